@@ -1,6 +1,8 @@
 #pragma once
 // Time value of the SDK: a signed 64-bit tick count, 46186158000 ticks per second, with the
 // time modes (frame rates and their timecode rules) and the text forms of a time.
+#include "sdk/base/ZString.h"
+
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +74,7 @@ public:
     // text would not fit. Answers the buffer.
     const char* GetTimeString(char* buffer, size_t size, int level, int mode = 0,
                               int format = kDefaultFormat) const;
+    ZString GetTimeString(int level, int mode = 0, int format = kDefaultFormat) const;
     // Sets the value from a text of 1 to 18 characters; answers false and leaves the value
     // unchanged for a longer, empty or unreadable text or an invalid mode.
     bool ParseText(const char* text, int mode = 0, int format = kDefaultFormat);
@@ -84,6 +87,7 @@ public:
     static int GetTimeModeFromName(const char* name);
     static int GetFileTimeModeCode(int mode);
     static int GetTimeModeFromFileCode(int code);
+    static ZString GetTimeModeList(int format);
 
     // Module-wide default mode (initially 6) and text format (initially 1, frame form). The
     // setters refuse values that would make every later conversion fail.

@@ -1,5 +1,6 @@
 #include "sdk/base/ZTimeModeTable.h"
 
+#include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
 
 #include <cstring>
@@ -100,6 +101,25 @@ int ZTimeModeTable::GetTimeModeFromFileCode(int code) const
     return kFallbackMode;
 }
 
+ZString ZTimeModeTable::GetTimeModeList(int format) const
+{
+    if (format == ZTime::kDefaultFormat)
+        format = ZTime::GetGlobalTimeFormat();
+    ZString list;
+    if (format != ZTime::kTimecodeFormat && format != ZTime::kFrameFormat)
+        return list;
+    const int bit = format == ZTime::kTimecodeFormat ? 1 : 2;
+    for (int i = 0; i < kEntryCount; ++i)
+    {
+        if (!(mEntries[i].mTextFormatMask & bit))
+            continue;
+        if (!list.IsEmpty())
+            list += "~";
+        list += mEntries[i].mLongName;
+    }
+    return list;
+}
+
 // The single-table forms.
 double ZTime::GetFrameRate(int mode) { return gTimeModeTable.GetFrameRate(mode); }
 int ZTime::GetTimeModeForFrameRate(double rate, double tolerance)
@@ -111,4 +131,5 @@ const char* ZTime::GetTimeModeDescription(int mode) { return gTimeModeTable.GetT
 int ZTime::GetTimeModeFromName(const char* name) { return gTimeModeTable.GetTimeModeFromName(name); }
 int ZTime::GetFileTimeModeCode(int mode) { return gTimeModeTable.GetFileTimeModeCode(mode); }
 int ZTime::GetTimeModeFromFileCode(int code) { return gTimeModeTable.GetTimeModeFromFileCode(code); }
+ZString ZTime::GetTimeModeList(int format) { return gTimeModeTable.GetTimeModeList(format); }
 } // namespace vyxplugins_200602_ZBaselib

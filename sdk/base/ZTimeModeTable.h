@@ -6,6 +6,8 @@
 
 namespace vyxplugins_200602_ZBaselib
 {
+class ZString;
+
 struct ZTimeModeEntry
 {
     double mFrameRate;
@@ -44,6 +46,9 @@ public:
     // File code of a mode (3 when not found) and its inverse over readable entries (6).
     int GetFileTimeModeCode(int mode) const;
     int GetTimeModeFromFileCode(int code) const;
+    // The long names of the modes offered in a text format (2 = the default format), joined
+    // by "~" in table order; empty for any other format.
+    ZString GetTimeModeList(int format) const;
 
     constexpr explicit ZTimeModeTable(const ZTimeModeEntry* entries) : mEntries(entries) {}
 

@@ -212,6 +212,12 @@ const char* ZTime::GetTimeString(char* buffer, size_t size, int level, int mode,
     return buffer;
 }
 
+ZString ZTime::GetTimeString(int level, int mode, int format) const
+{
+    char text[64]; // the longest text has about 20 characters
+    return ZString(GetTimeString(text, sizeof(text), level, mode, format));
+}
+
 bool ZTime::ParseText(const char* text, int mode, int format)
 {
     if (!text)

@@ -13,19 +13,19 @@ namespace
 constexpr int64_t S = ZTime::kTicksPerSecond;
 
 constexpr ZTimeModeRule kRules[] = {
-    {384884650, 192442325, ETimecodeRule::ePlain, 120, S},                 // 1
-    {461861580, 230930790, ETimecodeRule::ePlain, 100, S},                 // 2
-    {769769300, 384884650, ETimecodeRule::ePlain, 60, S},                  // 3
-    {923723160, 461861580, ETimecodeRule::ePlain, 50, S},                  // 4
-    {962211625, 481105812, ETimecodeRule::ePlain, 48, S},                  // 5
-    {1539538600, 769769300, ETimecodeRule::eWithFields, 30, S},            // 6
-    {1539538600, 769769300, ETimecodeRule::eDropFrame, 30, 0},             // 7
-    {1541078334, 770539167, ETimecodeRule::eDropFrame, 30, 0},             // 8
+    {384884650, 192442325, ETimecodeRule::ePlain, 120, S},                             // 1
+    {461861580, 230930790, ETimecodeRule::ePlain, 100, S},                             // 2
+    {769769300, 384884650, ETimecodeRule::ePlain, 60, S},                              // 3
+    {923723160, 461861580, ETimecodeRule::ePlain, 50, S},                              // 4
+    {962211625, 481105812, ETimecodeRule::ePlain, 48, S},                              // 5
+    {1539538600, 769769300, ETimecodeRule::eWithFields, 30, S},                        // 6
+    {1539538600, 769769300, ETimecodeRule::eDropFrame, 30, 0},                         // 7
+    {1541078334, 770539167, ETimecodeRule::eDropFrame, 30, 0},                         // 8
     {1541078334, 770539167, ETimecodeRule::eWithFields, 30, 30 * int64_t{1541078334}}, // 9: non-drop timecode
-    {1847446320, 923723160, ETimecodeRule::eWithFields, 25, S},            // 10
-    {1924423250, 962211625, ETimecodeRule::eWholeFrames, 24, S},           // 11
-    {46186158, 23093079, ETimecodeRule::ePlain, 1000, S},                  // 12
-    {1926349600, 963174800, ETimecodeRule::eDropFrame, 24, 0},             // 13
+    {1847446320, 923723160, ETimecodeRule::eWithFields, 25, S},                        // 10
+    {1924423250, 962211625, ETimecodeRule::eWholeFrames, 24, S},                       // 11
+    {46186158, 23093079, ETimecodeRule::ePlain, 1000, S},                              // 12
+    {1926349600, 963174800, ETimecodeRule::eDropFrame, 24, 0},                         // 13
 };
 constexpr int kModeCount = sizeof(kRules) / sizeof(kRules[0]);
 
@@ -38,14 +38,11 @@ constexpr bool CheckRules()
     {
         if (r.mRule == ETimecodeRule::eDropFrame)
         {
-            if (r.mFrameTicks != 2 * r.mFieldTicks)
-                return false;
+            if (r.mFrameTicks != 2 * r.mFieldTicks) return false;
             continue;
         }
-        if (r.mSecondTicks != r.mFramesPerSecond * r.mFrameTicks)
-            return false;
-        if (r.mRule == ETimecodeRule::eWithFields && r.mFrameTicks != 2 * r.mFieldTicks)
-            return false;
+        if (r.mSecondTicks != r.mFramesPerSecond * r.mFrameTicks) return false;
+        if (r.mRule == ETimecodeRule::eWithFields && r.mFrameTicks != 2 * r.mFieldTicks) return false;
     }
     return true;
 }
@@ -56,8 +53,14 @@ int gDefaultTimeFormat = ZTime::kFrameFormat;
 
 // Wrapping 64-bit arithmetic: the value type does not check overflow, and wrapping keeps that
 // free of undefined behaviour.
-inline int64_t WrapAdd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-inline int64_t WrapMul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+inline int64_t WrapAdd(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+inline int64_t WrapMul(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
 
 // Floor division by a positive divisor with a non-negative remainder; safe for INT64_MIN.
 inline int64_t FloorDiv(int64_t t, int64_t d, int64_t& remainder)
@@ -78,8 +81,7 @@ namespace ztime_detail
 {
 const ZTimeModeRule* FindModeRule(int mode)
 {
-    if (mode == 0)
-        mode = gDefaultTimeMode;
+    if (mode == 0) mode = gDefaultTimeMode;
     return mode >= 1 && mode <= kModeCount ? &kRules[mode - 1] : nullptr;
 }
 
@@ -89,23 +91,34 @@ int64_t ResidualTicks(int64_t residual, int64_t frameTicks)
 }
 } // namespace ztime_detail
 
-ZTime ZTime::operator+(const ZTime& other) const { return WrapAdd(mTicks, other.mTicks); }
+ZTime ZTime::operator+(const ZTime& other) const
+{
+    return WrapAdd(mTicks, other.mTicks);
+}
 ZTime ZTime::operator-(const ZTime& other) const
 {
     return static_cast<int64_t>(static_cast<uint64_t>(mTicks) - static_cast<uint64_t>(other.mTicks));
 }
-ZTime ZTime::operator*(int factor) const { return WrapMul(mTicks, factor); }
-ZTime ZTime::operator*(const ZTime& other) const { return WrapMul(mTicks, other.mTicks); }
+ZTime ZTime::operator*(int factor) const
+{
+    return WrapMul(mTicks, factor);
+}
+ZTime ZTime::operator*(const ZTime& other) const
+{
+    return WrapMul(mTicks, other.mTicks);
+}
 ZTime ZTime::operator/(const ZTime& other) const
 {
-    if (other.mTicks == 0)
-        return 0;
+    if (other.mTicks == 0) return 0;
     if (other.mTicks == -1)
         return static_cast<int64_t>(0 - static_cast<uint64_t>(mTicks)); // INT64_MIN / -1 wraps
     return mTicks / other.mTicks;
 }
 
-double ZTime::GetSeconds() const { return static_cast<double>(mTicks) / static_cast<double>(S); }
+double ZTime::GetSeconds() const
+{
+    return static_cast<double>(mTicks) / static_cast<double>(S);
+}
 
 void ZTime::SetSeconds(double seconds)
 {
@@ -124,8 +137,7 @@ void ZTime::SetSeconds(double seconds)
 bool ZTime::SetTime(int hours, int minutes, int seconds, int frames, int field, int mode)
 {
     const ZTimeModeRule* rule = FindModeRule(mode);
-    if (!rule)
-        return false;
+    if (!rule) return false;
     const int64_t h = hours, m = minutes, s = seconds, f = frames, fld = field;
     if (rule->mRule != ETimecodeRule::eDropFrame)
     {
@@ -159,8 +171,7 @@ bool ZTime::SetTime(int hours, int minutes, int seconds, int frames, int field, 
 bool ZTime::SetTimeWithResidual(int hours, int minutes, int seconds, int frames, int field, int residual,
                                 int mode)
 {
-    if (!SetTime(hours, minutes, seconds, frames, field, mode))
-        return false;
+    if (!SetTime(hours, minutes, seconds, frames, field, mode)) return false;
     mTicks = WrapAdd(mTicks, ResidualTicks(residual, FindModeRule(mode)->mFrameTicks));
     return true;
 }
@@ -169,8 +180,7 @@ bool ZTime::GetTime(int64_t& hours, int64_t& minutes, int64_t& seconds, int64_t&
                     int64_t& residual, int mode) const
 {
     const ZTimeModeRule* rule = FindModeRule(mode);
-    if (!rule)
-        return false;
+    if (!rule) return false;
     const int64_t F = rule->mFrameTicks;
     const int64_t D = rule->mFieldTicks;
     int64_t left;
@@ -202,7 +212,8 @@ bool ZTime::GetTime(int64_t& hours, int64_t& minutes, int64_t& seconds, int64_t&
     }
     frames = left / F;
     left %= F;
-    field = rule->mRule == ETimecodeRule::eWithFields || rule->mRule == ETimecodeRule::eDropFrame ? left / D : 0;
+    field =
+        rule->mRule == ETimecodeRule::eWithFields || rule->mRule == ETimecodeRule::eDropFrame ? left / D : 0;
     left -= field * D;
     residual = (left * 100 / F) % 100 + (field * 50) % 100;
     return true;
@@ -223,8 +234,7 @@ enum class EComponent
 int64_t GetComponent(const ZTime& time, EComponent which, int mode)
 {
     int64_t c[6];
-    if (!time.GetTime(c[0], c[1], c[2], c[3], c[4], c[5], mode))
-        return 0;
+    if (!time.GetTime(c[0], c[1], c[2], c[3], c[4], c[5], mode)) return 0;
     return c[static_cast<int>(which)];
 }
 
@@ -251,58 +261,59 @@ int64_t ZTime::GetSecond(bool total, int mode) const
 
 int64_t ZTime::GetFrame(bool total, int mode) const
 {
-    if (!total)
-        return GetComponent(*this, EComponent::eFrame, mode);
+    if (!total) return GetComponent(*this, EComponent::eFrame, mode);
     const ZTimeModeRule* rule = FindModeRule(mode);
     return rule ? mTicks / rule->mFrameTicks : 0;
 }
 
 int64_t ZTime::GetField(bool total, int mode) const
 {
-    if (!total)
-        return GetComponent(*this, EComponent::eField, mode);
+    if (!total) return GetComponent(*this, EComponent::eField, mode);
     const ZTimeModeRule* rule = FindModeRule(mode);
     return rule ? mTicks / rule->mFieldTicks : 0;
 }
 
-int64_t ZTime::GetResidual(int mode) const { return GetComponent(*this, EComponent::eResidual, mode); }
+int64_t ZTime::GetResidual(int mode) const
+{
+    return GetComponent(*this, EComponent::eResidual, mode);
+}
 
 ZTime ZTime::GetFramedTime(bool nearest) const
 {
     const ZTimeModeRule* rule = FindModeRule(0);
-    if (!rule)
-        return *this;
+    if (!rule) return *this;
     const int64_t F = rule->mFrameTicks;
     int64_t frame = mTicks / F * F;
     int64_t rest = mTicks - frame; // same sign as the value
     if (nearest && rest != 0)
     {
         int64_t distance = rest < 0 ? -rest : rest;
-        if (2 * distance >= F)
-            return WrapAdd(frame, rest < 0 ? -F : F);
+        if (2 * distance >= F) return WrapAdd(frame, rest < 0 ? -F : F);
     }
     return frame;
 }
 
-int ZTime::GetGlobalTimeMode() { return gDefaultTimeMode; }
+int ZTime::GetGlobalTimeMode()
+{
+    return gDefaultTimeMode;
+}
 
 bool ZTime::SetGlobalTimeMode(int mode)
 {
-    if (mode < 1 || mode > kModeCount)
-        return false;
-    if (gDefaultTimeMode != mode)
-        gDefaultTimeMode = mode;
+    if (mode < 1 || mode > kModeCount) return false;
+    if (gDefaultTimeMode != mode) gDefaultTimeMode = mode;
     return true;
 }
 
-int ZTime::GetGlobalTimeFormat() { return gDefaultTimeFormat; }
+int ZTime::GetGlobalTimeFormat()
+{
+    return gDefaultTimeFormat;
+}
 
 bool ZTime::SetGlobalTimeFormat(int format)
 {
-    if (format != kTimecodeFormat && format != kFrameFormat)
-        return false;
-    if (gDefaultTimeFormat != format)
-        gDefaultTimeFormat = format;
+    if (format != kTimecodeFormat && format != kFrameFormat) return false;
+    if (gDefaultTimeFormat != format) gDefaultTimeFormat = format;
     return true;
 }
 
@@ -315,8 +326,7 @@ bool ZTimeSpan::IsInside(ZTime time) const
 
 ZTimeSpan ZTimeSpan::Intersect(const ZTimeSpan& other) const
 {
-    if (GetDirection() != other.GetDirection())
-        return ZTimeSpan();
+    if (GetDirection() != other.GetDirection()) return ZTimeSpan();
     if (GetDirection() > 0)
     {
         ZTime start = mStart > other.mStart ? mStart : other.mStart;

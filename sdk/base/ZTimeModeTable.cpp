@@ -36,20 +36,21 @@ constexpr int kFallbackMode = 6;
 constexpr int kFallbackFileCode = 3;
 } // namespace
 
-const ZTimeModeTable& ZTimeModeTable::GetInstance() { return gTimeModeTable; }
+const ZTimeModeTable& ZTimeModeTable::GetInstance()
+{
+    return gTimeModeTable;
+}
 
 const ZTimeModeEntry* ZTimeModeTable::FindEntry(int mode) const
 {
     for (int i = 0; i < kEntryCount; ++i)
-        if (mEntries[i].mTimeMode == mode)
-            return &mEntries[i];
+        if (mEntries[i].mTimeMode == mode) return &mEntries[i];
     return nullptr;
 }
 
 double ZTimeModeTable::GetFrameRate(int mode) const
 {
-    if (mode == 0)
-        mode = ZTime::GetGlobalTimeMode();
+    if (mode == 0) mode = ZTime::GetGlobalTimeMode();
     const ZTimeModeEntry* entry = FindEntry(mode);
     return entry ? entry->mFrameRate : kFallbackRate;
 }
@@ -60,8 +61,7 @@ int ZTimeModeTable::GetTimeModeForFrameRate(double rate, double tolerance) const
     {
         const ZTimeModeEntry* entry = FindEntry(mode);
         double modeRate = entry ? entry->mFrameRate : kFallbackRate;
-        if (modeRate - tolerance <= rate && rate <= modeRate + tolerance)
-            return mode;
+        if (modeRate - tolerance <= rate && rate <= modeRate + tolerance) return mode;
     }
     return 0;
 }
@@ -82,7 +82,8 @@ int ZTimeModeTable::GetTimeModeFromName(const char* name) const
 {
     if (name)
         for (int i = 0; i < kEntryCount; ++i)
-            if (std::strcmp(mEntries[i].mShortName, name) == 0 || std::strcmp(mEntries[i].mLongName, name) == 0)
+            if (std::strcmp(mEntries[i].mShortName, name) == 0 ||
+                std::strcmp(mEntries[i].mLongName, name) == 0)
                 return mEntries[i].mTimeMode;
     return kFallbackMode;
 }
@@ -96,40 +97,56 @@ int ZTimeModeTable::GetFileTimeModeCode(int mode) const
 int ZTimeModeTable::GetTimeModeFromFileCode(int code) const
 {
     for (int i = 0; i < kEntryCount; ++i)
-        if (mEntries[i].mFileCode == code && mEntries[i].mReadableFromFile)
-            return mEntries[i].mTimeMode;
+        if (mEntries[i].mFileCode == code && mEntries[i].mReadableFromFile) return mEntries[i].mTimeMode;
     return kFallbackMode;
 }
 
 ZString ZTimeModeTable::GetTimeModeList(int format) const
 {
-    if (format == ZTime::kDefaultFormat)
-        format = ZTime::GetGlobalTimeFormat();
+    if (format == ZTime::kDefaultFormat) format = ZTime::GetGlobalTimeFormat();
     ZString list;
-    if (format != ZTime::kTimecodeFormat && format != ZTime::kFrameFormat)
-        return list;
+    if (format != ZTime::kTimecodeFormat && format != ZTime::kFrameFormat) return list;
     const int bit = format == ZTime::kTimecodeFormat ? 1 : 2;
     for (int i = 0; i < kEntryCount; ++i)
     {
-        if (!(mEntries[i].mTextFormatMask & bit))
-            continue;
-        if (!list.IsEmpty())
-            list += "~";
+        if (!(mEntries[i].mTextFormatMask & bit)) continue;
+        if (!list.IsEmpty()) list += "~";
         list += mEntries[i].mLongName;
     }
     return list;
 }
 
 // The single-table forms.
-double ZTime::GetFrameRate(int mode) { return gTimeModeTable.GetFrameRate(mode); }
+double ZTime::GetFrameRate(int mode)
+{
+    return gTimeModeTable.GetFrameRate(mode);
+}
 int ZTime::GetTimeModeForFrameRate(double rate, double tolerance)
 {
     return gTimeModeTable.GetTimeModeForFrameRate(rate, tolerance);
 }
-const char* ZTime::GetTimeModeName(int mode) { return gTimeModeTable.GetTimeModeName(mode); }
-const char* ZTime::GetTimeModeDescription(int mode) { return gTimeModeTable.GetTimeModeDescription(mode); }
-int ZTime::GetTimeModeFromName(const char* name) { return gTimeModeTable.GetTimeModeFromName(name); }
-int ZTime::GetFileTimeModeCode(int mode) { return gTimeModeTable.GetFileTimeModeCode(mode); }
-int ZTime::GetTimeModeFromFileCode(int code) { return gTimeModeTable.GetTimeModeFromFileCode(code); }
-ZString ZTime::GetTimeModeList(int format) { return gTimeModeTable.GetTimeModeList(format); }
+const char* ZTime::GetTimeModeName(int mode)
+{
+    return gTimeModeTable.GetTimeModeName(mode);
+}
+const char* ZTime::GetTimeModeDescription(int mode)
+{
+    return gTimeModeTable.GetTimeModeDescription(mode);
+}
+int ZTime::GetTimeModeFromName(const char* name)
+{
+    return gTimeModeTable.GetTimeModeFromName(name);
+}
+int ZTime::GetFileTimeModeCode(int mode)
+{
+    return gTimeModeTable.GetFileTimeModeCode(mode);
+}
+int ZTime::GetTimeModeFromFileCode(int code)
+{
+    return gTimeModeTable.GetTimeModeFromFileCode(code);
+}
+ZString ZTime::GetTimeModeList(int format)
+{
+    return gTimeModeTable.GetTimeModeList(format);
+}
 } // namespace vyxplugins_200602_ZBaselib

@@ -18,7 +18,10 @@ namespace
 // Texts of 19 characters or more are refused before anything is copied.
 constexpr size_t kMaxTextLength = 18;
 
-int ResolveFormat(int format) { return format == ZTime::kDefaultFormat ? ZTime::GetGlobalTimeFormat() : format; }
+int ResolveFormat(int format)
+{
+    return format == ZTime::kDefaultFormat ? ZTime::GetGlobalTimeFormat() : format;
+}
 
 // Writes a formatted text; a text that does not fit leaves the empty text.
 void WriteText(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -28,22 +31,22 @@ void WriteText(char* buffer, size_t size, const char* format, ...)
     va_start(args, format);
     int written = std::vsnprintf(buffer, size, format, args);
     va_end(args);
-    if (written < 0 || static_cast<size_t>(written) >= size)
-        buffer[0] = '\0';
+    if (written < 0 || static_cast<size_t>(written) >= size) buffer[0] = '\0';
 }
 
 // atoi without its undefined behaviour on out-of-range numbers: clamps to the int range.
 int64_t ReadInt(const char* text)
 {
     long long value = std::strtoll(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
     return value;
 }
 
-int ClampToInt(int64_t value) { return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value); }
+int ClampToInt(int64_t value)
+{
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
 
 // Hundredths typed after a ".": longer numbers are cut to two digits, one digit means tenths.
 int64_t ReadHundredths(const char* piece)
@@ -51,8 +54,7 @@ int64_t ReadHundredths(const char* piece)
     int64_t value = ReadInt(piece);
     while (value > 99 || value < -99)
         value /= 10;
-    if (std::strlen(piece) < 2)
-        value *= 10;
+    if (std::strlen(piece) < 2) value *= 10;
     return value;
 }
 
@@ -69,8 +71,7 @@ void WriteTimecode(const ZTime& time, char* buffer, size_t size, int level, int 
         return;
     }
     int64_t h, m, s, f, field, r;
-    if (!time.GetTime(h, m, s, f, field, r, mode))
-        return;
+    if (!time.GetTime(h, m, s, f, field, r, mode)) return;
     switch (level)
     {
     case 1:
@@ -103,7 +104,7 @@ void WriteFrames(const ZTime& time, char* buffer, size_t size, int level, int mo
     const bool minusInfinite = ticks == ZTime::kMinusInfinite || ticks == INT64_MIN;
     if (infinite || minusInfinite)
     {
-        const char* text = level <= 4 ? "---"
+        const char* text = level <= 4   ? "---"
                            : level == 5 ? (minusInfinite ? "- ---" : "  ---")
                                         : (minusInfinite ? "- --- (--)" : "  --- (--)");
         WriteText(buffer, size, "%s", text);
@@ -111,8 +112,7 @@ void WriteFrames(const ZTime& time, char* buffer, size_t size, int level, int mo
     }
     const bool negative = ticks < 0;
     int64_t n = time.GetFrame(true, mode);
-    if (n < 0)
-        n = -n;
+    if (n < 0) n = -n;
     const int64_t r = time.GetResidual(mode);
     if (level <= 4)
         WriteText(buffer, size, negative ? "- %" PRId64 : "%" PRId64, n);
@@ -121,7 +121,8 @@ void WriteFrames(const ZTime& time, char* buffer, size_t size, int level, int mo
     else if (level == 5)
         WriteText(buffer, size, negative ? "- %" PRId64 "*" : "%" PRId64 "*", n);
     else
-        WriteText(buffer, size, negative ? "- %" PRId64 " (%02" PRId64 ")" : "%" PRId64 " (%02" PRId64 ")", n, r);
+        WriteText(buffer, size, negative ? "- %" PRId64 " (%02" PRId64 ")" : "%" PRId64 " (%02" PRId64 ")", n,
+                  r);
 }
 
 bool ParseTimecode(ZTime& time, char* work, int mode)
@@ -162,10 +163,10 @@ bool ParseTimecode(ZTime& time, char* work, int mode)
     int64_t minutes = colons > 0 ? ReadInt(next()) : 0;
     int64_t seconds = dots > 0 && (!leadingDot || colons > 0) ? ReadInt(next()) : 0;
     int64_t frames = dots > 1 ? ReadInt(next()) : 0;
-    if (dots > 2)
-        residual += ReadHundredths(next());
-    return time.SetTimeWithResidual(static_cast<int>(hours), static_cast<int>(minutes), static_cast<int>(seconds),
-                                    static_cast<int>(frames), 0, ClampToInt(residual), mode);
+    if (dots > 2) residual += ReadHundredths(next());
+    return time.SetTimeWithResidual(static_cast<int>(hours), static_cast<int>(minutes),
+                                    static_cast<int>(seconds), static_cast<int>(frames), 0,
+                                    ClampToInt(residual), mode);
 }
 
 bool ParseFrames(ZTime& time, char* work, int64_t frameTicks, bool negativeText)
@@ -186,12 +187,10 @@ bool ParseFrames(ZTime& time, char* work, int64_t frameTicks, bool negativeText)
     {
         char* end = nullptr;
         frames = std::strtoll(work, &end, 10);
-        if (end == work)
-            return false;
+        if (end == work) return false;
     }
     // "-0.25" reads as a quarter past frame -1. A zero fraction stays zero, so "-0" is frame 0.
-    if (negativeText && frames == 0 && hundredths != 0)
-        hundredths += hundredths > 0 ? -100 : 100;
+    if (negativeText && frames == 0 && hundredths != 0) hundredths += hundredths > 0 ? -100 : 100;
     time.Set(static_cast<int64_t>(static_cast<uint64_t>(frames) * static_cast<uint64_t>(frameTicks)) +
              ResidualTicks(hundredths, frameTicks));
     return true;
@@ -200,11 +199,9 @@ bool ParseFrames(ZTime& time, char* work, int64_t frameTicks, bool negativeText)
 
 const char* ZTime::GetTimeString(char* buffer, size_t size, int level, int mode, int format) const
 {
-    if (!buffer || size == 0)
-        return buffer;
+    if (!buffer || size == 0) return buffer;
     buffer[0] = '\0';
-    if (level < 1 || level > 6 || !FindModeRule(mode))
-        return buffer;
+    if (level < 1 || level > 6 || !FindModeRule(mode)) return buffer;
     if (ResolveFormat(format) == kTimecodeFormat)
         WriteTimecode(*this, buffer, size, level, mode);
     else
@@ -220,18 +217,15 @@ ZString ZTime::GetTimeString(int level, int mode, int format) const
 
 bool ZTime::ParseText(const char* text, int mode, int format)
 {
-    if (!text)
-        return false;
+    if (!text) return false;
     size_t length = strnlen(text, kMaxTextLength + 1);
     const ZTimeModeRule* rule = FindModeRule(mode);
-    if (length == 0 || length > kMaxTextLength || !rule)
-        return false;
+    if (length == 0 || length > kMaxTextLength || !rule) return false;
     // Room for the text, the "." the timecode parser appends and the terminator.
     char work[kMaxTextLength + 2];
     std::memcpy(work, text, length);
     work[length] = '\0';
-    if (ResolveFormat(format) == kTimecodeFormat)
-        return ParseTimecode(*this, work, mode);
+    if (ResolveFormat(format) == kTimecodeFormat) return ParseTimecode(*this, work, mode);
     return ParseFrames(*this, work, rule->mFrameTicks, text[0] == '-');
 }
 } // namespace vyxplugins_200602_ZBaselib

@@ -1,5 +1,5 @@
-#include "sdk/base/ZTime.h"
 #include "sdk/base/ZTimeModeTable.h"
+#include "sdk/base/ZTime.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@ constexpr double kNtsc = 46186158000.0 / 1541078334.0;
 
 TEST(ZTimeModeTable, FrameRates)
 {
-    const double rates[] = {30.0, 120.0, 100.0, 60.0, 50.0, 48.0, 30.0, 30.0, kNtsc, kNtsc, 25.0, 24.0, 30.0, 23.976};
+    const double rates[] = {30.0, 120.0, 100.0, 60.0, 50.0, 48.0, 30.0,
+                            30.0, kNtsc, kNtsc, 25.0, 24.0, 30.0, 23.976};
     for (int mode = 0; mode <= 13; ++mode)
         EXPECT_DOUBLE_EQ(ZTime::GetFrameRate(mode), rates[mode]) << mode;
     EXPECT_EQ(ZTime::GetFrameRate(14), 30.0);
@@ -37,14 +38,15 @@ TEST(ZTimeModeTable, ModeForFrameRate)
         double rate, tolerance;
         int mode;
     } cases[] = {
-        {30.0, 0.01, 6},   {29.97, 0.01, 8},   {1000.0, 0.5, 0}, // mode 12 counts as 30
-        {120.0, 0.0, 1},   {100.0, 0.0, 2},    {60.0, 0.0, 3},   {50.0, 0.0, 4},
-        {48.0, 0.01, 5},   {25.0, 0.01, 10},   {24.0, 0.01, 11}, {23.976, 0.0001, 13},
+        {30.0, 0.01, 6},   {29.97, 0.01, 8}, {1000.0, 0.5, 0}, // mode 12 counts as 30
+        {120.0, 0.0, 1},   {100.0, 0.0, 2},  {60.0, 0.0, 3},   {50.0, 0.0, 4},
+        {48.0, 0.01, 5},   {25.0, 0.01, 10}, {24.0, 0.01, 11}, {23.976, 0.0001, 13},
         {23.98, 0.01, 13}, {24.0, 0.03, 11}, // the first mode in number order wins
-        {47.9, 0.05, 0},   {47.9, 0.2, 5},     {29.5, 0.4, 0},   {29.7, 0.4, 6},
+        {47.9, 0.05, 0},   {47.9, 0.2, 5},   {29.5, 0.4, 0},   {29.7, 0.4, 6},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ZTime::GetTimeModeForFrameRate(c.rate, c.tolerance), c.mode) << c.rate << " +- " << c.tolerance;
+        EXPECT_EQ(ZTime::GetTimeModeForFrameRate(c.rate, c.tolerance), c.mode)
+            << c.rate << " +- " << c.tolerance;
 }
 
 TEST(ZTimeModeTable, Names)
@@ -55,11 +57,21 @@ TEST(ZTimeModeTable, Names)
         const char* shortName;
         const char* longName;
     } cases[] = {
-        {1, "120", "120 fps"},         {2, "100", "100 fps"},          {3, "60", "60 fps"},
-        {4, "50", "50 fps"},           {5, "48", "48 fps"},            {6, "30", "30 fps"},
-        {7, "30 Drop", "30 Drop"},     {8, "29.97 drop", "NTSC Drop"}, {9, "29.97 full", "NTSC Full"},
-        {10, "25", "PAL"},             {11, "24", "24 fps"},           {12, "", ""},
-        {13, "23.976", "23.976 fps"},  {0, "", ""},                    {14, "", ""},
+        {1, "120", "120 fps"},
+        {2, "100", "100 fps"},
+        {3, "60", "60 fps"},
+        {4, "50", "50 fps"},
+        {5, "48", "48 fps"},
+        {6, "30", "30 fps"},
+        {7, "30 Drop", "30 Drop"},
+        {8, "29.97 drop", "NTSC Drop"},
+        {9, "29.97 full", "NTSC Full"},
+        {10, "25", "PAL"},
+        {11, "24", "24 fps"},
+        {12, "", ""},
+        {13, "23.976", "23.976 fps"},
+        {0, "", ""},
+        {14, "", ""},
     };
     for (const Case& c : cases)
     {
@@ -75,9 +87,9 @@ TEST(ZTimeModeTable, ModeFromName)
         const char* name;
         int mode;
     } cases[] = {
-        {"PAL", 10},     {"25", 10},        {"pal", 6},   {"30 Drop", 7},       {"29.97 drop", 8},
-        {"NTSC Full", 9}, {"23.976 fps", 13}, {"48", 5},  {"120 fps", 1},       {"30", 6},
-        {"", 6},         {"25 ", 6},        {nullptr, 6}, {"1000", 6},
+        {"PAL", 10},      {"25", 10},         {"pal", 6},   {"30 Drop", 7}, {"29.97 drop", 8},
+        {"NTSC Full", 9}, {"23.976 fps", 13}, {"48", 5},    {"120 fps", 1}, {"30", 6},
+        {"", 6},          {"25 ", 6},         {nullptr, 6}, {"1000", 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZTime::GetTimeModeFromName(c.name), c.mode) << (c.name ? c.name : "(null)");

@@ -15,9 +15,8 @@ constexpr int64_t S = 46186158000;
 constexpr int64_t kFrame[14] = {0,          384884650,  461861580,  769769300,  923723160,
                                 962211625,  1539538600, 1539538600, 1541078334, 1541078334,
                                 1847446320, 1924423250, 46186158,   1926349600};
-constexpr int64_t kField[14] = {0,         192442325, 230930790, 384884650, 461861580,
-                                481105812, 769769300, 769769300, 770539167, 770539167,
-                                923723160, 962211625, 23093079,  963174800};
+constexpr int64_t kField[14] = {0,         192442325, 230930790, 384884650, 461861580, 481105812, 769769300,
+                                769769300, 770539167, 770539167, 923723160, 962211625, 23093079,  963174800};
 
 // Restores the module-wide default mode and format a test changes.
 class ZTimeGlobals : public ::testing::Test
@@ -108,11 +107,11 @@ TEST(ZTime, ArithmeticEdgesDoNotTrap)
 struct SetTimeCase
 {
     int mode;
-    int64_t second;          // (0, 0, 1, 0, 0)
-    int64_t frameAndField;   // (0, 0, 0, 1, 1)
-    int64_t hour;            // (1, 0, 0, 0, 0)
-    int64_t mixed;           // (1, 2, 3, 4, 1)
-    int64_t minuteEleven;    // (0, 11, 0, 5, 0)
+    int64_t second;        // (0, 0, 1, 0, 0)
+    int64_t frameAndField; // (0, 0, 0, 1, 1)
+    int64_t hour;          // (1, 0, 0, 0, 0)
+    int64_t mixed;         // (1, 2, 3, 4, 1)
+    int64_t minuteEleven;  // (0, 11, 0, 5, 0)
 };
 
 TEST(ZTime, SetTimeGoldenValuesOfEveryMode)
@@ -198,9 +197,9 @@ TEST(ZTime, SetTimeWithResidual)
     } cases[] = {
         {0, 6, 0},
         {50, 6, 769769300},
-        {-75, 6, -1154653949},   // (-75 F + 99) / 100 toward zero
-        {1, 1, 3848847},         // (384884650 + 99) / 100
-        {25, 12, 11546540},      // (25 * 46186158 + 99) / 100 = 11546540.49
+        {-75, 6, -1154653949}, // (-75 F + 99) / 100 toward zero
+        {1, 1, 3848847},       // (384884650 + 99) / 100
+        {25, 12, 11546540},    // (25 * 46186158 + 99) / 100 = 11546540.49
         {100, 8, 1541078334},
     };
     for (const Case& c : cases)
@@ -268,8 +267,7 @@ TEST(ZTime, ComposeDecomposeRoundTripEveryMode)
                     for (int f : {0, 1, 2, perSecond[mode] - 1})
                         for (int field : {0, 1})
                         {
-                            if ((drop && m % 10 != 0 && s == 0 && f < 2) || (!fields && field))
-                                continue;
+                            if ((drop && m % 10 != 0 && s == 0 && f < 2) || (!fields && field)) continue;
                             ZTime t;
                             ASSERT_TRUE(t.SetTime(h, m, s, f, field, mode));
                             Components expected{h, m, s, f, field, field * 50};
@@ -326,15 +324,10 @@ TEST_F(ZTimeGlobals, FramedTime)
         bool nearest;
         int64_t framed;
     } cases[] = {
-        {F + F * 4 / 10, false, F},
-        {F + F * 9 / 10, false, F},
-        {F + F * 4 / 10, true, F},
+        {F + F * 4 / 10, false, F}, {F + F * 9 / 10, false, F},   {F + F * 4 / 10, true, F},
         {F + F / 2, true, 2 * F}, // tie goes to the next frame
-        {3 * F, true, 3 * F},
-        {-F - F * 9 / 10, false, -F},
-        {-F - F * 4 / 10, true, -F},
-        {-F - F / 2, true, -2 * F},
-        {-F / 2 - 1, true, -F},
+        {3 * F, true, 3 * F},       {-F - F * 9 / 10, false, -F}, {-F - F * 4 / 10, true, -F},
+        {-F - F / 2, true, -2 * F}, {-F / 2 - 1, true, -F},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZTime(c.ticks).GetFramedTime(c.nearest).Get(), c.framed) << c.ticks << " " << c.nearest;
@@ -389,18 +382,15 @@ TEST(ZTimeSpan, Intersect)
     {
         int64_t a0, a1, b0, b1, r0, r1;
     } cases[] = {
-        {0, 10, 5, 20, 5, 10},
-        {5, 20, 0, 10, 5, 10},
-        {0, 10, 2, 3, 2, 3},
-        {0, 10, 10, 20, 10, 10}, // touching: empty span at the shared time
-        {0, 10, 11, 20, 0, 0},
-        {10, 0, 20, 5, 10, 5},   // reversed spans
-        {10, 0, 30, 20, 0, 0},
-        {0, 10, 10, 0, 0, 0},    // different directions
+        {0, 10, 5, 20, 5, 10}, {5, 20, 0, 10, 5, 10},
+        {0, 10, 2, 3, 2, 3},   {0, 10, 10, 20, 10, 10}, // touching: empty span at the shared time
+        {0, 10, 11, 20, 0, 0}, {10, 0, 20, 5, 10, 5},   // reversed spans
+        {10, 0, 30, 20, 0, 0}, {0, 10, 10, 0, 0, 0},    // different directions
     };
     for (const Case& c : cases)
     {
         ZTimeSpan r = ZTimeSpan(ZTime(c.a0), ZTime(c.a1)).Intersect(ZTimeSpan(ZTime(c.b0), ZTime(c.b1)));
-        EXPECT_EQ(r, ZTimeSpan(ZTime(c.r0), ZTime(c.r1))) << c.a0 << " " << c.a1 << " " << c.b0 << " " << c.b1;
+        EXPECT_EQ(r, ZTimeSpan(ZTime(c.r0), ZTime(c.r1)))
+            << c.a0 << " " << c.a1 << " " << c.b0 << " " << c.b1;
     }
 }

@@ -164,8 +164,8 @@ TEST_F(ZTimeText, ParseText)
         {"1:30", 6, 0, 90 * S},
         {"2:0:0", 6, 0, 7200 * S},
         {"0:1:0.2", 7, 0, 1800 * F},
-        {"x", 6, 0, 0}, // pieces that are not numbers read as 0
-        {"000000000000000001", 6, 0, S},        // 18 characters
+        {"x", 6, 0, 0},                  // pieces that are not numbers read as 0
+        {"000000000000000001", 6, 0, S}, // 18 characters
         {"000000000000000001", 6, 1, F},
         {"001:02:03.04.50(1)", 6, 0, 171958009553086},
     };
@@ -206,8 +206,8 @@ TEST_F(ZTimeText, ParseTextRefusals)
 // The timecode parser appends a "." to its copy: an 18-character text must fit with it.
 TEST_F(ZTimeText, EighteenCharacterTextsStayInBounds)
 {
-    for (const char* text : {"1:2:3.4.5(25)12345", "000000000000000012", "1.2.3.4.5.6.7.8.9.", "((((((((((((((((((",
-                             "::::::::::::::::::", "................99"})
+    for (const char* text : {"1:2:3.4.5(25)12345", "000000000000000012", "1.2.3.4.5.6.7.8.9.",
+                             "((((((((((((((((((", "::::::::::::::::::", "................99"})
     {
         ASSERT_EQ(std::strlen(text), 18u);
         // Exactly sized heap copy, so a read past the text is caught by the address sanitizer.
@@ -251,8 +251,7 @@ TEST_F(ZTimeText, LevelSixRoundTrip)
         {
             for (int format : {0, 1})
             {
-                if (format == 1 && ticks < 0)
-                    continue; // "- n" texts are display-only
+                if (format == 1 && ticks < 0) continue; // "- n" texts are display-only
                 ZString text = ZTime(ticks).GetTimeString(6, mode, format);
                 ZTime back;
                 ASSERT_TRUE(back.ParseText(text, mode, format)) << text.Buffer();
@@ -266,7 +265,8 @@ TEST_F(ZTimeText, LevelSixRoundTrip)
 
 TEST_F(ZTimeText, ModeList)
 {
-    const char* offered = "120 fps~100 fps~60 fps~50 fps~48 fps~30 fps~NTSC Drop~NTSC Full~PAL~24 fps~23.976 fps";
+    const char* offered =
+        "120 fps~100 fps~60 fps~50 fps~48 fps~30 fps~NTSC Drop~NTSC Full~PAL~24 fps~23.976 fps";
     EXPECT_STREQ(ZTime::GetTimeModeList(0).Buffer(), offered);
     EXPECT_STREQ(ZTime::GetTimeModeList(1).Buffer(), offered);
     EXPECT_STREQ(ZTime::GetTimeModeList(2).Buffer(), offered);

@@ -191,8 +191,7 @@ bool ParseFrames(ZTime& time, char* work, int64_t frameTicks, bool negativeText)
     }
     // "-0.25" reads as a quarter past frame -1. A zero fraction stays zero, so "-0" is frame 0.
     if (negativeText && frames == 0 && hundredths != 0) hundredths += hundredths > 0 ? -100 : 100;
-    time.Set(static_cast<int64_t>(static_cast<uint64_t>(frames) * static_cast<uint64_t>(frameTicks)) +
-             ResidualTicks(hundredths, frameTicks));
+    time = ZTime(frames) * ZTime(frameTicks) + ZTime(ResidualTicks(hundredths, frameTicks));
     return true;
 }
 } // namespace

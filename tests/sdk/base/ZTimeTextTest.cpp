@@ -168,6 +168,9 @@ TEST_F(ZTimeText, ParseText)
         {"000000000000000001", 6, 0, S}, // 18 characters
         {"000000000000000001", 6, 1, F},
         {"001:02:03.04.50(1)", 6, 0, 171958009553086},
+        {"99999999999999999", 6, 1, // the product wraps, it does not trap
+         static_cast<int64_t>(uint64_t{99999999999999999} * uint64_t{F})},
+        {"1000(-99)", 6, 1, 1000 * F - 1524143213},
     };
     for (const Case& c : cases)
     {

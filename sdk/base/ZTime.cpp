@@ -99,7 +99,7 @@ ZTime ZTime::operator-(const ZTime& other) const
 {
     return static_cast<int64_t>(static_cast<uint64_t>(mTicks) - static_cast<uint64_t>(other.mTicks));
 }
-ZTime ZTime::operator*(int factor) const
+ZTime ZTime::operator*(int64_t factor) const
 {
     return WrapMul(mTicks, factor);
 }

@@ -31,7 +31,7 @@ public:
     // Plain 64-bit arithmetic: overflow wraps, it is not detected.
     ZTime operator+(const ZTime& other) const;
     ZTime operator-(const ZTime& other) const;
-    ZTime operator*(int factor) const;
+    ZTime operator*(int64_t factor) const; // takes 64-bit factors without narrowing
     ZTime operator*(const ZTime& other) const;
     // Quotient truncated toward zero; a zero divisor gives 0.
     ZTime operator/(const ZTime& other) const;

@@ -81,6 +81,7 @@ TEST(ZTime, Arithmetic)
     EXPECT_EQ((a + b).Get(), 5);
     EXPECT_EQ((a - b).Get(), 9);
     EXPECT_EQ((a * 3).Get(), 21);
+    EXPECT_EQ((a * int64_t{3000000000}).Get(), 21000000000); // no narrowing to int
     EXPECT_EQ((a * b).Get(), -14);
     EXPECT_EQ((a / b).Get(), -3); // toward zero
     EXPECT_EQ((ZTime(-7) / ZTime(2)).Get(), -3);

@@ -1,13 +1,13 @@
 #pragma once
 // The module-wide table of time modes: frame rate, names, the code the VYX file stores and the
 // text formats each mode is offered in. Mode 12 (1000 per second) has no entry.
+#include "sdk/base/ZString.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace vyxplugins_200602_ZBaselib
 {
-class ZString;
-
 struct ZTimeModeEntry
 {
     double mFrameRate;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 using namespace vyxplugins_200602_ZBaselib;
@@ -254,4 +256,56 @@ TEST(ZNamePointerMap, LargeMapsFindEveryNameInBothModes)
     EXPECT_EQ(map.Find("LATE"), P(7));
     EXPECT_EQ(map.Find("Node_999"), P(1000));
     EXPECT_EQ(map.GetCount(), n);
+}
+
+TEST(ZNamePointerMap, LargeMapsSortInTheComparisonsOrder)
+{
+    // Names with a shared prefix, prefixes of each other, mixed case, bytes above 127 and the
+    // empty name: the sorted positions must follow strcasecmp, or strcmp in exact mode.
+    const char alphabet[] = {'a', 'A', 'b', 'B', 'z', '_', '0', '\xE9', '\x7F'};
+    std::vector<std::string> names;
+    unsigned x = 7;
+    for (int i = 0; i < 700; ++i)
+    {
+        std::string name = i % 3 ? "Shared::" : "shared::";
+        x = x * 1103515245u + 12345u;
+        int length = static_cast<int>((x >> 16) % 13);
+        for (int k = 0; k < length; ++k)
+        {
+            x = x * 1103515245u + 12345u;
+            name += alphabet[(x >> 16) % sizeof(alphabet)];
+        }
+        names.push_back(name);
+    }
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        bool exact = pass % 2;
+        if (pass == 2)
+            names.push_back("");  // no shared prefix any more
+        ZNamePointerMap map;
+        map.mExact = exact;
+        for (size_t i = 0; i < names.size(); ++i)
+            map.Add(names[i].c_str(), P(i + 1));
+        const char* previous = nullptr;
+        for (int i = 0; i < map.GetCount(); ++i)
+        {
+            const char* name = nullptr;
+            map.GetAt(i, &name);
+            if (previous)
+            {
+                int order = exact ? strcmp(previous, name) : strcasecmp(previous, name);
+                ASSERT_LE(order, 0) << i << " exact " << exact;
+            }
+            previous = name;
+        }
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            int index = -1;
+            void* value = map.Find(names[i].c_str(), &index);
+            ASSERT_NE(value, nullptr) << names[i];
+            const char* stored = nullptr;
+            map.GetAt(index, &stored);
+            EXPECT_EQ(exact ? strcmp(stored, names[i].c_str()) : strcasecmp(stored, names[i].c_str()), 0);
+        }
+    }
 }

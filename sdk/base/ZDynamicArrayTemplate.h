@@ -181,6 +181,8 @@ public:
         return value;
     }
     T TakeLast() { return TakeAt(mCount - 1); }
+    // Removes the last item; answers the new count.
+    int RemoveLast() { return RemoveAt(mCount - 1); }
     bool RemoveValue(const T& value)
     {
         int found = Find(value);

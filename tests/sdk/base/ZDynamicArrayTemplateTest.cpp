@@ -81,6 +81,8 @@ TEST(ZDynamicArrayTemplate, InsertAndRemove)
     EXPECT_EQ(a.TakeAt(1), 5);
     EXPECT_EQ(a.TakeLast(), 3);
     EXPECT_EQ(Items(a), (std::vector<int>{1, 2}));
+    EXPECT_EQ(a.RemoveLast(), 1);
+    EXPECT_EQ(Items(a), (std::vector<int>{1}));
 }
 
 TEST(ZDynamicArrayTemplate, GrowZeroFillsIncludingStaleBytes)

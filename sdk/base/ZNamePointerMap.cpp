@@ -28,8 +28,7 @@ public:
     }
     unsigned operator()(unsigned char c) const
     {
-        if (mExact)
-            return c;
+        if (mExact) return c;
 #ifdef __GLIBC__
         return static_cast<unsigned char>(mTable[c]);
 #else
@@ -69,7 +68,7 @@ bool ZNamePointerMap::BuildHash() const
     while (slots < 2 * count)
         slots <<= 1;
     mHash.Empty();
-    if (mHash.Grow(slots) < 0)  // zero-filled: 0 marks a free slot
+    if (mHash.Grow(slots) < 0) // zero-filled: 0 marks a free slot
         return false;
     uint32_t mask = static_cast<uint32_t>(slots - 1);
     for (int i = 0; i < count; ++i)
@@ -93,18 +92,15 @@ int ZNamePointerMap::Locate(const char* name) const
         for (uint32_t at = hash & mask;; at = (at + 1) & mask)
         {
             int entry = mHash[static_cast<int>(at)];
-            if (entry == 0)
-                return -1;
+            if (entry == 0) return -1;
             const ZNamePointerPair& pair = mItems[entry - 1];
-            if (pair.mHash == hash && Compare(pair.mName, name) == 0)
-                return entry - 1;
+            if (pair.mHash == hash && Compare(pair.mName, name) == 0) return entry - 1;
         }
     }
-    const ZNamePointerPair* at =
-        std::lower_bound(mItems.begin(), mItems.end(), name, [this](const ZNamePointerPair& p, const char* n)
-                         { return Compare(p.mName, n) < 0; });
-    if (at == mItems.end() || Compare(at->mName, name) != 0)
-        return -1;
+    const ZNamePointerPair* at = std::lower_bound(mItems.begin(), mItems.end(), name,
+                                                  [this](const ZNamePointerPair& p, const char* n)
+                                                  { return Compare(p.mName, n) < 0; });
+    if (at == mItems.end() || Compare(at->mName, name) != 0) return -1;
     return static_cast<int>(at - mItems.begin());
 }
 
@@ -125,8 +121,7 @@ bool ZNamePointerMap::SortByKeys() const
     int n = mItems.GetCount();
     CaseFold fold(mExact);
     Entry* entries = static_cast<Entry*>(ZMalloc(sizeof(Entry) * static_cast<size_t>(n)));
-    if (!entries)
-        return false;
+    if (!entries) return false;
     const unsigned char* first = reinterpret_cast<const unsigned char*>(mItems[0].mName);
     size_t common = strlen(mItems[0].mName);
     for (int i = 1; i < n && common > 0; ++i)
@@ -144,14 +139,13 @@ bool ZNamePointerMap::SortByKeys() const
         int k = 0;
         for (; k < 8 && p[k]; ++k)
             key = (key << 8) | fold(p[k]);
-        entries[i].key = k == 0 ? 0 : key << (8 * (8 - k));  // a shorter text first, as its NUL would
+        entries[i].key = k == 0 ? 0 : key << (8 * (8 - k)); // a shorter text first, as its NUL would
         entries[i].pair = mItems[i];
     }
     std::sort(entries, entries + n,
               [this, common](const Entry& a, const Entry& b)
               {
-                  if (a.key != b.key)
-                      return a.key < b.key;
+                  if (a.key != b.key) return a.key < b.key;
                   return Compare(a.pair.mName + common, b.pair.mName + common) < 0;
               });
     for (int i = 0; i < n; ++i)
@@ -162,10 +156,10 @@ bool ZNamePointerMap::SortByKeys() const
 
 void ZNamePointerMap::SortIfNeeded() const
 {
-    if (!mUnsorted && mSortedExact == mExact)
-        return;
+    if (!mUnsorted && mSortedExact == mExact) return;
     if (mItems.GetCount() < kHashThreshold || !SortByKeys())
-        std::sort(mItems.begin(), mItems.end(), [this](const ZNamePointerPair& a, const ZNamePointerPair& b)
+        std::sort(mItems.begin(), mItems.end(),
+                  [this](const ZNamePointerPair& a, const ZNamePointerPair& b)
                   { return Compare(a.mName, b.mName) < 0; });
     mUnsorted = false;
     mSortedExact = mExact;
@@ -174,12 +168,10 @@ void ZNamePointerMap::SortIfNeeded() const
 
 int ZNamePointerMap::Add(const char* name, void* value)
 {
-    if (!name)
-        return -1;
+    if (!name) return -1;
     size_t size = strlen(name) + 1;
     char* copy = static_cast<char*>(ZMalloc(size));
-    if (!copy)
-        return -1;
+    if (!copy) return -1;
     memcpy(copy, name, size);
     if (mItems.Add(ZNamePointerPair{copy, value, HashName(copy)}) < 0)
     {
@@ -192,28 +184,21 @@ int ZNamePointerMap::Add(const char* name, void* value)
 
 void* ZNamePointerMap::Find(const char* name, int* index) const
 {
-    if (index)
-        *index = -1;
-    if (!name || mItems.GetCount() == 0)
-        return nullptr;
+    if (index) *index = -1;
+    if (!name || mItems.GetCount() == 0) return nullptr;
     SortIfNeeded();
     int at = Locate(name);
-    if (at < 0)
-        return nullptr;
-    if (index)
-        *index = at;
+    if (at < 0) return nullptr;
+    if (index) *index = at;
     return mItems[at].mValue;
 }
 
 void* ZNamePointerMap::GetAt(int index, const char** name) const
 {
-    if (name)
-        *name = nullptr;
-    if (!mItems.IsValidIndex(index))
-        return nullptr;
+    if (name) *name = nullptr;
+    if (!mItems.IsValidIndex(index)) return nullptr;
     SortIfNeeded();
-    if (name)
-        *name = mItems[index].mName;
+    if (name) *name = mItems[index].mName;
     return mItems[index].mValue;
 }
 
@@ -230,11 +215,10 @@ void*& ZNamePointerMap::operator[](int index)
 
 int ZNamePointerMap::RemoveAt(int index)
 {
-    if (!mItems.IsValidIndex(index))
-        return mItems.GetCount();
+    if (!mItems.IsValidIndex(index)) return mItems.GetCount();
     SortIfNeeded();
     ZFree(mItems[index].mName);
-    mHashValid = false;  // later positions moved
+    mHashValid = false; // later positions moved
     return mItems.RemoveAt(index);
 }
 
@@ -242,8 +226,7 @@ bool ZNamePointerMap::Remove(const char* name)
 {
     int index;
     Find(name, &index);
-    if (index < 0)
-        return false;
+    if (index < 0) return false;
     RemoveAt(index);
     return true;
 }

@@ -10,8 +10,8 @@ namespace vyxplugins_200602_ZBaselib
 {
 struct ZNamePointerPair
 {
-    char* mName;  // owned copy
-    void* mValue; // not owned
+    char* mName;    // owned copy
+    void* mValue;   // not owned
     uint32_t mHash; // of the name, for the lookup index of large maps
 };
 

@@ -14,7 +14,10 @@ using vyxtest::CountingHooks;
 
 namespace
 {
-void* P(uintptr_t v) { return reinterpret_cast<void*>(v); }
+void* P(uintptr_t v)
+{
+    return reinterpret_cast<void*>(v);
+}
 
 std::vector<std::string> Names(const ZNamePointerMap& map)
 {
@@ -50,7 +53,7 @@ TEST(ZNamePointerMap, LookupWithAndWithoutExactMode)
         bool found;
     };
     const Case cases[] = {
-        {false, "Model", true}, {false, "model", true}, {false, "MODEL", true},  {false, "Mode", false},
+        {false, "Model", true}, {false, "model", true}, {false, "MODEL", true}, {false, "Mode", false},
         {true, "Model", true},  {true, "model", false}, {true, "MODEL", false}, {true, "Models", false},
     };
     for (const Case& c : cases)
@@ -124,7 +127,7 @@ TEST(ZNamePointerMap, EmptyMapAndClear)
         map.mExact = true;
         for (int i = 0; i < 25; ++i)
             map.Add(("n" + std::to_string(i)).c_str(), P(1));
-        EXPECT_EQ(CountingHooks::sReallocs, 2);  // blocks of 20 pairs
+        EXPECT_EQ(CountingHooks::sReallocs, 2); // blocks of 20 pairs
         map.Clear();
         EXPECT_EQ(map.GetCount(), 0);
         EXPECT_TRUE(map.mExact);
@@ -156,7 +159,7 @@ TEST(ZSortedKeyValueSet, KeysArePointerSizedAndUnsigned)
     set.Add(2147483648u, 30);
     set.Add(UINTPTR_MAX, 40);
     EXPECT_EQ(set.Find(1), 20u);
-    EXPECT_EQ(set.Find(big + 1), 10u);  // does not collide with key 1
+    EXPECT_EQ(set.Find(big + 1), 10u); // does not collide with key 1
     EXPECT_EQ(set.Find(2147483648u), 30u);
     EXPECT_EQ(set.Find(UINTPTR_MAX), 40u);
     int index = 0;
@@ -182,7 +185,7 @@ TEST(ZSortedKeyValueSet, InvertRemoveAndSetValue)
     EXPECT_FALSE(values.RemoveValue(7));
     EXPECT_TRUE(values.SetValue(4, 0));
     EXPECT_FALSE(values.SetValue(9, 1));
-    EXPECT_TRUE(values.Remove(4));  // a zero value does not hide the pair
+    EXPECT_TRUE(values.Remove(4)); // a zero value does not hide the pair
     EXPECT_FALSE(values.Remove(4));
     EXPECT_FALSE(values.RemoveAt(1));
     EXPECT_TRUE(values.RemoveAt(0));
@@ -213,12 +216,13 @@ TEST(ZSortedKeyValueSet, CopiesTakeBlockSizeAndSortedPairs)
     CountingHooks::Reset();
     b.Add(50, 1);
     b.Add(60, 1);
-    b.Add(70, 1);  // 4 + 3 pairs: the copy grew in blocks of 3
+    b.Add(70, 1); // 4 + 3 pairs: the copy grew in blocks of 3
     EXPECT_EQ(CountingHooks::sReallocs, 1);
     ZSortedKeyValueSet c;
     c.Add(1, 1);
     c = a;
-    EXPECT_EQ(Pairs(c), (std::vector<std::pair<uintptr_t, uintptr_t>>{{10, 20}, {20, 40}, {30, 60}, {40, 80}}));
+    EXPECT_EQ(Pairs(c),
+              (std::vector<std::pair<uintptr_t, uintptr_t>>{{10, 20}, {20, 40}, {30, 60}, {40, 80}}));
     c = c;
     EXPECT_EQ(c.GetCount(), 4);
     c.Clear();
@@ -280,8 +284,7 @@ TEST(ZNamePointerMap, LargeMapsSortInTheComparisonsOrder)
     for (int pass = 0; pass < 4; ++pass)
     {
         bool exact = pass % 2;
-        if (pass == 2)
-            names.push_back("");  // no shared prefix any more
+        if (pass == 2) names.push_back(""); // no shared prefix any more
         ZNamePointerMap map;
         map.mExact = exact;
         for (size_t i = 0; i < names.size(); ++i)

@@ -103,6 +103,7 @@ bool ZFile::Close()
     if (!mHandle || !mHandle->mOpen)
         return true;
     mHandle->mOpen = false;
+    mHandle->mLastTransfer = 0;
     bool ok = fclose(mHandle->mStream) == 0;
     mHandle->mStream = nullptr;
     return ok;
@@ -112,6 +113,9 @@ size_t ZFile::Read(void* buffer, size_t count)
 {
     if (!IsOpen() || !buffer || !count)
         return 0;
+    if (mHandle->mLastTransfer == 2)
+        fflush(mHandle->mStream);
+    mHandle->mLastTransfer = 1;
     return fread_unlocked(buffer, 1, count, mHandle->mStream);
 }
 
@@ -119,6 +123,9 @@ char* ZFile::ReadString(char* buffer, int size)
 {
     if (!IsOpen() || !buffer || size < 1)
         return nullptr;
+    if (mHandle->mLastTransfer == 2)
+        fflush(mHandle->mStream);
+    mHandle->mLastTransfer = 1;
     return fgets(buffer, size, mHandle->mStream);
 }
 
@@ -147,6 +154,9 @@ size_t ZFile::Write(const void* buffer, size_t count)
 {
     if (!IsOpen() || !buffer || !count)
         return 0;
+    if (mHandle->mLastTransfer == 1)
+        fseeko(mHandle->mStream, 0, SEEK_CUR);
+    mHandle->mLastTransfer = 2;
     return fwrite_unlocked(buffer, 1, count, mHandle->mStream);
 }
 
@@ -155,6 +165,7 @@ bool ZFile::Seek(int origin, ZFilePos offset)
     if (!IsOpen())
         return false;
     int whence = origin == kSeekFromCurrent ? SEEK_CUR : origin == kSeekFromEnd ? SEEK_END : SEEK_SET;
+    mHandle->mLastTransfer = 0;
     return fseeko(mHandle->mStream, static_cast<off_t>(offset), whence) == 0;
 }
 

@@ -26,6 +26,9 @@ struct ZFileHandle
 {
     FILE* mStream = nullptr;
     bool mOpen = false;
+    // Last transfer (0 none, 1 read, 2 write): the C library needs a flush or seek between a
+    // write and a read on one stream, which ZFile inserts itself.
+    int mLastTransfer = 0;
 };
 
 // Opens the stream of a handle record; name and mode are UTF-8 (passed to the system as they

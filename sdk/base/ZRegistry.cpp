@@ -149,8 +149,8 @@ bool ZRegistryKey::ReadString(const char* valueName, ZString& text)
 {
     if (!valueName)
         return Store(ERROR_INVALID_PARAMETER);
-    // The last byte stays zero whatever the stored data holds.
-    char buffer[2048] = {};
+    // 2048 bytes are offered; one more byte stays zero whatever the stored data holds.
+    char buffer[2049] = {};
     DWORD type = REG_SZ, size = sizeof buffer - 1;
     if (!QueryValue(valueName, &type, reinterpret_cast<uint8_t*>(buffer), &size))
     {

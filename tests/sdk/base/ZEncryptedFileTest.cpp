@@ -14,7 +14,8 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-const uint8_t kKey[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+const uint8_t kKey[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
+                          0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
 const char kPrefix[] = "VYXHEAD!"; // the clear part before the enciphered data
 const ZFilePos kStart = 8;
 
@@ -111,9 +112,9 @@ TEST_F(EncryptedTest, RoundTripAndBlockLayout)
         std::vector<uint8_t> plain(16 * blocks, 0);
         std::copy(data.begin(), data.end(), plain.begin());
         std::vector<uint8_t> expected(16 * blocks);
-        if (blocks)
-            TwofishEncrypt(&cipher, &key, plain.data(), static_cast<int>(blocks), expected.data());
-        EXPECT_EQ(std::string(raw.begin() + kStart, raw.end()), std::string(expected.begin(), expected.end()));
+        if (blocks) TwofishEncrypt(&cipher, &key, plain.data(), static_cast<int>(blocks), expected.data());
+        EXPECT_EQ(std::string(raw.begin() + kStart, raw.end()),
+                  std::string(expected.begin(), expected.end()));
         // The reader sees the data and then the padding up to the end of the last block.
         std::vector<uint8_t> back = ReadFile(n);
         EXPECT_EQ(back, plain);

@@ -255,8 +255,8 @@ TEST_F(FolderTest, SizeAndDateTexts)
     {
         size_t size;
         const char* text;
-    } cases[] = {{0, "0 bytes"},      {1023, "1023 bytes"}, {1024, "1 KB"},
-                 {1025, "2 KB"},      {1572864, "1.5 MB"},  {1048576 - 1, "1024 KB"}};
+    } cases[] = {{0, "0 bytes"}, {1023, "1023 bytes"}, {1024, "1 KB"},
+                 {1025, "2 KB"}, {1572864, "1.5 MB"},  {1048576 - 1, "1024 KB"}};
     std::string p = PathOf("sized");
     for (const SizeCase& c : cases)
     {
@@ -309,8 +309,7 @@ TEST_F(FolderTest, AttributesAndIteration)
     for (bool ok = it.First(dir.c_str()); ok; ok = it.Next())
     {
         all.insert(it.GetName());
-        if (it.IsDirectory())
-            dirs.insert(it.GetName());
+        if (it.IsDirectory()) dirs.insert(it.GetName());
     }
     EXPECT_EQ(all, (std::set<std::string>{".", "..", "sub", "a.dll", "b.txt", ".c"}));
     EXPECT_EQ(dirs, (std::set<std::string>{".", "..", "sub"}));

@@ -28,7 +28,10 @@ protected:
         vyxplatform::SetAtomicRenameFunction(nullptr);
     }
     std::string PathOf(const char* name) const { return mHome.Path() + "/" + name; }
-    void Write(const char* name, const std::string& text) { std::ofstream(PathOf(name), std::ios::binary) << text; }
+    void Write(const char* name, const std::string& text)
+    {
+        std::ofstream(PathOf(name), std::ios::binary) << text;
+    }
     std::string Read(const char* name) const
     {
         std::ifstream in(PathOf(name), std::ios::binary);
@@ -39,7 +42,10 @@ protected:
     vyxtest::TempHome mHome;
 };
 
-int FailingRename(const char*, const char*) { return -1; }
+int FailingRename(const char*, const char*)
+{
+    return -1;
+}
 } // namespace
 
 TEST_F(IniTest, DirectReads)
@@ -74,7 +80,7 @@ TEST_F(IniTest, DirectWritesByteForByte)
         {kAB, "C", "key1", "v", "note", "[A]\nx = 1\n\n[B]\nx = 2\n\n[C]\nkey1 = v ; note\n"},
         {nullptr, "S", "key1", "v", nullptr, "[S]\nkey1 = v\n\n"},
         {"[A]\nxx = 3\n", "A", "x", "4", nullptr, "[A]\nxx = 3\nx = 4\n"},
-        {"[A]\nx=1\n", "A", "x", "2", nullptr, "[A]\nx=1\nx = 2\n"}, // no blank before '=': never matched
+        {"[A]\nx=1\n", "A", "x", "2", nullptr, "[A]\nx=1\nx = 2\n"},   // no blank before '=': never matched
         {"[A]\nx = 1", "A", "y", "2", nullptr, "[A]\nx = 1\ny = 2\n"}, // last line without line feed
         {"", "S", "k", "v", nullptr, "[S]\nk = v\n"},
     };
@@ -82,8 +88,7 @@ TEST_F(IniTest, DirectWritesByteForByte)
     {
         SCOPED_TRACE(c.after);
         std::remove(PathOf("w.ini").c_str());
-        if (c.before)
-            Write("w.ini", c.before);
+        if (c.before) Write("w.ini", c.before);
         ZIniFile ini("w.ini", mHome.Path().c_str());
         EXPECT_TRUE(ini.SetValue(c.section, c.key, c.value, c.comment));
         EXPECT_EQ(Read("w.ini"), c.after);

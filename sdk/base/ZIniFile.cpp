@@ -187,12 +187,8 @@ void ZIniFile::Load()
         ZString name;
         if (HeaderName(line, &name))
         {
-            current = new ZNamePointerMap(20);
-            if (current && mSections->Add(name, current) < 0)
-            {
-                delete current;
-                current = nullptr;
-            }
+            // A repeated section continues the first one, so every key of the file is found.
+            current = FindOrAddSection(name);
             continue;
         }
         const char* eq = std::strchr(line, '=');

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace vyxplugins_200602_ZBaselib;
@@ -270,4 +271,28 @@ TEST_F(EncryptedTest, WrongKeyReadsOtherBytes)
     std::vector<uint8_t> back(16);
     EXPECT_EQ(enc.Read(back.data(), 16), 16u);
     EXPECT_NE(back, data);
+}
+
+TEST_F(EncryptedTest, CutFilesReadWithoutOverrun)
+{
+    ASSERT_TRUE(WriteFile(Pattern(40)));
+    struct Case
+    {
+        off_t size;
+        size_t readable;
+    } cases[] = {{kStart + 40, 48}, {kStart + 1, 16}, {kStart, 0}, {3, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        ASSERT_EQ(truncate(mPath.c_str(), c.size), 0);
+        ZChainedFile* bottom = new ZChainedFile(0, nullptr, kAccessClosed, false);
+        ZEncryptedFile enc(kKey, kStart, bottom, kAccessClosed, true);
+        ASSERT_TRUE(enc.Open(mPath.c_str(), "rb"));
+        std::vector<uint8_t> out(100, 0xEE);
+        EXPECT_EQ(enc.Read(out.data(), out.size()), c.readable);
+        EXPECT_EQ(out[c.readable], 0xEE);
+        char line[8];
+        EXPECT_EQ(enc.ReadString(line, sizeof line), nullptr);
+        enc.Close();
+    }
 }

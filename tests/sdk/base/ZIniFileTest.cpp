@@ -183,3 +183,25 @@ TEST_F(IniTest, NumericFieldDecimalsReadOnce)
     ini.SetValue("NumericField", "Decimal", "5", nullptr);
     EXPECT_EQ(ZIniFile::GetNumericFieldDecimals(), 2);
 }
+
+TEST_F(IniTest, DamagedFilesReadWithoutHarm)
+{
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) // control bytes, high bytes, '=' and ';', one long line
+    {
+        char c = static_cast<char>((i * 7919) % 251 + 1);
+        junk += c == '\n' || c == '[' || c == ']' ? '.' : c;
+    }
+    Write("j.ini", "[[]]]\n=\n[\n]\n;;;[x]\n = v\n[S]\nk\n==\n" + junk + "\n[S]\nk = 1\n");
+    ZIniFile direct("j.ini", mHome.Path().c_str());
+    EXPECT_STREQ(direct.GetValue("S", "k", nullptr), ""); // the bare "k" line matches first
+    EXPECT_STREQ(direct.GetValue("none", "k", "d"), "d");
+    ZIniFile cached("j.ini", true);
+    const char* v = cached.GetValue("S", "k", nullptr);
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v, "1");
+    EXPECT_TRUE(direct.SetValue("S", "k", "2", nullptr));
+    std::string after = Read("j.ini");
+    EXPECT_NE(after.find(junk + "\n"), std::string::npos); // copied as it was
+    EXPECT_NE(after.find("k = 2\n"), std::string::npos);
+}

@@ -516,7 +516,12 @@ bool EmptyFolder(int dirFd, bool recursive, int depth)
 bool DeleteFolder(const char* folder, bool recursive)
 {
     if (!folder || !folder[0]) return false;
-    // A folder that is itself a link is refused: it would lead out of the tree.
+    // A folder that is itself a link is refused: it would lead out of the tree. So is the
+    // filesystem root, whatever the spelling.
+    char* real = realpath(folder, nullptr);
+    const bool isRoot = real && std::strcmp(real, "/") == 0;
+    std::free(real);
+    if (isRoot) return false;
     int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0) return false;
     EmptyFolder(fd, recursive, 0);

@@ -199,6 +199,13 @@ TEST_F(FolderTest, DeleteNeverFollowsLinks)
     EXPECT_TRUE(FileExist((outside + "/keep.txt").c_str()));
 }
 
+TEST(DeleteDirectory, RefusesEmptyNames)
+{
+    EXPECT_FALSE(DeleteDirectory(nullptr, true));
+    EXPECT_FALSE(DeleteDirectory("", true));
+    EXPECT_FALSE(DeleteDirectoryFiles(nullptr));
+}
+
 TEST_F(FolderTest, DeleteDirectoryFilesKeepsSubfolders)
 {
     std::string dir = PathOf("d");

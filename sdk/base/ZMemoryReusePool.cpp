@@ -132,6 +132,11 @@ size_t ZMemoryReusePool::GetUsableSize(const void* ptr)
     return header->mClassSize - header->mPad - sizeof(BlockHeader);
 }
 
+void* ZMemoryReusePool::GetBlockStart(void* ptr)
+{
+    return static_cast<char*>(ptr) - sizeof(BlockHeader) - HeaderOf(ptr)->mPad;
+}
+
 void* ZMemoryReusePool::Reallocate(IXAlloc& allocator, void* ptr, size_t size)
 {
     void* fresh = Allocate(allocator, size);

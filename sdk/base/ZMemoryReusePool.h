@@ -48,8 +48,10 @@ public:
     // Gives every cached block back.
     void Flush();
 
-    // Usable bytes of a block handed out by a pool.
+    // Usable bytes of a block handed out by a pool, and the start of the allocator's block
+    // (which the allocator's Free takes back when no pool is left to do it).
     static size_t GetUsableSize(const void* ptr);
+    static void* GetBlockStart(void* ptr);
 
     size_t GetFootprint() const;
     int GetBlockCount() const;

@@ -6,8 +6,8 @@
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/base/ZSegmentedBitSet.h"
 
+#include "sdk/base/ZCriticalSection.h"
 #include <cstdint>
-#include <mutex>
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -100,13 +100,13 @@ public:
     }
 
     // Kept for callers that want to serialise access; the world's own operations take no lock.
-    void Lock() { mLock.lock(); }
-    void Unlock() { mLock.unlock(); }
+    void Lock() { mLock.Enter(); }
+    void Unlock() { mLock.Leave(); }
 
 private:
     ZWorld() = default;
 
-    std::mutex mLock;
+    ZCriticalSection mLock;
     ZWorldIdBlock* mRoot0 = nullptr;
     ZWorldIdBlock* mRoot1 = nullptr;
     ZSegmentedBitSet mIdentifiers;

@@ -15,7 +15,11 @@ inline vyxplugins_200602_ZBaselib::ZTime MakeTime(int64_t ticks)
     t.Set(ticks);
     return t;
 }
-inline double Seconds(int64_t ticks) { return MakeTime(ticks).GetSeconds(); }
+// As ZTime::GetSeconds, inline: evaluation converts several tick differences per call.
+inline double Seconds(int64_t ticks)
+{
+    return static_cast<double>(ticks) / static_cast<double>(vyxplugins_200602_ZBaselib::ZTime::kTicksPerSecond);
+}
 inline int64_t TicksFromSeconds(double seconds)
 {
     vyxplugins_200602_ZBaselib::ZTime t;

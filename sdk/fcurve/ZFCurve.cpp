@@ -9,6 +9,7 @@
 namespace vyxplugins_200602_ZFCurve
 {
 using namespace vyxplugins_200602_ZBaselib;
+using detail::Batch;
 using detail::MakeTime;
 using detail::Ticks;
 
@@ -24,15 +25,6 @@ ZTime gMoveStep;
 constexpr int kMaxKeyCount = 0x7FFFFFFF - 1600;
 constexpr int kKeysPerTableStep = ZFCurve::KEY_TABLE_STEP * ZFCurve::KEY_BLOCK_COUNT;
 
-// Opens a key-change batch for the lifetime of the object.
-struct Batch
-{
-    explicit Batch(ZFCurve& c) : curve(c) { curve.KeyModifyBegin(); }
-    ~Batch() { curve.KeyModifyEnd(); }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-    ZFCurve& curve;
-};
 } // namespace
 
 ZTime ZFCurve::GetMoveStep() { return gMoveStep; }

@@ -10,14 +10,6 @@ using namespace detail;
 
 namespace
 {
-struct Batch
-{
-    explicit Batch(ZFCurve& c) : curve(c) { curve.KeyModifyBegin(); }
-    ~Batch() { curve.KeyModifyEnd(); }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-    ZFCurve& curve;
-};
 
 double SegmentSeconds(const ZFCurve& c, int a, int b)
 {

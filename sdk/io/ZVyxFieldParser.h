@@ -93,6 +93,8 @@ public:
     bool BeginNext(const char* name);
     // Moves the current entry's read index past the open occurrence.
     void End();
+    // Leaves the open occurrence without moving any read index.
+    void CloseOpen() { mOpen = -1; }
     void Rewind();
     bool IsBlock() const;
     // Parses the open occurrence's block into a child list and returns it; null when there is

@@ -19,7 +19,6 @@ static_assert(sizeof(ZFCurveKey) * ZFCurve::KEY_BLOCK_COUNT <= ZFCurve::KEY_BLOC
 namespace
 {
 int gAllocatedBytes = 0;
-ZTime gMoveStep;
 
 // Largest key count whose table size cannot overflow an int.
 constexpr int kMaxKeyCount = 0x7FFFFFFF - 1600;
@@ -27,7 +26,16 @@ constexpr int kKeysPerTableStep = ZFCurve::KEY_TABLE_STEP * ZFCurve::KEY_BLOCK_C
 
 } // namespace
 
-ZTime ZFCurve::GetMoveStep() { return gMoveStep; }
+ZTime ZFCurve::GetMoveStep()
+{
+    // Set once, before any curve needs it (also before the first curve is built).
+    static const ZTime step = [] {
+        ZTime t;
+        t.SetSeconds(0.00001);
+        return t;
+    }();
+    return step;
+}
 
 int ZFCurve::GetAllocatedBytes() { return gAllocatedBytes; }
 
@@ -39,7 +47,6 @@ ZFCurve::ZFCurve()
       mCacheTime(KTIME_INFINITE), mCacheValue(0.0f), mCallbacks(16), mCallbackData(16)
 {
     mColor[0] = mColor[1] = mColor[2] = 1.0f;
-    gMoveStep.SetSeconds(0.00001);
 }
 
 ZFCurve::~ZFCurve()

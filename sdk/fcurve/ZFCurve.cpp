@@ -73,13 +73,13 @@ bool ZFCurve::ResizeKeyBuffer(int count)
     if (mKeyCapacity < count)
     {
         int entries = ((count + kKeysPerTableStep - 1) / kKeysPerTableStep) * KEY_TABLE_STEP;
-        auto** table = static_cast<ZFCurveKey**>(ZCalloc(static_cast<size_t>(entries), sizeof(ZFCurveKey*)));
+        int oldEntries = mKeyCapacity / KEY_BLOCK_COUNT;
+        // Grown in place where the allocator can: a long curve grows its table 64 entries at a
+        // time, and copying it whole each time would make appending quadratic.
+        auto** table = static_cast<ZFCurveKey**>(ZRealloc(mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(entries)));
         if (!table)
             return false;
-        int oldEntries = mKeyCapacity / KEY_BLOCK_COUNT;
-        if (mBlocks)
-            std::memcpy(table, mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(oldEntries));
-        ZFree(mBlocks);
+        std::memset(table + oldEntries, 0, sizeof(ZFCurveKey*) * static_cast<size_t>(entries - oldEntries));
         mBlocks = table;
         gAllocatedBytes += (entries - oldEntries) / KEY_TABLE_STEP * 256;
         mKeyCapacity = entries * KEY_BLOCK_COUNT;

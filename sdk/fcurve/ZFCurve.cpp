@@ -499,17 +499,7 @@ bool ZFCurve::KeyReplace(int index, const ZFCurveKey& key)
     if (index == mKeyCount && !ResizeKeyBuffer(index + 1))
         return false;
     *KeyGetPtr(index) = key;
-    if (index < mKeyCount)
-    {
-        CallbackAddEvent(KFCURVEEVENT_KEYREPLACE, index);
-    }
-    else
-    {
-        int oldCount = mKeyCount;
-        mKeyCount = index + 1;
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, oldCount);
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, index);
-    }
+    KeySetDone(index);
     return true;
 }
 
@@ -523,50 +513,48 @@ void ZFCurve::KeySet(int index, ZTime time, float value, int interpolation, int 
                      float data1, int weightMode, float rightWeight, float nextLeftWeight, float rightVelocity,
                      float nextLeftVelocity)
 {
-    if (index < 0 || index > mKeyCount)
+    ZFCurveKey* key = KeyForSet(index);
+    if (!key)
         return;
-    // A key at the count is new: its storage must exist before it is written.
-    if (index == mKeyCount && !ResizeKeyBuffer(index + 1))
-        return;
-    ZFCurveKey* key = KeyGetPtr(index);
-    if (index == mKeyCount)
-        key->Init();
     key->Set(time, value, interpolation, tangentMode, data0, data1, weightMode, rightWeight, nextLeftWeight,
              rightVelocity, nextLeftVelocity);
+    KeySetDone(index);
+}
+
+ZFCurveKey* ZFCurve::KeyForSet(int index)
+{
+    if (index < 0 || index > mKeyCount)
+        return nullptr;
+    // A key at the count is new: its storage must exist before it is written.
+    if (index == mKeyCount)
+    {
+        if (!ResizeKeyBuffer(index + 1))
+            return nullptr;
+        KeyGetPtr(index)->Init();
+    }
+    return KeyGetPtr(index);
+}
+
+void ZFCurve::KeySetDone(int index)
+{
     if (index < mKeyCount)
     {
         CallbackAddEvent(KFCURVEEVENT_KEYREPLACE, index);
+        return;
     }
-    else
-    {
-        int oldCount = mKeyCount;
-        mKeyCount = index + 1;
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, oldCount);
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, index);
-    }
+    int oldCount = mKeyCount;
+    mKeyCount = index + 1;
+    CallbackAddEvent(KFCURVEEVENT_KEYADD, oldCount);
+    CallbackAddEvent(KFCURVEEVENT_KEYADD, index);
 }
 
 void ZFCurve::KeySetTCB(int index, ZTime time, float value, float tension, float continuity, float bias)
 {
-    if (index < 0 || index > mKeyCount)
+    ZFCurveKey* key = KeyForSet(index);
+    if (!key)
         return;
-    if (index == mKeyCount && !ResizeKeyBuffer(index + 1))
-        return;
-    ZFCurveKey* key = KeyGetPtr(index);
-    if (index == mKeyCount)
-        key->Init();
     key->SetTCB(time, value, tension, continuity, bias);
-    if (index < mKeyCount)
-    {
-        CallbackAddEvent(KFCURVEEVENT_KEYREPLACE, index);
-    }
-    else
-    {
-        int oldCount = mKeyCount;
-        mKeyCount = index + 1;
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, oldCount);
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, index);
-    }
+    KeySetDone(index);
 }
 
 int ZFCurve::KeyAppend(ZTime time, const ZFCurve& source, int sourceIndex)

@@ -356,6 +356,8 @@ private:
     struct ReplaceOptions;
 
     int* Hint(int* lastIndex) const { return lastIndex ? lastIndex : &mLastKeyHint; }
+    ZFCurveKey* KeyForSet(int index);
+    void KeySetDone(int index);
     void InsertSlot(int position);
     void RemoveSlots(int first, int count);
     void FreeBlocks(int fromBlock);

@@ -289,6 +289,7 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
         const char timeType = binary ? file.FieldReadType() : 0;
         char prevLetter = 0;
         bool prevOldForm = false;
+        int lastGood = -1;
         for (int i = 0; i < count; ++i)
         {
             ++mKeyCount;
@@ -486,7 +487,9 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
                 if (version < 4004 && prev && IsCubic(*prev) && (prev->mFlags & KFCURVE_TANGEANT_AUTO))
                     KeySetLeftAuto(i, 100.0f);
             }
-            if (prev && !(prev->mTime < k.mTime))
+            // Order is checked against the last key that stays: a damaged key in between is
+            // removed later and must not let an earlier time through.
+            if (lastGood >= 0 && !(KeyGetPtr(lastGood)->mTime < k.mTime))
                 bad = true;
             if (readClamp && file.FieldReadC() == 'c')
                 k.mFlags |= KFCURVE_GENERIC_CLAMP;
@@ -494,6 +497,10 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
             {
                 k.mFlags |= kBadKey;
                 anyBad = true;
+            }
+            else
+            {
+                lastGood = i;
             }
             prevLetter = letter;
             prevOldForm = oldForm;

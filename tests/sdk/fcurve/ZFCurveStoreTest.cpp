@@ -431,14 +431,15 @@ TEST(ZFCurveStoreFixtureTest, DamagedKeysAreDropped)
 {
     MemoryVyx mem(true);
     ASSERT_TRUE(mem.Write([](ZVyx& f) {
-        WriteFixture(f, 4005, 5, [](ZVyx& k) {
+        WriteFixture(f, 4005, 6, [](ZVyx& k) {
             Key(k, 0, 0, "L");
             k.FieldWriteT(Sec(1));
             k.FieldWriteI(3); // a value that is not a double
             k.FieldWriteC('L');
             Key(k, 2, 2, "L");
-            Key(k, 1.5, 9, "L"); // out of order
-            Key(k, 3, 3, "X");   // unknown letter
+            Key(k, 1.5, 9, "L");  // out of order
+            Key(k, 1.75, 8, "L"); // after the damaged key, still before the last good one
+            Key(k, 3, 3, "X");    // unknown letter
         });
     }));
     ZVyx file;
@@ -474,5 +475,54 @@ TEST(ZFCurveStoreFixtureTest, HostileKeyCountAllocatesOnlyWhatTheFieldHolds)
         }
         EXPECT_LE(ZFCurve::GetAllocatedBytes() - before, 256 + 1024);
         EXPECT_EQ(c.KeyGetCount(), count > 0 ? 2 : 0);
+    }
+}
+
+TEST(ZFCurveStoreFixtureTest, ScrambledKeyDataReadsToSortedKeys)
+{
+    const char letters[] = "UCLABHIORTZXsbapqdtcnrl";
+    for (bool binary : {true, false})
+    {
+        for (unsigned seed = 1; seed <= 20; ++seed)
+        {
+            unsigned state = seed;
+            auto next = [&state] {
+                state = state * 1103515245u + 12345u;
+                return (state >> 16) & 0x7FFF;
+            };
+            MemoryVyx mem(binary);
+            ASSERT_TRUE(mem.Write([&](ZVyx& f) {
+                WriteFixture(f, static_cast<int>(3990 + next() % 20), 1000, [&](ZVyx& k) {
+                    for (int i = 0; i < 300; ++i)
+                    {
+                        switch (next() % 5)
+                        {
+                        case 0:
+                            k.FieldWriteT(TicksTime(static_cast<int64_t>(next()) * 1000000 - 5000000000LL));
+                            break;
+                        case 1:
+                            k.FieldWriteD(static_cast<double>(next()) / 100.0 - 100.0);
+                            break;
+                        case 2:
+                            k.FieldWriteI(static_cast<int>(next()));
+                            break;
+                        default:
+                            k.FieldWriteC(letters[next() % (sizeof letters - 1)]);
+                            break;
+                        }
+                    }
+                });
+            }));
+            ZVyx file;
+            ZFCurve* c = ReadFixture(mem, file);
+            ASSERT_NE(c, nullptr);
+            EXPECT_LE(c->KeyGetCount(), 100);
+            for (int i = 1; i < c->KeyGetCount(); ++i)
+                EXPECT_LT(c->KeyGetTime(i - 1).Get(), c->KeyGetTime(i).Get()) << seed;
+            EXPECT_TRUE(c->IsKeyStorageValid());
+            for (double s = -1; s < 3; s += 0.5)
+                c->Evaluate(Sec(s));
+            ZFCurve::Destroy(c);
+        }
     }
 }

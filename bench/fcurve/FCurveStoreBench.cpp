@@ -44,8 +44,7 @@ static void BM_RetrieveBinary(benchmark::State& state)
         ZVyx in;
         in.FileOpen(buffer.data(), written, false, true, nullptr);
         back.RetrieveIfPresent(in);
-        if (back.KeyGetCount() != keys)
-            state.SkipWithError("keys lost");
+        if (back.KeyGetCount() != keys) state.SkipWithError("keys lost");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(written));
     state.counters["file_bytes"] = static_cast<double>(written);

@@ -215,14 +215,17 @@ TEST(ZFCurveRemoveTest, SpanRemovalTakesTheKeysStrictlyInside)
 {
     ZFCurve c;
     for (int i = 0; i < 8; ++i)
-        AddKey(c, i, static_cast<float>(i));
+        AddKey(c, i, static_cast<float>(i + 10));
     EXPECT_TRUE(c.KeyRemoveSpan(Sec(2), Sec(5)));
     ASSERT_EQ(c.KeyGetCount(), 6);
-    EXPECT_EQ(c.KeyGetValue(2), 2.0f);
-    EXPECT_EQ(c.KeyGetValue(3), 5.0f);
+    EXPECT_EQ(c.KeyGetValue(2), 12.0f);
+    EXPECT_EQ(c.KeyGetValue(3), 15.0f);
+    EXPECT_TRUE(c.KeyRemove(1, 2)); // a range in the middle
+    ASSERT_EQ(c.KeyGetCount(), 4);
+    EXPECT_EQ(c.KeyGetValue(1), 15.0f);
     EXPECT_TRUE(c.KeyRemove(0, c.KeyGetCount() - 1));
     EXPECT_EQ(c.KeyGetCount(), 0);
-    EXPECT_EQ(c.GetValue(), 0.0f);
+    EXPECT_EQ(c.GetValue(), 10.0f); // the old first value
     EXPECT_FALSE(c.KeyRemoveSpan(Sec(0), Sec(1)));
     EXPECT_FALSE(c.KeyRemove(0, 3));
 }

@@ -230,6 +230,17 @@ TEST_P(ZFCurveStoreTest, KeylessAndDefaultOnlyCurves)
     EXPECT_EQ(c->GetValue(), 3.0f);
     ZFCurve::Destroy(c);
     EXPECT_EQ(ZFCurve::RetrieveCurve(file, nullptr), nullptr); // no further "Default"
+
+    // Reading only the default leaves the key fields unread.
+    MemoryVyx full(GetParam());
+    ASSERT_TRUE(full.Write([&](ZVyx& f) { a.Store(f); }));
+    ZVyx again;
+    ASSERT_TRUE(full.Open(again));
+    ZFCurve d;
+    ASSERT_TRUE(d.RetrieveIfPresent(again, true));
+    EXPECT_EQ(d.KeyGetCount(), 0);
+    EXPECT_EQ(d.GetValue(), 3.0f);
+    EXPECT_EQ(again.FieldReadNamedI("KeyCount", 0), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BinaryAndAscii, ZFCurveStoreTest, ::testing::Bool());

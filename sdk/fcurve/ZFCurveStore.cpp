@@ -450,7 +450,7 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
                 // Old 'B' keys stored control values, not slopes.
                 if (prev && prevLetter == 'B' && prevOldForm)
                 {
-                    double dt = Seconds(Ticks(k.mTime) - Ticks(prev->mTime));
+                    double dt = SecondsBetween(Ticks(prev->mTime), Ticks(k.mTime));
                     if (dt != 0.0)
                     {
                         prev->mData0 = static_cast<float>((prev->mData0 - prev->mValue) * 3.0 / dt);
@@ -570,7 +570,7 @@ void ZFCurve::ConvertLegacyKeys()
             float d = 0.0f;
             if (i == n - 2)
                 d = static_cast<float>((KeyGetPtr(i + 1)->mValue - k.mValue) /
-                                       Seconds(Ticks(KeyGetPtr(i + 1)->mTime) - Ticks(k.mTime)));
+                                       SecondsBetween(Ticks(k.mTime), Ticks(KeyGetPtr(i + 1)->mTime)));
             else if (i < n - 1)
                 d = KeyGetRightDerivative(i + 1);
             if (IsCubicUserOrBreak(p))
@@ -633,7 +633,7 @@ void ZFCurve::ConvertLegacyKeys()
             {
                 double t = k.mData0, c = k.mData1, b = k.GetDataFloat(2);
                 const ZFCurveKey& a = *KeyGetPtr(i + 1);
-                double dp = (a.mValue - k.mValue) / Seconds(Ticks(a.mTime) - Ticks(k.mTime));
+                double dp = (a.mValue - k.mValue) / SecondsBetween(Ticks(k.mTime), Ticks(a.mTime));
                 if (i + 1 == n - 1)
                 {
                     left = static_cast<float>(dp * (1 + b) * (1 - c) * (1 - t));
@@ -641,7 +641,7 @@ void ZFCurve::ConvertLegacyKeys()
                 else
                 {
                     const ZFCurveKey& z = *KeyGetPtr(i + 2);
-                    double dn = (z.mValue - a.mValue) / Seconds(Ticks(z.mTime) - Ticks(a.mTime));
+                    double dn = (z.mValue - a.mValue) / SecondsBetween(Ticks(a.mTime), Ticks(z.mTime));
                     left =
                         static_cast<float>(((1 + b) * (1 - c) * dp + (1 - b) * (1 + c) * dn) * (1 - t) * 0.5);
                 }

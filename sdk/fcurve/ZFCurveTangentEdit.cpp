@@ -13,7 +13,7 @@ namespace
 
 double SegmentSeconds(const ZFCurve& c, int a, int b)
 {
-    return Seconds(Ticks(c.KeyGetPtr(b)->mTime) - Ticks(c.KeyGetPtr(a)->mTime));
+    return SecondsBetween(Ticks(c.KeyGetPtr(a)->mTime), Ticks(c.KeyGetPtr(b)->mTime));
 }
 } // namespace
 

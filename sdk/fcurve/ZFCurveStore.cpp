@@ -152,22 +152,24 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
             default:
                 continue;
             }
-            const int mode = k.GetTangentMode();
-            if (mode == KFCURVE_TANGEANT_TCB)
+            const bool isBreak = (k.mFlags & KFCURVE_GENERIC_BREAK) != 0;
+            if (IsTcb(k))
             {
                 file.FieldWriteC('t');
                 file.FieldWriteD(k.mData0);
                 file.FieldWriteD(k.mData1);
                 file.FieldWriteD(k.GetDataFloat(2));
             }
-            else if (mode == KFCURVE_TANGEANT_USER || mode == KFCURVE_TANGEANT_BREAK)
+            else if (!IsAuto(k))
             {
-                file.FieldWriteC(mode == KFCURVE_TANGEANT_USER ? 's' : 'b');
+                // User and break keys, and cubic keys without a tangent mode, whose slopes are
+                // read as stored: an entry with nothing after 'U' would be misread.
+                file.FieldWriteC(isBreak ? 'b' : 's');
                 file.FieldWriteD(k.mData0);
                 file.FieldWriteD(k.mData1);
                 WriteWeights(file, k);
             }
-            else if (mode == KFCURVE_TANGEANT_AUTO || mode == KFCURVE_TANGEANT_AUTO_BREAK)
+            else
             {
                 if (autoAsDerivatives)
                 {
@@ -176,7 +178,7 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
                     bool prevData = i > 0 && KeyGetPtr(i - 1)->mData1 != 0.0f;
                     if (k.mData0 != 0.0f || prevData)
                     {
-                        file.FieldWriteC((k.mFlags & KFCURVE_GENERIC_BREAK) ? 'b' : 's');
+                        file.FieldWriteC(isBreak ? 'b' : 's');
                         file.FieldWriteD(KeyGetRightDerivative(i));
                         file.FieldWriteD(i + 1 < mKeyCount ? KeyGetLeftDerivative(i + 1) : 0.0f);
                         WriteWeights(file, k);
@@ -195,7 +197,7 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
                         WriteClamp(file, k);
                     }
                 }
-                else if (mode == KFCURVE_TANGEANT_AUTO && k.mData0 == 0.0f && k.mData1 == 0.0f &&
+                else if (!isBreak && k.mData0 == 0.0f && k.mData1 == 0.0f &&
                          (k.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
                 {
                     // The short form carries no weights and reads back as plain auto, so
@@ -205,7 +207,7 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
                 }
                 else
                 {
-                    file.FieldWriteC(mode == KFCURVE_TANGEANT_AUTO ? 'p' : 'q');
+                    file.FieldWriteC(isBreak ? 'q' : 'p');
                     file.FieldWriteD(k.mData0);
                     file.FieldWriteD(k.mData1);
                     WriteWeights(file, k);

@@ -395,3 +395,23 @@ TEST(ZFCurveSpliceTest, ReplacePastesTheSourceSpan)
     EXPECT_NEAR(scaled.KeyGetValue(scaled.KeyGetCount() > 0 ? 2 : 0), 11.0f, 1e-5);
     EXPECT_NEAR(scaled.KeyGetValue(4), 26.0f, 1e-5);
 }
+
+TEST(ZFCurveTangentEditTest, LinearToCubicKeepsThePolyline)
+{
+    ZFCurve c;
+    const float values[] = {0, 3, -1, 2, 2};
+    for (int i = 0; i < 5; ++i)
+        AddKey(c, i, values[i], KFCURVE_INTERPOLATION_LINEAR, 0);
+    double before[200];
+    Sample(c, 0, 4, before);
+    c.KeySetInterpolationAll(false, KFCURVE_INTERPOLATION_CUBIC);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(c.KeyGetInterpolation(i), KFCURVE_INTERPOLATION_CUBIC);
+    ExpectSameShape(before, c, 0, 4, 1e-5);
+    // Selected keys only: key 2 back to linear leaves the others cubic.
+    c.KeySetSelected(2, true);
+    c.KeySetInterpolationAll(true, KFCURVE_INTERPOLATION_LINEAR);
+    EXPECT_EQ(c.KeyGetInterpolation(2), KFCURVE_INTERPOLATION_LINEAR);
+    EXPECT_EQ(c.KeyGetInterpolation(1), KFCURVE_INTERPOLATION_CUBIC);
+    ExpectSameShape(before, c, 0, 4, 1e-5);
+}

@@ -487,9 +487,15 @@ TEST(ZFCurveStoreFixtureTest, DamagedKeysAreDropped)
 
 TEST(ZFCurveStoreFixtureTest, HostileKeyCountAllocatesOnlyWhatTheFieldHolds)
 {
-    for (int count : {0x7FFFFFFF, 1 << 30, -5})
+    struct Case
     {
-        MemoryVyx mem(true);
+        int count;
+        bool binary;
+    } cases[] = {{0x7FFFFFFF, true}, {0x7FFFFFFF, false}, {1 << 30, true}, {-5, true}};
+    for (const Case& k : cases)
+    {
+        const int count = k.count;
+        MemoryVyx mem(k.binary);
         ASSERT_TRUE(mem.Write(
             [count](ZVyx& f)
             {

@@ -172,14 +172,6 @@ void SetSettingsFolder(const char* path) { gSettingsFolder = path ? path : ""; }
 const ZString& GetSdkLogFolder() { return gSdkLogFolder; }
 void SetSdkLogFolder(const char* path) { gSdkLogFolder = path ? path : ""; }
 
-void ZVyx::ErrorSink::SetError(int code, const char* detail)
-{
-    if (detail)
-        mStatus.SetErrorCodeWithText(code, detail);
-    else
-        mStatus.SetErrorCode(code);
-}
-
 ZVyx::ZVyx() : mStatus(kFileErrors, 13)
 {
     mWriter.Attach(nullptr, &mSink);
@@ -265,6 +257,7 @@ bool ZVyx::NewBaseStream()
 void ZVyx::AttachTop(ZChainedFile* top)
 {
     mStream->Invalidate();
+    mStream->SetView(nullptr, 0); // enciphered bytes are not the data
     mTopStream = top;
     mStream->mFile = top;
 }
@@ -613,6 +606,7 @@ bool ZVyx::FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMai
         return false;
     }
     mOpenMode = 0;
+    mStream->SetView(buffer, size);
     return OpenSteps(checkCrc, openMainSection, info, false);
 }
 

@@ -208,17 +208,6 @@ public:
     void FieldReadNamedDn(const char* name, double* values, const double* defaults, int count);
 
 private:
-    class ErrorSink : public ZVyxErrorSink
-    {
-    public:
-        explicit ErrorSink(ZErrorStatus& status) : mStatus(status) {}
-        int GetErrorCode() const override { return mStatus.GetErrorCode(); }
-        void SetError(int code, const char* detail) override;
-
-    private:
-        ZErrorStatus& mStatus;
-    };
-
     void Reset();
     void ResetSectionState();
     void SetErrorf(int code, const char* format, const char* text);
@@ -266,7 +255,7 @@ private:
     ZVyxFieldParser* mKeptMain = nullptr;
     ZVyxTokenWriter mWriter;
     ZErrorStatus mStatus;
-    ErrorSink mSink{mStatus};
+    ZVyxErrorSink mSink{mStatus};
     bool mMediaExtracted = false;
     // The temporary file a created or updated file is written to, and where it goes.
     ZString mWorkingName;

@@ -162,7 +162,9 @@ bool ZVyxFieldParser::ParseBinary()
     uint64_t nullRecord = pos;
     uint64_t extent = nullRecord - mStart + 1;
 
-    if (mParent && mParent->mBuffer)
+    if (mStream->View(mStart, extent))
+        ; // read in place: no buffer
+    else if (mParent && mParent->mBuffer)
     {
         mBuffer = mParent->mBuffer + mParent->mFill;
         mCapacity = mParent->mCapacity - mParent->mFill;
@@ -204,6 +206,18 @@ bool ZVyxFieldParser::ParseBinary()
         if (count)
         {
             uint8_t* values;
+            if (const uint8_t* inPlace = mStream->View(m, length))
+            {
+                // A memory file is read where it lies.
+                o.mValues = inPlace;
+                if (!CheckValues(inPlace, length, count))
+                    return false;
+                o.mEnd = end;
+                if (m + length < end)
+                    o.mBlockOffset = m + length;
+                pos = end;
+                continue;
+            }
             if (mLarge)
             {
                 values = static_cast<uint8_t*>(ZMalloc(length));
@@ -295,15 +309,16 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
     ZVyxBytes line;
     uint64_t lineStart = mStart;
     int64_t depth = 0;
+    if (mLevel == 1 && !stopAtFirstBlock && mLimit > mStart && mLimit - mStart < SIZE_MAX / 2)
+        mText.Reserve(size_t(mLimit - mStart) + 1);
     for (;;)
     {
-        line.Clear();
-        if (!mStream->ReadLine(line))
+        const char* t;
+        size_t n;
+        if (!mStream->NextLine(&t, &n, line))
             break;
         uint64_t thisLine = lineStart;
-        lineStart += line.mSize;
-        const char* t = line.mData;
-        size_t n = line.mSize;
+        lineStart += n;
         size_t i = 0;
         while (i < n && IsBlank(t[i]))
             ++i;

@@ -242,6 +242,29 @@ bool ZVyxStream::ReadLine(ZVyxBytes& out)
     }
 }
 
+bool ZVyxStream::NextLine(const char** line, size_t* length, ZVyxBytes& scratch)
+{
+    if (mView && mMode != kWriting)
+    {
+        if (mPosition >= mViewSize)
+            return false;
+        const char* start = reinterpret_cast<const char*>(mView + mPosition);
+        size_t avail = size_t(mViewSize - mPosition);
+        const void* nl = std::memchr(start, '\n', avail);
+        size_t n = nl ? size_t(static_cast<const char*>(nl) - start) + 1 : avail;
+        *line = start;
+        *length = n;
+        mPosition += n;
+        return true;
+    }
+    scratch.Clear();
+    if (!ReadLine(scratch))
+        return false;
+    *line = scratch.mData;
+    *length = scratch.mSize;
+    return true;
+}
+
 void ZVyxStream::Seek(uint64_t position)
 {
     if (mMode == kWriting && position != mPosition)

@@ -301,7 +301,7 @@ void ZVyxTokenWriter::WriteF(float value)
     CheckStream();
 }
 
-void ZVyxTokenWriter::WriteD(double value)
+void ZVyxTokenWriter::WriteDSlow(double value)
 {
     if (!Guard())
         return;

@@ -53,15 +53,14 @@ protected:
     bool BackIsOpen() override { return mOpen; }
 };
 
+inline const char* const kTestErrorTable[13] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+
+// An error status and the codec's sink over it.
 struct TestErrors : vyxplugins_200602::ZVyxErrorSink
 {
-    int mCode = -1;
-    std::string mText;
-    int GetErrorCode() const override { return mCode; }
-    void SetError(int code, const char* detail) override
-    {
-        mCode = code;
-        mText = detail ? detail : "";
-    }
+    vyxplugins_200602_ZBaselib::ZErrorStatus mOwn{kTestErrorTable, 13};
+    TestErrors() : ZVyxErrorSink(mOwn) {}
+    int Code() const { return mOwn.GetErrorCode(); }
+    std::string Text() const { return mOwn.GetErrorText(); }
 };
 } // namespace vyxtest

@@ -89,7 +89,7 @@ TEST(ZVyxBinaryWriter, NestingExampleWithEndOffsets)
     PutNull(expected);
     PutNull(expected);
     EXPECT_EQ(c.Body(), expected);
-    EXPECT_EQ(c.errors.mCode, -1);
+    EXPECT_EQ(c.errors.Code(), -1);
 }
 
 TEST(ZVyxBinaryWriter, SplitStringQuotedNameEmptyBlockAndBareField)
@@ -145,8 +145,8 @@ TEST(ZVyxBinaryWriter, ErrorsSilenceWhatFollows)
     Codec c;
     c.writer.FieldWriteBegin("A");
     c.writer.FieldWriteBegin("B");
-    EXPECT_EQ(c.errors.mCode, 10);
-    EXPECT_EQ(c.errors.mText, "Begin Field error last field not closed");
+    EXPECT_EQ(c.errors.Code(), 10);
+    EXPECT_EQ(c.errors.Text(), "Begin Field error last field not closed");
     size_t size = c.Finish().size();
     EXPECT_EQ(size, 27u + 14 + 14); // the second head is still written
     c.writer.WriteI(1);
@@ -192,10 +192,10 @@ TEST(ZVyxBinaryWriter, ErrorsSilenceWhatFollows)
     {
         Codec d;
         k.act(d.writer);
-        EXPECT_EQ(d.errors.mCode, 10) << k.what;
+        EXPECT_EQ(d.errors.Code(), 10) << k.what;
         if (k.text)
         {
-            EXPECT_EQ(d.errors.mText, k.text) << k.what;
+            EXPECT_EQ(d.errors.Text(), k.text) << k.what;
         }
     }
 }
@@ -207,7 +207,7 @@ TEST(ZVyxBinaryWriter, FailedStreamWriteSetsError11)
     Bytes raw(ZVyxStream::kBufferSize + 10, 1);
     c.writer.FieldWriteBegin("R");
     c.writer.WriteR(raw.data(), int64_t(raw.size()));
-    EXPECT_EQ(c.errors.mCode, 11);
+    EXPECT_EQ(c.errors.Code(), 11);
 }
 
 TEST(ZVyxAsciiWriter, LinesQuotesSeparatorsAndBlocks)
@@ -280,13 +280,13 @@ TEST(ZVyxAsciiWriter, RefusesStringsItCouldNotReadBack)
         Codec c(false);
         c.writer.FieldWriteBegin("S");
         c.writer.WriteS(bad, std::strlen(bad));
-        EXPECT_EQ(c.errors.mCode, 10) << bad;
+        EXPECT_EQ(c.errors.Code(), 10) << bad;
         EXPECT_EQ(c.Text(), "S: ");
     }
     Codec b; // binary stores them as they are
     b.writer.FieldWriteBegin("S");
     b.writer.WriteS("say \"hi\"\n", 9);
-    EXPECT_EQ(b.errors.mCode, -1);
+    EXPECT_EQ(b.errors.Code(), -1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -403,14 +403,14 @@ TEST_P(ZVyxRoundTrip, FieldTreesComeBackEqual)
     WriteTree(c.writer, tree);
     if (binary)
         c.writer.WriteNullRecord();
-    ASSERT_EQ(c.errors.mCode, -1) << c.errors.mText;
+    ASSERT_EQ(c.errors.Code(), -1) << c.errors.Text();
     c.stream.Flush();
     ZVyxFieldParser root(&c.stream, &c.errors, binary ? 27 : 0, c.stream.GetSize(), binary, swap, nullptr, 1);
     ASSERT_TRUE(root.Parse());
     int checked = 0;
     CheckTree(root, tree, binary, checked);
     EXPECT_GT(checked, 1000);
-    EXPECT_EQ(c.errors.mCode, -1) << c.errors.mText;
+    EXPECT_EQ(c.errors.Code(), -1) << c.errors.Text();
     if (binary)
     {
         EXPECT_EQ(root.GetEndPosition(), c.stream.GetSize());
@@ -465,10 +465,10 @@ TEST(ZVyxFieldParser, OccurrencesNamesAndTypedReads)
     EXPECT_EQ(p.GetInstanceCount(p.FindEntry("model")), 3);
     ASSERT_TRUE(p.BeginNext("Int"));
     EXPECT_EQ(p.ReadD(), 0.0); // a double read of an 'I' value is 0
-    EXPECT_EQ(c.errors.mCode, -1);
+    EXPECT_EQ(c.errors.Code(), -1);
     ASSERT_TRUE(p.Begin(p.FindEntry("Int"), 0));
     EXPECT_EQ(p.ReadL(), 0); // an 'L' read of an 'I' value is refused
-    EXPECT_EQ(c.errors.mCode, 10);
+    EXPECT_EQ(c.errors.Code(), 10);
     EXPECT_EQ(p.ReadI(), 0); // past the last value
     ASSERT_TRUE(p.BeginNext("beta"));
     EXPECT_FLOAT_EQ(p.ReadF(), 1.5f);

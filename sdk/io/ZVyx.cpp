@@ -132,6 +132,19 @@ ZString MakeWorkingName(const ZString& target)
     int fd = mkstemp(pattern.Buffer());
     if (fd < 0)
         return ZString("");
+    // mkstemp makes the file private; the file put in place gets the target's permissions, or
+    // those of a new file.
+    struct stat st;
+    mode_t mode;
+    if (stat(target.Buffer(), &st) == 0)
+        mode = st.st_mode & 07777;
+    else
+    {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
     close(fd);
     return pattern;
 }

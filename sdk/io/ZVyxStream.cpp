@@ -1,5 +1,6 @@
 #include "sdk/io/ZVyxStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace vyxplugins_200602_ZBaselib;
@@ -46,10 +47,19 @@ void ZVyxBytes::Release()
     mSize = mCapacity = 0;
 }
 
-ZVyxStream::ZVyxStream()
+ZVyxStream::ZVyxStream() {}
+
+bool ZVyxStream::EnsureBuffer(size_t size)
 {
-    mBuffer = static_cast<char*>(ZMalloc(kBufferSize));
-    mCapacity = mBuffer ? kBufferSize : 0;
+    // Made on first use: a stream that only reads memory in place never needs it, and one
+    // that reads gets a smaller one (records are read in small pieces, value lists directly).
+    if (!mBuffer && !mBufferFailed)
+    {
+        mBuffer = static_cast<char*>(ZMalloc(size));
+        mCapacity = mBuffer ? size : 0;
+        mBufferFailed = mBuffer == nullptr;
+    }
+    return mBuffer != nullptr;
 }
 
 ZVyxStream::~ZVyxStream() { ZFree(mBuffer); }
@@ -88,6 +98,7 @@ bool ZVyxStream::Flush()
 
 void ZVyxStream::WriteSlow(const void* bytes, size_t count)
 {
+    EnsureBuffer(kBufferSize);
     if (mMode != kWriting)
     {
         mMode = kWriting;
@@ -155,6 +166,8 @@ void ZVyxStream::Invalidate()
 
 bool ZVyxStream::Fill()
 {
+    if (!EnsureBuffer(kReadBufferSize))
+        return false;
     mMode = kReading;
     mBufferStart = mPosition;
     mLength = 0;
@@ -175,6 +188,15 @@ size_t ZVyxStream::Read(void* bytes, size_t count)
         mLength = 0;
     }
     char* out = static_cast<char*>(bytes);
+    if (mView && mMode != kWriting)
+    {
+        size_t n = mPosition < mViewSize ? size_t(std::min<uint64_t>(count, mViewSize - mPosition)) : 0;
+        if (n)
+            std::memcpy(out, mView + mPosition, n);
+        mPosition += n;
+        return n;
+    }
+    EnsureBuffer(kReadBufferSize);
     size_t done = 0;
     while (done < count)
     {

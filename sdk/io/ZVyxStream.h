@@ -33,6 +33,7 @@ class ZVyxStream : public vyxplugins_200602_ZBaselib::ZHookAllocated
 {
 public:
     static constexpr size_t kBufferSize = 256 * 1024;
+    static constexpr size_t kReadBufferSize = 64 * 1024;
 
     ZVyxStream();
     virtual ~ZVyxStream();
@@ -117,6 +118,7 @@ private:
         kWriting
     };
     void WriteSlow(const void* bytes, size_t count);
+    bool EnsureBuffer(size_t size);
     bool SeekBack(uint64_t position);
     bool Fill();
 
@@ -128,6 +130,7 @@ private:
     uint64_t mPosition = 0;
     uint64_t mBackPosition = UINT64_MAX; // where the layer below stands, when known
     bool mWriteError = false;
+    bool mBufferFailed = false;
     const uint8_t* mView = nullptr;
     uint64_t mViewSize = 0;
 };

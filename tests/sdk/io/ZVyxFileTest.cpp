@@ -428,6 +428,40 @@ TEST_F(ZVyxFile, OldFileIsUpgradedOnACopy)
     EXPECT_EQ(ReadFile(mDir + "/count"), (Bytes{'2', '\n'})); // no working copy left behind
 }
 
+TEST_F(ZVyxFile, CreateReplacesTheDataFolderAndKeepsPermissions)
+{
+    std::string name = Path("perm.vyx");
+    ASSERT_EQ(mkdir(Path("perm.rld").c_str(), 0755), 0);
+    WriteFile(Path("perm.rld/Project.txt"), Bytes{'x'});
+    Small("perm.vyx", 1);
+    struct stat st;
+    EXPECT_NE(stat(Path("perm.rld").c_str(), &st), 0); // the older layout beside it is gone
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    ASSERT_EQ(chmod(name.c_str(), 0640), 0);
+    Small("perm.vyx", 2);
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(ZVyxFile, OlderProjectFolderIsRead)
+{
+    std::string name = Small("proj.vyx", 7);
+    ASSERT_EQ(mkdir(Path("layout.rld").c_str(), 0755), 0);
+    ASSERT_EQ(rename(name.c_str(), Path("layout.rld/Project.bin").c_str()), 0);
+    ZVyx f;
+    ASSERT_TRUE(f.FileOpen(Path("layout").c_str(), false, true, nullptr)) << f.GetLastErrorString();
+    EXPECT_STREQ(f.GetFileName(), "Project");
+    ASSERT_TRUE(f.FieldReadBegin("Model"));
+    EXPECT_STREQ(f.FieldReadS(), "xxxxxxx");
+    ZVyx g;
+    EXPECT_FALSE(g.FileOpen(Path("missing").c_str(), false, true, nullptr));
+    EXPECT_EQ(g.GetLastErrorID(), ZVyx::eNotOpened);
+    EXPECT_NE(std::string(g.GetLastErrorString()).find("missing.vyx"), std::string::npos);
+}
+
 TEST_F(ZVyxFile, FailedCreateKeepsTheOldFile)
 {
     std::string name = Small("keep.vyx", 5);

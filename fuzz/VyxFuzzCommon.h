@@ -19,8 +19,7 @@ inline void Walk(ZVyx& f, int depth)
         int instances = f.FieldGetInstanceCount(name);
         for (int k = 0; k < instances && k < 64; ++k)
         {
-            if (!f.FieldReadBegin(i, k))
-                break;
+            if (!f.FieldReadBegin(i, k)) break;
             int n = 0;
             while (f.FieldReadGetRemain() > 0 && n++ < 256)
             {
@@ -66,8 +65,7 @@ protected:
     size_t BackRead(void* bytes, size_t count) override
     {
         size_t n = mAt < mBytes.size() ? std::min(count, mBytes.size() - mAt) : 0;
-        if (n)
-            std::memcpy(bytes, mBytes.data() + mAt, n);
+        if (n) std::memcpy(bytes, mBytes.data() + mAt, n);
         mAt += n;
         return n;
     }
@@ -91,8 +89,7 @@ inline void WalkParser(ZVyxFieldParser& p, int depth)
     for (int i = 0; i < p.GetEntryCount() && i < 64; ++i)
         for (int k = 0; k < p.GetInstanceCount(i) && k < 64; ++k)
         {
-            if (!p.Begin(i, k))
-                break;
+            if (!p.Begin(i, k)) break;
             while (p.GetRemain() > 0)
                 p.ReadS();
             bool damaged;
@@ -127,7 +124,6 @@ inline void Run(const uint8_t* data, size_t size, bool binary, uint64_t start)
     ZVyxErrorSink sink(status);
     CopyStream stream(data, size);
     ZVyxFieldParser parser(&stream, &sink, start, size, binary, false, nullptr, 1);
-    if (parser.Parse())
-        WalkParser(parser, 0);
+    if (parser.Parse()) WalkParser(parser, 0);
 }
 } // namespace vyxfuzz

@@ -132,7 +132,8 @@ static void BM_BinaryParseReadD(benchmark::State& state)
     using namespace vyxplugins_200602_ZBaselib;
     ZAllocatorRecord old{nullptr, ZMemoryHooks::mMalloc, ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc,
                          ZMemoryHooks::mFree};
-    ZAllocatorRecord counting{nullptr, &CountingMalloc, ZMemoryHooks::mCalloc, &CountingRealloc, ZMemoryHooks::mFree};
+    ZAllocatorRecord counting{nullptr, &CountingMalloc, ZMemoryHooks::mCalloc, &CountingRealloc,
+                              ZMemoryHooks::mFree};
     ZInstallAllocator(&counting);
     gAllocations = 0;
     double sum = 0;
@@ -219,12 +220,17 @@ static void BM_ModelLookup(benchmark::State& state)
             f.FieldReadEnd();
         }
         for (int i = n - 1; i >= 0; i -= 7)
-            if (f.FieldReadBegin("Model", i))
-                sum += f.FieldReadI();
+            if (f.FieldReadBegin("Model", i)) sum += f.FieldReadI();
         for (int i = 0; i < n; i += 3)
             sum += f.FieldReadNamedI(("Name" + std::to_string(i)).c_str(), 0);
         benchmark::DoNotOptimize(sum);
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_ModelLookup)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ModelLookup)
+    ->Arg(12500)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();

@@ -87,7 +87,8 @@ public:
     // Opens a path for reading; an unrecognised file is taken as old ASCII (version 1000).
     bool FileOpenByPath(const char* path, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info);
     // Opens a caller's buffer for reading; the buffer is never written.
-    bool FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info);
+    bool FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMainSection,
+                  ZVyxFileHeaderInfo* info);
     // Opens a working copy of name for update (sections may be added, replaced or removed, an
     // old file is upgraded when its main section is closed); FileClose renames the copy over
     // the original when nothing failed, and otherwise removes it.

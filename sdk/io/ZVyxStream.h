@@ -58,8 +58,7 @@ public:
     // Room for count bytes at the current position inside the buffer, or null (then Write).
     char* Claim(size_t count)
     {
-        if (mMode != kWriting || mLength + count > mCapacity)
-            return nullptr;
+        if (mMode != kWriting || mLength + count > mCapacity) return nullptr;
         char* at = mBuffer + mLength;
         mLength += count;
         mPosition += count;
@@ -88,8 +87,7 @@ public:
     }
     const uint8_t* View(uint64_t position, uint64_t count) const
     {
-        if (!mView || position > mViewSize || count > mViewSize - position)
-            return nullptr;
+        if (!mView || position > mViewSize || count > mViewSize - position) return nullptr;
         return mView + position;
     }
 

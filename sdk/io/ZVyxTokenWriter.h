@@ -70,8 +70,8 @@ public:
     {
         // The common case inline: a binary little-endian double into the stream's buffer.
         char* at;
-        if (mBinary && !mSwap && mFieldOpen != 0 && Guard() && mStream->Tell() + 9 <= ZVyxFormat::kMaxPosition &&
-            (at = mStream->Claim(9)) != nullptr)
+        if (mBinary && !mSwap && mFieldOpen != 0 && Guard() &&
+            mStream->Tell() + 9 <= ZVyxFormat::kMaxPosition && (at = mStream->Claim(9)) != nullptr)
         {
             at[0] = 'D';
             __builtin_memcpy(at + 1, &value, 8);

@@ -1,7 +1,7 @@
 // ZVyx as a file object: byte layouts of created files, sections and their integrity fields,
 // passwords and the enciphered layer, round trips and damaged files.
-#include "VyxTestTree.h"
 #include "sdk/io/ZVyx.h"
+#include "VyxTestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -171,8 +171,9 @@ TEST_F(ZVyxFile, BinaryHeaderAndHeaderExtension)
     std::string name = Small("scene.vyx", 4);
     Bytes b = ReadFile(name);
     ASSERT_GT(b.size(), 27u);
-    const unsigned char header[27] = {'V', 'e', 'l', 't', 'r', 'i', 'x', ' ', 'V', 'Y', 'X', ' ', 'B', 'i',
-                                      'n', 'a', 'r', 'y', ' ', ' ', 0x00, 0x1A, 0x00, 0x70, 0x17, 0x00, 0x00};
+    const unsigned char header[27] = {'V', 'e', 'l',  't',  'r',  'i',  'x',  ' ',  'V',
+                                      'Y', 'X', ' ',  'B',  'i',  'n',  'a',  'r',  'y',
+                                      ' ', ' ', 0x00, 0x1A, 0x00, 0x70, 0x17, 0x00, 0x00};
     EXPECT_EQ(0, std::memcmp(b.data(), header, 27));
     // The header extension is the first record.
     EXPECT_EQ(b[27 + 12], 18);
@@ -239,7 +240,8 @@ TEST_F(ZVyxFile, SectionEndForEveryPadding)
         {
             size_t at = footer - size_t(pad) - 16;
             if (std::memcmp(b.data() + at, check, 16) == 0 &&
-                std::all_of(b.begin() + long(at) - 13, b.begin() + long(at), [](unsigned char c) { return c == 0; }))
+                std::all_of(b.begin() + long(at) - 13, b.begin() + long(at),
+                            [](unsigned char c) { return c == 0; }))
             {
                 found = pad;
                 EXPECT_TRUE(std::all_of(b.begin() + long(at) + 16, b.begin() + long(footer),
@@ -344,8 +346,7 @@ TEST_F(ZVyxFile, SectionsAddedReplacedAndRemovedOnACopy)
         ZVyx f;
         EXPECT_TRUE(f.FileOpen(name.c_str(), false, false, nullptr));
         EXPECT_EQ(f.GetSectionCount(), expectedSections);
-        if (!f.OpenSection(f.GetSectionCount() - 1))
-            return -1;
+        if (!f.OpenSection(f.GetSectionCount() - 1)) return -1;
         return f.FieldReadNamedI("Summary", 0);
     };
     EXPECT_EQ(summary(2), 1);
@@ -537,8 +538,11 @@ TEST_P(ZVyxFileRoundTrip, TreesComeBackEqual)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, ZVyxFileRoundTrip, testing::Values(0, 1, 2),
-                         [](const testing::TestParamInfo<int>& i)
-                         { return std::string(i.param == 0 ? "Binary" : i.param == 1 ? "Ascii" : "Enciphered"); });
+                         [](const testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == 0   ? "Binary"
+                                                : i.param == 1 ? "Ascii"
+                                                               : "Enciphered");
+                         });
 
 TEST_F(ZVyxFile, EncipheredDiffersAfterTheClearBlock)
 {
@@ -628,8 +632,7 @@ TEST_F(ZVyxFile, DamagedFilesGiveErrorsNotCrashes)
             {
                 while (f.FieldReadGetRemain() > 0)
                     f.FieldReadS();
-                if (f.FieldReadBlockBegin())
-                    f.FieldReadBlockEnd();
+                if (f.FieldReadBlockBegin()) f.FieldReadBlockEnd();
                 f.FieldReadEnd();
             }
     };
@@ -656,4 +659,61 @@ TEST_F(ZVyxFile, DamagedFilesGiveErrorsNotCrashes)
     ZVyx f;
     EXPECT_FALSE(f.FileOpen(bad.data(), bad.size(), false, true, nullptr));
     EXPECT_EQ(f.GetLastErrorID(), ZVyx::eCorrupted);
+}
+
+TEST_F(ZVyxFile, HeaderInfoEmbeddedFilesAndCrc)
+{
+    std::string media = Path("tex.tif");
+    WriteFile(media, Bytes{1, 2, 3, 4, 5});
+    std::string name = Path("info.vyx");
+    {
+        ZVyxFileHeaderInfo info;
+        info.mCameraResolutionPresent = true;
+        info.mCameraName = "Producer Perspective";
+        info.mCameraResolutionMode = "Fixed";
+        info.mCameraResolutionW = 640;
+        info.mCameraResolutionH = 480;
+        info.mFileVersion = 1234; // only 6000 and 5800 are written
+        ZVyx f;
+        ASSERT_TRUE(f.FileCreate(name.c_str(), true, true, &info));
+        EXPECT_EQ(info.mFileVersion, 6000);
+        for (int i = 0; i < 2; ++i)
+        {
+            f.FieldWriteBegin("Content");
+            EXPECT_TRUE(f.FieldWriteFileContent(ZString(media.c_str()), ZString("tex.tif")));
+            f.FieldWriteEnd();
+        }
+        ASSERT_TRUE(f.FileClose());
+    }
+    ZVyx f;
+    ZVyxFileHeaderInfo info;
+    ASSERT_TRUE(f.FileOpen(name.c_str(), false, true, &info)) << f.GetLastErrorString();
+    EXPECT_TRUE(info.mCameraResolutionPresent);
+    EXPECT_STREQ(info.mCameraName.Buffer(), "Producer Perspective");
+    EXPECT_EQ(info.mCameraResolutionH, 480.0);
+    EXPECT_EQ(f.FieldGetInstanceCount("Content"), 2);
+    ASSERT_TRUE(f.FieldReadBegin("Content", 0));
+    int n = 0;
+    const unsigned char* bytes = static_cast<const unsigned char*>(f.FieldReadR(&n));
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(bytes[4], 5);
+    ASSERT_TRUE(f.FieldReadBegin("Content", 1));
+    EXPECT_EQ(f.FieldReadGetCount(), 0); // a file is embedded once
+    EXPECT_FALSE(f.FieldReadBegin("Content", 2));
+    // Files written here carry no CRC trailer: a checked open of an enciphered file fails.
+    ZVyx c;
+    EXPECT_FALSE(c.FileOpen(name.c_str(), true, true, nullptr));
+    EXPECT_EQ(c.GetLastErrorID(), ZVyx::eCrcCheckFailed);
+}
+
+TEST(ZVyxFolders, ProcessWideFolderTexts)
+{
+    EXPECT_TRUE(GetSdkLogFolder().IsEmpty());
+    SetSdkLogFolder("/tmp/logs");
+    SetSettingsFolder("/tmp/settings");
+    EXPECT_STREQ(GetSdkLogFolder().Buffer(), "/tmp/logs");
+    EXPECT_STREQ(GetSettingsFolder().Buffer(), "/tmp/settings");
+    SetSdkLogFolder(nullptr);
+    SetSettingsFolder(nullptr);
+    EXPECT_TRUE(GetSettingsFolder().IsEmpty());
 }

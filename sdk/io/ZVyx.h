@@ -87,7 +87,8 @@ public:
     // Opens a path for reading; an unrecognised file is taken as old ASCII (version 1000).
     bool FileOpenByPath(const char* path, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info);
     // Opens a caller's buffer for reading; the buffer is never written.
-    bool FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info);
+    bool FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMainSection,
+                  ZVyxFileHeaderInfo* info);
     // Opens a working copy of name for update (sections may be added, replaced or removed, an
     // old file is upgraded when its main section is closed); FileClose renames the copy over
     // the original when nothing failed, and otherwise removes it.
@@ -208,17 +209,6 @@ public:
     void FieldReadNamedDn(const char* name, double* values, const double* defaults, int count);
 
 private:
-    class ErrorSink : public ZVyxErrorSink
-    {
-    public:
-        explicit ErrorSink(ZErrorStatus& status) : mStatus(status) {}
-        int GetErrorCode() const override { return mStatus.GetErrorCode(); }
-        void SetError(int code, const char* detail) override;
-
-    private:
-        ZErrorStatus& mStatus;
-    };
-
     void Reset();
     void ResetSectionState();
     void SetErrorf(int code, const char* format, const char* text);
@@ -266,7 +256,7 @@ private:
     ZVyxFieldParser* mKeptMain = nullptr;
     ZVyxTokenWriter mWriter;
     ZErrorStatus mStatus;
-    ErrorSink mSink{mStatus};
+    ZVyxErrorSink mSink{mStatus};
     bool mMediaExtracted = false;
     // The temporary file a created or updated file is written to, and where it goes.
     ZString mWorkingName;

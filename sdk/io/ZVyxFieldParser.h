@@ -22,16 +22,14 @@ public:
     ~ZVyxPodArray() { vyxplugins_200602_ZBaselib::ZFree(mData); }
     bool Push(const T& item)
     {
-        if (mCount == mCapacity && !Grow())
-            return false;
+        if (mCount == mCapacity && !Grow()) return false;
         mData[mCount++] = item;
         return true;
     }
     bool Resize(uint32_t count)
     {
         while (mCapacity < count)
-            if (!Grow())
-                return false;
+            if (!Grow()) return false;
         mCount = count;
         return true;
     }
@@ -45,11 +43,9 @@ private:
     bool Grow()
     {
         uint32_t capacity = mCapacity ? mCapacity * 2 : 16;
-        if (capacity < mCapacity || size_t(capacity) > SIZE_MAX / sizeof(T))
-            return false;
+        if (capacity < mCapacity || size_t(capacity) > SIZE_MAX / sizeof(T)) return false;
         T* data = static_cast<T*>(vyxplugins_200602_ZBaselib::ZRealloc(mData, size_t(capacity) * sizeof(T)));
-        if (!data)
-            return false;
+        if (!data) return false;
         mData = data;
         mCapacity = capacity;
         return true;

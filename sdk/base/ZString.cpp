@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -173,6 +174,19 @@ bool ZString::Allocate(int n, char** oldHeap)
 
 bool ZString::CopyFrom(const char* text, int n)
 {
+    // Allocate terminates the inline buffer at once, so a text taken from it is saved first.
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(mInline);
+    if (n > 0 && offset < sizeof(mInline))
+    {
+        char saved[sizeof(mInline)];
+        if (static_cast<uintptr_t>(n) > sizeof(mInline) - offset)
+        {
+            SetInvalid();
+            return false;
+        }
+        memcpy(saved, text, static_cast<size_t>(n));
+        return CopyFrom(saved, n);
+    }
     char* old;
     if (!Allocate(n, &old))
     {

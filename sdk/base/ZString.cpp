@@ -20,6 +20,14 @@ bool SumFits(int a, int b)
     return b <= INT_MAX - 1 - a;
 }
 
+// The length of a C text, or -1 for null or a text too long for an int length.
+int TextLength(const char* text)
+{
+    if (!text) return -1;
+    const size_t n = strlen(text);
+    return n > static_cast<size_t>(INT_MAX - 1) ? -1 : static_cast<int>(n);
+}
+
 int Sign(int v)
 {
     return v < 0 ? -1 : (v > 0 ? 1 : 0);
@@ -58,16 +66,7 @@ ZString::ZString() noexcept : mBuffer(EmptyText()), mLength(0), mCapacity(0)
 
 ZString::ZString(const char* text) : ZString()
 {
-    if (!text)
-        SetInvalid();
-    else
-    {
-        size_t n = strlen(text);
-        if (n > static_cast<size_t>(INT_MAX - 1))
-            SetInvalid();
-        else
-            CopyFrom(text, static_cast<int>(n));
-    }
+    *this = text;
 }
 
 ZString::ZString(const char* text, int count) : ZString()
@@ -296,16 +295,11 @@ ZString& ZString::operator=(ZString&& other) noexcept
 
 ZString& ZString::operator=(const char* text)
 {
-    if (!text)
+    const int n = TextLength(text);
+    if (n < 0)
         SetInvalid();
     else
-    {
-        size_t n = strlen(text);
-        if (n > static_cast<size_t>(INT_MAX - 1))
-            SetInvalid();
-        else
-            CopyFrom(text, static_cast<int>(n));
-    }
+        CopyFrom(text, n);
     return *this;
 }
 
@@ -371,16 +365,11 @@ ZString& ZString::operator+=(const ZString& other)
 
 ZString& ZString::operator+=(const char* text)
 {
-    if (!text)
+    const int n = TextLength(text);
+    if (n < 0)
         SetInvalid();
     else
-    {
-        size_t n = strlen(text);
-        if (n > static_cast<size_t>(INT_MAX - 1))
-            SetInvalid();
-        else
-            AppendBytes(text, static_cast<int>(n));
-    }
+        AppendBytes(text, n);
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "sdk/base/ZgeEuler.h"
 
 #include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZgeMatrixAccess.h"
 #include "sdk/base/ZgeQuaternion.h"
 
 namespace vyxplugins_200602_ZBaselib
@@ -8,14 +9,7 @@ namespace vyxplugins_200602_ZBaselib
 
 namespace
 {
-inline double& At(double* m, int r, int c)
-{
-    return m[r * 4 + c];
-}
-inline double At(const double* m, int r, int c)
-{
-    return m[r * 4 + c];
-}
+using zge_detail::At;
 
 struct ZgeOrderAxes
 {

@@ -2,23 +2,15 @@
 
 #include <cstring>
 
+#include "sdk/base/ZgeMatrixAccess.h"
+
 namespace vyxplugins_200602_ZBaselib
 {
 
 namespace
 {
-inline double& At(double* m, int r, int c)
-{
-    return m[r * 4 + c];
-}
-inline double At(const double* m, int r, int c)
-{
-    return m[r * 4 + c];
-}
-inline double RowLength(const double* m, int r)
-{
-    return std::sqrt(At(m, r, 0) * At(m, r, 0) + At(m, r, 1) * At(m, r, 1) + At(m, r, 2) * At(m, r, 2));
-}
+using zge_detail::At;
+using zge_detail::RowLength;
 inline int ByteCompare(const void* a, const void* b, size_t n)
 {
     const int r = std::memcmp(a, b, n);

@@ -220,7 +220,8 @@ TEST(ZString, AssigningPartOfItsOwnText)
     };
     const std::string longText = std::string(40, 'a') + std::string(40, 'b');
     const Case cases[] = {
-        {"abc", 0, -1}, {"abc", 1, -1}, {"abcdef", 2, 3}, {longText, 0, -1}, {longText, 30, -1}, {longText, 5, 60},
+        {"abc", 0, -1},    {"abc", 1, -1},     {"abcdef", 2, 3},
+        {longText, 0, -1}, {longText, 30, -1}, {longText, 5, 60},
     };
     for (const Case& c : cases)
     {

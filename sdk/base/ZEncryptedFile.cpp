@@ -36,10 +36,7 @@ void ZEncryptedFile::ResetBlockState()
 
 void ZEncryptedFile::UpdateLastBlock()
 {
-    const ZFilePos saved = ZChainedFile::Tell();
-    ZChainedFile::Seek(kSeekFromEnd, 0);
-    const ZFilePos size = ZChainedFile::Tell();
-    ZChainedFile::SeekAbsolute(saved);
+    const ZFilePos size = SizeBelow();
     mLastBlock = size <= mStartOffset ? -1 : (size - mStartOffset - 1) / kBlockSize;
 }
 

@@ -10,12 +10,8 @@ namespace vyxplugins_200602_ZBaselib
 namespace
 {
 using zge_detail::At;
+using zge_detail::ByteCompare;
 using zge_detail::RowLength;
-inline int ByteCompare(const void* a, const void* b, size_t n)
-{
-    const int r = std::memcmp(a, b, n);
-    return r == 0 ? 0 : (r < 0 ? -1 : 1);
-}
 } // namespace
 
 double* ZgeMatrixSetIdentity(double* m)

@@ -97,11 +97,7 @@ double* ZgeQuaternionMultiply(double* out, const double* a, const double* b)
 
 int ZgeQuaternion::Compare(const ZgeQuaternion& other, double tolerance) const
 {
-    if (tolerance == 0.0)
-    {
-        const int r = std::memcmp(mData, other.mData, sizeof(mData));
-        return r == 0 ? 0 : (r < 0 ? -1 : 1);
-    }
+    if (tolerance == 0.0) return zge_detail::ByteCompare(mData, other.mData, sizeof(mData));
     for (int i = 0; i < 4; ++i)
         if (std::fabs(mData[i] - other.mData[i]) > tolerance) return 1;
     return 0;

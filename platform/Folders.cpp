@@ -1,6 +1,7 @@
 #include "platform/Folders.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,7 +13,26 @@ namespace vyxplatform
 namespace
 {
 RenameFunction gRename = nullptr;
+
+// The process's file-creation mask. Read from /proc where it is shown, because setting the mask
+// to read it back would open a window in which other threads create files without it.
+mode_t CurrentUmask()
+{
+    if (FILE* f = std::fopen("/proc/self/status", "r"))
+    {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
 }
+} // namespace
 
 void SetAtomicRenameFunction(RenameFunction function)
 {
@@ -86,11 +106,7 @@ FILE* AtomicFileWriter::Begin(const char* targetPath)
     if (stat(targetPath, &st) == 0)
         fchmod(fd, st.st_mode & 07777);
     else
-    {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
+        fchmod(fd, 0666 & ~CurrentUmask());
     mStream = fdopen(fd, "w");
     if (!mStream)
     {

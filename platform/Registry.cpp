@@ -186,6 +186,22 @@ public:
         return mHandles.count(key) ? key : nullptr;
     }
 
+    // The handle when it is known and allows the access asked for; else null, the reason in rc.
+    const RegKeyHandle* Handle(HKEY key, RegKeyHandle& rootScratch, REGSAM access, LONG& rc)
+    {
+        const RegKeyHandle* h = Handle(key, rootScratch);
+        rc = !h ? ERROR_INVALID_HANDLE : (h->access & access) != access ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+        return rc == ERROR_SUCCESS ? h : nullptr;
+    }
+
+    // Writes the store; when that fails the keys go back to what they were before the change.
+    LONG SaveOrRestore(std::map<std::string, Key>& before)
+    {
+        if (Save()) return ERROR_SUCCESS;
+        mKeys.swap(before);
+        return ERROR_WRITE_FAULT;
+    }
+
     void Load()
     {
         FILE* f = fopen(mPath.c_str(), "r");
@@ -405,11 +421,7 @@ LONG OpenOrCreate(HKEY key, const char* subKey, const char* className, REGSAM ac
                 if (partial.size() == full.size()) k.className = className ? className : "";
             }
         }
-        if (!store.Save())
-        {
-            store.mKeys.swap(before);
-            return ERROR_WRITE_FAULT;
-        }
+        if (LONG rc = store.SaveOrRestore(before)) return rc;
     }
     HKEY handle = new (std::nothrow) RegKeyHandle;
     if (!handle) return ERROR_NOT_ENOUGH_MEMORY;
@@ -527,9 +539,9 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
     RegKeyHandle scratch;
-    const RegKeyHandle* h = store.Handle(key, scratch);
-    if (!h) return ERROR_INVALID_HANDLE;
-    if (!(h->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    LONG rc;
+    const RegKeyHandle* h = store.Handle(key, scratch, KEY_QUERY_VALUE, rc);
+    if (!h) return rc;
     Key rootKey;
     Key* k = store.Resolve(h->path, rootKey);
     Value* v = k ? k->Find(valueName ? valueName : "") : nullptr;
@@ -545,9 +557,9 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
     RegKeyHandle scratch;
-    const RegKeyHandle* h = store.Handle(key, scratch);
-    if (!h) return ERROR_INVALID_HANDLE;
-    if (!(h->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    LONG rc;
+    const RegKeyHandle* h = store.Handle(key, scratch, KEY_SET_VALUE, rc);
+    if (!h) return rc;
     std::map<std::string, Key> before = store.mKeys;
     Key* k = store.FindKey(h->path);
     if (!k)
@@ -567,12 +579,7 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
     v->type = type;
     v->data.assign(data, data + size);
     k->lastWrite = NowFileTime();
-    if (!store.Save())
-    {
-        store.mKeys.swap(before);
-        return ERROR_WRITE_FAULT;
-    }
-    return ERROR_SUCCESS;
+    return store.SaveOrRestore(before);
 }
 
 LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* nameLength, DWORD*, DWORD* type, BYTE* data,
@@ -582,9 +589,9 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* nameLength, DW
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
     RegKeyHandle scratch;
-    const RegKeyHandle* h = store.Handle(key, scratch);
-    if (!h) return ERROR_INVALID_HANDLE;
-    if (!(h->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    LONG rc;
+    const RegKeyHandle* h = store.Handle(key, scratch, KEY_QUERY_VALUE, rc);
+    if (!h) return rc;
     Key rootKey;
     Key* k = store.Resolve(h->path, rootKey);
     if (!k || index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
@@ -600,20 +607,15 @@ LONG RegDeleteValueA(HKEY key, const char* valueName)
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
     RegKeyHandle scratch;
-    const RegKeyHandle* h = store.Handle(key, scratch);
-    if (!h) return ERROR_INVALID_HANDLE;
-    if (!(h->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    LONG rc;
+    const RegKeyHandle* h = store.Handle(key, scratch, KEY_SET_VALUE, rc);
+    if (!h) return rc;
     Key* k = store.FindKey(h->path);
     Value* v = k ? k->Find(valueName ? valueName : "") : nullptr;
     if (!v) return ERROR_FILE_NOT_FOUND;
     std::map<std::string, Key> before = store.mKeys;
     k->values.erase(k->values.begin() + (v - k->values.data()));
-    if (!store.Save())
-    {
-        store.mKeys.swap(before);
-        return ERROR_WRITE_FAULT;
-    }
-    return ERROR_SUCCESS;
+    return store.SaveOrRestore(before);
 }
 
 LONG RegCloseKey(HKEY key)

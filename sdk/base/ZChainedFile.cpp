@@ -158,6 +158,16 @@ int ZChainedFile::SetSize(ZFilePos size)
 
 // ---------------------------------------------------------------------------------------------
 
+ZFilePos ZChainedFile::SizeBelow()
+{
+    // Every call names the plain layer's operation, so it reaches the layer below.
+    const ZFilePos saved = ZChainedFile::Tell();
+    ZChainedFile::Seek(kSeekFromEnd, 0);
+    const ZFilePos size = ZChainedFile::Tell();
+    ZChainedFile::SeekAbsolute(saved);
+    return size;
+}
+
 ZCrcFile::ZCrcFile(ZFilePos startOffset, ZChainedFile* next, int accessMode, bool ownsNext)
     : ZChainedFile(startOffset, next, accessMode, ownsNext)
 {
@@ -170,8 +180,7 @@ uint32_t ZCrcFile::ComputeCrc(bool* ok)
 {
     // Every call names the plain layer's operation, so it reaches the layer below.
     const ZFilePos saved = ZChainedFile::Tell();
-    ZChainedFile::Seek(kSeekFromEnd, 0);
-    const ZFilePos size = ZChainedFile::Tell();
+    const ZFilePos size = SizeBelow();
     ZChainedFile::Seek(kSeekFromStart, 0);
     uint32_t reg = kCrc32Start;
     // Read in large pieces; the register is the same as byte by byte.
@@ -200,11 +209,7 @@ bool ZCrcFile::CheckCrc()
 {
     if (mAccessMode != kAccessRead) return false;
     // Content shorter than a trailer cannot carry one.
-    const ZFilePos saved = ZChainedFile::Tell();
-    ZChainedFile::Seek(kSeekFromEnd, 0);
-    const ZFilePos size = ZChainedFile::Tell();
-    ZChainedFile::SeekAbsolute(saved);
-    if (size < 4) return false;
+    if (SizeBelow() < 4) return false;
     bool ok = false;
     uint32_t reg = ComputeCrc(&ok);
     return ok && reg == kCrc32Residue;

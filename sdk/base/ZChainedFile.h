@@ -57,6 +57,8 @@ protected:
     // Write to the layer below this one, bypassing this layer's own Write.
     size_t WriteBelow(const void* buffer, size_t count);
     void SetAccessModeFromOpen(bool ok, int mode);
+    // The size of the content below (its end position), this layer's position below unchanged.
+    ZFilePos SizeBelow();
 
     ZFilePos mStartOffset;
     ZChainedFile* mNext;

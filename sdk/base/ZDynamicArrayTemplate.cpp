@@ -67,12 +67,19 @@ void ZDynamicArrayTemplate<void>::ZeroFrom(int index)
 int ZDynamicArrayTemplate<void>::InsertAt(int index, const void* item)
 {
     if (index < 0 || index > mCount) index = mCount;
+    // An item taken from this array (a.Add(a[0])) is found again by its offset after the
+    // buffer has moved or its items have shifted.
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(item) - reinterpret_cast<uintptr_t>(mBuffer);
+    const bool own = mBuffer && offset < static_cast<size_t>(mCount) * mItemSize;
     if (mCount >= GetCapacity())
     {
         if (BlocksFor(static_cast<long long>(mCount) + 1) < 0 || !SetBlocks(mAllocatedBlocks + 1)) return -1;
     }
     char* at = static_cast<char*>(ItemAddress(index));
     memmove(at + mItemSize, at, static_cast<size_t>(mCount - index) * mItemSize);
+    if (own)
+        item = static_cast<char*>(mBuffer) + offset +
+               (offset >= static_cast<size_t>(index) * mItemSize ? static_cast<size_t>(mItemSize) : 0);
     memcpy(at, item, static_cast<size_t>(mItemSize));
     ++mCount;
     return index;

@@ -36,10 +36,7 @@ void ZEncryptedFile::ResetBlockState()
 
 void ZEncryptedFile::UpdateLastBlock()
 {
-    const ZFilePos saved = ZChainedFile::Tell();
-    ZChainedFile::Seek(kSeekFromEnd, 0);
-    const ZFilePos size = ZChainedFile::Tell();
-    ZChainedFile::SeekAbsolute(saved);
+    const ZFilePos size = SizeBelow();
     mLastBlock = size <= mStartOffset ? -1 : (size - mStartOffset - 1) / kBlockSize;
 }
 
@@ -199,13 +196,13 @@ char* ZEncryptedFile::ReadString(char* buffer, int size)
 
 bool ZEncryptedFile::Seek(int origin, ZFilePos offset)
 {
-    if (origin == kSeekFromCurrent) return SeekAbsolute(mPosition + offset);
+    if (origin == kSeekFromCurrent) return SeekAbsolute(ZFilePosAdd(mPosition, offset));
     if (origin == kSeekFromEnd)
     {
         // Changes waiting in the buffer belong to the content whose end is asked for.
         if (mBufferedBlock >= 0 && mDirty) FlushBlock(mBufferedBlock);
         ZChainedFile::Seek(kSeekFromEnd, 0);
-        return SeekAbsolute(ZChainedFile::Tell() + offset);
+        return SeekAbsolute(ZFilePosAdd(ZChainedFile::Tell(), offset));
     }
     return SeekAbsolute(offset);
 }

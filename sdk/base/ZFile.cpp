@@ -353,10 +353,10 @@ bool ZMemoryFile::Seek(int origin, ZFilePos offset)
         target = offset;
         break;
     case kSeekFromCurrent:
-        target = static_cast<ZFilePos>(mPosition) + offset;
+        target = ZFilePosAdd(static_cast<ZFilePos>(mPosition), offset);
         break;
     case kSeekFromEnd:
-        target = size - offset;
+        target = ZFilePosSubtract(size, offset);
         break;
     default:
         target = 0;

@@ -13,6 +13,21 @@ namespace vyxplugins_200602_ZBaselib
 {
 using ZFilePos = int64_t;
 
+// Position arithmetic for seeks: a sum beyond the 64-bit range stops at its end instead of
+// overflowing, so a wild offset is clamped or refused like any other position out of range.
+inline ZFilePos ZFilePosAdd(ZFilePos a, ZFilePos b)
+{
+    ZFilePos sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b < 0 ? INT64_MIN : INT64_MAX;
+}
+inline ZFilePos ZFilePosSubtract(ZFilePos a, ZFilePos b)
+{
+    ZFilePos difference;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b > 0 ? INT64_MIN : INT64_MAX;
+}
+
 // Seek origins.
 enum
 {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -163,8 +164,8 @@ ZString GetPathComponent(const char* path, int depth)
         p += 2;
         rootPieces = 2;
     }
-    int wanted = rootPieces + depth;
-    for (int index = 0;; ++index)
+    const long long wanted = static_cast<long long>(rootPieces) + depth;
+    for (long long index = 0;; ++index)
     {
         const char* end = p;
         while (*end && !IsSep(*end))
@@ -205,7 +206,9 @@ void SplitNameNumber(const char* name, ZString& text, int& number)
     if (len > 0 && name[len - 1] == ')' && open >= 0)
     {
         text = ZString(name, open);
-        number = std::atoi(name + open + 1);
+        // Clamped like the text forms of times: the name may come from a file.
+        const long value = std::strtol(name + open + 1, nullptr, 10);
+        number = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
         return;
     }
     text = name;

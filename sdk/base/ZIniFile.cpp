@@ -379,13 +379,22 @@ bool ZIniFile::SetDirectValue(const char* section, const char* key, const char* 
     bool ok = true, written = false;
     if (in)
     {
-        bool inMatching = false, sawMatching = false;
+        bool inMatching = false, sawMatching = false, continuing = false;
         int lineCount = 0;
         ZString line;
         while (ok && ZIniReadLine(in, line, kMaxLine))
         {
             // A last line without its line feed gets one, so nothing is joined to it.
-            if (line[line.GetLen() - 1] != '\n') line += '\n';
+            const bool complete = line[line.GetLen() - 1] == '\n' || std::feof(in);
+            if (complete && line[line.GetLen() - 1] != '\n') line += '\n';
+            // The pieces of a line beyond the read bound are copied as they are, so it stays whole.
+            if (continuing || !complete)
+            {
+                ok = Put(out, line);
+                continuing = !complete;
+                if (complete) ++lineCount;
+                continue;
+            }
             if (IsDirectHeader(line))
             {
                 bool matches = HeaderMatches(line, section);

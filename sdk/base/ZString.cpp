@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,14 @@ namespace
 bool SumFits(int a, int b)
 {
     return b <= INT_MAX - 1 - a;
+}
+
+// The length of a C text, or -1 for null or a text too long for an int length.
+int TextLength(const char* text)
+{
+    if (!text) return -1;
+    const size_t n = strlen(text);
+    return n > static_cast<size_t>(INT_MAX - 1) ? -1 : static_cast<int>(n);
 }
 
 int Sign(int v)
@@ -57,16 +66,7 @@ ZString::ZString() noexcept : mBuffer(EmptyText()), mLength(0), mCapacity(0)
 
 ZString::ZString(const char* text) : ZString()
 {
-    if (!text)
-        SetInvalid();
-    else
-    {
-        size_t n = strlen(text);
-        if (n > static_cast<size_t>(INT_MAX - 1))
-            SetInvalid();
-        else
-            CopyFrom(text, static_cast<int>(n));
-    }
+    *this = text;
 }
 
 ZString::ZString(const char* text, int count) : ZString()
@@ -173,6 +173,19 @@ bool ZString::Allocate(int n, char** oldHeap)
 
 bool ZString::CopyFrom(const char* text, int n)
 {
+    // Allocate terminates the inline buffer at once, so a text taken from it is saved first.
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(mInline);
+    if (n > 0 && offset < sizeof(mInline))
+    {
+        char saved[sizeof(mInline)];
+        if (static_cast<uintptr_t>(n) > sizeof(mInline) - offset)
+        {
+            SetInvalid();
+            return false;
+        }
+        memcpy(saved, text, static_cast<size_t>(n));
+        return CopyFrom(saved, n);
+    }
     char* old;
     if (!Allocate(n, &old))
     {
@@ -282,16 +295,11 @@ ZString& ZString::operator=(ZString&& other) noexcept
 
 ZString& ZString::operator=(const char* text)
 {
-    if (!text)
+    const int n = TextLength(text);
+    if (n < 0)
         SetInvalid();
     else
-    {
-        size_t n = strlen(text);
-        if (n > static_cast<size_t>(INT_MAX - 1))
-            SetInvalid();
-        else
-            CopyFrom(text, static_cast<int>(n));
-    }
+        CopyFrom(text, n);
     return *this;
 }
 
@@ -357,16 +365,11 @@ ZString& ZString::operator+=(const ZString& other)
 
 ZString& ZString::operator+=(const char* text)
 {
-    if (!text)
+    const int n = TextLength(text);
+    if (n < 0)
         SetInvalid();
     else
-    {
-        size_t n = strlen(text);
-        if (n > static_cast<size_t>(INT_MAX - 1))
-            SetInvalid();
-        else
-            AppendBytes(text, static_cast<int>(n));
-    }
+        AppendBytes(text, n);
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "sdk/base/ZgeEuler.h"
 
 #include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZgeMatrixAccess.h"
 #include "sdk/base/ZgeQuaternion.h"
 
 namespace vyxplugins_200602_ZBaselib
@@ -8,14 +9,7 @@ namespace vyxplugins_200602_ZBaselib
 
 namespace
 {
-inline double& At(double* m, int r, int c)
-{
-    return m[r * 4 + c];
-}
-inline double At(const double* m, int r, int c)
-{
-    return m[r * 4 + c];
-}
+using zge_detail::At;
 
 struct ZgeOrderAxes
 {
@@ -219,14 +213,10 @@ double* ZgeMatrixToEulerOrder(double* out, const double* m, int n)
 
 double* ZgeSphericToMatrix(double* m, const double* angles)
 {
-    const double h0 = angles[0] * kZgeHalfDegToRad;
-    const double h1 = angles[1] * kZgeHalfDegToRad;
-    const double h2 = angles[2] * kZgeHalfDegToRad;
-    const double s0 = std::sin(h0), c0 = std::cos(h0);
-    const double s1 = std::sin(h1), c1 = std::cos(h1);
-    const double s2 = std::sin(h2), c2 = std::cos(h2);
-    const double q[4] = {s0 * c1 * c2, s0 * s2 + s1 * c0, s2 * c0 - s0 * s1, c0 * c1 * c2};
-    return ZgeQuaternionToMatrix(m, q);
+    // The spherical angles are the ones the quaternion's Euler form takes.
+    ZgeQuaternion q;
+    q.SetFromEuler(angles);
+    return ZgeQuaternionToMatrix(m, q.GetConstData());
 }
 
 double* ZgeMatrixToSpheric(double* angles, const double* m)

@@ -2,28 +2,16 @@
 
 #include <cstring>
 
+#include "sdk/base/ZgeMatrixAccess.h"
+
 namespace vyxplugins_200602_ZBaselib
 {
 
 namespace
 {
-inline double& At(double* m, int r, int c)
-{
-    return m[r * 4 + c];
-}
-inline double At(const double* m, int r, int c)
-{
-    return m[r * 4 + c];
-}
-inline double RowLength(const double* m, int r)
-{
-    return std::sqrt(At(m, r, 0) * At(m, r, 0) + At(m, r, 1) * At(m, r, 1) + At(m, r, 2) * At(m, r, 2));
-}
-inline int ByteCompare(const void* a, const void* b, size_t n)
-{
-    const int r = std::memcmp(a, b, n);
-    return r == 0 ? 0 : (r < 0 ? -1 : 1);
-}
+using zge_detail::At;
+using zge_detail::ByteCompare;
+using zge_detail::RowLength;
 } // namespace
 
 double* ZgeMatrixSetIdentity(double* m)

@@ -3,23 +3,28 @@
 #include <cstring>
 
 #include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZgeMatrixAccess.h"
 
 namespace vyxplugins_200602_ZBaselib
 {
 
 namespace
 {
-inline double& At(double* m, int r, int c)
+using zge_detail::At;
+using zge_detail::RowLength;
+
+// The translation is read first: r may be m itself.
+void DecomposeWithLengths(double* t, double* r, double* s, const double* m, const double* len)
 {
-    return m[r * 4 + c];
-}
-inline double At(const double* m, int r, int c)
-{
-    return m[r * 4 + c];
-}
-inline double RowLength(const double* m, int r)
-{
-    return std::sqrt(At(m, r, 0) * At(m, r, 0) + At(m, r, 1) * At(m, r, 1) + At(m, r, 2) * At(m, r, 2));
+    double tr[3] = {At(m, 3, 0), At(m, 3, 1), At(m, 3, 2)};
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c)
+            At(r, i, c) = At(m, i, c) / len[i];
+    for (int i = 0; i < 3; ++i)
+    {
+        s[i] = len[i];
+        t[i] = tr[i];
+    }
 }
 } // namespace
 
@@ -92,11 +97,7 @@ double* ZgeQuaternionMultiply(double* out, const double* a, const double* b)
 
 int ZgeQuaternion::Compare(const ZgeQuaternion& other, double tolerance) const
 {
-    if (tolerance == 0.0)
-    {
-        const int r = std::memcmp(mData, other.mData, sizeof(mData));
-        return r == 0 ? 0 : (r < 0 ? -1 : 1);
-    }
+    if (tolerance == 0.0) return zge_detail::ByteCompare(mData, other.mData, sizeof(mData));
     for (int i = 0; i < 4; ++i)
         if (std::fabs(mData[i] - other.mData[i]) > tolerance) return 1;
     return 0;
@@ -177,32 +178,14 @@ void ZgeMatrixDecompose(double* t, double* r, double* s, const double* m)
     double len[3];
     for (int i = 0; i < 3; ++i)
         len[i] = RowLength(m, i);
-    double tr[3] = {At(m, 3, 0), At(m, 3, 1), At(m, 3, 2)};
-    for (int i = 0; i < 3; ++i)
-        for (int c = 0; c < 3; ++c)
-            At(r, i, c) = At(m, i, c) / len[i];
-    for (int i = 0; i < 3; ++i)
-    {
-        s[i] = len[i];
-        t[i] = tr[i];
-    }
+    DecomposeWithLengths(t, r, s, m, len);
 }
 
 void ZgeMatrixDecomposeSigned(double* t, double* r, double* s, const double* m)
 {
     double len[3];
-    const double sign = ZgeMatrixIsLeftHanded(m) ? -1.0 : 1.0;
-    for (int i = 0; i < 3; ++i)
-        len[i] = sign * RowLength(m, i);
-    double tr[3] = {At(m, 3, 0), At(m, 3, 1), At(m, 3, 2)};
-    for (int i = 0; i < 3; ++i)
-        for (int c = 0; c < 3; ++c)
-            At(r, i, c) = At(m, i, c) / len[i];
-    for (int i = 0; i < 3; ++i)
-    {
-        s[i] = len[i];
-        t[i] = tr[i];
-    }
+    ZgeMatrixGetScaling(len, m); // negated lengths for a mirror
+    DecomposeWithLengths(t, r, s, m, len);
 }
 
 bool ZgeMatrixIsLeftHanded(const double* m)

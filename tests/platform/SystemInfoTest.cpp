@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vyxplatform;
@@ -93,4 +94,24 @@ TEST(Folders, AtomicWriterReplacesOnlyOnCommit)
     in2 >> s;
     EXPECT_EQ(s, "new");
     EXPECT_NE(access(temp.c_str(), F_OK), 0);
+}
+
+TEST(Folders, NewFileTakesThePermissionsOfTheCreationMask)
+{
+    vyxtest::TempHome home;
+    const mode_t saved = umask(022);
+    for (mode_t mask : {mode_t(022), mode_t(077), mode_t(002)})
+    {
+        umask(mask);
+        const std::string target = home.Path() + "/new.txt";
+        unlink(target.c_str());
+        AtomicFileWriter w;
+        FILE* f = w.Begin(target.c_str());
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(w.Commit());
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    }
+    umask(saved);
 }

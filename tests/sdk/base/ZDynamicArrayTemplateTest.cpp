@@ -88,6 +88,31 @@ TEST(ZDynamicArrayTemplate, InsertAndRemove)
     EXPECT_EQ(Items(a), (std::vector<int>{1}));
 }
 
+TEST(ZDynamicArrayTemplate, AddingItsOwnItem)
+{
+    // The item may move with a reallocation (full block) or a shift (insertion before it).
+    struct Case
+    {
+        int blockSize;
+        int index; // where to insert; -1: Add
+        int source;
+        std::vector<int> expected;
+    } cases[] = {
+        {3, -1, 0, {1, 2, 3, 1}}, {3, -1, 2, {1, 2, 3, 3}}, {16, -1, 1, {1, 2, 3, 2}},
+        {16, 0, 1, {2, 1, 2, 3}}, {16, 1, 2, {1, 3, 2, 3}}, {16, 2, 0, {1, 2, 1, 3}},
+        {3, 0, 2, {3, 1, 2, 3}},  {3, 3, 1, {1, 2, 3, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        ZDynamicArrayTemplate<int> a = Make({1, 2, 3}, c.blockSize);
+        if (c.index < 0)
+            a.Add(a[c.source]);
+        else
+            a.InsertAt(c.index, a[c.source]);
+        EXPECT_EQ(Items(a), c.expected) << c.blockSize << " " << c.index << " " << c.source;
+    }
+}
+
 TEST(ZDynamicArrayTemplate, GrowZeroFillsIncludingStaleBytes)
 {
     ZDynamicArrayTemplate<int> a = Make({1, 2, 3, 4, 5});

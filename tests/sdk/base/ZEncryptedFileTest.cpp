@@ -258,6 +258,26 @@ TEST_F(EncryptedTest, FailedBlockWritesAreReported)
     EXPECT_FALSE(small.Close());          // the block does not fit the memory below
 }
 
+TEST(ZEncryptedFileSeek, WildOffsetsLeaveThePosition)
+{
+    // Over memory, where the layer below refuses any position past its size.
+    ZChainedFile* below = new ZChainedFile(0, nullptr, kAccessClosed, false);
+    ZEncryptedFile enc(kKey, 0, below, kAccessClosed, true);
+    uint8_t memory[32] = {};
+    ASSERT_TRUE(enc.OpenMemory(memory, sizeof memory));
+    ASSERT_TRUE(enc.SeekAbsolute(5));
+    const struct
+    {
+        int origin;
+        ZFilePos offset;
+    } cases[] = {{kSeekFromCurrent, INT64_MAX}, {kSeekFromEnd, INT64_MAX}, {kSeekFromCurrent, INT64_MIN}};
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(enc.Seek(c.origin, c.offset)) << c.origin << " " << c.offset;
+        EXPECT_EQ(enc.Tell(), 5) << c.origin << " " << c.offset;
+    }
+}
+
 TEST_F(EncryptedTest, WrongKeyReadsOtherBytes)
 {
     std::vector<uint8_t> data = Pattern(16);

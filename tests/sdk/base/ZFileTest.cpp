@@ -185,7 +185,12 @@ TEST(ZMemoryFile, SeekClamps)
                  {kSeekFromStart, 42, 42},
                  {kSeekFromCurrent, 8, 50},
                  {kSeekFromStart, 1000, 100},
-                 {7, 33, 0}};
+                 {7, 33, 0},
+                 // Offsets at the ends of the 64-bit range clamp without overflowing.
+                 {kSeekFromCurrent, INT64_MAX, 100},
+                 {kSeekFromCurrent, INT64_MIN, 0},
+                 {kSeekFromEnd, INT64_MIN, 100},
+                 {kSeekFromEnd, INT64_MAX, 0}};
     for (const Case& c : cases)
     {
         m.Seek(c.origin, c.offset);

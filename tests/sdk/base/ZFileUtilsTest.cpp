@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -111,6 +112,7 @@ TEST(PathTexts, ComponentsRebaseAndNumbers)
     EXPECT_STREQ(GetPathComponent("\\\\srv\\share\\dir\\f", 0), "dir");
     EXPECT_STREQ(GetPathComponent("/home/u", 0), "home");
     EXPECT_STREQ(GetPathComponent("a/b/c", -1), "a/b");
+    EXPECT_FALSE(GetPathComponent("\\\\srv\\share\\dir", INT_MAX).IsValid());
 
     ZString out("untouched");
     EXPECT_FALSE(RebasePath(out, "", "/old", "/new/f"));
@@ -125,6 +127,9 @@ TEST(PathTexts, ComponentsRebaseAndNumbers)
     SplitNameNumber("Cube(12)", text, number);
     EXPECT_STREQ(text, "Cube");
     EXPECT_EQ(number, 12);
+    SplitNameNumber("Cube(99999999999)", text, number);
+    EXPECT_STREQ(text, "Cube");
+    EXPECT_EQ(number, INT_MAX);
     SplitNameNumber("Cube(12", text, number);
     EXPECT_STREQ(text, "Cube(12");
     EXPECT_EQ(number, 0);

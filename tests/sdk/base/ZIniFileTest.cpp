@@ -165,6 +165,17 @@ TEST_F(IniTest, LongLinesAreNotCut)
     EXPECT_EQ(Read("l.ini"), "[A]\nk = " + longValue + "\nafter = 2\n");
     ZIniFile cached("l.ini", true);
     EXPECT_EQ(std::string(cached.GetValue("A", "k", nullptr)), longValue);
+
+    // A line beyond the read bound is read in pieces, but a rewrite keeps it whole, also when
+    // only its line feed is left for the last piece.
+    for (size_t length : {size_t(ZIniFile::kMaxLine) + 100, size_t(ZIniFile::kMaxLine)})
+    {
+        const std::string huge = std::string(length, 'h') + "\n";
+        Write("h.ini", "[A]\n" + huge + "after = 1\n");
+        ZIniFile rewrite("h.ini", mHome.Path().c_str());
+        EXPECT_TRUE(rewrite.SetValue("A", "after", "2", nullptr));
+        EXPECT_TRUE(Read("h.ini") == "[A]\n" + huge + "after = 2\n") << length;
+    }
 }
 
 TEST_F(IniTest, ClearDirectEmptiesTheFile)

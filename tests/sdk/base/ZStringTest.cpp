@@ -209,6 +209,38 @@ TEST(ZString, AppendingInPlaceAndAcrossTheInlineLimit)
     EXPECT_EQ(Text(longSelf), std::string(140, 'k'));
 }
 
+TEST(ZString, AssigningPartOfItsOwnText)
+{
+    // Short texts live inline, long ones on the heap; both must survive being their own source.
+    struct Case
+    {
+        std::string text;
+        int offset;
+        int maxCount; // < 0: operator=, else Assign
+    };
+    const std::string longText = std::string(40, 'a') + std::string(40, 'b');
+    const Case cases[] = {
+        {"abc", 0, -1},    {"abc", 1, -1},     {"abcdef", 2, 3},
+        {longText, 0, -1}, {longText, 30, -1}, {longText, 5, 60},
+    };
+    for (const Case& c : cases)
+    {
+        ZString s(c.text.c_str());
+        const char* from = s.Buffer() + c.offset;
+        std::string expected = c.text.substr(static_cast<size_t>(c.offset));
+        if (c.maxCount < 0)
+            s = from;
+        else
+        {
+            s.Assign(c.maxCount, from);
+            expected = expected.substr(0, static_cast<size_t>(c.maxCount));
+        }
+        EXPECT_TRUE(s.IsValid()) << c.text << " from " << c.offset;
+        EXPECT_EQ(Text(s), expected) << c.text << " from " << c.offset;
+        EXPECT_EQ(s.GetLen(), static_cast<int>(expected.size()));
+    }
+}
+
 TEST(ZString, IndexingOutsideTheTextIsPerString)
 {
     ZString a("ab"), b("cd");

@@ -48,6 +48,12 @@ const Vector kVectors[] = {
      "00000000000000000000000000000000", "37527BE0052334B89F0CFCCAE87CFA20"},
 };
 
+// Names the case in test listings by its contents rather than by its bytes (which hold addresses).
+void PrintTo(const Vector& v, std::ostream* os)
+{
+    *os << v.bits << "-bit key " << v.key << ", plain " << v.plain;
+}
+
 class TwofishVectors : public ::testing::TestWithParam<Vector>
 {
 };

@@ -2,6 +2,7 @@
 
 #include "sdk/base/ZEncryptedFile.h"
 #include "sdk/base/ZFile.h"
+#include "sdk/base/ZFileUtils.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,72 +66,16 @@ const char* const kFileErrors[] = {"File is corrupted",
 constexpr int kClearBlockSize = 160;
 constexpr int kKeyOffset = 38;
 
-// --- Names beside a file ---------------------------------------------------------------------
-
-bool HasExtension(const char* name, const char* extension)
-{
-    const char* dot = std::strrchr(name, '.');
-    const char* slash = std::strrchr(name, '/');
-    if (!dot || (slash && dot < slash)) return false;
-    return strcasecmp(dot + 1, extension) == 0;
-}
-
-ZString FolderOf(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    return slash ? ZString(path, int(slash - path + 1)) : ZString("");
-}
-
-ZString NameOf(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    return ZString(slash ? slash + 1 : path);
-}
-
-ZString WithExtension(const char* path, const char* extension)
-{
-    const char* dot = std::strrchr(path, '.');
-    const char* slash = std::strrchr(path, '/');
-    ZString out = (dot && (!slash || dot > slash)) ? ZString(path, int(dot - path)) : ZString(path);
-    out += extension;
-    return out;
-}
-
-bool IsFolder(const char* path)
-{
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Removes a folder and the plain files in it (not its subfolders, not through links).
-void RemoveDataFolder(const char* path)
-{
-    struct stat st;
-    if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    if (DIR* dir = opendir(path))
-    {
-        while (dirent* e = readdir(dir))
-        {
-            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-            ZString file(path);
-            file += "/";
-            file += e->d_name;
-            if (lstat(file.Buffer(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(file.Buffer());
-        }
-        closedir(dir);
-    }
-    rmdir(path);
-}
-
-// A new, empty temporary file beside the target; its name, or an empty text.
+// A new, empty temporary file beside the target (a rename must not cross file systems); its
+// name, or an empty text. mkstemp makes it private: it gets the target's permissions, or those
+// of a new file.
 ZString MakeWorkingName(const ZString& target)
 {
-    ZString pattern(target);
-    pattern += ".XXXXXX";
-    int fd = mkstemp(pattern.Buffer());
-    if (fd < 0) return ZString("");
-    // mkstemp makes the file private; the file put in place gets the target's permissions, or
-    // those of a new file.
+    ZString folder = ExtractFilePath(target.Buffer());
+    ZString prefix = ExtractFileName(target.Buffer(), true);
+    prefix += ".";
+    ZString name = MakeTempFileName(folder.IsEmpty() ? "." : folder.Buffer(), prefix.Buffer());
+    if (!name.IsValid() || name.IsEmpty()) return ZString("");
     struct stat st;
     mode_t mode;
     if (stat(target.Buffer(), &st) == 0)
@@ -141,33 +86,8 @@ ZString MakeWorkingName(const ZString& target)
         umask(mask);
         mode = 0666 & ~mask;
     }
-    fchmod(fd, mode);
-    close(fd);
-    return pattern;
-}
-
-bool CopyWholeFile(const char* from, const char* to)
-{
-    FILE* in = std::fopen(from, "rb");
-    if (!in) return false;
-    FILE* out = std::fopen(to, "wb");
-    bool ok = out != nullptr;
-    char* buffer = static_cast<char*>(ZMalloc(kCopyPiece));
-    ok = ok && buffer;
-    while (ok)
-    {
-        size_t n = std::fread(buffer, 1, kCopyPiece, in);
-        if (n && std::fwrite(buffer, 1, n, out) != n) ok = false;
-        if (n < size_t(kCopyPiece))
-        {
-            ok = ok && !std::ferror(in);
-            break;
-        }
-    }
-    ZFree(buffer);
-    std::fclose(in);
-    if (out && std::fclose(out) != 0) ok = false;
-    return ok;
+    chmod(name.Buffer(), mode);
+    return name;
 }
 
 ZString gSettingsFolder;
@@ -290,7 +210,7 @@ bool ZVyx::FileCreate(const char* name, bool binary, bool enciphered, ZVyxFileHe
     }
     ZVyxGetFormatSettings().mClock(mTimeStamp);
     ZString target(name);
-    if (!HasExtension(name, "vyx") && !HasExtension(name, "tmp")) target += ".vyx";
+    if (!HasFileExtension(name, "vyx") && !HasFileExtension(name, "tmp")) target += ".vyx";
     mTargetName = target;
     mRemoveDataFolder = true;
     return CreateCommon(binary, enciphered, info, nullptr, 0);
@@ -343,8 +263,8 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
     else
     {
         mOpenedName = mTargetName;
-        mFolder = FolderOf(mTargetName.Buffer());
-        mFileNamePart = NameOf(mTargetName.Buffer());
+        mFolder = ExtractFilePath(mTargetName.Buffer());
+        mFileNamePart = ExtractFileName(mTargetName.Buffer(), true);
         // The new file is written beside its target and put in its place by FileClose, so a
         // failed write leaves the old file as it was.
         mWorkingName = MakeWorkingName(mTargetName);
@@ -506,8 +426,8 @@ bool ZVyx::FinishWorkingCopy(bool keep)
             mWorkingName.Clear();
             if (mRemoveDataFolder)
             {
-                ZString data = WithExtension(mCommitName.Buffer(), ".rld");
-                RemoveDataFolder(data.Buffer());
+                ZString data = ChangeFileExtension(mCommitName.Buffer(), ".rld");
+                DeleteDirectoryFiles(data.Buffer());
             }
         }
         else
@@ -551,12 +471,12 @@ bool ZVyx::FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxF
         return false;
     }
     ZString target(name);
-    if (!HasExtension(name, "vyx")) target += ".vyx";
+    if (!HasFileExtension(name, "vyx")) target += ".vyx";
     mTargetName = target;
-    ZString data = WithExtension(target.Buffer(), ".rld");
+    ZString data = ChangeFileExtension(target.Buffer(), ".rld");
     data += "/";
     bool opened = false;
-    if (IsFolder(data.Buffer()))
+    if (DirectoryExists(data.Buffer()))
     {
         // The older project layout: the scene lives in the folder beside the name.
         mFileNamePart = "Project";
@@ -573,8 +493,8 @@ bool ZVyx::FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxF
     {
         mOpenedName = target;
         opened = mBaseStream->Open(target.Buffer(), "rb");
-        mFolder = FolderOf(target.Buffer());
-        mFileNamePart = NameOf(target.Buffer());
+        mFolder = ExtractFilePath(target.Buffer());
+        mFileNamePart = ExtractFileName(target.Buffer(), true);
     }
     mOpenMode = 0;
     if (!opened)
@@ -594,8 +514,8 @@ bool ZVyx::FileOpenByPath(const char* path, bool checkCrc, bool openMainSection,
         return false;
     }
     mTargetName = mOpenedName = path;
-    mFolder = FolderOf(path);
-    mFileNamePart = NameOf(path);
+    mFolder = ExtractFilePath(path);
+    mFileNamePart = ExtractFileName(path, true);
     mOpenMode = 0;
     return OpenSteps(checkCrc, openMainSection, info, true);
 }
@@ -624,12 +544,12 @@ bool ZVyx::FileOpenForUpdate(const char* name, bool checkCrc, bool openMainSecti
         return false;
     }
     ZString target(name);
-    if (!HasExtension(name, "vyx") && !HasExtension(name, "tmp")) target += ".vyx";
+    if (!HasFileExtension(name, "vyx") && !HasFileExtension(name, "tmp")) target += ".vyx";
     mTargetName = mOpenedName = target;
-    mFolder = FolderOf(target.Buffer());
-    mFileNamePart = NameOf(target.Buffer());
+    mFolder = ExtractFilePath(target.Buffer());
+    mFileNamePart = ExtractFileName(target.Buffer(), true);
     mWorkingName = MakeWorkingName(target);
-    if (mWorkingName.IsEmpty() || !CopyWholeFile(target.Buffer(), mWorkingName.Buffer()) ||
+    if (mWorkingName.IsEmpty() || !CopyFileContents(mWorkingName.Buffer(), target.Buffer()) ||
         !mBaseStream->Open(mWorkingName.Buffer(), "r+b"))
     {
         SetErrorf(eNotOpened, "Unable to open file %s", target.Buffer());

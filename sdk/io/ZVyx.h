@@ -265,9 +265,8 @@ private:
     uint64_t mWrittenSize = 0;
 };
 
-// Process-wide folder texts: where settings files live and where logs are written.
-const ZString& GetSettingsFolder();
-void SetSettingsFolder(const char* path);
+// The process-wide folder that the user notification and the message log write into (the
+// settings folder is the base library's, GetSettingsFolder).
 const ZString& GetSdkLogFolder();
 void SetSdkLogFolder(const char* path);
 } // namespace vyxplugins_200602

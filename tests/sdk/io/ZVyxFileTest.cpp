@@ -710,10 +710,7 @@ TEST(ZVyxFolders, ProcessWideFolderTexts)
 {
     EXPECT_TRUE(GetSdkLogFolder().IsEmpty());
     SetSdkLogFolder("/tmp/logs");
-    SetSettingsFolder("/tmp/settings");
     EXPECT_STREQ(GetSdkLogFolder().Buffer(), "/tmp/logs");
-    EXPECT_STREQ(GetSettingsFolder().Buffer(), "/tmp/settings");
     SetSdkLogFolder(nullptr);
-    SetSettingsFolder(nullptr);
-    EXPECT_TRUE(GetSettingsFolder().IsEmpty());
+    EXPECT_TRUE(GetSdkLogFolder().IsEmpty());
 }

@@ -155,8 +155,8 @@ void ZVyx::Reset()
     mFileNamePart.Clear();
     mOpenedName.Clear();
     mScratch.Clear();
-    mSectionStarts.Clear();
-    mSectionVersions.Clear();
+    mSectionStarts.Empty();
+    mSectionVersions.Empty();
     mEmbedded.Clear();
     mMediaExtracted = false;
     mPasswordWritten = false;
@@ -328,8 +328,8 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
         if (GetLastErrorID() != eNoSpace && GetLastErrorID() != eInvalidData) mStatus.SetErrorCode(eNoSpace);
         return false;
     }
-    mSectionStarts.Push(mStream->Tell());
-    mSectionVersions.Push(mFileVersion);
+    mSectionStarts.Add(mStream->Tell());
+    mSectionVersions.Add(mFileVersion);
     mCurrentSection = 0;
     WriteIdentityFields();
     return GetLastErrorID() < 0;
@@ -616,10 +616,10 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
         std::snprintf(text, sizeof text, "VYX file version %d.%d.%d is not supported in this product", major,
                       minor, revision);
         mStatus.SetErrorCodeWithText(eVersionNotSupportedYet, text);
-        mSectionStarts.Clear();
-        mSectionVersions.Clear();
-        mSectionStarts.Push(position);
-        mSectionVersions.Push(mFileVersion);
+        mSectionStarts.Empty();
+        mSectionVersions.Empty();
+        mSectionStarts.Add(position);
+        mSectionVersions.Add(mFileVersion);
         return false;
     }
     if (mEnciphered)
@@ -763,17 +763,17 @@ int ZVyx::ReadFooter(uint64_t end, uint64_t* start, int* version)
         *start = 0;
         return 1;
     }
-    if (distance > at || (mSectionStarts.Count() && at - distance < mSectionStarts[0])) return -1;
+    if (distance > at || (CountOf(mSectionStarts) && at - distance < mSectionStarts[0])) return -1;
     *start = at - distance;
     return 1;
 }
 
 bool ZVyx::FindSections(uint64_t start)
 {
-    mSectionStarts.Clear();
-    mSectionVersions.Clear();
-    mSectionStarts.Push(start);
-    mSectionVersions.Push(mFileVersion);
+    mSectionStarts.Empty();
+    mSectionVersions.Empty();
+    mSectionStarts.Add(start);
+    mSectionVersions.Add(mFileVersion);
     if (!mBinary) return true;
     uint64_t end = mStream->GetSize();
     for (;;)
@@ -794,12 +794,12 @@ bool ZVyx::FindSections(uint64_t start)
             break;
         }
         // Each section found is put right after the first: the table ends up in file order.
-        if (!mSectionStarts.Push(0) || !mSectionVersions.Push(0))
+        if (mSectionStarts.Add(0) < 0 || mSectionVersions.Add(0) < 0)
         {
             mStatus.SetErrorCode(eReadError);
             return false;
         }
-        for (uint32_t i = mSectionStarts.Count() - 1; i > 1; --i)
+        for (uint32_t i = CountOf(mSectionStarts) - 1; i > 1; --i)
         {
             mSectionStarts[i] = mSectionStarts[i - 1];
             mSectionVersions[i] = mSectionVersions[i - 1];
@@ -816,14 +816,14 @@ bool ZVyx::FindSections(uint64_t start)
 
 int ZVyx::GetSectionVersion(int index) const
 {
-    if (index < 0 || uint32_t(index) >= mSectionVersions.Count()) return 0;
+    if (index < 0 || uint32_t(index) >= CountOf(mSectionVersions)) return 0;
     return mSectionVersions[uint32_t(index)];
 }
 
 bool ZVyx::OpenSection(int index)
 {
     if (mCurrentSection >= 0) return false;
-    if (index < 0 || uint32_t(index) >= mSectionStarts.Count() || !mStream)
+    if (index < 0 || uint32_t(index) >= CountOf(mSectionStarts) || !mStream)
     {
         mStatus.SetErrorCode(eSectionNotFound);
         return false;
@@ -833,8 +833,8 @@ bool ZVyx::OpenSection(int index)
         mRoot = mCurrent = mKeptMain;
     else
     {
-        uint64_t limit = uint32_t(index) + 1 < mSectionStarts.Count() ? mSectionStarts[uint32_t(index) + 1]
-                                                                      : mStream->GetSize();
+        uint64_t limit = uint32_t(index) + 1 < CountOf(mSectionStarts) ? mSectionStarts[uint32_t(index) + 1]
+                                                                       : mStream->GetSize();
         ZVyxFieldParser* parser = new ZVyxFieldParser(mStream, &mSink, mSectionStarts[uint32_t(index)], limit,
                                                       mBinary, mSwap, nullptr, 1);
         mRoot = mCurrent = parser;
@@ -886,7 +886,7 @@ bool ZVyx::CheckIdentityFields(int index)
     size_t n = mStream->Read(check, 16);
     if (hasId && hasTime) return n == 16 && VerifyCheckBlock(id, mTimeStamp, check);
     if (hasId || hasTime) return false;
-    bool last = uint32_t(index) + 1 == mSectionStarts.Count();
+    bool last = uint32_t(index) + 1 == CountOf(mSectionStarts);
     return !(last && n > 0);
 }
 
@@ -916,7 +916,7 @@ void ZVyx::CloseSection()
         if (mBinary && mCurrentSection >= 0 && mStream) WriteSectionEnd();
     }
     else if (mBinary && !mEnciphered && mOpenMode == 2 && mCurrentSection == 0 &&
-             mSectionStarts.Count() == 1 && mRoot && mRoot->GetEndPosition() == mStream->GetSize())
+             CountOf(mSectionStarts) == 1 && mRoot && mRoot->GetEndPosition() == mStream->GetSize())
     {
         mRoot->Rewind();
         if (mRoot->FindEntry("FileId") < 0 && mRoot->FindEntry("Source") < 0 &&
@@ -949,11 +949,11 @@ bool ZVyx::CreateSection(bool replaceLast)
         uint64_t start = 0;
         int version = 0;
         int found = ReadFooter(size, &start, &version);
-        if (found > 0 && replaceLast && start != 0 && mSectionStarts.Count() >= 2)
+        if (found > 0 && replaceLast && start != 0 && CountOf(mSectionStarts) >= 2)
         {
             if (!mStream->SetSize(start)) return false;
             mStream->Seek(start);
-            mCurrentSection = int(mSectionStarts.Count() - 1);
+            mCurrentSection = int(CountOf(mSectionStarts) - 1);
             mSectionVersions[uint32_t(mCurrentSection)] = mFileVersion;
             replaced = true;
         }
@@ -970,8 +970,8 @@ bool ZVyx::CreateSection(bool replaceLast)
     if (!replaced)
     {
         mStream->Seek(mOpenMode == 1 ? mStream->Tell() : mStream->GetSize());
-        if (!mSectionStarts.Push(mStream->Tell()) || !mSectionVersions.Push(mFileVersion)) return false;
-        mCurrentSection = int(mSectionStarts.Count() - 1);
+        if (mSectionStarts.Add(mStream->Tell()) < 0 || mSectionVersions.Add(mFileVersion) < 0) return false;
+        mCurrentSection = int(CountOf(mSectionStarts) - 1);
     }
     mSectionWritten = 1;
     WriteIdentityFields();
@@ -979,8 +979,8 @@ bool ZVyx::CreateSection(bool replaceLast)
     {
         if (!replaced)
         {
-            mSectionStarts.Resize(mSectionStarts.Count() - 1);
-            mSectionVersions.Resize(mSectionVersions.Count() - 1);
+            mSectionStarts.SetCount(CountOf(mSectionStarts) - 1);
+            mSectionVersions.SetCount(CountOf(mSectionVersions) - 1);
         }
         mCurrentSection = -1;
         mSectionWritten = 0;
@@ -992,15 +992,15 @@ bool ZVyx::CreateSection(bool replaceLast)
 bool ZVyx::RemoveLastSection()
 {
     if (!mBinary || mOpenMode != 2 || mEnciphered || mCurrentSection >= 0 || !mTopStream ||
-        !mTopStream->IsOpen() || mSectionStarts.Count() < 2)
+        !mTopStream->IsOpen() || CountOf(mSectionStarts) < 2)
         return false;
-    if (!mStream->SetSize(mSectionStarts[mSectionStarts.Count() - 1]))
+    if (!mStream->SetSize(mSectionStarts[CountOf(mSectionStarts) - 1]))
     {
         mTopStream->ClearError();
         return false;
     }
-    mSectionStarts.Resize(mSectionStarts.Count() - 1);
-    mSectionVersions.Resize(mSectionVersions.Count() - 1);
+    mSectionStarts.SetCount(CountOf(mSectionStarts) - 1);
+    mSectionVersions.SetCount(CountOf(mSectionVersions) - 1);
     return true;
 }
 

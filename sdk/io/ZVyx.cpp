@@ -1209,8 +1209,7 @@ void ZVyx::FieldWriteNamedTimeSpan(const char* name, ZTime start, ZTime stop)
 
 void ZVyx::FieldWriteDn(const double* values, unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i)
-        mWriter.WriteD(values[i]);
+    mWriter.WriteDn(values, count);
 }
 
 void ZVyx::FieldWriteNamedDn(const char* name, const double* values, unsigned count)

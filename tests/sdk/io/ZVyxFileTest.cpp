@@ -714,3 +714,30 @@ TEST(ZVyxFolders, ProcessWideFolderTexts)
     SetSdkLogFolder(nullptr);
     EXPECT_TRUE(GetSdkLogFolder().IsEmpty());
 }
+
+TEST_F(ZVyxFile, DoubleArraysAcrossBufferPieces)
+{
+    std::vector<double> values(100000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = double(i) * 0.125 - 7;
+    for (bool binary : {true, false})
+    {
+        std::string name = Path(binary ? "arr.vyx" : "arr.txt");
+        ZVyx w;
+        ASSERT_TRUE(w.FileCreate(name.c_str(), binary, false, nullptr));
+        w.FieldWriteNamedI("Before", 1);
+        w.FieldWriteNamedDn("Values", values.data(), unsigned(values.size()));
+        w.FieldWriteNamedI("After", 2);
+        ASSERT_TRUE(w.FileClose());
+        ZVyx r;
+        ASSERT_TRUE(r.FileOpen(name.c_str(), false, true, nullptr)) << r.GetLastErrorString();
+        ASSERT_TRUE(r.FieldReadBegin("Values"));
+        ASSERT_EQ(r.FieldReadGetCount(), int(values.size()));
+        std::vector<double> back(values.size());
+        r.FieldReadDn(back.data(), int(back.size()));
+        EXPECT_EQ(back, values);
+        r.FieldReadEnd();
+        EXPECT_EQ(r.FieldReadNamedI("After", 0), 2);
+        EXPECT_EQ(r.FieldReadNamedI("Before", 0), 1);
+    }
+}

@@ -28,15 +28,20 @@ std::vector<double>& Values()
     return values;
 }
 
-// Writes one field "Values" with count doubles into a memory buffer; the size used.
-size_t WriteDoubles(std::vector<unsigned char>& buffer, int count, bool binary, bool enciphered)
+// Writes one field "Values" with count doubles into a memory buffer, one by one or as an
+// array; the size used.
+size_t WriteDoubles(std::vector<unsigned char>& buffer, int count, bool binary, bool enciphered,
+                    bool asArray = false)
 {
     ZVyx f;
     f.FileCreateMemory(buffer.data(), buffer.size(), binary, enciphered, nullptr);
     f.FieldWriteBegin("Values");
     const double* v = Values().data();
-    for (int i = 0; i < count; ++i)
-        f.FieldWriteD(v[i]);
+    if (asArray)
+        f.FieldWriteDn(v, unsigned(count));
+    else
+        for (int i = 0; i < count; ++i)
+            f.FieldWriteD(v[i]);
     f.FieldWriteEnd();
     f.FileClose();
     return size_t(f.GetWrittenSize());
@@ -63,16 +68,17 @@ std::string TempName(const char* stem)
 }
 } // namespace
 
+// Argument 0: FieldWriteD per value; 1: one FieldWriteDn of the array.
 static void BM_BinaryWriteMemory(benchmark::State& state)
 {
     Values();
     std::vector<unsigned char> buffer(size_t(kDoubles) * 9 + 4096);
     size_t size = 0;
     for (auto _ : state)
-        size = WriteDoubles(buffer, kDoubles, true, false);
+        size = WriteDoubles(buffer, kDoubles, true, false, state.range(0) != 0);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_BinaryWriteMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryWriteMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 static void BM_BinaryWriteDisk(benchmark::State& state)
 {
@@ -85,8 +91,11 @@ static void BM_BinaryWriteDisk(benchmark::State& state)
         f.FileCreate(name.c_str(), true, false, nullptr);
         f.FieldWriteBegin("Values");
         const double* v = Values().data();
-        for (int i = 0; i < kDoubles; ++i)
-            f.FieldWriteD(v[i]);
+        if (state.range(0) != 0)
+            f.FieldWriteDn(v, unsigned(kDoubles));
+        else
+            for (int i = 0; i < kDoubles; ++i)
+                f.FieldWriteD(v[i]);
         f.FieldWriteEnd();
         f.FileClose();
         size = f.GetWrittenSize();
@@ -94,7 +103,7 @@ static void BM_BinaryWriteDisk(benchmark::State& state)
     std::remove(name.c_str());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_BinaryWriteDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryWriteDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same bytes written with one fwrite: what the disk write is measured against.
 static void BM_RawFwriteDisk(benchmark::State& state)

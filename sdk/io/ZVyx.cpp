@@ -2,6 +2,7 @@
 
 #include "sdk/base/ZEncryptedFile.h"
 #include "sdk/base/ZFile.h"
+#include "sdk/base/ZFileUtils.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,72 +66,16 @@ const char* const kFileErrors[] = {"File is corrupted",
 constexpr int kClearBlockSize = 160;
 constexpr int kKeyOffset = 38;
 
-// --- Names beside a file ---------------------------------------------------------------------
-
-bool HasExtension(const char* name, const char* extension)
-{
-    const char* dot = std::strrchr(name, '.');
-    const char* slash = std::strrchr(name, '/');
-    if (!dot || (slash && dot < slash)) return false;
-    return strcasecmp(dot + 1, extension) == 0;
-}
-
-ZString FolderOf(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    return slash ? ZString(path, int(slash - path + 1)) : ZString("");
-}
-
-ZString NameOf(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    return ZString(slash ? slash + 1 : path);
-}
-
-ZString WithExtension(const char* path, const char* extension)
-{
-    const char* dot = std::strrchr(path, '.');
-    const char* slash = std::strrchr(path, '/');
-    ZString out = (dot && (!slash || dot > slash)) ? ZString(path, int(dot - path)) : ZString(path);
-    out += extension;
-    return out;
-}
-
-bool IsFolder(const char* path)
-{
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Removes a folder and the plain files in it (not its subfolders, not through links).
-void RemoveDataFolder(const char* path)
-{
-    struct stat st;
-    if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    if (DIR* dir = opendir(path))
-    {
-        while (dirent* e = readdir(dir))
-        {
-            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-            ZString file(path);
-            file += "/";
-            file += e->d_name;
-            if (lstat(file.Buffer(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(file.Buffer());
-        }
-        closedir(dir);
-    }
-    rmdir(path);
-}
-
-// A new, empty temporary file beside the target; its name, or an empty text.
+// A new, empty temporary file beside the target (a rename must not cross file systems); its
+// name, or an empty text. mkstemp makes it private: it gets the target's permissions, or those
+// of a new file.
 ZString MakeWorkingName(const ZString& target)
 {
-    ZString pattern(target);
-    pattern += ".XXXXXX";
-    int fd = mkstemp(pattern.Buffer());
-    if (fd < 0) return ZString("");
-    // mkstemp makes the file private; the file put in place gets the target's permissions, or
-    // those of a new file.
+    ZString folder = ExtractFilePath(target.Buffer());
+    ZString prefix = ExtractFileName(target.Buffer(), true);
+    prefix += ".";
+    ZString name = MakeTempFileName(folder.IsEmpty() ? "." : folder.Buffer(), prefix.Buffer());
+    if (!name.IsValid() || name.IsEmpty()) return ZString("");
     struct stat st;
     mode_t mode;
     if (stat(target.Buffer(), &st) == 0)
@@ -141,33 +86,8 @@ ZString MakeWorkingName(const ZString& target)
         umask(mask);
         mode = 0666 & ~mask;
     }
-    fchmod(fd, mode);
-    close(fd);
-    return pattern;
-}
-
-bool CopyWholeFile(const char* from, const char* to)
-{
-    FILE* in = std::fopen(from, "rb");
-    if (!in) return false;
-    FILE* out = std::fopen(to, "wb");
-    bool ok = out != nullptr;
-    char* buffer = static_cast<char*>(ZMalloc(kCopyPiece));
-    ok = ok && buffer;
-    while (ok)
-    {
-        size_t n = std::fread(buffer, 1, kCopyPiece, in);
-        if (n && std::fwrite(buffer, 1, n, out) != n) ok = false;
-        if (n < size_t(kCopyPiece))
-        {
-            ok = ok && !std::ferror(in);
-            break;
-        }
-    }
-    ZFree(buffer);
-    std::fclose(in);
-    if (out && std::fclose(out) != 0) ok = false;
-    return ok;
+    chmod(name.Buffer(), mode);
+    return name;
 }
 
 ZString gSettingsFolder;
@@ -235,8 +155,8 @@ void ZVyx::Reset()
     mFileNamePart.Clear();
     mOpenedName.Clear();
     mScratch.Clear();
-    mSectionStarts.Clear();
-    mSectionVersions.Clear();
+    mSectionStarts.Empty();
+    mSectionVersions.Empty();
     mEmbedded.Clear();
     mMediaExtracted = false;
     mPasswordWritten = false;
@@ -290,7 +210,7 @@ bool ZVyx::FileCreate(const char* name, bool binary, bool enciphered, ZVyxFileHe
     }
     ZVyxGetFormatSettings().mClock(mTimeStamp);
     ZString target(name);
-    if (!HasExtension(name, "vyx") && !HasExtension(name, "tmp")) target += ".vyx";
+    if (!HasFileExtension(name, "vyx") && !HasFileExtension(name, "tmp")) target += ".vyx";
     mTargetName = target;
     mRemoveDataFolder = true;
     return CreateCommon(binary, enciphered, info, nullptr, 0);
@@ -343,8 +263,8 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
     else
     {
         mOpenedName = mTargetName;
-        mFolder = FolderOf(mTargetName.Buffer());
-        mFileNamePart = NameOf(mTargetName.Buffer());
+        mFolder = ExtractFilePath(mTargetName.Buffer());
+        mFileNamePart = ExtractFileName(mTargetName.Buffer(), true);
         // The new file is written beside its target and put in its place by FileClose, so a
         // failed write leaves the old file as it was.
         mWorkingName = MakeWorkingName(mTargetName);
@@ -408,8 +328,8 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
         if (GetLastErrorID() != eNoSpace && GetLastErrorID() != eInvalidData) mStatus.SetErrorCode(eNoSpace);
         return false;
     }
-    mSectionStarts.Push(mStream->Tell());
-    mSectionVersions.Push(mFileVersion);
+    mSectionStarts.Add(mStream->Tell());
+    mSectionVersions.Add(mFileVersion);
     mCurrentSection = 0;
     WriteIdentityFields();
     return GetLastErrorID() < 0;
@@ -506,8 +426,8 @@ bool ZVyx::FinishWorkingCopy(bool keep)
             mWorkingName.Clear();
             if (mRemoveDataFolder)
             {
-                ZString data = WithExtension(mCommitName.Buffer(), ".rld");
-                RemoveDataFolder(data.Buffer());
+                ZString data = ChangeFileExtension(mCommitName.Buffer(), ".rld");
+                DeleteDirectoryFiles(data.Buffer());
             }
         }
         else
@@ -551,12 +471,12 @@ bool ZVyx::FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxF
         return false;
     }
     ZString target(name);
-    if (!HasExtension(name, "vyx")) target += ".vyx";
+    if (!HasFileExtension(name, "vyx")) target += ".vyx";
     mTargetName = target;
-    ZString data = WithExtension(target.Buffer(), ".rld");
+    ZString data = ChangeFileExtension(target.Buffer(), ".rld");
     data += "/";
     bool opened = false;
-    if (IsFolder(data.Buffer()))
+    if (DirectoryExists(data.Buffer()))
     {
         // The older project layout: the scene lives in the folder beside the name.
         mFileNamePart = "Project";
@@ -573,8 +493,8 @@ bool ZVyx::FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxF
     {
         mOpenedName = target;
         opened = mBaseStream->Open(target.Buffer(), "rb");
-        mFolder = FolderOf(target.Buffer());
-        mFileNamePart = NameOf(target.Buffer());
+        mFolder = ExtractFilePath(target.Buffer());
+        mFileNamePart = ExtractFileName(target.Buffer(), true);
     }
     mOpenMode = 0;
     if (!opened)
@@ -594,8 +514,8 @@ bool ZVyx::FileOpenByPath(const char* path, bool checkCrc, bool openMainSection,
         return false;
     }
     mTargetName = mOpenedName = path;
-    mFolder = FolderOf(path);
-    mFileNamePart = NameOf(path);
+    mFolder = ExtractFilePath(path);
+    mFileNamePart = ExtractFileName(path, true);
     mOpenMode = 0;
     return OpenSteps(checkCrc, openMainSection, info, true);
 }
@@ -624,12 +544,12 @@ bool ZVyx::FileOpenForUpdate(const char* name, bool checkCrc, bool openMainSecti
         return false;
     }
     ZString target(name);
-    if (!HasExtension(name, "vyx") && !HasExtension(name, "tmp")) target += ".vyx";
+    if (!HasFileExtension(name, "vyx") && !HasFileExtension(name, "tmp")) target += ".vyx";
     mTargetName = mOpenedName = target;
-    mFolder = FolderOf(target.Buffer());
-    mFileNamePart = NameOf(target.Buffer());
+    mFolder = ExtractFilePath(target.Buffer());
+    mFileNamePart = ExtractFileName(target.Buffer(), true);
     mWorkingName = MakeWorkingName(target);
-    if (mWorkingName.IsEmpty() || !CopyWholeFile(target.Buffer(), mWorkingName.Buffer()) ||
+    if (mWorkingName.IsEmpty() || !CopyFileContents(mWorkingName.Buffer(), target.Buffer()) ||
         !mBaseStream->Open(mWorkingName.Buffer(), "r+b"))
     {
         SetErrorf(eNotOpened, "Unable to open file %s", target.Buffer());
@@ -696,10 +616,10 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
         std::snprintf(text, sizeof text, "VYX file version %d.%d.%d is not supported in this product", major,
                       minor, revision);
         mStatus.SetErrorCodeWithText(eVersionNotSupportedYet, text);
-        mSectionStarts.Clear();
-        mSectionVersions.Clear();
-        mSectionStarts.Push(position);
-        mSectionVersions.Push(mFileVersion);
+        mSectionStarts.Empty();
+        mSectionVersions.Empty();
+        mSectionStarts.Add(position);
+        mSectionVersions.Add(mFileVersion);
         return false;
     }
     if (mEnciphered)
@@ -843,17 +763,17 @@ int ZVyx::ReadFooter(uint64_t end, uint64_t* start, int* version)
         *start = 0;
         return 1;
     }
-    if (distance > at || (mSectionStarts.Count() && at - distance < mSectionStarts[0])) return -1;
+    if (distance > at || (CountOf(mSectionStarts) && at - distance < mSectionStarts[0])) return -1;
     *start = at - distance;
     return 1;
 }
 
 bool ZVyx::FindSections(uint64_t start)
 {
-    mSectionStarts.Clear();
-    mSectionVersions.Clear();
-    mSectionStarts.Push(start);
-    mSectionVersions.Push(mFileVersion);
+    mSectionStarts.Empty();
+    mSectionVersions.Empty();
+    mSectionStarts.Add(start);
+    mSectionVersions.Add(mFileVersion);
     if (!mBinary) return true;
     uint64_t end = mStream->GetSize();
     for (;;)
@@ -874,12 +794,12 @@ bool ZVyx::FindSections(uint64_t start)
             break;
         }
         // Each section found is put right after the first: the table ends up in file order.
-        if (!mSectionStarts.Push(0) || !mSectionVersions.Push(0))
+        if (mSectionStarts.Add(0) < 0 || mSectionVersions.Add(0) < 0)
         {
             mStatus.SetErrorCode(eReadError);
             return false;
         }
-        for (uint32_t i = mSectionStarts.Count() - 1; i > 1; --i)
+        for (uint32_t i = CountOf(mSectionStarts) - 1; i > 1; --i)
         {
             mSectionStarts[i] = mSectionStarts[i - 1];
             mSectionVersions[i] = mSectionVersions[i - 1];
@@ -896,14 +816,14 @@ bool ZVyx::FindSections(uint64_t start)
 
 int ZVyx::GetSectionVersion(int index) const
 {
-    if (index < 0 || uint32_t(index) >= mSectionVersions.Count()) return 0;
+    if (index < 0 || uint32_t(index) >= CountOf(mSectionVersions)) return 0;
     return mSectionVersions[uint32_t(index)];
 }
 
 bool ZVyx::OpenSection(int index)
 {
     if (mCurrentSection >= 0) return false;
-    if (index < 0 || uint32_t(index) >= mSectionStarts.Count() || !mStream)
+    if (index < 0 || uint32_t(index) >= CountOf(mSectionStarts) || !mStream)
     {
         mStatus.SetErrorCode(eSectionNotFound);
         return false;
@@ -913,8 +833,8 @@ bool ZVyx::OpenSection(int index)
         mRoot = mCurrent = mKeptMain;
     else
     {
-        uint64_t limit = uint32_t(index) + 1 < mSectionStarts.Count() ? mSectionStarts[uint32_t(index) + 1]
-                                                                      : mStream->GetSize();
+        uint64_t limit = uint32_t(index) + 1 < CountOf(mSectionStarts) ? mSectionStarts[uint32_t(index) + 1]
+                                                                       : mStream->GetSize();
         ZVyxFieldParser* parser = new ZVyxFieldParser(mStream, &mSink, mSectionStarts[uint32_t(index)], limit,
                                                       mBinary, mSwap, nullptr, 1);
         mRoot = mCurrent = parser;
@@ -966,7 +886,7 @@ bool ZVyx::CheckIdentityFields(int index)
     size_t n = mStream->Read(check, 16);
     if (hasId && hasTime) return n == 16 && VerifyCheckBlock(id, mTimeStamp, check);
     if (hasId || hasTime) return false;
-    bool last = uint32_t(index) + 1 == mSectionStarts.Count();
+    bool last = uint32_t(index) + 1 == CountOf(mSectionStarts);
     return !(last && n > 0);
 }
 
@@ -996,7 +916,7 @@ void ZVyx::CloseSection()
         if (mBinary && mCurrentSection >= 0 && mStream) WriteSectionEnd();
     }
     else if (mBinary && !mEnciphered && mOpenMode == 2 && mCurrentSection == 0 &&
-             mSectionStarts.Count() == 1 && mRoot && mRoot->GetEndPosition() == mStream->GetSize())
+             CountOf(mSectionStarts) == 1 && mRoot && mRoot->GetEndPosition() == mStream->GetSize())
     {
         mRoot->Rewind();
         if (mRoot->FindEntry("FileId") < 0 && mRoot->FindEntry("Source") < 0 &&
@@ -1029,11 +949,11 @@ bool ZVyx::CreateSection(bool replaceLast)
         uint64_t start = 0;
         int version = 0;
         int found = ReadFooter(size, &start, &version);
-        if (found > 0 && replaceLast && start != 0 && mSectionStarts.Count() >= 2)
+        if (found > 0 && replaceLast && start != 0 && CountOf(mSectionStarts) >= 2)
         {
             if (!mStream->SetSize(start)) return false;
             mStream->Seek(start);
-            mCurrentSection = int(mSectionStarts.Count() - 1);
+            mCurrentSection = int(CountOf(mSectionStarts) - 1);
             mSectionVersions[uint32_t(mCurrentSection)] = mFileVersion;
             replaced = true;
         }
@@ -1050,8 +970,8 @@ bool ZVyx::CreateSection(bool replaceLast)
     if (!replaced)
     {
         mStream->Seek(mOpenMode == 1 ? mStream->Tell() : mStream->GetSize());
-        if (!mSectionStarts.Push(mStream->Tell()) || !mSectionVersions.Push(mFileVersion)) return false;
-        mCurrentSection = int(mSectionStarts.Count() - 1);
+        if (mSectionStarts.Add(mStream->Tell()) < 0 || mSectionVersions.Add(mFileVersion) < 0) return false;
+        mCurrentSection = int(CountOf(mSectionStarts) - 1);
     }
     mSectionWritten = 1;
     WriteIdentityFields();
@@ -1059,8 +979,8 @@ bool ZVyx::CreateSection(bool replaceLast)
     {
         if (!replaced)
         {
-            mSectionStarts.Resize(mSectionStarts.Count() - 1);
-            mSectionVersions.Resize(mSectionVersions.Count() - 1);
+            mSectionStarts.SetCount(CountOf(mSectionStarts) - 1);
+            mSectionVersions.SetCount(CountOf(mSectionVersions) - 1);
         }
         mCurrentSection = -1;
         mSectionWritten = 0;
@@ -1072,15 +992,15 @@ bool ZVyx::CreateSection(bool replaceLast)
 bool ZVyx::RemoveLastSection()
 {
     if (!mBinary || mOpenMode != 2 || mEnciphered || mCurrentSection >= 0 || !mTopStream ||
-        !mTopStream->IsOpen() || mSectionStarts.Count() < 2)
+        !mTopStream->IsOpen() || CountOf(mSectionStarts) < 2)
         return false;
-    if (!mStream->SetSize(mSectionStarts[mSectionStarts.Count() - 1]))
+    if (!mStream->SetSize(mSectionStarts[CountOf(mSectionStarts) - 1]))
     {
         mTopStream->ClearError();
         return false;
     }
-    mSectionStarts.Resize(mSectionStarts.Count() - 1);
-    mSectionVersions.Resize(mSectionVersions.Count() - 1);
+    mSectionStarts.SetCount(CountOf(mSectionStarts) - 1);
+    mSectionVersions.SetCount(CountOf(mSectionVersions) - 1);
     return true;
 }
 
@@ -1289,8 +1209,7 @@ void ZVyx::FieldWriteNamedTimeSpan(const char* name, ZTime start, ZTime stop)
 
 void ZVyx::FieldWriteDn(const double* values, unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i)
-        mWriter.WriteD(values[i]);
+    mWriter.WriteDn(values, count);
 }
 
 void ZVyx::FieldWriteNamedDn(const char* name, const double* values, unsigned count)

@@ -129,7 +129,7 @@ public:
     int GetSectionVersion(int index) const;
     int GetCurrentSectionVersion() const { return GetSectionVersion(mCurrentSection); }
     int GetCurrentSection() const { return mCurrentSection; }
-    int GetSectionCount() const { return int(mSectionVersions.Count()); }
+    int GetSectionCount() const { return int(CountOf(mSectionVersions)); }
     int GetExtensionSectionCount() const { return GetSectionCount() < 2 ? 0 : GetSectionCount() - 1; }
 
     // --- Writing ------------------------------------------------------------------------------
@@ -242,8 +242,8 @@ private:
     ZString mFileNamePart;
     ZString mOpenedName;
     ZString mScratch;
-    ZVyxPodArray<uint64_t> mSectionStarts;
-    ZVyxPodArray<int> mSectionVersions;
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<uint64_t> mSectionStarts{16};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int> mSectionVersions{16};
     int mCurrentSection = -1;
     int mSectionWritten = 0;
     int mTimeStamp[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -265,9 +265,8 @@ private:
     uint64_t mWrittenSize = 0;
 };
 
-// Process-wide folder texts: where settings files live and where logs are written.
-const ZString& GetSettingsFolder();
-void SetSettingsFolder(const char* path);
+// The process-wide folder that the user notification and the message log write into (the
+// settings folder is the base library's, GetSettingsFolder).
 const ZString& GetSdkLogFolder();
 void SetSdkLogFolder(const char* path);
 } // namespace vyxplugins_200602

@@ -52,13 +52,13 @@ ZVyxFieldParser::~ZVyxFieldParser()
 
 void ZVyxFieldParser::FreeValues()
 {
-    for (uint32_t i = 0; i < mOccurrences.Count(); ++i)
+    for (uint32_t i = 0; i < CountOf(mOccurrences); ++i)
     {
         Occurrence& o = mOccurrences[i];
         if (o.mOwnsValues) ZFree(const_cast<uint8_t*>(o.mValues));
         ZFree(o.mString);
     }
-    mOccurrences.Clear();
+    mOccurrences.Empty();
     if (mOwnsBuffer) ZFree(mBuffer);
     mBuffer = nullptr;
     mOwnsBuffer = false;
@@ -76,15 +76,15 @@ bool ZVyxFieldParser::AddOccurrence(const char* name, size_t length)
     Occurrence o{};
     o.mNameOffset = static_cast<uint32_t>(mNames.mSize);
     o.mNameLength = static_cast<uint32_t>(length);
-    o.mFirstToken = mTokens.Count();
+    o.mFirstToken = CountOf(mTokens);
     if (!mNames.Append(name, length) || !mNames.Append('\0')) return false;
-    return mOccurrences.Push(o);
+    return mOccurrences.Add(o) >= 0;
 }
 
 bool ZVyxFieldParser::Group()
 {
-    uint32_t n = mOccurrences.Count();
-    if (!mOrder.Resize(n)) return false;
+    uint32_t n = CountOf(mOccurrences);
+    if (mOrder.SetCount(int(n)) < 0) return false;
     for (uint32_t i = 0; i < n; ++i)
         mOrder[i] = i;
     const char* names = mNames.mData;
@@ -96,7 +96,7 @@ bool ZVyxFieldParser::Group()
                                         names + occ[b].mNameOffset, occ[b].mNameLength);
                   return c != 0 ? c < 0 : a < b;
               });
-    mEntries.Clear();
+    mEntries.Empty();
     for (uint32_t i = 0; i < n;)
     {
         const Occurrence& first = occ[mOrder[i]];
@@ -106,7 +106,7 @@ bool ZVyxFieldParser::Group()
             ++j;
         // The entry's name is the first occurrence's in file order.
         Entry e{first.mNameOffset, first.mNameLength, i, j - i, 0};
-        if (!mEntries.Push(e)) return false;
+        if (mEntries.Add(e) < 0) return false;
         i = j;
     }
     return true;
@@ -185,7 +185,7 @@ bool ZVyxFieldParser::ParseBinary()
         if (m > end || m + length > end || count > length / 2 || (count == 0 && length != 0)) return false;
         if (n && !mStream->ReadAt(pos + 13, name, n)) return false;
         if (!AddOccurrence(name, n)) return false;
-        Occurrence& o = mOccurrences[mOccurrences.Count() - 1];
+        Occurrence& o = mOccurrences[CountOf(mOccurrences) - 1];
         o.mCount = count;
         o.mLength = length;
         if (count)
@@ -247,28 +247,28 @@ bool ZVyxFieldParser::FindBlock(const char* name, uint64_t* after)
         if (after) *after = position;
         return true;
     }
-    if (!ScanAscii(true) || !Tokenise() || mOccurrences.Count() == 0) return false;
+    if (!ScanAscii(true) || !Tokenise() || CountOf(mOccurrences) == 0) return false;
     // Values before any name file under the empty name: the first name is what counts.
-    for (uint32_t i = 0; i < mOccurrences.Count(); ++i)
+    for (uint32_t i = 0; i < CountOf(mOccurrences); ++i)
     {
         const Occurrence& o = mOccurrences[i];
-        if (o.mNameLength == 0 && i + 1 < mOccurrences.Count()) continue;
+        if (o.mNameLength == 0 && i + 1 < CountOf(mOccurrences)) continue;
         bool found = o.mNameLength == std::strlen(name) &&
                      std::memcmp(mNames.mData + o.mNameOffset, name, o.mNameLength) == 0 &&
                      o.mBlockOffset != 0;
         if (found) mStart = o.mBlockOffset;
         break;
     }
-    bool found = mStart != 0 && mOccurrences.Count() > 0;
+    bool found = mStart != 0 && CountOf(mOccurrences) > 0;
     uint64_t start = mStart;
     // Back to an unparsed state.
     FreeValues();
     mText.Clear();
-    mMarkers.Clear();
-    mTokens.Clear();
+    mMarkers.Empty();
+    mTokens.Empty();
     mNames.Clear();
-    mEntries.Clear();
-    mOrder.Clear();
+    mEntries.Empty();
+    mOrder.Empty();
     if (!found) return false;
     mStart = start;
     return true;
@@ -311,7 +311,7 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                 {
                     // The offset is kept beside the text, never in it, so no text can forge it.
                     if (!mText.Append(t + segment, j - segment) ||
-                        !mMarkers.Push(Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) ||
+                        mMarkers.Add(Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) < 0 ||
                         !mText.Append(' '))
                         return false;
                     if (mText.mSize > UINT32_MAX) return false;
@@ -340,18 +340,18 @@ bool ZVyxFieldParser::Tokenise()
     const char* text = mText.mData;
     uint32_t n = static_cast<uint32_t>(mText.mSize);
     uint32_t marker = 0;
-    uint32_t nextMarker = mMarkers.Count() ? mMarkers[0].mTextIndex : UINT32_MAX;
+    uint32_t nextMarker = CountOf(mMarkers) ? mMarkers[0].mTextIndex : UINT32_MAX;
     int current = -1;
     auto ensureCurrent = [&]() -> bool
     {
         if (current >= 0) return true;
         if (!AddOccurrence("", 0)) return false;
-        current = int(mOccurrences.Count() - 1);
+        current = int(CountOf(mOccurrences) - 1);
         return true;
     };
     auto addValue = [&](uint32_t offset, uint32_t length) -> bool
     {
-        if (!ensureCurrent() || !mTokens.Push(Token{offset, length})) return false;
+        if (!ensureCurrent() || mTokens.Add(Token{offset, length}) < 0) return false;
         ++mOccurrences[uint32_t(current)].mCount;
         return true;
     };
@@ -366,7 +366,7 @@ bool ZVyxFieldParser::Tokenise()
                 if (!ensureCurrent()) return false;
                 mOccurrences[uint32_t(current)].mBlockOffset = mMarkers[marker].mOffset;
                 ++marker;
-                nextMarker = marker < mMarkers.Count() ? mMarkers[marker].mTextIndex : UINT32_MAX;
+                nextMarker = marker < CountOf(mMarkers) ? mMarkers[marker].mTextIndex : UINT32_MAX;
             }
             ++i;
         }
@@ -386,7 +386,7 @@ bool ZVyxFieldParser::Tokenise()
             if (name)
             {
                 if (!AddOccurrence(text + start, length)) return false;
-                current = int(mOccurrences.Count() - 1);
+                current = int(CountOf(mOccurrences) - 1);
             }
             else if (!addValue(start, length))
                 return false;
@@ -422,7 +422,7 @@ bool ZVyxFieldParser::Tokenise()
         if (name)
         {
             if (!AddOccurrence(text + start, length)) return false;
-            current = int(mOccurrences.Count() - 1);
+            current = int(CountOf(mOccurrences) - 1);
             i = j + 1;
             continue;
         }
@@ -443,7 +443,7 @@ int ZVyxFieldParser::FindEntry(const char* name) const
 {
     if (!name) return -1;
     size_t length = std::strlen(name);
-    int lo = 0, hi = int(mEntries.Count()) - 1;
+    int lo = 0, hi = int(CountOf(mEntries)) - 1;
     while (lo <= hi)
     {
         int mid = (lo + hi) / 2;
@@ -460,19 +460,19 @@ int ZVyxFieldParser::FindEntry(const char* name) const
 
 const char* ZVyxFieldParser::GetEntryName(int entry) const
 {
-    if (entry < 0 || uint32_t(entry) >= mEntries.Count()) return "";
+    if (entry < 0 || uint32_t(entry) >= CountOf(mEntries)) return "";
     return mNames.mData + mEntries[uint32_t(entry)].mNameOffset;
 }
 
 int ZVyxFieldParser::GetInstanceCount(int entry) const
 {
-    if (entry < 0 || uint32_t(entry) >= mEntries.Count()) return 0;
+    if (entry < 0 || uint32_t(entry) >= CountOf(mEntries)) return 0;
     return int(mEntries[uint32_t(entry)].mCount);
 }
 
 bool ZVyxFieldParser::Begin(int entry, int instance)
 {
-    if (entry < 0 || uint32_t(entry) >= mEntries.Count()) return false;
+    if (entry < 0 || uint32_t(entry) >= CountOf(mEntries)) return false;
     Entry& e = mEntries[uint32_t(entry)];
     mCurrentEntry = entry;
     if (instance < 0 || uint32_t(instance) >= e.mCount)
@@ -497,7 +497,7 @@ bool ZVyxFieldParser::BeginNext(const char* name)
 
 void ZVyxFieldParser::End()
 {
-    if (mCurrentEntry >= 0 && uint32_t(mCurrentEntry) < mEntries.Count())
+    if (mCurrentEntry >= 0 && uint32_t(mCurrentEntry) < CountOf(mEntries))
     {
         Entry& e = mEntries[uint32_t(mCurrentEntry)];
         if (e.mReadIndex < e.mCount) ++e.mReadIndex;
@@ -508,9 +508,9 @@ void ZVyxFieldParser::End()
 void ZVyxFieldParser::Rewind()
 {
     DestroyChild();
-    mCurrentEntry = mEntries.Count() ? 0 : -1;
+    mCurrentEntry = CountOf(mEntries) ? 0 : -1;
     mOpen = -1;
-    for (uint32_t i = 0; i < mEntries.Count(); ++i)
+    for (uint32_t i = 0; i < CountOf(mEntries); ++i)
         mEntries[i].mReadIndex = 0;
 }
 

@@ -297,6 +297,37 @@ void ZVyxTokenWriter::WriteDSlow(double value)
     CheckStream();
 }
 
+void ZVyxTokenWriter::WriteDn(const double* values, size_t count)
+{
+    size_t i = 0;
+    while (i < count)
+    {
+        if (!(mBinary && !mSwap && mFieldOpen != 0 && Guard())) break;
+        // As many values as the stream's buffer takes in one piece.
+        size_t n = count - i;
+        if (n > 4096) n = 4096;
+        if (mStream->Tell() + 9 * n > kMaxPosition) break;
+        char* at = mStream->Claim(9 * n);
+        if (!at)
+        {
+            WriteD(values[i++]);
+            continue;
+        }
+        for (size_t k = 0; k < n; ++k, at += 9)
+        {
+            at[0] = 'D';
+            std::memcpy(at + 1, values + i + k, 8);
+        }
+        Pending& p = mPending[mDepth];
+        p.mCount += uint32_t(n);
+        p.mLength += uint32_t(9 * n);
+        mFieldOpen += int(n);
+        i += n;
+    }
+    for (; i < count; ++i)
+        WriteD(values[i]);
+}
+
 void ZVyxTokenWriter::WriteS(const char* text, size_t length)
 {
     if (!Guard()) return;

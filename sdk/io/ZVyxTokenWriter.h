@@ -107,6 +107,12 @@ public:
 
 private:
     void WriteDSlow(double value);
+
+public:
+    // count doubles into the open field; binary little-endian arrays go in large pieces.
+    void WriteDn(const double* values, size_t count);
+
+private:
     void PatchPending(int depth, uint64_t end);
     void AppendBinary(char letter, const void* payload, size_t payloadSize, uint32_t counted);
     void AsciiValue(const char* text, size_t length, bool isString);

@@ -710,10 +710,75 @@ TEST(ZVyxFolders, ProcessWideFolderTexts)
 {
     EXPECT_TRUE(GetSdkLogFolder().IsEmpty());
     SetSdkLogFolder("/tmp/logs");
-    SetSettingsFolder("/tmp/settings");
     EXPECT_STREQ(GetSdkLogFolder().Buffer(), "/tmp/logs");
-    EXPECT_STREQ(GetSettingsFolder().Buffer(), "/tmp/settings");
     SetSdkLogFolder(nullptr);
-    SetSettingsFolder(nullptr);
-    EXPECT_TRUE(GetSettingsFolder().IsEmpty());
+    EXPECT_TRUE(GetSdkLogFolder().IsEmpty());
+}
+
+TEST_F(ZVyxFile, DoubleArraysAcrossBufferPieces)
+{
+    std::vector<double> values(100000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = double(i) * 0.125 - 7;
+    for (bool binary : {true, false})
+    {
+        std::string name = Path(binary ? "arr.vyx" : "arr.txt");
+        ZVyx w;
+        ASSERT_TRUE(w.FileCreate(name.c_str(), binary, false, nullptr));
+        w.FieldWriteNamedI("Before", 1);
+        w.FieldWriteNamedDn("Values", values.data(), unsigned(values.size()));
+        w.FieldWriteNamedI("After", 2);
+        ASSERT_TRUE(w.FileClose());
+        ZVyx r;
+        ASSERT_TRUE(r.FileOpen(name.c_str(), false, true, nullptr)) << r.GetLastErrorString();
+        ASSERT_TRUE(r.FieldReadBegin("Values"));
+        ASSERT_EQ(r.FieldReadGetCount(), int(values.size()));
+        std::vector<double> back(values.size());
+        r.FieldReadDn(back.data(), int(back.size()));
+        EXPECT_EQ(back, values);
+        r.FieldReadEnd();
+        EXPECT_EQ(r.FieldReadNamedI("After", 0), 2);
+        EXPECT_EQ(r.FieldReadNamedI("Before", 0), 1);
+    }
+}
+
+TEST_F(ZVyxFile, BigEndianFileOpens)
+{
+    // Made by hand: a big-endian header, header extension and one field, as an older writer on
+    // a big-endian machine left it (no footer, no identity fields).
+    Bytes b(ZVyxFormat::kBinaryMagic, ZVyxFormat::kBinaryMagic + 21);
+    b.insert(b.end(), {0x1A, 0x01, 0x00, 0x00, 0x17, 0x70});
+    auto be32 = [&](uint32_t v)
+    {
+        for (int i = 3; i >= 0; --i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto head = [&](uint32_t end, uint32_t count, uint32_t length, const std::string& name)
+    {
+        be32(end);
+        be32(count);
+        be32(length);
+        b.push_back(uint8_t(name.size()));
+        b.insert(b.end(), name.begin(), name.end());
+    };
+    const uint32_t ext = 27, version = ext + 13 + 18, extEnd = version + 13 + 10 + 5 + 13;
+    head(extEnd, 0, 0, "VYXHeaderExtension");
+    head(version + 13 + 10 + 5, 1, 5, "VYXVersion");
+    b.push_back('I');
+    be32(6000);
+    b.insert(b.end(), 13, 0);
+    head(extEnd + 13 + 6 + 5 + 9, 2, 14, "Values");
+    b.push_back('I');
+    be32(0x01020304);
+    b.insert(b.end(), {'D', 0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18}); // pi
+    b.insert(b.end(), 13, 0);
+    std::string name = Path("be.vyx");
+    WriteFile(name, b);
+    ZVyx f;
+    ASSERT_TRUE(f.FileOpen(name.c_str(), false, true, nullptr)) << f.GetLastErrorString();
+    EXPECT_TRUE(f.IsByteSwapped());
+    EXPECT_EQ(f.GetFileVersion(), 6000);
+    ASSERT_TRUE(f.FieldReadBegin("Values"));
+    EXPECT_EQ(f.FieldReadI(), 0x01020304);
+    EXPECT_DOUBLE_EQ(f.FieldReadD(), 3.141592653589793);
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -424,9 +427,9 @@ TEST_F(ZVyxFile, OldFileIsUpgradedOnACopy)
     ZVyx d;
     EXPECT_FALSE(d.UpgradeFile(name.c_str()));
     EXPECT_EQ(ReadFile(name), damaged);
-    std::string cmd = "ls '" + mDir + "' | wc -l > '" + mDir + "/count'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(ReadFile(mDir + "/count"), (Bytes{'2', '\n'})); // no working copy left behind
+    // No working copy left behind: the folder holds the file alone.
+    auto entries = std::distance(std::filesystem::directory_iterator(mDir), std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1);
 }
 
 TEST_F(ZVyxFile, CreateReplacesTheDataFolderAndKeepsPermissions)

@@ -6,13 +6,29 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 jobs=$(nproc)
 
-bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYX_TESTS=ON
 cmake --build "$root/build/release" --target bench -j "$jobs"
 (cd "$root/build/release" && ctest --output-on-failure -j "$jobs")
 
 if [ "${1:-}" = "--sanitize" ]; then
-  bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVYX_SANITIZE=ON
+  bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVYX_SANITIZE=ON -DVYX_TESTS=ON
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs")
+
+  # A short smoke run of the container's fuzzers (clang's libFuzzer), on a copy of the seeds.
+  if command -v clang++ >/dev/null; then
+    CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVYX_FUZZ=ON -DVYX_TESTS=OFF -- fuzz_vyx_binary fuzz_vyx_ascii
+    for kind in binary ascii; do
+      corpus=$(mktemp -d)
+      cp -r "$root/fuzz/corpus/$kind/." "$corpus/"
+      if ! "$root/build/fuzz/fuzz/fuzz_vyx_$kind" -max_total_time=15 -artifact_prefix="$corpus/" \
+           "$corpus" >"$corpus.log" 2>&1; then
+        cat "$corpus.log"; echo "fuzz_vyx_$kind failed"; exit 1
+      fi
+      echo "fuzz_vyx_$kind: $(grep -o "Done [0-9]* runs[^)]*)" "$corpus.log"), no crash"
+      rm -rf "$corpus" "$corpus.log"
+    done
+  fi
 fi

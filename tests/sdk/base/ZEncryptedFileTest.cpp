@@ -62,6 +62,7 @@ public:
 class EncryptedTest : public ::testing::Test
 {
 protected:
+    vyxtest::TempHome mHome;
     std::string mPath = mHome.Path() + "/enc.bin";
 
     // Writes the clear prefix and then data through an encrypted layer; true on a clean close.
@@ -88,8 +89,6 @@ protected:
         enc.Close();
         return out;
     }
-
-    vyxtest::TempHome mHome;
 };
 } // namespace
 

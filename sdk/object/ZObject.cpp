@@ -407,6 +407,16 @@ bool ZObject::FreeDataBlock(ZDataBlock*)
     return true;
 }
 
+bool ZObject::OnPropertyEvent(intptr_t, void*, void*, intptr_t)
+{
+    return false;
+}
+
+bool ZObject::OnPropertyEventWithoutData(intptr_t, void*, void*)
+{
+    return false;
+}
+
 bool ZObject::OnMemberNotification(const ZPlugChain*, int, ZPlug*, void*, void*, void*)
 {
     return true;

@@ -209,6 +209,9 @@ public:
     virtual bool DstConnectionNotify(int kind, ZObject* other, int index);
     virtual bool PropertyListChanged(int event, ZProperty* property, bool flag);
     virtual bool InitDataBlock(ZDataBlock* block, ZDataBlock* source);
+    // Targets of event properties (ZPropertyEvent); plain objects ignore them.
+    virtual bool OnPropertyEvent(intptr_t word1, void* a, void* b, intptr_t word2);
+    virtual bool OnPropertyEventWithoutData(intptr_t word1, void* a, void* b);
     virtual bool FreeDataBlock(ZDataBlock* block);
 
     // Hooks an owner runs for the objects it owns (an entity answers them; others pass).

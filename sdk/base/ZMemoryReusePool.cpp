@@ -80,7 +80,7 @@ void* ZMemoryReusePool::Allocate(IXAlloc& allocator, size_t size)
     if (classSize == 0 || classSize > UINT32_MAX)
         return nullptr; // the header keeps the class size in 32 bits
     {
-        std::lock_guard<std::mutex> guard(mLock);
+        ZCriticalSectionGuard guard(mLock);
         if (mListHeads && classSize >= 8 && classSize < mMaxClassSize)
         {
             void*& head = mListHeads[classSize >> mGranularityShift];
@@ -96,7 +96,7 @@ void* ZMemoryReusePool::Allocate(IXAlloc& allocator, size_t size)
     void* block = allocator.Allocate(classSize);
     if (!block) return nullptr;
     {
-        std::lock_guard<std::mutex> guard(mLock);
+        ZCriticalSectionGuard guard(mLock);
         mFootprint += classSize;
         ++mBlockCount;
     }
@@ -110,7 +110,7 @@ void ZMemoryReusePool::Free(IXAlloc& allocator, void* ptr)
     const uint32_t classSize = header->mClassSize;
     void* block = static_cast<char*>(ptr) - sizeof(BlockHeader) - header->mPad;
     {
-        std::lock_guard<std::mutex> guard(mLock);
+        ZCriticalSectionGuard guard(mLock);
         if (mListHeads && classSize >= 8 && classSize < mMaxClassSize &&
             (mFootprintLimit == 0 || mFootprint <= mFootprintLimit))
         {
@@ -152,7 +152,7 @@ void* ZMemoryReusePool::Reallocate(IXAlloc& allocator, void* ptr, size_t size)
 
 void ZMemoryReusePool::Flush()
 {
-    std::lock_guard<std::mutex> guard(mLock);
+    ZCriticalSectionGuard guard(mLock);
     if (!mListHeads) return;
     for (uint32_t i = 0; i < mClassCount; ++i)
     {
@@ -175,19 +175,19 @@ void ZMemoryReusePool::Flush()
 
 size_t ZMemoryReusePool::GetFootprint() const
 {
-    std::lock_guard<std::mutex> guard(mLock);
+    ZCriticalSectionGuard guard(mLock);
     return mFootprint;
 }
 
 int ZMemoryReusePool::GetBlockCount() const
 {
-    std::lock_guard<std::mutex> guard(mLock);
+    ZCriticalSectionGuard guard(mLock);
     return mBlockCount;
 }
 
 int ZMemoryReusePool::GetCachedBlockCount() const
 {
-    std::lock_guard<std::mutex> guard(mLock);
+    ZCriticalSectionGuard guard(mLock);
     return mCachedCount;
 }
 

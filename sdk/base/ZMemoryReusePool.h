@@ -1,11 +1,11 @@
 #pragma once
 // Memory reuse pools: freed blocks wait on per-size free lists and are handed out again, so
 // code that allocates many small blocks of few sizes rarely reaches the general allocator.
+#include "sdk/base/ZCriticalSection.h"
 #include "sdk/base/ZMemoryHooks.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -65,7 +65,7 @@ private:
     size_t ClassSizeFor(size_t size) const;
     void* WriteHeader(void* block, uint32_t classSize) const;
 
-    mutable std::mutex mLock;
+    mutable ZCriticalSection mLock;
     void** mListHeads = nullptr; // one free list per size class
     uint32_t mMaxClassSize;
     uint32_t mClassCount;

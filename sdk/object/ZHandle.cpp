@@ -38,7 +38,7 @@ void ZHandlePool::SetSerialCounter(ZHandleSerial value)
 
 ZHandlePool::ZHandlePool()
 {
-    mLock = ZNew<std::mutex>();
+    mLock = ZNew<ZCriticalSection>();
     mFirstSerial = gSerialCounter.load(std::memory_order_relaxed) + 1;
 }
 
@@ -46,7 +46,7 @@ ZHandlePool::~ZHandlePool()
 {
     if (!mLock) return;
     {
-        std::lock_guard<std::mutex> guard(*mLock);
+        ZCriticalSectionGuard guard(*mLock);
         while (mBlocks)
         {
             Block* next = mBlocks->mNext;
@@ -63,7 +63,7 @@ ZHandlePool::~ZHandlePool()
 ZHandleCell* ZHandlePool::Allocate(ZPlug* object, ZHandleSerial serial)
 {
     if (!mLock) return nullptr;
-    std::lock_guard<std::mutex> guard(*mLock);
+    ZCriticalSectionGuard guard(*mLock);
     if (!mFreeList)
     {
         Block* block = static_cast<Block*>(ZMalloc(sizeof(Block)));
@@ -88,7 +88,7 @@ ZHandleCell* ZHandlePool::Allocate(ZPlug* object, ZHandleSerial serial)
 void ZHandlePool::Release(ZPlug* plug)
 {
     if (!mLock || !plug) return;
-    std::lock_guard<std::mutex> guard(*mLock);
+    ZCriticalSectionGuard guard(*mLock);
     ZHandleCell* cell = plug->mHandleCell;
     if (cell && cell->mSerial != kFreeMarker && cell->mObject == plug)
     {

@@ -1,11 +1,11 @@
 #pragma once
 // Weak object handles: a serial and a cell of the global handle pool. A handle reads as null
 // once its plug is destroyed, also after the cell has been handed to another plug.
+#include "sdk/base/ZCriticalSection.h"
 #include "sdk/base/ZMemoryHooks.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -62,7 +62,7 @@ private:
     Block* mBlocks = nullptr; // every block ever allocated, newest first
     int mBlockCount = 0;
     ZHandleCell* mFreeList = nullptr;
-    std::mutex* mLock = nullptr;
+    ZCriticalSection* mLock = nullptr;
     ZHandleSerial mFirstSerial = 0;
 
     static std::atomic<ZHandlePool*> sGlobal;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace vyxplugins_200602_ZBaselib;
@@ -234,4 +235,39 @@ TEST(ZSystemQueries, AnswerPlausibly)
     EXPECT_GE(page, 4096u);
     EXPECT_EQ(page & (page - 1), 0u);
     EXPECT_GT(GetAvailableMemoryMegabytes(), 0u);
+}
+
+TEST(ZMemoryReusePool, SeveralThreadsShareOnePool)
+{
+    ZMemoryReusePool pool(4096, 2, 3, 0);
+    auto work = [&pool](int seed)
+    {
+        ZMemoryReusePool::ZXAllocStd std;
+        std::vector<unsigned char*> blocks;
+        for (int round = 0; round < 2000; ++round)
+        {
+            size_t size = static_cast<size_t>((seed * 31 + round * 7) % 200 + 1);
+            auto* p = static_cast<unsigned char*>(pool.Allocate(std, size));
+            ASSERT_NE(p, nullptr);
+            std::memset(p, seed, size);
+            blocks.push_back(p);
+            if (blocks.size() > 16)
+            {
+                unsigned char* q = blocks.front();
+                ASSERT_EQ(q[0], static_cast<unsigned char>(seed)); // nobody else wrote it
+                pool.Free(std, q);
+                blocks.erase(blocks.begin());
+            }
+        }
+        for (unsigned char* p : blocks)
+            pool.Free(std, p);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t <= 4; ++t)
+        threads.emplace_back(work, t);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(pool.GetBlockCount(), pool.GetCachedBlockCount());
+    pool.Flush();
+    EXPECT_EQ(pool.GetBlockCount(), 0);
 }

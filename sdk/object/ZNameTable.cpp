@@ -97,6 +97,7 @@ void ZNameTable::Clear()
     mEntries = nullptr;
     mNameOffsets = mNameLengths = nullptr;
     mEntryCapacity = mEntryCount = 0;
+    mFirstFree = 0;
     for (int b = 0; mBuckets && b <= mMask; ++b)
     {
         ZFree(mBuckets[b]);
@@ -170,7 +171,7 @@ bool ZNameTable::AppendToBucket(int bucket, int entry)
 bool ZNameTable::InsertName(const char* text, int length, int bucket, void* object, int* entryOut)
 {
     int entry = -1;
-    for (int i = 0; i < mEntryCount; ++i)
+    for (int i = mFirstFree; i < mEntryCount; ++i)
     {
         if (!mEntries[i])
         {
@@ -192,6 +193,7 @@ bool ZNameTable::InsertName(const char* text, int length, int bucket, void* obje
     std::memcpy(mPool + mPoolUsed, text, static_cast<size_t>(length));
     mPool[mPoolUsed + length] = 0;
     mPoolUsed += length + 1;
+    mFirstFree = entry + 1;
     *entryOut = entry;
     return true;
 }
@@ -262,6 +264,7 @@ bool ZNameTable::Remove(const char* name)
         }
     }
     mEntries[entry] = nullptr;
+    if (entry < mFirstFree) mFirstFree = entry;
     mNameOffsets[entry] = -1;
     mNameLengths[entry] = -1;
     while (mEntryCount > 0 && !mEntries[mEntryCount - 1]) --mEntryCount;

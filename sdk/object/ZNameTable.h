@@ -51,6 +51,7 @@ private:
     int* mBucketCapacities = nullptr;
     int* mBucketCounts = nullptr;
     int mGrowthStep;
+    int mFirstFree = 0; // no free entry lies below this index
     // Where the numbering of each base and start counter last stopped: every counter from the
     // start up to it is taken, so the next walk goes on from there. Only removals free names,
     // and they drop these hints.

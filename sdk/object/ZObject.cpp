@@ -130,9 +130,8 @@ void ZObject::Unlink()
     SetStateFlag(kStateUnlinking, true);
     if (mOwner.IsValid()) SendObjectEvent(kObjectEventUnlinked, nullptr, nullptr, -1);
     DisconnectAll();
-    // Properties leave their world slots while they are still listed.
+    DestroyAllProperties(); // each removed property gives its world slot back
     LeaveWorld();
-    DestroyAllProperties();
     ZPlug::Unlink();
 }
 

@@ -217,9 +217,32 @@ int ZNamePointerMap::RemoveAt(int index)
 {
     if (!mItems.IsValidIndex(index)) return mItems.GetCount();
     SortIfNeeded();
+    if (mHashValid) EraseFromHash(index);
     ZFree(mItems[index].mName);
-    mHashValid = false; // later positions moved
     return mItems.RemoveAt(index);
+}
+
+void ZNamePointerMap::EraseFromHash(int index)
+{
+    // Keeps the index in step with a removal instead of rebuilding it: the entry leaves its
+    // slot by backward-shift deletion (positions are still the old ones here), then the
+    // positions behind it move down by one.
+    uint32_t mask = static_cast<uint32_t>(mHash.GetCount() - 1);
+    uint32_t hole = mItems[index].mHash & mask;
+    while (mHash[static_cast<int>(hole)] != index + 1)
+        hole = (hole + 1) & mask;
+    for (uint32_t next = (hole + 1) & mask; mHash[static_cast<int>(next)] != 0; next = (next + 1) & mask)
+    {
+        uint32_t home = mItems[mHash[static_cast<int>(next)] - 1].mHash & mask;
+        // An entry may fill the hole only when its home slot does not lie after the hole.
+        bool staysPut = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (staysPut) continue;
+        mHash[static_cast<int>(hole)] = mHash[static_cast<int>(next)];
+        hole = next;
+    }
+    mHash[static_cast<int>(hole)] = 0;
+    for (int& entry : mHash)
+        if (entry > index + 1) --entry;
 }
 
 bool ZNamePointerMap::Remove(const char* name)

@@ -52,6 +52,7 @@ private:
     int Locate(const char* name) const;
     bool BuildHash() const;
     bool SortByKeys() const;
+    void EraseFromHash(int index);
 
     mutable ZDynamicArrayTemplate<ZNamePointerPair> mItems;
     mutable bool mUnsorted;

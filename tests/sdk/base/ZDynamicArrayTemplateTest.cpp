@@ -261,6 +261,13 @@ TEST(ZDynamicArrayTemplate, UntypedLayerWorksOnRawRecords)
     raw.Clear();
     EXPECT_EQ(raw.GetBuffer(), nullptr);
     EXPECT_EQ(raw.InsertAt(0, &r), 0);
+    // The typed layer serves records without an equality of their own, too.
+    ZDynamicArrayTemplate<Record40> typed;
+    EXPECT_EQ(typed.GetItemSize(), 40);
+    typed.Add(r);
+    typed.Grow(1);
+    EXPECT_EQ(typed.GetAt(0).values[4], 5);
+    EXPECT_EQ(typed.GetLast().values[4], 0);
 }
 
 TEST(ZDynamicArrayTemplate, PointerItemsArePointerSized)

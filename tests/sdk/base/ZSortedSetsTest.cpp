@@ -253,13 +253,27 @@ TEST(ZNamePointerMap, LargeMapsFindEveryNameInBothModes)
         EXPECT_EQ(map.Find("Node_1000"), nullptr);
     }
     // Removals and additions between lookups keep the index in step.
-    EXPECT_TRUE(map.Remove("node_500"));
-    EXPECT_EQ(map.Find("Node_500"), nullptr);
-    EXPECT_EQ(map.Find("Node_501"), P(502));
+    for (int i = 0; i < n; i += 3)
+        EXPECT_TRUE(map.Remove(("node_" + std::to_string(i)).c_str())) << i;
+    for (int i = 0; i < n; ++i)
+    {
+        std::string name = "Node_" + std::to_string(i);
+        int index = -1;
+        void* value = map.Find(name.c_str(), &index);
+        if (i % 3 == 0)
+        {
+            EXPECT_EQ(value, nullptr) << name;
+            continue;
+        }
+        EXPECT_EQ(value, P(static_cast<uintptr_t>(i + 1))) << name;
+        const char* stored = nullptr;
+        map.GetAt(index, &stored);
+        EXPECT_STREQ(stored, name.c_str());
+    }
     map.Add("late", P(7));
     EXPECT_EQ(map.Find("LATE"), P(7));
-    EXPECT_EQ(map.Find("Node_999"), P(1000));
-    EXPECT_EQ(map.GetCount(), n);
+    EXPECT_EQ(map.Find("Node_998"), P(999));
+    EXPECT_EQ(map.GetCount(), n - (n + 2) / 3 + 1);
 }
 
 TEST(ZNamePointerMap, LargeMapsSortInTheComparisonsOrder)

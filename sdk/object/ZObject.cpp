@@ -176,7 +176,7 @@ bool ZObject::IsReplacing(ZPlug* a, ZPlug* b)
 
 bool ZObject::CanBeDestroyed(bool flag)
 {
-    if (flag) return true;
+    if (flag) return false;
     if (GetSrcCount() > 0) return false;
     ZObject* owner = GetOwner();
     for (int i = 0; i < GetDstCount(); ++i)

@@ -237,6 +237,8 @@ TEST_F(ZEntityTest, CurrentEntityAndDisposableSources)
     entity->ConnectSrc(tied);
     ZObject other;
     other.ConnectSrc(tied);
+    entity->DestroyDisposableSources(true, -1); // the flag keeps every source
+    EXPECT_TRUE(looseHandle.IsValid());
     entity->DestroyDisposableSources(false, -1);
     EXPECT_FALSE(looseHandle.IsValid());
     EXPECT_TRUE(tiedHandle.IsValid());

@@ -2,6 +2,7 @@
 
 #include "sdk/base/ZStringList.h"
 #include "sdk/object/ZDataType.h"
+#include "sdk/object/ZObjectList.h"
 
 #include <cmath>
 
@@ -358,5 +359,66 @@ TEST_F(ZPropertyTest, EnumListOfUserProperty)
     e->SetValueAsInt(5);
     EXPECT_STREQ(e->GetValueAsText().Buffer(), "");
     EXPECT_EQ(e->GetEnumName(-1), nullptr);
+}
+} // namespace
+
+namespace
+{
+class MergeContext : public ZObject
+{
+public:
+    int mTaken = 0;
+    void TakeMergedObjects(ZObjectList* list) override { mTaken = list ? list->GetCount() : -1; }
+};
+
+TEST_F(ZPropertyTest, MergeMovesConnectionsKeepsOrderAndRenames)
+{
+    ZObject a, b, s1, s2, d, feed;
+    a.SetFullName("ns:A");
+    b.SetFullName("other:B");
+    ZProperty* ap = a.CreateProperty("P", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
+    ZProperty* bp = b.CreateProperty("P", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
+    ZProperty* feedProperty = feed.CreateProperty("F", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
+    a.ConnectSrc(&s1);
+    a.ConnectSrc(&s2);
+    ZObject existing;
+    b.ConnectSrc(&existing);
+    d.ConnectSrc(&a);
+    ap->ConnectSrc(feedProperty);
+    static_cast<ZPropertyTemplate<double>*>(ap)->Set(9.0);
+
+    MergeContext context;
+    EXPECT_TRUE(a.Merge(&b, 0x02 | 0x04 | 0x08 | 0x40, &context, nullptr));
+    EXPECT_EQ(static_cast<ZPropertyTemplate<double>*>(bp)->Get(), 9.0);
+    ASSERT_EQ(b.GetSrcCount(), 3);
+    EXPECT_EQ(b.GetSrc(0), &existing);
+    EXPECT_EQ(b.GetSrc(1), &s1); // moved sources keep their order after those already there
+    EXPECT_EQ(b.GetSrc(2), &s2);
+    EXPECT_EQ(a.GetSrcCount(), 0);
+    EXPECT_TRUE(d.IsSrcConnected(&b));
+    EXPECT_FALSE(d.IsSrcConnected(&a));
+    EXPECT_TRUE(bp->IsSrcConnected(feedProperty));
+    EXPECT_FALSE(ap->IsSrcConnected(feedProperty));
+    EXPECT_TRUE(b.HasObjectFlag(ZObject::kObjectFlagMergedAway));
+    EXPECT_EQ(context.mTaken, 1);
+    EXPECT_STREQ(a.GetFullName(), "other:B");
+}
+
+TEST_F(ZPropertyTest, TransferSkipsSourcesTheListsDoNotHold)
+{
+    ZObject a, b, s1, s2;
+    s1.SetName("S1");
+    s2.SetName("S2");
+    a.ConnectSrc(&s1);
+    a.ConnectSrc(&s2);
+    ZObjectList first, second;
+    first.Add(HdlZObject(&s1));
+    second.Add(HdlZObject(&s1));
+    first.Add(HdlZObject(&s2)); // only in one list
+    ZObjectList* lists[2] = {&first, &second};
+    EXPECT_TRUE(a.TransferConnections(1, &a, &b, lists));
+    EXPECT_TRUE(b.IsSrcConnected(&s1));
+    EXPECT_FALSE(b.IsSrcConnected(&s2));
+    EXPECT_EQ(a.GetSrcCount(), 0); // a source that does not move is disconnected
 }
 } // namespace

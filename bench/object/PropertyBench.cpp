@@ -21,7 +21,8 @@ void BM_NameTableCube10k(benchmark::State& state)
     for (auto _ : state)
     {
         ZNameTable table(10, 64);
-        for (int& o : objects) benchmark::DoNotOptimize(table.AddUnique("Cube", &o));
+        for (int& o : objects)
+            benchmark::DoNotOptimize(table.AddUnique("Cube", &o));
     }
     state.SetItemsProcessed(state.iterations() * 10000);
 }
@@ -41,7 +42,8 @@ void BM_PropertyHandleDoubleAccess(benchmark::State& state)
     if (ownPool) ZHandlePool::CreateGlobal();
     {
         Handler handler;
-        ZProperty* p = handler.CreateProperty("Value", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
+        ZProperty* p =
+            handler.CreateProperty("Value", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
         ZVyxProperty handle(nullptr, p);
         handle.SetOwner(&handler);
         double sum = 0.0;

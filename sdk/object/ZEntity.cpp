@@ -156,8 +156,11 @@ void ZEntity::FireObjectEvent(ZObject* object, int event, void* other, int index
     case kObjectEventSrcDisconnecting:
     case kObjectEventSrcConnectionChanged:
     case kObjectEventSrcMoving:
-    case kObjectEventSrcMoved: record.mOther = HdlZObject(static_cast<ZObject*>(other)); break;
-    default: break;
+    case kObjectEventSrcMoved:
+        record.mOther = HdlZObject(static_cast<ZObject*>(other));
+        break;
+    default:
+        break;
     }
     record.mIndex = index;
     FireRecord(kObjectEvents, record);
@@ -194,7 +197,8 @@ bool ZEntity::OnMemberValueEvent(const ZPlugChain*, int code, ZPlug* plug, void*
     return true;
 }
 
-bool ZEntity::OnMemberPlugEvent(const ZPlugChain*, int code, ZPlug* plug, int index, ZPlug* other, int, void* data)
+bool ZEntity::OnMemberPlugEvent(const ZPlugChain*, int code, ZPlug* plug, int index, ZPlug* other, int,
+                                void* data)
 {
     if (code == 1 || code == 3 || code == 5 || code == 7 || code == 9) return true;
     ZEntityEventRecord record{};
@@ -215,7 +219,8 @@ void ZEntity::NotifyNameSpaceRecursively(ZObject* object, const char* text)
     for (int n = 0; n < todo.GetCount() && n < 100000; ++n)
     {
         ZObject* o = todo[n];
-        o->HandleNotification(nullptr, kNotificationNameSpaceChanged, o, const_cast<char*>(text), nullptr, nullptr);
+        o->HandleNotification(nullptr, kNotificationNameSpaceChanged, o, const_cast<char*>(text), nullptr,
+                              nullptr);
         for (int i = 0; i < o->GetSrcCount(); ++i)
         {
             ZObject* s = CastToZObject(o->GetSrc(i));
@@ -273,7 +278,8 @@ bool ZEntity::OnMemberObjectEvent(ZObject* object, int event, void* other, void*
     switch (event)
     {
     case 0:
-    case 27: return true;
+    case 27:
+        return true;
     case kObjectEventUnlinked:
         if (member)
         {
@@ -315,10 +321,13 @@ bool ZEntity::OnMemberObjectEvent(ZObject* object, int event, void* other, void*
     case kObjectEventSelected:
         if (mSelection && object) mSelection->ConnectSrc(object, 0);
         break;
-    case kObjectEventDeselected: DropSelection(); break;
+    case kObjectEventDeselected:
+        DropSelection();
+        break;
     case kObjectEventRenaming:
     case kObjectEventRenamed:
-        if (member) OnMemberObjectEvent(object, event == kObjectEventRenaming ? 28 : 29, nullptr, nullptr, -1);
+        if (member)
+            OnMemberObjectEvent(object, event == kObjectEventRenaming ? 28 : 29, nullptr, nullptr, -1);
         break;
     case kObjectEventNameSpaceChanging:
     case kObjectEventNameSpaceChanged:
@@ -388,13 +397,17 @@ bool ZEntity::ConnectionNotify(int kind, ZObject* other, int)
             other->SetOwner(this);
         }
         return true;
-    case 2: return IsMember(other);
-    case 4: OnMemberObjectEvent(other, 2, nullptr, nullptr, -1); return true;
+    case 2:
+        return IsMember(other);
+    case 4:
+        OnMemberObjectEvent(other, 2, nullptr, nullptr, -1);
+        return true;
     case 5:
         OnMemberObjectEvent(other, 3, nullptr, nullptr, -1);
         if (other && other->GetOwner() == this) other->SetOwner(nullptr);
         return true;
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -554,7 +567,8 @@ void ZEntity::SelectAllExcept(bool select, ZObject* object, uint32_t objectFlagM
     {
         ZObject* s = CastToZObject(GetSrc(i));
         if (!s || s == object || s->HasObjectFlag(objectFlagMask)) continue;
-        const uint32_t flags = select ? (s->GetStatusFlags() | kStatusSelected) : (s->GetStatusFlags() & ~kStatusSelected);
+        const uint32_t flags =
+            select ? (s->GetStatusFlags() | kStatusSelected) : (s->GetStatusFlags() & ~kStatusSelected);
         if (flags != s->GetStatusFlags()) s->SetStatusFlags(flags);
     }
     EndObjectChange();

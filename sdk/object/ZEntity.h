@@ -108,8 +108,10 @@ public:
     bool ConnectionNotify(int kind, ZObject* other, int index) override;
 
     // Owner hooks.
-    bool OnMemberNotification(const ZPlugChain* chain, int code, ZPlug* plug, void* a, void* b, void* c) override;
-    bool OnMemberValueEvent(const ZPlugChain* chain, int code, ZPlug* plug, void* a, void* b, void* c) override;
+    bool OnMemberNotification(const ZPlugChain* chain, int code, ZPlug* plug, void* a, void* b,
+                              void* c) override;
+    bool OnMemberValueEvent(const ZPlugChain* chain, int code, ZPlug* plug, void* a, void* b,
+                            void* c) override;
     bool OnMemberPlugEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other, int flags,
                            void* data) override;
     bool OnMemberObjectEvent(ZObject* object, int event, void* other, void* data, int index) override;
@@ -146,7 +148,10 @@ public:
 
 private:
     bool IsMember(const ZObject* object) const { return object && object->GetOwner() == this; }
-    static bool KeepsNames(const ZObject* object) { return object && object->HasObjectFlag(kObjectFlagKeepsNames); }
+    static bool KeepsNames(const ZObject* object)
+    {
+        return object && object->HasObjectFlag(kObjectFlagKeepsNames);
+    }
     void FireObjectEvent(ZObject* object, int event, void* other, int index);
     void FireRecord(int list, ZEntityEventRecord& record);
     void RegisterNamesRecursively(ZObject* object, bool registerNames);

@@ -116,14 +116,16 @@ int ListLibraries(const char* folder, ZDynamicArrayTemplate<ZString*>& names)
 
 void FreeNames(ZDynamicArrayTemplate<ZString*>& names)
 {
-    for (ZString* n : names) delete n;
+    for (ZString* n : names)
+        delete n;
     names.Clear();
 }
 
 // A bare file name: no folder part and no way out of the folder.
 bool IsPlainName(const char* name)
 {
-    return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+    return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 &&
+           std::strcmp(name, "..") != 0;
 }
 } // namespace
 
@@ -232,12 +234,15 @@ class zLibraryBaseProxy : public ICallback, public ZHookAllocated
 public:
     explicit zLibraryBaseProxy(const char* file) : mFile(file ? file : "")
     {
-        static const char* const kEvents[4] = {"LIBRARY_OPEN", "LIBRARY_READY", "LIBRARY_CLOSE", "LIBRARY_RELEASE"};
-        for (int i = 0; i < 4; ++i) mSubscriptions[i].Subscribe(kEvents[i], this, kHandlers[i]);
+        static const char* const kEvents[4] = {"LIBRARY_OPEN", "LIBRARY_READY", "LIBRARY_CLOSE",
+                                               "LIBRARY_RELEASE"};
+        for (int i = 0; i < 4; ++i)
+            mSubscriptions[i].Subscribe(kEvents[i], this, kHandlers[i]);
     }
     virtual ~zLibraryBaseProxy()
     {
-        for (ZNamedEventSubscription& s : mSubscriptions) s.Unsubscribe();
+        for (ZNamedEventSubscription& s : mSubscriptions)
+            s.Unsubscribe();
     }
     IZObject* GetInterface(uint32_t id) override
     {
@@ -256,7 +261,8 @@ private:
     }
     template <int N> static void Handle(void* receiver, int, void*)
     {
-        static const char* const kEvents[4] = {"LIBRARY_OPEN", "LIBRARY_READY", "LIBRARY_CLOSE", "LIBRARY_RELEASE"};
+        static const char* const kEvents[4] = {"LIBRARY_OPEN", "LIBRARY_READY", "LIBRARY_CLOSE",
+                                               "LIBRARY_RELEASE"};
         static_cast<zLibraryBaseProxy*>(receiver)->Forward(kEvents[N]);
     }
     static constexpr ZEventHandler kHandlers[4] = {&Handle<0>, &Handle<1>, &Handle<2>, &Handle<3>};

@@ -4,12 +4,12 @@
 #include "sdk/object/ZNameRules.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <string>
 #include <string_view>
+#include <strings.h>
 #include <unordered_map>
 
 namespace vyxplugins_200602_ZBaselib
@@ -57,7 +57,8 @@ struct ZNameTable::Hints
 };
 
 ZNameTable::ZNameTable(int bits, int growthStep)
-    : mMask(bits < 1 ? 1 : (bits > 24 ? (1 << 24) - 1 : (1 << bits) - 1)), mGrowthStep(growthStep < 1 ? 1 : growthStep)
+    : mMask(bits < 1 ? 1 : (bits > 24 ? (1 << 24) - 1 : (1 << bits) - 1)),
+      mGrowthStep(growthStep < 1 ? 1 : growthStep)
 {
     const size_t buckets = static_cast<size_t>(mMask) + 1;
     mBuckets = static_cast<int**>(ZCalloc(buckets, sizeof(int*)));
@@ -110,7 +111,8 @@ int ZNameTable::Hash(const char* text, int mask, int* length)
 {
     unsigned sum = 0;
     int n = 0;
-    for (const char* p = text ? text : ""; *p; ++p, ++n) sum += static_cast<unsigned>(static_cast<signed char>(*p));
+    for (const char* p = text ? text : ""; *p; ++p, ++n)
+        sum += static_cast<unsigned>(static_cast<signed char>(*p));
     if (length) *length = n;
     return static_cast<int>(sum & static_cast<unsigned>(mask));
 }
@@ -136,7 +138,8 @@ bool ZNameTable::GrowEntries()
 {
     if (mEntryCapacity > INT_MAX - mGrowthStep) return false;
     const int capacity = mEntryCapacity + mGrowthStep;
-    if (!GrowArray(mEntries, capacity) || !GrowArray(mNameOffsets, capacity) || !GrowArray(mNameLengths, capacity))
+    if (!GrowArray(mEntries, capacity) || !GrowArray(mNameOffsets, capacity) ||
+        !GrowArray(mNameLengths, capacity))
         return false; // the arrays already grown keep their larger size; the capacity stays
     mEntryCapacity = capacity;
     return true;
@@ -258,7 +261,8 @@ bool ZNameTable::Remove(const char* name)
     {
         if (indexes[i] == entry)
         {
-            std::memmove(indexes + i, indexes + i + 1, sizeof(int) * static_cast<size_t>(mBucketCounts[bucket] - i - 1));
+            std::memmove(indexes + i, indexes + i + 1,
+                         sizeof(int) * static_cast<size_t>(mBucketCounts[bucket] - i - 1));
             --mBucketCounts[bucket];
             break;
         }
@@ -267,7 +271,8 @@ bool ZNameTable::Remove(const char* name)
     if (entry < mFirstFree) mFirstFree = entry;
     mNameOffsets[entry] = -1;
     mNameLengths[entry] = -1;
-    while (mEntryCount > 0 && !mEntries[mEntryCount - 1]) --mEntryCount;
+    while (mEntryCount > 0 && !mEntries[mEntryCount - 1])
+        --mEntryCount;
     return true;
 }
 

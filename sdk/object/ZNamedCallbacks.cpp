@@ -70,7 +70,8 @@ void DeleteChain(ZNamedEntry* entry)
 
 void DeleteGroup(Group* g)
 {
-    for (int i = 0; i < g->mNames.GetCount(); ++i) DeleteChain(static_cast<ZNamedEntry*>(g->mNames.GetAt(i)));
+    for (int i = 0; i < g->mNames.GetCount(); ++i)
+        DeleteChain(static_cast<ZNamedEntry*>(g->mNames.GetAt(i)));
     delete g;
 }
 
@@ -103,7 +104,8 @@ bool AddEntry(const char* path, const char* name, const char* description, ZName
     entry->mCallback = callback;
     if (ZNamedEntry* first = static_cast<ZNamedEntry*>(g->mNames.Find(name)))
     {
-        while (first->mNext) first = first->mNext;
+        while (first->mNext)
+            first = first->mNext;
         first->mNext = entry;
         return true;
     }
@@ -147,8 +149,8 @@ void SetCurrentLibraryName(const char* name)
     gCurrentLibrary = name ? name : "";
 }
 
-bool RegisterNamedCallback(const char* path, const char* name, const char* description, ZNamedCallback callback,
-                           bool flag, const char* extraText, ZObject* owner)
+bool RegisterNamedCallback(const char* path, const char* name, const char* description,
+                           ZNamedCallback callback, bool flag, const char* extraText, ZObject* owner)
 {
     return AddEntry(path, name, description, callback, flag, extraText, owner);
 }
@@ -195,7 +197,8 @@ bool UnregisterNamedCallback(const char* path, const char* name, int position)
         return true;
     }
     ZNamedEntry* before = first;
-    for (int p = 1; p < position && before->mNext; ++p) before = before->mNext;
+    for (int p = 1; p < position && before->mNext; ++p)
+        before = before->mNext;
     ZNamedEntry* victim = before->mNext;
     if (!victim) return false;
     before->mNext = victim->mNext;
@@ -242,7 +245,8 @@ ZNamedEntry* GetNamedEntry(int group, int entry, int position)
     Group* g = GroupAt(group);
     if (!g || position < 0) return nullptr;
     ZNamedEntry* e = static_cast<ZNamedEntry*>(g->mNames.GetAt(entry));
-    for (int p = 0; e && p < position; ++p) e = e->mNext;
+    for (int p = 0; e && p < position; ++p)
+        e = e->mNext;
     return e;
 }
 
@@ -307,7 +311,8 @@ void DestroyNamedCallbackRegistry()
 {
     DestroyLibraryClassLists();
     if (!gRegistry) return;
-    for (int i = 0; i < gRegistry->GetCount(); ++i) DeleteGroup(static_cast<Group*>(gRegistry->GetAt(i)));
+    for (int i = 0; i < gRegistry->GetCount(); ++i)
+        DeleteGroup(static_cast<Group*>(gRegistry->GetAt(i)));
     delete gRegistry;
     gRegistry = nullptr;
 }

@@ -17,8 +17,8 @@ class ZNamedEntry;
 // Callback of a named entry: makes an object from (a, text, b).
 using ZNamedCallback = ZObject* (*)(int a, const char* text, int b);
 
-bool RegisterNamedCallback(const char* path, const char* name, const char* description, ZNamedCallback callback,
-                           bool flag, const char* extraText, ZObject* owner);
+bool RegisterNamedCallback(const char* path, const char* name, const char* description,
+                           ZNamedCallback callback, bool flag, const char* extraText, ZObject* owner);
 bool RegisterNamedSynonym(const char* path, const char* name, const char* description, const char* sourcePath,
                           const char* sourceName, const char* extraText, ZObject* owner);
 bool UnregisterNamedCallback(const char* path, const char* name, int position);

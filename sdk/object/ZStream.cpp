@@ -27,7 +27,8 @@ bool IsContainedName(const char* name)
     while (*p)
     {
         const char* end = p;
-        while (*end && *end != '/' && *end != '\\') ++end;
+        while (*end && *end != '/' && *end != '\\')
+            ++end;
         if (end - p == 2 && p[0] == '.' && p[1] == '.') return false;
         p = *end ? end + 1 : end;
     }

@@ -74,6 +74,7 @@ ZString GetStreamExtension(const char* fileName);
 ZStream* CreateStreamForWrite(const char* fileName, const char* group);
 bool StoreToFile(const char* fileName, intptr_t userData, const char* group);
 ZStream* CreateStreamForRead(const char* fileName, const char* group, bool searchSystemFolder);
-intptr_t RetrieveFromFile(const char* fileName, intptr_t userData, const char* group, bool searchSystemFolder);
+intptr_t RetrieveFromFile(const char* fileName, intptr_t userData, const char* group,
+                          bool searchSystemFolder);
 intptr_t LoadImageFile(const char* fileName);
 } // namespace vyxplugins_200602_ZBaselib

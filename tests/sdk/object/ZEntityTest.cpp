@@ -95,7 +95,8 @@ TEST(ZNameTableTest, RemovalLeavesEmptySpaceAndReusesEntries)
 TEST(ZNameTableTest, FreedNumberIsFoundAgain)
 {
     ZNameTable table(10, 64);
-    for (int i = 0; i < 5; ++i) table.AddUnique("Cube", Obj(i));
+    for (int i = 0; i < 5; ++i)
+        table.AddUnique("Cube", Obj(i));
     EXPECT_TRUE(table.Remove("Cube 2"));
     EXPECT_STREQ(table.AddUnique("Cube", Obj(9)), "Cube 2");
     EXPECT_STREQ(table.AddUnique("Cube", Obj(10)), "Cube 5");
@@ -157,7 +158,8 @@ TEST_F(ZEntityTest, ListenersHearMemberEventsAndSelection)
         std::vector<int> mEvents;
         static void Handle(void* receiver, int, void* argument)
         {
-            static_cast<Listener*>(receiver)->mEvents.push_back(static_cast<ZEntityEventRecord*>(argument)->mEvent);
+            static_cast<Listener*>(receiver)->mEvents.push_back(
+                static_cast<ZEntityEventRecord*>(argument)->mEvent);
         }
     } objects, values;
     ZEntity entity;

@@ -131,7 +131,8 @@ TEST(ZProgressTest, InterfacesTextsAndCancel)
     EXPECT_EQ(GetGlobalProgress(), global);
     ZProgress* object = static_cast<ZProgress*>(global);
     EXPECT_EQ(object->GetInterface(kInterfaceIProgress), static_cast<IZObject*>(global));
-    EXPECT_EQ(object->GetInterface(kInterfaceIRegister), static_cast<IZObject*>(static_cast<IRegister*>(object)));
+    EXPECT_EQ(object->GetInterface(kInterfaceIRegister),
+              static_cast<IZObject*>(static_cast<IRegister*>(object)));
     EXPECT_EQ(object->GetInterface(5), nullptr);
     EXPECT_EQ(QueryInterface(nullptr, 12, nullptr), nullptr);
     global->SetText("Reading");

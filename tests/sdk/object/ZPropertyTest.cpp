@@ -57,15 +57,17 @@ TEST_F(ZPropertyTest, CreatePropertyNumbersClashingNames)
 TEST_F(ZPropertyTest, CreatePropertyRefusals)
 {
     ZObject object;
-    for (int type : std::initializer_list<int>{ePropertyTypeUnknown, ePropertyTypeFloat, ePropertyTypeCharPtr, ePropertyTypeEvent,
-                     ePropertyTypeStringList, ePropertyTypeVector4D, -1, 99})
+    for (int type : std::initializer_list<int>{ePropertyTypeUnknown, ePropertyTypeFloat, ePropertyTypeCharPtr,
+                                               ePropertyTypeEvent, ePropertyTypeStringList,
+                                               ePropertyTypeVector4D, -1, 99})
         EXPECT_EQ(object.CreateProperty("X", type, nullptr, false, false, nullptr, false), nullptr) << type;
     EXPECT_EQ(object.GetPropertyCount(), 0);
     object.AddObjectFlags(ZObject::kObjectFlagNoUserProperties);
     EXPECT_EQ(object.CreateProperty("U", ePropertyTypeInt, nullptr, false, true, nullptr, false), nullptr);
     EXPECT_NE(object.CreateProperty("N", ePropertyTypeInt, nullptr, false, false, nullptr, false), nullptr);
     ZProperty* source = object.GetProperty(0);
-    EXPECT_NE(object.CreateProperty("R", ePropertyTypeReference, nullptr, false, true, source, false), nullptr);
+    EXPECT_NE(object.CreateProperty("R", ePropertyTypeReference, nullptr, false, true, source, false),
+              nullptr);
 }
 
 TEST_F(ZPropertyTest, QuotesAreDroppedFromNames)
@@ -143,8 +145,8 @@ TEST_F(ZPropertyTest, DataTypeByTypeCode)
     ZObject object;
     ZProperty* i = object.CreateProperty("I", ePropertyTypeInt, nullptr, false, false, nullptr, false);
     ZProperty* d = object.CreateProperty("D", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
-    ZProperty* v = object.CreateProperty("V", ePropertyTypeVector3D, gDataTypeLclTranslation, false, false, nullptr,
-                                         false);
+    ZProperty* v = object.CreateProperty("V", ePropertyTypeVector3D, gDataTypeLclTranslation, false, false,
+                                         nullptr, false);
     EXPECT_EQ(i->GetDataType(), nullptr);
     EXPECT_EQ(d->GetDataType(), gDataTypeNumber);
     EXPECT_EQ(v->GetDataType(), gDataTypeLclTranslation);
@@ -250,7 +252,8 @@ TEST_F(ZPropertyTest, UniqueRenameAndRefusal)
     RecordingObject object;
     object.CreateProperty("Color", ePropertyTypeInt, nullptr, false, false, nullptr, false);
     ZProperty* p = object.CreateProperty("Other", ePropertyTypeInt, nullptr, false, false, nullptr, false);
-    ZProperty* light = object.CreateProperty("Light3", ePropertyTypeInt, nullptr, false, false, nullptr, false);
+    ZProperty* light =
+        object.CreateProperty("Light3", ePropertyTypeInt, nullptr, false, false, nullptr, false);
     EXPECT_TRUE(p->SetName("Color", true));
     EXPECT_STREQ(p->GetName(), "Color 1");
     EXPECT_TRUE(light->SetName("   ", true));
@@ -276,7 +279,8 @@ TEST_F(ZPropertyTest, UniqueNameSuffixNeverOverflows)
     EXPECT_TRUE(p->SetName("N99999999999999999999", true));
     EXPECT_STREQ(p->GetName(), "N100000000000000000000");
     std::string longName(5000, 'a');
-    ZProperty* l = object.CreateProperty(longName.c_str(), ePropertyTypeInt, nullptr, false, false, nullptr, false);
+    ZProperty* l =
+        object.CreateProperty(longName.c_str(), ePropertyTypeInt, nullptr, false, false, nullptr, false);
     ZProperty* m = object.CreateProperty("M", ePropertyTypeInt, nullptr, false, false, nullptr, false);
     EXPECT_TRUE(m->SetName(longName.c_str(), true));
     EXPECT_EQ(std::string(m->GetName()), longName + " 1");
@@ -378,7 +382,8 @@ TEST_F(ZPropertyTest, MergeMovesConnectionsKeepsOrderAndRenames)
     b.SetFullName("other:B");
     ZProperty* ap = a.CreateProperty("P", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
     ZProperty* bp = b.CreateProperty("P", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
-    ZProperty* feedProperty = feed.CreateProperty("F", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
+    ZProperty* feedProperty =
+        feed.CreateProperty("F", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
     a.ConnectSrc(&s1);
     a.ConnectSrc(&s2);
     ZObject existing;

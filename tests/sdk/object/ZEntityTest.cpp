@@ -250,3 +250,22 @@ TEST_F(ZEntityTest, CurrentEntityAndDisposableSources)
     EXPECT_EQ(GetCurrentEntity().Get(), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ZEntityTest, HooksDropTheOddPlugCodes)
+{
+    struct Counter
+    {
+        int mCount = 0;
+        static void Handle(void* receiver, int, void*) { ++static_cast<Counter*>(receiver)->mCount; }
+    } counter;
+    ZEntity entity;
+    entity.AddListener(ZEntity::kNotifications, &counter, &Counter::Handle);
+    for (int code : {1, 3, 5, 7, 9})
+        entity.OnMemberNotification(nullptr, code, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(counter.mCount, 0);
+    entity.OnMemberNotification(nullptr, 31, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(counter.mCount, 1);
+}
+} // namespace

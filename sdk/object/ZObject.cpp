@@ -266,6 +266,11 @@ bool ZObject::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int in
             if (!RequestConnection(this, kind, otherObject, index)) return false;
             if (!ConnectionNotify(kind, otherObject, index)) return false;
         }
+        // A name-space parent that comes or goes changes the resolved names.
+        const int parentClass = GetNameSpaceParentClassId();
+        if ((code == kPlugEventDstConnected || code == kPlugEventDstDisconnected) && parentClass != -1 &&
+            otherObject->Is(parentClass))
+            InvalidateNames(true);
         int dstKind = 0;
         switch (code)
         {
@@ -671,6 +676,18 @@ bool ZObject::SetNameDirect(const char* text)
     return true;
 }
 
+void ZObject::AddNameSpaceChildren(ZDynamicArrayTemplate<ZObject*>& todo)
+{
+    // The sources whose names hang on this object's: those whose name-space parent class it is.
+    for (int i = 0; i < GetSrcCount(); ++i)
+    {
+        ZObject* s = CastToZObject(GetSrc(i));
+        if (!s) continue;
+        const int parentClass = s->GetNameSpaceParentClassId();
+        if (parentClass != -1 && Is(parentClass) && todo.Find(s) < 0) todo.Add(s);
+    }
+}
+
 void ZObject::SendNameSpaceNotification(const char* text)
 {
     // Iterative over the name-space children, so a looping graph ends.
@@ -681,13 +698,7 @@ void ZObject::SendNameSpaceNotification(const char* text)
         ZObject* o = todo[n];
         o->HandleNotification(nullptr, kNotificationNameSpaceChanged, o, const_cast<char*>(text), nullptr,
                               nullptr);
-        const int parentClass = o->GetNameSpaceParentClassId();
-        if (parentClass == -1) continue;
-        for (int i = 0; i < o->GetSrcCount(); ++i)
-        {
-            ZObject* s = CastToZObject(o->GetSrc(i));
-            if (s && s->Is(parentClass) && todo.Find(s) < 0) todo.Add(s);
-        }
+        o->AddNameSpaceChildren(todo);
     }
 }
 
@@ -780,13 +791,7 @@ void ZObject::InvalidateNames(bool recursive)
     {
         ZObject* o = todo[n];
         o->mFullNameStale = true;
-        const int parentClass = o->GetNameSpaceParentClassId();
-        if (!recursive || parentClass == -1) continue;
-        for (int i = 0; i < o->GetSrcCount(); ++i)
-        {
-            ZObject* s = CastToZObject(o->GetSrc(i));
-            if (s && s->Is(parentClass) && todo.Find(s) < 0) todo.Add(s);
-        }
+        if (recursive) o->AddNameSpaceChildren(todo);
     }
 }
 
@@ -900,13 +905,7 @@ void ZObject::SetObjectFlags(uint32_t mask, bool on)
     {
         ZObject* o = todo[n];
         o->mObjectFlags = on ? (o->mObjectFlags | mask) : (o->mObjectFlags & ~mask);
-        const int parentClass = o->GetNameSpaceParentClassId();
-        if (parentClass == -1) continue;
-        for (int i = 0; i < o->GetSrcCount(); ++i)
-        {
-            ZObject* s = CastToZObject(o->GetSrc(i));
-            if (s && s->Is(parentClass) && todo.Find(s) < 0) todo.Add(s);
-        }
+        o->AddNameSpaceChildren(todo);
     }
 }
 

@@ -336,6 +336,8 @@ protected:
     }
     bool CallOwnerObjectHook(int type, void* a, void* b, int index);
     void SendNameSpaceNotification(const char* text);
+    // Appends the name-space children not yet listed.
+    void AddNameSpaceChildren(ZDynamicArrayTemplate<ZObject*>& todo);
 
 private:
     struct ReplacementRecord

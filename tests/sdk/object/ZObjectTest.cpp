@@ -266,3 +266,38 @@ TEST(ZObjectWorldTest, ObjectsAndFlaggedPropertiesTakeAndLeaveSlots)
     ShutdownSdkBase();
 }
 } // namespace
+
+namespace
+{
+// Every object destination is a name-space parent of this one.
+class Child : public ZObject
+{
+public:
+    ~Child() override { TearDown(); }
+    int GetNameSpaceParentClassId() const override { return kClassIdZObject; }
+};
+
+TEST_F(ZObjectTest, NameSpacesResolveThroughTheParent)
+{
+    ZObject parent;
+    parent.SetFullName("A:P");
+    Child child;
+    child.SetFullName("A:Y:C");
+    parent.ConnectSrc(&child);
+    // Connecting cut the part the parent already gives.
+    EXPECT_STREQ(child.GetNameSpace(), "Y");
+    EXPECT_STREQ(child.GetResolvedNameSpace().Buffer(), "A:Y");
+    EXPECT_STREQ(child.GetFullName(), "A:Y:C");
+    child.SetNameSpace("A:Z");
+    EXPECT_STREQ(child.GetNameSpace(), "Z");
+    EXPECT_STREQ(child.GetFullName(), "A:Z:C");
+    parent.SetNameSpace("Q");
+    EXPECT_TRUE(child.IsFullNameStale());
+    EXPECT_STREQ(child.GetFullName(), "Q:Z:C");
+    ZString prefixed;
+    child.GetPrefixedName(prefixed);
+    EXPECT_STREQ(prefixed.Buffer(), "Q:Z:C");
+    parent.DisconnectSrc(&child);
+    EXPECT_STREQ(child.GetFullName(), "Z:C");
+}
+} // namespace

@@ -301,3 +301,43 @@ TEST_F(ZObjectTest, NameSpacesResolveThroughTheParent)
     EXPECT_STREQ(child.GetFullName(), "Z:C");
 }
 } // namespace
+
+namespace
+{
+// Copies the source block's first int, or writes 5 into a block made without a source.
+class BlockObject : public ZObject
+{
+public:
+    int mInits = 0;
+    ~BlockObject() override { TearDown(); }
+    bool InitDataBlock(ZDataBlock* block, ZDataBlock* source) override
+    {
+        ++mInits;
+        *static_cast<int*>(block->mData) = source ? *static_cast<int*>(source->mData) : 5;
+        return true;
+    }
+};
+
+TEST_F(ZObjectTest, ContextBlocksRefreshWhenTheStampChanges)
+{
+    BlockObject object;
+    ZDataMember member{0, 1};
+    object.AddDataMember(member, 4);
+    ZDataBlockContext context{};
+    context.mStamp = 7;
+    context.mIndex = 2;
+    context.mSourceIndex = 0;
+    int* value = static_cast<int*>(object.GetContextDataBlock(&context, member));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(object.GetDataBlockCount(), 3);
+    EXPECT_EQ(*value, 5); // copied from block 0
+    *value = 11;
+    const int inits = object.mInits;
+    EXPECT_EQ(*static_cast<int*>(object.GetContextDataBlock(&context, member)), 11); // same stamp: kept
+    EXPECT_EQ(object.mInits, inits);
+    context.mStamp = 8;
+    EXPECT_EQ(*static_cast<int*>(object.GetContextDataBlock(&context, member)), 5); // refreshed
+    ZDataMember plain{0, 0};
+    EXPECT_EQ(object.GetContextDataBlock(&context, plain), object.GetDataBlock(0)->mData);
+}
+} // namespace

@@ -75,16 +75,13 @@ public:
     double mData[16];
 
     ZgeMatrix() { ZgeMatrixSetIdentity(mData); }
-    ZgeMatrix(const ZgeMatrix& o) { ZgeMatrixCopyAll(mData, o.mData); }
+    // Copies all 16 elements; kept trivial so that arrays may hold matrices.
+    ZgeMatrix(const ZgeMatrix& o) = default;
     explicit ZgeMatrix(const double* values16) { ZgeMatrixCopyAll(mData, values16); }
     explicit ZgeMatrix(const ZgeAffineMatrix& o);
     ZgeMatrix(const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s);
     ZgeMatrix(const ZgeTVector& t, const ZgeQuaternion& q, const ZgeTVector& s);
-    ZgeMatrix& operator=(const ZgeMatrix& o)
-    {
-        ZgeMatrixCopyAll(mData, o.mData);
-        return *this;
-    }
+    ZgeMatrix& operator=(const ZgeMatrix& o) = default;
 
     // Columns 0-2 from the TRS build; column 3 as it was.
     ZgeMatrix& SetTRS(const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s);

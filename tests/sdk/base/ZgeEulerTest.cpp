@@ -245,6 +245,10 @@ TEST(ZgeEuler, ClosestEulerCases)
         {0, {90, 90, 90}, {0, 90, 0}, {0, 90, 0}, true},
         // Gimbal at 90: the difference of the outer angles is kept, the rest shared.
         {0, {10, 90, 50}, {40, 90, 0}, {0, 90, 40}, false},
+        // Gimbal at 270 (-90): the sum is kept.
+        {0, {10, -90, 50}, {40, -90, 0}, {50, -90, 10}, false},
+        // Order ZYX (axes z, y, x): the flip acts on z and x around the middle angle y.
+        {10, {170, 170, 170}, {0, 0, 0}, {-10, 10, -10}, true},
     };
     for (const Case& c : cases)
     {

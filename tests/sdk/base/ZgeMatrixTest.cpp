@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 
 using namespace vyxplugins_200602_ZBaselib;
 
@@ -274,6 +275,8 @@ TEST(ZgeMatrix, PlainHelpers)
 
 TEST(ZgeMatrix, TQSBuildMatchesTRS)
 {
+    static_assert(std::is_trivially_copyable_v<ZgeMatrix>, "arrays of matrices are moved as raw memory");
+    static_assert(sizeof(ZgeMatrix) == 128 && sizeof(ZgeAffineMatrix) == 128);
     ZgeQuaternion q;
     ZgeEulerToQuaternion(q.mData, 10, 20, 30);
     const ZgeMatrix a(ZgeTVector(1, 2, 3), q, ZgeTVector(2, 3, 4));

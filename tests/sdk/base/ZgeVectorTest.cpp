@@ -1,8 +1,10 @@
 #include "sdk/base/ZgeVector.h"
+#include "sdk/base/ZDynamicArrayTemplate.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 
 using namespace vyxplugins_200602_ZBaselib;
 
@@ -176,4 +178,28 @@ TEST(ZgeVectorRotationBetween, Cases)
             EXPECT_NEAR(out[i], c.expected[i], 1e-9) << i;
         EXPECT_EQ(out[3], 42.0);
     }
+}
+
+TEST(ZgeVectorArrays, SearchUsesTheValueEquality)
+{
+    static_assert(std::is_trivially_copyable_v<ZgeTVector>);
+    static_assert(std::is_trivially_copyable_v<ZgeVector2>);
+    static_assert(sizeof(ZgeTVector) == 32 && sizeof(ZgeVector2) == 16);
+
+    ZDynamicArrayTemplate<ZgeTVector> vectors;
+    vectors.Add(ZgeTVector(1, 1, 1, 0));
+    EXPECT_EQ(vectors.AddIfAbsent(ZgeTVector(1, 1, 1 + 5e-7, 9)), 0);
+    EXPECT_EQ(vectors.GetCount(), 1);
+    EXPECT_EQ(vectors.AddIfAbsent(ZgeTVector(1, 1, 1 + 2e-6, 0)), 1);
+    vectors.Add(ZgeTVector(1, 1, 1, 5));
+    EXPECT_EQ(vectors.FindNext(0, ZgeTVector(1, 1, 1, 0)), 2);
+    EXPECT_EQ(vectors.FindPrevious(2, ZgeTVector(1, 1, 1, 0)), 0);
+    EXPECT_TRUE(vectors.RemoveValue(ZgeTVector(1, 1, 1 + 2e-6, 3)));
+    EXPECT_EQ(vectors.GetCount(), 2);
+
+    ZDynamicArrayTemplate<ZgeVector2> uvs;
+    uvs.Add(ZgeVector2(1, 1));
+    EXPECT_EQ(uvs.AddIfAbsent(ZgeVector2(1, 1 + 5e-7)), 1); // exact comparison: appended
+    EXPECT_EQ(uvs.AddIfAbsent(ZgeVector2(1, 1)), 0);
+    EXPECT_FALSE(uvs.RemoveValue(ZgeVector2(2, 2)));
 }

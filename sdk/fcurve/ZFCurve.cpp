@@ -9,6 +9,7 @@
 namespace vyxplugins_200602_ZFCurve
 {
 using namespace vyxplugins_200602_ZBaselib;
+using detail::Batch;
 using detail::MakeTime;
 using detail::Ticks;
 
@@ -18,24 +19,23 @@ static_assert(sizeof(ZFCurveKey) * ZFCurve::KEY_BLOCK_COUNT <= ZFCurve::KEY_BLOC
 namespace
 {
 int gAllocatedBytes = 0;
-ZTime gMoveStep;
 
 // Largest key count whose table size cannot overflow an int.
 constexpr int kMaxKeyCount = 0x7FFFFFFF - 1600;
 constexpr int kKeysPerTableStep = ZFCurve::KEY_TABLE_STEP * ZFCurve::KEY_BLOCK_COUNT;
 
-// Opens a key-change batch for the lifetime of the object.
-struct Batch
-{
-    explicit Batch(ZFCurve& c) : curve(c) { curve.KeyModifyBegin(); }
-    ~Batch() { curve.KeyModifyEnd(); }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-    ZFCurve& curve;
-};
 } // namespace
 
-ZTime ZFCurve::GetMoveStep() { return gMoveStep; }
+ZTime ZFCurve::GetMoveStep()
+{
+    // Set once, before any curve needs it (also before the first curve is built).
+    static const ZTime step = [] {
+        ZTime t;
+        t.SetSeconds(0.00001);
+        return t;
+    }();
+    return step;
+}
 
 int ZFCurve::GetAllocatedBytes() { return gAllocatedBytes; }
 
@@ -47,7 +47,6 @@ ZFCurve::ZFCurve()
       mCacheTime(KTIME_INFINITE), mCacheValue(0.0f), mCallbacks(16), mCallbackData(16)
 {
     mColor[0] = mColor[1] = mColor[2] = 1.0f;
-    gMoveStep.SetSeconds(0.00001);
 }
 
 ZFCurve::~ZFCurve()

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace vyxplugins_200602_ZBaselib
+namespace vyxplugins_200602
 {
 class ZVyx;
 }
@@ -340,13 +340,13 @@ public:
                          bool keepSpan = true, bool fillWhenEmpty = false, ZTime offset = ZTime());
 
     // Storage in a VYX file.
-    bool Store(vyxplugins_200602_ZBaselib::ZVyx& file, bool onlyDefaults = false, bool withColor = false,
+    bool Store(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false, bool withColor = false,
                bool autoAsDerivatives = false) const;
-    bool Retrieve(vyxplugins_200602_ZBaselib::ZVyx& file, bool onlyDefaults = false, bool withColor = false);
-    bool RetrieveIfPresent(vyxplugins_200602_ZBaselib::ZVyx& file, bool onlyDefaults = false, bool withColor = false);
-    static ZFCurve* RetrieveCurve(vyxplugins_200602_ZBaselib::ZVyx& file, ZFCurve* curve, bool onlyDefaults = false,
+    bool Retrieve(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false, bool withColor = false);
+    bool RetrieveIfPresent(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false, bool withColor = false);
+    static ZFCurve* RetrieveCurve(vyxplugins_200602::ZVyx& file, ZFCurve* curve, bool onlyDefaults = false,
                                   bool withColor = false);
-    static ZFCurve* CreateFromFile(vyxplugins_200602_ZBaselib::ZVyx& file, bool onlyDefaults = false,
+    static ZFCurve* CreateFromFile(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false,
                                    bool withColor = false);
 
     // The step by which key moves avoid occupied times (0.00001 s).
@@ -363,6 +363,7 @@ private:
     float SegmentDerivative(int g, int h, double x) const;
     void ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan, bool fillWhenEmpty,
                      ZTime offset, const ReplaceOptions& options);
+    void ConvertLegacyKeys();
     bool KeyAddFromCacheImpl(int* lastIndex, int interpolation, int tangentMode, int mode, bool wholeKey,
                              ZTime time, double tolerance);
 

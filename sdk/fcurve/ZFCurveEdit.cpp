@@ -13,14 +13,6 @@ using namespace detail;
 
 namespace
 {
-struct Batch
-{
-    explicit Batch(ZFCurve& c) : curve(c) { curve.KeyModifyBegin(); }
-    ~Batch() { curve.KeyModifyEnd(); }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-    ZFCurve& curve;
-};
 
 bool IsInfiniteStart(ZTime t) { return Ticks(t) <= KTIME_MINUS_INFINITE; }
 bool IsInfiniteStop(ZTime t) { return Ticks(t) == KTIME_INFINITE; }
@@ -56,50 +48,6 @@ int FirstAtOrAfter(const ZFCurve& c, int64_t t)
             hi = mid;
     }
     return lo;
-}
-
-// Bezier of the weighted time axis, as evaluation uses it.
-float TimeBezier(float wR, float wL, float s)
-{
-    float p0 = 0.0f, p1 = wR, p2 = 1.0f - wL, p3 = 1.0f;
-    float a = p0 + (p1 - p0) * s;
-    float b = p1 + (p2 - p1) * s;
-    float c = p2 + (p3 - p2) * s;
-    float d = a + (b - a) * s;
-    float e = b + (c - b) * s;
-    return d + (e - d) * s;
-}
-
-float SolveTime(float wR, float wL, float u)
-{
-    auto f = [&](float s) { return TimeBezier(wR, wL, s) - u; };
-    float cur = 1.0f, other = 0.0f;
-    float fCur = f(cur), fOther = f(other);
-    if (std::fabs(fOther) <= std::fabs(fCur))
-    {
-        cur = 0.0f;
-        other = 1.0f;
-        float t = fCur;
-        fCur = fOther;
-        fOther = t;
-    }
-    float next = cur;
-    for (int i = 0; i < 15; ++i)
-    {
-        float denom = fCur - fOther;
-        if (denom == 0.0f)
-            return cur;
-        float step = fCur * (other - cur) / denom;
-        next = cur + step;
-        float fNext = f(next);
-        if (std::fabs(step) < 0.000001f || fNext == 0.0f)
-            return next;
-        other = cur;
-        fOther = fCur;
-        cur = next;
-        fCur = fNext;
-    }
-    return next;
 }
 
 void StepParameters(int mode, float& tension, float& continuity)
@@ -340,7 +288,7 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
             float u = static_cast<float>(x - lo);
             float wR = rightOfLeft.mWeight;
             float wL = leftOfRight.mWeight;
-            float t = SolveTime(wR, wL, u);
+            float t = SolveWeightedTime(wR, wL, u);
             float x01 = t * wR;
             float x12 = wR + t * (1.0f - wL - wR);
             float x23 = 1.0f - (1.0f - t) * wL;

@@ -14,59 +14,6 @@ namespace
 {
 constexpr double kTwo63 = 9223372036854775808.0;
 
-// Cubic Bezier by de Casteljau's construction in single precision.
-float Bezier(float p0, float p1, float p2, float p3, float u)
-{
-    float a = p0 + (p1 - p0) * u;
-    float b = p1 + (p2 - p1) * u;
-    float c = p2 + (p3 - p2) * u;
-    float d = a + (b - a) * u;
-    float e = b + (c - b) * u;
-    return d + (e - d) * u;
-}
-
-// Derivative of that Bezier with respect to its parameter.
-float BezierDerivative(float p0, float p1, float p2, float p3, float u)
-{
-    float q0 = p1 - p0, q1 = p2 - p1, q2 = p3 - p2;
-    float a = q0 + (q1 - q0) * u;
-    float b = q1 + (q2 - q1) * u;
-    return 3.0f * (a + (b - a) * u);
-}
-
-// Solves X(s) = u for the weighted time axis with control abscissae 0, wR, 1 - wL, 1.
-float SolveWeightedTime(float wR, float wL, float u)
-{
-    auto f = [&](float s) { return Bezier(0.0f, wR, 1.0f - wL, 1.0f, s) - u; };
-    float cur = 1.0f, other = 0.0f;
-    float fCur = f(cur), fOther = f(other);
-    if (std::fabs(fOther) <= std::fabs(fCur))
-    {
-        cur = 0.0f;
-        other = 1.0f;
-        float t = fCur;
-        fCur = fOther;
-        fOther = t;
-    }
-    float next = cur;
-    for (int i = 0; i < 15; ++i)
-    {
-        float denom = fCur - fOther;
-        if (denom == 0.0f)
-            return cur;
-        float step = fCur * (other - cur) / denom;
-        next = cur + step;
-        float fNext = f(next);
-        if (std::fabs(step) < 0.000001f || fNext == 0.0f)
-            return next;
-        other = cur;
-        fOther = fCur;
-        cur = next;
-        fCur = fNext;
-    }
-    return next;
-}
-
 double Clamp64(double v)
 {
     if (v >= kTwo63)

@@ -16,30 +16,35 @@ void ZFCurveKey::Init(float value, ZTime time)
     mData16[2] = mData16[3] = 0;
 }
 
-int16_t ZFCurveKey::WeightToShort(double weight)
-{
-    if (!(weight >= KFCURVE_MIN_WEIGHT)) // NaN lands on the minimum too
-        weight = KFCURVE_MIN_WEIGHT;
-    if (weight > KFCURVE_MAX_WEIGHT)
-        weight = KFCURVE_MAX_WEIGHT;
-    return static_cast<int16_t>(weight * KFCURVE_WEIGHT_DIVIDER);
-}
-
 namespace
 {
-// Velocities are not clamped to a range of meaning, only to what 16 bits hold.
-int16_t ClampVelocity(double velocity)
+// x 9999 truncated toward zero. A stored value reads back as stored x 0.00010001, which is a
+// hair below the stored count; the small allowance makes that read-back store the same count
+// again instead of one less each time a side is saved and re-applied.
+int16_t ToFixed(double value)
 {
-    double v = velocity * KFCURVE_WEIGHT_DIVIDER;
+    double v = value * KFCURVE_WEIGHT_DIVIDER;
     if (!(v == v))
         return 0;
     if (v > 32767.0)
         return 32767;
     if (v < -32768.0)
         return -32768;
-    return static_cast<int16_t>(v);
+    return static_cast<int16_t>(v < 0 ? v - 0.001 : v + 0.001);
 }
+
+// Velocities are not clamped to a range of meaning, only to what 16 bits hold.
+int16_t ClampVelocity(double velocity) { return ToFixed(velocity); }
 } // namespace
+
+int16_t ZFCurveKey::WeightToShort(double weight)
+{
+    if (!(weight >= KFCURVE_MIN_WEIGHT)) // NaN lands on the minimum too
+        weight = KFCURVE_MIN_WEIGHT;
+    if (weight > KFCURVE_MAX_WEIGHT)
+        weight = KFCURVE_MAX_WEIGHT;
+    return ToFixed(weight);
+}
 
 void ZFCurveKey::ResetWeightsAndVelocities()
 {

@@ -148,7 +148,6 @@ public:
     void ResetWeightsAndVelocities();
 
     static int16_t WeightToShort(double weight);
-    static int16_t VelocityToShort(double velocity) { return static_cast<int16_t>(velocity * KFCURVE_WEIGHT_DIVIDER); }
     static double ShortToDouble(int16_t v) { return v * KFCURVE_WEIGHT_FACTOR; }
 
     float mValue;

@@ -340,12 +340,13 @@ static bool LeftSideIsAutoParameter(const ZFCurve& c, int i)
 
 float ZFCurve::KeyGetRightAuto(int i, bool applyClamp) const
 {
-    if (i < 0 || i >= mKeyCount - 1)
+    if (i < 0 || i >= mKeyCount)
         return 0.0f;
     const ZFCurveKey& k = *KeyGetPtr(i);
+    // An auto key answers its stored parameter, also as the last key (which stores one too).
     if (IsCubicAuto(k))
     {
-        if (applyClamp)
+        if (applyClamp && i < mKeyCount - 1)
         {
             bool lf, rf;
             KeyGetFlatSides(i, lf, rf);
@@ -354,6 +355,8 @@ float ZFCurve::KeyGetRightAuto(int i, bool applyClamp) const
         }
         return k.mData0;
     }
+    if (i == mKeyCount - 1)
+        return 0.0f;
     return static_cast<float>(KeyAutoRightParameter(*this, i, KeyGetRightDerivative(i)));
 }
 

@@ -10,14 +10,6 @@ using namespace detail;
 
 namespace
 {
-struct Batch
-{
-    explicit Batch(ZFCurve& c) : curve(c) { curve.KeyModifyBegin(); }
-    ~Batch() { curve.KeyModifyEnd(); }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-    ZFCurve& curve;
-};
 
 double SegmentSeconds(const ZFCurve& c, int a, int b)
 {
@@ -439,6 +431,8 @@ void ZFCurve::KeySetInterpolationAll(bool selectedOnly, int interpolation)
         bool last = j == mKeyCount - 1;
         float r = last ? 0.0f : KeyGetRightDerivative(j);
         float l = last ? 0.0f : KeyGetLeftDerivative(j + 1);
+        // The key's own left side is read through its type too: keep it as well.
+        float own = j > 0 ? KeyGetLeftDerivative(j) : 0.0f;
         KeySetDataFloat(j, 0, 0.0f);
         KeySetDataFloat(j, 1, 0.0f);
         KeySetInterpolation(j, interpolation);
@@ -449,6 +443,8 @@ void ZFCurve::KeySetInterpolationAll(bool selectedOnly, int interpolation)
             KeySetRightDerivative(j, r);
             KeySetLeftDerivative(j + 1, l);
         }
+        if (j > 0)
+            KeySetLeftDerivative(j, own);
     }
 }
 
@@ -463,6 +459,7 @@ void ZFCurve::KeySetTangentModeAll(bool selectedOnly, int tangentMode)
         bool last = j == mKeyCount - 1;
         float r = KeyGetRightDerivative(j);
         float l = last ? 0.0f : KeyGetLeftDerivative(j + 1);
+        float own = j > 0 ? KeyGetLeftDerivative(j) : 0.0f;
         KeySetDataFloat(j, 0, 0.0f);
         KeySetDataFloat(j, 1, 0.0f);
         KeySetTangentMode(j, tangentMode);
@@ -472,6 +469,8 @@ void ZFCurve::KeySetTangentModeAll(bool selectedOnly, int tangentMode)
         KeySetRightDerivative(j, r);
         if (!last)
             KeySetLeftDerivative(j + 1, l);
+        if (j > 0)
+            KeySetLeftDerivative(j, own);
     }
 }
 

@@ -254,8 +254,8 @@ TEST_F(LayerMerge, BaseCurvesBecomeTheSums)
 TEST_F(LayerMerge, RemovingTheLayersKeepsTheTotal)
 {
     ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0,
-                                         KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS, Sec(0),
-                                         Sec(1), GetLayerMergePeriod(), nullptr, nullptr, true));
+                                         KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS,
+                                         Sec(0), Sec(1), GetLayerMergePeriod(), nullptr, nullptr, true));
     EXPECT_EQ(node->GetNextLayer(), nullptr);
     ExpectBaseIsSum();
 }
@@ -298,8 +298,8 @@ TEST(ZFCurveNodeRotation, MergeOfRotationLayersUnrollsAndKeepsTheOrientation)
         expected.push_back({v[0], v[1], v[2]});
     }
     ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0,
-                                         KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS, Sec(0),
-                                         Sec(1), GetLayerMergePeriod(), nullptr, nullptr, true));
+                                         KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS,
+                                         Sec(0), Sec(1), GetLayerMergePeriod(), nullptr, nullptr, true));
     const ZFCurve* z = node->Get(2)->GetFCurve();
     for (int k = 1; k < z->KeyGetCount(); ++k)
         EXPECT_LT(std::fabs(z->KeyGetValue(k) - z->KeyGetValue(k - 1)), 10.0) << k;

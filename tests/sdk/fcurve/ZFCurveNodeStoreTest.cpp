@@ -339,8 +339,8 @@ TEST_P(ChannelStorage, ASelfReferencingTimeWarpIsRefused)
     EXPECT_EQ(ZFCurveNode::ReadChannel(file, holder, false, false, false), a);
     EXPECT_EQ(a->GetTimeWarp(), b);
     // Evaluation ends.
-    double v = 0;
-    holder->EvaluateLayered(&v, Sec(1), nullptr, false);
+    double v[2] = {};
+    EXPECT_EQ(holder->EvaluateLayered(v, Sec(1), nullptr, false), v + 2);
     SetTimeWarpRegistry(nullptr);
     a->SetTimeWarp(nullptr);
     delete holder;

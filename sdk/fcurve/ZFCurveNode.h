@@ -95,6 +95,28 @@ constexpr int KFCURVENODE_MAX_READ_DEPTH = 200;
 
 using ZFCurveNodeCallback = void (*)(ZFCurveNode* node, ZFCurveNodeCallbackRecord* record, void* userData);
 
+// Saved cache state of a node, its children (up to 4) and its next layers.
+struct ZFCurveNodeCacheRecord : public vyxplugins_200602_ZBaselib::ZHookAllocated
+{
+    ZFCurveNodeCacheRecord() = default;
+    ~ZFCurveNodeCacheRecord();
+    ZFCurveNodeCacheRecord(const ZFCurveNodeCacheRecord&) = delete;
+    ZFCurveNodeCacheRecord& operator=(const ZFCurveNodeCacheRecord&) = delete;
+    void Clear();
+
+    int mPendingState = 1;
+    int mCacheState = 1;
+    double mCachedValues[4] = {0, 0, 0, 0};
+    ZTime mCachedTime = ZTime(KTIME_INFINITE);
+    bool mHasCurve = false;
+    float mCurveCacheValue = 0.0f;
+    ZTime mCurveCacheTime = ZTime(KTIME_INFINITE);
+    float mDefaultValue = 0.0f;
+    ZFCurveNodeCacheRecord* mChildren[4] = {nullptr, nullptr, nullptr, nullptr};
+    ZFCurveNodeCacheRecord* mNext = nullptr;
+    int mLayerId = 0;
+};
+
 struct ZFCurveNodeCallbackRecord : public vyxplugins_200602_ZBaselib::ZHookAllocated
 {
     int mChangeBits = 0;
@@ -316,6 +338,10 @@ public:
     bool HasCachedValues() const { return mCacheState == KFCURVENODE_CACHE_VALID; }
     ZTime GetCurveCacheValues(double* values) const;
     double* CopyCachedValues(double* values) const;
+    // Saves and restores the caches of the tree and its chain; restoring with the flag first
+    // deletes the members whose id has no record.
+    bool SnapshotCache(ZFCurveNodeCacheRecord& record) const;
+    void RestoreCache(const ZFCurveNodeCacheRecord& record, bool removeAbsentLayers);
     int GetPendingState() const { return mPendingState; }
     int GetCacheState() const { return mCacheState; }
 
@@ -380,6 +406,8 @@ private:
     int OutputCount() const;
     bool IsFirstMember() const { return mLayerId == 0; }
 
+    bool SnapshotMember(ZFCurveNodeCacheRecord& record) const;
+    void RestoreMember(const ZFCurveNodeCacheRecord& record);
     double* EvaluateLayeredImpl(double* out, ZTime time, int*& hints, bool useCache);
     double* EvaluateMember(double* out, ZTime time, int*& hints, bool cached);
     double* EvaluateChildrenEach(double* out, ZTime time, int*& hints, bool useCache, bool layered);

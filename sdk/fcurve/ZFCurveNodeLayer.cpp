@@ -1089,6 +1089,112 @@ double* ZFCurveNode::CopyCachedValues(double* values) const
     return values;
 }
 
+// ---------------------------------------------------------------- cache snapshots
+
+ZFCurveNodeCacheRecord::~ZFCurveNodeCacheRecord()
+{
+    Clear();
+}
+
+void ZFCurveNodeCacheRecord::Clear()
+{
+    for (ZFCurveNodeCacheRecord*& child : mChildren)
+    {
+        delete child;
+        child = nullptr;
+    }
+    // The chain is released iteratively so that long chains do not recurse.
+    ZFCurveNodeCacheRecord* next = mNext;
+    mNext = nullptr;
+    while (next)
+    {
+        ZFCurveNodeCacheRecord* after = next->mNext;
+        next->mNext = nullptr;
+        delete next;
+        next = after;
+    }
+}
+
+bool ZFCurveNode::SnapshotMember(ZFCurveNodeCacheRecord& record) const
+{
+    record.mPendingState = mPendingState;
+    record.mCacheState = mCacheState;
+    std::memcpy(record.mCachedValues, mCachedValues, sizeof(mCachedValues));
+    record.mCachedTime = mCachedTime;
+    record.mLayerId = mLayerId;
+    record.mHasCurve = mFCurve != nullptr;
+    if (mFCurve)
+    {
+        record.mCurveCacheValue = mFCurve->CacheGetValue();
+        record.mCurveCacheTime = mFCurve->CacheGetTime();
+        record.mDefaultValue = mFCurve->GetValue();
+    }
+    for (int i = 0; i < 4 && i < GetCount(); ++i)
+    {
+        record.mChildren[i] = new ZFCurveNodeCacheRecord;
+        if (!record.mChildren[i] || !Get(i)->SnapshotMember(*record.mChildren[i])) return false;
+    }
+    return true;
+}
+
+bool ZFCurveNode::SnapshotCache(ZFCurveNodeCacheRecord& record) const
+{
+    record.Clear();
+    ZFCurveNodeCacheRecord* current = &record;
+    for (const ZFCurveNode* m = this; m; m = m->mNextLayer)
+    {
+        if (m != this)
+        {
+            current->mNext = new ZFCurveNodeCacheRecord;
+            current = current->mNext;
+            if (!current) return false;
+        }
+        if (!m->SnapshotMember(*current)) return false;
+    }
+    return true;
+}
+
+void ZFCurveNode::RestoreMember(const ZFCurveNodeCacheRecord& record)
+{
+    mPendingState = record.mPendingState;
+    mCacheState = record.mCacheState;
+    std::memcpy(mCachedValues, record.mCachedValues, sizeof(mCachedValues));
+    mCachedTime = record.mCachedTime;
+    if (mFCurve && record.mHasCurve)
+    {
+        mFCurve->SetValue(record.mDefaultValue);
+        if (record.mCurveCacheTime.Get() == KTIME_INFINITE)
+            mFCurve->CacheClear();
+        else
+            mFCurve->CacheSet(record.mCurveCacheTime, record.mCurveCacheValue);
+    }
+    for (int i = 0; i < 4 && i < GetCount(); ++i)
+        if (record.mChildren[i]) Get(i)->RestoreMember(*record.mChildren[i]);
+}
+
+void ZFCurveNode::RestoreCache(const ZFCurveNodeCacheRecord& record, bool removeAbsentLayers)
+{
+    if (removeAbsentLayers)
+    {
+        for (ZFCurveNode* m = mNextLayer; m;)
+        {
+            ZFCurveNode* next = m->mNextLayer;
+            bool present = false;
+            for (const ZFCurveNodeCacheRecord* r = &record; r && !present; r = r->mNext)
+                present = r->mLayerId == m->mLayerId;
+            if (!present) RemoveLayer(m->mLayerId, true);
+            m = next;
+        }
+    }
+    for (ZFCurveNode* m = this; m; m = m->mNextLayer)
+        for (const ZFCurveNodeCacheRecord* r = &record; r; r = r->mNext)
+            if (r->mLayerId == m->mLayerId)
+            {
+                m->RestoreMember(*r);
+                break;
+            }
+}
+
 // ---------------------------------------------------------------- copying and alignment
 
 void ZFCurveNode::CopyNodeValues(ZFCurveNode* source, bool moveCurves)

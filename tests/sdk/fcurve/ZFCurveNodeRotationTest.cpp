@@ -317,3 +317,51 @@ TEST(ZFCurveNodeRotation, MergeOfRotationLayersUnrollsAndKeepsTheOrientation)
     }
     delete node;
 }
+
+TEST(ZFCurveNodeRotation, ReplaceSpanOfRotationsKeepsTheTurnsContinuous)
+{
+    // The target turns past 360 degrees; the source holds the same angles modulo 360.
+    ZFCurveNode* target = MakeNode("Lcl Rotation");
+    ZFCurveNode* source = MakeNode("Lcl Rotation");
+    const double t0[3] = {350, 0, 0}, t1[3] = {370, 0, 0}, t2[3] = {390, 0, 0}, t3[3] = {410, 0, 0};
+    KeyTriple(target, 0, t0, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(target, 1, t1, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(target, 2, t2, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(target, 3, t3, KFCURVE_INTERPOLATION_LINEAR);
+    const double s1[3] = {12, 0, 0}, s2[3] = {28, 0, 0};
+    KeyTriple(source, 1, s1, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(source, 2, s2, KFCURVE_INTERPOLATION_LINEAR);
+    target->ReplaceSpan(source, Sec(1), Sec(2));
+    const ZFCurve* x = target->Get(0)->GetFCurve();
+    // The pasted keys are brought to the target's turn: 372 and 388, not 12 and 28.
+    double v[3];
+    target->EvaluateChannels(v, Sec(1));
+    EXPECT_NEAR(v[0], 372, 1e-3);
+    target->EvaluateChannels(v, Sec(2));
+    EXPECT_NEAR(v[0], 388, 1e-3);
+    EXPECT_NEAR(x->KeyGetValue(x->KeyGetCount() - 1), 410, 1e-3);
+    delete source;
+    delete target;
+}
+
+TEST(ZFCurveNodeRotation, ReplaceSpanOfPlainChannelsCopiesTheKeys)
+{
+    ZFCurveNode* target = MakeNode("Lcl Translation");
+    ZFCurveNode* source = MakeNode("Lcl Translation");
+    const double a[3] = {0, 0, 0}, b[3] = {1, 1, 1}, c[3] = {5, 6, 7};
+    KeyTriple(target, 0, a, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(target, 3, a, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(source, 1, b, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(source, 1.5, c, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(source, 2, b, KFCURVE_INTERPOLATION_LINEAR);
+    target->ReplaceSpan(source, Sec(1), Sec(2));
+    double v[3];
+    target->EvaluateChannels(v, Sec(1.5));
+    EXPECT_NEAR(v[0], 5, 1e-4);
+    EXPECT_NEAR(v[1], 6, 1e-4);
+    EXPECT_NEAR(v[2], 7, 1e-4);
+    target->EvaluateChannels(v, Sec(3));
+    EXPECT_NEAR(v[2], 0, 1e-4);
+    delete source;
+    delete target;
+}

@@ -533,7 +533,8 @@ void NeutraliseCurve(ZFCurve* curve, double identity, ZTime start, ZTime stop)
 
 bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int>* layers, int targetId,
                               int flags, ZTime start, ZTime stop, ZTime period, ZFCurveNode* result,
-                              ZFCurveNode* reference, bool applyTimeWarp, const ZFCurveNodeRefineOptions*)
+                              ZFCurveNode* reference, bool applyTimeWarp,
+                              const ZFCurveNodeRefineOptions* options)
 {
     // A period that does not advance would sample for ever.
     if (!node || period.Get() <= 0) return false;
@@ -572,7 +573,8 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
     const bool rotation = node->mLayerType == KFCL_EULER_XYZ && !node->mFCurve && node->GetCount() == 3;
     int samples = 0;
     double previous[3] = {0.0, 0.0, 0.0};
-    for (ZTime t = start; t <= stop; t += period)
+    // Composes the stack at t and appends it to the clone's curves.
+    auto sampleAt = [&](ZTime t)
     {
         const ZTime at = applyTimeWarp && node->mTimeWarp ? node->MapTime(t) : t;
         int count = 0;
@@ -586,14 +588,93 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
             count = LayerValueFromStack(node, values.Data(), total.Data(), at, below.Data(), below.GetCount(),
                                         above.Data(), above.GetCount(), samples > 0 ? previous : nullptr);
         }
-        if (count < channels)
-            for (int i = count; i < channels; ++i)
-                values[i] = 0.0;
+        for (int i = count; i < channels; ++i)
+            values[i] = 0.0;
         if (rotation && !reference) clone->UnrollToPreviousKey(values.Data(), values.Data(), t);
         clone->AppendKeyValuesImpl(t, values.Data());
         if (rotation) std::memcpy(previous, values.Data(), sizeof(previous));
         ++samples;
-        if (stop.Get() - t.Get() < period.Get()) break;
+    };
+    ZDynamicArrayTemplate<ZFCurve*> sampled;
+    clone->CollectCurves(sampled);
+    auto makeLastKeysConstant = [&](int mode)
+    {
+        for (int i = 0; i < sampled.GetCount(); ++i)
+        {
+            const int last = sampled[i]->KeyGetCount() - 1;
+            if (last < 0) continue;
+            sampled[i]->KeySetInterpolation(last, KFCURVE_INTERPOLATION_CONSTANT);
+            sampled[i]->KeySetConstantMode(last, mode);
+        }
+    };
+
+    const bool withOptions = options && options->mEnabled;
+    if (withOptions && !layers && AllKeysHaveInterpolation(node, KFCURVE_INTERPOLATION_CONSTANT, true))
+    {
+        // Constant curves change only at their keys: sample there and keep the steps.
+        ZDynamicArrayTemplate<ZFCurve*> sources;
+        node->CollectMaskedCurves(sources, nullptr, true);
+        const ZTime nudge(ZTime::kTicksPerSecond / 120);
+        for (ZTime t = start;;)
+        {
+            bool all = true, anyNext = false, anyPlain = false;
+            for (int i = 0; i < sources.GetCount(); ++i)
+            {
+                const int k = KeyAt(sources[i], t);
+                if (k < 0)
+                {
+                    all = false;
+                    continue;
+                }
+                if (sources[i]->KeyGetInterpolation(k) != KFCURVE_INTERPOLATION_CONSTANT) continue;
+                if (sources[i]->KeyGetConstantMode(k) == KFCURVE_CONSTANT_NEXT)
+                    anyNext = true;
+                else
+                    anyPlain = true;
+            }
+            const ZTime next = node->GetNextKeyTime(t, nullptr, true);
+            sampleAt(t);
+            if (all && anyNext && !anyPlain)
+                makeLastKeysConstant(KFCURVE_CONSTANT_NEXT);
+            else
+            {
+                makeLastKeysConstant(KFCURVE_CONSTANT_STANDARD);
+                const ZTime after = t + nudge;
+                if (!(anyPlain && !anyNext) && after <= stop && (next <= t || after < next))
+                {
+                    sampleAt(after);
+                    makeLastKeysConstant(KFCURVE_CONSTANT_STANDARD);
+                }
+            }
+            if (next <= t || next > stop) break;
+            t = next;
+        }
+    }
+    else
+    {
+        // Samples on the period grid from the start; with options, key times in between too.
+        ZTime grid = start;
+        for (ZTime t = start;;)
+        {
+            sampleAt(t);
+            while (grid <= t)
+            {
+                if (stop.Get() - grid.Get() < period.Get())
+                {
+                    grid = ZTime(KTIME_INFINITE);
+                    break;
+                }
+                grid += period;
+            }
+            ZTime next = grid;
+            if (withOptions)
+            {
+                const ZTime key = node->GetNextKeyTime(t, nullptr, true);
+                if (key > t && key < next) next = key;
+            }
+            if (next > stop) break;
+            t = next;
+        }
     }
 
     ZDynamicArrayTemplate<ZFCurveNode*> cloneNodes;

@@ -365,3 +365,57 @@ TEST(ZFCurveNodeRotation, ReplaceSpanOfPlainChannelsCopiesTheKeys)
     delete source;
     delete target;
 }
+
+TEST(ZFCurveNodeRotation, MergeOptionsSampleConstantCurvesAtTheirKeys)
+{
+    ZFCurveNode* node = ZFCurveNode::Create("Visibility", "Visibility");
+    node->SetLayerType(KFCL_ADD);
+    node->CreateMissingCurves();
+    // Plain constant keys (no next-value bit).
+    AddKey(*node->GetFCurve(), 0, 1.0f, KFCURVE_INTERPOLATION_CONSTANT, 0);
+    AddKey(*node->GetFCurve(), 0.5, 0.0f, KFCURVE_INTERPOLATION_CONSTANT, 0);
+    AddKey(*node->GetFCurve(), 2, 1.0f, KFCURVE_INTERPOLATION_CONSTANT, 0);
+    ZFCurveNode* layer = node->CreateLayer(1);
+    AddKey(*layer->GetFCurve(), 1, 2.0f, KFCURVE_INTERPOLATION_CONSTANT, 0);
+    ZFCurveNodeRefineOptions options;
+    options.mEnabled = true;
+    ASSERT_TRUE(ZFCurveNode::MergeLayers(
+        node, nullptr, 0, KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS, Sec(0), Sec(2),
+        GetLayerMergePeriod(), nullptr, nullptr, true, &options));
+    const ZFCurve* c = node->GetFCurve();
+    ASSERT_EQ(c->KeyGetCount(), 4) << "one key per source key time, no period samples";
+    const double times[] = {0, 0.5, 1, 2};
+    const float values[] = {3, 2, 2, 3};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(c->KeyGetTime(k), Sec(times[k])) << k;
+        EXPECT_FLOAT_EQ(c->KeyGetValue(k), values[k]) << k;
+        EXPECT_EQ(c->KeyGetInterpolation(k), KFCURVE_INTERPOLATION_CONSTANT);
+    }
+    double v = 0;
+    node->EvaluateLayered(&v, Sec(0.75), nullptr, false);
+    EXPECT_NEAR(v, 2.0, 1e-6);
+    delete node;
+}
+
+TEST(ZFCurveNodeRotation, MergeOptionsAlsoSampleAtKeyTimes)
+{
+    ZFCurveNode* node = ZFCurveNode::Create("Weight", "Weight");
+    node->SetLayerType(KFCL_ADD);
+    node->CreateMissingCurves();
+    AddKey(*node->GetFCurve(), 0, 0.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddKey(*node->GetFCurve(), 0.25, 5.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddKey(*node->GetFCurve(), 1, 0.0f, KFCURVE_INTERPOLATION_LINEAR);
+    node->CreateLayer(1);
+    ZFCurveNodeRefineOptions options;
+    options.mEnabled = true;
+    ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0, KFCURVENODE_MERGE_REPLACE_TARGET, Sec(0), Sec(1),
+                                         ZTime(ZTime::kTicksPerSecond / 3), nullptr, nullptr, true,
+                                         &options));
+    const ZFCurve* c = node->GetFCurve();
+    // Period samples at 0, 1/3, 2/3, 1 and the key at 1/4.
+    ASSERT_EQ(c->KeyGetCount(), 5);
+    EXPECT_EQ(c->KeyGetTime(1), Sec(0.25));
+    EXPECT_FLOAT_EQ(c->KeyGetValue(1), 5.0f);
+    delete node;
+}

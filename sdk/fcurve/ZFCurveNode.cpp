@@ -182,6 +182,10 @@ void ZFCurveNode::ReleaseReference(ZFCurveNode* node)
 
 void ZFCurveNode::Clear()
 {
+    // The time warp goes first: it may be one of this node's own descendants.
+    ZFCurveNode* warp = mTimeWarp;
+    mTimeWarp = nullptr;
+    ReleaseReference(warp);
     for (int i = mChildren.GetCount() - 1; i >= 0; --i)
     {
         if (AreChildrenNotOwned())
@@ -198,9 +202,6 @@ void ZFCurveNode::Clear()
     ZFCurveNode* next = mNextLayer;
     mNextLayer = nullptr;
     ReleaseReference(next);
-    ZFCurveNode* warp = mTimeWarp;
-    mTimeWarp = nullptr;
-    ReleaseReference(warp);
     mLayer0Node = this;
 }
 
@@ -225,7 +226,8 @@ void ZFCurveNode::Delete(int index)
     if (!mChildren.IsValidIndex(index)) return;
     ZFCurveNode* child = mChildren[index];
     Remove(index);
-    delete child;
+    // A child that other nodes hold as their time warp lives until the last of them lets go.
+    if (child->mReferenceCount <= 0) delete child;
 }
 
 int ZFCurveNode::GetCount() const

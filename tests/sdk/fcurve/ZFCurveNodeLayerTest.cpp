@@ -420,3 +420,21 @@ TEST(ZFCurveNodeLayers, CloneRangeKeepsTheKeysInsideTheRange)
     delete copy;
     delete node;
 }
+
+TEST(ZFCurveNodeLayers, ATimeWarpThatIsAlsoAChildIsFreedOnce)
+{
+    // The warp is the node's own child, and another node holds it too.
+    ZFCurveNode* node = ZFCurveNode::Create("Node", static_cast<ZDataType*>(nullptr));
+    ZFCurveNode* warp = node->FindOrCreate("Warp", true);
+    ZFCurveNode* other = ZFCurveNode::Create("Other", "Number");
+    other->CreateMissingCurves();
+    EXPECT_TRUE(node->SetTimeWarp(warp));
+    EXPECT_TRUE(other->SetTimeWarp(warp));
+    delete node;
+    // The other holder still evaluates through the warp, then releases it.
+    double v = 0;
+    other->EvaluateLayered(&v, Sec(1), nullptr, false);
+    EXPECT_EQ(warp->GetReferenceCount(), 1);
+    EXPECT_EQ(warp->GetParent(), nullptr);
+    delete other;
+}

@@ -17,6 +17,11 @@ std::string GetTempDirectory();
 // afterwards.
 bool MakeFolderPath(const std::string& path);
 
+// The rename used by AtomicFileWriter::Commit; replaceable so tests can make it fail. Null
+// restores the system's rename.
+using RenameFunction = int (*)(const char* from, const char* to);
+void SetAtomicRenameFunction(RenameFunction function);
+
 // Writes a file beside its target and renames it over the target only when everything was
 // written, so the target is either the old file or the complete new one.
 class AtomicFileWriter
@@ -28,7 +33,7 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     // Creates the temporary file (mkstemp in the target's folder); the stream to write, or
-    // null on failure. textMode is accepted for symmetry; Linux streams do not translate.
+    // null on failure.
     FILE* Begin(const char* targetPath);
     FILE* Stream() const { return mStream; }
     // Flushes, syncs, closes and renames over the target; false (and the target untouched)

@@ -37,8 +37,7 @@ static void BM_NameMapAdd100kFind100k(benchmark::State& state)
         int found = 0;
         for (int i = n - 1; i >= 0; --i)
             found += map.Find(names[static_cast<size_t>(i)].data()) != nullptr;
-        if (found != n)
-            state.SkipWithError("lookup missed");
+        if (found != n) state.SkipWithError("lookup missed");
         benchmark::DoNotOptimize(found);
     }
 }

@@ -19,8 +19,7 @@ ZDynamicArrayTemplate<void>::ZDynamicArrayTemplate(const ZDynamicArrayTemplate& 
 
 ZDynamicArrayTemplate<void>& ZDynamicArrayTemplate<void>::operator=(const ZDynamicArrayTemplate& other)
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     Clear();
     mBlockSize = other.mBlockSize;
     mItemSize = other.mItemSize;
@@ -35,8 +34,7 @@ ZDynamicArrayTemplate<void>& ZDynamicArrayTemplate<void>::operator=(const ZDynam
 
 int ZDynamicArrayTemplate<void>::BlocksFor(long long n) const
 {
-    if (n < 1)
-        return 1;
+    if (n < 1) return 1;
     long long blocks = (n + mBlockSize - 1) / mBlockSize;
     if (blocks * mBlockSize > INT_MAX ||
         static_cast<unsigned long long>(blocks * mBlockSize) > SIZE_MAX / static_cast<size_t>(mItemSize))
@@ -46,15 +44,13 @@ int ZDynamicArrayTemplate<void>::BlocksFor(long long n) const
 
 bool ZDynamicArrayTemplate<void>::SetBlocks(int blocks)
 {
-    if (blocks < 0)
-        return false;
-    if (blocks == mAllocatedBlocks)
-        return true;
-    size_t bytes = static_cast<size_t>(blocks) * static_cast<size_t>(mBlockSize) * static_cast<size_t>(mItemSize);
+    if (blocks < 0) return false;
+    if (blocks == mAllocatedBlocks) return true;
+    size_t bytes =
+        static_cast<size_t>(blocks) * static_cast<size_t>(mBlockSize) * static_cast<size_t>(mItemSize);
     // realloc grows in place where the heap allows, so block-by-block growth copies little.
     void* grown = ZRealloc(mBuffer, bytes);
-    if (!grown)
-        return false;
+    if (!grown) return false;
     mBuffer = grown;
     mAllocatedBlocks = blocks;
     return true;
@@ -70,12 +66,10 @@ void ZDynamicArrayTemplate<void>::ZeroFrom(int index)
 
 int ZDynamicArrayTemplate<void>::InsertAt(int index, const void* item)
 {
-    if (index < 0 || index > mCount)
-        index = mCount;
+    if (index < 0 || index > mCount) index = mCount;
     if (mCount >= GetCapacity())
     {
-        if (BlocksFor(static_cast<long long>(mCount) + 1) < 0 || !SetBlocks(mAllocatedBlocks + 1))
-            return -1;
+        if (BlocksFor(static_cast<long long>(mCount) + 1) < 0 || !SetBlocks(mAllocatedBlocks + 1)) return -1;
     }
     char* at = static_cast<char*>(ItemAddress(index));
     memmove(at + mItemSize, at, static_cast<size_t>(mCount - index) * mItemSize);
@@ -86,8 +80,7 @@ int ZDynamicArrayTemplate<void>::InsertAt(int index, const void* item)
 
 int ZDynamicArrayTemplate<void>::RemoveAt(int index)
 {
-    if (!IsValidIndex(index))
-        return mCount;
+    if (!IsValidIndex(index)) return mCount;
     char* at = static_cast<char*>(ItemAddress(index));
     memmove(at, at + mItemSize, static_cast<size_t>(mCount - index - 1) * mItemSize);
     return --mCount;
@@ -103,13 +96,10 @@ void ZDynamicArrayTemplate<void>::Clear()
 
 int ZDynamicArrayTemplate<void>::Grow(int n)
 {
-    if (n <= 0)
-        return 0;
+    if (n <= 0) return 0;
     int blocks = BlocksFor(static_cast<long long>(mCount) + n);
-    if (blocks < 0)
-        return -1;
-    if (blocks > mAllocatedBlocks && !SetBlocks(blocks))
-        return -1;
+    if (blocks < 0) return -1;
+    if (blocks > mAllocatedBlocks && !SetBlocks(blocks)) return -1;
     // Also clears stale bytes behind the count when nothing was reallocated.
     ZeroFrom(mCount);
     mCount += n;
@@ -118,20 +108,16 @@ int ZDynamicArrayTemplate<void>::Grow(int n)
 
 int ZDynamicArrayTemplate<void>::SetCount(int n)
 {
-    if (n < 0)
-        return -1;
-    if (n > mCount)
-        return Grow(n - mCount) < 0 ? -1 : n;
+    if (n < 0) return -1;
+    if (n > mCount) return Grow(n - mCount) < 0 ? -1 : n;
     mCount = n;
     return n;
 }
 
 int ZDynamicArrayTemplate<void>::Resize(int n)
 {
-    if (n < 0)
-        return -1;
-    if (!SetBlocks(BlocksFor(n)))
-        return -1;
+    if (n < 0) return -1;
+    if (!SetBlocks(BlocksFor(n))) return -1;
     // Items between the old and the new count never show stale buffer bytes.
     ZeroFrom(n < mCount ? n : mCount);
     mCount = n;
@@ -140,26 +126,20 @@ int ZDynamicArrayTemplate<void>::Resize(int n)
 
 int ZDynamicArrayTemplate<void>::SetCapacity(int n)
 {
-    if (n <= 0)
-        return GetCapacity();
-    if (!SetBlocks(BlocksFor(n)))
-        return GetCapacity();
-    if (n < mCount)
-        mCount = n;
+    if (n <= 0) return GetCapacity();
+    if (!SetBlocks(BlocksFor(n))) return GetCapacity();
+    if (n < mCount) mCount = n;
     ZeroFrom(mCount);
     return GetCapacity();
 }
 
 int ZDynamicArrayTemplate<void>::AppendItems(const ZDynamicArrayTemplate& other)
 {
-    if (other.mItemSize != mItemSize)
-        return -1;
-    int n = other.mCount;  // read before growing: the other may be this array
-    if (n == 0)
-        return 0;
+    if (other.mItemSize != mItemSize) return -1;
+    int n = other.mCount; // read before growing: the other may be this array
+    if (n == 0) return 0;
     int at = mCount;
-    if (Grow(n) < 0)
-        return -1;
+    if (Grow(n) < 0) return -1;
     memcpy(ItemAddress(at), other.mBuffer, static_cast<size_t>(n) * mItemSize);
     return n;
 }

@@ -50,7 +50,10 @@ public:
     int GetCapacity() const { return mAllocatedBlocks * mBlockSize; }
     void* GetBuffer() { return mBuffer; }
     const void* GetBuffer() const { return mBuffer; }
-    void* ItemAddress(int index) { return static_cast<char*>(mBuffer) + static_cast<size_t>(index) * mItemSize; }
+    void* ItemAddress(int index)
+    {
+        return static_cast<char*>(mBuffer) + static_cast<size_t>(index) * mItemSize;
+    }
     const void* ItemAddress(int index) const
     {
         return static_cast<const char*>(mBuffer) + static_cast<size_t>(index) * mItemSize;
@@ -124,8 +127,7 @@ public:
     T GetAt(int index) const { return IsValidIndex(index) ? Data()[index] : T(); }
     void SetAt(int index, const T& value)
     {
-        if (IsValidIndex(index))
-            Data()[index] = value;
+        if (IsValidIndex(index)) Data()[index] = value;
     }
     T GetFirst() const { return GetAt(0); }
     T GetLast() const { return GetAt(mCount - 1); }
@@ -150,7 +152,7 @@ public:
     int AppendArray(const ZDynamicArrayTemplate& other) { return AppendItems(other); }
     int AppendArrayIfAbsent(const ZDynamicArrayTemplate& other)
     {
-        int n = other.mCount;  // the other may be this array
+        int n = other.mCount; // the other may be this array
         for (int i = 0; i < n; ++i)
             AddIfAbsent(other.Data()[i]);
         return n;
@@ -161,15 +163,13 @@ public:
     int FindNext(int index, const T& value) const
     {
         for (int i = index < -1 ? 0 : index + 1; i < mCount; ++i)
-            if (Data()[i] == value)
-                return i;
+            if (Data()[i] == value) return i;
         return -1;
     }
     int FindPrevious(int index, const T& value) const
     {
         for (int i = (index > mCount ? mCount : index) - 1; i >= 0; --i)
-            if (Data()[i] == value)
-                return i;
+            if (Data()[i] == value) return i;
         return -1;
     }
 
@@ -181,11 +181,12 @@ public:
         return value;
     }
     T TakeLast() { return TakeAt(mCount - 1); }
+    // Removes the last item; answers the new count.
+    int RemoveLast() { return RemoveAt(mCount - 1); }
     bool RemoveValue(const T& value)
     {
         int found = Find(value);
-        if (found < 0)
-            return false;
+        if (found < 0) return false;
         RemoveAt(found);
         return true;
     }
@@ -194,7 +195,7 @@ public:
         int n = other.mCount;
         if (&other == this)
         {
-            Empty();  // every item removes its own first equal
+            Empty(); // every item removes its own first equal
             return n;
         }
         for (int i = 0; i < n; ++i)
@@ -214,8 +215,7 @@ template <class T> void ZDynamicArrayDeleteAll(ZDynamicArrayTemplate<T*>& array)
         if (item)
         {
             bool destroyed = false;
-            if constexpr (requires(T* p) { ZArrayItemDestroy(p); })
-                destroyed = ZArrayItemDestroy(item);
+            if constexpr (requires(T * p) { ZArrayItemDestroy(p); }) destroyed = ZArrayItemDestroy(item);
             if (!destroyed)
             {
                 if constexpr (std::is_base_of_v<ZHookAllocated, T>)

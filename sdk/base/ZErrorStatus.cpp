@@ -9,8 +9,7 @@ ZErrorStatus::ZErrorStatus(const char* const* messages, int count)
 
 const char* ZErrorStatus::GetErrorString(int code) const
 {
-    if (!mMessages || code < 0 || code >= mCount)
-        return kUnknownErrorText;
+    if (!mMessages || code < 0 || code >= mCount) return kUnknownErrorText;
     return mMessages[code] ? mMessages[code] : "";
 }
 

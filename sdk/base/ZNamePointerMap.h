@@ -4,12 +4,15 @@
 // regard to case unless the owner sets mExact.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 
+#include <cstdint>
+
 namespace vyxplugins_200602_ZBaselib
 {
 struct ZNamePointerPair
 {
-    char* mName;  // owned copy
-    void* mValue; // not owned
+    char* mName;    // owned copy
+    void* mValue;   // not owned
+    uint32_t mHash; // of the name, for the lookup index of large maps
 };
 
 class ZNamePointerMap : public ZHookAllocated
@@ -48,6 +51,8 @@ private:
     // The sorted position of a pair with that name, or -1; the map must be sorted.
     int Locate(const char* name) const;
     bool BuildHash() const;
+    bool SortByKeys() const;
+    void EraseFromHash(int index);
 
     mutable ZDynamicArrayTemplate<ZNamePointerPair> mItems;
     mutable bool mUnsorted;

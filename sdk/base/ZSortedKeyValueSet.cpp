@@ -6,8 +6,14 @@ namespace vyxplugins_200602_ZBaselib
 {
 namespace
 {
-bool KeyLess(const ZKeyValuePair& a, const ZKeyValuePair& b) { return a.mKey < b.mKey; }
-bool KeyBelow(const ZKeyValuePair& p, uintptr_t key) { return p.mKey < key; }
+bool KeyLess(const ZKeyValuePair& a, const ZKeyValuePair& b)
+{
+    return a.mKey < b.mKey;
+}
+bool KeyBelow(const ZKeyValuePair& p, uintptr_t key)
+{
+    return p.mKey < key;
+}
 } // namespace
 
 ZSortedKeyValueSet::ZSortedKeyValueSet(int blockSize) : mItems(blockSize), mUnsorted(false) {}
@@ -19,18 +25,16 @@ ZSortedKeyValueSet::ZSortedKeyValueSet(const ZSortedKeyValueSet& other) : ZSorte
 
 ZSortedKeyValueSet& ZSortedKeyValueSet::operator=(const ZSortedKeyValueSet& other)
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     other.SortIfNeeded();
-    mItems = other.mItems;  // takes the other's block size
+    mItems = other.mItems; // takes the other's block size
     mUnsorted = false;
     return *this;
 }
 
 void ZSortedKeyValueSet::SortIfNeeded() const
 {
-    if (!mUnsorted)
-        return;
+    if (!mUnsorted) return;
     std::sort(mItems.begin(), mItems.end(), KeyLess);
     mUnsorted = false;
 }
@@ -43,8 +47,7 @@ bool ZSortedKeyValueSet::Sort()
 
 bool ZSortedKeyValueSet::Add(uintptr_t key, uintptr_t value)
 {
-    if (mItems.Add(ZKeyValuePair{key, value}) < 0)
-        return false;
+    if (mItems.Add(ZKeyValuePair{key, value}) < 0) return false;
     mUnsorted = true;
     return true;
 }
@@ -59,20 +62,16 @@ uintptr_t ZSortedKeyValueSet::Find(uintptr_t key, int* index) const
 {
     SortIfNeeded();
     const ZKeyValuePair* at = Search(key);
-    if (index)
-        *index = at ? static_cast<int>(at - mItems.begin()) : -1;
+    if (index) *index = at ? static_cast<int>(at - mItems.begin()) : -1;
     return at ? at->mValue : 0;
 }
 
 uintptr_t ZSortedKeyValueSet::GetAt(int index, uintptr_t* key) const
 {
-    if (key)
-        *key = 0;
-    if (!mItems.IsValidIndex(index))
-        return 0;
+    if (key) *key = 0;
+    if (!mItems.IsValidIndex(index)) return 0;
     SortIfNeeded();
-    if (key)
-        *key = mItems[index].mKey;
+    if (key) *key = mItems[index].mKey;
     return mItems[index].mValue;
 }
 
@@ -80,8 +79,7 @@ bool ZSortedKeyValueSet::SetValue(uintptr_t key, uintptr_t value)
 {
     int index;
     Find(key, &index);
-    if (index < 0)
-        return false;
+    if (index < 0) return false;
     mItems[index].mValue = value;
     return true;
 }
@@ -106,8 +104,7 @@ bool ZSortedKeyValueSet::RemoveValue(uintptr_t value)
 
 bool ZSortedKeyValueSet::RemoveAt(int index)
 {
-    if (!mItems.IsValidIndex(index))
-        return false;
+    if (!mItems.IsValidIndex(index)) return false;
     mItems.RemoveAt(index);
     return true;
 }

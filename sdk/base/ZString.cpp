@@ -14,14 +14,19 @@ char ZString::sSentinels[2] = {0, 0};
 namespace
 {
 // Appends' and joins' lengths are checked against this so that lengths stay in an int.
-bool SumFits(int a, int b) { return b <= INT_MAX - 1 - a; }
+bool SumFits(int a, int b)
+{
+    return b <= INT_MAX - 1 - a;
+}
 
-int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int Sign(int v)
+{
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
 // Finds token `index` (runs of non-delimiters) of a NUL-terminated text; answers its start
 // and length, or false. Counting and extraction share this walk, so they always agree.
-bool LocateToken(const char* text, const char* delimiters, int index, int* start, int* length,
-                 int* count)
+bool LocateToken(const char* text, const char* delimiters, int index, int* start, int* length, int* count)
 {
     const char* delims = delimiters ? delimiters : "";
     const char* p = text;
@@ -29,8 +34,7 @@ bool LocateToken(const char* text, const char* delimiters, int index, int* start
     for (;;)
     {
         p += strspn(p, delims);
-        if (!*p)
-            break;
+        if (!*p) break;
         size_t len = strcspn(p, delims);
         if (n == index)
         {
@@ -41,13 +45,15 @@ bool LocateToken(const char* text, const char* delimiters, int index, int* start
         ++n;
         p += len;
     }
-    if (count)
-        *count = n;
+    if (count) *count = n;
     return false;
 }
 } // namespace
 
-ZString::ZString() noexcept : mBuffer(EmptyText()), mLength(0), mCapacity(0) { mInline[0] = 0; }
+ZString::ZString() noexcept : mBuffer(EmptyText()), mLength(0), mCapacity(0)
+{
+    mInline[0] = 0;
+}
 
 ZString::ZString(const char* text) : ZString()
 {
@@ -79,16 +85,27 @@ ZString::ZString(const ZString& other) : ZString()
         CopyFrom(other.mBuffer, other.mLength);
 }
 
-ZString::ZString(ZString&& other) noexcept : ZString() { *this = static_cast<ZString&&>(other); }
+ZString::ZString(ZString&& other) noexcept : ZString()
+{
+    *this = static_cast<ZString&&>(other);
+}
 
-ZString::ZString(int value) : ZString() { SetNumber("%d", 0, true, value); }
-ZString::ZString(float value) : ZString() { SetNumber("%f", value, false, 0); }
-ZString::ZString(double value) : ZString() { SetNumber("%f", value, false, 0); }
+ZString::ZString(int value) : ZString()
+{
+    SetNumber("%d", 0, true, value);
+}
+ZString::ZString(float value) : ZString()
+{
+    SetNumber("%f", value, false, 0);
+}
+ZString::ZString(double value) : ZString()
+{
+    SetNumber("%f", value, false, 0);
+}
 
 ZString::ZString(char c, int count) : ZString()
 {
-    if (count > 0 && ResetToLength(count))
-        memset(mBuffer, c, static_cast<size_t>(count));
+    if (count > 0 && ResetToLength(count)) memset(mBuffer, c, static_cast<size_t>(count));
 }
 
 ZString::ZString(char c) : ZString(c, 1) {}
@@ -100,7 +117,10 @@ ZString::~ZString()
     mLength = mCapacity = 0;
 }
 
-bool ZString::IsValid() const { return mBuffer != InvalidText(); }
+bool ZString::IsValid() const
+{
+    return mBuffer != InvalidText();
+}
 
 bool ZString::IsHeap() const
 {
@@ -109,8 +129,7 @@ bool ZString::IsHeap() const
 
 void ZString::ReleaseHeap()
 {
-    if (IsHeap())
-        ZDeallocate(mBuffer);
+    if (IsHeap()) ZDeallocate(mBuffer);
 }
 
 void ZString::SetInvalid()
@@ -134,8 +153,7 @@ bool ZString::Allocate(int n, char** oldHeap)
     mBuffer = mInline;
     mLength = mCapacity = 0;
     mInline[0] = 0;
-    if (n == 0)
-        return true;
+    if (n == 0) return true;
     if (n + 1 < static_cast<int>(sizeof(mInline)))
         mBuffer = mInline;
     else
@@ -161,8 +179,7 @@ bool ZString::CopyFrom(const char* text, int n)
         ZDeallocate(old);
         return false;
     }
-    if (n > 0)
-        memmove(mBuffer, text, static_cast<size_t>(n));  // the source may lie in our own text
+    if (n > 0) memmove(mBuffer, text, static_cast<size_t>(n)); // the source may lie in our own text
     ZDeallocate(old);
     return true;
 }
@@ -177,10 +194,8 @@ bool ZString::ResetToLength(int n)
 
 bool ZString::AppendBytes(const char* text, int n)
 {
-    if (!IsValid())
-        return false;
-    if (n <= 0)
-        return true;
+    if (!IsValid()) return false;
+    if (n <= 0) return true;
     if (!SumFits(mLength, n))
     {
         SetInvalid();
@@ -188,19 +203,18 @@ bool ZString::AppendBytes(const char* text, int n)
     }
     int total = mLength + n;
     // In place when the buffer has room: a heap block of that capacity, or the inline buffer.
-    bool room = (IsHeap() && total <= mCapacity) ||
-                ((mBuffer == mInline || mLength == 0) && total <= kInlineChars);
+    bool room =
+        (IsHeap() && total <= mCapacity) || ((mBuffer == mInline || mLength == 0) && total <= kInlineChars);
     if (room)
     {
         if (mBuffer != mInline && !IsHeap())
         {
-            mBuffer = mInline;  // leaving a sentinel for the inline buffer
+            mBuffer = mInline; // leaving a sentinel for the inline buffer
             mLength = 0;
         }
         memmove(mBuffer + mLength, text, static_cast<size_t>(n));
         mLength = total;
-        if (mBuffer == mInline)
-            mCapacity = total;
+        if (mBuffer == mInline) mCapacity = total;
         mBuffer[total] = 0;
         return true;
     }
@@ -239,8 +253,7 @@ void ZString::SetNumber(const char* format, double value, bool isInt, int intVal
 
 ZString& ZString::operator=(const ZString& other)
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     if (!other.IsValid())
         SetInvalid();
     else
@@ -250,8 +263,7 @@ ZString& ZString::operator=(const ZString& other)
 
 ZString& ZString::operator=(ZString&& other) noexcept
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     if (other.IsHeap())
     {
         ReleaseHeap();
@@ -264,7 +276,7 @@ ZString& ZString::operator=(ZString&& other) noexcept
     else if (!other.IsValid())
         SetInvalid();
     else
-        CopyFrom(other.mBuffer, other.mLength);  // inline or empty: never allocates
+        CopyFrom(other.mBuffer, other.mLength); // inline or empty: never allocates
     return *this;
 }
 
@@ -324,13 +336,15 @@ void ZString::Clear()
 
 char& ZString::operator[](int index)
 {
-    if (index >= 0 && index < mLength)
-        return mBuffer[index];
+    if (index >= 0 && index < mLength) return mBuffer[index];
     mInline[sizeof(mInline) - 1] = 0;
     return mInline[sizeof(mInline) - 1];
 }
 
-char ZString::GetAt(int index) const { return (index >= 0 && index < mLength) ? mBuffer[index] : 0; }
+char ZString::GetAt(int index) const
+{
+    return (index >= 0 && index < mLength) ? mBuffer[index] : 0;
+}
 
 ZString& ZString::operator+=(const ZString& other)
 {
@@ -376,9 +390,18 @@ ZString& ZString::operator+=(char c)
     return *this;
 }
 
-ZString& ZString::operator+=(int value) { return *this += ZString(value); }
-ZString& ZString::operator+=(float value) { return *this += ZString(value); }
-ZString& ZString::operator+=(double value) { return *this += ZString(value); }
+ZString& ZString::operator+=(int value)
+{
+    return *this += ZString(value);
+}
+ZString& ZString::operator+=(float value)
+{
+    return *this += ZString(value);
+}
+ZString& ZString::operator+=(double value)
+{
+    return *this += ZString(value);
+}
 
 ZString operator+(const ZString& a, const ZString& b)
 {
@@ -393,8 +416,7 @@ ZString operator+(const ZString& a, const ZString& b)
 
 ZString operator+(const ZString& a, const char* b)
 {
-    if (!b)
-        return ZString(nullptr);
+    if (!b) return ZString(nullptr);
     ZString r(a);
     r += b;
     return r;
@@ -407,40 +429,41 @@ ZString operator+(const ZString& a, char b)
     return r;
 }
 
-ZString operator+(const ZString& a, int b) { return a + ZString(b); }
-ZString operator+(const ZString& a, float b) { return a + ZString(b); }
-ZString operator+(const ZString& a, double b) { return a + ZString(b); }
+ZString operator+(const ZString& a, int b)
+{
+    return a + ZString(b);
+}
+ZString operator+(const ZString& a, float b)
+{
+    return a + ZString(b);
+}
+ZString operator+(const ZString& a, double b)
+{
+    return a + ZString(b);
+}
 
 int ZString::Find(char c, int start) const
 {
-    if (start < 0)
-        start = 0;
-    if (start > mLength)
-        start = mLength;
+    if (start < 0) start = 0;
+    if (start > mLength) start = mLength;
     const char* p = strchr(mBuffer + start, c);
     return p ? static_cast<int>(p - mBuffer) : -1;
 }
 
 int ZString::Find(const char* pattern, int start) const
 {
-    if (!pattern)
-        return 0;
-    if (start < 0)
-        start = 0;
-    if (start > mLength)
-        start = mLength;
+    if (!pattern) return 0;
+    if (start < 0) start = 0;
+    if (start > mLength) start = mLength;
     const char* p = strstr(mBuffer + start, pattern);
     return p ? static_cast<int>(p - mBuffer) : -1;
 }
 
 int ZString::FindOneOf(const char* characters, int start) const
 {
-    if (!characters)
-        return -1;
-    if (start < 0)
-        start = 0;
-    if (start > mLength)
-        start = mLength;
+    if (!characters) return -1;
+    if (start < 0) start = 0;
+    if (start > mLength) start = mLength;
     const char* p = strpbrk(mBuffer + start, characters);
     return p ? static_cast<int>(p - mBuffer) : -1;
 }
@@ -461,12 +484,14 @@ int ZString::GetTokenCount(const char* delimiters) const
 ZString ZString::GetToken(int index, const char* delimiters) const
 {
     int start, length;
-    if (index < 0 || !LocateToken(mBuffer, delimiters, index, &start, &length, nullptr))
-        return ZString();
+    if (index < 0 || !LocateToken(mBuffer, delimiters, index, &start, &length, nullptr)) return ZString();
     return ZString(mBuffer + start, length);
 }
 
-int ZString::Compare(const char* text) const { return Sign(strcmp(mBuffer, text ? text : "")); }
+int ZString::Compare(const char* text) const
+{
+    return Sign(strcmp(mBuffer, text ? text : ""));
+}
 
 int ZString::CompareNoCase(const char* text) const
 {
@@ -475,25 +500,30 @@ int ZString::CompareNoCase(const char* text) const
     for (;; ++a, ++b)
     {
         int ca = toupper(*a), cb = toupper(*b);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        if (!ca)
-            return 0;
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (!ca) return 0;
     }
 }
 
 ZString ZString::Sub(int start, int count) const
 {
-    if (!IsValid() || count < 0 || start < 0 || start > mLength)
-        return ZString(nullptr);
-    if (count > mLength - start)
-        count = mLength - start;
+    if (!IsValid() || count < 0 || start < 0 || start > mLength) return ZString(nullptr);
+    if (count > mLength - start) count = mLength - start;
     return ZString(mBuffer + start, count);
 }
 
-ZString ZString::Mid(int start, int count) const { return Sub(start, count); }
-ZString ZString::Mid(int start) const { return Sub(start, start >= 0 ? mLength - start : 0); }
-ZString ZString::Left(int count) const { return Sub(0, count); }
+ZString ZString::Mid(int start, int count) const
+{
+    return Sub(start, count);
+}
+ZString ZString::Mid(int start) const
+{
+    return Sub(start, start >= 0 ? mLength - start : 0);
+}
+ZString ZString::Left(int count) const
+{
+    return Sub(0, count);
+}
 ZString ZString::Right(int count) const
 {
     return Sub(count >= 0 && count < mLength ? mLength - count : 0, count);
@@ -529,8 +559,7 @@ ZString ZString::Reverse() const
 
 ZString ZString::Trim(int mode) const
 {
-    if (!IsValid())
-        return ZString(nullptr);
+    if (!IsValid()) return ZString(nullptr);
     int begin = 0, end = mLength;
     if (mode != 0)
         while (begin < end && isspace(static_cast<unsigned char>(mBuffer[begin])))
@@ -543,10 +572,8 @@ ZString ZString::Trim(int mode) const
 
 ZString ZString::Pad(int kind, int width, char fill) const
 {
-    if (!IsValid())
-        return ZString(nullptr);
-    if (width < 0)
-        width = 0;
+    if (!IsValid()) return ZString(nullptr);
+    if (width < 0) width = 0;
     int kept = mLength < width ? mLength : width;
     int left = 0;
     int fillCount = width - kept;
@@ -557,8 +584,7 @@ ZString ZString::Pad(int kind, int width, char fill) const
     else if (kind != 0)
         fillCount = 0;
     ZString r;
-    if (!r.ResetToLength(kept + fillCount))
-        return r;
+    if (!r.ResetToLength(kept + fillCount)) return r;
     memset(r.mBuffer, fill, static_cast<size_t>(kept + fillCount));
     memcpy(r.mBuffer + left, mBuffer, static_cast<size_t>(kept));
     return r;
@@ -569,14 +595,11 @@ ZString ZString::CrLfToLf() const
     ZString r;
     int n = 0;
     for (int i = 0; i < mLength; ++i)
-        if (!(mBuffer[i] == '\r' && i + 1 < mLength && mBuffer[i + 1] == '\n'))
-            ++n;
-    if (!r.ResetToLength(n))
-        return r;
+        if (!(mBuffer[i] == '\r' && i + 1 < mLength && mBuffer[i + 1] == '\n')) ++n;
+    if (!r.ResetToLength(n)) return r;
     char* out = r.mBuffer;
     for (int i = 0; i < mLength; ++i)
-        if (!(mBuffer[i] == '\r' && i + 1 < mLength && mBuffer[i + 1] == '\n'))
-            *out++ = mBuffer[i];
+        if (!(mBuffer[i] == '\r' && i + 1 < mLength && mBuffer[i + 1] == '\n')) *out++ = mBuffer[i];
     return r;
 }
 
@@ -585,15 +608,12 @@ ZString ZString::LfToCrLf() const
     ZString r;
     long long n = mLength;
     for (int i = 0; i < mLength; ++i)
-        if (mBuffer[i] == '\n' && (i == 0 || mBuffer[i - 1] != '\r'))
-            ++n;
-    if (n > INT_MAX - 1 || !r.ResetToLength(static_cast<int>(n)))
-        return ZString(nullptr);
+        if (mBuffer[i] == '\n' && (i == 0 || mBuffer[i - 1] != '\r')) ++n;
+    if (n > INT_MAX - 1 || !r.ResetToLength(static_cast<int>(n))) return ZString(nullptr);
     char* out = r.mBuffer;
     for (int i = 0; i < mLength; ++i)
     {
-        if (mBuffer[i] == '\n' && (i == 0 || mBuffer[i - 1] != '\r'))
-            *out++ = '\r';
+        if (mBuffer[i] == '\n' && (i == 0 || mBuffer[i - 1] != '\r')) *out++ = '\r';
         *out++ = mBuffer[i];
     }
     return r;
@@ -601,21 +621,17 @@ ZString ZString::LfToCrLf() const
 
 bool ZString::FindAndReplace(const char* pattern, const char* replacement, int start)
 {
-    if (!IsValid() || !pattern || !*pattern)
-        return false;
+    if (!IsValid() || !pattern || !*pattern) return false;
     int at = Find(pattern, start);
-    if (at < 0)
-        return false;
-    if (!replacement)
-        replacement = "";
+    if (at < 0) return false;
+    if (!replacement) replacement = "";
     size_t patternLength = strlen(pattern);
     size_t replacementLength = strlen(replacement);
     size_t tail = static_cast<size_t>(mLength) - static_cast<size_t>(at) - patternLength;
     size_t total = static_cast<size_t>(at) + replacementLength + tail;
     // The result is built in a string of its own exact size, so no length is refused.
     ZString r;
-    if (total > static_cast<size_t>(INT_MAX - 1) || !r.ResetToLength(static_cast<int>(total)))
-        return false;
+    if (total > static_cast<size_t>(INT_MAX - 1) || !r.ResetToLength(static_cast<int>(total))) return false;
     memcpy(r.mBuffer, mBuffer, static_cast<size_t>(at));
     memcpy(r.mBuffer + at, replacement, replacementLength);
     memcpy(r.mBuffer + at + replacementLength, mBuffer + at + patternLength, tail);
@@ -625,12 +641,11 @@ bool ZString::FindAndReplace(const char* pattern, const char* replacement, int s
 
 int ZString::Utf8ToAscii(const char* utf8, char* out, int size, char replacement)
 {
-    if (!out || size <= 0)
-        return 0;
+    if (!out || size <= 0) return 0;
     int n = 0;
     bool skipping = false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : ""); *p && n < size - 1;
-         ++p)
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : "");
+         *p && n < size - 1; ++p)
     {
         if ((*p & 0xC0) == 0xC0)
         {
@@ -649,11 +664,20 @@ int ZString::Utf8ToAscii(const char* utf8, char* out, int size, char replacement
     return n;
 }
 
-ZString* ZStringPtrCreate() { return new ZString(); }
+ZString* ZStringPtrCreate()
+{
+    return new ZString();
+}
 
-ZString* ZStringPtrEnsure(ZString* s) { return s ? s : ZStringPtrCreate(); }
+ZString* ZStringPtrEnsure(ZString* s)
+{
+    return s ? s : ZStringPtrCreate();
+}
 
-void ZStringPtrDelete(ZString* s) { delete s; }
+void ZStringPtrDelete(ZString* s)
+{
+    delete s;
+}
 
 ZString* ZStringPtrReleaseIfEmpty(ZString* s)
 {

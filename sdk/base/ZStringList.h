@@ -15,8 +15,8 @@ struct ZStringListItem
 {
     ZStringListItem(const char* text, intptr_t reference) : mText(text), mReference(reference) {}
 
-    ZString mText;          // first, so an item pointer also serves as its text
-    intptr_t mReference;    // pointer-sized: owners keep pointers in it
+    ZString mText;       // first, so an item pointer also serves as its text
+    intptr_t mReference; // pointer-sized: owners keep pointers in it
 };
 
 template <class ItemT> class ZStringListTemplate : public ZHookAllocated
@@ -34,8 +34,7 @@ public:
     // Replaces the text of item i; false when the index is outside the items.
     virtual bool SetStringAt(int index, const char* text)
     {
-        if (!mItems.IsValidIndex(index))
-            return false;
+        if (!mItems.IsValidIndex(index)) return false;
         mItems[index]->mText = text;
         return true;
     }
@@ -44,18 +43,15 @@ public:
     virtual int InsertAt(int index, const char* text, intptr_t reference = 0)
     {
         ItemT* item = ZNew<ItemT>(text, reference);
-        if (!item)
-            return -1;
+        if (!item) return -1;
         int at = mItems.InsertAt(index, item);
-        if (at < 0)
-            ZDelete(item);
+        if (at < 0) ZDelete(item);
         return at;
     }
     // Destroys item i and closes the gap; answers the new count.
     virtual int RemoveAt(int index)
     {
-        if (!mItems.IsValidIndex(index))
-            return mItems.GetCount();
+        if (!mItems.IsValidIndex(index)) return mItems.GetCount();
         ZDelete(mItems[index]);
         return mItems.RemoveAt(index);
     }
@@ -70,9 +66,8 @@ public:
     {
         for (int i = 0; i < mItems.GetCount(); ++i)
         {
-            if (i > 0)
-                out += '~';
-            out += mItems[i]->mText.Buffer();  // an invalid item text reads as empty
+            if (i > 0) out += '~';
+            out += mItems[i]->mText.Buffer(); // an invalid item text reads as empty
         }
         return mItems.GetCount();
     }
@@ -81,7 +76,7 @@ public:
     // item added, or 0 when none was.
     virtual int SetText(const char* text)
     {
-        ZString work(text ? text : "");  // the text may belong to one of our own items
+        ZString work(text ? text : ""); // the text may belong to one of our own items
         Clear();
         int last = 0;
         const char* piece = work.Buffer();
@@ -91,12 +86,10 @@ public:
             {
                 ZString part(piece, static_cast<int>(p - piece));
                 int at = InsertAt(mItems.GetCount(), part.Buffer(), 0);
-                if (at >= 0)
-                    last = at;
+                if (at >= 0) last = at;
                 piece = p + 1;
             }
-            if (!*p)
-                break;
+            if (!*p) break;
         }
         return last;
     }
@@ -104,15 +97,14 @@ public:
     // Clears the list, then appends a copy of each of the other's items.
     void CopyFrom(const ZStringListTemplate& other)
     {
-        if (&other == this)
-            return;
+        if (&other == this) return;
         Clear();
         AppendList(other);
     }
     // Appends a copy of each of the other's items (text and reference).
     void AppendList(const ZStringListTemplate& other)
     {
-        int n = other.mItems.GetCount();  // the other may be this list
+        int n = other.mItems.GetCount(); // the other may be this list
         for (int i = 0; i < n; ++i)
             InsertAt(mItems.GetCount(), other.mItems[i]->mText, other.mItems[i]->mReference);
     }
@@ -134,46 +126,40 @@ public:
     }
     void SetReferenceAt(int index, intptr_t value)
     {
-        if (ItemT* item = mItems.GetAt(index))
-            item->mReference = value;
+        if (ItemT* item = mItems.GetAt(index)) item->mReference = value;
     }
 
     int FindItem(const ItemT* item) const
     {
         for (int i = 0; i < mItems.GetCount(); ++i)
-            if (mItems[i] == item)
-                return i;
+            if (mItems[i] == item) return i;
         return -1;
     }
     int FindReference(intptr_t value) const
     {
         for (int i = 0; i < mItems.GetCount(); ++i)
-            if (mItems[i]->mReference == value)
-                return i;
+            if (mItems[i]->mReference == value) return i;
         return -1;
     }
     // Byte-for-byte (case-sensitive) match.
     int FindText(const char* text) const
     {
         for (int i = 0; i < mItems.GetCount(); ++i)
-            if (mItems[i]->mText == text)
-                return i;
+            if (mItems[i]->mText == text) return i;
         return -1;
     }
     intptr_t GetReferenceOf(const char* text) const { return GetReferenceAt(FindText(text)); }
     bool RemoveItem(const ItemT* item)
     {
         int at = FindItem(item);
-        if (at < 0)
-            return false;
+        if (at < 0) return false;
         RemoveAt(at);
         return true;
     }
     bool RemoveText(const char* text)
     {
         int at = FindText(text);
-        if (at < 0)
-            return false;
+        if (at < 0) return false;
         RemoveAt(at);
         return true;
     }
@@ -197,8 +183,7 @@ public:
     {
         for (int at = FirstNoCase(text); at < mItems.GetCount() && mItems[at]->mText.CompareNoCase(text) == 0;
              ++at)
-            if (mItems[at]->mText == text)
-                return mItems[at];
+            if (mItems[at]->mText == text) return mItems[at];
         return nullptr;
     }
 

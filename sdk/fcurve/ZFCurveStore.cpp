@@ -20,7 +20,6 @@ constexpr int kKeyVersion = 4005;
 // file start with clear flags and the mark is not stored in files.
 constexpr int kBadKey = KFCURVE_MARKED;
 
-
 char ExtrapolationLetter(int type)
 {
     switch (type)
@@ -58,23 +57,23 @@ int ExtrapolationType(char letter)
 void WriteWeights(ZVyx& file, const ZFCurveKey& k)
 {
     int bits = k.mFlags & KFCURVE_WEIGHTED_ALL;
-    char letter = bits == KFCURVE_WEIGHTED_ALL ? 'a'
-                  : bits == KFCURVE_WEIGHTED_RIGHT ? 'r'
+    char letter = bits == KFCURVE_WEIGHTED_ALL         ? 'a'
+                  : bits == KFCURVE_WEIGHTED_RIGHT     ? 'r'
                   : bits == KFCURVE_WEIGHTED_NEXT_LEFT ? 'l'
-                                                      : 'n';
+                                                       : 'n';
     file.FieldWriteC(letter);
-    if (bits & KFCURVE_WEIGHTED_RIGHT)
-        file.FieldWriteD(ZFCurveKey::ShortToDouble(k.mData16[0]));
-    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT)
-        file.FieldWriteD(ZFCurveKey::ShortToDouble(k.mData16[1]));
+    if (bits & KFCURVE_WEIGHTED_RIGHT) file.FieldWriteD(ZFCurveKey::ShortToDouble(k.mData16[0]));
+    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT) file.FieldWriteD(ZFCurveKey::ShortToDouble(k.mData16[1]));
 }
 
-void WriteClamp(ZVyx& file, const ZFCurveKey& k) { file.FieldWriteC((k.mFlags & KFCURVE_GENERIC_CLAMP) ? 'c' : 'n'); }
+void WriteClamp(ZVyx& file, const ZFCurveKey& k)
+{
+    file.FieldWriteC((k.mFlags & KFCURVE_GENERIC_CLAMP) ? 'c' : 'n');
+}
 
 void WriteExtrapolation(ZVyx& file, const char* name, int type, int count)
 {
-    if (type == 0 || (type == KFCURVE_EXTRAPOLATION_CONST && count == 0))
-        return;
+    if (type == 0 || (type == KFCURVE_EXTRAPOLATION_CONST && count == 0)) return;
     file.FieldWriteBegin(name);
     file.FieldWriteBlockBegin();
     file.FieldWriteNamedC("Type", ExtrapolationLetter(type));
@@ -89,29 +88,32 @@ bool NextTypeIs(ZVyx& file, char a, char b = 0)
     return t == a || (b && t == b);
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-void SetTangentBits(ZFCurveKey& k, int clear, int set) { k.mFlags = (k.mFlags & ~clear) | set; }
+void SetTangentBits(ZFCurveKey& k, int clear, int set)
+{
+    k.mFlags = (k.mFlags & ~clear) | set;
+}
 
 // Right and next-left weights after a weight letter.
 void ReadWeights(ZVyx& file, ZFCurveKey& k)
 {
     char letter = file.FieldReadC();
-    int bits = letter == 'a' ? KFCURVE_WEIGHTED_ALL
+    int bits = letter == 'a'   ? KFCURVE_WEIGHTED_ALL
                : letter == 'l' ? KFCURVE_WEIGHTED_NEXT_LEFT
                : letter == 'r' ? KFCURVE_WEIGHTED_RIGHT
                                : KFCURVE_WEIGHTED_NONE;
     k.SetTangentWeightMode(bits);
-    if (bits & KFCURVE_WEIGHTED_RIGHT)
-        k.mData16[0] = ZFCurveKey::WeightToShort(file.FieldReadD());
-    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT)
-        k.mData16[1] = ZFCurveKey::WeightToShort(file.FieldReadD());
+    if (bits & KFCURVE_WEIGHTED_RIGHT) k.mData16[0] = ZFCurveKey::WeightToShort(file.FieldReadD());
+    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT) k.mData16[1] = ZFCurveKey::WeightToShort(file.FieldReadD());
 }
 
 void ForgetNextLeftWeight(ZFCurveKey* prev)
 {
-    if (!prev)
-        return;
+    if (!prev) return;
     prev->mFlags &= ~KFCURVE_WEIGHTED_NEXT_LEFT;
     prev->mData16[1] = KFCURVE_DEFAULT_WEIGHT;
 }
@@ -150,22 +152,24 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
             default:
                 continue;
             }
-            const int mode = k.GetTangentMode();
-            if (mode == KFCURVE_TANGEANT_TCB)
+            const bool isBreak = (k.mFlags & KFCURVE_GENERIC_BREAK) != 0;
+            if (IsTcb(k))
             {
                 file.FieldWriteC('t');
                 file.FieldWriteD(k.mData0);
                 file.FieldWriteD(k.mData1);
                 file.FieldWriteD(k.GetDataFloat(2));
             }
-            else if (mode == KFCURVE_TANGEANT_USER || mode == KFCURVE_TANGEANT_BREAK)
+            else if (!IsAuto(k))
             {
-                file.FieldWriteC(mode == KFCURVE_TANGEANT_USER ? 's' : 'b');
+                // User and break keys, and cubic keys without a tangent mode, whose slopes are
+                // read as stored: an entry with nothing after 'U' would be misread.
+                file.FieldWriteC(isBreak ? 'b' : 's');
                 file.FieldWriteD(k.mData0);
                 file.FieldWriteD(k.mData1);
                 WriteWeights(file, k);
             }
-            else if (mode == KFCURVE_TANGEANT_AUTO || mode == KFCURVE_TANGEANT_AUTO_BREAK)
+            else
             {
                 if (autoAsDerivatives)
                 {
@@ -174,7 +178,7 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
                     bool prevData = i > 0 && KeyGetPtr(i - 1)->mData1 != 0.0f;
                     if (k.mData0 != 0.0f || prevData)
                     {
-                        file.FieldWriteC((k.mFlags & KFCURVE_GENERIC_BREAK) ? 'b' : 's');
+                        file.FieldWriteC(isBreak ? 'b' : 's');
                         file.FieldWriteD(KeyGetRightDerivative(i));
                         file.FieldWriteD(i + 1 < mKeyCount ? KeyGetLeftDerivative(i + 1) : 0.0f);
                         WriteWeights(file, k);
@@ -193,7 +197,7 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
                         WriteClamp(file, k);
                     }
                 }
-                else if (mode == KFCURVE_TANGEANT_AUTO && k.mData0 == 0.0f && k.mData1 == 0.0f &&
+                else if (!isBreak && k.mData0 == 0.0f && k.mData1 == 0.0f &&
                          (k.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
                 {
                     // The short form carries no weights and reads back as plain auto, so
@@ -203,7 +207,7 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
                 }
                 else
                 {
-                    file.FieldWriteC(mode == KFCURVE_TANGEANT_AUTO ? 'p' : 'q');
+                    file.FieldWriteC(isBreak ? 'q' : 'p');
                     file.FieldWriteD(k.mData0);
                     file.FieldWriteD(k.mData1);
                     WriteWeights(file, k);
@@ -231,31 +235,26 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
 
 bool ZFCurve::RetrieveIfPresent(ZVyx& file, bool onlyDefaults, bool withColor)
 {
-    if (!file.FieldReadBegin("Default"))
-        return false;
+    if (!file.FieldReadBegin("Default")) return false;
     return Retrieve(file, onlyDefaults, withColor);
 }
 
 ZFCurve* ZFCurve::RetrieveCurve(ZVyx& file, ZFCurve* curve, bool onlyDefaults, bool withColor)
 {
-    if (!file.FieldReadBegin("Default"))
-        return nullptr;
+    if (!file.FieldReadBegin("Default")) return nullptr;
     if (curve)
         curve->KeyClear();
     else
         curve = Create();
-    if (curve)
-        curve->Retrieve(file, onlyDefaults, withColor);
+    if (curve) curve->Retrieve(file, onlyDefaults, withColor);
     return curve;
 }
 
 ZFCurve* ZFCurve::CreateFromFile(ZVyx& file, bool onlyDefaults, bool withColor)
 {
-    if (!file.FieldReadBegin("Default"))
-        return nullptr;
+    if (!file.FieldReadBegin("Default")) return nullptr;
     ZFCurve* curve = Create();
-    if (curve)
-        curve->Retrieve(file, onlyDefaults, withColor);
+    if (curve) curve->Retrieve(file, onlyDefaults, withColor);
     return curve;
 }
 
@@ -280,15 +279,14 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
         // A key takes at least a time, a value and a letter: a count the field cannot fill is
         // cut to what it can, so that a hostile count allocates nothing beyond the file's size.
         int present = file.FieldReadValuesLeft() / 3;
-        if (count > present)
-            count = present;
+        if (count > present) count = present;
         KeyClear();
-        if (!ResizeKeyBuffer(count))
-            count = 0;
+        if (!ResizeKeyBuffer(count)) count = 0;
         KeyModifyBegin();
         const char timeType = binary ? file.FieldReadType() : 0;
         char prevLetter = 0;
         bool prevOldForm = false;
+        int lastGood = -1;
         for (int i = 0; i < count; ++i)
         {
             ++mKeyCount;
@@ -317,8 +315,7 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
             {
                 time = Ticks(file.FieldReadT());
             }
-            if (time == INT64_MIN)
-                bad = true;
+            if (time == INT64_MIN) bad = true;
             k.mTime = MakeTime(time);
 
             // Value.
@@ -356,20 +353,17 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
             {
                 k.SetInterpolation(KFCURVE_INTERPOLATION_CUBIC);
                 char sub = 'a';
-                if (!binary || NextTypeIs(file, 'C'))
-                    sub = file.FieldReadC();
+                if (!binary || NextTypeIs(file, 'C')) sub = file.FieldReadC();
                 switch (Upper(sub))
                 {
                 case 'A':
                     SetTangentBits(k, 0x1F00, KFCURVE_TANGEANT_AUTO);
-                    if (version >= 4002)
-                        ForgetNextLeftWeight(prev);
+                    if (version >= 4002) ForgetNextLeftWeight(prev);
                     k.mData1 = 0.0f;
                     k.mData0 = (version < 4004 && prev && IsLinear(*prev)) ? -100.0f : 0.0f;
                     if (version < 4004 && prev && IsCubic(*prev) && (prev->mFlags & KFCURVE_TANGEANT_USER))
                         prev->mData1 = 0.0f;
-                    if (version == 4000)
-                        k.mData1 = static_cast<float>(file.FieldReadD());
+                    if (version == 4000) k.mData1 = static_cast<float>(file.FieldReadD());
                     readClamp = version >= 4005;
                     break;
                 case 'D':
@@ -401,13 +395,14 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
                     break;
                 case 'S':
                 case 'B':
-                    SetTangentBits(k, 0x1F00, Upper(sub) == 'S' ? KFCURVE_TANGEANT_USER : KFCURVE_TANGEANT_BREAK);
+                    SetTangentBits(k, 0x1F00,
+                                   Upper(sub) == 'S' ? KFCURVE_TANGEANT_USER : KFCURVE_TANGEANT_BREAK);
                     k.mData0 = static_cast<float>(file.FieldReadD());
                     k.mData1 = static_cast<float>(file.FieldReadD());
-                    if (version < 4000 && prev && IsCubic(*prev) && prev->GetTangentMode() == KFCURVE_TANGEANT_AUTO)
+                    if (version < 4000 && prev && IsCubic(*prev) &&
+                        prev->GetTangentMode() == KFCURVE_TANGEANT_AUTO)
                         prev->mData1 = k.mData0;
-                    if (version >= 4002)
-                        ReadWeights(file, k);
+                    if (version >= 4002) ReadWeights(file, k);
                     break;
                 case 'T':
                     SetTangentBits(k, 0x1F00, KFCURVE_TANGEANT_TCB);
@@ -420,7 +415,8 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
                     break;
                 }
             }
-            else if (letter == 'B' || letter == 'H' || letter == 'I' || letter == 'O' || letter == 'R' || letter == 'T')
+            else if (letter == 'B' || letter == 'H' || letter == 'I' || letter == 'O' || letter == 'R' ||
+                     letter == 'T')
             {
                 oldForm = true;
                 k.SetInterpolation(KFCURVE_INTERPOLATION_CUBIC);
@@ -443,22 +439,20 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
                     {
                         SetTangentBits(k, 0x1300, KFCURVE_TANGEANT_BREAK);
                         float left = static_cast<float>(file.FieldReadD());
-                        if (prevKeeps)
-                            prev->mData1 = left;
+                        if (prevKeeps) prev->mData1 = left;
                         k.mData0 = static_cast<float>(file.FieldReadD());
                     }
                     else
                     {
                         SetTangentBits(k, 0x1B00, KFCURVE_TANGEANT_USER);
                         k.mData0 = static_cast<float>(file.FieldReadD());
-                        if (prevKeeps)
-                            prev->mData1 = k.mData0;
+                        if (prevKeeps) prev->mData1 = k.mData0;
                     }
                 }
                 // Old 'B' keys stored control values, not slopes.
                 if (prev && prevLetter == 'B' && prevOldForm)
                 {
-                    double dt = Seconds(Ticks(k.mTime) - Ticks(prev->mTime));
+                    double dt = SecondsBetween(Ticks(prev->mTime), Ticks(k.mTime));
                     if (dt != 0.0)
                     {
                         prev->mData0 = static_cast<float>((prev->mData0 - prev->mValue) * 3.0 / dt);
@@ -486,14 +480,18 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
                 if (version < 4004 && prev && IsCubic(*prev) && (prev->mFlags & KFCURVE_TANGEANT_AUTO))
                     KeySetLeftAuto(i, 100.0f);
             }
-            if (prev && !(prev->mTime < k.mTime))
-                bad = true;
-            if (readClamp && file.FieldReadC() == 'c')
-                k.mFlags |= KFCURVE_GENERIC_CLAMP;
+            // Order is checked against the last key that stays: a damaged key in between is
+            // removed later and must not let an earlier time through.
+            if (lastGood >= 0 && !(KeyGetPtr(lastGood)->mTime < k.mTime)) bad = true;
+            if (readClamp && file.FieldReadC() == 'c') k.mFlags |= KFCURVE_GENERIC_CLAMP;
             if (bad)
             {
                 k.mFlags |= kBadKey;
                 anyBad = true;
+            }
+            else
+            {
+                lastGood = i;
             }
             prevLetter = letter;
             prevOldForm = oldForm;
@@ -503,8 +501,7 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
 
         for (const char* name : {"Pre-Extrapolation", "Post-Extrapolation"})
         {
-            if (!file.FieldReadBegin(name))
-                continue;
+            if (!file.FieldReadBegin(name)) continue;
             if (file.FieldReadBlockBegin())
             {
                 int type = ExtrapolationType(file.FieldReadNamedC("Type", '0'));
@@ -535,12 +532,10 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
     {
         for (int i = mKeyCount - 1; i >= 0; --i)
         {
-            if (KeyGetPtr(i)->mFlags & kBadKey)
-                KeyRemove(i);
+            if (KeyGetPtr(i)->mFlags & kBadKey) KeyRemove(i);
         }
     }
-    if (version < 4000 && mKeyCount > 0)
-        ConvertLegacyKeys();
+    if (version < 4000 && mKeyCount > 0) ConvertLegacyKeys();
     ClearPendingEvents();
     CallbackEnable(true);
     return true;
@@ -553,8 +548,7 @@ void ZFCurve::ConvertLegacyKeys()
     const int n = mKeyCount;
     {
         ZFCurveKey& last = *KeyGetPtr(n - 1);
-        if (!IsCubic(last))
-            last.ResetWeightsAndVelocities();
+        if (!IsCubic(last)) last.ResetWeightsAndVelocities();
         last.mFlags = (last.mFlags & ~0x1E06) | 0x108;
     }
     for (int i = n - 1; i >= 1; --i)
@@ -563,8 +557,7 @@ void ZFCurve::ConvertLegacyKeys()
         ZFCurveKey& p = *KeyGetPtr(i - 1);
         if (IsCubic(k) && k.GetTangentMode() == KFCURVE_TANGEANT_USER)
         {
-            if (IsCubicTcb(p))
-                SetTangentBits(k, 0x1F00, KFCURVE_TANGEANT_BREAK);
+            if (IsCubicTcb(p)) SetTangentBits(k, 0x1F00, KFCURVE_TANGEANT_BREAK);
         }
         else if (IsLinear(k) && IsCubicTcb(p))
         {
@@ -579,7 +572,7 @@ void ZFCurve::ConvertLegacyKeys()
             float d = 0.0f;
             if (i == n - 2)
                 d = static_cast<float>((KeyGetPtr(i + 1)->mValue - k.mValue) /
-                                       Seconds(Ticks(KeyGetPtr(i + 1)->mTime) - Ticks(k.mTime)));
+                                       SecondsBetween(Ticks(k.mTime), Ticks(KeyGetPtr(i + 1)->mTime)));
             else if (i < n - 1)
                 d = KeyGetRightDerivative(i + 1);
             if (IsCubicUserOrBreak(p))
@@ -629,8 +622,7 @@ void ZFCurve::ConvertLegacyKeys()
     {
         ZFCurveKey& p = *KeyGetPtr(i - 1);
         ZFCurveKey& k = *KeyGetPtr(i);
-        if (!IsCubicTcb(k) || !IsCubicUserOrBreak(p))
-            continue;
+        if (!IsCubicTcb(k) || !IsCubicUserOrBreak(p)) continue;
         float right = KeyGetRightDerivative(i);
         float left = 0.0f;
         if (i + 1 < n)
@@ -643,7 +635,7 @@ void ZFCurve::ConvertLegacyKeys()
             {
                 double t = k.mData0, c = k.mData1, b = k.GetDataFloat(2);
                 const ZFCurveKey& a = *KeyGetPtr(i + 1);
-                double dp = (a.mValue - k.mValue) / Seconds(Ticks(a.mTime) - Ticks(k.mTime));
+                double dp = (a.mValue - k.mValue) / SecondsBetween(Ticks(k.mTime), Ticks(a.mTime));
                 if (i + 1 == n - 1)
                 {
                     left = static_cast<float>(dp * (1 + b) * (1 - c) * (1 - t));
@@ -651,8 +643,9 @@ void ZFCurve::ConvertLegacyKeys()
                 else
                 {
                     const ZFCurveKey& z = *KeyGetPtr(i + 2);
-                    double dn = (z.mValue - a.mValue) / Seconds(Ticks(z.mTime) - Ticks(a.mTime));
-                    left = static_cast<float>(((1 + b) * (1 - c) * dp + (1 - b) * (1 + c) * dn) * (1 - t) * 0.5);
+                    double dn = (z.mValue - a.mValue) / SecondsBetween(Ticks(a.mTime), Ticks(z.mTime));
+                    left =
+                        static_cast<float>(((1 + b) * (1 - c) * dp + (1 - b) * (1 + c) * dn) * (1 - t) * 0.5);
                 }
             }
         }

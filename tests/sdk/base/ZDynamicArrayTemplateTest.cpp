@@ -13,7 +13,10 @@ using vyxtest::CountingHooks;
 
 namespace
 {
-std::vector<int> Items(const ZDynamicArrayTemplate<int>& a) { return std::vector<int>(a.begin(), a.end()); }
+std::vector<int> Items(const ZDynamicArrayTemplate<int>& a)
+{
+    return std::vector<int>(a.begin(), a.end());
+}
 
 ZDynamicArrayTemplate<int> Make(std::initializer_list<int> values, int blockSize = 16)
 {
@@ -75,18 +78,20 @@ TEST(ZDynamicArrayTemplate, InsertAndRemove)
     EXPECT_EQ(a.RemoveAt(0), 5);
     EXPECT_EQ(Items(a), (std::vector<int>{1, 5, 2, 3, 9}));
     EXPECT_EQ(a.RemoveAt(4), 4);
-    EXPECT_EQ(a.RemoveAt(4), 4);  // outside the items: nothing removed
+    EXPECT_EQ(a.RemoveAt(4), 4); // outside the items: nothing removed
     EXPECT_EQ(a.RemoveAt(-1), 4);
     EXPECT_EQ(Items(a), (std::vector<int>{1, 5, 2, 3}));
     EXPECT_EQ(a.TakeAt(1), 5);
     EXPECT_EQ(a.TakeLast(), 3);
     EXPECT_EQ(Items(a), (std::vector<int>{1, 2}));
+    EXPECT_EQ(a.RemoveLast(), 1);
+    EXPECT_EQ(Items(a), (std::vector<int>{1}));
 }
 
 TEST(ZDynamicArrayTemplate, GrowZeroFillsIncludingStaleBytes)
 {
     ZDynamicArrayTemplate<int> a = Make({1, 2, 3, 4, 5});
-    a.SetCount(2);  // keeps the buffer, with 3, 4, 5 still behind the count
+    a.SetCount(2); // keeps the buffer, with 3, 4, 5 still behind the count
     EXPECT_EQ(a.GetCapacity(), 16);
     EXPECT_EQ(a.Grow(3), 3);
     EXPECT_EQ(Items(a), (std::vector<int>{1, 2, 0, 0, 0}));
@@ -107,16 +112,16 @@ TEST(ZDynamicArrayTemplate, ResizeAndSetCapacity)
     ZDynamicArrayTemplate<int> a = Make({1, 2, 3, 4, 5}, 4);
     EXPECT_EQ(a.GetAllocatedBlocks(), 2);
     EXPECT_EQ(a.SetCount(1), 1);
-    EXPECT_EQ(a.GetAllocatedBlocks(), 2);  // SetCount keeps the buffer
+    EXPECT_EQ(a.GetAllocatedBlocks(), 2); // SetCount keeps the buffer
     EXPECT_EQ(a.Resize(1), 1);
-    EXPECT_EQ(a.GetAllocatedBlocks(), 1);  // Resize shrinks it to one block
-    EXPECT_EQ(a.Resize(3), 3);             // within the block: the new items read as zero
+    EXPECT_EQ(a.GetAllocatedBlocks(), 1); // Resize shrinks it to one block
+    EXPECT_EQ(a.Resize(3), 3);            // within the block: the new items read as zero
     EXPECT_EQ(Items(a), (std::vector<int>{1, 0, 0}));
     EXPECT_EQ(a.Resize(9), 9);
     EXPECT_EQ(a.GetAllocatedBlocks(), 3);
     EXPECT_EQ(Items(a), (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(a.Resize(0), 0);
-    EXPECT_EQ(a.GetAllocatedBlocks(), 1);  // at least one block
+    EXPECT_EQ(a.GetAllocatedBlocks(), 1); // at least one block
     EXPECT_EQ(a.Resize(-1), -1);
 
     ZDynamicArrayTemplate<int> b = Make({1, 2, 3, 4, 5, 6}, 4);
@@ -167,7 +172,7 @@ TEST(ZDynamicArrayTemplate, AppendingArrays)
     ZDynamicArrayTemplate<int> b = Make({2, 3, 3, 4});
     CountingHooks::Reset();
     EXPECT_EQ(a.AppendArray(b), 4);
-    EXPECT_EQ(CountingHooks::Allocations(), 0);  // fits the first block
+    EXPECT_EQ(CountingHooks::Allocations(), 0); // fits the first block
     EXPECT_EQ(Items(a), (std::vector<int>{1, 2, 2, 3, 3, 4}));
     EXPECT_EQ(a.AppendArray(ZDynamicArrayTemplate<int>()), 0);
     EXPECT_EQ(a.AppendArray(a), 6);
@@ -195,7 +200,7 @@ TEST(ZDynamicArrayTemplate, CopyAndAssignTakeTheSourceBlockSize)
     EXPECT_EQ(copy.GetCount(), 300);
     copy[0] = -1;
     EXPECT_EQ(big[0], 0);
-    target = target;  // self-assignment keeps the items
+    target = target; // self-assignment keeps the items
     EXPECT_EQ(target.GetCount(), 300);
     ZDynamicArrayTemplate<int> moved(static_cast<ZDynamicArrayTemplate<int>&&>(copy));
     EXPECT_EQ(moved.GetCount(), 300);
@@ -232,7 +237,7 @@ TEST(ZDynamicArrayTemplate, FailedGrowthLeavesTheArrayUnchanged)
     int resize = a.Resize(40);
     ZInstallAllocator(&old);
     EXPECT_EQ(grow, -1);
-    EXPECT_EQ(insert, 0);  // fitted the existing block
+    EXPECT_EQ(insert, 0); // fitted the existing block
     EXPECT_EQ(add, -1);
     EXPECT_EQ(resize, -1);
     EXPECT_EQ(a.GetCount(), 16);
@@ -256,6 +261,13 @@ TEST(ZDynamicArrayTemplate, UntypedLayerWorksOnRawRecords)
     raw.Clear();
     EXPECT_EQ(raw.GetBuffer(), nullptr);
     EXPECT_EQ(raw.InsertAt(0, &r), 0);
+    // The typed layer serves records without an equality of their own, too.
+    ZDynamicArrayTemplate<Record40> typed;
+    EXPECT_EQ(typed.GetItemSize(), 40);
+    typed.Add(r);
+    typed.Grow(1);
+    EXPECT_EQ(typed.GetAt(0).values[4], 5);
+    EXPECT_EQ(typed.GetLast().values[4], 0);
 }
 
 TEST(ZDynamicArrayTemplate, PointerItemsArePointerSized)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 using namespace vyxplugins_200602_ZBaselib;
@@ -12,7 +14,10 @@ using vyxtest::CountingHooks;
 
 namespace
 {
-void* P(uintptr_t v) { return reinterpret_cast<void*>(v); }
+void* P(uintptr_t v)
+{
+    return reinterpret_cast<void*>(v);
+}
 
 std::vector<std::string> Names(const ZNamePointerMap& map)
 {
@@ -48,7 +53,7 @@ TEST(ZNamePointerMap, LookupWithAndWithoutExactMode)
         bool found;
     };
     const Case cases[] = {
-        {false, "Model", true}, {false, "model", true}, {false, "MODEL", true},  {false, "Mode", false},
+        {false, "Model", true}, {false, "model", true}, {false, "MODEL", true}, {false, "Mode", false},
         {true, "Model", true},  {true, "model", false}, {true, "MODEL", false}, {true, "Models", false},
     };
     for (const Case& c : cases)
@@ -122,7 +127,7 @@ TEST(ZNamePointerMap, EmptyMapAndClear)
         map.mExact = true;
         for (int i = 0; i < 25; ++i)
             map.Add(("n" + std::to_string(i)).c_str(), P(1));
-        EXPECT_EQ(CountingHooks::sReallocs, 2);  // blocks of 20 pairs
+        EXPECT_EQ(CountingHooks::sReallocs, 2); // blocks of 20 pairs
         map.Clear();
         EXPECT_EQ(map.GetCount(), 0);
         EXPECT_TRUE(map.mExact);
@@ -154,7 +159,7 @@ TEST(ZSortedKeyValueSet, KeysArePointerSizedAndUnsigned)
     set.Add(2147483648u, 30);
     set.Add(UINTPTR_MAX, 40);
     EXPECT_EQ(set.Find(1), 20u);
-    EXPECT_EQ(set.Find(big + 1), 10u);  // does not collide with key 1
+    EXPECT_EQ(set.Find(big + 1), 10u); // does not collide with key 1
     EXPECT_EQ(set.Find(2147483648u), 30u);
     EXPECT_EQ(set.Find(UINTPTR_MAX), 40u);
     int index = 0;
@@ -180,7 +185,7 @@ TEST(ZSortedKeyValueSet, InvertRemoveAndSetValue)
     EXPECT_FALSE(values.RemoveValue(7));
     EXPECT_TRUE(values.SetValue(4, 0));
     EXPECT_FALSE(values.SetValue(9, 1));
-    EXPECT_TRUE(values.Remove(4));  // a zero value does not hide the pair
+    EXPECT_TRUE(values.Remove(4)); // a zero value does not hide the pair
     EXPECT_FALSE(values.Remove(4));
     EXPECT_FALSE(values.RemoveAt(1));
     EXPECT_TRUE(values.RemoveAt(0));
@@ -211,12 +216,13 @@ TEST(ZSortedKeyValueSet, CopiesTakeBlockSizeAndSortedPairs)
     CountingHooks::Reset();
     b.Add(50, 1);
     b.Add(60, 1);
-    b.Add(70, 1);  // 4 + 3 pairs: the copy grew in blocks of 3
+    b.Add(70, 1); // 4 + 3 pairs: the copy grew in blocks of 3
     EXPECT_EQ(CountingHooks::sReallocs, 1);
     ZSortedKeyValueSet c;
     c.Add(1, 1);
     c = a;
-    EXPECT_EQ(Pairs(c), (std::vector<std::pair<uintptr_t, uintptr_t>>{{10, 20}, {20, 40}, {30, 60}, {40, 80}}));
+    EXPECT_EQ(Pairs(c),
+              (std::vector<std::pair<uintptr_t, uintptr_t>>{{10, 20}, {20, 40}, {30, 60}, {40, 80}}));
     c = c;
     EXPECT_EQ(c.GetCount(), 4);
     c.Clear();
@@ -247,11 +253,76 @@ TEST(ZNamePointerMap, LargeMapsFindEveryNameInBothModes)
         EXPECT_EQ(map.Find("Node_1000"), nullptr);
     }
     // Removals and additions between lookups keep the index in step.
-    EXPECT_TRUE(map.Remove("node_500"));
-    EXPECT_EQ(map.Find("Node_500"), nullptr);
-    EXPECT_EQ(map.Find("Node_501"), P(502));
+    for (int i = 0; i < n; i += 3)
+        EXPECT_TRUE(map.Remove(("node_" + std::to_string(i)).c_str())) << i;
+    for (int i = 0; i < n; ++i)
+    {
+        std::string name = "Node_" + std::to_string(i);
+        int index = -1;
+        void* value = map.Find(name.c_str(), &index);
+        if (i % 3 == 0)
+        {
+            EXPECT_EQ(value, nullptr) << name;
+            continue;
+        }
+        EXPECT_EQ(value, P(static_cast<uintptr_t>(i + 1))) << name;
+        const char* stored = nullptr;
+        map.GetAt(index, &stored);
+        EXPECT_STREQ(stored, name.c_str());
+    }
     map.Add("late", P(7));
     EXPECT_EQ(map.Find("LATE"), P(7));
-    EXPECT_EQ(map.Find("Node_999"), P(1000));
-    EXPECT_EQ(map.GetCount(), n);
+    EXPECT_EQ(map.Find("Node_998"), P(999));
+    EXPECT_EQ(map.GetCount(), n - (n + 2) / 3 + 1);
+}
+
+TEST(ZNamePointerMap, LargeMapsSortInTheComparisonsOrder)
+{
+    // Names with a shared prefix, prefixes of each other, mixed case, bytes above 127 and the
+    // empty name: the sorted positions must follow strcasecmp, or strcmp in exact mode.
+    const char alphabet[] = {'a', 'A', 'b', 'B', 'z', '_', '0', '\xE9', '\x7F'};
+    std::vector<std::string> names;
+    unsigned x = 7;
+    for (int i = 0; i < 700; ++i)
+    {
+        std::string name = i % 3 ? "Shared::" : "shared::";
+        x = x * 1103515245u + 12345u;
+        int length = static_cast<int>((x >> 16) % 13);
+        for (int k = 0; k < length; ++k)
+        {
+            x = x * 1103515245u + 12345u;
+            name += alphabet[(x >> 16) % sizeof(alphabet)];
+        }
+        names.push_back(name);
+    }
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        bool exact = pass % 2;
+        if (pass == 2) names.push_back(""); // no shared prefix any more
+        ZNamePointerMap map;
+        map.mExact = exact;
+        for (size_t i = 0; i < names.size(); ++i)
+            map.Add(names[i].c_str(), P(i + 1));
+        const char* previous = nullptr;
+        for (int i = 0; i < map.GetCount(); ++i)
+        {
+            const char* name = nullptr;
+            map.GetAt(i, &name);
+            if (previous)
+            {
+                int order = exact ? strcmp(previous, name) : strcasecmp(previous, name);
+                ASSERT_LE(order, 0) << i << " exact " << exact;
+            }
+            previous = name;
+        }
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            int index = -1;
+            void* value = map.Find(names[i].c_str(), &index);
+            ASSERT_NE(value, nullptr) << names[i];
+            const char* stored = nullptr;
+            map.GetAt(index, &stored);
+            EXPECT_EQ(exact ? strcmp(stored, names[i].c_str()) : strcasecmp(stored, names[i].c_str()), 0);
+        }
+    }
 }

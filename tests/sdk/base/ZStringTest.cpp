@@ -10,8 +10,14 @@ using vyxtest::CountingHooks;
 
 namespace
 {
-std::string Text(const ZString& s) { return std::string(s.Buffer(), static_cast<size_t>(s.GetLen())); }
-ZString Invalid() { return ZString(static_cast<const char*>(nullptr)); }
+std::string Text(const ZString& s)
+{
+    return std::string(s.Buffer(), static_cast<size_t>(s.GetLen()));
+}
+ZString Invalid()
+{
+    return ZString(static_cast<const char*>(nullptr));
+}
 } // namespace
 
 TEST(ZString, DefaultIsValidAndEmpty)
@@ -67,8 +73,7 @@ TEST(ZString, ShortTextsStayInlineLongOnesTakeOneExactBlock)
 TEST(ZString, FailedAllocationLeavesTheInvalidString)
 {
     static const ZAllocatorRecord failing{nullptr, [](size_t) -> void* { return nullptr; },
-                                          ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc,
-                                          ZMemoryHooks::mFree};
+                                          ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc, ZMemoryHooks::mFree};
     ZAllocatorRecord old{nullptr, ZMemoryHooks::mMalloc, ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc,
                          ZMemoryHooks::mFree};
     ZInstallAllocator(&failing);
@@ -181,7 +186,7 @@ TEST(ZString, LargeNumberTextsAreNotCut)
     EXPECT_EQ(Text(s).substr(0, 4), "1000");
     EXPECT_EQ(Text(s).substr(static_cast<size_t>(s.GetLen()) - 7), ".000000");
     ZString t("v=");
-    t += -0x1p200;  // 1.6e60: 61 digits
+    t += -0x1p200; // 1.6e60: 61 digits
     EXPECT_EQ(t.GetLen(), 2 + 62 + 7);
 }
 
@@ -280,7 +285,7 @@ TEST(ZString, Comparison)
     EXPECT_EQ(ZString("\xE9").Compare("z"), 1);
     EXPECT_EQ(ZString("Model").CompareNoCase("model"), 0);
     EXPECT_EQ(ZString("a").CompareNoCase("B"), -1);
-    EXPECT_EQ(ZString("_").CompareNoCase("a"), 1);  // upper-cased: '_' (0x5F) above 'A'
+    EXPECT_EQ(ZString("_").CompareNoCase("a"), 1); // upper-cased: '_' (0x5F) above 'A'
     EXPECT_TRUE(ZString("x") == "x");
     EXPECT_TRUE(ZString("x") != ZString("y"));
     EXPECT_TRUE(ZString("a") < "b");
@@ -345,12 +350,9 @@ TEST(ZString, FindAndReplace)
         const char* after;
     };
     const Case cases[] = {
-        {"abc", "b", "xyz", 0, true, "axyzc"},
-        {"abc", "q", "xyz", 0, false, "abc"},
-        {"abab", "ab", "", 1, true, "ab"},
-        {"abc", "b", "x", 2, false, "abc"},
-        {"abc", "", "x", 0, false, "abc"},
-        {"abc", nullptr, "x", 0, false, "abc"},
+        {"abc", "b", "xyz", 0, true, "axyzc"}, {"abc", "q", "xyz", 0, false, "abc"},
+        {"abab", "ab", "", 1, true, "ab"},     {"abc", "b", "x", 2, false, "abc"},
+        {"abc", "", "x", 0, false, "abc"},     {"abc", nullptr, "x", 0, false, "abc"},
         {"abc", "abc", "", 0, true, ""},
     };
     for (const Case& c : cases)
@@ -396,7 +398,7 @@ TEST(ZString, Utf8ToAscii)
         {"abc", 10, "abc", 3},
         {"a\xC3\xA9z", 10, "a?z", 3},
         {"\xE2\x82\xAC!", 10, "?!", 2},
-        {"\x80x", 10, "\x80x", 2},  // a continuation byte without a lead is copied
+        {"\x80x", 10, "\x80x", 2}, // a continuation byte without a lead is copied
         {"abcdef", 4, "abc", 3},
         {"abc", 1, "", 0},
     };
@@ -418,7 +420,7 @@ TEST(ZString, OptionalStringsByPointer)
     CountingHooks hooks;
     ZString* p = ZStringPtrEnsure(nullptr);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(CountingHooks::Allocations(), 1);  // the object itself comes from the hooks
+    EXPECT_EQ(CountingHooks::Allocations(), 1); // the object itself comes from the hooks
     EXPECT_EQ(ZStringPtrEnsure(p), p);
     EXPECT_EQ(ZStringPtrReleaseIfEmpty(p), nullptr);
     EXPECT_EQ(CountingHooks::sFrees, 1);

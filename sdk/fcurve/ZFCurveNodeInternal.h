@@ -73,10 +73,17 @@ inline int* ZFCurveNodeNextHint(int*& hints)
     return hints ? hints++ : nullptr;
 }
 
-// Largest number of values a node evaluates to (tree of curves plus a quaternion's spare).
+// Room for the values of a node or of any following member of its chain (members read from a
+// file need not have the first member's shape), plus a quaternion's spare.
 inline int ZFCurveNodeValueCapacity(const ZFCurveNode* node)
 {
-    return node->GetChannelCount() + 4;
+    int largest = 0;
+    for (const ZFCurveNode* m = node; m; m = m->GetNextLayer())
+    {
+        const int count = m->GetChannelCount();
+        if (count > largest) largest = count;
+    }
+    return largest + 4;
 }
 
 } // namespace vyxplugins_200602_ZFCurve

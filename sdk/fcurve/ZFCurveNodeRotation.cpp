@@ -552,7 +552,10 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
     clone->SetMultiLayer(false);
     clone->CreateMissingCurves();
     const int channels = clone->GetChannelCount();
-    ZFCurveNodeValues values(channels + 4), total(channels + 4);
+    const int referenceRoom = reference ? ZFCurveNodeValueCapacity(reference) : 0;
+    ZFCurveNodeValues values(ZFCurveNodeValueCapacity(node) > channels + 4 ? ZFCurveNodeValueCapacity(node)
+                                                                           : channels + 4),
+        total(referenceRoom > channels + 4 ? referenceRoom : channels + 4);
     if (!values.IsValid() || !total.IsValid())
     {
         delete clone;
@@ -582,7 +585,7 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
             count = EvaluateLayerStack(node, values.Data(), at, nullptr, 0);
         else
         {
-            for (int i = 0; i < channels + 4; ++i)
+            for (int i = 0; i < total.GetCount(); ++i)
                 total[i] = 0.0;
             reference->EvaluateLayered(total.Data(), at, nullptr, false);
             count = LayerValueFromStack(node, values.Data(), total.Data(), at, below.Data(), below.GetCount(),

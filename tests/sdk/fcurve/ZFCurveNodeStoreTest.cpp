@@ -411,3 +411,50 @@ TEST(ChannelStorageVersions, ScalingLosesItsLayerTypeInSectionsOfVersion4000)
     }
     delete node;
 }
+
+TEST(ChannelStorageHostile, ALayerWiderThanItsBaseIsEvaluatedAndMergedSafely)
+{
+    // The base has one channel; the file's layer brings forty.
+    MemoryFile mem(true);
+    ASSERT_TRUE(mem.Write(
+        [](ZVyx& f)
+        {
+            f.FieldWriteBegin("Channel");
+            f.FieldWriteS("Weight");
+            f.FieldWriteBlockBegin();
+            f.FieldWriteNamedD("Default", 1.0);
+            f.FieldWriteNamedI("LayerType", KFCL_ADD);
+            f.FieldWriteBegin("LayerChannel");
+            f.FieldWriteS("Weight");
+            f.FieldWriteBlockBegin();
+            f.FieldWriteNamedI("LayerID", 1);
+            for (int i = 0; i < 40; ++i)
+            {
+                f.FieldWriteBegin("Channel");
+                f.FieldWriteS(("C" + std::to_string(i)).c_str());
+                f.FieldWriteBlockBegin();
+                f.FieldWriteNamedD("Default", 2.0);
+                f.FieldWriteNamedI("LayerID", 1);
+                f.FieldWriteBlockEnd();
+                f.FieldWriteEnd();
+            }
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }));
+    ZVyx file;
+    ASSERT_TRUE(mem.Open(file));
+    ZFCurveNode* node = ZFCurveNode::ReadTopChannel(file, false, false);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetNextLayer(), nullptr);
+    EXPECT_EQ(node->GetNextLayer()->GetCount(), 40);
+    double total[4] = {};
+    double v = 0;
+    node->EvaluateLayered(&v, Sec(0), nullptr, false);
+    EXPECT_EQ(EvaluateLayerStack(node, total, Sec(0)), 1);
+    node->LayerValueForTotal(total, &v, Sec(0), 1);
+    EXPECT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0, KFCURVENODE_MERGE_REPLACE_TARGET, Sec(0), Sec(0.1),
+                                         ZTime(1539538600), nullptr, nullptr, true));
+    delete node;
+}

@@ -235,6 +235,8 @@ public:
     int GetCurves(vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZFCurve*>& curves) const;
     // Number of values the tree's curves hold.
     int GetChannelCount() const;
+    // Number of values Evaluate writes for this node (a quaternion node gives three angles).
+    int GetEvaluatedValueCount() const { return OutputCount(); }
 
     // ---- flags and links ----
     int GetFlags() const { return mFlags; }

@@ -205,6 +205,8 @@ TEST(ZFCurveNodeLayers, QuaternionLayersOutputEulerAngles)
     EXPECT_DOUBLE_EQ(identity[3], 1.0);
     member->SetDefaultValues(layer);
     double v[4] = {0, 0, 0, 99};
+    EXPECT_EQ(node->GetEvaluatedValueCount(), 3);
+    EXPECT_EQ(node->GetChannelCount(), 4);
     EXPECT_EQ(node->EvaluateLayered(v, Sec(0), nullptr, false), v + 3);
     EXPECT_EQ(v[3], 99);
     double product[4], expected[3];

@@ -1,0 +1,393 @@
+#pragma once
+// A function curve: keys in blocks of 25, extrapolation, evaluation, tangent editing,
+// key-change batches with callbacks, and storage in VYX files.
+#include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZMemoryHooks.h"
+#include "sdk/fcurve/ZFCurveKey.h"
+
+#include <cstdint>
+
+namespace vyxplugins_200602
+{
+class ZVyx;
+}
+
+namespace vyxplugins_200602_ZFCurve
+{
+class ZFCurve;
+
+// Extrapolation types before the first and after the last key.
+enum : int
+{
+    KFCURVE_EXTRAPOLATION_CONST = 1,
+    KFCURVE_EXTRAPOLATION_REPETITION = 2,
+    KFCURVE_EXTRAPOLATION_MIRROR_REPETITION = 3,
+    KFCURVE_EXTRAPOLATION_KEEP_SLOPE = 4,
+};
+
+// Event bits passed to curve callbacks.
+enum : int
+{
+    KFCURVEEVENT_NONE = 0,
+    KFCURVEEVENT_CANDIDATE = 0x0001, // default value changed
+    KFCURVEEVENT_UNUSED1 = 0x0002,
+    KFCURVEEVENT_SELECTION = 0x0100,
+    KFCURVEEVENT_DESTROY = 0x0200,
+    KFCURVEEVENT_KEY = 0x0010,
+    KFCURVEEVENT_KEYADD = 0x0800 | KFCURVEEVENT_KEY,
+    KFCURVEEVENT_KEYREMOVE = 0x1000 | KFCURVEEVENT_KEY,
+    KFCURVEEVENT_EDITVALUE = 0x2000 | KFCURVEEVENT_KEY,
+    KFCURVEEVENT_EDITTIME = 0x4000 | KFCURVEEVENT_KEY,
+    KFCURVEEVENT_EDITOTHER = 0x8000 | KFCURVEEVENT_KEY,
+    KFCURVEEVENT_KEYREPLACE = KFCURVEEVENT_EDITVALUE | KFCURVEEVENT_EDITTIME | KFCURVEEVENT_EDITOTHER,
+};
+
+// Modes of KeyAddFromCache.
+enum : int
+{
+    KFCURVE_SETKEY_PLAIN = 0,
+    KFCURVE_SETKEY_STEP_TENSION = 0x100000,
+    KFCURVE_SETKEY_STEP_CONTINUITY = 0x200000,
+    KFCURVE_SETKEY_KEEP_SHAPE = 0x400000,
+};
+
+// The infinite span bounds: as span arguments they mean "from the first key" and "to the last key".
+constexpr int64_t KTIME_MINUS_INFINITE = INT64_MIN + 1;
+constexpr int64_t KTIME_INFINITE = INT64_MAX;
+
+// What callbacks receive: the events recorded since the last send.
+struct ZFCurveEvent
+{
+    int mEventType = 0;
+    int mKeyIndexStart = -1;
+    int mKeyIndexStop = -1;
+    int mEventCount = 0;
+
+    void Clear()
+    {
+        mEventType = 0;
+        mKeyIndexStart = -1;
+        mKeyIndexStop = -1;
+        mEventCount = 0;
+    }
+};
+
+using ZFCurveCallback = void (*)(ZFCurve* curve, ZFCurveEvent* event, void* userData);
+
+// One side of a key: what key removal and moves save and re-apply.
+struct ZFCurveTangentInfo
+{
+    float mDerivative = 0.0f;
+    float mWeight = KFCURVE_DEFAULT_WEIGHT_FLOAT;
+    bool mWeighted = false;
+    float mVelocity = 0.0f;
+    bool mHasVelocity = false;
+    float mAuto = 0.0f;
+};
+
+// A tangent handle as a point.
+struct ZFCurvePoint
+{
+    float mX = 0.0f;
+    float mY = 0.0f;
+
+    ZFCurvePoint operator*(float s) const { return {mX * s, mY * s}; }
+    ZFCurvePoint operator+(const ZFCurvePoint& o) const { return {mX + o.mX, mY + o.mY}; }
+    ZFCurvePoint operator-(const ZFCurvePoint& o) const { return {mX - o.mX, mY - o.mY}; }
+    ZFCurvePoint& operator*=(float s)
+    {
+        mX *= s;
+        mY *= s;
+        return *this;
+    }
+    ZFCurvePoint& operator+=(const ZFCurvePoint& o)
+    {
+        mX += o.mX;
+        mY += o.mY;
+        return *this;
+    }
+    ZFCurvePoint& operator-=(const ZFCurvePoint& o)
+    {
+        mX -= o.mX;
+        mY -= o.mY;
+        return *this;
+    }
+};
+
+// |a - b| <= tolerance.
+inline bool ZFCurveFloatEqual(double a, double b, double tolerance)
+{
+    double d = a - b;
+    return (d < 0 ? -d : d) <= tolerance;
+}
+
+class ZFCurve : public vyxplugins_200602_ZBaselib::ZHookAllocated
+{
+public:
+    static constexpr int KEY_BLOCK_COUNT = 25;
+    static constexpr int KEY_BLOCK_SIZE = 1024; // bytes per block of 25 keys
+    static constexpr int KEY_TABLE_STEP = 64;   // table entries per step (1600 keys)
+
+    ZFCurve();
+    virtual ~ZFCurve();
+    ZFCurve(const ZFCurve&) = delete;
+    ZFCurve& operator=(const ZFCurve&) = delete;
+
+    static ZFCurve* Create();
+    static void Destroy(ZFCurve* curve);
+
+    // Copies another curve's settings and, with keys, its keys.
+    void CopyFrom(const ZFCurve& source, bool withKeys = true);
+    // A new curve holding this one's keys within [start, stop] (the infinite span: all keys).
+    ZFCurve* Copy(ZTime start = ZTime(KTIME_MINUS_INFINITE), ZTime stop = ZTime(KTIME_INFINITE)) const;
+
+    // Curve-level values.
+    float GetValue() const { return mDefaultValue; }
+    void SetValue(float value);
+    const float* GetColor() const { return mColor; }
+    void SetColor(const float* rgb);
+    int GetPreExtrapolation() const { return mPreExtrapolation; }
+    void SetPreExtrapolation(int type);
+    int GetPreExtrapolationCount() const { return mPreExtrapolationCount; }
+    void SetPreExtrapolationCount(int count);
+    int GetPostExtrapolation() const { return mPostExtrapolation; }
+    void SetPostExtrapolation(int type);
+    int GetPostExtrapolationCount() const { return mPostExtrapolationCount; }
+    void SetPostExtrapolationCount(int count);
+    int GetTag() const { return mTag; }
+    void SetTag(int tag) { mTag = tag; }
+    static int GetAllocatedBytes();
+    int GetChangeCount() const { return mChangeCount; }
+    int GetChangeCountLow() const { return mChangeCount & 0xFFFF; }
+
+    // Key storage.
+    int KeyGetCount() const { return mKeyCount; }
+    ZFCurveKey* KeyGetPtr(int index) const
+    {
+        return mBlocks[index / KEY_BLOCK_COUNT] + (index % KEY_BLOCK_COUNT);
+    }
+    ZFCurveKey KeyGet(int index) const { return *KeyGetPtr(index); }
+    // Makes room for count keys; false when the memory could not be had.
+    bool ResizeKeyBuffer(int count);
+    void KeyShrink();
+    void KeyClear();
+    bool IsKeyStorageValid() const;
+
+    // Batches and callbacks.
+    bool KeyModifyBegin();
+    void KeyModifyEnd();
+    bool KeyBulkBegin(int count);
+    void KeyBulkEnd(int count);
+    void CallbackRegister(ZFCurveCallback callback, void* userData);
+    void CallbackUnregister(ZFCurveCallback callback, void* userData);
+    void CallbackEnable(bool enable);
+    bool IsCallbackEnabled() const { return mCallbackEnabled; }
+    void EventEnable(bool enable) { mEventEnabled = enable; }
+    bool IsEventEnabled() const { return mEventEnabled; }
+    int CallbackAddEvent(int eventBits, int keyIndex);
+    void ClearPendingEvents() { mPendingEvent.Clear(); }
+    const ZFCurveEvent& GetPendingEvents() const { return mPendingEvent; }
+
+    // Adding, replacing, removing keys.
+    int KeyAdd(ZTime time, const ZFCurveKey& key, int* lastIndex = nullptr);
+    int KeyAdd(ZTime time, const ZFCurve& source, int sourceIndex, int* lastIndex = nullptr);
+    bool KeyReplace(int index, const ZFCurveKey& key);
+    bool KeyReplace(int index, const ZFCurve& source, int sourceIndex);
+    void KeySet(int index, ZTime time, float value, int interpolation = KFCURVE_INTERPOLATION_CUBIC,
+                int tangentMode = KFCURVE_TANGEANT_AUTO, float data0 = 0.0f, float data1 = 0.0f,
+                int weightMode = KFCURVE_WEIGHTED_NONE, float rightWeight = KFCURVE_DEFAULT_WEIGHT_FLOAT,
+                float nextLeftWeight = KFCURVE_DEFAULT_WEIGHT_FLOAT, float rightVelocity = 0.0f,
+                float nextLeftVelocity = 0.0f);
+    void KeySetTCB(int index, ZTime time, float value, float tension = 0.0f, float continuity = 0.0f,
+                   float bias = 0.0f);
+    int KeyAppend(ZTime time, const ZFCurve& source, int sourceIndex);
+    // Appends a plain cubic auto key without event; -1 when out of memory.
+    int KeyAppendFast(ZTime time, float value);
+    bool KeyRemove(int index);
+    bool KeyRemove(int first, int last);
+    bool KeyRemoveSpan(ZTime start, ZTime stop);
+
+    // Per-key fields.
+    int KeyGetInterpolation(int index) const { return KeyGetPtr(index)->GetInterpolation(); }
+    void KeySetInterpolation(int index, int interpolation);
+    int KeyGetConstantMode(int index) const { return KeyGetPtr(index)->GetConstantMode(); }
+    void KeySetConstantMode(int index, int mode);
+    int KeyGetTangentMode(int index, bool includeClamp = false) const
+    {
+        return KeyGetPtr(index)->GetTangentMode(includeClamp);
+    }
+    void KeySetTangentMode(int index, int mode);
+    int KeyGetTangentWeightMode(int index) const { return KeyGetPtr(index)->GetTangentWeightMode(); }
+    void KeySetTangentWeightMode(int index, int bits, int mask = KFCURVE_WEIGHTED_ALL);
+    int KeyGetTangentVelocityMode(int index) const { return KeyGetPtr(index)->GetTangentVelocityMode(); }
+    void KeySetTangentVelocityMode(int index, int bits, int mask = KFCURVE_VELOCITY_ALL);
+    double KeyGetDataDouble(int index, int dataIndex) const { return KeyGetPtr(index)->GetDataDouble(dataIndex); }
+    void KeySetDataDouble(int index, int dataIndex, double value);
+    float KeyGetDataFloat(int index, int dataIndex) const { return KeyGetPtr(index)->GetDataFloat(dataIndex); }
+    void KeySetDataFloat(int index, int dataIndex, float value);
+    float KeyGetValue(int index) const { return KeyGetPtr(index)->mValue; }
+    void KeySetValue(int index, float value);
+    void KeyIncValue(int index, float delta);
+    void KeyMultValue(int index, float factor);
+    void KeyMultDerivative(int index, float factor);
+    ZTime KeyGetTime(int index) const { return KeyGetPtr(index)->mTime; }
+    void KeySetTime(int index, ZTime time);
+    void KeyIncTime(int index, ZTime delta);
+    bool KeyGetSelected(int index) const { return KeyGetPtr(index)->GetSelected(); }
+    void KeySetSelected(int index, bool selected);
+    bool KeyGetBreak(int index) const { return KeyGetPtr(index)->GetBreak(); }
+    void KeySetBreak(int index, bool on);
+    bool KeyGetMark(int index) const { return KeyGetPtr(index)->GetMark(); }
+    void KeySetMark(int index, bool on) { KeyGetPtr(index)->SetMark(on); }
+    int KeyGetStateBits(int index) const { return KeyGetPtr(index)->GetStateBits(); }
+    void KeySetStateBits(int index, int bits);
+
+    // Whole-curve key operations.
+    int KeyGetSelectionCount() const;
+    void KeySelectAll();
+    void KeyUnselectAll();
+    void KeyClearStateBits();
+    void KeySetValueAll(bool selectedOnly, float value);
+    void KeyMultValueAll(bool selectedOnly, float factor);
+    void ScaleValues(bool selectedOnly, float factor);
+    void KeyMultDerivativeAll(bool selectedOnly, float factor);
+
+    // Evaluation.
+    double KeyFind(ZTime time, int* lastIndex = nullptr) const;
+    double KeyFindWithExtrapolation(ZTime time, int* lastIndex = nullptr) const;
+    float EvaluateIndex(double index) const;
+    // The value at a time; computed in single precision, returned without loss as a double.
+    double Evaluate(ZTime time, int* lastIndex = nullptr) const;
+    double EvaluateCached(ZTime time, int* lastIndex = nullptr);
+    bool CacheClear();
+    bool CacheSet(ZTime time, double value);
+    bool CacheIsValid() const { return mCacheTime != KTIME_INFINITE; }
+    float CacheGetValue() const { return mCacheValue; }
+    ZTime CacheGetTime() const { return ZTime(mCacheTime); }
+    float EvaluateLeftDerivative(ZTime time, int* lastIndex = nullptr) const;
+    float EvaluateRightDerivative(ZTime time, int* lastIndex = nullptr) const;
+    int KeyGetExtremumTimes(int index, ZTime& first, ZTime& second) const;
+    int KeyGetExtremumValues(int index, float& first, float& second) const;
+    int KeyGetExtrema(int index, ZTime& firstTime, float& firstValue, ZTime& secondTime, float& secondValue) const;
+    void KeyGetPeriods(ZTime& average, ZTime& smallest, ZTime& largest) const;
+    ZTime KeyGetPeriods(bool* isUniform = nullptr, ZTime* average = nullptr, ZTime* largest = nullptr) const;
+    int KeyCheckUniform(ZTime& firstTime, ZTime& firstPeriod) const;
+    bool HasPlainAutoKeys() const;
+    bool KeyIsPlainAuto(int index) const;
+    int KeyGetCountAll() const;
+    int ExtendedKeyToKey(int extendedIndex, int* region = nullptr) const;
+    ZFCurveKey* ExtendedKeyGetPtr(int extendedIndex) const;
+    ZTime ExtendedKeyGetTime(int extendedIndex) const;
+
+    // Slopes and auto parameters.
+    float KeyGetRightDerivative(int index) const;
+    float KeyGetLeftDerivative(int index) const;
+    void KeySetRightDerivative(int index, float slope);
+    void KeySetLeftDerivative(int index, float slope);
+    float KeyGetRightAuto(int index, bool applyClamp = false) const;
+    float KeyGetLeftAuto(int index, bool applyClamp = false) const;
+    void KeySetRightAuto(int index, float parameter);
+    void KeySetLeftAuto(int index, float parameter);
+    void KeyIncRightDerivative(int index, float delta);
+    void KeyIncLeftDerivative(int index, float delta);
+    void KeyScaleDerivatives(int index, float factor);
+    void KeyGetFlatSides(int index, bool& leftFlat, bool& rightFlat) const;
+
+    // Weights, velocities, Bezier handles, side descriptions.
+    bool KeyIsRightWeighted(int index) const;
+    bool KeyIsLeftWeighted(int index) const;
+    float KeyGetRightWeight(int index) const;
+    float KeyGetLeftWeight(int index) const;
+    bool KeyHasRightVelocity(int index) const;
+    bool KeyHasLeftVelocity(int index) const;
+    float KeyGetRightVelocity(int index) const;
+    float KeyGetLeftVelocity(int index) const;
+    float KeyGetRightBezierTangent(int index) const;
+    float KeyGetLeftBezierTangent(int index) const;
+    void KeySetRightBezierTangent(int index, float value);
+    void KeySetLeftBezierTangent(int index, float value);
+    void KeySetRightTangentWeightMode(int index, bool weighted);
+    void KeySetLeftTangentWeightMode(int index, bool weighted);
+    void KeySetRightTangentWeight(int index, float weight);
+    void KeySetLeftTangentWeight(int index, float weight);
+    void KeySetRightTangentVelocityMode(int index, bool on);
+    void KeySetLeftTangentVelocityMode(int index, bool on);
+    void KeySetRightTangentVelocity(int index, float velocity);
+    void KeySetLeftTangentVelocity(int index, float velocity);
+    ZFCurveTangentInfo KeyGetRightTangentInfo(int index) const;
+    ZFCurveTangentInfo KeyGetLeftTangentInfo(int index) const;
+    void KeySetRightTangentInfo(int index, const ZFCurveTangentInfo& info, bool forceSlope = false);
+    void KeySetLeftTangentInfo(int index, const ZFCurveTangentInfo& info, bool forceSlope = false);
+    void KeySetInterpolationAll(bool selectedOnly, int interpolation);
+    void KeySetTangentModeAll(bool selectedOnly, int tangentMode);
+
+    // Key moving and splicing.
+    int KeyInsert(ZTime time, int* lastIndex = nullptr);
+    int KeyInsertKeepShape(ZTime time, int* lastIndex = nullptr);
+    bool KeyAddFromCache(int* lastIndex, int interpolation, int tangentMode, int mode, bool wholeKey,
+                         ZTime time = ZTime(KTIME_INFINITE), double tolerance = 0.0);
+    int KeyMove(int index, ZTime newTime);
+    void KeyOffset(bool selectedOnly, ZTime delta, float valueDelta);
+    int AppendCurve(const ZFCurve& source, ZTime time, const ZFCurveTangentInfo& firstLeft);
+    int AppendCurve(const ZFCurve& source, ZTime time, float leftSlope, bool weighted = false,
+                    float weight = KFCURVE_DEFAULT_WEIGHT_FLOAT);
+    void Replace(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan = true, bool fillWhenEmpty = false,
+                 ZTime offset = ZTime());
+    void ReplaceAndOffset(const ZFCurve& source, ZTime start, ZTime stop, float valueOffset, float restOffset,
+                          bool mirror, bool mirrorRest, bool keepSpan = true, bool fillWhenEmpty = false,
+                          ZTime offset = ZTime());
+    void ReplaceAndScale(const ZFCurve& source, ZTime start, ZTime stop, float startFactor, float endFactor,
+                         bool keepSpan = true, bool fillWhenEmpty = false, ZTime offset = ZTime());
+
+    // Storage in a VYX file.
+    bool Store(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false, bool withColor = false,
+               bool autoAsDerivatives = false) const;
+    bool Retrieve(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false, bool withColor = false);
+    bool RetrieveIfPresent(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false, bool withColor = false);
+    static ZFCurve* RetrieveCurve(vyxplugins_200602::ZVyx& file, ZFCurve* curve, bool onlyDefaults = false,
+                                  bool withColor = false);
+    static ZFCurve* CreateFromFile(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false,
+                                   bool withColor = false);
+
+    // The step by which key moves avoid occupied times (0.00001 s).
+    static ZTime GetMoveStep();
+
+private:
+    struct ReplaceOptions;
+
+    int* Hint(int* lastIndex) const { return lastIndex ? lastIndex : &mLastKeyHint; }
+    void InsertSlot(int position);
+    void RemoveSlots(int first, int count);
+    void FreeBlocks(int fromBlock);
+    float CubicSegment(int g, int h, float u) const;
+    float SegmentDerivative(int g, int h, double x) const;
+    void ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan, bool fillWhenEmpty,
+                     ZTime offset, const ReplaceOptions& options);
+    void ConvertLegacyKeys();
+    bool KeyAddFromCacheImpl(int* lastIndex, int interpolation, int tangentMode, int mode, bool wholeKey,
+                             ZTime time, double tolerance);
+
+    float mColor[3];
+    float mDefaultValue;
+    int mChangeCount;
+    bool mCallbackEnabled;
+    bool mEventEnabled;
+    int mKeyModifyDepth;
+    ZFCurveKey** mBlocks;
+    int mKeyCount;
+    int mKeyCapacity;
+    int mLastBlock;
+    int mPreExtrapolation;
+    int mPreExtrapolationCount;
+    int mPostExtrapolation;
+    int mPostExtrapolationCount;
+    int mTag;
+    mutable int mLastKeyHint;
+    int64_t mCacheTime;
+    float mCacheValue;
+    ZFCurveEvent mPendingEvent;
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZFCurveCallback> mCallbacks;
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<void*> mCallbackData;
+};
+
+} // namespace vyxplugins_200602_ZFCurve

@@ -1,0 +1,583 @@
+// Locating times among keys, extrapolation, segment interpolation, slopes at a time and a
+// few queries built on evaluation.
+#include "sdk/fcurve/ZFCurve.h"
+
+#include "sdk/fcurve/ZFCurveInternal.h"
+
+#include <cmath>
+
+namespace vyxplugins_200602_ZFCurve
+{
+using namespace detail;
+
+namespace
+{
+constexpr double kTwo63 = 9223372036854775808.0;
+
+double Clamp64(double v)
+{
+    if (v >= kTwo63)
+        return 9223372036854775807.0;
+    if (v < -kTwo63)
+        return -kTwo63;
+    return v;
+}
+} // namespace
+
+double ZFCurve::KeyFind(ZTime time, int* lastIndex) const
+{
+    const int n = mKeyCount;
+    if (n == 0)
+        return -1.0;
+    int* hint = Hint(lastIndex);
+    int s = *hint;
+    if (s < 0)
+        s = 0;
+    if (s > n - 1)
+        s = n - 1;
+    const int64_t t = Ticks(time);
+    int64_t ts = Ticks(KeyGetPtr(s)->mTime);
+    if (t >= ts)
+    {
+        if (t == ts)
+        {
+            *hint = s;
+            return s;
+        }
+        for (int j = s; j < n - 1; ++j)
+        {
+            int64_t tj1 = Ticks(KeyGetPtr(j + 1)->mTime);
+            if (t <= tj1)
+            {
+                int64_t tj = Ticks(KeyGetPtr(j)->mTime);
+                *hint = j;
+                double f = j + Seconds(t - tj) / Seconds(tj1 - tj);
+                return f < -0.5 ? -0.5 : f;
+            }
+        }
+        *hint = n;
+        return n - 0.5;
+    }
+    for (int j = s - 1; j >= 0; --j)
+    {
+        int64_t tj = Ticks(KeyGetPtr(j)->mTime);
+        if (t >= tj)
+        {
+            int64_t tj1 = Ticks(KeyGetPtr(j + 1)->mTime);
+            *hint = j;
+            return j + Seconds(t - tj) / Seconds(tj1 - tj);
+        }
+    }
+    *hint = 0;
+    return -0.5;
+}
+
+double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
+{
+    const int n = mKeyCount;
+    if (n == 0)
+        return -1.0;
+    const int64_t t = Ticks(time);
+    const int64_t t0 = Ticks(KeyGetPtr(0)->mTime);
+    const int64_t tn = Ticks(KeyGetPtr(n - 1)->mTime);
+    const int64_t span = tn - t0;
+    if (t < t0)
+    {
+        if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_CONST || span <= 0)
+        {
+            if (lastIndex)
+                *lastIndex = 0;
+            return 0.0;
+        }
+        double count = static_cast<double>(static_cast<uint32_t>(mPreExtrapolationCount));
+        double limit = static_cast<double>(t0) - count * static_cast<double>(span);
+        if (limit < -kTwo63)
+        {
+            double q = std::trunc((-kTwo63 - static_cast<double>(t0)) / static_cast<double>(span));
+            limit = static_cast<double>(t0) + (q + 1.0) * static_cast<double>(span);
+        }
+        if (static_cast<double>(t) <= limit)
+        {
+            if (lastIndex)
+                *lastIndex = 0;
+            return 0.0;
+        }
+        double x = static_cast<double>(t) - static_cast<double>(t0);
+        double m = -std::trunc(x / static_cast<double>(span));
+        int64_t r = static_cast<int64_t>(x + m * static_cast<double>(span));
+        if (r > 0)
+            r = 0;
+        if (r <= -span)
+            r = -span + 1;
+        int64_t folded = t;
+        if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_REPETITION)
+            folded = t0 + span + r;
+        else if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION)
+            folded = std::fmod(m, 2.0) == 0.0 ? t0 - r : t0 + span + r;
+        return KeyFind(MakeTime(folded), lastIndex);
+    }
+    if (t > tn)
+    {
+        if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_CONST || span <= 0)
+        {
+            if (lastIndex)
+                *lastIndex = n - 1;
+            return n - 1;
+        }
+        double count = static_cast<double>(static_cast<uint32_t>(mPostExtrapolationCount));
+        double limit = static_cast<double>(tn) + count * static_cast<double>(span);
+        if (static_cast<double>(t) >= limit)
+        {
+            if (lastIndex)
+                *lastIndex = n - 1;
+            return n - 1;
+        }
+        int64_t d = t - tn; // positive and below 2^63 since t > tn
+        int64_t q = d / span;
+        int64_t r = d - q * span;
+        int64_t folded = t;
+        if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_REPETITION)
+            folded = t0 + r;
+        else if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION)
+            folded = (q % 2 == 0) ? tn - r : t0 + r;
+        return KeyFind(MakeTime(folded), lastIndex);
+    }
+    return KeyFind(time, lastIndex);
+}
+
+float ZFCurve::CubicSegment(int g, int h, float u) const
+{
+    const ZFCurveKey& kg = *KeyGetPtr(g);
+    const ZFCurveKey& kh = *KeyGetPtr(h);
+    float d = static_cast<float>(Seconds(Ticks(kh.mTime) - Ticks(kg.mTime)));
+    float r = KeyGetRightDerivative(g);
+    float l = KeyGetLeftDerivative(h);
+    if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
+    {
+        float p1 = kg.mValue + r * d / 3.0f;
+        float p2 = kh.mValue - l * d / 3.0f;
+        return Bezier(kg.mValue, p1, p2, kh.mValue, u);
+    }
+    float wR = KeyGetRightWeight(g);
+    float wL = KeyGetLeftWeight(h);
+    float s = SolveWeightedTime(wR, wL, u);
+    float p1 = kg.mValue + r * d * wR;
+    float p2 = kh.mValue - l * d * wL;
+    return Bezier(kg.mValue, p1, p2, kh.mValue, s);
+}
+
+float ZFCurve::EvaluateIndex(double x) const
+{
+    const int n = mKeyCount;
+    if (n == 0)
+        return mDefaultValue;
+    if (n == 1 || !(x > 0.0))
+        return KeyGetPtr(0)->mValue;
+    if (x >= n - 1)
+        return KeyGetPtr(n - 1)->mValue;
+    int g = static_cast<int>(std::floor(x));
+    int h = static_cast<int>(std::ceil(x));
+    if (g == h)
+        return KeyGetPtr(g)->mValue;
+    float u = static_cast<float>(x - g);
+    const ZFCurveKey& kg = *KeyGetPtr(g);
+    const ZFCurveKey& kh = *KeyGetPtr(h);
+    switch (kg.GetInterpolation())
+    {
+    case KFCURVE_INTERPOLATION_CONSTANT:
+        return (kg.mFlags & KFCURVE_CONSTANT_NEXT) ? kh.mValue : kg.mValue;
+    case KFCURVE_INTERPOLATION_LINEAR:
+        return kg.mValue + (kh.mValue - kg.mValue) * u;
+    case KFCURVE_INTERPOLATION_CUBIC:
+        return CubicSegment(g, h, u);
+    default:
+        return 0.0f;
+    }
+}
+
+double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
+{
+    const int n = mKeyCount;
+    if (n >= 2)
+    {
+        const int64_t t = Ticks(time);
+        const ZFCurveKey& first = *KeyGetPtr(0);
+        const ZFCurveKey& last = *KeyGetPtr(n - 1);
+        const int64_t t0 = Ticks(first.mTime);
+        const int64_t tn = Ticks(last.mTime);
+        const double span = static_cast<double>(tn - t0);
+        if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t < t0)
+        {
+            int c = mPreExtrapolationCount;
+            double limit = Clamp64(static_cast<double>(t0) - span * c);
+            double end = static_cast<double>(t);
+            if (c != -1 && end < limit)
+                end = limit;
+            double seconds = Seconds(1) * (end - static_cast<double>(t0));
+            return static_cast<float>(first.mValue + KeyGetRightDerivative(0) * seconds);
+        }
+        if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t > tn)
+        {
+            int c = mPostExtrapolationCount;
+            double limit = Clamp64(static_cast<double>(tn) + span * c);
+            double end = static_cast<double>(t);
+            if (c != -1 && end > limit)
+                end = limit;
+            double seconds = Seconds(1) * (end - static_cast<double>(tn));
+            return static_cast<float>(last.mValue + KeyGetLeftDerivative(n - 1) * seconds);
+        }
+    }
+    return EvaluateIndex(KeyFindWithExtrapolation(time, lastIndex));
+}
+
+double ZFCurve::EvaluateCached(ZTime time, int* lastIndex)
+{
+    if (Ticks(time) == mCacheTime && mCacheTime != KTIME_INFINITE)
+        return mCacheValue;
+    mCacheValue = static_cast<float>(Evaluate(time, lastIndex));
+    mCacheTime = Ticks(time);
+    return mCacheValue;
+}
+
+bool ZFCurve::CacheClear()
+{
+    mCacheTime = KTIME_INFINITE;
+    mCacheValue = 0.0f;
+    return true;
+}
+
+bool ZFCurve::CacheSet(ZTime time, double value)
+{
+    mCacheTime = Ticks(time);
+    mCacheValue = static_cast<float>(value);
+    return true;
+}
+
+float ZFCurve::SegmentDerivative(int g, int h, double x) const
+{
+    const ZFCurveKey& kg = *KeyGetPtr(g);
+    const ZFCurveKey& kh = *KeyGetPtr(h);
+    float u = static_cast<float>(x - g);
+    double dSeconds = Seconds(Ticks(kh.mTime) - Ticks(kg.mTime));
+    switch (kg.GetInterpolation())
+    {
+    case KFCURVE_INTERPOLATION_LINEAR:
+        return static_cast<float>((kh.mValue - kg.mValue) / dSeconds);
+    case KFCURVE_INTERPOLATION_CUBIC:
+    {
+        float d = static_cast<float>(dSeconds);
+        float r = KeyGetRightDerivative(g);
+        float l = KeyGetLeftDerivative(h);
+        if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
+        {
+            float p1 = kg.mValue + r * d / 3.0f;
+            float p2 = kh.mValue - l * d / 3.0f;
+            return BezierDerivative(kg.mValue, p1, p2, kh.mValue, u) / d;
+        }
+        float wR = KeyGetRightWeight(g);
+        float wL = KeyGetLeftWeight(h);
+        float s = SolveWeightedTime(wR, wL, u);
+        float p1 = kg.mValue + r * d * wR;
+        float p2 = kh.mValue - l * d * wL;
+        float dy = BezierDerivative(kg.mValue, p1, p2, kh.mValue, s);
+        float dx = BezierDerivative(0.0f, wR, 1.0f - wL, 1.0f, s);
+        return dx == 0.0f ? 0.0f : dy / (d * dx);
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+float ZFCurve::EvaluateLeftDerivative(ZTime time, int* lastIndex) const
+{
+    const int n = mKeyCount;
+    if (n < 2)
+        return 0.0f;
+    double x = KeyFind(time, lastIndex);
+    int g = static_cast<int>(std::floor(x));
+    int h = static_cast<int>(std::ceil(x));
+    if (x < 0.0 || h > n - 1)
+        return 0.0f;
+    if (g == h)
+        return KeyGetLeftDerivative(g);
+    return SegmentDerivative(g, h, x);
+}
+
+float ZFCurve::EvaluateRightDerivative(ZTime time, int* lastIndex) const
+{
+    const int n = mKeyCount;
+    if (n < 2)
+        return 0.0f;
+    double x = KeyFind(time, lastIndex);
+    int g = static_cast<int>(std::floor(x));
+    int h = static_cast<int>(std::ceil(x));
+    if (h > n - 1 || x < 0.0)
+        return 0.0f;
+    if (g == h)
+        return KeyGetRightDerivative(h);
+    return SegmentDerivative(g, h, x);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Extrema of a cubic segment
+
+int ZFCurve::KeyGetExtremumTimes(int a, ZTime& first, ZTime& second) const
+{
+    if (a < 0 || a >= mKeyCount - 1)
+        return 0;
+    const ZFCurveKey& ka = *KeyGetPtr(a);
+    const ZFCurveKey& kb = *KeyGetPtr(a + 1);
+    const int64_t ta = Ticks(ka.mTime);
+    const int64_t tb = Ticks(kb.mTime);
+    float d = static_cast<float>(Seconds(tb - ta));
+    float p0 = ka.mValue;
+    float p1 = ka.mValue + KeyGetRightDerivative(a) * d / 3.0f;
+    float p2 = kb.mValue - KeyGetLeftDerivative(a + 1) * d / 3.0f;
+    float p3 = kb.mValue;
+    float qa = 3 * p3 - 9 * p2 + 9 * p1 - 3 * p0;
+    float qb = 6 * p2 - 12 * p1 + 6 * p0;
+    float qc = 3 * p1 - 3 * p0;
+    float roots[2];
+    int count = 0;
+    if (qa == 0.0f)
+    {
+        // A quadratic segment: its derivative is linear.
+        if (qb == 0.0f)
+            return 0;
+        roots[count++] = -qc / qb;
+    }
+    else
+    {
+        float disc = qb * qb - 4 * qa * qc;
+        if (disc < 0.0f)
+            return 0;
+        if (disc == 0.0f)
+        {
+            roots[count++] = -qb / (2 * qa);
+        }
+        else
+        {
+            float sq = std::sqrt(disc);
+            float s1 = (sq - qb) / (2 * qa);
+            float s2 = (-qb - sq) / (2 * qa);
+            if (s1 > s2)
+            {
+                float t = s1;
+                s1 = s2;
+                s2 = t;
+            }
+            roots[count++] = s1;
+            roots[count++] = s2;
+        }
+    }
+    ZTime* outs[2] = {&first, &second};
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        int64_t t = ta + TicksFromSeconds(static_cast<double>(roots[i]) * d);
+        if (t > ta && t < tb)
+            *outs[found++] = MakeTime(t);
+    }
+    return found;
+}
+
+int ZFCurve::KeyGetExtremumValues(int index, float& first, float& second) const
+{
+    ZTime t1, t2;
+    int count = KeyGetExtremumTimes(index, t1, t2);
+    if (count > 0)
+        first = static_cast<float>(Evaluate(t1));
+    if (count > 1)
+        second = static_cast<float>(Evaluate(t2));
+    return count;
+}
+
+int ZFCurve::KeyGetExtrema(int index, ZTime& firstTime, float& firstValue, ZTime& secondTime,
+                           float& secondValue) const
+{
+    int count = KeyGetExtremumTimes(index, firstTime, secondTime);
+    if (count > 0)
+        firstValue = static_cast<float>(Evaluate(firstTime));
+    if (count > 1)
+        secondValue = static_cast<float>(Evaluate(secondTime));
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key spacing
+
+void ZFCurve::KeyGetPeriods(ZTime& average, ZTime& smallest, ZTime& largest) const
+{
+    if (mKeyCount < 2)
+    {
+        average = MakeTime(KTIME_INFINITE);
+        smallest = MakeTime(KTIME_INFINITE);
+        largest = MakeTime(0);
+        return;
+    }
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    int64_t sum = 0;
+    for (int i = 1; i < mKeyCount; ++i)
+    {
+        int64_t d = Ticks(KeyGetPtr(i)->mTime) - Ticks(KeyGetPtr(i - 1)->mTime);
+        lo = d < lo ? d : lo;
+        hi = d > hi ? d : hi;
+        sum += d;
+    }
+    average = MakeTime(sum / (mKeyCount - 1));
+    smallest = MakeTime(lo);
+    largest = MakeTime(hi);
+}
+
+ZTime ZFCurve::KeyGetPeriods(bool* isUniform, ZTime* average, ZTime* largest) const
+{
+    ZTime avg, lo, hi;
+    KeyGetPeriods(avg, lo, hi);
+    if (isUniform)
+    {
+        int64_t tolerance = TicksFromSeconds(0.0001);
+        int64_t a = Ticks(avg);
+        int64_t dl = Ticks(lo) - a, dh = Ticks(hi) - a;
+        *isUniform = mKeyCount >= 2 && (dl < 0 ? -dl : dl) < tolerance && (dh < 0 ? -dh : dh) < tolerance;
+    }
+    if (average)
+        *average = avg;
+    if (largest)
+        *largest = hi;
+    return avg;
+}
+
+int ZFCurve::KeyCheckUniform(ZTime& firstTime, ZTime& firstPeriod) const
+{
+    if (mKeyCount == 0)
+        return 1;
+    firstTime = KeyGetPtr(0)->mTime;
+    int64_t period = mKeyCount >= 2 ? Ticks(KeyGetPtr(1)->mTime) - Ticks(firstTime) : 0;
+    firstPeriod = MakeTime(period);
+    bool uniform = mKeyCount >= 2;
+    for (int i = 1; i < mKeyCount; ++i)
+    {
+        const ZFCurveKey& prev = *KeyGetPtr(i - 1);
+        const ZFCurveKey& k = *KeyGetPtr(i);
+        if (k.GetInterpolation() & ~prev.GetInterpolation())
+            return 0;
+        int mode = k.GetTangentMode();
+        if (IsCubic(k) && mode != KFCURVE_TANGEANT_AUTO && mode != KFCURVE_TANGEANT_AUTO_BREAK)
+            return 0;
+        int64_t d = Ticks(k.mTime) - Ticks(prev.mTime) - period;
+        if (d > 1 || d < -1)
+            uniform = false;
+    }
+    return uniform ? 2 : 1;
+}
+
+bool ZFCurve::HasPlainAutoKeys() const
+{
+    for (int i = 1; i < mKeyCount; ++i)
+    {
+        const ZFCurveKey& k = *KeyGetPtr(i);
+        if (IsCubic(k) && k.GetTangentMode() == KFCURVE_TANGEANT_AUTO && k.mData0 == 0.0f && k.mData1 == 0.0f)
+            return true;
+    }
+    return false;
+}
+
+bool ZFCurve::KeyIsPlainAuto(int index) const
+{
+    const ZFCurveKey& k = *KeyGetPtr(index);
+    return IsCubic(k) && (k.mFlags & KFCURVE_TANGEANT_AUTO) && KeyGetLeftAuto(index, false) == 0.0f &&
+           KeyGetRightAuto(index, false) == 0.0f && !KeyIsLeftWeighted(index) && !KeyIsRightWeighted(index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Extended key indices
+
+int ZFCurve::KeyGetCountAll() const
+{
+    if (mKeyCount < 2)
+        return mKeyCount;
+    int pre = mPreExtrapolationCount > 0 ? mPreExtrapolationCount : 0;
+    int post = mPostExtrapolationCount > 0 ? mPostExtrapolationCount : 0;
+    int64_t all = mKeyCount + (static_cast<int64_t>(pre) + post) * (mKeyCount - 1);
+    return all > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(all);
+}
+
+int ZFCurve::ExtendedKeyToKey(int e, int* region) const
+{
+    const int n = mKeyCount;
+    int r = 0, key = 0;
+    if (n < 2)
+    {
+        r = e < 0 ? 0 : (e == 0 ? 2 : 4);
+    }
+    else
+    {
+        int64_t pre = mPreExtrapolationCount > 0 ? mPreExtrapolationCount : 0;
+        int64_t post = mPostExtrapolationCount > 0 ? mPostExtrapolationCount : 0;
+        int64_t preKeys = pre * (n - 1);
+        int64_t postKeys = post * (n - 1);
+        if (e < 0)
+        {
+            r = 0;
+            key = 0;
+        }
+        else if (e < preKeys)
+        {
+            r = 1;
+            key = mPreExtrapolation == KFCURVE_EXTRAPOLATION_CONST ? 0 : static_cast<int>(e % (n - 1));
+        }
+        else if (e < preKeys + n)
+        {
+            r = 2;
+            key = static_cast<int>(e - preKeys);
+        }
+        else if (e < preKeys + n + postKeys)
+        {
+            r = 3;
+            int64_t k = e - preKeys - n;
+            key = mPostExtrapolation == KFCURVE_EXTRAPOLATION_CONST ? n - 1 : static_cast<int>(k % (n - 1)) + 1;
+        }
+        else
+        {
+            r = 4;
+            key = n - 1;
+        }
+    }
+    if (region)
+        *region = r;
+    return key;
+}
+
+ZFCurveKey* ZFCurve::ExtendedKeyGetPtr(int e) const
+{
+    if (mKeyCount == 0)
+        return nullptr;
+    return KeyGetPtr(ExtendedKeyToKey(e));
+}
+
+ZTime ZFCurve::ExtendedKeyGetTime(int e) const
+{
+    if (mKeyCount == 0)
+        return MakeTime(0);
+    int region = 0;
+    int key = ExtendedKeyToKey(e, &region);
+    int64_t t = Ticks(KeyGetPtr(key)->mTime);
+    const int n = mKeyCount;
+    if (n < 2)
+        return MakeTime(t);
+    int64_t span = Ticks(KeyGetPtr(n - 1)->mTime) - Ticks(KeyGetPtr(0)->mTime);
+    int64_t preKeys = static_cast<int64_t>(mPreExtrapolationCount > 0 ? mPreExtrapolationCount : 0) * (n - 1);
+    if (region == 1 && mPreExtrapolation != KFCURVE_EXTRAPOLATION_CONST)
+    {
+        int64_t copy = preKeys / (n - 1) - e / (n - 1);
+        t -= copy * span;
+    }
+    else if (region == 3 && mPostExtrapolation != KFCURVE_EXTRAPOLATION_CONST)
+    {
+        int64_t copy = (e - preKeys - n) / (n - 1) + 1;
+        t += copy * span;
+    }
+    return MakeTime(t);
+}
+
+} // namespace vyxplugins_200602_ZFCurve

@@ -1,0 +1,1066 @@
+// Channel tree: construction, children, names, curves, values over the tree, flags and
+// change notification.
+#include "sdk/fcurve/ZFCurveNode.h"
+
+#include "sdk/fcurve/ZFCurveNodeInternal.h"
+
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+namespace vyxplugins_200602_ZFCurve
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+struct ZFCurveNode::NameBlock : public ZHookAllocated
+{
+    ZString mName;
+    ZString mUserName;
+    ZDataType* mDataType = nullptr;
+    ZProperty* mProperty = nullptr;
+    int mShareCount = 1;
+};
+
+namespace
+{
+ZFCurveNode::PropertyNameFunction gPropertyName = nullptr;
+
+const char* const kComponentNames[] = {"X", "Y", "Z"};
+constexpr int kMaxComponentChildren = 20;
+
+bool IsOneOf(const ZDataType* type, const char* const* names, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (ZFCurveNodeTypeIs(type, names[i]))
+            return true;
+    return false;
+}
+
+// One element of a path: the effective name ignoring case, or T/R/S for the local transform
+// types.
+bool PathElementMatches(const ZFCurveNode* child, const char* element)
+{
+    if (strcasecmp(child->GetName(), element) == 0)
+        return true;
+    const ZDataType* type = child->GetDataType();
+    return (std::strcmp(element, "T") == 0 && ZFCurveNodeTypeIs(type, "Lcl Translation")) ||
+           (std::strcmp(element, "R") == 0 && ZFCurveNodeTypeIs(type, "Lcl Rotation")) ||
+           (std::strcmp(element, "S") == 0 && ZFCurveNodeTypeIs(type, "Lcl Scaling"));
+}
+
+ZFCurveNode* FindPathElement(const ZFCurveNode* node, const char* element)
+{
+    for (int i = 0; i < node->GetCount(); ++i)
+    {
+        ZFCurveNode* child = node->Get(i);
+        if (PathElementMatches(child, element))
+            return child;
+        if (ZFCurveNode* hit = FindPathElement(child, element))
+            return hit;
+    }
+    return nullptr;
+}
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* dataType, int layerType, int layerId)
+    : mNameBlock(ZNew<NameBlock>()), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(16),
+      mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this), mSourceNode(nullptr),
+      mReferenceNode(nullptr), mParent(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0),
+      mRotationOrder(0), mQuaternionInterpolation(false), mEvaluatingTimeWarp(false),
+      mPendingState(KFCURVENODE_PENDING_NONE), mCacheState(KFCURVENODE_CACHE_EMPTY), mCachedValues{0, 0, 0, 0},
+      mCachedTime(KTIME_INFINITE), mCallbacks(nullptr), mEvaluationLock(0)
+{
+    if (mNameBlock)
+    {
+        mNameBlock->mName = name ? name : "";
+        mNameBlock->mUserName = userName ? userName : "";
+        mNameBlock->mDataType = dataType;
+    }
+    SetLayerType(layerType);
+    mLayerId = layerId;
+}
+
+ZFCurveNode::ZFCurveNode(const ZFCurveNode& source)
+    : mNameBlock(nullptr), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(16), mFCurve(nullptr),
+      mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this), mSourceNode(const_cast<ZFCurveNode*>(&source)),
+      mReferenceNode(nullptr), mParent(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0),
+      mRotationOrder(source.mRotationOrder), mQuaternionInterpolation(source.mQuaternionInterpolation),
+      mEvaluatingTimeWarp(false), mPendingState(source.mPendingState), mCacheState(source.mCacheState),
+      mCachedValues{source.mCachedValues[0], source.mCachedValues[1], source.mCachedValues[2],
+                    source.mCachedValues[3]},
+      mCachedTime(source.mCachedTime), mCallbacks(nullptr), mEvaluationLock(0)
+{
+    ShareNameBlock(source.mNameBlock);
+    SetLayerType(source.mLayerType);
+}
+
+ZFCurveNode::~ZFCurveNode()
+{
+    NotifyChange(KFCURVENODE_CHANGE_DESTROY);
+    ZDelete(mCallbacks);
+    mCallbacks = nullptr;
+    Clear();
+    if (mParent)
+    {
+        int index = mParent->mChildren.Find(this);
+        if (index >= 0)
+            mParent->mChildren.RemoveAt(index);
+        mParent = nullptr;
+    }
+    ReleaseNameBlock();
+}
+
+ZFCurveNode* ZFCurveNode::Create(const char* name, ZDataType* dataType, int layerType, int layerId)
+{
+    const char* userName = ZFCurveNodeTypeIs(dataType, "TimeWarp") ? "" : name;
+    ZFCurveNode* node = new ZFCurveNode(name, userName, dataType, layerType, layerId);
+    if (node && !node->mNameBlock)
+    {
+        delete node;
+        return nullptr;
+    }
+    return node;
+}
+
+ZFCurveNode* ZFCurveNode::Create(const char* name, const char* dataTypeName, int layerType, int layerId)
+{
+    return Create(name, dataTypeName ? ZDataType::FindByName(dataTypeName) : nullptr, layerType, layerId);
+}
+
+ZFCurveNode* ZFCurveNode::Create(const ZFCurveNode& source)
+{
+    ZFCurveNode* node = new ZFCurveNode(source);
+    if (node && !node->mNameBlock)
+    {
+        delete node;
+        return nullptr;
+    }
+    return node;
+}
+
+ZFCurveNode* ZFCurveNode::CreateForDataType(ZDataType* dataType, const char* name)
+{
+    static const char* const kRotation[] = {"Rotation", "Lcl Rotation", "Matrix Rotation"};
+    static const char* const kScaling[] = {"Scaling", "Lcl Scaling", "Matrix Scaling", "Scaling UV"};
+    int layerType = KFCL_ADD;
+    if (IsOneOf(dataType, kRotation, 3))
+        layerType = KFCL_EULER_XYZ;
+    else if (IsOneOf(dataType, kScaling, 4))
+        layerType = KFCL_MULT;
+    ZFCurveNode* node = Create(name, dataType, layerType, 0);
+    if (!node || !dataType)
+        return node;
+    int components = dataType->GetComponentCount();
+    if (components > 1)
+    {
+        if (components > kMaxComponentChildren)
+            components = kMaxComponentChildren;
+        for (int i = 0; i < components; ++i)
+        {
+            const char* childName = i < 3 ? kComponentNames[i] : " ";
+            ZFCurveNode* child = Create(childName, static_cast<ZDataType*>(nullptr), KFCL_NOLAYER, 0);
+            if (!child || node->Add(child) < 0)
+            {
+                delete child;
+                delete node;
+                return nullptr;
+            }
+        }
+    }
+    return node;
+}
+
+void ZFCurveNode::ReleaseNameBlock()
+{
+    if (mNameBlock && --mNameBlock->mShareCount <= 0)
+        ZDelete(mNameBlock);
+    mNameBlock = nullptr;
+}
+
+void ZFCurveNode::ShareNameBlock(NameBlock* block)
+{
+    if (block == mNameBlock)
+        return;
+    if (block)
+        ++block->mShareCount;
+    ReleaseNameBlock();
+    mNameBlock = block;
+}
+
+void ZFCurveNode::ReleaseReference(ZFCurveNode* node)
+{
+    if (node && --node->mReferenceCount <= 0)
+        delete node;
+}
+
+// ---------------------------------------------------------------- children
+
+void ZFCurveNode::Clear()
+{
+    for (int i = mChildren.GetCount() - 1; i >= 0; --i)
+    {
+        if (AreChildrenNotOwned())
+            Remove(i);
+        else
+            Delete(i);
+    }
+    mChildren.Clear();
+    if (mFCurve)
+    {
+        ZFCurve::Destroy(mFCurve);
+        mFCurve = nullptr;
+    }
+    ZFCurveNode* next = mNextLayer;
+    mNextLayer = nullptr;
+    ReleaseReference(next);
+    ZFCurveNode* warp = mTimeWarp;
+    mTimeWarp = nullptr;
+    ReleaseReference(warp);
+    mLayer0Node = this;
+}
+
+int ZFCurveNode::Add(ZFCurveNode* node)
+{
+    if (!node)
+        return -1;
+    int index = mChildren.Add(node);
+    if (index >= 0 && !AreChildrenNotOwned())
+        node->SetParent(this);
+    return index;
+}
+
+void ZFCurveNode::Remove(int index)
+{
+    if (!mChildren.IsValidIndex(index))
+        return;
+    ZFCurveNode* child = mChildren[index];
+    if (!AreChildrenNotOwned())
+        child->SetParent(nullptr);
+    mChildren.RemoveAt(index);
+}
+
+void ZFCurveNode::Delete(int index)
+{
+    if (!mChildren.IsValidIndex(index))
+        return;
+    ZFCurveNode* child = mChildren[index];
+    Remove(index);
+    delete child;
+}
+
+int ZFCurveNode::GetCount() const
+{
+    return mChildren.GetCount();
+}
+
+ZFCurveNode* ZFCurveNode::Get(int index) const
+{
+    return mChildren.IsValidIndex(index) ? mChildren[index] : nullptr;
+}
+
+bool ZFCurveNode::IsChild(const ZFCurveNode* node, bool recursive) const
+{
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+    {
+        if (mChildren[i] == node)
+            return true;
+        if (recursive && mChildren[i]->IsChild(node, true))
+            return true;
+    }
+    return false;
+}
+
+ZFCurveNode* ZFCurveNode::FindByDataType(const ZDataType* dataType) const
+{
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        if (mChildren[i]->GetDataType() == dataType)
+            return mChildren[i];
+    return nullptr;
+}
+
+int ZFCurveNode::GetIndex(const ZFCurveNode* node) const
+{
+    return mChildren.Find(const_cast<ZFCurveNode*>(node));
+}
+
+int ZFCurveNode::FindIndex(const char* name) const
+{
+    if (!name)
+        return -1;
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        if (strcasecmp(mChildren[i]->GetName(), name) == 0)
+            return i;
+    return -1;
+}
+
+void ZFCurveNode::SetParent(ZFCurveNode* parent)
+{
+    mParent = parent;
+}
+
+ZFCurveNode* ZFCurveNode::GetParent() const
+{
+    return mParent;
+}
+
+int ZFCurveNode::AddSorted(ZFCurveNode* node)
+{
+    if (!node)
+        return -1;
+    const char* name = node->GetName();
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        if (strcasecmp(name, mChildren[i]->GetName()) <= 0)
+            return mChildren.InsertAt(i, node);
+    return mChildren.Add(node);
+}
+
+// ---------------------------------------------------------------- names
+
+void ZFCurveNode::SetPropertyNameFunction(PropertyNameFunction function)
+{
+    gPropertyName = function;
+}
+
+const char* ZFCurveNode::GetName() const
+{
+    if (!mNameBlock)
+        return "";
+    if (mNameBlock->mProperty && gPropertyName)
+    {
+        const char* name = gPropertyName(mNameBlock->mProperty);
+        if (name)
+            return name;
+    }
+    return mNameBlock->mName.Buffer();
+}
+
+const char* ZFCurveNode::GetUserName() const
+{
+    return mNameBlock ? mNameBlock->mUserName.Buffer() : "";
+}
+
+void ZFCurveNode::SetUserName(const char* userName)
+{
+    if (mNameBlock)
+        mNameBlock->mUserName = userName ? userName : "";
+}
+
+ZDataType* ZFCurveNode::GetDataType() const
+{
+    return mNameBlock ? mNameBlock->mDataType : nullptr;
+}
+
+const char* ZFCurveNode::GetDataTypeName() const
+{
+    const ZDataType* type = GetDataType();
+    return type && type->GetName() ? type->GetName() : "";
+}
+
+ZProperty* ZFCurveNode::GetLinkedProperty() const
+{
+    return mNameBlock ? mNameBlock->mProperty : nullptr;
+}
+
+void ZFCurveNode::SetLinkedProperty(ZProperty* property)
+{
+    if (mNameBlock)
+        mNameBlock->mProperty = property;
+}
+
+ZFCurveNode* ZFCurveNode::FindByPath(const char* path) const
+{
+    if (!path)
+        return nullptr;
+    const ZFCurveNode* current = this;
+    const char* element = path;
+    char buffer[1024];
+    for (;;)
+    {
+        const char* slash = std::strchr(element, '/');
+        size_t length = slash ? static_cast<size_t>(slash - element) : std::strlen(element);
+        if (length >= sizeof(buffer))
+            return nullptr;
+        std::memcpy(buffer, element, length);
+        buffer[length] = '\0';
+        ZFCurveNode* match = FindPathElement(current, buffer);
+        if (!match || !slash)
+            return match;
+        current = match;
+        element = slash + 1;
+    }
+}
+
+ZFCurveNode* ZFCurveNode::FindByDataTypeRecursive(const ZDataType* dataType) const
+{
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+    {
+        if (mChildren[i]->GetDataType() == dataType)
+            return mChildren[i];
+        if (ZFCurveNode* hit = mChildren[i]->FindByDataTypeRecursive(dataType))
+            return hit;
+    }
+    return nullptr;
+}
+
+ZFCurveNode* ZFCurveNode::FindOrCreate(const char* name, bool withCurve)
+{
+    int index = FindIndex(name);
+    ZFCurveNode* child = index >= 0 ? mChildren[index] : nullptr;
+    if (!child)
+    {
+        child = new ZFCurveNode(name, name, nullptr, KFCL_NOLAYER, 0);
+        if (!child || !child->mNameBlock || Add(child) < 0)
+        {
+            delete child;
+            return nullptr;
+        }
+    }
+    if (withCurve && !child->mFCurve)
+    {
+        ZFCurve* curve = ZFCurve::Create();
+        if (curve)
+            child->SetFCurve(curve);
+    }
+    return child;
+}
+
+bool ZFCurveNode::GetTRSCurves(ZFCurve** t, ZFCurve** r, ZFCurve** s) const
+{
+    static const char* const kPaths[] = {"T", "R", "S"};
+    static const char* const kTypes[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
+    ZFCurve** outs[] = {t, r, s};
+    bool all = true;
+    for (int k = 0; k < 3; ++k)
+    {
+        const ZFCurveNode* node = FindByPath(kPaths[k]);
+        if (!node)
+            node = FindByDataTypeRecursive(ZDataType::FindByName(kTypes[k]));
+        for (int c = 0; c < 3; ++c)
+        {
+            const ZFCurveNode* child = nullptr;
+            if (node)
+            {
+                int index = node->FindIndex(kComponentNames[c]);
+                child = index >= 0 ? node->Get(index) : nullptr;
+            }
+            ZFCurve* curve = child ? child->mFCurve : nullptr;
+            if (outs[k])
+                outs[k][c] = curve;
+            all = all && curve;
+        }
+    }
+    return all;
+}
+
+void ZFCurveNode::RemoveChild(ZFCurveNode* node)
+{
+    if (!node)
+        return;
+    int index = mChildren.Find(node);
+    if (index >= 0)
+    {
+        if (!AreChildrenNotOwned())
+            node->SetParent(nullptr);
+        mChildren.RemoveAt(index);
+    }
+    delete node;
+}
+
+// ---------------------------------------------------------------- curves
+
+ZFCurve* ZFCurveNode::SetFCurve(ZFCurve* curve, bool destroyOld)
+{
+    if (curve == mFCurve)
+        return nullptr;
+    ZFCurve* old = mFCurve;
+    mFCurve = curve;
+    if (destroyOld && old)
+    {
+        ZFCurve::Destroy(old);
+        old = nullptr;
+    }
+    NotifyChange(KFCURVENODE_CHANGE_FCURVE);
+    return old;
+}
+
+void ZFCurveNode::ReplaceFCurve(ZFCurve* curve)
+{
+    if (curve != mFCurve && mFCurve)
+        ZFCurve::Destroy(mFCurve);
+    mFCurve = curve;
+    NotifyChange(KFCURVENODE_CHANGE_FCURVE);
+}
+
+void ZFCurveNode::CreateMissingCurves()
+{
+    if (mChildren.GetCount() == 0)
+    {
+        if (!mFCurve)
+        {
+            if (ZFCurve* curve = ZFCurve::Create())
+                SetFCurve(curve);
+        }
+        return;
+    }
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        mChildren[i]->CreateMissingCurves();
+}
+
+bool ZFCurveNode::HasAllLeafCurves() const
+{
+    if (mChildren.GetCount() == 0)
+        return mFCurve != nullptr;
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        if (!mChildren[i]->HasAllLeafCurves())
+            return false;
+    return true;
+}
+
+ZFCurveNode* ZFCurveNode::Clone(bool asCopy, bool withKeys, bool withEmptyCurves, int layerId) const
+{
+    int id = layerId == -1 ? mLayerId : layerId;
+    ZFCurveNode* node = nullptr;
+    if (asCopy)
+        node = Create(*this);
+    else
+    {
+        node = new ZFCurveNode(GetName(), GetUserName(), GetDataType(), mLayerType, id);
+        if (node && !node->mNameBlock)
+        {
+            delete node;
+            node = nullptr;
+        }
+        if (node)
+        {
+            node->mEvaluationLock = mEvaluationLock;
+            node->mQuaternionInterpolation = mQuaternionInterpolation;
+            node->mRotationOrder = mRotationOrder;
+            node->SetFlagBit(KFCURVENODE_MARKED, IsMarked());
+        }
+    }
+    if (!node)
+        return nullptr;
+    node->mLayerId = id;
+    if (id != 0)
+        node->mLayer0Node = mLayer0Node;
+    if (mFCurve && (withKeys || withEmptyCurves))
+    {
+        ZFCurve* curve = ZFCurve::Create();
+        if (!curve)
+        {
+            delete node;
+            return nullptr;
+        }
+        if (withKeys)
+            curve->CopyFrom(*mFCurve, true);
+        node->mFCurve = curve;
+    }
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+    {
+        ZFCurveNode* child = mChildren[i]->Clone(asCopy, withKeys, withEmptyCurves, layerId);
+        if (!child || node->Add(child) < 0)
+        {
+            delete child;
+            delete node;
+            return nullptr;
+        }
+    }
+    return node;
+}
+
+// ---------------------------------------------------------------- values over the tree
+
+int ZFCurveNode::GetChannelCount() const
+{
+    int count = mFCurve ? 1 : 0;
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        count += mChildren[i]->GetChannelCount();
+    return count;
+}
+
+void ZFCurveNode::CollectCurves(ZDynamicArrayTemplate<ZFCurve*>& curves) const
+{
+    if (mFCurve)
+        curves.Add(mFCurve);
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        mChildren[i]->CollectCurves(curves);
+}
+
+void ZFCurveNode::CollectCurveNodes(ZDynamicArrayTemplate<ZFCurveNode*>& nodes)
+{
+    if (mFCurve)
+        nodes.Add(this);
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        mChildren[i]->CollectCurveNodes(nodes);
+}
+
+int ZFCurveNode::GetCurves(ZDynamicArrayTemplate<ZFCurve*>& curves) const
+{
+    curves.Empty();
+    CollectCurves(curves);
+    return curves.GetCount();
+}
+
+void ZFCurveNode::CollectMaskedCurves(ZDynamicArrayTemplate<ZFCurve*>& curves, const char* channelMask,
+                                      bool withLayers) const
+{
+    for (const ZFCurveNode* member = this; member; member = withLayers ? member->mNextLayer : nullptr)
+    {
+        if (member->mFCurve)
+            curves.Add(member->mFCurve);
+        for (int i = 0; i < member->mChildren.GetCount(); ++i)
+            if (!channelMask || channelMask[i])
+                member->mChildren[i]->CollectCurves(curves);
+    }
+}
+
+double* ZFCurveNode::GetDefaultValuesImpl(double* out) const
+{
+    if (mFCurve)
+        *out++ = mFCurve->GetValue();
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        out = mChildren[i]->GetDefaultValuesImpl(out);
+    return out;
+}
+
+double* ZFCurveNode::GetDefaultValues(double* values) const
+{
+    return values ? GetDefaultValuesImpl(values) : nullptr;
+}
+
+const double* ZFCurveNode::SetDefaultValuesImpl(const double* in)
+{
+    if (mFCurve)
+        mFCurve->SetValue(static_cast<float>(*in++));
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        in = mChildren[i]->SetDefaultValuesImpl(in);
+    return in;
+}
+
+const double* ZFCurveNode::SetDefaultValues(const double* values)
+{
+    return values ? SetDefaultValuesImpl(values) : nullptr;
+}
+
+double* ZFCurveNode::EvaluateChannelsImpl(double* out, ZTime time, int*& hints) const
+{
+    if (mFCurve)
+        *out++ = mFCurve->Evaluate(time, ZFCurveNodeNextHint(hints));
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        out = mChildren[i]->EvaluateChannelsImpl(out, time, hints);
+    return out;
+}
+
+double* ZFCurveNode::EvaluateChannels(double* values, ZTime time, int* hints) const
+{
+    return values ? EvaluateChannelsImpl(values, time, hints) : nullptr;
+}
+
+const double* ZFCurveNode::AddKeyToChannelsImpl(ZTime time, const double* in)
+{
+    if (mFCurve)
+    {
+        ZFCurveKey key;
+        key.Init();
+        key.Set(time, static_cast<float>(*in++), KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, 0.0f, 0.0f,
+                KFCURVE_WEIGHTED_NONE, KFCURVE_DEFAULT_WEIGHT_FLOAT, KFCURVE_DEFAULT_WEIGHT_FLOAT);
+        mFCurve->KeyAdd(time, key);
+    }
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        in = mChildren[i]->AddKeyToChannelsImpl(time, in);
+    return in;
+}
+
+const double* ZFCurveNode::AddKeyToChannels(ZTime time, const double* values)
+{
+    return values ? AddKeyToChannelsImpl(time, values) : nullptr;
+}
+
+int ZFCurveNode::KeyGetCount(bool withLayers) const
+{
+    int count = mFCurve ? mFCurve->KeyGetCount() : 0;
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        count += mChildren[i]->KeyGetCount(false);
+    if (withLayers && mNextLayer)
+        count += mNextLayer->KeyGetCount(true);
+    return count;
+}
+
+int ZFCurveNode::ChildKeyCountWithLayers(int index) const
+{
+    int count = 0;
+    for (const ZFCurveNode* member = this; member; member = member->mNextLayer)
+        if (const ZFCurveNode* child = member->Get(index))
+            count += child->KeyGetCount(false);
+    return count;
+}
+
+bool AllKeysHaveInterpolation(const ZFCurveNode* node, int interpolationMask, bool withLayers)
+{
+    if (!node)
+        return false;
+    bool anyKey = false;
+    // Every curve of the tree (and of the chains in it) is visited once.
+    struct Walker
+    {
+        static bool Visit(const ZFCurveNode* n, int mask, bool layers, bool& any)
+        {
+            for (const ZFCurveNode* member = n; member; member = layers ? member->GetNextLayer() : nullptr)
+            {
+                if (const ZFCurve* curve = member->GetFCurve())
+                {
+                    for (int k = 0; k < curve->KeyGetCount(); ++k)
+                    {
+                        any = true;
+                        if ((curve->KeyGetInterpolation(k) & mask) == 0)
+                            return false;
+                    }
+                }
+                for (int i = 0; i < member->GetCount(); ++i)
+                    if (!Visit(member->Get(i), mask, layers, any))
+                        return false;
+            }
+            return true;
+        }
+    };
+    return Walker::Visit(node, interpolationMask, withLayers, anyKey) && anyKey;
+}
+
+void ZFCurveNode::GetKeyStatistics(int& curveCount, int& keyTotal, int& minimumKeys, int& maximumKeys) const
+{
+    curveCount = 0;
+    keyTotal = 0;
+    minimumKeys = 2147483647;
+    maximumKeys = -2147483647 - 1;
+    ZDynamicArrayTemplate<ZFCurve*> curves;
+    CollectCurves(curves);
+    for (int i = 0; i < curves.GetCount(); ++i)
+    {
+        int n = curves[i]->KeyGetCount();
+        ++curveCount;
+        keyTotal += n;
+        if (n < minimumKeys)
+            minimumKeys = n;
+        if (n > maximumKeys)
+            maximumKeys = n;
+    }
+}
+
+int ZFCurveNode::GetChangeCount() const
+{
+    int count = mFCurve ? mFCurve->GetChangeCount() : 0;
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        count += mChildren[i]->GetChangeCount();
+    return count;
+}
+
+int ZFCurveNode::GetChangeCountWithLayers() const
+{
+    int count = 0;
+    for (const ZFCurveNode* member = this; member; member = member->mNextLayer)
+    {
+        ZDynamicArrayTemplate<ZFCurve*> curves;
+        member->CollectCurves(curves);
+        for (int i = 0; i < curves.GetCount(); ++i)
+            count += curves[i]->GetChangeCountLow();
+    }
+    return count;
+}
+
+bool ZFCurveNode::GetFirstKey(ZFCurveKey*& key, const char* channelMask, bool withLayers) const
+{
+    ZDynamicArrayTemplate<ZFCurve*> curves;
+    CollectMaskedCurves(curves, channelMask, withLayers);
+    key = nullptr;
+    for (int i = 0; i < curves.GetCount(); ++i)
+    {
+        if (curves[i]->KeyGetCount() == 0)
+            continue;
+        ZFCurveKey* candidate = curves[i]->KeyGetPtr(0);
+        if (!key || candidate->GetTime() < key->GetTime())
+            key = candidate;
+    }
+    return key != nullptr;
+}
+
+bool ZFCurveNode::GetLastKey(ZFCurveKey*& key, const char* channelMask, bool withLayers) const
+{
+    ZDynamicArrayTemplate<ZFCurve*> curves;
+    CollectMaskedCurves(curves, channelMask, withLayers);
+    key = nullptr;
+    for (int i = 0; i < curves.GetCount(); ++i)
+    {
+        int n = curves[i]->KeyGetCount();
+        if (n == 0)
+            continue;
+        ZFCurveKey* candidate = curves[i]->KeyGetPtr(n - 1);
+        if (!key || candidate->GetTime() > key->GetTime())
+            key = candidate;
+    }
+    return key != nullptr;
+}
+
+ZTime ZFCurveNode::GetFirstKeyTime(const char* channelMask, bool withLayers) const
+{
+    ZFCurveKey* key = nullptr;
+    return GetFirstKey(key, channelMask, withLayers) ? key->GetTime() : ZTime(KTIME_MINUS_INFINITE);
+}
+
+ZTime ZFCurveNode::GetLastKeyTime(const char* channelMask, bool withLayers) const
+{
+    ZFCurveKey* key = nullptr;
+    return GetLastKey(key, channelMask, withLayers) ? key->GetTime() : ZTime(KTIME_INFINITE);
+}
+
+void ZFCurveNode::SetColor(const float* rgb)
+{
+    if (mFCurve && rgb)
+        mFCurve->SetColor(rgb);
+}
+
+const float* ZFCurveNode::GetColor() const
+{
+    // A node without a curve shows as white.
+    static const float kNoCurve[3] = {1.0f, 1.0f, 1.0f};
+    return mFCurve ? mFCurve->GetColor() : kNoCurve;
+}
+
+void ZFCurveNode::RemoveKeysInRange(ZTime start, ZTime stop)
+{
+    ZDynamicArrayTemplate<ZFCurve*> curves;
+    CollectCurves(curves);
+    for (int i = 0; i < curves.GetCount(); ++i)
+        curves[i]->KeyRemoveSpan(start, stop);
+}
+
+bool ZFCurveNode::HasUniformSplineCurve(ZTime longestPeriod) const
+{
+    ZDynamicArrayTemplate<ZFCurve*> curves;
+    CollectCurves(curves);
+    for (int c = 0; c < curves.GetCount(); ++c)
+    {
+        const ZFCurve* curve = curves[c];
+        int n = curve->KeyGetCount();
+        if (n < 2)
+            continue;
+        int64_t period = curve->KeyGetTime(1).Get() - curve->KeyGetTime(0).Get();
+        bool uniform = period <= longestPeriod.Get();
+        for (int k = 2; uniform && k < n; ++k)
+            uniform = curve->KeyGetTime(k).Get() - curve->KeyGetTime(k - 1).Get() == period;
+        if (!uniform)
+            continue;
+        for (int k = 1; k < n; ++k)
+        {
+            if (curve->KeyGetInterpolation(k) == KFCURVE_INTERPOLATION_CUBIC &&
+                curve->KeyGetTangentMode(k) == KFCURVE_TANGEANT_AUTO && curve->KeyGetDataFloat(k, 0) == 0.0f &&
+                curve->KeyGetDataFloat(k, 1) == 0.0f)
+                return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- flags and links
+
+void ZFCurveNode::SetMultiLayer(bool on)
+{
+    SetFlagBit(KFCURVENODE_MULTI_LAYER, on);
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        mChildren[i]->SetMultiLayer(on);
+}
+
+void ZFCurveNode::SetMarked(bool marked, bool withChildren, bool withLayers, int childIndex)
+{
+    for (ZFCurveNode* member = this; member; member = withLayers ? member->mNextLayer : nullptr)
+    {
+        if (childIndex >= 0)
+        {
+            if (ZFCurveNode* child = member->Get(childIndex))
+                child->SetMarked(marked, withChildren, false, -1);
+        }
+        else
+        {
+            member->SetFlagBit(KFCURVENODE_MARKED, marked);
+            if (withChildren)
+                for (int i = 0; i < member->mChildren.GetCount(); ++i)
+                    member->mChildren[i]->SetMarked(marked, true, false, -1);
+        }
+    }
+    NotifyChange(KFCURVENODE_CHANGE_MARKED);
+}
+
+void ZFCurveNode::SetQuaternionInterpolation(bool on)
+{
+    for (ZFCurveNode* member = this; member; member = member->mNextLayer)
+        member->mQuaternionInterpolation = on;
+    ResetChainCaches();
+    mLayer0Node->NotifyChange(KFCURVENODE_CHANGE_LAYERS);
+}
+
+void ZFCurveNode::SetRotationOrder(int order)
+{
+    for (ZFCurveNode* member = this; member; member = member->mNextLayer)
+        member->mRotationOrder = order;
+}
+
+void ZFCurveNode::SetReferenceNode(ZFCurveNode* node, bool recursive)
+{
+    mReferenceNode = node == this ? nullptr : node;
+    if (recursive && node)
+        for (int i = 0; i < mChildren.GetCount() && i < node->GetCount(); ++i)
+            mChildren[i]->SetReferenceNode(node->Get(i), true);
+}
+
+ZFCurveNode* ZFCurveNode::GetFinalReference() const
+{
+    // Bounded walk: a reference loop ends at the node where it closes.
+    const ZFCurveNode* node = this;
+    for (int steps = 0; node->mReferenceNode && steps < 100000; ++steps)
+    {
+        node = node->mReferenceNode;
+        if (node == this)
+            break;
+    }
+    return const_cast<ZFCurveNode*>(node);
+}
+
+void ZFCurveNode::LinkToSource(ZFCurveNode* source)
+{
+    if (!source)
+        return;
+    ShareNameBlock(source->mNameBlock);
+    for (int i = 0; i < mChildren.GetCount() && i < source->GetCount(); ++i)
+        mChildren[i]->LinkToSource(source->Get(i));
+}
+
+void ZFCurveNode::LockEvaluation()
+{
+    for (ZFCurveNode* member = this; member; member = member->mNextLayer)
+    {
+        ++member->mEvaluationLock;
+        for (int i = 0; i < member->mChildren.GetCount(); ++i)
+            member->mChildren[i]->LockEvaluation();
+    }
+}
+
+void ZFCurveNode::UnlockEvaluation()
+{
+    for (ZFCurveNode* member = this; member; member = member->mNextLayer)
+    {
+        if (member->mEvaluationLock > 0)
+            --member->mEvaluationLock;
+        for (int i = 0; i < member->mChildren.GetCount(); ++i)
+            member->mChildren[i]->UnlockEvaluation();
+    }
+}
+
+bool ZFCurveNode::SetPreExtrapolation(int type, bool lockTest)
+{
+    if (!mFCurve || (lockTest && mEvaluationLock != 0))
+        return false;
+    mFCurve->SetPreExtrapolation(type);
+    return true;
+}
+
+bool ZFCurveNode::SetPreExtrapolationCount(int count, bool lockTest)
+{
+    if (!mFCurve || (lockTest && mEvaluationLock != 0))
+        return false;
+    mFCurve->SetPreExtrapolationCount(count);
+    return true;
+}
+
+bool ZFCurveNode::SetPostExtrapolation(int type, bool lockTest)
+{
+    if (!mFCurve || (lockTest && mEvaluationLock != 0))
+        return false;
+    mFCurve->SetPostExtrapolation(type);
+    return true;
+}
+
+bool ZFCurveNode::SetPostExtrapolationCount(int count, bool lockTest)
+{
+    if (!mFCurve || (lockTest && mEvaluationLock != 0))
+        return false;
+    mFCurve->SetPostExtrapolationCount(count);
+    return true;
+}
+
+// ---------------------------------------------------------------- change notification
+
+void ZFCurveNode::NotifyChange(int bits)
+{
+    ZFCurveNodeCallbackRecord* record = mCallbacks;
+    if (!record)
+        return;
+    record->mChangeBits |= bits;
+    ++record->mEventCount;
+    ++mChangeCounter;
+    if (!record->mEnabled)
+        return;
+    for (int i = record->mCallbacks.GetCount() - 1; i >= 0; --i)
+        record->mCallbacks[i](this, record, record->mUserData[i]);
+    record->mChangeBits = 0;
+    record->mEventCount = 0;
+    record->mReserved = 0;
+}
+
+void ZFCurveNode::AddCallback(ZFCurveNodeCallback callback, void* userData)
+{
+    if (!callback)
+        return;
+    if (!mCallbacks)
+    {
+        mCallbacks = ZNew<ZFCurveNodeCallbackRecord>();
+        if (!mCallbacks)
+            return;
+    }
+    if (mCallbacks->mCallbacks.Add(callback) < 0)
+        return;
+    if (mCallbacks->mUserData.Add(userData) < 0)
+        mCallbacks->mCallbacks.RemoveAt(mCallbacks->mCallbacks.GetCount() - 1);
+}
+
+void ZFCurveNode::RemoveCallback(ZFCurveNodeCallback callback, void* userData)
+{
+    if (!mCallbacks)
+        return;
+    for (int i = mCallbacks->mCallbacks.GetCount() - 1; i >= 0; --i)
+    {
+        if (mCallbacks->mCallbacks[i] == callback && mCallbacks->mUserData[i] == userData)
+        {
+            mCallbacks->mCallbacks.RemoveAt(i);
+            mCallbacks->mUserData.RemoveAt(i);
+            break;
+        }
+    }
+    if (mCallbacks->mCallbacks.GetCount() == 0)
+    {
+        ZDelete(mCallbacks);
+        mCallbacks = nullptr;
+    }
+}
+
+void ZFCurveNode::EnableCallbacks(bool enable)
+{
+    if (!mCallbacks)
+        return;
+    if (enable && !mCallbacks->mEnabled && mCallbacks->mEventCount > 0)
+    {
+        for (int i = 0; i < mCallbacks->mCallbacks.GetCount(); ++i)
+            mCallbacks->mCallbacks[i](this, mCallbacks, mCallbacks->mUserData[i]);
+        mCallbacks->mChangeBits = 0;
+        mCallbacks->mEventCount = 0;
+        mCallbacks->mReserved = 0;
+    }
+    mCallbacks->mEnabled = enable;
+}
+
+bool ZFCurveNode::AreCallbacksEnabled() const
+{
+    return !mCallbacks || mCallbacks->mEnabled;
+}
+
+} // namespace vyxplugins_200602_ZFCurve

@@ -1,0 +1,283 @@
+#pragma once
+// ZVyx: the tokenised VYX file. One object per file written or read: it creates and opens files
+// (binary, ASCII or enciphered), keeps their sections with the integrity fields, writes fields
+// through its token writer and reads them back through field parsers.
+//
+// Files are never changed in place: a created file is written under a temporary name beside its
+// target and renamed over it by FileClose when nothing failed; FileOpen reads only, and changes
+// to an existing file (a replaced last section, the upgrade of an old file) are made on a working
+// copy opened by FileOpenForUpdate, renamed over the original by FileClose.
+#include "sdk/base/ZChainedFile.h"
+#include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZNamePointerMap.h"
+#include "sdk/base/ZString.h"
+#include "sdk/base/ZTime.h"
+#include "sdk/io/ZVyxFieldParser.h"
+#include "sdk/io/ZVyxFormat.h"
+#include "sdk/io/ZVyxTokenWriter.h"
+
+#include <cstdint>
+
+namespace vyxplugins_200602
+{
+using vyxplugins_200602_ZBaselib::ZChainedFile;
+using vyxplugins_200602_ZBaselib::ZErrorStatus;
+using vyxplugins_200602_ZBaselib::ZNamePointerMap;
+using vyxplugins_200602_ZBaselib::ZString;
+using vyxplugins_200602_ZBaselib::ZTime;
+
+// What a writer passes to FileCreate and a reader gets back from FileOpen.
+class ZVyxFileHeaderInfo
+{
+public:
+    ZVyxFileHeaderInfo() = default;
+
+    bool mCameraResolutionPresent = false;
+    ZString mCameraName;
+    ZString mCameraResolutionMode;
+    double mCameraResolutionW = 0.0;
+    double mCameraResolutionH = 0.0;
+    bool mTimeStampPresent = false;
+    int mYear = 0, mMonth = 0, mDay = 0, mHour = 0, mMinute = 0, mSecond = 0, mMillisecond = 0;
+    ZString mCreator;
+    int mFileVersion = 6000; // only 6000 and 5800 are written
+    bool mFlagPLE = false;
+};
+
+class ZVyxChainedStream;
+
+class ZVyx : public vyxplugins_200602_ZBaselib::ZHookAllocated
+{
+public:
+    // Error codes of GetLastErrorID.
+    enum
+    {
+        eCorrupted = 0,
+        eVersionNotSupportedYet = 1,
+        eVersionNotSupportedAnymore = 2,
+        eNotOpened = 3,
+        eNotCreated = 4,
+        eDirectoryNotCreated = 5,
+        eCrcCheckFailed = 6,
+        eSectionNotFound = 7,
+        eCanceled = 8,
+        eCountError = 9,
+        eInvalidData = 10,
+        eNoSpace = 11,
+        eReadError = 12
+    };
+
+    ZVyx();
+    virtual ~ZVyx();
+    ZVyx(const ZVyx&) = delete;
+    ZVyx& operator=(const ZVyx&) = delete;
+
+    // --- File object --------------------------------------------------------------------------
+    // Creates name (".vyx" appended unless it ends in ".vyx" or ".tmp"). The old file and the
+    // data folder beside it stay until FileClose puts the new file in their place.
+    bool FileCreate(const char* name, bool binary, bool enciphered, ZVyxFileHeaderInfo* info);
+    // The same without the name rules and without taking the local time.
+    bool FileCreateByPath(const char* path, bool binary, bool enciphered, ZVyxFileHeaderInfo* info);
+    // Writes into a caller's buffer (which never grows: running out of room is error 11);
+    // GetWrittenSize tells how much was used.
+    bool FileCreateMemory(void* buffer, size_t size, bool binary, bool enciphered, ZVyxFileHeaderInfo* info);
+    // Opens name (".vyx" appended unless present; the project folder layout "<name>.rld" is
+    // read when it exists) for reading only.
+    bool FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info);
+    // Opens a path for reading; an unrecognised file is taken as old ASCII (version 1000).
+    bool FileOpenByPath(const char* path, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info);
+    // Opens a caller's buffer for reading; the buffer is never written.
+    bool FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info);
+    // Opens a working copy of name for update (sections may be added, replaced or removed, an
+    // old file is upgraded when its main section is closed); FileClose renames the copy over
+    // the original when nothing failed, and otherwise removes it.
+    bool FileOpenForUpdate(const char* name, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info);
+    // Adds the identity fields, check block and footer to an old file that has none, through a
+    // working copy; the original is untouched when anything fails.
+    bool UpgradeFile(const char* name);
+    // Closes the current section and the file; false when the file could not be put in place.
+    bool FileClose();
+    uint64_t GetWrittenSize() const { return mWrittenSize; }
+
+    bool WritePassword(const char* password);
+    bool CheckPassword(const char* password);
+    bool IsPasswordProtected() const { return mProtected; }
+
+    int GetLastErrorID() const { return mStatus.GetErrorCode(); }
+    const char* GetLastErrorString() const { return mStatus.GetErrorText(); }
+    ZErrorStatus& GetErrorStatus() { return mStatus; }
+    const char* GetFileName() const { return mFileNamePart.Buffer(); }
+    const char* GetTargetName() const { return mTargetName.Buffer(); }
+    const char* GetFolder() const { return mFolder.Buffer(); }
+    int Peek16(void* buffer);
+
+    bool IsBinary() const { return mBinary; }
+    bool IsEnciphered() const { return mEnciphered; }
+    bool IsByteSwapped() const { return mSwap; }
+    bool IsVersionAtLeast2000() const { return mVersionAtLeast2000; }
+    int GetFileVersion() const { return mFileVersion; }
+    int GetOpenMode() const { return mOpenMode; }
+
+    // --- Sections -----------------------------------------------------------------------------
+    bool OpenSection(int index);
+    bool OpenMainSection() { return OpenSection(0); }
+    bool OpenExtensionSection(int index) { return OpenSection(index + 1); }
+    void CloseSection();
+    bool CreateSection(bool replaceLast);
+    bool RemoveLastSection();
+    int GetSectionVersion(int index) const;
+    int GetCurrentSectionVersion() const { return GetSectionVersion(mCurrentSection); }
+    int GetCurrentSection() const { return mCurrentSection; }
+    int GetSectionCount() const { return int(mSectionVersions.Count()); }
+    int GetExtensionSectionCount() const { return GetSectionCount() < 2 ? 0 : GetSectionCount() - 1; }
+
+    // --- Writing ------------------------------------------------------------------------------
+    void FieldWriteBegin(const char* name) { mWriter.FieldWriteBegin(name); }
+    void FieldWriteEnd() { mWriter.FieldWriteEnd(); }
+    void FieldWriteBlockBegin() { mWriter.FieldWriteBlockBegin(); }
+    void FieldWriteBlockEnd() { mWriter.FieldWriteBlockEnd(); }
+    void FieldWriteC(char value) { mWriter.WriteC(value); }
+    void FieldWriteI(int value) { mWriter.WriteI(value); }
+    void FieldWriteL(int64_t value) { mWriter.WriteL(value); }
+    void FieldWriteF(float value) { mWriter.WriteF(value); }
+    void FieldWriteD(double value) { mWriter.WriteD(value); }
+    void FieldWriteD3(const double* xyz);
+    void FieldWriteS(const char* text);
+    void FieldWriteS(const ZString& text) { mWriter.WriteS(text.Buffer(), size_t(text.GetLen())); }
+    void FieldWriteT(ZTime time);
+    void FieldWriteTimeSpan(ZTime start, ZTime stop);
+    bool FieldWriteR(const void* data, int count) { return mWriter.WriteR(data, count); }
+    bool FieldWriteFileContent(const ZString& absoluteName, const ZString& relativeName);
+    void FieldWriteNamedS(const char* name, const ZString& value);
+    void FieldWriteNamedS(const char* name, const char* value);
+    void FieldWriteNamedR(const char* name, const void* data, int count);
+    void FieldWriteNamedC(const char* name, char value);
+    void FieldWriteNamedI(const char* name, int value);
+    void FieldWriteNamedL(const char* name, int64_t value);
+    void FieldWriteNamedD(const char* name, double value);
+    void FieldWriteObjectBegin(const char* name, const char* value, const char* type);
+    void FieldWriteObjectEnd();
+    void WriteComment(const char* text) { mWriter.WriteComment(text); }
+    // Shortcuts of the scene model.
+    void FieldWriteB(unsigned char value) { mWriter.WriteI(int(value)); }
+    void FieldWriteNamedB(const char* name, unsigned char value);
+    void FieldWriteNamedT(const char* name, ZTime time);
+    void FieldWriteNamedTimeSpan(const char* name, ZTime start, ZTime stop);
+    void FieldWriteDn(const double* values, unsigned count);
+    void FieldWriteNamedDn(const char* name, const double* values, unsigned count);
+    void FieldWriteNamed3D(const char* name, const double* xyz);
+
+    // --- Reading ------------------------------------------------------------------------------
+    bool FieldReadBegin(const char* name);
+    bool FieldReadBegin(const char* name, int instance);
+    bool FieldReadBegin(int entry, int instance);
+    void FieldReadEnd();
+    bool FieldReadIsBlock();
+    bool FieldReadBlockBegin();
+    void FieldReadBlockEnd();
+    void FieldReadResetPosition();
+    int FieldGetCount();
+    int FieldGetInstanceCount(const char* name);
+    const char* FieldGetName(int entry);
+    int FieldReadGetCount() { return mCurrent ? mCurrent->GetValueCount() : 0; }
+    int FieldReadGetRemain() { return mCurrent ? mCurrent->GetRemain() : 0; }
+    char FieldReadGetType() { return mCurrent ? mCurrent->GetType() : 'S'; }
+    char FieldReadType() { return FieldReadGetType(); }
+    int FieldReadValuesLeft() { return FieldReadGetRemain(); }
+    char FieldReadC() { return mCurrent ? mCurrent->ReadC() : 0; }
+    const char* FieldReadS() { return mCurrent ? mCurrent->ReadS() : ""; }
+    int FieldReadI() { return mCurrent ? mCurrent->ReadI() : 0; }
+    int64_t FieldReadL() { return mCurrent ? mCurrent->ReadL() : 0; }
+    float FieldReadF() { return mCurrent ? mCurrent->ReadF() : 0.0f; }
+    double FieldReadD() { return mCurrent ? mCurrent->ReadD() : 0.0; }
+    const void* FieldReadR(int* count);
+    ZTime FieldReadT();
+    void FieldReadTimeSpan(ZTime& start, ZTime& stop);
+    void FieldReadFn(float* values, int count);
+    void FieldReadDn(double* values, int count);
+    char FieldReadNamedC(const char* name, char defaultValue);
+    const char* FieldReadNamedS(const char* name, const char* defaultValue);
+    int FieldReadNamedI(const char* name, int defaultValue);
+    int64_t FieldReadNamedL(const char* name, int64_t defaultValue);
+    float FieldReadNamedF(const char* name, float defaultValue);
+    double FieldReadNamedD(const char* name, double defaultValue);
+    ZTime FieldReadNamedT(const char* name);
+    void FieldReadNamedTimeSpan(const char* name, ZTime& start, ZTime& stop);
+    const void* FieldReadNamedR(const char* name, int* count);
+    void FieldReadNamedFn(const char* name, float* values, const float* defaults, int count);
+    void FieldReadNamedDn(const char* name, double* values, const double* defaults, int count);
+
+private:
+    class ErrorSink : public ZVyxErrorSink
+    {
+    public:
+        explicit ErrorSink(ZErrorStatus& status) : mStatus(status) {}
+        int GetErrorCode() const override { return mStatus.GetErrorCode(); }
+        void SetError(int code, const char* detail) override;
+
+    private:
+        ZErrorStatus& mStatus;
+    };
+
+    void Reset();
+    void ResetSectionState();
+    void SetErrorf(int code, const char* format, const char* text);
+    bool NewBaseStream();
+    void AttachTop(ZChainedFile* top);
+    bool CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, void* buffer, size_t size);
+    void WriteHeaderExtension(const ZVyxFileHeaderInfo* info);
+    void WriteIdentityFields();
+    void WriteSectionEnd();
+    bool OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info, bool byPath);
+    bool ReadHeaderExtension(uint64_t* position, ZVyxFileHeaderInfo* info);
+    bool FindSections(uint64_t start);
+    // 1 found, 0 none, -1 damaged (a distance before the file's first section).
+    int ReadFooter(uint64_t end, uint64_t* start, int* version);
+    void WriteFooter(uint64_t distance, int version);
+    bool CheckIdentityFields(int index);
+    void ReadPasswordField();
+    bool FinishWorkingCopy(bool keep);
+
+    int mFileVersion = 6000;
+    int mOpenMode = 0;
+    ZChainedFile* mBaseStream = nullptr;
+    ZChainedFile* mTopStream = nullptr;
+    ZVyxChainedStream* mStream = nullptr;
+    bool mVersionAtLeast2000 = false;
+    bool mBinary = false;
+    bool mSwap = false;
+    bool mEnciphered = false;
+    ZString mFolder;
+    ZString mTargetName;
+    ZString mFileNamePart;
+    ZString mOpenedName;
+    ZString mScratch;
+    ZVyxPodArray<uint64_t> mSectionStarts;
+    ZVyxPodArray<int> mSectionVersions;
+    int mCurrentSection = -1;
+    int mSectionWritten = 0;
+    int mTimeStamp[7] = {0, 0, 0, 0, 0, 0, 0};
+    bool mProtected = false;
+    bool mPasswordWritten = false;
+    ZVyxBytes mStoredPassword;
+    ZNamePointerMap mEmbedded{20};
+    ZVyxFieldParser* mRoot = nullptr;
+    ZVyxFieldParser* mCurrent = nullptr;
+    ZVyxFieldParser* mKeptMain = nullptr;
+    ZVyxTokenWriter mWriter;
+    ZErrorStatus mStatus;
+    ErrorSink mSink{mStatus};
+    bool mMediaExtracted = false;
+    // The temporary file a created or updated file is written to, and where it goes.
+    ZString mWorkingName;
+    ZString mCommitName;
+    bool mRemoveDataFolder = false;
+    uint64_t mWrittenSize = 0;
+};
+
+// Process-wide folder texts: where settings files live and where logs are written.
+const ZString& GetSettingsFolder();
+void SetSettingsFolder(const char* path);
+const ZString& GetSdkLogFolder();
+void SetSdkLogFolder(const char* path);
+} // namespace vyxplugins_200602

@@ -1,0 +1,859 @@
+#include "sdk/io/ZVyxFieldParser.h"
+
+#include "sdk/io/ZVyxFormat.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace vyxplugins_200602
+{
+using namespace ZVyxFormat;
+
+namespace
+{
+inline unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+int CompareNoCase(const char* a, size_t an, const char* b, size_t bn)
+{
+    size_t n = an < bn ? an : bn;
+    for (size_t i = 0; i < n; ++i)
+    {
+        unsigned char x = Lower(static_cast<unsigned char>(a[i]));
+        unsigned char y = Lower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return an == bn ? 0 : (an < bn ? -1 : 1);
+}
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+} // namespace
+
+ZVyxFieldParser::ZVyxFieldParser(ZVyxStream* stream, ZVyxErrorSink* errors, uint64_t start, uint64_t limit,
+                                 bool binary, bool swap, ZVyxFieldParser* parent, int level)
+    : mStream(stream), mErrors(errors), mStart(start), mLimit(limit), mBinary(binary), mSwap(swap),
+      mLevel(level), mParent(parent)
+{
+}
+
+ZVyxFieldParser::~ZVyxFieldParser()
+{
+    DestroyChild();
+    FreeValues();
+}
+
+void ZVyxFieldParser::FreeValues()
+{
+    for (uint32_t i = 0; i < mOccurrences.Count(); ++i)
+    {
+        Occurrence& o = mOccurrences[i];
+        if (o.mOwnsValues)
+            ZFree(const_cast<uint8_t*>(o.mValues));
+        ZFree(o.mString);
+    }
+    mOccurrences.Clear();
+    if (mOwnsBuffer)
+        ZFree(mBuffer);
+    mBuffer = nullptr;
+    mOwnsBuffer = false;
+}
+
+bool ZVyxFieldParser::Parse()
+{
+    if (mLevel > kMaxDepth)
+        return false;
+    return mBinary ? ParseBinary() : ParseAscii();
+}
+
+bool ZVyxFieldParser::AddOccurrence(const char* name, size_t length)
+{
+    if (length > UINT32_MAX || mNames.mSize > UINT32_MAX - length - 1)
+        return false;
+    Occurrence o{};
+    o.mNameOffset = static_cast<uint32_t>(mNames.mSize);
+    o.mNameLength = static_cast<uint32_t>(length);
+    o.mFirstToken = mTokens.Count();
+    if (!mNames.Append(name, length) || !mNames.Append('\0'))
+        return false;
+    return mOccurrences.Push(o);
+}
+
+bool ZVyxFieldParser::Group()
+{
+    uint32_t n = mOccurrences.Count();
+    if (!mOrder.Resize(n))
+        return false;
+    for (uint32_t i = 0; i < n; ++i)
+        mOrder[i] = i;
+    const char* names = mNames.mData;
+    Occurrence* occ = mOccurrences.Data();
+    std::sort(mOrder.Data(), mOrder.Data() + n,
+              [names, occ](uint32_t a, uint32_t b)
+              {
+                  int c = CompareNoCase(names + occ[a].mNameOffset, occ[a].mNameLength, names + occ[b].mNameOffset,
+                                        occ[b].mNameLength);
+                  return c != 0 ? c < 0 : a < b;
+              });
+    mEntries.Clear();
+    for (uint32_t i = 0; i < n;)
+    {
+        const Occurrence& first = occ[mOrder[i]];
+        uint32_t j = i + 1;
+        while (j < n && CompareNoCase(names + first.mNameOffset, first.mNameLength, names + occ[mOrder[j]].mNameOffset,
+                                      occ[mOrder[j]].mNameLength) == 0)
+            ++j;
+        // The entry's name is the first occurrence's in file order.
+        Entry e{first.mNameOffset, first.mNameLength, i, j - i, 0};
+        if (!mEntries.Push(e))
+            return false;
+        i = j;
+    }
+    return true;
+}
+
+bool ZVyxFieldParser::CheckValues(const uint8_t* values, uint32_t length, uint32_t count) const
+{
+    uint64_t offset = 0;
+    uint32_t seen = 0;
+    while (offset < length)
+    {
+        if (seen == count)
+            return false;
+        int head = ValueHeadSize(static_cast<char>(values[offset]));
+        if (head == 0)
+            return false;
+        uint64_t size = uint64_t(head);
+        if (values[offset] == 'S' || values[offset] == 'R')
+        {
+            if (offset + 5 > length)
+                return false;
+            size += Load32(values + offset + 1, mSwap);
+        }
+        if (offset + size > length)
+            return false;
+        offset += size;
+        ++seen;
+    }
+    return seen == count && offset == length;
+}
+
+bool ZVyxFieldParser::ParseBinary()
+{
+    // Extent: the chain of end offsets up to the closing null record. Each must move forward
+    // and stay inside the limit, so the walk ends and everything lies in the file.
+    uint64_t pos = mStart;
+    for (;;)
+    {
+        if (pos + kNullRecordSize > mLimit)
+            return false;
+        uint8_t word[4];
+        if (!mStream->ReadAt(pos, word, 4))
+            return false;
+        uint32_t end = Load32(word, mSwap);
+        if (end == 0)
+            break;
+        if (end < pos + kNullRecordSize || end > mLimit)
+            return false;
+        pos = end;
+    }
+    uint64_t nullRecord = pos;
+    uint64_t extent = nullRecord - mStart + 1;
+
+    if (mParent && mParent->mBuffer)
+    {
+        mBuffer = mParent->mBuffer + mParent->mFill;
+        mCapacity = mParent->mCapacity - mParent->mFill;
+    }
+    else if (extent > kLargeListSize)
+        mLarge = true;
+    else
+    {
+        mBuffer = static_cast<uint8_t*>(ZMalloc(size_t(extent)));
+        mCapacity = extent;
+        mOwnsBuffer = mBuffer != nullptr;
+        mLarge = mBuffer == nullptr;
+    }
+    mFill = 0;
+
+    pos = mStart;
+    char name[256];
+    for (;;)
+    {
+        uint8_t head[13];
+        if (!mStream->ReadAt(pos, head, 13))
+            return false;
+        uint32_t end = Load32(head, mSwap);
+        if (end == 0)
+            break;
+        uint32_t count = Load32(head + 4, mSwap);
+        uint32_t length = Load32(head + 8, mSwap);
+        uint32_t n = head[12];
+        uint64_t m = pos + 13 + n;
+        if (m > end || m + length > end || count > length / 2 || (count == 0 && length != 0))
+            return false;
+        if (n && !mStream->ReadAt(pos + 13, name, n))
+            return false;
+        if (!AddOccurrence(name, n))
+            return false;
+        Occurrence& o = mOccurrences[mOccurrences.Count() - 1];
+        o.mCount = count;
+        o.mLength = length;
+        if (count)
+        {
+            uint8_t* values;
+            if (mLarge)
+            {
+                values = static_cast<uint8_t*>(ZMalloc(length));
+                if (!values)
+                    return false;
+                o.mOwnsValues = true;
+            }
+            else
+            {
+                if (mFill + length > mCapacity)
+                    return false;
+                values = mBuffer + mFill;
+                mFill += length;
+            }
+            o.mValues = values;
+            if (!mStream->ReadAt(m, values, length) || !CheckValues(values, length, count))
+                return false;
+        }
+        o.mEnd = end;
+        if (m + length < end)
+            o.mBlockOffset = m + length;
+        pos = end;
+    }
+    mEndPosition = nullRecord + kNullRecordSize;
+    return Group();
+}
+
+bool ZVyxFieldParser::FindBlock(const char* name, uint64_t* after)
+{
+    if (mBinary)
+    {
+        uint8_t head[13];
+        if (mStart + 13 > mLimit || !mStream->ReadAt(mStart, head, 13))
+            return false;
+        uint32_t end = Load32(head, mSwap);
+        uint32_t length = Load32(head + 8, mSwap);
+        uint32_t n = head[12];
+        if (end == 0 || end > mLimit || end < mStart + 13 || n != std::strlen(name))
+            return false;
+        char stored[256];
+        if (!mStream->ReadAt(mStart + 13, stored, n) || std::memcmp(stored, name, n) != 0)
+            return false;
+        uint64_t m = mStart + 13 + n;
+        if (m + length >= end)
+            return false;
+        mStart = m + length;
+        mLimit = end;
+        uint64_t position = end;
+        uint8_t word[4];
+        if (end + 13 <= mStream->GetSize() && mStream->ReadAt(end, word, 4) && Load32(word, mSwap) == 0)
+            position = end + 13;
+        if (after)
+            *after = position;
+        return true;
+    }
+    if (!ScanAscii(true) || !Tokenise() || mOccurrences.Count() == 0)
+        return false;
+    // Values before any name file under the empty name: the first name is what counts.
+    for (uint32_t i = 0; i < mOccurrences.Count(); ++i)
+    {
+        const Occurrence& o = mOccurrences[i];
+        if (o.mNameLength == 0 && i + 1 < mOccurrences.Count())
+            continue;
+        bool found = o.mNameLength == std::strlen(name) &&
+                     std::memcmp(mNames.mData + o.mNameOffset, name, o.mNameLength) == 0 && o.mBlockOffset != 0;
+        if (found)
+            mStart = o.mBlockOffset;
+        break;
+    }
+    bool found = mStart != 0 && mOccurrences.Count() > 0;
+    uint64_t start = mStart;
+    // Back to an unparsed state.
+    FreeValues();
+    mText.Clear();
+    mMarkers.Clear();
+    mTokens.Clear();
+    mNames.Clear();
+    mEntries.Clear();
+    mOrder.Clear();
+    if (!found)
+        return false;
+    mStart = start;
+    return true;
+}
+
+bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
+{
+    mStream->Seek(mStart);
+    ZVyxBytes line;
+    uint64_t lineStart = mStart;
+    int64_t depth = 0;
+    for (;;)
+    {
+        line.Clear();
+        if (!mStream->ReadLine(line))
+            break;
+        uint64_t thisLine = lineStart;
+        lineStart += line.mSize;
+        const char* t = line.mData;
+        size_t n = line.mSize;
+        size_t i = 0;
+        while (i < n && IsBlank(t[i]))
+            ++i;
+        if (i == n || t[i] == ';')
+            continue;
+        size_t segment = i;
+        if (depth == 0 && !mText.Append(' '))
+            return false;
+        bool quoted = false;
+        for (size_t j = i; j < n; ++j)
+        {
+            char c = t[j];
+            if (c == '"')
+            {
+                quoted = !quoted;
+                continue;
+            }
+            if (quoted)
+                continue;
+            if (c == '{')
+            {
+                if (depth == 0)
+                {
+                    // The offset is kept beside the text, never in it, so no text can forge it.
+                    if (!mText.Append(t + segment, j - segment) ||
+                        !mMarkers.Push(Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) ||
+                        !mText.Append(' '))
+                        return false;
+                    if (mText.mSize > UINT32_MAX)
+                        return false;
+                    if (stopAtFirstBlock)
+                        return true;
+                }
+                ++depth;
+            }
+            else if (c == '}')
+            {
+                if (depth == 0)
+                {
+                    // This block's closing brace.
+                    return mText.Append(t + segment, j - segment);
+                }
+                if (--depth == 0)
+                    segment = j + 1;
+            }
+        }
+        if (depth == 0 && !mText.Append(t + segment, n - segment))
+            return false;
+        if (mText.mSize > UINT32_MAX)
+            return false;
+    }
+    return true;
+}
+
+bool ZVyxFieldParser::Tokenise()
+{
+    const char* text = mText.mData;
+    uint32_t n = static_cast<uint32_t>(mText.mSize);
+    uint32_t marker = 0;
+    uint32_t nextMarker = mMarkers.Count() ? mMarkers[0].mTextIndex : UINT32_MAX;
+    int current = -1;
+    auto ensureCurrent = [&]() -> bool
+    {
+        if (current >= 0)
+            return true;
+        if (!AddOccurrence("", 0))
+            return false;
+        current = int(mOccurrences.Count() - 1);
+        return true;
+    };
+    auto addValue = [&](uint32_t offset, uint32_t length) -> bool
+    {
+        if (!ensureCurrent() || !mTokens.Push(Token{offset, length}))
+            return false;
+        ++mOccurrences[uint32_t(current)].mCount;
+        return true;
+    };
+    auto isTerminator = [](char c) { return c == ':' || c == ',' || IsBlank(c); };
+    uint32_t i = 0;
+    for (;;)
+    {
+        while (i < n && IsBlank(text[i]))
+        {
+            if (i == nextMarker)
+            {
+                if (!ensureCurrent())
+                    return false;
+                mOccurrences[uint32_t(current)].mBlockOffset = mMarkers[marker].mOffset;
+                ++marker;
+                nextMarker = marker < mMarkers.Count() ? mMarkers[marker].mTextIndex : UINT32_MAX;
+            }
+            ++i;
+        }
+        if (i >= n)
+            break;
+        uint32_t start, length, j;
+        if (text[i] == '"')
+        {
+            start = i + 1;
+            j = start;
+            while (j < n && text[j] != '"' && j != nextMarker)
+                ++j;
+            length = j - start;
+            if (j < n && text[j] == '"')
+                ++j;
+            while (j < n && !isTerminator(text[j]) && j != nextMarker)
+                ++j;
+            bool name = j < n && text[j] == ':' && j != nextMarker;
+            if (name)
+            {
+                if (!AddOccurrence(text + start, length))
+                    return false;
+                current = int(mOccurrences.Count() - 1);
+            }
+            else if (!addValue(start, length))
+                return false;
+            i = (j < n && (text[j] == ':' || text[j] == ',')) ? j + 1 : j;
+            continue;
+        }
+        j = i;
+        while (j < n && !isTerminator(text[j]) && j != nextMarker)
+            ++j;
+        start = i;
+        length = j - i;
+        if (length == 0)
+        {
+            // An empty token: a terminator right away.
+            i = j + 1;
+            continue;
+        }
+        bool name = j < n && text[j] == ':';
+        if (!name && j < n && (text[j] == ' ' || text[j] == '\t') && j != nextMarker)
+        {
+            // "Lcl Translation: ..." - a name with blanks runs up to its colon.
+            uint32_t k = j;
+            while (k < n && k != nextMarker && text[k] != ':' && text[k] != '\n' && text[k] != '\r' &&
+                   text[k] != '"' && text[k] != ',')
+                ++k;
+            if (k < n && k != nextMarker && text[k] == ':')
+            {
+                name = true;
+                length = k - i;
+                j = k;
+            }
+        }
+        if (name)
+        {
+            if (!AddOccurrence(text + start, length))
+                return false;
+            current = int(mOccurrences.Count() - 1);
+            i = j + 1;
+            continue;
+        }
+        if (!addValue(start, length))
+            return false;
+        // A comma is consumed; a blank or a block marker is left to the skip above.
+        i = (j < n && text[j] == ',') ? j + 1 : j;
+    }
+    return true;
+}
+
+bool ZVyxFieldParser::ParseAscii()
+{
+    if (!ScanAscii(false) || !Tokenise())
+        return false;
+    return Group();
+}
+
+int ZVyxFieldParser::FindEntry(const char* name) const
+{
+    if (!name)
+        return -1;
+    size_t length = std::strlen(name);
+    int lo = 0, hi = int(mEntries.Count()) - 1;
+    while (lo <= hi)
+    {
+        int mid = (lo + hi) / 2;
+        const Entry& e = mEntries[uint32_t(mid)];
+        int c = CompareNoCase(name, length, mNames.mData + e.mNameOffset, e.mNameLength);
+        if (c == 0)
+            return mid;
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return -1;
+}
+
+const char* ZVyxFieldParser::GetEntryName(int entry) const
+{
+    if (entry < 0 || uint32_t(entry) >= mEntries.Count())
+        return "";
+    return mNames.mData + mEntries[uint32_t(entry)].mNameOffset;
+}
+
+int ZVyxFieldParser::GetInstanceCount(int entry) const
+{
+    if (entry < 0 || uint32_t(entry) >= mEntries.Count())
+        return 0;
+    return int(mEntries[uint32_t(entry)].mCount);
+}
+
+bool ZVyxFieldParser::Begin(int entry, int instance)
+{
+    if (entry < 0 || uint32_t(entry) >= mEntries.Count())
+        return false;
+    Entry& e = mEntries[uint32_t(entry)];
+    mCurrentEntry = entry;
+    if (instance < 0 || uint32_t(instance) >= e.mCount)
+    {
+        mOpen = -1;
+        return false;
+    }
+    e.mReadIndex = uint32_t(instance);
+    mOpen = int(mOrder[e.mFirst + e.mReadIndex]);
+    Occurrence& o = mOccurrences[uint32_t(mOpen)];
+    o.mCursor = 0;
+    o.mCursorByte = 0;
+    return true;
+}
+
+bool ZVyxFieldParser::BeginNext(const char* name)
+{
+    int entry = FindEntry(name);
+    if (entry < 0)
+        return false;
+    return Begin(entry, int(mEntries[uint32_t(entry)].mReadIndex));
+}
+
+void ZVyxFieldParser::End()
+{
+    if (mCurrentEntry >= 0 && uint32_t(mCurrentEntry) < mEntries.Count())
+    {
+        Entry& e = mEntries[uint32_t(mCurrentEntry)];
+        if (e.mReadIndex < e.mCount)
+            ++e.mReadIndex;
+    }
+    mOpen = -1;
+}
+
+void ZVyxFieldParser::Rewind()
+{
+    DestroyChild();
+    mCurrentEntry = mEntries.Count() ? 0 : -1;
+    mOpen = -1;
+    for (uint32_t i = 0; i < mEntries.Count(); ++i)
+        mEntries[i].mReadIndex = 0;
+}
+
+ZVyxFieldParser::Occurrence* ZVyxFieldParser::Open() const
+{
+    return mOpen >= 0 ? const_cast<Occurrence*>(&mOccurrences[uint32_t(mOpen)]) : nullptr;
+}
+
+bool ZVyxFieldParser::IsBlock() const
+{
+    const Occurrence* o = Open();
+    return o && o->mBlockOffset != 0;
+}
+
+ZVyxFieldParser* ZVyxFieldParser::CreateChild(bool* damaged)
+{
+    *damaged = false;
+    Occurrence* o = Open();
+    if (!o || o->mBlockOffset == 0)
+        return nullptr;
+    DestroyChild();
+    // A binary block ends with its record; an ASCII block with its closing brace.
+    uint64_t limit = mBinary ? o->mEnd : mLimit;
+    ZVyxFieldParser* child =
+        new ZVyxFieldParser(mStream, mErrors, o->mBlockOffset, limit, mBinary, mSwap, this, mLevel + 1);
+    if (!child)
+    {
+        *damaged = true;
+        return nullptr;
+    }
+    mChild = child;
+    if (!child->Parse())
+    {
+        DestroyChild();
+        *damaged = true;
+        return nullptr;
+    }
+    return child;
+}
+
+void ZVyxFieldParser::DestroyChild()
+{
+    if (mChild)
+    {
+        delete mChild;
+        mChild = nullptr;
+    }
+}
+
+int ZVyxFieldParser::GetValueCount() const
+{
+    const Occurrence* o = Open();
+    return o ? int(o->mCount) : 0;
+}
+
+int ZVyxFieldParser::GetRemain() const
+{
+    const Occurrence* o = Open();
+    return o ? int(o->mCount - o->mCursor) : 0;
+}
+
+char ZVyxFieldParser::GetType() const
+{
+    const Occurrence* o = Open();
+    if (!o || !mBinary || o->mCursor >= o->mCount)
+        return 'S';
+    return static_cast<char>(o->mValues[o->mCursorByte]);
+}
+
+bool ZVyxFieldParser::NextIsLong() const { return mBinary && GetType() == 'L'; }
+
+void ZVyxFieldParser::Advance(Occurrence* o) const
+{
+    if (mBinary)
+    {
+        const uint8_t* v = o->mValues + o->mCursorByte;
+        uint32_t size = uint32_t(ValueHeadSize(static_cast<char>(v[0])));
+        if (v[0] == 'S' || v[0] == 'R')
+            size += Load32(v + 1, mSwap);
+        o->mCursorByte += size;
+    }
+    ++o->mCursor;
+}
+
+// The payload of the next value when its letter is one of the two given (checked at parse
+// time to lie inside the value list); advances in any case.
+const uint8_t* ZVyxFieldParser::NextBinary(char letter0, char letter1, uint8_t* letter)
+{
+    Occurrence* o = Open();
+    if (!o || o->mCursor >= o->mCount)
+    {
+        *letter = 0;
+        return nullptr;
+    }
+    const uint8_t* v = o->mValues + o->mCursorByte;
+    *letter = v[0];
+    Advance(o);
+    return (v[0] == uint8_t(letter0) || v[0] == uint8_t(letter1)) ? v + 1 : nullptr;
+}
+
+void ZVyxFieldParser::Mismatch(const char* what, uint8_t letter)
+{
+    if (letter == 0 || mErrors->GetErrorCode() >= 0)
+        return;
+    char text[96];
+    std::snprintf(text, sizeof text, "Read field error : %s value expected, '%c' found", what,
+                  (letter >= 32 && letter < 127) ? letter : '?');
+    mErrors->SetError(10, text);
+}
+
+char* ZVyxFieldParser::KeepString(Occurrence* o, const char* bytes, size_t length)
+{
+    char* s = static_cast<char*>(ZRealloc(o->mString, length + 1));
+    if (!s)
+        return nullptr;
+    std::memcpy(s, bytes, length);
+    s[length] = 0;
+    o->mString = s;
+    return s;
+}
+
+char ZVyxFieldParser::ReadC()
+{
+    Occurrence* o = Open();
+    if (!o || o->mCursor >= o->mCount)
+        return 0;
+    if (!mBinary)
+    {
+        const Token& t = mTokens[o->mFirstToken + o->mCursor];
+        ++o->mCursor;
+        return t.mLength ? mText.mData[t.mOffset] : 0;
+    }
+    uint8_t letter;
+    const uint8_t* p = NextBinary('C', 'C', &letter);
+    return p ? static_cast<char>(p[0]) : 0;
+}
+
+const char* ZVyxFieldParser::PeekStringBytes(size_t* length)
+{
+    *length = 0;
+    Occurrence* o = Open();
+    if (!o || o->mCursor >= o->mCount)
+        return nullptr;
+    if (!mBinary)
+    {
+        const Token& t = mTokens[o->mFirstToken + o->mCursor];
+        *length = t.mLength;
+        return KeepString(o, mText.mData + t.mOffset, t.mLength);
+    }
+    const uint8_t* v = o->mValues + o->mCursorByte;
+    if (v[0] != 'S' && v[0] != 'R')
+        return nullptr;
+    uint32_t count = Load32(v + 1, mSwap);
+    char* s = static_cast<char*>(ZRealloc(o->mString, size_t(count) + 1));
+    if (!s)
+        return nullptr;
+    o->mString = s;
+    if (v[0] == 'S')
+        JoinName(v + 5, count, s);
+    else
+        std::memcpy(s, v + 5, count);
+    s[count] = 0;
+    *length = count;
+    return s;
+}
+
+const char* ZVyxFieldParser::ReadS()
+{
+    Occurrence* o = Open();
+    if (!o || o->mCursor >= o->mCount)
+        return "";
+    if (mBinary && o->mValues[o->mCursorByte] != 'S')
+    {
+        Advance(o);
+        return "";
+    }
+    size_t length;
+    const char* s = PeekStringBytes(&length);
+    Advance(o);
+    return s ? s : "";
+}
+
+int32_t ZVyxFieldParser::ReadI()
+{
+    Occurrence* o = Open();
+    if (!o || o->mCursor >= o->mCount)
+        return 0;
+    if (!mBinary)
+    {
+        const Token& t = mTokens[o->mFirstToken + o->mCursor];
+        ++o->mCursor;
+        return ParseInt(mText.mData + t.mOffset, t.mLength);
+    }
+    uint8_t letter;
+    const uint8_t* p = NextBinary('I', 'I', &letter);
+    if (!p)
+    {
+        Mismatch("'I'", letter);
+        return 0;
+    }
+    return static_cast<int32_t>(Load32(p, mSwap));
+}
+
+int64_t ZVyxFieldParser::ReadL()
+{
+    Occurrence* o = Open();
+    if (!o || o->mCursor >= o->mCount)
+        return 0;
+    if (!mBinary)
+    {
+        const Token& t = mTokens[o->mFirstToken + o->mCursor];
+        ++o->mCursor;
+        return ParseInt64(mText.mData + t.mOffset, t.mLength);
+    }
+    uint8_t letter;
+    const uint8_t* p = NextBinary('L', 'L', &letter);
+    if (!p)
+    {
+        Mismatch("'L'", letter);
+        return 0;
+    }
+    return static_cast<int64_t>(Load64(p, mSwap));
+}
+
+float ZVyxFieldParser::ReadF()
+{
+    Occurrence* o = Open();
+    if (!o || o->mCursor >= o->mCount)
+        return 0.0f;
+    if (!mBinary)
+    {
+        const Token& t = mTokens[o->mFirstToken + o->mCursor];
+        ++o->mCursor;
+        return FlushTinyFloat(ParseDouble(mText.mData + t.mOffset, t.mLength));
+    }
+    uint8_t letter;
+    const uint8_t* p = NextBinary('F', 'D', &letter);
+    if (!p)
+        return 0.0f;
+    if (letter == 'F')
+    {
+        uint32_t bits = Load32(p, mSwap);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    uint64_t bits = Load64(p, mSwap);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return static_cast<float>(d);
+}
+
+double ZVyxFieldParser::ReadD()
+{
+    Occurrence* o = Open();
+    if (!o || o->mCursor >= o->mCount)
+        return 0.0;
+    if (!mBinary)
+    {
+        const Token& t = mTokens[o->mFirstToken + o->mCursor];
+        ++o->mCursor;
+        return FlushTinyDouble(ParseDouble(mText.mData + t.mOffset, t.mLength));
+    }
+    const uint8_t* v = o->mValues + o->mCursorByte;
+    if (v[0] == 'D')
+    {
+        // The common case, kept short: a double and the next value.
+        o->mCursorByte += 9;
+        ++o->mCursor;
+        uint64_t bits = Load64(v + 1, mSwap);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+    uint8_t letter;
+    const uint8_t* p = NextBinary('F', 'F', &letter);
+    if (!p)
+        return 0.0;
+    uint32_t bits = Load32(p, mSwap);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+const void* ZVyxFieldParser::ReadR(uint32_t* count)
+{
+    *count = 0;
+    Occurrence* o = Open();
+    if (!o || o->mCursor >= o->mCount)
+        return nullptr;
+    if (!mBinary)
+    {
+        ++o->mCursor;
+        return nullptr;
+    }
+    uint8_t letter;
+    const uint8_t* p = NextBinary('R', 'S', &letter);
+    if (!p)
+        return nullptr;
+    uint32_t n = Load32(p, mSwap);
+    if (n == 0)
+        return nullptr;
+    *count = n;
+    return p + 4;
+}
+} // namespace vyxplugins_200602

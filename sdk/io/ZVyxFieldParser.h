@@ -1,0 +1,202 @@
+#pragma once
+// One parsed field list of a VYX file (a section's top level or one block): its fields filed by
+// name, case-insensitively, with their occurrences in file order. Binary lists are read with
+// one allocation for all their value lists; blocks are parsed only when entered. Everything read
+// from the file is checked before use: a damaged list fails to parse, it never reads or writes
+// out of bounds.
+#include "sdk/io/ZVyxStream.h"
+#include "sdk/io/ZVyxTokenWriter.h"
+
+#include <cstdint>
+
+namespace vyxplugins_200602
+{
+
+// A growable array of plain records whose growth failure is reported, not thrown.
+template <class T> class ZVyxPodArray
+{
+public:
+    ZVyxPodArray() = default;
+    ZVyxPodArray(const ZVyxPodArray&) = delete;
+    ZVyxPodArray& operator=(const ZVyxPodArray&) = delete;
+    ~ZVyxPodArray() { vyxplugins_200602_ZBaselib::ZFree(mData); }
+    bool Push(const T& item)
+    {
+        if (mCount == mCapacity && !Grow())
+            return false;
+        mData[mCount++] = item;
+        return true;
+    }
+    bool Resize(uint32_t count)
+    {
+        while (mCapacity < count)
+            if (!Grow())
+                return false;
+        mCount = count;
+        return true;
+    }
+    uint32_t Count() const { return mCount; }
+    T& operator[](uint32_t i) { return mData[i]; }
+    const T& operator[](uint32_t i) const { return mData[i]; }
+    T* Data() { return mData; }
+    void Clear() { mCount = 0; }
+
+private:
+    bool Grow()
+    {
+        uint32_t capacity = mCapacity ? mCapacity * 2 : 16;
+        if (capacity < mCapacity || size_t(capacity) > SIZE_MAX / sizeof(T))
+            return false;
+        T* data = static_cast<T*>(vyxplugins_200602_ZBaselib::ZRealloc(mData, size_t(capacity) * sizeof(T)));
+        if (!data)
+            return false;
+        mData = data;
+        mCapacity = capacity;
+        return true;
+    }
+    T* mData = nullptr;
+    uint32_t mCount = 0;
+    uint32_t mCapacity = 0;
+};
+
+class ZVyxFieldParser : public vyxplugins_200602_ZBaselib::ZHookAllocated
+{
+public:
+    // limit: the position the list may not pass (the file size, or the end of the enclosing
+    // record). level: 1 for a section's top level, one more per block.
+    ZVyxFieldParser(ZVyxStream* stream, ZVyxErrorSink* errors, uint64_t start, uint64_t limit, bool binary,
+                    bool swap, ZVyxFieldParser* parent, int level);
+    ~ZVyxFieldParser();
+    ZVyxFieldParser(const ZVyxFieldParser&) = delete;
+    ZVyxFieldParser& operator=(const ZVyxFieldParser&) = delete;
+
+    // Reads the list at the start offset; false when it is damaged.
+    bool Parse();
+    // Examines the first field only: when it has the name (case matters) and a block, the
+    // parser's start moves to the block and true is returned; a binary parser also gives the
+    // position after that field (and after a null record directly following it).
+    bool FindBlock(const char* name, uint64_t* after);
+    // Binary: the position after the list's closing null record.
+    uint64_t GetEndPosition() const { return mEndPosition; }
+    bool IsBinary() const { return mBinary; }
+    ZVyxFieldParser* GetParent() const { return mParent; }
+    ZVyxFieldParser* GetChild() const { return mChild; }
+
+    // Navigation.
+    int GetEntryCount() const { return int(mEntries.Count()); }
+    int FindEntry(const char* name) const;
+    const char* GetEntryName(int entry) const;
+    int GetInstanceCount(int entry) const;
+    // Opens an occurrence of an entry (cursor at its first value).
+    bool Begin(int entry, int instance);
+    // Opens the occurrence of the named entry at its read index.
+    bool BeginNext(const char* name);
+    // Moves the current entry's read index past the open occurrence.
+    void End();
+    // Leaves the open occurrence without moving any read index.
+    void CloseOpen() { mOpen = -1; }
+    void Rewind();
+    bool IsBlock() const;
+    // Parses the open occurrence's block into a child list and returns it; null when there is
+    // no block (damaged: null and *damaged set).
+    ZVyxFieldParser* CreateChild(bool* damaged);
+    void DestroyChild();
+
+    // Values of the open occurrence; each advances the cursor.
+    int GetValueCount() const;
+    int GetRemain() const;
+    char GetType() const;
+    char ReadC();
+    const char* ReadS();
+    int32_t ReadI();
+    int64_t ReadL();
+    float ReadF();
+    double ReadD();
+    // Raw bytes of an 'R' or 'S' value (binary); null and 0 otherwise.
+    const void* ReadR(uint32_t* count);
+    // True when the next value is an 'L' (binary) - for time values.
+    bool NextIsLong() const;
+    // Bytes of the next 'S' or 'R' value with the split form joined back, without advancing;
+    // the bytes stay valid until the next string read of that occurrence.
+    const char* PeekStringBytes(size_t* length);
+
+private:
+    struct Occurrence
+    {
+        uint64_t mBlockOffset;
+        uint64_t mEnd; // binary: the record's end offset
+        const uint8_t* mValues;
+        uint32_t mLength;
+        uint32_t mCount;
+        uint32_t mFirstToken;
+        uint32_t mCursor;
+        uint32_t mCursorByte;
+        uint32_t mNameOffset;
+        uint32_t mNameLength;
+        bool mOwnsValues;
+        char* mString;
+    };
+    struct Entry
+    {
+        uint32_t mNameOffset;
+        uint32_t mNameLength;
+        uint32_t mFirst; // into mOrder
+        uint32_t mCount;
+        uint32_t mReadIndex;
+    };
+    struct Token
+    {
+        uint32_t mOffset;
+        uint32_t mLength;
+    };
+    struct Marker
+    {
+        uint32_t mTextIndex;
+        uint64_t mOffset;
+    };
+
+    bool ParseBinary();
+    bool ParseAscii();
+    bool ScanAscii(bool stopAtFirstBlock);
+    bool Tokenise();
+    bool AddOccurrence(const char* name, size_t length);
+    bool Group();
+    bool CheckValues(const uint8_t* values, uint32_t length, uint32_t count) const;
+    Occurrence* Open() const;
+    const uint8_t* NextBinary(char letter0, char letter1, uint8_t* letter);
+    void Advance(Occurrence* o) const;
+    char* KeepString(Occurrence* o, const char* bytes, size_t length);
+    void Mismatch(const char* what, uint8_t letter);
+    void FreeValues();
+
+    ZVyxStream* mStream;
+    ZVyxErrorSink* mErrors;
+    uint64_t mStart;
+    uint64_t mLimit;
+    uint64_t mEndPosition = 0;
+    bool mBinary;
+    bool mSwap;
+    int mLevel;
+    ZVyxFieldParser* mParent;
+    ZVyxFieldParser* mChild = nullptr;
+
+    // Binary value buffer: own, borrowed from the parent, or none (one block per list).
+    uint8_t* mBuffer = nullptr;
+    uint64_t mCapacity = 0;
+    uint64_t mFill = 0;
+    bool mOwnsBuffer = false;
+    bool mLarge = false;
+
+    // ASCII text of this level and its tokens.
+    ZVyxBytes mText;
+    ZVyxPodArray<Marker> mMarkers;
+    ZVyxPodArray<Token> mTokens;
+
+    ZVyxBytes mNames;
+    ZVyxPodArray<Occurrence> mOccurrences;
+    ZVyxPodArray<uint32_t> mOrder;
+    ZVyxPodArray<Entry> mEntries;
+    int mCurrentEntry = -1;
+    int mOpen = -1; // occurrence index
+};
+} // namespace vyxplugins_200602

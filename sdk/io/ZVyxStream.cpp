@@ -1,0 +1,272 @@
+#include "sdk/io/ZVyxStream.h"
+
+#include <cstring>
+
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace vyxplugins_200602
+{
+
+bool ZVyxBytes::Reserve(size_t capacity)
+{
+    if (capacity <= mCapacity)
+        return true;
+    size_t grown = mCapacity < 4096 ? 4096 : mCapacity;
+    while (grown < capacity)
+    {
+        if (grown > SIZE_MAX / 2)
+        {
+            grown = capacity;
+            break;
+        }
+        grown *= 2;
+    }
+    char* data = static_cast<char*>(ZRealloc(mData, grown));
+    if (!data)
+        return false;
+    mData = data;
+    mCapacity = grown;
+    return true;
+}
+
+bool ZVyxBytes::Append(const void* bytes, size_t count)
+{
+    if (count > SIZE_MAX - mSize || !Reserve(mSize + count))
+        return false;
+    if (count)
+        std::memcpy(mData + mSize, bytes, count);
+    mSize += count;
+    return true;
+}
+
+void ZVyxBytes::Release()
+{
+    ZFree(mData);
+    mData = nullptr;
+    mSize = mCapacity = 0;
+}
+
+ZVyxStream::ZVyxStream()
+{
+    mBuffer = static_cast<char*>(ZMalloc(kBufferSize));
+    mCapacity = mBuffer ? kBufferSize : 0;
+}
+
+ZVyxStream::~ZVyxStream() { ZFree(mBuffer); }
+
+bool ZVyxStream::SeekBack(uint64_t position)
+{
+    if (mBackPosition == position)
+        return true;
+    if (!BackSeek(position))
+    {
+        mBackPosition = UINT64_MAX;
+        return false;
+    }
+    mBackPosition = position;
+    return true;
+}
+
+bool ZVyxStream::Flush()
+{
+    if (mMode != kWriting || mLength == 0)
+        return !mWriteError;
+    size_t n = 0;
+    if (SeekBack(mBufferStart))
+        n = BackWrite(mBuffer, mLength);
+    if (n != mLength)
+    {
+        mWriteError = true;
+        mBackPosition = UINT64_MAX;
+    }
+    else
+        mBackPosition = mBufferStart + mLength;
+    mBufferStart += mLength;
+    mLength = 0;
+    return !mWriteError;
+}
+
+void ZVyxStream::WriteSlow(const void* bytes, size_t count)
+{
+    if (mMode != kWriting)
+    {
+        mMode = kWriting;
+        mBufferStart = mPosition;
+        mLength = 0;
+    }
+    if (mLength + count > mCapacity)
+        Flush();
+    if (count >= mCapacity || count > mCapacity - mLength)
+    {
+        // Large pieces go straight to the layer below.
+        size_t n = 0;
+        if (SeekBack(mPosition))
+            n = BackWrite(bytes, count);
+        if (n != count)
+        {
+            mWriteError = true;
+            mBackPosition = UINT64_MAX;
+        }
+        else
+            mBackPosition = mPosition + count;
+        mPosition += count;
+        mBufferStart = mPosition;
+        return;
+    }
+    std::memcpy(mBuffer + mLength, bytes, count);
+    mLength += count;
+    mPosition += count;
+}
+
+void ZVyxStream::Patch(uint64_t position, const void* bytes, size_t count)
+{
+    if (mMode == kWriting && position >= mBufferStart && position + count <= mBufferStart + mLength)
+    {
+        std::memcpy(mBuffer + (position - mBufferStart), bytes, count);
+        return;
+    }
+    if (mMode == kWriting)
+        Flush();
+    else if (mMode == kReading)
+    {
+        mMode = kIdle;
+        mLength = 0;
+    }
+    size_t n = 0;
+    if (SeekBack(position))
+        n = BackWrite(bytes, count);
+    if (n != count)
+    {
+        mWriteError = true;
+        mBackPosition = UINT64_MAX;
+    }
+    else
+        mBackPosition = position + count;
+}
+
+void ZVyxStream::Invalidate()
+{
+    if (mMode == kWriting)
+        Flush();
+    mMode = kIdle;
+    mLength = 0;
+    mBackPosition = UINT64_MAX;
+}
+
+bool ZVyxStream::Fill()
+{
+    mMode = kReading;
+    mBufferStart = mPosition;
+    mLength = 0;
+    if (!SeekBack(mPosition))
+        return false;
+    size_t n = BackRead(mBuffer, mCapacity);
+    mBackPosition = mPosition + n;
+    mLength = n;
+    return n > 0;
+}
+
+size_t ZVyxStream::Read(void* bytes, size_t count)
+{
+    if (mMode == kWriting)
+    {
+        Flush();
+        mMode = kIdle;
+        mLength = 0;
+    }
+    char* out = static_cast<char*>(bytes);
+    size_t done = 0;
+    while (done < count)
+    {
+        if (mMode == kReading && mPosition >= mBufferStart && mPosition < mBufferStart + mLength)
+        {
+            size_t offset = size_t(mPosition - mBufferStart);
+            size_t n = mLength - offset;
+            if (n > count - done)
+                n = count - done;
+            std::memcpy(out + done, mBuffer + offset, n);
+            done += n;
+            mPosition += n;
+            continue;
+        }
+        if (count - done >= mCapacity)
+        {
+            // Large reads bypass the buffer.
+            if (!SeekBack(mPosition))
+                break;
+            size_t n = BackRead(out + done, count - done);
+            mBackPosition = mPosition + n;
+            done += n;
+            mPosition += n;
+            break;
+        }
+        if (!Fill())
+            break;
+    }
+    return done;
+}
+
+bool ZVyxStream::ReadAt(uint64_t position, void* bytes, size_t count)
+{
+    Seek(position);
+    return Read(bytes, count) == count;
+}
+
+bool ZVyxStream::ReadLine(ZVyxBytes& out)
+{
+    if (mMode == kWriting)
+    {
+        Flush();
+        mMode = kIdle;
+        mLength = 0;
+    }
+    bool any = false;
+    for (;;)
+    {
+        if (!(mMode == kReading && mPosition >= mBufferStart && mPosition < mBufferStart + mLength))
+        {
+            if (!Fill())
+                return any;
+        }
+        size_t offset = size_t(mPosition - mBufferStart);
+        const char* start = mBuffer + offset;
+        size_t avail = mLength - offset;
+        const void* nl = std::memchr(start, '\n', avail);
+        size_t n = nl ? size_t(static_cast<const char*>(nl) - start) + 1 : avail;
+        if (!out.Append(start, n))
+            return false;
+        any = true;
+        mPosition += n;
+        if (nl)
+            return true;
+    }
+}
+
+void ZVyxStream::Seek(uint64_t position)
+{
+    if (mMode == kWriting && position != mPosition)
+    {
+        Flush();
+        mMode = kIdle;
+        mLength = 0;
+    }
+    mPosition = position;
+}
+
+uint64_t ZVyxStream::GetSize()
+{
+    if (mMode == kWriting)
+        Flush();
+    uint64_t size = BackSize();
+    mBackPosition = UINT64_MAX;
+    return size;
+}
+
+bool ZVyxStream::SetSize(uint64_t size)
+{
+    Invalidate();
+    bool ok = BackSetSize(size);
+    mBackPosition = UINT64_MAX;
+    return ok;
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,442 @@
+#include "sdk/io/ZVyxTokenWriter.h"
+
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace ZVyxFormat;
+
+namespace
+{
+const char kNotOpened[] = "Write field error : Field not opened";
+const char kNullValue[] = "Write field error : NULL value";
+const char kBlanks[] = "                                                                "; // 64
+} // namespace
+
+void ZVyxTokenWriter::ResetState()
+{
+    mFieldOpen = 0;
+    mDepth = 0;
+    mIndent = 0;
+    mWrapIndent = 0;
+    mColumn = 0;
+    std::memset(mPending, 0, sizeof mPending);
+}
+
+void ZVyxTokenWriter::CheckStream()
+{
+    if (mErrors->GetErrorCode() >= 0)
+        return;
+    if (mStream->HasWriteError())
+        mErrors->SetError(11, nullptr);
+    else if (mStream->Tell() > kMaxPosition)
+        mErrors->SetError(11, "No space left on device : a VYX file is limited to 4 GiB");
+}
+
+void ZVyxTokenWriter::WriteBlanks(size_t count)
+{
+    while (count > 0)
+    {
+        size_t n = count < 64 ? count : 64;
+        mStream->Write(kBlanks, n);
+        count -= n;
+    }
+}
+
+void ZVyxTokenWriter::PatchPending(int depth, uint64_t end)
+{
+    Pending& p = mPending[depth];
+    if (!mBinary || p.mStart == 0)
+        return;
+    p.mEnd = static_cast<uint32_t>(end);
+    uint8_t head[12];
+    Store32(head, p.mEnd, mSwap);
+    Store32(head + 4, p.mCount, mSwap);
+    Store32(head + 8, p.mLength, mSwap);
+    mStream->Patch(p.mStart, head, 12);
+}
+
+void ZVyxTokenWriter::FieldWriteBegin(const char* name)
+{
+    if (!Guard())
+        return;
+    if (mFieldOpen != 0)
+        mErrors->SetError(10, "Begin Field error last field not closed");
+    if (!name)
+    {
+        mErrors->SetError(10, kNullValue);
+        return;
+    }
+    mFieldOpen = 1;
+    size_t length = std::strlen(name);
+    if (mBinary)
+    {
+        const char* start;
+        int n = StoredNameLength(name, length, &start);
+        if (n < 0)
+        {
+            mErrors->SetError(10, "Write field error : a field name is limited to 255 bytes");
+            return;
+        }
+        uint64_t p = mStream->Tell();
+        PatchPending(mDepth, p);
+        mPending[mDepth] = Pending{p, 0, 0, 0};
+        uint8_t head[13] = {0};
+        head[12] = static_cast<uint8_t>(n);
+        mStream->Write(head, 13);
+        mStream->Write(start, size_t(n));
+    }
+    else
+    {
+        char stack[512];
+        char* quoted = stack;
+        ZVyxBytes heap;
+        if (length + 3 > sizeof stack)
+        {
+            if (!heap.Reserve(length + 3))
+            {
+                mErrors->SetError(11, nullptr);
+                return;
+            }
+            quoted = heap.mData;
+        }
+        int n = QuoteAsciiName(name, length, quoted);
+        if (n < 0)
+        {
+            mErrors->SetError(10, "Write field error : a field name holds a line end or a double quote");
+            return;
+        }
+        WriteBlanks(size_t(mIndent) * 4);
+        mStream->Write(quoted, size_t(n));
+        mStream->Write(": ", 2);
+        mWrapIndent = mColumn = mIndent * mIndent + 4;
+    }
+    CheckStream();
+}
+
+void ZVyxTokenWriter::FieldWriteEnd()
+{
+    if (!Guard())
+        return;
+    mFieldOpen = 0;
+    if (!mBinary)
+        mStream->Write("\n", 1);
+    CheckStream();
+}
+
+void ZVyxTokenWriter::FieldWriteBlockBegin()
+{
+    if (!Guard())
+        return;
+    if (mFieldOpen == 0)
+    {
+        mErrors->SetError(10, kNotOpened);
+        return;
+    }
+    if (mDepth + 1 >= kMaxDepth)
+    {
+        mErrors->SetError(10, "Write field error : blocks are limited to 200 levels");
+        return;
+    }
+    ++mDepth;
+    mPending[mDepth] = Pending{0, 0, 0, 0};
+    mFieldOpen = 0;
+    ++mIndent;
+    if (!mBinary)
+        mStream->Write(" {\n", 3);
+    CheckStream();
+}
+
+void ZVyxTokenWriter::FieldWriteBlockEnd()
+{
+    if (!Guard())
+        return;
+    if (mDepth == 0)
+    {
+        mErrors->SetError(10, "Write field error : no block is open");
+        return;
+    }
+    if (mBinary)
+        WriteNullRecord();
+    --mDepth;
+    --mIndent;
+    if (!mBinary)
+    {
+        WriteBlanks(size_t(mIndent) * 4);
+        mStream->Write("}", 1);
+    }
+    CheckStream();
+}
+
+void ZVyxTokenWriter::WriteNullRecord()
+{
+    uint64_t p = mStream->Tell();
+    PatchPending(mDepth, p);
+    mPending[mDepth] = Pending{p, 0, 0, 0};
+    static const uint8_t kNull[13] = {0};
+    mStream->Write(kNull, 13);
+}
+
+void ZVyxTokenWriter::WriteBytes(const void* bytes, size_t count)
+{
+    if (!Guard())
+        return;
+    mStream->Write(bytes, count);
+    CheckStream();
+}
+
+bool ZVyxTokenWriter::CheckFieldOpen()
+{
+    if (mFieldOpen != 0)
+        return true;
+    mErrors->SetError(10, kNotOpened);
+    return false;
+}
+
+void ZVyxTokenWriter::AppendBinary(char letter, const void* payload, size_t payloadSize, uint32_t counted)
+{
+    uint8_t value[9];
+    value[0] = static_cast<uint8_t>(letter);
+    std::memcpy(value + 1, payload, payloadSize);
+    if (mSwap && payloadSize > 1)
+        for (size_t i = 0; i < payloadSize / 2; ++i)
+        {
+            uint8_t t = value[1 + i];
+            value[1 + i] = value[payloadSize - i];
+            value[payloadSize - i] = t;
+        }
+    mStream->Write(value, payloadSize + 1);
+    Pending& p = mPending[mDepth];
+    ++p.mCount;
+    p.mLength += counted;
+    ++mFieldOpen;
+}
+
+void ZVyxTokenWriter::AsciiValue(const char* text, size_t length, bool isString)
+{
+    int written = 0;
+    if (mFieldOpen >= 2)
+    {
+        if (isString)
+        {
+            mStream->Write(", ", 2);
+            written += 2;
+        }
+        else
+        {
+            mStream->Write(",", 1);
+            written += 1;
+        }
+    }
+    if (isString)
+        mStream->Write("\"", 1);
+    mStream->Write(text, length);
+    if (isString)
+        mStream->Write("\"", 1);
+    written += int(length) + (isString ? 2 : 0);
+    ++mFieldOpen;
+    mColumn += written;
+    if (mColumn > kAsciiWrapColumn)
+    {
+        mStream->Write("\n", 1);
+        WriteBlanks(size_t(mWrapIndent));
+        mColumn = mWrapIndent;
+    }
+}
+
+void ZVyxTokenWriter::WriteC(char value)
+{
+    if (!Guard())
+        return;
+    CheckFieldOpen();
+    if (mBinary)
+        AppendBinary('C', &value, 1, 2);
+    else
+        AsciiValue(&value, 1, false);
+    CheckStream();
+}
+
+void ZVyxTokenWriter::WriteI(int32_t value)
+{
+    if (!Guard())
+        return;
+    CheckFieldOpen();
+    if (mBinary)
+        AppendBinary('I', &value, 4, 5);
+    else
+    {
+        char text[kNumberTextSize];
+        AsciiValue(text, size_t(FormatInt(text, value)), false);
+    }
+    CheckStream();
+}
+
+void ZVyxTokenWriter::WriteL(int64_t value)
+{
+    if (!Guard())
+        return;
+    CheckFieldOpen();
+    if (mBinary)
+        AppendBinary('L', &value, 8, 9);
+    else
+    {
+        char text[kNumberTextSize];
+        AsciiValue(text, size_t(FormatInt(text, value)), false);
+    }
+    CheckStream();
+}
+
+void ZVyxTokenWriter::WriteF(float value)
+{
+    if (!Guard())
+        return;
+    CheckFieldOpen();
+    if (mBinary)
+        AppendBinary('F', &value, 4, 5);
+    else
+    {
+        char text[kNumberTextSize];
+        AsciiValue(text, size_t(FormatFloat(text, value)), false);
+    }
+    CheckStream();
+}
+
+void ZVyxTokenWriter::WriteD(double value)
+{
+    if (!Guard())
+        return;
+    if (mFieldOpen == 0)
+        mErrors->SetError(10, kNotOpened);
+    if (mBinary)
+        AppendBinary('D', &value, 8, 9);
+    else
+    {
+        char text[kNumberTextSize];
+        AsciiValue(text, size_t(FormatDouble(text, value)), false);
+    }
+    CheckStream();
+}
+
+void ZVyxTokenWriter::WriteS(const char* text, size_t length)
+{
+    if (!Guard())
+        return;
+    if (!text)
+    {
+        mErrors->SetError(10, kNullValue);
+        return;
+    }
+    if (mBinary)
+    {
+        if (length > kMaxPosition - 5)
+        {
+            mErrors->SetError(10, "Write field error : a string is limited to 4 GiB");
+            return;
+        }
+        CheckFieldOpen();
+        uint8_t head[5];
+        head[0] = 'S';
+        Store32(head + 1, static_cast<uint32_t>(length), mSwap);
+        mStream->Write(head, 5);
+        ptrdiff_t k = FindNameSeparator(text, length);
+        if (k < 0)
+            mStream->Write(text, length);
+        else
+        {
+            static const char kSeparator[2] = {0x00, 0x01};
+            mStream->Write(text + k + 2, length - size_t(k) - 2);
+            mStream->Write(kSeparator, 2);
+            mStream->Write(text, size_t(k));
+        }
+        Pending& p = mPending[mDepth];
+        ++p.mCount;
+        p.mLength += static_cast<uint32_t>(5 + length);
+        ++mFieldOpen;
+    }
+    else
+    {
+        if (!IsAsciiWritableString(text, length))
+        {
+            // The text form has no escapes: such a string could not be read back.
+            mErrors->SetError(10, "Write field error : a string holds a double quote or a line end");
+            return;
+        }
+        CheckFieldOpen();
+        AsciiValue(text, length, true);
+    }
+    CheckStream();
+}
+
+bool ZVyxTokenWriter::WriteR(const void* data, int64_t count)
+{
+    if (!Guard())
+        return false;
+    if (!data || count < 0)
+    {
+        mErrors->SetError(10, kNullValue);
+        return false;
+    }
+    if (!mBinary)
+        return false;
+    if (!WriteRawHead(uint64_t(count)))
+        return false;
+    mStream->Write(data, size_t(count));
+    CheckStream();
+    return mErrors->GetErrorCode() < 0;
+}
+
+bool ZVyxTokenWriter::WriteRawHead(uint64_t count)
+{
+    if (!Guard() || !mBinary)
+        return false;
+    if (!CheckFieldOpen())
+        return false;
+    if (count > kMaxPosition - 5)
+    {
+        mErrors->SetError(10, "Write field error : raw data is limited to 4 GiB");
+        return false;
+    }
+    uint8_t head[5];
+    head[0] = 'R';
+    Store32(head + 1, static_cast<uint32_t>(count), mSwap);
+    mStream->Write(head, 5);
+    Pending& p = mPending[mDepth];
+    ++p.mCount;
+    p.mLength += static_cast<uint32_t>(5 + count);
+    ++mFieldOpen;
+    CheckStream();
+    return mErrors->GetErrorCode() < 0;
+}
+
+void ZVyxTokenWriter::WriteRawBytes(const void* data, size_t count)
+{
+    if (!Guard())
+        return;
+    mStream->Write(data, count);
+    CheckStream();
+}
+
+void ZVyxTokenWriter::WriteComment(const char* text)
+{
+    if (!mStream)
+    {
+        mErrors->SetError(3, nullptr);
+        return;
+    }
+    if (!Guard() || mBinary)
+        return;
+    WriteBlanks(size_t(mIndent) * 4);
+    if (text && *text)
+    {
+        mStream->Write(";", 1);
+        // A line end would end the comment and turn the rest into fields.
+        for (const char* p = text; *p; ++p)
+        {
+            char c = (*p == '\n' || *p == '\r') ? ' ' : *p;
+            mStream->Write(&c, 1);
+        }
+    }
+    mStream->Write("\n", 1);
+    CheckStream();
+}
+} // namespace vyxplugins_200602

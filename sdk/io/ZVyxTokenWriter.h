@@ -1,0 +1,99 @@
+#pragma once
+// The write side of the tokenised file: the field tree as binary records with back-patched heads
+// or as indented ASCII text. ZVyx owns one and forwards its field writers to it.
+#include "sdk/io/ZVyxFormat.h"
+#include "sdk/io/ZVyxStream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vyxplugins_200602
+{
+
+// Where the codec reports its errors: the file object's error status.
+class ZVyxErrorSink
+{
+public:
+    virtual ~ZVyxErrorSink() = default;
+    // The current code, -1 when none.
+    virtual int GetErrorCode() const = 0;
+    // Sets the code with a detail text (null: the table text of the code).
+    virtual void SetError(int code, const char* detail) = 0;
+};
+
+class ZVyxTokenWriter
+{
+public:
+    struct Pending
+    {
+        uint64_t mStart; // 0: none
+        uint32_t mEnd;
+        uint32_t mCount;
+        uint32_t mLength;
+    };
+
+    // The stream is null while no file is open; the writer then writes nothing.
+    void Attach(ZVyxStream* stream, ZVyxErrorSink* errors)
+    {
+        mStream = stream;
+        mErrors = errors;
+    }
+    void SetEncoding(bool binary, bool swap)
+    {
+        mBinary = binary;
+        mSwap = swap;
+    }
+    bool IsBinary() const { return mBinary; }
+    // Field-open counter, depth, pending records and the ASCII layout back to 0.
+    void ResetState();
+
+    void FieldWriteBegin(const char* name);
+    void FieldWriteEnd();
+    void FieldWriteBlockBegin();
+    void FieldWriteBlockEnd();
+    void WriteC(char value);
+    void WriteI(int32_t value);
+    void WriteL(int64_t value);
+    void WriteF(float value);
+    void WriteD(double value);
+    // A null text sets error 10 "Write field error : NULL value".
+    void WriteS(const char* text, size_t length);
+    // Binary only; false in an ASCII file, with no open field or on error.
+    bool WriteR(const void* data, int64_t count);
+    // The head of an 'R' value whose bytes follow through WriteRawBytes (embedded files).
+    bool WriteRawHead(uint64_t count);
+    void WriteRawBytes(const void* data, size_t count);
+    void WriteComment(const char* text);
+    // The null record at the current depth, after patching that depth's pending record.
+    void WriteNullRecord();
+    void ForgetPending(int depth) { mPending[depth] = Pending{0, 0, 0, 0}; }
+    // Writes bytes outside any record (header, clear block, check block, footer).
+    void WriteBytes(const void* bytes, size_t count);
+
+    bool Guard() const { return mStream && mErrors->GetErrorCode() < 0; }
+    // Sets error 11 when the stream failed or the file passed 4 GiB.
+    void CheckStream();
+
+    int GetFieldOpen() const { return mFieldOpen; }
+    int GetDepth() const { return mDepth; }
+    int GetIndent() const { return mIndent; }
+
+private:
+    void PatchPending(int depth, uint64_t end);
+    void AppendBinary(char letter, const void* payload, size_t payloadSize, uint32_t counted);
+    void AsciiValue(const char* text, size_t length, bool isString);
+    void WriteBlanks(size_t count);
+    bool CheckFieldOpen();
+
+    ZVyxStream* mStream = nullptr;
+    ZVyxErrorSink* mErrors = nullptr;
+    bool mBinary = true;
+    bool mSwap = false;
+    int mFieldOpen = 0;
+    int mDepth = 0;
+    int mIndent = 0;
+    int mWrapIndent = 0;
+    int mColumn = 0;
+    Pending mPending[ZVyxFormat::kMaxDepth] = {};
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,352 @@
+// Slopes of every tangent mode, auto parameters, TCB fitting and curve evaluation.
+#include "FCurveTestUtil.h"
+
+#include "sdk/fcurve/ZFCurveTangent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace fctest;
+
+namespace
+{
+// Keys (0 s, 0) and (1 s, 10).
+void MakeTwoKeys(ZFCurve& c, int interpolation)
+{
+    int mode = interpolation == KFCURVE_INTERPOLATION_CUBIC ? KFCURVE_TANGEANT_AUTO : 0;
+    AddKey(c, 0, 0, interpolation, mode);
+    AddKey(c, 1, 10, interpolation, mode);
+}
+
+// Keys at 0, 1, 2 s with values 0, 1, 4: secants 1 and 3 around key 1.
+void MakeSecants13(ZFCurve& c, int tangentMode = KFCURVE_TANGEANT_AUTO)
+{
+    AddKey(c, 0, 0, KFCURVE_INTERPOLATION_CUBIC, tangentMode);
+    AddKey(c, 1, 1, KFCURVE_INTERPOLATION_CUBIC, tangentMode);
+    AddKey(c, 2, 4, KFCURVE_INTERPOLATION_CUBIC, tangentMode);
+}
+} // namespace
+
+TEST(ZFCurveTangentTest, AutoParametersGiveTheDocumentedSlopes)
+{
+    struct Case
+    {
+        double x, left, right;
+    } cases[] = {
+        {0, 2, 2}, {100, 1, 3}, {-100, 3, 1}, {500, -3, 7}, {-500, 7, -3},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_NEAR(AutoLeftDerivative(c.x, 1, 3), c.left, 1e-12) << c.x;
+        EXPECT_NEAR(AutoRightDerivative(c.x, 1, 3), c.right, 1e-12) << c.x;
+    }
+    // The quadratic branch: (-500 * 0.01 * 3 + 700 * 0.01 * 1) * 0.5 + 0.04 * -1000.
+    EXPECT_NEAR(AutoLeftDerivative(600, 1, 3), -44.0, 1e-9);
+    EXPECT_NEAR(AutoRightDerivative(600, 1, 3), ((-500 * 0.01 * 1) + 700 * 0.01 * 3) * 0.5 + 40, 1e-9);
+    // Equal secants: the right side's signs follow R >= L.
+    EXPECT_NEAR(AutoRightDerivative(600, 2, 2), 2 + 40, 1e-9);
+    EXPECT_NEAR(AutoRightDerivative(-600, 2, 2), 2 - 40, 1e-9);
+}
+
+TEST(ZFCurveTangentTest, ParameterSlopeParameterRoundTrip)
+{
+    const double secants[][2] = {{1, 3}, {3, 1}, {-2, 0.5}};
+    for (const auto& s : secants)
+    {
+        for (double x = -2000; x <= 2000; x += 12.5)
+        {
+            double left = AutoLeftDerivative(x, s[0], s[1]);
+            double right = AutoRightDerivative(x, s[0], s[1]);
+            EXPECT_NEAR(AutoLeftParameter(left, s[0], s[1]), x, 1e-6 * (1 + std::fabs(x))) << x;
+            EXPECT_NEAR(AutoRightParameter(right, s[0], s[1]), x, 1e-6 * (1 + std::fabs(x))) << x;
+        }
+    }
+    // Equal secants: the linear part is flat, so only the quadratic branches move the slope.
+    EXPECT_EQ(AutoLeftParameter(2, 2, 2), 0.0);
+    EXPECT_NEAR(AutoLeftDerivative(AutoLeftParameter(5, 2, 2), 2, 2), 5.0, 1e-9);
+}
+
+TEST(ZFCurveTangentTest, KeySecantsAndAutoSlopes)
+{
+    ZFCurve c;
+    MakeSecants13(c);
+    double l, r;
+    ComputeKeySecants(c, 1, l, r);
+    EXPECT_DOUBLE_EQ(l, 1);
+    EXPECT_DOUBLE_EQ(r, 3);
+    ComputeKeySecants(c, 0, l, r);
+    EXPECT_DOUBLE_EQ(l, 1);
+    ComputeKeySecants(c, 2, l, r);
+    EXPECT_DOUBLE_EQ(r, 3);
+    EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(1), 2.0f);
+    EXPECT_FLOAT_EQ(c.KeyGetRightDerivative(1), 2.0f);
+    c.KeySetRightAuto(1, 100);
+    c.KeySetLeftAuto(1, 100);
+    EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(1), 1.0f);
+    EXPECT_FLOAT_EQ(c.KeyGetRightDerivative(1), 3.0f);
+    // The last key's right slope is its left slope.
+    EXPECT_FLOAT_EQ(c.KeyGetRightDerivative(2), c.KeyGetLeftDerivative(2));
+}
+
+TEST(ZFCurveTangentTest, ClampedKeyBetweenEqualNeighboursIsFlat)
+{
+    ZFCurve c;
+    AddKey(c, 0, 5);
+    AddKey(c, 1, 8, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO | KFCURVE_GENERIC_CLAMP);
+    AddKey(c, 2, 5.00005f);
+    EXPECT_NE(c.KeyGetLeftDerivative(1), 0.0f); // not equal neighbours of key 1 itself
+    c.KeySetValue(1, 5.00002f);
+    EXPECT_EQ(c.KeyGetLeftDerivative(1), 0.0f);
+    EXPECT_EQ(c.KeyGetRightDerivative(1), 0.0f);
+    bool lf, rf;
+    c.KeyGetFlatSides(1, lf, rf);
+    EXPECT_TRUE(lf && rf);
+    // Without the clamp bit the slopes follow the secants.
+    c.KeySetTangentMode(1, KFCURVE_TANGEANT_AUTO);
+    c.KeySetValue(1, 6.0f);
+    EXPECT_NE(c.KeyGetRightDerivative(1), 0.0f);
+}
+
+TEST(ZFCurveTangentTest, TcbSlopesMatchHandValues)
+{
+    ZFCurve c;
+    c.KeySetTCB(0, Sec(0), 0, 0.0f, 0.0f, 0.0f);
+    c.KeySetTCB(1, Sec(1), 1, 0.5f, 0.2f, -0.3f);
+    c.KeySetTCB(2, Sec(2), 4, 0.1f, 0.0f, 0.5f);
+    // dp = 1, dn = 3 around key 1.
+    EXPECT_NEAR(c.KeyGetRightDerivative(1), (0.7 * 1.2 * 1 + 1.3 * 0.8 * 3) * 0.5 * 0.5, 1e-5);
+    EXPECT_NEAR(c.KeyGetLeftDerivative(1), (0.7 * 0.8 * 1 + 1.3 * 1.2 * 3) * 0.5 * 0.5, 1e-5);
+    EXPECT_NEAR(c.KeyGetRightDerivative(0), 1.0, 1e-6);
+    EXPECT_NEAR(c.KeyGetLeftDerivative(2), 3 * 1.5 * 1.0 * 0.9, 1e-5);
+    double t = 0.5, cont = 0, bias = 0;
+    ComputeTcbFromDerivatives(c, 1, 1.31, 0.99, t, cont, bias);
+    EXPECT_NEAR(t, 0.5, 1e-12);
+    EXPECT_NEAR(cont, 0.2, 1e-9);
+    EXPECT_NEAR(bias, -0.3, 1e-9);
+    SetTcbLeftEqualsRight(true);
+    EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(1), c.KeyGetRightDerivative(1));
+    SetTcbLeftEqualsRight(false);
+}
+
+TEST(ZFCurveTangentTest, SettingsHaveTheirDefaults)
+{
+    EXPECT_EQ(GetLayerMergePeriod().Get(), 1539538600);
+    EXPECT_EQ(GetRotationFilter(), 2);
+    EXPECT_DOUBLE_EQ(GetUnrollFilterPrecision(), 0.25);
+    EXPECT_FALSE(GetUnrollFilterPrecisionTest());
+    EXPECT_TRUE(GetUseConstantKeyReducer());
+    EXPECT_FALSE(GetTcbLeftEqualsRight());
+    EXPECT_DOUBLE_EQ(GetCurveSettingDouble(0), 240.0);
+    EXPECT_FALSE(GetCurveSettingBool(4));
+}
+
+TEST(ZFCurveEvaluateTest, KeyFindGivesFractionalIndicesAndHints)
+{
+    ZFCurve c;
+    MakeTwoKeys(c, KFCURVE_INTERPOLATION_LINEAR);
+    AddKey(c, 3, 0, KFCURVE_INTERPOLATION_LINEAR);
+    int hint = 0;
+    EXPECT_EQ(c.KeyFind(Sec(1), &hint), 1.0); // reached as the end of segment 0
+    EXPECT_EQ(hint, 0);
+    EXPECT_EQ(c.KeyFind(Sec(1)), 1.0);
+    EXPECT_EQ(c.KeyFind(Sec(1), &hint), 1.0);
+    EXPECT_DOUBLE_EQ(c.KeyFind(Sec(2), &hint), 1.5);
+    EXPECT_EQ(c.KeyFind(Sec(5), &hint), 2.5);
+    EXPECT_EQ(hint, 3);
+    EXPECT_DOUBLE_EQ(c.KeyFind(Sec(0.25), &hint), 0.25);
+    EXPECT_EQ(c.KeyFind(Sec(-1), &hint), -0.5);
+    EXPECT_EQ(hint, 0);
+    ZFCurve empty;
+    EXPECT_EQ(empty.KeyFind(Sec(1)), -1.0);
+}
+
+TEST(ZFCurveEvaluateTest, ExtrapolationTable)
+{
+    struct Case
+    {
+        int interpolation, pre, preCount, post, postCount;
+        double seconds, value;
+    } cases[] = {
+        {KFCURVE_INTERPOLATION_LINEAR, 1, 0, 1, 0, 0.5, 5},
+        {KFCURVE_INTERPOLATION_LINEAR, 1, 0, 1, 0, -3, 0},
+        {KFCURVE_INTERPOLATION_LINEAR, 1, 0, 1, 0, 7, 10},
+        {KFCURVE_INTERPOLATION_LINEAR, 2, 2, 2, 2, -0.5, 5},
+        {KFCURVE_INTERPOLATION_LINEAR, 2, 2, 2, 2, 1.5, 5},
+        {KFCURVE_INTERPOLATION_LINEAR, 2, 2, 2, 2, -1.25, 7.5},
+        {KFCURVE_INTERPOLATION_LINEAR, 2, 2, 2, 2, 2.75, 7.5},
+        {KFCURVE_INTERPOLATION_LINEAR, 2, 2, 2, 2, -2.5, 0},
+        {KFCURVE_INTERPOLATION_LINEAR, 2, 2, 2, 2, 3.5, 10},
+        {KFCURVE_INTERPOLATION_LINEAR, 2, 0, 2, 0, -0.5, 0}, // count 0 acts as constant
+        {KFCURVE_INTERPOLATION_LINEAR, 3, 1, 3, 1, -0.25, 2.5},
+        {KFCURVE_INTERPOLATION_LINEAR, 3, 1, 3, 1, 1.25, 7.5},
+        {KFCURVE_INTERPOLATION_LINEAR, 3, 2, 3, 2, -1.25, 7.5},
+        {KFCURVE_INTERPOLATION_LINEAR, 3, 2, 3, 2, 2.25, 2.5},
+        {KFCURVE_INTERPOLATION_LINEAR, 4, -1, 4, -1, -1, -10},
+        {KFCURVE_INTERPOLATION_LINEAR, 4, -1, 4, -1, 3, 30},
+        {KFCURVE_INTERPOLATION_LINEAR, 4, 0, 4, 0, -1, 0},
+        {KFCURVE_INTERPOLATION_LINEAR, 4, 0, 4, 0, 3, 10},
+        {KFCURVE_INTERPOLATION_LINEAR, 4, 1, 4, 1, -5, -10},
+        {KFCURVE_INTERPOLATION_LINEAR, 4, 1, 4, 1, 5, 20},
+        {KFCURVE_INTERPOLATION_LINEAR, 0, 3, 0, 3, -0.5, 0}, // unknown type holds the end values
+        {KFCURVE_INTERPOLATION_LINEAR, 0, 3, 0, 3, 1.5, 10},
+        {KFCURVE_INTERPOLATION_CONSTANT, 1, 0, 1, 0, 0.99, 0},
+        {KFCURVE_INTERPOLATION_CONSTANT, 1, 0, 1, 0, 1, 10},
+    };
+    for (const Case& k : cases)
+    {
+        ZFCurve c;
+        MakeTwoKeys(c, k.interpolation);
+        c.SetPreExtrapolation(k.pre);
+        c.SetPreExtrapolationCount(k.preCount);
+        c.SetPostExtrapolation(k.post);
+        c.SetPostExtrapolationCount(k.postCount);
+        EXPECT_NEAR(c.Evaluate(Sec(k.seconds)), k.value, 1e-5)
+            << k.pre << "/" << k.preCount << " at " << k.seconds;
+    }
+}
+
+TEST(ZFCurveEvaluateTest, MirrorOfACubicSegment)
+{
+    ZFCurve c;
+    AddKey(c, 0, 0, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 30, -5);
+    AddKey(c, 1, 10);
+    c.SetPreExtrapolation(KFCURVE_EXTRAPOLATION_MIRROR_REPETITION);
+    c.SetPreExtrapolationCount(1);
+    c.SetPostExtrapolation(KFCURVE_EXTRAPOLATION_MIRROR_REPETITION);
+    c.SetPostExtrapolationCount(1);
+    EXPECT_FLOAT_EQ(static_cast<float>(c.Evaluate(Sec(-0.25))), static_cast<float>(c.Evaluate(Sec(0.25))));
+    EXPECT_FLOAT_EQ(static_cast<float>(c.Evaluate(Sec(1.25))), static_cast<float>(c.Evaluate(Sec(0.75))));
+    EXPECT_NE(c.Evaluate(Sec(0.25)), 2.5);
+}
+
+TEST(ZFCurveEvaluateTest, ConstantNextHoldsTheNextValue)
+{
+    ZFCurve c;
+    MakeTwoKeys(c, KFCURVE_INTERPOLATION_CONSTANT);
+    c.KeySetConstantMode(0, KFCURVE_CONSTANT_NEXT);
+    EXPECT_EQ(c.Evaluate(Sec(0.01)), 10.0);
+    EXPECT_EQ(c.Evaluate(Sec(0)), 0.0);
+}
+
+TEST(ZFCurveEvaluateTest, CubicSegmentAgainstTheBezierByHand)
+{
+    ZFCurve c;
+    AddKey(c, 0, 0, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 6, 0);
+    AddKey(c, 2, 4, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 0, 0);
+    // p0 = 0, p1 = 0 + 6 * 2 / 3 = 4, p2 = 4 - 0 = 4, p3 = 4, at u = 0.25.
+    double u = 0.25;
+    double expect = 3 * (1 - u) * (1 - u) * u * 4 + 3 * (1 - u) * u * u * 4 + u * u * u * 4;
+    EXPECT_NEAR(c.Evaluate(Sec(0.5)), expect, 1e-6);
+    EXPECT_NEAR(c.EvaluateLeftDerivative(Sec(0)), 6.0, 1e-6);
+    EXPECT_NEAR(c.EvaluateRightDerivative(Sec(0)), 6.0, 1e-6);
+    // dY/du = 3 * B'(u) over 2 s.
+    double slope = (3 * (1 - u) * (1 - u) * 4 + 6 * (1 - u) * u * 0 + 3 * u * u * 0) / 2;
+    EXPECT_NEAR(c.EvaluateLeftDerivative(Sec(0.5)), slope, 1e-5);
+}
+
+TEST(ZFCurveEvaluateTest, WeightsOfOneThirdChangeNothing)
+{
+    ZFCurve plain, weighted;
+    for (ZFCurve* c : {&plain, &weighted})
+    {
+        AddKey(*c, 0, 1, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 5, -3);
+        AddKey(*c, 1.5, 4, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 2, 1);
+        AddKey(*c, 2, -2);
+    }
+    weighted.KeySetRightTangentWeight(0, 1.0f / 3.0f);
+    weighted.KeySetLeftTangentWeight(1, 1.0f / 3.0f);
+    EXPECT_EQ(weighted.KeyGetPtr(0)->GetDataShort(2), 3333);
+    EXPECT_EQ(weighted.KeyGetRightWeight(0), 0.33333334f);
+    EXPECT_EQ(weighted.KeyGetTangentWeightMode(0), KFCURVE_WEIGHTED_ALL);
+    for (int i = 0; i <= 150; ++i)
+    {
+        ZTime t = Sec(i * 0.01);
+        EXPECT_NEAR(weighted.Evaluate(t), plain.Evaluate(t), 1e-6) << i;
+    }
+}
+
+TEST(ZFCurveEvaluateTest, HeavierWeightsPullTheCurve)
+{
+    ZFCurve c;
+    AddKey(c, 0, 0, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 10, 10);
+    AddKey(c, 1, 1, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 10, 10);
+    double before = c.Evaluate(Sec(0.2));
+    c.KeySetRightTangentWeight(0, 0.9f);
+    double after = c.Evaluate(Sec(0.2));
+    EXPECT_GT(after, before);
+    EXPECT_NEAR(c.Evaluate(Sec(1)), 1.0, 1e-6);
+}
+
+TEST(ZFCurveEvaluateTest, CacheAnswersTheCachedTime)
+{
+    ZFCurve c;
+    MakeTwoKeys(c, KFCURVE_INTERPOLATION_LINEAR);
+    EXPECT_FALSE(c.CacheIsValid());
+    EXPECT_NEAR(c.EvaluateCached(Sec(0.5)), 5.0, 1e-6);
+    EXPECT_TRUE(c.CacheIsValid());
+    c.KeyGetPtr(1)->SetValue(20.0f); // direct write: the cache does not notice
+    EXPECT_NEAR(c.EvaluateCached(Sec(0.5)), 5.0, 1e-6);
+    c.KeyModifyBegin();
+    c.KeyModifyEnd();
+    EXPECT_NEAR(c.EvaluateCached(Sec(0.5)), 10.0, 1e-6);
+}
+
+TEST(ZFCurveEvaluateTest, ExtremaOfACubicSegment)
+{
+    ZFCurve c;
+    AddKey(c, 0, 0, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 3, -3);
+    AddKey(c, 1, 0, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 0, 0);
+    ZTime t1, t2;
+    float v1 = 0, v2 = 0;
+    // p = 0, 1, 1, 0: a single maximum in the middle.
+    ASSERT_EQ(c.KeyGetExtrema(0, t1, v1, t2, v2), 1);
+    EXPECT_NEAR(t1.GetSeconds(), 0.5, 1e-6);
+    EXPECT_NEAR(v1, 0.75, 1e-5);
+    c.KeySetDataFloat(0, 1, 3.0f);
+    EXPECT_EQ(c.KeyGetExtremumTimes(0, t1, t2), 2);
+}
+
+TEST(ZFCurveEvaluateTest, PeriodsAndUniformKeys)
+{
+    ZFCurve c;
+    for (int i = 0; i < 5; ++i)
+        c.KeyAppendFast(TicksTime(i * 1000), 0);
+    ZTime avg, lo, hi, first, period;
+    c.KeyGetPeriods(avg, lo, hi);
+    EXPECT_EQ(avg.Get(), 1000);
+    EXPECT_EQ(c.KeyCheckUniform(first, period), 2);
+    EXPECT_EQ(period.Get(), 1000);
+    c.KeySetTime(4, TicksTime(4500));
+    c.KeyGetPeriods(avg, lo, hi);
+    EXPECT_EQ(avg.Get(), 4500 / 4);
+    EXPECT_EQ(hi.Get(), 1500);
+    EXPECT_EQ(c.KeyCheckUniform(first, period), 1);
+    c.KeySetTangentMode(2, KFCURVE_TANGEANT_USER);
+    EXPECT_EQ(c.KeyCheckUniform(first, period), 0);
+}
+
+TEST(ZFCurveEvaluateTest, ExtendedKeysCountRepetitions)
+{
+    ZFCurve c;
+    for (int i = 0; i < 3; ++i)
+        AddKey(c, i, static_cast<float>(i));
+    c.SetPreExtrapolation(KFCURVE_EXTRAPOLATION_REPETITION);
+    c.SetPreExtrapolationCount(1);
+    c.SetPostExtrapolation(KFCURVE_EXTRAPOLATION_REPETITION);
+    c.SetPostExtrapolationCount(2);
+    EXPECT_EQ(c.KeyGetCountAll(), 3 + 3 * 2);
+    int region = -1;
+    EXPECT_EQ(c.ExtendedKeyToKey(-1, &region), 0);
+    EXPECT_EQ(region, 0);
+    EXPECT_EQ(c.ExtendedKeyToKey(1, &region), 1);
+    EXPECT_EQ(region, 1);
+    EXPECT_EQ(c.ExtendedKeyToKey(2, &region), 0);
+    EXPECT_EQ(region, 2);
+    EXPECT_EQ(c.ExtendedKeyToKey(5, &region), 1);
+    EXPECT_EQ(region, 3);
+    EXPECT_EQ(c.ExtendedKeyToKey(9, &region), 2);
+    EXPECT_EQ(region, 4);
+    EXPECT_EQ(c.ExtendedKeyGetTime(1).Get(), Sec(1).Get() - Sec(2).Get());
+    EXPECT_EQ(c.ExtendedKeyGetTime(5).Get(), Sec(3).Get());
+}

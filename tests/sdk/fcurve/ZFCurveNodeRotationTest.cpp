@@ -1,0 +1,319 @@
+// Quaternion interpolation of rotation nodes, Euler offsets, multi-channel key operations and
+// the layer merge.
+#include "sdk/base/ZgeEuler.h"
+#include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZgeQuaternion.h"
+#include "sdk/fcurve/ZFCurveNode.h"
+#include "sdk/fcurve/ZFCurveTangent.h"
+#include "sdk/object/ZDataType.h"
+
+#include "tests/sdk/fcurve/FCurveTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace vyxplugins_200602_ZFCurve;
+using namespace vyxplugins_200602_ZBaselib;
+using namespace fctest;
+
+namespace
+{
+ZFCurveNode* MakeNode(const char* type)
+{
+    ZFCurveNode* node = ZFCurveNode::CreateForDataType(ZDataType::FindByName(type), type);
+    node->CreateMissingCurves();
+    return node;
+}
+
+void KeyTriple(ZFCurveNode* node, double seconds, const double* v, int interpolation)
+{
+    for (int i = 0; i < 3; ++i)
+        AddKey(*node->Get(i)->GetFCurve(), seconds, static_cast<float>(v[i]), interpolation);
+}
+
+void MatrixOf(double* m, const double* euler)
+{
+    ZgeMatrixSetIdentity(m);
+    ZgeEulerToMatrix(m, euler);
+}
+
+double Dot(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
+} // namespace
+
+class RotationInterpolation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        node = MakeNode("Lcl Rotation");
+        KeyTriple(node, 0, a, KFCURVE_INTERPOLATION_LINEAR);
+        KeyTriple(node, 1, b, KFCURVE_INTERPOLATION_LINEAR);
+        node->SetQuaternionInterpolation(true);
+    }
+    void TearDown() override { delete node; }
+
+    ZFCurveNode* node = nullptr;
+    double a[3] = {10, 20, 30};
+    double b[3] = {80, -40, 120};
+};
+
+TEST_F(RotationInterpolation, AtAKeyGivesTheChannelValues)
+{
+    double v[3];
+    EXPECT_EQ(node->EvaluateLayered(v, Sec(1), nullptr, false), v + 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(v[i], b[i], 1e-4);
+    node->EvaluateLayered(v, Sec(0), nullptr, false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(v[i], a[i], 1e-4);
+}
+
+TEST_F(RotationInterpolation, BetweenLinearKeysBlendsQuaternions)
+{
+    for (double u : {0.25, 0.5, 0.8})
+    {
+        SCOPED_TRACE(u);
+        double v[3];
+        node->EvaluateLayered(v, Sec(u), nullptr, false);
+        // Independently: blend the two key orientations as quaternions.
+        double ma[16], mb[16], qa[4], qb[4], q[4], expected[16], got[16];
+        MatrixOf(ma, a);
+        MatrixOf(mb, b);
+        ZgeMatrixToQuaternion(qa, ma);
+        ZgeMatrixToQuaternion(qb, mb);
+        if (Dot(qa, qb) < 0)
+            for (double& c : qb)
+                c = -c;
+        for (int j = 0; j < 4; ++j)
+            q[j] = (1 - u) * qa[j] + u * qb[j];
+        ZgeMatrixSetIdentity(expected);
+        ZgeQuaternionToMatrix(expected, q);
+        MatrixOf(got, v);
+        EXPECT_EQ(ZgeMatrixCompare(expected, got, 1e-5), 0);
+        // The channels one by one give another orientation.
+        double each[3];
+        node->EvaluateChannels(each, Sec(u));
+        MatrixOf(got, each);
+        EXPECT_NE(ZgeMatrixCompare(expected, got, 1e-3), 0);
+    }
+}
+
+TEST_F(RotationInterpolation, WithTheFlagOffEachChannelIsEvaluatedAlone)
+{
+    node->SetQuaternionInterpolation(false);
+    double v[3];
+    node->EvaluateLayered(v, Sec(0.25), nullptr, false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(v[i], a[i] + 0.25 * (b[i] - a[i]), 1e-4);
+}
+
+TEST_F(RotationInterpolation, CubicKeysStayOnThePathAndAreSmooth)
+{
+    ZFCurveNode* cubic = MakeNode("Lcl Rotation");
+    const double keys[3][3] = {{0, 0, 0}, {90, 0, 0}, {90, 90, 0}};
+    for (int k = 0; k < 3; ++k)
+        KeyTriple(cubic, k, keys[k], KFCURVE_INTERPOLATION_CUBIC);
+    cubic->SetQuaternionInterpolation(true);
+    double v[3], w[3];
+    cubic->EvaluateLayered(v, Sec(1), nullptr, false);
+    EXPECT_NEAR(v[0], 90, 1e-3);
+    // Neighbouring samples stay close: no jump within the segment.
+    cubic->EvaluateLayered(v, Sec(1.49), nullptr, false);
+    cubic->EvaluateLayered(w, Sec(1.51), nullptr, false);
+    double mv[16], mw[16];
+    MatrixOf(mv, v);
+    MatrixOf(mw, w);
+    EXPECT_EQ(ZgeMatrixCompare(mv, mw, 0.05), 0);
+    delete cubic;
+}
+
+TEST(ZFCurveNodeRotation, ClosestEulerOffsets)
+{
+    ZFCurveNode* node = MakeNode("Lcl Rotation");
+    double offsets[3];
+    const double triple[3] = {10, 0, 0}, reference[3] = {370, 0, 0};
+    EXPECT_FALSE(node->ClosestEulerOffsets(offsets, triple, reference));
+    EXPECT_DOUBLE_EQ(offsets[0], 360);
+    EXPECT_DOUBLE_EQ(offsets[1], 0);
+    EXPECT_DOUBLE_EQ(offsets[2], 0);
+    const double back[3] = {-350, 720, 0};
+    node->ClosestEulerOffsets(offsets, triple, back);
+    EXPECT_DOUBLE_EQ(offsets[0], -360);
+    EXPECT_DOUBLE_EQ(offsets[1], 720);
+    delete node;
+}
+
+TEST(ZFCurveNodeRotation, AppendKeyValuesUnrollsAgainstThePreviousKey)
+{
+    ZFCurveNode* node = MakeNode("Lcl Rotation");
+    const double first[3] = {170, 0, 0}, second[3] = {-170, 0, 0};
+    node->AppendKeyValues(Sec(0), first, true);
+    node->AppendKeyValues(Sec(1), second, true);
+    EXPECT_NEAR(node->Get(0)->GetFCurve()->KeyGetValue(1), 190.0, 1e-4);
+    EXPECT_EQ(node->GetPreviousKeyTime(Sec(1)), Sec(0));
+    EXPECT_EQ(node->GetPreviousKeyTime(Sec(0)), Sec(0));
+    EXPECT_EQ(node->GetNextKeyTime(Sec(0)), Sec(1));
+    EXPECT_EQ(node->GetNextKeyTime(Sec(0.5)), Sec(1));
+    EXPECT_EQ(node->GetNextKeyTime(Sec(1)), Sec(1));
+    delete node;
+}
+
+TEST(ZFCurveNodeRotation, CountAndRemoveKeysAtTime)
+{
+    ZFCurveNode* node = MakeNode("Lcl Translation");
+    AddKey(*node->Get(0)->GetFCurve(), 1, 5.0f);
+    AddKey(*node->Get(1)->GetFCurve(), 1, 50.0f);
+    AddKey(*node->Get(2)->GetFCurve(), 2, 5.0f);
+    EXPECT_EQ(node->CountKeysAtTime(Sec(1), nullptr, nullptr, 0, -1e9, 1e9), 1);
+    const char xy[3] = {1, 1, 0};
+    EXPECT_EQ(node->CountKeysAtTime(Sec(1), nullptr, xy, 0, -1e9, 1e9), 2);
+    EXPECT_EQ(node->CountKeysAtTime(Sec(1), nullptr, xy, 0, 0, 10), 1);
+    EXPECT_EQ(node->CountKeysAtTime(Sec(3), nullptr, xy, 0, -1e9, 1e9), 0);
+    EXPECT_FALSE(node->RemoveKeysAtTime(Sec(1.5)));
+    EXPECT_TRUE(node->RemoveKeysAtTime(Sec(1), xy));
+    EXPECT_EQ(node->KeyGetCount(), 1);
+    delete node;
+}
+
+TEST(ZFCurveNodeRotation, EulerBetweenDirections)
+{
+    const double a[3] = {0, 0, 0}, x[3] = {2, 0, 0}, y[3] = {0, 3, 0}, minusX[3] = {-1, 0, 0};
+    double e[3];
+    EulerBetweenDirections(e, a, x, x);
+    EXPECT_DOUBLE_EQ(e[0] + e[1] + e[2], 0);
+    EulerBetweenDirections(e, a, x, minusX);
+    EXPECT_DOUBLE_EQ(e[0], 180);
+    EulerBetweenDirections(e, a, x, y);
+    // The rotation takes the x axis onto the y axis.
+    double m[16], image[3];
+    MatrixOf(m, e);
+    const double unitX[3] = {1, 0, 0};
+    ZgeMatrixRotateVector(image, m, unitX);
+    EXPECT_NEAR(image[0], 0, 1e-9);
+    EXPECT_NEAR(image[1], 1, 1e-9);
+    EXPECT_NEAR(image[2], 0, 1e-9);
+}
+
+class LayerMerge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        node = MakeNode("Lcl Translation");
+        const double keys[3][3] = {{0, 5, -1}, {3, 5, 2}, {1, 5, 0}};
+        for (int k = 0; k < 3; ++k)
+            KeyTriple(node, k * 0.5, keys[k], KFCURVE_INTERPOLATION_CUBIC);
+        ZFCurveNode* layer = node->CreateLayer(1);
+        const double plusOne[3] = {1, 1, 1};
+        layer->SetDefaultValues(plusOne);
+        // The layer also moves in x.
+        AddKey(*layer->Get(0)->GetFCurve(), 0, 1.0f, KFCURVE_INTERPOLATION_LINEAR);
+        AddKey(*layer->Get(0)->GetFCurve(), 1, 2.0f, KFCURVE_INTERPOLATION_LINEAR);
+        for (int s = 0; s <= 30; ++s)
+        {
+            double v[3];
+            node->EvaluateLayered(v, TicksTime(s * 1539538600LL), nullptr, false);
+            expected.push_back({v[0], v[1], v[2]});
+        }
+    }
+    void TearDown() override { delete node; }
+
+    void ExpectBaseIsSum()
+    {
+        for (int s = 0; s <= 30; ++s)
+        {
+            SCOPED_TRACE(s);
+            double v[3];
+            node->EvaluateLayer(v, TicksTime(s * 1539538600LL), 0);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(v[i], expected[s][i], 1e-4);
+        }
+    }
+
+    ZFCurveNode* node = nullptr;
+    std::vector<std::vector<double>> expected;
+};
+
+TEST_F(LayerMerge, BaseCurvesBecomeTheSums)
+{
+    ZFCurve* oldX = node->Get(0)->GetFCurve();
+    oldX->SetTag(42);
+    ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0, KFCURVENODE_MERGE_REPLACE_TARGET, Sec(0), Sec(1),
+                                         GetLayerMergePeriod(), nullptr, nullptr, true));
+    EXPECT_EQ(node->Get(0)->GetFCurve()->KeyGetCount(), 31);
+    EXPECT_EQ(node->Get(0)->GetFCurve()->GetTag(), 42);
+    ExpectBaseIsSum();
+    EXPECT_NE(node->GetNextLayer(), nullptr);
+}
+
+TEST_F(LayerMerge, RemovingTheLayersKeepsTheTotal)
+{
+    ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0,
+                                         KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS, Sec(0),
+                                         Sec(1), GetLayerMergePeriod(), nullptr, nullptr, true));
+    EXPECT_EQ(node->GetNextLayer(), nullptr);
+    ExpectBaseIsSum();
+}
+
+TEST_F(LayerMerge, IntoAResultNodeLeavesTheSourceAlone)
+{
+    ZFCurveNode* result = node->Clone(false, false, true, -1);
+    ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0, 0, Sec(0), Sec(1), GetLayerMergePeriod(), result,
+                                         nullptr, true));
+    EXPECT_EQ(result->Get(1)->GetFCurve()->KeyGetCount(), 31);
+    EXPECT_EQ(node->Get(1)->GetFCurve()->KeyGetCount(), 3);
+    double v[3];
+    result->EvaluateChannels(v, TicksTime(7 * 1539538600LL));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(v[i], expected[7][i], 1e-4);
+    delete result;
+}
+
+TEST_F(LayerMerge, RefusesAPeriodThatDoesNotAdvance)
+{
+    EXPECT_FALSE(ZFCurveNode::MergeLayers(node, nullptr, 0, KFCURVENODE_MERGE_REPLACE_TARGET, Sec(0), Sec(1),
+                                          ZTime(0), nullptr, nullptr, true));
+    EXPECT_EQ(node->Get(0)->GetFCurve()->KeyGetCount(), 3);
+}
+
+TEST(ZFCurveNodeRotation, MergeOfRotationLayersUnrollsAndKeepsTheOrientation)
+{
+    ZFCurveNode* node = MakeNode("Lcl Rotation");
+    node->SetRotationOrder(4);
+    const double k0[3] = {0, 0, 160}, k1[3] = {0, 0, 200};
+    KeyTriple(node, 0, k0, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(node, 1, k1, KFCURVE_INTERPOLATION_LINEAR);
+    const double layer[3] = {20, 0, 0};
+    node->CreateLayer(1)->SetDefaultValues(layer);
+    std::vector<std::vector<double>> expected;
+    for (int s = 0; s <= 30; ++s)
+    {
+        double v[3];
+        node->EvaluateLayered(v, TicksTime(s * 1539538600LL), nullptr, false);
+        expected.push_back({v[0], v[1], v[2]});
+    }
+    ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0,
+                                         KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS, Sec(0),
+                                         Sec(1), GetLayerMergePeriod(), nullptr, nullptr, true));
+    const ZFCurve* z = node->Get(2)->GetFCurve();
+    for (int k = 1; k < z->KeyGetCount(); ++k)
+        EXPECT_LT(std::fabs(z->KeyGetValue(k) - z->KeyGetValue(k - 1)), 10.0) << k;
+    ZgeRotationOrder order(4);
+    for (int s = 0; s <= 30; ++s)
+    {
+        SCOPED_TRACE(s);
+        double v[3], m1[16], m2[16];
+        node->EvaluateLayered(v, TicksTime(s * 1539538600LL), nullptr, false);
+        ZgeMatrixSetIdentity(m1);
+        ZgeMatrixSetIdentity(m2);
+        order.EulerToMatrix(m1, v);
+        order.EulerToMatrix(m2, expected[s].data());
+        EXPECT_EQ(ZgeMatrixCompare(m1, m2, 1e-4), 0);
+    }
+    delete node;
+}

@@ -1,0 +1,334 @@
+// Channel trees: shape by data type, navigation, names, curves, values over the tree, callbacks.
+#include "sdk/fcurve/ZFCurveNode.h"
+#include "sdk/object/ZDataType.h"
+
+#include "tests/sdk/fcurve/FCurveTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace vyxplugins_200602_ZFCurve;
+using vyxplugins_200602_ZBaselib::ZDataType;
+using namespace fctest;
+
+namespace
+{
+ZDataType* Type(const char* name)
+{
+    ZDataType* type = ZDataType::FindByName(name);
+    EXPECT_NE(type, nullptr) << name;
+    return type;
+}
+
+// A transform tree: root "Transform" with "Lcl Translation", "Lcl Rotation", "Lcl Scaling".
+ZFCurveNode* MakeTransform()
+{
+    ZFCurveNode* root = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr));
+    for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"})
+    {
+        ZFCurveNode* child = ZFCurveNode::CreateForDataType(Type(name), name);
+        child->CreateMissingCurves();
+        root->Add(child);
+    }
+    return root;
+}
+
+struct ChangeLog
+{
+    int calls = 0;
+    int bits = 0;
+    static void Callback(ZFCurveNode*, ZFCurveNodeCallbackRecord* record, void* data)
+    {
+        auto* self = static_cast<ChangeLog*>(data);
+        ++self->calls;
+        self->bits |= record->mChangeBits;
+    }
+};
+} // namespace
+
+struct DataTypeShape
+{
+    const char* type;
+    int layerType;
+    int children;
+    const char* names[4];
+};
+
+TEST(ZFCurveNodeTree, CreateForDataTypeShapesTheTree)
+{
+    const DataTypeShape cases[] = {
+        {"Lcl Rotation", KFCL_EULER_XYZ, 3, {"X", "Y", "Z", nullptr}},
+        {"Rotation", KFCL_EULER_XYZ, 3, {"X", "Y", "Z", nullptr}},
+        {"Lcl Scaling", KFCL_MULT, 3, {"X", "Y", "Z", nullptr}},
+        {"Scaling UV", KFCL_MULT, 3, {"X", "Y", "Z", nullptr}},
+        {"Lcl Translation", KFCL_ADD, 3, {"X", "Y", "Z", nullptr}},
+        {"ColorAndAlpha", KFCL_ADD, 4, {"X", "Y", "Z", " "}},
+        {"Lcl Quaternion", KFCL_ADD, 4, {"X", "Y", "Z", " "}},
+        {"Number", KFCL_ADD, 0, {nullptr}},
+    };
+    for (const DataTypeShape& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        ZFCurveNode* node = ZFCurveNode::CreateForDataType(Type(c.type), "N");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->GetLayerType(), c.layerType);
+        ASSERT_EQ(node->GetCount(), c.children);
+        for (int i = 0; i < c.children; ++i)
+        {
+            EXPECT_STREQ(node->Get(i)->GetName(), c.names[i]);
+            EXPECT_EQ(node->Get(i)->GetParent(), node);
+            EXPECT_EQ(node->Get(i)->GetFCurve(), nullptr);
+            EXPECT_EQ(node->Get(i)->GetDataType(), nullptr);
+        }
+        EXPECT_STREQ(node->GetDataTypeName(), c.type);
+        delete node;
+    }
+}
+
+TEST(ZFCurveNodeTree, MatrixTypeGetsSixteenChildrenWithBlankNames)
+{
+    ZFCurveNode* node = ZFCurveNode::CreateForDataType(Type("Matrix"), "M");
+    ASSERT_EQ(node->GetCount(), 16);
+    EXPECT_STREQ(node->Get(15)->GetName(), " ");
+    delete node;
+}
+
+TEST(ZFCurveNodeTree, TimeWarpNodesHaveAnEmptyUserName)
+{
+    ZFCurveNode* warp = ZFCurveNode::Create("Warp", "TimeWarp");
+    ZFCurveNode* plain = ZFCurveNode::Create("Plain", "Number");
+    EXPECT_STREQ(warp->GetUserName(), "");
+    EXPECT_STREQ(plain->GetUserName(), "Plain");
+    EXPECT_EQ(plain->GetDataType(), Type("Number"));
+    EXPECT_EQ(plain->GetFlags(), KFCURVENODE_DEFAULT_FLAGS);
+    delete warp;
+    delete plain;
+}
+
+TEST(ZFCurveNodeTree, FindByPathUsesShortNamesAndIgnoresCase)
+{
+    ZFCurveNode* root = MakeTransform();
+    ZFCurveNode* t = root->Get(0);
+    EXPECT_EQ(root->FindByPath("T/X"), t->Get(0));
+    EXPECT_EQ(root->FindByPath("R/Z"), root->Get(1)->Get(2));
+    EXPECT_EQ(root->FindByPath("S/y"), root->Get(2)->Get(1));
+    EXPECT_EQ(root->FindByPath("lcl translation/x"), t->Get(0));
+    // A missing level gives null; a name deeper in the tree is found through the subtree.
+    EXPECT_EQ(root->FindByPath("T/W"), nullptr);
+    EXPECT_EQ(root->FindByPath("Q/X"), nullptr);
+    EXPECT_EQ(root->FindByPath("X"), t->Get(0));
+    // The short names count only for the transform data types.
+    ZFCurveNode* plain = ZFCurveNode::Create("Translation", "Translation");
+    root->Add(plain);
+    EXPECT_EQ(root->FindByPath("T"), t);
+    delete root;
+}
+
+TEST(ZFCurveNodeTree, FindIndexIgnoresCaseAndTheLinkedPropertyNameWins)
+{
+    ZFCurveNode* root = MakeTransform();
+    EXPECT_EQ(root->FindIndex("lcl translation"), 0);
+    EXPECT_EQ(root->FindIndex("LCL ROTATION"), 1);
+    EXPECT_EQ(root->FindIndex("Lcl Scale"), -1);
+
+    ZFCurveNode::SetPropertyNameFunction(
+        [](const vyxplugins_200602_ZBaselib::ZProperty*) -> const char* { return "Renamed"; });
+    int fakeProperty = 0;
+    root->Get(2)->SetLinkedProperty(reinterpret_cast<vyxplugins_200602_ZBaselib::ZProperty*>(&fakeProperty));
+    EXPECT_EQ(root->FindIndex("renamed"), 2);
+    EXPECT_EQ(root->FindIndex("Lcl Scaling"), -1);
+    root->Get(2)->SetLinkedProperty(nullptr);
+    ZFCurveNode::SetPropertyNameFunction(nullptr);
+    EXPECT_EQ(root->FindIndex("Lcl Scaling"), 2);
+    delete root;
+}
+
+TEST(ZFCurveNodeTree, AddSortedInsertsByNameWithoutCase)
+{
+    ZFCurveNode root("root", "root", nullptr);
+    root.AddSorted(ZFCurveNode::Create("a", static_cast<ZDataType*>(nullptr)));
+    root.AddSorted(ZFCurveNode::Create("c", static_cast<ZDataType*>(nullptr)));
+    EXPECT_EQ(root.AddSorted(ZFCurveNode::Create("b", static_cast<ZDataType*>(nullptr))), 1);
+    // Equal but for case: goes before the existing child.
+    EXPECT_EQ(root.AddSorted(ZFCurveNode::Create("C", static_cast<ZDataType*>(nullptr))), 2);
+    EXPECT_EQ(root.AddSorted(ZFCurveNode::Create("d", static_cast<ZDataType*>(nullptr))), 4);
+    const char* order[] = {"a", "b", "C", "c", "d"};
+    ASSERT_EQ(root.GetCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(root.Get(i)->GetName(), order[i]);
+    // AddSorted does not make the node the parent; delete the children by hand.
+    EXPECT_EQ(root.Get(0)->GetParent(), nullptr);
+    while (root.GetCount() > 0)
+    {
+        ZFCurveNode* child = root.Get(0);
+        root.Remove(0);
+        delete child;
+    }
+}
+
+TEST(ZFCurveNodeTree, ChildrenAreOwnedUnlessFlagged)
+{
+    ZFCurveNode* root = ZFCurveNode::Create("root", static_cast<ZDataType*>(nullptr));
+    ZFCurveNode* a = root->FindOrCreate("a", true);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->GetFCurve(), nullptr);
+    EXPECT_EQ(root->FindOrCreate("A"), a);
+    EXPECT_TRUE(root->IsChild(a));
+    ZFCurveNode* b = a->FindOrCreate("b");
+    EXPECT_FALSE(root->IsChild(b));
+    EXPECT_TRUE(root->IsChild(b, true));
+    // Deleting a child takes it out of its parent.
+    delete a;
+    EXPECT_EQ(root->GetCount(), 0);
+
+    ZFCurveNode shared("shared", "shared", nullptr);
+    root->SetChildrenNotOwned(true);
+    root->Add(&shared);
+    EXPECT_EQ(shared.GetParent(), nullptr);
+    root->Clear();
+    EXPECT_EQ(root->GetCount(), 0);
+    delete root;
+}
+
+TEST(ZFCurveNodeTree, GetTRSCurvesNeedsAllNine)
+{
+    ZFCurveNode* root = MakeTransform();
+    ZFCurve *t[3], *r[3], *s[3];
+    EXPECT_TRUE(root->GetTRSCurves(t, r, s));
+    EXPECT_EQ(t[1], root->Get(0)->Get(1)->GetFCurve());
+    EXPECT_EQ(r[2], root->Get(1)->Get(2)->GetFCurve());
+    EXPECT_EQ(s[0], root->Get(2)->Get(0)->GetFCurve());
+    root->Get(1)->Delete(1);
+    EXPECT_FALSE(root->GetTRSCurves(t, r, s));
+    EXPECT_EQ(r[1], nullptr);
+    delete root;
+}
+
+TEST(ZFCurveNodeTree, SetFCurveWithTheCurrentCurveChangesNothing)
+{
+    ZFCurveNode node("n", "n", nullptr);
+    ChangeLog log;
+    node.AddCallback(&ChangeLog::Callback, &log);
+    ZFCurve* curve = ZFCurve::Create();
+    EXPECT_EQ(node.SetFCurve(curve), nullptr);
+    EXPECT_EQ(log.calls, 1);
+    EXPECT_EQ(log.bits, KFCURVENODE_CHANGE_FCURVE);
+    EXPECT_EQ(node.SetFCurve(curve), nullptr);
+    EXPECT_EQ(log.calls, 1);
+    // The previous curve is handed back unless destroyed.
+    ZFCurve* second = ZFCurve::Create();
+    EXPECT_EQ(node.SetFCurve(second), curve);
+    ZFCurve::Destroy(curve);
+    EXPECT_EQ(node.SetFCurve(ZFCurve::Create(), true), nullptr);
+    EXPECT_EQ(node.GetChangeCounter(), 3);
+
+    // Disabled callbacks collect the bits and fire once when enabled again.
+    node.EnableCallbacks(false);
+    node.SetMarked(true);
+    node.SetFCurve(nullptr, true);
+    EXPECT_EQ(log.calls, 3);
+    log.bits = 0;
+    node.EnableCallbacks(true);
+    EXPECT_EQ(log.calls, 4);
+    EXPECT_EQ(log.bits, KFCURVENODE_CHANGE_MARKED | KFCURVENODE_CHANGE_FCURVE);
+    node.RemoveCallback(&ChangeLog::Callback, &log);
+    EXPECT_TRUE(node.AreCallbacksEnabled());
+}
+
+TEST(ZFCurveNodeTree, ValuesOverTheTreeFollowChannelOrder)
+{
+    ZFCurveNode* root = MakeTransform();
+    root->SetFCurve(ZFCurve::Create());
+    EXPECT_EQ(root->GetChannelCount(), 10);
+    double in[10] = {0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(root->SetDefaultValues(in), in + 10);
+    double out[10] = {};
+    EXPECT_EQ(root->GetDefaultValues(out), out + 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_DOUBLE_EQ(out[i], in[i]);
+    EXPECT_FLOAT_EQ(root->Get(1)->Get(0)->GetFCurve()->GetValue(), 4.0f);
+
+    root->AddKeyToChannels(Sec(0), in);
+    double later[10];
+    for (int i = 0; i < 10; ++i)
+        later[i] = in[i] + 10;
+    root->AddKeyToChannels(Sec(1), later);
+    EXPECT_EQ(root->KeyGetCount(), 20);
+    const ZFCurve* x = root->Get(0)->Get(0)->GetFCurve();
+    EXPECT_EQ(x->KeyGetInterpolation(0), KFCURVE_INTERPOLATION_CUBIC);
+    EXPECT_EQ(x->KeyGetTangentMode(0), KFCURVE_TANGEANT_AUTO);
+    EXPECT_EQ(root->EvaluateChannels(out, Sec(1)), out + 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR(out[i], later[i], 1e-5);
+
+    int curves, total, minimum, maximum;
+    root->GetKeyStatistics(curves, total, minimum, maximum);
+    EXPECT_EQ(curves, 10);
+    EXPECT_EQ(total, 20);
+    EXPECT_EQ(minimum, 2);
+    EXPECT_EQ(maximum, 2);
+    EXPECT_EQ(root->GetFirstKeyTime(), Sec(0));
+    EXPECT_EQ(root->GetLastKeyTime(), Sec(1));
+    EXPECT_TRUE(AllKeysHaveInterpolation(root, KFCURVE_INTERPOLATION_CUBIC, false));
+    EXPECT_FALSE(AllKeysHaveInterpolation(root, KFCURVE_INTERPOLATION_CONSTANT, false));
+
+    ZFCurveNode empty("e", "e", nullptr);
+    empty.CreateMissingCurves();
+    EXPECT_FALSE(AllKeysHaveInterpolation(&empty, KFCURVE_INTERPOLATION_ALL, false));
+    EXPECT_EQ(empty.GetFirstKeyTime(), ZTime(KTIME_MINUS_INFINITE));
+    delete root;
+}
+
+TEST(ZFCurveNodeTree, CloneCopiesStructureNamesAndKeys)
+{
+    ZFCurveNode* root = MakeTransform();
+    ZFCurve* x = root->Get(0)->Get(0)->GetFCurve();
+    AddKey(*x, 0, 1.0f);
+    AddKey(*x, 1, 2.0f);
+    root->SetRotationOrder(4);
+    ZFCurveNode* copy = root->Clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetCount(), 3);
+    EXPECT_STREQ(copy->Get(1)->GetName(), "Lcl Rotation");
+    EXPECT_EQ(copy->Get(1)->GetLayerType(), KFCL_EULER_XYZ);
+    EXPECT_EQ(copy->GetRotationOrder(), 4);
+    ZFCurve* cx = copy->Get(0)->Get(0)->GetFCurve();
+    ASSERT_NE(cx, nullptr);
+    EXPECT_NE(cx, x);
+    EXPECT_EQ(cx->KeyGetCount(), 2);
+
+    ZFCurveNode* empty = root->Clone(false, false, true, -1);
+    EXPECT_EQ(empty->Get(0)->Get(0)->GetFCurve()->KeyGetCount(), 0);
+    ZFCurveNode* bare = root->Clone(false, false, false, -1);
+    EXPECT_FALSE(bare->HasAllLeafCurves());
+    bare->CreateMissingCurves();
+    EXPECT_TRUE(bare->HasAllLeafCurves());
+
+    // A copy shares the names.
+    ZFCurveNode* shared = root->Clone(true, false, false, -1);
+    root->Get(0)->SetUserName("Moved");
+    EXPECT_STREQ(shared->Get(0)->GetUserName(), "Moved");
+    EXPECT_STREQ(copy->Get(0)->GetUserName(), "Lcl Translation");
+    EXPECT_EQ(shared->GetSourceNode(), root);
+    delete shared;
+    delete bare;
+    delete empty;
+    delete copy;
+    delete root;
+}
+
+TEST(ZFCurveNodeTree, ExtrapolationSettersRespectTheLock)
+{
+    ZFCurveNode node("n", "n", nullptr);
+    EXPECT_FALSE(node.SetPostExtrapolation(KFCURVE_EXTRAPOLATION_REPETITION));
+    node.CreateMissingCurves();
+    node.LockEvaluation();
+    EXPECT_TRUE(node.IsEvaluationLocked());
+    EXPECT_FALSE(node.SetPostExtrapolation(KFCURVE_EXTRAPOLATION_REPETITION, true));
+    EXPECT_TRUE(node.SetPostExtrapolation(KFCURVE_EXTRAPOLATION_REPETITION, false));
+    node.UnlockEvaluation();
+    EXPECT_TRUE(node.SetPreExtrapolationCount(3, true));
+    EXPECT_EQ(node.GetFCurve()->GetPostExtrapolation(), KFCURVE_EXTRAPOLATION_REPETITION);
+    EXPECT_EQ(node.GetFCurve()->GetPreExtrapolationCount(), 3);
+}

@@ -1,0 +1,145 @@
+#include "sdk/object/ZClassInfo.h"
+
+#include "sdk/base/ZMemoryHooks.h"
+#include "sdk/object/ZPlug.h"
+
+#include <cstring>
+
+namespace vyxplugins_200602_ZBaselib
+{
+namespace
+{
+// Ids of the start-up classes follow ZPlug (2) in table order.
+enum : int
+{
+    kIdBeforeRegistered = kClassIdZPlug,
+#define VYX_CLASS_ID_ENUM(name, parent) kIdOf_##name,
+    VYX_REGISTERED_CLASSES(VYX_CLASS_ID_ENUM)
+#undef VYX_CLASS_ID_ENUM
+        kIdNextFree
+};
+} // namespace
+
+constinit ZClassId ZClassIdRecordOf_ZObject = {kClassIdZObject, kClassIdZObject, ""};
+constinit ZClassId ZClassIdRecordOf_ZPlug = {kClassIdZPlug, kClassIdZPlug, ""};
+constinit int ZClassIdOf_None = kClassIdNone;
+
+constinit ZClassInfo ZClassInfoOf_None(&ZClassIdOf_None, "None", nullptr, 0);
+constinit ZClassInfo ZClassInfoOf_ZObject(&ZClassIdRecordOf_ZObject.mId, "ZObject", &ZClassInfoOf_ZPlug, 0);
+constinit ZClassInfo ZClassInfoOf_ZPlug(&ZClassIdRecordOf_ZPlug.mId, "ZPlug", nullptr, 0);
+
+// Constant-initialised, so every record and id is in place before any dynamic initialiser of
+// another library asks for one.
+#define VYX_DEFINE_CLASS_RECORD(name, parent)                                                                \
+    constinit int ZClassIdOf_##name = kIdOf_##name;                                                          \
+    constinit ZClassInfo ZClassInfoOf_##name(&ZClassIdOf_##name, #name, &ZClassInfoOf_##parent, 0);
+VYX_REGISTERED_CLASSES(VYX_DEFINE_CLASS_RECORD)
+#undef VYX_DEFINE_CLASS_RECORD
+
+namespace
+{
+constinit ZClassInfo* gClassTable[ZClassInfoTable::kCapacity] = {&ZClassInfoOf_None, nullptr,
+                                                                 &ZClassInfoOf_ZObject, &ZClassInfoOf_ZPlug,
+#define VYX_CLASS_TABLE_ENTRY(name, parent) &ZClassInfoOf_##name,
+                                                                 VYX_REGISTERED_CLASSES(VYX_CLASS_TABLE_ENTRY)
+#undef VYX_CLASS_TABLE_ENTRY
+};
+constinit int gNextClassId = kIdNextFree;
+constinit int gNextReservedId = 3;
+constinit int gComponentClassId = -1;
+
+ZClassInfo** EntryOf(int classId)
+{
+    if (classId < -1 || classId >= ZClassInfoTable::kCapacity - 1) return nullptr;
+    return &gClassTable[classId + 1];
+}
+} // namespace
+
+bool ZPlugFilter::Accepts(const ZPlug* plug) const
+{
+    int id = *mClassId;
+    if (id == kClassIdNone) return true;
+    return plug && plug->Is(id);
+}
+
+void ZClassInfo::InitRuntimeRecord(ZClassInfo* record, const char* name)
+{
+    ::new (record) ZClassInfo(nullptr, name, nullptr, 0);
+    record->mClassId = &record->mOwnId;
+    record->mFilter.mClassId = &record->mOwnId;
+    record->mHeapAllocated = true;
+}
+
+int ZClassInfoTable::Register(ZClassInfo* record, int index)
+{
+    if (index == -1)
+    {
+        ZClassInfo** entry = EntryOf(gNextClassId);
+        if (!entry) return 0; // table full: refused
+        *entry = record;
+        return gNextClassId++;
+    }
+    ZClassInfo** entry = EntryOf(index);
+    if (!entry) return 0;
+    *entry = record;
+    return index;
+}
+
+const ZClassInfo* ZClassInfoTable::GetClassInfo(int classId)
+{
+    ZClassInfo** entry = EntryOf(classId);
+    return entry ? *entry : nullptr;
+}
+
+const ZPlugFilter* ZClassInfoTable::GetFilter(int classId)
+{
+    const ZClassInfo* info = GetClassInfo(classId);
+    return info ? info->GetFilter() : nullptr;
+}
+
+int ZClassInfoTable::FindClassId(const char* name)
+{
+    if (!name) return 0;
+    for (ZClassInfo* info : gClassTable)
+    {
+        if (info && info->mName && std::strcmp(info->mName, name) == 0) return info->GetClassId();
+    }
+    return 0;
+}
+
+ZClassInfo* ZClassInfoTable::RegisterRuntimeClass(const char* name)
+{
+    if (!EntryOf(gNextClassId)) return nullptr;
+    void* mem = ZAllocate(sizeof(ZClassInfo));
+    if (!mem) return nullptr;
+    ZClassInfo* record = static_cast<ZClassInfo*>(mem);
+    ZClassInfo::InitRuntimeRecord(record, name);
+    record->mOwnId = Register(record, -1);
+    return record;
+}
+
+int ZClassInfoTable::NextReservedId(int status)
+{
+    return status == -1 ? gNextReservedId++ : status;
+}
+
+int ZClassInfoTable::GetComponentClassId()
+{
+    if (gComponentClassId == -1) gComponentClassId = FindClassId("ZComponent");
+    return gComponentClassId;
+}
+
+void ZClassInfoTable::FreeRuntimeClasses()
+{
+    for (int i = kCapacity - 1; i >= 0; --i)
+    {
+        ZClassInfo* info = gClassTable[i];
+        if (info && info->mHeapAllocated)
+        {
+            gClassTable[i] = nullptr; // no dangling entry once the record is freed
+            info->~ZClassInfo();
+            ZDeallocate(info);
+        }
+    }
+}
+} // namespace vyxplugins_200602_ZBaselib

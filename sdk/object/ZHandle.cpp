@@ -1,0 +1,150 @@
+#include "sdk/object/ZHandle.h"
+
+#include "sdk/object/ZClassInfo.h"
+#include "sdk/object/ZPlug.h"
+
+namespace vyxplugins_200602_ZBaselib
+{
+struct ZHandlePool::Block
+{
+    Block* mNext;
+    ZHandleCell mCells[kCellsPerBlock];
+};
+
+std::atomic<ZHandlePool*> ZHandlePool::sGlobal{nullptr};
+
+namespace
+{
+std::atomic<ZHandleSerial> gSerialCounter{0};
+}
+
+ZHandleSerial ZHandlePool::NextSerial()
+{
+    for (;;)
+    {
+        ZHandleSerial serial = gSerialCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (serial != 0 && serial != kFreeMarker) return serial;
+    }
+}
+
+ZHandleSerial ZHandlePool::GetSerialCounter()
+{
+    return gSerialCounter.load(std::memory_order_relaxed);
+}
+void ZHandlePool::SetSerialCounter(ZHandleSerial value)
+{
+    gSerialCounter.store(value, std::memory_order_relaxed);
+}
+
+ZHandlePool::ZHandlePool()
+{
+    mLock = ZNew<ZCriticalSection>();
+    mFirstSerial = gSerialCounter.load(std::memory_order_relaxed) + 1;
+}
+
+ZHandlePool::~ZHandlePool()
+{
+    if (!mLock) return;
+    {
+        ZCriticalSectionGuard guard(*mLock);
+        while (mBlocks)
+        {
+            Block* next = mBlocks->mNext;
+            ZFree(mBlocks);
+            mBlocks = next;
+        }
+        mBlockCount = 0;
+        mFreeList = nullptr;
+    }
+    ZDelete(mLock);
+    mLock = nullptr;
+}
+
+ZHandleCell* ZHandlePool::Allocate(ZPlug* object, ZHandleSerial serial)
+{
+    if (!mLock) return nullptr;
+    ZCriticalSectionGuard guard(*mLock);
+    if (!mFreeList)
+    {
+        Block* block = static_cast<Block*>(ZMalloc(sizeof(Block)));
+        if (!block) return nullptr;
+        for (int i = 0; i < kCellsPerBlock; ++i)
+        {
+            block->mCells[i].mSerial = kFreeMarker;
+            block->mCells[i].mNext = i + 1 < kCellsPerBlock ? &block->mCells[i + 1] : mFreeList;
+        }
+        mFreeList = &block->mCells[0];
+        block->mNext = mBlocks;
+        mBlocks = block;
+        ++mBlockCount;
+    }
+    ZHandleCell* cell = mFreeList;
+    mFreeList = cell->mNext;
+    cell->mSerial = serial;
+    cell->mObject = object;
+    return cell;
+}
+
+void ZHandlePool::Release(ZPlug* plug)
+{
+    if (!mLock || !plug) return;
+    ZCriticalSectionGuard guard(*mLock);
+    ZHandleCell* cell = plug->mHandleCell;
+    if (cell && cell->mSerial != kFreeMarker && cell->mObject == plug)
+    {
+        cell->mSerial = kFreeMarker;
+        cell->mNext = mFreeList;
+        mFreeList = cell;
+        plug->mHandleCell = nullptr;
+    }
+}
+
+bool ZHandlePool::CreateGlobal()
+{
+    if (GetGlobal()) return true;
+    ZHandlePool* pool = new ZHandlePool;
+    if (!pool) return false;
+    sGlobal.store(pool, std::memory_order_release);
+    return true;
+}
+
+void ZHandlePool::DestroyGlobal()
+{
+    ZHandlePool* pool = sGlobal.exchange(nullptr, std::memory_order_acq_rel);
+    delete pool;
+}
+
+void HdlZObject::Set(ZPlug* plug)
+{
+    if (!plug)
+    {
+        mSerial = 0;
+        mCell = nullptr;
+        return;
+    }
+    mCell = plug->GetHandle();
+    mSerial = mCell ? mCell->mSerial : 0;
+}
+
+IZObject* HdlZObject::GetInterface(uint32_t id) const
+{
+    ZPlug* object = Get();
+    return object ? object->GetInterface(id) : nullptr;
+}
+
+void HdlZObject::Destroy() const
+{
+    if (ZPlug* object = Get()) object->Destroy();
+}
+
+bool InitObjectModel()
+{
+    return ZHandlePool::CreateGlobal();
+}
+
+void ReleaseObjectModel()
+{
+    ZClassInfoTable::FreeRuntimeClasses();
+    ZHandlePool::DestroyGlobal();
+}
+} // namespace vyxplugins_200602_ZBaselib

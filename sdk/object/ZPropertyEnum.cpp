@@ -1,0 +1,53 @@
+// Enum names and data types of properties.
+#include "sdk/base/ZStringList.h"
+#include "sdk/object/ZDataType.h"
+#include "sdk/object/ZProperty.h"
+
+namespace vyxplugins_200602_ZBaselib
+{
+ZStringList* ZProperty::GetEnumList(bool create)
+{
+    if (!mInfo.mEnumList && create) mInfo.mEnumList = new ZStringList;
+    return mInfo.mEnumList;
+}
+
+const char* ZProperty::GetEnumName(int index)
+{
+    if (!TestFlag(ZPropertyInfo::kUser) && TestFlag(ZPropertyInfo::kEnumCallback))
+    {
+        ZObject* owner = GetOwner();
+        return owner && mInfo.mEnumCallback ? (owner->*mInfo.mEnumCallback)(index) : nullptr;
+    }
+    if (mInfo.mEnumList && index >= 0 && index < mInfo.mEnumList->GetCount())
+    {
+        ZString* text = mInfo.mEnumList->GetStringAt(index);
+        return text ? text->Buffer() : nullptr;
+    }
+    return nullptr;
+}
+
+void ZProperty::ReleaseEnumList()
+{
+    // Only a user property owns its list; a declared property's names belong to its owner.
+    if (mInfo.mEnumList && TestFlag(ZPropertyInfo::kUser))
+    {
+        delete mInfo.mEnumList;
+        mInfo.mEnumList = nullptr;
+    }
+}
+
+ZDataType* ZProperty::GetDataType() const
+{
+    if (mInfo.mDataType) return mInfo.mDataType;
+    switch (mInfo.mType)
+    {
+    case ePropertyTypeDouble: return gDataTypeNumber;
+    case ePropertyTypeTime: return gDataTypeTime;
+    case ePropertyTypeVector4D: return gDataTypeVector4;
+    case ePropertyTypeVector3D: return gDataTypeVector;
+    case ePropertyTypeColorRGB: return gDataTypeColor;
+    case ePropertyTypeColorRGBA: return gDataTypeColorAndAlpha;
+    default: return nullptr;
+    }
+}
+} // namespace vyxplugins_200602_ZBaselib

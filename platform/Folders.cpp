@@ -9,6 +9,13 @@
 
 namespace vyxplatform
 {
+namespace
+{
+RenameFunction gRename = nullptr;
+}
+
+void SetAtomicRenameFunction(RenameFunction function) { gRename = function; }
+
 std::string GetConfigHome()
 {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -109,7 +116,7 @@ bool AtomicFileWriter::Commit()
     ok = ok && fsync(fileno(mStream)) == 0;
     ok = (fclose(mStream) == 0) && ok;
     mStream = nullptr;
-    ok = ok && rename(mTempPath.c_str(), mTarget.c_str()) == 0;
+    ok = ok && (gRename ? gRename : ::rename)(mTempPath.c_str(), mTarget.c_str()) == 0;
     if (!ok)
         unlink(mTempPath.c_str());
     mTempPath.clear();

@@ -17,6 +17,11 @@ std::string GetTempDirectory();
 // afterwards.
 bool MakeFolderPath(const std::string& path);
 
+// The rename used by AtomicFileWriter::Commit; replaceable so tests can make it fail. Null
+// restores the system's rename.
+using RenameFunction = int (*)(const char* from, const char* to);
+void SetAtomicRenameFunction(RenameFunction function);
+
 // Writes a file beside its target and renames it over the target only when everything was
 // written, so the target is either the old file or the complete new one.
 class AtomicFileWriter

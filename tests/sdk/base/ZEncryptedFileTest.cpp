@@ -113,7 +113,7 @@ TEST_F(EncryptedTest, RoundTripAndBlockLayout)
         std::vector<uint8_t> expected(16 * blocks);
         if (blocks)
             TwofishEncrypt(&cipher, &key, plain.data(), static_cast<int>(blocks), expected.data());
-        EXPECT_EQ(std::memcmp(raw.data() + kStart, expected.data(), expected.size()), 0);
+        EXPECT_EQ(std::string(raw.begin() + kStart, raw.end()), std::string(expected.begin(), expected.end()));
         // The reader sees the data and then the padding up to the end of the last block.
         std::vector<uint8_t> back = ReadFile(n);
         EXPECT_EQ(back, plain);

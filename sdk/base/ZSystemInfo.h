@@ -1,0 +1,44 @@
+#pragma once
+// What the SDK needs to know about the machine: its name, system version, processors, serial
+// ports, the desktop's info-tip setting, and the local date and time.
+#include "sdk/base/ZString.h"
+
+namespace vyxplugins_200602_ZBaselib
+{
+struct ZLocalDateTime
+{
+    int mYear = 0;
+    int mMonth = 0; // 1-12
+    int mDay = 0;
+    int mHour = 0;
+    int mMinute = 0;
+    int mSecond = 0;
+    int mMillisecond = 0;
+};
+
+// The computer's name into a buffer of the given capacity; "?" (when it fits) and false on
+// failure.
+bool GetLocalComputerName(char* buffer, int capacity);
+// "%d.%2d" of the system's major and minor version ("6. 1"); at most size bytes written.
+bool GetOsVersionText(char* buffer, int size);
+int GetProcessorCount();
+// Reads "ShowInfoTip" under HKEY_CURRENT_USER
+// "Software\Microsoft\Windows\CurrentVersion\Explorer\Advanced"; false when it is not there.
+bool GetShowInfoTip(bool& show);
+// Desktop settings are no business of this library: nothing is written, the answer is false.
+bool SetShowInfoTip(bool show);
+// Ports from the per-computer "@Application.txt" ("Serial Ports", "AvailablePorts": "Test" for
+// the system's list under HKEY_LOCAL_MACHINE "HARDWARE\DEVICEMAP\SERIALCOMM", or a list such
+// as "1,3,4"). The choice is read on the first call.
+int GetSerialPortCount();
+// The port number at an index (sorted when listed); -1 outside the list or on failure.
+int GetSerialPortNumber(int index);
+// Forgets the port choice so the next call reads the settings again.
+void ResetSerialPortState();
+ZLocalDateTime& GetLocalDateTime(ZLocalDateTime& record);
+// Setting the computer's clock is no business of this library: always false, nothing changed.
+bool SetLocalDateTime(const ZLocalDateTime& record);
+// A process-wide path, normalised; answers whether one had been set before.
+bool SetGlobalPath(const char* path);
+const char* GetGlobalPath();
+} // namespace vyxplugins_200602_ZBaselib

@@ -2,7 +2,6 @@
 
 #include "sdk/object/ZObjectList.h"
 #include "sdk/object/ZProperty.h"
-#include "sdk/object/ZWorldLink.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -19,7 +18,6 @@ bool gSwitchB = false;
 // chain that loops must end.
 constexpr int kMaxChainDepth = 256;
 
-ZDataBlockContext gDefaultContext = {-1, 0, 1};
 
 const char* TextOf(const ZString* s)
 {
@@ -35,11 +33,6 @@ bool IsBlank(const char* text)
     return true;
 }
 } // namespace
-
-ZDataBlockContext* GetDefaultDataBlockContext()
-{
-    return &gDefaultContext;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Life cycle
@@ -57,7 +50,7 @@ ZObject* ZObject::Create(const char* fullName)
     ZObject* object = new ZObject;
     if (!object) return nullptr;
     if (fullName) object->SetFullName(fullName);
-    object->AttachToWorld(ZGetObjectWorld());
+    object->AttachToWorld(GetGlobalWorld());
     return object;
 }
 
@@ -106,9 +99,30 @@ void ZObject::Destroy()
     delete this;
 }
 
+int ZObject::CollectWorldSlots(ZDynamicArrayTemplate<ZWorldPropertySlot>& slots)
+{
+    for (int i = 0; i < GetPropertyCount(); ++i)
+    {
+        ZProperty* p = GetProperty(i);
+        if (p && p->TestFlag(ZPropertyInfo::kWorldSlot)) slots.Add({p, &p->GetInfo().mWorldIndex});
+    }
+    return slots.GetCount();
+}
+
 void ZObject::AttachToWorld(ZWorld* world)
 {
-    if (world) ZWorldAttach(world, this);
+    if (!world || mWorldLink.mWorld) return;
+    ZDynamicArrayTemplate<ZWorldPropertySlot> slots(16);
+    const int n = CollectWorldSlots(slots);
+    world->AttachObject(this, mWorldLink, slots.Data(), n);
+}
+
+void ZObject::LeaveWorld()
+{
+    if (!mWorldLink.mWorld) return;
+    ZDynamicArrayTemplate<ZWorldPropertySlot> slots(16);
+    const int n = CollectWorldSlots(slots);
+    mWorldLink.mWorld->DetachObject(mWorldLink, slots.Data(), n);
 }
 
 void ZObject::Unlink()
@@ -116,8 +130,9 @@ void ZObject::Unlink()
     SetStateFlag(kStateUnlinking, true);
     if (mOwner.IsValid()) SendObjectEvent(kObjectEventUnlinked, nullptr, nullptr, -1);
     DisconnectAll();
+    // Properties leave their world slots while they are still listed.
+    LeaveWorld();
     DestroyAllProperties();
-    if (mWorld) ZWorldDetach(mWorld, this);
     ZPlug::Unlink();
 }
 
@@ -1193,14 +1208,14 @@ ZDataBlock* ZObject::GetDataBlock(int index)
     return mDataBlocks.GetAt(index);
 }
 
-void* ZObject::GetContextDataBlock(ZDataBlockContext* context, const ZDataMember& key)
+void* ZObject::GetContextDataBlock(const ZDataBlockContext* context, const ZDataMember& key)
 {
     if (!key.mFlag)
     {
         ZDataBlock* block = GetDataBlock(0);
         return block ? block->mData : nullptr;
     }
-    if (!context) context = &gDefaultContext;
+    if (!context) context = &GetDefaultDataBlockContext();
     ZDataBlock* block = GetDataBlock(context->mIndex);
     if (!block) return nullptr;
     if (block->mStamp != context->mStamp)

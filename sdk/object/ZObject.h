@@ -6,6 +6,7 @@
 #include "sdk/base/ZEventCallbackList.h"
 #include "sdk/base/ZString.h"
 #include "sdk/object/ZPlug.h"
+#include "sdk/object/ZWorld.h"
 
 #include <cstdint>
 
@@ -74,13 +75,6 @@ struct ZConnectionRequestRecord
 };
 constexpr int32_t kConnectionRequestCode = 336738; // 0x52362
 
-// The context that chooses and stamps the data block an object hands out.
-struct ZDataBlockContext
-{
-    int32_t mStamp;
-    int32_t mIndex;
-    int32_t mSourceIndex;
-};
 // A data member of the block layout: AddDataMember records its offset here.
 struct ZDataMember
 {
@@ -93,8 +87,6 @@ struct ZDataBlock
     int32_t mStamp;
     void* mData;
 };
-// The default context used for a null context.
-ZDataBlockContext* GetDefaultDataBlockContext();
 
 // Receiver of the handles that CollectObjects finds.
 class ZObjectCollector
@@ -147,14 +139,8 @@ public:
     ZPlug* GetChildPlug(int index) override;
 
     // ---- world
-    ZWorld* GetWorld() const { return mWorld; }
-    int GetWorldIndex() const { return mWorldIndex; }
-    // Written by the world only.
-    void SetWorldLink(ZWorld* world, int index)
-    {
-        mWorld = world;
-        mWorldIndex = index;
-    }
+    ZWorld* GetWorld() const { return mWorldLink.mWorld; }
+    int GetWorldIndex() const { return mWorldLink.mWorldIndex; }
 
     // ---- status
     virtual void DisconnectAll();
@@ -314,7 +300,7 @@ public:
 
     // ---- data blocks
     ZDataBlock* GetDataBlock(int index);
-    void* GetContextDataBlock(ZDataBlockContext* context, const ZDataMember& key);
+    void* GetContextDataBlock(const ZDataBlockContext* context, const ZDataMember& key);
     int AddDataMember(ZDataMember& member, int size);
     int GetDataBlockCount() const { return mDataBlocks.GetCount(); }
 
@@ -362,8 +348,11 @@ private:
     bool FireConnectionRequest(ZPlug* plug, int kind, ZObject* other);
     static bool IsDstOfWalk(ZObject* from, ZObject* target, int flags, int classId, int depth);
 
-    ZWorld* mWorld = nullptr;
-    int mWorldIndex = -2;
+    void LeaveWorld();
+    // Property slots of the properties that take one (description flag 0x10).
+    int CollectWorldSlots(ZDynamicArrayTemplate<ZWorldPropertySlot>& slots);
+
+    ZWorldLink mWorldLink{nullptr, -2};
     HdlZObject mOwner;
     ZString* mName = nullptr;
     ZString* mNameCopy = nullptr;

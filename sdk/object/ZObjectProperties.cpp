@@ -124,6 +124,9 @@ bool ZObject::RemoveProperty(int index)
     const int at = mProperties.Find(property);
     if (at < 0) return false;
     mProperties.RemoveAt(at);
+    // A property that leaves keeps no world slot behind pointing at it.
+    if (GetWorld() && property->GetInfo().mWorldIndex >= 0)
+        GetWorld()->UnregisterProperty(property->GetInfo().mWorldIndex);
     PropertyListChanged(12, property, dynamic);
     return true;
 }

@@ -28,8 +28,9 @@ const char* ZProperty::GetEnumName(int index)
 
 void ZProperty::ReleaseEnumList()
 {
-    // Only a user property owns its list; a declared property's names belong to its owner.
-    if (mInfo.mEnumList && TestFlag(ZPropertyInfo::kUser))
+    // The list is made by this property on request, so it is freed with it whatever its kind
+    // (the owner's enum names come through the callback, not this field).
+    if (mInfo.mEnumList)
     {
         delete mInfo.mEnumList;
         mInfo.mEnumList = nullptr;

@@ -231,3 +231,38 @@ TEST_F(ZObjectTest, ConnectionListenersSeeRequests)
     EXPECT_EQ(counter.mCount, 2);
 }
 } // namespace
+
+namespace
+{
+TEST(ZObjectWorldTest, ObjectsAndFlaggedPropertiesTakeAndLeaveSlots)
+{
+    ASSERT_TRUE(InitSdkBase());
+    ZWorld* world = GetGlobalWorld();
+    ASSERT_NE(world, nullptr);
+    ZObject* a = ZObject::Create("A");
+    ZObject* b = new ZObject;
+    ZProperty* p1 = b->CreateProperty("P1", ePropertyTypeInt, nullptr, false, false, nullptr, false);
+    ZProperty* p2 = b->CreateProperty("P2", ePropertyTypeInt, nullptr, false, false, nullptr, false);
+    ZProperty* p3 = b->CreateProperty("P3", ePropertyTypeInt, nullptr, false, false, nullptr, false);
+    p1->GetInfo().ModifyFlag(ZPropertyInfo::kWorldSlot, true);
+    p3->GetInfo().ModifyFlag(ZPropertyInfo::kWorldSlot, true);
+    b->AttachToWorld(world);
+    EXPECT_EQ(a->GetWorldIndex(), 0);
+    EXPECT_EQ(b->GetWorldIndex(), 1);
+    EXPECT_EQ(world->GetObject(1), b);
+    EXPECT_EQ(p1->GetInfo().mWorldIndex, 0);
+    EXPECT_EQ(p2->GetInfo().mWorldIndex, -1);
+    EXPECT_EQ(p3->GetInfo().mWorldIndex, 1);
+    EXPECT_TRUE(b->DestroyPropertyByPointer(p3));
+    EXPECT_EQ(world->GetProperty(1), nullptr);
+    a->Destroy();
+    EXPECT_EQ(world->GetObject(0), nullptr);
+    ZObject* c = ZObject::Create("C");
+    EXPECT_EQ(c->GetWorldIndex(), 0);
+    c->Destroy();
+    b->Destroy();
+    EXPECT_EQ(world->GetObject(1), nullptr);
+    EXPECT_EQ(world->GetProperty(0), nullptr);
+    ShutdownSdkBase();
+}
+} // namespace

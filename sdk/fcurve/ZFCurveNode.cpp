@@ -12,15 +12,6 @@ namespace vyxplugins_200602_ZFCurve
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-struct ZFCurveNode::NameBlock : public ZHookAllocated
-{
-    ZString mName;
-    ZString mUserName;
-    ZDataType* mDataType = nullptr;
-    ZProperty* mProperty = nullptr;
-    int mShareCount = 1;
-};
-
 namespace
 {
 ZFCurveNode::PropertyNameFunction gPropertyName = nullptr;

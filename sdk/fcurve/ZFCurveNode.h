@@ -346,13 +346,20 @@ public:
                             const ZFCurveNodeRefineOptions* options = nullptr);
 
     // ---- storage ----
+    // The block of this node, its children and (unless only defaults are written) its next
+    // layer. The read flag and data of the readers are the curve reader's only-defaults and
+    // with-colour arguments.
     bool Store(vyxplugins_200602::ZVyx& file, bool onlyDefaults, bool shortNames, bool noUserName,
                const char* blockName, bool writeColor, bool curveFlag) const;
+    // As Store with keys but without the "LayerChannel" blocks (what the version-5 writer
+    // stores for default-take channels).
+    bool StoreWithoutLayerChannel(vyxplugins_200602::ZVyx& file, bool shortNames, bool noUserName,
+                                  const char* blockName, bool writeColor, bool curveFlag) const;
     static ZFCurveNode* ReadChannel(vyxplugins_200602::ZVyx& file, ZFCurveNode* parent, bool readFlag, bool create,
-                                    void* data);
-    static ZFCurveNode* ReadTopChannel(vyxplugins_200602::ZVyx& file, bool readFlag, void* data);
-    bool RetrieveInto(vyxplugins_200602::ZVyx& file, bool readFlag, bool create, void* data);
-    bool Retrieve(vyxplugins_200602::ZVyx& file, bool readFlag, bool create, void* data);
+                                    bool data);
+    static ZFCurveNode* ReadTopChannel(vyxplugins_200602::ZVyx& file, bool readFlag, bool data);
+    bool RetrieveInto(vyxplugins_200602::ZVyx& file, bool readFlag, bool create, bool data);
+    bool Retrieve(vyxplugins_200602::ZVyx& file, bool readFlag, bool create, bool data);
     static ZFCurveNode* ReadLayerChannel(vyxplugins_200602::ZVyx& file, ZFCurveNode* node, bool readFlag);
 
 private:
@@ -389,9 +396,11 @@ private:
     double* ComposeMembers(double* out, ZTime time, int layerId, bool add);
     void RotationOfLayers(double* matrix, ZTime time, int layerId, bool below);
     void QuaternionOfLayers(double* quaternion, ZTime time, int layerId, bool below);
-    bool RetrieveBody(vyxplugins_200602::ZVyx& file, bool readFlag, bool create, void* data, int depth);
+    void StoreImpl(vyxplugins_200602::ZVyx& file, bool onlyDefaults, bool layerChannel, bool shortNames,
+                   bool noUserName, const char* blockName, bool writeColor, bool curveFlag) const;
+    void RetrieveBody(vyxplugins_200602::ZVyx& file, bool readFlag, bool create, bool data, int depth);
     static ZFCurveNode* ReadChannelImpl(vyxplugins_200602::ZVyx& file, ZFCurveNode* parent, bool readFlag,
-                                        bool create, void* data, int depth);
+                                        bool create, bool data, int depth);
     static ZFCurveNode* ReadLayerChannelImpl(vyxplugins_200602::ZVyx& file, ZFCurveNode* node, bool readFlag,
                                              int depth);
     void NormaliseLayerTypeAfterRead(int sectionVersion);

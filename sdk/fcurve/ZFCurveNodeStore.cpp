@@ -1,0 +1,340 @@
+// Channel trees in VYX files: nested "Channel" blocks, "LayerChannel" blocks for the layer
+// chain, the time-warp registry, and the layer types normalised after reading.
+#include "sdk/base/ZSortedKeyValueSet.h"
+#include "sdk/fcurve/ZFCurveNode.h"
+#include "sdk/fcurve/ZFCurveNodeInternal.h"
+#include "sdk/io/ZVyx.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace vyxplugins_200602_ZFCurve
+{
+using namespace vyxplugins_200602_ZBaselib;
+using vyxplugins_200602::ZVyx;
+
+namespace
+{
+ZSortedKeyValueSet* gTimeWarpRegistry = nullptr;
+
+uintptr_t KeyOf(int id)
+{
+    return static_cast<uintptr_t>(static_cast<intptr_t>(id));
+}
+
+const char* ShortName(const ZDataType* type)
+{
+    if (ZFCurveNodeTypeIs(type, "Lcl Translation"))
+        return "T";
+    if (ZFCurveNodeTypeIs(type, "Lcl Rotation"))
+        return "R";
+    if (ZFCurveNodeTypeIs(type, "Lcl Scaling"))
+        return "S";
+    return nullptr;
+}
+
+// The deepest nesting a file may ask for is refused with an error on the file.
+bool TooDeep(ZVyx& file, int depth)
+{
+    if (depth < KFCURVENODE_MAX_READ_DEPTH)
+        return false;
+    file.GetErrorStatus().SetErrorCodeWithText(ZVyx::eInvalidData, "Channel blocks nested too deeply");
+    return true;
+}
+} // namespace
+
+void SetTimeWarpRegistry(ZSortedKeyValueSet* registry)
+{
+    gTimeWarpRegistry = registry;
+}
+
+ZSortedKeyValueSet* GetTimeWarpRegistry()
+{
+    return gTimeWarpRegistry;
+}
+
+ZFCurveNode* FindTimeWarpById(int id)
+{
+    if (!gTimeWarpRegistry)
+        return nullptr;
+    int index = -1;
+    uintptr_t value = gTimeWarpRegistry->Find(KeyOf(id), &index);
+    return index >= 0 ? reinterpret_cast<ZFCurveNode*>(value) : nullptr;
+}
+
+bool FindTimeWarpId(const ZFCurveNode* node, int& id)
+{
+    if (!gTimeWarpRegistry || !node)
+        return false;
+    for (int i = 0; i < gTimeWarpRegistry->GetCount(); ++i)
+    {
+        uintptr_t key = 0;
+        if (gTimeWarpRegistry->GetAt(i, &key) == reinterpret_cast<uintptr_t>(node))
+        {
+            id = static_cast<int>(static_cast<intptr_t>(key));
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- writing
+
+void ZFCurveNode::StoreImpl(ZVyx& file, bool onlyDefaults, bool layerChannel, bool shortNames, bool noUserName,
+                            const char* blockName, bool writeColor, bool curveFlag) const
+{
+    const char* name = GetName();
+    const char* written = shortNames ? ShortName(GetDataType()) : nullptr;
+    file.FieldWriteBegin(blockName && *blockName ? blockName : "Channel");
+    file.FieldWriteS(written ? written : name);
+    file.FieldWriteBlockBegin();
+    if (!noUserName && std::strcmp(GetUserName(), name) != 0)
+        file.FieldWriteNamedS("UserName", GetUserName());
+    int warpId = 0;
+    if (mTimeWarp && FindTimeWarpId(mTimeWarp, warpId))
+        file.FieldWriteNamedI("TimeWarpID", warpId);
+    if (mFCurve)
+        mFCurve->Store(file, onlyDefaults, writeColor, curveFlag);
+    for (int i = 0; i < GetCount(); ++i)
+        Get(i)->StoreImpl(file, onlyDefaults, layerChannel, shortNames, noUserName, "Channel", writeColor,
+                          curveFlag);
+    if (mLayerId != 0)
+        file.FieldWriteNamedI("LayerID", mLayerId);
+    if (mLayerType != 0)
+        file.FieldWriteNamedI("LayerType", mLayerType);
+    if (mNextLayer && layerChannel)
+        mNextLayer->StoreImpl(file, false, true, shortNames, noUserName, "LayerChannel", false, curveFlag);
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+}
+
+bool ZFCurveNode::Store(ZVyx& file, bool onlyDefaults, bool shortNames, bool noUserName, const char* blockName,
+                        bool writeColor, bool curveFlag) const
+{
+    StoreImpl(file, onlyDefaults, !onlyDefaults, shortNames, noUserName, blockName, writeColor, curveFlag);
+    return true;
+}
+
+bool ZFCurveNode::StoreWithoutLayerChannel(ZVyx& file, bool shortNames, bool noUserName, const char* blockName,
+                                           bool writeColor, bool curveFlag) const
+{
+    StoreImpl(file, false, false, shortNames, noUserName, blockName, writeColor, curveFlag);
+    return true;
+}
+
+// ---------------------------------------------------------------- reading
+
+ZFCurveNode* ZFCurveNode::ReadChannelImpl(ZVyx& file, ZFCurveNode* parent, bool readFlag, bool create, bool data,
+                                          int depth)
+{
+    // Channels that match nothing are skipped in this loop, not by recursion.
+    for (;;)
+    {
+        if (!file.FieldReadBegin("Channel"))
+            return nullptr;
+        if (TooDeep(file, depth))
+        {
+            file.FieldReadEnd();
+            return nullptr;
+        }
+        const ZString name(file.FieldReadS());
+        ZFCurveNode* node = nullptr;
+        if (parent)
+        {
+            if (name.GetLen() == 1 && (name[0] == 'R' || name[0] == 'S' || name[0] == 'T'))
+            {
+                const char* typeName =
+                    name[0] == 'R' ? "Lcl Rotation" : (name[0] == 'S' ? "Lcl Scaling" : "Lcl Translation");
+                if (const ZDataType* type = ZDataType::FindByName(typeName))
+                    node = parent->FindByDataType(type);
+            }
+            if (!node)
+                node = parent->Get(parent->FindIndex(name.Buffer()));
+            if (!node && name.GetLen() < 1024)
+            {
+                // "Name (something)" matches the child "Name".
+                char cut[1024];
+                std::memcpy(cut, name.Buffer(), static_cast<size_t>(name.GetLen()) + 1);
+                if (char* open = std::strchr(cut, '('))
+                {
+                    char* end = open;
+                    if (end > cut && end[-1] == ' ')
+                    {
+                        --end;
+                        if (end > cut && end[-1] == ' ')
+                            --end;
+                    }
+                    *end = '\0';
+                    node = parent->Get(parent->FindIndex(cut));
+                }
+            }
+            if (!node && parent->mFCurve)
+            {
+                file.FieldReadEnd();
+                data = false;
+                continue;
+            }
+        }
+        if (!node)
+        {
+            if (!create)
+            {
+                file.FieldReadEnd();
+                data = false;
+                continue;
+            }
+            node = new ZFCurveNode(name.Buffer(), name.Buffer(), nullptr, KFCL_NOLAYER, 0);
+            if (node && !node->mNameBlock)
+            {
+                delete node;
+                node = nullptr;
+            }
+            if (!node)
+            {
+                file.FieldReadEnd();
+                return nullptr;
+            }
+            if (parent)
+                parent->Add(node);
+        }
+        node->RetrieveBody(file, readFlag, create, data, depth + 1);
+        file.FieldReadEnd();
+        if (node->mLayerId >= 1 && parent)
+        {
+            ZFCurveNode* layer0Parent = parent->mLayer0Node;
+            if (ZFCurveNode* first = layer0Parent->Get(layer0Parent->FindIndex(node->GetName())))
+            {
+                if (first != node)
+                {
+                    node->mLayer0Node = first;
+                    node->ShareNameBlock(first->mNameBlock);
+                }
+            }
+        }
+        return node;
+    }
+}
+
+void ZFCurveNode::RetrieveBody(ZVyx& file, bool readFlag, bool create, bool data, int depth)
+{
+    if (file.FieldReadBlockBegin())
+    {
+        const ZString userName(file.FieldReadNamedS("UserName", ""));
+        if (!userName.IsEmpty())
+            SetUserName(userName.Buffer());
+        if (mFCurve)
+            mFCurve->RetrieveIfPresent(file, readFlag, data);
+        else if (ZFCurve* curve = ZFCurve::CreateFromFile(file, readFlag, data))
+        {
+            if (GetCount() > 0)
+                ZFCurve::Destroy(curve);
+            else
+                SetFCurve(curve);
+        }
+        mLayerId = file.FieldReadNamedI("LayerID", 0);
+        SetLayerType(file.FieldReadNamedI("LayerType", 0));
+        while (ReadChannelImpl(file, this, readFlag, create, data, depth))
+        {
+        }
+        ReadLayerChannelImpl(file, this, readFlag, depth);
+        const int warpId = file.FieldReadNamedI("TimeWarpID", 0);
+        if (warpId != 0)
+        {
+            if (ZFCurveNode* warp = FindTimeWarpById(warpId))
+            {
+                const char* name = GetName();
+                const bool component = mParent && mLayerId == 0 &&
+                                       (!std::strcmp(name, "X") || !std::strcmp(name, "Y") || !std::strcmp(name, "Z"));
+                ZFCurveNode* target = component ? mParent : this;
+                if (!target->SetTimeWarp(warp))
+                    file.GetErrorStatus().SetErrorCodeWithText(ZVyx::eInvalidData,
+                                                               "Time warp would make a channel depend on itself");
+            }
+        }
+        file.FieldReadBlockEnd();
+    }
+
+    // Layer types follow the channel's name and data type; children are neither added nor
+    // removed here.
+    const char* name = GetName();
+    const ZDataType* type = GetDataType();
+    if (ZFCurveNodeTypeIs(type, "Lcl Rotation") || !std::strcmp(name, "R"))
+    {
+        if (GetCount() == 3)
+            mLayerType = KFCL_EULER_XYZ;
+        else if (mLayerType == KFCL_EULER_XYZ)
+            mLayerType = KFCL_NOLAYER;
+    }
+    if (ZFCurveNodeTypeIs(type, "Lcl Translation") || !std::strcmp(name, "T") || std::strstr(name, "Translation"))
+        mLayerType = KFCL_ADD;
+    if (ZFCurveNodeTypeIs(type, "Lcl Scaling") || !std::strcmp(name, "S") || std::strstr(name, "Scaling"))
+        mLayerType = KFCL_MULT;
+    if (file.GetCurrentSectionVersion() == 4000 && mLayerType != 0)
+    {
+        if ((std::strchr(name, 'R') && std::strcmp(name, "R") && ZFCurveNodeTypeIs(type, "Lcl Rotation")) ||
+            (std::strchr(name, 'T') && std::strcmp(name, "T") && ZFCurveNodeTypeIs(type, "Lcl Translation")) ||
+            (std::strchr(name, 'S') && std::strcmp(name, "S") && ZFCurveNodeTypeIs(type, "Lcl Scaling")))
+            mLayerType = KFCL_NOLAYER;
+    }
+}
+
+ZFCurveNode* ZFCurveNode::ReadLayerChannelImpl(ZVyx& file, ZFCurveNode* node, bool readFlag, int depth)
+{
+    if (!node || !file.FieldReadBegin("LayerChannel"))
+        return nullptr;
+    if (TooDeep(file, depth))
+    {
+        file.FieldReadEnd();
+        return nullptr;
+    }
+    ZFCurveNode* member = Create(*node);
+    if (!member)
+    {
+        file.FieldReadEnd();
+        return nullptr;
+    }
+    if (node->mNextLayer != member)
+        node->SetNextLayer(member);
+    member->mLayer0Node = node->mLayer0Node;
+    member->RetrieveBody(file, readFlag, true, false, depth + 1);
+    file.FieldReadEnd();
+    return member;
+}
+
+ZFCurveNode* ZFCurveNode::ReadChannel(ZVyx& file, ZFCurveNode* parent, bool readFlag, bool create, bool data)
+{
+    return ReadChannelImpl(file, parent, readFlag, create, data, 0);
+}
+
+ZFCurveNode* ZFCurveNode::ReadTopChannel(ZVyx& file, bool readFlag, bool data)
+{
+    return ReadChannelImpl(file, nullptr, readFlag, true, data, 0);
+}
+
+bool ZFCurveNode::RetrieveInto(ZVyx& file, bool readFlag, bool create, bool data)
+{
+    if (!file.FieldReadBegin("Channel"))
+        return false;
+    const ZString name(file.FieldReadS());
+    if (mNameBlock)
+    {
+        mNameBlock->mName = name;
+        mNameBlock->mUserName = name;
+    }
+    RetrieveBody(file, readFlag, create, data, 1);
+    file.FieldReadEnd();
+    return true;
+}
+
+bool ZFCurveNode::Retrieve(ZVyx& file, bool readFlag, bool create, bool data)
+{
+    RetrieveBody(file, readFlag, create, data, 1);
+    return true;
+}
+
+ZFCurveNode* ZFCurveNode::ReadLayerChannel(ZVyx& file, ZFCurveNode* node, bool readFlag)
+{
+    return ReadLayerChannelImpl(file, node, readFlag, 1);
+}
+
+} // namespace vyxplugins_200602_ZFCurve

@@ -1,0 +1,403 @@
+// Channel trees written into VYX files (binary and ASCII) and read back: names, user names,
+// layers, time-warp ids, matching of child blocks, the layer-type rules and hostile input.
+#include "sdk/base/ZSortedKeyValueSet.h"
+#include "sdk/fcurve/ZFCurveNode.h"
+#include "sdk/io/ZVyx.h"
+#include "sdk/object/ZDataType.h"
+
+#include "tests/sdk/fcurve/FCurveTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace vyxplugins_200602_ZFCurve;
+using vyxplugins_200602::ZVyx;
+using vyxplugins_200602_ZBaselib::ZDataType;
+using vyxplugins_200602_ZBaselib::ZSortedKeyValueSet;
+using namespace fctest;
+
+namespace
+{
+// A file in memory: written by one ZVyx, read by another.
+class MemoryFile
+{
+public:
+    explicit MemoryFile(bool binary, size_t size = 1 << 20) : mBuffer(size), mBinary(binary) {}
+
+    bool Write(const std::function<void(ZVyx&)>& fill)
+    {
+        ZVyx file;
+        if (!file.FileCreateMemory(mBuffer.data(), mBuffer.size(), mBinary, false, nullptr))
+            return false;
+        fill(file);
+        bool ok = file.FileClose();
+        mSize = static_cast<size_t>(file.GetWrittenSize());
+        return ok;
+    }
+    bool Open(ZVyx& file) { return file.FileOpen(mBuffer.data(), mSize, true, true, nullptr); }
+    std::string Text() const { return std::string(mBuffer.data(), mSize); }
+    void SetText(const std::string& text)
+    {
+        mBuffer.assign(text.begin(), text.end());
+        mSize = text.size();
+    }
+
+private:
+    std::vector<char> mBuffer;
+    size_t mSize = 0;
+    bool mBinary;
+};
+
+ZDataType* Type(const char* name)
+{
+    return ZDataType::FindByName(name);
+}
+
+// A take-like tree: "Transform" holding translation (keys), rotation and scaling nodes.
+ZFCurveNode* MakeTree()
+{
+    ZFCurveNode* root = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr));
+    for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"})
+    {
+        ZFCurveNode* child = ZFCurveNode::CreateForDataType(Type(name), name);
+        child->CreateMissingCurves();
+        root->Add(child);
+    }
+    ZFCurve* x = root->Get(0)->Get(0)->GetFCurve();
+    AddKey(*x, 0, 1.0f);
+    AddKey(*x, 1, 4.0f, KFCURVE_INTERPOLATION_LINEAR);
+    double s[3] = {1, 2, 3};
+    root->Get(2)->SetDefaultValues(s);
+    return root;
+}
+
+// Empty shape of MakeTree to read into.
+ZFCurveNode* MakeShape()
+{
+    ZFCurveNode* root = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr));
+    for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"})
+        root->Add(ZFCurveNode::CreateForDataType(Type(name), name));
+    return root;
+}
+
+// The channels of a tree written as children of the file's top level.
+void StoreChildren(ZVyx& file, const ZFCurveNode* root, bool onlyDefaults = false)
+{
+    for (int i = 0; i < root->GetCount(); ++i)
+        root->Get(i)->Store(file, onlyDefaults, true, true, "Channel", false, false);
+}
+
+void ReadChildren(ZVyx& file, ZFCurveNode* root)
+{
+    while (ZFCurveNode::ReadChannel(file, root, false, true, false))
+    {
+    }
+}
+} // namespace
+
+class ChannelStorage : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ChannelStorage, RoundTripWithShortNamesAndLayers)
+{
+    ZFCurveNode* tree = MakeTree();
+    ZFCurveNode* layer = tree->Get(0)->CreateLayer(2);
+    AddKey(*layer->Get(1)->GetFCurve(), 0.5, 7.0f);
+    const double r[3] = {10, 20, 30};
+    tree->Get(1)->SetDefaultValues(r);
+
+    MemoryFile mem(GetParam());
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) { StoreChildren(f, tree); }));
+    if (!GetParam())
+    {
+        const std::string text = mem.Text();
+        EXPECT_NE(text.find("Channel: \"T\""), std::string::npos) << text;
+        EXPECT_NE(text.find("Channel: \"R\""), std::string::npos);
+        EXPECT_NE(text.find("LayerChannel"), std::string::npos);
+        EXPECT_EQ(text.find("UserName"), std::string::npos);
+    }
+
+    ZVyx file;
+    ASSERT_TRUE(mem.Open(file));
+    ZFCurveNode* read = MakeShape();
+    ReadChildren(file, read);
+    EXPECT_NE(file.GetLastErrorID(), ZVyx::eInvalidData);
+    ASSERT_EQ(read->GetCount(), 3);
+    ZFCurveNode* t = read->Get(0);
+    ASSERT_NE(t->Get(0)->GetFCurve(), nullptr);
+    EXPECT_EQ(t->Get(0)->GetFCurve()->KeyGetCount(), 2);
+    EXPECT_FLOAT_EQ(t->Get(0)->GetFCurve()->KeyGetValue(1), 4.0f);
+    EXPECT_EQ(t->GetLayerType(), KFCL_ADD);
+    EXPECT_EQ(read->Get(1)->GetLayerType(), KFCL_EULER_XYZ);
+    EXPECT_EQ(read->Get(2)->GetLayerType(), KFCL_MULT);
+    double v[3];
+    read->Get(1)->GetDefaultValues(v);
+    EXPECT_DOUBLE_EQ(v[2], 30);
+    read->Get(2)->GetDefaultValues(v);
+    EXPECT_DOUBLE_EQ(v[1], 2);
+
+    // The layer chain comes back with its id, shared names and structure.
+    ZFCurveNode* member = t->GetNextLayer();
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->GetLayerId(), 2);
+    EXPECT_EQ(member->GetLayer0Node(), t);
+    EXPECT_STREQ(member->GetName(), "Lcl Translation");
+    ASSERT_EQ(member->GetCount(), 3);
+    EXPECT_EQ(member->Get(1)->GetLayer0Node(), t->Get(1));
+    EXPECT_EQ(member->Get(1)->GetLayerId(), 2);
+    EXPECT_EQ(member->Get(1)->GetFCurve()->KeyGetCount(), 1);
+    double layered[3], expected[3];
+    t->EvaluateLayered(layered, Sec(0.5), nullptr, false);
+    tree->Get(0)->EvaluateLayered(expected, Sec(0.5), nullptr, false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(layered[i], expected[i], 1e-5);
+    delete read;
+    delete tree;
+}
+
+TEST_P(ChannelStorage, OnlyDefaultsWritesNeitherKeysNorLayers)
+{
+    ZFCurveNode* tree = MakeTree();
+    tree->Get(0)->CreateLayer(1);
+    MemoryFile mem(GetParam());
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) { StoreChildren(f, tree, true); }));
+    ZVyx file;
+    ASSERT_TRUE(mem.Open(file));
+    ZFCurveNode* read = MakeShape();
+    ReadChildren(file, read);
+    EXPECT_EQ(read->Get(0)->Get(0)->GetFCurve()->KeyGetCount(), 0);
+    EXPECT_FLOAT_EQ(read->Get(0)->Get(0)->GetFCurve()->GetValue(), 0.0f);
+    EXPECT_EQ(read->Get(0)->GetNextLayer(), nullptr);
+
+    // The version-5 form keeps the keys and still leaves the layers out.
+    MemoryFile keys(GetParam());
+    ASSERT_TRUE(keys.Write([&](ZVyx& f) {
+        for (int i = 0; i < tree->GetCount(); ++i)
+            tree->Get(i)->StoreWithoutLayerChannel(f, true, true, "Channel", false, false);
+    }));
+    ZVyx second;
+    ASSERT_TRUE(keys.Open(second));
+    ZFCurveNode* again = MakeShape();
+    ReadChildren(second, again);
+    EXPECT_EQ(again->Get(0)->Get(0)->GetFCurve()->KeyGetCount(), 2);
+    EXPECT_EQ(again->Get(0)->GetNextLayer(), nullptr);
+    delete again;
+    delete read;
+    delete tree;
+}
+
+TEST_P(ChannelStorage, UserNamesAndCreatedNodes)
+{
+    ZFCurveNode* top = ZFCurveNode::Create("Visibility", "Visibility");
+    top->CreateMissingCurves();
+    ZFCurveNode* renamed = ZFCurveNode::Create("Weight", "Weight");
+    renamed->SetUserName("Heaviness");
+    renamed->CreateMissingCurves();
+    MemoryFile mem(GetParam());
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) {
+        top->Store(f, false, false, false, "Channel", false, false);
+        renamed->Store(f, false, false, false, "Channel", false, false);
+    }));
+    if (!GetParam())
+    {
+        const std::string text = mem.Text();
+        EXPECT_EQ(text.find("UserName"), text.rfind("UserName")) << "one user name only";
+        EXPECT_NE(text.find("Heaviness"), std::string::npos);
+    }
+    ZVyx file;
+    ASSERT_TRUE(mem.Open(file));
+    ZFCurveNode* a = ZFCurveNode::ReadTopChannel(file, false, false);
+    ZFCurveNode* b = ZFCurveNode::ReadTopChannel(file, false, false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ZFCurveNode::ReadTopChannel(file, false, false), nullptr);
+    EXPECT_STREQ(a->GetName(), "Visibility");
+    EXPECT_STREQ(a->GetUserName(), "Visibility");
+    EXPECT_STREQ(b->GetUserName(), "Heaviness");
+    EXPECT_NE(a->GetFCurve(), nullptr);
+    EXPECT_EQ(a->GetDataType(), nullptr);
+    delete a;
+    delete b;
+    delete renamed;
+    delete top;
+}
+
+TEST_P(ChannelStorage, ChildBlocksMatchByNameTypeAndParenthesis)
+{
+    ZFCurveNode* parent = ZFCurveNode::Create("P", static_cast<ZDataType*>(nullptr));
+    ZFCurveNode* leaf = parent->FindOrCreate("Leaf", true);
+    MemoryFile mem(GetParam());
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) {
+        // "Leaf (old)" holds a child block that the leaf does not have.
+        f.FieldWriteBegin("Channel");
+        f.FieldWriteS("Leaf  (old)");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteNamedD("Default", 3.5);
+        f.FieldWriteBegin("Channel");
+        f.FieldWriteS("Unknown");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteNamedD("Default", 9.0);
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        // A rotation written as "R" found through the data type.
+        f.FieldWriteBegin("Channel");
+        f.FieldWriteS("R");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    }));
+    ZFCurveNode* rotation = ZFCurveNode::CreateForDataType(Type("Lcl Rotation"), "Lcl Rotation");
+    parent->Add(rotation);
+    ZVyx file;
+    ASSERT_TRUE(mem.Open(file));
+    EXPECT_EQ(ZFCurveNode::ReadChannel(file, parent, false, true, false), leaf);
+    EXPECT_FLOAT_EQ(leaf->GetFCurve()->GetValue(), 3.5f);
+    EXPECT_EQ(leaf->GetCount(), 0);
+    EXPECT_EQ(ZFCurveNode::ReadChannel(file, parent, false, true, false), rotation);
+    EXPECT_EQ(parent->GetCount(), 2);
+    delete parent;
+}
+
+TEST_P(ChannelStorage, TimeWarpIdsGoThroughTheRegistry)
+{
+    ZFCurveNode* warp = ZFCurveNode::Create("Warp", "TimeWarp");
+    warp->CreateMissingCurves();
+    warp->AddReference(); // the registry's owner keeps it
+    ZSortedKeyValueSet registry;
+    registry.Add(7, reinterpret_cast<uintptr_t>(warp));
+    SetTimeWarpRegistry(&registry);
+    int id = 0;
+    EXPECT_TRUE(FindTimeWarpId(warp, id));
+    EXPECT_EQ(id, 7);
+    EXPECT_EQ(FindTimeWarpById(7), warp);
+    EXPECT_EQ(FindTimeWarpById(8), nullptr);
+
+    ZFCurveNode* tree = MakeTree();
+    tree->Get(0)->SetTimeWarp(warp);
+    MemoryFile mem(GetParam());
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) { StoreChildren(f, tree); }));
+    ZVyx file;
+    ASSERT_TRUE(mem.Open(file));
+    ZFCurveNode* read = MakeShape();
+    ReadChildren(file, read);
+    EXPECT_EQ(read->Get(0)->GetTimeWarp(), warp);
+    EXPECT_EQ(read->Get(1)->GetTimeWarp(), nullptr);
+    EXPECT_EQ(warp->GetReferenceCount(), 3);
+    delete read;
+    delete tree;
+    SetTimeWarpRegistry(nullptr);
+    EXPECT_EQ(FindTimeWarpById(7), nullptr);
+    ZFCurveNode::ReleaseReference(warp);
+}
+
+TEST_P(ChannelStorage, ASelfReferencingTimeWarpIsRefused)
+{
+    // Two registered warps whose blocks name each other, and one naming itself.
+    ZFCurveNode* holder = ZFCurveNode::Create("Warps", static_cast<ZDataType*>(nullptr));
+    ZFCurveNode* a = holder->FindOrCreate("A", true);
+    ZFCurveNode* b = holder->FindOrCreate("B", true);
+    ZSortedKeyValueSet registry;
+    registry.Add(1, reinterpret_cast<uintptr_t>(a));
+    registry.Add(2, reinterpret_cast<uintptr_t>(b));
+    SetTimeWarpRegistry(&registry);
+    MemoryFile mem(GetParam());
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) {
+        const char* names[] = {"A", "B", "A"};
+        const int ids[] = {2, 1, 1};
+        for (int i = 0; i < 3; ++i)
+        {
+            f.FieldWriteBegin("Channel");
+            f.FieldWriteS(names[i]);
+            f.FieldWriteBlockBegin();
+            f.FieldWriteNamedI("TimeWarpID", ids[i]);
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }
+    }));
+    ZVyx file;
+    ASSERT_TRUE(mem.Open(file));
+    EXPECT_EQ(ZFCurveNode::ReadChannel(file, holder, false, false, false), a);
+    EXPECT_EQ(a->GetTimeWarp(), b);
+    EXPECT_NE(file.GetLastErrorID(), ZVyx::eInvalidData);
+    EXPECT_EQ(ZFCurveNode::ReadChannel(file, holder, false, false, false), b);
+    EXPECT_EQ(b->GetTimeWarp(), nullptr);
+    EXPECT_EQ(file.GetLastErrorID(), ZVyx::eInvalidData);
+    EXPECT_EQ(ZFCurveNode::ReadChannel(file, holder, false, false, false), a);
+    EXPECT_EQ(a->GetTimeWarp(), b);
+    // Evaluation ends.
+    double v = 0;
+    holder->EvaluateLayered(&v, Sec(1), nullptr, false);
+    SetTimeWarpRegistry(nullptr);
+    a->SetTimeWarp(nullptr);
+    delete holder;
+}
+
+TEST_P(ChannelStorage, NestingUpToTheContainerLimitReadsBack)
+{
+    // The container keeps blocks to 200 levels; the channel reader holds to the same bound, so
+    // whatever the container accepts reads back whole, without recursion past that bound.
+    MemoryFile mem(GetParam(), 1 << 22);
+    const int depth = 190;
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) {
+        for (int i = 0; i < depth; ++i)
+        {
+            f.FieldWriteBegin("Channel");
+            f.FieldWriteS("N");
+            f.FieldWriteBlockBegin();
+        }
+        for (int i = 0; i < depth; ++i)
+        {
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }
+    }));
+    ZVyx file;
+    ASSERT_TRUE(mem.Open(file));
+    ZFCurveNode* top = ZFCurveNode::ReadTopChannel(file, false, false);
+    ASSERT_NE(top, nullptr);
+    int levels = 0;
+    for (ZFCurveNode* n = top; n; n = n->Get(0))
+        ++levels;
+    EXPECT_EQ(levels, depth);
+    EXPECT_NE(file.GetLastErrorID(), ZVyx::eInvalidData);
+    delete top;
+}
+
+INSTANTIATE_TEST_SUITE_P(BinaryAndAscii, ChannelStorage, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Binary" : "Ascii"; });
+
+TEST(ChannelStorageVersions, ScalingLosesItsLayerTypeInSectionsOfVersion4000)
+{
+    ZFCurveNode* node = ZFCurveNode::CreateForDataType(Type("Lcl Scaling"), "Lcl Scaling");
+    node->CreateMissingCurves();
+    MemoryFile mem(false);
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) { node->Store(f, false, false, true, "Channel", false, false); }));
+    for (int version : {4000, 6000})
+    {
+        SCOPED_TRACE(version);
+        std::string text = mem.Text();
+        const std::string from = "VYXVersion: 6000";
+        size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << text.substr(0, 400);
+        text.replace(at, from.size(), "VYXVersion: " + std::to_string(version));
+        MemoryFile edited(false);
+        edited.SetText(text);
+        ZVyx file;
+        ASSERT_TRUE(edited.Open(file)) << file.GetLastErrorString();
+        ASSERT_EQ(file.GetCurrentSectionVersion(), version);
+        ZFCurveNode* shape = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr));
+        ZFCurveNode* scaling = ZFCurveNode::CreateForDataType(Type("Lcl Scaling"), "Lcl Scaling");
+        shape->Add(scaling);
+        EXPECT_EQ(ZFCurveNode::ReadChannel(file, shape, false, true, false), scaling);
+        EXPECT_EQ(scaling->GetLayerType(), version == 4000 ? KFCL_NOLAYER : KFCL_MULT);
+        delete shape;
+    }
+    delete node;
+}

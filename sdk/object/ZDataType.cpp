@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sdk/base/ZIniFile.h"
 #include "sdk/base/ZTime.h"
 
 namespace vyxplugins_200602_ZBaselib
@@ -344,10 +345,10 @@ constexpr int kMaxDecimals = 17;
 int sDecimals = -1;
 
 // The "Decimal" key of section "NumericField" of the per-computer settings file, default 2.
-// Until the settings file is in place this answers the default.
+// The file is edited by users: the value is clamped before use.
 int ReadDecimalSetting()
 {
-    return 2;
+    return ZIniFile::GetNumericFieldDecimals();
 }
 
 int ClampDecimals(int n)

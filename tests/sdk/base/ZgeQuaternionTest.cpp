@@ -319,3 +319,40 @@ TEST(ZgeQuaternion, ScalingInFrame)
     EXPECT_NEAR(out[1], 2, 1e-12);
     EXPECT_NEAR(out[2], 4, 1e-12);
 }
+
+TEST(ZgeQuaternion, SphericalAnglesInRadians)
+{
+    struct Case
+    {
+        double degrees[3];
+    };
+    const Case cases[] = {{{0, 0, 0}}, {{35, 0, 0}}, {{0, 20, 30}}, {{0, -25, 15}}};
+    for (const Case& c : cases)
+    {
+        ZgeQuaternion q;
+        q.SetFromEuler(c.degrees);
+        const ZgeTVector r = q.GetSphericalAngles();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(r[i], c.degrees[i] * kZgeDegToRad, 1e-9) << i;
+        EXPECT_EQ(r[3], 0.0);
+    }
+}
+
+TEST(ZgeQuaternion, AimRotation)
+{
+    const double from[3] = {1, 1, 1}, to[3] = {2, 1, 1};
+    const double dir[3] = {1, 0, 0};
+    double m[16], v[3];
+    ZgeAimRotation(m, from, to, 0.5);
+    ZgeMatrixRotateVector(v, m, dir);
+    EXPECT_NEAR(v[0], std::sqrt(0.75), 1e-12);
+    EXPECT_NEAR(v[1], 0.5, 1e-12);
+    EXPECT_NEAR(v[2], 0.0, 1e-12);
+    ZgeAimRotation(m, from, to, 3.0); // higher than the distance: straight up
+    ZgeMatrixRotateVector(v, m, dir);
+    EXPECT_NEAR(v[1], 1.0, 1e-12);
+    ZgeAimRotation(m, from, from, 1.0);
+    double id[16];
+    ZgeMatrixSetIdentity(id);
+    EXPECT_EQ(ZgeMatrixCompare4x4(m, id, 0.0), 0);
+}

@@ -1,5 +1,6 @@
 #include "sdk/object/ZDataType.h"
 
+#include "sdk/base/ZIniFile.h"
 #include "sdk/base/ZTime.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace vyxplugins_200602_ZBaselib;
 
@@ -227,8 +230,7 @@ TEST(ZDataType, BracesParser)
 TEST(ZDataType, NumberTextForms)
 {
     DecimalsGuard guard;
-    ZDataType::SetNumericDecimals(-1);
-    EXPECT_EQ(ZDataType::GetNumericDecimals(), 2); // no settings value: the default
+    ZDataType::SetNumericDecimals(2); // the default; the settings file is tested on its own
     const double pi = 3.14159;
     EXPECT_EQ(ToText(gDataTypeNumber, &pi), "3.14");
     EXPECT_EQ(ToText(gDataTypeReal, &pi, 3), "3.");
@@ -352,4 +354,44 @@ TEST(ZDataType, RegistrationBeyondTheTableIsRefused)
 {
     // In a child process: the registry of this process stays at the 46 built-in types.
     EXPECT_EXIT(RegisterBeyondTheTable(), ::testing::ExitedWithCode(0), "");
+}
+
+// In a fresh process: with the given "Decimal" setting (none: no settings file) the number
+// forms use the expected decimals and stay within the given sizes. Exits 0 when every answer
+// was as expected.
+void ReadDecimalsFromSettings(const char* setting, int expected, const char* halfText)
+{
+    char folder[] = "/tmp/vyx_datatype_XXXXXX";
+    if (!mkdtemp(folder)) std::exit(2);
+    SetSettingsFolder(folder);
+    bool ok = true;
+    if (setting)
+    {
+        ZIniFile settings("@Application.txt", folder);
+        ok = settings.SetValue("NumericField", "Decimal", setting, nullptr);
+    }
+    ok = ok && ZDataType::GetNumericDecimals() == expected;
+    const double v[3] = {1e300, -1e300, 0.5};
+    char text[64];
+    std::memset(text, 'X', sizeof(text));
+    ok = ok && gDataTypeVector->ToText(text, 40, v);
+    ok = ok && std::strlen(text) == 39 && text[40] == 'X';
+    char small[32];
+    const double half = 0.5;
+    ok = ok && gDataTypeNumber->ToText(small, sizeof(small), &half) && std::strcmp(small, halfText) == 0;
+    ZIniFile cleanup("@Application.txt", folder);
+    std::remove(cleanup.GetFileName().Buffer());
+    rmdir(folder);
+    std::exit(ok ? 0 : 1);
+}
+
+TEST(ZDataType, DecimalsComeFromTheSettingsFile)
+{
+    // The setting is read once per process: each case runs in a freshly started one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReadDecimalsFromSettings(nullptr, 2, "0.50"), ::testing::ExitedWithCode(0), "") << "no file";
+    EXPECT_EXIT(ReadDecimalsFromSettings("4", 4, "0.5000"), ::testing::ExitedWithCode(0), "") << "4";
+    EXPECT_EXIT(ReadDecimalsFromSettings("500", 17, "0.50000000000000000"), ::testing::ExitedWithCode(0), "")
+        << "500";
+    EXPECT_EXIT(ReadDecimalsFromSettings("-3", 0, "0"), ::testing::ExitedWithCode(0), "") << "-3";
 }

@@ -29,7 +29,8 @@ constexpr int kKeysPerTableStep = ZFCurve::KEY_TABLE_STEP * ZFCurve::KEY_BLOCK_C
 ZTime ZFCurve::GetMoveStep()
 {
     // Set once, before any curve needs it (also before the first curve is built).
-    static const ZTime step = [] {
+    static const ZTime step = []
+    {
         ZTime t;
         t.SetSeconds(0.00001);
         return t;
@@ -37,7 +38,10 @@ ZTime ZFCurve::GetMoveStep()
     return step;
 }
 
-int ZFCurve::GetAllocatedBytes() { return gAllocatedBytes; }
+int ZFCurve::GetAllocatedBytes()
+{
+    return gAllocatedBytes;
+}
 
 ZFCurve::ZFCurve()
     : mDefaultValue(0.0f), mChangeCount(0), mCallbackEnabled(true), mEventEnabled(true), mKeyModifyDepth(0),
@@ -59,27 +63,32 @@ ZFCurve::~ZFCurve()
     mCallbackData.Clear();
 }
 
-ZFCurve* ZFCurve::Create() { return new ZFCurve(); }
+ZFCurve* ZFCurve::Create()
+{
+    return new ZFCurve();
+}
 
-void ZFCurve::Destroy(ZFCurve* curve) { delete curve; }
+void ZFCurve::Destroy(ZFCurve* curve)
+{
+    delete curve;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Storage
 
 bool ZFCurve::ResizeKeyBuffer(int count)
 {
-    if (count < 0 || count > kMaxKeyCount)
-        return false;
+    if (count < 0 || count > kMaxKeyCount) return false;
     if (mKeyCapacity < count)
     {
         int entries = ((count + kKeysPerTableStep - 1) / kKeysPerTableStep) * KEY_TABLE_STEP;
-        auto** table = static_cast<ZFCurveKey**>(ZCalloc(static_cast<size_t>(entries), sizeof(ZFCurveKey*)));
-        if (!table)
-            return false;
         int oldEntries = mKeyCapacity / KEY_BLOCK_COUNT;
-        if (mBlocks)
-            std::memcpy(table, mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(oldEntries));
-        ZFree(mBlocks);
+        // Grown in place where the allocator can: a long curve grows its table 64 entries at a
+        // time, and copying it whole each time would make appending quadratic.
+        auto** table =
+            static_cast<ZFCurveKey**>(ZRealloc(mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(entries)));
+        if (!table) return false;
+        std::memset(table + oldEntries, 0, sizeof(ZFCurveKey*) * static_cast<size_t>(entries - oldEntries));
         mBlocks = table;
         gAllocatedBytes += (entries - oldEntries) / KEY_TABLE_STEP * 256;
         mKeyCapacity = entries * KEY_BLOCK_COUNT;
@@ -115,14 +124,12 @@ void ZFCurve::FreeBlocks(int fromBlock)
             gAllocatedBytes -= KEY_BLOCK_SIZE;
         }
     }
-    if (mLastBlock >= fromBlock)
-        mLastBlock = fromBlock - 1;
+    if (mLastBlock >= fromBlock) mLastBlock = fromBlock - 1;
 }
 
 void ZFCurve::KeyShrink()
 {
-    if (!mBlocks)
-        return;
+    if (!mBlocks) return;
     if (mKeyCount == 0)
     {
         FreeBlocks(0);
@@ -138,8 +145,7 @@ void ZFCurve::KeyShrink()
     {
         int entries = ((mKeyCount + kKeysPerTableStep - 1) / kKeysPerTableStep) * KEY_TABLE_STEP;
         auto** table = static_cast<ZFCurveKey**>(ZCalloc(static_cast<size_t>(entries), sizeof(ZFCurveKey*)));
-        if (!table)
-            return; // keeping the larger table is harmless
+        if (!table) return; // keeping the larger table is harmless
         std::memcpy(table, mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(mLastBlock + 1));
         ZFree(mBlocks);
         gAllocatedBytes -= (mKeyCapacity / KEY_BLOCK_COUNT - entries) / KEY_TABLE_STEP * 256;
@@ -169,19 +175,15 @@ void ZFCurve::KeyClear()
 
 bool ZFCurve::IsKeyStorageValid() const
 {
-    if (!mBlocks)
-        return mKeyCount == 0 && mLastBlock == -1;
-    if (mLastBlock == -1)
-        return false;
+    if (!mBlocks) return mKeyCount == 0 && mLastBlock == -1;
+    if (mLastBlock == -1) return false;
     int entries = mKeyCapacity / KEY_BLOCK_COUNT;
     int lastUsed = mKeyCount > 0 ? (mKeyCount - 1) / KEY_BLOCK_COUNT : -1;
     int limit = mLastBlock > lastUsed ? mLastBlock : lastUsed;
-    if (limit >= entries)
-        return false;
+    if (limit >= entries) return false;
     for (int b = 0; b < entries; ++b)
     {
-        if ((b <= limit) != (mBlocks[b] != nullptr))
-            return false;
+        if ((b <= limit) != (mBlocks[b] != nullptr)) return false;
     }
     return true;
 }
@@ -212,8 +214,7 @@ void ZFCurve::RemoveSlots(int first, int count)
         int dstRoom = n - dst % n;
         int srcRoom = n - src % n;
         int run = dstRoom < srcRoom ? dstRoom : srcRoom;
-        if (run > mKeyCount - src)
-            run = mKeyCount - src;
+        if (run > mKeyCount - src) run = mKeyCount - src;
         std::memmove(KeyGetPtr(dst), KeyGetPtr(src), sizeof(ZFCurveKey) * static_cast<size_t>(run));
         dst += run;
         src += run;
@@ -234,8 +235,7 @@ bool ZFCurve::KeyModifyBegin()
 
 void ZFCurve::KeyModifyEnd()
 {
-    if (mKeyModifyDepth <= 0)
-        return;
+    if (mKeyModifyDepth <= 0) return;
     if (--mKeyModifyDepth == 0)
     {
         mCacheTime = KTIME_INFINITE;
@@ -254,8 +254,7 @@ void ZFCurve::KeyBulkEnd(int count)
 {
     // Never beyond what the blocks hold.
     int room = (mLastBlock + 1) * KEY_BLOCK_COUNT;
-    if (count > room)
-        count = room;
+    if (count > room) count = room;
     mKeyCount = count < 0 ? 0 : count;
     KeyModifyEnd();
 }
@@ -281,8 +280,7 @@ void ZFCurve::CallbackUnregister(ZFCurveCallback callback, void* userData)
 
 void ZFCurve::CallbackEnable(bool enable)
 {
-    if (enable == mCallbackEnabled)
-        return;
+    if (enable == mCallbackEnabled) return;
     mCallbackEnabled = enable;
     if (enable && mPendingEvent.mEventCount > 0)
     {
@@ -296,14 +294,12 @@ void ZFCurve::CallbackEnable(bool enable)
 
 int ZFCurve::CallbackAddEvent(int eventBits, int keyIndex)
 {
-    if (!mEventEnabled)
-        return 0;
+    if (!mEventEnabled) return 0;
     mPendingEvent.mEventType |= eventBits;
     ++mPendingEvent.mEventCount;
     if (mPendingEvent.mKeyIndexStart == -1 || keyIndex < mPendingEvent.mKeyIndexStart)
         mPendingEvent.mKeyIndexStart = keyIndex;
-    if (keyIndex > mPendingEvent.mKeyIndexStop)
-        mPendingEvent.mKeyIndexStop = keyIndex;
+    if (keyIndex > mPendingEvent.mKeyIndexStop) mPendingEvent.mKeyIndexStop = keyIndex;
     mChangeCount += (eventBits & KFCURVEEVENT_SELECTION) ? 65536 : 1;
     if (mCallbackEnabled)
     {
@@ -326,8 +322,7 @@ void ZFCurve::SetValue(float value)
 
 void ZFCurve::SetColor(const float* rgb)
 {
-    if (!rgb)
-        return;
+    if (!rgb) return;
     mColor[0] = rgb[0];
     mColor[1] = rgb[1];
     mColor[2] = rgb[2];
@@ -362,8 +357,7 @@ void ZFCurve::SetPostExtrapolationCount(int count)
 
 void ZFCurve::CopyFrom(const ZFCurve& source, bool withKeys)
 {
-    if (&source == this)
-        return;
+    if (&source == this) return;
     Batch batch(*this);
     if (!withKeys)
     {
@@ -374,8 +368,7 @@ void ZFCurve::CopyFrom(const ZFCurve& source, bool withKeys)
     else
     {
         mDefaultValue = source.mDefaultValue;
-        if (source.mKeyCount == 0)
-            CallbackAddEvent(KFCURVEEVENT_CANDIDATE, -1);
+        if (source.mKeyCount == 0) CallbackAddEvent(KFCURVEEVENT_CANDIDATE, -1);
         int oldCount = mKeyCount;
         if (!ResizeKeyBuffer(source.mKeyCount))
         {
@@ -410,8 +403,7 @@ void ZFCurve::CopyFrom(const ZFCurve& source, bool withKeys)
 ZFCurve* ZFCurve::Copy(ZTime start, ZTime stop) const
 {
     ZFCurve* curve = Create();
-    if (!curve)
-        return nullptr;
+    if (!curve) return nullptr;
     if (Ticks(start) == KTIME_MINUS_INFINITE && Ticks(stop) == KTIME_INFINITE)
     {
         curve->CopyFrom(*this, true);
@@ -448,16 +440,14 @@ ZFCurve* ZFCurve::Copy(ZTime start, ZTime stop) const
 
 int ZFCurve::KeyAdd(ZTime time, const ZFCurveKey& key, int* lastIndex)
 {
-    if (!ResizeKeyBuffer(mKeyCount + 1))
-        return -1;
+    if (!ResizeKeyBuffer(mKeyCount + 1)) return -1;
     mCacheTime = KTIME_INFINITE;
     int p = 0;
     if (mKeyCount > 0)
     {
         double f = KeyFind(time, lastIndex);
         p = f < 0.0 ? 0 : static_cast<int>(f);
-        if (static_cast<double>(p) < f)
-            ++p;
+        if (static_cast<double>(p) < f) ++p;
         // The fraction is a rounded double: settle the place on exact tick counts.
         while (p > 0 && KeyGetPtr(p - 1)->mTime >= time)
             --p;
@@ -490,26 +480,12 @@ int ZFCurve::KeyAdd(ZTime time, const ZFCurve& source, int sourceIndex, int* las
 bool ZFCurve::KeyReplace(int index, const ZFCurveKey& key)
 {
     mCacheTime = KTIME_INFINITE;
-    if (index < 0 || index > mKeyCount)
-        return false;
-    if (index > 0 && !(KeyGetPtr(index - 1)->mTime < key.mTime))
-        return false;
-    if (index < mKeyCount - 1 && !(KeyGetPtr(index + 1)->mTime > key.mTime))
-        return false;
-    if (index == mKeyCount && !ResizeKeyBuffer(index + 1))
-        return false;
+    if (index < 0 || index > mKeyCount) return false;
+    if (index > 0 && !(KeyGetPtr(index - 1)->mTime < key.mTime)) return false;
+    if (index < mKeyCount - 1 && !(KeyGetPtr(index + 1)->mTime > key.mTime)) return false;
+    if (index == mKeyCount && !ResizeKeyBuffer(index + 1)) return false;
     *KeyGetPtr(index) = key;
-    if (index < mKeyCount)
-    {
-        CallbackAddEvent(KFCURVEEVENT_KEYREPLACE, index);
-    }
-    else
-    {
-        int oldCount = mKeyCount;
-        mKeyCount = index + 1;
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, oldCount);
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, index);
-    }
+    KeySetDone(index);
     return true;
 }
 
@@ -520,60 +496,53 @@ bool ZFCurve::KeyReplace(int index, const ZFCurve& source, int sourceIndex)
 }
 
 void ZFCurve::KeySet(int index, ZTime time, float value, int interpolation, int tangentMode, float data0,
-                     float data1, int weightMode, float rightWeight, float nextLeftWeight, float rightVelocity,
-                     float nextLeftVelocity)
+                     float data1, int weightMode, float rightWeight, float nextLeftWeight,
+                     float rightVelocity, float nextLeftVelocity)
 {
-    if (index < 0 || index > mKeyCount)
-        return;
-    // A key at the count is new: its storage must exist before it is written.
-    if (index == mKeyCount && !ResizeKeyBuffer(index + 1))
-        return;
-    ZFCurveKey* key = KeyGetPtr(index);
-    if (index == mKeyCount)
-        key->Init();
+    ZFCurveKey* key = KeyForSet(index);
+    if (!key) return;
     key->Set(time, value, interpolation, tangentMode, data0, data1, weightMode, rightWeight, nextLeftWeight,
              rightVelocity, nextLeftVelocity);
+    KeySetDone(index);
+}
+
+ZFCurveKey* ZFCurve::KeyForSet(int index)
+{
+    if (index < 0 || index > mKeyCount) return nullptr;
+    // A key at the count is new: its storage must exist before it is written.
+    if (index == mKeyCount)
+    {
+        if (!ResizeKeyBuffer(index + 1)) return nullptr;
+        KeyGetPtr(index)->Init();
+    }
+    return KeyGetPtr(index);
+}
+
+void ZFCurve::KeySetDone(int index)
+{
     if (index < mKeyCount)
     {
         CallbackAddEvent(KFCURVEEVENT_KEYREPLACE, index);
+        return;
     }
-    else
-    {
-        int oldCount = mKeyCount;
-        mKeyCount = index + 1;
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, oldCount);
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, index);
-    }
+    int oldCount = mKeyCount;
+    mKeyCount = index + 1;
+    CallbackAddEvent(KFCURVEEVENT_KEYADD, oldCount);
+    CallbackAddEvent(KFCURVEEVENT_KEYADD, index);
 }
 
 void ZFCurve::KeySetTCB(int index, ZTime time, float value, float tension, float continuity, float bias)
 {
-    if (index < 0 || index > mKeyCount)
-        return;
-    if (index == mKeyCount && !ResizeKeyBuffer(index + 1))
-        return;
-    ZFCurveKey* key = KeyGetPtr(index);
-    if (index == mKeyCount)
-        key->Init();
+    ZFCurveKey* key = KeyForSet(index);
+    if (!key) return;
     key->SetTCB(time, value, tension, continuity, bias);
-    if (index < mKeyCount)
-    {
-        CallbackAddEvent(KFCURVEEVENT_KEYREPLACE, index);
-    }
-    else
-    {
-        int oldCount = mKeyCount;
-        mKeyCount = index + 1;
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, oldCount);
-        CallbackAddEvent(KFCURVEEVENT_KEYADD, index);
-    }
+    KeySetDone(index);
 }
 
 int ZFCurve::KeyAppend(ZTime time, const ZFCurve& source, int sourceIndex)
 {
     ZFCurveKey key = *source.KeyGetPtr(sourceIndex);
-    if (!ResizeKeyBuffer(mKeyCount + 1))
-        return -1;
+    if (!ResizeKeyBuffer(mKeyCount + 1)) return -1;
     int index = mKeyCount++;
     ZFCurveKey* dst = KeyGetPtr(index);
     *dst = key;
@@ -584,8 +553,7 @@ int ZFCurve::KeyAppend(ZTime time, const ZFCurve& source, int sourceIndex)
 
 int ZFCurve::KeyAppendFast(ZTime time, float value)
 {
-    if (mKeyCount >= (mLastBlock + 1) * KEY_BLOCK_COUNT && !ResizeKeyBuffer(mKeyCount + 1))
-        return -1;
+    if (mKeyCount >= (mLastBlock + 1) * KEY_BLOCK_COUNT && !ResizeKeyBuffer(mKeyCount + 1)) return -1;
     mCacheTime = KTIME_INFINITE;
     int index = mKeyCount++;
     ZFCurveKey* key = KeyGetPtr(index);
@@ -602,11 +570,9 @@ int ZFCurve::KeyAppendFast(ZTime time, float value)
 
 bool ZFCurve::KeyRemove(int index)
 {
-    if (index < 0 || index >= mKeyCount)
-        return false;
+    if (index < 0 || index >= mKeyCount) return false;
     Batch batch(*this);
-    if (mKeyCount == 1)
-        SetValue(KeyGetPtr(0)->mValue);
+    if (mKeyCount == 1) SetValue(KeyGetPtr(0)->mValue);
     if (index < mKeyCount - 1)
     {
         ZFCurveTangentInfo info = KeyGetLeftTangentInfo(index + 1);
@@ -739,8 +705,7 @@ void ZFCurve::KeySelectAll()
     for (int i = 0; i < mKeyCount; ++i)
     {
         ZFCurveKey* k = KeyGetPtr(i);
-        if ((k->mFlags & KFCURVE_SELECT_ALL) != KFCURVE_SELECT_POINT)
-            KeySetSelected(i, true);
+        if ((k->mFlags & KFCURVE_SELECT_ALL) != KFCURVE_SELECT_POINT) KeySetSelected(i, true);
     }
 }
 
@@ -749,8 +714,7 @@ void ZFCurve::KeyUnselectAll()
     Batch batch(*this);
     for (int i = 0; i < mKeyCount; ++i)
     {
-        if (KeyGetPtr(i)->mFlags & KFCURVE_SELECT_ALL)
-            KeySetSelected(i, false);
+        if (KeyGetPtr(i)->mFlags & KFCURVE_SELECT_ALL) KeySetSelected(i, false);
     }
 }
 
@@ -759,40 +723,34 @@ void ZFCurve::KeyClearStateBits()
     Batch batch(*this);
     for (int i = 0; i < mKeyCount; ++i)
     {
-        if (KeyGetPtr(i)->mFlags & KFCURVE_STATE_BITS)
-            KeySetStateBits(i, 0);
+        if (KeyGetPtr(i)->mFlags & KFCURVE_STATE_BITS) KeySetStateBits(i, 0);
     }
 }
 
 void ZFCurve::KeySetValueAll(bool selectedOnly, float value)
 {
     Batch batch(*this);
-    if (mKeyCount == 0 && !selectedOnly)
-        SetValue(value);
+    if (mKeyCount == 0 && !selectedOnly) SetValue(value);
     for (int i = 0; i < mKeyCount; ++i)
     {
-        if (!selectedOnly || KeyGetSelected(i))
-            KeySetValue(i, value);
+        if (!selectedOnly || KeyGetSelected(i)) KeySetValue(i, value);
     }
 }
 
 void ZFCurve::KeyMultValueAll(bool selectedOnly, float factor)
 {
     Batch batch(*this);
-    if (!selectedOnly)
-        SetValue(mDefaultValue * factor);
+    if (!selectedOnly) SetValue(mDefaultValue * factor);
     for (int i = 0; i < mKeyCount; ++i)
     {
-        if (!selectedOnly || KeyGetSelected(i))
-            KeyMultValue(i, factor);
+        if (!selectedOnly || KeyGetSelected(i)) KeyMultValue(i, factor);
     }
 }
 
 void ZFCurve::ScaleValues(bool selectedOnly, float factor)
 {
     Batch batch(*this);
-    if (!selectedOnly)
-        SetValue(mDefaultValue * factor);
+    if (!selectedOnly) SetValue(mDefaultValue * factor);
     for (int i = 0; i < mKeyCount; ++i)
     {
         if (!selectedOnly || KeyGetSelected(i))
@@ -806,12 +764,10 @@ void ZFCurve::ScaleValues(bool selectedOnly, float factor)
 void ZFCurve::KeyMultDerivativeAll(bool selectedOnly, float factor)
 {
     Batch batch(*this);
-    if (!selectedOnly && mKeyCount > 0)
-        SetValue(mDefaultValue * factor);
+    if (!selectedOnly && mKeyCount > 0) SetValue(mDefaultValue * factor);
     for (int i = 0; i < mKeyCount; ++i)
     {
-        if (!selectedOnly || KeyGetSelected(i))
-            KeyMultDerivative(i, factor);
+        if (!selectedOnly || KeyGetSelected(i)) KeyMultDerivative(i, factor);
     }
 }
 

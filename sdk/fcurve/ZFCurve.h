@@ -221,9 +221,15 @@ public:
     void KeySetTangentWeightMode(int index, int bits, int mask = KFCURVE_WEIGHTED_ALL);
     int KeyGetTangentVelocityMode(int index) const { return KeyGetPtr(index)->GetTangentVelocityMode(); }
     void KeySetTangentVelocityMode(int index, int bits, int mask = KFCURVE_VELOCITY_ALL);
-    double KeyGetDataDouble(int index, int dataIndex) const { return KeyGetPtr(index)->GetDataDouble(dataIndex); }
+    double KeyGetDataDouble(int index, int dataIndex) const
+    {
+        return KeyGetPtr(index)->GetDataDouble(dataIndex);
+    }
     void KeySetDataDouble(int index, int dataIndex, double value);
-    float KeyGetDataFloat(int index, int dataIndex) const { return KeyGetPtr(index)->GetDataFloat(dataIndex); }
+    float KeyGetDataFloat(int index, int dataIndex) const
+    {
+        return KeyGetPtr(index)->GetDataFloat(dataIndex);
+    }
     void KeySetDataFloat(int index, int dataIndex, float value);
     float KeyGetValue(int index) const { return KeyGetPtr(index)->mValue; }
     void KeySetValue(int index, float value);
@@ -268,7 +274,8 @@ public:
     float EvaluateRightDerivative(ZTime time, int* lastIndex = nullptr) const;
     int KeyGetExtremumTimes(int index, ZTime& first, ZTime& second) const;
     int KeyGetExtremumValues(int index, float& first, float& second) const;
-    int KeyGetExtrema(int index, ZTime& firstTime, float& firstValue, ZTime& secondTime, float& secondValue) const;
+    int KeyGetExtrema(int index, ZTime& firstTime, float& firstValue, ZTime& secondTime,
+                      float& secondValue) const;
     void KeyGetPeriods(ZTime& average, ZTime& smallest, ZTime& largest) const;
     ZTime KeyGetPeriods(bool* isUniform = nullptr, ZTime* average = nullptr, ZTime* largest = nullptr) const;
     int KeyCheckUniform(ZTime& firstTime, ZTime& firstPeriod) const;
@@ -331,8 +338,8 @@ public:
     int AppendCurve(const ZFCurve& source, ZTime time, const ZFCurveTangentInfo& firstLeft);
     int AppendCurve(const ZFCurve& source, ZTime time, float leftSlope, bool weighted = false,
                     float weight = KFCURVE_DEFAULT_WEIGHT_FLOAT);
-    void Replace(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan = true, bool fillWhenEmpty = false,
-                 ZTime offset = ZTime());
+    void Replace(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan = true,
+                 bool fillWhenEmpty = false, ZTime offset = ZTime());
     void ReplaceAndOffset(const ZFCurve& source, ZTime start, ZTime stop, float valueOffset, float restOffset,
                           bool mirror, bool mirrorRest, bool keepSpan = true, bool fillWhenEmpty = false,
                           ZTime offset = ZTime());
@@ -356,6 +363,8 @@ private:
     struct ReplaceOptions;
 
     int* Hint(int* lastIndex) const { return lastIndex ? lastIndex : &mLastKeyHint; }
+    ZFCurveKey* KeyForSet(int index);
+    void KeySetDone(int index);
     void InsertSlot(int position);
     void RemoveSlots(int first, int count);
     void FreeBlocks(int fromBlock);

@@ -14,8 +14,14 @@ using namespace detail;
 namespace
 {
 
-bool IsInfiniteStart(ZTime t) { return Ticks(t) <= KTIME_MINUS_INFINITE; }
-bool IsInfiniteStop(ZTime t) { return Ticks(t) == KTIME_INFINITE; }
+bool IsInfiniteStart(ZTime t)
+{
+    return Ticks(t) <= KTIME_MINUS_INFINITE;
+}
+bool IsInfiniteStop(ZTime t)
+{
+    return Ticks(t) == KTIME_INFINITE;
+}
 
 // Index of the key at exactly this time, or -1.
 int FindExact(const ZFCurve& c, int64_t t)
@@ -25,8 +31,7 @@ int FindExact(const ZFCurve& c, int64_t t)
     {
         int mid = (lo + hi) / 2;
         int64_t tm = Ticks(c.KeyGetPtr(mid)->mTime);
-        if (tm == t)
-            return mid;
+        if (tm == t) return mid;
         if (tm < t)
             lo = mid + 1;
         else
@@ -60,7 +65,10 @@ void StepParameters(int mode, float& tension, float& continuity)
         continuity = -1.0f;
 }
 
-bool IsStepMode(int mode) { return mode == KFCURVE_SETKEY_STEP_TENSION || mode == KFCURVE_SETKEY_STEP_CONTINUITY; }
+bool IsStepMode(int mode)
+{
+    return mode == KFCURVE_SETKEY_STEP_TENSION || mode == KFCURVE_SETKEY_STEP_CONTINUITY;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -71,7 +79,8 @@ int ZFCurve::KeyInsert(ZTime time, int* lastIndex)
     mCacheTime = KTIME_INFINITE;
     ZFCurveKey key;
     key.Init();
-    key.Set(time, static_cast<float>(Evaluate(time, lastIndex)), KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO);
+    key.Set(time, static_cast<float>(Evaluate(time, lastIndex)), KFCURVE_INTERPOLATION_CUBIC,
+            KFCURVE_TANGEANT_AUTO);
     return KeyAdd(time, key, lastIndex);
 }
 
@@ -85,20 +94,16 @@ int ZFCurve::KeyInsertKeepShape(ZTime time, int* lastIndex)
     }
     double f = KeyFind(time, lastIndex);
     int j = static_cast<int>(std::ceil(f));
-    if (j > n - 1)
-        j = n - 1;
-    if (j < 0)
-        j = 0;
-    if (KeyGetPtr(j)->mTime == time)
-        return j;
+    if (j > n - 1) j = n - 1;
+    if (j < 0) j = 0;
+    if (KeyGetPtr(j)->mTime == time) return j;
     const ZFCurveKey& model = *KeyGetPtr(j >= 1 ? j - 1 : 0);
     int interpolation = model.GetInterpolation();
     int tangentMode = model.GetTangentMode(true);
-    if (mCacheTime != Ticks(time))
-        CacheSet(time, Evaluate(time, lastIndex));
+    if (mCacheTime != Ticks(time)) CacheSet(time, Evaluate(time, lastIndex));
     // The shape-keeping mode re-fits the neighbours' tangents to the split segment.
-    KeyAddFromCache(lastIndex, interpolation, tangentMode, KFCURVE_SETKEY_KEEP_SHAPE, true, MakeTime(KTIME_INFINITE),
-                    0.0);
+    KeyAddFromCache(lastIndex, interpolation, tangentMode, KFCURVE_SETKEY_KEEP_SHAPE, true,
+                    MakeTime(KTIME_INFINITE), 0.0);
     int index = FindExact(*this, Ticks(time));
     return index >= 0 ? index : j;
 }
@@ -106,10 +111,8 @@ int ZFCurve::KeyInsertKeepShape(ZTime time, int* lastIndex)
 bool ZFCurve::KeyAddFromCache(int* lastIndex, int interpolation, int tangentMode, int mode, bool wholeKey,
                               ZTime time, double tolerance)
 {
-    if (!IsInfiniteStop(time))
-        mCacheTime = Ticks(time);
-    if (!CacheIsValid())
-        return false;
+    if (!IsInfiniteStop(time)) mCacheTime = Ticks(time);
+    if (!CacheIsValid()) return false;
     Batch batch(*this);
     return KeyAddFromCacheImpl(lastIndex, interpolation, tangentMode, mode, wholeKey, time, tolerance);
 }
@@ -135,13 +138,10 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
         if (lo == hi)
         {
             existing = lo;
-            if (mode == KFCURVE_SETKEY_KEEP_SHAPE)
-                return false;
+            if (mode == KFCURVE_SETKEY_KEEP_SHAPE) return false;
         }
-        if (lo < -1)
-            lo = -1;
-        if (hi > n)
-            hi = n;
+        if (lo < -1) lo = -1;
+        if (hi > n) hi = n;
     }
 
     if (existing >= 0)
@@ -201,10 +201,8 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
         leftOfRight = KeyGetLeftTangentInfo(hi);
         rightOfRight = KeyGetRightTangentInfo(hi);
     }
-    if (hasLeft && !hasRight)
-        leftOfRight = leftOfLeft;
-    if (hasRight && !hasLeft)
-        rightOfLeft = rightOfRight;
+    if (hasLeft && !hasRight) leftOfRight = leftOfLeft;
+    if (hasRight && !hasLeft) rightOfLeft = rightOfRight;
 
     float slope = EvaluateLeftDerivative(cachedTime);
     ZFCurveTangentInfo newLeft, newRight;
@@ -231,8 +229,7 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
         key.Set(cachedTime, cachedValue, interp, tmode, 0.0f, 0.0f);
     }
     int e = KeyAdd(cachedTime, key, lastIndex);
-    if (e < 0)
-        return false;
+    if (e < 0) return false;
 
     if (IsStepMode(mode))
     {
@@ -249,8 +246,7 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
     }
     KeySetLeftTangentInfo(e, newLeft, false);
     KeySetRightTangentInfo(e, newRight, false);
-    if (hasRight && !keepShape)
-        KeySetLeftTangentInfo(e + 1, leftOfRight, false);
+    if (hasRight && !keepShape) KeySetLeftTangentInfo(e + 1, leftOfRight, false);
 
     if (hasLeft && !hasRight && e >= 1)
     {
@@ -259,10 +255,8 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
         const ZFCurveKey& k = *KeyGetPtr(end);
         bool force = IsCubicUserOrBreak(k) || (IsCubicAuto(k) && leftOfLeft.mAuto != 0.0f);
         KeySetRightTangentInfo(end, leftOfLeft, force);
-        if (IsCubicAuto(k) && (k.mFlags & KFCURVE_GENERIC_BREAK))
-            KeySetRightAuto(end, 100.0f);
-        if (force && !(k.mFlags & KFCURVE_GENERIC_BREAK))
-            KeySetLeftTangentInfo(end, leftOfLeft, force);
+        if (IsCubicAuto(k) && (k.mFlags & KFCURVE_GENERIC_BREAK)) KeySetRightAuto(end, 100.0f);
+        if (force && !(k.mFlags & KFCURVE_GENERIC_BREAK)) KeySetLeftTangentInfo(end, leftOfLeft, force);
     }
     else if (hasRight && !hasLeft && e + 1 < mKeyCount)
     {
@@ -270,8 +264,7 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
         const ZFCurveKey& k = *KeyGetPtr(end);
         bool force = IsCubicUserOrBreak(k) || (IsCubicAuto(k) && rightOfRight.mAuto != 0.0f);
         KeySetLeftTangentInfo(end, rightOfRight, force);
-        if (force && !(k.mFlags & KFCURVE_GENERIC_BREAK))
-            KeySetRightTangentInfo(end, rightOfRight, force);
+        if (force && !(k.mFlags & KFCURVE_GENERIC_BREAK)) KeySetRightTangentInfo(end, rightOfRight, force);
     }
 
     if (keepShape)
@@ -318,9 +311,10 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
         }
         if (IsCubicAuto(nk))
         {
-            KeySetLeftAuto(nIndex, static_cast<float>(KeyAutoLeftParameter(*this, nIndex, leftOfLeft.mDerivative)));
-            KeySetRightAuto(nIndex,
-                            static_cast<float>(KeyAutoRightParameter(*this, nIndex, rightOfLeft.mDerivative)));
+            KeySetLeftAuto(nIndex,
+                           static_cast<float>(KeyAutoLeftParameter(*this, nIndex, leftOfLeft.mDerivative)));
+            KeySetRightAuto(
+                nIndex, static_cast<float>(KeyAutoRightParameter(*this, nIndex, rightOfLeft.mDerivative)));
         }
         else if (split)
         {
@@ -329,10 +323,11 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
         const ZFCurveKey& rk = *KeyGetPtr(rIndex);
         if (IsCubicAuto(rk) || (!IsCubic(rk) && IsCubicAuto(ek)))
         {
-            KeySetLeftAuto(rIndex, static_cast<float>(KeyAutoLeftParameter(*this, rIndex, leftOfRight.mDerivative)));
+            KeySetLeftAuto(rIndex,
+                           static_cast<float>(KeyAutoLeftParameter(*this, rIndex, leftOfRight.mDerivative)));
             if (IsCubicAuto(rk))
-                KeySetRightAuto(rIndex,
-                                static_cast<float>(KeyAutoRightParameter(*this, rIndex, rightOfRight.mDerivative)));
+                KeySetRightAuto(rIndex, static_cast<float>(
+                                            KeyAutoRightParameter(*this, rIndex, rightOfRight.mDerivative)));
         }
         else
         {
@@ -345,8 +340,7 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
         for (int k = 0; k < 3; ++k)
         {
             ZFCurveKey& key3 = *KeyGetPtr(idx[k]);
-            if (!IsCubicTcb(key3))
-                continue;
+            if (!IsCubicTcb(key3)) continue;
             double tension = key3.mData0, continuity = 0.0, bias = 0.0;
             ComputeTcbFromDerivatives(*this, idx[k], lefts[k]->mDerivative, rights[k]->mDerivative, tension,
                                       continuity, bias);
@@ -363,8 +357,7 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
 
 int ZFCurve::KeyMove(int i, ZTime newTime)
 {
-    if (i < 0 || i >= mKeyCount)
-        return -1;
+    if (i < 0 || i >= mKeyCount) return -1;
     Batch batch(*this);
     const int64_t step = Ticks(GetMoveStep());
     const int64_t target = Ticks(newTime);
@@ -391,11 +384,9 @@ int ZFCurve::KeyMove(int i, ZTime newTime)
         int k = FirstAtOrAfter(*this, freeTime - step + 1);
         while (k < mKeyCount && k == i)
             ++k;
-        if (k >= mKeyCount || Ticks(KeyGetPtr(k)->mTime) > freeTime)
-            break;
+        if (k >= mKeyCount || Ticks(KeyGetPtr(k)->mTime) > freeTime) break;
         int64_t occupied = Ticks(KeyGetPtr(k)->mTime);
-        if (occupied > INT64_MAX - step)
-            break;
+        if (occupied > INT64_MAX - step) break;
         freeTime = occupied + step;
     }
 
@@ -410,22 +401,18 @@ int ZFCurve::KeyMove(int i, ZTime newTime)
 
     KeyRemove(i);
     int v = KeyAdd(MakeTime(freeTime), copy);
-    if (v < 0)
-        return -1;
+    if (v < 0) return -1;
     if (hasDest)
     {
         int d = FindExact(*this, destTime);
-        if (d >= 0)
-            KeySetLeftTangentInfo(d, destLeft);
+        if (d >= 0) KeySetLeftTangentInfo(d, destLeft);
     }
     if (hasNext)
     {
         int d = FindExact(*this, nextTime);
-        if (d >= 0)
-            KeySetLeftTangentInfo(d, nextLeft);
+        if (d >= 0) KeySetLeftTangentInfo(d, nextLeft);
     }
-    if (v > 0)
-        KeySetLeftTangentInfo(v, ownLeft);
+    if (v > 0) KeySetLeftTangentInfo(v, ownLeft);
     return v;
 }
 
@@ -445,24 +432,20 @@ void ZFCurve::KeyOffset(bool selectedOnly, ZTime delta, float valueDelta)
     const int64_t step = Ticks(GetMoveStep());
     // The selected keys are remembered by time: moves change indices but not the other keys' times.
     int selected = KeyGetSelectionCount();
-    if (selected == 0)
-        return;
+    if (selected == 0) return;
     auto* times = static_cast<int64_t*>(vyxplugins_200602_ZBaselib::ZMalloc(sizeof(int64_t) * selected));
-    if (!times)
-        return;
+    if (!times) return;
     int m = 0;
     for (int i = 0; i < mKeyCount && m < selected; ++i)
     {
-        if (KeyGetSelected(i))
-            times[m++] = Ticks(KeyGetPtr(i)->mTime);
+        if (KeyGetSelected(i)) times[m++] = Ticks(KeyGetPtr(i)->mTime);
     }
     // Visit towards the direction of the move so that keys do not overtake each other.
     const bool forward = d <= 0;
     for (int visited = 0; visited < m; ++visited)
     {
         int i = FindExact(*this, times[forward ? visited : m - 1 - visited]);
-        if (i < 0)
-            continue;
+        if (i < 0) continue;
         int64_t t = Ticks(KeyGetPtr(i)->mTime) + d;
         bool free = forward ? (i == 0 || t - Ticks(KeyGetPtr(i - 1)->mTime) >= step)
                             : (i == mKeyCount - 1 || Ticks(KeyGetPtr(i + 1)->mTime) - t >= step);
@@ -481,12 +464,9 @@ void ZFCurve::KeyOffset(bool selectedOnly, ZTime delta, float valueDelta)
 bool ZFCurve::KeyRemove(int first, int last)
 {
     const int n = mKeyCount;
-    if (n == 0)
-        return false;
-    if (first < 0)
-        first = 0;
-    if (last > n - 1)
-        last = n - 1;
+    if (n == 0) return false;
+    if (first < 0) first = 0;
+    if (last > n - 1) last = n - 1;
     Batch batch(*this);
     float firstValue = KeyGetPtr(0)->mValue;
     if (first == last)
@@ -501,39 +481,30 @@ bool ZFCurve::KeyRemove(int first, int last)
     {
         ZFCurveTangentInfo info = last + 1 < n ? KeyGetLeftTangentInfo(last + 1) : ZFCurveTangentInfo();
         RemoveSlots(first, last - first + 1);
-        if (mKeyCount > 0)
-            FreeBlocks((mKeyCount - 1) / KEY_BLOCK_COUNT + 1);
-        if (first < mKeyCount)
-            KeySetLeftTangentInfo(first, info);
+        if (mKeyCount > 0) FreeBlocks((mKeyCount - 1) / KEY_BLOCK_COUNT + 1);
+        if (first < mKeyCount) KeySetLeftTangentInfo(first, info);
         mCacheTime = KTIME_INFINITE;
         CallbackAddEvent(KFCURVEEVENT_KEYREMOVE, first);
         CallbackAddEvent(KFCURVEEVENT_KEYREMOVE, last);
     }
-    if (mKeyCount == 0)
-        SetValue(firstValue);
+    if (mKeyCount == 0) SetValue(firstValue);
     return true;
 }
 
 bool ZFCurve::KeyRemoveSpan(ZTime start, ZTime stop)
 {
     const int n = mKeyCount;
-    if (n == 0)
-        return false;
+    if (n == 0) return false;
     double fa = KeyFind(start, nullptr);
     int a = static_cast<int>(std::ceil(fa));
-    if (std::floor(fa) == fa)
-        ++a;
+    if (std::floor(fa) == fa) ++a;
     int hint = n - 1;
     double fb = KeyFind(stop, &hint);
     int b = static_cast<int>(std::floor(fb));
-    if (std::ceil(fb) == fb)
-        --b;
-    if (a < 0)
-        a = 0;
-    if (b > n - 1)
-        b = n - 1;
-    if (a > b)
-        return true;
+    if (std::ceil(fb) == fb) --b;
+    if (a < 0) a = 0;
+    if (b > n - 1) b = n - 1;
+    if (a > b) return true;
     return KeyRemove(a, b);
 }
 
@@ -552,11 +523,9 @@ int ZFCurve::AppendCurve(const ZFCurve& source, ZTime time, float leftSlope, boo
 int ZFCurve::AppendCurve(const ZFCurve& source, ZTime time, const ZFCurveTangentInfo& firstLeft)
 {
     const int sn = source.mKeyCount;
-    if (sn == 0 || &source == this)
-        return 0;
+    if (sn == 0 || &source == this) return 0;
     const int64_t offset = Ticks(time) - Ticks(source.KeyGetPtr(0)->mTime);
-    if (!ResizeKeyBuffer(mKeyCount + sn))
-        return 0;
+    if (!ResizeKeyBuffer(mKeyCount + sn)) return 0;
     Batch batch(*this);
     const bool hadKeys = mKeyCount > 0;
     int added = 0;
@@ -566,8 +535,7 @@ int ZFCurve::AppendCurve(const ZFCurve& source, ZTime time, const ZFCurveTangent
         for (int g = 0; g < sn; ++g)
         {
             int o = KeyAdd(MakeTime(Ticks(source.KeyGetPtr(g)->mTime) + offset), source, g, &hint);
-            if (o < 0)
-                break;
+            if (o < 0) break;
             ++added;
             if (o >= 1)
             {
@@ -576,7 +544,8 @@ int ZFCurve::AppendCurve(const ZFCurve& source, ZTime time, const ZFCurveTangent
                 ZFCurveKey& cur = *KeyGetPtr(o);
                 cur.mData1 = prev.mData1;
                 cur.mData16[1] = prev.mData16[1];
-                cur.mFlags = (cur.mFlags & ~KFCURVE_WEIGHTED_NEXT_LEFT) | (prev.mFlags & KFCURVE_WEIGHTED_NEXT_LEFT);
+                cur.mFlags =
+                    (cur.mFlags & ~KFCURVE_WEIGHTED_NEXT_LEFT) | (prev.mFlags & KFCURVE_WEIGHTED_NEXT_LEFT);
                 KeySetLeftTangentInfo(o, g > 0 ? source.KeyGetLeftTangentInfo(g) : firstLeft);
             }
         }
@@ -586,11 +555,9 @@ int ZFCurve::AppendCurve(const ZFCurve& source, ZTime time, const ZFCurveTangent
         for (int g = 0; g < sn; ++g)
         {
             int o = KeyAppend(MakeTime(Ticks(source.KeyGetPtr(g)->mTime) + offset), source, g);
-            if (o < 0)
-                break;
+            if (o < 0) break;
             ++added;
-            if (g == 0 && hadKeys)
-                KeySetLeftTangentInfo(o, firstLeft);
+            if (g == 0 && hadKeys) KeySetLeftTangentInfo(o, firstLeft);
         }
     }
     mCacheTime = KTIME_INFINITE;
@@ -634,8 +601,9 @@ void ZFCurve::Replace(const ZFCurve& source, ZTime start, ZTime stop, bool keepS
     ReplaceImpl(source, start, stop, keepSpan, fillWhenEmpty, offset, ReplaceOptions());
 }
 
-void ZFCurve::ReplaceAndOffset(const ZFCurve& source, ZTime start, ZTime stop, float valueOffset, float restOffset,
-                               bool mirror, bool mirrorRest, bool keepSpan, bool fillWhenEmpty, ZTime offset)
+void ZFCurve::ReplaceAndOffset(const ZFCurve& source, ZTime start, ZTime stop, float valueOffset,
+                               float restOffset, bool mirror, bool mirrorRest, bool keepSpan,
+                               bool fillWhenEmpty, ZTime offset)
 {
     ReplaceOptions o;
     o.kind = ReplaceOptions::Offset;
@@ -646,8 +614,8 @@ void ZFCurve::ReplaceAndOffset(const ZFCurve& source, ZTime start, ZTime stop, f
     ReplaceImpl(source, start, stop, keepSpan, fillWhenEmpty, offset, o);
 }
 
-void ZFCurve::ReplaceAndScale(const ZFCurve& source, ZTime start, ZTime stop, float startFactor, float endFactor,
-                              bool keepSpan, bool fillWhenEmpty, ZTime offset)
+void ZFCurve::ReplaceAndScale(const ZFCurve& source, ZTime start, ZTime stop, float startFactor,
+                              float endFactor, bool keepSpan, bool fillWhenEmpty, ZTime offset)
 {
     ReplaceOptions o;
     o.kind = ReplaceOptions::Scale;
@@ -659,8 +627,7 @@ void ZFCurve::ReplaceAndScale(const ZFCurve& source, ZTime start, ZTime stop, fl
 void ZFCurve::ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan, bool fillWhenEmpty,
                           ZTime offset, const ReplaceOptions& options)
 {
-    if (&source == this)
-        return;
+    if (&source == this) return;
     Batch batch(*this);
     const int sn = source.mKeyCount;
     int64_t s0 = Ticks(start), s1 = Ticks(stop);
@@ -670,17 +637,13 @@ void ZFCurve::ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool k
     int lo = -1, hi = -1;
     if (sn > 0)
     {
-        if (!startFinite)
-            s0 = Ticks(source.KeyGetPtr(0)->mTime);
-        if (!stopFinite)
-            s1 = Ticks(source.KeyGetPtr(sn - 1)->mTime);
+        if (!startFinite) s0 = Ticks(source.KeyGetPtr(0)->mTime);
+        if (!stopFinite) s1 = Ticks(source.KeyGetPtr(sn - 1)->mTime);
         int h = 0;
         lo = static_cast<int>(std::ceil(source.KeyFind(MakeTime(s0), &h)));
         hi = static_cast<int>(std::floor(source.KeyFind(MakeTime(s1), &h)));
-        if (lo < 0)
-            lo = 0;
-        if (hi > sn - 1)
-            hi = sn - 1;
+        if (lo < 0) lo = 0;
+        if (hi > sn - 1) hi = sn - 1;
         if (!keepSpan && lo <= hi)
         {
             s0 = Ticks(source.KeyGetPtr(lo)->mTime);
@@ -705,18 +668,16 @@ void ZFCurve::ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool k
 
     if (sn == 0)
     {
-        if (!fillWhenEmpty)
-            return;
+        if (!fillWhenEmpty) return;
         ZFCurveKey key;
         key.Init();
-        auto addUser = [&](int64_t t, float v) {
+        auto addUser = [&](int64_t t, float v)
+        {
             key.Set(MakeTime(t), v, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 0.0f, 0.0f);
             return KeyAdd(MakeTime(t), key);
         };
-        if (tsFinite)
-            addUser(ts - 1, before);
-        if (teFinite)
-            addUser(te + 1, after);
+        if (tsFinite) addUser(ts - 1, before);
+        if (teFinite) addUser(te + 1, after);
         if (tsFinite)
         {
             int a = addUser(ts, source.mDefaultValue);
@@ -741,9 +702,9 @@ void ZFCurve::ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool k
     mCacheTime = KTIME_INFINITE;
     int hint = 0;
     int g = static_cast<int>(std::floor(source.KeyFind(MakeTime(s0), &hint) + 0.5));
-    if (g < 0)
-        g = 0;
-    const bool offsetValues = options.kind == ReplaceOptions::Offset && std::fabs(options.valueOffset) > 0.0000001f;
+    if (g < 0) g = 0;
+    const bool offsetValues =
+        options.kind == ReplaceOptions::Offset && std::fabs(options.valueOffset) > 0.0000001f;
     int64_t firstPasted = INT64_MIN, lastPasted = INT64_MIN;
     int addHint = 0;
     for (; g < sn && Ticks(source.KeyGetPtr(g)->mTime) <= s1; ++g)
@@ -760,16 +721,14 @@ void ZFCurve::ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool k
         else if (options.kind == ReplaceOptions::Scale && s1 != s0)
         {
             double u = static_cast<double>(Ticks(key.mTime) - s0) / static_cast<double>(s1 - s0);
-            key.mValue = static_cast<float>(key.mValue * ((1.0 - u) * options.startFactor + u * options.endFactor));
+            key.mValue =
+                static_cast<float>(key.mValue * ((1.0 - u) * options.startFactor + u * options.endFactor));
         }
-        if (KeyAdd(MakeTime(t), key, &addHint) < 0)
-            break;
-        if (firstPasted == INT64_MIN)
-            firstPasted = t;
+        if (KeyAdd(MakeTime(t), key, &addHint) < 0) break;
+        if (firstPasted == INT64_MIN) firstPasted = t;
         lastPasted = t;
     }
-    if (firstPasted == INT64_MIN)
-        return;
+    if (firstPasted == INT64_MIN) return;
     int fp = FindExact(*this, firstPasted);
     int lp = FindExact(*this, lastPasted);
     if (offsetValues && options.mirror && fp >= 1 && IsCubicUserOrBreak(*KeyGetPtr(fp - 1)))
@@ -777,15 +736,13 @@ void ZFCurve::ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool k
     if (options.kind == ReplaceOptions::Scale && startFinite)
     {
         int a = FirstAtOrAfter(*this, ts);
-        if (a < mKeyCount)
-            KeySetLeftDerivative(a, ls);
+        if (a < mKeyCount) KeySetLeftDerivative(a, ls);
     }
     else if (startFinite && hadKeys && fp >= 0 && (KeyGetPtr(fp)->mFlags & 0x500))
     {
         KeySetLeftDerivative(fp, ls);
     }
-    if (stopFinite && lp >= 0 && (KeyGetPtr(lp)->mFlags & 0x500))
-        KeySetRightDerivative(lp, rs);
+    if (stopFinite && lp >= 0 && (KeyGetPtr(lp)->mFlags & 0x500)) KeySetRightDerivative(lp, rs);
     if (options.kind == ReplaceOptions::Offset && std::fabs(options.restOffset) > 0.0000001f && lp >= 0)
     {
         for (int i = lp + 1; i < mKeyCount; ++i)

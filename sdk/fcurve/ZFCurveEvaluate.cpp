@@ -16,10 +16,8 @@ constexpr double kTwo63 = 9223372036854775808.0;
 
 double Clamp64(double v)
 {
-    if (v >= kTwo63)
-        return 9223372036854775807.0;
-    if (v < -kTwo63)
-        return -kTwo63;
+    if (v >= kTwo63) return 9223372036854775807.0;
+    if (v < -kTwo63) return -kTwo63;
     return v;
 }
 } // namespace
@@ -27,14 +25,11 @@ double Clamp64(double v)
 double ZFCurve::KeyFind(ZTime time, int* lastIndex) const
 {
     const int n = mKeyCount;
-    if (n == 0)
-        return -1.0;
+    if (n == 0) return -1.0;
     int* hint = Hint(lastIndex);
     int s = *hint;
-    if (s < 0)
-        s = 0;
-    if (s > n - 1)
-        s = n - 1;
+    if (s < 0) s = 0;
+    if (s > n - 1) s = n - 1;
     const int64_t t = Ticks(time);
     int64_t ts = Ticks(KeyGetPtr(s)->mTime);
     if (t >= ts)
@@ -75,8 +70,7 @@ double ZFCurve::KeyFind(ZTime time, int* lastIndex) const
 double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
 {
     const int n = mKeyCount;
-    if (n == 0)
-        return -1.0;
+    if (n == 0) return -1.0;
     const int64_t t = Ticks(time);
     const int64_t t0 = Ticks(KeyGetPtr(0)->mTime);
     const int64_t tn = Ticks(KeyGetPtr(n - 1)->mTime);
@@ -85,8 +79,7 @@ double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
     {
         if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_CONST || span <= 0)
         {
-            if (lastIndex)
-                *lastIndex = 0;
+            if (lastIndex) *lastIndex = 0;
             return 0.0;
         }
         double count = static_cast<double>(static_cast<uint32_t>(mPreExtrapolationCount));
@@ -98,17 +91,14 @@ double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
         }
         if (static_cast<double>(t) <= limit)
         {
-            if (lastIndex)
-                *lastIndex = 0;
+            if (lastIndex) *lastIndex = 0;
             return 0.0;
         }
         double x = static_cast<double>(t) - static_cast<double>(t0);
         double m = -std::trunc(x / static_cast<double>(span));
         int64_t r = static_cast<int64_t>(x + m * static_cast<double>(span));
-        if (r > 0)
-            r = 0;
-        if (r <= -span)
-            r = -span + 1;
+        if (r > 0) r = 0;
+        if (r <= -span) r = -span + 1;
         int64_t folded = t;
         if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_REPETITION)
             folded = t0 + span + r;
@@ -120,16 +110,14 @@ double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
     {
         if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_CONST || span <= 0)
         {
-            if (lastIndex)
-                *lastIndex = n - 1;
+            if (lastIndex) *lastIndex = n - 1;
             return n - 1;
         }
         double count = static_cast<double>(static_cast<uint32_t>(mPostExtrapolationCount));
         double limit = static_cast<double>(tn) + count * static_cast<double>(span);
         if (static_cast<double>(t) >= limit)
         {
-            if (lastIndex)
-                *lastIndex = n - 1;
+            if (lastIndex) *lastIndex = n - 1;
             return n - 1;
         }
         int64_t d = t - tn; // positive and below 2^63 since t > tn
@@ -169,16 +157,12 @@ float ZFCurve::CubicSegment(int g, int h, float u) const
 float ZFCurve::EvaluateIndex(double x) const
 {
     const int n = mKeyCount;
-    if (n == 0)
-        return mDefaultValue;
-    if (n == 1 || !(x > 0.0))
-        return KeyGetPtr(0)->mValue;
-    if (x >= n - 1)
-        return KeyGetPtr(n - 1)->mValue;
+    if (n == 0) return mDefaultValue;
+    if (n == 1 || !(x > 0.0)) return KeyGetPtr(0)->mValue;
+    if (x >= n - 1) return KeyGetPtr(n - 1)->mValue;
     int g = static_cast<int>(std::floor(x));
     int h = static_cast<int>(std::ceil(x));
-    if (g == h)
-        return KeyGetPtr(g)->mValue;
+    if (g == h) return KeyGetPtr(g)->mValue;
     float u = static_cast<float>(x - g);
     const ZFCurveKey& kg = *KeyGetPtr(g);
     const ZFCurveKey& kh = *KeyGetPtr(h);
@@ -211,8 +195,7 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
             int c = mPreExtrapolationCount;
             double limit = Clamp64(static_cast<double>(t0) - span * c);
             double end = static_cast<double>(t);
-            if (c != -1 && end < limit)
-                end = limit;
+            if (c != -1 && end < limit) end = limit;
             double seconds = Seconds(1) * (end - static_cast<double>(t0));
             return static_cast<float>(first.mValue + KeyGetRightDerivative(0) * seconds);
         }
@@ -221,8 +204,7 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
             int c = mPostExtrapolationCount;
             double limit = Clamp64(static_cast<double>(tn) + span * c);
             double end = static_cast<double>(t);
-            if (c != -1 && end > limit)
-                end = limit;
+            if (c != -1 && end > limit) end = limit;
             double seconds = Seconds(1) * (end - static_cast<double>(tn));
             return static_cast<float>(last.mValue + KeyGetLeftDerivative(n - 1) * seconds);
         }
@@ -232,8 +214,7 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
 
 double ZFCurve::EvaluateCached(ZTime time, int* lastIndex)
 {
-    if (Ticks(time) == mCacheTime && mCacheTime != KTIME_INFINITE)
-        return mCacheValue;
+    if (Ticks(time) == mCacheTime && mCacheTime != KTIME_INFINITE) return mCacheValue;
     mCacheValue = static_cast<float>(Evaluate(time, lastIndex));
     mCacheTime = Ticks(time);
     return mCacheValue;
@@ -291,30 +272,24 @@ float ZFCurve::SegmentDerivative(int g, int h, double x) const
 float ZFCurve::EvaluateLeftDerivative(ZTime time, int* lastIndex) const
 {
     const int n = mKeyCount;
-    if (n < 2)
-        return 0.0f;
+    if (n < 2) return 0.0f;
     double x = KeyFind(time, lastIndex);
     int g = static_cast<int>(std::floor(x));
     int h = static_cast<int>(std::ceil(x));
-    if (x < 0.0 || h > n - 1)
-        return 0.0f;
-    if (g == h)
-        return KeyGetLeftDerivative(g);
+    if (x < 0.0 || h > n - 1) return 0.0f;
+    if (g == h) return KeyGetLeftDerivative(g);
     return SegmentDerivative(g, h, x);
 }
 
 float ZFCurve::EvaluateRightDerivative(ZTime time, int* lastIndex) const
 {
     const int n = mKeyCount;
-    if (n < 2)
-        return 0.0f;
+    if (n < 2) return 0.0f;
     double x = KeyFind(time, lastIndex);
     int g = static_cast<int>(std::floor(x));
     int h = static_cast<int>(std::ceil(x));
-    if (h > n - 1 || x < 0.0)
-        return 0.0f;
-    if (g == h)
-        return KeyGetRightDerivative(h);
+    if (h > n - 1 || x < 0.0) return 0.0f;
+    if (g == h) return KeyGetRightDerivative(h);
     return SegmentDerivative(g, h, x);
 }
 
@@ -323,8 +298,7 @@ float ZFCurve::EvaluateRightDerivative(ZTime time, int* lastIndex) const
 
 int ZFCurve::KeyGetExtremumTimes(int a, ZTime& first, ZTime& second) const
 {
-    if (a < 0 || a >= mKeyCount - 1)
-        return 0;
+    if (a < 0 || a >= mKeyCount - 1) return 0;
     const ZFCurveKey& ka = *KeyGetPtr(a);
     const ZFCurveKey& kb = *KeyGetPtr(a + 1);
     const int64_t ta = Ticks(ka.mTime);
@@ -342,15 +316,13 @@ int ZFCurve::KeyGetExtremumTimes(int a, ZTime& first, ZTime& second) const
     if (qa == 0.0f)
     {
         // A quadratic segment: its derivative is linear.
-        if (qb == 0.0f)
-            return 0;
+        if (qb == 0.0f) return 0;
         roots[count++] = -qc / qb;
     }
     else
     {
         float disc = qb * qb - 4 * qa * qc;
-        if (disc < 0.0f)
-            return 0;
+        if (disc < 0.0f) return 0;
         if (disc == 0.0f)
         {
             roots[count++] = -qb / (2 * qa);
@@ -375,8 +347,7 @@ int ZFCurve::KeyGetExtremumTimes(int a, ZTime& first, ZTime& second) const
     for (int i = 0; i < count; ++i)
     {
         int64_t t = ta + TicksFromSeconds(static_cast<double>(roots[i]) * d);
-        if (t > ta && t < tb)
-            *outs[found++] = MakeTime(t);
+        if (t > ta && t < tb) *outs[found++] = MakeTime(t);
     }
     return found;
 }
@@ -385,10 +356,8 @@ int ZFCurve::KeyGetExtremumValues(int index, float& first, float& second) const
 {
     ZTime t1, t2;
     int count = KeyGetExtremumTimes(index, t1, t2);
-    if (count > 0)
-        first = static_cast<float>(Evaluate(t1));
-    if (count > 1)
-        second = static_cast<float>(Evaluate(t2));
+    if (count > 0) first = static_cast<float>(Evaluate(t1));
+    if (count > 1) second = static_cast<float>(Evaluate(t2));
     return count;
 }
 
@@ -396,10 +365,8 @@ int ZFCurve::KeyGetExtrema(int index, ZTime& firstTime, float& firstValue, ZTime
                            float& secondValue) const
 {
     int count = KeyGetExtremumTimes(index, firstTime, secondTime);
-    if (count > 0)
-        firstValue = static_cast<float>(Evaluate(firstTime));
-    if (count > 1)
-        secondValue = static_cast<float>(Evaluate(secondTime));
+    if (count > 0) firstValue = static_cast<float>(Evaluate(firstTime));
+    if (count > 1) secondValue = static_cast<float>(Evaluate(secondTime));
     return count;
 }
 
@@ -440,17 +407,14 @@ ZTime ZFCurve::KeyGetPeriods(bool* isUniform, ZTime* average, ZTime* largest) co
         int64_t dl = Ticks(lo) - a, dh = Ticks(hi) - a;
         *isUniform = mKeyCount >= 2 && (dl < 0 ? -dl : dl) < tolerance && (dh < 0 ? -dh : dh) < tolerance;
     }
-    if (average)
-        *average = avg;
-    if (largest)
-        *largest = hi;
+    if (average) *average = avg;
+    if (largest) *largest = hi;
     return avg;
 }
 
 int ZFCurve::KeyCheckUniform(ZTime& firstTime, ZTime& firstPeriod) const
 {
-    if (mKeyCount == 0)
-        return 1;
+    if (mKeyCount == 0) return 1;
     firstTime = KeyGetPtr(0)->mTime;
     int64_t period = mKeyCount >= 2 ? Ticks(KeyGetPtr(1)->mTime) - Ticks(firstTime) : 0;
     firstPeriod = MakeTime(period);
@@ -459,14 +423,11 @@ int ZFCurve::KeyCheckUniform(ZTime& firstTime, ZTime& firstPeriod) const
     {
         const ZFCurveKey& prev = *KeyGetPtr(i - 1);
         const ZFCurveKey& k = *KeyGetPtr(i);
-        if (k.GetInterpolation() & ~prev.GetInterpolation())
-            return 0;
+        if (k.GetInterpolation() & ~prev.GetInterpolation()) return 0;
         int mode = k.GetTangentMode();
-        if (IsCubic(k) && mode != KFCURVE_TANGEANT_AUTO && mode != KFCURVE_TANGEANT_AUTO_BREAK)
-            return 0;
+        if (IsCubic(k) && mode != KFCURVE_TANGEANT_AUTO && mode != KFCURVE_TANGEANT_AUTO_BREAK) return 0;
         int64_t d = Ticks(k.mTime) - Ticks(prev.mTime) - period;
-        if (d > 1 || d < -1)
-            uniform = false;
+        if (d > 1 || d < -1) uniform = false;
     }
     return uniform ? 2 : 1;
 }
@@ -494,8 +455,7 @@ bool ZFCurve::KeyIsPlainAuto(int index) const
 
 int ZFCurve::KeyGetCountAll() const
 {
-    if (mKeyCount < 2)
-        return mKeyCount;
+    if (mKeyCount < 2) return mKeyCount;
     int pre = mPreExtrapolationCount > 0 ? mPreExtrapolationCount : 0;
     int post = mPostExtrapolationCount > 0 ? mPostExtrapolationCount : 0;
     int64_t all = mKeyCount + (static_cast<int64_t>(pre) + post) * (mKeyCount - 1);
@@ -535,7 +495,8 @@ int ZFCurve::ExtendedKeyToKey(int e, int* region) const
         {
             r = 3;
             int64_t k = e - preKeys - n;
-            key = mPostExtrapolation == KFCURVE_EXTRAPOLATION_CONST ? n - 1 : static_cast<int>(k % (n - 1)) + 1;
+            key =
+                mPostExtrapolation == KFCURVE_EXTRAPOLATION_CONST ? n - 1 : static_cast<int>(k % (n - 1)) + 1;
         }
         else
         {
@@ -543,28 +504,24 @@ int ZFCurve::ExtendedKeyToKey(int e, int* region) const
             key = n - 1;
         }
     }
-    if (region)
-        *region = r;
+    if (region) *region = r;
     return key;
 }
 
 ZFCurveKey* ZFCurve::ExtendedKeyGetPtr(int e) const
 {
-    if (mKeyCount == 0)
-        return nullptr;
+    if (mKeyCount == 0) return nullptr;
     return KeyGetPtr(ExtendedKeyToKey(e));
 }
 
 ZTime ZFCurve::ExtendedKeyGetTime(int e) const
 {
-    if (mKeyCount == 0)
-        return MakeTime(0);
+    if (mKeyCount == 0) return MakeTime(0);
     int region = 0;
     int key = ExtendedKeyToKey(e, &region);
     int64_t t = Ticks(KeyGetPtr(key)->mTime);
     const int n = mKeyCount;
-    if (n < 2)
-        return MakeTime(t);
+    if (n < 2) return MakeTime(t);
     int64_t span = Ticks(KeyGetPtr(n - 1)->mTime) - Ticks(KeyGetPtr(0)->mTime);
     int64_t preKeys = static_cast<int64_t>(mPreExtrapolationCount > 0 ? mPreExtrapolationCount : 0) * (n - 1);
     if (region == 1 && mPreExtrapolation != KFCURVE_EXTRAPOLATION_CONST)

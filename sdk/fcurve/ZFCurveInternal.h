@@ -8,7 +8,10 @@ namespace vyxplugins_200602_ZFCurve
 {
 namespace detail
 {
-inline int64_t Ticks(const vyxplugins_200602_ZBaselib::ZTime& t) { return t.Get(); }
+inline int64_t Ticks(const vyxplugins_200602_ZBaselib::ZTime& t)
+{
+    return t.Get();
+}
 inline vyxplugins_200602_ZBaselib::ZTime MakeTime(int64_t ticks)
 {
     vyxplugins_200602_ZBaselib::ZTime t;
@@ -18,7 +21,8 @@ inline vyxplugins_200602_ZBaselib::ZTime MakeTime(int64_t ticks)
 // As ZTime::GetSeconds, inline: evaluation converts several tick differences per call.
 inline double Seconds(int64_t ticks)
 {
-    return static_cast<double>(ticks) / static_cast<double>(vyxplugins_200602_ZBaselib::ZTime::kTicksPerSecond);
+    return static_cast<double>(ticks) /
+           static_cast<double>(vyxplugins_200602_ZBaselib::ZTime::kTicksPerSecond);
 }
 inline int64_t TicksFromSeconds(double seconds)
 {
@@ -37,22 +41,44 @@ namespace vyxplugins_200602_ZFCurve
 {
 namespace detail
 {
-inline bool IsCubic(const ZFCurveKey& k) { return k.GetInterpolation() == KFCURVE_INTERPOLATION_CUBIC; }
-inline bool IsLinear(const ZFCurveKey& k) { return k.GetInterpolation() == KFCURVE_INTERPOLATION_LINEAR; }
-inline bool IsConstant(const ZFCurveKey& k) { return k.GetInterpolation() == KFCURVE_INTERPOLATION_CONSTANT; }
+inline bool IsCubic(const ZFCurveKey& k)
+{
+    return k.GetInterpolation() == KFCURVE_INTERPOLATION_CUBIC;
+}
+inline bool IsLinear(const ZFCurveKey& k)
+{
+    return k.GetInterpolation() == KFCURVE_INTERPOLATION_LINEAR;
+}
+inline bool IsConstant(const ZFCurveKey& k)
+{
+    return k.GetInterpolation() == KFCURVE_INTERPOLATION_CONSTANT;
+}
 // Tangent-mode classes of a key (the interpolation is tested separately).
-inline bool IsTcb(const ZFCurveKey& k) { return (k.mFlags & KFCURVE_TANGEANT_TCB) != 0; }
+inline bool IsTcb(const ZFCurveKey& k)
+{
+    return (k.mFlags & KFCURVE_TANGEANT_TCB) != 0;
+}
 inline bool IsUserOrBreak(const ZFCurveKey& k)
 {
     return !IsTcb(k) && (k.mFlags & KFCURVE_TANGEANT_USER) != 0;
 }
 inline bool IsAuto(const ZFCurveKey& k)
 {
-    return (k.mFlags & (KFCURVE_TANGEANT_AUTO | KFCURVE_TANGEANT_TCB | KFCURVE_TANGEANT_USER)) == KFCURVE_TANGEANT_AUTO;
+    return (k.mFlags & (KFCURVE_TANGEANT_AUTO | KFCURVE_TANGEANT_TCB | KFCURVE_TANGEANT_USER)) ==
+           KFCURVE_TANGEANT_AUTO;
 }
-inline bool IsCubicTcb(const ZFCurveKey& k) { return IsCubic(k) && IsTcb(k); }
-inline bool IsCubicAuto(const ZFCurveKey& k) { return IsCubic(k) && IsAuto(k); }
-inline bool IsCubicUserOrBreak(const ZFCurveKey& k) { return IsCubic(k) && IsUserOrBreak(k); }
+inline bool IsCubicTcb(const ZFCurveKey& k)
+{
+    return IsCubic(k) && IsTcb(k);
+}
+inline bool IsCubicAuto(const ZFCurveKey& k)
+{
+    return IsCubic(k) && IsAuto(k);
+}
+inline bool IsCubicUserOrBreak(const ZFCurveKey& k)
+{
+    return IsCubic(k) && IsUserOrBreak(k);
+}
 
 // Cubic Bezier by de Casteljau's construction in single precision.
 inline float Bezier(float p0, float p1, float p2, float p3, float u)
@@ -92,13 +118,11 @@ inline float SolveWeightedTime(float wR, float wL, float u)
     for (int i = 0; i < 15; ++i)
     {
         float denom = fCur - fOther;
-        if (denom == 0.0f)
-            return cur;
+        if (denom == 0.0f) return cur;
         float step = fCur * (other - cur) / denom;
         next = cur + step;
         float fNext = f(next);
-        if (std::fabs(step) < 0.000001f || fNext == 0.0f)
-            return next;
+        if (std::fabs(step) < 0.000001f || fNext == 0.0f) return next;
         other = cur;
         fOther = fCur;
         cur = next;

@@ -24,25 +24,24 @@ namespace
 int16_t ToFixed(double value)
 {
     double v = value * KFCURVE_WEIGHT_DIVIDER;
-    if (!(v == v))
-        return 0;
-    if (v > 32767.0)
-        return 32767;
-    if (v < -32768.0)
-        return -32768;
+    if (!(v == v)) return 0;
+    if (v > 32767.0) return 32767;
+    if (v < -32768.0) return -32768;
     return static_cast<int16_t>(v < 0 ? v - 0.001 : v + 0.001);
 }
 
 // Velocities are not clamped to a range of meaning, only to what 16 bits hold.
-int16_t ClampVelocity(double velocity) { return ToFixed(velocity); }
+int16_t ClampVelocity(double velocity)
+{
+    return ToFixed(velocity);
+}
 } // namespace
 
 int16_t ZFCurveKey::WeightToShort(double weight)
 {
     if (!(weight >= KFCURVE_MIN_WEIGHT)) // NaN lands on the minimum too
         weight = KFCURVE_MIN_WEIGHT;
-    if (weight > KFCURVE_MAX_WEIGHT)
-        weight = KFCURVE_MAX_WEIGHT;
+    if (weight > KFCURVE_MAX_WEIGHT) weight = KFCURVE_MAX_WEIGHT;
     return ToFixed(weight);
 }
 
@@ -82,8 +81,7 @@ void ZFCurveKey::SetTCB(ZTime time, float value, float tension, float continuity
 {
     mTime = time;
     mValue = value;
-    if (GetInterpolation() != KFCURVE_INTERPOLATION_CUBIC)
-        ResetWeightsAndVelocities();
+    if (GetInterpolation() != KFCURVE_INTERPOLATION_CUBIC) ResetWeightsAndVelocities();
     mFlags = (mFlags & ~0x1D06) | 0x208;
     mData0 = tension;
     mData1 = continuity;

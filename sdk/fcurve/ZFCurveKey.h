@@ -81,8 +81,7 @@ public:
              int weightMode = KFCURVE_WEIGHTED_NONE, float rightWeight = KFCURVE_DEFAULT_WEIGHT_FLOAT,
              float nextLeftWeight = KFCURVE_DEFAULT_WEIGHT_FLOAT, float rightVelocity = 0.0f,
              float nextLeftVelocity = 0.0f);
-    void SetTCB(ZTime time, float value, float tension = 0.0f, float continuity = 0.0f,
-                float bias = 0.0f);
+    void SetTCB(ZTime time, float value, float tension = 0.0f, float continuity = 0.0f, float bias = 0.0f);
 
     float GetValue() const { return mValue; }
     void SetValue(float value) { mValue = value; }
@@ -99,7 +98,10 @@ public:
     int GetInterpolation() const { return mFlags & KFCURVE_INTERPOLATION_ALL; }
     void SetInterpolation(int interpolation);
     int GetConstantMode() const { return mFlags & KFCURVE_CONSTANT_ALL; }
-    void SetConstantMode(int mode) { mFlags = (mFlags & ~KFCURVE_CONSTANT_ALL) | (mode & KFCURVE_CONSTANT_ALL); }
+    void SetConstantMode(int mode)
+    {
+        mFlags = (mFlags & ~KFCURVE_CONSTANT_ALL) | (mode & KFCURVE_CONSTANT_ALL);
+    }
     int GetTangentMode(bool includeClamp = false) const
     {
         return mFlags & (includeClamp ? KFCURVE_TANGEANT_ALL_CLAMP : KFCURVE_TANGEANT_ALL);
@@ -123,10 +125,14 @@ public:
     bool GetSelected() const { return (mFlags & KFCURVE_SELECT_POINT) != 0; }
     void SetSelected(bool selected)
     {
-        mFlags = selected ? ((mFlags & ~KFCURVE_SELECT_ALL) | KFCURVE_SELECT_POINT) : (mFlags & ~KFCURVE_SELECT_ALL);
+        mFlags = selected ? ((mFlags & ~KFCURVE_SELECT_ALL) | KFCURVE_SELECT_POINT)
+                          : (mFlags & ~KFCURVE_SELECT_ALL);
     }
     bool GetBreak() const { return (mFlags & KFCURVE_GENERIC_BREAK) != 0; }
-    void SetBreak(bool on) { mFlags = on ? (mFlags | KFCURVE_GENERIC_BREAK) : (mFlags & ~KFCURVE_GENERIC_BREAK); }
+    void SetBreak(bool on)
+    {
+        mFlags = on ? (mFlags | KFCURVE_GENERIC_BREAK) : (mFlags & ~KFCURVE_GENERIC_BREAK);
+    }
     bool GetMark() const { return (mFlags & KFCURVE_MARKED) != 0; }
     void SetMark(bool on) { mFlags = on ? (mFlags | KFCURVE_MARKED) : (mFlags & ~KFCURVE_MARKED); }
     int GetStateBits() const { return mFlags & KFCURVE_STATE_BITS; }

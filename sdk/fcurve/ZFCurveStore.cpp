@@ -20,7 +20,6 @@ constexpr int kKeyVersion = 4005;
 // file start with clear flags and the mark is not stored in files.
 constexpr int kBadKey = KFCURVE_MARKED;
 
-
 char ExtrapolationLetter(int type)
 {
     switch (type)
@@ -58,23 +57,23 @@ int ExtrapolationType(char letter)
 void WriteWeights(ZVyx& file, const ZFCurveKey& k)
 {
     int bits = k.mFlags & KFCURVE_WEIGHTED_ALL;
-    char letter = bits == KFCURVE_WEIGHTED_ALL ? 'a'
-                  : bits == KFCURVE_WEIGHTED_RIGHT ? 'r'
+    char letter = bits == KFCURVE_WEIGHTED_ALL         ? 'a'
+                  : bits == KFCURVE_WEIGHTED_RIGHT     ? 'r'
                   : bits == KFCURVE_WEIGHTED_NEXT_LEFT ? 'l'
-                                                      : 'n';
+                                                       : 'n';
     file.FieldWriteC(letter);
-    if (bits & KFCURVE_WEIGHTED_RIGHT)
-        file.FieldWriteD(ZFCurveKey::ShortToDouble(k.mData16[0]));
-    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT)
-        file.FieldWriteD(ZFCurveKey::ShortToDouble(k.mData16[1]));
+    if (bits & KFCURVE_WEIGHTED_RIGHT) file.FieldWriteD(ZFCurveKey::ShortToDouble(k.mData16[0]));
+    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT) file.FieldWriteD(ZFCurveKey::ShortToDouble(k.mData16[1]));
 }
 
-void WriteClamp(ZVyx& file, const ZFCurveKey& k) { file.FieldWriteC((k.mFlags & KFCURVE_GENERIC_CLAMP) ? 'c' : 'n'); }
+void WriteClamp(ZVyx& file, const ZFCurveKey& k)
+{
+    file.FieldWriteC((k.mFlags & KFCURVE_GENERIC_CLAMP) ? 'c' : 'n');
+}
 
 void WriteExtrapolation(ZVyx& file, const char* name, int type, int count)
 {
-    if (type == 0 || (type == KFCURVE_EXTRAPOLATION_CONST && count == 0))
-        return;
+    if (type == 0 || (type == KFCURVE_EXTRAPOLATION_CONST && count == 0)) return;
     file.FieldWriteBegin(name);
     file.FieldWriteBlockBegin();
     file.FieldWriteNamedC("Type", ExtrapolationLetter(type));
@@ -89,29 +88,32 @@ bool NextTypeIs(ZVyx& file, char a, char b = 0)
     return t == a || (b && t == b);
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-void SetTangentBits(ZFCurveKey& k, int clear, int set) { k.mFlags = (k.mFlags & ~clear) | set; }
+void SetTangentBits(ZFCurveKey& k, int clear, int set)
+{
+    k.mFlags = (k.mFlags & ~clear) | set;
+}
 
 // Right and next-left weights after a weight letter.
 void ReadWeights(ZVyx& file, ZFCurveKey& k)
 {
     char letter = file.FieldReadC();
-    int bits = letter == 'a' ? KFCURVE_WEIGHTED_ALL
+    int bits = letter == 'a'   ? KFCURVE_WEIGHTED_ALL
                : letter == 'l' ? KFCURVE_WEIGHTED_NEXT_LEFT
                : letter == 'r' ? KFCURVE_WEIGHTED_RIGHT
                                : KFCURVE_WEIGHTED_NONE;
     k.SetTangentWeightMode(bits);
-    if (bits & KFCURVE_WEIGHTED_RIGHT)
-        k.mData16[0] = ZFCurveKey::WeightToShort(file.FieldReadD());
-    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT)
-        k.mData16[1] = ZFCurveKey::WeightToShort(file.FieldReadD());
+    if (bits & KFCURVE_WEIGHTED_RIGHT) k.mData16[0] = ZFCurveKey::WeightToShort(file.FieldReadD());
+    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT) k.mData16[1] = ZFCurveKey::WeightToShort(file.FieldReadD());
 }
 
 void ForgetNextLeftWeight(ZFCurveKey* prev)
 {
-    if (!prev)
-        return;
+    if (!prev) return;
     prev->mFlags &= ~KFCURVE_WEIGHTED_NEXT_LEFT;
     prev->mData16[1] = KFCURVE_DEFAULT_WEIGHT;
 }
@@ -231,31 +233,26 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
 
 bool ZFCurve::RetrieveIfPresent(ZVyx& file, bool onlyDefaults, bool withColor)
 {
-    if (!file.FieldReadBegin("Default"))
-        return false;
+    if (!file.FieldReadBegin("Default")) return false;
     return Retrieve(file, onlyDefaults, withColor);
 }
 
 ZFCurve* ZFCurve::RetrieveCurve(ZVyx& file, ZFCurve* curve, bool onlyDefaults, bool withColor)
 {
-    if (!file.FieldReadBegin("Default"))
-        return nullptr;
+    if (!file.FieldReadBegin("Default")) return nullptr;
     if (curve)
         curve->KeyClear();
     else
         curve = Create();
-    if (curve)
-        curve->Retrieve(file, onlyDefaults, withColor);
+    if (curve) curve->Retrieve(file, onlyDefaults, withColor);
     return curve;
 }
 
 ZFCurve* ZFCurve::CreateFromFile(ZVyx& file, bool onlyDefaults, bool withColor)
 {
-    if (!file.FieldReadBegin("Default"))
-        return nullptr;
+    if (!file.FieldReadBegin("Default")) return nullptr;
     ZFCurve* curve = Create();
-    if (curve)
-        curve->Retrieve(file, onlyDefaults, withColor);
+    if (curve) curve->Retrieve(file, onlyDefaults, withColor);
     return curve;
 }
 
@@ -280,15 +277,14 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
         // A key takes at least a time, a value and a letter: a count the field cannot fill is
         // cut to what it can, so that a hostile count allocates nothing beyond the file's size.
         int present = file.FieldReadValuesLeft() / 3;
-        if (count > present)
-            count = present;
+        if (count > present) count = present;
         KeyClear();
-        if (!ResizeKeyBuffer(count))
-            count = 0;
+        if (!ResizeKeyBuffer(count)) count = 0;
         KeyModifyBegin();
         const char timeType = binary ? file.FieldReadType() : 0;
         char prevLetter = 0;
         bool prevOldForm = false;
+        int lastGood = -1;
         for (int i = 0; i < count; ++i)
         {
             ++mKeyCount;
@@ -317,8 +313,7 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
             {
                 time = Ticks(file.FieldReadT());
             }
-            if (time == INT64_MIN)
-                bad = true;
+            if (time == INT64_MIN) bad = true;
             k.mTime = MakeTime(time);
 
             // Value.
@@ -356,20 +351,17 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
             {
                 k.SetInterpolation(KFCURVE_INTERPOLATION_CUBIC);
                 char sub = 'a';
-                if (!binary || NextTypeIs(file, 'C'))
-                    sub = file.FieldReadC();
+                if (!binary || NextTypeIs(file, 'C')) sub = file.FieldReadC();
                 switch (Upper(sub))
                 {
                 case 'A':
                     SetTangentBits(k, 0x1F00, KFCURVE_TANGEANT_AUTO);
-                    if (version >= 4002)
-                        ForgetNextLeftWeight(prev);
+                    if (version >= 4002) ForgetNextLeftWeight(prev);
                     k.mData1 = 0.0f;
                     k.mData0 = (version < 4004 && prev && IsLinear(*prev)) ? -100.0f : 0.0f;
                     if (version < 4004 && prev && IsCubic(*prev) && (prev->mFlags & KFCURVE_TANGEANT_USER))
                         prev->mData1 = 0.0f;
-                    if (version == 4000)
-                        k.mData1 = static_cast<float>(file.FieldReadD());
+                    if (version == 4000) k.mData1 = static_cast<float>(file.FieldReadD());
                     readClamp = version >= 4005;
                     break;
                 case 'D':
@@ -401,13 +393,14 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
                     break;
                 case 'S':
                 case 'B':
-                    SetTangentBits(k, 0x1F00, Upper(sub) == 'S' ? KFCURVE_TANGEANT_USER : KFCURVE_TANGEANT_BREAK);
+                    SetTangentBits(k, 0x1F00,
+                                   Upper(sub) == 'S' ? KFCURVE_TANGEANT_USER : KFCURVE_TANGEANT_BREAK);
                     k.mData0 = static_cast<float>(file.FieldReadD());
                     k.mData1 = static_cast<float>(file.FieldReadD());
-                    if (version < 4000 && prev && IsCubic(*prev) && prev->GetTangentMode() == KFCURVE_TANGEANT_AUTO)
+                    if (version < 4000 && prev && IsCubic(*prev) &&
+                        prev->GetTangentMode() == KFCURVE_TANGEANT_AUTO)
                         prev->mData1 = k.mData0;
-                    if (version >= 4002)
-                        ReadWeights(file, k);
+                    if (version >= 4002) ReadWeights(file, k);
                     break;
                 case 'T':
                     SetTangentBits(k, 0x1F00, KFCURVE_TANGEANT_TCB);
@@ -420,7 +413,8 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
                     break;
                 }
             }
-            else if (letter == 'B' || letter == 'H' || letter == 'I' || letter == 'O' || letter == 'R' || letter == 'T')
+            else if (letter == 'B' || letter == 'H' || letter == 'I' || letter == 'O' || letter == 'R' ||
+                     letter == 'T')
             {
                 oldForm = true;
                 k.SetInterpolation(KFCURVE_INTERPOLATION_CUBIC);
@@ -443,16 +437,14 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
                     {
                         SetTangentBits(k, 0x1300, KFCURVE_TANGEANT_BREAK);
                         float left = static_cast<float>(file.FieldReadD());
-                        if (prevKeeps)
-                            prev->mData1 = left;
+                        if (prevKeeps) prev->mData1 = left;
                         k.mData0 = static_cast<float>(file.FieldReadD());
                     }
                     else
                     {
                         SetTangentBits(k, 0x1B00, KFCURVE_TANGEANT_USER);
                         k.mData0 = static_cast<float>(file.FieldReadD());
-                        if (prevKeeps)
-                            prev->mData1 = k.mData0;
+                        if (prevKeeps) prev->mData1 = k.mData0;
                     }
                 }
                 // Old 'B' keys stored control values, not slopes.
@@ -486,14 +478,18 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
                 if (version < 4004 && prev && IsCubic(*prev) && (prev->mFlags & KFCURVE_TANGEANT_AUTO))
                     KeySetLeftAuto(i, 100.0f);
             }
-            if (prev && !(prev->mTime < k.mTime))
-                bad = true;
-            if (readClamp && file.FieldReadC() == 'c')
-                k.mFlags |= KFCURVE_GENERIC_CLAMP;
+            // Order is checked against the last key that stays: a damaged key in between is
+            // removed later and must not let an earlier time through.
+            if (lastGood >= 0 && !(KeyGetPtr(lastGood)->mTime < k.mTime)) bad = true;
+            if (readClamp && file.FieldReadC() == 'c') k.mFlags |= KFCURVE_GENERIC_CLAMP;
             if (bad)
             {
                 k.mFlags |= kBadKey;
                 anyBad = true;
+            }
+            else
+            {
+                lastGood = i;
             }
             prevLetter = letter;
             prevOldForm = oldForm;
@@ -503,8 +499,7 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
 
         for (const char* name : {"Pre-Extrapolation", "Post-Extrapolation"})
         {
-            if (!file.FieldReadBegin(name))
-                continue;
+            if (!file.FieldReadBegin(name)) continue;
             if (file.FieldReadBlockBegin())
             {
                 int type = ExtrapolationType(file.FieldReadNamedC("Type", '0'));
@@ -535,12 +530,10 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
     {
         for (int i = mKeyCount - 1; i >= 0; --i)
         {
-            if (KeyGetPtr(i)->mFlags & kBadKey)
-                KeyRemove(i);
+            if (KeyGetPtr(i)->mFlags & kBadKey) KeyRemove(i);
         }
     }
-    if (version < 4000 && mKeyCount > 0)
-        ConvertLegacyKeys();
+    if (version < 4000 && mKeyCount > 0) ConvertLegacyKeys();
     ClearPendingEvents();
     CallbackEnable(true);
     return true;
@@ -553,8 +546,7 @@ void ZFCurve::ConvertLegacyKeys()
     const int n = mKeyCount;
     {
         ZFCurveKey& last = *KeyGetPtr(n - 1);
-        if (!IsCubic(last))
-            last.ResetWeightsAndVelocities();
+        if (!IsCubic(last)) last.ResetWeightsAndVelocities();
         last.mFlags = (last.mFlags & ~0x1E06) | 0x108;
     }
     for (int i = n - 1; i >= 1; --i)
@@ -563,8 +555,7 @@ void ZFCurve::ConvertLegacyKeys()
         ZFCurveKey& p = *KeyGetPtr(i - 1);
         if (IsCubic(k) && k.GetTangentMode() == KFCURVE_TANGEANT_USER)
         {
-            if (IsCubicTcb(p))
-                SetTangentBits(k, 0x1F00, KFCURVE_TANGEANT_BREAK);
+            if (IsCubicTcb(p)) SetTangentBits(k, 0x1F00, KFCURVE_TANGEANT_BREAK);
         }
         else if (IsLinear(k) && IsCubicTcb(p))
         {
@@ -629,8 +620,7 @@ void ZFCurve::ConvertLegacyKeys()
     {
         ZFCurveKey& p = *KeyGetPtr(i - 1);
         ZFCurveKey& k = *KeyGetPtr(i);
-        if (!IsCubicTcb(k) || !IsCubicUserOrBreak(p))
-            continue;
+        if (!IsCubicTcb(k) || !IsCubicUserOrBreak(p)) continue;
         float right = KeyGetRightDerivative(i);
         float left = 0.0f;
         if (i + 1 < n)
@@ -652,7 +642,8 @@ void ZFCurve::ConvertLegacyKeys()
                 {
                     const ZFCurveKey& z = *KeyGetPtr(i + 2);
                     double dn = (z.mValue - a.mValue) / Seconds(Ticks(z.mTime) - Ticks(a.mTime));
-                    left = static_cast<float>(((1 + b) * (1 - c) * dp + (1 - b) * (1 + c) * dn) * (1 - t) * 0.5);
+                    left =
+                        static_cast<float>(((1 + b) * (1 - c) * dp + (1 - b) * (1 + c) * dn) * (1 - t) * 0.5);
                 }
             }
         }

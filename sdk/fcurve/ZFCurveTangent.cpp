@@ -13,7 +13,10 @@ using namespace detail;
 
 namespace
 {
-double SecondsBetween(const ZFCurveKey& a, const ZFCurveKey& b) { return Seconds(Ticks(b.mTime) - Ticks(a.mTime)); }
+double SecondsBetween(const ZFCurveKey& a, const ZFCurveKey& b)
+{
+    return Seconds(Ticks(b.mTime) - Ticks(a.mTime));
+}
 
 // Slope from a segment, value difference taken in single precision.
 double Secant(const ZFCurveKey& a, const ZFCurveKey& b)
@@ -27,10 +30,8 @@ double AutoDerivative(double x, double own, double other, bool leftSide)
 {
     if (leftSide)
     {
-        if (std::fabs(x - 100.0) < 0.00001)
-            return own;
-        if (std::fabs(x + 100.0) < 0.00001)
-            return other;
+        if (std::fabs(x - 100.0) < 0.00001) return own;
+        if (std::fabs(x + 100.0) < 0.00001) return other;
     }
     double linear = ((100.0 - x) * 0.01 * other + (x + 100.0) * 0.01 * own) * 0.5;
     bool ownAbove = leftSide ? own > other : (std::fabs(own - other) < 0.00001 ? own >= other : own > other);
@@ -47,7 +48,10 @@ double AutoDerivative(double x, double own, double other, bool leftSide)
     return linear;
 }
 
-double SnapZero(double v) { return std::fabs(v) < 0.00001 ? 0.0 : v; }
+double SnapZero(double v)
+{
+    return std::fabs(v) < 0.00001 ? 0.0 : v;
+}
 
 double AutoParameter(double f, double own, double other, bool leftSide)
 {
@@ -60,8 +64,7 @@ double AutoParameter(double f, double own, double other, bool leftSide)
     if (upper || lower)
     {
         double h = ownAbove ? 1000.0 : -1000.0;
-        if (lower)
-            h = -h;
+        if (lower) h = -h;
         double u = h * 4e-6;
         double t = (own - other) * 0.005 + (upper ? -0.004 : 0.004) * h;
         double c = (own + other) * 0.5 + h - f;
@@ -73,8 +76,7 @@ double AutoParameter(double f, double own, double other, bool leftSide)
         double lo = r1 > r2 ? r2 : r1;
         return upper ? hi : lo;
     }
-    if (std::fabs(own - other) < 0.00001)
-        return 0.0;
+    if (std::fabs(own - other) < 0.00001) return 0.0;
     return (200.0 * f - 100.0 * own - 100.0 * other) / (own - other);
 }
 
@@ -83,8 +85,7 @@ double TcbRight(const ZFCurve& c, int i, double t, double cont, double b)
 {
     int n = c.KeyGetCount();
     double dn = Secant(*c.KeyGetPtr(i), *c.KeyGetPtr(i + 1));
-    if (i == 0 || i >= n)
-        return dn * (1.0 - b) * (1.0 - cont) * (1.0 - t);
+    if (i == 0 || i >= n) return dn * (1.0 - b) * (1.0 - cont) * (1.0 - t);
     double dp = Secant(*c.KeyGetPtr(i - 1), *c.KeyGetPtr(i));
     return ((1.0 + b) * (1.0 + cont) * dp + (1.0 - b) * (1.0 - cont) * dn) * (1.0 - t) * 0.5;
 }
@@ -93,8 +94,7 @@ double TcbLeft(const ZFCurve& c, int i, double t, double cont, double b)
 {
     int n = c.KeyGetCount();
     double dp = Secant(*c.KeyGetPtr(i - 1), *c.KeyGetPtr(i));
-    if (i >= n - 1)
-        return dp * (1.0 + b) * (1.0 - cont) * (1.0 - t);
+    if (i >= n - 1) return dp * (1.0 + b) * (1.0 - cont) * (1.0 - t);
     double dn = Secant(*c.KeyGetPtr(i), *c.KeyGetPtr(i + 1));
     return ((1.0 + b) * (1.0 - cont) * dp + (1.0 - b) * (1.0 + cont) * dn) * (1.0 - t) * 0.5;
 }
@@ -131,22 +131,31 @@ void ComputeKeySecants(const ZFCurve& curve, int index, double& left, double& ri
 {
     int n = curve.KeyGetCount();
     left = right = 0.0;
-    if (n < 2 || index < 0 || index >= n)
-        return;
-    if (index < n - 1)
-        right = Secant(*curve.KeyGetPtr(index), *curve.KeyGetPtr(index + 1));
-    if (index > 0)
-        left = Secant(*curve.KeyGetPtr(index - 1), *curve.KeyGetPtr(index));
+    if (n < 2 || index < 0 || index >= n) return;
+    if (index < n - 1) right = Secant(*curve.KeyGetPtr(index), *curve.KeyGetPtr(index + 1));
+    if (index > 0) left = Secant(*curve.KeyGetPtr(index - 1), *curve.KeyGetPtr(index));
     if (index == 0)
         left = right;
     else if (index == n - 1)
         right = left;
 }
 
-double AutoLeftDerivative(double x, double l, double r) { return AutoDerivative(x, l, r, true); }
-double AutoRightDerivative(double x, double l, double r) { return AutoDerivative(x, r, l, false); }
-double AutoLeftParameter(double f, double l, double r) { return AutoParameter(f, l, r, true); }
-double AutoRightParameter(double f, double l, double r) { return AutoParameter(f, r, l, false); }
+double AutoLeftDerivative(double x, double l, double r)
+{
+    return AutoDerivative(x, l, r, true);
+}
+double AutoRightDerivative(double x, double l, double r)
+{
+    return AutoDerivative(x, r, l, false);
+}
+double AutoLeftParameter(double f, double l, double r)
+{
+    return AutoParameter(f, l, r, true);
+}
+double AutoRightParameter(double f, double l, double r)
+{
+    return AutoParameter(f, r, l, false);
+}
 
 double KeyAutoLeftDerivative(const ZFCurve& curve, int index, double parameter)
 {
@@ -214,13 +223,11 @@ void ComputeTcbFromDerivatives(const ZFCurve& curve, int index, double a, double
         tension = f != 0.0 ? (f - a) / f : 0.0;
         return;
     }
-    if (std::fabs(1.0 - tension) < 0.01)
-        tension = 0.0;
+    if (std::fabs(1.0 - tension) < 0.01) tension = 0.0;
     bias = ((a + b) / (1.0 - tension) - (s + d)) / (s - d);
     double e = 2.0 * b / (1.0 - tension) - d - s - (s - d) * bias;
     continuity = e;
-    if (std::fabs(e) > 1e-10)
-        continuity = e / ((s - d) + (s + d) * bias);
+    if (std::fabs(e) > 1e-10) continuity = e / ((s - d) + (s + d) * bias);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -230,7 +237,8 @@ void ZFCurve::KeyGetFlatSides(int i, bool& leftFlat, bool& rightFlat) const
 {
     leftFlat = rightFlat = false;
     const ZFCurveKey& k = *KeyGetPtr(i);
-    if ((k.mFlags & (KFCURVE_TANGEANT_AUTO | KFCURVE_GENERIC_CLAMP)) != (KFCURVE_TANGEANT_AUTO | KFCURVE_GENERIC_CLAMP))
+    if ((k.mFlags & (KFCURVE_TANGEANT_AUTO | KFCURVE_GENERIC_CLAMP)) !=
+        (KFCURVE_TANGEANT_AUTO | KFCURVE_GENERIC_CLAMP))
         return;
     bool isBreak = (k.mFlags & KFCURVE_GENERIC_BREAK) != 0;
     bool prevCubic = i >= 1 && IsCubic(*KeyGetPtr(i - 1));
@@ -246,21 +254,17 @@ void ZFCurve::KeyGetFlatSides(int i, bool& leftFlat, bool& rightFlat) const
     if (i < mKeyCount - 1 && std::fabs(k.mValue - KeyGetPtr(i + 1)->mValue) <= 0.0001)
     {
         rightFlat = true;
-        if (!isBreak && prevCubic)
-            leftFlat = true;
+        if (!isBreak && prevCubic) leftFlat = true;
     }
 }
 
 float ZFCurve::KeyGetRightDerivative(int i) const
 {
     int n = mKeyCount;
-    if (i >= n - 1)
-        return n > 1 ? KeyGetLeftDerivative(n - 1) : 0.0f;
+    if (i >= n - 1) return n > 1 ? KeyGetLeftDerivative(n - 1) : 0.0f;
     const ZFCurveKey& k = *KeyGetPtr(i);
-    if (IsLinear(k))
-        return static_cast<float>(Secant(k, *KeyGetPtr(i + 1)));
-    if (!IsCubic(k))
-        return 0.0f;
+    if (IsLinear(k)) return static_cast<float>(Secant(k, *KeyGetPtr(i + 1)));
+    if (!IsCubic(k)) return 0.0f;
     if (IsTcb(k))
     {
         double t, c, b;
@@ -271,8 +275,7 @@ float ZFCurve::KeyGetRightDerivative(int i) const
     {
         bool lf, rf;
         KeyGetFlatSides(i, lf, rf);
-        if (rf)
-            return 0.0f;
+        if (rf) return 0.0f;
         return static_cast<float>(KeyAutoRightDerivative(*this, i, k.mData0));
     }
     return k.mData0;
@@ -281,22 +284,17 @@ float ZFCurve::KeyGetRightDerivative(int i) const
 float ZFCurve::KeyGetLeftDerivative(int i) const
 {
     int n = mKeyCount;
-    if (i <= 0)
-        return n > 1 ? KeyGetRightDerivative(0) : 0.0f;
-    if (i >= n)
-        return 0.0f;
+    if (i <= 0) return n > 1 ? KeyGetRightDerivative(0) : 0.0f;
+    if (i >= n) return 0.0f;
     const ZFCurveKey& p = *KeyGetPtr(i - 1);
     const ZFCurveKey& k = *KeyGetPtr(i);
-    if (IsLinear(p))
-        return static_cast<float>(Secant(p, k));
-    if (!IsCubic(p))
-        return 0.0f;
+    if (IsLinear(p)) return static_cast<float>(Secant(p, k));
+    if (!IsCubic(p)) return 0.0f;
     if (IsCubic(k))
     {
         if (IsTcb(k))
         {
-            if (GetTcbLeftEqualsRight())
-                return KeyGetRightDerivative(i);
+            if (GetTcbLeftEqualsRight()) return KeyGetRightDerivative(i);
             double t, c, b;
             TcbParams(k, t, c, b);
             return static_cast<float>(TcbLeft(*this, i, t, c, b));
@@ -305,15 +303,13 @@ float ZFCurve::KeyGetLeftDerivative(int i) const
         {
             bool lf, rf;
             KeyGetFlatSides(i, lf, rf);
-            if (n < 2 || lf)
-                return 0.0f;
+            if (n < 2 || lf) return 0.0f;
             double parameter = p.mData1;
             if (IsTcb(p))
                 parameter = (k.mFlags & KFCURVE_GENERIC_BREAK) ? 100.0 : (i < n - 1 ? -k.mData0 : 0.0);
             return static_cast<float>(KeyAutoLeftDerivative(*this, i, parameter));
         }
-        if (!IsTcb(p))
-            return p.mData1;
+        if (!IsTcb(p)) return p.mData1;
         if ((k.mFlags & KFCURVE_GENERIC_BREAK) == 0)
             return i < n - 1 ? k.mData0 : 0.0f; // user key after a TCB key: both sides equal
         double t, c, b;
@@ -321,10 +317,8 @@ float ZFCurve::KeyGetLeftDerivative(int i) const
         return static_cast<float>(TcbLeft(*this, i, t, c, b));
     }
     // Key i is linear or constant: the side is described by key i-1 alone.
-    if (IsTcb(p))
-        return (IsLinear(k) && i < n - 1) ? KeyGetRightDerivative(i) : 0.0f;
-    if (IsAuto(p))
-        return static_cast<float>(KeyAutoLeftDerivative(*this, i, p.mData1));
+    if (IsTcb(p)) return (IsLinear(k) && i < n - 1) ? KeyGetRightDerivative(i) : 0.0f;
+    if (IsAuto(p)) return static_cast<float>(KeyAutoLeftDerivative(*this, i, p.mData1));
     return p.mData1;
 }
 
@@ -333,15 +327,13 @@ static bool LeftSideIsAutoParameter(const ZFCurve& c, int i)
 {
     const ZFCurveKey& p = *c.KeyGetPtr(i - 1);
     const ZFCurveKey& k = *c.KeyGetPtr(i);
-    if (!IsCubic(p) || IsTcb(p))
-        return false;
+    if (!IsCubic(p) || IsTcb(p)) return false;
     return IsCubic(k) ? IsAuto(k) : IsAuto(p);
 }
 
 float ZFCurve::KeyGetRightAuto(int i, bool applyClamp) const
 {
-    if (i < 0 || i >= mKeyCount)
-        return 0.0f;
+    if (i < 0 || i >= mKeyCount) return 0.0f;
     const ZFCurveKey& k = *KeyGetPtr(i);
     // An auto key answers its stored parameter, also as the last key (which stores one too).
     if (IsCubicAuto(k))
@@ -350,28 +342,24 @@ float ZFCurve::KeyGetRightAuto(int i, bool applyClamp) const
         {
             bool lf, rf;
             KeyGetFlatSides(i, lf, rf);
-            if (rf)
-                return static_cast<float>(KeyAutoRightParameter(*this, i, 0.0));
+            if (rf) return static_cast<float>(KeyAutoRightParameter(*this, i, 0.0));
         }
         return k.mData0;
     }
-    if (i == mKeyCount - 1)
-        return 0.0f;
+    if (i == mKeyCount - 1) return 0.0f;
     return static_cast<float>(KeyAutoRightParameter(*this, i, KeyGetRightDerivative(i)));
 }
 
 float ZFCurve::KeyGetLeftAuto(int i, bool applyClamp) const
 {
-    if (i <= 0 || i >= mKeyCount)
-        return 0.0f;
+    if (i <= 0 || i >= mKeyCount) return 0.0f;
     if (LeftSideIsAutoParameter(*this, i))
     {
         if (applyClamp)
         {
             bool lf, rf;
             KeyGetFlatSides(i, lf, rf);
-            if (lf)
-                return static_cast<float>(KeyAutoLeftParameter(*this, i, 0.0));
+            if (lf) return static_cast<float>(KeyAutoLeftParameter(*this, i, 0.0));
         }
         return KeyGetPtr(i - 1)->mData1;
     }
@@ -381,18 +369,54 @@ float ZFCurve::KeyGetLeftAuto(int i, bool applyClamp) const
 // ---------------------------------------------------------------------------------------------
 // Settings
 
-ZTime GetLayerMergePeriod() { return TheSettings().layerMergePeriod; }
-void SetLayerMergePeriod(ZTime period) { TheSettings().layerMergePeriod = period; }
-int GetRotationFilter() { return TheSettings().rotationFilter; }
-void SetRotationFilter(int filter) { TheSettings().rotationFilter = filter; }
-double GetUnrollFilterPrecision() { return TheSettings().unrollPrecision; }
-void SetUnrollFilterPrecision(double precision) { TheSettings().unrollPrecision = precision; }
-bool GetUnrollFilterPrecisionTest() { return TheSettings().unrollPrecisionTest; }
-void SetUnrollFilterPrecisionTest(bool on) { TheSettings().unrollPrecisionTest = on; }
-bool GetUseConstantKeyReducer() { return TheSettings().useConstantKeyReducer; }
-void SetUseConstantKeyReducer(bool on) { TheSettings().useConstantKeyReducer = on; }
-bool GetTcbLeftEqualsRight() { return TheSettings().tcbLeftEqualsRight; }
-void SetTcbLeftEqualsRight(bool on) { TheSettings().tcbLeftEqualsRight = on; }
+ZTime GetLayerMergePeriod()
+{
+    return TheSettings().layerMergePeriod;
+}
+void SetLayerMergePeriod(ZTime period)
+{
+    TheSettings().layerMergePeriod = period;
+}
+int GetRotationFilter()
+{
+    return TheSettings().rotationFilter;
+}
+void SetRotationFilter(int filter)
+{
+    TheSettings().rotationFilter = filter;
+}
+double GetUnrollFilterPrecision()
+{
+    return TheSettings().unrollPrecision;
+}
+void SetUnrollFilterPrecision(double precision)
+{
+    TheSettings().unrollPrecision = precision;
+}
+bool GetUnrollFilterPrecisionTest()
+{
+    return TheSettings().unrollPrecisionTest;
+}
+void SetUnrollFilterPrecisionTest(bool on)
+{
+    TheSettings().unrollPrecisionTest = on;
+}
+bool GetUseConstantKeyReducer()
+{
+    return TheSettings().useConstantKeyReducer;
+}
+void SetUseConstantKeyReducer(bool on)
+{
+    TheSettings().useConstantKeyReducer = on;
+}
+bool GetTcbLeftEqualsRight()
+{
+    return TheSettings().tcbLeftEqualsRight;
+}
+void SetTcbLeftEqualsRight(bool on)
+{
+    TheSettings().tcbLeftEqualsRight = on;
+}
 
 double GetCurveSettingDouble(int index)
 {
@@ -400,14 +424,15 @@ double GetCurveSettingDouble(int index)
 }
 void SetCurveSettingDouble(int index, double value)
 {
-    if (index >= 0 && index < 5)
-        TheSettings().otherDoubles[index] = value;
+    if (index >= 0 && index < 5) TheSettings().otherDoubles[index] = value;
 }
-bool GetCurveSettingBool(int index) { return index >= 0 && index < 5 ? TheSettings().otherBools[index] : false; }
+bool GetCurveSettingBool(int index)
+{
+    return index >= 0 && index < 5 ? TheSettings().otherBools[index] : false;
+}
 void SetCurveSettingBool(int index, bool value)
 {
-    if (index >= 0 && index < 5)
-        TheSettings().otherBools[index] = value;
+    if (index >= 0 && index < 5) TheSettings().otherBools[index] = value;
 }
 
 } // namespace vyxplugins_200602_ZFCurve

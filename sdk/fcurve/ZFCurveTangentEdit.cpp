@@ -22,8 +22,7 @@ double SegmentSeconds(const ZFCurve& c, int a, int b)
 
 bool ZFCurve::KeyIsRightWeighted(int i) const
 {
-    if (i < 0 || i >= mKeyCount - 1)
-        return false;
+    if (i < 0 || i >= mKeyCount - 1) return false;
     const ZFCurveKey& k = *KeyGetPtr(i);
     return IsCubic(k) && (k.mFlags & 0xD00) && (k.mFlags & KFCURVE_WEIGHTED_RIGHT);
 }
@@ -47,8 +46,7 @@ float ZFCurve::KeyGetLeftWeight(int i) const
 
 bool ZFCurve::KeyHasRightVelocity(int i) const
 {
-    if (i < 0 || i >= mKeyCount - 1)
-        return false;
+    if (i < 0 || i >= mKeyCount - 1) return false;
     const ZFCurveKey& k = *KeyGetPtr(i);
     return IsCubic(k) && (k.mFlags & 0xD00) && (k.mFlags & KFCURVE_VELOCITY_RIGHT);
 }
@@ -60,7 +58,8 @@ bool ZFCurve::KeyHasLeftVelocity(int i) const
 
 float ZFCurve::KeyGetRightVelocity(int i) const
 {
-    return KeyHasRightVelocity(i) ? static_cast<float>(ZFCurveKey::ShortToDouble(KeyGetPtr(i)->mData16[2])) : 0.0f;
+    return KeyHasRightVelocity(i) ? static_cast<float>(ZFCurveKey::ShortToDouble(KeyGetPtr(i)->mData16[2]))
+                                  : 0.0f;
 }
 
 float ZFCurve::KeyGetLeftVelocity(int i) const
@@ -72,31 +71,25 @@ float ZFCurve::KeyGetLeftVelocity(int i) const
 float ZFCurve::KeyGetRightBezierTangent(int i) const
 {
     const int n = mKeyCount;
-    if (n == 0)
-        return 0.0f;
-    if (n == 1)
-        return KeyGetPtr(0)->mValue;
-    if (i >= n - 1)
-        return KeyGetPtr(n - 1)->mValue;
+    if (n == 0) return 0.0f;
+    if (n == 1) return KeyGetPtr(0)->mValue;
+    if (i >= n - 1) return KeyGetPtr(n - 1)->mValue;
     const ZFCurveKey& k = *KeyGetPtr(i);
-    if (IsConstant(k))
-        return k.mValue;
+    if (IsConstant(k)) return k.mValue;
     if (IsLinear(k) || IsCubic(k))
-        return static_cast<float>(k.mValue + KeyGetRightDerivative(i) * SegmentSeconds(*this, i, i + 1) / 3.0);
+        return static_cast<float>(k.mValue +
+                                  KeyGetRightDerivative(i) * SegmentSeconds(*this, i, i + 1) / 3.0);
     return 0.0f;
 }
 
 float ZFCurve::KeyGetLeftBezierTangent(int i) const
 {
     const int n = mKeyCount;
-    if (n == 0)
-        return 0.0f;
-    if (n == 1 || i <= 0)
-        return KeyGetPtr(0)->mValue;
+    if (n == 0) return 0.0f;
+    if (n == 1 || i <= 0) return KeyGetPtr(0)->mValue;
     const ZFCurveKey& p = *KeyGetPtr(i - 1);
     const ZFCurveKey& k = *KeyGetPtr(i);
-    if (IsConstant(p))
-        return k.mValue;
+    if (IsConstant(p)) return k.mValue;
     if (IsLinear(p) || IsCubic(p))
         return static_cast<float>(k.mValue - KeyGetLeftDerivative(i) * SegmentSeconds(*this, i - 1, i) / 3.0);
     return 0.0f;
@@ -132,11 +125,9 @@ ZFCurveTangentInfo ZFCurve::KeyGetLeftTangentInfo(int i) const
 void ZFCurve::KeySetRightDerivative(int i, float slope)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 0 || i >= mKeyCount - 1)
-        return;
+    if (i < 0 || i >= mKeyCount - 1) return;
     ZFCurveKey& k = *KeyGetPtr(i);
-    if (!IsCubic(k) || IsTcb(k))
-        return;
+    if (!IsCubic(k) || IsTcb(k)) return;
     if (IsAuto(k))
         k.mData0 = static_cast<float>(KeyAutoRightParameter(*this, i, slope));
     else
@@ -147,8 +138,7 @@ void ZFCurve::KeySetRightDerivative(int i, float slope)
 void ZFCurve::KeySetLeftDerivative(int i, float slope)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 1 || i >= mKeyCount)
-        return;
+    if (i < 1 || i >= mKeyCount) return;
     Batch batch(*this);
     ZFCurveKey& p = *KeyGetPtr(i - 1);
     const ZFCurveKey& k = *KeyGetPtr(i);
@@ -167,22 +157,20 @@ void ZFCurve::KeySetLeftDerivative(int i, float slope)
     }
     else
     {
-        p.mData1 = (keyUser || !IsCubic(k)) ? slope : static_cast<float>(KeyAutoLeftParameter(*this, i, slope));
+        p.mData1 =
+            (keyUser || !IsCubic(k)) ? slope : static_cast<float>(KeyAutoLeftParameter(*this, i, slope));
     }
     CallbackAddEvent(KFCURVEEVENT_EDITOTHER, i - 1);
-    if (IsCubic(k) && k.GetTangentMode() == KFCURVE_TANGEANT_USER)
-        KeySetRightDerivative(i, slope);
+    if (IsCubic(k) && k.GetTangentMode() == KFCURVE_TANGEANT_USER) KeySetRightDerivative(i, slope);
 }
 
 void ZFCurve::KeySetRightAuto(int i, float parameter)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 0 || i >= mKeyCount)
-        return;
+    if (i < 0 || i >= mKeyCount) return;
     Batch batch(*this);
     ZFCurveKey& k = *KeyGetPtr(i);
-    if (!IsCubic(k))
-        return;
+    if (!IsCubic(k)) return;
     if (i == mKeyCount - 1)
     {
         if (IsAuto(k))
@@ -204,8 +192,7 @@ void ZFCurve::KeySetRightAuto(int i, float parameter)
 void ZFCurve::KeySetLeftAuto(int i, float parameter)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 1 || i > mKeyCount)
-        return;
+    if (i < 1 || i > mKeyCount) return;
     Batch batch(*this);
     ZFCurveKey& p = *KeyGetPtr(i - 1);
     bool atEnd = i >= mKeyCount;
@@ -221,22 +208,22 @@ void ZFCurve::KeySetLeftAuto(int i, float parameter)
     }
     else if (IsAuto(p))
     {
-        p.mData1 = (atEnd || keyAuto || !IsCubic(*k)) ? parameter
-                                                     : static_cast<float>(KeyAutoLeftDerivative(*this, i, parameter));
+        p.mData1 = (atEnd || keyAuto || !IsCubic(*k))
+                       ? parameter
+                       : static_cast<float>(KeyAutoLeftDerivative(*this, i, parameter));
     }
     else
     {
-        p.mData1 = (atEnd || keyAuto) ? parameter : static_cast<float>(KeyAutoLeftDerivative(*this, i, parameter));
+        p.mData1 =
+            (atEnd || keyAuto) ? parameter : static_cast<float>(KeyAutoLeftDerivative(*this, i, parameter));
     }
     CallbackAddEvent(KFCURVEEVENT_EDITOTHER, i - 1);
-    if (k && IsCubic(*k) && k->GetTangentMode() == KFCURVE_TANGEANT_USER)
-        KeySetRightAuto(i, parameter);
+    if (k && IsCubic(*k) && k->GetTangentMode() == KFCURVE_TANGEANT_USER) KeySetRightAuto(i, parameter);
 }
 
 void ZFCurve::KeyIncRightDerivative(int i, float delta)
 {
-    if (i < 0 || i >= mKeyCount - 1 || !IsCubicUserOrBreak(*KeyGetPtr(i)))
-        return;
+    if (i < 0 || i >= mKeyCount - 1 || !IsCubicUserOrBreak(*KeyGetPtr(i))) return;
     KeyGetPtr(i)->mData0 += delta;
     mCacheTime = KTIME_INFINITE;
     CallbackAddEvent(KFCURVEEVENT_EDITOTHER, i);
@@ -244,8 +231,7 @@ void ZFCurve::KeyIncRightDerivative(int i, float delta)
 
 void ZFCurve::KeyIncLeftDerivative(int i, float delta)
 {
-    if (i < 1 || i >= mKeyCount || !IsCubicUserOrBreak(*KeyGetPtr(i - 1)))
-        return;
+    if (i < 1 || i >= mKeyCount || !IsCubicUserOrBreak(*KeyGetPtr(i - 1))) return;
     KeyGetPtr(i - 1)->mData1 += delta;
     mCacheTime = KTIME_INFINITE;
     CallbackAddEvent(KFCURVEEVENT_EDITOTHER, i - 1);
@@ -253,8 +239,7 @@ void ZFCurve::KeyIncLeftDerivative(int i, float delta)
 
 void ZFCurve::KeyScaleDerivatives(int i, float factor)
 {
-    if (!(KeyGetPtr(i)->mFlags & (KFCURVE_TANGEANT_USER | KFCURVE_GENERIC_BREAK)))
-        return;
+    if (!(KeyGetPtr(i)->mFlags & (KFCURVE_TANGEANT_USER | KFCURVE_GENERIC_BREAK))) return;
     Batch batch(*this);
     float right = KeyGetRightDerivative(i);
     float left = KeyGetLeftDerivative(i);
@@ -264,16 +249,14 @@ void ZFCurve::KeyScaleDerivatives(int i, float factor)
 
 void ZFCurve::KeySetRightBezierTangent(int i, float value)
 {
-    if (i < 0 || i >= mKeyCount - 1)
-        return;
+    if (i < 0 || i >= mKeyCount - 1) return;
     double d = SegmentSeconds(*this, i, i + 1);
     KeySetRightDerivative(i, static_cast<float>((value - KeyGetPtr(i)->mValue) / d * 3.0));
 }
 
 void ZFCurve::KeySetLeftBezierTangent(int i, float value)
 {
-    if (i < 1 || i >= mKeyCount)
-        return;
+    if (i < 1 || i >= mKeyCount) return;
     double d = SegmentSeconds(*this, i - 1, i);
     KeySetLeftDerivative(i, static_cast<float>(-(value - KeyGetPtr(i)->mValue) / d * 3.0));
 }
@@ -284,8 +267,7 @@ void ZFCurve::KeySetLeftBezierTangent(int i, float value)
 void ZFCurve::KeySetRightTangentWeightMode(int i, bool weighted)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 0 || i >= mKeyCount - 1 || !IsCubic(*KeyGetPtr(i)))
-        return;
+    if (i < 0 || i >= mKeyCount - 1 || !IsCubic(*KeyGetPtr(i))) return;
     KeyGetPtr(i)->SetTangentWeightMode(weighted ? KFCURVE_WEIGHTED_RIGHT : 0, KFCURVE_WEIGHTED_RIGHT);
     CallbackAddEvent(KFCURVEEVENT_EDITOTHER, i);
 }
@@ -293,17 +275,16 @@ void ZFCurve::KeySetRightTangentWeightMode(int i, bool weighted)
 void ZFCurve::KeySetLeftTangentWeightMode(int i, bool weighted)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 1 || i >= mKeyCount || !IsCubic(*KeyGetPtr(i - 1)))
-        return;
-    KeyGetPtr(i - 1)->SetTangentWeightMode(weighted ? KFCURVE_WEIGHTED_NEXT_LEFT : 0, KFCURVE_WEIGHTED_NEXT_LEFT);
+    if (i < 1 || i >= mKeyCount || !IsCubic(*KeyGetPtr(i - 1))) return;
+    KeyGetPtr(i - 1)->SetTangentWeightMode(weighted ? KFCURVE_WEIGHTED_NEXT_LEFT : 0,
+                                           KFCURVE_WEIGHTED_NEXT_LEFT);
     CallbackAddEvent(KFCURVEEVENT_EDITOTHER, i - 1);
 }
 
 void ZFCurve::KeySetRightTangentWeight(int i, float weight)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 0 || i >= mKeyCount - 1 || !IsCubic(*KeyGetPtr(i)))
-        return;
+    if (i < 0 || i >= mKeyCount - 1 || !IsCubic(*KeyGetPtr(i))) return;
     Batch batch(*this);
     ZFCurveKey& k = *KeyGetPtr(i);
     k.mFlags |= KFCURVE_WEIGHTED_RIGHT;
@@ -314,8 +295,7 @@ void ZFCurve::KeySetRightTangentWeight(int i, float weight)
 void ZFCurve::KeySetLeftTangentWeight(int i, float weight)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 1 || i >= mKeyCount || !IsCubic(*KeyGetPtr(i - 1)) || IsTcb(*KeyGetPtr(i - 1)))
-        return;
+    if (i < 1 || i >= mKeyCount || !IsCubic(*KeyGetPtr(i - 1)) || IsTcb(*KeyGetPtr(i - 1))) return;
     Batch batch(*this);
     ZFCurveKey& p = *KeyGetPtr(i - 1);
     p.mFlags |= KFCURVE_WEIGHTED_NEXT_LEFT;
@@ -326,8 +306,7 @@ void ZFCurve::KeySetLeftTangentWeight(int i, float weight)
 void ZFCurve::KeySetRightTangentVelocityMode(int i, bool on)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 0 || i >= mKeyCount - 1 || !IsCubic(*KeyGetPtr(i)))
-        return;
+    if (i < 0 || i >= mKeyCount - 1 || !IsCubic(*KeyGetPtr(i))) return;
     KeyGetPtr(i)->SetTangentVelocityMode(on ? KFCURVE_VELOCITY_RIGHT : 0, KFCURVE_VELOCITY_RIGHT);
     CallbackAddEvent(KFCURVEEVENT_EDITOTHER, i);
 }
@@ -335,8 +314,7 @@ void ZFCurve::KeySetRightTangentVelocityMode(int i, bool on)
 void ZFCurve::KeySetLeftTangentVelocityMode(int i, bool on)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 1 || i >= mKeyCount || !IsCubic(*KeyGetPtr(i - 1)))
-        return;
+    if (i < 1 || i >= mKeyCount || !IsCubic(*KeyGetPtr(i - 1))) return;
     KeyGetPtr(i - 1)->SetTangentVelocityMode(on ? KFCURVE_VELOCITY_NEXT_LEFT : 0, KFCURVE_VELOCITY_NEXT_LEFT);
     CallbackAddEvent(KFCURVEEVENT_EDITOTHER, i - 1);
 }
@@ -344,8 +322,7 @@ void ZFCurve::KeySetLeftTangentVelocityMode(int i, bool on)
 void ZFCurve::KeySetRightTangentVelocity(int i, float velocity)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 0 || i >= mKeyCount - 1 || !IsCubic(*KeyGetPtr(i)))
-        return;
+    if (i < 0 || i >= mKeyCount - 1 || !IsCubic(*KeyGetPtr(i))) return;
     Batch batch(*this);
     ZFCurveKey& k = *KeyGetPtr(i);
     k.mFlags |= KFCURVE_VELOCITY_RIGHT;
@@ -356,8 +333,7 @@ void ZFCurve::KeySetRightTangentVelocity(int i, float velocity)
 void ZFCurve::KeySetLeftTangentVelocity(int i, float velocity)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 1 || i >= mKeyCount || !IsCubic(*KeyGetPtr(i - 1)) || IsTcb(*KeyGetPtr(i - 1)))
-        return;
+    if (i < 1 || i >= mKeyCount || !IsCubic(*KeyGetPtr(i - 1)) || IsTcb(*KeyGetPtr(i - 1))) return;
     Batch batch(*this);
     ZFCurveKey& p = *KeyGetPtr(i - 1);
     p.mFlags |= KFCURVE_VELOCITY_NEXT_LEFT;
@@ -371,11 +347,9 @@ void ZFCurve::KeySetLeftTangentVelocity(int i, float velocity)
 void ZFCurve::KeySetRightTangentInfo(int i, const ZFCurveTangentInfo& info, bool forceSlope)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 0 || i >= mKeyCount)
-        return;
+    if (i < 0 || i >= mKeyCount) return;
     ZFCurveKey& k = *KeyGetPtr(i);
-    if (k.mFlags & KFCURVE_TANGEANT_TCB)
-        return;
+    if (k.mFlags & KFCURVE_TANGEANT_TCB) return;
     Batch batch(*this);
     if (i < mKeyCount - 1)
     {
@@ -398,11 +372,9 @@ void ZFCurve::KeySetRightTangentInfo(int i, const ZFCurveTangentInfo& info, bool
 void ZFCurve::KeySetLeftTangentInfo(int i, const ZFCurveTangentInfo& info, bool forceSlope)
 {
     mCacheTime = KTIME_INFINITE;
-    if (i < 1 || i >= mKeyCount)
-        return;
+    if (i < 1 || i >= mKeyCount) return;
     const ZFCurveKey& k = *KeyGetPtr(i);
-    if (k.mFlags & KFCURVE_TANGEANT_TCB)
-        return;
+    if (k.mFlags & KFCURVE_TANGEANT_TCB) return;
     Batch batch(*this);
     KeySetLeftTangentWeight(i, info.mWeight);
     KeySetLeftTangentWeightMode(i, info.mWeighted);
@@ -426,7 +398,8 @@ void ZFCurve::KeySetInterpolationAll(bool selectedOnly, int interpolation)
     for (int j = mKeyCount - 1; j >= 0; --j)
     {
         ZFCurveKey& k = *KeyGetPtr(j);
-        if ((selectedOnly && !k.GetSelected()) || k.GetInterpolation() == (interpolation & KFCURVE_INTERPOLATION_ALL))
+        if ((selectedOnly && !k.GetSelected()) ||
+            k.GetInterpolation() == (interpolation & KFCURVE_INTERPOLATION_ALL))
             continue;
         bool last = j == mKeyCount - 1;
         float r = last ? 0.0f : KeyGetRightDerivative(j);
@@ -443,8 +416,7 @@ void ZFCurve::KeySetInterpolationAll(bool selectedOnly, int interpolation)
             KeySetRightDerivative(j, r);
             KeySetLeftDerivative(j + 1, l);
         }
-        if (j > 0)
-            KeySetLeftDerivative(j, own);
+        if (j > 0) KeySetLeftDerivative(j, own);
     }
 }
 
@@ -464,13 +436,10 @@ void ZFCurve::KeySetTangentModeAll(bool selectedOnly, int tangentMode)
         KeySetDataFloat(j, 1, 0.0f);
         KeySetTangentMode(j, tangentMode);
         KeySetStateBits(j, 0);
-        if (!last)
-            KeySetStateBits(j + 1, 0);
+        if (!last) KeySetStateBits(j + 1, 0);
         KeySetRightDerivative(j, r);
-        if (!last)
-            KeySetLeftDerivative(j + 1, l);
-        if (j > 0)
-            KeySetLeftDerivative(j, own);
+        if (!last) KeySetLeftDerivative(j + 1, l);
+        if (j > 0) KeySetLeftDerivative(j, own);
     }
 }
 

@@ -23,7 +23,10 @@ inline ZTime Sec(double seconds)
     t.SetSeconds(seconds);
     return t;
 }
-inline int64_t TicksOf(const ZTime& t) { return t.Get(); }
+inline int64_t TicksOf(const ZTime& t)
+{
+    return t.Get();
+}
 
 // Adds a key of the given kind at a time in seconds.
 inline int AddKey(ZFCurve& c, double seconds, float value, int interpolation = KFCURVE_INTERPOLATION_CUBIC,

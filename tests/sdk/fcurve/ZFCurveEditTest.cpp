@@ -154,10 +154,10 @@ TEST(ZFCurveMoveTest, MovesAvoidOccupiedTimes)
         int64_t target;
         int64_t expected;
     } cases[] = {
-        {3, 1 * kSecond, 1 * kSecond + 2 * step},         // onto key 1, whose next step is taken
-        {2, 1 * kSecond + 1, 1 * kSecond + 2 * step},     // one tick after key 1, same
-        {3, 2 * kSecond + 1, 2 * kSecond + step},         // one tick after key 2
-        {0, 5 * kSecond, 5 * kSecond},                    // a free time
+        {3, 1 * kSecond, 1 * kSecond + 2 * step},     // onto key 1, whose next step is taken
+        {2, 1 * kSecond + 1, 1 * kSecond + 2 * step}, // one tick after key 1, same
+        {3, 2 * kSecond + 1, 2 * kSecond + step},     // one tick after key 2
+        {0, 5 * kSecond, 5 * kSecond},                // a free time
         {3, kSecond / 2, kSecond / 2},
     };
     for (const Case& k : cases)

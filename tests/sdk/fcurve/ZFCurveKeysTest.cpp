@@ -15,12 +15,12 @@ TEST(ZFCurveKeyTest, DataDoubleStoresFixedPointWeightsAndVelocities)
         double value;
         int16_t stored;
     } cases[] = {
-        {2, 1.5, 9899},        // weights clamp to 0.99
-        {3, 1.0 / 3.0, 3333},  // the default weight
-        {2, 0.0, 1},           // the smallest weight keeps one unit
-        {4, 1.5, 14998},       // velocities are not clamped
-        {5, -0.5, -4999},      // truncated toward zero
-        {4, 100.0, 32767},     // but never beyond what 16 bits hold
+        {2, 1.5, 9899},       // weights clamp to 0.99
+        {3, 1.0 / 3.0, 3333}, // the default weight
+        {2, 0.0, 1},          // the smallest weight keeps one unit
+        {4, 1.5, 14998},      // velocities are not clamped
+        {5, -0.5, -4999},     // truncated toward zero
+        {4, 100.0, 32767},    // but never beyond what 16 bits hold
     };
     for (const Case& c : cases)
     {

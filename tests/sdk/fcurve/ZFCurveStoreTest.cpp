@@ -25,8 +25,7 @@ public:
     bool Write(const std::function<void(ZVyx&)>& fill)
     {
         ZVyx file;
-        if (!file.FileCreateMemory(mBuffer.data(), mBuffer.size(), mBinary, false, nullptr))
-            return false;
+        if (!file.FileCreateMemory(mBuffer.data(), mBuffer.size(), mBinary, false, nullptr)) return false;
         fill(file);
         bool ok = file.FileClose();
         mSize = static_cast<size_t>(file.GetWrittenSize());
@@ -55,8 +54,7 @@ void ExpectSameKeys(const ZFCurve& a, const ZFCurve& b)
         EXPECT_EQ(x.GetValue(), y.GetValue()) << i;
         EXPECT_EQ(x.GetFlags() & kept, y.GetFlags() & kept) << i;
         bool cubic = x.GetInterpolation() == KFCURVE_INTERPOLATION_CUBIC;
-        if (!cubic)
-            continue;
+        if (!cubic) continue;
         EXPECT_EQ(x.GetDataFloat(0), y.GetDataFloat(0)) << i;
         EXPECT_EQ(x.GetDataFloat(1), y.GetDataFloat(1)) << i;
         if (x.GetTangentMode() == KFCURVE_TANGEANT_TCB)
@@ -80,9 +78,8 @@ void ExpectSameKeys(const ZFCurve& a, const ZFCurve& b)
 // Every interpolation and tangent mode, weights, a clamp bit.
 void BuildMixedCurve(ZFCurve& c)
 {
-    auto set = [&](int i, int interpolation, int mode, float d0 = 0, float d1 = 0) {
-        c.KeySet(i, Sec(i), 0.5f * i - (i % 3), interpolation, mode, d0, d1);
-    };
+    auto set = [&](int i, int interpolation, int mode, float d0 = 0, float d1 = 0)
+    { c.KeySet(i, Sec(i), 0.5f * i - (i % 3), interpolation, mode, d0, d1); };
     set(0, KFCURVE_INTERPOLATION_CONSTANT, 0);
     set(1, KFCURVE_INTERPOLATION_CONSTANT, KFCURVE_CONSTANT_NEXT);
     set(2, KFCURVE_INTERPOLATION_LINEAR, 0);
@@ -196,18 +193,20 @@ TEST_P(ZFCurveStoreTest, KeylessAndDefaultOnlyCurves)
     ZFCurve empty;
     empty.SetValue(7.0f);
     MemoryVyx mem(GetParam());
-    ASSERT_TRUE(mem.Write([&](ZVyx& f) {
-        f.FieldWriteBegin("First");
-        f.FieldWriteBlockBegin();
-        empty.Store(f);
-        f.FieldWriteBlockEnd();
-        f.FieldWriteEnd();
-        f.FieldWriteBegin("Second");
-        f.FieldWriteBlockBegin();
-        a.Store(f, true);
-        f.FieldWriteBlockEnd();
-        f.FieldWriteEnd();
-    }));
+    ASSERT_TRUE(mem.Write(
+        [&](ZVyx& f)
+        {
+            f.FieldWriteBegin("First");
+            f.FieldWriteBlockBegin();
+            empty.Store(f);
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+            f.FieldWriteBegin("Second");
+            f.FieldWriteBlockBegin();
+            a.Store(f, true);
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }));
     ZVyx file;
     ASSERT_TRUE(mem.Open(file));
     ASSERT_TRUE(file.FieldReadBegin("First"));
@@ -248,7 +247,7 @@ struct KeyFieldReader
 TEST(ZFCurveStoreGoldenTest, KeyEntries)
 {
     ZFCurve a;
-    AddKey(a, 0, 1);                                                     // plain auto
+    AddKey(a, 0, 1); // plain auto
     AddKey(a, 1, 2, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_BREAK, 3, -4);
     AddKey(a, 2, 3, KFCURVE_INTERPOLATION_CONSTANT, KFCURVE_CONSTANT_NEXT);
     AddKey(a, 3, 4, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO | KFCURVE_GENERIC_CLAMP);
@@ -302,8 +301,7 @@ namespace
 void WriteFixture(ZVyx& f, int version, int count, const std::function<void(ZVyx&)>& keys)
 {
     f.FieldWriteNamedD("Default", 0.0);
-    if (version)
-        f.FieldWriteNamedI("KeyVer", version);
+    if (version) f.FieldWriteNamedI("KeyVer", version);
     f.FieldWriteNamedI("KeyCount", count);
     f.FieldWriteBegin("Key");
     keys(f);
@@ -312,8 +310,7 @@ void WriteFixture(ZVyx& f, int version, int count, const std::function<void(ZVyx
 
 ZFCurve* ReadFixture(MemoryVyx& mem, ZVyx& file)
 {
-    if (!mem.Open(file))
-        return nullptr;
+    if (!mem.Open(file)) return nullptr;
     return ZFCurve::CreateFromFile(file);
 }
 
@@ -329,16 +326,20 @@ void Key(ZVyx& f, double seconds, double value, const char* letters)
 TEST(ZFCurveStoreFixtureTest, VersionBelow4000ConvertsTangents)
 {
     MemoryVyx mem(true);
-    ASSERT_TRUE(mem.Write([](ZVyx& f) {
-        WriteFixture(f, 3000, 3, [](ZVyx& k) {
-            Key(k, 0, 0, "Ut");
-            k.FieldWriteD(0.5);
-            k.FieldWriteD(0.0);
-            k.FieldWriteD(0.0);
-            Key(k, 1, 2, "L");
-            Key(k, 3, 8, "L");
-        });
-    }));
+    ASSERT_TRUE(mem.Write(
+        [](ZVyx& f)
+        {
+            WriteFixture(f, 3000, 3,
+                         [](ZVyx& k)
+                         {
+                             Key(k, 0, 0, "Ut");
+                             k.FieldWriteD(0.5);
+                             k.FieldWriteD(0.0);
+                             k.FieldWriteD(0.0);
+                             Key(k, 1, 2, "L");
+                             Key(k, 3, 8, "L");
+                         });
+        }));
     ZVyx file;
     ZFCurve* c = ReadFixture(mem, file);
     ASSERT_NE(c, nullptr);
@@ -357,14 +358,18 @@ TEST(ZFCurveStoreFixtureTest, VersionBelow4000ConvertsTangents)
 TEST(ZFCurveStoreFixtureTest, Version4000AutoCarriesItsLeftParameter)
 {
     MemoryVyx mem(true);
-    ASSERT_TRUE(mem.Write([](ZVyx& f) {
-        WriteFixture(f, 4000, 2, [](ZVyx& k) {
-            Key(k, 0, 0, "Ua");
-            k.FieldWriteD(25.0);
-            Key(k, 1, 1, "Ua");
-            k.FieldWriteD(0.0);
-        });
-    }));
+    ASSERT_TRUE(mem.Write(
+        [](ZVyx& f)
+        {
+            WriteFixture(f, 4000, 2,
+                         [](ZVyx& k)
+                         {
+                             Key(k, 0, 0, "Ua");
+                             k.FieldWriteD(25.0);
+                             Key(k, 1, 1, "Ua");
+                             k.FieldWriteD(0.0);
+                         });
+        }));
     ZVyx file;
     ZFCurve* c = ReadFixture(mem, file);
     ASSERT_NE(c, nullptr);
@@ -377,19 +382,23 @@ TEST(ZFCurveStoreFixtureTest, Version4000AutoCarriesItsLeftParameter)
 TEST(ZFCurveStoreFixtureTest, Version4002WeightsAndAutoAfterUser)
 {
     MemoryVyx mem(false);
-    ASSERT_TRUE(mem.Write([](ZVyx& f) {
-        WriteFixture(f, 4002, 4, [](ZVyx& k) {
-            Key(k, 0, 0, "Us");
-            k.FieldWriteD(1.0);
-            k.FieldWriteD(2.0);
-            k.FieldWriteC('a');
-            k.FieldWriteD(0.5);
-            k.FieldWriteD(0.25);
-            Key(k, 1, 1, "Ua");
-            Key(k, 2, 0, "L");
-            Key(k, 3, 0, "C");
-        });
-    }));
+    ASSERT_TRUE(mem.Write(
+        [](ZVyx& f)
+        {
+            WriteFixture(f, 4002, 4,
+                         [](ZVyx& k)
+                         {
+                             Key(k, 0, 0, "Us");
+                             k.FieldWriteD(1.0);
+                             k.FieldWriteD(2.0);
+                             k.FieldWriteC('a');
+                             k.FieldWriteD(0.5);
+                             k.FieldWriteD(0.25);
+                             Key(k, 1, 1, "Ua");
+                             Key(k, 2, 0, "L");
+                             Key(k, 3, 0, "C");
+                         });
+        }));
     ZVyx file;
     ZFCurve* c = ReadFixture(mem, file);
     ASSERT_NE(c, nullptr);
@@ -397,8 +406,8 @@ TEST(ZFCurveStoreFixtureTest, Version4002WeightsAndAutoAfterUser)
     EXPECT_EQ(c->KeyGetTangentWeightMode(0), KFCURVE_WEIGHTED_RIGHT); // the auto key drops the left one
     EXPECT_EQ(c->KeyGetPtr(0)->GetDataShort(2), 4999);
     EXPECT_EQ(c->KeyGetPtr(0)->GetDataShort(3), 3333);
-    EXPECT_EQ(c->KeyGetDataFloat(0, 1), 0.0f);       // auto after user before 4004
-    EXPECT_EQ(c->KeyGetDataFloat(1, 1), 100.0f);     // linear after auto before 4004
+    EXPECT_EQ(c->KeyGetDataFloat(0, 1), 0.0f);   // auto after user before 4004
+    EXPECT_EQ(c->KeyGetDataFloat(1, 1), 100.0f); // linear after auto before 4004
     EXPECT_EQ(c->KeyGetConstantMode(3), 0);
     ZFCurve::Destroy(c);
 }
@@ -408,13 +417,17 @@ TEST(ZFCurveStoreFixtureTest, Version4004ReadsConstantNextWithoutClampLetters)
     for (bool binary : {true, false})
     {
         MemoryVyx mem(binary);
-        ASSERT_TRUE(mem.Write([](ZVyx& f) {
-            WriteFixture(f, 4004, 3, [](ZVyx& k) {
-                Key(k, 0, 5, "Cn");
-                Key(k, 1, 6, "Ua");
-                Key(k, 2, 7, "Cs");
-            });
-        }));
+        ASSERT_TRUE(mem.Write(
+            [](ZVyx& f)
+            {
+                WriteFixture(f, 4004, 3,
+                             [](ZVyx& k)
+                             {
+                                 Key(k, 0, 5, "Cn");
+                                 Key(k, 1, 6, "Ua");
+                                 Key(k, 2, 7, "Cs");
+                             });
+            }));
         ZVyx file;
         ZFCurve* c = ReadFixture(mem, file);
         ASSERT_NE(c, nullptr);
@@ -430,17 +443,22 @@ TEST(ZFCurveStoreFixtureTest, Version4004ReadsConstantNextWithoutClampLetters)
 TEST(ZFCurveStoreFixtureTest, DamagedKeysAreDropped)
 {
     MemoryVyx mem(true);
-    ASSERT_TRUE(mem.Write([](ZVyx& f) {
-        WriteFixture(f, 4005, 5, [](ZVyx& k) {
-            Key(k, 0, 0, "L");
-            k.FieldWriteT(Sec(1));
-            k.FieldWriteI(3); // a value that is not a double
-            k.FieldWriteC('L');
-            Key(k, 2, 2, "L");
-            Key(k, 1.5, 9, "L"); // out of order
-            Key(k, 3, 3, "X");   // unknown letter
-        });
-    }));
+    ASSERT_TRUE(mem.Write(
+        [](ZVyx& f)
+        {
+            WriteFixture(f, 4005, 6,
+                         [](ZVyx& k)
+                         {
+                             Key(k, 0, 0, "L");
+                             k.FieldWriteT(Sec(1));
+                             k.FieldWriteI(3); // a value that is not a double
+                             k.FieldWriteC('L');
+                             Key(k, 2, 2, "L");
+                             Key(k, 1.5, 9, "L");  // out of order
+                             Key(k, 1.75, 8, "L"); // after the damaged key, still before the last good one
+                             Key(k, 3, 3, "X");    // unknown letter
+                         });
+        }));
     ZVyx file;
     ZFCurve* c = ReadFixture(mem, file);
     ASSERT_NE(c, nullptr);
@@ -455,12 +473,16 @@ TEST(ZFCurveStoreFixtureTest, HostileKeyCountAllocatesOnlyWhatTheFieldHolds)
     for (int count : {0x7FFFFFFF, 1 << 30, -5})
     {
         MemoryVyx mem(true);
-        ASSERT_TRUE(mem.Write([count](ZVyx& f) {
-            WriteFixture(f, 4005, count, [](ZVyx& k) {
-                Key(k, 0, 1, "L");
-                Key(k, 1, 2, "L");
-            });
-        }));
+        ASSERT_TRUE(mem.Write(
+            [count](ZVyx& f)
+            {
+                WriteFixture(f, 4005, count,
+                             [](ZVyx& k)
+                             {
+                                 Key(k, 0, 1, "L");
+                                 Key(k, 1, 2, "L");
+                             });
+            }));
         ZVyx file;
         ASSERT_TRUE(mem.Open(file));
         ASSERT_TRUE(file.FieldReadBegin("Default"));
@@ -474,5 +496,60 @@ TEST(ZFCurveStoreFixtureTest, HostileKeyCountAllocatesOnlyWhatTheFieldHolds)
         }
         EXPECT_LE(ZFCurve::GetAllocatedBytes() - before, 256 + 1024);
         EXPECT_EQ(c.KeyGetCount(), count > 0 ? 2 : 0);
+    }
+}
+
+TEST(ZFCurveStoreFixtureTest, ScrambledKeyDataReadsToSortedKeys)
+{
+    const char letters[] = "UCLABHIORTZXsbapqdtcnrl";
+    for (bool binary : {true, false})
+    {
+        for (unsigned seed = 1; seed <= 20; ++seed)
+        {
+            unsigned state = seed;
+            auto next = [&state]
+            {
+                state = state * 1103515245u + 12345u;
+                return (state >> 16) & 0x7FFF;
+            };
+            MemoryVyx mem(binary);
+            ASSERT_TRUE(mem.Write(
+                [&](ZVyx& f)
+                {
+                    WriteFixture(f, static_cast<int>(3990 + next() % 20), 1000,
+                                 [&](ZVyx& k)
+                                 {
+                                     for (int i = 0; i < 300; ++i)
+                                     {
+                                         switch (next() % 5)
+                                         {
+                                         case 0:
+                                             k.FieldWriteT(TicksTime(static_cast<int64_t>(next()) * 1000000 -
+                                                                     5000000000LL));
+                                             break;
+                                         case 1:
+                                             k.FieldWriteD(static_cast<double>(next()) / 100.0 - 100.0);
+                                             break;
+                                         case 2:
+                                             k.FieldWriteI(static_cast<int>(next()));
+                                             break;
+                                         default:
+                                             k.FieldWriteC(letters[next() % (sizeof letters - 1)]);
+                                             break;
+                                         }
+                                     }
+                                 });
+                }));
+            ZVyx file;
+            ZFCurve* c = ReadFixture(mem, file);
+            ASSERT_NE(c, nullptr);
+            EXPECT_LE(c->KeyGetCount(), 100);
+            for (int i = 1; i < c->KeyGetCount(); ++i)
+                EXPECT_LT(c->KeyGetTime(i - 1).Get(), c->KeyGetTime(i).Get()) << seed;
+            EXPECT_TRUE(c->IsKeyStorageValid());
+            for (double s = -1; s < 3; s += 0.5)
+                c->Evaluate(Sec(s));
+            ZFCurve::Destroy(c);
+        }
     }
 }

@@ -1,0 +1,118 @@
+// Writing and reading back a long curve through a binary VYX file in memory.
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/io/ZVyx.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace vyxplugins_200602_ZFCurve;
+using vyxplugins_200602::ZVyx;
+using vyxplugins_200602_ZBaselib::ZTime;
+
+namespace
+{
+constexpr int64_t kFrame = 1539538600;
+
+void BuildCurve(ZFCurve& c, int n)
+{
+    for (int i = 0; i < n; ++i)
+        c.KeyAppendFast(ZTime(i * kFrame), static_cast<float>(i % 977) * 0.25f);
+}
+} // namespace
+
+// Writes a curve into a memory file; answers the bytes written.
+static size_t StoreInto(const ZFCurve& curve, std::vector<char>& buffer)
+{
+    ZVyx out;
+    out.FileCreateMemory(buffer.data(), buffer.size(), true, false, nullptr);
+    curve.Store(out);
+    out.FileClose();
+    return static_cast<size_t>(out.GetWrittenSize());
+}
+
+static void BM_RetrieveBinary(benchmark::State& state)
+{
+    const int keys = static_cast<int>(state.range(0));
+    ZFCurve curve;
+    BuildCurve(curve, keys);
+    std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20));
+    size_t written = StoreInto(curve, buffer);
+    ZFCurve back;
+    for (auto _ : state)
+    {
+        ZVyx in;
+        in.FileOpen(buffer.data(), written, false, true, nullptr);
+        back.RetrieveIfPresent(in);
+        if (back.KeyGetCount() != keys) state.SkipWithError("keys lost");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(written));
+    state.counters["file_bytes"] = static_cast<double>(written);
+}
+BENCHMARK(BM_RetrieveBinary)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+static void BM_StoreOnlyBinary(benchmark::State& state)
+{
+    const int keys = static_cast<int>(state.range(0));
+    ZFCurve curve;
+    BuildCurve(curve, keys);
+    std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20));
+    size_t written = 0;
+    for (auto _ : state)
+        written = StoreInto(curve, buffer);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(written));
+}
+BENCHMARK(BM_StoreOnlyBinary)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The container's share of reading: opening the file and selecting the "Key" field.
+static void BM_OpenAndSelectKeys(benchmark::State& state)
+{
+    const int keys = static_cast<int>(state.range(0));
+    ZFCurve curve;
+    BuildCurve(curve, keys);
+    std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20));
+    ZVyx out;
+    out.FileCreateMemory(buffer.data(), buffer.size(), true, false, nullptr);
+    curve.Store(out);
+    out.FileClose();
+    size_t written = static_cast<size_t>(out.GetWrittenSize());
+    for (auto _ : state)
+    {
+        ZVyx in;
+        in.FileOpen(buffer.data(), written, false, true, nullptr);
+        in.FieldReadBegin("Key");
+        benchmark::DoNotOptimize(in.FieldReadValuesLeft());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(written));
+}
+BENCHMARK(BM_OpenAndSelectKeys)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The container's share of reading the values: every value of "Key" read in order.
+static void BM_ReadKeyValues(benchmark::State& state)
+{
+    const int keys = static_cast<int>(state.range(0));
+    ZFCurve curve;
+    BuildCurve(curve, keys);
+    std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20));
+    ZVyx out;
+    out.FileCreateMemory(buffer.data(), buffer.size(), true, false, nullptr);
+    curve.Store(out);
+    out.FileClose();
+    size_t written = static_cast<size_t>(out.GetWrittenSize());
+    for (auto _ : state)
+    {
+        ZVyx in;
+        in.FileOpen(buffer.data(), written, false, true, nullptr);
+        in.FieldReadBegin("Key");
+        double sum = 0;
+        for (int i = 0; i < keys; ++i)
+        {
+            sum += static_cast<double>(in.FieldReadT().Get());
+            sum += in.FieldReadD();
+            sum += in.FieldReadC() + in.FieldReadC() + in.FieldReadC();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(written));
+}
+BENCHMARK(BM_ReadKeyValues)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,30 @@ const char* const kCurveUtilMessages[] = {"No key", "Multiple interpolation or t
                                           "Multiple key count", "Unsynched keys", "Left unchanged"};
 const char* const kNoChangeText = "KeySyncFilter, No key were changed by filter.";
 const char* const kTooManyText = "KeySyncFilter, Curve count is too mush. No support above 20 curves..";
+
+// Inserts a key keeping the curve's shape. Outside the keys a curve with constant extrapolation
+// is flat; a key added there would turn the old end key's automatic slopes, so that key keeps
+// its inner slope and becomes flat on the new side.
+int InsertKeepingShape(ZFCurve& c, ZTime t, int* hint)
+{
+    const int n = c.KeyGetCount();
+    const bool before = n > 0 && t < c.KeyGetTime(0) && c.GetPreExtrapolation() == KFCURVE_EXTRAPOLATION_CONST;
+    const bool after =
+        n > 0 && t > c.KeyGetTime(n - 1) && c.GetPostExtrapolation() == KFCURVE_EXTRAPOLATION_CONST;
+    const int edge = before ? 0 : n - 1;
+    const bool fix = (before || after) && c.KeyGetInterpolation(edge) == KFCURVE_INTERPOLATION_CUBIC;
+    const float left = fix ? c.KeyGetLeftDerivative(edge) : 0.0f;
+    const float right = fix ? c.KeyGetRightDerivative(edge) : 0.0f;
+    const int index = c.KeyInsertKeepShape(t, hint);
+    if (fix && c.KeyGetCount() == n + 1)
+    {
+        const int k = before ? 1 : n - 1;
+        c.KeySetTangentMode(k, KFCURVE_TANGEANT_BREAK);
+        c.KeySetLeftDerivative(k, before ? 0.0f : left);
+        c.KeySetRightDerivative(k, before ? right : 0.0f);
+    }
+    return index;
+}
 } // namespace
 
 ZFCurveFilterKeySync::ZFCurveFilterKeySync() : ZFCurveFilter("FCurve Key Synchronizer", kKeySyncMessages, 5)
@@ -172,7 +196,7 @@ bool ZFCurveFilterKeySync::Apply(ZFCurve** curves, int count)
         atUnboundedStart = false;
         for (int i = 0; i < count; ++i)
         {
-            int index = curves[i]->KeyInsertKeepShape(ZTime(t), &keyHints[i]);
+            int index = InsertKeepingShape(*curves[i], ZTime(t), &keyHints[i]);
             if (copies[i] && index >= 0 && index < curves[i]->KeyGetCount())
                 curves[i]->KeySetValue(index, static_cast<float>(copies[i]->Evaluate(ZTime(t), &evalHints[i])));
         }

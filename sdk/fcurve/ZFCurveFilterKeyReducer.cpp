@@ -28,7 +28,7 @@ struct FlagRestore
 } // namespace
 
 ZFCurveFilterKeyReducer::ZFCurveFilterKeyReducer()
-    : ZFCurveFilter("Bezier Fit/Key Reducer", kKeyReducerMessages, 2), mPrecision(1.0), mDepth(0), mKeySync(false)
+    : ZFCurveFilter("Bezier Fit/Key Reducer", kKeyReducerMessages, 2), mPrecision(1.0), mDepth(0), mFitHint(-1), mKeySync(false)
 {
     ZFCurveFilter::Reset();
 }
@@ -85,6 +85,7 @@ bool ZFCurveFilterKeyReducer::Apply(ZFCurve& curve)
 bool ZFCurveFilterKeyReducer::Seed(ZFCurve& source, ZFCurve& fit, ZTime t0, ZTime t1)
 {
     mDepth = 0;
+    mFitHint = -1;
     int hint = -1;
     int g = static_cast<int>(std::floor(source.KeyFind(t0, &hint)));
     int m = static_cast<int>(std::ceil(source.KeyFind(t1, &hint)));
@@ -106,7 +107,8 @@ int ZFCurveFilterKeyReducer::RefineOnce(ZFCurve& source, ZFCurve& fit, int a, in
 {
     double largest = 0.0;
     int w = a;
-    int hint = -1;
+    // The refinement walks left to right, so the last place evaluated is close to the next.
+    int& hint = mFitHint;
     for (int i = a; i < b; ++i)
     {
         double d = fit.Evaluate(source.KeyGetTime(i), &hint) - source.KeyGetValue(i);

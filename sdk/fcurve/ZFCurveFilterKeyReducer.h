@@ -33,6 +33,7 @@ private:
 
     double mPrecision;
     int mDepth;
+    int mFitHint;
     bool mKeySync;
 };
 

@@ -23,7 +23,8 @@ struct CurveHolder
 };
 
 // n keys step apart, values from f.
-template <class F> void Fill(ZFCurve& c, int n, int64_t step, F f, int interpolation = KFCURVE_INTERPOLATION_CUBIC)
+template <class F>
+void Fill(ZFCurve& c, int n, int64_t step, F f, int interpolation = KFCURVE_INTERPOLATION_CUBIC)
 {
     c.KeyClear();
     c.ResizeKeyBuffer(n);
@@ -58,10 +59,14 @@ static void BM_KeyReduceDense(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     CurveHolder source, work;
-    Fill(*source.curve, n, kFrame, [](int i) {
-        double noise = ((i * 7919) % 101) * 0.0002;
-        return std::sin(i * 0.01) * 20.0 + std::sin(i * 0.037) * 5.0 + noise;
-    }, KFCURVE_INTERPOLATION_LINEAR);
+    Fill(
+        *source.curve, n, kFrame,
+        [](int i)
+        {
+            double noise = ((i * 7919) % 101) * 0.0002;
+            return std::sin(i * 0.01) * 20.0 + std::sin(i * 0.037) * 5.0 + noise;
+        },
+        KFCURVE_INTERPOLATION_LINEAR);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -81,7 +86,8 @@ static void BM_ConstantKeyReduce(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     CurveHolder source, work;
-    Fill(*source.curve, n, kFrame, [](int i) { return (i / 8) % 3; }, KFCURVE_INTERPOLATION_LINEAR);
+    Fill(
+        *source.curve, n, kFrame, [](int i) { return (i / 8) % 3; }, KFCURVE_INTERPOLATION_LINEAR);
     for (auto _ : state)
     {
         state.PauseTiming();

@@ -13,8 +13,7 @@ struct CurveOwner
     ZFCurve* curve = nullptr;
     ~CurveOwner()
     {
-        if (curve)
-            ZFCurve::Destroy(curve);
+        if (curve) ZFCurve::Destroy(curve);
     }
 };
 
@@ -54,8 +53,7 @@ ZgeAffineMatrix TurnInWorld(const ZgeTVector& r, const ZgeAffineMatrix& g)
 ZgeAffineMatrix ToLocal(ZFCurveBakeLookAtNode& node, const ZgeAffineMatrix& global, ZTime time)
 {
     ZFCurveBakeLookAtNode* parent = node.GetParent();
-    if (!parent)
-        return global;
+    if (!parent) return global;
     ZgeAffineMatrix parentGlobal = parent->GetGlobalFromCurrentTake(time, 0);
     ZgeAffineMatrix out;
     ZgeMatrixInverseMultiply(out.GetData(), parentGlobal.GetConstData(), global.GetConstData());
@@ -87,21 +85,18 @@ void ZFCurveBakeLookAt(ZFCurveBakeLookAtNode& node, bool keepBaked, bool useUpVe
     ZFCurve* rx = node.GetLclRotationX();
     ZFCurve* ry = node.GetLclRotationY();
     ZFCurve* rz = node.GetLclRotationZ();
-    if (!rx || !ry || !rz)
-        return;
+    if (!rx || !ry || !rz) return;
     ZTime step;
     step.SetSeconds(frameRate > 0.0f ? 1.0 / frameRate : 0.0);
     // Without a positive step the sampling would never advance.
-    if (step.Get() <= 0)
-        return;
+    if (step.Get() <= 0) return;
 
     CurveOwner saved[3];
     ZFCurve* take[3] = {rx, ry, rz};
     for (int i = 0; i < 3; ++i)
     {
         saved[i].curve = ZFCurve::Create();
-        if (!saved[i].curve)
-            return;
+        if (!saved[i].curve) return;
         saved[i].curve->CopyFrom(*take[i], true);
     }
     const ZgeTVector zero;
@@ -116,8 +111,7 @@ void ZFCurveBakeLookAt(ZFCurveBakeLookAtNode& node, bool keepBaked, bool useUpVe
         const ZTime stop = e0 < e1 ? e1 : e0;
         CurveOwner aimed[3];
         for (CurveOwner& c : aimed)
-            if (!(c.curve = ZFCurve::Create()))
-                return;
+            if (!(c.curve = ZFCurve::Create())) return;
         for (int64_t t = start.Get(); t <= stop.Get(); t += step.Get())
         {
             const ZTime time(t);
@@ -131,8 +125,7 @@ void ZFCurveBakeLookAt(ZFCurveBakeLookAtNode& node, bool keepBaked, bool useUpVe
             const ZgeTVector angles = ToLocal(node, g, time).GetR();
             for (int i = 0; i < 3; ++i)
                 AddBakedKey(*aimed[i].curve, time, angles[i]);
-            if (t > INT64_MAX - step.Get())
-                break;
+            if (t > INT64_MAX - step.Get()) break;
         }
         for (int i = 0; i < 3; ++i)
             ReplaceWhole(*take[i], *aimed[i].curve);
@@ -152,16 +145,14 @@ void ZFCurveBakeLookAt(ZFCurveBakeLookAtNode& node, bool keepBaked, bool useUpVe
         }
         ZFCurve* roll = rollMode ? node.GetRoll() : nullptr;
         CurveOwner twist;
-        if (!(twist.curve = ZFCurve::Create()))
-            return;
+        if (!(twist.curve = ZFCurve::Create())) return;
         for (int64_t t = start.Get(); t <= stop.Get(); t += step.Get())
         {
             const ZTime time(t);
             ZgeAffineMatrix g = node.GetGlobalFromCurrentTake(time, 0);
             const ZgeTVector x = Row(g, 0, 1.0);
             ZgeTVector u = Row(g, 1, 0.0);
-            if (rollMode && !keepBaked)
-                u = upReference ? *upReference : ZgeTVector(0.0, 1.0, 0.0, 0.0);
+            if (rollMode && !keepBaked) u = upReference ? *upReference : ZgeTVector(0.0, 1.0, 0.0, 0.0);
             ZgeTVector v = ZgeTVector(0.0, 1.0, 0.0, 0.0);
             if (up)
                 v = Difference(up->GetGlobalFromCurrentTake(time, 0).GetT(),
@@ -191,8 +182,7 @@ void ZFCurveBakeLookAt(ZFCurveBakeLookAtNode& node, bool keepBaked, bool useUpVe
                     AddBakedKey(*twist.curve, time, base + difference.GetR()[0]);
                 }
             }
-            if (t > INT64_MAX - step.Get())
-                break;
+            if (t > INT64_MAX - step.Get()) break;
         }
         if (!rollMode)
         {
@@ -210,12 +200,9 @@ void ZFCurveBakeLookAt(ZFCurveBakeLookAtNode& node, bool keepBaked, bool useUpVe
 
     if (!keepBaked)
     {
-        if (saved[1].curve->KeyGetCount() > 0)
-            ReplaceWhole(*ry, *saved[1].curve);
-        if (saved[2].curve->KeyGetCount() > 0)
-            ReplaceWhole(*rz, *saved[2].curve);
-        if (!rollMode && saved[0].curve->KeyGetCount() > 0)
-            ReplaceWhole(*rx, *saved[0].curve);
+        if (saved[1].curve->KeyGetCount() > 0) ReplaceWhole(*ry, *saved[1].curve);
+        if (saved[2].curve->KeyGetCount() > 0) ReplaceWhole(*rz, *saved[2].curve);
+        if (!rollMode && saved[0].curve->KeyGetCount() > 0) ReplaceWhole(*rx, *saved[0].curve);
     }
 }
 

@@ -32,8 +32,7 @@ VYX_DEFINE_CLASS_IDENTITY(ZFCurveFilter, ZObject, ZClassIdOf_ZFCurveFilter, ZCla
 
 void ZFCurveFilter::Destroy()
 {
-    if (IsDestroyable())
-        delete this;
+    if (IsDestroyable()) delete this;
 }
 
 bool ZFCurveFilter::NeedApply(ZFCurve&)
@@ -45,8 +44,7 @@ bool ZFCurveFilter::NeedApply(ZFCurve** curves, int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        if (curves[i])
-            NeedApply(*curves[i]);
+        if (curves[i]) NeedApply(*curves[i]);
     }
     return true;
 }
@@ -58,8 +56,7 @@ bool ZFCurveFilter::NeedApply(ZFCurveNode& node, bool recursive)
         for (int i = 0; i < node.GetCount(); ++i)
             NeedApply(*node.Get(i), true);
     }
-    if (ZFCurve* curve = node.GetFCurve())
-        NeedApply(&curve, 1);
+    if (ZFCurve* curve = node.GetFCurve()) NeedApply(&curve, 1);
     return true;
 }
 
@@ -78,8 +75,7 @@ void ZFCurveFilter::SetUnboundedSpan()
 
 int ZFCurveFilter::GetStartKeyIndex(ZFCurve& curve) const
 {
-    if (curve.KeyGetCount() == 0)
-        return -1;
+    if (curve.KeyGetCount() == 0) return -1;
     ZTime t = ZTimeLater(mStart, curve.KeyGetTime(0));
     int index = static_cast<int>(curve.KeyFind(t));
     return index < 0 ? 0 : index;
@@ -88,8 +84,7 @@ int ZFCurveFilter::GetStartKeyIndex(ZFCurve& curve) const
 int ZFCurveFilter::GetStopKeyIndex(ZFCurve& curve) const
 {
     const int n = curve.KeyGetCount();
-    if (n == 0)
-        return -1;
+    if (n == 0) return -1;
     ZTime t = ZTimeEarlier(mStop, curve.KeyGetTime(n - 1));
     int index = static_cast<int>(curve.KeyFind(t));
     return index > n - 1 ? n - 1 : index;
@@ -99,8 +94,7 @@ bool ZFCurveFilter::ApplyCurveArrayLoop(ZFCurve** curves, int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        if (curves[i])
-            Apply(*curves[i]);
+        if (curves[i]) Apply(*curves[i]);
     }
     return true;
 }
@@ -112,8 +106,7 @@ bool ZFCurveFilter::ApplyNodeLoop(ZFCurveNode& node, bool recursive)
         for (int i = 0; i < node.GetCount(); ++i)
             Apply(*node.Get(i), true);
     }
-    if (ZFCurve* curve = node.GetFCurve())
-        Apply(*curve);
+    if (ZFCurve* curve = node.GetFCurve()) Apply(*curve);
     return true;
 }
 
@@ -131,7 +124,8 @@ ZFCurveFilterConstantKeyReducer::~ZFCurveFilterConstantKeyReducer()
     TearDown();
 }
 
-VYX_DEFINE_CLASS_IDENTITY(ZFCurveFilterConstantKeyReducer, ZFCurveFilter, ZClassIdOf_ZFCurveFilterConstantKeyReducer,
+VYX_DEFINE_CLASS_IDENTITY(ZFCurveFilterConstantKeyReducer, ZFCurveFilter,
+                          ZClassIdOf_ZFCurveFilterConstantKeyReducer,
                           ZClassInfoOf_ZFCurveFilterConstantKeyReducer)
 
 void ZFCurveFilterConstantKeyReducer::Reset()
@@ -180,8 +174,7 @@ struct ConstantRunWalk
     }
     int Original(int logical) const
     {
-        if (logical <= ref)
-            return logical;
+        if (logical <= ref) return logical;
         return above[above.size() - static_cast<size_t>(logical - ref)];
     }
     int Count() const { return ref + 1 + static_cast<int>(above.size()); }
@@ -189,14 +182,11 @@ struct ConstantRunWalk
     {
         for (int j = i + 2; j >= i - 2; --j)
         {
-            if (j < first || j > last)
-                continue;
+            if (j < first || j > last) continue;
             int k = Original(j);
-            if (!flat[static_cast<size_t>(k)])
-                return false;
+            if (!flat[static_cast<size_t>(k)]) return false;
             float v = values[static_cast<size_t>(k)];
-            if (!(low <= v && v <= high))
-                return false;
+            if (!(low <= v && v <= high)) return false;
         }
         return true;
     }
@@ -219,8 +209,7 @@ bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
     {
         lower = first + 1;
         ref = last - 1;
-        if (ref < 0)
-            return true;
+        if (ref < 0) return true;
     }
 
     ConstantRunWalk walk(curve);
@@ -292,16 +281,13 @@ bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
         // The keys of the walked stretch that were not in the run stay above the next reference.
         for (int k = ref; k > i; --k)
         {
-            if (!removed[static_cast<size_t>(k)] && !clearAll)
-                walk.above.push_back(k);
+            if (!removed[static_cast<size_t>(k)] && !clearAll) walk.above.push_back(k);
         }
         ref = i;
-        if (clearAll)
-            break;
+        if (clearAll) break;
     }
 
-    if (!anyRemoved)
-        return true;
+    if (!anyRemoved) return true;
     if (clearAll)
     {
         float value = curve.KeyGetValue(0);
@@ -316,20 +302,16 @@ bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
     int w = 0;
     for (int r = 0; r < n; ++r)
     {
-        if (removed[static_cast<size_t>(r)])
-            continue;
-        if (w != r)
-            *curve.KeyGetPtr(w) = *curve.KeyGetPtr(r);
+        if (removed[static_cast<size_t>(r)]) continue;
+        if (w != r) *curve.KeyGetPtr(w) = *curve.KeyGetPtr(r);
         newIndex[static_cast<size_t>(r)] = w;
         ++w;
     }
-    if (w < n)
-        curve.KeyRemove(w, n - 1);
+    if (w < n) curve.KeyRemove(w, n - 1);
     for (const Seam& s : seams)
     {
         int index = newIndex[static_cast<size_t>(s.original)];
-        if (index >= 0)
-            curve.KeySetLeftTangentInfo(index, s.info);
+        if (index >= 0) curve.KeySetLeftTangentInfo(index, s.info);
     }
     curve.KeyModifyEnd();
     return true;
@@ -350,10 +332,8 @@ bool NameIs(const char* name, const char* a, const char* b)
 
 bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurveNode& node, bool recursive)
 {
-    if (node.GetQuaternionInterpolation())
-        return false;
-    if (AllKeysHaveInterpolation(&node, KFCURVE_INTERPOLATION_CONSTANT, false))
-        return false;
+    if (node.GetQuaternionInterpolation()) return false;
+    if (AllKeysHaveInterpolation(&node, KFCURVE_INTERPOLATION_CONSTANT, false)) return false;
     const char* name = node.GetName();
     const char* parent = node.GetParent() ? node.GetParent()->GetName() : nullptr;
     double precision = mDefaultPrecision;

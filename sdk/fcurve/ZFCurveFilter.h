@@ -12,9 +12,9 @@
 
 namespace vyxplugins_200602_ZFCurve
 {
+using vyxplugins_200602_ZBaselib::ZClassInfo;
 using vyxplugins_200602_ZBaselib::ZErrorStatus;
 using vyxplugins_200602_ZBaselib::ZObject;
-using vyxplugins_200602_ZBaselib::ZClassInfo;
 
 class ZFCurveFilter : public ZObject
 {
@@ -105,7 +105,13 @@ private:
 };
 
 // Shared span helpers: the later of two times, the earlier of two times.
-inline ZTime ZTimeLater(const ZTime& a, const ZTime& b) { return a < b ? b : a; }
-inline ZTime ZTimeEarlier(const ZTime& a, const ZTime& b) { return a < b ? a : b; }
+inline ZTime ZTimeLater(const ZTime& a, const ZTime& b)
+{
+    return a < b ? b : a;
+}
+inline ZTime ZTimeEarlier(const ZTime& a, const ZTime& b)
+{
+    return a < b ? a : b;
+}
 
 } // namespace vyxplugins_200602_ZFCurve

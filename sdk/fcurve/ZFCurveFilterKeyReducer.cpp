@@ -28,7 +28,8 @@ struct FlagRestore
 } // namespace
 
 ZFCurveFilterKeyReducer::ZFCurveFilterKeyReducer()
-    : ZFCurveFilter("Bezier Fit/Key Reducer", kKeyReducerMessages, 2), mPrecision(1.0), mDepth(0), mFitHint(-1), mKeySync(false)
+    : ZFCurveFilter("Bezier Fit/Key Reducer", kKeyReducerMessages, 2), mPrecision(1.0), mDepth(0),
+      mFitHint(-1), mKeySync(false)
 {
     ZFCurveFilter::Reset();
 }
@@ -64,8 +65,7 @@ bool ZFCurveFilterKeyReducer::Apply(ZFCurve& curve)
         return false;
     }
     ZFCurve* fit = ZFCurve::Create();
-    if (!fit)
-        return false;
+    if (!fit) return false;
     fit->CopyFrom(curve, false);
     bool result = Seed(curve, *fit, t0, t1);
     if (result)
@@ -120,13 +120,11 @@ int ZFCurveFilterKeyReducer::RefineOnce(ZFCurve& source, ZFCurve& fit, int a, in
         }
     }
     // A key that already has its match in the fit cannot be refined further.
-    if (largest <= mPrecision * mPrecision || w == a)
-        return -1;
+    if (largest <= mPrecision * mPrecision || w == a) return -1;
 
     const ZTime time = source.KeyGetTime(w);
     const int n = fit.KeyInsert(time);
-    if (n < 1)
-        return -1;
+    if (n < 1) return -1;
     const float rd = source.KeyGetRightDerivative(w);
     const float ld = source.KeyGetLeftDerivative(w);
     const float heldNextLeft = static_cast<float>(fit.KeyGetDataDouble(n - 1, ZFCurveKey::NextLeftSlope));
@@ -172,8 +170,7 @@ bool ZFCurveFilterKeyReducer::Fit(ZFCurve& source, ZFCurve& fit, int a, int b)
         }
         else if (f.phase == 1)
         {
-            if (f.w - f.a > 1 && mDepth < kNotifyDepth)
-                NotifyInterval(f.a, f.w);
+            if (f.w - f.a > 1 && mDepth < kNotifyDepth) NotifyInterval(f.a, f.w);
             f.phase = 2;
             if (f.b - f.w > 1)
             {
@@ -183,8 +180,7 @@ bool ZFCurveFilterKeyReducer::Fit(ZFCurve& source, ZFCurve& fit, int a, int b)
         }
         else
         {
-            if (f.b - f.w > 1 && mDepth < kNotifyDepth)
-                NotifyInterval(f.w, f.b);
+            if (f.b - f.w > 1 && mDepth < kNotifyDepth) NotifyInterval(f.w, f.b);
             --mDepth;
             stack.pop_back();
         }

@@ -23,7 +23,8 @@ const char* const kTooManyText = "KeySyncFilter, Curve count is too mush. No sup
 int InsertKeepingShape(ZFCurve& c, ZTime t, int* hint)
 {
     const int n = c.KeyGetCount();
-    const bool before = n > 0 && t < c.KeyGetTime(0) && c.GetPreExtrapolation() == KFCURVE_EXTRAPOLATION_CONST;
+    const bool before =
+        n > 0 && t < c.KeyGetTime(0) && c.GetPreExtrapolation() == KFCURVE_EXTRAPOLATION_CONST;
     const bool after =
         n > 0 && t > c.KeyGetTime(n - 1) && c.GetPostExtrapolation() == KFCURVE_EXTRAPOLATION_CONST;
     const int edge = before ? 0 : n - 1;
@@ -63,14 +64,14 @@ bool ZFCurveFilterKeySync::NeedApply(ZFCurve&)
 
 bool ZFCurveFilterKeySync::NeedApply(ZFCurve** curves, int count)
 {
-    if (count < 1 || !curves[0])
-        return false;
+    if (count < 1 || !curves[0]) return false;
     const int n = curves[0]->KeyGetCount();
     for (int i = 1; i < count; ++i)
     {
         if (curves[i]->KeyGetCount() != n)
         {
-            mStatus.SetErrorCodeWithText(2, "KeySyncFilter, Key count is different in the Curves to be filtered.");
+            mStatus.SetErrorCodeWithText(
+                2, "KeySyncFilter, Key count is different in the Curves to be filtered.");
             return true;
         }
     }
@@ -114,8 +115,7 @@ bool ZFCurveFilterKeySync::NeedApply(ZFCurveNode& node, bool)
 {
     ZFCurve* curves[kMaxChildren];
     int count = 0;
-    if (!CollectChildCurves(node, curves, count))
-        return false;
+    if (!CollectChildCurves(node, curves, count)) return false;
     return NeedApply(curves, count);
 }
 
@@ -129,8 +129,7 @@ bool ZFCurveFilterKeySync::Apply(ZFCurveNode& node, bool)
 {
     ZFCurve* curves[kMaxChildren];
     int count = 0;
-    if (!CollectChildCurves(node, curves, count))
-        return false;
+    if (!CollectChildCurves(node, curves, count)) return false;
     return Apply(curves, count);
 }
 
@@ -144,8 +143,7 @@ bool ZFCurveFilterKeySync::Apply(ZFCurve** curves, int count)
     int m = 0;
     for (int i = 0; i < count; ++i)
     {
-        if (curves[i]->KeyGetCount() > m)
-            m = curves[i]->KeyGetCount();
+        if (curves[i]->KeyGetCount() > m) m = curves[i]->KeyGetCount();
     }
     ZDynamicArrayTemplate<ZFCurve*> copies;
     ZDynamicArrayTemplate<int> keyHints;
@@ -169,19 +167,15 @@ bool ZFCurveFilterKeySync::Apply(ZFCurve** curves, int count)
         {
             const ZFCurve& c = *curves[i];
             const int n = c.KeyGetCount();
-            if (n == 0)
-                continue;
+            if (n == 0) continue;
             int h = 0;
             if (!atUnboundedStart)
             {
                 h = static_cast<int>(std::ceil(c.KeyFind(ZTime(t), &keyHints[i])));
-                if (h < 0)
-                    h = 0;
-                if (h > n - 1)
-                    h = n - 1;
+                if (h < 0) h = 0;
+                if (h > n - 1) h = n - 1;
                 // A key exactly at t is already shared; the candidate is the one after it.
-                if (c.KeyGetTime(h).Get() <= t && h < n - 1)
-                    ++h;
+                if (c.KeyGetTime(h).Get() <= t && h < n - 1) ++h;
             }
             const int64_t kt = c.KeyGetTime(h).Get();
             if (kt > t && (!found || kt < next))
@@ -190,25 +184,23 @@ bool ZFCurveFilterKeySync::Apply(ZFCurve** curves, int count)
                 found = true;
             }
         }
-        if (!found || next > mStop.Get())
-            break;
+        if (!found || next > mStop.Get()) break;
         t = next;
         atUnboundedStart = false;
         for (int i = 0; i < count; ++i)
         {
             int index = InsertKeepingShape(*curves[i], ZTime(t), &keyHints[i]);
             if (copies[i] && index >= 0 && index < curves[i]->KeyGetCount())
-                curves[i]->KeySetValue(index, static_cast<float>(copies[i]->Evaluate(ZTime(t), &evalHints[i])));
+                curves[i]->KeySetValue(index,
+                                       static_cast<float>(copies[i]->Evaluate(ZTime(t), &evalHints[i])));
         }
-        if (t == INT64_MAX)
-            break;
+        if (t == INT64_MAX) break;
         t = t + 1;
     }
     for (int i = 0; i < count; ++i)
     {
         curves[i]->KeyModifyEnd();
-        if (copies[i])
-            ZFCurve::Destroy(copies[i]);
+        if (copies[i]) ZFCurve::Destroy(copies[i]);
     }
     return true;
 }
@@ -235,34 +227,28 @@ const char* ZFCurveUtilGetLastErrorText()
 bool ZFCurveIsEqual(const ZFCurve& a, const ZFCurve& b)
 {
     const double e = 2.220446049250313e-16;
-    if (!ZFCurveFloatEqual(a.GetValue(), b.GetValue(), e) || a.KeyGetCount() != b.KeyGetCount())
-        return false;
+    if (!ZFCurveFloatEqual(a.GetValue(), b.GetValue(), e) || a.KeyGetCount() != b.KeyGetCount()) return false;
     for (int i = 0; i < a.KeyGetCount(); ++i)
     {
         if (a.KeyGetTime(i) != b.KeyGetTime(i) || !ZFCurveFloatEqual(a.KeyGetValue(i), b.KeyGetValue(i), e))
             return false;
         const int interpolation = a.KeyGetInterpolation(i);
-        if (interpolation != b.KeyGetInterpolation(i))
-            return false;
-        if (interpolation != KFCURVE_INTERPOLATION_CUBIC)
-            continue;
+        if (interpolation != b.KeyGetInterpolation(i)) return false;
+        if (interpolation != KFCURVE_INTERPOLATION_CUBIC) continue;
         const int mode = a.KeyGetTangentMode(i);
-        if (mode != b.KeyGetTangentMode(i))
-            return false;
+        if (mode != b.KeyGetTangentMode(i)) return false;
         if (mode == KFCURVE_TANGEANT_TCB)
         {
             for (int d = 0; d < 3; ++d)
             {
-                if (!ZFCurveFloatEqual(a.KeyGetDataFloat(i, d), b.KeyGetDataFloat(i, d), e))
-                    return false;
+                if (!ZFCurveFloatEqual(a.KeyGetDataFloat(i, d), b.KeyGetDataFloat(i, d), e)) return false;
             }
         }
         else if (mode == KFCURVE_TANGEANT_USER || mode == KFCURVE_TANGEANT_BREAK)
         {
             for (int d = 0; d < 2; ++d)
             {
-                if (!ZFCurveFloatEqual(a.KeyGetDataDouble(i, d), b.KeyGetDataDouble(i, d), e))
-                    return false;
+                if (!ZFCurveFloatEqual(a.KeyGetDataDouble(i, d), b.KeyGetDataDouble(i, d), e)) return false;
             }
         }
     }
@@ -281,7 +267,8 @@ bool OrKeyBits(int& out, const ZFCurve& curve, bool interpolation)
         status.SetErrorCodeWithText(0, "ZFCurveFilter, No key to be filtered.");
         return false;
     }
-    auto bits = [&](int i) { return interpolation ? curve.KeyGetInterpolation(i) : curve.KeyGetTangentMode(i); };
+    auto bits = [&](int i)
+    { return interpolation ? curve.KeyGetInterpolation(i) : curve.KeyGetTangentMode(i); };
     out = bits(0);
     bool reported = false;
     for (int i = 1; i < n; ++i)
@@ -353,8 +340,7 @@ bool ZFCurveCountKeyTypes(const ZFCurve& curve, ZFCurveKeyTypeCounts& counts)
 
 ZFCurveNode* ZFCurveNodeSetKeyTypes(int interpolation, int tangentMode, ZFCurveNode* node)
 {
-    if (!node)
-        return node;
+    if (!node) return node;
     // An explicit stack: trees read from files may be deep.
     ZDynamicArrayTemplate<ZFCurveNode*> order;
     ZDynamicArrayTemplate<ZFCurveNode*> work;
@@ -371,8 +357,7 @@ ZFCurveNode* ZFCurveNodeSetKeyTypes(int interpolation, int tangentMode, ZFCurveN
     for (int k = order.GetCount() - 1; k >= 0; --k)
     {
         ZFCurve* curve = order[k]->GetFCurve();
-        if (!curve)
-            continue;
+        if (!curve) continue;
         curve->KeyModifyBegin();
         for (int i = 0; i < curve->KeyGetCount(); ++i)
         {
@@ -386,16 +371,14 @@ ZFCurveNode* ZFCurveNodeSetKeyTypes(int interpolation, int tangentMode, ZFCurveN
 
 ZTime ZFCurveGetStartGap(const ZFCurve& curve, ZTime time)
 {
-    if (curve.KeyGetCount() == 0)
-        return ZTime(0);
+    if (curve.KeyGetCount() == 0) return ZTime(0);
     ZTime first = curve.KeyGetTime(0);
     return first > time ? first - time : ZTime(0);
 }
 
 ZTime ZFCurveGetEndGap(const ZFCurve& curve, ZTime time)
 {
-    if (curve.KeyGetCount() == 0)
-        return ZTime(0);
+    if (curve.KeyGetCount() == 0) return ZTime(0);
     ZTime last = curve.KeyGetTime(curve.KeyGetCount() - 1);
     return last < time ? last - time : ZTime(0);
 }

@@ -16,7 +16,8 @@ namespace
 const char* const kMatrixConverterMessages[] = {
     "No key", "Left unchanged",
     "Invalid Apply method.  Use ZFCurveFilterMatrixConverter::Apply(ZFCurveNode&, bool)",
-    "Missing at least a transform ZFCurve.  pCurveNode must possess T(x, y, z), R(x, y, z), S(x, y, z) ZFCurves"};
+    "Missing at least a transform ZFCurve.  pCurveNode must possess T(x, y, z), R(x, y, z), S(x, y, z) "
+    "ZFCurves"};
 
 // A 4x4 matrix value for the chains below.
 struct M4
@@ -90,8 +91,7 @@ struct TransformChannels
         for (int k = 0; k < 3; ++k)
         {
             ZFCurveNode* group = node.FindByPath(kPaths[k]);
-            if (!group)
-                group = node.FindByDataTypeRecursive(ZDataType::FindByName(kTypes[k]));
+            if (!group) group = node.FindByDataTypeRecursive(ZDataType::FindByName(kTypes[k]));
             groups[k] = group;
             for (int c = 0; c < 3; ++c)
             {
@@ -111,14 +111,11 @@ void SampleKeyType(const ZFCurve& curve, ZTime t, int* hint, int& interpolation,
     interpolation = KFCURVE_INTERPOLATION_CUBIC;
     mode = KFCURVE_TANGEANT_AUTO;
     const int n = curve.KeyGetCount();
-    if (n == 0)
-        return;
+    if (n == 0) return;
     double x = curve.KeyFind(t, hint);
     int j = x < 0.0 ? -1 : static_cast<int>(x);
-    if (j < 0)
-        return;
-    if (j > n - 1)
-        j = n - 1;
+    if (j < 0) return;
+    if (j > n - 1) j = n - 1;
     interpolation = curve.KeyGetInterpolation(j);
     mode = curve.KeyGetTangentMode(j);
     if (mode != KFCURVE_TANGEANT_AUTO && mode != KFCURVE_TANGEANT_TCB && mode != KFCURVE_TANGEANT_USER &&
@@ -141,13 +138,11 @@ ZFCurvePivotSet::ZFCurvePivotSet() : mAllIdentity(true)
 
 void ZFCurvePivotSet::SetMatrix(int slot, const double* matrix)
 {
-    if (slot < 0 || slot >= kSlotCount)
-        return;
+    if (slot < 0 || slot >= kSlotCount) return;
     std::memcpy(mMatrices[slot], matrix, sizeof(mMatrices[slot]));
     M4 identity;
     mIdentity[slot] = ZgeMatrixCompare(matrix, identity.v, 1e-6) == 0;
-    if (!mIdentity[slot])
-        mAllIdentity = false;
+    if (!mIdentity[slot]) mAllIdentity = false;
 }
 
 void ZFCurvePivotSet::GetMatrix(int slot, double* matrix) const
@@ -171,8 +166,7 @@ bool ZFCurvePivotSet::IsEqual(const ZFCurvePivotSet& other, double tolerance) co
 {
     for (int i = 0; i < kSlotCount; ++i)
     {
-        if (ZgeMatrixCompare(mMatrices[i], other.mMatrices[i], tolerance) != 0)
-            return false;
+        if (ZgeMatrixCompare(mMatrices[i], other.mMatrices[i], tolerance) != 0) return false;
     }
     return true;
 }
@@ -191,8 +185,8 @@ ZFCurveFilterMatrixConverter::~ZFCurveFilterMatrixConverter()
     TearDown();
 }
 
-VYX_DEFINE_CLASS_IDENTITY(ZFCurveFilterMatrixConverter, ZFCurveFilter, ZClassIdOf_ZFCurveFilterMatrixConverter,
-                          ZClassInfoOf_ZFCurveFilterMatrixConverter)
+VYX_DEFINE_CLASS_IDENTITY(ZFCurveFilterMatrixConverter, ZFCurveFilter,
+                          ZClassIdOf_ZFCurveFilterMatrixConverter, ZClassInfoOf_ZFCurveFilterMatrixConverter)
 
 void ZFCurveFilterMatrixConverter::Reset()
 {
@@ -251,12 +245,10 @@ void ZFCurveFilterMatrixConverter::MatrixToRotation(const double* m, double* r) 
 
 void ZFCurveFilterMatrixConverter::InvertDestination()
 {
-    if (mDestination.IsAllIdentity())
-        return;
+    if (mDestination.IsAllIdentity()) return;
     for (int i = 0; i < ZFCurvePivotSet::kSlotCount; ++i)
     {
-        if (mDestination.IsIdentity(i))
-            continue;
+        if (mDestination.IsIdentity(i)) continue;
         M4 inverse = Inverse(M4(mDestination.GetData(i)));
         std::memcpy(mDestination.GetData(i), inverse.v, sizeof(inverse.v));
     }
@@ -271,11 +263,9 @@ void ZFCurveFilterMatrixConverter::Compose(const double* t, const double* r, con
     RotationToMatrix(r, rm.v, true);
 
     M4 m = P(0);
-    if (has(1))
-        m = Mul(m, P(1));
+    if (has(1)) m = Mul(m, P(1));
     m = Mul(m, Translation(t));
-    if (has(2))
-        m = Mul(m, P(2));
+    if (has(2)) m = Mul(m, P(2));
     if (has(8))
     {
         M4 a = has(3) ? P(3) : (has(9) ? P(9) : M4());
@@ -288,32 +278,25 @@ void ZFCurveFilterMatrixConverter::Compose(const double* t, const double* r, con
         m = Mul(m, TranslationOf(a));
         mTranslationChanged = true;
     }
-    if (has(11))
-        m = Mul(m, P(11));
-    if (has(3))
-        m = Mul(m, P(3));
+    if (has(11)) m = Mul(m, P(11));
+    if (has(3)) m = Mul(m, P(3));
     m = Mul(m, rm);
-    if (has(4))
-        m = Mul(m, P(4));
+    if (has(4)) m = Mul(m, P(4));
     if (has(11))
     {
         m = Mul(m, Inverse(P(11)));
         mTranslationChanged = true;
     }
-    if (has(12))
-        m = Mul(m, P(12));
-    if (has(5))
-        m = Mul(m, P(5));
+    if (has(12)) m = Mul(m, P(12));
+    if (has(5)) m = Mul(m, P(5));
     m = Mul(m, Scaling(s));
-    if (has(6))
-        m = Mul(m, P(6));
+    if (has(6)) m = Mul(m, P(6));
     if (has(12))
     {
         m = Mul(m, Inverse(P(12)));
         mTranslationChanged = true;
     }
-    if (has(7))
-        m = Mul(m, P(7));
+    if (has(7)) m = Mul(m, P(7));
     std::memcpy(out, m.v, sizeof(m.v));
 }
 
@@ -335,23 +318,17 @@ void ZFCurveFilterMatrixConverter::Decompose(const double* in, double* t, double
     auto has = [&](int n) { return !d.IsIdentity(n); };
 
     M4 q;
-    if (has(6))
-        q = D(6);
-    if (has(7))
-        q = Mul(D(7), q);
+    if (has(6)) q = D(6);
+    if (has(7)) q = Mul(D(7), q);
     q = Mul(m, q);
-    if (has(1))
-        q = Mul(D(1), q);
-    if (has(0))
-        q = Mul(D(0), q);
+    if (has(1)) q = Mul(D(1), q);
+    if (has(0)) q = Mul(D(0), q);
 
     double g[4] = {1.0, 1.0, 1.0, 0.0};
-    if (has(5))
-        ZgeMatrixGetScaling(g, D(5).v);
+    if (has(5)) ZgeMatrixGetScaling(g, D(5).v);
     for (int n : {4, 3, 2})
     {
-        if (!has(n))
-            continue;
+        if (!has(n)) continue;
         double k[4];
         ZgeMatrixGetScaling(k, D(n).v);
         for (int c = 0; c < 3; ++c)
@@ -366,18 +343,14 @@ void ZFCurveFilterMatrixConverter::Decompose(const double* in, double* t, double
     M4 n = Inverse(sg);
 
     M4 w;
-    if (has(4))
-        w = D(4);
-    if (has(5))
-        w = Mul(D(5), w);
+    if (has(4)) w = D(4);
+    if (has(5)) w = Mul(D(5), w);
     w = Mul(n, w);
     q = Mul(q, w);
 
     M4 e;
-    if (has(3))
-        e = PureRotation(D(3).v);
-    if (has(2))
-        e = PureRotation(D(2).v);
+    if (has(3)) e = PureRotation(D(3).v);
+    if (has(2)) e = PureRotation(D(2).v);
     M4 et;
     ZgeMatrixTranspose3x3(et.v, e.v);
     M4 pq = PureRotation(q.v);
@@ -386,8 +359,7 @@ void ZFCurveFilterMatrixConverter::Decompose(const double* in, double* t, double
     MatrixToRotation(er.v, r);
 
     M4 w2 = has(2) ? D(2) : M4();
-    if (has(3))
-        w2 = Mul(D(3), w2);
+    if (has(3)) w2 = Mul(D(3), w2);
     w2 = Mul(Inverse(er), w2);
     q = Mul(q, w2);
     t[0] = q.v[12];
@@ -410,8 +382,7 @@ bool ZFCurveFilterMatrixConverter::Convert(ZFCurveNode& node)
         if (!fresh[i])
         {
             for (ZFCurve* c : fresh)
-                if (c)
-                    ZFCurve::Destroy(c);
+                if (c) ZFCurve::Destroy(c);
             return false;
         }
         fresh[i]->CopyFrom(*channels.curves[i], false);
@@ -430,8 +401,7 @@ bool ZFCurveFilterMatrixConverter::Convert(ZFCurveNode& node)
     for (ZFCurve* c : channels.curves)
     {
         const int n = c->KeyGetCount();
-        if (n == 0)
-            continue;
+        if (n == 0) continue;
         first = anyKeys ? ZTimeEarlier(first, c->KeyGetTime(0)) : c->KeyGetTime(0);
         last = anyKeys ? ZTimeLater(last, c->KeyGetTime(n - 1)) : c->KeyGetTime(n - 1);
         anyKeys = true;
@@ -441,8 +411,7 @@ bool ZFCurveFilterMatrixConverter::Convert(ZFCurveNode& node)
         const int64_t period = mPeriod.Get();
         const ZTime stop = ZTimeEarlier(mStop, last);
         ZTime start = ZTimeLater(mStart, first);
-        if (mAlignToPeriod)
-            start = ZTime((start.Get() / period) * period);
+        if (mAlignToPeriod) start = ZTime((start.Get() / period) * period);
         ZTime e;
         e.SetSeconds(mPeriod.GetSeconds() * 0.025);
         const double reserve = (stop.GetSeconds() - start.GetSeconds()) / mPeriod.GetSeconds() + 2.0 -
@@ -460,7 +429,8 @@ bool ZFCurveFilterMatrixConverter::Convert(ZFCurveNode& node)
         ZFCurveNode* r = channels.groups[1];
         ZFCurveNode* tr = channels.groups[0];
         int index = 0;
-        auto sample = [&](ZTime time) {
+        auto sample = [&](ZTime time)
+        {
             double evaluated[3][16] = {};
             s->EvaluateLayered(evaluated[2], time, nullptr, false);
             r->EvaluateLayered(evaluated[1], time, nullptr, false);

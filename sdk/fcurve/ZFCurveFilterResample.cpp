@@ -18,8 +18,7 @@ struct ScopedCurve
     ZFCurve* curve = ZFCurve::Create();
     ~ScopedCurve()
     {
-        if (curve)
-            ZFCurve::Destroy(curve);
+        if (curve) ZFCurve::Destroy(curve);
     }
     ZFCurve& operator*() const { return *curve; }
     ZFCurve* operator->() const { return curve; }
@@ -33,8 +32,7 @@ bool IsUserOrBreak(int mode)
 // Number of grid samples and whether a stop key follows; false when nothing is to be sampled.
 bool SampleCount(ZTime start, ZTime stop, ZTime period, bool addStopKey, int64_t& n, bool& extra)
 {
-    if (stop <= start || period.Get() <= 0)
-        return false;
+    if (stop <= start || period.Get() <= 0) return false;
     const int64_t d = stop.Get() - start.Get();
     n = d / period.Get() + 1;
     extra = addStopKey && d % period.Get() > 0;
@@ -50,16 +48,13 @@ void SampleType(const ZFCurve& source, ZTime t, int* hint, int& interpolation, i
     right = 0.0f;
     nextLeft = 0.0f;
     const int count = source.KeyGetCount();
-    if (count == 0)
-        return;
+    if (count == 0) return;
     double x = source.KeyFind(t, hint);
-    if (x < 0.0 || x > count - 1)
-        return;
+    if (x < 0.0 || x > count - 1) return;
     int j = static_cast<int>(x);
     interpolation = source.KeyGetInterpolation(j);
     mode = source.KeyGetTangentMode(j);
-    if (interpolation != KFCURVE_INTERPOLATION_CUBIC)
-        return;
+    if (interpolation != KFCURVE_INTERPOLATION_CUBIC) return;
     if (mode == KFCURVE_TANGEANT_TCB)
         mode = KFCURVE_TANGEANT_AUTO;
     else if (IsUserOrBreak(mode))
@@ -74,39 +69,34 @@ void ResampleImpl(ZFCurve& source, ZFCurve& target, ZTime start, ZTime stop, ZTi
 {
     int64_t n = 0;
     bool extra = false;
-    if (!SampleCount(start, stop, period, addStopKey, n, extra))
-        return;
+    if (!SampleCount(start, stop, period, addStopKey, n, extra)) return;
     target.KeyClear();
-    if (!target.ResizeKeyBuffer(static_cast<int>(n + (extra ? 1 : 0))))
-        return;
+    if (!target.ResizeKeyBuffer(static_cast<int>(n + (extra ? 1 : 0)))) return;
     target.KeyModifyBegin();
     int evalHint = -1;
     int typeHint = -1;
-    auto setKey = [&](int index, ZTime t) {
+    auto setKey = [&](int index, ZTime t)
+    {
         int interp = interpolation;
         int mode = tangentMode;
         float right = 0.0f;
         float nextLeft = 0.0f;
-        if (keepTangents)
-            SampleType(source, t, &typeHint, interp, mode, right, nextLeft);
+        if (keepTangents) SampleType(source, t, &typeHint, interp, mode, right, nextLeft);
         float value = static_cast<float>(source.Evaluate(t, &evalHint));
         target.KeySet(index, t, value, interp, mode, right, nextLeft);
     };
     for (int64_t i = 0; i < n; ++i)
         setKey(static_cast<int>(i), ZTime(start.Get() + i * period.Get()));
-    if (extra)
-        setKey(static_cast<int>(n), stop);
+    if (extra) setKey(static_cast<int>(n), stop);
     target.KeyModifyEnd();
 }
 } // namespace
 
 ZTime ZFCurveAlignStartToPeriod(ZTime start, ZTime period)
 {
-    if (period.Get() <= 0 || start.Get() % period.Get() == 0)
-        return start;
+    if (period.Get() <= 0 || start.Get() % period.Get() == 0) return start;
     int64_t m = (start.Get() / period.Get()) * period.Get();
-    if (m > 0)
-        return ZTime(m + period.Get());
+    if (m > 0) return ZTime(m + period.Get());
     return start;
 }
 
@@ -178,8 +168,7 @@ bool ZFCurveFilterResample::Apply(ZFCurve& curve)
         mStatus.SetErrorCodeWithText(1, "Bad Interval");
         return false;
     }
-    if (mAlignToPeriod)
-        start = ZFCurveAlignStartToPeriod(start, mPeriod);
+    if (mAlignToPeriod) start = ZFCurveAlignStartToPeriod(start, mPeriod);
     if (stop <= start)
     {
         mStatus.SetErrorCodeWithText(1, "Bad Interval");
@@ -187,14 +176,14 @@ bool ZFCurveFilterResample::Apply(ZFCurve& curve)
     }
     ScopedCurve src;
     ScopedCurve dst;
-    if (!src.curve || !dst.curve)
-        return false;
+    if (!src.curve || !dst.curve) return false;
     src->CopyFrom(curve, true);
     dst->CopyFrom(curve, false);
     if (mKeepTangents)
         ZFCurveResampleKeepTangents(*src, *dst, start, stop, mPeriod, true);
     else
-        ZFCurveResample(*src, *dst, start, stop, mPeriod, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, true);
+        ZFCurveResample(*src, *dst, start, stop, mPeriod, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO,
+                        true);
     ZFCurveMerge(*src, *dst, curve);
     return true;
 }
@@ -212,8 +201,8 @@ bool ZFCurveFilterResample::Apply(ZFCurveNode& node, bool recursive)
 // ---------------------------------------------------------------------------------------------
 // Sampling utilities
 
-void ZFCurveResample(ZFCurve& source, ZFCurve& target, ZTime start, ZTime stop, ZTime period, int interpolation,
-                     int tangentMode, bool addStopKey)
+void ZFCurveResample(ZFCurve& source, ZFCurve& target, ZTime start, ZTime stop, ZTime period,
+                     int interpolation, int tangentMode, bool addStopKey)
 {
     ResampleImpl(source, target, start, stop, period, interpolation, tangentMode, addStopKey, false);
 }
@@ -227,49 +216,43 @@ void ZFCurveResampleKeepTangents(ZFCurve& source, ZFCurve& target, ZTime start, 
 
 void ZFCurveResampleRange(ZFCurve& curve, ZTime period, ZTime start, ZTime stop, bool alignToPeriod)
 {
-    if (stop <= start || period.Get() <= 0)
-        return;
+    if (stop <= start || period.Get() <= 0) return;
     const int count = curve.KeyGetCount();
-    if (start.Get() == KTIME_MINUS_INFINITE)
-        start = count ? curve.KeyGetTime(0) : ZTime(0);
-    if (stop.Get() == KTIME_INFINITE)
-        stop = count ? curve.KeyGetTime(count - 1) : start;
+    if (start.Get() == KTIME_MINUS_INFINITE) start = count ? curve.KeyGetTime(0) : ZTime(0);
+    if (stop.Get() == KTIME_INFINITE) stop = count ? curve.KeyGetTime(count - 1) : start;
     const ZTime replaceStart = start;
-    if (alignToPeriod)
-        start = ZFCurveAlignStartToPeriod(start, period);
-    if (stop <= start)
-        return;
+    if (alignToPeriod) start = ZFCurveAlignStartToPeriod(start, period);
+    if (stop <= start) return;
     ScopedCurve temp;
-    if (!temp.curve)
-        return;
+    if (!temp.curve) return;
     int hint = -1;
     for (int64_t t = start.Get(); t <= stop.Get(); t += period.Get())
     {
-        if (temp->KeyAppendFast(ZTime(t), static_cast<float>(curve.Evaluate(ZTime(t), &hint))) < 0)
-            return;
-        if (t > INT64_MAX - period.Get())
-            break;
+        if (temp->KeyAppendFast(ZTime(t), static_cast<float>(curve.Evaluate(ZTime(t), &hint))) < 0) return;
+        if (t > INT64_MAX - period.Get()) break;
     }
     curve.Replace(*temp, replaceStart, stop);
 }
 
-void ZFCurveConvertKeyTypes(ZFCurve& source, ZFCurve& target, int interpolation, int tangentMode, ZTime period)
+void ZFCurveConvertKeyTypes(ZFCurve& source, ZFCurve& target, int interpolation, int tangentMode,
+                            ZTime period)
 {
     target.CopyFrom(source, true);
     const int count = source.KeyGetCount();
     target.KeyModifyBegin();
     int hint = -1;
-    auto sampleSpan = [&](ZTime t, ZTime next) {
+    auto sampleSpan = [&](ZTime t, ZTime next)
+    {
         int64_t step = period.Get();
         int64_t u = t.Get();
         do
         {
             ZFCurveKey key;
             key.Init();
-            key.Set(ZTime(u), static_cast<float>(source.Evaluate(ZTime(u), &hint)), interpolation, tangentMode);
+            key.Set(ZTime(u), static_cast<float>(source.Evaluate(ZTime(u), &hint)), interpolation,
+                    tangentMode);
             target.KeyAdd(ZTime(u), key);
-            if (step <= 0 || u > INT64_MAX - step)
-                break;
+            if (step <= 0 || u > INT64_MAX - step) break;
             u += step;
         } while (u < next.Get());
     };
@@ -289,11 +272,11 @@ void ZFCurveConvertKeyTypes(ZFCurve& source, ZFCurve& target, int interpolation,
         }
         else
         {
-            bool convertible =
-                (tangentMode == KFCURVE_TANGEANT_USER &&
-                 (mode == KFCURVE_TANGEANT_AUTO || mode == KFCURVE_TANGEANT_AUTO_BREAK)) ||
-                (tangentMode == KFCURVE_TANGEANT_BREAK &&
-                 (mode == KFCURVE_TANGEANT_AUTO || mode == KFCURVE_TANGEANT_AUTO_BREAK || mode == KFCURVE_TANGEANT_USER));
+            bool convertible = (tangentMode == KFCURVE_TANGEANT_USER &&
+                                (mode == KFCURVE_TANGEANT_AUTO || mode == KFCURVE_TANGEANT_AUTO_BREAK)) ||
+                               (tangentMode == KFCURVE_TANGEANT_BREAK &&
+                                (mode == KFCURVE_TANGEANT_AUTO || mode == KFCURVE_TANGEANT_AUTO_BREAK ||
+                                 mode == KFCURVE_TANGEANT_USER));
             if (convertible)
             {
                 float right = i + 1 < count ? source.KeyGetRightDerivative(i) : 0.0f;
@@ -318,8 +301,7 @@ void ZFCurveMerge(ZFCurve& a, ZFCurve& b, ZFCurve& result)
     const int nb = b.KeyGetCount();
     if (na == 0)
     {
-        if (nb > 0)
-            result.CopyFrom(b, true);
+        if (nb > 0) result.CopyFrom(b, true);
         return;
     }
     if (nb == 0)
@@ -351,8 +333,7 @@ void ZFCurveMerge(ZFCurve& a, ZFCurve& b, ZFCurve& result)
         result.KeyAppend(b.KeyGetTime(i), b, i);
     for (int i = cIndex + 1; i < na; ++i)
     {
-        if (i >= 0)
-            result.KeyAppend(a.KeyGetTime(i), a, i);
+        if (i >= 0) result.KeyAppend(a.KeyGetTime(i), a, i);
     }
     // Seams: a user or break key of a next to the new keys keeps the old curve's slope there.
     if (bIndex - 1 >= 0 && bIndex < na && a.KeyGetInterpolation(bIndex - 1) == KFCURVE_INTERPOLATION_CUBIC &&
@@ -368,7 +349,8 @@ void ZFCurveMerge(ZFCurve& a, ZFCurve& b, ZFCurve& result)
         key->SetInterpolation(KFCURVE_INTERPOLATION_CUBIC);
         key->SetTangentMode(KFCURVE_TANGEANT_BREAK);
         result.KeySetDataDouble(lastOfB, ZFCurveKey::RightSlope, a.EvaluateLeftDerivative(bLast));
-        result.KeySetDataDouble(lastOfB, ZFCurveKey::NextLeftSlope, a.KeyGetDataDouble(cIndex, ZFCurveKey::NextLeftSlope));
+        result.KeySetDataDouble(lastOfB, ZFCurveKey::NextLeftSlope,
+                                a.KeyGetDataDouble(cIndex, ZFCurveKey::NextLeftSlope));
     }
     result.KeyModifyEnd();
 }

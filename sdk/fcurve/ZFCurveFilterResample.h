@@ -35,8 +35,8 @@ private:
 
 // Fills target with keys every period from start (and at stop when asked and off the grid),
 // each with the source's value there and the given interpolation and tangent mode.
-void ZFCurveResample(ZFCurve& source, ZFCurve& target, ZTime start, ZTime stop, ZTime period, int interpolation,
-                     int tangentMode, bool addStopKey);
+void ZFCurveResample(ZFCurve& source, ZFCurve& target, ZTime start, ZTime stop, ZTime period,
+                     int interpolation, int tangentMode, bool addStopKey);
 // The same, with each key's type taken from the source key at or before its time, and the
 // source's derivatives for user and break tangents.
 void ZFCurveResampleKeepTangents(ZFCurve& source, ZFCurve& target, ZTime start, ZTime stop, ZTime period,
@@ -45,7 +45,8 @@ void ZFCurveResampleKeepTangents(ZFCurve& source, ZFCurve& target, ZTime start, 
 void ZFCurveResampleRange(ZFCurve& curve, ZTime period, ZTime start, ZTime stop, bool alignToPeriod);
 // target = source with every key turned into the given interpolation and tangent mode,
 // sampled at the period where a conversion cannot keep the shape.
-void ZFCurveConvertKeyTypes(ZFCurve& source, ZFCurve& target, int interpolation, int tangentMode, ZTime period);
+void ZFCurveConvertKeyTypes(ZFCurve& source, ZFCurve& target, int interpolation, int tangentMode,
+                            ZTime period);
 // result = a with its keys inside b's time range replaced by b's keys, slopes kept at the seams.
 void ZFCurveMerge(ZFCurve& a, ZFCurve& b, ZFCurve& result);
 

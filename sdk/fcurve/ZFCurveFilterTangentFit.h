@@ -14,8 +14,8 @@ void FitKeyTangentsToCurve(ZFCurve* curve, int index, const ZFCurve* reference, 
 // Every key of every curve of a tree, against the curve at the same place in the reference.
 void FitNodeTangentsToNode(ZFCurveNode* node, const ZFCurveNode* reference, ZTime step, double tolerance);
 // Inserts a shape-keeping key with the value and, with fit, fits it to the reference.
-void InsertKeyAndFitTangents(ZFCurve* curve, ZTime time, double value, const ZFCurve* reference, bool fit, ZTime step,
-                             double tolerance);
+void InsertKeyAndFitTangents(ZFCurve* curve, ZTime time, double value, const ZFCurve* reference, bool fit,
+                             ZTime step, double tolerance);
 // Runs the gimbal filter (setting 1) or the unroll filter (setting 2) over the tree.
 void ApplyRotationFilter(ZFCurveNode* node, ZTime start, ZTime stop);
 

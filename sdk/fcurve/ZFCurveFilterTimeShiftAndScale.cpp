@@ -23,7 +23,8 @@ ZFCurveFilterTimeShiftAndScale::~ZFCurveFilterTimeShiftAndScale()
     TearDown();
 }
 
-VYX_DEFINE_CLASS_IDENTITY(ZFCurveFilterTimeShiftAndScale, ZFCurveFilter, ZClassIdOf_ZFCurveFilterTimeShiftAndScale,
+VYX_DEFINE_CLASS_IDENTITY(ZFCurveFilterTimeShiftAndScale, ZFCurveFilter,
+                          ZClassIdOf_ZFCurveFilterTimeShiftAndScale,
                           ZClassInfoOf_ZFCurveFilterTimeShiftAndScale)
 
 ZTime& ZFCurveFilterTimeShiftAndScale::GetShift()
@@ -65,8 +66,7 @@ bool ZFCurveFilterTimeShiftAndScale::Apply(ZFCurve& curve)
     {
         ZTime t(static_cast<int64_t>(static_cast<uint64_t>(curve.KeyGetTime(i).Get()) +
                                      static_cast<uint64_t>(mShift.Get())));
-        if (scaleActive)
-            t.SetSeconds(t.GetSeconds() * mScale);
+        if (scaleActive) t.SetSeconds(t.GetSeconds() * mScale);
         curve.KeySetTime(i, t);
     }
     curve.KeyModifyEnd();

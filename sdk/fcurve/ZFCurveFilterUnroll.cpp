@@ -35,8 +35,7 @@ double SquaredDistance(const double* a, const double* b)
 
 float KeyValueOr(const ZFCurve* curve, int index)
 {
-    if (!curve)
-        return 0.0f;
+    if (!curve) return 0.0f;
     return index >= 0 && index < curve->KeyGetCount() ? curve->KeyGetValue(index) : curve->GetValue();
 }
 
@@ -45,8 +44,7 @@ float KeyValueOr(const ZFCurve* curve, int index)
 bool ApplyThroughTemporaryNode(ZFCurveFilter& filter, ZFCurve** curves)
 {
     ZFCurveNode* node = ZFCurveNode::Create("R", static_cast<ZDataType*>(nullptr), KFCL_EULER_XYZ);
-    if (!node)
-        return false;
+    if (!node) return false;
     static const char* const kNames[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i)
     {
@@ -92,8 +90,7 @@ double ZgeRotationChangeRatio(const double* a, const double* b)
     double w = quat[3];
     w = w > 1.0 ? 1.0 : (w < -1.0 ? -1.0 : w);
     const double angle = std::acos(w) * kZgeTwoRadToDeg;
-    if (d > 2.220446e-16)
-        return angle * angle / d;
+    if (d > 2.220446e-16) return angle * angle / d;
     return 100.0;
 }
 
@@ -103,8 +100,7 @@ void ZFCurveUnrollAngles(ZFCurve& curve)
     for (int i = 1; i < curve.KeyGetCount(); ++i)
     {
         const double step = static_cast<double>(curve.KeyGetValue(i)) - curve.KeyGetValue(i - 1);
-        if (std::fabs(step) <= 180.0)
-            continue;
+        if (std::fabs(step) <= 180.0) continue;
         // A step down past half a turn gains a turn; a step up loses one.
         ZFCurveKey key = curve.KeyGet(i);
         key.mValue += step > 0.0 ? -360.0f : 360.0f;
@@ -159,8 +155,7 @@ bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
     for (int i = 0; valid && i < 3; ++i)
     {
         ZFCurveNode* child = node.FindByPath(kNames[i]);
-        if (child && !child->GetFCurve())
-            valid = false;
+        if (child && !child->GetFCurve()) valid = false;
     }
     ZFCurve* curves[3] = {nullptr, nullptr, nullptr};
     for (int i = 0; valid && i < 3; ++i)
@@ -182,8 +177,7 @@ bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
     ZTime earliest, latest;
     for (ZFCurve* c : curves)
     {
-        if (c->KeyGetCount() == 0)
-            continue;
+        if (c->KeyGetCount() == 0) continue;
         ZTime first = c->KeyGetTime(0);
         ZTime last = c->KeyGetTime(c->KeyGetCount() - 1);
         earliest = haveKeys ? ZTimeEarlier(earliest, first) : first;
@@ -194,15 +188,13 @@ bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
     const ZTime t1 = ZTimeEarlier(mStop, latest);
 
     ZFCurveNode* clone = node.Clone();
-    if (!clone)
-        return false;
+    if (!clone) return false;
     ZFCurve* work[3] = {clone->Get(0)->GetFCurve(), clone->Get(1)->GetFCurve(), clone->Get(2)->GetFCurve()};
     {
         ZFCurveFilterKeySync sync;
         sync.SetStartTime(mStart);
         sync.SetStopTime(mStop);
-        if (sync.NeedApply(work, 3))
-            sync.Apply(work, 3);
+        if (sync.NeedApply(work, 3)) sync.Apply(work, 3);
     }
     int hint = -1;
     const int i0 = static_cast<int>(work[0]->KeyFind(t0, &hint));
@@ -227,12 +219,10 @@ bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
         double cur[3];
         for (int k = 0; k < 3; ++k)
             cur[k] = KeyValueOr(work[k], i);
-        if (order != KFCURVENODE_SPHERIC_ORDER)
-            ZgeClosestEuler(cur, cur, prev, p, q, r);
+        if (order != KFCURVENODE_SPHERIC_ORDER) ZgeClosestEuler(cur, cur, prev, p, q, r);
         for (int k = 0; k < 3; ++k)
         {
-            if (i < work[k]->KeyGetCount())
-                work[k]->KeySetValue(i, static_cast<float>(cur[k]));
+            if (i < work[k]->KeyGetCount()) work[k]->KeySetValue(i, static_cast<float>(cur[k]));
         }
         if (!mPrecisionTest || ZgeRotationChangeRatio(prev, cur) >= mPrecision)
         {
@@ -240,8 +230,7 @@ bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
                 prev[k] = cur[k];
         }
     }
-    if (i0 != i1)
-        node.ReplaceSpan(clone, mStart, mStop);
+    if (i0 != i1) node.ReplaceSpan(clone, mStart, mStop);
     delete clone;
     return true;
 }
@@ -334,8 +323,7 @@ bool ZFCurveFilterGimbleKiller::Apply(ZFCurveNode& node, bool)
     if (!work[0] || !work[1] || !work[2])
     {
         for (ZFCurve* c : work)
-            if (c)
-                ZFCurve::Destroy(c);
+            if (c) ZFCurve::Destroy(c);
         return false;
     }
     int capacity = n;
@@ -345,13 +333,13 @@ bool ZFCurveFilterGimbleKiller::Apply(ZFCurveNode& node, bool)
         work[k]->CopyFrom(*src[k], false);
         work[k]->ResizeKeyBuffer(capacity);
         work[k]->KeyModifyBegin();
-        if (j < src[k]->KeyGetCount())
-            work[k]->KeyAppend(src[k]->KeyGetTime(j), *src[k], j);
+        if (j < src[k]->KeyGetCount()) work[k]->KeyAppend(src[k]->KeyGetTime(j), *src[k], j);
         prev[k] = KeyValueOr(src[k], j);
     }
     double tp = src[0]->KeyGetTime(j).GetSeconds();
     int next = 1;
-    auto append = [&](int k, ZTime time, double value) {
+    auto append = [&](int k, ZTime time, double value)
+    {
         if (next >= capacity)
         {
             capacity += 250;
@@ -371,8 +359,7 @@ bool ZFCurveFilterGimbleKiller::Apply(ZFCurveNode& node, bool)
         rotationOrder.EulerToMatrix(mc, cur);
         for (;;)
         {
-            if (!spheric)
-                ZgeClosestEuler(cur, cur, prev, p, q, r);
+            if (!spheric) ZgeClosestEuler(cur, cur, prev, p, q, r);
             const double d = SquaredDistance(cur, prev);
             if (d < kGimbleStep || t - tp < kGimbleShortestSpan)
             {
@@ -403,11 +390,9 @@ bool ZFCurveFilterGimbleKiller::Apply(ZFCurveNode& node, bool)
                 ZgeMatrixSetIdentity(mm);
                 ZgeMatrixMultiply3x3(mm, mp, ms);
                 rotationOrder.MatrixToEuler(mid, mm);
-                if (!spheric)
-                    ZgeClosestEuler(mid, mid, prev, p, q, r);
+                if (!spheric) ZgeClosestEuler(mid, mid, prev, p, q, r);
                 const double dm = SquaredDistance(mid, prev);
-                if (dm < kGimbleStep || tm - tp < kGimbleShortestSpan)
-                    break;
+                if (dm < kGimbleStep || tm - tp < kGimbleShortestSpan) break;
                 a *= 0.5;
             }
             ZTime time;

@@ -30,14 +30,16 @@ public:
     const ZgeAffineMatrix& GetGlobalFromCurrentTake(ZTime time, int pivotSet) override
     {
         EXPECT_EQ(pivotSet, 0);
-        ZgeAffineMatrix local(EvaluateLocalTranslation(time), EvaluateLocalRotation(time), EvaluateLocalScaling(time));
+        ZgeAffineMatrix local(EvaluateLocalTranslation(time), EvaluateLocalRotation(time),
+                              EvaluateLocalScaling(time));
         mGlobal = mParent ? mParent->GetGlobalFromCurrentTake(time, 0) * local : local;
         return mGlobal;
     }
     ZgeTVector EvaluateLocalTranslation(ZTime time) override { return mPosition(time.GetSeconds()); }
     ZgeTVector EvaluateLocalRotation(ZTime time) override
     {
-        return ZgeTVector(mRotation[0]->Evaluate(time), mRotation[1]->Evaluate(time), mRotation[2]->Evaluate(time), 0.0);
+        return ZgeTVector(mRotation[0]->Evaluate(time), mRotation[1]->Evaluate(time),
+                          mRotation[2]->Evaluate(time), 0.0);
     }
     ZgeTVector EvaluateLocalScaling(ZTime) override { return ZgeTVector(1.0, 1.0, 1.0, 0.0); }
     bool GetAnimationInterval(ZTime& start, ZTime& stop) override
@@ -50,8 +52,7 @@ public:
         }
         for (auto& c : mRotation)
         {
-            if (c->KeyGetCount() == 0)
-                continue;
+            if (c->KeyGetCount() == 0) continue;
             start = c->KeyGetTime(0) < start ? c->KeyGetTime(0) : start;
             stop = ZTimeLaterOf(stop, c->KeyGetTime(c->KeyGetCount() - 1));
             any = true;
@@ -81,7 +82,8 @@ double AimError(double x, double y, double z, const ZgeTVector& direction)
     double m[16];
     ZgeMatrixSetIdentity(m);
     ZgeEulerToMatrix(m, x, y, z);
-    double len = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    double len =
+        std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
     double dot = (m[0] * direction[0] + m[1] * direction[1] + m[2] * direction[2]) / len;
     dot = std::min(1.0, std::max(-1.0, dot));
     return std::acos(dot) * 57.29577951308232;

@@ -72,8 +72,7 @@ TEST(ZFCurveFilterKeyReducerTest, SpikeGetsABreakKey)
     EXPECT_TRUE(f.Apply(*c));
     int spike = -1;
     for (int i = 0; i < c->KeyGetCount(); ++i)
-        if (c->KeyGetTime(i).Get() == 50 * Frame())
-            spike = i;
+        if (c->KeyGetTime(i).Get() == 50 * Frame()) spike = i;
     ASSERT_GE(spike, 0);
     EXPECT_FLOAT_EQ(c->KeyGetValue(spike), 10.0f);
     EXPECT_EQ(c->KeyGetTangentMode(spike), KFCURVE_TANGEANT_BREAK);
@@ -152,7 +151,8 @@ TEST(ZFCurveFilterKeyReducerTest, NodeFormSynchronisesChildren)
     NodePtr node = RotationNode();
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < 120; ++i)
-            Axis(*node, k).KeySet(i, ZTime(i * Frame()), static_cast<float>(std::sin(i * 0.03 * (k + 1)) * 30.0),
+            Axis(*node, k).KeySet(i, ZTime(i * Frame()),
+                                  static_cast<float>(std::sin(i * 0.03 * (k + 1)) * 30.0),
                                   KFCURVE_INTERPOLATION_LINEAR);
     ZFCurveFilterKeyReducer f;
     f.SetKeySync(true);
@@ -182,7 +182,8 @@ void* ReduceLarge(void* data)
     run->keys = c->KeyGetCount();
     int hint = -1;
     for (int i = 0; i < n; ++i)
-        run->worst = std::max(run->worst, std::fabs(c->Evaluate(source->KeyGetTime(i), &hint) - source->KeyGetValue(i)));
+        run->worst = std::max(run->worst,
+                              std::fabs(c->Evaluate(source->KeyGetTime(i), &hint) - source->KeyGetValue(i)));
     return nullptr;
 }
 } // namespace

@@ -1,7 +1,7 @@
 // The resample filter, the sampling utilities, key synchronisation, the curve checks and the
 // time shift and scale filter.
-#include "sdk/fcurve/ZFCurveFilterKeySync.h"
 #include "sdk/fcurve/ZFCurveFilterResample.h"
+#include "sdk/fcurve/ZFCurveFilterKeySync.h"
 #include "sdk/fcurve/ZFCurveFilterTimeShiftAndScale.h"
 
 #include "tests/sdk/fcurve/ZFCurveFilterTestUtil.h"
@@ -200,8 +200,8 @@ TEST(ZFCurveFilterResampleTest, MergeKeepsOutsideKeysAndSeamSlopes)
     AddKey(*b, 2.5, 8.0f);
     CurvePtr result = NewCurve();
     ZFCurveMerge(*a, *b, *result);
-    EXPECT_EQ(Times(*result),
-              (std::vector<int64_t>{0, Sec(1).Get(), Sec(1.5).Get(), Sec(2.5).Get(), Sec(3).Get(), Sec(4).Get()}));
+    EXPECT_EQ(Times(*result), (std::vector<int64_t>{0, Sec(1).Get(), Sec(1.5).Get(), Sec(2.5).Get(),
+                                                    Sec(3).Get(), Sec(4).Get()}));
     EXPECT_FLOAT_EQ(static_cast<float>(result->KeyGetDataDouble(1, 1)), a->EvaluateRightDerivative(Sec(1.5)));
     EXPECT_EQ(result->KeyGetTangentMode(3), KFCURVE_TANGEANT_BREAK);
     EXPECT_FLOAT_EQ(static_cast<float>(result->KeyGetDataDouble(3, 0)), a->EvaluateLeftDerivative(Sec(2.5)));
@@ -281,7 +281,8 @@ TEST(ZFCurveFilterKeySyncTest, NodeFormsRefuseTwentyChildren)
     ZFCurveFilterKeySync f;
     EXPECT_FALSE(f.NeedApply(*node, true));
     EXPECT_EQ(f.GetLastErrorCode(), 4);
-    EXPECT_STREQ(f.GetLastErrorText(), "KeySyncFilter, Curve count is too mush. No support above 20 curves..");
+    EXPECT_STREQ(f.GetLastErrorText(),
+                 "KeySyncFilter, Curve count is too mush. No support above 20 curves..");
     EXPECT_FALSE(f.Apply(*node, true));
     EXPECT_EQ(f.GetLastErrorCode(), 4);
     node->Delete(19);
@@ -314,8 +315,8 @@ TEST(ZFCurveFilterKeySyncTest, CurveChecks)
     AddKey(*all, 6, 0.0f, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_TCB);
     ZFCurveKeyTypeCounts counts;
     EXPECT_TRUE(ZFCurveCountKeyTypes(*all, counts));
-    for (int n : {counts.mConstant, counts.mLinear, counts.mCubicAuto, counts.mCubicAutoBreak, counts.mCubicUser,
-                  counts.mCubicBreak, counts.mCubicTcb})
+    for (int n : {counts.mConstant, counts.mLinear, counts.mCubicAuto, counts.mCubicAutoBreak,
+                  counts.mCubicUser, counts.mCubicBreak, counts.mCubicTcb})
         EXPECT_EQ(n, 1);
 
     CurvePtr copy = NewCurve();
@@ -336,7 +337,8 @@ TEST(ZFCurveFilterKeySyncTest, NodeSetKeyTypes)
     NodePtr node = RotationNode();
     for (int k = 0; k < 3; ++k)
         AddKey(Axis(*node, k), 0, 1.0f, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO);
-    EXPECT_EQ(ZFCurveNodeSetKeyTypes(KFCURVE_INTERPOLATION_LINEAR, KFCURVE_TANGEANT_USER, node.get()), node.get());
+    EXPECT_EQ(ZFCurveNodeSetKeyTypes(KFCURVE_INTERPOLATION_LINEAR, KFCURVE_TANGEANT_USER, node.get()),
+              node.get());
     for (int k = 0; k < 3; ++k)
     {
         EXPECT_EQ(Axis(*node, k).KeyGetInterpolation(0), KFCURVE_INTERPOLATION_LINEAR);
@@ -356,12 +358,8 @@ TEST(ZFCurveFilterTimeShiftTest, ShiftThenScale)
         std::vector<double> after;
     };
     const Case cases[] = {
-        {1.0, 1.0, {0, 2}, {1, 3}},
-        {0.0, 2.0, {1, 3}, {2, 6}},
-        {1.0, 2.0, {1}, {4}},
-        {1.0, 0.0, {0, 2}, {1, 3}},
-        {1.0, -3.0, {0}, {1}},
-        {-2.0, 1.0, {1}, {-1}},
+        {1.0, 1.0, {0, 2}, {1, 3}}, {0.0, 2.0, {1, 3}, {2, 6}}, {1.0, 2.0, {1}, {4}},
+        {1.0, 0.0, {0, 2}, {1, 3}}, {1.0, -3.0, {0}, {1}},      {-2.0, 1.0, {1}, {-1}},
     };
     for (const Case& k : cases)
     {
@@ -376,8 +374,7 @@ TEST(ZFCurveFilterTimeShiftTest, ShiftThenScale)
         for (size_t i = 0; i < k.after.size(); ++i)
         {
             ZTime expected = Sec(k.before[i] + k.shift);
-            if (k.scale > 0 && k.scale != 1.0)
-                expected.SetSeconds(expected.GetSeconds() * k.scale);
+            if (k.scale > 0 && k.scale != 1.0) expected.SetSeconds(expected.GetSeconds() * k.scale);
             EXPECT_EQ(c->KeyGetTime(static_cast<int>(i)).Get(), expected.Get());
             EXPECT_NEAR(c->KeyGetTime(static_cast<int>(i)).GetSeconds(), k.after[i], 1e-9);
         }

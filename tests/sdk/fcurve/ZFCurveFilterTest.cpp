@@ -149,7 +149,8 @@ TEST(ZFCurveFilterTest, LongAlternatingCurveKeepsEveryStep)
 
 TEST(ZFCurveFilterTest, NodeFormChoosesPrecisionByChannelName)
 {
-    auto fill = [](ZFCurve& c) {
+    auto fill = [](ZFCurve& c)
+    {
         for (int i = 0; i < 10; ++i)
             AddKey(c, i, i % 2 ? 5.3f : 5.0f, KFCURVE_INTERPOLATION_LINEAR);
     };
@@ -182,12 +183,14 @@ TEST(ZFCurveFilterTest, NodeFormTranslationAndScalingPrecisions)
         int keysLeft;
     };
     // Translation precision 9e-05 keeps a step of 0.001; scaling 0.004 removes it.
-    const Case cases[] = {{"T", 0.001, 10}, {"Lcl Translation", 0.001, 10}, {"S", 0.001, 0}, {"Lcl Scaling", 0.001, 0}};
+    const Case cases[] = {
+        {"T", 0.001, 10}, {"Lcl Translation", 0.001, 10}, {"S", 0.001, 0}, {"Lcl Scaling", 0.001, 0}};
     for (const Case& k : cases)
     {
         NodePtr node = RotationNode(k.name);
         for (int i = 0; i < 10; ++i)
-            AddKey(Axis(*node, 0), i, static_cast<float>(1.0 + (i % 2) * k.step), KFCURVE_INTERPOLATION_LINEAR);
+            AddKey(Axis(*node, 0), i, static_cast<float>(1.0 + (i % 2) * k.step),
+                   KFCURVE_INTERPOLATION_LINEAR);
         ZFCurveFilterConstantKeyReducer f;
         f.Apply(*node, true);
         EXPECT_EQ(Axis(*node, 0).KeyGetCount(), k.keysLeft) << k.name;

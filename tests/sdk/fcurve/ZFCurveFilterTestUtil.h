@@ -40,7 +40,8 @@ inline int64_t Frame()
 }
 
 // Keys at whole seconds 0, 1, 2, ... with the given values.
-inline CurvePtr CurveOf(std::initializer_list<double> values, int interpolation = KFCURVE_INTERPOLATION_LINEAR)
+inline CurvePtr CurveOf(std::initializer_list<double> values,
+                        int interpolation = KFCURVE_INTERPOLATION_LINEAR)
 {
     CurvePtr c = NewCurve();
     int i = 0;

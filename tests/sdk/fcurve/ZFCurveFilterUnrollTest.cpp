@@ -1,6 +1,6 @@
 // The unroll and gimbal filters, the rotation change ratio and the angle-curve unroll.
-#include "sdk/base/ZgeMatrix.h"
 #include "sdk/fcurve/ZFCurveFilterUnroll.h"
+#include "sdk/base/ZgeMatrix.h"
 
 #include "tests/sdk/fcurve/ZFCurveFilterTestUtil.h"
 

@@ -33,7 +33,7 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     // Creates the temporary file (mkstemp in the target's folder); the stream to write, or
-    // null on failure. textMode is accepted for symmetry; Linux streams do not translate.
+    // null on failure.
     FILE* Begin(const char* targetPath);
     FILE* Stream() const { return mStream; }
     // Flushes, syncs, closes and renames over the target; false (and the target untouched)

@@ -22,7 +22,7 @@ struct RegKeyHandle
 
 namespace
 {
-const char* const kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",   "HKEY_LOCAL_MACHINE",
+const char* const kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE",
                                   "HKEY_USERS",        "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
                                   "HKEY_DYN_DATA"};
 const char kHeader[] = "; vyx registry store: one [key] line, then \"name\"=value lines";
@@ -32,8 +32,7 @@ const long kMaxStoreFile = 64L << 20;
 const char* RootName(HKEY key)
 {
     uintptr_t v = reinterpret_cast<uintptr_t>(key);
-    if (v >= 0x80000000u && v <= 0x80000006u)
-        return kRootNames[v - 0x80000000u];
+    if (v >= 0x80000000u && v <= 0x80000006u) return kRootNames[v - 0x80000000u];
     return nullptr;
 }
 
@@ -41,8 +40,7 @@ std::string Lower(const std::string& s)
 {
     std::string r = s;
     for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return r;
 }
 
@@ -72,8 +70,7 @@ struct Key
     Value* Find(const char* name)
     {
         for (Value& v : values)
-            if (strcasecmp(v.name.c_str(), name) == 0)
-                return &v;
+            if (strcasecmp(v.name.c_str(), name) == 0) return &v;
         return nullptr;
     }
 };
@@ -103,20 +100,16 @@ void AppendEscaped(std::string& out, const char* p, size_t n)
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // Parses a quoted, escaped text starting at s[pos] == '"'; pos ends after the closing quote.
 bool ParseQuoted(const std::string& s, size_t& pos, std::string& out)
 {
-    if (pos >= s.size() || s[pos] != '"')
-        return false;
+    if (pos >= s.size() || s[pos] != '"') return false;
     out.clear();
     for (++pos; pos < s.size(); ++pos)
     {
@@ -131,15 +124,12 @@ bool ParseQuoted(const std::string& s, size_t& pos, std::string& out)
             out += c;
             continue;
         }
-        if (++pos >= s.size())
-            return false;
+        if (++pos >= s.size()) return false;
         if (s[pos] == 'x')
         {
-            if (pos + 2 >= s.size())
-                return false;
+            if (pos + 2 >= s.size()) return false;
             int hi = HexDigit(s[pos + 1]), lo = HexDigit(s[pos + 2]);
-            if (hi < 0 || lo < 0)
-                return false;
+            if (hi < 0 || lo < 0) return false;
             out += static_cast<char>(hi * 16 + lo);
             pos += 2;
         }
@@ -151,8 +141,7 @@ bool ParseQuoted(const std::string& s, size_t& pos, std::string& out)
 
 bool IsPlainString(const Value& v)
 {
-    if ((v.type != REG_SZ && v.type != REG_EXPAND_SZ) || v.data.empty() || v.data.back() != 0)
-        return false;
+    if ((v.type != REG_SZ && v.type != REG_EXPAND_SZ) || v.data.empty() || v.data.back() != 0) return false;
     return std::find(v.data.begin(), v.data.end() - 1, 0) == v.data.end() - 1;
 }
 
@@ -174,8 +163,7 @@ public:
     // A key that exists: an explicit one or a root.
     Key* Resolve(const std::string& path, Key& rootScratch)
     {
-        if (Key* k = FindKey(path))
-            return k;
+        if (Key* k = FindKey(path)) return k;
         for (const char* root : kRootNames)
             if (strcasecmp(root, path.c_str()) == 0)
             {
@@ -201,8 +189,7 @@ public:
     void Load()
     {
         FILE* f = fopen(mPath.c_str(), "r");
-        if (!f)
-            return;
+        if (!f) return;
         std::string line;
         Key* current = nullptr;
         long total = 0;
@@ -223,24 +210,20 @@ public:
 
     void ParseLine(const std::string& line, Key*& current)
     {
-        if (line.empty() || line[0] == ';')
-            return;
+        if (line.empty() || line[0] == ';') return;
         if (line[0] == '[')
         {
             size_t close = line.rfind(']');
             current = nullptr;
-            if (close == std::string::npos || close < 2)
-                return;
+            if (close == std::string::npos || close < 2) return;
             std::string path = line.substr(1, close - 1);
             std::string normal;
-            if (!Normalise(path, normal, true))
-                return;
+            if (!Normalise(path, normal, true)) return;
             current = &mKeys[Lower(normal)];
             current->path = normal;
             return;
         }
-        if (!current || line[0] != '"')
-            return;
+        if (!current || line[0] != '"') return;
         Value v;
         size_t pos = 0;
         if (!ParseQuoted(line, pos, v.name) || pos >= line.size() || line[pos] != '=' ||
@@ -254,8 +237,7 @@ public:
             for (size_t i = 6; i < 14; ++i)
             {
                 int h = HexDigit(rest[i]);
-                if (h < 0)
-                    return;
+                if (h < 0) return;
                 d = d * 16 + static_cast<DWORD>(h);
             }
             v.type = REG_DWORD;
@@ -265,8 +247,7 @@ public:
         {
             std::string text;
             size_t p = 0;
-            if (!ParseQuoted(rest, p, text) || p != rest.size())
-                return;
+            if (!ParseQuoted(rest, p, text) || p != rest.size()) return;
             v.type = REG_SZ;
             v.data.assign(text.begin(), text.end());
             v.data.push_back(0);
@@ -274,20 +255,16 @@ public:
         else if (rest.compare(0, 4, "hex(") == 0)
         {
             size_t close = rest.find("):");
-            if (close == std::string::npos || close > 14)
-                return;
+            if (close == std::string::npos || close > 14) return;
             v.type = static_cast<DWORD>(strtoul(rest.c_str() + 4, nullptr, 16));
             for (size_t i = close + 2; i < rest.size();)
             {
-                if (i + 1 >= rest.size())
-                    return;
+                if (i + 1 >= rest.size()) return;
                 int hi = HexDigit(rest[i]), lo = HexDigit(rest[i + 1]);
-                if (hi < 0 || lo < 0 || v.data.size() >= kRegMaxValueData)
-                    return;
+                if (hi < 0 || lo < 0 || v.data.size() >= kRegMaxValueData) return;
                 v.data.push_back(static_cast<BYTE>(hi * 16 + lo));
                 i += 2;
-                if (i < rest.size() && rest[i] == ',')
-                    ++i;
+                if (i < rest.size() && rest[i] == ',') ++i;
             }
         }
         else
@@ -301,12 +278,10 @@ public:
     bool Save() const
     {
         size_t slash = mPath.rfind('/');
-        if (slash != std::string::npos && slash > 0 && !MakeFolderPath(mPath.substr(0, slash)))
-            return false;
+        if (slash != std::string::npos && slash > 0 && !MakeFolderPath(mPath.substr(0, slash))) return false;
         AtomicFileWriter writer;
         FILE* f = writer.Begin(mPath.c_str());
-        if (!f)
-            return false;
+        if (!f) return false;
         std::string text = kHeader;
         text += '\n';
         for (const auto& entry : mKeys)
@@ -360,17 +335,13 @@ public:
         while (start <= path.size())
         {
             size_t end = path.find('\\', start);
-            if (end == std::string::npos)
-                end = path.size();
+            if (end == std::string::npos) end = path.size();
             std::string part = path.substr(start, end - start);
             start = end + 1;
-            if (part.empty())
-                continue;
-            if (part.size() > kRegMaxKeyName)
-                return false;
+            if (part.empty()) continue;
+            if (part.size() > kRegMaxKeyName) return false;
             for (char c : part)
-                if (static_cast<unsigned char>(c) < 0x20 || c == '[' || c == ']')
-                    return false;
+                if (static_cast<unsigned char>(c) < 0x20 || c == '[' || c == ']') return false;
             if (first && rootFirst)
             {
                 bool known = false;
@@ -380,11 +351,9 @@ public:
                         part = root;
                         known = true;
                     }
-                if (!known)
-                    return false;
+                if (!known) return false;
             }
-            if (!out.empty())
-                out += '\\';
+            if (!out.empty()) out += '\\';
             out += part;
             first = false;
         }
@@ -397,35 +366,29 @@ std::unique_ptr<Store> gStore;
 
 Store& TheStore()
 {
-    if (!gStore)
-        gStore = std::make_unique<Store>(GetProjectConfigFolder() + "/registry.txt");
+    if (!gStore) gStore = std::make_unique<Store>(GetProjectConfigFolder() + "/registry.txt");
     return *gStore;
 }
 
 LONG OpenOrCreate(HKEY key, const char* subKey, const char* className, REGSAM access, HKEY* result,
                   DWORD* disposition, bool create)
 {
-    if (!result || !subKey)
-        return ERROR_INVALID_PARAMETER;
+    if (!result || !subKey) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
     RegKeyHandle scratch;
     const RegKeyHandle* base = store.Handle(key, scratch);
-    if (!base)
-        return ERROR_INVALID_HANDLE;
+    if (!base) return ERROR_INVALID_HANDLE;
     std::string sub;
-    if (!Store::Normalise(subKey, sub, false))
-        return ERROR_INVALID_PARAMETER;
+    if (!Store::Normalise(subKey, sub, false)) return ERROR_INVALID_PARAMETER;
     std::string full = sub.empty() ? base->path : base->path + "\\" + sub;
     Key rootKey;
     bool exists = store.Resolve(full, rootKey) != nullptr;
     if (!exists)
     {
-        if (!create)
-            return ERROR_FILE_NOT_FOUND;
-        if (!(base->access & KEY_CREATE_SUB_KEY))
-            return ERROR_ACCESS_DENIED;
+        if (!create) return ERROR_FILE_NOT_FOUND;
+        if (!(base->access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
         // Create every missing key along the path, then persist; undo on a failed save.
         std::map<std::string, Key> before = store.mKeys;
         std::string partial;
@@ -439,8 +402,7 @@ LONG OpenOrCreate(HKEY key, const char* subKey, const char* className, REGSAM ac
                 Key& k = store.mKeys[Lower(partial)];
                 k.path = partial;
                 k.lastWrite = NowFileTime();
-                if (partial.size() == full.size())
-                    k.className = className ? className : "";
+                if (partial.size() == full.size()) k.className = className ? className : "";
             }
         }
         if (!store.Save())
@@ -450,27 +412,22 @@ LONG OpenOrCreate(HKEY key, const char* subKey, const char* className, REGSAM ac
         }
     }
     HKEY handle = new (std::nothrow) RegKeyHandle;
-    if (!handle)
-        return ERROR_NOT_ENOUGH_MEMORY;
+    if (!handle) return ERROR_NOT_ENOUGH_MEMORY;
     handle->path = full;
     handle->access = access;
     store.mHandles.insert(handle);
     *result = handle;
-    if (disposition)
-        *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    if (disposition) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
     return ERROR_SUCCESS;
 }
 } // namespace
 
 LONG RegConnectRegistryA(const char* machineName, HKEY key, HKEY* result)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
+    if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    if (machineName && machineName[0])
-        return ERROR_INVALID_HANDLE; // no remote registry here
-    if (!RootName(key))
-        return ERROR_INVALID_HANDLE;
+    if (machineName && machineName[0]) return ERROR_INVALID_HANDLE; // no remote registry here
+    if (!RootName(key)) return ERROR_INVALID_HANDLE;
     *result = key;
     return ERROR_SUCCESS;
 }
@@ -495,12 +452,10 @@ LONG RegQueryInfoKeyA(HKEY key, char* className, DWORD* classLength, DWORD*, DWO
     Store& store = TheStore();
     RegKeyHandle scratch;
     const RegKeyHandle* h = store.Handle(key, scratch);
-    if (!h)
-        return ERROR_INVALID_HANDLE;
+    if (!h) return ERROR_INVALID_HANDLE;
     Key rootKey;
     Key* k = store.Resolve(h->path, rootKey);
-    if (!k)
-        return ERROR_FILE_NOT_FOUND; // the key went away under the handle
+    if (!k) return ERROR_FILE_NOT_FOUND; // the key went away under the handle
     DWORD subKeys = 0, maxSub = 0, maxClass = 0;
     std::string prefix = Lower(h->path) + "\\";
     for (const auto& entry : store.mKeys)
@@ -527,27 +482,18 @@ LONG RegQueryInfoKeyA(HKEY key, char* className, DWORD* classLength, DWORD*, DWO
         }
         else
         {
-            if (*classLength)
-                className[0] = 0;
+            if (*classLength) className[0] = 0;
             rc = ERROR_MORE_DATA;
         }
     }
-    if (classLength)
-        *classLength = static_cast<DWORD>(k->className.size());
-    if (subKeyCount)
-        *subKeyCount = subKeys;
-    if (maxSubKeyLength)
-        *maxSubKeyLength = maxSub;
-    if (maxClassLength)
-        *maxClassLength = maxClass;
-    if (valueCount)
-        *valueCount = static_cast<DWORD>(k->values.size());
-    if (maxValueNameLength)
-        *maxValueNameLength = maxName;
-    if (maxValueLength)
-        *maxValueLength = maxData;
-    if (securityDescriptorSize)
-        *securityDescriptorSize = 0;
+    if (classLength) *classLength = static_cast<DWORD>(k->className.size());
+    if (subKeyCount) *subKeyCount = subKeys;
+    if (maxSubKeyLength) *maxSubKeyLength = maxSub;
+    if (maxClassLength) *maxClassLength = maxClass;
+    if (valueCount) *valueCount = static_cast<DWORD>(k->values.size());
+    if (maxValueNameLength) *maxValueNameLength = maxName;
+    if (maxValueLength) *maxValueLength = maxData;
+    if (securityDescriptorSize) *securityDescriptorSize = 0;
     if (lastWriteTime)
     {
         lastWriteTime->dwLowDateTime = static_cast<DWORD>(k->lastWrite);
@@ -561,10 +507,8 @@ namespace
 // Copies a value out as the query and enumeration calls do.
 LONG CopyOut(const Value& v, DWORD* type, BYTE* data, DWORD* size)
 {
-    if (data && !size)
-        return ERROR_INVALID_PARAMETER;
-    if (type)
-        *type = v.type;
+    if (data && !size) return ERROR_INVALID_PARAMETER;
+    if (type) *type = v.type;
     LONG rc = ERROR_SUCCESS;
     if (data)
     {
@@ -573,8 +517,7 @@ LONG CopyOut(const Value& v, DWORD* type, BYTE* data, DWORD* size)
         else if (!v.data.empty())
             std::memcpy(data, v.data.data(), v.data.size());
     }
-    if (size)
-        *size = static_cast<DWORD>(v.data.size());
+    if (size) *size = static_cast<DWORD>(v.data.size());
     return rc;
 }
 } // namespace
@@ -585,40 +528,31 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
     Store& store = TheStore();
     RegKeyHandle scratch;
     const RegKeyHandle* h = store.Handle(key, scratch);
-    if (!h)
-        return ERROR_INVALID_HANDLE;
-    if (!(h->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (!h) return ERROR_INVALID_HANDLE;
+    if (!(h->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     Key rootKey;
     Key* k = store.Resolve(h->path, rootKey);
     Value* v = k ? k->Find(valueName ? valueName : "") : nullptr;
-    if (!v)
-        return ERROR_FILE_NOT_FOUND;
+    if (!v) return ERROR_FILE_NOT_FOUND;
     return CopyOut(*v, type, data, size);
 }
 
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD size)
 {
-    if ((!data && size) || size > kRegMaxValueData)
-        return ERROR_INVALID_PARAMETER;
-    if (valueName && std::strlen(valueName) > kRegMaxValueName)
-        return ERROR_INVALID_PARAMETER;
-    if (type == REG_DWORD && size != 4)
-        return ERROR_INVALID_PARAMETER;
+    if ((!data && size) || size > kRegMaxValueData) return ERROR_INVALID_PARAMETER;
+    if (valueName && std::strlen(valueName) > kRegMaxValueName) return ERROR_INVALID_PARAMETER;
+    if (type == REG_DWORD && size != 4) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
     RegKeyHandle scratch;
     const RegKeyHandle* h = store.Handle(key, scratch);
-    if (!h)
-        return ERROR_INVALID_HANDLE;
-    if (!(h->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (!h) return ERROR_INVALID_HANDLE;
+    if (!(h->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::map<std::string, Key> before = store.mKeys;
     Key* k = store.FindKey(h->path);
     if (!k)
     {
-        if (h->path.find('\\') != std::string::npos)
-            return ERROR_FILE_NOT_FOUND;
+        if (h->path.find('\\') != std::string::npos) return ERROR_FILE_NOT_FOUND;
         k = &store.mKeys[Lower(h->path)]; // values directly on a root
         k->path = h->path;
     }
@@ -644,23 +578,18 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
 LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* nameLength, DWORD*, DWORD* type, BYTE* data,
                    DWORD* dataLength)
 {
-    if (!valueName || !nameLength)
-        return ERROR_INVALID_PARAMETER;
+    if (!valueName || !nameLength) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
     RegKeyHandle scratch;
     const RegKeyHandle* h = store.Handle(key, scratch);
-    if (!h)
-        return ERROR_INVALID_HANDLE;
-    if (!(h->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (!h) return ERROR_INVALID_HANDLE;
+    if (!(h->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     Key rootKey;
     Key* k = store.Resolve(h->path, rootKey);
-    if (!k || index >= k->values.size())
-        return ERROR_NO_MORE_ITEMS;
+    if (!k || index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
     const Value& v = k->values[index];
-    if (*nameLength <= v.name.size())
-        return ERROR_MORE_DATA;
+    if (*nameLength <= v.name.size()) return ERROR_MORE_DATA;
     std::memcpy(valueName, v.name.c_str(), v.name.size() + 1);
     *nameLength = static_cast<DWORD>(v.name.size());
     return CopyOut(v, type, data, dataLength);
@@ -672,14 +601,11 @@ LONG RegDeleteValueA(HKEY key, const char* valueName)
     Store& store = TheStore();
     RegKeyHandle scratch;
     const RegKeyHandle* h = store.Handle(key, scratch);
-    if (!h)
-        return ERROR_INVALID_HANDLE;
-    if (!(h->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (!h) return ERROR_INVALID_HANDLE;
+    if (!(h->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     Key* k = store.FindKey(h->path);
     Value* v = k ? k->Find(valueName ? valueName : "") : nullptr;
-    if (!v)
-        return ERROR_FILE_NOT_FOUND;
+    if (!v) return ERROR_FILE_NOT_FOUND;
     std::map<std::string, Key> before = store.mKeys;
     k->values.erase(k->values.begin() + (v - k->values.data()));
     if (!store.Save())
@@ -692,13 +618,11 @@ LONG RegDeleteValueA(HKEY key, const char* valueName)
 
 LONG RegCloseKey(HKEY key)
 {
-    if (RootName(key))
-        return ERROR_SUCCESS;
+    if (RootName(key)) return ERROR_SUCCESS;
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
     auto it = store.mHandles.find(key);
-    if (it == store.mHandles.end())
-        return ERROR_INVALID_HANDLE;
+    if (it == store.mHandles.end()) return ERROR_INVALID_HANDLE;
     store.mHandles.erase(it);
     delete key;
     return ERROR_SUCCESS;
@@ -717,8 +641,7 @@ DWORD RegGetStoreFile(char* buffer, DWORD size)
 {
     std::lock_guard<std::mutex> lock(gMutex);
     const std::string& path = TheStore().mPath;
-    if (!buffer || !size)
-        return 0;
+    if (!buffer || !size) return 0;
     DWORD n = static_cast<DWORD>(std::min<size_t>(path.size(), size - 1));
     std::memcpy(buffer, path.data(), n);
     buffer[n] = 0;

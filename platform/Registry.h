@@ -88,7 +88,8 @@ LONG RegQueryInfoKeyA(HKEY key, char* className, DWORD* classLength, DWORD* rese
                       FILETIME* lastWriteTime);
 // size is in/out: buffer size in, data size out. A buffer too small gives ERROR_MORE_DATA.
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
-LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
 // Values in the order they were first set. nameLength is in/out (characters, terminator
 // counted on the way in, not on the way out).
 LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* nameLength, DWORD* reserved, DWORD* type,

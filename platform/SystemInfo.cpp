@@ -10,11 +10,9 @@ namespace vyxplatform
 {
 bool GetComputerNameA(char* buffer, DWORD* size)
 {
-    if (!buffer || !size)
-        return false;
+    if (!buffer || !size) return false;
     char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0 || !name[0])
-        return false;
+    if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return false;
     DWORD len = static_cast<DWORD>(std::strlen(name));
     if (len + 1 > *size)
     {
@@ -29,15 +27,12 @@ bool GetComputerNameA(char* buffer, DWORD* size)
 bool GetOsVersionNumbers(int* major, int* minor)
 {
     utsname u;
-    if (uname(&u) != 0)
-        return false;
+    if (uname(&u) != 0) return false;
     char* end = nullptr;
     long ma = std::strtol(u.release, &end, 10);
     long mi = (end && *end == '.') ? std::strtol(end + 1, nullptr, 10) : 0;
-    if (major)
-        *major = static_cast<int>(ma);
-    if (minor)
-        *minor = static_cast<int>(mi);
+    if (major) *major = static_cast<int>(ma);
+    if (minor) *minor = static_cast<int>(mi);
     return true;
 }
 
@@ -49,8 +44,7 @@ int GetProcessorCount()
 
 void GetLocalTime(SYSTEMTIME* time)
 {
-    if (!time)
-        return;
+    if (!time) return;
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local;
@@ -66,5 +60,8 @@ void GetLocalTime(SYSTEMTIME* time)
     time->wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1000000);
 }
 
-bool SetLocalTime(const SYSTEMTIME*) { return false; }
+bool SetLocalTime(const SYSTEMTIME*)
+{
+    return false;
+}
 } // namespace vyxplatform

@@ -21,8 +21,7 @@ struct ScratchFile
         const char* tmp = std::getenv("TMPDIR");
         path = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/vyxbench.XXXXXX";
         int fd = mkstemp(path.data());
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
     }
     ~ScratchFile() { unlink(path.c_str()); }
 };
@@ -50,8 +49,7 @@ void BM_CrcCheck64MB(benchmark::State& state)
     {
         ZCrcFile check(0, &bottom, kAccessRead, false);
         bool ok = check.CheckCrc();
-        if (!ok)
-            state.SkipWithError("CRC check failed");
+        if (!ok) state.SkipWithError("CRC check failed");
         benchmark::DoNotOptimize(ok);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));

@@ -13,12 +13,14 @@ ZChainedFile::ZChainedFile(ZFilePos startOffset, ZChainedFile* next, int accessM
 
 ZChainedFile::~ZChainedFile()
 {
-    if (mOwnsNext)
-        delete mNext;
+    if (mOwnsNext) delete mNext;
     delete mEndFile;
 }
 
-void ZChainedFile::SetAccessModeFromOpen(bool ok, int mode) { mAccessMode = ok ? mode : kAccessClosed; }
+void ZChainedFile::SetAccessModeFromOpen(bool ok, int mode)
+{
+    mAccessMode = ok ? mode : kAccessClosed;
+}
 
 bool ZChainedFile::OpenMemory(void* buffer, size_t size)
 {
@@ -83,7 +85,10 @@ char* ZChainedFile::ReadString(char* buffer, int size)
     return mNext ? mNext->ReadString(buffer, size) : mEndFile ? mEndFile->ReadString(buffer, size) : nullptr;
 }
 
-size_t ZChainedFile::Write(const void* buffer, size_t count) { return WriteBelow(buffer, count); }
+size_t ZChainedFile::Write(const void* buffer, size_t count)
+{
+    return WriteBelow(buffer, count);
+}
 
 size_t ZChainedFile::WriteBelow(const void* buffer, size_t count)
 {
@@ -95,16 +100,25 @@ bool ZChainedFile::Seek(int origin, ZFilePos offset)
     return mNext ? mNext->Seek(origin, offset) : mEndFile ? mEndFile->Seek(origin, offset) : false;
 }
 
-ZFilePos ZChainedFile::Tell() { return mNext ? mNext->Tell() : mEndFile ? mEndFile->Tell() : 0; }
+ZFilePos ZChainedFile::Tell()
+{
+    return mNext ? mNext->Tell() : mEndFile ? mEndFile->Tell() : 0;
+}
 
 bool ZChainedFile::SeekAbsolute(ZFilePos offset)
 {
     return mNext ? mNext->SeekAbsolute(offset) : mEndFile ? mEndFile->SeekAbsolute(offset) : false;
 }
 
-bool ZChainedFile::IsOpen() { return mNext ? mNext->IsOpen() : mEndFile ? mEndFile->IsOpen() : false; }
+bool ZChainedFile::IsOpen()
+{
+    return mNext ? mNext->IsOpen() : mEndFile ? mEndFile->IsOpen() : false;
+}
 
-int ZChainedFile::GetError() { return mNext ? mNext->GetError() : mEndFile ? mEndFile->GetError() : 0; }
+int ZChainedFile::GetError()
+{
+    return mNext ? mNext->GetError() : mEndFile ? mEndFile->GetError() : 0;
+}
 
 void ZChainedFile::ClearError()
 {
@@ -131,11 +145,9 @@ int ZChainedFile::Printf(const char* format, ...)
 int ZChainedFile::VPrintf(const char* format, va_list args)
 {
     ZFormattedText text(format, args);
-    if (!text.IsValid())
-        return -1;
+    if (!text.IsValid()) return -1;
     size_t n = static_cast<size_t>(text.Length());
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
     return WriteBelow(text.Text(), n) == n ? text.Length() : -1;
 }
 
@@ -171,31 +183,28 @@ uint32_t ZCrcFile::ComputeCrc(bool* ok)
     ZFilePos done = 0;
     while (done < size)
     {
-        size_t want = static_cast<size_t>(size - done < static_cast<ZFilePos>(capacity) ? size - done : capacity);
+        size_t want =
+            static_cast<size_t>(size - done < static_cast<ZFilePos>(capacity) ? size - done : capacity);
         size_t got = ZChainedFile::Read(buffer, want);
         reg = Crc32Update(mTable, reg, buffer, got);
         done += static_cast<ZFilePos>(got);
-        if (got != want)
-            break;
+        if (got != want) break;
     }
     ZFree(big);
     ZChainedFile::SeekAbsolute(saved);
-    if (ok)
-        *ok = size >= 0 && done == size;
+    if (ok) *ok = size >= 0 && done == size;
     return reg;
 }
 
 bool ZCrcFile::CheckCrc()
 {
-    if (mAccessMode != kAccessRead)
-        return false;
+    if (mAccessMode != kAccessRead) return false;
     // Content shorter than a trailer cannot carry one.
     const ZFilePos saved = ZChainedFile::Tell();
     ZChainedFile::Seek(kSeekFromEnd, 0);
     const ZFilePos size = ZChainedFile::Tell();
     ZChainedFile::SeekAbsolute(saved);
-    if (size < 4)
-        return false;
+    if (size < 4) return false;
     bool ok = false;
     uint32_t reg = ComputeCrc(&ok);
     return ok && reg == kCrc32Residue;

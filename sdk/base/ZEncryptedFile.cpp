@@ -87,8 +87,7 @@ bool ZEncryptedFile::FlushBlock(ZFilePos block)
     }
     mLastTransferred = block;
     mDirection = 2;
-    if (mLastBlock < block)
-        mLastBlock = block;
+    if (mLastBlock < block) mLastBlock = block;
     mDirty = false;
     return true;
 }
@@ -115,19 +114,16 @@ bool ZEncryptedFile::LoadBlock(ZFilePos block)
         return false;
     }
     // A cut last block (a damaged file) deciphers as if zero-filled; the reader above judges.
-    if (got < static_cast<size_t>(kBlockSize))
-        std::memset(mCipherText + got, 0, kBlockSize - got);
+    if (got < static_cast<size_t>(kBlockSize)) std::memset(mCipherText + got, 0, kBlockSize - got);
     TwofishDecrypt(&mCipher, &mKey, mCipherText, 1, mPlain);
     return true;
 }
 
 bool ZEncryptedFile::SwitchTo(ZFilePos block, bool load)
 {
-    if (mBufferedBlock >= 0 && mDirty && !FlushBlock(mBufferedBlock))
-        return false;
+    if (mBufferedBlock >= 0 && mDirty && !FlushBlock(mBufferedBlock)) return false;
     mBufferedBlock = -1;
-    if (load && !LoadBlock(block))
-        return false;
+    if (load && !LoadBlock(block)) return false;
     mBufferedBlock = block;
     mDirty = false;
     return true;
@@ -136,16 +132,14 @@ bool ZEncryptedFile::SwitchTo(ZFilePos block, bool load)
 bool ZEncryptedFile::Close()
 {
     bool ok = true;
-    if (mBufferedBlock >= 0 && mDirty)
-        ok = FlushBlock(mBufferedBlock);
+    if (mBufferedBlock >= 0 && mDirty) ok = FlushBlock(mBufferedBlock);
     ok = ZChainedFile::Close() && ok && !mWriteFailed;
     return ok;
 }
 
 size_t ZEncryptedFile::Read(void* buffer, size_t count)
 {
-    if (!buffer || !count)
-        return 0;
+    if (!buffer || !count) return 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     size_t copied = 0;
     while (copied < count && mPosition >= mStartOffset)
@@ -154,12 +148,9 @@ size_t ZEncryptedFile::Read(void* buffer, size_t count)
         const ZFilePos block = rel / kBlockSize;
         const size_t offset = static_cast<size_t>(rel % kBlockSize);
         size_t chunk = kBlockSize - offset;
-        if (chunk > count - copied)
-            chunk = count - copied;
-        if (block > mLastBlock && !(block == mBufferedBlock && mDirty))
-            break;
-        if (block != mBufferedBlock && !SwitchTo(block, true))
-            break;
+        if (chunk > count - copied) chunk = count - copied;
+        if (block > mLastBlock && !(block == mBufferedBlock && mDirty)) break;
+        if (block != mBufferedBlock && !SwitchTo(block, true)) break;
         std::memcpy(out + copied, mPlain + offset, chunk);
         mPosition += static_cast<ZFilePos>(chunk);
         copied += chunk;
@@ -169,8 +160,7 @@ size_t ZEncryptedFile::Read(void* buffer, size_t count)
 
 size_t ZEncryptedFile::Write(const void* buffer, size_t count)
 {
-    if (!buffer || !count)
-        return 0;
+    if (!buffer || !count) return 0;
     const uint8_t* in = static_cast<const uint8_t*>(buffer);
     size_t taken = 0;
     while (taken < count && mPosition >= mStartOffset)
@@ -179,10 +169,10 @@ size_t ZEncryptedFile::Write(const void* buffer, size_t count)
         const ZFilePos block = rel / kBlockSize;
         const size_t offset = static_cast<size_t>(rel % kBlockSize);
         size_t chunk = kBlockSize - offset;
-        if (chunk > count - taken)
-            chunk = count - taken;
+        if (chunk > count - taken) chunk = count - taken;
         // A partial write loads the block first so its other bytes survive.
-        if (block != mBufferedBlock && !SwitchTo(block, offset != 0 || chunk < static_cast<size_t>(kBlockSize)))
+        if (block != mBufferedBlock &&
+            !SwitchTo(block, offset != 0 || chunk < static_cast<size_t>(kBlockSize)))
             break;
         std::memcpy(mPlain + offset, in + taken, chunk);
         mDirty = true;
@@ -194,17 +184,14 @@ size_t ZEncryptedFile::Write(const void* buffer, size_t count)
 
 char* ZEncryptedFile::ReadString(char* buffer, int size)
 {
-    if (!buffer || size < 1)
-        return nullptr;
+    if (!buffer || size < 1) return nullptr;
     int n = 0;
     while (n < size - 1)
     {
         char c;
-        if (Read(&c, 1) != 1)
-            break;
+        if (Read(&c, 1) != 1) break;
         buffer[n++] = c;
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
     }
     buffer[n] = 0;
     return n > 0 || size == 1 ? buffer : nullptr;
@@ -212,13 +199,11 @@ char* ZEncryptedFile::ReadString(char* buffer, int size)
 
 bool ZEncryptedFile::Seek(int origin, ZFilePos offset)
 {
-    if (origin == kSeekFromCurrent)
-        return SeekAbsolute(mPosition + offset);
+    if (origin == kSeekFromCurrent) return SeekAbsolute(mPosition + offset);
     if (origin == kSeekFromEnd)
     {
         // Changes waiting in the buffer belong to the content whose end is asked for.
-        if (mBufferedBlock >= 0 && mDirty)
-            FlushBlock(mBufferedBlock);
+        if (mBufferedBlock >= 0 && mDirty) FlushBlock(mBufferedBlock);
         ZChainedFile::Seek(kSeekFromEnd, 0);
         return SeekAbsolute(ZChainedFile::Tell() + offset);
     }
@@ -227,27 +212,26 @@ bool ZEncryptedFile::Seek(int origin, ZFilePos offset)
 
 ZFilePos ZEncryptedFile::Tell()
 {
-    if (!ZChainedFile::IsOpen())
-        return 0;
-    if (ZChainedFile::Tell() == -1)
-        return -1;
+    if (!ZChainedFile::IsOpen()) return 0;
+    if (ZChainedFile::Tell() == -1) return -1;
     return mPosition;
 }
 
 bool ZEncryptedFile::SeekAbsolute(ZFilePos offset)
 {
-    if (!ZChainedFile::IsOpen())
-        return false;
+    if (!ZChainedFile::IsOpen()) return false;
     ZChainedFile::ClearError();
     const bool ok = ZChainedFile::SeekAbsolute(offset);
     mLastTransferred = -1;
-    if (!ok || ZChainedFile::GetError())
-        return false;
+    if (!ok || ZChainedFile::GetError()) return false;
     mPosition = offset;
     return true;
 }
 
-int ZEncryptedFile::GetError() { return mWriteFailed ? 1 : ZChainedFile::GetError(); }
+int ZEncryptedFile::GetError()
+{
+    return mWriteFailed ? 1 : ZChainedFile::GetError();
+}
 
 void ZEncryptedFile::ClearError()
 {
@@ -258,8 +242,7 @@ void ZEncryptedFile::ClearError()
 int ZEncryptedFile::VPrintf(const char* format, va_list args)
 {
     ZFormattedText text(format, args);
-    if (!text.IsValid())
-        return -1;
+    if (!text.IsValid()) return -1;
     const size_t n = static_cast<size_t>(text.Length()) + 1;
     return Write(text.Text(), n) == n ? static_cast<int>(n) : -1;
 }

@@ -21,29 +21,24 @@ void ReverseBytes(void* p, size_t n)
 
 bool OpenFileUtf8(ZFileHandle* handle, const char* name, const char* mode)
 {
-    if (!handle)
-        return false;
+    if (!handle) return false;
     handle->mStream = nullptr;
-    if (!name || !name[0] || !mode)
-        return false;
+    if (!name || !name[0] || !mode) return false;
     // Text mode means nothing here; drop the "t" so only the characters the C library defines
     // reach it.
     char plain[16];
     size_t n = 0;
     for (const char* m = mode; *m && n + 1 < sizeof plain; ++m)
-        if (*m != 't')
-            plain[n++] = *m;
+        if (*m != 't') plain[n++] = *m;
     plain[n] = 0;
-    if (n == 0 || (plain[0] != 'r' && plain[0] != 'w' && plain[0] != 'a'))
-        return false;
+    if (n == 0 || (plain[0] != 'r' && plain[0] != 'w' && plain[0] != 'a')) return false;
     handle->mStream = fopen(name, plain);
     return handle->mStream != nullptr;
 }
 
 ZFormattedText::ZFormattedText(const char* format, va_list args)
 {
-    if (!format)
-        return;
+    if (!format) return;
     va_list copy;
     va_copy(copy, args);
     int n = vsnprintf(mInline, sizeof mInline, format, args);
@@ -59,7 +54,10 @@ ZFormattedText::ZFormattedText(const char* format, va_list args)
     mLength = n;
 }
 
-ZFormattedText::~ZFormattedText() { ZFree(mHeap); }
+ZFormattedText::~ZFormattedText()
+{
+    ZFree(mHeap);
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -67,18 +65,15 @@ ZFile::ZFile() : mHandle(ZNew<ZFileHandle>()) {}
 
 ZFile::~ZFile()
 {
-    if (mHandle && mHandle->mOpen)
-        fclose(mHandle->mStream);
+    if (mHandle && mHandle->mOpen) fclose(mHandle->mStream);
     ZDelete(mHandle);
 }
 
 bool ZFile::Open(const char* name, const char* mode)
 {
-    if (mHandle && mHandle->mOpen)
-        Close();
+    if (mHandle && mHandle->mOpen) Close();
     mFileName = name ? name : "";
-    if (!mHandle)
-        return false;
+    if (!mHandle) return false;
     mHandle->mOpen = OpenFileUtf8(mHandle, name, mode);
     return mHandle->mOpen;
 }
@@ -88,8 +83,7 @@ bool ZFile::Open(const char* name, int mode, bool text)
     static const char* const kModes[] = {"r", "w", "w+", "a"};
     if (mode < 0 || mode > 3)
     {
-        if (mHandle && mHandle->mOpen)
-            Close();
+        if (mHandle && mHandle->mOpen) Close();
         mFileName = name ? name : "";
         return false;
     }
@@ -100,8 +94,7 @@ bool ZFile::Open(const char* name, int mode, bool text)
 
 bool ZFile::Close()
 {
-    if (!mHandle || !mHandle->mOpen)
-        return true;
+    if (!mHandle || !mHandle->mOpen) return true;
     mHandle->mOpen = false;
     mHandle->mLastTransfer = 0;
     bool ok = fclose(mHandle->mStream) == 0;
@@ -111,20 +104,16 @@ bool ZFile::Close()
 
 size_t ZFile::Read(void* buffer, size_t count)
 {
-    if (!IsOpen() || !buffer || !count)
-        return 0;
-    if (mHandle->mLastTransfer == 2)
-        fflush(mHandle->mStream);
+    if (!IsOpen() || !buffer || !count) return 0;
+    if (mHandle->mLastTransfer == 2) fflush(mHandle->mStream);
     mHandle->mLastTransfer = 1;
     return fread_unlocked(buffer, 1, count, mHandle->mStream);
 }
 
 char* ZFile::ReadString(char* buffer, int size)
 {
-    if (!IsOpen() || !buffer || size < 1)
-        return nullptr;
-    if (mHandle->mLastTransfer == 2)
-        fflush(mHandle->mStream);
+    if (!IsOpen() || !buffer || size < 1) return nullptr;
+    if (mHandle->mLastTransfer == 2) fflush(mHandle->mStream);
     mHandle->mLastTransfer = 1;
     return fgets(buffer, size, mHandle->mStream);
 }
@@ -135,35 +124,48 @@ template <class T> T ZFile::ReadValue(T* value, bool swap)
 {
     T local = 0;
     T* v = value ? value : &local;
-    if (!IsOpen())
-        return 0;
+    if (!IsOpen()) return 0;
     Read(v, sizeof(T));
-    if (swap)
-        ReverseBytes(v, sizeof(T));
+    if (swap) ReverseBytes(v, sizeof(T));
     return *v;
 }
 
-int32_t ZFile::ReadInt32(int32_t* value, bool swap) { return ReadValue(value, swap); }
-uint32_t ZFile::ReadUInt32(uint32_t* value, bool swap) { return ReadValue(value, swap); }
-int16_t ZFile::ReadInt16(int16_t* value, bool swap) { return ReadValue(value, swap); }
-uint16_t ZFile::ReadUInt16(uint16_t* value, bool swap) { return ReadValue(value, swap); }
-int8_t ZFile::ReadInt8(int8_t* value) { return ReadValue(value, false); }
-uint8_t ZFile::ReadUInt8(uint8_t* value) { return ReadValue(value, false); }
+int32_t ZFile::ReadInt32(int32_t* value, bool swap)
+{
+    return ReadValue(value, swap);
+}
+uint32_t ZFile::ReadUInt32(uint32_t* value, bool swap)
+{
+    return ReadValue(value, swap);
+}
+int16_t ZFile::ReadInt16(int16_t* value, bool swap)
+{
+    return ReadValue(value, swap);
+}
+uint16_t ZFile::ReadUInt16(uint16_t* value, bool swap)
+{
+    return ReadValue(value, swap);
+}
+int8_t ZFile::ReadInt8(int8_t* value)
+{
+    return ReadValue(value, false);
+}
+uint8_t ZFile::ReadUInt8(uint8_t* value)
+{
+    return ReadValue(value, false);
+}
 
 size_t ZFile::Write(const void* buffer, size_t count)
 {
-    if (!IsOpen() || !buffer || !count)
-        return 0;
-    if (mHandle->mLastTransfer == 1)
-        fseeko(mHandle->mStream, 0, SEEK_CUR);
+    if (!IsOpen() || !buffer || !count) return 0;
+    if (mHandle->mLastTransfer == 1) fseeko(mHandle->mStream, 0, SEEK_CUR);
     mHandle->mLastTransfer = 2;
     return fwrite_unlocked(buffer, 1, count, mHandle->mStream);
 }
 
 bool ZFile::Seek(int origin, ZFilePos offset)
 {
-    if (!IsOpen())
-        return false;
+    if (!IsOpen()) return false;
     int whence = origin == kSeekFromCurrent ? SEEK_CUR : origin == kSeekFromEnd ? SEEK_END : SEEK_SET;
     mHandle->mLastTransfer = 0;
     return fseeko(mHandle->mStream, static_cast<off_t>(offset), whence) == 0;
@@ -171,26 +173,39 @@ bool ZFile::Seek(int origin, ZFilePos offset)
 
 ZFilePos ZFile::Tell()
 {
-    if (!IsOpen())
-        return 0;
+    if (!IsOpen()) return 0;
     return static_cast<ZFilePos>(ftello(mHandle->mStream));
 }
 
-bool ZFile::SeekAbsolute(ZFilePos offset) { return Seek(kSeekFromStart, offset); }
+bool ZFile::SeekAbsolute(ZFilePos offset)
+{
+    return Seek(kSeekFromStart, offset);
+}
 
-bool ZFile::IsOpen() { return mHandle && mHandle->mOpen; }
+bool ZFile::IsOpen()
+{
+    return mHandle && mHandle->mOpen;
+}
 
-const ZString& ZFile::GetFileName() { return mFileName; }
+const ZString& ZFile::GetFileName()
+{
+    return mFileName;
+}
 
-int ZFile::GetError() { return IsOpen() ? ferror(mHandle->mStream) : 0; }
+int ZFile::GetError()
+{
+    return IsOpen() ? ferror(mHandle->mStream) : 0;
+}
 
 void ZFile::ClearError()
 {
-    if (IsOpen())
-        clearerr(mHandle->mStream);
+    if (IsOpen()) clearerr(mHandle->mStream);
 }
 
-bool ZFile::IsEndOfFile() { return IsOpen() && feof(mHandle->mStream) != 0; }
+bool ZFile::IsEndOfFile()
+{
+    return IsOpen() && feof(mHandle->mStream) != 0;
+}
 
 int ZFile::Printf(const char* format, ...)
 {
@@ -203,23 +218,18 @@ int ZFile::Printf(const char* format, ...)
 
 int ZFile::VPrintf(const char* format, va_list args)
 {
-    if (!IsOpen())
-        return -1;
+    if (!IsOpen()) return -1;
     ZFormattedText text(format, args);
-    if (!text.IsValid())
-        return -1;
+    if (!text.IsValid()) return -1;
     size_t n = static_cast<size_t>(text.Length());
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
     return Write(text.Text(), n) == n ? text.Length() : -1;
 }
 
 int ZFile::SetSize(ZFilePos size)
 {
-    if (!IsOpen() || size < 0)
-        return -1;
-    if (fflush(mHandle->mStream) != 0)
-        return -1;
+    if (!IsOpen() || size < 0) return -1;
+    if (fflush(mHandle->mStream) != 0) return -1;
     return ftruncate(fileno(mHandle->mStream), static_cast<off_t>(size)) == 0 ? 0 : -1;
 }
 
@@ -227,11 +237,20 @@ int ZFile::SetSize(ZFilePos size)
 
 ZMemoryFile::ZMemoryFile() = default;
 
-ZMemoryFile::~ZMemoryFile() { ZMemoryFile::Close(); }
+ZMemoryFile::~ZMemoryFile()
+{
+    ZMemoryFile::Close();
+}
 
-bool ZMemoryFile::Open(const char*, const char*) { return false; }
+bool ZMemoryFile::Open(const char*, const char*)
+{
+    return false;
+}
 
-bool ZMemoryFile::Open(const char*, int, bool) { return false; }
+bool ZMemoryFile::Open(const char*, int, bool)
+{
+    return false;
+}
 
 bool ZMemoryFile::Close()
 {
@@ -243,35 +262,29 @@ bool ZMemoryFile::Close()
 
 size_t ZMemoryFile::Read(void* buffer, size_t count)
 {
-    if (!buffer || !mData)
-        return 0;
+    if (!buffer || !mData) return 0;
     size_t n = count < mSize - mPosition ? count : mSize - mPosition;
-    if (n)
-        std::memcpy(buffer, mData + mPosition, n);
+    if (n) std::memcpy(buffer, mData + mPosition, n);
     mPosition += n;
     return n;
 }
 
 size_t ZMemoryFile::ReadBlock(void* buffer, size_t count, bool wholeOnly)
 {
-    if (!buffer || !mData)
-        return 0;
-    if (wholeOnly && mSize - mPosition < count)
-        return 0;
+    if (!buffer || !mData) return 0;
+    if (wholeOnly && mSize - mPosition < count) return 0;
     return Read(buffer, count);
 }
 
 char* ZMemoryFile::ReadString(char* buffer, int size)
 {
-    if (!buffer || !mData || size < 1)
-        return nullptr;
+    if (!buffer || !mData || size < 1) return nullptr;
     size_t limit = static_cast<size_t>(size) - 1, n = 0;
     while (n < limit && mPosition < mSize)
     {
         char c = static_cast<char>(mData[mPosition++]);
         buffer[n++] = c;
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
     }
     buffer[n] = 0;
     return buffer;
@@ -279,11 +292,9 @@ char* ZMemoryFile::ReadString(char* buffer, int size)
 
 bool ZMemoryFile::ReadFixed(void* value, size_t n, bool swap)
 {
-    if (!mData || mSize - mPosition < n)
-        return false;
+    if (!mData || mSize - mPosition < n) return false;
     std::memcpy(value, mData + mPosition, n);
-    if (swap)
-        ReverseBytes(value, n);
+    if (swap) ReverseBytes(value, n);
     mPosition += n;
     return true;
 }
@@ -292,35 +303,48 @@ bool ZMemoryFile::ReadFixed(void* value, size_t n, bool swap)
 template <class T> T ZMemoryFile::ReadValue(T* value, bool swap)
 {
     T v;
-    if (!ReadFixed(&v, sizeof v, swap))
-        return 0;
-    if (value)
-        *value = v;
+    if (!ReadFixed(&v, sizeof v, swap)) return 0;
+    if (value) *value = v;
     return v;
 }
 
-int32_t ZMemoryFile::ReadInt32(int32_t* value, bool swap) { return ReadValue(value, swap); }
-uint32_t ZMemoryFile::ReadUInt32(uint32_t* value, bool swap) { return ReadValue(value, swap); }
-int16_t ZMemoryFile::ReadInt16(int16_t* value, bool swap) { return ReadValue(value, swap); }
-uint16_t ZMemoryFile::ReadUInt16(uint16_t* value, bool swap) { return ReadValue(value, swap); }
-int8_t ZMemoryFile::ReadInt8(int8_t* value) { return ReadValue(value, false); }
-uint8_t ZMemoryFile::ReadUInt8(uint8_t* value) { return ReadValue(value, false); }
+int32_t ZMemoryFile::ReadInt32(int32_t* value, bool swap)
+{
+    return ReadValue(value, swap);
+}
+uint32_t ZMemoryFile::ReadUInt32(uint32_t* value, bool swap)
+{
+    return ReadValue(value, swap);
+}
+int16_t ZMemoryFile::ReadInt16(int16_t* value, bool swap)
+{
+    return ReadValue(value, swap);
+}
+uint16_t ZMemoryFile::ReadUInt16(uint16_t* value, bool swap)
+{
+    return ReadValue(value, swap);
+}
+int8_t ZMemoryFile::ReadInt8(int8_t* value)
+{
+    return ReadValue(value, false);
+}
+uint8_t ZMemoryFile::ReadUInt8(uint8_t* value)
+{
+    return ReadValue(value, false);
+}
 
 size_t ZMemoryFile::Write(const void* buffer, size_t count)
 {
-    if (!buffer || !mData)
-        return 0;
+    if (!buffer || !mData) return 0;
     size_t n = count < mSize - mPosition ? count : mSize - mPosition;
-    if (n)
-        std::memmove(mData + mPosition, buffer, n);
+    if (n) std::memmove(mData + mPosition, buffer, n);
     mPosition += n;
     return n;
 }
 
 bool ZMemoryFile::Seek(int origin, ZFilePos offset)
 {
-    if (!mData)
-        return false;
+    if (!mData) return false;
     const ZFilePos size = static_cast<ZFilePos>(mSize);
     ZFilePos target;
     switch (origin)
@@ -342,44 +366,54 @@ bool ZMemoryFile::Seek(int origin, ZFilePos offset)
     return true;
 }
 
-ZFilePos ZMemoryFile::Tell() { return mData ? static_cast<ZFilePos>(mPosition) : 0; }
+ZFilePos ZMemoryFile::Tell()
+{
+    return mData ? static_cast<ZFilePos>(mPosition) : 0;
+}
 
 bool ZMemoryFile::SeekAbsolute(ZFilePos offset)
 {
-    if (!mData || offset < 0 || offset > static_cast<ZFilePos>(mSize))
-        return false;
+    if (!mData || offset < 0 || offset > static_cast<ZFilePos>(mSize)) return false;
     mPosition = static_cast<size_t>(offset);
     return true;
 }
 
-bool ZMemoryFile::IsOpen() { return mData != nullptr; }
+bool ZMemoryFile::IsOpen()
+{
+    return mData != nullptr;
+}
 
-int ZMemoryFile::GetError() { return 0; }
+int ZMemoryFile::GetError()
+{
+    return 0;
+}
 
 void ZMemoryFile::ClearError() {}
 
-bool ZMemoryFile::IsEndOfFile() { return !mData || mPosition >= mSize; }
+bool ZMemoryFile::IsEndOfFile()
+{
+    return !mData || mPosition >= mSize;
+}
 
 int ZMemoryFile::VPrintf(const char* format, va_list args)
 {
-    if (!mData)
-        return -1;
+    if (!mData) return -1;
     ZFormattedText text(format, args);
-    if (!text.IsValid())
-        return -1;
+    if (!text.IsValid()) return -1;
     size_t n = static_cast<size_t>(text.Length());
     // Nothing is written unless the whole text fits.
-    if (n > mSize - mPosition)
-        return -1;
+    if (n > mSize - mPosition) return -1;
     return Write(text.Text(), n) == n ? text.Length() : -1;
 }
 
-int ZMemoryFile::SetSize(ZFilePos) { return -1; }
+int ZMemoryFile::SetSize(ZFilePos)
+{
+    return -1;
+}
 
 bool ZMemoryFile::SetBuffer(void* data, size_t size)
 {
-    if (!data)
-        return false;
+    if (!data) return false;
     mData = static_cast<uint8_t*>(data);
     mSize = size;
     mPosition = 0;

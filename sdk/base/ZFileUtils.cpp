@@ -18,15 +18,17 @@ namespace vyxplugins_200602_ZBaselib
 {
 namespace
 {
-bool IsSep(char c) { return c == '/' || c == '\\'; }
+bool IsSep(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 // Index of the last separator of either kind, -1 when none.
 int LastSep(const char* path)
 {
     int last = -1;
     for (int i = 0; path[i]; ++i)
-        if (IsSep(path[i]))
-            last = i;
+        if (IsSep(path[i])) last = i;
     return last;
 }
 
@@ -58,8 +60,7 @@ void SplitPath(const char* path, ZPathPieces& pieces)
         const char* start = p;
         while (*p && !IsSep(*p))
             ++p;
-        if (p > start)
-            pieces.Add({start, static_cast<int>(p - start)});
+        if (p > start) pieces.Add({start, static_cast<int>(p - start)});
     }
 }
 
@@ -68,31 +69,30 @@ ZString NativePath(const char* path)
 {
     ZString s(path ? path : "");
     for (int i = 0; i < s.GetLen(); ++i)
-        if (s[i] == '\\')
-            s[i] = '/';
+        if (s[i] == '\\') s[i] = '/';
     return s;
 }
 
-bool StatOf(const char* path, struct stat& st) { return path && path[0] && stat(path, &st) == 0; }
+bool StatOf(const char* path, struct stat& st)
+{
+    return path && path[0] && stat(path, &st) == 0;
+}
 } // namespace
 
 // --- Path texts ------------------------------------------------------------------------------
 
 ZString ExtractFileName(const char* path, bool keepExtension)
 {
-    if (!path)
-        return ZString();
+    if (!path) return ZString();
     const char* name = path + LastSep(path) + 1;
-    if (keepExtension)
-        return ZString(name);
+    if (keepExtension) return ZString(name);
     int dot = LastIndexOf(name, '.');
     return dot < 0 ? ZString(name) : ZString(name, dot);
 }
 
 ZString ExtractFileExtension(const char* path)
 {
-    if (!path)
-        return ZString();
+    if (!path) return ZString();
     int dot = LastIndexOf(path, '.');
     return dot > LastSep(path) ? ZString(path + dot + 1) : ZString();
 }
@@ -102,49 +102,44 @@ bool HasFileExtension(const char* path, const char* extension)
     return extension && ExtractFileExtension(path).CompareNoCase(extension) == 0;
 }
 
-bool IsVyxFileName(const char* path) { return HasFileExtension(path, "vyx"); }
+bool IsVyxFileName(const char* path)
+{
+    return HasFileExtension(path, "vyx");
+}
 
 ZString ExtractFilePath(const char* path)
 {
-    if (!path)
-        return ZString();
+    if (!path) return ZString();
     int slash = LastIndexOf(path, '/');
-    if (slash < 0)
-        slash = LastIndexOf(path, '\\');
+    if (slash < 0) slash = LastIndexOf(path, '\\');
     return slash < 0 ? ZString() : ZString(path, slash);
 }
 
 ZString ExtractFolder(const char* path)
 {
-    if (!path)
-        return ZString();
+    if (!path) return ZString();
     return LastSep(path) < 0 ? ZString(path) : ExtractFilePath(path);
 }
 
 ZString ChangeFileExtension(const char* path, const char* extension)
 {
-    if (!path)
-        return ZString();
+    if (!path) return ZString();
     int dot = LastIndexOf(path, '.');
     ZString result = dot > LastSep(path) ? ZString(path, dot) : ZString(path);
-    if (extension)
-        result += extension;
+    if (extension) result += extension;
     return result;
 }
 
 ZString ExtractPathRoot(const char* path)
 {
-    if (!path)
-        return ZString();
+    if (!path) return ZString();
     int colon = LastIndexOf(path, ':');
-    if (colon >= 0)
-        return ZString(path, colon + 1);
+    if (colon >= 0) return ZString(path, colon + 1);
     if (std::strlen(path) > 2 && IsSep(path[0]) && path[0] == path[1])
     {
         int seps = 0;
         for (int i = 0; path[i]; ++i)
-            if (IsSep(path[i]) && ++seps == 4)
-                return ZString(path, i);
+            if (IsSep(path[i]) && ++seps == 4) return ZString(path, i);
         return ZString(path);
     }
     return ZString();
@@ -157,12 +152,9 @@ bool IsRelativePath(const char* path)
 
 ZString GetPathComponent(const char* path, int depth)
 {
-    if (!path)
-        return ZString(nullptr);
-    if (depth == -1)
-        return ExtractFolder(path);
-    if (depth < 0)
-        return ZString(nullptr);
+    if (!path) return ZString(nullptr);
+    if (depth == -1) return ExtractFolder(path);
+    if (depth < 0) return ZString(nullptr);
     // Pieces between single separators; a share path's root is its server and share.
     const char* p = path;
     int rootPieces = 1;
@@ -177,18 +169,15 @@ ZString GetPathComponent(const char* path, int depth)
         const char* end = p;
         while (*end && !IsSep(*end))
             ++end;
-        if (index == wanted)
-            return ZString(p, static_cast<int>(end - p));
-        if (!*end)
-            return ZString(nullptr);
+        if (index == wanted) return ZString(p, static_cast<int>(end - p));
+        if (!*end) return ZString(nullptr);
         p = end + 1;
     }
 }
 
 bool RebasePath(ZString& destination, const char* path, const char* oldBase, const char* newFile)
 {
-    if (!path || !oldBase || !newFile || !path[0] || !oldBase[0] || !newFile[0])
-        return false;
+    if (!path || !oldBase || !newFile || !path[0] || !oldBase[0] || !newFile[0]) return false;
     size_t common = 0;
     while (path[common] && oldBase[common] && path[common] == oldBase[common])
         ++common;
@@ -227,8 +216,7 @@ namespace
 // folder + "/" + prefix + "XXXXXX", or the invalid string for a prefix that names a folder.
 ZString TempTemplate(const char* folder, const char* prefix)
 {
-    if (prefix && (std::strchr(prefix, '/') || std::strchr(prefix, '\\')))
-        return ZString(nullptr);
+    if (prefix && (std::strchr(prefix, '/') || std::strchr(prefix, '\\'))) return ZString(nullptr);
     ZString base;
     if (folder && folder[0])
         base = NativePath(folder);
@@ -236,8 +224,7 @@ ZString TempTemplate(const char* folder, const char* prefix)
     {
         base = vyxplatform::GetTempDirectory().c_str();
     }
-    if (base.GetLen() && base[base.GetLen() - 1] != '/')
-        base += '/';
+    if (base.GetLen() && base[base.GetLen() - 1] != '/') base += '/';
     base += prefix ? prefix : "";
     base += "XXXXXX";
     return base;
@@ -247,11 +234,9 @@ ZString TempTemplate(const char* folder, const char* prefix)
 ZString MakeTempFileName(const char* folder, const char* prefix)
 {
     ZString name = TempTemplate(folder, prefix);
-    if (!name.IsValid())
-        return name;
+    if (!name.IsValid()) return name;
     int fd = mkstemp(name.Buffer());
-    if (fd < 0)
-        return ZString(nullptr);
+    if (fd < 0) return ZString(nullptr);
     close(fd);
     return name;
 }
@@ -259,8 +244,7 @@ ZString MakeTempFileName(const char* folder, const char* prefix)
 ZString MakeTempDirectory(const char* folder, const char* prefix)
 {
     ZString name = TempTemplate(folder, prefix);
-    if (!name.IsValid() || !mkdtemp(name.Buffer()))
-        return ZString(nullptr);
+    if (!name.IsValid() || !mkdtemp(name.Buffer())) return ZString(nullptr);
     return name;
 }
 
@@ -268,8 +252,7 @@ ZString MakeTempDirectory(const char* folder, const char* prefix)
 
 ZString NormalizePath(const char* path)
 {
-    if (!path)
-        return ZString();
+    if (!path) return ZString();
     ZPathPieces pieces(32);
     SplitPath(path, pieces);
     ZString prefix;
@@ -297,8 +280,7 @@ ZString NormalizePath(const char* path)
     ZPathPieces kept(32), ups(8);
     for (const ZPathPiece& piece : pieces)
     {
-        if (piece.Is("."))
-            continue;
+        if (piece.Is(".")) continue;
         if (piece.Is(".."))
         {
             if (kept.GetCount())
@@ -312,8 +294,7 @@ ZString NormalizePath(const char* path)
     ZString result;
     if (absolute)
     {
-        if (ups.GetCount())
-            return ZString();
+        if (ups.GetCount()) return ZString();
         result = prefix;
         result += sep;
     }
@@ -325,20 +306,16 @@ ZString NormalizePath(const char* path)
             result += sep;
             any = true;
         }
-    if (any)
-        result = result.Left(result.GetLen() - 1);
+    if (any) result = result.Left(result.GetLen() - 1);
     return result;
 }
 
 ZString CombinePath(const char* folder, const char* name)
 {
-    if (!name)
-        return NormalizePath(folder);
-    if (!folder || !folder[0] || !IsRelativePath(name))
-        return NormalizePath(name);
+    if (!name) return NormalizePath(folder);
+    if (!folder || !folder[0] || !IsRelativePath(name)) return NormalizePath(name);
     ZString joined(folder);
-    if (!IsSep(folder[std::strlen(folder) - 1]))
-        joined += '/';
+    if (!IsSep(folder[std::strlen(folder) - 1])) joined += '/';
     joined += name;
     return NormalizePath(joined);
 }
@@ -348,25 +325,19 @@ ZString GetCurrentDirectoryPath()
     for (size_t size = 1024; size <= (1u << 20); size *= 4)
     {
         ZString dir(' ', static_cast<int>(size));
-        if (!dir.IsValid())
-            break;
-        if (getcwd(dir.Buffer(), size))
-            return ZString(dir.Buffer());
-        if (errno != ERANGE)
-            break;
+        if (!dir.IsValid()) break;
+        if (getcwd(dir.Buffer(), size)) return ZString(dir.Buffer());
+        if (errno != ERANGE) break;
     }
     return ZString();
 }
 
 ZString MakeAbsolutePath(const char* path)
 {
-    if (!path)
-        return ZString();
-    if (!IsRelativePath(path))
-        return NormalizePath(path);
+    if (!path) return ZString();
+    if (!IsRelativePath(path)) return NormalizePath(path);
     ZString full = GetCurrentDirectoryPath();
-    if (full.GetLen() && !IsSep(full[full.GetLen() - 1]))
-        full += '/';
+    if (full.GetLen() && !IsSep(full[full.GetLen() - 1])) full += '/';
     full += path;
     return NormalizePath(full);
 }
@@ -375,8 +346,7 @@ ZString GetRelativePath(const char* base, const char* target)
 {
     ZString absBase = MakeAbsolutePath(base), absTarget = MakeAbsolutePath(target);
     ZString rootBase = ExtractPathRoot(absBase), rootTarget = ExtractPathRoot(absTarget);
-    if (rootBase != rootTarget)
-        return absTarget;
+    if (rootBase != rootTarget) return absTarget;
     ZString folderBase = ExtractFilePath(absBase) + "/";
     ZString folderTarget = ExtractFilePath(absTarget) + "/";
     ZPathPieces partsBase(32), partsTarget(32);
@@ -402,8 +372,7 @@ ZString GetRelativePath(const char* base, const char* target)
 ZString MakeRelativeFileName(const char* base, const char* path)
 {
     ZString folder = ExtractFilePath(path);
-    if (folder.IsEmpty())
-        folder = GetCurrentDirectoryPath();
+    if (folder.IsEmpty()) folder = GetCurrentDirectoryPath();
     folder += '/';
     ZString relative = GetRelativePath(base, folder);
     return CombinePath(relative, ExtractFileName(path, true));
@@ -413,32 +382,34 @@ ZString MakeRelativeFileName(const char* base, const char* path)
 
 bool FileExist(const char* name)
 {
-    if (!name || !name[0])
-        return false;
+    if (!name || !name[0]) return false;
     ZFile file;
-    if (!file.Open(name, "rb"))
-        return false;
+    if (!file.Open(name, "rb")) return false;
     file.Close();
     struct stat st;
     return StatOf(name, st) && !S_ISDIR(st.st_mode);
 }
 
-int RemoveFile(const char* name) { return name ? std::remove(name) : -1; }
+int RemoveFile(const char* name)
+{
+    return name ? std::remove(name) : -1;
+}
 
 int RenameFile(const char* oldName, const char* newName)
 {
     return oldName && newName ? std::rename(oldName, newName) : -1;
 }
 
-bool RenamePath(const char* oldName, const char* newName) { return RenameFile(oldName, newName) == 0; }
+bool RenamePath(const char* oldName, const char* newName)
+{
+    return RenameFile(oldName, newName) == 0;
+}
 
 bool CopyFileContents(const char* destination, const char* source)
 {
-    if (!destination || !source)
-        return false;
+    if (!destination || !source) return false;
     FILE* in = std::fopen(source, "rb");
-    if (!in)
-        return false;
+    if (!in) return false;
     FILE* out = std::fopen(destination, "wb");
     if (!out)
     {
@@ -451,8 +422,7 @@ bool CopyFileContents(const char* destination, const char* source)
     while (ok)
     {
         size_t got = std::fread(buffer, 1, chunk, in);
-        if (got && std::fwrite(buffer, 1, got, out) != got)
-            ok = false;
+        if (got && std::fwrite(buffer, 1, got, out) != got) ok = false;
         if (got < chunk)
         {
             ok = ok && !std::ferror(in);
@@ -467,40 +437,32 @@ bool CopyFileContents(const char* destination, const char* source)
 
 bool DirectoryExists(const char* folder)
 {
-    if (!folder)
-        return false;
-    if (!folder[0])
-        return true;
+    if (!folder) return false;
+    if (!folder[0]) return true;
     struct stat st;
     return StatOf(NativePath(folder), st) && S_ISDIR(st.st_mode);
 }
 
 bool CreateDirectoryPath(const char* path)
 {
-    if (!path || !path[0] || std::strchr(path, ':'))
-        return false; // no drives here
+    if (!path || !path[0] || std::strchr(path, ':')) return false; // no drives here
     // The folder part: everything up to the last separator.
     int last = LastSep(path);
     ZString folder = MakeAbsolutePath(last < 0 ? "." : ZString(path, last + 1).Buffer());
-    if (folder.IsEmpty())
-        return false;
+    if (folder.IsEmpty()) return false;
     ZString native = NativePath(folder);
-    if (DirectoryExists(native))
-        return true;
+    if (DirectoryExists(native)) return true;
     for (int i = 1; i <= native.GetLen(); ++i)
     {
-        if (i < native.GetLen() && native[i] != '/')
-            continue;
+        if (i < native.GetLen() && native[i] != '/') continue;
         ZString step = native.Left(i);
         struct stat st;
         if (StatOf(step, st))
         {
-            if (!S_ISDIR(st.st_mode))
-                return false;
+            if (!S_ISDIR(st.st_mode)) return false;
             continue;
         }
-        if (mkdir(step, 0777) != 0 && errno != EEXIST)
-            return false;
+        if (mkdir(step, 0777) != 0 && errno != EEXIST) return false;
     }
     return DirectoryExists(native);
 }
@@ -517,16 +479,14 @@ bool EmptyFolder(int dirFd, bool recursive, int depth)
     DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
     if (!dir)
     {
-        if (listFd >= 0)
-            close(listFd);
+        if (listFd >= 0) close(listFd);
         return false;
     }
     bool ok = true;
     while (dirent* entry = readdir(dir))
     {
         const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         struct stat st;
         if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         {
@@ -535,12 +495,10 @@ bool EmptyFolder(int dirFd, bool recursive, int depth)
         }
         if (!S_ISDIR(st.st_mode))
         {
-            if (unlinkat(dirFd, name, 0) != 0)
-                ok = false;
+            if (unlinkat(dirFd, name, 0) != 0) ok = false;
             continue;
         }
-        if (!recursive)
-            continue;
+        if (!recursive) continue;
         int sub = depth < kMaxFolderDepth ? openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW) : -1;
         if (sub < 0)
         {
@@ -549,8 +507,7 @@ bool EmptyFolder(int dirFd, bool recursive, int depth)
         }
         ok = EmptyFolder(sub, true, depth + 1) && ok;
         close(sub);
-        if (unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
-            ok = false;
+        if (unlinkat(dirFd, name, AT_REMOVEDIR) != 0) ok = false;
     }
     closedir(dir);
     return ok;
@@ -558,21 +515,30 @@ bool EmptyFolder(int dirFd, bool recursive, int depth)
 
 bool DeleteFolder(const char* folder, bool recursive)
 {
-    if (!folder || !folder[0])
-        return false;
-    // A folder that is itself a link is refused: it would lead out of the tree.
+    if (!folder || !folder[0]) return false;
+    // A folder that is itself a link is refused: it would lead out of the tree. So is the
+    // filesystem root, whatever the spelling.
+    char* real = realpath(folder, nullptr);
+    const bool isRoot = real && std::strcmp(real, "/") == 0;
+    std::free(real);
+    if (isRoot) return false;
     int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     EmptyFolder(fd, recursive, 0);
     close(fd);
     return rmdir(folder) == 0;
 }
 } // namespace
 
-bool DeleteDirectory(const char* folder, bool recursive) { return DeleteFolder(folder, recursive); }
+bool DeleteDirectory(const char* folder, bool recursive)
+{
+    return DeleteFolder(folder, recursive);
+}
 
-bool DeleteDirectoryFiles(const char* folder) { return DeleteFolder(folder, false); }
+bool DeleteDirectoryFiles(const char* folder)
+{
+    return DeleteFolder(folder, false);
+}
 
 bool IsFileReadOnly(const char* path)
 {
@@ -583,8 +549,7 @@ bool IsFileReadOnly(const char* path)
 bool IsFileHidden(const char* name)
 {
     struct stat st;
-    if (!name || lstat(name, &st) != 0)
-        return true;
+    if (!name || lstat(name, &st) != 0) return true;
     return ExtractFileName(name, true)[0] == '.';
 }
 
@@ -620,12 +585,10 @@ ZString GetFileSizeText(const char* path, bool raw)
 ZString GetFileDateText(const char* path)
 {
     struct stat st;
-    if (!StatOf(path, st))
-        return ZString();
+    if (!StatOf(path, st)) return ZString();
     time_t t = st.st_mtime;
     tm local;
-    if (!localtime_r(&t, &local))
-        return ZString();
+    if (!localtime_r(&t, &local)) return ZString();
     int hour = local.tm_hour % 12;
     char text[64];
     snprintf(text, sizeof text, "%d/%d/%d %d:%02d %s", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
@@ -635,30 +598,24 @@ ZString GetFileDateText(const char* path)
 
 int GetTempFolder(char* buffer, int size)
 {
-    if (!buffer || size <= 0)
-        return 0;
+    if (!buffer || size <= 0) return 0;
     std::string dir = vyxplatform::GetTempDirectory();
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    if (dir.size() + 1 > static_cast<size_t>(size))
-        return 0;
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    if (dir.size() + 1 > static_cast<size_t>(size)) return 0;
     std::memcpy(buffer, dir.c_str(), dir.size() + 1);
     return static_cast<int>(dir.size());
 }
 
 char* ReadTextLine(char* buffer, int size, FILE* stream)
 {
-    if (!buffer || size <= 0 || !stream)
-        return nullptr;
+    if (!buffer || size <= 0 || !stream) return nullptr;
     int n = 0;
     while (n < size - 1)
     {
         int c = std::fgetc(stream);
-        if (c == EOF)
-            break;
+        if (c == EOF) break;
         buffer[n++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
         if (c == '\r')
         {
             int next = std::fgetc(stream);
@@ -676,8 +633,7 @@ char* ReadTextLine(char* buffer, int size, FILE* stream)
 bool IsDirectoryEmpty(const char* folder)
 {
     DIR* dir = folder ? opendir(NativePath(folder)) : nullptr;
-    if (!dir)
-        return true;
+    if (!dir) return true;
     bool empty = true;
     while (dirent* entry = readdir(dir))
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
@@ -694,8 +650,7 @@ bool IsDirectoryEmpty(const char* folder)
 bool ZDirectoryIterator::First(const char* folder)
 {
     CloseIfOpen();
-    if (!folder)
-        return false;
+    if (!folder) return false;
     ZString native = NativePath(folder);
     int last = LastIndexOf(native, '/');
     const char* tail = native.Buffer() + last + 1;
@@ -718,30 +673,31 @@ bool ZDirectoryIterator::Advance()
 {
     while (dirent* entry = readdir(mDir))
     {
-        if (fnmatch(mPattern, entry->d_name, 0) != 0)
-            continue;
+        if (fnmatch(mPattern, entry->d_name, 0) != 0) continue;
         mName = entry->d_name;
         struct stat st;
-        mIsDirectory = fstatat(dirfd(mDir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        mIsDirectory =
+            fstatat(dirfd(mDir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         return true;
     }
     return false;
 }
 
-bool ZDirectoryIterator::Next() { return mDir && Advance(); }
+bool ZDirectoryIterator::Next()
+{
+    return mDir && Advance();
+}
 
 void ZDirectoryIterator::Close()
 {
-    if (mDir)
-        closedir(mDir);
+    if (mDir) closedir(mDir);
     mDir = nullptr;
     mValid = false;
 }
 
 void ZDirectoryIterator::CloseIfOpen()
 {
-    if (mDir)
-        Close();
+    if (mDir) Close();
 }
 
 ZString ZDirectoryIterator::GetExtension() const
@@ -752,11 +708,9 @@ ZString ZDirectoryIterator::GetExtension() const
 
 bool ZDirectoryIterator::CreateAndOpen(const char* folder)
 {
-    if (!folder)
-        return false;
+    if (!folder) return false;
     ZString native = NativePath(NormalizePath(folder));
-    if (mkdir(native, 0777) != 0 && errno != EEXIST)
-        return false;
+    if (mkdir(native, 0777) != 0 && errno != EEXIST) return false;
     return First(folder);
 }
 } // namespace vyxplugins_200602_ZBaselib

@@ -60,7 +60,7 @@ ZString MakeRelativeFileName(const char* base, const char* path);
 // --- Files and folders -----------------------------------------------------------------------
 
 bool FileExist(const char* name);
-int RemoveFile(const char* name);                        // 0 on success
+int RemoveFile(const char* name);                         // 0 on success
 int RenameFile(const char* oldName, const char* newName); // 0 on success
 bool RenamePath(const char* oldName, const char* newName);
 // True when the whole source reached the destination (an empty source too).
@@ -111,7 +111,10 @@ public:
     // Not true for a link to a folder: links are not followed.
     bool IsDirectory() const { return mIsDirectory; }
     bool CreateAndOpen(const char* folder);
-    static bool IsDirectoryEmpty(const char* folder) { return vyxplugins_200602_ZBaselib::IsDirectoryEmpty(folder); }
+    static bool IsDirectoryEmpty(const char* folder)
+    {
+        return vyxplugins_200602_ZBaselib::IsDirectoryEmpty(folder);
+    }
 
 private:
     bool Advance();

@@ -19,14 +19,16 @@ ZString& SettingsFolder()
     return folder;
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) < '!'; }
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) < '!';
+}
 
 // True when the text holds nothing but spaces, tabs, CR and LF.
 bool IsEmptyLine(const char* s)
 {
     for (; *s; ++s)
-        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n')
-            return false;
+        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') return false;
     return true;
 }
 
@@ -35,15 +37,16 @@ bool HeaderName(const char* line, ZString* name)
 {
     const char* open = std::strchr(line, '[');
     const char* close = open ? std::strchr(open + 1, ']') : nullptr;
-    if (!close)
-        return false;
-    if (name)
-        *name = ZString(open + 1, static_cast<int>(close - open - 1));
+    if (!close) return false;
+    if (name) *name = ZString(open + 1, static_cast<int>(close - open - 1));
     return true;
 }
 
 // Direct mode takes any line holding both brackets for a header.
-bool IsDirectHeader(const char* line) { return std::strchr(line, '[') && std::strchr(line, ']'); }
+bool IsDirectHeader(const char* line)
+{
+    return std::strchr(line, '[') && std::strchr(line, ']');
+}
 
 // Text from start to end with characters below '!' trimmed from both ends.
 ZString Trimmed(const char* start, const char* end)
@@ -59,8 +62,7 @@ char* CopyText(const char* text)
 {
     size_t n = std::strlen(text) + 1;
     char* copy = static_cast<char*>(ZMalloc(n));
-    if (copy)
-        std::memcpy(copy, text, n);
+    if (copy) std::memcpy(copy, text, n);
     return copy;
 }
 
@@ -76,37 +78,41 @@ bool MakeParentFolder(const ZString& path)
     return slash <= 0 || vyxplatform::MakeFolderPath(std::string(path.Buffer(), static_cast<size_t>(slash)));
 }
 
-bool Put(FILE* f, const char* text) { return std::fputs(text, f) >= 0; }
+bool Put(FILE* f, const char* text)
+{
+    return std::fputs(text, f) >= 0;
+}
 } // namespace
 
-const ZString& GetSettingsFolder() { return SettingsFolder(); }
+const ZString& GetSettingsFolder()
+{
+    return SettingsFolder();
+}
 
-void SetSettingsFolder(const char* path) { SettingsFolder() = path ? path : ""; }
+void SetSettingsFolder(const char* path)
+{
+    SettingsFolder() = path ? path : "";
+}
 
 ZString GetEffectiveSettingsFolder()
 {
     const ZString& folder = SettingsFolder();
-    if (!folder.IsEmpty())
-        return folder;
+    if (!folder.IsEmpty()) return folder;
     return ZString(vyxplatform::GetProjectConfigFolder().c_str());
 }
 
 bool ZIniReadLine(FILE* file, ZString& line, int maxLength)
 {
     line.Clear();
-    if (!file)
-        return false;
+    if (!file) return false;
     char piece[4096];
     while (line.GetLen() < maxLength)
     {
         int room = maxLength - line.GetLen() + 1;
-        if (room > static_cast<int>(sizeof piece))
-            room = static_cast<int>(sizeof piece);
-        if (!std::fgets(piece, room, file))
-            break;
+        if (room > static_cast<int>(sizeof piece)) room = static_cast<int>(sizeof piece);
+        if (!std::fgets(piece, room, file)) break;
         line += piece;
-        if (line.GetLen() && line[line.GetLen() - 1] == '\n')
-            break;
+        if (line.GetLen() && line[line.GetLen() - 1] == '\n') break;
     }
     return line.GetLen() > 0;
 }
@@ -130,8 +136,7 @@ ZIniFile::ZIniFile(const char* name, bool cached)
 
 ZIniFile::~ZIniFile()
 {
-    if (mSections && mDirty)
-        SaveAll();
+    if (mSections && mDirty) SaveAll();
     FreeSections();
     delete mSections;
 }
@@ -139,8 +144,7 @@ ZIniFile::~ZIniFile()
 void ZIniFile::MakeFileName(const char* name, const char* folder)
 {
     ZString dir = folder && folder[0] ? ZString(folder) : GetEffectiveSettingsFolder();
-    if (dir.GetLen() > 1 && dir[dir.GetLen() - 1] == '/')
-        dir = dir.Left(dir.GetLen() - 1);
+    if (dir.GetLen() > 1 && dir[dir.GetLen() - 1] == '/') dir = dir.Left(dir.GetLen() - 1);
     mFileName = dir;
     mFileName += '/';
     if (name && name[0] == '@')
@@ -157,13 +161,11 @@ void ZIniFile::MakeFileName(const char* name, const char* folder)
 
 void ZIniFile::FreeSections()
 {
-    if (!mSections)
-        return;
+    if (!mSections) return;
     for (int i = 0; i < mSections->GetCount(); ++i)
     {
         ZNamePointerMap* keys = static_cast<ZNamePointerMap*>(mSections->GetAt(i));
-        if (!keys)
-            continue;
+        if (!keys) continue;
         for (int k = 0; k < keys->GetCount(); ++k)
             ZFree(keys->GetAt(k));
         delete keys;
@@ -174,53 +176,41 @@ void ZIniFile::FreeSections()
 void ZIniFile::Load()
 {
     FILE* f = std::fopen(mFileName, "r");
-    if (!f)
-        return;
+    if (!f) return;
     ZString line;
     ZNamePointerMap* current = nullptr;
     while (ZIniReadLine(f, line, kMaxLine))
     {
         int semicolon = line.Find(';');
-        if (semicolon >= 0)
-            line = line.Left(semicolon);
-        if (IsEmptyLine(line))
-            continue;
+        if (semicolon >= 0) line = line.Left(semicolon);
+        if (IsEmptyLine(line)) continue;
         ZString name;
         if (HeaderName(line, &name))
         {
-            current = new ZNamePointerMap(20);
-            if (current && mSections->Add(name, current) < 0)
-            {
-                delete current;
-                current = nullptr;
-            }
+            // A repeated section continues the first one, so every key of the file is found.
+            current = FindOrAddSection(name);
             continue;
         }
         const char* eq = std::strchr(line, '=');
-        if (!current || !eq)
-            continue;
+        if (!current || !eq) continue;
         ZString key = Trimmed(line, eq);
         const char* value = eq + 1;
         while (*value == '=')
             ++value;
         ZString text = Trimmed(value, value + std::strlen(value));
         char* copy = CopyText(text);
-        if (copy && current->Add(key, copy) < 0)
-            ZFree(copy);
+        if (copy && current->Add(key, copy) < 0) ZFree(copy);
     }
     std::fclose(f);
 }
 
 bool ZIniFile::SaveAll()
 {
-    if (!mSections)
-        return false;
-    if (!MakeParentFolder(mFileName))
-        return false;
+    if (!mSections) return false;
+    if (!MakeParentFolder(mFileName)) return false;
     vyxplatform::AtomicFileWriter writer;
     FILE* f = writer.Begin(mFileName);
-    if (!f)
-        return false;
+    if (!f) return false;
     bool ok = true;
     for (int i = 0; i < mSections->GetCount() && ok; ++i)
     {
@@ -234,18 +224,15 @@ bool ZIniFile::SaveAll()
             ok = std::fprintf(f, "%s = %s\n", key, value ? value : "") >= 0;
         }
     }
-    if (!ok)
-        return false; // the writer removes its temporary file
-    if (!writer.Commit())
-        return false;
+    if (!ok) return false; // the writer removes its temporary file
+    if (!writer.Commit()) return false;
     mDirty = false;
     return true;
 }
 
 const char* ZIniFile::GetValue(const char* section, const char* key, const char* defaultValue)
 {
-    if (!section || !key)
-        return defaultValue;
+    if (!section || !key) return defaultValue;
     if (mSections)
     {
         ZNamePointerMap* keys = static_cast<ZNamePointerMap*>(mSections->Find(section));
@@ -263,21 +250,18 @@ const char* ZIniFile::GetValue(const char* section, const char* key, const char*
         while (!found && ZIniReadLine(f, line, kMaxLine))
         {
             int semicolon = line.Find(';');
-            if (semicolon >= 0)
-                line = line.Left(semicolon);
+            if (semicolon >= 0) line = line.Left(semicolon);
             if (IsDirectHeader(line))
             {
                 const char* open = std::strchr(line, '[');
                 inSection = strncasecmp(open + 1, section, sectionLength) == 0;
                 continue;
             }
-            if (!inSection)
-                continue;
+            if (!inSection) continue;
             const char* p = line;
             while (*p && IsBlank(*p))
                 ++p;
-            if (strncasecmp(p, key, keyLength) != 0)
-                continue;
+            if (strncasecmp(p, key, keyLength) != 0) continue;
             const char* value = p + keyLength;
             while (*value && (IsBlank(*value) || *value == '='))
                 ++value;
@@ -291,12 +275,10 @@ const char* ZIniFile::GetValue(const char* section, const char* key, const char*
 
 bool ZIniFile::SetValue(const char* section, const char* key, const char* value, const char* comment)
 {
-    if (!section || !key || !value)
-        return false;
+    if (!section || !key || !value) return false;
     if (mSections)
     {
-        if (!SetCachedValue(section, key, value))
-            return false;
+        if (!SetCachedValue(section, key, value)) return false;
         mDirty = true;
         return true;
     }
@@ -306,8 +288,7 @@ bool ZIniFile::SetValue(const char* section, const char* key, const char* value,
 ZNamePointerMap* ZIniFile::FindOrAddSection(const char* section)
 {
     ZNamePointerMap* keys = static_cast<ZNamePointerMap*>(mSections->Find(section));
-    if (keys)
-        return keys;
+    if (keys) return keys;
     keys = new ZNamePointerMap(20);
     if (keys && mSections->Add(section, keys) < 0)
     {
@@ -320,8 +301,7 @@ ZNamePointerMap* ZIniFile::FindOrAddSection(const char* section)
 bool ZIniFile::SetCachedValue(const char* section, const char* key, const char* value)
 {
     ZNamePointerMap* keys = FindOrAddSection(section);
-    if (!keys)
-        return false;
+    if (!keys) return false;
     int index = -1;
     char* old = static_cast<char*>(keys->Find(key, &index));
     if (old)
@@ -330,8 +310,7 @@ bool ZIniFile::SetCachedValue(const char* section, const char* key, const char* 
         if (std::strlen(old) + 1 != n)
         {
             char* grown = static_cast<char*>(ZRealloc(old, n));
-            if (!grown)
-                return false;
+            if (!grown) return false;
             (*keys)[index] = grown;
             old = grown;
         }
@@ -339,8 +318,7 @@ bool ZIniFile::SetCachedValue(const char* section, const char* key, const char* 
         return true;
     }
     char* copy = CopyText(value);
-    if (!copy)
-        return false;
+    if (!copy) return false;
     if (keys->Add(key, copy) < 0)
     {
         ZFree(copy);
@@ -356,14 +334,12 @@ namespace
 bool LineKeyEquals(const char* line, const char* key)
 {
     const char* eq = std::strchr(line, '=');
-    if (!eq)
-        return false;
+    if (!eq) return false;
     const char* start = line;
     while (start < eq && IsBlank(*start))
         ++start;
     const char* end = eq - 1;
-    if (end < start)
-        end = start;
+    if (end < start) end = start;
     size_t n = static_cast<size_t>(end - start);
     return n == std::strlen(key) && strncasecmp(start, key, n) == 0;
 }
@@ -388,19 +364,16 @@ bool ZIniFile::SetDirectValue(const char* section, const char* key, const char* 
         newLine += comment;
     }
     newLine += '\n';
-    if (!newLine.IsValid() || !MakeParentFolder(mFileName))
-        return false;
+    if (!newLine.IsValid() || !MakeParentFolder(mFileName)) return false;
 
     vyxplatform::AtomicFileWriter writer;
     FILE* in = std::fopen(mFileName, "r");
     const bool existed = in != nullptr || FileExists(mFileName);
-    if (!in && existed)
-        return false; // there but unreadable: rewriting would lose it
+    if (!in && existed) return false; // there but unreadable: rewriting would lose it
     FILE* out = writer.Begin(mFileName);
     if (!out)
     {
-        if (in)
-            std::fclose(in);
+        if (in) std::fclose(in);
         return false;
     }
     bool ok = true, written = false;
@@ -412,8 +385,7 @@ bool ZIniFile::SetDirectValue(const char* section, const char* key, const char* 
         while (ok && ZIniReadLine(in, line, kMaxLine))
         {
             // A last line without its line feed gets one, so nothing is joined to it.
-            if (line[line.GetLen() - 1] != '\n')
-                line += '\n';
+            if (line[line.GetLen() - 1] != '\n') line += '\n';
             if (IsDirectHeader(line))
             {
                 bool matches = HeaderMatches(line, section);
@@ -442,17 +414,14 @@ bool ZIniFile::SetDirectValue(const char* section, const char* key, const char* 
     }
     else
         ok = std::fprintf(out, "[%s]\n", section) >= 0;
-    if (ok && !written)
-        ok = Put(out, newLine) && (existed || Put(out, "\n"));
-    if (!ok)
-        return false; // the old file stays as it was
+    if (ok && !written) ok = Put(out, newLine) && (existed || Put(out, "\n"));
+    if (!ok) return false; // the old file stays as it was
     return writer.Commit();
 }
 
 bool ZIniFile::SetDefaultValue(const char* section, const char* key, const char* value, const char* comment)
 {
-    if (GetValue(section, key, nullptr))
-        return true;
+    if (GetValue(section, key, nullptr)) return true;
     return SetValue(section, key, value, comment);
 }
 
@@ -463,8 +432,7 @@ bool ZIniFile::Clear()
         FreeSections();
         return true;
     }
-    if (!MakeParentFolder(mFileName))
-        return false;
+    if (!MakeParentFolder(mFileName)) return false;
     vyxplatform::AtomicFileWriter writer;
     return writer.Begin(mFileName) && writer.Commit();
 }
@@ -477,8 +445,7 @@ int ZIniFile::GetNumericFieldDecimals()
         ZIniFile file("@Application.txt", false);
         const char* text = file.GetValue("NumericField", "Decimal", "2");
         decimals = text ? std::atoi(text) : 2;
-        if (decimals < 0)
-            decimals = 0;
+        if (decimals < 0) decimals = 0;
     }
     return decimals;
 }

@@ -25,13 +25,15 @@ const char* RootNameOf(HKEY root)
                              {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
                              {HKEY_DYN_DATA, "HKEY_DYN_DATA"}};
     for (const Entry& e : entries)
-        if (e.key == root)
-            return e.name;
+        if (e.key == root) return e.name;
     return "Unknown";
 }
 } // namespace
 
-ZRegistryKey::ZRegistryKey() { Reset(); }
+ZRegistryKey::ZRegistryKey()
+{
+    Reset();
+}
 
 void ZRegistryKey::Reset()
 {
@@ -51,16 +53,14 @@ bool ZRegistryKey::Connect(HKEY root, const char* machineName)
 {
     if (root == HKEY_CLASSES_ROOT || root == HKEY_CURRENT_USER)
     {
-        if (machineName)
-            return Store(ERROR_INVALID_HANDLE);
+        if (machineName) return Store(ERROR_INVALID_HANDLE);
         mRootKey = root;
         Store(ERROR_SUCCESS);
     }
     else
     {
         HKEY connected = nullptr;
-        if (!Store(RegConnectRegistryA(machineName, root, &connected)))
-            return false;
+        if (!Store(RegConnectRegistryA(machineName, root, &connected))) return false;
         mRootKey = connected;
     }
     if (machineName)
@@ -77,23 +77,20 @@ bool ZRegistryKey::Connect(HKEY root, const char* machineName)
 
 void ZRegistryKey::CloseOpenKey()
 {
-    if (mOpenKey)
-        RegCloseKey(mOpenKey);
+    if (mOpenKey) RegCloseKey(mOpenKey);
     mOpenKey = nullptr;
 }
 
 bool ZRegistryKey::CreateKey(const char* subKey, const char* className, DWORD options, REGSAM access,
                              const SECURITY_ATTRIBUTES* security, DWORD* disposition)
 {
-    if (!subKey)
-        return Store(ERROR_INVALID_PARAMETER);
+    if (!subKey) return Store(ERROR_INVALID_PARAMETER);
     CloseOpenKey();
     DWORD made = 0;
     if (!Store(RegCreateKeyExA(mRootKey, subKey, 0, className ? className : "", options, access, security,
                                &mOpenKey, &made)))
         return false;
-    if (disposition)
-        *disposition = made;
+    if (disposition) *disposition = made;
     mSubKeyPath = subKey;
     return true;
 }
@@ -101,8 +98,7 @@ bool ZRegistryKey::CreateKey(const char* subKey, const char* className, DWORD op
 bool ZRegistryKey::OpenKey(const char* subKey, REGSAM access)
 {
     CloseOpenKey();
-    if (!Store(RegOpenKeyExA(mRootKey, subKey ? subKey : "", 0, access, &mOpenKey)))
-        return false;
+    if (!Store(RegOpenKeyExA(mRootKey, subKey ? subKey : "", 0, access, &mOpenKey))) return false;
     QueryInfo();
     mSubKeyPath = subKey ? subKey : "";
     return true;
@@ -122,23 +118,18 @@ bool ZRegistryKey::QueryInfo()
 
 bool ZRegistryKey::QueryValue(const char* valueName, DWORD* type, uint8_t* data, DWORD* size)
 {
-    if (!valueName)
-        return Store(ERROR_INVALID_PARAMETER);
+    if (!valueName) return Store(ERROR_INVALID_PARAMETER);
     DWORD found = 0;
-    if (!Store(RegQueryValueExA(mOpenKey, valueName, nullptr, &found, data, size)))
-        return false;
-    if (type)
-        *type = found;
+    if (!Store(RegQueryValueExA(mOpenKey, valueName, nullptr, &found, data, size))) return false;
+    if (type) *type = found;
     return true;
 }
 
 bool ZRegistryKey::ReadDWORD(const char* valueName, DWORD& value)
 {
-    if (!valueName)
-        return Store(ERROR_INVALID_PARAMETER);
+    if (!valueName) return Store(ERROR_INVALID_PARAMETER);
     DWORD type = REG_DWORD, size = 4, v = 0;
-    if (!QueryValue(valueName, &type, reinterpret_cast<uint8_t*>(&v), &size))
-        return false;
+    if (!QueryValue(valueName, &type, reinterpret_cast<uint8_t*>(&v), &size)) return false;
     if (type != REG_DWORD || size != 4)
         return Store(ERROR_INVALID_PARAMETER); // not a number: the caller's default applies
     value = v;
@@ -147,8 +138,7 @@ bool ZRegistryKey::ReadDWORD(const char* valueName, DWORD& value)
 
 bool ZRegistryKey::ReadString(const char* valueName, ZString& text)
 {
-    if (!valueName)
-        return Store(ERROR_INVALID_PARAMETER);
+    if (!valueName) return Store(ERROR_INVALID_PARAMETER);
     // 2048 bytes are offered; one more byte stays zero whatever the stored data holds.
     char buffer[2049] = {};
     DWORD type = REG_SZ, size = sizeof buffer - 1;
@@ -163,30 +153,26 @@ bool ZRegistryKey::ReadString(const char* valueName, ZString& text)
 
 bool ZRegistryKey::WriteValue(const char* valueName, DWORD type, const void* data, DWORD size)
 {
-    if (!valueName || !data)
-        return Store(ERROR_INVALID_PARAMETER);
+    if (!valueName || !data) return Store(ERROR_INVALID_PARAMETER);
     return Store(RegSetValueExA(mOpenKey, valueName, 0, type, static_cast<const uint8_t*>(data), size));
 }
 
 bool ZRegistryKey::WriteDWORD(const char* valueName, DWORD value)
 {
-    if (!valueName)
-        return Store(ERROR_INVALID_PARAMETER);
+    if (!valueName) return Store(ERROR_INVALID_PARAMETER);
     return WriteValue(valueName, REG_DWORD, &value, 4);
 }
 
 bool ZRegistryKey::WriteString(const char* valueName, const char* text)
 {
-    if (!valueName || !text)
-        return Store(ERROR_INVALID_PARAMETER);
+    if (!valueName || !text) return Store(ERROR_INVALID_PARAMETER);
     return WriteValue(valueName, REG_SZ, text, static_cast<DWORD>(std::strlen(text) + 1));
 }
 
 bool ZRegistryKey::Close()
 {
     CloseOpenKey();
-    if (mRootKey && !Store(RegCloseKey(mRootKey)))
-        return false;
+    if (mRootKey && !Store(RegCloseKey(mRootKey))) return false;
     Reset();
     return true;
 }
@@ -216,12 +202,14 @@ bool ZRegistryPreferences::Open(const char* rootKeyPath, const char* subKey)
 {
     mRootKeyPath = rootKeyPath ? rootKeyPath : "";
     mSubKey = subKey ? subKey : "";
-    if (!mKey.Connect(HKEY_CURRENT_USER, nullptr))
-        return false;
+    if (!mKey.Connect(HKEY_CURRENT_USER, nullptr)) return false;
     return mKey.CreateKey(GetBasePath(), "", 0, KEY_ALL_ACCESS, nullptr, nullptr);
 }
 
-bool ZRegistryPreferences::Close() { return mKey.Close(); }
+bool ZRegistryPreferences::Close()
+{
+    return mKey.Close();
+}
 
 int ZRegistryPreferences::GetInt(const char* group, const char* valueName, int defaultValue)
 {
@@ -252,7 +240,8 @@ ZString& ZRegistryPreferences::GetString(const char* group, const char* valueNam
 bool ZRegistryPreferences::OpenOrCreateGroup(const char* group)
 {
     ZString path = GetGroupPath(group);
-    return mKey.OpenKey(path, KEY_ALL_ACCESS) || mKey.CreateKey(path, "", 0, KEY_ALL_ACCESS, nullptr, nullptr);
+    return mKey.OpenKey(path, KEY_ALL_ACCESS) ||
+           mKey.CreateKey(path, "", 0, KEY_ALL_ACCESS, nullptr, nullptr);
 }
 
 bool ZRegistryPreferences::SetInt(const char* group, const char* valueName, int value)

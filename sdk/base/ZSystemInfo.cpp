@@ -47,23 +47,19 @@ void ParsePortList(const char* text)
     {
         while (*p == ',')
             ++p;
-        if (!*p)
-            break;
+        if (!*p) break;
         ++tokens;
         while (*p && *p != ',')
             ++p;
     }
-    if (tokens == 0)
-        return;
+    if (tokens == 0) return;
     gPorts.mPorts = static_cast<int*>(ZMalloc(sizeof(int) * static_cast<size_t>(tokens)));
-    if (!gPorts.mPorts)
-        return;
+    if (!gPorts.mPorts) return;
     for (const char* p = text; *p;)
     {
         while (*p == ',')
             ++p;
-        if (!*p)
-            break;
+        if (!*p) break;
         gPorts.mPorts[gPorts.mCount++] = std::atoi(p);
         while (*p && *p != ',')
             ++p;
@@ -81,42 +77,45 @@ void ParsePortList(const char* text)
 
 bool GetLocalComputerName(char* buffer, int capacity)
 {
-    if (!buffer || capacity <= 0)
-        return false;
+    if (!buffer || capacity <= 0) return false;
     vyxplatform::DWORD size = static_cast<vyxplatform::DWORD>(capacity);
-    if (vyxplatform::GetComputerNameA(buffer, &size))
-        return true;
+    if (vyxplatform::GetComputerNameA(buffer, &size)) return true;
     snprintf(buffer, static_cast<size_t>(capacity), "%s", "?");
     return false;
 }
 
 bool GetOsVersionText(char* buffer, int size)
 {
-    if (!buffer || size <= 0)
-        return false;
+    if (!buffer || size <= 0) return false;
     int major = 0, minor = 0;
     vyxplatform::GetOsVersionNumbers(&major, &minor);
     snprintf(buffer, static_cast<size_t>(size), "%d.%2d", major, minor);
     return true;
 }
 
-int GetProcessorCount() { return vyxplatform::GetProcessorCount(); }
+int GetProcessorCount()
+{
+    return vyxplatform::GetProcessorCount();
+}
 
 bool GetShowInfoTip(bool& show)
 {
     ZRegistryKey key;
-    bool ok = key.Connect(vyxplatform::HKEY_CURRENT_USER, nullptr) && key.OpenKey(kExplorerKey, vyxplatform::KEY_READ);
+    bool ok = key.Connect(vyxplatform::HKEY_CURRENT_USER, nullptr) &&
+              key.OpenKey(kExplorerKey, vyxplatform::KEY_READ);
     DWORD value = 0;
     ok = ok && key.ReadDWORD("ShowInfoTip", value);
     key.Close();
-    if (!ok)
-        return false;
+    if (!ok) return false;
     show = value != 0;
     gShowInfoTip = show;
     return true;
 }
 
-bool SetShowInfoTip(bool) { return false; }
+bool SetShowInfoTip(bool)
+{
+    return false;
+}
 
 int GetSerialPortCount()
 {
@@ -144,20 +143,18 @@ int GetSerialPortCount()
         key.Close();
         return count;
     }
-    if (gPorts.mFirstCall)
-        ParsePortList(list);
+    if (gPorts.mFirstCall) ParsePortList(list);
     gPorts.mFirstCall = false;
     return gPorts.mCount;
 }
 
 int GetSerialPortNumber(int index)
 {
-    if (index < 0)
-        return -1;
-    if (!gPorts.mUseRegistry)
-        return index < gPorts.mCount ? gPorts.mPorts[index] : -1;
+    if (index < 0) return -1;
+    if (!gPorts.mUseRegistry) return index < gPorts.mCount ? gPorts.mPorts[index] : -1;
     HKEY key = nullptr;
-    if (vyxplatform::RegOpenKeyExA(vyxplatform::HKEY_LOCAL_MACHINE, kSerialKey, 0, vyxplatform::KEY_READ, &key) != 0)
+    if (vyxplatform::RegOpenKeyExA(vyxplatform::HKEY_LOCAL_MACHINE, kSerialKey, 0, vyxplatform::KEY_READ,
+                                   &key) != 0)
         return -1;
     int result = -1;
     for (DWORD i = 0;; ++i)
@@ -197,7 +194,10 @@ ZLocalDateTime& GetLocalDateTime(ZLocalDateTime& record)
     return record;
 }
 
-bool SetLocalDateTime(const ZLocalDateTime&) { return false; }
+bool SetLocalDateTime(const ZLocalDateTime&)
+{
+    return false;
+}
 
 bool SetGlobalPath(const char* path)
 {
@@ -207,5 +207,8 @@ bool SetGlobalPath(const char* path)
     return before;
 }
 
-const char* GetGlobalPath() { return GlobalPath().Buffer(); }
+const char* GetGlobalPath()
+{
+    return GlobalPath().Buffer();
+}
 } // namespace vyxplugins_200602_ZBaselib

@@ -27,7 +27,10 @@ const uint8_t kRs[4][8] = {{0x01, 0xA4, 0x55, 0x87, 0x5A, 0x58, 0xDB, 0x9E},
 const unsigned kMdsPoly = 0x169; // x^8 + x^6 + x^5 + x^3 + 1
 const unsigned kRsPoly = 0x14D;  // x^8 + x^6 + x^3 + x^2 + 1
 
-uint8_t Ror4(uint8_t x) { return static_cast<uint8_t>(((x >> 1) | (x << 3)) & 0xF); }
+uint8_t Ror4(uint8_t x)
+{
+    return static_cast<uint8_t>(((x >> 1) | (x << 3)) & 0xF);
+}
 
 uint8_t QPermute(const uint8_t t[4][16], uint8_t x)
 {
@@ -61,11 +64,9 @@ uint8_t GfMul(uint8_t a, uint8_t b, unsigned poly)
     unsigned r = 0, x = a;
     for (; b; b >>= 1)
     {
-        if (b & 1)
-            r ^= x;
+        if (b & 1) r ^= x;
         x <<= 1;
-        if (x & 0x100)
-            x ^= poly;
+        if (x & 0x100) x ^= poly;
     }
     return static_cast<uint8_t>(r);
 }
@@ -78,9 +79,18 @@ uint32_t MdsColumn(int col, uint8_t v)
     return r;
 }
 
-uint32_t Rol(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-uint32_t Ror(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-uint8_t Byte(uint32_t x, int i) { return static_cast<uint8_t>(x >> (8 * i)); }
+uint32_t Rol(uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
+uint32_t Ror(uint32_t x, int n)
+{
+    return (x >> n) | (x << (32 - n));
+}
+uint8_t Byte(uint32_t x, int i)
+{
+    return static_cast<uint8_t>(x >> (8 * i));
+}
 
 // Which q permutation each byte passes through at each stage of h, from the outermost stage
 // (used only with 256-bit keys) to the last one before the MDS matrix.
@@ -91,10 +101,8 @@ uint8_t HByte(int i, uint8_t x, const uint32_t* l, int k)
 {
     const QTables& q = Q();
     uint8_t y = x;
-    if (k == 4)
-        y = q.q[kQOrder[0][i]][y] ^ Byte(l[3], i);
-    if (k >= 3)
-        y = q.q[kQOrder[1][i]][y] ^ Byte(l[2], i);
+    if (k == 4) y = q.q[kQOrder[0][i]][y] ^ Byte(l[3], i);
+    if (k >= 3) y = q.q[kQOrder[1][i]][y] ^ Byte(l[2], i);
     y = q.q[kQOrder[2][i]][y] ^ Byte(l[1], i);
     y = q.q[kQOrder[3][i]][y] ^ Byte(l[0], i);
     return q.q[kQOrder[4][i]][y];
@@ -136,8 +144,7 @@ bool Usable(const ZTwofishCipher* cipher, const ZTwofishKey* key)
 
 bool TwofishCipherInit(ZTwofishCipher* cipher, int mode)
 {
-    if (!cipher || mode != eTwofishModeECB)
-        return false;
+    if (!cipher || mode != eTwofishModeECB) return false;
     cipher->mMode = mode;
     cipher->mSignature = kTwofishSignature;
     return true;
@@ -145,11 +152,9 @@ bool TwofishCipherInit(ZTwofishCipher* cipher, int mode)
 
 bool TwofishMakeKey(ZTwofishKey* key, const uint8_t* keyBytes, int keyBits, int rounds)
 {
-    if (!key)
-        return false;
+    if (!key) return false;
     key->mSignature = 0;
-    if (!keyBytes || (keyBits != 128 && keyBits != 192 && keyBits != 256) || rounds != 16)
-        return false;
+    if (!keyBytes || (keyBits != 128 && keyBits != 192 && keyBits != 256) || rounds != 16) return false;
     const int k = keyBits / 64;
     uint32_t even[4], odd[4], sKey[4];
     for (int i = 0; i < k; ++i)
@@ -187,8 +192,7 @@ bool TwofishMakeKey(ZTwofishKey* key, const uint8_t* keyBytes, int keyBits, int 
 int TwofishEncrypt(const ZTwofishCipher* cipher, const ZTwofishKey* key, const uint8_t* in, int blockCount,
                    uint8_t* out)
 {
-    if (!Usable(cipher, key) || !in || !out || blockCount <= 0)
-        return 0;
+    if (!Usable(cipher, key) || !in || !out || blockCount <= 0) return 0;
     const uint32_t* sk = key->mSubKeys;
     for (int blk = 0; blk < blockCount; ++blk, in += 16, out += 16)
     {
@@ -215,8 +219,7 @@ int TwofishEncrypt(const ZTwofishCipher* cipher, const ZTwofishKey* key, const u
 int TwofishDecrypt(const ZTwofishCipher* cipher, const ZTwofishKey* key, const uint8_t* in, int blockCount,
                    uint8_t* out)
 {
-    if (!Usable(cipher, key) || !in || !out || blockCount <= 0)
-        return 0;
+    if (!Usable(cipher, key) || !in || !out || blockCount <= 0) return 0;
     const uint32_t* sk = key->mSubKeys;
     for (int blk = 0; blk < blockCount; ++blk, in += 16, out += 16)
     {
@@ -242,8 +245,7 @@ int TwofishDecrypt(const ZTwofishCipher* cipher, const ZTwofishKey* key, const u
 
 void TwofishClearKey(ZTwofishKey* key)
 {
-    if (!key)
-        return;
+    if (!key) return;
     volatile uint8_t* p = reinterpret_cast<volatile uint8_t*>(key);
     for (size_t i = 0; i < sizeof(*key); ++i)
         p[i] = 0;

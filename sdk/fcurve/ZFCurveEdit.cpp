@@ -364,13 +364,13 @@ int ZFCurve::KeyMove(int i, ZTime newTime)
     const int64_t old = Ticks(KeyGetPtr(i)->mTime);
     if (target <= old)
     {
-        if (i == 0 || target - Ticks(KeyGetPtr(i - 1)->mTime) >= step)
+        if (i == 0 || TickGap(Ticks(KeyGetPtr(i - 1)->mTime), target) >= step)
         {
             KeySetTime(i, newTime);
             return i;
         }
     }
-    else if (i == mKeyCount - 1 || Ticks(KeyGetPtr(i + 1)->mTime) - target >= step)
+    else if (i == mKeyCount - 1 || TickGap(target, Ticks(KeyGetPtr(i + 1)->mTime)) >= step)
     {
         KeySetTime(i, newTime);
         return i;
@@ -381,7 +381,7 @@ int ZFCurve::KeyMove(int i, ZTime newTime)
     int64_t freeTime = target;
     for (;;)
     {
-        int k = FirstAtOrAfter(*this, freeTime - step + 1);
+        int k = FirstAtOrAfter(*this, freeTime > INT64_MIN + step ? freeTime - step + 1 : INT64_MIN);
         while (k < mKeyCount && k == i)
             ++k;
         if (k >= mKeyCount || Ticks(KeyGetPtr(k)->mTime) > freeTime) break;
@@ -446,9 +446,9 @@ void ZFCurve::KeyOffset(bool selectedOnly, ZTime delta, float valueDelta)
     {
         int i = FindExact(*this, times[forward ? visited : m - 1 - visited]);
         if (i < 0) continue;
-        int64_t t = Ticks(KeyGetPtr(i)->mTime) + d;
-        bool free = forward ? (i == 0 || t - Ticks(KeyGetPtr(i - 1)->mTime) >= step)
-                            : (i == mKeyCount - 1 || Ticks(KeyGetPtr(i + 1)->mTime) - t >= step);
+        int64_t t = TickSum(Ticks(KeyGetPtr(i)->mTime), d);
+        bool free = forward ? (i == 0 || TickGap(Ticks(KeyGetPtr(i - 1)->mTime), t) >= step)
+                            : (i == mKeyCount - 1 || TickGap(t, Ticks(KeyGetPtr(i + 1)->mTime)) >= step);
         KeyIncValue(i, valueDelta);
         if (free)
             KeyIncTime(i, delta);

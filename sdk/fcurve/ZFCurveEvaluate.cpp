@@ -10,18 +10,6 @@ namespace vyxplugins_200602_ZFCurve
 {
 using namespace detail;
 
-namespace
-{
-constexpr double kTwo63 = 9223372036854775808.0;
-
-double Clamp64(double v)
-{
-    if (v >= kTwo63) return 9223372036854775807.0;
-    if (v < -kTwo63) return -kTwo63;
-    return v;
-}
-} // namespace
-
 double ZFCurve::KeyFind(ZTime time, int* lastIndex) const
 {
     const int n = mKeyCount;
@@ -46,7 +34,7 @@ double ZFCurve::KeyFind(ZTime time, int* lastIndex) const
             {
                 int64_t tj = Ticks(KeyGetPtr(j)->mTime);
                 *hint = j;
-                double f = j + Seconds(t - tj) / Seconds(tj1 - tj);
+                double f = j + SecondsBetween(tj, t) / SecondsBetween(tj, tj1);
                 return f < -0.5 ? -0.5 : f;
             }
         }
@@ -60,7 +48,7 @@ double ZFCurve::KeyFind(ZTime time, int* lastIndex) const
         {
             int64_t tj1 = Ticks(KeyGetPtr(j + 1)->mTime);
             *hint = j;
-            return j + Seconds(t - tj) / Seconds(tj1 - tj);
+            return j + SecondsBetween(tj, t) / SecondsBetween(tj, tj1);
         }
     }
     *hint = 0;
@@ -69,12 +57,16 @@ double ZFCurve::KeyFind(ZTime time, int* lastIndex) const
 
 double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
 {
+    // Tick arithmetic in 128 bits: key times and counts come from files, and their sums and
+    // products must neither overflow nor lose ticks.
+    using Wide = __int128;
     const int n = mKeyCount;
     if (n == 0) return -1.0;
-    const int64_t t = Ticks(time);
-    const int64_t t0 = Ticks(KeyGetPtr(0)->mTime);
-    const int64_t tn = Ticks(KeyGetPtr(n - 1)->mTime);
-    const int64_t span = tn - t0;
+    const Wide t = Ticks(time);
+    const Wide t0 = Ticks(KeyGetPtr(0)->mTime);
+    const Wide tn = Ticks(KeyGetPtr(n - 1)->mTime);
+    const Wide span = tn - t0;
+    const Wide lowest = INT64_MIN;
     if (t < t0)
     {
         if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_CONST || span <= 0)
@@ -82,29 +74,22 @@ double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
             if (lastIndex) *lastIndex = 0;
             return 0.0;
         }
-        double count = static_cast<double>(static_cast<uint32_t>(mPreExtrapolationCount));
-        double limit = static_cast<double>(t0) - count * static_cast<double>(span);
-        if (limit < -kTwo63)
-        {
-            double q = std::trunc((-kTwo63 - static_cast<double>(t0)) / static_cast<double>(span));
-            limit = static_cast<double>(t0) + (q + 1.0) * static_cast<double>(span);
-        }
-        if (static_cast<double>(t) <= limit)
+        Wide limit = t0 - Wide(static_cast<uint32_t>(mPreExtrapolationCount)) * span;
+        if (limit < lowest) limit = t0 + ((lowest - t0) / span + 1) * span;
+        if (t <= limit)
         {
             if (lastIndex) *lastIndex = 0;
             return 0.0;
         }
-        double x = static_cast<double>(t) - static_cast<double>(t0);
-        double m = -std::trunc(x / static_cast<double>(span));
-        int64_t r = static_cast<int64_t>(x + m * static_cast<double>(span));
-        if (r > 0) r = 0;
-        if (r <= -span) r = -span + 1;
-        int64_t folded = t;
+        const Wide x = t - t0; // negative
+        const Wide m = -x / span;
+        const Wide r = x + m * span; // in (-span, 0]
+        Wide folded = t;
         if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_REPETITION)
             folded = t0 + span + r;
         else if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION)
-            folded = std::fmod(m, 2.0) == 0.0 ? t0 - r : t0 + span + r;
-        return KeyFind(MakeTime(folded), lastIndex);
+            folded = m % 2 == 0 ? t0 - r : t0 + span + r;
+        return KeyFind(MakeTime(static_cast<int64_t>(folded)), lastIndex);
     }
     if (t > tn)
     {
@@ -113,22 +98,22 @@ double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
             if (lastIndex) *lastIndex = n - 1;
             return n - 1;
         }
-        double count = static_cast<double>(static_cast<uint32_t>(mPostExtrapolationCount));
-        double limit = static_cast<double>(tn) + count * static_cast<double>(span);
-        if (static_cast<double>(t) >= limit)
+        Wide limit = tn + Wide(static_cast<uint32_t>(mPostExtrapolationCount)) * span;
+        if (limit > Wide(INT64_MAX)) limit = INT64_MAX;
+        if (t >= limit)
         {
             if (lastIndex) *lastIndex = n - 1;
             return n - 1;
         }
-        int64_t d = t - tn; // positive and below 2^63 since t > tn
-        int64_t q = d / span;
-        int64_t r = d - q * span;
-        int64_t folded = t;
+        const Wide d = t - tn;
+        const Wide q = d / span;
+        const Wide r = d - q * span; // in [0, span)
+        Wide folded = t;
         if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_REPETITION)
             folded = t0 + r;
         else if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION)
             folded = (q % 2 == 0) ? tn - r : t0 + r;
-        return KeyFind(MakeTime(folded), lastIndex);
+        return KeyFind(MakeTime(static_cast<int64_t>(folded)), lastIndex);
     }
     return KeyFind(time, lastIndex);
 }
@@ -137,7 +122,7 @@ float ZFCurve::CubicSegment(int g, int h, float u) const
 {
     const ZFCurveKey& kg = *KeyGetPtr(g);
     const ZFCurveKey& kh = *KeyGetPtr(h);
-    float d = static_cast<float>(Seconds(Ticks(kh.mTime) - Ticks(kg.mTime)));
+    float d = static_cast<float>(SecondsBetween(Ticks(kg.mTime), Ticks(kh.mTime)));
     float r = KeyGetRightDerivative(g);
     float l = KeyGetLeftDerivative(h);
     if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
@@ -181,6 +166,7 @@ float ZFCurve::EvaluateIndex(double x) const
 
 double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
 {
+    using Wide = __int128;
     const int n = mKeyCount;
     if (n >= 2)
     {
@@ -189,23 +175,20 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
         const ZFCurveKey& last = *KeyGetPtr(n - 1);
         const int64_t t0 = Ticks(first.mTime);
         const int64_t tn = Ticks(last.mTime);
-        const double span = static_cast<double>(tn - t0);
+        const Wide span = Wide(tn) - t0;
+        // Keep slope: a straight line for c whole key spans (without end for -1), then held.
         if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t < t0)
         {
-            int c = mPreExtrapolationCount;
-            double limit = Clamp64(static_cast<double>(t0) - span * c);
-            double end = static_cast<double>(t);
-            if (c != -1 && end < limit) end = limit;
-            double seconds = Seconds(1) * (end - static_cast<double>(t0));
+            const int c = mPreExtrapolationCount;
+            bool held = c != -1 && Wide(t) < Wide(t0) - span * c;
+            double seconds = held ? -SecondsBetween(t0, tn) * c : SecondsBetween(t0, t);
             return static_cast<float>(first.mValue + KeyGetRightDerivative(0) * seconds);
         }
         if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t > tn)
         {
-            int c = mPostExtrapolationCount;
-            double limit = Clamp64(static_cast<double>(tn) + span * c);
-            double end = static_cast<double>(t);
-            if (c != -1 && end > limit) end = limit;
-            double seconds = Seconds(1) * (end - static_cast<double>(tn));
+            const int c = mPostExtrapolationCount;
+            bool held = c != -1 && Wide(t) > Wide(tn) + span * c;
+            double seconds = held ? SecondsBetween(t0, tn) * c : SecondsBetween(tn, t);
             return static_cast<float>(last.mValue + KeyGetLeftDerivative(n - 1) * seconds);
         }
     }
@@ -239,7 +222,7 @@ float ZFCurve::SegmentDerivative(int g, int h, double x) const
     const ZFCurveKey& kg = *KeyGetPtr(g);
     const ZFCurveKey& kh = *KeyGetPtr(h);
     float u = static_cast<float>(x - g);
-    double dSeconds = Seconds(Ticks(kh.mTime) - Ticks(kg.mTime));
+    double dSeconds = SecondsBetween(Ticks(kg.mTime), Ticks(kh.mTime));
     switch (kg.GetInterpolation())
     {
     case KFCURVE_INTERPOLATION_LINEAR:
@@ -303,7 +286,7 @@ int ZFCurve::KeyGetExtremumTimes(int a, ZTime& first, ZTime& second) const
     const ZFCurveKey& kb = *KeyGetPtr(a + 1);
     const int64_t ta = Ticks(ka.mTime);
     const int64_t tb = Ticks(kb.mTime);
-    float d = static_cast<float>(Seconds(tb - ta));
+    float d = static_cast<float>(SecondsBetween(ta, tb));
     float p0 = ka.mValue;
     float p1 = ka.mValue + KeyGetRightDerivative(a) * d / 3.0f;
     float p2 = kb.mValue - KeyGetLeftDerivative(a + 1) * d / 3.0f;
@@ -346,8 +329,9 @@ int ZFCurve::KeyGetExtremumTimes(int a, ZTime& first, ZTime& second) const
     int found = 0;
     for (int i = 0; i < count; ++i)
     {
-        int64_t t = ta + TicksFromSeconds(static_cast<double>(roots[i]) * d);
-        if (t > ta && t < tb) *outs[found++] = MakeTime(t);
+        if (!(roots[i] > 0.0f && roots[i] < 1.0f)) continue;
+        __int128 t = static_cast<__int128>(ta) + TicksFromSeconds(static_cast<double>(roots[i]) * d);
+        if (t > ta && t < tb) *outs[found++] = MakeTime(static_cast<int64_t>(t));
     }
     return found;
 }
@@ -383,15 +367,15 @@ void ZFCurve::KeyGetPeriods(ZTime& average, ZTime& smallest, ZTime& largest) con
         return;
     }
     int64_t lo = INT64_MAX, hi = INT64_MIN;
-    int64_t sum = 0;
+    __int128 sum = 0;
     for (int i = 1; i < mKeyCount; ++i)
     {
-        int64_t d = Ticks(KeyGetPtr(i)->mTime) - Ticks(KeyGetPtr(i - 1)->mTime);
+        int64_t d = TickGap(Ticks(KeyGetPtr(i - 1)->mTime), Ticks(KeyGetPtr(i)->mTime));
         lo = d < lo ? d : lo;
         hi = d > hi ? d : hi;
         sum += d;
     }
-    average = MakeTime(sum / (mKeyCount - 1));
+    average = MakeTime(static_cast<int64_t>(sum / (mKeyCount - 1)));
     smallest = MakeTime(lo);
     largest = MakeTime(hi);
 }
@@ -416,7 +400,7 @@ int ZFCurve::KeyCheckUniform(ZTime& firstTime, ZTime& firstPeriod) const
 {
     if (mKeyCount == 0) return 1;
     firstTime = KeyGetPtr(0)->mTime;
-    int64_t period = mKeyCount >= 2 ? Ticks(KeyGetPtr(1)->mTime) - Ticks(firstTime) : 0;
+    int64_t period = mKeyCount >= 2 ? TickGap(Ticks(firstTime), Ticks(KeyGetPtr(1)->mTime)) : 0;
     firstPeriod = MakeTime(period);
     bool uniform = mKeyCount >= 2;
     for (int i = 1; i < mKeyCount; ++i)
@@ -426,7 +410,7 @@ int ZFCurve::KeyCheckUniform(ZTime& firstTime, ZTime& firstPeriod) const
         if (k.GetInterpolation() & ~prev.GetInterpolation()) return 0;
         int mode = k.GetTangentMode();
         if (IsCubic(k) && mode != KFCURVE_TANGEANT_AUTO && mode != KFCURVE_TANGEANT_AUTO_BREAK) return 0;
-        int64_t d = Ticks(k.mTime) - Ticks(prev.mTime) - period;
+        __int128 d = static_cast<__int128>(TickGap(Ticks(prev.mTime), Ticks(k.mTime))) - period;
         if (d > 1 || d < -1) uniform = false;
     }
     return uniform ? 2 : 1;
@@ -519,22 +503,19 @@ ZTime ZFCurve::ExtendedKeyGetTime(int e) const
     if (mKeyCount == 0) return MakeTime(0);
     int region = 0;
     int key = ExtendedKeyToKey(e, &region);
-    int64_t t = Ticks(KeyGetPtr(key)->mTime);
+    __int128 t = Ticks(KeyGetPtr(key)->mTime);
     const int n = mKeyCount;
-    if (n < 2) return MakeTime(t);
-    int64_t span = Ticks(KeyGetPtr(n - 1)->mTime) - Ticks(KeyGetPtr(0)->mTime);
-    int64_t preKeys = static_cast<int64_t>(mPreExtrapolationCount > 0 ? mPreExtrapolationCount : 0) * (n - 1);
+    if (n < 2) return MakeTime(static_cast<int64_t>(t));
+    const __int128 span = static_cast<__int128>(Ticks(KeyGetPtr(n - 1)->mTime)) - Ticks(KeyGetPtr(0)->mTime);
+    const int64_t preKeys =
+        static_cast<int64_t>(mPreExtrapolationCount > 0 ? mPreExtrapolationCount : 0) * (n - 1);
     if (region == 1 && mPreExtrapolation != KFCURVE_EXTRAPOLATION_CONST)
-    {
-        int64_t copy = preKeys / (n - 1) - e / (n - 1);
-        t -= copy * span;
-    }
+        t -= (preKeys / (n - 1) - e / (n - 1)) * span;
     else if (region == 3 && mPostExtrapolation != KFCURVE_EXTRAPOLATION_CONST)
-    {
-        int64_t copy = (e - preKeys - n) / (n - 1) + 1;
-        t += copy * span;
-    }
-    return MakeTime(t);
+        t += ((e - preKeys - n) / (n - 1) + 1) * span;
+    if (t > INT64_MAX) t = INT64_MAX;
+    if (t < INT64_MIN) t = INT64_MIN;
+    return MakeTime(static_cast<int64_t>(t));
 }
 
 } // namespace vyxplugins_200602_ZFCurve

@@ -24,6 +24,30 @@ inline double Seconds(int64_t ticks)
     return static_cast<double>(ticks) /
            static_cast<double>(vyxplugins_200602_ZBaselib::ZTime::kTicksPerSecond);
 }
+// Seconds from tick count a to tick count b; exact where b - a fits 64 bits, and without
+// overflow for any two tick counts (key times come from files).
+inline double SecondsBetween(int64_t a, int64_t b)
+{
+    double d = b >= a ? static_cast<double>(static_cast<uint64_t>(b) - static_cast<uint64_t>(a))
+                      : -static_cast<double>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+    return d / static_cast<double>(vyxplugins_200602_ZBaselib::ZTime::kTicksPerSecond);
+}
+// b - a for tick counts, saturated to the 64-bit range.
+inline int64_t TickGap(int64_t a, int64_t b)
+{
+    __int128 d = static_cast<__int128>(b) - a;
+    if (d > INT64_MAX) return INT64_MAX;
+    if (d < INT64_MIN) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+// a + b for tick counts, saturated to the 64-bit range.
+inline int64_t TickSum(int64_t a, int64_t b)
+{
+    __int128 d = static_cast<__int128>(a) + b;
+    if (d > INT64_MAX) return INT64_MAX;
+    if (d < INT64_MIN) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
 inline int64_t TicksFromSeconds(double seconds)
 {
     vyxplugins_200602_ZBaselib::ZTime t;

@@ -22,8 +22,7 @@ constexpr int kMaxComponentChildren = 20;
 bool IsOneOf(const ZDataType* type, const char* const* names, int count)
 {
     for (int i = 0; i < count; ++i)
-        if (ZFCurveNodeTypeIs(type, names[i]))
-            return true;
+        if (ZFCurveNodeTypeIs(type, names[i])) return true;
     return false;
 }
 
@@ -31,8 +30,7 @@ bool IsOneOf(const ZDataType* type, const char* const* names, int count)
 // types.
 bool PathElementMatches(const ZFCurveNode* child, const char* element)
 {
-    if (strcasecmp(child->GetName(), element) == 0)
-        return true;
+    if (strcasecmp(child->GetName(), element) == 0) return true;
     const ZDataType* type = child->GetDataType();
     return (std::strcmp(element, "T") == 0 && ZFCurveNodeTypeIs(type, "Lcl Translation")) ||
            (std::strcmp(element, "R") == 0 && ZFCurveNodeTypeIs(type, "Lcl Rotation")) ||
@@ -44,10 +42,8 @@ ZFCurveNode* FindPathElement(const ZFCurveNode* node, const char* element)
     for (int i = 0; i < node->GetCount(); ++i)
     {
         ZFCurveNode* child = node->Get(i);
-        if (PathElementMatches(child, element))
-            return child;
-        if (ZFCurveNode* hit = FindPathElement(child, element))
-            return hit;
+        if (PathElementMatches(child, element)) return child;
+        if (ZFCurveNode* hit = FindPathElement(child, element)) return hit;
     }
     return nullptr;
 }
@@ -55,13 +51,15 @@ ZFCurveNode* FindPathElement(const ZFCurveNode* node, const char* element)
 
 // ---------------------------------------------------------------- construction
 
-ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* dataType, int layerType, int layerId)
+ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* dataType, int layerType,
+                         int layerId)
     : mNameBlock(ZNew<NameBlock>()), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(16),
       mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this), mSourceNode(nullptr),
       mReferenceNode(nullptr), mParent(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0),
       mRotationOrder(0), mQuaternionInterpolation(false), mEvaluatingTimeWarp(false),
-      mPendingState(KFCURVENODE_PENDING_NONE), mCacheState(KFCURVENODE_CACHE_EMPTY), mCachedValues{0, 0, 0, 0},
-      mCachedTime(KTIME_INFINITE), mCallbacks(nullptr), mEvaluationLock(0)
+      mPendingState(KFCURVENODE_PENDING_NONE),
+      mCacheState(KFCURVENODE_CACHE_EMPTY), mCachedValues{0, 0, 0, 0}, mCachedTime(KTIME_INFINITE),
+      mCallbacks(nullptr), mEvaluationLock(0)
 {
     if (mNameBlock)
     {
@@ -74,13 +72,14 @@ ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* data
 }
 
 ZFCurveNode::ZFCurveNode(const ZFCurveNode& source)
-    : mNameBlock(nullptr), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(16), mFCurve(nullptr),
-      mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this), mSourceNode(const_cast<ZFCurveNode*>(&source)),
-      mReferenceNode(nullptr), mParent(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0),
-      mRotationOrder(source.mRotationOrder), mQuaternionInterpolation(source.mQuaternionInterpolation),
-      mEvaluatingTimeWarp(false), mPendingState(source.mPendingState), mCacheState(source.mCacheState),
-      mCachedValues{source.mCachedValues[0], source.mCachedValues[1], source.mCachedValues[2],
-                    source.mCachedValues[3]},
+    : mNameBlock(nullptr), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(16),
+      mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this),
+      mSourceNode(const_cast<ZFCurveNode*>(&source)), mReferenceNode(nullptr), mParent(nullptr),
+      mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0), mRotationOrder(source.mRotationOrder),
+      mQuaternionInterpolation(source.mQuaternionInterpolation), mEvaluatingTimeWarp(false),
+      mPendingState(source.mPendingState),
+      mCacheState(source.mCacheState), mCachedValues{source.mCachedValues[0], source.mCachedValues[1],
+                                                     source.mCachedValues[2], source.mCachedValues[3]},
       mCachedTime(source.mCachedTime), mCallbacks(nullptr), mEvaluationLock(0)
 {
     ShareNameBlock(source.mNameBlock);
@@ -96,8 +95,7 @@ ZFCurveNode::~ZFCurveNode()
     if (mParent)
     {
         int index = mParent->mChildren.Find(this);
-        if (index >= 0)
-            mParent->mChildren.RemoveAt(index);
+        if (index >= 0) mParent->mChildren.RemoveAt(index);
         mParent = nullptr;
     }
     ReleaseNameBlock();
@@ -141,13 +139,11 @@ ZFCurveNode* ZFCurveNode::CreateForDataType(ZDataType* dataType, const char* nam
     else if (IsOneOf(dataType, kScaling, 4))
         layerType = KFCL_MULT;
     ZFCurveNode* node = Create(name, dataType, layerType, 0);
-    if (!node || !dataType)
-        return node;
+    if (!node || !dataType) return node;
     int components = dataType->GetComponentCount();
     if (components > 1)
     {
-        if (components > kMaxComponentChildren)
-            components = kMaxComponentChildren;
+        if (components > kMaxComponentChildren) components = kMaxComponentChildren;
         for (int i = 0; i < components; ++i)
         {
             const char* childName = i < 3 ? kComponentNames[i] : " ";
@@ -165,31 +161,31 @@ ZFCurveNode* ZFCurveNode::CreateForDataType(ZDataType* dataType, const char* nam
 
 void ZFCurveNode::ReleaseNameBlock()
 {
-    if (mNameBlock && --mNameBlock->mShareCount <= 0)
-        ZDelete(mNameBlock);
+    if (mNameBlock && --mNameBlock->mShareCount <= 0) ZDelete(mNameBlock);
     mNameBlock = nullptr;
 }
 
 void ZFCurveNode::ShareNameBlock(NameBlock* block)
 {
-    if (block == mNameBlock)
-        return;
-    if (block)
-        ++block->mShareCount;
+    if (block == mNameBlock) return;
+    if (block) ++block->mShareCount;
     ReleaseNameBlock();
     mNameBlock = block;
 }
 
 void ZFCurveNode::ReleaseReference(ZFCurveNode* node)
 {
-    if (node && --node->mReferenceCount <= 0)
-        delete node;
+    if (node && --node->mReferenceCount <= 0) delete node;
 }
 
 // ---------------------------------------------------------------- children
 
 void ZFCurveNode::Clear()
 {
+    // The time warp goes first: it may be one of this node's own descendants.
+    ZFCurveNode* warp = mTimeWarp;
+    mTimeWarp = nullptr;
+    ReleaseReference(warp);
     for (int i = mChildren.GetCount() - 1; i >= 0; --i)
     {
         if (AreChildrenNotOwned())
@@ -206,39 +202,32 @@ void ZFCurveNode::Clear()
     ZFCurveNode* next = mNextLayer;
     mNextLayer = nullptr;
     ReleaseReference(next);
-    ZFCurveNode* warp = mTimeWarp;
-    mTimeWarp = nullptr;
-    ReleaseReference(warp);
     mLayer0Node = this;
 }
 
 int ZFCurveNode::Add(ZFCurveNode* node)
 {
-    if (!node)
-        return -1;
+    if (!node) return -1;
     int index = mChildren.Add(node);
-    if (index >= 0 && !AreChildrenNotOwned())
-        node->SetParent(this);
+    if (index >= 0 && !AreChildrenNotOwned()) node->SetParent(this);
     return index;
 }
 
 void ZFCurveNode::Remove(int index)
 {
-    if (!mChildren.IsValidIndex(index))
-        return;
+    if (!mChildren.IsValidIndex(index)) return;
     ZFCurveNode* child = mChildren[index];
-    if (!AreChildrenNotOwned())
-        child->SetParent(nullptr);
+    if (!AreChildrenNotOwned()) child->SetParent(nullptr);
     mChildren.RemoveAt(index);
 }
 
 void ZFCurveNode::Delete(int index)
 {
-    if (!mChildren.IsValidIndex(index))
-        return;
+    if (!mChildren.IsValidIndex(index)) return;
     ZFCurveNode* child = mChildren[index];
     Remove(index);
-    delete child;
+    // A child that other nodes hold as their time warp lives until the last of them lets go.
+    if (child->mReferenceCount <= 0) delete child;
 }
 
 int ZFCurveNode::GetCount() const
@@ -255,10 +244,8 @@ bool ZFCurveNode::IsChild(const ZFCurveNode* node, bool recursive) const
 {
     for (int i = 0; i < mChildren.GetCount(); ++i)
     {
-        if (mChildren[i] == node)
-            return true;
-        if (recursive && mChildren[i]->IsChild(node, true))
-            return true;
+        if (mChildren[i] == node) return true;
+        if (recursive && mChildren[i]->IsChild(node, true)) return true;
     }
     return false;
 }
@@ -266,8 +253,7 @@ bool ZFCurveNode::IsChild(const ZFCurveNode* node, bool recursive) const
 ZFCurveNode* ZFCurveNode::FindByDataType(const ZDataType* dataType) const
 {
     for (int i = 0; i < mChildren.GetCount(); ++i)
-        if (mChildren[i]->GetDataType() == dataType)
-            return mChildren[i];
+        if (mChildren[i]->GetDataType() == dataType) return mChildren[i];
     return nullptr;
 }
 
@@ -278,11 +264,9 @@ int ZFCurveNode::GetIndex(const ZFCurveNode* node) const
 
 int ZFCurveNode::FindIndex(const char* name) const
 {
-    if (!name)
-        return -1;
+    if (!name) return -1;
     for (int i = 0; i < mChildren.GetCount(); ++i)
-        if (strcasecmp(mChildren[i]->GetName(), name) == 0)
-            return i;
+        if (strcasecmp(mChildren[i]->GetName(), name) == 0) return i;
     return -1;
 }
 
@@ -298,12 +282,10 @@ ZFCurveNode* ZFCurveNode::GetParent() const
 
 int ZFCurveNode::AddSorted(ZFCurveNode* node)
 {
-    if (!node)
-        return -1;
+    if (!node) return -1;
     const char* name = node->GetName();
     for (int i = 0; i < mChildren.GetCount(); ++i)
-        if (strcasecmp(name, mChildren[i]->GetName()) <= 0)
-            return mChildren.InsertAt(i, node);
+        if (strcasecmp(name, mChildren[i]->GetName()) <= 0) return mChildren.InsertAt(i, node);
     return mChildren.Add(node);
 }
 
@@ -316,13 +298,11 @@ void ZFCurveNode::SetPropertyNameFunction(PropertyNameFunction function)
 
 const char* ZFCurveNode::GetName() const
 {
-    if (!mNameBlock)
-        return "";
+    if (!mNameBlock) return "";
     if (mNameBlock->mProperty && gPropertyName)
     {
         const char* name = gPropertyName(mNameBlock->mProperty);
-        if (name)
-            return name;
+        if (name) return name;
     }
     return mNameBlock->mName.Buffer();
 }
@@ -334,8 +314,7 @@ const char* ZFCurveNode::GetUserName() const
 
 void ZFCurveNode::SetUserName(const char* userName)
 {
-    if (mNameBlock)
-        mNameBlock->mUserName = userName ? userName : "";
+    if (mNameBlock) mNameBlock->mUserName = userName ? userName : "";
 }
 
 ZDataType* ZFCurveNode::GetDataType() const
@@ -356,14 +335,12 @@ ZProperty* ZFCurveNode::GetLinkedProperty() const
 
 void ZFCurveNode::SetLinkedProperty(ZProperty* property)
 {
-    if (mNameBlock)
-        mNameBlock->mProperty = property;
+    if (mNameBlock) mNameBlock->mProperty = property;
 }
 
 ZFCurveNode* ZFCurveNode::FindByPath(const char* path) const
 {
-    if (!path)
-        return nullptr;
+    if (!path) return nullptr;
     const ZFCurveNode* current = this;
     const char* element = path;
     char buffer[1024];
@@ -371,13 +348,11 @@ ZFCurveNode* ZFCurveNode::FindByPath(const char* path) const
     {
         const char* slash = std::strchr(element, '/');
         size_t length = slash ? static_cast<size_t>(slash - element) : std::strlen(element);
-        if (length >= sizeof(buffer))
-            return nullptr;
+        if (length >= sizeof(buffer)) return nullptr;
         std::memcpy(buffer, element, length);
         buffer[length] = '\0';
         ZFCurveNode* match = FindPathElement(current, buffer);
-        if (!match || !slash)
-            return match;
+        if (!match || !slash) return match;
         current = match;
         element = slash + 1;
     }
@@ -387,10 +362,8 @@ ZFCurveNode* ZFCurveNode::FindByDataTypeRecursive(const ZDataType* dataType) con
 {
     for (int i = 0; i < mChildren.GetCount(); ++i)
     {
-        if (mChildren[i]->GetDataType() == dataType)
-            return mChildren[i];
-        if (ZFCurveNode* hit = mChildren[i]->FindByDataTypeRecursive(dataType))
-            return hit;
+        if (mChildren[i]->GetDataType() == dataType) return mChildren[i];
+        if (ZFCurveNode* hit = mChildren[i]->FindByDataTypeRecursive(dataType)) return hit;
     }
     return nullptr;
 }
@@ -411,8 +384,7 @@ ZFCurveNode* ZFCurveNode::FindOrCreate(const char* name, bool withCurve)
     if (withCurve && !child->mFCurve)
     {
         ZFCurve* curve = ZFCurve::Create();
-        if (curve)
-            child->SetFCurve(curve);
+        if (curve) child->SetFCurve(curve);
     }
     return child;
 }
@@ -426,8 +398,7 @@ bool ZFCurveNode::GetTRSCurves(ZFCurve** t, ZFCurve** r, ZFCurve** s) const
     for (int k = 0; k < 3; ++k)
     {
         const ZFCurveNode* node = FindByPath(kPaths[k]);
-        if (!node)
-            node = FindByDataTypeRecursive(ZDataType::FindByName(kTypes[k]));
+        if (!node) node = FindByDataTypeRecursive(ZDataType::FindByName(kTypes[k]));
         for (int c = 0; c < 3; ++c)
         {
             const ZFCurveNode* child = nullptr;
@@ -437,8 +408,7 @@ bool ZFCurveNode::GetTRSCurves(ZFCurve** t, ZFCurve** r, ZFCurve** s) const
                 child = index >= 0 ? node->Get(index) : nullptr;
             }
             ZFCurve* curve = child ? child->mFCurve : nullptr;
-            if (outs[k])
-                outs[k][c] = curve;
+            if (outs[k]) outs[k][c] = curve;
             all = all && curve;
         }
     }
@@ -447,13 +417,11 @@ bool ZFCurveNode::GetTRSCurves(ZFCurve** t, ZFCurve** r, ZFCurve** s) const
 
 void ZFCurveNode::RemoveChild(ZFCurveNode* node)
 {
-    if (!node)
-        return;
+    if (!node) return;
     int index = mChildren.Find(node);
     if (index >= 0)
     {
-        if (!AreChildrenNotOwned())
-            node->SetParent(nullptr);
+        if (!AreChildrenNotOwned()) node->SetParent(nullptr);
         mChildren.RemoveAt(index);
     }
     delete node;
@@ -463,8 +431,7 @@ void ZFCurveNode::RemoveChild(ZFCurveNode* node)
 
 ZFCurve* ZFCurveNode::SetFCurve(ZFCurve* curve, bool destroyOld)
 {
-    if (curve == mFCurve)
-        return nullptr;
+    if (curve == mFCurve) return nullptr;
     ZFCurve* old = mFCurve;
     mFCurve = curve;
     if (destroyOld && old)
@@ -478,8 +445,7 @@ ZFCurve* ZFCurveNode::SetFCurve(ZFCurve* curve, bool destroyOld)
 
 void ZFCurveNode::ReplaceFCurve(ZFCurve* curve)
 {
-    if (curve != mFCurve && mFCurve)
-        ZFCurve::Destroy(mFCurve);
+    if (curve != mFCurve && mFCurve) ZFCurve::Destroy(mFCurve);
     mFCurve = curve;
     NotifyChange(KFCURVENODE_CHANGE_FCURVE);
 }
@@ -490,8 +456,7 @@ void ZFCurveNode::CreateMissingCurves()
     {
         if (!mFCurve)
         {
-            if (ZFCurve* curve = ZFCurve::Create())
-                SetFCurve(curve);
+            if (ZFCurve* curve = ZFCurve::Create()) SetFCurve(curve);
         }
         return;
     }
@@ -501,11 +466,9 @@ void ZFCurveNode::CreateMissingCurves()
 
 bool ZFCurveNode::HasAllLeafCurves() const
 {
-    if (mChildren.GetCount() == 0)
-        return mFCurve != nullptr;
+    if (mChildren.GetCount() == 0) return mFCurve != nullptr;
     for (int i = 0; i < mChildren.GetCount(); ++i)
-        if (!mChildren[i]->HasAllLeafCurves())
-            return false;
+        if (!mChildren[i]->HasAllLeafCurves()) return false;
     return true;
 }
 
@@ -531,11 +494,9 @@ ZFCurveNode* ZFCurveNode::Clone(bool asCopy, bool withKeys, bool withEmptyCurves
             node->SetFlagBit(KFCURVENODE_MARKED, IsMarked());
         }
     }
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     node->mLayerId = id;
-    if (id != 0)
-        node->mLayer0Node = mLayer0Node;
+    if (id != 0) node->mLayer0Node = mLayer0Node;
     if (mFCurve && (withKeys || withEmptyCurves))
     {
         ZFCurve* curve = ZFCurve::Create();
@@ -544,8 +505,7 @@ ZFCurveNode* ZFCurveNode::Clone(bool asCopy, bool withKeys, bool withEmptyCurves
             delete node;
             return nullptr;
         }
-        if (withKeys)
-            curve->CopyFrom(*mFCurve, true);
+        if (withKeys) curve->CopyFrom(*mFCurve, true);
         node->mFCurve = curve;
     }
     for (int i = 0; i < mChildren.GetCount(); ++i)
@@ -573,16 +533,14 @@ int ZFCurveNode::GetChannelCount() const
 
 void ZFCurveNode::CollectCurves(ZDynamicArrayTemplate<ZFCurve*>& curves) const
 {
-    if (mFCurve)
-        curves.Add(mFCurve);
+    if (mFCurve) curves.Add(mFCurve);
     for (int i = 0; i < mChildren.GetCount(); ++i)
         mChildren[i]->CollectCurves(curves);
 }
 
 void ZFCurveNode::CollectCurveNodes(ZDynamicArrayTemplate<ZFCurveNode*>& nodes)
 {
-    if (mFCurve)
-        nodes.Add(this);
+    if (mFCurve) nodes.Add(this);
     for (int i = 0; i < mChildren.GetCount(); ++i)
         mChildren[i]->CollectCurveNodes(nodes);
 }
@@ -599,18 +557,15 @@ void ZFCurveNode::CollectMaskedCurves(ZDynamicArrayTemplate<ZFCurve*>& curves, c
 {
     for (const ZFCurveNode* member = this; member; member = withLayers ? member->mNextLayer : nullptr)
     {
-        if (member->mFCurve)
-            curves.Add(member->mFCurve);
+        if (member->mFCurve) curves.Add(member->mFCurve);
         for (int i = 0; i < member->mChildren.GetCount(); ++i)
-            if (!channelMask || channelMask[i])
-                member->mChildren[i]->CollectCurves(curves);
+            if (!channelMask || channelMask[i]) member->mChildren[i]->CollectCurves(curves);
     }
 }
 
 double* ZFCurveNode::GetDefaultValuesImpl(double* out) const
 {
-    if (mFCurve)
-        *out++ = mFCurve->GetValue();
+    if (mFCurve) *out++ = mFCurve->GetValue();
     for (int i = 0; i < mChildren.GetCount(); ++i)
         out = mChildren[i]->GetDefaultValuesImpl(out);
     return out;
@@ -623,8 +578,7 @@ double* ZFCurveNode::GetDefaultValues(double* values) const
 
 const double* ZFCurveNode::SetDefaultValuesImpl(const double* in)
 {
-    if (mFCurve)
-        mFCurve->SetValue(static_cast<float>(*in++));
+    if (mFCurve) mFCurve->SetValue(static_cast<float>(*in++));
     for (int i = 0; i < mChildren.GetCount(); ++i)
         in = mChildren[i]->SetDefaultValuesImpl(in);
     return in;
@@ -637,8 +591,7 @@ const double* ZFCurveNode::SetDefaultValues(const double* values)
 
 double* ZFCurveNode::EvaluateChannelsImpl(double* out, ZTime time, int*& hints) const
 {
-    if (mFCurve)
-        *out++ = mFCurve->Evaluate(time, ZFCurveNodeNextHint(hints));
+    if (mFCurve) *out++ = mFCurve->Evaluate(time, ZFCurveNodeNextHint(hints));
     for (int i = 0; i < mChildren.GetCount(); ++i)
         out = mChildren[i]->EvaluateChannelsImpl(out, time, hints);
     return out;
@@ -655,8 +608,8 @@ const double* ZFCurveNode::AddKeyToChannelsImpl(ZTime time, const double* in)
     {
         ZFCurveKey key;
         key.Init();
-        key.Set(time, static_cast<float>(*in++), KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, 0.0f, 0.0f,
-                KFCURVE_WEIGHTED_NONE, KFCURVE_DEFAULT_WEIGHT_FLOAT, KFCURVE_DEFAULT_WEIGHT_FLOAT);
+        key.Set(time, static_cast<float>(*in++), KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, 0.0f,
+                0.0f, KFCURVE_WEIGHTED_NONE, KFCURVE_DEFAULT_WEIGHT_FLOAT, KFCURVE_DEFAULT_WEIGHT_FLOAT);
         mFCurve->KeyAdd(time, key);
     }
     for (int i = 0; i < mChildren.GetCount(); ++i)
@@ -674,8 +627,7 @@ int ZFCurveNode::KeyGetCount(bool withLayers) const
     int count = mFCurve ? mFCurve->KeyGetCount() : 0;
     for (int i = 0; i < mChildren.GetCount(); ++i)
         count += mChildren[i]->KeyGetCount(false);
-    if (withLayers && mNextLayer)
-        count += mNextLayer->KeyGetCount(true);
+    if (withLayers && mNextLayer) count += mNextLayer->KeyGetCount(true);
     return count;
 }
 
@@ -683,15 +635,13 @@ int ZFCurveNode::ChildKeyCountWithLayers(int index) const
 {
     int count = 0;
     for (const ZFCurveNode* member = this; member; member = member->mNextLayer)
-        if (const ZFCurveNode* child = member->Get(index))
-            count += child->KeyGetCount(false);
+        if (const ZFCurveNode* child = member->Get(index)) count += child->KeyGetCount(false);
     return count;
 }
 
 bool AllKeysHaveInterpolation(const ZFCurveNode* node, int interpolationMask, bool withLayers)
 {
-    if (!node)
-        return false;
+    if (!node) return false;
     bool anyKey = false;
     // Every curve of the tree (and of the chains in it) is visited once.
     struct Walker
@@ -705,13 +655,11 @@ bool AllKeysHaveInterpolation(const ZFCurveNode* node, int interpolationMask, bo
                     for (int k = 0; k < curve->KeyGetCount(); ++k)
                     {
                         any = true;
-                        if ((curve->KeyGetInterpolation(k) & mask) == 0)
-                            return false;
+                        if ((curve->KeyGetInterpolation(k) & mask) == 0) return false;
                     }
                 }
                 for (int i = 0; i < member->GetCount(); ++i)
-                    if (!Visit(member->Get(i), mask, layers, any))
-                        return false;
+                    if (!Visit(member->Get(i), mask, layers, any)) return false;
             }
             return true;
         }
@@ -732,10 +680,8 @@ void ZFCurveNode::GetKeyStatistics(int& curveCount, int& keyTotal, int& minimumK
         int n = curves[i]->KeyGetCount();
         ++curveCount;
         keyTotal += n;
-        if (n < minimumKeys)
-            minimumKeys = n;
-        if (n > maximumKeys)
-            maximumKeys = n;
+        if (n < minimumKeys) minimumKeys = n;
+        if (n > maximumKeys) maximumKeys = n;
     }
 }
 
@@ -767,11 +713,9 @@ bool ZFCurveNode::GetFirstKey(ZFCurveKey*& key, const char* channelMask, bool wi
     key = nullptr;
     for (int i = 0; i < curves.GetCount(); ++i)
     {
-        if (curves[i]->KeyGetCount() == 0)
-            continue;
+        if (curves[i]->KeyGetCount() == 0) continue;
         ZFCurveKey* candidate = curves[i]->KeyGetPtr(0);
-        if (!key || candidate->GetTime() < key->GetTime())
-            key = candidate;
+        if (!key || candidate->GetTime() < key->GetTime()) key = candidate;
     }
     return key != nullptr;
 }
@@ -784,11 +728,9 @@ bool ZFCurveNode::GetLastKey(ZFCurveKey*& key, const char* channelMask, bool wit
     for (int i = 0; i < curves.GetCount(); ++i)
     {
         int n = curves[i]->KeyGetCount();
-        if (n == 0)
-            continue;
+        if (n == 0) continue;
         ZFCurveKey* candidate = curves[i]->KeyGetPtr(n - 1);
-        if (!key || candidate->GetTime() > key->GetTime())
-            key = candidate;
+        if (!key || candidate->GetTime() > key->GetTime()) key = candidate;
     }
     return key != nullptr;
 }
@@ -807,8 +749,7 @@ ZTime ZFCurveNode::GetLastKeyTime(const char* channelMask, bool withLayers) cons
 
 void ZFCurveNode::SetColor(const float* rgb)
 {
-    if (mFCurve && rgb)
-        mFCurve->SetColor(rgb);
+    if (mFCurve && rgb) mFCurve->SetColor(rgb);
 }
 
 const float* ZFCurveNode::GetColor() const
@@ -834,19 +775,17 @@ bool ZFCurveNode::HasUniformSplineCurve(ZTime longestPeriod) const
     {
         const ZFCurve* curve = curves[c];
         int n = curve->KeyGetCount();
-        if (n < 2)
-            continue;
+        if (n < 2) continue;
         int64_t period = curve->KeyGetTime(1).Get() - curve->KeyGetTime(0).Get();
         bool uniform = period <= longestPeriod.Get();
         for (int k = 2; uniform && k < n; ++k)
             uniform = curve->KeyGetTime(k).Get() - curve->KeyGetTime(k - 1).Get() == period;
-        if (!uniform)
-            continue;
+        if (!uniform) continue;
         for (int k = 1; k < n; ++k)
         {
             if (curve->KeyGetInterpolation(k) == KFCURVE_INTERPOLATION_CUBIC &&
-                curve->KeyGetTangentMode(k) == KFCURVE_TANGEANT_AUTO && curve->KeyGetDataFloat(k, 0) == 0.0f &&
-                curve->KeyGetDataFloat(k, 1) == 0.0f)
+                curve->KeyGetTangentMode(k) == KFCURVE_TANGEANT_AUTO &&
+                curve->KeyGetDataFloat(k, 0) == 0.0f && curve->KeyGetDataFloat(k, 1) == 0.0f)
                 return true;
         }
     }
@@ -911,16 +850,14 @@ ZFCurveNode* ZFCurveNode::GetFinalReference() const
     for (int steps = 0; node->mReferenceNode && steps < 100000; ++steps)
     {
         node = node->mReferenceNode;
-        if (node == this)
-            break;
+        if (node == this) break;
     }
     return const_cast<ZFCurveNode*>(node);
 }
 
 void ZFCurveNode::LinkToSource(ZFCurveNode* source)
 {
-    if (!source)
-        return;
+    if (!source) return;
     ShareNameBlock(source->mNameBlock);
     for (int i = 0; i < mChildren.GetCount() && i < source->GetCount(); ++i)
         mChildren[i]->LinkToSource(source->Get(i));
@@ -940,8 +877,7 @@ void ZFCurveNode::UnlockEvaluation()
 {
     for (ZFCurveNode* member = this; member; member = member->mNextLayer)
     {
-        if (member->mEvaluationLock > 0)
-            --member->mEvaluationLock;
+        if (member->mEvaluationLock > 0) --member->mEvaluationLock;
         for (int i = 0; i < member->mChildren.GetCount(); ++i)
             member->mChildren[i]->UnlockEvaluation();
     }
@@ -949,32 +885,28 @@ void ZFCurveNode::UnlockEvaluation()
 
 bool ZFCurveNode::SetPreExtrapolation(int type, bool lockTest)
 {
-    if (!mFCurve || (lockTest && mEvaluationLock != 0))
-        return false;
+    if (!mFCurve || (lockTest && mEvaluationLock != 0)) return false;
     mFCurve->SetPreExtrapolation(type);
     return true;
 }
 
 bool ZFCurveNode::SetPreExtrapolationCount(int count, bool lockTest)
 {
-    if (!mFCurve || (lockTest && mEvaluationLock != 0))
-        return false;
+    if (!mFCurve || (lockTest && mEvaluationLock != 0)) return false;
     mFCurve->SetPreExtrapolationCount(count);
     return true;
 }
 
 bool ZFCurveNode::SetPostExtrapolation(int type, bool lockTest)
 {
-    if (!mFCurve || (lockTest && mEvaluationLock != 0))
-        return false;
+    if (!mFCurve || (lockTest && mEvaluationLock != 0)) return false;
     mFCurve->SetPostExtrapolation(type);
     return true;
 }
 
 bool ZFCurveNode::SetPostExtrapolationCount(int count, bool lockTest)
 {
-    if (!mFCurve || (lockTest && mEvaluationLock != 0))
-        return false;
+    if (!mFCurve || (lockTest && mEvaluationLock != 0)) return false;
     mFCurve->SetPostExtrapolationCount(count);
     return true;
 }
@@ -984,13 +916,11 @@ bool ZFCurveNode::SetPostExtrapolationCount(int count, bool lockTest)
 void ZFCurveNode::NotifyChange(int bits)
 {
     ZFCurveNodeCallbackRecord* record = mCallbacks;
-    if (!record)
-        return;
+    if (!record) return;
     record->mChangeBits |= bits;
     ++record->mEventCount;
     ++mChangeCounter;
-    if (!record->mEnabled)
-        return;
+    if (!record->mEnabled) return;
     for (int i = record->mCallbacks.GetCount() - 1; i >= 0; --i)
         record->mCallbacks[i](this, record, record->mUserData[i]);
     record->mChangeBits = 0;
@@ -1000,24 +930,20 @@ void ZFCurveNode::NotifyChange(int bits)
 
 void ZFCurveNode::AddCallback(ZFCurveNodeCallback callback, void* userData)
 {
-    if (!callback)
-        return;
+    if (!callback) return;
     if (!mCallbacks)
     {
         mCallbacks = ZNew<ZFCurveNodeCallbackRecord>();
-        if (!mCallbacks)
-            return;
+        if (!mCallbacks) return;
     }
-    if (mCallbacks->mCallbacks.Add(callback) < 0)
-        return;
+    if (mCallbacks->mCallbacks.Add(callback) < 0) return;
     if (mCallbacks->mUserData.Add(userData) < 0)
         mCallbacks->mCallbacks.RemoveAt(mCallbacks->mCallbacks.GetCount() - 1);
 }
 
 void ZFCurveNode::RemoveCallback(ZFCurveNodeCallback callback, void* userData)
 {
-    if (!mCallbacks)
-        return;
+    if (!mCallbacks) return;
     for (int i = mCallbacks->mCallbacks.GetCount() - 1; i >= 0; --i)
     {
         if (mCallbacks->mCallbacks[i] == callback && mCallbacks->mUserData[i] == userData)
@@ -1036,8 +962,7 @@ void ZFCurveNode::RemoveCallback(ZFCurveNodeCallback callback, void* userData)
 
 void ZFCurveNode::EnableCallbacks(bool enable)
 {
-    if (!mCallbacks)
-        return;
+    if (!mCallbacks) return;
     if (enable && !mCallbacks->mEnabled && mCallbacks->mEventCount > 0)
     {
         for (int i = 0; i < mCallbacks->mCallbacks.GetCount(); ++i)

@@ -7,10 +7,10 @@
 // Channel value arrays: every operation that reads or writes a tree's values as one array
 // takes the node's own curve first, then each child's values in child order, depth first.
 #include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
-#include "sdk/base/ZgeEuler.h"
 #include "sdk/fcurve/ZFCurve.h"
 
 namespace vyxplugins_200602_ZBaselib
@@ -95,6 +95,28 @@ constexpr int KFCURVENODE_MAX_READ_DEPTH = 200;
 
 using ZFCurveNodeCallback = void (*)(ZFCurveNode* node, ZFCurveNodeCallbackRecord* record, void* userData);
 
+// Saved cache state of a node, its children (up to 4) and its next layers.
+struct ZFCurveNodeCacheRecord : public vyxplugins_200602_ZBaselib::ZHookAllocated
+{
+    ZFCurveNodeCacheRecord() = default;
+    ~ZFCurveNodeCacheRecord();
+    ZFCurveNodeCacheRecord(const ZFCurveNodeCacheRecord&) = delete;
+    ZFCurveNodeCacheRecord& operator=(const ZFCurveNodeCacheRecord&) = delete;
+    void Clear();
+
+    int mPendingState = 1;
+    int mCacheState = 1;
+    double mCachedValues[4] = {0, 0, 0, 0};
+    ZTime mCachedTime = ZTime(KTIME_INFINITE);
+    bool mHasCurve = false;
+    float mCurveCacheValue = 0.0f;
+    ZTime mCurveCacheTime = ZTime(KTIME_INFINITE);
+    float mDefaultValue = 0.0f;
+    ZFCurveNodeCacheRecord* mChildren[4] = {nullptr, nullptr, nullptr, nullptr};
+    ZFCurveNodeCacheRecord* mNext = nullptr;
+    int mLayerId = 0;
+};
+
 struct ZFCurveNodeCallbackRecord : public vyxplugins_200602_ZBaselib::ZHookAllocated
 {
     int mChangeBits = 0;
@@ -140,7 +162,8 @@ public:
     virtual ~ZFCurveNode();
 
     // Null when memory runs out. The user name is the name, except for time warps.
-    static ZFCurveNode* Create(const char* name, ZDataType* dataType, int layerType = KFCL_NOLAYER, int layerId = 0);
+    static ZFCurveNode* Create(const char* name, ZDataType* dataType, int layerType = KFCL_NOLAYER,
+                               int layerId = 0);
     static ZFCurveNode* Create(const char* name, const char* dataTypeName, int layerType = KFCL_NOLAYER,
                                int layerId = 0);
     static ZFCurveNode* Create(const ZFCurveNode& source);
@@ -298,7 +321,8 @@ public:
     void RotationOfLayersAbove(double* matrix, ZTime time, int layerId);
     void QuaternionOfLayersBelow(double* quaternion, ZTime time, int layerId);
     void QuaternionOfLayersAbove(double* quaternion, ZTime time, int layerId);
-    double* LayerValueForTotal(double* out, const double* total, ZTime time, int layerId, int* hints = nullptr);
+    double* LayerValueForTotal(double* out, const double* total, ZTime time, int layerId,
+                               int* hints = nullptr);
 
     // ---- pending values and keying ----
     void SetPendingValue(ZTime time, const double* values, int layerId);
@@ -314,6 +338,10 @@ public:
     bool HasCachedValues() const { return mCacheState == KFCURVENODE_CACHE_VALID; }
     ZTime GetCurveCacheValues(double* values) const;
     double* CopyCachedValues(double* values) const;
+    // Saves and restores the caches of the tree and its chain; restoring with the flag first
+    // deletes the members whose id has no record.
+    bool SnapshotCache(ZFCurveNodeCacheRecord& record) const;
+    void RestoreCache(const ZFCurveNodeCacheRecord& record, bool removeAbsentLayers);
     int GetPendingState() const { return mPendingState; }
     int GetCacheState() const { return mCacheState; }
 
@@ -334,15 +362,16 @@ public:
     int CountKeysAtTime(ZTime time, int* hints, const char* channelMask, double tolerance, double lowest,
                         double highest) const;
     bool RemoveKeysAtTime(ZTime time, const char* channelMask = nullptr, double tolerance = 0.0);
-    void ReplaceSpan(ZFCurveNode* source, ZTime start, ZTime stop, bool keepSpan = true, bool fillWhenEmpty = false,
-                     ZTime offset = ZTime());
+    void ReplaceSpan(ZFCurveNode* source, ZTime start, ZTime stop, bool keepSpan = true,
+                     bool fillWhenEmpty = false, ZTime offset = ZTime());
     void ReplaceSpanScaled(ZFCurveNode* source, ZTime start, ZTime stop, double startScale, double stopScale,
                            bool keepSpan = true, bool fillWhenEmpty = false, ZTime offset = ZTime());
     // Bakes the layers (and with applyTimeWarp the time warp) of a node into plain curves by
     // sampling; false when nothing could be sampled.
-    static bool MergeLayers(ZFCurveNode* node, const vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int>* layers,
-                            int targetId, int flags, ZTime start, ZTime stop, ZTime period, ZFCurveNode* result,
-                            ZFCurveNode* reference, bool applyTimeWarp,
+    static bool MergeLayers(ZFCurveNode* node,
+                            const vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int>* layers,
+                            int targetId, int flags, ZTime start, ZTime stop, ZTime period,
+                            ZFCurveNode* result, ZFCurveNode* reference, bool applyTimeWarp,
                             const ZFCurveNodeRefineOptions* options = nullptr);
 
     // ---- storage ----
@@ -355,8 +384,8 @@ public:
     // stores for default-take channels).
     bool StoreWithoutLayerChannel(vyxplugins_200602::ZVyx& file, bool shortNames, bool noUserName,
                                   const char* blockName, bool writeColor, bool curveFlag) const;
-    static ZFCurveNode* ReadChannel(vyxplugins_200602::ZVyx& file, ZFCurveNode* parent, bool readFlag, bool create,
-                                    bool data);
+    static ZFCurveNode* ReadChannel(vyxplugins_200602::ZVyx& file, ZFCurveNode* parent, bool readFlag,
+                                    bool create, bool data);
     static ZFCurveNode* ReadTopChannel(vyxplugins_200602::ZVyx& file, bool readFlag, bool data);
     bool RetrieveInto(vyxplugins_200602::ZVyx& file, bool readFlag, bool create, bool data);
     bool Retrieve(vyxplugins_200602::ZVyx& file, bool readFlag, bool create, bool data);
@@ -377,6 +406,8 @@ private:
     int OutputCount() const;
     bool IsFirstMember() const { return mLayerId == 0; }
 
+    bool SnapshotMember(ZFCurveNodeCacheRecord& record) const;
+    void RestoreMember(const ZFCurveNodeCacheRecord& record);
     double* EvaluateLayeredImpl(double* out, ZTime time, int*& hints, bool useCache);
     double* EvaluateMember(double* out, ZTime time, int*& hints, bool cached);
     double* EvaluateChildrenEach(double* out, ZTime time, int*& hints, bool useCache, bool layered);

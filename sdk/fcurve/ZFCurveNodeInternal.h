@@ -43,8 +43,7 @@ public:
     }
     ~ZFCurveNodeValues()
     {
-        if (mData != mLocal)
-            vyxplugins_200602_ZBaselib::ZFree(mData);
+        if (mData != mLocal) vyxplugins_200602_ZBaselib::ZFree(mData);
     }
     ZFCurveNodeValues(const ZFCurveNodeValues&) = delete;
     ZFCurveNodeValues& operator=(const ZFCurveNodeValues&) = delete;

@@ -88,14 +88,12 @@ double* ComposeByLayerType(int layerType, double* out, const double* a, const do
     switch (layerType)
     {
     case KFCL_EULER_XYZ:
-        if (count >= 3)
-            return ComposeLayerRotation(out, a, b, rotationOrder);
+        if (count >= 3) return ComposeLayerRotation(out, a, b, rotationOrder);
         return ComposeLayerAdd(out, a, b, count);
     case KFCL_MULT:
         return ComposeLayerMultiply(out, a, b, count);
     case KFCL_QUAT:
-        if (count >= 4)
-            return ComposeLayerQuaternion(out, a, b);
+        if (count >= 4) return ComposeLayerQuaternion(out, a, b);
         return ComposeLayerAdd(out, a, b, count);
     default:
         return ComposeLayerAdd(out, a, b, count);
@@ -160,8 +158,7 @@ void InvertInOrder(int layerType, double* out, const double* a, int count, int o
 bool IsListed(int id, const int* ids, int count)
 {
     for (int i = 0; i < count; ++i)
-        if (ids[i] == id)
-            return true;
+        if (ids[i] == id) return true;
     return false;
 }
 } // namespace
@@ -170,16 +167,13 @@ bool IsListed(int id, const int* ids, int count)
 // evaluation gives.
 int EvaluateLayerStack(ZFCurveNode* node, double* out, ZTime time, const int* excludedIds, int excludedCount)
 {
-    if (!node || !out)
-        return 0;
+    if (!node || !out) return 0;
     const int n = node->FillIdentity(out);
     ZFCurveNodeValues member(ZFCurveNodeValueCapacity(node));
-    if (!member.IsValid())
-        return n;
+    if (!member.IsValid()) return n;
     for (ZFCurveNode* m = node; m; m = m->GetNextLayer())
     {
-        if (IsListed(m->GetLayerId(), excludedIds, excludedCount))
-            continue;
+        if (IsListed(m->GetLayerId(), excludedIds, excludedCount)) continue;
         for (int i = 0; i < n; ++i)
             member[i] = 0.0;
         m->EvaluateLayer(member.Data(), time, m->GetLayerId());
@@ -191,22 +185,19 @@ int EvaluateLayerStack(ZFCurveNode* node, double* out, ZTime time, const int* ex
 int LayerValueFromStack(ZFCurveNode* node, double* out, const double* total, ZTime time, const int* belowIds,
                         int belowCount, const int* aboveIds, int aboveCount, const double* referenceTriple)
 {
-    if (!node || !out || !total)
-        return 0;
+    if (!node || !out || !total) return 0;
     const int type = node->GetLayerType();
     const int order = node->GetRotationOrder();
     ZFCurveNodeValues below(ZFCurveNodeValueCapacity(node)), above(ZFCurveNodeValueCapacity(node)),
         member(ZFCurveNodeValueCapacity(node)), inverse(ZFCurveNodeValueCapacity(node));
-    if (!below.IsValid() || !above.IsValid() || !member.IsValid() || !inverse.IsValid())
-        return 0;
+    if (!below.IsValid() || !above.IsValid() || !member.IsValid() || !inverse.IsValid()) return 0;
     const int n = node->FillIdentity(below.Data());
     node->FillIdentity(above.Data());
     for (ZFCurveNode* m = node; m; m = m->GetNextLayer())
     {
         const bool isBelow = IsListed(m->GetLayerId(), belowIds, belowCount);
         const bool isAbove = IsListed(m->GetLayerId(), aboveIds, aboveCount);
-        if (!isBelow && !isAbove)
-            continue;
+        if (!isBelow && !isAbove) continue;
         m->EvaluateLayer(member.Data(), time, m->GetLayerId());
         double* target = isBelow ? below.Data() : above.Data();
         ComposeByLayerType(type, target, target, member.Data(), n, order);
@@ -218,8 +209,7 @@ int LayerValueFromStack(ZFCurveNode* node, double* out, const double* total, ZTi
     if (type == KFCL_EULER_XYZ && n >= 3 && referenceTriple && order != KFCURVENODE_SPHERIC_ORDER)
     {
         int p, q, r;
-        if (ZgeRotationOrderAxes(order, &p, &q, &r))
-            ZgeClosestEuler(out, out, referenceTriple, p, q, r);
+        if (ZgeRotationOrderAxes(order, &p, &q, &r)) ZgeClosestEuler(out, out, referenceTriple, p, q, r);
     }
     return n;
 }
@@ -228,8 +218,7 @@ int LayerValueFromStack(ZFCurveNode* node, double* out, const double* total, ZTi
 
 void ZFCurveNode::SetLayerType(int type, ZFCurveNode* layer0Node)
 {
-    if (type == mLayerType)
-        return;
+    if (type == mLayerType) return;
     if (GetCount() == 3 && type == KFCL_QUAT)
     {
         ZFCurveNode* w = Create("W", ZDataType::FindByName("Number"), KFCL_NOLAYER, mLayerId);
@@ -240,10 +229,8 @@ void ZFCurveNode::SetLayerType(int type, ZFCurveNode* layer0Node)
                 curve->SetValue(1.0f); // the identity rotation
                 w->SetFCurve(curve);
             }
-            if (layer0Node)
-                w->mLayer0Node = layer0Node;
-            if (Add(w) < 0)
-                delete w;
+            if (layer0Node) w->mLayer0Node = layer0Node;
+            if (Add(w) < 0) delete w;
         }
     }
     else if (GetCount() == 4 && mLayerType == KFCL_QUAT && type == KFCL_EULER_XYZ)
@@ -253,12 +240,10 @@ void ZFCurveNode::SetLayerType(int type, ZFCurveNode* layer0Node)
 
 void ZFCurveNode::SetNextLayer(ZFCurveNode* node, bool destroyOld)
 {
-    if (node == mNextLayer)
-        return;
+    if (node == mNextLayer) return;
     ZFCurveNode* old = mNextLayer;
     mNextLayer = node;
-    if (destroyOld)
-        ReleaseReference(old);
+    if (destroyOld) ReleaseReference(old);
     mLayer0Node->NotifyChange(KFCURVENODE_CHANGE_LAYERS);
 }
 
@@ -266,10 +251,8 @@ ZFCurveNode* ZFCurveNode::FindLayer(int id) const
 {
     for (const ZFCurveNode* m = this; m; m = m->mNextLayer)
     {
-        if (m->mLayerId == id)
-            return const_cast<ZFCurveNode*>(m);
-        if (m->mLayerId > id)
-            return nullptr;
+        if (m->mLayerId == id) return const_cast<ZFCurveNode*>(m);
+        if (m->mLayerId > id) return nullptr;
     }
     return nullptr;
 }
@@ -303,8 +286,7 @@ void ZFCurveNode::SetLayer0Recursive(ZFCurveNode* layer0)
 ZFCurveNode* ZFCurveNode::NewLayerMember(int id) const
 {
     ZFCurveNode* member = Clone(true, false, true, id);
-    if (!member)
-        return nullptr;
+    if (!member) return nullptr;
     member->SetLayer0Recursive(mLayer0Node);
     member->mPendingState = KFCURVENODE_PENDING_NONE;
     member->mCacheState = KFCURVENODE_CACHE_EMPTY;
@@ -325,18 +307,14 @@ ZFCurveNode* ZFCurveNode::NewLayerMember(int id) const
 
 void ZFCurveNode::EnsureLayer(int id)
 {
-    if (!IsMultiLayer() || id == mLayerId || id <= 0)
-        return;
+    if (!IsMultiLayer() || id == mLayerId || id <= 0) return;
     ZFCurveNode* before = nullptr;
     for (ZFCurveNode* m = this; m && m->mLayerId < id; m = m->mNextLayer)
         before = m;
-    if (!before)
-        return;
-    if (before->mNextLayer && before->mNextLayer->mLayerId == id)
-        return;
+    if (!before) return;
+    if (before->mNextLayer && before->mNextLayer->mLayerId == id) return;
     ZFCurveNode* member = mLayer0Node->NewLayerMember(id);
-    if (!member)
-        return;
+    if (!member) return;
     member->mNextLayer = before->mNextLayer;
     before->mNextLayer = member;
     mLayer0Node->NotifyChange(KFCURVENODE_CHANGE_LAYERS);
@@ -344,11 +322,9 @@ void ZFCurveNode::EnsureLayer(int id)
 
 ZFCurveNode* ZFCurveNode::CreateLayer(int id, bool destroyOld)
 {
-    if (!IsMultiLayer())
-        return nullptr;
+    if (!IsMultiLayer()) return nullptr;
     ZFCurveNode* member = NewLayerMember(id);
-    if (!member)
-        return nullptr;
+    if (!member) return nullptr;
     SetNextLayer(member, destroyOld);
     return member;
 }
@@ -358,8 +334,7 @@ ZFCurveNode* ZFCurveNode::RemoveLayer(int id, bool deleteIt)
     for (ZFCurveNode* m = this; m && m->mNextLayer; m = m->mNextLayer)
     {
         ZFCurveNode* member = m->mNextLayer;
-        if (member->mLayerId != id)
-            continue;
+        if (member->mLayerId != id) continue;
         m->mNextLayer = member->mNextLayer;
         member->mNextLayer = nullptr;
         member->SetLayer0Recursive(nullptr);
@@ -376,8 +351,7 @@ ZFCurveNode* ZFCurveNode::RemoveLayer(int id, bool deleteIt)
 
 ZFCurveNode* ZFCurveNode::FindLayerInsertPoint(int id) const
 {
-    if (id == 0)
-        return nullptr;
+    if (id == 0) return nullptr;
     const ZFCurveNode* m = this;
     while (m->mNextLayer && m->mNextLayer->mLayerId < id)
         m = m->mNextLayer;
@@ -436,11 +410,9 @@ bool ZFCurveNode::WouldFormCycle(const ZFCurveNode* timeWarp) const
             stack.pop_back();
             continue;
         }
-        if (!next)
-            continue;
+        if (!next) continue;
         int& s = state[next];
-        if (s == kOpen)
-            return true;
+        if (s == kOpen) return true;
         if (s == 0)
         {
             s = kOpen;
@@ -452,13 +424,10 @@ bool ZFCurveNode::WouldFormCycle(const ZFCurveNode* timeWarp) const
 
 bool ZFCurveNode::SetTimeWarp(ZFCurveNode* timeWarp)
 {
-    if (timeWarp == mTimeWarp)
-        return true;
-    if (timeWarp && WouldFormCycle(timeWarp))
-        return false;
+    if (timeWarp == mTimeWarp) return true;
+    if (timeWarp && WouldFormCycle(timeWarp)) return false;
     ZFCurveNode* old = mTimeWarp;
-    if (timeWarp)
-        timeWarp->AddReference();
+    if (timeWarp) timeWarp->AddReference();
     mTimeWarp = timeWarp;
     ReleaseReference(old);
     NotifyChange(KFCURVENODE_CHANGE_TIMEWARP);
@@ -468,16 +437,14 @@ bool ZFCurveNode::SetTimeWarp(ZFCurveNode* timeWarp)
 ZTime ZFCurveNode::MapTime(ZTime time)
 {
     // The flag stops a warp that reaches back to this node from recursing.
-    if (!mTimeWarp || mEvaluatingTimeWarp)
-        return time;
+    if (!mTimeWarp || mEvaluatingTimeWarp) return time;
     mEvaluatingTimeWarp = true;
     ZFCurveNodeValues value(ZFCurveNodeValueCapacity(mTimeWarp));
     ZTime mapped = time;
     if (value.IsValid())
     {
         double* end = mTimeWarp->EvaluateLayered(value.Data(), time, nullptr, true);
-        if (end > value.Data())
-            mapped.SetSeconds(value[0]);
+        if (end > value.Data()) mapped.SetSeconds(value[0]);
     }
     mEvaluatingTimeWarp = false;
     return mapped;
@@ -488,20 +455,17 @@ ZTime ZFCurveNode::MapTime(ZTime time)
 int ZFCurveNode::FillIdentity(double* values) const
 {
     const int n = GetChannelCount();
-    if (!values)
-        return n;
+    if (!values) return n;
     for (int i = 0; i < n; ++i)
         values[i] = mLayerType == KFCL_MULT ? 1.0 : 0.0;
-    if (mLayerType == KFCL_QUAT && n >= 4)
-        values[n - 1] = 1.0;
+    if (mLayerType == KFCL_QUAT && n >= 4) values[n - 1] = 1.0;
     return n;
 }
 
 int ZFCurveNode::OutputCount() const
 {
     int count = mFCurve ? 1 : 0;
-    if (mLayerType == KFCL_QUAT && IsFirstMember())
-        return count + 3;
+    if (mLayerType == KFCL_QUAT && IsFirstMember()) return count + 3;
     for (int i = 0; i < GetCount(); ++i)
         count += Get(i)->OutputCount();
     return count;
@@ -509,8 +473,7 @@ int ZFCurveNode::OutputCount() const
 
 void ZFCurveNode::SkipHints(int*& hints) const
 {
-    if (hints)
-        hints += GetChannelCount();
+    if (hints) hints += GetChannelCount();
 }
 
 void ZFCurveNode::ComposeNext(double* values, int count, const double* next) const
@@ -595,8 +558,7 @@ double* ZFCurveNode::EvaluateLayeredImpl(double* out, ZTime time, int*& hints, b
                 continue;
             }
             double* end = Get(i)->EvaluateLayeredImpl(child.Data(), time, hints, useCache);
-            if (i < 4 && end > child.Data())
-                quaternion[i] = child[0];
+            if (i < 4 && end > child.Data()) quaternion[i] = child[0];
         }
     }
     else
@@ -608,17 +570,15 @@ double* ZFCurveNode::EvaluateLayeredImpl(double* out, ZTime time, int*& hints, b
         if (next.IsValid())
         {
             int* nextHints = nullptr;
-            const int n = static_cast<int>(mNextLayer->EvaluateLayeredImpl(next.Data(), time, nextHints, false) -
-                                           next.Data());
+            const int n = static_cast<int>(
+                mNextLayer->EvaluateLayeredImpl(next.Data(), time, nextHints, false) - next.Data());
             if (mFCurve)
             {
-                if (n > 0)
-                    begin[0] = mLayerType == KFCL_MULT ? begin[0] * next[0] : begin[0] + next[0];
+                if (n > 0) begin[0] = mLayerType == KFCL_MULT ? begin[0] * next[0] : begin[0] + next[0];
             }
             else if (quaternionFirst)
             {
-                if (n >= 4)
-                    ZgeQuaternionMultiply(quaternion, quaternion, next.Data());
+                if (n >= 4) ZgeQuaternionMultiply(quaternion, quaternion, next.Data());
             }
             else
             {
@@ -652,8 +612,7 @@ double* ZFCurveNode::Evaluate(double* values, ZTime time, int* hints)
 
 double* ZFCurveNode::EvaluateLayered(double* values, ZTime time, int* hints, bool useCache)
 {
-    if (!values)
-        return nullptr;
+    if (!values) return nullptr;
     return EvaluateLayeredImpl(values, time, hints, useCache);
 }
 
@@ -680,16 +639,14 @@ double* ZFCurveNode::EvaluateMember(double* out, ZTime time, int*& hints, bool c
 double* ZFCurveNode::EvaluateLayer(double* values, ZTime time, int layerId, int* hints)
 {
     ZFCurveNode* member = FindEffectiveLayer(layerId);
-    if (!member || !values)
-        return values;
+    if (!member || !values) return values;
     return member->EvaluateMember(values, time, hints, false);
 }
 
 double* ZFCurveNode::EvaluateLayerCached(double* values, ZTime time, int layerId, int* hints)
 {
     ZFCurveNode* member = FindEffectiveLayer(layerId);
-    if (!member || !values)
-        return values;
+    if (!member || !values) return values;
     return member->EvaluateMember(values, time, hints, true);
 }
 
@@ -703,13 +660,10 @@ bool ZFCurveNode::GetKeyInterval(ZTime& first, ZTime& last) const
         for (int i = 0; i < curves.GetCount(); ++i)
         {
             const int n = curves[i]->KeyGetCount();
-            if (n == 0)
-                continue;
+            if (n == 0) continue;
             ZTime a = curves[i]->KeyGetTime(0), b = curves[i]->KeyGetTime(n - 1);
-            if (!any || a < first)
-                first = a;
-            if (!any || b > last)
-                last = b;
+            if (!any || a < first) first = a;
+            if (!any || b > last) last = b;
             any = true;
         }
     }
@@ -719,12 +673,9 @@ bool ZFCurveNode::GetKeyInterval(ZTime& first, ZTime& last) const
 bool ZFCurveNode::GetAnimationInterval(ZTime& start, ZTime& stop) const
 {
     ZTime first, last;
-    if (!GetKeyInterval(first, last))
-        return false;
-    if (first < start)
-        start = first;
-    if (last > stop)
-        stop = last;
+    if (!GetKeyInterval(first, last)) return false;
+    if (first < start) start = first;
+    if (last > stop) stop = last;
     return true;
 }
 
@@ -734,15 +685,14 @@ double* ZFCurveNode::ComposeMembers(double* out, ZTime time, int layerId, bool a
 {
     const int n = GetChannelCount();
     ZFCurveNodeValues member(ZFCurveNodeValueCapacity(this));
-    if (!member.IsValid() || !out)
-        return out;
+    if (!member.IsValid() || !out) return out;
     const int id = GetEffectiveLayerId(layerId);
     for (ZFCurveNode* m = this; m; m = m->mNextLayer)
     {
-        if (m->mLayerId == id)
-            continue;
+        if (m->mLayerId == id) continue;
         int* noHints = nullptr;
-        const int count = static_cast<int>(m->EvaluateMember(member.Data(), time, noHints, false) - member.Data());
+        const int count =
+            static_cast<int>(m->EvaluateMember(member.Data(), time, noHints, false) - member.Data());
         for (int i = 0; i < n && i < count; ++i)
             out[i] = add ? out[i] + member[i] : out[i] * member[i];
     }
@@ -763,15 +713,12 @@ void ZFCurveNode::RotationOfLayers(double* matrix, ZTime time, int layerId, bool
 {
     const int id = GetEffectiveLayerId(layerId);
     ZFCurveNodeValues member(ZFCurveNodeValueCapacity(this));
-    if (!member.IsValid())
-        return;
+    if (!member.IsValid()) return;
     for (ZFCurveNode* m = this; m; m = m->mNextLayer)
     {
-        if (below ? m->mLayerId >= id : m->mLayerId <= id)
-            continue;
+        if (below ? m->mLayerId >= id : m->mLayerId <= id) continue;
         int* noHints = nullptr;
-        if (m->EvaluateMember(member.Data(), time, noHints, false) - member.Data() < 3)
-            continue;
+        if (m->EvaluateMember(member.Data(), time, noHints, false) - member.Data() < 3) continue;
         double r[16];
         EulerToRotation(r, member.Data(), mRotationOrder);
         ZgeMatrixMultiply3x3(matrix, matrix, r);
@@ -792,15 +739,12 @@ void ZFCurveNode::QuaternionOfLayers(double* quaternion, ZTime time, int layerId
 {
     const int id = GetEffectiveLayerId(layerId);
     ZFCurveNodeValues member(ZFCurveNodeValueCapacity(this));
-    if (!member.IsValid())
-        return;
+    if (!member.IsValid()) return;
     for (ZFCurveNode* m = this; m; m = m->mNextLayer)
     {
-        if (below ? m->mLayerId >= id : m->mLayerId <= id)
-            continue;
+        if (below ? m->mLayerId >= id : m->mLayerId <= id) continue;
         int* noHints = nullptr;
-        if (m->EvaluateMember(member.Data(), time, noHints, false) - member.Data() < 4)
-            continue;
+        if (m->EvaluateMember(member.Data(), time, noHints, false) - member.Data() < 4) continue;
         // Members compose in chain order, so both products are taken on the right.
         ZgeQuaternionMultiply(quaternion, quaternion, member.Data());
     }
@@ -818,8 +762,7 @@ void ZFCurveNode::QuaternionOfLayersAbove(double* quaternion, ZTime time, int la
 
 double* ZFCurveNode::LayerValueForTotal(double* out, const double* total, ZTime time, int layerId, int* hints)
 {
-    if (!out || !total)
-        return out;
+    if (!out || !total) return out;
     const int n = GetChannelCount();
     switch (mLayerType)
     {
@@ -893,8 +836,7 @@ double* ZFCurveNode::LayerValueForTotal(double* out, const double* total, ZTime 
 
 void ZFCurveNode::SetPendingValue(ZTime time, const double* values, int layerId)
 {
-    if (mLayerId != 0 || !values)
-        return;
+    if (mLayerId != 0 || !values) return;
     const int id = GetEffectiveLayerId(layerId);
     time = MapTime(time);
     const int own = mFCurve ? 1 : 0;
@@ -906,8 +848,7 @@ void ZFCurveNode::SetPendingValue(ZTime time, const double* values, int layerId)
         EulerXYZToQuaternion(quaternion, values + own);
         if (converted.IsValid())
         {
-            if (own)
-                converted[0] = values[0];
+            if (own) converted[0] = values[0];
             for (int i = 0; i < 4; ++i)
                 converted[own + i] = quaternion[i];
             total = converted.Data();
@@ -954,8 +895,7 @@ void ZFCurveNode::SetPendingValue(ZTime time, const double* values, int layerId)
     for (int i = 0; i < n && i < 4; ++i)
         mCachedValues[i] = values[i];
     const double* childValues = values + own;
-    if (mLayerType == KFCL_QUAT)
-        childValues = quaternion;
+    if (mLayerType == KFCL_QUAT) childValues = quaternion;
     for (int i = 0; i < GetCount(); ++i)
     {
         ZFCurveNode* child = Get(i);
@@ -976,8 +916,7 @@ const double* WriteCurveCaches(ZFCurveNode* node, ZTime time, const double* in)
     if (ZFCurve* curve = node->GetFCurve())
     {
         curve->CacheSet(time, *in);
-        if (curve->KeyGetCount() == 0)
-            curve->SetValue(static_cast<float>(*in));
+        if (curve->KeyGetCount() == 0) curve->SetValue(static_cast<float>(*in));
         ++in;
     }
     for (int i = 0; i < node->GetCount(); ++i)
@@ -988,27 +927,24 @@ const double* WriteCurveCaches(ZFCurveNode* node, ZTime time, const double* in)
 
 void ZFCurveNode::SetLayerValue(ZTime time, const double* values, int layerId)
 {
-    if (!values)
-        return;
+    if (!values) return;
     time = MapTime(time);
     ZFCurveNode* member = FindOrCreateLayer(layerId, true);
-    if (member)
-        WriteCurveCaches(member, time, values);
+    if (member) WriteCurveCaches(member, time, values);
     mPendingState = KFCURVENODE_PENDING_NONE;
     mCacheState = KFCURVENODE_CACHE_EMPTY;
 }
 
 void ZFCurveNode::ApplyPendingValue(int layerId)
 {
-    if (mLayerId != 0 || mPendingState != KFCURVENODE_PENDING_WAITING || mCacheState != KFCURVENODE_CACHE_VALID)
+    if (mLayerId != 0 || mPendingState != KFCURVENODE_PENDING_WAITING ||
+        mCacheState != KFCURVENODE_CACHE_VALID)
         return;
     const int id = GetEffectiveLayerId(layerId);
     ZFCurveNodeValues total(ZFCurveNodeValueCapacity(this)), value(ZFCurveNodeValueCapacity(this));
-    if (!total.IsValid() || !value.IsValid())
-        return;
+    if (!total.IsValid() || !value.IsValid()) return;
     const int own = mFCurve ? 1 : 0;
-    if (own)
-        total[0] = mCachedValues[0];
+    if (own) total[0] = mCachedValues[0];
     if (mLayerType == KFCL_QUAT)
     {
         for (int i = 0; i < 4 && i < GetCount(); ++i)
@@ -1031,8 +967,7 @@ void ZFCurveNode::ApplyPendingValue(int layerId)
     const ZTime at = mCachedTime;
     double cached[4];
     std::memcpy(cached, mCachedValues, sizeof(cached));
-    if (ZFCurveNode* member = FindOrCreateLayer(id, true))
-        WriteCurveCaches(member, at, value.Data());
+    if (ZFCurveNode* member = FindOrCreateLayer(id, true)) WriteCurveCaches(member, at, value.Data());
     mPendingState = KFCURVENODE_PENDING_APPLIED;
     mCacheState = KFCURVENODE_CACHE_VALID;
     mCachedTime = at;
@@ -1041,8 +976,7 @@ void ZFCurveNode::ApplyPendingValue(int layerId)
 
 const double* ZFCurveNode::GetPendingLayerValue(double* values, ZTime& time, int layerId)
 {
-    if (!values)
-        return nullptr;
+    if (!values) return nullptr;
     ApplyPendingValue(layerId);
     ZFCurveNode* member = FindEffectiveLayer(layerId);
     if (!member)
@@ -1054,13 +988,13 @@ const double* ZFCurveNode::GetPendingLayerValue(double* values, ZTime& time, int
     return values;
 }
 
-bool ZFCurveNode::KeyPendingValue(int* hints, int layerId, const char* channelMask, int keyOptions, ZTime time)
+bool ZFCurveNode::KeyPendingValue(int* hints, int layerId, const char* channelMask, int keyOptions,
+                                  ZTime time)
 {
     const int id = GetEffectiveLayerId(layerId);
     const ZTime at = time.Get() == KTIME_INFINITE ? mCachedTime : time;
     ZFCurveNodeValues total(ZFCurveNodeValueCapacity(this)), value(ZFCurveNodeValueCapacity(this));
-    if (!total.IsValid() || !value.IsValid() || at.Get() == KTIME_INFINITE)
-        return true;
+    if (!total.IsValid() || !value.IsValid() || at.Get() == KTIME_INFINITE) return true;
     const int own = mFCurve ? 1 : 0;
     if (mCacheState == KFCURVENODE_CACHE_VALID)
     {
@@ -1090,14 +1024,13 @@ bool ZFCurveNode::KeyPendingValue(int* hints, int layerId, const char* channelMa
         ZgeRotationOrder(mRotationOrder).ClosestEuler(value.Data() + own, value.Data() + own, current);
     }
     ZFCurveNode* member = FindOrCreateLayer(id, true);
-    if (!member)
-        return true;
+    if (!member) return true;
     WriteCurveCaches(member, at, value.Data());
     ZDynamicArrayTemplate<ZFCurve*> curves;
     member->CollectMaskedCurves(curves, channelMask, false);
     for (int i = 0; i < curves.GetCount(); ++i)
-        curves[i]->KeyAddFromCache(nullptr, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, keyOptions, false,
-                                   at);
+        curves[i]->KeyAddFromCache(nullptr, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, keyOptions,
+                                   false, at);
     ResetChainCaches();
     return true;
 }
@@ -1111,8 +1044,7 @@ void ZFCurveNode::ResetLayerCache(int layerId, bool withFollowing)
         {
             static void Run(ZFCurveNode* node)
             {
-                if (node->mFCurve)
-                    node->mFCurve->CacheClear();
+                if (node->mFCurve) node->mFCurve->CacheClear();
                 node->mCachedTime = ZTime(KTIME_INFINITE);
                 node->mPendingState = KFCURVENODE_PENDING_NONE;
                 node->mCacheState = KFCURVENODE_CACHE_EMPTY;
@@ -1131,8 +1063,7 @@ void ZFCurveNode::ResetChainCaches()
 
 ZTime ZFCurveNode::GetCachedValues(double* values) const
 {
-    if (values)
-        std::memcpy(values, mCachedValues, sizeof(mCachedValues));
+    if (values) std::memcpy(values, mCachedValues, sizeof(mCachedValues));
     return mCachedTime;
 }
 
@@ -1143,8 +1074,7 @@ ZTime ZFCurveNode::GetCurveCacheValues(double* values) const
     ZTime time(KTIME_INFINITE);
     for (int i = 0; i < curves.GetCount(); ++i)
     {
-        if (values)
-            values[i] = curves[i]->CacheGetValue();
+        if (values) values[i] = curves[i]->CacheGetValue();
         time = curves[i]->CacheGetTime();
     }
     return time;
@@ -1152,20 +1082,124 @@ ZTime ZFCurveNode::GetCurveCacheValues(double* values) const
 
 double* ZFCurveNode::CopyCachedValues(double* values) const
 {
-    if (!values || mCacheState != KFCURVENODE_CACHE_VALID)
-        return values;
+    if (!values || mCacheState != KFCURVENODE_CACHE_VALID) return values;
     const int n = OutputCount();
     for (int i = 0; i < n && i < 4; ++i)
         *values++ = mCachedValues[i];
     return values;
 }
 
+// ---------------------------------------------------------------- cache snapshots
+
+ZFCurveNodeCacheRecord::~ZFCurveNodeCacheRecord()
+{
+    Clear();
+}
+
+void ZFCurveNodeCacheRecord::Clear()
+{
+    for (ZFCurveNodeCacheRecord*& child : mChildren)
+    {
+        delete child;
+        child = nullptr;
+    }
+    // The chain is released iteratively so that long chains do not recurse.
+    ZFCurveNodeCacheRecord* next = mNext;
+    mNext = nullptr;
+    while (next)
+    {
+        ZFCurveNodeCacheRecord* after = next->mNext;
+        next->mNext = nullptr;
+        delete next;
+        next = after;
+    }
+}
+
+bool ZFCurveNode::SnapshotMember(ZFCurveNodeCacheRecord& record) const
+{
+    record.mPendingState = mPendingState;
+    record.mCacheState = mCacheState;
+    std::memcpy(record.mCachedValues, mCachedValues, sizeof(mCachedValues));
+    record.mCachedTime = mCachedTime;
+    record.mLayerId = mLayerId;
+    record.mHasCurve = mFCurve != nullptr;
+    if (mFCurve)
+    {
+        record.mCurveCacheValue = mFCurve->CacheGetValue();
+        record.mCurveCacheTime = mFCurve->CacheGetTime();
+        record.mDefaultValue = mFCurve->GetValue();
+    }
+    for (int i = 0; i < 4 && i < GetCount(); ++i)
+    {
+        record.mChildren[i] = new ZFCurveNodeCacheRecord;
+        if (!record.mChildren[i] || !Get(i)->SnapshotMember(*record.mChildren[i])) return false;
+    }
+    return true;
+}
+
+bool ZFCurveNode::SnapshotCache(ZFCurveNodeCacheRecord& record) const
+{
+    record.Clear();
+    ZFCurveNodeCacheRecord* current = &record;
+    for (const ZFCurveNode* m = this; m; m = m->mNextLayer)
+    {
+        if (m != this)
+        {
+            current->mNext = new ZFCurveNodeCacheRecord;
+            current = current->mNext;
+            if (!current) return false;
+        }
+        if (!m->SnapshotMember(*current)) return false;
+    }
+    return true;
+}
+
+void ZFCurveNode::RestoreMember(const ZFCurveNodeCacheRecord& record)
+{
+    mPendingState = record.mPendingState;
+    mCacheState = record.mCacheState;
+    std::memcpy(mCachedValues, record.mCachedValues, sizeof(mCachedValues));
+    mCachedTime = record.mCachedTime;
+    if (mFCurve && record.mHasCurve)
+    {
+        mFCurve->SetValue(record.mDefaultValue);
+        if (record.mCurveCacheTime.Get() == KTIME_INFINITE)
+            mFCurve->CacheClear();
+        else
+            mFCurve->CacheSet(record.mCurveCacheTime, record.mCurveCacheValue);
+    }
+    for (int i = 0; i < 4 && i < GetCount(); ++i)
+        if (record.mChildren[i]) Get(i)->RestoreMember(*record.mChildren[i]);
+}
+
+void ZFCurveNode::RestoreCache(const ZFCurveNodeCacheRecord& record, bool removeAbsentLayers)
+{
+    if (removeAbsentLayers)
+    {
+        for (ZFCurveNode* m = mNextLayer; m;)
+        {
+            ZFCurveNode* next = m->mNextLayer;
+            bool present = false;
+            for (const ZFCurveNodeCacheRecord* r = &record; r && !present; r = r->mNext)
+                present = r->mLayerId == m->mLayerId;
+            if (!present) RemoveLayer(m->mLayerId, true);
+            m = next;
+        }
+    }
+    for (ZFCurveNode* m = this; m; m = m->mNextLayer)
+        for (const ZFCurveNodeCacheRecord* r = &record; r; r = r->mNext)
+            if (r->mLayerId == m->mLayerId)
+            {
+                m->RestoreMember(*r);
+                break;
+            }
+}
+
 // ---------------------------------------------------------------- copying and alignment
 
 void ZFCurveNode::CopyNodeValues(ZFCurveNode* source, bool moveCurves)
 {
-    if (!source || source == this)
-        return;
+    if (!source || source == this) return;
     mPendingState = source->mPendingState;
     mCacheState = source->mCacheState;
     mCachedTime = source->mCachedTime;
@@ -1197,8 +1231,7 @@ void ZFCurveNode::CopyNodeValues(ZFCurveNode* source, bool moveCurves)
 
 void ZFCurveNode::MatchLayers(ZFCurveNode* source, bool moveCurves)
 {
-    if (!source || source == this)
-        return;
+    if (!source || source == this) return;
     ZFCurveNode* previous = this;
     for (ZFCurveNode* s = source->mNextLayer; s; s = s->mNextLayer)
     {
@@ -1213,8 +1246,7 @@ void ZFCurveNode::MatchLayers(ZFCurveNode* source, bool moveCurves)
         if (!previous->mNextLayer || previous->mNextLayer->mLayerId != s->mLayerId)
         {
             ZFCurveNode* member = mLayer0Node->NewLayerMember(s->mLayerId);
-            if (!member)
-                return;
+            if (!member) return;
             member->mNextLayer = previous->mNextLayer;
             previous->mNextLayer = member;
             mLayer0Node->NotifyChange(KFCURVENODE_CHANGE_LAYERS);
@@ -1235,16 +1267,14 @@ ZFCurveNode* ZFCurveNode::CopyValuesToLayer(int layerId, ZFCurveNode* source)
 {
     EnsureLayer(layerId);
     ZFCurveNode* member = FindLayer(layerId);
-    if (member)
-        member->CopyNodeValues(source, false);
+    if (member) member->CopyNodeValues(source, false);
     return member;
 }
 
 ZFCurveNode* ZFCurveNode::CloneRange(ZTime start, ZTime stop) const
 {
     ZFCurveNode* node = Clone(false, false, false, -1);
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     struct Fill
     {
         static void Run(const ZFCurveNode* from, ZFCurveNode* to, ZTime a, ZTime b)
@@ -1253,8 +1283,7 @@ ZFCurveNode* ZFCurveNode::CloneRange(ZTime start, ZTime stop) const
             to->mCacheState = from->mCacheState;
             to->mCachedTime = from->mCachedTime;
             std::memcpy(to->mCachedValues, from->mCachedValues, sizeof(to->mCachedValues));
-            if (from->mFCurve)
-                to->mFCurve = from->mFCurve->Copy(a, b);
+            if (from->mFCurve) to->mFCurve = from->mFCurve->Copy(a, b);
             for (int i = 0; i < from->GetCount() && i < to->GetCount(); ++i)
                 Run(from->Get(i), to->Get(i), a, b);
         }
@@ -1266,14 +1295,12 @@ ZFCurveNode* ZFCurveNode::CloneRange(ZTime start, ZTime stop) const
 ZFCurveNode* ZFCurveNode::CloneRangeWithLayers(ZTime start, ZTime stop) const
 {
     ZFCurveNode* node = CloneRange(start, stop);
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     ZFCurveNode* previous = node;
     for (const ZFCurveNode* s = mNextLayer; s; s = s->mNextLayer)
     {
         ZFCurveNode* member = s->CloneRange(start, stop);
-        if (!member)
-            break;
+        if (!member) break;
         member->LinkToSource(node);
         member->SetLayerIdRecursive(s->mLayerId);
         member->SetLayer0Recursive(node);

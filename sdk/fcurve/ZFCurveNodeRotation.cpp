@@ -30,8 +30,7 @@ void Negate4(double* q)
 
 void AlignSign(double* q, const double* reference)
 {
-    if (Dot4(q, reference) < 0.0)
-        Negate4(q);
+    if (Dot4(q, reference) < 0.0) Negate4(q);
 }
 
 double Seconds(ZTime t)
@@ -43,8 +42,7 @@ double Seconds(ZTime t)
 int KeyAt(const ZFCurve* curve, ZTime time)
 {
     const double index = curve->KeyFind(time);
-    if (index < 0.0 || index > curve->KeyGetCount() - 1)
-        return -1;
+    if (index < 0.0 || index > curve->KeyGetCount() - 1) return -1;
     const int k = static_cast<int>(std::floor(index));
     return index == static_cast<double>(k) && curve->KeyGetTime(k) == time ? k : -1;
 }
@@ -73,11 +71,9 @@ void RelativeQuaternion(double* q, const double* triple, const double* frame, co
 // Whole-number test of a fractional key index.
 bool IsKeyIndex(double index, int count, double tolerance, int& key)
 {
-    if (index < 0.0 || index > count - 1)
-        return false;
+    if (index < 0.0 || index > count - 1) return false;
     const double nearest = std::floor(index + 0.5);
-    if (tolerance > 0.0 ? std::fabs(index - nearest) > tolerance : index != nearest)
-        return false;
+    if (tolerance > 0.0 ? std::fabs(index - nearest) > tolerance : index != nearest) return false;
     key = static_cast<int>(nearest);
     return key >= 0 && key < count;
 }
@@ -87,23 +83,19 @@ bool IsKeyIndex(double index, int count, double tolerance, int& key)
 
 bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints, bool updateCache)
 {
-    if (!mQuaternionInterpolation || GetCount() != 3)
-        return false;
+    if (!mQuaternionInterpolation || GetCount() != 3) return false;
     ZFCurve* c[3];
     for (int i = 0; i < 3; ++i)
     {
         c[i] = Get(i)->mFCurve;
-        if (!c[i] || Get(i)->GetCount() != 0)
-            return false;
+        if (!c[i] || Get(i)->GetCount() != 0) return false;
     }
     const int n = c[0]->KeyGetCount();
-    if (n < 2)
-        return false;
+    if (n < 2) return false;
     const double index = c[0]->KeyFind(time, hints);
     const int i0 = static_cast<int>(std::floor(index));
     const double u = index - i0;
-    if (!(u > 0.0 && u < 1.0) || i0 < 0 || i0 + 1 >= n)
-        return false;
+    if (!(u > 0.0 && u < 1.0) || i0 < 0 || i0 + 1 >= n) return false;
     const int interpolation = c[0]->KeyGetInterpolation(i0);
     if (interpolation != KFCURVE_INTERPOLATION_LINEAR && interpolation != KFCURVE_INTERPOLATION_CUBIC)
         return false;
@@ -130,10 +122,8 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
         ZgeMatrixSetIdentity(rel[k]);
         ZgeMatrixMultiplyTransposed3x3(rel[k], frame, m[k]);
     }
-    if (!hasBefore)
-        ZgeMatrixTranspose3x3(rel[0], rel[2]);
-    if (!hasAfter)
-        ZgeMatrixMultiply3x3(rel[3], rel[2], rel[2]);
+    if (!hasBefore) ZgeMatrixTranspose3x3(rel[0], rel[2]);
+    if (!hasAfter) ZgeMatrixMultiply3x3(rel[3], rel[2], rel[2]);
     for (int k = 0; k < 4; ++k)
         ZgeMatrixToQuaternion(q[k], rel[k]);
     AlignSign(q[1], q[0]);
@@ -159,12 +149,9 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
             R[j] = N[j] - M[j];
             S[j] = O[j] - N[j];
             U[j] = P[j] - O[j];
-            if (dm != 0.0)
-                R[j] /= dm;
-            if (d != 0.0)
-                S[j] /= d;
-            if (dp != 0.0)
-                U[j] /= dp;
+            if (dm != 0.0) R[j] /= dm;
+            if (d != 0.0) S[j] /= d;
+            if (dp != 0.0) U[j] /= dp;
         }
         double c1[4], c2[4];
         // Outgoing side at key i0.
@@ -187,8 +174,7 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
                 for (int i = 1; i < 3; ++i)
                 {
                     const int k = KeyAt(c[i], t0);
-                    if (k >= 0)
-                        param[i] = c[i]->KeyGetRightAuto(k);
+                    if (k >= 0) param[i] = c[i]->KeyGetRightAuto(k);
                 }
                 const double mean = (param[0] + param[1] + param[2]) / 3.0;
                 for (int j = 0; j < 4; ++j)
@@ -229,8 +215,7 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
                 for (int i = 1; i < 3; ++i)
                 {
                     const int k = KeyAt(c[i], t1);
-                    if (k >= 0)
-                        param[i] = c[i]->KeyGetLeftAuto(k);
+                    if (k >= 0) param[i] = c[i]->KeyGetLeftAuto(k);
                 }
                 const double mean = (param[0] + param[1] + param[2]) / 3.0;
                 for (int j = 0; j < 4; ++j)
@@ -296,10 +281,8 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
 
 double* ZFCurveNode::EvaluateRotation(double* values, ZTime time, int* hints, bool updateCache)
 {
-    if (!values)
-        return nullptr;
-    if (GetCount() == 3 && EvaluateQuaternionRotation(values, time, hints, updateCache))
-        return values + 3;
+    if (!values) return nullptr;
+    if (GetCount() == 3 && EvaluateQuaternionRotation(values, time, hints, updateCache)) return values + 3;
     return EvaluateChildrenEach(values, time, hints, updateCache, true);
 }
 
@@ -330,24 +313,19 @@ bool ZFCurveNode::ClosestEulerOffsets(double* offsets, const double* triple, con
 
 void ZFCurveNode::UnrollToPreviousKey(double* out, const double* in, ZTime time) const
 {
-    if (out != in)
-        std::memmove(out, in, sizeof(double) * 3);
-    if (mFCurve || GetCount() != 3)
-        return;
+    if (out != in) std::memmove(out, in, sizeof(double) * 3);
+    if (mFCurve || GetCount() != 3) return;
     const ZTime previous = GetPreviousKeyTime(time);
-    if (previous == time)
-        return;
+    if (previous == time) return;
     double reference[3] = {0.0, 0.0, 0.0};
     int* noHints = nullptr;
-    if (EvaluateChannelsImpl(reference, previous, noHints) - reference < 3)
-        return;
+    if (EvaluateChannelsImpl(reference, previous, noHints) - reference < 3) return;
     ZgeRotationOrder(mRotationOrder).ClosestEuler(out, out, reference);
 }
 
 const double* ZFCurveNode::AppendKeyValuesImpl(ZTime time, const double* in)
 {
-    if (mFCurve)
-        mFCurve->KeyAppendFast(time, static_cast<float>(*in++));
+    if (mFCurve) mFCurve->KeyAppendFast(time, static_cast<float>(*in++));
     for (int i = 0; i < GetCount(); ++i)
         in = Get(i)->AppendKeyValuesImpl(time, in);
     return in;
@@ -355,8 +333,7 @@ const double* ZFCurveNode::AppendKeyValuesImpl(ZTime time, const double* in)
 
 const double* ZFCurveNode::AppendKeyValues(ZTime time, const double* values, bool unroll)
 {
-    if (!values)
-        return nullptr;
+    if (!values) return nullptr;
     if (unroll && !mFCurve && GetCount() == 3 && GetChannelCount() == 3)
     {
         double triple[3];
@@ -376,12 +353,10 @@ ZTime ZFCurveNode::GetPreviousKeyTime(ZTime time, const char* channelMask, bool 
     for (int i = 0; i < curves.GetCount(); ++i)
     {
         const int n = curves[i]->KeyGetCount();
-        if (n == 0)
-            continue;
+        if (n == 0) continue;
         int hint = 0;
         const int k = static_cast<int>(std::floor(curves[i]->KeyFind(time, &hint) - 1e-6));
-        if (k < 0 || k >= n)
-            continue;
+        if (k < 0 || k >= n) continue;
         const ZTime t = curves[i]->KeyGetTime(k);
         if (t < time && (!found || t > best))
         {
@@ -401,12 +376,10 @@ ZTime ZFCurveNode::GetNextKeyTime(ZTime time, const char* channelMask, bool with
     for (int i = 0; i < curves.GetCount(); ++i)
     {
         const int n = curves[i]->KeyGetCount();
-        if (n == 0)
-            continue;
+        if (n == 0) continue;
         int hint = 0;
         const int k = static_cast<int>(std::ceil(curves[i]->KeyFind(time, &hint) + 1e-6));
-        if (k < 0 || k >= n)
-            continue;
+        if (k < 0 || k >= n) continue;
         const ZTime t = curves[i]->KeyGetTime(k);
         if (t > time && (!found || t < best))
         {
@@ -417,8 +390,8 @@ ZTime ZFCurveNode::GetNextKeyTime(ZTime time, const char* channelMask, bool with
     return found ? best : time;
 }
 
-int ZFCurveNode::CountKeysAtTime(ZTime time, int* hints, const char* channelMask, double tolerance, double lowest,
-                                 double highest) const
+int ZFCurveNode::CountKeysAtTime(ZTime time, int* hints, const char* channelMask, double tolerance,
+                                 double lowest, double highest) const
 {
     ZDynamicArrayTemplate<ZFCurve*> curves;
     CollectMaskedCurves(curves, channelMask, false);
@@ -428,14 +401,11 @@ int ZFCurveNode::CountKeysAtTime(ZTime time, int* hints, const char* channelMask
         ++visited;
         int key = -1;
         const double index = curves[i]->KeyFind(time, hints ? hints + i : nullptr);
-        if (!IsKeyIndex(index, curves[i]->KeyGetCount(), tolerance, key))
-            continue;
+        if (!IsKeyIndex(index, curves[i]->KeyGetCount(), tolerance, key)) continue;
         const double value = curves[i]->KeyGetValue(key);
-        if (value >= lowest && value <= highest)
-            ++counted;
+        if (value >= lowest && value <= highest) ++counted;
     }
-    if (counted == 0)
-        return 0;
+    if (counted == 0) return 0;
     return counted == visited ? 2 : 1;
 }
 
@@ -450,8 +420,7 @@ bool ZFCurveNode::RemoveKeysAtTime(ZTime time, const char* channelMask, double t
         if (IsKeyIndex(curves[i]->KeyFind(time), curves[i]->KeyGetCount(), tolerance, key))
             removed = curves[i]->KeyRemove(key) || removed;
     }
-    if (removed)
-        ResetChainCaches();
+    if (removed) ResetChainCaches();
     return removed;
 }
 
@@ -460,8 +429,7 @@ bool ZFCurveNode::RemoveKeysAtTime(ZTime time, const char* channelMask, double t
 void ZFCurveNode::ReplaceSpan(ZFCurveNode* source, ZTime start, ZTime stop, bool keepSpan, bool fillWhenEmpty,
                               ZTime offset)
 {
-    if (!source || source == this)
-        return;
+    if (!source || source == this) return;
     const bool sameCount = GetCount() == source->GetCount();
     if (mLayerType == KFCL_EULER_XYZ && GetCount() == 3 && sameCount && !mFCurve && GetChannelCount() == 3 &&
         source->GetChannelCount() == 3)
@@ -479,8 +447,7 @@ void ZFCurveNode::ReplaceSpan(ZFCurveNode* source, ZTime start, ZTime stop, bool
         for (int i = 0; i < 3; ++i)
         {
             const double index = Get(i)->mFCurve->KeyFind(a);
-            if (index > largest)
-                largest = index;
+            if (index > largest) largest = index;
         }
         if (largest > 0.0)
         {
@@ -494,8 +461,7 @@ void ZFCurveNode::ReplaceSpan(ZFCurveNode* source, ZTime start, ZTime stop, bool
         {
             ZFCurve* target = Get(i)->mFCurve;
             const ZFCurve* from = source->Get(i)->mFCurve;
-            if (!target || !from)
-                continue;
+            if (!target || !from) continue;
             target->ReplaceAndOffset(*from, start, stop, static_cast<float>(startOffsets[i]),
                                      static_cast<float>(stopOffsets[i]), i == 1 && startFlipped,
                                      i == 1 && stopFlipped, keepSpan, fillWhenEmpty, offset);
@@ -506,8 +472,7 @@ void ZFCurveNode::ReplaceSpan(ZFCurveNode* source, ZTime start, ZTime stop, bool
     {
         const ZTime a = start + offset, b = stop + offset;
         ZFCurveNodeValues here(ZFCurveNodeValueCapacity(this)), there(ZFCurveNodeValueCapacity(this));
-        if (!here.IsValid() || !there.IsValid())
-            return;
+        if (!here.IsValid() || !there.IsValid()) return;
         int* noHints = nullptr;
         const int own = mFCurve ? 1 : 0;
         EvaluateChannelsImpl(here.Data(), a, noHints);
@@ -526,8 +491,7 @@ void ZFCurveNode::ReplaceSpan(ZFCurveNode* source, ZTime start, ZTime stop, bool
 void ZFCurveNode::ReplaceSpanScaled(ZFCurveNode* source, ZTime start, ZTime stop, double startScale,
                                     double stopScale, bool keepSpan, bool fillWhenEmpty, ZTime offset)
 {
-    if (!source)
-        return;
+    if (!source) return;
     for (int i = 0; i < 4 && i < GetCount() && i < source->GetCount(); ++i)
     {
         ZFCurve* target = Get(i)->mFCurve;
@@ -551,8 +515,7 @@ bool ListHas(const ZDynamicArrayTemplate<int>* layers, int id)
 void NeutraliseCurve(ZFCurve* curve, double identity, ZTime start, ZTime stop)
 {
     ZFCurve* constant = ZFCurve::Create();
-    if (!constant)
-        return;
+    if (!constant) return;
     constant->SetValue(static_cast<float>(identity));
     ZFCurveKey key;
     key.Init();
@@ -568,29 +531,24 @@ void NeutraliseCurve(ZFCurve* curve, double identity, ZTime start, ZTime stop)
 }
 } // namespace
 
-bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int>* layers, int targetId, int flags,
-                              ZTime start, ZTime stop, ZTime period, ZFCurveNode* result, ZFCurveNode* reference,
-                              bool applyTimeWarp, const ZFCurveNodeRefineOptions*)
+bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int>* layers, int targetId,
+                              int flags, ZTime start, ZTime stop, ZTime period, ZFCurveNode* result,
+                              ZFCurveNode* reference, bool applyTimeWarp,
+                              const ZFCurveNodeRefineOptions* options)
 {
     // A period that does not advance would sample for ever.
-    if (!node || period.Get() <= 0)
-        return false;
+    if (!node || period.Get() <= 0) return false;
     if (start.Get() == KTIME_MINUS_INFINITE || stop.Get() == KTIME_INFINITE)
     {
         ZTime first, last;
-        if (!node->GetKeyInterval(first, last))
-            return false;
-        if (start.Get() == KTIME_MINUS_INFINITE)
-            start = first;
-        if (stop.Get() == KTIME_INFINITE)
-            stop = last;
+        if (!node->GetKeyInterval(first, last)) return false;
+        if (start.Get() == KTIME_MINUS_INFINITE) start = first;
+        if (stop.Get() == KTIME_INFINITE) stop = last;
     }
-    if (stop < start)
-        return false;
+    if (stop < start) return false;
 
     ZFCurveNode* clone = node->Clone(false, false, true, -1);
-    if (!clone)
-        return false;
+    if (!clone) return false;
     clone->SetMultiLayer(false);
     clone->CreateMissingCurves();
     const int channels = clone->GetChannelCount();
@@ -605,8 +563,7 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
     ZDynamicArrayTemplate<int> below, above;
     for (ZFCurveNode* m = node; m; m = m->mNextLayer)
     {
-        if (layers && !ListHas(layers, m->mLayerId))
-            continue;
+        if (layers && !ListHas(layers, m->mLayerId)) continue;
         if (m->mLayerId < targetId)
             below.Add(m->mLayerId);
         else if (m->mLayerId > targetId)
@@ -616,7 +573,8 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
     const bool rotation = node->mLayerType == KFCL_EULER_XYZ && !node->mFCurve && node->GetCount() == 3;
     int samples = 0;
     double previous[3] = {0.0, 0.0, 0.0};
-    for (ZTime t = start; t <= stop; t += period)
+    // Composes the stack at t and appends it to the clone's curves.
+    auto sampleAt = [&](ZTime t)
     {
         const ZTime at = applyTimeWarp && node->mTimeWarp ? node->MapTime(t) : t;
         int count = 0;
@@ -630,17 +588,93 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
             count = LayerValueFromStack(node, values.Data(), total.Data(), at, below.Data(), below.GetCount(),
                                         above.Data(), above.GetCount(), samples > 0 ? previous : nullptr);
         }
-        if (count < channels)
-            for (int i = count; i < channels; ++i)
-                values[i] = 0.0;
-        if (rotation && !reference)
-            clone->UnrollToPreviousKey(values.Data(), values.Data(), t);
+        for (int i = count; i < channels; ++i)
+            values[i] = 0.0;
+        if (rotation && !reference) clone->UnrollToPreviousKey(values.Data(), values.Data(), t);
         clone->AppendKeyValuesImpl(t, values.Data());
-        if (rotation)
-            std::memcpy(previous, values.Data(), sizeof(previous));
+        if (rotation) std::memcpy(previous, values.Data(), sizeof(previous));
         ++samples;
-        if (stop.Get() - t.Get() < period.Get())
-            break;
+    };
+    ZDynamicArrayTemplate<ZFCurve*> sampled;
+    clone->CollectCurves(sampled);
+    auto makeLastKeysConstant = [&](int mode)
+    {
+        for (int i = 0; i < sampled.GetCount(); ++i)
+        {
+            const int last = sampled[i]->KeyGetCount() - 1;
+            if (last < 0) continue;
+            sampled[i]->KeySetInterpolation(last, KFCURVE_INTERPOLATION_CONSTANT);
+            sampled[i]->KeySetConstantMode(last, mode);
+        }
+    };
+
+    const bool withOptions = options && options->mEnabled;
+    if (withOptions && !layers && AllKeysHaveInterpolation(node, KFCURVE_INTERPOLATION_CONSTANT, true))
+    {
+        // Constant curves change only at their keys: sample there and keep the steps.
+        ZDynamicArrayTemplate<ZFCurve*> sources;
+        node->CollectMaskedCurves(sources, nullptr, true);
+        const ZTime nudge(ZTime::kTicksPerSecond / 120);
+        for (ZTime t = start;;)
+        {
+            bool all = true, anyNext = false, anyPlain = false;
+            for (int i = 0; i < sources.GetCount(); ++i)
+            {
+                const int k = KeyAt(sources[i], t);
+                if (k < 0)
+                {
+                    all = false;
+                    continue;
+                }
+                if (sources[i]->KeyGetInterpolation(k) != KFCURVE_INTERPOLATION_CONSTANT) continue;
+                if (sources[i]->KeyGetConstantMode(k) == KFCURVE_CONSTANT_NEXT)
+                    anyNext = true;
+                else
+                    anyPlain = true;
+            }
+            const ZTime next = node->GetNextKeyTime(t, nullptr, true);
+            sampleAt(t);
+            if (all && anyNext && !anyPlain)
+                makeLastKeysConstant(KFCURVE_CONSTANT_NEXT);
+            else
+            {
+                makeLastKeysConstant(KFCURVE_CONSTANT_STANDARD);
+                const ZTime after = t + nudge;
+                if (!(anyPlain && !anyNext) && after <= stop && (next <= t || after < next))
+                {
+                    sampleAt(after);
+                    makeLastKeysConstant(KFCURVE_CONSTANT_STANDARD);
+                }
+            }
+            if (next <= t || next > stop) break;
+            t = next;
+        }
+    }
+    else
+    {
+        // Samples on the period grid from the start; with options, key times in between too.
+        ZTime grid = start;
+        for (ZTime t = start;;)
+        {
+            sampleAt(t);
+            while (grid <= t)
+            {
+                if (stop.Get() - grid.Get() < period.Get())
+                {
+                    grid = ZTime(KTIME_INFINITE);
+                    break;
+                }
+                grid += period;
+            }
+            ZTime next = grid;
+            if (withOptions)
+            {
+                const ZTime key = node->GetNextKeyTime(t, nullptr, true);
+                if (key > t && key < next) next = key;
+            }
+            if (next > stop) break;
+            t = next;
+        }
     }
 
     ZDynamicArrayTemplate<ZFCurveNode*> cloneNodes;
@@ -657,15 +691,15 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
     {
         for (ZFCurveNode* m = node; m; m = m->mNextLayer)
         {
-            const bool listed = layers ? ListHas(layers, m->mLayerId)
-                                       : !((flags & (KFCURVENODE_MERGE_INTO_TARGET_SPAN |
-                                                     KFCURVENODE_MERGE_REPLACE_TARGET)) &&
-                                           m->mLayerId == targetId);
+            const bool listed =
+                layers
+                    ? ListHas(layers, m->mLayerId)
+                    : !((flags & (KFCURVENODE_MERGE_INTO_TARGET_SPAN | KFCURVENODE_MERGE_REPLACE_TARGET)) &&
+                        m->mLayerId == targetId);
             if (!listed || ((flags & KFCURVENODE_MERGE_INTO_TARGET_SPAN) && m->mLayerId == targetId))
                 continue;
             ZFCurveNodeValues identity(ZFCurveNodeValueCapacity(m));
-            if (!identity.IsValid())
-                continue;
+            if (!identity.IsValid()) continue;
             m->FillIdentity(identity.Data());
             ZDynamicArrayTemplate<ZFCurve*> curves;
             m->CollectCurves(curves);
@@ -680,8 +714,7 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
             ZFCurveNode* next = m->mNextLayer;
             const bool listed = !layers || ListHas(layers, m->mLayerId);
             const bool keep = (flags & KFCURVENODE_MERGE_INTO_TARGET_SPAN) && m->mLayerId == targetId;
-            if (listed && !keep)
-                node->RemoveLayer(m->mLayerId, true);
+            if (listed && !keep) node->RemoveLayer(m->mLayerId, true);
             m = next;
         }
         const bool baseListed = !layers || ListHas(layers, node->mLayerId);
@@ -747,8 +780,7 @@ void EulerBetweenDirections(double* euler, const double* a, const double* b, con
     const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     const double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     euler[0] = euler[1] = euler[2] = 0.0;
-    if (lu == 0.0 || lv == 0.0)
-        return;
+    if (lu == 0.0 || lv == 0.0) return;
     bool same = true, opposite = true;
     for (int i = 0; i < 3; ++i)
     {
@@ -757,8 +789,7 @@ void EulerBetweenDirections(double* euler, const double* a, const double* b, con
         same = same && std::fabs(u[i] - v[i]) <= 0.001;
         opposite = opposite && std::fabs(u[i] + v[i]) <= 0.001;
     }
-    if (same)
-        return;
+    if (same) return;
     if (opposite)
     {
         euler[0] = 180.0;

@@ -24,20 +24,16 @@ uintptr_t KeyOf(int id)
 
 const char* ShortName(const ZDataType* type)
 {
-    if (ZFCurveNodeTypeIs(type, "Lcl Translation"))
-        return "T";
-    if (ZFCurveNodeTypeIs(type, "Lcl Rotation"))
-        return "R";
-    if (ZFCurveNodeTypeIs(type, "Lcl Scaling"))
-        return "S";
+    if (ZFCurveNodeTypeIs(type, "Lcl Translation")) return "T";
+    if (ZFCurveNodeTypeIs(type, "Lcl Rotation")) return "R";
+    if (ZFCurveNodeTypeIs(type, "Lcl Scaling")) return "S";
     return nullptr;
 }
 
 // The deepest nesting a file may ask for is refused with an error on the file.
 bool TooDeep(ZVyx& file, int depth)
 {
-    if (depth < KFCURVENODE_MAX_READ_DEPTH)
-        return false;
+    if (depth < KFCURVENODE_MAX_READ_DEPTH) return false;
     file.GetErrorStatus().SetErrorCodeWithText(ZVyx::eInvalidData, "Channel blocks nested too deeply");
     return true;
 }
@@ -55,8 +51,7 @@ ZSortedKeyValueSet* GetTimeWarpRegistry()
 
 ZFCurveNode* FindTimeWarpById(int id)
 {
-    if (!gTimeWarpRegistry)
-        return nullptr;
+    if (!gTimeWarpRegistry) return nullptr;
     int index = -1;
     uintptr_t value = gTimeWarpRegistry->Find(KeyOf(id), &index);
     return index >= 0 ? reinterpret_cast<ZFCurveNode*>(value) : nullptr;
@@ -64,8 +59,7 @@ ZFCurveNode* FindTimeWarpById(int id)
 
 bool FindTimeWarpId(const ZFCurveNode* node, int& id)
 {
-    if (!gTimeWarpRegistry || !node)
-        return false;
+    if (!gTimeWarpRegistry || !node) return false;
     for (int i = 0; i < gTimeWarpRegistry->GetCount(); ++i)
     {
         uintptr_t key = 0;
@@ -80,8 +74,8 @@ bool FindTimeWarpId(const ZFCurveNode* node, int& id)
 
 // ---------------------------------------------------------------- writing
 
-void ZFCurveNode::StoreImpl(ZVyx& file, bool onlyDefaults, bool layerChannel, bool shortNames, bool noUserName,
-                            const char* blockName, bool writeColor, bool curveFlag) const
+void ZFCurveNode::StoreImpl(ZVyx& file, bool onlyDefaults, bool layerChannel, bool shortNames,
+                            bool noUserName, const char* blockName, bool writeColor, bool curveFlag) const
 {
     const char* name = GetName();
     const char* written = shortNames ? ShortName(GetDataType()) : nullptr;
@@ -91,32 +85,28 @@ void ZFCurveNode::StoreImpl(ZVyx& file, bool onlyDefaults, bool layerChannel, bo
     if (!noUserName && std::strcmp(GetUserName(), name) != 0)
         file.FieldWriteNamedS("UserName", GetUserName());
     int warpId = 0;
-    if (mTimeWarp && FindTimeWarpId(mTimeWarp, warpId))
-        file.FieldWriteNamedI("TimeWarpID", warpId);
-    if (mFCurve)
-        mFCurve->Store(file, onlyDefaults, writeColor, curveFlag);
+    if (mTimeWarp && FindTimeWarpId(mTimeWarp, warpId)) file.FieldWriteNamedI("TimeWarpID", warpId);
+    if (mFCurve) mFCurve->Store(file, onlyDefaults, writeColor, curveFlag);
     for (int i = 0; i < GetCount(); ++i)
         Get(i)->StoreImpl(file, onlyDefaults, layerChannel, shortNames, noUserName, "Channel", writeColor,
                           curveFlag);
-    if (mLayerId != 0)
-        file.FieldWriteNamedI("LayerID", mLayerId);
-    if (mLayerType != 0)
-        file.FieldWriteNamedI("LayerType", mLayerType);
+    if (mLayerId != 0) file.FieldWriteNamedI("LayerID", mLayerId);
+    if (mLayerType != 0) file.FieldWriteNamedI("LayerType", mLayerType);
     if (mNextLayer && layerChannel)
         mNextLayer->StoreImpl(file, false, true, shortNames, noUserName, "LayerChannel", false, curveFlag);
     file.FieldWriteBlockEnd();
     file.FieldWriteEnd();
 }
 
-bool ZFCurveNode::Store(ZVyx& file, bool onlyDefaults, bool shortNames, bool noUserName, const char* blockName,
-                        bool writeColor, bool curveFlag) const
+bool ZFCurveNode::Store(ZVyx& file, bool onlyDefaults, bool shortNames, bool noUserName,
+                        const char* blockName, bool writeColor, bool curveFlag) const
 {
     StoreImpl(file, onlyDefaults, !onlyDefaults, shortNames, noUserName, blockName, writeColor, curveFlag);
     return true;
 }
 
-bool ZFCurveNode::StoreWithoutLayerChannel(ZVyx& file, bool shortNames, bool noUserName, const char* blockName,
-                                           bool writeColor, bool curveFlag) const
+bool ZFCurveNode::StoreWithoutLayerChannel(ZVyx& file, bool shortNames, bool noUserName,
+                                           const char* blockName, bool writeColor, bool curveFlag) const
 {
     StoreImpl(file, false, false, shortNames, noUserName, blockName, writeColor, curveFlag);
     return true;
@@ -124,14 +114,13 @@ bool ZFCurveNode::StoreWithoutLayerChannel(ZVyx& file, bool shortNames, bool noU
 
 // ---------------------------------------------------------------- reading
 
-ZFCurveNode* ZFCurveNode::ReadChannelImpl(ZVyx& file, ZFCurveNode* parent, bool readFlag, bool create, bool data,
-                                          int depth)
+ZFCurveNode* ZFCurveNode::ReadChannelImpl(ZVyx& file, ZFCurveNode* parent, bool readFlag, bool create,
+                                          bool data, int depth)
 {
     // Channels that match nothing are skipped in this loop, not by recursion.
     for (;;)
     {
-        if (!file.FieldReadBegin("Channel"))
-            return nullptr;
+        if (!file.FieldReadBegin("Channel")) return nullptr;
         if (TooDeep(file, depth))
         {
             file.FieldReadEnd();
@@ -148,8 +137,7 @@ ZFCurveNode* ZFCurveNode::ReadChannelImpl(ZVyx& file, ZFCurveNode* parent, bool 
                 if (const ZDataType* type = ZDataType::FindByName(typeName))
                     node = parent->FindByDataType(type);
             }
-            if (!node)
-                node = parent->Get(parent->FindIndex(name.Buffer()));
+            if (!node) node = parent->Get(parent->FindIndex(name.Buffer()));
             if (!node && name.GetLen() < 1024)
             {
                 // "Name (something)" matches the child "Name".
@@ -161,8 +149,7 @@ ZFCurveNode* ZFCurveNode::ReadChannelImpl(ZVyx& file, ZFCurveNode* parent, bool 
                     if (end > cut && end[-1] == ' ')
                     {
                         --end;
-                        if (end > cut && end[-1] == ' ')
-                            --end;
+                        if (end > cut && end[-1] == ' ') --end;
                     }
                     *end = '\0';
                     node = parent->Get(parent->FindIndex(cut));
@@ -194,8 +181,7 @@ ZFCurveNode* ZFCurveNode::ReadChannelImpl(ZVyx& file, ZFCurveNode* parent, bool 
                 file.FieldReadEnd();
                 return nullptr;
             }
-            if (parent)
-                parent->Add(node);
+            if (parent) parent->Add(node);
         }
         node->RetrieveBody(file, readFlag, create, data, depth + 1);
         file.FieldReadEnd();
@@ -220,8 +206,7 @@ void ZFCurveNode::RetrieveBody(ZVyx& file, bool readFlag, bool create, bool data
     if (file.FieldReadBlockBegin())
     {
         const ZString userName(file.FieldReadNamedS("UserName", ""));
-        if (!userName.IsEmpty())
-            SetUserName(userName.Buffer());
+        if (!userName.IsEmpty()) SetUserName(userName.Buffer());
         if (mFCurve)
             mFCurve->RetrieveIfPresent(file, readFlag, data);
         else if (ZFCurve* curve = ZFCurve::CreateFromFile(file, readFlag, data))
@@ -243,12 +228,13 @@ void ZFCurveNode::RetrieveBody(ZVyx& file, bool readFlag, bool create, bool data
             if (ZFCurveNode* warp = FindTimeWarpById(warpId))
             {
                 const char* name = GetName();
-                const bool component = mParent && mLayerId == 0 &&
-                                       (!std::strcmp(name, "X") || !std::strcmp(name, "Y") || !std::strcmp(name, "Z"));
+                const bool component =
+                    mParent && mLayerId == 0 &&
+                    (!std::strcmp(name, "X") || !std::strcmp(name, "Y") || !std::strcmp(name, "Z"));
                 ZFCurveNode* target = component ? mParent : this;
                 if (!target->SetTimeWarp(warp))
-                    file.GetErrorStatus().SetErrorCodeWithText(ZVyx::eInvalidData,
-                                                               "Time warp would make a channel depend on itself");
+                    file.GetErrorStatus().SetErrorCodeWithText(
+                        ZVyx::eInvalidData, "Time warp would make a channel depend on itself");
             }
         }
         file.FieldReadBlockEnd();
@@ -265,14 +251,16 @@ void ZFCurveNode::RetrieveBody(ZVyx& file, bool readFlag, bool create, bool data
         else if (mLayerType == KFCL_EULER_XYZ)
             mLayerType = KFCL_NOLAYER;
     }
-    if (ZFCurveNodeTypeIs(type, "Lcl Translation") || !std::strcmp(name, "T") || std::strstr(name, "Translation"))
+    if (ZFCurveNodeTypeIs(type, "Lcl Translation") || !std::strcmp(name, "T") ||
+        std::strstr(name, "Translation"))
         mLayerType = KFCL_ADD;
     if (ZFCurveNodeTypeIs(type, "Lcl Scaling") || !std::strcmp(name, "S") || std::strstr(name, "Scaling"))
         mLayerType = KFCL_MULT;
     if (file.GetCurrentSectionVersion() == 4000 && mLayerType != 0)
     {
         if ((std::strchr(name, 'R') && std::strcmp(name, "R") && ZFCurveNodeTypeIs(type, "Lcl Rotation")) ||
-            (std::strchr(name, 'T') && std::strcmp(name, "T") && ZFCurveNodeTypeIs(type, "Lcl Translation")) ||
+            (std::strchr(name, 'T') && std::strcmp(name, "T") &&
+             ZFCurveNodeTypeIs(type, "Lcl Translation")) ||
             (std::strchr(name, 'S') && std::strcmp(name, "S") && ZFCurveNodeTypeIs(type, "Lcl Scaling")))
             mLayerType = KFCL_NOLAYER;
     }
@@ -280,8 +268,7 @@ void ZFCurveNode::RetrieveBody(ZVyx& file, bool readFlag, bool create, bool data
 
 ZFCurveNode* ZFCurveNode::ReadLayerChannelImpl(ZVyx& file, ZFCurveNode* node, bool readFlag, int depth)
 {
-    if (!node || !file.FieldReadBegin("LayerChannel"))
-        return nullptr;
+    if (!node || !file.FieldReadBegin("LayerChannel")) return nullptr;
     if (TooDeep(file, depth))
     {
         file.FieldReadEnd();
@@ -293,8 +280,7 @@ ZFCurveNode* ZFCurveNode::ReadLayerChannelImpl(ZVyx& file, ZFCurveNode* node, bo
         file.FieldReadEnd();
         return nullptr;
     }
-    if (node->mNextLayer != member)
-        node->SetNextLayer(member);
+    if (node->mNextLayer != member) node->SetNextLayer(member);
     member->mLayer0Node = node->mLayer0Node;
     member->RetrieveBody(file, readFlag, true, false, depth + 1);
     file.FieldReadEnd();
@@ -313,8 +299,7 @@ ZFCurveNode* ZFCurveNode::ReadTopChannel(ZVyx& file, bool readFlag, bool data)
 
 bool ZFCurveNode::RetrieveInto(ZVyx& file, bool readFlag, bool create, bool data)
 {
-    if (!file.FieldReadBegin("Channel"))
-        return false;
+    if (!file.FieldReadBegin("Channel")) return false;
     const ZString name(file.FieldReadS());
     if (mNameBlock)
     {

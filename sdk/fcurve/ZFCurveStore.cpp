@@ -152,22 +152,24 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
             default:
                 continue;
             }
-            const int mode = k.GetTangentMode();
-            if (mode == KFCURVE_TANGEANT_TCB)
+            const bool isBreak = (k.mFlags & KFCURVE_GENERIC_BREAK) != 0;
+            if (IsTcb(k))
             {
                 file.FieldWriteC('t');
                 file.FieldWriteD(k.mData0);
                 file.FieldWriteD(k.mData1);
                 file.FieldWriteD(k.GetDataFloat(2));
             }
-            else if (mode == KFCURVE_TANGEANT_USER || mode == KFCURVE_TANGEANT_BREAK)
+            else if (!IsAuto(k))
             {
-                file.FieldWriteC(mode == KFCURVE_TANGEANT_USER ? 's' : 'b');
+                // User and break keys, and cubic keys without a tangent mode, whose slopes are
+                // read as stored: an entry with nothing after 'U' would be misread.
+                file.FieldWriteC(isBreak ? 'b' : 's');
                 file.FieldWriteD(k.mData0);
                 file.FieldWriteD(k.mData1);
                 WriteWeights(file, k);
             }
-            else if (mode == KFCURVE_TANGEANT_AUTO || mode == KFCURVE_TANGEANT_AUTO_BREAK)
+            else
             {
                 if (autoAsDerivatives)
                 {
@@ -176,7 +178,7 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
                     bool prevData = i > 0 && KeyGetPtr(i - 1)->mData1 != 0.0f;
                     if (k.mData0 != 0.0f || prevData)
                     {
-                        file.FieldWriteC((k.mFlags & KFCURVE_GENERIC_BREAK) ? 'b' : 's');
+                        file.FieldWriteC(isBreak ? 'b' : 's');
                         file.FieldWriteD(KeyGetRightDerivative(i));
                         file.FieldWriteD(i + 1 < mKeyCount ? KeyGetLeftDerivative(i + 1) : 0.0f);
                         WriteWeights(file, k);
@@ -195,7 +197,7 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
                         WriteClamp(file, k);
                     }
                 }
-                else if (mode == KFCURVE_TANGEANT_AUTO && k.mData0 == 0.0f && k.mData1 == 0.0f &&
+                else if (!isBreak && k.mData0 == 0.0f && k.mData1 == 0.0f &&
                          (k.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
                 {
                     // The short form carries no weights and reads back as plain auto, so
@@ -205,7 +207,7 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
                 }
                 else
                 {
-                    file.FieldWriteC(mode == KFCURVE_TANGEANT_AUTO ? 'p' : 'q');
+                    file.FieldWriteC(isBreak ? 'q' : 'p');
                     file.FieldWriteD(k.mData0);
                     file.FieldWriteD(k.mData1);
                     WriteWeights(file, k);
@@ -450,7 +452,7 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
                 // Old 'B' keys stored control values, not slopes.
                 if (prev && prevLetter == 'B' && prevOldForm)
                 {
-                    double dt = Seconds(Ticks(k.mTime) - Ticks(prev->mTime));
+                    double dt = SecondsBetween(Ticks(prev->mTime), Ticks(k.mTime));
                     if (dt != 0.0)
                     {
                         prev->mData0 = static_cast<float>((prev->mData0 - prev->mValue) * 3.0 / dt);
@@ -570,7 +572,7 @@ void ZFCurve::ConvertLegacyKeys()
             float d = 0.0f;
             if (i == n - 2)
                 d = static_cast<float>((KeyGetPtr(i + 1)->mValue - k.mValue) /
-                                       Seconds(Ticks(KeyGetPtr(i + 1)->mTime) - Ticks(k.mTime)));
+                                       SecondsBetween(Ticks(k.mTime), Ticks(KeyGetPtr(i + 1)->mTime)));
             else if (i < n - 1)
                 d = KeyGetRightDerivative(i + 1);
             if (IsCubicUserOrBreak(p))
@@ -633,7 +635,7 @@ void ZFCurve::ConvertLegacyKeys()
             {
                 double t = k.mData0, c = k.mData1, b = k.GetDataFloat(2);
                 const ZFCurveKey& a = *KeyGetPtr(i + 1);
-                double dp = (a.mValue - k.mValue) / Seconds(Ticks(a.mTime) - Ticks(k.mTime));
+                double dp = (a.mValue - k.mValue) / SecondsBetween(Ticks(k.mTime), Ticks(a.mTime));
                 if (i + 1 == n - 1)
                 {
                     left = static_cast<float>(dp * (1 + b) * (1 - c) * (1 - t));
@@ -641,7 +643,7 @@ void ZFCurve::ConvertLegacyKeys()
                 else
                 {
                     const ZFCurveKey& z = *KeyGetPtr(i + 2);
-                    double dn = (z.mValue - a.mValue) / Seconds(Ticks(z.mTime) - Ticks(a.mTime));
+                    double dn = (z.mValue - a.mValue) / SecondsBetween(Ticks(a.mTime), Ticks(z.mTime));
                     left =
                         static_cast<float>(((1 + b) * (1 - c) * dp + (1 - b) * (1 + c) * dn) * (1 - t) * 0.5);
                 }

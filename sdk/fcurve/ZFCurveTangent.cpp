@@ -13,16 +13,16 @@ using namespace detail;
 
 namespace
 {
-double SecondsBetween(const ZFCurveKey& a, const ZFCurveKey& b)
+double KeySeconds(const ZFCurveKey& a, const ZFCurveKey& b)
 {
-    return Seconds(Ticks(b.mTime) - Ticks(a.mTime));
+    return SecondsBetween(Ticks(a.mTime), Ticks(b.mTime));
 }
 
 // Slope from a segment, value difference taken in single precision.
 double Secant(const ZFCurveKey& a, const ZFCurveKey& b)
 {
     float dv = b.mValue - a.mValue;
-    return dv / SecondsBetween(a, b);
+    return dv / KeySeconds(a, b);
 }
 
 // One side's slope for an auto parameter; "own" is the secant that parameter 100 gives.

@@ -13,7 +13,7 @@ namespace
 
 double SegmentSeconds(const ZFCurve& c, int a, int b)
 {
-    return Seconds(Ticks(c.KeyGetPtr(b)->mTime) - Ticks(c.KeyGetPtr(a)->mTime));
+    return SecondsBetween(Ticks(c.KeyGetPtr(a)->mTime), Ticks(c.KeyGetPtr(b)->mTime));
 }
 } // namespace
 
@@ -142,7 +142,9 @@ void ZFCurve::KeySetLeftDerivative(int i, float slope)
     Batch batch(*this);
     ZFCurveKey& p = *KeyGetPtr(i - 1);
     const ZFCurveKey& k = *KeyGetPtr(i);
-    bool keyUser = IsCubic(k) && (k.mFlags & KFCURVE_TANGEANT_USER);
+    // Key i reads this side as a slope unless it is auto or TCB (a cubic key without a
+    // tangent mode reads its stored slopes too).
+    bool keyUser = IsCubic(k) && !IsAuto(k) && !IsTcb(k);
     if (!IsCubic(p))
     {
         p.mData1 = slope;

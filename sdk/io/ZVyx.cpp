@@ -2,13 +2,14 @@
 
 #include "sdk/base/ZEncryptedFile.h"
 #include "sdk/base/ZFile.h"
+#include "sdk/base/ZFileUtils.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <strings.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -28,15 +29,17 @@ public:
 
 protected:
     size_t BackRead(void* bytes, size_t count) override { return mFile ? mFile->Read(bytes, count) : 0; }
-    size_t BackWrite(const void* bytes, size_t count) override { return mFile ? mFile->Write(bytes, count) : 0; }
+    size_t BackWrite(const void* bytes, size_t count) override
+    {
+        return mFile ? mFile->Write(bytes, count) : 0;
+    }
     bool BackSeek(uint64_t position) override
     {
         return mFile && position <= uint64_t(INT64_MAX) && mFile->SeekAbsolute(ZFilePos(position));
     }
     uint64_t BackSize() override
     {
-        if (!mFile)
-            return 0;
+        if (!mFile) return 0;
         mFile->Seek(kSeekFromEnd, 0);
         ZFilePos size = mFile->Tell();
         return size < 0 ? 0 : uint64_t(size);
@@ -63,121 +66,49 @@ const char* const kFileErrors[] = {"File is corrupted",
 constexpr int kClearBlockSize = 160;
 constexpr int kKeyOffset = 38;
 
-// --- Names beside a file ---------------------------------------------------------------------
-
-bool HasExtension(const char* name, const char* extension)
-{
-    const char* dot = std::strrchr(name, '.');
-    const char* slash = std::strrchr(name, '/');
-    if (!dot || (slash && dot < slash))
-        return false;
-    return strcasecmp(dot + 1, extension) == 0;
-}
-
-ZString FolderOf(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    return slash ? ZString(path, int(slash - path + 1)) : ZString("");
-}
-
-ZString NameOf(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    return ZString(slash ? slash + 1 : path);
-}
-
-ZString WithExtension(const char* path, const char* extension)
-{
-    const char* dot = std::strrchr(path, '.');
-    const char* slash = std::strrchr(path, '/');
-    ZString out = (dot && (!slash || dot > slash)) ? ZString(path, int(dot - path)) : ZString(path);
-    out += extension;
-    return out;
-}
-
-bool IsFolder(const char* path)
-{
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Removes a folder and the plain files in it (not its subfolders, not through links).
-void RemoveDataFolder(const char* path)
-{
-    struct stat st;
-    if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode))
-        return;
-    if (DIR* dir = opendir(path))
-    {
-        while (dirent* e = readdir(dir))
-        {
-            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-                continue;
-            ZString file(path);
-            file += "/";
-            file += e->d_name;
-            if (lstat(file.Buffer(), &st) == 0 && !S_ISDIR(st.st_mode))
-                unlink(file.Buffer());
-        }
-        closedir(dir);
-    }
-    rmdir(path);
-}
-
-// A new, empty temporary file beside the target; its name, or an empty text.
+// A new, empty temporary file beside the target (a rename must not cross file systems); its
+// name, or an empty text. mkstemp makes it private: it gets the target's permissions, or those
+// of a new file.
 ZString MakeWorkingName(const ZString& target)
 {
-    ZString pattern(target);
-    pattern += ".XXXXXX";
-    int fd = mkstemp(pattern.Buffer());
-    if (fd < 0)
-        return ZString("");
-    close(fd);
-    return pattern;
-}
-
-bool CopyWholeFile(const char* from, const char* to)
-{
-    FILE* in = std::fopen(from, "rb");
-    if (!in)
-        return false;
-    FILE* out = std::fopen(to, "wb");
-    bool ok = out != nullptr;
-    char* buffer = static_cast<char*>(ZMalloc(kCopyPiece));
-    ok = ok && buffer;
-    while (ok)
+    ZString folder = ExtractFilePath(target.Buffer());
+    ZString prefix = ExtractFileName(target.Buffer(), true);
+    prefix += ".";
+    ZString name = MakeTempFileName(folder.IsEmpty() ? "." : folder.Buffer(), prefix.Buffer());
+    if (!name.IsValid() || name.IsEmpty()) return ZString("");
+    struct stat st;
+    mode_t mode;
+    if (stat(target.Buffer(), &st) == 0)
+        mode = st.st_mode & 07777;
+    else
     {
-        size_t n = std::fread(buffer, 1, kCopyPiece, in);
-        if (n && std::fwrite(buffer, 1, n, out) != n)
-            ok = false;
-        if (n < size_t(kCopyPiece))
-        {
-            ok = ok && !std::ferror(in);
-            break;
-        }
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
     }
-    ZFree(buffer);
-    std::fclose(in);
-    if (out && std::fclose(out) != 0)
-        ok = false;
-    return ok;
+    chmod(name.Buffer(), mode);
+    return name;
 }
 
 ZString gSettingsFolder;
 ZString gSdkLogFolder;
 } // namespace
 
-const ZString& GetSettingsFolder() { return gSettingsFolder; }
-void SetSettingsFolder(const char* path) { gSettingsFolder = path ? path : ""; }
-const ZString& GetSdkLogFolder() { return gSdkLogFolder; }
-void SetSdkLogFolder(const char* path) { gSdkLogFolder = path ? path : ""; }
-
-void ZVyx::ErrorSink::SetError(int code, const char* detail)
+const ZString& GetSettingsFolder()
 {
-    if (detail)
-        mStatus.SetErrorCodeWithText(code, detail);
-    else
-        mStatus.SetErrorCode(code);
+    return gSettingsFolder;
+}
+void SetSettingsFolder(const char* path)
+{
+    gSettingsFolder = path ? path : "";
+}
+const ZString& GetSdkLogFolder()
+{
+    return gSdkLogFolder;
+}
+void SetSdkLogFolder(const char* path)
+{
+    gSdkLogFolder = path ? path : "";
 }
 
 ZVyx::ZVyx() : mStatus(kFileErrors, 13)
@@ -188,8 +119,7 @@ ZVyx::ZVyx() : mStatus(kFileErrors, 13)
 
 ZVyx::~ZVyx()
 {
-    if (mTopStream && mTopStream->IsOpen())
-        FileClose();
+    if (mTopStream && mTopStream->IsOpen()) FileClose();
     Reset();
 }
 
@@ -225,13 +155,12 @@ void ZVyx::Reset()
     mFileNamePart.Clear();
     mOpenedName.Clear();
     mScratch.Clear();
-    mSectionStarts.Clear();
-    mSectionVersions.Clear();
+    mSectionStarts.Empty();
+    mSectionVersions.Empty();
     mEmbedded.Clear();
     mMediaExtracted = false;
     mPasswordWritten = false;
-    if (!mWorkingName.IsEmpty())
-        std::remove(mWorkingName.Buffer());
+    if (!mWorkingName.IsEmpty()) std::remove(mWorkingName.Buffer());
     mWorkingName.Clear();
     mCommitName.Clear();
     mRemoveDataFolder = false;
@@ -255,8 +184,7 @@ bool ZVyx::NewBaseStream()
 {
     mBaseStream = new ZChainedFile(0, nullptr, kAccessClosed, false);
     mStream = new ZVyxChainedStream;
-    if (!mBaseStream || !mStream)
-        return false;
+    if (!mBaseStream || !mStream) return false;
     mTopStream = mBaseStream;
     mStream->mFile = mTopStream;
     return true;
@@ -265,6 +193,7 @@ bool ZVyx::NewBaseStream()
 void ZVyx::AttachTop(ZChainedFile* top)
 {
     mStream->Invalidate();
+    mStream->SetView(nullptr, 0); // enciphered bytes are not the data
     mTopStream = top;
     mStream->mFile = top;
 }
@@ -281,8 +210,7 @@ bool ZVyx::FileCreate(const char* name, bool binary, bool enciphered, ZVyxFileHe
     }
     ZVyxGetFormatSettings().mClock(mTimeStamp);
     ZString target(name);
-    if (!HasExtension(name, "vyx") && !HasExtension(name, "tmp"))
-        target += ".vyx";
+    if (!HasFileExtension(name, "vyx") && !HasFileExtension(name, "tmp")) target += ".vyx";
     mTargetName = target;
     mRemoveDataFolder = true;
     return CreateCommon(binary, enciphered, info, nullptr, 0);
@@ -321,8 +249,7 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
     mEnciphered = binary && enciphered;
     if (info)
     {
-        if (info->mFileVersion != 6000 && info->mFileVersion != 5800)
-            info->mFileVersion = 6000;
+        if (info->mFileVersion != 6000 && info->mFileVersion != 5800) info->mFileVersion = 6000;
         mFileVersion = info->mFileVersion;
     }
     if (!NewBaseStream())
@@ -336,8 +263,8 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
     else
     {
         mOpenedName = mTargetName;
-        mFolder = FolderOf(mTargetName.Buffer());
-        mFileNamePart = NameOf(mTargetName.Buffer());
+        mFolder = ExtractFilePath(mTargetName.Buffer());
+        mFileNamePart = ExtractFileName(mTargetName.Buffer(), true);
         // The new file is written beside its target and put in its place by FileClose, so a
         // failed write leaves the old file as it was.
         mWorkingName = MakeWorkingName(mTargetName);
@@ -377,8 +304,7 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
         while (got < sizeof clear)
         {
             ssize_t n = getrandom(clear + got, sizeof clear - got, 0);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             got += size_t(n);
         }
         if (got != sizeof clear)
@@ -388,8 +314,8 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
         }
         mWriter.WriteBytes(clear, sizeof clear);
         mStream->Flush();
-        ZEncryptedFile* layer =
-            new ZEncryptedFile(clear + kKeyOffset, ZFilePos(mStream->Tell()), mBaseStream, kAccessWrite, true);
+        ZEncryptedFile* layer = new ZEncryptedFile(clear + kKeyOffset, ZFilePos(mStream->Tell()), mBaseStream,
+                                                   kAccessWrite, true);
         if (!layer)
         {
             SetErrorf(eNotCreated, "Unable to create file %s", mTargetName.Buffer());
@@ -399,12 +325,11 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
     }
     if (GetLastErrorID() >= 0)
     {
-        if (GetLastErrorID() != eNoSpace && GetLastErrorID() != eInvalidData)
-            mStatus.SetErrorCode(eNoSpace);
+        if (GetLastErrorID() != eNoSpace && GetLastErrorID() != eInvalidData) mStatus.SetErrorCode(eNoSpace);
         return false;
     }
-    mSectionStarts.Push(mStream->Tell());
-    mSectionVersions.Push(mFileVersion);
+    mSectionStarts.Add(mStream->Tell());
+    mSectionVersions.Add(mFileVersion);
     mCurrentSection = 0;
     WriteIdentityFields();
     return GetLastErrorID() < 0;
@@ -416,8 +341,7 @@ void ZVyx::WriteHeaderExtension(const ZVyxFileHeaderInfo* info)
     FieldWriteBlockBegin();
     FieldWriteNamedI("VYXHeaderVersion", 1003);
     FieldWriteNamedI("VYXVersion", mFileVersion);
-    if (mBinary)
-        FieldWriteNamedI("EncryptionType", mEnciphered ? 1 : 0);
+    if (mBinary) FieldWriteNamedI("EncryptionType", mEnciphered ? 1 : 0);
     if (info && info->mCameraResolutionPresent && !info->mCameraResolutionMode.IsEmpty())
     {
         FieldWriteBegin("CurrentCameraResolution");
@@ -477,8 +401,7 @@ void ZVyx::WriteSectionEnd()
 {
     if (mWriter.GetDepth() != 0 && GetLastErrorID() < 0)
         mStatus.SetErrorCodeWithText(eInvalidData, "Write field error : a block is still open");
-    if (!mWriter.Guard())
-        return;
+    if (!mWriter.Guard()) return;
     mWriter.WriteNullRecord();
     uint8_t check[16];
     MakeCheckBlock(mTimeStamp, check);
@@ -493,8 +416,7 @@ void ZVyx::WriteSectionEnd()
 
 bool ZVyx::FinishWorkingCopy(bool keep)
 {
-    if (mWorkingName.IsEmpty())
-        return true;
+    if (mWorkingName.IsEmpty()) return true;
     bool ok = false;
     if (keep && !mCommitName.IsEmpty())
     {
@@ -504,15 +426,14 @@ bool ZVyx::FinishWorkingCopy(bool keep)
             mWorkingName.Clear();
             if (mRemoveDataFolder)
             {
-                ZString data = WithExtension(mCommitName.Buffer(), ".rld");
-                RemoveDataFolder(data.Buffer());
+                ZString data = ChangeFileExtension(mCommitName.Buffer(), ".rld");
+                DeleteDirectoryFiles(data.Buffer());
             }
         }
         else
             SetErrorf(eNotCreated, "Unable to create file %s", mCommitName.Buffer());
     }
-    if (!mWorkingName.IsEmpty())
-        std::remove(mWorkingName.Buffer());
+    if (!mWorkingName.IsEmpty()) std::remove(mWorkingName.Buffer());
     mWorkingName.Clear();
     return ok;
 }
@@ -526,12 +447,10 @@ bool ZVyx::FileClose()
         if (mStream)
         {
             mStream->Flush();
-            if (mStream->HasWriteError() && GetLastErrorID() < 0)
-                mStatus.SetErrorCode(eNoSpace);
+            if (mStream->HasWriteError() && GetLastErrorID() < 0) mStatus.SetErrorCode(eNoSpace);
             mWrittenSize = mStream->GetSize();
         }
-        if (!mTopStream->Close() && mOpenMode != 0 && GetLastErrorID() < 0)
-            mStatus.SetErrorCode(eNoSpace);
+        if (!mTopStream->Close() && mOpenMode != 0 && GetLastErrorID() < 0) mStatus.SetErrorCode(eNoSpace);
     }
     if (!mWorkingName.IsEmpty())
         ok = FinishWorkingCopy(GetLastErrorID() < 0);
@@ -552,13 +471,12 @@ bool ZVyx::FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxF
         return false;
     }
     ZString target(name);
-    if (!HasExtension(name, "vyx"))
-        target += ".vyx";
+    if (!HasFileExtension(name, "vyx")) target += ".vyx";
     mTargetName = target;
-    ZString data = WithExtension(target.Buffer(), ".rld");
+    ZString data = ChangeFileExtension(target.Buffer(), ".rld");
     data += "/";
     bool opened = false;
-    if (IsFolder(data.Buffer()))
+    if (DirectoryExists(data.Buffer()))
     {
         // The older project layout: the scene lives in the folder beside the name.
         mFileNamePart = "Project";
@@ -567,8 +485,7 @@ bool ZVyx::FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxF
             mOpenedName = data;
             mOpenedName += "Project";
             mOpenedName += extension;
-            if ((opened = mBaseStream->Open(mOpenedName.Buffer(), "rb")))
-                break;
+            if ((opened = mBaseStream->Open(mOpenedName.Buffer(), "rb"))) break;
         }
         mFolder = data;
     }
@@ -576,8 +493,8 @@ bool ZVyx::FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxF
     {
         mOpenedName = target;
         opened = mBaseStream->Open(target.Buffer(), "rb");
-        mFolder = FolderOf(target.Buffer());
-        mFileNamePart = NameOf(target.Buffer());
+        mFolder = ExtractFilePath(target.Buffer());
+        mFileNamePart = ExtractFileName(target.Buffer(), true);
     }
     mOpenMode = 0;
     if (!opened)
@@ -597,13 +514,14 @@ bool ZVyx::FileOpenByPath(const char* path, bool checkCrc, bool openMainSection,
         return false;
     }
     mTargetName = mOpenedName = path;
-    mFolder = FolderOf(path);
-    mFileNamePart = NameOf(path);
+    mFolder = ExtractFilePath(path);
+    mFileNamePart = ExtractFileName(path, true);
     mOpenMode = 0;
     return OpenSteps(checkCrc, openMainSection, info, true);
 }
 
-bool ZVyx::FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info)
+bool ZVyx::FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMainSection,
+                    ZVyxFileHeaderInfo* info)
 {
     Reset();
     // The memory file never writes here: reading leaves the caller's buffer as it is.
@@ -613,6 +531,7 @@ bool ZVyx::FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMai
         return false;
     }
     mOpenMode = 0;
+    mStream->SetView(buffer, size);
     return OpenSteps(checkCrc, openMainSection, info, false);
 }
 
@@ -625,13 +544,12 @@ bool ZVyx::FileOpenForUpdate(const char* name, bool checkCrc, bool openMainSecti
         return false;
     }
     ZString target(name);
-    if (!HasExtension(name, "vyx") && !HasExtension(name, "tmp"))
-        target += ".vyx";
+    if (!HasFileExtension(name, "vyx") && !HasFileExtension(name, "tmp")) target += ".vyx";
     mTargetName = mOpenedName = target;
-    mFolder = FolderOf(target.Buffer());
-    mFileNamePart = NameOf(target.Buffer());
+    mFolder = ExtractFilePath(target.Buffer());
+    mFileNamePart = ExtractFileName(target.Buffer(), true);
     mWorkingName = MakeWorkingName(target);
-    if (mWorkingName.IsEmpty() || !CopyWholeFile(target.Buffer(), mWorkingName.Buffer()) ||
+    if (mWorkingName.IsEmpty() || !CopyFileContents(mWorkingName.Buffer(), target.Buffer()) ||
         !mBaseStream->Open(mWorkingName.Buffer(), "r+b"))
     {
         SetErrorf(eNotOpened, "Unable to open file %s", target.Buffer());
@@ -675,8 +593,7 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
         mStream->Seek(0);
         size_t n = mStream->Read(line, 63);
         line[n] = 0;
-        if (char* end = std::strchr(line, '\n'))
-            end[1] = 0;
+        if (char* end = std::strchr(line, '\n')) end[1] = 0;
         mBinary = false;
         if (!ParseAsciiHeaderLine(line, &version))
         {
@@ -690,20 +607,19 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
     }
     mFileVersion = version;
     mVersionAtLeast2000 = version >= 2000;
-    if (!ReadHeaderExtension(&position, info))
-        return false;
+    if (!ReadHeaderExtension(&position, info)) return false;
     if (mFileVersion / 1000 > 6)
     {
         int major, minor, revision;
         SplitFileVersion(mFileVersion, &major, &minor, &revision);
         char text[128];
-        std::snprintf(text, sizeof text, "VYX file version %d.%d.%d is not supported in this product", major, minor,
-                      revision);
+        std::snprintf(text, sizeof text, "VYX file version %d.%d.%d is not supported in this product", major,
+                      minor, revision);
         mStatus.SetErrorCodeWithText(eVersionNotSupportedYet, text);
-        mSectionStarts.Clear();
-        mSectionVersions.Clear();
-        mSectionStarts.Push(position);
-        mSectionVersions.Push(mFileVersion);
+        mSectionStarts.Empty();
+        mSectionVersions.Empty();
+        mSectionStarts.Add(position);
+        mSectionVersions.Add(mFileVersion);
         return false;
     }
     if (mEnciphered)
@@ -727,8 +643,8 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
         position += kClearBlockSize;
         mStream->Invalidate();
         mBaseStream->SeekAbsolute(ZFilePos(position));
-        ZEncryptedFile* layer = new ZEncryptedFile(clear + kKeyOffset, ZFilePos(position), mBaseStream,
-                                                   kAccessRead, true);
+        ZEncryptedFile* layer =
+            new ZEncryptedFile(clear + kKeyOffset, ZFilePos(position), mBaseStream, kAccessRead, true);
         if (!layer)
         {
             mStatus.SetErrorCode(eReadError);
@@ -736,17 +652,16 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
         }
         AttachTop(layer);
     }
-    if (!FindSections(position))
-        return false;
-    if (openMainSection)
-        return OpenSection(0);
+    if (!FindSections(position)) return false;
+    if (openMainSection) return OpenSection(0);
     return true;
 }
 
 bool ZVyx::ReadHeaderExtension(uint64_t* position, ZVyxFileHeaderInfo* info)
 {
     uint64_t size = mStream->GetSize();
-    ZVyxFieldParser* parser = new ZVyxFieldParser(mStream, &mSink, *position, size, mBinary, mSwap, nullptr, 1);
+    ZVyxFieldParser* parser =
+        new ZVyxFieldParser(mStream, &mSink, *position, size, mBinary, mSwap, nullptr, 1);
     if (!parser)
     {
         mStatus.SetErrorCode(eReadError);
@@ -824,8 +739,7 @@ bool ZVyx::ReadHeaderExtension(uint64_t* position, ZVyxFileHeaderInfo* info)
     }
     mCurrent = saved;
     delete parser;
-    if (mBinary)
-        *position = after;
+    if (mBinary) *position = after;
     if (badEncryption)
     {
         mStatus.SetErrorCodeWithText(eVersionNotSupportedYet, "Encryption type is not supported");
@@ -836,11 +750,11 @@ bool ZVyx::ReadHeaderExtension(uint64_t* position, ZVyxFileHeaderInfo* info)
 
 int ZVyx::ReadFooter(uint64_t end, uint64_t* start, int* version)
 {
-    if (end < kFooterSize + end % 16)
-        return 0;
+    if (end < kFooterSize + end % 16) return 0;
     uint64_t at = end - end % 16 - kFooterSize;
     uint8_t footer[kFooterSize];
-    if (!mStream->ReadAt(at, footer, sizeof footer) || std::memcmp(footer + kFooterBlockSize, kFooterMagic, 16) != 0)
+    if (!mStream->ReadAt(at, footer, sizeof footer) ||
+        std::memcmp(footer + kFooterBlockSize, kFooterMagic, 16) != 0)
         return 0;
     uint32_t distance = Load32(footer, mSwap);
     *version = static_cast<int>(Load32(footer + 4, mSwap));
@@ -849,20 +763,18 @@ int ZVyx::ReadFooter(uint64_t end, uint64_t* start, int* version)
         *start = 0;
         return 1;
     }
-    if (distance > at || (mSectionStarts.Count() && at - distance < mSectionStarts[0]))
-        return -1;
+    if (distance > at || (CountOf(mSectionStarts) && at - distance < mSectionStarts[0])) return -1;
     *start = at - distance;
     return 1;
 }
 
 bool ZVyx::FindSections(uint64_t start)
 {
-    mSectionStarts.Clear();
-    mSectionVersions.Clear();
-    mSectionStarts.Push(start);
-    mSectionVersions.Push(mFileVersion);
-    if (!mBinary)
-        return true;
+    mSectionStarts.Empty();
+    mSectionVersions.Empty();
+    mSectionStarts.Add(start);
+    mSectionVersions.Add(mFileVersion);
+    if (!mBinary) return true;
     uint64_t end = mStream->GetSize();
     for (;;)
     {
@@ -871,24 +783,23 @@ bool ZVyx::FindSections(uint64_t start)
         int found = ReadFooter(end, &sectionStart, &version);
         if (found < 0)
         {
-            mStatus.SetErrorCodeWithText(eCorrupted, "File is corrupted : a footer points before the first section");
+            mStatus.SetErrorCodeWithText(eCorrupted,
+                                         "File is corrupted : a footer points before the first section");
             return false;
         }
-        if (found == 0 || (sectionStart >= end && sectionStart != 0))
-            break;
+        if (found == 0 || (sectionStart >= end && sectionStart != 0)) break;
         if (sectionStart == 0)
         {
-            if (version > 0)
-                mSectionVersions[0] = version;
+            if (version > 0) mSectionVersions[0] = version;
             break;
         }
         // Each section found is put right after the first: the table ends up in file order.
-        if (!mSectionStarts.Push(0) || !mSectionVersions.Push(0))
+        if (mSectionStarts.Add(0) < 0 || mSectionVersions.Add(0) < 0)
         {
             mStatus.SetErrorCode(eReadError);
             return false;
         }
-        for (uint32_t i = mSectionStarts.Count() - 1; i > 1; --i)
+        for (uint32_t i = CountOf(mSectionStarts) - 1; i > 1; --i)
         {
             mSectionStarts[i] = mSectionStarts[i - 1];
             mSectionVersions[i] = mSectionVersions[i - 1];
@@ -905,16 +816,14 @@ bool ZVyx::FindSections(uint64_t start)
 
 int ZVyx::GetSectionVersion(int index) const
 {
-    if (index < 0 || uint32_t(index) >= mSectionVersions.Count())
-        return 0;
+    if (index < 0 || uint32_t(index) >= CountOf(mSectionVersions)) return 0;
     return mSectionVersions[uint32_t(index)];
 }
 
 bool ZVyx::OpenSection(int index)
 {
-    if (mCurrentSection >= 0)
-        return false;
-    if (index < 0 || uint32_t(index) >= mSectionStarts.Count() || !mStream)
+    if (mCurrentSection >= 0) return false;
+    if (index < 0 || uint32_t(index) >= CountOf(mSectionStarts) || !mStream)
     {
         mStatus.SetErrorCode(eSectionNotFound);
         return false;
@@ -924,25 +833,22 @@ bool ZVyx::OpenSection(int index)
         mRoot = mCurrent = mKeptMain;
     else
     {
-        uint64_t limit = uint32_t(index) + 1 < mSectionStarts.Count() ? mSectionStarts[uint32_t(index) + 1]
-                                                                     : mStream->GetSize();
+        uint64_t limit = uint32_t(index) + 1 < CountOf(mSectionStarts) ? mSectionStarts[uint32_t(index) + 1]
+                                                                       : mStream->GetSize();
         ZVyxFieldParser* parser = new ZVyxFieldParser(mStream, &mSink, mSectionStarts[uint32_t(index)], limit,
                                                       mBinary, mSwap, nullptr, 1);
         mRoot = mCurrent = parser;
         bool ok = parser && parser->Parse();
-        if (ok && mBinary)
-            ok = CheckIdentityFields(index);
+        if (ok && mBinary) ok = CheckIdentityFields(index);
         if (!ok)
         {
             ResetSectionState();
             mStatus.SetErrorCode(eCorrupted);
             return false;
         }
-        if (index == 0)
-            mKeptMain = parser;
+        if (index == 0) mKeptMain = parser;
     }
-    if (mBinary)
-        ReadPasswordField();
+    if (mBinary) ReadPasswordField();
     mSectionWritten = 0;
     return true;
 }
@@ -955,8 +861,7 @@ bool ZVyx::CheckIdentityFields(int index)
     {
         int count = 0;
         const void* bytes = FieldReadR(&count);
-        if (bytes && count >= 16)
-            std::memcpy(id, bytes, 16);
+        if (bytes && count >= 16) std::memcpy(id, bytes, 16);
         hasId = true;
         FieldReadEnd();
     }
@@ -964,8 +869,7 @@ bool ZVyx::CheckIdentityFields(int index)
     {
         size_t length = 0;
         const char* text = mCurrent->PeekStringBytes(&length);
-        if (text)
-            std::memcpy(id, text, length < 16 ? length : 16);
+        if (text) std::memcpy(id, text, length < 16 ? length : 16);
         hasId = true;
         FieldReadEnd();
     }
@@ -980,11 +884,9 @@ bool ZVyx::CheckIdentityFields(int index)
     uint8_t check[16];
     mStream->Seek(mRoot->GetEndPosition());
     size_t n = mStream->Read(check, 16);
-    if (hasId && hasTime)
-        return n == 16 && VerifyCheckBlock(id, mTimeStamp, check);
-    if (hasId || hasTime)
-        return false;
-    bool last = uint32_t(index) + 1 == mSectionStarts.Count();
+    if (hasId && hasTime) return n == 16 && VerifyCheckBlock(id, mTimeStamp, check);
+    if (hasId || hasTime) return false;
+    bool last = uint32_t(index) + 1 == CountOf(mSectionStarts);
     return !(last && n > 0);
 }
 
@@ -992,19 +894,16 @@ void ZVyx::ReadPasswordField()
 {
     mStoredPassword.Release();
     mProtected = false;
-    if (!mRoot)
-        return;
+    if (!mRoot) return;
     const char* names[2] = {"NodeId", "Param2a"};
     for (const char* name : names)
     {
         int entry = mRoot->FindEntry(name);
-        if (entry < 0 || !mRoot->Begin(entry, 0))
-            continue;
+        if (entry < 0 || !mRoot->Begin(entry, 0)) continue;
         size_t length = 0;
         const char* bytes = mRoot->PeekStringBytes(&length);
         mRoot->CloseOpen();
-        if (bytes)
-            mStoredPassword.Append(bytes, length);
+        if (bytes) mStoredPassword.Append(bytes, length);
         mProtected = true;
         return;
     }
@@ -1014,14 +913,14 @@ void ZVyx::CloseSection()
 {
     if (mSectionWritten == 1)
     {
-        if (mBinary && mCurrentSection >= 0 && mStream)
-            WriteSectionEnd();
+        if (mBinary && mCurrentSection >= 0 && mStream) WriteSectionEnd();
     }
-    else if (mBinary && !mEnciphered && mOpenMode == 2 && mCurrentSection == 0 && mSectionStarts.Count() == 1 &&
-             mRoot && mRoot->GetEndPosition() == mStream->GetSize())
+    else if (mBinary && !mEnciphered && mOpenMode == 2 && mCurrentSection == 0 &&
+             CountOf(mSectionStarts) == 1 && mRoot && mRoot->GetEndPosition() == mStream->GetSize())
     {
         mRoot->Rewind();
-        if (mRoot->FindEntry("FileId") < 0 && mRoot->FindEntry("Source") < 0 && mRoot->FindEntry("CreationTime") < 0)
+        if (mRoot->FindEntry("FileId") < 0 && mRoot->FindEntry("Source") < 0 &&
+            mRoot->FindEntry("CreationTime") < 0)
         {
             // An old file without identity fields gets them, its check block and its footer,
             // written over its closing null record.
@@ -1039,8 +938,7 @@ void ZVyx::CloseSection()
 
 bool ZVyx::CreateSection(bool replaceLast)
 {
-    if (!mBinary || mCurrentSection >= 0 || !mTopStream || !mTopStream->IsOpen())
-        return false;
+    if (!mBinary || mCurrentSection >= 0 || !mTopStream || !mTopStream->IsOpen()) return false;
     mWriter.Attach(mStream, &mSink);
     mWriter.SetEncoding(true, mSwap);
     mWriter.ResetState();
@@ -1051,12 +949,11 @@ bool ZVyx::CreateSection(bool replaceLast)
         uint64_t start = 0;
         int version = 0;
         int found = ReadFooter(size, &start, &version);
-        if (found > 0 && replaceLast && start != 0 && mSectionStarts.Count() >= 2)
+        if (found > 0 && replaceLast && start != 0 && CountOf(mSectionStarts) >= 2)
         {
-            if (!mStream->SetSize(start))
-                return false;
+            if (!mStream->SetSize(start)) return false;
             mStream->Seek(start);
-            mCurrentSection = int(mSectionStarts.Count() - 1);
+            mCurrentSection = int(CountOf(mSectionStarts) - 1);
             mSectionVersions[uint32_t(mCurrentSection)] = mFileVersion;
             replaced = true;
         }
@@ -1065,8 +962,7 @@ bool ZVyx::CreateSection(bool replaceLast)
             // A file from an older writer: its main section gets a footer first.
             mStream->Seek(size);
             WriteFooter(0, mFileVersion);
-            if (GetLastErrorID() >= 0)
-                return false;
+            if (GetLastErrorID() >= 0) return false;
         }
     }
     else if (mOpenMode != 1)
@@ -1074,9 +970,8 @@ bool ZVyx::CreateSection(bool replaceLast)
     if (!replaced)
     {
         mStream->Seek(mOpenMode == 1 ? mStream->Tell() : mStream->GetSize());
-        if (!mSectionStarts.Push(mStream->Tell()) || !mSectionVersions.Push(mFileVersion))
-            return false;
-        mCurrentSection = int(mSectionStarts.Count() - 1);
+        if (mSectionStarts.Add(mStream->Tell()) < 0 || mSectionVersions.Add(mFileVersion) < 0) return false;
+        mCurrentSection = int(CountOf(mSectionStarts) - 1);
     }
     mSectionWritten = 1;
     WriteIdentityFields();
@@ -1084,8 +979,8 @@ bool ZVyx::CreateSection(bool replaceLast)
     {
         if (!replaced)
         {
-            mSectionStarts.Resize(mSectionStarts.Count() - 1);
-            mSectionVersions.Resize(mSectionVersions.Count() - 1);
+            mSectionStarts.SetCount(CountOf(mSectionStarts) - 1);
+            mSectionVersions.SetCount(CountOf(mSectionVersions) - 1);
         }
         mCurrentSection = -1;
         mSectionWritten = 0;
@@ -1097,15 +992,15 @@ bool ZVyx::CreateSection(bool replaceLast)
 bool ZVyx::RemoveLastSection()
 {
     if (!mBinary || mOpenMode != 2 || mEnciphered || mCurrentSection >= 0 || !mTopStream ||
-        !mTopStream->IsOpen() || mSectionStarts.Count() < 2)
+        !mTopStream->IsOpen() || CountOf(mSectionStarts) < 2)
         return false;
-    if (!mStream->SetSize(mSectionStarts[mSectionStarts.Count() - 1]))
+    if (!mStream->SetSize(mSectionStarts[CountOf(mSectionStarts) - 1]))
     {
         mTopStream->ClearError();
         return false;
     }
-    mSectionStarts.Resize(mSectionStarts.Count() - 1);
-    mSectionVersions.Resize(mSectionVersions.Count() - 1);
+    mSectionStarts.SetCount(CountOf(mSectionStarts) - 1);
+    mSectionVersions.SetCount(CountOf(mSectionVersions) - 1);
     return true;
 }
 
@@ -1113,12 +1008,10 @@ bool ZVyx::RemoveLastSection()
 
 bool ZVyx::WritePassword(const char* password)
 {
-    if (mPasswordWritten || !mBinary || !password || mCurrent != mRoot || !mWriter.Guard())
-        return false;
+    if (mPasswordWritten || !mBinary || !password || mCurrent != mRoot || !mWriter.Guard()) return false;
     size_t length = std::strlen(password);
     ZVyxBytes scrambled;
-    if (!scrambled.Reserve(length + 1))
-        return false;
+    if (!scrambled.Reserve(length + 1)) return false;
     ScramblePassword(reinterpret_cast<const uint8_t*>(password), length,
                      reinterpret_cast<uint8_t*>(scrambled.mData));
     // The stored form marks a split name with 00 01; a scrambled text holding that pair could
@@ -1138,26 +1031,21 @@ bool ZVyx::WritePassword(const char* password)
 
 bool ZVyx::CheckPassword(const char* password)
 {
-    if (!mProtected)
-        return true;
+    if (!mProtected) return true;
     size_t length = password ? std::strlen(password) : 0;
-    if (length != mStoredPassword.mSize)
-        return false;
+    if (length != mStoredPassword.mSize) return false;
     ZVyxBytes plain;
-    if (!plain.Reserve(length + 1))
-        return false;
+    if (!plain.Reserve(length + 1)) return false;
     DescramblePassword(reinterpret_cast<const uint8_t*>(mStoredPassword.mData), length,
                        reinterpret_cast<uint8_t*>(plain.mData));
-    if (length && std::memcmp(plain.mData, password, length) != 0)
-        return false;
+    if (length && std::memcmp(plain.mData, password, length) != 0) return false;
     mProtected = false;
     return true;
 }
 
 int ZVyx::Peek16(void* buffer)
 {
-    if (!mStream)
-        return 0;
+    if (!mStream) return 0;
     uint64_t at = mStream->Tell();
     int n = int(mStream->Read(buffer, 16));
     mStream->Seek(at);
@@ -1172,7 +1060,10 @@ void ZVyx::FieldWriteD3(const double* xyz)
         mWriter.WriteD(xyz ? xyz[i] : 0.0);
 }
 
-void ZVyx::FieldWriteS(const char* text) { mWriter.WriteS(text, text ? std::strlen(text) : 0); }
+void ZVyx::FieldWriteS(const char* text)
+{
+    mWriter.WriteS(text, text ? std::strlen(text) : 0);
+}
 
 void ZVyx::FieldWriteT(ZTime time)
 {
@@ -1190,11 +1081,9 @@ void ZVyx::FieldWriteTimeSpan(ZTime start, ZTime stop)
 
 bool ZVyx::FieldWriteFileContent(const ZString& absoluteName, const ZString& relativeName)
 {
-    if (!mBinary || !mWriter.Guard())
-        return false;
+    if (!mBinary || !mWriter.Guard()) return false;
     ZFile file;
-    if (!file.Open(absoluteName.Buffer(), "rb") && !file.Open(relativeName.Buffer(), "rb"))
-        return false;
+    if (!file.Open(absoluteName.Buffer(), "rb") && !file.Open(relativeName.Buffer(), "rb")) return false;
     int index = -1;
     mEmbedded.Find(absoluteName.Buffer(), &index);
     if (index >= 0)
@@ -1228,8 +1117,7 @@ bool ZVyx::FieldWriteFileContent(const ZString& absoluteName, const ZString& rel
         mWriter.WriteRawBytes(piece, want);
         left -= want;
     }
-    if (!piece)
-        mStatus.SetErrorCode(eNoSpace);
+    if (!piece) mStatus.SetErrorCode(eNoSpace);
     ZFree(piece);
     file.Close();
     return GetLastErrorID() < 0;
@@ -1252,8 +1140,7 @@ void ZVyx::FieldWriteNamedS(const char* name, const char* value)
 void ZVyx::FieldWriteNamedR(const char* name, const void* data, int count)
 {
     FieldWriteBegin(name);
-    if (mBinary)
-        mWriter.WriteR(data, count);
+    if (mBinary) mWriter.WriteR(data, count);
     FieldWriteEnd();
 }
 
@@ -1290,8 +1177,7 @@ void ZVyx::FieldWriteObjectBegin(const char* name, const char* value, const char
     FieldWriteBegin(name);
     FieldWriteS(value);
     FieldWriteBlockBegin();
-    if (type)
-        FieldWriteNamedS("Type", type);
+    if (type) FieldWriteNamedS("Type", type);
 }
 
 void ZVyx::FieldWriteObjectEnd()
@@ -1323,8 +1209,7 @@ void ZVyx::FieldWriteNamedTimeSpan(const char* name, ZTime start, ZTime stop)
 
 void ZVyx::FieldWriteDn(const double* values, unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i)
-        mWriter.WriteD(values[i]);
+    mWriter.WriteDn(values, count);
 }
 
 void ZVyx::FieldWriteNamedDn(const char* name, const double* values, unsigned count)
@@ -1334,37 +1219,46 @@ void ZVyx::FieldWriteNamedDn(const char* name, const double* values, unsigned co
     FieldWriteEnd();
 }
 
-void ZVyx::FieldWriteNamed3D(const char* name, const double* xyz) { FieldWriteNamedDn(name, xyz, 3); }
+void ZVyx::FieldWriteNamed3D(const char* name, const double* xyz)
+{
+    FieldWriteNamedDn(name, xyz, 3);
+}
 
 // --- Reading -------------------------------------------------------------------------------------
 
-bool ZVyx::FieldReadBegin(const char* name) { return mCurrent && mCurrent->BeginNext(name); }
+bool ZVyx::FieldReadBegin(const char* name)
+{
+    return mCurrent && mCurrent->BeginNext(name);
+}
 
 bool ZVyx::FieldReadBegin(const char* name, int instance)
 {
     return mCurrent && mCurrent->Begin(mCurrent->FindEntry(name), instance);
 }
 
-bool ZVyx::FieldReadBegin(int entry, int instance) { return mCurrent && mCurrent->Begin(entry, instance); }
+bool ZVyx::FieldReadBegin(int entry, int instance)
+{
+    return mCurrent && mCurrent->Begin(entry, instance);
+}
 
 void ZVyx::FieldReadEnd()
 {
-    if (mCurrent)
-        mCurrent->End();
+    if (mCurrent) mCurrent->End();
 }
 
-bool ZVyx::FieldReadIsBlock() { return mCurrent && mCurrent->IsBlock(); }
+bool ZVyx::FieldReadIsBlock()
+{
+    return mCurrent && mCurrent->IsBlock();
+}
 
 bool ZVyx::FieldReadBlockBegin()
 {
-    if (!mCurrent)
-        return false;
+    if (!mCurrent) return false;
     bool damaged = false;
     ZVyxFieldParser* child = mCurrent->CreateChild(&damaged);
     if (!child)
     {
-        if (damaged)
-            mStatus.SetErrorCode(eCorrupted);
+        if (damaged) mStatus.SetErrorCode(eCorrupted);
         return false;
     }
     mCurrent = child;
@@ -1373,8 +1267,7 @@ bool ZVyx::FieldReadBlockBegin()
 
 void ZVyx::FieldReadBlockEnd()
 {
-    if (!mCurrent || !mCurrent->GetParent())
-        return;
+    if (!mCurrent || !mCurrent->GetParent()) return;
     ZVyxFieldParser* parent = mCurrent->GetParent();
     parent->DestroyChild();
     mCurrent = parent;
@@ -1382,33 +1275,36 @@ void ZVyx::FieldReadBlockEnd()
 
 void ZVyx::FieldReadResetPosition()
 {
-    if (mCurrent)
-        mCurrent->Rewind();
+    if (mCurrent) mCurrent->Rewind();
 }
 
-int ZVyx::FieldGetCount() { return mCurrent ? mCurrent->GetEntryCount() : 0; }
+int ZVyx::FieldGetCount()
+{
+    return mCurrent ? mCurrent->GetEntryCount() : 0;
+}
 
 int ZVyx::FieldGetInstanceCount(const char* name)
 {
     return mCurrent ? mCurrent->GetInstanceCount(mCurrent->FindEntry(name)) : 0;
 }
 
-const char* ZVyx::FieldGetName(int entry) { return mCurrent ? mCurrent->GetEntryName(entry) : ""; }
+const char* ZVyx::FieldGetName(int entry)
+{
+    return mCurrent ? mCurrent->GetEntryName(entry) : "";
+}
 
 const void* ZVyx::FieldReadR(int* count)
 {
     uint32_t n = 0;
     const void* bytes = mCurrent ? mCurrent->ReadR(&n) : nullptr;
-    if (count)
-        *count = int(n > uint32_t(INT32_MAX) ? INT32_MAX : n);
+    if (count) *count = int(n > uint32_t(INT32_MAX) ? INT32_MAX : n);
     return bytes;
 }
 
 ZTime ZVyx::FieldReadT()
 {
     ZTime time;
-    if (!mCurrent)
-        return time;
+    if (!mCurrent) return time;
     bool ticks = mBinary ? mCurrent->NextIsLong() : GetCurrentSectionVersion() > 2000;
     if (ticks)
         time.Set(mCurrent->ReadL());
@@ -1437,8 +1333,7 @@ void ZVyx::FieldReadDn(double* values, int count)
 
 char ZVyx::FieldReadNamedC(const char* name, char defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
+    if (!FieldReadBegin(name)) return defaultValue;
     char v = FieldReadC();
     FieldReadEnd();
     return v;
@@ -1446,8 +1341,7 @@ char ZVyx::FieldReadNamedC(const char* name, char defaultValue)
 
 const char* ZVyx::FieldReadNamedS(const char* name, const char* defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
+    if (!FieldReadBegin(name)) return defaultValue;
     const char* v = FieldReadS();
     FieldReadEnd();
     return v;
@@ -1455,8 +1349,7 @@ const char* ZVyx::FieldReadNamedS(const char* name, const char* defaultValue)
 
 int ZVyx::FieldReadNamedI(const char* name, int defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
+    if (!FieldReadBegin(name)) return defaultValue;
     int v = FieldReadI();
     FieldReadEnd();
     return v;
@@ -1464,8 +1357,7 @@ int ZVyx::FieldReadNamedI(const char* name, int defaultValue)
 
 int64_t ZVyx::FieldReadNamedL(const char* name, int64_t defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
+    if (!FieldReadBegin(name)) return defaultValue;
     int64_t v = FieldReadL();
     FieldReadEnd();
     return v;
@@ -1473,8 +1365,7 @@ int64_t ZVyx::FieldReadNamedL(const char* name, int64_t defaultValue)
 
 float ZVyx::FieldReadNamedF(const char* name, float defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
+    if (!FieldReadBegin(name)) return defaultValue;
     float v = FieldReadF();
     FieldReadEnd();
     return v;
@@ -1482,8 +1373,7 @@ float ZVyx::FieldReadNamedF(const char* name, float defaultValue)
 
 double ZVyx::FieldReadNamedD(const char* name, double defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
+    if (!FieldReadBegin(name)) return defaultValue;
     double v = FieldReadD();
     FieldReadEnd();
     return v;
@@ -1491,8 +1381,7 @@ double ZVyx::FieldReadNamedD(const char* name, double defaultValue)
 
 ZTime ZVyx::FieldReadNamedT(const char* name)
 {
-    if (!FieldReadBegin(name))
-        return ZTime();
+    if (!FieldReadBegin(name)) return ZTime();
     ZTime v = FieldReadT();
     FieldReadEnd();
     return v;
@@ -1502,18 +1391,15 @@ void ZVyx::FieldReadNamedTimeSpan(const char* name, ZTime& start, ZTime& stop)
 {
     start = ZTime();
     stop = ZTime();
-    if (!FieldReadBegin(name))
-        return;
+    if (!FieldReadBegin(name)) return;
     FieldReadTimeSpan(start, stop);
     FieldReadEnd();
 }
 
 const void* ZVyx::FieldReadNamedR(const char* name, int* count)
 {
-    if (count)
-        *count = 0;
-    if (!FieldReadBegin(name))
-        return nullptr;
+    if (count) *count = 0;
+    if (!FieldReadBegin(name)) return nullptr;
     const void* v = FieldReadR(count);
     FieldReadEnd();
     return v;

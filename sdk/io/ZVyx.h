@@ -87,7 +87,8 @@ public:
     // Opens a path for reading; an unrecognised file is taken as old ASCII (version 1000).
     bool FileOpenByPath(const char* path, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info);
     // Opens a caller's buffer for reading; the buffer is never written.
-    bool FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info);
+    bool FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMainSection,
+                  ZVyxFileHeaderInfo* info);
     // Opens a working copy of name for update (sections may be added, replaced or removed, an
     // old file is upgraded when its main section is closed); FileClose renames the copy over
     // the original when nothing failed, and otherwise removes it.
@@ -128,7 +129,7 @@ public:
     int GetSectionVersion(int index) const;
     int GetCurrentSectionVersion() const { return GetSectionVersion(mCurrentSection); }
     int GetCurrentSection() const { return mCurrentSection; }
-    int GetSectionCount() const { return int(mSectionVersions.Count()); }
+    int GetSectionCount() const { return int(CountOf(mSectionVersions)); }
     int GetExtensionSectionCount() const { return GetSectionCount() < 2 ? 0 : GetSectionCount() - 1; }
 
     // --- Writing ------------------------------------------------------------------------------
@@ -208,17 +209,6 @@ public:
     void FieldReadNamedDn(const char* name, double* values, const double* defaults, int count);
 
 private:
-    class ErrorSink : public ZVyxErrorSink
-    {
-    public:
-        explicit ErrorSink(ZErrorStatus& status) : mStatus(status) {}
-        int GetErrorCode() const override { return mStatus.GetErrorCode(); }
-        void SetError(int code, const char* detail) override;
-
-    private:
-        ZErrorStatus& mStatus;
-    };
-
     void Reset();
     void ResetSectionState();
     void SetErrorf(int code, const char* format, const char* text);
@@ -252,8 +242,8 @@ private:
     ZString mFileNamePart;
     ZString mOpenedName;
     ZString mScratch;
-    ZVyxPodArray<uint64_t> mSectionStarts;
-    ZVyxPodArray<int> mSectionVersions;
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<uint64_t> mSectionStarts{16};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int> mSectionVersions{16};
     int mCurrentSection = -1;
     int mSectionWritten = 0;
     int mTimeStamp[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -266,7 +256,7 @@ private:
     ZVyxFieldParser* mKeptMain = nullptr;
     ZVyxTokenWriter mWriter;
     ZErrorStatus mStatus;
-    ErrorSink mSink{mStatus};
+    ZVyxErrorSink mSink{mStatus};
     bool mMediaExtracted = false;
     // The temporary file a created or updated file is written to, and where it goes.
     ZString mWorkingName;
@@ -275,9 +265,8 @@ private:
     uint64_t mWrittenSize = 0;
 };
 
-// Process-wide folder texts: where settings files live and where logs are written.
-const ZString& GetSettingsFolder();
-void SetSettingsFolder(const char* path);
+// The process-wide folder that the user notification and the message log write into (the
+// settings folder is the base library's, GetSettingsFolder).
 const ZString& GetSdkLogFolder();
 void SetSdkLogFolder(const char* path);
 } // namespace vyxplugins_200602

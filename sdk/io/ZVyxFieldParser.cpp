@@ -14,7 +14,10 @@ using namespace ZVyxFormat;
 
 namespace
 {
-inline unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+inline unsigned char Lower(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 int CompareNoCase(const char* a, size_t an, const char* b, size_t bn)
 {
@@ -23,13 +26,15 @@ int CompareNoCase(const char* a, size_t an, const char* b, size_t bn)
     {
         unsigned char x = Lower(static_cast<unsigned char>(a[i]));
         unsigned char y = Lower(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
+        if (x != y) return x < y ? -1 : 1;
     }
     return an == bn ? 0 : (an < bn ? -1 : 1);
 }
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 } // namespace
 
 ZVyxFieldParser::ZVyxFieldParser(ZVyxStream* stream, ZVyxErrorSink* errors, uint64_t start, uint64_t limit,
@@ -47,45 +52,39 @@ ZVyxFieldParser::~ZVyxFieldParser()
 
 void ZVyxFieldParser::FreeValues()
 {
-    for (uint32_t i = 0; i < mOccurrences.Count(); ++i)
+    for (uint32_t i = 0; i < CountOf(mOccurrences); ++i)
     {
         Occurrence& o = mOccurrences[i];
-        if (o.mOwnsValues)
-            ZFree(const_cast<uint8_t*>(o.mValues));
+        if (o.mOwnsValues) ZFree(const_cast<uint8_t*>(o.mValues));
         ZFree(o.mString);
     }
-    mOccurrences.Clear();
-    if (mOwnsBuffer)
-        ZFree(mBuffer);
+    mOccurrences.Empty();
+    if (mOwnsBuffer) ZFree(mBuffer);
     mBuffer = nullptr;
     mOwnsBuffer = false;
 }
 
 bool ZVyxFieldParser::Parse()
 {
-    if (mLevel > kMaxDepth)
-        return false;
+    if (mLevel > kMaxDepth) return false;
     return mBinary ? ParseBinary() : ParseAscii();
 }
 
 bool ZVyxFieldParser::AddOccurrence(const char* name, size_t length)
 {
-    if (length > UINT32_MAX || mNames.mSize > UINT32_MAX - length - 1)
-        return false;
+    if (length > UINT32_MAX || mNames.mSize > UINT32_MAX - length - 1) return false;
     Occurrence o{};
     o.mNameOffset = static_cast<uint32_t>(mNames.mSize);
     o.mNameLength = static_cast<uint32_t>(length);
-    o.mFirstToken = mTokens.Count();
-    if (!mNames.Append(name, length) || !mNames.Append('\0'))
-        return false;
-    return mOccurrences.Push(o);
+    o.mFirstToken = CountOf(mTokens);
+    if (!mNames.Append(name, length) || !mNames.Append('\0')) return false;
+    return mOccurrences.Add(o) >= 0;
 }
 
 bool ZVyxFieldParser::Group()
 {
-    uint32_t n = mOccurrences.Count();
-    if (!mOrder.Resize(n))
-        return false;
+    uint32_t n = CountOf(mOccurrences);
+    if (mOrder.SetCount(int(n)) < 0) return false;
     for (uint32_t i = 0; i < n; ++i)
         mOrder[i] = i;
     const char* names = mNames.mData;
@@ -93,22 +92,21 @@ bool ZVyxFieldParser::Group()
     std::sort(mOrder.Data(), mOrder.Data() + n,
               [names, occ](uint32_t a, uint32_t b)
               {
-                  int c = CompareNoCase(names + occ[a].mNameOffset, occ[a].mNameLength, names + occ[b].mNameOffset,
-                                        occ[b].mNameLength);
+                  int c = CompareNoCase(names + occ[a].mNameOffset, occ[a].mNameLength,
+                                        names + occ[b].mNameOffset, occ[b].mNameLength);
                   return c != 0 ? c < 0 : a < b;
               });
-    mEntries.Clear();
+    mEntries.Empty();
     for (uint32_t i = 0; i < n;)
     {
         const Occurrence& first = occ[mOrder[i]];
         uint32_t j = i + 1;
-        while (j < n && CompareNoCase(names + first.mNameOffset, first.mNameLength, names + occ[mOrder[j]].mNameOffset,
-                                      occ[mOrder[j]].mNameLength) == 0)
+        while (j < n && CompareNoCase(names + first.mNameOffset, first.mNameLength,
+                                      names + occ[mOrder[j]].mNameOffset, occ[mOrder[j]].mNameLength) == 0)
             ++j;
         // The entry's name is the first occurrence's in file order.
         Entry e{first.mNameOffset, first.mNameLength, i, j - i, 0};
-        if (!mEntries.Push(e))
-            return false;
+        if (mEntries.Add(e) < 0) return false;
         i = j;
     }
     return true;
@@ -120,20 +118,16 @@ bool ZVyxFieldParser::CheckValues(const uint8_t* values, uint32_t length, uint32
     uint32_t seen = 0;
     while (offset < length)
     {
-        if (seen == count)
-            return false;
+        if (seen == count) return false;
         int head = ValueHeadSize(static_cast<char>(values[offset]));
-        if (head == 0)
-            return false;
+        if (head == 0) return false;
         uint64_t size = uint64_t(head);
         if (values[offset] == 'S' || values[offset] == 'R')
         {
-            if (offset + 5 > length)
-                return false;
+            if (offset + 5 > length) return false;
             size += Load32(values + offset + 1, mSwap);
         }
-        if (offset + size > length)
-            return false;
+        if (offset + size > length) return false;
         offset += size;
         ++seen;
     }
@@ -147,22 +141,20 @@ bool ZVyxFieldParser::ParseBinary()
     uint64_t pos = mStart;
     for (;;)
     {
-        if (pos + kNullRecordSize > mLimit)
-            return false;
+        if (pos + kNullRecordSize > mLimit) return false;
         uint8_t word[4];
-        if (!mStream->ReadAt(pos, word, 4))
-            return false;
+        if (!mStream->ReadAt(pos, word, 4)) return false;
         uint32_t end = Load32(word, mSwap);
-        if (end == 0)
-            break;
-        if (end < pos + kNullRecordSize || end > mLimit)
-            return false;
+        if (end == 0) break;
+        if (end < pos + kNullRecordSize || end > mLimit) return false;
         pos = end;
     }
     uint64_t nullRecord = pos;
     uint64_t extent = nullRecord - mStart + 1;
 
-    if (mParent && mParent->mBuffer)
+    if (mStream->View(mStart, extent))
+        ; // read in place: no buffer
+    else if (mParent && mParent->mBuffer)
     {
         mBuffer = mParent->mBuffer + mParent->mFill;
         mCapacity = mParent->mCapacity - mParent->mFill;
@@ -183,48 +175,49 @@ bool ZVyxFieldParser::ParseBinary()
     for (;;)
     {
         uint8_t head[13];
-        if (!mStream->ReadAt(pos, head, 13))
-            return false;
+        if (!mStream->ReadAt(pos, head, 13)) return false;
         uint32_t end = Load32(head, mSwap);
-        if (end == 0)
-            break;
+        if (end == 0) break;
         uint32_t count = Load32(head + 4, mSwap);
         uint32_t length = Load32(head + 8, mSwap);
         uint32_t n = head[12];
         uint64_t m = pos + 13 + n;
-        if (m > end || m + length > end || count > length / 2 || (count == 0 && length != 0))
-            return false;
-        if (n && !mStream->ReadAt(pos + 13, name, n))
-            return false;
-        if (!AddOccurrence(name, n))
-            return false;
-        Occurrence& o = mOccurrences[mOccurrences.Count() - 1];
+        if (m > end || m + length > end || count > length / 2 || (count == 0 && length != 0)) return false;
+        if (n && !mStream->ReadAt(pos + 13, name, n)) return false;
+        if (!AddOccurrence(name, n)) return false;
+        Occurrence& o = mOccurrences[CountOf(mOccurrences) - 1];
         o.mCount = count;
         o.mLength = length;
         if (count)
         {
             uint8_t* values;
+            if (const uint8_t* inPlace = mStream->View(m, length))
+            {
+                // A memory file is read where it lies.
+                o.mValues = inPlace;
+                if (!CheckValues(inPlace, length, count)) return false;
+                o.mEnd = end;
+                if (m + length < end) o.mBlockOffset = m + length;
+                pos = end;
+                continue;
+            }
             if (mLarge)
             {
                 values = static_cast<uint8_t*>(ZMalloc(length));
-                if (!values)
-                    return false;
+                if (!values) return false;
                 o.mOwnsValues = true;
             }
             else
             {
-                if (mFill + length > mCapacity)
-                    return false;
+                if (mFill + length > mCapacity) return false;
                 values = mBuffer + mFill;
                 mFill += length;
             }
             o.mValues = values;
-            if (!mStream->ReadAt(m, values, length) || !CheckValues(values, length, count))
-                return false;
+            if (!mStream->ReadAt(m, values, length) || !CheckValues(values, length, count)) return false;
         }
         o.mEnd = end;
-        if (m + length < end)
-            o.mBlockOffset = m + length;
+        if (m + length < end) o.mBlockOffset = m + length;
         pos = end;
     }
     mEndPosition = nullRecord + kNullRecordSize;
@@ -236,55 +229,47 @@ bool ZVyxFieldParser::FindBlock(const char* name, uint64_t* after)
     if (mBinary)
     {
         uint8_t head[13];
-        if (mStart + 13 > mLimit || !mStream->ReadAt(mStart, head, 13))
-            return false;
+        if (mStart + 13 > mLimit || !mStream->ReadAt(mStart, head, 13)) return false;
         uint32_t end = Load32(head, mSwap);
         uint32_t length = Load32(head + 8, mSwap);
         uint32_t n = head[12];
-        if (end == 0 || end > mLimit || end < mStart + 13 || n != std::strlen(name))
-            return false;
+        if (end == 0 || end > mLimit || end < mStart + 13 || n != std::strlen(name)) return false;
         char stored[256];
-        if (!mStream->ReadAt(mStart + 13, stored, n) || std::memcmp(stored, name, n) != 0)
-            return false;
+        if (!mStream->ReadAt(mStart + 13, stored, n) || std::memcmp(stored, name, n) != 0) return false;
         uint64_t m = mStart + 13 + n;
-        if (m + length >= end)
-            return false;
+        if (m + length >= end) return false;
         mStart = m + length;
         mLimit = end;
         uint64_t position = end;
         uint8_t word[4];
         if (end + 13 <= mStream->GetSize() && mStream->ReadAt(end, word, 4) && Load32(word, mSwap) == 0)
             position = end + 13;
-        if (after)
-            *after = position;
+        if (after) *after = position;
         return true;
     }
-    if (!ScanAscii(true) || !Tokenise() || mOccurrences.Count() == 0)
-        return false;
+    if (!ScanAscii(true) || !Tokenise() || CountOf(mOccurrences) == 0) return false;
     // Values before any name file under the empty name: the first name is what counts.
-    for (uint32_t i = 0; i < mOccurrences.Count(); ++i)
+    for (uint32_t i = 0; i < CountOf(mOccurrences); ++i)
     {
         const Occurrence& o = mOccurrences[i];
-        if (o.mNameLength == 0 && i + 1 < mOccurrences.Count())
-            continue;
+        if (o.mNameLength == 0 && i + 1 < CountOf(mOccurrences)) continue;
         bool found = o.mNameLength == std::strlen(name) &&
-                     std::memcmp(mNames.mData + o.mNameOffset, name, o.mNameLength) == 0 && o.mBlockOffset != 0;
-        if (found)
-            mStart = o.mBlockOffset;
+                     std::memcmp(mNames.mData + o.mNameOffset, name, o.mNameLength) == 0 &&
+                     o.mBlockOffset != 0;
+        if (found) mStart = o.mBlockOffset;
         break;
     }
-    bool found = mStart != 0 && mOccurrences.Count() > 0;
+    bool found = mStart != 0 && CountOf(mOccurrences) > 0;
     uint64_t start = mStart;
     // Back to an unparsed state.
     FreeValues();
     mText.Clear();
-    mMarkers.Clear();
-    mTokens.Clear();
+    mMarkers.Empty();
+    mTokens.Empty();
     mNames.Clear();
-    mEntries.Clear();
-    mOrder.Clear();
-    if (!found)
-        return false;
+    mEntries.Empty();
+    mOrder.Empty();
+    if (!found) return false;
     mStart = start;
     return true;
 }
@@ -295,23 +280,21 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
     ZVyxBytes line;
     uint64_t lineStart = mStart;
     int64_t depth = 0;
+    if (mLevel == 1 && !stopAtFirstBlock && mLimit > mStart && mLimit - mStart < SIZE_MAX / 2)
+        mText.Reserve(size_t(mLimit - mStart) + 1);
     for (;;)
     {
-        line.Clear();
-        if (!mStream->ReadLine(line))
-            break;
+        const char* t;
+        size_t n;
+        if (!mStream->NextLine(&t, &n, line)) break;
         uint64_t thisLine = lineStart;
-        lineStart += line.mSize;
-        const char* t = line.mData;
-        size_t n = line.mSize;
+        lineStart += n;
         size_t i = 0;
         while (i < n && IsBlank(t[i]))
             ++i;
-        if (i == n || t[i] == ';')
-            continue;
+        if (i == n || t[i] == ';') continue;
         size_t segment = i;
-        if (depth == 0 && !mText.Append(' '))
-            return false;
+        if (depth == 0 && !mText.Append(' ')) return false;
         bool quoted = false;
         for (size_t j = i; j < n; ++j)
         {
@@ -321,21 +304,18 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                 quoted = !quoted;
                 continue;
             }
-            if (quoted)
-                continue;
+            if (quoted) continue;
             if (c == '{')
             {
                 if (depth == 0)
                 {
                     // The offset is kept beside the text, never in it, so no text can forge it.
                     if (!mText.Append(t + segment, j - segment) ||
-                        !mMarkers.Push(Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) ||
+                        mMarkers.Add(Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) < 0 ||
                         !mText.Append(' '))
                         return false;
-                    if (mText.mSize > UINT32_MAX)
-                        return false;
-                    if (stopAtFirstBlock)
-                        return true;
+                    if (mText.mSize > UINT32_MAX) return false;
+                    if (stopAtFirstBlock) return true;
                 }
                 ++depth;
             }
@@ -346,14 +326,11 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                     // This block's closing brace.
                     return mText.Append(t + segment, j - segment);
                 }
-                if (--depth == 0)
-                    segment = j + 1;
+                if (--depth == 0) segment = j + 1;
             }
         }
-        if (depth == 0 && !mText.Append(t + segment, n - segment))
-            return false;
-        if (mText.mSize > UINT32_MAX)
-            return false;
+        if (depth == 0 && !mText.Append(t + segment, n - segment)) return false;
+        if (mText.mSize > UINT32_MAX) return false;
     }
     return true;
 }
@@ -363,21 +340,18 @@ bool ZVyxFieldParser::Tokenise()
     const char* text = mText.mData;
     uint32_t n = static_cast<uint32_t>(mText.mSize);
     uint32_t marker = 0;
-    uint32_t nextMarker = mMarkers.Count() ? mMarkers[0].mTextIndex : UINT32_MAX;
+    uint32_t nextMarker = CountOf(mMarkers) ? mMarkers[0].mTextIndex : UINT32_MAX;
     int current = -1;
     auto ensureCurrent = [&]() -> bool
     {
-        if (current >= 0)
-            return true;
-        if (!AddOccurrence("", 0))
-            return false;
-        current = int(mOccurrences.Count() - 1);
+        if (current >= 0) return true;
+        if (!AddOccurrence("", 0)) return false;
+        current = int(CountOf(mOccurrences) - 1);
         return true;
     };
     auto addValue = [&](uint32_t offset, uint32_t length) -> bool
     {
-        if (!ensureCurrent() || !mTokens.Push(Token{offset, length}))
-            return false;
+        if (!ensureCurrent() || mTokens.Add(Token{offset, length}) < 0) return false;
         ++mOccurrences[uint32_t(current)].mCount;
         return true;
     };
@@ -389,16 +363,14 @@ bool ZVyxFieldParser::Tokenise()
         {
             if (i == nextMarker)
             {
-                if (!ensureCurrent())
-                    return false;
+                if (!ensureCurrent()) return false;
                 mOccurrences[uint32_t(current)].mBlockOffset = mMarkers[marker].mOffset;
                 ++marker;
-                nextMarker = marker < mMarkers.Count() ? mMarkers[marker].mTextIndex : UINT32_MAX;
+                nextMarker = marker < CountOf(mMarkers) ? mMarkers[marker].mTextIndex : UINT32_MAX;
             }
             ++i;
         }
-        if (i >= n)
-            break;
+        if (i >= n) break;
         uint32_t start, length, j;
         if (text[i] == '"')
         {
@@ -407,16 +379,14 @@ bool ZVyxFieldParser::Tokenise()
             while (j < n && text[j] != '"' && j != nextMarker)
                 ++j;
             length = j - start;
-            if (j < n && text[j] == '"')
-                ++j;
+            if (j < n && text[j] == '"') ++j;
             while (j < n && !isTerminator(text[j]) && j != nextMarker)
                 ++j;
             bool name = j < n && text[j] == ':' && j != nextMarker;
             if (name)
             {
-                if (!AddOccurrence(text + start, length))
-                    return false;
-                current = int(mOccurrences.Count() - 1);
+                if (!AddOccurrence(text + start, length)) return false;
+                current = int(CountOf(mOccurrences) - 1);
             }
             else if (!addValue(start, length))
                 return false;
@@ -451,14 +421,12 @@ bool ZVyxFieldParser::Tokenise()
         }
         if (name)
         {
-            if (!AddOccurrence(text + start, length))
-                return false;
-            current = int(mOccurrences.Count() - 1);
+            if (!AddOccurrence(text + start, length)) return false;
+            current = int(CountOf(mOccurrences) - 1);
             i = j + 1;
             continue;
         }
-        if (!addValue(start, length))
-            return false;
+        if (!addValue(start, length)) return false;
         // A comma is consumed; a blank or a block marker is left to the skip above.
         i = (j < n && text[j] == ',') ? j + 1 : j;
     }
@@ -467,24 +435,21 @@ bool ZVyxFieldParser::Tokenise()
 
 bool ZVyxFieldParser::ParseAscii()
 {
-    if (!ScanAscii(false) || !Tokenise())
-        return false;
+    if (!ScanAscii(false) || !Tokenise()) return false;
     return Group();
 }
 
 int ZVyxFieldParser::FindEntry(const char* name) const
 {
-    if (!name)
-        return -1;
+    if (!name) return -1;
     size_t length = std::strlen(name);
-    int lo = 0, hi = int(mEntries.Count()) - 1;
+    int lo = 0, hi = int(CountOf(mEntries)) - 1;
     while (lo <= hi)
     {
         int mid = (lo + hi) / 2;
         const Entry& e = mEntries[uint32_t(mid)];
         int c = CompareNoCase(name, length, mNames.mData + e.mNameOffset, e.mNameLength);
-        if (c == 0)
-            return mid;
+        if (c == 0) return mid;
         if (c < 0)
             hi = mid - 1;
         else
@@ -495,22 +460,19 @@ int ZVyxFieldParser::FindEntry(const char* name) const
 
 const char* ZVyxFieldParser::GetEntryName(int entry) const
 {
-    if (entry < 0 || uint32_t(entry) >= mEntries.Count())
-        return "";
+    if (entry < 0 || uint32_t(entry) >= CountOf(mEntries)) return "";
     return mNames.mData + mEntries[uint32_t(entry)].mNameOffset;
 }
 
 int ZVyxFieldParser::GetInstanceCount(int entry) const
 {
-    if (entry < 0 || uint32_t(entry) >= mEntries.Count())
-        return 0;
+    if (entry < 0 || uint32_t(entry) >= CountOf(mEntries)) return 0;
     return int(mEntries[uint32_t(entry)].mCount);
 }
 
 bool ZVyxFieldParser::Begin(int entry, int instance)
 {
-    if (entry < 0 || uint32_t(entry) >= mEntries.Count())
-        return false;
+    if (entry < 0 || uint32_t(entry) >= CountOf(mEntries)) return false;
     Entry& e = mEntries[uint32_t(entry)];
     mCurrentEntry = entry;
     if (instance < 0 || uint32_t(instance) >= e.mCount)
@@ -529,18 +491,16 @@ bool ZVyxFieldParser::Begin(int entry, int instance)
 bool ZVyxFieldParser::BeginNext(const char* name)
 {
     int entry = FindEntry(name);
-    if (entry < 0)
-        return false;
+    if (entry < 0) return false;
     return Begin(entry, int(mEntries[uint32_t(entry)].mReadIndex));
 }
 
 void ZVyxFieldParser::End()
 {
-    if (mCurrentEntry >= 0 && uint32_t(mCurrentEntry) < mEntries.Count())
+    if (mCurrentEntry >= 0 && uint32_t(mCurrentEntry) < CountOf(mEntries))
     {
         Entry& e = mEntries[uint32_t(mCurrentEntry)];
-        if (e.mReadIndex < e.mCount)
-            ++e.mReadIndex;
+        if (e.mReadIndex < e.mCount) ++e.mReadIndex;
     }
     mOpen = -1;
 }
@@ -548,9 +508,9 @@ void ZVyxFieldParser::End()
 void ZVyxFieldParser::Rewind()
 {
     DestroyChild();
-    mCurrentEntry = mEntries.Count() ? 0 : -1;
+    mCurrentEntry = CountOf(mEntries) ? 0 : -1;
     mOpen = -1;
-    for (uint32_t i = 0; i < mEntries.Count(); ++i)
+    for (uint32_t i = 0; i < CountOf(mEntries); ++i)
         mEntries[i].mReadIndex = 0;
 }
 
@@ -569,8 +529,7 @@ ZVyxFieldParser* ZVyxFieldParser::CreateChild(bool* damaged)
 {
     *damaged = false;
     Occurrence* o = Open();
-    if (!o || o->mBlockOffset == 0)
-        return nullptr;
+    if (!o || o->mBlockOffset == 0) return nullptr;
     DestroyChild();
     // A binary block ends with its record; an ASCII block with its closing brace.
     uint64_t limit = mBinary ? o->mEnd : mLimit;
@@ -615,12 +574,14 @@ int ZVyxFieldParser::GetRemain() const
 char ZVyxFieldParser::GetType() const
 {
     const Occurrence* o = Open();
-    if (!o || !mBinary || o->mCursor >= o->mCount)
-        return 'S';
+    if (!o || !mBinary || o->mCursor >= o->mCount) return 'S';
     return static_cast<char>(o->mValues[o->mCursorByte]);
 }
 
-bool ZVyxFieldParser::NextIsLong() const { return mBinary && GetType() == 'L'; }
+bool ZVyxFieldParser::NextIsLong() const
+{
+    return mBinary && GetType() == 'L';
+}
 
 void ZVyxFieldParser::Advance(Occurrence* o) const
 {
@@ -628,8 +589,7 @@ void ZVyxFieldParser::Advance(Occurrence* o) const
     {
         const uint8_t* v = o->mValues + o->mCursorByte;
         uint32_t size = uint32_t(ValueHeadSize(static_cast<char>(v[0])));
-        if (v[0] == 'S' || v[0] == 'R')
-            size += Load32(v + 1, mSwap);
+        if (v[0] == 'S' || v[0] == 'R') size += Load32(v + 1, mSwap);
         o->mCursorByte += size;
     }
     ++o->mCursor;
@@ -653,8 +613,7 @@ const uint8_t* ZVyxFieldParser::NextBinary(char letter0, char letter1, uint8_t* 
 
 void ZVyxFieldParser::Mismatch(const char* what, uint8_t letter)
 {
-    if (letter == 0 || mErrors->GetErrorCode() >= 0)
-        return;
+    if (letter == 0 || mErrors->GetErrorCode() >= 0) return;
     char text[96];
     std::snprintf(text, sizeof text, "Read field error : %s value expected, '%c' found", what,
                   (letter >= 32 && letter < 127) ? letter : '?');
@@ -664,8 +623,7 @@ void ZVyxFieldParser::Mismatch(const char* what, uint8_t letter)
 char* ZVyxFieldParser::KeepString(Occurrence* o, const char* bytes, size_t length)
 {
     char* s = static_cast<char*>(ZRealloc(o->mString, length + 1));
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     std::memcpy(s, bytes, length);
     s[length] = 0;
     o->mString = s;
@@ -675,8 +633,7 @@ char* ZVyxFieldParser::KeepString(Occurrence* o, const char* bytes, size_t lengt
 char ZVyxFieldParser::ReadC()
 {
     Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount)
-        return 0;
+    if (!o || o->mCursor >= o->mCount) return 0;
     if (!mBinary)
     {
         const Token& t = mTokens[o->mFirstToken + o->mCursor];
@@ -692,8 +649,7 @@ const char* ZVyxFieldParser::PeekStringBytes(size_t* length)
 {
     *length = 0;
     Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount)
-        return nullptr;
+    if (!o || o->mCursor >= o->mCount) return nullptr;
     if (!mBinary)
     {
         const Token& t = mTokens[o->mFirstToken + o->mCursor];
@@ -701,12 +657,10 @@ const char* ZVyxFieldParser::PeekStringBytes(size_t* length)
         return KeepString(o, mText.mData + t.mOffset, t.mLength);
     }
     const uint8_t* v = o->mValues + o->mCursorByte;
-    if (v[0] != 'S' && v[0] != 'R')
-        return nullptr;
+    if (v[0] != 'S' && v[0] != 'R') return nullptr;
     uint32_t count = Load32(v + 1, mSwap);
     char* s = static_cast<char*>(ZRealloc(o->mString, size_t(count) + 1));
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     o->mString = s;
     if (v[0] == 'S')
         JoinName(v + 5, count, s);
@@ -720,8 +674,7 @@ const char* ZVyxFieldParser::PeekStringBytes(size_t* length)
 const char* ZVyxFieldParser::ReadS()
 {
     Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount)
-        return "";
+    if (!o || o->mCursor >= o->mCount) return "";
     if (mBinary && o->mValues[o->mCursorByte] != 'S')
     {
         Advance(o);
@@ -736,8 +689,7 @@ const char* ZVyxFieldParser::ReadS()
 int32_t ZVyxFieldParser::ReadI()
 {
     Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount)
-        return 0;
+    if (!o || o->mCursor >= o->mCount) return 0;
     if (!mBinary)
     {
         const Token& t = mTokens[o->mFirstToken + o->mCursor];
@@ -757,8 +709,7 @@ int32_t ZVyxFieldParser::ReadI()
 int64_t ZVyxFieldParser::ReadL()
 {
     Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount)
-        return 0;
+    if (!o || o->mCursor >= o->mCount) return 0;
     if (!mBinary)
     {
         const Token& t = mTokens[o->mFirstToken + o->mCursor];
@@ -778,8 +729,7 @@ int64_t ZVyxFieldParser::ReadL()
 float ZVyxFieldParser::ReadF()
 {
     Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount)
-        return 0.0f;
+    if (!o || o->mCursor >= o->mCount) return 0.0f;
     if (!mBinary)
     {
         const Token& t = mTokens[o->mFirstToken + o->mCursor];
@@ -788,8 +738,7 @@ float ZVyxFieldParser::ReadF()
     }
     uint8_t letter;
     const uint8_t* p = NextBinary('F', 'D', &letter);
-    if (!p)
-        return 0.0f;
+    if (!p) return 0.0f;
     if (letter == 'F')
     {
         uint32_t bits = Load32(p, mSwap);
@@ -806,8 +755,7 @@ float ZVyxFieldParser::ReadF()
 double ZVyxFieldParser::ReadD()
 {
     Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount)
-        return 0.0;
+    if (!o || o->mCursor >= o->mCount) return 0.0;
     if (!mBinary)
     {
         const Token& t = mTokens[o->mFirstToken + o->mCursor];
@@ -827,8 +775,7 @@ double ZVyxFieldParser::ReadD()
     }
     uint8_t letter;
     const uint8_t* p = NextBinary('F', 'F', &letter);
-    if (!p)
-        return 0.0;
+    if (!p) return 0.0;
     uint32_t bits = Load32(p, mSwap);
     float f;
     std::memcpy(&f, &bits, 4);
@@ -839,8 +786,7 @@ const void* ZVyxFieldParser::ReadR(uint32_t* count)
 {
     *count = 0;
     Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount)
-        return nullptr;
+    if (!o || o->mCursor >= o->mCount) return nullptr;
     if (!mBinary)
     {
         ++o->mCursor;
@@ -848,11 +794,9 @@ const void* ZVyxFieldParser::ReadR(uint32_t* count)
     }
     uint8_t letter;
     const uint8_t* p = NextBinary('R', 'S', &letter);
-    if (!p)
-        return nullptr;
+    if (!p) return nullptr;
     uint32_t n = Load32(p, mSwap);
-    if (n == 0)
-        return nullptr;
+    if (n == 0) return nullptr;
     *count = n;
     return p + 4;
 }

@@ -4,6 +4,7 @@
 // one allocation for all their value lists; blocks are parsed only when entered. Everything read
 // from the file is checked before use: a damaged list fails to parse, it never reads or writes
 // out of bounds.
+#include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/io/ZVyxStream.h"
 #include "sdk/io/ZVyxTokenWriter.h"
 
@@ -11,53 +12,11 @@
 
 namespace vyxplugins_200602
 {
-
-// A growable array of plain records whose growth failure is reported, not thrown.
-template <class T> class ZVyxPodArray
+// The item count of an SDK array as an unsigned index bound.
+template <class A> inline uint32_t CountOf(const A& array)
 {
-public:
-    ZVyxPodArray() = default;
-    ZVyxPodArray(const ZVyxPodArray&) = delete;
-    ZVyxPodArray& operator=(const ZVyxPodArray&) = delete;
-    ~ZVyxPodArray() { vyxplugins_200602_ZBaselib::ZFree(mData); }
-    bool Push(const T& item)
-    {
-        if (mCount == mCapacity && !Grow())
-            return false;
-        mData[mCount++] = item;
-        return true;
-    }
-    bool Resize(uint32_t count)
-    {
-        while (mCapacity < count)
-            if (!Grow())
-                return false;
-        mCount = count;
-        return true;
-    }
-    uint32_t Count() const { return mCount; }
-    T& operator[](uint32_t i) { return mData[i]; }
-    const T& operator[](uint32_t i) const { return mData[i]; }
-    T* Data() { return mData; }
-    void Clear() { mCount = 0; }
-
-private:
-    bool Grow()
-    {
-        uint32_t capacity = mCapacity ? mCapacity * 2 : 16;
-        if (capacity < mCapacity || size_t(capacity) > SIZE_MAX / sizeof(T))
-            return false;
-        T* data = static_cast<T*>(vyxplugins_200602_ZBaselib::ZRealloc(mData, size_t(capacity) * sizeof(T)));
-        if (!data)
-            return false;
-        mData = data;
-        mCapacity = capacity;
-        return true;
-    }
-    T* mData = nullptr;
-    uint32_t mCount = 0;
-    uint32_t mCapacity = 0;
-};
+    return static_cast<uint32_t>(array.GetCount());
+}
 
 class ZVyxFieldParser : public vyxplugins_200602_ZBaselib::ZHookAllocated
 {
@@ -83,7 +42,7 @@ public:
     ZVyxFieldParser* GetChild() const { return mChild; }
 
     // Navigation.
-    int GetEntryCount() const { return int(mEntries.Count()); }
+    int GetEntryCount() const { return mEntries.GetCount(); }
     int FindEntry(const char* name) const;
     const char* GetEntryName(int entry) const;
     int GetInstanceCount(int entry) const;
@@ -189,13 +148,13 @@ private:
 
     // ASCII text of this level and its tokens.
     ZVyxBytes mText;
-    ZVyxPodArray<Marker> mMarkers;
-    ZVyxPodArray<Token> mTokens;
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Marker> mMarkers{256};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Token> mTokens{1024};
 
     ZVyxBytes mNames;
-    ZVyxPodArray<Occurrence> mOccurrences;
-    ZVyxPodArray<uint32_t> mOrder;
-    ZVyxPodArray<Entry> mEntries;
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Occurrence> mOccurrences{256};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<uint32_t> mOrder{256};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Entry> mEntries{256};
     int mCurrentEntry = -1;
     int mOpen = -1; // occurrence index
 };

@@ -32,7 +32,10 @@ template <size_t N> void CopyText(char (&to)[N], const char* from)
 }
 } // namespace
 
-const ZVyxFormatSettings& ZVyxGetFormatSettings() { return gSettings; }
+const ZVyxFormatSettings& ZVyxGetFormatSettings()
+{
+    return gSettings;
+}
 
 void ZVyxSetFormatSettings(const ZVyxFormatSettings& settings)
 {
@@ -51,15 +54,16 @@ void ZVyxSetFormatSettings(const ZVyxFormatSettings& settings)
     banner[sizeof banner - 1] = 0;
     // The banner is one comment line: a line end in it would end the comment.
     for (char& c : banner)
-        if (c == '\n' || c == '\r')
-            c = ' ';
+        if (c == '\n' || c == '\r') c = ' ';
     CopyText(s.mBannerLine, banner);
-    if (!s.mClock)
-        s.mClock = &ZVyxLocalClock;
+    if (!s.mClock) s.mClock = &ZVyxLocalClock;
     gSettings = s;
 }
 
-void ZVyxResetFormatSettings() { gSettings = kDefaultSettings; }
+void ZVyxResetFormatSettings()
+{
+    gSettings = kDefaultSettings;
+}
 
 void ZVyxLocalClock(int stamp[7])
 {
@@ -92,14 +96,14 @@ int FormatInt(char* out, int64_t value)
 
 int FormatFloat(char* out, float value)
 {
-    auto r = std::to_chars(out, out + kNumberTextSize, static_cast<double>(value), std::chars_format::fixed, 6);
+    auto r =
+        std::to_chars(out, out + kNumberTextSize, static_cast<double>(value), std::chars_format::fixed, 6);
     int n = static_cast<int>(r.ptr - out);
     if (std::memchr(out, '.', n))
     {
         while (n > 0 && out[n - 1] == '0')
             --n;
-        if (n > 0 && out[n - 1] == '.')
-            --n;
+        if (n > 0 && out[n - 1] == '.') --n;
     }
     return n;
 }
@@ -112,7 +116,10 @@ int FormatDouble(char* out, double value)
 
 namespace
 {
-inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+inline bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Sign and digits after leading white space, saturating at the 64-bit range.
 int64_t ParseDecimal(const char* p, const char* end)
@@ -120,8 +127,7 @@ int64_t ParseDecimal(const char* p, const char* end)
     while (p < end && IsSpace(*p))
         ++p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     uint64_t v = 0;
     const uint64_t limit = negative ? (uint64_t(1) << 63) : (uint64_t(1) << 63) - 1;
     for (; p < end && *p >= '0' && *p <= '9'; ++p)
@@ -136,8 +142,7 @@ int64_t ParseDecimal(const char* p, const char* end)
         }
         v = v * 10 + d;
     }
-    if (negative)
-        return v == (uint64_t(1) << 63) ? INT64_MIN : -static_cast<int64_t>(v);
+    if (negative) return v == (uint64_t(1) << 63) ? INT64_MIN : -static_cast<int64_t>(v);
     return static_cast<int64_t>(v);
 }
 } // namespace
@@ -145,14 +150,15 @@ int64_t ParseDecimal(const char* p, const char* end)
 int32_t ParseInt(const char* text, size_t length)
 {
     int64_t v = ParseDecimal(text, text + length);
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(v);
 }
 
-int64_t ParseInt64(const char* text, size_t length) { return ParseDecimal(text, text + length); }
+int64_t ParseInt64(const char* text, size_t length)
+{
+    return ParseDecimal(text, text + length);
+}
 
 double ParseDouble(const char* text, size_t length)
 {
@@ -161,8 +167,7 @@ double ParseDouble(const char* text, size_t length)
     while (p < end && IsSpace(*p))
         ++p;
     bool negative = false;
-    if (p < end && *p == '+')
-        ++p;
+    if (p < end && *p == '+') ++p;
     double v = 0.0;
     auto r = std::from_chars(p, end, v, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range)
@@ -173,32 +178,25 @@ double ParseDouble(const char* text, size_t length)
         while (e < r.ptr && *e != 'e' && *e != 'E')
             ++e;
         bool tiny = e + 1 < r.ptr && e[1] == '-';
-        if (tiny)
-            return negative ? -0.0 : 0.0;
+        if (tiny) return negative ? -0.0 : 0.0;
         return negative ? -HUGE_VAL : HUGE_VAL;
     }
-    if (r.ec != std::errc())
-        return 0.0;
+    if (r.ec != std::errc()) return 0.0;
     return v;
 }
 
 double FlushTinyDouble(double value)
 {
-    if (value == 0.0 || std::isnan(value) || std::isinf(value))
-        return value == 0.0 ? 0.0 : value;
+    if (value == 0.0 || std::isnan(value) || std::isinf(value)) return value == 0.0 ? 0.0 : value;
     return std::logb(value) < -1021.0 ? 0.0 : value;
 }
 
 float FlushTinyFloat(double value)
 {
-    if (value == 0.0)
-        return 0.0f;
-    if (std::isnan(value) || std::isinf(value))
-        return static_cast<float>(value);
-    if (std::logb(value) < -125.0)
-        return 0.0f;
-    if (std::fabs(value) > 3.4028234663852886e38)
-        return value < 0 ? -HUGE_VALF : HUGE_VALF;
+    if (value == 0.0) return 0.0f;
+    if (std::isnan(value) || std::isinf(value)) return static_cast<float>(value);
+    if (std::logb(value) < -125.0) return 0.0f;
+    if (std::fabs(value) > 3.4028234663852886e38) return value < 0 ? -HUGE_VALF : HUGE_VALF;
     return static_cast<float>(value);
 }
 
@@ -207,32 +205,26 @@ int StoredNameLength(const char* name, size_t length, const char** start)
     *start = name;
     if (length > 0 && name[0] == '"')
     {
-        if (length == 1)
-            return -1;
+        if (length == 1) return -1;
         *start = name + 1;
         length -= name[length - 1] == '"' ? 2 : 1;
     }
-    if (length > size_t(kMaxNameLength))
-        return -1;
+    if (length > size_t(kMaxNameLength)) return -1;
     return static_cast<int>(length);
 }
 
 int QuoteAsciiName(const char* name, size_t length, char* out)
 {
-    if (length == 0)
-        return 0;
+    if (length == 0) return 0;
     for (size_t i = 0; i < length; ++i)
     {
         char c = name[i];
-        if (c == '\n' || c == '\r')
-            return -1;
-        if (c == '"' && i != 0 && i + 1 != length)
-            return -1;
+        if (c == '\n' || c == '\r') return -1;
+        if (c == '"' && i != 0 && i + 1 != length) return -1;
     }
     bool starts = name[0] == '"';
     bool ends = name[length - 1] == '"';
-    if (length == 1 && starts)
-        return -1;
+    if (length == 1 && starts) return -1;
     size_t n = 0;
     bool wrap = false;
     if (starts && !ends)
@@ -250,28 +242,24 @@ int QuoteAsciiName(const char* name, size_t length, char* out)
     if (!starts && !ends)
         for (size_t i = 0; i < length && !wrap; ++i)
             wrap = std::strchr("@:;, \t\n\r", name[i]) != nullptr && name[i] != 0;
-    if (wrap)
-        out[n++] = '"';
+    if (wrap) out[n++] = '"';
     std::memcpy(out + n, name, length);
     n += length;
-    if (wrap)
-        out[n++] = '"';
+    if (wrap) out[n++] = '"';
     return static_cast<int>(n);
 }
 
 bool IsAsciiWritableString(const char* text, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
-        if (text[i] == '"' || text[i] == '\n' || text[i] == '\r')
-            return false;
+        if (text[i] == '"' || text[i] == '\n' || text[i] == '\r') return false;
     return true;
 }
 
 ptrdiff_t FindNameSeparator(const char* text, size_t length)
 {
     for (size_t i = 0; i + 1 < length; ++i)
-        if (text[i] == ':' && text[i + 1] == ':')
-            return static_cast<ptrdiff_t>(i);
+        if (text[i] == ':' && text[i + 1] == ':') return static_cast<ptrdiff_t>(i);
     return -1;
 }
 
@@ -293,8 +281,7 @@ void SplitName(const char* text, size_t length, char* out)
 ptrdiff_t FindStoredSeparator(const uint8_t* bytes, size_t length)
 {
     for (size_t i = 0; i + 1 < length; ++i)
-        if (bytes[i] == 0x00 && bytes[i + 1] == 0x01)
-            return static_cast<ptrdiff_t>(i);
+        if (bytes[i] == 0x00 && bytes[i + 1] == 0x01) return static_cast<ptrdiff_t>(i);
     return -1;
 }
 
@@ -324,11 +311,9 @@ void WriteBinaryHeader(uint8_t out[27], int version)
 
 bool ReadBinaryHeader(const uint8_t in[27], bool* swap, int* version)
 {
-    if (in[20] != 0 || strncasecmp(reinterpret_cast<const char*>(in), kBinaryMagic, 20) != 0)
-        return false;
+    if (in[20] != 0 || strncasecmp(reinterpret_cast<const char*>(in), kBinaryMagic, 20) != 0) return false;
     for (int i = 0; i < 20; ++i)
-        if (in[i] == 0)
-            return false;
+        if (in[i] == 0) return false;
     *swap = in[22] != 0;
     *version = static_cast<int>(Load32(in + 23, *swap));
     return true;
@@ -342,8 +327,7 @@ int FormatAsciiBanner(char* out, size_t size, int version)
                           "; VYX %d.%d.%d project file\n;%s\n"
                           "; ----------------------------------------------------\n\n",
                           major, minor, revision, gSettings.mBannerLine);
-    if (n < 0)
-        return 0;
+    if (n < 0) return 0;
     return n < int(size) ? n : int(size) - 1;
 }
 
@@ -353,8 +337,8 @@ bool ParseAsciiHeaderLine(const char* line, int* version)
     char word[64] = {0}, w1[64] = {0}, w2[64] = {0};
     int major = 0, minor = 0, revision = 0;
     bool withRevision = true;
-    if (std::sscanf(line, "%c %63s %d%c%d%c%d %63s %63s", &first, word, &major, &sep1, &minor, &sep2, &revision,
-                    w1, w2) != 9)
+    if (std::sscanf(line, "%c %63s %d%c%d%c%d %63s %63s", &first, word, &major, &sep1, &minor, &sep2,
+                    &revision, w1, w2) != 9)
     {
         withRevision = false;
         revision = 0;
@@ -362,10 +346,10 @@ bool ParseAsciiHeaderLine(const char* line, int* version)
         if (std::sscanf(line, "%c %63s %d%c%d %63s %63s", &first, word, &major, &sep1, &minor, w1, w2) != 7)
             return false;
     }
-    if (first != ';' || sep1 != '.' || sep2 != '.' || strcasecmp(w1, "project") != 0 || strcasecmp(w2, "file") != 0)
+    if (first != ';' || sep1 != '.' || sep2 != '.' || strcasecmp(w1, "project") != 0 ||
+        strcasecmp(w2, "file") != 0)
         return false;
-    if (major < 0 || major > 1000000 || minor < 0 || revision < 0)
-        return false;
+    if (major < 0 || major > 1000000 || minor < 0 || revision < 0) return false;
     if (!withRevision && std::strcmp(word, "Reelcan") == 0)
     {
         static const int kOld[6][3] = {{1, 5, 1000}, {2, 7, 2001}, {3, 0, 3000},
@@ -424,8 +408,8 @@ void FormatTimeText(const int stamp[7], char out[16])
 
 int FormatCreationTime(const int stamp[7], char out[96])
 {
-    int n = std::snprintf(out, 96, "%04d-%02d-%02d %02d:%02d:%02d:%03d", stamp[0], stamp[1], stamp[2], stamp[3],
-                          stamp[4], stamp[5], stamp[6]);
+    int n = std::snprintf(out, 96, "%04d-%02d-%02d %02d:%02d:%02d:%03d", stamp[0], stamp[1], stamp[2],
+                          stamp[3], stamp[4], stamp[5], stamp[6]);
     return n < 0 ? 0 : (n < 96 ? n : 95);
 }
 

@@ -43,14 +43,14 @@ void ZVyxLocalClock(int stamp[7]);
 
 namespace ZVyxFormat
 {
-constexpr int kMaxDepth = 200;           // pending record slots: depths 0 to 199
-constexpr int kMaxNameLength = 255;      // the name length is one byte
+constexpr int kMaxDepth = 200;                   // pending record slots: depths 0 to 199
+constexpr int kMaxNameLength = 255;              // the name length is one byte
 constexpr uint64_t kMaxPosition = 0xFFFFFFFFull; // positions and sizes are 32-bit words
-constexpr uint32_t kLargeListSize = 262144000u; // above it every value list is its own block
+constexpr uint32_t kLargeListSize = 262144000u;  // above it every value list is its own block
 constexpr int kHeaderSize = 27;
 constexpr int kNullRecordSize = 13;
 constexpr int kFooterBlockSize = 128;
-constexpr int kFooterSize = 144; // footer block and magic
+constexpr int kFooterSize = 144;          // footer block and magic
 constexpr int kBinaryVersionFloor = 6000; // the header says 3000 below it
 constexpr int kAsciiWrapColumn = 120;
 constexpr int kCopyPiece = 524288;
@@ -80,8 +80,14 @@ inline int ValueHeadSize(char letter)
     }
 }
 
-inline uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
-inline uint64_t Swap64(uint64_t v) { return __builtin_bswap64(v); }
+inline uint32_t Swap32(uint32_t v)
+{
+    return __builtin_bswap32(v);
+}
+inline uint64_t Swap64(uint64_t v)
+{
+    return __builtin_bswap64(v);
+}
 
 inline uint32_t Load32(const void* p, bool swap)
 {
@@ -97,23 +103,21 @@ inline uint64_t Load64(const void* p, bool swap)
 }
 inline void Store32(void* p, uint32_t v, bool swap)
 {
-    if (swap)
-        v = Swap32(v);
+    if (swap) v = Swap32(v);
     std::memcpy(p, &v, 4);
 }
 inline void Store64(void* p, uint64_t v, bool swap)
 {
-    if (swap)
-        v = Swap64(v);
+    if (swap) v = Swap64(v);
     std::memcpy(p, &v, 8);
 }
 
 // Number texts of the ASCII encoding, independent of the locale. Each writes at most 64 bytes
 // and returns the length written (no terminator).
 constexpr int kNumberTextSize = 64;
-int FormatInt(char* out, int64_t value);        // "%d", "%lld"
-int FormatFloat(char* out, float value);        // "%f" without trailing zeros and '.'
-int FormatDouble(char* out, double value);      // "%.15g"
+int FormatInt(char* out, int64_t value);   // "%d", "%lld"
+int FormatFloat(char* out, float value);   // "%f" without trailing zeros and '.'
+int FormatDouble(char* out, double value); // "%.15g"
 // Readers of value texts: what atoi, "%I64d" and atof read, without the locale; 0 for no number.
 int32_t ParseInt(const char* text, size_t length);
 int64_t ParseInt64(const char* text, size_t length);

@@ -1,5 +1,6 @@
 #include "sdk/io/ZVyxStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace vyxplugins_200602_ZBaselib;
@@ -9,8 +10,7 @@ namespace vyxplugins_200602
 
 bool ZVyxBytes::Reserve(size_t capacity)
 {
-    if (capacity <= mCapacity)
-        return true;
+    if (capacity <= mCapacity) return true;
     size_t grown = mCapacity < 4096 ? 4096 : mCapacity;
     while (grown < capacity)
     {
@@ -22,8 +22,7 @@ bool ZVyxBytes::Reserve(size_t capacity)
         grown *= 2;
     }
     char* data = static_cast<char*>(ZRealloc(mData, grown));
-    if (!data)
-        return false;
+    if (!data) return false;
     mData = data;
     mCapacity = grown;
     return true;
@@ -31,10 +30,8 @@ bool ZVyxBytes::Reserve(size_t capacity)
 
 bool ZVyxBytes::Append(const void* bytes, size_t count)
 {
-    if (count > SIZE_MAX - mSize || !Reserve(mSize + count))
-        return false;
-    if (count)
-        std::memcpy(mData + mSize, bytes, count);
+    if (count > SIZE_MAX - mSize || !Reserve(mSize + count)) return false;
+    if (count) std::memcpy(mData + mSize, bytes, count);
     mSize += count;
     return true;
 }
@@ -46,18 +43,29 @@ void ZVyxBytes::Release()
     mSize = mCapacity = 0;
 }
 
-ZVyxStream::ZVyxStream()
+ZVyxStream::ZVyxStream() {}
+
+bool ZVyxStream::EnsureBuffer(size_t size)
 {
-    mBuffer = static_cast<char*>(ZMalloc(kBufferSize));
-    mCapacity = mBuffer ? kBufferSize : 0;
+    // Made on first use: a stream that only reads memory in place never needs it, and one
+    // that reads gets a smaller one (records are read in small pieces, value lists directly).
+    if (!mBuffer && !mBufferFailed)
+    {
+        mBuffer = static_cast<char*>(ZMalloc(size));
+        mCapacity = mBuffer ? size : 0;
+        mBufferFailed = mBuffer == nullptr;
+    }
+    return mBuffer != nullptr;
 }
 
-ZVyxStream::~ZVyxStream() { ZFree(mBuffer); }
+ZVyxStream::~ZVyxStream()
+{
+    ZFree(mBuffer);
+}
 
 bool ZVyxStream::SeekBack(uint64_t position)
 {
-    if (mBackPosition == position)
-        return true;
+    if (mBackPosition == position) return true;
     if (!BackSeek(position))
     {
         mBackPosition = UINT64_MAX;
@@ -69,11 +77,9 @@ bool ZVyxStream::SeekBack(uint64_t position)
 
 bool ZVyxStream::Flush()
 {
-    if (mMode != kWriting || mLength == 0)
-        return !mWriteError;
+    if (mMode != kWriting || mLength == 0) return !mWriteError;
     size_t n = 0;
-    if (SeekBack(mBufferStart))
-        n = BackWrite(mBuffer, mLength);
+    if (SeekBack(mBufferStart)) n = BackWrite(mBuffer, mLength);
     if (n != mLength)
     {
         mWriteError = true;
@@ -88,20 +94,19 @@ bool ZVyxStream::Flush()
 
 void ZVyxStream::WriteSlow(const void* bytes, size_t count)
 {
+    EnsureBuffer(kBufferSize);
     if (mMode != kWriting)
     {
         mMode = kWriting;
         mBufferStart = mPosition;
         mLength = 0;
     }
-    if (mLength + count > mCapacity)
-        Flush();
+    if (mLength + count > mCapacity) Flush();
     if (count >= mCapacity || count > mCapacity - mLength)
     {
         // Large pieces go straight to the layer below.
         size_t n = 0;
-        if (SeekBack(mPosition))
-            n = BackWrite(bytes, count);
+        if (SeekBack(mPosition)) n = BackWrite(bytes, count);
         if (n != count)
         {
             mWriteError = true;
@@ -133,8 +138,7 @@ void ZVyxStream::Patch(uint64_t position, const void* bytes, size_t count)
         mLength = 0;
     }
     size_t n = 0;
-    if (SeekBack(position))
-        n = BackWrite(bytes, count);
+    if (SeekBack(position)) n = BackWrite(bytes, count);
     if (n != count)
     {
         mWriteError = true;
@@ -146,8 +150,7 @@ void ZVyxStream::Patch(uint64_t position, const void* bytes, size_t count)
 
 void ZVyxStream::Invalidate()
 {
-    if (mMode == kWriting)
-        Flush();
+    if (mMode == kWriting) Flush();
     mMode = kIdle;
     mLength = 0;
     mBackPosition = UINT64_MAX;
@@ -155,11 +158,11 @@ void ZVyxStream::Invalidate()
 
 bool ZVyxStream::Fill()
 {
+    if (!EnsureBuffer(kReadBufferSize)) return false;
     mMode = kReading;
     mBufferStart = mPosition;
     mLength = 0;
-    if (!SeekBack(mPosition))
-        return false;
+    if (!SeekBack(mPosition)) return false;
     size_t n = BackRead(mBuffer, mCapacity);
     mBackPosition = mPosition + n;
     mLength = n;
@@ -175,6 +178,14 @@ size_t ZVyxStream::Read(void* bytes, size_t count)
         mLength = 0;
     }
     char* out = static_cast<char*>(bytes);
+    if (mView && mMode != kWriting)
+    {
+        size_t n = mPosition < mViewSize ? size_t(std::min<uint64_t>(count, mViewSize - mPosition)) : 0;
+        if (n) std::memcpy(out, mView + mPosition, n);
+        mPosition += n;
+        return n;
+    }
+    EnsureBuffer(kReadBufferSize);
     size_t done = 0;
     while (done < count)
     {
@@ -182,8 +193,7 @@ size_t ZVyxStream::Read(void* bytes, size_t count)
         {
             size_t offset = size_t(mPosition - mBufferStart);
             size_t n = mLength - offset;
-            if (n > count - done)
-                n = count - done;
+            if (n > count - done) n = count - done;
             std::memcpy(out + done, mBuffer + offset, n);
             done += n;
             mPosition += n;
@@ -192,16 +202,14 @@ size_t ZVyxStream::Read(void* bytes, size_t count)
         if (count - done >= mCapacity)
         {
             // Large reads bypass the buffer.
-            if (!SeekBack(mPosition))
-                break;
+            if (!SeekBack(mPosition)) break;
             size_t n = BackRead(out + done, count - done);
             mBackPosition = mPosition + n;
             done += n;
             mPosition += n;
             break;
         }
-        if (!Fill())
-            break;
+        if (!Fill()) break;
     }
     return done;
 }
@@ -225,21 +233,39 @@ bool ZVyxStream::ReadLine(ZVyxBytes& out)
     {
         if (!(mMode == kReading && mPosition >= mBufferStart && mPosition < mBufferStart + mLength))
         {
-            if (!Fill())
-                return any;
+            if (!Fill()) return any;
         }
         size_t offset = size_t(mPosition - mBufferStart);
         const char* start = mBuffer + offset;
         size_t avail = mLength - offset;
         const void* nl = std::memchr(start, '\n', avail);
         size_t n = nl ? size_t(static_cast<const char*>(nl) - start) + 1 : avail;
-        if (!out.Append(start, n))
-            return false;
+        if (!out.Append(start, n)) return false;
         any = true;
         mPosition += n;
-        if (nl)
-            return true;
+        if (nl) return true;
     }
+}
+
+bool ZVyxStream::NextLine(const char** line, size_t* length, ZVyxBytes& scratch)
+{
+    if (mView && mMode != kWriting)
+    {
+        if (mPosition >= mViewSize) return false;
+        const char* start = reinterpret_cast<const char*>(mView + mPosition);
+        size_t avail = size_t(mViewSize - mPosition);
+        const void* nl = std::memchr(start, '\n', avail);
+        size_t n = nl ? size_t(static_cast<const char*>(nl) - start) + 1 : avail;
+        *line = start;
+        *length = n;
+        mPosition += n;
+        return true;
+    }
+    scratch.Clear();
+    if (!ReadLine(scratch)) return false;
+    *line = scratch.mData;
+    *length = scratch.mSize;
+    return true;
 }
 
 void ZVyxStream::Seek(uint64_t position)
@@ -255,8 +281,7 @@ void ZVyxStream::Seek(uint64_t position)
 
 uint64_t ZVyxStream::GetSize()
 {
-    if (mMode == kWriting)
-        Flush();
+    if (mMode == kWriting) Flush();
     uint64_t size = BackSize();
     mBackPosition = UINT64_MAX;
     return size;

@@ -33,6 +33,7 @@ class ZVyxStream : public vyxplugins_200602_ZBaselib::ZHookAllocated
 {
 public:
     static constexpr size_t kBufferSize = 256 * 1024;
+    static constexpr size_t kReadBufferSize = 64 * 1024;
 
     ZVyxStream();
     virtual ~ZVyxStream();
@@ -54,6 +55,15 @@ public:
         }
         WriteSlow(bytes, count);
     }
+    // Room for count bytes at the current position inside the buffer, or null (then Write).
+    char* Claim(size_t count)
+    {
+        if (mMode != kWriting || mLength + count > mCapacity) return nullptr;
+        char* at = mBuffer + mLength;
+        mLength += count;
+        mPosition += count;
+        return at;
+    }
     // Overwrites count bytes at an earlier position; the current position stays.
     void Patch(uint64_t position, const void* bytes, size_t count);
     bool Flush();
@@ -66,6 +76,20 @@ public:
     bool ReadAt(uint64_t position, void* bytes, size_t count);
     // Appends the next line (with its line feed, when it has one) to out; false at the end.
     bool ReadLine(ZVyxBytes& out);
+    // The next line: in place when the data is in memory, else read into scratch.
+    bool NextLine(const char** line, size_t* length, ZVyxBytes& scratch);
+    // Data that lies in memory as it is (a memory file that is not enciphered) can be read in
+    // place: View gives a pointer to count bytes at a position, or null.
+    void SetView(const void* data, uint64_t size)
+    {
+        mView = static_cast<const uint8_t*>(data);
+        mViewSize = size;
+    }
+    const uint8_t* View(uint64_t position, uint64_t count) const
+    {
+        if (!mView || position > mViewSize || count > mViewSize - position) return nullptr;
+        return mView + position;
+    }
 
     void Seek(uint64_t position);
     uint64_t Tell() const { return mPosition; }
@@ -92,6 +116,7 @@ private:
         kWriting
     };
     void WriteSlow(const void* bytes, size_t count);
+    bool EnsureBuffer(size_t size);
     bool SeekBack(uint64_t position);
     bool Fill();
 
@@ -103,5 +128,8 @@ private:
     uint64_t mPosition = 0;
     uint64_t mBackPosition = UINT64_MAX; // where the layer below stands, when known
     bool mWriteError = false;
+    bool mBufferFailed = false;
+    const uint8_t* mView = nullptr;
+    uint64_t mViewSize = 0;
 };
 } // namespace vyxplugins_200602

@@ -25,8 +25,7 @@ void ZVyxTokenWriter::ResetState()
 
 void ZVyxTokenWriter::CheckStream()
 {
-    if (mErrors->GetErrorCode() >= 0)
-        return;
+    if (mErrors->GetErrorCode() >= 0) return;
     if (mStream->HasWriteError())
         mErrors->SetError(11, nullptr);
     else if (mStream->Tell() > kMaxPosition)
@@ -46,8 +45,7 @@ void ZVyxTokenWriter::WriteBlanks(size_t count)
 void ZVyxTokenWriter::PatchPending(int depth, uint64_t end)
 {
     Pending& p = mPending[depth];
-    if (!mBinary || p.mStart == 0)
-        return;
+    if (!mBinary || p.mStart == 0) return;
     p.mEnd = static_cast<uint32_t>(end);
     uint8_t head[12];
     Store32(head, p.mEnd, mSwap);
@@ -58,10 +56,8 @@ void ZVyxTokenWriter::PatchPending(int depth, uint64_t end)
 
 void ZVyxTokenWriter::FieldWriteBegin(const char* name)
 {
-    if (!Guard())
-        return;
-    if (mFieldOpen != 0)
-        mErrors->SetError(10, "Begin Field error last field not closed");
+    if (!Guard()) return;
+    if (mFieldOpen != 0) mErrors->SetError(10, "Begin Field error last field not closed");
     if (!name)
     {
         mErrors->SetError(10, kNullValue);
@@ -116,18 +112,15 @@ void ZVyxTokenWriter::FieldWriteBegin(const char* name)
 
 void ZVyxTokenWriter::FieldWriteEnd()
 {
-    if (!Guard())
-        return;
+    if (!Guard()) return;
     mFieldOpen = 0;
-    if (!mBinary)
-        mStream->Write("\n", 1);
+    if (!mBinary) mStream->Write("\n", 1);
     CheckStream();
 }
 
 void ZVyxTokenWriter::FieldWriteBlockBegin()
 {
-    if (!Guard())
-        return;
+    if (!Guard()) return;
     if (mFieldOpen == 0)
     {
         mErrors->SetError(10, kNotOpened);
@@ -142,22 +135,19 @@ void ZVyxTokenWriter::FieldWriteBlockBegin()
     mPending[mDepth] = Pending{0, 0, 0, 0};
     mFieldOpen = 0;
     ++mIndent;
-    if (!mBinary)
-        mStream->Write(" {\n", 3);
+    if (!mBinary) mStream->Write(" {\n", 3);
     CheckStream();
 }
 
 void ZVyxTokenWriter::FieldWriteBlockEnd()
 {
-    if (!Guard())
-        return;
+    if (!Guard()) return;
     if (mDepth == 0)
     {
         mErrors->SetError(10, "Write field error : no block is open");
         return;
     }
-    if (mBinary)
-        WriteNullRecord();
+    if (mBinary) WriteNullRecord();
     --mDepth;
     --mIndent;
     if (!mBinary)
@@ -179,16 +169,14 @@ void ZVyxTokenWriter::WriteNullRecord()
 
 void ZVyxTokenWriter::WriteBytes(const void* bytes, size_t count)
 {
-    if (!Guard())
-        return;
+    if (!Guard()) return;
     mStream->Write(bytes, count);
     CheckStream();
 }
 
 bool ZVyxTokenWriter::CheckFieldOpen()
 {
-    if (mFieldOpen != 0)
-        return true;
+    if (mFieldOpen != 0) return true;
     mErrors->SetError(10, kNotOpened);
     return false;
 }
@@ -228,11 +216,9 @@ void ZVyxTokenWriter::AsciiValue(const char* text, size_t length, bool isString)
             written += 1;
         }
     }
-    if (isString)
-        mStream->Write("\"", 1);
+    if (isString) mStream->Write("\"", 1);
     mStream->Write(text, length);
-    if (isString)
-        mStream->Write("\"", 1);
+    if (isString) mStream->Write("\"", 1);
     written += int(length) + (isString ? 2 : 0);
     ++mFieldOpen;
     mColumn += written;
@@ -246,8 +232,7 @@ void ZVyxTokenWriter::AsciiValue(const char* text, size_t length, bool isString)
 
 void ZVyxTokenWriter::WriteC(char value)
 {
-    if (!Guard())
-        return;
+    if (!Guard()) return;
     CheckFieldOpen();
     if (mBinary)
         AppendBinary('C', &value, 1, 2);
@@ -258,8 +243,7 @@ void ZVyxTokenWriter::WriteC(char value)
 
 void ZVyxTokenWriter::WriteI(int32_t value)
 {
-    if (!Guard())
-        return;
+    if (!Guard()) return;
     CheckFieldOpen();
     if (mBinary)
         AppendBinary('I', &value, 4, 5);
@@ -273,8 +257,7 @@ void ZVyxTokenWriter::WriteI(int32_t value)
 
 void ZVyxTokenWriter::WriteL(int64_t value)
 {
-    if (!Guard())
-        return;
+    if (!Guard()) return;
     CheckFieldOpen();
     if (mBinary)
         AppendBinary('L', &value, 8, 9);
@@ -288,8 +271,7 @@ void ZVyxTokenWriter::WriteL(int64_t value)
 
 void ZVyxTokenWriter::WriteF(float value)
 {
-    if (!Guard())
-        return;
+    if (!Guard()) return;
     CheckFieldOpen();
     if (mBinary)
         AppendBinary('F', &value, 4, 5);
@@ -301,12 +283,10 @@ void ZVyxTokenWriter::WriteF(float value)
     CheckStream();
 }
 
-void ZVyxTokenWriter::WriteD(double value)
+void ZVyxTokenWriter::WriteDSlow(double value)
 {
-    if (!Guard())
-        return;
-    if (mFieldOpen == 0)
-        mErrors->SetError(10, kNotOpened);
+    if (!Guard()) return;
+    if (mFieldOpen == 0) mErrors->SetError(10, kNotOpened);
     if (mBinary)
         AppendBinary('D', &value, 8, 9);
     else
@@ -317,10 +297,40 @@ void ZVyxTokenWriter::WriteD(double value)
     CheckStream();
 }
 
+void ZVyxTokenWriter::WriteDn(const double* values, size_t count)
+{
+    size_t i = 0;
+    while (i < count)
+    {
+        if (!(mBinary && !mSwap && mFieldOpen != 0 && Guard())) break;
+        // As many values as the stream's buffer takes in one piece.
+        size_t n = count - i;
+        if (n > 4096) n = 4096;
+        if (mStream->Tell() + 9 * n > kMaxPosition) break;
+        char* at = mStream->Claim(9 * n);
+        if (!at)
+        {
+            WriteD(values[i++]);
+            continue;
+        }
+        for (size_t k = 0; k < n; ++k, at += 9)
+        {
+            at[0] = 'D';
+            std::memcpy(at + 1, values + i + k, 8);
+        }
+        Pending& p = mPending[mDepth];
+        p.mCount += uint32_t(n);
+        p.mLength += uint32_t(9 * n);
+        mFieldOpen += int(n);
+        i += n;
+    }
+    for (; i < count; ++i)
+        WriteD(values[i]);
+}
+
 void ZVyxTokenWriter::WriteS(const char* text, size_t length)
 {
-    if (!Guard())
-        return;
+    if (!Guard()) return;
     if (!text)
     {
         mErrors->SetError(10, kNullValue);
@@ -369,17 +379,14 @@ void ZVyxTokenWriter::WriteS(const char* text, size_t length)
 
 bool ZVyxTokenWriter::WriteR(const void* data, int64_t count)
 {
-    if (!Guard())
-        return false;
+    if (!Guard()) return false;
     if (!data || count < 0)
     {
         mErrors->SetError(10, kNullValue);
         return false;
     }
-    if (!mBinary)
-        return false;
-    if (!WriteRawHead(uint64_t(count)))
-        return false;
+    if (!mBinary) return false;
+    if (!WriteRawHead(uint64_t(count))) return false;
     mStream->Write(data, size_t(count));
     CheckStream();
     return mErrors->GetErrorCode() < 0;
@@ -387,10 +394,8 @@ bool ZVyxTokenWriter::WriteR(const void* data, int64_t count)
 
 bool ZVyxTokenWriter::WriteRawHead(uint64_t count)
 {
-    if (!Guard() || !mBinary)
-        return false;
-    if (!CheckFieldOpen())
-        return false;
+    if (!Guard() || !mBinary) return false;
+    if (!CheckFieldOpen()) return false;
     if (count > kMaxPosition - 5)
     {
         mErrors->SetError(10, "Write field error : raw data is limited to 4 GiB");
@@ -410,8 +415,7 @@ bool ZVyxTokenWriter::WriteRawHead(uint64_t count)
 
 void ZVyxTokenWriter::WriteRawBytes(const void* data, size_t count)
 {
-    if (!Guard())
-        return;
+    if (!Guard()) return;
     mStream->Write(data, count);
     CheckStream();
 }
@@ -423,8 +427,7 @@ void ZVyxTokenWriter::WriteComment(const char* text)
         mErrors->SetError(3, nullptr);
         return;
     }
-    if (!Guard() || mBinary)
-        return;
+    if (!Guard() || mBinary) return;
     WriteBlanks(size_t(mIndent) * 4);
     if (text && *text)
     {

@@ -1,6 +1,7 @@
 #pragma once
 // The write side of the tokenised file: the field tree as binary records with back-patched heads
 // or as indented ASCII text. ZVyx owns one and forwards its field writers to it.
+#include "sdk/base/ZErrorStatus.h"
 #include "sdk/io/ZVyxFormat.h"
 #include "sdk/io/ZVyxStream.h"
 
@@ -14,11 +15,21 @@ namespace vyxplugins_200602
 class ZVyxErrorSink
 {
 public:
-    virtual ~ZVyxErrorSink() = default;
+    explicit ZVyxErrorSink(vyxplugins_200602_ZBaselib::ZErrorStatus& status) : mStatus(status) {}
     // The current code, -1 when none.
-    virtual int GetErrorCode() const = 0;
+    int GetErrorCode() const { return mStatus.GetErrorCode(); }
     // Sets the code with a detail text (null: the table text of the code).
-    virtual void SetError(int code, const char* detail) = 0;
+    void SetError(int code, const char* detail)
+    {
+        if (detail)
+            mStatus.SetErrorCodeWithText(code, detail);
+        else
+            mStatus.SetErrorCode(code);
+    }
+    vyxplugins_200602_ZBaselib::ZErrorStatus& GetStatus() const { return mStatus; }
+
+private:
+    vyxplugins_200602_ZBaselib::ZErrorStatus& mStatus;
 };
 
 class ZVyxTokenWriter
@@ -55,7 +66,23 @@ public:
     void WriteI(int32_t value);
     void WriteL(int64_t value);
     void WriteF(float value);
-    void WriteD(double value);
+    void WriteD(double value)
+    {
+        // The common case inline: a binary little-endian double into the stream's buffer.
+        char* at;
+        if (mBinary && !mSwap && mFieldOpen != 0 && Guard() &&
+            mStream->Tell() + 9 <= ZVyxFormat::kMaxPosition && (at = mStream->Claim(9)) != nullptr)
+        {
+            at[0] = 'D';
+            __builtin_memcpy(at + 1, &value, 8);
+            Pending& p = mPending[mDepth];
+            ++p.mCount;
+            p.mLength += 9;
+            ++mFieldOpen;
+            return;
+        }
+        WriteDSlow(value);
+    }
     // A null text sets error 10 "Write field error : NULL value".
     void WriteS(const char* text, size_t length);
     // Binary only; false in an ASCII file, with no open field or on error.
@@ -77,6 +104,13 @@ public:
     int GetFieldOpen() const { return mFieldOpen; }
     int GetDepth() const { return mDepth; }
     int GetIndent() const { return mIndent; }
+
+private:
+    void WriteDSlow(double value);
+
+public:
+    // count doubles into the open field; binary little-endian arrays go in large pieces.
+    void WriteDn(const double* values, size_t count);
 
 private:
     void PatchPending(int depth, uint64_t end);

@@ -72,7 +72,8 @@ TEST_F(RegistryStore, CreateSetQueryAndSurviveRestart)
     EXPECT_EQ(value, 0xDEADBEEFu);
     char buf[64] = {};
     size = sizeof buf;
-    ASSERT_EQ(RegQueryValueExA(key, "Text", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExA(key, "Text", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(type, DWORD(REG_SZ));
     EXPECT_EQ(size, DWORD(sizeof text));
     EXPECT_STREQ(buf, text);
@@ -84,7 +85,8 @@ TEST_F(RegistryStore, CreateSetQueryAndSurviveRestart)
     EXPECT_EQ(std::memcmp(got, blob, 4), 0);
     // A small buffer reports the size needed.
     size = 3;
-    EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size),
+              ERROR_MORE_DATA);
     EXPECT_EQ(size, DWORD(sizeof text));
     // Opened for reading: writes are refused.
     EXPECT_EQ(RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<BYTE*>(&number), 4),
@@ -125,7 +127,8 @@ TEST_F(RegistryStore, InfoAndEnumeration)
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, "cls", 0,
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegCreateKeyExA(key, "Child1", 0, "", 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(key, "Child1", 0, "", 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+              ERROR_SUCCESS);
     RegCloseKey(sub);
     ASSERT_EQ(RegCreateKeyExA(key, "Child22\\Deeper", 0, "", 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
               ERROR_SUCCESS);
@@ -154,8 +157,7 @@ TEST_F(RegistryStore, InfoAndEnumeration)
         nameLen = sizeof name;
         dataLen = sizeof data;
         LONG rc = RegEnumValueA(key, i, name, &nameLen, nullptr, &type, data, &dataLen);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
+        if (rc == ERROR_NO_MORE_ITEMS) break;
         ASSERT_EQ(rc, ERROR_SUCCESS);
         EXPECT_EQ(nameLen, std::strlen(name));
         seen += std::string(reinterpret_cast<char*>(data)) + ";";
@@ -180,7 +182,8 @@ TEST_F(RegistryStore, DamagedFileLinesAreSkipped)
     ASSERT_TRUE(MakeFolderPath(mHome.Path() + "/config/vyx"));
     {
         std::ofstream out(mFile);
-        out << "garbage\n[HKEY_CURRENT_USER\\K]\n\"a\"=dword:0000000x\n\"b\"=dword:00000010\n\"c\"=\"unterminated\n"
+        out << "garbage\n[HKEY_CURRENT_USER\\K]\n\"a\"=dword:0000000x\n\"b\"=dword:00000010\n\"c\"="
+               "\"unterminated\n"
                "\"d\"=hex(3):0g\n[NOROOT\\K]\n\"e\"=dword:00000001\n\"f\n";
     }
     RegSetStoreFile(mFile.c_str());
@@ -191,7 +194,8 @@ TEST_F(RegistryStore, DamagedFileLinesAreSkipped)
                      nullptr, nullptr);
     EXPECT_EQ(values, 1u);
     DWORD v = 0, size = 4;
-    EXPECT_EQ(RegQueryValueExA(key, "b", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "b", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(v, 16u);
     RegCloseKey(key);
 }

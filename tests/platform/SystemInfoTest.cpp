@@ -1,5 +1,5 @@
-#include "platform/Folders.h"
 #include "platform/SystemInfo.h"
+#include "platform/Folders.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -25,8 +25,7 @@ public:
         Restore("XDG_CONFIG_HOME", mOldConfig, mHadConfig);
         Restore("TMPDIR", mOldTmp, mHadTmp);
         std::error_code ec;
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath, ec);
+        if (!mPath.empty()) std::filesystem::remove_all(mPath, ec);
     }
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;

@@ -43,7 +43,7 @@ TEST_F(ChainTest, AccessModeFromOpen)
         const char* mode;
         int number;
         int expected;
-    } cases[] = {{"rb", -1, kAccessRead}, {"r+b", -1, kAccessRead}, {"w+b", -1, kAccessWrite},
+    } cases[] = {{"rb", -1, kAccessRead},   {"r+b", -1, kAccessRead},   {"w+b", -1, kAccessWrite},
                  {nullptr, 0, kAccessRead}, {nullptr, 3, kAccessWrite}, {nullptr, 2, kAccessWrite}};
     for (const Case& c : cases)
     {

@@ -8,13 +8,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-const uint8_t kKey[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+const uint8_t kKey[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
+                          0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
 const char kPrefix[] = "VYXHEAD!"; // the clear part before the enciphered data
 const ZFilePos kStart = 8;
 
@@ -111,9 +113,9 @@ TEST_F(EncryptedTest, RoundTripAndBlockLayout)
         std::vector<uint8_t> plain(16 * blocks, 0);
         std::copy(data.begin(), data.end(), plain.begin());
         std::vector<uint8_t> expected(16 * blocks);
-        if (blocks)
-            TwofishEncrypt(&cipher, &key, plain.data(), static_cast<int>(blocks), expected.data());
-        EXPECT_EQ(std::string(raw.begin() + kStart, raw.end()), std::string(expected.begin(), expected.end()));
+        if (blocks) TwofishEncrypt(&cipher, &key, plain.data(), static_cast<int>(blocks), expected.data());
+        EXPECT_EQ(std::string(raw.begin() + kStart, raw.end()),
+                  std::string(expected.begin(), expected.end()));
         // The reader sees the data and then the padding up to the end of the last block.
         std::vector<uint8_t> back = ReadFile(n);
         EXPECT_EQ(back, plain);
@@ -269,4 +271,28 @@ TEST_F(EncryptedTest, WrongKeyReadsOtherBytes)
     std::vector<uint8_t> back(16);
     EXPECT_EQ(enc.Read(back.data(), 16), 16u);
     EXPECT_NE(back, data);
+}
+
+TEST_F(EncryptedTest, CutFilesReadWithoutOverrun)
+{
+    ASSERT_TRUE(WriteFile(Pattern(40)));
+    struct Case
+    {
+        off_t size;
+        size_t readable;
+    } cases[] = {{kStart + 40, 48}, {kStart + 1, 16}, {kStart, 0}, {3, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        ASSERT_EQ(truncate(mPath.c_str(), c.size), 0);
+        ZChainedFile* bottom = new ZChainedFile(0, nullptr, kAccessClosed, false);
+        ZEncryptedFile enc(kKey, kStart, bottom, kAccessClosed, true);
+        ASSERT_TRUE(enc.Open(mPath.c_str(), "rb"));
+        std::vector<uint8_t> out(100, 0xEE);
+        EXPECT_EQ(enc.Read(out.data(), out.size()), c.readable);
+        EXPECT_EQ(out[c.readable], 0xEE);
+        char line[8];
+        EXPECT_EQ(enc.ReadString(line, sizeof line), nullptr);
+        enc.Close();
+    }
 }

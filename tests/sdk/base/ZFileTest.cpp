@@ -179,8 +179,12 @@ TEST(ZMemoryFile, SeekClamps)
         int origin;
         ZFilePos offset;
         ZFilePos expected;
-    } cases[] = {{kSeekFromEnd, 10, 90},      {kSeekFromEnd, -10, 100}, {kSeekFromCurrent, -500, 0},
-                 {kSeekFromStart, 42, 42},   {kSeekFromCurrent, 8, 50}, {kSeekFromStart, 1000, 100},
+    } cases[] = {{kSeekFromEnd, 10, 90},
+                 {kSeekFromEnd, -10, 100},
+                 {kSeekFromCurrent, -500, 0},
+                 {kSeekFromStart, 42, 42},
+                 {kSeekFromCurrent, 8, 50},
+                 {kSeekFromStart, 1000, 100},
                  {7, 33, 0}};
     for (const Case& c : cases)
     {

@@ -199,6 +199,13 @@ TEST_F(FolderTest, DeleteNeverFollowsLinks)
     EXPECT_TRUE(FileExist((outside + "/keep.txt").c_str()));
 }
 
+TEST(DeleteDirectory, RefusesEmptyNames)
+{
+    EXPECT_FALSE(DeleteDirectory(nullptr, true));
+    EXPECT_FALSE(DeleteDirectory("", true));
+    EXPECT_FALSE(DeleteDirectoryFiles(nullptr));
+}
+
 TEST_F(FolderTest, DeleteDirectoryFilesKeepsSubfolders)
 {
     std::string dir = PathOf("d");
@@ -255,8 +262,8 @@ TEST_F(FolderTest, SizeAndDateTexts)
     {
         size_t size;
         const char* text;
-    } cases[] = {{0, "0 bytes"},      {1023, "1023 bytes"}, {1024, "1 KB"},
-                 {1025, "2 KB"},      {1572864, "1.5 MB"},  {1048576 - 1, "1024 KB"}};
+    } cases[] = {{0, "0 bytes"}, {1023, "1023 bytes"}, {1024, "1 KB"},
+                 {1025, "2 KB"}, {1572864, "1.5 MB"},  {1048576 - 1, "1024 KB"}};
     std::string p = PathOf("sized");
     for (const SizeCase& c : cases)
     {
@@ -309,8 +316,7 @@ TEST_F(FolderTest, AttributesAndIteration)
     for (bool ok = it.First(dir.c_str()); ok; ok = it.Next())
     {
         all.insert(it.GetName());
-        if (it.IsDirectory())
-            dirs.insert(it.GetName());
+        if (it.IsDirectory()) dirs.insert(it.GetName());
     }
     EXPECT_EQ(all, (std::set<std::string>{".", "..", "sub", "a.dll", "b.txt", ".c"}));
     EXPECT_EQ(dirs, (std::set<std::string>{".", "..", "sub"}));

@@ -28,7 +28,10 @@ protected:
         vyxplatform::SetAtomicRenameFunction(nullptr);
     }
     std::string PathOf(const char* name) const { return mHome.Path() + "/" + name; }
-    void Write(const char* name, const std::string& text) { std::ofstream(PathOf(name), std::ios::binary) << text; }
+    void Write(const char* name, const std::string& text)
+    {
+        std::ofstream(PathOf(name), std::ios::binary) << text;
+    }
     std::string Read(const char* name) const
     {
         std::ifstream in(PathOf(name), std::ios::binary);
@@ -39,7 +42,10 @@ protected:
     vyxtest::TempHome mHome;
 };
 
-int FailingRename(const char*, const char*) { return -1; }
+int FailingRename(const char*, const char*)
+{
+    return -1;
+}
 } // namespace
 
 TEST_F(IniTest, DirectReads)
@@ -74,7 +80,7 @@ TEST_F(IniTest, DirectWritesByteForByte)
         {kAB, "C", "key1", "v", "note", "[A]\nx = 1\n\n[B]\nx = 2\n\n[C]\nkey1 = v ; note\n"},
         {nullptr, "S", "key1", "v", nullptr, "[S]\nkey1 = v\n\n"},
         {"[A]\nxx = 3\n", "A", "x", "4", nullptr, "[A]\nxx = 3\nx = 4\n"},
-        {"[A]\nx=1\n", "A", "x", "2", nullptr, "[A]\nx=1\nx = 2\n"}, // no blank before '=': never matched
+        {"[A]\nx=1\n", "A", "x", "2", nullptr, "[A]\nx=1\nx = 2\n"},   // no blank before '=': never matched
         {"[A]\nx = 1", "A", "y", "2", nullptr, "[A]\nx = 1\ny = 2\n"}, // last line without line feed
         {"", "S", "k", "v", nullptr, "[S]\nk = v\n"},
     };
@@ -82,8 +88,7 @@ TEST_F(IniTest, DirectWritesByteForByte)
     {
         SCOPED_TRACE(c.after);
         std::remove(PathOf("w.ini").c_str());
-        if (c.before)
-            Write("w.ini", c.before);
+        if (c.before) Write("w.ini", c.before);
         ZIniFile ini("w.ini", mHome.Path().c_str());
         EXPECT_TRUE(ini.SetValue(c.section, c.key, c.value, c.comment));
         EXPECT_EQ(Read("w.ini"), c.after);
@@ -177,4 +182,26 @@ TEST_F(IniTest, NumericFieldDecimalsReadOnce)
     ZIniFile ini("@Application.txt", false);
     ini.SetValue("NumericField", "Decimal", "5", nullptr);
     EXPECT_EQ(ZIniFile::GetNumericFieldDecimals(), 2);
+}
+
+TEST_F(IniTest, DamagedFilesReadWithoutHarm)
+{
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) // control bytes, high bytes, '=' and ';', one long line
+    {
+        char c = static_cast<char>((i * 7919) % 251 + 1);
+        junk += c == '\n' || c == '[' || c == ']' ? '.' : c;
+    }
+    Write("j.ini", "[[]]]\n=\n[\n]\n;;;[x]\n = v\n[S]\nk\n==\n" + junk + "\n[S]\nk = 1\n");
+    ZIniFile direct("j.ini", mHome.Path().c_str());
+    EXPECT_STREQ(direct.GetValue("S", "k", nullptr), ""); // the bare "k" line matches first
+    EXPECT_STREQ(direct.GetValue("none", "k", "d"), "d");
+    ZIniFile cached("j.ini", true);
+    const char* v = cached.GetValue("S", "k", nullptr);
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v, "1");
+    EXPECT_TRUE(direct.SetValue("S", "k", "2", nullptr));
+    std::string after = Read("j.ini");
+    EXPECT_NE(after.find(junk + "\n"), std::string::npos); // copied as it was
+    EXPECT_NE(after.find("k = 2\n"), std::string::npos);
 }

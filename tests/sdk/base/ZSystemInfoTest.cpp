@@ -38,8 +38,8 @@ protected:
     static void AddSerialPorts()
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, "", 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, "", 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         RegSetValueExA(key, "\\Device\\Serial0", 0, REG_SZ, reinterpret_cast<const BYTE*>("COM3"), 5);
         RegSetValueExA(key, "\\Device\\Serial1", 0, REG_SZ, reinterpret_cast<const BYTE*>("COM12"), 6);
@@ -61,7 +61,8 @@ TEST_F(SystemInfoTest, SerialPortsFromTheRegistry)
 {
     AddSerialPorts();
     EXPECT_EQ(GetSerialPortCount(), 2);
-    EXPECT_EQ(ReadApp(), "[Serial Ports]\nAvailablePorts = Test ; Available option \"Test\" or list (ex: 1,3,4)\n\n");
+    EXPECT_EQ(ReadApp(),
+              "[Serial Ports]\nAvailablePorts = Test ; Available option \"Test\" or list (ex: 1,3,4)\n\n");
     EXPECT_EQ(GetSerialPortNumber(0), 3);
     EXPECT_EQ(GetSerialPortNumber(1), 12);
     EXPECT_EQ(GetSerialPortNumber(2), -1);
@@ -93,8 +94,9 @@ TEST_F(SystemInfoTest, InfoTipIsReadButNeverWritten)
     EXPECT_FALSE(GetShowInfoTip(show));
     EXPECT_FALSE(SetShowInfoTip(false));
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", 0,
-                              "", 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
+                              "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", 0, "", 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     DWORD one = 1;
     RegSetValueExA(key, "ShowInfoTip", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4);

@@ -215,14 +215,17 @@ TEST(ZFCurveRemoveTest, SpanRemovalTakesTheKeysStrictlyInside)
 {
     ZFCurve c;
     for (int i = 0; i < 8; ++i)
-        AddKey(c, i, static_cast<float>(i));
+        AddKey(c, i, static_cast<float>(i + 10));
     EXPECT_TRUE(c.KeyRemoveSpan(Sec(2), Sec(5)));
     ASSERT_EQ(c.KeyGetCount(), 6);
-    EXPECT_EQ(c.KeyGetValue(2), 2.0f);
-    EXPECT_EQ(c.KeyGetValue(3), 5.0f);
+    EXPECT_EQ(c.KeyGetValue(2), 12.0f);
+    EXPECT_EQ(c.KeyGetValue(3), 15.0f);
+    EXPECT_TRUE(c.KeyRemove(1, 2)); // a range in the middle
+    ASSERT_EQ(c.KeyGetCount(), 4);
+    EXPECT_EQ(c.KeyGetValue(1), 15.0f);
     EXPECT_TRUE(c.KeyRemove(0, c.KeyGetCount() - 1));
     EXPECT_EQ(c.KeyGetCount(), 0);
-    EXPECT_EQ(c.GetValue(), 0.0f);
+    EXPECT_EQ(c.GetValue(), 10.0f); // the old first value
     EXPECT_FALSE(c.KeyRemoveSpan(Sec(0), Sec(1)));
     EXPECT_FALSE(c.KeyRemove(0, 3));
 }
@@ -391,4 +394,72 @@ TEST(ZFCurveSpliceTest, ReplacePastesTheSourceSpan)
     scaled.ReplaceAndScale(source, Sec(1), Sec(3), 1.0f, 2.0f, true, false, Sec(1));
     EXPECT_NEAR(scaled.KeyGetValue(scaled.KeyGetCount() > 0 ? 2 : 0), 11.0f, 1e-5);
     EXPECT_NEAR(scaled.KeyGetValue(4), 26.0f, 1e-5);
+}
+
+TEST(ZFCurveTangentEditTest, LinearToCubicKeepsThePolyline)
+{
+    ZFCurve c;
+    const float values[] = {0, 3, -1, 2, 2};
+    for (int i = 0; i < 5; ++i)
+        AddKey(c, i, values[i], KFCURVE_INTERPOLATION_LINEAR, 0);
+    double before[200];
+    Sample(c, 0, 4, before);
+    c.KeySetInterpolationAll(false, KFCURVE_INTERPOLATION_CUBIC);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(c.KeyGetInterpolation(i), KFCURVE_INTERPOLATION_CUBIC);
+    ExpectSameShape(before, c, 0, 4, 1e-5);
+    // Selected keys only: key 2 back to linear leaves the others cubic.
+    c.KeySetSelected(2, true);
+    c.KeySetInterpolationAll(true, KFCURVE_INTERPOLATION_LINEAR);
+    EXPECT_EQ(c.KeyGetInterpolation(2), KFCURVE_INTERPOLATION_LINEAR);
+    EXPECT_EQ(c.KeyGetInterpolation(1), KFCURVE_INTERPOLATION_CUBIC);
+    ExpectSameShape(before, c, 0, 4, 1e-5);
+}
+
+TEST(ZFCurveInsertTest, AddFromCacheModesAndEnds)
+{
+    ZFCurve c;
+    AddKey(c, 1, 1, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 2, 0.5f);
+    AddKey(c, 2, 3);
+    // Before the first key: the old first key, a user key, keeps its slope on both sides.
+    c.CacheSet(Sec(0), 5.0);
+    ASSERT_TRUE(c.KeyAddFromCache(nullptr, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, 0, true));
+    ASSERT_EQ(c.KeyGetCount(), 3);
+    EXPECT_EQ(c.KeyGetValue(0), 5.0f);
+    EXPECT_NEAR(c.KeyGetRightDerivative(1), 2.0, 1e-6);
+    EXPECT_NEAR(c.KeyGetLeftDerivative(1), 2.0, 1e-6);
+    // Stepped modes: auto keys become auto-break with their right parameter at 100.
+    c.CacheSet(Sec(3), 0.0);
+    ASSERT_TRUE(c.KeyAddFromCache(nullptr, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO,
+                                  KFCURVE_SETKEY_STEP_TENSION, true));
+    ASSERT_EQ(c.KeyGetCount(), 4);
+    EXPECT_EQ(c.KeyGetTangentMode(3), KFCURVE_TANGEANT_AUTO_BREAK);
+    EXPECT_EQ(c.KeyGetRightAuto(3), 100.0f);
+    // A TCB target in the continuity step mode.
+    c.CacheSet(Sec(1.5), 2.0);
+    ASSERT_TRUE(c.KeyAddFromCache(nullptr, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_TCB,
+                                  KFCURVE_SETKEY_STEP_CONTINUITY, true));
+    EXPECT_EQ(c.KeyGetTangentMode(2), KFCURVE_TANGEANT_TCB);
+    EXPECT_EQ(c.KeyGetDataFloat(2, 0), 0.0f);
+    EXPECT_EQ(c.KeyGetDataFloat(2, 1), -1.0f);
+}
+
+TEST(ZFCurveSpliceTest, ReplaceAndOffsetMirrors)
+{
+    ZFCurve target, source;
+    for (int i = 0; i <= 6; ++i)
+        AddKey(target, i, 1, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 0.5f, 0.5f);
+    for (int i = 0; i <= 4; ++i)
+        AddKey(source, i, static_cast<float>(i), KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 2.0f,
+               2.0f);
+    target.ReplaceAndOffset(source, Sec(1), Sec(3), 10.0f, 4.0f, true, true, true, false, Sec(1));
+    ASSERT_EQ(target.KeyGetCount(), 7);
+    // Pasted keys 1..3 at 2..4 s become 10 - v with negated slopes; later keys 4 - v.
+    EXPECT_EQ(target.KeyGetValue(2), 9.0f);
+    EXPECT_EQ(target.KeyGetValue(4), 7.0f);
+    EXPECT_EQ(target.KeyGetDataFloat(3, 0), -2.0f);
+    EXPECT_EQ(target.KeyGetValue(5), 3.0f);
+    EXPECT_EQ(target.KeyGetValue(6), 3.0f);
+    EXPECT_EQ(target.KeyGetDataFloat(5, 0), -0.5f);
+    EXPECT_EQ(target.KeyGetValue(1), 1.0f);
 }

@@ -350,3 +350,42 @@ TEST(ZFCurveEvaluateTest, ExtendedKeysCountRepetitions)
     EXPECT_EQ(c.ExtendedKeyGetTime(1).Get(), Sec(1).Get() - Sec(2).Get());
     EXPECT_EQ(c.ExtendedKeyGetTime(5).Get(), Sec(3).Get());
 }
+
+TEST(ZFCurveEvaluateTest, ExtremeKeyTimesStayDefined)
+{
+    // Times as a damaged file may hold: differences beyond 64 bits must not overflow.
+    const int64_t times[] = {INT64_MIN + 2, -5, INT64_MAX - 1};
+    for (int pre = 1; pre <= 4; ++pre)
+    {
+        ZFCurve c;
+        for (int i = 0; i < 3; ++i)
+        {
+            ZFCurveKey k;
+            k.Init();
+            k.Set(TicksTime(times[i]), static_cast<float>(i), KFCURVE_INTERPOLATION_CUBIC,
+                  KFCURVE_TANGEANT_AUTO);
+            c.KeyAdd(TicksTime(times[i]), k);
+        }
+        ASSERT_EQ(c.KeyGetCount(), 3);
+        c.SetPreExtrapolation(pre);
+        c.SetPreExtrapolationCount(-1);
+        c.SetPostExtrapolation(pre);
+        c.SetPostExtrapolationCount(3);
+        for (int64_t t : {INT64_MIN + 1, INT64_MIN + 3, int64_t(-7), int64_t(0), INT64_MAX - 2, INT64_MAX})
+        {
+            double v = c.Evaluate(TicksTime(t));
+            EXPECT_TRUE(std::isfinite(v)) << pre << " " << t;
+            c.EvaluateLeftDerivative(TicksTime(t));
+        }
+        ZTime avg, lo, hi, first, period;
+        c.KeyGetPeriods(avg, lo, hi);
+        EXPECT_EQ(hi.Get(), INT64_MAX);
+        c.KeyCheckUniform(first, period);
+        for (int e = -1; e < c.KeyGetCountAll() + 1; ++e)
+            c.ExtendedKeyGetTime(e);
+        ZTime t1, t2;
+        c.KeyGetExtremumTimes(0, t1, t2);
+        EXPECT_EQ(c.KeyMove(1, TicksTime(INT64_MIN + 2)), 1);
+        EXPECT_GT(c.KeyGetTime(1).Get(), INT64_MIN + 2);
+    }
+}

@@ -370,3 +370,71 @@ TEST(ZFCurveNodeLayers, CopyNodeValuesAndMatchLayers)
     delete target;
     delete source;
 }
+
+TEST(ZFCurveNodeLayers, SnapshotAndRestoreTheCaches)
+{
+    ZFCurveNode* node = MakeLayered("Lcl Translation", 1.0, 2.0);
+    double v[3];
+    node->Evaluate(v, Sec(2));
+    ZFCurveNodeCacheRecord record;
+    ASSERT_TRUE(node->SnapshotCache(record));
+    ASSERT_NE(record.mNext, nullptr);
+    EXPECT_EQ(record.mNext->mLayerId, 1);
+    EXPECT_EQ(record.mCacheState, KFCURVENODE_CACHE_VALID);
+
+    // Change everything the record holds, and add a layer the record does not know.
+    node->ResetLayerCache(0, true);
+    double moved[3] = {5, 5, 5};
+    node->FindLayer(1)->SetDefaultValues(moved);
+    node->EnsureLayer(3);
+    node->RestoreCache(record, true);
+    EXPECT_EQ(node->FindLayer(3), nullptr);
+    EXPECT_TRUE(node->HasCachedValues());
+    double cached[4];
+    EXPECT_EQ(node->GetCachedValues(cached), Sec(2));
+    EXPECT_DOUBLE_EQ(cached[0], 3.0);
+    node->EvaluateLayered(v, Sec(0), nullptr, false);
+    ExpectTriple(v, 3, 3, 3);
+    delete node;
+}
+
+TEST(ZFCurveNodeLayers, CloneRangeKeepsTheKeysInsideTheRange)
+{
+    ZFCurveNode* node = MakeLayered("Lcl Translation", 0.0, 1.0);
+    ZFCurve* x = node->Get(0)->GetFCurve();
+    for (int k = 0; k < 5; ++k)
+        AddKey(*x, k, static_cast<float>(k));
+    AddKey(*node->FindLayer(1)->Get(0)->GetFCurve(), 2, 9.0f);
+    ZFCurveNode* copy = node->CloneRangeWithLayers(Sec(1), Sec(3));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Get(0)->GetFCurve()->KeyGetCount(), 3);
+    EXPECT_EQ(copy->Get(0)->GetFCurve()->KeyGetTime(0), Sec(1));
+    ASSERT_NE(copy->GetNextLayer(), nullptr);
+    EXPECT_EQ(copy->GetNextLayer()->GetLayerId(), 1);
+    EXPECT_EQ(copy->GetNextLayer()->Get(0)->GetLayerId(), 1);
+    EXPECT_EQ(copy->GetNextLayer()->GetLayer0Node(), copy);
+    EXPECT_EQ(copy->GetNextLayer()->Get(0)->GetFCurve()->KeyGetCount(), 1);
+    ZFCurveNode* plain = node->CloneRange(Sec(1), Sec(3));
+    EXPECT_EQ(plain->GetNextLayer(), nullptr);
+    delete plain;
+    delete copy;
+    delete node;
+}
+
+TEST(ZFCurveNodeLayers, ATimeWarpThatIsAlsoAChildIsFreedOnce)
+{
+    // The warp is the node's own child, and another node holds it too.
+    ZFCurveNode* node = ZFCurveNode::Create("Node", static_cast<ZDataType*>(nullptr));
+    ZFCurveNode* warp = node->FindOrCreate("Warp", true);
+    ZFCurveNode* other = ZFCurveNode::Create("Other", "Number");
+    other->CreateMissingCurves();
+    EXPECT_TRUE(node->SetTimeWarp(warp));
+    EXPECT_TRUE(other->SetTimeWarp(warp));
+    delete node;
+    // The other holder still evaluates through the warp, then releases it.
+    double v = 0;
+    other->EvaluateLayered(&v, Sec(1), nullptr, false);
+    EXPECT_EQ(warp->GetReferenceCount(), 1);
+    EXPECT_EQ(warp->GetParent(), nullptr);
+    delete other;
+}

@@ -254,8 +254,8 @@ TEST_F(LayerMerge, BaseCurvesBecomeTheSums)
 TEST_F(LayerMerge, RemovingTheLayersKeepsTheTotal)
 {
     ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0,
-                                         KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS, Sec(0),
-                                         Sec(1), GetLayerMergePeriod(), nullptr, nullptr, true));
+                                         KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS,
+                                         Sec(0), Sec(1), GetLayerMergePeriod(), nullptr, nullptr, true));
     EXPECT_EQ(node->GetNextLayer(), nullptr);
     ExpectBaseIsSum();
 }
@@ -298,8 +298,8 @@ TEST(ZFCurveNodeRotation, MergeOfRotationLayersUnrollsAndKeepsTheOrientation)
         expected.push_back({v[0], v[1], v[2]});
     }
     ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0,
-                                         KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS, Sec(0),
-                                         Sec(1), GetLayerMergePeriod(), nullptr, nullptr, true));
+                                         KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS,
+                                         Sec(0), Sec(1), GetLayerMergePeriod(), nullptr, nullptr, true));
     const ZFCurve* z = node->Get(2)->GetFCurve();
     for (int k = 1; k < z->KeyGetCount(); ++k)
         EXPECT_LT(std::fabs(z->KeyGetValue(k) - z->KeyGetValue(k - 1)), 10.0) << k;
@@ -315,5 +315,107 @@ TEST(ZFCurveNodeRotation, MergeOfRotationLayersUnrollsAndKeepsTheOrientation)
         order.EulerToMatrix(m2, expected[s].data());
         EXPECT_EQ(ZgeMatrixCompare(m1, m2, 1e-4), 0);
     }
+    delete node;
+}
+
+TEST(ZFCurveNodeRotation, ReplaceSpanOfRotationsKeepsTheTurnsContinuous)
+{
+    // The target turns past 360 degrees; the source holds the same angles modulo 360.
+    ZFCurveNode* target = MakeNode("Lcl Rotation");
+    ZFCurveNode* source = MakeNode("Lcl Rotation");
+    const double t0[3] = {350, 0, 0}, t1[3] = {370, 0, 0}, t2[3] = {390, 0, 0}, t3[3] = {410, 0, 0};
+    KeyTriple(target, 0, t0, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(target, 1, t1, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(target, 2, t2, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(target, 3, t3, KFCURVE_INTERPOLATION_LINEAR);
+    const double s1[3] = {12, 0, 0}, s2[3] = {28, 0, 0};
+    KeyTriple(source, 1, s1, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(source, 2, s2, KFCURVE_INTERPOLATION_LINEAR);
+    target->ReplaceSpan(source, Sec(1), Sec(2));
+    const ZFCurve* x = target->Get(0)->GetFCurve();
+    // The pasted keys are brought to the target's turn: 372 and 388, not 12 and 28.
+    double v[3];
+    target->EvaluateChannels(v, Sec(1));
+    EXPECT_NEAR(v[0], 372, 1e-3);
+    target->EvaluateChannels(v, Sec(2));
+    EXPECT_NEAR(v[0], 388, 1e-3);
+    EXPECT_NEAR(x->KeyGetValue(x->KeyGetCount() - 1), 410, 1e-3);
+    delete source;
+    delete target;
+}
+
+TEST(ZFCurveNodeRotation, ReplaceSpanOfPlainChannelsCopiesTheKeys)
+{
+    ZFCurveNode* target = MakeNode("Lcl Translation");
+    ZFCurveNode* source = MakeNode("Lcl Translation");
+    const double a[3] = {0, 0, 0}, b[3] = {1, 1, 1}, c[3] = {5, 6, 7};
+    KeyTriple(target, 0, a, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(target, 3, a, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(source, 1, b, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(source, 1.5, c, KFCURVE_INTERPOLATION_LINEAR);
+    KeyTriple(source, 2, b, KFCURVE_INTERPOLATION_LINEAR);
+    target->ReplaceSpan(source, Sec(1), Sec(2));
+    double v[3];
+    target->EvaluateChannels(v, Sec(1.5));
+    EXPECT_NEAR(v[0], 5, 1e-4);
+    EXPECT_NEAR(v[1], 6, 1e-4);
+    EXPECT_NEAR(v[2], 7, 1e-4);
+    target->EvaluateChannels(v, Sec(3));
+    EXPECT_NEAR(v[2], 0, 1e-4);
+    delete source;
+    delete target;
+}
+
+TEST(ZFCurveNodeRotation, MergeOptionsSampleConstantCurvesAtTheirKeys)
+{
+    ZFCurveNode* node = ZFCurveNode::Create("Visibility", "Visibility");
+    node->SetLayerType(KFCL_ADD);
+    node->CreateMissingCurves();
+    // Plain constant keys (no next-value bit).
+    AddKey(*node->GetFCurve(), 0, 1.0f, KFCURVE_INTERPOLATION_CONSTANT, 0);
+    AddKey(*node->GetFCurve(), 0.5, 0.0f, KFCURVE_INTERPOLATION_CONSTANT, 0);
+    AddKey(*node->GetFCurve(), 2, 1.0f, KFCURVE_INTERPOLATION_CONSTANT, 0);
+    ZFCurveNode* layer = node->CreateLayer(1);
+    AddKey(*layer->GetFCurve(), 1, 2.0f, KFCURVE_INTERPOLATION_CONSTANT, 0);
+    ZFCurveNodeRefineOptions options;
+    options.mEnabled = true;
+    ASSERT_TRUE(ZFCurveNode::MergeLayers(
+        node, nullptr, 0, KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS, Sec(0), Sec(2),
+        GetLayerMergePeriod(), nullptr, nullptr, true, &options));
+    const ZFCurve* c = node->GetFCurve();
+    ASSERT_EQ(c->KeyGetCount(), 4) << "one key per source key time, no period samples";
+    const double times[] = {0, 0.5, 1, 2};
+    const float values[] = {3, 2, 2, 3};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(c->KeyGetTime(k), Sec(times[k])) << k;
+        EXPECT_FLOAT_EQ(c->KeyGetValue(k), values[k]) << k;
+        EXPECT_EQ(c->KeyGetInterpolation(k), KFCURVE_INTERPOLATION_CONSTANT);
+    }
+    double v = 0;
+    node->EvaluateLayered(&v, Sec(0.75), nullptr, false);
+    EXPECT_NEAR(v, 2.0, 1e-6);
+    delete node;
+}
+
+TEST(ZFCurveNodeRotation, MergeOptionsAlsoSampleAtKeyTimes)
+{
+    ZFCurveNode* node = ZFCurveNode::Create("Weight", "Weight");
+    node->SetLayerType(KFCL_ADD);
+    node->CreateMissingCurves();
+    AddKey(*node->GetFCurve(), 0, 0.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddKey(*node->GetFCurve(), 0.25, 5.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddKey(*node->GetFCurve(), 1, 0.0f, KFCURVE_INTERPOLATION_LINEAR);
+    node->CreateLayer(1);
+    ZFCurveNodeRefineOptions options;
+    options.mEnabled = true;
+    ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0, KFCURVENODE_MERGE_REPLACE_TARGET, Sec(0), Sec(1),
+                                         ZTime(ZTime::kTicksPerSecond / 3), nullptr, nullptr, true,
+                                         &options));
+    const ZFCurve* c = node->GetFCurve();
+    // Period samples at 0, 1/3, 2/3, 1 and the key at 1/4.
+    ASSERT_EQ(c->KeyGetCount(), 5);
+    EXPECT_EQ(c->KeyGetTime(1), Sec(0.25));
+    EXPECT_FLOAT_EQ(c->KeyGetValue(1), 5.0f);
     delete node;
 }

@@ -31,8 +31,7 @@ public:
     bool Write(const std::function<void(ZVyx&)>& fill)
     {
         ZVyx file;
-        if (!file.FileCreateMemory(mBuffer.data(), mBuffer.size(), mBinary, false, nullptr))
-            return false;
+        if (!file.FileCreateMemory(mBuffer.data(), mBuffer.size(), mBinary, false, nullptr)) return false;
         fill(file);
         bool ok = file.FileClose();
         mSize = static_cast<size_t>(file.GetWrittenSize());
@@ -176,10 +175,12 @@ TEST_P(ChannelStorage, OnlyDefaultsWritesNeitherKeysNorLayers)
 
     // The version-5 form keeps the keys and still leaves the layers out.
     MemoryFile keys(GetParam());
-    ASSERT_TRUE(keys.Write([&](ZVyx& f) {
-        for (int i = 0; i < tree->GetCount(); ++i)
-            tree->Get(i)->StoreWithoutLayerChannel(f, true, true, "Channel", false, false);
-    }));
+    ASSERT_TRUE(keys.Write(
+        [&](ZVyx& f)
+        {
+            for (int i = 0; i < tree->GetCount(); ++i)
+                tree->Get(i)->StoreWithoutLayerChannel(f, true, true, "Channel", false, false);
+        }));
     ZVyx second;
     ASSERT_TRUE(keys.Open(second));
     ZFCurveNode* again = MakeShape();
@@ -199,10 +200,12 @@ TEST_P(ChannelStorage, UserNamesAndCreatedNodes)
     renamed->SetUserName("Heaviness");
     renamed->CreateMissingCurves();
     MemoryFile mem(GetParam());
-    ASSERT_TRUE(mem.Write([&](ZVyx& f) {
-        top->Store(f, false, false, false, "Channel", false, false);
-        renamed->Store(f, false, false, false, "Channel", false, false);
-    }));
+    ASSERT_TRUE(mem.Write(
+        [&](ZVyx& f)
+        {
+            top->Store(f, false, false, false, "Channel", false, false);
+            renamed->Store(f, false, false, false, "Channel", false, false);
+        }));
     if (!GetParam())
     {
         const std::string text = mem.Text();
@@ -232,27 +235,29 @@ TEST_P(ChannelStorage, ChildBlocksMatchByNameTypeAndParenthesis)
     ZFCurveNode* parent = ZFCurveNode::Create("P", static_cast<ZDataType*>(nullptr));
     ZFCurveNode* leaf = parent->FindOrCreate("Leaf", true);
     MemoryFile mem(GetParam());
-    ASSERT_TRUE(mem.Write([&](ZVyx& f) {
-        // "Leaf (old)" holds a child block that the leaf does not have.
-        f.FieldWriteBegin("Channel");
-        f.FieldWriteS("Leaf  (old)");
-        f.FieldWriteBlockBegin();
-        f.FieldWriteNamedD("Default", 3.5);
-        f.FieldWriteBegin("Channel");
-        f.FieldWriteS("Unknown");
-        f.FieldWriteBlockBegin();
-        f.FieldWriteNamedD("Default", 9.0);
-        f.FieldWriteBlockEnd();
-        f.FieldWriteEnd();
-        f.FieldWriteBlockEnd();
-        f.FieldWriteEnd();
-        // A rotation written as "R" found through the data type.
-        f.FieldWriteBegin("Channel");
-        f.FieldWriteS("R");
-        f.FieldWriteBlockBegin();
-        f.FieldWriteBlockEnd();
-        f.FieldWriteEnd();
-    }));
+    ASSERT_TRUE(mem.Write(
+        [&](ZVyx& f)
+        {
+            // "Leaf (old)" holds a child block that the leaf does not have.
+            f.FieldWriteBegin("Channel");
+            f.FieldWriteS("Leaf  (old)");
+            f.FieldWriteBlockBegin();
+            f.FieldWriteNamedD("Default", 3.5);
+            f.FieldWriteBegin("Channel");
+            f.FieldWriteS("Unknown");
+            f.FieldWriteBlockBegin();
+            f.FieldWriteNamedD("Default", 9.0);
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+            // A rotation written as "R" found through the data type.
+            f.FieldWriteBegin("Channel");
+            f.FieldWriteS("R");
+            f.FieldWriteBlockBegin();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }));
     ZFCurveNode* rotation = ZFCurveNode::CreateForDataType(Type("Lcl Rotation"), "Lcl Rotation");
     parent->Add(rotation);
     ZVyx file;
@@ -308,19 +313,21 @@ TEST_P(ChannelStorage, ASelfReferencingTimeWarpIsRefused)
     registry.Add(2, reinterpret_cast<uintptr_t>(b));
     SetTimeWarpRegistry(&registry);
     MemoryFile mem(GetParam());
-    ASSERT_TRUE(mem.Write([&](ZVyx& f) {
-        const char* names[] = {"A", "B", "A"};
-        const int ids[] = {2, 1, 1};
-        for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(mem.Write(
+        [&](ZVyx& f)
         {
-            f.FieldWriteBegin("Channel");
-            f.FieldWriteS(names[i]);
-            f.FieldWriteBlockBegin();
-            f.FieldWriteNamedI("TimeWarpID", ids[i]);
-            f.FieldWriteBlockEnd();
-            f.FieldWriteEnd();
-        }
-    }));
+            const char* names[] = {"A", "B", "A"};
+            const int ids[] = {2, 1, 1};
+            for (int i = 0; i < 3; ++i)
+            {
+                f.FieldWriteBegin("Channel");
+                f.FieldWriteS(names[i]);
+                f.FieldWriteBlockBegin();
+                f.FieldWriteNamedI("TimeWarpID", ids[i]);
+                f.FieldWriteBlockEnd();
+                f.FieldWriteEnd();
+            }
+        }));
     ZVyx file;
     ASSERT_TRUE(mem.Open(file));
     EXPECT_EQ(ZFCurveNode::ReadChannel(file, holder, false, false, false), a);
@@ -332,8 +339,8 @@ TEST_P(ChannelStorage, ASelfReferencingTimeWarpIsRefused)
     EXPECT_EQ(ZFCurveNode::ReadChannel(file, holder, false, false, false), a);
     EXPECT_EQ(a->GetTimeWarp(), b);
     // Evaluation ends.
-    double v = 0;
-    holder->EvaluateLayered(&v, Sec(1), nullptr, false);
+    double v[2] = {};
+    EXPECT_EQ(holder->EvaluateLayered(v, Sec(1), nullptr, false), v + 2);
     SetTimeWarpRegistry(nullptr);
     a->SetTimeWarp(nullptr);
     delete holder;
@@ -345,19 +352,21 @@ TEST_P(ChannelStorage, NestingUpToTheContainerLimitReadsBack)
     // whatever the container accepts reads back whole, without recursion past that bound.
     MemoryFile mem(GetParam(), 1 << 22);
     const int depth = 190;
-    ASSERT_TRUE(mem.Write([&](ZVyx& f) {
-        for (int i = 0; i < depth; ++i)
+    ASSERT_TRUE(mem.Write(
+        [&](ZVyx& f)
         {
-            f.FieldWriteBegin("Channel");
-            f.FieldWriteS("N");
-            f.FieldWriteBlockBegin();
-        }
-        for (int i = 0; i < depth; ++i)
-        {
-            f.FieldWriteBlockEnd();
-            f.FieldWriteEnd();
-        }
-    }));
+            for (int i = 0; i < depth; ++i)
+            {
+                f.FieldWriteBegin("Channel");
+                f.FieldWriteS("N");
+                f.FieldWriteBlockBegin();
+            }
+            for (int i = 0; i < depth; ++i)
+            {
+                f.FieldWriteBlockEnd();
+                f.FieldWriteEnd();
+            }
+        }));
     ZVyx file;
     ASSERT_TRUE(mem.Open(file));
     ZFCurveNode* top = ZFCurveNode::ReadTopChannel(file, false, false);
@@ -371,7 +380,8 @@ TEST_P(ChannelStorage, NestingUpToTheContainerLimitReadsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(BinaryAndAscii, ChannelStorage, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Binary" : "Ascii"; });
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Binary" : "Ascii"; });
 
 TEST(ChannelStorageVersions, ScalingLosesItsLayerTypeInSectionsOfVersion4000)
 {

@@ -132,8 +132,8 @@ TEST(ZFCurveNodeTree, FindIndexIgnoresCaseAndTheLinkedPropertyNameWins)
     EXPECT_EQ(root->FindIndex("LCL ROTATION"), 1);
     EXPECT_EQ(root->FindIndex("Lcl Scale"), -1);
 
-    ZFCurveNode::SetPropertyNameFunction(
-        [](const vyxplugins_200602_ZBaselib::ZProperty*) -> const char* { return "Renamed"; });
+    ZFCurveNode::SetPropertyNameFunction([](const vyxplugins_200602_ZBaselib::ZProperty*) -> const char*
+                                         { return "Renamed"; });
     int fakeProperty = 0;
     root->Get(2)->SetLinkedProperty(reinterpret_cast<vyxplugins_200602_ZBaselib::ZProperty*>(&fakeProperty));
     EXPECT_EQ(root->FindIndex("renamed"), 2);

@@ -52,7 +52,10 @@ void ExpectSameKeys(const ZFCurve& a, const ZFCurve& b)
         const ZFCurveKey& y = *b.KeyGetPtr(i);
         EXPECT_EQ(x.GetTime().Get(), y.GetTime().Get()) << i;
         EXPECT_EQ(x.GetValue(), y.GetValue()) << i;
-        EXPECT_EQ(x.GetFlags() & kept, y.GetFlags() & kept) << i;
+        int xf = x.GetFlags() & kept;
+        if ((xf & KFCURVE_INTERPOLATION_ALL) == KFCURVE_INTERPOLATION_CUBIC && (xf & 0x700) == 0)
+            xf |= KFCURVE_TANGEANT_USER; // stored as a user key: the same slopes
+        EXPECT_EQ(xf, y.GetFlags() & kept) << i;
         bool cubic = x.GetInterpolation() == KFCURVE_INTERPOLATION_CUBIC;
         if (!cubic) continue;
         EXPECT_EQ(x.GetDataFloat(0), y.GetDataFloat(0)) << i;
@@ -98,6 +101,9 @@ void BuildMixedCurve(ZFCurve& c)
     c.KeySetLeftTangentWeight(6, 0.25f);
     c.KeySetRightTangentWeight(9, 0.4f);
     c.KeySetRightTangentVelocity(4, 0.5f);
+    // A cubic key without a tangent mode, as an interpolation change leaves it.
+    c.KeySet(14, Sec(14), 1.0f, KFCURVE_INTERPOLATION_CUBIC, 0, 0.5f, -0.5f);
+    c.KeySet(15, Sec(15), 2.0f, KFCURVE_INTERPOLATION_LINEAR, 0);
     c.SetValue(-2.5f);
 }
 } // namespace
@@ -144,7 +150,7 @@ TEST_P(ZFCurveStoreTest, RoundTripKeepsEveryKey)
         {
             EXPECT_EQ(b.GetPostExtrapolationCount(), e.postCount);
         }
-        for (double s = -3; s < 16; s += 0.37)
+        for (double s = -3; s < 18; s += 0.37)
             EXPECT_EQ(a.Evaluate(Sec(s)), b.Evaluate(Sec(s))) << s;
     }
 }
@@ -230,6 +236,17 @@ TEST_P(ZFCurveStoreTest, KeylessAndDefaultOnlyCurves)
     EXPECT_EQ(c->GetValue(), 3.0f);
     ZFCurve::Destroy(c);
     EXPECT_EQ(ZFCurve::RetrieveCurve(file, nullptr), nullptr); // no further "Default"
+
+    // Reading only the default leaves the key fields unread.
+    MemoryVyx full(GetParam());
+    ASSERT_TRUE(full.Write([&](ZVyx& f) { a.Store(f); }));
+    ZVyx again;
+    ASSERT_TRUE(full.Open(again));
+    ZFCurve d;
+    ASSERT_TRUE(d.RetrieveIfPresent(again, true));
+    EXPECT_EQ(d.KeyGetCount(), 0);
+    EXPECT_EQ(d.GetValue(), 3.0f);
+    EXPECT_EQ(again.FieldReadNamedI("KeyCount", 0), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BinaryAndAscii, ZFCurveStoreTest, ::testing::Bool());
@@ -470,9 +487,15 @@ TEST(ZFCurveStoreFixtureTest, DamagedKeysAreDropped)
 
 TEST(ZFCurveStoreFixtureTest, HostileKeyCountAllocatesOnlyWhatTheFieldHolds)
 {
-    for (int count : {0x7FFFFFFF, 1 << 30, -5})
+    struct Case
     {
-        MemoryVyx mem(true);
+        int count;
+        bool binary;
+    } cases[] = {{0x7FFFFFFF, true}, {0x7FFFFFFF, false}, {1 << 30, true}, {-5, true}};
+    for (const Case& k : cases)
+    {
+        const int count = k.count;
+        MemoryVyx mem(k.binary);
         ASSERT_TRUE(mem.Write(
             [count](ZVyx& f)
             {

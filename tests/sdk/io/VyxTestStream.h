@@ -3,9 +3,9 @@
 #include "sdk/io/ZVyxStream.h"
 #include "sdk/io/ZVyxTokenWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
-#include <algorithm>
 #include <vector>
 
 namespace vyxtest
@@ -22,20 +22,16 @@ protected:
     size_t BackRead(void* bytes, size_t count) override
     {
         size_t n = mAt < mBytes.size() ? std::min(count, mBytes.size() - mAt) : 0;
-        if (n)
-            std::memcpy(bytes, mBytes.data() + mAt, n);
+        if (n) std::memcpy(bytes, mBytes.data() + mAt, n);
         mAt += n;
         return n;
     }
     size_t BackWrite(const void* bytes, size_t count) override
     {
         size_t n = count;
-        if (mAt + n > mFailAfter)
-            n = mAt < mFailAfter ? mFailAfter - mAt : 0;
-        if (mAt + n > mBytes.size())
-            mBytes.resize(mAt + n);
-        if (n)
-            std::memcpy(mBytes.data() + mAt, bytes, n);
+        if (mAt + n > mFailAfter) n = mAt < mFailAfter ? mFailAfter - mAt : 0;
+        if (mAt + n > mBytes.size()) mBytes.resize(mAt + n);
+        if (n) std::memcpy(mBytes.data() + mAt, bytes, n);
         mAt += n;
         return n;
     }
@@ -53,15 +49,15 @@ protected:
     bool BackIsOpen() override { return mOpen; }
 };
 
+inline const char* const kTestErrorTable[13] = {"0", "1", "2", "3",  "4",  "5", "6",
+                                                "7", "8", "9", "10", "11", "12"};
+
+// An error status and the codec's sink over it.
 struct TestErrors : vyxplugins_200602::ZVyxErrorSink
 {
-    int mCode = -1;
-    std::string mText;
-    int GetErrorCode() const override { return mCode; }
-    void SetError(int code, const char* detail) override
-    {
-        mCode = code;
-        mText = detail ? detail : "";
-    }
+    vyxplugins_200602_ZBaselib::ZErrorStatus mOwn{kTestErrorTable, 13};
+    TestErrors() : ZVyxErrorSink(mOwn) {}
+    int Code() const { return mOwn.GetErrorCode(); }
+    std::string Text() const { return mOwn.GetErrorText(); }
 };
 } // namespace vyxtest

@@ -36,7 +36,8 @@ inline std::vector<Field> SampleTree()
     small.bytes = {1, 2, 3};
     letters.values.push_back(small);
     tree.push_back(letters);
-    tree.push_back({"Model", {std::string("Model::Cube"), std::string("Mesh")}, true, {{"Version", {int32_t(232)}}}});
+    tree.push_back(
+        {"Model", {std::string("Model::Cube"), std::string("Mesh")}, true, {{"Version", {int32_t(232)}}}});
     tree.push_back({"Model", {std::string("Model::Sphere")}, true, {}});
     tree.push_back({"NoValues", {}, false, {}});
     tree.push_back({"Lcl Translation", {1.5, -2.0, 1e-300}, false, {}});

@@ -1,9 +1,9 @@
 // The token writer and the field parser over a memory stream: byte layouts, text layouts,
 // round trips and damaged input.
-#include "VyxTestStream.h"
-#include "VyxTestTree.h"
 #include "sdk/io/ZVyxFieldParser.h"
 #include "sdk/io/ZVyxTokenWriter.h"
+#include "VyxTestStream.h"
+#include "VyxTestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ void Put32(Bytes& b, uint32_t v, bool be = false)
     for (int i = 0; i < 4; ++i)
         b.push_back(uint8_t(be ? v >> (24 - 8 * i) : v >> (8 * i)));
 }
-void PutHead(Bytes& b, uint32_t end, uint32_t count, uint32_t length, const std::string& name, bool be = false)
+void PutHead(Bytes& b, uint32_t end, uint32_t count, uint32_t length, const std::string& name,
+             bool be = false)
 {
     Put32(b, end, be);
     Put32(b, count, be);
@@ -33,7 +34,10 @@ void PutHead(Bytes& b, uint32_t end, uint32_t count, uint32_t length, const std:
     b.push_back(uint8_t(name.size()));
     b.insert(b.end(), name.begin(), name.end());
 }
-void PutNull(Bytes& b) { b.insert(b.end(), 13, 0); }
+void PutNull(Bytes& b)
+{
+    b.insert(b.end(), 13, 0);
+}
 
 // Writer and stream with 27 bytes in front, as after a binary header.
 struct Codec
@@ -89,7 +93,7 @@ TEST(ZVyxBinaryWriter, NestingExampleWithEndOffsets)
     PutNull(expected);
     PutNull(expected);
     EXPECT_EQ(c.Body(), expected);
-    EXPECT_EQ(c.errors.mCode, -1);
+    EXPECT_EQ(c.errors.Code(), -1);
 }
 
 TEST(ZVyxBinaryWriter, SplitStringQuotedNameEmptyBlockAndBareField)
@@ -145,8 +149,8 @@ TEST(ZVyxBinaryWriter, ErrorsSilenceWhatFollows)
     Codec c;
     c.writer.FieldWriteBegin("A");
     c.writer.FieldWriteBegin("B");
-    EXPECT_EQ(c.errors.mCode, 10);
-    EXPECT_EQ(c.errors.mText, "Begin Field error last field not closed");
+    EXPECT_EQ(c.errors.Code(), 10);
+    EXPECT_EQ(c.errors.Text(), "Begin Field error last field not closed");
     size_t size = c.Finish().size();
     EXPECT_EQ(size, 27u + 14 + 14); // the second head is still written
     c.writer.WriteI(1);
@@ -159,7 +163,8 @@ TEST(ZVyxBinaryWriter, ErrorsSilenceWhatFollows)
         void (*act)(ZVyxTokenWriter&);
         const char* text;
     } cases[] = {
-        {"value without field", [](ZVyxTokenWriter& w) { w.WriteI(1); }, "Write field error : Field not opened"},
+        {"value without field", [](ZVyxTokenWriter& w) { w.WriteI(1); },
+         "Write field error : Field not opened"},
         {"block without field", [](ZVyxTokenWriter& w) { w.FieldWriteBlockBegin(); },
          "Write field error : Field not opened"},
         {"null string",
@@ -192,10 +197,10 @@ TEST(ZVyxBinaryWriter, ErrorsSilenceWhatFollows)
     {
         Codec d;
         k.act(d.writer);
-        EXPECT_EQ(d.errors.mCode, 10) << k.what;
+        EXPECT_EQ(d.errors.Code(), 10) << k.what;
         if (k.text)
         {
-            EXPECT_EQ(d.errors.mText, k.text) << k.what;
+            EXPECT_EQ(d.errors.Text(), k.text) << k.what;
         }
     }
 }
@@ -207,7 +212,7 @@ TEST(ZVyxBinaryWriter, FailedStreamWriteSetsError11)
     Bytes raw(ZVyxStream::kBufferSize + 10, 1);
     c.writer.FieldWriteBegin("R");
     c.writer.WriteR(raw.data(), int64_t(raw.size()));
-    EXPECT_EQ(c.errors.mCode, 11);
+    EXPECT_EQ(c.errors.Code(), 11);
 }
 
 TEST(ZVyxAsciiWriter, LinesQuotesSeparatorsAndBlocks)
@@ -280,13 +285,13 @@ TEST(ZVyxAsciiWriter, RefusesStringsItCouldNotReadBack)
         Codec c(false);
         c.writer.FieldWriteBegin("S");
         c.writer.WriteS(bad, std::strlen(bad));
-        EXPECT_EQ(c.errors.mCode, 10) << bad;
+        EXPECT_EQ(c.errors.Code(), 10) << bad;
         EXPECT_EQ(c.Text(), "S: ");
     }
     Codec b; // binary stores them as they are
     b.writer.FieldWriteBegin("S");
     b.writer.WriteS("say \"hi\"\n", 9);
-    EXPECT_EQ(b.errors.mCode, -1);
+    EXPECT_EQ(b.errors.Code(), -1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,8 +370,7 @@ void CheckTree(ZVyxFieldParser& p, const std::vector<Field>& fields, bool binary
             }
             else if (auto r = std::get_if<Raw>(&v))
             {
-                if (!binary)
-                    continue;
+                if (!binary) continue;
                 uint32_t n = 0;
                 const void* bytes = p.ReadR(&n);
                 ASSERT_EQ(n, r->bytes.size());
@@ -401,16 +405,15 @@ TEST_P(ZVyxRoundTrip, FieldTreesComeBackEqual)
     Codec c(binary, swap);
     std::vector<Field> tree = SampleTree();
     WriteTree(c.writer, tree);
-    if (binary)
-        c.writer.WriteNullRecord();
-    ASSERT_EQ(c.errors.mCode, -1) << c.errors.mText;
+    if (binary) c.writer.WriteNullRecord();
+    ASSERT_EQ(c.errors.Code(), -1) << c.errors.Text();
     c.stream.Flush();
     ZVyxFieldParser root(&c.stream, &c.errors, binary ? 27 : 0, c.stream.GetSize(), binary, swap, nullptr, 1);
     ASSERT_TRUE(root.Parse());
     int checked = 0;
     CheckTree(root, tree, binary, checked);
     EXPECT_GT(checked, 1000);
-    EXPECT_EQ(c.errors.mCode, -1) << c.errors.mText;
+    EXPECT_EQ(c.errors.Code(), -1) << c.errors.Text();
     if (binary)
     {
         EXPECT_EQ(root.GetEndPosition(), c.stream.GetSize());
@@ -418,8 +421,11 @@ TEST_P(ZVyxRoundTrip, FieldTreesComeBackEqual)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, ZVyxRoundTrip, testing::Values(0, 1, 2),
-                         [](const testing::TestParamInfo<int>& i)
-                         { return std::string(i.param == 0 ? "BinaryLE" : i.param == 1 ? "BinaryBE" : "Ascii"); });
+                         [](const testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == 0   ? "BinaryLE"
+                                                : i.param == 1 ? "BinaryBE"
+                                                               : "Ascii");
+                         });
 
 TEST(ZVyxFieldParser, HandMadeBigEndianFixture)
 {
@@ -442,8 +448,8 @@ TEST(ZVyxFieldParser, HandMadeBigEndianFixture)
 TEST(ZVyxFieldParser, OccurrencesNamesAndTypedReads)
 {
     Codec c;
-    std::vector<Field> tree = {{"Model", {int32_t(1)}},   {"version", {int32_t(100)}}, {"Model", {int32_t(2)}},
-                               {"Alpha", {int32_t(5)}},   {"Model", {int32_t(3)}},     {"beta", {double(1.5)}},
+    std::vector<Field> tree = {{"Model", {int32_t(1)}}, {"version", {int32_t(100)}}, {"Model", {int32_t(2)}},
+                               {"Alpha", {int32_t(5)}}, {"Model", {int32_t(3)}},     {"beta", {double(1.5)}},
                                {"Int", {int32_t(4)}}};
     WriteTree(c.writer, tree);
     c.writer.WriteNullRecord();
@@ -465,10 +471,10 @@ TEST(ZVyxFieldParser, OccurrencesNamesAndTypedReads)
     EXPECT_EQ(p.GetInstanceCount(p.FindEntry("model")), 3);
     ASSERT_TRUE(p.BeginNext("Int"));
     EXPECT_EQ(p.ReadD(), 0.0); // a double read of an 'I' value is 0
-    EXPECT_EQ(c.errors.mCode, -1);
+    EXPECT_EQ(c.errors.Code(), -1);
     ASSERT_TRUE(p.Begin(p.FindEntry("Int"), 0));
     EXPECT_EQ(p.ReadL(), 0); // an 'L' read of an 'I' value is refused
-    EXPECT_EQ(c.errors.mCode, 10);
+    EXPECT_EQ(c.errors.Code(), 10);
     EXPECT_EQ(p.ReadI(), 0); // past the last value
     ASSERT_TRUE(p.BeginNext("beta"));
     EXPECT_FLOAT_EQ(p.ReadF(), 1.5f);
@@ -577,8 +583,7 @@ bool ParseAll(ZVyxFieldParser& p, int depth = 0)
     for (int i = 0; i < p.GetEntryCount(); ++i)
         for (int k = 0; k < p.GetInstanceCount(i); ++k)
         {
-            if (!p.Begin(i, k))
-                return false;
+            if (!p.Begin(i, k)) return false;
             while (p.GetRemain() > 0)
             {
                 switch (p.GetType())
@@ -597,12 +602,10 @@ bool ParseAll(ZVyxFieldParser& p, int depth = 0)
             {
                 bool damaged;
                 ZVyxFieldParser* child = p.CreateChild(&damaged);
-                if (!child)
-                    return false;
+                if (!child) return false;
                 bool ok = ParseAll(*child, depth + 1);
                 p.DestroyChild();
-                if (!ok)
-                    return false;
+                if (!ok) return false;
             }
         }
     return true;

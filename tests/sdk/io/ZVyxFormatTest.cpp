@@ -34,8 +34,8 @@ TEST(ZVyxFormat, FloatTextDropsTrailingZerosAndPoint)
     {
         float value;
         const char* text;
-    } cases[] = {{0.25f, "0.25"}, {-3.0f, "-3"}, {100.0f, "100"}, {1.5f, "1.5"}, {2.0f, "2"},
-                 {0.0f, "0"},     {1e-7f, "0"},  {123456.5f, "123456.5"}};
+    } cases[] = {{0.25f, "0.25"}, {-3.0f, "-3"}, {100.0f, "100"}, {1.5f, "1.5"},
+                 {2.0f, "2"},     {0.0f, "0"},   {1e-7f, "0"},    {123456.5f, "123456.5"}};
     for (const Case& c : cases)
         EXPECT_EQ(Float(c.value), c.text) << c.value;
 }
@@ -46,8 +46,13 @@ TEST(ZVyxFormat, DoubleTextIsPercentPoint15g)
     {
         double value;
         const char* text;
-    } cases[] = {{-3.0, "-3"}, {0.25, "0.25"}, {1e20, "1e+20"}, {0.1, "0.1"}, {1.0 / 3.0, "0.333333333333333"},
-                 {123456789012345678.0, "1.23456789012346e+17"}, {1e-5, "1e-05"}};
+    } cases[] = {{-3.0, "-3"},
+                 {0.25, "0.25"},
+                 {1e20, "1e+20"},
+                 {0.1, "0.1"},
+                 {1.0 / 3.0, "0.333333333333333"},
+                 {123456789012345678.0, "1.23456789012346e+17"},
+                 {1e-5, "1e-05"}};
     for (const Case& c : cases)
         EXPECT_EQ(Double(c.value), c.text);
 }
@@ -125,7 +130,7 @@ TEST(ZVyxFormat, BinaryHeaderBytes)
 {
     uint8_t h[27];
     WriteBinaryHeader(h, 6000);
-    const uint8_t expected[27] = {'V', 'e', 'l', 't', 'r', 'i', 'x', ' ', 'V', 'Y', 'X', ' ', 'B', 'i',
+    const uint8_t expected[27] = {'V', 'e', 'l', 't', 'r', 'i', 'x',  ' ',  'V',  'Y',  'X',  ' ',  'B', 'i',
                                   'n', 'a', 'r', 'y', ' ', ' ', 0x00, 0x1A, 0x00, 0x70, 0x17, 0x00, 0x00};
     EXPECT_EQ(0, std::memcmp(h, expected, 27));
     WriteBinaryHeader(h, 5800);

@@ -3,6 +3,8 @@
 #include "sdk/base/ZMemoryReusePool.h"
 
 #include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -370,7 +372,8 @@ int ZSegmentedBitSet::GetFirstClearBit() const
         }
         expected = s->End() * 32;
     }
-    return GetLastSetBit() + 1;
+    const int last = GetLastSetBit();
+    return last < INT32_MAX ? last + 1 : -1;  // every bit up to the largest index is set
 }
 
 bool ZSegmentedBitSet::ForEachBit(ZBitCallback callback, void* context, int from, int limit, int value) const

@@ -36,6 +36,7 @@ public:
 
     int GetBitCount() const;
     int GetLastSetBit() const;
+    // The lowest clear bit; -1 only when every index up to the largest one is set.
     int GetFirstClearBit() const;
     // The first bit at or after from (0 when negative) of the value, not past limit (inclusive;
     // kNoLimit for none). True when the search ran out without finding one.

@@ -4,6 +4,7 @@
 #include "sdk/object/ZPlug.h"
 
 #include <cstring>
+#include <strings.h>
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -97,14 +98,27 @@ const ZPlugFilter* ZClassInfoTable::GetFilter(int classId)
     return info ? info->GetFilter() : nullptr;
 }
 
-int ZClassInfoTable::FindClassId(const char* name)
+namespace
+{
+int FindClassIdBy(const char* name, int (*compare)(const char*, const char*))
 {
     if (!name) return 0;
     for (ZClassInfo* info : gClassTable)
     {
-        if (info && info->mName && std::strcmp(info->mName, name) == 0) return info->GetClassId();
+        if (info && info->GetClassName() && compare(info->GetClassName(), name) == 0)
+            return info->GetClassId();
     }
     return 0;
+}
+} // namespace
+
+int ZClassInfoTable::FindClassId(const char* name)
+{
+    return FindClassIdBy(name, &std::strcmp);
+}
+int ZClassInfoTable::FindClassIdNoCase(const char* name)
+{
+    return FindClassIdBy(name, &strcasecmp);
 }
 
 ZClassInfo* ZClassInfoTable::RegisterRuntimeClass(const char* name)

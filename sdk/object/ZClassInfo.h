@@ -82,6 +82,8 @@ public:
     static const ZPlugFilter* GetFilter(int classId);
     // Exact (case-sensitive) match, lowest entry first; 0 when no record has the name.
     static int FindClassId(const char* name);
+    // The same lookup without regard to letter case.
+    static int FindClassIdNoCase(const char* name);
     // A heap record with its own id storage, registered at the next id; null when refused.
     static ZClassInfo* RegisterRuntimeClass(const char* name);
     static int NextReservedId(int status);

@@ -70,8 +70,8 @@ ZHandleCell* ZHandlePool::Allocate(ZPlug* object, ZHandleSerial serial)
         if (!block) return nullptr;
         for (int i = 0; i < kCellsPerBlock; ++i)
         {
-            block->mCells[i].mSerial = kFreeMarker;
-            block->mCells[i].mNext = i + 1 < kCellsPerBlock ? &block->mCells[i + 1] : mFreeList;
+            ::new (&block->mCells[i])
+                ZHandleCell{{kFreeMarker}, {i + 1 < kCellsPerBlock ? &block->mCells[i + 1] : mFreeList}};
         }
         mFreeList = &block->mCells[0];
         block->mNext = mBlocks;
@@ -79,9 +79,9 @@ ZHandleCell* ZHandlePool::Allocate(ZPlug* object, ZHandleSerial serial)
         ++mBlockCount;
     }
     ZHandleCell* cell = mFreeList;
-    mFreeList = cell->mNext;
-    cell->mSerial = serial;
-    cell->mObject = object;
+    mFreeList = static_cast<ZHandleCell*>(cell->mLink.load(std::memory_order_relaxed));
+    cell->mLink.store(object, std::memory_order_relaxed);
+    cell->mSerial.store(serial, std::memory_order_release);
     return cell;
 }
 
@@ -90,10 +90,10 @@ void ZHandlePool::Release(ZPlug* plug)
     if (!mLock || !plug) return;
     ZCriticalSectionGuard guard(*mLock);
     ZHandleCell* cell = plug->mHandleCell;
-    if (cell && cell->mSerial != kFreeMarker && cell->mObject == plug)
+    if (cell && cell->GetSerial() != kFreeMarker && cell->GetObject() == plug)
     {
-        cell->mSerial = kFreeMarker;
-        cell->mNext = mFreeList;
+        cell->mSerial.store(kFreeMarker, std::memory_order_release);
+        cell->mLink.store(mFreeList, std::memory_order_relaxed);
         mFreeList = cell;
         plug->mHandleCell = nullptr;
     }
@@ -123,7 +123,7 @@ void HdlZObject::Set(ZPlug* plug)
         return;
     }
     mCell = plug->GetHandle();
-    mSerial = mCell ? mCell->mSerial : 0;
+    mSerial = mCell ? mCell->GetSerial() : 0;
 }
 
 IZObject* HdlZObject::GetInterface(uint32_t id) const

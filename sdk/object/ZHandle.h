@@ -16,14 +16,15 @@ class IZObject;
 // cell; the free-cell marker is never handed out as a serial.
 using ZHandleSerial = uint64_t;
 
+// A pool cell. Handles read it without the pool's lock, possibly while another thread hands
+// the cell to a new plug, so both words are atomic (plain loads and stores on x86-64).
 struct ZHandleCell
 {
-    ZHandleSerial mSerial; // live serial, or kFreeMarker while the cell is free
-    union
-    {
-        ZPlug* mObject;     // in use
-        ZHandleCell* mNext; // free
-    };
+    std::atomic<ZHandleSerial> mSerial; // live serial, or kFreeMarker while the cell is free
+    std::atomic<void*> mLink;           // the plug while in use, the next free cell while free
+
+    ZHandleSerial GetSerial() const { return mSerial.load(std::memory_order_acquire); }
+    ZPlug* GetObject() const { return static_cast<ZPlug*>(mLink.load(std::memory_order_acquire)); }
 };
 
 class ZHandlePool : public ZHookAllocated
@@ -79,9 +80,15 @@ public:
     bool IsValid() const
     {
         const ZHandlePool* pool = ZHandlePool::GetGlobal();
-        return pool && mCell && mSerial >= pool->GetFirstSerial() && mCell->mSerial == mSerial;
+        return pool && mCell && mSerial >= pool->GetFirstSerial() && mCell->GetSerial() == mSerial;
     }
-    ZPlug* Get() const { return IsValid() ? mCell->mObject : nullptr; }
+    ZPlug* Get() const
+    {
+        if (!IsValid()) return nullptr;
+        ZPlug* object = mCell->GetObject();
+        // The cell may have been handed on between the two reads: check the serial again.
+        return mCell->GetSerial() == mSerial ? object : nullptr;
+    }
     IZObject* GetInterface(uint32_t id) const;
     void Destroy() const;
 

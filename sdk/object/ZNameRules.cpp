@@ -20,9 +20,11 @@ bool IsDigit(char c)
 ZString ZTrimName(const char* text, const char* fallback)
 {
     if (!text) text = "";
-    while (IsBlankChar(*text)) ++text;
+    while (IsBlankChar(*text))
+        ++text;
     size_t n = std::strlen(text);
-    while (n > 0 && IsBlankChar(text[n - 1])) --n;
+    while (n > 0 && IsBlankChar(text[n - 1]))
+        --n;
     if (n == 0) return ZString(fallback);
     return ZString(text, static_cast<int>(n));
 }
@@ -30,7 +32,8 @@ ZString ZTrimName(const char* text, const char* fallback)
 int ZFindNumericSuffix(const ZString& name, bool mediaRule)
 {
     int start = name.GetLen();
-    while (start > 0 && IsDigit(name.GetAt(start - 1))) --start;
+    while (start > 0 && IsDigit(name.GetAt(start - 1)))
+        --start;
     if (start == name.GetLen()) return -1;
     if (mediaRule && start >= 3)
     {

@@ -24,6 +24,11 @@ class ZNameCounter
 public:
     ZNameCounter(const ZString& name, bool mediaRule);
     const ZString& Next();
+    // The base and the counter of the last candidate (before the first: the start value).
+    const ZString& GetBase() const { return mBase; }
+    const ZString& GetCounter() const { return mCounter; }
+    // Continues after a counter already known to be taken.
+    void SetCounter(const ZString& counter) { mCounter = counter; }
 
 private:
     ZString mBase;

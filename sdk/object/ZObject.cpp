@@ -18,7 +18,6 @@ bool gSwitchB = false;
 // chain that loops must end.
 constexpr int kMaxChainDepth = 256;
 
-
 const char* TextOf(const ZString* s)
 {
     return ZStringPtrOrEmpty(s)->Buffer();
@@ -64,8 +63,10 @@ ZObject::~ZObject()
     }
     for (int i = GetSrcCount() - 1; i >= 0; --i)
     {
-        if (i >= GetSrcCount()) i = GetSrcCount();
-        else if (ZObject* src = CastToZObject(GetSrc(i))) DisconnectSrc(src);
+        if (i >= GetSrcCount())
+            i = GetSrcCount();
+        else if (ZObject* src = CastToZObject(GetSrc(i)))
+            DisconnectSrc(src);
     }
     if (ZObject* owner = GetOwner()) owner->DisconnectSrc(this);
     ZStringPtrDelete(mName);
@@ -130,9 +131,8 @@ void ZObject::Unlink()
     SetStateFlag(kStateUnlinking, true);
     if (mOwner.IsValid()) SendObjectEvent(kObjectEventUnlinked, nullptr, nullptr, -1);
     DisconnectAll();
-    // Properties leave their world slots while they are still listed.
+    DestroyAllProperties(); // each removed property gives its world slot back
     LeaveWorld();
-    DestroyAllProperties();
     ZPlug::Unlink();
 }
 
@@ -177,7 +177,7 @@ bool ZObject::IsReplacing(ZPlug* a, ZPlug* b)
 
 bool ZObject::CanBeDestroyed(bool flag)
 {
-    if (flag) return true;
+    if (flag) return false;
     if (GetSrcCount() > 0) return false;
     ZObject* owner = GetOwner();
     for (int i = 0; i < GetDstCount(); ++i)
@@ -202,15 +202,13 @@ ZPlug* ZObject::GetChildPlug(int index)
 
 bool ZObject::HandleValueEvent(const ZPlugChain* chain, int code, ZPlug* plug, void* a, void* b, void* c)
 {
-    if (ZObject* owner = GetOwner())
-        owner->OnMemberValueEvent(chain, code, plug, a, b, c);
+    if (ZObject* owner = GetOwner()) owner->OnMemberValueEvent(chain, code, plug, a, b, c);
     return ZPlug::HandleValueEvent(chain, code, plug, a, b, c);
 }
 
 bool ZObject::HandleNotification(const ZPlugChain* chain, int code, ZPlug* plug, void* a, void* b, void* c)
 {
-    if (ZObject* owner = GetOwner())
-        owner->OnMemberNotification(chain, code, plug, a, b, c);
+    if (ZObject* owner = GetOwner()) owner->OnMemberNotification(chain, code, plug, a, b, c);
     return ZPlug::HandleNotification(chain, code, plug, a, b, c);
 }
 
@@ -248,11 +246,20 @@ bool ZObject::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int in
         int kind = 0;
         switch (code)
         {
-        case kPlugEventSrcConnecting: kind = 1; break;
-        case kPlugEventSrcConnected: kind = 4; break;
-        case kPlugEventSrcDisconnecting: kind = 2; break;
-        case kPlugEventSrcDisconnected: kind = 5; break;
-        default: break;
+        case kPlugEventSrcConnecting:
+            kind = 1;
+            break;
+        case kPlugEventSrcConnected:
+            kind = 4;
+            break;
+        case kPlugEventSrcDisconnecting:
+            kind = 2;
+            break;
+        case kPlugEventSrcDisconnected:
+            kind = 5;
+            break;
+        default:
+            break;
         }
         if (kind)
         {
@@ -262,11 +269,20 @@ bool ZObject::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int in
         int dstKind = 0;
         switch (code)
         {
-        case kPlugEventDstConnecting: dstKind = 1; break;
-        case kPlugEventDstConnected: dstKind = 4; break;
-        case kPlugEventDstDisconnecting: dstKind = 2; break;
-        case kPlugEventDstDisconnected: dstKind = 5; break;
-        default: break;
+        case kPlugEventDstConnecting:
+            dstKind = 1;
+            break;
+        case kPlugEventDstConnected:
+            dstKind = 4;
+            break;
+        case kPlugEventDstDisconnecting:
+            dstKind = 2;
+            break;
+        case kPlugEventDstDisconnected:
+            dstKind = 5;
+            break;
+        default:
+            break;
         }
         if (dstKind && !DstConnectionNotify(dstKind, otherObject, index)) return false;
         if ((code == kPlugEventSrcMoving || code == kPlugEventSrcMoved) &&
@@ -278,11 +294,20 @@ bool ZObject::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int in
         int kind = 0;
         switch (code)
         {
-        case kPlugEventSrcConnecting: kind = 1; break;
-        case kPlugEventSrcConnected: kind = 4; break;
-        case kPlugEventSrcDisconnecting: kind = 2; break;
-        case kPlugEventSrcDisconnected: kind = HasStateFlag(kStateUnlinking) ? 0 : 5; break;
-        default: break;
+        case kPlugEventSrcConnecting:
+            kind = 1;
+            break;
+        case kPlugEventSrcConnected:
+            kind = 4;
+            break;
+        case kPlugEventSrcDisconnecting:
+            kind = 2;
+            break;
+        case kPlugEventSrcDisconnected:
+            kind = HasStateFlag(kStateUnlinking) ? 0 : 5;
+            break;
+        default:
+            break;
         }
         if (kind && !RequestConnection(plug, kind, otherObject, index)) return false;
     }
@@ -378,7 +403,8 @@ bool ZObject::ConnectionNotify(int kind, ZObject* other, int index)
                     (own[n] == 0 || own[n] == ':'))
                 {
                     const char* rest = own + n;
-                    while (*rest == ':') ++rest;
+                    while (*rest == ':')
+                        ++rest;
                     ZString kept(rest);
                     other->SetNameSpaceDirect(kept.Buffer());
                 }
@@ -698,7 +724,8 @@ bool ZObject::SetNameSpace(const char* text)
                 (whole[n] == 0 || whole[n] == ':'))
             {
                 const char* rest = whole.Buffer() + n;
-                while (*rest == ':') ++rest;
+                while (*rest == ':')
+                    ++rest;
                 store = rest;
             }
             break;
@@ -720,7 +747,8 @@ void ZObject::SplitFullName(const char* text, ZString& nameSpace, ZString& name)
     for (const char* sep : {":::", "::"})
     {
         const char* last = nullptr;
-        for (const char* p = std::strstr(rest, sep); p; p = std::strstr(p + 1, sep)) last = p;
+        for (const char* p = std::strstr(rest, sep); p; p = std::strstr(p + 1, sep))
+            last = p;
         if (last) rest = last + std::strlen(sep);
     }
     const char* colon = std::strrchr(rest, ':');
@@ -1064,7 +1092,8 @@ void ZObject::CollectSrcObjects(ZObjectList* list, int classId)
 {
     if (!list) return;
     const int n = GetSrcObjectCount(classId);
-    for (int i = 0; i < n; ++i) list->Add(HdlZObject(GetSrcObject(i, classId)));
+    for (int i = 0; i < n; ++i)
+        list->Add(HdlZObject(GetSrcObject(i, classId)));
 }
 
 void ZObject::CollectSrcObjectsOfClass(ZObjectList* list, int classId)
@@ -1134,7 +1163,8 @@ int ZObject::GetConnectionListenerCount() const
 bool ZObject::FireConnectionRequest(ZPlug* plug, int kind, ZObject* other)
 {
     if (!mConnectionListeners) return true;
-    ZConnectionRequestRecord record{kConnectionRequestCode, 0, plug, HdlZObject(this), HdlZObject(other), kind};
+    ZConnectionRequestRecord record{kConnectionRequestCode, 0,   plug, HdlZObject(this),
+                                    HdlZObject(other),      kind};
     mConnectionListeners->Fire(kConnectionRequestCode, &record);
     return true;
 }
@@ -1220,7 +1250,8 @@ void* ZObject::GetContextDataBlock(const ZDataBlockContext* context, const ZData
     if (!block) return nullptr;
     if (block->mStamp != context->mStamp)
     {
-        ZDataBlock* source = context->mSourceIndex != context->mIndex ? GetDataBlock(context->mSourceIndex) : nullptr;
+        ZDataBlock* source =
+            context->mSourceIndex != context->mIndex ? GetDataBlock(context->mSourceIndex) : nullptr;
         InitDataBlock(block, source);
         block->mStamp = context->mStamp;
     }

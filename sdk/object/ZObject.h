@@ -252,7 +252,8 @@ public:
     bool DestroyUserPropertyByPointer(ZProperty* property);
     void CloneUserProperties(ZObject* object);
     ZProperty* CreatePropertyFromInfo(const ZPropertyInfo& info, ZProperty* reference, bool returnExisting);
-    ZProperty* DeclareProperty(const char* name, int type, ZDataType* dataType, bool animatable, bool* created);
+    ZProperty* DeclareProperty(const char* name, int type, ZDataType* dataType, bool animatable,
+                               bool* created);
 
     // ---- flags
     bool HasObjectFlag(uint32_t mask) const { return (mObjectFlags & mask) != 0; }
@@ -261,7 +262,10 @@ public:
     void RemoveObjectFlags(uint32_t mask) { mObjectFlags &= ~mask; }
     uint32_t GetObjectFlags() const { return mObjectFlags; }
     void SetObjectFlags(uint32_t mask, bool on);
-    void SetStateFlag(uint32_t mask, bool on) { mStateFlags = on ? (mStateFlags | mask) : (mStateFlags & ~mask); }
+    void SetStateFlag(uint32_t mask, bool on)
+    {
+        mStateFlags = on ? (mStateFlags | mask) : (mStateFlags & ~mask);
+    }
     bool HasStateFlag(uint32_t mask) const { return (mStateFlags & mask) != 0; }
     void ClearStateFlags() { mStateFlags = 0; }
 

@@ -63,7 +63,10 @@ public:
     virtual H* GetAtTyped(int index) { return static_cast<H*>(ZGenericObjectList::GetAt(index)); }
     virtual int AddTyped(const H& handle) { return ZGenericObjectList::Add(handle); }
     virtual int AddAllTyped(ZGenericObjectList* list) { return ZGenericObjectList::AddAll(list); }
-    virtual int InsertAtTyped(int index, const H& handle) { return ZGenericObjectList::InsertAt(index, handle); }
+    virtual int InsertAtTyped(int index, const H& handle)
+    {
+        return ZGenericObjectList::InsertAt(index, handle);
+    }
     virtual int SetAtTyped(int index, const H& handle) { return ZGenericObjectList::SetAt(index, handle); }
     virtual bool RemoveTyped(const H& handle) { return ZGenericObjectList::Remove(handle); }
     virtual bool RemoveAtTyped(int index) { return ZGenericObjectList::RemoveAt(index); }

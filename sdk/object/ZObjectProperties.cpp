@@ -195,12 +195,13 @@ bool ZObject::DestroyUserPropertyByPointer(ZProperty* property)
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-ZProperty* ZObject::CreateProperty(const char* name, int type, ZDataType* dataType, bool animatable, bool user,
-                                   ZProperty* reference, bool returnExisting)
+ZProperty* ZObject::CreateProperty(const char* name, int type, ZDataType* dataType, bool animatable,
+                                   bool user, ZProperty* reference, bool returnExisting)
 {
     if (HasObjectFlag(kObjectFlagNoUserProperties) && user && type != ePropertyTypeReference) return nullptr;
-    if (type == ePropertyTypeUnknown || type == ePropertyTypeFloat || type == ePropertyTypeCharPtr || type == ePropertyTypeEvent || type == ePropertyTypeStringList ||
-        type == ePropertyTypeVector4D || type < 0 || type >= kPropertyTypeCount)
+    if (type == ePropertyTypeUnknown || type == ePropertyTypeFloat || type == ePropertyTypeCharPtr ||
+        type == ePropertyTypeEvent || type == ePropertyTypeStringList || type == ePropertyTypeVector4D ||
+        type < 0 || type >= kPropertyTypeCount)
         return nullptr;
     ZString free(name ? name : "");
     if (ZProperty* existing = FindProperty(free.Buffer()))
@@ -234,7 +235,8 @@ ZProperty* ZObject::CreateReferenceProperty(ZProperty* source, const char* name)
         ZObject* owner = source->GetOwner();
         text = ZString(owner ? owner->GetName() : "") + "." + source->GetName();
     }
-    ZProperty* p = CreateProperty(text.Buffer(), ePropertyTypeReference, nullptr, source->IsAnimatable(), true, source, false);
+    ZProperty* p = CreateProperty(text.Buffer(), ePropertyTypeReference, nullptr, source->IsAnimatable(),
+                                  true, source, false);
     if (!p) return nullptr;
     if (p->IsSrcConnected(source))
     {
@@ -267,10 +269,12 @@ void ZObject::CloneUserProperties(ZObject* object)
 {
     if (!object || object == this) return;
     const int n = object->GetUserPropertyCount();
-    for (int i = 0; i < n; ++i) CloneProperty(object->GetUserProperty(i));
+    for (int i = 0; i < n; ++i)
+        CloneProperty(object->GetUserProperty(i));
 }
 
-ZProperty* ZObject::CreatePropertyFromInfo(const ZPropertyInfo& info, ZProperty* reference, bool returnExisting)
+ZProperty* ZObject::CreatePropertyFromInfo(const ZPropertyInfo& info, ZProperty* reference,
+                                           bool returnExisting)
 {
     ZProperty* p = CreateProperty(info.mName, info.mType, info.mDataType,
                                   (info.mFlags & ZPropertyInfo::kAnimatable) != 0,
@@ -288,7 +292,8 @@ ZProperty* ZObject::DeclareProperty(const char* name, int type, ZDataType* dataT
     {
         existing->SetName((ZString(name) + " 1").Buffer(), true);
     }
-    else if (existing && existing->IsDynamic() && existing->IsUndeclared() && existing->GetInfo().mDataType == dataType &&
+    else if (existing && existing->IsDynamic() && existing->IsUndeclared() &&
+             existing->GetInfo().mDataType == dataType &&
              (existing->GetPropertyType() == type || existing->GetPropertyType() == ePropertyTypeUnknown) &&
              existing->IsAnimatable() == animatable)
     {
@@ -306,7 +311,8 @@ ZProperty* ZObject::DeclareProperty(const char* name, int type, ZDataType* dataT
 void ZObject::CopyPropertyValues(ZObject* object)
 {
     if (!object || object == this || !Is(object->GetClassId())) return;
-    const int n = GetPropertyCount() < object->GetPropertyCount() ? GetPropertyCount() : object->GetPropertyCount();
+    const int n =
+        GetPropertyCount() < object->GetPropertyCount() ? GetPropertyCount() : object->GetPropertyCount();
     for (int i = 0; i < n; ++i)
     {
         ZProperty* mine = GetProperty(i);
@@ -322,7 +328,8 @@ void ZObject::CopyPropertyValues(ZObject* object)
 void ZObject::CopyPropertySecondValues(ZObject* object)
 {
     if (!object || object == this || !Is(object->GetClassId())) return;
-    const int n = GetPropertyCount() < object->GetPropertyCount() ? GetPropertyCount() : object->GetPropertyCount();
+    const int n =
+        GetPropertyCount() < object->GetPropertyCount() ? GetPropertyCount() : object->GetPropertyCount();
     for (int i = 0; i < n; ++i)
     {
         ZProperty* mine = GetProperty(i);

@@ -211,8 +211,8 @@ bool ZProperty::SetUpperLimit(double maximum)
 
 bool ZProperty::IsNumericType(int type)
 {
-    return type == ePropertyTypeInt || type == ePropertyTypeBool || type == ePropertyTypeFloat || type == ePropertyTypeDouble || type == ePropertyTypeEnum ||
-           type == ePropertyTypeAction;
+    return type == ePropertyTypeInt || type == ePropertyTypeBool || type == ePropertyTypeFloat ||
+           type == ePropertyTypeDouble || type == ePropertyTypeEnum || type == ePropertyTypeAction;
 }
 
 bool ZProperty::IsVectorType(int type)
@@ -225,10 +225,13 @@ int ZProperty::DoubleCount(int type)
     switch (type)
     {
     case ePropertyTypeVector4D:
-    case ePropertyTypeColorRGBA: return 4;
+    case ePropertyTypeColorRGBA:
+        return 4;
     case ePropertyTypeVector3D:
-    case ePropertyTypeColorRGB: return 3;
-    default: return IsNumericType(type) ? 1 : 0;
+    case ePropertyTypeColorRGB:
+        return 3;
+    default:
+        return IsNumericType(type) ? 1 : 0;
     }
 }
 
@@ -309,7 +312,8 @@ bool ZProperty::ReadValue(void* buffer)
         return true;
     }
     Get(buffer, 0, ZTime());
-    return mInfo.mType != ePropertyTypeUnknown && mInfo.mType != ePropertyTypeEvent && mInfo.mType != ePropertyTypeStringList;
+    return mInfo.mType != ePropertyTypeUnknown && mInfo.mType != ePropertyTypeEvent &&
+           mInfo.mType != ePropertyTypeStringList;
 }
 
 int ZProperty::GetValueAsInt()
@@ -325,7 +329,8 @@ int ZProperty::GetValueAsInt()
     case ePropertyTypeAction:
         Get(v.mBytes, 0, ZTime());
         return v.As<bool>() ? 1 : 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -334,7 +339,9 @@ bool ZProperty::SetValueAsInt(int value)
     switch (mInfo.mType)
     {
     case ePropertyTypeInt:
-    case ePropertyTypeEnum: Set(&value, 0, ZTime()); return true;
+    case ePropertyTypeEnum:
+        Set(&value, 0, ZTime());
+        return true;
     case ePropertyTypeBool:
     case ePropertyTypeAction:
     {
@@ -342,7 +349,8 @@ bool ZProperty::SetValueAsInt(int value)
         Set(&b, 0, ZTime());
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -354,10 +362,16 @@ double ZProperty::GetValueAsDouble()
     case ePropertyTypeInt:
     case ePropertyTypeBool:
     case ePropertyTypeEnum:
-    case ePropertyTypeAction: return GetValueAsInt();
-    case ePropertyTypeFloat: Get(v.mBytes, 0, ZTime()); return v.As<float>();
-    case ePropertyTypeDouble: Get(v.mBytes, 0, ZTime()); return v.As<double>();
-    default: return 0.0;
+    case ePropertyTypeAction:
+        return GetValueAsInt();
+    case ePropertyTypeFloat:
+        Get(v.mBytes, 0, ZTime());
+        return v.As<float>();
+    case ePropertyTypeDouble:
+        Get(v.mBytes, 0, ZTime());
+        return v.As<double>();
+    default:
+        return 0.0;
     }
 }
 
@@ -368,15 +382,19 @@ bool ZProperty::SetValueAsDouble(double value)
     case ePropertyTypeInt:
     case ePropertyTypeBool:
     case ePropertyTypeEnum:
-    case ePropertyTypeAction: return SetValueAsInt(TruncateToInt(value));
+    case ePropertyTypeAction:
+        return SetValueAsInt(TruncateToInt(value));
     case ePropertyTypeFloat:
     {
         const float f = static_cast<float>(value);
         Set(&f, 0, ZTime());
         return true;
     }
-    case ePropertyTypeDouble: Set(&value, 0, ZTime()); return true;
-    default: return false;
+    case ePropertyTypeDouble:
+        Set(&value, 0, ZTime());
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -486,7 +504,8 @@ bool ZProperty::SetValueFromText(const char* text)
         Set(&value, 0, ZTime());
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -496,11 +515,14 @@ ZString ZProperty::GetValueAsText()
     char text[160];
     switch (mInfo.mType)
     {
-    case ePropertyTypeInt: return ZString(GetValueAsInt());
+    case ePropertyTypeInt:
+        return ZString(GetValueAsInt());
     case ePropertyTypeBool:
-    case ePropertyTypeAction: return ZString(GetValueAsInt() ? "True" : "False");
+    case ePropertyTypeAction:
+        return ZString(GetValueAsInt() ? "True" : "False");
     case ePropertyTypeFloat:
-    case ePropertyTypeDouble: return ZString(GetValueAsDouble());
+    case ePropertyTypeDouble:
+        return ZString(GetValueAsDouble());
     case ePropertyTypeCharPtr:
     {
         Get(v.mBytes, 0, ZTime());
@@ -553,7 +575,8 @@ ZString ZProperty::GetValueAsText()
         std::snprintf(out.Buffer(), static_cast<size_t>(n) + 1, "{%f,%f,%f,%f}", d[0], d[1], d[2], d[3]);
         return out;
     }
-    default: return ZString("?");
+    default:
+        return ZString("?");
     }
 }
 
@@ -573,7 +596,8 @@ void ZProperty::MakeUniqueName(ZString& name)
     name = ZTrimName(name.Buffer(), "1");
     ZObject* owner = GetOwner();
     if (!owner) return;
-    auto taken = [&](const ZString& candidate) {
+    auto taken = [&](const ZString& candidate)
+    {
         for (int i = 0; i < owner->GetPropertyCount(); ++i)
         {
             ZProperty* p = owner->GetProperty(i);
@@ -602,7 +626,8 @@ bool ZProperty::SetName(const char* text, bool makeUnique)
     if (!HandleNotification(nullptr, kNotificationRenaming, this, name.Buffer(), current.Buffer(), nullptr))
         return false;
     if (!mInfo.SetNameCopy(name.Buffer())) return false;
-    HandleNotification(nullptr, kNotificationRenamed, this, name.Buffer(), const_cast<char*>(GetName()), nullptr);
+    HandleNotification(nullptr, kNotificationRenamed, this, name.Buffer(), const_cast<char*>(GetName()),
+                       nullptr);
     return true;
 }
 
@@ -616,23 +641,42 @@ ZProperty* ZCreatePropertyOfType(int type, ZObject* owner, const char* name, ZDa
     switch (type)
     {
     case ePropertyTypeInt:
-    case ePropertyTypeEnum: p = new ZPropertyTemplate<int>(owner, name, dataType, user, nullptr, 0); break;
+    case ePropertyTypeEnum:
+        p = new ZPropertyTemplate<int>(owner, name, dataType, user, nullptr, 0);
+        break;
     case ePropertyTypeBool:
-    case ePropertyTypeAction: p = new ZPropertyTemplate<bool>(owner, name, dataType, user, nullptr, 0); break;
-    case ePropertyTypeDouble: p = new ZPropertyTemplate<double>(owner, name, dataType, user, nullptr, 0); break;
-    case ePropertyTypeTime: p = new ZPropertyTemplate<ZTime>(owner, name, dataType, user, nullptr, 0); break;
-    case ePropertyTypeString: p = new ZPropertyTemplate<ZString>(owner, name, dataType, user, nullptr, 0); break;
+    case ePropertyTypeAction:
+        p = new ZPropertyTemplate<bool>(owner, name, dataType, user, nullptr, 0);
+        break;
+    case ePropertyTypeDouble:
+        p = new ZPropertyTemplate<double>(owner, name, dataType, user, nullptr, 0);
+        break;
+    case ePropertyTypeTime:
+        p = new ZPropertyTemplate<ZTime>(owner, name, dataType, user, nullptr, 0);
+        break;
+    case ePropertyTypeString:
+        p = new ZPropertyTemplate<ZString>(owner, name, dataType, user, nullptr, 0);
+        break;
     case ePropertyTypeCharPtr:
         if (charPtrAsString) p = new ZPropertyTemplate<ZString>(owner, name, dataType, user, nullptr, 0);
         break;
-    case ePropertyTypeObject: p = new ZPropertyTemplate<ZObject*>(owner, name, dataType, user, nullptr, 0); break;
-    case ePropertyTypeVector3D: p = new ZPropertyTemplate<ZgeTVector>(owner, name, dataType, user, nullptr, 0); break;
-    case ePropertyTypeColorRGB: p = new ZPropertyTemplate<ZgeRGBVector>(owner, name, dataType, user, nullptr, 0); break;
-    case ePropertyTypeColorRGBA: p = new ZPropertyTemplate<ZgeRGBAVector>(owner, name, dataType, user, nullptr, 0); break;
+    case ePropertyTypeObject:
+        p = new ZPropertyTemplate<ZObject*>(owner, name, dataType, user, nullptr, 0);
+        break;
+    case ePropertyTypeVector3D:
+        p = new ZPropertyTemplate<ZgeTVector>(owner, name, dataType, user, nullptr, 0);
+        break;
+    case ePropertyTypeColorRGB:
+        p = new ZPropertyTemplate<ZgeRGBVector>(owner, name, dataType, user, nullptr, 0);
+        break;
+    case ePropertyTypeColorRGBA:
+        p = new ZPropertyTemplate<ZgeRGBAVector>(owner, name, dataType, user, nullptr, 0);
+        break;
     case ePropertyTypeReference:
         p = new ZPropertyTemplate<ZProperty*>(owner, name, dataType, user, reference, 0);
         break;
-    default: break;
+    default:
+        break;
     }
     if (p && (type == ePropertyTypeEnum || type == ePropertyTypeAction)) p->SetPropertyType(type);
     return p;
@@ -656,8 +700,8 @@ ZProperty* ZProperty::Clone(ZObject* newOwner)
         }
     }
     ZProperty* reference = IsReference() ? GetReferencedProperty() : nullptr;
-    ZProperty* copy =
-        ZCreatePropertyOfType(mInfo.mType, newOwner, name.Buffer(), nullptr, IsUserProperty(), reference, true);
+    ZProperty* copy = ZCreatePropertyOfType(mInfo.mType, newOwner, name.Buffer(), nullptr, IsUserProperty(),
+                                            reference, true);
     if (copy) copy->SetLimits(mInfo.mMinimum, mInfo.mMaximum);
     return copy;
 }

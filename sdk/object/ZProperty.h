@@ -2,9 +2,9 @@
 // Named, typed properties of an object: the untyped ZProperty with its description record, and
 // ZPropertyTemplate<T>, which stores a value of one type and reads and writes it, directly or
 // through getter and setter member functions of the owner.
+#include "sdk/base/ZgeVector.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
-#include "sdk/base/ZgeVector.h"
 #include "sdk/object/ZObject.h"
 #include "sdk/object/ZPropertyType.h"
 
@@ -62,7 +62,7 @@ public:
     double mMinimum = 0.0;
     double mMaximum = 100.0;
     int mType = ePropertyTypeUnknown;
-    ZStringList* mEnumList = nullptr;    // a user property's enum names (owned)
+    ZStringList* mEnumList = nullptr;          // a user property's enum names (owned)
     ZEnumNameCallback mEnumCallback = nullptr; // or those of the owner (flag 0x200)
     int16_t mWorldIndex = -1;
 };
@@ -182,7 +182,6 @@ protected:
     uint32_t mStateFlags = 0;
 };
 
-
 // ---------------------------------------------------------------------------------------------
 // Typed properties
 
@@ -208,7 +207,7 @@ VYX_PROPERTY_TRAITS(ZProperty*, ePropertyTypeReference, ZProperty*)
 #undef VYX_PROPERTY_TRAITS
 // Enumerations of the scene classes behave like int.
 template <class T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct ZPropertyTraits<T>
 {
     static constexpr int kType = ePropertyTypeInt;

@@ -42,13 +42,20 @@ ZDataType* ZProperty::GetDataType() const
     if (mInfo.mDataType) return mInfo.mDataType;
     switch (mInfo.mType)
     {
-    case ePropertyTypeDouble: return gDataTypeNumber;
-    case ePropertyTypeTime: return gDataTypeTime;
-    case ePropertyTypeVector4D: return gDataTypeVector4;
-    case ePropertyTypeVector3D: return gDataTypeVector;
-    case ePropertyTypeColorRGB: return gDataTypeColor;
-    case ePropertyTypeColorRGBA: return gDataTypeColorAndAlpha;
-    default: return nullptr;
+    case ePropertyTypeDouble:
+        return gDataTypeNumber;
+    case ePropertyTypeTime:
+        return gDataTypeTime;
+    case ePropertyTypeVector4D:
+        return gDataTypeVector4;
+    case ePropertyTypeVector3D:
+        return gDataTypeVector;
+    case ePropertyTypeColorRGB:
+        return gDataTypeColor;
+    case ePropertyTypeColorRGBA:
+        return gDataTypeColorAndAlpha;
+    default:
+        return nullptr;
     }
 }
 } // namespace vyxplugins_200602_ZBaselib

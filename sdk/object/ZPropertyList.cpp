@@ -59,8 +59,7 @@ const char* ZPropertyObjectList::GetClassFamilyText() const
 bool ZPropertyObjectList::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other,
                                       int flags, void* data)
 {
-    if (plug == this && (code == kPlugEventSrcConnected || code == kPlugEventSrcDisconnected))
-        ++mChangeCount;
+    if (plug == this && (code == kPlugEventSrcConnected || code == kPlugEventSrcDisconnected)) ++mChangeCount;
     return ZProperty::HandleEvent(chain, code, plug, index, other, flags, data);
 }
 

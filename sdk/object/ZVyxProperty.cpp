@@ -27,7 +27,8 @@ uint32_t DescriptionFlags(int flag)
 
 ZVyxUserPropertyRecord::ZVyxUserPropertyRecord() : mMinimum(-HUGE_VAL), mMaximum(HUGE_VAL) {}
 
-ZVyxProperty::ZVyxProperty(ZVyxSdkManager* manager, ZProperty* property) : mProperty(property), mManager(manager)
+ZVyxProperty::ZVyxProperty(ZVyxSdkManager* manager, ZProperty* property)
+    : mProperty(property), mManager(manager)
 {
 }
 
@@ -60,7 +61,8 @@ void ZVyxProperty::SetOwner(ZVyxPropertyHandler* owner)
 ZVyxPropertyHandler* ZVyxProperty::GetOwner() const
 {
     ZPlug* plug = mOwner.Get();
-    return plug && plug->Is(ZClassIdOf_ZVyxPropertyHandler) ? static_cast<ZVyxPropertyHandler*>(plug) : nullptr;
+    return plug && plug->Is(ZClassIdOf_ZVyxPropertyHandler) ? static_cast<ZVyxPropertyHandler*>(plug)
+                                                            : nullptr;
 }
 
 int ZVyxProperty::TypeFromName(const char* text)
@@ -109,15 +111,22 @@ int ZVyxProperty::GetUserPropertyType() const
     {
         switch (mProperty->GetPropertyType())
         {
-        case ePropertyTypeBool: return eUserPropertyBool;
+        case ePropertyTypeBool:
+            return eUserPropertyBool;
         case ePropertyTypeFloat:
-        case ePropertyTypeDouble: return eUserPropertyReal;
+        case ePropertyTypeDouble:
+            return eUserPropertyReal;
         case ePropertyTypeColorRGB:
-        case ePropertyTypeColorRGBA: return eUserPropertyColor;
-        case ePropertyTypeInt: return eUserPropertyInteger;
-        case ePropertyTypeVector3D: return eUserPropertyVector;
-        case ePropertyTypeEnum: return eUserPropertyEnum;
-        default: return eUserPropertyUnidentified;
+        case ePropertyTypeColorRGBA:
+            return eUserPropertyColor;
+        case ePropertyTypeInt:
+            return eUserPropertyInteger;
+        case ePropertyTypeVector3D:
+            return eUserPropertyVector;
+        case ePropertyTypeEnum:
+            return eUserPropertyEnum;
+        default:
+            return eUserPropertyUnidentified;
         }
     }
     return mRecord ? mRecord->mType : eUserPropertyUnidentified;
@@ -135,10 +144,14 @@ bool ZVyxProperty::GetFlag(int flag) const
     {
         switch (flag)
         {
-        case kFlagAnimatable: return mProperty->TestFlag(ZPropertyInfo::kAnimatable);
-        case kFlagUser: return mProperty->TestFlag(ZPropertyInfo::kUser);
-        case kFlagUndeclared: return mProperty->TestFlag(ZPropertyInfo::kUndeclared);
-        default: return false;
+        case kFlagAnimatable:
+            return mProperty->TestFlag(ZPropertyInfo::kAnimatable);
+        case kFlagUser:
+            return mProperty->TestFlag(ZPropertyInfo::kUser);
+        case kFlagUndeclared:
+            return mProperty->TestFlag(ZPropertyInfo::kUndeclared);
+        default:
+            return false;
         }
     }
     return mRecord ? (mRecord->mFlags & flag) != 0 : false;

@@ -57,7 +57,10 @@ public:
 
     void SetOwner(ZVyxPropertyHandler* owner);
     ZVyxPropertyHandler* GetOwner() const;
-    bool IsProperty(const ZProperty* property) const { return property && mProperty && property == mProperty; }
+    bool IsProperty(const ZProperty* property) const
+    {
+        return property && mProperty && property == mProperty;
+    }
     ZProperty* GetProperty() const { return mProperty; }
     void SetProperty(ZProperty* property) { mProperty = property; }
     ZVyxSdkManager* GetManager() const { return mManager; }

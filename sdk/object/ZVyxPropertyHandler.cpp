@@ -22,8 +22,9 @@ void ZVyxPropertyHandler::Destroy()
 VYX_DEFINE_CLASS_IDENTITY(ZVyxPropertyHandler, ZObject, ZClassIdOf_ZVyxPropertyHandler,
                           ZClassInfoOf_ZVyxPropertyHandler)
 
-ZProperty* ZVyxPropertyHandler::CreateProperty(const char* name, int type, ZDataType* dataType, bool animatable,
-                                               bool user, ZProperty* reference, bool returnExisting)
+ZProperty* ZVyxPropertyHandler::CreateProperty(const char* name, int type, ZDataType* dataType,
+                                               bool animatable, bool user, ZProperty* reference,
+                                               bool returnExisting)
 {
     ZProperty* p = ZObject::CreateProperty(name, type, dataType, false, user, reference, returnExisting);
     if (p && animatable) p->GetInfo().ModifyFlag(ZPropertyInfo::kAnimatable, true);
@@ -46,7 +47,8 @@ bool ZVyxPropertyHandler::AddUserProperty(ZVyxProperty* handle)
         p->ModifyFlag(ZProperty::kStateAnimated, true);
     }
     if (handle->GetFlag(ZVyxProperty::kFlagUser)) p->GetInfo().ModifyFlag(ZPropertyInfo::kUser, true);
-    if (handle->GetFlag(ZVyxProperty::kFlagUndeclared)) p->GetInfo().ModifyFlag(ZPropertyInfo::kUndeclared, true);
+    if (handle->GetFlag(ZVyxProperty::kFlagUndeclared))
+        p->GetInfo().ModifyFlag(ZPropertyInfo::kUndeclared, true);
     ZString label = handle->GetLabel(true);
     if (!label.IsEmpty()) p->SetLabel(label.Buffer());
     handle->SetProperty(p);
@@ -67,8 +69,8 @@ ZProperty* CreateAnimatedProperty(ZObject* owner, const char* name, const char* 
     if (!owner) return nullptr;
     ZDataType* dataType = ZDataType::FindByName(dataTypeName);
     if (!dataType) return nullptr;
-    ZProperty* p = owner->ZObject::CreateProperty(name, DataTypeToPropertyType(dataType), dataType, false, false,
-                                                  nullptr, false);
+    ZProperty* p = owner->ZObject::CreateProperty(name, DataTypeToPropertyType(dataType), dataType, false,
+                                                  false, nullptr, false);
     if (!p) return nullptr;
     p->GetInfo().ModifyFlag(ZPropertyInfo::kAnimatable, true);
     p->ModifyFlag(ZProperty::kStateAnimated, true);

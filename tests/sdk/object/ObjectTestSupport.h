@@ -54,7 +54,8 @@ public:
         if (mLog) mLog->push_back("E" + std::to_string(type));
         return ZObject::SendObjectEvent(type, a, b, index);
     }
-    bool HandleNotification(const ZPlugChain* chain, int code, ZPlug* plug, void* a, void* b, void* c) override
+    bool HandleNotification(const ZPlugChain* chain, int code, ZPlug* plug, void* a, void* b,
+                            void* c) override
     {
         if (mLog) mLog->push_back("N" + std::to_string(code));
         if (code == kNotificationRenaming && mRefuseRename) return false;

@@ -110,6 +110,9 @@ TEST(ZClassInfoTable, FindClassIdIsExact)
     EXPECT_EQ(ZClassInfoTable::FindClassId("zobject"), 0);
     EXPECT_EQ(ZClassInfoTable::FindClassId("NoSuchClass"), 0);
     EXPECT_EQ(ZClassInfoTable::FindClassId(nullptr), 0);
+    EXPECT_EQ(ZClassInfoTable::FindClassIdNoCase("zobject"), 1);
+    EXPECT_EQ(ZClassInfoTable::FindClassIdNoCase("ZPLUGLIST"), ZClassIdOf_ZPlugList);
+    EXPECT_EQ(ZClassInfoTable::FindClassIdNoCase("nosuchclass"), 0);
     EXPECT_EQ(ZClassInfoTable::GetComponentClassId(), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 using namespace vyxplugins_200602_ZBaselib;
@@ -38,7 +39,7 @@ TEST_F(HandlePoolFixture, HandleReadsNullAfterDestructionAndCellReuse)
     first->Destroy();
     EXPECT_FALSE(handle.IsValid());
     EXPECT_EQ(handle.Get(), nullptr);
-    EXPECT_EQ(cell->mSerial, ZHandlePool::kFreeMarker);
+    EXPECT_EQ(cell->GetSerial(), ZHandlePool::kFreeMarker);
 
     // The freed cell is the next one handed out, with a new serial.
     ZPlug* second = new ZPlug;
@@ -143,4 +144,34 @@ TEST(ZHandlePool, FailedAllocationGivesNoHandle)
         EXPECT_FALSE(HdlZObject(&plug).IsValid());
     }
     ZHandlePool::DestroyGlobal();
+}
+
+TEST_F(HandlePoolFixture, ThreadsMakeAndDropHandlesOfTheirOwnPlugs)
+{
+    auto work = []
+    {
+        std::vector<ZPlug*> plugs;
+        std::vector<HdlZObject> handles;
+        for (int i = 0; i < 5000; ++i)
+        {
+            plugs.push_back(new ZPlug);
+            handles.emplace_back(plugs.back());
+            if (i % 3 == 0)
+            {
+                plugs.back()->Destroy();
+                plugs.back() = nullptr;
+            }
+        }
+        for (size_t i = 0; i < plugs.size(); ++i)
+        {
+            ASSERT_EQ(handles[i].Get(), plugs[i]);
+            if (plugs[i]) plugs[i]->Destroy();
+            ASSERT_FALSE(handles[i].IsValid());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work);
+    for (std::thread& t : threads)
+        t.join();
 }

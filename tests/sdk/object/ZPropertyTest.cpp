@@ -2,6 +2,7 @@
 
 #include "sdk/base/ZStringList.h"
 #include "sdk/object/ZDataType.h"
+#include "sdk/object/ZObjectList.h"
 
 #include <cmath>
 
@@ -56,15 +57,17 @@ TEST_F(ZPropertyTest, CreatePropertyNumbersClashingNames)
 TEST_F(ZPropertyTest, CreatePropertyRefusals)
 {
     ZObject object;
-    for (int type : std::initializer_list<int>{ePropertyTypeUnknown, ePropertyTypeFloat, ePropertyTypeCharPtr, ePropertyTypeEvent,
-                     ePropertyTypeStringList, ePropertyTypeVector4D, -1, 99})
+    for (int type : std::initializer_list<int>{ePropertyTypeUnknown, ePropertyTypeFloat, ePropertyTypeCharPtr,
+                                               ePropertyTypeEvent, ePropertyTypeStringList,
+                                               ePropertyTypeVector4D, -1, 99})
         EXPECT_EQ(object.CreateProperty("X", type, nullptr, false, false, nullptr, false), nullptr) << type;
     EXPECT_EQ(object.GetPropertyCount(), 0);
     object.AddObjectFlags(ZObject::kObjectFlagNoUserProperties);
     EXPECT_EQ(object.CreateProperty("U", ePropertyTypeInt, nullptr, false, true, nullptr, false), nullptr);
     EXPECT_NE(object.CreateProperty("N", ePropertyTypeInt, nullptr, false, false, nullptr, false), nullptr);
     ZProperty* source = object.GetProperty(0);
-    EXPECT_NE(object.CreateProperty("R", ePropertyTypeReference, nullptr, false, true, source, false), nullptr);
+    EXPECT_NE(object.CreateProperty("R", ePropertyTypeReference, nullptr, false, true, source, false),
+              nullptr);
 }
 
 TEST_F(ZPropertyTest, QuotesAreDroppedFromNames)
@@ -142,8 +145,8 @@ TEST_F(ZPropertyTest, DataTypeByTypeCode)
     ZObject object;
     ZProperty* i = object.CreateProperty("I", ePropertyTypeInt, nullptr, false, false, nullptr, false);
     ZProperty* d = object.CreateProperty("D", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
-    ZProperty* v = object.CreateProperty("V", ePropertyTypeVector3D, gDataTypeLclTranslation, false, false, nullptr,
-                                         false);
+    ZProperty* v = object.CreateProperty("V", ePropertyTypeVector3D, gDataTypeLclTranslation, false, false,
+                                         nullptr, false);
     EXPECT_EQ(i->GetDataType(), nullptr);
     EXPECT_EQ(d->GetDataType(), gDataTypeNumber);
     EXPECT_EQ(v->GetDataType(), gDataTypeLclTranslation);
@@ -249,7 +252,8 @@ TEST_F(ZPropertyTest, UniqueRenameAndRefusal)
     RecordingObject object;
     object.CreateProperty("Color", ePropertyTypeInt, nullptr, false, false, nullptr, false);
     ZProperty* p = object.CreateProperty("Other", ePropertyTypeInt, nullptr, false, false, nullptr, false);
-    ZProperty* light = object.CreateProperty("Light3", ePropertyTypeInt, nullptr, false, false, nullptr, false);
+    ZProperty* light =
+        object.CreateProperty("Light3", ePropertyTypeInt, nullptr, false, false, nullptr, false);
     EXPECT_TRUE(p->SetName("Color", true));
     EXPECT_STREQ(p->GetName(), "Color 1");
     EXPECT_TRUE(light->SetName("   ", true));
@@ -275,7 +279,8 @@ TEST_F(ZPropertyTest, UniqueNameSuffixNeverOverflows)
     EXPECT_TRUE(p->SetName("N99999999999999999999", true));
     EXPECT_STREQ(p->GetName(), "N100000000000000000000");
     std::string longName(5000, 'a');
-    ZProperty* l = object.CreateProperty(longName.c_str(), ePropertyTypeInt, nullptr, false, false, nullptr, false);
+    ZProperty* l =
+        object.CreateProperty(longName.c_str(), ePropertyTypeInt, nullptr, false, false, nullptr, false);
     ZProperty* m = object.CreateProperty("M", ePropertyTypeInt, nullptr, false, false, nullptr, false);
     EXPECT_TRUE(m->SetName(longName.c_str(), true));
     EXPECT_EQ(std::string(m->GetName()), longName + " 1");
@@ -358,5 +363,67 @@ TEST_F(ZPropertyTest, EnumListOfUserProperty)
     e->SetValueAsInt(5);
     EXPECT_STREQ(e->GetValueAsText().Buffer(), "");
     EXPECT_EQ(e->GetEnumName(-1), nullptr);
+}
+} // namespace
+
+namespace
+{
+class MergeContext : public ZObject
+{
+public:
+    int mTaken = 0;
+    void TakeMergedObjects(ZObjectList* list) override { mTaken = list ? list->GetCount() : -1; }
+};
+
+TEST_F(ZPropertyTest, MergeMovesConnectionsKeepsOrderAndRenames)
+{
+    ZObject a, b, s1, s2, d, feed;
+    a.SetFullName("ns:A");
+    b.SetFullName("other:B");
+    ZProperty* ap = a.CreateProperty("P", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
+    ZProperty* bp = b.CreateProperty("P", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
+    ZProperty* feedProperty =
+        feed.CreateProperty("F", ePropertyTypeDouble, nullptr, false, false, nullptr, false);
+    a.ConnectSrc(&s1);
+    a.ConnectSrc(&s2);
+    ZObject existing;
+    b.ConnectSrc(&existing);
+    d.ConnectSrc(&a);
+    ap->ConnectSrc(feedProperty);
+    static_cast<ZPropertyTemplate<double>*>(ap)->Set(9.0);
+
+    MergeContext context;
+    EXPECT_TRUE(a.Merge(&b, 0x02 | 0x04 | 0x08 | 0x40, &context, nullptr));
+    EXPECT_EQ(static_cast<ZPropertyTemplate<double>*>(bp)->Get(), 9.0);
+    ASSERT_EQ(b.GetSrcCount(), 3);
+    EXPECT_EQ(b.GetSrc(0), &existing);
+    EXPECT_EQ(b.GetSrc(1), &s1); // moved sources keep their order after those already there
+    EXPECT_EQ(b.GetSrc(2), &s2);
+    EXPECT_EQ(a.GetSrcCount(), 0);
+    EXPECT_TRUE(d.IsSrcConnected(&b));
+    EXPECT_FALSE(d.IsSrcConnected(&a));
+    EXPECT_TRUE(bp->IsSrcConnected(feedProperty));
+    EXPECT_FALSE(ap->IsSrcConnected(feedProperty));
+    EXPECT_TRUE(b.HasObjectFlag(ZObject::kObjectFlagMergedAway));
+    EXPECT_EQ(context.mTaken, 1);
+    EXPECT_STREQ(a.GetFullName(), "other:B");
+}
+
+TEST_F(ZPropertyTest, TransferSkipsSourcesTheListsDoNotHold)
+{
+    ZObject a, b, s1, s2;
+    s1.SetName("S1");
+    s2.SetName("S2");
+    a.ConnectSrc(&s1);
+    a.ConnectSrc(&s2);
+    ZObjectList first, second;
+    first.Add(HdlZObject(&s1));
+    second.Add(HdlZObject(&s1));
+    first.Add(HdlZObject(&s2)); // only in one list
+    ZObjectList* lists[2] = {&first, &second};
+    EXPECT_TRUE(a.TransferConnections(1, &a, &b, lists));
+    EXPECT_TRUE(b.IsSrcConnected(&s1));
+    EXPECT_FALSE(b.IsSrcConnected(&s2));
+    EXPECT_EQ(a.GetSrcCount(), 0); // a source that does not move is disconnected
 }
 } // namespace

@@ -57,8 +57,10 @@ TEST_F(ZVyxPropertyTest, UserRecordLimitsAndFlags)
 TEST_F(ZVyxPropertyTest, ColorsClampAndKeepAlphaOne)
 {
     Handler handler;
-    ZProperty* rgb = handler.CreateProperty("C", ePropertyTypeColorRGB, nullptr, false, false, nullptr, false);
-    ZProperty* rgba = handler.CreateProperty("A", ePropertyTypeColorRGBA, nullptr, false, false, nullptr, false);
+    ZProperty* rgb =
+        handler.CreateProperty("C", ePropertyTypeColorRGB, nullptr, false, false, nullptr, false);
+    ZProperty* rgba =
+        handler.CreateProperty("A", ePropertyTypeColorRGBA, nullptr, false, false, nullptr, false);
     ZVyxProperty h1(nullptr, rgb), h2(nullptr, rgba);
     h1.SetOwner(&handler);
     h1.SetVector3(2, 0.5, -1);

@@ -1,0 +1,357 @@
+#include "sdk/fcurve/ZFCurveFilter.h"
+
+#include "sdk/object/ZClassInfo.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace vyxplugins_200602_ZFCurve
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kConstantKeyReducerMessages[] = {"No key", "Left unchanged"};
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ZFCurveFilter
+
+ZFCurveFilter::ZFCurveFilter(const char* name, const char* const* messages, int count)
+    : mName(name), mStart(0), mStop(0), mStatus(messages, count)
+{
+}
+
+ZFCurveFilter::~ZFCurveFilter()
+{
+    TearDown();
+}
+
+VYX_DEFINE_CLASS_IDENTITY(ZFCurveFilter, ZObject, ZClassIdOf_ZFCurveFilter, ZClassInfoOf_ZFCurveFilter)
+
+void ZFCurveFilter::Destroy()
+{
+    if (IsDestroyable()) delete this;
+}
+
+bool ZFCurveFilter::NeedApply(ZFCurve&)
+{
+    return true;
+}
+
+bool ZFCurveFilter::NeedApply(ZFCurve** curves, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (curves[i]) NeedApply(*curves[i]);
+    }
+    return true;
+}
+
+bool ZFCurveFilter::NeedApply(ZFCurveNode& node, bool recursive)
+{
+    if (recursive)
+    {
+        for (int i = 0; i < node.GetCount(); ++i)
+            NeedApply(*node.Get(i), true);
+    }
+    if (ZFCurve* curve = node.GetFCurve()) NeedApply(&curve, 1);
+    return true;
+}
+
+void ZFCurveFilter::Reset()
+{
+    SetUnboundedSpan();
+}
+
+void ZFCurveFilter::NotifyInterval(int64_t, int64_t) {}
+
+void ZFCurveFilter::SetUnboundedSpan()
+{
+    mStart = ZTime(KTIME_MINUS_INFINITE);
+    mStop = ZTime(KTIME_INFINITE);
+}
+
+int ZFCurveFilter::GetStartKeyIndex(ZFCurve& curve) const
+{
+    if (curve.KeyGetCount() == 0) return -1;
+    ZTime t = ZTimeLater(mStart, curve.KeyGetTime(0));
+    int index = static_cast<int>(curve.KeyFind(t));
+    return index < 0 ? 0 : index;
+}
+
+int ZFCurveFilter::GetStopKeyIndex(ZFCurve& curve) const
+{
+    const int n = curve.KeyGetCount();
+    if (n == 0) return -1;
+    ZTime t = ZTimeEarlier(mStop, curve.KeyGetTime(n - 1));
+    int index = static_cast<int>(curve.KeyFind(t));
+    return index > n - 1 ? n - 1 : index;
+}
+
+bool ZFCurveFilter::ApplyCurveArrayLoop(ZFCurve** curves, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (curves[i]) Apply(*curves[i]);
+    }
+    return true;
+}
+
+bool ZFCurveFilter::ApplyNodeLoop(ZFCurveNode& node, bool recursive)
+{
+    if (recursive)
+    {
+        for (int i = 0; i < node.GetCount(); ++i)
+            Apply(*node.Get(i), true);
+    }
+    if (ZFCurve* curve = node.GetFCurve()) Apply(*curve);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ZFCurveFilterConstantKeyReducer
+
+ZFCurveFilterConstantKeyReducer::ZFCurveFilterConstantKeyReducer()
+    : ZFCurveFilter("Constant Key Reducer", kConstantKeyReducerMessages, 2)
+{
+    ZFCurveFilterConstantKeyReducer::Reset();
+}
+
+ZFCurveFilterConstantKeyReducer::~ZFCurveFilterConstantKeyReducer()
+{
+    TearDown();
+}
+
+VYX_DEFINE_CLASS_IDENTITY(ZFCurveFilterConstantKeyReducer, ZFCurveFilter,
+                          ZClassIdOf_ZFCurveFilterConstantKeyReducer,
+                          ZClassInfoOf_ZFCurveFilterConstantKeyReducer)
+
+void ZFCurveFilterConstantKeyReducer::Reset()
+{
+    mTolerance = 0.009;
+    mKeyValuePrecision = 0.009;
+    mTranslationPrecision = 9e-05;
+    mRotationPrecision = 0.009;
+    mScalingPrecision = 0.004;
+    mDefaultPrecision = 0.009;
+    mKeepFirstAndLastKeys = false;
+    mKeepOneKey = false;
+    ZFCurveFilter::Reset();
+}
+
+namespace
+{
+// The keys as the reduction sees them while it walks down: keys at or below the current
+// reference are untouched originals; above it only the survivors remain (kept in "above", the
+// nearest one last). Nothing is removed from the curve until the walk is over, so the
+// reduction stays linear in the key count.
+struct ConstantRunWalk
+{
+    const ZFCurve& curve;
+    std::vector<float> values;
+    std::vector<char> flat;
+    std::vector<int> above;
+    int ref = 0;
+
+    explicit ConstantRunWalk(const ZFCurve& c) : curve(c)
+    {
+        const int n = c.KeyGetCount();
+        values.resize(static_cast<size_t>(n));
+        flat.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+        {
+            values[static_cast<size_t>(i)] = c.KeyGetValue(i);
+            bool ok = true;
+            if (c.KeyGetInterpolation(i) & KFCURVE_INTERPOLATION_CUBIC)
+            {
+                ok = (c.KeyGetTangentMode(i) & KFCURVE_TANGEANT_AUTO) != 0 && c.KeyGetRightAuto(i) == 0.0f &&
+                     c.KeyGetLeftAuto(i) == 0.0f && !c.KeyIsRightWeighted(i) && !c.KeyIsLeftWeighted(i);
+            }
+            flat[static_cast<size_t>(i)] = ok ? 1 : 0;
+        }
+    }
+    int Original(int logical) const
+    {
+        if (logical <= ref) return logical;
+        return above[above.size() - static_cast<size_t>(logical - ref)];
+    }
+    int Count() const { return ref + 1 + static_cast<int>(above.size()); }
+    bool WindowPasses(int i, int first, int last, float low, float high) const
+    {
+        for (int j = i + 2; j >= i - 2; --j)
+        {
+            if (j < first || j > last) continue;
+            int k = Original(j);
+            if (!flat[static_cast<size_t>(k)]) return false;
+            float v = values[static_cast<size_t>(k)];
+            if (!(low <= v && v <= high)) return false;
+        }
+        return true;
+    }
+};
+} // namespace
+
+bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
+{
+    const int n = curve.KeyGetCount();
+    if (n == 0)
+    {
+        mStatus.SetErrorCodeWithText(0, "ConstantKeyReducer, No key to be filtered.");
+        return false;
+    }
+    const int first = GetStartKeyIndex(curve);
+    int last = GetStopKeyIndex(curve);
+    int lower = first;
+    int ref = last;
+    if (mKeepFirstAndLastKeys)
+    {
+        lower = first + 1;
+        ref = last - 1;
+        if (ref < 0) return true;
+    }
+
+    ConstantRunWalk walk(curve);
+    // Survivors above the starting reference are the original keys above it.
+    for (int k = n - 1; k > ref; --k)
+        walk.above.push_back(k);
+    walk.ref = ref;
+
+    std::vector<char> removed(static_cast<size_t>(n), 0);
+    struct Seam
+    {
+        int original;
+        ZFCurveTangentInfo info;
+    };
+    std::vector<Seam> seams;
+    bool clearAll = false;
+    bool anyRemoved = false;
+    const double precision = mKeyValuePrecision;
+
+    while (ref >= lower)
+    {
+        walk.ref = ref;
+        double v = walk.values[static_cast<size_t>(ref)];
+        float low = static_cast<float>(v - precision);
+        float high = static_cast<float>(v + precision);
+        int run = 0;
+        int lowest = ref;
+        int i = ref;
+        while (i >= lower)
+        {
+            if (walk.WindowPasses(i, first, last, low, high))
+            {
+                ++run;
+                lowest = i;
+                --i;
+            }
+            else
+            {
+                --i;
+                break;
+            }
+        }
+        if (run > 0)
+        {
+            anyRemoved = true;
+            const int count = walk.Count();
+            if (run != count)
+            {
+                for (int k = lowest; k < lowest + run; ++k)
+                    removed[static_cast<size_t>(k)] = 1;
+                // Removing a range hands the left side of the key after it to that key again.
+                if (lowest + run < count)
+                {
+                    int after = walk.Original(lowest + run);
+                    seams.push_back({after, curve.KeyGetLeftTangentInfo(after)});
+                }
+            }
+            else if (mKeepOneKey)
+            {
+                for (int k = first + 1; k <= last && k < count; ++k)
+                    removed[static_cast<size_t>(walk.Original(k))] = 1;
+            }
+            else
+            {
+                clearAll = true;
+            }
+            last -= run;
+        }
+        // The keys of the walked stretch that were not in the run stay above the next reference.
+        for (int k = ref; k > i; --k)
+        {
+            if (!removed[static_cast<size_t>(k)] && !clearAll) walk.above.push_back(k);
+        }
+        ref = i;
+        if (clearAll) break;
+    }
+
+    if (!anyRemoved) return true;
+    if (clearAll)
+    {
+        float value = curve.KeyGetValue(0);
+        curve.KeyClear();
+        curve.SetValue(value);
+        return true;
+    }
+
+    curve.KeyModifyBegin();
+    // Compact the survivors in place, then drop the tail in one removal.
+    std::vector<int> newIndex(static_cast<size_t>(n), -1);
+    int w = 0;
+    for (int r = 0; r < n; ++r)
+    {
+        if (removed[static_cast<size_t>(r)]) continue;
+        if (w != r) *curve.KeyGetPtr(w) = *curve.KeyGetPtr(r);
+        newIndex[static_cast<size_t>(r)] = w;
+        ++w;
+    }
+    if (w < n) curve.KeyRemove(w, n - 1);
+    for (const Seam& s : seams)
+    {
+        int index = newIndex[static_cast<size_t>(s.original)];
+        if (index >= 0) curve.KeySetLeftTangentInfo(index, s.info);
+    }
+    curve.KeyModifyEnd();
+    return true;
+}
+
+bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve** curves, int count)
+{
+    return ApplyCurveArrayLoop(curves, count);
+}
+
+namespace
+{
+bool NameIs(const char* name, const char* a, const char* b)
+{
+    return name && (std::strcmp(name, a) == 0 || std::strcmp(name, b) == 0);
+}
+} // namespace
+
+bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurveNode& node, bool recursive)
+{
+    if (node.GetQuaternionInterpolation()) return false;
+    if (AllKeysHaveInterpolation(&node, KFCURVE_INTERPOLATION_CONSTANT, false)) return false;
+    const char* name = node.GetName();
+    const char* parent = node.GetParent() ? node.GetParent()->GetName() : nullptr;
+    double precision = mDefaultPrecision;
+    if (NameIs(name, "R", "Lcl Rotation") || NameIs(parent, "R", "Lcl Rotation"))
+        precision = mRotationPrecision;
+    else if (NameIs(name, "S", "Lcl Scaling") || NameIs(parent, "S", "Lcl Scaling"))
+        precision = mScalingPrecision;
+    else if (NameIs(name, "T", "Lcl Translation") || NameIs(parent, "T", "Lcl Translation"))
+        precision = mTranslationPrecision;
+
+    const double savedTolerance = mTolerance;
+    const double savedPrecision = mKeyValuePrecision;
+    mTolerance = precision;
+    mKeyValuePrecision = precision;
+    bool result = ApplyNodeLoop(node, recursive);
+    mTolerance = savedTolerance;
+    mKeyValuePrecision = savedPrecision;
+    return result;
+}
+
+} // namespace vyxplugins_200602_ZFCurve

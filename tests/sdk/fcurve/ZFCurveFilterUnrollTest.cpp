@@ -1,0 +1,222 @@
+// The unroll and gimbal filters, the rotation change ratio and the angle-curve unroll.
+#include "sdk/fcurve/ZFCurveFilterUnroll.h"
+#include "sdk/base/ZgeMatrix.h"
+
+#include "tests/sdk/fcurve/ZFCurveFilterTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+using namespace filtertest;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+// Keys at whole seconds with the triples given.
+void FillRotation(ZFCurveNode& node, std::initializer_list<std::array<double, 3>> keys, double step = 1.0)
+{
+    int i = 0;
+    for (const auto& k : keys)
+    {
+        for (int a = 0; a < 3; ++a)
+            AddKey(Axis(node, a), i * step, static_cast<float>(k[a]), KFCURVE_INTERPOLATION_LINEAR);
+        ++i;
+    }
+}
+
+double SquaredStep(const ZFCurveNode& node, int i)
+{
+    double d = 0.0;
+    for (int a = 0; a < 3; ++a)
+    {
+        double s = node.Get(a)->GetFCurve()->KeyGetValue(i) - node.Get(a)->GetFCurve()->KeyGetValue(i - 1);
+        d += s * s;
+    }
+    return d;
+}
+
+// The orientation of a key, as a matrix.
+void KeyMatrix(const ZFCurveNode& node, int i, double* m)
+{
+    double e[3];
+    for (int a = 0; a < 3; ++a)
+        e[a] = node.Get(a)->GetFCurve()->KeyGetValue(i);
+    ZgeMatrixSetIdentity(m);
+    ZgeEulerToMatrix(m, e);
+}
+} // namespace
+
+TEST(ZFCurveFilterUnrollTest, MovesKeysToTheNearestTriple)
+{
+    NodePtr node = RotationNode();
+    FillRotation(*node, {{170, 0, 0}, {-170, 0, 0}, {-150, 0, 0}});
+    ZFCurveFilterUnroll f;
+    EXPECT_TRUE(f.Apply(*node, true));
+    EXPECT_EQ(Values(Axis(*node, 0)), (std::vector<double>{170, 190, 210}));
+    EXPECT_EQ(Values(Axis(*node, 1)), (std::vector<double>{0, 0, 0}));
+}
+
+TEST(ZFCurveFilterUnrollTest, FirstKeyIsMeasuredAgainstZero)
+{
+    NodePtr node = RotationNode();
+    FillRotation(*node, {{400, 0, 0}, {410, 0, 0}});
+    ZFCurveFilterUnroll f;
+    EXPECT_TRUE(f.Apply(*node, true));
+    EXPECT_NEAR(Axis(*node, 0).KeyGetValue(0), 40.0, 1e-4);
+    EXPECT_NEAR(Axis(*node, 0).KeyGetValue(1), 50.0, 1e-4);
+}
+
+TEST(ZFCurveFilterUnrollTest, CurveArrayFormAndRefusals)
+{
+    CurvePtr x = CurveOf({170, -170, -150});
+    CurvePtr y = CurveOf({0, 0, 0});
+    CurvePtr z = CurveOf({0, 0, 0});
+    ZFCurve* curves[] = {x.get(), y.get(), z.get()};
+    ZFCurveFilterUnroll f;
+    EXPECT_TRUE(f.Apply(curves, 3));
+    EXPECT_EQ(Values(*x), (std::vector<double>{170, 190, 210}));
+
+    EXPECT_FALSE(f.Apply(curves, 2));
+    EXPECT_EQ(f.GetLastErrorCode(), 2);
+    EXPECT_STREQ(f.GetLastErrorText(), "Unroll Filter, Works only on rotation CurveNodes.");
+    EXPECT_FALSE(f.Apply(*x));
+    EXPECT_EQ(f.GetLastErrorCode(), 2);
+
+    NodePtr two = RotationNode();
+    two->Delete(2);
+    EXPECT_FALSE(f.Apply(*two, true));
+    EXPECT_EQ(f.GetLastErrorCode(), 2);
+
+    NodePtr empty = RotationNode();
+    EXPECT_FALSE(f.Apply(*empty, true));
+    EXPECT_EQ(f.GetLastErrorCode(), 0);
+    EXPECT_STREQ(f.GetLastErrorText(), "Unroll Filter, No key to be filtered.");
+
+    NodePtr plain = RotationNode();
+    plain->SetLayerType(KFCL_NOLAYER);
+    FillRotation(*plain, {{170, 0, 0}, {-170, 0, 0}});
+    EXPECT_FALSE(f.Apply(*plain, true));
+    EXPECT_EQ(Axis(*plain, 0).KeyGetValue(1), -170.0f);
+}
+
+TEST(ZFCurveFilterUnrollTest, FlippedSolutionKeepsTheOrientation)
+{
+    // (-170, 80, -160) is (10, 100, 20) flipped: measured against zero the first key flips, and
+    // the second, already the flipped triple, stays.
+    NodePtr node = RotationNode();
+    FillRotation(*node, {{-170, 80, -160}, {10, 100, 20}, {-170, 80, -160}});
+    ZFCurveFilterUnroll f;
+    EXPECT_TRUE(f.Apply(*node, true));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(Axis(*node, 0).KeyGetValue(i), 10.0, 1e-3) << i;
+        EXPECT_NEAR(Axis(*node, 1).KeyGetValue(i), 100.0, 1e-3) << i;
+        EXPECT_NEAR(Axis(*node, 2).KeyGetValue(i), 20.0, 1e-3) << i;
+    }
+}
+
+TEST(ZFCurveFilterUnrollTest, RotationChangeRatio)
+{
+    const double a[3] = {0, 0, 0};
+    const double b[3] = {0, 0, 90};
+    EXPECT_NEAR(ZgeRotationChangeRatio(a, b), 1.0, 1e-6);
+    const double c[3] = {180, 180, 180};
+    // The same orientation reached through a long way: the ratio is close to 0.
+    EXPECT_LT(ZgeRotationChangeRatio(a, c), 1e-6);
+    EXPECT_DOUBLE_EQ(ZgeRotationChangeRatio(a, a), 100.0);
+    EXPECT_TRUE(ZgeNearlyEqual(1.0, 1.25, 0.25));
+    EXPECT_FALSE(ZgeNearlyEqual(1.0, 1.26, 0.25));
+}
+
+TEST(ZFCurveFilterUnrollTest, AngleCurveUnroll)
+{
+    struct Case
+    {
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
+    const Case cases[] = {
+        {{350, 10}, {350, 370}},
+        {{10, 350}, {10, -10}},
+        {{0, 180}, {0, 180}},
+        {{170, -170, -150, 170}, {170, 190, 210, 170}},
+    };
+    for (const Case& k : cases)
+    {
+        CurvePtr c = CurveOf(k.in);
+        ZFCurveUnrollAngles(*c);
+        EXPECT_EQ(Values(*c), k.out);
+    }
+}
+
+TEST(ZFCurveFilterGimbleTest, InsertsKeysUntilEveryStepIsSmall)
+{
+    NodePtr node = RotationNode();
+    FillRotation(*node, {{0, 0, 0}, {0, 0, 180}});
+    ZFCurveFilterGimbleKiller f;
+    EXPECT_TRUE(f.GetKeySync());
+    EXPECT_TRUE(f.Apply(*node, true));
+    const ZFCurve& x = Axis(*node, 0);
+    const int n = x.KeyGetCount();
+    EXPECT_GT(n, 2);
+    for (int i = 1; i < n; ++i)
+    {
+        EXPECT_LT(SquaredStep(*node, i), 75.0) << i;
+        EXPECT_LT(x.KeyGetTime(i - 1), x.KeyGetTime(i));
+    }
+    EXPECT_EQ(x.KeyGetTime(0).Get(), 0);
+    EXPECT_EQ(x.KeyGetTime(n - 1).Get(), Sec(1).Get());
+    // The last key is the same orientation as the original one.
+    double last[16], wanted[16];
+    KeyMatrix(*node, n - 1, last);
+    ZgeMatrixSetIdentity(wanted);
+    ZgeEulerToMatrix(wanted, 0, 0, 180);
+    EXPECT_EQ(ZgeMatrixCompare(last, wanted, 1e-4), 0);
+}
+
+TEST(ZFCurveFilterGimbleTest, CloseKeysAreNotSplit)
+{
+    NodePtr node = RotationNode();
+    FillRotation(*node, {{0, 0, 0}, {0, 0, 170}}, 1.0 / 2000.0);
+    ZFCurveFilterGimbleKiller f;
+    EXPECT_TRUE(f.Apply(*node, true));
+    EXPECT_EQ(Axis(*node, 0).KeyGetCount(), 2);
+}
+
+TEST(ZFCurveFilterGimbleTest, Refusals)
+{
+    ZFCurveFilterGimbleKiller f;
+    NodePtr two = RotationNode();
+    two->Delete(2);
+    EXPECT_FALSE(f.Apply(*two, true));
+    EXPECT_EQ(f.GetLastErrorCode(), 2);
+    EXPECT_STREQ(f.GetLastErrorText(), "Gimble Killer. ioCurveNode does not have 3 childs.");
+    NodePtr plain = RotationNode();
+    plain->SetLayerType(KFCL_NOLAYER);
+    EXPECT_FALSE(f.Apply(*plain, true));
+    EXPECT_EQ(f.GetLastErrorCode(), 3);
+    EXPECT_STREQ(f.GetLastErrorText(), "Gimble Killer. Not a Rotation node!");
+    NodePtr empty = RotationNode();
+    EXPECT_FALSE(f.Apply(*empty, true));
+    EXPECT_EQ(f.GetLastErrorCode(), 0);
+    CurvePtr c = CurveOf({1, 2});
+    EXPECT_FALSE(f.Apply(*c));
+    EXPECT_STREQ(f.GetLastErrorText(), "Not 3 curve");
+    ZFCurve* curves[] = {c.get(), c.get()};
+    EXPECT_FALSE(f.Apply(curves, 2));
+    EXPECT_STREQ(f.GetLastErrorText(), "Need 3 ZFCurve to apply a gimble killer filter.");
+}
+
+TEST(ZFCurveFilterGimbleTest, CurveArrayForm)
+{
+    CurvePtr x = CurveOf({0, 0});
+    CurvePtr y = CurveOf({0, 0});
+    CurvePtr z = CurveOf({0, 100});
+    ZFCurve* curves[] = {x.get(), y.get(), z.get()};
+    ZFCurveFilterGimbleKiller f;
+    EXPECT_TRUE(f.Apply(curves, 3));
+    EXPECT_GT(z->KeyGetCount(), 2);
+    EXPECT_EQ(x->KeyGetCount(), z->KeyGetCount());
+}

@@ -135,6 +135,14 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
         x = KeyFind(cachedTime, nullptr);
         lo = static_cast<int>(std::floor(x + tolerance));
         hi = static_cast<int>(std::ceil(x - tolerance));
+        if (!(tolerance > 0.0))
+        {
+            // Without a tolerance only a key at exactly the cached time is set: settle on tick
+            // counts, as the fractional index is rounded and can land on a key one tick away.
+            const int after = FirstAtOrAfter(*this, mCacheTime);
+            hi = after;
+            lo = after < n && Ticks(KeyGetPtr(after)->mTime) == mCacheTime ? after : after - 1;
+        }
         if (lo == hi)
         {
             existing = lo;

@@ -251,6 +251,31 @@ TEST(ZFCurveRemoveTest, SpanRemovalComparesTickCounts)
     }
 }
 
+TEST(ZFCurveInsertTest, AddFromCacheOneTickFromAKeyAddsAKey)
+{
+    // Over a gap of 2^60 ticks the fractional index one tick before a key rounds to the key.
+    const int64_t far = int64_t(1) << 60;
+    for (int64_t t : {far - 1, far + 1})
+    {
+        ZFCurve c;
+        for (int64_t kt : {int64_t(0), far, far + kSecond})
+        {
+            ZFCurveKey k;
+            k.Init(1.0f);
+            k.Set(TicksTime(kt), 1.0f, KFCURVE_INTERPOLATION_LINEAR, 0);
+            c.KeyAdd(TicksTime(kt), k);
+        }
+        c.CacheSet(TicksTime(t), 7.0);
+        EXPECT_TRUE(c.KeyAddFromCache(nullptr, KFCURVE_INTERPOLATION_LINEAR, 0, 0, true));
+        ASSERT_EQ(c.KeyGetCount(), 4) << t;
+        int at = t < far ? 1 : 2;
+        EXPECT_EQ(c.KeyGetTime(at).Get(), t);
+        EXPECT_EQ(c.KeyGetValue(at), 7.0f);
+        EXPECT_EQ(c.KeyGetTime(t < far ? 2 : 1).Get(), far);
+        EXPECT_EQ(c.KeyGetValue(t < far ? 2 : 1), 1.0f);
+    }
+}
+
 TEST(ZFCurveInsertTest, InsertOnALineAndAtAKey)
 {
     ZFCurve c;

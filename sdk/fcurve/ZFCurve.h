@@ -373,6 +373,7 @@ private:
     void ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan, bool fillWhenEmpty,
                      ZTime offset, const ReplaceOptions& options);
     void ConvertLegacyKeys();
+    void RemoveMarkedKeys(int mark);
     bool KeyAddFromCacheImpl(int* lastIndex, int interpolation, int tangentMode, int mode, bool wholeKey,
                              ZTime time, double tolerance);
 

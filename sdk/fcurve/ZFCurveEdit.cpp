@@ -135,6 +135,14 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
         x = KeyFind(cachedTime, nullptr);
         lo = static_cast<int>(std::floor(x + tolerance));
         hi = static_cast<int>(std::ceil(x - tolerance));
+        if (!(tolerance > 0.0))
+        {
+            // Without a tolerance only a key at exactly the cached time is set: settle on tick
+            // counts, as the fractional index is rounded and can land on a key one tick away.
+            const int after = FirstAtOrAfter(*this, mCacheTime);
+            hi = after;
+            lo = after < n && Ticks(KeyGetPtr(after)->mTime) == mCacheTime ? after : after - 1;
+        }
         if (lo == hi)
         {
             existing = lo;
@@ -495,15 +503,11 @@ bool ZFCurve::KeyRemoveSpan(ZTime start, ZTime stop)
 {
     const int n = mKeyCount;
     if (n == 0) return false;
-    double fa = KeyFind(start, nullptr);
-    int a = static_cast<int>(std::ceil(fa));
-    if (std::floor(fa) == fa) ++a;
-    int hint = n - 1;
-    double fb = KeyFind(stop, &hint);
-    int b = static_cast<int>(std::floor(fb));
-    if (std::ceil(fb) == fb) --b;
-    if (a < 0) a = 0;
-    if (b > n - 1) b = n - 1;
+    // Exactly the keys strictly between the two times, found on tick counts: a fractional
+    // index is a rounded double and would take a key one tick outside the span for one at its end.
+    const int64_t t0 = Ticks(start);
+    const int a = t0 == INT64_MAX ? n : FirstAtOrAfter(*this, t0 + 1);
+    const int b = FirstAtOrAfter(*this, Ticks(stop)) - 1;
     if (a > b) return true;
     return KeyRemove(a, b);
 }
@@ -524,17 +528,21 @@ int ZFCurve::AppendCurve(const ZFCurve& source, ZTime time, const ZFCurveTangent
 {
     const int sn = source.mKeyCount;
     if (sn == 0 || &source == this) return 0;
-    const int64_t offset = Ticks(time) - Ticks(source.KeyGetPtr(0)->mTime);
+    // Key times of either curve may come from files: the shifted times saturate instead of
+    // overflowing, and keys pushed beyond the time range are not appended.
+    const int64_t sourceStart = Ticks(source.KeyGetPtr(0)->mTime);
+    auto shifted = [&](int g)
+    { return TickSum(Ticks(time), TickGap(sourceStart, Ticks(source.KeyGetPtr(g)->mTime))); };
     if (!ResizeKeyBuffer(mKeyCount + sn)) return 0;
     Batch batch(*this);
     const bool hadKeys = mKeyCount > 0;
     int added = 0;
-    if (hadKeys && Ticks(KeyGetPtr(mKeyCount - 1)->mTime) >= Ticks(source.KeyGetPtr(0)->mTime) + offset)
+    if (hadKeys && Ticks(KeyGetPtr(mKeyCount - 1)->mTime) >= Ticks(time))
     {
         int hint = 0;
         for (int g = 0; g < sn; ++g)
         {
-            int o = KeyAdd(MakeTime(Ticks(source.KeyGetPtr(g)->mTime) + offset), source, g, &hint);
+            int o = KeyAdd(MakeTime(shifted(g)), source, g, &hint);
             if (o < 0) break;
             ++added;
             if (o >= 1)
@@ -554,7 +562,8 @@ int ZFCurve::AppendCurve(const ZFCurve& source, ZTime time, const ZFCurveTangent
     {
         for (int g = 0; g < sn; ++g)
         {
-            int o = KeyAppend(MakeTime(Ticks(source.KeyGetPtr(g)->mTime) + offset), source, g);
+            if (g > 0 && shifted(g) <= shifted(g - 1)) break;
+            int o = KeyAppend(MakeTime(shifted(g)), source, g);
             if (o < 0) break;
             ++added;
             if (g == 0 && hadKeys) KeySetLeftTangentInfo(o, firstLeft);
@@ -650,21 +659,23 @@ void ZFCurve::ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool k
             s1 = Ticks(source.KeyGetPtr(hi)->mTime);
         }
     }
-    const int64_t ts = s0 + off;
-    const int64_t te = s1 + off;
+    const int64_t ts = TickSum(s0, off);
+    const int64_t te = TickSum(s1, off);
+    const int64_t beforeStart = TickSum(ts, -1);
+    const int64_t afterStop = TickSum(te, 1);
     const bool tsFinite = sn > 0 || startFinite;
     const bool teFinite = sn > 0 || stopFinite;
     const bool hadKeys = mKeyCount > 0;
 
     float ls = EvaluateLeftDerivative(MakeTime(ts));
     float rs = EvaluateRightDerivative(MakeTime(te));
-    float before = tsFinite ? static_cast<float>(Evaluate(MakeTime(ts - 1))) : 0.0f;
-    float after = teFinite ? static_cast<float>(Evaluate(MakeTime(te + 1))) : 0.0f;
+    float before = tsFinite ? static_cast<float>(Evaluate(MakeTime(beforeStart))) : 0.0f;
+    float after = teFinite ? static_cast<float>(Evaluate(MakeTime(afterStop))) : 0.0f;
 
     if (options.kind == ReplaceOptions::Scale)
         KeyRemoveSpan(MakeTime(ts), MakeTime(te));
     else
-        KeyRemoveSpan(MakeTime(tsFinite ? ts - 1 : ts), MakeTime(teFinite ? te + 1 : te));
+        KeyRemoveSpan(MakeTime(tsFinite ? beforeStart : ts), MakeTime(teFinite ? afterStop : te));
 
     if (sn == 0)
     {
@@ -676,8 +687,8 @@ void ZFCurve::ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool k
             key.Set(MakeTime(t), v, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 0.0f, 0.0f);
             return KeyAdd(MakeTime(t), key);
         };
-        if (tsFinite) addUser(ts - 1, before);
-        if (teFinite) addUser(te + 1, after);
+        if (tsFinite) addUser(beforeStart, before);
+        if (teFinite) addUser(afterStop, after);
         if (tsFinite)
         {
             int a = addUser(ts, source.mDefaultValue);
@@ -710,7 +721,7 @@ void ZFCurve::ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool k
     for (; g < sn && Ticks(source.KeyGetPtr(g)->mTime) <= s1; ++g)
     {
         ZFCurveKey key = *source.KeyGetPtr(g);
-        int64_t t = Ticks(key.mTime) + off;
+        int64_t t = TickSum(Ticks(key.mTime), off);
         if (offsetValues)
         {
             if (options.mirror)
@@ -720,7 +731,7 @@ void ZFCurve::ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool k
         }
         else if (options.kind == ReplaceOptions::Scale && s1 != s0)
         {
-            double u = static_cast<double>(Ticks(key.mTime) - s0) / static_cast<double>(s1 - s0);
+            double u = SecondsBetween(s0, Ticks(key.mTime)) / SecondsBetween(s0, s1);
             key.mValue =
                 static_cast<float>(key.mValue * ((1.0 - u) * options.startFactor + u * options.endFactor));
         }

@@ -528,17 +528,52 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
         mColor[2] = static_cast<float>(file.FieldReadD());
         file.FieldReadEnd();
     }
-    if (anyBad)
-    {
-        for (int i = mKeyCount - 1; i >= 0; --i)
-        {
-            if (KeyGetPtr(i)->mFlags & kBadKey) KeyRemove(i);
-        }
-    }
+    if (anyBad) RemoveMarkedKeys(kBadKey);
     if (version < 4000 && mKeyCount > 0) ConvertLegacyKeys();
     ClearPendingEvents();
     CallbackEnable(true);
     return true;
+}
+
+// Drops the keys that carry the mark, with the result of KeyRemove on each of them from the
+// last to the first (every removal hands the left side of the key after it over to the key
+// before it), but in one pass: removing them one by one moves the keys above each of them, and
+// a file with many damaged keys among many good ones would take quadratic time. The kept keys
+// gather at the end of the storage; while a removal hands a side over, the keys it involves are
+// placed next to them, which is all that the side operations look at.
+void ZFCurve::RemoveMarkedKeys(int mark)
+{
+    const int n = mKeyCount;
+    if (n == 0) return;
+    Batch batch(*this);
+    int kept = n; // the kept keys sit at [kept, n)
+    for (int i = n - 1; i >= 0; --i)
+    {
+        ZFCurveKey& k = *KeyGetPtr(i);
+        if (!(k.mFlags & mark))
+        {
+            --kept;
+            if (kept != i) *KeyGetPtr(kept) = k;
+            continue;
+        }
+        if (kept == n)
+        {
+            // The last key goes: nothing to hand over; the only key leaves its value as default.
+            if (i == 0) SetValue(k.mValue);
+        }
+        else if (i > 0)
+        {
+            ZFCurveKey& slot = *KeyGetPtr(kept - 1);
+            slot = k;
+            ZFCurveTangentInfo info = KeyGetLeftTangentInfo(kept);
+            slot = *KeyGetPtr(i - 1);
+            KeySetLeftTangentInfo(kept, info);
+            *KeyGetPtr(i - 1) = slot;
+        }
+        CallbackAddEvent(KFCURVEEVENT_KEYREMOVE, i);
+    }
+    if (kept > 0) RemoveSlots(0, kept);
+    mCacheTime = KTIME_INFINITE;
 }
 
 // Tangents of files older than key version 4000 become today's modes.

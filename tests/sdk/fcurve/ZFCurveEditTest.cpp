@@ -230,6 +230,52 @@ TEST(ZFCurveRemoveTest, SpanRemovalTakesTheKeysStrictlyInside)
     EXPECT_FALSE(c.KeyRemove(0, 3));
 }
 
+TEST(ZFCurveRemoveTest, SpanRemovalComparesTickCounts)
+{
+    // Over a gap of 2^60 ticks, one tick before a key is a fraction that rounds to the key.
+    const int64_t far = int64_t(1) << 60;
+    for (int64_t start : {far - 1, far})
+    {
+        ZFCurve c;
+        for (int64_t t : {int64_t(0), far, far + 1000})
+        {
+            ZFCurveKey k;
+            k.Init(1.0f);
+            c.KeyAdd(TicksTime(t), k);
+        }
+        ASSERT_EQ(c.KeyGetCount(), 3);
+        EXPECT_TRUE(c.KeyRemoveSpan(TicksTime(start), TicksTime(far + 1)));
+        // Strictly inside (far - 1, far + 1) the key at far goes; (far, far + 1) holds none.
+        EXPECT_EQ(c.KeyGetCount(), start == far ? 3 : 2) << start;
+        EXPECT_EQ(c.KeyGetTime(c.KeyGetCount() - 1).Get(), far + 1000);
+    }
+}
+
+TEST(ZFCurveInsertTest, AddFromCacheOneTickFromAKeyAddsAKey)
+{
+    // Over a gap of 2^60 ticks the fractional index one tick before a key rounds to the key.
+    const int64_t far = int64_t(1) << 60;
+    for (int64_t t : {far - 1, far + 1})
+    {
+        ZFCurve c;
+        for (int64_t kt : {int64_t(0), far, far + kSecond})
+        {
+            ZFCurveKey k;
+            k.Init(1.0f);
+            k.Set(TicksTime(kt), 1.0f, KFCURVE_INTERPOLATION_LINEAR, 0);
+            c.KeyAdd(TicksTime(kt), k);
+        }
+        c.CacheSet(TicksTime(t), 7.0);
+        EXPECT_TRUE(c.KeyAddFromCache(nullptr, KFCURVE_INTERPOLATION_LINEAR, 0, 0, true));
+        ASSERT_EQ(c.KeyGetCount(), 4) << t;
+        int at = t < far ? 1 : 2;
+        EXPECT_EQ(c.KeyGetTime(at).Get(), t);
+        EXPECT_EQ(c.KeyGetValue(at), 7.0f);
+        EXPECT_EQ(c.KeyGetTime(t < far ? 2 : 1).Get(), far);
+        EXPECT_EQ(c.KeyGetValue(t < far ? 2 : 1), 1.0f);
+    }
+}
+
 TEST(ZFCurveInsertTest, InsertOnALineAndAtAKey)
 {
     ZFCurve c;
@@ -332,6 +378,31 @@ TEST(ZFCurveSpliceTest, AppendAfterTheEnd)
     EXPECT_EQ(a.KeyGetValue(3), 6.0f);
     ZFCurve empty;
     EXPECT_EQ(a.AppendCurve(empty, Sec(10), 0.0f), 0);
+}
+
+TEST(ZFCurveSpliceTest, TimesNearTheEndOfTheRangeSaturate)
+{
+    ZFCurve a, b;
+    AddKey(a, 0, 0);
+    AddKey(b, 0, 5);
+    AddKey(b, 2, 6);
+    AddKey(b, 3, 7);
+    // The source's second key would land beyond the last representable tick.
+    const int64_t nearEnd = INT64_MAX - kSecond;
+    EXPECT_EQ(a.AppendCurve(b, TicksTime(nearEnd), 0.0f), 2);
+    ASSERT_EQ(a.KeyGetCount(), 3);
+    EXPECT_EQ(a.KeyGetTime(1).Get(), nearEnd);
+    EXPECT_EQ(a.KeyGetTime(2).Get(), INT64_MAX);
+    EXPECT_EQ(a.KeyGetValue(2), 6.0f);
+
+    // A span pasted with an offset that pushes it past the end keeps the keys in order.
+    ZFCurve target;
+    AddKey(target, 0, 1);
+    AddKey(target, 1, 2);
+    target.Replace(b, Sec(0), Sec(3), true, false, TicksTime(nearEnd));
+    for (int i = 1; i < target.KeyGetCount(); ++i)
+        EXPECT_LT(target.KeyGetTime(i - 1).Get(), target.KeyGetTime(i).Get()) << i;
+    EXPECT_EQ(target.KeyGetTime(target.KeyGetCount() - 1).Get(), INT64_MAX);
 }
 
 TEST(ZFCurveSpliceTest, AppendOverlappingMergesKeys)

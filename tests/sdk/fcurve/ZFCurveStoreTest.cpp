@@ -485,6 +485,64 @@ TEST(ZFCurveStoreFixtureTest, DamagedKeysAreDropped)
     ZFCurve::Destroy(c);
 }
 
+TEST(ZFCurveStoreFixtureTest, DamagedKeysGoAsIfRemovedOneByOne)
+{
+    // Every third key is out of order and so damaged. What the reader keeps must equal the
+    // curve as read with those keys taken away by KeyRemove from the last to the first, which
+    // hands each removed key's next side over to the key before it.
+    const int n = 300; // across several blocks
+    ZFCurve written;
+    ASSERT_TRUE(written.KeyBulkBegin(n));
+    for (int i = 0; i < n; ++i)
+    {
+        double seconds = i % 3 == 1 ? i - 1.5 : i;
+        float value = static_cast<float>((i * 7) % 11) - 4.0f;
+        ZFCurveKey& k = *written.KeyGetPtr(i);
+        k.Init();
+        switch (i % 6)
+        {
+        case 0:
+            k.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 1.5f, -2.0f);
+            break;
+        case 1:
+            k.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_BREAK, 3.0f, 0.5f,
+                  KFCURVE_WEIGHTED_ALL, 0.4f, 0.6f);
+            break;
+        case 2:
+            k.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO_BREAK, 30.0f,
+                  10.0f);
+            break;
+        case 3:
+            k.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_LINEAR, 0);
+            break;
+        case 4:
+            k.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO);
+            break;
+        default:
+            k.SetTCB(Sec(seconds), value, 0.1f, 0.2f, 0.3f);
+            break;
+        }
+    }
+    written.KeyBulkEnd(n);
+    MemoryVyx mem(true, 1 << 20);
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) { written.Store(f); }));
+
+    ZFCurve expected;
+    expected.CopyFrom(written);
+    for (int i = n - 1; i >= 0; --i)
+    {
+        if (i % 3 == 1) expected.KeyRemove(i);
+    }
+    ZVyx file;
+    ZFCurve* read = ReadFixture(mem, file);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->IsKeyStorageValid());
+    ExpectSameKeys(expected, *read);
+    // The keys that stay next to removed ones did change their sides.
+    EXPECT_NE(read->KeyGetPtr(0)->GetDataFloat(1), written.KeyGetPtr(0)->GetDataFloat(1));
+    ZFCurve::Destroy(read);
+}
+
 TEST(ZFCurveStoreFixtureTest, HostileKeyCountAllocatesOnlyWhatTheFieldHolds)
 {
     struct Case

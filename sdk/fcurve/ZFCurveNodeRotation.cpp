@@ -347,10 +347,12 @@ const double* ZFCurveNode::AppendKeyValues(ZTime time, const double* values, boo
     return AppendKeyValuesImpl(time, values);
 }
 
-ZTime ZFCurveNode::GetPreviousKeyTime(ZTime time, const char* channelMask, bool withLayers) const
+namespace
 {
-    ZDynamicArrayTemplate<ZFCurve*> curves;
-    CollectMaskedCurves(curves, channelMask, withLayers);
+// The nearest key time of any of the curves strictly before (or after) a time; the time itself
+// when there is none.
+ZTime NearestKeyTime(const ZDynamicArrayTemplate<ZFCurve*>& curves, ZTime time, bool after)
+{
     bool found = false;
     ZTime best = time;
     for (int i = 0; i < curves.GetCount(); ++i)
@@ -358,10 +360,11 @@ ZTime ZFCurveNode::GetPreviousKeyTime(ZTime time, const char* channelMask, bool 
         const int n = curves[i]->KeyGetCount();
         if (n == 0) continue;
         int hint = 0;
-        const int k = static_cast<int>(std::floor(curves[i]->KeyFind(time, &hint) - 1e-6));
+        const double index = curves[i]->KeyFind(time, &hint);
+        const int k = static_cast<int>(after ? std::ceil(index + 1e-6) : std::floor(index - 1e-6));
         if (k < 0 || k >= n) continue;
         const ZTime t = curves[i]->KeyGetTime(k);
-        if (t < time && (!found || t > best))
+        if ((after ? t > time : t < time) && (!found || (after ? t < best : t > best)))
         {
             best = t;
             found = true;
@@ -369,28 +372,20 @@ ZTime ZFCurveNode::GetPreviousKeyTime(ZTime time, const char* channelMask, bool 
     }
     return found ? best : time;
 }
+} // namespace
+
+ZTime ZFCurveNode::GetPreviousKeyTime(ZTime time, const char* channelMask, bool withLayers) const
+{
+    ZDynamicArrayTemplate<ZFCurve*> curves;
+    CollectMaskedCurves(curves, channelMask, withLayers);
+    return NearestKeyTime(curves, time, false);
+}
 
 ZTime ZFCurveNode::GetNextKeyTime(ZTime time, const char* channelMask, bool withLayers) const
 {
     ZDynamicArrayTemplate<ZFCurve*> curves;
     CollectMaskedCurves(curves, channelMask, withLayers);
-    bool found = false;
-    ZTime best = time;
-    for (int i = 0; i < curves.GetCount(); ++i)
-    {
-        const int n = curves[i]->KeyGetCount();
-        if (n == 0) continue;
-        int hint = 0;
-        const int k = static_cast<int>(std::ceil(curves[i]->KeyFind(time, &hint) + 1e-6));
-        if (k < 0 || k >= n) continue;
-        const ZTime t = curves[i]->KeyGetTime(k);
-        if (t > time && (!found || t < best))
-        {
-            best = t;
-            found = true;
-        }
-    }
-    return found ? best : time;
+    return NearestKeyTime(curves, time, true);
 }
 
 int ZFCurveNode::CountKeysAtTime(ZTime time, int* hints, const char* channelMask, double tolerance,

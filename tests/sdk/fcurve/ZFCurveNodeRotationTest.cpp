@@ -555,6 +555,39 @@ TEST_F(MergeRefinement, ChannelsAreRefinedTogetherOrAlone)
     }
 }
 
+TEST_F(MergeRefinement, OddOptionsStayBoundedAndKeepTheKeysOnTheLayeredValue)
+{
+    struct Case
+    {
+        int subdivisions;
+        double tolerance;
+        int64_t fitStepTicks;
+        int minimumKeys;
+    };
+    // No inner points; a tolerance every point fails (splits down to the finest step, 1/120 s,
+    // so at least 2 s * 60 keys); a fit step that is not positive.
+    const Case cases[] = {{0, 0.25, ZTime::kTicksPerSecond / 120, 4},
+                          {2, -1.0, ZTime::kTicksPerSecond / 120, 120},
+                          {3, 0.25, 0, 5},
+                          {2, 0.25, -5, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.subdivisions);
+        SCOPED_TRACE(c.tolerance);
+        delete result;
+        result = node->Clone(false, false, true, -1);
+        options.mSubdivisions = c.subdivisions;
+        options.mRefineTolerance = c.tolerance;
+        options.mTangentFitStep = ZTime(c.fitStepTicks);
+        Merge();
+        const ZFCurve* x = Curve(0);
+        EXPECT_GE(x->KeyGetCount(), c.minimumKeys);
+        EXPECT_LE(x->KeyGetCount(), 2 * 120 + 1);
+        for (int k = 0; k < x->KeyGetCount(); ++k)
+            EXPECT_NEAR(x->KeyGetValue(k), Layered(0, x->KeyGetTime(k)), 1e-3) << k;
+    }
+}
+
 TEST_F(MergeRefinement, WithoutOptionsThereIsNoRefinement)
 {
     ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0, 0, Sec(0), Sec(2), Sec(1), result, nullptr, true));

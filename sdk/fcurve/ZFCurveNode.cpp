@@ -3,6 +3,7 @@
 #include "sdk/fcurve/ZFCurveNode.h"
 
 #include "sdk/fcurve/ZFCurveNodeInternal.h"
+#include "sdk/object/ZProperty.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,7 +15,12 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-ZFCurveNode::PropertyNameFunction gPropertyName = nullptr;
+const char* LinkedPropertyName(const ZProperty* property)
+{
+    return property->GetName();
+}
+
+ZFCurveNode::PropertyNameFunction gPropertyName = LinkedPropertyName;
 
 const char* const kComponentNames[] = {"X", "Y", "Z"};
 constexpr int kMaxComponentChildren = 20;
@@ -293,7 +299,7 @@ int ZFCurveNode::AddSorted(ZFCurveNode* node)
 
 void ZFCurveNode::SetPropertyNameFunction(PropertyNameFunction function)
 {
-    gPropertyName = function;
+    gPropertyName = function ? function : LinkedPropertyName;
 }
 
 const char* ZFCurveNode::GetName() const

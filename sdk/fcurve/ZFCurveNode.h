@@ -194,7 +194,8 @@ public:
     const char* GetDataTypeName() const;
     ZProperty* GetLinkedProperty() const;
     void SetLinkedProperty(ZProperty* property);
-    // How a linked property's name is read (installed by the object layer).
+    // How a linked property's name is read: the property's own name unless another function is
+    // installed; null puts the property's own name back.
     using PropertyNameFunction = const char* (*)(const ZProperty* property);
     static void SetPropertyNameFunction(PropertyNameFunction function);
 

@@ -4,12 +4,15 @@
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/base/ZgeQuaternion.h"
 #include "sdk/base/ZgeVector.h"
+#include "sdk/fcurve/ZFCurveFilterTangentFit.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/fcurve/ZFCurveNodeInternal.h"
 #include "sdk/fcurve/ZFCurveTangent.h"
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -344,10 +347,12 @@ const double* ZFCurveNode::AppendKeyValues(ZTime time, const double* values, boo
     return AppendKeyValuesImpl(time, values);
 }
 
-ZTime ZFCurveNode::GetPreviousKeyTime(ZTime time, const char* channelMask, bool withLayers) const
+namespace
 {
-    ZDynamicArrayTemplate<ZFCurve*> curves;
-    CollectMaskedCurves(curves, channelMask, withLayers);
+// The nearest key time of any of the curves strictly before (or after) a time; the time itself
+// when there is none.
+ZTime NearestKeyTime(const ZDynamicArrayTemplate<ZFCurve*>& curves, ZTime time, bool after)
+{
     bool found = false;
     ZTime best = time;
     for (int i = 0; i < curves.GetCount(); ++i)
@@ -355,10 +360,11 @@ ZTime ZFCurveNode::GetPreviousKeyTime(ZTime time, const char* channelMask, bool 
         const int n = curves[i]->KeyGetCount();
         if (n == 0) continue;
         int hint = 0;
-        const int k = static_cast<int>(std::floor(curves[i]->KeyFind(time, &hint) - 1e-6));
+        const double index = curves[i]->KeyFind(time, &hint);
+        const int k = static_cast<int>(after ? std::ceil(index + 1e-6) : std::floor(index - 1e-6));
         if (k < 0 || k >= n) continue;
         const ZTime t = curves[i]->KeyGetTime(k);
-        if (t < time && (!found || t > best))
+        if ((after ? t > time : t < time) && (!found || (after ? t < best : t > best)))
         {
             best = t;
             found = true;
@@ -366,28 +372,20 @@ ZTime ZFCurveNode::GetPreviousKeyTime(ZTime time, const char* channelMask, bool 
     }
     return found ? best : time;
 }
+} // namespace
+
+ZTime ZFCurveNode::GetPreviousKeyTime(ZTime time, const char* channelMask, bool withLayers) const
+{
+    ZDynamicArrayTemplate<ZFCurve*> curves;
+    CollectMaskedCurves(curves, channelMask, withLayers);
+    return NearestKeyTime(curves, time, false);
+}
 
 ZTime ZFCurveNode::GetNextKeyTime(ZTime time, const char* channelMask, bool withLayers) const
 {
     ZDynamicArrayTemplate<ZFCurve*> curves;
     CollectMaskedCurves(curves, channelMask, withLayers);
-    bool found = false;
-    ZTime best = time;
-    for (int i = 0; i < curves.GetCount(); ++i)
-    {
-        const int n = curves[i]->KeyGetCount();
-        if (n == 0) continue;
-        int hint = 0;
-        const int k = static_cast<int>(std::ceil(curves[i]->KeyFind(time, &hint) + 1e-6));
-        if (k < 0 || k >= n) continue;
-        const ZTime t = curves[i]->KeyGetTime(k);
-        if (t > time && (!found || t < best))
-        {
-            best = t;
-            found = true;
-        }
-    }
-    return found ? best : time;
+    return NearestKeyTime(curves, time, true);
 }
 
 int ZFCurveNode::CountKeysAtTime(ZTime time, int* hints, const char* channelMask, double tolerance,
@@ -529,6 +527,56 @@ void NeutraliseCurve(ZFCurve* curve, double identity, ZTime start, ZTime stop)
     curve->Replace(*constant, start, stop);
     ZFCurve::Destroy(constant);
 }
+
+// The finest step of the merge's refinement: shorter segments are left alone.
+constexpr int64_t kRefineFinestTicks = ZTime::kTicksPerSecond / 120;
+// Most samples of the reference the refinement compares against, per channel; a finer step over
+// a longer range is widened to keep this bound.
+constexpr int64_t kMaxReferenceSamples = 1 << 18;
+
+// Splits the segments between the keys of a group of curves (all keyed at the same times) where
+// the curves stray from their references by more than the tolerance: a key goes in at the
+// worst inner point of each such segment, then both halves are looked at.
+void RefineSegments(ZFCurve* const* curves, const ZFCurve* const* references, int count,
+                    const ZFCurveNodeRefineOptions& options)
+{
+    if (count <= 0 || options.mSubdivisions < 2) return;
+    const ZFCurve* lead = curves[0];
+    std::vector<std::pair<ZTime, ZTime>> work;
+    for (int k = lead->KeyGetCount() - 1; k > 0; --k)
+        work.emplace_back(lead->KeyGetTime(k - 1), lead->KeyGetTime(k));
+    while (!work.empty())
+    {
+        const auto [a, b] = work.back();
+        work.pop_back();
+        const int64_t step = (b.Get() - a.Get()) / options.mSubdivisions;
+        if (step <= kRefineFinestTicks) continue;
+        double worst = options.mRefineTolerance;
+        ZTime at;
+        bool found = false;
+        for (int k = 1; k < options.mSubdivisions; ++k)
+        {
+            const ZTime t(a.Get() + step * k);
+            for (int c = 0; c < count; ++c)
+            {
+                const double difference = std::fabs(curves[c]->Evaluate(t) - references[c]->Evaluate(t));
+                if (difference > worst)
+                {
+                    worst = difference;
+                    at = t;
+                    found = true;
+                }
+            }
+        }
+        if (!found) continue;
+        for (int c = 0; c < count; ++c)
+            InsertKeyAndFitTangents(curves[c], at, references[c]->Evaluate(at), references[c],
+                                    options.mFitTangents, options.mTangentFitStep,
+                                    options.mTangentFitTolerance);
+        work.emplace_back(at, b);
+        work.emplace_back(a, at);
+    }
+}
 } // namespace
 
 bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int>* layers, int targetId,
@@ -547,10 +595,41 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
     }
     if (stop < start) return false;
 
-    ZFCurveNode* clone = node->Clone(false, false, true, -1);
-    if (!clone) return false;
-    clone->SetMultiLayer(false);
-    clone->CreateMissingCurves();
+    const bool withOptions = options && options->mEnabled;
+    const bool constantKeys =
+        withOptions && !layers && AllKeysHaveInterpolation(node, KFCURVE_INTERPOLATION_CONSTANT, true);
+    const bool refine = withOptions && !constantKeys && (options->mFitTangents || options->mRefineSegments);
+
+    // The sampled clone; with refinement a second one with the same keys, and the merged value
+    // sampled finely as the reference of the fit and of the refinement.
+    ZFCurveNode* clone = nullptr;
+    ZFCurveNode* refined = nullptr;
+    ZFCurveNode* exact = nullptr;
+    auto deleteClones = [&]()
+    {
+        delete clone;
+        delete refined;
+        delete exact;
+    };
+    auto makeClone = [&]() -> ZFCurveNode*
+    {
+        ZFCurveNode* c = node->Clone(false, false, true, -1);
+        if (!c) return nullptr;
+        c->SetMultiLayer(false);
+        c->CreateMissingCurves();
+        return c;
+    };
+    clone = makeClone();
+    if (refine)
+    {
+        refined = makeClone();
+        exact = makeClone();
+    }
+    if (!clone || (refine && (!refined || !exact)))
+    {
+        deleteClones();
+        return false;
+    }
     const int channels = clone->GetChannelCount();
     const int referenceRoom = reference ? ZFCurveNodeValueCapacity(reference) : 0;
     ZFCurveNodeValues values(ZFCurveNodeValueCapacity(node) > channels + 4 ? ZFCurveNodeValueCapacity(node)
@@ -558,7 +637,7 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
         total(referenceRoom > channels + 4 ? referenceRoom : channels + 4);
     if (!values.IsValid() || !total.IsValid())
     {
-        delete clone;
+        deleteClones();
         return false;
     }
 
@@ -574,10 +653,17 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
     }
 
     const bool rotation = node->mLayerType == KFCL_EULER_XYZ && !node->mFCurve && node->GetCount() == 3;
+    // Where composed values go: a clone and the last rotation appended to it.
+    struct Target
+    {
+        ZFCurveNode* node;
+        double previous[3];
+        bool any;
+    };
+    Target sampledTarget = {clone, {0.0, 0.0, 0.0}, false}, exactTarget = {exact, {0.0, 0.0, 0.0}, false};
     int samples = 0;
-    double previous[3] = {0.0, 0.0, 0.0};
-    // Composes the stack at t and appends it to the clone's curves.
-    auto sampleAt = [&](ZTime t)
+    // Composes the stack at t and appends it to the target's curves.
+    auto composeInto = [&](Target& target, ZTime t)
     {
         const ZTime at = applyTimeWarp && node->mTimeWarp ? node->MapTime(t) : t;
         int count = 0;
@@ -588,14 +674,21 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
             for (int i = 0; i < total.GetCount(); ++i)
                 total[i] = 0.0;
             reference->EvaluateLayered(total.Data(), at, nullptr, false);
-            count = LayerValueFromStack(node, values.Data(), total.Data(), at, below.Data(), below.GetCount(),
-                                        above.Data(), above.GetCount(), samples > 0 ? previous : nullptr);
+            count =
+                LayerValueFromStack(node, values.Data(), total.Data(), at, below.Data(), below.GetCount(),
+                                    above.Data(), above.GetCount(), target.any ? target.previous : nullptr);
         }
         for (int i = count; i < channels; ++i)
             values[i] = 0.0;
-        if (rotation && !reference) clone->UnrollToPreviousKey(values.Data(), values.Data(), t);
-        clone->AppendKeyValuesImpl(t, values.Data());
-        if (rotation) std::memcpy(previous, values.Data(), sizeof(previous));
+        if (rotation && !reference) target.node->UnrollToPreviousKey(values.Data(), values.Data(), t);
+        target.node->AppendKeyValuesImpl(t, values.Data());
+        if (rotation) std::memcpy(target.previous, values.Data(), sizeof(target.previous));
+        target.any = true;
+    };
+    auto sampleAt = [&](ZTime t)
+    {
+        composeInto(sampledTarget, t);
+        if (refined) refined->AppendKeyValuesImpl(t, values.Data());
         ++samples;
     };
     ZDynamicArrayTemplate<ZFCurve*> sampled;
@@ -611,8 +704,7 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
         }
     };
 
-    const bool withOptions = options && options->mEnabled;
-    if (withOptions && !layers && AllKeysHaveInterpolation(node, KFCURVE_INTERPOLATION_CONSTANT, true))
+    if (constantKeys)
     {
         // Constant curves change only at their keys: sample there and keep the steps.
         ZDynamicArrayTemplate<ZFCurve*> sources;
@@ -680,8 +772,46 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
         }
     }
 
+    if (refine && samples > 0)
+    {
+        // The reference: the merged value at every fit step (a bounded number of samples), one
+        // step beyond each end so that the end keys have both neighbours.
+        int64_t step =
+            options->mTangentFitStep.Get() > 0 ? options->mTangentFitStep.Get() : kRefineFinestTicks;
+        const int64_t first = start.Get() > KTIME_MINUS_INFINITE + step ? start.Get() - step : start.Get();
+        const int64_t last = stop.Get() < KTIME_INFINITE - step ? stop.Get() + step : stop.Get();
+        // Unsigned: the distance between two 64-bit times may not fit a signed word.
+        const uint64_t span = static_cast<uint64_t>(last) - static_cast<uint64_t>(first);
+        if (span / static_cast<uint64_t>(step) > static_cast<uint64_t>(kMaxReferenceSamples))
+            step = static_cast<int64_t>(span / kMaxReferenceSamples + 1);
+        for (int64_t t = first;;)
+        {
+            composeInto(exactTarget, ZTime(t));
+            if (t >= last) break;
+            const uint64_t left = static_cast<uint64_t>(last) - static_cast<uint64_t>(t);
+            t = left > static_cast<uint64_t>(step) ? t + step : last;
+        }
+        if (options->mFitTangents)
+            FitNodeTangentsToNode(refined, exact, options->mTangentFitStep, options->mTangentFitTolerance);
+        if (options->mRefineSegments)
+        {
+            ZDynamicArrayTemplate<ZFCurve*> curves, references;
+            refined->CollectCurves(curves);
+            exact->CollectCurves(references);
+            const int count =
+                curves.GetCount() < references.GetCount() ? curves.GetCount() : references.GetCount();
+            if (options->mRefineAllChannels)
+                RefineSegments(curves.Data(), references.Data(), count, *options);
+            else
+                for (int i = 0; i < count; ++i)
+                    RefineSegments(curves.Data() + i, references.Data() + i, 1, *options);
+        }
+    }
+    // The curves handed on: the refined ones unless the sampled ones were asked for.
+    ZFCurveNode* chosen = refine && !options->mUseSampledCurves ? refined : clone;
+
     ZDynamicArrayTemplate<ZFCurveNode*> cloneNodes;
-    clone->CollectCurveNodes(cloneNodes);
+    chosen->CollectCurveNodes(cloneNodes);
     ZDynamicArrayTemplate<ZFCurve*> merged;
     for (int i = 0; i < cloneNodes.GetCount(); ++i)
     {
@@ -748,7 +878,7 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
             for (int i = 0; i < cloneNodes.GetCount(); ++i)
                 cloneNodes[i]->mFCurve = merged[i];
             heldByClone = true;
-            target->ReplaceSpan(clone, start, stop);
+            target->ReplaceSpan(chosen, start, stop);
         }
     }
     else if (flags & KFCURVENODE_MERGE_REPLACE_TARGET)
@@ -769,7 +899,7 @@ bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int
     if (!heldByClone)
         for (int i = used; i < merged.GetCount(); ++i)
             ZFCurve::Destroy(merged[i]);
-    delete clone;
+    deleteClones();
     node->ResetChainCaches();
     return samples > 0;
 }

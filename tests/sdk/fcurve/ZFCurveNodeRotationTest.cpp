@@ -419,3 +419,179 @@ TEST(ZFCurveNodeRotation, MergeOptionsAlsoSampleAtKeyTimes)
     EXPECT_FLOAT_EQ(c->KeyGetValue(1), 5.0f);
     delete node;
 }
+
+// The optional fit and refinement passes of the merge, into a result node so that the layered
+// source stays as the reference.
+class MergeRefinement : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // X rises to a peak and falls back; Y and Z stay flat. The merge samples at 0, 1 and 2 s
+        // and at the key times, so its keys are at 0, 0.7, 1 and 2 s.
+        node = MakeNode("Lcl Translation");
+        const double k0[3] = {0, 2, 3}, k1[3] = {10, 2, 3}, k2[3] = {0, 2, 3};
+        KeyTriple(node, 0, k0, KFCURVE_INTERPOLATION_LINEAR);
+        KeyTriple(node, 0.7, k1, KFCURVE_INTERPOLATION_LINEAR);
+        KeyTriple(node, 2, k2, KFCURVE_INTERPOLATION_LINEAR);
+        const double add[3] = {1, 1, 1};
+        node->CreateLayer(1)->SetDefaultValues(add);
+        result = node->Clone(false, false, true, -1);
+        options.mEnabled = true;
+    }
+    void TearDown() override
+    {
+        delete result;
+        delete node;
+    }
+    void Merge()
+    {
+        ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0, 0, Sec(0), Sec(2), Sec(1), result, nullptr,
+                                             true, &options));
+    }
+    double Layered(int channel, ZTime t)
+    {
+        double v[3];
+        node->EvaluateLayered(v, t, nullptr, false);
+        return v[channel];
+    }
+    const ZFCurve* Curve(int channel) { return result->Get(channel)->GetFCurve(); }
+
+    ZFCurveNode* node = nullptr;
+    ZFCurveNode* result = nullptr;
+    ZFCurveNodeRefineOptions options;
+};
+
+TEST_F(MergeRefinement, FittedTangentsFollowTheLayeredSlopes)
+{
+    options.mRefineSegments = false;
+    Merge();
+    const ZFCurve* x = Curve(0);
+    ASSERT_EQ(x->KeyGetCount(), 4);
+    const ZTime step = options.mTangentFitStep;
+    const double seconds = step.GetSeconds();
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        const ZTime t = x->KeyGetTime(k);
+        EXPECT_NEAR(x->KeyGetValue(k), Layered(0, t), 1e-4);
+        if (k > 0)
+        {
+            EXPECT_NEAR(x->KeyGetLeftDerivative(k), (Layered(0, t) - Layered(0, t - step)) / seconds,
+                        options.mTangentFitTolerance);
+        }
+        if (k < 3)
+        {
+            EXPECT_NEAR(x->KeyGetRightDerivative(k), (Layered(0, t + step) - Layered(0, t)) / seconds,
+                        options.mTangentFitTolerance);
+        }
+    }
+    // The peak at 0.7 s rises at 10/0.7 per second and falls at 10/1.3: a smooth key cannot
+    // follow, the fitted one is broken with those slopes.
+    EXPECT_EQ(x->KeyGetTime(1), Sec(0.7));
+    EXPECT_EQ(x->KeyGetTangentMode(1), KFCURVE_TANGEANT_BREAK);
+    EXPECT_NEAR(x->KeyGetLeftDerivative(1), 10.0 / 0.7, 1e-3);
+    EXPECT_NEAR(x->KeyGetRightDerivative(1), -10.0 / 1.3, 1e-3);
+    // Flat channels already match: their keys keep the mode the samples got.
+    EXPECT_EQ(Curve(1)->KeyGetTangentMode(1), KFCURVE_TANGEANT_AUTO);
+}
+
+TEST_F(MergeRefinement, TheSampledCurvesCanBeKeptInstead)
+{
+    options.mUseSampledCurves = true;
+    Merge();
+    const ZFCurve* x = Curve(0);
+    ASSERT_EQ(x->KeyGetCount(), 4);
+    EXPECT_EQ(x->KeyGetTangentMode(1), KFCURVE_TANGEANT_AUTO);
+}
+
+TEST_F(MergeRefinement, SegmentsAreSplitWhereTheyStrayFromTheLayeredValue)
+{
+    options.mFitTangents = false;
+    Merge();
+    const ZFCurve* x = Curve(0);
+    // Smooth keys overshoot the straight stretches of the layered value.
+    ASSERT_GT(x->KeyGetCount(), 4);
+    const ZTime finest(ZTime::kTicksPerSecond / 120);
+    for (int k = 0; k < x->KeyGetCount(); ++k)
+    {
+        SCOPED_TRACE(k);
+        const ZTime t = x->KeyGetTime(k);
+        EXPECT_NEAR(x->KeyGetValue(k), Layered(0, t), 1e-3);
+        if (k == 0) continue;
+        // Every segment left long enough to split is close to the layered value at its middle.
+        const ZTime a = x->KeyGetTime(k - 1);
+        const ZTime middle(a.Get() + (t.Get() - a.Get()) / 2);
+        if (middle - a > finest)
+        {
+            EXPECT_LE(std::fabs(x->Evaluate(middle) - Layered(0, middle)), options.mRefineTolerance);
+        }
+    }
+}
+
+TEST_F(MergeRefinement, ChannelsAreRefinedTogetherOrAlone)
+{
+    struct Case
+    {
+        bool together;
+        bool flatChannelsGainKeys;
+    };
+    for (const Case& c : {Case{true, true}, Case{false, false}})
+    {
+        SCOPED_TRACE(c.together);
+        delete result;
+        result = node->Clone(false, false, true, -1);
+        options.mFitTangents = false;
+        options.mRefineAllChannels = c.together;
+        Merge();
+        const int xKeys = Curve(0)->KeyGetCount();
+        ASSERT_GT(xKeys, 4);
+        for (int channel = 1; channel < 3; ++channel)
+        {
+            EXPECT_EQ(Curve(channel)->KeyGetCount(), c.flatChannelsGainKeys ? xKeys : 4);
+            for (int k = 0; k < Curve(channel)->KeyGetCount(); ++k)
+                EXPECT_NEAR(Curve(channel)->KeyGetValue(k), 2.0 + channel - 1 + 1, 1e-4);
+        }
+    }
+}
+
+TEST_F(MergeRefinement, OddOptionsStayBoundedAndKeepTheKeysOnTheLayeredValue)
+{
+    struct Case
+    {
+        int subdivisions;
+        double tolerance;
+        int64_t fitStepTicks;
+        int minimumKeys;
+    };
+    // No inner points; a tolerance every point fails (splits down to the finest step, 1/120 s,
+    // so at least 2 s * 60 keys); a fit step that is not positive.
+    const Case cases[] = {{0, 0.25, ZTime::kTicksPerSecond / 120, 4},
+                          {2, -1.0, ZTime::kTicksPerSecond / 120, 120},
+                          {3, 0.25, 0, 5},
+                          {2, 0.25, -5, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.subdivisions);
+        SCOPED_TRACE(c.tolerance);
+        delete result;
+        result = node->Clone(false, false, true, -1);
+        options.mSubdivisions = c.subdivisions;
+        options.mRefineTolerance = c.tolerance;
+        options.mTangentFitStep = ZTime(c.fitStepTicks);
+        Merge();
+        const ZFCurve* x = Curve(0);
+        EXPECT_GE(x->KeyGetCount(), c.minimumKeys);
+        EXPECT_LE(x->KeyGetCount(), 2 * 120 + 1);
+        for (int k = 0; k < x->KeyGetCount(); ++k)
+            EXPECT_NEAR(x->KeyGetValue(k), Layered(0, x->KeyGetTime(k)), 1e-3) << k;
+    }
+}
+
+TEST_F(MergeRefinement, WithoutOptionsThereIsNoRefinement)
+{
+    ASSERT_TRUE(ZFCurveNode::MergeLayers(node, nullptr, 0, 0, Sec(0), Sec(2), Sec(1), result, nullptr, true));
+    // Period samples only (no key times), smooth keys.
+    EXPECT_EQ(Curve(0)->KeyGetCount(), 3);
+    EXPECT_EQ(Curve(0)->KeyGetTangentMode(1), KFCURVE_TANGEANT_AUTO);
+}

@@ -431,7 +431,10 @@ TEST(ChannelStorageHostile, ALayerWiderThanItsBaseIsEvaluatedAndMergedSafely)
             for (int i = 0; i < 40; ++i)
             {
                 f.FieldWriteBegin("Channel");
-                f.FieldWriteS(("C" + std::to_string(i)).c_str());
+                // Built in two steps: the one-expression form trips a false -Wrestrict.
+                std::string name = std::to_string(i);
+                name.insert(0, 1, 'C');
+                f.FieldWriteS(name.c_str());
                 f.FieldWriteBlockBegin();
                 f.FieldWriteNamedD("Default", 2.0);
                 f.FieldWriteNamedI("LayerID", 1);

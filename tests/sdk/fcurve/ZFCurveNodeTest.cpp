@@ -1,6 +1,9 @@
 // Channel trees: shape by data type, navigation, names, curves, values over the tree, callbacks.
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/object/ZDataType.h"
+#include "sdk/object/ZHandle.h"
+#include "sdk/object/ZObject.h"
+#include "sdk/object/ZProperty.h"
 
 #include "tests/sdk/fcurve/FCurveTestUtil.h"
 
@@ -138,10 +141,40 @@ TEST(ZFCurveNodeTree, FindIndexIgnoresCaseAndTheLinkedPropertyNameWins)
     root->Get(2)->SetLinkedProperty(reinterpret_cast<vyxplugins_200602_ZBaselib::ZProperty*>(&fakeProperty));
     EXPECT_EQ(root->FindIndex("renamed"), 2);
     EXPECT_EQ(root->FindIndex("Lcl Scaling"), -1);
+    // Back to the property's own name before the fake property can be read.
     root->Get(2)->SetLinkedProperty(nullptr);
     ZFCurveNode::SetPropertyNameFunction(nullptr);
     EXPECT_EQ(root->FindIndex("Lcl Scaling"), 2);
     delete root;
+}
+
+TEST(ZFCurveNodeTree, ALinkedPropertyLendsItsOwnNameAndRenamesFollow)
+{
+    using namespace vyxplugins_200602_ZBaselib;
+    const bool ownPool = ZHandlePool::GetGlobal() == nullptr;
+    if (ownPool)
+    {
+        ASSERT_TRUE(ZHandlePool::CreateGlobal());
+    }
+    {
+        ZObject owner;
+        ZProperty* property =
+            owner.CreateProperty("Intensity", ePropertyTypeDouble, nullptr, true, false, nullptr, false);
+        ASSERT_NE(property, nullptr);
+        ZFCurveNode* root = MakeTransform();
+        ZFCurveNode* node = root->Get(2);
+        node->SetLinkedProperty(property);
+        EXPECT_STREQ(node->GetName(), "Intensity");
+        EXPECT_EQ(root->FindIndex("intensity"), 2);
+        EXPECT_EQ(root->FindIndex("Lcl Scaling"), -1);
+        ASSERT_TRUE(property->SetName("Glow", false));
+        EXPECT_STREQ(node->GetName(), "Glow");
+        EXPECT_EQ(root->FindByPath("GLOW"), node);
+        node->SetLinkedProperty(nullptr);
+        EXPECT_STREQ(node->GetName(), "Lcl Scaling");
+        delete root;
+    }
+    if (ownPool) ZHandlePool::DestroyGlobal();
 }
 
 TEST(ZFCurveNodeTree, AddSortedInsertsByNameWithoutCase)

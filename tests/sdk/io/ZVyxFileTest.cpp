@@ -2,6 +2,7 @@
 // passwords and the enciphered layer, round trips and damaged files.
 #include "sdk/io/ZVyx.h"
 #include "VyxTestTree.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,7 @@ void CheckTree(ZVyx& f, const std::vector<Field>& fields, bool binary)
 class ZVyxFile : public testing::Test
 {
 protected:
+    TempHome mHome;
     std::string mDir;
 
     void SetUp() override
@@ -142,16 +144,11 @@ protected:
         ZVyxFormatSettings s = ZVyxGetFormatSettings();
         s.mClock = &FixedClock;
         ZVyxSetFormatSettings(s);
-        char pattern[] = "/tmp/vyxfileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mDir = pattern;
+        ASSERT_FALSE(mHome.Path().empty());
+        mDir = mHome.Path() + "/files";
+        ASSERT_TRUE(std::filesystem::create_directories(mDir));
     }
-    void TearDown() override
-    {
-        ZVyxResetFormatSettings();
-        std::string cmd = "rm -rf '" + mDir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void TearDown() override { ZVyxResetFormatSettings(); }
     std::string Path(const char* name) const { return mDir + "/" + name; }
 
     // A small binary file with one field "Model" holding a string of the given length.
@@ -784,4 +781,135 @@ TEST_F(ZVyxFile, BigEndianFileOpens)
     ASSERT_TRUE(f.FieldReadBegin("Values"));
     EXPECT_EQ(f.FieldReadI(), 0x01020304);
     EXPECT_DOUBLE_EQ(f.FieldReadD(), 3.141592653589793);
+}
+
+namespace
+{
+// A record tree laid out by hand, independently of the writer: head, values, block, null record.
+struct Rec
+{
+    std::string name;
+    Bytes values;
+    uint32_t count = 0;
+    bool block = false;
+    std::vector<Rec> children;
+};
+
+void Le32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+
+Rec RecI(const char* name, int32_t v)
+{
+    Rec r{name, {'I'}, 1, false, {}};
+    Le32(r.values, uint32_t(v));
+    return r;
+}
+
+Rec RecS(const char* name, const std::string& v)
+{
+    Rec r{name, {'S'}, 1, false, {}};
+    Le32(r.values, uint32_t(v.size()));
+    r.values.insert(r.values.end(), v.begin(), v.end());
+    return r;
+}
+
+Rec RecBlock(const char* name, std::vector<Rec> children)
+{
+    return Rec{name, {}, 0, true, std::move(children)};
+}
+
+void Lay(Bytes& b, const Rec& r)
+{
+    size_t at = b.size();
+    Le32(b, 0);
+    Le32(b, r.count);
+    Le32(b, uint32_t(r.values.size()));
+    b.push_back(uint8_t(r.name.size()));
+    b.insert(b.end(), r.name.begin(), r.name.end());
+    b.insert(b.end(), r.values.begin(), r.values.end());
+    if (r.block)
+    {
+        for (const Rec& c : r.children)
+            Lay(b, c);
+        b.insert(b.end(), 13, 0);
+    }
+    uint32_t end = uint32_t(b.size());
+    std::memcpy(b.data() + at, &end, 4);
+}
+} // namespace
+
+// Every byte of a small file, laid out by hand from the fixed clock and the default constants.
+TEST_F(ZVyxFile, WholeBinaryFileGolden)
+{
+    std::string name = Small("golden.vyx", 4);
+    Bytes e = {'V', 'e', 'l', 't', 'r', 'i', 'x', ' ', 'V', 'Y', 'X', ' ', 'B', 'i',
+               'n', 'a', 'r', 'y', ' ', ' ', 0x00, 0x1A, 0x00, 0x70, 0x17, 0x00, 0x00};
+    const char* creator = "VYX SDK/VYX Plugins build 28/02/2006";
+    Lay(e, RecBlock("VYXHeaderExtension",
+                    {RecI("VYXHeaderVersion", 1003), RecI("VYXVersion", 6000), RecI("EncryptionType", 0),
+                     RecBlock("CreationTimeStamp",
+                              {RecI("Version", 1000), RecI("Year", 2026), RecI("Month", 12), RecI("Day", 14),
+                               RecI("Hour", 13), RecI("Minute", 5), RecI("Second", 28),
+                               RecI("Millisecond", 456)}),
+                     RecS("Creator", creator), RecBlock("OtherFlags", {RecI("FlagPLE", 0)})}));
+    // FileId: the first constant mixed with "2026121413052856" from the start byte 0x5A.
+    const Bytes fileId = {0x54, 0xF5, 0x99, 0xA8, 0x3B, 0x42, 0xAB, 0xF9,
+                          0xD7, 0x07, 0x47, 0x5B, 0xDC, 0x68, 0x59, 0xB5};
+    Rec id{"FileId", {'R'}, 1, false, {}};
+    Le32(id.values, 16);
+    id.values.insert(id.values.end(), fileId.begin(), fileId.end());
+    Lay(e, id);
+    Lay(e, RecS("CreationTime", "2026-12-14 13:05:28:456"));
+    Lay(e, RecS("Creator", creator));
+    Rec model = RecS("Model", "xxxx");
+    model.values.push_back('I');
+    Le32(model.values, 3);
+    model.count = 2;
+    Lay(e, model);
+    e.insert(e.end(), 13, 0);
+    // The check block: FileId mixed with the time text, the second constant, the time text.
+    e.insert(e.end(), {0x17, 0xA3, 0x48, 0x9C, 0x2C, 0xF2, 0x6F, 0x38, 0x14, 0x58, 0x42, 0xBB, 0x1E, 0x93, 0xBA,
+                       0x38});
+    e.insert(e.end(), 16 - e.size() % 16, 0);
+    Le32(e, 0);
+    Le32(e, 6000);
+    e.insert(e.end(), 120, 0);
+    e.insert(e.end(), {0xf8, 0x5a, 0x8c, 0x6a, 0xde, 0xf5, 0xd9, 0x7e, 0xec, 0xe9, 0x0c, 0xe3, 0x75, 0x8f, 0x29,
+                       0x0b});
+    Bytes b = ReadFile(name);
+    ASSERT_EQ(b.size(), e.size());
+    for (size_t i = 0; i < e.size(); ++i)
+        ASSERT_EQ(b[i], e[i]) << "byte " << i;
+}
+
+// The footer of a later section holds the distance from the section's first byte.
+TEST_F(ZVyxFile, SecondFooterHoldsItsDistance)
+{
+    std::string name = Path("dist.vyx");
+    {
+        ZVyx f;
+        ASSERT_TRUE(f.FileCreate(name.c_str(), true, false, nullptr));
+        f.CloseSection();
+        ASSERT_TRUE(f.CreateSection(false));
+        f.FieldWriteNamedI("Summary", 1);
+        ASSERT_TRUE(f.FileClose());
+    }
+    Bytes b = ReadFile(name);
+    const uint8_t* magic = ZVyxFormat::kFooterMagic;
+    auto first = std::search(b.begin(), b.end(), magic, magic + 16);
+    ASSERT_NE(first, b.end());
+    size_t secondStart = size_t(first - b.begin()) + 16;
+    ASSERT_EQ(secondStart % 16, 0u);
+    size_t footer = b.size() - 144;
+    uint32_t distance, version;
+    std::memcpy(&distance, b.data() + footer, 4);
+    std::memcpy(&version, b.data() + footer + 4, 4);
+    EXPECT_EQ(distance, footer - secondStart);
+    EXPECT_EQ(version, 6000u);
+    // The section starts with its own identity fields.
+    EXPECT_EQ(b[secondStart + 12], 6);
+    EXPECT_EQ(std::string(b.begin() + long(secondStart) + 13, b.begin() + long(secondStart) + 19), "FileId");
 }

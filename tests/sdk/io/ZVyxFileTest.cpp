@@ -913,3 +913,35 @@ TEST_F(ZVyxFile, SecondFooterHoldsItsDistance)
     EXPECT_EQ(b[secondStart + 12], 6);
     EXPECT_EQ(std::string(b.begin() + long(secondStart) + 13, b.begin() + long(secondStart) + 19), "FileId");
 }
+
+// Every character of a small ASCII file.
+TEST_F(ZVyxFile, WholeAsciiFileGolden)
+{
+    Bytes b = ReadFile(Small("golden.vyx", 2, false));
+    std::string expected = "; VYX 6.0.0 project file\n"
+                           "; Created by VYX SDK/VYX Plugins\n"
+                           "; ----------------------------------------------------\n"
+                           "\n"
+                           "VYXHeaderExtension:  {\n"
+                           "    VYXHeaderVersion: 1003\n"
+                           "    VYXVersion: 6000\n"
+                           "    CreationTimeStamp:  {\n"
+                           "        Version: 1000\n"
+                           "        Year: 2026\n"
+                           "        Month: 12\n"
+                           "        Day: 14\n"
+                           "        Hour: 13\n"
+                           "        Minute: 5\n"
+                           "        Second: 28\n"
+                           "        Millisecond: 456\n"
+                           "    }\n"
+                           "    Creator: \"VYX SDK/VYX Plugins build 28/02/2006\"\n"
+                           "    OtherFlags:  {\n"
+                           "        FlagPLE: 0\n"
+                           "    }\n"
+                           "}\n"
+                           "CreationTime: \"2026-12-14 13:05:28:456\"\n"
+                           "Creator: \"VYX SDK/VYX Plugins build 28/02/2006\"\n"
+                           "Model: \"xx\",3\n";
+    EXPECT_EQ(std::string(b.begin(), b.end()), expected);
+}

@@ -475,6 +475,9 @@ TEST_F(ZVyxFile, FailedCreateKeepsTheOldFile)
         EXPECT_FALSE(f.FileClose());
     }
     EXPECT_EQ(ReadFile(name), before);
+    // The working copy is gone too.
+    auto entries = std::distance(std::filesystem::directory_iterator(mDir), std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1);
 }
 
 TEST_F(ZVyxFile, PasswordIsCaseSensitive)

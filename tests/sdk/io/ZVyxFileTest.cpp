@@ -496,8 +496,12 @@ TEST_F(ZVyxFile, PasswordIsCaseSensitive)
     ASSERT_TRUE(f.FieldReadBegin("NodeId"));
     EXPECT_EQ(f.FieldReadGetType(), 'S');
     int n = 0;
-    f.FieldReadR(&n);
-    EXPECT_EQ(n, 3);
+    const void* stored = f.FieldReadR(&n);
+    ASSERT_EQ(n, 3);
+    // 'a' ^ 0xA7, then each previous byte ^ the letter ^ the key "Vx3#q" at i mod 5.
+    const Bytes scrambled = {0xC6, 0xDC, 0x8C};
+    EXPECT_EQ(Bytes(static_cast<const unsigned char*>(stored), static_cast<const unsigned char*>(stored) + 3),
+              scrambled);
     f.FieldReadEnd();
     EXPECT_FALSE(f.CheckPassword("ABC"));
     EXPECT_FALSE(f.CheckPassword("ab"));

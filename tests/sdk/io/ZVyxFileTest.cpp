@@ -952,3 +952,55 @@ TEST_F(ZVyxFile, WholeAsciiFileGolden)
                            "Model: \"xx\",3\n";
     EXPECT_EQ(std::string(b.begin(), b.end()), expected);
 }
+
+// What the header extension yields grows with its "VYXHeaderVersion".
+TEST_F(ZVyxFile, HeaderExtensionVersionsGateTheInfo)
+{
+    struct Case
+    {
+        int headerVersion;
+        bool camera, stamp, ple;
+    } cases[] = {{1000, false, false, false}, {1001, true, false, false}, {1002, true, true, false},
+                 {1003, true, true, true}};
+    for (const Case& k : cases)
+    {
+        std::string text = "; VYX 6.0.0 project file\n"
+                           "VYXHeaderExtension:  {\n"
+                           "    VYXHeaderVersion: " +
+                           std::to_string(k.headerVersion) +
+                           "\n"
+                           "    VYXVersion: 5800\n"
+                           "    CurrentCameraResolution:  {\n"
+                           "        CameraName: \"cam\"\n"
+                           "        CameraResolutionMode: \"Fixed\"\n"
+                           "        CameraResolutionW: 640\n"
+                           "        CameraResolutionH: 480.5\n"
+                           "    }\n"
+                           "    CreationTimeStamp:  {\n"
+                           "        Version: 1000\n"
+                           "        Year: 2020\n"
+                           "        Millisecond: 7\n"
+                           "    }\n"
+                           "    Creator: \"someone\"\n"
+                           "    OtherFlags:  {\n"
+                           "        FlagPLE: 1\n"
+                           "    }\n"
+                           "}\n"
+                           "A: 1\n";
+        ZVyx f;
+        ZVyxFileHeaderInfo info;
+        ASSERT_TRUE(f.FileOpen(text.data(), text.size(), false, true, &info)) << f.GetLastErrorString();
+        EXPECT_EQ(f.GetFileVersion(), 5800);
+        EXPECT_EQ(f.FieldReadNamedI("A", 0), 1);
+        EXPECT_EQ(info.mCameraResolutionPresent, k.camera) << k.headerVersion;
+        EXPECT_STREQ(info.mCameraName.Buffer(), k.camera ? "cam" : "") << k.headerVersion;
+        EXPECT_STREQ(info.mCameraResolutionMode.Buffer(), k.camera ? "Fixed" : "") << k.headerVersion;
+        EXPECT_EQ(info.mCameraResolutionH, k.camera ? 480.5 : 0.0) << k.headerVersion;
+        EXPECT_EQ(info.mTimeStampPresent, k.stamp) << k.headerVersion;
+        EXPECT_EQ(info.mYear, k.stamp ? 2020 : 0) << k.headerVersion;
+        EXPECT_EQ(info.mMillisecond, k.stamp ? 7 : 0) << k.headerVersion;
+        EXPECT_EQ(info.mMonth, 0) << k.headerVersion;
+        EXPECT_STREQ(info.mCreator.Buffer(), k.stamp ? "someone" : "") << k.headerVersion;
+        EXPECT_EQ(info.mFlagPLE, k.ple) << k.headerVersion;
+    }
+}

@@ -1004,3 +1004,36 @@ TEST_F(ZVyxFile, HeaderExtensionVersionsGateTheInfo)
         EXPECT_EQ(info.mFlagPLE, k.ple) << k.headerVersion;
     }
 }
+
+// Older files name the id "Source" (a string) and the password "Param2a".
+TEST_F(ZVyxFile, OlderIdentityAndPasswordNames)
+{
+    Bytes b = {'V', 'e', 'l', 't', 'r', 'i', 'x', ' ', 'V', 'Y', 'X', ' ', 'B', 'i',
+               'n', 'a', 'r', 'y', ' ', ' ', 0x00, 0x1A, 0x00, 0x70, 0x17, 0x00, 0x00};
+    const std::string id = {'\x54', '\xF5', '\x99', '\xA8', '\x3B', '\x42', '\xAB', '\xF9',
+                            '\xD7', '\x07', '\x47', '\x5B', '\xDC', '\x68', '\x59', '\xB5'};
+    Lay(b, RecS("Source", id + "tail"));
+    Lay(b, RecS("CreationTime", "2026-12-14 13:05:28:456"));
+    Lay(b, RecS("Param2a", "\xC6\xDC\x8C")); // "abc" scrambled
+    b.insert(b.end(), 13, 0);
+    size_t checkAt = b.size();
+    b.insert(b.end(), {0x17, 0xA3, 0x48, 0x9C, 0x2C, 0xF2, 0x6F, 0x38, 0x14, 0x58, 0x42, 0xBB, 0x1E, 0x93, 0xBA,
+                       0x38});
+    {
+        ZVyx f;
+        ASSERT_TRUE(f.FileOpen(b.data(), b.size(), false, true, nullptr)) << f.GetLastErrorString();
+        EXPECT_TRUE(f.IsPasswordProtected());
+        EXPECT_FALSE(f.CheckPassword("abd"));
+        EXPECT_TRUE(f.CheckPassword("abc"));
+        EXPECT_FALSE(f.FieldReadBegin("Source")); // read by the identity check
+    }
+    Bytes altered = b;
+    altered[checkAt + 5] ^= 0x40;
+    ZVyx f;
+    EXPECT_FALSE(f.FileOpen(altered.data(), altered.size(), false, true, nullptr));
+    EXPECT_EQ(f.GetLastErrorID(), ZVyx::eCorrupted);
+    // Without the check block the id and time cannot be checked: the section fails.
+    Bytes cut(b.begin(), b.begin() + long(checkAt));
+    ZVyx g;
+    EXPECT_FALSE(g.FileOpen(cut.data(), cut.size(), false, true, nullptr));
+}

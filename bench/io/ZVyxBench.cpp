@@ -105,7 +105,8 @@ static void BM_BinaryWriteDisk(benchmark::State& state)
 }
 BENCHMARK(BM_BinaryWriteDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The same bytes written with one fwrite: what the disk write is measured against.
+// The same bytes written with one fwrite and synced, as the file object syncs its working copy
+// before it renames it: what the disk write is measured against.
 static void BM_RawFwriteDisk(benchmark::State& state)
 {
     std::vector<unsigned char> buffer(size_t(kDoubles) * 9 + 4096);
@@ -115,6 +116,8 @@ static void BM_RawFwriteDisk(benchmark::State& state)
     {
         FILE* out = std::fopen(name.c_str(), "wb");
         std::fwrite(buffer.data(), 1, size, out);
+        std::fflush(out);
+        fsync(fileno(out));
         std::fclose(out);
     }
     std::remove(name.c_str());

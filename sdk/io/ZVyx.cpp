@@ -420,7 +420,12 @@ bool ZVyx::FinishWorkingCopy(bool keep)
     bool ok = false;
     if (keep && !mCommitName.IsEmpty())
     {
-        ok = std::rename(mWorkingName.Buffer(), mCommitName.Buffer()) == 0;
+        // The new bytes reach the disk before the name does, so a crash cannot leave an empty
+        // file under the old name.
+        int fd = open(mWorkingName.Buffer(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && fsync(fd) == 0;
+        if (fd >= 0) close(fd);
+        ok = ok && std::rename(mWorkingName.Buffer(), mCommitName.Buffer()) == 0;
         if (ok)
         {
             mWorkingName.Clear();

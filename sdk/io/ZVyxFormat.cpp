@@ -484,26 +484,36 @@ bool VerifyCheckBlock(const uint8_t fileId[16], const int stamp[7], const uint8_
     return std::memcmp(c, id, 16) == 0;
 }
 
-void ScramblePassword(const uint8_t* in, size_t length, uint8_t* out)
+namespace
+{
+// Character i of the scrambled text is scrambled character i - 1 XOR password character i XOR
+// key character (i mod 5); both directions take "scrambled character i - 1" from their side.
+void PasswordPass(const uint8_t* in, size_t length, uint8_t* out, bool scrambling)
 {
     const char* key = gSettings.mPasswordKey;
     size_t keyLength = std::strlen(key);
     for (size_t i = 0; i < length; ++i)
     {
+        if (i == 0)
+        {
+            out[0] = uint8_t(in[0] ^ gSettings.mPasswordByte);
+            continue;
+        }
         uint8_t k = keyLength ? uint8_t(key[(i % 5) % keyLength]) : 0;
-        out[i] = i == 0 ? uint8_t(in[0] ^ gSettings.mPasswordByte) : uint8_t(out[i - 1] ^ in[i] ^ k);
+        uint8_t previous = scrambling ? out[i - 1] : in[i - 1];
+        out[i] = uint8_t(previous ^ in[i] ^ k);
     }
+}
+} // namespace
+
+void ScramblePassword(const uint8_t* in, size_t length, uint8_t* out)
+{
+    PasswordPass(in, length, out, true);
 }
 
 void DescramblePassword(const uint8_t* in, size_t length, uint8_t* out)
 {
-    const char* key = gSettings.mPasswordKey;
-    size_t keyLength = std::strlen(key);
-    for (size_t i = 0; i < length; ++i)
-    {
-        uint8_t k = keyLength ? uint8_t(key[(i % 5) % keyLength]) : 0;
-        out[i] = i == 0 ? uint8_t(in[0] ^ gSettings.mPasswordByte) : uint8_t(in[i - 1] ^ in[i] ^ k);
-    }
+    PasswordPass(in, length, out, false);
 }
 } // namespace ZVyxFormat
 } // namespace vyxplugins_200602

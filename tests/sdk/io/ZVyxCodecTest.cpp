@@ -683,3 +683,51 @@ TEST(ZVyxFieldParser, NestingBeyond200LevelsIsRefused)
         EXPECT_EQ(ParseBytes(b), levels == 200) << levels;
     }
 }
+
+namespace
+{
+// Keeps only the position: lets a test write near the end of the 32-bit range.
+class PositionOnlyStream : public ZVyxStream
+{
+protected:
+    size_t BackRead(void*, size_t) override { return 0; }
+    size_t BackWrite(const void*, size_t count) override { return count; }
+    bool BackSeek(uint64_t) override { return true; }
+    uint64_t BackSize() override { return 0; }
+    bool BackSetSize(uint64_t) override { return true; }
+    bool BackIsOpen() override { return true; }
+};
+} // namespace
+
+TEST(ZVyxBinaryWriter, PositionsAndSizesAt4GiBAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        uint64_t start;
+        int code;
+    } cases[] = {
+        {"ends right below 4 GiB", 0xFFFFFFFFull - 19, -1},
+        {"passes 4 GiB", 0xFFFFFFFFull - 18, 11},
+    };
+    for (const Case& k : cases)
+    {
+        PositionOnlyStream s;
+        TestErrors e;
+        ZVyxTokenWriter w;
+        w.Attach(&s, &e);
+        w.SetEncoding(true, false);
+        w.ResetState();
+        s.Seek(k.start);
+        w.FieldWriteBegin("A"); // 14 bytes
+        w.WriteI(1);            // 5 bytes
+        EXPECT_EQ(e.Code(), k.code) << k.what;
+    }
+    // A raw value whose count does not fit the 32-bit word: refused before its bytes are read.
+    Codec c;
+    c.writer.FieldWriteBegin("R");
+    const char byte = 0;
+    EXPECT_FALSE(c.writer.WriteR(&byte, int64_t(1) << 32));
+    EXPECT_EQ(c.errors.Code(), 10);
+    EXPECT_EQ(c.Finish().size(), 27u + 14);
+}

@@ -2,6 +2,7 @@
 // passwords and the enciphered layer, round trips and damaged files.
 #include "sdk/io/ZVyx.h"
 #include "VyxTestTree.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,7 @@ void CheckTree(ZVyx& f, const std::vector<Field>& fields, bool binary)
 class ZVyxFile : public testing::Test
 {
 protected:
+    TempHome mHome;
     std::string mDir;
 
     void SetUp() override
@@ -142,16 +144,11 @@ protected:
         ZVyxFormatSettings s = ZVyxGetFormatSettings();
         s.mClock = &FixedClock;
         ZVyxSetFormatSettings(s);
-        char pattern[] = "/tmp/vyxfileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mDir = pattern;
+        ASSERT_FALSE(mHome.Path().empty());
+        mDir = mHome.Path() + "/files";
+        ASSERT_TRUE(std::filesystem::create_directories(mDir));
     }
-    void TearDown() override
-    {
-        ZVyxResetFormatSettings();
-        std::string cmd = "rm -rf '" + mDir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void TearDown() override { ZVyxResetFormatSettings(); }
     std::string Path(const char* name) const { return mDir + "/" + name; }
 
     // A small binary file with one field "Model" holding a string of the given length.
@@ -478,6 +475,9 @@ TEST_F(ZVyxFile, FailedCreateKeepsTheOldFile)
         EXPECT_FALSE(f.FileClose());
     }
     EXPECT_EQ(ReadFile(name), before);
+    // The working copy is gone too.
+    auto entries = std::distance(std::filesystem::directory_iterator(mDir), std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1);
 }
 
 TEST_F(ZVyxFile, PasswordIsCaseSensitive)
@@ -496,8 +496,12 @@ TEST_F(ZVyxFile, PasswordIsCaseSensitive)
     ASSERT_TRUE(f.FieldReadBegin("NodeId"));
     EXPECT_EQ(f.FieldReadGetType(), 'S');
     int n = 0;
-    f.FieldReadR(&n);
-    EXPECT_EQ(n, 3);
+    const void* stored = f.FieldReadR(&n);
+    ASSERT_EQ(n, 3);
+    // 'a' ^ 0xA7, then each previous byte ^ the letter ^ the key "Vx3#q" at i mod 5.
+    const Bytes scrambled = {0xC6, 0xDC, 0x8C};
+    EXPECT_EQ(Bytes(static_cast<const unsigned char*>(stored), static_cast<const unsigned char*>(stored) + 3),
+              scrambled);
     f.FieldReadEnd();
     EXPECT_FALSE(f.CheckPassword("ABC"));
     EXPECT_FALSE(f.CheckPassword("ab"));
@@ -784,4 +788,252 @@ TEST_F(ZVyxFile, BigEndianFileOpens)
     ASSERT_TRUE(f.FieldReadBegin("Values"));
     EXPECT_EQ(f.FieldReadI(), 0x01020304);
     EXPECT_DOUBLE_EQ(f.FieldReadD(), 3.141592653589793);
+}
+
+namespace
+{
+// A record tree laid out by hand, independently of the writer: head, values, block, null record.
+struct Rec
+{
+    std::string name;
+    Bytes values;
+    uint32_t count = 0;
+    bool block = false;
+    std::vector<Rec> children;
+};
+
+void Le32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+
+Rec RecI(const char* name, int32_t v)
+{
+    Rec r{name, {'I'}, 1, false, {}};
+    Le32(r.values, uint32_t(v));
+    return r;
+}
+
+Rec RecS(const char* name, const std::string& v)
+{
+    Rec r{name, {'S'}, 1, false, {}};
+    Le32(r.values, uint32_t(v.size()));
+    r.values.insert(r.values.end(), v.begin(), v.end());
+    return r;
+}
+
+Rec RecBlock(const char* name, std::vector<Rec> children)
+{
+    return Rec{name, {}, 0, true, std::move(children)};
+}
+
+void Lay(Bytes& b, const Rec& r)
+{
+    size_t at = b.size();
+    Le32(b, 0);
+    Le32(b, r.count);
+    Le32(b, uint32_t(r.values.size()));
+    b.push_back(uint8_t(r.name.size()));
+    b.insert(b.end(), r.name.begin(), r.name.end());
+    b.insert(b.end(), r.values.begin(), r.values.end());
+    if (r.block)
+    {
+        for (const Rec& c : r.children)
+            Lay(b, c);
+        b.insert(b.end(), 13, 0);
+    }
+    uint32_t end = uint32_t(b.size());
+    std::memcpy(b.data() + at, &end, 4);
+}
+} // namespace
+
+// Every byte of a small file, laid out by hand from the fixed clock and the default constants.
+TEST_F(ZVyxFile, WholeBinaryFileGolden)
+{
+    std::string name = Small("golden.vyx", 4);
+    Bytes e = {'V', 'e', 'l', 't', 'r', 'i', 'x', ' ', 'V', 'Y', 'X', ' ', 'B', 'i',
+               'n', 'a', 'r', 'y', ' ', ' ', 0x00, 0x1A, 0x00, 0x70, 0x17, 0x00, 0x00};
+    const char* creator = "VYX SDK/VYX Plugins build 28/02/2006";
+    Lay(e, RecBlock("VYXHeaderExtension",
+                    {RecI("VYXHeaderVersion", 1003), RecI("VYXVersion", 6000), RecI("EncryptionType", 0),
+                     RecBlock("CreationTimeStamp",
+                              {RecI("Version", 1000), RecI("Year", 2026), RecI("Month", 12), RecI("Day", 14),
+                               RecI("Hour", 13), RecI("Minute", 5), RecI("Second", 28),
+                               RecI("Millisecond", 456)}),
+                     RecS("Creator", creator), RecBlock("OtherFlags", {RecI("FlagPLE", 0)})}));
+    // FileId: the first constant mixed with "2026121413052856" from the start byte 0x5A.
+    const Bytes fileId = {0x54, 0xF5, 0x99, 0xA8, 0x3B, 0x42, 0xAB, 0xF9,
+                          0xD7, 0x07, 0x47, 0x5B, 0xDC, 0x68, 0x59, 0xB5};
+    Rec id{"FileId", {'R'}, 1, false, {}};
+    Le32(id.values, 16);
+    id.values.insert(id.values.end(), fileId.begin(), fileId.end());
+    Lay(e, id);
+    Lay(e, RecS("CreationTime", "2026-12-14 13:05:28:456"));
+    Lay(e, RecS("Creator", creator));
+    Rec model = RecS("Model", "xxxx");
+    model.values.push_back('I');
+    Le32(model.values, 3);
+    model.count = 2;
+    Lay(e, model);
+    e.insert(e.end(), 13, 0);
+    // The check block: FileId mixed with the time text, the second constant, the time text.
+    e.insert(e.end(), {0x17, 0xA3, 0x48, 0x9C, 0x2C, 0xF2, 0x6F, 0x38, 0x14, 0x58, 0x42, 0xBB, 0x1E, 0x93, 0xBA,
+                       0x38});
+    e.insert(e.end(), 16 - e.size() % 16, 0);
+    Le32(e, 0);
+    Le32(e, 6000);
+    e.insert(e.end(), 120, 0);
+    e.insert(e.end(), {0xf8, 0x5a, 0x8c, 0x6a, 0xde, 0xf5, 0xd9, 0x7e, 0xec, 0xe9, 0x0c, 0xe3, 0x75, 0x8f, 0x29,
+                       0x0b});
+    Bytes b = ReadFile(name);
+    ASSERT_EQ(b.size(), e.size());
+    for (size_t i = 0; i < e.size(); ++i)
+        ASSERT_EQ(b[i], e[i]) << "byte " << i;
+}
+
+// The footer of a later section holds the distance from the section's first byte.
+TEST_F(ZVyxFile, SecondFooterHoldsItsDistance)
+{
+    std::string name = Path("dist.vyx");
+    {
+        ZVyx f;
+        ASSERT_TRUE(f.FileCreate(name.c_str(), true, false, nullptr));
+        f.CloseSection();
+        ASSERT_TRUE(f.CreateSection(false));
+        f.FieldWriteNamedI("Summary", 1);
+        ASSERT_TRUE(f.FileClose());
+    }
+    Bytes b = ReadFile(name);
+    const uint8_t* magic = ZVyxFormat::kFooterMagic;
+    auto first = std::search(b.begin(), b.end(), magic, magic + 16);
+    ASSERT_NE(first, b.end());
+    size_t secondStart = size_t(first - b.begin()) + 16;
+    ASSERT_EQ(secondStart % 16, 0u);
+    size_t footer = b.size() - 144;
+    uint32_t distance, version;
+    std::memcpy(&distance, b.data() + footer, 4);
+    std::memcpy(&version, b.data() + footer + 4, 4);
+    EXPECT_EQ(distance, footer - secondStart);
+    EXPECT_EQ(version, 6000u);
+    // The section starts with its own identity fields.
+    EXPECT_EQ(b[secondStart + 12], 6);
+    EXPECT_EQ(std::string(b.begin() + long(secondStart) + 13, b.begin() + long(secondStart) + 19), "FileId");
+}
+
+// Every character of a small ASCII file.
+TEST_F(ZVyxFile, WholeAsciiFileGolden)
+{
+    Bytes b = ReadFile(Small("golden.vyx", 2, false));
+    std::string expected = "; VYX 6.0.0 project file\n"
+                           "; Created by VYX SDK/VYX Plugins\n"
+                           "; ----------------------------------------------------\n"
+                           "\n"
+                           "VYXHeaderExtension:  {\n"
+                           "    VYXHeaderVersion: 1003\n"
+                           "    VYXVersion: 6000\n"
+                           "    CreationTimeStamp:  {\n"
+                           "        Version: 1000\n"
+                           "        Year: 2026\n"
+                           "        Month: 12\n"
+                           "        Day: 14\n"
+                           "        Hour: 13\n"
+                           "        Minute: 5\n"
+                           "        Second: 28\n"
+                           "        Millisecond: 456\n"
+                           "    }\n"
+                           "    Creator: \"VYX SDK/VYX Plugins build 28/02/2006\"\n"
+                           "    OtherFlags:  {\n"
+                           "        FlagPLE: 0\n"
+                           "    }\n"
+                           "}\n"
+                           "CreationTime: \"2026-12-14 13:05:28:456\"\n"
+                           "Creator: \"VYX SDK/VYX Plugins build 28/02/2006\"\n"
+                           "Model: \"xx\",3\n";
+    EXPECT_EQ(std::string(b.begin(), b.end()), expected);
+}
+
+// What the header extension yields grows with its "VYXHeaderVersion".
+TEST_F(ZVyxFile, HeaderExtensionVersionsGateTheInfo)
+{
+    struct Case
+    {
+        int headerVersion;
+        bool camera, stamp, ple;
+    } cases[] = {{1000, false, false, false}, {1001, true, false, false}, {1002, true, true, false},
+                 {1003, true, true, true}};
+    for (const Case& k : cases)
+    {
+        std::string text = "; VYX 6.0.0 project file\n"
+                           "VYXHeaderExtension:  {\n"
+                           "    VYXHeaderVersion: " +
+                           std::to_string(k.headerVersion) +
+                           "\n"
+                           "    VYXVersion: 5800\n"
+                           "    CurrentCameraResolution:  {\n"
+                           "        CameraName: \"cam\"\n"
+                           "        CameraResolutionMode: \"Fixed\"\n"
+                           "        CameraResolutionW: 640\n"
+                           "        CameraResolutionH: 480.5\n"
+                           "    }\n"
+                           "    CreationTimeStamp:  {\n"
+                           "        Version: 1000\n"
+                           "        Year: 2020\n"
+                           "        Millisecond: 7\n"
+                           "    }\n"
+                           "    Creator: \"someone\"\n"
+                           "    OtherFlags:  {\n"
+                           "        FlagPLE: 1\n"
+                           "    }\n"
+                           "}\n"
+                           "A: 1\n";
+        ZVyx f;
+        ZVyxFileHeaderInfo info;
+        ASSERT_TRUE(f.FileOpen(text.data(), text.size(), false, true, &info)) << f.GetLastErrorString();
+        EXPECT_EQ(f.GetFileVersion(), 5800);
+        EXPECT_EQ(f.FieldReadNamedI("A", 0), 1);
+        EXPECT_EQ(info.mCameraResolutionPresent, k.camera) << k.headerVersion;
+        EXPECT_STREQ(info.mCameraName.Buffer(), k.camera ? "cam" : "") << k.headerVersion;
+        EXPECT_STREQ(info.mCameraResolutionMode.Buffer(), k.camera ? "Fixed" : "") << k.headerVersion;
+        EXPECT_EQ(info.mCameraResolutionH, k.camera ? 480.5 : 0.0) << k.headerVersion;
+        EXPECT_EQ(info.mTimeStampPresent, k.stamp) << k.headerVersion;
+        EXPECT_EQ(info.mYear, k.stamp ? 2020 : 0) << k.headerVersion;
+        EXPECT_EQ(info.mMillisecond, k.stamp ? 7 : 0) << k.headerVersion;
+        EXPECT_EQ(info.mMonth, 0) << k.headerVersion;
+        EXPECT_STREQ(info.mCreator.Buffer(), k.stamp ? "someone" : "") << k.headerVersion;
+        EXPECT_EQ(info.mFlagPLE, k.ple) << k.headerVersion;
+    }
+}
+
+// Older files name the id "Source" (a string) and the password "Param2a".
+TEST_F(ZVyxFile, OlderIdentityAndPasswordNames)
+{
+    Bytes b = {'V', 'e', 'l', 't', 'r', 'i', 'x', ' ', 'V', 'Y', 'X', ' ', 'B', 'i',
+               'n', 'a', 'r', 'y', ' ', ' ', 0x00, 0x1A, 0x00, 0x70, 0x17, 0x00, 0x00};
+    const std::string id = {'\x54', '\xF5', '\x99', '\xA8', '\x3B', '\x42', '\xAB', '\xF9',
+                            '\xD7', '\x07', '\x47', '\x5B', '\xDC', '\x68', '\x59', '\xB5'};
+    Lay(b, RecS("Source", id + "tail"));
+    Lay(b, RecS("CreationTime", "2026-12-14 13:05:28:456"));
+    Lay(b, RecS("Param2a", "\xC6\xDC\x8C")); // "abc" scrambled
+    b.insert(b.end(), 13, 0);
+    size_t checkAt = b.size();
+    b.insert(b.end(), {0x17, 0xA3, 0x48, 0x9C, 0x2C, 0xF2, 0x6F, 0x38, 0x14, 0x58, 0x42, 0xBB, 0x1E, 0x93, 0xBA,
+                       0x38});
+    {
+        ZVyx f;
+        ASSERT_TRUE(f.FileOpen(b.data(), b.size(), false, true, nullptr)) << f.GetLastErrorString();
+        EXPECT_TRUE(f.IsPasswordProtected());
+        EXPECT_FALSE(f.CheckPassword("abd"));
+        EXPECT_TRUE(f.CheckPassword("abc"));
+        EXPECT_FALSE(f.FieldReadBegin("Source")); // read by the identity check
+    }
+    Bytes altered = b;
+    altered[checkAt + 5] ^= 0x40;
+    ZVyx f;
+    EXPECT_FALSE(f.FileOpen(altered.data(), altered.size(), false, true, nullptr));
+    EXPECT_EQ(f.GetLastErrorID(), ZVyx::eCorrupted);
+    // Without the check block the id and time cannot be checked: the section fails.
+    Bytes cut(b.begin(), b.begin() + long(checkAt));
+    ZVyx g;
+    EXPECT_FALSE(g.FileOpen(cut.data(), cut.size(), false, true, nullptr));
 }

@@ -150,6 +150,22 @@ TEST_F(ZPropertyTest, DataTypeByTypeCode)
     EXPECT_EQ(i->GetDataType(), nullptr);
     EXPECT_EQ(d->GetDataType(), gDataTypeNumber);
     EXPECT_EQ(v->GetDataType(), gDataTypeLclTranslation);
+    // Without a stored data type only the numeric and vector kinds have one.
+    const std::pair<int, ZDataType*> defaults[] = {{ePropertyTypeBool, nullptr},
+                                                   {ePropertyTypeEnum, nullptr},
+                                                   {ePropertyTypeAction, nullptr},
+                                                   {ePropertyTypeString, nullptr},
+                                                   {ePropertyTypeTime, gDataTypeTime},
+                                                   {ePropertyTypeVector3D, gDataTypeVector},
+                                                   {ePropertyTypeColorRGB, gDataTypeColor},
+                                                   {ePropertyTypeColorRGBA, gDataTypeColorAndAlpha}};
+    for (const auto& [type, dataType] : defaults)
+    {
+        SCOPED_TRACE(type);
+        ZProperty* p = object.CreateProperty("T", type, nullptr, false, false, nullptr, false);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetDataType(), dataType);
+    }
 }
 
 struct TextCase

@@ -184,7 +184,7 @@ protected:
     void SetUp() override
     {
         NamedCallbacksTest::SetUp();
-        mFolder = std::filesystem::temp_directory_path() / ("vyx_stream_" + std::to_string(getpid()));
+        mFolder = std::filesystem::path(mHome.Path()) / "streams";
         std::filesystem::create_directories(mFolder / "system");
         RegisterNamedCallback("Stream/Reader/Image", "tga", "", &MakeStream, false, nullptr, nullptr);
         SetStreamSystemFolder((mFolder / "system").c_str());
@@ -192,9 +192,9 @@ protected:
     void TearDown() override
     {
         SetStreamSystemFolder("");
-        std::filesystem::remove_all(mFolder);
         NamedCallbacksTest::TearDown();
     }
+    vyxtest::TempHome mHome;
     std::filesystem::path mFolder;
 };
 
@@ -271,11 +271,7 @@ protected:
         ASSERT_NE(dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&std::cos)), &info), 0);
         mSource = info.dli_fname;
     }
-    void TearDown() override
-    {
-        SetExtensionLibraryFolder(nullptr);
-        std::filesystem::remove_all(mFolder);
-    }
+    void TearDown() override { SetExtensionLibraryFolder(nullptr); }
     std::string CopyLibrary(const char* name, mode_t mode)
     {
         const std::filesystem::path target = mFolder / name;

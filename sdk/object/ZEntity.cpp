@@ -9,6 +9,39 @@ namespace
 HdlZObject gCurrentEntity;
 // Member chains are walked at most this deep.
 constexpr int kMaxDepth = 256;
+// Source walks visit at most this many objects.
+constexpr int kMaxWalk = 100000;
+
+// Visits the object and, breadth first, the sources that follow() accepts, each once. An object
+// whose visit answers false is not expanded.
+template <typename Visit, typename Follow> void WalkSources(ZObject* object, Visit visit, Follow follow)
+{
+    ZDynamicArrayTemplate<ZObject*> todo(16);
+    todo.Add(object);
+    for (int n = 0; n < todo.GetCount() && n < kMaxWalk; ++n)
+    {
+        ZObject* o = todo[n];
+        if (!visit(o)) continue;
+        for (int i = 0; i < o->GetSrcCount(); ++i)
+        {
+            ZObject* s = CastToZObject(o->GetSrc(i));
+            if (s && follow(o, s) && todo.Find(s) < 0) todo.Add(s);
+        }
+    }
+}
+
+// Sources that belong to the object's name space.
+bool InNameSpaceOf(ZObject* o, ZObject* s)
+{
+    const int pc = s->GetNameSpaceParentClassId();
+    return pc != -1 && o->Is(pc);
+}
+
+// Members of an object set are members too.
+bool InObjectSet(ZObject* o, ZObject*)
+{
+    return o->Is(ZClassIdOf_ZObjectSet);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -169,30 +202,39 @@ void ZEntity::FireObjectEvent(ZObject* object, int event, void* other, int index
 // ---------------------------------------------------------------------------------------------
 // Owner hooks
 
-bool ZEntity::OnMemberNotification(const ZPlugChain*, int code, ZPlug* plug, void* a, void* b, void* c)
+namespace
 {
-    if (code == 1 || code == 3 || code == 5 || code == 7 || code == 9) return true;
+// Notifications and value events pass on every code but the odd ones below 10.
+bool IsForwardedCode(int code)
+{
+    return !(code == 1 || code == 3 || code == 5 || code == 7 || code == 9);
+}
+
+ZEntityEventRecord MakeRecord(int recordId, int code, ZPlug* plug, void* a, void* b, void* c)
+{
     ZEntityEventRecord record{};
-    record.mCode = kEntityNotificationRecord;
+    record.mCode = recordId;
     record.mEvent = code;
     record.mPlug = plug;
     record.mA = a;
     record.mB = b;
     record.mC = c;
+    return record;
+}
+} // namespace
+
+bool ZEntity::OnMemberNotification(const ZPlugChain*, int code, ZPlug* plug, void* a, void* b, void* c)
+{
+    if (!IsForwardedCode(code)) return true;
+    ZEntityEventRecord record = MakeRecord(kEntityNotificationRecord, code, plug, a, b, c);
     FireRecord(kNotifications, record);
     return true;
 }
 
 bool ZEntity::OnMemberValueEvent(const ZPlugChain*, int code, ZPlug* plug, void* a, void* b, void* c)
 {
-    if (code == 1 || code == 3 || code == 5 || code == 7 || code == 9) return true;
-    ZEntityEventRecord record{};
-    record.mCode = kEntityValueEventRecord;
-    record.mEvent = code;
-    record.mPlug = plug;
-    record.mA = a;
-    record.mB = b;
-    record.mC = c;
+    if (!IsForwardedCode(code)) return true;
+    ZEntityEventRecord record = MakeRecord(kEntityValueEventRecord, code, plug, a, b, c);
     FireRecord(kValueEvents, record);
     return true;
 }
@@ -214,60 +256,45 @@ bool ZEntity::OnMemberPlugEvent(const ZPlugChain*, int code, ZPlug* plug, int in
 
 void ZEntity::NotifyNameSpaceRecursively(ZObject* object, const char* text)
 {
-    ZDynamicArrayTemplate<ZObject*> todo(16);
-    todo.Add(object);
-    for (int n = 0; n < todo.GetCount() && n < 100000; ++n)
-    {
-        ZObject* o = todo[n];
-        o->HandleNotification(nullptr, kNotificationNameSpaceChanged, o, const_cast<char*>(text), nullptr,
-                              nullptr);
-        for (int i = 0; i < o->GetSrcCount(); ++i)
+    WalkSources(
+        object,
+        [text](ZObject* o)
         {
-            ZObject* s = CastToZObject(o->GetSrc(i));
-            const int pc = s ? s->GetNameSpaceParentClassId() : -1;
-            if (s && pc != -1 && o->Is(pc) && todo.Find(s) < 0) todo.Add(s);
-        }
-    }
+            o->HandleNotification(nullptr, kNotificationNameSpaceChanged, o, const_cast<char*>(text), nullptr,
+                                  nullptr);
+            return true;
+        },
+        InNameSpaceOf);
 }
 
 void ZEntity::SetKeepsNamesRecursively(ZObject* object, bool on)
 {
-    ZDynamicArrayTemplate<ZObject*> todo(16);
-    todo.Add(object);
-    for (int n = 0; n < todo.GetCount() && n < 100000; ++n)
-    {
-        ZObject* o = todo[n];
-        if (on)
-            o->AddObjectFlags(kObjectFlagKeepsNames);
-        else
-            o->RemoveObjectFlags(kObjectFlagKeepsNames);
-        for (int i = 0; i < o->GetSrcCount(); ++i)
+    WalkSources(
+        object,
+        [on](ZObject* o)
         {
-            ZObject* s = CastToZObject(o->GetSrc(i));
-            const int pc = s ? s->GetNameSpaceParentClassId() : -1;
-            if (s && pc != -1 && o->Is(pc) && todo.Find(s) < 0) todo.Add(s);
-        }
-    }
+            if (on)
+                o->AddObjectFlags(kObjectFlagKeepsNames);
+            else
+                o->RemoveObjectFlags(kObjectFlagKeepsNames);
+            return true;
+        },
+        InNameSpaceOf);
 }
 
 void ZEntity::RegisterNamesRecursively(ZObject* object, bool registerNames)
 {
-    ZDynamicArrayTemplate<ZObject*> todo(16);
-    todo.Add(object);
-    for (int n = 0; n < todo.GetCount() && n < 100000; ++n)
-    {
-        ZObject* o = todo[n];
-        if (registerNames)
-            RegisterNames(o);
-        else
-            UnregisterNames(o);
-        for (int i = 0; i < o->GetSrcCount(); ++i)
+    WalkSources(
+        object,
+        [this, registerNames](ZObject* o)
         {
-            ZObject* s = CastToZObject(o->GetSrc(i));
-            const int pc = s ? s->GetNameSpaceParentClassId() : -1;
-            if (s && pc != -1 && o->Is(pc) && todo.Find(s) < 0) todo.Add(s);
-        }
-    }
+            if (registerNames)
+                RegisterNames(o);
+            else
+                UnregisterNames(o);
+            return true;
+        },
+        InNameSpaceOf);
 }
 
 bool ZEntity::OnMemberObjectEvent(ZObject* object, int event, void* other, void* data, int index)
@@ -427,42 +454,28 @@ void AddMembersRecursively(ZEntity* entity, ZObject* parent, ZObject* object)
 {
     (void)parent; // the parent is the member the object was connected to; membership needs only the object
     if (!entity || !object) return;
-    ZDynamicArrayTemplate<ZObject*> todo(16);
-    todo.Add(object);
-    for (int n = 0; n < todo.GetCount() && n < 100000; ++n)
-    {
-        ZObject* o = todo[n];
-        if (o == entity || o->IsInOwnerChain(entity)) continue;
-        entity->ConnectSrc(o, 0);
-        if (o->Is(ZClassIdOf_ZObjectSet))
+    WalkSources(
+        object,
+        [entity](ZObject* o)
         {
-            for (int i = 0; i < o->GetSrcCount(); ++i)
-            {
-                ZObject* s = CastToZObject(o->GetSrc(i));
-                if (s && todo.Find(s) < 0) todo.Add(s);
-            }
-        }
-    }
+            if (o == entity || o->IsInOwnerChain(entity)) return false;
+            entity->ConnectSrc(o, 0);
+            return true;
+        },
+        InObjectSet);
 }
 
 bool RemoveMembersRecursively(ZEntity* entity, ZObject* object)
 {
     if (!entity || !object) return false;
-    ZDynamicArrayTemplate<ZObject*> todo(16);
-    todo.Add(object);
-    for (int n = 0; n < todo.GetCount() && n < 100000; ++n)
-    {
-        ZObject* o = todo[n];
-        if (o->GetOwner() == entity) entity->DisconnectSrc(o);
-        if (o->Is(ZClassIdOf_ZObjectSet))
+    WalkSources(
+        object,
+        [entity](ZObject* o)
         {
-            for (int i = 0; i < o->GetSrcCount(); ++i)
-            {
-                ZObject* s = CastToZObject(o->GetSrc(i));
-                if (s && todo.Find(s) < 0) todo.Add(s);
-            }
-        }
-    }
+            if (o->GetOwner() == entity) entity->DisconnectSrc(o);
+            return true;
+        },
+        InObjectSet);
     return true;
 }
 

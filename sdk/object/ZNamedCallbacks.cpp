@@ -250,16 +250,23 @@ ZNamedEntry* GetNamedEntry(int group, int entry, int position)
     return e;
 }
 
+namespace
+{
+const char* TextOfEntry(int group, int entry, int position, ZString ZNamedEntry::*field)
+{
+    const ZNamedEntry* e = GetNamedEntry(group, entry, position);
+    return e ? (e->*field).Buffer() : nullptr;
+}
+} // namespace
+
 const char* GetNamedEntryName(int group, int entry)
 {
-    ZNamedEntry* e = GetNamedEntry(group, entry, 0);
-    return e ? e->mName.Buffer() : nullptr;
+    return TextOfEntry(group, entry, 0, &ZNamedEntry::mName);
 }
 
 const char* GetNamedEntryDescription(int group, int entry, int position)
 {
-    ZNamedEntry* e = GetNamedEntry(group, entry, position);
-    return e ? e->mDescription.Buffer() : nullptr;
+    return TextOfEntry(group, entry, position, &ZNamedEntry::mDescription);
 }
 
 ZNamedCallback GetNamedEntryCallback(int group, int entry, int position)
@@ -270,14 +277,12 @@ ZNamedCallback GetNamedEntryCallback(int group, int entry, int position)
 
 const char* GetNamedEntryLibrary(int group, int entry, int position)
 {
-    ZNamedEntry* e = GetNamedEntry(group, entry, position);
-    return e ? e->mLibrary.Buffer() : nullptr;
+    return TextOfEntry(group, entry, position, &ZNamedEntry::mLibrary);
 }
 
 const char* GetNamedEntryExtraText(int group, int entry, int position)
 {
-    ZNamedEntry* e = GetNamedEntry(group, entry, position);
-    return e ? e->mExtraText.Buffer() : nullptr;
+    return TextOfEntry(group, entry, position, &ZNamedEntry::mExtraText);
 }
 
 bool GetNamedEntryFlag(int group, int entry, int position)

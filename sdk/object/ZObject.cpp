@@ -31,6 +31,17 @@ bool IsBlank(const char* text)
     }
     return true;
 }
+
+// The connection kind a source or destination event stands for (1 connecting, 4 connected,
+// 2 disconnecting, 5 disconnected), 0 for other events.
+int ConnectionKind(int code, bool source)
+{
+    if (code == (source ? kPlugEventSrcConnecting : kPlugEventDstConnecting)) return 1;
+    if (code == (source ? kPlugEventSrcConnected : kPlugEventDstConnected)) return 4;
+    if (code == (source ? kPlugEventSrcDisconnecting : kPlugEventDstDisconnecting)) return 2;
+    if (code == (source ? kPlugEventSrcDisconnected : kPlugEventDstDisconnected)) return 5;
+    return 0;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -243,24 +254,7 @@ bool ZObject::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int in
     ZObject* otherObject = CastToZObject(other);
     if (otherObject && plug == this)
     {
-        int kind = 0;
-        switch (code)
-        {
-        case kPlugEventSrcConnecting:
-            kind = 1;
-            break;
-        case kPlugEventSrcConnected:
-            kind = 4;
-            break;
-        case kPlugEventSrcDisconnecting:
-            kind = 2;
-            break;
-        case kPlugEventSrcDisconnected:
-            kind = 5;
-            break;
-        default:
-            break;
-        }
+        const int kind = ConnectionKind(code, true);
         if (kind)
         {
             if (!RequestConnection(this, kind, otherObject, index)) return false;
@@ -271,24 +265,7 @@ bool ZObject::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int in
         if ((code == kPlugEventDstConnected || code == kPlugEventDstDisconnected) && parentClass != -1 &&
             otherObject->Is(parentClass))
             InvalidateNames(true);
-        int dstKind = 0;
-        switch (code)
-        {
-        case kPlugEventDstConnecting:
-            dstKind = 1;
-            break;
-        case kPlugEventDstConnected:
-            dstKind = 4;
-            break;
-        case kPlugEventDstDisconnecting:
-            dstKind = 2;
-            break;
-        case kPlugEventDstDisconnected:
-            dstKind = 5;
-            break;
-        default:
-            break;
-        }
+        const int dstKind = ConnectionKind(code, false);
         if (dstKind && !DstConnectionNotify(dstKind, otherObject, index)) return false;
         if ((code == kPlugEventSrcMoving || code == kPlugEventSrcMoved) &&
             !ConnectionNotify(code, otherObject, index))
@@ -296,24 +273,8 @@ bool ZObject::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int in
     }
     else if (otherObject)
     {
-        int kind = 0;
-        switch (code)
-        {
-        case kPlugEventSrcConnecting:
-            kind = 1;
-            break;
-        case kPlugEventSrcConnected:
-            kind = 4;
-            break;
-        case kPlugEventSrcDisconnecting:
-            kind = 2;
-            break;
-        case kPlugEventSrcDisconnected:
-            kind = HasStateFlag(kStateUnlinking) ? 0 : 5;
-            break;
-        default:
-            break;
-        }
+        int kind = ConnectionKind(code, true);
+        if (kind == 5 && HasStateFlag(kStateUnlinking)) kind = 0;
         if (kind && !RequestConnection(plug, kind, otherObject, index)) return false;
     }
     else if (code == kPlugEvent16 || code == kPlugEvent17)

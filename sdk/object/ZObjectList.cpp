@@ -78,7 +78,7 @@ int ZGenericObjectList::AddAll(ZGenericObjectList* list)
     if (!list) return 0;
     int accepted = 0;
     const int n = list->GetCount(); // the other may be this list
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n && i < list->GetCount(); ++i)
     {
         const HdlZObject handle = list->mItems[i];
         if (Add(handle) >= 0) ++accepted;
@@ -90,6 +90,7 @@ int ZGenericObjectList::SetAt(int index, const HdlZObject& handle)
 {
     if (!mItems.IsValidIndex(index)) return -1;
     if (mController && !Ask(kListChangeAdd, &handle, 0)) return -1;
+    if (!mItems.IsValidIndex(index)) return -1; // the controller shortened the list
     const HdlZObject copy = handle;
     mItems.SetAt(index, copy);
     Report(kListChangeAdded, &copy, 0);
@@ -101,7 +102,8 @@ bool ZGenericObjectList::RemoveAt(int index)
     if (!mItems.IsValidIndex(index)) return false;
     const HdlZObject handle = mItems[index];
     if (mController && !Ask(kListChangeRemove, &handle, index)) return false;
-    const int at = mItems[index] == handle ? index : mItems.Find(handle);
+    // The controller may have changed the list while it was asked: find the item again.
+    const int at = mItems.IsValidIndex(index) && mItems[index] == handle ? index : mItems.Find(handle);
     if (at < 0) return false;
     mItems.RemoveAt(at);
     Report(kListChangeRemoved, &handle, index);

@@ -308,38 +308,36 @@ ZProperty* ZObject::DeclareProperty(const char* name, int type, ZDataType* dataT
 // ---------------------------------------------------------------------------------------------
 // Copying
 
-void ZObject::CopyPropertyValues(ZObject* object)
+namespace
 {
-    if (!object || object == this || !Is(object->GetClassId())) return;
-    const int n =
-        GetPropertyCount() < object->GetPropertyCount() ? GetPropertyCount() : object->GetPropertyCount();
+// Copies the static values of the properties of a source of the same class, matching them by
+// index where the names agree and by name otherwise; animatable properties are left alone.
+void CopyMatchingProperties(ZObject* target, ZObject* source, void (ZProperty::*copy)(ZProperty*))
+{
+    if (!source || source == target || !target->Is(source->GetClassId())) return;
+    const int n = target->GetPropertyCount() < source->GetPropertyCount() ? target->GetPropertyCount()
+                                                                          : source->GetPropertyCount();
     for (int i = 0; i < n; ++i)
     {
-        ZProperty* mine = GetProperty(i);
-        ZProperty* theirs = object->GetProperty(i);
+        ZProperty* mine = target->GetProperty(i);
+        ZProperty* theirs = source->GetProperty(i);
         if (!mine || !theirs || mine->IsAnimatable() || theirs->IsAnimatable()) continue;
         if (std::strcmp(mine->GetName(), theirs->GetName()) == 0)
-            mine->CopyValue(theirs);
-        else if (ZProperty* named = FindProperty(theirs->GetName()))
-            named->CopyValue(theirs);
+            (mine->*copy)(theirs);
+        else if (ZProperty* named = target->FindProperty(theirs->GetName()))
+            (named->*copy)(theirs);
     }
+}
+} // namespace
+
+void ZObject::CopyPropertyValues(ZObject* object)
+{
+    CopyMatchingProperties(this, object, &ZProperty::CopyValue);
 }
 
 void ZObject::CopyPropertySecondValues(ZObject* object)
 {
-    if (!object || object == this || !Is(object->GetClassId())) return;
-    const int n =
-        GetPropertyCount() < object->GetPropertyCount() ? GetPropertyCount() : object->GetPropertyCount();
-    for (int i = 0; i < n; ++i)
-    {
-        ZProperty* mine = GetProperty(i);
-        ZProperty* theirs = object->GetProperty(i);
-        if (!mine || !theirs || mine->IsAnimatable() || theirs->IsAnimatable()) continue;
-        if (std::strcmp(mine->GetName(), theirs->GetName()) == 0)
-            mine->CopyValueFrom(theirs);
-        else if (ZProperty* named = FindProperty(theirs->GetName()))
-            named->CopyValueFrom(theirs);
-    }
+    CopyMatchingProperties(this, object, &ZProperty::CopyValueFrom);
 }
 
 void ZObject::CopyUserPropertyValues(ZObject* object)

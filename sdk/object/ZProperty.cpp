@@ -27,6 +27,23 @@ char* CopyWithoutQuotes(const char* text)
     return copy;
 }
 
+// "{%f,%f,...}" of the values; very large values print long, so each is measured first.
+ZString FormatVector(const double* values, int count)
+{
+    ZString out("{");
+    for (int i = 0; i < count; ++i)
+    {
+        const int n = std::snprintf(nullptr, 0, "%f", values[i]);
+        ZString part;
+        if (n < 0 || !part.ResetToLength(n)) return ZString("?");
+        std::snprintf(part.Buffer(), static_cast<size_t>(n) + 1, "%f", values[i]);
+        if (i > 0) out += ',';
+        out += part;
+    }
+    out += '}';
+    return out;
+}
+
 // Doubles outside the int range and NaN would make the conversion undefined: they are clamped.
 int TruncateToInt(double value)
 {
@@ -512,7 +529,6 @@ bool ZProperty::SetValueFromText(const char* text)
 ZString ZProperty::GetValueAsText()
 {
     ValueBuffer v;
-    char text[160];
     switch (mInfo.mType)
     {
     case ePropertyTypeInt:
@@ -556,8 +572,7 @@ ZString ZProperty::GetValueAsText()
     {
         Get(v.mBytes, 0, ZTime());
         const ZgeTVector t = v.As<ZgeTVector>();
-        std::snprintf(text, sizeof(text), "{%f,%f,%f}", t.mData[0], t.mData[1], t.mData[2]);
-        return ZString(text);
+        return FormatVector(t.mData, 3);
     }
     case ePropertyTypeVector4D:
     case ePropertyTypeColorRGBA:
@@ -567,13 +582,7 @@ ZString ZProperty::GetValueAsText()
         double d[4];
         std::memcpy(d, v.mBytes, sizeof(d));
         if (mInfo.mType == ePropertyTypeColorRGB) d[3] = 1.0;
-        // Very large values print long: the text is measured before it is made.
-        const int n = std::snprintf(nullptr, 0, "{%f,%f,%f,%f}", d[0], d[1], d[2], d[3]);
-        if (n < 0) return ZString("?");
-        ZString out;
-        if (!out.ResetToLength(n)) return ZString("?");
-        std::snprintf(out.Buffer(), static_cast<size_t>(n) + 1, "{%f,%f,%f,%f}", d[0], d[1], d[2], d[3]);
-        return out;
+        return FormatVector(d, 4);
     }
     default:
         return ZString("?");

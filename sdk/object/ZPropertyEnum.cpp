@@ -2,6 +2,7 @@
 #include "sdk/base/ZStringList.h"
 #include "sdk/object/ZDataType.h"
 #include "sdk/object/ZProperty.h"
+#include "sdk/object/ZPropertyType.h"
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -40,22 +41,16 @@ void ZProperty::ReleaseEnumList()
 ZDataType* ZProperty::GetDataType() const
 {
     if (mInfo.mDataType) return mInfo.mDataType;
+    // Only the numeric and vector kinds have a default data type.
     switch (mInfo.mType)
     {
-    case ePropertyTypeDouble:
-        return gDataTypeNumber;
-    case ePropertyTypeTime:
-        return gDataTypeTime;
-    case ePropertyTypeVector4D:
-        return gDataTypeVector4;
-    case ePropertyTypeVector3D:
-        return gDataTypeVector;
-    case ePropertyTypeColorRGB:
-        return gDataTypeColor;
-    case ePropertyTypeColorRGBA:
-        return gDataTypeColorAndAlpha;
-    default:
+    case ePropertyTypeInt:
+    case ePropertyTypeBool:
+    case ePropertyTypeEnum:
+    case ePropertyTypeAction:
         return nullptr;
+    default:
+        return PropertyTypeToDataType(mInfo.mType);
     }
 }
 } // namespace vyxplugins_200602_ZBaselib

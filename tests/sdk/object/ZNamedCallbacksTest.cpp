@@ -1,4 +1,5 @@
 #include "ObjectTestSupport.h"
+#include "tests/support/TempHome.h"
 
 #include "sdk/object/ZNamedCallbacks.h"
 #include "sdk/object/ZProgress.h"
@@ -183,7 +184,7 @@ protected:
     void SetUp() override
     {
         NamedCallbacksTest::SetUp();
-        mFolder = std::filesystem::temp_directory_path() / ("vyx_stream_" + std::to_string(getpid()));
+        mFolder = std::filesystem::path(mHome.Path()) / "streams";
         std::filesystem::create_directories(mFolder / "system");
         RegisterNamedCallback("Stream/Reader/Image", "tga", "", &MakeStream, false, nullptr, nullptr);
         SetStreamSystemFolder((mFolder / "system").c_str());
@@ -191,9 +192,9 @@ protected:
     void TearDown() override
     {
         SetStreamSystemFolder("");
-        std::filesystem::remove_all(mFolder);
         NamedCallbacksTest::TearDown();
     }
+    vyxtest::TempHome mHome;
     std::filesystem::path mFolder;
 };
 
@@ -262,7 +263,7 @@ class ExtensionLibraryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::temp_directory_path() / ("vyx_ext_" + std::to_string(getpid()));
+        mFolder = std::filesystem::path(mHome.Path()) / "extensions";
         std::filesystem::create_directories(mFolder);
         chmod(mFolder.c_str(), 0755);
         // A library of the system stands in for an extension: any loadable file does.
@@ -270,11 +271,7 @@ protected:
         ASSERT_NE(dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&std::cos)), &info), 0);
         mSource = info.dli_fname;
     }
-    void TearDown() override
-    {
-        SetExtensionLibraryFolder(nullptr);
-        std::filesystem::remove_all(mFolder);
-    }
+    void TearDown() override { SetExtensionLibraryFolder(nullptr); }
     std::string CopyLibrary(const char* name, mode_t mode)
     {
         const std::filesystem::path target = mFolder / name;
@@ -282,6 +279,19 @@ protected:
         chmod(target.c_str(), mode);
         return target.string();
     }
+    std::string CopyTestExtension(const char* name, mode_t mode)
+    {
+        const std::filesystem::path target = mFolder / name;
+        std::filesystem::copy_file(VYX_TEST_EXTENSION_LIBRARY, target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        chmod(target.c_str(), mode);
+        return target.string();
+    }
+    template <typename F> F Export(const char* name, const char* exportName)
+    {
+        return reinterpret_cast<F>(GetLibraryProcAddress(mFolder.c_str(), name, exportName));
+    }
+    vyxtest::TempHome mHome;
     std::filesystem::path mFolder;
     std::string mSource;
 };
@@ -334,6 +344,97 @@ TEST_F(ExtensionLibraryTest, EmptyFolderLoadsNothing)
     GetGlobalProgress()->SetText("unchanged");
     EXPECT_EQ(LoadAllLibraries(mFolder.c_str(), 0), 1);
     EXPECT_STREQ(GetGlobalProgress()->GetText().Buffer(), "unchanged");
+}
+
+TEST_F(ExtensionLibraryTest, InitEntryPointRunsOnceLoadedAndAgainAfterUnload)
+{
+    ASSERT_TRUE(SetExtensionLibraryFolder(mFolder.c_str()));
+    const std::string lib = CopyTestExtension("ext.so", 0644);
+    EXPECT_EQ(LoadLibraryAndInit(lib.c_str(), 7), 107);
+    EXPECT_STREQ(GetCurrentLibraryName().Buffer(), lib.c_str());
+    auto initCalls = Export<int (*)()>("ext", "ExtensionInitCalls");
+    auto initArgument = Export<intptr_t (*)()>("ext", "ExtensionInitArgument");
+    ASSERT_NE(initCalls, nullptr);
+    ASSERT_NE(initArgument, nullptr);
+    EXPECT_EQ(initCalls(), 1);
+    EXPECT_EQ(initArgument(), 7);
+    // A second initialisation reaches the same loaded copy: its state is kept.
+    EXPECT_EQ(LoadLibraryAndInit(lib.c_str(), 8), 108);
+    EXPECT_EQ(initCalls(), 2);
+    EXPECT_TRUE(UnloadLibrary(lib.c_str()));
+    EXPECT_FALSE(UnloadLibrary(lib.c_str()));
+
+    // Loaded afresh by the folder loop: a new copy whose entry point has run once.
+    EXPECT_EQ(LoadAllLibraries(mFolder.c_str(), 5), 105);
+    EXPECT_STREQ(GetCurrentLibraryName().Buffer(), lib.c_str());
+    initCalls = Export<int (*)()>("ext", "ExtensionInitCalls");
+    ASSERT_NE(initCalls, nullptr);
+    EXPECT_EQ(initCalls(), 1);
+    EXPECT_TRUE(UnloadLibrary(lib.c_str()));
+}
+
+TEST_F(ExtensionLibraryTest, ProxyForwardsTheLifeCycleEventToTheLibrary)
+{
+    ASSERT_TRUE(SetExtensionLibraryFolder(mFolder.c_str()));
+    const std::string lib = CopyTestExtension("proxied.so", 0644);
+    ASSERT_TRUE(AddLibraryProxy(lib.c_str()));
+    EXPECT_TRUE(FireNamedEvent("LIBRARY_OPEN", 0, nullptr));
+    EXPECT_TRUE(FireNamedEvent("LIBRARY_OPEN", 0, nullptr));
+    auto openCalls = Export<int (*)()>("proxied", "ExtensionOpenCalls");
+    ASSERT_NE(openCalls, nullptr);
+    EXPECT_EQ(openCalls(), 2);
+    // The library exports no LIBRARY_CLOSE: the event reaches the proxy and calls nothing.
+    EXPECT_TRUE(FireNamedEvent("LIBRARY_CLOSE", 0, nullptr));
+    DestroyLibraryProxies();
+    EXPECT_TRUE(UnloadLibrary(lib.c_str()));
+}
+
+// Group-writable (not only world-writable) folders and files are refused, and a refused
+// library's entry point never runs.
+TEST_F(ExtensionLibraryTest, GroupWritableFolderOrFileIsRefused)
+{
+    struct Case
+    {
+        mode_t folderMode, fileMode;
+    };
+    const Case cases[] = {{0775, 0644}, {0755, 0664}, {0770, 0600}, {0700, 0620}};
+    const std::string lib = CopyTestExtension("guarded.so", 0644);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::oct << c.folderMode << " " << c.fileMode);
+        ASSERT_TRUE(SetExtensionLibraryFolder(mFolder.c_str()));
+        chmod(mFolder.c_str(), c.folderMode);
+        chmod(lib.c_str(), c.fileMode);
+        EXPECT_FALSE(CanLoadLibrary(lib.c_str()));
+        EXPECT_EQ(GetLibraryExport(lib.c_str(), "LIBRARY_INIT"), nullptr);
+        EXPECT_EQ(LoadLibraryAndInit(lib.c_str(), 1), 0);
+        EXPECT_EQ(LoadAllLibraries(mFolder.c_str(), 1), 0);
+        EXPECT_EQ(GetLibraryProcAddress(mFolder.c_str(), "guarded", "ExtensionInitCalls"), nullptr);
+        EXPECT_FALSE(UnloadLibrary(lib.c_str()));
+        // A folder that is writable by others cannot be configured either.
+        EXPECT_EQ(SetExtensionLibraryFolder(mFolder.c_str()), (c.folderMode & 022) == 0);
+        chmod(mFolder.c_str(), 0755);
+    }
+    ASSERT_TRUE(SetExtensionLibraryFolder(mFolder.c_str()));
+    chmod(lib.c_str(), 0644);
+    EXPECT_EQ(LoadLibraryAndInit(lib.c_str(), 1), 101);
+    auto initCalls = Export<int (*)()>("guarded", "ExtensionInitCalls");
+    ASSERT_NE(initCalls, nullptr);
+    EXPECT_EQ(initCalls(), 1);
+    EXPECT_TRUE(UnloadLibrary(lib.c_str()));
+}
+
+TEST_F(ExtensionLibraryTest, LinkOutOfTheFolderIsRefused)
+{
+    const std::filesystem::path outside = std::filesystem::path(mHome.Path()) / "outside.so";
+    std::filesystem::copy_file(VYX_TEST_EXTENSION_LIBRARY, outside);
+    chmod(outside.c_str(), 0644);
+    const std::filesystem::path link = mFolder / "link.so";
+    std::filesystem::create_symlink(outside, link);
+    ASSERT_TRUE(SetExtensionLibraryFolder(mFolder.c_str()));
+    EXPECT_FALSE(CanLoadLibrary(link.c_str()));
+    EXPECT_EQ(LoadLibraryAndInit(link.c_str(), 1), 0);
+    EXPECT_EQ(LoadLibraryAndInit(outside.c_str(), 1), 0);
 }
 
 TEST(LibraryProxyTest, ProxiesSubscribeAndGo)

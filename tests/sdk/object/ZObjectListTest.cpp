@@ -70,6 +70,43 @@ TEST_F(ZObjectListTest, RefusingControllerKeepsContentThroughClearAndUnlink)
     }
 }
 
+// A controller that, asked about an operation, first takes the item at index 0 out itself.
+class ShrinkingController : public ZObject
+{
+public:
+    bool mShrink = true;
+    int mOperation = kListChangeRemove;
+    bool OnListChange(ZObject* list, int operation, ZObject*, int) override
+    {
+        if (operation == mOperation && mShrink)
+        {
+            mShrink = false;
+            static_cast<ZObjectList*>(list)->RemoveAt(0);
+        }
+        return true;
+    }
+};
+
+TEST_F(ZObjectListTest, RemovalFindsTheItemAgainAfterTheControllerChangedTheList)
+{
+    ShrinkingController controller;
+    ZObject a, b, c;
+    ZObjectList list;
+    list.Add(HdlZObject(&a));
+    list.Add(HdlZObject(&b));
+    list.Add(HdlZObject(&c));
+    list.SetController(&controller);
+    EXPECT_TRUE(list.RemoveAt(2)); // c, now at index 1
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetObjectAt(0), &b);
+    // Replacing the only item after the controller took it out replaces nothing.
+    controller.mOperation = kListChangeAdd;
+    controller.mShrink = true;
+    EXPECT_EQ(list.SetAt(0, HdlZObject(&a)), -1);
+    EXPECT_EQ(list.GetCount(), 0);
+    list.SetController(nullptr);
+}
+
 TEST_F(ZObjectListTest, DestroyedObjectsAreDroppedAndNotFound)
 {
     ZObjectList list;

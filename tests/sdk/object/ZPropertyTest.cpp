@@ -150,6 +150,22 @@ TEST_F(ZPropertyTest, DataTypeByTypeCode)
     EXPECT_EQ(i->GetDataType(), nullptr);
     EXPECT_EQ(d->GetDataType(), gDataTypeNumber);
     EXPECT_EQ(v->GetDataType(), gDataTypeLclTranslation);
+    // Without a stored data type only the numeric and vector kinds have one.
+    const std::pair<int, ZDataType*> defaults[] = {{ePropertyTypeBool, nullptr},
+                                                   {ePropertyTypeEnum, nullptr},
+                                                   {ePropertyTypeAction, nullptr},
+                                                   {ePropertyTypeString, nullptr},
+                                                   {ePropertyTypeTime, gDataTypeTime},
+                                                   {ePropertyTypeVector3D, gDataTypeVector},
+                                                   {ePropertyTypeColorRGB, gDataTypeColor},
+                                                   {ePropertyTypeColorRGBA, gDataTypeColorAndAlpha}};
+    for (const auto& [type, dataType] : defaults)
+    {
+        SCOPED_TRACE(type);
+        ZProperty* p = object.CreateProperty("T", type, nullptr, false, false, nullptr, false);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetDataType(), dataType);
+    }
 }
 
 struct TextCase
@@ -182,6 +198,12 @@ TEST_F(ZPropertyTest, TextConversions)
         EXPECT_EQ(p->SetValueFromText(c.mInput), c.mAccepted) << c.mType << " " << c.mInput;
         EXPECT_STREQ(p->GetValueAsText().Buffer(), c.mText) << c.mType << " " << c.mInput;
     }
+    // A refused text leaves a set value alone.
+    ZObject object;
+    ZProperty* b = object.CreateProperty("B", ePropertyTypeBool, nullptr, false, false, nullptr, false);
+    ASSERT_TRUE(b->SetValueFromText("TRUE"));
+    EXPECT_FALSE(b->SetValueFromText("yes"));
+    EXPECT_STREQ(b->GetValueAsText().Buffer(), "True");
 }
 
 TEST_F(ZPropertyTest, VectorTextAndBoundedBuffer)
@@ -191,6 +213,13 @@ TEST_F(ZPropertyTest, VectorTextAndBoundedBuffer)
         object.CreateProperty("V", ePropertyTypeVector3D, nullptr, false, false, nullptr, false));
     v->Set(ZgeTVector(1.0, 2.0, 3.0));
     EXPECT_STREQ(v->GetValueAsText().Buffer(), "{1.000000,2.000000,3.000000}");
+    // Huge components print in full, braces balanced.
+    v->Set(ZgeTVector(1e300, -1e300, 0.5));
+    const ZString huge = v->GetValueAsText();
+    EXPECT_GT(huge.GetLen(), 600);
+    EXPECT_EQ(huge.Buffer()[huge.GetLen() - 1], '}');
+    EXPECT_NE(std::strstr(huge.Buffer(), ",0.500000}"), nullptr);
+    v->Set(ZgeTVector(1.0, 2.0, 3.0));
     char small[8];
     std::memset(small, 'x', sizeof(small));
     EXPECT_FALSE(v->GetValueAsText(small, sizeof(small)));

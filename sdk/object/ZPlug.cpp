@@ -346,12 +346,16 @@ bool ZPlug::ReserveEntries(int extra)
     return true;
 }
 
-void ZPlug::InsertEntry(int position, ZPlug* plug, uint8_t flags)
+bool ZPlug::InsertEntry(int position, ZPlug* plug, uint8_t flags)
 {
+    // Room was reserved before the events went out, but a handler may have used it up by
+    // connecting to this plug in the meantime.
+    if (!ReserveEntries(1)) return false;
     int total = mSrcCount + mDstCount;
     std::memmove(mEntries + position + 1, mEntries + position,
                  sizeof(Entry) * static_cast<size_t>(total - position));
     mEntries[position] = {plug, flags};
+    return true;
 }
 
 void ZPlug::RemoveEntry(int position)
@@ -513,35 +517,46 @@ bool ZPlug::ConnectPlugs(ZPlug* src, ZPlug* srcAnchor, ZPlug* dst, ZPlug* dstAnc
     // Handlers of the events above may have changed the lists: keep every position in range.
     auto clamp = [](int pos, int count) { return pos < 0 || pos > count ? count : pos; };
     dstPos = clamp(dstPos, dst->mSrcCount);
-    dst->InsertSrcEntry(dstPos, src, entryFlags);
+    if (!dst->InsertSrcEntry(dstPos, src, entryFlags)) return false;
     if (!oneWay)
     {
         srcPos = clamp(srcPos, src->mDstCount);
-        src->InsertDstEntry(srcPos, dst, entryFlags);
+        if (!src->InsertDstEntry(srcPos, dst, entryFlags))
+        {
+            dst->RemoveSrcEntry(dstPos);
+            return false;
+        }
     }
+    // A mirror whose entry cannot be stored does not take part further (position -1).
     for (int i = 0; i < dstMirrors.mCount; ++i)
     {
         auto& item = dstMirrors.mItems[i];
         item.mPosition = clamp(item.mPosition, item.mMirror->mSrcCount);
-        item.mMirror->InsertSrcEntry(item.mPosition, src, entryFlags);
+        if (!item.mMirror->InsertSrcEntry(item.mPosition, src, entryFlags)) item.mPosition = -1;
     }
     for (int i = 0; i < srcMirrors.mCount; ++i)
     {
         auto& item = srcMirrors.mItems[i];
         item.mPosition = clamp(item.mPosition, item.mMirror->mDstCount);
-        item.mMirror->InsertDstEntry(item.mPosition, dst, entryFlags);
+        if (!item.mMirror->InsertDstEntry(item.mPosition, dst, entryFlags)) item.mPosition = -1;
     }
 
     dst->HandleEvent(nullptr, kPlugEventSrcConnected, dst, dstPos, src, flags, nullptr);
     if (!oneWay) src->HandleEvent(nullptr, kPlugEventDstConnected, src, srcPos, dst, flags, nullptr);
     for (int i = 0; i < dstMirrors.mCount; ++i)
-        dstMirrors.mItems[i].mMirror->HandleEvent(nullptr, kPlugEventSrcConnected,
-                                                  dstMirrors.mItems[i].mMirror,
-                                                  dstMirrors.mItems[i].mPosition, src, flags, nullptr);
+    {
+        const auto& item = dstMirrors.mItems[i];
+        if (item.mPosition >= 0)
+            item.mMirror->HandleEvent(nullptr, kPlugEventSrcConnected, item.mMirror, item.mPosition, src,
+                                      flags, nullptr);
+    }
     for (int i = 0; i < srcMirrors.mCount; ++i)
-        srcMirrors.mItems[i].mMirror->HandleEvent(nullptr, kPlugEventDstConnected,
-                                                  srcMirrors.mItems[i].mMirror,
-                                                  srcMirrors.mItems[i].mPosition, dst, flags, nullptr);
+    {
+        const auto& item = srcMirrors.mItems[i];
+        if (item.mPosition >= 0)
+            item.mMirror->HandleEvent(nullptr, kPlugEventDstConnected, item.mMirror, item.mPosition, dst,
+                                      flags, nullptr);
+    }
     return true;
 }
 
@@ -842,15 +857,13 @@ void ZPlug::CopyMatchingConnections(ZPlug* mirror)
     for (int i = 0; i < mSrcCount; ++i)
     {
         const Entry& e = mEntries[i];
-        if ((mirror->mFlags & kAcceptsSources) && mirror->mFilter->Accepts(e.mPlug) &&
-            mirror->ReserveEntries(1))
+        if ((mirror->mFlags & kAcceptsSources) && mirror->mFilter->Accepts(e.mPlug))
             mirror->InsertSrcEntry(mirror->mSrcCount, e.mPlug, e.mFlags);
     }
     for (int i = 0; i < mDstCount; ++i)
     {
         const Entry& e = mEntries[mSrcCount + i];
-        if ((mirror->mFlags & kAcceptsDestinations) && mirror->mFilter->Accepts(e.mPlug) &&
-            mirror->ReserveEntries(1))
+        if ((mirror->mFlags & kAcceptsDestinations) && mirror->mFilter->Accepts(e.mPlug))
             mirror->InsertDstEntry(mirror->mDstCount, e.mPlug, e.mFlags);
     }
 }

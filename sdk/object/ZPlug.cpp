@@ -86,6 +86,10 @@ ZPlug::~ZPlug()
     }
     DropMirrors();
     if (ZHandlePool* pool = ZHandlePool::GetGlobal()) pool->Release(this);
+    // Dispatches that were running when a listener destroyed this plug end without touching it.
+    for (DispatchWalk* walk = mDispatches; walk; walk = walk->mPrevious)
+        walk->mLost = true;
+    mDispatches = nullptr;
     if (mListeners)
     {
         ZDelete(mListeners);
@@ -267,10 +271,17 @@ bool ZPlug::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int inde
     return DispatchToListeners(args);
 }
 
+// The walk record lives on this function's stack and is unchained before it returns; the one
+// exit that leaves it chained is taken when the plug itself is gone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 bool ZPlug::DispatchToListeners(const ZPlugEventArgs& args)
 {
     if (!mListeners) return true;
-    ++mDispatchDepth;
+    DispatchWalk walk{mDispatches, false};
+    mDispatches = &walk;
     // Records added during the dispatch lie past the count taken here and wait for the next one;
     // records removed during it are only marked, so the indexes stay put.
     const int count = mListeners->GetCount();
@@ -278,11 +289,18 @@ bool ZPlug::DispatchToListeners(const ZPlugEventArgs& args)
     {
         ZPlugListener record = mListeners->GetAt(i);
         if (record.mState == 1 && record.mCallback)
+        {
             record.mCallback(record.mReceiver, args, record.mWord1, record.mWord2);
+            if (walk.mLost) return true; // a listener destroyed the plug: touch nothing more
+        }
     }
-    if (--mDispatchDepth == 0) PurgeRemovedListeners();
+    mDispatches = walk.mPrevious;
+    if (!mDispatches) PurgeRemovedListeners();
     return true;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void ZPlug::PurgeRemovedListeners()
 {
@@ -317,7 +335,7 @@ void ZPlug::RemoveListener(const void* receiver)
             break;
         }
     }
-    if (mDispatchDepth == 0) PurgeRemovedListeners();
+    if (!mDispatches) PurgeRemovedListeners();
 }
 
 int ZPlug::GetListenerCount() const

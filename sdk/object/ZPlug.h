@@ -311,7 +311,13 @@ private:
     uint32_t mFlags = kDefaultFlags;
     const ZPlugFilter* mFilter;
     ZDynamicArrayTemplate<ZPlugListener>* mListeners = nullptr;
-    int mDispatchDepth = 0;
+    // Dispatches running on this plug, innermost first; each lives on its caller's stack.
+    struct DispatchWalk
+    {
+        DispatchWalk* mPrevious;
+        bool mLost; // the plug was destroyed by a listener
+    };
+    DispatchWalk* mDispatches = nullptr;
 };
 
 // The six run-time type operations of a class with its own class record: declared in the class

@@ -496,6 +496,33 @@ TEST_F(PlugFixture, ListenersRemovedOrAddedDuringDispatch)
     EXPECT_EQ(log, (std::vector<int>{323}));
 }
 
+TEST_F(PlugFixture, ListenerThatDestroysThePlugEndsTheDispatch)
+{
+    struct Killer
+    {
+        std::vector<int>* mLog;
+        ZPlug* mPlug;
+        void On(const ZPlugEventArgs& args, void*, void*)
+        {
+            mLog->push_back(args.mCode);
+            if (mPlug)
+            {
+                ZPlug* plug = mPlug;
+                mPlug = nullptr;
+                plug->Destroy();
+            }
+        }
+    };
+    std::vector<int> log;
+    ZPlug* plug = new ZPlug;
+    Killer first{&log, plug}, second{&log, nullptr};
+    auto cb = &ZPlugListenerThunk<Killer, &Killer::On>;
+    plug->AddListener({&first, cb, nullptr, nullptr, 1});
+    plug->AddListener({&second, cb, nullptr, nullptr, 1});
+    EXPECT_TRUE(plug->SendPlugEvent16());
+    EXPECT_EQ(log, (std::vector<int>{16})); // the second listener went with the plug
+}
+
 TEST_F(PlugFixture, DestructionDisconnectsBothEnds)
 {
     TracePlug d("D");

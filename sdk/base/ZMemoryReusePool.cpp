@@ -39,7 +39,9 @@ ZMemoryReusePool::ZMemoryReusePool(uint32_t maxClassSize, int granularityShift, 
     mAlignmentShift = alignmentShift < 0 ? 0 : (alignmentShift > 8 ? 8 : alignmentShift);
     mGranularityMask = (size_t(1) << mGranularityShift) - 1;
     mMaxClassSize = maxClassSize;
-    mClassCount = maxClassSize >> mGranularityShift;
+    // Rounded up: with a maximum that is not a multiple of the granularity, the class just
+    // below it still needs a list head.
+    mClassCount = static_cast<uint32_t>((uint64_t(maxClassSize) + mGranularityMask) >> mGranularityShift);
     mFootprintLimit = footprintLimit;
     if (mClassCount) mListHeads = static_cast<void**>(ZCalloc(mClassCount, sizeof(void*)));
 }

@@ -86,6 +86,10 @@ ZPlug::~ZPlug()
     }
     DropMirrors();
     if (ZHandlePool* pool = ZHandlePool::GetGlobal()) pool->Release(this);
+    // Dispatches that were running when a listener destroyed this plug end without touching it.
+    for (DispatchWalk* walk = mDispatches; walk; walk = walk->mPrevious)
+        walk->mLost = true;
+    mDispatches = nullptr;
     if (mListeners)
     {
         ZDelete(mListeners);
@@ -267,10 +271,17 @@ bool ZPlug::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int inde
     return DispatchToListeners(args);
 }
 
+// The walk record lives on this function's stack and is unchained before it returns; the one
+// exit that leaves it chained is taken when the plug itself is gone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 bool ZPlug::DispatchToListeners(const ZPlugEventArgs& args)
 {
     if (!mListeners) return true;
-    ++mDispatchDepth;
+    DispatchWalk walk{mDispatches, false};
+    mDispatches = &walk;
     // Records added during the dispatch lie past the count taken here and wait for the next one;
     // records removed during it are only marked, so the indexes stay put.
     const int count = mListeners->GetCount();
@@ -278,11 +289,18 @@ bool ZPlug::DispatchToListeners(const ZPlugEventArgs& args)
     {
         ZPlugListener record = mListeners->GetAt(i);
         if (record.mState == 1 && record.mCallback)
+        {
             record.mCallback(record.mReceiver, args, record.mWord1, record.mWord2);
+            if (walk.mLost) return true; // a listener destroyed the plug: touch nothing more
+        }
     }
-    if (--mDispatchDepth == 0) PurgeRemovedListeners();
+    mDispatches = walk.mPrevious;
+    if (!mDispatches) PurgeRemovedListeners();
     return true;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void ZPlug::PurgeRemovedListeners()
 {
@@ -317,7 +335,7 @@ void ZPlug::RemoveListener(const void* receiver)
             break;
         }
     }
-    if (mDispatchDepth == 0) PurgeRemovedListeners();
+    if (!mDispatches) PurgeRemovedListeners();
 }
 
 int ZPlug::GetListenerCount() const
@@ -346,12 +364,16 @@ bool ZPlug::ReserveEntries(int extra)
     return true;
 }
 
-void ZPlug::InsertEntry(int position, ZPlug* plug, uint8_t flags)
+bool ZPlug::InsertEntry(int position, ZPlug* plug, uint8_t flags)
 {
+    // Room was reserved before the events went out, but a handler may have used it up by
+    // connecting to this plug in the meantime.
+    if (!ReserveEntries(1)) return false;
     int total = mSrcCount + mDstCount;
     std::memmove(mEntries + position + 1, mEntries + position,
                  sizeof(Entry) * static_cast<size_t>(total - position));
     mEntries[position] = {plug, flags};
+    return true;
 }
 
 void ZPlug::RemoveEntry(int position)
@@ -513,35 +535,46 @@ bool ZPlug::ConnectPlugs(ZPlug* src, ZPlug* srcAnchor, ZPlug* dst, ZPlug* dstAnc
     // Handlers of the events above may have changed the lists: keep every position in range.
     auto clamp = [](int pos, int count) { return pos < 0 || pos > count ? count : pos; };
     dstPos = clamp(dstPos, dst->mSrcCount);
-    dst->InsertSrcEntry(dstPos, src, entryFlags);
+    if (!dst->InsertSrcEntry(dstPos, src, entryFlags)) return false;
     if (!oneWay)
     {
         srcPos = clamp(srcPos, src->mDstCount);
-        src->InsertDstEntry(srcPos, dst, entryFlags);
+        if (!src->InsertDstEntry(srcPos, dst, entryFlags))
+        {
+            dst->RemoveSrcEntry(dstPos);
+            return false;
+        }
     }
+    // A mirror whose entry cannot be stored does not take part further (position -1).
     for (int i = 0; i < dstMirrors.mCount; ++i)
     {
         auto& item = dstMirrors.mItems[i];
         item.mPosition = clamp(item.mPosition, item.mMirror->mSrcCount);
-        item.mMirror->InsertSrcEntry(item.mPosition, src, entryFlags);
+        if (!item.mMirror->InsertSrcEntry(item.mPosition, src, entryFlags)) item.mPosition = -1;
     }
     for (int i = 0; i < srcMirrors.mCount; ++i)
     {
         auto& item = srcMirrors.mItems[i];
         item.mPosition = clamp(item.mPosition, item.mMirror->mDstCount);
-        item.mMirror->InsertDstEntry(item.mPosition, dst, entryFlags);
+        if (!item.mMirror->InsertDstEntry(item.mPosition, dst, entryFlags)) item.mPosition = -1;
     }
 
     dst->HandleEvent(nullptr, kPlugEventSrcConnected, dst, dstPos, src, flags, nullptr);
     if (!oneWay) src->HandleEvent(nullptr, kPlugEventDstConnected, src, srcPos, dst, flags, nullptr);
     for (int i = 0; i < dstMirrors.mCount; ++i)
-        dstMirrors.mItems[i].mMirror->HandleEvent(nullptr, kPlugEventSrcConnected,
-                                                  dstMirrors.mItems[i].mMirror,
-                                                  dstMirrors.mItems[i].mPosition, src, flags, nullptr);
+    {
+        const auto& item = dstMirrors.mItems[i];
+        if (item.mPosition >= 0)
+            item.mMirror->HandleEvent(nullptr, kPlugEventSrcConnected, item.mMirror, item.mPosition, src,
+                                      flags, nullptr);
+    }
     for (int i = 0; i < srcMirrors.mCount; ++i)
-        srcMirrors.mItems[i].mMirror->HandleEvent(nullptr, kPlugEventDstConnected,
-                                                  srcMirrors.mItems[i].mMirror,
-                                                  srcMirrors.mItems[i].mPosition, dst, flags, nullptr);
+    {
+        const auto& item = srcMirrors.mItems[i];
+        if (item.mPosition >= 0)
+            item.mMirror->HandleEvent(nullptr, kPlugEventDstConnected, item.mMirror, item.mPosition, dst,
+                                      flags, nullptr);
+    }
     return true;
 }
 
@@ -842,15 +875,13 @@ void ZPlug::CopyMatchingConnections(ZPlug* mirror)
     for (int i = 0; i < mSrcCount; ++i)
     {
         const Entry& e = mEntries[i];
-        if ((mirror->mFlags & kAcceptsSources) && mirror->mFilter->Accepts(e.mPlug) &&
-            mirror->ReserveEntries(1))
+        if ((mirror->mFlags & kAcceptsSources) && mirror->mFilter->Accepts(e.mPlug))
             mirror->InsertSrcEntry(mirror->mSrcCount, e.mPlug, e.mFlags);
     }
     for (int i = 0; i < mDstCount; ++i)
     {
         const Entry& e = mEntries[mSrcCount + i];
-        if ((mirror->mFlags & kAcceptsDestinations) && mirror->mFilter->Accepts(e.mPlug) &&
-            mirror->ReserveEntries(1))
+        if ((mirror->mFlags & kAcceptsDestinations) && mirror->mFilter->Accepts(e.mPlug))
             mirror->InsertDstEntry(mirror->mDstCount, e.mPlug, e.mFlags);
     }
 }

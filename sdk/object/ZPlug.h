@@ -265,16 +265,20 @@ private:
     struct MirrorPart;
 
     bool ReserveEntries(int extra);
-    void InsertEntry(int position, ZPlug* plug, uint8_t flags);
+    // False when the array cannot grow by the entry (then nothing changed).
+    bool InsertEntry(int position, ZPlug* plug, uint8_t flags);
     void RemoveEntry(int position);
-    void InsertSrcEntry(int index, ZPlug* plug, uint8_t flags)
+    bool InsertSrcEntry(int index, ZPlug* plug, uint8_t flags)
     {
-        InsertEntry(index, plug, flags), ++mSrcCount;
+        if (!InsertEntry(index, plug, flags)) return false;
+        ++mSrcCount;
+        return true;
     }
-    void InsertDstEntry(int index, ZPlug* plug, uint8_t flags)
+    bool InsertDstEntry(int index, ZPlug* plug, uint8_t flags)
     {
-        InsertEntry(mSrcCount + index, plug, flags);
+        if (!InsertEntry(mSrcCount + index, plug, flags)) return false;
         ++mDstCount;
+        return true;
     }
     void RemoveSrcEntry(int index)
     {
@@ -307,7 +311,13 @@ private:
     uint32_t mFlags = kDefaultFlags;
     const ZPlugFilter* mFilter;
     ZDynamicArrayTemplate<ZPlugListener>* mListeners = nullptr;
-    int mDispatchDepth = 0;
+    // Dispatches running on this plug, innermost first; each lives on its caller's stack.
+    struct DispatchWalk
+    {
+        DispatchWalk* mPrevious;
+        bool mLost; // the plug was destroyed by a listener
+    };
+    DispatchWalk* mDispatches = nullptr;
 };
 
 // The six run-time type operations of a class with its own class record: declared in the class

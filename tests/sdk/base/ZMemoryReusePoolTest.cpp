@@ -179,6 +179,20 @@ TEST(ZMemoryReusePool, FlushKeepsTheAccountsOfBlocksInUse)
     EXPECT_EQ(pool.GetBlockCount(), 0);
 }
 
+TEST(ZMemoryReusePool, ClassJustBelowAnUnevenMaximumIsCached)
+{
+    // 10 is not a multiple of the 4-byte classes: class 8 still lies below the maximum.
+    ZMemoryReusePool pool(10, 2, 0, 0);
+    ZMemoryReusePool::ZXAllocStd std;
+    void* p = pool.Allocate(std, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(ClassSizeOf(p), 8u);
+    pool.Free(std, p);
+    EXPECT_EQ(pool.GetCachedBlockCount(), 1);
+    EXPECT_EQ(pool.Allocate(std, 0), p);
+    pool.Free(std, p);
+}
+
 TEST(ZMemoryPools, ListLifecycle)
 {
     ASSERT_EQ(GetDefaultPool(), nullptr);

@@ -166,6 +166,109 @@ TEST_F(PlugFixture, OneWayTargetSendsNoSourceSideEvents)
     EXPECT_EQ(gTrace, expected);
 }
 
+TEST_F(PlugFixture, MirrorsAreAskedAndToldAfterTheirPlug)
+{
+    struct Case
+    {
+        int mMirrorRefuses;
+        std::vector<Trace> mConnect;
+        int mMirrorSources;
+    };
+    const Case cases[] = {
+        {-1,
+         {{"D", 0, -1, "S"},
+          {"S", 1, -1, "D"},
+          {"D", 2, -1, "S"},
+          {"S", 3, -1, "D"},
+          {"M", 0, -1, "S"},
+          {"M", 2, -1, "S"},
+          {"D", 4, 1, "S"},
+          {"S", 5, 0, "D"},
+          {"M", 4, 1, "S"}},
+         2},
+        // A mirror that refuses does not get the entry; the connection is still made.
+        {0,
+         {{"D", 0, -1, "S"},
+          {"S", 1, -1, "D"},
+          {"D", 2, -1, "S"},
+          {"S", 3, -1, "D"},
+          {"M", 0, -1, "S"},
+          {"D", 4, 1, "S"},
+          {"S", 5, 0, "D"}},
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mMirrorRefuses);
+        TracePlug d("D"), s("S"), first("F");
+        d.ConnectSrc(&first);
+        TracePlug* mirror = new TracePlug("M");
+        mirror->SetLocalEventsBit(ZPlug::kLocalEvents);
+        mirror->SetFilter(nullptr, ZPlug::kMirror);
+        mirror->SetReference(&d);
+        mirror->mRefuse = c.mMirrorRefuses;
+        gTrace.clear();
+        ASSERT_TRUE(d.ConnectSrc(&s));
+        EXPECT_EQ(gTrace, c.mConnect);
+        EXPECT_EQ(mirror->GetSrcCount(), c.mMirrorSources);
+        EXPECT_EQ(d.GetSrc(1), &s);
+
+        gTrace.clear();
+        ASSERT_TRUE(d.DisconnectSrc(&s));
+        std::vector<Trace> disconnect = {
+            {"D", 6, 1, "S"}, {"S", 7, 0, "D"}, {"M", 6, -1, "S"}, {"D", 8, 1, "S"}, {"S", 9, 0, "D"}};
+        if (c.mMirrorSources == 2) disconnect.push_back({"M", 8, 1, "S"});
+        EXPECT_EQ(gTrace, disconnect);
+        EXPECT_EQ(mirror->GetSrcCount(), 1);
+        d.Unlink(); // destroys the owned mirror
+    }
+}
+
+TEST_F(PlugFixture, HandlerConnectingDuringAConnectionKeepsBothEntries)
+{
+    // D's event 2 connects another source to D before the first one is stored.
+    struct Greedy : TracePlug
+    {
+        using TracePlug::TracePlug;
+        ZPlug* mExtra = nullptr;
+        bool HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other, int flags,
+                         void* data) override
+        {
+            if (code == kPlugEventSrcConnecting && mExtra)
+            {
+                ZPlug* extra = mExtra;
+                mExtra = nullptr;
+                ConnectSrc(extra);
+            }
+            return TracePlug::HandleEvent(chain, code, plug, index, other, flags, data);
+        }
+    };
+    // Fill the connection array to several sizes so that the nested connection takes the last
+    // reserved entry at one of them.
+    for (int filled = 0; filled < 20; ++filled)
+    {
+        SCOPED_TRACE(filled);
+        Greedy d("D");
+        std::vector<TracePlug*> plugs;
+        for (int i = 0; i < filled; ++i)
+        {
+            plugs.push_back(new TracePlug("P"));
+            ASSERT_TRUE(d.ConnectSrc(plugs.back()));
+        }
+        TracePlug s("S"), extra("X");
+        d.mExtra = &extra;
+        ASSERT_TRUE(d.ConnectSrc(&s));
+        ASSERT_EQ(d.GetSrcCount(), filled + 2);
+        EXPECT_EQ(d.GetSrc(filled), &extra);
+        EXPECT_EQ(d.GetSrc(filled + 1), &s);
+        for (int i = 0; i < filled; ++i)
+            EXPECT_EQ(d.GetSrc(i), plugs[i]);
+        d.DisconnectAllSrc();
+        for (TracePlug* p : plugs)
+            delete p;
+    }
+}
+
 TEST_F(PlugFixture, AnchorsInsertBeforeTheirEntry)
 {
     TracePlug d("D"), a("A"), b("B"), c("C");
@@ -391,6 +494,33 @@ TEST_F(PlugFixture, ListenersRemovedOrAddedDuringDispatch)
     log.clear();
     plug.HandleNotification(nullptr, 23, &plug, nullptr, nullptr, nullptr);
     EXPECT_EQ(log, (std::vector<int>{323}));
+}
+
+TEST_F(PlugFixture, ListenerThatDestroysThePlugEndsTheDispatch)
+{
+    struct Killer
+    {
+        std::vector<int>* mLog;
+        ZPlug* mPlug;
+        void On(const ZPlugEventArgs& args, void*, void*)
+        {
+            mLog->push_back(args.mCode);
+            if (mPlug)
+            {
+                ZPlug* plug = mPlug;
+                mPlug = nullptr;
+                plug->Destroy();
+            }
+        }
+    };
+    std::vector<int> log;
+    ZPlug* plug = new ZPlug;
+    Killer first{&log, plug}, second{&log, nullptr};
+    auto cb = &ZPlugListenerThunk<Killer, &Killer::On>;
+    plug->AddListener({&first, cb, nullptr, nullptr, 1});
+    plug->AddListener({&second, cb, nullptr, nullptr, 1});
+    EXPECT_TRUE(plug->SendPlugEvent16());
+    EXPECT_EQ(log, (std::vector<int>{16})); // the second listener went with the plug
 }
 
 TEST_F(PlugFixture, DestructionDisconnectsBothEnds)

@@ -232,8 +232,9 @@ struct ConstantRunWalk
                                           Original(ref + 3)};
         Load(before, slot);
         const ZFCurveTangentInfo info = scratch->KeyGetLeftTangentInfo(slot[2]);
-        const int joined[kScratchKeys] = {lowest - 2 >= 0 ? lowest - 2 : -1, lowest - 1 >= 0 ? lowest - 1 : -1,
-                                          after, Original(ref + 2), Original(ref + 3)};
+        const int joined[kScratchKeys] = {lowest - 2 >= 0 ? lowest - 2 : -1,
+                                          lowest - 1 >= 0 ? lowest - 1 : -1, after, Original(ref + 2),
+                                          Original(ref + 3)};
         Load(joined, slot);
         scratch->KeySetLeftTangentInfo(slot[2], info);
         // Write back the records the join may change, and the flatness of the keys whose both

@@ -135,22 +135,41 @@ CurvePtr Build(const char* kinds, std::initializer_list<double> values)
         const float value = static_cast<float>(v[i]);
         switch (kinds[i])
         {
-        case 'L': AddKey(*c, i, value, KFCURVE_INTERPOLATION_LINEAR); break;
-        case 'C': AddKey(*c, i, value, KFCURVE_INTERPOLATION_CONSTANT); break;
-        case 'A': AddKey(*c, i, value); break;
-        case 'B': AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO_BREAK); break;
-        case 'U': AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER); break;
-        case 'S': AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 0.5f, -0.5f); break;
-        case 'K': AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_BREAK, 0.2f, 0.0f); break;
-        case 'T': AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_TCB); break;
-        case 'P': AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, 30.0f, 30.0f); break;
+        case 'L':
+            AddKey(*c, i, value, KFCURVE_INTERPOLATION_LINEAR);
+            break;
+        case 'C':
+            AddKey(*c, i, value, KFCURVE_INTERPOLATION_CONSTANT);
+            break;
+        case 'A':
+            AddKey(*c, i, value);
+            break;
+        case 'B':
+            AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO_BREAK);
+            break;
+        case 'U':
+            AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER);
+            break;
+        case 'S':
+            AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 0.5f, -0.5f);
+            break;
+        case 'K':
+            AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_BREAK, 0.2f, 0.0f);
+            break;
+        case 'T':
+            AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_TCB);
+            break;
+        case 'P':
+            AddKey(*c, i, value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, 30.0f, 30.0f);
+            break;
         case 'W':
         {
             int k = AddKey(*c, i, value);
             c->KeySetRightTangentWeightMode(k, true);
             break;
         }
-        default: ADD_FAILURE() << "unknown key kind " << kinds[i];
+        default:
+            ADD_FAILURE() << "unknown key kind " << kinds[i];
         }
     }
     return c;
@@ -214,18 +233,15 @@ TEST(ZFCurveFilterConstantReferenceTest, RandomCurvesMatchRunByRunRemoval)
             k += kinds[rng() % (sizeof kinds - 1)];
             v.push_back(values[rng() % (sizeof values / sizeof values[0])]);
         }
+        // Each key drawn through the table builder, then placed at its own second.
         CurvePtr c = NewCurve();
+        for (int i = 0; i < n; ++i)
         {
-            // Build through the table builder from the drawn kinds and values.
-            CurvePtr built = NewCurve();
-            for (int i = 0; i < n; ++i)
-            {
-                char one[2] = {k[static_cast<size_t>(i)], 0};
-                CurvePtr key = Build(one, {v[static_cast<size_t>(i)]});
-                ZFCurveKey record = key->KeyGet(0);
-                record.mTime = Sec(i);
-                c->KeyAdd(Sec(i), record);
-            }
+            char one[2] = {k[static_cast<size_t>(i)], 0};
+            CurvePtr key = Build(one, {v[static_cast<size_t>(i)]});
+            ZFCurveKey record = key->KeyGet(0);
+            record.mTime = Sec(i);
+            c->KeyAdd(Sec(i), record);
         }
         Settings s;
         s.keepFirstAndLast = rng() % 4 == 0;

@@ -1,5 +1,5 @@
 // The constant-key reducer against a run-by-run reference that removes each run from the curve
-// as soon as it is found, as the filter is specified to behave.
+// as soon as it is found, which is the behaviour the filter must reproduce.
 #include "sdk/fcurve/ZFCurveFilter.h"
 
 #include "tests/sdk/fcurve/ZFCurveFilterTestUtil.h"

@@ -100,6 +100,16 @@ private:
     int64_t mTicks = 0;
 };
 
+// The earlier and the later of two times.
+inline ZTime ZTimeEarlier(const ZTime& a, const ZTime& b)
+{
+    return b < a ? b : a;
+}
+inline ZTime ZTimeLater(const ZTime& a, const ZTime& b)
+{
+    return a < b ? b : a;
+}
+
 // A start and a stop time; a stop before the start makes the span reversed.
 class ZTimeSpan
 {

@@ -107,8 +107,8 @@ void ZFCurveBakeLookAt(ZFCurveBakeLookAtNode& node, bool keepBaked, bool useUpVe
         ZTime s0, e0, s1, e1;
         NodeInterval(node, s0, e0);
         NodeInterval(*target, s1, e1);
-        const ZTime start = s0 < s1 ? s0 : s1;
-        const ZTime stop = e0 < e1 ? e1 : e0;
+        const ZTime start = ZTimeEarlier(s0, s1);
+        const ZTime stop = ZTimeLater(e0, e1);
         CurveOwner aimed[3];
         for (CurveOwner& c : aimed)
             if (!(c.curve = ZFCurve::Create())) return;
@@ -140,8 +140,8 @@ void ZFCurveBakeLookAt(ZFCurveBakeLookAtNode& node, bool keepBaked, bool useUpVe
         {
             ZTime s1, e1;
             NodeInterval(*up, s1, e1);
-            start = start < s1 ? start : s1;
-            stop = stop < e1 ? e1 : stop;
+            start = ZTimeEarlier(start, s1);
+            stop = ZTimeLater(stop, e1);
         }
         ZFCurve* roll = rollMode ? node.GetRoll() : nullptr;
         CurveOwner twist;

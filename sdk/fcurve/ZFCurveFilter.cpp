@@ -143,39 +143,53 @@ void ZFCurveFilterConstantKeyReducer::Reset()
 
 namespace
 {
-// The keys as the reduction sees them while it walks down: keys at or below the current
-// reference are untouched originals; above it only the survivors remain (kept in "above", the
-// nearest one last). Nothing is removed from the curve until the walk is over, so the
-// reduction stays linear in the key count.
+bool KeyIsFlat(const ZFCurve& c, int i)
+{
+    if (!(c.KeyGetInterpolation(i) & KFCURVE_INTERPOLATION_CUBIC)) return true;
+    return (c.KeyGetTangentMode(i) & KFCURVE_TANGEANT_AUTO) != 0 && c.KeyGetRightAuto(i) == 0.0f &&
+           c.KeyGetLeftAuto(i) == 0.0f && !c.KeyIsRightWeighted(i) && !c.KeyIsLeftWeighted(i);
+}
+
+// The keys as the reduction sees them while it walks down. Removals are not carried out until
+// the walk is over, so the reduction stays linear in the key count: the curve keeps every key at
+// its original index, keys at or below the current reference are in their current state, and
+// above it only the survivors count (kept in "above", the nearest one last). A removal joins
+// two survivors; what it changes of their records and flatness is computed on a small scratch
+// curve that holds the joined neighbourhood, exactly as the curve's own key removal would.
 struct ConstantRunWalk
 {
-    const ZFCurve& curve;
+    ZFCurve& curve;
+    ZFCurve* scratch = nullptr;
     std::vector<float> values;
     std::vector<char> flat;
     std::vector<int> above;
     int ref = 0;
 
-    explicit ConstantRunWalk(const ZFCurve& c) : curve(c)
+    explicit ConstantRunWalk(ZFCurve& c) : curve(c) {}
+    ~ConstantRunWalk()
     {
-        const int n = c.KeyGetCount();
+        if (scratch) ZFCurve::Destroy(scratch);
+    }
+
+    bool Init()
+    {
+        scratch = ZFCurve::Create();
+        if (!scratch || !scratch->ResizeKeyBuffer(kScratchKeys)) return false;
+        const int n = curve.KeyGetCount();
         values.resize(static_cast<size_t>(n));
         flat.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
         {
-            values[static_cast<size_t>(i)] = c.KeyGetValue(i);
-            bool ok = true;
-            if (c.KeyGetInterpolation(i) & KFCURVE_INTERPOLATION_CUBIC)
-            {
-                ok = (c.KeyGetTangentMode(i) & KFCURVE_TANGEANT_AUTO) != 0 && c.KeyGetRightAuto(i) == 0.0f &&
-                     c.KeyGetLeftAuto(i) == 0.0f && !c.KeyIsRightWeighted(i) && !c.KeyIsLeftWeighted(i);
-            }
-            flat[static_cast<size_t>(i)] = ok ? 1 : 0;
+            values[static_cast<size_t>(i)] = curve.KeyGetValue(i);
+            flat[static_cast<size_t>(i)] = KeyIsFlat(curve, i) ? 1 : 0;
         }
+        return true;
     }
     int Original(int logical) const
     {
         if (logical <= ref) return logical;
-        return above[above.size() - static_cast<size_t>(logical - ref)];
+        const size_t back = static_cast<size_t>(logical - ref);
+        return back <= above.size() ? above[above.size() - back] : -1;
     }
     int Count() const { return ref + 1 + static_cast<int>(above.size()); }
     bool WindowPasses(int i, int first, int last, float low, float high) const
@@ -189,6 +203,48 @@ struct ConstantRunWalk
             if (!(low <= v && v <= high)) return false;
         }
         return true;
+    }
+
+    static constexpr int kScratchKeys = 5;
+    // Loads the keys of the given original indices (in order, -1 entries skipped) into the
+    // scratch curve; answers the scratch index of each loaded one in slot.
+    void Load(const int (&keys)[kScratchKeys], int (&slot)[kScratchKeys])
+    {
+        while (scratch->KeyGetCount() > 0)
+            scratch->KeyRemove(scratch->KeyGetCount() - 1);
+        for (int m = 0; m < kScratchKeys; ++m)
+        {
+            slot[m] = -1;
+            if (keys[m] < 0) continue;
+            slot[m] = scratch->KeyAppendFast(curve.KeyGetTime(keys[m]), 0.0f);
+            *scratch->KeyGetPtr(slot[m]) = *curve.KeyGetPtr(keys[m]);
+        }
+    }
+
+    // Logical keys lowest..ref go; lowest - 1 (when there is one) and ref + 1 (when there is one)
+    // become neighbours. The key after the range keeps its left side, as in a key removal.
+    void Join(int lowest)
+    {
+        const int after = Original(ref + 1);
+        if (after < 0) return;
+        int slot[kScratchKeys];
+        const int before[kScratchKeys] = {ref - 1 >= 0 ? ref - 1 : -1, ref, after, Original(ref + 2),
+                                          Original(ref + 3)};
+        Load(before, slot);
+        const ZFCurveTangentInfo info = scratch->KeyGetLeftTangentInfo(slot[2]);
+        const int joined[kScratchKeys] = {lowest - 2 >= 0 ? lowest - 2 : -1,
+                                          lowest - 1 >= 0 ? lowest - 1 : -1, after, Original(ref + 2),
+                                          Original(ref + 3)};
+        Load(joined, slot);
+        scratch->KeySetLeftTangentInfo(slot[2], info);
+        // Write back the records the join may change, and the flatness of the keys whose both
+        // neighbours (where they exist) are in the scratch curve.
+        for (int m = 1; m <= 3; ++m)
+        {
+            if (joined[m] < 0) continue;
+            *curve.KeyGetPtr(joined[m]) = *scratch->KeyGetPtr(slot[m]);
+            flat[static_cast<size_t>(joined[m])] = KeyIsFlat(*scratch, slot[m]) ? 1 : 0;
+        }
     }
 };
 } // namespace
@@ -213,22 +269,18 @@ bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
     }
 
     ConstantRunWalk walk(curve);
+    if (!walk.Init()) return false;
     // Survivors above the starting reference are the original keys above it.
     for (int k = n - 1; k > ref; --k)
         walk.above.push_back(k);
     walk.ref = ref;
 
     std::vector<char> removed(static_cast<size_t>(n), 0);
-    struct Seam
-    {
-        int original;
-        ZFCurveTangentInfo info;
-    };
-    std::vector<Seam> seams;
     bool clearAll = false;
     bool anyRemoved = false;
     const double precision = mKeyValuePrecision;
 
+    curve.KeyModifyBegin();
     while (ref >= lower)
     {
         walk.ref = ref;
@@ -260,12 +312,7 @@ bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
             {
                 for (int k = lowest; k < lowest + run; ++k)
                     removed[static_cast<size_t>(k)] = 1;
-                // Removing a range hands the left side of the key after it to that key again.
-                if (lowest + run < count)
-                {
-                    int after = walk.Original(lowest + run);
-                    seams.push_back({after, curve.KeyGetLeftTangentInfo(after)});
-                }
+                walk.Join(lowest);
             }
             else if (mKeepOneKey)
             {
@@ -287,31 +334,23 @@ bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
         if (clearAll) break;
     }
 
-    if (!anyRemoved) return true;
     if (clearAll)
     {
         float value = curve.KeyGetValue(0);
         curve.KeyClear();
         curve.SetValue(value);
-        return true;
     }
-
-    curve.KeyModifyBegin();
-    // Compact the survivors in place, then drop the tail in one removal.
-    std::vector<int> newIndex(static_cast<size_t>(n), -1);
-    int w = 0;
-    for (int r = 0; r < n; ++r)
+    else if (anyRemoved)
     {
-        if (removed[static_cast<size_t>(r)]) continue;
-        if (w != r) *curve.KeyGetPtr(w) = *curve.KeyGetPtr(r);
-        newIndex[static_cast<size_t>(r)] = w;
-        ++w;
-    }
-    if (w < n) curve.KeyRemove(w, n - 1);
-    for (const Seam& s : seams)
-    {
-        int index = newIndex[static_cast<size_t>(s.original)];
-        if (index >= 0) curve.KeySetLeftTangentInfo(index, s.info);
+        // Compact the survivors in place, then drop the tail in one removal.
+        int w = 0;
+        for (int r = 0; r < n; ++r)
+        {
+            if (removed[static_cast<size_t>(r)]) continue;
+            if (w != r) *curve.KeyGetPtr(w) = *curve.KeyGetPtr(r);
+            ++w;
+        }
+        if (w < n) curve.KeyRemove(w, n - 1);
     }
     curve.KeyModifyEnd();
     return true;

@@ -104,14 +104,4 @@ private:
     bool mKeepOneKey;
 };
 
-// Shared span helpers: the later of two times, the earlier of two times.
-inline ZTime ZTimeLater(const ZTime& a, const ZTime& b)
-{
-    return a < b ? b : a;
-}
-inline ZTime ZTimeEarlier(const ZTime& a, const ZTime& b)
-{
-    return a < b ? a : b;
-}
-
 } // namespace vyxplugins_200602_ZFCurve

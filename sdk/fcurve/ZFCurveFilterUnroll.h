@@ -54,8 +54,7 @@ private:
 double ZgeRotationChangeRatio(const double* a, const double* b);
 inline bool ZgeNearlyEqual(double a, double b, double tolerance)
 {
-    double d = a - b;
-    return (d < 0 ? -d : d) <= tolerance;
+    return ZFCurveFloatEqual(a, b, tolerance);
 }
 // Unrolls one angle curve by whole turns: a step of more than half a turn is undone.
 void ZFCurveUnrollAngles(ZFCurve& curve);

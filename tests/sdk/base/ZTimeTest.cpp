@@ -94,6 +94,26 @@ TEST(ZTime, Arithmetic)
     EXPECT_TRUE(ZTime(3) != ZTime(2));
 }
 
+TEST(ZTime, EarlierAndLater)
+{
+    struct Case
+    {
+        int64_t a, b, earlier, later;
+    };
+    const Case cases[] = {
+        {1, 2, 1, 2},
+        {2, 1, 1, 2},
+        {-5, -5, -5, -5},
+        {ZTime::kMinusInfinite, 0, ZTime::kMinusInfinite, 0},
+        {INT64_MAX, INT64_MIN, INT64_MIN, INT64_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ZTimeEarlier(ZTime(c.a), ZTime(c.b)).Get(), c.earlier) << c.a << " " << c.b;
+        EXPECT_EQ(ZTimeLater(ZTime(c.a), ZTime(c.b)).Get(), c.later) << c.a << " " << c.b;
+    }
+}
+
 TEST(ZTime, ArithmeticEdgesDoNotTrap)
 {
     // Overflow wraps like the plain 64-bit arithmetic it is; a zero divisor answers 0.

@@ -47,14 +47,14 @@ public:
         bool any = false;
         if (mAnimatedUntil > 0.0)
         {
-            stop = ZTimeLaterOf(stop, Sec(mAnimatedUntil));
+            stop = ZTimeLater(stop, Sec(mAnimatedUntil));
             any = true;
         }
         for (auto& c : mRotation)
         {
             if (c->KeyGetCount() == 0) continue;
-            start = c->KeyGetTime(0) < start ? c->KeyGetTime(0) : start;
-            stop = ZTimeLaterOf(stop, c->KeyGetTime(c->KeyGetCount() - 1));
+            start = ZTimeEarlier(start, c->KeyGetTime(0));
+            stop = ZTimeLater(stop, c->KeyGetTime(c->KeyGetCount() - 1));
             any = true;
         }
         return any;
@@ -63,8 +63,6 @@ public:
     ZFCurve* GetLclRotationY() override { return mRotation[1].get(); }
     ZFCurve* GetLclRotationZ() override { return mRotation[2].get(); }
     ZFCurve* GetRoll() override { return mRoll.get(); }
-
-    static ZTime ZTimeLaterOf(ZTime a, ZTime b) { return a < b ? b : a; }
 
     std::function<ZgeTVector(double)> mPosition = [](double) { return ZgeTVector(0.0, 0.0, 0.0, 0.0); };
     double mAnimatedUntil = 0.0;

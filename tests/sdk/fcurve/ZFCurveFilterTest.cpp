@@ -3,6 +3,7 @@
 #include "sdk/object/ZClassInfo.h"
 
 #include "tests/sdk/fcurve/ZFCurveFilterTestUtil.h"
+#include "tests/support/CountingHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,11 @@ TEST(ZFCurveFilterTest, CurveArrayFormAppliesEach)
 
 TEST(ZFCurveFilterTest, HeapFilterDestroysItself)
 {
+    // Everything the filter took from the hooks goes back when it destroys itself.
+    vyxtest::CountingHooks hooks;
     auto* f = new ZFCurveFilterConstantKeyReducer;
+    ASSERT_NE(f, nullptr);
+    EXPECT_GE(vyxtest::CountingHooks::Allocations(), 1);
     f->Destroy();
+    EXPECT_EQ(vyxtest::CountingHooks::sFrees, vyxtest::CountingHooks::sMallocs + vyxtest::CountingHooks::sCallocs);
 }

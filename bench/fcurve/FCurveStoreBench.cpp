@@ -71,11 +71,7 @@ static void BM_OpenAndSelectKeys(benchmark::State& state)
     ZFCurve curve;
     BuildCurve(curve, keys);
     std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20));
-    ZVyx out;
-    out.FileCreateMemory(buffer.data(), buffer.size(), true, false, nullptr);
-    curve.Store(out);
-    out.FileClose();
-    size_t written = static_cast<size_t>(out.GetWrittenSize());
+    size_t written = StoreInto(curve, buffer);
     for (auto _ : state)
     {
         ZVyx in;
@@ -94,11 +90,7 @@ static void BM_ReadKeyValues(benchmark::State& state)
     ZFCurve curve;
     BuildCurve(curve, keys);
     std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20));
-    ZVyx out;
-    out.FileCreateMemory(buffer.data(), buffer.size(), true, false, nullptr);
-    curve.Store(out);
-    out.FileClose();
-    size_t written = static_cast<size_t>(out.GetWrittenSize());
+    size_t written = StoreInto(curve, buffer);
     for (auto _ : state)
     {
         ZVyx in;

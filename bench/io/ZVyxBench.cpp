@@ -157,51 +157,31 @@ static void BM_BinaryParseReadD(benchmark::State& state)
 }
 BENCHMARK(BM_BinaryParseReadD)->Unit(benchmark::kMillisecond);
 
-static void BM_AsciiWrite(benchmark::State& state)
+// ASCII and enciphered files: 2M doubles written, then parsed and read back.
+static void BM_EncodedWrite(benchmark::State& state, bool binary, bool enciphered, size_t bytesPerValue)
 {
     const int count = 2000000;
-    std::vector<unsigned char> buffer(size_t(count) * 24 + 4096);
+    std::vector<unsigned char> buffer(size_t(count) * bytesPerValue + 8192);
     size_t size = 0;
     for (auto _ : state)
-        size = WriteDoubles(buffer, count, false, false);
+        size = WriteDoubles(buffer, count, binary, enciphered);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_AsciiWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodedWrite, Ascii, false, false, 24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodedWrite, Enciphered, true, true, 9)->Unit(benchmark::kMillisecond);
 
-static void BM_AsciiParseReadD(benchmark::State& state)
+static void BM_EncodedParseReadD(benchmark::State& state, bool binary, bool enciphered, size_t bytesPerValue)
 {
     const int count = 2000000;
-    std::vector<unsigned char> buffer(size_t(count) * 24 + 4096);
-    size_t size = WriteDoubles(buffer, count, false, false);
+    std::vector<unsigned char> buffer(size_t(count) * bytesPerValue + 8192);
+    size_t size = WriteDoubles(buffer, count, binary, enciphered);
     double sum = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(sum += ReadDoubles(buffer.data(), size));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_AsciiParseReadD)->Unit(benchmark::kMillisecond);
-
-static void BM_EncipheredWrite(benchmark::State& state)
-{
-    const int count = 2000000;
-    std::vector<unsigned char> buffer(size_t(count) * 9 + 8192);
-    size_t size = 0;
-    for (auto _ : state)
-        size = WriteDoubles(buffer, count, true, true);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
-}
-BENCHMARK(BM_EncipheredWrite)->Unit(benchmark::kMillisecond);
-
-static void BM_EncipheredParseReadD(benchmark::State& state)
-{
-    const int count = 2000000;
-    std::vector<unsigned char> buffer(size_t(count) * 9 + 8192);
-    size_t size = WriteDoubles(buffer, count, true, true);
-    double sum = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sum += ReadDoubles(buffer.data(), size));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
-}
-BENCHMARK(BM_EncipheredParseReadD)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodedParseReadD, Ascii, false, false, 24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodedParseReadD, Enciphered, true, true, 9)->Unit(benchmark::kMillisecond);
 
 // n "Model" fields and n other names: every occurrence found by name, then by index.
 static void BM_ModelLookup(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "sdk/object/ZNameTable.h"
 
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZString.h"
 #include "sdk/object/ZNameRules.h"
 
@@ -25,21 +26,7 @@ template <class T> bool GrowArray(T*& array, int m)
     return true;
 }
 // Standard containers of the table's hints allocate through the SDK hooks as well.
-template <class T> struct HookAllocator
-{
-    using value_type = T;
-    HookAllocator() = default;
-    template <class U> HookAllocator(const HookAllocator<U>&) {}
-    T* allocate(size_t n)
-    {
-        void* p = ZMalloc(n * sizeof(T));
-        if (!p) std::abort(); // containers cannot report a failed allocation otherwise
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t) { ZFree(p); }
-    template <class U> bool operator==(const HookAllocator<U>&) const { return true; }
-};
-using HintText = std::basic_string<char, std::char_traits<char>, HookAllocator<char>>;
+using HintText = std::basic_string<char, std::char_traits<char>, ZHookAllocator<char>>;
 struct HintHash
 {
     size_t operator()(const HintText& text) const noexcept
@@ -52,7 +39,7 @@ struct HintHash
 struct ZNameTable::Hints
 {
     std::unordered_map<HintText, HintText, HintHash, std::equal_to<HintText>,
-                       HookAllocator<std::pair<const HintText, HintText>>>
+                       ZHookAllocator<std::pair<const HintText, HintText>>>
         mNext;
 };
 

@@ -1,5 +1,5 @@
 // A handle made under an earlier handle pool answers invalid under a later one, even where the
-// earlier pool's cell still reads as it did.
+// earlier pool's cell still reads as it did; a plug that outlived that pool gets a new handle.
 #include "sdk/object/ZHandle.h"
 #include "sdk/object/ZPlug.h"
 
@@ -47,6 +47,13 @@ TEST(ZHandleStaleTest, HandleOfAnEarlierPoolAnswersInvalid)
     EXPECT_FALSE(old.IsValid());
     EXPECT_EQ(old.Get(), nullptr);
     EXPECT_EQ(old.GetInterface(kInterfaceZPlug), nullptr);
-    ZHandlePool::DestroyGlobal();
+
+    // The plug that outlived the earlier pool takes a cell of the current one, and gives it back.
+    HdlZObject fresh(plug);
+    EXPECT_EQ(fresh.Get(), plug);
+    EXPECT_NE(fresh.GetCell(), cell);
     delete plug;
+    EXPECT_FALSE(fresh.IsValid());
+    EXPECT_EQ(fresh.GetCell()->GetSerial(), ZHandlePool::kFreeMarker);
+    ZHandlePool::DestroyGlobal();
 }

@@ -2,7 +2,8 @@
 // Installs allocator hooks that refuse every request above a limit and pass the others on to
 // the hooks that were in force, for the lifetime of the object. Tests of hostile counts run
 // under it, so that a regressed check fails the test instead of exhausting the machine; a
-// limit of 0 refuses everything (a test arms it to make one allocation fail).
+// limit of 0 refuses everything (a test arms it to make one allocation fail). One at a time:
+// they do not nest.
 #include "sdk/base/ZMemoryHooks.h"
 
 #include <cstddef>

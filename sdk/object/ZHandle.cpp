@@ -50,6 +50,13 @@ ZHandlePool::~ZHandlePool()
         while (mBlocks)
         {
             Block* next = mBlocks->mNext;
+            // A plug that outlives the pool must not keep a cell of it: it would hand that cell
+            // to a later pool's handles and free list.
+            for (ZHandleCell& cell : mBlocks->mCells)
+            {
+                ZPlug* plug = cell.GetSerial() != kFreeMarker ? cell.GetObject() : nullptr;
+                if (plug && plug->mHandleCell == &cell) plug->mHandleCell = nullptr;
+            }
             ZFree(mBlocks);
             mBlocks = next;
         }

@@ -3,6 +3,7 @@
 #include "FCurveTestUtil.h"
 
 #include "sdk/io/ZVyx.h"
+#include "tests/support/CappedHooks.h"
 #include "tests/support/CountingHooks.h"
 
 #include <gtest/gtest.h>
@@ -571,7 +572,10 @@ TEST(ZFCurveStoreFixtureTest, HostileKeyCountAllocatesOnlyWhatTheFieldHolds)
         int before = ZFCurve::GetAllocatedBytes();
         {
             vyxtest::CountingHooks hooks;
+            // A regressed cap must fail here, not allocate what the count asks for.
+            vyxtest::CappedHooks cap(1u << 20);
             c.Retrieve(file);
+            EXPECT_EQ(vyxtest::CappedHooks::Refused(), 0) << count;
             for (size_t size : hooks.sSizes)
                 EXPECT_LT(size, 1u << 20) << count;
         }

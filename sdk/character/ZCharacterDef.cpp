@@ -19,6 +19,7 @@ constexpr int k4000 = 4000;
 constexpr int k4500 = 4500;
 
 // Members in element order; the position in the group is the element index.
+// clang-format off
 constexpr ZCharacterNodeEntry kBaseGroup[] = {
     {0, "Hips", k4000},
     {1, "LeftUpLeg", k4000},
@@ -229,6 +230,7 @@ constexpr ZCharacterNodeEntry kRightFootGroup[] = {
     {189, "RightFootExtraFinger3", k4500},
     {190, "RightFootExtraFinger4", k4500},
 };
+// clang-format on
 
 struct ZCharacterGroup
 {
@@ -237,7 +239,10 @@ struct ZCharacterGroup
     int mCount;
 };
 
-#define VYX_GROUP(block, members) {block, members, static_cast<int>(std::size(members))}
+#define VYX_GROUP(block, members)                                                                            \
+    {                                                                                                        \
+        block, members, static_cast<int>(std::size(members))                                                 \
+    }
 constexpr ZCharacterGroup kGroups[kCharacterGroupCount] = {
     VYX_GROUP("BASE", kBaseGroup),
     VYX_GROUP("AUXILIARY", kAuxiliaryGroup),
@@ -254,7 +259,8 @@ constexpr ZCharacterGroup kGroups[kCharacterGroupCount] = {
 };
 #undef VYX_GROUP
 
-constexpr const char* kReferenceName = "Reference";
+// Named, but in no group.
+constexpr ZCharacterNodeEntry kReferenceNode = {kCharacterReferenceNodeId, "Reference", k4000};
 
 constexpr ZCharacterFloorContact kFloorContacts[kCharacterFloorContactCount] = {
     {68, "LEFT_FLOOR"},
@@ -263,6 +269,7 @@ constexpr ZCharacterFloorContact kFloorContacts[kCharacterFloorContactCount] = {
     {89, "RIGHT_HANDFLOOR"},
 };
 
+// clang-format off
 constexpr const char* kEffectorNames[kEffectorCount] = {
     "HipsEffector",
     "LeftAnkleEffector",
@@ -309,6 +316,7 @@ constexpr const char* kEffectorNames[kEffectorCount] = {
     "RightFootPinkyEffector",
     "RightFootExtraFingerEffector"
 };
+// clang-format on
 
 constexpr const char* kPostureNames[] = {"Biped", "Quadruped"};
 constexpr const char* kOffAutoUserNames[] = {"Off", "Auto", "User"};
@@ -327,11 +335,14 @@ struct ZEnumNames
     const char* const* mNames;
     int mCount;
 };
-#define VYX_ENUM(names) {names, static_cast<int>(std::size(names))}
+#define VYX_ENUM(names)                                                                                      \
+    {                                                                                                        \
+        names, static_cast<int>(std::size(names))                                                            \
+    }
 // In the order of ECharacterEnumTable.
 constexpr ZEnumNames kEnumTables[eCharacterEnumTableCount] = {
-    VYX_ENUM(kPostureNames),          VYX_ENUM(kOffAutoUserNames),     VYX_ENUM(kAutoUserNames),
-    VYX_ENUM(kRollExtractionNames),   VYX_ENUM(kFootFloorPivotNames),  VYX_ENUM(kHandFloorPivotNames),
+    VYX_ENUM(kPostureNames),          VYX_ENUM(kOffAutoUserNames),      VYX_ENUM(kAutoUserNames),
+    VYX_ENUM(kRollExtractionNames),   VYX_ENUM(kFootFloorPivotNames),   VYX_ENUM(kHandFloorPivotNames),
     VYX_ENUM(kFootFloorContactNames), VYX_ENUM(kHandFloorContactNames), VYX_ENUM(kFingerContactNames),
     VYX_ENUM(kHipsTranslationNames),  VYX_ENUM(kContactBehaviourNames),
 };
@@ -351,7 +362,8 @@ constexpr bool GroupsAreConsistent()
         for (int i = 0; i < group.mCount; ++i)
         {
             const int id = group.mMembers[i].mNodeId;
-            if (id < 0 || id >= kCharacterNodeIdCount || seen[id] || id == kCharacterReferenceNodeId) return false;
+            if (id < 0 || id >= kCharacterNodeIdCount || seen[id] || id == kCharacterReferenceNodeId)
+                return false;
             seen[id] = true;
             ++total;
         }
@@ -365,7 +377,8 @@ constexpr std::array<int, kCharacterNamedNodeCount> BuildNamedNodeIds()
 {
     bool named[kCharacterNodeIdCount] = {};
     for (const ZCharacterGroup& group : kGroups)
-        for (int i = 0; i < group.mCount; ++i) named[group.mMembers[i].mNodeId] = true;
+        for (int i = 0; i < group.mCount; ++i)
+            named[group.mMembers[i].mNodeId] = true;
     named[kCharacterReferenceNodeId] = true;
     std::array<int, kCharacterNamedNodeCount> ids{};
     int k = 0;
@@ -375,12 +388,13 @@ constexpr std::array<int, kCharacterNamedNodeCount> BuildNamedNodeIds()
 }
 constexpr std::array<int, kCharacterNamedNodeCount> kNamedNodeIds = BuildNamedNodeIds();
 
-const ZCharacterNodeEntry* FindMember(int nodeId)
+// The grouped member of that id, or the reference node's own record.
+const ZCharacterNodeEntry* FindNamedNode(int nodeId)
 {
     int group = 0;
     int index = 0;
-    if (!FindCharacterGroupIndexByElement(nodeId, group, index)) return nullptr;
-    return &kGroups[group].mMembers[index];
+    if (FindCharacterGroupIndexByElement(nodeId, group, index)) return &kGroups[group].mMembers[index];
+    return nodeId == kReferenceNode.mNodeId ? &kReferenceNode : nullptr;
 }
 } // namespace
 
@@ -457,24 +471,16 @@ bool FindCharacterGroupIndexByElement(int nodeId, int& group, int& index)
 
 bool GetCharacterNodeNameFromNodeId(int nodeId, const char*& name)
 {
-    if (const ZCharacterNodeEntry* member = FindMember(nodeId))
-        name = member->mName;
-    else if (nodeId == kCharacterReferenceNodeId)
-        name = kReferenceName;
-    else
-        return false;
-    return true;
+    const ZCharacterNodeEntry* node = FindNamedNode(nodeId);
+    if (node) name = node->mName;
+    return node != nullptr;
 }
 
 bool GetCharacterNodeVersionFromNodeId(int nodeId, int& version)
 {
-    if (const ZCharacterNodeEntry* member = FindMember(nodeId))
-        version = member->mVersion;
-    else if (nodeId == kCharacterReferenceNodeId)
-        version = k4000;
-    else
-        return false;
-    return true;
+    const ZCharacterNodeEntry* node = FindNamedNode(nodeId);
+    if (node) version = node->mVersion;
+    return node != nullptr;
 }
 
 bool GetCharacterNodeIdFromNodeName(const char* name, int& nodeId)
@@ -483,8 +489,8 @@ bool GetCharacterNodeIdFromNodeName(const char* name, int& nodeId)
     int index = 0;
     if (FindCharacterGroupIndexByName(name, false, group, index))
         nodeId = kGroups[group].mMembers[index].mNodeId;
-    else if (name && std::strcmp(name, kReferenceName) == 0)
-        nodeId = kCharacterReferenceNodeId;
+    else if (name && std::strcmp(name, kReferenceNode.mName) == 0)
+        nodeId = kReferenceNode.mNodeId;
     else
         return false;
     return true;

@@ -6,12 +6,12 @@
 
 namespace vyxplugins_200602_ZCharacterDef
 {
-constexpr int kCharacterNodeIdCount = 191;   // node ids 0 to 190
+constexpr int kCharacterNodeIdCount = 191; // node ids 0 to 190
 constexpr int kCharacterGroupCount = 12;
 constexpr int kCharacterGroupedNodeCount = 186;
 constexpr int kCharacterNamedNodeCount = 187; // the grouped ids and "Reference"
 constexpr int kCharacterReferenceNodeId = 67;
-constexpr int kEffectorCount = 44;            // effector ids 0 to 43
+constexpr int kEffectorCount = 44; // effector ids 0 to 43
 
 // The four contact nodes without a name, and the blocks in which writers store their links.
 struct ZCharacterFloorContact

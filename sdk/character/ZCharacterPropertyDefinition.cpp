@@ -11,6 +11,7 @@ using Table = std::array<ZCharacterPropertyDefinition, kCharacterPropertyCount>;
 
 // {parent, mode type, unit, value kind, minimum, maximum, inverted, second flag, default mode,
 //  default value, name}, raw: ratios run from 0 to 1.
+// clang-format off
 constexpr Table kRawTable = {{
     {-1, 0, 6, 0, 0.0f, 30.0f, 0, 0, 0, 10.0f, "PullIterationCount"}, // 0
     {-1, 0, 5, 0, 0.0f, 2.0f, 0, 1, 0, 0.0f, "Posture"}, // 1
@@ -190,6 +191,7 @@ constexpr Table kRawTable = {{
     {-1, 1, 0, 0, 0.0f, 0.0f, 0, 0, 0, 0.0f, "WriteReference"}, // 175
     {-1, 1, 0, 0, 0.0f, 0.0f, 0, 0, 1, 0.0f, "SyncMode"}, // 176
 }};
+// clang-format on
 
 // Ratios become percentages: maximum and default times 100 in single precision, so 0.6 turns
 // into the float just above 60. Built at compile time, so there is no first-use race.

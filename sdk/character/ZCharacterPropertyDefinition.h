@@ -8,8 +8,8 @@ namespace vyxplugins_200602_ZCharacterDef
 constexpr int kCharacterPropertyCount = 177;
 
 // Mode types.
-constexpr int kCharacterModeNone = 0;       // value only
-constexpr int kCharacterModeSwitch = 1;     // 0 off, 1 on
+constexpr int kCharacterModeNone = 0;   // value only
+constexpr int kCharacterModeSwitch = 1; // 0 off, 1 on
 constexpr int kCharacterModeOffAutoUser = 2;
 constexpr int kCharacterModeAutoUser = 3;
 
@@ -24,7 +24,7 @@ constexpr int kCharacterUnitPercent = 6;
 
 struct ZCharacterPropertyDefinition
 {
-    int32_t mParent;   // -1 for none; always a smaller index
+    int32_t mParent; // -1 for none; always a smaller index
     int32_t mModeType;
     int32_t mUnit;
     int32_t mValueKind; // 1 for three components; 0 throughout

@@ -28,6 +28,7 @@ constexpr ECharacterPropertyMirror kMode = eCharacterMirrorMode;
 
 // Registration order: {name, type, enumeration, access, animatable, entry, mirror, clamp
 // minimum, clamp maximum, default without an entry}.
+// clang-format off
 constexpr ZCharacterPropertyDeclaration kDeclarations[kCharacterDeclaredPropertyCount] = {
     {"Active", kBool, kNoEnum, kPlain, false, -1, kNone, 0.0, 0.0, 1.0},
     {"Lock", kBool, kNoEnum, kPlain, false, -1, kNone, 0.0, 0.0, 0.0},
@@ -221,9 +222,11 @@ constexpr ZCharacterPropertyDeclaration kDeclarations[kCharacterDeclaredProperty
     {"HandFingerContactMode", kEnum, eCharacterEnumFingerContactMode, kWriteBack, false, 168, kValue},
     {"ContactBehaviour", kEnum, eCharacterEnumContactBehaviour, kWriteBack, false, 174, kValue},
 };
+// clang-format on
 
 // The accessor slots: a setter and a getter per property (the getter alone for getter-only
 // properties), in this order.
+// clang-format off
 constexpr const char* kSlotOrder[kCharacterDeclaredPropertyCount] = {
     "Active",
     "Lock",
@@ -417,6 +420,7 @@ constexpr const char* kSlotOrder[kCharacterDeclaredPropertyCount] = {
     "AnkleStabilizationRecoveryTime",
     "AnkleStabilizationRecoveryTimeMode",
 };
+// clang-format on
 
 constexpr int FindDeclaration(std::string_view name)
 {
@@ -428,7 +432,8 @@ constexpr int FindDeclaration(std::string_view name)
 constexpr std::array<int, kCharacterDeclaredPropertyCount> BuildSlotIndexes()
 {
     std::array<int, kCharacterDeclaredPropertyCount> indexes{};
-    for (int slot = 0; slot < kCharacterDeclaredPropertyCount; ++slot) indexes[slot] = FindDeclaration(kSlotOrder[slot]);
+    for (int slot = 0; slot < kCharacterDeclaredPropertyCount; ++slot)
+        indexes[slot] = FindDeclaration(kSlotOrder[slot]);
     return indexes;
 }
 constexpr std::array<int, kCharacterDeclaredPropertyCount> kSlotIndexes = BuildSlotIndexes();
@@ -467,13 +472,15 @@ constexpr std::array<MappingIndexes, kCharacterPropertyMappingCount> BuildMappin
         {
             const int entry = property.mEntry + c;
             int row = 0;
-            while (row < count && rows[row].mEntry != entry) ++row;
+            while (row < count && rows[row].mEntry != entry)
+                ++row;
             if (row == count)
             {
                 if (count == kCharacterPropertyMappingCount) return {}; // more entries than rows
                 rows[count++] = {entry, -1, -1, c};
             }
-            (property.mMirror == eCharacterMirrorMode ? rows[row].mModeProperty : rows[row].mValueProperty) = i;
+            (property.mMirror == eCharacterMirrorMode ? rows[row].mModeProperty : rows[row].mValueProperty) =
+                i;
         }
     }
     if (count != kCharacterPropertyMappingCount) return {};
@@ -490,7 +497,8 @@ const char* DeclarationName(int index)
 
 const std::array<ZCharacterPropertyMapping, kCharacterPropertyMappingCount>& MappingRows()
 {
-    static const std::array<ZCharacterPropertyMapping, kCharacterPropertyMappingCount> rows = [] {
+    static const std::array<ZCharacterPropertyMapping, kCharacterPropertyMappingCount> rows = []
+    {
         std::array<ZCharacterPropertyMapping, kCharacterPropertyMappingCount> built{};
         for (int r = 0; r < kCharacterPropertyMappingCount; ++r)
         {
@@ -504,10 +512,8 @@ const std::array<ZCharacterPropertyMapping, kCharacterPropertyMappingCount>& Map
 }
 
 constexpr ZCharacterInputList kInputLists[kCharacterInputListCount] = {
-    {"SourceObject", 8, kCharacterListSourceSide},
-    {"DestinationObject", 8, kCharacterListDestinationSide},
-    {"Actor", 0, kCharacterListSourceSide},
-    {"Character", 0, kCharacterListSourceSide},
+    {"SourceObject", 8, kCharacterListSourceSide}, {"DestinationObject", 8, kCharacterListDestinationSide},
+    {"Actor", 0, kCharacterListSourceSide},        {"Character", 0, kCharacterListSourceSide},
     {"ControlSet", 0, kCharacterListSourceSide},
 };
 
@@ -561,9 +567,12 @@ double WriteCharacterPropertyValue(const ZCharacterPropertyDeclaration& property
     else if (property.mType == eCharacterPropertyEnum)
         value = static_cast<int32_t>(value);
     else if (property.mAccess == eCharacterPropertyClamped)
-        value = value < property.mMinimum ? property.mMinimum : value > property.mMaximum ? property.mMaximum : value;
+        value = value < property.mMinimum   ? property.mMinimum
+                : value > property.mMaximum ? property.mMaximum
+                                            : value;
 
-    const bool writes = property.mAccess == eCharacterPropertyWriteBack || property.mAccess == eCharacterPropertyClamped;
+    const bool writes =
+        property.mAccess == eCharacterPropertyWriteBack || property.mAccess == eCharacterPropertyClamped;
     if (!writes || property.mEntry < 0) return value;
     if (property.mMirror == eCharacterMirrorMode)
         values.SetMode(property.mEntry, static_cast<int>(value));

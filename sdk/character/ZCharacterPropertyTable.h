@@ -28,10 +28,10 @@ enum ECharacterPropertyType : int32_t
 // How a property's setter behaves.
 enum ECharacterPropertyAccess : int32_t
 {
-    eCharacterPropertyPlain = 0,      // stores the member only
-    eCharacterPropertyWriteBack,      // stores and writes into the definition values
-    eCharacterPropertyClamped,        // clamps, then stores and writes
-    eCharacterPropertyGetterOnly      // bound without a setter; a Set stores, nothing is written
+    eCharacterPropertyPlain = 0, // stores the member only
+    eCharacterPropertyWriteBack, // stores and writes into the definition values
+    eCharacterPropertyClamped,   // clamps, then stores and writes
+    eCharacterPropertyGetterOnly // bound without a setter; a Set stores, nothing is written
 };
 
 // What of its definition entry a property mirrors.
@@ -85,7 +85,7 @@ constexpr uint32_t kCharacterListDestinationSide = 0x2;
 struct ZCharacterInputList
 {
     const char* mName;
-    int mConnectFlag; // of the list's filter
+    int mConnectFlag;   // of the list's filter
     uint32_t mSideBits; // the one side bit set; the other two cleared
 };
 const ZCharacterInputList* GetCharacterInputList(int index); // null outside 0 to 4
@@ -102,7 +102,8 @@ struct ZCharacterPropertyMapping
 const ZCharacterPropertyMapping* GetCharacterPropertyMapping(int row); // null outside 0 to 167
 // The definition of the first row whose value or mode property has that exact name and whose
 // component is the one given; false and a null name when none.
-bool FindCharacterPropertyDefinitionName(const char* propertyName, int component, const char*& definitionName);
+bool FindCharacterPropertyDefinitionName(const char* propertyName, int component,
+                                         const char*& definitionName);
 // The property names and component of the first row of that definition; false when none.
 bool FindCharacterPropertyNames(const char* definitionName, const char*& valuePropertyName,
                                 const char*& modePropertyName, int& component);

@@ -35,10 +35,10 @@ constexpr uint32_t kControlSetPlugListSideBits = 0x3; // source and destination;
 
 enum EControlSetPlugPropertyKind : int32_t
 {
-    eControlSetPlugUseAxis = 0,    // declared bool, default true
-    eControlSetPlugType,           // declared enumeration, default 0, no value names
-    eControlSetPlugNodeList,       // one per named node id, tagged with the id
-    eControlSetPlugEffectorList    // one per effector id, tagged with the id
+    eControlSetPlugUseAxis = 0, // declared bool, default true
+    eControlSetPlugType,        // declared enumeration, default 0, no value names
+    eControlSetPlugNodeList,    // one per named node id, tagged with the id
+    eControlSetPlugEffectorList // one per effector id, tagged with the id
 };
 
 struct ZControlSetPlugProperty

@@ -56,9 +56,9 @@ const MemberCase kMemberCases[] = {
 TEST(ZCharacterDefTest, GroupCountsAndBlockNames)
 {
     const int counts[kCharacterGroupCount] = {15, 7, 9, 8, 1, 30, 30, 5, 12, 9, 30, 30};
-    const char* blocks[kCharacterGroupCount] = {"BASE",  "AUXILIARY", "SPINE",          "ROLL",
-                                                "SPECIAL", "LEFTHAND", "RIGHTHAND",     "PROPS",
-                                                "GAMEMODEPARENT", "NECK", "LEFTFOOT",   "RIGHTFOOT"};
+    const char* blocks[kCharacterGroupCount] = {"BASE",           "AUXILIARY", "SPINE",     "ROLL",
+                                                "SPECIAL",        "LEFTHAND",  "RIGHTHAND", "PROPS",
+                                                "GAMEMODEPARENT", "NECK",      "LEFTFOOT",  "RIGHTFOOT"};
     for (int g = 0; g < kCharacterGroupCount; ++g)
     {
         EXPECT_EQ(GetCharacterGroupCount(g), counts[g]) << g;
@@ -130,7 +130,8 @@ TEST(ZCharacterDefTest, NodeIdsAndNamesAreUnique)
         }
     EXPECT_EQ(ids.size(), 186u);
     EXPECT_EQ(names.size(), 186u);
-    for (int missing : {67, 68, 69, 88, 89}) EXPECT_EQ(ids.count(missing), 0u) << missing;
+    for (int missing : {67, 68, 69, 88, 89})
+        EXPECT_EQ(ids.count(missing), 0u) << missing;
 }
 
 TEST(ZCharacterDefTest, NodeLookupsEdgeCases)
@@ -148,7 +149,8 @@ TEST(ZCharacterDefTest, NodeLookupsEdgeCases)
     EXPECT_EQ(id, -5);
 
     const char* name = nullptr;
-    for (int unnamed : {68, 69, 88, 89, 191, -1}) EXPECT_FALSE(GetCharacterNodeNameFromNodeId(unnamed, name));
+    for (int unnamed : {68, 69, 88, 89, 191, -1})
+        EXPECT_FALSE(GetCharacterNodeNameFromNodeId(unnamed, name));
     EXPECT_EQ(name, nullptr);
     ASSERT_TRUE(GetCharacterNodeNameFromNodeId(67, name));
     EXPECT_STREQ(name, "Reference");
@@ -175,7 +177,8 @@ TEST(ZCharacterDefTest, GroupSearchesEdgeCases)
     ASSERT_TRUE(FindCharacterGroupIndexByElement(70, group, index));
     EXPECT_EQ(group, 4);
     EXPECT_EQ(index, 0);
-    for (int unnamed : {67, 68, 69, 88, 89, 191}) EXPECT_FALSE(FindCharacterGroupIndexByElement(unnamed, group, index));
+    for (int unnamed : {67, 68, 69, 88, 89, 191})
+        EXPECT_FALSE(FindCharacterGroupIndexByElement(unnamed, group, index));
     EXPECT_EQ(group, 4);
 
     group = 5;
@@ -223,22 +226,50 @@ TEST(ZCharacterDefTest, FloorContacts)
 
 TEST(ZCharacterDefTest, EffectorNames)
 {
-    const char* names[kEffectorCount] = {
-        "HipsEffector",           "LeftAnkleEffector",          "RightAnkleEffector",
-        "LeftWristEffector",      "RightWristEffector",         "LeftKneeEffector",
-        "RightKneeEffector",      "LeftElbowEffector",          "RightElbowEffector",
-        "ChestOriginEffector",    "ChestEndEffector",           "LeftFootEffector",
-        "RightFootEffector",      "LeftShoulderEffector",       "RightShoulderEffector",
-        "HeadEffector",           "LeftHipEffector",            "RightHipEffector",
-        "LeftHandEffector",       "RightHandEffector",          "LeftHandThumbEffector",
-        "LeftHandIndexEffector",  "LeftHandMiddleEffector",     "LeftHandRingEffector",
-        "LeftHandPinkyEffector",  "LeftHandExtraFingerEffector", "RightHandThumbEffector",
-        "RightHandIndexEffector", "RightHandMiddleEffector",    "RightHandRingEffector",
-        "RightHandPinkyEffector", "RightHandExtraFingerEffector", "LeftFootThumbEffector",
-        "LeftFootIndexEffector",  "LeftFootMiddleEffector",     "LeftFootRingEffector",
-        "LeftFootPinkyEffector",  "LeftFootExtraFingerEffector", "RightFootThumbEffector",
-        "RightFootIndexEffector", "RightFootMiddleEffector",    "RightFootRingEffector",
-        "RightFootPinkyEffector", "RightFootExtraFingerEffector"};
+    const char* names[kEffectorCount] = {"HipsEffector",
+                                         "LeftAnkleEffector",
+                                         "RightAnkleEffector",
+                                         "LeftWristEffector",
+                                         "RightWristEffector",
+                                         "LeftKneeEffector",
+                                         "RightKneeEffector",
+                                         "LeftElbowEffector",
+                                         "RightElbowEffector",
+                                         "ChestOriginEffector",
+                                         "ChestEndEffector",
+                                         "LeftFootEffector",
+                                         "RightFootEffector",
+                                         "LeftShoulderEffector",
+                                         "RightShoulderEffector",
+                                         "HeadEffector",
+                                         "LeftHipEffector",
+                                         "RightHipEffector",
+                                         "LeftHandEffector",
+                                         "RightHandEffector",
+                                         "LeftHandThumbEffector",
+                                         "LeftHandIndexEffector",
+                                         "LeftHandMiddleEffector",
+                                         "LeftHandRingEffector",
+                                         "LeftHandPinkyEffector",
+                                         "LeftHandExtraFingerEffector",
+                                         "RightHandThumbEffector",
+                                         "RightHandIndexEffector",
+                                         "RightHandMiddleEffector",
+                                         "RightHandRingEffector",
+                                         "RightHandPinkyEffector",
+                                         "RightHandExtraFingerEffector",
+                                         "LeftFootThumbEffector",
+                                         "LeftFootIndexEffector",
+                                         "LeftFootMiddleEffector",
+                                         "LeftFootRingEffector",
+                                         "LeftFootPinkyEffector",
+                                         "LeftFootExtraFingerEffector",
+                                         "RightFootThumbEffector",
+                                         "RightFootIndexEffector",
+                                         "RightFootMiddleEffector",
+                                         "RightFootRingEffector",
+                                         "RightFootPinkyEffector",
+                                         "RightFootExtraFingerEffector"};
     for (int id = 0; id < kEffectorCount; ++id)
     {
         EXPECT_STREQ(GetEffectorNameFromId(id), names[id]) << id;

@@ -1,5 +1,5 @@
-#include "sdk/character/ZCharacterPropertyDefinition.h"
 #include "sdk/character/ZCharacterPropertyTable.h"
+#include "sdk/character/ZCharacterPropertyDefinition.h"
 #include "sdk/character/ZCharacterPropertyValues.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +17,11 @@ namespace
 {
 const ZCharacterPropertyDeclaration& Declared(const char* name)
 {
-    static const ZCharacterPropertyDeclaration kMissing = {"", eCharacterPropertyBool, eCharacterEnumTableCount,
-                                                           eCharacterPropertyPlain, false, -1, eCharacterMirrorNone};
-    const ZCharacterPropertyDeclaration* property = GetCharacterPropertyDeclaration(FindCharacterPropertyDeclaration(name));
+    static const ZCharacterPropertyDeclaration kMissing = {
+        "", eCharacterPropertyBool, eCharacterEnumTableCount, eCharacterPropertyPlain, false,
+        -1, eCharacterMirrorNone};
+    const ZCharacterPropertyDeclaration* property =
+        GetCharacterPropertyDeclaration(FindCharacterPropertyDeclaration(name));
     EXPECT_NE(property, nullptr) << name;
     return property ? *property : kMissing;
 }
@@ -40,40 +42,74 @@ constexpr ECharacterEnumTable kNoEnum = eCharacterEnumTableCount;
 const DeclarationCase kDeclarationCases[] = {
     {0, "Active", eCharacterPropertyBool, kNoEnum, eCharacterPropertyPlain, false, -1, eCharacterMirrorNone},
     {2, "Weight", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyPlain, true, -1, eCharacterMirrorNone},
-    {3, "PullIterationCount", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyClamped, false, 0, eCharacterMirrorValue},
-    {4, "Posture", eCharacterPropertyEnum, eCharacterEnumPosture, eCharacterPropertyWriteBack, false, 1, eCharacterMirrorValue},
-    {5, "ForceActorSpace", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 2, eCharacterMirrorMode},
-    {6, "ScaleCompensation", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyPlain, true, 3, eCharacterMirrorValue},
-    {7, "ScaleCompensationMode", eCharacterPropertyEnum, eCharacterEnumOffAutoUser, eCharacterPropertyWriteBack, false, 3, eCharacterMirrorMode},
-    {9, "HipsHeightCompensationMode", eCharacterPropertyEnum, eCharacterEnumOffAutoUser, eCharacterPropertyWriteBack, false, 4, eCharacterMirrorMode},
-    {10, "AnkleHeightCompensation", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyPlain, true, 5, eCharacterMirrorValue},
-    {14, "MassCenterCompensation", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyGetterOnly, true, 7, eCharacterMirrorValue},
-    {44, "ReachActorLowerChestRotation", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyGetterOnly, true, 37, eCharacterMirrorValue},
-    {45, "HipsTOffset", eCharacterPropertyVector, kNoEnum, eCharacterPropertyGetterOnly, true, 38, eCharacterMirrorValue},
-    {46, "ChestTOffset", eCharacterPropertyVector, kNoEnum, eCharacterPropertyGetterOnly, true, 41, eCharacterMirrorValue},
-    {47, "LeftUpLegRoll", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyPlain, true, 67, eCharacterMirrorValue},
-    {48, "LeftUpLegRollMode", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 67, eCharacterMirrorMode},
-    {62, "RightForeArmRollMode", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 74, eCharacterMirrorMode},
-    {63, "RollExtractionMode", eCharacterPropertyEnum, eCharacterEnumRollExtractionMode, eCharacterPropertyWriteBack, false, 66, eCharacterMirrorValue},
-    {64, "FootFloorContact", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 44, eCharacterMirrorMode},
-    {66, "FootFloorPivot", eCharacterPropertyEnum, eCharacterEnumFootFloorPivot, eCharacterPropertyWriteBack, false, 53, eCharacterMirrorValue},
-    {67, "FootBottomToAnkle", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyClamped, false, 45, eCharacterMirrorValue},
-    {73, "FootContactSize", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyClamped, false, 51, eCharacterMirrorValue},
-    {75, "FootFingerContactRollStiffness", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyGetterOnly, true, 173, eCharacterMirrorValue},
-    {78, "HandFloorPivot", eCharacterPropertyEnum, eCharacterEnumHandFloorPivot, eCharacterPropertyWriteBack, false, 64, eCharacterMirrorValue},
-    {104, "CtrlEnforceGravity", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyGetterOnly, true, 105, eCharacterMirrorValue},
-    {124, "MirrorMode", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 125, eCharacterMirrorMode},
-    {130, "HipsTranslationMode", eCharacterPropertyEnum, eCharacterEnumHipsTranslationMode, eCharacterPropertyWriteBack, false, 132, eCharacterMirrorValue},
-    {132, "SyncMode", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 176, eCharacterMirrorMode},
-    {133, "Damping", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyGetterOnly, true, 75, eCharacterMirrorValue},
-    {139, "DisplacementMemoryMode", eCharacterPropertyEnum, eCharacterEnumAutoUser, eCharacterPropertyWriteBack, false, 78, eCharacterMirrorMode},
-    {158, "AnkleStabilizationRecoveryTimeMode", eCharacterPropertyEnum, eCharacterEnumOffAutoUser, eCharacterPropertyWriteBack, false, 88, eCharacterMirrorMode},
-    {159, "LeftHandThumbTip", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyClamped, false, 141, eCharacterMirrorValue},
-    {182, "RightFootExtraFingerTip", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyClamped, false, 164, eCharacterMirrorValue},
-    {183, "FingerSolving", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 165, eCharacterMirrorMode},
-    {185, "FootContactType", eCharacterPropertyEnum, eCharacterEnumFootFloorContactType, eCharacterPropertyWriteBack, false, 170, eCharacterMirrorValue},
-    {188, "HandContactType", eCharacterPropertyEnum, eCharacterEnumHandFloorContactType, eCharacterPropertyWriteBack, false, 166, eCharacterMirrorValue},
-    {190, "ContactBehaviour", eCharacterPropertyEnum, eCharacterEnumContactBehaviour, eCharacterPropertyWriteBack, false, 174, eCharacterMirrorValue},
+    {3, "PullIterationCount", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyClamped, false, 0,
+     eCharacterMirrorValue},
+    {4, "Posture", eCharacterPropertyEnum, eCharacterEnumPosture, eCharacterPropertyWriteBack, false, 1,
+     eCharacterMirrorValue},
+    {5, "ForceActorSpace", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 2,
+     eCharacterMirrorMode},
+    {6, "ScaleCompensation", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyPlain, true, 3,
+     eCharacterMirrorValue},
+    {7, "ScaleCompensationMode", eCharacterPropertyEnum, eCharacterEnumOffAutoUser,
+     eCharacterPropertyWriteBack, false, 3, eCharacterMirrorMode},
+    {9, "HipsHeightCompensationMode", eCharacterPropertyEnum, eCharacterEnumOffAutoUser,
+     eCharacterPropertyWriteBack, false, 4, eCharacterMirrorMode},
+    {10, "AnkleHeightCompensation", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyPlain, true, 5,
+     eCharacterMirrorValue},
+    {14, "MassCenterCompensation", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyGetterOnly, true, 7,
+     eCharacterMirrorValue},
+    {44, "ReachActorLowerChestRotation", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyGetterOnly,
+     true, 37, eCharacterMirrorValue},
+    {45, "HipsTOffset", eCharacterPropertyVector, kNoEnum, eCharacterPropertyGetterOnly, true, 38,
+     eCharacterMirrorValue},
+    {46, "ChestTOffset", eCharacterPropertyVector, kNoEnum, eCharacterPropertyGetterOnly, true, 41,
+     eCharacterMirrorValue},
+    {47, "LeftUpLegRoll", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyPlain, true, 67,
+     eCharacterMirrorValue},
+    {48, "LeftUpLegRollMode", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 67,
+     eCharacterMirrorMode},
+    {62, "RightForeArmRollMode", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 74,
+     eCharacterMirrorMode},
+    {63, "RollExtractionMode", eCharacterPropertyEnum, eCharacterEnumRollExtractionMode,
+     eCharacterPropertyWriteBack, false, 66, eCharacterMirrorValue},
+    {64, "FootFloorContact", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 44,
+     eCharacterMirrorMode},
+    {66, "FootFloorPivot", eCharacterPropertyEnum, eCharacterEnumFootFloorPivot, eCharacterPropertyWriteBack,
+     false, 53, eCharacterMirrorValue},
+    {67, "FootBottomToAnkle", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyClamped, false, 45,
+     eCharacterMirrorValue},
+    {73, "FootContactSize", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyClamped, false, 51,
+     eCharacterMirrorValue},
+    {75, "FootFingerContactRollStiffness", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyGetterOnly,
+     true, 173, eCharacterMirrorValue},
+    {78, "HandFloorPivot", eCharacterPropertyEnum, eCharacterEnumHandFloorPivot, eCharacterPropertyWriteBack,
+     false, 64, eCharacterMirrorValue},
+    {104, "CtrlEnforceGravity", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyGetterOnly, true, 105,
+     eCharacterMirrorValue},
+    {124, "MirrorMode", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 125,
+     eCharacterMirrorMode},
+    {130, "HipsTranslationMode", eCharacterPropertyEnum, eCharacterEnumHipsTranslationMode,
+     eCharacterPropertyWriteBack, false, 132, eCharacterMirrorValue},
+    {132, "SyncMode", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 176,
+     eCharacterMirrorMode},
+    {133, "Damping", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyGetterOnly, true, 75,
+     eCharacterMirrorValue},
+    {139, "DisplacementMemoryMode", eCharacterPropertyEnum, eCharacterEnumAutoUser,
+     eCharacterPropertyWriteBack, false, 78, eCharacterMirrorMode},
+    {158, "AnkleStabilizationRecoveryTimeMode", eCharacterPropertyEnum, eCharacterEnumOffAutoUser,
+     eCharacterPropertyWriteBack, false, 88, eCharacterMirrorMode},
+    {159, "LeftHandThumbTip", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyClamped, false, 141,
+     eCharacterMirrorValue},
+    {182, "RightFootExtraFingerTip", eCharacterPropertyDouble, kNoEnum, eCharacterPropertyClamped, false, 164,
+     eCharacterMirrorValue},
+    {183, "FingerSolving", eCharacterPropertyBool, kNoEnum, eCharacterPropertyWriteBack, false, 165,
+     eCharacterMirrorMode},
+    {185, "FootContactType", eCharacterPropertyEnum, eCharacterEnumFootFloorContactType,
+     eCharacterPropertyWriteBack, false, 170, eCharacterMirrorValue},
+    {188, "HandContactType", eCharacterPropertyEnum, eCharacterEnumHandFloorContactType,
+     eCharacterPropertyWriteBack, false, 166, eCharacterMirrorValue},
+    {190, "ContactBehaviour", eCharacterPropertyEnum, eCharacterEnumContactBehaviour,
+     eCharacterPropertyWriteBack, false, 174, eCharacterMirrorValue},
 };
 } // namespace
 
@@ -142,7 +178,8 @@ TEST(ZCharacterPropertyTableTest, ClampRanges)
     const ZCharacterPropertyDeclaration& pull = Declared("PullIterationCount");
     EXPECT_EQ(pull.mMinimum, 0.0);
     EXPECT_EQ(pull.mMaximum, 30.0);
-    for (const char* name : {"FootBottomToAnkle", "HandContactSize", "LeftHandThumbTip", "RightFootExtraFingerTip"})
+    for (const char* name :
+         {"FootBottomToAnkle", "HandContactSize", "LeftHandThumbTip", "RightFootExtraFingerTip"})
     {
         EXPECT_EQ(Declared(name).mMinimum, 0.01) << name;
         EXPECT_EQ(Declared(name).mMaximum, 1000.0) << name;
@@ -180,12 +217,14 @@ TEST(ZCharacterPropertyTableTest, SlotOrder)
     };
     for (const Case& c : cases)
     {
-        const ZCharacterPropertyDeclaration* p = GetCharacterPropertyDeclaration(GetCharacterPropertyIndexOfSlot(c.mSlot));
+        const ZCharacterPropertyDeclaration* p =
+            GetCharacterPropertyDeclaration(GetCharacterPropertyIndexOfSlot(c.mSlot));
         ASSERT_NE(p, nullptr) << c.mSlot;
         EXPECT_STREQ(p->mName, c.mName) << c.mSlot;
     }
     std::set<int> indexes;
-    for (int slot = 0; slot < kCharacterDeclaredPropertyCount; ++slot) indexes.insert(GetCharacterPropertyIndexOfSlot(slot));
+    for (int slot = 0; slot < kCharacterDeclaredPropertyCount; ++slot)
+        indexes.insert(GetCharacterPropertyIndexOfSlot(slot));
     EXPECT_EQ(indexes.size(), 191u);
     EXPECT_EQ(*indexes.begin(), 0);
     EXPECT_EQ(*indexes.rbegin(), 190);
@@ -273,8 +312,8 @@ TEST(ZCharacterPropertyTableTest, WriteClampsAndWritesBack)
         double mValue;
         double mStored;
         int mEntry;
-        bool mMode;          // the entry's mode is written, not its value
-        double mEntryAfter;  // the entry's value or mode afterwards
+        bool mMode;         // the entry's mode is written, not its value
+        double mEntryAfter; // the entry's value or mode afterwards
     };
     const Case cases[] = {
         {"PullIterationCount", 45.0, 30.0, 0, false, 30.0},
@@ -283,13 +322,13 @@ TEST(ZCharacterPropertyTableTest, WriteClampsAndWritesBack)
         {"FootBottomToAnkle", 0.0, 0.01, 45, false, 0.01},
         {"FootBottomToAnkle", 5000.0, 1000.0, 45, false, 1000.0},
         {"LeftHandThumbTip", 2000.0, 1000.0, 141, false, 1000.0},
-        {"ScaleCompensation", 50.0, 50.0, 3, false, 100.0},  // plain: the entry keeps its value
+        {"ScaleCompensation", 50.0, 50.0, 3, false, 100.0},   // plain: the entry keeps its value
         {"MassCenterCompensation", 5.0, 5.0, 7, false, 80.0}, // getter-only: nothing written
         {"ScaleCompensationMode", 2.0, 2.0, 3, true, 2.0},
-        {"ScaleCompensationMode", 7.0, 7.0, 3, true, 1.0},    // out of range: kept, not written
+        {"ScaleCompensationMode", 7.0, 7.0, 3, true, 1.0}, // out of range: kept, not written
         {"LeftUpLegRollMode", 1.0, 1.0, 67, true, 1.0},
         {"SyncMode", 0.0, 0.0, 176, true, 0.0},
-        {"FingerSolving", 3.0, 1.0, 165, true, 1.0},          // a bool is 0 or 1
+        {"FingerSolving", 3.0, 1.0, 165, true, 1.0}, // a bool is 0 or 1
         {"Posture", 1.0, 1.0, 1, false, 1.0},
         {"FootFingerContactMode", 2.9, 2.0, 172, false, 2.0}, // an enumeration is an int
     };
@@ -324,7 +363,8 @@ TEST(ZCharacterPropertyTableTest, LinkPropertyNames)
         EXPECT_STREQ(static_cast<const char*>(name), c.mName);
     }
     ZString untouched("x");
-    for (int id : {68, 69, 88, 89, 191, -1}) EXPECT_FALSE(GetCharacterLinkPropertyName(id, untouched));
+    for (int id : {68, 69, 88, 89, 191, -1})
+        EXPECT_FALSE(GetCharacterLinkPropertyName(id, untouched));
     EXPECT_STREQ(static_cast<const char*>(untouched), "x");
 }
 
@@ -442,7 +482,8 @@ TEST(ZCharacterPropertyTableTest, MappingLookupsByName)
     for (const Pair& p : pairs)
     {
         const char* definition = nullptr;
-        ASSERT_TRUE(FindCharacterPropertyDefinitionName(p.mProperty, p.mComponent, definition)) << p.mProperty;
+        ASSERT_TRUE(FindCharacterPropertyDefinitionName(p.mProperty, p.mComponent, definition))
+            << p.mProperty;
         EXPECT_STREQ(definition, p.mDefinition);
     }
     const char* definition = "x";

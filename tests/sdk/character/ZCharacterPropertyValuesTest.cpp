@@ -1,5 +1,5 @@
-#include "sdk/character/ZCharacterPropertyDefinition.h"
 #include "sdk/character/ZCharacterPropertyValues.h"
+#include "sdk/character/ZCharacterPropertyDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +117,7 @@ TEST(ZCharacterPropertyDefinitionTest, ConvertedCopyScalesRatios)
     EXPECT_EQ(GetCharacterPropertyMaximum(7), 120.0); // "MassCenterCompensation"
     EXPECT_EQ(GetCharacterPropertyDefaultValue(7), 80.0f);
     EXPECT_EQ(GetCharacterPropertyDefaultMode(7), 1);
-    EXPECT_EQ(GetCharacterPropertyDefaultValue(13), 100.0f); // "ReachActorLeftAnkle"
+    EXPECT_EQ(GetCharacterPropertyDefaultValue(13), 100.0f);        // "ReachActorLeftAnkle"
     EXPECT_EQ(GetCharacterPropertyDefaultValue(67), kSixtyAndABit); // 0.6f * 100 in single precision
     EXPECT_NE(GetCharacterPropertyDefaultValue(67), 60.0f);
     EXPECT_EQ(GetCharacterPropertyDefaultValue(105), kSixtyAndABit);
@@ -155,7 +155,7 @@ TEST(ZCharacterPropertyValuesTest, FreshStoreHoldsConvertedDefaults)
     EXPECT_EQ(values.GetMode(3), 1);
     EXPECT_TRUE(values.IsAuto(3));
     EXPECT_FALSE(values.IsAuto(0));
-    EXPECT_TRUE(values.IsAuto(83)); // Auto/User, mode 0
+    EXPECT_TRUE(values.IsAuto(83));  // Auto/User, mode 0
     EXPECT_FALSE(values.IsAuto(87)); // Off/Auto/User, mode 0 is Off
 }
 
@@ -217,11 +217,11 @@ TEST(ZCharacterPropertyValuesTest, NormalizedValues)
     ZCharacterPropertyValues values;
     EXPECT_EQ(values.GetNormalizedValue(3), -1.0); // Auto without a parent
     values.SetMode(3, 2);
-    EXPECT_DOUBLE_EQ(values.GetNormalizedValue(3), 1.0); // 100 x 0.01
-    EXPECT_DOUBLE_EQ(values.GetNormalizedValue(0), 0.1); // percentage
+    EXPECT_DOUBLE_EQ(values.GetNormalizedValue(3), 1.0);  // 100 x 0.01
+    EXPECT_DOUBLE_EQ(values.GetNormalizedValue(0), 0.1);  // percentage
     EXPECT_DOUBLE_EQ(values.GetNormalizedValue(13), 1.0); // ratio, converted to 100
-    EXPECT_EQ(values.GetNormalizedValue(45), -1.0);      // a length has none
-    EXPECT_EQ(values.GetNormalizedValue(44), -1.0);      // a switch has none
+    EXPECT_EQ(values.GetNormalizedValue(45), -1.0);       // a length has none
+    EXPECT_EQ(values.GetNormalizedValue(44), -1.0);       // a switch has none
 
     // Auto follows the parent; "DisplacementMemory" (Auto) -> "Displacement" (Auto) -> "Damping".
     values.SetValue(75, 30.0, 0);

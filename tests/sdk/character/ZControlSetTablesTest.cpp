@@ -1,5 +1,5 @@
-#include "sdk/character/ZCharacterDef.h"
 #include "sdk/character/ZControlSetTables.h"
+#include "sdk/character/ZCharacterDef.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,8 @@ TEST(ZControlSetTablesTest, PlugPropertiesCoverEveryNamedNodeAndEffectorOnce)
     EXPECT_EQ(lists, 231);
     EXPECT_EQ(nodeTags.size(), 187u);
     EXPECT_EQ(effectorTags.size(), 44u);
-    for (int unnamed : {68, 69, 88, 89}) EXPECT_EQ(nodeTags.count(unnamed), 0u) << unnamed;
+    for (int unnamed : {68, 69, 88, 89})
+        EXPECT_EQ(nodeTags.count(unnamed), 0u) << unnamed;
 }
 
 TEST(ZControlSetTablesTest, EffectorDefaults)
@@ -81,8 +82,8 @@ TEST(ZControlSetTablesTest, EffectorDefaults)
         bool mT, mR, mCT, mCR;
     };
     const Case cases[] = {
-        {0, true, true, false, false}, {1, true, true, true, true},     {2, true, true, true, true},
-        {3, true, false, true, false}, {4, true, false, true, false},   {5, false, false, false, false},
+        {0, true, true, false, false},    {1, true, true, true, true},      {2, true, true, true, true},
+        {3, true, false, true, false},    {4, true, false, true, false},    {5, false, false, false, false},
         {43, false, false, false, false}, {44, false, false, false, false}, {-1, false, false, false, false},
     };
     for (const Case& c : cases)

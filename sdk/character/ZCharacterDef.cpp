@@ -1,8 +1,8 @@
 #include "sdk/character/ZCharacterDef.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
-#include <iterator>
 
 namespace vyxplugins_200602_ZCharacterDef
 {
@@ -239,25 +239,25 @@ struct ZCharacterGroup
     int mCount;
 };
 
-#define VYX_GROUP(block, members)                                                                            \
-    {                                                                                                        \
-        block, members, static_cast<int>(std::size(members))                                                 \
-    }
+template <size_t N>
+constexpr ZCharacterGroup Group(const char* block, const ZCharacterNodeEntry (&members)[N])
+{
+    return {block, members, static_cast<int>(N)};
+}
 constexpr ZCharacterGroup kGroups[kCharacterGroupCount] = {
-    VYX_GROUP("BASE", kBaseGroup),
-    VYX_GROUP("AUXILIARY", kAuxiliaryGroup),
-    VYX_GROUP("SPINE", kSpineGroup),
-    VYX_GROUP("ROLL", kRollGroup),
-    VYX_GROUP("SPECIAL", kSpecialGroup),
-    VYX_GROUP("LEFTHAND", kLeftHandGroup),
-    VYX_GROUP("RIGHTHAND", kRightHandGroup),
-    VYX_GROUP("PROPS", kPropsGroup),
-    VYX_GROUP("GAMEMODEPARENT", kGameModeParentGroup),
-    VYX_GROUP("NECK", kNeckGroup),
-    VYX_GROUP("LEFTFOOT", kLeftFootGroup),
-    VYX_GROUP("RIGHTFOOT", kRightFootGroup),
+    Group("BASE", kBaseGroup),
+    Group("AUXILIARY", kAuxiliaryGroup),
+    Group("SPINE", kSpineGroup),
+    Group("ROLL", kRollGroup),
+    Group("SPECIAL", kSpecialGroup),
+    Group("LEFTHAND", kLeftHandGroup),
+    Group("RIGHTHAND", kRightHandGroup),
+    Group("PROPS", kPropsGroup),
+    Group("GAMEMODEPARENT", kGameModeParentGroup),
+    Group("NECK", kNeckGroup),
+    Group("LEFTFOOT", kLeftFootGroup),
+    Group("RIGHTFOOT", kRightFootGroup),
 };
-#undef VYX_GROUP
 
 // Named, but in no group.
 constexpr ZCharacterNodeEntry kReferenceNode = {kCharacterReferenceNodeId, "Reference", k4000};
@@ -335,18 +335,17 @@ struct ZEnumNames
     const char* const* mNames;
     int mCount;
 };
-#define VYX_ENUM(names)                                                                                      \
-    {                                                                                                        \
-        names, static_cast<int>(std::size(names))                                                            \
-    }
+template <size_t N> constexpr ZEnumNames Names(const char* const (&names)[N])
+{
+    return {names, static_cast<int>(N)};
+}
 // In the order of ECharacterEnumTable.
 constexpr ZEnumNames kEnumTables[eCharacterEnumTableCount] = {
-    VYX_ENUM(kPostureNames),          VYX_ENUM(kOffAutoUserNames),      VYX_ENUM(kAutoUserNames),
-    VYX_ENUM(kRollExtractionNames),   VYX_ENUM(kFootFloorPivotNames),   VYX_ENUM(kHandFloorPivotNames),
-    VYX_ENUM(kFootFloorContactNames), VYX_ENUM(kHandFloorContactNames), VYX_ENUM(kFingerContactNames),
-    VYX_ENUM(kHipsTranslationNames),  VYX_ENUM(kContactBehaviourNames),
+    Names(kPostureNames),          Names(kOffAutoUserNames),      Names(kAutoUserNames),
+    Names(kRollExtractionNames),   Names(kFootFloorPivotNames),   Names(kHandFloorPivotNames),
+    Names(kFootFloorContactNames), Names(kHandFloorContactNames), Names(kFingerContactNames),
+    Names(kHipsTranslationNames),  Names(kContactBehaviourNames),
 };
-#undef VYX_ENUM
 
 constexpr bool IsValidMember(int group, int index)
 {

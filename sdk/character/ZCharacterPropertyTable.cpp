@@ -4,6 +4,7 @@
 #include "sdk/character/ZCharacterPropertyValues.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -517,6 +518,16 @@ constexpr ZCharacterInputList kInputLists[kCharacterInputListCount] = {
     {"ControlSet", 0, kCharacterListSourceSide},
 };
 
+// The int an enumeration or a mode holds. Values come from files and callers, so a value
+// outside the int range saturates (NaN gives 0) instead of converting undefinedly.
+int ToInt(double value)
+{
+    if (!(value == value)) return 0;
+    if (value <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    if (value >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    return static_cast<int>(value);
+}
+
 bool SameName(const char* a, const char* b)
 {
     return a && b && std::strcmp(a, b) == 0;
@@ -553,7 +564,7 @@ double ReadCharacterPropertyValue(const ZCharacterPropertyDeclaration& property,
         if (component < 0 || component > 2) return 1.0; // w
         return values.GetValue(property.mEntry + component, 0);
     case eCharacterPropertyEnum:
-        return static_cast<int>(values.GetValue(property.mEntry, 0));
+        return ToInt(values.GetValue(property.mEntry, 0));
     default:
         return values.GetValue(property.mEntry, 0);
     }
@@ -565,7 +576,7 @@ double WriteCharacterPropertyValue(const ZCharacterPropertyDeclaration& property
     if (property.mType == eCharacterPropertyBool)
         value = value != 0.0 ? 1.0 : 0.0;
     else if (property.mType == eCharacterPropertyEnum)
-        value = static_cast<int32_t>(value);
+        value = ToInt(value);
     else if (property.mAccess == eCharacterPropertyClamped)
         value = value < property.mMinimum   ? property.mMinimum
                 : value > property.mMaximum ? property.mMaximum
@@ -575,7 +586,7 @@ double WriteCharacterPropertyValue(const ZCharacterPropertyDeclaration& property
         property.mAccess == eCharacterPropertyWriteBack || property.mAccess == eCharacterPropertyClamped;
     if (!writes || property.mEntry < 0) return value;
     if (property.mMirror == eCharacterMirrorMode)
-        values.SetMode(property.mEntry, static_cast<int>(value));
+        values.SetMode(property.mEntry, ToInt(value));
     else if (property.mMirror == eCharacterMirrorValue)
         values.SetValue(property.mEntry, value, 0);
     return value;

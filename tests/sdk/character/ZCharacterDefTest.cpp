@@ -226,55 +226,26 @@ TEST(ZCharacterDefTest, FloorContacts)
 
 TEST(ZCharacterDefTest, EffectorNames)
 {
-    const char* names[kEffectorCount] = {"HipsEffector",
-                                         "LeftAnkleEffector",
-                                         "RightAnkleEffector",
-                                         "LeftWristEffector",
-                                         "RightWristEffector",
-                                         "LeftKneeEffector",
-                                         "RightKneeEffector",
-                                         "LeftElbowEffector",
-                                         "RightElbowEffector",
-                                         "ChestOriginEffector",
-                                         "ChestEndEffector",
-                                         "LeftFootEffector",
-                                         "RightFootEffector",
-                                         "LeftShoulderEffector",
-                                         "RightShoulderEffector",
-                                         "HeadEffector",
-                                         "LeftHipEffector",
-                                         "RightHipEffector",
-                                         "LeftHandEffector",
-                                         "RightHandEffector",
-                                         "LeftHandThumbEffector",
-                                         "LeftHandIndexEffector",
-                                         "LeftHandMiddleEffector",
-                                         "LeftHandRingEffector",
-                                         "LeftHandPinkyEffector",
-                                         "LeftHandExtraFingerEffector",
-                                         "RightHandThumbEffector",
-                                         "RightHandIndexEffector",
-                                         "RightHandMiddleEffector",
-                                         "RightHandRingEffector",
-                                         "RightHandPinkyEffector",
-                                         "RightHandExtraFingerEffector",
-                                         "LeftFootThumbEffector",
-                                         "LeftFootIndexEffector",
-                                         "LeftFootMiddleEffector",
-                                         "LeftFootRingEffector",
-                                         "LeftFootPinkyEffector",
-                                         "LeftFootExtraFingerEffector",
-                                         "RightFootThumbEffector",
-                                         "RightFootIndexEffector",
-                                         "RightFootMiddleEffector",
-                                         "RightFootRingEffector",
-                                         "RightFootPinkyEffector",
-                                         "RightFootExtraFingerEffector"};
-    for (int id = 0; id < kEffectorCount; ++id)
+    // The first twenty as listed; then fingers and toes, hands before feet, left before right.
+    std::string names[kEffectorCount] = {
+        "HipsEffector",       "LeftAnkleEffector",    "RightAnkleEffector",    "LeftWristEffector",
+        "RightWristEffector", "LeftKneeEffector",     "RightKneeEffector",     "LeftElbowEffector",
+        "RightElbowEffector", "ChestOriginEffector",  "ChestEndEffector",      "LeftFootEffector",
+        "RightFootEffector",  "LeftShoulderEffector", "RightShoulderEffector", "HeadEffector",
+        "LeftHipEffector",    "RightHipEffector",     "LeftHandEffector",      "RightHandEffector"};
+    int id = 20;
+    for (const char* limb : {"Hand", "Foot"})
+        for (const char* side : {"Left", "Right"})
+            for (const char* digit : {"Thumb", "Index", "Middle", "Ring", "Pinky", "ExtraFinger"})
+                names[id++] = std::string(side) + limb + digit + "Effector";
+    ASSERT_EQ(id, kEffectorCount);
+    for (id = 0; id < kEffectorCount; ++id)
     {
-        EXPECT_STREQ(GetEffectorNameFromId(id), names[id]) << id;
-        EXPECT_EQ(GetEffectorIdFromName(names[id]), id);
+        EXPECT_STREQ(GetEffectorNameFromId(id), names[id].c_str()) << id;
+        EXPECT_EQ(GetEffectorIdFromName(names[id].c_str()), id);
     }
+    EXPECT_STREQ(GetEffectorNameFromId(25), "LeftHandExtraFingerEffector");
+    EXPECT_STREQ(GetEffectorNameFromId(43), "RightFootExtraFingerEffector");
     EXPECT_EQ(GetEffectorNameFromId(44), nullptr);
     EXPECT_EQ(GetEffectorNameFromId(-1), nullptr);
     EXPECT_EQ(GetEffectorIdFromName("hipseffector"), -1);

@@ -341,6 +341,21 @@ TEST(ZCharacterPropertyTableTest, WriteClampsAndWritesBack)
     }
 }
 
+// Enumerations and modes hold ints: values beyond their range saturate rather than convert
+// undefinedly (on x86 a bare conversion gives INT_MIN for both signs).
+TEST(ZCharacterPropertyTableTest, OutOfRangeEnumerationValuesSaturate)
+{
+    ZCharacterPropertyValues values;
+    EXPECT_EQ(WriteCharacterPropertyValue(Declared("Posture"), 1e20, values), 2147483647.0);
+    EXPECT_EQ(values.GetValue(1, 0), 2147483647.0);
+    EXPECT_EQ(ReadCharacterPropertyValue(Declared("Posture"), values, 0), 2147483647.0);
+    EXPECT_EQ(WriteCharacterPropertyValue(Declared("ScaleCompensationMode"), -1e300, values), -2147483648.0);
+    EXPECT_EQ(values.GetMode(3), 1); // out of range for the mode: ignored
+    EXPECT_EQ(WriteCharacterPropertyValue(Declared("HipsTranslationMode"), std::nan(""), values), 0.0);
+    values.SetValue(53, -5e15, 0); // "FloorPivot", as a file could set it
+    EXPECT_EQ(ReadCharacterPropertyValue(Declared("FootFloorPivot"), values, 0), -2147483648.0);
+}
+
 TEST(ZCharacterPropertyTableTest, LinkPropertyNames)
 {
     int count = 0;

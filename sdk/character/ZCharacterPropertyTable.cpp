@@ -518,6 +518,18 @@ constexpr ZCharacterInputList kInputLists[kCharacterInputListCount] = {
     {"ControlSet", 0, kCharacterListSourceSide},
 };
 
+struct ZCharacterInputKind
+{
+    int mInputType;
+    int mObjectType;
+    const char* mExtraList;
+};
+constexpr ZCharacterInputKind kInputKinds[] = {
+    {0, 6, nullptr},       // no class of this system has object type 6
+    {1, 8, "Character"},   // a character
+    {2, 12, "ControlSet"}, // a control-set plug
+};
+
 // The int an enumeration or a mode holds. Values come from files and callers, so a value
 // outside the int range saturates (NaN gives 0) instead of converting undefinedly.
 int ToInt(double value)
@@ -604,6 +616,27 @@ bool GetCharacterLinkPropertyName(int nodeId, vyxplugins_200602_ZBaselib::ZStrin
 const ZCharacterInputList* GetCharacterInputList(int index)
 {
     return index >= 0 && index < kCharacterInputListCount ? &kInputLists[index] : nullptr;
+}
+
+int GetCharacterInputTypeFromObjectType(int objectType)
+{
+    for (const ZCharacterInputKind& kind : kInputKinds)
+        if (kind.mObjectType == objectType) return kind.mInputType;
+    return kCharacterInputNone;
+}
+
+int GetCharacterInputObjectType(int inputType)
+{
+    for (const ZCharacterInputKind& kind : kInputKinds)
+        if (kind.mInputType == inputType) return kind.mObjectType;
+    return -1;
+}
+
+const char* GetCharacterInputExtraListName(int inputType)
+{
+    for (const ZCharacterInputKind& kind : kInputKinds)
+        if (kind.mInputType == inputType) return kind.mExtraList;
+    return nullptr;
 }
 
 const ZCharacterPropertyMapping* GetCharacterPropertyMapping(int row)

@@ -90,6 +90,16 @@ struct ZCharacterInputList
 };
 const ZCharacterInputList* GetCharacterInputList(int index); // null outside 0 to 4
 
+// Input types of a character: which object type each accepts and which list it fills besides
+// "SourceObject". Code 3 is never produced; 4 means no input.
+constexpr int kCharacterInputNone = 4;
+// 0 for object type 6, 1 for 8 (a character), 2 for 12 (a control-set plug), else 4.
+int GetCharacterInputTypeFromObjectType(int objectType);
+// The object type input type 0 to 2 accepts; -1 for any other input type.
+int GetCharacterInputObjectType(int inputType);
+// "Character" for 1, "ControlSet" for 2; null for the others.
+const char* GetCharacterInputExtraListName(int inputType);
+
 // One row a mirrored definition entry (126 and 133 to 140 have none), following the grouping
 // of the properties.
 struct ZCharacterPropertyMapping

@@ -400,6 +400,35 @@ TEST(ZCharacterPropertyTableTest, InputLists)
     EXPECT_EQ(GetCharacterInputList(5), nullptr);
 }
 
+TEST(ZCharacterPropertyTableTest, InputTypes)
+{
+    struct Case
+    {
+        int mObjectType;
+        int mInputType;
+        const char* mExtraList;
+    };
+    const Case cases[] = {{6, 0, nullptr}, {8, 1, "Character"}, {12, 2, "ControlSet"}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(GetCharacterInputTypeFromObjectType(c.mObjectType), c.mInputType);
+        EXPECT_EQ(GetCharacterInputObjectType(c.mInputType), c.mObjectType);
+        if (c.mExtraList)
+        {
+            EXPECT_STREQ(GetCharacterInputExtraListName(c.mInputType), c.mExtraList);
+        }
+        else
+        {
+            EXPECT_EQ(GetCharacterInputExtraListName(c.mInputType), nullptr);
+        }
+    }
+    for (int objectType : {0, 7, 9, 11, 13, -1})
+        EXPECT_EQ(GetCharacterInputTypeFromObjectType(objectType), 4);
+    for (int inputType : {3, 4, -1})
+        EXPECT_EQ(GetCharacterInputObjectType(inputType), -1);
+    EXPECT_EQ(GetCharacterInputExtraListName(3), nullptr);
+}
+
 TEST(ZCharacterPropertyTableTest, MappingRows)
 {
     struct Case

@@ -205,10 +205,15 @@ bool ZVyxFileBiovision::ReadJointBody(ZVyxBvhJoint* joint, int depth)
         Error("Can't read joint name\n");
         return false;
     }
-    if (!ReadLine() || ReadKeyword(mBody) != kBodyOpen) return false;
-    if (!ReadLine() || !ReadOffset(joint)) return false;
-    if (!ReadLine() || !ReadChannels(joint)) return false;
-    if (!ReadLine()) return false;
+    if (!NextLine()) return false;
+    if (ReadKeyword(mBody) != kBodyOpen)
+    {
+        Error("{ expected\n");
+        return false;
+    }
+    if (!NextLine() || !ReadOffset(joint)) return false;
+    if (!NextLine() || !ReadChannels(joint)) return false;
+    if (!NextLine()) return false;
     while (!IsEnd())
     {
         bool lineCurrent = false;
@@ -232,6 +237,13 @@ bool ZVyxFileBiovision::ReadJointBody(ZVyxBvhJoint* joint, int depth)
     return false;
 }
 
+bool ZVyxFileBiovision::NextLine()
+{
+    if (ReadLine()) return true;
+    if (!IsLineTooLong()) Error("Unexpected end of file\n");
+    return false;
+}
+
 bool ZVyxFileBiovision::ReadEndSite(ZVyxBvhJoint* parent, bool& lineCurrent)
 {
     lineCurrent = false;
@@ -239,14 +251,17 @@ bool ZVyxFileBiovision::ReadEndSite(ZVyxBvhJoint* parent, bool& lineCurrent)
     if (!site) return false;
     strcpy(site->mName, "End");
     site->mEndSite = true;
-    if (IsEnd() || !ReadLine()) return false;
-    if (ReadKeyword(mBody) != kBodyOpen)
+    if (IsEnd() || !NextLine()) return false;
+    if (FindKeyword(mBody) != kBodyOpen)
     {
         lineCurrent = true; // no body: offset (0, 0, 0), the line belongs to the enclosing body
         return true;
     }
-    if (!ReadLine() || !ReadOffset(site)) return false;
-    return ReadLine() && ReadKeyword(mBody) == kBodyClose;
+    ReadKeyword(mBody);
+    if (!NextLine() || !ReadOffset(site) || !NextLine()) return false;
+    if (ReadKeyword(mBody) == kBodyClose) return true;
+    Error("} expected\n");
+    return false;
 }
 
 bool ZVyxFileBiovision::ReadOffset(ZVyxBvhJoint* joint)

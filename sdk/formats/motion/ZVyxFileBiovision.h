@@ -111,6 +111,8 @@ public:
 private:
     ZVyxBvhJoint* NewJoint(ZVyxBvhJoint* parent);
     bool ReadJointBody(ZVyxBvhJoint* joint, int depth);
+    // ReadLine with an error report when the file ends.
+    bool NextLine();
 
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxBvhJoint*> mJoints;
     int mChannelTotal = 0;

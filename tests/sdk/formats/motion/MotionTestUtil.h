@@ -4,6 +4,7 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZTextFile.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace motiontest
@@ -34,8 +35,11 @@ struct CurveTriple
     vyxplugins_200602_ZFCurve::ZFCurve* mCurves[3];
 };
 
+// The public samples; the environment variable VYX_SAMPLES_DIR overrides the built-in folder
+// (for a checkout that does not sit beside the shared folder).
 inline std::string SamplePath(const char* relative)
 {
-    return std::string(VYX_SAMPLES_DIR) + "/" + relative;
+    const char* env = std::getenv("VYX_SAMPLES_DIR");
+    return std::string(env && env[0] ? env : VYX_SAMPLES_DIR) + "/" + relative;
 }
 } // namespace motiontest

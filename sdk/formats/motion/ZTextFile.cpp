@@ -169,6 +169,7 @@ void ZTextFile::EmptyLine()
 bool ZTextFile::Open(const char* path, const char* mode)
 {
     mLineNumber = 0;
+    mFirstError.Clear();
     if (!path || !mode) return false;
     FILE* stream = fopen(path, mode);
     if (!stream)
@@ -185,6 +186,7 @@ bool ZTextFile::Open(const char* path, const char* mode)
 bool ZTextFile::OpenMemory(const void* data, size_t size)
 {
     mLineNumber = 0;
+    mFirstError.Clear();
     FILE* stream = fmemopen(const_cast<void*>(data), size, "r");
     if (!stream)
     {
@@ -212,6 +214,7 @@ bool ZTextFile::Rewind()
 {
     if (!mStream || fseek(mStream, 0, SEEK_SET) != 0) return false;
     clearerr(mStream);
+    mFirstError.Clear();
     return ReadLine();
 }
 
@@ -440,6 +443,13 @@ int ZTextFile::ReadKeyword(ZTextKeyword* table)
     return index;
 }
 
+int ZTextFile::ReadValueKeyword(const ZTextKeyword* table)
+{
+    int index = FindKeyword(table);
+    if (index >= 0) mCursor = SkipWhiteSpaces(const_cast<char*>(MatchKeyword(mCursor, table[index])));
+    return index;
+}
+
 void ZTextFile::ResetKeywordCounts(ZTextKeyword* table)
 {
     for (int i = 0; table && table[i].mKeyword && table[i].mKeyword[0]; ++i)
@@ -476,7 +486,7 @@ void ZTextFile::Report(const char* prefix, ZTextFileSink sink, bool keep, const 
     if (n < 0) n = 0;
     if (n < static_cast<int>(sizeof text)) vsnprintf(text + n, sizeof text - n, format, args);
     uselocale(previous);
-    if (keep) mLastError = text;
+    if (keep && mFirstError.IsEmpty()) mFirstError = text;
     if (deliver) sink(text);
 }
 

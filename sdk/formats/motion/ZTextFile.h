@@ -63,6 +63,8 @@ public:
 
     int FindKeyword(const ZTextKeyword* table) const;
     int ReadKeyword(ZTextKeyword* table);
+    // ReadKeyword over a shared constant table: the same match and move, no use count.
+    int ReadValueKeyword(const ZTextKeyword* table);
     static void ResetKeywordCounts(ZTextKeyword* table);
     static const char* MatchKeyword(const char* text, const ZTextKeyword& entry);
     int CompareText(const char* a, const char* b) const;
@@ -74,10 +76,10 @@ public:
     bool Debug(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // The last error reported, prefixed as a report is, whether or not a sink receives it;
-    // the readers add it to their report text.
-    const char* GetLastError() const { return mLastError.Buffer(); }
-    void ClearLastError() { mLastError.Clear(); }
+    // The first error reported since the file was opened or rewound, prefixed as a report is,
+    // whether or not a sink receives it; the readers add it to their report text.
+    const char* GetFirstError() const { return mFirstError.Buffer(); }
+    void ClearFirstError() { mFirstError.Clear(); }
 
     void SetDebugCallback(ZTextFileSink sink) { mDebugSink = sink; }
     void SetWarningCallback(ZTextFileSink sink) { mWarningSink = sink; }
@@ -112,7 +114,7 @@ private:
     ZTextFileSink mDebugSink = nullptr;
     ZTextFileSink mWarningSink = nullptr;
     ZTextFileSink mErrorSink = nullptr;
-    vyxplugins_200602_ZBaselib::ZString mLastError;
+    vyxplugins_200602_ZBaselib::ZString mFirstError;
     static char sEmptyLine[1];
 };
 

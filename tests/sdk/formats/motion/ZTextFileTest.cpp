@@ -65,7 +65,7 @@ TEST(ZTextFile, SkipsBlankAndCommentLinesAndCountsThem)
     EXPECT_FALSE(f.IsEnd());
     EXPECT_EQ(f.GetLineNumber(), 10);
     f.Error("bad %d\n", 5);
-    EXPECT_STREQ(f.GetLastError(), "TST read error (line 10): bad 5\n");
+    EXPECT_STREQ(f.GetFirstError(), "TST read error (line 10): bad 5\n");
 }
 
 TEST(ZTextFile, ReportsReachOnlyEnabledSinks)

@@ -222,7 +222,7 @@ TEST(ZVyxFileBiovision, MalformedFilesFail)
         ZVyxFileBiovision f(false);
         ASSERT_TRUE(src.OpenIn(f));
         EXPECT_FALSE(f.ReadSkeleton()) << c.text;
-        EXPECT_NE(std::string(f.GetLastError()).find(c.error), std::string::npos) << c.text << f.GetLastError();
+        EXPECT_NE(std::string(f.GetFirstError()).find(c.error), std::string::npos) << c.text << f.GetFirstError();
     }
 }
 
@@ -235,7 +235,7 @@ TEST(ZVyxFileBiovision, DeepNestingIsRefusedWithAClearError)
     ZVyxFileBiovision f(false);
     ASSERT_TRUE(src.OpenIn(f));
     EXPECT_FALSE(f.ReadSkeleton());
-    EXPECT_NE(std::string(f.GetLastError()).find("nested deeper than 1000 levels"), std::string::npos);
+    EXPECT_NE(std::string(f.GetFirstError()).find("nested deeper than 1000 levels"), std::string::npos);
     EXPECT_LE(f.GetJointCount(), ZVyxFileBiovision::kMaxJointDepth + 1);
 
     // Exactly the limit is still read.

@@ -150,6 +150,7 @@ bool ZVyxFileAcclaimAsf::Read(ZVyxAsfScene* scene, bool collapse)
             break;
         }
     }
+    if (!result && IsEnd() && GetFirstError()[0] == 0) Error("Unexpected end of file\n");
     mScene = nullptr;
     return result;
 }

@@ -31,7 +31,6 @@ std::string MakeBvh(size_t targetBytes, int* frames)
     s += "End Site\n{\n  OFFSET 0 2 0\n}\n";
     for (int j = 0; j <= joints; ++j)
         s += "}\n";
-    const size_t headerEnd = s.size();
     s += "MOTION\nFrames: 0000000\nFrame Time: 0.00833333\n";
     const size_t countAt = s.find("Frames: ") + 8;
     char value[32];
@@ -50,7 +49,6 @@ std::string MakeBvh(size_t targetBytes, int* frames)
     }
     snprintf(value, sizeof value, "%07d", n);
     s.replace(countAt, 7, value);
-    (void)headerEnd;
     *frames = n;
     return s;
 }
@@ -63,6 +61,14 @@ const std::string& Bvh20MB(int* frames)
     return text;
 }
 
+// Opens the text and reads its hierarchy and motion header.
+bool OpenBvh(ZVyxFileBiovision& f, const std::string& text, benchmark::State& state)
+{
+    if (f.OpenMemory(text.data(), text.size()) && f.ReadSkeleton()) return true;
+    state.SkipWithError("skeleton");
+    return false;
+}
+
 void BM_BvhParseAlone(benchmark::State& state)
 {
     int frames = 0;
@@ -70,8 +76,7 @@ void BM_BvhParseAlone(benchmark::State& state)
     for (auto _ : state)
     {
         ZVyxFileBiovision f(false);
-        f.OpenMemory(text.data(), text.size());
-        if (!f.ReadSkeleton()) state.SkipWithError("skeleton");
+        if (!OpenBvh(f, text, state)) break;
         std::vector<double> values(f.GetChannelTotal());
         int n = 0;
         while (f.ReadFrameValues(values.data()))
@@ -92,8 +97,7 @@ void BM_BvhParseAndKey(benchmark::State& state)
     for (auto _ : state)
     {
         ZVyxFileBiovision f(false);
-        f.OpenMemory(text.data(), text.size());
-        if (!f.ReadSkeleton()) state.SkipWithError("skeleton");
+        if (!OpenBvh(f, text, state)) break;
         std::vector<ZFCurve*> curves;
         for (int i = 0; i < f.GetJointCount(); ++i)
             for (int a = 0; a < 3; ++a)

@@ -18,6 +18,13 @@ struct ZTextKeyword
     int mCount;
 };
 
+// Copies a constant table into a file object's own table (use counts are per object).
+template <size_t N> void ZCopyKeywordTable(ZTextKeyword (&dst)[N], const ZTextKeyword (&src)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        dst[i] = src[i];
+}
+
 using ZTextFileSink = void (*)(const char* text);
 
 class ZTextFile : public vyxplugins_200602_ZBaselib::ZHookAllocated

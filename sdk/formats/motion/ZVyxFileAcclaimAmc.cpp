@@ -30,17 +30,12 @@ const ZTextKeyword kHeaderKeys[] = {{":FORMAT", 0},        {":FULLY-SPECIFIED", 
                                     {":", 0},              {"", 0}};
 constexpr int kMaxNameLength = 50;
 
-template <size_t N> void CopyTable(ZTextKeyword (&dst)[N], const ZTextKeyword (&src)[N])
-{
-    for (size_t i = 0; i < N; ++i)
-        dst[i] = src[i];
-}
 } // namespace
 
 ZVyxFileAcclaimAmc::ZVyxFileAcclaimAmc(bool messagesEnabled)
     : ZTextFile("AMC", " \t, ()\r\n", "#", true, messagesEnabled)
 {
-    CopyTable(mHeaderKeys, kHeaderKeys);
+    ZCopyKeywordTable(mHeaderKeys, kHeaderKeys);
 }
 
 bool ZVyxFileAcclaimAmc::IsFrameNumberLine() const

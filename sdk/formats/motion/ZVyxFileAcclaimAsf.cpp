@@ -52,12 +52,6 @@ const ZTextKeyword kBoneDofs[] = {{"tx", 0}, {"ty", 0}, {"tz", 0}, {"rz", 0},
                                   {"ry", 0}, {"rx", 0}, {"l", 0},  {"", 0}};
 const char* const kDofWords[] = {"tx", "ty", "tz", "rz", "ry", "rx"};
 
-template <size_t N> void CopyTable(ZTextKeyword (&dst)[N], const ZTextKeyword (&src)[N])
-{
-    for (size_t i = 0; i < N; ++i)
-        dst[i] = src[i];
-}
-
 void SetAxisMatrices(ZVyxAsfBone* bone)
 {
     ZgeMatrixSetIdentity(bone->mAxisMatrix.mData);
@@ -74,10 +68,10 @@ const char* AsfDofWord(int dof)
 
 ZVyxFileAcclaimAsf::ZVyxFileAcclaimAsf(bool messagesEnabled) : ZTextFile("ASF", kAsfBlanks, "#", true, messagesEnabled)
 {
-    CopyTable(mSections, kSections);
-    CopyTable(mRootKeys, kRootKeys);
-    CopyTable(mBlocks, kBlocks);
-    CopyTable(mBoneKeys, kBoneKeys);
+    ZCopyKeywordTable(mSections, kSections);
+    ZCopyKeywordTable(mRootKeys, kRootKeys);
+    ZCopyKeywordTable(mBlocks, kBlocks);
+    ZCopyKeywordTable(mBoneKeys, kBoneKeys);
 }
 
 int ZVyxFileAcclaimAsf::NextLine()

@@ -32,12 +32,6 @@ const ZTextKeyword kChannelNames[] = {{"Xposition", 0}, {"Yposition", 0}, {"Zpos
                                       {"Yrotation", 0}, {"Zrotation", 0}, {"", 0}};
 const ZTextKeyword kMotion[] = {{"Frames:", 0}, {"Frame Time:", 0}, {"", 0}};
 
-template <size_t N> void CopyTable(ZTextKeyword (&dst)[N], const ZTextKeyword (&src)[N])
-{
-    for (size_t i = 0; i < N; ++i)
-        dst[i] = src[i];
-}
-
 // Components this small are written as 0.
 inline double Clean(double v)
 {
@@ -84,11 +78,11 @@ void ZVyxBvhJoint::AddFrameKeys(int keyIndex, ZTime time)
 ZVyxFileBiovision::ZVyxFileBiovision(bool messagesEnabled)
     : ZTextFile("BioVision", " \t\r\n", "", true, messagesEnabled), mJoints(16)
 {
-    CopyTable(mSections, kSections);
-    CopyTable(mRootTable, kRoot);
-    CopyTable(mBody, kBody);
-    CopyTable(mChannels, kChannelNames);
-    CopyTable(mMotion, kMotion);
+    ZCopyKeywordTable(mSections, kSections);
+    ZCopyKeywordTable(mRootTable, kRoot);
+    ZCopyKeywordTable(mBody, kBody);
+    ZCopyKeywordTable(mChannels, kChannelNames);
+    ZCopyKeywordTable(mMotion, kMotion);
 }
 
 ZVyxFileBiovision::~ZVyxFileBiovision()

@@ -47,12 +47,6 @@ const ZTextKeyword gRotationUnits[] = {{"Degrees", 0}, {"Radians", 0}, {"", 0}};
 const double kAngleFactors[] = {1.0, 57.29577951308232};
 const ZTextKeyword gAxes[] = {{"X", 0}, {"Y", 0}, {"Z", 0}, {"", 0}};
 
-template <size_t N> void CopyTable(ZTextKeyword (&dst)[N], const ZTextKeyword (&src)[N])
-{
-    for (size_t i = 0; i < N; ++i)
-        dst[i] = src[i];
-}
-
 bool ReadMinimizeSetting()
 {
     ZIniFile settings("@Application.txt", false);
@@ -103,8 +97,8 @@ void ZVyxHtrSegment::AddFrameKeys(ZTime time, const double* translation, const d
 ZVyxFileMotionAnalysisHtr::ZVyxFileMotionAnalysisHtr(bool messagesEnabled)
     : ZTextFile("HTR", " \t\r\n", "#", true, messagesEnabled), mSegments(16), mNameIndex(1024)
 {
-    CopyTable(mSections, kSections);
-    CopyTable(mHeaderKeys, kHeaderKeys);
+    ZCopyKeywordTable(mSections, kSections);
+    ZCopyKeywordTable(mHeaderKeys, kHeaderKeys);
     mMinimizeRotationOffset = ReadMinimizeSetting();
 }
 

@@ -73,12 +73,7 @@ const std::string kAsf = "# hand made\n"
 
 bool ReadAsf(const std::string& text, ZVyxAsfScene& scene, bool collapse, std::string* error = nullptr)
 {
-    TextSource src(text);
-    ZVyxFileAcclaimAsf f(false);
-    if (!src.OpenIn(f)) return false;
-    bool ok = f.Read(&scene, collapse);
-    if (error) *error = f.GetFirstError();
-    return ok;
+    return motiontest::ReadText<ZVyxFileAcclaimAsf>(text, [&](auto& f) { return f.Read(&scene, collapse); }, error);
 }
 
 const ZTime kPeriod(ZTime::kTicksPerSecond / 120);
@@ -219,10 +214,7 @@ TEST(ZVyxFileAcclaimAsf, WrittenSkeletonHasTheLayoutAndReadsBack)
         EXPECT_TRUE(w.Write(&scene));
         EXPECT_TRUE(w.Close());
     }
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), ":version 1.10\n"
+    EXPECT_EQ(motiontest::ReadWholeFile(path), ":version 1.10\n"
                         ":name ASF\n"
                         ":units\n"
                         "  mass 1\n"
@@ -436,10 +428,7 @@ TEST(ZVyxFileAcclaimAmc, WriterLinesReadBack)
         }
         EXPECT_TRUE(w.Close());
     }
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), ":SAMPLES-PER-SECOND 120\n:FRAME-RANGE 10-11\n:FULLY-SPECIFIED\n:DEGREES\n"
+    EXPECT_EQ(motiontest::ReadWholeFile(path), ":SAMPLES-PER-SECOND 120\n:FRAME-RANGE 10-11\n:FULLY-SPECIFIED\n:DEGREES\n"
                         "1\nroot  1 2 3 4 5 6\nfemur  0.5 0 0\n2\nroot  1 2 3 4 5 6\nfemur  0.5 0 0\n");
     ZVyxFileAcclaimAmc f(false);
     ASSERT_TRUE(f.Open(path.c_str(), "r"));
@@ -469,34 +458,20 @@ TEST(ZVyxFileAcclaimAmc, EveryTruncationFailsOrReadsCleanly)
 
 namespace
 {
-using Mat3 = std::array<double, 9>; // column vectors
-using Vec3 = std::array<double, 3>;
-Mat3 Mul(const Mat3& a, const Mat3& b)
-{
-    Mat3 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                r[i * 3 + j] += a[i * 3 + k] * b[k * 3 + j];
-    return r;
-}
+using motiontest::Apply;
+using motiontest::Mat3;
+using motiontest::Mul;
+using motiontest::Vec3;
+const Mat3 kIdentity = motiontest::kIdentity3;
 Mat3 Transposed(const Mat3& a)
 {
     return {a[0], a[3], a[6], a[1], a[4], a[7], a[2], a[5], a[8]};
 }
-Vec3 Apply(const Mat3& m, const Vec3& v)
-{
-    return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
-            m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
-}
 Mat3 Axis(int a, double deg)
 {
-    const double t = deg * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
-    if (a == 0) return {1, 0, 0, 0, c, -s, 0, s, c};
-    if (a == 1) return {c, 0, s, 0, 1, 0, -s, 0, c};
-    return {c, -s, 0, s, c, 0, 0, 0, 1};
+    return motiontest::AxisRotation(a, deg);
 }
-const Mat3 kIdentity = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
 
 struct RawBone
 {

@@ -68,9 +68,7 @@ struct JointCurves
 
 bool ParseSkeleton(const std::string& text)
 {
-    TextSource src(text);
-    ZVyxFileBiovision f(false);
-    return src.OpenIn(f) && f.ReadSkeleton();
+    return motiontest::ReadText<ZVyxFileBiovision>(text, [](auto& f) { return f.ReadSkeleton(); });
 }
 } // namespace
 
@@ -218,11 +216,10 @@ TEST(ZVyxFileBiovision, MalformedFilesFail)
     };
     for (const auto& c : cases)
     {
-        TextSource src(c.text);
-        ZVyxFileBiovision f(false);
-        ASSERT_TRUE(src.OpenIn(f));
-        EXPECT_FALSE(f.ReadSkeleton()) << c.text;
-        EXPECT_NE(std::string(f.GetFirstError()).find(c.error), std::string::npos) << c.text << f.GetFirstError();
+        std::string error;
+        EXPECT_FALSE(motiontest::ReadText<ZVyxFileBiovision>(c.text, [](auto& f) { return f.ReadSkeleton(); }, &error))
+            << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << error;
     }
 }
 
@@ -316,10 +313,7 @@ TEST(ZVyxFileBiovision, PrintersWriteTheLayoutThatIsReadBack)
         w.WriteFrameEnd();
         EXPECT_TRUE(w.Close());
     }
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "HIERARCHY\n"
+    EXPECT_EQ(motiontest::ReadWholeFile(path), "HIERARCHY\n"
                         "ROOT Hips\n"
                         "{\n"
                         "  OFFSET 0 2.5 -3\n"
@@ -352,30 +346,9 @@ TEST(ZVyxFileBiovision, PrintersWriteTheLayoutThatIsReadBack)
 
 namespace
 {
-using Mat3 = std::array<double, 9>; // column-vector convention: v' = M v
-
-Mat3 Mul(const Mat3& a, const Mat3& b)
-{
-    Mat3 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                r[i * 3 + j] += a[i * 3 + k] * b[k * 3 + j];
-    return r;
-}
-Mat3 AxisRotation(int axis, double degrees)
-{
-    const double t = degrees * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
-    switch (axis)
-    {
-    case 0:
-        return {1, 0, 0, 0, c, -s, 0, s, c};
-    case 1:
-        return {c, 0, s, 0, 1, 0, -s, 0, c};
-    default:
-        return {c, -s, 0, s, c, 0, 0, 0, 1};
-    }
-}
+using motiontest::AxisRotation;
+using motiontest::Mat3;
+using motiontest::Mul;
 
 struct RawJoint
 {

@@ -175,11 +175,11 @@ TEST(ZVyxFileMotionAnalysisHtr, FailuresTable)
     };
     for (const auto& c : cases)
     {
-        TextSource src(c.text);
-        ZVyxFileMotionAnalysisHtr f(false);
-        ASSERT_TRUE(src.OpenIn(f));
-        EXPECT_FALSE(f.ReadSkeleton()) << c.text;
-        EXPECT_NE(std::string(f.GetFirstError()).find(c.error), std::string::npos) << c.text << f.GetFirstError();
+        std::string error;
+        EXPECT_FALSE(
+            motiontest::ReadText<ZVyxFileMotionAnalysisHtr>(c.text, [](auto& f) { return f.ReadSkeleton(); }, &error))
+            << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << error;
     }
 }
 
@@ -303,10 +303,7 @@ TEST(ZVyxFileMotionAnalysisHtr, PrintersWriteWhatIsReadBack)
         w.WriteEndOfFile();
         EXPECT_TRUE(w.Close());
     }
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "[Header]\nFileType HTR\nDataType HTRS\nFileVersion 1\nNumSegments 1\nNumFrames 1\n"
+    EXPECT_EQ(motiontest::ReadWholeFile(path), "[Header]\nFileType HTR\nDataType HTRS\nFileVersion 1\nNumSegments 1\nNumFrames 1\n"
                         "DataFrameRate 24\nEulerRotationOrder ZYX\nCalibrationUnits mm\nRotationUnits Degrees\n"
                         "GlobalAxisofGravity Y\nBoneLengthAxis Y\nScaleFactor 1.0\n[SegmentNames&Hierarchy]\n"
                         "Root\tGLOBAL\n[BasePosition]\nRoot\t10\t20\t30\t0\t45\t0\t2.5\n[Root]\n"
@@ -324,26 +321,13 @@ TEST(ZVyxFileMotionAnalysisHtr, PrintersWriteWhatIsReadBack)
 
 namespace
 {
-using Mat3 = std::array<double, 9>; // column vectors
-Mat3 Mul(const Mat3& a, const Mat3& b)
-{
-    Mat3 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                r[i * 3 + j] += a[i * 3 + k] * b[k * 3 + j];
-    return r;
-}
+using motiontest::AxisRotation;
+using motiontest::Mat3;
+using motiontest::Mul;
 // ZYX order: the first value turns about X first, then Y, then Z.
 Mat3 ZyxRotation(const double* v)
 {
-    auto axis = [](int a, double deg) {
-        const double t = deg * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
-        if (a == 0) return Mat3{1, 0, 0, 0, c, -s, 0, s, c};
-        if (a == 1) return Mat3{c, 0, s, 0, 1, 0, -s, 0, c};
-        return Mat3{c, -s, 0, s, c, 0, 0, 0, 1};
-    };
-    return Mul(axis(2, v[2]), Mul(axis(1, v[1]), axis(0, v[0])));
+    return Mul(AxisRotation(2, v[2]), Mul(AxisRotation(1, v[1]), AxisRotation(0, v[0])));
 }
 struct RawSegment
 {

@@ -3,6 +3,7 @@
 #include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZgeQuaternion.h"
 
 #include <climits>
 #include <cmath>
@@ -73,6 +74,28 @@ void ZVyxBvhJoint::AddFrameKeys(int keyIndex, ZTime time)
     memcpy(mPreviousRotation, mRotation, sizeof mRotation);
     for (int i = 0; i < 3; ++i)
         if (mRotationCurves[i]) mRotationCurves[i]->KeyAppendFast(time, static_cast<float>(mRotation[i]));
+}
+
+bool ZVyxBvhJoint::GetBoneOrientation(double* angles, double* length) const
+{
+    if (mChildren.GetCount() != 1) return false;
+    const double* d = mChildren[0]->mOffset.mData;
+    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(l > 0.0)) return false;
+    const double u[3] = {d[0] / l, d[1] / l, d[2] / l};
+    double q[4] = {0.0, -u[2], u[1], 1.0 + u[0]};
+    if (std::fabs(q[3]) < 1e-9)
+    {
+        q[1] = 0.0;
+        q[2] = 1.0;
+        q[3] = 0.0;
+    }
+    double m[16];
+    ZgeMatrixSetIdentity(m);
+    ZgeQuaternionToMatrix(m, q);
+    ZgeMatrixToEuler(angles, m);
+    *length = l;
+    return true;
 }
 
 ZVyxFileBiovision::ZVyxFileBiovision(bool messagesEnabled)

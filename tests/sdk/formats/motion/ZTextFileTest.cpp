@@ -8,6 +8,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -280,17 +282,70 @@ TEST(ZTextFile, ReadsAndWritesRealFiles)
     EXPECT_TRUE(missing.IsEnd());
 }
 
+namespace
+{
+// Switches every category to a locale with a decimal comma for the scope, building one with
+// localedef in a temporary folder when none is installed.
+class CommaLocale
+{
+public:
+    explicit CommaLocale(const std::string& folder)
+    {
+        const char* old = setlocale(LC_ALL, nullptr);
+        mSaved = old ? old : "C";
+        if (setlocale(LC_ALL, "de_DE.UTF-8")) return;
+        std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0 || std::filesystem::exists(folder + "/de_DE.UTF-8"))
+        {
+            setenv("LOCPATH", folder.c_str(), 1);
+            setlocale(LC_ALL, "de_DE.UTF-8");
+        }
+    }
+    ~CommaLocale()
+    {
+        setlocale(LC_ALL, mSaved.c_str());
+        unsetenv("LOCPATH");
+    }
+    bool Active() const
+    {
+        char text[16];
+        snprintf(text, sizeof text, "%g", 0.5);
+        return std::string(text) == "0,5";
+    }
+
+private:
+    std::string mSaved;
+};
+} // namespace
+
 TEST(ZTextFile, NumbersIgnoreTheLocale)
 {
-    const char* old = setlocale(LC_ALL, nullptr);
-    std::string saved = old ? old : "C";
-    if (!setlocale(LC_ALL, "de_DE.UTF-8") && !setlocale(LC_ALL, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    TextSource src("0.25\n");
+    vyxtest::TempHome home;
+    CommaLocale comma(home.Path());
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma can be had";
+    TextSource src("0.25 1e-3,5\n");
     HashFile f;
     ASSERT_TRUE(src.OpenIn(f));
     double v = 0.0;
-    EXPECT_TRUE(f.ReadDouble(v, 1.0));
+    ASSERT_TRUE(f.ReadDouble(v, 1.0));
     EXPECT_EQ(v, 0.25);
-    setlocale(LC_ALL, saved.c_str());
+    ASSERT_TRUE(f.ReadDouble(v, 1.0));
+    EXPECT_EQ(v, 0.001);
+    EXPECT_STREQ(f.GetCursor(), ",5");
+
+    const std::string path = home.Path() + "/p.txt";
+    HashFile out;
+    ASSERT_TRUE(out.Open(path.c_str(), "w"));
+    out.Print(0, "%g %.2f\n", 0.5, 1.25);
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(motiontest::ReadWholeFile(path), "0.5 1.25\n");
+}
+
+TEST(ZTextFile, WriteErrorsReachClose)
+{
+    HashFile out;
+    if (!out.Open("/dev/full", "w")) GTEST_SKIP() << "no /dev/full";
+    for (int i = 0; i < 10000; ++i)
+        out.Print(0, "%s\n", "line of text that fills the stream buffer");
+    EXPECT_FALSE(out.Close());
 }

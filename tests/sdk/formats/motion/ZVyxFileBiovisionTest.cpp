@@ -103,6 +103,38 @@ TEST(ZVyxFileBiovision, HandMadeHierarchy)
     EXPECT_EQ(f.GetFrameRate(), 30.0);
 }
 
+TEST(ZVyxFileBiovision, BoneOrientationTowardsTheOnlyChild)
+{
+    const struct
+    {
+        const char* children; // JOINT or End Site bodies
+        bool ok;
+        double angles[3];
+        double length;
+    } cases[] = {
+        {"End Site\n{\nOFFSET 0 10 0\n}\n", true, {0, 0, 90}, 10},
+        {"End Site\n{\nOFFSET -3 0 0\n}\n", true, {0, 0, 180}, 3},
+        {"End Site\n{\nOFFSET 2 0 0\n}\n", true, {0, 0, 0}, 2},
+        {"End Site\n{\nOFFSET 0 0 4\n}\n", true, {0, -90, 0}, 4},
+        {"End Site\n{\nOFFSET 0 0 0\n}\n", false, {}, 0},
+        {"End Site\n{\nOFFSET 0 1 0\n}\nEnd Site\n{\nOFFSET 1 0 0\n}\n", false, {}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        TextSource src(std::string("HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n") + c.children +
+                       "}\nMOTION\nFrames: 0\nFrame Time: 1\n");
+        ZVyxFileBiovision f(false);
+        ASSERT_TRUE(src.OpenIn(f));
+        ASSERT_TRUE(f.ReadSkeleton()) << c.children;
+        double angles[3] = {}, length = 0;
+        ASSERT_EQ(f.GetRoot()->GetBoneOrientation(angles, &length), c.ok) << c.children;
+        if (!c.ok) continue;
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(angles[a], c.angles[a], 1e-9) << c.children;
+        EXPECT_EQ(length, c.length);
+    }
+}
+
 TEST(ZVyxFileBiovision, HandMadeFramesKeepRotationsContinuous)
 {
     TextSource src(kHandMade);

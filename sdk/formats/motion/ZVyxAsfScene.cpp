@@ -5,6 +5,7 @@
 #include "sdk/fcurve/ZFCurveFilterUnroll.h"
 #include "sdk/fcurve/ZFCurveTangent.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -328,6 +329,42 @@ void ZVyxAsfBone::FinishCurves()
     }
     for (int i = 0; i < mChildren.GetCount(); ++i)
         mChildren[i]->FinishCurves();
+}
+
+// ---- the name index ----
+
+bool ZVyxAsfBoneIndex::Collect(ZVyxAsfBone* bone)
+{
+    if (mSorted.Add(bone) < 0) return false;
+    for (int i = 0; i < bone->mChildren.GetCount(); ++i)
+        if (!Collect(bone->mChildren[i])) return false;
+    return true;
+}
+
+bool ZVyxAsfBoneIndex::Build(ZVyxAsfBone* root)
+{
+    mSorted.Empty();
+    if (!root) return true;
+    if (!Collect(root))
+    {
+        mSorted.Clear();
+        return false;
+    }
+    std::stable_sort(mSorted.begin(), mSorted.end(),
+                     [](const ZVyxAsfBone* a, const ZVyxAsfBone* b) { return strcmp(a->mName, b->mName) < 0; });
+    return true;
+}
+
+ZVyxAsfBone* ZVyxAsfBoneIndex::Find(ZVyxAsfBone* root, const char* name) const
+{
+    if (!root || !name) return nullptr;
+    if (mSorted.GetCount() == 0) return root->FindBone(name);
+    ZVyxAsfBone* const* end = mSorted.end();
+    ZVyxAsfBone* const* at = std::lower_bound(
+        mSorted.begin(), end, name, [](const ZVyxAsfBone* b, const char* key) { return strcmp(b->mName, key) < 0; });
+    if (at == end || strcmp((*at)->mName, name) != 0) return nullptr;
+    if (at + 1 != end && strcmp(at[1]->mName, name) == 0) return root->FindBone(name);
+    return *at;
 }
 
 // ---- the scene ----

@@ -116,6 +116,21 @@ private:
     ZVyxAsfBone* mRoot = nullptr;
 };
 
+// Bones by name for lookups in large skeletons. A name that one bone alone has is answered
+// from the index; a repeated name is searched in the tree as FindBone does (its first bone in
+// depth-first order may change while the hierarchy is built).
+class ZVyxAsfBoneIndex
+{
+public:
+    // False when memory ran out (Find then searches the tree).
+    bool Build(ZVyxAsfBone* root);
+    ZVyxAsfBone* Find(ZVyxAsfBone* root, const char* name) const;
+
+private:
+    bool Collect(ZVyxAsfBone* bone);
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxAsfBone*> mSorted{256};
+};
+
 // The rotation-order code whose last two axes are those of the bone's last two rotation dofs.
 int GetRotationOrderFromDofs(int dofCount, const int* dofs);
 // Rows: the code's first axis, its second, and their cross product.

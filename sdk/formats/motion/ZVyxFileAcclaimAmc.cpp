@@ -129,6 +129,7 @@ bool ZVyxFileAcclaimAmc::ReadFrames(ZVyxAsfScene* scene, ZTime start, ZTime peri
         return false;
     }
     root->BeginKeys();
+    mIndex.Build(root);
     bool ok = true;
     int frames = 0;
     char word[1024];
@@ -196,7 +197,7 @@ bool ZVyxFileAcclaimAmc::ReadFrame(ZVyxAsfScene* scene, ZTime time)
         }
         else if (strcmp(name, "root") != 0)
         {
-            bone = root->FindBone(name);
+            bone = mIndex.Find(root, name);
         }
         if (!bone) return !Error("Unknown bone name (%s)\n", name);
         double values[ZVyxAsfBone::kMaxDofs] = {};

@@ -45,5 +45,6 @@ public:
 
 private:
     ZTextKeyword mHeaderKeys[11];
+    ZVyxAsfBoneIndex mIndex;
 };
 } // namespace vyxplugins_200602

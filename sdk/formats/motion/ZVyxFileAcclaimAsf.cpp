@@ -438,6 +438,7 @@ bool ZVyxFileAcclaimAsf::ReadBone()
 bool ZVyxFileAcclaimAsf::ReadHierarchy()
 {
     ResetKeywordCounts(mBlocks);
+    mIndex.Build(mScene->GetRoot());
     int line = NextLine();
     bool inBlock = false;
     for (;;)
@@ -474,11 +475,11 @@ bool ZVyxFileAcclaimAsf::ReadHierarchyLine()
         return true;
     }
     if (strcmp(name, "root") == 0) return true; // every bone hangs from the root already
-    ZVyxAsfBone* parent = root ? root->FindBone(name) : nullptr;
+    ZVyxAsfBone* parent = mIndex.Find(root, name);
     if (!parent) return !Error("Unknown parent bone name (%s)\n", name);
     while (ReadWord(name, kMaxNameLength))
     {
-        ZVyxAsfBone* child = root->FindBone(name);
+        ZVyxAsfBone* child = mIndex.Find(root, name);
         if (!child) return !Error("Unknown child bone name (%s)\n", name);
         if (child->mParent != root) continue; // already placed by an earlier line
         // A bone under itself or under one of its descendants would leave the tree (and

@@ -53,6 +53,7 @@ private:
     bool ReadHierarchyLine();
 
     ZVyxAsfScene* mScene = nullptr;
+    ZVyxAsfBoneIndex mIndex;
     ZTextKeyword mSections[10];
     ZTextKeyword mRootKeys[5];
     ZTextKeyword mBlocks[3];

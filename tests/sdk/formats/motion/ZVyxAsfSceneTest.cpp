@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -194,4 +195,25 @@ TEST(ZVyxAsfScene, ASingleKeyLeavesNoCurve)
     root.ApplyFrame(v, ZTime(0), 2.54, 1.0);
     root.FinishCurves();
     EXPECT_EQ(root.mRotationCurves[0], nullptr);
+}
+
+TEST(ZVyxAsfScene, NameIndexAnswersAsFindBone)
+{
+    ZVyxAsfBone root;
+    strcpy(root.mName, "root");
+    ZVyxAsfBone* a = MakeBone("a", &root, 1, 0, 1, 0, 0);
+    ZVyxAsfBone* b = MakeBone("b", &root, 1, 0, 1, 0, 0);
+    ZVyxAsfBone* twin1 = MakeBone("twin", b, 1, 0, 1, 0, 0);
+    MakeBone("twin", a, 1, 0, 1, 0, 0);
+    ZVyxAsfBoneIndex index;
+    ASSERT_TRUE(index.Build(&root));
+    for (const char* name : {"root", "a", "b", "twin", "none", ""})
+        EXPECT_EQ(index.Find(&root, name), root.FindBone(name)) << name;
+    // A repeated name follows the tree as it changes: move b (and its twin) before a.
+    root.RemoveChild(b);
+    root.RemoveChild(a);
+    root.AddChild(b);
+    root.AddChild(a);
+    EXPECT_EQ(index.Find(&root, "twin"), twin1);
+    EXPECT_EQ(index.Find(&root, "twin"), root.FindBone("twin"));
 }

@@ -369,6 +369,25 @@ ZVyxAsfBone* ZVyxAsfBoneIndex::Find(ZVyxAsfBone* root, const char* name) const
 
 // ---- the scene ----
 
+ZVyxAsfScene::~ZVyxAsfScene()
+{
+    TearDown();
+    SetRoot(nullptr);
+}
+
+VYX_DEFINE_CLASS_IDENTITY(ZVyxAsfScene, ZObject, ZClassIdOf_ZVyxAsfScene, ZClassInfoOf_ZVyxAsfScene)
+
+void ZVyxAsfScene::Destroy()
+{
+    if (IsDestroyable()) delete this;
+}
+
+void ZVyxAsfScene::Unlink()
+{
+    SetRoot(nullptr);
+    ZObject::Unlink();
+}
+
 void ZVyxAsfScene::SetRoot(ZVyxAsfBone* root)
 {
     if (root == mRoot) return;

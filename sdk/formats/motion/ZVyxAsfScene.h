@@ -6,6 +6,7 @@
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/base/ZgeVector.h"
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/object/ZObject.h"
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -14,6 +15,8 @@ class ZFCurveNode;
 
 namespace vyxplugins_200602
 {
+using vyxplugins_200602_ZBaselib::ZClassInfo;
+
 // Degrees of freedom in the order of the ASF dof words.
 enum EAsfDof
 {
@@ -91,16 +94,24 @@ private:
                     const double* values);
 };
 
-// The skeleton. Carried from the ASF reader or writer to the AMC one by the motion options.
-class ZVyxAsfScene : public vyxplugins_200602_ZBaselib::ZHookAllocated
+// The skeleton, an object of the object model so that the motion options can carry it from
+// the ASF reader or writer to the AMC one.
+class ZVyxAsfScene : public vyxplugins_200602_ZBaselib::ZObject
 {
 public:
     static constexpr int kNameSize = 1024;
 
     ZVyxAsfScene() = default;
-    ~ZVyxAsfScene() { delete mRoot; }
+    ~ZVyxAsfScene() override;
     ZVyxAsfScene(const ZVyxAsfScene&) = delete;
     ZVyxAsfScene& operator=(const ZVyxAsfScene&) = delete;
+
+    VYX_DECLARE_CLASS_IDENTITY()
+    // Deletes the object only while it is destroyable (as objects are made; an object on the
+    // stack clears the flag).
+    void Destroy() override;
+    // Frees the bone tree, then unlinks as every object does.
+    void Unlink() override;
 
     char* GetName() { return mName; }
     ZVyxAsfBone* GetRoot() const { return mRoot; }

@@ -217,3 +217,28 @@ TEST(ZVyxAsfScene, NameIndexAnswersAsFindBone)
     EXPECT_EQ(index.Find(&root, "twin"), twin1);
     EXPECT_EQ(index.Find(&root, "twin"), root.FindBone("twin"));
 }
+
+TEST(ZVyxAsfScene, ObjectIdentityAndDestroy)
+{
+    ZVyxAsfScene onStack;
+    EXPECT_STREQ(onStack.GetClassName(), "ZVyxAsfScene");
+    EXPECT_TRUE(onStack.Is(ZClassIdOf_ZVyxAsfScene));
+    EXPECT_TRUE(onStack.Is(1)); // ZObject
+    onStack.SetRoot(MakeBone("root", nullptr, 0, 0, 0, 0, 6));
+    onStack.SetDestroyable(false);
+    onStack.Destroy(); // not destroyable: nothing happens
+    EXPECT_NE(onStack.GetRoot(), nullptr);
+
+    // A destroyable one goes with its bones (the leak check of the sanitizer build sees it).
+    ZVyxAsfScene* heap = new ZVyxAsfScene;
+    ZVyxAsfBone* root = MakeBone("root", nullptr, 0, 0, 0, 0, 6);
+    MakeBone("a", root, 1, 0, 1, 0, 3);
+    heap->SetRoot(root);
+    EXPECT_TRUE(heap->IsDestroyable()); // objects are made destroyable
+    heap->Destroy();
+
+    ZVyxAsfScene unlinked;
+    unlinked.SetRoot(MakeBone("root", nullptr, 0, 0, 0, 0, 6));
+    unlinked.Unlink();
+    EXPECT_EQ(unlinked.GetRoot(), nullptr);
+}

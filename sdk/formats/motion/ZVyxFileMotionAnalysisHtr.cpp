@@ -92,6 +92,15 @@ void ZVyxHtrSegment::AddFrameKeys(ZTime time, const double* translation, const d
             if (mCurves[g * 3 + a]) mCurves[g * 3 + a]->KeyAppendFast(time, static_cast<float>(groups[g][a]));
 }
 
+double* ZVyxHtrSegment::GetRestMatrix(double* m) const
+{
+    double angles[3];
+    ZgeMatrixToEuler(angles, mBaseRotation.mData);
+    const double one[3] = {1.0, 1.0, 1.0};
+    ZgeMatrixSetIdentity(m);
+    return ZgeMatrixFromTRS(m, mBaseTranslation.mData, angles, one);
+}
+
 // ---- the file ----
 
 ZVyxFileMotionAnalysisHtr::ZVyxFileMotionAnalysisHtr(bool messagesEnabled)
@@ -111,6 +120,12 @@ void ZVyxFileMotionAnalysisHtr::DeleteSegments()
 {
     ZDynamicArrayDeleteAll(mSegments);
     mNameIndex.Clear();
+}
+
+void ZVyxFileMotionAnalysisHtr::GetEndOffset(const ZVyxHtrSegment* segment, double* offset) const
+{
+    for (int a = 0; a < 3; ++a)
+        offset[a] = a == mBoneLengthAxis ? segment->mBoneLength : 0.0;
 }
 
 void ZVyxFileMotionAnalysisHtr::RotationMatrix(double* m, const double* values, int orderCode)

@@ -30,6 +30,9 @@ public:
     // Appends one key to each of the nine curves set on the segment (T, R, S; X, Y, Z each).
     void AddFrameKeys(vyxplugins_200602_ZBaselib::ZTime time, const double* translation, const double* rotation,
                       const double* scaling);
+    // The segment's rest-pose entry: base translation, Euler XYZ angles of the base rotation,
+    // scaling 1.
+    double* GetRestMatrix(double* m) const;
 
     char mName[kNameSize] = {};
     char mParentName[kNameSize] = {};
@@ -121,6 +124,8 @@ public:
     void WriteFrameLine(int frameNumber, const double* translation, const double* rotation);
     void WriteEndOfFile();
 
+    // Where a segment's end node sits: the bone-length axis times the segment's bone length.
+    void GetEndOffset(const ZVyxHtrSegment* segment, double* offset) const;
     // The rotation of three values of a line (degrees) by the Euler-order rule.
     static void RotationMatrix(double* m, const double* values, int orderCode);
 

@@ -99,6 +99,29 @@ TEST(ZVyxFileMotionAnalysisHtr, HandMadeSkeletonAndFrames)
     EXPECT_NEAR(curves.Curve(1, 3)->KeyGetValue(1), 95.0f, 1e-4);
 }
 
+TEST(ZVyxFileMotionAnalysisHtr, RestPoseAndEndOffsets)
+{
+    for (const char* axis : {"X", "Y", "Z"})
+    {
+        TextSource src(Header(std::string("BoneLengthAxis ") + axis + "\n") + kBody);
+        ZVyxFileMotionAnalysisHtr f(false);
+        ASSERT_TRUE(src.OpenIn(f));
+        ASSERT_TRUE(f.ReadSkeleton());
+        ZVyxHtrSegment* leg = f.GetSegment(1);
+        double end[3];
+        f.GetEndOffset(leg, end);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_EQ(end[a], a == axis[0] - 'X' ? 40.0 : 0.0) << axis;
+        // Rest entry: translation (0, -5, 0) cm and 90 degrees about X.
+        double m[16];
+        leg->GetRestMatrix(m);
+        EXPECT_NEAR(m[13], -5.0, 1e-12);
+        EXPECT_NEAR(m[1 * 4 + 2], 1.0, 1e-12);
+        EXPECT_NEAR(m[2 * 4 + 1], -1.0, 1e-12);
+        EXPECT_NEAR(m[0], 1.0, 1e-12);
+    }
+}
+
 TEST(ZVyxFileMotionAnalysisHtr, UnitsScaleAndOrders)
 {
     const struct

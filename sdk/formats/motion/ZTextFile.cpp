@@ -50,21 +50,22 @@ locale_t CLocale()
     static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
 }
+// Over white space and one sign, as sscanf does before a number.
+const char* SkipSpaceAndSign(const char* p, const char* end, bool& negative)
+{
+    while (In(p, end) && IsCSpace(*p))
+        ++p;
+    negative = In(p, end) && *p == '-';
+    if (In(p, end) && (*p == '-' || *p == '+')) ++p;
+    return p;
+}
 } // namespace
 
 const char* ZParseDouble(const char* text, const char* end, double& value)
 {
-    if (!text) return nullptr;
-    const char* p = text;
-    while (In(p, end) && IsCSpace(*p))
-        ++p;
     bool negative = false;
-    if (In(p, end) && (*p == '-' || *p == '+'))
-    {
-        negative = *p == '-';
-        ++p;
-    }
-    if (!In(p, end) || *p == '-' || *p == '+') return nullptr;
+    const char* p = text ? SkipSpaceAndSign(text, end, negative) : nullptr;
+    if (!p || !In(p, end) || *p == '-' || *p == '+') return nullptr;
     const char* spanEnd = NumberSpanEnd(p, end);
     double v = 0.0;
     std::from_chars_result r;
@@ -113,17 +114,9 @@ const char* ZParseDouble(const char* text, const char* end, double& value)
 
 const char* ZParseInteger(const char* text, const char* end, int& value)
 {
-    if (!text) return nullptr;
-    const char* p = text;
-    while (In(p, end) && IsCSpace(*p))
-        ++p;
     bool negative = false;
-    if (In(p, end) && (*p == '-' || *p == '+'))
-    {
-        negative = *p == '-';
-        ++p;
-    }
-    if (!In(p, end) || *p < '0' || *p > '9') return nullptr;
+    const char* p = text ? SkipSpaceAndSign(text, end, negative) : nullptr;
+    if (!p || !In(p, end) || *p < '0' || *p > '9') return nullptr;
     const char* spanEnd = p;
     while (In(spanEnd, end) && *spanEnd >= '0' && *spanEnd <= '9')
         ++spanEnd;
@@ -490,32 +483,31 @@ void ZTextFile::Report(const char* prefix, ZTextFileSink sink, bool keep, const 
     if (deliver) sink(text);
 }
 
+// The three reports differ only in prefix, sink and whether the text is kept.
+#define VYX_TEXT_REPORT(prefix, sink, keep)                                                                          \
+    va_list args;                                                                                                    \
+    va_start(args, format);                                                                                          \
+    Report(prefix, sink, keep, format, args);                                                                        \
+    va_end(args)
+
 bool ZTextFile::Debug(const char* format, ...)
 {
-    va_list args;
-    va_start(args, format);
-    Report("%s read debug (line %d): ", mDebugSink, false, format, args);
-    va_end(args);
+    VYX_TEXT_REPORT("%s read debug (line %d): ", mDebugSink, false);
     return false;
 }
 
 bool ZTextFile::Warning(const char* format, ...)
 {
-    va_list args;
-    va_start(args, format);
-    Report("%s read warning (line %d): ", mWarningSink, false, format, args);
-    va_end(args);
+    VYX_TEXT_REPORT("%s read warning (line %d): ", mWarningSink, false);
     return false;
 }
 
 bool ZTextFile::Error(const char* format, ...)
 {
-    va_list args;
-    va_start(args, format);
-    Report("%s read error (line %d): ", mErrorSink, true, format, args);
-    va_end(args);
+    VYX_TEXT_REPORT("%s read error (line %d): ", mErrorSink, true);
     return true;
 }
+#undef VYX_TEXT_REPORT
 
 const char* ZTextFile::SetWhiteSpaces(const char* set)
 {

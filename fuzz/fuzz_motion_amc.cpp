@@ -1,0 +1,12 @@
+// AMC files on a fixed skeleton: the header scan, then the frames.
+#include "MotionFuzzCommon.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace motionfuzz;
+    ZVyxAsfScene scene;
+    ZVyxFileAcclaimAsf asf(false);
+    if (!asf.OpenMemory(kSkeleton, sizeof kSkeleton - 1) || !asf.Read(&scene, false)) return 0;
+    ReadMotion(scene, data, size);
+    return 0;
+}

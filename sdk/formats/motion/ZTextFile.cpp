@@ -1,0 +1,525 @@
+#include "sdk/formats/motion/ZTextFile.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <locale.h>
+#include <strings.h>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+char ZTextFile::sEmptyLine[1] = {0};
+
+namespace
+{
+inline bool In(const char* p, const char* end);
+inline bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+inline bool IsNumberChar(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
+           c == '-';
+}
+// The end of the run of characters a number can be made of; the line is NUL-terminated, so
+// this never needs the line's length (which would make a long line quadratic).
+inline const char* NumberSpanEnd(const char* p, const char* end)
+{
+    while (In(p, end) && IsNumberChar(*p))
+        ++p;
+    return p;
+}
+// Whether p lies inside [text, end); a null end stands for the text's terminating NUL.
+inline bool In(const char* p, const char* end)
+{
+    return end ? p < end : *p != 0;
+}
+inline char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The C locale for printing, made once.
+locale_t CLocale()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+// Over white space and one sign, as sscanf does before a number.
+const char* SkipSpaceAndSign(const char* p, const char* end, bool& negative)
+{
+    while (In(p, end) && IsCSpace(*p))
+        ++p;
+    negative = In(p, end) && *p == '-';
+    if (In(p, end) && (*p == '-' || *p == '+')) ++p;
+    return p;
+}
+} // namespace
+
+const char* ZParseDouble(const char* text, const char* end, double& value)
+{
+    bool negative = false;
+    const char* p = text ? SkipSpaceAndSign(text, end, negative) : nullptr;
+    if (!p || !In(p, end) || *p == '-' || *p == '+') return nullptr;
+    const char* spanEnd = NumberSpanEnd(p, end);
+    double v = 0.0;
+    std::from_chars_result r;
+    if (spanEnd - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+    {
+        r = std::from_chars(p + 2, spanEnd, v, std::chars_format::hex);
+        if (r.ec == std::errc::invalid_argument)
+        {
+            // "0x" with no hexadecimal digits reads as the number 0, as strtod does.
+            v = 0.0;
+            r.ptr = p + 1;
+            r.ec = std::errc();
+        }
+    }
+    else
+    {
+        r = std::from_chars(p, spanEnd, v, std::chars_format::general);
+    }
+    if (r.ec == std::errc::result_out_of_range)
+    {
+        // As strtod: overflow gives infinity, underflow zero; either way the text was a number.
+        const char* q = p;
+        while (q < spanEnd && ((*q >= '0' && *q <= '9') || *q == '.'))
+            ++q;
+        if (q < spanEnd && (*q == 'e' || *q == 'E'))
+        {
+            const char* e = q + 1;
+            if (e < spanEnd && (*e == '+' || *e == '-')) ++e;
+            bool negExp = q + 1 < spanEnd && q[1] == '-';
+            while (e < spanEnd && *e >= '0' && *e <= '9')
+                ++e;
+            v = negExp ? 0.0 : HUGE_VAL;
+            r.ptr = e;
+        }
+        else
+        {
+            v = HUGE_VAL;
+            r.ptr = q;
+        }
+        r.ec = std::errc();
+    }
+    if (r.ec != std::errc()) return nullptr;
+    value = negative ? -v : v;
+    return r.ptr;
+}
+
+const char* ZParseInteger(const char* text, const char* end, int& value)
+{
+    bool negative = false;
+    const char* p = text ? SkipSpaceAndSign(text, end, negative) : nullptr;
+    if (!p || !In(p, end) || *p < '0' || *p > '9') return nullptr;
+    const char* spanEnd = p;
+    while (In(spanEnd, end) && *spanEnd >= '0' && *spanEnd <= '9')
+        ++spanEnd;
+    long long v = 0;
+    auto r = std::from_chars(p, spanEnd, v);
+    if (r.ec != std::errc()) return nullptr; // out of range is refused, never wrapped
+    if (negative) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return nullptr;
+    value = static_cast<int>(v);
+    return r.ptr;
+}
+
+ZTextFile::ZTextFile(const char* kindName, const char* blanks, const char* comments, bool caseSensitive,
+                     bool messagesEnabled)
+    : mMessagesEnabled(messagesEnabled), mCaseSensitive(caseSensitive), mBlanks(blanks ? blanks : ""),
+      mDelimiters(blanks ? blanks : ""), mComments(comments ? comments : ""), mKindName(kindName ? kindName : "")
+{
+    mBuffer = static_cast<char*>(ZMalloc(kInitialCapacity));
+    if (mBuffer)
+    {
+        mCapacity = kInitialCapacity;
+        mBuffer[0] = 0;
+    }
+    else
+    {
+        mBuffer = sEmptyLine; // every read then fails cleanly
+    }
+    mCursor = mBuffer;
+}
+
+ZTextFile::~ZTextFile()
+{
+    if (mStream) fclose(mStream);
+    if (mBuffer != sEmptyLine) ZFree(mBuffer);
+}
+
+void ZTextFile::EmptyLine()
+{
+    if (mCapacity > 0) mBuffer[0] = 0;
+    mCursor = mBuffer;
+}
+
+bool ZTextFile::Open(const char* path, const char* mode)
+{
+    mLineNumber = 0;
+    mFirstError.Clear();
+    if (!path || !mode) return false;
+    FILE* stream = fopen(path, mode);
+    if (!stream)
+    {
+        mEnd = true;
+        return false;
+    }
+    mStream = stream;
+    mEnd = false;
+    if (fseek(mStream, 0, SEEK_SET) == 0) ReadLine();
+    return true;
+}
+
+bool ZTextFile::OpenMemory(const void* data, size_t size)
+{
+    mLineNumber = 0;
+    mFirstError.Clear();
+    FILE* stream = fmemopen(const_cast<void*>(data), size, "r");
+    if (!stream)
+    {
+        mEnd = true;
+        return false;
+    }
+    mStream = stream;
+    mEnd = false;
+    ReadLine();
+    return true;
+}
+
+bool ZTextFile::Close()
+{
+    bool ok = false;
+    if (mStream) ok = fclose(mStream) == 0 && !mPrintFailed;
+    mStream = nullptr;
+    mLineNumber = 0;
+    mEnd = true;
+    EmptyLine();
+    return ok;
+}
+
+bool ZTextFile::Rewind()
+{
+    if (!mStream || fseek(mStream, 0, SEEK_SET) != 0) return false;
+    clearerr(mStream);
+    mFirstError.Clear();
+    return ReadLine();
+}
+
+bool ZTextFile::FillLine(int offset)
+{
+    for (;;)
+    {
+        if (!fgets(mBuffer + offset, mCapacity - offset, mStream)) return false;
+        const int length = offset + static_cast<int>(strlen(mBuffer + offset));
+        if (length + 1 != mCapacity || (length > 0 && mBuffer[length - 1] == '\n')) return true;
+        // The line filled the buffer: grow (by at least one step, by half the buffer once it
+        // is large, so that a very long line costs linear time) and read on over the NUL.
+        int step = mCapacity / 2 > kGrowStep ? mCapacity / 2 : kGrowStep;
+        if (mCapacity > kMaxLineLength - step)
+        {
+            mLineTooLong = true;
+            Error("Line longer than %d characters\n", kMaxLineLength);
+            return false;
+        }
+        char* grown = static_cast<char*>(ZRealloc(mBuffer, static_cast<size_t>(mCapacity) + step));
+        if (!grown)
+        {
+            Error("Out of memory for a line of %d characters\n", mCapacity);
+            return false;
+        }
+        mBuffer = grown;
+        offset = mCapacity - 1;
+        mCapacity += step;
+    }
+}
+
+bool ZTextFile::ReadLine()
+{
+    mLineTooLong = false;
+    for (;;)
+    {
+        if (!mStream || mCapacity < 2 || !FillLine(0))
+        {
+            mEnd = true;
+            EmptyLine();
+            return false;
+        }
+        mBuffer[mCapacity - 1] = 0;
+        ++mLineNumber;
+        char* p = mBuffer;
+        bool significant = false;
+        for (; *p; ++p)
+        {
+            if (strchr(mComments, *p)) break;
+            if (!strchr(mBlanks, *p))
+            {
+                significant = true;
+                break;
+            }
+        }
+        if (!significant) continue;
+        // One '\n' at the end goes; a '\r' before it stays (a blank where the set has it).
+        size_t length = strlen(p);
+        if (length > 0 && p[length - 1] == '\n') p[length - 1] = 0;
+        mCursor = p;
+        mEnd = false;
+        return true;
+    }
+}
+
+bool ZTextFile::IsBlank(char c) const
+{
+    return c != 0 && strchr(mBlanks, c) != nullptr;
+}
+
+char* ZTextFile::SkipWhiteSpaces(char* position) const
+{
+    if (!position) return nullptr;
+    while (IsBlank(*position))
+        ++position;
+    return position;
+}
+
+bool ZTextFile::PeekChar(char& c) const
+{
+    if (!mCursor || !*mCursor) return false;
+    c = *mCursor;
+    return true;
+}
+
+bool ZTextFile::ReadChar(char& c)
+{
+    if (!PeekChar(c)) return false;
+    ++mCursor;
+    return true;
+}
+
+bool ZTextFile::ReadWord(char* buffer, int maximum)
+{
+    if (!mCursor || !*mCursor) return false;
+    int n = 0;
+    while (n < maximum && mCursor[n] && !(mDelimiters[0] && strchr(mDelimiters, mCursor[n])))
+    {
+        buffer[n] = mCursor[n];
+        ++n;
+    }
+    if (maximum >= 0) buffer[n] = 0;
+    mCursor = SkipWhiteSpaces(mCursor + n);
+    return true;
+}
+
+bool ZTextFile::ReadString(ZString& out)
+{
+    char word[1024];
+    if (!ReadWord(word, 1023)) return false;
+    out = word;
+    return true;
+}
+
+bool ZTextFile::ReadInteger(int& value)
+{
+    if (!mCursor || !*mCursor) return false;
+    int v = 0;
+    const char* behind = ZParseInteger(mCursor, nullptr, v);
+    if (!behind) return false;
+    value = v;
+    mCursor = SkipWhiteSpaces(const_cast<char*>(behind));
+    return true;
+}
+
+bool ZTextFile::ReadDouble(double& value, double scale)
+{
+    if (!mCursor || !*mCursor) return false;
+    if (CompareText(mCursor, "-inf") == 0)
+    {
+        value = -HUGE_VAL;
+        mCursor = SkipWhiteSpaces(mCursor + 4);
+        return true;
+    }
+    if (CompareText(mCursor, "inf") == 0)
+    {
+        value = HUGE_VAL;
+        mCursor = SkipWhiteSpaces(mCursor + 3);
+        return true;
+    }
+    double v = 0.0;
+    const char* behind = ZParseDouble(mCursor, nullptr, v);
+    if (!behind) return false;
+    value = v * scale;
+    mCursor = SkipWhiteSpaces(const_cast<char*>(behind));
+    return true;
+}
+
+bool ZTextFile::ReadDoublePair(double& first, double& second, double scale)
+{
+    char* p = mCursor;
+    double values[2];
+    for (double& v : values)
+    {
+        if (!p || !*p) return false;
+        if (p[0] == '-' && strncasecmp(p + 1, "inf", 3) == 0)
+        {
+            v = -HUGE_VAL;
+            p += 4;
+        }
+        else if (strncasecmp(p, "inf", 3) == 0)
+        {
+            v = HUGE_VAL;
+            p += 3;
+        }
+        else
+        {
+            const char* behind = ZParseDouble(p, nullptr, v);
+            if (!behind) return false;
+            v *= scale;
+            p = const_cast<char*>(behind);
+        }
+        p = SkipWhiteSpaces(p);
+    }
+    first = values[0];
+    second = values[1];
+    mCursor = p;
+    return true;
+}
+
+bool ZTextFile::ReadVector(double& x, double& y, double& z, double scale)
+{
+    char* p = mCursor;
+    double v[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!p || !*p) return false;
+        const char* behind = ZParseDouble(p, nullptr, v[i]);
+        if (!behind) return false;
+        p = SkipWhiteSpaces(const_cast<char*>(behind));
+    }
+    x = v[0] * scale;
+    y = v[1] * scale;
+    z = v[2] * scale;
+    mCursor = p;
+    return true;
+}
+
+const char* ZTextFile::MatchKeyword(const char* text, const ZTextKeyword& entry)
+{
+    if (!text || !entry.mKeyword) return nullptr;
+    const char* k = entry.mKeyword;
+    while (*k)
+    {
+        if (Lower(*k) != Lower(*text)) return nullptr;
+        ++k;
+        ++text;
+    }
+    return text;
+}
+
+int ZTextFile::FindKeyword(const ZTextKeyword* table) const
+{
+    if (!mCursor || !table) return -1;
+    for (int i = 0; table[i].mKeyword && table[i].mKeyword[0]; ++i)
+        if (MatchKeyword(mCursor, table[i])) return i;
+    return -1;
+}
+
+int ZTextFile::ReadKeyword(ZTextKeyword* table)
+{
+    int index = FindKeyword(table);
+    if (index < 0) return -1;
+    mCursor = SkipWhiteSpaces(const_cast<char*>(MatchKeyword(mCursor, table[index])));
+    ++table[index].mCount;
+    return index;
+}
+
+int ZTextFile::ReadValueKeyword(const ZTextKeyword* table)
+{
+    int index = FindKeyword(table);
+    if (index >= 0) mCursor = SkipWhiteSpaces(const_cast<char*>(MatchKeyword(mCursor, table[index])));
+    return index;
+}
+
+void ZTextFile::ResetKeywordCounts(ZTextKeyword* table)
+{
+    for (int i = 0; table && table[i].mKeyword && table[i].mKeyword[0]; ++i)
+        table[i].mCount = 0;
+}
+
+int ZTextFile::CompareText(const char* a, const char* b) const
+{
+    if (!mCaseSensitive) return strcasecmp(a, b);
+    int r = strcmp(a, b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+void ZTextFile::Print(int indentation, const char* format, ...)
+{
+    if (!mStream) return;
+    for (int i = 0; i < indentation; ++i)
+        if (fputs("  ", mStream) < 0) mPrintFailed = true;
+    locale_t previous = uselocale(CLocale());
+    va_list args;
+    va_start(args, format);
+    if (vfprintf(mStream, format, args) < 0) mPrintFailed = true;
+    va_end(args);
+    uselocale(previous);
+}
+
+void ZTextFile::Report(const char* prefix, ZTextFileSink sink, bool keep, const char* format, va_list args)
+{
+    const bool deliver = mMessagesEnabled && sink;
+    if (!deliver && !keep) return;
+    char text[kReportSize];
+    locale_t previous = uselocale(CLocale());
+    int n = snprintf(text, sizeof text, prefix, mKindName, mLineNumber);
+    if (n < 0) n = 0;
+    if (n < static_cast<int>(sizeof text)) vsnprintf(text + n, sizeof text - n, format, args);
+    uselocale(previous);
+    if (keep && mFirstError.IsEmpty()) mFirstError = text;
+    if (deliver) sink(text);
+}
+
+// The three reports differ only in prefix, sink and whether the text is kept.
+#define VYX_TEXT_REPORT(prefix, sink, keep)                                                                          \
+    va_list args;                                                                                                    \
+    va_start(args, format);                                                                                          \
+    Report(prefix, sink, keep, format, args);                                                                        \
+    va_end(args)
+
+bool ZTextFile::Debug(const char* format, ...)
+{
+    VYX_TEXT_REPORT("%s read debug (line %d): ", mDebugSink, false);
+    return false;
+}
+
+bool ZTextFile::Warning(const char* format, ...)
+{
+    VYX_TEXT_REPORT("%s read warning (line %d): ", mWarningSink, false);
+    return false;
+}
+
+bool ZTextFile::Error(const char* format, ...)
+{
+    VYX_TEXT_REPORT("%s read error (line %d): ", mErrorSink, true);
+    return true;
+}
+#undef VYX_TEXT_REPORT
+
+const char* ZTextFile::SetWhiteSpaces(const char* set)
+{
+    const char* old = mBlanks;
+    mBlanks = set ? set : "";
+    return old;
+}
+
+const char* ZTextFile::SetDelimiters(const char* set)
+{
+    const char* old = mDelimiters;
+    mDelimiters = set ? set : "";
+    return old;
+}
+} // namespace vyxplugins_200602

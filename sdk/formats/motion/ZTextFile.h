@@ -1,0 +1,134 @@
+#pragma once
+// The line reader and printer under every text motion-capture format. The reader hands out one
+// significant line at a time (blank and comment lines skipped, physical lines counted) with a
+// cursor that the typed readers move along it. Numbers are read locale-independently and the
+// printer formats in the C locale, so files mean the same whatever the user's locale.
+#include "sdk/base/ZMemoryHooks.h"
+#include "sdk/base/ZString.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace vyxplugins_200602
+{
+// One entry of a keyword table; a table ends with an entry whose keyword is "".
+struct ZTextKeyword
+{
+    const char* mKeyword;
+    int mCount;
+};
+
+// Copies a constant table into a file object's own table (use counts are per object).
+template <size_t N> void ZCopyKeywordTable(ZTextKeyword (&dst)[N], const ZTextKeyword (&src)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        dst[i] = src[i];
+}
+
+using ZTextFileSink = void (*)(const char* text);
+
+class ZTextFile : public vyxplugins_200602_ZBaselib::ZHookAllocated
+{
+public:
+    static constexpr int kInitialCapacity = 10240;
+    static constexpr int kGrowStep = 10239;
+    // A physical line longer than this fails the read instead of growing the buffer further.
+    static constexpr int kMaxLineLength = 64 * 1024 * 1024;
+    static constexpr int kReportSize = 1024;
+
+    ZTextFile(const char* kindName, const char* blanks, const char* comments, bool caseSensitive,
+              bool messagesEnabled);
+    virtual ~ZTextFile();
+    ZTextFile(const ZTextFile&) = delete;
+    ZTextFile& operator=(const ZTextFile&) = delete;
+
+    bool Open(const char* path, const char* mode);
+    // Reads from a copy-free view of memory (the data must outlive the open stream).
+    bool OpenMemory(const void* data, size_t size);
+    bool Close();
+    bool Rewind();
+    bool ReadLine();
+    bool IsOpen() const { return mStream != nullptr; }
+    bool IsEnd() const { return mEnd; }
+    int GetLineNumber() const { return mLineNumber; }
+    int GetCapacity() const { return mCapacity; }
+    const char* GetLine() const { return mBuffer; }
+    const char* GetCursor() const { return mCursor; }
+    // Whether the last ReadLine stopped on a line longer than kMaxLineLength.
+    bool IsLineTooLong() const { return mLineTooLong; }
+
+    char* SkipWhiteSpaces(char* position) const;
+    bool PeekChar(char& c) const;
+    bool ReadChar(char& c);
+    bool ReadWord(char* buffer, int maximum);
+    bool ReadString(vyxplugins_200602_ZBaselib::ZString& out);
+    bool ReadInteger(int& value);
+    bool ReadDouble(double& value, double scale);
+    bool ReadDoublePair(double& first, double& second, double scale);
+    bool ReadVector(double& x, double& y, double& z, double scale);
+    bool ReadVector(double* xyz, double scale) { return ReadVector(xyz[0], xyz[1], xyz[2], scale); }
+
+    int FindKeyword(const ZTextKeyword* table) const;
+    int ReadKeyword(ZTextKeyword* table);
+    // ReadKeyword over a shared constant table: the same match and move, no use count.
+    int ReadValueKeyword(const ZTextKeyword* table);
+    static void ResetKeywordCounts(ZTextKeyword* table);
+    static const char* MatchKeyword(const char* text, const ZTextKeyword& entry);
+    int CompareText(const char* a, const char* b) const;
+
+    void Print(int indentation, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Whether every Print so far reached the stream (a full disk shows here or at Close).
+    bool PrintFailed() const { return mPrintFailed; }
+
+    bool Debug(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The first error reported since the file was opened or rewound, prefixed as a report is,
+    // whether or not a sink receives it; the readers add it to their report text.
+    const char* GetFirstError() const { return mFirstError.Buffer(); }
+    void ClearFirstError() { mFirstError.Clear(); }
+
+    void SetDebugCallback(ZTextFileSink sink) { mDebugSink = sink; }
+    void SetWarningCallback(ZTextFileSink sink) { mWarningSink = sink; }
+    void SetErrorCallback(ZTextFileSink sink) { mErrorSink = sink; }
+    const char* SetWhiteSpaces(const char* set);
+    const char* SetDelimiters(const char* set);
+
+protected:
+    bool IsBlank(char c) const;
+    char* Cursor() { return mCursor; }
+    void SetCursor(char* position) { mCursor = position; }
+    void EmptyLine();
+
+private:
+    bool FillLine(int offset);
+    void Report(const char* prefix, ZTextFileSink sink, bool keep, const char* format, va_list args);
+
+    FILE* mStream = nullptr;
+    int mLineNumber = 0;
+    int mCapacity = 0;
+    char* mBuffer = nullptr;
+    char* mCursor = nullptr;
+    bool mMessagesEnabled;
+    bool mCaseSensitive;
+    const char* mBlanks;
+    const char* mDelimiters;
+    const char* mComments;
+    const char* mKindName;
+    bool mEnd = true;
+    bool mLineTooLong = false;
+    bool mPrintFailed = false;
+    ZTextFileSink mDebugSink = nullptr;
+    ZTextFileSink mWarningSink = nullptr;
+    ZTextFileSink mErrorSink = nullptr;
+    vyxplugins_200602_ZBaselib::ZString mFirstError;
+    static char sEmptyLine[1];
+};
+
+// Locale-independent number parsing over [text, end): what sscanf's "%lf" / "%d" accept
+// (leading white space, an optional sign, decimal or hexadecimal forms, inf, nan), without
+// the locale's decimal point. A null end stands for the text's terminating NUL. Answer the
+// position behind the number, or null.
+const char* ZParseDouble(const char* text, const char* end, double& value);
+const char* ZParseInteger(const char* text, const char* end, int& value);
+} // namespace vyxplugins_200602

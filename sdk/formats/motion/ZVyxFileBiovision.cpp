@@ -1,0 +1,408 @@
+#include "sdk/formats/motion/ZVyxFileBiovision.h"
+
+#include "sdk/base/ZHookMemory.h"
+#include "sdk/base/ZgeEuler.h"
+#include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZgeQuaternion.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+using vyxplugins_200602_ZFCurve::ZFCurve;
+
+namespace
+{
+const ZTextKeyword kSections[] = {{"HIERARCHY", 0}, {"MOTION", 0}, {"", 0}};
+const ZTextKeyword kRoot[] = {{"ROOT", 0}, {"", 0}};
+enum
+{
+    kBodyOpen,
+    kBodyOffset,
+    kBodyChannels,
+    kBodyJoint,
+    kBodyEndSite,
+    kBodyClose
+};
+const ZTextKeyword kBody[] = {{"{", 0},     {"OFFSET", 0},   {"CHANNELS", 0}, {"JOINT", 0},
+                              {"End Site", 0}, {"}", 0},     {"", 0}};
+const ZTextKeyword kChannelNames[] = {{"Xposition", 0}, {"Yposition", 0}, {"Zposition", 0}, {"Xrotation", 0},
+                                      {"Yrotation", 0}, {"Zrotation", 0}, {"", 0}};
+const ZTextKeyword kMotion[] = {{"Frames:", 0}, {"Frame Time:", 0}, {"", 0}};
+
+// Components this small are written as 0.
+inline double Clean(double v)
+{
+    return std::fabs(v) <= 0.00001 ? 0.0 : v;
+}
+} // namespace
+
+ZVyxBvhJoint::ZVyxBvhJoint() : mChildren(16) {}
+
+void ZVyxBvhJoint::ApplyChannels(const double* values)
+{
+    mTranslation = mOffset;
+    double q[16];
+    ZgeMatrixSetIdentity(q);
+    for (int i = 0; i < mChannelCount && i < kMaxChannels; ++i)
+    {
+        const int kind = mChannelOrder[i];
+        if (kind <= kBvhZposition)
+        {
+            mTranslation[kind] = values[i];
+            continue;
+        }
+        double angles[3] = {0.0, 0.0, 0.0};
+        angles[kind - kBvhXrotation] = values[i];
+        double r[16];
+        ZgeEulerToMatrix(r, angles);
+        // This channel's rotation applies before the ones already gathered.
+        ZgeMatrixMultiply3x3(q, q, r);
+    }
+    ZgeMatrixToEuler(mRotation, q);
+}
+
+void ZVyxBvhJoint::AddFrameKeys(int keyIndex, ZTime time)
+{
+    if (mChannelCount == kMaxChannels)
+        for (int i = 0; i < 3; ++i)
+            if (mTranslationCurves[i]) mTranslationCurves[i]->KeyAppendFast(time, static_cast<float>(mTranslation[i]));
+    if (keyIndex > 0) ZgeClosestEuler(mRotation, mRotation, mPreviousRotation, 0, 1, 2);
+    memcpy(mPreviousRotation, mRotation, sizeof mRotation);
+    for (int i = 0; i < 3; ++i)
+        if (mRotationCurves[i]) mRotationCurves[i]->KeyAppendFast(time, static_cast<float>(mRotation[i]));
+}
+
+bool ZVyxBvhJoint::GetBoneOrientation(double* angles, double* length) const
+{
+    if (mChildren.GetCount() != 1) return false;
+    const double* d = mChildren[0]->mOffset.mData;
+    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(l > 0.0)) return false;
+    const double u[3] = {d[0] / l, d[1] / l, d[2] / l};
+    double q[4] = {0.0, -u[2], u[1], 1.0 + u[0]};
+    if (std::fabs(q[3]) < 1e-9)
+    {
+        q[1] = 0.0;
+        q[2] = 1.0;
+        q[3] = 0.0;
+    }
+    double m[16];
+    ZgeMatrixSetIdentity(m);
+    ZgeQuaternionToMatrix(m, q);
+    ZgeMatrixToEuler(angles, m);
+    *length = l;
+    return true;
+}
+
+ZVyxFileBiovision::ZVyxFileBiovision(bool messagesEnabled)
+    : ZTextFile("BioVision", " \t\r\n", "", true, messagesEnabled), mJoints(16)
+{
+    ZCopyKeywordTable(mSections, kSections);
+    ZCopyKeywordTable(mRootTable, kRoot);
+    ZCopyKeywordTable(mBody, kBody);
+    ZCopyKeywordTable(mChannels, kChannelNames);
+    ZCopyKeywordTable(mMotion, kMotion);
+}
+
+ZVyxFileBiovision::~ZVyxFileBiovision()
+{
+    DeleteJoints();
+}
+
+void ZVyxFileBiovision::DeleteJoints()
+{
+    ZDynamicArrayDeleteAll(mJoints);
+}
+
+ZVyxBvhJoint* ZVyxFileBiovision::NewJoint(ZVyxBvhJoint* parent)
+{
+    ZVyxBvhJoint* joint = new ZVyxBvhJoint;
+    if (!joint) return nullptr;
+    if (mJoints.Add(joint) < 0)
+    {
+        delete joint;
+        return nullptr;
+    }
+    if (parent)
+    {
+        if (parent->mChildren.Add(joint) < 0) return nullptr; // the list still owns it
+        joint->mParent = parent;
+    }
+    return joint;
+}
+
+bool ZVyxFileBiovision::ReadSkeleton()
+{
+    if (!Rewind()) return false;
+    ResetKeywordCounts(mSections);
+    for (;;)
+    {
+        if (IsEnd()) return false;
+        switch (ReadKeyword(mSections))
+        {
+        case 0: // HIERARCHY
+            if (!ReadLine() || ReadKeyword(mRootTable) != 0) return false;
+            if (!ReadHierarchy()) return false;
+            if (!ReadLine()) return false;
+            break;
+        case 1: // MOTION
+            if (!ReadLine()) return false;
+            return ReadMotionHeader();
+        default:
+            Error("HIERARCHY or MOTION expected\n");
+            return false;
+        }
+    }
+}
+
+bool ZVyxFileBiovision::ReadHeader()
+{
+    if (!Rewind()) return false;
+    while (!IsEnd())
+    {
+        ResetKeywordCounts(mSections);
+        if (ReadKeyword(mSections) == 1) return ReadLine() && ReadMotionHeader();
+        ReadLine();
+    }
+    return false;
+}
+
+bool ZVyxFileBiovision::ReadMotionHeader()
+{
+    int frames = 0;
+    double frameTime = 0.0;
+    if (ReadKeyword(mMotion) != 0 || !ReadInteger(frames))
+    {
+        Error("Can't read frame count\n");
+        return false;
+    }
+    if (!ReadLine() || ReadKeyword(mMotion) != 1 || !ReadDouble(frameTime, 1.0))
+    {
+        Error("Can't read frame time\n");
+        return false;
+    }
+    // The count is only a claim: nothing is reserved from it.
+    mFrameCount = frames < 0 ? 0 : frames;
+    mFrameTime = frameTime;
+    mFrameRate = 0.0;
+    if (frameTime > 0.0 && frameTime < 1.7976931348623157e308)
+        mFrameRate = std::ceil(1.0 / frameTime - 0.5); // nearest, a half rounded down
+    return true;
+}
+
+bool ZVyxFileBiovision::ReadHierarchy()
+{
+    DeleteJoints();
+    mChannelTotal = 0;
+    ZVyxBvhJoint* root = NewJoint(nullptr);
+    if (!root) return false;
+    return ReadJointBody(root, 1);
+}
+
+bool ZVyxFileBiovision::ReadJoint(ZVyxBvhJoint* parent, int depth)
+{
+    if (depth > kMaxJointDepth)
+    {
+        Error("Joints nested deeper than %d levels\n", kMaxJointDepth);
+        return false;
+    }
+    ZVyxBvhJoint* joint = NewJoint(parent);
+    if (!joint) return false;
+    return ReadJointBody(joint, depth);
+}
+
+bool ZVyxFileBiovision::ReadJointBody(ZVyxBvhJoint* joint, int depth)
+{
+    if (IsEnd() || !ReadWord(joint->mName, ZVyxBvhJoint::kNameSize - 1))
+    {
+        Error("Can't read joint name\n");
+        return false;
+    }
+    if (!NextLine()) return false;
+    if (ReadKeyword(mBody) != kBodyOpen)
+    {
+        Error("{ expected\n");
+        return false;
+    }
+    if (!NextLine() || !ReadOffset(joint)) return false;
+    if (!NextLine() || !ReadChannels(joint)) return false;
+    if (!NextLine()) return false;
+    while (!IsEnd())
+    {
+        bool lineCurrent = false;
+        switch (ReadKeyword(mBody))
+        {
+        case kBodyJoint:
+            if (!ReadJoint(joint, depth + 1)) return false;
+            break;
+        case kBodyEndSite:
+            if (!ReadEndSite(joint, lineCurrent)) return false;
+            break;
+        case kBodyClose:
+            return true;
+        default:
+            Error("JOINT, End Site or } expected\n");
+            return false;
+        }
+        if (!lineCurrent && !ReadLine()) break;
+    }
+    Error("Unexpected end of file\n");
+    return false;
+}
+
+bool ZVyxFileBiovision::NextLine()
+{
+    if (ReadLine()) return true;
+    if (!IsLineTooLong()) Error("Unexpected end of file\n");
+    return false;
+}
+
+bool ZVyxFileBiovision::ReadEndSite(ZVyxBvhJoint* parent, bool& lineCurrent)
+{
+    lineCurrent = false;
+    ZVyxBvhJoint* site = NewJoint(parent);
+    if (!site) return false;
+    strcpy(site->mName, "End");
+    site->mEndSite = true;
+    if (IsEnd() || !NextLine()) return false;
+    if (FindKeyword(mBody) != kBodyOpen)
+    {
+        lineCurrent = true; // no body: offset (0, 0, 0), the line belongs to the enclosing body
+        return true;
+    }
+    ReadKeyword(mBody);
+    if (!NextLine() || !ReadOffset(site) || !NextLine()) return false;
+    if (ReadKeyword(mBody) == kBodyClose) return true;
+    Error("} expected\n");
+    return false;
+}
+
+bool ZVyxFileBiovision::ReadOffset(ZVyxBvhJoint* joint)
+{
+    if (ReadKeyword(mBody) != kBodyOffset || !ReadVector(joint->mOffset.mData, 1.0))
+    {
+        Error("Can't read joint offset\n");
+        return false;
+    }
+    return true;
+}
+
+bool ZVyxFileBiovision::ReadChannels(ZVyxBvhJoint* joint)
+{
+    int count = 0;
+    if (ReadKeyword(mBody) != kBodyChannels || !ReadInteger(count))
+    {
+        Error("Can't read channels\n");
+        return false;
+    }
+    if (count < 0 || count > ZVyxBvhJoint::kMaxChannels)
+    {
+        Error("Bad channel count (%d), at most %d\n", count, ZVyxBvhJoint::kMaxChannels);
+        return false;
+    }
+    if (mChannelTotal > INT_MAX - count)
+    {
+        Error("Too many channels\n");
+        return false;
+    }
+    mChannelTotal += count;
+    joint->mChannelCount = count;
+    for (int i = 0; i < count; ++i)
+    {
+        int kind = ReadKeyword(mChannels);
+        if (kind < 0)
+        {
+            Error("Unknown channel name\n");
+            return false;
+        }
+        joint->mChannelOrder[i] = kind;
+    }
+    return true;
+}
+
+bool ZVyxFileBiovision::ReadFrameValues(double* values)
+{
+    if (!ReadLine()) return false;
+    for (int i = 0; i < mChannelTotal; ++i)
+        if (!ReadDouble(values[i], 1.0)) return false;
+    return true;
+}
+
+bool ZVyxFileBiovision::ReadFrames(int limit, ZTime start, ZTime period, int* framesRead)
+{
+    if (framesRead) *framesRead = 0;
+    // One line's worth of values, sized by the channels actually parsed.
+    ZHookBuffer<double> values = ZMakeHookBuffer<double>(mChannelTotal > 0 ? mChannelTotal : 1);
+    if (!values) return false;
+    int frame = 0;
+    ZTime time = start;
+    for (; limit < 0 || frame < limit; ++frame, time = time + period)
+    {
+        if (!ReadFrameValues(values.get())) break;
+        int offset = 0;
+        for (int j = 0; j < mJoints.GetCount(); ++j)
+        {
+            ZVyxBvhJoint* joint = mJoints[j];
+            if (joint->mEndSite) continue;
+            joint->ApplyChannels(values.get() + offset);
+            joint->AddFrameKeys(frame, time);
+            offset += joint->mChannelCount;
+        }
+    }
+    if (framesRead) *framesRead = frame;
+    return limit < 0 ? !IsLineTooLong() : frame == limit;
+}
+
+void ZVyxFileBiovision::WriteJointHeader(const char* name, bool root, const ZgeTVector& offset, int depth,
+                                         bool rotationOnly)
+{
+    if (root) Print(depth, "%s\n", "HIERARCHY");
+    Print(depth, "%s %s\n", root ? "ROOT" : "JOINT", name);
+    Print(depth, "%s\n", "{");
+    Print(depth + 1, "%s %g %g %g\n", "OFFSET", Clean(offset[0]), Clean(offset[1]), Clean(offset[2]));
+    if (root || !rotationOnly)
+        Print(depth + 1, "%s 6 %s %s %s %s %s %s\n", "CHANNELS", "Xposition", "Yposition", "Zposition", "Zrotation",
+              "Xrotation", "Yrotation");
+    else
+        Print(depth + 1, "%s 3 %s %s %s\n", "CHANNELS", "Zrotation", "Xrotation", "Yrotation");
+}
+
+void ZVyxFileBiovision::WriteEndSite(const ZgeTVector& offset, int depth)
+{
+    Print(depth, "%s\n", "End Site");
+    Print(depth, "%s\n", "{");
+    Print(depth + 1, "%s %g %g %g\n", "OFFSET", Clean(offset[0]), Clean(offset[1]), Clean(offset[2]));
+    Print(depth, "%s\n", "}");
+}
+
+void ZVyxFileBiovision::WriteJointEnd(int depth)
+{
+    Print(depth, "%s\n", "}");
+}
+
+void ZVyxFileBiovision::WriteMotionHeader(int frameCount, double frameTime)
+{
+    Print(0, "%s\n", "MOTION");
+    Print(0, "%s\t%d\n", "Frames:", frameCount);
+    Print(0, "%s\t%g\n", "Frame Time:", frameTime);
+}
+
+void ZVyxFileBiovision::WriteJointFrame(bool root, const ZgeTVector& translation, const ZgeTVector& rotation,
+                                        bool rotationOnly)
+{
+    if (root || !rotationOnly)
+        Print(0, "%g %g %g %g %g %g ", translation[0], translation[1], translation[2], rotation[2], rotation[1],
+              rotation[0]);
+    else
+        Print(0, "%g %g %g ", rotation[2], rotation[1], rotation[0]);
+}
+
+void ZVyxFileBiovision::WriteFrameEnd()
+{
+    Print(0, "\n");
+}
+} // namespace vyxplugins_200602

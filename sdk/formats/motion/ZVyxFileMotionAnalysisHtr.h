@@ -1,0 +1,163 @@
+#pragma once
+// The HTR (hierarchical translation-rotation) file: a header, segments with parent names, a
+// base position per segment and per segment a block of frames relative to its base position.
+// Lengths and angles are converted to centimetres and degrees while lines are parsed.
+#include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZTime.h"
+#include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZgeVector.h"
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/motion/ZTextFile.h"
+
+namespace vyxplugins_200602
+{
+class ZVyxNode;
+
+class ZVyxHtrSegment : public vyxplugins_200602_ZBaselib::ZHookAllocated
+{
+public:
+    static constexpr int kNameSize = 256;
+
+    void SetNames(const char* name, const char* parentName, int dataType);
+    // rotation: the three values of a line in degrees; orderCode: the rotation-order code the
+    // file's Euler order keyword maps to.
+    void SetBase(const vyxplugins_200602_ZBaselib::ZgeTVector& translation, const double* rotation, int orderCode,
+                 double boneLength);
+    // Opens a change batch on each curve set on the segment. Nothing is reserved: the keys
+    // grow with the frame lines actually read.
+    void BeginKeys();
+    void EndKeys();
+    // Appends one key to each of the nine curves set on the segment (T, R, S; X, Y, Z each).
+    void AddFrameKeys(vyxplugins_200602_ZBaselib::ZTime time, const double* translation, const double* rotation,
+                      const double* scaling);
+    // The segment's rest-pose entry: base translation, Euler XYZ angles of the base rotation,
+    // scaling 1.
+    double* GetRestMatrix(double* m) const;
+
+    char mName[kNameSize] = {};
+    char mParentName[kNameSize] = {};
+    int mDataType = -1;
+    vyxplugins_200602_ZBaselib::ZgeTVector mBaseTranslation{0.0, 0.0, 0.0, 1.0};
+    vyxplugins_200602_ZBaselib::ZgeAffineMatrix mBaseRotation;
+    double mBoneLength = 0.0;
+    vyxplugins_200602_ZBaselib::ZgeAffineMatrix mRestFrame;
+    ZVyxNode* mNode = nullptr; // set by the scene builder; not owned
+    vyxplugins_200602_ZFCurve::ZFCurve* mCurves[9] = {};
+};
+
+class ZVyxFileMotionAnalysisHtr : public ZTextFile
+{
+public:
+    enum ESection
+    {
+        kSectionIgnore = -1,
+        kSectionHeader = 0,
+        kSectionHierarchy = 1,
+        kSectionBasePosition = 2,
+        kSectionComplete = 100
+    };
+
+    // Reads the "MinimizeRotationOffset" switch from the settings file.
+    explicit ZVyxFileMotionAnalysisHtr(bool messagesEnabled);
+    ~ZVyxFileMotionAnalysisHtr() override;
+
+    // The header alone; the reader's options take GetFrameCount and GetFrameRate from it.
+    bool ReadHeader();
+    // Header, hierarchy and base positions; stops on the first line of the frame data.
+    bool ReadSkeleton();
+    bool ReadHeaderLine();
+    bool ReadHierarchyLine();
+    bool ReadBasePositionLine();
+
+    // The first segment of that name (case counts), in list order.
+    ZVyxHtrSegment* FindSegment(const char* name) const;
+    int FindSegmentIndex(const char* name) const;
+    ZVyxHtrSegment* FindSegmentByNode(const ZVyxNode* node) const;
+    // The segment whose bracketed name is the word at the cursor; null when none.
+    ZVyxHtrSegment* ReadFrameSectionName();
+    // One frame line's own values, converted to centimetres and degrees (the base not
+    // applied). False with a message when a value is missing.
+    bool ReadFrameValues(double* translation, double* rotation);
+    // ReadFrameValues composed with the segment's base: translation in centimetres, rotation
+    // as Euler XYZ degrees (the frame's rotation applied before the base rotation).
+    bool ReadFrameTransform(const ZVyxHtrSegment* segment, double* translation, double* angles);
+    // ReadFrameTransform, then AddFrameKeys on the segment's curves at time.
+    bool ReadFrameLine(ZVyxHtrSegment* segment, vyxplugins_200602_ZBaselib::ZTime time);
+    // Every frame section from the current line (as ReadSkeleton leaves it): limit frames of
+    // each (at most the file's frame count) keyed at start + j * period, the rest of a section
+    // skipped. False when the data type is not "HTRS", a section names no segment or is short.
+    bool ReadFrameSections(int limit, vyxplugins_200602_ZBaselib::ZTime start,
+                           vyxplugins_200602_ZBaselib::ZTime period);
+
+    int GetSegmentCount() const { return mSegments.GetCount(); }
+    ZVyxHtrSegment* GetSegment(int index) const { return mSegments.GetAt(index); }
+    // The segment's parent segment, null for a root.
+    ZVyxHtrSegment* GetParent(const ZVyxHtrSegment* segment) const { return FindSegment(segment->mParentName); }
+    void DeleteSegments();
+
+    int GetFileType() const { return mFileType; }
+    int GetDataType() const { return mDataType; }
+    int GetFileVersion() const { return mFileVersion; }
+    int GetClaimedSegmentCount() const { return mSegmentCount; }
+    int GetFrameCount() const { return mFrameCount; }
+    int GetFrameRate() const { return mFrameRate; }
+    int GetEulerOrder() const { return mEulerOrder; }
+    // The rotation-order code of the Euler order (0 XYZ, 2 XZY, 4 YZX, 6 YXZ, 8 ZXY, 10 ZYX).
+    int GetRotationOrder() const { return mRotationOrder; }
+    int GetCalibrationUnits() const { return mCalibrationUnits; }
+    int GetRotationUnits() const { return mRotationUnits; }
+    int GetGravityAxis() const { return mGravityAxis; }
+    int GetBoneLengthAxis() const { return mBoneLengthAxis; }
+    double GetScaleFactor() const { return mScaleFactor; }
+    double GetLengthFactor() const { return mLengthFactor; }
+    double GetAngleFactor() const { return mAngleFactor; }
+    const vyxplugins_200602_ZBaselib::ZgeAffineMatrix& GetBoneAxisMatrix() const { return mBoneAxisMatrix; }
+    bool GetMinimizeRotationOffset() const { return mMinimizeRotationOffset; }
+
+    // Printers of the writer.
+    void WriteHeader(int segmentCount, int frameCount, int frameRate);
+    void WriteHierarchyTitle();
+    void WriteHierarchyLine(const char* name, const char* parentName);
+    void WriteBasePositionTitle();
+    void WriteBasePositionLine(const char* name, const double* translation, const double* rotation, double boneLength);
+    void WriteFrameTitle(const char* name);
+    void WriteFrameLine(int frameNumber, const double* translation, const double* rotation);
+    void WriteEndOfFile();
+
+    // Where a segment's end node sits: the bone-length axis times the segment's bone length.
+    void GetEndOffset(const ZVyxHtrSegment* segment, double* offset) const;
+    // The rotation of three values of a line (degrees) by the Euler-order rule.
+    static void RotationMatrix(double* m, const double* values, int orderCode);
+
+private:
+    bool BuildIndex();
+    bool CheckHierarchy();
+    double LengthScale() const { return mLengthFactor / mScaleFactor; }
+
+    int mFileType = 0;
+    int mDataType = 0;
+    int mFileVersion = 1;
+    int mSegmentCount = 0;
+    int mFrameCount = 0;
+    int mFrameRate = 60;
+    int mEulerOrder = 0;
+    int mCalibrationUnits = 0;
+    int mRotationUnits = 0;
+    int mGravityAxis = 1;
+    int mBoneLengthAxis = 1;
+    double mScaleFactor = 1.0;
+    int mRotationOrder = 0;
+    double mLengthFactor = 0.1;
+    double mAngleFactor = 1.0;
+    vyxplugins_200602_ZBaselib::ZgeAffineMatrix mBoneAxisMatrix;
+    int mSectionState = kSectionIgnore;
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxHtrSegment*> mSegments;
+    int mCurrentSegment = 0;
+    bool mMinimizeRotationOffset = true;
+    // Segment indexes sorted by name (then index), for lookups in a large file; rebuilt when the
+    // hierarchy is complete, empty (linear lookups) before.
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int> mNameIndex;
+    ZTextKeyword mSections[5];
+    ZTextKeyword mHeaderKeys[13];
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,351 @@
+#include "sdk/formats/motion/ZTextFile.h"
+
+#include "MotionTestUtil.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace vyxplugins_200602;
+using motiontest::TextSource;
+
+namespace
+{
+class HashFile : public ZTextFile
+{
+public:
+    explicit HashFile(bool caseSensitive = true) : ZTextFile("TST", " \t\r\n", "#", caseSensitive, false) {}
+};
+
+std::string gReport;
+void Collect(const char* text)
+{
+    gReport = text;
+}
+} // namespace
+
+TEST(ZTextFile, EmptyAndCommentOnlyFilesOpenAtTheEnd)
+{
+    for (const char* text : {"", "\n\n   \n", "# one\n  # two\n\t\n"})
+    {
+        TextSource src(text);
+        HashFile f;
+        ASSERT_TRUE(src.OpenIn(f)) << text;
+        EXPECT_TRUE(f.IsEnd());
+        EXPECT_STREQ(f.GetLine(), "");
+        EXPECT_FALSE(f.ReadLine());
+    }
+}
+
+TEST(ZTextFile, SkipsBlankAndCommentLinesAndCountsThem)
+{
+    TextSource src("\n  # comment\nfirst 1\n\t\n   # x\nsecond # kept\r\nlast");
+    HashFile f;
+    f.SetErrorCallback(Collect);
+    ASSERT_TRUE(src.OpenIn(f));
+    EXPECT_STREQ(f.GetCursor(), "first 1");
+    EXPECT_EQ(f.GetLineNumber(), 3);
+    ASSERT_TRUE(f.ReadLine());
+    // A '#' after the first word is text; the '\r' stays (a blank of this file).
+    EXPECT_STREQ(f.GetCursor(), "second # kept\r");
+    EXPECT_EQ(f.GetLineNumber(), 6);
+    ASSERT_TRUE(f.ReadLine());
+    EXPECT_STREQ(f.GetCursor(), "last");
+    EXPECT_EQ(f.GetLineNumber(), 7);
+    EXPECT_FALSE(f.ReadLine());
+    EXPECT_TRUE(f.IsEnd());
+    // Rewinding goes back to the first significant line; the count goes on.
+    ASSERT_TRUE(f.Rewind());
+    EXPECT_STREQ(f.GetCursor(), "first 1");
+    EXPECT_FALSE(f.IsEnd());
+    EXPECT_EQ(f.GetLineNumber(), 10);
+    f.Error("bad %d\n", 5);
+    EXPECT_STREQ(f.GetFirstError(), "TST read error (line 10): bad 5\n");
+}
+
+TEST(ZTextFile, ReportsReachOnlyEnabledSinks)
+{
+    TextSource src("a\nb\n");
+    ZTextFile on("TST", " \n", "", true, true);
+    ASSERT_TRUE(src.OpenIn(on));
+    on.ReadLine();
+    gReport.clear();
+    on.Warning("w %s\n", "x");
+    EXPECT_EQ(gReport, ""); // no sink installed
+    on.SetWarningCallback(Collect);
+    on.Warning("w %s\n", "x");
+    EXPECT_EQ(gReport, "TST read warning (line 2): w x\n");
+    HashFile off;
+    off.SetWarningCallback(Collect);
+    gReport.clear();
+    off.Warning("w\n");
+    EXPECT_EQ(gReport, "");
+    // A long report is cut to the buffer.
+    on.SetErrorCallback(Collect);
+    on.Error("%s", std::string(3000, 'z').c_str());
+    EXPECT_EQ(gReport.size(), 1023u);
+}
+
+TEST(ZTextFile, LongLineIsReadWhole)
+{
+    std::string line(25000, 'a');
+    line[24999] = 'z';
+    TextSource src("# c\n" + line + "\nnext\n");
+    HashFile f;
+    ASSERT_TRUE(src.OpenIn(f));
+    EXPECT_EQ(std::string(f.GetCursor()), line);
+    EXPECT_EQ(f.GetCapacity(), 30718);
+    EXPECT_EQ(f.GetLineNumber(), 2);
+    ASSERT_TRUE(f.ReadLine());
+    EXPECT_STREQ(f.GetCursor(), "next");
+    EXPECT_EQ(f.GetLineNumber(), 3);
+}
+
+TEST(ZTextFile, LinesAtTheBufferEdgeKeepTheirEnd)
+{
+    // Lengths around the buffer size, with and without the line feed falling on the edge.
+    for (int len : {10237, 10238, 10239, 10240, 20478, 20479})
+    {
+        std::string line(len, 'q');
+        TextSource src(line + "\nB\n");
+        HashFile f;
+        ASSERT_TRUE(src.OpenIn(f));
+        EXPECT_EQ(std::string(f.GetCursor()).size(), static_cast<size_t>(len)) << len;
+        ASSERT_TRUE(f.ReadLine()) << len;
+        EXPECT_STREQ(f.GetCursor(), "B") << len;
+        EXPECT_EQ(f.GetLineNumber(), 2) << len;
+    }
+}
+
+TEST(ZTextFile, WordsAreCutAtTheMaximum)
+{
+    TextSource src("abcdef  gh\n");
+    HashFile f;
+    ASSERT_TRUE(src.OpenIn(f));
+    char word[8];
+    ASSERT_TRUE(f.ReadWord(word, 3));
+    EXPECT_STREQ(word, "abc");
+    ASSERT_TRUE(f.ReadWord(word, 7));
+    EXPECT_STREQ(word, "def");
+    EXPECT_STREQ(f.GetCursor(), "gh");
+    ASSERT_TRUE(f.ReadWord(word, 0));
+    EXPECT_STREQ(word, "");
+    ASSERT_TRUE(f.ReadWord(word, 7));
+    EXPECT_STREQ(word, "gh");
+    EXPECT_FALSE(f.ReadWord(word, 7));
+}
+
+TEST(ZTextFile, NumbersTable)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        double value;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"1.5 x", true, 3.0, "x"},        {"-2e2", true, -400.0, ""},    {".0083333", true, 0.0166666, ""},
+        {"+4", true, 8.0, ""},            {"1e999", true, HUGE_VAL, ""}, {"-inf", true, -HUGE_VAL, ""},
+        {"inf", true, HUGE_VAL, ""},      {"abc", false, 0, "abc"},      {"--1", false, 0, "--1"},
+        {"1,5", true, 2.0, ",5"},         {"0x10", true, 32.0, ""},      {"- 1", false, 0, "- 1"},
+    };
+    for (const Case& c : cases)
+    {
+        TextSource src(c.text);
+        HashFile f;
+        ASSERT_TRUE(src.OpenIn(f));
+        double v = 0.0;
+        EXPECT_EQ(f.ReadDouble(v, 2.0), c.ok) << c.text;
+        if (c.ok && std::isinf(c.value))
+        {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+        else if (c.ok)
+        {
+            EXPECT_NEAR(v, c.value, 1e-9) << c.text;
+        }
+        EXPECT_STREQ(f.GetCursor(), c.rest) << c.text;
+    }
+}
+
+TEST(ZTextFile, IntegersRefuseOverflow)
+{
+    const struct
+    {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {{"2000000000", true, 2000000000}, {"-7 a", true, -7},  {"2147483648", false, 0},
+                 {"-2147483649", false, 0},       {"x1", false, 0},     {"12.5", true, 12}};
+    for (const auto& c : cases)
+    {
+        TextSource src(c.text);
+        HashFile f;
+        ASSERT_TRUE(src.OpenIn(f));
+        int v = 0;
+        EXPECT_EQ(f.ReadInteger(v), c.ok) << c.text;
+        if (c.ok)
+        {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(ZTextFile, InfinitiesInPairsAndAtTheLineEnd)
+{
+    TextSource src("-INF 3\ninf -inf\n1 -inf\n");
+    HashFile f;
+    ASSERT_TRUE(src.OpenIn(f));
+    double a = 0, b = 0;
+    ASSERT_TRUE(f.ReadDoublePair(a, b, 10.0));
+    EXPECT_EQ(a, -HUGE_VAL);
+    EXPECT_EQ(b, 30.0);
+    ASSERT_TRUE(f.ReadLine());
+    ASSERT_TRUE(f.ReadDoublePair(a, b, 1.0));
+    EXPECT_EQ(a, HUGE_VAL);
+    EXPECT_EQ(b, -HUGE_VAL);
+    ASSERT_TRUE(f.ReadLine());
+    ASSERT_TRUE(f.ReadDouble(a, 1.0));
+    ASSERT_TRUE(f.ReadDouble(b, 5.0));
+    EXPECT_EQ(b, -HUGE_VAL);
+    EXPECT_STREQ(f.GetCursor(), "");
+}
+
+TEST(ZTextFile, VectorsNeedThreeNumbers)
+{
+    TextSource src("1 2 3 4\n1 2\n");
+    HashFile f;
+    ASSERT_TRUE(src.OpenIn(f));
+    double v[3] = {};
+    ASSERT_TRUE(f.ReadVector(v, 2.0));
+    EXPECT_EQ(v[0], 2.0);
+    EXPECT_EQ(v[2], 6.0);
+    EXPECT_STREQ(f.GetCursor(), "4");
+    ASSERT_TRUE(f.ReadLine());
+    EXPECT_FALSE(f.ReadVector(v, 1.0));
+    EXPECT_STREQ(f.GetCursor(), "1 2"); // a failed read leaves the cursor
+}
+
+TEST(ZTextFile, KeywordPrefixOrder)
+{
+    ZTextKeyword shortFirst[] = {{"End", 0}, {"End Site", 0}, {"", 0}};
+    ZTextKeyword longFirst[] = {{"End Site", 0}, {"End", 0}, {"", 0}};
+    TextSource src("end site 1\n");
+    HashFile f;
+    ASSERT_TRUE(src.OpenIn(f));
+    EXPECT_EQ(f.FindKeyword(shortFirst), 0);
+    EXPECT_EQ(f.ReadKeyword(shortFirst), 0);
+    EXPECT_STREQ(f.GetCursor(), "site 1");
+    EXPECT_EQ(shortFirst[0].mCount, 1);
+    ASSERT_TRUE(f.Rewind());
+    EXPECT_EQ(f.ReadKeyword(longFirst), 0);
+    EXPECT_STREQ(f.GetCursor(), "1");
+    EXPECT_EQ(f.ReadKeyword(longFirst), -1);
+    ZTextFile::ResetKeywordCounts(shortFirst);
+    EXPECT_EQ(shortFirst[0].mCount, 0);
+    EXPECT_EQ(ZTextFile::MatchKeyword(nullptr, shortFirst[0]), nullptr);
+}
+
+TEST(ZTextFile, CompareFollowsTheCaseFlag)
+{
+    HashFile sensitive(true), insensitive(false);
+    EXPECT_EQ(sensitive.CompareText("Inf", "inf"), -1);
+    EXPECT_EQ(sensitive.CompareText("inf", "inf"), 0);
+    EXPECT_EQ(insensitive.CompareText("Inf", "inf"), 0);
+}
+
+TEST(ZTextFile, ReadsAndWritesRealFiles)
+{
+    vyxtest::TempHome home;
+    std::string path = home.Path() + "/t.txt";
+    HashFile out;
+    ASSERT_TRUE(out.Open(path.c_str(), "w"));
+    out.Print(2, "%s %g\n", "value", 0.5);
+    out.Print(-1, "end\n");
+    EXPECT_TRUE(out.Close());
+    EXPECT_FALSE(out.Close()); // nothing open any more
+
+    HashFile in;
+    ASSERT_TRUE(in.Open(path.c_str(), "r"));
+    EXPECT_STREQ(in.GetLine(), "    value 0.5");
+    EXPECT_STREQ(in.GetCursor(), "value 0.5");
+    HashFile missing;
+    EXPECT_FALSE(missing.Open((path + ".missing").c_str(), "r"));
+    EXPECT_TRUE(missing.IsEnd());
+}
+
+namespace
+{
+// Switches every category to a locale with a decimal comma for the scope, building one with
+// localedef in a temporary folder when none is installed.
+class CommaLocale
+{
+public:
+    explicit CommaLocale(const std::string& folder)
+    {
+        const char* old = setlocale(LC_ALL, nullptr);
+        mSaved = old ? old : "C";
+        if (setlocale(LC_ALL, "de_DE.UTF-8")) return;
+        std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0 || std::filesystem::exists(folder + "/de_DE.UTF-8"))
+        {
+            setenv("LOCPATH", folder.c_str(), 1);
+            setlocale(LC_ALL, "de_DE.UTF-8");
+        }
+    }
+    ~CommaLocale()
+    {
+        setlocale(LC_ALL, mSaved.c_str());
+        unsetenv("LOCPATH");
+    }
+    bool Active() const
+    {
+        char text[16];
+        snprintf(text, sizeof text, "%g", 0.5);
+        return std::string(text) == "0,5";
+    }
+
+private:
+    std::string mSaved;
+};
+} // namespace
+
+TEST(ZTextFile, NumbersIgnoreTheLocale)
+{
+    vyxtest::TempHome home;
+    CommaLocale comma(home.Path());
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma can be had";
+    TextSource src("0.25 1e-3,5\n");
+    HashFile f;
+    ASSERT_TRUE(src.OpenIn(f));
+    double v = 0.0;
+    ASSERT_TRUE(f.ReadDouble(v, 1.0));
+    EXPECT_EQ(v, 0.25);
+    ASSERT_TRUE(f.ReadDouble(v, 1.0));
+    EXPECT_EQ(v, 0.001);
+    EXPECT_STREQ(f.GetCursor(), ",5");
+
+    const std::string path = home.Path() + "/p.txt";
+    HashFile out;
+    ASSERT_TRUE(out.Open(path.c_str(), "w"));
+    out.Print(0, "%g %.2f\n", 0.5, 1.25);
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(motiontest::ReadWholeFile(path), "0.5 1.25\n");
+}
+
+TEST(ZTextFile, WriteErrorsReachClose)
+{
+    HashFile out;
+    if (!out.Open("/dev/full", "w")) GTEST_SKIP() << "no /dev/full";
+    for (int i = 0; i < 10000; ++i)
+        out.Print(0, "%s\n", "line of text that fills the stream buffer");
+    EXPECT_FALSE(out.Close());
+}

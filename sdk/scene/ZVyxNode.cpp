@@ -363,6 +363,14 @@ const char* ZVyxNode::GetChildName(int index) const
 bool ZVyxNode::SetSceneRoot(ZVyxSceneRoot* root, int mode)
 {
     if (root == mSceneRoot) return true;
+    // A single node added to a scene cannot clash within itself: no walk needed.
+    if (mode == eAddSubtree && GetChildCount(false) == 0 && !mAttribute)
+    {
+        if (mSceneRoot) mSceneRoot->RemoveNode(this);
+        mSceneRoot = root;
+        if (root) root->AddNode(this);
+        return true;
+    }
     ZVyxNodeFinderDuplicateName finder(mode == eMakeRootNode ? root : nullptr);
     finder.Find(this);
     if (finder.GetDuplicatedNodes().GetCount() > 0)

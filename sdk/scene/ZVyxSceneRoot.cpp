@@ -1,5 +1,6 @@
 #include "sdk/scene/ZVyxSceneRoot.h"
 
+#include "sdk/scene/ZVyxArrays.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
@@ -45,7 +46,7 @@ bool ZVyxSceneRoot::AddNode(ZVyxNode* node)
         mError.SetErrorCode(eNodeAlreadyOwned);
         return false;
     }
-    if (mNodes.Add(node) < 0) return false;
+    if (AppendGrowing(mNodes, node) < 0) return false;
     mNodeSet.insert(node);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/object/ZObjectList.h"
 #include "sdk/object/ZProperty.h"
+#include "sdk/scene/ZVyxArrays.h"
 
 namespace vyxplugins_200602
 {
@@ -125,7 +126,7 @@ protected:
     // Registering a made object; false (and nothing kept) when the array cannot grow.
     template <class T> bool Register(ZDynamicArrayTemplate<T*>& array, T* object)
     {
-        return object && array.Add(object) >= 0;
+        return object && AppendGrowing(array, object) >= 0;
     }
 
 private:

@@ -565,9 +565,8 @@ void ZVyxNode::AddCharacterLink(ZVyxCharacter* character, int kind, int index, i
     mCharacterLinks.Add(CharacterLink{character, kind, index, subIndex});
 }
 
-int ZVyxNode::FindCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex) const
+int ZVyxNode::IndexOfCharacterLink(const ZVyxCharacter* character, int kind, int index, int subIndex) const
 {
-    if (!character) return -1;
     for (int i = 0; i < mCharacterLinks.GetCount(); ++i)
     {
         const CharacterLink& link = mCharacterLinks[i];
@@ -577,18 +576,16 @@ int ZVyxNode::FindCharacterLink(ZVyxCharacter* character, int kind, int index, i
     return -1;
 }
 
+int ZVyxNode::FindCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex) const
+{
+    return character ? IndexOfCharacterLink(character, kind, index, subIndex) : -1;
+}
+
 int ZVyxNode::RemoveCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex)
 {
-    for (int i = 0; i < mCharacterLinks.GetCount(); ++i)
-    {
-        const CharacterLink& link = mCharacterLinks[i];
-        if (link.mCharacter == character && link.mKind == kind && link.mIndex == index && link.mSubIndex == subIndex)
-        {
-            mCharacterLinks.RemoveAt(i);
-            return i;
-        }
-    }
-    return -1;
+    const int at = IndexOfCharacterLink(character, kind, index, subIndex);
+    if (at >= 0) mCharacterLinks.RemoveAt(at);
+    return at;
 }
 
 bool ZVyxNode::GetCharacterLink(int position, ZVyxCharacter** character, int* kind, int* index, int* subIndex) const

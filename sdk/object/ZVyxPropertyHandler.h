@@ -14,6 +14,7 @@ using vyxplugins_200602_ZBaselib::ZPlug;
 using vyxplugins_200602_ZBaselib::ZProperty;
 
 class ZVyxProperty;
+class ZVyxObject;
 
 class ZVyxPropertyHandler : public ZObject
 {
@@ -28,7 +29,8 @@ public:
     // Every subclass passes the handle on to its scene object, which updates the property's
     // animation channels.
     virtual void OnPropertyChanged(ZVyxProperty* handle) = 0;
-    virtual ZObject* GetOwnerObject() = 0;
+    // The scene object (not a ZObject) that owns this properties object; null when none.
+    virtual ZVyxObject* GetOwnerObject() = 0;
 
     bool AddUserProperty(ZVyxProperty* handle);
     bool DestroyProperty(ZProperty*& property);

@@ -20,7 +20,7 @@ class Handler : public ZVyxPropertyHandler
 public:
     int mChanges = 0;
     void OnPropertyChanged(ZVyxProperty*) override { ++mChanges; }
-    ZObject* GetOwnerObject() override { return nullptr; }
+    vyxplugins_200602::ZVyxObject* GetOwnerObject() override { return nullptr; }
 };
 
 TEST_F(ZVyxPropertyTest, TypeNamesAreCaseSensitive)

@@ -1,0 +1,670 @@
+#include "sdk/scene/ZVyxNode.h"
+
+#include "sdk/object/ZDataType.h"
+#include "sdk/object/ZVyxProperty.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+using namespace vyxplugins_200602_ZFCurve;
+
+namespace
+{
+const char* const kNodeErrors[ZVyxNode::eErrorCount] = {
+    "Take node error",
+    "Node name clash",
+    "Material name clash",
+    "Texture name clash",
+    "Video name clash",
+    "Index out of range",
+    "Child already belongs to the scene",
+    "Operation with a target of the entity would generate a cyclic graph",
+};
+
+ZVyxNode* NodeOf(ZPlug* plug)
+{
+    return plug && plug->Is(ZClassIdOf_ZVyxNodeProperties) ? static_cast<ZVyxNodeProperties*>(plug)->GetNode()
+                                                            : nullptr;
+}
+
+ZVyxNode* FirstNodeSource(const ZPropertyObjectList* list)
+{
+    for (int i = 0; list && i < list->GetSrcCount(); ++i)
+        if (ZVyxNode* node = NodeOf(list->GetSrc(i))) return node;
+    return nullptr;
+}
+
+bool ConnectTarget(ZPropertyObjectList* list, ZVyxNode* target)
+{
+    if (!list || !target) return false;
+    ZPlug* plug = target->GetProperties();
+    if (list->IsSrcConnected(plug)) return true;
+    return list->ConnectSrc(plug, 0);
+}
+
+ZgeTVector Triple(double x, double y, double z)
+{
+    return ZgeTVector(x, y, z, 1.0);
+}
+} // namespace
+
+ZVyxNode::ZVyxNode(ZVyxSdkManager* manager, const char* name)
+    : ZVyxTakeNodeContainer(manager, name, &mError), mError(kNodeErrors, eErrorCount)
+{
+    mProperties = new ZVyxNodeProperties(this);
+    ResetTransformProperties();
+    CreateDefaultTakeNode();
+    SetVisibility(true);
+    mShadingMode = 3;
+    CreatePropertyHandles();
+}
+
+ZVyxNode::~ZVyxNode()
+{
+    for (const CharacterLink& link : mCharacterLinks)
+        ClearCharacterSlot(link.mCharacter, link.mKind, link.mIndex, link.mSubIndex, this);
+    mCharacterLinks.Clear();
+    // The attribute outlives the node (the manager owns it): it must not keep pointing here.
+    if (ZVyxNodeAttribute* attribute = mAttribute)
+    {
+        mAttribute = nullptr;
+        attribute->DisconnectFromNode();
+    }
+    // Nor may the scene's registry.
+    if (mSceneRoot) mSceneRoot->RemoveNode(this);
+    mSceneRoot = nullptr;
+    // Links write into the properties and the manager's handles wrap them: both let go first.
+    RemoveAllPropertyLinks();
+    ForgetPropertyHandles();
+    if (ZVyxNodeProperties* properties = mProperties)
+    {
+        mProperties = nullptr;
+        properties->Destroy();
+    }
+    ZStringArrayDeleteAll(mChildNames);
+}
+
+void ZVyxNode::PrepareForDestroy()
+{
+    ForgetPropertyHandles();
+    if (mProperties) mProperties->Unlink();
+}
+
+void ZVyxNode::ForgetPropertyHandles()
+{
+    for (int i = 0; i < GetPropertyCount(); ++i)
+        if (ZVyxProperty* handle = GetProperty(i)) handle->SetProperty(nullptr);
+    mHandlesForgotten = true;
+}
+
+void ZVyxNode::ForgetPropertyHandleOf(const ZProperty* property)
+{
+    if (mHandlesForgotten) return;
+    for (int i = 0; i < GetPropertyCount(); ++i)
+    {
+        ZVyxProperty* handle = GetProperty(i);
+        if (handle && handle->IsProperty(property)) handle->SetProperty(nullptr);
+    }
+}
+
+void ZVyxNode::GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const
+{
+    ZVyxTakeNodeContainer::GetPropertyList(properties);
+    if (mAttribute) mAttribute->GetPropertyList(properties);
+}
+
+ZString ZVyxNode::GetTypeName() const
+{
+    return mAttribute ? mAttribute->GetTypeName() : ZString("Null");
+}
+
+ZStringList ZVyxNode::GetTypeFlags() const
+{
+    if (mAttribute) return mAttribute->GetTypeFlags();
+    ZStringList flags;
+    flags.Add("Null");
+    return flags;
+}
+
+ZVyxProperty* ZVyxNode::CreatePropertyHandle(ZProperty* property)
+{
+    return GetSdkManager() ? GetSdkManager()->CreateProperty(property) : nullptr;
+}
+
+void ZVyxNode::ResetTransformProperties()
+{
+    ZVyxNodeProperties* p = mProperties;
+    if (!p) return;
+    const ZgeTVector zero = Triple(0.0, 0.0, 0.0);
+    using VectorSetter = void (ZVyxNodeProperties::*)(ZgeTVector);
+    using FlagSetter = void (ZVyxNodeProperties::*)(bool);
+    static const VectorSetter kZeroVectors[] = {&ZVyxNodeProperties::SetRotationOffset, &ZVyxNodeProperties::SetRotationPivot,
+                        &ZVyxNodeProperties::SetRotationPivotUpdateOffset, &ZVyxNodeProperties::SetScalingOffset,
+                        &ZVyxNodeProperties::SetScalingPivot, &ZVyxNodeProperties::SetScalingPivotUpdateOffset,
+                        &ZVyxNodeProperties::SetTranslationMin, &ZVyxNodeProperties::SetTranslationMax,
+                        &ZVyxNodeProperties::SetRotationMin, &ZVyxNodeProperties::SetRotationMax,
+                        &ZVyxNodeProperties::SetScalingMin, &ZVyxNodeProperties::SetScalingMax,
+                        &ZVyxNodeProperties::SetPreRotation, &ZVyxNodeProperties::SetPostRotation,
+                        &ZVyxNodeProperties::SetGeometricTranslation, &ZVyxNodeProperties::SetGeometricRotation};
+    for (VectorSetter setter : kZeroVectors) (p->*setter)(zero);
+    p->SetGeometricScaling(Triple(1.0, 1.0, 1.0));
+    static const FlagSetter kClearedFlags[] = {&ZVyxNodeProperties::SetTranslationActive, &ZVyxNodeProperties::SetRotationActive,
+                        &ZVyxNodeProperties::SetScalingActive, &ZVyxNodeProperties::SetRotationSpaceForLimitOnly,
+                        &ZVyxNodeProperties::SetTranslationMinX, &ZVyxNodeProperties::SetTranslationMinY,
+                        &ZVyxNodeProperties::SetTranslationMinZ, &ZVyxNodeProperties::SetTranslationMaxX,
+                        &ZVyxNodeProperties::SetTranslationMaxY, &ZVyxNodeProperties::SetTranslationMaxZ,
+                        &ZVyxNodeProperties::SetRotationMinX, &ZVyxNodeProperties::SetRotationMinY,
+                        &ZVyxNodeProperties::SetRotationMinZ, &ZVyxNodeProperties::SetRotationMaxX,
+                        &ZVyxNodeProperties::SetRotationMaxY, &ZVyxNodeProperties::SetRotationMaxZ,
+                        &ZVyxNodeProperties::SetScalingMinX, &ZVyxNodeProperties::SetScalingMinY,
+                        &ZVyxNodeProperties::SetScalingMinZ, &ZVyxNodeProperties::SetScalingMaxX,
+                        &ZVyxNodeProperties::SetScalingMaxY, &ZVyxNodeProperties::SetScalingMaxZ};
+    for (FlagSetter setter : kClearedFlags) (p->*setter)(false);
+    p->SetRotationOrder(0);
+    p->SetInheritType(0);
+    p->SetAxisLen(10.0);
+    p->SetQuaternionInterpolate(false);
+    p->SetRotationStiffnessX(0.0);
+    p->SetRotationStiffnessY(0.0);
+    p->SetRotationStiffnessZ(0.0);
+}
+
+// ---------------------------------------------------------------- channels
+
+void ZVyxNode::CreateTransformChannel(ZFCurveNode* transform, const char* name, const char* dataType,
+                                      int layerType, ZProperty* property, double fallback, bool defaultTake)
+{
+    static const float kColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    static const char* const kNames[3] = {"X", "Y", "Z"};
+    ZFCurveNode* channel = ZFCurveNode::Create(name, dataType, layerType, 0);
+    if (!channel) return;
+    if (transform->Add(channel) < 0)
+    {
+        delete channel;
+        return;
+    }
+    double values[ZProperty::kValueBufferSize / sizeof(double)] = {fallback, fallback, fallback};
+    if (property) property->GetValueAsDoubles(values);
+    for (int i = 0; i < 3; ++i)
+    {
+        ZFCurveNode* component = ZFCurveNode::Create(kNames[i], static_cast<ZDataType*>(nullptr), 0, 0);
+        ZFCurve* curve = component ? ZFCurve::Create() : nullptr;
+        if (!curve || channel->Add(component) < 0)
+        {
+            ZFCurve::Destroy(curve);
+            delete component;
+            continue;
+        }
+        curve->SetValue(static_cast<float>(values[i]));
+        curve->SetColor(kColors[i]);
+        component->SetFCurve(curve);
+        if (defaultTake) AddPropertyLink(property, i, curve);
+    }
+}
+
+void ZVyxNode::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
+{
+    ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
+    if (!root || !mProperties) return;
+    const bool defaultTake = strcasecmp(takeNode->GetName(), "Default") == 0;
+    if (ZFCurveNode* transform = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr), 0, 0))
+    {
+        CreateTransformChannel(transform, "T", "Lcl Translation", 1, mProperties->GetLclTranslation(), 0.0,
+                               defaultTake);
+        CreateTransformChannel(transform, "R", "Lcl Rotation", 2, mProperties->GetLclRotation(), 0.0, defaultTake);
+        CreateTransformChannel(transform, "S", "Lcl Scaling", 3, mProperties->GetLclScaling(), 1.0, defaultTake);
+        if (root->Add(transform) < 0) delete transform;
+    }
+    if (ZFCurveNode* visibility = ZFCurveNode::Create("Visibility", "Visibility", 1, 0))
+    {
+        ZProperty* property = mProperties->GetVisibility();
+        ZFCurve* curve = ZFCurve::Create();
+        if (curve)
+        {
+            static const float kColor[3] = {0.75f, 0.0f, 0.0f};
+            curve->SetValue(static_cast<float>(property ? property->GetValueAsDouble() : 1.0));
+            curve->SetColor(kColor);
+            visibility->SetFCurve(curve);
+            if (defaultTake) AddPropertyLink(property, 0, curve);
+        }
+        if (root->Add(visibility) < 0) delete visibility;
+    }
+    for (int i = 0; i < mProperties->GetPropertyCount(); ++i)
+    {
+        ZProperty* property = mProperties->GetProperty(i);
+        if (!property || !property->IsAnimatable() || property == mProperties->GetLclTranslation() ||
+            property == mProperties->GetLclRotation() || property == mProperties->GetLclScaling() ||
+            property == mProperties->GetVisibility())
+            continue;
+        AddPropertyChannel(property, takeNode);
+    }
+    if (mAttribute) mAttribute->TakeNodeAdded(takeNode);
+}
+
+bool ZVyxNode::GetAnimationInterval(ZTime& start, ZTime& stop)
+{
+    ZTime first(KTIME_INFINITE), last(KTIME_MINUS_INFINITE);
+    bool found = false;
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
+    CollectSubtree(nodes);
+    for (ZVyxNode* node : nodes)
+        if (node->ZVyxTakeNodeContainer::GetAnimationInterval(first, last)) found = true;
+    if (!found) return false;
+    if (first.Get() < start.Get()) start = first;
+    if (last.Get() > stop.Get()) stop = last;
+    return true;
+}
+
+// ---------------------------------------------------------------- hierarchy
+
+void ZVyxNode::CollectSubtree(ZDynamicArrayTemplate<ZVyxNode*>& nodes)
+{
+    // Pre-order without recursion, so a deep chain cannot exhaust the stack.
+    ZDynamicArrayTemplate<ZVyxNode*> todo{16};
+    todo.Add(this);
+    while (todo.GetCount() > 0)
+    {
+        ZVyxNode* node = todo.GetLast();
+        todo.RemoveAt(todo.GetCount() - 1);
+        nodes.Add(node);
+        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.Add(node->GetChild(i));
+    }
+}
+
+int ZVyxNode::GetChildCount(bool recursive) const
+{
+    if (!mProperties) return 0;
+    const int count = mProperties->GetSrcObjectCount(ZClassIdOf_ZVyxNodeProperties);
+    if (!recursive) return count;
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
+    const_cast<ZVyxNode*>(this)->CollectSubtree(nodes);
+    return nodes.GetCount() - 1;
+}
+
+ZVyxNode* ZVyxNode::GetChild(int index) const
+{
+    if (!mProperties || index < 0) return nullptr;
+    return NodeOf(mProperties->GetSrcObject(index, ZClassIdOf_ZVyxNodeProperties));
+}
+
+ZVyxNode* ZVyxNode::GetParent() const
+{
+    if (!mProperties) return nullptr;
+    return NodeOf(mProperties->GetDstObject(0, ZClassIdOf_ZVyxNodeProperties));
+}
+
+bool ZVyxNode::IsAncestorOrSelf(const ZVyxNode* node) const
+{
+    for (const ZVyxNode* n = this; n; n = n->GetParent())
+        if (n == node) return true;
+    return false;
+}
+
+bool ZVyxNode::AcceptsChild(ZVyxNode* child)
+{
+    if (!child) return false;
+    if (IsAncestorOrSelf(child))
+    {
+        mError.SetErrorCode(eCyclicGraph);
+        return false;
+    }
+    if (mSceneRoot && child->mSceneRoot == mSceneRoot)
+    {
+        mError.SetErrorCode(eChildRefused);
+        return false;
+    }
+    return true;
+}
+
+bool ZVyxNode::AddChild(ZVyxNode* child)
+{
+    if (!child || !mProperties || !child->mProperties) return false;
+    // Checked before the child leaves its parent, so a refused move changes nothing.
+    if (IsAncestorOrSelf(child))
+    {
+        mError.SetErrorCode(eCyclicGraph);
+        return false;
+    }
+    if (ZVyxNode* parent = child->GetParent()) mProperties->DisconnectPlugs(child->mProperties, parent->mProperties);
+    if (!mProperties->ConnectSrc(child->mProperties, 0)) return false;
+    if (child->mSceneRoot != mSceneRoot)
+    {
+        // The subtree could not enter this node's scene (a name clash): undo the connection.
+        mError.SetErrorCode(child->GetLastErrorID() >= 0 ? child->GetLastErrorID() : eChildRefused);
+        mProperties->DisconnectSrc(child->mProperties);
+        return false;
+    }
+    return true;
+}
+
+ZVyxNode* ZVyxNode::RemoveChild(ZVyxNode* child)
+{
+    if (child && mProperties && child->mProperties) mProperties->DisconnectSrc(child->mProperties);
+    return child;
+}
+
+ZVyxNode* ZVyxNode::FindChild(const char* name, bool recursive, bool initialName) const
+{
+    const ZString sought = MakePrefixedName("Model::", name);
+    const int count = GetChildCount(false);
+    for (int i = 0; i < count; ++i)
+    {
+        ZVyxNode* child = GetChild(i);
+        if (!child) continue;
+        if (std::strcmp(initialName ? child->GetInitialName() : child->GetName(), sought.Buffer()) == 0) return child;
+        if (recursive)
+            if (ZVyxNode* found = child->FindChild(sought.Buffer(), true, initialName)) return found;
+    }
+    return nullptr;
+}
+
+void ZVyxNode::AddChildName(const char* name)
+{
+    ZString* copy = new ZString(name ? name : "");
+    if (copy && mChildNames.Add(copy) < 0) delete copy;
+}
+
+const char* ZVyxNode::GetChildName(int index) const
+{
+    ZString* name = mChildNames.GetAt(index);
+    return name ? name->Buffer() : nullptr;
+}
+
+// ---------------------------------------------------------------- scene membership
+
+bool ZVyxNode::SetSceneRoot(ZVyxSceneRoot* root, int mode)
+{
+    if (root == mSceneRoot) return true;
+    // A single node added to a scene cannot clash within itself: no walk needed.
+    if (mode == eAddSubtree && GetChildCount(false) == 0 && !mAttribute)
+    {
+        if (mSceneRoot) mSceneRoot->RemoveNode(this);
+        mSceneRoot = root;
+        if (root) root->AddNode(this);
+        return true;
+    }
+    ZVyxNodeFinderDuplicateName finder(mode == eMakeRootNode ? root : nullptr);
+    finder.Find(this);
+    if (finder.GetDuplicatedNodes().GetCount() > 0)
+    {
+        mError.SetErrorCode(eNodeNameClash);
+        return false;
+    }
+    if (finder.GetDuplicatedTextures().GetCount() > 0)
+    {
+        mError.SetErrorCode(eTextureNameClash);
+        return false;
+    }
+    if (finder.GetDuplicatedVideos().GetCount() > 0)
+    {
+        mError.SetErrorCode(eVideoNameClash);
+        return false;
+    }
+    if (finder.GetDuplicatedMaterials().GetCount() > 0)
+    {
+        mError.SetErrorCode(eMaterialNameClash);
+        return false;
+    }
+    ZDynamicArrayTemplate<ZVyxNode*>& nodes = finder.GetNodes();
+    if (mSceneRoot)
+    {
+        mSceneRoot->RemoveNodes(nodes);
+        for (ZVyxNode* node : nodes) node->mSceneRoot = nullptr;
+    }
+    if (!root) return true;
+    if (mode == eMakeRootNode && root->GetRootNode())
+    {
+        root->GetRootNode()->SetSceneRoot(nullptr, eMakeRootNode);
+        root->Clear();
+    }
+    for (ZVyxNode* node : nodes)
+    {
+        root->AddNode(node);
+        node->mSceneRoot = root;
+    }
+    if (mode == eMakeRootNode) root->SetRootNode(this);
+    return true;
+}
+
+// ---------------------------------------------------------------- attribute
+
+ZVyxNodeAttribute* ZVyxNode::SetNodeAttribute(ZVyxNodeAttribute* attribute)
+{
+    ZVyxNodeAttribute* old = mAttribute;
+    if (attribute == old) return nullptr;
+    mAttribute = attribute;
+    if (old) old->DisconnectFromNode();
+    if (attribute)
+    {
+        if (ZVyxNode* other = attribute->GetNode()) other->SetNodeAttribute(nullptr);
+        attribute->ConnectToNode(this);
+    }
+    const int type = attribute ? attribute->GetAttributeType() : -1;
+    const int markerType = type == ZVyxNodeAttribute::eMARKER ? GetMarkerTypeOf(attribute) : -1;
+    mMultiLayer = markerType == 2 || markerType == 3;
+    mMultiTake = (type == ZVyxNodeAttribute::eLIGHT || type == ZVyxNodeAttribute::eCAMERA || markerType == 1) ? 0 : 1;
+    return old;
+}
+
+ZVyxNull* ZVyxNode::GetNull() const
+{
+    return mAttribute && mAttribute->GetAttributeType() == ZVyxNodeAttribute::eNULL ? static_cast<ZVyxNull*>(mAttribute)
+                                                                                    : nullptr;
+}
+
+ZVyxSkeleton* ZVyxNode::GetSkeleton() const
+{
+    return mAttribute && mAttribute->GetAttributeType() == ZVyxNodeAttribute::eSKELETON
+               ? static_cast<ZVyxSkeleton*>(mAttribute)
+               : nullptr;
+}
+
+ZVyxCameraSwitcher* ZVyxNode::GetCameraSwitcher() const
+{
+    return mAttribute && mAttribute->GetAttributeType() == ZVyxNodeAttribute::eCAMERA_SWITCHER
+               ? static_cast<ZVyxCameraSwitcher*>(mAttribute)
+               : nullptr;
+}
+
+// ---------------------------------------------------------------- targets
+
+bool ZVyxNode::SetLookAtNode(ZVyxNode* target)
+{
+    return mProperties && ConnectTarget(mProperties->GetLookAtProperty(), target);
+}
+
+bool ZVyxNode::SetUpVectorNode(ZVyxNode* target)
+{
+    return mProperties && ConnectTarget(mProperties->GetUpVectorProperty(), target);
+}
+
+ZVyxNode* ZVyxNode::GetLookAtNode() const
+{
+    return mProperties ? FirstNodeSource(mProperties->GetLookAtProperty()) : nullptr;
+}
+
+ZVyxNode* ZVyxNode::GetUpVectorNode() const
+{
+    return mProperties ? FirstNodeSource(mProperties->GetUpVectorProperty()) : nullptr;
+}
+
+// ---------------------------------------------------------------- visibility and display
+
+void ZVyxNode::SetVisibility(bool visible)
+{
+    if (!mProperties) return;
+    if (ZProperty* show = mProperties->FindProperty("Show")) show->SetValueAsInt(visible ? 1 : 0);
+    if (ZProperty* visibility = mProperties->GetVisibility()) visibility->SetValueAsDouble(visible ? 1.0 : 0.0);
+}
+
+bool ZVyxNode::GetVisibility() const
+{
+    ZProperty* visibility = mProperties ? mProperties->GetVisibility() : nullptr;
+    return visibility && visibility->GetValueAsDouble() != 0.0;
+}
+
+void ZVyxNode::SetVisibilityValue(double value)
+{
+    if (ZVyxProperty* handle = FindPropertyByName("Visibility")) handle->SetDouble(value);
+}
+
+double ZVyxNode::GetVisibilityValue() const
+{
+    double value = 1.0;
+    if (ZVyxProperty* handle = FindPropertyByName("Visibility")) handle->GetDouble(value);
+    return value;
+}
+
+#define VYX_NODE_VECTOR_SHORTCUT(Name)                                                                       \
+    void ZVyxNode::Set##Name(const ZgeTVector& v)                                                             \
+    {                                                                                                         \
+        if (!mProperties) return;                                                                             \
+        mProperties->Set##Name##X(v.mData[0]);                                                                \
+        mProperties->Set##Name##Y(v.mData[1]);                                                                \
+        mProperties->Set##Name##Z(v.mData[2]);                                                                \
+    }                                                                                                         \
+    ZgeTVector ZVyxNode::Get##Name() const                                                                    \
+    {                                                                                                         \
+        if (!mProperties) return Triple(0.0, 0.0, 0.0);                                                       \
+        return Triple(mProperties->Get##Name##X(), mProperties->Get##Name##Y(), mProperties->Get##Name##Z()); \
+    }
+VYX_NODE_VECTOR_SHORTCUT(RotationStiffness)
+VYX_NODE_VECTOR_SHORTCUT(MinDampRange)
+VYX_NODE_VECTOR_SHORTCUT(MaxDampRange)
+VYX_NODE_VECTOR_SHORTCUT(MinDampStrength)
+VYX_NODE_VECTOR_SHORTCUT(MaxDampStrength)
+VYX_NODE_VECTOR_SHORTCUT(PreferedAngle)
+#undef VYX_NODE_VECTOR_SHORTCUT
+
+void ZVyxNode::SetDefaultVector(const char* name, const ZgeTVector& v)
+{
+    if (ZVyxProperty* handle = FindPropertyByName(name)) handle->SetVector3(v.mData[0], v.mData[1], v.mData[2]);
+}
+
+ZgeTVector ZVyxNode::GetDefaultVector(const char* name) const
+{
+    ZgeTVector v = Triple(0.0, 0.0, 0.0);
+    if (ZVyxProperty* handle = FindPropertyByName(name)) handle->GetVector3(v.mData[0], v.mData[1], v.mData[2]);
+    return v;
+}
+
+void ZVyxNode::SetFlagged(bool value, bool recursive)
+{
+    if (!recursive)
+    {
+        mFlagged = value;
+        return;
+    }
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
+    CollectSubtree(nodes);
+    for (ZVyxNode* node : nodes) node->mFlagged = value;
+}
+
+bool ZVyxNode::IsFlagged(bool recursive) const
+{
+    if (mFlagged || !recursive) return mFlagged;
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
+    const_cast<ZVyxNode*>(this)->CollectSubtree(nodes);
+    for (ZVyxNode* node : nodes)
+        if (node->mFlagged) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- character links
+
+void ZVyxNode::AddCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex)
+{
+    mCharacterLinks.Add(CharacterLink{character, kind, index, subIndex});
+}
+
+int ZVyxNode::IndexOfCharacterLink(const ZVyxCharacter* character, int kind, int index, int subIndex) const
+{
+    for (int i = 0; i < mCharacterLinks.GetCount(); ++i)
+    {
+        const CharacterLink& link = mCharacterLinks[i];
+        if (link.mCharacter == character && link.mKind == kind && link.mIndex == index && link.mSubIndex == subIndex)
+            return i;
+    }
+    return -1;
+}
+
+int ZVyxNode::FindCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex) const
+{
+    return character ? IndexOfCharacterLink(character, kind, index, subIndex) : -1;
+}
+
+int ZVyxNode::RemoveCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex)
+{
+    const int at = IndexOfCharacterLink(character, kind, index, subIndex);
+    if (at >= 0) mCharacterLinks.RemoveAt(at);
+    return at;
+}
+
+bool ZVyxNode::GetCharacterLink(int position, ZVyxCharacter** character, int* kind, int* index, int* subIndex) const
+{
+    if (!mCharacterLinks.IsValidIndex(position) || !character || !kind || !index || !subIndex) return false;
+    const CharacterLink& link = mCharacterLinks[position];
+    *character = link.mCharacter;
+    *kind = link.mKind;
+    *index = link.mIndex;
+    *subIndex = link.mSubIndex;
+    return true;
+}
+
+// ---------------------------------------------------------------- copying
+
+ZVyxNode& ZVyxNode::CopyFrom(const ZVyxNode& source)
+{
+    if (&source == this) return *this;
+    if (ZVyxNode* target = source.GetLookAtNode()) SetLookAtNode(target);
+    mPostTargetRotation = source.mPostTargetRotation;
+    mUpTargetRotation = source.mUpTargetRotation;
+
+    ZVyxSdkManager* manager = GetSdkManager();
+    const ZVyxNodeAttribute* from = source.mAttribute;
+    const int type = from ? from->GetAttributeType() : -1;
+    if (type == ZVyxNodeAttribute::eNULL || type == ZVyxNodeAttribute::eSKELETON)
+    {
+        const bool same = mAttribute && mAttribute->GetAttributeType() == type;
+        ZVyxNodeAttribute* made = nullptr;
+        if (!same && manager)
+        {
+            made = type == ZVyxNodeAttribute::eNULL ? static_cast<ZVyxNodeAttribute*>(manager->CreateNull())
+                                                    : static_cast<ZVyxNodeAttribute*>(manager->CreateSkeleton());
+            if (made)
+                if (ZVyxNodeAttribute* replaced = SetNodeAttribute(made)) manager->DestroyNodeAttribute(replaced);
+        }
+        if (ZVyxNull* null = GetNull()) null->Copy(*static_cast<const ZVyxNull*>(from));
+        if (ZVyxSkeleton* skeleton = GetSkeleton()) skeleton->Copy(*static_cast<const ZVyxSkeleton*>(from));
+    }
+    else if (type == ZVyxNodeAttribute::eCAMERA_SWITCHER)
+    {
+        if (ZVyxCameraSwitcher* switcher = GetCameraSwitcher())
+            switcher->Copy(*static_cast<const ZVyxCameraSwitcher*>(from));
+    }
+    else if (mAttribute)
+    {
+        // Attributes of kinds this build cannot copy are not kept.
+        if (ZVyxNodeAttribute* removed = SetNodeAttribute(nullptr))
+            if (manager) manager->DestroyNodeAttribute(removed);
+    }
+
+    ZProperty* visibility = source.mProperties ? source.mProperties->GetVisibility() : nullptr;
+    SetVisibility(visibility && visibility->GetValueAsDouble() != 0.0);
+    mShadingMode = source.mShadingMode;
+    mMultiLayer = source.mMultiLayer;
+    mMultiTake = source.mMultiTake;
+    mCullingMode = source.mCullingMode;
+    CopyTakeNodes(source);
+    return *this;
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,183 @@
+#pragma once
+// The node of the scene graph: hierarchy through its property object's connections, node
+// attribute, look-at and up-vector targets, display settings, per-take transform channels and
+// the back-references of the characters that use it.
+#include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZStringArray.h"
+#include "sdk/base/ZgeVector.h"
+#include "sdk/scene/ZVyxNodeAttribute.h"
+#include "sdk/scene/ZVyxNodeProperties.h"
+#include "sdk/scene/ZVyxTakeNodeContainer.h"
+
+namespace vyxplugins_200602
+{
+using vyxplugins_200602_ZBaselib::ZStringArray;
+
+class ZVyxSceneRoot;
+class ZVyxCharacter;
+class ZVyxNull;
+class ZVyxSkeleton;
+class ZVyxCameraSwitcher;
+
+class ZVyxNode : public ZVyxTakeNodeContainer
+{
+public:
+    enum EError
+    {
+        eTakeNodeError = 0,
+        eNodeNameClash = 1,
+        eMaterialNameClash = 2,
+        eTextureNameClash = 3,
+        eVideoNameClash = 4,
+        eIndexOutOfRange = 5,
+        eChildRefused = 6,
+        eCyclicGraph = 7,
+        eErrorCount = 8
+    };
+    // Attach modes of SetSceneRoot.
+    enum ESceneRootMode
+    {
+        eAddSubtree = 0,
+        eMakeRootNode = 1
+    };
+
+    ZVyxNode(ZVyxSdkManager* manager, const char* name);
+    ~ZVyxNode() override;
+
+    void PrepareForDestroy() override;
+    int GetObjectType() const override { return eVyxObjectNode; }
+    ZObject* GetPropertyHandler() const override { return mProperties; }
+    void GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const override;
+    ZString GetTypeName() const override;
+    ZStringList GetTypeFlags() const override;
+    // The interval of this node and all its descendants in their current takes.
+    bool GetAnimationInterval(ZTime& start, ZTime& stop) override;
+    void InitTakeNodeChannels(ZVyxTakeNode* takeNode) override;
+    ZVyxProperty* CreatePropertyHandle(ZProperty* property) override;
+
+    ZVyxNodeProperties* GetProperties() const { return mProperties; }
+    void ResetTransformProperties();
+
+    // Hierarchy.
+    int GetChildCount(bool recursive = false) const;
+    ZVyxNode* GetChild(int index) const;
+    ZVyxNode* GetParent() const;
+    // Moves the child here; refuses (false) itself, an ancestor, and a subtree that cannot
+    // enter this node's scene.
+    bool AddChild(ZVyxNode* child);
+    ZVyxNode* RemoveChild(ZVyxNode* child);
+    ZVyxNode* FindChild(const char* name, bool recursive = false, bool initialName = false) const;
+    void AddChildName(const char* name);
+    int GetChildNameCount() const { return mChildNames.GetCount(); }
+    const char* GetChildName(int index) const;
+    // Whether a connection of the child below this node may be made (the property object asks).
+    bool AcceptsChild(ZVyxNode* child);
+
+    // Scene membership.
+    ZVyxSceneRoot* GetSceneRoot() const { return mSceneRoot; }
+    bool SetSceneRoot(ZVyxSceneRoot* root, int mode);
+    // The scene root clearing its registry drops the node's reference without registry work.
+    void ForgetSceneRoot() { mSceneRoot = nullptr; }
+    // A property leaving the property object: its handle (which the manager keeps) forgets it.
+    void ForgetPropertyHandleOf(const ZProperty* property);
+
+    // Attribute.
+    ZVyxNodeAttribute* SetNodeAttribute(ZVyxNodeAttribute* attribute);
+    ZVyxNodeAttribute* GetNodeAttribute() const { return mAttribute; }
+    ZVyxNull* GetNull() const;
+    ZVyxSkeleton* GetSkeleton() const;
+    ZVyxCameraSwitcher* GetCameraSwitcher() const;
+
+    // Targets.
+    bool SetLookAtNode(ZVyxNode* target);
+    bool SetUpVectorNode(ZVyxNode* target);
+    ZVyxNode* GetLookAtNode() const;
+    ZVyxNode* GetUpVectorNode() const;
+    void SetPostTargetRotation(const ZgeTVector& rotation) { mPostTargetRotation = rotation; }
+    ZgeTVector GetPostTargetRotation() const { return mPostTargetRotation; }
+    void SetUpTargetRotation(const ZgeTVector& rotation) { mUpTargetRotation = rotation; }
+    ZgeTVector GetUpTargetRotation() const { return mUpTargetRotation; }
+
+    // Visibility and display.
+    void SetVisibility(bool visible);
+    bool GetVisibility() const;
+    void SetVisibilityValue(double value);
+    double GetVisibilityValue() const;
+    void SetShadingMode(int mode) { mShadingMode = mode; }
+    int GetShadingMode() const { return mShadingMode; }
+    void SetMultiLayer(bool on) { mMultiLayer = on; }
+    bool GetMultiLayer() const { return mMultiLayer; }
+    void SetMultiTake(int value) { mMultiTake = value; }
+    int GetMultiTake() const { return mMultiTake; }
+    void SetRotationStiffness(const ZgeTVector& v);
+    ZgeTVector GetRotationStiffness() const;
+    void SetMinDampRange(const ZgeTVector& v);
+    ZgeTVector GetMinDampRange() const;
+    void SetMaxDampRange(const ZgeTVector& v);
+    ZgeTVector GetMaxDampRange() const;
+    void SetMinDampStrength(const ZgeTVector& v);
+    ZgeTVector GetMinDampStrength() const;
+    void SetMaxDampStrength(const ZgeTVector& v);
+    ZgeTVector GetMaxDampStrength() const;
+    void SetPreferedAngle(const ZgeTVector& v);
+    ZgeTVector GetPreferedAngle() const;
+    void SetDefaultLclTranslation(const ZgeTVector& v) { SetDefaultVector("Lcl Translation", v); }
+    void SetDefaultLclRotation(const ZgeTVector& v) { SetDefaultVector("Lcl Rotation", v); }
+    void SetDefaultLclScaling(const ZgeTVector& v) { SetDefaultVector("Lcl Scaling", v); }
+    ZgeTVector GetDefaultLclTranslation() const { return GetDefaultVector("Lcl Translation"); }
+    ZgeTVector GetDefaultLclRotation() const { return GetDefaultVector("Lcl Rotation"); }
+    ZgeTVector GetDefaultLclScaling() const { return GetDefaultVector("Lcl Scaling"); }
+
+    void SetFlagged(bool value, bool recursive = false);
+    bool IsFlagged(bool recursive = false) const;
+
+    // Character links (kinds 0 to 3).
+    void AddCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex);
+    int RemoveCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex);
+    int FindCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex) const;
+    bool GetCharacterLink(int position, ZVyxCharacter** character, int* kind, int* index, int* subIndex) const;
+    int GetCharacterLinkCount() const { return mCharacterLinks.GetCount(); }
+
+    ZErrorStatus& GetError() { return mError; }
+    int GetLastErrorID() const { return mError.GetErrorCode(); }
+    const char* GetLastErrorString() const { return mError.GetErrorText(); }
+
+    ZVyxNode& CopyFrom(const ZVyxNode& source);
+
+    // Culling: 0 off, 1 counter-clockwise faces, 2 clockwise faces.
+    int mCullingMode = 0;
+
+private:
+    struct CharacterLink
+    {
+        ZVyxCharacter* mCharacter;
+        int mKind;
+        int mIndex;
+        int mSubIndex;
+    };
+
+    // The node is going: every handle forgets its property before the properties go.
+    void ForgetPropertyHandles();
+    int IndexOfCharacterLink(const ZVyxCharacter* character, int kind, int index, int subIndex) const;
+    void SetDefaultVector(const char* name, const ZgeTVector& v);
+    ZgeTVector GetDefaultVector(const char* name) const;
+    bool IsAncestorOrSelf(const ZVyxNode* node) const;
+    void CollectSubtree(ZDynamicArrayTemplate<ZVyxNode*>& nodes);
+    void CreateTransformChannel(ZFCurveNode* transform, const char* name, const char* dataType, int layerType,
+                                ZProperty* property, double fallback, bool defaultTake);
+
+    ZVyxNodeProperties* mProperties = nullptr;
+    ZStringArray mChildNames{16};
+    ZVyxSceneRoot* mSceneRoot = nullptr;
+    ZgeTVector mPostTargetRotation;
+    ZgeTVector mUpTargetRotation;
+    ZVyxNodeAttribute* mAttribute = nullptr;
+    int mShadingMode = 3;
+    bool mMultiLayer = false;
+    int mMultiTake = 1;
+    bool mFlagged = false;
+    bool mHandlesForgotten = false;
+    ZDynamicArrayTemplate<CharacterLink> mCharacterLinks{16};
+    ZErrorStatus mError;
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,27 @@
+#include "sdk/scene/ZVyxNodeAttribute.h"
+
+#include "sdk/scene/ZVyxNode.h"
+
+namespace vyxplugins_200602
+{
+void ZVyxNodeAttribute::ConnectToNode(ZVyxNode* node)
+{
+    mNode = node;
+    if (!node) return;
+    // The count is read again after each call: a take may be added meanwhile.
+    for (int i = 0; i < node->GetTakeNodeCount(); ++i) TakeNodeAdded(node->GetTakeNode(i));
+}
+
+void ZVyxNodeAttribute::DisconnectFromNode()
+{
+    if (!mNode) return;
+    for (int i = 0; i < mNode->GetTakeNodeCount(); ++i) TakeNodeRemoved(mNode->GetTakeNode(i));
+    mNode = nullptr;
+}
+
+void AppendPropertiesOf(ZObject* object, ZDynamicArrayTemplate<ZProperty*>& properties)
+{
+    if (!object) return;
+    for (int i = 0; i < object->GetPropertyCount(); ++i) properties.Add(object->GetProperty(i));
+}
+} // namespace vyxplugins_200602

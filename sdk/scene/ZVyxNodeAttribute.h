@@ -1,0 +1,59 @@
+#pragma once
+// The base of the node attributes, which say what a node is: it knows its node and manager and
+// adds its channels to every take of its node.
+#include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZString.h"
+#include "sdk/base/ZStringList.h"
+#include "sdk/object/ZProperty.h"
+#include "sdk/scene/ZVyxObject.h"
+
+namespace vyxplugins_200602
+{
+class ZVyxNode;
+class ZVyxSdkManager;
+class ZVyxTakeNode;
+
+class ZVyxNodeAttribute : public ZHookAllocated
+{
+public:
+    enum EAttributeType
+    {
+        eUNIDENTIFIED = 0,
+        eNULL = 1,
+        eMARKER = 2,
+        eSKELETON = 3,
+        eMESH = 4,
+        eNURB = 5,
+        ePATCH = 6,
+        eCAMERA = 7,
+        eCAMERA_SWITCHER = 8,
+        eLIGHT = 9,
+        eOPTICAL_REFERENCE = 10,
+    };
+
+    explicit ZVyxNodeAttribute(ZVyxSdkManager* manager) : mManager(manager) {}
+    ZVyxNodeAttribute(const ZVyxNodeAttribute&) = delete;
+    ZVyxNodeAttribute& operator=(const ZVyxNodeAttribute&) = delete;
+
+    virtual EAttributeType GetAttributeType() const = 0;
+    // Does not detach: the node drops its attribute before the manager destroys it.
+    virtual ~ZVyxNodeAttribute() = default;
+    virtual void ConnectToNode(ZVyxNode* node);
+    virtual void DisconnectFromNode();
+    virtual void TakeNodeAdded(ZVyxTakeNode*) {}
+    virtual void TakeNodeRemoved(ZVyxTakeNode*) {}
+    virtual void GetPropertyList(ZDynamicArrayTemplate<ZProperty*>&) const {}
+    virtual ZString GetTypeName() const { return ZString(""); }
+    virtual ZStringList GetTypeFlags() const { return ZStringList(); }
+
+    ZVyxNode* GetNode() const { return mNode; }
+    ZVyxSdkManager* GetSdkManager() const { return mManager; }
+
+private:
+    ZVyxNode* mNode = nullptr;
+    ZVyxSdkManager* mManager;
+};
+
+// Appends the properties of a property object in order.
+void AppendPropertiesOf(ZObject* object, ZDynamicArrayTemplate<ZProperty*>& properties);
+} // namespace vyxplugins_200602

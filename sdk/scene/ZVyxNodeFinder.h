@@ -1,0 +1,115 @@
+#pragma once
+// Node finders: a depth-first walk of a node tree that collects the nodes passing a test; the
+// duplicate-name finder also collects every node it meets and the names that clash.
+#include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZHookMemory.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace vyxplugins_200602
+{
+using vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate;
+
+class ZVyxNode;
+class ZVyxSceneRoot;
+class ZVyxMaterial;
+class ZVyxTexture;
+class ZVyxVideo;
+class ZVyxGenericNode;
+
+class ZVyxNodeFinder
+{
+public:
+    ZVyxNodeFinder() = default;
+    ZVyxNodeFinder(const ZVyxNodeFinder&) = delete;
+    ZVyxNodeFinder& operator=(const ZVyxNodeFinder&) = delete;
+    virtual ~ZVyxNodeFinder() = default;
+    virtual void Reset() = 0;
+    // Pre-order walk: the node, then each child's subtree; answers the child count last read.
+    virtual int Apply(ZVyxNode* node);
+    virtual bool CheckNode(ZVyxNode* node) = 0;
+
+    // Adds to the results of an earlier Find unless Reset ran in between.
+    ZDynamicArrayTemplate<ZVyxNode*>& Find(ZVyxNode* node);
+    void ClearFoundNodes() { mFound.Clear(); }
+    ZDynamicArrayTemplate<ZVyxNode*>& GetFoundNodes() { return mFound; }
+
+private:
+    ZVyxNode* mStart = nullptr;
+    ZDynamicArrayTemplate<ZVyxNode*> mFound{16};
+};
+
+class ZVyxNodeFinderDuplicateName : public ZVyxNodeFinder
+{
+public:
+    enum ECheck
+    {
+        eCheckNodes = 0,
+        eCheckMaterials = 1,
+        eCheckTextures = 2,
+        eCheckVideos = 3,
+        eCheckGenericNodes = 4,
+        eCheckCount
+    };
+
+    explicit ZVyxNodeFinderDuplicateName(ZVyxSceneRoot* sceneRoot);
+    void Reset() override;
+    int Apply(ZVyxNode* node) override { return ZVyxNodeFinder::Apply(node); }
+    bool CheckNode(ZVyxNode* node) override;
+
+    bool GetCheckFlag(int index) const { return index >= 0 && index < eCheckCount && mChecks[index]; }
+    void SetCheckFlag(int index, bool on)
+    {
+        if (index >= 0 && index < eCheckCount) mChecks[index] = on;
+    }
+
+    ZDynamicArrayTemplate<ZVyxNode*>& GetNodes() { return mNodes; }
+    ZDynamicArrayTemplate<ZVyxNode*>& GetDuplicatedNodes() { return mDuplicatedNodes; }
+    ZDynamicArrayTemplate<ZVyxMaterial*>& GetMaterials() { return mMaterials; }
+    ZDynamicArrayTemplate<ZVyxMaterial*>& GetDuplicatedMaterials() { return mDuplicatedMaterials; }
+    ZDynamicArrayTemplate<ZVyxTexture*>& GetTextures() { return mTextures; }
+    ZDynamicArrayTemplate<ZVyxTexture*>& GetDuplicatedTextures() { return mDuplicatedTextures; }
+    ZDynamicArrayTemplate<ZVyxVideo*>& GetVideos() { return mVideos; }
+    ZDynamicArrayTemplate<ZVyxVideo*>& GetDuplicatedVideos() { return mDuplicatedVideos; }
+    ZDynamicArrayTemplate<ZVyxGenericNode*>& GetGenericNodes() { return mGenericNodes; }
+    ZDynamicArrayTemplate<ZVyxGenericNode*>& GetDuplicatedGenericNodes() { return mDuplicatedGenericNodes; }
+
+    bool CheckNodeName(ZVyxNode* node);
+
+private:
+    template <class T> using HookSet = std::unordered_set<T, std::hash<T>, std::equal_to<T>,
+                                                          vyxplugins_200602_ZBaselib::ZHookAllocator<T>>;
+    // Copies, so that a node renamed between two walks leaves no stale text behind.
+    using HookText = std::basic_string<char, std::char_traits<char>, vyxplugins_200602_ZBaselib::ZHookAllocator<char>>;
+    struct TextHash
+    {
+        size_t operator()(const HookText& text) const { return std::hash<std::string_view>()(text); }
+    };
+    using TextSet = std::unordered_set<HookText, TextHash, std::equal_to<HookText>,
+                                       vyxplugins_200602_ZBaselib::ZHookAllocator<HookText>>;
+    // The names below the scene root's root node, gathered once per walk, so that each node
+    // costs one lookup instead of a search of the whole scene.
+    void GatherSceneNames();
+
+    bool mChecks[eCheckCount] = {true, false, false, false, true};
+    ZDynamicArrayTemplate<ZVyxNode*> mNodes{16};
+    ZDynamicArrayTemplate<ZVyxNode*> mDuplicatedNodes{16};
+    ZDynamicArrayTemplate<ZVyxMaterial*> mMaterials{16};
+    ZDynamicArrayTemplate<ZVyxMaterial*> mDuplicatedMaterials{16};
+    ZDynamicArrayTemplate<ZVyxTexture*> mTextures{16};
+    ZDynamicArrayTemplate<ZVyxTexture*> mDuplicatedTextures{16};
+    ZDynamicArrayTemplate<ZVyxVideo*> mVideos{16};
+    ZDynamicArrayTemplate<ZVyxVideo*> mDuplicatedVideos{16};
+    ZDynamicArrayTemplate<ZVyxGenericNode*> mGenericNodes{16};
+    ZDynamicArrayTemplate<ZVyxGenericNode*> mDuplicatedGenericNodes{16};
+    ZVyxSceneRoot* mSceneRoot;
+
+    TextSet mNamesMet;
+    HookSet<const ZVyxNode*> mNodesMet;
+    TextSet mSceneNames;
+    bool mSceneNamesGathered = false;
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,127 @@
+#include "sdk/scene/ZVyxNodeProperties.h"
+
+#include "sdk/object/ZPropertyType.h"
+#include "sdk/scene/ZVyxNode.h"
+
+#include <bit>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kRotationOrderNames[] = {"Euler XYZ", "Euler XZY", "Euler YZX", "Euler YXZ",
+                                           "Euler ZXY", "Euler ZYX", "Spheric XYZ"};
+const char* const kInheritTypeNames[] = {"RrSs", "RrSs", "Rrs"};
+
+template <class T, size_t N> const char* NameAt(const T (&names)[N], int value)
+{
+    return value >= 0 && static_cast<size_t>(value) < N ? names[value] : nullptr;
+}
+
+ZPropertyObjectList* CreateNodeReference(ZObject* owner, const char* name)
+{
+    ZPropertyObjectList* list =
+        CreateObjectListProperty(owner, name, false, ZClassIdOf_ZVyxNodeProperties, 1, ZPlug::kAcceptsSources, 0);
+    if (list) list->SetFilter(ZClassInfoTable::GetFilter(ZClassIdOf_ZVyxNodeProperties), 0);
+    return list;
+}
+} // namespace
+
+VYX_DEFINE_CLASS_IDENTITY(ZVyxNodeProperties, ZVyxPropertyHandler, ZClassIdOf_ZVyxNodeProperties,
+                          ZClassInfoOf_ZVyxNodeProperties)
+
+ZVyxNodeProperties::ZVyxNodeProperties(ZVyxNode* owner) : mOwner(owner)
+{
+#define VYX_NODE_PROPERTY_BIND(T, Name, flags)                                                               \
+    mProperty##Name.BindTo(#Name, this, &ZVyxNodeProperties::Get##Name, &ZVyxNodeProperties::Set##Name);      \
+    AddProperty(&mProperty##Name);                                                                            \
+    if (flags) mProperty##Name.ModifyFlag(flags, true);
+    VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_BIND)
+    mLookAt = CreateNodeReference(this, "LookAtProperty");
+    mUpVector = CreateNodeReference(this, "UpVectorProperty");
+    VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_BIND)
+#undef VYX_NODE_PROPERTY_BIND
+    for (ZPropertyObjectList* list : {mLookAt, mUpVector})
+        if (list) list->ModifyFlag(0x1, true);
+
+    mPropertyRotationOrder.SetPropertyType(ePropertyTypeEnum);
+    mPropertyRotationOrder.GetInfo().SetEnumNameCallback(
+        static_cast<ZEnumNameCallback>(&ZVyxNodeProperties::GetRotationOrderName));
+    mPropertyInheritType.SetPropertyType(ePropertyTypeEnum);
+    mPropertyInheritType.GetInfo().SetEnumNameCallback(
+        static_cast<ZEnumNameCallback>(&ZVyxNodeProperties::GetInheritTypeName));
+
+    mValueShow = true;
+    mValueNegativePercentShapeSupport = true;
+
+    mLclTranslation = CreateAnimatedProperty(this, "Lcl Translation", "Lcl Translation");
+    mLclRotation = CreateAnimatedProperty(this, "Lcl Rotation", "Lcl Rotation");
+    mLclScaling = CreateAnimatedProperty(this, "Lcl Scaling", "Lcl Scaling");
+    mVisibility = CreateAnimatedProperty(this, "Visibility", "Visibility");
+    const double ones[3] = {1.0, 1.0, 1.0};
+    if (mLclScaling) mLclScaling->SetValueAsDoubles(ones);
+    if (mVisibility) mVisibility->SetValueAsDouble(1.0);
+}
+
+ZVyxNodeProperties::~ZVyxNodeProperties()
+{
+    TearDown();
+}
+
+void ZVyxNodeProperties::OnPropertyChanged(ZVyxProperty* handle)
+{
+    if (mOwner) mOwner->UpdateChannelDefaults(handle);
+}
+
+ZVyxObject* ZVyxNodeProperties::GetOwnerObject()
+{
+    return mOwner;
+}
+
+const char* ZVyxNodeProperties::GetRotationOrderName(int value)
+{
+    return NameAt(kRotationOrderNames, value);
+}
+
+const char* ZVyxNodeProperties::GetInheritTypeName(int value)
+{
+    return NameAt(kInheritTypeNames, value);
+}
+
+bool ZVyxNodeProperties::PropertyListChanged(int event, ZProperty* property, bool flag)
+{
+    // A property about to leave takes its links along, so no curve writes into it afterwards,
+    // and its handle forgets it.
+    if (event == 9 && mOwner && property)
+    {
+        mOwner->RemovePropertyLinksOf(property);
+        mOwner->ForgetPropertyHandleOf(property);
+    }
+    return ZVyxPropertyHandler::PropertyListChanged(event, property, flag);
+}
+
+bool ZVyxNodeProperties::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other,
+                                     int flags, void* data)
+{
+    if (plug == this && mOwner && other && other->Is(ZClassIdOf_ZVyxNodeProperties))
+    {
+        ZVyxNode* child = static_cast<ZVyxNodeProperties*>(other)->mOwner;
+        switch (code)
+        {
+        case kPlugEventAskSrc:
+            if (child && !mOwner->AcceptsChild(child)) return false;
+            break;
+        case kPlugEventSrcConnected:
+            if (child) child->SetSceneRoot(mOwner->GetSceneRoot(), 0);
+            break;
+        case kPlugEventSrcDisconnected:
+            if (child) child->SetSceneRoot(nullptr, 0);
+            break;
+        default: break;
+        }
+    }
+    return ZVyxPropertyHandler::HandleEvent(chain, code, plug, index, other, flags, data);
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,147 @@
+#pragma once
+// The property object of a node: its transform settings, limits, pivots, display switches and
+// two object references as bound properties, then its four animatable properties. The names,
+// order, types and defaults are what VYX files store.
+#include "sdk/base/ZgeVector.h"
+#include "sdk/object/ZProperty.h"
+#include "sdk/object/ZPropertyList.h"
+#include "sdk/object/ZVyxPropertyHandler.h"
+
+namespace vyxplugins_200602
+{
+using vyxplugins_200602_ZBaselib::ZgeTVector;
+using vyxplugins_200602_ZBaselib::ZPlugChain;
+using vyxplugins_200602_ZBaselib::ZPropertyObjectList;
+using vyxplugins_200602_ZBaselib::ZPropertyTemplate;
+
+class ZVyxNode;
+
+// The bound properties in list order: value type, name, second-flags bits. The object references
+// "LookAtProperty" and "UpVectorProperty" follow the first table, "Show" and
+// "NegativePercentShapeSupport" the second.
+#define VYX_NODE_BOUND_PROPERTIES(X)                                                                         \
+    X(bool, QuaternionInterpolate, 0)                                                                         \
+    X(ZgeTVector, RotationOffset, 0)                                                                          \
+    X(ZgeTVector, RotationPivot, 0)                                                                           \
+    X(ZgeTVector, RotationPivotUpdateOffset, ZProperty::kStateNotSaved)                                       \
+    X(ZgeTVector, ScalingOffset, 0)                                                                           \
+    X(ZgeTVector, ScalingPivot, 0)                                                                            \
+    X(ZgeTVector, ScalingPivotUpdateOffset, ZProperty::kStateNotSaved)                                        \
+    X(bool, TranslationActive, 0)                                                                             \
+    X(ZgeTVector, TranslationMin, 0)                                                                          \
+    X(ZgeTVector, TranslationMax, 0)                                                                          \
+    X(bool, TranslationMinX, 0)                                                                               \
+    X(bool, TranslationMinY, 0)                                                                               \
+    X(bool, TranslationMinZ, 0)                                                                               \
+    X(bool, TranslationMaxX, 0)                                                                               \
+    X(bool, TranslationMaxY, 0)                                                                               \
+    X(bool, TranslationMaxZ, 0)                                                                               \
+    X(int, RotationOrder, 0)                                                                                  \
+    X(bool, RotationSpaceForLimitOnly, 0)                                                                     \
+    X(double, RotationStiffnessX, 0)                                                                          \
+    X(double, RotationStiffnessY, 0)                                                                          \
+    X(double, RotationStiffnessZ, 0)                                                                          \
+    X(double, AxisLen, 0)                                                                                     \
+    X(ZgeTVector, PreRotation, 0)                                                                             \
+    X(ZgeTVector, PostRotation, 0)                                                                            \
+    X(bool, RotationActive, 0)                                                                                \
+    X(ZgeTVector, RotationMin, 0)                                                                             \
+    X(ZgeTVector, RotationMax, 0)                                                                             \
+    X(bool, RotationMinX, 0)                                                                                  \
+    X(bool, RotationMinY, 0)                                                                                  \
+    X(bool, RotationMinZ, 0)                                                                                  \
+    X(bool, RotationMaxX, 0)                                                                                  \
+    X(bool, RotationMaxY, 0)                                                                                  \
+    X(bool, RotationMaxZ, 0)                                                                                  \
+    X(int, InheritType, 0)                                                                                    \
+    X(bool, ScalingActive, 0)                                                                                 \
+    X(ZgeTVector, ScalingMin, 0)                                                                              \
+    X(ZgeTVector, ScalingMax, 0)                                                                              \
+    X(bool, ScalingMinX, 0)                                                                                   \
+    X(bool, ScalingMinY, 0)                                                                                   \
+    X(bool, ScalingMinZ, 0)                                                                                   \
+    X(bool, ScalingMaxX, 0)                                                                                   \
+    X(bool, ScalingMaxY, 0)                                                                                   \
+    X(bool, ScalingMaxZ, 0)                                                                                   \
+    X(ZgeTVector, GeometricTranslation, 0)                                                                    \
+    X(ZgeTVector, GeometricRotation, 0)                                                                       \
+    X(ZgeTVector, GeometricScaling, 0)                                                                        \
+    X(double, MinDampRangeX, 0)                                                                               \
+    X(double, MinDampRangeY, 0)                                                                               \
+    X(double, MinDampRangeZ, 0)                                                                               \
+    X(double, MaxDampRangeX, 0)                                                                               \
+    X(double, MaxDampRangeY, 0)                                                                               \
+    X(double, MaxDampRangeZ, 0)                                                                               \
+    X(double, MinDampStrengthX, 0)                                                                            \
+    X(double, MinDampStrengthY, 0)                                                                            \
+    X(double, MinDampStrengthZ, 0)                                                                            \
+    X(double, MaxDampStrengthX, 0)                                                                            \
+    X(double, MaxDampStrengthY, 0)                                                                            \
+    X(double, MaxDampStrengthZ, 0)                                                                            \
+    X(double, PreferedAngleX, 0)                                                                              \
+    X(double, PreferedAngleY, 0)                                                                              \
+    X(double, PreferedAngleZ, 0)
+#define VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(X)                                                        \
+    X(bool, Show, 0)                                                                                          \
+    X(bool, NegativePercentShapeSupport, 0)
+
+class ZVyxNodeProperties : public ZVyxPropertyHandler
+{
+public:
+    explicit ZVyxNodeProperties(ZVyxNode* owner);
+    ~ZVyxNodeProperties() override;
+    VYX_DECLARE_CLASS_IDENTITY()
+
+    void OnPropertyChanged(ZVyxProperty* handle) override;
+    ZVyxObject* GetOwnerObject() override;
+    ZVyxNode* GetNode() const { return mOwner; }
+    bool HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other, int flags,
+                     void* data) override;
+    bool PropertyListChanged(int event, ZProperty* property, bool flag) override;
+
+    // A setter stores its value without events (x, y and z of a vector); a getter answers the
+    // stored value, a vector with w 1.
+#define VYX_NODE_PROPERTY_ACCESSORS(T, Name, flags)                                                          \
+    virtual void Set##Name(T value) { Store(mValue##Name, value); }                                          \
+    virtual T Get##Name() { return Load(mValue##Name); }
+    VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_ACCESSORS)
+    VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_ACCESSORS)
+#undef VYX_NODE_PROPERTY_ACCESSORS
+
+    ZPropertyObjectList* GetLookAtProperty() const { return mLookAt; }
+    ZPropertyObjectList* GetUpVectorProperty() const { return mUpVector; }
+    ZProperty* GetLclTranslation() const { return mLclTranslation; }
+    ZProperty* GetLclRotation() const { return mLclRotation; }
+    ZProperty* GetLclScaling() const { return mLclScaling; }
+    ZProperty* GetVisibility() const { return mVisibility; }
+
+    const char* GetRotationOrderName(int value);
+    const char* GetInheritTypeName(int value);
+
+private:
+    static void Store(ZgeTVector& to, const ZgeTVector& from)
+    {
+        to = ZgeTVector(from.mData[0], from.mData[1], from.mData[2], 1.0);
+    }
+    template <class T> static void Store(T& to, T from) { to = from; }
+    static ZgeTVector Load(const ZgeTVector& from)
+    {
+        return ZgeTVector(from.mData[0], from.mData[1], from.mData[2], 1.0);
+    }
+    template <class T> static T Load(const T& from) { return from; }
+
+    ZVyxNode* mOwner;
+#define VYX_NODE_PROPERTY_MEMBERS(T, Name, flags)                                                            \
+    ZPropertyTemplate<T> mProperty##Name;                                                                     \
+    T mValue##Name{};
+    VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_MEMBERS)
+    VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_MEMBERS)
+#undef VYX_NODE_PROPERTY_MEMBERS
+    ZPropertyObjectList* mLookAt = nullptr;
+    ZPropertyObjectList* mUpVector = nullptr;
+    ZProperty* mLclTranslation = nullptr;
+    ZProperty* mLclRotation = nullptr;
+    ZProperty* mLclScaling = nullptr;
+    ZProperty* mVisibility = nullptr;
+};
+} // namespace vyxplugins_200602

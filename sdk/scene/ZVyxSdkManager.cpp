@@ -1,0 +1,370 @@
+#include "sdk/scene/ZVyxSdkManager.h"
+
+#include "sdk/object/ZVyxProperty.h"
+#include "sdk/object/ZVyxPropertyHandler.h"
+#include "sdk/object/ZWorld.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kManagerErrors[ZVyxSdkManager::eErrorCount] = {"Object not found", ""};
+
+// Managers share the SDK's global services; the first starts them, the last ends them.
+int sLiveManagers = 0;
+
+// The property object of a constraint, character or deformer: the classes whose scene objects
+// the manager's object list holds.
+bool IsListedPlugClass(const ZObject* object)
+{
+    if (!object) return false;
+    for (int classId : {ZClassIdOf_ZVyxConstraintProperty, ZClassIdOf_ZVyxDeformerProperties})
+        if (object->Is(classId)) return true;
+    return false;
+}
+
+ZVyxObject* OwnerOf(ZObject* object)
+{
+    if (!object || !object->Is(ZClassIdOf_ZVyxPropertyHandler)) return nullptr;
+    return static_cast<ZVyxPropertyHandler*>(object)->GetOwnerObject();
+}
+// Keeps a made object in its array, or deletes it when the array cannot take it.
+template <class T, class Base> T* Keep(ZDynamicArrayTemplate<Base*>& array, T* object)
+{
+    if (object && AppendGrowing(array, static_cast<Base*>(object)) < 0)
+    {
+        delete object;
+        return nullptr;
+    }
+    return object;
+}
+} // namespace
+
+ZVyxSdkManager* ZVyxSdkManager::Create()
+{
+    return new ZVyxSdkManager();
+}
+
+bool ZVyxSdkManager::SetMemoryAllocator(const ZAllocatorRecord* record)
+{
+    if (sLiveManagers > 0) return false;
+    return ZInstallAllocator(record);
+}
+
+int ZVyxSdkManager::GetLiveManagerCount()
+{
+    return sLiveManagers;
+}
+
+ZVyxSdkManager::ZVyxSdkManager() : mError(kManagerErrors, eErrorCount)
+{
+    if (sLiveManagers == 0) InitSdkBase();
+    ++sLiveManagers;
+    mObjectList = ZObjectList::Create();
+}
+
+ZVyxSdkManager::~ZVyxSdkManager()
+{
+    // Subclasses have run their own destructors by now, so only this class's destruction order
+    // applies; a subclass that adds kinds destroys them in its own destructor.
+    ZVyxSdkManager::DestroyAllObjects();
+    if (mObjectList) mObjectList->Destroy();
+    mObjectList = nullptr;
+    if (--sLiveManagers == 0) ShutdownSdkBase();
+}
+
+void ZVyxSdkManager::Destroy()
+{
+    delete this;
+}
+
+// ---------------------------------------------------------------- allocation
+
+ZVyxScene* ZVyxSdkManager::AllocateScene()
+{
+    return new ZVyxScene(this);
+}
+
+ZVyxThumbnail* ZVyxSdkManager::AllocateThumbnail()
+{
+    return new ZVyxThumbnail();
+}
+
+ZVyxSceneInfo* ZVyxSdkManager::AllocateSceneInfo()
+{
+    return new ZVyxSceneInfo();
+}
+
+ZVyxNode* ZVyxSdkManager::AllocateNode(const char* name)
+{
+    return new ZVyxNode(this, name);
+}
+
+ZVyxNull* ZVyxSdkManager::AllocateNull()
+{
+    return new ZVyxNull(this);
+}
+
+ZVyxSkeleton* ZVyxSdkManager::AllocateSkeleton()
+{
+    return new ZVyxSkeleton(this);
+}
+
+ZVyxProperty* ZVyxSdkManager::AllocatePropertyHandle(ZProperty* property)
+{
+    return property ? new ZVyxProperty(this, property) : nullptr;
+}
+
+ZVyxProperty* ZVyxSdkManager::AllocateUserProperty(const char* name, const char* typeName, const char* label)
+{
+    return name && label ? new ZVyxProperty(this, name, typeName, label) : nullptr;
+}
+
+// ---------------------------------------------------------------- creation
+
+ZVyxScene* ZVyxSdkManager::CreateScene()
+{
+    return Keep(mScenes, AllocateScene());
+}
+
+ZVyxThumbnail* ZVyxSdkManager::CreateThumbnail()
+{
+    return Keep(mThumbnails, AllocateThumbnail());
+}
+
+ZVyxSceneInfo* ZVyxSdkManager::CreateSceneInfo()
+{
+    return Keep(mSceneInfos, AllocateSceneInfo());
+}
+
+bool ZVyxSdkManager::AdoptPlugObject(ZVyxObject* object)
+{
+    ZObject* handler = object ? object->GetPropertyHandler() : nullptr;
+    return handler && mObjectList && mObjectList->Add(HdlZObject(handler)) >= 0;
+}
+
+ZVyxNode* ZVyxSdkManager::CreateNode(const char* name)
+{
+    return Keep(mNodes, AllocateNode(MakePrefixedName("Model::", name).Buffer()));
+}
+
+ZVyxNull* ZVyxSdkManager::CreateNull()
+{
+    return Keep(mAttributes, AllocateNull());
+}
+
+ZVyxSkeleton* ZVyxSdkManager::CreateSkeleton()
+{
+    return Keep(mAttributes, AllocateSkeleton());
+}
+
+ZVyxCameraSwitcher* ZVyxSdkManager::CreateCameraSwitcher()
+{
+    return Keep(mAttributes, new ZVyxCameraSwitcher(this));
+}
+
+ZVyxProperty* ZVyxSdkManager::CreateProperty(ZProperty* property)
+{
+    return Keep(mPropertyHandles, AllocatePropertyHandle(property));
+}
+
+ZVyxProperty* ZVyxSdkManager::CreateUserProperty(const char* name, const char* typeName, const char* label)
+{
+    return Keep(mPropertyHandles, AllocateUserProperty(name, typeName, label));
+}
+
+ZVyxObject* ZVyxSdkManager::CreateConstraint(const char* name, int constraintType)
+{
+    using Allocate = ZVyxObject* (ZVyxSdkManager::*)(const char*);
+    static const Allocate kAllocate[] = {
+        &ZVyxSdkManager::AllocateConstraintPosition, &ZVyxSdkManager::AllocateConstraintRotation,
+        &ZVyxSdkManager::AllocateConstraintScale,    &ZVyxSdkManager::AllocateConstraintParent,
+        &ZVyxSdkManager::AllocateConstraintSingleChainIK, &ZVyxSdkManager::AllocateConstraintAim};
+    if (constraintType < eConstraintPosition || constraintType > eConstraintAim) return nullptr;
+    ZVyxObject* constraint = (this->*kAllocate[constraintType - 1])(MakePrefixedName("Constraint::", name).Buffer());
+    if (constraint && !AdoptPlugObject(constraint))
+    {
+        delete constraint;
+        return nullptr;
+    }
+    return constraint;
+}
+
+// ---------------------------------------------------------------- counts
+
+int ZVyxSdkManager::GetConstraintCount() const
+{
+    int count = 0;
+    for (int i = 0; mObjectList && i < mObjectList->GetCount(); ++i)
+    {
+        ZObject* object = mObjectList->GetObjectAt(i);
+        if (object && object->Is(ZClassIdOf_ZVyxConstraintProperty)) ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- destruction
+
+template <class T> bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<T*>& array, const T* object)
+{
+    const int at = object ? array.FindPrevious(array.GetCount(), const_cast<T*>(object)) : -1;
+    if (at < 0)
+    {
+        mError.SetErrorCode(eObjectNotFound);
+        return false;
+    }
+    array.RemoveAt(at);
+    return true;
+}
+
+bool ZVyxSdkManager::DestroyScene(ZVyxScene* scene, bool recursive)
+{
+    if (!Unregister(mScenes, scene)) return false;
+    ZVyxNode* root = recursive ? scene->GetRootNode() : nullptr;
+    delete scene;
+    return !recursive || !root || DestroyNode(root, true);
+}
+
+bool ZVyxSdkManager::DestroyThumbnail(ZVyxThumbnail* thumbnail)
+{
+    if (!Unregister(mThumbnails, thumbnail)) return false;
+    delete thumbnail;
+    return true;
+}
+
+bool ZVyxSdkManager::DestroySceneInfo(ZVyxSceneInfo* info)
+{
+    if (!Unregister(mSceneInfos, info)) return false;
+    delete info;
+    return true;
+}
+
+bool ZVyxSdkManager::DestroyNode(ZVyxNode* node, bool recursive)
+{
+    if (!Unregister(mNodes, node)) return false;
+    bool result = true;
+    if (recursive)
+    {
+        for (int n = node->GetChildCount(false); n > 0; n = node->GetChildCount(false))
+        {
+            ZVyxNode* child = node->GetChild(n - 1);
+            if (!DestroyNode(child, true))
+            {
+                result = false;
+                // A child this manager does not hold still leaves the node, so the walk ends.
+                node->RemoveChild(child);
+            }
+        }
+        if (ZVyxNodeAttribute* attribute = node->GetNodeAttribute())
+        {
+            node->SetNodeAttribute(nullptr);
+            if (!DestroyNodeAttribute(attribute)) result = false;
+        }
+    }
+    node->PrepareForDestroy();
+    delete node;
+    return result;
+}
+
+bool ZVyxSdkManager::DestroyNodeAttribute(ZVyxNodeAttribute* attribute)
+{
+    if (!Unregister(mAttributes, attribute)) return false;
+    // An attached attribute leaves its node first, so the node keeps no pointer to it.
+    if (ZVyxNode* node = attribute->GetNode())
+        if (node->GetNodeAttribute() == attribute) node->SetNodeAttribute(nullptr);
+    delete attribute;
+    return true;
+}
+
+bool ZVyxSdkManager::DestroyPropertyHandle(ZVyxProperty* handle)
+{
+    if (!Unregister(mPropertyHandles, handle)) return false;
+    delete handle;
+    return true;
+}
+
+bool ZVyxSdkManager::DestroyPlugObject(ZVyxObject* object)
+{
+    ZObject* handler = object ? object->GetPropertyHandler() : nullptr;
+    const int at = handler && mObjectList ? mObjectList->IndexOf(HdlZObject(handler)) : -1;
+    if (at < 0)
+    {
+        mError.SetErrorCode(eObjectNotFound);
+        return false;
+    }
+    mObjectList->RemoveAt(at);
+    delete object;
+    return true;
+}
+
+bool ZVyxSdkManager::DestroyMediaConverterRegistry(ZMediaConverterRegistry* registry)
+{
+    if (!Unregister(mMediaRegistries, registry)) return false;
+    DeleteMediaConverterRegistry(registry);
+    return true;
+}
+
+bool ZVyxSdkManager::DestroyExporter(ZVyxExporter* exporter)
+{
+    if (!Unregister(mExporters, exporter)) return false;
+    DeleteExporter(exporter);
+    return true;
+}
+
+bool ZVyxSdkManager::DestroyImporter(ZVyxImporter* importer)
+{
+    if (!Unregister(mImporters, importer)) return false;
+    DeleteImporter(importer);
+    return true;
+}
+
+void ZVyxSdkManager::DestroyAllObjects()
+{
+    // A scene destroys its switcher node through the manager, so the node array is still whole.
+    while (mScenes.GetCount() > 0)
+    {
+        ZVyxScene* scene = mScenes[0];
+        mScenes.RemoveAt(0);
+        delete scene;
+    }
+    for (ZVyxNodeAttribute* attribute : mAttributes)
+    {
+        // Detached first, so that the nodes destroyed next find no freed attribute.
+        if (attribute && attribute->GetNode() && attribute->GetNode()->GetNodeAttribute() == attribute)
+            attribute->GetNode()->SetNodeAttribute(nullptr);
+        delete attribute;
+    }
+    mAttributes.Clear();
+    for (ZVyxNode* node : mNodes)
+        if (node) node->PrepareForDestroy();
+    for (ZVyxNode* node : mNodes) delete node;
+    mNodes.Clear();
+    for (ZVyxProperty* handle : mPropertyHandles) delete handle;
+    mPropertyHandles.Clear();
+    for (ZVyxThumbnail* thumbnail : mThumbnails) delete thumbnail;
+    mThumbnails.Clear();
+    for (ZVyxSceneInfo* info : mSceneInfos) delete info;
+    mSceneInfos.Clear();
+    for (ZMediaConverterRegistry* registry : mMediaRegistries) DeleteMediaConverterRegistry(registry);
+    mMediaRegistries.Clear();
+    for (ZVyxExporter* exporter : mExporters) DeleteExporter(exporter);
+    mExporters.Clear();
+    for (ZVyxImporter* importer : mImporters) DeleteImporter(importer);
+    mImporters.Clear();
+    for (int i = mObjectList ? mObjectList->GetCount() - 1 : -1; i >= 0; --i)
+    {
+        ZObject* object = mObjectList->GetObjectAt(i);
+        ZVyxObject* owner = IsListedPlugClass(object) ? OwnerOf(object) : nullptr;
+        mObjectList->RemoveAt(i);
+        delete owner;
+    }
+}
+} // namespace vyxplugins_200602

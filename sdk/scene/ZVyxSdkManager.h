@@ -1,0 +1,185 @@
+#pragma once
+// The factory and owner of everything in the scene model. Virtual allocation operations only
+// construct (a subclass overrides them to make its own classes); the public creation operations
+// name, allocate and register. What the manager made dies with it unless destroyed before.
+#include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZMemoryHooks.h"
+#include "sdk/object/ZObjectList.h"
+#include "sdk/object/ZProperty.h"
+#include "sdk/scene/ZVyxArrays.h"
+
+namespace vyxplugins_200602
+{
+using vyxplugins_200602_ZBaselib::ZAllocatorRecord;
+using vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate;
+using vyxplugins_200602_ZBaselib::ZErrorStatus;
+using vyxplugins_200602_ZBaselib::ZHookAllocated;
+using vyxplugins_200602_ZBaselib::ZObjectList;
+using vyxplugins_200602_ZBaselib::ZProperty;
+
+class ZVyxObject;
+class ZVyxScene;
+class ZVyxThumbnail;
+class ZVyxSceneInfo;
+class ZVyxNode;
+class ZVyxNodeAttribute;
+class ZVyxNull;
+class ZVyxSkeleton;
+class ZVyxCameraSwitcher;
+class ZVyxProperty;
+class ZVyxCharacter;
+// Classes of the characters, constraints and I/O front ends, built on the scene model; their
+// allocation slots are declared here and filled in by ZVyxSdkManagerFactory.cpp.
+class ZVyxMarker;
+class ZVyxConstraint;
+class ZMediaConverterRegistry;
+class ZVyxExporter;
+class ZVyxImporter;
+
+// Constraint types; 7 is the character.
+enum EVyxConstraintType
+{
+    eConstraintPosition = 1,
+    eConstraintRotation = 2,
+    eConstraintScale = 3,
+    eConstraintParent = 4,
+    eConstraintSingleChainIK = 5,
+    eConstraintAim = 6,
+    eConstraintCharacter = 7,
+};
+
+class ZVyxSdkManager : public ZHookAllocated
+{
+public:
+    enum EError
+    {
+        eObjectNotFound = 0,
+        eErrorCount = 2
+    };
+
+    static ZVyxSdkManager* Create();
+    // Installs allocator hooks; refused (false) while any manager lives, since blocks it holds
+    // would be given back to hooks that did not make them.
+    static bool SetMemoryAllocator(const ZAllocatorRecord* record);
+    static int GetLiveManagerCount();
+
+    ZVyxSdkManager();
+    ZVyxSdkManager(const ZVyxSdkManager&) = delete;
+    ZVyxSdkManager& operator=(const ZVyxSdkManager&) = delete;
+
+    virtual void Destroy();
+    virtual ZVyxScene* AllocateScene();
+    virtual ZVyxNode* AllocateNode(const char* name);
+    virtual ZVyxNull* AllocateNull();
+    virtual ZVyxMarker* AllocateMarker();
+    virtual ZVyxSkeleton* AllocateSkeleton();
+    virtual ZVyxProperty* AllocatePropertyHandle(ZProperty* property);
+    virtual ZVyxProperty* AllocateUserProperty(const char* name, const char* typeName, const char* label);
+    virtual ZVyxThumbnail* AllocateThumbnail();
+    virtual ZVyxSceneInfo* AllocateSceneInfo();
+    virtual ZMediaConverterRegistry* AllocateMediaConverterRegistry();
+    virtual ZVyxExporter* AllocateExporter();
+    virtual ZVyxImporter* AllocateImporter();
+    virtual ZVyxObject* AllocateConstraintPosition(const char* name);
+    virtual ZVyxObject* AllocateConstraintRotation(const char* name);
+    virtual ZVyxObject* AllocateConstraintScale(const char* name);
+    virtual ZVyxObject* AllocateConstraintParent(const char* name);
+    virtual ZVyxObject* AllocateConstraintSingleChainIK(const char* name);
+    virtual ZVyxObject* AllocateConstraintAim(const char* name);
+    virtual bool DestroyScene(ZVyxScene* scene, bool recursive);
+    virtual bool DestroyNode(ZVyxNode* node, bool recursive);
+    virtual bool DestroyNodeAttribute(ZVyxNodeAttribute* attribute);
+    virtual bool DestroyPropertyHandle(ZVyxProperty* handle);
+    virtual bool DestroyPlugObject(ZVyxObject* object);
+    virtual bool DestroyThumbnail(ZVyxThumbnail* thumbnail);
+    virtual bool DestroySceneInfo(ZVyxSceneInfo* info);
+    virtual ~ZVyxSdkManager();
+    virtual void DestroyAllObjects();
+
+    // Creation.
+    ZVyxScene* CreateScene();
+    ZVyxNode* CreateNode(const char* name);
+    ZVyxNull* CreateNull();
+    ZVyxMarker* CreateMarker();
+    ZVyxSkeleton* CreateSkeleton();
+    ZVyxCameraSwitcher* CreateCameraSwitcher();
+    ZVyxProperty* CreateProperty(ZProperty* property);
+    ZVyxProperty* CreateUserProperty(const char* name, const char* typeName, const char* label);
+    ZMediaConverterRegistry* CreateMediaConverterRegistry();
+    ZVyxExporter* CreateExporter();
+    ZVyxImporter* CreateImporter();
+    ZVyxObject* CreateConstraint(const char* name, int constraintType);
+    ZVyxThumbnail* CreateThumbnail();
+    ZVyxSceneInfo* CreateSceneInfo();
+    // Lists a character the scene made, so that the manager destroys it with the constraints.
+    bool AdoptPlugObject(ZVyxObject* object);
+
+    // Counts and getters; null for an index out of range.
+    int GetSceneCount() const { return mScenes.GetCount(); }
+    ZVyxScene* GetScene(int index) const { return mScenes.GetAt(index); }
+    int GetThumbnailCount() const { return mThumbnails.GetCount(); }
+    int GetSceneInfoCount() const { return mSceneInfos.GetCount(); }
+    int GetNodeCount() const { return mNodes.GetCount(); }
+    ZVyxNode* GetNode(int index) const { return mNodes.GetAt(index); }
+    int GetNodeAttributeCount() const { return mAttributes.GetCount(); }
+    ZVyxNodeAttribute* GetNodeAttribute(int index) const { return mAttributes.GetAt(index); }
+    int GetPropertyHandleCount() const { return mPropertyHandles.GetCount(); }
+    int GetConstraintCount() const;
+    int GetMediaConverterRegistryCount() const { return mMediaRegistries.GetCount(); }
+    int GetExporterCount() const { return mExporters.GetCount(); }
+    int GetImporterCount() const { return mImporters.GetCount(); }
+
+    // Destruction of the kinds that are not virtual.
+    bool DestroyObject(ZVyxObject* object) { return object && DestroyPlugObject(object); }
+    bool DestroyMediaConverterRegistry(ZMediaConverterRegistry* registry);
+    bool DestroyExporter(ZVyxExporter* exporter);
+    bool DestroyImporter(ZVyxImporter* importer);
+
+    ZErrorStatus& GetError() { return mError; }
+    int GetLastErrorID() const { return mError.GetErrorCode(); }
+    const char* GetLastErrorString() const { return mError.GetErrorText(); }
+
+protected:
+    // Registering a made object; false (and nothing kept) when the array cannot grow.
+    template <class T> bool Register(ZDynamicArrayTemplate<T*>& array, T* object)
+    {
+        return object && AppendGrowing(array, object) >= 0;
+    }
+
+private:
+    // Finds the object by pointer (from the end: the newest objects usually go first) and takes
+    // it out of the array; false with "Object not found" when it is not there.
+    template <class T> bool Unregister(ZDynamicArrayTemplate<T*>& array, const T* object);
+    // Deleting the objects of the later subsystems (ZVyxSdkManagerFactory.cpp).
+    static void DeleteMediaConverterRegistry(ZMediaConverterRegistry* registry);
+    static void DeleteExporter(ZVyxExporter* exporter);
+    static void DeleteImporter(ZVyxImporter* importer);
+
+    ZDynamicArrayTemplate<ZVyxScene*> mScenes{16};
+    ZDynamicArrayTemplate<ZVyxNode*> mNodes{16};
+    ZDynamicArrayTemplate<ZVyxNodeAttribute*> mAttributes{16};
+    ZDynamicArrayTemplate<ZVyxProperty*> mPropertyHandles{16};
+    ZDynamicArrayTemplate<ZVyxThumbnail*> mThumbnails{16};
+    ZDynamicArrayTemplate<ZVyxSceneInfo*> mSceneInfos{16};
+    ZObjectList* mObjectList = nullptr; // property objects of constraints, characters, deformers
+    ZDynamicArrayTemplate<ZMediaConverterRegistry*> mMediaRegistries{16};
+    ZDynamicArrayTemplate<ZVyxExporter*> mExporters{16};
+    ZDynamicArrayTemplate<ZVyxImporter*> mImporters{16};
+    ZErrorStatus mError;
+};
+
+// What the node asks of the classes of later subsystems (ZVyxSdkManagerFactory.cpp): the marker
+// type of a marker attribute (-1 while markers do not exist), and the clearing of a character's
+// slot that still points at a node being destroyed.
+int GetMarkerTypeOf(const ZVyxNodeAttribute* marker);
+// The deformer type of a deformer's property object (1 skin, 2 cluster); 0 while deformers do
+// not exist.
+int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject* deformerProperties);
+// The characters, control-set plugs and character poses a scene makes (null while their
+// classes do not exist).
+ZVyxObject* ConstructCharacter(ZVyxSdkManager* manager, const char* name);
+ZVyxObject* ConstructControlSetPlug(ZVyxSdkManager* manager, const char* name);
+ZVyxObject* ConstructCharacterPose(ZVyxSdkManager* manager, const char* name);
+void ClearCharacterSlot(ZVyxCharacter* character, int kind, int index, int subIndex, const ZVyxNode* node);
+} // namespace vyxplugins_200602

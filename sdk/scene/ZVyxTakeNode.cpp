@@ -1,0 +1,210 @@
+#include "sdk/scene/ZVyxTakeNode.h"
+
+#include "sdk/base/ZgeMatrix.h"
+#include "sdk/object/ZDataType.h"
+#include "sdk/object/ZVyxProperty.h"
+#include "sdk/scene/ZVyxTakeNodeContainer.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+using namespace vyxplugins_200602_ZFCurve;
+
+namespace
+{
+const char* const kTakeNodeErrors[ZVyxTakeNode::eErrorCount] = {"Curve not found"};
+
+ZFCurveNode* MakeRoot()
+{
+    return ZFCurveNode::Create("Defaults", static_cast<ZDataType*>(nullptr), 0, 0);
+}
+
+// Children that are not owned by their parent but carry the same mark are deleted here, deepest
+// and last first; the others go with the tree.
+void DeleteUnownedChildren(ZFCurveNode* node)
+{
+    for (int i = node->GetCount() - 1; i >= 0; --i)
+    {
+        ZFCurveNode* child = node->Get(i);
+        if (!child || !child->AreChildrenNotOwned()) continue;
+        DeleteUnownedChildren(child);
+        node->Remove(i);
+        delete child;
+    }
+}
+} // namespace
+
+void CopyTimeWarps(const ZFCurveNode* source, ZFCurveNode* copy)
+{
+    if (!source || !copy) return;
+    if (source->GetTimeWarp() && !copy->GetTimeWarp()) copy->SetTimeWarp(source->GetTimeWarp());
+    const int n = source->GetCount() < copy->GetCount() ? source->GetCount() : copy->GetCount();
+    for (int i = 0; i < n; ++i) CopyTimeWarps(source->Get(i), copy->Get(i));
+}
+
+ZVyxTakeNode::ZVyxTakeNode(const char* name)
+    : mName(name ? name : ""), mRoot(MakeRoot()), mError(kTakeNodeErrors, eErrorCount)
+{
+}
+
+ZVyxTakeNode::ZVyxTakeNode(const ZVyxTakeNode& other)
+    : ZHookAllocated(other), mName(other.mName), mRoot(nullptr), mError(kTakeNodeErrors, eErrorCount)
+{
+    if (other.mRoot)
+    {
+        mRoot = other.mRoot->Clone();
+        CopyTimeWarps(other.mRoot, mRoot);
+    }
+    if (!mRoot) mRoot = MakeRoot();
+}
+
+ZVyxTakeNode::~ZVyxTakeNode()
+{
+    if (!mRoot) return;
+    if (mRoot->AreChildrenNotOwned()) DeleteUnownedChildren(mRoot);
+    delete mRoot;
+}
+
+ZFCurve* ZVyxTakeNode::NotFound()
+{
+    mError.SetErrorCode(eCurveNotFound);
+    return nullptr;
+}
+
+ZFCurve* ZVyxTakeNode::GetCurve(const char* name1, const char* name2, const char* name3)
+{
+    ZFCurveNode* node = mRoot;
+    for (const char* name : {name1, name2, name3})
+    {
+        if (!node) break;
+        if (name) node = node->FindByPath(name);
+    }
+    ZFCurve* curve = node ? node->GetFCurve() : nullptr;
+    return curve ? curve : NotFound();
+}
+
+ZFCurve* ZVyxTakeNode::GetCurve(const char* name1, const char* name2, ZDataType* type)
+{
+    ZFCurveNode* node = mRoot;
+    for (const char* name : {name1, name2})
+    {
+        if (!node) break;
+        if (name) node = node->FindByPath(name);
+    }
+    if (node && type) node = node->FindByDataTypeRecursive(type);
+    ZFCurve* curve = node ? node->GetFCurve() : nullptr;
+    return curve ? curve : NotFound();
+}
+
+bool ZVyxTakeNode::IsAnimated(const char* name1, const char* name2, const char* name3)
+{
+    ZFCurve* curve = GetCurve(name1, name2, name3);
+    return curve && curve->KeyGetCount() > 0;
+}
+
+bool ZVyxTakeNode::IsAnimated(const char* name1, const char* name2, ZDataType* type)
+{
+    ZFCurve* curve = GetCurve(name1, name2, type);
+    return curve && curve->KeyGetCount() > 0;
+}
+
+ZFCurve* ZVyxTakeNode::GetCurveOfDataType(const char* typeName)
+{
+    ZDataType* type = ZDataType::FindByName(typeName);
+    ZFCurveNode* node = mRoot && type ? mRoot->FindByDataTypeRecursive(type) : nullptr;
+    ZFCurve* curve = node ? node->GetFCurve() : nullptr;
+    return curve ? curve : NotFound();
+}
+
+ZString ZVyxTakeNode::GetSourceChannelName(const ZVyxObject* source)
+{
+    if (!source) return ZString("");
+    ZString name(source->GetInitialName());
+    const ZString prefix = source->GetClassPrefix();
+    if (!prefix.IsEmpty()) name.FindAndReplace(prefix.Buffer(), "");
+    return name;
+}
+
+ZFCurve* ZVyxTakeNode::GetSourceCurve(const ZVyxObject* source, const char* suffix, const char* component)
+{
+    if (!source) return NotFound();
+    ZString channel = GetSourceChannelName(source);
+    channel += suffix;
+    return GetCurve(channel.Buffer(), component, static_cast<const char*>(nullptr));
+}
+
+ZFCurve* ZVyxTakeNode::GetPropertyCurve(const ZVyxProperty* property, unsigned component)
+{
+    if (!property || !mRoot) return nullptr;
+    const ZString name = property->GetName();
+    ZFCurveNode* channel = mRoot->FindByPath(ZVyxTakeNodeContainer::GetPropertyChannelName(name.Buffer()).Buffer());
+    ZFCurve* curve = nullptr;
+    if (channel)
+    {
+        const int count = channel->GetCount();
+        if (count > 0)
+        {
+            if (component < static_cast<unsigned>(count)) curve = channel->Get(static_cast<int>(component))->GetFCurve();
+        }
+        else if (component == 0)
+            curve = channel->GetFCurve();
+    }
+    return curve ? curve : NotFound();
+}
+
+bool ZVyxTakeNode::GetAnimationInterval(ZTime& start, ZTime& stop) const
+{
+    return mRoot && mRoot->GetAnimationInterval(start, stop);
+}
+
+bool ZVyxTakeNode::RotateTranslation(const ZgeTVector& rotation)
+{
+    ZFCurve* curves[3] = {GetLclTranslationX(), nullptr, nullptr};
+    if (!curves[0] || !(curves[1] = GetLclTranslationY()) || !(curves[2] = GetLclTranslationZ())) return false;
+
+    ZgeAffineMatrix m;
+    m.SetR(rotation);
+    const ZgeTVector defaults =
+        m.TransformPoint(ZgeTVector(curves[0]->GetValue(), curves[1]->GetValue(), curves[2]->GetValue(), 1.0));
+
+    ZFCurve* rotated[3] = {ZFCurve::Create(), ZFCurve::Create(), ZFCurve::Create()};
+    bool ok = rotated[0] && rotated[1] && rotated[2];
+    int cursor[3] = {0, 0, 0};
+    while (ok)
+    {
+        ZTime next(KTIME_INFINITE);
+        bool any = false;
+        for (int c = 0; c < 3; ++c)
+        {
+            if (cursor[c] >= curves[c]->KeyGetCount()) continue;
+            const ZTime t = curves[c]->KeyGetTime(cursor[c]);
+            if (!any || t.Get() < next.Get()) next = t;
+            any = true;
+        }
+        if (!any) break;
+        for (int c = 0; c < 3; ++c)
+            if (cursor[c] < curves[c]->KeyGetCount() && curves[c]->KeyGetTime(cursor[c]).Get() == next.Get()) ++cursor[c];
+        const ZgeTVector p = m.TransformPoint(ZgeTVector(curves[0]->Evaluate(next), curves[1]->Evaluate(next),
+                                                         curves[2]->Evaluate(next), 1.0));
+        for (int c = 0; c < 3; ++c)
+        {
+            ZFCurveKey key;
+            key.Set(next, static_cast<float>(p.mData[c]));
+            if (rotated[c]->KeyAdd(next, key) < 0) ok = false;
+        }
+    }
+    if (ok)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            curves[c]->KeyModifyBegin();
+            curves[c]->KeyRemoveSpan(ZTime(KTIME_MINUS_INFINITE), ZTime(KTIME_INFINITE));
+            curves[c]->CopyFrom(*rotated[c], true);
+            curves[c]->SetValue(static_cast<float>(defaults.mData[c]));
+            curves[c]->KeyModifyEnd();
+        }
+    }
+    for (ZFCurve* curve : rotated) ZFCurve::Destroy(curve);
+    return ok;
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,148 @@
+#pragma once
+// One object's animation for one take: the take's name and the tree of animation channels,
+// with lookups of the curves by channel path.
+#include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZString.h"
+#include "sdk/base/ZgeVector.h"
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/fcurve/ZFCurveNode.h"
+#include "sdk/scene/ZVyxObject.h"
+
+namespace vyxplugins_200602
+{
+using vyxplugins_200602_ZBaselib::ZDataType;
+using vyxplugins_200602_ZBaselib::ZErrorStatus;
+using vyxplugins_200602_ZBaselib::ZgeTVector;
+using vyxplugins_200602_ZBaselib::ZTime;
+using vyxplugins_200602_ZFCurve::ZFCurve;
+using vyxplugins_200602_ZFCurve::ZFCurveNode;
+
+class ZVyxProperty;
+
+// Accessors of the channels of a vector "Name" / "X", "Y", "Z".
+#define VYX_TAKE_VECTOR_ACCESSORS(Accessor, channel)                                                          \
+    ZFCurve* Get##Accessor##X() { return GetCurve(channel, "X", static_cast<const char*>(nullptr)); }        \
+    ZFCurve* Get##Accessor##Y() { return GetCurve(channel, "Y", static_cast<const char*>(nullptr)); }        \
+    ZFCurve* Get##Accessor##Z() { return GetCurve(channel, "Z", static_cast<const char*>(nullptr)); }
+#define VYX_TAKE_SCALAR_ACCESSOR(Accessor, channel)                                                           \
+    ZFCurve* Get##Accessor() { return GetCurve(channel, static_cast<const char*>(nullptr), static_cast<const char*>(nullptr)); }
+// Accessors of the per-source channels of constraints: the source name followed by a suffix.
+#define VYX_TAKE_SOURCE_VECTOR_ACCESSORS(Accessor, suffix)                                                    \
+    ZFCurve* Get##Accessor##X(const ZVyxObject* source) { return GetSourceCurve(source, suffix, "X"); }     \
+    ZFCurve* Get##Accessor##Y(const ZVyxObject* source) { return GetSourceCurve(source, suffix, "Y"); }     \
+    ZFCurve* Get##Accessor##Z(const ZVyxObject* source) { return GetSourceCurve(source, suffix, "Z"); }
+
+class ZVyxTakeNode : public ZHookAllocated
+{
+public:
+    enum EError
+    {
+        eCurveNotFound = 0,
+        eErrorCount
+    };
+
+    explicit ZVyxTakeNode(const char* name);
+    // A deep copy of the other's channel tree, with its time warps referenced again.
+    ZVyxTakeNode(const ZVyxTakeNode& other);
+    ZVyxTakeNode& operator=(const ZVyxTakeNode&) = delete;
+    ~ZVyxTakeNode();
+
+    void SetName(const char* name) { mName = name ? name : ""; }
+    const char* GetName() const { return mName.Buffer(); }
+    ZFCurveNode* GetCurveNode() const { return mRoot; }
+
+    ZFCurve* GetCurve(const char* name1, const char* name2, const char* name3);
+    ZFCurve* GetCurve(const char* name1, const char* name2, ZDataType* type);
+    bool IsAnimated(const char* name1, const char* name2, const char* name3);
+    bool IsAnimated(const char* name1, const char* name2, ZDataType* type);
+    ZFCurve* GetPropertyCurve(const ZVyxProperty* property, unsigned component);
+    bool GetAnimationInterval(ZTime& start, ZTime& stop) const;
+
+    ZErrorStatus& GetError() { return mError; }
+    int GetLastErrorID() const { return mError.GetErrorCode(); }
+    const char* GetLastErrorString() const { return mError.GetErrorText(); }
+
+    // Node transform.
+    ZFCurve* GetLclTranslationX() { return GetCurve("Transform", "T", "X"); }
+    ZFCurve* GetLclTranslationY() { return GetCurve("Transform", "T", "Y"); }
+    ZFCurve* GetLclTranslationZ() { return GetCurve("Transform", "T", "Z"); }
+    ZFCurve* GetLclRotationX() { return GetCurve("Transform", "R", "X"); }
+    ZFCurve* GetLclRotationY() { return GetCurve("Transform", "R", "Y"); }
+    ZFCurve* GetLclRotationZ() { return GetCurve("Transform", "R", "Z"); }
+    ZFCurve* GetLclScalingX() { return GetCurve("Transform", "S", "X"); }
+    ZFCurve* GetLclScalingY() { return GetCurve("Transform", "S", "Y"); }
+    ZFCurve* GetLclScalingZ() { return GetCurve("Transform", "S", "Z"); }
+    // Channels found by data type.
+    ZFCurve* GetVisibility() { return GetCurveOfDataType("Visibility"); }
+    ZFCurve* GetOcclusion() { return GetCurveOfDataType("Occlusion"); }
+    ZFCurve* GetIKReachTranslation() { return GetCurveOfDataType("IK Reach Translation"); }
+    ZFCurve* GetIKReachRotation() { return GetCurveOfDataType("IK Reach Rotation"); }
+    // Light.
+    VYX_TAKE_VECTOR_ACCESSORS(Color, "Color")
+    VYX_TAKE_SCALAR_ACCESSOR(Intensity, "Intensity")
+    VYX_TAKE_SCALAR_ACCESSOR(ConeAngle, "Cone angle")
+    VYX_TAKE_SCALAR_ACCESSOR(Fog, "Fog")
+    // Camera and camera switcher.
+    VYX_TAKE_SCALAR_ACCESSOR(FieldOfView, "FieldOfView")
+    VYX_TAKE_SCALAR_ACCESSOR(FieldOfViewX, "FieldOfViewX")
+    VYX_TAKE_SCALAR_ACCESSOR(FieldOfViewY, "FieldOfViewY")
+    VYX_TAKE_SCALAR_ACCESSOR(FocalLength, "FocalLength")
+    VYX_TAKE_SCALAR_ACCESSOR(OpticalCenterX, "OpticalCenterX")
+    VYX_TAKE_SCALAR_ACCESSOR(OpticalCenterY, "OpticalCenterY")
+    VYX_TAKE_SCALAR_ACCESSOR(Roll, "Roll")
+    VYX_TAKE_SCALAR_ACCESSOR(TurnTable, "TurnTable")
+    VYX_TAKE_VECTOR_ACCESSORS(BackgroundColor, "BackgroundColor")
+    VYX_TAKE_SCALAR_ACCESSOR(CameraIndex, "Camera Index")
+    // Texture.
+    VYX_TAKE_VECTOR_ACCESSORS(Translation, "Translation")
+    VYX_TAKE_VECTOR_ACCESSORS(Rotation, "Rotation")
+    VYX_TAKE_VECTOR_ACCESSORS(Scaling, "Scaling")
+    VYX_TAKE_SCALAR_ACCESSOR(Alpha, "Alpha")
+    // Material.
+    VYX_TAKE_VECTOR_ACCESSORS(Emissive, "Emissive")
+    VYX_TAKE_VECTOR_ACCESSORS(Ambient, "Ambient")
+    VYX_TAKE_VECTOR_ACCESSORS(Diffuse, "Diffuse")
+    VYX_TAKE_VECTOR_ACCESSORS(Specular, "Specular")
+    VYX_TAKE_SCALAR_ACCESSOR(Opacity, "Opacity")
+    VYX_TAKE_SCALAR_ACCESSOR(Reflectivity, "Reflectivity")
+    VYX_TAKE_SCALAR_ACCESSOR(Shininess, "Shininess")
+    // Constraints.
+    ZFCurve* GetConstraintWeight(const ZVyxObject* source) { return GetSourceCurve(source, ".Weight", nullptr); }
+    VYX_TAKE_VECTOR_ACCESSORS(ConstraintTranslation, "Translation")
+    VYX_TAKE_VECTOR_ACCESSORS(ConstraintRotation, "Rotation")
+    VYX_TAKE_VECTOR_ACCESSORS(ConstraintScaling, "Scaling")
+    VYX_TAKE_SOURCE_VECTOR_ACCESSORS(OffsetTranslation, ".Offset T")
+    VYX_TAKE_SOURCE_VECTOR_ACCESSORS(OffsetRotation, ".Offset R")
+    VYX_TAKE_VECTOR_ACCESSORS(RotationOffset, "RotationOffset")
+    VYX_TAKE_VECTOR_ACCESSORS(WorldUpVector, "WorldUpVector")
+    VYX_TAKE_VECTOR_ACCESSORS(AimVector, "AimVector")
+    VYX_TAKE_VECTOR_ACCESSORS(UpVector, "UpVector")
+    VYX_TAKE_VECTOR_ACCESSORS(PoleVector, "PoleVector")
+    VYX_TAKE_SCALAR_ACCESSOR(Weight, "Weight")
+    VYX_TAKE_SCALAR_ACCESSOR(Twist, "Twist")
+
+    // Rotates the translation animation (defaults and keys) by Euler angles in degrees; false,
+    // with nothing changed, when one of the three translation curves is missing.
+    bool RotateTranslation(const ZgeTVector& rotation);
+
+    // The name of a source's channels: its initial name without its class prefix.
+    static ZString GetSourceChannelName(const ZVyxObject* source);
+
+private:
+    ZFCurve* GetCurveOfDataType(const char* typeName);
+    ZFCurve* GetSourceCurve(const ZVyxObject* source, const char* suffix, const char* component);
+    ZFCurve* NotFound();
+
+    ZString mName;
+    ZFCurveNode* mRoot;
+    ZErrorStatus mError;
+};
+
+#undef VYX_TAKE_VECTOR_ACCESSORS
+#undef VYX_TAKE_SCALAR_ACCESSOR
+#undef VYX_TAKE_SOURCE_VECTOR_ACCESSORS
+
+// Gives every channel of the copy the time warp of its counterpart in the source, referenced
+// by the copy, so that either tree can go first without freeing a warp the other still uses.
+void CopyTimeWarps(const ZFCurveNode* source, ZFCurveNode* copy);
+} // namespace vyxplugins_200602

@@ -1,0 +1,603 @@
+#include "sdk/scene/ZVyxTakeNodeContainer.h"
+
+#include "sdk/object/ZDataType.h"
+#include "sdk/object/ZPropertyType.h"
+#include "sdk/object/ZVyxProperty.h"
+#include "sdk/object/ZVyxPropertyHandler.h"
+
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+using namespace vyxplugins_200602_ZFCurve;
+
+const char* const ZVyxTakeNodeContainer::kTakeNodeDoesNotExist = "Take node does not exist";
+const char* const ZVyxTakeNodeContainer::kIndexOutOfRange = "Index out of range";
+const char* const ZVyxTakeNodeContainer::kUnknownTakeNodeName = "Unknown take node name";
+const char* const ZVyxTakeNodeContainer::kTakeNodeAlreadyExists = "Take node already exists";
+const char* const ZVyxTakeNodeContainer::kCannotRemoveDefaultTakeNode = "Cannot remove default take node";
+
+namespace
+{
+const char* const kComponentNames[4] = {"X", "Y", "Z", "toto"};
+
+bool IsDefaultTakeName(const char* name)
+{
+    return name && strcasecmp(name, "Default") == 0;
+}
+
+bool IsVectorHandle(const ZVyxProperty* handle)
+{
+    const int type = handle->GetUserPropertyType();
+    return type == eUserPropertyVector || type == eUserPropertyColor;
+}
+
+// Components a property's value holds: by data type, else by property type.
+int ComponentCount(const ZProperty* property)
+{
+    if (ZDataType* type = property->GetDataType()) return type->GetComponentCount();
+    switch (property->GetPropertyType())
+    {
+    case ePropertyTypeVector3D:
+    case ePropertyTypeColorRGB: return 3;
+    case ePropertyTypeVector4D:
+    case ePropertyTypeColorRGBA: return 4;
+    default: return 1;
+    }
+}
+
+// The child at index, or a new child of the component's name with a curve appended.
+ZFCurveNode* ComponentChild(ZFCurveNode* channel, int index)
+{
+    if (index < channel->GetCount())
+    {
+        ZFCurveNode* child = channel->Get(index);
+        if (child && !child->GetFCurve()) child->SetFCurve(ZFCurve::Create());
+        return child;
+    }
+    ZFCurveNode* child = ZFCurveNode::Create(kComponentNames[index], static_cast<ZDataType*>(nullptr), 0, 0);
+    if (!child) return nullptr;
+    if (channel->Add(child) < 0)
+    {
+        delete child;
+        return nullptr;
+    }
+    child->SetFCurve(ZFCurve::Create());
+    return child;
+}
+
+bool TreeHoldsCurve(const ZFCurveNode* node, const ZFCurve* curve)
+{
+    if (!node) return false;
+    if (node->GetFCurve() == curve) return true;
+    for (int i = 0; i < node->GetCount(); ++i)
+        if (TreeHoldsCurve(node->Get(i), curve)) return true;
+    return false;
+}
+} // namespace
+
+ZVyxTakeNodeContainer::ZVyxTakeNodeContainer(ZVyxSdkManager* manager, const char* name, ZErrorStatus* error)
+    : ZVyxObject(manager, name), mError(error)
+{
+}
+
+ZVyxTakeNodeContainer::~ZVyxTakeNodeContainer()
+{
+    // Links go before their curves: a curve reporting its end to a link already removed is
+    // harmless, a link left to a freed curve is not.
+    RemoveAllPropertyLinks();
+    ClearTakeNodes();
+    mCurrentTake = -1;
+}
+
+void ZVyxTakeNodeContainer::Report(const char* text)
+{
+    if (mError) mError->SetErrorCodeWithText(0, text);
+}
+
+ZVyxPropertyHandler* ZVyxTakeNodeContainer::GetHandler() const
+{
+    ZObject* handler = GetPropertyHandler();
+    return handler && handler->Is(ZClassIdOf_ZVyxPropertyHandler) ? static_cast<ZVyxPropertyHandler*>(handler)
+                                                                    : nullptr;
+}
+
+void ZVyxTakeNodeContainer::GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const
+{
+    ZObject* handler = GetPropertyHandler();
+    if (!handler) return;
+    const int n = handler->GetPropertyCount();
+    for (int i = 0; i < n; ++i) properties.Add(handler->GetProperty(i));
+}
+
+// ---------------------------------------------------------------- take nodes
+
+ZVyxTakeNode* ZVyxTakeNodeContainer::GetTakeNode(int index)
+{
+    if (!mTakeNodes.IsValidIndex(index))
+    {
+        Report(kTakeNodeDoesNotExist);
+        return nullptr;
+    }
+    return mTakeNodes[index];
+}
+
+const char* ZVyxTakeNodeContainer::GetTakeNodeName(int index)
+{
+    ZVyxTakeNode* take = GetTakeNode(index);
+    return take ? take->GetName() : nullptr;
+}
+
+ZVyxTakeNode* ZVyxTakeNodeContainer::GetCurrentTakeNode()
+{
+    return GetTakeNode(mCurrentTake);
+}
+
+const char* ZVyxTakeNodeContainer::GetCurrentTakeNodeName()
+{
+    return GetTakeNodeName(mCurrentTake);
+}
+
+ZVyxTakeNode* ZVyxTakeNodeContainer::CreateTakeNode(const char* name)
+{
+    if (!name) name = "";
+    for (ZVyxTakeNode* take : mTakeNodes)
+    {
+        if (take && std::strcmp(take->GetName(), name) == 0)
+        {
+            Report(kTakeNodeAlreadyExists);
+            return nullptr;
+        }
+    }
+    ZVyxTakeNode* take = nullptr;
+    if (ZVyxTakeNode* first = mTakeNodes.GetAt(0))
+    {
+        take = new ZVyxTakeNode(*first);
+        if (take) take->SetName(name);
+    }
+    else
+    {
+        take = new ZVyxTakeNode(name);
+        if (take && take->GetCurveNode()) InitTakeNodeChannels(take);
+    }
+    if (!take || !take->GetCurveNode() || mTakeNodes.Add(take) < 0)
+    {
+        delete take;
+        return nullptr;
+    }
+    return take;
+}
+
+ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNode()
+{
+    ZVyxTakeNode* take = CreateTakeNode("Default");
+    mCurrentTake = 0;
+    return take;
+}
+
+ZVyxTakeNode* ZVyxTakeNodeContainer::ResetTakeNodes()
+{
+    ClearTakeNodes();
+    return CreateDefaultTakeNode();
+}
+
+void ZVyxTakeNodeContainer::ClearTakeNodes()
+{
+    RemoveAllPropertyLinks();
+    for (int i = mTakeNodes.GetCount() - 1; i >= 0; --i) delete mTakeNodes[i];
+    mTakeNodes.Clear();
+}
+
+bool ZVyxTakeNodeContainer::SetCurrentTakeNode(int index)
+{
+    if (!mTakeNodes.IsValidIndex(index))
+    {
+        Report(kIndexOutOfRange);
+        mCurrentTake = 0;
+        return false;
+    }
+    mCurrentTake = index;
+    return true;
+}
+
+bool ZVyxTakeNodeContainer::SetCurrentTakeNode(const char* name)
+{
+    for (int i = 0; name && i < mTakeNodes.GetCount(); ++i)
+    {
+        if (std::strcmp(mTakeNodes[i]->GetName(), name) == 0)
+        {
+            mCurrentTake = i;
+            return true;
+        }
+    }
+    Report(kUnknownTakeNodeName);
+    mCurrentTake = 0;
+    return false;
+}
+
+void ZVyxTakeNodeContainer::AfterTakeNodeRemoved(int index)
+{
+    // The current take stays the same take; when it was the removed one, the take before it
+    // becomes current. Through the virtual setter, so a node drops its cached transforms.
+    if (index <= mCurrentTake) SetCurrentTakeNode(mCurrentTake - 1);
+}
+
+bool ZVyxTakeNodeContainer::RemoveTakeNode(int index)
+{
+    if (index == 0)
+    {
+        Report(kCannotRemoveDefaultTakeNode);
+        return false;
+    }
+    if (!mTakeNodes.IsValidIndex(index))
+    {
+        Report(kIndexOutOfRange);
+        return false;
+    }
+    ZVyxTakeNode* take = mTakeNodes[index];
+    mTakeNodes.RemoveAt(index);
+    delete take;
+    AfterTakeNodeRemoved(index);
+    return true;
+}
+
+bool ZVyxTakeNodeContainer::RemoveTakeNode(const char* name)
+{
+    int index = -1;
+    for (int i = 0; name && i < mTakeNodes.GetCount() && index < 0; ++i)
+        if (std::strcmp(mTakeNodes[i]->GetName(), name) == 0) index = i;
+    if (index < 0)
+    {
+        Report(kUnknownTakeNodeName);
+        return false;
+    }
+    return RemoveTakeNode(index);
+}
+
+void ZVyxTakeNodeContainer::CopyTakeNodes(const ZVyxTakeNodeContainer& other)
+{
+    if (&other == this) return;
+    CopyName(other);
+    ClearTakeNodes();
+    for (ZVyxTakeNode* source : other.mTakeNodes)
+    {
+        ZVyxTakeNode* copy = source ? new ZVyxTakeNode(*source) : nullptr;
+        if (copy && mTakeNodes.Add(copy) < 0) delete copy;
+    }
+    mCurrentTake = other.mCurrentTake;
+}
+
+bool ZVyxTakeNodeContainer::IsAnimatedInAnyTake(const char* name1, const char* name2, const char* name3)
+{
+    for (int i = 1; i < mTakeNodes.GetCount(); ++i)
+        if (mTakeNodes[i]->IsAnimated(name1, name2, name3)) return true;
+    return false;
+}
+
+bool ZVyxTakeNodeContainer::IsAnimatedInAnyTake(const char* name1, const char* name2, ZDataType* type)
+{
+    for (int i = 1; i < mTakeNodes.GetCount(); ++i)
+        if (mTakeNodes[i]->IsAnimated(name1, name2, type)) return true;
+    return false;
+}
+
+bool ZVyxTakeNodeContainer::GetAnimationInterval(ZTime& start, ZTime& stop)
+{
+    ZVyxTakeNode* take = GetCurrentTakeNode();
+    ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+    ZTime first(KTIME_INFINITE), last(KTIME_MINUS_INFINITE);
+    if (!root || !root->GetAnimationInterval(first, last)) return false;
+    if (first.Get() < start.Get()) start = first;
+    if (last.Get() > stop.Get()) stop = last;
+    return true;
+}
+
+// ---------------------------------------------------------------- properties and channels
+
+ZString ZVyxTakeNodeContainer::GetPropertyChannelName(const char* propertyName)
+{
+    if (!propertyName) return ZString("");
+    if (std::strcmp(propertyName, "Lcl Translation") == 0) return ZString("T");
+    if (std::strcmp(propertyName, "Lcl Rotation") == 0) return ZString("R");
+    if (std::strcmp(propertyName, "Lcl Scaling") == 0) return ZString("S");
+    return ZString(propertyName);
+}
+
+void ZVyxTakeNodeContainer::SetDefaultWithoutEcho(ZFCurve* curve, double value)
+{
+    if (!curve) return;
+    const bool enabled = curve->IsCallbackEnabled();
+    curve->CallbackEnable(false);
+    curve->SetValue(static_cast<float>(value));
+    if (enabled)
+    {
+        curve->ClearPendingEvents();
+        curve->CallbackEnable(true);
+    }
+}
+
+void ZVyxTakeNodeContainer::CopyPropertyValueToChannel(const ZVyxProperty* handle, ZFCurveNode* channel)
+{
+    if (!handle || !channel) return;
+    if (IsVectorHandle(handle))
+    {
+        double v[3] = {0.0, 0.0, 0.0};
+        handle->GetVector3(v[0], v[1], v[2]);
+        for (int i = 0; i < 3; ++i)
+        {
+            ZFCurveNode* child = ComponentChild(channel, i);
+            if (child) SetDefaultWithoutEcho(child->GetFCurve(), v[i]);
+        }
+        return;
+    }
+    double value = 0.0;
+    handle->GetDouble(value);
+    if (!channel->GetFCurve()) channel->SetFCurve(ZFCurve::Create());
+    SetDefaultWithoutEcho(channel->GetFCurve(), value);
+}
+
+void ZVyxTakeNodeContainer::CopyPropertyValueToChannel(ZProperty* property, ZFCurveNode* channel)
+{
+    if (!property || !channel) return;
+    const int n = ComponentCount(property);
+    double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
+    if (n == 3 || n == 4)
+    {
+        if (!property->GetValueAsDoubles(values)) return;
+        for (int i = 0; i < n && i < channel->GetCount(); ++i)
+            if (ZFCurveNode* child = channel->Get(i)) SetDefaultWithoutEcho(child->GetFCurve(), values[i]);
+        return;
+    }
+    SetDefaultWithoutEcho(channel->GetFCurve(), property->GetValueAsDouble());
+}
+
+void ZVyxTakeNodeContainer::AddPropertyChannels(ZVyxProperty* handle)
+{
+    if (!handle) return;
+    if (ZVyxPropertyHandler* handler = GetHandler()) handler->AddUserProperty(handle);
+    if (!handle->GetFlag(ZVyxProperty::kFlagAnimatable)) return;
+    ZProperty* property = handle->GetProperty();
+    if (property) property->ModifyFlag(ZProperty::kStateAnimated, true);
+
+    const ZString name = handle->GetName();
+    const ZString channelName = GetPropertyChannelName(name.Buffer());
+    const bool transform = channelName != name;
+    const bool vector = IsVectorHandle(handle);
+    for (int t = 0; t < mTakeNodes.GetCount(); ++t)
+    {
+        ZFCurveNode* root = mTakeNodes[t]->GetCurveNode();
+        if (!root) continue;
+        if (transform)
+        {
+            // The node's transform channels exist already and are linked by the node itself.
+            CopyPropertyValueToChannel(handle, root->FindByPath(channelName.Buffer()));
+            continue;
+        }
+        ZFCurveNode* channel = root->FindByPath(name.Buffer());
+        if (!channel)
+        {
+            channel = root->FindOrCreate(name.Buffer(), !vector);
+            if (channel && t == 0 && property)
+            {
+                if (vector)
+                {
+                    for (int i = 0; i < 3; ++i)
+                        if (ZFCurveNode* child = ComponentChild(channel, i))
+                            AddPropertyLink(property, i, child->GetFCurve());
+                }
+                else
+                    AddPropertyLink(property, 0, channel->GetFCurve());
+            }
+        }
+        CopyPropertyValueToChannel(handle, channel);
+    }
+}
+
+void ZVyxTakeNodeContainer::AddPropertyChannel(ZProperty* property, ZVyxTakeNode* takeNode)
+{
+    ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
+    if (!property || !root) return;
+    const bool defaultTake = IsDefaultTakeName(takeNode->GetName());
+    const char* name = property->GetName();
+    if (root->FindByPath(name)) return;
+    ZDataType* type = property->GetDataType();
+    const int n = type && type->GetComponentCount() <= 1 ? 1 : ComponentCount(property);
+    ZFCurveNode* channel = nullptr;
+    if (n > 1)
+    {
+        channel = root->FindOrCreate(name, false);
+        if (!channel) return;
+        for (int i = 0; i < n && i < 4; ++i)
+        {
+            ZFCurveNode* child = channel->Get(i);
+            if (!child)
+            {
+                child = channel->FindOrCreate(kComponentNames[i], true);
+                if (!child) continue;
+            }
+            if (defaultTake && child->GetFCurve()) AddPropertyLink(property, i, child->GetFCurve());
+        }
+    }
+    else
+    {
+        channel = root->FindOrCreate(name, true);
+        if (!channel) return;
+        if (defaultTake) AddPropertyLink(property, 0, channel->GetFCurve());
+    }
+    CopyPropertyValueToChannel(property, channel);
+}
+
+void ZVyxTakeNodeContainer::UpdateChannelDefaults(ZVyxProperty* handle)
+{
+    if (!handle || !handle->GetFlag(ZVyxProperty::kFlagAnimatable)) return;
+    ZVyxTakeNode* current = GetCurrentTakeNode();
+    if (!current || !current->GetCurveNode()) return;
+    const ZString name = handle->GetName();
+    const ZString channelName = GetPropertyChannelName(name.Buffer());
+    CopyPropertyValueToChannel(handle, current->GetCurveNode()->FindByPath(channelName.Buffer()));
+    ZVyxTakeNode* first = GetDefaultTakeNode();
+    if (first && first != current && first->GetCurveNode())
+        CopyPropertyValueToChannel(handle, first->GetCurveNode()->FindByPath(channelName.Buffer()));
+}
+
+void ZVyxTakeNodeContainer::UpdateDefaultTakeChannels()
+{
+    ZVyxTakeNode* first = GetDefaultTakeNode();
+    ZFCurveNode* root = first ? first->GetCurveNode() : nullptr;
+    if (!root) return;
+    ZDynamicArrayTemplate<ZProperty*> properties;
+    GetPropertyList(properties);
+    for (ZProperty* property : properties)
+    {
+        if (!property) continue;
+        const ZString channelName = GetPropertyChannelName(property->GetName());
+        if (ZFCurveNode* channel = root->FindByPath(channelName.Buffer()))
+            CopyPropertyValueToChannel(property, channel);
+    }
+}
+
+void ZVyxTakeNodeContainer::RemovePropertyChannels(ZVyxProperty* handle)
+{
+    if (!handle) return;
+    const ZString name = handle->GetName();
+    for (ZVyxTakeNode* take : mTakeNodes)
+    {
+        ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+        ZFCurveNode* channel = root ? root->FindByPath(name.Buffer()) : nullptr;
+        ZFCurveNode* parent = channel ? channel->GetParent() : nullptr;
+        if (!parent) continue;
+        RemovePropertyLinksIn(channel);
+        parent->Delete(parent->GetIndex(channel));
+    }
+    ZProperty* property = handle->GetProperty();
+    if (!property) return;
+    RemovePropertyLinksOf(property);
+    if (ZVyxPropertyHandler* handler = GetHandler())
+    {
+        handler->DestroyProperty(property);
+        handle->SetProperty(nullptr);
+    }
+}
+
+void ZVyxTakeNodeContainer::CreatePropertyHandles()
+{
+    ZObject* handler = GetPropertyHandler();
+    if (!handler) return;
+    for (int i = 0; i < handler->GetPropertyCount(); ++i)
+    {
+        ZProperty* property = handler->GetProperty(i);
+        if (!property || FindPropertyByZProperty(property)) continue;
+        ZVyxProperty* handle = CreatePropertyHandle(property);
+        if (!handle) continue;
+        handle->SetOwner(GetHandler());
+        AddProperty(handle);
+    }
+}
+
+// ---------------------------------------------------------------- property links
+
+void ZVyxTakeNodeContainer::AddPropertyLink(ZProperty* property, int component, ZFCurve* curve)
+{
+    if (!property || !curve) return;
+    ZVyxPropertyLink* link = new ZVyxPropertyLink{{}, property, component, curve, this};
+    if (!link) return;
+    if (mLinks.Add(link) < 0)
+    {
+        delete link;
+        return;
+    }
+    curve->CallbackRegister(&PropertyLinkCallback, link);
+}
+
+void ZVyxTakeNodeContainer::RemovePropertyLink(ZVyxPropertyLink*& link)
+{
+    const int at = link ? mLinks.Find(link) : -1;
+    if (at < 0) return;
+    if (link->mCurve) link->mCurve->CallbackUnregister(&PropertyLinkCallback, link);
+    mLinks.RemoveAt(at);
+    delete link;
+    link = nullptr;
+}
+
+void ZVyxTakeNodeContainer::RemoveAllPropertyLinks()
+{
+    while (mLinks.GetCount() > 0)
+    {
+        ZVyxPropertyLink* link = mLinks[0];
+        if (link)
+            RemovePropertyLink(link);
+        else
+            mLinks.RemoveAt(0);
+    }
+}
+
+void ZVyxTakeNodeContainer::RemovePropertyLinksOf(const ZProperty* property)
+{
+    for (int i = mLinks.GetCount() - 1; i >= 0; --i)
+    {
+        ZVyxPropertyLink* link = mLinks[i];
+        if (link && link->mProperty == property) RemovePropertyLink(link);
+    }
+}
+
+void ZVyxTakeNodeContainer::RemovePropertyLinksIn(const ZFCurveNode* channel)
+{
+    for (int i = mLinks.GetCount() - 1; i >= 0; --i)
+    {
+        ZVyxPropertyLink* link = mLinks[i];
+        if (link && TreeHoldsCurve(channel, link->mCurve)) RemovePropertyLink(link);
+    }
+}
+
+void ZVyxTakeNodeContainer::PropertyLinkCallback(ZFCurve* curve, ZFCurveEvent* event, void* data)
+{
+    ZVyxPropertyLink* link = static_cast<ZVyxPropertyLink*>(data);
+    if (!curve || !event || !link) return;
+    ZProperty* property = link->mProperty;
+    const int component = link->mComponent;
+    if ((event->mEventType & KFCURVEEVENT_CANDIDATE) && property)
+    {
+        const double v = curve->GetValue();
+        double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
+        if (ZDataType* type = property->GetDataType())
+        {
+            if (type->GetValueSize() <= 32 && component >= 0 && type->GetComponentCount() > component &&
+                component < 4 && property->GetValueAsDoubles(values))
+            {
+                values[component] = v;
+                property->SetValueAsDoubles(values);
+            }
+        }
+        else
+        {
+            switch (property->GetPropertyType())
+            {
+            case ePropertyTypeInt:
+            case ePropertyTypeBool:
+            case ePropertyTypeEnum: property->SetValueAsInt(static_cast<int>(v)); break;
+            case ePropertyTypeFloat:
+            case ePropertyTypeDouble: property->SetValueAsDouble(v); break;
+            case ePropertyTypeVector4D:
+            case ePropertyTypeVector3D:
+            case ePropertyTypeColorRGB:
+            case ePropertyTypeColorRGBA:
+                if (component >= 0 && component < ZProperty::DoubleCount(property->GetPropertyType()) &&
+                    property->GetValueAsDoubles(values))
+                {
+                    values[component] = v;
+                    property->SetValueAsDoubles(values);
+                }
+                break;
+            default: break;
+            }
+        }
+    }
+    if ((event->mEventType & KFCURVEEVENT_DESTROY) && link->mOwner)
+    {
+        // The curve is going: forget it before unregistering from it.
+        link->mCurve = nullptr;
+        link->mOwner->RemovePropertyLink(link);
+    }
+}
+} // namespace vyxplugins_200602

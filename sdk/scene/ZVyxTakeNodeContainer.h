@@ -1,0 +1,102 @@
+#pragma once
+// The scene object that can be animated: one take node per take, "Default" first, a current
+// take, and the links through which the default take's channel defaults follow the object's
+// animatable properties and write back into them.
+#include "sdk/base/ZErrorStatus.h"
+#include "sdk/scene/ZVyxObject.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+
+namespace vyxplugins_200602
+{
+class ZVyxTakeNodeContainer;
+class ZVyxPropertyHandler;
+
+// A default-take curve that drives one component of a property.
+struct ZVyxPropertyLink : public ZHookAllocated
+{
+    ZProperty* mProperty;
+    int mComponent;
+    ZFCurve* mCurve;
+    ZVyxTakeNodeContainer* mOwner;
+};
+
+class ZVyxTakeNodeContainer : public ZVyxObject
+{
+public:
+    // The texts reported as error code 0 of the subclass's error object.
+    static const char* const kTakeNodeDoesNotExist;
+    static const char* const kIndexOutOfRange;
+    static const char* const kUnknownTakeNodeName;
+    static const char* const kTakeNodeAlreadyExists;
+    static const char* const kCannotRemoveDefaultTakeNode;
+
+    ZVyxTakeNodeContainer(ZVyxSdkManager* manager, const char* name, ZErrorStatus* error);
+    ~ZVyxTakeNodeContainer() override;
+
+    void GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const override;
+    void AddPropertyChannels(ZVyxProperty* handle) override;
+    void RemovePropertyChannels(ZVyxProperty* handle) override;
+
+    virtual bool SetCurrentTakeNode(const char* name);
+    virtual bool SetCurrentTakeNode(int index);
+    // Widens start and stop by the first and last key of the current take; false, with both
+    // unchanged, when it has no key.
+    virtual bool GetAnimationInterval(ZTime& start, ZTime& stop);
+    virtual void InitTakeNodeChannels(ZVyxTakeNode* takeNode) = 0;
+    virtual ZVyxProperty* CreatePropertyHandle(ZProperty* property) = 0;
+
+    int GetTakeNodeCount() const { return mTakeNodes.GetCount(); }
+    ZVyxTakeNode* GetTakeNode(int index);
+    const char* GetTakeNodeName(int index);
+    ZVyxTakeNode* GetDefaultTakeNode() const { return mTakeNodes.GetAt(0); }
+    ZVyxTakeNode* GetCurrentTakeNode();
+    const char* GetCurrentTakeNodeName();
+    int GetCurrentTakeNodeIndex() const { return mCurrentTake; }
+    ZVyxTakeNode* CreateTakeNode(const char* name);
+    ZVyxTakeNode* CreateDefaultTakeNode();
+    ZVyxTakeNode* ResetTakeNodes();
+    bool RemoveTakeNode(int index);
+    bool RemoveTakeNode(const char* name);
+    void ClearTakeNodes();
+    void CopyTakeNodes(const ZVyxTakeNodeContainer& other);
+    bool IsAnimatedInAnyTake(const char* name1, const char* name2, const char* name3);
+    bool IsAnimatedInAnyTake(const char* name1, const char* name2, ZDataType* type);
+
+    void AddPropertyChannel(ZProperty* property, ZVyxTakeNode* takeNode);
+    void UpdateChannelDefaults(ZVyxProperty* handle);
+    void UpdateDefaultTakeChannels();
+    void CreatePropertyHandles();
+    void AddPropertyLink(ZProperty* property, int component, ZFCurve* curve);
+    void RemovePropertyLink(ZVyxPropertyLink*& link);
+    void RemoveAllPropertyLinks();
+    // Drops every link that writes into the property; run before the property goes.
+    void RemovePropertyLinksOf(const ZProperty* property);
+    int GetPropertyLinkCount() const { return mLinks.GetCount(); }
+    ZVyxPropertyLink* GetPropertyLink(int index) const { return mLinks.GetAt(index); }
+    static void PropertyLinkCallback(ZFCurve* curve, vyxplugins_200602_ZFCurve::ZFCurveEvent* event,
+                                     void* record);
+
+    // "Lcl Translation", "Lcl Rotation" and "Lcl Scaling" live in the channels "T", "R" and "S".
+    static ZString GetPropertyChannelName(const char* propertyName);
+    static void CopyPropertyValueToChannel(const ZVyxProperty* handle, ZFCurveNode* channel);
+    static void CopyPropertyValueToChannel(ZProperty* property, ZFCurveNode* channel);
+    // Sets a curve's default value without calling its callbacks, so no link writes it back.
+    static void SetDefaultWithoutEcho(ZFCurve* curve, double value);
+
+protected:
+    ZErrorStatus* GetContainerError() const { return mError; }
+
+private:
+    void Report(const char* text);
+    ZVyxPropertyHandler* GetHandler() const;
+    // Removes the links whose curve lies in the channel's tree.
+    void RemovePropertyLinksIn(const ZFCurveNode* channel);
+    // The current take after take index was removed: the same take stays current.
+    void AfterTakeNodeRemoved(int index);
+
+    ZDynamicArrayTemplate<ZVyxTakeNode*> mTakeNodes{16};
+    ZDynamicArrayTemplate<ZVyxPropertyLink*> mLinks{16};
+    int mCurrentTake = -1;
+    ZErrorStatus* mError;
+};
+} // namespace vyxplugins_200602

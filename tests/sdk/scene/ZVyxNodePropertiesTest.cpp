@@ -1,0 +1,228 @@
+#include "SceneFixture.h"
+#include "sdk/object/ZDataType.h"
+#include "sdk/object/ZPropertyType.h"
+#include "sdk/object/ZVyxProperty.h"
+#include "sdk/scene/ZVyxNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+enum Kind
+{
+    B = ePropertyTypeBool,
+    V = ePropertyTypeVector3D,
+    E = ePropertyTypeEnum,
+    D = ePropertyTypeDouble,
+    O = ePropertyTypeObject
+};
+constexpr unsigned kNotSaved = ZProperty::kStateNotSaved;
+constexpr unsigned kAnimated = ZProperty::kStateAnimated;
+
+struct Row
+{
+    const char* name;
+    int type;
+    double x, y, z; // a scalar's default in x
+    unsigned stateFlags;
+    bool animatable;
+};
+
+// The node's property list as VYX files store it.
+const Row kRows[] = {
+    {"QuaternionInterpolate", B, 0, 0, 0, 0, false},
+    {"RotationOffset", V, 0, 0, 0, 0, false},
+    {"RotationPivot", V, 0, 0, 0, 0, false},
+    {"RotationPivotUpdateOffset", V, 0, 0, 0, kNotSaved, false},
+    {"ScalingOffset", V, 0, 0, 0, 0, false},
+    {"ScalingPivot", V, 0, 0, 0, 0, false},
+    {"ScalingPivotUpdateOffset", V, 0, 0, 0, kNotSaved, false},
+    {"TranslationActive", B, 0, 0, 0, 0, false},
+    {"TranslationMin", V, 0, 0, 0, 0, false},
+    {"TranslationMax", V, 0, 0, 0, 0, false},
+    {"TranslationMinX", B, 0, 0, 0, 0, false},
+    {"TranslationMinY", B, 0, 0, 0, 0, false},
+    {"TranslationMinZ", B, 0, 0, 0, 0, false},
+    {"TranslationMaxX", B, 0, 0, 0, 0, false},
+    {"TranslationMaxY", B, 0, 0, 0, 0, false},
+    {"TranslationMaxZ", B, 0, 0, 0, 0, false},
+    {"RotationOrder", E, 0, 0, 0, 0, false},
+    {"RotationSpaceForLimitOnly", B, 0, 0, 0, 0, false},
+    {"RotationStiffnessX", D, 0, 0, 0, 0, false},
+    {"RotationStiffnessY", D, 0, 0, 0, 0, false},
+    {"RotationStiffnessZ", D, 0, 0, 0, 0, false},
+    {"AxisLen", D, 10, 0, 0, 0, false},
+    {"PreRotation", V, 0, 0, 0, 0, false},
+    {"PostRotation", V, 0, 0, 0, 0, false},
+    {"RotationActive", B, 0, 0, 0, 0, false},
+    {"RotationMin", V, 0, 0, 0, 0, false},
+    {"RotationMax", V, 0, 0, 0, 0, false},
+    {"RotationMinX", B, 0, 0, 0, 0, false},
+    {"RotationMinY", B, 0, 0, 0, 0, false},
+    {"RotationMinZ", B, 0, 0, 0, 0, false},
+    {"RotationMaxX", B, 0, 0, 0, 0, false},
+    {"RotationMaxY", B, 0, 0, 0, 0, false},
+    {"RotationMaxZ", B, 0, 0, 0, 0, false},
+    {"InheritType", E, 0, 0, 0, 0, false},
+    {"ScalingActive", B, 0, 0, 0, 0, false},
+    {"ScalingMin", V, 0, 0, 0, 0, false},
+    {"ScalingMax", V, 0, 0, 0, 0, false},
+    {"ScalingMinX", B, 0, 0, 0, 0, false},
+    {"ScalingMinY", B, 0, 0, 0, 0, false},
+    {"ScalingMinZ", B, 0, 0, 0, 0, false},
+    {"ScalingMaxX", B, 0, 0, 0, 0, false},
+    {"ScalingMaxY", B, 0, 0, 0, 0, false},
+    {"ScalingMaxZ", B, 0, 0, 0, 0, false},
+    {"GeometricTranslation", V, 0, 0, 0, 0, false},
+    {"GeometricRotation", V, 0, 0, 0, 0, false},
+    {"GeometricScaling", V, 1, 1, 1, 0, false},
+    {"MinDampRangeX", D, 0, 0, 0, 0, false},
+    {"MinDampRangeY", D, 0, 0, 0, 0, false},
+    {"MinDampRangeZ", D, 0, 0, 0, 0, false},
+    {"MaxDampRangeX", D, 0, 0, 0, 0, false},
+    {"MaxDampRangeY", D, 0, 0, 0, 0, false},
+    {"MaxDampRangeZ", D, 0, 0, 0, 0, false},
+    {"MinDampStrengthX", D, 0, 0, 0, 0, false},
+    {"MinDampStrengthY", D, 0, 0, 0, 0, false},
+    {"MinDampStrengthZ", D, 0, 0, 0, 0, false},
+    {"MaxDampStrengthX", D, 0, 0, 0, 0, false},
+    {"MaxDampStrengthY", D, 0, 0, 0, 0, false},
+    {"MaxDampStrengthZ", D, 0, 0, 0, 0, false},
+    {"PreferedAngleX", D, 0, 0, 0, 0, false},
+    {"PreferedAngleY", D, 0, 0, 0, 0, false},
+    {"PreferedAngleZ", D, 0, 0, 0, 0, false},
+    {"LookAtProperty", O, 0, 0, 0, 0x1, false},
+    {"UpVectorProperty", O, 0, 0, 0, 0x1, false},
+    {"Show", B, 1, 0, 0, 0, false},
+    {"NegativePercentShapeSupport", B, 1, 0, 0, 0, false},
+    {"Lcl Translation", V, 0, 0, 0, kAnimated, true},
+    {"Lcl Rotation", V, 0, 0, 0, kAnimated, true},
+    {"Lcl Scaling", V, 1, 1, 1, kAnimated, true},
+    {"Visibility", D, 1, 0, 0, kAnimated, true},
+};
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == 69);
+
+using ZVyxNodePropertiesTest = vyxtest::SceneFixture;
+} // namespace
+
+TEST_F(ZVyxNodePropertiesTest, NewNodeHasTheSixtyNinePropertiesInOrder)
+{
+    ZVyxNode* node = mManager->CreateNode("Arm");
+    ZDynamicArrayTemplate<ZProperty*> list;
+    node->GetPropertyList(list);
+    ASSERT_EQ(list.GetCount(), 69);
+    for (int i = 0; i < 69; ++i)
+    {
+        const Row& row = kRows[i];
+        ZProperty* p = list[i];
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(p, nullptr);
+        EXPECT_STREQ(p->GetName(), row.name);
+        EXPECT_EQ(p->GetPropertyType(), row.type);
+        EXPECT_EQ(p->GetStateFlags(), row.stateFlags);
+        EXPECT_EQ(p->IsAnimatable(), row.animatable);
+        if (row.animatable)
+        {
+            ASSERT_NE(p->GetDataType(), nullptr);
+            EXPECT_EQ(p->GetDataType(), ZDataType::FindByName(row.name));
+        }
+        double v[8] = {-7, -7, -7, -7};
+        switch (row.type)
+        {
+        case V:
+            ASSERT_TRUE(p->GetValueAsDoubles(v));
+            EXPECT_EQ(v[0], row.x);
+            EXPECT_EQ(v[1], row.y);
+            EXPECT_EQ(v[2], row.z);
+            break;
+        case O: EXPECT_EQ(static_cast<ZPropertyObjectList*>(p)->GetCount(), 0); break;
+        default: EXPECT_EQ(p->GetValueAsDouble(), row.x);
+        }
+        // Every property has its handle, in the same order.
+        ASSERT_NE(node->GetProperty(i), nullptr);
+        EXPECT_TRUE(node->GetProperty(i)->IsProperty(p));
+    }
+}
+
+TEST_F(ZVyxNodePropertiesTest, OnlyTheFourAnimatablePropertiesHaveChannels)
+{
+    ZVyxNode* node = mManager->CreateNode("Arm");
+    ZFCurveNode* root = node->GetDefaultTakeNode()->GetCurveNode();
+    ASSERT_EQ(root->GetCount(), 2);
+    EXPECT_STREQ(root->Get(0)->GetName(), "Transform");
+    EXPECT_STREQ(root->Get(1)->GetName(), "Visibility");
+    ZFCurveNode* transform = root->Get(0);
+    const char* const trs[] = {"T", "R", "S"};
+    for (int c = 0; c < 3; ++c)
+    {
+        ZFCurveNode* channel = transform->Get(c);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_STREQ(channel->GetName(), trs[c]);
+        ASSERT_EQ(channel->GetCount(), 3);
+        for (int k = 0; k < 3; ++k)
+        {
+            ZFCurve* curve = channel->Get(k)->GetFCurve();
+            ASSERT_NE(curve, nullptr);
+            EXPECT_EQ(curve->GetValue(), c == 2 ? 1.0f : 0.0f);
+            EXPECT_EQ(curve->GetColor()[k], 1.0f);
+        }
+    }
+    EXPECT_EQ(transform->Get(0)->GetDataType(), ZDataType::FindByName("Lcl Translation"));
+    EXPECT_EQ(root->Get(1)->GetFCurve()->GetValue(), 1.0f);
+    EXPECT_EQ(root->Get(1)->GetFCurve()->GetColor()[0], 0.75f);
+    EXPECT_EQ(root->Get(1)->GetCount(), 0);
+}
+
+TEST_F(ZVyxNodePropertiesTest, AccessorsStoreValuesAndVectorsReadBackWithUnitW)
+{
+    ZVyxNodeProperties* p = mManager->CreateNode("Arm")->GetProperties();
+    ZPropertyTemplate<ZgeTVector>* offset = static_cast<ZPropertyTemplate<ZgeTVector>*>(p->FindProperty("RotationOffset"));
+    offset->Set(ZgeTVector(1, 2, 3, 9));
+    const ZgeTVector v = p->GetRotationOffset();
+    EXPECT_EQ(v.mData[0], 1);
+    EXPECT_EQ(v.mData[1], 2);
+    EXPECT_EQ(v.mData[2], 3);
+    EXPECT_EQ(v.mData[3], 1.0);
+    p->SetAxisLen(4.5);
+    EXPECT_EQ(p->FindProperty("AxisLen")->GetValueAsDouble(), 4.5);
+    p->FindProperty("ScalingMaxZ")->SetValueAsInt(1);
+    EXPECT_TRUE(p->GetScalingMaxZ());
+}
+
+TEST_F(ZVyxNodePropertiesTest, EnumerationNames)
+{
+    ZVyxNodeProperties* p = mManager->CreateNode("Arm")->GetProperties();
+    ZProperty* order = p->FindProperty("RotationOrder");
+    ZProperty* inherit = p->FindProperty("InheritType");
+    EXPECT_STREQ(order->GetEnumName(0), "Euler XYZ");
+    EXPECT_STREQ(order->GetEnumName(6), "Spheric XYZ");
+    EXPECT_EQ(order->GetEnumName(7), nullptr);
+    EXPECT_STREQ(inherit->GetEnumName(0), "RrSs");
+    EXPECT_STREQ(inherit->GetEnumName(1), "RrSs");
+    EXPECT_STREQ(inherit->GetEnumName(2), "Rrs");
+    EXPECT_EQ(inherit->GetEnumName(3), nullptr);
+}
+
+TEST_F(ZVyxNodePropertiesTest, ReferenceFilterAcceptsOnlyNodes)
+{
+    ZVyxNode* node = mManager->CreateNode("Arm");
+    ZVyxNode* target = mManager->CreateNode("Target");
+    ZPropertyObjectList* lookAt = node->GetProperties()->GetLookAtProperty();
+    ZObject* plain = ZObject::Create("Plain");
+    EXPECT_FALSE(lookAt->ConnectSrc(plain, 0));
+    plain->Destroy();
+    EXPECT_TRUE(node->SetLookAtNode(target));
+    EXPECT_TRUE(node->SetLookAtNode(target)); // connected already
+    EXPECT_FALSE(node->SetLookAtNode(nullptr));
+    EXPECT_EQ(node->GetLookAtNode(), target);
+    EXPECT_EQ(target->GetParent(), nullptr); // a target is no child
+    EXPECT_EQ(node->GetChildCount(), 0);
+    EXPECT_EQ(node->GetUpVectorNode(), nullptr);
+    EXPECT_TRUE(node->SetUpVectorNode(target));
+    EXPECT_EQ(node->GetUpVectorNode(), target);
+}

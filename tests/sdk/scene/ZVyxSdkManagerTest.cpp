@@ -1,0 +1,254 @@
+#include "SceneFixture.h"
+#include "sdk/object/ZVyxProperty.h"
+#include "sdk/object/ZWorld.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+#include "tests/support/CountingHooks.h"
+
+#include <gtest/gtest.h>
+
+using namespace vyxplugins_200602;
+using vyxplugins_200602_ZBaselib::GetSdkBaseStartCount;
+
+namespace
+{
+int sMyNodesDestroyed = 0;
+
+class MyNode : public ZVyxNode
+{
+public:
+    MyNode(ZVyxSdkManager* manager, const char* name) : ZVyxNode(manager, name) {}
+    ~MyNode() override { ++sMyNodesDestroyed; }
+};
+
+class MyManager : public ZVyxSdkManager
+{
+public:
+    ZVyxNode* AllocateNode(const char* name) override { return new MyNode(this, name); }
+};
+
+class RefusingManager : public ZVyxSdkManager
+{
+public:
+    ZVyxNode* AllocateNode(const char*) override { return nullptr; }
+};
+} // namespace
+
+TEST(ZVyxSdkManagerLife, StartUpOnceShutDownAfterTheLastManager)
+{
+    // A first manager registers what stays registered for the process (data types).
+    ZVyxSdkManager::Create()->Destroy();
+    ASSERT_EQ(GetSdkBaseStartCount(), 0);
+    vyxtest::CountingHooks hooks;
+    using Hooks = vyxtest::CountingHooks;
+    ZVyxSdkManager* first = ZVyxSdkManager::Create();
+    const int firstCreate = Hooks::Allocations();
+    EXPECT_EQ(GetSdkBaseStartCount(), 1);
+    EXPECT_EQ(ZVyxSdkManager::GetLiveManagerCount(), 1);
+    Hooks::Reset();
+    ZVyxSdkManager* second = ZVyxSdkManager::Create();
+    const int secondCreate = Hooks::Allocations();
+    EXPECT_EQ(GetSdkBaseStartCount(), 1); // the start-up ran once
+    EXPECT_EQ(ZVyxSdkManager::GetLiveManagerCount(), 2);
+    // The first manager also built the handle pool, the memory pools and the world.
+    EXPECT_GT(firstCreate, secondCreate);
+    first->CreateNode("A");
+    second->CreateNode("B");
+    Hooks::Reset();
+    first->Destroy();
+    const int firstFrees = Hooks::sFrees;
+    EXPECT_EQ(GetSdkBaseStartCount(), 1); // still served for the second
+    EXPECT_NE(vyxplugins_200602_ZBaselib::GetGlobalWorld(), nullptr);
+    Hooks::Reset();
+    second->Destroy();
+    EXPECT_EQ(GetSdkBaseStartCount(), 0);
+    EXPECT_EQ(vyxplugins_200602_ZBaselib::GetGlobalWorld(), nullptr);
+    // The last one also released the global services.
+    EXPECT_GT(Hooks::sFrees, firstFrees);
+}
+
+TEST(ZVyxSdkManagerLife, MemoryAllocatorRefusedWhileAManagerLives)
+{
+    using namespace vyxplugins_200602_ZBaselib;
+    const ZAllocatorRecord current{nullptr, ZMemoryHooks::mMalloc, ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc,
+                                   ZMemoryHooks::mFree};
+    ZAllocatorRecord counting{nullptr, &vyxtest::CountingHooks::Malloc, &vyxtest::CountingHooks::Calloc,
+                              &vyxtest::CountingHooks::Realloc, &vyxtest::CountingHooks::Free};
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    EXPECT_FALSE(ZVyxSdkManager::SetMemoryAllocator(&counting));
+    EXPECT_EQ(ZMemoryHooks::mMalloc, current.mMalloc);
+    manager->Destroy();
+    EXPECT_FALSE(ZVyxSdkManager::SetMemoryAllocator(nullptr));
+    ZAllocatorRecord partial = counting;
+    partial.mFree = nullptr;
+    EXPECT_FALSE(ZVyxSdkManager::SetMemoryAllocator(&partial));
+    EXPECT_TRUE(ZVyxSdkManager::SetMemoryAllocator(&counting));
+    EXPECT_EQ(ZMemoryHooks::mMalloc, &vyxtest::CountingHooks::Malloc);
+    EXPECT_TRUE(ZVyxSdkManager::SetMemoryAllocator(&current));
+}
+
+TEST(ZVyxSdkManagerLife, SubclassFactoryMakesItsOwnNodes)
+{
+    sMyNodesDestroyed = 0;
+    MyManager* manager = new MyManager;
+    ZVyxNode* node = manager->CreateNode("Arm");
+    ASSERT_NE(dynamic_cast<MyNode*>(node), nullptr);
+    EXPECT_STREQ(node->GetName(), "Model::Arm");
+    EXPECT_EQ(manager->GetNode(0), node);
+    manager->Destroy();
+    EXPECT_EQ(sMyNodesDestroyed, 1);
+
+    RefusingManager* refusing = new RefusingManager;
+    EXPECT_EQ(refusing->CreateNode("Arm"), nullptr);
+    EXPECT_EQ(refusing->GetNodeCount(), 0);
+    refusing->Destroy();
+}
+
+using ZVyxSdkManagerTest = vyxtest::SceneFixture;
+
+TEST_F(ZVyxSdkManagerTest, SlotsOfKindsNotBuiltYetGiveNull)
+{
+    EXPECT_EQ(mManager->CreateExporter(), nullptr);
+    EXPECT_EQ(mManager->CreateImporter(), nullptr);
+    EXPECT_EQ(mManager->CreateMediaConverterRegistry(), nullptr);
+    EXPECT_EQ(mManager->CreateMarker(), nullptr);
+    for (int type = 0; type <= 8; ++type) EXPECT_EQ(mManager->CreateConstraint("C", type), nullptr) << type;
+    EXPECT_EQ(mManager->GetExporterCount(), 0);
+    EXPECT_EQ(mManager->GetImporterCount(), 0);
+    EXPECT_EQ(mManager->GetMediaConverterRegistryCount(), 0);
+    EXPECT_EQ(mManager->GetConstraintCount(), 0);
+    EXPECT_EQ(mManager->GetNodeAttributeCount(), 0);
+}
+
+TEST_F(ZVyxSdkManagerTest, CreationNamesAndRegisters)
+{
+    EXPECT_STREQ(mManager->CreateNode("Arm")->GetName(), "Model::Arm");
+    EXPECT_STREQ(mManager->CreateNode("")->GetName(), "Model::Name");
+    EXPECT_STREQ(mManager->CreateNode("Texture::Leg")->GetName(), "Model::Leg");
+    EXPECT_EQ(mManager->GetNodeCount(), 3);
+    EXPECT_EQ(mManager->GetNode(3), nullptr);
+    EXPECT_EQ(mManager->GetNode(-1), nullptr);
+    ZVyxNull* null = mManager->CreateNull();
+    ZVyxSkeleton* skeleton = mManager->CreateSkeleton();
+    ZVyxCameraSwitcher* switcher = mManager->CreateCameraSwitcher();
+    ASSERT_TRUE(null && skeleton && switcher);
+    EXPECT_EQ(mManager->GetNodeAttributeCount(), 3);
+    EXPECT_EQ(mManager->GetNodeAttribute(2), switcher);
+    // Each node made its 69 handles; user properties need a name and a label.
+    EXPECT_EQ(mManager->GetPropertyHandleCount(), 3 * 69);
+    EXPECT_EQ(mManager->CreateUserProperty("P", "Number", nullptr), nullptr);
+    EXPECT_EQ(mManager->CreateUserProperty(nullptr, "Number", "P"), nullptr);
+    EXPECT_NE(mManager->CreateUserProperty("P", nullptr, "P"), nullptr);
+    EXPECT_EQ(mManager->CreateProperty(nullptr), nullptr);
+    EXPECT_EQ(mManager->GetPropertyHandleCount(), 3 * 69 + 1);
+}
+
+TEST_F(ZVyxSdkManagerTest, DestroyingWhatTheManagerDoesNotHold)
+{
+    ZVyxNode* node = mManager->CreateNode("A");
+    ZVyxNull* null = mManager->CreateNull();
+    ZVyxProperty* handle = mManager->CreateUserProperty("P", "Number", "P");
+    EXPECT_TRUE(mManager->DestroyNodeAttribute(null));
+    EXPECT_FALSE(mManager->DestroyNodeAttribute(null));
+    EXPECT_STREQ(mManager->GetLastErrorString(), "Object not found");
+    EXPECT_EQ(mManager->GetLastErrorID(), 0);
+    EXPECT_TRUE(mManager->DestroyPropertyHandle(handle));
+    EXPECT_FALSE(mManager->DestroyPropertyHandle(handle));
+    EXPECT_FALSE(mManager->DestroyNode(nullptr, true));
+    EXPECT_FALSE(mManager->DestroyObject(nullptr));
+    EXPECT_FALSE(mManager->DestroyExporter(nullptr));
+    EXPECT_TRUE(mManager->DestroyNode(node, false));
+    EXPECT_FALSE(mManager->DestroyNode(node, false));
+    EXPECT_EQ(mManager->GetNodeCount(), 0);
+}
+
+TEST_F(ZVyxSdkManagerTest, DestroyNodeRecursiveTakesTheSubtreeAndAttribute)
+{
+    ZVyxNode* root = mManager->CreateNode("Root");
+    ZVyxNode* keep = mManager->CreateNode("Keep");
+    ZVyxNode* children[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        children[i] = mManager->CreateNode(("C" + std::to_string(i)).c_str());
+        ASSERT_TRUE(root->AddChild(children[i]));
+        ZVyxNode* grandchild = mManager->CreateNode(("G" + std::to_string(i)).c_str());
+        ASSERT_TRUE(children[i]->AddChild(grandchild));
+        grandchild->SetNodeAttribute(mManager->CreateSkeleton());
+    }
+    root->SetNodeAttribute(mManager->CreateNull());
+    root->SetLookAtNode(keep);
+    ASSERT_EQ(mManager->GetNodeCount(), 8);
+    ASSERT_EQ(mManager->GetNodeAttributeCount(), 4);
+    EXPECT_TRUE(mManager->DestroyNode(root, true));
+    EXPECT_EQ(mManager->GetNodeCount(), 1);
+    EXPECT_EQ(mManager->GetNode(0), keep);
+    EXPECT_EQ(mManager->GetNodeAttributeCount(), 0);
+}
+
+TEST_F(ZVyxSdkManagerTest, DestroyNodeWithoutRecursionLeavesChildrenParentless)
+{
+    ZVyxNode* root = mManager->CreateNode("Root");
+    ZVyxNode* child[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        child[i] = mManager->CreateNode(("C" + std::to_string(i)).c_str());
+        root->AddChild(child[i]);
+    }
+    ZVyxNull* null = mManager->CreateNull();
+    root->SetNodeAttribute(null);
+    EXPECT_TRUE(mManager->DestroyNode(root, false));
+    EXPECT_EQ(mManager->GetNodeCount(), 3);
+    for (ZVyxNode* c : child) EXPECT_EQ(c->GetParent(), nullptr);
+    // The attribute stays with the manager, no longer attached to a node.
+    EXPECT_EQ(mManager->GetNodeAttributeCount(), 1);
+    EXPECT_EQ(null->GetNode(), nullptr);
+}
+
+TEST_F(ZVyxSdkManagerTest, DestroyingAnAttachedAttributeDetachesItFirst)
+{
+    ZVyxNode* node = mManager->CreateNode("Cam");
+    ZVyxCameraSwitcher* switcher = mManager->CreateCameraSwitcher();
+    node->SetNodeAttribute(switcher);
+    ASSERT_NE(node->GetDefaultTakeNode()->GetCameraIndex(), nullptr);
+    EXPECT_TRUE(mManager->DestroyNodeAttribute(switcher));
+    EXPECT_EQ(node->GetNodeAttribute(), nullptr);
+    EXPECT_STREQ(node->GetTypeName().Buffer(), "Null");
+    // Its channel went with it.
+    EXPECT_EQ(node->GetDefaultTakeNode()->GetCameraIndex(), nullptr);
+}
+
+TEST_F(ZVyxSdkManagerTest, DestroyingTheManagerDestroysEverything)
+{
+    // Under LeakSanitizer this test fails when anything the manager made survives it.
+    ZVyxNode* a = mManager->CreateNode("A");
+    ZVyxNode* b = mManager->CreateNode("B");
+    a->AddChild(b);
+    b->SetLookAtNode(a);
+    a->SetNodeAttribute(mManager->CreateSkeleton());
+    b->SetNodeAttribute(mManager->CreateCameraSwitcher());
+    a->CreateTakeNode("Take 001");
+    ZVyxProperty* user = mManager->CreateUserProperty("Tint", "Color", "Tint");
+    user->SetFlag(ZVyxProperty::kFlagAnimatable, true);
+    b->AddProperty(user);
+    mManager->Destroy();
+    mManager = nullptr;
+}
+
+TEST_F(ZVyxSdkManagerTest, HandlesOutliveTheirNodeWithoutItsProperties)
+{
+    ZVyxNode* node = mManager->CreateNode("Arm");
+    ZVyxProperty* visibility = node->FindPropertyByName("Visibility");
+    ASSERT_NE(visibility, nullptr);
+    const int handles = mManager->GetPropertyHandleCount();
+    ASSERT_TRUE(mManager->DestroyNode(node, true));
+    EXPECT_EQ(mManager->GetPropertyHandleCount(), handles);
+    // Under ASan: the handle no longer reads the freed property.
+    EXPECT_EQ(visibility->GetProperty(), nullptr);
+    EXPECT_TRUE(visibility->GetName().IsEmpty());
+    double value = -1.0;
+    visibility->GetDouble(value);
+    EXPECT_EQ(value, -1.0);
+}

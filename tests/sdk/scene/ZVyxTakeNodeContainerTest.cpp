@@ -1,0 +1,269 @@
+#include "SceneFixture.h"
+#include "sdk/object/ZVyxProperty.h"
+#include "sdk/scene/ZVyxNode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZFCurve;
+using vyxplugins_200602_ZBaselib::ZTime;
+
+namespace
+{
+using vyxtest::AddKey;
+using vyxtest::Seconds;
+
+
+// Counts the events a curve sends, to show that a write was silent.
+void CountEvents(ZFCurve*, ZFCurveEvent*, void* counter)
+{
+    ++*static_cast<int*>(counter);
+}
+
+class ZVyxTakeNodeContainerTest : public vyxtest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        mNode = mManager->CreateNode("Arm");
+    }
+    // Takes "Default", "A", "B" with "B" current.
+    void MakeThreeTakes()
+    {
+        ASSERT_NE(mNode->CreateTakeNode("A"), nullptr);
+        ASSERT_NE(mNode->CreateTakeNode("B"), nullptr);
+        ASSERT_TRUE(mNode->SetCurrentTakeNode("B"));
+    }
+    ZVyxNode* mNode = nullptr;
+};
+} // namespace
+
+TEST_F(ZVyxTakeNodeContainerTest, NewObjectHasTheDefaultTakeCurrent)
+{
+    EXPECT_EQ(mNode->GetTakeNodeCount(), 1);
+    EXPECT_EQ(mNode->GetCurrentTakeNodeIndex(), 0);
+    EXPECT_STREQ(mNode->GetTakeNodeName(0), "Default");
+    EXPECT_EQ(mNode->GetDefaultTakeNode(), mNode->GetCurrentTakeNode());
+    EXPECT_EQ(mNode->GetTakeNode(1), nullptr);
+    EXPECT_STREQ(mNode->GetLastErrorString(), "Take node does not exist");
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, TakeNamesCompareWithCase)
+{
+    EXPECT_EQ(mNode->CreateTakeNode("Default"), nullptr);
+    EXPECT_STREQ(mNode->GetLastErrorString(), "Take node already exists");
+    EXPECT_EQ(mNode->GetLastErrorID(), 0);
+    ZVyxTakeNode* lower = mNode->CreateTakeNode("default");
+    ASSERT_NE(lower, nullptr);
+    EXPECT_STREQ(lower->GetName(), "default");
+    EXPECT_EQ(mNode->GetTakeNodeCount(), 2);
+    EXPECT_EQ(mNode->GetCurrentTakeNodeIndex(), 0);
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, RemovalKeepsTheCurrentTake)
+{
+    struct Case
+    {
+        int index;        // -1: by name
+        const char* name; // used when index is -1
+        bool result;
+        int count;
+        const char* current;
+        const char* error;
+    } cases[] = {
+        {2, nullptr, true, 2, "A", nullptr},   // the current take goes: the one before it
+        {-1, "A", true, 2, "B", nullptr},      // a take before the current one: "B" stays current
+        {1, nullptr, true, 2, "B", nullptr},
+        {-1, "B", true, 2, "A", nullptr},
+        {0, nullptr, false, 3, "B", "Cannot remove default take node"},
+        {-1, "Default", false, 3, "B", "Cannot remove default take node"},
+        {3, nullptr, false, 3, "B", "Index out of range"},
+        {-1, "missing", false, 3, "B", "Unknown take node name"},
+        {-1, "b", false, 3, "B", "Unknown take node name"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index >= 0 ? std::to_string(c.index) : std::string(c.name));
+        ZVyxNode* node = mManager->CreateNode("N");
+        mNode = node;
+        MakeThreeTakes();
+        const bool result = c.index >= 0 ? node->RemoveTakeNode(c.index) : node->RemoveTakeNode(c.name);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(node->GetTakeNodeCount(), c.count);
+        EXPECT_STREQ(node->GetCurrentTakeNodeName(), c.current);
+        if (c.error)
+        {
+            EXPECT_STREQ(node->GetLastErrorString(), c.error);
+        }
+        mManager->DestroyNode(node, false);
+    }
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, FailedCurrentTakeChangeFallsBackToTheDefault)
+{
+    MakeThreeTakes();
+    EXPECT_FALSE(mNode->SetCurrentTakeNode("missing"));
+    EXPECT_STREQ(mNode->GetLastErrorString(), "Unknown take node name");
+    EXPECT_EQ(mNode->GetCurrentTakeNodeIndex(), 0);
+    mNode->SetCurrentTakeNode(2);
+    EXPECT_FALSE(mNode->SetCurrentTakeNode(5));
+    EXPECT_STREQ(mNode->GetLastErrorString(), "Index out of range");
+    EXPECT_EQ(mNode->GetCurrentTakeNodeIndex(), 0);
+    EXPECT_TRUE(mNode->SetCurrentTakeNode(1));
+    EXPECT_STREQ(mNode->GetCurrentTakeNodeName(), "A");
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, NewTakeStartsAsAnIndependentCopyOfTheDefault)
+{
+    ZFCurve* x = mNode->GetDefaultTakeNode()->GetLclTranslationX();
+    ASSERT_NE(x, nullptr);
+    AddKey(x, 1.0, 4.0f);
+    ZVyxTakeNode* take = mNode->CreateTakeNode("Take 001");
+    ASSERT_NE(take, nullptr);
+    ZFCurve* copy = take->GetLclTranslationX();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, x);
+    ASSERT_EQ(copy->KeyGetCount(), 1);
+    EXPECT_EQ(copy->KeyGetTime(0).Get(), Seconds(1.0).Get());
+    AddKey(copy, 2.0, 5.0f);
+    EXPECT_EQ(x->KeyGetCount(), 1);
+    // Copies are not linked: only the default take's curves write into the property.
+    copy->SetValue(9.0f);
+    EXPECT_DOUBLE_EQ(mNode->GetDefaultLclTranslation().mData[0], 0.0);
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, AnimationIntervalWidensTheCallersInterval)
+{
+    ZTime start = Seconds(2.0), stop = Seconds(5.0);
+    EXPECT_FALSE(mNode->ZVyxTakeNodeContainer::GetAnimationInterval(start, stop));
+    EXPECT_EQ(start.Get(), Seconds(2.0).Get());
+    EXPECT_EQ(stop.Get(), Seconds(5.0).Get());
+    ZFCurve* y = mNode->GetCurrentTakeNode()->GetLclRotationY();
+    AddKey(y, 1.0, 0.0f);
+    AddKey(y, 3.0, 1.0f);
+    EXPECT_TRUE(mNode->ZVyxTakeNodeContainer::GetAnimationInterval(start, stop));
+    EXPECT_EQ(start.Get(), Seconds(1.0).Get());
+    EXPECT_EQ(stop.Get(), Seconds(5.0).Get());
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, DefaultTakeCurvesWriteTheirDefaultIntoTheProperty)
+{
+    ZVyxTakeNode* take = mNode->GetDefaultTakeNode();
+    take->GetLclTranslationY()->SetValue(2.5f);
+    take->GetLclScalingZ()->SetValue(3.0f);
+    take->GetVisibility()->SetValue(0.0f);
+    const ZgeTVector t = mNode->GetDefaultLclTranslation();
+    EXPECT_EQ(t.mData[0], 0.0);
+    EXPECT_EQ(t.mData[1], 2.5);
+    EXPECT_EQ(t.mData[2], 0.0);
+    EXPECT_EQ(mNode->GetDefaultLclScaling().mData[2], 3.0);
+    EXPECT_EQ(mNode->GetDefaultLclScaling().mData[0], 1.0);
+    EXPECT_FALSE(mNode->GetVisibility());
+    // Key values do not reach the property.
+    AddKey(take->GetLclTranslationX(), 0.0, 1.0f);
+    take->GetLclTranslationX()->KeySetValue(0, 7.0f);
+    EXPECT_EQ(mNode->GetDefaultLclTranslation().mData[0], 0.0);
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, PropertyChangesReachTheChannelsWithoutEcho)
+{
+    ASSERT_TRUE(mNode->CreateTakeNode("A"));
+    ASSERT_TRUE(mNode->SetCurrentTakeNode("A"));
+    ZFCurve* defaultX = mNode->GetDefaultTakeNode()->GetLclTranslationX();
+    ZFCurve* currentX = mNode->GetCurrentTakeNode()->GetLclTranslationX();
+    int events = 0;
+    defaultX->CallbackRegister(&CountEvents, &events);
+    mNode->SetDefaultLclTranslation(ZgeTVector(1.5, 2.0, 3.0, 1.0));
+    EXPECT_EQ(defaultX->GetValue(), 1.5f);
+    EXPECT_EQ(currentX->GetValue(), 1.5f);
+    EXPECT_EQ(mNode->GetCurrentTakeNode()->GetLclTranslationZ()->GetValue(), 3.0f);
+    EXPECT_EQ(events, 0);
+    defaultX->CallbackUnregister(&CountEvents, &events);
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, AnimatableUserVectorGetsChannelsInEveryTakeAndLinksInTheFirst)
+{
+    ASSERT_TRUE(mNode->CreateTakeNode("A"));
+    const int linksBefore = mNode->GetPropertyLinkCount();
+    ZVyxProperty* tint = mManager->CreateUserProperty("Tint", "Color", "Tint");
+    ASSERT_NE(tint, nullptr);
+    tint->SetFlag(ZVyxProperty::kFlagAnimatable, true);
+    mNode->AddProperty(tint);
+    ASSERT_NE(tint->GetProperty(), nullptr);
+    EXPECT_TRUE(tint->GetProperty()->IsAnimated());
+    ZFCurve* other = mNode->GetTakeNode(1)->GetCurve("Tint", "Z", static_cast<const char*>(nullptr));
+    ASSERT_NE(other, nullptr);
+    // A changed value reaches the current take and the first one.
+    tint->SetColor(ZVyxColor(0.25, 0.5, 0.75, 1.0));
+    ZVyxTakeNode* first = mNode->GetTakeNode(0);
+    EXPECT_EQ(first->GetCurve("Tint", "X", static_cast<const char*>(nullptr))->GetValue(), 0.25f);
+    EXPECT_EQ(first->GetCurve("Tint", "Z", static_cast<const char*>(nullptr))->GetValue(), 0.75f);
+    EXPECT_EQ(other->GetValue(), 0.0f);
+    EXPECT_EQ(mNode->GetPropertyLinkCount(), linksBefore + 3);
+    // The first take's red channel drives red only; the other take's drives nothing.
+    mNode->GetTakeNode(0)->GetCurve("Tint", "X", static_cast<const char*>(nullptr))->SetValue(0.125f);
+    mNode->GetTakeNode(1)->GetCurve("Tint", "Y", static_cast<const char*>(nullptr))->SetValue(0.0f);
+    ZVyxColor color;
+    tint->GetColor(color);
+    EXPECT_EQ(color.mRed, 0.125);
+    EXPECT_EQ(color.mGreen, 0.5);
+    EXPECT_EQ(color.mBlue, 0.75);
+
+    // Removing the handle removes the channels, the links and the property.
+    mNode->RemoveProperty(tint);
+    EXPECT_EQ(mNode->GetPropertyLinkCount(), linksBefore);
+    EXPECT_EQ(tint->GetProperty(), nullptr);
+    EXPECT_EQ(mNode->GetProperties()->FindProperty("Tint"), nullptr);
+    for (int t = 0; t < 2; ++t) EXPECT_EQ(mNode->GetTakeNode(t)->GetCurveNode()->FindByPath("Tint"), nullptr);
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, NonAnimatableHandleAddsNoChannel)
+{
+    ZVyxProperty* weight = mManager->CreateUserProperty("Weight", "Real", "Weight");
+    mNode->AddProperty(weight);
+    ASSERT_NE(weight->GetProperty(), nullptr);
+    EXPECT_EQ(mNode->GetDefaultTakeNode()->GetCurveNode()->FindByPath("Weight"), nullptr);
+    EXPECT_FALSE(weight->GetProperty()->IsAnimated());
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, LinksStopCleanlyWhenTheOwnerDies)
+{
+    // A curve taken out of the tree outlives the node; its link must not.
+    ZFCurveNode* channel = mNode->GetDefaultTakeNode()->GetCurveNode()->FindByPath("Visibility");
+    ASSERT_NE(channel, nullptr);
+    ZFCurve* curve = channel->GetFCurve();
+    channel->SetFCurve(nullptr, false);
+    mManager->DestroyNode(mNode, true);
+    curve->SetValue(0.5f); // under ASan: no write into the freed property
+    ZFCurve::Destroy(curve);
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, DestroyedPropertyTakesItsLinksAlong)
+{
+    ZVyxProperty* translation = mNode->FindPropertyByName("Lcl Translation");
+    const int links = mNode->GetPropertyLinkCount();
+    ZFCurve* x = mNode->GetDefaultTakeNode()->GetLclTranslationX();
+    mNode->RemoveProperty(translation); // destroys "Lcl Translation" in the property object
+    EXPECT_EQ(mNode->GetProperties()->FindProperty("Lcl Translation"), nullptr);
+    EXPECT_EQ(mNode->GetPropertyLinkCount(), links - 3);
+    x->SetValue(2.0f); // under ASan: the link is gone, nothing is written
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, TimeWarpsAreSharedByReference)
+{
+    ZFCurveNode* warp = ZFCurveNode::Create("Warp", static_cast<vyxplugins_200602_ZBaselib::ZDataType*>(nullptr));
+    ASSERT_NE(warp, nullptr);
+    ZFCurveNode* visibility = mNode->GetDefaultTakeNode()->GetCurveNode()->FindByPath("Visibility");
+    ASSERT_TRUE(visibility->SetTimeWarp(warp));
+    EXPECT_EQ(warp->GetReferenceCount(), 1);
+    ZVyxTakeNode* take = mNode->CreateTakeNode("A");
+    EXPECT_EQ(take->GetCurveNode()->FindByPath("Visibility")->GetTimeWarp(), warp);
+    EXPECT_EQ(warp->GetReferenceCount(), 2);
+    EXPECT_TRUE(mNode->RemoveTakeNode("A"));
+    EXPECT_EQ(warp->GetReferenceCount(), 1);
+    EXPECT_EQ(visibility->GetTimeWarp(), warp);
+    // The node's destruction releases the last reference (LeakSanitizer checks).
+}

@@ -222,13 +222,6 @@ filetsq* OpenFiletsq(const char* name, const char* mode)
         PushErrortsq(ERR_INIT_FAILED);
         return NULL;
     }
-    AddFileToTabletsq(file);
-    if (IsErrorPendingtsq())
-    {
-        /* Past the table's 252 slots a file would be open untracked: refuse it. */
-        tsqfree(file);
-        return NULL;
-    }
     file->name = tsqstrdup(name);
     if (!file->name)
     {
@@ -250,24 +243,29 @@ filetsq* OpenFiletsq(const char* name, const char* mode)
         PushErrortsq(ERR_INIT_FAILED);
         return NULL;
     }
-    if (existing)
+    /* Records that share a name are settled before the new one takes a slot, so that it takes
+       none when it is not kept. */
+    if (existing && existing->mode == file->mode)
     {
-        if (existing->mode == file->mode)
+        DiscardRecordtsq(file);
+        return existing;
+    }
+    if (existing && existing->mode == TSQ_MODE_WRITE)
+    {
+        CloseFiletsq(existing);
+        existing = NULL;
+        if (IsErrorPendingtsq())
         {
             DiscardRecordtsq(file);
-            return existing;
+            return NULL;
         }
-        if (existing->mode == TSQ_MODE_READ)
-            existing->istemporary = 1; /* keeps reading the old contents under its slot */
-        else
-        {
-            CloseFiletsq(existing);
-            if (IsErrorPendingtsq())
-            {
-                DiscardRecordtsq(file);
-                return NULL;
-            }
-        }
+    }
+    AddFileToTabletsq(file);
+    if (IsErrorPendingtsq())
+    {
+        /* Past the table's 252 slots a file would be open untracked: refuse it. */
+        DiscardRecordtsq(file);
+        return NULL;
     }
     if (file->mode == TSQ_MODE_READ)
         file->stream = fopen(name, "rb");
@@ -282,6 +280,9 @@ filetsq* OpenFiletsq(const char* name, const char* mode)
         PushErrortsq(ERR_OPENING_FILE);
         return NULL;
     }
+    /* A record still reading the file keeps its slot and the old contents; the name now
+       belongs to the new record. */
+    if (existing) existing->istemporary = 1;
     if (filebuffersizetsq > 0)
     {
         file->buffer = (uint8_t*)TSQMALLOC((size_t)filebuffersizetsq);

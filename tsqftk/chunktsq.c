@@ -391,14 +391,20 @@ int32_t ChunkWordSumtsq(chunktsq* node)
         return 0;
     }
     if (!IsFileIndexValidtsq(node->readindex) || node->size == 0) return 0;
+    SetCurrentFileByIndextsq(node->readindex);
+    SetFilePositiontsq(node->position);
+    if (IsErrorPendingtsq()) return 0;
+    if (node->size > RecordBytesLefttsq())
+    {
+        PushErrortsq(ERR_INVALID_CHUNK);
+        return 0;
+    }
     uint8_t* bytes = (uint8_t*)TSQCALLOC((size_t)node->size + 1, 1);
     if (!bytes)
     {
         PushErrortsq(ERR_NO_MEM);
         return 0;
     }
-    SetCurrentFileByIndextsq(node->readindex);
-    SetFilePositiontsq(node->position);
     ReadVoidtsq(node->size, bytes);
     uint32_t sum = 0;
     for (size_t i = 0; i < node->size; i += 2)

@@ -3,6 +3,7 @@
 #include "tsqftk/tsqint.h"
 
 #include <string.h>
+#include <sys/stat.h>
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
 #define TSQ_SWAP 1
@@ -445,12 +446,16 @@ static int64_t recordendtsq = -1;
 
 void SetRecordEndtsq(int64_t end) { recordendtsq = end; }
 
+/* Bounded by the chunk's end and by the file's size, so that no length or count from the file
+   allocates more than the file could fill. */
 uint32_t RecordBytesLefttsq(void)
 {
-    if (recordendtsq < 0) return UINT32_MAX;
     FILE* s = GetCurrentStreamtsq();
     long at = s ? ftell(s) : -1;
-    if (at < 0 || at >= recordendtsq) return 0;
-    int64_t left = recordendtsq - at;
+    struct stat st;
+    if (at < 0 || fstat(fileno(s), &st) != 0) return 0;
+    int64_t end = recordendtsq < 0 || recordendtsq > (int64_t)st.st_size ? (int64_t)st.st_size : recordendtsq;
+    if (at >= end) return 0;
+    int64_t left = end - at;
     return left > UINT32_MAX ? UINT32_MAX : (uint32_t)left;
 }

@@ -418,7 +418,7 @@ static void ReadTracktsq(uint32_t tag, kftracktsq* t)
     {
         uint32_t failures = ReadFailureCounttsq();
         ReadKeyHeadertsq(&t->keys[i]);
-        char* v = (char*)t->values + (size_t)i * vsize;
+        char* v = vsize ? (char*)t->values + (size_t)i * vsize : NULL;
         if (tag == MORPH_TRACK_TAG)
             ReadStringtsq(v, 10);
         else
@@ -553,7 +553,7 @@ static void WriteTracktsq(uint32_t tag, const kftracktsq* t)
     for (uint32_t i = 0; i < t->header.keycount; ++i)
     {
         WriteKeyHeadertsq(&t->keys[i]);
-        const char* v = (const char*)t->values + (size_t)i * vsize;
+        const char* v = vsize ? (const char*)t->values + (size_t)i * vsize : NULL;
         if (tag == MORPH_TRACK_TAG)
         {
             char text[14];
@@ -615,7 +615,7 @@ static void WriteFieldtsq(const fieldtsq* f, const void* record, const chunktsq*
     case K_SMOOTH:
     {
         uint32_t count = *CAT(record, f->off, uint32_t);
-        const char* a = *CAT(record, f->off2, const char*);
+        const char* a = *CAT(record, f->off2, char*);
         if (count > 0xFFFF || (count && !a))
         {
             PushErrortsq(ERR_INVALID_DATA);

@@ -309,14 +309,21 @@ void* ReadChunkDatatsq(chunktsq* node)
         PushErrortsq(ERR_INVALID_CHUNK);
         return NULL;
     }
+    SetCurrentFileByIndextsq(node->readindex);
+    SetFilePositiontsq(node->position + 6);
+    if (IsErrorPendingtsq()) return NULL;
+    /* A body kept whole is allocated from the length: the file must hold it first. */
+    if (IsBodyRecordtsq(node->tag) && node->size - 6 > RecordBytesLefttsq())
+    {
+        PushErrortsq(ERR_INVALID_CHUNK);
+        return NULL;
+    }
     void* record = AllocRecordtsq(node);
     if (!record)
     {
         if (!IsBodyRecordtsq(node->tag) || node->size > 6) PushErrortsq(ERR_NO_MEM);
         return NULL;
     }
-    SetCurrentFileByIndextsq(node->readindex);
-    SetFilePositiontsq(node->position + 6);
     SetRecordEndtsq((int64_t)node->position + node->size);
     ReadRecordtsq(node, record);
     SetRecordEndtsq(-1);

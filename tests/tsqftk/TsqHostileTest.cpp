@@ -173,3 +173,10 @@ TEST_F(TsqHostile, RawBodyClaimedBeyondTheFileIsRefused)
     EXPECT_EQ(ErrorCodes(), std::vector<int>{ERR_INVALID_CHUNK});
     ReleaseChunktsq(&node);
 }
+
+TEST_F(TsqHostile, UnknownRootClaimingGigabytesIsNotAllocated)
+{
+    CountingHooks hooks;
+    EXPECT_EQ(LoadAll(Cat({Header(0x00AA, 0xFF3D0030), Bytes(40, 0)})), std::vector<int>{ERR_INVALID_CHUNK});
+    EXPECT_LT(Largest(), 64u * 1024);
+}

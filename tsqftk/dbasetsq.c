@@ -30,15 +30,7 @@ void InitDatabasetsq(databasetsq** holder)
         PushErrortsq(ERR_INVALID_ARG);
         return;
     }
-    if (!*holder)
-    {
-        *holder = (databasetsq*)TSQCALLOC(1, sizeof(databasetsq));
-        if (!*holder)
-        {
-            PushErrortsq(ERR_NO_MEM);
-            return;
-        }
-    }
+    if (!*holder && !(*holder = (databasetsq*)NewRecordtsq(sizeof(databasetsq)))) return;
     /* A record passed in is reset; what it held is freed rather than lost. */
     ReleaseChunktsq(&(*holder)->root);
     ReleaseListstsq(*holder);

@@ -7,6 +7,9 @@
 #define TSQCALLOC(count, size) tsqcalloc(__FILE__, __LINE__, (count), (size))
 #define TSQREALLOC(block, size) tsqrealloc(__FILE__, __LINE__, (block), (size))
 
+/* A zeroed record of `size` bytes; null, with ERR_NO_MEM pushed, when the allocation fails. */
+void* NewRecordtsq(size_t size);
+
 /* A write through the current file failed: its target must not be replaced. */
 void MarkCurrentFileFailedtsq(void);
 

@@ -30,6 +30,16 @@ protected:
         AddChildOrderedtsq(kfdata, node);
         return node;
     }
+    // A new mesh database with an empty MDATA.
+    static databasetsq* NewMesh(chunktsq** mdata)
+    {
+        databasetsq* db = nullptr;
+        InitDatabasetsq(&db);
+        CreateNewDatabasetsq(db, DB_MESH_FILE);
+        InitChunkAstsq(mdata, MDATA);
+        AddChildOrderedtsq(db->root, *mdata);
+        return db;
+    }
     Bytes Save(databasetsq* db, const char* name)
     {
         std::string path = PathOf(name);
@@ -72,12 +82,8 @@ TEST_F(TsqDatabase, KindsOfNewDatabases)
 
 TEST_F(TsqDatabase, DeletedObjectIsNotWrittenAndLengthsAreRight)
 {
-    databasetsq* db = nullptr;
-    InitDatabasetsq(&db);
-    CreateNewDatabasetsq(db, DB_MESH_FILE);
     chunktsq* mdata = nullptr;
-    InitChunkAstsq(&mdata, MDATA);
-    AddChildOrderedtsq(db->root, mdata);
+    databasetsq* db = NewMesh(&mdata);
     AddNamed(mdata, NAMED_OBJECT, "a");
     AddNamed(mdata, NAMED_OBJECT, "bb");
     Bytes both = Chunk(M3DMAGIC, {Chunk(MDATA, {Chunk(NAMED_OBJECT, {Str("a")}), Chunk(NAMED_OBJECT, {Str("bb")})})});
@@ -131,12 +137,8 @@ TEST_F(TsqDatabase, SavingOverTheFileBeingReadKeepsItsChunksAndLeavesNoTemporary
 
 TEST_F(TsqDatabase, NameListsGoStaleOnlyWhenMarked)
 {
-    databasetsq* db = nullptr;
-    InitDatabasetsq(&db);
-    CreateNewDatabasetsq(db, DB_MESH_FILE);
     chunktsq* mdata = nullptr;
-    InitChunkAstsq(&mdata, MDATA);
-    AddChildOrderedtsq(db->root, mdata);
+    databasetsq* db = NewMesh(&mdata);
     AddNamed(mdata, NAMED_OBJECT, "one");
     chunktsq* found = nullptr;
     FindNamedObjecttsq(db, "one", &found);

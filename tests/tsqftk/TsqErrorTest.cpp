@@ -11,17 +11,7 @@ class TsqErrors : public TsqTest
 {
 };
 
-std::string PrintedErrors()
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    PrintErrorstsq(out);
-    fclose(out);
-    std::string s(text, size);
-    free(text);
-    return s;
-}
+std::string PrintedErrors() { return Printed(PrintErrorstsq); }
 } // namespace
 
 TEST_F(TsqErrors, TextsAreTheToolkitsOwn)

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -106,6 +109,19 @@ protected:
 
     vyxtest::TempHome mHome;
 };
+
+// What `print` writes to a stream.
+inline std::string Printed(const std::function<void(FILE*)>& print)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    print(out);
+    fclose(out);
+    std::string s(text, size);
+    free(text);
+    return s;
+}
 
 // Reads a database from a file that stays open; null when the load failed.
 inline databasetsq* Load(const std::string& path, filetsq** file)

@@ -766,3 +766,63 @@ static void CopyNodetsq(databasetsq* destination, databasetsq* source, chunktsq*
     AddChildOrderedtsq(kfdata, copy);
     destination->nodesstale = 1;
 }
+
+/* ---- shared by the object modules ---- */
+
+int CheckMeshDatabasetsq(const databasetsq* db) { return CheckKeyframeDatabasetsq(db); }
+
+chunktsq* GetMdatatsq(databasetsq* db) { return SectionOftsq(db, MDATA, 0); }
+
+chunktsq* AddDataChildtsq(chunktsq* parent, uint32_t tag)
+{
+    chunktsq* c = NULL;
+    InitChunkAndDatatsq(&c, tag);
+    if (!c) return NULL;
+    if (IsErrorPendingtsq())
+    {
+        ReleaseChunktsq(&c);
+        return NULL;
+    }
+    AddChildOrderedtsq(parent, c);
+    return c;
+}
+
+chunktsq* ReplaceDataChildtsq(chunktsq* parent, uint32_t tag)
+{
+    chunktsq* c = NULL;
+    ReplaceOrAddChildtsq(parent, tag, &c);
+    if (!c || IsErrorPendingtsq()) return NULL;
+    InitChunkDatatsq(c);
+    return IsErrorPendingtsq() ? NULL : c;
+}
+
+void CopyMdataChildrentsq(databasetsq* destination, databasetsq* source, const uint32_t* tags, int count)
+{
+    if (!CheckMeshDatabasetsq(destination) || !CheckMeshDatabasetsq(source)) return;
+    chunktsq* from = NULL;
+    FindNextChunktsq(source->root->children, MDATA, &from);
+    if (!from) return;
+    chunktsq* to = GetMdatatsq(destination);
+    if (!to) return;
+    for (chunktsq* c = from->children; c && !IsErrorPendingtsq(); c = c->sibling)
+    {
+        int wanted = 0;
+        for (int i = 0; i < count; ++i)
+            wanted |= c->tag == tags[i];
+        if (!wanted) continue;
+        chunktsq* old = NULL;
+        FindNextChunktsq(to->children, c->tag, &old);
+        if (old) ClearChunktsq(old);
+        chunktsq* copy = NULL;
+        CopyChunktsq(c, &copy);
+        if (copy) AddChildOrderedtsq(to, copy);
+    }
+}
+
+void CopyNametsq(char* to, size_t size, const char* from)
+{
+    if (!size) return;
+    size_t n = from ? strnlen(from, size - 1) : 0;
+    if (n) memcpy(to, from, n);
+    to[n] = 0;
+}

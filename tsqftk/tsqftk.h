@@ -412,6 +412,51 @@ void DeleteNodeByNametsq(databasetsq* db, const char* name, int tag);
 void CopyNodeByIndextsq(databasetsq* destination, databasetsq* source, int index, int tag);
 void CopyNodeByNametsq(databasetsq* destination, databasetsq* source, const char* name, int tag);
 
+/* ---- mesh settings ---- */
+
+typedef struct meshsettingstsq
+{
+    float masterscale;      /* MASTER_SCALE, 1.0 */
+    int32_t reserved;       /* neither set, read nor written */
+    float shadowbias;       /* LO_SHADOW_BIAS, 1.0 */
+    float raytracebias;     /* RAY_BIAS, 1.0 */
+    int16_t shadowmapsize;  /* SHADOW_MAP_SIZE, 512 */
+    float shadowfilter;     /* SHADOW_FILTER, 3.0 */
+    colorftsq ambientlight; /* AMBIENT_LIGHT's colour, 0.39216 each */
+    pointtsq constructionplane; /* O_CONSTS, 0 */
+} meshsettingstsq;
+
+void InitMeshSettingstsq(meshsettingstsq** holder);
+void ReleaseMeshSettingstsq(meshsettingstsq** holder);
+void GetMeshSettingstsq(databasetsq* db, meshsettingstsq** holder);
+void PutMeshSettingstsq(databasetsq* db, const meshsettingstsq* settings);
+void CopyMeshSettingstsq(databasetsq* destination, databasetsq* source);
+
+/* ---- background ---- */
+
+enum
+{
+    BGND_NONE = 0,
+    BGND_SOLID = 1,
+    BGND_GRADIENT = 2,
+    BGND_BITMAP = 3
+};
+
+typedef struct backgroundtsq
+{
+    char* bitmap; /* BIT_MAP, owned, at most 12 characters; null by default */
+    colorftsq solid;
+    float gradientvalue; /* 0.5 */
+    colorftsq gradientcolor1, gradientcolor2, gradientcolor3;
+    int32_t bgndtype; /* BGND_ */
+} backgroundtsq;
+
+void InitBackgroundtsq(backgroundtsq** holder);
+void ReleaseBackgroundtsq(backgroundtsq** holder);
+void GetBackgroundtsq(databasetsq* db, backgroundtsq** holder);
+void PutBackgroundtsq(databasetsq* db, const backgroundtsq* background);
+void CopyBackgroundtsq(databasetsq* destination, databasetsq* source);
+
 /* ---- catalogue and dump ---- */
 
 const char* ChunkTagToStringtsq(uint32_t tag);

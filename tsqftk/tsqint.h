@@ -13,6 +13,23 @@ void* NewRecordtsq(size_t size);
 /* A write through the current file failed: its target must not be replaced. */
 void MarkCurrentFileFailedtsq(void);
 
+/* ---- shared by the object modules (dbasetsq.c) ---- */
+
+/* ERR_INVALID_ARG, ERR_INVALID_DATABASE or ERR_WRONG_DATABASE unless the database is a mesh or
+   project file; 1 when it is. */
+int CheckMeshDatabasetsq(const databasetsq* db);
+/* The database's MDATA found depth-first, or a new one inserted under the root by rank. */
+chunktsq* GetMdatatsq(databasetsq* db);
+/* A new chunk with a fresh record inserted under the parent by rank; null on an error. */
+chunktsq* AddDataChildtsq(chunktsq* parent, uint32_t tag);
+/* The parent's child of the tag cleared (or a new one inserted by rank), with a fresh record. */
+chunktsq* ReplaceDataChildtsq(chunktsq* parent, uint32_t tag);
+/* For each direct child of the source's MDATA with one of the tags: the destination MDATA's
+   first child of that tag is cleared and a copy of the source chunk inserted by rank. */
+void CopyMdataChildrentsq(databasetsq* destination, databasetsq* source, const uint32_t* tags, int count);
+/* A copy of the text, truncated to fit `size` bytes with its terminator; "" for null. */
+void CopyNametsq(char* to, size_t size, const char* from);
+
 /* Counts every failed read, so that a loop can stop at the first one whatever the error stack holds. */
 uint32_t ReadFailureCounttsq(void);
 

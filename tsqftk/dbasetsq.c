@@ -378,6 +378,20 @@ void FindNamedObjecttsq(databasetsq* db, const char* name, chunktsq** out)
     *out = FindInListtsq(db->objectlist, name);
 }
 
+/* Whether the object's subtree holds the tag; DL_SPOTLIGHT counts inside an N_DIRECT_LIGHT. */
+static int ObjectHoldstsq(chunktsq* object, uint32_t tag)
+{
+    chunktsq* found = NULL;
+    if (tag == DL_SPOTLIGHT)
+    {
+        FindChunktsq(object, N_DIRECT_LIGHT, &found);
+        if (found) FindChunktsq(found, DL_SPOTLIGHT, &found);
+    }
+    else
+        FindChunktsq(object, tag, &found);
+    return found != NULL;
+}
+
 chunktsq* FindNamedObjectByTagtsq(databasetsq* db, int tag, int index)
 {
     if (!db)
@@ -391,16 +405,9 @@ chunktsq* FindNamedObjectByTagtsq(databasetsq* db, int tag, int index)
     for (uint32_t i = 0; i < db->objectlist->count; ++i)
     {
         chunktsq* object = db->objectlist->list[i].chunk;
-        chunktsq* found = NULL;
-        if (tag == DL_SPOTLIGHT)
-        {
-            FindChunktsq(object, N_DIRECT_LIGHT, &found);
-            if (found) FindChunktsq(found, DL_SPOTLIGHT, &found);
-        }
-        else
-            FindChunktsq(object, (uint32_t)tag, &found);
+        int holds = ObjectHoldstsq(object, (uint32_t)tag);
         if (IsErrorPendingtsq()) return NULL;
-        if (found && seen++ == index) return object;
+        if (holds && seen++ == index) return object;
     }
     return NULL;
 }
@@ -825,4 +832,76 @@ void CopyNametsq(char* to, size_t size, const char* from)
     size_t n = from ? strnlen(from, size - 1) : 0;
     if (n) memcpy(to, from, n);
     to[n] = 0;
+}
+
+uint32_t CountObjectsWithtsq(databasetsq* db, uint32_t tag)
+{
+    if (!CheckMeshDatabasetsq(db)) return 0;
+    UpdateObjectListtsq(db);
+    uint32_t n = 0;
+    for (uint32_t i = 0; db->objectlist && i < db->objectlist->count && !IsErrorPendingtsq(); ++i)
+        n += (uint32_t)ObjectHoldstsq(db->objectlist->list[i].chunk, tag);
+    return IsErrorPendingtsq() ? 0 : n;
+}
+
+chunktsq* ObjectWithtsq(databasetsq* db, uint32_t tag, uint32_t index)
+{
+    if (!CheckMeshDatabasetsq(db) || index > INT32_MAX) return NULL;
+    return FindNamedObjectByTagtsq(db, (int)tag, (int)index);
+}
+
+void ObjectNameListtsq(databasetsq* db, uint32_t tag, namelisttsq** holder)
+{
+    if (!holder)
+    {
+        PushErrortsq(ERR_INVALID_ARG);
+        return;
+    }
+    uint32_t count = CountObjectsWithtsq(db, tag);
+    if (IsErrorPendingtsq()) return;
+    InitNameListtsq(holder, 0);
+    if (IsErrorPendingtsq() || count == 0) return;
+    for (uint32_t i = 0; i < db->objectlist->count && !IsErrorPendingtsq(); ++i)
+        if (ObjectHoldstsq(db->objectlist->list[i].chunk, tag))
+            AddToNameListtsq(holder, db->objectlist->list[i].name ? db->objectlist->list[i].name : "");
+}
+
+chunktsq* PrepareObjecttsq(databasetsq* db, const char* name, chunktsq** xdata, int reuse)
+{
+    *xdata = NULL;
+    chunktsq* mdata = GetMdatatsq(db);
+    if (!mdata) return NULL;
+    chunktsq* object = NULL;
+    FindNamedObjecttsq(db, name, &object);
+    if (IsErrorPendingtsq()) return NULL;
+    if (object)
+    {
+        chunktsq* old = NULL;
+        FindChunktsq(object, XDATA_SECTION, &old);
+        if (old) CopyChunktsq(old, xdata);
+        if (IsErrorPendingtsq()) return NULL;
+        ClearChunktsq(object);
+        if (reuse)
+        {
+            object->tag = NAMED_OBJECT;
+            InitChunkDatatsq(object);
+        }
+        else
+            object = NULL;
+    }
+    if (!object) object = AddDataChildtsq(mdata, NAMED_OBJECT);
+    db->objectsstale = 1;
+    if (!object || IsErrorPendingtsq())
+    {
+        ReleaseChunktsq(xdata);
+        return NULL;
+    }
+    stringtsq* s = (stringtsq*)object->data;
+    if (!(s->text = tsqstrdup(name)))
+    {
+        ReleaseChunktsq(xdata);
+        PushErrortsq(ERR_NO_MEM);
+        return NULL;
+    }
+    return object;
 }

@@ -457,6 +457,78 @@ void GetBackgroundtsq(databasetsq* db, backgroundtsq** holder);
 void PutBackgroundtsq(databasetsq* db, const backgroundtsq* background);
 void CopyBackgroundtsq(databasetsq* destination, databasetsq* source);
 
+/* ---- mesh objects ---- */
+
+typedef struct matgrouptsq
+{
+    char name[17];
+    uint16_t facecount;
+    uint16_t* faces; /* owned */
+} matgrouptsq;
+
+/* Array selectors of InitMeshtsq, AllocMeshArraystsq and FreeMeshArraystsq. */
+enum
+{
+    MESH_VERTICES = 0x01,
+    MESH_TEXVERTS = 0x02,
+    MESH_FACES = 0x04,
+    MESH_MATGROUPS = 0x08,
+    MESH_SMOOTHING = 0x10,
+    MESH_PROCDATA = 0x20,
+    MESH_VERTEXFLAGS = 0x40
+};
+
+typedef struct meshtsq
+{
+    char name[11];
+    uint8_t hidden, vislofter, matte, doesntcast, fast, dontrcvshadow, frozen;
+    uint16_t vertexcount;
+    pointtsq* vertices;
+    uint16_t vertexflagcount;
+    uint16_t* vertexflags;
+    uint16_t texvertcount;
+    texverttsq* texverts;
+    uint8_t mapinfo;
+    uint32_t maptype;
+    float mapparams[6];
+    float mapmatrix[12];
+    float mapsizes[3];
+    float matrix[12];
+    uint16_t facecount;
+    facetsq* faces;
+    uint32_t* smoothing;
+    uint32_t smoothingcount; /* words in `smoothing`: a file may hold fewer than faces */
+    uint8_t useboxmap;
+    char boxmap[6][17];
+    uint8_t meshcolor;
+    uint16_t matgroupcount;
+    matgrouptsq* matgroups;
+    uint8_t procedural;
+    uint32_t procsize;
+    char procname[16];
+    uint8_t* procdata;
+    /* Kept by the toolkit: the element counts the seven arrays are allocated for, in the order
+       of the selector bits, so that resizing can set new elements and free dropped groups. */
+    uint32_t allocated[7];
+} meshtsq;
+
+void InitMeshtsq(meshtsq** holder, uint16_t vertexcount, uint16_t facecount, uint32_t flags);
+void AllocMeshArraystsq(meshtsq* mesh, uint32_t flags);
+void AllocMatGroupFacestsq(meshtsq* mesh, uint16_t group, uint16_t count);
+void FreeMeshArraystsq(meshtsq* mesh, uint32_t flags);
+void ReleaseMeshtsq(meshtsq** holder);
+uint32_t GetMeshCounttsq(databasetsq* db);
+void GetMeshNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetMeshByIndextsq(databasetsq* db, uint32_t index, meshtsq** holder);
+void GetMeshByNametsq(databasetsq* db, const char* name, meshtsq** holder);
+void PutMeshtsq(databasetsq* db, const meshtsq* mesh);
+void ReadMeshtsq(chunktsq* object, meshtsq** holder);
+uint16_t CountMatGroupstsq(chunktsq* chunk);
+void DeleteMeshByNametsq(databasetsq* db, const char* name);
+void DeleteMeshByIndextsq(databasetsq* db, uint32_t index);
+void CopyMeshByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopyMeshByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+
 /* ---- catalogue and dump ---- */
 
 const char* ChunkTagToStringtsq(uint32_t tag);

@@ -27,6 +27,16 @@ chunktsq* ReplaceDataChildtsq(chunktsq* parent, uint32_t tag);
 /* For each direct child of the source's MDATA with one of the tags: the destination MDATA's
    first child of that tag is cleared and a copy of the source chunk inserted by rank. */
 void CopyMdataChildrentsq(databasetsq* destination, databasetsq* source, const uint32_t* tags, int count);
+/* The database's named objects whose subtree holds a chunk of the tag, in list order: the
+   count, the index-th one (null when there are fewer), and a name list of them. Database checks
+   as the gets of the object modules: a mesh or project file. */
+uint32_t CountObjectsWithtsq(databasetsq* db, uint32_t tag);
+chunktsq* ObjectWithtsq(databasetsq* db, uint32_t tag, uint32_t index);
+void ObjectNameListtsq(databasetsq* db, uint32_t tag, namelisttsq** holder);
+/* For a put: the named object of the name cleared in place (its first XDATA_SECTION copied to
+   *xdata) or a new one under MDATA, holding a copy of the name; marks the object list stale. */
+chunktsq* PrepareObjecttsq(databasetsq* db, const char* name, chunktsq** xdata, int reuse);
+
 /* A copy of the text, truncated to fit `size` bytes with its terminator; "" for null. */
 void CopyNametsq(char* to, size_t size, const char* from);
 

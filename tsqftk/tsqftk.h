@@ -529,6 +529,59 @@ void DeleteMeshByIndextsq(databasetsq* db, uint32_t index);
 void CopyMeshByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
 void CopyMeshByNametsq(databasetsq* destination, databasetsq* source, const char* name);
 
+/* ---- materials ---- */
+
+typedef struct texturemaptsq
+{
+    char name[16]; /* in use when not empty */
+    float percent; /* 0 to 1 */
+    int32_t tiling; /* 1, 2 or 3 */
+    uint8_t flags0100;
+    int32_t flags0020;
+    float blur;
+    uint8_t flags0002;
+    uint8_t flags0008;
+    float uscale, vscale, uoffset, voffset, angle;
+    int32_t colormode; /* 0 to 4 */
+    colorftsq col1, col2, rcol, gcol, bcol;
+    uint32_t sxpsize;
+    uint8_t* sxpdata; /* owned */
+} texturemaptsq;
+
+typedef struct materialtsq
+{
+    char name[17];
+    colorftsq ambient, diffuse, specular;
+    float shininess, shin2pct, refblur, transparency;
+    float xpfall; /* negative with MAT_XPFALLIN */
+    float selfilpct;
+    float wiresize; /* 1.0 */
+    int32_t shading; /* 3 */
+    uint8_t userefblur, usexpfall, twoside, selfillum, additive, wire, wireabs, facemap, phongsoft;
+    texturemaptsq texmap, texmask, tex2map, tex2mask, opacmap, opacmask, bumpmap, bumpmask, specmap, specmask,
+        shinmap, shinmask, selfimap, selfimask, reflmap;
+    uint8_t acubic, acubicflag08, acubicflag10;
+    int32_t acubicvalue1; /* 100 */
+    int32_t acubicvalue2; /* 1 */
+    texturemaptsq reflmask;
+} materialtsq;
+
+void InitMaterialtsq(materialtsq** holder);
+void ReleaseMaterialtsq(materialtsq** holder);
+uint32_t GetMaterialCounttsq(databasetsq* db);
+void GetMaterialNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetMaterialByIndextsq(databasetsq* db, uint32_t index, materialtsq** holder);
+void GetMaterialByNametsq(databasetsq* db, const char* name, materialtsq** holder);
+void PutMaterialtsq(databasetsq* db, const materialtsq* material);
+void DeleteMaterialByIndextsq(databasetsq* db, uint32_t index);
+void DeleteMaterialByNametsq(databasetsq* db, const char* name);
+void CopyMaterialByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopyMaterialByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+void ReadMaterialEntrytsq(chunktsq* entry, materialtsq** holder);
+void ReadTextureMaptsq(chunktsq* mapchunk, texturemaptsq* map);
+void WriteTextureMaptsq(chunktsq* mapchunk, const texturemaptsq* map);
+float ReadPercentagetsq(chunktsq* chunk);
+
 /* ---- catalogue and dump ---- */
 
 const char* ChunkTagToStringtsq(uint32_t tag);

@@ -382,10 +382,12 @@ void FindNamedObjecttsq(databasetsq* db, const char* name, chunktsq** out)
 static int ObjectHoldstsq(chunktsq* object, uint32_t tag)
 {
     chunktsq* found = NULL;
-    if (tag == DL_SPOTLIGHT)
+    if (tag == DL_SPOTLIGHT || tag == TSQ_OMNI_LIGHT)
     {
         FindChunktsq(object, N_DIRECT_LIGHT, &found);
-        if (found) FindChunktsq(found, DL_SPOTLIGHT, &found);
+        chunktsq* spot = NULL;
+        if (found) FindChunktsq(found, DL_SPOTLIGHT, &spot);
+        return tag == DL_SPOTLIGHT ? spot != NULL : found != NULL && spot == NULL;
     }
     else
         FindChunktsq(object, tag, &found);
@@ -905,3 +907,5 @@ chunktsq* PrepareObjecttsq(databasetsq* db, const char* name, chunktsq** xdata, 
     }
     return object;
 }
+
+int ObjectIndextsq(uint32_t index) { return index > INT32_MAX ? -1 : (int)index; }

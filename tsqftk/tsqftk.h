@@ -582,6 +582,90 @@ void ReadTextureMaptsq(chunktsq* mapchunk, texturemaptsq* map);
 void WriteTextureMaptsq(chunktsq* mapchunk, const texturemaptsq* map);
 float ReadPercentagetsq(chunktsq* chunk);
 
+/* ---- cameras ---- */
+
+typedef struct cameratsq
+{
+    char name[11];
+    pointtsq pos;    /* 0, 0, 0 */
+    pointtsq target; /* 1, 1, 1 */
+    float roll;      /* 0 */
+    float fov;       /* 45: 2400 / the file's lens */
+    uint8_t showcone;
+    float nearrange; /* 10 */
+    float farrange;  /* 1000 */
+} cameratsq;
+
+void InitCameratsq(cameratsq** holder);
+void ReleaseCameratsq(cameratsq** holder);
+uint32_t GetCameraCounttsq(databasetsq* db);
+void GetCameraNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetCameraByIndextsq(databasetsq* db, uint32_t index, cameratsq** holder);
+void GetCameraByNametsq(databasetsq* db, const char* name, cameratsq** holder);
+void PutCameratsq(databasetsq* db, const cameratsq* camera);
+void ReadCameratsq(chunktsq* object, cameratsq** holder);
+void DeleteCameraByNametsq(databasetsq* db, const char* name);
+void DeleteCameraByIndextsq(databasetsq* db, uint32_t index);
+void CopyCameraByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopyCameraByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+
+/* ---- lights ---- */
+
+typedef struct spotlighttsq
+{
+    pointtsq target;   /* 1, 1, 1 */
+    float innercone;   /* 44 */
+    float outercone;   /* 45 */
+    float roll;        /* 0 */
+    float aspect;      /* 1 */
+    uint8_t shadowed;
+    int32_t rayshad;
+    uint8_t localshadow;
+    float localshadowbias;      /* 1 */
+    float localshadowfilter;    /* 3 */
+    int16_t localshadowmapsize; /* 512 */
+    float raybias;              /* 1 */
+    int32_t rectangular;
+    uint8_t seecone, overshoot, projector;
+    char* projectorname; /* owned, at most 12 characters */
+} spotlighttsq;
+
+typedef struct lighttsq
+{
+    char name[11];
+    pointtsq pos;
+    colorftsq color;  /* 0.708852 each */
+    float multiplier; /* 1 */
+    uint8_t off, attenuate;
+    float innerrange; /* 10 */
+    float outerrange; /* 100 */
+    namelisttsq* exclude; /* owned */
+    spotlighttsq* spot;   /* owned; null for an omni light */
+} lighttsq;
+
+void InitOmnilighttsq(lighttsq** holder);
+void InitSpotlighttsq(lighttsq** holder);
+void ReleaseLighttsq(lighttsq** holder);
+uint32_t GetOmnilightCounttsq(databasetsq* db);
+uint32_t GetSpotlightCounttsq(databasetsq* db);
+void GetOmnilightNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetSpotlightNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetOmnilightByIndextsq(databasetsq* db, uint32_t index, lighttsq** holder);
+void GetSpotlightByIndextsq(databasetsq* db, uint32_t index, lighttsq** holder);
+void GetOmnilightByNametsq(databasetsq* db, const char* name, lighttsq** holder);
+void GetSpotlightByNametsq(databasetsq* db, const char* name, lighttsq** holder);
+void PutOmnilighttsq(databasetsq* db, const lighttsq* light);
+void PutSpotlighttsq(databasetsq* db, const lighttsq* light);
+void ReadLighttsq(chunktsq* object, lighttsq** holder);
+void DeleteOmnilightByNametsq(databasetsq* db, const char* name);
+void DeleteSpotlightByNametsq(databasetsq* db, const char* name);
+void DeleteOmnilightByIndextsq(databasetsq* db, uint32_t index);
+void DeleteSpotlightByIndextsq(databasetsq* db, uint32_t index);
+void CopyOmnilightByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopySpotlightByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopyOmnilightByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+void CopySpotlightByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+
 /* ---- catalogue and dump ---- */
 
 const char* ChunkTagToStringtsq(uint32_t tag);

@@ -31,11 +31,16 @@ void CopyMdataChildrentsq(databasetsq* destination, databasetsq* source, const u
    count, the index-th one (null when there are fewer), and a name list of them. Database checks
    as the gets of the object modules: a mesh or project file. */
 uint32_t CountObjectsWithtsq(databasetsq* db, uint32_t tag);
+/* For the three above: an N_DIRECT_LIGHT without a DL_SPOTLIGHT inside it. */
+#define TSQ_OMNI_LIGHT 0x14600u
 chunktsq* ObjectWithtsq(databasetsq* db, uint32_t tag, uint32_t index);
 void ObjectNameListtsq(databasetsq* db, uint32_t tag, namelisttsq** holder);
 /* For a put: the named object of the name cleared in place (its first XDATA_SECTION copied to
    *xdata) or a new one under MDATA, holding a copy of the name; marks the object list stale. */
 chunktsq* PrepareObjecttsq(databasetsq* db, const char* name, chunktsq** xdata, int reuse);
+
+/* The object index of the by-index wrappers: past INT32_MAX none is found. */
+int ObjectIndextsq(uint32_t index);
 
 /* A copy of the text, truncated to fit `size` bytes with its terminator; "" for null. */
 void CopyNametsq(char* to, size_t size, const char* from);

@@ -589,12 +589,12 @@ void DeleteMeshByNametsq(databasetsq* db, const char* name) { DeleteObjectByName
 
 void DeleteMeshByIndextsq(databasetsq* db, uint32_t index)
 {
-    DeleteObjectByIndextsq(db, N_TRI_OBJECT, index > INT32_MAX ? -1 : (int)index);
+    DeleteObjectByIndextsq(db, N_TRI_OBJECT, ObjectIndextsq(index));
 }
 
 void CopyMeshByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index)
 {
-    CopyObjectByIndextsq(destination, source, N_TRI_OBJECT, index > INT32_MAX ? -1 : (int)index);
+    CopyObjectByIndextsq(destination, source, N_TRI_OBJECT, ObjectIndextsq(index));
 }
 
 void CopyMeshByNametsq(databasetsq* destination, databasetsq* source, const char* name)

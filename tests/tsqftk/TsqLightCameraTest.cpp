@@ -85,6 +85,12 @@ TEST_F(TsqLightCamera, CameraPutsAndGetsThatAreRefusedOrEmpty)
     databasetsq* project = NewDb(DB_PROJECT_FILE);
     PutCameratsq(project, c);
     EXPECT_EQ(ErrorCodes(), std::vector<int>{ERR_WRONG_DATABASE});
+    ClearErrorstsq();
+    databasetsq* library = NewDb(DB_MATERIAL_FILE);
+    PutCameratsq(library, c);
+    EXPECT_EQ(ErrorCodes(), std::vector<int>{ERR_WRONG_DATABASE});
+    EXPECT_EQ(library->root->children, nullptr);
+    ReleaseDatabasetsq(&library);
     chunktsq* mdata = nullptr;
     FindChunktsq(project->root, MDATA, &mdata);
     EXPECT_EQ(mdata, nullptr);

@@ -591,8 +591,7 @@ void MarkNodeListStaletsq(databasetsq* db)
 
 /* ---- generic edits ---- */
 
-/* A database the node and copy operations accept: a mesh or project file. */
-static int CheckKeyframeDatabasetsq(const databasetsq* db)
+int CheckDatabaseKindtsq(const databasetsq* db, int materials)
 {
     if (!db)
     {
@@ -605,9 +604,22 @@ static int CheckKeyframeDatabasetsq(const databasetsq* db)
         return 0;
     }
     int kind = GetDatabaseKindtsq(db);
-    if (kind != DB_MESH_FILE && kind != DB_PROJECT_FILE)
+    if (kind != DB_MESH_FILE && kind != DB_PROJECT_FILE && !(materials && kind == DB_MATERIAL_FILE))
     {
         PushErrortsq(ERR_WRONG_DATABASE);
+        return 0;
+    }
+    return 1;
+}
+
+/* A database the node and copy operations accept: a mesh or project file. */
+static int CheckKeyframeDatabasetsq(const databasetsq* db) { return CheckDatabaseKindtsq(db, 0); }
+
+int CheckHoldertsq(const databasetsq* db, const void* holder)
+{
+    if (!db || !holder)
+    {
+        PushErrortsq(ERR_INVALID_ARG);
         return 0;
     }
     return 1;

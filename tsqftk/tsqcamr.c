@@ -78,15 +78,7 @@ void ReadCameratsq(chunktsq* object, cameratsq** holder)
     ReleaseChunktsq(&copy);
 }
 
-static int CheckGettsq(databasetsq* db, const void* holder)
-{
-    if (!db || !holder)
-    {
-        PushErrortsq(ERR_INVALID_ARG);
-        return 0;
-    }
-    return 1;
-}
+static int CheckGettsq(databasetsq* db, const void* holder) { return CheckHoldertsq(db, holder); }
 
 uint32_t GetCameraCounttsq(databasetsq* db) { return CountObjectsWithtsq(db, N_CAMERA); }
 

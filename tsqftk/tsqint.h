@@ -16,8 +16,11 @@ void MarkCurrentFileFailedtsq(void);
 /* ---- shared by the object modules (dbasetsq.c) ---- */
 
 /* ERR_INVALID_ARG, ERR_INVALID_DATABASE or ERR_WRONG_DATABASE unless the database is a mesh or
-   project file; 1 when it is. */
+   project file (or, with `materials`, a material library); 1 when it is. */
+int CheckDatabaseKindtsq(const databasetsq* db, int materials);
 int CheckMeshDatabasetsq(const databasetsq* db);
+/* ERR_INVALID_ARG for a null database or holder; 1 when both are there. */
+int CheckHoldertsq(const databasetsq* db, const void* holder);
 /* The database's MDATA found depth-first, or a new one inserted under the root by rank. */
 chunktsq* GetMdatatsq(databasetsq* db);
 /* A new chunk with a fresh record inserted under the parent by rank; null on an error. */

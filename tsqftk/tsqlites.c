@@ -191,15 +191,7 @@ void ReadLighttsq(chunktsq* object, lighttsq** holder)
     ReleaseChunktsq(&copy);
 }
 
-static int CheckGettsq(databasetsq* db, const void* holder)
-{
-    if (!db || !holder)
-    {
-        PushErrortsq(ERR_INVALID_ARG);
-        return 0;
-    }
-    return CheckMeshDatabasetsq(db);
-}
+static int CheckGettsq(databasetsq* db, const void* holder) { return CheckHoldertsq(db, holder) && CheckMeshDatabasetsq(db); }
 
 uint32_t GetOmnilightCounttsq(databasetsq* db) { return CountObjectsWithtsq(db, TSQ_OMNI_LIGHT); }
 uint32_t GetSpotlightCounttsq(databasetsq* db) { return CountObjectsWithtsq(db, DL_SPOTLIGHT); }

@@ -287,25 +287,7 @@ void ReadMaterialEntrytsq(chunktsq* entry, materialtsq** holder)
 }
 
 /* The accepted databases: all three kinds. */
-static int CheckMaterialDatabasetsq(const databasetsq* db)
-{
-    if (!db)
-    {
-        PushErrortsq(ERR_INVALID_ARG);
-        return 0;
-    }
-    if (!db->root)
-    {
-        PushErrortsq(ERR_INVALID_DATABASE);
-        return 0;
-    }
-    if (GetDatabaseKindtsq(db) == DB_NONE)
-    {
-        PushErrortsq(ERR_WRONG_DATABASE);
-        return 0;
-    }
-    return 1;
-}
+static int CheckMaterialDatabasetsq(const databasetsq* db) { return CheckDatabaseKindtsq(db, 1); }
 
 uint32_t GetMaterialCounttsq(databasetsq* db)
 {

@@ -374,15 +374,7 @@ void ReadMeshtsq(chunktsq* object, meshtsq** holder)
     if (!sound && !IsErrorPendingtsq()) PushErrortsq(ERR_INVALID_DATA);
 }
 
-static int CheckGettsq(databasetsq* db, const void* holder)
-{
-    if (!db || !holder)
-    {
-        PushErrortsq(ERR_INVALID_ARG);
-        return 0;
-    }
-    return CheckMeshDatabasetsq(db);
-}
+static int CheckGettsq(databasetsq* db, const void* holder) { return CheckHoldertsq(db, holder) && CheckMeshDatabasetsq(db); }
 
 uint32_t GetMeshCounttsq(databasetsq* db) { return CountObjectsWithtsq(db, N_TRI_OBJECT); }
 

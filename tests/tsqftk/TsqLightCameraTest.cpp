@@ -7,25 +7,9 @@ using namespace tsqtest;
 
 namespace
 {
-class TsqLightCamera : public TsqTest
+class TsqLightCamera : public TsqDatabaseTest
 {
 protected:
-    static databasetsq* NewDb(int kind)
-    {
-        databasetsq* db = nullptr;
-        InitDatabasetsq(&db);
-        CreateNewDatabasetsq(db, kind);
-        return db;
-    }
-    databasetsq* Reload(databasetsq* db)
-    {
-        std::string path = PathOf(("l" + std::to_string(mReloads++) + ".tsq").c_str());
-        filetsq* f = OpenFiletsq(path.c_str(), "wb");
-        WriteDatabasetsq(f, db);
-        CloseFiletsq(f);
-        filetsq* in = nullptr;
-        return Load(path, &in);
-    }
     static int NamedObjects(databasetsq* db, const char* name)
     {
         chunktsq* mdata = nullptr;
@@ -36,7 +20,6 @@ protected:
                 n += std::strcmp(static_cast<stringtsq*>(ReadChunkDatatsq(c))->text, name) == 0;
         return n;
     }
-    int mReloads = 0;
 };
 } // namespace
 

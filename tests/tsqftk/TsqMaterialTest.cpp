@@ -5,25 +5,9 @@ using namespace tsqtest;
 
 namespace
 {
-class TsqMaterial : public TsqTest
+class TsqMaterial : public TsqDatabaseTest
 {
 protected:
-    static databasetsq* NewDb(int kind)
-    {
-        databasetsq* db = nullptr;
-        InitDatabasetsq(&db);
-        CreateNewDatabasetsq(db, kind);
-        return db;
-    }
-    databasetsq* Reload(databasetsq* db)
-    {
-        std::string path = PathOf(("t" + std::to_string(mReloads++) + ".tsq").c_str());
-        filetsq* f = OpenFiletsq(path.c_str(), "wb");
-        WriteDatabasetsq(f, db);
-        CloseFiletsq(f);
-        filetsq* in = nullptr;
-        return Load(path, &in);
-    }
     static chunktsq* Entry(databasetsq* db, const char* name)
     {
         chunktsq* e = nullptr;
@@ -37,7 +21,6 @@ protected:
             if (c->tag) tags.push_back(c->tag);
         return tags;
     }
-    int mReloads = 0;
 };
 } // namespace
 

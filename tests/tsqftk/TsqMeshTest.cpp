@@ -5,25 +5,9 @@ using namespace tsqtest;
 
 namespace
 {
-class TsqMesh : public TsqTest
+class TsqMesh : public TsqDatabaseTest
 {
 protected:
-    static databasetsq* NewMesh()
-    {
-        databasetsq* db = nullptr;
-        InitDatabasetsq(&db);
-        CreateNewDatabasetsq(db, DB_MESH_FILE);
-        return db;
-    }
-    databasetsq* Reload(databasetsq* db)
-    {
-        std::string path = PathOf(("m" + std::to_string(mReloads++) + ".tsq").c_str());
-        filetsq* f = OpenFiletsq(path.c_str(), "wb");
-        WriteDatabasetsq(f, db);
-        CloseFiletsq(f);
-        filetsq* in = nullptr;
-        return Load(path, &in);
-    }
     // A triangle pair with two material groups, smoothing, texture vertices and a box map.
     static meshtsq* Quad()
     {
@@ -57,7 +41,6 @@ protected:
         m->hidden = m->frozen = 1;
         return m;
     }
-    int mReloads = 0;
 };
 } // namespace
 
@@ -131,7 +114,7 @@ TEST_F(TsqMesh, MaterialGroupFacesRefuseBadRequests)
 
 TEST_F(TsqMesh, PutWriteReadGetGivesTheSameMesh)
 {
-    databasetsq* db = NewMesh();
+    databasetsq* db = NewDb(DB_MESH_FILE);
     meshtsq* m = Quad();
     PutMeshtsq(db, m);
     databasetsq* back = Reload(db);
@@ -193,7 +176,7 @@ TEST_F(TsqMesh, FaceArrayWithoutSubChunksAndMeshWithoutFaces)
     EXPECT_EQ(m->useboxmap, 0);
     EXPECT_FALSE(IsErrorPendingtsq());
     // a mesh without faces writes no face array
-    databasetsq* out = NewMesh();
+    databasetsq* out = NewDb(DB_MESH_FILE);
     meshtsq* flat = Quad();
     flat->facecount = 0;
     PutMeshtsq(out, flat);
@@ -237,7 +220,7 @@ TEST_F(TsqMesh, ShortSmoothingAndStrayGroupFacesAreReported)
 
 TEST_F(TsqMesh, PuttingAnExistingNameKeepsItsPlaceAndExtensionData)
 {
-    databasetsq* db = NewMesh();
+    databasetsq* db = NewDb(DB_MESH_FILE);
     meshtsq* m = Quad();
     PutMeshtsq(db, m);
     std::strcpy(m->name, "other");

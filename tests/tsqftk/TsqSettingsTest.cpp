@@ -5,26 +5,9 @@ using namespace tsqtest;
 
 namespace
 {
-class TsqSettings : public TsqTest
+class TsqSettings : public TsqDatabaseTest
 {
 protected:
-    static databasetsq* NewMesh()
-    {
-        databasetsq* db = nullptr;
-        InitDatabasetsq(&db);
-        CreateNewDatabasetsq(db, DB_MESH_FILE);
-        return db;
-    }
-    // The database written to a file and read back from it (the file stays open).
-    databasetsq* Reload(databasetsq* db)
-    {
-        std::string path = PathOf(("r" + std::to_string(mReloads++) + ".tsq").c_str());
-        filetsq* f = OpenFiletsq(path.c_str(), "wb");
-        WriteDatabasetsq(f, db);
-        CloseFiletsq(f);
-        filetsq* in = nullptr;
-        return Load(path, &in);
-    }
     static int Live(chunktsq* parent, uint32_t tag)
     {
         int n = 0;
@@ -38,7 +21,6 @@ protected:
         FindChunktsq(db->root, MDATA, &m);
         return m;
     }
-    int mReloads = 0;
 };
 
 void ExpectColor(const colorftsq& c, float r, float g, float b)
@@ -83,7 +65,7 @@ TEST_F(TsqSettings, AmbientColourFromTheFile)
 
 TEST_F(TsqSettings, MeshSettingsRoundTripAndPuttingTwiceLeavesOneChunkEach)
 {
-    databasetsq* db = NewMesh();
+    databasetsq* db = NewDb(DB_MESH_FILE);
     meshsettingstsq* m = nullptr;
     GetMeshSettingstsq(db, &m);
     EXPECT_EQ(m, nullptr); // no MDATA: nothing made
@@ -114,7 +96,7 @@ TEST_F(TsqSettings, MeshSettingsRoundTripAndPuttingTwiceLeavesOneChunkEach)
     EXPECT_EQ(got->constructionplane.z, 3.0f);
     EXPECT_FALSE(IsErrorPendingtsq());
     // copying brings every value chunk but the ambient light
-    databasetsq* other = NewMesh();
+    databasetsq* other = NewDb(DB_MESH_FILE);
     CopyMeshSettingstsq(other, back);
     EXPECT_EQ(Live(Mdata(other), MASTER_SCALE), 1);
     EXPECT_EQ(Live(Mdata(other), AMBIENT_LIGHT), 0);
@@ -164,7 +146,7 @@ TEST_F(TsqSettings, BackgroundTypePrecedenceAndShortGradients)
 
 TEST_F(TsqSettings, BackgroundRoundTripAndMarkers)
 {
-    databasetsq* db = NewMesh();
+    databasetsq* db = NewDb(DB_MESH_FILE);
     backgroundtsq* b = nullptr;
     InitBackgroundtsq(&b);
     b->solid = {0.5f, 0.25f, 1};

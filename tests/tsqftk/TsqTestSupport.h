@@ -133,4 +133,28 @@ inline databasetsq* Load(const std::string& path, filetsq** file)
     ReadDatabasetsq(*file, db);
     return db;
 }
+
+// For tests of the records put into a database: new databases, and a database written to a file
+// and read back from it (the file stays open until the test ends).
+class TsqDatabaseTest : public TsqTest
+{
+protected:
+    static databasetsq* NewDb(int kind)
+    {
+        databasetsq* db = nullptr;
+        InitDatabasetsq(&db);
+        CreateNewDatabasetsq(db, kind);
+        return db;
+    }
+    databasetsq* Reload(databasetsq* db)
+    {
+        std::string path = PathOf(("reload" + std::to_string(mReloads++) + ".tsq").c_str());
+        filetsq* f = OpenFiletsq(path.c_str(), "wb");
+        WriteDatabasetsq(f, db);
+        CloseFiletsq(f);
+        filetsq* in = nullptr;
+        return Load(path, &in);
+    }
+    int mReloads = 0;
+};
 } // namespace tsqtest

@@ -3,8 +3,7 @@
 a camera and an omni light into a new mesh database writes (no keyframer steps, so MESH_VERSION
 holds 0 and there is no M3D_VERSION), and the annotated hex dump scene.tsq.txt beside it. The
 chunks stand in rank order under MDATA; equal and unranked ones in the order they were put."""
-import struct
-from make_records import C, u8, u16, i16, i32, u32, f32, pt, s
+from make_records import C, u8, u16, i16, i32, u32, f32, pt, s, write
 
 def colf(r, g, b): return C(0x0010, 'COLOR_F', [f32(r), f32(g), f32(b)])
 def lcolf(r, g, b): return C(0x0013, 'LIN_COLOR_F', [f32(r), f32(g), f32(b)])
@@ -84,24 +83,4 @@ mdata = C(0x3D3D, 'MDATA', [], [
 root = C(0x4D4D, 'M3DMAGIC', [], [mdata])
 
 if __name__ == '__main__':
-    lines = []
-    def dump(c, at, depth):
-        body = c.body()
-        pad = '  ' * depth
-        lines.append('%06X  %-47s %s%s (0x%04X), length %d' % (at, struct.pack('<HI', c.tag, 6 + len(body)).hex(' '),
-                                                              pad, c.name, c.tag, 6 + len(body)))
-        at += 6
-        for f, note in c.fields:
-            for i in range(0, len(f), 16):
-                lines.append('%06X  %-47s %s  %s' % (at + i, f[i:i + 16].hex(' '), pad, note if i == 0 else '...'))
-            at += len(f)
-        for ch in c.children:
-            at = dump(ch, at, depth + 1)
-        return at
-    data = root.bytes()
-    open('scene.tsq', 'wb').write(data)
-    assert dump(root, 0, 0) == len(data)
-    with open('scene.tsq.txt', 'w') as out:
-        out.write('scene.tsq: a mesh database after one put of each scene record (made by make_scene.py).\n')
-        out.write('offset  bytes                                           meaning\n')
-        out.write('\n'.join(lines) + '\n')
+    write(root, 'scene.tsq', 'scene.tsq: a mesh database after one put of each scene record (made by make_scene.py).')

@@ -43,6 +43,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GetMaterialEntryByIndextsq(db, 0);
         FindNodeByIndextsq(db, 0, OBJECT_NODE_TAG);
         ClearErrorstsq();
+        // every kind of scene record, as the TSQ reader gets them
+        meshsettingstsq* settings = nullptr;
+        GetMeshSettingstsq(db, &settings);
+        ReleaseMeshSettingstsq(&settings);
+        backgroundtsq* background = nullptr;
+        GetBackgroundtsq(db, &background);
+        ReleaseBackgroundtsq(&background);
+        ClearErrorstsq();
+        materialtsq* material = nullptr;
+        meshtsq* mesh = nullptr;
+        cameratsq* camera = nullptr;
+        lighttsq* light = nullptr;
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            GetMaterialByIndextsq(db, i, &material);
+            ClearErrorstsq();
+            GetMeshByIndextsq(db, i, &mesh);
+            ClearErrorstsq();
+            GetCameraByIndextsq(db, i, &camera);
+            ClearErrorstsq();
+            GetOmnilightByIndextsq(db, i, &light);
+            ClearErrorstsq();
+            GetSpotlightByIndextsq(db, i, &light);
+            ClearErrorstsq();
+        }
+        ReleaseMaterialtsq(&material);
+        ReleaseMeshtsq(&mesh);
+        ReleaseCameratsq(&camera);
+        if (light) ReleaseLighttsq(&light);
+        ClearErrorstsq();
         FILE* sink = std::fopen("/dev/null", "w");
         if (sink)
         {

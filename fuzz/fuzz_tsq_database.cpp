@@ -1,0 +1,90 @@
+// TSQ files: the input is loaded as a toolkit database from a file, all its data is read and its
+// name lists are built and searched.
+#include "tsqftk/tsqftk.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const std::string& InputPath()
+{
+    static std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        std::string templ = std::string(dir && dir[0] ? dir : "/tmp") + "/fuzz_tsq.XXXXXX";
+        int fd = mkstemp(templ.data());
+        if (fd >= 0) close(fd);
+        return templ;
+    }();
+    return path;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string& path = InputPath();
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return 0;
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+
+    filetsq* file = OpenFiletsq(path.c_str(), "rb");
+    databasetsq* db = nullptr;
+    InitDatabasetsq(&db);
+    if (file) ReadDatabasetsq(file, db);
+    if (db && db->root)
+    {
+        chunktsq* found = nullptr;
+        FindNamedObjecttsq(db, "box", &found);
+        FindNamedObjectByTagtsq(db, DL_SPOTLIGHT, 0);
+        GetMaterialEntryByIndextsq(db, 0);
+        FindNodeByIndextsq(db, 0, OBJECT_NODE_TAG);
+        ClearErrorstsq();
+        // every kind of scene record, as the TSQ reader gets them
+        meshsettingstsq* settings = nullptr;
+        GetMeshSettingstsq(db, &settings);
+        ReleaseMeshSettingstsq(&settings);
+        backgroundtsq* background = nullptr;
+        GetBackgroundtsq(db, &background);
+        ReleaseBackgroundtsq(&background);
+        ClearErrorstsq();
+        materialtsq* material = nullptr;
+        meshtsq* mesh = nullptr;
+        cameratsq* camera = nullptr;
+        lighttsq* light = nullptr;
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            GetMaterialByIndextsq(db, i, &material);
+            ClearErrorstsq();
+            GetMeshByIndextsq(db, i, &mesh);
+            ClearErrorstsq();
+            GetCameraByIndextsq(db, i, &camera);
+            ClearErrorstsq();
+            GetOmnilightByIndextsq(db, i, &light);
+            ClearErrorstsq();
+            GetSpotlightByIndextsq(db, i, &light);
+            ClearErrorstsq();
+        }
+        ReleaseMaterialtsq(&material);
+        ReleaseMeshtsq(&mesh);
+        ReleaseCameratsq(&camera);
+        if (light) ReleaseLighttsq(&light);
+        ClearErrorstsq();
+        FILE* sink = std::fopen("/dev/null", "w");
+        if (sink)
+        {
+            DumpChunkTreetsq(sink, db->root, 0);
+            std::fclose(sink);
+        }
+        ClearErrorstsq();
+        LoadDatabaseDatatsq(db);
+    }
+    ReleaseDatabasetsq(&db);
+    ClearErrorstsq();
+    CloseAllFilestsq();
+    ClearErrorstsq();
+    return 0;
+}

@@ -11,7 +11,7 @@ class ZVyxConstraintAim : public ZVyxConstraintWithAxisFlags
 {
 public:
     // Spelled "Wold" as the design has it.
-    enum EAimConstraintWoldUpType
+    enum EAimConstraintWoldUpType : int
     {
         eAimAtSceneUp = 0,
         eAimAtObjectUp = 1,

@@ -10,17 +10,17 @@ class ZVyxConstraintSingleChainIKProperties;
 class ZVyxConstraintSingleChainIK : public ZVyxConstraintWithFlags
 {
 public:
-    enum ESolverType
+    enum ESolverType : int
     {
         eRPSolver = 0,
         eSCSolver = 1
     };
-    enum EPoleVectorType
+    enum EPoleVectorType : int
     {
         eVector = 0,
         eObject = 1
     };
-    enum EEvalTS
+    enum EEvalTS : int
     {
         eNever = 0,
         eAuto = 1,

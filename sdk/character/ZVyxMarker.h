@@ -19,14 +19,14 @@ class ZVyxMarkerProperties;
 class ZVyxMarker : public ZVyxNodeAttribute
 {
 public:
-    enum EMarkerType
+    enum EMarkerType : int
     {
         eStandard = 0,
         eOptical = 1,
         eIKEffector = 2,
         eFKEffector = 3
     };
-    enum ELook
+    enum ELook : int
     {
         eCube = 0,
         eHardCross = 1,

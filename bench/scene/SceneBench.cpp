@@ -1,1 +1,95 @@
+// Building, attaching and destroying node hierarchies.
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
 #include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace vyxplugins_200602;
+
+namespace
+{
+std::string Name(const char* stem, int i)
+{
+    return stem + std::to_string(i);
+}
+
+// Parents below the root, each with children, then a chain hanging from the first child.
+ZVyxNode* BuildTree(ZVyxSdkManager* manager, ZVyxNode* root, int parents, int children, int chain)
+{
+    for (int p = 0; p < parents; ++p)
+    {
+        ZVyxNode* parent = manager->CreateNode(Name("P", p).c_str());
+        root->AddChild(parent);
+        for (int c = 0; c < children; ++c)
+            parent->AddChild(manager->CreateNode(Name("C", p * children + c).c_str()));
+    }
+    ZVyxNode* link = root;
+    for (int i = 0; i < chain; ++i)
+    {
+        ZVyxNode* next = manager->CreateNode(Name("L", i).c_str());
+        link->AddChild(next);
+        link = next;
+    }
+    return root;
+}
+
+// 10 nodes of 1,000 children each and a 100-deep chain, built inside a scene and destroyed.
+void BM_BuildAndDestroyInScene(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+        ZVyxSceneRoot* sceneRoot = new ZVyxSceneRoot(manager);
+        BuildTree(manager, sceneRoot->GetRootNode(), 10, 1000, 100);
+        benchmark::DoNotOptimize(sceneRoot->GetNodeCount());
+        manager->DestroyNode(sceneRoot->GetRootNode(), true);
+        delete sceneRoot;
+        manager->Destroy();
+    }
+}
+BENCHMARK(BM_BuildAndDestroyInScene)->Unit(benchmark::kMillisecond);
+
+// A detached subtree of n nodes entering a scene in one connection: the duplicate-name check
+// walks it once and every node is registered. Timed: the connection alone, the second time, so
+// that first touches of fresh memory (very slow on virtual machines) stay out of the figure.
+void BM_AttachSubtree(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+        ZVyxSceneRoot* sceneRoot = new ZVyxSceneRoot(manager);
+        ZVyxNode* top = BuildTree(manager, manager->CreateNode("Top"), n / 1000, 999, 0);
+        sceneRoot->GetRootNode()->AddChild(top);
+        sceneRoot->GetRootNode()->RemoveChild(top);
+        state.ResumeTiming();
+        const bool attached = sceneRoot->GetRootNode()->AddChild(top);
+        state.PauseTiming();
+        if (!attached || sceneRoot->GetNodeCount() < n) state.SkipWithError("subtree not attached");
+        delete sceneRoot;
+        manager->Destroy();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_AttachSubtree)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Complexity()->Unit(benchmark::kMillisecond);
+
+// The same subtree built and destroyed node by node, for the cost per node.
+void BM_BuildAndDestroyDetached(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+        ZVyxNode* top = BuildTree(manager, manager->CreateNode("Top"), n / 1000, 999, 0);
+        manager->DestroyNode(top, true);
+        manager->Destroy();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_BuildAndDestroyDetached)->Arg(1000)->Arg(10000)->Iterations(1)->Complexity()->Unit(benchmark::kMillisecond);
+} // namespace

@@ -126,17 +126,19 @@ void ZVyxNode::ResetTransformProperties()
     ZVyxNodeProperties* p = mProperties;
     if (!p) return;
     const ZgeTVector zero = Triple(0.0, 0.0, 0.0);
-    for (auto setter : {&ZVyxNodeProperties::SetRotationOffset, &ZVyxNodeProperties::SetRotationPivot,
+    using VectorSetter = void (ZVyxNodeProperties::*)(ZgeTVector);
+    using FlagSetter = void (ZVyxNodeProperties::*)(bool);
+    static const VectorSetter kZeroVectors[] = {&ZVyxNodeProperties::SetRotationOffset, &ZVyxNodeProperties::SetRotationPivot,
                         &ZVyxNodeProperties::SetRotationPivotUpdateOffset, &ZVyxNodeProperties::SetScalingOffset,
                         &ZVyxNodeProperties::SetScalingPivot, &ZVyxNodeProperties::SetScalingPivotUpdateOffset,
                         &ZVyxNodeProperties::SetTranslationMin, &ZVyxNodeProperties::SetTranslationMax,
                         &ZVyxNodeProperties::SetRotationMin, &ZVyxNodeProperties::SetRotationMax,
                         &ZVyxNodeProperties::SetScalingMin, &ZVyxNodeProperties::SetScalingMax,
                         &ZVyxNodeProperties::SetPreRotation, &ZVyxNodeProperties::SetPostRotation,
-                        &ZVyxNodeProperties::SetGeometricTranslation, &ZVyxNodeProperties::SetGeometricRotation})
-        (p->*setter)(zero);
+                        &ZVyxNodeProperties::SetGeometricTranslation, &ZVyxNodeProperties::SetGeometricRotation};
+    for (VectorSetter setter : kZeroVectors) (p->*setter)(zero);
     p->SetGeometricScaling(Triple(1.0, 1.0, 1.0));
-    for (auto setter : {&ZVyxNodeProperties::SetTranslationActive, &ZVyxNodeProperties::SetRotationActive,
+    static const FlagSetter kClearedFlags[] = {&ZVyxNodeProperties::SetTranslationActive, &ZVyxNodeProperties::SetRotationActive,
                         &ZVyxNodeProperties::SetScalingActive, &ZVyxNodeProperties::SetRotationSpaceForLimitOnly,
                         &ZVyxNodeProperties::SetTranslationMinX, &ZVyxNodeProperties::SetTranslationMinY,
                         &ZVyxNodeProperties::SetTranslationMinZ, &ZVyxNodeProperties::SetTranslationMaxX,
@@ -146,8 +148,8 @@ void ZVyxNode::ResetTransformProperties()
                         &ZVyxNodeProperties::SetRotationMaxY, &ZVyxNodeProperties::SetRotationMaxZ,
                         &ZVyxNodeProperties::SetScalingMinX, &ZVyxNodeProperties::SetScalingMinY,
                         &ZVyxNodeProperties::SetScalingMinZ, &ZVyxNodeProperties::SetScalingMaxX,
-                        &ZVyxNodeProperties::SetScalingMaxY, &ZVyxNodeProperties::SetScalingMaxZ})
-        (p->*setter)(false);
+                        &ZVyxNodeProperties::SetScalingMaxY, &ZVyxNodeProperties::SetScalingMaxZ};
+    for (FlagSetter setter : kClearedFlags) (p->*setter)(false);
     p->SetRotationOrder(0);
     p->SetInheritType(0);
     p->SetAxisLen(10.0);
@@ -363,6 +365,14 @@ const char* ZVyxNode::GetChildName(int index) const
 bool ZVyxNode::SetSceneRoot(ZVyxSceneRoot* root, int mode)
 {
     if (root == mSceneRoot) return true;
+    // A single node added to a scene cannot clash within itself: no walk needed.
+    if (mode == eAddSubtree && GetChildCount(false) == 0 && !mAttribute)
+    {
+        if (mSceneRoot) mSceneRoot->RemoveNode(this);
+        mSceneRoot = root;
+        if (root) root->AddNode(this);
+        return true;
+    }
     ZVyxNodeFinderDuplicateName finder(mode == eMakeRootNode ? root : nullptr);
     finder.Find(this);
     if (finder.GetDuplicatedNodes().GetCount() > 0)
@@ -557,9 +567,8 @@ void ZVyxNode::AddCharacterLink(ZVyxCharacter* character, int kind, int index, i
     mCharacterLinks.Add(CharacterLink{character, kind, index, subIndex});
 }
 
-int ZVyxNode::FindCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex) const
+int ZVyxNode::IndexOfCharacterLink(const ZVyxCharacter* character, int kind, int index, int subIndex) const
 {
-    if (!character) return -1;
     for (int i = 0; i < mCharacterLinks.GetCount(); ++i)
     {
         const CharacterLink& link = mCharacterLinks[i];
@@ -569,18 +578,16 @@ int ZVyxNode::FindCharacterLink(ZVyxCharacter* character, int kind, int index, i
     return -1;
 }
 
+int ZVyxNode::FindCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex) const
+{
+    return character ? IndexOfCharacterLink(character, kind, index, subIndex) : -1;
+}
+
 int ZVyxNode::RemoveCharacterLink(ZVyxCharacter* character, int kind, int index, int subIndex)
 {
-    for (int i = 0; i < mCharacterLinks.GetCount(); ++i)
-    {
-        const CharacterLink& link = mCharacterLinks[i];
-        if (link.mCharacter == character && link.mKind == kind && link.mIndex == index && link.mSubIndex == subIndex)
-        {
-            mCharacterLinks.RemoveAt(i);
-            return i;
-        }
-    }
-    return -1;
+    const int at = IndexOfCharacterLink(character, kind, index, subIndex);
+    if (at >= 0) mCharacterLinks.RemoveAt(at);
+    return at;
 }
 
 bool ZVyxNode::GetCharacterLink(int position, ZVyxCharacter** character, int* kind, int* index, int* subIndex) const

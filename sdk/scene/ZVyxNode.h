@@ -157,6 +157,7 @@ private:
         int mSubIndex;
     };
 
+    int IndexOfCharacterLink(const ZVyxCharacter* character, int kind, int index, int subIndex) const;
     void SetDefaultVector(const char* name, const ZgeTVector& v);
     ZgeTVector GetDefaultVector(const char* name) const;
     bool IsAncestorOrSelf(const ZVyxNode* node) const;

@@ -6,6 +6,8 @@
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 
 namespace vyxplugins_200602
@@ -76,6 +78,21 @@ void ZVyxSdkManager::Destroy()
 
 // ---------------------------------------------------------------- allocation
 
+ZVyxScene* ZVyxSdkManager::AllocateScene()
+{
+    return new ZVyxScene(this);
+}
+
+ZVyxThumbnail* ZVyxSdkManager::AllocateThumbnail()
+{
+    return new ZVyxThumbnail();
+}
+
+ZVyxSceneInfo* ZVyxSdkManager::AllocateSceneInfo()
+{
+    return new ZVyxSceneInfo();
+}
+
 ZVyxNode* ZVyxSdkManager::AllocateNode(const char* name)
 {
     return new ZVyxNode(this, name);
@@ -102,6 +119,45 @@ ZVyxProperty* ZVyxSdkManager::AllocateUserProperty(const char* name, const char*
 }
 
 // ---------------------------------------------------------------- creation
+
+ZVyxScene* ZVyxSdkManager::CreateScene()
+{
+    ZVyxScene* scene = AllocateScene();
+    if (scene && !Register(mScenes, scene))
+    {
+        delete scene;
+        return nullptr;
+    }
+    return scene;
+}
+
+ZVyxThumbnail* ZVyxSdkManager::CreateThumbnail()
+{
+    ZVyxThumbnail* thumbnail = AllocateThumbnail();
+    if (thumbnail && !Register(mThumbnails, thumbnail))
+    {
+        delete thumbnail;
+        return nullptr;
+    }
+    return thumbnail;
+}
+
+ZVyxSceneInfo* ZVyxSdkManager::CreateSceneInfo()
+{
+    ZVyxSceneInfo* info = AllocateSceneInfo();
+    if (info && !Register(mSceneInfos, info))
+    {
+        delete info;
+        return nullptr;
+    }
+    return info;
+}
+
+bool ZVyxSdkManager::AdoptPlugObject(ZVyxObject* object)
+{
+    ZObject* handler = object ? object->GetPropertyHandler() : nullptr;
+    return handler && mObjectList && mObjectList->Add(HdlZObject(handler)) >= 0;
+}
 
 ZVyxNode* ZVyxSdkManager::CreateNode(const char* name)
 {
@@ -174,8 +230,7 @@ ZVyxObject* ZVyxSdkManager::CreateConstraint(const char* name, int constraintTyp
         &ZVyxSdkManager::AllocateConstraintSingleChainIK, &ZVyxSdkManager::AllocateConstraintAim};
     if (constraintType < eConstraintPosition || constraintType > eConstraintAim) return nullptr;
     ZVyxObject* constraint = (this->*kAllocate[constraintType - 1])(MakePrefixedName("Constraint::", name).Buffer());
-    ZObject* handler = constraint ? constraint->GetPropertyHandler() : nullptr;
-    if (constraint && (!handler || !mObjectList || mObjectList->Add(HdlZObject(handler)) < 0))
+    if (constraint && !AdoptPlugObject(constraint))
     {
         delete constraint;
         return nullptr;
@@ -207,6 +262,28 @@ template <class T> bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<T*>& ar
         return false;
     }
     array.RemoveAt(at);
+    return true;
+}
+
+bool ZVyxSdkManager::DestroyScene(ZVyxScene* scene, bool recursive)
+{
+    if (!Unregister(mScenes, scene)) return false;
+    ZVyxNode* root = recursive ? scene->GetRootNode() : nullptr;
+    delete scene;
+    return !recursive || !root || DestroyNode(root, true);
+}
+
+bool ZVyxSdkManager::DestroyThumbnail(ZVyxThumbnail* thumbnail)
+{
+    if (!Unregister(mThumbnails, thumbnail)) return false;
+    delete thumbnail;
+    return true;
+}
+
+bool ZVyxSdkManager::DestroySceneInfo(ZVyxSceneInfo* info)
+{
+    if (!Unregister(mSceneInfos, info)) return false;
+    delete info;
     return true;
 }
 
@@ -291,6 +368,13 @@ bool ZVyxSdkManager::DestroyImporter(ZVyxImporter* importer)
 
 void ZVyxSdkManager::DestroyAllObjects()
 {
+    // A scene destroys its switcher node through the manager, so the node array is still whole.
+    while (mScenes.GetCount() > 0)
+    {
+        ZVyxScene* scene = mScenes[0];
+        mScenes.RemoveAt(0);
+        delete scene;
+    }
     for (ZVyxNodeAttribute* attribute : mAttributes)
     {
         // Detached first, so that the nodes destroyed next find no freed attribute.
@@ -305,6 +389,10 @@ void ZVyxSdkManager::DestroyAllObjects()
     mNodes.Clear();
     for (ZVyxProperty* handle : mPropertyHandles) delete handle;
     mPropertyHandles.Clear();
+    for (ZVyxThumbnail* thumbnail : mThumbnails) delete thumbnail;
+    mThumbnails.Clear();
+    for (ZVyxSceneInfo* info : mSceneInfos) delete info;
+    mSceneInfos.Clear();
     for (ZMediaConverterRegistry* registry : mMediaRegistries) DeleteMediaConverterRegistry(registry);
     mMediaRegistries.Clear();
     for (ZVyxExporter* exporter : mExporters) DeleteExporter(exporter);

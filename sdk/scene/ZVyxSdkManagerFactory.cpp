@@ -115,5 +115,25 @@ int GetMarkerTypeOf(const ZVyxNodeAttribute* marker)
                : -1;
 }
 
+int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject*)
+{
+    return 0;
+}
+
+ZVyxObject* ConstructCharacter(ZVyxSdkManager*, const char*)
+{
+    return nullptr;
+}
+
+ZVyxObject* ConstructControlSetPlug(ZVyxSdkManager*, const char*)
+{
+    return nullptr;
+}
+
+ZVyxObject* ConstructCharacterPose(ZVyxSdkManager*, const char*)
+{
+    return nullptr;
+}
+
 void ClearCharacterSlot(ZVyxCharacter*, int, int, int, const ZVyxNode*) {}
 } // namespace vyxplugins_200602

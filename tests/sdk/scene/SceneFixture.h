@@ -1,11 +1,28 @@
 #pragma once
 // A manager for each test, destroyed at its end with everything it made.
+#include "sdk/base/ZTime.h"
+#include "sdk/fcurve/ZFCurve.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include <gtest/gtest.h>
 
 namespace vyxtest
 {
+inline vyxplugins_200602_ZBaselib::ZTime Seconds(double seconds)
+{
+    vyxplugins_200602_ZBaselib::ZTime t;
+    t.SetSeconds(seconds);
+    return t;
+}
+
+// A cubic key with automatic tangents.
+inline void AddKey(vyxplugins_200602_ZFCurve::ZFCurve* curve, double seconds, float value)
+{
+    vyxplugins_200602_ZFCurve::ZFCurveKey key;
+    key.Set(Seconds(seconds), value);
+    curve->KeyAdd(Seconds(seconds), key);
+}
+
 class SceneFixture : public ::testing::Test
 {
 protected:

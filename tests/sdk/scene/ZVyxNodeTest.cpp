@@ -29,12 +29,7 @@ public:
     int mRemoved = 0;
 };
 
-ZTime Seconds(double s)
-{
-    ZTime t;
-    t.SetSeconds(s);
-    return t;
-}
+using vyxtest::Seconds;
 
 class ZVyxNodeTest : public vyxtest::SceneFixture
 {

@@ -12,19 +12,9 @@ using vyxplugins_200602_ZBaselib::ZTime;
 
 namespace
 {
-ZTime Seconds(double s)
-{
-    ZTime t;
-    t.SetSeconds(s);
-    return t;
-}
+using vyxtest::AddKey;
+using vyxtest::Seconds;
 
-void AddKey(ZFCurve* curve, double seconds, float value)
-{
-    ZFCurveKey key;
-    key.Set(Seconds(seconds), value);
-    curve->KeyAdd(Seconds(seconds), key);
-}
 
 // Counts the events a curve sends, to show that a write was silent.
 void CountEvents(ZFCurve*, ZFCurveEvent*, void* counter)

@@ -2,6 +2,8 @@
 
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxProperty.h"
+#include "sdk/object/ZObjectList.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include <array>
@@ -35,24 +37,15 @@ ZVyxObject* OwnerOfItem(ZObject* item)
 }
 } // namespace
 
+// The scene root's registry answers both (it counts and fetches constraints by type).
 bool IsValidConstraintType(int code)
 {
-    return code >= eConstraintPosition && code <= eConstraintCharacter;
+    return IsConstraintType(code);
 }
 
 int GetConstraintPropertyClassId(int code)
 {
-    switch (code)
-    {
-    case eConstraintPosition: return ZClassIdOf_ZVyxConstraintPositionProperties;
-    case eConstraintRotation: return ZClassIdOf_ZVyxConstraintRotationProperties;
-    case eConstraintScale: return ZClassIdOf_ZVyxConstraintScaleProperties;
-    case eConstraintParent: return ZClassIdOf_ZVyxConstraintParentProperties;
-    case eConstraintSingleChainIK: return ZClassIdOf_ZVyxConstraintSingleChainIKProperties;
-    case eConstraintAim: return ZClassIdOf_ZVyxConstraintAimProperties;
-    case eConstraintCharacter: return ZClassIdOf_ZVyxCharacterProperties;
-    default: return kClassIdNone;
-    }
+    return GetConstraintClassId(code);
 }
 
 // ---------------------------------------------------------------- property objects
@@ -87,6 +80,15 @@ bool ZVyxConstraintProperty::PropertyListChanged(int event, ZProperty* property,
     // A property about to leave takes its links along, so no curve writes into it afterwards.
     if (event == 9 && mOwner && property) mOwner->RemovePropertyLinksOf(property);
     return ZVyxPropertyHandler::PropertyListChanged(event, property, flag);
+}
+
+bool ZVyxConstraintProperty::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other,
+                                         int flags, void* data)
+{
+    // Scene roots list their constraints as sources of an object list.
+    if (plug == this && code == kPlugEventDstDisconnected && mOwner && other && other->Is(ZClassIdOf_ZObjectList))
+        mOwner->ForgetSceneRoot();
+    return ZVyxPropertyHandler::HandleEvent(chain, code, plug, index, other, flags, data);
 }
 
 void ZVyxConstraintProperty::DeclareObjectList(ZPropertyObjectList& list, const char* boundName, const char* label,
@@ -335,8 +337,10 @@ bool ZVyxConstraint::RemoveListObjectAt(ZPropertyObjectList& list, int index)
 
 bool ZVyxConstraint::SetSceneRoot(ZVyxSceneRoot* root)
 {
-    // The scene root's constraint list arrives with the scene; until then only the pointer moves.
+    if (root == mSceneRoot) return true;
+    if (ZVyxSceneRoot* old = mSceneRoot) old->RemoveConstraint(this);
     mSceneRoot = root;
+    if (root) root->AddConstraint(this);
     return true;
 }
 } // namespace vyxplugins_200602

@@ -53,6 +53,9 @@ public:
     ZVyxObject* GetOwnerObject() override;
     ZVyxConstraint* GetConstraint() const { return mOwner; }
     bool PropertyListChanged(int event, ZProperty* property, bool flag) override;
+    // A scene root that lets go of the constraint (its scene going away) is forgotten.
+    bool HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other, int flags,
+                     void* data) override;
 
     // The value-name function of an enumeration property.
     template <class E> const char* GetEnumText(int value) { return GetEnumValueText<E>(value); }
@@ -131,6 +134,8 @@ public:
     ZVyxSceneRoot* GetSceneRoot() const { return mSceneRoot; }
     // Moves the constraint from the constraint list of its scene root to that of the new one.
     bool SetSceneRoot(ZVyxSceneRoot* root);
+    // The scene root's list let go of the constraint: no registry work, the pointer goes.
+    void ForgetSceneRoot() { mSceneRoot = nullptr; }
 
     ZErrorStatus& GetError() { return mError; }
     int GetLastErrorID() const { return mError.GetErrorCode(); }

@@ -1,8 +1,8 @@
 #include "sdk/character/ZVyxConstraint.h"
 
+#include "sdk/object/ZObjectList.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxProperty.h"
-#include "sdk/object/ZObjectList.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
@@ -27,8 +27,10 @@ template <size_t... N> constexpr auto MakeFlagSetters(std::index_sequence<N...>)
 {
     return std::array<FlagSetter, sizeof...(N)>{&ZVyxConstraintFlagProperties::SetFlag<N>...};
 }
-constexpr auto kFlagGetters = MakeFlagGetters(std::make_index_sequence<ZVyxConstraintFlagProperties::kMaxFlags>());
-constexpr auto kFlagSetters = MakeFlagSetters(std::make_index_sequence<ZVyxConstraintFlagProperties::kMaxFlags>());
+constexpr auto kFlagGetters =
+    MakeFlagGetters(std::make_index_sequence<ZVyxConstraintFlagProperties::kMaxFlags>());
+constexpr auto kFlagSetters =
+    MakeFlagSetters(std::make_index_sequence<ZVyxConstraintFlagProperties::kMaxFlags>());
 
 ZVyxObject* OwnerOfItem(ZObject* item)
 {
@@ -82,17 +84,18 @@ bool ZVyxConstraintProperty::PropertyListChanged(int event, ZProperty* property,
     return ZVyxPropertyHandler::PropertyListChanged(event, property, flag);
 }
 
-bool ZVyxConstraintProperty::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other,
-                                         int flags, void* data)
+bool ZVyxConstraintProperty::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index,
+                                         ZPlug* other, int flags, void* data)
 {
     // Scene roots list their constraints as sources of an object list.
-    if (plug == this && code == kPlugEventDstDisconnected && mOwner && other && other->Is(ZClassIdOf_ZObjectList))
+    if (plug == this && code == kPlugEventDstDisconnected && mOwner && other &&
+        other->Is(ZClassIdOf_ZObjectList))
         mOwner->ForgetSceneRoot();
     return ZVyxPropertyHandler::HandleEvent(chain, code, plug, index, other, flags, data);
 }
 
-void ZVyxConstraintProperty::DeclareObjectList(ZPropertyObjectList& list, const char* boundName, const char* label,
-                                               bool sourceSide, int maximum)
+void ZVyxConstraintProperty::DeclareObjectList(ZPropertyObjectList& list, const char* boundName,
+                                               const char* label, bool sourceSide, int maximum)
 {
     list.Bind(boundName, this, nullptr, nullptr);
     AddProperty(&list);
@@ -106,7 +109,8 @@ ZProperty* ZVyxConstraintProperty::CreateAnimated(const char* name, const char* 
     return CreateAnimatedProperty(this, name, dataTypeName);
 }
 
-ZVyxConstraintFlagProperties::ZVyxConstraintFlagProperties(ZVyxConstraint* owner) : ZVyxConstraintProperty(owner)
+ZVyxConstraintFlagProperties::ZVyxConstraintFlagProperties(ZVyxConstraint* owner)
+    : ZVyxConstraintProperty(owner)
 {
     DeclareFlag(kActive, "Active");
     DeclareFlag(kLock, "Lock");
@@ -156,13 +160,15 @@ ZVyxConstraint::~ZVyxConstraint()
     // manager itself is being destroyed it may have freed them already: it is asked by pointer
     // only, and refuses the ones it no longer holds.
     if (ZVyxSdkManager* manager = GetSdkManager())
-        for (int i = GetPropertyCount() - 1; i >= 0; --i) manager->DestroyPropertyHandle(GetProperty(i));
+        for (int i = GetPropertyCount() - 1; i >= 0; --i)
+            manager->DestroyPropertyHandle(GetProperty(i));
     if (ZVyxConstraintProperty* properties = mPropertyObject)
     {
         mPropertyObject = nullptr;
         properties->Destroy();
     }
-    for (SourceName& record : mSourceNames) delete record.mBase;
+    for (SourceName& record : mSourceNames)
+        delete record.mBase;
     mSourceNames.Clear();
 }
 
@@ -273,7 +279,8 @@ bool ZVyxConstraint::AddWeightedSource(ZPropertyObjectList& list, ZVyxObject* ob
     const ZString weightName = base + ".Weight";
     // A name already taken gets a blank and a number; the first property keeps the name.
     mPropertyObject->CreateAnimated(weightName.Buffer(), "Number");
-    for (const auto& [suffix, dataType] : more) mPropertyObject->CreateAnimated((base + suffix).Buffer(), dataType);
+    for (const auto& [suffix, dataType] : more)
+        mPropertyObject->CreateAnimated((base + suffix).Buffer(), dataType);
     InitTakeNodeChannels(GetCurrentTakeNode());
     CreatePropertyHandles();
     SetAndPush(weightName.Buffer(), weight);

@@ -66,11 +66,12 @@ public:
 protected:
     // Declares an object list: bound, added, filtered to any class, given its label and type, its
     // maximum number of objects (-1 none) and its side (sources or destinations of the list).
-    void DeclareObjectList(ZPropertyObjectList& list, const char* boundName, const char* label, bool sourceSide,
-                           int maximum);
+    void DeclareObjectList(ZPropertyObjectList& list, const char* boundName, const char* label,
+                           bool sourceSide, int maximum);
     // Declares an enumeration property bound to its accessor pair, with its value texts.
-    template <class E, class C> void DeclareEnum(ZPropertyTemplate<E>& property, const char* name, C* self,
-                                                 E (C::*getter)(), void (C::*setter)(E))
+    template <class E, class C>
+    void DeclareEnum(ZPropertyTemplate<E>& property, const char* name, C* self, E (C::*getter)(),
+                     void (C::*setter)(E))
     {
         property.BindTo(name, self, getter, setter);
         AddProperty(&property);
@@ -78,6 +79,7 @@ protected:
         property.GetInfo().SetEnumNameCallback(static_cast<vyxplugins_200602_ZBaselib::ZEnumNameCallback>(
             &ZVyxConstraintProperty::GetEnumText<E>));
     }
+
 private:
     ZVyxConstraint* mOwner;
 };

@@ -9,7 +9,8 @@ using namespace vyxplugins_200602_ZBaselib;
 VYX_DEFINE_CLASS_IDENTITY(ZVyxConstraintAimProperties, ZVyxConstraintFlagProperties,
                           ZClassIdOf_ZVyxConstraintAimProperties, ZClassInfoOf_ZVyxConstraintAimProperties)
 
-ZVyxConstraintAimProperties::ZVyxConstraintAimProperties(ZVyxConstraint* owner) : ZVyxConstraintFlagProperties(owner)
+ZVyxConstraintAimProperties::ZVyxConstraintAimProperties(ZVyxConstraint* owner)
+    : ZVyxConstraintFlagProperties(owner)
 {
     DeclareObjectList(mConstrainedObject, "ConstrainedObject", "Constrained Object", false, 1);
     DeclareObjectList(mAimAtObjects, "AimAtObjects", "Aim At Object", true, -1);

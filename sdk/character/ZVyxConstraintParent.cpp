@@ -15,14 +15,16 @@ const ZgeTVector kNoOffset(0.0, 0.0, 0.0, 1.0);
 } // namespace
 
 VYX_DEFINE_CLASS_IDENTITY(ZVyxConstraintParentProperties, ZVyxConstraintFlagProperties,
-                          ZClassIdOf_ZVyxConstraintParentProperties, ZClassInfoOf_ZVyxConstraintParentProperties)
+                          ZClassIdOf_ZVyxConstraintParentProperties,
+                          ZClassInfoOf_ZVyxConstraintParentProperties)
 
 ZVyxConstraintParentProperties::ZVyxConstraintParentProperties(ZVyxConstraint* owner)
     : ZVyxConstraintFlagProperties(owner)
 {
     DeclareObjectList(mConstrainedObject, "Destination", "Constrained object (Child)", false, 1);
     DeclareObjectList(mSource, "Source", "Source (Parent)", true, -1);
-    for (int i = 0; i < 9; ++i) DeclareFlag(kAffectTranslationX + i, kAffectNames[i]);
+    for (int i = 0; i < 9; ++i)
+        DeclareFlag(kAffectTranslationX + i, kAffectNames[i]);
     if (ZProperty* weight = CreateAnimated("Weight", "Weight")) weight->SetValueAsDouble(100.0);
 }
 

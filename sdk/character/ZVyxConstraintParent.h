@@ -41,8 +41,14 @@ public:
     ZgeTVector GetTranslationOffset(const ZVyxObject* parent) const;
     ZgeTVector GetRotationOffset(const ZVyxObject* parent) const;
 
-    void SetConstrainedObject(ZVyxObject* object) { SetSingleObject(mProperties->GetConstrainedObjectList(), object); }
-    ZVyxObject* GetConstrainedObject() const { return GetSingleObject(mProperties->GetConstrainedObjectList()); }
+    void SetConstrainedObject(ZVyxObject* object)
+    {
+        SetSingleObject(mProperties->GetConstrainedObjectList(), object);
+    }
+    ZVyxObject* GetConstrainedObject() const
+    {
+        return GetSingleObject(mProperties->GetConstrainedObjectList());
+    }
     // Adds the parent with its weight and its two offsets, both (0, 0, 0).
     void AddSource(ZVyxObject* object, double weight);
     int GetSourceCount() const { return mProperties->GetSourceList().GetCount(); }
@@ -51,8 +57,14 @@ public:
     void SetWeight(double weight) { SetAndPush("Weight", weight); }
 
 #define VYX_PARENT_AFFECT_ACCESSORS(Name, index)                                                             \
-    void SetAffect##Name(bool value) { Flags()->StoreFlag(index, value); }                                   \
-    bool GetAffect##Name() { return Flags()->ReadFlag(index); }
+    void SetAffect##Name(bool value)                                                                         \
+    {                                                                                                        \
+        Flags()->StoreFlag(index, value);                                                                    \
+    }                                                                                                        \
+    bool GetAffect##Name()                                                                                   \
+    {                                                                                                        \
+        return Flags()->ReadFlag(index);                                                                     \
+    }
     VYX_PARENT_AFFECT_ACCESSORS(TranslationX, ZVyxConstraintParentProperties::kAffectTranslationX)
     VYX_PARENT_AFFECT_ACCESSORS(TranslationY, ZVyxConstraintParentProperties::kAffectTranslationX + 1)
     VYX_PARENT_AFFECT_ACCESSORS(TranslationZ, ZVyxConstraintParentProperties::kAffectTranslationX + 2)

@@ -24,11 +24,17 @@ ZVyxConstraintTRSProperties::~ZVyxConstraintTRSProperties()
     TearDown();
 }
 
-#define VYX_DEFINE_CONSTRAINT_PROPERTIES(Class, Base, offsetName)                                           \
-    VYX_DEFINE_CLASS_IDENTITY(Class, Base, ZClassIdOf_##Class, ZClassInfoOf_##Class)                        \
+#define VYX_DEFINE_CONSTRAINT_PROPERTIES(Class, Base, offsetName)                                            \
+    VYX_DEFINE_CLASS_IDENTITY(Class, Base, ZClassIdOf_##Class, ZClassInfoOf_##Class)                         \
     Class::Class(ZVyxConstraint* owner) : Base(owner, offsetName) {}                                         \
-    Class::~Class() { TearDown(); }                                                                          \
-    int Class::GetRunTimeClassId() { return ZClassIdOf_##Class; }
+    Class::~Class()                                                                                          \
+    {                                                                                                        \
+        TearDown();                                                                                          \
+    }                                                                                                        \
+    int Class::GetRunTimeClassId()                                                                           \
+    {                                                                                                        \
+        return ZClassIdOf_##Class;                                                                           \
+    }
 VYX_DEFINE_CONSTRAINT_PROPERTIES(ZVyxConstraintPositionProperties, ZVyxConstraintTRSProperties, "Translation")
 VYX_DEFINE_CONSTRAINT_PROPERTIES(ZVyxConstraintRotationProperties, ZVyxConstraintTRSProperties, "Rotation")
 VYX_DEFINE_CONSTRAINT_PROPERTIES(ZVyxConstraintScaleProperties, ZVyxConstraintTRSProperties, "Scaling")

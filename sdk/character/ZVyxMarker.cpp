@@ -23,12 +23,15 @@ int GetMarkerChannels(int type, MarkerChannel (&channels)[2])
 {
     switch (type)
     {
-    case ZVyxMarker::eOptical: channels[0] = {kOcclusion, 0}; return 1;
+    case ZVyxMarker::eOptical:
+        channels[0] = {kOcclusion, 0};
+        return 1;
     case ZVyxMarker::eIKEffector:
         channels[0] = {kIKReachTranslation, 1};
         channels[1] = {kIKReachRotation, 1};
         return 2;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -46,7 +49,8 @@ ZVyxMarkerProperties::ZVyxMarkerProperties()
     AddProperty(&mSize);
     mColor.BindTo("Color", this, &ZVyxMarkerProperties::GetColor, &ZVyxMarkerProperties::SetColor);
     AddProperty(&mColor);
-    mShowLabel.BindTo("ShowLabel", this, &ZVyxMarkerProperties::GetShowLabel, &ZVyxMarkerProperties::SetShowLabel);
+    mShowLabel.BindTo("ShowLabel", this, &ZVyxMarkerProperties::GetShowLabel,
+                      &ZVyxMarkerProperties::SetShowLabel);
     AddProperty(&mShowLabel);
     mIKPivot.BindTo("IKPivot", this, &ZVyxMarkerProperties::GetIKPivot, &ZVyxMarkerProperties::SetIKPivot);
     AddProperty(&mIKPivot);
@@ -62,7 +66,8 @@ int ZVyxMarkerProperties::GetRunTimeClassId()
     return ZClassIdOf_ZVyxMarkerProperties;
 }
 
-ZVyxMarker::ZVyxMarker(ZVyxSdkManager* manager) : ZVyxNodeAttribute(manager), mProperties(new ZVyxMarkerProperties)
+ZVyxMarker::ZVyxMarker(ZVyxSdkManager* manager)
+    : ZVyxNodeAttribute(manager), mProperties(new ZVyxMarkerProperties)
 {
     Reset();
 }
@@ -107,10 +112,14 @@ ZString ZVyxMarker::GetTypeName() const
 {
     switch (mType)
     {
-    case eOptical: return ZString("OpticalMarker");
-    case eIKEffector: return ZString("IKEffector");
-    case eFKEffector: return ZString("FKEffector");
-    default: return ZString("Marker");
+    case eOptical:
+        return ZString("OpticalMarker");
+    case eIKEffector:
+        return ZString("IKEffector");
+    case eFKEffector:
+        return ZString("FKEffector");
+    default:
+        return ZString("Marker");
     }
 }
 
@@ -132,7 +141,8 @@ void ZVyxMarker::TakeNodeAdded(ZVyxTakeNode* takeNode)
         ZDataType* dataType = ZDataType::FindByName(channels[i].mDataType);
         // A take that has the channel already (the marker connected twice) keeps its one.
         if (!dataType || root->FindByDataType(dataType)) continue;
-        ZFCurveNode* channel = ZFCurveNode::Create(channels[i].mDataType, dataType, channels[i].mLayerType, 0);
+        ZFCurveNode* channel =
+            ZFCurveNode::Create(channels[i].mDataType, dataType, channels[i].mLayerType, 0);
         ZFCurve* curve = channel ? ZFCurve::Create() : nullptr;
         if (!curve)
         {
@@ -217,7 +227,8 @@ void ZVyxMarker::SetIKPivot(const ZgeTVector& pivot)
 {
     if (!mProperties) return;
     ZgeTVector stored = mProperties->GetStoredIKPivot();
-    for (int i = 0; i < 3; ++i) stored.mData[i] = pivot.mData[i];
+    for (int i = 0; i < 3; ++i)
+        stored.mData[i] = pivot.mData[i];
     mProperties->SetIKPivot(stored);
 }
 
@@ -243,7 +254,8 @@ ZFCurve* ZVyxMarker::GetDefaultCurve(EMarkerType type, const char* dataTypeName)
     }                                                                                                        \
     void ZVyxMarker::SetDefault##Name(double value)                                                          \
     {                                                                                                        \
-        if (ZFCurve* curve = GetDefaultCurve(type, dataTypeName)) curve->SetValue(static_cast<float>(value)); \
+        if (ZFCurve* curve = GetDefaultCurve(type, dataTypeName))                                            \
+            curve->SetValue(static_cast<float>(value));                                                      \
     }
 VYX_MARKER_DEFAULT_CURVE(Occlusion, eOptical, kOcclusion)
 VYX_MARKER_DEFAULT_CURVE(IKReachTranslation, eIKEffector, kIKReachTranslation)

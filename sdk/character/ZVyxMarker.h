@@ -103,7 +103,10 @@ public:
     virtual ZVyxMarker::ELook GetLook() { return mLookValue; }
     virtual void SetSize(double value) { mSizeValue = value; }
     virtual double GetSize() { return mSizeValue; }
-    virtual void SetColor(ZgeRGBVector value) { mColorValue = ZgeRGBVector(value.mData[0], value.mData[1], value.mData[2]); }
+    virtual void SetColor(ZgeRGBVector value)
+    {
+        mColorValue = ZgeRGBVector(value.mData[0], value.mData[1], value.mData[2]);
+    }
     virtual ZgeRGBVector GetColor() { return mColorValue; }
     virtual void SetShowLabel(bool value) { mShowLabelValue = value; }
     virtual bool GetShowLabel() { return mShowLabelValue; }

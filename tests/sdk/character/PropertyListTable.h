@@ -62,7 +62,8 @@ inline std::string Describe(ZProperty* p)
 {
     auto* type = p->GetDataType();
     std::string line = std::string(p->GetName()) + "\t" + p->GetTypeName() + "\t" +
-                       (type ? type->GetName() : "-") + "\t" + KindOf(p) + "\t" + p->GetValueAsText().Buffer();
+                       (type ? type->GetName() : "-") + "\t" + KindOf(p) + "\t" +
+                       p->GetValueAsText().Buffer();
     // No class sets limits: every property keeps 0 and 100.
     if (p->GetLowerLimit() != 0.0 || p->GetUpperLimit() != 100.0) line += "\tlimits changed";
     return line;
@@ -71,7 +72,8 @@ inline std::string Describe(ZProperty* p)
 inline std::vector<std::string> Describe(const ZDynamicArrayTemplate<ZProperty*>& properties)
 {
     std::vector<std::string> lines;
-    for (ZProperty* p : properties) lines.push_back(p ? Describe(p) : std::string("(null)"));
+    for (ZProperty* p : properties)
+        lines.push_back(p ? Describe(p) : std::string("(null)"));
     return lines;
 }
 } // namespace vyxtest

@@ -25,10 +25,18 @@ void SetConstrained(ZVyxConstraint* c, ZVyxObject* object)
 {
     switch (c->GetConstraintType())
     {
-    case eConstraintParent: static_cast<ZVyxConstraintParent*>(c)->SetConstrainedObject(object); break;
-    case eConstraintSingleChainIK: static_cast<ZVyxConstraintSingleChainIK*>(c)->SetFirstJoint(object); break;
-    case eConstraintAim: static_cast<ZVyxConstraintAim*>(c)->SetConstrainedObject(object); break;
-    default: static_cast<ZVyxConstraintTRS*>(c)->SetConstrainedObject(object); break;
+    case eConstraintParent:
+        static_cast<ZVyxConstraintParent*>(c)->SetConstrainedObject(object);
+        break;
+    case eConstraintSingleChainIK:
+        static_cast<ZVyxConstraintSingleChainIK*>(c)->SetFirstJoint(object);
+        break;
+    case eConstraintAim:
+        static_cast<ZVyxConstraintAim*>(c)->SetConstrainedObject(object);
+        break;
+    default:
+        static_cast<ZVyxConstraintTRS*>(c)->SetConstrainedObject(object);
+        break;
     }
 }
 
@@ -36,10 +44,14 @@ ZVyxObject* GetConstrained(ZVyxConstraint* c)
 {
     switch (c->GetConstraintType())
     {
-    case eConstraintParent: return static_cast<ZVyxConstraintParent*>(c)->GetConstrainedObject();
-    case eConstraintSingleChainIK: return static_cast<ZVyxConstraintSingleChainIK*>(c)->GetFirstJoint();
-    case eConstraintAim: return static_cast<ZVyxConstraintAim*>(c)->GetConstrainedObject();
-    default: return static_cast<ZVyxConstraintTRS*>(c)->GetConstrainedObject();
+    case eConstraintParent:
+        return static_cast<ZVyxConstraintParent*>(c)->GetConstrainedObject();
+    case eConstraintSingleChainIK:
+        return static_cast<ZVyxConstraintSingleChainIK*>(c)->GetFirstJoint();
+    case eConstraintAim:
+        return static_cast<ZVyxConstraintAim*>(c)->GetConstrainedObject();
+    default:
+        return static_cast<ZVyxConstraintTRS*>(c)->GetConstrainedObject();
     }
 }
 
@@ -47,10 +59,18 @@ void AddSource(ZVyxConstraint* c, ZVyxObject* object, double weight)
 {
     switch (c->GetConstraintType())
     {
-    case eConstraintParent: static_cast<ZVyxConstraintParent*>(c)->AddSource(object, weight); break;
-    case eConstraintSingleChainIK: static_cast<ZVyxConstraintSingleChainIK*>(c)->AddPoleVectorObject(object, weight); break;
-    case eConstraintAim: static_cast<ZVyxConstraintAim*>(c)->AddAimAtObject(object, weight); break;
-    default: static_cast<ZVyxConstraintTRS*>(c)->AddSource(object, weight); break;
+    case eConstraintParent:
+        static_cast<ZVyxConstraintParent*>(c)->AddSource(object, weight);
+        break;
+    case eConstraintSingleChainIK:
+        static_cast<ZVyxConstraintSingleChainIK*>(c)->AddPoleVectorObject(object, weight);
+        break;
+    case eConstraintAim:
+        static_cast<ZVyxConstraintAim*>(c)->AddAimAtObject(object, weight);
+        break;
+    default:
+        static_cast<ZVyxConstraintTRS*>(c)->AddSource(object, weight);
+        break;
     }
 }
 
@@ -58,10 +78,14 @@ int GetSourceCount(ZVyxConstraint* c)
 {
     switch (c->GetConstraintType())
     {
-    case eConstraintParent: return static_cast<ZVyxConstraintParent*>(c)->GetSourceCount();
-    case eConstraintSingleChainIK: return static_cast<ZVyxConstraintSingleChainIK*>(c)->GetPoleVectorObjectCount();
-    case eConstraintAim: return static_cast<ZVyxConstraintAim*>(c)->GetAimAtObjectCount();
-    default: return static_cast<ZVyxConstraintTRS*>(c)->GetSourceCount();
+    case eConstraintParent:
+        return static_cast<ZVyxConstraintParent*>(c)->GetSourceCount();
+    case eConstraintSingleChainIK:
+        return static_cast<ZVyxConstraintSingleChainIK*>(c)->GetPoleVectorObjectCount();
+    case eConstraintAim:
+        return static_cast<ZVyxConstraintAim*>(c)->GetAimAtObjectCount();
+    default:
+        return static_cast<ZVyxConstraintTRS*>(c)->GetSourceCount();
     }
 }
 
@@ -179,11 +203,13 @@ TEST(ZVyxConstraintDestruction, EveryOrder)
                     }
                     if (child)
                     {
-                        EXPECT_EQ(childProperties->GetSrcCount() + childProperties->GetDstCount(), childLinks);
+                        EXPECT_EQ(childProperties->GetSrcCount() + childProperties->GetDstCount(),
+                                  childLinks);
                     }
                     if (source)
                     {
-                        EXPECT_EQ(sourceProperties->GetSrcCount() + sourceProperties->GetDstCount(), sourceLinks);
+                        EXPECT_EQ(sourceProperties->GetSrcCount() + sourceProperties->GetDstCount(),
+                                  sourceLinks);
                     }
                     break;
                 case eScene:

@@ -102,6 +102,7 @@ TEST_F(ZVyxConstraintTest, NewConstraintsOfEveryType)
         EXPECT_TRUE(handler->Is(ZClassIdOf_ZVyxPropertyHandler));
         EXPECT_FALSE(handler->Is(ZClassIdOf_ZVyxNodeProperties));
         EXPECT_EQ(static_cast<ZVyxPropertyHandler*>(handler)->GetOwnerObject(), constraint);
+        EXPECT_STREQ(handler->GetName(), "Constraint::C");
 
         EXPECT_EQ(constraint->GetTakeNodeCount(), 1);
         EXPECT_STREQ(constraint->GetTakeNodeName(0), "Default");
@@ -153,7 +154,8 @@ TEST_F(ZVyxConstraintTest, PropertyListsAsInTheTable)
             ++animatable;
             ZFCurveNode* channel = root->FindByPath(p->GetName());
             ASSERT_NE(channel, nullptr) << p->GetName();
-            EXPECT_EQ(channel->GetCount(), p->GetPropertyType() == ePropertyTypeVector3D ? 3 : 0) << p->GetName();
+            EXPECT_EQ(channel->GetCount(), p->GetPropertyType() == ePropertyTypeVector3D ? 3 : 0)
+                << p->GetName();
         }
         EXPECT_EQ(root->GetCount(), animatable);
     }
@@ -192,7 +194,8 @@ TEST_F(ZVyxConstraintTest, SetAndPushWritesCurrentAndDefaultTake)
     {
         EXPECT_DOUBLE_EQ(ChannelDefault(position->GetTakeNode(0), paths[i]), i + 1.0) << paths[i];
         EXPECT_DOUBLE_EQ(ChannelDefault(position->GetTakeNode(1), paths[i]), i + 1.0) << paths[i];
-        EXPECT_DOUBLE_EQ(ChannelDefault(position->GetTakeNode(2), paths[i]), 0.0) << "not current: " << paths[i];
+        EXPECT_DOUBLE_EQ(ChannelDefault(position->GetTakeNode(2), paths[i]), 0.0)
+            << "not current: " << paths[i];
     }
     position->SetWeight(40.0);
     EXPECT_DOUBLE_EQ(Find(position, "Weight")->GetValueAsDouble(), 40.0);
@@ -496,7 +499,8 @@ TEST_F(ZVyxConstraintTest, FlagAccessors)
         std::function<bool()> mGet;
     } cases[] = {
         {position, "Active", [&](bool v) { position->SetActive(v); }, [&] { return position->GetActive(); }},
-        {position, "AffectY", [&](bool v) { position->SetAffectY(v); }, [&] { return position->GetAffectY(); }},
+        {position, "AffectY", [&](bool v) { position->SetAffectY(v); },
+         [&] { return position->GetAffectY(); }},
         {aim, "AffectZ", [&](bool v) { aim->SetAffectZ(v); }, [&] { return aim->GetAffectZ(); }},
         {aim, "Lock", [&](bool v) { aim->SetLock(v); }, [&] { return aim->GetLock(); }},
         {ik, "Lock", [&](bool v) { ik->SetLock(v); }, [&] { return ik->GetLock(); }},
@@ -532,12 +536,12 @@ TEST_F(ZVyxConstraintTest, EnumerationValueTexts)
         const char* mProperty;
         int mValue;
         const char* mText;
-    } cases[] = {{ik, "SolverType", 0, "ikRPSolver"},   {ik, "SolverType", 1, "ikSCSolver"},
-                 {ik, "SolverType", 2, nullptr},        {ik, "PoleVectorType", 0, "Vector"},
-                 {ik, "PoleVectorType", 1, "Object"},   {ik, "EvaluateTSAnim", 2, "Always"},
-                 {ik, "EvaluateTSAnim", 3, nullptr},    {ik, "EvaluateTSAnim", -1, nullptr},
-                 {aim, "WorldUpType", 0, "Scene Up"},   {aim, "WorldUpType", 2, "Object Rotation Up"},
-                 {aim, "WorldUpType", 3, "Vector"},     {aim, "WorldUpType", 4, "None"},
+    } cases[] = {{ik, "SolverType", 0, "ikRPSolver"}, {ik, "SolverType", 1, "ikSCSolver"},
+                 {ik, "SolverType", 2, nullptr},      {ik, "PoleVectorType", 0, "Vector"},
+                 {ik, "PoleVectorType", 1, "Object"}, {ik, "EvaluateTSAnim", 2, "Always"},
+                 {ik, "EvaluateTSAnim", 3, nullptr},  {ik, "EvaluateTSAnim", -1, nullptr},
+                 {aim, "WorldUpType", 0, "Scene Up"}, {aim, "WorldUpType", 2, "Object Rotation Up"},
+                 {aim, "WorldUpType", 3, "Vector"},   {aim, "WorldUpType", 4, "None"},
                  {aim, "WorldUpType", 5, nullptr}};
     for (const auto& c : cases)
     {

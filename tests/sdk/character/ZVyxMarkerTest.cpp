@@ -1,5 +1,5 @@
-#include "PropertyListTable.h"
 #include "sdk/character/ZVyxMarker.h"
+#include "PropertyListTable.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "tests/sdk/scene/SceneFixture.h"
 
@@ -15,7 +15,8 @@ std::vector<std::string> ChannelNames(ZVyxTakeNode* take)
 {
     std::vector<std::string> names;
     ZFCurveNode* root = take->GetCurveNode();
-    for (int i = 0; i < root->GetCount(); ++i) names.push_back(root->Get(i)->GetName());
+    for (int i = 0; i < root->GetCount(); ++i)
+        names.push_back(root->Get(i)->GetName());
     return names;
 }
 
@@ -74,7 +75,8 @@ TEST_F(ZVyxMarkerTest, TypeNames)
     {
         int mType;
         const char* mName;
-    } cases[] = {{0, "Marker"}, {1, "OpticalMarker"}, {2, "IKEffector"}, {3, "FKEffector"}, {4, "Marker"}, {-1, "Marker"}};
+    } cases[] = {{0, "Marker"},     {1, "OpticalMarker"}, {2, "IKEffector"},
+                 {3, "FKEffector"}, {4, "Marker"},        {-1, "Marker"}};
     for (const auto& c : cases)
     {
         mMarker->SetType(static_cast<ZVyxMarker::EMarkerType>(c.mType));
@@ -167,9 +169,11 @@ TEST_F(ZVyxMarkerTest, ColorAndSettings)
     ZObject* properties = mMarker->GetPropertyObject();
     EXPECT_STREQ(properties->FindProperty("Look")->GetValueAsText().Buffer(), "Light Cross");
     EXPECT_DOUBLE_EQ(properties->FindProperty("Size")->GetValueAsDouble(), 12.5);
-    EXPECT_STREQ(properties->FindProperty("Color")->GetValueAsText().Buffer(), "{0.200000,0.400000,0.600000,1.000000}");
+    EXPECT_STREQ(properties->FindProperty("Color")->GetValueAsText().Buffer(),
+                 "{0.200000,0.400000,0.600000,1.000000}");
     EXPECT_EQ(properties->FindProperty("ShowLabel")->GetValueAsInt(), 1);
-    EXPECT_STREQ(properties->FindProperty("IKPivot")->GetValueAsText().Buffer(), "{1.000000,2.000000,3.000000}");
+    EXPECT_STREQ(properties->FindProperty("IKPivot")->GetValueAsText().Buffer(),
+                 "{1.000000,2.000000,3.000000}");
     // The pivot keeps its fourth component.
     EXPECT_EQ(mMarker->GetIKPivot(), ZgeTVector(1, 2, 3, 1));
 
@@ -188,7 +192,8 @@ TEST_F(ZVyxMarkerTest, LookValueTexts)
 {
     ZProperty* look = mMarker->GetPropertyObject()->FindProperty("Look");
     const char* const texts[] = {"Cube", "Hard Cross", "Light Cross", "Sphere"};
-    for (int i = 0; i < 4; ++i) EXPECT_STREQ(look->GetEnumName(i), texts[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(look->GetEnumName(i), texts[i]) << i;
     EXPECT_EQ(look->GetEnumName(4), nullptr);
     EXPECT_EQ(look->GetEnumName(-1), nullptr);
 }

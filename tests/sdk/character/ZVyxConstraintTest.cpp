@@ -272,6 +272,10 @@ TEST_F(ZVyxConstraintTest, WeightedSources)
     EXPECT_DOUBLE_EQ(position->GetSourceWeight(arm), 50.0);
     EXPECT_DOUBLE_EQ(position->GetSourceWeight(leg), 25.0);
     EXPECT_DOUBLE_EQ(position->GetSourceWeight(nullptr), 100.0);
+    EXPECT_DOUBLE_EQ(position->GetSourceWeight(mManager->CreateNode("Hand")), 100.0);
+    position->AddSource(nullptr, 10.0);
+    EXPECT_EQ(position->GetSourceCount(), 2);
+    EXPECT_EQ(PropertiesOf(position).GetCount(), 11);
     EXPECT_DOUBLE_EQ(ChannelDefault(position->GetDefaultTakeNode(), "Arm.Weight"), 50.0);
     EXPECT_EQ(position->GetDefaultTakeNode()->GetConstraintWeight(arm)->GetValue(), 50.0f);
     EXPECT_EQ(position->GetSource(0), arm);

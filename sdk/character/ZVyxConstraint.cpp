@@ -79,8 +79,13 @@ ZVyxObject* ZVyxConstraintProperty::GetOwnerObject()
 
 bool ZVyxConstraintProperty::PropertyListChanged(int event, ZProperty* property, bool flag)
 {
-    // A property about to leave takes its links along, so no curve writes into it afterwards.
-    if (event == 9 && mOwner && property) mOwner->RemovePropertyLinksOf(property);
+    // A property about to leave takes its links along, so no curve writes into it afterwards,
+    // and its handle forgets it.
+    if (event == 9 && mOwner && property)
+    {
+        mOwner->RemovePropertyLinksOf(property);
+        if (ZVyxProperty* handle = mOwner->FindPropertyByZProperty(property)) handle->SetProperty(nullptr);
+    }
     return ZVyxPropertyHandler::PropertyListChanged(event, property, flag);
 }
 

@@ -557,3 +557,45 @@ TEST_F(ZVyxConstraintTest, EnumerationValueTexts)
     }
     EXPECT_STREQ(GetEnumValueText<ZVyxConstraintAim::EAimConstraintWoldUpType>(1), "Object Up");
 }
+
+// A property taken out of the property object: setters do nothing, getters answer their
+// fallbacks, and the default take's curves no longer write into it.
+TEST_F(ZVyxConstraintTest, MissingPropertiesGiveFallbacks)
+{
+    auto* position = Create<ZVyxConstraintPosition>(eConstraintPosition);
+    auto* ik = Create<ZVyxConstraintSingleChainIK>(eConstraintSingleChainIK);
+    auto* aim = Create<ZVyxConstraintAim>(eConstraintAim);
+    const struct
+    {
+        ZVyxConstraint* mConstraint;
+        const char* mName;
+    } removed[] = {{position, "Translation"}, {ik, "Twist"},        {ik, "Weight"},
+                   {ik, "PoleVector"},        {aim, "AimVector"},   {aim, "UpVector"},
+                   {aim, "RotationOffset"}};
+    for (const auto& r : removed)
+        ASSERT_TRUE(r.mConstraint->GetPropertyHandler()->DestroyPropertyByPointer(Find(r.mConstraint, r.mName)))
+            << r.mName;
+
+    position->SetOffset(ZgeTVector(1, 2, 3, 1));
+    ExpectVector(position->GetOffset(), 0, 1, 0, 1);
+    ik->SetTwist(5.0);
+    ik->SetWeight(5.0);
+    ik->SetPoleVector(ZgeTVector(1, 1, 1, 1));
+    EXPECT_DOUBLE_EQ(ik->GetTwist(), 0.0);
+    EXPECT_DOUBLE_EQ(ik->GetWeight(), 100.0);
+    ExpectVector(ik->GetPoleVector(), 0, 1, 0, 1);
+    aim->SetAimVector(ZgeTVector(0, 0, 1, 1));
+    ExpectVector(aim->GetAimVector(), 1, 0, 0, 1);
+    ExpectVector(aim->GetUpVector(), 0, 1, 0, 1);
+    ExpectVector(aim->GetOffset(), 0, 1, 0, 1);
+
+    // The channels stay; writing their curves reaches no freed property.
+    ZFCurveNode* channel = position->GetDefaultTakeNode()->GetCurveNode()->FindByPath("Translation/X");
+    ASSERT_NE(channel, nullptr);
+    channel->GetFCurve()->SetValue(4.0f);
+    ik->GetDefaultTakeNode()->GetCurveNode()->FindByPath("Twist")->GetFCurve()->SetValue(2.0f);
+    EXPECT_DOUBLE_EQ(ik->GetTwist(), 0.0);
+    // Its handle no longer stands for it.
+    EXPECT_EQ(ik->FindPropertyByName("Twist"), nullptr);
+    EXPECT_NE(ik->FindPropertyByName("EvaluateTSAnim"), nullptr);
+}

@@ -321,10 +321,15 @@ TEST_F(ZVyxConstraintTest, WeightsFollowRenamedSources)
     auto* aim = Create<ZVyxConstraintAim>(eConstraintAim);
     ZVyxNode* arm = mManager->CreateNode("Arm");
     ZVyxNode* leg = mManager->CreateNode("Leg");
+    ZVyxNode* head = mManager->CreateNode("Head");
     aim->AddAimAtObject(arm, 40.0);
+    aim->AddAimAtObject(head, 100.0);
     arm->SetName("Hand", true);
+    head->SetName("Skull", true);
     EXPECT_STREQ(arm->GetName(), "Model::Hand");
     EXPECT_DOUBLE_EQ(aim->GetAimAtObjectWeight(arm), 40.0);
+    EXPECT_DOUBLE_EQ(aim->GetAimAtObjectWeight(head), 100.0);
+    EXPECT_EQ(aim->GetDefaultTakeNode()->GetConstraintWeight(arm)->GetValue(), 40.0f);
 
     leg->SetName("Foot", true);
     aim->AddAimAtObject(leg, 30.0);

@@ -574,11 +574,11 @@ TEST_F(ZVyxConstraintTest, MissingPropertiesGiveFallbacks)
     {
         ZVyxConstraint* mConstraint;
         const char* mName;
-    } removed[] = {{position, "Translation"}, {ik, "Twist"},        {ik, "Weight"},
-                   {ik, "PoleVector"},        {aim, "AimVector"},   {aim, "UpVector"},
-                   {aim, "RotationOffset"}};
+    } removed[] = {{position, "Translation"}, {ik, "Twist"},     {ik, "Weight"},         {ik, "PoleVector"},
+                   {aim, "AimVector"},        {aim, "UpVector"}, {aim, "RotationOffset"}};
     for (const auto& r : removed)
-        ASSERT_TRUE(r.mConstraint->GetPropertyHandler()->DestroyPropertyByPointer(Find(r.mConstraint, r.mName)))
+        ASSERT_TRUE(
+            r.mConstraint->GetPropertyHandler()->DestroyPropertyByPointer(Find(r.mConstraint, r.mName)))
             << r.mName;
 
     position->SetOffset(ZgeTVector(1, 2, 3, 1));

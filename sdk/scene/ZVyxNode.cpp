@@ -82,8 +82,9 @@ ZVyxNode::~ZVyxNode()
     // Nor may the scene's registry.
     if (mSceneRoot) mSceneRoot->RemoveNode(this);
     mSceneRoot = nullptr;
-    // Links write into the properties: they go first.
+    // Links write into the properties and the manager's handles wrap them: both let go first.
     RemoveAllPropertyLinks();
+    ForgetPropertyHandles();
     if (ZVyxNodeProperties* properties = mProperties)
     {
         mProperties = nullptr;
@@ -94,7 +95,25 @@ ZVyxNode::~ZVyxNode()
 
 void ZVyxNode::PrepareForDestroy()
 {
+    ForgetPropertyHandles();
     if (mProperties) mProperties->Unlink();
+}
+
+void ZVyxNode::ForgetPropertyHandles()
+{
+    for (int i = 0; i < GetPropertyCount(); ++i)
+        if (ZVyxProperty* handle = GetProperty(i)) handle->SetProperty(nullptr);
+    mHandlesForgotten = true;
+}
+
+void ZVyxNode::ForgetPropertyHandleOf(const ZProperty* property)
+{
+    if (mHandlesForgotten) return;
+    for (int i = 0; i < GetPropertyCount(); ++i)
+    {
+        ZVyxProperty* handle = GetProperty(i);
+        if (handle && handle->IsProperty(property)) handle->SetProperty(nullptr);
+    }
 }
 
 void ZVyxNode::GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const

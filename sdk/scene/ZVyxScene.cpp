@@ -192,45 +192,40 @@ void ZVyxScene::CollectTakeContainers(ZDynamicArrayTemplate<ZVyxTakeNodeContaine
         containers.Add(static_cast<ZVyxTakeNodeContainer*>(mSceneRoot->GetListedObject(i)));
 }
 
-void ZVyxScene::ReportTakeError(const char* text, const char* name)
+template <class Operation>
+bool ZVyxScene::ForEachTakeContainer(bool all, const char* name, const char* error, Operation operation)
 {
-    ZString message(text);
-    message += name ? name : "";
-    mError.SetErrorCodeWithText(0, message.Buffer());
+    ZDynamicArrayTemplate<ZVyxTakeNodeContainer*> containers;
+    CollectTakeContainers(containers, all);
+    bool result = true;
+    for (ZVyxTakeNodeContainer* container : containers)
+        if (container && !operation(container)) result = false;
+    if (!result)
+    {
+        ZString message(error);
+        message += name ? name : "";
+        mError.SetErrorCodeWithText(0, message.Buffer());
+    }
+    return result;
 }
 
 bool ZVyxScene::CreateTake(const char* name)
 {
-    ZDynamicArrayTemplate<ZVyxTakeNodeContainer*> containers;
-    CollectTakeContainers(containers, false);
-    bool result = true;
-    for (ZVyxTakeNodeContainer* container : containers)
-        if (container && !container->CreateTakeNode(name)) result = false;
-    if (!result) ReportTakeError("At least one node, texture or material already has a take called ", name);
-    return result;
+    return ForEachTakeContainer(false, name, "At least one node, texture or material already has a take called ",
+                                [name](ZVyxTakeNodeContainer* c) { return c->CreateTakeNode(name) != nullptr; });
 }
 
 bool ZVyxScene::RemoveTake(const char* name)
 {
-    ZDynamicArrayTemplate<ZVyxTakeNodeContainer*> containers;
-    CollectTakeContainers(containers, false);
-    bool result = true;
-    for (ZVyxTakeNodeContainer* container : containers)
-        if (container && !container->RemoveTakeNode(name)) result = false;
-    if (!result) ReportTakeError("Not all nodes, textures and materials have a take called ", name);
-    return result;
+    return ForEachTakeContainer(false, name, "Not all nodes, textures and materials have a take called ",
+                                [name](ZVyxTakeNodeContainer* c) { return c->RemoveTakeNode(name); });
 }
 
 bool ZVyxScene::SetCurrentTake(const char* name)
 {
     mCurrentTakeName = name ? name : "";
-    ZDynamicArrayTemplate<ZVyxTakeNodeContainer*> containers;
-    CollectTakeContainers(containers, true);
-    bool result = true;
-    for (ZVyxTakeNodeContainer* container : containers)
-        if (container && !container->SetCurrentTakeNode(name)) result = false;
-    if (!result) ReportTakeError("Not all nodes have a take node called ", name);
-    return result;
+    return ForEachTakeContainer(true, name, "Not all nodes have a take node called ",
+                                [name](ZVyxTakeNodeContainer* c) { return c->SetCurrentTakeNode(name); });
 }
 
 void ZVyxScene::FillTakeNameArray(ZStringArray& names) const

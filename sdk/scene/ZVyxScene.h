@@ -111,7 +111,9 @@ private:
     // The take-bearing objects in visiting order; with all, also generic nodes and the objects of
     // the object list.
     void CollectTakeContainers(ZDynamicArrayTemplate<ZVyxTakeNodeContainer*>& containers, bool all) const;
-    void ReportTakeError(const char* text, const char* name);
+    // Runs the container operation on every take-bearing object, even after a failure; on any
+    // failure reports the text followed by the name.
+    template <class Operation> bool ForEachTakeContainer(bool all, const char* name, const char* error, Operation operation);
     void DestroyOwnedObjects(ZDynamicArrayTemplate<ZVyxObject*>& objects);
     static void DestroyOwnedObjectAt(ZDynamicArrayTemplate<ZVyxObject*>& objects, int index);
     static int AppendOwned(ZDynamicArrayTemplate<ZVyxObject*>& objects, ZVyxObject* object);

@@ -36,6 +36,16 @@ ZVyxObject* OwnerOf(ZObject* object)
     if (!object || !object->Is(ZClassIdOf_ZVyxPropertyHandler)) return nullptr;
     return static_cast<ZVyxPropertyHandler*>(object)->GetOwnerObject();
 }
+// Keeps a made object in its array, or deletes it when the array cannot take it.
+template <class T, class Base> T* Keep(ZDynamicArrayTemplate<Base*>& array, T* object)
+{
+    if (object && AppendGrowing(array, static_cast<Base*>(object)) < 0)
+    {
+        delete object;
+        return nullptr;
+    }
+    return object;
+}
 } // namespace
 
 ZVyxSdkManager* ZVyxSdkManager::Create()
@@ -122,35 +132,17 @@ ZVyxProperty* ZVyxSdkManager::AllocateUserProperty(const char* name, const char*
 
 ZVyxScene* ZVyxSdkManager::CreateScene()
 {
-    ZVyxScene* scene = AllocateScene();
-    if (scene && !Register(mScenes, scene))
-    {
-        delete scene;
-        return nullptr;
-    }
-    return scene;
+    return Keep(mScenes, AllocateScene());
 }
 
 ZVyxThumbnail* ZVyxSdkManager::CreateThumbnail()
 {
-    ZVyxThumbnail* thumbnail = AllocateThumbnail();
-    if (thumbnail && !Register(mThumbnails, thumbnail))
-    {
-        delete thumbnail;
-        return nullptr;
-    }
-    return thumbnail;
+    return Keep(mThumbnails, AllocateThumbnail());
 }
 
 ZVyxSceneInfo* ZVyxSdkManager::CreateSceneInfo()
 {
-    ZVyxSceneInfo* info = AllocateSceneInfo();
-    if (info && !Register(mSceneInfos, info))
-    {
-        delete info;
-        return nullptr;
-    }
-    return info;
+    return Keep(mSceneInfos, AllocateSceneInfo());
 }
 
 bool ZVyxSdkManager::AdoptPlugObject(ZVyxObject* object)
@@ -161,64 +153,32 @@ bool ZVyxSdkManager::AdoptPlugObject(ZVyxObject* object)
 
 ZVyxNode* ZVyxSdkManager::CreateNode(const char* name)
 {
-    ZVyxNode* node = AllocateNode(MakePrefixedName("Model::", name).Buffer());
-    if (node && !Register(mNodes, node))
-    {
-        node->PrepareForDestroy();
-        delete node;
-        return nullptr;
-    }
-    return node;
+    return Keep(mNodes, AllocateNode(MakePrefixedName("Model::", name).Buffer()));
 }
-
-// Registers an attribute, or destroys it when the array cannot take it.
-#define VYX_REGISTER_ATTRIBUTE(attribute)                                                                    \
-    if ((attribute) && !Register(mAttributes, static_cast<ZVyxNodeAttribute*>(attribute)))                   \
-    {                                                                                                         \
-        delete (attribute);                                                                                   \
-        return nullptr;                                                                                       \
-    }                                                                                                         \
-    return attribute;
 
 ZVyxNull* ZVyxSdkManager::CreateNull()
 {
-    ZVyxNull* attribute = AllocateNull();
-    VYX_REGISTER_ATTRIBUTE(attribute)
+    return Keep(mAttributes, AllocateNull());
 }
 
 ZVyxSkeleton* ZVyxSdkManager::CreateSkeleton()
 {
-    ZVyxSkeleton* attribute = AllocateSkeleton();
-    VYX_REGISTER_ATTRIBUTE(attribute)
+    return Keep(mAttributes, AllocateSkeleton());
 }
 
 ZVyxCameraSwitcher* ZVyxSdkManager::CreateCameraSwitcher()
 {
-    ZVyxCameraSwitcher* attribute = new ZVyxCameraSwitcher(this);
-    VYX_REGISTER_ATTRIBUTE(attribute)
+    return Keep(mAttributes, new ZVyxCameraSwitcher(this));
 }
-#undef VYX_REGISTER_ATTRIBUTE
 
 ZVyxProperty* ZVyxSdkManager::CreateProperty(ZProperty* property)
 {
-    ZVyxProperty* handle = AllocatePropertyHandle(property);
-    if (handle && !Register(mPropertyHandles, handle))
-    {
-        delete handle;
-        return nullptr;
-    }
-    return handle;
+    return Keep(mPropertyHandles, AllocatePropertyHandle(property));
 }
 
 ZVyxProperty* ZVyxSdkManager::CreateUserProperty(const char* name, const char* typeName, const char* label)
 {
-    ZVyxProperty* handle = AllocateUserProperty(name, typeName, label);
-    if (handle && !Register(mPropertyHandles, handle))
-    {
-        delete handle;
-        return nullptr;
-    }
-    return handle;
+    return Keep(mPropertyHandles, AllocateUserProperty(name, typeName, label));
 }
 
 ZVyxObject* ZVyxSdkManager::CreateConstraint(const char* name, int constraintType)

@@ -321,3 +321,14 @@ TEST_F(ZVyxSceneTest, NodesByAttributeTypeAndNameSpaces)
     EXPECT_TRUE(mScene->IsNameUnique(&texture, "Material::Red"));
     mRoot->RemoveMaterial(&red);
 }
+
+TEST_F(ZVyxSceneTest, ClearReleasesGenericNodesUsedTwice)
+{
+    TakeObject generic(10, "Rig");
+    ASSERT_TRUE(mRoot->AddGenericNode(&generic));
+    ASSERT_TRUE(mRoot->AddGenericNode(&generic));
+    EXPECT_EQ(mScene->GetGenericNodeCount(), 1);
+    EXPECT_EQ(mRoot->FindGenericNode("Rig"), &generic);
+    mScene->Clear(); // ends although one release leaves a use behind
+    EXPECT_EQ(mScene->GetGenericNodeCount(), 0);
+}

@@ -294,11 +294,12 @@ void ZVyxMesh::SetTextureUVIndex(int polygon, int position, int uvIndex)
 
 // ---------------------------------------------------------------- normals
 
-bool ZVyxMesh::ComputeNormals(bool clockwise, ZDynamicArrayTemplate<ZgeTVector>& normals) const
+bool ZVyxMesh::ComputeNormals(bool clockwise, ZDynamicArrayTemplate<ZgeTVector>& normals,
+                              ZDynamicArrayTemplate<int>& counts) const
 {
     const int points = GetControlPointCount();
     const ZgeTVector* p = GetControlPoints();
-    ZDynamicArrayTemplate<int> counts(256);
+    counts.Empty();
     normals.Empty();
     if (normals.SetCount(points) < 0 || counts.SetCount(points) < 0) return false;
     for (const ZVyxPolygon& polygon : mPolygons)
@@ -335,7 +336,8 @@ bool ZVyxMesh::ComputeNormals(bool clockwise, ZDynamicArrayTemplate<ZgeTVector>&
 void ZVyxMesh::ComputeVertexNormals(bool clockwise)
 {
     ZDynamicArrayTemplate<ZgeTVector> normals(256);
-    if (!ComputeNormals(clockwise, normals)) return;
+    ZDynamicArrayTemplate<int> counts(256);
+    if (!ComputeNormals(clockwise, normals, counts)) return;
     InitNormals(0);
     ZVyxLayerElementNormal* element = FirstNormals();
     if (element && element->GetDirectArray().GetCount() == normals.GetCount()) element->GetDirectArray().Swap(normals);
@@ -346,10 +348,12 @@ bool ZVyxMesh::CheckIfVertexNormalsCCW() const
     const ZVyxLayerElementNormal* element = FirstNormals();
     if (!element || element->GetDirectArray().GetCount() == 0) return false;
     ZDynamicArrayTemplate<ZgeTVector> normals(256);
-    if (!ComputeNormals(false, normals)) return false;
+    ZDynamicArrayTemplate<int> counts(256);
+    if (!ComputeNormals(false, normals, counts)) return false;
     const ZDynamicArrayTemplate<ZgeTVector>& stored = element->GetDirectArray();
+    // A point no polygon uses has no winding: its normal (0, 0, 0, 1) would match any unused one.
     for (int i = 0; i < normals.GetCount() && i < stored.GetCount(); ++i)
-        if (stored[i].Distance(normals[i]) < 0.01) return true;
+        if (counts[i] > 0 && stored[i].Distance(normals[i]) < 0.01) return true;
     return false;
 }
 } // namespace vyxplugins_200602

@@ -66,8 +66,10 @@ public:
 private:
     // The corner number of (polygon, position); -1 when either is out of range.
     int GetCornerNumber(int polygon, int position) const;
-    // Per-point normals from the winding, as ComputeVertexNormals stores them.
-    bool ComputeNormals(bool clockwise, ZDynamicArrayTemplate<ZgeTVector>& normals) const;
+    // Per-point normals from the winding, as ComputeVertexNormals stores them, and the number of
+    // corners that use each point.
+    bool ComputeNormals(bool clockwise, ZDynamicArrayTemplate<ZgeTVector>& normals,
+                        ZDynamicArrayTemplate<int>& counts) const;
     ZVyxLayerElementNormal* FirstNormals() const { return GetFirstLayerNormals(); }
     ZVyxLayerElementUV* FirstUVs() const;
     ZVyxLayerElementMaterial* FirstMaterials() const;

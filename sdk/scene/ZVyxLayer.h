@@ -52,11 +52,15 @@ const char* GetReferenceModeName(int mode);
 // growing one item at a time stays linear. Answers n, or -1 when the array cannot grow.
 template <class T> int ResizeGrowing(ZDynamicArrayTemplate<T>& array, int n)
 {
+    const int count = array.GetCount();
     if (n > array.GetCapacity() && n >= 64)
     {
         const long long doubled = 2LL * array.GetCapacity();
         if (doubled <= (1 << 29)) array.SetCapacity(static_cast<int>(doubled > n ? doubled : n));
     }
+    // One more item is appended within the capacity: growing the count would clear the whole
+    // spare capacity each time.
+    if (n == count + 1) return array.Add(T()) >= 0 ? n : -1;
     return array.SetCount(n);
 }
 

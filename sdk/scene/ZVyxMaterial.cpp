@@ -17,14 +17,17 @@ namespace
 const char* const kMaterialErrors[] = {"Take node error"};
 const double kShininessScale = 128.0;
 
-using CurveOf = ZFCurve* (ZVyxTakeNode::*)();
-const CurveOf kColorCurves[4][3] = {
-    {&ZVyxTakeNode::GetEmissiveX, &ZVyxTakeNode::GetEmissiveY, &ZVyxTakeNode::GetEmissiveZ},
-    {&ZVyxTakeNode::GetAmbientX, &ZVyxTakeNode::GetAmbientY, &ZVyxTakeNode::GetAmbientZ},
-    {&ZVyxTakeNode::GetDiffuseX, &ZVyxTakeNode::GetDiffuseY, &ZVyxTakeNode::GetDiffuseZ},
-    {&ZVyxTakeNode::GetSpecularX, &ZVyxTakeNode::GetSpecularY, &ZVyxTakeNode::GetSpecularZ}};
-const CurveOf kFactorCurves[3] = {&ZVyxTakeNode::GetOpacity, &ZVyxTakeNode::GetReflectivity,
-                                  &ZVyxTakeNode::GetShininess};
+// The "X", "Y", "Z" curves of a colour channel of a take.
+void ColorCurves(ZVyxTakeNode* take, int which, ZFCurve* curves[3])
+{
+    switch (which)
+    {
+    case 0: curves[0] = take->GetEmissiveX(), curves[1] = take->GetEmissiveY(), curves[2] = take->GetEmissiveZ(); break;
+    case 1: curves[0] = take->GetAmbientX(), curves[1] = take->GetAmbientY(), curves[2] = take->GetAmbientZ(); break;
+    case 2: curves[0] = take->GetDiffuseX(), curves[1] = take->GetDiffuseY(), curves[2] = take->GetDiffuseZ(); break;
+    default: curves[0] = take->GetSpecularX(), curves[1] = take->GetSpecularY(), curves[2] = take->GetSpecularZ(); break;
+    }
+}
 
 double Clamp01(double value)
 {
@@ -139,8 +142,9 @@ void ZVyxMaterial::SetColorValues(EColor which, const double* rgb)
 {
     ZVyxTakeNode* take = GetDefaultTakeNode();
     if (!take) return;
-    const CurveOf* curves = kColorCurves[which];
-    SetVectorDefaults((take->*curves[0])(), (take->*curves[1])(), (take->*curves[2])(), rgb);
+    ZFCurve* curves[3];
+    ColorCurves(take, which, curves);
+    SetVectorDefaults(curves[0], curves[1], curves[2], rgb);
 }
 
 void ZVyxMaterial::GetColorValues(EColor which, double* rgb) const
@@ -148,8 +152,9 @@ void ZVyxMaterial::GetColorValues(EColor which, double* rgb) const
     ZVyxTakeNode* take = GetDefaultTakeNode();
     rgb[0] = rgb[1] = rgb[2] = 0.0;
     if (!take) return;
-    const CurveOf* curves = kColorCurves[which];
-    GetVectorDefaults((take->*curves[0])(), (take->*curves[1])(), (take->*curves[2])(), rgb);
+    ZFCurve* curves[3];
+    ColorCurves(take, which, curves);
+    GetVectorDefaults(curves[0], curves[1], curves[2], rgb);
 }
 
 void ZVyxMaterial::SetColor(EColor which, const ZVyxColor& c)
@@ -182,7 +187,13 @@ VYX_MATERIAL_COLOR_FAMILY(Specular)
 ZFCurve* ZVyxMaterial::FactorCurve(EFactor which) const
 {
     ZVyxTakeNode* take = GetDefaultTakeNode();
-    return take ? (take->*kFactorCurves[which])() : nullptr;
+    if (!take) return nullptr;
+    switch (which)
+    {
+    case eOpacity: return take->GetOpacity();
+    case eReflectivity: return take->GetReflectivity();
+    default: return take->GetShininess();
+    }
 }
 
 void ZVyxMaterial::SetOpacity(double value)

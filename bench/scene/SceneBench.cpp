@@ -37,20 +37,26 @@ ZVyxNode* BuildTree(ZVyxSdkManager* manager, ZVyxNode* root, int parents, int ch
 }
 
 // 10 nodes of 1,000 children each and a 100-deep chain, built inside a scene and destroyed.
+// One untimed round first: the first build in a process also pays the first touch of its ~400 MB,
+// which on a virtual machine can cost more than the build itself.
+void BuildAndDestroyInScene()
+{
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxSceneRoot* sceneRoot = new ZVyxSceneRoot(manager);
+    BuildTree(manager, sceneRoot->GetRootNode(), 10, 1000, 100);
+    benchmark::DoNotOptimize(sceneRoot->GetNodeCount());
+    manager->DestroyNode(sceneRoot->GetRootNode(), true);
+    delete sceneRoot;
+    manager->Destroy();
+}
+
 void BM_BuildAndDestroyInScene(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
-        ZVyxSceneRoot* sceneRoot = new ZVyxSceneRoot(manager);
-        BuildTree(manager, sceneRoot->GetRootNode(), 10, 1000, 100);
-        benchmark::DoNotOptimize(sceneRoot->GetNodeCount());
-        manager->DestroyNode(sceneRoot->GetRootNode(), true);
-        delete sceneRoot;
-        manager->Destroy();
-    }
+    BuildAndDestroyInScene();
+    for (auto _ : state) BuildAndDestroyInScene();
 }
 BENCHMARK(BM_BuildAndDestroyInScene)->Unit(benchmark::kMillisecond);
+
 
 // A detached subtree of n nodes entering a scene in one connection: the duplicate-name check
 // walks it once and every node is registered. Timed: the connection alone, the second time, so
@@ -91,5 +97,5 @@ void BM_BuildAndDestroyDetached(benchmark::State& state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_BuildAndDestroyDetached)->Arg(1000)->Arg(10000)->Iterations(1)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAndDestroyDetached)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
 } // namespace

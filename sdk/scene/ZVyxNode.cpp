@@ -82,8 +82,9 @@ ZVyxNode::~ZVyxNode()
     // Nor may the scene's registry.
     if (mSceneRoot) mSceneRoot->RemoveNode(this);
     mSceneRoot = nullptr;
-    // Links write into the properties: they go first.
+    // Links write into the properties and the manager's handles wrap them: both let go first.
     RemoveAllPropertyLinks();
+    ForgetPropertyHandles();
     if (ZVyxNodeProperties* properties = mProperties)
     {
         mProperties = nullptr;
@@ -94,7 +95,25 @@ ZVyxNode::~ZVyxNode()
 
 void ZVyxNode::PrepareForDestroy()
 {
+    ForgetPropertyHandles();
     if (mProperties) mProperties->Unlink();
+}
+
+void ZVyxNode::ForgetPropertyHandles()
+{
+    for (int i = 0; i < GetPropertyCount(); ++i)
+        if (ZVyxProperty* handle = GetProperty(i)) handle->SetProperty(nullptr);
+    mHandlesForgotten = true;
+}
+
+void ZVyxNode::ForgetPropertyHandleOf(const ZProperty* property)
+{
+    if (mHandlesForgotten) return;
+    for (int i = 0; i < GetPropertyCount(); ++i)
+    {
+        ZVyxProperty* handle = GetProperty(i);
+        if (handle && handle->IsProperty(property)) handle->SetProperty(nullptr);
+    }
 }
 
 void ZVyxNode::GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const
@@ -126,17 +145,19 @@ void ZVyxNode::ResetTransformProperties()
     ZVyxNodeProperties* p = mProperties;
     if (!p) return;
     const ZgeTVector zero = Triple(0.0, 0.0, 0.0);
-    for (auto setter : {&ZVyxNodeProperties::SetRotationOffset, &ZVyxNodeProperties::SetRotationPivot,
+    using VectorSetter = void (ZVyxNodeProperties::*)(ZgeTVector);
+    using FlagSetter = void (ZVyxNodeProperties::*)(bool);
+    static const VectorSetter kZeroVectors[] = {&ZVyxNodeProperties::SetRotationOffset, &ZVyxNodeProperties::SetRotationPivot,
                         &ZVyxNodeProperties::SetRotationPivotUpdateOffset, &ZVyxNodeProperties::SetScalingOffset,
                         &ZVyxNodeProperties::SetScalingPivot, &ZVyxNodeProperties::SetScalingPivotUpdateOffset,
                         &ZVyxNodeProperties::SetTranslationMin, &ZVyxNodeProperties::SetTranslationMax,
                         &ZVyxNodeProperties::SetRotationMin, &ZVyxNodeProperties::SetRotationMax,
                         &ZVyxNodeProperties::SetScalingMin, &ZVyxNodeProperties::SetScalingMax,
                         &ZVyxNodeProperties::SetPreRotation, &ZVyxNodeProperties::SetPostRotation,
-                        &ZVyxNodeProperties::SetGeometricTranslation, &ZVyxNodeProperties::SetGeometricRotation})
-        (p->*setter)(zero);
+                        &ZVyxNodeProperties::SetGeometricTranslation, &ZVyxNodeProperties::SetGeometricRotation};
+    for (VectorSetter setter : kZeroVectors) (p->*setter)(zero);
     p->SetGeometricScaling(Triple(1.0, 1.0, 1.0));
-    for (auto setter : {&ZVyxNodeProperties::SetTranslationActive, &ZVyxNodeProperties::SetRotationActive,
+    static const FlagSetter kClearedFlags[] = {&ZVyxNodeProperties::SetTranslationActive, &ZVyxNodeProperties::SetRotationActive,
                         &ZVyxNodeProperties::SetScalingActive, &ZVyxNodeProperties::SetRotationSpaceForLimitOnly,
                         &ZVyxNodeProperties::SetTranslationMinX, &ZVyxNodeProperties::SetTranslationMinY,
                         &ZVyxNodeProperties::SetTranslationMinZ, &ZVyxNodeProperties::SetTranslationMaxX,
@@ -146,8 +167,8 @@ void ZVyxNode::ResetTransformProperties()
                         &ZVyxNodeProperties::SetRotationMaxY, &ZVyxNodeProperties::SetRotationMaxZ,
                         &ZVyxNodeProperties::SetScalingMinX, &ZVyxNodeProperties::SetScalingMinY,
                         &ZVyxNodeProperties::SetScalingMinZ, &ZVyxNodeProperties::SetScalingMaxX,
-                        &ZVyxNodeProperties::SetScalingMaxY, &ZVyxNodeProperties::SetScalingMaxZ})
-        (p->*setter)(false);
+                        &ZVyxNodeProperties::SetScalingMaxY, &ZVyxNodeProperties::SetScalingMaxZ};
+    for (FlagSetter setter : kClearedFlags) (p->*setter)(false);
     p->SetRotationOrder(0);
     p->SetInheritType(0);
     p->SetAxisLen(10.0);

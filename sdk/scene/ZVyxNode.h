@@ -78,6 +78,8 @@ public:
     bool SetSceneRoot(ZVyxSceneRoot* root, int mode);
     // The scene root clearing its registry drops the node's reference without registry work.
     void ForgetSceneRoot() { mSceneRoot = nullptr; }
+    // A property leaving the property object: its handle (which the manager keeps) forgets it.
+    void ForgetPropertyHandleOf(const ZProperty* property);
 
     // Attribute.
     ZVyxNodeAttribute* SetNodeAttribute(ZVyxNodeAttribute* attribute);
@@ -154,6 +156,8 @@ private:
         int mSubIndex;
     };
 
+    // The node is going: every handle forgets its property before the properties go.
+    void ForgetPropertyHandles();
     int IndexOfCharacterLink(const ZVyxCharacter* character, int kind, int index, int subIndex) const;
     void SetDefaultVector(const char* name, const ZgeTVector& v);
     ZgeTVector GetDefaultVector(const char* name) const;
@@ -172,6 +176,7 @@ private:
     bool mMultiLayer = false;
     int mMultiTake = 1;
     bool mFlagged = false;
+    bool mHandlesForgotten = false;
     ZDynamicArrayTemplate<CharacterLink> mCharacterLinks{16};
     ZErrorStatus mError;
 };

@@ -92,8 +92,13 @@ const char* ZVyxNodeProperties::GetInheritTypeName(int value)
 
 bool ZVyxNodeProperties::PropertyListChanged(int event, ZProperty* property, bool flag)
 {
-    // A property about to leave takes its links along, so no curve writes into it afterwards.
-    if (event == 9 && mOwner && property) mOwner->RemovePropertyLinksOf(property);
+    // A property about to leave takes its links along, so no curve writes into it afterwards,
+    // and its handle forgets it.
+    if (event == 9 && mOwner && property)
+    {
+        mOwner->RemovePropertyLinksOf(property);
+        mOwner->ForgetPropertyHandleOf(property);
+    }
     return ZVyxPropertyHandler::PropertyListChanged(event, property, flag);
 }
 

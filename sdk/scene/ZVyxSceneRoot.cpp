@@ -1,8 +1,12 @@
 #include "sdk/scene/ZVyxSceneRoot.h"
 
+#include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxArrays.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxTakeNodeContainer.h"
+
+#include <cstring>
 
 namespace vyxplugins_200602
 {
@@ -21,9 +25,40 @@ const char* const kSceneRootErrors[ZVyxSceneRoot::eErrorCount] = {
     "Video not found.",
     "Video name clash.",
     "", "", "", "", "", "", ""};
+
+using vyxplugins_200602_ZBaselib::ZObject;
+using vyxplugins_200602_ZBaselib::ZPlug;
+
+ZVyxObject* OwnerOf(ZPlug* plug)
+{
+    if (!plug || !plug->Is(vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxPropertyHandler)) return nullptr;
+    return static_cast<ZVyxPropertyHandler*>(plug)->GetOwnerObject();
+}
 } // namespace
 
-ZVyxSceneRoot::ZVyxSceneRoot(ZVyxSdkManager* manager) : mError(kSceneRootErrors, eErrorCount)
+int GetConstraintClassId(int constraintType)
+{
+    using namespace vyxplugins_200602_ZBaselib;
+    switch (constraintType)
+    {
+    case 1: return ZClassIdOf_ZVyxConstraintPositionProperties;
+    case 2: return ZClassIdOf_ZVyxConstraintRotationProperties;
+    case 3: return ZClassIdOf_ZVyxConstraintScaleProperties;
+    case 4: return ZClassIdOf_ZVyxConstraintParentProperties;
+    case 5: return ZClassIdOf_ZVyxConstraintSingleChainIKProperties;
+    case 6: return ZClassIdOf_ZVyxConstraintAimProperties;
+    case 7: return ZClassIdOf_ZVyxCharacterProperties;
+    default: return -1;
+    }
+}
+
+bool IsConstraintType(int constraintType)
+{
+    return constraintType >= 1 && constraintType <= 7;
+}
+
+ZVyxSceneRoot::ZVyxSceneRoot(ZVyxSdkManager* manager)
+    : mObjectList(vyxplugins_200602_ZBaselib::ZObjectList::Create()), mError(kSceneRootErrors, eErrorCount)
 {
     ZVyxNode* node = manager ? manager->CreateNode("RootNode") : nullptr;
     if (node && node->SetSceneRoot(this, 1)) mRootNode = node;
@@ -32,6 +67,9 @@ ZVyxSceneRoot::ZVyxSceneRoot(ZVyxSdkManager* manager) : mError(kSceneRootErrors,
 ZVyxSceneRoot::~ZVyxSceneRoot()
 {
     Clear();
+    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mVideos);
+    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mGenericNodes);
+    if (mObjectList) mObjectList->Destroy();
 }
 
 bool ZVyxSceneRoot::AddNode(ZVyxNode* node)
@@ -109,5 +147,225 @@ void ZVyxSceneRoot::Clear()
     mRootNode = nullptr;
     mNodes.Clear();
     mNodeSet.clear();
+    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mMaterials);
+    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mTextures);
+    if (mObjectList) mObjectList->DisconnectAllSrc();
+}
+
+// ---------------------------------------------------------------- counted registries
+
+bool ZVyxSceneRoot::AddCounted(Registry& registry, ZVyxTakeNodeContainer* object, int clashCode)
+{
+    if (!object) return false;
+    for (ZVyxRegistryEntry* entry : registry)
+    {
+        if (entry->mObject == object)
+        {
+            ++entry->mUseCount;
+            return true;
+        }
+        if (clashCode >= 0 && std::strcmp(entry->mObject->GetName(), object->GetName()) == 0)
+        {
+            mError.SetErrorCode(clashCode);
+            return false;
+        }
+    }
+    ZVyxRegistryEntry* entry = new ZVyxRegistryEntry{{}, object, 1};
+    if (!entry) return false;
+    if (AppendGrowing(registry, entry) < 0)
+    {
+        delete entry;
+        return false;
+    }
+    return true;
+}
+
+bool ZVyxSceneRoot::RemoveCounted(Registry& registry, ZVyxTakeNodeContainer* object, int inUseCode, int notFoundCode)
+{
+    for (int i = 0; i < registry.GetCount(); ++i)
+    {
+        ZVyxRegistryEntry* entry = registry[i];
+        if (entry->mObject != object) continue;
+        if (--entry->mUseCount > 0)
+        {
+            mError.SetErrorCode(inUseCode);
+            return false;
+        }
+        registry.RemoveAt(i);
+        delete entry;
+        return true;
+    }
+    mError.SetErrorCode(notFoundCode);
+    return false;
+}
+
+ZVyxTakeNodeContainer* ZVyxSceneRoot::GetCounted(Registry& registry, int index)
+{
+    if (!registry.IsValidIndex(index))
+    {
+        mError.SetErrorCode(eOutOfRange);
+        return nullptr;
+    }
+    return registry[index]->mObject;
+}
+
+ZVyxTakeNodeContainer* ZVyxSceneRoot::FindCounted(Registry& registry, const char* fullName, int notFoundCode)
+{
+    for (ZVyxRegistryEntry* entry : registry)
+        if (fullName && std::strcmp(entry->mObject->GetName(), fullName) == 0) return entry->mObject;
+    if (notFoundCode >= 0) mError.SetErrorCode(notFoundCode);
+    return nullptr;
+}
+
+int ZVyxSceneRoot::FindMaterialIndex(const char* fullName)
+{
+    for (int i = 0; i < mMaterials.GetCount(); ++i)
+        if (fullName && std::strcmp(mMaterials[i]->mObject->GetName(), fullName) == 0) return i;
+    mError.SetErrorCode(eMaterialNotFound);
+    return -1;
+}
+
+ZVyxTakeNodeContainer* ZVyxSceneRoot::FindGenericNode(const char* fullName)
+{
+    return FindCounted(mGenericNodes, fullName, -1);
+}
+
+// ---------------------------------------------------------------- object list
+
+bool ZVyxSceneRoot::AddListed(ZVyxObject* object)
+{
+    ZObject* handler = object ? object->GetPropertyHandler() : nullptr;
+    if (!handler || !mObjectList || mObjectList->IsSrcConnected(handler)) return false;
+    return mObjectList->ConnectSrc(handler, 0);
+}
+
+bool ZVyxSceneRoot::RemoveListed(ZVyxObject* object, int notFoundCode)
+{
+    if (!object) return true;
+    ZObject* handler = object->GetPropertyHandler();
+    if (!handler || !mObjectList || !mObjectList->DisconnectSrc(handler))
+    {
+        mError.SetErrorCode(notFoundCode);
+        return false;
+    }
+    return true;
+}
+
+ZVyxObject* ZVyxSceneRoot::FindListed(int classId, int deformerType, int index, int* count)
+{
+    int seen = 0;
+    for (int i = 0; mObjectList && i < mObjectList->GetSrcCount(); ++i)
+    {
+        ZPlug* plug = mObjectList->GetSrc(i);
+        if (!plug || (classId >= 0 && !plug->Is(classId))) continue;
+        if (deformerType != 0 && GetDeformerTypeOf(static_cast<ZObject*>(plug)) != deformerType) continue;
+        ZVyxObject* owner = OwnerOf(plug);
+        if (!owner) continue;
+        if (seen++ == index) return owner;
+    }
+    if (count) *count = seen;
+    return nullptr;
+}
+
+int ZVyxSceneRoot::GetDeformerCount(int deformerType)
+{
+    if (deformerType < 0 || deformerType > 2) return 0;
+    int count = 0;
+    FindListed(vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxDeformerProperties, deformerType, -1, &count);
+    return count;
+}
+
+ZVyxObject* ZVyxSceneRoot::GetDeformer(int index, int deformerType)
+{
+    if (index < 0 || deformerType < 0 || deformerType > 2) return nullptr;
+    return FindListed(vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxDeformerProperties, deformerType, index, nullptr);
+}
+
+int ZVyxSceneRoot::GetConstraintCountOfType(int constraintType)
+{
+    const int classId = IsConstraintType(constraintType) ? GetConstraintClassId(constraintType)
+                                                         : vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxConstraintProperty;
+    int count = 0;
+    FindListed(classId, 0, -1, &count);
+    return count;
+}
+
+ZVyxObject* ZVyxSceneRoot::GetConstraintOfType(int index, int constraintType)
+{
+    if (index < 0) return nullptr;
+    const int classId = IsConstraintType(constraintType) ? GetConstraintClassId(constraintType)
+                                                         : vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxConstraintProperty;
+    return FindListed(classId, 0, index, nullptr);
+}
+
+ZVyxObject* ZVyxSceneRoot::FindDeformer(const char* fullName)
+{
+    ZObject* found = mObjectList && fullName ? mObjectList->FindSrcObject(fullName, 0) : nullptr;
+    return found && found->Is(vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxDeformerProperties) ? OwnerOf(found) : nullptr;
+}
+
+ZVyxObject* ZVyxSceneRoot::FindConstraint(const char* fullName)
+{
+    ZObject* found = mObjectList && fullName ? mObjectList->FindSrcObject(fullName, 0) : nullptr;
+    return found && found->Is(vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxConstraintProperty) ? OwnerOf(found) : nullptr;
+}
+
+void ZVyxSceneRoot::FillNodeArrayByAttributeType(ZDynamicArrayTemplate<ZVyxNode*>& nodes, int attributeType,
+                                                 bool fromRootNode)
+{
+    nodes.Clear();
+    ZDynamicArrayTemplate<ZVyxNode*> candidates{16};
+    if (fromRootNode)
+    {
+        // Pre-order without recursion.
+        ZDynamicArrayTemplate<ZVyxNode*> todo{16};
+        if (mRootNode) todo.Add(mRootNode);
+        while (todo.GetCount() > 0)
+        {
+            ZVyxNode* node = todo.GetLast();
+            todo.RemoveAt(todo.GetCount() - 1);
+            candidates.Add(node);
+            for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.Add(node->GetChild(i));
+        }
+    }
+    else
+        candidates = mNodes;
+    for (ZVyxNode* node : candidates)
+    {
+        ZVyxNodeAttribute* attribute = node ? node->GetNodeAttribute() : nullptr;
+        if (attribute && attribute->GetAttributeType() == attributeType) nodes.Add(node);
+    }
+}
+
+bool ZVyxSceneRoot::IsNameInUse(const ZVyxObject* object, const char* name)
+{
+    if (!object || !name) return false;
+    const int type = object->GetObjectType();
+    const bool generic = type == 1 || type == 2 || type == 3 || type == 10;
+    if (!generic) return false;
+    auto inRegistry = [name](const Registry& registry) {
+        for (const ZVyxRegistryEntry* entry : registry)
+            if (std::strcmp(entry->mObject->GetName(), name) == 0) return true;
+        return false;
+    };
+    if (inRegistry(mGenericNodes)) return true;
+    if (type == 1 || type == 10)
+        for (const ZVyxNode* node : mNodes)
+            if (std::strcmp(node->GetName(), name) == 0) return true;
+    if ((type == 2 || type == 10) && inRegistry(mTextures)) return true;
+    if ((type == 3 || type == 10) && inRegistry(mMaterials)) return true;
+    return false;
+}
+
+int ZVyxSceneRoot::GetListedObjectCount()
+{
+    int count = 0;
+    FindListed(-1, 0, -1, &count);
+    return count;
+}
+
+ZVyxObject* ZVyxSceneRoot::GetListedObject(int index)
+{
+    return index < 0 ? nullptr : FindListed(-1, 0, index, nullptr);
 }
 } // namespace vyxplugins_200602

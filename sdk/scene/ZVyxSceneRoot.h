@@ -1,10 +1,12 @@
 #pragma once
-// The part of a scene that knows what belongs to it: the root node and the registry of every
-// node of the scene's tree.
+// The part of a scene that knows what belongs to it: the root node, the registry of every node
+// of the scene's tree, the counted registries of the materials, textures, videos and generic
+// nodes its nodes use, and the object list of its constraints, characters and deformers.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/base/ZErrorStatus.h"
 #include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZMemoryHooks.h"
+#include "sdk/object/ZObjectList.h"
 
 #include <functional>
 #include <unordered_set>
@@ -16,7 +18,21 @@ using vyxplugins_200602_ZBaselib::ZErrorStatus;
 using vyxplugins_200602_ZBaselib::ZHookAllocated;
 
 class ZVyxNode;
+class ZVyxObject;
 class ZVyxSdkManager;
+class ZVyxTakeNodeContainer;
+
+// One entry of a counted registry.
+struct ZVyxRegistryEntry : public ZHookAllocated
+{
+    ZVyxTakeNodeContainer* mObject;
+    int mUseCount;
+};
+
+// The constraint types (1 to 6, 7 the character) as the class id of their property objects;
+// any other type gives -1, which stands for every class.
+int GetConstraintClassId(int constraintType);
+bool IsConstraintType(int constraintType);
 
 class ZVyxSceneRoot : public ZHookAllocated
 {
@@ -58,20 +74,89 @@ public:
     bool IsNodeRegistered(const ZVyxNode* node) const { return mNodeSet.count(node) > 0; }
     int GetNodeCount() const { return mNodes.GetCount(); }
     ZVyxNode* GetNode(int index);
+    // Empties the array, then appends the nodes whose attribute has the type: from the root node
+    // in pre-order, or in registry order.
+    void FillNodeArrayByAttributeType(ZDynamicArrayTemplate<ZVyxNode*>& nodes, int attributeType, bool fromRootNode);
 
     void Clear();
+
+    // Counted registries. Materials, textures, videos and generic nodes are take node containers;
+    // the registries hold them by that base until their own classes exist.
+    bool AddMaterial(ZVyxTakeNodeContainer* material) { return AddCounted(mMaterials, material, -1); }
+    bool RemoveMaterial(ZVyxTakeNodeContainer* material) { return RemoveCounted(mMaterials, material, eMaterialInUse, eMaterialNotFound); }
+    int GetMaterialCount() const { return mMaterials.GetCount(); }
+    ZVyxTakeNodeContainer* GetMaterial(int index) { return GetCounted(mMaterials, index); }
+    ZVyxTakeNodeContainer* FindMaterial(const char* fullName) { return FindCounted(mMaterials, fullName, eMaterialNotFound); }
+    int FindMaterialIndex(const char* fullName);
+    bool AddTexture(ZVyxTakeNodeContainer* texture) { return AddCounted(mTextures, texture, -1); }
+    bool RemoveTexture(ZVyxTakeNodeContainer* texture) { return RemoveCounted(mTextures, texture, eTextureInUse, eTextureNotFound); }
+    int GetTextureCount() const { return mTextures.GetCount(); }
+    ZVyxTakeNodeContainer* GetTexture(int index) { return GetCounted(mTextures, index); }
+    ZVyxTakeNodeContainer* FindTexture(const char* fullName) { return FindCounted(mTextures, fullName, eTextureNotFound); }
+    // A video whose name another registered video has is refused ("Video name clash.").
+    bool AddVideo(ZVyxTakeNodeContainer* video) { return AddCounted(mVideos, video, eVideoNameClash); }
+    bool RemoveVideo(ZVyxTakeNodeContainer* video) { return RemoveCounted(mVideos, video, eVideoInUse, eVideoNotFound); }
+    int GetVideoCount() const { return mVideos.GetCount(); }
+    ZVyxTakeNodeContainer* GetVideo(int index) { return GetCounted(mVideos, index); }
+    ZVyxTakeNodeContainer* FindVideo(const char* fullName) { return FindCounted(mVideos, fullName, eVideoNotFound); }
+    bool AddGenericNode(ZVyxTakeNodeContainer* node) { return AddCounted(mGenericNodes, node, -1); }
+    bool RemoveGenericNode(ZVyxTakeNodeContainer* node) { return RemoveCounted(mGenericNodes, node, eGenericNodeInUse, eGenericNodeNotFound); }
+    int GetGenericNodeCount() const { return mGenericNodes.GetCount(); }
+    ZVyxTakeNodeContainer* GetGenericNode(int index) { return GetCounted(mGenericNodes, index); }
+    // Null without a code when none has the name.
+    ZVyxTakeNodeContainer* FindGenericNode(const char* fullName);
+
+    // Object list: constraints and characters, deformers (their property objects).
+    bool AddDeformer(ZVyxObject* deformer) { return AddListed(deformer); }
+    bool RemoveDeformer(ZVyxObject* deformer) { return RemoveListed(deformer, eDeformerNotFound); }
+    // Type 0 every deformer, 1 skin, 2 cluster; 0 for other types.
+    int GetDeformerCount(int deformerType);
+    ZVyxObject* GetDeformer(int index, int deformerType);
+    ZVyxObject* FindDeformer(const char* fullName);
+    bool AddConstraint(ZVyxObject* constraint) { return AddListed(constraint); }
+    bool RemoveConstraint(ZVyxObject* constraint) { return RemoveListed(constraint, eConstraintNotFound); }
+    int GetConstraintCount() { return GetConstraintCountOfType(0); }
+    ZVyxObject* GetConstraint(int index) { return GetConstraintOfType(index, 0); }
+    // A type outside 1 to 7 stands for every constraint and character.
+    int GetConstraintCountOfType(int constraintType);
+    ZVyxObject* GetConstraintOfType(int index, int constraintType);
+    ZVyxObject* FindConstraint(const char* fullName);
+    // The scene objects of the object list, alive, in list order.
+    int GetListedObjectCount();
+    ZVyxObject* GetListedObject(int index);
+
+    // Whether a full name is taken among the registries that share a name space with the
+    // object's type: nodes (1), textures (2) and materials (3) with the generic nodes, generic
+    // nodes and deformers (10) with all four. Other types are always free.
+    bool IsNameInUse(const ZVyxObject* object, const char* name);
+    bool IsNameFree(const ZVyxObject* object, const char* name) { return !IsNameInUse(object, name); }
 
     ZErrorStatus& GetError() { return mError; }
     int GetLastErrorID() const { return mError.GetErrorCode(); }
     const char* GetLastErrorString() const { return mError.GetErrorText(); }
 
 private:
+    using Registry = ZDynamicArrayTemplate<ZVyxRegistryEntry*>;
+    bool AddCounted(Registry& registry, ZVyxTakeNodeContainer* object, int clashCode);
+    bool RemoveCounted(Registry& registry, ZVyxTakeNodeContainer* object, int inUseCode, int notFoundCode);
+    ZVyxTakeNodeContainer* GetCounted(Registry& registry, int index);
+    ZVyxTakeNodeContainer* FindCounted(Registry& registry, const char* fullName, int notFoundCode);
+    bool AddListed(ZVyxObject* object);
+    bool RemoveListed(ZVyxObject* object, int notFoundCode);
+    // The index-th listed object of the class (-1: any) and deformer type (0: any).
+    ZVyxObject* FindListed(int classId, int deformerType, int index, int* count);
+
     using NodeSet = std::unordered_set<const ZVyxNode*, std::hash<const ZVyxNode*>, std::equal_to<const ZVyxNode*>,
                                        vyxplugins_200602_ZBaselib::ZHookAllocator<const ZVyxNode*>>;
 
     ZVyxNode* mRootNode = nullptr;
     ZDynamicArrayTemplate<ZVyxNode*> mNodes{16};
     NodeSet mNodeSet; // the same nodes, for constant-time membership
+    Registry mMaterials{16};
+    Registry mTextures{16};
+    Registry mVideos{16};
+    Registry mGenericNodes{16};
+    vyxplugins_200602_ZBaselib::ZObjectList* mObjectList = nullptr;
     ZErrorStatus mError;
 };
 } // namespace vyxplugins_200602

@@ -6,6 +6,8 @@
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 
 namespace vyxplugins_200602
@@ -33,6 +35,16 @@ ZVyxObject* OwnerOf(ZObject* object)
 {
     if (!object || !object->Is(ZClassIdOf_ZVyxPropertyHandler)) return nullptr;
     return static_cast<ZVyxPropertyHandler*>(object)->GetOwnerObject();
+}
+// Keeps a made object in its array, or deletes it when the array cannot take it.
+template <class T, class Base> T* Keep(ZDynamicArrayTemplate<Base*>& array, T* object)
+{
+    if (object && AppendGrowing(array, static_cast<Base*>(object)) < 0)
+    {
+        delete object;
+        return nullptr;
+    }
+    return object;
 }
 } // namespace
 
@@ -76,6 +88,21 @@ void ZVyxSdkManager::Destroy()
 
 // ---------------------------------------------------------------- allocation
 
+ZVyxScene* ZVyxSdkManager::AllocateScene()
+{
+    return new ZVyxScene(this);
+}
+
+ZVyxThumbnail* ZVyxSdkManager::AllocateThumbnail()
+{
+    return new ZVyxThumbnail();
+}
+
+ZVyxSceneInfo* ZVyxSdkManager::AllocateSceneInfo()
+{
+    return new ZVyxSceneInfo();
+}
+
 ZVyxNode* ZVyxSdkManager::AllocateNode(const char* name)
 {
     return new ZVyxNode(this, name);
@@ -103,66 +130,55 @@ ZVyxProperty* ZVyxSdkManager::AllocateUserProperty(const char* name, const char*
 
 // ---------------------------------------------------------------- creation
 
-ZVyxNode* ZVyxSdkManager::CreateNode(const char* name)
+ZVyxScene* ZVyxSdkManager::CreateScene()
 {
-    ZVyxNode* node = AllocateNode(MakePrefixedName("Model::", name).Buffer());
-    if (node && !Register(mNodes, node))
-    {
-        node->PrepareForDestroy();
-        delete node;
-        return nullptr;
-    }
-    return node;
+    return Keep(mScenes, AllocateScene());
 }
 
-// Registers an attribute, or destroys it when the array cannot take it.
-#define VYX_REGISTER_ATTRIBUTE(attribute)                                                                    \
-    if ((attribute) && !Register(mAttributes, static_cast<ZVyxNodeAttribute*>(attribute)))                   \
-    {                                                                                                         \
-        delete (attribute);                                                                                   \
-        return nullptr;                                                                                       \
-    }                                                                                                         \
-    return attribute;
+ZVyxThumbnail* ZVyxSdkManager::CreateThumbnail()
+{
+    return Keep(mThumbnails, AllocateThumbnail());
+}
+
+ZVyxSceneInfo* ZVyxSdkManager::CreateSceneInfo()
+{
+    return Keep(mSceneInfos, AllocateSceneInfo());
+}
+
+bool ZVyxSdkManager::AdoptPlugObject(ZVyxObject* object)
+{
+    ZObject* handler = object ? object->GetPropertyHandler() : nullptr;
+    return handler && mObjectList && mObjectList->Add(HdlZObject(handler)) >= 0;
+}
+
+ZVyxNode* ZVyxSdkManager::CreateNode(const char* name)
+{
+    return Keep(mNodes, AllocateNode(MakePrefixedName("Model::", name).Buffer()));
+}
 
 ZVyxNull* ZVyxSdkManager::CreateNull()
 {
-    ZVyxNull* attribute = AllocateNull();
-    VYX_REGISTER_ATTRIBUTE(attribute)
+    return Keep(mAttributes, AllocateNull());
 }
 
 ZVyxSkeleton* ZVyxSdkManager::CreateSkeleton()
 {
-    ZVyxSkeleton* attribute = AllocateSkeleton();
-    VYX_REGISTER_ATTRIBUTE(attribute)
+    return Keep(mAttributes, AllocateSkeleton());
 }
 
 ZVyxCameraSwitcher* ZVyxSdkManager::CreateCameraSwitcher()
 {
-    ZVyxCameraSwitcher* attribute = new ZVyxCameraSwitcher(this);
-    VYX_REGISTER_ATTRIBUTE(attribute)
+    return Keep(mAttributes, new ZVyxCameraSwitcher(this));
 }
-#undef VYX_REGISTER_ATTRIBUTE
 
 ZVyxProperty* ZVyxSdkManager::CreateProperty(ZProperty* property)
 {
-    ZVyxProperty* handle = AllocatePropertyHandle(property);
-    if (handle && !Register(mPropertyHandles, handle))
-    {
-        delete handle;
-        return nullptr;
-    }
-    return handle;
+    return Keep(mPropertyHandles, AllocatePropertyHandle(property));
 }
 
 ZVyxProperty* ZVyxSdkManager::CreateUserProperty(const char* name, const char* typeName, const char* label)
 {
-    ZVyxProperty* handle = AllocateUserProperty(name, typeName, label);
-    if (handle && !Register(mPropertyHandles, handle))
-    {
-        delete handle;
-        return nullptr;
-    }
-    return handle;
+    return Keep(mPropertyHandles, AllocateUserProperty(name, typeName, label));
 }
 
 ZVyxObject* ZVyxSdkManager::CreateConstraint(const char* name, int constraintType)
@@ -174,8 +190,7 @@ ZVyxObject* ZVyxSdkManager::CreateConstraint(const char* name, int constraintTyp
         &ZVyxSdkManager::AllocateConstraintSingleChainIK, &ZVyxSdkManager::AllocateConstraintAim};
     if (constraintType < eConstraintPosition || constraintType > eConstraintAim) return nullptr;
     ZVyxObject* constraint = (this->*kAllocate[constraintType - 1])(MakePrefixedName("Constraint::", name).Buffer());
-    ZObject* handler = constraint ? constraint->GetPropertyHandler() : nullptr;
-    if (constraint && (!handler || !mObjectList || mObjectList->Add(HdlZObject(handler)) < 0))
+    if (constraint && !AdoptPlugObject(constraint))
     {
         delete constraint;
         return nullptr;
@@ -207,6 +222,28 @@ template <class T> bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<T*>& ar
         return false;
     }
     array.RemoveAt(at);
+    return true;
+}
+
+bool ZVyxSdkManager::DestroyScene(ZVyxScene* scene, bool recursive)
+{
+    if (!Unregister(mScenes, scene)) return false;
+    ZVyxNode* root = recursive ? scene->GetRootNode() : nullptr;
+    delete scene;
+    return !recursive || !root || DestroyNode(root, true);
+}
+
+bool ZVyxSdkManager::DestroyThumbnail(ZVyxThumbnail* thumbnail)
+{
+    if (!Unregister(mThumbnails, thumbnail)) return false;
+    delete thumbnail;
+    return true;
+}
+
+bool ZVyxSdkManager::DestroySceneInfo(ZVyxSceneInfo* info)
+{
+    if (!Unregister(mSceneInfos, info)) return false;
+    delete info;
     return true;
 }
 
@@ -291,6 +328,13 @@ bool ZVyxSdkManager::DestroyImporter(ZVyxImporter* importer)
 
 void ZVyxSdkManager::DestroyAllObjects()
 {
+    // A scene destroys its switcher node through the manager, so the node array is still whole.
+    while (mScenes.GetCount() > 0)
+    {
+        ZVyxScene* scene = mScenes[0];
+        mScenes.RemoveAt(0);
+        delete scene;
+    }
     for (ZVyxNodeAttribute* attribute : mAttributes)
     {
         // Detached first, so that the nodes destroyed next find no freed attribute.
@@ -306,6 +350,10 @@ void ZVyxSdkManager::DestroyAllObjects()
     DestroyGeometryObjects();
     for (ZVyxProperty* handle : mPropertyHandles) delete handle;
     mPropertyHandles.Clear();
+    for (ZVyxThumbnail* thumbnail : mThumbnails) delete thumbnail;
+    mThumbnails.Clear();
+    for (ZVyxSceneInfo* info : mSceneInfos) delete info;
+    mSceneInfos.Clear();
     for (ZMediaConverterRegistry* registry : mMediaRegistries) DeleteMediaConverterRegistry(registry);
     mMediaRegistries.Clear();
     for (ZVyxExporter* exporter : mExporters) DeleteExporter(exporter);

@@ -19,6 +19,9 @@ using vyxplugins_200602_ZBaselib::ZObjectList;
 using vyxplugins_200602_ZBaselib::ZProperty;
 
 class ZVyxObject;
+class ZVyxScene;
+class ZVyxThumbnail;
+class ZVyxSceneInfo;
 class ZVyxNode;
 class ZVyxNodeAttribute;
 class ZVyxNull;
@@ -74,6 +77,7 @@ public:
     ZVyxSdkManager& operator=(const ZVyxSdkManager&) = delete;
 
     virtual void Destroy();
+    virtual ZVyxScene* AllocateScene();
     virtual ZVyxNode* AllocateNode(const char* name);
     virtual ZVyxNull* AllocateNull();
     virtual ZVyxMarker* AllocateMarker();
@@ -88,6 +92,8 @@ public:
     virtual ZVyxDeformer* AllocateDeformer(const char* name, const char* typeName);
     virtual ZVyxProperty* AllocatePropertyHandle(ZProperty* property);
     virtual ZVyxProperty* AllocateUserProperty(const char* name, const char* typeName, const char* label);
+    virtual ZVyxThumbnail* AllocateThumbnail();
+    virtual ZVyxSceneInfo* AllocateSceneInfo();
     virtual ZMediaConverterRegistry* AllocateMediaConverterRegistry();
     virtual ZVyxExporter* AllocateExporter();
     virtual ZVyxImporter* AllocateImporter();
@@ -97,6 +103,7 @@ public:
     virtual ZVyxObject* AllocateConstraintParent(const char* name);
     virtual ZVyxObject* AllocateConstraintSingleChainIK(const char* name);
     virtual ZVyxObject* AllocateConstraintAim(const char* name);
+    virtual bool DestroyScene(ZVyxScene* scene, bool recursive);
     virtual bool DestroyNode(ZVyxNode* node, bool recursive);
     virtual bool DestroyNodeAttribute(ZVyxNodeAttribute* attribute);
     virtual bool DestroyLink(ZVyxLink* link);
@@ -105,10 +112,13 @@ public:
     virtual bool DestroyTexture(ZVyxTexture* texture);
     virtual bool DestroyPropertyHandle(ZVyxProperty* handle);
     virtual bool DestroyPlugObject(ZVyxObject* object);
+    virtual bool DestroyThumbnail(ZVyxThumbnail* thumbnail);
+    virtual bool DestroySceneInfo(ZVyxSceneInfo* info);
     virtual ~ZVyxSdkManager();
     virtual void DestroyAllObjects();
 
     // Creation.
+    ZVyxScene* CreateScene();
     ZVyxNode* CreateNode(const char* name);
     ZVyxNull* CreateNull();
     ZVyxMarker* CreateMarker();
@@ -130,8 +140,16 @@ public:
     ZVyxExporter* CreateExporter();
     ZVyxImporter* CreateImporter();
     ZVyxObject* CreateConstraint(const char* name, int constraintType);
+    ZVyxThumbnail* CreateThumbnail();
+    ZVyxSceneInfo* CreateSceneInfo();
+    // Lists a character the scene made, so that the manager destroys it with the constraints.
+    bool AdoptPlugObject(ZVyxObject* object);
 
     // Counts and getters; null for an index out of range.
+    int GetSceneCount() const { return mScenes.GetCount(); }
+    ZVyxScene* GetScene(int index) const { return mScenes.GetAt(index); }
+    int GetThumbnailCount() const { return mThumbnails.GetCount(); }
+    int GetSceneInfoCount() const { return mSceneInfos.GetCount(); }
     int GetNodeCount() const { return mNodes.GetCount(); }
     ZVyxNode* GetNode(int index) const { return mNodes.GetAt(index); }
     int GetNodeAttributeCount() const { return mAttributes.GetCount(); }
@@ -178,6 +196,7 @@ private:
     // Destroys the links, materials, shapes and textures (ZVyxSdkManagerGeometry.cpp).
     void DestroyGeometryObjects();
 
+    ZDynamicArrayTemplate<ZVyxScene*> mScenes{16};
     ZDynamicArrayTemplate<ZVyxNode*> mNodes{16};
     ZDynamicArrayTemplate<ZVyxNodeAttribute*> mAttributes{16};
     ZDynamicArrayTemplate<ZVyxLink*> mLinks{16};
@@ -185,6 +204,8 @@ private:
     ZDynamicArrayTemplate<ZVyxShape*> mShapes{16};
     ZDynamicArrayTemplate<ZVyxTexture*> mTextures{16};
     ZDynamicArrayTemplate<ZVyxProperty*> mPropertyHandles{16};
+    ZDynamicArrayTemplate<ZVyxThumbnail*> mThumbnails{16};
+    ZDynamicArrayTemplate<ZVyxSceneInfo*> mSceneInfos{16};
     ZObjectList* mObjectList = nullptr; // property objects of constraints, characters, deformers
     ZDynamicArrayTemplate<ZMediaConverterRegistry*> mMediaRegistries{16};
     ZDynamicArrayTemplate<ZVyxExporter*> mExporters{16};
@@ -196,5 +217,13 @@ private:
 // type of a marker attribute (-1 while markers do not exist), and the clearing of a character's
 // slot that still points at a node being destroyed.
 int GetMarkerTypeOf(const ZVyxNodeAttribute* marker);
+// The deformer type of a deformer's property object (1 skin, 2 cluster); 0 while deformers do
+// not exist.
+int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject* deformerProperties);
+// The characters, control-set plugs and character poses a scene makes (null while their
+// classes do not exist).
+ZVyxObject* ConstructCharacter(ZVyxSdkManager* manager, const char* name);
+ZVyxObject* ConstructControlSetPlug(ZVyxSdkManager* manager, const char* name);
+ZVyxObject* ConstructCharacterPose(ZVyxSdkManager* manager, const char* name);
 void ClearCharacterSlot(ZVyxCharacter* character, int kind, int index, int subIndex, const ZVyxNode* node);
 } // namespace vyxplugins_200602

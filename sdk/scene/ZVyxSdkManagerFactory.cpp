@@ -67,19 +67,34 @@ ZVyxObject* ZVyxSdkManager::AllocateConstraintAim(const char*)
 ZMediaConverterRegistry* ZVyxSdkManager::CreateMediaConverterRegistry()
 {
     ZMediaConverterRegistry* registry = AllocateMediaConverterRegistry();
-    return registry && Register(mMediaRegistries, registry) ? registry : nullptr;
+    if (registry && !Register(mMediaRegistries, registry))
+    {
+        DeleteMediaConverterRegistry(registry);
+        return nullptr;
+    }
+    return registry;
 }
 
 ZVyxExporter* ZVyxSdkManager::CreateExporter()
 {
     ZVyxExporter* exporter = AllocateExporter();
-    return exporter && Register(mExporters, exporter) ? exporter : nullptr;
+    if (exporter && !Register(mExporters, exporter))
+    {
+        DeleteExporter(exporter);
+        return nullptr;
+    }
+    return exporter;
 }
 
 ZVyxImporter* ZVyxSdkManager::CreateImporter()
 {
     ZVyxImporter* importer = AllocateImporter();
-    return importer && Register(mImporters, importer) ? importer : nullptr;
+    if (importer && !Register(mImporters, importer))
+    {
+        DeleteImporter(importer);
+        return nullptr;
+    }
+    return importer;
 }
 
 // Nothing is deleted here until the classes exist: no slot above makes an object before then.
@@ -92,6 +107,26 @@ void ZVyxSdkManager::DeleteImporter(ZVyxImporter*) {}
 int GetMarkerTypeOf(const ZVyxNodeAttribute*)
 {
     return -1;
+}
+
+int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject*)
+{
+    return 0;
+}
+
+ZVyxObject* ConstructCharacter(ZVyxSdkManager*, const char*)
+{
+    return nullptr;
+}
+
+ZVyxObject* ConstructControlSetPlug(ZVyxSdkManager*, const char*)
+{
+    return nullptr;
+}
+
+ZVyxObject* ConstructCharacterPose(ZVyxSdkManager*, const char*)
+{
+    return nullptr;
 }
 
 void ClearCharacterSlot(ZVyxCharacter*, int, int, int, const ZVyxNode*) {}

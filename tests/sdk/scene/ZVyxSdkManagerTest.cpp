@@ -236,3 +236,19 @@ TEST_F(ZVyxSdkManagerTest, DestroyingTheManagerDestroysEverything)
     mManager->Destroy();
     mManager = nullptr;
 }
+
+TEST_F(ZVyxSdkManagerTest, HandlesOutliveTheirNodeWithoutItsProperties)
+{
+    ZVyxNode* node = mManager->CreateNode("Arm");
+    ZVyxProperty* visibility = node->FindPropertyByName("Visibility");
+    ASSERT_NE(visibility, nullptr);
+    const int handles = mManager->GetPropertyHandleCount();
+    ASSERT_TRUE(mManager->DestroyNode(node, true));
+    EXPECT_EQ(mManager->GetPropertyHandleCount(), handles);
+    // Under ASan: the handle no longer reads the freed property.
+    EXPECT_EQ(visibility->GetProperty(), nullptr);
+    EXPECT_TRUE(visibility->GetName().IsEmpty());
+    double value = -1.0;
+    visibility->GetDouble(value);
+    EXPECT_EQ(value, -1.0);
+}

@@ -39,9 +39,11 @@ TEST(ZVyxTakeNodeAlone, EmptyTakeFindsNothing)
     EXPECT_EQ(take.GetCurveNode()->GetCount(), 0);
     EXPECT_EQ(take.GetLastErrorID(), -1);
     using Accessor = ZFCurve* (ZVyxTakeNode::*)();
-    for (Accessor accessor : {&ZVyxTakeNode::GetLclTranslationX, &ZVyxTakeNode::GetVisibility,
-                              &ZVyxTakeNode::GetColorY, &ZVyxTakeNode::GetCameraIndex, &ZVyxTakeNode::GetShininess,
-                              &ZVyxTakeNode::GetOcclusion, &ZVyxTakeNode::GetTwist})
+    const Accessor accessors[] = {&ZVyxTakeNode::GetLclTranslationX, &ZVyxTakeNode::GetVisibility,
+                                  &ZVyxTakeNode::GetColorY,          &ZVyxTakeNode::GetCameraIndex,
+                                  &ZVyxTakeNode::GetShininess,       &ZVyxTakeNode::GetOcclusion,
+                                  &ZVyxTakeNode::GetTwist};
+    for (Accessor accessor : accessors)
         EXPECT_EQ((take.*accessor)(), nullptr);
     EXPECT_STREQ(take.GetLastErrorString(), "Curve not found");
     ZTime start, stop;

@@ -1,0 +1,327 @@
+#include "sdk/scene/ZVyxScene.h"
+
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxTakeNodeContainer.h"
+
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kSceneErrors[1] = {"Take error."};
+
+ZVyxNode* CreateSwitcherNode(ZVyxSdkManager* manager)
+{
+    ZVyxNode* node = manager ? manager->CreateNode("Camera Switcher") : nullptr;
+    if (!node) return nullptr;
+    node->SetVisibility(false);
+    node->SetShadingMode(1);
+    if (ZVyxCameraSwitcher* switcher = manager->CreateCameraSwitcher()) node->SetNodeAttribute(switcher);
+    return node;
+}
+} // namespace
+
+ZVyxScene::ZVyxScene(ZVyxSdkManager* manager)
+    : mManager(manager), mSceneRoot(new ZVyxSceneRoot(manager)), mCameraSwitcherNode(CreateSwitcherNode(manager)),
+      mLightSettings(new ZVyxGlobalLightSettings), mTimeSettings(new ZVyxGlobalTimeSettings),
+      mError(kSceneErrors, 1)
+{
+}
+
+ZVyxScene::~ZVyxScene()
+{
+    delete mSceneRoot;
+    mSceneRoot = nullptr;
+    if (mCameraSwitcherNode && mManager) mManager->DestroyNode(mCameraSwitcherNode, true);
+    mCameraSwitcherNode = nullptr;
+    if (mSceneInfo && mManager) mManager->DestroySceneInfo(mSceneInfo);
+    mSceneInfo = nullptr;
+    DestroyOwnedObjects(mControlSetPlugs);
+    DestroyOwnedObjects(mCharacterPoses);
+    mPoses.Clear();
+    delete mLightSettings;
+    delete mTimeSettings;
+    ClearTakeInfoArray(mTakeInfos);
+}
+
+ZVyxNode* ZVyxScene::GetRootNode() const
+{
+    return mSceneRoot ? mSceneRoot->GetRootNode() : nullptr;
+}
+
+void ZVyxScene::SetCameraSwitcherNode(ZVyxNode* node)
+{
+    // Destroying the node that is to be kept would leave a dangling pointer.
+    if (node == mCameraSwitcherNode) return;
+    if (mCameraSwitcherNode && mManager) mManager->DestroyNode(mCameraSwitcherNode, true);
+    mCameraSwitcherNode = node;
+}
+
+// ---------------------------------------------------------------- owned scene objects
+
+int ZVyxScene::AppendOwned(ZDynamicArrayTemplate<ZVyxObject*>& objects, ZVyxObject* object)
+{
+    if (!object) return -1;
+    const int index = objects.Add(object);
+    if (index < 0)
+    {
+        object->PrepareForDestroy();
+        delete object;
+    }
+    return index;
+}
+
+void ZVyxScene::DestroyOwnedObjectAt(ZDynamicArrayTemplate<ZVyxObject*>& objects, int index)
+{
+    ZVyxObject* object = objects.GetAt(index);
+    if (!object) return;
+    objects.RemoveAt(index);
+    object->PrepareForDestroy();
+    delete object;
+}
+
+void ZVyxScene::DestroyOwnedObjects(ZDynamicArrayTemplate<ZVyxObject*>& objects)
+{
+    while (objects.GetCount() > 0) DestroyOwnedObjectAt(objects, 0);
+}
+
+int ZVyxScene::CreateCharacter(const char* name)
+{
+    ZVyxObject* character = ConstructCharacter(mManager, MakePrefixedName("Constraint::", name).Buffer());
+    if (!character) return -1;
+    mSceneRoot->AddConstraint(character);
+    if (!mManager || !mManager->AdoptPlugObject(character))
+    {
+        mSceneRoot->RemoveConstraint(character);
+        delete character;
+        return -1;
+    }
+    return GetCharacterCount() - 1;
+}
+
+void ZVyxScene::DestroyCharacter(int index)
+{
+    ZVyxObject* character = index >= 0 && index < GetCharacterCount() ? GetCharacter(index) : nullptr;
+    if (!character) return;
+    mSceneRoot->RemoveConstraint(character);
+    if (mManager) mManager->DestroyObject(character);
+}
+
+int ZVyxScene::CreateControlSetPlug(const char* name)
+{
+    return AppendOwned(mControlSetPlugs,
+                       ConstructControlSetPlug(mManager, MakePrefixedName("ControlSetPlug::", name).Buffer()));
+}
+
+void ZVyxScene::DestroyControlSetPlug(int index)
+{
+    DestroyOwnedObjectAt(mControlSetPlugs, index);
+}
+
+int ZVyxScene::CreateCharacterPose(const char* name)
+{
+    return AppendOwned(mCharacterPoses, ConstructCharacterPose(mManager, MakePrefixedName("Pose::", name).Buffer()));
+}
+
+void ZVyxScene::DestroyCharacterPose(int index)
+{
+    DestroyOwnedObjectAt(mCharacterPoses, index);
+}
+
+bool ZVyxScene::AddPose(ZVyxPose* pose)
+{
+    mPoses.Add(pose);
+    return true;
+}
+
+bool ZVyxScene::RemovePose(ZVyxPose* pose)
+{
+    const int at = mPoses.Find(pose);
+    return at >= 0 && RemovePoseAt(at);
+}
+
+bool ZVyxScene::RemovePoseAt(int index)
+{
+    if (!mPoses.IsValidIndex(index)) return false;
+    mPoses.RemoveAt(index);
+    return true;
+}
+
+// ---------------------------------------------------------------- arrays for callers
+
+void ZVyxScene::FillNodeArray(ZDynamicArrayTemplate<ZVyxNode*>& nodes) const
+{
+    nodes.Clear();
+    for (int i = 0; i < mSceneRoot->GetNodeCount(); ++i) nodes.Add(mSceneRoot->GetNode(i));
+}
+
+void ZVyxScene::FillMaterialArray(ZDynamicArrayTemplate<ZVyxTakeNodeContainer*>& materials) const
+{
+    materials.Clear();
+    for (int i = 0; i < mSceneRoot->GetMaterialCount(); ++i) materials.Add(mSceneRoot->GetMaterial(i));
+}
+
+void ZVyxScene::FillTextureArray(ZDynamicArrayTemplate<ZVyxTakeNodeContainer*>& textures) const
+{
+    textures.Clear();
+    for (int i = 0; i < mSceneRoot->GetTextureCount(); ++i) textures.Add(mSceneRoot->GetTexture(i));
+}
+
+void ZVyxScene::FillPoseArray(ZDynamicArrayTemplate<ZVyxPose*>& poses) const
+{
+    poses = mPoses;
+}
+
+// ---------------------------------------------------------------- takes
+
+void ZVyxScene::CollectTakeContainers(ZDynamicArrayTemplate<ZVyxTakeNodeContainer*>& containers, bool all) const
+{
+    if (mCameraSwitcherNode) containers.Add(mCameraSwitcherNode);
+    for (int i = 0; i < mSceneRoot->GetNodeCount(); ++i) containers.Add(mSceneRoot->GetNode(i));
+    for (int i = 0; i < mSceneRoot->GetTextureCount(); ++i) containers.Add(mSceneRoot->GetTexture(i));
+    for (int i = 0; i < mSceneRoot->GetMaterialCount(); ++i) containers.Add(mSceneRoot->GetMaterial(i));
+    if (!all) return;
+    for (int i = 0; i < mSceneRoot->GetGenericNodeCount(); ++i) containers.Add(mSceneRoot->GetGenericNode(i));
+    // Every listed object (constraints, characters, deformers) is a take node container.
+    for (int i = 0; i < mSceneRoot->GetListedObjectCount(); ++i)
+        containers.Add(static_cast<ZVyxTakeNodeContainer*>(mSceneRoot->GetListedObject(i)));
+}
+
+template <class Operation>
+bool ZVyxScene::ForEachTakeContainer(bool all, const char* name, const char* error, Operation operation)
+{
+    ZDynamicArrayTemplate<ZVyxTakeNodeContainer*> containers;
+    CollectTakeContainers(containers, all);
+    bool result = true;
+    for (ZVyxTakeNodeContainer* container : containers)
+        if (container && !operation(container)) result = false;
+    if (!result)
+    {
+        ZString message(error);
+        message += name ? name : "";
+        mError.SetErrorCodeWithText(0, message.Buffer());
+    }
+    return result;
+}
+
+bool ZVyxScene::CreateTake(const char* name)
+{
+    return ForEachTakeContainer(false, name, "At least one node, texture or material already has a take called ",
+                                [name](ZVyxTakeNodeContainer* c) { return c->CreateTakeNode(name) != nullptr; });
+}
+
+bool ZVyxScene::RemoveTake(const char* name)
+{
+    return ForEachTakeContainer(false, name, "Not all nodes, textures and materials have a take called ",
+                                [name](ZVyxTakeNodeContainer* c) { return c->RemoveTakeNode(name); });
+}
+
+bool ZVyxScene::SetCurrentTake(const char* name)
+{
+    mCurrentTakeName = name ? name : "";
+    return ForEachTakeContainer(true, name, "Not all nodes have a take node called ",
+                                [name](ZVyxTakeNodeContainer* c) { return c->SetCurrentTakeNode(name); });
+}
+
+void ZVyxScene::FillTakeNameArray(ZStringArray& names) const
+{
+    ZStringArrayDeleteAll(names);
+    ZDynamicArrayTemplate<ZVyxTakeNodeContainer*> containers;
+    CollectTakeContainers(containers, false);
+    for (int i = 0; i < mSceneRoot->GetGenericNodeCount(); ++i) containers.Add(mSceneRoot->GetGenericNode(i));
+    // Constraints and characters; deformers are not visited.
+    for (int i = 0; i < mSceneRoot->GetConstraintCount(); ++i)
+        containers.Add(static_cast<ZVyxTakeNodeContainer*>(mSceneRoot->GetConstraint(i)));
+    for (ZVyxTakeNodeContainer* container : containers)
+    {
+        for (int t = 0; container && t < container->GetTakeNodeCount(); ++t)
+        {
+            const char* name = container->GetTakeNodeName(t);
+            bool known = false;
+            for (const ZString* existing : names) known = known || *existing == name;
+            if (known) continue;
+            ZString* copy = new ZString(name);
+            if (copy && names.Add(copy) < 0) delete copy;
+        }
+    }
+}
+
+bool ZVyxScene::HasTakeName(const ZString& name) const
+{
+    ZStringArray names;
+    FillTakeNameArray(names);
+    bool found = false;
+    for (const ZString* existing : names) found = found || *existing == name;
+    ZStringArrayDeleteAll(names);
+    return found;
+}
+
+ZVyxTakeInfo* ZVyxScene::GetTakeInfo(const ZString& name) const
+{
+    for (ZVyxTakeInfo* info : mTakeInfos)
+        if (info && info->mName == name) return info;
+    return nullptr;
+}
+
+bool ZVyxScene::SetTakeInfo(const ZVyxTakeInfo& info)
+{
+    if (!HasTakeName(info.mName)) return false;
+    if (ZVyxTakeInfo* existing = GetTakeInfo(info.mName))
+    {
+        *existing = info;
+        return true;
+    }
+    ZVyxTakeInfo* copy = new ZVyxTakeInfo(info);
+    if (!copy || mTakeInfos.Add(copy) < 0)
+    {
+        delete copy;
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- clearing
+
+void ZVyxScene::Clear()
+{
+    if (ZVyxNode* root = GetRootNode())
+    {
+        for (int n = root->GetChildCount(false); n > 0; n = root->GetChildCount(false))
+        {
+            ZVyxNode* child = root->GetChild(n - 1);
+            root->RemoveChild(child);
+            if (mManager) mManager->DestroyNode(child, true);
+        }
+        while (root->GetTakeNodeCount() > 1) root->RemoveTakeNode(root->GetTakeNodeCount() - 1);
+    }
+    if (ZVyxNode* switcherNode = mCameraSwitcherNode)
+    {
+        switcherNode->SetName("Camera Switcher", true);
+        switcherNode->SetVisibility(false);
+        switcherNode->SetShadingMode(1);
+        if (ZVyxCameraSwitcher* switcher = switcherNode->GetCameraSwitcher()) switcher->SetDefaultCameraIndex(0);
+        while (switcherNode->GetTakeNodeCount() > 1) switcherNode->RemoveTakeNode(switcherNode->GetTakeNodeCount() - 1);
+    }
+    if (mSceneInfo && mManager) mManager->DestroySceneInfo(mSceneInfo);
+    mSceneInfo = nullptr;
+    DestroyOwnedObjects(mControlSetPlugs);
+    DestroyOwnedObjects(mCharacterPoses);
+    mPoses.Clear();
+    // Generic nodes leave the scene with every use released, so the loop ends whatever their
+    // counts (their class, which also destroys them here, comes with the media objects).
+    while (mSceneRoot->GetGenericNodeCount() > 0)
+    {
+        ZVyxTakeNodeContainer* generic = mSceneRoot->GetGenericNode(0);
+        while (!mSceneRoot->RemoveGenericNode(generic)) continue;
+    }
+    mLightSettings->RestoreDefaultSettings();
+    mTimeSettings->RestoreDefaultSettings();
+    mCurrentTakeName = "";
+    ClearTakeInfoArray(mTakeInfos);
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,135 @@
+#pragma once
+// One scene: the tree under its root node and the objects registered with its scene root, its
+// camera-switcher node, takes, characters and constraints, poses and scene-wide settings.
+#include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZStringArray.h"
+#include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
+
+namespace vyxplugins_200602
+{
+using vyxplugins_200602_ZBaselib::ZStringArray;
+
+class ZVyxNode;
+class ZVyxObject;
+class ZVyxPose;
+class ZVyxSdkManager;
+class ZVyxTakeNodeContainer;
+// Comes with the cameras; the scene keeps its place (null until then).
+class ZVyxGlobalCameraSettings;
+
+class ZVyxScene : public ZHookAllocated
+{
+public:
+    explicit ZVyxScene(ZVyxSdkManager* manager);
+    ~ZVyxScene();
+    ZVyxScene(const ZVyxScene&) = delete;
+    ZVyxScene& operator=(const ZVyxScene&) = delete;
+
+    ZVyxNode* GetRootNode() const;
+    ZVyxSceneRoot* GetSceneRoot() const { return mSceneRoot; }
+    ZVyxNode* GetCameraSwitcherNode() const { return mCameraSwitcherNode; }
+    // Destroys the current switcher node and keeps the given one; the current one itself is
+    // kept as it is.
+    void SetCameraSwitcherNode(ZVyxNode* node);
+    ZVyxGlobalLightSettings* GetGlobalLightSettings() const { return mLightSettings; }
+    ZVyxGlobalCameraSettings* GetGlobalCameraSettings() const { return mCameraSettings; }
+    ZVyxGlobalTimeSettings* GetGlobalTimeSettings() const { return mTimeSettings; }
+    ZVyxSceneInfo* GetSceneInfo() const { return mSceneInfo; }
+    ZVyxSceneInfo* SetSceneInfo(ZVyxSceneInfo* info) { return mSceneInfo = info; }
+
+    // Deformers, constraints and characters, kept by the scene root.
+    int GetDeformerCount(int deformerType) { return mSceneRoot->GetDeformerCount(deformerType); }
+    ZVyxObject* GetDeformer(int index, int deformerType) { return mSceneRoot->GetDeformer(index, deformerType); }
+    ZVyxObject* FindDeformer(const char* fullName) { return mSceneRoot->FindDeformer(fullName); }
+    bool AddDeformer(ZVyxObject* deformer) { return mSceneRoot->AddDeformer(deformer); }
+    bool RemoveDeformer(ZVyxObject* deformer) { return mSceneRoot->RemoveDeformer(deformer); }
+    bool AddConstraint(ZVyxObject* constraint) { return mSceneRoot->AddConstraint(constraint); }
+    int GetConstraintCount() { return mSceneRoot->GetConstraintCount(); }
+    ZVyxObject* GetConstraint(int index) { return mSceneRoot->GetConstraint(index); }
+    int GetConstraintCountOfType(int constraintType) { return mSceneRoot->GetConstraintCountOfType(constraintType); }
+    ZVyxObject* GetConstraintPosition(int index) { return mSceneRoot->GetConstraintOfType(index, 1); }
+    ZVyxObject* GetConstraintRotation(int index) { return mSceneRoot->GetConstraintOfType(index, 2); }
+    ZVyxObject* GetConstraintScale(int index) { return mSceneRoot->GetConstraintOfType(index, 3); }
+    ZVyxObject* GetConstraintSingleChainIK(int index) { return mSceneRoot->GetConstraintOfType(index, 5); }
+    ZVyxObject* GetConstraintAim(int index) { return mSceneRoot->GetConstraintOfType(index, 6); }
+    int GetCharacterCount() { return mSceneRoot->GetConstraintCountOfType(7); }
+    ZVyxObject* GetCharacter(int index) { return mSceneRoot->GetConstraintOfType(index, 7); }
+    // The index of the new character; -1 when none could be made.
+    int CreateCharacter(const char* name);
+    void DestroyCharacter(int index);
+    int GetGenericNodeCount() const { return mSceneRoot->GetGenericNodeCount(); }
+    ZVyxTakeNodeContainer* GetGenericNode(int index) { return mSceneRoot->GetGenericNode(index); }
+
+    // Control-set plugs and character poses, owned by the scene; -1 when none could be made.
+    int CreateControlSetPlug(const char* name);
+    int GetControlSetPlugCount() const { return mControlSetPlugs.GetCount(); }
+    ZVyxObject* GetControlSetPlug(int index) const { return mControlSetPlugs.GetAt(index); }
+    void DestroyControlSetPlug(int index);
+    int CreateCharacterPose(const char* name);
+    int GetCharacterPoseCount() const { return mCharacterPoses.GetCount(); }
+    ZVyxObject* GetCharacterPose(int index) const { return mCharacterPoses.GetAt(index); }
+    void DestroyCharacterPose(int index);
+
+    // Poses, owned by the manager.
+    bool AddPose(ZVyxPose* pose);
+    bool RemovePose(ZVyxPose* pose);
+    bool RemovePoseAt(int index);
+    int GetPoseCount() const { return mPoses.GetCount(); }
+    ZVyxPose* GetPose(int index) const { return mPoses.GetAt(index); }
+
+    // Each empties the array first, then appends in registry order.
+    void FillNodeArray(ZDynamicArrayTemplate<ZVyxNode*>& nodes) const;
+    void FillMaterialArray(ZDynamicArrayTemplate<ZVyxTakeNodeContainer*>& materials) const;
+    void FillTextureArray(ZDynamicArrayTemplate<ZVyxTakeNodeContainer*>& textures) const;
+    void FillPoseArray(ZDynamicArrayTemplate<ZVyxPose*>& poses) const;
+
+    // Takes across the switcher, the nodes, textures and materials (and, to make one current,
+    // generic nodes and the objects of the object list).
+    bool CreateTake(const char* name);
+    bool RemoveTake(const char* name);
+    bool SetCurrentTake(const char* name);
+    const char* GetCurrentTakeName() const { return mCurrentTakeName.Buffer(); }
+    // Deletes the strings the array holds, then appends a new string per distinct take name.
+    void FillTakeNameArray(ZStringArray& names) const;
+    bool HasTakeName(const ZString& name) const;
+    ZVyxTakeInfo* GetTakeInfo(const ZString& name) const;
+    bool SetTakeInfo(const ZVyxTakeInfo& info);
+    int GetTakeInfoCount() const { return mTakeInfos.GetCount(); }
+
+    void Clear();
+    bool IsNameUnique(const ZVyxObject* object, const char* name) { return mSceneRoot->IsNameFree(object, name); }
+
+    ZErrorStatus& GetError() { return mError; }
+    int GetLastErrorID() const { return mError.GetErrorCode(); }
+    const char* GetLastErrorString() const { return mError.GetErrorText(); }
+
+private:
+    // The take-bearing objects in visiting order; with all, also generic nodes and the objects of
+    // the object list.
+    void CollectTakeContainers(ZDynamicArrayTemplate<ZVyxTakeNodeContainer*>& containers, bool all) const;
+    // Runs the container operation on every take-bearing object, even after a failure; on any
+    // failure reports the text followed by the name.
+    template <class Operation> bool ForEachTakeContainer(bool all, const char* name, const char* error, Operation operation);
+    void DestroyOwnedObjects(ZDynamicArrayTemplate<ZVyxObject*>& objects);
+    static void DestroyOwnedObjectAt(ZDynamicArrayTemplate<ZVyxObject*>& objects, int index);
+    static int AppendOwned(ZDynamicArrayTemplate<ZVyxObject*>& objects, ZVyxObject* object);
+
+    ZVyxSdkManager* mManager;
+    ZVyxSceneRoot* mSceneRoot = nullptr;
+    ZVyxNode* mCameraSwitcherNode = nullptr;
+    ZDynamicArrayTemplate<ZVyxObject*> mControlSetPlugs{16};
+    ZDynamicArrayTemplate<ZVyxObject*> mCharacterPoses{16};
+    ZDynamicArrayTemplate<ZVyxPose*> mPoses{16};
+    ZVyxGlobalLightSettings* mLightSettings = nullptr;
+    ZVyxGlobalCameraSettings* mCameraSettings = nullptr;
+    ZVyxGlobalTimeSettings* mTimeSettings = nullptr;
+    ZString mCurrentTakeName;
+    ZDynamicArrayTemplate<ZVyxTakeInfo*> mTakeInfos{16};
+    ZVyxSceneInfo* mSceneInfo = nullptr;
+    ZErrorStatus mError;
+};
+} // namespace vyxplugins_200602

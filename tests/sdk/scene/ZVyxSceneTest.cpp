@@ -1,0 +1,334 @@
+#include "SceneFixture.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTakeNodeContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace vyxplugins_200602;
+
+namespace
+{
+// A registrable take node container of a given object type, standing in for the materials,
+// textures and videos of the geometry and media issues.
+class TakeObject : public ZVyxTakeNodeContainer
+{
+public:
+    TakeObject(int type, const char* name) : ZVyxTakeNodeContainer(nullptr, name, &mError), mType(type)
+    {
+        CreateDefaultTakeNode();
+    }
+    int GetObjectType() const override { return mType; }
+    void InitTakeNodeChannels(ZVyxTakeNode*) override {}
+    ZVyxProperty* CreatePropertyHandle(ZProperty*) override { return nullptr; }
+
+private:
+    static constexpr const char* kTexts[1] = {"Take node error"};
+    ZErrorStatus mError{kTexts, 1};
+    int mType;
+};
+
+std::vector<std::string> TakeNames(const ZVyxScene& scene)
+{
+    ZStringArray names;
+    scene.FillTakeNameArray(names);
+    std::vector<std::string> out;
+    for (ZString* name : names) out.push_back(name->Buffer());
+    ZStringArrayDeleteAll(names);
+    return out;
+}
+
+class ZVyxSceneTest : public vyxtest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        mScene = mManager->CreateScene();
+        ASSERT_NE(mScene, nullptr);
+        mRoot = mScene->GetSceneRoot();
+    }
+    ZVyxScene* mScene = nullptr;
+    ZVyxSceneRoot* mRoot = nullptr;
+};
+} // namespace
+
+TEST_F(ZVyxSceneTest, NewScene)
+{
+    ZVyxNode* root = mScene->GetRootNode();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->GetName(), "Model::RootNode");
+    EXPECT_EQ(root->GetChildCount(), 0);
+    ZVyxNode* switcher = mScene->GetCameraSwitcherNode();
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_STREQ(switcher->GetName(), "Model::Camera Switcher");
+    EXPECT_EQ(switcher->GetParent(), nullptr);
+    EXPECT_FALSE(switcher->GetVisibility());
+    EXPECT_EQ(switcher->GetShadingMode(), 1);
+    ASSERT_NE(switcher->GetCameraSwitcher(), nullptr);
+    EXPECT_EQ(switcher->GetSceneRoot(), nullptr);
+    EXPECT_EQ(TakeNames(*mScene), std::vector<std::string>{"Default"});
+    EXPECT_STREQ(mScene->GetCurrentTakeName(), "");
+    EXPECT_EQ(mScene->GetSceneInfo(), nullptr);
+    EXPECT_EQ(mScene->GetGlobalCameraSettings(), nullptr);
+    EXPECT_EQ(mRoot->GetNodeCount(), 1);
+    EXPECT_EQ(mManager->GetNodeCount(), 2);
+}
+
+TEST_F(ZVyxSceneTest, CountedRegistries)
+{
+    TakeObject red(3, "Material::Red");
+    EXPECT_TRUE(mRoot->AddMaterial(&red));
+    EXPECT_TRUE(mRoot->AddMaterial(&red));
+    EXPECT_EQ(mRoot->GetMaterialCount(), 1);
+    EXPECT_FALSE(mRoot->RemoveMaterial(&red));
+    EXPECT_STREQ(mRoot->GetLastErrorString(), "Material still in use.");
+    EXPECT_EQ(mRoot->FindMaterial("Material::Red"), &red);
+    EXPECT_EQ(mRoot->FindMaterialIndex("Material::Red"), 0);
+    EXPECT_TRUE(mRoot->RemoveMaterial(&red));
+    EXPECT_EQ(mRoot->GetMaterialCount(), 0);
+    EXPECT_FALSE(mRoot->RemoveMaterial(&red));
+    EXPECT_STREQ(mRoot->GetLastErrorString(), "Material not found.");
+
+    TakeObject wood(2, "Texture::Wood");
+    EXPECT_FALSE(mRoot->RemoveTexture(&wood));
+    EXPECT_STREQ(mRoot->GetLastErrorString(), "Texture not found.");
+
+    TakeObject clip(5, "Video::Clip");
+    TakeObject other(5, "Video::Clip");
+    EXPECT_TRUE(mRoot->AddVideo(&clip));
+    EXPECT_FALSE(mRoot->AddVideo(&other));
+    EXPECT_EQ(mRoot->GetLastErrorID(), 10);
+    EXPECT_STREQ(mRoot->GetLastErrorString(), "Video name clash.");
+    EXPECT_EQ(mRoot->GetVideoCount(), 1);
+    EXPECT_TRUE(mRoot->AddVideo(&clip));
+
+    const ZVyxTakeNodeContainer* outOfRange[] = {mRoot->GetMaterial(5), mRoot->GetTexture(-1), mRoot->GetVideo(1),
+                                                 mRoot->GetGenericNode(0)};
+    for (const ZVyxTakeNodeContainer* got : outOfRange) EXPECT_EQ(got, nullptr);
+    EXPECT_STREQ(mRoot->GetLastErrorString(), "Parameter is out of range.");
+    EXPECT_EQ(mRoot->GetNode(1), nullptr);
+    EXPECT_STREQ(mRoot->GetLastErrorString(), "Parameter is out of range.");
+    // Releasing every use before the objects go.
+    mRoot->RemoveVideo(&clip);
+    mRoot->RemoveVideo(&clip);
+}
+
+TEST_F(ZVyxSceneTest, NodeRegistryErrors)
+{
+    ZVyxNode* node = mManager->CreateNode("Free");
+    EXPECT_FALSE(mRoot->AddNode(nullptr));
+    EXPECT_STREQ(mRoot->GetLastErrorString(), "Node is null.");
+    EXPECT_FALSE(mRoot->AddNode(mScene->GetRootNode()));
+    EXPECT_STREQ(mRoot->GetLastErrorString(), "Node is already owned by the entity.");
+    EXPECT_FALSE(mRoot->RemoveNode(node));
+    EXPECT_STREQ(mRoot->GetLastErrorString(), "Node does not belong to the entity.");
+    EXPECT_EQ(mRoot->GetDeformerCount(3), 0);
+    EXPECT_TRUE(mRoot->RemoveDeformer(nullptr));
+    EXPECT_EQ(GetConstraintClassId(8), -1);
+    EXPECT_FALSE(IsConstraintType(0));
+}
+
+TEST_F(ZVyxSceneTest, CreateTakeClashOnOneMaterialStillAddsElsewhere)
+{
+    ZVyxNode* arm = mManager->CreateNode("Arm");
+    ASSERT_TRUE(mScene->GetRootNode()->AddChild(arm));
+    TakeObject red(3, "Material::Red");
+    TakeObject wood(2, "Texture::Wood");
+    mRoot->AddMaterial(&red);
+    mRoot->AddTexture(&wood);
+    ASSERT_NE(red.CreateTakeNode("Walk"), nullptr);
+    EXPECT_FALSE(mScene->CreateTake("Walk"));
+    EXPECT_STREQ(mScene->GetLastErrorString(), "At least one node, texture or material already has a take called Walk");
+    EXPECT_EQ(mScene->GetLastErrorID(), 0);
+    for (ZVyxTakeNodeContainer* c : {static_cast<ZVyxTakeNodeContainer*>(arm),
+                                     static_cast<ZVyxTakeNodeContainer*>(mScene->GetRootNode()),
+                                     static_cast<ZVyxTakeNodeContainer*>(mScene->GetCameraSwitcherNode()),
+                                     static_cast<ZVyxTakeNodeContainer*>(&wood)})
+    {
+        ASSERT_EQ(c->GetTakeNodeCount(), 2);
+        EXPECT_STREQ(c->GetTakeNodeName(1), "Walk");
+    }
+    EXPECT_EQ(red.GetTakeNodeCount(), 2);
+    EXPECT_EQ(TakeNames(*mScene), (std::vector<std::string>{"Default", "Walk"}));
+    EXPECT_TRUE(mScene->RemoveTake("Walk"));
+    EXPECT_EQ(TakeNames(*mScene), std::vector<std::string>{"Default"});
+    EXPECT_FALSE(mScene->RemoveTake("Default"));
+    EXPECT_STREQ(mScene->GetLastErrorString(), "Not all nodes, textures and materials have a take called Default");
+    // Recreated everywhere alike.
+    EXPECT_TRUE(mScene->CreateTake("Run"));
+    EXPECT_TRUE(mScene->SetCurrentTake("Run"));
+    for (ZVyxTakeNodeContainer* c : {static_cast<ZVyxTakeNodeContainer*>(arm), static_cast<ZVyxTakeNodeContainer*>(&red),
+                                     static_cast<ZVyxTakeNodeContainer*>(&wood)})
+        EXPECT_STREQ(c->GetCurrentTakeNodeName(), "Run");
+    mRoot->RemoveMaterial(&red);
+    mRoot->RemoveTexture(&wood);
+}
+
+TEST_F(ZVyxSceneTest, SetCurrentTakeToAMissingNameFallsBackEverywhere)
+{
+    ZVyxNode* arm = mManager->CreateNode("Arm");
+    mScene->GetRootNode()->AddChild(arm);
+    ASSERT_TRUE(mScene->CreateTake("Walk"));
+    ASSERT_TRUE(mScene->SetCurrentTake("Walk"));
+    EXPECT_FALSE(mScene->SetCurrentTake("missing"));
+    EXPECT_STREQ(mScene->GetCurrentTakeName(), "missing");
+    EXPECT_STREQ(mScene->GetLastErrorString(), "Not all nodes have a take node called missing");
+    for (ZVyxNode* node : {arm, mScene->GetRootNode(), mScene->GetCameraSwitcherNode()})
+        EXPECT_EQ(node->GetCurrentTakeNodeIndex(), 0);
+}
+
+TEST_F(ZVyxSceneTest, TakeInformationFollowsTheTakes)
+{
+    ZVyxTakeInfo info;
+    info.mName = "Walk";
+    info.mComments = "first";
+    EXPECT_FALSE(mScene->SetTakeInfo(info));
+    EXPECT_EQ(mScene->GetTakeInfoCount(), 0);
+    mScene->CreateTake("Walk");
+    EXPECT_TRUE(mScene->SetTakeInfo(info));
+    info.mComments = "second";
+    EXPECT_TRUE(mScene->SetTakeInfo(info));
+    EXPECT_EQ(mScene->GetTakeInfoCount(), 1);
+    ASSERT_NE(mScene->GetTakeInfo(ZString("Walk")), nullptr);
+    EXPECT_STREQ(mScene->GetTakeInfo(ZString("Walk"))->mComments.Buffer(), "second");
+    EXPECT_EQ(mScene->GetTakeInfo(ZString("walk")), nullptr);
+    EXPECT_TRUE(mScene->HasTakeName(ZString("Walk")));
+    EXPECT_FALSE(mScene->HasTakeName(ZString("Run")));
+}
+
+TEST_F(ZVyxSceneTest, ClearKeepsRootSwitcherAndMaterials)
+{
+    ZVyxNode* root = mScene->GetRootNode();
+    ZVyxNode* switcher = mScene->GetCameraSwitcherNode();
+    ZVyxNode* arm = mManager->CreateNode("Arm");
+    root->AddChild(arm);
+    arm->AddChild(mManager->CreateNode("Hand"));
+    TakeObject red(3, "Material::Red");
+    mRoot->AddMaterial(&red);
+    mScene->CreateTake("Walk");
+    mScene->SetCurrentTake("Walk");
+    switcher->SetName("Model::Renamed", false);
+    switcher->GetCameraSwitcher()->SetDefaultCameraIndex(4);
+    mScene->GetGlobalLightSettings()->SetFogEnable(true);
+    mScene->GetGlobalTimeSettings()->SetTimeMode(3);
+    mScene->SetSceneInfo(mManager->CreateSceneInfo());
+    ZVyxTakeInfo info;
+    info.mName = "Walk";
+    mScene->SetTakeInfo(info);
+
+    mScene->Clear();
+    EXPECT_EQ(mScene->GetRootNode(), root);
+    EXPECT_EQ(root->GetChildCount(), 0);
+    EXPECT_EQ(root->GetTakeNodeCount(), 1);
+    EXPECT_EQ(mScene->GetCameraSwitcherNode(), switcher);
+    EXPECT_STREQ(switcher->GetName(), "Model::Camera Switcher");
+    EXPECT_EQ(switcher->GetTakeNodeCount(), 1);
+    EXPECT_EQ(switcher->GetCameraSwitcher()->GetDefaultCameraIndex(), 0);
+    EXPECT_EQ(mManager->GetNodeCount(), 2);
+    EXPECT_EQ(mRoot->GetMaterialCount(), 1);
+    EXPECT_FALSE(mScene->GetGlobalLightSettings()->GetFogEnable());
+    EXPECT_EQ(mScene->GetGlobalTimeSettings()->GetTimeMode(), 6);
+    EXPECT_EQ(mScene->GetSceneInfo(), nullptr);
+    EXPECT_EQ(mManager->GetSceneInfoCount(), 0);
+    EXPECT_STREQ(mScene->GetCurrentTakeName(), "");
+    EXPECT_EQ(mScene->GetTakeInfoCount(), 0);
+    mRoot->RemoveMaterial(&red);
+}
+
+TEST_F(ZVyxSceneTest, SettingTheCurrentSwitcherNodeKeepsIt)
+{
+    ZVyxNode* switcher = mScene->GetCameraSwitcherNode();
+    mScene->SetCameraSwitcherNode(switcher);
+    EXPECT_EQ(mScene->GetCameraSwitcherNode(), switcher);
+    EXPECT_EQ(mManager->GetNodeCount(), 2);
+    EXPECT_STREQ(switcher->GetName(), "Model::Camera Switcher"); // still alive under ASan
+    ZVyxNode* replacement = mManager->CreateNode("Camera Switcher");
+    mScene->SetCameraSwitcherNode(replacement);
+    EXPECT_EQ(mScene->GetCameraSwitcherNode(), replacement);
+    EXPECT_EQ(mManager->GetNodeCount(), 2);
+}
+
+TEST_F(ZVyxSceneTest, PosesAndUnbuiltKinds)
+{
+    auto* pose = reinterpret_cast<ZVyxPose*>(mScene); // only kept and compared
+    EXPECT_TRUE(mScene->AddPose(pose));
+    EXPECT_EQ(mScene->GetPoseCount(), 1);
+    EXPECT_TRUE(mScene->RemovePose(pose));
+    EXPECT_FALSE(mScene->RemovePose(pose));
+    EXPECT_FALSE(mScene->RemovePoseAt(0));
+    EXPECT_EQ(mScene->GetPose(0), nullptr);
+    // Characters, control-set plugs and character poses come with the characters issue.
+    EXPECT_EQ(mScene->CreateCharacter("Hero"), -1);
+    EXPECT_EQ(mScene->CreateControlSetPlug("Plug"), -1);
+    EXPECT_EQ(mScene->CreateCharacterPose("Pose"), -1);
+    EXPECT_EQ(mScene->GetCharacterCount(), 0);
+    EXPECT_EQ(mScene->GetControlSetPlug(0), nullptr);
+    mScene->DestroyCharacter(0);
+}
+
+TEST_F(ZVyxSceneTest, DestroySceneWithAndWithoutItsTree)
+{
+    ZVyxNode* root = mScene->GetRootNode();
+    root->AddChild(mManager->CreateNode("Arm"));
+    ASSERT_EQ(mManager->GetNodeCount(), 3);
+    EXPECT_TRUE(mManager->DestroyScene(mScene, false));
+    EXPECT_EQ(mManager->GetNodeCount(), 2); // the switcher went, the root and its child stay
+    EXPECT_EQ(root->GetSceneRoot(), nullptr);
+    EXPECT_FALSE(mManager->DestroyScene(mScene, false));
+    ZVyxScene* second = mManager->CreateScene();
+    second->GetRootNode()->AddChild(mManager->CreateNode("Leg"));
+    EXPECT_TRUE(mManager->DestroyScene(second, true));
+    EXPECT_EQ(mManager->GetNodeCount(), 2);
+    EXPECT_EQ(mManager->GetSceneCount(), 0);
+    mScene = mManager->CreateScene(); // the manager destroys this one with itself
+}
+
+TEST_F(ZVyxSceneTest, NodesByAttributeTypeAndNameSpaces)
+{
+    ZVyxNode* root = mScene->GetRootNode();
+    ZVyxNode* a = mManager->CreateNode("A");
+    ZVyxNode* b = mManager->CreateNode("B");
+    ZVyxNode* c = mManager->CreateNode("C");
+    root->AddChild(b);
+    root->AddChild(a);
+    a->AddChild(c);
+    a->SetNodeAttribute(mManager->CreateNull());
+    c->SetNodeAttribute(mManager->CreateNull());
+    b->SetNodeAttribute(mManager->CreateSkeleton());
+    ZDynamicArrayTemplate<ZVyxNode*> nodes;
+    nodes.Add(root); // emptied first
+    mRoot->FillNodeArrayByAttributeType(nodes, ZVyxNodeAttribute::eNULL, true);
+    ASSERT_EQ(nodes.GetCount(), 2);
+    EXPECT_EQ(nodes[0], a);
+    EXPECT_EQ(nodes[1], c);
+    mRoot->FillNodeArrayByAttributeType(nodes, ZVyxNodeAttribute::eSKELETON, false);
+    ASSERT_EQ(nodes.GetCount(), 1);
+    EXPECT_EQ(nodes[0], b);
+
+    TakeObject red(3, "Material::Red");
+    mRoot->AddMaterial(&red);
+    TakeObject texture(2, "Texture::T");
+    EXPECT_FALSE(mScene->IsNameUnique(a, "Model::B"));
+    EXPECT_TRUE(mScene->IsNameUnique(a, "Model::Z"));
+    EXPECT_FALSE(mScene->IsNameUnique(&red, "Material::Red"));
+    EXPECT_TRUE(mScene->IsNameUnique(&texture, "Material::Red"));
+    mRoot->RemoveMaterial(&red);
+}
+
+TEST_F(ZVyxSceneTest, ClearReleasesGenericNodesUsedTwice)
+{
+    TakeObject generic(10, "Rig");
+    ASSERT_TRUE(mRoot->AddGenericNode(&generic));
+    ASSERT_TRUE(mRoot->AddGenericNode(&generic));
+    EXPECT_EQ(mScene->GetGenericNodeCount(), 1);
+    EXPECT_EQ(mRoot->FindGenericNode("Rig"), &generic);
+    mScene->Clear(); // ends although one release leaves a use behind
+    EXPECT_EQ(mScene->GetGenericNodeCount(), 0);
+}

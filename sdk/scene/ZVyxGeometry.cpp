@@ -94,13 +94,8 @@ void ZVyxGeometry::TakeNodeRemoved(ZVyxTakeNode* takeNode)
 void ZVyxGeometry::ConnectToNode(ZVyxNode* node)
 {
     ZVyxGeometryBase::ConnectToNode(node);
-    ZVyxSceneRoot* root = node ? node->GetSceneRoot() : nullptr;
-    for (int i = 0; i < mShapes.GetCount(); ++i)
-    {
-        mShapes[i]->SetSceneRoot(root);
-        CreateShapeProperty(mShapeNames[i]->Buffer());
-    }
-    SetSceneRoot(root);
+    for (int i = 0; i < mShapes.GetCount(); ++i) CreateShapeProperty(mShapeNames[i]->Buffer());
+    MoveToSceneRoot(node ? node->GetSceneRoot() : nullptr);
 }
 
 void ZVyxGeometry::DisconnectFromNode()
@@ -108,6 +103,36 @@ void ZVyxGeometry::DisconnectFromNode()
     DetachFromSceneRoot();
     for (ZVyxShape* shape : mShapes) shape->DetachFromSceneRoot();
     ZVyxGeometryBase::DisconnectFromNode();
+}
+
+void ZVyxGeometry::MoveToSceneRoot(ZVyxSceneRoot* root)
+{
+    for (ZVyxShape* shape : mShapes) shape->SetSceneRoot(root);
+    SetSceneRoot(root);
+}
+
+void ZVyxGeometry::ForgetSceneRoots()
+{
+    for (ZVyxShape* shape : mShapes) shape->ForgetSceneRoot();
+    ForgetSceneRoot();
+}
+
+ZVyxGeometry* GetGeometryOf(ZVyxNodeAttribute* attribute)
+{
+    const int type = attribute ? attribute->GetAttributeType() : -1;
+    return type == ZVyxNodeAttribute::eMESH || type == ZVyxNodeAttribute::eNURB || type == ZVyxNodeAttribute::ePATCH
+               ? static_cast<ZVyxGeometry*>(attribute)
+               : nullptr;
+}
+
+void SetSceneRootOfAttribute(ZVyxNodeAttribute* attribute, ZVyxSceneRoot* root)
+{
+    if (ZVyxGeometry* geometry = GetGeometryOf(attribute)) geometry->MoveToSceneRoot(root);
+}
+
+void ForgetSceneRootOfAttribute(ZVyxNodeAttribute* attribute)
+{
+    if (ZVyxGeometry* geometry = GetGeometryOf(attribute)) geometry->ForgetSceneRoots();
 }
 
 // ---------------------------------------------------------------- links

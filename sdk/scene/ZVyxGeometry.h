@@ -74,6 +74,11 @@ public:
     int GetLastErrorID() const { return mError.GetErrorCode(); }
     const char* GetLastErrorString() const { return mError.GetErrorText(); }
 
+    // The geometry and its shapes enter another scene root (null: none), or drop the reference
+    // without registry work when that root empties its registries.
+    void MoveToSceneRoot(ZVyxSceneRoot* root);
+    void ForgetSceneRoots();
+
     void Copy(const ZVyxGeometry& other);
     void CopyLinks(const ZVyxGeometry& other);
     void CopyShapes(const ZVyxGeometry& other);
@@ -120,4 +125,10 @@ private:
     ZgeAffineMatrix mPivot;
     ZErrorStatus mError;
 };
+
+// The geometry (mesh, NURBS or patch) of a node; null for other attributes.
+ZVyxGeometry* GetGeometryOf(ZVyxNodeAttribute* attribute);
+// What the node and the scene root ask of a node's attribute when it changes scenes.
+void SetSceneRootOfAttribute(ZVyxNodeAttribute* attribute, ZVyxSceneRoot* root);
+void ForgetSceneRootOfAttribute(ZVyxNodeAttribute* attribute);
 } // namespace vyxplugins_200602

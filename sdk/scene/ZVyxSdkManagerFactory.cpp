@@ -3,6 +3,7 @@
 // until its class exists; the subsystem that adds the class fills the slot in here.
 #include "sdk/scene/ZVyxSdkManager.h"
 
+#include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
 #include "sdk/scene/ZVyxObject.h"
 
@@ -109,9 +110,11 @@ int GetMarkerTypeOf(const ZVyxNodeAttribute*)
     return -1;
 }
 
-int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject*)
+int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject* deformerProperties)
 {
-    return 0;
+    return deformerProperties && deformerProperties->Is(vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxDeformerProperties)
+               ? static_cast<const ZVyxDeformerProperties*>(deformerProperties)->GetDeformerType()
+               : 0;
 }
 
 ZVyxObject* ConstructCharacter(ZVyxSdkManager*, const char*)

@@ -2,6 +2,7 @@
 #include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +206,23 @@ TEST_F(ZVyxDeformerTest, ClusterAndLinkCopyEachOther)
     EXPECT_EQ(cluster->GetProperties()->GetDeformerType(), 2);
     back->CopyFrom(skin->GetProperties());
     EXPECT_EQ(back->GetControlPointIndicesCount(), 0) << "a skin leaves the link reset";
+}
+
+TEST_F(ZVyxDeformerTest, SceneRootListsDeformersByType)
+{
+    ZVyxSceneRoot* root = new ZVyxSceneRoot(mManager);
+    ZVyxDeformer* skin = mManager->CreateDeformer("S", "Skin");
+    ZVyxDeformer* clusters[2] = {mManager->CreateDeformer("A", "Cluster"), mManager->CreateDeformer("B", "Cluster")};
+    for (ZVyxDeformer* d : {clusters[0], skin, clusters[1]}) EXPECT_TRUE(d->SetSceneRoot(root));
+    EXPECT_TRUE(skin->SetSceneRoot(root)) << "the same root again changes nothing";
+    EXPECT_EQ(skin->GetSceneRoot(), root);
+    EXPECT_EQ(root->GetDeformerCount(0), 3);
+    EXPECT_EQ(root->GetDeformerCount(1), 1);
+    EXPECT_EQ(root->GetDeformerCount(2), 2);
+    EXPECT_EQ(root->GetDeformer(1, 2), clusters[1]);
+    EXPECT_EQ(root->GetDeformer(0, 1), skin);
+    EXPECT_TRUE(clusters[0]->SetSceneRoot(nullptr));
+    EXPECT_EQ(root->GetDeformerCount(2), 1);
+    EXPECT_EQ(clusters[0]->GetSceneRoot(), nullptr);
+    delete root;
 }

@@ -253,3 +253,32 @@ TEST_F(ZVyxLayerTest, SetControlPointAtGrowsPointsAndNormals)
     EXPECT_EQ(mesh->GetControlPoints()[9], ZgeTVector(1, 2, 3));
     EXPECT_EQ(mesh->GetNormals()[9], ZgeTVector(0, 1, 0));
 }
+
+TEST_F(ZVyxLayerTest, NodesCarryTheirGeometrysRegistrationsBetweenScenes)
+{
+    ZVyxSceneRoot* first = CreateRoot();
+    ZVyxSceneRoot* second = CreateRoot();
+    ZVyxNode* parent = mManager->CreateNode("Parent");
+    ZVyxNode* node = mManager->CreateNode("Holder");
+    parent->AddChild(node);
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    ZVyxMaterial* material = mManager->CreateMaterial("M");
+    mesh->AddMaterial(material, 0);
+    node->SetNodeAttribute(mesh);
+
+    first->GetRootNode()->AddChild(parent);
+    EXPECT_EQ(mesh->GetSceneRoot(), first);
+    EXPECT_EQ(first->FindMaterial("Material::M"), material);
+    first->GetRootNode()->RemoveChild(parent);
+    EXPECT_EQ(mesh->GetSceneRoot(), nullptr);
+    EXPECT_EQ(first->GetMaterialCount(), 0);
+    second->GetRootNode()->AddChild(parent);
+    EXPECT_EQ(second->GetMaterialCount(), 1);
+    EXPECT_EQ(first->GetMaterialCount(), 0);
+
+    // A root that empties its registries leaves no geometry pointing at it.
+    second->Clear();
+    EXPECT_EQ(mesh->GetSceneRoot(), nullptr);
+    node->SetNodeAttribute(nullptr);
+    EXPECT_EQ(second->GetMaterialCount(), 0);
+}

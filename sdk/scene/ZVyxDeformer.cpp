@@ -32,16 +32,6 @@ ZVyxDeformerProperties::~ZVyxDeformerProperties()
     TearDown();
 }
 
-void ZVyxDeformerProperties::OnPropertyChanged(ZVyxProperty* handle)
-{
-    if (mOwner) mOwner->UpdateChannelDefaults(handle);
-}
-
-ZVyxObject* ZVyxDeformerProperties::GetOwnerObject()
-{
-    return mOwner;
-}
-
 int ZVyxDeformerProperties::GetDeformerType() const
 {
     return mOwner ? mOwner->GetDeformerType() : 0;

@@ -4,7 +4,7 @@
 // is written or read; in memory skinning is held as links.
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/object/ZPropertyList.h"
-#include "sdk/object/ZVyxPropertyHandler.h"
+#include "sdk/scene/ZVyxOwnedProperties.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 
 namespace vyxplugins_200602
@@ -17,23 +17,18 @@ class ZVyxDeformer;
 class ZVyxLink;
 class ZVyxSceneRoot;
 
-class ZVyxDeformerProperties : public ZVyxPropertyHandler
+class ZVyxDeformerProperties : public ZVyxOwnedProperties<ZVyxDeformer>
 {
 public:
-    explicit ZVyxDeformerProperties(ZVyxDeformer* owner) : mOwner(owner) {}
+    explicit ZVyxDeformerProperties(ZVyxDeformer* owner) : ZVyxOwnedProperties(owner) {}
     ~ZVyxDeformerProperties() override;
     VYX_DECLARE_CLASS_IDENTITY()
 
-    void OnPropertyChanged(ZVyxProperty* handle) override;
-    ZVyxObject* GetOwnerObject() override;
     virtual const char* GetDeformerTypeName() const = 0;
 
     ZVyxDeformer* GetDeformer() const { return mOwner; }
     // The deformer's type (1 skin, 2 cluster); 0 without deformer.
     int GetDeformerType() const;
-
-private:
-    ZVyxDeformer* mOwner;
 };
 
 class ZVyxSkinDeformerProperties : public ZVyxDeformerProperties

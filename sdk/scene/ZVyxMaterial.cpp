@@ -4,7 +4,6 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
-#include "sdk/scene/ZVyxTexture.h"
 
 #include <strings.h>
 
@@ -40,7 +39,7 @@ double Clamp01(double value)
 VYX_DEFINE_CLASS_IDENTITY(ZVyxMaterialProperties, ZVyxPropertyHandler, ZClassIdOf_ZVyxMaterialProperties,
                           ZClassInfoOf_ZVyxMaterialProperties)
 
-ZVyxMaterialProperties::ZVyxMaterialProperties(ZVyxMaterial* owner) : mOwner(owner)
+ZVyxMaterialProperties::ZVyxMaterialProperties(ZVyxMaterial* owner) : ZVyxOwnedProperties(owner)
 {
 #define VYX_MATERIAL_PROPERTY_BIND(T, Name)                                                                  \
     mProperty##Name.BindTo(#Name, this, &ZVyxMaterialProperties::Get##Name, &ZVyxMaterialProperties::Set##Name); \
@@ -62,22 +61,10 @@ ZVyxMaterialProperties::~ZVyxMaterialProperties()
     TearDown();
 }
 
-void ZVyxMaterialProperties::OnPropertyChanged(ZVyxProperty* handle)
-{
-    if (mOwner) mOwner->UpdateChannelDefaults(handle);
-}
-
-ZVyxObject* ZVyxMaterialProperties::GetOwnerObject()
-{
-    return mOwner;
-}
-
 bool ZVyxMaterialProperties::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index,
                                          ZPlug* other, int flags, void* data)
 {
-    // Only a node's property object has a node behind it: anything else registers nothing.
-    ZVyxNode* node = code == kPlugEventDstConnected && plug == this && mOwner ? GetNodeOfProperties(other) : nullptr;
-    ZVyxSceneRoot* root = node ? node->GetSceneRoot() : nullptr;
+    ZVyxSceneRoot* root = mOwner ? GetSceneRootOfNewUser(code, this, plug, other) : nullptr;
     if (root && !root->FindMaterial(mOwner->GetName())) root->AddMaterial(mOwner);
     return ZVyxPropertyHandler::HandleEvent(chain, code, plug, index, other, flags, data);
 }

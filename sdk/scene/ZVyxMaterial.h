@@ -3,8 +3,8 @@
 // as properties and as channels of every take (the default take's linked to the properties), a
 // shading model and a multi-layer flag.
 #include "sdk/base/ZgeVector.h"
-#include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxColor.h"
+#include "sdk/scene/ZVyxOwnedProperties.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 
 namespace vyxplugins_200602
@@ -25,15 +25,13 @@ class ZVyxMaterial;
     X(double, Reflectivity)                                                                                   \
     X(double, Shininess)
 
-class ZVyxMaterialProperties : public ZVyxPropertyHandler
+class ZVyxMaterialProperties : public ZVyxOwnedProperties<ZVyxMaterial>
 {
 public:
     explicit ZVyxMaterialProperties(ZVyxMaterial* owner);
     ~ZVyxMaterialProperties() override;
     VYX_DECLARE_CLASS_IDENTITY()
 
-    void OnPropertyChanged(ZVyxProperty* handle) override;
-    ZVyxObject* GetOwnerObject() override;
     bool HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other, int flags,
                      void* data) override;
 
@@ -46,7 +44,6 @@ public:
 #undef VYX_MATERIAL_PROPERTY_ACCESSORS
 
 private:
-    ZVyxMaterial* mOwner;
 #define VYX_MATERIAL_PROPERTY_MEMBERS(T, Name)                                                               \
     ZPropertyTemplate<T> mProperty##Name;                                                                     \
     T mValue##Name{};

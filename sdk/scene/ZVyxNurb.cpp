@@ -33,12 +33,17 @@ template <class T> void FreeRaw(T*& array, int& size)
     ResizeRaw(array, size, 0);
 }
 
-// The number of points of a grid, or -1 for a negative count or one past an int.
-int GridSize(int uCount, int vCount)
+// Makes U count x V count zero points; a negative count or a grid past an int is refused with
+// error 0 and changes nothing.
+bool InitGrid(ZVyxGeometry& geometry, int uCount, int vCount)
 {
-    if (uCount < 0 || vCount < 0) return -1;
     const long long n = static_cast<long long>(uCount) * vCount;
-    return n > INT_MAX ? -1 : static_cast<int>(n);
+    if (uCount < 0 || vCount < 0 || n > INT_MAX)
+    {
+        geometry.GetError().SetErrorCode(ZVyxGeometry::eParameterOutOfRange);
+        return false;
+    }
+    return geometry.ZVyxGeometryBase::InitControlPoints(static_cast<int>(n));
 }
 } // namespace
 
@@ -128,13 +133,7 @@ bool ZVyxNurb::SetOrder(int uOrder, int vOrder)
 
 bool ZVyxNurb::InitControlPoints(int uCount, ENurbType uType, int vCount, ENurbType vType)
 {
-    const int points = GridSize(uCount, vCount);
-    if (points < 0)
-    {
-        GetError().SetErrorCode(eParameterOutOfRange);
-        return false;
-    }
-    if (!ZVyxGeometryBase::InitControlPoints(points)) return false;
+    if (!InitGrid(*this, uCount, vCount)) return false;
     mUCount = uCount;
     mVCount = vCount;
     mUType = uType;
@@ -188,13 +187,7 @@ void ZVyxPatch::Reset()
 
 bool ZVyxPatch::InitControlPoints(int uCount, EPatchType uType, int vCount, EPatchType vType)
 {
-    const int points = GridSize(uCount, vCount);
-    if (points < 0)
-    {
-        GetError().SetErrorCode(eParameterOutOfRange);
-        return false;
-    }
-    if (!ZVyxGeometryBase::InitControlPoints(points)) return false;
+    if (!InitGrid(*this, uCount, vCount)) return false;
     mUCount = uCount;
     mVCount = vCount;
     mUType = uType;

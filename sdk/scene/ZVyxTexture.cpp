@@ -44,18 +44,12 @@ void SetVectorProperty(ZProperty* property, const ZgeTVector& v)
 }
 } // namespace
 
-ZVyxNode* GetNodeOfProperties(ZPlug* other)
-{
-    return other && other->Is(ZClassIdOf_ZVyxNodeProperties) ? static_cast<ZVyxNodeProperties*>(other)->GetNode()
-                                                              : nullptr;
-}
-
 // ---------------------------------------------------------------- properties
 
 VYX_DEFINE_CLASS_IDENTITY(ZVyxTextureProperties, ZVyxPropertyHandler, ZClassIdOf_ZVyxTextureProperties,
                           ZClassInfoOf_ZVyxTextureProperties)
 
-ZVyxTextureProperties::ZVyxTextureProperties(ZVyxTexture* owner) : mOwner(owner)
+ZVyxTextureProperties::ZVyxTextureProperties(ZVyxTexture* owner) : ZVyxOwnedProperties(owner)
 {
     mTranslation = CreateAnimatedProperty(this, "Translation", "Vector");
     mRotation = CreateAnimatedProperty(this, "Rotation", "Vector");
@@ -92,16 +86,6 @@ ZVyxTextureProperties::~ZVyxTextureProperties()
     TearDown();
 }
 
-void ZVyxTextureProperties::OnPropertyChanged(ZVyxProperty* handle)
-{
-    if (mOwner) mOwner->UpdateChannelDefaults(handle);
-}
-
-ZVyxObject* ZVyxTextureProperties::GetOwnerObject()
-{
-    return mOwner;
-}
-
 const char* ZVyxTextureProperties::GetTextureUseName(int value)
 {
     return NameAt(kTextureUseNames, value);
@@ -125,9 +109,7 @@ const char* ZVyxTextureProperties::GetWrapModeName(int value)
 bool ZVyxTextureProperties::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other,
                                         int flags, void* data)
 {
-    // Only a node's property object has a node behind it: anything else registers nothing.
-    ZVyxNode* node = code == kPlugEventDstConnected && plug == this && mOwner ? GetNodeOfProperties(other) : nullptr;
-    ZVyxSceneRoot* root = node ? node->GetSceneRoot() : nullptr;
+    ZVyxSceneRoot* root = mOwner ? GetSceneRootOfNewUser(code, this, plug, other) : nullptr;
     if (root && !root->FindTexture(mOwner->GetName())) root->AddTexture(mOwner);
     return ZVyxPropertyHandler::HandleEvent(chain, code, plug, index, other, flags, data);
 }
@@ -284,24 +266,30 @@ void ZVyxTexture::SetCropping(int c1, int c2, int c3, int c4)
     mCropping[3] = c4;
 }
 
-void ZVyxTexture::SetDefaultVector(EVectorChannel which, const ZgeTVector& v)
+void ZVyxTexture::GetVectorCurves(EVectorChannel which, ZFCurve* curves[3]) const
 {
     ZVyxTakeNode* take = DefaultTake();
-    if (take)
+    curves[0] = curves[1] = curves[2] = nullptr;
+    if (!take) return;
+    switch (which)
     {
-        switch (which)
-        {
-        case eTranslationChannel:
-            SetVectorDefaults(take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(), v.mData);
-            break;
-        case eRotationChannel:
-            SetVectorDefaults(take->GetRotationX(), take->GetRotationY(), take->GetRotationZ(), v.mData);
-            break;
-        case eScalingChannel:
-            SetVectorDefaults(take->GetScalingX(), take->GetScalingY(), take->GetScalingZ(), v.mData);
-            break;
-        }
+    case eTranslationChannel:
+        curves[0] = take->GetTranslationX(), curves[1] = take->GetTranslationY(), curves[2] = take->GetTranslationZ();
+        break;
+    case eRotationChannel:
+        curves[0] = take->GetRotationX(), curves[1] = take->GetRotationY(), curves[2] = take->GetRotationZ();
+        break;
+    case eScalingChannel:
+        curves[0] = take->GetScalingX(), curves[1] = take->GetScalingY(), curves[2] = take->GetScalingZ();
+        break;
     }
+}
+
+void ZVyxTexture::SetDefaultVector(EVectorChannel which, const ZgeTVector& v)
+{
+    ZFCurve* curves[3];
+    GetVectorCurves(which, curves);
+    SetVectorDefaults(curves[0], curves[1], curves[2], v.mData);
     if (!mProperties) return;
     ZProperty* const properties[3] = {mProperties->GetTranslation(), mProperties->GetRotation(),
                                       mProperties->GetScaling()};
@@ -311,20 +299,9 @@ void ZVyxTexture::SetDefaultVector(EVectorChannel which, const ZgeTVector& v)
 ZgeTVector ZVyxTexture::GetDefaultVector(EVectorChannel which) const
 {
     ZgeTVector v(0.0, 0.0, 0.0, 1.0);
-    ZVyxTakeNode* take = DefaultTake();
-    if (!take) return v;
-    switch (which)
-    {
-    case eTranslationChannel:
-        GetVectorDefaults(take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(), v.mData);
-        break;
-    case eRotationChannel:
-        GetVectorDefaults(take->GetRotationX(), take->GetRotationY(), take->GetRotationZ(), v.mData);
-        break;
-    case eScalingChannel:
-        GetVectorDefaults(take->GetScalingX(), take->GetScalingY(), take->GetScalingZ(), v.mData);
-        break;
-    }
+    ZFCurve* curves[3];
+    GetVectorCurves(which, curves);
+    if (curves[0] || curves[1] || curves[2]) GetVectorDefaults(curves[0], curves[1], curves[2], v.mData);
     return v;
 }
 

@@ -4,7 +4,7 @@
 // to the nodes that use it through that object's connections.
 #include "sdk/base/ZgeVector.h"
 #include "sdk/object/ZPropertyList.h"
-#include "sdk/object/ZVyxPropertyHandler.h"
+#include "sdk/scene/ZVyxOwnedProperties.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 
 namespace vyxplugins_200602
@@ -16,10 +16,6 @@ using vyxplugins_200602_ZBaselib::ZPropertyTemplate;
 
 class ZVyxNode;
 class ZVyxTexture;
-
-// The node whose property object is the other party of a connection; null when the other party is
-// not a node's property object.
-ZVyxNode* GetNodeOfProperties(ZPlug* other);
 
 // The declared properties of a texture after its four animatable ones: value type, name.
 #define VYX_TEXTURE_BOUND_PROPERTIES(X)                                                                      \
@@ -34,15 +30,13 @@ ZVyxNode* GetNodeOfProperties(ZPlug* other);
     X(ZgeTVector, TextureRotationPivot)                                                                       \
     X(ZgeTVector, TextureScalingPivot)
 
-class ZVyxTextureProperties : public ZVyxPropertyHandler
+class ZVyxTextureProperties : public ZVyxOwnedProperties<ZVyxTexture>
 {
 public:
     explicit ZVyxTextureProperties(ZVyxTexture* owner);
     ~ZVyxTextureProperties() override;
     VYX_DECLARE_CLASS_IDENTITY()
 
-    void OnPropertyChanged(ZVyxProperty* handle) override;
-    ZVyxObject* GetOwnerObject() override;
     bool HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other, int flags,
                      void* data) override;
 
@@ -64,7 +58,6 @@ public:
     const char* GetWrapModeName(int value);
 
 private:
-    ZVyxTexture* mOwner;
     ZProperty* mTranslation = nullptr;
     ZProperty* mRotation = nullptr;
     ZProperty* mScaling = nullptr;
@@ -203,6 +196,7 @@ private:
         eRotationChannel,
         eScalingChannel
     };
+    void GetVectorCurves(EVectorChannel which, ZFCurve* curves[3]) const;
     void SetDefaultVector(EVectorChannel which, const ZgeTVector& v);
     ZgeTVector GetDefaultVector(EVectorChannel which) const;
     ZVyxTakeNode* DefaultTake() const { return GetDefaultTakeNode(); }

@@ -1,3 +1,4 @@
+#include "GeometryTestSupport.h"
 #include "SceneFixture.h"
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMaterial.h"
@@ -39,13 +40,7 @@ protected:
     }
 };
 
-void ExpectPoint(const ZgeTVector& v, double x, double y, double z, double w)
-{
-    EXPECT_NEAR(v[0], x, 1e-9);
-    EXPECT_NEAR(v[1], y, 1e-9);
-    EXPECT_NEAR(v[2], z, 1e-9);
-    EXPECT_NEAR(v[3], w, 1e-9);
-}
+using vyxtest::ExpectVector;
 } // namespace
 
 TEST_F(ZVyxGeometryTest, AddShapeRefusals)
@@ -378,12 +373,12 @@ TEST_F(ZVyxGeometryTest, ApplyPivotTransformsPointsShapesAndNormals)
     ZgeAffineMatrix pivot(ZgeTVector(10.0, 0.0, 0.0), ZgeTVector(0.0, 0.0, 90.0), ZgeTVector(2.0, 2.0, 2.0));
     mesh->SetPivot(pivot);
     mesh->ApplyPivot();
-    ExpectPoint(mesh->GetControlPoints()[0], 10.0, 2.0, 0.0, 7.0);
-    ExpectPoint(mesh->GetControlPoints()[1], 6.0, 0.0, 0.0, 1.0);
-    ExpectPoint(longer->GetControlPoints()[0], 10.0, 0.0, 0.0, 0.0);
-    ExpectPoint(longer->GetControlPoints()[2], 1.0, 0.0, 0.0, 1.0); // past the geometry's count
-    ExpectPoint(shorter->GetControlPoints()[0], 10.0, 2.0, 0.0, 1.0);
-    ExpectPoint(mesh->GetNormals()[0], 0.0, 1.0, 0.0, 1.0);
+    ExpectVector(mesh->GetControlPoints()[0], 10.0, 2.0, 0.0, 7.0);
+    ExpectVector(mesh->GetControlPoints()[1], 6.0, 0.0, 0.0, 1.0);
+    ExpectVector(longer->GetControlPoints()[0], 10.0, 0.0, 0.0, 0.0);
+    ExpectVector(longer->GetControlPoints()[2], 1.0, 0.0, 0.0, 1.0); // past the geometry's count
+    ExpectVector(shorter->GetControlPoints()[0], 10.0, 2.0, 0.0, 1.0);
+    ExpectVector(mesh->GetNormals()[0], 0.0, 1.0, 0.0, 1.0);
     ZgeAffineMatrix kept;
     mesh->GetPivot(kept);
     EXPECT_EQ(kept, pivot);

@@ -1,3 +1,4 @@
+#include "GeometryTestSupport.h"
 #include "SceneFixture.h"
 #include "sdk/scene/ZVyxMesh.h"
 
@@ -32,13 +33,7 @@ std::vector<int> Values(const int* data, int count)
     return data ? std::vector<int>(data, data + count) : std::vector<int>();
 }
 
-void ExpectVector(const ZgeTVector& v, double x, double y, double z, double w)
-{
-    EXPECT_NEAR(v[0], x, 1e-12);
-    EXPECT_NEAR(v[1], y, 1e-12);
-    EXPECT_NEAR(v[2], z, 1e-12);
-    EXPECT_NEAR(v[3], w, 1e-12);
-}
+using vyxtest::ExpectVector;
 } // namespace
 
 TEST_F(ZVyxMeshTest, MaterialIndicesAreStoredByPolygon)

@@ -77,6 +77,21 @@ void ZVyxLink::AddControlPointIndex(int index, double weight)
     mWeights[at] = weight;
 }
 
+void ZVyxLink::KeepControlPointsBelow(int count)
+{
+    int kept = 0;
+    for (int i = 0; i < mIndices.GetCount(); ++i)
+        if (mIndices[i] < count)
+        {
+            mIndices[kept] = mIndices[i];
+            mWeights[kept++] = mWeights[i];
+        }
+    mIndices.SetCount(kept);
+    mWeights.SetCount(kept);
+    mUserDataId = "";
+    mUserData = "";
+}
+
 void ZVyxLink::CopyFrom(const ZVyxLink& other)
 {
     if (&other == this) return;

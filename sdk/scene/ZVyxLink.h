@@ -83,6 +83,8 @@ public:
     double* GetControlPointWeights() { return mWeights.Data(); }
     const double* GetControlPointWeights() const { return mWeights.Data(); }
 
+    // Keeps the pairs of the points below count and clears the user data (points were merged).
+    void KeepControlPointsBelow(int count);
     // Every field of the other link.
     void CopyFrom(const ZVyxLink& other);
     // The set-up from a cluster deformer's properties; a skin deformer leaves the link reset.

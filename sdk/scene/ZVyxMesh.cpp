@@ -1,5 +1,8 @@
 #include "sdk/scene/ZVyxMesh.h"
 
+#include "sdk/scene/ZVyxLink.h"
+#include "sdk/scene/ZVyxShape.h"
+
 #include <cmath>
 
 namespace vyxplugins_200602
@@ -355,5 +358,197 @@ bool ZVyxMesh::CheckIfVertexNormalsCCW() const
     for (int i = 0; i < normals.GetCount() && i < stored.GetCount(); ++i)
         if (counts[i] > 0 && stored[i].Distance(normals[i]) < 0.01) return true;
     return false;
+}
+
+// ---------------------------------------------------------------- split and merge
+
+void ZVyxMesh::DestroySplitList(ZVyxSplitList& list)
+{
+    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(list);
+}
+
+ZgeVector2 ZVyxMesh::GetCornerUV(int corner, int point) const
+{
+    const ZVyxLayerElementUV* uvs = FirstUVs();
+    if (!uvs) return ZgeVector2();
+    int at = -1;
+    if (uvs->GetMappingMode() == eBY_VERTICE)
+        at = point;
+    else if (uvs->GetMappingMode() == eBY_POLYGON_VERTEX)
+        at = !uvs->UsesIndexArray() ? corner
+             : corner < uvs->GetIndexArray().GetCount() ? uvs->GetIndexArray()[corner]
+                                                        : -1;
+    // A corner without an entry, or an index past the UVs, reads (0, 0).
+    return uvs->GetDirectArray().GetAt(at);
+}
+
+void ZVyxMesh::BuildSplitList(ZVyxSplitList& list, bool skip) const
+{
+    if (!GetLayer(0) || skip) return;
+    const int points = GetControlPointCount();
+    const int first = list.GetCount();
+    for (int b = 0; b < points; ++b)
+    {
+        auto* corners = new ZDynamicArrayTemplate<ZVyxSplitCorner>(16);
+        if (!corners || list.Add(corners) < 0)
+        {
+            delete corners;
+            return;
+        }
+    }
+    const ZVyxLayerElementNormal* normals = FirstNormals();
+    int next = points;
+    for (int n = 0; n < mPolygonVertices.GetCount(); ++n)
+    {
+        const int b = mPolygonVertices[n];
+        if (b < 0 || b >= points) continue;
+        ZVyxSplitCorner record;
+        record.mCorner = n;
+        if (normals && normals->GetMappingMode() == eBY_POLYGON_VERTEX)
+            record.mNormal = normals->GetDirectArray().GetAt(n);
+        else if (normals && normals->GetMappingMode() == eBY_VERTICE)
+            record.mNormal = normals->GetDirectArray().GetAt(b);
+        record.mUV = GetCornerUV(n, b);
+        ZDynamicArrayTemplate<ZVyxSplitCorner>* corners = list[first + b];
+        record.mIndex = corners->GetCount() == 0 ? b : next++;
+        corners->Add(record);
+    }
+}
+
+void ZVyxMesh::SplitPoints(const ZVyxSplitList& list)
+{
+    const int c = list.GetCount() < GetControlPointCount() ? list.GetCount() : GetControlPointCount();
+    // Links: every extra corner of a point is bound like the point.
+    for (int l = 0; l < GetLinkCount(); ++l)
+    {
+        ZVyxLink* link = GetLink(l);
+        const int pairs = link->GetControlPointIndicesCount();
+        for (int k = 0; k < pairs; ++k)
+        {
+            const int index = link->GetControlPointIndices()[k];
+            const double weight = link->GetControlPointWeights()[k];
+            const ZDynamicArrayTemplate<ZVyxSplitCorner>* corners = index < c ? list[index] : nullptr;
+            for (int r = 1; corners && r < corners->GetCount(); ++r) link->AddControlPointIndex((*corners)[r].mIndex, weight);
+        }
+    }
+    ZVyxLayer* layer = GetOrCreateFirstLayer();
+    ZVyxLayerElementNormal* normals = layer ? layer->GetOrCreateNormals() : nullptr;
+    if (!normals) return;
+    if (normals->GetDirectArray().GetCount() < c) normals->GetDirectArray().SetCount(c);
+    ZVyxLayerElementUV* uvs = layer->GetUVs();
+    if (uvs && uvs->GetDirectArray().GetCount() < c) uvs->GetDirectArray().SetCount(c);
+    for (int b = 0; b < c; ++b)
+    {
+        const ZDynamicArrayTemplate<ZVyxSplitCorner>& corners = *list[b];
+        if (corners.GetCount() == 0) continue;
+        normals->GetDirectArray()[b] = corners[0].mNormal;
+        if (uvs) uvs->GetDirectArray()[b] = corners[0].mUV;
+        for (int r = 1; r < corners.GetCount(); ++r)
+        {
+            const ZVyxSplitCorner& record = corners[r];
+            const ZgeTVector point = GetControlPoints()[b]; // the array may move as it grows
+            SetControlPointAt(point, record.mNormal, record.mIndex);
+            if (uvs && (record.mIndex < uvs->GetDirectArray().GetCount() ||
+                        ResizeGrowing(uvs->GetDirectArray(), record.mIndex + 1) >= 0))
+                uvs->GetDirectArray()[record.mIndex] = record.mUV;
+            if (record.mCorner < mPolygonVertices.GetCount()) mPolygonVertices[record.mCorner] = record.mIndex;
+        }
+    }
+    // Shapes follow: every new point is a copy of the point it was split from.
+    const int count = GetControlPointCount();
+    for (int s = 0; s < GetShapeCount(); ++s)
+    {
+        ZVyxShape* shape = GetShape(s);
+        const ZDynamicArrayTemplate<ZgeTVector> points(shape->GetControlPointArray());
+        ZDynamicArrayTemplate<ZgeTVector> shapeNormals(16);
+        if (const ZVyxLayerElementNormal* n = shape->GetLayer(0) ? shape->GetLayer(0)->GetNormals() : nullptr)
+            shapeNormals = n->GetDirectArray();
+        const ZVyxLayerElementUV* shapeUVElement = shape->GetLayer(0) ? shape->GetLayer(0)->GetUVs() : nullptr;
+        ZDynamicArrayTemplate<ZgeVector2> shapeUVs(16);
+        if (shapeUVElement) shapeUVs = shapeUVElement->GetDirectArray();
+        shape->InitControlPoints(count);
+        shape->InitNormals(0);
+        ZVyxLayerElementUV* newUVs = nullptr;
+        if (shapeUVElement)
+        {
+            delete shape->GetLayer(0)->GetUVs();
+            newUVs = shape->GetLayer(0)->SetUVs(new ZVyxLayerElementUV);
+            if (newUVs) newUVs->GetDirectArray().SetCount(count);
+        }
+        for (int b = 0; b < c; ++b)
+        {
+            const ZDynamicArrayTemplate<ZVyxSplitCorner>& corners = *list[b];
+            for (int r = -1; r < corners.GetCount(); ++r)
+            {
+                const int to = r < 0 ? b : corners[r].mIndex;
+                if (to >= count) continue;
+                shape->GetControlPoints()[to] = points.GetAt(b);
+                shape->GetNormals()[to] = shapeNormals.GetAt(b);
+                if (newUVs) newUVs->GetDirectArray()[to] = shapeUVs.GetAt(b);
+            }
+        }
+    }
+    normals->SetMappingMode(eBY_VERTICE);
+    if (uvs)
+    {
+        uvs->SetMappingMode(eBY_VERTICE);
+        uvs->SetReferenceMode(eDIRECT);
+    }
+}
+
+bool ZVyxMesh::BuildMergeList(ZDynamicArrayTemplate<int>& map, bool skip, bool fullScan) const
+{
+    if (skip) return false;
+    const int count = GetControlPointCount();
+    const ZgeTVector* p = GetControlPoints();
+    map.Empty();
+    if (map.SetCount(count) < 0) return false;
+    for (int& entry : map) entry = -1;
+    bool found = false;
+    int smallest = count;
+    for (int i = 0; i < count; ++i)
+    {
+        if (map[i] < 0) map[i] = i;
+        if (!fullScan && found && smallest <= i) break;
+        for (int j = i + 1; j < count; ++j)
+        {
+            if (std::fabs(p[j][0] - p[i][0]) > 1e-6 || std::fabs(p[j][1] - p[i][1]) > 1e-6 ||
+                std::fabs(p[j][2] - p[i][2]) > 1e-6)
+                continue;
+            map[j] = i;
+            if (j < smallest) smallest = j;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void ZVyxMesh::MergePoints(const ZDynamicArrayTemplate<int>& map)
+{
+    const int count = GetControlPointCount();
+    int m = 0;
+    while (m < count && m < map.GetCount() && map[m] == m) ++m;
+    // Each point's first corner takes the point's normal and is redirected to the kept point.
+    ZVyxLayerElementNormal* normals = FirstNormals();
+    ZDynamicArrayTemplate<ZgeTVector> cornerNormals(256);
+    cornerNormals.SetCount(mPolygonVertices.GetCount());
+    for (int i = 0; i < count && i < map.GetCount(); ++i)
+    {
+        const int corner = mPolygonVertices.Find(i);
+        if (corner < 0) continue;
+        if (normals) cornerNormals[corner] = normals->GetDirectArray().GetAt(i);
+        if (map[i] >= 0 && map[i] < count) mPolygonVertices[corner] = map[i];
+    }
+    if (normals) normals->GetDirectArray().Swap(cornerNormals);
+    for (int l = 0; l < GetLinkCount(); ++l) GetLink(l)->KeepControlPointsBelow(m);
+    GetControlPointArray().SetCount(m);
+    for (int s = 0; s < GetShapeCount(); ++s)
+    {
+        ZVyxShape* shape = GetShape(s);
+        if (shape->GetControlPointCount() > m) shape->GetControlPointArray().SetCount(m);
+        ZVyxLayerElementNormal* shapeNormals = shape->GetLayer(0) ? shape->GetLayer(0)->GetNormals() : nullptr;
+        if (shapeNormals && shapeNormals->GetDirectArray().GetCount() > m) shapeNormals->GetDirectArray().SetCount(m);
+    }
+    if (m < count && normals) normals->SetMappingMode(eBY_POLYGON_VERTEX);
 }
 } // namespace vyxplugins_200602

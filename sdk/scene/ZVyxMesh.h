@@ -13,6 +13,19 @@ struct ZVyxPolygon
     int mGroup;
 };
 
+// One corner of a control point in a split list: the corner, the point index it gets, its normal
+// and UV.
+struct ZVyxSplitCorner
+{
+    int mCorner = 0;
+    int mIndex = 0;
+    ZgeTVector mNormal{0.0, 0.0, 0.0, 1.0};
+    ZgeVector2 mUV;
+};
+
+// One array of corners per control point.
+using ZVyxSplitList = ZDynamicArrayTemplate<ZDynamicArrayTemplate<ZVyxSplitCorner>*>;
+
 class ZVyxMesh : public ZVyxGeometry
 {
 public:
@@ -63,7 +76,17 @@ public:
     void ComputeVertexNormals(bool clockwise = false);
     bool CheckIfVertexNormalsCCW() const;
 
+    // Split and merge by polygon corner: every corner gets a point of its own, and back.
+    void BuildSplitList(ZVyxSplitList& list, bool skip) const;
+    void SplitPoints(const ZVyxSplitList& list);
+    bool BuildMergeList(ZDynamicArrayTemplate<int>& map, bool skip, bool fullScan) const;
+    void MergePoints(const ZDynamicArrayTemplate<int>& map);
+    // Destroys the arrays of a split list and empties it.
+    static void DestroySplitList(ZVyxSplitList& list);
+
 private:
+    // The UV of corner n as the UV element maps it; (0, 0) when it has none there.
+    ZgeVector2 GetCornerUV(int corner, int point) const;
     // The corner number of (polygon, position); -1 when either is out of range.
     int GetCornerNumber(int polygon, int position) const;
     // Per-point normals from the winding, as ComputeVertexNormals stores them, and the number of

@@ -1,6 +1,8 @@
 #include "GeometryTestSupport.h"
 #include "SceneFixture.h"
+#include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxShape.h"
 
 #include <gtest/gtest.h>
 
@@ -226,4 +228,67 @@ TEST_F(ZVyxMeshTest, CopyTakesPolygonsLayersAndPoints)
     EXPECT_EQ(copy->GetLayerCount(), 0);
     EXPECT_EQ(copy->GetControlPointCount(), 0);
     EXPECT_STREQ(copy->GetTypeName().Buffer(), "Mesh");
+}
+
+TEST_F(ZVyxMeshTest, SplitByCornerAndMergeBack)
+{
+    // Two triangles sharing the edge 0-2, with normals and UVs per corner, a link and a shape.
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    mesh->InitControlPoints(4);
+    const double xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) mesh->GetControlPoints()[i] = ZgeTVector(xy[i][0], xy[i][1], 0.0);
+    mesh->InitTextureUVIndices(eBY_POLYGON_VERTEX);
+    mesh->InitTextureUV(6);
+    for (int i = 0; i < 6; ++i) mesh->GetTextureUV()[i] = ZgeVector2(i, 10 + i);
+    mesh->BeginPolygon();
+    for (int i : {0, 1, 2}) mesh->AddPolygon(i, i);
+    mesh->BeginPolygon();
+    const int second[3][2] = {{0, 3}, {2, 4}, {3, 5}};
+    for (const auto& corner : second) mesh->AddPolygon(corner[0], corner[1]);
+    mesh->InitNormals(6);
+    for (int n = 0; n < 6; ++n) mesh->GetNormals()[n] = ZgeTVector(0.0, 0.0, n + 1.0);
+    ZVyxLink* link = mManager->CreateLink();
+    link->AddControlPointIndex(0, 0.5);
+    link->AddControlPointIndex(2, 0.25);
+    mesh->AddLink(link);
+    ZVyxShape* shape = mManager->CreateShape();
+    shape->InitControlPoints(4);
+    shape->GetControlPoints()[2] = ZgeTVector(7.0, 7.0, 7.0);
+    mesh->AddShape(shape, "Up");
+
+    ZVyxSplitList list(16);
+    mesh->BuildSplitList(list, false);
+    ASSERT_EQ(list.GetCount(), 4);
+    ASSERT_EQ(list[0]->GetCount(), 2);
+    EXPECT_EQ((*list[0])[1].mCorner, 3);
+    EXPECT_EQ((*list[0])[1].mIndex, 4);
+    EXPECT_EQ((*list[2])[1].mIndex, 5);
+    EXPECT_EQ((*list[2])[1].mUV[1], 14.0);
+    mesh->SplitPoints(list);
+    ZVyxMesh::DestroySplitList(list);
+
+    ASSERT_EQ(mesh->GetControlPointCount(), 6);
+    EXPECT_EQ(Values(mesh->GetPolygonVertices(), 6), (std::vector<int>{0, 1, 2, 4, 5, 3}));
+    EXPECT_EQ(mesh->GetControlPoints()[5], ZgeTVector(1.0, 1.0, 0.0));
+    EXPECT_EQ(mesh->GetNormalsMappingMode(), eBY_VERTICE);
+    ExpectVector(mesh->GetNormals()[4], 0, 0, 4, 1);
+    ExpectVector(mesh->GetNormals()[0], 0, 0, 1, 1);
+    EXPECT_EQ(mesh->GetTextureUV()[5][0], 4.0);
+    EXPECT_EQ(mesh->GetLayer(0)->GetUVs()->GetReferenceMode(), eDIRECT);
+    EXPECT_EQ(Values(link->GetControlPointIndices(), 4), (std::vector<int>{0, 2, 4, 5}));
+    EXPECT_EQ(link->GetControlPointWeights()[3], 0.25);
+    ASSERT_EQ(shape->GetControlPointCount(), 6);
+    EXPECT_EQ(shape->GetControlPoints()[5], ZgeTVector(7.0, 7.0, 7.0));
+
+    ZDynamicArrayTemplate<int> map(16);
+    EXPECT_FALSE(mesh->BuildMergeList(map, true, false));
+    ASSERT_TRUE(mesh->BuildMergeList(map, false, false));
+    EXPECT_EQ(Values(map.Data(), 6), (std::vector<int>{0, 1, 2, 3, 0, 2}));
+    mesh->MergePoints(map);
+    EXPECT_EQ(mesh->GetControlPointCount(), 4);
+    EXPECT_EQ(Values(mesh->GetPolygonVertices(), 6), (std::vector<int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(mesh->GetNormalsMappingMode(), eBY_POLYGON_VERTEX);
+    for (int n = 0; n < 6; ++n) ExpectVector(mesh->GetNormals()[n], 0, 0, n + 1.0, 1);
+    EXPECT_EQ(Values(link->GetControlPointIndices(), link->GetControlPointIndicesCount()), (std::vector<int>{0, 2}));
+    EXPECT_EQ(shape->GetControlPointCount(), 4);
 }

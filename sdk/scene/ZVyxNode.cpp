@@ -3,6 +3,7 @@
 #include "sdk/object/ZDataType.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
@@ -418,7 +419,11 @@ bool ZVyxNode::SetSceneRoot(ZVyxSceneRoot* root, int mode)
     if (mSceneRoot)
     {
         mSceneRoot->RemoveNodes(nodes);
-        for (ZVyxNode* node : nodes) node->mSceneRoot = nullptr;
+        for (ZVyxNode* node : nodes)
+        {
+            node->mSceneRoot = nullptr;
+            SetSceneRootOfAttribute(node->mAttribute, nullptr);
+        }
     }
     if (!root) return true;
     if (mode == eMakeRootNode && root->GetRootNode())
@@ -430,6 +435,7 @@ bool ZVyxNode::SetSceneRoot(ZVyxSceneRoot* root, int mode)
     {
         root->AddNode(node);
         node->mSceneRoot = root;
+        SetSceneRootOfAttribute(node->mAttribute, root);
     }
     if (mode == eMakeRootNode) root->SetRootNode(this);
     return true;

@@ -2,6 +2,7 @@
 
 #include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxArrays.h"
+#include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
@@ -143,7 +144,11 @@ ZVyxNode* ZVyxSceneRoot::GetNode(int index)
 void ZVyxSceneRoot::Clear()
 {
     for (ZVyxNode* node : mNodes)
-        if (node) node->ForgetSceneRoot();
+        if (node)
+        {
+            node->ForgetSceneRoot();
+            ForgetSceneRootOfAttribute(node->GetNodeAttribute());
+        }
     mRootNode = nullptr;
     mNodes.Clear();
     mNodeSet.clear();

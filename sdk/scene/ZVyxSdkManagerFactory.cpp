@@ -9,6 +9,7 @@
 #include "sdk/character/ZVyxConstraintPosition.h"
 #include "sdk/character/ZVyxConstraintSingleChainIK.h"
 #include "sdk/character/ZVyxMarker.h"
+#include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
 #include "sdk/scene/ZVyxObject.h"
@@ -130,9 +131,11 @@ int GetMarkerTypeOf(const ZVyxNodeAttribute* marker)
                : -1;
 }
 
-int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject*)
+int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject* deformerProperties)
 {
-    return 0;
+    return deformerProperties && deformerProperties->Is(vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxDeformerProperties)
+               ? static_cast<const ZVyxDeformerProperties*>(deformerProperties)->GetDeformerType()
+               : 0;
 }
 
 ZVyxObject* ConstructCharacter(ZVyxSdkManager*, const char*)

@@ -1,0 +1,22 @@
+#include "sdk/scene/ZVyxOwnedProperties.h"
+
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeProperties.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+ZVyxNode* GetNodeOfProperties(ZPlug* other)
+{
+    return other && other->Is(ZClassIdOf_ZVyxNodeProperties) ? static_cast<ZVyxNodeProperties*>(other)->GetNode()
+                                                              : nullptr;
+}
+
+ZVyxSceneRoot* GetSceneRootOfNewUser(int code, const ZPlug* self, const ZPlug* plug, ZPlug* other)
+{
+    // Only a node's property object has a node behind it: anything else registers nothing.
+    ZVyxNode* node = code == kPlugEventDstConnected && plug == self ? GetNodeOfProperties(other) : nullptr;
+    return node ? node->GetSceneRoot() : nullptr;
+}
+} // namespace vyxplugins_200602

@@ -5,14 +5,12 @@
 #include <stdio.h>
 #include <string.h>
 
-static kfstepstsq keyframerstepstsq;
+static const kfstepstsq keyframerdefaultstsq = {ParentIdsToNamestsq, ParentNamesToIdstsq, PutDatabaseReleasetsq};
+static kfstepstsq keyframerstepstsq = {ParentIdsToNamestsq, ParentNamesToIdstsq, PutDatabaseReleasetsq};
 
 void SetKeyframerStepstsq(const kfstepstsq* steps)
 {
-    if (steps)
-        keyframerstepstsq = *steps;
-    else
-        memset(&keyframerstepstsq, 0, sizeof keyframerstepstsq);
+    keyframerstepstsq = steps ? *steps : keyframerdefaultstsq;
 }
 
 static void ReleaseListstsq(databasetsq* db)
@@ -195,6 +193,7 @@ void ReadDatabasetsq(filetsq* file, databasetsq* db)
             PushErrortsq(ERR_INVALID_CHUNK);
         else
             ReadChunkTreetsq(db->root, 0, 0);
+        if (!IsErrorPendingtsq() && keyframerstepstsq.load) keyframerstepstsq.load(db);
         if (IsErrorPendingtsq()) PushErrortsq(ERR_READING_DATABASE);
     }
     if (IsErrorPendingtsq())
@@ -204,7 +203,6 @@ void ReadDatabasetsq(filetsq* file, databasetsq* db)
         PushErrortsq(ERR_CREATING_DATABASE);
         return;
     }
-    if (GetDatabaseKindtsq(db) != DB_NONE && keyframerstepstsq.load) keyframerstepstsq.load(db);
 }
 
 /* Writes the chunk and its subtree at the current position of the file, patching lengths that

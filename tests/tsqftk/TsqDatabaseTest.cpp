@@ -7,6 +7,18 @@ namespace
 class TsqDatabase : public TsqTest
 {
 protected:
+    // The database alone: the keyframer's hierarchy and release steps have tests of their own.
+    void SetUp() override
+    {
+        TsqTest::SetUp();
+        kfstepstsq none{};
+        SetKeyframerStepstsq(&none);
+    }
+    void TearDown() override
+    {
+        SetKeyframerStepstsq(nullptr);
+        TsqTest::TearDown();
+    }
     static std::string Fixture() { return std::string(VYX_TEST_DATA_DIR) + "/records.tsq"; }
 
     static chunktsq* AddNamed(chunktsq* parent, uint32_t tag, const char* name)

@@ -3,12 +3,26 @@
 #include "tsqftk/tsqkfint.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static hiernodetsq* hierlisttsq;
 static hiernodetsq** hiertailtsq = &hierlisttsq;
 static uint32_t hiercounttsq;
 static uint32_t hierfaultstsq;
+
+/* The entries in list order and their positions sorted by id, then position: lookups by id stay
+   fast however many nodes a file holds, in memory that grows with the list only. */
+static hiernodetsq** hierentriestsq;
+static int32_t* hierbyidtsq;
+
+static void ReleaseHierIndextsq(void)
+{
+    tsqfree(hierentriestsq);
+    tsqfree(hierbyidtsq);
+    hierentriestsq = NULL;
+    hierbyidtsq = NULL;
+}
 
 /* Node tags in the order the load step visits them; the ambient node never has an id. */
 static const uint32_t nodetagstsq[] = {TARGET_NODE_TAG, OBJECT_NODE_TAG, CAMERA_NODE_TAG,
@@ -29,6 +43,7 @@ void ReleaseHierListtsq(void)
     }
     hiertailtsq = &hierlisttsq;
     hiercounttsq = 0;
+    ReleaseHierIndextsq();
 }
 
 static hiernodetsq* NewHierNodetsq(void)
@@ -41,6 +56,7 @@ static hiernodetsq* NewHierNodetsq(void)
     }
     e->id = -1;
     e->parent = -1;
+    ReleaseHierIndextsq(); /* the index holds the entries as they were */
     *hiertailtsq = e;
     hiertailtsq = &e->next;
     ++hiercounttsq;
@@ -101,12 +117,66 @@ static void RenumberHierListtsq(void)
         e->id = n <= INT16_MAX ? (int16_t)n : -1;
 }
 
+static int CompareByIdtsq(const void* a, const void* b)
+{
+    int32_t i = *(const int32_t*)a, j = *(const int32_t*)b;
+    int16_t x = hierentriestsq[i]->id, y = hierentriestsq[j]->id;
+    if (x != y) return x < y ? -1 : 1;
+    return i < j ? -1 : i > j;
+}
+
+static void IndexHierListtsq(void)
+{
+    ReleaseHierIndextsq();
+    hierentriestsq = (hiernodetsq**)TSQMALLOC((hiercounttsq + 1) * sizeof(hiernodetsq*));
+    hierbyidtsq = (int32_t*)TSQMALLOC((hiercounttsq + 1) * sizeof(int32_t));
+    if (!hierentriestsq || !hierbyidtsq)
+    {
+        ReleaseHierIndextsq();
+        PushErrortsq(ERR_NO_MEM);
+        return;
+    }
+    int32_t i = 0;
+    for (hiernodetsq* e = hierlisttsq; e; e = e->next, ++i)
+    {
+        hierentriestsq[i] = e;
+        hierbyidtsq[i] = i;
+    }
+    qsort(hierbyidtsq, hiercounttsq, sizeof(int32_t), CompareByIdtsq);
+}
+
+/* Position of the first entry with the id, -1 for none. */
+static int32_t HierPositionOftsq(int16_t id)
+{
+    if (id == -1) return -1;
+    if (hierbyidtsq)
+    {
+        uint32_t lo = 0, hi = hiercounttsq;
+        while (lo < hi)
+        {
+            uint32_t mid = lo + (hi - lo) / 2;
+            if (hierentriestsq[hierbyidtsq[mid]]->id < id)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo < hiercounttsq && hierentriestsq[hierbyidtsq[lo]]->id == id ? hierbyidtsq[lo] : -1;
+    }
+    int32_t i = 0;
+    for (hiernodetsq* e = hierlisttsq; e; e = e->next, ++i)
+        if (e->id == id) return i;
+    return -1;
+}
+
 static hiernodetsq* FindHierNodeByIdtsq(int16_t id)
 {
-    if (id == -1) return NULL;
-    for (hiernodetsq* e = hierlisttsq; e; e = e->next)
-        if (e->id == id) return e;
-    return NULL;
+    int32_t i = HierPositionOftsq(id);
+    if (i < 0) return NULL;
+    if (hierentriestsq) return hierentriestsq[i];
+    hiernodetsq* e = hierlisttsq;
+    while (i-- > 0)
+        e = e->next;
+    return e;
 }
 
 static hiernodetsq* FindHierNodeByNametsq(const char* text)
@@ -123,51 +193,35 @@ static hiernodetsq* FindHierNodeByNametsq(const char* text)
 
 /* A parent link that names the node itself or closes a cycle would make every walk up the
    hierarchy loop: such a link is dropped (the node stays at the top) and counted. Parents are
-   resolved as everywhere else, to the first entry of an id; one pass over the list. */
+   resolved as everywhere else, to the first entry of an id; one pass over the list. Leaves the
+   list indexed. */
 static void BreakCyclestsq(void)
 {
+    IndexHierListtsq();
     uint32_t n = hiercounttsq;
-    if (n == 0) return;
-    hiernodetsq** entries = (hiernodetsq**)TSQMALLOC(n * sizeof(hiernodetsq*));
-    int32_t* parentof = (int32_t*)TSQMALLOC(n * sizeof(int32_t));
+    if (IsErrorPendingtsq() || n == 0) return;
     uint32_t* stamp = (uint32_t*)TSQCALLOC(n, sizeof(uint32_t));
-    int32_t* firstwithid = (int32_t*)TSQMALLOC(65536 * sizeof(int32_t));
-    if (!entries || !parentof || !stamp || !firstwithid)
+    if (!stamp)
     {
         PushErrortsq(ERR_NO_MEM);
-        goto done;
+        return;
     }
-    for (uint32_t i = 0; i < 65536; ++i)
-        firstwithid[i] = -1;
-    uint32_t i = 0;
-    for (hiernodetsq* e = hierlisttsq; e && i < n; e = e->next, ++i)
-    {
-        entries[i] = e;
-        if (e->id != -1 && firstwithid[(uint16_t)e->id] < 0) firstwithid[(uint16_t)e->id] = (int32_t)i;
-    }
-    for (i = 0; i < n; ++i)
-        parentof[i] = entries[i]->parent == -1 ? -1 : firstwithid[(uint16_t)entries[i]->parent];
-    for (i = 0; i < n; ++i)
+    for (uint32_t i = 0; i < n; ++i)
     {
         if (stamp[i]) continue;
         int32_t k = (int32_t)i;
         while (k >= 0 && !stamp[k])
         {
             stamp[k] = i + 1;
-            k = parentof[k];
+            k = HierPositionOftsq(hierentriestsq[k]->parent);
         }
         if (k >= 0 && stamp[k] == i + 1)
         {
-            entries[k]->parent = -1;
-            parentof[k] = -1;
+            hierentriestsq[k]->parent = -1;
             ++hierfaultstsq;
         }
     }
-done:
-    tsqfree(entries);
-    tsqfree(parentof);
     tsqfree(stamp);
-    tsqfree(firstwithid);
 }
 
 static chunktsq* KfDataOftsq(databasetsq* db)

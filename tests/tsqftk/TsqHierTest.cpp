@@ -291,3 +291,15 @@ TEST_F(TsqHier, NodeChunksAndLookups)
     EXPECT_TRUE(IsNodeTagtsq(TARGET_NODE_TAG));
     EXPECT_FALSE(IsNodeTagtsq(AMBIENT_NODE_TAG));
 }
+
+// A node header the load step cannot read fails the load, which keeps no tree.
+TEST_F(TsqHier, UnreadableNodeHeaderFailsTheLoad)
+{
+    int16_t zero = 0;
+    Bytes bad = Chunk(OBJECT_NODE_TAG, {Chunk(NODE_ID, {U16(0)}), Chunk(NODE_HDR, {Str("elevenchars"), U16(0), U16(0), U16(0xFFFF)})});
+    databasetsq* db = LoadBytes("bad.tsq", MeshFile({Node(OBJECT_NODE_TAG, "ok", -1, &zero), bad}));
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(HasError(ERR_READING_DATABASE));
+    EXPECT_EQ(db->root, nullptr);
+    EXPECT_EQ(GetHierListtsq(), nullptr);
+}

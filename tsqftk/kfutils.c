@@ -4,6 +4,28 @@
 
 #include <string.h>
 
+/* ---- records ---- */
+
+void* HeldRecordtsq(void* holder, size_t size)
+{
+    if (!holder)
+    {
+        PushErrortsq(ERR_INVALID_ARG);
+        return NULL;
+    }
+    void* record;
+    memcpy(&record, holder, sizeof record);
+    if (record) return record;
+    record = TSQCALLOC(1, size);
+    if (!record)
+    {
+        PushErrortsq(ERR_NO_MEM);
+        return NULL;
+    }
+    memcpy(holder, &record, sizeof record);
+    return record;
+}
+
 /* ---- texts of record fields ---- */
 
 void SetFieldTexttsq(char* field, size_t size, const char* text)
@@ -286,25 +308,13 @@ void GetNodeNameListByTagtsq(databasetsq* db, int tag, namelisttsq** holder)
 
 void InitKfSetstsq(kfsetstsq** holder)
 {
-    if (!holder)
-    {
-        PushErrortsq(ERR_INVALID_ARG);
-        return;
-    }
-    if (!*holder)
-    {
-        *holder = (kfsetstsq*)TSQCALLOC(1, sizeof(kfsetstsq));
-        if (!*holder)
-        {
-            PushErrortsq(ERR_NO_MEM);
-            return;
-        }
-    }
-    (*holder)->animlength = 30;
-    (*holder)->curframe = 0;
-    (*holder)->segment.use = 0;
-    (*holder)->segment.first = 0;
-    (*holder)->segment.last = 30;
+    kfsetstsq* sets = (kfsetstsq*)HeldRecordtsq(holder, sizeof(kfsetstsq));
+    if (!sets) return;
+    sets->animlength = 30;
+    sets->curframe = 0;
+    sets->segment.use = 0;
+    sets->segment.first = 0;
+    sets->segment.last = 30;
 }
 
 void ReleaseKfSetstsq(kfsetstsq** holder)
@@ -601,6 +611,13 @@ chunktsq* MotionKfDatatsq(databasetsq* db)
     if (IsErrorPendingtsq()) return NULL;
     MarkNodeListStaletsq(db);
     return kfdata;
+}
+
+void ReleaseViewGroupstsq(const kfmotionviewtsq* view)
+{
+    for (size_t i = 0; i < view->count; ++i)
+        ReleaseTrackGrouptsq(view->slots[i].group);
+    if (view->tpos) ReleaseTrackGrouptsq(view->tpos);
 }
 
 void GetViewMotiontsq(chunktsq* node, chunktsq* target, const kfmotionviewtsq* view)

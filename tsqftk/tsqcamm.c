@@ -17,32 +17,19 @@ static kfmotionviewtsq CameraViewtsq(kfcameratsq* c)
 void InitCameraMotiontsq(kfcameratsq** holder, uint32_t poscount, uint32_t fovcount, uint32_t rollcount,
                          uint32_t targetcount)
 {
-    if (!holder)
-    {
-        PushErrortsq(ERR_INVALID_ARG);
-        return;
-    }
-    if (!*holder) *holder = (kfcameratsq*)TSQCALLOC(1, sizeof(kfcameratsq));
-    if (!*holder)
-    {
-        PushErrortsq(ERR_NO_MEM);
-        return;
-    }
-    kfcameratsq* c = *holder;
-    struct { uint32_t count; kftrackgrouptsq* group; uint32_t size; const void* value; } groups[] = {
+    kfcameratsq* c = (kfcameratsq*)HeldRecordtsq(holder, sizeof(kfcameratsq));
+    if (!c) return;
+    kfgroupinittsq groups[] = {
         {poscount, &c->pos, sizeof(pointtsq), &zeropointtsq}, {fovcount, &c->fov, sizeof(float), &fovtsq},
         {rollcount, &c->roll, sizeof(float), &norolltsq},     {targetcount, &c->tpos, sizeof(pointtsq), &zeropointtsq}};
-    for (size_t i = 0; i < sizeof groups / sizeof groups[0] && !IsErrorPendingtsq(); ++i)
-        if (groups[i].count) InitTrackGrouptsq(groups[i].group, groups[i].count, groups[i].size, groups[i].value);
+    InitTrackGroupstsq(groups, sizeof groups / sizeof groups[0]);
 }
 
 void ReleaseCameraMotiontsq(kfcameratsq** holder)
 {
     if (!holder || !*holder) return;
     kfmotionviewtsq v = CameraViewtsq(*holder);
-    for (size_t i = 0; i < v.count; ++i)
-        ReleaseTrackGrouptsq(v.slots[i].group);
-    ReleaseTrackGrouptsq(v.tpos);
+    ReleaseViewGroupstsq(&v);
     tsqfree(*holder);
     *holder = NULL;
 }

@@ -26,6 +26,12 @@ void InitTrackGrouptsq(kftrackgrouptsq* group, uint32_t count, uint32_t vsize, c
     group->values = values;
 }
 
+void InitTrackGroupstsq(const kfgroupinittsq* groups, size_t count)
+{
+    for (size_t i = 0; i < count && !IsErrorPendingtsq(); ++i)
+        if (groups[i].count) InitTrackGrouptsq(groups[i].group, groups[i].count, groups[i].vsize, groups[i].value);
+}
+
 void ReleaseTrackGrouptsq(kftrackgrouptsq* group)
 {
     tsqfree(group->keys);

@@ -14,6 +14,21 @@ void TrackToGrouptsq(chunktsq* track, kftrackgrouptsq* group, int take);
 /* A track chunk of the tag under the node, built from the group when it has keys and values. */
 void AddGroupTracktsq(uint32_t tag, const kftrackgrouptsq* group, chunktsq* node);
 
+/* Groups of a record to give default keys: a count of 0 leaves its group as it was. */
+typedef struct kfgroupinittsq
+{
+    uint32_t count;
+    kftrackgrouptsq* group;
+    uint32_t vsize;
+    const void* value;
+} kfgroupinittsq;
+void InitTrackGroupstsq(const kfgroupinittsq* groups, size_t count);
+
+/* Records (kfutils.c). */
+/* The record a holder (the address of a record pointer) points to, a new zeroed one of `size`
+   bytes when it holds null; null with ERR_INVALID_ARG or ERR_NO_MEM. */
+void* HeldRecordtsq(void* holder, size_t size);
+
 /* Texts of fixed record fields (kfutils.c). */
 /* Copies the text into a field of `size` bytes; a null text gives an empty field, a text that
    does not fit an empty field and ERR_STRING_TOO_LONG. */
@@ -60,6 +75,8 @@ typedef struct kfmotionviewtsq
     kftrackgrouptsq* tpos;
     uint16_t *tflags1, *tflags2;
 } kfmotionviewtsq;
+/* Frees the arrays of every group of the record. */
+void ReleaseViewGroupstsq(const kfmotionviewtsq* view);
 /* Fills the record from the node and the target node (or none), copying keys and values. */
 void GetViewMotiontsq(chunktsq* node, chunktsq* target, const kfmotionviewtsq* view);
 /* Puts the record as a node of the tag, after its target node when the target group has keys. */

@@ -20,28 +20,16 @@ static void ObjectSlotstsq(kfmeshtsq* m, kfslottsq slots[5])
 void InitObjectMotiontsq(kfmeshtsq** holder, uint32_t poscount, uint32_t rotcount, uint32_t scalecount,
                          uint32_t morphcount, uint32_t hidecount)
 {
-    if (!holder)
-    {
-        PushErrortsq(ERR_INVALID_ARG);
-        return;
-    }
-    if (!*holder)
-    {
-        *holder = (kfmeshtsq*)TSQCALLOC(1, sizeof(kfmeshtsq));
-        if (!*holder)
-        {
-            PushErrortsq(ERR_NO_MEM);
-            return;
-        }
-        (*holder)->morphsmooth = 24.0f;
-    }
-    kfmeshtsq* m = *holder;
-    if (poscount) InitTrackGrouptsq(&m->pos, poscount, sizeof(pointtsq), &zeropointtsq);
-    if (rotcount && !IsErrorPendingtsq()) InitTrackGrouptsq(&m->rot, rotcount, sizeof(kfrotationtsq), &norotationtsq);
-    if (scalecount && !IsErrorPendingtsq()) InitTrackGrouptsq(&m->scale, scalecount, sizeof(pointtsq), &unitscaletsq);
-    if (morphcount && !IsErrorPendingtsq())
-        InitTrackGrouptsq(&m->morph, morphcount, sizeof(kfmorphnametsq), &blankmorphtsq);
-    if (hidecount && !IsErrorPendingtsq()) InitTrackGrouptsq(&m->hide, hidecount, 0, NULL);
+    int isnew = holder && !*holder;
+    kfmeshtsq* m = (kfmeshtsq*)HeldRecordtsq(holder, sizeof(kfmeshtsq));
+    if (!m) return;
+    if (isnew) m->morphsmooth = 24.0f;
+    kfgroupinittsq groups[] = {{poscount, &m->pos, sizeof(pointtsq), &zeropointtsq},
+                               {rotcount, &m->rot, sizeof(kfrotationtsq), &norotationtsq},
+                               {scalecount, &m->scale, sizeof(pointtsq), &unitscaletsq},
+                               {morphcount, &m->morph, sizeof(kfmorphnametsq), &blankmorphtsq},
+                               {hidecount, &m->hide, 0, NULL}};
+    InitTrackGroupstsq(groups, sizeof groups / sizeof groups[0]);
 }
 
 void ReleaseObjectMotiontsq(kfmeshtsq** holder)
@@ -78,14 +66,12 @@ void GetObjectMotiontsq(chunktsq* node, kfmeshtsq** holder)
     chunktsq* copy = NULL;
     CopyChunktsq(node, &copy);
     if (!copy) return;
-    if (!*holder) *holder = (kfmeshtsq*)TSQCALLOC(1, sizeof(kfmeshtsq));
-    if (!*holder)
+    kfmeshtsq* m = (kfmeshtsq*)HeldRecordtsq(holder, sizeof(kfmeshtsq));
+    if (!m)
     {
-        PushErrortsq(ERR_NO_MEM);
         ReleaseChunktsq(&copy);
         return;
     }
-    kfmeshtsq* m = *holder;
     kfslottsq slots[5];
     ObjectSlotstsq(m, slots);
     GetMotionNodetsq(copy, m->name, m->parent, &m->flags1, &m->flags2, slots, 5, 1);

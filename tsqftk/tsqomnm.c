@@ -13,27 +13,18 @@ static kfmotionviewtsq OmniViewtsq(kfomnitsq* o)
 
 void InitOmnilightMotiontsq(kfomnitsq** holder, uint32_t poscount, uint32_t colorcount)
 {
-    if (!holder)
-    {
-        PushErrortsq(ERR_INVALID_ARG);
-        return;
-    }
-    if (!*holder) *holder = (kfomnitsq*)TSQCALLOC(1, sizeof(kfomnitsq));
-    if (!*holder)
-    {
-        PushErrortsq(ERR_NO_MEM);
-        return;
-    }
-    if (poscount) InitTrackGrouptsq(&(*holder)->pos, poscount, sizeof(pointtsq), &zeropointtsq);
-    if (colorcount && !IsErrorPendingtsq())
-        InitTrackGrouptsq(&(*holder)->color, colorcount, sizeof(colorftsq), &whitetsq);
+    kfomnitsq* o = (kfomnitsq*)HeldRecordtsq(holder, sizeof(kfomnitsq));
+    if (!o) return;
+    kfgroupinittsq groups[] = {{poscount, &o->pos, sizeof(pointtsq), &zeropointtsq},
+                               {colorcount, &o->color, sizeof(colorftsq), &whitetsq}};
+    InitTrackGroupstsq(groups, 2);
 }
 
 void ReleaseOmnilightMotiontsq(kfomnitsq** holder)
 {
     if (!holder || !*holder) return;
-    ReleaseTrackGrouptsq(&(*holder)->pos);
-    ReleaseTrackGrouptsq(&(*holder)->color);
+    kfmotionviewtsq v = OmniViewtsq(*holder);
+    ReleaseViewGroupstsq(&v);
     tsqfree(*holder);
     *holder = NULL;
 }

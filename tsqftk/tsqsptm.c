@@ -19,33 +19,20 @@ static kfmotionviewtsq SpotViewtsq(kfspottsq* s)
 void InitSpotlightMotiontsq(kfspottsq** holder, uint32_t poscount, uint32_t colorcount, uint32_t hotcount,
                             uint32_t fallcount, uint32_t rollcount, uint32_t targetcount)
 {
-    if (!holder)
-    {
-        PushErrortsq(ERR_INVALID_ARG);
-        return;
-    }
-    if (!*holder) *holder = (kfspottsq*)TSQCALLOC(1, sizeof(kfspottsq));
-    if (!*holder)
-    {
-        PushErrortsq(ERR_NO_MEM);
-        return;
-    }
-    kfspottsq* s = *holder;
-    struct { uint32_t count; kftrackgrouptsq* group; uint32_t size; const void* value; } groups[] = {
+    kfspottsq* s = (kfspottsq*)HeldRecordtsq(holder, sizeof(kfspottsq));
+    if (!s) return;
+    kfgroupinittsq groups[] = {
         {poscount, &s->pos, sizeof(pointtsq), &zeropointtsq}, {colorcount, &s->color, sizeof(colorftsq), &blacktsq},
         {hotcount, &s->hot, sizeof(float), &conetsq},         {fallcount, &s->fall, sizeof(float), &conetsq},
         {rollcount, &s->roll, sizeof(float), &norolltsq},     {targetcount, &s->tpos, sizeof(pointtsq), &zeropointtsq}};
-    for (size_t i = 0; i < sizeof groups / sizeof groups[0] && !IsErrorPendingtsq(); ++i)
-        if (groups[i].count) InitTrackGrouptsq(groups[i].group, groups[i].count, groups[i].size, groups[i].value);
+    InitTrackGroupstsq(groups, sizeof groups / sizeof groups[0]);
 }
 
 void ReleaseSpotlightMotiontsq(kfspottsq** holder)
 {
     if (!holder || !*holder) return;
     kfmotionviewtsq v = SpotViewtsq(*holder);
-    for (size_t i = 0; i < v.count; ++i)
-        ReleaseTrackGrouptsq(v.slots[i].group);
-    ReleaseTrackGrouptsq(v.tpos);
+    ReleaseViewGroupstsq(&v);
     tsqfree(*holder);
     *holder = NULL;
 }

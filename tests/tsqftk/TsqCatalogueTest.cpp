@@ -13,17 +13,6 @@ class TsqCatalogue : public TsqTest
 {
 };
 
-std::string Printed(const std::function<void(FILE*)>& print)
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    print(out);
-    fclose(out);
-    std::string s(text, size);
-    free(text);
-    return s;
-}
 } // namespace
 
 // Every name of the table, read from the tag list kept beside the tests (one "0xTAG NAME" pair

@@ -11,17 +11,6 @@ class TsqErrors : public TsqTest
 {
 };
 
-std::string PrintedErrors()
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    PrintErrorstsq(out);
-    fclose(out);
-    std::string s(text, size);
-    free(text);
-    return s;
-}
 } // namespace
 
 TEST_F(TsqErrors, TextsAreTheToolkitsOwn)
@@ -99,11 +88,11 @@ TEST_F(TsqErrors, PrintsNewestFirstWithoutTheOverflowEntry)
     PushErrortsq(ERR_INVALID_CHUNK);
     PushErrortsq(ERR_READING_DATABASE);
     PushErrortsq(ERR_CREATING_DATABASE);
-    EXPECT_EQ(PrintedErrors(), std::string(GetErrorTexttsq(14)) + "\n" + GetErrorTexttsq(15) + "\n" +
+    EXPECT_EQ(Printed(PrintErrorstsq), std::string(GetErrorTexttsq(14)) + "\n" + GetErrorTexttsq(15) + "\n" +
                                    GetErrorTexttsq(4) + "\n");
     for (int i = 0; i < 30; ++i)
         PushErrortsq(ERR_NO_MEM);
-    std::string all = PrintedErrors();
+    std::string all = Printed(PrintErrorstsq);
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 19);
     EXPECT_EQ(all.find("N_ERRORS"), std::string::npos);
 }

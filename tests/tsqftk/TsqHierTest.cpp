@@ -21,16 +21,6 @@ protected:
         AddNodeHeadertsq(name, 0, 0, parent, node);
         return node;
     }
-    static void PutObject(databasetsq* db, const char* name, const char* instance, const char* parent)
-    {
-        kfmeshtsq* m = nullptr;
-        InitObjectMotiontsq(&m, 0, 0, 0, 0, 0);
-        strcpy(m->name, name);
-        strcpy(m->instance, instance);
-        strcpy(m->parent, parent);
-        PutObjectMotiontsq(db, m);
-        ReleaseObjectMotiontsq(&m);
-    }
     static int ParentIdOf(chunktsq* node)
     {
         chunktsq* hdr = nullptr;

@@ -21,6 +21,15 @@ protected:
         FindChunktsq(db->root, KFHDR, &c);
         return c ? static_cast<kfhdrtsq*>(ReadChunkDatatsq(c)) : nullptr;
     }
+    static void ExpectSets(const kfsetstsq* s, int32_t length, int32_t frame, uint8_t use, int32_t first, int32_t last)
+    {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->animlength, length);
+        EXPECT_EQ(s->curframe, frame);
+        EXPECT_EQ(s->segment.use, use);
+        EXPECT_EQ(s->segment.first, first);
+        EXPECT_EQ(s->segment.last, last);
+    }
     static chunktsq* KfData(databasetsq* db)
     {
         chunktsq* c = nullptr;
@@ -163,12 +172,7 @@ TEST_F(TsqKfHeader, SettingsDefaultsGetAndPut)
 {
     kfsetstsq* sets = nullptr;
     InitKfSetstsq(&sets);
-    ASSERT_NE(sets, nullptr);
-    EXPECT_EQ(sets->animlength, 30);
-    EXPECT_EQ(sets->curframe, 0);
-    EXPECT_EQ(sets->segment.use, 0);
-    EXPECT_EQ(sets->segment.first, 0);
-    EXPECT_EQ(sets->segment.last, 30);
+    ExpectSets(sets, 30, 0, 0, 0, 30);
 
     // Without KFDATA the defaults stay and an empty KFDATA is added.
     databasetsq* bare = LoadBytes("bare.tsq", Chunk(M3DMAGIC, {}));
@@ -200,12 +204,7 @@ TEST_F(TsqKfHeader, SettingsDefaultsGetAndPut)
     ASSERT_NE(back, nullptr);
     kfsetstsq* got = nullptr;
     GetKfSetstsq(back, &got);
-    ASSERT_NE(got, nullptr);
-    EXPECT_EQ(got->animlength, 120);
-    EXPECT_EQ(got->curframe, 17);
-    EXPECT_EQ(got->segment.use, 1);
-    EXPECT_EQ(got->segment.first, 10);
-    EXPECT_EQ(got->segment.last, 40);
+    ExpectSets(got, 120, 17, 1, 10, 40);
 
     // A segment not in use clears KFSEG: the written file has none.
     got->segment.use = 0;
@@ -217,9 +216,7 @@ TEST_F(TsqKfHeader, SettingsDefaultsGetAndPut)
     FindChunktsq(third->root, KFSEG, &seg);
     EXPECT_EQ(seg, nullptr);
     GetKfSetstsq(third, &got);
-    EXPECT_EQ(got->segment.use, 0);
-    EXPECT_EQ(got->animlength, 60);
-    EXPECT_EQ(got->curframe, 17);
+    ExpectSets(got, 60, 17, 0, 0, 30);
     EXPECT_FALSE(IsErrorPendingtsq());
     ReleaseKfSetstsq(&got);
     ReleaseKfSetstsq(&sets);
@@ -239,10 +236,7 @@ TEST_F(TsqKfHeader, CopyingSettingsReplacesTheDestinations)
     ASSERT_FALSE(IsErrorPendingtsq());
     kfsetstsq* got = nullptr;
     GetKfSetstsq(dest, &got);
-    EXPECT_EQ(got->animlength, 200);
-    EXPECT_EQ(got->curframe, 8);
-    EXPECT_EQ(got->segment.first, 5);
-    EXPECT_EQ(got->segment.last, 50);
+    ExpectSets(got, 200, 8, 1, 5, 50);
     EXPECT_EQ(GetKfReleasetsq(dest), 3);
     ReleaseKfSetstsq(&got);
     // One of each in the written file.

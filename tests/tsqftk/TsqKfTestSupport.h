@@ -31,19 +31,6 @@ inline Bytes Node(uint16_t tag, const char* name, int16_t parent, const int16_t*
 // A mesh file of the KFDATA children given.
 inline Bytes MeshFile(std::initializer_list<Bytes> nodes) { return Chunk(M3DMAGIC, {Chunk(KFDATA, {Cat(nodes)})}); }
 
-// What a print operation writes.
-inline std::string Printed(const std::function<void(FILE*)>& print)
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    print(out);
-    fclose(out);
-    std::string s(text, size);
-    free(text);
-    return s;
-}
-
 inline std::string TextFile(const char* name)
 {
     Bytes b = ReadBytes(std::string(VYX_TEST_DATA_DIR) + "/" + name);
@@ -113,6 +100,16 @@ protected:
         databasetsq* db = Load(Put(name, bytes), &f);
         if (db) mDatabases.push_back(db);
         return db;
+    }
+    static void PutObject(databasetsq* db, const char* name, const char* instance = "", const char* parent = "")
+    {
+        kfmeshtsq* m = nullptr;
+        InitObjectMotiontsq(&m, 0, 0, 0, 0, 0);
+        strcpy(m->name, name);
+        strcpy(m->instance, instance);
+        strcpy(m->parent, parent);
+        PutObjectMotiontsq(db, m);
+        ReleaseObjectMotiontsq(&m);
     }
     std::string SaveAs(databasetsq* db, const char* name)
     {

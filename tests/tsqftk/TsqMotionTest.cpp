@@ -359,12 +359,8 @@ TEST_F(TsqMotion, ArgumentAndDatabaseChecks)
 TEST_F(TsqMotion, ObjectsAreFoundByTheirListNames)
 {
     databasetsq* db = NewDatabase();
+    PutObject(db, "box", "one");
     kfmeshtsq* m = nullptr;
-    InitObjectMotiontsq(&m, 0, 0, 0, 0, 0);
-    strcpy(m->name, "box");
-    strcpy(m->instance, "one");
-    PutObjectMotiontsq(db, m);
-    ReleaseObjectMotiontsq(&m);
     GetObjectMotionByNametsq(db, "box", &m);
     EXPECT_EQ(m, nullptr);
     GetObjectMotionByNametsq(db, "box.one", &m);

@@ -1,5 +1,5 @@
-// TSQ files: the input is loaded as a toolkit database from a file, all its data is read and its
-// name lists are built and searched.
+// TSQ files: the input is loaded as a toolkit database from a file, all its data is read, its
+// name lists are built and searched, and its keyframer records and hierarchy are read.
 #include "tsqftk/tsqftk.h"
 
 #include <cstdint>
@@ -42,6 +42,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FindNamedObjectByTagtsq(db, DL_SPOTLIGHT, 0);
         GetMaterialEntryByIndextsq(db, 0);
         FindNodeByIndextsq(db, 0, OBJECT_NODE_TAG);
+        ClearErrorstsq();
+        // The keyframer records of the first node of each kind, and the hierarchy prints.
+        kfmeshtsq* object = nullptr;
+        GetObjectMotionByIndextsq(db, 0, &object);
+        ReleaseObjectMotiontsq(&object);
+        kfomnitsq* omni = nullptr;
+        GetOmnilightMotionByIndextsq(db, 0, &omni);
+        ReleaseOmnilightMotiontsq(&omni);
+        kfspottsq* spot = nullptr;
+        GetSpotlightMotionByIndextsq(db, 0, &spot);
+        ReleaseSpotlightMotiontsq(&spot);
+        kfcameratsq* camera = nullptr;
+        GetCameraMotionByIndextsq(db, 0, &camera);
+        ReleaseCameraMotiontsq(&camera);
+        kfsetstsq* sets = nullptr;
+        GetKfSetstsq(db, &sets);
+        ReleaseKfSetstsq(&sets);
+        ClearErrorstsq();
+        if (FILE* sink = std::fopen("/dev/null", "w"))
+        {
+            BuildHierListtsq(db);
+            PrintHierListtsq(sink);
+            PrintHierTreetsq(sink);
+            ReleaseHierListtsq();
+            std::fclose(sink);
+        }
         ClearErrorstsq();
         FILE* sink = std::fopen("/dev/null", "w");
         if (sink)

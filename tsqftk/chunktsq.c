@@ -11,16 +11,11 @@ void InitChunktsq(chunktsq** holder)
         PushErrortsq(ERR_INVALID_ARG);
         return;
     }
-    *holder = NULL;
-    chunktsq* node = (chunktsq*)TSQCALLOC(1, sizeof(chunktsq));
-    if (!node)
-    {
-        PushErrortsq(ERR_NO_MEM);
-        return;
-    }
+    chunktsq* node = (chunktsq*)NewRecordtsq(sizeof(chunktsq));
+    *holder = node;
+    if (!node) return;
     node->readindex = TSQ_NO_FILE;
     node->writeindex = TSQ_NO_FILE;
-    *holder = node;
 }
 
 void InitChunkAstsq(chunktsq** holder, uint32_t tag)
@@ -427,16 +422,11 @@ void InitChunkListtsq(chunklisttsq** holder, uint32_t count)
         PushErrortsq(ERR_INVALID_ARG);
         return;
     }
-    if (!*holder)
-    {
-        *holder = (chunklisttsq*)TSQCALLOC(1, sizeof(chunklisttsq));
-        if (!*holder)
-        {
-            PushErrortsq(ERR_NO_MEM);
-            return;
-        }
-    }
+    if (!*holder && !(*holder = (chunklisttsq*)NewRecordtsq(sizeof(chunklisttsq)))) return;
     chunklisttsq* l = *holder;
+    for (uint32_t i = 0; i < l->count; ++i) /* a list passed in again is emptied, not lost */
+        tsqfree(l->list[i].name);
+    tsqfree(l->list);
     l->count = 0;
     l->list = NULL;
     if (count == 0) return;
@@ -467,16 +457,12 @@ void InitNameListtsq(namelisttsq** holder, uint32_t count)
         PushErrortsq(ERR_INVALID_ARG);
         return;
     }
-    if (!*holder)
-    {
-        *holder = (namelisttsq*)TSQCALLOC(1, sizeof(namelisttsq));
-        if (!*holder)
-        {
-            PushErrortsq(ERR_NO_MEM);
-            return;
-        }
-    }
+    if (!*holder && !(*holder = (namelisttsq*)NewRecordtsq(sizeof(namelisttsq)))) return;
     namelisttsq* l = *holder;
+    for (uint32_t i = 0; i < l->capacity; ++i)
+        tsqfree(l->list[i]);
+    tsqfree(l->list);
+    l->list = NULL;
     uint32_t capacity = count ? count : 5;
     l->list = (char**)TSQCALLOC(capacity, sizeof(char*));
     if (!l->list)

@@ -28,15 +28,7 @@ void InitDatabasetsq(databasetsq** holder)
         PushErrortsq(ERR_INVALID_ARG);
         return;
     }
-    if (!*holder)
-    {
-        *holder = (databasetsq*)TSQCALLOC(1, sizeof(databasetsq));
-        if (!*holder)
-        {
-            PushErrortsq(ERR_NO_MEM);
-            return;
-        }
-    }
+    if (!*holder && !(*holder = (databasetsq*)NewRecordtsq(sizeof(databasetsq)))) return;
     /* A record passed in is reset; what it held is freed rather than lost. */
     ReleaseChunktsq(&(*holder)->root);
     ReleaseListstsq(*holder);
@@ -384,6 +376,22 @@ void FindNamedObjecttsq(databasetsq* db, const char* name, chunktsq** out)
     *out = FindInListtsq(db->objectlist, name);
 }
 
+/* Whether the object's subtree holds the tag; DL_SPOTLIGHT counts inside an N_DIRECT_LIGHT. */
+static int ObjectHoldstsq(chunktsq* object, uint32_t tag)
+{
+    chunktsq* found = NULL;
+    if (tag == DL_SPOTLIGHT || tag == TSQ_OMNI_LIGHT)
+    {
+        FindChunktsq(object, N_DIRECT_LIGHT, &found);
+        chunktsq* spot = NULL;
+        if (found) FindChunktsq(found, DL_SPOTLIGHT, &spot);
+        return tag == DL_SPOTLIGHT ? spot != NULL : found != NULL && spot == NULL;
+    }
+    else
+        FindChunktsq(object, tag, &found);
+    return found != NULL;
+}
+
 chunktsq* FindNamedObjectByTagtsq(databasetsq* db, int tag, int index)
 {
     if (!db)
@@ -397,16 +405,9 @@ chunktsq* FindNamedObjectByTagtsq(databasetsq* db, int tag, int index)
     for (uint32_t i = 0; i < db->objectlist->count; ++i)
     {
         chunktsq* object = db->objectlist->list[i].chunk;
-        chunktsq* found = NULL;
-        if (tag == DL_SPOTLIGHT)
-        {
-            FindChunktsq(object, N_DIRECT_LIGHT, &found);
-            if (found) FindChunktsq(found, DL_SPOTLIGHT, &found);
-        }
-        else
-            FindChunktsq(object, (uint32_t)tag, &found);
+        int holds = ObjectHoldstsq(object, (uint32_t)tag);
         if (IsErrorPendingtsq()) return NULL;
-        if (found && seen++ == index) return object;
+        if (holds && seen++ == index) return object;
     }
     return NULL;
 }
@@ -588,8 +589,7 @@ void MarkNodeListStaletsq(databasetsq* db)
 
 /* ---- generic edits ---- */
 
-/* A database the node and copy operations accept: a mesh or project file. */
-static int CheckKeyframeDatabasetsq(const databasetsq* db)
+int CheckDatabaseKindtsq(const databasetsq* db, int materials)
 {
     if (!db)
     {
@@ -602,9 +602,22 @@ static int CheckKeyframeDatabasetsq(const databasetsq* db)
         return 0;
     }
     int kind = GetDatabaseKindtsq(db);
-    if (kind != DB_MESH_FILE && kind != DB_PROJECT_FILE)
+    if (kind != DB_MESH_FILE && kind != DB_PROJECT_FILE && !(materials && kind == DB_MATERIAL_FILE))
     {
         PushErrortsq(ERR_WRONG_DATABASE);
+        return 0;
+    }
+    return 1;
+}
+
+/* A database the node and copy operations accept: a mesh or project file. */
+static int CheckKeyframeDatabasetsq(const databasetsq* db) { return CheckDatabaseKindtsq(db, 0); }
+
+int CheckHoldertsq(const databasetsq* db, const void* holder)
+{
+    if (!db || !holder)
+    {
+        PushErrortsq(ERR_INVALID_ARG);
         return 0;
     }
     return 1;
@@ -772,3 +785,137 @@ static void CopyNodetsq(databasetsq* destination, databasetsq* source, chunktsq*
     AddChildOrderedtsq(kfdata, copy);
     destination->nodesstale = 1;
 }
+
+/* ---- shared by the object modules ---- */
+
+int CheckMeshDatabasetsq(const databasetsq* db) { return CheckKeyframeDatabasetsq(db); }
+
+chunktsq* GetMdatatsq(databasetsq* db) { return SectionOftsq(db, MDATA, 0); }
+
+chunktsq* AddDataChildtsq(chunktsq* parent, uint32_t tag)
+{
+    chunktsq* c = NULL;
+    InitChunkAndDatatsq(&c, tag);
+    if (!c) return NULL;
+    if (IsErrorPendingtsq())
+    {
+        ReleaseChunktsq(&c);
+        return NULL;
+    }
+    AddChildOrderedtsq(parent, c);
+    return c;
+}
+
+chunktsq* ReplaceDataChildtsq(chunktsq* parent, uint32_t tag)
+{
+    chunktsq* c = NULL;
+    ReplaceOrAddChildtsq(parent, tag, &c);
+    if (!c || IsErrorPendingtsq()) return NULL;
+    InitChunkDatatsq(c);
+    return IsErrorPendingtsq() ? NULL : c;
+}
+
+void CopyMdataChildrentsq(databasetsq* destination, databasetsq* source, const uint32_t* tags, int count)
+{
+    if (!CheckMeshDatabasetsq(destination) || !CheckMeshDatabasetsq(source)) return;
+    chunktsq* from = NULL;
+    FindNextChunktsq(source->root->children, MDATA, &from);
+    if (!from) return;
+    chunktsq* to = GetMdatatsq(destination);
+    if (!to) return;
+    for (chunktsq* c = from->children; c && !IsErrorPendingtsq(); c = c->sibling)
+    {
+        int wanted = 0;
+        for (int i = 0; i < count; ++i)
+            wanted |= c->tag == tags[i];
+        if (!wanted) continue;
+        chunktsq* old = NULL;
+        FindNextChunktsq(to->children, c->tag, &old);
+        if (old) ClearChunktsq(old);
+        chunktsq* copy = NULL;
+        CopyChunktsq(c, &copy);
+        if (copy) AddChildOrderedtsq(to, copy);
+    }
+}
+
+void CopyNametsq(char* to, size_t size, const char* from)
+{
+    if (!size) return;
+    size_t n = from ? strnlen(from, size - 1) : 0;
+    if (n) memcpy(to, from, n);
+    to[n] = 0;
+}
+
+uint32_t CountObjectsWithtsq(databasetsq* db, uint32_t tag)
+{
+    if (!CheckMeshDatabasetsq(db)) return 0;
+    UpdateObjectListtsq(db);
+    uint32_t n = 0;
+    for (uint32_t i = 0; db->objectlist && i < db->objectlist->count && !IsErrorPendingtsq(); ++i)
+        n += (uint32_t)ObjectHoldstsq(db->objectlist->list[i].chunk, tag);
+    return IsErrorPendingtsq() ? 0 : n;
+}
+
+chunktsq* ObjectWithtsq(databasetsq* db, uint32_t tag, uint32_t index)
+{
+    if (!CheckMeshDatabasetsq(db) || index > INT32_MAX) return NULL;
+    return FindNamedObjectByTagtsq(db, (int)tag, (int)index);
+}
+
+void ObjectNameListtsq(databasetsq* db, uint32_t tag, namelisttsq** holder)
+{
+    if (!holder)
+    {
+        PushErrortsq(ERR_INVALID_ARG);
+        return;
+    }
+    uint32_t count = CountObjectsWithtsq(db, tag);
+    if (IsErrorPendingtsq()) return;
+    InitNameListtsq(holder, 0);
+    if (IsErrorPendingtsq() || count == 0) return;
+    for (uint32_t i = 0; i < db->objectlist->count && !IsErrorPendingtsq(); ++i)
+        if (ObjectHoldstsq(db->objectlist->list[i].chunk, tag))
+            AddToNameListtsq(holder, db->objectlist->list[i].name ? db->objectlist->list[i].name : "");
+}
+
+chunktsq* PrepareObjecttsq(databasetsq* db, const char* name, chunktsq** xdata, int reuse)
+{
+    *xdata = NULL;
+    chunktsq* mdata = GetMdatatsq(db);
+    if (!mdata) return NULL;
+    chunktsq* object = NULL;
+    FindNamedObjecttsq(db, name, &object);
+    if (IsErrorPendingtsq()) return NULL;
+    if (object)
+    {
+        chunktsq* old = NULL;
+        FindChunktsq(object, XDATA_SECTION, &old);
+        if (old) CopyChunktsq(old, xdata);
+        if (IsErrorPendingtsq()) return NULL;
+        ClearChunktsq(object);
+        if (reuse)
+        {
+            object->tag = NAMED_OBJECT;
+            InitChunkDatatsq(object);
+        }
+        else
+            object = NULL;
+    }
+    if (!object) object = AddDataChildtsq(mdata, NAMED_OBJECT);
+    db->objectsstale = 1;
+    if (!object || IsErrorPendingtsq())
+    {
+        ReleaseChunktsq(xdata);
+        return NULL;
+    }
+    stringtsq* s = (stringtsq*)object->data;
+    if (!(s->text = tsqstrdup(name)))
+    {
+        ReleaseChunktsq(xdata);
+        PushErrortsq(ERR_NO_MEM);
+        return NULL;
+    }
+    return object;
+}
+
+int ObjectIndextsq(uint32_t index) { return index > INT32_MAX ? -1 : (int)index; }

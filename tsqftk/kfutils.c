@@ -15,14 +15,7 @@ void* HeldRecordtsq(void* holder, size_t size)
     }
     void* record;
     memcpy(&record, holder, sizeof record);
-    if (record) return record;
-    record = TSQCALLOC(1, size);
-    if (!record)
-    {
-        PushErrortsq(ERR_NO_MEM);
-        return NULL;
-    }
-    memcpy(holder, &record, sizeof record);
+    if (!record && (record = NewRecordtsq(size))) memcpy(holder, &record, sizeof record);
     return record;
 }
 
@@ -50,22 +43,7 @@ const char* FieldTexttsq(const char* field, size_t size)
 
 int CheckKfDatabasetsq(databasetsq* db, const void* record)
 {
-    if (!db || !record)
-    {
-        PushErrortsq(ERR_INVALID_ARG);
-        return 0;
-    }
-    if (!db->root)
-    {
-        PushErrortsq(ERR_INVALID_DATABASE);
-        return 0;
-    }
-    if (db->root->tag != M3DMAGIC && db->root->tag != CMAGIC)
-    {
-        PushErrortsq(ERR_WRONG_DATABASE);
-        return 0;
-    }
-    return 1;
+    return CheckHoldertsq(db, record) && CheckMeshDatabasetsq(db);
 }
 
 void* NodeChildDatatsq(chunktsq* node, uint32_t tag, chunktsq** child)
@@ -105,20 +83,12 @@ int IsNodeTagtsq(uint32_t tag)
     }
 }
 
-void* AddDataChildtsq(chunktsq* parent, uint32_t tag, chunktsq** out)
+/* A new chunk of the tag with its empty record under the parent; the record, or null on an error. */
+static void* AddRecordChildtsq(chunktsq* parent, uint32_t tag, chunktsq** out)
 {
-    chunktsq* c = NULL;
-    void* data = InitChunkAndDatatsq(&c, tag);
-    if (out) *out = NULL;
-    if (!c) return NULL;
-    if (!data)
-    {
-        ReleaseChunktsq(&c);
-        return NULL;
-    }
-    AddChildOrderedtsq(parent, c);
+    chunktsq* c = AddDataChildtsq(parent, tag);
     if (out) *out = c;
-    return data;
+    return c ? c->data : NULL;
 }
 
 void GetKfDatatsq(chunktsq* root, chunktsq** out)
@@ -154,7 +124,7 @@ void AddNodeIdtsq(chunktsq* node)
         PushErrortsq(ERR_INVALID_ARG);
         return;
     }
-    shorttsq* id = (shorttsq*)AddDataChildtsq(node, NODE_ID, NULL);
+    shorttsq* id = (shorttsq*)AddRecordChildtsq(node, NODE_ID, NULL);
     if (id) id->value = -1;
 }
 
@@ -172,7 +142,7 @@ void AddParentNametsq(chunktsq* chunk, const char* name)
         PushErrortsq(ERR_NO_MEM);
         return;
     }
-    stringtsq* text = (stringtsq*)AddDataChildtsq(chunk, PARENT_NAME, NULL);
+    stringtsq* text = (stringtsq*)AddRecordChildtsq(chunk, PARENT_NAME, NULL);
     if (!text)
     {
         tsqfree(copy);
@@ -195,7 +165,7 @@ void AddNodeHeadertsq(const char* name, uint16_t flags1, uint16_t flags2, const 
         return;
     }
     chunktsq* hdr = NULL;
-    nodehdrtsq* h = (nodehdrtsq*)AddDataChildtsq(node, NODE_HDR, &hdr);
+    nodehdrtsq* h = (nodehdrtsq*)AddRecordChildtsq(node, NODE_HDR, &hdr);
     if (!h)
     {
         tsqfree(copy);
@@ -354,7 +324,7 @@ static kfhdrtsq* AddKfHeadertsq(chunktsq* kfdata, int16_t revision, int32_t anim
         PushErrortsq(ERR_NO_MEM);
         return NULL;
     }
-    kfhdrtsq* hdr = (kfhdrtsq*)AddDataChildtsq(kfdata, KFHDR, NULL);
+    kfhdrtsq* hdr = (kfhdrtsq*)AddRecordChildtsq(kfdata, KFHDR, NULL);
     if (!hdr)
     {
         tsqfree(name);
@@ -381,13 +351,13 @@ void PutKfSetstsq(databasetsq* db, const kfsetstsq* sets)
         AddKfHeadertsq(kfdata, 5, sets->animlength);
     if (IsErrorPendingtsq()) return;
     FindChunktsq(kfdata, KFCURTIME, &c);
-    longtsq* cur = c ? (longtsq*)EditChunkDatatsq(c) : (longtsq*)AddDataChildtsq(kfdata, KFCURTIME, NULL);
+    longtsq* cur = c ? (longtsq*)EditChunkDatatsq(c) : (longtsq*)AddRecordChildtsq(kfdata, KFCURTIME, NULL);
     if (cur) cur->value = sets->curframe;
     if (IsErrorPendingtsq()) return;
     if (sets->segment.use)
     {
-        ReplaceOrAddChildtsq(kfdata, KFSEG, &c);
-        kfsegtsq* seg = c ? (kfsegtsq*)InitChunkDatatsq(c) : NULL;
+        c = ReplaceDataChildtsq(kfdata, KFSEG);
+        kfsegtsq* seg = c ? (kfsegtsq*)c->data : NULL;
         if (seg)
         {
             seg->first = sets->segment.first;
@@ -472,10 +442,8 @@ static int StoredLeveltsq(chunktsq* from, uint32_t tag)
 /* Sets the version chunk of the tag under the parent to the level's value. */
 static void StoreVersiontsq(chunktsq* parent, uint32_t tag, int level)
 {
-    chunktsq* c = NULL;
-    ReplaceOrAddChildtsq(parent, tag, &c);
-    longtsq* v = c ? (longtsq*)InitChunkDatatsq(c) : NULL;
-    if (v) v->value = level + 1;
+    chunktsq* c = ReplaceDataChildtsq(parent, tag);
+    if (c) ((longtsq*)c->data)->value = level + 1;
 }
 
 int GetM3dReleasetsq(databasetsq* db)

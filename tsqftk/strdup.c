@@ -1,6 +1,6 @@
 /* The toolkit's allocation wrappers (through the SDK's allocator hooks) and string helpers. */
 #include "sdk/base/ZMemoryHooksC.h"
-#include "tsqftk/tsqftk.h"
+#include "tsqftk/tsqint.h"
 
 #include <string.h>
 
@@ -27,6 +27,13 @@ void* tsqrealloc(const char* source, int line, void* block, size_t size)
 }
 
 void tsqfree(void* block) { ZFreeC(block); }
+
+void* NewRecordtsq(size_t size)
+{
+    void* record = tsqcalloc("strdup", __LINE__, 1, size);
+    if (!record) PushErrortsq(ERR_NO_MEM);
+    return record;
+}
 
 char* tsqstrdup(const char* text)
 {

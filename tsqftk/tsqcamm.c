@@ -101,7 +101,7 @@ void PutCameraMotiontsq(databasetsq* db, const kfcameratsq* motion)
 
 void DeleteCameraMotionByIndextsq(databasetsq* db, uint32_t index)
 {
-    if (index <= INT32_MAX) DeleteNodeByIndextsq(db, (int)index, CAMERA_NODE_TAG);
+    DeleteNodeByIndextsq(db, ObjectIndextsq(index), CAMERA_NODE_TAG);
 }
 
 void DeleteCameraMotionByNametsq(databasetsq* db, const char* name)
@@ -111,7 +111,7 @@ void DeleteCameraMotionByNametsq(databasetsq* db, const char* name)
 
 void CopyCameraMotionByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index)
 {
-    if (index <= INT32_MAX) CopyNodeByIndextsq(destination, source, (int)index, CAMERA_NODE_TAG);
+    CopyNodeByIndextsq(destination, source, ObjectIndextsq(index), CAMERA_NODE_TAG);
 }
 
 void CopyCameraMotionByNametsq(databasetsq* destination, databasetsq* source, const char* name)

@@ -188,12 +188,8 @@ void NewFileRecordtsq(filetsq** holder)
         PushErrortsq(ERR_INVALID_ARG);
         return;
     }
-    filetsq* f = (filetsq*)TSQCALLOC(1, sizeof(filetsq));
-    if (!f)
-    {
-        PushErrortsq(ERR_NO_MEM);
-        return;
-    }
+    filetsq* f = (filetsq*)NewRecordtsq(sizeof(filetsq));
+    if (!f) return;
     f->index = TSQ_NO_FILE;
     *holder = f;
 }

@@ -413,6 +413,260 @@ void DeleteNodeByNametsq(databasetsq* db, const char* name, int tag);
 void CopyNodeByIndextsq(databasetsq* destination, databasetsq* source, int index, int tag);
 void CopyNodeByNametsq(databasetsq* destination, databasetsq* source, const char* name, int tag);
 
+/* ---- mesh settings ---- */
+
+typedef struct meshsettingstsq
+{
+    float masterscale;      /* MASTER_SCALE, 1.0 */
+    int32_t reserved;       /* neither set, read nor written */
+    float shadowbias;       /* LO_SHADOW_BIAS, 1.0 */
+    float raytracebias;     /* RAY_BIAS, 1.0 */
+    int16_t shadowmapsize;  /* SHADOW_MAP_SIZE, 512 */
+    float shadowfilter;     /* SHADOW_FILTER, 3.0 */
+    colorftsq ambientlight; /* AMBIENT_LIGHT's colour, 0.39216 each */
+    pointtsq constructionplane; /* O_CONSTS, 0 */
+} meshsettingstsq;
+
+void InitMeshSettingstsq(meshsettingstsq** holder);
+void ReleaseMeshSettingstsq(meshsettingstsq** holder);
+void GetMeshSettingstsq(databasetsq* db, meshsettingstsq** holder);
+void PutMeshSettingstsq(databasetsq* db, const meshsettingstsq* settings);
+void CopyMeshSettingstsq(databasetsq* destination, databasetsq* source);
+
+/* ---- background ---- */
+
+enum
+{
+    BGND_NONE = 0,
+    BGND_SOLID = 1,
+    BGND_GRADIENT = 2,
+    BGND_BITMAP = 3
+};
+
+typedef struct backgroundtsq
+{
+    char* bitmap; /* BIT_MAP, owned, at most 12 characters; null by default */
+    colorftsq solid;
+    float gradientvalue; /* 0.5 */
+    colorftsq gradientcolor1, gradientcolor2, gradientcolor3;
+    int32_t bgndtype; /* BGND_ */
+} backgroundtsq;
+
+void InitBackgroundtsq(backgroundtsq** holder);
+void ReleaseBackgroundtsq(backgroundtsq** holder);
+void GetBackgroundtsq(databasetsq* db, backgroundtsq** holder);
+void PutBackgroundtsq(databasetsq* db, const backgroundtsq* background);
+void CopyBackgroundtsq(databasetsq* destination, databasetsq* source);
+
+/* ---- mesh objects ---- */
+
+typedef struct matgrouptsq
+{
+    char name[17];
+    uint16_t facecount;
+    uint16_t* faces; /* owned */
+} matgrouptsq;
+
+/* Array selectors of InitMeshtsq, AllocMeshArraystsq and FreeMeshArraystsq. */
+enum
+{
+    MESH_VERTICES = 0x01,
+    MESH_TEXVERTS = 0x02,
+    MESH_FACES = 0x04,
+    MESH_MATGROUPS = 0x08,
+    MESH_SMOOTHING = 0x10,
+    MESH_PROCDATA = 0x20,
+    MESH_VERTEXFLAGS = 0x40
+};
+
+typedef struct meshtsq
+{
+    char name[11];
+    uint8_t hidden, vislofter, matte, doesntcast, fast, dontrcvshadow, frozen;
+    uint16_t vertexcount;
+    pointtsq* vertices;
+    uint16_t vertexflagcount;
+    uint16_t* vertexflags;
+    uint16_t texvertcount;
+    texverttsq* texverts;
+    uint8_t mapinfo;
+    uint32_t maptype;
+    float mapparams[6];
+    float mapmatrix[12];
+    float mapsizes[3];
+    float matrix[12];
+    uint16_t facecount;
+    facetsq* faces;
+    uint32_t* smoothing;
+    uint32_t smoothingcount; /* words in `smoothing`: a file may hold fewer than faces */
+    uint8_t useboxmap;
+    char boxmap[6][17];
+    uint8_t meshcolor;
+    uint16_t matgroupcount;
+    matgrouptsq* matgroups;
+    uint8_t procedural;
+    uint32_t procsize;
+    char procname[16];
+    uint8_t* procdata;
+    /* Kept by the toolkit: the element counts the seven arrays are allocated for, in the order
+       of the selector bits, so that resizing can set new elements and free dropped groups. */
+    uint32_t allocated[7];
+} meshtsq;
+
+void InitMeshtsq(meshtsq** holder, uint16_t vertexcount, uint16_t facecount, uint32_t flags);
+void AllocMeshArraystsq(meshtsq* mesh, uint32_t flags);
+void AllocMatGroupFacestsq(meshtsq* mesh, uint16_t group, uint16_t count);
+void FreeMeshArraystsq(meshtsq* mesh, uint32_t flags);
+void ReleaseMeshtsq(meshtsq** holder);
+uint32_t GetMeshCounttsq(databasetsq* db);
+void GetMeshNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetMeshByIndextsq(databasetsq* db, uint32_t index, meshtsq** holder);
+void GetMeshByNametsq(databasetsq* db, const char* name, meshtsq** holder);
+void PutMeshtsq(databasetsq* db, const meshtsq* mesh);
+void ReadMeshtsq(chunktsq* object, meshtsq** holder);
+uint16_t CountMatGroupstsq(chunktsq* chunk);
+void DeleteMeshByNametsq(databasetsq* db, const char* name);
+void DeleteMeshByIndextsq(databasetsq* db, uint32_t index);
+void CopyMeshByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopyMeshByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+
+/* ---- materials ---- */
+
+typedef struct texturemaptsq
+{
+    char name[16]; /* in use when not empty */
+    float percent; /* 0 to 1 */
+    int32_t tiling; /* 1, 2 or 3 */
+    uint8_t flags0100;
+    int32_t flags0020;
+    float blur;
+    uint8_t flags0002;
+    uint8_t flags0008;
+    float uscale, vscale, uoffset, voffset, angle;
+    int32_t colormode; /* 0 to 4 */
+    colorftsq col1, col2, rcol, gcol, bcol;
+    uint32_t sxpsize;
+    uint8_t* sxpdata; /* owned */
+} texturemaptsq;
+
+typedef struct materialtsq
+{
+    char name[17];
+    colorftsq ambient, diffuse, specular;
+    float shininess, shin2pct, refblur, transparency;
+    float xpfall; /* negative with MAT_XPFALLIN */
+    float selfilpct;
+    float wiresize; /* 1.0 */
+    int32_t shading; /* 3 */
+    uint8_t userefblur, usexpfall, twoside, selfillum, additive, wire, wireabs, facemap, phongsoft;
+    texturemaptsq texmap, texmask, tex2map, tex2mask, opacmap, opacmask, bumpmap, bumpmask, specmap, specmask,
+        shinmap, shinmask, selfimap, selfimask, reflmap;
+    uint8_t acubic, acubicflag08, acubicflag10;
+    int32_t acubicvalue1; /* 100 */
+    int32_t acubicvalue2; /* 1 */
+    texturemaptsq reflmask;
+} materialtsq;
+
+void InitMaterialtsq(materialtsq** holder);
+void ReleaseMaterialtsq(materialtsq** holder);
+uint32_t GetMaterialCounttsq(databasetsq* db);
+void GetMaterialNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetMaterialByIndextsq(databasetsq* db, uint32_t index, materialtsq** holder);
+void GetMaterialByNametsq(databasetsq* db, const char* name, materialtsq** holder);
+void PutMaterialtsq(databasetsq* db, const materialtsq* material);
+void DeleteMaterialByIndextsq(databasetsq* db, uint32_t index);
+void DeleteMaterialByNametsq(databasetsq* db, const char* name);
+void CopyMaterialByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopyMaterialByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+void ReadMaterialEntrytsq(chunktsq* entry, materialtsq** holder);
+void ReadTextureMaptsq(chunktsq* mapchunk, texturemaptsq* map);
+void WriteTextureMaptsq(chunktsq* mapchunk, const texturemaptsq* map);
+float ReadPercentagetsq(chunktsq* chunk);
+
+/* ---- cameras ---- */
+
+typedef struct cameratsq
+{
+    char name[11];
+    pointtsq pos;    /* 0, 0, 0 */
+    pointtsq target; /* 1, 1, 1 */
+    float roll;      /* 0 */
+    float fov;       /* 45: 2400 / the file's lens */
+    uint8_t showcone;
+    float nearrange; /* 10 */
+    float farrange;  /* 1000 */
+} cameratsq;
+
+void InitCameratsq(cameratsq** holder);
+void ReleaseCameratsq(cameratsq** holder);
+uint32_t GetCameraCounttsq(databasetsq* db);
+void GetCameraNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetCameraByIndextsq(databasetsq* db, uint32_t index, cameratsq** holder);
+void GetCameraByNametsq(databasetsq* db, const char* name, cameratsq** holder);
+void PutCameratsq(databasetsq* db, const cameratsq* camera);
+void ReadCameratsq(chunktsq* object, cameratsq** holder);
+void DeleteCameraByNametsq(databasetsq* db, const char* name);
+void DeleteCameraByIndextsq(databasetsq* db, uint32_t index);
+void CopyCameraByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopyCameraByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+
+/* ---- lights ---- */
+
+typedef struct spotlighttsq
+{
+    pointtsq target;   /* 1, 1, 1 */
+    float innercone;   /* 44 */
+    float outercone;   /* 45 */
+    float roll;        /* 0 */
+    float aspect;      /* 1 */
+    uint8_t shadowed;
+    int32_t rayshad;
+    uint8_t localshadow;
+    float localshadowbias;      /* 1 */
+    float localshadowfilter;    /* 3 */
+    int16_t localshadowmapsize; /* 512 */
+    float raybias;              /* 1 */
+    int32_t rectangular;
+    uint8_t seecone, overshoot, projector;
+    char* projectorname; /* owned, at most 12 characters */
+} spotlighttsq;
+
+typedef struct lighttsq
+{
+    char name[11];
+    pointtsq pos;
+    colorftsq color;  /* 0.708852 each */
+    float multiplier; /* 1 */
+    uint8_t off, attenuate;
+    float innerrange; /* 10 */
+    float outerrange; /* 100 */
+    namelisttsq* exclude; /* owned */
+    spotlighttsq* spot;   /* owned; null for an omni light */
+} lighttsq;
+
+void InitOmnilighttsq(lighttsq** holder);
+void InitSpotlighttsq(lighttsq** holder);
+void ReleaseLighttsq(lighttsq** holder);
+uint32_t GetOmnilightCounttsq(databasetsq* db);
+uint32_t GetSpotlightCounttsq(databasetsq* db);
+void GetOmnilightNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetSpotlightNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetOmnilightByIndextsq(databasetsq* db, uint32_t index, lighttsq** holder);
+void GetSpotlightByIndextsq(databasetsq* db, uint32_t index, lighttsq** holder);
+void GetOmnilightByNametsq(databasetsq* db, const char* name, lighttsq** holder);
+void GetSpotlightByNametsq(databasetsq* db, const char* name, lighttsq** holder);
+void PutOmnilighttsq(databasetsq* db, const lighttsq* light);
+void PutSpotlighttsq(databasetsq* db, const lighttsq* light);
+void ReadLighttsq(chunktsq* object, lighttsq** holder);
+void DeleteOmnilightByNametsq(databasetsq* db, const char* name);
+void DeleteSpotlightByNametsq(databasetsq* db, const char* name);
+void DeleteOmnilightByIndextsq(databasetsq* db, uint32_t index);
+void DeleteSpotlightByIndextsq(databasetsq* db, uint32_t index);
+void CopyOmnilightByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopySpotlightByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopyOmnilightByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+void CopySpotlightByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+
 /* ---- keyframer: tracks, nodes, hierarchy, settings, release levels, motion ---- */
 
 #define TSQ_NODE_NAME_SIZE 11   /* a node or instance name: at most 10 characters */

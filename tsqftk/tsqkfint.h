@@ -40,9 +40,6 @@ const char* FieldTexttsq(const char* field, size_t size);
 int CheckKfDatabasetsq(databasetsq* db, const void* record);
 /* The first direct child of the node with the tag, its data read; null without one. */
 void* NodeChildDatatsq(chunktsq* node, uint32_t tag, chunktsq** child);
-/* A new chunk of the tag with its empty record under the parent (stored in `out` when not null);
-   the record, or null on an error. */
-void* AddDataChildtsq(chunktsq* parent, uint32_t tag, chunktsq** out);
 /* The node's NODE_HDR (depth-first) with its data read, or null. */
 nodehdrtsq* NodeHeadertsq(chunktsq* node, chunktsq** hdr);
 

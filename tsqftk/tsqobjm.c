@@ -8,6 +8,8 @@ static const kfrotationtsq norotationtsq = {0.0f, 0.0f, 0.0f, 1.0f};
 static const pointtsq unitscaletsq = {1.0f, 1.0f, 1.0f};
 static const kfmorphnametsq blankmorphtsq = {" "};
 
+static void* RecordOftsq(chunktsq* chunk) { return chunk ? chunk->data : NULL; }
+
 static void ObjectSlotstsq(kfmeshtsq* m, kfslottsq slots[5])
 {
     slots[0] = (kfslottsq){POS_TRACK_TAG, &m->pos};
@@ -105,8 +107,8 @@ void GetObjectMotionByNametsq(databasetsq* db, const char* name, kfmeshtsq** hol
 
 void GetObjectMotionByIndextsq(databasetsq* db, uint32_t index, kfmeshtsq** holder)
 {
-    if (!CheckKfDatabasetsq(db, holder) || index > INT32_MAX) return;
-    chunktsq* node = FindNodeByIndextsq(db, (int)index, OBJECT_NODE_TAG);
+    if (!CheckKfDatabasetsq(db, holder)) return;
+    chunktsq* node = FindNodeByIndextsq(db, ObjectIndextsq(index), OBJECT_NODE_TAG);
     if (node && !IsErrorPendingtsq()) GetObjectMotiontsq(node, holder);
 }
 
@@ -123,7 +125,7 @@ void PutObjectMotiontsq(databasetsq* db, const kfmeshtsq* motion)
     if (instance[0])
     {
         char* copy = tsqstrdup(instance);
-        stringtsq* s = copy ? (stringtsq*)AddDataChildtsq(node, INSTANCE_NAME, NULL) : NULL;
+        stringtsq* s = copy ? (stringtsq*)RecordOftsq(AddDataChildtsq(node, INSTANCE_NAME)) : NULL;
         if (!s)
         {
             tsqfree(copy);
@@ -134,18 +136,18 @@ void PutObjectMotiontsq(databasetsq* db, const kfmeshtsq* motion)
     }
     if (strcmp(motion->name, "$$$DUMMY") == 0)
     {
-        boundboxtsq* box = (boundboxtsq*)AddDataChildtsq(node, BOUNDBOX, NULL);
+        boundboxtsq* box = (boundboxtsq*)RecordOftsq(AddDataChildtsq(node, BOUNDBOX));
         if (!box) return;
         box->min = motion->boxmin;
         box->max = motion->boxmax;
     }
     if (motion->flags2 & 1)
     {
-        floattsq* smooth = (floattsq*)AddDataChildtsq(node, MORPH_SMOOTH, NULL);
+        floattsq* smooth = (floattsq*)RecordOftsq(AddDataChildtsq(node, MORPH_SMOOTH));
         if (!smooth) return;
         smooth->value = motion->morphsmooth;
     }
-    pointtsq* pivot = (pointtsq*)AddDataChildtsq(node, PIVOT, NULL);
+    pointtsq* pivot = (pointtsq*)RecordOftsq(AddDataChildtsq(node, PIVOT));
     if (!pivot) return;
     *pivot = motion->pivot;
     kfslottsq slots[5];
@@ -155,7 +157,7 @@ void PutObjectMotiontsq(databasetsq* db, const kfmeshtsq* motion)
 
 void DeleteObjectMotionByIndextsq(databasetsq* db, uint32_t index)
 {
-    if (index <= INT32_MAX) DeleteNodeByIndextsq(db, (int)index, OBJECT_NODE_TAG);
+    DeleteNodeByIndextsq(db, ObjectIndextsq(index), OBJECT_NODE_TAG);
 }
 
 void DeleteObjectMotionByNametsq(databasetsq* db, const char* name)
@@ -165,7 +167,7 @@ void DeleteObjectMotionByNametsq(databasetsq* db, const char* name)
 
 void CopyObjectMotionByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index)
 {
-    if (index <= INT32_MAX) CopyNodeByIndextsq(destination, source, (int)index, OBJECT_NODE_TAG);
+    CopyNodeByIndextsq(destination, source, ObjectIndextsq(index), OBJECT_NODE_TAG);
 }
 
 void CopyObjectMotionByNametsq(databasetsq* destination, databasetsq* source, const char* name)

@@ -82,7 +82,7 @@ void PutOmnilightMotiontsq(databasetsq* db, const kfomnitsq* motion)
 
 void DeleteOmnilightMotionByIndextsq(databasetsq* db, uint32_t index)
 {
-    if (index <= INT32_MAX) DeleteNodeByIndextsq(db, (int)index, LIGHT_NODE_TAG);
+    DeleteNodeByIndextsq(db, ObjectIndextsq(index), LIGHT_NODE_TAG);
 }
 
 void DeleteOmnilightMotionByNametsq(databasetsq* db, const char* name)
@@ -92,7 +92,7 @@ void DeleteOmnilightMotionByNametsq(databasetsq* db, const char* name)
 
 void CopyOmnilightMotionByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index)
 {
-    if (index <= INT32_MAX) CopyNodeByIndextsq(destination, source, (int)index, LIGHT_NODE_TAG);
+    CopyNodeByIndextsq(destination, source, ObjectIndextsq(index), LIGHT_NODE_TAG);
 }
 
 void CopyOmnilightMotionByNametsq(databasetsq* destination, databasetsq* source, const char* name)

@@ -1,5 +1,6 @@
 /* Typed reads and writes of TSQ values on the toolkit's current file: little-endian, unaligned,
    one value per fread or fwrite call. */
+#define _GNU_SOURCE /* the unlocked stream calls: the toolkit runs on one thread */
 #include "tsqftk/tsqint.h"
 
 #include <string.h>
@@ -68,7 +69,7 @@ static void ReadFailedtsq(void)
 static int ReadRawtsq(void* bytes, size_t n)
 {
     FILE* s = GetCurrentStreamtsq();
-    if (s && fread(bytes, n, 1, s) == 1) return 1;
+    if (s && fread_unlocked(bytes, n, 1, s) == 1) return 1;
     memset(bytes, 0, n);
     ReadFailedtsq();
     return 0;
@@ -77,7 +78,7 @@ static int ReadRawtsq(void* bytes, size_t n)
 static int WriteRawtsq(const void* bytes, size_t n)
 {
     FILE* s = GetCurrentStreamtsq();
-    if (s && fwrite(bytes, n, 1, s) == 1) return 1;
+    if (s && fwrite_unlocked(bytes, n, 1, s) == 1) return 1;
     MarkCurrentFileFailedtsq();
     PushErrortsq(ERR_WRITING_FILE);
     return 0;
@@ -339,7 +340,7 @@ static uint32_t ReadStringBytestsq(char* buffer, uint32_t limit, int* ok)
     uint32_t i = 0;
     while (i < limit)
     {
-        int c = s ? getc(s) : EOF;
+        int c = s ? getc_unlocked(s) : EOF;
         if (c == EOF)
         {
             buffer[i < limit ? i : limit - 1] = 0;

@@ -92,7 +92,7 @@ void PutSpotlightMotiontsq(databasetsq* db, const kfspottsq* motion)
 
 void DeleteSpotlightMotionByIndextsq(databasetsq* db, uint32_t index)
 {
-    if (index <= INT32_MAX) DeleteNodeByIndextsq(db, (int)index, SPOTLIGHT_NODE_TAG);
+    DeleteNodeByIndextsq(db, ObjectIndextsq(index), SPOTLIGHT_NODE_TAG);
 }
 
 void DeleteSpotlightMotionByNametsq(databasetsq* db, const char* name)
@@ -102,7 +102,7 @@ void DeleteSpotlightMotionByNametsq(databasetsq* db, const char* name)
 
 void CopySpotlightMotionByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index)
 {
-    if (index <= INT32_MAX) CopyNodeByIndextsq(destination, source, (int)index, SPOTLIGHT_NODE_TAG);
+    CopyNodeByIndextsq(destination, source, ObjectIndextsq(index), SPOTLIGHT_NODE_TAG);
 }
 
 void CopySpotlightMotionByNametsq(databasetsq* destination, databasetsq* source, const char* name)

@@ -4,21 +4,9 @@ using namespace tsqtest;
 
 namespace
 {
-class TsqDatabase : public TsqTest
+class TsqDatabase : public TsqWithoutKeyframerTest
 {
 protected:
-    // The database alone: the keyframer's hierarchy and release steps have tests of their own.
-    void SetUp() override
-    {
-        TsqTest::SetUp();
-        kfstepstsq none{};
-        SetKeyframerStepstsq(&none);
-    }
-    void TearDown() override
-    {
-        SetKeyframerStepstsq(nullptr);
-        TsqTest::TearDown();
-    }
     static std::string Fixture() { return std::string(VYX_TEST_DATA_DIR) + "/records.tsq"; }
 
     static chunktsq* AddNamed(chunktsq* parent, uint32_t tag, const char* name)
@@ -41,6 +29,16 @@ protected:
         if (instance) AddNamed(node, INSTANCE_NAME, instance);
         AddChildOrderedtsq(kfdata, node);
         return node;
+    }
+    // A new mesh database with an empty MDATA.
+    static databasetsq* NewMesh(chunktsq** mdata)
+    {
+        databasetsq* db = nullptr;
+        InitDatabasetsq(&db);
+        CreateNewDatabasetsq(db, DB_MESH_FILE);
+        InitChunkAstsq(mdata, MDATA);
+        AddChildOrderedtsq(db->root, *mdata);
+        return db;
     }
     Bytes Save(databasetsq* db, const char* name)
     {
@@ -84,12 +82,8 @@ TEST_F(TsqDatabase, KindsOfNewDatabases)
 
 TEST_F(TsqDatabase, DeletedObjectIsNotWrittenAndLengthsAreRight)
 {
-    databasetsq* db = nullptr;
-    InitDatabasetsq(&db);
-    CreateNewDatabasetsq(db, DB_MESH_FILE);
     chunktsq* mdata = nullptr;
-    InitChunkAstsq(&mdata, MDATA);
-    AddChildOrderedtsq(db->root, mdata);
+    databasetsq* db = NewMesh(&mdata);
     AddNamed(mdata, NAMED_OBJECT, "a");
     AddNamed(mdata, NAMED_OBJECT, "bb");
     Bytes both = Chunk(M3DMAGIC, {Chunk(MDATA, {Chunk(NAMED_OBJECT, {Str("a")}), Chunk(NAMED_OBJECT, {Str("bb")})})});
@@ -143,12 +137,8 @@ TEST_F(TsqDatabase, SavingOverTheFileBeingReadKeepsItsChunksAndLeavesNoTemporary
 
 TEST_F(TsqDatabase, NameListsGoStaleOnlyWhenMarked)
 {
-    databasetsq* db = nullptr;
-    InitDatabasetsq(&db);
-    CreateNewDatabasetsq(db, DB_MESH_FILE);
     chunktsq* mdata = nullptr;
-    InitChunkAstsq(&mdata, MDATA);
-    AddChildOrderedtsq(db->root, mdata);
+    databasetsq* db = NewMesh(&mdata);
     AddNamed(mdata, NAMED_OBJECT, "one");
     chunktsq* found = nullptr;
     FindNamedObjecttsq(db, "one", &found);

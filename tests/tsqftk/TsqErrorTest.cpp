@@ -11,6 +11,7 @@ class TsqErrors : public TsqTest
 {
 };
 
+std::string PrintedErrors() { return Printed(PrintErrorstsq); }
 } // namespace
 
 TEST_F(TsqErrors, TextsAreTheToolkitsOwn)
@@ -88,11 +89,11 @@ TEST_F(TsqErrors, PrintsNewestFirstWithoutTheOverflowEntry)
     PushErrortsq(ERR_INVALID_CHUNK);
     PushErrortsq(ERR_READING_DATABASE);
     PushErrortsq(ERR_CREATING_DATABASE);
-    EXPECT_EQ(Printed(PrintErrorstsq), std::string(GetErrorTexttsq(14)) + "\n" + GetErrorTexttsq(15) + "\n" +
+    EXPECT_EQ(PrintedErrors(), std::string(GetErrorTexttsq(14)) + "\n" + GetErrorTexttsq(15) + "\n" +
                                    GetErrorTexttsq(4) + "\n");
     for (int i = 0; i < 30; ++i)
         PushErrortsq(ERR_NO_MEM);
-    std::string all = Printed(PrintErrorstsq);
+    std::string all = PrintedErrors();
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 19);
     EXPECT_EQ(all.find("N_ERRORS"), std::string::npos);
 }

@@ -70,13 +70,7 @@ TEST_F(TsqRecords, FixtureDumpMatchesItsGoldenText)
     filetsq* in = nullptr;
     databasetsq* db = Load(Fixture(), &in);
     ASSERT_NE(db, nullptr);
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    DumpChunkTreetsq(out, db->root, 0);
-    fclose(out);
-    std::string dump(text, size);
-    free(text);
+    std::string dump = Printed([&](FILE* out) { DumpChunkTreetsq(out, db->root, 0); });
     Bytes golden = ReadBytes(std::string(VYX_TEST_DATA_DIR) + "/records.dump.txt");
     EXPECT_EQ(dump, std::string(golden.begin(), golden.end()));
     EXPECT_FALSE(IsErrorPendingtsq());

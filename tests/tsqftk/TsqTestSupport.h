@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
+#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -59,19 +59,6 @@ inline void WriteBytes(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// What a print operation writes.
-inline std::string Printed(const std::function<void(FILE*)>& print)
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    print(out);
-    fclose(out);
-    std::string s(text, size);
-    free(text);
-    return s;
 }
 
 // The codes on the error stack, oldest first (the overflow entry not included).
@@ -123,6 +110,19 @@ protected:
     vyxtest::TempHome mHome;
 };
 
+// What `print` writes to a stream.
+inline std::string Printed(const std::function<void(FILE*)>& print)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    print(out);
+    fclose(out);
+    std::string s(text, size);
+    free(text);
+    return s;
+}
+
 // Reads a database from a file that stays open; null when the load failed.
 inline databasetsq* Load(const std::string& path, filetsq** file)
 {
@@ -133,4 +133,46 @@ inline databasetsq* Load(const std::string& path, filetsq** file)
     ReadDatabasetsq(*file, db);
     return db;
 }
+
+// Databases alone: made, read and written without the keyframer's hierarchy and release steps,
+// which have tests of their own.
+class TsqWithoutKeyframerTest : public TsqTest
+{
+protected:
+    void SetUp() override
+    {
+        TsqTest::SetUp();
+        kfstepstsq none{};
+        SetKeyframerStepstsq(&none);
+    }
+    void TearDown() override
+    {
+        SetKeyframerStepstsq(nullptr);
+        TsqTest::TearDown();
+    }
+};
+
+// For tests of the records put into a database: new databases, and a database written to a file
+// and read back from it (the file stays open until the test ends).
+class TsqDatabaseTest : public TsqWithoutKeyframerTest
+{
+protected:
+    static databasetsq* NewDb(int kind)
+    {
+        databasetsq* db = nullptr;
+        InitDatabasetsq(&db);
+        CreateNewDatabasetsq(db, kind);
+        return db;
+    }
+    databasetsq* Reload(databasetsq* db)
+    {
+        std::string path = PathOf(("reload" + std::to_string(mReloads++) + ".tsq").c_str());
+        filetsq* f = OpenFiletsq(path.c_str(), "wb");
+        WriteDatabasetsq(f, db);
+        CloseFiletsq(f);
+        filetsq* in = nullptr;
+        return Load(path, &in);
+    }
+    int mReloads = 0;
+};
 } // namespace tsqtest

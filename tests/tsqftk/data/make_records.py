@@ -192,26 +192,29 @@ kfdata = C(0xB000, 'KFDATA', [], [
 
 root = C(0x4D4D, 'M3DMAGIC', [], [C(0x0002, 'M3D_VERSION', [i32(3)]), mdata, kfdata])
 
-lines = []
-def dump(c, at, depth):
-    body = c.body()
-    pad = '  ' * depth
-    lines.append('%06X  %-47s %s%s (0x%04X), length %d' % (at, struct.pack('<HI', c.tag, 6 + len(body)).hex(' '),
-                                                          pad, c.name, c.tag, 6 + len(body)))
-    at += 6
-    for f, note in c.fields:
-        for i in range(0, len(f), 16):
-            lines.append('%06X  %-47s %s  %s' % (at + i, f[i:i + 16].hex(' '), pad, note if i == 0 else '...'))
-        at += len(f)
-    for ch in c.children:
-        at = dump(ch, at, depth + 1)
-    return at
+def write(root, name, title):
+    """Writes the file and its annotated hex dump, name + '.txt'."""
+    lines = []
+    def dump(c, at, depth):
+        body = c.body()
+        pad = '  ' * depth
+        lines.append('%06X  %-47s %s%s (0x%04X), length %d' % (at, struct.pack('<HI', c.tag, 6 + len(body)).hex(' '),
+                                                              pad, c.name, c.tag, 6 + len(body)))
+        at += 6
+        for f, note in c.fields:
+            for i in range(0, len(f), 16):
+                lines.append('%06X  %-47s %s  %s' % (at + i, f[i:i + 16].hex(' '), pad, note if i == 0 else '...'))
+            at += len(f)
+        for ch in c.children:
+            at = dump(ch, at, depth + 1)
+        return at
+    data = root.bytes()
+    open(name, 'wb').write(data)
+    assert dump(root, 0, 0) == len(data)
+    with open(name + '.txt', 'w') as out:
+        out.write(title + '\n')
+        out.write('offset  bytes                                           meaning\n')
+        out.write('\n'.join(lines) + '\n')
 
-data = root.bytes()
-open('records.tsq', 'wb').write(data)
-end = dump(root, 0, 0)
-assert end == len(data)
-with open('records.tsq.txt', 'w') as out:
-    out.write('records.tsq: one chunk of every tag with a record (made by make_records.py).\n')
-    out.write('offset  bytes                                           meaning\n')
-    out.write('\n'.join(lines) + '\n')
+if __name__ == '__main__':
+    write(root, 'records.tsq', 'records.tsq: one chunk of every tag with a record (made by make_records.py).')

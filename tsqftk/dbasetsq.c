@@ -248,9 +248,9 @@ void WriteDatabasetsq(filetsq* file, databasetsq* db)
         return;
     }
     if (keyframerstepstsq.putrelease) keyframerstepstsq.putrelease(db, 2);
-    if (IsErrorPendingtsq()) return;
     if (file->mode != TSQ_MODE_WRITE || !file->stream) return;
-    if (keyframerstepstsq.save) keyframerstepstsq.save(db);
+    /* A failed step fails the write too, so that closing the file keeps the old target. */
+    if (!IsErrorPendingtsq() && keyframerstepstsq.save) keyframerstepstsq.save(db);
     if (!IsErrorPendingtsq() && !db->root) PushErrortsq(ERR_INVALID_DATABASE);
     if (!IsErrorPendingtsq())
     {

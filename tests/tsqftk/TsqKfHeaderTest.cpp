@@ -247,3 +247,23 @@ TEST_F(TsqKfHeader, CopyingSettingsReplacesTheDestinations)
     EXPECT_EQ(std::count(tags.begin(), tags.end(), uint32_t(KFSEG)), 1);
     EXPECT_EQ(std::count(tags.begin(), tags.end(), uint32_t(KFCURTIME)), 1);
 }
+
+// A database without a root fails the release step on writing: the write fails as a whole and the
+// old file stays, even when the caller clears the errors before closing.
+TEST_F(TsqKfHeader, AFailedReleaseStepKeepsTheOldFile)
+{
+    Bytes old = Chunk(M3DMAGIC, {Chunk(M3D_VERSION, {U32(3)})});
+    std::string path = Put("keep.tsq", old);
+    databasetsq* empty = nullptr;
+    InitDatabasetsq(&empty);
+    mDatabases.push_back(empty);
+    filetsq* f = OpenFiletsq(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    WriteDatabasetsq(f, empty);
+    EXPECT_TRUE(HasError(ERR_INVALID_DATABASE));
+    EXPECT_TRUE(HasError(ERR_WRITING_DATABASE));
+    ClearErrorstsq();
+    CloseFiletsq(f);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(Files(), std::vector<std::string>{"keep.tsq"});
+}

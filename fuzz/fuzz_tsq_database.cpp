@@ -1,5 +1,6 @@
 // TSQ files: the input is loaded as a toolkit database from a file, all its data is read, its
-// name lists are built and searched, and its keyframer records and hierarchy are read.
+// name lists are built and searched, and every kind of scene and keyframer record and the
+// keyframer hierarchy are read.
 #include "tsqftk/tsqftk.h"
 
 #include <cstdint>
@@ -43,30 +44,68 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GetMaterialEntryByIndextsq(db, 0);
         FindNodeByIndextsq(db, 0, OBJECT_NODE_TAG);
         ClearErrorstsq();
-        // The keyframer records of the first node of each kind, and the hierarchy prints.
+        // every kind of scene record, as the TSQ reader gets them
+        meshsettingstsq* settings = nullptr;
+        GetMeshSettingstsq(db, &settings);
+        ReleaseMeshSettingstsq(&settings);
+        backgroundtsq* background = nullptr;
+        GetBackgroundtsq(db, &background);
+        ReleaseBackgroundtsq(&background);
+        ClearErrorstsq();
+        materialtsq* material = nullptr;
+        meshtsq* mesh = nullptr;
+        cameratsq* camera = nullptr;
+        lighttsq* light = nullptr;
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            GetMaterialByIndextsq(db, i, &material);
+            ClearErrorstsq();
+            GetMeshByIndextsq(db, i, &mesh);
+            ClearErrorstsq();
+            GetCameraByIndextsq(db, i, &camera);
+            ClearErrorstsq();
+            GetOmnilightByIndextsq(db, i, &light);
+            ClearErrorstsq();
+            GetSpotlightByIndextsq(db, i, &light);
+            ClearErrorstsq();
+        }
+        ReleaseMaterialtsq(&material);
+        ReleaseMeshtsq(&mesh);
+        ReleaseCameratsq(&camera);
+        if (light) ReleaseLighttsq(&light);
+        ClearErrorstsq();
+        // the keyframer records of the first nodes of each kind, a record passed in again, and
+        // the hierarchy prints
         kfmeshtsq* object = nullptr;
-        GetObjectMotionByIndextsq(db, 0, &object);
-        ReleaseObjectMotiontsq(&object);
         kfomnitsq* omni = nullptr;
-        GetOmnilightMotionByIndextsq(db, 0, &omni);
-        ReleaseOmnilightMotiontsq(&omni);
         kfspottsq* spot = nullptr;
-        GetSpotlightMotionByIndextsq(db, 0, &spot);
+        kfcameratsq* cameramotion = nullptr;
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            GetObjectMotionByIndextsq(db, i, &object);
+            ClearErrorstsq();
+            GetOmnilightMotionByIndextsq(db, i, &omni);
+            ClearErrorstsq();
+            GetSpotlightMotionByIndextsq(db, i, &spot);
+            ClearErrorstsq();
+            GetCameraMotionByIndextsq(db, i, &cameramotion);
+            ClearErrorstsq();
+        }
+        ReleaseObjectMotiontsq(&object);
+        ReleaseOmnilightMotiontsq(&omni);
         ReleaseSpotlightMotiontsq(&spot);
-        kfcameratsq* camera = nullptr;
-        GetCameraMotionByIndextsq(db, 0, &camera);
-        ReleaseCameraMotiontsq(&camera);
+        ReleaseCameraMotiontsq(&cameramotion);
         kfsetstsq* sets = nullptr;
         GetKfSetstsq(db, &sets);
         ReleaseKfSetstsq(&sets);
         ClearErrorstsq();
-        if (FILE* sink = std::fopen("/dev/null", "w"))
+        if (FILE* hier = std::fopen("/dev/null", "w"))
         {
             BuildHierListtsq(db);
-            PrintHierListtsq(sink);
-            PrintHierTreetsq(sink);
+            PrintHierListtsq(hier);
+            PrintHierTreetsq(hier);
             ReleaseHierListtsq();
-            std::fclose(sink);
+            std::fclose(hier);
         }
         ClearErrorstsq();
         FILE* sink = std::fopen("/dev/null", "w");

@@ -1,5 +1,6 @@
-// TSQ files: the input is loaded as a toolkit database from a file, all its data is read and its
-// name lists are built and searched.
+// TSQ files: the input is loaded as a toolkit database from a file, all its data is read, its
+// name lists are built and searched, and every kind of scene and keyframer record and the
+// keyframer hierarchy are read.
 #include "tsqftk/tsqftk.h"
 
 #include <cstdint>
@@ -72,6 +73,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReleaseMeshtsq(&mesh);
         ReleaseCameratsq(&camera);
         if (light) ReleaseLighttsq(&light);
+        ClearErrorstsq();
+        // the keyframer records of the first nodes of each kind, a record passed in again, and
+        // the hierarchy prints
+        kfmeshtsq* object = nullptr;
+        kfomnitsq* omni = nullptr;
+        kfspottsq* spot = nullptr;
+        kfcameratsq* cameramotion = nullptr;
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            GetObjectMotionByIndextsq(db, i, &object);
+            ClearErrorstsq();
+            GetOmnilightMotionByIndextsq(db, i, &omni);
+            ClearErrorstsq();
+            GetSpotlightMotionByIndextsq(db, i, &spot);
+            ClearErrorstsq();
+            GetCameraMotionByIndextsq(db, i, &cameramotion);
+            ClearErrorstsq();
+        }
+        ReleaseObjectMotiontsq(&object);
+        ReleaseOmnilightMotiontsq(&omni);
+        ReleaseSpotlightMotiontsq(&spot);
+        ReleaseCameraMotiontsq(&cameramotion);
+        kfsetstsq* sets = nullptr;
+        GetKfSetstsq(db, &sets);
+        ReleaseKfSetstsq(&sets);
+        ClearErrorstsq();
+        if (FILE* hier = std::fopen("/dev/null", "w"))
+        {
+            BuildHierListtsq(db);
+            PrintHierListtsq(hier);
+            PrintHierTreetsq(hier);
+            ReleaseHierListtsq();
+            std::fclose(hier);
+        }
         ClearErrorstsq();
         FILE* sink = std::fopen("/dev/null", "w");
         if (sink)

@@ -5,14 +5,12 @@
 #include <stdio.h>
 #include <string.h>
 
-static kfstepstsq keyframerstepstsq;
+static const kfstepstsq keyframerdefaultstsq = {ParentIdsToNamestsq, ParentNamesToIdstsq, PutDatabaseReleasetsq};
+static kfstepstsq keyframerstepstsq = {ParentIdsToNamestsq, ParentNamesToIdstsq, PutDatabaseReleasetsq};
 
 void SetKeyframerStepstsq(const kfstepstsq* steps)
 {
-    if (steps)
-        keyframerstepstsq = *steps;
-    else
-        memset(&keyframerstepstsq, 0, sizeof keyframerstepstsq);
+    keyframerstepstsq = steps ? *steps : keyframerdefaultstsq;
 }
 
 static void ReleaseListstsq(databasetsq* db)
@@ -187,6 +185,7 @@ void ReadDatabasetsq(filetsq* file, databasetsq* db)
             PushErrortsq(ERR_INVALID_CHUNK);
         else
             ReadChunkTreetsq(db->root, 0, 0);
+        if (!IsErrorPendingtsq() && keyframerstepstsq.load) keyframerstepstsq.load(db);
         if (IsErrorPendingtsq()) PushErrortsq(ERR_READING_DATABASE);
     }
     if (IsErrorPendingtsq())
@@ -196,7 +195,6 @@ void ReadDatabasetsq(filetsq* file, databasetsq* db)
         PushErrortsq(ERR_CREATING_DATABASE);
         return;
     }
-    if (GetDatabaseKindtsq(db) != DB_NONE && keyframerstepstsq.load) keyframerstepstsq.load(db);
 }
 
 /* Writes the chunk and its subtree at the current position of the file, patching lengths that
@@ -250,9 +248,9 @@ void WriteDatabasetsq(filetsq* file, databasetsq* db)
         return;
     }
     if (keyframerstepstsq.putrelease) keyframerstepstsq.putrelease(db, 2);
-    if (IsErrorPendingtsq()) return;
     if (file->mode != TSQ_MODE_WRITE || !file->stream) return;
-    if (keyframerstepstsq.save) keyframerstepstsq.save(db);
+    /* A failed step fails the write too, so that closing the file keeps the old target. */
+    if (!IsErrorPendingtsq() && keyframerstepstsq.save) keyframerstepstsq.save(db);
     if (!IsErrorPendingtsq() && !db->root) PushErrortsq(ERR_INVALID_DATABASE);
     if (!IsErrorPendingtsq())
     {

@@ -371,8 +371,9 @@ typedef struct databasetsq
 } databasetsq;
 
 /* The keyframer's steps that the database runs: the hierarchy load step after reading, the save
-   step before writing and the release level on creating and writing. Until they are set
-   (SetKeyframerStepstsq) a database is read and written without them. */
+   step before writing and the release level on creating and writing. They are the keyframer's own
+   (ParentIdsToNamestsq, ParentNamesToIdstsq, PutDatabaseReleasetsq) unless others are set;
+   SetKeyframerStepstsq(NULL) sets them back. */
 typedef struct kfstepstsq
 {
     void (*load)(databasetsq* db);
@@ -665,6 +666,203 @@ void CopyOmnilightByIndextsq(databasetsq* destination, databasetsq* source, uint
 void CopySpotlightByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
 void CopyOmnilightByNametsq(databasetsq* destination, databasetsq* source, const char* name);
 void CopySpotlightByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+
+/* ---- keyframer: tracks, nodes, hierarchy, settings, release levels, motion ---- */
+
+#define TSQ_NODE_NAME_SIZE 11   /* a node or instance name: at most 10 characters */
+#define TSQ_PARENT_NAME_SIZE 22 /* a parent reference: name, full stop, instance name */
+#define TSQ_MORPH_NAME_SIZE 13  /* a MORPH_TRACK_TAG value: at most 9 characters in the file */
+
+/* One track of a motion record: count keys and count values of the track kind's shape
+   (KeyValueSizetsq bytes: pointtsq, kfrotationtsq, float, colorftsq or kfmorphnametsq); values is
+   null in a hide group. The arrays are owned by the record. */
+typedef struct kftrackgrouptsq
+{
+    uint32_t count;
+    uint16_t flags;
+    keyheadertsq* keys;
+    void* values;
+} kftrackgrouptsq;
+
+typedef struct { float angle, x, y, z; } kfrotationtsq; /* radians about an axis */
+typedef struct { char name[TSQ_MORPH_NAME_SIZE]; } kfmorphnametsq;
+
+void AddPosTracktsq(uint32_t count, uint16_t flags, const keyheadertsq* keys, const pointtsq* values,
+                    chunktsq* node);
+void AddColorTracktsq(uint32_t count, uint16_t flags, const keyheadertsq* keys, const colorftsq* values,
+                      chunktsq* node);
+/* Makes no check of the count or the arrays: callers do. */
+void AddRollTracktsq(uint32_t count, uint16_t flags, const keyheadertsq* keys, const float* values,
+                     chunktsq* node);
+
+/* Node chunks */
+int IsNodeTagtsq(uint32_t tag);
+void GetKfDatatsq(chunktsq* root, chunktsq** out);
+chunktsq* AddNodeTagtsq(int tag, chunktsq* kfdata);
+void AddNodeIdtsq(chunktsq* node);
+void AddNodeHeadertsq(const char* name, uint16_t flags1, uint16_t flags2, const char* parent, chunktsq* node);
+void AddParentNametsq(chunktsq* chunk, const char* name);
+/* The buffer holds `size` bytes and is always terminated; a name that does not fit leaves it
+   empty and raises ERR_STRING_TOO_LONG. */
+void GetParentNametsq(chunktsq* chunk, char* buffer, size_t size);
+chunktsq* AddTargetNodetsq(const char* targetparent, uint32_t count, uint16_t flags, const keyheadertsq* keys,
+                           const pointtsq* values, const char* name, uint16_t flags1, uint16_t flags2,
+                           int camera, chunktsq* kfdata);
+void FindNodeTagByNametsq(databasetsq* db, const char* name, int tag, chunktsq** out);
+uint32_t GetNodeCountByTagtsq(databasetsq* db, int tag);
+void GetNodeNameListByTagtsq(databasetsq* db, int tag, namelisttsq** holder);
+
+/* Hierarchy: in a file a node names its parent by id, in memory by a PARENT_NAME text. */
+typedef struct hiernodetsq
+{
+    int16_t id;
+    int32_t tag;
+    char* name;     /* owned */
+    char* instance; /* owned; null for other than object nodes and objects without one */
+    int16_t parent; /* the parent's id, -1 for none */
+    struct hiernodetsq* next;
+    chunktsq* node; /* the node chunk the entry was made from, not owned */
+} hiernodetsq;
+
+void ParentIdsToNamestsq(databasetsq* db); /* run after a database is read */
+void ParentNamesToIdstsq(databasetsq* db); /* run before a database is written */
+/* Builds the hierarchy list of the database's KFDATA for the prints; ReleaseHierListtsq ends it. */
+void BuildHierListtsq(databasetsq* db);
+hiernodetsq* GetHierListtsq(void);
+void PrintHierListtsq(FILE* stream);
+void PrintHierTreetsq(FILE* stream);
+void PrintHierSubtreetsq(FILE* stream, hiernodetsq* entry, int depth);
+void ReleaseHierListtsq(void);
+/* Parent links the last hierarchy pass refused because they named the node itself or closed a
+   cycle of ids: such a node is kept at the top of the hierarchy. */
+uint32_t GetHierarchyFaultCounttsq(void);
+
+/* Keyframe settings and release levels */
+typedef struct kfsegmenttsq
+{
+    uint8_t use;
+    int32_t first, last;
+} kfsegmenttsq;
+
+typedef struct kfsetstsq
+{
+    int32_t animlength;
+    int32_t curframe;
+    kfsegmenttsq segment;
+} kfsetstsq;
+
+void InitKfSetstsq(kfsetstsq** holder);
+void ReleaseKfSetstsq(kfsetstsq** holder);
+void GetKfSetstsq(databasetsq* db, kfsetstsq** holder);
+void PutKfSetstsq(databasetsq* db, const kfsetstsq* sets);
+void CopyKfSetstsq(databasetsq* destination, databasetsq* source);
+
+int GetM3dReleasetsq(databasetsq* db);
+void PutM3dReleasetsq(databasetsq* db, int level);
+int GetMeshReleasetsq(databasetsq* db);
+void PutMeshReleasetsq(databasetsq* db, int level);
+int GetKfReleasetsq(databasetsq* db);
+void PutKfReleasetsq(databasetsq* db, int level);
+int GetDatabaseReleasetsq(databasetsq* db);
+void PutDatabaseReleasetsq(databasetsq* db, int level);
+
+/* Motion records */
+typedef struct kfmeshtsq
+{
+    char name[TSQ_NODE_NAME_SIZE];
+    char parent[TSQ_PARENT_NAME_SIZE];
+    uint16_t flags1, flags2; /* flags2 bit 0: the node has a morph smoothing angle */
+    pointtsq pivot;
+    char instance[TSQ_NODE_NAME_SIZE];
+    pointtsq boxmin, boxmax;
+    kftrackgrouptsq pos, rot, scale, morph, hide;
+    float morphsmooth;
+} kfmeshtsq;
+
+typedef struct kfomnitsq
+{
+    char name[TSQ_NODE_NAME_SIZE];
+    char parent[TSQ_PARENT_NAME_SIZE];
+    uint16_t flags1, flags2;
+    kftrackgrouptsq pos, color;
+} kfomnitsq;
+
+typedef struct kfspottsq
+{
+    char name[TSQ_NODE_NAME_SIZE];
+    char parent[TSQ_PARENT_NAME_SIZE];
+    uint16_t flags1, flags2;
+    kftrackgrouptsq pos, color, hot, fall, roll;
+    char tparent[TSQ_PARENT_NAME_SIZE];
+    kftrackgrouptsq tpos;
+    uint16_t tflags1, tflags2;
+} kfspottsq;
+
+typedef struct kfcameratsq
+{
+    char name[TSQ_NODE_NAME_SIZE];
+    char parent[TSQ_PARENT_NAME_SIZE];
+    uint16_t flags1, flags2;
+    kftrackgrouptsq pos, fov, roll;
+    char tparent[TSQ_PARENT_NAME_SIZE];
+    kftrackgrouptsq tpos;
+    uint16_t tflags1, tflags2;
+} kfcameratsq;
+
+void InitObjectMotiontsq(kfmeshtsq** holder, uint32_t poscount, uint32_t rotcount, uint32_t scalecount,
+                         uint32_t morphcount, uint32_t hidecount);
+void ReleaseObjectMotiontsq(kfmeshtsq** holder);
+uint32_t GetObjectMotionCounttsq(databasetsq* db);
+void GetObjectMotionNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetObjectMotiontsq(chunktsq* node, kfmeshtsq** holder);
+void GetObjectMotionByNametsq(databasetsq* db, const char* name, kfmeshtsq** holder);
+void GetObjectMotionByIndextsq(databasetsq* db, uint32_t index, kfmeshtsq** holder);
+void PutObjectMotiontsq(databasetsq* db, const kfmeshtsq* motion);
+void DeleteObjectMotionByIndextsq(databasetsq* db, uint32_t index);
+void DeleteObjectMotionByNametsq(databasetsq* db, const char* name);
+void CopyObjectMotionByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopyObjectMotionByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+
+void InitOmnilightMotiontsq(kfomnitsq** holder, uint32_t poscount, uint32_t colorcount);
+void ReleaseOmnilightMotiontsq(kfomnitsq** holder);
+uint32_t GetOmnilightMotionCounttsq(databasetsq* db);
+void GetOmnilightMotionNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetOmnilightMotiontsq(chunktsq* node, kfomnitsq** holder);
+void GetOmnilightMotionByNametsq(databasetsq* db, const char* name, kfomnitsq** holder);
+void GetOmnilightMotionByIndextsq(databasetsq* db, uint32_t index, kfomnitsq** holder);
+void PutOmnilightMotiontsq(databasetsq* db, const kfomnitsq* motion);
+void DeleteOmnilightMotionByIndextsq(databasetsq* db, uint32_t index);
+void DeleteOmnilightMotionByNametsq(databasetsq* db, const char* name);
+void CopyOmnilightMotionByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopyOmnilightMotionByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+
+void InitSpotlightMotiontsq(kfspottsq** holder, uint32_t poscount, uint32_t colorcount, uint32_t hotcount,
+                            uint32_t fallcount, uint32_t rollcount, uint32_t targetcount);
+void ReleaseSpotlightMotiontsq(kfspottsq** holder);
+uint32_t GetSpotlightMotionCounttsq(databasetsq* db);
+void GetSpotlightMotionNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetSpotlightMotiontsq(chunktsq* spot, chunktsq* target, kfspottsq** holder);
+void GetSpotlightMotionByNametsq(databasetsq* db, const char* name, kfspottsq** holder);
+void GetSpotlightMotionByIndextsq(databasetsq* db, uint32_t index, kfspottsq** holder);
+void PutSpotlightMotiontsq(databasetsq* db, const kfspottsq* motion);
+void DeleteSpotlightMotionByIndextsq(databasetsq* db, uint32_t index);
+void DeleteSpotlightMotionByNametsq(databasetsq* db, const char* name);
+void CopySpotlightMotionByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopySpotlightMotionByNametsq(databasetsq* destination, databasetsq* source, const char* name);
+
+void InitCameraMotiontsq(kfcameratsq** holder, uint32_t poscount, uint32_t fovcount, uint32_t rollcount,
+                         uint32_t targetcount);
+void ReleaseCameraMotiontsq(kfcameratsq** holder);
+uint32_t GetCameraMotionCounttsq(databasetsq* db);
+void GetCameraMotionNameListtsq(databasetsq* db, namelisttsq** holder);
+void GetCameraMotiontsq(chunktsq* camera, chunktsq* target, kfcameratsq** holder);
+void GetCameraMotionByNametsq(databasetsq* db, const char* name, kfcameratsq** holder);
+void GetCameraMotionByIndextsq(databasetsq* db, uint32_t index, kfcameratsq** holder);
+void PutCameraMotiontsq(databasetsq* db, const kfcameratsq* motion);
+void DeleteCameraMotionByIndextsq(databasetsq* db, uint32_t index);
+void DeleteCameraMotionByNametsq(databasetsq* db, const char* name);
+void CopyCameraMotionByIndextsq(databasetsq* destination, databasetsq* source, uint32_t index);
+void CopyCameraMotionByNametsq(databasetsq* destination, databasetsq* source, const char* name);
 
 /* ---- catalogue and dump ---- */
 

@@ -31,7 +31,8 @@ databasetsq* MakeDatabase()
     databasetsq* db = nullptr;
     InitDatabasetsq(&db);
     CreateNewDatabasetsq(db, 1);
-    chunktsq* mdata = Add(db->root, MDATA);
+    chunktsq* mdata = nullptr; // a new mesh database has its MDATA and KFDATA
+    FindChunktsq(db->root, MDATA, &mdata);
     for (int i = 0; i < kObjects; ++i)
     {
         chunktsq* obj = Add(mdata, NAMED_OBJECT);
@@ -52,7 +53,8 @@ databasetsq* MakeDatabase()
         smooth->count = kFaces;
         smooth->groups = static_cast<uint32_t*>(tsqcalloc("bench", 0, kFaces, 4));
     }
-    chunktsq* kfdata = Add(db->root, KFDATA);
+    chunktsq* kfdata = nullptr;
+    FindChunktsq(db->root, KFDATA, &kfdata);
     for (int i = 0; i < kNodes; ++i)
     {
         chunktsq* node = Add(kfdata, OBJECT_NODE_TAG);

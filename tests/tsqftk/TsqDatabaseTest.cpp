@@ -4,7 +4,7 @@ using namespace tsqtest;
 
 namespace
 {
-class TsqDatabase : public TsqTest
+class TsqDatabase : public TsqWithoutKeyframerTest
 {
 protected:
     static std::string Fixture() { return std::string(VYX_TEST_DATA_DIR) + "/records.tsq"; }

@@ -8,7 +8,7 @@ using namespace tsqtest;
 
 namespace
 {
-class TsqSceneGolden : public TsqTest
+class TsqSceneGolden : public TsqWithoutKeyframerTest
 {
 protected:
     static std::string Golden() { return std::string(VYX_TEST_DATA_DIR) + "/scene.tsq"; }

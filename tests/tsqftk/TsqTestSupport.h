@@ -134,9 +134,27 @@ inline databasetsq* Load(const std::string& path, filetsq** file)
     return db;
 }
 
+// Databases alone: made, read and written without the keyframer's hierarchy and release steps,
+// which have tests of their own.
+class TsqWithoutKeyframerTest : public TsqTest
+{
+protected:
+    void SetUp() override
+    {
+        TsqTest::SetUp();
+        kfstepstsq none{};
+        SetKeyframerStepstsq(&none);
+    }
+    void TearDown() override
+    {
+        SetKeyframerStepstsq(nullptr);
+        TsqTest::TearDown();
+    }
+};
+
 // For tests of the records put into a database: new databases, and a database written to a file
 // and read back from it (the file stays open until the test ends).
-class TsqDatabaseTest : public TsqTest
+class TsqDatabaseTest : public TsqWithoutKeyframerTest
 {
 protected:
     static databasetsq* NewDb(int kind)

@@ -1,5 +1,6 @@
 // Channel layers: the layer chain, layer types and their composition, time warps, layered
 // evaluation with its one-entry cache, pending values, and copying and aligning layers.
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/base/ZgeQuaternion.h"
@@ -8,7 +9,6 @@
 
 #include <cstring>
 #include <unordered_map>
-#include <vector>
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -385,7 +385,7 @@ bool ZFCurveNode::WouldFormCycle(const ZFCurveNode* timeWarp) const
         const ZFCurveNode* node;
         int edge;
     };
-    std::vector<Frame> stack;
+    ZHookVector<Frame> stack;
     stack.push_back({root, 0});
     state[root] = kOpen;
     while (!stack.empty())

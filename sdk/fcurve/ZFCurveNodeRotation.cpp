@@ -1,5 +1,6 @@
 // Quaternion interpolation of rotation nodes, Euler unrolling, the key operations that span
 // several channels, span replacement and the layer merge.
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/base/ZgeQuaternion.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -542,7 +542,7 @@ void RefineSegments(ZFCurve* const* curves, const ZFCurve* const* references, in
 {
     if (count <= 0 || options.mSubdivisions < 2) return;
     const ZFCurve* lead = curves[0];
-    std::vector<std::pair<ZTime, ZTime>> work;
+    ZHookVector<std::pair<ZTime, ZTime>> work;
     for (int k = lead->KeyGetCount() - 1; k > 0; --k)
         work.emplace_back(lead->KeyGetTime(k - 1), lead->KeyGetTime(k));
     while (!work.empty())

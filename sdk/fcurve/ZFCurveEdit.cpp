@@ -2,6 +2,8 @@
 // a key from the cached value, moving and offsetting keys, removing ranges, appending and
 // replacing spans. The tangents next to a change are saved and re-applied.
 #include "sdk/fcurve/ZFCurve.h"
+
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/fcurve/ZFCurveInternal.h"
 #include "sdk/fcurve/ZFCurveTangent.h"
 
@@ -441,7 +443,7 @@ void ZFCurve::KeyOffset(bool selectedOnly, ZTime delta, float valueDelta)
     // The selected keys are remembered by time: moves change indices but not the other keys' times.
     int selected = KeyGetSelectionCount();
     if (selected == 0) return;
-    auto* times = static_cast<int64_t*>(vyxplugins_200602_ZBaselib::ZMalloc(sizeof(int64_t) * selected));
+    auto times = vyxplugins_200602_ZBaselib::ZMakeHookBuffer<int64_t>(static_cast<size_t>(selected));
     if (!times) return;
     int m = 0;
     for (int i = 0; i < mKeyCount && m < selected; ++i)
@@ -463,7 +465,6 @@ void ZFCurve::KeyOffset(bool selectedOnly, ZTime delta, float valueDelta)
         else
             KeyMove(i, MakeTime(t));
     }
-    vyxplugins_200602_ZBaselib::ZFree(times);
 }
 
 // ---------------------------------------------------------------------------------------------

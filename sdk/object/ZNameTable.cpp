@@ -67,7 +67,6 @@ ZNameTable::ZNameTable(int bits, int growthStep)
 ZNameTable::~ZNameTable()
 {
     Clear();
-    ZDelete(mHints);
     ZFree(mBuckets);
     ZFree(mBucketCapacities);
     ZFree(mBucketCounts);
@@ -198,7 +197,7 @@ const char* ZNameTable::AddUnique(const char* name, void* object)
     if (Lookup(candidate.Buffer(), bucket, length) >= 0)
     {
         ZNameCounter counter(candidate, true);
-        if (!mHints) mHints = ZNew<Hints>();
+        if (!mHints) mHints = ZMakeHookUnique<Hints>();
         HintText key(counter.GetBase().Buffer(), static_cast<size_t>(counter.GetBase().GetLen()));
         key += '\x01';
         key.append(counter.GetCounter().Buffer(), static_cast<size_t>(counter.GetCounter().GetLen()));

@@ -2,9 +2,7 @@
 // What both fuzz targets do with an input: open it as a VYX file in memory and read all of it,
 // and parse it again through a stream that is not in memory.
 #include "sdk/io/ZVyx.h"
-
-#include <cstring>
-#include <vector>
+#include "tests/support/MemoryStream.h"
 
 namespace vyxfuzz
 {
@@ -55,35 +53,6 @@ inline void Walk(ZVyx& f, int depth)
     }
 }
 
-// A stream over a copy of the input that is read through the buffer, not in place.
-class CopyStream : public ZVyxStream
-{
-public:
-    CopyStream(const uint8_t* data, size_t size) : mBytes(data, data + size) {}
-
-protected:
-    size_t BackRead(void* bytes, size_t count) override
-    {
-        size_t n = mAt < mBytes.size() ? std::min(count, mBytes.size() - mAt) : 0;
-        if (n) std::memcpy(bytes, mBytes.data() + mAt, n);
-        mAt += n;
-        return n;
-    }
-    size_t BackWrite(const void*, size_t) override { return 0; }
-    bool BackSeek(uint64_t position) override
-    {
-        mAt = size_t(position);
-        return true;
-    }
-    uint64_t BackSize() override { return mBytes.size(); }
-    bool BackSetSize(uint64_t) override { return false; }
-    bool BackIsOpen() override { return true; }
-
-private:
-    std::vector<uint8_t> mBytes;
-    size_t mAt = 0;
-};
-
 inline void WalkParser(ZVyxFieldParser& p, int depth)
 {
     for (int i = 0; i < p.GetEntryCount() && i < 64; ++i)
@@ -122,7 +91,7 @@ inline void Run(const uint8_t* data, size_t size, bool binary, uint64_t start)
     const char* table[13] = {"", "", "", "", "", "", "", "", "", "", "", "", ""};
     vyxplugins_200602_ZBaselib::ZErrorStatus status(table, 13);
     ZVyxErrorSink sink(status);
-    CopyStream stream(data, size);
+    vyxtest::VectorStream stream(data, size);
     ZVyxFieldParser parser(&stream, &sink, start, size, binary, false, nullptr, 1);
     if (parser.Parse()) WalkParser(parser, 0);
 }

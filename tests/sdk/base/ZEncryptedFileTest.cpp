@@ -1,6 +1,6 @@
 #include "sdk/base/ZEncryptedFile.h"
 
-#include "tests/support/TempHome.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,7 @@ const uint8_t kKey[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
 const char kPrefix[] = "VYXHEAD!"; // the clear part before the enciphered data
 const ZFilePos kStart = 8;
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using vyxtest::Slurp;
 
 std::vector<uint8_t> Pattern(size_t n)
 {

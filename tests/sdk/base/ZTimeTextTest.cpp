@@ -1,5 +1,6 @@
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
+#include "tests/support/TimeGlobals.h"
 #include "sdk/base/ZTimeModeTable.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +18,7 @@ constexpr int64_t F = 1539538600; // mode 6
 constexpr int64_t D = 769769300;
 constexpr int64_t kUntouched = 777;
 
-class ZTimeText : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        mMode = ZTime::GetGlobalTimeMode();
-        mFormat = ZTime::GetGlobalTimeFormat();
-    }
-    void TearDown() override
-    {
-        ZTime::SetGlobalTimeMode(mMode);
-        ZTime::SetGlobalTimeFormat(mFormat);
-    }
-    int mMode = 0;
-    int mFormat = 0;
-};
+using ZTimeText = vyxtest::TimeGlobals;
 
 std::string Text(int64_t ticks, int level, int mode, int format)
 {

@@ -6,6 +6,7 @@
 #include "sdk/object/ZDataType.h"
 
 #include "tests/sdk/fcurve/FCurveTestUtil.h"
+#include "tests/support/MemoryVyx.h"
 
 #include <gtest/gtest.h>
 
@@ -19,38 +20,10 @@ using vyxplugins_200602::ZVyx;
 using vyxplugins_200602_ZBaselib::ZDataType;
 using vyxplugins_200602_ZBaselib::ZSortedKeyValueSet;
 using namespace fctest;
+using MemoryFile = vyxtest::MemoryVyx;
 
 namespace
 {
-// A file in memory: written by one ZVyx, read by another.
-class MemoryFile
-{
-public:
-    explicit MemoryFile(bool binary, size_t size = 1 << 20) : mBuffer(size), mBinary(binary) {}
-
-    bool Write(const std::function<void(ZVyx&)>& fill)
-    {
-        ZVyx file;
-        if (!file.FileCreateMemory(mBuffer.data(), mBuffer.size(), mBinary, false, nullptr)) return false;
-        fill(file);
-        bool ok = file.FileClose();
-        mSize = static_cast<size_t>(file.GetWrittenSize());
-        return ok;
-    }
-    bool Open(ZVyx& file) { return file.FileOpen(mBuffer.data(), mSize, true, true, nullptr); }
-    std::string Text() const { return std::string(mBuffer.data(), mSize); }
-    void SetText(const std::string& text)
-    {
-        mBuffer.assign(text.begin(), text.end());
-        mSize = text.size();
-    }
-
-private:
-    std::vector<char> mBuffer;
-    size_t mSize = 0;
-    bool mBinary;
-};
-
 ZDataType* Type(const char* name)
 {
     return ZDataType::FindByName(name);

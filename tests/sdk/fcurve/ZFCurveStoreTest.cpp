@@ -4,6 +4,7 @@
 
 #include "sdk/io/ZVyx.h"
 #include "tests/support/CountingHooks.h"
+#include "tests/support/MemoryVyx.h"
 
 #include <gtest/gtest.h>
 
@@ -11,36 +12,11 @@
 #include <vector>
 
 using namespace fctest;
+using vyxtest::MemoryVyx;
 using vyxplugins_200602::ZVyx;
 
 namespace
 {
-// A file in memory: written by one ZVyx, read by another.
-class MemoryVyx
-{
-public:
-    explicit MemoryVyx(bool binary, size_t size = 1 << 16) : mBuffer(size), mBinary(binary) {}
-
-    // Writes the fields that fill() writes into the main section.
-    bool Write(const std::function<void(ZVyx&)>& fill)
-    {
-        ZVyx file;
-        if (!file.FileCreateMemory(mBuffer.data(), mBuffer.size(), mBinary, false, nullptr)) return false;
-        fill(file);
-        bool ok = file.FileClose();
-        mSize = static_cast<size_t>(file.GetWrittenSize());
-        return ok;
-    }
-
-    bool Open(ZVyx& file) { return file.FileOpen(mBuffer.data(), mSize, true, true, nullptr); }
-    size_t Size() const { return mSize; }
-
-private:
-    std::vector<char> mBuffer;
-    size_t mSize = 0;
-    bool mBinary;
-};
-
 // The key data a file carries (velocities have no place in the file).
 void ExpectSameKeys(const ZFCurve& a, const ZFCurve& b)
 {

@@ -397,6 +397,7 @@ public:
 private:
     struct NameBlock;
     friend struct ZFCurveNodeAccess;
+    friend class ZFCurveNodeLayerMerge;
 
     void SetFlagBit(int bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
     void ReleaseNameBlock();

@@ -372,6 +372,10 @@ private:
     float SegmentDerivative(int g, int h, double x) const;
     void ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan, bool fillWhenEmpty,
                      ZTime offset, const ReplaceOptions& options);
+    // Reading: the keys of a key-format version (true when some were damaged and marked), the
+    // extrapolation blocks, the marked keys' removal and the oldest tangents' conversion.
+    bool RetrieveKeys(vyxplugins_200602::ZVyx& file, int version, int count);
+    void RetrieveExtrapolations(vyxplugins_200602::ZVyx& file);
     void ConvertLegacyKeys();
     void RemoveMarkedKeys(int mark);
     bool KeyAddFromCacheImpl(int* lastIndex, int interpolation, int tangentMode, int mode, bool wholeKey,

@@ -12,7 +12,6 @@ namespace vyxplugins_200602_ZFCurve
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-
 // ---------------------------------------------------------------- free composition
 
 double* ComposeLayerAdd(double* out, const double* a, const double* b, int count)

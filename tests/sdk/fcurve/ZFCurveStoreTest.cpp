@@ -225,6 +225,69 @@ TEST_P(ZFCurveStoreTest, KeylessAndDefaultOnlyCurves)
     EXPECT_EQ(again.FieldReadNamedI("KeyCount", 0), 1);
 }
 
+// A curve stored in a block of its own, as the bundled example stores it, read back through
+// every read form: each keeps a non-zero default; Retrieve alone reads it only when the caller
+// has selected "Default".
+TEST_P(ZFCurveStoreTest, EveryReadFormKeepsTheDefaultInABlock)
+{
+    ZFCurve a;
+    a.SetValue(4.75f);
+    AddKey(a, 0, 1);
+    AddKey(a, 1, 2);
+    MemoryVyx mem(GetParam());
+    ASSERT_TRUE(mem.Write(
+        [&](ZVyx& f)
+        {
+            f.FieldWriteBegin("Curve");
+            f.FieldWriteS("Bounce");
+            f.FieldWriteBlockBegin();
+            a.Store(f);
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }));
+    enum Form
+    {
+        kSelectedRetrieve,
+        kRetrieveIfPresent,
+        kRetrieveCurve,
+        kCreateFromFile,
+        kUnselectedRetrieve
+    };
+    for (Form form : {kSelectedRetrieve, kRetrieveIfPresent, kRetrieveCurve, kCreateFromFile, kUnselectedRetrieve})
+    {
+        SCOPED_TRACE(form);
+        ZVyx file;
+        ASSERT_TRUE(mem.Open(file));
+        ASSERT_TRUE(file.FieldReadBegin("Curve"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        ZFCurve own;
+        ZFCurve* b = &own;
+        switch (form)
+        {
+        case kSelectedRetrieve:
+            ASSERT_TRUE(file.FieldReadBegin("Default"));
+            ASSERT_TRUE(own.Retrieve(file));
+            break;
+        case kRetrieveIfPresent:
+            ASSERT_TRUE(own.RetrieveIfPresent(file));
+            break;
+        case kRetrieveCurve:
+            ASSERT_EQ(ZFCurve::RetrieveCurve(file, &own), &own);
+            break;
+        case kCreateFromFile:
+            b = ZFCurve::CreateFromFile(file);
+            ASSERT_NE(b, nullptr);
+            break;
+        case kUnselectedRetrieve:
+            ASSERT_TRUE(own.Retrieve(file));
+            break;
+        }
+        ExpectSameKeys(a, *b);
+        EXPECT_EQ(b->GetValue(), form == kUnselectedRetrieve ? 0.0f : 4.75f);
+        if (b != &own) ZFCurve::Destroy(b);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BinaryAndAscii, ZFCurveStoreTest, ::testing::Bool());
 
 namespace

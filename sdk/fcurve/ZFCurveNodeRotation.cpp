@@ -36,12 +36,12 @@ double Seconds(ZTime t)
     return t.GetSeconds();
 }
 
-bool IsTcb(int mode)
+bool IsTcbMode(int mode)
 {
     return mode == KFCURVE_TANGEANT_TCB;
 }
 
-bool IsAuto(int mode)
+bool IsAutoMode(int mode)
 {
     return (mode & ~KFCURVE_GENERIC_BREAK) == KFCURVE_TANGEANT_AUTO;
 }
@@ -145,10 +145,10 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
         double c1[4], c2[4];
         // Outgoing side at key i0.
         const int outMode = c[0]->KeyGetTangentMode(i0);
-        if (IsTcb(outMode) || IsAuto(outMode))
+        if (IsTcbMode(outMode) || IsAutoMode(outMode))
         {
             double tangent[4];
-            if (IsTcb(outMode))
+            if (IsTcbMode(outMode))
             {
                 const double T = c[0]->KeyGetDataFloat(i0, ZFCurveKey::TCBTension);
                 const double C = c[0]->KeyGetDataFloat(i0, ZFCurveKey::TCBContinuity);
@@ -186,10 +186,10 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
         }
         // Incoming side at key i0 + 1.
         const int inMode = c[0]->KeyGetTangentMode(i0 + 1);
-        if (IsTcb(inMode) || IsAuto(inMode))
+        if (IsTcbMode(inMode) || IsAutoMode(inMode))
         {
             double tangent[4];
-            if (IsTcb(inMode))
+            if (IsTcbMode(inMode))
             {
                 const double T = c[0]->KeyGetDataFloat(i0 + 1, ZFCurveKey::TCBTension);
                 const double C = c[0]->KeyGetDataFloat(i0 + 1, ZFCurveKey::TCBContinuity);

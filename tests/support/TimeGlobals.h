@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace vyxtest
 {
+// Ticks per second.
+inline constexpr int64_t S = 46186158000;
+
 class TimeGlobals : public ::testing::Test
 {
 protected:

@@ -11,7 +11,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-constexpr int64_t S = 46186158000;
+using vyxtest::S;
 // Ticks per frame and per field of modes 1 to 13, from the mode table.
 constexpr int64_t kFrame[14] = {0,          384884650,  461861580,  769769300,  923723160,
                                 962211625,  1539538600, 1539538600, 1541078334, 1541078334,

@@ -13,7 +13,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-constexpr int64_t S = 46186158000;
+using vyxtest::S;
 constexpr int64_t F = 1539538600; // mode 6
 constexpr int64_t D = 769769300;
 constexpr int64_t kUntouched = 777;

@@ -189,7 +189,8 @@ bool ZNameTable::InsertName(const char* text, int length, int bucket, void* obje
 
 const char* ZNameTable::AddUnique(const char* name, void* object)
 {
-    if (!name || !object) return nullptr;
+    // An empty name is refused; a name of blanks only is normalised to "Default".
+    if (!name || !object || !name[0]) return nullptr;
     ZString candidate = ZTrimName(name, "Default");
     if (!candidate.IsValid() || candidate.GetLen() >= INT_MAX / 2) return nullptr;
     int length = 0;

@@ -38,6 +38,7 @@ ZPlug::~ZPlug()
 {
     ZDelete(mSnapshot);
     mSnapshot = nullptr;
+    DisconnectOneWayDsts();
     if (!(mFlags & kMirror))
     {
         DisconnectAllSrcMatching(nullptr);
@@ -61,6 +62,7 @@ ZPlug::~ZPlug()
     }
     gLivePlugs.fetch_sub(1, std::memory_order_relaxed);
     mMirrors.Clear();
+    ForgetOneWaySources();
     ZFree(mEntries);
     mEntries = nullptr;
 }
@@ -84,6 +86,7 @@ void ZPlug::Unlink()
 {
     HandleNotification(nullptr, kNotificationUnlinking, this, nullptr, nullptr, nullptr);
     SetUnlinked(true);
+    DisconnectOneWayDsts();
     if (!(mFlags & kMirror))
     {
         DisconnectAllSrcMatching(nullptr);
@@ -345,6 +348,65 @@ void ZPlug::RemoveEntry(int position)
     int total = mSrcCount + mDstCount;
     std::memmove(mEntries + position, mEntries + position + 1,
                  sizeof(Entry) * static_cast<size_t>(total - position - 1));
+}
+
+bool ZPlug::InsertSrcEntry(int index, ZPlug* plug, uint8_t flags)
+{
+    // A one-way source that could not note this plug would leave it a dangling entry later:
+    // such a connection is refused instead.
+    if ((flags & kConnectionOneWay) && !plug->AddOneWayDst(this)) return false;
+    if (!InsertEntry(index, plug, flags))
+    {
+        if (flags & kConnectionOneWay) plug->RemoveOneWayDst(this);
+        return false;
+    }
+    ++mSrcCount;
+    return true;
+}
+
+void ZPlug::RemoveSrcEntry(int index)
+{
+    if (mEntries[index].mFlags & kConnectionOneWay) mEntries[index].mPlug->RemoveOneWayDst(this);
+    RemoveEntry(index);
+    --mSrcCount;
+}
+
+bool ZPlug::AddOneWayDst(ZPlug* dst)
+{
+    if (!mOneWayDsts) mOneWayDsts = ZMakeHookUnique<ZDynamicArrayTemplate<ZPlug*>>(4);
+    return mOneWayDsts && mOneWayDsts->Add(dst) >= 0;
+}
+
+void ZPlug::RemoveOneWayDst(ZPlug* dst)
+{
+    if (!mOneWayDsts) return;
+    const int at = mOneWayDsts->Find(dst);
+    if (at >= 0) mOneWayDsts->RemoveAt(at);
+}
+
+void ZPlug::DisconnectOneWayDsts()
+{
+    // Every round takes at least one entry off the list, whatever the handlers do.
+    while (mOneWayDsts && mOneWayDsts->GetCount() > 0)
+    {
+        const int last = mOneWayDsts->GetCount() - 1;
+        ZPlug* dst = mOneWayDsts->GetAt(last);
+        DisconnectPlugsChecked(this, dst, false);
+        if (!mOneWayDsts || mOneWayDsts->GetCount() <= last || mOneWayDsts->GetAt(last) != dst) continue;
+        // Not reached through the disconnection (a mirror its reference no longer accepts for):
+        // drop the entry itself.
+        const int index = dst->IndexOfSrc(this);
+        if (index >= 0 && (dst->GetSrcFlags(index) & kConnectionOneWay))
+            dst->RemoveSrcEntry(index);
+        else
+            mOneWayDsts->RemoveAt(last);
+    }
+}
+
+void ZPlug::ForgetOneWaySources()
+{
+    for (int i = 0; i < mSrcCount; ++i)
+        if (mEntries[i].mFlags & kConnectionOneWay) mEntries[i].mPlug->RemoveOneWayDst(this);
 }
 
 ZPlug* ZPlug::GetSrc(int index) const

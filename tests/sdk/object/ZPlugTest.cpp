@@ -594,14 +594,20 @@ TEST_F(PlugFixture, OneWayConnectionsSurviveEveryDestructionOrder)
             }
             EXPECT_EQ(s->GetDstCount(), 0);
             ASSERT_EQ(d->GetSrcCount(), 1);
-            if (mirror) EXPECT_EQ(mirror->GetSrc(0), s);
+            if (mirror)
+            {
+                EXPECT_EQ(mirror->GetSrc(0), s);
+            }
 
             switch (order)
             {
             case Order::kSourceFirst:
                 s->Destroy();
                 EXPECT_EQ(d->GetSrcCount(), 0);
-                if (mirror) EXPECT_EQ(mirror->GetSrcCount(), 0);
+                if (mirror)
+                {
+                    EXPECT_EQ(mirror->GetSrcCount(), 0);
+                }
                 d->Destroy();
                 if (mirror) mirror->Destroy();
                 break;

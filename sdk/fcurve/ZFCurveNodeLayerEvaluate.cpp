@@ -271,7 +271,8 @@ double* ZFCurveNode::MultiplyOtherLayers(double* values, ZTime time, int layerId
     return ComposeMembers(values, time, layerId, false);
 }
 
-void ZFCurveNode::RotationOfLayers(double* matrix, ZTime time, int layerId, bool below)
+template <class Compose>
+void ZFCurveNode::ForEachMemberValue(ZTime time, int layerId, bool below, int minCount, Compose compose)
 {
     const int id = GetEffectiveLayerId(layerId);
     ZFCurveNodeValues member(ZFCurveNodeValueCapacity(this));
@@ -280,11 +281,20 @@ void ZFCurveNode::RotationOfLayers(double* matrix, ZTime time, int layerId, bool
     {
         if (below ? m->mLayerId >= id : m->mLayerId <= id) continue;
         int* noHints = nullptr;
-        if (m->EvaluateMember(member.Data(), time, noHints, false) - member.Data() < 3) continue;
-        double r[16];
-        ZFCurveNodeEulerToRotation(r, member.Data(), mRotationOrder);
-        ZgeMatrixMultiply3x3(matrix, matrix, r);
+        if (m->EvaluateMember(member.Data(), time, noHints, false) - member.Data() < minCount) continue;
+        compose(member.Data());
     }
+}
+
+void ZFCurveNode::RotationOfLayers(double* matrix, ZTime time, int layerId, bool below)
+{
+    ForEachMemberValue(time, layerId, below, 3,
+                       [&](const double* euler)
+                       {
+                           double r[16];
+                           ZFCurveNodeEulerToRotation(r, euler, mRotationOrder);
+                           ZgeMatrixMultiply3x3(matrix, matrix, r);
+                       });
 }
 
 void ZFCurveNode::RotationOfLayersBelow(double* matrix, ZTime time, int layerId)
@@ -299,17 +309,9 @@ void ZFCurveNode::RotationOfLayersAbove(double* matrix, ZTime time, int layerId)
 
 void ZFCurveNode::QuaternionOfLayers(double* quaternion, ZTime time, int layerId, bool below)
 {
-    const int id = GetEffectiveLayerId(layerId);
-    ZFCurveNodeValues member(ZFCurveNodeValueCapacity(this));
-    if (!member.IsValid()) return;
-    for (ZFCurveNode* m = this; m; m = m->mNextLayer)
-    {
-        if (below ? m->mLayerId >= id : m->mLayerId <= id) continue;
-        int* noHints = nullptr;
-        if (m->EvaluateMember(member.Data(), time, noHints, false) - member.Data() < 4) continue;
-        // Members compose in chain order, so both products are taken on the right.
-        ZgeQuaternionMultiply(quaternion, quaternion, member.Data());
-    }
+    // Members compose in chain order, so both products are taken on the right.
+    ForEachMemberValue(time, layerId, below, 4,
+                       [&](const double* q) { ZgeQuaternionMultiply(quaternion, quaternion, q); });
 }
 
 void ZFCurveNode::QuaternionOfLayersBelow(double* quaternion, ZTime time, int layerId)

@@ -172,22 +172,20 @@ void DecodeCubicKey(KeyDecode& d)
         }
         d.readClamp = f.mClamp;
         break;
-    case 'P':
-        k.SetTangentMode(KFCURVE_TANGEANT_AUTO);
+    case 'P': // auto parameters; a 'p' key whose sides differ is an auto break
+    case 'Q': // auto break
+    {
+        const bool autoBreak = Upper(sub) == 'Q';
+        k.SetTangentMode(autoBreak ? KFCURVE_TANGEANT_AUTO_BREAK : KFCURVE_TANGEANT_AUTO);
         k.mData0 = d.ReadFloat();
         k.mData1 = d.ReadFloat();
-        if (prev && std::fabs(d.curve.KeyGetLeftAuto(d.index, false) + d.curve.KeyGetRightAuto(d.index, false)) > 0.001)
+        if (!autoBreak && prev &&
+            std::fabs(d.curve.KeyGetLeftAuto(d.index, false) + d.curve.KeyGetRightAuto(d.index, false)) > 0.001)
             k.SetTangentMode(KFCURVE_TANGEANT_AUTO_BREAK);
         ReadWeights(d.file, k);
         d.readClamp = f.mClamp;
         break;
-    case 'Q':
-        k.SetTangentMode(KFCURVE_TANGEANT_AUTO_BREAK);
-        k.mData0 = d.ReadFloat();
-        k.mData1 = d.ReadFloat();
-        ReadWeights(d.file, k);
-        d.readClamp = f.mClamp;
-        break;
+    }
     case 'S':
     case 'B':
         k.SetTangentMode(Upper(sub) == 'S' ? KFCURVE_TANGEANT_USER : KFCURVE_TANGEANT_BREAK);

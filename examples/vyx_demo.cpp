@@ -1,8 +1,8 @@
 // The bundled example: builds an animation curve, saves it in a binary and an ASCII VYX
-// file, loads both back and checks that every key survived. It grows with the SDK until the
-// stand-in host takes over.
+// file, loads both back and checks that every key and the default value survived. It grows
+// with the SDK until the stand-in host takes over.
 //
-//   vyx_demo [output-folder]     (default: a new folder under $TMPDIR)
+//   vyx_demo [output-folder]     (default: a new folder under $TMPDIR; created when missing)
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZString.h"
 #include "sdk/fcurve/ZFCurve.h"
@@ -10,7 +10,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 using namespace vyxplugins_200602_ZBaselib;
 using namespace vyxplugins_200602_ZFCurve;
@@ -25,9 +27,11 @@ ZTime Seconds(double s)
     return t;
 }
 
-// A ball bouncing for two seconds: cubic auto keys at the tops, linear keys at the floor.
+// A ball bouncing for two seconds: cubic auto keys at the tops, linear keys at the floor. The
+// default value is the rest height, used where the curve has no keys.
 void BuildBounce(ZFCurve& curve)
 {
+    curve.SetValue(1.5f);
     for (int i = 0; i <= 8; ++i)
     {
         bool floor = i % 2 == 0;
@@ -69,7 +73,9 @@ bool Load(ZFCurve& curve, const std::string& path)
         std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), file.GetLastErrorString());
         return false;
     }
-    bool ok = curve.Retrieve(file);
+    // "Default" opens the curve's fields: RetrieveIfPresent selects it before reading.
+    bool ok = curve.RetrieveIfPresent(file);
+    if (!ok) std::fprintf(stderr, "no curve in %s\n", path.c_str());
     file.FieldReadBlockEnd();
     file.FieldReadEnd();
     file.FileClose();
@@ -90,7 +96,17 @@ int main(int argc, char** argv)
 {
     std::string folder;
     if (argc > 1)
+    {
         folder = argv[1];
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec || !std::filesystem::is_directory(folder))
+        {
+            std::fprintf(stderr, "cannot make the output folder %s: %s\n", folder.c_str(),
+                         ec ? ec.message().c_str() : "a file of that name is in the way");
+            return 1;
+        }
+    }
     else
     {
         folder = MakeTempDirectory(nullptr, "vyx-demo").Buffer();
@@ -103,8 +119,8 @@ int main(int argc, char** argv)
 
     ZFCurve curve;
     BuildBounce(curve);
-    std::printf("Curve \"Bounce\": %d keys; height at 0.5 s = %.3f, at 0.6 s = %.3f\n", curve.KeyGetCount(),
-                curve.Evaluate(Seconds(0.5)), curve.Evaluate(Seconds(0.6)));
+    std::printf("Curve \"Bounce\": %d keys, default %.3f; height at 0.5 s = %.3f, at 0.6 s = %.3f\n",
+                curve.KeyGetCount(), curve.GetValue(), curve.Evaluate(Seconds(0.5)), curve.Evaluate(Seconds(0.6)));
 
     int failures = 0;
     for (bool binary : {true, false})
@@ -117,11 +133,12 @@ int main(int argc, char** argv)
             continue;
         }
         double diff = Difference(curve, loaded);
-        bool same = loaded.KeyGetCount() == curve.KeyGetCount() && diff < 1e-6;
+        bool same = loaded.KeyGetCount() == curve.KeyGetCount() && diff < 1e-6 &&
+                    loaded.GetValue() == curve.GetValue();
         failures += same ? 0 : 1;
-        std::printf("%-6s %s: %lld bytes, %d keys read back, largest difference %.2g: %s\n",
+        std::printf("%-6s %s: %lld bytes, %d keys and default %.3f read back, largest difference %.2g: %s\n",
                     binary ? "binary" : "ASCII", path.c_str(), (long long)GetFileSizeBytes(path.c_str()),
-                    loaded.KeyGetCount(), diff, same ? "same curve" : "DIFFERENT");
+                    loaded.KeyGetCount(), loaded.GetValue(), diff, same ? "same curve" : "DIFFERENT");
     }
     if (failures == 0)
     {

@@ -1,88 +1,14 @@
 #pragma once
-// What both fuzz targets do with an input: open it as a VYX file in memory and read all of it,
-// and parse it again through a stream that is not in memory.
+// What the fuzz targets do with an input: open it as a VYX file in memory and read all of it,
+// and parse it again through a stream that is not in memory; or read the curves and channel
+// trees it holds. The tests that replay the committed inputs call the same functions.
 #include "sdk/io/ZVyx.h"
-
-#include <cstring>
-#include <vector>
+#include "tests/support/MemoryStream.h"
+#include "tests/support/VyxWalk.h"
 
 namespace vyxfuzz
 {
 using namespace vyxplugins_200602;
-
-// Reads every field of the current list, every value in several types, every block.
-inline void Walk(ZVyx& f, int depth)
-{
-    for (int i = 0; i < f.FieldGetCount() && i < 64; ++i)
-    {
-        const char* name = f.FieldGetName(i);
-        int instances = f.FieldGetInstanceCount(name);
-        for (int k = 0; k < instances && k < 64; ++k)
-        {
-            if (!f.FieldReadBegin(i, k)) break;
-            int n = 0;
-            while (f.FieldReadGetRemain() > 0 && n++ < 256)
-            {
-                switch (f.FieldReadGetType())
-                {
-                case 'S':
-                    f.FieldReadS();
-                    break;
-                case 'R':
-                {
-                    int count;
-                    f.FieldReadR(&count);
-                    break;
-                }
-                case 'L':
-                    f.FieldReadT();
-                    break;
-                case 'I':
-                    f.FieldReadL(); // a mismatch: refused, not read past the value
-                    break;
-                default:
-                    f.FieldReadD();
-                    f.FieldReadI();
-                }
-            }
-            if (f.FieldReadBlockBegin())
-            {
-                Walk(f, depth + 1);
-                f.FieldReadBlockEnd();
-            }
-            f.FieldReadEnd();
-        }
-    }
-}
-
-// A stream over a copy of the input that is read through the buffer, not in place.
-class CopyStream : public ZVyxStream
-{
-public:
-    CopyStream(const uint8_t* data, size_t size) : mBytes(data, data + size) {}
-
-protected:
-    size_t BackRead(void* bytes, size_t count) override
-    {
-        size_t n = mAt < mBytes.size() ? std::min(count, mBytes.size() - mAt) : 0;
-        if (n) std::memcpy(bytes, mBytes.data() + mAt, n);
-        mAt += n;
-        return n;
-    }
-    size_t BackWrite(const void*, size_t) override { return 0; }
-    bool BackSeek(uint64_t position) override
-    {
-        mAt = size_t(position);
-        return true;
-    }
-    uint64_t BackSize() override { return mBytes.size(); }
-    bool BackSetSize(uint64_t) override { return false; }
-    bool BackIsOpen() override { return true; }
-
-private:
-    std::vector<uint8_t> mBytes;
-    size_t mAt = 0;
-};
 
 inline void WalkParser(ZVyxFieldParser& p, int depth)
 {
@@ -111,7 +37,7 @@ inline void Run(const uint8_t* data, size_t size, bool binary, uint64_t start)
             {
                 if (f.OpenSection(s))
                 {
-                    Walk(f, 0);
+                    vyxtest::WalkFields(f, 0);
                     f.CheckPassword("secret");
                     f.CloseSection();
                 }
@@ -122,8 +48,34 @@ inline void Run(const uint8_t* data, size_t size, bool binary, uint64_t start)
     const char* table[13] = {"", "", "", "", "", "", "", "", "", "", "", "", ""};
     vyxplugins_200602_ZBaselib::ZErrorStatus status(table, 13);
     ZVyxErrorSink sink(status);
-    CopyStream stream(data, size);
+    vyxtest::VectorStream stream(data, size);
     ZVyxFieldParser parser(&stream, &sink, start, size, binary, false, nullptr, 1);
     if (parser.Parse()) WalkParser(parser, 0);
+}
+
+// fuzz_vyx_binary: the input follows a valid 27-byte header, and is read as a whole file too.
+inline void RunBinaryInput(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> file(27);
+    ZVyxFormat::WriteBinaryHeader(file.data(), 6000);
+    file.insert(file.end(), data, data + size);
+    Run(file.data(), file.size(), true, 27);
+    Run(data, size, true, 27);
+}
+
+// fuzz_vyx_ascii: the input follows a valid header line.
+inline void RunAsciiInput(const uint8_t* data, size_t size)
+{
+    static const char kHeader[] = "; VYX 6.0.0 project file\n";
+    std::vector<uint8_t> file(kHeader, kHeader + sizeof kHeader - 1);
+    file.insert(file.end(), data, data + size);
+    Run(file.data(), file.size(), false, 0);
+}
+
+// fuzz_vyx_curves: the input is a whole file, binary or ASCII; its curves and channel trees
+// are read and evaluated.
+inline void RunCurvesInput(const uint8_t* data, size_t size)
+{
+    vyxtest::WalkCurveFile(data, size);
 }
 } // namespace vyxfuzz

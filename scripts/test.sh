@@ -7,25 +7,36 @@ bash "$root/scripts/setup.sh"
 jobs=$(nproc)
 
 bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYX_TESTS=ON
-cmake --build "$root/build/release" --target bench -j "$jobs"
+# The benchmarks are run by hand; here their sources are only compiled, so that they do not rot.
+cmake --build "$root/build/release" --target bench_compile -j "$jobs"
 (cd "$root/build/release" && ctest --output-on-failure -j "$jobs")
 
+# A program outside the tree builds against the installed SDK with find_package(vyx).
+prefix=$(mktemp -d)
+cmake --install "$root/build/release" --prefix "$prefix/install" >/dev/null
+cmake -S "$root/tests/consumer" -B "$prefix/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix/install" >/dev/null
+cmake --build "$prefix/build" >/dev/null
+"$prefix/build/vyx_consumer"
+rm -rf "$prefix"
+
 if [ "${1:-}" = "--sanitize" ]; then
+  # Unity builds are on by default in this tree (VYX_UNITY follows VYX_SANITIZE).
   bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVYX_SANITIZE=ON -DVYX_TESTS=ON
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs")
 
-  # A short smoke run of the container's fuzzers (clang's libFuzzer), on a copy of the seeds.
+  # A short smoke run of each fuzzer (clang's libFuzzer), each on a fresh copy of its seeds.
   if command -v clang++ >/dev/null; then
+    fuzzers=(binary ascii curves)
     CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DVYX_FUZZ=ON -DVYX_TESTS=OFF -- fuzz_vyx_binary fuzz_vyx_ascii
-    for kind in binary ascii; do
+      -DVYX_FUZZ=ON -DVYX_TESTS=OFF -- "${fuzzers[@]/#/fuzz_vyx_}"
+    for kind in "${fuzzers[@]}"; do
       corpus=$(mktemp -d)
       cp -r "$root/fuzz/corpus/$kind/." "$corpus/"
       if ! "$root/build/fuzz/fuzz/fuzz_vyx_$kind" -max_total_time=15 -artifact_prefix="$corpus/" \
            "$corpus" >"$corpus.log" 2>&1; then
-        cat "$corpus.log"; echo "fuzz_vyx_$kind failed"; exit 1
+        cat "$corpus.log"; echo "fuzz_vyx_$kind failed: add the crashing input under fuzz/regressions/"; exit 1
       fi
       echo "fuzz_vyx_$kind: $(grep -o "Done [0-9]* runs[^)]*)" "$corpus.log"), no crash"
       rm -rf "$corpus" "$corpus.log"

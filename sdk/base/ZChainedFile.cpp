@@ -14,7 +14,6 @@ ZChainedFile::ZChainedFile(ZFilePos startOffset, ZChainedFile* next, int accessM
 ZChainedFile::~ZChainedFile()
 {
     if (mOwnsNext) delete mNext;
-    delete mEndFile;
 }
 
 void ZChainedFile::SetAccessModeFromOpen(bool ok, int mode)
@@ -29,10 +28,9 @@ bool ZChainedFile::OpenMemory(void* buffer, size_t size)
         ok = mNext->OpenMemory(buffer, size);
     else
     {
-        delete mEndFile;
-        ZMemoryFile* memory = new ZMemoryFile;
-        mEndFile = memory;
+        ZHookUniquePtr<ZMemoryFile> memory = ZMakeHookUnique<ZMemoryFile>();
         ok = memory && memory->SetBuffer(buffer, size);
+        mEndFile = std::move(memory);
     }
     SetAccessModeFromOpen(ok, kAccessRead);
     return ok;
@@ -45,8 +43,7 @@ bool ZChainedFile::Open(const char* name, const char* mode)
         ok = mNext->Open(name, mode);
     else
     {
-        delete mEndFile;
-        mEndFile = new ZFile;
+        mEndFile = ZMakeHookUnique<ZFile>();
         ok = mEndFile && mEndFile->Open(name, mode);
     }
     SetAccessModeFromOpen(ok, mode && std::strchr(mode, 'r') ? kAccessRead : kAccessWrite);
@@ -60,8 +57,7 @@ bool ZChainedFile::Open(const char* name, int mode, bool text)
         ok = mNext->Open(name, mode, text);
     else
     {
-        delete mEndFile;
-        mEndFile = new ZFile;
+        mEndFile = ZMakeHookUnique<ZFile>();
         ok = mEndFile && mEndFile->Open(name, mode, text);
     }
     SetAccessModeFromOpen(ok, mode == 0 ? kAccessRead : kAccessWrite);

@@ -3,6 +3,7 @@
 // passes them to a ZFile or ZMemoryFile that it creates when opened. ZCrcFile appends and
 // checks a CRC-32/BZIP2 trailer over the whole content.
 #include "sdk/base/ZFile.h"
+#include "sdk/base/ZHookMemory.h"
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -51,7 +52,7 @@ public:
     ZChainedFile* GetNext() const { return mNext; }
     int GetAccessMode() const { return mAccessMode; }
     // The bottom layer's file; null until its first open attempt.
-    ZFile* GetEndFile() const { return mEndFile; }
+    ZFile* GetEndFile() const { return mEndFile.get(); }
 
 protected:
     // Write to the layer below this one, bypassing this layer's own Write.
@@ -64,7 +65,7 @@ protected:
     ZChainedFile* mNext;
     int mAccessMode;
     bool mOwnsNext;
-    ZFile* mEndFile = nullptr;
+    ZHookUniquePtr<ZFile> mEndFile;
 };
 
 class ZCrcFile : public ZChainedFile

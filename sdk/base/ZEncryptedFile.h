@@ -3,6 +3,7 @@
 // Twofish (128-bit key) in ECB mode over 16-byte blocks counted from the start offset. The
 // layer below always receives whole blocks; the unwritten bytes of the last block are zeros.
 #include "sdk/base/ZChainedFile.h"
+#include "sdk/base/ZString.h"
 #include "sdk/base/ZTwofish.h"
 
 namespace vyxplugins_200602_ZBaselib
@@ -26,6 +27,17 @@ public:
     // Writing ("w+") when the mode text holds no "r", else reading ("r"); "t" keeps text mode.
     bool Open(const char* name, const char* mode) override;
     bool Open(const char* name, int mode, bool text) override;
+    // The forms that take ZString values: a name and a mode text as above, or a name with a
+    // writing flag (true: "w+", false: "r") and a text flag. A ZString converts to and from a
+    // text, so every mix of the two gets a form of its own and no call is ambiguous; a mode
+    // number with a ZString name opens by number. A bool mode with a plain-text name is refused
+    // at compile time, since it would read as a mode number.
+    bool Open(const ZString& name, const ZString& mode) { return Open(name.Buffer(), mode.Buffer()); }
+    bool Open(const ZString& name, const char* mode) { return Open(name.Buffer(), mode); }
+    bool Open(const char* name, const ZString& mode) { return Open(name, mode.Buffer()); }
+    bool Open(const ZString& name, bool writing, bool text) { return Open(name.Buffer(), writing ? 2 : 0, text); }
+    bool Open(const ZString& name, int mode, bool text) { return Open(name.Buffer(), mode, text); }
+    bool Open(const char* name, bool writing, bool text) = delete;
     // Writes the buffered block when it holds changes, then closes below. False when any block
     // could not be written or the close below failed.
     bool Close() override;

@@ -5,6 +5,7 @@
 #include "sdk/base/ZFile.h"
 #include "sdk/base/ZString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <dirent.h>
@@ -56,6 +57,28 @@ ZString GetCurrentDirectoryPath();
 // The target as seen from the folder of the base file, joined with '/'.
 ZString GetRelativePath(const char* base, const char* target);
 ZString MakeRelativeFileName(const char* base, const char* path);
+
+// --- Wide text (wchar_t, UTF-32 on Linux) -----------------------------------------------------
+
+// The size, terminator included, of the wide path buffers the wide normaliser writes.
+constexpr size_t kWidePathChars = 260;
+// UTF-8 to wide text into a buffer of size characters; false (the buffer empty) when the text
+// is not valid UTF-8 or does not fit, or for a null text or buffer.
+bool Utf8ToWide(const char* text, wchar_t* out, size_t size);
+// Wide text to UTF-8; the invalid ZString for a null text or a character that is not a
+// Unicode scalar value.
+ZString WideToUtf8(const wchar_t* text);
+// True when the character occurs in the zero-terminated set; false for a null set.
+bool IsWideCharInSet(wchar_t c, const wchar_t* set);
+// The number of maximal runs of characters outside the separators; 0 for a null text.
+int CountWideTokens(const wchar_t* text, const wchar_t* separators);
+// Copies token number index (from 0) of the text into a buffer of size characters, cut to
+// fit; the buffer is emptied first and stays empty for an index out of range. Always false.
+bool GetWideToken(wchar_t* destination, size_t size, int index, const wchar_t* text, const wchar_t* separators);
+// NormalizePath on wide text, written to a buffer of size characters (kWidePathChars for the
+// system's path limit); source and destination may be the same buffer. False, the buffer
+// empty, for a null argument, text that is not Unicode or a result that does not fit.
+bool NormalizePathW(wchar_t* destination, size_t size, const wchar_t* source);
 
 // --- Files and folders -----------------------------------------------------------------------
 

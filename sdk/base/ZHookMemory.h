@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "sdk/base/ZMemoryHooks.h"
 
@@ -57,4 +58,7 @@ template <class T> struct ZHookAllocator
     void deallocate(T* p, size_t) noexcept { ZFree(p); }
     template <class U> bool operator==(const ZHookAllocator<U>&) const noexcept { return true; }
 };
+
+// A std::vector whose items live in hook memory.
+template <class T> using ZHookVector = std::vector<T, ZHookAllocator<T>>;
 } // namespace vyxplugins_200602_ZBaselib

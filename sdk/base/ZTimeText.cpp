@@ -182,6 +182,13 @@ bool ParseFrames(ZTime& time, char* work, int64_t frameTicks, bool negativeText)
         hundredths = ReadHundredths(dot + 1);
         *dot = '\0';
     }
+    // The printed form of a negative time has a blank after the sign ("- 2 (50)").
+    if (work[0] == '-')
+    {
+        size_t blanks = 1;
+        while (work[blanks] == ' ') ++blanks;
+        if (blanks > 1) std::memmove(work + 1, work + blanks, std::strlen(work + blanks) + 1);
+    }
     int64_t frames = 0;
     if (work[0] != '\0')
     {
@@ -189,8 +196,10 @@ bool ParseFrames(ZTime& time, char* work, int64_t frameTicks, bool negativeText)
         frames = std::strtoll(work, &end, 10);
         if (end == work) return false;
     }
-    // "-0.25" reads as a quarter past frame -1. A zero fraction stays zero, so "-0" is frame 0.
-    if (negativeText && frames == 0 && hundredths != 0) hundredths += hundredths > 0 ? -100 : 100;
+    // A negative text's fraction counts up from the frame below its whole part, as the printed
+    // form writes it: "-0.25" is a quarter past frame -1, "-2.5" half past frame -3 (-2.5
+    // frames), and -1.25 frames print and read as "- 1 (75)". A zero fraction stays zero.
+    if (negativeText && hundredths != 0) hundredths += hundredths > 0 ? -100 : 100;
     time = ZTime(frames) * ZTime(frameTicks) + ZTime(ResidualTicks(hundredths, frameTicks));
     return true;
 }

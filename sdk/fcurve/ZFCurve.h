@@ -346,9 +346,22 @@ public:
     void ReplaceAndScale(const ZFCurve& source, ZTime start, ZTime stop, float startFactor, float endFactor,
                          bool keepSpan = true, bool fillWhenEmpty = false, ZTime offset = ZTime());
 
-    // Storage in a VYX file.
+    // Storage in a VYX file. Store writes the fields "Default", then (with keys, unless only the
+    // default is asked for) "KeyVer", "KeyCount", "Key" and the extrapolation blocks, then
+    // "Color" when asked for, into the field list the file is in.
     bool Store(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false, bool withColor = false,
                bool autoAsDerivatives = false) const;
+    // The read forms, in the field list that Store wrote into:
+    // - Retrieve reads the default value from the field the caller has already selected with
+    //   FieldReadBegin("Default"), ends that field and reads the rest by name. Called without
+    //   that selection it reads no value and the default becomes 0 while every key is read:
+    //   use one of the forms below unless "Default" is already selected. Always true.
+    // - RetrieveIfPresent selects "Default" itself and then reads as Retrieve; false (the curve
+    //   unchanged) when the list has no "Default".
+    // - RetrieveCurve selects "Default" and reads into the given curve (its keys cleared first)
+    //   or into a new one; null when there is no "Default" or no memory.
+    // - CreateFromFile selects "Default" and reads into a new curve; null as RetrieveCurve.
+    // With onlyDefaults only the default value is read; with withColor "Color" is read too.
     bool Retrieve(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false, bool withColor = false);
     bool RetrieveIfPresent(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false, bool withColor = false);
     static ZFCurve* RetrieveCurve(vyxplugins_200602::ZVyx& file, ZFCurve* curve, bool onlyDefaults = false,
@@ -372,6 +385,10 @@ private:
     float SegmentDerivative(int g, int h, double x) const;
     void ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan, bool fillWhenEmpty,
                      ZTime offset, const ReplaceOptions& options);
+    // Reading: the keys of a key-format version (true when some were damaged and marked), the
+    // extrapolation blocks, the marked keys' removal and the oldest tangents' conversion.
+    bool RetrieveKeys(vyxplugins_200602::ZVyx& file, int version, int count);
+    void RetrieveExtrapolations(vyxplugins_200602::ZVyx& file);
     void ConvertLegacyKeys();
     void RemoveMarkedKeys(int mark);
     bool KeyAddFromCacheImpl(int* lastIndex, int interpolation, int tangentMode, int mode, bool wholeKey,

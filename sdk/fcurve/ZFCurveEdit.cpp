@@ -2,6 +2,8 @@
 // a key from the cached value, moving and offsetting keys, removing ranges, appending and
 // replacing spans. The tangents next to a change are saved and re-applied.
 #include "sdk/fcurve/ZFCurve.h"
+
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/fcurve/ZFCurveInternal.h"
 #include "sdk/fcurve/ZFCurveTangent.h"
 
@@ -69,6 +71,70 @@ bool IsStepMode(int mode)
 {
     return mode == KFCURVE_SETKEY_STEP_TENSION || mode == KFCURVE_SETKEY_STEP_CONTINUITY;
 }
+
+// Sets a key that already lies at the cached time; its sides stay, flattened for step modes.
+void SetExistingKeyFromCache(ZFCurve& curve, int e, ZTime time, float value, int interp, int tmode, int mode,
+                             bool wholeKey)
+{
+    const bool cubic = interp == KFCURVE_INTERPOLATION_CUBIC;
+    const bool targetTcb = cubic && (tmode & KFCURVE_TANGEANT_TCB);
+    const bool targetAuto = cubic && !targetTcb && (tmode & 0x700) == KFCURVE_TANGEANT_AUTO;
+    const bool targetUser = cubic && !targetTcb && (tmode & KFCURVE_TANGEANT_USER);
+    ZFCurveTangentInfo left = curve.KeyGetLeftTangentInfo(e);
+    ZFCurveTangentInfo right = curve.KeyGetRightTangentInfo(e);
+    if (!wholeKey)
+    {
+        curve.KeySetValue(e, value);
+        curve.KeySetTime(e, time);
+    }
+    else if (targetTcb)
+    {
+        float t, c;
+        StepParameters(mode, t, c);
+        curve.KeySetTCB(e, time, value, t, c, 0.0f);
+    }
+    else
+    {
+        curve.KeySet(e, time, value, interp, tmode, 0.0f, 0.0f, KFCURVE_WEIGHTED_NONE, KFCURVE_DEFAULT_WEIGHT_FLOAT,
+                     KFCURVE_DEFAULT_WEIGHT_FLOAT, 0.0f, 0.0f);
+    }
+    if (IsStepMode(mode))
+    {
+        left.mDerivative = right.mDerivative = 0.0f;
+        left.mAuto = right.mAuto = 100.0f;
+        if (targetAuto)
+            curve.KeySetTangentMode(e, tmode | KFCURVE_GENERIC_BREAK);
+        else if (targetUser)
+            curve.KeySetTangentMode(e, KFCURVE_TANGEANT_USER);
+        else if (targetTcb)
+        {
+            float t, c;
+            StepParameters(mode, t, c);
+            curve.KeySetDataFloat(e, 0, t);
+            curve.KeySetDataFloat(e, 1, c);
+            curve.KeySetDataFloat(e, 2, 0.0f);
+        }
+    }
+    curve.KeySetLeftTangentInfo(e, left, false);
+    curve.KeySetRightTangentInfo(e, right, false);
+}
+
+// TCB keys among the given ones keep their tension and refit continuity and bias to their sides.
+void RefitTcbKeys(ZFCurve& curve, const int (&idx)[3], const ZFCurveTangentInfo* const (&lefts)[3],
+                  const ZFCurveTangentInfo* const (&rights)[3])
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        const ZFCurveKey& key = *curve.KeyGetPtr(idx[k]);
+        if (!IsCubicTcb(key)) continue;
+        double tension = key.mData0, continuity = 0.0, bias = 0.0;
+        ComputeTcbFromDerivatives(curve, idx[k], lefts[k]->mDerivative, rights[k]->mDerivative, tension,
+                                  continuity, bias);
+        curve.KeySetDataFloat(idx[k], 0, static_cast<float>(tension));
+        curve.KeySetDataFloat(idx[k], 1, static_cast<float>(continuity));
+        curve.KeySetDataFloat(idx[k], 2, static_cast<float>(bias));
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -126,7 +192,6 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
     const bool cubic = interp == KFCURVE_INTERPOLATION_CUBIC;
     const bool targetTcb = cubic && (tmode & KFCURVE_TANGEANT_TCB);
     const bool targetAuto = cubic && !targetTcb && (tmode & 0x700) == KFCURVE_TANGEANT_AUTO;
-    const bool targetUser = cubic && !targetTcb && (tmode & KFCURVE_TANGEANT_USER);
 
     double x = -0.5;
     int lo = -1, hi = 0, existing = -1;
@@ -154,44 +219,7 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
 
     if (existing >= 0)
     {
-        const int e = existing;
-        ZFCurveTangentInfo left = KeyGetLeftTangentInfo(e);
-        ZFCurveTangentInfo right = KeyGetRightTangentInfo(e);
-        if (!wholeKey)
-        {
-            KeySetValue(e, cachedValue);
-            KeySetTime(e, cachedTime);
-        }
-        else if (targetTcb)
-        {
-            float t, c;
-            StepParameters(mode, t, c);
-            KeySetTCB(e, cachedTime, cachedValue, t, c, 0.0f);
-        }
-        else
-        {
-            KeySet(e, cachedTime, cachedValue, interp, tmode, 0.0f, 0.0f, KFCURVE_WEIGHTED_NONE,
-                   KFCURVE_DEFAULT_WEIGHT_FLOAT, KFCURVE_DEFAULT_WEIGHT_FLOAT, 0.0f, 0.0f);
-        }
-        if (IsStepMode(mode))
-        {
-            left.mDerivative = right.mDerivative = 0.0f;
-            left.mAuto = right.mAuto = 100.0f;
-            if (targetAuto)
-                KeySetTangentMode(e, tmode | KFCURVE_GENERIC_BREAK);
-            else if (targetUser)
-                KeySetTangentMode(e, KFCURVE_TANGEANT_USER);
-            else if (targetTcb)
-            {
-                float t, c;
-                StepParameters(mode, t, c);
-                KeySetDataFloat(e, 0, t);
-                KeySetDataFloat(e, 1, c);
-                KeySetDataFloat(e, 2, 0.0f);
-            }
-        }
-        KeySetLeftTangentInfo(e, left, false);
-        KeySetRightTangentInfo(e, right, false);
+        SetExistingKeyFromCache(*this, existing, cachedTime, cachedValue, interp, tmode, mode, wholeKey);
         return true;
     }
 
@@ -341,21 +369,10 @@ bool ZFCurve::KeyAddFromCacheImpl(int* lastIndex, int interp, int tmode, int mod
         {
             KeySetLeftTangentInfo(rIndex, rLeft, true);
         }
-        // TCB neighbours keep their tension and refit continuity and bias.
         const int idx[3] = {nIndex, rIndex, e};
         const ZFCurveTangentInfo* lefts[3] = {&leftOfLeft, &leftOfRight, &newLeft};
         const ZFCurveTangentInfo* rights[3] = {&rightOfLeft, &rightOfRight, &newRight};
-        for (int k = 0; k < 3; ++k)
-        {
-            ZFCurveKey& key3 = *KeyGetPtr(idx[k]);
-            if (!IsCubicTcb(key3)) continue;
-            double tension = key3.mData0, continuity = 0.0, bias = 0.0;
-            ComputeTcbFromDerivatives(*this, idx[k], lefts[k]->mDerivative, rights[k]->mDerivative, tension,
-                                      continuity, bias);
-            KeySetDataFloat(idx[k], 0, static_cast<float>(tension));
-            KeySetDataFloat(idx[k], 1, static_cast<float>(continuity));
-            KeySetDataFloat(idx[k], 2, static_cast<float>(bias));
-        }
+        RefitTcbKeys(*this, idx, lefts, rights);
     }
     return true;
 }
@@ -441,7 +458,7 @@ void ZFCurve::KeyOffset(bool selectedOnly, ZTime delta, float valueDelta)
     // The selected keys are remembered by time: moves change indices but not the other keys' times.
     int selected = KeyGetSelectionCount();
     if (selected == 0) return;
-    auto* times = static_cast<int64_t*>(vyxplugins_200602_ZBaselib::ZMalloc(sizeof(int64_t) * selected));
+    auto times = vyxplugins_200602_ZBaselib::ZMakeHookBuffer<int64_t>(static_cast<size_t>(selected));
     if (!times) return;
     int m = 0;
     for (int i = 0; i < mKeyCount && m < selected; ++i)
@@ -463,7 +480,6 @@ void ZFCurve::KeyOffset(bool selectedOnly, ZTime delta, float valueDelta)
         else
             KeyMove(i, MakeTime(t));
     }
-    vyxplugins_200602_ZBaselib::ZFree(times);
 }
 
 // ---------------------------------------------------------------------------------------------

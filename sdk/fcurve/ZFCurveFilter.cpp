@@ -1,10 +1,10 @@
 #include "sdk/fcurve/ZFCurveFilter.h"
 
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -160,9 +160,9 @@ struct ConstantRunWalk
 {
     ZFCurve& curve;
     ZFCurve* scratch = nullptr;
-    std::vector<float> values;
-    std::vector<char> flat;
-    std::vector<int> above;
+    ZHookVector<float> values;
+    ZHookVector<char> flat;
+    ZHookVector<int> above;
     int ref = 0;
 
     explicit ConstantRunWalk(ZFCurve& c) : curve(c) {}
@@ -275,7 +275,7 @@ bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
         walk.above.push_back(k);
     walk.ref = ref;
 
-    std::vector<char> removed(static_cast<size_t>(n), 0);
+    ZHookVector<char> removed(static_cast<size_t>(n), 0);
     bool clearAll = false;
     bool anyRemoved = false;
     const double precision = mKeyValuePrecision;

@@ -1,11 +1,11 @@
 #include "sdk/fcurve/ZFCurveFilterKeyReducer.h"
 
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/fcurve/ZFCurveFilterKeySync.h"
 #include "sdk/fcurve/ZFCurveFilterResample.h"
 #include "sdk/object/ZClassInfo.h"
 
 #include <cmath>
-#include <vector>
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -144,7 +144,7 @@ bool ZFCurveFilterKeyReducer::Fit(ZFCurve& source, ZFCurve& fit, int a, int b)
         int w;
         int phase;
     };
-    std::vector<Frame> stack;
+    ZHookVector<Frame> stack;
     stack.push_back({a, b, -1, 0});
     bool inserted = false;
     while (!stack.empty())

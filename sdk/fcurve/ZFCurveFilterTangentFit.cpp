@@ -1,11 +1,11 @@
 #include "sdk/fcurve/ZFCurveFilterTangentFit.h"
 
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/fcurve/ZFCurveFilterUnroll.h"
 #include "sdk/fcurve/ZFCurveTangent.h"
 
 #include <cmath>
 #include <utility>
-#include <vector>
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -36,7 +36,7 @@ void FitNodeTangentsToNode(ZFCurveNode* node, const ZFCurveNode* reference, ZTim
 {
     if (!node || !reference || step.Get() <= 0) return;
     // Walked with an explicit stack: trees read from files may be deep.
-    std::vector<std::pair<ZFCurveNode*, const ZFCurveNode*>> work;
+    vyxplugins_200602_ZBaselib::ZHookVector<std::pair<ZFCurveNode*, const ZFCurveNode*>> work;
     work.emplace_back(node, reference);
     while (!work.empty())
     {

@@ -397,6 +397,7 @@ public:
 private:
     struct NameBlock;
     friend struct ZFCurveNodeAccess;
+    friend class ZFCurveNodeLayerMerge;
 
     void SetFlagBit(int bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
     void ReleaseNameBlock();
@@ -430,6 +431,9 @@ private:
     double* ComposeMembers(double* out, ZTime time, int layerId, bool add);
     void RotationOfLayers(double* matrix, ZTime time, int layerId, bool below);
     void QuaternionOfLayers(double* quaternion, ZTime time, int layerId, bool below);
+    // Calls compose(values) for each member below (or above) the layer, in chain order, whose
+    // evaluation gives at least minCount values.
+    template <class Compose> void ForEachMemberValue(ZTime time, int layerId, bool below, int minCount, Compose compose);
     void StoreImpl(vyxplugins_200602::ZVyx& file, bool onlyDefaults, bool layerChannel, bool shortNames,
                    bool noUserName, const char* blockName, bool writeColor, bool curveFlag) const;
     void RetrieveBody(vyxplugins_200602::ZVyx& file, bool readFlag, bool create, bool data, int depth);

@@ -1,8 +1,12 @@
 #pragma once
 // Shared pieces of the channel-tree implementation files.
+#include "sdk/base/ZgeEuler.h"
+#include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZgeQuaternion.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/object/ZDataType.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace vyxplugins_200602_ZFCurve
@@ -84,6 +88,49 @@ inline int ZFCurveNodeValueCapacity(const ZFCurveNode* node)
         if (count > largest) largest = count;
     }
     return largest + 4;
+}
+
+// The key of a curve lying exactly at a time, or -1.
+inline int ZFCurveNodeKeyAt(const ZFCurve* curve, ZTime time)
+{
+    const double index = curve->KeyFind(time);
+    if (index < 0.0 || index > curve->KeyGetCount() - 1) return -1;
+    const int k = static_cast<int>(std::floor(index));
+    return index == static_cast<double>(k) && curve->KeyGetTime(k) == time ? k : -1;
+}
+
+// Rotation arithmetic shared by the layer, merge and rotation sources.
+inline double ZFCurveNodeDot4(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
+
+inline void ZFCurveNodeEulerToRotation(double* m, const double* euler, int order)
+{
+    vyxplugins_200602_ZBaselib::ZgeMatrixSetIdentity(m);
+    vyxplugins_200602_ZBaselib::ZgeRotationOrder(order).EulerToMatrix(m, euler);
+}
+
+inline void ZFCurveNodeRotationToEuler(double* euler, const double* m, int order)
+{
+    vyxplugins_200602_ZBaselib::ZgeRotationOrder(order).MatrixToEuler(euler, m);
+}
+
+// Euler XYZ angles (degrees) to a quaternion through a rotation matrix, and back.
+inline void ZFCurveNodeEulerXYZToQuaternion(double* q, const double* euler)
+{
+    double m[16];
+    vyxplugins_200602_ZBaselib::ZgeMatrixSetIdentity(m);
+    vyxplugins_200602_ZBaselib::ZgeEulerToMatrix(m, euler);
+    vyxplugins_200602_ZBaselib::ZgeMatrixToQuaternion(q, m);
+}
+
+inline void ZFCurveNodeQuaternionToEulerXYZ(double* euler, const double* q)
+{
+    double m[16];
+    vyxplugins_200602_ZBaselib::ZgeMatrixSetIdentity(m);
+    vyxplugins_200602_ZBaselib::ZgeQuaternionToMatrix(m, q);
+    vyxplugins_200602_ZBaselib::ZgeMatrixToEuler(euler, m);
 }
 
 } // namespace vyxplugins_200602_ZFCurve

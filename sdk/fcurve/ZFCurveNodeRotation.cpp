@@ -1,5 +1,6 @@
 // Quaternion interpolation of rotation nodes, Euler unrolling, the key operations that span
-// several channels, span replacement and the layer merge.
+// several channels and span replacement.
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/base/ZgeQuaternion.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -20,11 +20,6 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-double Dot4(const double* a, const double* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
-}
-
 void Negate4(double* q)
 {
     for (int i = 0; i < 4; ++i)
@@ -33,7 +28,7 @@ void Negate4(double* q)
 
 void AlignSign(double* q, const double* reference)
 {
-    if (Dot4(q, reference) < 0.0) Negate4(q);
+    if (ZFCurveNodeDot4(q, reference) < 0.0) Negate4(q);
 }
 
 double Seconds(ZTime t)
@@ -41,21 +36,12 @@ double Seconds(ZTime t)
     return t.GetSeconds();
 }
 
-// The key of a curve lying exactly at a time, or -1.
-int KeyAt(const ZFCurve* curve, ZTime time)
-{
-    const double index = curve->KeyFind(time);
-    if (index < 0.0 || index > curve->KeyGetCount() - 1) return -1;
-    const int k = static_cast<int>(std::floor(index));
-    return index == static_cast<double>(k) && curve->KeyGetTime(k) == time ? k : -1;
-}
-
-bool IsTcb(int mode)
+bool IsTcbMode(int mode)
 {
     return mode == KFCURVE_TANGEANT_TCB;
 }
 
-bool IsAuto(int mode)
+bool IsAutoMode(int mode)
 {
     return (mode & ~KFCURVE_GENERIC_BREAK) == KFCURVE_TANGEANT_AUTO;
 }
@@ -159,10 +145,10 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
         double c1[4], c2[4];
         // Outgoing side at key i0.
         const int outMode = c[0]->KeyGetTangentMode(i0);
-        if (IsTcb(outMode) || IsAuto(outMode))
+        if (IsTcbMode(outMode) || IsAutoMode(outMode))
         {
             double tangent[4];
-            if (IsTcb(outMode))
+            if (IsTcbMode(outMode))
             {
                 const double T = c[0]->KeyGetDataFloat(i0, ZFCurveKey::TCBTension);
                 const double C = c[0]->KeyGetDataFloat(i0, ZFCurveKey::TCBContinuity);
@@ -176,7 +162,7 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
                 double param[3] = {c[0]->KeyGetRightAuto(i0), 0.0, 0.0};
                 for (int i = 1; i < 3; ++i)
                 {
-                    const int k = KeyAt(c[i], t0);
+                    const int k = ZFCurveNodeKeyAt(c[i], t0);
                     if (k >= 0) param[i] = c[i]->KeyGetRightAuto(k);
                 }
                 const double mean = (param[0] + param[1] + param[2]) / 3.0;
@@ -192,7 +178,7 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
             triple[0] = c[0]->KeyGetRightBezierTangent(i0);
             for (int i = 1; i < 3; ++i)
             {
-                const int k = KeyAt(c[i], t0);
+                const int k = ZFCurveNodeKeyAt(c[i], t0);
                 triple[i] = k >= 0 ? c[i]->KeyGetRightBezierTangent(k)
                                    : c[i]->Evaluate(t0 + ZTime((t1 - t0).Get() / 3));
             }
@@ -200,10 +186,10 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
         }
         // Incoming side at key i0 + 1.
         const int inMode = c[0]->KeyGetTangentMode(i0 + 1);
-        if (IsTcb(inMode) || IsAuto(inMode))
+        if (IsTcbMode(inMode) || IsAutoMode(inMode))
         {
             double tangent[4];
-            if (IsTcb(inMode))
+            if (IsTcbMode(inMode))
             {
                 const double T = c[0]->KeyGetDataFloat(i0 + 1, ZFCurveKey::TCBTension);
                 const double C = c[0]->KeyGetDataFloat(i0 + 1, ZFCurveKey::TCBContinuity);
@@ -217,7 +203,7 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
                 double param[3] = {c[0]->KeyGetLeftAuto(i0 + 1), 0.0, 0.0};
                 for (int i = 1; i < 3; ++i)
                 {
-                    const int k = KeyAt(c[i], t1);
+                    const int k = ZFCurveNodeKeyAt(c[i], t1);
                     if (k >= 0) param[i] = c[i]->KeyGetLeftAuto(k);
                 }
                 const double mean = (param[0] + param[1] + param[2]) / 3.0;
@@ -233,7 +219,7 @@ bool ZFCurveNode::EvaluateQuaternionRotation(double* out, ZTime time, int* hints
             triple[0] = c[0]->KeyGetLeftBezierTangent(i0 + 1);
             for (int i = 1; i < 3; ++i)
             {
-                const int k = KeyAt(c[i], t1);
+                const int k = ZFCurveNodeKeyAt(c[i], t1);
                 triple[i] = k >= 0 ? c[i]->KeyGetLeftBezierTangent(k)
                                    : c[i]->Evaluate(t1 - ZTime((t1 - t0).Get() / 3));
             }
@@ -498,410 +484,6 @@ void ZFCurveNode::ReplaceSpanScaled(ZFCurveNode* source, ZTime start, ZTime stop
             target->ReplaceAndScale(*from, start, stop, static_cast<float>(startScale),
                                     static_cast<float>(stopScale), keepSpan, fillWhenEmpty, offset);
     }
-}
-
-// ---------------------------------------------------------------- layer merge
-
-namespace
-{
-bool ListHas(const ZDynamicArrayTemplate<int>* layers, int id)
-{
-    return layers && layers->Find(id) >= 0;
-}
-
-// A curve holding the identity of the layer type over the range.
-void NeutraliseCurve(ZFCurve* curve, double identity, ZTime start, ZTime stop)
-{
-    ZFCurve* constant = ZFCurve::Create();
-    if (!constant) return;
-    constant->SetValue(static_cast<float>(identity));
-    ZFCurveKey key;
-    key.Init();
-    key.Set(start, static_cast<float>(identity), KFCURVE_INTERPOLATION_CONSTANT);
-    constant->KeyAdd(start, key);
-    if (stop != start)
-    {
-        key.Set(stop, static_cast<float>(identity), KFCURVE_INTERPOLATION_CONSTANT);
-        constant->KeyAdd(stop, key);
-    }
-    curve->Replace(*constant, start, stop);
-    ZFCurve::Destroy(constant);
-}
-
-// The finest step of the merge's refinement: shorter segments are left alone.
-constexpr int64_t kRefineFinestTicks = ZTime::kTicksPerSecond / 120;
-// Most samples of the reference the refinement compares against, per channel; a finer step over
-// a longer range is widened to keep this bound.
-constexpr int64_t kMaxReferenceSamples = 1 << 18;
-
-// Splits the segments between the keys of a group of curves (all keyed at the same times) where
-// the curves stray from their references by more than the tolerance: a key goes in at the
-// worst inner point of each such segment, then both halves are looked at.
-void RefineSegments(ZFCurve* const* curves, const ZFCurve* const* references, int count,
-                    const ZFCurveNodeRefineOptions& options)
-{
-    if (count <= 0 || options.mSubdivisions < 2) return;
-    const ZFCurve* lead = curves[0];
-    std::vector<std::pair<ZTime, ZTime>> work;
-    for (int k = lead->KeyGetCount() - 1; k > 0; --k)
-        work.emplace_back(lead->KeyGetTime(k - 1), lead->KeyGetTime(k));
-    while (!work.empty())
-    {
-        const auto [a, b] = work.back();
-        work.pop_back();
-        const int64_t step = (b.Get() - a.Get()) / options.mSubdivisions;
-        if (step <= kRefineFinestTicks) continue;
-        double worst = options.mRefineTolerance;
-        ZTime at;
-        bool found = false;
-        for (int k = 1; k < options.mSubdivisions; ++k)
-        {
-            const ZTime t(a.Get() + step * k);
-            for (int c = 0; c < count; ++c)
-            {
-                const double difference = std::fabs(curves[c]->Evaluate(t) - references[c]->Evaluate(t));
-                if (difference > worst)
-                {
-                    worst = difference;
-                    at = t;
-                    found = true;
-                }
-            }
-        }
-        if (!found) continue;
-        for (int c = 0; c < count; ++c)
-            InsertKeyAndFitTangents(curves[c], at, references[c]->Evaluate(at), references[c],
-                                    options.mFitTangents, options.mTangentFitStep,
-                                    options.mTangentFitTolerance);
-        work.emplace_back(at, b);
-        work.emplace_back(a, at);
-    }
-}
-} // namespace
-
-bool ZFCurveNode::MergeLayers(ZFCurveNode* node, const ZDynamicArrayTemplate<int>* layers, int targetId,
-                              int flags, ZTime start, ZTime stop, ZTime period, ZFCurveNode* result,
-                              ZFCurveNode* reference, bool applyTimeWarp,
-                              const ZFCurveNodeRefineOptions* options)
-{
-    // A period that does not advance would sample for ever.
-    if (!node || period.Get() <= 0) return false;
-    if (start.Get() == KTIME_MINUS_INFINITE || stop.Get() == KTIME_INFINITE)
-    {
-        ZTime first, last;
-        if (!node->GetKeyInterval(first, last)) return false;
-        if (start.Get() == KTIME_MINUS_INFINITE) start = first;
-        if (stop.Get() == KTIME_INFINITE) stop = last;
-    }
-    if (stop < start) return false;
-
-    const bool withOptions = options && options->mEnabled;
-    const bool constantKeys =
-        withOptions && !layers && AllKeysHaveInterpolation(node, KFCURVE_INTERPOLATION_CONSTANT, true);
-    const bool refine = withOptions && !constantKeys && (options->mFitTangents || options->mRefineSegments);
-
-    // The sampled clone; with refinement a second one with the same keys, and the merged value
-    // sampled finely as the reference of the fit and of the refinement.
-    ZFCurveNode* clone = nullptr;
-    ZFCurveNode* refined = nullptr;
-    ZFCurveNode* exact = nullptr;
-    auto deleteClones = [&]()
-    {
-        delete clone;
-        delete refined;
-        delete exact;
-    };
-    auto makeClone = [&]() -> ZFCurveNode*
-    {
-        ZFCurveNode* c = node->Clone(false, false, true, -1);
-        if (!c) return nullptr;
-        c->SetMultiLayer(false);
-        c->CreateMissingCurves();
-        return c;
-    };
-    clone = makeClone();
-    if (refine)
-    {
-        refined = makeClone();
-        exact = makeClone();
-    }
-    if (!clone || (refine && (!refined || !exact)))
-    {
-        deleteClones();
-        return false;
-    }
-    const int channels = clone->GetChannelCount();
-    const int referenceRoom = reference ? ZFCurveNodeValueCapacity(reference) : 0;
-    ZFCurveNodeValues values(ZFCurveNodeValueCapacity(node) > channels + 4 ? ZFCurveNodeValueCapacity(node)
-                                                                           : channels + 4),
-        total(referenceRoom > channels + 4 ? referenceRoom : channels + 4);
-    if (!values.IsValid() || !total.IsValid())
-    {
-        deleteClones();
-        return false;
-    }
-
-    // Layers below and above the target, for a merge against a reference.
-    ZDynamicArrayTemplate<int> below, above;
-    for (ZFCurveNode* m = node; m; m = m->mNextLayer)
-    {
-        if (layers && !ListHas(layers, m->mLayerId)) continue;
-        if (m->mLayerId < targetId)
-            below.Add(m->mLayerId);
-        else if (m->mLayerId > targetId)
-            above.Add(m->mLayerId);
-    }
-
-    const bool rotation = node->mLayerType == KFCL_EULER_XYZ && !node->mFCurve && node->GetCount() == 3;
-    // Where composed values go: a clone and the last rotation appended to it.
-    struct Target
-    {
-        ZFCurveNode* node;
-        double previous[3];
-        bool any;
-    };
-    Target sampledTarget = {clone, {0.0, 0.0, 0.0}, false}, exactTarget = {exact, {0.0, 0.0, 0.0}, false};
-    int samples = 0;
-    // Composes the stack at t and appends it to the target's curves.
-    auto composeInto = [&](Target& target, ZTime t)
-    {
-        const ZTime at = applyTimeWarp && node->mTimeWarp ? node->MapTime(t) : t;
-        int count = 0;
-        if (!reference)
-            count = EvaluateLayerStack(node, values.Data(), at, nullptr, 0);
-        else
-        {
-            for (int i = 0; i < total.GetCount(); ++i)
-                total[i] = 0.0;
-            reference->EvaluateLayered(total.Data(), at, nullptr, false);
-            count =
-                LayerValueFromStack(node, values.Data(), total.Data(), at, below.Data(), below.GetCount(),
-                                    above.Data(), above.GetCount(), target.any ? target.previous : nullptr);
-        }
-        for (int i = count; i < channels; ++i)
-            values[i] = 0.0;
-        if (rotation && !reference) target.node->UnrollToPreviousKey(values.Data(), values.Data(), t);
-        target.node->AppendKeyValuesImpl(t, values.Data());
-        if (rotation) std::memcpy(target.previous, values.Data(), sizeof(target.previous));
-        target.any = true;
-    };
-    auto sampleAt = [&](ZTime t)
-    {
-        composeInto(sampledTarget, t);
-        if (refined) refined->AppendKeyValuesImpl(t, values.Data());
-        ++samples;
-    };
-    ZDynamicArrayTemplate<ZFCurve*> sampled;
-    clone->CollectCurves(sampled);
-    auto makeLastKeysConstant = [&](int mode)
-    {
-        for (int i = 0; i < sampled.GetCount(); ++i)
-        {
-            const int last = sampled[i]->KeyGetCount() - 1;
-            if (last < 0) continue;
-            sampled[i]->KeySetInterpolation(last, KFCURVE_INTERPOLATION_CONSTANT);
-            sampled[i]->KeySetConstantMode(last, mode);
-        }
-    };
-
-    if (constantKeys)
-    {
-        // Constant curves change only at their keys: sample there and keep the steps.
-        ZDynamicArrayTemplate<ZFCurve*> sources;
-        node->CollectMaskedCurves(sources, nullptr, true);
-        const ZTime nudge(ZTime::kTicksPerSecond / 120);
-        for (ZTime t = start;;)
-        {
-            bool all = true, anyNext = false, anyPlain = false;
-            for (int i = 0; i < sources.GetCount(); ++i)
-            {
-                const int k = KeyAt(sources[i], t);
-                if (k < 0)
-                {
-                    all = false;
-                    continue;
-                }
-                if (sources[i]->KeyGetInterpolation(k) != KFCURVE_INTERPOLATION_CONSTANT) continue;
-                if (sources[i]->KeyGetConstantMode(k) == KFCURVE_CONSTANT_NEXT)
-                    anyNext = true;
-                else
-                    anyPlain = true;
-            }
-            const ZTime next = node->GetNextKeyTime(t, nullptr, true);
-            sampleAt(t);
-            if (all && anyNext && !anyPlain)
-                makeLastKeysConstant(KFCURVE_CONSTANT_NEXT);
-            else
-            {
-                makeLastKeysConstant(KFCURVE_CONSTANT_STANDARD);
-                const ZTime after = t + nudge;
-                if (!(anyPlain && !anyNext) && after <= stop && (next <= t || after < next))
-                {
-                    sampleAt(after);
-                    makeLastKeysConstant(KFCURVE_CONSTANT_STANDARD);
-                }
-            }
-            if (next <= t || next > stop) break;
-            t = next;
-        }
-    }
-    else
-    {
-        // Samples on the period grid from the start; with options, key times in between too.
-        ZTime grid = start;
-        for (ZTime t = start;;)
-        {
-            sampleAt(t);
-            while (grid <= t)
-            {
-                if (stop.Get() - grid.Get() < period.Get())
-                {
-                    grid = ZTime(KTIME_INFINITE);
-                    break;
-                }
-                grid += period;
-            }
-            ZTime next = grid;
-            if (withOptions)
-            {
-                const ZTime key = node->GetNextKeyTime(t, nullptr, true);
-                if (key > t && key < next) next = key;
-            }
-            if (next > stop) break;
-            t = next;
-        }
-    }
-
-    if (refine && samples > 0)
-    {
-        // The reference: the merged value at every fit step (a bounded number of samples), one
-        // step beyond each end so that the end keys have both neighbours.
-        int64_t step =
-            options->mTangentFitStep.Get() > 0 ? options->mTangentFitStep.Get() : kRefineFinestTicks;
-        const int64_t first = start.Get() > KTIME_MINUS_INFINITE + step ? start.Get() - step : start.Get();
-        const int64_t last = stop.Get() < KTIME_INFINITE - step ? stop.Get() + step : stop.Get();
-        // Unsigned: the distance between two 64-bit times may not fit a signed word.
-        const uint64_t span = static_cast<uint64_t>(last) - static_cast<uint64_t>(first);
-        if (span / static_cast<uint64_t>(step) > static_cast<uint64_t>(kMaxReferenceSamples))
-            step = static_cast<int64_t>(span / kMaxReferenceSamples + 1);
-        for (int64_t t = first;;)
-        {
-            composeInto(exactTarget, ZTime(t));
-            if (t >= last) break;
-            const uint64_t left = static_cast<uint64_t>(last) - static_cast<uint64_t>(t);
-            t = left > static_cast<uint64_t>(step) ? t + step : last;
-        }
-        if (options->mFitTangents)
-            FitNodeTangentsToNode(refined, exact, options->mTangentFitStep, options->mTangentFitTolerance);
-        if (options->mRefineSegments)
-        {
-            ZDynamicArrayTemplate<ZFCurve*> curves, references;
-            refined->CollectCurves(curves);
-            exact->CollectCurves(references);
-            const int count =
-                curves.GetCount() < references.GetCount() ? curves.GetCount() : references.GetCount();
-            if (options->mRefineAllChannels)
-                RefineSegments(curves.Data(), references.Data(), count, *options);
-            else
-                for (int i = 0; i < count; ++i)
-                    RefineSegments(curves.Data() + i, references.Data() + i, 1, *options);
-        }
-    }
-    // The curves handed on: the refined ones unless the sampled ones were asked for.
-    ZFCurveNode* chosen = refine && !options->mUseSampledCurves ? refined : clone;
-
-    ZDynamicArrayTemplate<ZFCurveNode*> cloneNodes;
-    chosen->CollectCurveNodes(cloneNodes);
-    ZDynamicArrayTemplate<ZFCurve*> merged;
-    for (int i = 0; i < cloneNodes.GetCount(); ++i)
-    {
-        merged.Add(cloneNodes[i]->mFCurve);
-        cloneNodes[i]->mFCurve = nullptr;
-    }
-
-    // Layers that were merged lose their part.
-    if (flags & KFCURVENODE_MERGE_NEUTRALISE_LAYERS)
-    {
-        for (ZFCurveNode* m = node; m; m = m->mNextLayer)
-        {
-            const bool listed =
-                layers
-                    ? ListHas(layers, m->mLayerId)
-                    : !((flags & (KFCURVENODE_MERGE_INTO_TARGET_SPAN | KFCURVENODE_MERGE_REPLACE_TARGET)) &&
-                        m->mLayerId == targetId);
-            if (!listed || ((flags & KFCURVENODE_MERGE_INTO_TARGET_SPAN) && m->mLayerId == targetId))
-                continue;
-            ZFCurveNodeValues identity(ZFCurveNodeValueCapacity(m));
-            if (!identity.IsValid()) continue;
-            m->FillIdentity(identity.Data());
-            ZDynamicArrayTemplate<ZFCurve*> curves;
-            m->CollectCurves(curves);
-            for (int i = 0; i < curves.GetCount(); ++i)
-                NeutraliseCurve(curves[i], identity[i], start, stop);
-        }
-    }
-    else if (flags & KFCURVENODE_MERGE_REMOVE_LAYERS)
-    {
-        for (ZFCurveNode* m = node->mNextLayer; m;)
-        {
-            ZFCurveNode* next = m->mNextLayer;
-            const bool listed = !layers || ListHas(layers, m->mLayerId);
-            const bool keep = (flags & KFCURVENODE_MERGE_INTO_TARGET_SPAN) && m->mLayerId == targetId;
-            if (listed && !keep) node->RemoveLayer(m->mLayerId, true);
-            m = next;
-        }
-        const bool baseListed = !layers || ListHas(layers, node->mLayerId);
-        const bool baseKept = (flags & KFCURVENODE_MERGE_INTO_TARGET_SPAN) && node->mLayerId == targetId;
-        if (baseListed && !baseKept && node->mLayerId == 0)
-        {
-            ZDynamicArrayTemplate<ZFCurve*> curves;
-            node->CollectCurves(curves);
-            for (int i = 0; i < curves.GetCount(); ++i)
-                curves[i]->KeyClear();
-        }
-    }
-
-    int used = 0;
-    bool heldByClone = false;
-    if (result)
-    {
-        ZDynamicArrayTemplate<ZFCurveNode*> targets;
-        result->CollectCurveNodes(targets);
-        for (; used < targets.GetCount() && used < merged.GetCount(); ++used)
-            targets[used]->ReplaceFCurve(merged[used]);
-    }
-    else if (flags & KFCURVENODE_MERGE_INTO_TARGET_SPAN)
-    {
-        ZFCurveNode* target = node->FindOrCreateLayer(targetId, true);
-        if (target)
-        {
-            for (int i = 0; i < cloneNodes.GetCount(); ++i)
-                cloneNodes[i]->mFCurve = merged[i];
-            heldByClone = true;
-            target->ReplaceSpan(chosen, start, stop);
-        }
-    }
-    else if (flags & KFCURVENODE_MERGE_REPLACE_TARGET)
-    {
-        ZFCurveNode* target = node->FindLayer(targetId);
-        if (target)
-        {
-            ZDynamicArrayTemplate<ZFCurveNode*> targets;
-            target->CollectCurveNodes(targets);
-            for (; used < targets.GetCount() && used < merged.GetCount(); ++used)
-            {
-                merged[used]->SetColor(targets[used]->mFCurve->GetColor());
-                merged[used]->SetTag(targets[used]->mFCurve->GetTag());
-                targets[used]->ReplaceFCurve(merged[used]);
-            }
-        }
-    }
-    if (!heldByClone)
-        for (int i = used; i < merged.GetCount(); ++i)
-            ZFCurve::Destroy(merged[i]);
-    deleteClones();
-    node->ResetChainCaches();
-    return samples > 0;
 }
 
 // ---------------------------------------------------------------- directions

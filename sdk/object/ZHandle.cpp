@@ -38,7 +38,7 @@ void ZHandlePool::SetSerialCounter(ZHandleSerial value)
 
 ZHandlePool::ZHandlePool()
 {
-    mLock = ZNew<ZCriticalSection>();
+    mLock = ZMakeHookUnique<ZCriticalSection>();
     mFirstSerial = gSerialCounter.load(std::memory_order_relaxed) + 1;
 }
 
@@ -63,8 +63,7 @@ ZHandlePool::~ZHandlePool()
         mBlockCount = 0;
         mFreeList = nullptr;
     }
-    ZDelete(mLock);
-    mLock = nullptr;
+    mLock.reset();
 }
 
 ZHandleCell* ZHandlePool::Allocate(ZPlug* object, ZHandleSerial serial)

@@ -2,7 +2,7 @@
 // Weak object handles: a serial and a cell of the global handle pool. A handle reads as null
 // once its plug is destroyed, also after the cell has been handed to another plug.
 #include "sdk/base/ZCriticalSection.h"
-#include "sdk/base/ZMemoryHooks.h"
+#include "sdk/base/ZHookMemory.h"
 
 #include <atomic>
 #include <cstdint>
@@ -63,7 +63,7 @@ private:
     Block* mBlocks = nullptr; // every block ever allocated, newest first
     int mBlockCount = 0;
     ZHandleCell* mFreeList = nullptr;
-    ZCriticalSection* mLock = nullptr;
+    ZHookUniquePtr<ZCriticalSection> mLock;
     ZHandleSerial mFirstSerial = 0;
 
     static std::atomic<ZHandlePool*> sGlobal;

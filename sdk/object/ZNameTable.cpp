@@ -25,22 +25,21 @@ template <class T> bool GrowArray(T*& array, int m)
     array = static_cast<T*>(grown);
     return true;
 }
-// Standard containers of the table's hints allocate through the SDK hooks as well.
-using HintText = std::basic_string<char, std::char_traits<char>, ZHookAllocator<char>>;
-struct HintHash
-{
-    size_t operator()(const HintText& text) const noexcept
-    {
-        return std::hash<std::string_view>()(std::string_view(text.data(), text.size()));
-    }
-};
 } // namespace
 
+// Standard containers of the table's hints allocate through the SDK hooks as well. (Types of
+// an anonymous namespace would give the member a file-local type.)
 struct ZNameTable::Hints
 {
-    std::unordered_map<HintText, HintText, HintHash, std::equal_to<HintText>,
-                       ZHookAllocator<std::pair<const HintText, HintText>>>
-        mNext;
+    using Text = std::basic_string<char, std::char_traits<char>, ZHookAllocator<char>>;
+    struct Hash
+    {
+        size_t operator()(const Text& text) const noexcept
+        {
+            return std::hash<std::string_view>()(std::string_view(text.data(), text.size()));
+        }
+    };
+    std::unordered_map<Text, Text, Hash, std::equal_to<Text>, ZHookAllocator<std::pair<const Text, Text>>> mNext;
 };
 
 ZNameTable::ZNameTable(int bits, int growthStep)
@@ -67,7 +66,6 @@ ZNameTable::ZNameTable(int bits, int growthStep)
 ZNameTable::~ZNameTable()
 {
     Clear();
-    ZDelete(mHints);
     ZFree(mBuckets);
     ZFree(mBucketCapacities);
     ZFree(mBucketCounts);
@@ -190,7 +188,8 @@ bool ZNameTable::InsertName(const char* text, int length, int bucket, void* obje
 
 const char* ZNameTable::AddUnique(const char* name, void* object)
 {
-    if (!name || !object) return nullptr;
+    // An empty name is refused; a name of blanks only is normalised to "Default".
+    if (!name || !object || !name[0]) return nullptr;
     ZString candidate = ZTrimName(name, "Default");
     if (!candidate.IsValid() || candidate.GetLen() >= INT_MAX / 2) return nullptr;
     int length = 0;
@@ -198,8 +197,8 @@ const char* ZNameTable::AddUnique(const char* name, void* object)
     if (Lookup(candidate.Buffer(), bucket, length) >= 0)
     {
         ZNameCounter counter(candidate, true);
-        if (!mHints) mHints = ZNew<Hints>();
-        HintText key(counter.GetBase().Buffer(), static_cast<size_t>(counter.GetBase().GetLen()));
+        if (!mHints) mHints = ZMakeHookUnique<Hints>();
+        Hints::Text key(counter.GetBase().Buffer(), static_cast<size_t>(counter.GetBase().GetLen()));
         key += '\x01';
         key.append(counter.GetCounter().Buffer(), static_cast<size_t>(counter.GetCounter().GetLen()));
         if (mHints)
@@ -214,7 +213,7 @@ const char* ZNameTable::AddUnique(const char* name, void* object)
             bucket = Hash(candidate.Buffer(), mMask, &length);
             if (Lookup(candidate.Buffer(), bucket, length) < 0) break;
         }
-        if (mHints) mHints->mNext[key] = HintText(counter.GetCounter().Buffer());
+        if (mHints) mHints->mNext[key] = Hints::Text(counter.GetCounter().Buffer());
     }
     int entry = -1;
     if (!InsertName(candidate.Buffer(), length, bucket, object, &entry))

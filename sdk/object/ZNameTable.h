@@ -1,7 +1,7 @@
 #pragma once
 // A hashed table of names, each bound to an object, that numbers duplicates: a taken Cube is
 // stored as Cube 1, then Cube 2; a taken Cube5 as Cube6. Names of any length are handled.
-#include "sdk/base/ZMemoryHooks.h"
+#include "sdk/base/ZHookMemory.h"
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -56,6 +56,6 @@ private:
     // start up to it is taken, so the next walk goes on from there. Only removals free names,
     // and they drop these hints.
     struct Hints;
-    Hints* mHints = nullptr;
+    ZHookUniquePtr<Hints> mHints;
 };
 } // namespace vyxplugins_200602_ZBaselib

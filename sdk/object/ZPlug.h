@@ -268,23 +268,15 @@ private:
     // False when the array cannot grow by the entry (then nothing changed).
     bool InsertEntry(int position, ZPlug* plug, uint8_t flags);
     void RemoveEntry(int position);
-    bool InsertSrcEntry(int index, ZPlug* plug, uint8_t flags)
-    {
-        if (!InsertEntry(index, plug, flags)) return false;
-        ++mSrcCount;
-        return true;
-    }
+    // A one-way source entry is also noted in the source's list of one-way destinations.
+    bool InsertSrcEntry(int index, ZPlug* plug, uint8_t flags);
     bool InsertDstEntry(int index, ZPlug* plug, uint8_t flags)
     {
         if (!InsertEntry(mSrcCount + index, plug, flags)) return false;
         ++mDstCount;
         return true;
     }
-    void RemoveSrcEntry(int index)
-    {
-        RemoveEntry(index);
-        --mSrcCount;
-    }
+    void RemoveSrcEntry(int index);
     void RemoveDstEntry(int index)
     {
         RemoveEntry(mSrcCount + index);
@@ -308,6 +300,15 @@ private:
     int mDstCount = 0;
     int mEntryCapacity = 0;
     ZDynamicArrayTemplate<ZPlug*> mMirrors{16};
+    // The plugs that list this one as a one-way source, once per such entry. This plug does not
+    // list them, but must reach them when it goes away, so that none keeps a dangling source.
+    ZHookUniquePtr<ZDynamicArrayTemplate<ZPlug*>> mOneWayDsts;
+    bool AddOneWayDst(ZPlug* dst);
+    void RemoveOneWayDst(ZPlug* dst);
+    // Disconnects this plug from its one-way destinations (it is going away).
+    void DisconnectOneWayDsts();
+    // Takes this plug's one-way source entries out of their sources' lists (its entries go).
+    void ForgetOneWaySources();
     uint32_t mFlags = kDefaultFlags;
     const ZPlugFilter* mFilter;
     ZDynamicArrayTemplate<ZPlugListener>* mListeners = nullptr;

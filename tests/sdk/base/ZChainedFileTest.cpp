@@ -1,7 +1,7 @@
 #include "sdk/base/ZChainedFile.h"
 
 #include "tests/support/CountingHooks.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +14,10 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-void Spill(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
-class ChainTest : public ::testing::Test
-{
-protected:
-    std::string PathOf(const char* name) const { return mHome.Path() + "/" + name; }
-    vyxtest::TempHome mHome;
-};
+using vyxtest::Slurp;
+using vyxtest::Spill;
+using ChainTest = vyxtest::TempFileTest;
 } // namespace
 
 TEST_F(ChainTest, AccessModeFromOpen)

@@ -1,10 +1,11 @@
 #include "sdk/base/ZEncryptedFile.h"
 
-#include "tests/support/TempHome.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,13 +21,7 @@ const uint8_t kKey[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
 const char kPrefix[] = "VYXHEAD!"; // the clear part before the enciphered data
 const ZFilePos kStart = 8;
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using vyxtest::Slurp;
 
 std::vector<uint8_t> Pattern(size_t n)
 {
@@ -315,4 +310,51 @@ TEST_F(EncryptedTest, CutFilesReadWithoutOverrun)
         EXPECT_EQ(enc.ReadString(line, sizeof line), nullptr);
         enc.Close();
     }
+}
+
+namespace
+{
+template <class F> constexpr bool kOpensWithBoolMode = requires(F& f) { f.Open("name", true, false); };
+template <class F> constexpr bool kOpensWithModeNumber = requires(F& f) { f.Open("name", 1, false); };
+} // namespace
+
+// The forms that take ZString values open by name through the layer, and every mix of ZString
+// and plain text picks one form.
+TEST_F(EncryptedTest, OpenFormsTakingZStrings)
+{
+    const ZString path(mPath.c_str());
+    const std::vector<uint8_t> data = Pattern(40);
+    {
+        ZEncryptedFile enc(kKey, 0, new ZChainedFile(0, nullptr, kAccessClosed, false), kAccessClosed, true);
+        ASSERT_TRUE(enc.Open(path, true, false)); // writing: "w+"
+        EXPECT_EQ(enc.GetAccessMode(), kAccessWrite);
+        EXPECT_EQ(enc.Write(data.data(), data.size()), data.size());
+        ASSERT_TRUE(enc.Close());
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<bool(ZEncryptedFile&)> open;
+    } cases[] = {
+        {"ZString, ZString", [&](ZEncryptedFile& f) { return f.Open(path, ZString("rb")); }},
+        {"ZString, text", [&](ZEncryptedFile& f) { return f.Open(path, "rb"); }},
+        {"text, ZString", [&](ZEncryptedFile& f) { return f.Open(mPath.c_str(), ZString("rb")); }},
+        {"ZString, reading flag", [&](ZEncryptedFile& f) { return f.Open(path, false, false); }},
+        {"ZString, mode number", [&](ZEncryptedFile& f) { return f.Open(path, 0, false); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZEncryptedFile enc(kKey, 0, new ZChainedFile(0, nullptr, kAccessClosed, false), kAccessClosed, true);
+        ASSERT_TRUE(c.open(enc));
+        EXPECT_EQ(enc.GetAccessMode(), kAccessRead);
+        std::vector<uint8_t> back(48);
+        EXPECT_EQ(enc.Read(back.data(), back.size()), 48u); // three whole blocks
+        back.resize(data.size());
+        EXPECT_EQ(back, data);
+        enc.Close();
+    }
+    // A bool mode with a plain-text name would read as a mode number: it does not compile.
+    static_assert(!kOpensWithBoolMode<ZEncryptedFile>);
+    static_assert(kOpensWithModeNumber<ZEncryptedFile>);
 }

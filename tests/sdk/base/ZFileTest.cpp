@@ -1,6 +1,6 @@
 #include "sdk/base/ZFile.h"
 
-#include "tests/support/TempHome.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +13,9 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
-class FileTest : public ::testing::Test
-{
-protected:
-    std::string PathOf(const char* name) const { return mHome.Path() + "/" + name; }
-    vyxtest::TempHome mHome;
-};
+using vyxtest::Slurp;
+using FileTest = vyxtest::TempFileTest;
 } // namespace
 
 TEST_F(FileTest, OpenByModeNumber)

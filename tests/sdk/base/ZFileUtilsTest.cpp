@@ -1,6 +1,6 @@
 #include "sdk/base/ZFileUtils.h"
 
-#include "tests/support/TempHome.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -135,12 +135,7 @@ TEST(PathTexts, ComponentsRebaseAndNumbers)
     EXPECT_EQ(number, 0);
 }
 
-class FolderTest : public ::testing::Test
-{
-protected:
-    std::string PathOf(const std::string& name) const { return mHome.Path() + "/" + name; }
-    vyxtest::TempHome mHome;
-};
+using FolderTest = vyxtest::TempFileTest;
 
 TEST_F(FolderTest, TempNamesAreUniqueAndCreated)
 {

@@ -4,7 +4,7 @@
 
 #include "platform/Folders.h"
 #include "sdk/base/ZSystemInfo.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace
 {
 const char kAB[] = "[A]\nx = 1\n[B]\nx = 2\n";
 
-class IniTest : public ::testing::Test
+class IniTest : public vyxtest::TempFileTest
 {
 protected:
     void SetUp() override { SetSettingsFolder(mHome.Path().c_str()); }
@@ -27,19 +27,8 @@ protected:
         SetSettingsFolder("");
         vyxplatform::SetAtomicRenameFunction(nullptr);
     }
-    std::string PathOf(const char* name) const { return mHome.Path() + "/" + name; }
-    void Write(const char* name, const std::string& text)
-    {
-        std::ofstream(PathOf(name), std::ios::binary) << text;
-    }
-    std::string Read(const char* name) const
-    {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    vyxtest::TempHome mHome;
+    void Write(const char* name, const std::string& text) { vyxtest::Spill(PathOf(name), text); }
+    std::string Read(const char* name) const { return vyxtest::Slurp(PathOf(name)); }
 };
 
 int FailingRename(const char*, const char*)

@@ -1,4 +1,5 @@
 #include "sdk/base/ZTime.h"
+#include "tests/support/TimeGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-constexpr int64_t S = 46186158000;
+using vyxtest::S;
 // Ticks per frame and per field of modes 1 to 13, from the mode table.
 constexpr int64_t kFrame[14] = {0,          384884650,  461861580,  769769300,  923723160,
                                 962211625,  1539538600, 1539538600, 1541078334, 1541078334,
@@ -18,23 +19,7 @@ constexpr int64_t kFrame[14] = {0,          384884650,  461861580,  769769300,  
 constexpr int64_t kField[14] = {0,         192442325, 230930790, 384884650, 461861580, 481105812, 769769300,
                                 769769300, 770539167, 770539167, 923723160, 962211625, 23093079,  963174800};
 
-// Restores the module-wide default mode and format a test changes.
-class ZTimeGlobals : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        mMode = ZTime::GetGlobalTimeMode();
-        mFormat = ZTime::GetGlobalTimeFormat();
-    }
-    void TearDown() override
-    {
-        ZTime::SetGlobalTimeMode(mMode);
-        ZTime::SetGlobalTimeFormat(mFormat);
-    }
-    int mMode = 0;
-    int mFormat = 0;
-};
+using ZTimeGlobals = vyxtest::TimeGlobals;
 
 struct Components
 {

@@ -1,5 +1,6 @@
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
+#include "tests/support/TimeGlobals.h"
 #include "sdk/base/ZTimeModeTable.h"
 
 #include <gtest/gtest.h>
@@ -12,27 +13,12 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-constexpr int64_t S = 46186158000;
+using vyxtest::S;
 constexpr int64_t F = 1539538600; // mode 6
 constexpr int64_t D = 769769300;
 constexpr int64_t kUntouched = 777;
 
-class ZTimeText : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        mMode = ZTime::GetGlobalTimeMode();
-        mFormat = ZTime::GetGlobalTimeFormat();
-    }
-    void TearDown() override
-    {
-        ZTime::SetGlobalTimeMode(mMode);
-        ZTime::SetGlobalTimeFormat(mFormat);
-    }
-    int mMode = 0;
-    int mFormat = 0;
-};
+using ZTimeText = vyxtest::TimeGlobals;
 
 std::string Text(int64_t ticks, int level, int mode, int format)
 {
@@ -69,6 +55,8 @@ TEST_F(ZTimeText, TimeStrings)
         {-F * 3 / 4, 2, 6, 1, "- 0"},
         {-F * 3 / 4, 5, 6, 1, "- 0*"},
         {-F * 3 / 4, 6, 6, 1, "- 0 (25)"},
+        {-F * 3 / 2, 6, 6, 1, "- 1 (50)"}, // reads back as -1.5 frames
+        {-F * 5 / 4, 6, 6, 1, "- 1 (75)"},
         {1234 * int64_t{46186158}, 5, 12, 1, "1234"},
         {1800 * int64_t{1541078334} + 770539167, 6, 8, 0, "000:01:00.02 (50)"},
         {1800 * F, 4, 7, 0, "000:01:00.02"},
@@ -145,7 +133,13 @@ TEST_F(ZTimeText, ParseText)
         {"10.5", 6, 1, 10 * F + D},
         {"10(25)", 6, 1, 10 * F + 384884650},
         {"-0.25", 6, 1, -1154653949}, // the hundredths become -75
-        {"-1.25", 6, 1, -F + 384884650},
+        // Negative fractions count up from the frame below, whatever the whole part (the
+        // residual's ticks are rounded toward zero, hence the +1).
+        {"-1.25", 6, 1, -F - 1154653949},
+        {"-2.5", 6, 1, -2 * F - D + 1},
+        {"- 2 (50)", 6, 1, -2 * F - D + 1}, // the printed form
+        {"- 1 (75)", 6, 1, -F - 384884650 + 1},
+        {"-1", 6, 1, -F},
         {"-0", 6, 1, 0},
         {"-0.0", 6, 1, 0},
         {".5", 6, 1, D},
@@ -254,7 +248,6 @@ TEST_F(ZTimeText, LevelSixRoundTrip)
         {
             for (int format : {0, 1})
             {
-                if (format == 1 && ticks < 0) continue; // "- n" texts are display-only
                 ZString text = ZTime(ticks).GetTimeString(6, mode, format);
                 ZTime back;
                 ASSERT_TRUE(back.ParseText(text, mode, format)) << text.Buffer();

@@ -6,6 +6,7 @@
 #include "sdk/object/ZDataType.h"
 
 #include "tests/sdk/fcurve/FCurveTestUtil.h"
+#include "tests/support/MemoryVyx.h"
 
 #include <gtest/gtest.h>
 
@@ -19,39 +20,11 @@ using vyxplugins_200602::ZVyx;
 using vyxplugins_200602_ZBaselib::ZDataType;
 using vyxplugins_200602_ZBaselib::ZSortedKeyValueSet;
 using namespace fctest;
+using MemoryFile = vyxtest::MemoryVyx;
 
 namespace
 {
-// A file in memory: written by one ZVyx, read by another.
-class MemoryFile
-{
-public:
-    explicit MemoryFile(bool binary, size_t size = 1 << 20) : mBuffer(size), mBinary(binary) {}
-
-    bool Write(const std::function<void(ZVyx&)>& fill)
-    {
-        ZVyx file;
-        if (!file.FileCreateMemory(mBuffer.data(), mBuffer.size(), mBinary, false, nullptr)) return false;
-        fill(file);
-        bool ok = file.FileClose();
-        mSize = static_cast<size_t>(file.GetWrittenSize());
-        return ok;
-    }
-    bool Open(ZVyx& file) { return file.FileOpen(mBuffer.data(), mSize, true, true, nullptr); }
-    std::string Text() const { return std::string(mBuffer.data(), mSize); }
-    void SetText(const std::string& text)
-    {
-        mBuffer.assign(text.begin(), text.end());
-        mSize = text.size();
-    }
-
-private:
-    std::vector<char> mBuffer;
-    size_t mSize = 0;
-    bool mBinary;
-};
-
-ZDataType* Type(const char* name)
+ZDataType* DataType(const char* name)
 {
     return ZDataType::FindByName(name);
 }
@@ -62,7 +35,7 @@ ZFCurveNode* MakeTree()
     ZFCurveNode* root = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr));
     for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"})
     {
-        ZFCurveNode* child = ZFCurveNode::CreateForDataType(Type(name), name);
+        ZFCurveNode* child = ZFCurveNode::CreateForDataType(DataType(name), name);
         child->CreateMissingCurves();
         root->Add(child);
     }
@@ -79,7 +52,7 @@ ZFCurveNode* MakeShape()
 {
     ZFCurveNode* root = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr));
     for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"})
-        root->Add(ZFCurveNode::CreateForDataType(Type(name), name));
+        root->Add(ZFCurveNode::CreateForDataType(DataType(name), name));
     return root;
 }
 
@@ -258,7 +231,7 @@ TEST_P(ChannelStorage, ChildBlocksMatchByNameTypeAndParenthesis)
             f.FieldWriteBlockEnd();
             f.FieldWriteEnd();
         }));
-    ZFCurveNode* rotation = ZFCurveNode::CreateForDataType(Type("Lcl Rotation"), "Lcl Rotation");
+    ZFCurveNode* rotation = ZFCurveNode::CreateForDataType(DataType("Lcl Rotation"), "Lcl Rotation");
     parent->Add(rotation);
     ZVyx file;
     ASSERT_TRUE(mem.Open(file));
@@ -385,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(BinaryAndAscii, ChannelStorage, ::testing::Values(true,
 
 TEST(ChannelStorageVersions, ScalingLosesItsLayerTypeInSectionsOfVersion4000)
 {
-    ZFCurveNode* node = ZFCurveNode::CreateForDataType(Type("Lcl Scaling"), "Lcl Scaling");
+    ZFCurveNode* node = ZFCurveNode::CreateForDataType(DataType("Lcl Scaling"), "Lcl Scaling");
     node->CreateMissingCurves();
     MemoryFile mem(false);
     ASSERT_TRUE(mem.Write([&](ZVyx& f) { node->Store(f, false, false, true, "Channel", false, false); }));
@@ -403,7 +376,7 @@ TEST(ChannelStorageVersions, ScalingLosesItsLayerTypeInSectionsOfVersion4000)
         ASSERT_TRUE(edited.Open(file)) << file.GetLastErrorString();
         ASSERT_EQ(file.GetCurrentSectionVersion(), version);
         ZFCurveNode* shape = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr));
-        ZFCurveNode* scaling = ZFCurveNode::CreateForDataType(Type("Lcl Scaling"), "Lcl Scaling");
+        ZFCurveNode* scaling = ZFCurveNode::CreateForDataType(DataType("Lcl Scaling"), "Lcl Scaling");
         shape->Add(scaling);
         EXPECT_EQ(ZFCurveNode::ReadChannel(file, shape, false, true, false), scaling);
         EXPECT_EQ(scaling->GetLayerType(), version == 4000 ? KFCL_NOLAYER : KFCL_MULT);

@@ -5,6 +5,7 @@
 #include "sdk/io/ZVyx.h"
 #include "tests/support/CappedHooks.h"
 #include "tests/support/CountingHooks.h"
+#include "tests/support/MemoryVyx.h"
 
 #include <gtest/gtest.h>
 
@@ -12,36 +13,11 @@
 #include <vector>
 
 using namespace fctest;
+using vyxtest::MemoryVyx;
 using vyxplugins_200602::ZVyx;
 
 namespace
 {
-// A file in memory: written by one ZVyx, read by another.
-class MemoryVyx
-{
-public:
-    explicit MemoryVyx(bool binary, size_t size = 1 << 16) : mBuffer(size), mBinary(binary) {}
-
-    // Writes the fields that fill() writes into the main section.
-    bool Write(const std::function<void(ZVyx&)>& fill)
-    {
-        ZVyx file;
-        if (!file.FileCreateMemory(mBuffer.data(), mBuffer.size(), mBinary, false, nullptr)) return false;
-        fill(file);
-        bool ok = file.FileClose();
-        mSize = static_cast<size_t>(file.GetWrittenSize());
-        return ok;
-    }
-
-    bool Open(ZVyx& file) { return file.FileOpen(mBuffer.data(), mSize, true, true, nullptr); }
-    size_t Size() const { return mSize; }
-
-private:
-    std::vector<char> mBuffer;
-    size_t mSize = 0;
-    bool mBinary;
-};
-
 // The key data a file carries (velocities have no place in the file).
 void ExpectSameKeys(const ZFCurve& a, const ZFCurve& b)
 {
@@ -248,6 +224,69 @@ TEST_P(ZFCurveStoreTest, KeylessAndDefaultOnlyCurves)
     EXPECT_EQ(d.KeyGetCount(), 0);
     EXPECT_EQ(d.GetValue(), 3.0f);
     EXPECT_EQ(again.FieldReadNamedI("KeyCount", 0), 1);
+}
+
+// A curve stored in a block of its own, as the bundled example stores it, read back through
+// every read form: each keeps a non-zero default; Retrieve alone reads it only when the caller
+// has selected "Default".
+TEST_P(ZFCurveStoreTest, EveryReadFormKeepsTheDefaultInABlock)
+{
+    ZFCurve a;
+    a.SetValue(4.75f);
+    AddKey(a, 0, 1);
+    AddKey(a, 1, 2);
+    MemoryVyx mem(GetParam());
+    ASSERT_TRUE(mem.Write(
+        [&](ZVyx& f)
+        {
+            f.FieldWriteBegin("Curve");
+            f.FieldWriteS("Bounce");
+            f.FieldWriteBlockBegin();
+            a.Store(f);
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }));
+    enum Form
+    {
+        kSelectedRetrieve,
+        kRetrieveIfPresent,
+        kRetrieveCurve,
+        kCreateFromFile,
+        kUnselectedRetrieve
+    };
+    for (Form form : {kSelectedRetrieve, kRetrieveIfPresent, kRetrieveCurve, kCreateFromFile, kUnselectedRetrieve})
+    {
+        SCOPED_TRACE(form);
+        ZVyx file;
+        ASSERT_TRUE(mem.Open(file));
+        ASSERT_TRUE(file.FieldReadBegin("Curve"));
+        ASSERT_TRUE(file.FieldReadBlockBegin());
+        ZFCurve own;
+        ZFCurve* b = &own;
+        switch (form)
+        {
+        case kSelectedRetrieve:
+            ASSERT_TRUE(file.FieldReadBegin("Default"));
+            ASSERT_TRUE(own.Retrieve(file));
+            break;
+        case kRetrieveIfPresent:
+            ASSERT_TRUE(own.RetrieveIfPresent(file));
+            break;
+        case kRetrieveCurve:
+            ASSERT_EQ(ZFCurve::RetrieveCurve(file, &own), &own);
+            break;
+        case kCreateFromFile:
+            b = ZFCurve::CreateFromFile(file);
+            ASSERT_NE(b, nullptr);
+            break;
+        case kUnselectedRetrieve:
+            ASSERT_TRUE(own.Retrieve(file));
+            break;
+        }
+        ExpectSameKeys(a, *b);
+        EXPECT_EQ(b->GetValue(), form == kUnselectedRetrieve ? 0.0f : 4.75f);
+        if (b != &own) ZFCurve::Destroy(b);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BinaryAndAscii, ZFCurveStoreTest, ::testing::Bool());

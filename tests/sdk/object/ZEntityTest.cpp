@@ -63,9 +63,20 @@ TEST(ZNameTableTest, CubeSeriesAndCase)
     EXPECT_EQ(table.FindObject("CUBE"), nullptr);
     EXPECT_EQ(table.FindObject("Cube 1"), Obj(1));
     EXPECT_STREQ(table.FindNameOfObject(Obj(2)), "Cube 2");
-    EXPECT_EQ(table.AddUnique("", Obj(4)) != nullptr, true); // empty becomes Default
     EXPECT_EQ(table.AddUnique("X", nullptr), nullptr);
     EXPECT_EQ(table.AddUnique(nullptr, Obj(5)), nullptr);
+}
+
+TEST(ZNameTableTest, EmptyNameIsRefusedAndBlanksBecomeDefault)
+{
+    ZNameTable table(10, 64);
+    EXPECT_EQ(table.AddUnique("", Obj(0)), nullptr);
+    EXPECT_EQ(table.FindObject("Default"), nullptr); // nothing was stored for it
+    EXPECT_STREQ(table.AddUnique(" ", Obj(1)), "Default");
+    EXPECT_STREQ(table.AddUnique(" \t ", Obj(2)), "Default 1");
+    EXPECT_EQ(table.AddUnique("", Obj(3)), nullptr);
+    EXPECT_STREQ(table.AddUnique("  ", Obj(4)), "Default 2");
+    EXPECT_EQ(table.FindObject("Default 1"), Obj(2));
 }
 
 TEST(ZNameTableTest, RemovalLeavesEmptySpaceAndReusesEntries)

@@ -279,3 +279,35 @@ TEST_F(ZObjectListTest, SourceAccessorsAndIterators)
     kind->Destroy();
 }
 } // namespace
+
+// An object-list property whose plug flags make it a one-way target lists its items, which do
+// not list it; whichever goes first, the other is left with nothing dangling.
+TEST_F(ZObjectListTest, OneWayObjectListSurvivesEitherDestructionOrder)
+{
+    for (bool itemFirst : {true, false})
+    {
+        SCOPED_TRACE(itemFirst);
+        ZObject* owner = ZObject::Create("Owner");
+        ZObject* item = ZObject::Create("Item");
+        ASSERT_TRUE(owner && item);
+        ZPropertyObjectList* list = CreateObjectListProperty(owner, "Items", false, -1, 1,
+                                                             ZPlug::kAcceptsSources | ZPlug::kAcceptsDestinations |
+                                                                 ZPlug::kOneWayTarget,
+                                                             0);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->Add(item));
+        EXPECT_EQ(list->GetCount(), 1);
+        EXPECT_FALSE(item->IsDstConnected(list));
+        if (itemFirst)
+        {
+            item->Destroy();
+            EXPECT_EQ(list->GetCount(), 0);
+            owner->Destroy();
+        }
+        else
+        {
+            owner->Destroy();
+            item->Destroy();
+        }
+    }
+}

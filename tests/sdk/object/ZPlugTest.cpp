@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -551,4 +552,103 @@ TEST_F(PlugFixture, DisconnectAllOfClassKeepsTheOthers)
     EXPECT_FALSE(d.DisconnectAllSrcOfClass(ZClassIdOf_ZPlugList));
     EXPECT_TRUE(d.DisconnectAllSrc());
     EXPECT_EQ(d.GetSrcCount(), 0);
+}
+
+// A one-way connection: the destination lists the source, the source does not list it. Each
+// way of making one, each order of destruction: the side that stays never keeps a pointer to
+// the side that went (the sanitizer build reads freed memory otherwise), and while both live
+// neither lists more than before.
+TEST_F(PlugFixture, OneWayConnectionsSurviveEveryDestructionOrder)
+{
+    enum class Made
+    {
+        kFlag,
+        kAcceptBit,
+        kMirroredTarget
+    };
+    enum class Order
+    {
+        kSourceFirst,
+        kDestinationFirst,
+        kSourceUnlinkedFirst
+    };
+    for (Made made : {Made::kFlag, Made::kAcceptBit, Made::kMirroredTarget})
+        for (Order order : {Order::kSourceFirst, Order::kDestinationFirst, Order::kSourceUnlinkedFirst})
+        {
+            SCOPED_TRACE(static_cast<int>(made) * 10 + static_cast<int>(order));
+            ZPlug* s = new TracePlug("S");
+            ZPlug* d = new TracePlug("D");
+            ZPlug* mirror = nullptr;
+            if (made == Made::kMirroredTarget)
+            {
+                mirror = new TracePlug("M");
+                mirror->SetFilter(nullptr, ZPlug::kMirror);
+                mirror->SetReference(d);
+            }
+            if (made == Made::kFlag)
+                ASSERT_TRUE(s->ConnectDst(d, ZPlug::kConnectionOneWay));
+            else
+            {
+                d->SetAcceptBits(d->GetAcceptBits() | ZPlug::kOneWayTarget);
+                ASSERT_TRUE(d->ConnectSrc(s));
+            }
+            EXPECT_EQ(s->GetDstCount(), 0);
+            ASSERT_EQ(d->GetSrcCount(), 1);
+            if (mirror)
+            {
+                EXPECT_EQ(mirror->GetSrc(0), s);
+            }
+
+            switch (order)
+            {
+            case Order::kSourceFirst:
+                s->Destroy();
+                EXPECT_EQ(d->GetSrcCount(), 0);
+                if (mirror)
+                {
+                    EXPECT_EQ(mirror->GetSrcCount(), 0);
+                }
+                d->Destroy();
+                if (mirror) mirror->Destroy();
+                break;
+            case Order::kDestinationFirst:
+                if (mirror) mirror->Destroy();
+                d->Destroy();
+                EXPECT_EQ(s->GetDstCount(), 0);
+                s->Destroy(); // must not reach the destroyed destination
+                break;
+            case Order::kSourceUnlinkedFirst:
+                s->Unlink();
+                EXPECT_EQ(d->GetSrcCount(), 0);
+                d->Destroy();
+                if (mirror) mirror->Destroy();
+                s->Destroy();
+                break;
+            }
+        }
+}
+
+TEST_F(PlugFixture, OneWaySourceOfSeveralDestinationsReachesEach)
+{
+    ZPlug* s = new TracePlug("S");
+    std::vector<ZPlug*> ds;
+    for (const char* name : {"A", "B", "C"})
+    {
+        ds.push_back(new TracePlug(name));
+        ASSERT_TRUE(s->ConnectDst(ds.back(), ZPlug::kConnectionOneWay));
+    }
+    ASSERT_TRUE(s->ConnectDst(ds[1], ZPlug::kConnectionOneWay)); // listed twice by B
+    EXPECT_EQ(ds[1]->GetSrcCount(), 2);
+    ds[0]->Destroy(); // one destination gone first
+    ASSERT_TRUE(ds[1]->DisconnectSrc(s)); // one of B's two entries dropped while both live
+    EXPECT_EQ(ds[1]->GetSrcCount(), 1);
+    gTrace.clear();
+    s->Destroy();
+    EXPECT_EQ(ds[1]->GetSrcCount(), 0);
+    EXPECT_EQ(ds[2]->GetSrcCount(), 0);
+    // The destinations were told that their source went (its name is gone by then).
+    EXPECT_TRUE(std::any_of(gTrace.begin(), gTrace.end(),
+                            [](const Trace& t) { return t.mPlug == "C" && t.mCode == 8 && t.mIndex == 0; }));
+    ds[1]->Destroy();
+    ds[2]->Destroy();
 }

@@ -1,0 +1,9 @@
+// Curves and channel trees in hostile VYX files (binary or ASCII), read through the public
+// read path and evaluated.
+#include "VyxFuzzCommon.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    vyxfuzz::RunCurvesInput(data, size);
+    return 0;
+}

@@ -26,19 +26,24 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs")
 
-  # A short smoke run of each fuzzer (clang's libFuzzer), each on a fresh copy of its seeds.
+  # A short smoke run of each fuzzer (clang's libFuzzer), each on a fresh copy of its seeds:
+  # target name, then its seed folder under fuzz/corpus.
   if command -v clang++ >/dev/null; then
-    fuzzers=(binary ascii curves)
+    fuzzers=(vyx_binary:binary vyx_ascii:ascii vyx_curves:curves tsq_database:tsq
+             motion_bvh:motion_bvh motion_htr:motion_htr motion_asf:motion_asf motion_amc:motion_amc)
+    targets=()
+    for f in "${fuzzers[@]}"; do targets+=("fuzz_${f%%:*}"); done
     CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DVYX_FUZZ=ON -DVYX_TESTS=OFF -- "${fuzzers[@]/#/fuzz_vyx_}"
-    for kind in "${fuzzers[@]}"; do
+      -DVYX_FUZZ=ON -DVYX_TESTS=OFF -- "${targets[@]}"
+    for f in "${fuzzers[@]}"; do
+      name=fuzz_${f%%:*}
       corpus=$(mktemp -d)
-      cp -r "$root/fuzz/corpus/$kind/." "$corpus/"
-      if ! "$root/build/fuzz/fuzz/fuzz_vyx_$kind" -max_total_time=15 -artifact_prefix="$corpus/" \
+      cp -r "$root/fuzz/corpus/${f#*:}/." "$corpus/"
+      if ! "$root/build/fuzz/fuzz/$name" -max_total_time=15 -artifact_prefix="$corpus/" \
            "$corpus" >"$corpus.log" 2>&1; then
-        cat "$corpus.log"; echo "fuzz_vyx_$kind failed: add the crashing input under fuzz/regressions/"; exit 1
+        cat "$corpus.log"; echo "$name failed: add the crashing input under fuzz/regressions/"; exit 1
       fi
-      echo "fuzz_vyx_$kind: $(grep -o "Done [0-9]* runs[^)]*)" "$corpus.log"), no crash"
+      echo "$name: $(grep -o "Done [0-9]* runs[^)]*)" "$corpus.log"), no crash"
       rm -rf "$corpus" "$corpus.log"
     done
   fi

@@ -32,7 +32,7 @@ class Handler : public ZVyxPropertyHandler
 {
 public:
     void OnPropertyChanged(ZVyxProperty*) override {}
-    ZObject* GetOwnerObject() override { return nullptr; }
+    vyxplugins_200602::ZVyxObject* GetOwnerObject() override { return nullptr; }
 };
 
 // One set and one read of a double property through the handle per item.

@@ -340,10 +340,11 @@ void ZFCurveFilterMatrixConverter::Decompose(const double* in, double* t, double
         for (int c = 0; c < 3; ++c)
             g[c] *= k[c];
     }
+    // The slots are already inverted: their scalings undo the destination's by multiplying.
     double qs[4];
     ZgeMatrixGetScaling(qs, q.v);
     for (int c = 0; c < 3; ++c)
-        g[c] = qs[c] / g[c];
+        g[c] = qs[c] * g[c];
     M4 sg = Scaling(g);
     ZgeMatrixGetScaling(s, sg.v);
     M4 n = Inverse(sg);

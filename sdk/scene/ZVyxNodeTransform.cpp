@@ -213,6 +213,19 @@ namespace
 {
 const char* const kChannelPaths[3] = {"T", "R", "S"};
 
+// "Transform" / "T", "R" or "S" as the node builds them, else a search of the whole tree.
+ZFCurveNode* TransformChannel(ZFCurveNode* root, int channel)
+{
+    if (!root) return nullptr;
+    const int group = root->FindIndex("Transform");
+    if (ZFCurveNode* transform = group >= 0 ? root->Get(group) : nullptr)
+    {
+        const int index = transform->FindIndex(kChannelPaths[channel]);
+        if (index >= 0) return transform->Get(index);
+    }
+    return root->FindByPath(kChannelPaths[channel]);
+}
+
 // Clamps a rotation in the rotation-order space when the limit-space flag asks for it.
 void LimitRotation(const ZVyxEvaluationState& state, bool limitSpace, ZgeTVector& r)
 {
@@ -259,8 +272,7 @@ const ZgeTVector& ZVyxNode::EvaluateLocal(int channel, ZTime time, bool applyLim
     double values[16] = {0.0, 0.0, 0.0};
     if (channel == 2) values[0] = values[1] = values[2] = 1.0;
     ZVyxTakeNode* take = GetCurrentTakeNode();
-    ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
-    if (ZFCurveNode* node = root ? root->FindByPath(kChannelPaths[channel]) : nullptr)
+    if (ZFCurveNode* node = TransformChannel(take ? take->GetCurveNode() : nullptr, channel))
     {
         node->EvaluateLayered(values, time, entry.mHints, false);
         mTransform->mCurveEvaluations += node->GetCount();
@@ -280,8 +292,7 @@ const ZgeTVector& ZVyxNode::DefaultLocal(int channel, bool applyLimits)
     double values[3] = {0.0, 0.0, 0.0};
     if (channel == 2) values[0] = values[1] = values[2] = 1.0;
     ZVyxTakeNode* take = GetDefaultTakeNode();
-    ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
-    if (ZFCurveNode* node = root ? root->FindByPath(kChannelPaths[channel]) : nullptr)
+    if (ZFCurveNode* node = TransformChannel(take ? take->GetCurveNode() : nullptr, channel))
         for (int i = 0; i < 3 && i < node->GetCount(); ++i)
             if (ZFCurve* curve = node->Get(i)->GetFCurve()) values[i] = curve->GetValue();
     ZgeTVector v(values[0], values[1], values[2], 1.0);
@@ -389,6 +400,14 @@ const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaul
 {
     ZVyxGlobalTransform& own = GlobalCache(*node->mTransform, defaultTake);
     if (IsCached(own, defaultTake, time, pivotSet)) return own.mMatrix;
+    // Usually the parent is done already: no chain to collect.
+    ZVyxNode* parentNode = node->GetParent();
+    ZVyxGlobalTransform* parentResult = parentNode ? &GlobalCache(*parentNode->mTransform, defaultTake) : nullptr;
+    if (!parentResult || IsCached(*parentResult, defaultTake, time, pivotSet))
+    {
+        node->ComputeGlobal(own, parentResult, defaultTake, time, pivotSet);
+        return own.mMatrix;
+    }
     ZDynamicArrayTemplate<ZVyxNode*> chain{16};
     ZVyxNode* top = node;
     for (ZVyxNode* n = node; n; n = n->GetParent())

@@ -113,12 +113,9 @@ inline ::testing::AssertionResult Near(const M4& expected, const M4& actual, dou
 inline vyxplugins_200602_ZFCurve::ZFCurve* TransformCurve(vyxplugins_200602::ZVyxTakeNode* take, int channel,
                                                           int axis)
 {
-    using T = vyxplugins_200602::ZVyxTakeNode;
-    using Getter = vyxplugins_200602_ZFCurve::ZFCurve* (T::*)();
-    static const Getter kGetters[9] = {&T::GetLclTranslationX, &T::GetLclTranslationY, &T::GetLclTranslationZ,
-                                       &T::GetLclRotationX,    &T::GetLclRotationY,    &T::GetLclRotationZ,
-                                       &T::GetLclScalingX,     &T::GetLclScalingY,     &T::GetLclScalingZ};
-    return (take->*kGetters[channel * 3 + axis])();
+    static const char* const kChannels[3] = {"T", "R", "S"};
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
+    return take->GetCurve("Transform", kChannels[channel], kAxes[axis]);
 }
 
 // Sets the default-take values of a node's T, R and S.

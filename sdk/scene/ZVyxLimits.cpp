@@ -4,6 +4,7 @@
 #include "sdk/base/ZgeQuaternion.h"
 #include "sdk/scene/ZVyxGeometryBase.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeTransformMath.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 
@@ -12,6 +13,7 @@
 namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
+using namespace vyxtransform;
 
 namespace
 {
@@ -36,37 +38,11 @@ void NormalizedRows(double* out, const double* m)
     }
 }
 
-// out = a * b in row-vector terms (a first), 3x3 parts.
-void Mul33(double* out, const double* a, const double* b)
-{
-    double p[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            p[i * 3 + j] = a[i * 4] * b[j] + a[i * 4 + 1] * b[4 + j] + a[i * 4 + 2] * b[8 + j];
-    ZgeMatrixSetIdentity(out);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) out[i * 4 + j] = p[i * 3 + j];
-}
-
-void Transpose33(double* out, const double* m)
-{
-    double t[16];
-    ZgeMatrixSetIdentity(t);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t[i * 4 + j] = m[j * 4 + i];
-    ZgeMatrixCopyAll(out, t);
-}
-
 ZgeTVector RowOf(const double* m, int i)
 {
     return ZgeTVector(m[i * 4], m[i * 4 + 1], m[i * 4 + 2], 0.0);
 }
 
-ZgeTVector Times(const ZgeTVector& v, const double* m)
-{
-    return ZgeTVector(v[0] * m[0] + v[1] * m[4] + v[2] * m[8], v[0] * m[1] + v[1] * m[5] + v[2] * m[9],
-                      v[0] * m[2] + v[1] * m[6] + v[2] * m[10], 0.0);
-}
 } // namespace
 
 // ---------------------------------------------------------------- record
@@ -395,7 +371,7 @@ void ZVyxLimitsAccessor::ComputeAutoLimits(ZVyxNode* node)
         ZgeMatrixCopyAll(f, mn);
         if (la > 0.0)
         {
-            const ZgeTVector u = Times(ZgeTVector(a[0] / la, a[1] / la, a[2] / la, 0.0), mn);
+            const ZgeTVector u = RotateVector(ZgeTVector(a[0] / la, a[1] / la, a[2] / la, 0.0), mn);
             bool built = false;
             if (ld > 0.0)
             {

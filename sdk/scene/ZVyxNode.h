@@ -265,6 +265,7 @@ private:
     void ComputeGlobal(ZVyxGlobalTransform& result, ZVyxGlobalTransform* parent, bool defaultTake, ZTime time,
                        int pivotSet);
     void RelinkDefaultTransform();
+    void CollectSubtreeOrSelf(ZDynamicArrayTemplate<ZVyxNode*>& nodes, bool recursive);
     static const ZgeAffineMatrix& EvaluateGlobalChain(ZVyxNode* node, bool defaultTake, ZTime time, int pivotSet);
 };
 } // namespace vyxplugins_200602

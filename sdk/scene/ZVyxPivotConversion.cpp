@@ -416,6 +416,14 @@ void ZVyxNode::BakePivotsIntoAnimation()
 
 // ---------------------------------------------------------------- snapshots
 
+void ZVyxNode::CollectSubtreeOrSelf(ZDynamicArrayTemplate<ZVyxNode*>& nodes, bool recursive)
+{
+    if (recursive)
+        CollectSubtree(nodes);
+    else
+        nodes.Add(this);
+}
+
 void ZVyxNode::SetLocalSnapshot(const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s)
 {
     ZVyxTransformSnapshot& snapshot = mTransform->mLocalSnapshot;
@@ -437,10 +445,7 @@ void ZVyxNode::GetLocalSnapshot(ZgeTVector& t, ZgeTVector& r, ZgeTVector& s) con
 void ZVyxNode::SetLocalSnapshotFromTake(ZTime time, bool recursive, bool applyLimits)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
-    if (recursive)
-        CollectSubtree(nodes);
-    else
-        nodes.Add(this);
+    CollectSubtreeOrSelf(nodes, recursive);
     for (ZVyxNode* n : nodes)
     {
         const bool limits = n == this && applyLimits;
@@ -455,10 +460,7 @@ void ZVyxNode::SetLocalSnapshotFromTake(ZTime time, bool recursive, bool applyLi
 void ZVyxNode::SetLocalSnapshotFromDefaultTake(bool recursive, bool applyLimits)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
-    if (recursive)
-        CollectSubtree(nodes);
-    else
-        nodes.Add(this);
+    CollectSubtreeOrSelf(nodes, recursive);
     for (ZVyxNode* n : nodes)
     {
         const bool limits = n == this && applyLimits;
@@ -594,30 +596,21 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
 void ZVyxNode::SetGlobalSnapshotStamp(int stamp, bool recursive)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
-    if (recursive)
-        CollectSubtree(nodes);
-    else
-        nodes.Add(this);
+    CollectSubtreeOrSelf(nodes, recursive);
     for (ZVyxNode* n : nodes) n->mTransform->mGlobalSnapshot.mStamp = stamp;
 }
 
 void ZVyxNode::SetLocalSnapshotStamp(int stamp, bool recursive)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
-    if (recursive)
-        CollectSubtree(nodes);
-    else
-        nodes.Add(this);
+    CollectSubtreeOrSelf(nodes, recursive);
     for (ZVyxNode* n : nodes) n->mTransform->mLocalSnapshot.mStamp = stamp;
 }
 
 void ZVyxNode::WriteLocalSnapshotToProperties(bool recursive)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
-    if (recursive)
-        CollectSubtree(nodes);
-    else
-        nodes.Add(this);
+    CollectSubtreeOrSelf(nodes, recursive);
     for (ZVyxNode* n : nodes)
     {
         ZgeTVector t, r, s;
@@ -631,10 +624,7 @@ void ZVyxNode::WriteLocalSnapshotToProperties(bool recursive)
 void ZVyxNode::WriteLocalSnapshotToTake(ZTime time, bool recursive)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
-    if (recursive)
-        CollectSubtree(nodes);
-    else
-        nodes.Add(this);
+    CollectSubtreeOrSelf(nodes, recursive);
     for (ZVyxNode* n : nodes)
     {
         ZVyxTakeNode* take = n->GetCurrentTakeNode();

@@ -209,6 +209,8 @@ public:
     void ResetPivotSet(int set);
     void ConvertPivotAnimation(int targetSet, double frameRate, bool reduceKeys);
     void BakePivotsIntoAnimation();
+    // The older conversion: rotation pivots and offsets shift the translation curves directly.
+    void ConvertPivotTranslations(int targetSet, double frameRate, bool reduceKeys);
 
     void SetLocalSnapshotFromDefaultTake(bool recursive, bool applyLimits);
     void SetLocalSnapshotFromTake(ZTime time, bool recursive, bool applyLimits);

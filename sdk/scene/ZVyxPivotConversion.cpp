@@ -84,6 +84,33 @@ void ShiftCurve(ZFCurve* curve, double delta)
     curve->KeyModifyEnd();
 }
 
+// One frame of sampling, rotation resampled, translation curves replaced only when moved.
+void ConfigureConverter(ZFCurveFilterMatrixConverter& converter, double frameRate, bool reduceKeys)
+{
+    ZTime period;
+    period.SetSeconds(1.0 / frameRate);
+    converter.SetPeriod(period);
+    converter.SetKeyAtStop(true);
+    converter.SetResampleRotation(true);
+    converter.SetReduceKeys(reduceKeys);
+    converter.SetTranslationChanged(false);
+}
+
+// Every take: the translation curves shifted, then the converter when anything changed.
+void ShiftAndConvertTakes(ZVyxNode* node, const ZgeTVector& shift, ZFCurveFilterMatrixConverter& converter,
+                          bool changed)
+{
+    for (int i = 0; i < node->GetTakeNodeCount(); ++i)
+    {
+        ZVyxTakeNode* take = node->GetTakeNode(i);
+        if (!take) continue;
+        ShiftCurve(take->GetLclTranslationX(), shift[0]);
+        ShiftCurve(take->GetLclTranslationY(), shift[1]);
+        ShiftCurve(take->GetLclTranslationZ(), shift[2]);
+        if (changed && take->GetCurveNode()) converter.Apply(*take->GetCurveNode(), true);
+    }
+}
+
 // Angles of a 3x3 rotation in the order object's terms.
 ZgeTVector AnglesOf(const ZgeRotationOrder& order, const double* m)
 {
@@ -336,13 +363,7 @@ void ZVyxNode::ConvertPivotAnimation(int targetSet, double frameRate, bool reduc
                 }
             }
         }
-        ZTime period;
-        period.SetSeconds(1.0 / frameRate);
-        converter.SetPeriod(period);
-        converter.SetKeyAtStop(true);
-        converter.SetResampleRotation(true);
-        converter.SetReduceKeys(reduceKeys);
-        converter.SetTranslationChanged(false);
+        ConfigureConverter(converter, frameRate, reduceKeys);
         // Angles are in the order only while it is used: with rotation limits active and
         // outside limit space (otherwise the node evaluates Euler XYZ).
         const int srcOrder = rotationActive && !S.mLimitSpace ? 2 * S.mRotationOrder : 0;
@@ -355,15 +376,7 @@ void ZVyxNode::ConvertPivotAnimation(int targetSet, double frameRate, bool reduc
             changed = true;
         }
 
-        for (int i = 0; i < node->GetTakeNodeCount(); ++i)
-        {
-            ZVyxTakeNode* take = node->GetTakeNode(i);
-            if (!take) continue;
-            ShiftCurve(take->GetLclTranslationX(), r[0]);
-            ShiftCurve(take->GetLclTranslationY(), r[1]);
-            ShiftCurve(take->GetLclTranslationZ(), r[2]);
-            if (changed && take->GetCurveNode()) converter.Apply(*take->GetCurveNode(), true);
-        }
+        ShiftAndConvertTakes(node, r, converter, changed);
         if (ZProperty* translation = node->mProperties ? node->mProperties->GetLclTranslation() : nullptr)
         {
             double v[ZProperty::kValueBufferSize / sizeof(double)] = {};
@@ -373,6 +386,82 @@ void ZVyxNode::ConvertPivotAnimation(int targetSet, double frameRate, bool reduc
                 translation->SetValueAsDoubles(v);
             }
         }
+        if (changed) node->RelinkDefaultTransform();
+    }
+}
+
+// The older form: pivot and offset differences go straight into the translation curves.
+void ZVyxNode::ConvertPivotTranslations(int targetSet, double frameRate, bool reduceKeys)
+{
+    if (!(frameRate > 0.0)) return;
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
+    CollectSubtree(nodes);
+    const int dst = targetSet != 0 ? 1 : 0;
+    const int src = 1 - dst;
+    const ZgeTVector zero(0.0, 0.0, 0.0, 1.0);
+    auto of = [&](const ZVyxPivotSet& p, const ZgeTVector& v) { return p.mPivotState == 0 ? v : zero; };
+    // A pivot through the inverse of the set's post-rotation.
+    auto unposted = [&](const ZVyxPivotSet& p)
+    {
+        double post[16], inverse[16];
+        EulerXyz(post, of(p, p.mPostRotation));
+        Transpose33(inverse, post);
+        return RotateVector(of(p, p.mRotationPivot), inverse);
+    };
+    for (ZVyxNode* node : nodes)
+    {
+        const ZVyxPivotSet& S = node->mTransform->mPivotSets[src];
+        const ZVyxPivotSet& D = node->mTransform->mPivotSets[dst];
+        ZgeTVector l(0.0, 0.0, 0.0, 1.0);
+        for (int i = 0; i < 3; ++i)
+            l[i] = of(S, S.mRotationPivot)[i] - of(D, D.mRotationPivot)[i] + of(S, S.mRotationOffset)[i] -
+                   of(D, D.mRotationOffset)[i];
+        if (ZVyxNode* parent = node->GetParent())
+        {
+            const ZgeTVector ps = unposted(parent->mTransform->mPivotSets[src]);
+            const ZgeTVector pd = unposted(parent->mTransform->mPivotSets[dst]);
+            for (int i = 0; i < 3; ++i) l[i] += pd[i] - ps[i];
+        }
+        if (IsGeometry(node->mAttribute))
+        {
+            ZVyxGeometry* geometry = static_cast<ZVyxGeometry*>(node->mAttribute);
+            const ZgeTVector scaling = node->GetDefaultLclScaling();
+            ZgeTVector move(0.0, 0.0, 0.0, 1.0);
+            for (int i = 0; i < 3; ++i) move[i] = -l[i] / (scaling[i] != 0.0 ? scaling[i] : 1.0);
+            double post[16], inverse[16];
+            EulerXyz(post, of(S, S.mPostRotation));
+            Transpose33(inverse, post);
+            move = RotateVector(move, inverse);
+            ZgeAffineMatrix pivot;
+            geometry->GetPivot(pivot);
+            for (int i = 0; i < 3; ++i) pivot.GetData()[12 + i] += move[i];
+            geometry->SetPivot(pivot);
+        }
+        ZFCurveFilterMatrixConverter converter;
+        bool changed = false;
+        const ZgeTVector srcPre = of(S, S.mPreRotation), dstPre = of(D, D.mPreRotation);
+        const ZgeTVector srcPost = of(S, S.mPostRotation), dstPost = of(D, D.mPostRotation);
+        double a[16], b[16], inverse[16], c[16];
+        if (BeyondTolerance(srcPre) || BeyondTolerance(dstPre))
+        {
+            EulerXyz(a, srcPre);
+            EulerXyz(b, dstPre);
+            Transpose33(inverse, b);
+            Mul33(c, a, inverse);
+            converter.SetSourceMatrix(3, ZgeMatrix(c));
+            changed = true;
+        }
+        if (BeyondTolerance(srcPost) || BeyondTolerance(dstPost))
+        {
+            EulerXyz(a, dstPost);
+            EulerXyz(b, srcPost);
+            Transpose33(inverse, a);
+            Mul33(c, inverse, b);
+            converter.SetSourceMatrix(4, ZgeMatrix(c));
+            changed = true;
+        }
+        ConfigureConverter(converter, frameRate, reduceKeys);
+        ShiftAndConvertTakes(node, l, converter, changed);
         if (changed) node->RelinkDefaultTransform();
     }
 }

@@ -104,6 +104,8 @@ TEST_F(PivotConversionTest, RotationOffsetShiftsEveryTakeOnce)
         ZFCurve* x = node->GetTakeNode(i)->GetLclTranslationX();
         AddKey(x, 0.0, static_cast<float>(i));
         AddKey(x, 1.0, static_cast<float>(10 + i));
+        // The other takes' defaults differ from the property, so an echo of it would show.
+        if (i > 0) x->SetValue(static_cast<float>(5 + i));
         before.push_back(KeyValues(x));
     }
     ASSERT_TRUE(node->SetCurrentTakeNode("Take1"));
@@ -117,6 +119,34 @@ TEST_F(PivotConversionTest, RotationOffsetShiftsEveryTakeOnce)
         for (size_t k = 0; k < after.size(); ++k) EXPECT_FLOAT_EQ(after[k], before[i][k] + 1.0f) << i << " " << k;
     }
     EXPECT_DOUBLE_EQ(node->GetDefaultLclTranslation()[0], 3.0);
+}
+
+// The older form shifts the translation curves by the pivot and offset differences, less the
+// parent's pivot difference, and leaves the property alone.
+TEST_F(PivotConversionTest, OlderFormShiftsTranslations)
+{
+    ZVyxNode* parent = mManager->CreateNode("parent");
+    ZVyxNode* node = mManager->CreateNode("n");
+    ASSERT_TRUE(parent->AddChild(node));
+    ASSERT_TRUE(node->CreateTakeNode("Take1"));
+    parent->SetPivotState(0, 0);
+    parent->SetRotationPivot(0, ZgeTVector(0, 0, 3, 1));
+    node->SetPivotState(0, 0);
+    node->SetRotationPivot(0, ZgeTVector(1, 0, 0, 1));
+    node->SetRotationOffset(0, ZgeTVector(0, 2, 0, 1));
+    ZFCurve* take1[3] = {node->GetTakeNode(1)->GetLclTranslationX(), node->GetTakeNode(1)->GetLclTranslationY(),
+                         node->GetTakeNode(1)->GetLclTranslationZ()};
+    for (ZFCurve* c : take1) AddKey(c, 0.5, 4.0f);
+    parent->ConvertPivotTranslations(1, 30.0, false);
+    const float shift[3] = {1, 2, -3};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(take1[i]->KeyGetValue(0), 4.0f + shift[i]) << i;
+        EXPECT_EQ(TransformCurve(node->GetDefaultTakeNode(), 0, i)->GetValue(), shift[i]) << i;
+    }
+    EXPECT_EQ(node->GetDefaultLclTranslation()[0], 0.0);
+    // The parent itself has no parent: its own pivot moves into its curves.
+    EXPECT_EQ(parent->GetDefaultTakeNode()->GetLclTranslationZ()->GetValue(), 3.0f);
 }
 
 TEST_F(PivotConversionTest, NothingToConvertLeavesCurves)

@@ -1,5 +1,6 @@
 // Pivot sets and properties in step, pivot conversion and baking, transform snapshots.
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include "tests/sdk/scene/TransformTestUtil.h"
@@ -149,6 +150,26 @@ TEST_F(PivotConversionTest, OlderFormShiftsTranslations)
     EXPECT_EQ(parent->GetDefaultTakeNode()->GetLclTranslationZ()->GetValue(), 3.0f);
 }
 
+// Baking a geometric transform moves the geometry's points by it: scaling, rotation, translation.
+TEST_F(PivotConversionTest, BakeMovesGeometryByTheGeometricTransform)
+{
+    ZVyxNode* node = mManager->CreateNode("n");
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    ASSERT_TRUE(mesh->InitControlPoints(1));
+    mesh->GetControlPoints()[0] = ZgeTVector(1, 0, 0, 1);
+    node->SetNodeAttribute(mesh);
+    node->SetPivotState(0, 0);
+    node->SetGeometricScaling(0, ZgeTVector(2, 2, 2, 1));
+    node->SetGeometricRotation(0, ZgeTVector(0, 0, 90, 1));
+    node->SetGeometricTranslation(0, ZgeTVector(0, 0, 5, 1));
+    node->BakePivotsIntoAnimation();
+    const ZgeTVector p = mesh->GetControlPoints()[0];
+    EXPECT_NEAR(p[0], 0.0, 1e-12);
+    EXPECT_NEAR(p[1], 2.0, 1e-12);
+    EXPECT_NEAR(p[2], 5.0, 1e-12);
+    EXPECT_EQ(node->GetGeometricScaling(0)[0], 1.0);
+}
+
 TEST_F(PivotConversionTest, NothingToConvertLeavesCurves)
 {
     // A node made in memory: pivot set 0 disabled, so its pivots count as zero.
@@ -288,6 +309,23 @@ TEST_F(PivotConversionTest, SnapshotsFollowTheGlobalEvaluation)
     const double pivot[3] = {0.5, 1, 0};
     for (int k = 0; k < 3; ++k) expected.at(3, k) = lt[k] + pivot[k] - turnedPivot.at(3, k);
     EXPECT_TRUE(Near(expected, Of(nodes[1]->GetGlobalSnapshotMatrix()), 1e-9));
+}
+
+// The local snapshot's rotation is built and read in the node's rotation order, so a node that
+// evaluates in another order gets the same global snapshot as its global evaluation.
+TEST_F(PivotConversionTest, SnapshotInTheNodesRotationOrder)
+{
+    ZVyxNode* node = mManager->CreateNode("n");
+    node->SetDefaultLclRotation(ZgeTVector(30, 40, 50, 1));
+    node->SetRotationOrder(0, eEULER_ZYX);
+    node->SetRotationActive(true);
+    node->SetLocalSnapshotFromDefaultTake(false, false);
+    node->ComputeGlobalSnapshot(1, false);
+    EXPECT_TRUE(Near(Rz(50) * Ry(40) * Rx(30), Of(node->GetGlobalSnapshotMatrix()), 1e-9));
+    ZgeTVector t, r, s;
+    node->GetLocalSnapshot(t, r, s);
+    EXPECT_NEAR(r[0], 30.0, 1e-9);
+    EXPECT_NEAR(r[2], 50.0, 1e-9);
 }
 
 TEST_F(PivotConversionTest, SnapshotWrittenToTakeAndProperties)

@@ -195,6 +195,9 @@ void ZFCurveFilterMatrixConverter::Reset()
     mReduceKeys = true;
     mKeyAtStop = true;
     mTranslationChanged = true;
+    mSourceOrder = 0;
+    mDestinationOrder = 0;
+    mForce = false;
     mSource.MarkIdentity();
     mDestination.MarkIdentity();
     ZFCurveFilter::Reset();
@@ -232,15 +235,18 @@ bool ZFCurveFilterMatrixConverter::Apply(ZFCurve**, int)
     return false;
 }
 
-void ZFCurveFilterMatrixConverter::RotationToMatrix(const double* r, double* m, bool) const
+void ZFCurveFilterMatrixConverter::RotationToMatrix(const double* r, double* m, bool source) const
 {
     ZgeMatrixSetIdentity(m);
-    ZgeRotationOrder(0).EulerToMatrix(m, r);
+    ZgeRotationOrder(source ? mSourceOrder : mDestinationOrder).EulerToMatrix(m, r);
 }
 
 void ZFCurveFilterMatrixConverter::MatrixToRotation(const double* m, double* r) const
 {
-    ZgeMatrixToEuler(r, m);
+    if (mDestinationOrder == 0)
+        ZgeMatrixToEuler(r, m);
+    else
+        ZgeRotationOrder(mDestinationOrder).MatrixToEuler(r, m);
 }
 
 void ZFCurveFilterMatrixConverter::InvertDestination()
@@ -334,10 +340,11 @@ void ZFCurveFilterMatrixConverter::Decompose(const double* in, double* t, double
         for (int c = 0; c < 3; ++c)
             g[c] *= k[c];
     }
+    // The slots are already inverted: their scalings undo the destination's by multiplying.
     double qs[4];
     ZgeMatrixGetScaling(qs, q.v);
     for (int c = 0; c < 3; ++c)
-        g[c] = qs[c] / g[c];
+        g[c] = qs[c] * g[c];
     M4 sg = Scaling(g);
     ZgeMatrixGetScaling(s, sg.v);
     M4 n = Inverse(sg);
@@ -348,14 +355,14 @@ void ZFCurveFilterMatrixConverter::Decompose(const double* in, double* t, double
     w = Mul(n, w);
     q = Mul(q, w);
 
+    // D[2] and D[3] are already inverted: they undo the destination's rotations as they are
+    // (transposing them again would undo the inversion and double the rotation).
     M4 e;
-    if (has(3)) e = PureRotation(D(3).v);
     if (has(2)) e = PureRotation(D(2).v);
-    M4 et;
-    ZgeMatrixTranspose3x3(et.v, e.v);
+    if (has(3)) e = Mul(PureRotation(D(3).v), e);
     M4 pq = PureRotation(q.v);
     M4 er;
-    ZgeMatrixMultiply3x3(er.v, et.v, pq.v);
+    ZgeMatrixMultiply3x3(er.v, e.v, pq.v);
     MatrixToRotation(er.v, r);
 
     M4 w2 = has(2) ? D(2) : M4();
@@ -481,7 +488,7 @@ bool ZFCurveFilterMatrixConverter::Apply(ZFCurveNode& node, bool)
         return false;
     }
     bool result = false;
-    if (mSource.IsEqual(mDestination, 1e-6))
+    if (!mForce && mSource.IsEqual(mDestination, 1e-6) && mSourceOrder == mDestinationOrder)
     {
         mStatus.SetErrorCodeWithText(1, "MatrixConverter, No key were changed by filter.");
     }

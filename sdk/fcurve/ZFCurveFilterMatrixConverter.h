@@ -64,10 +64,20 @@ public:
     bool GetKeyAtStop() const { return mKeyAtStop; }
     void SetTranslationChanged(bool on) { mTranslationChanged = on; }
     bool GetTranslationChanged() const { return mTranslationChanged; }
+    // Rotation-order indices (ZgeRotationOrder, twice the node's order) in which the source
+    // curves hold their angles and the destination curves are to hold them; both 0 (Euler XYZ)
+    // after Reset.
+    void SetSourceRotationOrder(int index) { mSourceOrder = index; }
+    int GetSourceRotationOrder() const { return mSourceOrder; }
+    void SetDestinationRotationOrder(int index) { mDestinationOrder = index; }
+    int GetDestinationRotationOrder() const { return mDestinationOrder; }
+    // Converts even when the two sets are equal (a change of rotation order or interpolation).
+    void SetForce(bool on) { mForce = on; }
+    bool GetForce() const { return mForce; }
 
 protected:
-    // Where rotation angles become matrices and back. Both work in Euler XYZ here; a subclass
-    // that converts between rotation orders replaces them.
+    // Where rotation angles become matrices and back: source angles in the source order,
+    // destination angles in the destination order.
     virtual void RotationToMatrix(const double* r, double* m, bool source) const;
     virtual void MatrixToRotation(const double* m, double* r) const;
 
@@ -87,6 +97,9 @@ private:
     bool mReduceKeys;
     bool mKeyAtStop;
     bool mTranslationChanged;
+    int mSourceOrder = 0;
+    int mDestinationOrder = 0;
+    bool mForce = false;
 };
 
 } // namespace vyxplugins_200602_ZFCurve

@@ -61,6 +61,7 @@ ZgeTVector Triple(double x, double y, double z)
 ZVyxNode::ZVyxNode(ZVyxSdkManager* manager, const char* name)
     : ZVyxTakeNodeContainer(manager, name, &mError), mError(kNodeErrors, eErrorCount)
 {
+    mTransform = new ZVyxNodeTransform(this);
     mProperties = new ZVyxNodeProperties(this);
     ResetTransformProperties();
     CreateDefaultTakeNode();
@@ -92,6 +93,8 @@ ZVyxNode::~ZVyxNode()
         properties->Destroy();
     }
     ZStringArrayDeleteAll(mChildNames);
+    delete mTransform;
+    mTransform = nullptr;
 }
 
 void ZVyxNode::PrepareForDestroy()
@@ -671,6 +674,12 @@ ZVyxNode& ZVyxNode::CopyFrom(const ZVyxNode& source)
     mMultiTake = source.mMultiTake;
     mCullingMode = source.mCullingMode;
     CopyTakeNodes(source);
+    if (mTransform)
+    {
+        mTransform->ClearCaches();
+        mTransform->mLocalSnapshot.mStamp = -1;
+        mTransform->mGlobalSnapshot.mStamp = -1;
+    }
     return *this;
 }
 } // namespace vyxplugins_200602

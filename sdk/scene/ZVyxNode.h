@@ -7,6 +7,7 @@
 #include "sdk/base/ZgeVector.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
 #include "sdk/scene/ZVyxNodeProperties.h"
+#include "sdk/scene/ZVyxNodeTransform.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 
 namespace vyxplugins_200602
@@ -150,6 +151,90 @@ public:
     // Culling: 0 off, 1 counter-clockwise faces, 2 clockwise faces.
     int mCullingMode = 0;
 
+    // ---- Transforms: pivot sets, limits, evaluation, pivot conversion and snapshots
+    // (ZVyxNodeTransform.cpp, ZVyxPivotConversion.cpp). Every pivot-set accessor takes the set
+    // (0 or 1) first; the set-0 setters of evaluated values also update the evaluation state.
+    void SetRotationOffset(int set, const ZgeTVector& v);
+    ZgeTVector GetRotationOffset(int set) const;
+    void SetRotationPivot(int set, const ZgeTVector& v);
+    ZgeTVector GetRotationPivot(int set) const;
+    void SetRotationPivotUpdateOffset(int set, const ZgeTVector& v);
+    ZgeTVector GetRotationPivotUpdateOffset(int set) const;
+    void SetPreRotation(int set, const ZgeTVector& v);
+    ZgeTVector GetPreRotation(int set) const;
+    void SetPostRotation(int set, const ZgeTVector& v);
+    ZgeTVector GetPostRotation(int set) const;
+    void SetScalingOffset(int set, const ZgeTVector& v);
+    ZgeTVector GetScalingOffset(int set) const;
+    void SetScalingPivot(int set, const ZgeTVector& v);
+    ZgeTVector GetScalingPivot(int set) const;
+    void SetScalingPivotUpdateOffset(int set, const ZgeTVector& v);
+    ZgeTVector GetScalingPivotUpdateOffset(int set) const;
+    void SetGeometricTranslation(int set, const ZgeTVector& v);
+    ZgeTVector GetGeometricTranslation(int set) const;
+    void SetGeometricRotation(int set, const ZgeTVector& v);
+    ZgeTVector GetGeometricRotation(int set) const;
+    void SetGeometricScaling(int set, const ZgeTVector& v);
+    ZgeTVector GetGeometricScaling(int set) const;
+    void SetRotationOrder(int set, int order);
+    void GetRotationOrder(int set, int& order) const;
+    void SetRotationSpaceForLimitOnly(int set, bool on);
+    bool GetRotationSpaceForLimitOnly(int set) const;
+    void SetQuaternionInterpolate(int set, bool on);
+    bool GetQuaternionInterpolate(int set) const;
+    void SetPivotState(int set, int state);
+    void GetPivotState(int set, int& state) const;
+    void ApplyPivotSet(int set);
+    void SetTransformInheritType(int type);
+    void GetTransformInheritType(int& type) const;
+    void SetRotationActive(bool on);
+    bool GetRotationActive() const;
+
+    ZVyxNodeLimitSet& GetLimits();
+    ZVyxEvaluationState* GetEvaluationState();
+
+    ZgeTVector EvaluateLocalTranslation(ZTime time, bool applyLimits = false);
+    ZgeTVector EvaluateLocalRotation(ZTime time, bool applyLimits = false);
+    ZgeTVector EvaluateLocalScaling(ZTime time, bool applyLimits = false);
+    void GetLocalStateFromCurrentTake(ZTime time, bool applyLimits = false);
+    ZgeTVector GetLocalTFromDefaultTake(bool applyLimits = false);
+    ZgeTVector GetLocalRFromDefaultTake(bool applyLimits = false);
+    ZgeTVector GetLocalSFromDefaultTake(bool applyLimits = false);
+    void GetLocalStateFromDefaultTake(bool applyLimits = false);
+    const ZgeAffineMatrix& GetGlobalFromDefaultTake(int pivotSet = 0);
+    const ZgeAffineMatrix& GetGlobalFromCurrentTake(ZTime time, int pivotSet = 0);
+    // The curves evaluated for T, R and S so far (three per channel evaluation).
+    int64_t GetTransformCurveEvaluationCount() const;
+    // Setting the current take clears the transform caches.
+    bool SetCurrentTakeNode(const char* name) override;
+    bool SetCurrentTakeNode(int index) override;
+
+    void UpdatePivotsAndLimitsFromProperties();
+    void UpdatePropertiesFromPivotsAndLimits();
+    void ResetPivotSet(int set);
+    void ConvertPivotAnimation(int targetSet, double frameRate, bool reduceKeys);
+    void BakePivotsIntoAnimation();
+    // The older conversion: rotation pivots and offsets shift the translation curves directly.
+    void ConvertPivotTranslations(int targetSet, double frameRate, bool reduceKeys);
+
+    void SetLocalSnapshotFromDefaultTake(bool recursive, bool applyLimits);
+    void SetLocalSnapshotFromTake(ZTime time, bool recursive, bool applyLimits);
+    void SetLocalSnapshot(const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s);
+    void GetLocalSnapshot(ZgeTVector& t, ZgeTVector& r, ZgeTVector& s) const;
+    void SetGlobalSnapshot(const ZgeAffineMatrix& matrix);
+    void ComputeGlobalSnapshot(int stamp, bool recursive, int pivotSet = 0);
+    void ComputeLocalSnapshot(int stamp, bool recursive);
+    void SetGlobalSnapshotStamp(int stamp, bool recursive);
+    void SetLocalSnapshotStamp(int stamp, bool recursive);
+    void WriteLocalSnapshotToProperties(bool recursive);
+    void WriteLocalSnapshotToTake(ZTime time, bool recursive);
+    const ZgeAffineMatrix& GetGlobalSnapshotMatrix() const;
+    int GetGlobalSnapshotStamp() const;
+    int GetLocalSnapshotStamp() const;
+
+    // The node as the look-at baking of the curve library sees it.
+    vyxplugins_200602_ZFCurve::ZFCurveBakeLookAtNode& GetLookAtBakingNode();
+
 private:
     struct CharacterLink
     {
@@ -182,5 +267,15 @@ private:
     bool mHandlesForgotten = false;
     ZDynamicArrayTemplate<CharacterLink> mCharacterLinks{16};
     ZErrorStatus mError;
+    ZVyxNodeTransform* mTransform = nullptr;
+    ZVyxPivotSet* PivotSetOf(int set);
+    const ZVyxPivotSet* PivotSetOf(int set) const;
+    const ZgeTVector& EvaluateLocal(int channel, ZTime time, bool applyLimits);
+    const ZgeTVector& DefaultLocal(int channel, bool applyLimits);
+    void ComputeGlobal(ZVyxGlobalTransform& result, ZVyxGlobalTransform* parent, bool defaultTake, ZTime time,
+                       int pivotSet);
+    void RelinkDefaultTransform();
+    void CollectSubtreeOrSelf(ZDynamicArrayTemplate<ZVyxNode*>& nodes, bool recursive);
+    static const ZgeAffineMatrix& EvaluateGlobalChain(ZVyxNode* node, bool defaultTake, ZTime time, int pivotSet);
 };
 } // namespace vyxplugins_200602

@@ -1,0 +1,492 @@
+// Pivot sets, limits switches and the evaluation of a node's local and global transforms.
+#include "sdk/base/ZgeEuler.h"
+#include "sdk/base/ZgeMatrix.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeTransformMath.h"
+
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+using namespace vyxplugins_200602_ZFCurve;
+using namespace vyxtransform;
+
+void ZVyxNodeTransform::ClearCaches()
+{
+    for (ZVyxLocalCacheEntry& entry : mCurrent) entry.mValid = false;
+    mCurrentGlobal.mValid = false;
+    for (bool& valid : mDefaultValid) valid = false;
+    mDefaultGlobal.mValid = false;
+}
+
+// ---------------------------------------------------------------- pivot sets
+
+ZVyxPivotSet* ZVyxNode::PivotSetOf(int set)
+{
+    return mTransform && (set == 0 || set == 1) ? &mTransform->mPivotSets[set] : nullptr;
+}
+
+const ZVyxPivotSet* ZVyxNode::PivotSetOf(int set) const
+{
+    return mTransform && (set == 0 || set == 1) ? &mTransform->mPivotSets[set] : nullptr;
+}
+
+namespace
+{
+ZgeTVector Xyz(const ZgeTVector& v, double w = 1.0)
+{
+    return ZgeTVector(v[0], v[1], v[2], w);
+}
+
+bool NonZero(const ZgeTVector& v)
+{
+    return v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0;
+}
+
+void SetPivotVector(ZVyxEvaluationState& state, ZgeTVector& slot, uint8_t bit, const ZgeTVector& v)
+{
+    slot = Xyz(v);
+    state.mPivotFlags = NonZero(v) ? (state.mPivotFlags | bit) : (state.mPivotFlags & ~bit);
+}
+
+void SetRotationMatrix(ZVyxEvaluationState& state, double* m, uint8_t bit, const ZgeTVector& angles)
+{
+    ZgeMatrixSetIdentity(m);
+    ZgeEulerToMatrix(m, angles[0], angles[1], angles[2]);
+    state.mRotationFlags = NonZero(angles) ? (state.mRotationFlags | bit) : (state.mRotationFlags & ~bit);
+}
+} // namespace
+
+// Each setter stores into the set; for set 0 the evaluation state follows through "apply".
+#define VYX_PIVOT_VECTOR(Name, member, apply)                                                                \
+    void ZVyxNode::Set##Name(int set, const ZgeTVector& v)                                                    \
+    {                                                                                                         \
+        ZVyxPivotSet* p = PivotSetOf(set);                                                                    \
+        if (!p) return;                                                                                       \
+        p->member = Xyz(v);                                                                                   \
+        if (set == 0) apply;                                                                                  \
+    }                                                                                                         \
+    ZgeTVector ZVyxNode::Get##Name(int set) const                                                             \
+    {                                                                                                         \
+        const ZVyxPivotSet* p = PivotSetOf(set);                                                              \
+        return p ? Xyz(p->member) : ZgeTVector(0.0, 0.0, 0.0, 1.0);                                           \
+    }
+#define VYX_STATE mTransform->mState
+VYX_PIVOT_VECTOR(RotationOffset, mRotationOffset,
+                 SetPivotVector(VYX_STATE, VYX_STATE.mRotationOffset, ZVyxEvaluationState::kRotationOffset, v))
+VYX_PIVOT_VECTOR(RotationPivot, mRotationPivot,
+                 SetPivotVector(VYX_STATE, VYX_STATE.mRotationPivot, ZVyxEvaluationState::kRotationPivot, v))
+VYX_PIVOT_VECTOR(ScalingOffset, mScalingOffset,
+                 SetPivotVector(VYX_STATE, VYX_STATE.mScalingOffset, ZVyxEvaluationState::kScalingOffset, v))
+VYX_PIVOT_VECTOR(ScalingPivot, mScalingPivot,
+                 SetPivotVector(VYX_STATE, VYX_STATE.mScalingPivot, ZVyxEvaluationState::kScalingPivot, v))
+VYX_PIVOT_VECTOR(PreRotation, mPreRotation,
+                 SetRotationMatrix(VYX_STATE, VYX_STATE.mPre, ZVyxEvaluationState::kPreRotation, v))
+VYX_PIVOT_VECTOR(PostRotation, mPostRotation,
+                 SetRotationMatrix(VYX_STATE, VYX_STATE.mPost, ZVyxEvaluationState::kPostRotation, v))
+VYX_PIVOT_VECTOR(RotationPivotUpdateOffset, mRotationPivotUpdateOffset, (void)0)
+VYX_PIVOT_VECTOR(ScalingPivotUpdateOffset, mScalingPivotUpdateOffset, (void)0)
+VYX_PIVOT_VECTOR(GeometricTranslation, mGeometricTranslation, (void)0)
+VYX_PIVOT_VECTOR(GeometricRotation, mGeometricRotation, (void)0)
+VYX_PIVOT_VECTOR(GeometricScaling, mGeometricScaling, (void)0)
+#undef VYX_STATE
+#undef VYX_PIVOT_VECTOR
+
+void ZVyxNode::SetRotationOrder(int set, int order)
+{
+    ZVyxPivotSet* p = PivotSetOf(set);
+    if (!p) return;
+    p->mRotationOrder = order;
+    if (set == 0) mTransform->mState.mOrder.SetIndex(2 * order);
+}
+
+void ZVyxNode::GetRotationOrder(int set, int& order) const
+{
+    if (const ZVyxPivotSet* p = PivotSetOf(set)) order = p->mRotationOrder;
+}
+
+void ZVyxNode::SetRotationSpaceForLimitOnly(int set, bool on)
+{
+    ZVyxPivotSet* p = PivotSetOf(set);
+    if (!p) return;
+    p->mLimitSpace = on;
+    if (set == 0) mTransform->mState.mLimitSpace = on;
+}
+
+bool ZVyxNode::GetRotationSpaceForLimitOnly(int set) const
+{
+    const ZVyxPivotSet* p = PivotSetOf(set);
+    return p && p->mLimitSpace;
+}
+
+void ZVyxNode::SetQuaternionInterpolate(int set, bool on)
+{
+    if (ZVyxPivotSet* p = PivotSetOf(set)) p->mQuaternion = on;
+}
+
+bool ZVyxNode::GetQuaternionInterpolate(int set) const
+{
+    const ZVyxPivotSet* p = PivotSetOf(set);
+    return p && p->mQuaternion;
+}
+
+void ZVyxNode::SetPivotState(int set, int state)
+{
+    if (ZVyxPivotSet* p = PivotSetOf(set)) p->mPivotState = state;
+}
+
+void ZVyxNode::GetPivotState(int set, int& state) const
+{
+    if (const ZVyxPivotSet* p = PivotSetOf(set)) state = p->mPivotState;
+}
+
+void ZVyxNode::ApplyPivotSet(int set)
+{
+    const ZVyxPivotSet* p = PivotSetOf(set);
+    if (!p) return;
+    ZVyxEvaluationState& state = mTransform->mState;
+    state.mOrder.SetIndex(2 * p->mRotationOrder);
+    state.mLimitSpace = p->mLimitSpace;
+    SetPivotVector(state, state.mRotationOffset, ZVyxEvaluationState::kRotationOffset, p->mRotationOffset);
+    SetPivotVector(state, state.mRotationPivot, ZVyxEvaluationState::kRotationPivot, p->mRotationPivot);
+    SetRotationMatrix(state, state.mPre, ZVyxEvaluationState::kPreRotation, p->mPreRotation);
+    SetRotationMatrix(state, state.mPost, ZVyxEvaluationState::kPostRotation, p->mPostRotation);
+    SetPivotVector(state, state.mScalingOffset, ZVyxEvaluationState::kScalingOffset, p->mScalingOffset);
+    SetPivotVector(state, state.mScalingPivot, ZVyxEvaluationState::kScalingPivot, p->mScalingPivot);
+}
+
+void ZVyxNode::SetTransformInheritType(int type)
+{
+    if (mProperties) mProperties->SetInheritType(type);
+    if (mTransform) mTransform->mState.mInheritType = type;
+}
+
+void ZVyxNode::GetTransformInheritType(int& type) const
+{
+    if (mProperties) type = mProperties->GetInheritType();
+}
+
+void ZVyxNode::SetRotationActive(bool on)
+{
+    if (mProperties) mProperties->SetRotationActive(on);
+    if (mTransform) mTransform->mLimitSet.SetRotationActive(on);
+}
+
+bool ZVyxNode::GetRotationActive() const
+{
+    return mProperties && mProperties->GetRotationActive();
+}
+
+ZVyxNodeLimitSet& ZVyxNode::GetLimits()
+{
+    return mTransform->mLimitSet;
+}
+
+ZVyxEvaluationState* ZVyxNode::GetEvaluationState()
+{
+    return mTransform ? &mTransform->mState : nullptr;
+}
+
+int64_t ZVyxNode::GetTransformCurveEvaluationCount() const
+{
+    return mTransform ? mTransform->mCurveEvaluations : 0;
+}
+
+bool ZVyxNode::SetCurrentTakeNode(const char* name)
+{
+    const bool done = ZVyxTakeNodeContainer::SetCurrentTakeNode(name);
+    if (mTransform) mTransform->ClearCaches();
+    return done;
+}
+
+bool ZVyxNode::SetCurrentTakeNode(int index)
+{
+    const bool done = ZVyxTakeNodeContainer::SetCurrentTakeNode(index);
+    if (mTransform) mTransform->ClearCaches();
+    return done;
+}
+
+// ---------------------------------------------------------------- local values
+
+namespace
+{
+const char* const kChannelPaths[3] = {"T", "R", "S"};
+
+// "Transform" / "T", "R" or "S" as the node builds them, else a search of the whole tree.
+ZFCurveNode* TransformChannel(ZFCurveNode* root, int channel)
+{
+    if (!root) return nullptr;
+    const int group = root->FindIndex("Transform");
+    if (ZFCurveNode* transform = group >= 0 ? root->Get(group) : nullptr)
+    {
+        const int index = transform->FindIndex(kChannelPaths[channel]);
+        if (index >= 0) return transform->Get(index);
+    }
+    return root->FindByPath(kChannelPaths[channel]);
+}
+
+// Clamps a rotation in the rotation-order space when the limit-space flag asks for it.
+void LimitRotation(const ZVyxEvaluationState& state, bool limitSpace, ZgeTVector& r)
+{
+    const ZVyxLimitRecord& record = state.mLimits[eLIMIT_ROTATION];
+    if (!limitSpace)
+    {
+        record.Apply(r, r);
+        return;
+    }
+    const bool active = record.GetFlag(ZVyxLimitRecord::kActive);
+    double n[16], angles[4] = {r[0], r[1], r[2], 0.0};
+    NodeRotationMatrix(state, angles, n);
+    if (active)
+        RotationToAngles(state, n, angles, true);
+    else
+        ZgeMatrixToEuler(angles, n);
+    ZgeTVector r1(angles[0], angles[1], angles[2], 0.0);
+    record.Apply(r1, r1);
+    for (int i = 0; i < 3; ++i) angles[i] = r1[i];
+    if (active)
+        ComposeRotation(state, angles, n, true);
+    else
+    {
+        ZgeMatrixSetIdentity(n);
+        ZgeEulerToMatrix(n, angles);
+    }
+    RotationToAngles(state, n, angles, active && !state.mLimitSpace);
+    r = ZgeTVector(angles[0], angles[1], angles[2], 1.0);
+}
+} // namespace
+
+void ApplyChannelLimits(const ZVyxEvaluationState& state, bool limitSpace, int channel, ZgeTVector& v)
+{
+    if (channel == eLIMIT_ROTATION)
+        LimitRotation(state, limitSpace, v);
+    else
+        state.mLimits[channel].Apply(v, v);
+}
+
+const ZgeTVector& ZVyxNode::EvaluateLocal(int channel, ZTime time, bool applyLimits)
+{
+    ZVyxLocalCacheEntry& entry = mTransform->mCurrent[channel];
+    if (entry.mValid && entry.mTime == time) return entry.mValue;
+    double values[16] = {0.0, 0.0, 0.0};
+    if (channel == 2) values[0] = values[1] = values[2] = 1.0;
+    ZVyxTakeNode* take = GetCurrentTakeNode();
+    if (ZFCurveNode* node = TransformChannel(take ? take->GetCurveNode() : nullptr, channel))
+    {
+        node->EvaluateLayered(values, time, entry.mHints, false);
+        mTransform->mCurveEvaluations += node->GetCount();
+    }
+    ZgeTVector v(values[0], values[1], values[2], 1.0);
+    if (applyLimits) ApplyChannelLimits(mTransform->mState, mTransform->mPivotSets[0].mLimitSpace, channel, v);
+    entry.mValue = v;
+    entry.mTime = time;
+    entry.mValid = true;
+    return entry.mValue;
+}
+
+const ZgeTVector& ZVyxNode::DefaultLocal(int channel, bool applyLimits)
+{
+    ZgeTVector& value = mTransform->mDefault[channel];
+    if (mTransform->mDefaultValid[channel]) return value;
+    double values[3] = {0.0, 0.0, 0.0};
+    if (channel == 2) values[0] = values[1] = values[2] = 1.0;
+    ZVyxTakeNode* take = GetDefaultTakeNode();
+    if (ZFCurveNode* node = TransformChannel(take ? take->GetCurveNode() : nullptr, channel))
+        for (int i = 0; i < 3 && i < node->GetCount(); ++i)
+            if (ZFCurve* curve = node->Get(i)->GetFCurve()) values[i] = curve->GetValue();
+    ZgeTVector v(values[0], values[1], values[2], 1.0);
+    if (applyLimits) ApplyChannelLimits(mTransform->mState, mTransform->mPivotSets[0].mLimitSpace, channel, v);
+    value = v;
+    mTransform->mDefaultValid[channel] = true;
+    return value;
+}
+
+ZgeTVector ZVyxNode::EvaluateLocalTranslation(ZTime time, bool applyLimits)
+{
+    return EvaluateLocal(0, time, applyLimits);
+}
+
+ZgeTVector ZVyxNode::EvaluateLocalRotation(ZTime time, bool applyLimits)
+{
+    return EvaluateLocal(1, time, applyLimits);
+}
+
+ZgeTVector ZVyxNode::EvaluateLocalScaling(ZTime time, bool applyLimits)
+{
+    return EvaluateLocal(2, time, applyLimits);
+}
+
+void ZVyxNode::GetLocalStateFromCurrentTake(ZTime time, bool applyLimits)
+{
+    for (int channel = 0; channel < 3; ++channel) EvaluateLocal(channel, time, applyLimits);
+}
+
+ZgeTVector ZVyxNode::GetLocalTFromDefaultTake(bool applyLimits)
+{
+    return DefaultLocal(0, applyLimits);
+}
+
+ZgeTVector ZVyxNode::GetLocalRFromDefaultTake(bool applyLimits)
+{
+    return DefaultLocal(1, applyLimits);
+}
+
+ZgeTVector ZVyxNode::GetLocalSFromDefaultTake(bool applyLimits)
+{
+    return DefaultLocal(2, applyLimits);
+}
+
+void ZVyxNode::GetLocalStateFromDefaultTake(bool applyLimits)
+{
+    for (int channel = 0; channel < 3; ++channel) DefaultLocal(channel, applyLimits);
+}
+
+// ---------------------------------------------------------------- global values
+
+void ZVyxNode::ComputeGlobal(ZVyxGlobalTransform& result, ZVyxGlobalTransform* parent, bool defaultTake, ZTime time,
+                             int pivotSet)
+{
+    if (pivotSet == 1) ApplyPivotSet(1);
+    const ZgeTVector t = defaultTake ? DefaultLocal(0, true) : EvaluateLocal(0, time, true);
+    const ZgeTVector r = defaultTake ? DefaultLocal(1, true) : EvaluateLocal(1, time, true);
+    const ZgeTVector s = defaultTake ? DefaultLocal(2, true) : EvaluateLocal(2, time, true);
+    ParentGlobal up;
+    if (parent)
+    {
+        up.mR = parent->mR;
+        up.mS = parent->mS;
+        up.mG = parent->mMatrix.GetConstData();
+        if (mTransform->mState.mInheritType == eINHERIT_Rrs)
+        {
+            ZVyxNode* above = GetParent();
+            up.mLocalScaling = defaultTake ? above->DefaultLocal(2, true) : above->EvaluateLocal(2, time, true);
+        }
+    }
+    ComposeGlobal(mTransform->mState, t, r, s, up, result.mT, result.mR, result.mS, result.mMatrix.GetData());
+    result.mTime = time;
+    result.mPivotSet = pivotSet;
+    result.mValid = true;
+    if (pivotSet == 1) ApplyPivotSet(0);
+}
+
+namespace
+{
+ZVyxGlobalTransform& GlobalCache(ZVyxNodeTransform& transform, bool defaultTake)
+{
+    return defaultTake ? transform.mDefaultGlobal : transform.mCurrentGlobal;
+}
+
+bool IsCached(const ZVyxGlobalTransform& cache, bool defaultTake, ZTime time, int pivotSet)
+{
+    // The pivot set is part of the key: a set-1 query must not answer the set-0 matrix.
+    return cache.mValid && cache.mPivotSet == pivotSet && (defaultTake || cache.mTime == time);
+}
+} // namespace
+
+const ZgeAffineMatrix& ZVyxNode::GetGlobalFromDefaultTake(int pivotSet)
+{
+    return EvaluateGlobalChain(this, true, ZTime(0), pivotSet);
+}
+
+const ZgeAffineMatrix& ZVyxNode::GetGlobalFromCurrentTake(ZTime time, int pivotSet)
+{
+    return EvaluateGlobalChain(this, false, time, pivotSet);
+}
+
+// The ancestors without a valid result are evaluated from the top down, without recursion, so
+// that a deep chain cannot exhaust the stack.
+const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaultTake, ZTime time, int pivotSet)
+{
+    ZVyxGlobalTransform& own = GlobalCache(*node->mTransform, defaultTake);
+    if (IsCached(own, defaultTake, time, pivotSet)) return own.mMatrix;
+    // Usually the parent is done already: no chain to collect.
+    ZVyxNode* parentNode = node->GetParent();
+    ZVyxGlobalTransform* parentResult = parentNode ? &GlobalCache(*parentNode->mTransform, defaultTake) : nullptr;
+    if (!parentResult || IsCached(*parentResult, defaultTake, time, pivotSet))
+    {
+        node->ComputeGlobal(own, parentResult, defaultTake, time, pivotSet);
+        return own.mMatrix;
+    }
+    ZDynamicArrayTemplate<ZVyxNode*> chain{16};
+    ZVyxNode* top = node;
+    for (ZVyxNode* n = node; n; n = n->GetParent())
+    {
+        if (n != node && IsCached(GlobalCache(*n->mTransform, defaultTake), defaultTake, time, pivotSet)) break;
+        chain.Add(n);
+        top = n;
+    }
+    ZVyxNode* above = top->GetParent();
+    ZVyxGlobalTransform* parent = above ? &GlobalCache(*above->mTransform, defaultTake) : nullptr;
+    for (int i = chain.GetCount() - 1; i >= 0; --i)
+    {
+        ZVyxNode* n = chain[i];
+        ZVyxGlobalTransform& result = GlobalCache(*n->mTransform, defaultTake);
+        n->ComputeGlobal(result, parent, defaultTake, time, pivotSet);
+        parent = &result;
+    }
+    return own.mMatrix;
+}
+
+// ---------------------------------------------------------------- look-at baking
+
+ZFCurveBakeLookAtNode& ZVyxNode::GetLookAtBakingNode()
+{
+    return mTransform->mLookAt;
+}
+
+ZFCurveBakeLookAtNode* ZVyxNodeLookAtAdapter::GetLookAtNode()
+{
+    ZVyxNode* target = mNode->GetLookAtNode();
+    return target ? &target->GetLookAtBakingNode() : nullptr;
+}
+
+ZFCurveBakeLookAtNode* ZVyxNodeLookAtAdapter::GetUpVectorNode()
+{
+    ZVyxNode* target = mNode->GetUpVectorNode();
+    return target ? &target->GetLookAtBakingNode() : nullptr;
+}
+
+ZFCurveBakeLookAtNode* ZVyxNodeLookAtAdapter::GetParent()
+{
+    ZVyxNode* parent = mNode->GetParent();
+    return parent ? &parent->GetLookAtBakingNode() : nullptr;
+}
+
+const ZgeAffineMatrix& ZVyxNodeLookAtAdapter::GetGlobalFromCurrentTake(ZTime time, int pivotSet)
+{
+    return mNode->GetGlobalFromCurrentTake(time, pivotSet);
+}
+
+ZgeTVector ZVyxNodeLookAtAdapter::EvaluateLocalTranslation(ZTime time)
+{
+    return mNode->EvaluateLocalTranslation(time, false);
+}
+
+ZgeTVector ZVyxNodeLookAtAdapter::EvaluateLocalRotation(ZTime time)
+{
+    return mNode->EvaluateLocalRotation(time, false);
+}
+
+ZgeTVector ZVyxNodeLookAtAdapter::EvaluateLocalScaling(ZTime time)
+{
+    return mNode->EvaluateLocalScaling(time, false);
+}
+
+bool ZVyxNodeLookAtAdapter::GetAnimationInterval(ZTime& start, ZTime& stop)
+{
+    return mNode->ZVyxTakeNodeContainer::GetAnimationInterval(start, stop);
+}
+
+#define VYX_LOOKAT_CURVE(Name, call)                                                                          \
+    ZFCurve* ZVyxNodeLookAtAdapter::Name()                                                                    \
+    {                                                                                                         \
+        ZVyxTakeNode* take = mNode->GetCurrentTakeNode();                                                     \
+        return take ? take->call : nullptr;                                                                   \
+    }
+VYX_LOOKAT_CURVE(GetLclRotationX, GetLclRotationX())
+VYX_LOOKAT_CURVE(GetLclRotationY, GetLclRotationY())
+VYX_LOOKAT_CURVE(GetLclRotationZ, GetLclRotationZ())
+VYX_LOOKAT_CURVE(GetRoll, GetCurve("Roll", nullptr, static_cast<const char*>(nullptr)))
+#undef VYX_LOOKAT_CURVE
+} // namespace vyxplugins_200602

@@ -1,0 +1,127 @@
+#pragma once
+// The transform data of a node: its two pivot sets, the evaluation state that mirrors the
+// applied set, the per-take caches of local and global values, and the two transform snapshots.
+#include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZgeVector.h"
+#include "sdk/base/ZTime.h"
+#include "sdk/fcurve/ZFCurveBakeLookAt.h"
+#include "sdk/scene/ZVyxLimits.h"
+
+namespace vyxplugins_200602
+{
+using vyxplugins_200602_ZBaselib::ZgeAffineMatrix;
+using vyxplugins_200602_ZBaselib::ZTime;
+
+enum ERotationOrder
+{
+    eEULER_XYZ = 0,
+    eEULER_XZY = 1,
+    eEULER_YZX = 2,
+    eEULER_YXZ = 3,
+    eEULER_ZXY = 4,
+    eEULER_ZYX = 5,
+    eSPHERIC_XYZ = 6
+};
+
+enum ETransformInheritType
+{
+    eINHERIT_RrSs = 0,
+    eINHERIT_RSrs = 1,
+    eINHERIT_Rrs = 2
+};
+
+struct ZVyxPivotSet
+{
+    ZgeTVector mRotationOffset{0.0, 0.0, 0.0, 1.0};
+    ZgeTVector mRotationPivot{0.0, 0.0, 0.0, 1.0};
+    ZgeTVector mRotationPivotUpdateOffset{0.0, 0.0, 0.0, 1.0};
+    ZgeTVector mPreRotation{0.0, 0.0, 0.0, 1.0};
+    ZgeTVector mPostRotation{0.0, 0.0, 0.0, 1.0};
+    ZgeTVector mScalingOffset{0.0, 0.0, 0.0, 1.0};
+    ZgeTVector mScalingPivot{0.0, 0.0, 0.0, 1.0};
+    ZgeTVector mScalingPivotUpdateOffset{0.0, 0.0, 0.0, 1.0};
+    ZgeTVector mGeometricTranslation{0.0, 0.0, 0.0, 1.0};
+    ZgeTVector mGeometricRotation{0.0, 0.0, 0.0, 1.0};
+    ZgeTVector mGeometricScaling{1.0, 1.0, 1.0, 1.0};
+    int mRotationOrder = eEULER_XYZ;
+    bool mLimitSpace = false;
+    bool mQuaternion = false;
+    // 0 enabled, 1 disabled.
+    int mPivotState = 1;
+};
+
+// A global result: translation, rotation and scaling parts and the composed matrix.
+struct ZVyxGlobalTransform
+{
+    bool mValid = false;
+    ZTime mTime;
+    int mPivotSet = 0;
+    ZgeTVector mT;
+    double mR[16];
+    double mS[16];
+    ZgeAffineMatrix mMatrix;
+};
+
+struct ZVyxLocalCacheEntry
+{
+    bool mValid = false;
+    ZTime mTime;
+    ZgeTVector mValue;
+    int mHints[4] = {0, 0, 0, 0};
+};
+
+struct ZVyxTransformSnapshot
+{
+    int mStamp = -1;
+    ZgeAffineMatrix mMatrix;
+    ZgeTVector mT;
+    double mR[16];
+    double mS[16];
+};
+
+class ZVyxNode;
+
+// Serves the look-at baking of the curve library with the node's transforms and curves.
+class ZVyxNodeLookAtAdapter : public vyxplugins_200602_ZFCurve::ZFCurveBakeLookAtNode
+{
+public:
+    explicit ZVyxNodeLookAtAdapter(ZVyxNode* node) : mNode(node) {}
+    ZFCurveBakeLookAtNode* GetLookAtNode() override;
+    ZFCurveBakeLookAtNode* GetUpVectorNode() override;
+    ZFCurveBakeLookAtNode* GetParent() override;
+    const ZgeAffineMatrix& GetGlobalFromCurrentTake(ZTime time, int pivotSet) override;
+    ZgeTVector EvaluateLocalTranslation(ZTime time) override;
+    ZgeTVector EvaluateLocalRotation(ZTime time) override;
+    ZgeTVector EvaluateLocalScaling(ZTime time) override;
+    bool GetAnimationInterval(ZTime& start, ZTime& stop) override;
+    vyxplugins_200602_ZFCurve::ZFCurve* GetLclRotationX() override;
+    vyxplugins_200602_ZFCurve::ZFCurve* GetLclRotationY() override;
+    vyxplugins_200602_ZFCurve::ZFCurve* GetLclRotationZ() override;
+    vyxplugins_200602_ZFCurve::ZFCurve* GetRoll() override;
+
+private:
+    ZVyxNode* mNode;
+};
+
+struct ZVyxNodeTransform : public ZHookAllocated
+{
+    explicit ZVyxNodeTransform(ZVyxNode* node) : mLimitSet(node, &mState), mLookAt(node) {}
+    void ClearCaches();
+
+    ZVyxPivotSet mPivotSets[2];
+    ZVyxEvaluationState mState;
+    ZVyxNodeLimitSet mLimitSet;
+    // Current take: T, R, S at a time, and the global result.
+    ZVyxLocalCacheEntry mCurrent[3];
+    ZVyxGlobalTransform mCurrentGlobal;
+    // Default take: T, R, S, and the global result.
+    bool mDefaultValid[3] = {false, false, false};
+    ZgeTVector mDefault[3];
+    ZVyxGlobalTransform mDefaultGlobal;
+    ZVyxTransformSnapshot mLocalSnapshot;
+    ZVyxTransformSnapshot mGlobalSnapshot;
+    ZVyxNodeLookAtAdapter mLookAt;
+    // Curves evaluated for T, R and S, for callers that check the caches.
+    int64_t mCurveEvaluations = 0;
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,247 @@
+// Node transform evaluation: golden matrices, rotation orders, pivots, inheritance, limits and
+// the caches.
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+#include "tests/sdk/scene/TransformTestUtil.h"
+
+#include <random>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+using namespace vyxtest;
+
+namespace
+{
+class NodeTransformTest : public SceneFixture
+{
+protected:
+    ZVyxNode* Node(const double* t, const double* r, const double* s)
+    {
+        ZVyxNode* node = mManager->CreateNode("n");
+        SetTrs(node, t, r, s);
+        return node;
+    }
+};
+
+const double kT[3] = {1, 2, 3};
+const double kRz90[3] = {0, 0, 90};
+const double kS2[3] = {2, 2, 2};
+const double kZero[3] = {0, 0, 0};
+const double kOne[3] = {1, 1, 1};
+} // namespace
+
+TEST_F(NodeTransformTest, GoldenGlobalMatrix)
+{
+    ZVyxNode* node = Node(kT, kRz90, kS2);
+    M4 expected;
+    const double rows[16] = {0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
+    for (int i = 0; i < 16; ++i) expected.v[i] = rows[i];
+    EXPECT_TRUE(Near(expected, Of(node->GetGlobalFromDefaultTake(0)), 1e-12));
+    EXPECT_TRUE(Near(expected, Of(node->GetGlobalFromCurrentTake(Seconds(1.0), 0)), 1e-12));
+}
+
+TEST_F(NodeTransformTest, RotationOrderOnlyWithRotationActive)
+{
+    const double r[3] = {30, 40, 50};
+    struct Case
+    {
+        int order;
+        M4 rotation;
+    };
+    const Case cases[] = {{eEULER_XYZ, Rx(30) * Ry(40) * Rz(50)}, {eEULER_XZY, Rx(30) * Rz(50) * Ry(40)},
+                          {eEULER_YZX, Ry(40) * Rz(50) * Rx(30)}, {eEULER_YXZ, Ry(40) * Rx(30) * Rz(50)},
+                          {eEULER_ZXY, Rz(50) * Rx(30) * Ry(40)}, {eEULER_ZYX, Rz(50) * Ry(40) * Rx(30)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.order);
+        ZVyxNode* node = Node(kT, r, kOne);
+        node->SetRotationOrder(0, c.order);
+        EXPECT_TRUE(Near(Rx(30) * Ry(40) * Rz(50) * Translate(1, 2, 3), Of(node->GetGlobalFromDefaultTake()), 1e-12));
+        node->SetRotationActive(true);
+        node->SetCurrentTakeNode(0);
+        EXPECT_TRUE(Near(c.rotation * Translate(1, 2, 3), Of(node->GetGlobalFromDefaultTake()), 1e-12));
+        EXPECT_TRUE(node->GetRotationActive());
+    }
+}
+
+TEST_F(NodeTransformTest, PivotsAndPreRotation)
+{
+    ZVyxNode* rotated = Node(kT, kRz90, kOne);
+    rotated->SetRotationPivot(0, ZgeTVector(1, 0, 0, 1));
+    EXPECT_TRUE(Near(Rz(90) * Translate(2, 1, 3), Of(rotated->GetGlobalFromDefaultTake()), 1e-12));
+
+    ZVyxNode* scaled = Node(kT, kZero, kS2);
+    scaled->SetScalingPivot(0, ZgeTVector(1, 0, 0, 1));
+    EXPECT_TRUE(Near(Scale(2, 2, 2) * Translate(0, 2, 3), Of(scaled->GetGlobalFromDefaultTake()), 1e-12));
+
+    ZVyxNode* pre = Node(kZero, kZero, kOne);
+    pre->SetPreRotation(0, ZgeTVector(90, 0, 0, 1));
+    pre->SetRotationActive(true);
+    EXPECT_TRUE(Near(Rx(90), Of(pre->GetGlobalFromDefaultTake()), 1e-12));
+
+    // Offsets move the pivot point; the scaling offset turns with the rotation.
+    ZVyxNode* offsets = Node(kT, kRz90, kOne);
+    offsets->SetRotationOffset(0, ZgeTVector(0, 0, 5, 1));
+    offsets->SetScalingOffset(0, ZgeTVector(1, 0, 0, 1));
+    EXPECT_TRUE(Near(Rz(90) * Translate(1, 3, 8), Of(offsets->GetGlobalFromDefaultTake()), 1e-12));
+}
+
+TEST_F(NodeTransformTest, ChildOfParentIsLocalTimesParent)
+{
+    std::mt19937 random(110);
+    std::uniform_real_distribution<double> angle(-180, 180), shift(-10, 10), scale(0.2, 3);
+    for (int sample = 0; sample < 20; ++sample)
+    {
+        double v[3][9];
+        // Curves hold floats: the expected matrices start from the same values.
+        for (double(&n)[9] : v)
+            for (int i = 0; i < 9; ++i)
+                n[i] = static_cast<float>(i < 3 ? shift(random) : i < 6 ? angle(random) : scale(random));
+        ZVyxNode* nodes[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            nodes[i] = Node(v[i], v[i] + 3, v[i] + 6);
+            nodes[i]->SetTransformInheritType(eINHERIT_RSrs);
+            if (i > 0)
+            {
+                ASSERT_TRUE(nodes[i - 1]->AddChild(nodes[i]));
+            }
+        }
+        const M4 expected = Local(v[2], v[2] + 3, v[2] + 6) * Local(v[1], v[1] + 3, v[1] + 6) *
+                            Local(v[0], v[0] + 3, v[0] + 6);
+        EXPECT_TRUE(Near(expected, Of(nodes[2]->GetGlobalFromDefaultTake()), 1e-9)) << sample;
+        EXPECT_TRUE(Near(expected, Of(nodes[2]->GetGlobalFromCurrentTake(Seconds(0.5))), 1e-9)) << sample;
+        int type = -1;
+        nodes[2]->GetTransformInheritType(type);
+        EXPECT_EQ(type, eINHERIT_RSrs);
+    }
+}
+
+TEST_F(NodeTransformTest, InheritTypeZeroKeepsTheScalingDiagonal)
+{
+    const double parentS[3] = {2, 1, 1};
+    const double childR[3] = {0, 0, 30};
+    const double childS[3] = {1, 2, 3};
+    ZVyxNode* parent = Node(kZero, kRz90, parentS);
+    ZVyxNode* plain = Node(kZero, childR, childS);
+    ZVyxNode* sheared = Node(kZero, childR, childS);
+    ASSERT_TRUE(parent->AddChild(plain));
+    plain->SetTransformInheritType(eINHERIT_RrSs);
+    EXPECT_TRUE(Near(Scale(2, 2, 3) * Rz(120), Of(plain->GetGlobalFromDefaultTake()), 1e-12));
+    ASSERT_TRUE(parent->AddChild(sheared));
+    sheared->SetTransformInheritType(eINHERIT_RSrs);
+    const M4 expected = Local(kZero, childR, childS) * Local(kZero, kRz90, parentS);
+    EXPECT_TRUE(Near(expected, Of(sheared->GetGlobalFromDefaultTake()), 1e-12));
+    EXPECT_FALSE(Near(Scale(2, 2, 3) * Rz(120), expected, 1e-3));
+}
+
+// A zero parent scaling would make inherit type 2 divide by zero: its inverse counts as 0.
+TEST_F(NodeTransformTest, InheritTypeTwoUnderZeroScaling)
+{
+    const double parentS[3] = {0, 2, 1};
+    ZVyxNode* parent = Node(kZero, kRz90, parentS);
+    ZVyxNode* child = Node(kT, kRz90, kS2);
+    ASSERT_TRUE(parent->AddChild(child));
+    child->SetTransformInheritType(eINHERIT_Rrs);
+    const M4 g = Of(child->GetGlobalFromDefaultTake());
+    for (double v : g.v) EXPECT_TRUE(std::isfinite(v));
+    // Without the parent's own scaling the child keeps its scaling of 2 on the parent's y axis.
+    const double parentOne[3] = {1, 2, 1};
+    ZVyxNode* parent2 = Node(kZero, kRz90, parentOne);
+    ZVyxNode* child2 = Node(kT, kRz90, kS2);
+    ASSERT_TRUE(parent2->AddChild(child2));
+    child2->SetTransformInheritType(eINHERIT_Rrs);
+    const M4 g2 = Of(child2->GetGlobalFromDefaultTake());
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR(std::sqrt(g2.at(r, 0) * g2.at(r, 0) + g2.at(r, 1) * g2.at(r, 1) + g2.at(r, 2) * g2.at(r, 2)), 2.0,
+                    1e-12);
+}
+
+TEST_F(NodeTransformTest, LimitsClampWithoutTheActiveBit)
+{
+    const double r[3] = {-5, 10, 0};
+    ZVyxNode* node = Node(kZero, r, kOne);
+    node->GetLimits().mRotationLimits.SetLimitMinimumActive(true, false, false);
+    EXPECT_FALSE(node->GetLimits().GetRotationActive());
+    EXPECT_NEAR(node->EvaluateLocalRotation(Seconds(0), false)[0], -5.0, 1e-6);
+    node->SetCurrentTakeNode(0);
+    EXPECT_NEAR(node->EvaluateLocalRotation(Seconds(0), true)[0], 0.0, 1e-12);
+    node->SetCurrentTakeNode(0);
+    EXPECT_TRUE(Near(Ry(10), Of(node->GetGlobalFromCurrentTake(Seconds(0))), 1e-6));
+    EXPECT_NEAR(node->GetLocalRFromDefaultTake(true)[0], 0.0, 1e-12);
+
+    // Translation and scaling bounds clamp too.
+    const double t[3] = {-4, 7, 0.5};
+    const double s[3] = {0.1, 5, 1};
+    ZVyxNode* bounded = Node(t, kZero, s);
+    bounded->GetLimits().mTranslationLimits.SetLimitMaximumActive(false, true, false);
+    bounded->GetLimits().mTranslationLimits.SetLimitMaximum(ZgeTVector(0, 6, 0, 1));
+    bounded->GetLimits().mScalingLimits.SetLimitMinimumActive(true, false, false);
+    bounded->GetLimits().mScalingLimits.SetLimitMinimum(ZgeTVector(0.5, 0, 0, 1));
+    EXPECT_TRUE(Near(Scale(0.5, 5, 1) * Translate(-4, 6, 0.5), Of(bounded->GetGlobalFromDefaultTake()), 1e-6));
+}
+
+// With the limit-space flag the limits act on the rotation-order angles without pre-rotation.
+TEST_F(NodeTransformTest, LimitsInRotationSpace)
+{
+    const double r[3] = {100, 0, 0};
+    ZVyxNode* node = Node(kZero, r, kOne);
+    node->SetPreRotation(0, ZgeTVector(60, 0, 0, 1));
+    node->SetRotationSpaceForLimitOnly(0, true);
+    node->SetRotationActive(true);
+    node->GetLimits().mRotationLimits.SetLimitMaximumActive(true, false, false);
+    node->GetLimits().mRotationLimits.SetLimitMaximum(ZgeTVector(20, 0, 0, 1));
+    // The stored 100 holds the pre-rotation of 60: 40 in limit space, clamped to 20, so 80.
+    EXPECT_NEAR(node->EvaluateLocalRotation(Seconds(0), true)[0], 80.0, 1e-9);
+}
+
+TEST_F(NodeTransformTest, CacheKeepsTheTimeAndThePivotSet)
+{
+    ZVyxNode* node = Node(kT, kRz90, kOne);
+    node->SetRotationPivot(1, ZgeTVector(1, 0, 0, 1));
+    const M4 set0 = Of(node->GetGlobalFromCurrentTake(Seconds(0), 0));
+    const M4 set1 = Of(node->GetGlobalFromCurrentTake(Seconds(0), 1));
+    EXPECT_TRUE(Near(Rz(90) * Translate(1, 2, 3), set0, 1e-12));
+    EXPECT_TRUE(Near(Rz(90) * Translate(2, 1, 3), set1, 1e-12));
+    // Applying set 1 is undone after the evaluation.
+    EXPECT_TRUE(Near(set0, Of(node->GetGlobalFromCurrentTake(Seconds(0), 0)), 1e-12));
+    EXPECT_TRUE(Near(Rz(90) * Translate(2, 1, 3), Of(node->GetGlobalFromDefaultTake(1)), 1e-12));
+
+    // A key changed after an evaluation at the same time is seen after the take is set again.
+    ZFCurve* x = node->GetCurrentTakeNode()->GetLclTranslationX();
+    AddKey(x, 0.0, 7.0f);
+    EXPECT_NEAR(Of(node->GetGlobalFromCurrentTake(Seconds(0), 0)).at(3, 0), 1.0, 1e-12);
+    node->SetCurrentTakeNode("Default");
+    EXPECT_NEAR(Of(node->GetGlobalFromCurrentTake(Seconds(0), 0)).at(3, 0), 7.0, 1e-6);
+}
+
+// During a deep-chain evaluation each node evaluates its nine curves once per time.
+TEST_F(NodeTransformTest, CurvesEvaluatedOncePerNodeAndTime)
+{
+    const int depth = 12, frames = 20;
+    ZVyxNode* nodes[depth];
+    for (int i = 0; i < depth; ++i)
+    {
+        nodes[i] = mManager->CreateNode(("chain" + std::to_string(i)).c_str());
+        for (int c = 0; c < 9; ++c)
+        {
+            ZFCurve* curve = TransformCurve(nodes[i]->GetCurrentTakeNode(), c / 3, c % 3);
+            AddKey(curve, 0.0, c >= 6 ? 1.0f : 0.0f);
+            AddKey(curve, 1.0, c >= 6 ? 1.5f : static_cast<float>(i + c));
+        }
+        if (i > 0)
+        {
+            ASSERT_TRUE(nodes[i - 1]->AddChild(nodes[i]));
+        }
+    }
+    for (int f = 0; f < frames; ++f)
+    {
+        const ZTime t = Seconds(f / 30.0);
+        nodes[depth - 1]->GetGlobalFromCurrentTake(t);
+        for (ZVyxNode* n : nodes) n->GetGlobalFromCurrentTake(t);
+        for (ZVyxNode* n : nodes) n->EvaluateLocalRotation(t);
+        nodes[depth / 2]->GetGlobalFromCurrentTake(t, 1);
+    }
+    for (ZVyxNode* n : nodes) EXPECT_EQ(n->GetTransformCurveEvaluationCount(), 9 * frames);
+}

@@ -347,6 +347,7 @@ void ZVyxSdkManager::DestroyAllObjects()
         if (node) node->PrepareForDestroy();
     for (ZVyxNode* node : mNodes) delete node;
     mNodes.Clear();
+    DestroyGeometryObjects();
     for (ZVyxProperty* handle : mPropertyHandles) delete handle;
     mPropertyHandles.Clear();
     for (ZVyxThumbnail* thumbnail : mThumbnails) delete thumbnail;
@@ -367,4 +368,10 @@ void ZVyxSdkManager::DestroyAllObjects()
         delete owner;
     }
 }
+
+// The geometry kinds unregister through the same template (ZVyxSdkManagerGeometry.cpp).
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxLink*>&, const ZVyxLink*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxMaterial*>&, const ZVyxMaterial*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxShape*>&, const ZVyxShape*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxTexture*>&, const ZVyxTexture*);
 } // namespace vyxplugins_200602

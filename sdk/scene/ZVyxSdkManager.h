@@ -27,6 +27,14 @@ class ZVyxNodeAttribute;
 class ZVyxNull;
 class ZVyxSkeleton;
 class ZVyxCameraSwitcher;
+class ZVyxMesh;
+class ZVyxNurb;
+class ZVyxPatch;
+class ZVyxLink;
+class ZVyxShape;
+class ZVyxMaterial;
+class ZVyxTexture;
+class ZVyxDeformer;
 class ZVyxProperty;
 class ZVyxCharacter;
 // Classes of the characters, constraints and I/O front ends, built on the scene model; their
@@ -74,6 +82,14 @@ public:
     virtual ZVyxNull* AllocateNull();
     virtual ZVyxMarker* AllocateMarker();
     virtual ZVyxSkeleton* AllocateSkeleton();
+    virtual ZVyxMesh* AllocateMesh();
+    virtual ZVyxPatch* AllocatePatch();
+    virtual ZVyxNurb* AllocateNurb();
+    virtual ZVyxLink* AllocateLink();
+    virtual ZVyxMaterial* AllocateMaterial(const char* name);
+    virtual ZVyxShape* AllocateShape();
+    virtual ZVyxTexture* AllocateTexture(const char* name);
+    virtual ZVyxDeformer* AllocateDeformer(const char* name, const char* typeName);
     virtual ZVyxProperty* AllocatePropertyHandle(ZProperty* property);
     virtual ZVyxProperty* AllocateUserProperty(const char* name, const char* typeName, const char* label);
     virtual ZVyxThumbnail* AllocateThumbnail();
@@ -90,6 +106,10 @@ public:
     virtual bool DestroyScene(ZVyxScene* scene, bool recursive);
     virtual bool DestroyNode(ZVyxNode* node, bool recursive);
     virtual bool DestroyNodeAttribute(ZVyxNodeAttribute* attribute);
+    virtual bool DestroyLink(ZVyxLink* link);
+    virtual bool DestroyMaterial(ZVyxMaterial* material);
+    virtual bool DestroyShape(ZVyxShape* shape);
+    virtual bool DestroyTexture(ZVyxTexture* texture);
     virtual bool DestroyPropertyHandle(ZVyxProperty* handle);
     virtual bool DestroyPlugObject(ZVyxObject* object);
     virtual bool DestroyThumbnail(ZVyxThumbnail* thumbnail);
@@ -104,6 +124,16 @@ public:
     ZVyxMarker* CreateMarker();
     ZVyxSkeleton* CreateSkeleton();
     ZVyxCameraSwitcher* CreateCameraSwitcher();
+    ZVyxMesh* CreateMesh();
+    ZVyxPatch* CreatePatch();
+    ZVyxNurb* CreateNurb();
+    ZVyxLink* CreateLink();
+    ZVyxMaterial* CreateMaterial(const char* name);
+    // Constructs a ZVyxShape itself, not through AllocateShape.
+    ZVyxShape* CreateShape();
+    ZVyxTexture* CreateTexture(const char* name);
+    // Named "SubDeformer::" for the type name "Cluster" in any letter case, else "Deformer::".
+    ZVyxDeformer* CreateDeformer(const char* name, const char* typeName);
     ZVyxProperty* CreateProperty(ZProperty* property);
     ZVyxProperty* CreateUserProperty(const char* name, const char* typeName, const char* label);
     ZMediaConverterRegistry* CreateMediaConverterRegistry();
@@ -125,6 +155,14 @@ public:
     int GetNodeAttributeCount() const { return mAttributes.GetCount(); }
     ZVyxNodeAttribute* GetNodeAttribute(int index) const { return mAttributes.GetAt(index); }
     int GetPropertyHandleCount() const { return mPropertyHandles.GetCount(); }
+    int GetLinkCount() const { return mLinks.GetCount(); }
+    ZVyxLink* GetLink(int index) const { return mLinks.GetAt(index); }
+    int GetMaterialCount() const { return mMaterials.GetCount(); }
+    ZVyxMaterial* GetMaterial(int index) const { return mMaterials.GetAt(index); }
+    int GetShapeCount() const { return mShapes.GetCount(); }
+    ZVyxShape* GetShape(int index) const { return mShapes.GetAt(index); }
+    int GetTextureCount() const { return mTextures.GetCount(); }
+    ZVyxTexture* GetTexture(int index) const { return mTextures.GetAt(index); }
     int GetConstraintCount() const;
     int GetMediaConverterRegistryCount() const { return mMediaRegistries.GetCount(); }
     int GetExporterCount() const { return mExporters.GetCount(); }
@@ -155,10 +193,16 @@ private:
     static void DeleteMediaConverterRegistry(ZMediaConverterRegistry* registry);
     static void DeleteExporter(ZVyxExporter* exporter);
     static void DeleteImporter(ZVyxImporter* importer);
+    // Destroys the links, materials, shapes and textures (ZVyxSdkManagerGeometry.cpp).
+    void DestroyGeometryObjects();
 
     ZDynamicArrayTemplate<ZVyxScene*> mScenes{16};
     ZDynamicArrayTemplate<ZVyxNode*> mNodes{16};
     ZDynamicArrayTemplate<ZVyxNodeAttribute*> mAttributes{16};
+    ZDynamicArrayTemplate<ZVyxLink*> mLinks{16};
+    ZDynamicArrayTemplate<ZVyxMaterial*> mMaterials{16};
+    ZDynamicArrayTemplate<ZVyxShape*> mShapes{16};
+    ZDynamicArrayTemplate<ZVyxTexture*> mTextures{16};
     ZDynamicArrayTemplate<ZVyxProperty*> mPropertyHandles{16};
     ZDynamicArrayTemplate<ZVyxThumbnail*> mThumbnails{16};
     ZDynamicArrayTemplate<ZVyxSceneInfo*> mSceneInfos{16};

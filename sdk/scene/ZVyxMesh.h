@@ -1,0 +1,81 @@
+#pragma once
+// The polygon mesh attribute: control points joined into polygons of any size, with layer 0
+// conveniences for normals, UVs, materials and textures, normals computed from the winding, and
+// the split and merge of control points by polygon corner.
+#include "sdk/scene/ZVyxGeometry.h"
+
+namespace vyxplugins_200602
+{
+struct ZVyxPolygon
+{
+    int mFirst; // position of the first corner in the polygon-vertex array
+    int mSize;
+    int mGroup;
+};
+
+class ZVyxMesh : public ZVyxGeometry
+{
+public:
+    explicit ZVyxMesh(ZVyxSdkManager* manager);
+    ~ZVyxMesh() override = default;
+
+    EAttributeType GetAttributeType() const override { return eMESH; }
+    ZString GetTypeName() const override { return ZString("Mesh"); }
+
+    void Reset();
+    void Copy(const ZVyxMesh& other);
+
+    // Polygons.
+    void BeginPolygon(int material = -1, int texture = -1, int group = -1);
+    // Appends a corner to the current polygon and answers its new size. A control-point index
+    // that is negative or not below the control-point count is refused with -1 and error 0, as is
+    // a corner without a begun polygon, so no stored corner ever points outside the points.
+    int AddPolygon(int index, int uvIndex = -1);
+    void EndPolygon() {}
+    int GetPolygonCount() const { return mPolygons.GetCount(); }
+    int GetPolygonSize(int polygon) const;
+    int GetPolygonGroup(int polygon) const;
+    int GetPolygonVertex(int polygon, int position) const;
+    int* GetPolygonVertices() { return mPolygonVertices.Data(); }
+    int GetPolygonVertexCount() const { return mPolygonVertices.GetCount(); }
+    void GetPolygonVertexNormal(int polygon, int position, ZgeTVector& normal) const;
+    bool HasRepeatedPolygonVertex() const;
+
+    // Layer 0 conveniences.
+    EMappingMode GetMaterialMappingMode() const;
+    EMappingMode GetTextureMappingMode() const;
+    EMappingMode GetTextureUVMappingMode() const;
+    EMappingMode GetNormalsMappingMode() const;
+    void SetNormalsMappingMode(EMappingMode mode);
+    void InitMaterialIndices(EMappingMode mode);
+    void InitTextureIndices(EMappingMode mode);
+    void InitTextureUVIndices(EMappingMode mode);
+    void InitTextureUV(int count);
+    int* GetMaterialIndices();
+    int* GetTextureIndices();
+    ZgeVector2* GetTextureUV();
+    int GetTextureUVCount() const;
+    void AddTextureUV(const ZgeVector2& uv);
+    int GetTextureUVIndex(int polygon, int position) const;
+    void SetTextureUVIndex(int polygon, int position, int uvIndex);
+
+    // Normals.
+    void ComputeVertexNormals(bool clockwise = false);
+    bool CheckIfVertexNormalsCCW() const;
+
+private:
+    // The corner number of (polygon, position); -1 when either is out of range.
+    int GetCornerNumber(int polygon, int position) const;
+    // Per-point normals from the winding, as ComputeVertexNormals stores them, and the number of
+    // corners that use each point.
+    bool ComputeNormals(bool clockwise, ZDynamicArrayTemplate<ZgeTVector>& normals,
+                        ZDynamicArrayTemplate<int>& counts) const;
+    ZVyxLayerElementNormal* FirstNormals() const { return GetFirstLayerNormals(); }
+    ZVyxLayerElementUV* FirstUVs() const;
+    ZVyxLayerElementMaterial* FirstMaterials() const;
+    ZVyxLayerElementTexture* FirstTextures() const;
+
+    ZDynamicArrayTemplate<ZVyxPolygon> mPolygons{256};
+    ZDynamicArrayTemplate<int> mPolygonVertices{1024};
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,443 @@
+#include "sdk/scene/ZVyxTexture.h"
+
+#include "sdk/object/ZPropertyType.h"
+#include "sdk/scene/ZVyxChannelBuilder.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kTextureErrors[] = {"Take node error"};
+const char* const kTextureUseNames[] = {"Color",     "Spherical Reflection Map", "Sphere Map",
+                                        "Shadow Map", "Light Map",                "Bump Map (NormalMap)"};
+const char* const kBlendModeNames[] = {"Translucent", "Additive", "Modulate", "Modulate2"};
+const char* const kMappingTypeNames[] = {"UV",          "Z",          "X",   "Y",    "Spherical", "Cylindrical",
+                                         "Environment", "Projection", "Box", "Face", "None"};
+const char* const kWrapModeNames[] = {"Repeat", "Clamp"};
+
+template <size_t N> const char* NameAt(const char* const (&names)[N], int value)
+{
+    return value >= 0 && static_cast<size_t>(value) < N ? names[value] : nullptr;
+}
+
+// The name without a trailing run of digits and white space.
+ZString WithoutTrailingNumber(const char* name)
+{
+    size_t length = strlen(name);
+    while (length > 0 && (isdigit(static_cast<unsigned char>(name[length - 1])) ||
+                          isspace(static_cast<unsigned char>(name[length - 1]))))
+        --length;
+    return ZString(name, static_cast<int>(length));
+}
+
+void SetVectorProperty(ZProperty* property, const ZgeTVector& v)
+{
+    if (property) property->SetValueAsDoubles(v.GetConstData());
+}
+} // namespace
+
+ZVyxNode* GetNodeOfProperties(ZPlug* other)
+{
+    return other && other->Is(ZClassIdOf_ZVyxNodeProperties) ? static_cast<ZVyxNodeProperties*>(other)->GetNode()
+                                                              : nullptr;
+}
+
+// ---------------------------------------------------------------- properties
+
+VYX_DEFINE_CLASS_IDENTITY(ZVyxTextureProperties, ZVyxPropertyHandler, ZClassIdOf_ZVyxTextureProperties,
+                          ZClassInfoOf_ZVyxTextureProperties)
+
+ZVyxTextureProperties::ZVyxTextureProperties(ZVyxTexture* owner) : mOwner(owner)
+{
+    mTranslation = CreateAnimatedProperty(this, "Translation", "Vector");
+    mRotation = CreateAnimatedProperty(this, "Rotation", "Vector");
+    mScaling = CreateAnimatedProperty(this, "Scaling", "Vector");
+    mTextureAlpha = CreateAnimatedProperty(this, "Texture alpha", "Number");
+#define VYX_TEXTURE_PROPERTY_BIND(T, Name)                                                                   \
+    mProperty##Name.BindTo(#Name, this, &ZVyxTextureProperties::Get##Name, &ZVyxTextureProperties::Set##Name); \
+    AddProperty(&mProperty##Name);
+    VYX_TEXTURE_BOUND_PROPERTIES(VYX_TEXTURE_PROPERTY_BIND)
+#undef VYX_TEXTURE_PROPERTY_BIND
+    const struct
+    {
+        ZProperty* mProperty;
+        const char* (ZVyxTextureProperties::*mNames)(int);
+    } enums[] = {{&mPropertyTextureTypeUse, &ZVyxTextureProperties::GetTextureUseName},
+                 {&mPropertyCurrentTextureBlendMode, &ZVyxTextureProperties::GetBlendModeName},
+                 {&mPropertyCurrentMappingType, &ZVyxTextureProperties::GetMappingTypeName},
+                 {&mPropertyWrapModeU, &ZVyxTextureProperties::GetWrapModeName},
+                 {&mPropertyWrapModeV, &ZVyxTextureProperties::GetWrapModeName}};
+    for (const auto& e : enums)
+    {
+        e.mProperty->SetPropertyType(ePropertyTypeEnum);
+        e.mProperty->GetInfo().SetEnumNameCallback(static_cast<ZEnumNameCallback>(e.mNames));
+    }
+    mVideoProperty = CreateObjectListProperty(this, "VideoProperty", false, ZClassIdOf_ZVyxTextureProperties, 1,
+                                              ZPlug::kAcceptsSources, 0);
+    if (mVideoProperty) mVideoProperty->SetFilter(ZClassInfoTable::GetFilter(ZClassIdOf_ZVyxTextureProperties), 0);
+    mValueTextureRotationPivot = ZgeTVector(0.0, 0.0, 0.0, 1.0);
+    mValueTextureScalingPivot = ZgeTVector(0.0, 0.0, 0.0, 1.0);
+}
+
+ZVyxTextureProperties::~ZVyxTextureProperties()
+{
+    TearDown();
+}
+
+void ZVyxTextureProperties::OnPropertyChanged(ZVyxProperty* handle)
+{
+    if (mOwner) mOwner->UpdateChannelDefaults(handle);
+}
+
+ZVyxObject* ZVyxTextureProperties::GetOwnerObject()
+{
+    return mOwner;
+}
+
+const char* ZVyxTextureProperties::GetTextureUseName(int value)
+{
+    return NameAt(kTextureUseNames, value);
+}
+
+const char* ZVyxTextureProperties::GetBlendModeName(int value)
+{
+    return NameAt(kBlendModeNames, value);
+}
+
+const char* ZVyxTextureProperties::GetMappingTypeName(int value)
+{
+    return NameAt(kMappingTypeNames, value);
+}
+
+const char* ZVyxTextureProperties::GetWrapModeName(int value)
+{
+    return NameAt(kWrapModeNames, value);
+}
+
+bool ZVyxTextureProperties::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other,
+                                        int flags, void* data)
+{
+    // Only a node's property object has a node behind it: anything else registers nothing.
+    ZVyxNode* node = code == kPlugEventDstConnected && plug == this && mOwner ? GetNodeOfProperties(other) : nullptr;
+    ZVyxSceneRoot* root = node ? node->GetSceneRoot() : nullptr;
+    if (root && !root->FindTexture(mOwner->GetName())) root->AddTexture(mOwner);
+    return ZVyxPropertyHandler::HandleEvent(chain, code, plug, index, other, flags, data);
+}
+
+// ---------------------------------------------------------------- texture
+
+ZErrorStatus& ZVyxTexture::GetError()
+{
+    static ZErrorStatus error(kTextureErrors, 1);
+    return error;
+}
+
+int ZVyxTexture::GetClassId()
+{
+    return ZClassIdOf_ZVyxTextureProperties;
+}
+
+ZVyxTexture::ZVyxTexture(ZVyxSdkManager* manager, const char* name)
+    : ZVyxTakeNodeContainer(manager, name, &GetError())
+{
+    mProperties = new ZVyxTextureProperties(this);
+    CreateDefaultTakeNode();
+    InitDefaults();
+}
+
+ZVyxTexture::~ZVyxTexture()
+{
+    RemoveAllPropertyLinks();
+    if (ZVyxTextureProperties* properties = mProperties)
+    {
+        mProperties = nullptr;
+        properties->Destroy();
+    }
+}
+
+ZVyxProperty* ZVyxTexture::CreatePropertyHandle(ZProperty* property)
+{
+    return GetSdkManager() ? GetSdkManager()->CreateProperty(property) : nullptr;
+}
+
+void ZVyxTexture::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
+{
+    ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
+    const double zeros[3] = {0.0, 0.0, 0.0};
+    const double ones[3] = {1.0, 1.0, 1.0};
+    const ZVyxChannelSpec channels[] = {{"Translation", "Translation", 1, zeros, true, nullptr},
+                                        {"Rotation", "Rotation", 2, zeros, true, nullptr},
+                                        {"Scaling", "Scaling", 3, ones, true, nullptr},
+                                        {"Alpha", "Number", 1, ones, false, nullptr}};
+    for (const ZVyxChannelSpec& channel : channels) AddTakeChannel(root, channel, nullptr);
+}
+
+bool ZVyxTexture::SetFileName(const char* name)
+{
+    if (!name || !*name) return false;
+    mFileName = name;
+    return true;
+}
+
+bool ZVyxTexture::SetRelativeFileName(const char* name)
+{
+    if (!name || !*name) return false;
+    mRelativeFileName = name;
+    return true;
+}
+
+void ZVyxTexture::UpdateCurrentMappingType()
+{
+    static const int kPlanar[3] = {eUMT_YZ, eUMT_XZ, eUMT_XY};
+    static const int kByType[8] = {eUMT_NO_MAPPING, -1, eUMT_SPHERICAL, eUMT_CYLINDRICAL,
+                                   eUMT_BOX,        eUMT_FACE, eUMT_UV, eUMT_ENVIRONMENT};
+    int unified = mMappingType >= 0 && mMappingType < 8 ? kByType[mMappingType] : eUMT_NO_MAPPING;
+    if (mMappingType == 1) unified = mPlanarNormal >= 0 && mPlanarNormal < 3 ? kPlanar[mPlanarNormal] : -1;
+    if (unified >= 0 && mProperties) mProperties->SetCurrentMappingType(unified);
+}
+
+void ZVyxTexture::SetMappingType(int type)
+{
+    mMappingType = type;
+    UpdateCurrentMappingType();
+}
+
+void ZVyxTexture::SetPlanarMappingNormal(int normal)
+{
+    mPlanarNormal = normal;
+    if (mMappingType == 1) UpdateCurrentMappingType();
+}
+
+void ZVyxTexture::SetTextureUse(int use)
+{
+    static const int kUse6[6] = {0, 3, 4, 1, 2, 5};
+    if (mProperties) mProperties->SetTextureTypeUse(use >= 0 && use < 6 ? kUse6[use] : 0);
+}
+
+int ZVyxTexture::GetTextureUse() const
+{
+    static const int kUse5[6] = {0, 3, 4, 1, 2, 5};
+    const int use = mProperties ? mProperties->GetTextureTypeUse() : 0;
+    return use >= 0 && use < 6 ? kUse5[use] : 0;
+}
+
+void ZVyxTexture::SetMaterialMode(int mode)
+{
+    if (mProperties) mProperties->SetUseMaterial(mode == 0);
+}
+
+int ZVyxTexture::GetMaterialMode() const
+{
+    return mProperties && mProperties->GetUseMaterial() ? 0 : 1;
+}
+
+void ZVyxTexture::SetSwapUV(bool swap)
+{
+    if (mProperties) mProperties->SetUVSwap(swap);
+}
+
+bool ZVyxTexture::GetSwapUV() const
+{
+    return mProperties && mProperties->GetUVSwap();
+}
+
+void ZVyxTexture::SetWrapMode(int u, int v)
+{
+    if (!mProperties) return;
+    mProperties->SetWrapModeU(u);
+    mProperties->SetWrapModeV(v);
+}
+
+int ZVyxTexture::GetWrapModeU() const
+{
+    return mProperties ? mProperties->GetWrapModeU() : 0;
+}
+
+int ZVyxTexture::GetWrapModeV() const
+{
+    return mProperties ? mProperties->GetWrapModeV() : 0;
+}
+
+void ZVyxTexture::SetBlendMode(int mode)
+{
+    if (mProperties) mProperties->SetCurrentTextureBlendMode(mode);
+}
+
+int ZVyxTexture::GetBlendMode() const
+{
+    return mProperties ? mProperties->GetCurrentTextureBlendMode() : 0;
+}
+
+void ZVyxTexture::SetCropping(int c1, int c2, int c3, int c4)
+{
+    mCropping[0] = c1;
+    mCropping[1] = c3;
+    mCropping[2] = c2;
+    mCropping[3] = c4;
+}
+
+void ZVyxTexture::SetDefaultVector(EVectorChannel which, const ZgeTVector& v)
+{
+    ZVyxTakeNode* take = DefaultTake();
+    if (take)
+    {
+        switch (which)
+        {
+        case eTranslationChannel:
+            SetVectorDefaults(take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(), v.mData);
+            break;
+        case eRotationChannel:
+            SetVectorDefaults(take->GetRotationX(), take->GetRotationY(), take->GetRotationZ(), v.mData);
+            break;
+        case eScalingChannel:
+            SetVectorDefaults(take->GetScalingX(), take->GetScalingY(), take->GetScalingZ(), v.mData);
+            break;
+        }
+    }
+    if (!mProperties) return;
+    ZProperty* const properties[3] = {mProperties->GetTranslation(), mProperties->GetRotation(),
+                                      mProperties->GetScaling()};
+    SetVectorProperty(properties[which], v);
+}
+
+ZgeTVector ZVyxTexture::GetDefaultVector(EVectorChannel which) const
+{
+    ZgeTVector v(0.0, 0.0, 0.0, 1.0);
+    ZVyxTakeNode* take = DefaultTake();
+    if (!take) return v;
+    switch (which)
+    {
+    case eTranslationChannel:
+        GetVectorDefaults(take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(), v.mData);
+        break;
+    case eRotationChannel:
+        GetVectorDefaults(take->GetRotationX(), take->GetRotationY(), take->GetRotationZ(), v.mData);
+        break;
+    case eScalingChannel:
+        GetVectorDefaults(take->GetScalingX(), take->GetScalingY(), take->GetScalingZ(), v.mData);
+        break;
+    }
+    return v;
+}
+
+void ZVyxTexture::SetDefaultTranslationVector(const ZgeTVector& v)
+{
+    SetDefaultVector(eTranslationChannel, v);
+}
+
+void ZVyxTexture::SetDefaultRotationVector(const ZgeTVector& v)
+{
+    SetDefaultVector(eRotationChannel, v);
+}
+
+void ZVyxTexture::SetDefaultScalingVector(const ZgeTVector& v)
+{
+    SetDefaultVector(eScalingChannel, v);
+}
+
+ZgeTVector ZVyxTexture::GetDefaultTranslationVector() const
+{
+    return GetDefaultVector(eTranslationChannel);
+}
+
+ZgeTVector ZVyxTexture::GetDefaultRotationVector() const
+{
+    return GetDefaultVector(eRotationChannel);
+}
+
+ZgeTVector ZVyxTexture::GetDefaultScalingVector() const
+{
+    return GetDefaultVector(eScalingChannel);
+}
+
+void ZVyxTexture::SetDefaultAlpha(double alpha)
+{
+    if (ZVyxTakeNode* take = DefaultTake())
+        if (ZFCurve* curve = take->GetAlpha()) curve->SetValue(static_cast<float>(alpha));
+    if (mProperties && mProperties->GetTextureAlpha()) mProperties->GetTextureAlpha()->SetValueAsDouble(alpha);
+}
+
+double ZVyxTexture::GetDefaultAlpha() const
+{
+    return mProperties && mProperties->GetTextureAlpha() ? mProperties->GetTextureAlpha()->GetValueAsDouble() : 1.0;
+}
+
+void ZVyxTexture::InitDefaults()
+{
+    SetCropping(0, 0, 0, 0);
+    mAlphaSource = 0;
+    mPlanarNormal = 0;
+    SetMappingType(6);
+    SetDefaultTranslationVector(ZgeTVector(0.0, 0.0, 0.0));
+    SetDefaultRotationVector(ZgeTVector(0.0, 0.0, 0.0));
+    SetDefaultScalingVector(ZgeTVector(1.0, 1.0, 1.0));
+    SetDefaultAlpha(1.0);
+    if (mProperties)
+    {
+        mProperties->SetTextureTypeUse(0);
+        mProperties->SetCurrentTextureBlendMode(eADDITIVE);
+        mProperties->SetUseMaterial(false);
+        mProperties->SetUVSwap(false);
+    }
+    SetWrapMode(eREPEAT, eREPEAT);
+    mTypeString = "TextureVideoClip";
+    mUVScaling = ZgeVector2(1.0, 1.0);
+    mUVTranslation = ZgeVector2(0.0, 0.0);
+}
+
+void ZVyxTexture::Reset()
+{
+    ResetTakeNodes();
+    InitDefaults();
+}
+
+bool ZVyxTexture::IsDuplicateOf(const ZVyxTexture& other) const
+{
+    if (WithoutTrailingNumber(GetName()) != WithoutTrailingNumber(other.GetName())) return false;
+    const ZgeTVector t = GetDefaultTranslationVector(), ot = other.GetDefaultTranslationVector();
+    const ZgeTVector r = GetDefaultRotationVector(), orr = other.GetDefaultRotationVector();
+    const ZgeTVector s = GetDefaultScalingVector(), os = other.GetDefaultScalingVector();
+    if (t[0] != ot[0] || t[1] != ot[1] || r[0] != orr[0] || r[1] != orr[1] || r[2] != orr[2] || s[0] != os[0] ||
+        s[1] != os[1] || GetDefaultAlpha() != other.GetDefaultAlpha())
+        return false;
+    if (memcmp(mCropping, other.mCropping, sizeof mCropping) != 0 || mAlphaSource != other.mAlphaSource ||
+        mMappingType != other.mMappingType || mPlanarNormal != other.mPlanarNormal ||
+        GetMaterialMode() != other.GetMaterialMode() ||
+        (mProperties ? mProperties->GetTextureTypeUse() : 0) !=
+            (other.mProperties ? other.mProperties->GetTextureTypeUse() : 0) ||
+        GetSwapUV() != other.GetSwapUV())
+        return false;
+    return mFileName == other.mFileName && mMediaName == other.mMediaName && mTypeString == other.mTypeString &&
+           mUVScaling[0] == other.mUVScaling[0] && mUVScaling[1] == other.mUVScaling[1] &&
+           mUVTranslation[0] == other.mUVTranslation[0] && mUVTranslation[1] == other.mUVTranslation[1];
+}
+
+ZVyxTexture& ZVyxTexture::operator=(const ZVyxTexture& other)
+{
+    if (&other == this) return *this;
+    CopyTakeNodes(other);
+    if (!other.mFileName.IsEmpty()) SetFileName(other.mFileName.Buffer());
+    mMediaName = other.mMediaName;
+    SetSwapUV(other.GetSwapUV());
+    SetAlphaSource(other.mAlphaSource);
+    SetMappingType(other.mMappingType);
+    SetPlanarMappingNormal(other.mPlanarNormal);
+    memcpy(mCropping, other.mCropping, sizeof mCropping);
+    SetMaterialMode(other.GetMaterialMode());
+    SetTextureUse(other.GetTextureUse());
+    SetBlendMode(other.GetBlendMode());
+    SetWrapMode(other.GetWrapModeU(), other.GetWrapModeV());
+    mTypeString = other.mTypeString;
+    mUVScaling = other.mUVScaling;
+    mUVTranslation = other.mUVTranslation;
+    return *this;
+}
+} // namespace vyxplugins_200602

@@ -18,6 +18,8 @@ class ZVyxCharacter;
 class ZVyxNull;
 class ZVyxSkeleton;
 class ZVyxCameraSwitcher;
+class ZVyxCamera;
+class ZVyxLight;
 
 class ZVyxNode : public ZVyxTakeNodeContainer
 {
@@ -87,6 +89,9 @@ public:
     ZVyxNull* GetNull() const;
     ZVyxSkeleton* GetSkeleton() const;
     ZVyxCameraSwitcher* GetCameraSwitcher() const;
+    // Defined with their classes (ZVyxCamera.cpp, ZVyxLight.cpp).
+    ZVyxCamera* GetCamera() const;
+    ZVyxLight* GetLight() const;
 
     // Targets.
     bool SetLookAtNode(ZVyxNode* target);

@@ -127,9 +127,9 @@ public:
     bool GetLoop() const { return mProperties->GetLoopProperty().Get(); }
     void SetLoop(bool on) { mProperties->GetLoopProperty().Set(on); }
     void SetInterlaceMode(int mode) { mProperties->GetInterlaceModeProperty().Set(mode); }
-    int GetInterlaceMode() const { return mProperties->GetInterlaceModeProperty().GetStored(); }
+    int GetInterlaceMode() const { return mProperties->GetInterlaceMode(); }
     void SetAccessMode(int mode) { mProperties->GetAccessModeProperty().Set(mode); }
-    int GetAccessMode() const { return mProperties->GetAccessModeProperty().GetStored(); }
+    int GetAccessMode() const { return mProperties->GetAccessMode(); }
 
     void InitDefaults();
     void Reset();

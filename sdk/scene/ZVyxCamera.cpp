@@ -3,7 +3,9 @@
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxAttributeChannels.h"
+#include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSdkManager.h"
 
 #include <cmath>
 
@@ -815,5 +817,21 @@ ZVyxCamera* ZVyxNode::GetCamera() const
     return attribute && attribute->GetAttributeType() == ZVyxNodeAttribute::eCAMERA
                ? static_cast<ZVyxCamera*>(attribute)
                : nullptr;
+}
+} // namespace vyxplugins_200602
+
+namespace vyxplugins_200602
+{
+ZVyxNodeAttribute* ZVyxNode::CreateCameraOf(ZVyxSdkManager* manager)
+{
+    return manager ? manager->CreateCamera() : nullptr;
+}
+
+void ZVyxNode::CopyCameraOrLight(ZVyxNode& target, const ZVyxNode& source)
+{
+    if (ZVyxCamera* camera = target.GetCamera())
+        if (const ZVyxCamera* from = source.GetCamera()) *camera = *from;
+    if (ZVyxLight* light = target.GetLight())
+        if (const ZVyxLight* from = source.GetLight()) *light = *from;
 }
 } // namespace vyxplugins_200602

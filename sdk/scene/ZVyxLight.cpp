@@ -4,6 +4,7 @@
 #include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxAttributeChannels.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSdkManager.h"
 
 namespace vyxplugins_200602
 {
@@ -217,5 +218,13 @@ ZVyxLight* ZVyxNode::GetLight() const
     ZVyxNodeAttribute* attribute = GetNodeAttribute();
     return attribute && attribute->GetAttributeType() == ZVyxNodeAttribute::eLIGHT ? static_cast<ZVyxLight*>(attribute)
                                                                                    : nullptr;
+}
+} // namespace vyxplugins_200602
+
+namespace vyxplugins_200602
+{
+ZVyxNodeAttribute* ZVyxNode::CreateLightOf(ZVyxSdkManager* manager)
+{
+    return manager ? manager->CreateLight() : nullptr;
 }
 } // namespace vyxplugins_200602

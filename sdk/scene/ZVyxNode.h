@@ -92,6 +92,10 @@ public:
     // Defined with their classes (ZVyxCamera.cpp, ZVyxLight.cpp).
     ZVyxCamera* GetCamera() const;
     ZVyxLight* GetLight() const;
+    // Copying a node's camera or light, and making one (ZVyxCamera.cpp, ZVyxLight.cpp).
+    static void CopyCameraOrLight(ZVyxNode& target, const ZVyxNode& source);
+    static ZVyxNodeAttribute* CreateCameraOf(ZVyxSdkManager* manager);
+    static ZVyxNodeAttribute* CreateLightOf(ZVyxSdkManager* manager);
 
     // Targets.
     bool SetLookAtNode(ZVyxNode* target);

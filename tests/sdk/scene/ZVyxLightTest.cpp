@@ -2,9 +2,11 @@
 #include "sdk/object/ZDataType.h"
 #include "sdk/object/ZPropertyList.h"
 #include "sdk/object/ZPropertyType.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxTexture.h"
 
@@ -230,4 +232,37 @@ TEST_F(ZVyxLightTest, TakesComeAndGoAcrossNodesMaterialsTexturesAndLights)
         lamp->GetDefaultTakeNode()->GetIntensity()->SetValue(static_cast<float>(60 + round));
         EXPECT_EQ(light->GetProperties()->GetIntensity()->GetValueAsDouble(), 60.0 + round);
     }
+}
+
+TEST_F(ZVyxLightTest, CopyingANodeCopiesItsCameraOrLight)
+{
+    ZVyxNode* lamp = mManager->CreateNode("Lamp");
+    ZVyxLight* light = mManager->CreateLight();
+    lamp->SetNodeAttribute(light);
+    light->SetLightType(ZVyxLight::eINFINITE);
+    light->SetGoboPath("g.tif");
+    ZVyxNode* copy = mManager->CreateNode("Copy");
+    copy->SetNodeAttribute(mManager->CreateNull());
+    const int attributes = mManager->GetNodeAttributeCount();
+    copy->CopyFrom(*lamp);
+    ASSERT_NE(copy->GetLight(), nullptr);
+    EXPECT_NE(copy->GetLight(), light);
+    EXPECT_EQ(copy->GetLight()->GetLightType(), ZVyxLight::eINFINITE);
+    EXPECT_STREQ(copy->GetLight()->GetGoboPath(), "g.tif");
+    EXPECT_EQ(mManager->GetNodeAttributeCount(), attributes); // the null went, the light came
+    EXPECT_EQ(LightChannelCount(copy->GetDefaultTakeNode()), 4);
+
+    ZVyxNode* eye = mManager->CreateNode("Eye");
+    ZVyxCamera* camera = mManager->CreateCamera();
+    eye->SetNodeAttribute(camera);
+    camera->SetNearPlane(42);
+    copy->CopyFrom(*eye);
+    ASSERT_NE(copy->GetCamera(), nullptr);
+    EXPECT_EQ(copy->GetLight(), nullptr);
+    EXPECT_EQ(copy->GetCamera()->GetNearPlane(), 42.0);
+    ZVyxCamera* kept = copy->GetCamera();
+    camera->SetNearPlane(43);
+    copy->CopyFrom(*eye); // the same kind again keeps the camera
+    EXPECT_EQ(copy->GetCamera(), kept);
+    EXPECT_EQ(kept->GetNearPlane(), 43.0);
 }

@@ -174,7 +174,7 @@ TEST_F(ZVyxCameraTest, NewCameraHasTheSixtySixPropertiesInOrder)
         const bool dynamic = row.dataType != nullptr;
         EXPECT_EQ(p->IsAnimatable(), dynamic);
         EXPECT_EQ(p->GetStateFlags(), dynamic ? ZProperty::kStateAnimated : 0u);
-        if (dynamic) EXPECT_EQ(p->GetDataType(), ZDataType::FindByName(row.dataType));
+        if (dynamic) { EXPECT_EQ(p->GetDataType(), ZDataType::FindByName(row.dataType)); }
         double v[8] = {-7, -7, -7, -7};
         if (row.type == C)
         {

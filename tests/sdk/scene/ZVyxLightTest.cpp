@@ -77,7 +77,7 @@ TEST_F(ZVyxLightTest, NewLightPropertiesInOrder)
         EXPECT_EQ(p->GetPropertyType(), row.type);
         EXPECT_EQ(p->IsAnimatable(), row.dataType != nullptr);
         EXPECT_EQ(p->IsAnimated(), row.dataType != nullptr);
-        if (row.dataType) EXPECT_EQ(p->GetDataType(), ZDataType::FindByName(row.dataType));
+        if (row.dataType) { EXPECT_EQ(p->GetDataType(), ZDataType::FindByName(row.dataType)); }
         double v[8] = {-7, -7, -7, -7};
         if (row.type == ePropertyTypeColorRGB)
         {

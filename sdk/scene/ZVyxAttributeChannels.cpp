@@ -37,6 +37,36 @@ void SetColorProperty(ZProperty* property, double red, double green, double blue
     property->SetValueAsDoubles(values);
 }
 
+ZVyxTakeNodeContainer* GetChannelLinker(const ZVyxNodeAttribute* attribute, const ZVyxTakeNode* takeNode)
+{
+    const bool isDefault = takeNode && ZString(takeNode->GetName()).CompareNoCase("Default") == 0;
+    return isDefault && attribute ? attribute->GetNode() : nullptr;
+}
+
+ZFCurve* AddChannelCurve(ZFCurveNode* parent, const char* name, ZVyxTakeNodeContainer* linker, ZProperty* property,
+                         int component)
+{
+    ZFCurveNode* channel = parent ? parent->FindOrCreate(name, true) : nullptr;
+    ZFCurve* curve = channel ? channel->GetFCurve() : nullptr;
+    if (linker && curve) linker->AddPropertyLink(property, component, curve);
+    return curve;
+}
+
+void AddVectorChannel(ZFCurveNode* root, const char* name, ZVyxTakeNodeContainer* linker, ZProperty* property,
+                      ZFCurve* (&axes)[3])
+{
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
+    ZFCurveNode* channel = root ? root->FindOrCreate(name, false) : nullptr;
+    for (int i = 0; i < 3; ++i) axes[i] = AddChannelCurve(channel, kAxes[i], linker, property, i);
+}
+
+void SetAxisColors(ZFCurve* const (&axes)[3])
+{
+    static const float kAxisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (int i = 0; i < 3; ++i)
+        if (axes[i]) axes[i]->SetColor(kAxisColors[i]);
+}
+
 void RemoveTakeChannels(ZVyxTakeNode* takeNode, const char* const* names, int count)
 {
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;

@@ -91,8 +91,6 @@ const ScalarChannel kScalarChannels[] = {{"FieldOfView", 25.115, {0.55f, 0.55f, 
                                          {"Roll", 0.0, {0.13f, 0.18f, 0.4f}},
                                          {"TurnTable", 0.0, {0.4f, 0.13f, 0.18f}}};
 const char* const kBackgroundChannel = "BackgroundColor";
-const char* const kAxes[3] = {"X", "Y", "Z"};
-const float kAxisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 
 double Clamp(double value, double low, double high)
 {
@@ -230,10 +228,7 @@ void ZVyxCamera::TakeNodeAdded(ZVyxTakeNode* takeNode)
     ZVyxNodeAttribute::TakeNodeAdded(takeNode);
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
     if (!root) return;
-    ZVyxNode* node = GetNode();
-    const bool isDefault = ZString(takeNode->GetName()).CompareNoCase("Default") == 0;
-    ZVyxTakeNodeContainer* linker = isDefault ? node : nullptr;
-
+    ZVyxTakeNodeContainer* linker = GetChannelLinker(this, takeNode);
     ZProperty* scalarProperties[8] = {
         mProperties->GetFieldOfViewProperty(),    mProperties->GetFieldOfViewXProperty(),
         mProperties->GetFieldOfViewYProperty(),   mProperties->GetFocalLengthProperty(),
@@ -241,27 +236,16 @@ void ZVyxCamera::TakeNodeAdded(ZVyxTakeNode* takeNode)
         mProperties->GetRollProperty(),           mProperties->GetTurnTableProperty()};
     ZFCurve* scalars[8] = {};
     for (int i = 0; i < 8; ++i)
-    {
-        ZFCurveNode* channel = root->FindOrCreate(kScalarChannels[i].mName, true);
-        scalars[i] = channel ? channel->GetFCurve() : nullptr;
-        if (linker && scalars[i]) linker->AddPropertyLink(scalarProperties[i], 0, scalars[i]);
-    }
-    ZFCurveNode* background = root->FindOrCreate(kBackgroundChannel, false);
+        scalars[i] = AddChannelCurve(root, kScalarChannels[i].mName, linker, scalarProperties[i], 0);
     ZFCurve* axes[3] = {};
-    for (int i = 0; background && i < 3; ++i)
-    {
-        ZFCurveNode* axis = background->FindOrCreate(kAxes[i], true);
-        axes[i] = axis ? axis->GetFCurve() : nullptr;
-        if (linker && axes[i]) linker->AddPropertyLink(mProperties->GetBackgroundColorProperty(), i, axes[i]);
-    }
+    AddVectorChannel(root, kBackgroundChannel, linker, mProperties->GetBackgroundColorProperty(), axes);
 
     // The colour comes from the default take; while that take is the one being made, its curves
     // hold nothing yet, so the camera's own colour is taken instead of black.
     const ZVyxColor color = takeNode == GetDefaultTakeOf(this) ? GetBackgroundColor() : GetDefaultBackgroundColor();
     for (int i = 0; i < 8; ++i)
     {
-        double value = kScalarChannels[i].mDefault;
-        if (i == 3) value = ComputeFocalLength(static_cast<float>(25.115));
+        const double value = i == 3 ? ComputeFocalLength(static_cast<float>(25.115)) : kScalarChannels[i].mDefault;
         if (scalars[i]) scalars[i]->SetValue(static_cast<float>(value));
     }
     const double rgb[3] = {color.mRed, color.mGreen, color.mBlue};
@@ -269,8 +253,7 @@ void ZVyxCamera::TakeNodeAdded(ZVyxTakeNode* takeNode)
         if (axes[i]) axes[i]->SetValue(static_cast<float>(rgb[i]));
     for (int i = 0; i < 8; ++i)
         if (scalars[i]) scalars[i]->SetColor(kScalarChannels[i].mColor);
-    for (int i = 0; i < 3; ++i)
-        if (axes[i]) axes[i]->SetColor(kAxisColors[i]);
+    SetAxisColors(axes);
 }
 
 void ZVyxCamera::TakeNodeRemoved(ZVyxTakeNode* takeNode)

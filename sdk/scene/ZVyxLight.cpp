@@ -14,8 +14,6 @@ namespace
 {
 const char* const kLightTypeNames[] = {"Point Light", "Infinite Light", "Spot Light"};
 const char* const kColorChannel = "Color";
-const char* const kAxes[3] = {"X", "Y", "Z"};
-const float kAxisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 
 struct ScalarChannel
 {
@@ -100,30 +98,18 @@ void ZVyxLight::TakeNodeAdded(ZVyxTakeNode* takeNode)
     ZVyxNodeAttribute::TakeNodeAdded(takeNode);
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
     if (!root) return;
-    const bool isDefault = ZString(takeNode->GetName()).CompareNoCase("Default") == 0;
-    ZVyxTakeNodeContainer* linker = isDefault ? GetNode() : nullptr;
-    ZFCurveNode* color = root->FindOrCreate(kColorChannel, false);
+    ZVyxTakeNodeContainer* linker = GetChannelLinker(this, takeNode);
     ZFCurve* axes[3] = {};
-    for (int i = 0; color && i < 3; ++i)
-    {
-        ZFCurveNode* axis = color->FindOrCreate(kAxes[i], true);
-        axes[i] = axis ? axis->GetFCurve() : nullptr;
-        if (linker && axes[i]) linker->AddPropertyLink(mProperties->GetColor(), i, axes[i]);
-    }
+    AddVectorChannel(root, kColorChannel, linker, mProperties->GetColor(), axes);
     ZProperty* scalarProperties[3] = {mProperties->GetIntensity(), mProperties->GetConeAngle(), mProperties->GetFog()};
     ZFCurve* scalars[3] = {};
     for (int i = 0; i < 3; ++i)
-    {
-        ZFCurveNode* channel = root->FindOrCreate(kScalarChannels[i].mName, true);
-        scalars[i] = channel ? channel->GetFCurve() : nullptr;
-        if (linker && scalars[i]) linker->AddPropertyLink(scalarProperties[i], 0, scalars[i]);
-    }
+        scalars[i] = AddChannelCurve(root, kScalarChannels[i].mName, linker, scalarProperties[i], 0);
     for (ZFCurve* axis : axes)
         if (axis) axis->SetValue(1.0f);
     for (int i = 0; i < 3; ++i)
         if (scalars[i]) scalars[i]->SetValue(static_cast<float>(kScalarChannels[i].mDefault));
-    for (int i = 0; i < 3; ++i)
-        if (axes[i]) axes[i]->SetColor(kAxisColors[i]);
+    SetAxisColors(axes);
     for (int i = 0; i < 3; ++i)
         if (scalars[i]) scalars[i]->SetColor(kScalarChannels[i].mColor);
 }

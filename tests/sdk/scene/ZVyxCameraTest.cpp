@@ -3,6 +3,7 @@
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -612,4 +613,17 @@ TEST_F(ZVyxCameraTest, CopyTakesWhatItShouldAndNoMore)
     *loose = *other;
     EXPECT_EQ(loose->GetPosition().mData[0], 0.0);
     EXPECT_EQ(loose->GetRoll(), 15.0);
+}
+
+TEST_F(ZVyxCameraTest, BackgroundTextureConnectsOnceToTheCameraNode)
+{
+    ZVyxTexture* texture = mManager->CreateTexture("Back");
+    mCamera->ConnectBackgroundTexture(texture); // detached: no node to connect to
+    EXPECT_EQ(texture->GetPropertyHandler()->GetDstCount(), 0);
+    ZVyxNode* node = Attached(nullptr);
+    mCamera->ConnectBackgroundTexture(nullptr);
+    mCamera->ConnectBackgroundTexture(texture);
+    mCamera->ConnectBackgroundTexture(texture);
+    EXPECT_EQ(texture->GetPropertyHandler()->GetDstCount(), 1);
+    EXPECT_TRUE(node->GetPropertyHandler()->IsSrcConnected(texture->GetPropertyHandler()));
 }

@@ -86,8 +86,10 @@ using vyxplugins_200602_ZBaselib::ZPropertyTemplate;
     B(bool, UseAccumulationBuffer)                                                                            \
     B(int, FrameSamplingCount)
 
+// Expansions that leave one kind out.
 #define VYX_CAMERA_NO_DYNAMIC(Member, name, dataType)
-#define VYX_CAMERA_ENUM_AS_INT(Name, names) B(int, Name)
+#define VYX_CAMERA_NO_BOUND(T, Name)
+#define VYX_CAMERA_NO_ENUM(Name, names)
 
 class ZVyxCameraProperties : public ZObject
 {
@@ -109,8 +111,6 @@ public:
 
 #define VYX_CAMERA_DYNAMIC_GETTER(Member, name, dataType)                                                    \
     ZProperty* Get##Member##Property() const { return mDynamic##Member; }
-#define VYX_CAMERA_NO_BOUND(T, Name)
-#define VYX_CAMERA_NO_ENUM(Name, names)
     VYX_CAMERA_PROPERTIES(VYX_CAMERA_DYNAMIC_GETTER, VYX_CAMERA_NO_BOUND, VYX_CAMERA_NO_ENUM)
 #undef VYX_CAMERA_DYNAMIC_GETTER
 
@@ -139,6 +139,9 @@ private:
 #undef VYX_CAMERA_ENUM_MEMBERS
 #undef VYX_CAMERA_MEMBERS
 };
+#undef VYX_CAMERA_NO_ENUM
+#undef VYX_CAMERA_NO_BOUND
+#undef VYX_CAMERA_NO_DYNAMIC
 
 class ZVyxCamera : public ZVyxNodeAttribute
 {

@@ -641,19 +641,26 @@ ZVyxNode& ZVyxNode::CopyFrom(const ZVyxNode& source)
     ZVyxSdkManager* manager = GetSdkManager();
     const ZVyxNodeAttribute* from = source.mAttribute;
     const int type = from ? from->GetAttributeType() : -1;
-    if (type == ZVyxNodeAttribute::eNULL || type == ZVyxNodeAttribute::eSKELETON)
+    if (type == ZVyxNodeAttribute::eNULL || type == ZVyxNodeAttribute::eSKELETON || type == ZVyxNodeAttribute::eCAMERA ||
+        type == ZVyxNodeAttribute::eLIGHT)
     {
         const bool same = mAttribute && mAttribute->GetAttributeType() == type;
         ZVyxNodeAttribute* made = nullptr;
         if (!same && manager)
         {
-            made = type == ZVyxNodeAttribute::eNULL ? static_cast<ZVyxNodeAttribute*>(manager->CreateNull())
-                                                    : static_cast<ZVyxNodeAttribute*>(manager->CreateSkeleton());
+            switch (type)
+            {
+            case ZVyxNodeAttribute::eNULL: made = manager->CreateNull(); break;
+            case ZVyxNodeAttribute::eSKELETON: made = manager->CreateSkeleton(); break;
+            case ZVyxNodeAttribute::eCAMERA: made = CreateCameraOf(manager); break;
+            default: made = CreateLightOf(manager); break;
+            }
             if (made)
                 if (ZVyxNodeAttribute* replaced = SetNodeAttribute(made)) manager->DestroyNodeAttribute(replaced);
         }
         if (ZVyxNull* null = GetNull()) null->Copy(*static_cast<const ZVyxNull*>(from));
         if (ZVyxSkeleton* skeleton = GetSkeleton()) skeleton->Copy(*static_cast<const ZVyxSkeleton*>(from));
+        CopyCameraOrLight(*this, source);
     }
     else if (type == ZVyxNodeAttribute::eCAMERA_SWITCHER)
     {

@@ -20,6 +20,8 @@ class ZVyxNull;
 class ZVyxSkeleton;
 class ZVyxCameraSwitcher;
 class ZVyxMarker;
+class ZVyxCamera;
+class ZVyxLight;
 
 class ZVyxNode : public ZVyxTakeNodeContainer
 {
@@ -91,6 +93,13 @@ public:
     ZVyxCameraSwitcher* GetCameraSwitcher() const;
     // Defined with the marker's factory slot (ZVyxSdkManagerFactory.cpp).
     ZVyxMarker* GetMarker() const;
+    // Defined with their classes (ZVyxCamera.cpp, ZVyxLight.cpp).
+    ZVyxCamera* GetCamera() const;
+    ZVyxLight* GetLight() const;
+    // Copying a node's camera or light, and making one (ZVyxCamera.cpp, ZVyxLight.cpp).
+    static void CopyCameraOrLight(ZVyxNode& target, const ZVyxNode& source);
+    static ZVyxNodeAttribute* CreateCameraOf(ZVyxSdkManager* manager);
+    static ZVyxNodeAttribute* CreateLightOf(ZVyxSdkManager* manager);
 
     // Targets.
     bool SetLookAtNode(ZVyxNode* target);

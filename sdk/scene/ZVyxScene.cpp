@@ -1,9 +1,11 @@
 #include "sdk/scene/ZVyxScene.h"
 
 #include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
+#include "sdk/scene/ZVyxVideo.h"
 
 #include <cstring>
 
@@ -28,13 +30,14 @@ ZVyxNode* CreateSwitcherNode(ZVyxSdkManager* manager)
 
 ZVyxScene::ZVyxScene(ZVyxSdkManager* manager)
     : mManager(manager), mSceneRoot(new ZVyxSceneRoot(manager)), mCameraSwitcherNode(CreateSwitcherNode(manager)),
-      mLightSettings(new ZVyxGlobalLightSettings), mTimeSettings(new ZVyxGlobalTimeSettings),
-      mError(kSceneErrors, 1)
+      mLightSettings(new ZVyxGlobalLightSettings), mCameraSettings(new ZVyxGlobalCameraSettings(manager, this)),
+      mTimeSettings(new ZVyxGlobalTimeSettings), mError(kSceneErrors, 1)
 {
 }
 
 ZVyxScene::~ZVyxScene()
 {
+    ReleaseGenericNodes(false);
     delete mSceneRoot;
     mSceneRoot = nullptr;
     if (mCameraSwitcherNode && mManager) mManager->DestroyNode(mCameraSwitcherNode, true);
@@ -45,6 +48,7 @@ ZVyxScene::~ZVyxScene()
     DestroyOwnedObjects(mCharacterPoses);
     mPoses.Clear();
     delete mLightSettings;
+    delete mCameraSettings;
     delete mTimeSettings;
     ClearTakeInfoArray(mTakeInfos);
 }
@@ -285,6 +289,33 @@ bool ZVyxScene::SetTakeInfo(const ZVyxTakeInfo& info)
     return true;
 }
 
+// ---------------------------------------------------------------- generic nodes
+
+bool ZVyxScene::AddGenericNode(ZVyxGenericNode* node)
+{
+    return node && node->SetSceneRoot(mSceneRoot);
+}
+
+bool ZVyxScene::RemoveGenericNode(ZVyxGenericNode* node)
+{
+    return node && node->SetSceneRoot(nullptr);
+}
+
+void ZVyxScene::ReleaseGenericNodes(bool destroy)
+{
+    while (mSceneRoot && mSceneRoot->GetGenericNodeCount() > 0)
+    {
+        ZVyxTakeNodeContainer* entry = mSceneRoot->GetGenericNode(0);
+        ZObject* handler = entry ? entry->GetPropertyHandler() : nullptr;
+        ZVyxGenericNode* generic = handler && handler->Is(ZClassIdOf_ZVyxGenericNodeProperties)
+                                       ? static_cast<ZVyxGenericNode*>(entry)
+                                       : nullptr;
+        if (generic && generic->GetSceneRoot() == mSceneRoot) generic->SetSceneRoot(nullptr);
+        ReleaseGenericNode(mSceneRoot, entry);
+        if (destroy && generic && mManager) mManager->DestroyGenericNode(generic);
+    }
+}
+
 // ---------------------------------------------------------------- clearing
 
 void ZVyxScene::Clear()
@@ -312,14 +343,9 @@ void ZVyxScene::Clear()
     DestroyOwnedObjects(mControlSetPlugs);
     DestroyOwnedObjects(mCharacterPoses);
     mPoses.Clear();
-    // Generic nodes leave the scene with every use released, so the loop ends whatever their
-    // counts (their class, which also destroys them here, comes with the media objects).
-    while (mSceneRoot->GetGenericNodeCount() > 0)
-    {
-        ZVyxTakeNodeContainer* generic = mSceneRoot->GetGenericNode(0);
-        while (!mSceneRoot->RemoveGenericNode(generic)) continue;
-    }
+    ReleaseGenericNodes(true);
     mLightSettings->RestoreDefaultSettings();
+    if (mCameraSettings) mCameraSettings->RestoreDefaultSettings();
     mTimeSettings->RestoreDefaultSettings();
     mCurrentTakeName = "";
     ClearTakeInfoArray(mTakeInfos);

@@ -18,7 +18,7 @@ class ZVyxObject;
 class ZVyxPose;
 class ZVyxSdkManager;
 class ZVyxTakeNodeContainer;
-// Comes with the cameras; the scene keeps its place (null until then).
+class ZVyxGenericNode;
 class ZVyxGlobalCameraSettings;
 
 class ZVyxScene : public ZHookAllocated
@@ -63,6 +63,10 @@ public:
     void DestroyCharacter(int index);
     int GetGenericNodeCount() const { return mSceneRoot->GetGenericNodeCount(); }
     ZVyxTakeNodeContainer* GetGenericNode(int index) { return mSceneRoot->GetGenericNode(index); }
+    // Gives the generic node this scene's root (leaving its former one); false for null.
+    bool AddGenericNode(ZVyxGenericNode* node);
+    // Gives the generic node no root; false for null.
+    bool RemoveGenericNode(ZVyxGenericNode* node);
 
     // Control-set plugs and character poses, owned by the scene; -1 when none could be made.
     int CreateControlSetPlug(const char* name);
@@ -115,6 +119,8 @@ private:
     // failure reports the text followed by the name.
     template <class Operation> bool ForEachTakeContainer(bool all, const char* name, const char* error, Operation operation);
     void DestroyOwnedObjects(ZDynamicArrayTemplate<ZVyxObject*>& objects);
+    // Takes every generic node out of the scene root, destroying those the manager made when asked.
+    void ReleaseGenericNodes(bool destroy);
     static void DestroyOwnedObjectAt(ZDynamicArrayTemplate<ZVyxObject*>& objects, int index);
     static int AppendOwned(ZDynamicArrayTemplate<ZVyxObject*>& objects, ZVyxObject* object);
 

@@ -348,6 +348,7 @@ void ZVyxSdkManager::DestroyAllObjects()
     for (ZVyxNode* node : mNodes) delete node;
     mNodes.Clear();
     DestroyGeometryObjects();
+    DestroyMediaObjects();
     for (ZVyxProperty* handle : mPropertyHandles) delete handle;
     mPropertyHandles.Clear();
     for (ZVyxThumbnail* thumbnail : mThumbnails) delete thumbnail;
@@ -374,4 +375,6 @@ template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxLink*>&, cons
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxMaterial*>&, const ZVyxMaterial*);
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxShape*>&, const ZVyxShape*);
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxTexture*>&, const ZVyxTexture*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxVideo*>&, const ZVyxVideo*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxGenericNode*>&, const ZVyxGenericNode*);
 } // namespace vyxplugins_200602

@@ -35,6 +35,11 @@ class ZVyxShape;
 class ZVyxMaterial;
 class ZVyxTexture;
 class ZVyxDeformer;
+class ZVyxCamera;
+class ZVyxLight;
+class ZVyxOpticalReference;
+class ZVyxVideo;
+class ZVyxGenericNode;
 class ZVyxProperty;
 class ZVyxCharacter;
 // Classes of the characters, constraints and I/O front ends, built on the scene model; their
@@ -90,6 +95,12 @@ public:
     virtual ZVyxShape* AllocateShape();
     virtual ZVyxTexture* AllocateTexture(const char* name);
     virtual ZVyxDeformer* AllocateDeformer(const char* name, const char* typeName);
+    virtual ZVyxCamera* AllocateCamera();
+    virtual ZVyxLight* AllocateLight();
+    virtual ZVyxOpticalReference* AllocateOpticalReference();
+    virtual ZVyxVideo* AllocateVideo(const char* name);
+    // Null for a null name.
+    virtual ZVyxGenericNode* AllocateGenericNode(const char* name);
     virtual ZVyxProperty* AllocatePropertyHandle(ZProperty* property);
     virtual ZVyxProperty* AllocateUserProperty(const char* name, const char* typeName, const char* label);
     virtual ZVyxThumbnail* AllocateThumbnail();
@@ -110,6 +121,8 @@ public:
     virtual bool DestroyMaterial(ZVyxMaterial* material);
     virtual bool DestroyShape(ZVyxShape* shape);
     virtual bool DestroyTexture(ZVyxTexture* texture);
+    virtual bool DestroyVideo(ZVyxVideo* video);
+    virtual bool DestroyGenericNode(ZVyxGenericNode* node);
     virtual bool DestroyPropertyHandle(ZVyxProperty* handle);
     virtual bool DestroyPlugObject(ZVyxObject* object);
     virtual bool DestroyThumbnail(ZVyxThumbnail* thumbnail);
@@ -134,6 +147,12 @@ public:
     ZVyxTexture* CreateTexture(const char* name);
     // Named "SubDeformer::" for the type name "Cluster" in any letter case, else "Deformer::".
     ZVyxDeformer* CreateDeformer(const char* name, const char* typeName);
+    ZVyxCamera* CreateCamera();
+    ZVyxLight* CreateLight();
+    ZVyxOpticalReference* CreateOpticalReference();
+    ZVyxVideo* CreateVideo(const char* name);
+    // Keeps the name as it is (no class prefix).
+    ZVyxGenericNode* CreateGenericNode(const char* name);
     ZVyxProperty* CreateProperty(ZProperty* property);
     ZVyxProperty* CreateUserProperty(const char* name, const char* typeName, const char* label);
     ZMediaConverterRegistry* CreateMediaConverterRegistry();
@@ -163,6 +182,14 @@ public:
     ZVyxShape* GetShape(int index) const { return mShapes.GetAt(index); }
     int GetTextureCount() const { return mTextures.GetCount(); }
     ZVyxTexture* GetTexture(int index) const { return mTextures.GetAt(index); }
+    int GetVideoCount() const { return mVideos.GetCount(); }
+    ZVyxVideo* GetVideo(int index) const { return mVideos.GetAt(index); }
+    int GetGenericNodeCount() const { return mGenericNodes.GetCount(); }
+    ZVyxGenericNode* GetGenericNode(int index) const { return mGenericNodes.GetAt(index); }
+    // The occurrence-th video (0 the first) named "Video::" + name; null when there is none.
+    ZVyxVideo* FindVideo(const char* name, int occurrence = 0) const;
+    // The first generic node of exactly that name (not prefixed).
+    ZVyxGenericNode* FindGenericNode(const char* fullName) const;
     int GetConstraintCount() const;
     int GetMediaConverterRegistryCount() const { return mMediaRegistries.GetCount(); }
     int GetExporterCount() const { return mExporters.GetCount(); }
@@ -195,6 +222,8 @@ private:
     static void DeleteImporter(ZVyxImporter* importer);
     // Destroys the links, materials, shapes and textures (ZVyxSdkManagerGeometry.cpp).
     void DestroyGeometryObjects();
+    // Destroys the videos and generic nodes (ZVyxSdkManagerMedia.cpp).
+    void DestroyMediaObjects();
 
     ZDynamicArrayTemplate<ZVyxScene*> mScenes{16};
     ZDynamicArrayTemplate<ZVyxNode*> mNodes{16};
@@ -203,6 +232,8 @@ private:
     ZDynamicArrayTemplate<ZVyxMaterial*> mMaterials{16};
     ZDynamicArrayTemplate<ZVyxShape*> mShapes{16};
     ZDynamicArrayTemplate<ZVyxTexture*> mTextures{16};
+    ZDynamicArrayTemplate<ZVyxVideo*> mVideos{16};
+    ZDynamicArrayTemplate<ZVyxGenericNode*> mGenericNodes{16};
     ZDynamicArrayTemplate<ZVyxProperty*> mPropertyHandles{16};
     ZDynamicArrayTemplate<ZVyxThumbnail*> mThumbnails{16};
     ZDynamicArrayTemplate<ZVyxSceneInfo*> mSceneInfos{16};

@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -15,6 +16,8 @@ using namespace vyxplugins_200602;
 
 namespace
 {
+// A scene's own nodes: its root, the camera switcher and the seven producer camera nodes.
+constexpr int kSceneNodeCount = 9;
 // A registrable take node container of a given object type, standing in for the materials,
 // textures and videos of the geometry and media issues.
 class TakeObject : public ZVyxTakeNodeContainer
@@ -76,9 +79,10 @@ TEST_F(ZVyxSceneTest, NewScene)
     EXPECT_EQ(TakeNames(*mScene), std::vector<std::string>{"Default"});
     EXPECT_STREQ(mScene->GetCurrentTakeName(), "");
     EXPECT_EQ(mScene->GetSceneInfo(), nullptr);
-    EXPECT_EQ(mScene->GetGlobalCameraSettings(), nullptr);
+    ASSERT_NE(mScene->GetGlobalCameraSettings(), nullptr);
+    EXPECT_EQ(mScene->GetGlobalCameraSettings()->GetProducerTopNode()->GetParent(), nullptr);
     EXPECT_EQ(mRoot->GetNodeCount(), 1);
-    EXPECT_EQ(mManager->GetNodeCount(), 2);
+    EXPECT_EQ(mManager->GetNodeCount(), kSceneNodeCount);
 }
 
 TEST_F(ZVyxSceneTest, CountedRegistries)
@@ -231,7 +235,7 @@ TEST_F(ZVyxSceneTest, ClearKeepsRootSwitcherAndMaterials)
     EXPECT_STREQ(switcher->GetName(), "Model::Camera Switcher");
     EXPECT_EQ(switcher->GetTakeNodeCount(), 1);
     EXPECT_EQ(switcher->GetCameraSwitcher()->GetDefaultCameraIndex(), 0);
-    EXPECT_EQ(mManager->GetNodeCount(), 2);
+    EXPECT_EQ(mManager->GetNodeCount(), kSceneNodeCount);
     EXPECT_EQ(mRoot->GetMaterialCount(), 1);
     EXPECT_FALSE(mScene->GetGlobalLightSettings()->GetFogEnable());
     EXPECT_EQ(mScene->GetGlobalTimeSettings()->GetTimeMode(), 6);
@@ -247,12 +251,12 @@ TEST_F(ZVyxSceneTest, SettingTheCurrentSwitcherNodeKeepsIt)
     ZVyxNode* switcher = mScene->GetCameraSwitcherNode();
     mScene->SetCameraSwitcherNode(switcher);
     EXPECT_EQ(mScene->GetCameraSwitcherNode(), switcher);
-    EXPECT_EQ(mManager->GetNodeCount(), 2);
+    EXPECT_EQ(mManager->GetNodeCount(), kSceneNodeCount);
     EXPECT_STREQ(switcher->GetName(), "Model::Camera Switcher"); // still alive under ASan
     ZVyxNode* replacement = mManager->CreateNode("Camera Switcher");
     mScene->SetCameraSwitcherNode(replacement);
     EXPECT_EQ(mScene->GetCameraSwitcherNode(), replacement);
-    EXPECT_EQ(mManager->GetNodeCount(), 2);
+    EXPECT_EQ(mManager->GetNodeCount(), kSceneNodeCount);
 }
 
 TEST_F(ZVyxSceneTest, PosesAndUnbuiltKinds)
@@ -277,9 +281,9 @@ TEST_F(ZVyxSceneTest, DestroySceneWithAndWithoutItsTree)
 {
     ZVyxNode* root = mScene->GetRootNode();
     root->AddChild(mManager->CreateNode("Arm"));
-    ASSERT_EQ(mManager->GetNodeCount(), 3);
+    ASSERT_EQ(mManager->GetNodeCount(), kSceneNodeCount + 1);
     EXPECT_TRUE(mManager->DestroyScene(mScene, false));
-    EXPECT_EQ(mManager->GetNodeCount(), 2); // the switcher went, the root and its child stay
+    EXPECT_EQ(mManager->GetNodeCount(), 2); // the switcher and producers went, the root and its child stay
     EXPECT_EQ(root->GetSceneRoot(), nullptr);
     EXPECT_FALSE(mManager->DestroyScene(mScene, false));
     ZVyxScene* second = mManager->CreateScene();

@@ -1,0 +1,79 @@
+#include "sdk/scene/ZVyxAttributeChannels.h"
+
+#include "sdk/scene/ZVyxNode.h"
+
+namespace vyxplugins_200602
+{
+ZVyxTakeNode* GetDefaultTakeOf(const ZVyxNodeAttribute* attribute)
+{
+    ZVyxNode* node = attribute ? attribute->GetNode() : nullptr;
+    return node ? node->GetDefaultTakeNode() : nullptr;
+}
+
+double GetAttributeDefault(const ZVyxNodeAttribute* attribute, ZProperty* property, ZVyxTakeCurveAccessor accessor)
+{
+    ZVyxTakeNode* take = GetDefaultTakeOf(attribute);
+    ZFCurve* curve = take ? (take->*accessor)() : nullptr;
+    if (curve) return curve->GetValue();
+    return property ? property->GetValueAsDouble() : 0.0;
+}
+
+void SetAttributeDefault(ZVyxNodeAttribute* attribute, ZProperty* property, ZVyxTakeCurveAccessor accessor,
+                         double value)
+{
+    if (property) property->SetValueAsDouble(value);
+    // The property keeps the double; the curve its float, without a link writing it back.
+    ZVyxTakeNode* take = GetDefaultTakeOf(attribute);
+    if (take) ZVyxTakeNodeContainer::SetDefaultWithoutEcho((take->*accessor)(), value);
+}
+
+void SetColorProperty(ZProperty* property, double red, double green, double blue)
+{
+    double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
+    if (!property || !property->GetValueAsDoubles(values)) return;
+    values[0] = red;
+    values[1] = green;
+    values[2] = blue;
+    property->SetValueAsDoubles(values);
+}
+
+ZVyxTakeNodeContainer* GetChannelLinker(const ZVyxNodeAttribute* attribute, const ZVyxTakeNode* takeNode)
+{
+    const bool isDefault = takeNode && ZString(takeNode->GetName()).CompareNoCase("Default") == 0;
+    return isDefault && attribute ? attribute->GetNode() : nullptr;
+}
+
+ZFCurve* AddChannelCurve(ZFCurveNode* parent, const char* name, ZVyxTakeNodeContainer* linker, ZProperty* property,
+                         int component)
+{
+    ZFCurveNode* channel = parent ? parent->FindOrCreate(name, true) : nullptr;
+    ZFCurve* curve = channel ? channel->GetFCurve() : nullptr;
+    if (linker && curve) linker->AddPropertyLink(property, component, curve);
+    return curve;
+}
+
+void AddVectorChannel(ZFCurveNode* root, const char* name, ZVyxTakeNodeContainer* linker, ZProperty* property,
+                      ZFCurve* (&axes)[3])
+{
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
+    ZFCurveNode* channel = root ? root->FindOrCreate(name, false) : nullptr;
+    for (int i = 0; i < 3; ++i) axes[i] = AddChannelCurve(channel, kAxes[i], linker, property, i);
+}
+
+void SetAxisColors(ZFCurve* const (&axes)[3])
+{
+    static const float kAxisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (int i = 0; i < 3; ++i)
+        if (axes[i]) axes[i]->SetColor(kAxisColors[i]);
+}
+
+void RemoveTakeChannels(ZVyxTakeNode* takeNode, const char* const* names, int count)
+{
+    ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
+    for (int i = 0; root && i < count; ++i)
+    {
+        const int index = root->FindIndex(names[i]);
+        if (index >= 0) root->Delete(index);
+    }
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,820 @@
+#include "sdk/scene/ZVyxCamera.h"
+
+#include "sdk/object/ZPropertyType.h"
+#include "sdk/object/ZVyxPropertyHandler.h"
+#include "sdk/scene/ZVyxAttributeChannels.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+#include <cmath>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+template <size_t N> const char* NameAt(const char* const (&names)[N], int value)
+{
+    return value >= 0 && static_cast<size_t>(value) < N ? names[value] : nullptr;
+}
+
+const char* const kAspectRatioModeNames[] = {"Window Size", "Fixed Ratio", "Fixed Resolution",
+                                             "Fixed Width Resolution", "Fixed Height Resolution"};
+const char* const kApertureModeNames[] = {"Horizontal & Vertical", "Horizontal", "Vertical"};
+const char* const kGateFitNames[] = {"Horizontal Fit", "Vertical Fit", "Horizontal Fit",
+                                     "Fill Fit",       "Overscan Fit", "Stretch Fit"};
+const char* const kFormatNames[] = {"Custom", "D1 NTSC", "NTSC",    "PAL",     "D1 PAL",     "HD",
+                                    "640x480", "320x200", "320x240", nullptr, "Full Screen"};
+const char* const kApertureFormatNames[] = {"Custom",
+                                            "16mm Theatrical",
+                                            "Super 16mm",
+                                            "35mm Academy",
+                                            "35mm TV Projection",
+                                            "35mm Full Aperture",
+                                            "35mm 1.85 Projection",
+                                            "35mm Anamorphic",
+                                            "70mm Projection",
+                                            "VistaVision",
+                                            "Dynavision",
+                                            "Imax"};
+const char* const kBackgroundDisplayModeNames[] = {"Disabled", "Always", "When Media"};
+const char* const kBackgroundDistanceModeNames[] = {"Relative to Interest", "Relative to Camera"};
+const char* const kBackgroundDrawingModeNames[] = {"Background", "Foreground", "Background & Forground"};
+const char* const kSafeAreaStyleNames[] = {"Round Safe Area", "Square Safe Area"};
+const char* const kProjectionTypeNames[] = {"Perspective", "Orthographic"};
+const char* const kFocusDistanceSourceNames[] = {"Camera Interest", "Specific Distance"};
+
+// Resolution presets by camera format (index); a zero width marks a format without one.
+struct FormatPreset
+{
+    double mWidth;
+    double mHeight;
+    double mPixelRatio;
+};
+const FormatPreset kFormatPresets[] = {
+    {0, 0, 0},       {720, 486, 0.8999999999775},     {640, 480, 0.999999999975},
+    {570, 486, 1.1368421052347366}, {720, 576, 1.06666666664}, {1920, 1080, 0.9999999999562499},
+    {640, 480, 0.999999999975}, {320, 200, 0.8333333333124999}, {320, 240, 0.999999999975},
+    {0, 0, 0},       {1280, 1024, 1.06666666664}};
+
+// Film gates by aperture format (index), in inches.
+struct FilmPreset
+{
+    double mWidth;
+    double mHeight;
+};
+const FilmPreset kFilmPresets[] = {{0, 0},         {0.404, 0.295}, {0.493, 0.292}, {0.864, 0.63},
+                                   {0.816, 0.612}, {0.98, 0.735},  {0.825, 0.446}, {0.864, 0.732},
+                                   {2.066, 0.906}, {1.485, 0.991}, {2.08, 1.48},   {2.772, 2.072}};
+
+const double kInchToMm = 25.4;
+const double kTwiceDegreesPerRadian = 114.59155902616465; // 360 / pi
+const double kHalfRadiansPerDegree = 0.008726646259971648; // pi / 360
+const double kMinimumFilm = 0.0001;
+
+// The scalar channels in the order of the channel table, with their defaults and colours; the
+// focal length's default is computed.
+struct ScalarChannel
+{
+    const char* mName;
+    double mDefault;
+    float mColor[3];
+};
+const ScalarChannel kScalarChannels[] = {{"FieldOfView", 25.115, {0.55f, 0.55f, 0.81f}},
+                                         {"FieldOfViewX", 40.0, {0.06f, 0.06f, 0.94f}},
+                                         {"FieldOfViewY", 40.0, {0.04f, 0.04f, 0.4f}},
+                                         {"FocalLength", 0.0, {0.7f, 0.4f, 0.5f}},
+                                         {"OpticalCenterX", 0.0, {0.5f, 0.88f, 0.73f}},
+                                         {"OpticalCenterY", 0.0, {0.13f, 0.56f, 0.34f}},
+                                         {"Roll", 0.0, {0.13f, 0.18f, 0.4f}},
+                                         {"TurnTable", 0.0, {0.4f, 0.13f, 0.18f}}};
+const char* const kBackgroundChannel = "BackgroundColor";
+
+double Clamp(double value, double low, double high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
+double PropertyValue(ZProperty* property)
+{
+    return property ? property->GetValueAsDouble() : 0.0;
+}
+
+void SetPropertyValue(ZProperty* property, double value)
+{
+    if (property) property->SetValueAsDouble(value);
+}
+
+ZVyxColor ReadColorProperty(ZProperty* property)
+{
+    ZVyxColor color(1.0, 1.0, 1.0, 1.0);
+    double values[ZProperty::kValueBufferSize / sizeof(double)] = {};
+    if (property && property->GetValueAsDoubles(values)) color.Set(values[0], values[1], values[2], 1.0);
+    return color;
+}
+} // namespace
+
+// ---------------------------------------------------------------- properties
+
+VYX_DEFINE_CLASS_IDENTITY(ZVyxCameraProperties, ZObject, ZClassIdOf_ZVyxCameraProperties,
+                          ZClassInfoOf_ZVyxCameraProperties)
+
+ZVyxCameraProperties::ZVyxCameraProperties()
+{
+#define VYX_CAMERA_CREATE_DYNAMIC(Member, name, dataType) mDynamic##Member = CreateAnimatedProperty(this, name, dataType);
+#define VYX_CAMERA_BIND(T, Name)                                                                             \
+    mProperty##Name.BindTo(#Name, this, &ZVyxCameraProperties::Get##Name, &ZVyxCameraProperties::Set##Name);  \
+    AddProperty(&mProperty##Name);
+#define VYX_CAMERA_BIND_ENUM(Name, names)                                                                    \
+    VYX_CAMERA_BIND(int, Name)                                                                                \
+    mProperty##Name.SetPropertyType(ePropertyTypeEnum);                                                       \
+    mProperty##Name.GetInfo().SetEnumNameCallback(static_cast<ZEnumNameCallback>(&ZVyxCameraProperties::names));
+    VYX_CAMERA_PROPERTIES(VYX_CAMERA_CREATE_DYNAMIC, VYX_CAMERA_BIND, VYX_CAMERA_BIND_ENUM)
+#undef VYX_CAMERA_BIND_ENUM
+#undef VYX_CAMERA_BIND
+#undef VYX_CAMERA_CREATE_DYNAMIC
+}
+
+ZVyxCameraProperties::~ZVyxCameraProperties()
+{
+    TearDown();
+}
+
+const char* ZVyxCameraProperties::GetAspectRatioModeName(int value)
+{
+    return NameAt(kAspectRatioModeNames, value);
+}
+
+const char* ZVyxCameraProperties::GetApertureModeName(int value)
+{
+    return NameAt(kApertureModeNames, value);
+}
+
+const char* ZVyxCameraProperties::GetGateFitName(int value)
+{
+    return NameAt(kGateFitNames, value);
+}
+
+const char* ZVyxCameraProperties::GetFormatName(int value)
+{
+    return NameAt(kFormatNames, value);
+}
+
+const char* ZVyxCameraProperties::GetApertureFormatName(int value)
+{
+    return NameAt(kApertureFormatNames, value);
+}
+
+const char* ZVyxCameraProperties::GetBackgroundDisplayModeName(int value)
+{
+    return NameAt(kBackgroundDisplayModeNames, value);
+}
+
+const char* ZVyxCameraProperties::GetBackgroundDistanceModeName(int value)
+{
+    return NameAt(kBackgroundDistanceModeNames, value);
+}
+
+const char* ZVyxCameraProperties::GetBackgroundDrawingModeName(int value)
+{
+    return NameAt(kBackgroundDrawingModeNames, value);
+}
+
+const char* ZVyxCameraProperties::GetSafeAreaStyleName(int value)
+{
+    return NameAt(kSafeAreaStyleNames, value);
+}
+
+const char* ZVyxCameraProperties::GetProjectionTypeName(int value)
+{
+    return NameAt(kProjectionTypeNames, value);
+}
+
+const char* ZVyxCameraProperties::GetFocusDistanceSourceName(int value)
+{
+    return NameAt(kFocusDistanceSourceNames, value);
+}
+
+// ---------------------------------------------------------------- camera
+
+ZVyxCamera::ZVyxCamera(ZVyxSdkManager* manager)
+    : ZVyxNodeAttribute(manager), mProperties(new ZVyxCameraProperties), mAudioColor(1.0, 1.0, 1.0, 1.0)
+{
+    Reset();
+}
+
+ZVyxCamera::~ZVyxCamera()
+{
+    if (mProperties) mProperties->Destroy();
+}
+
+ZStringList ZVyxCamera::GetTypeFlags() const
+{
+    ZStringList flags;
+    flags.Add("Camera");
+    return flags;
+}
+
+void ZVyxCamera::GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const
+{
+    AppendPropertiesOf(mProperties, properties);
+}
+
+
+void ZVyxCamera::TakeNodeAdded(ZVyxTakeNode* takeNode)
+{
+    ZVyxNodeAttribute::TakeNodeAdded(takeNode);
+    ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
+    if (!root) return;
+    ZVyxTakeNodeContainer* linker = GetChannelLinker(this, takeNode);
+    ZProperty* scalarProperties[8] = {
+        mProperties->GetFieldOfViewProperty(),    mProperties->GetFieldOfViewXProperty(),
+        mProperties->GetFieldOfViewYProperty(),   mProperties->GetFocalLengthProperty(),
+        mProperties->GetOpticalCenterXProperty(), mProperties->GetOpticalCenterYProperty(),
+        mProperties->GetRollProperty(),           mProperties->GetTurnTableProperty()};
+    ZFCurve* scalars[8] = {};
+    for (int i = 0; i < 8; ++i)
+        scalars[i] = AddChannelCurve(root, kScalarChannels[i].mName, linker, scalarProperties[i], 0);
+    ZFCurve* axes[3] = {};
+    AddVectorChannel(root, kBackgroundChannel, linker, mProperties->GetBackgroundColorProperty(), axes);
+
+    // The colour comes from the default take; while that take is the one being made, its curves
+    // hold nothing yet, so the camera's own colour is taken instead of black.
+    const ZVyxColor color = takeNode == GetDefaultTakeOf(this) ? GetBackgroundColor() : GetDefaultBackgroundColor();
+    for (int i = 0; i < 8; ++i)
+    {
+        const double value = i == 3 ? ComputeFocalLength(static_cast<float>(25.115)) : kScalarChannels[i].mDefault;
+        if (scalars[i]) scalars[i]->SetValue(static_cast<float>(value));
+    }
+    const double rgb[3] = {color.mRed, color.mGreen, color.mBlue};
+    for (int i = 0; i < 3; ++i)
+        if (axes[i]) axes[i]->SetValue(static_cast<float>(rgb[i]));
+    for (int i = 0; i < 8; ++i)
+        if (scalars[i]) scalars[i]->SetColor(kScalarChannels[i].mColor);
+    SetAxisColors(axes);
+}
+
+void ZVyxCamera::TakeNodeRemoved(ZVyxTakeNode* takeNode)
+{
+    static const char* const kChannels[] = {"FieldOfView",    "FieldOfViewX", "FieldOfViewY", "FocalLength",
+                                            "OpticalCenterX", "OpticalCenterY", "Roll",       "TurnTable",
+                                            kBackgroundChannel};
+    RemoveTakeChannels(takeNode, kChannels, 9);
+    ZVyxNodeAttribute::TakeNodeRemoved(takeNode);
+}
+
+void ZVyxCamera::Reset()
+{
+    ZVyxCameraProperties& p = *mProperties;
+    if (ZVyxNode* node = GetNode()) node->SetDefaultLclTranslation(ZgeTVector(0.0, 0.0, -50.0, 1.0));
+    mUpVector = ZgeTVector(0.0, 1.0, 0.0, 1.0);
+    mLookAt = ZgeTVector(0.0, 0.0, 0.0, 1.0);
+    p.StoredCameraProjectionType() = ePERSPECTIVE;
+    SetDefaultRoll(0.0);
+    SetPropertyValue(p.GetFieldOfViewProperty(), 40.0);
+    SetPropertyValue(p.GetFieldOfViewXProperty(), 1.0);
+    SetPropertyValue(p.GetFieldOfViewYProperty(), 1.0);
+    // From the film values held now: 0 on a new camera, whose film is not set yet.
+    SetPropertyValue(p.GetFocalLengthProperty(), ComputeFocalLength(40.0));
+    SetPropertyValue(p.GetOpticalCenterXProperty(), 0.0);
+    SetPropertyValue(p.GetOpticalCenterYProperty(), 0.0);
+    SetColorProperty(p.GetBackgroundColorProperty(), 0.63, 0.63, 0.63);
+    SetDefaultTurnTable(0.0);
+    p.StoredDisplayTurnTableIcon() = true;
+    SetPropertyValue(p.GetMotionBlurIntensityProperty(), 1.0);
+    p.StoredUseMotionBlur() = false;
+    p.StoredUseRealTimeMotionBlur() = true;
+    p.StoredCameraFormat() = eCUSTOM_FORMAT;
+    p.StoredResolutionMode() = eWINDOW_SIZE;
+    p.StoredAspectW() = 320.0;
+    p.StoredAspectH() = 200.0;
+    p.StoredPixelAspectRatio() = 1.0;
+    p.StoredLockMode() = false;
+    p.StoredFilmFormatIndex() = e35MM_TV_PROJECTION;
+    p.StoredFilmWidth() = 0.816;
+    p.StoredFilmHeight() = 0.612;
+    p.StoredFilmSqueezeRatio() = 1.0;
+    UpdateFilmAspectRatio();
+    p.StoredApertureMode() = eVERTICAL;
+    p.StoredGateFit() = eNO_FIT;
+    p.StoredNearPlane() = 10.0;
+    p.StoredFarPlane() = 4000.0;
+    mBackgroundMediaName = "";
+    mBackgroundTextureName = "";
+    p.StoredViewFrustumBackPlaneMode() = eWHEN_MEDIA;
+    p.StoredBackgroundMode() = eBACKGROUND;
+    p.StoredForegroundTransparent() = true;
+    p.StoredBackgroundAlphaTreshold() = 0.5;
+    p.StoredFitImage() = false;
+    p.StoredCenter() = true;
+    p.StoredKeepRatio() = true;
+    p.StoredCrop() = false;
+    p.StoredBackPlaneDistance() = 100.0;
+    p.StoredBackPlaneDistanceMode() = eRELATIVE_TO_INTEREST;
+    p.StoredViewFrustum() = true;
+    p.StoredViewFrustumNearFarPlane() = false;
+    p.StoredViewCameraToLookAt() = true;
+    p.StoredShowGrid() = true;
+    p.StoredShowAzimut() = true;
+    p.StoredShowName() = true;
+    mShowInfoOnMoving = true;
+    p.StoredShowTimeCode() = false;
+    p.StoredShowOpticalCenter() = false;
+    p.StoredDisplaySafeArea() = false;
+    p.StoredSafeAreaDisplayStyle() = eSQUARE;
+    p.GetSafeAreaAspectRatioProperty()->Set(1.33333333333333);
+    mDisplaySafeAreaOnRender = false;
+    mShowAudio = false;
+    mAudioColor = ZVyxColor(0.0, 1.0, 0.0, 1.0);
+    p.StoredUseFrameColor() = false;
+    p.GetFrameColorProperty()->Set(ZgeRGBVector(0.3, 0.3, 0.3));
+    mOrthoZoom = 1.0;
+    p.StoredUseRealTimeDOFAndAA() = false;
+    p.StoredUseAntialiasing() = false;
+    p.StoredAntialiasingIntensity() = 0.77777;
+    mAntialiasingMode = 0;
+    p.StoredFrameSamplingCount() = 7;
+    mOverSamplingType = 1;
+    p.StoredUseAccumulationBuffer() = false;
+    p.StoredUseDepthOfField() = false;
+    p.StoredFocusSource() = eCAMERA_INTEREST;
+    p.StoredFocusDistance() = 200.0;
+    p.StoredFocusAngle() = 3.5;
+    p.StoredUse2DMagnifierZoom() = false;
+    SetPropertyValue(p.GetMagnifierZoomProperty(), 100.0);
+    SetPropertyValue(p.GetMagnifierXProperty(), 50.0);
+    SetPropertyValue(p.GetMagnifierYProperty(), 50.0);
+}
+
+ZVyxCamera& ZVyxCamera::operator=(const ZVyxCamera& other)
+{
+    if (&other == this) return *this;
+    ZVyxCameraProperties& p = *mProperties;
+    ZVyxCameraProperties& o = *other.mProperties;
+    mUpVector = other.mUpVector;
+    mLookAt = other.mLookAt;
+    SetPosition(other.GetPosition());
+    SetDefaultRoll(PropertyValue(o.GetRollProperty()));
+    SetDefaultTurnTable(PropertyValue(o.GetTurnTableProperty()));
+#define VYX_CAMERA_COPY(Name) p.Stored##Name() = o.Stored##Name();
+    VYX_CAMERA_COPY(CameraProjectionType)
+    VYX_CAMERA_COPY(CameraFormat)
+    VYX_CAMERA_COPY(ResolutionMode)
+    VYX_CAMERA_COPY(AspectW)
+    VYX_CAMERA_COPY(AspectH)
+    VYX_CAMERA_COPY(PixelAspectRatio)
+    VYX_CAMERA_COPY(NearPlane)
+    VYX_CAMERA_COPY(FarPlane)
+    VYX_CAMERA_COPY(LockMode)
+    VYX_CAMERA_COPY(FilmFormatIndex)
+    VYX_CAMERA_COPY(ApertureMode)
+    VYX_CAMERA_COPY(FilmWidth)
+    VYX_CAMERA_COPY(FilmHeight)
+    VYX_CAMERA_COPY(FilmSqueezeRatio)
+    VYX_CAMERA_COPY(GateFit)
+    mBackgroundMediaName = other.mBackgroundMediaName;
+    mBackgroundTextureName = other.mBackgroundTextureName;
+    VYX_CAMERA_COPY(ViewFrustumBackPlaneMode)
+    VYX_CAMERA_COPY(BackgroundMode)
+    VYX_CAMERA_COPY(ForegroundTransparent)
+    VYX_CAMERA_COPY(BackgroundAlphaTreshold)
+    VYX_CAMERA_COPY(FitImage)
+    VYX_CAMERA_COPY(Center)
+    VYX_CAMERA_COPY(KeepRatio)
+    VYX_CAMERA_COPY(Crop)
+    VYX_CAMERA_COPY(BackPlaneDistance)
+    VYX_CAMERA_COPY(BackPlaneDistanceMode)
+    VYX_CAMERA_COPY(ViewFrustum)
+    VYX_CAMERA_COPY(ViewFrustumNearFarPlane)
+    VYX_CAMERA_COPY(ShowGrid)
+    VYX_CAMERA_COPY(ShowAzimut)
+    VYX_CAMERA_COPY(ShowName)
+    mShowInfoOnMoving = other.mShowInfoOnMoving;
+    VYX_CAMERA_COPY(ShowTimeCode)
+    VYX_CAMERA_COPY(DisplaySafeArea)
+    VYX_CAMERA_COPY(SafeAreaDisplayStyle)
+    mDisplaySafeAreaOnRender = other.mDisplaySafeAreaOnRender;
+    mShowAudio = other.mShowAudio;
+    SetBackgroundColor(other.GetDefaultBackgroundColor());
+    mAudioColor = other.mAudioColor;
+    VYX_CAMERA_COPY(UseFrameColor)
+    VYX_CAMERA_COPY(FrameColor)
+    mOrthoZoom = other.mOrthoZoom;
+    VYX_CAMERA_COPY(UseRealTimeDOFAndAA)
+    VYX_CAMERA_COPY(UseAntialiasing)
+    VYX_CAMERA_COPY(AntialiasingIntensity)
+    mAntialiasingMode = other.mAntialiasingMode;
+    VYX_CAMERA_COPY(FrameSamplingCount)
+    mOverSamplingType = other.mOverSamplingType;
+    VYX_CAMERA_COPY(UseAccumulationBuffer)
+    VYX_CAMERA_COPY(UseDepthOfField)
+    VYX_CAMERA_COPY(FocusSource)
+    VYX_CAMERA_COPY(FocusDistance)
+    VYX_CAMERA_COPY(FocusAngle)
+#undef VYX_CAMERA_COPY
+    return *this;
+}
+
+// ---------------------------------------------------------------- orientation
+
+void ZVyxCamera::SetPosition(const ZgeTVector& position)
+{
+    if (ZVyxNode* node = GetNode()) node->SetDefaultLclTranslation(position);
+}
+
+ZgeTVector ZVyxCamera::GetPosition() const
+{
+    return GetNode() ? GetNode()->GetDefaultLclTranslation() : ZgeTVector();
+}
+
+// ---------------------------------------------------------------- animatable values
+
+double ZVyxCamera::GetDefaultFieldOfView() const
+{
+    return GetAttributeDefault(this, mProperties->GetFieldOfViewProperty(), &ZVyxTakeNode::GetFieldOfView);
+}
+
+double ZVyxCamera::GetDefaultFieldOfViewX() const
+{
+    return GetAttributeDefault(this, mProperties->GetFieldOfViewXProperty(), &ZVyxTakeNode::GetFieldOfViewX);
+}
+
+double ZVyxCamera::GetDefaultFieldOfViewY() const
+{
+    return GetAttributeDefault(this, mProperties->GetFieldOfViewYProperty(), &ZVyxTakeNode::GetFieldOfViewY);
+}
+
+double ZVyxCamera::GetDefaultFocalLength() const
+{
+    return GetAttributeDefault(this, mProperties->GetFocalLengthProperty(), &ZVyxTakeNode::GetFocalLength);
+}
+
+double ZVyxCamera::GetDefaultOpticalCenterX() const
+{
+    return GetAttributeDefault(this, mProperties->GetOpticalCenterXProperty(), &ZVyxTakeNode::GetOpticalCenterX);
+}
+
+double ZVyxCamera::GetDefaultOpticalCenterY() const
+{
+    return GetAttributeDefault(this, mProperties->GetOpticalCenterYProperty(), &ZVyxTakeNode::GetOpticalCenterY);
+}
+
+double ZVyxCamera::GetDefaultRoll() const
+{
+    return GetAttributeDefault(this, mProperties->GetRollProperty(), &ZVyxTakeNode::GetRoll);
+}
+
+double ZVyxCamera::GetDefaultTurnTable() const
+{
+    return GetAttributeDefault(this, mProperties->GetTurnTableProperty(), &ZVyxTakeNode::GetTurnTable);
+}
+
+double ZVyxCamera::GetRoll() const
+{
+    return PropertyValue(mProperties->GetRollProperty());
+}
+
+double ZVyxCamera::GetTurnTable() const
+{
+    return PropertyValue(mProperties->GetTurnTableProperty());
+}
+
+void ZVyxCamera::SetFieldOfView(double angle)
+{
+    SetAttributeDefault(this, mProperties->GetFieldOfViewProperty(), &ZVyxTakeNode::GetFieldOfView, Clamp(angle, 1.0, 179.0));
+}
+
+void ZVyxCamera::SetFieldOfViewX(double angle)
+{
+    SetAttributeDefault(this, mProperties->GetFieldOfViewXProperty(), &ZVyxTakeNode::GetFieldOfViewX, Clamp(angle, 1.0, 179.0));
+}
+
+void ZVyxCamera::SetFieldOfViewY(double angle)
+{
+    SetAttributeDefault(this, mProperties->GetFieldOfViewYProperty(), &ZVyxTakeNode::GetFieldOfViewY, Clamp(angle, 1.0, 179.0));
+}
+
+void ZVyxCamera::SetDefaultFocalLength(double length)
+{
+    SetAttributeDefault(this, mProperties->GetFocalLengthProperty(), &ZVyxTakeNode::GetFocalLength, length);
+}
+
+void ZVyxCamera::SetDefaultOpticalCenterX(double value)
+{
+    SetAttributeDefault(this, mProperties->GetOpticalCenterXProperty(), &ZVyxTakeNode::GetOpticalCenterX, value);
+}
+
+void ZVyxCamera::SetDefaultOpticalCenterY(double value)
+{
+    SetAttributeDefault(this, mProperties->GetOpticalCenterYProperty(), &ZVyxTakeNode::GetOpticalCenterY, value);
+}
+
+void ZVyxCamera::SetDefaultRoll(double value)
+{
+    SetAttributeDefault(this, mProperties->GetRollProperty(), &ZVyxTakeNode::GetRoll, value);
+}
+
+void ZVyxCamera::SetDefaultTurnTable(double value)
+{
+    SetAttributeDefault(this, mProperties->GetTurnTableProperty(), &ZVyxTakeNode::GetTurnTable, value);
+}
+
+void ZVyxCamera::SetBackgroundColor(const ZVyxColor& color)
+{
+    SetColorProperty(mProperties->GetBackgroundColorProperty(), color.mRed, color.mGreen, color.mBlue);
+    ZVyxTakeNode* take = GetDefaultTakeOf(this);
+    if (!take) return;
+    ZVyxTakeNodeContainer::SetDefaultWithoutEcho(take->GetBackgroundColorX(), color.mRed);
+    ZVyxTakeNodeContainer::SetDefaultWithoutEcho(take->GetBackgroundColorY(), color.mGreen);
+    ZVyxTakeNodeContainer::SetDefaultWithoutEcho(take->GetBackgroundColorZ(), color.mBlue);
+}
+
+ZVyxColor ZVyxCamera::GetDefaultBackgroundColor() const
+{
+    ZVyxTakeNode* take = GetDefaultTakeOf(this);
+    if (!take) return GetBackgroundColor();
+    ZFCurve* curves[3] = {take->GetBackgroundColorX(), take->GetBackgroundColorY(), take->GetBackgroundColorZ()};
+    double rgb[3] = {1.0, 1.0, 1.0};
+    for (int i = 0; i < 3; ++i)
+        if (curves[i]) rgb[i] = curves[i]->GetValue();
+    return ZVyxColor(rgb[0], rgb[1], rgb[2], 1.0);
+}
+
+ZVyxColor ZVyxCamera::GetBackgroundColor() const
+{
+    return ReadColorProperty(mProperties->GetBackgroundColorProperty());
+}
+
+// ---------------------------------------------------------------- planes
+
+void ZVyxCamera::SetNearPlane(double distance)
+{
+    double& nearPlane = mProperties->StoredNearPlane();
+    nearPlane = Clamp(distance, 0.001, 600000.0);
+    if (nearPlane > mProperties->StoredFarPlane()) mProperties->StoredFarPlane() = nearPlane;
+}
+
+void ZVyxCamera::SetFarPlane(double distance)
+{
+    double& farPlane = mProperties->StoredFarPlane();
+    farPlane = Clamp(distance, 0.001, 600000.0);
+    if (mProperties->StoredNearPlane() >= farPlane) mProperties->StoredNearPlane() = farPlane;
+}
+
+// ---------------------------------------------------------------- background
+
+const char* ZVyxCamera::GetBackgroundMediaName() const
+{
+    return mBackgroundMediaName.IsEmpty() ? nullptr : mBackgroundMediaName.Buffer();
+}
+
+const char* ZVyxCamera::GetBackgroundTextureName() const
+{
+    return mBackgroundTextureName.IsEmpty() ? nullptr : mBackgroundTextureName.Buffer();
+}
+
+void ZVyxCamera::ConnectBackgroundTexture(ZVyxObject* texture)
+{
+    ZObject* source = texture ? texture->GetPropertyHandler() : nullptr;
+    ZObject* target = GetNode() ? GetNode()->GetPropertyHandler() : nullptr;
+    if (source && target && !target->IsSrcConnected(source)) target->ConnectSrc(source);
+}
+
+void ZVyxCamera::SetBackgroundPlacementOptions(int options)
+{
+    mProperties->StoredFitImage() = (options & 1) != 0;
+    mProperties->StoredCenter() = (options & 2) != 0;
+    mProperties->StoredKeepRatio() = (options & 4) != 0;
+    mProperties->StoredCrop() = (options & 8) != 0;
+}
+
+int ZVyxCamera::GetBackgroundPlacementOptions() const
+{
+    return (mProperties->StoredFitImage() ? 1 : 0) + (mProperties->StoredCenter() ? 2 : 0) +
+           (mProperties->StoredKeepRatio() ? 4 : 0) + (mProperties->StoredCrop() ? 8 : 0);
+}
+
+// ---------------------------------------------------------------- stored values
+
+void ZVyxCamera::SetFrameColor(const ZVyxColor& color)
+{
+    // The property holds three components: alpha has no place in it.
+    ZgeRGBVector& stored = mProperties->StoredFrameColor();
+    stored.mData[0] = color.mRed;
+    stored.mData[1] = color.mGreen;
+    stored.mData[2] = color.mBlue;
+}
+
+ZVyxColor ZVyxCamera::GetFrameColor() const
+{
+    const ZgeRGBVector& stored = mProperties->StoredFrameColor();
+    ZVyxColor color;
+    color.mRed = stored.mData[0];
+    color.mGreen = stored.mData[1];
+    color.mBlue = stored.mData[2];
+    color.mAlpha = 1.0;
+    return color;
+}
+
+void ZVyxCamera::SetUseOverSamplingTime(int mode)
+{
+    if (mode == 0 || mode == 1) mProperties->StoredUseRealTimeDOFAndAA() = mode == 0;
+}
+
+// ---------------------------------------------------------------- format, film gate and lens
+
+void ZVyxCamera::SetPixelRatio(double ratio)
+{
+    if (ratio == mProperties->StoredPixelAspectRatio()) return;
+    mProperties->StoredPixelAspectRatio() = Clamp(ratio, 0.05, 20.0);
+    mProperties->StoredCameraFormat() = eCUSTOM_FORMAT;
+}
+
+void ZVyxCamera::SetFormat(int format)
+{
+    ZVyxCameraProperties& p = *mProperties;
+    const int previousMode = p.StoredResolutionMode();
+    const bool known = format >= 1 && format <= 10 && kFormatPresets[format].mWidth > 0.0;
+    p.StoredCameraFormat() = eCUSTOM_FORMAT;
+    if (!known) return;
+    const FormatPreset& preset = kFormatPresets[format];
+    p.StoredAspectW() = preset.mWidth;
+    p.StoredAspectH() = preset.mHeight;
+    p.StoredResolutionMode() = eFIXED_RESOLUTION;
+    SetPixelRatio(preset.mPixelRatio);
+    p.StoredCameraFormat() = format;
+    switch (previousMode)
+    {
+    case eFIXED_RATIO:
+        p.StoredAspectW() = p.StoredPixelAspectRatio() / p.StoredAspectH() * p.StoredAspectW();
+        p.StoredAspectH() = 1.0;
+        p.StoredResolutionMode() = eFIXED_RATIO;
+        break;
+    case eFIXED_WIDTH:
+        p.StoredAspectH() = p.StoredAspectH() / p.StoredAspectW();
+        p.StoredResolutionMode() = eFIXED_WIDTH;
+        break;
+    case eFIXED_HEIGHT:
+        p.StoredAspectW() = p.StoredAspectW() / p.StoredAspectH();
+        p.StoredResolutionMode() = eFIXED_HEIGHT;
+        break;
+    default: break;
+    }
+}
+
+void ZVyxCamera::SetAspect(int mode, double width, double height)
+{
+    double& w = mProperties->StoredAspectW();
+    double& h = mProperties->StoredAspectH();
+    auto atLeast = [](double value, double low) { return value > low ? value : low; };
+    switch (mode)
+    {
+    case eWINDOW_SIZE:
+        w = width;
+        h = height;
+        break;
+    case eFIXED_RATIO:
+        w = atLeast(width, 0.001);
+        h = 1.0;
+        break;
+    case eFIXED_RESOLUTION:
+        w = atLeast(width, 1.0);
+        h = atLeast(height, 1.0);
+        break;
+    case eFIXED_WIDTH:
+        w = atLeast(width, 1.0);
+        h = atLeast(height, 0.001);
+        break;
+    case eFIXED_HEIGHT:
+        w = atLeast(width, 0.001);
+        h = atLeast(height, 1.0);
+        break;
+    default: break;
+    }
+    SetFormat(eCUSTOM_FORMAT);
+    mProperties->StoredResolutionMode() = mode;
+}
+
+void ZVyxCamera::UpdateFilmAspectRatio()
+{
+    const double height = mProperties->StoredFilmHeight();
+    const double ratio = height > 0.0 ? mProperties->StoredFilmWidth() / height : 0.0;
+    mProperties->GetFilmAspectRatioProperty()->Set(ratio);
+}
+
+void ZVyxCamera::SetApertureFormat(int format)
+{
+    ZVyxCameraProperties& p = *mProperties;
+    if (format >= 1 && format <= 11)
+    {
+        p.StoredFilmWidth() = kFilmPresets[format].mWidth;
+        p.StoredFilmHeight() = kFilmPresets[format].mHeight;
+        p.StoredFilmFormatIndex() = format;
+        p.StoredFilmSqueezeRatio() = format == e35MM_ANAMORPHIC ? 2.0 : 1.0;
+    }
+    else
+        p.StoredFilmFormatIndex() = eCUSTOM_APERTURE_FORMAT;
+    UpdateFilmAspectRatio();
+}
+
+namespace
+{
+// Stores a film value kept above the minimum; false when it equals the stored one.
+bool StoreFilmValue(double& stored, double value)
+{
+    if (value == stored) return false;
+    stored = value > kMinimumFilm ? value : kMinimumFilm;
+    return true;
+}
+} // namespace
+
+void ZVyxCamera::SetApertureWidth(double inches)
+{
+    if (!StoreFilmValue(mProperties->StoredFilmWidth(), inches)) return;
+    mProperties->StoredFilmFormatIndex() = eCUSTOM_APERTURE_FORMAT;
+    UpdateFilmAspectRatio();
+}
+
+void ZVyxCamera::SetApertureHeight(double inches)
+{
+    if (!StoreFilmValue(mProperties->StoredFilmHeight(), inches)) return;
+    mProperties->StoredFilmFormatIndex() = eCUSTOM_APERTURE_FORMAT;
+    UpdateFilmAspectRatio();
+}
+
+void ZVyxCamera::SetSqueezeRatio(double ratio)
+{
+    if (!StoreFilmValue(mProperties->StoredFilmSqueezeRatio(), ratio)) return;
+    mProperties->StoredFilmFormatIndex() = eCUSTOM_APERTURE_FORMAT;
+    UpdateFilmAspectRatio();
+}
+
+double ZVyxCamera::ComputeFieldOfView(double focalLength) const
+{
+    if (focalLength == 0.0) return 0.0;
+    ZVyxCameraProperties& p = *mProperties;
+    if (p.StoredApertureMode() == eVERTICAL)
+        return kTwiceDegreesPerRadian * std::atan(p.StoredFilmHeight() * kInchToMm / focalLength * 0.5);
+    return kTwiceDegreesPerRadian *
+           std::atan(p.StoredFilmWidth() * kInchToMm * (p.StoredFilmSqueezeRatio() / focalLength) * 0.5);
+}
+
+double ZVyxCamera::ComputeFocalLength(double angle) const
+{
+    if (angle == 0.0) return 0.0;
+    ZVyxCameraProperties& p = *mProperties;
+    const double aperture = p.StoredApertureMode() == eVERTICAL
+                                ? p.StoredFilmHeight() * kInchToMm
+                                : p.StoredFilmWidth() * kInchToMm * p.StoredFilmSqueezeRatio();
+    const double tangent = std::tan(angle * kHalfRadiansPerDegree);
+    // A film without size, or an angle whose tangent vanishes, has no focal length.
+    if (aperture == 0.0 || tangent == 0.0 || !std::isfinite(tangent)) return 0.0;
+    return aperture / tangent * 0.5;
+}
+
+void ZVyxCamera::SetFocalLengthFromFieldOfView(double angle)
+{
+    SetDefaultFocalLength(ComputeFocalLength(Clamp(angle, 1.0, 179.0)));
+}
+
+double ZVyxCamera::GetFieldOfViewFromFocalLength() const
+{
+    return Clamp(ComputeFieldOfView(GetDefaultFocalLength()), 1.0, 179.0);
+}
+
+double ZVyxCamera::ComputePixelRatio(unsigned width, unsigned height, double screenRatio)
+{
+    const double w = width == 0 ? 1.0 : static_cast<double>(width);
+    const double h = height == 0 ? 1.0 : static_cast<double>(height);
+    return screenRatio / (w / h);
+}
+} // namespace vyxplugins_200602
+
+namespace vyxplugins_200602
+{
+ZVyxCamera* ZVyxNode::GetCamera() const
+{
+    ZVyxNodeAttribute* attribute = GetNodeAttribute();
+    return attribute && attribute->GetAttributeType() == ZVyxNodeAttribute::eCAMERA
+               ? static_cast<ZVyxCamera*>(attribute)
+               : nullptr;
+}
+} // namespace vyxplugins_200602
+
+namespace vyxplugins_200602
+{
+ZVyxNodeAttribute* ZVyxNode::CreateCameraOf(ZVyxSdkManager* manager)
+{
+    return manager ? manager->CreateCamera() : nullptr;
+}
+
+void ZVyxNode::CopyCameraOrLight(ZVyxNode& target, const ZVyxNode& source)
+{
+    if (ZVyxCamera* camera = target.GetCamera())
+        if (const ZVyxCamera* from = source.GetCamera()) *camera = *from;
+    if (ZVyxLight* light = target.GetLight())
+        if (const ZVyxLight* from = source.GetLight()) *light = *from;
+}
+} // namespace vyxplugins_200602

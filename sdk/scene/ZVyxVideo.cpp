@@ -1,0 +1,322 @@
+#include "sdk/scene/ZVyxVideo.h"
+
+#include "sdk/object/ZPropertyType.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxTexture.h"
+
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kOneError[] = {"Error"};
+const char* const kInterlaceModeNames[] = {"Disk", "Memory", "Disk Async"};
+const char* const kAccessModeNames[] = {"None",           "Fields",         "Half Frame Even",
+                                        "Half Frame Odd", "Full Frame Even", "Full Frame Odd",
+                                        "Full Frame Even/Odd", "Full Frame Odd/Even"};
+
+template <size_t N> const char* NameAt(const char* const (&names)[N], int value)
+{
+    return value >= 0 && static_cast<size_t>(value) < N ? names[value] : nullptr;
+}
+
+// The scene object whose property object is the plug; null for any other plug.
+ZVyxObject* OwnerOfPlug(ZPlug* plug)
+{
+    if (!plug || !plug->Is(ZClassIdOf_ZVyxPropertyHandler)) return nullptr;
+    return static_cast<ZVyxPropertyHandler*>(plug)->GetOwnerObject();
+}
+
+ZVyxTexture* AsTexture(ZVyxObject* object)
+{
+    return object && object->GetObjectType() == eVyxObjectTexture ? static_cast<ZVyxTexture*>(object) : nullptr;
+}
+
+// Adds a channel for each animatable property of the property object, in list order.
+void AddAnimatableChannels(ZVyxTakeNodeContainer* container, ZObject* properties, ZVyxTakeNode* takeNode)
+{
+    for (int i = 0; properties && i < properties->GetPropertyCount(); ++i)
+    {
+        ZProperty* property = properties->GetProperty(i);
+        if (property && property->IsAnimatable()) container->AddPropertyChannel(property, takeNode);
+    }
+}
+
+ZStringList OneFlag(const char* flag)
+{
+    ZStringList flags;
+    flags.Add(flag);
+    return flags;
+}
+} // namespace
+
+// ---------------------------------------------------------------- video properties
+
+VYX_DEFINE_CLASS_IDENTITY(ZVyxVideoProperties, ZVyxPropertyHandler, ZClassIdOf_ZVyxVideoProperties,
+                          ZClassInfoOf_ZVyxVideoProperties)
+
+ZVyxVideoProperties::ZVyxVideoProperties(ZVyxVideo* owner) : mOwner(owner)
+{
+#define VYX_VIDEO_BIND(T, Name)                                                                              \
+    mProperty##Name.BindTo(#Name, this, &ZVyxVideoProperties::Get##Name, &ZVyxVideoProperties::Set##Name);    \
+    AddProperty(&mProperty##Name);
+    VYX_VIDEO_PROPERTIES_BEFORE_PATH(VYX_VIDEO_BIND)
+    mPropertyPath.BindTo("Path", this, &ZVyxVideoProperties::GetFileName, &ZVyxVideoProperties::SetFileName);
+    AddProperty(&mPropertyPath);
+    VYX_VIDEO_PROPERTIES_AFTER_PATH(VYX_VIDEO_BIND)
+#undef VYX_VIDEO_BIND
+    mPropertyInterlaceMode.SetPropertyType(ePropertyTypeEnum);
+    mPropertyInterlaceMode.GetInfo().SetEnumNameCallback(
+        static_cast<ZEnumNameCallback>(&ZVyxVideoProperties::GetInterlaceModeName));
+    mPropertyAccessMode.SetPropertyType(ePropertyTypeEnum);
+    mPropertyAccessMode.GetInfo().SetEnumNameCallback(
+        static_cast<ZEnumNameCallback>(&ZVyxVideoProperties::GetAccessModeName));
+    mValuePlaySpeed = 1.0;
+}
+
+ZVyxVideoProperties::~ZVyxVideoProperties()
+{
+    TearDown();
+    FreeFileName();
+}
+
+void ZVyxVideoProperties::FreeFileName()
+{
+    ZFree(mFileName);
+    mFileName = nullptr;
+    mFileNameSize = 0;
+}
+
+void ZVyxVideoProperties::SetFileName(char* name)
+{
+    const size_t size = (name ? strlen(name) : 0) + 1;
+    if (size > mFileNameSize)
+    {
+        char* grown = static_cast<char*>(ZMalloc(size));
+        if (!grown) return;
+        ZFree(mFileName);
+        mFileName = grown;
+        mFileNameSize = size;
+    }
+    memcpy(mFileName, name ? name : "", size);
+}
+
+void ZVyxVideoProperties::Unlink()
+{
+    FreeFileName();
+    ZVyxPropertyHandler::Unlink();
+}
+
+void ZVyxVideoProperties::OnPropertyChanged(ZVyxProperty* handle)
+{
+    if (mOwner) mOwner->UpdateChannelDefaults(handle);
+}
+
+ZVyxObject* ZVyxVideoProperties::GetOwnerObject()
+{
+    return mOwner;
+}
+
+const char* ZVyxVideoProperties::GetInterlaceModeName(int value)
+{
+    return NameAt(kInterlaceModeNames, value);
+}
+
+const char* ZVyxVideoProperties::GetAccessModeName(int value)
+{
+    return NameAt(kAccessModeNames, value);
+}
+
+bool ZVyxVideoProperties::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other,
+                                      int flags, void* data)
+{
+    ZVyxObject* owner = code == kPlugEventDstConnected && plug == this && mOwner ? OwnerOfPlug(other) : nullptr;
+    if (ZVyxTexture* texture = AsTexture(owner))
+    {
+        texture->SetFileName(GetFileName());
+        texture->SetRelativeFileName(mRelativeFileName.Buffer());
+        texture->SetMediaName(mOwner->GetName());
+    }
+    else if (owner && owner->GetObjectType() == eVyxObjectNode)
+    {
+        if (ZVyxLight* light = static_cast<ZVyxNode*>(owner)->GetLight()) light->SetGoboPath(GetFileName());
+    }
+    // The video enters the scene of the first user of the object it feeds.
+    for (int i = 0; owner && i < other->GetDstCount(); ++i)
+    {
+        ZVyxObject* user = OwnerOfPlug(other->GetDst(i));
+        if (!user) continue;
+        ZVyxSceneRoot* root = user->GetObjectType() == eVyxObjectNode ? static_cast<ZVyxNode*>(user)->GetSceneRoot()
+                                                                       : nullptr;
+        if (root && !root->FindVideo(mOwner->GetName())) root->AddVideo(mOwner);
+        break;
+    }
+    return ZVyxPropertyHandler::HandleEvent(chain, code, plug, index, other, flags, data);
+}
+
+// ---------------------------------------------------------------- video
+
+ZErrorStatus& ZVyxVideo::GetError()
+{
+    static ZErrorStatus error(kOneError, 1);
+    return error;
+}
+
+int ZVyxVideo::GetClassId()
+{
+    return ZClassIdOf_ZVyxVideoProperties;
+}
+
+ZVyxVideo::ZVyxVideo(ZVyxSdkManager* manager, const char* name) : ZVyxTakeNodeContainer(manager, name, &GetError())
+{
+    mProperties = new ZVyxVideoProperties(this);
+    CreateDefaultTakeNode();
+    InitDefaults();
+}
+
+ZVyxVideo::~ZVyxVideo()
+{
+    RemoveAllPropertyLinks();
+    if (ZVyxVideoProperties* properties = mProperties)
+    {
+        mProperties = nullptr;
+        properties->Destroy();
+    }
+}
+
+ZStringList ZVyxVideo::GetTypeFlags() const
+{
+    return OneFlag("Clip");
+}
+
+void ZVyxVideo::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
+{
+    AddAnimatableChannels(this, mProperties, takeNode);
+}
+
+ZVyxProperty* ZVyxVideo::CreatePropertyHandle(ZProperty* property)
+{
+    return GetSdkManager() ? GetSdkManager()->CreateProperty(property) : nullptr;
+}
+
+bool ZVyxVideo::SetFileName(const char* name)
+{
+    if (!name || !*name) return false;
+    const char* current = mProperties->GetFileName();
+    if (current && strcmp(current, name) == 0) return true;
+    mProperties->SetFileName(const_cast<char*>(name));
+    for (int i = 0; i < mProperties->GetDstCount(); ++i)
+        if (ZVyxTexture* texture = AsTexture(OwnerOfPlug(mProperties->GetDst(i)))) texture->SetFileName(name);
+    return true;
+}
+
+bool ZVyxVideo::SetRelativeFileName(const char* name)
+{
+    if (!name || !*name) return false;
+    if (mProperties->mRelativeFileName == name) return true;
+    mProperties->mRelativeFileName = name;
+    for (int i = 0; i < mProperties->GetDstCount(); ++i)
+        if (ZVyxTexture* texture = AsTexture(OwnerOfPlug(mProperties->GetDst(i)))) texture->SetRelativeFileName(name);
+    return true;
+}
+
+void ZVyxVideo::InitDefaults()
+{
+    mProperties->mUseMipMap = false;
+    mProperties->mOriginalFormat = true;
+    mProperties->mOriginalFilename = "";
+}
+
+void ZVyxVideo::Reset()
+{
+    ResetTakeNodes();
+    InitDefaults();
+}
+
+// ---------------------------------------------------------------- generic node
+
+VYX_DEFINE_CLASS_IDENTITY(ZVyxGenericNodeProperties, ZVyxPropertyHandler, ZClassIdOf_ZVyxGenericNodeProperties,
+                          ZClassInfoOf_ZVyxGenericNodeProperties)
+
+ZVyxGenericNodeProperties::~ZVyxGenericNodeProperties()
+{
+    TearDown();
+}
+
+void ZVyxGenericNodeProperties::OnPropertyChanged(ZVyxProperty* handle)
+{
+    if (mOwner) mOwner->UpdateChannelDefaults(handle);
+}
+
+ZVyxObject* ZVyxGenericNodeProperties::GetOwnerObject()
+{
+    return mOwner;
+}
+
+ZVyxGenericNode::ZVyxGenericNode(ZVyxSdkManager* manager, const char* name)
+    : ZVyxTakeNodeContainer(manager, name, &mError), mError(kOneError, 1)
+{
+    mProperties = new ZVyxGenericNodeProperties(this);
+    CreateDefaultTakeNode();
+}
+
+ZVyxGenericNode::~ZVyxGenericNode()
+{
+    RemoveAllPropertyLinks();
+    if (ZVyxGenericNodeProperties* properties = mProperties)
+    {
+        mProperties = nullptr;
+        properties->Destroy();
+    }
+}
+
+void ZVyxGenericNode::PrepareForDestroy()
+{
+    if (mProperties) mProperties->Unlink();
+}
+
+ZStringList ZVyxGenericNode::GetTypeFlags() const
+{
+    return OneFlag("GenericNode");
+}
+
+void ZVyxGenericNode::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
+{
+    AddAnimatableChannels(this, mProperties, takeNode);
+}
+
+ZVyxProperty* ZVyxGenericNode::CreatePropertyHandle(ZProperty* property)
+{
+    return GetSdkManager() ? GetSdkManager()->CreateProperty(property) : nullptr;
+}
+
+bool ZVyxGenericNode::SetSceneRoot(ZVyxSceneRoot* root)
+{
+    if (root == mSceneRoot) return true;
+    if (mSceneRoot) mSceneRoot->RemoveGenericNode(this);
+    mSceneRoot = root;
+    if (mSceneRoot) mSceneRoot->AddGenericNode(this);
+    return true;
+}
+
+void ReleaseGenericNode(ZVyxSceneRoot* root, ZVyxTakeNodeContainer* node)
+{
+    // Each failed removal with the in-use code has taken one use away.
+    while (root && node && !root->RemoveGenericNode(node) &&
+           root->GetLastErrorID() == ZVyxSceneRoot::eGenericNodeInUse)
+        continue;
+}
+
+// ---------------------------------------------------------------- optical reference
+
+ZStringList ZVyxOpticalReference::GetTypeFlags() const
+{
+    return OneFlag("Marker");
+}
+} // namespace vyxplugins_200602

@@ -97,7 +97,9 @@ bool ZFile::Close()
     if (!mHandle || !mHandle->mOpen) return true;
     mHandle->mOpen = false;
     mHandle->mLastTransfer = 0;
-    bool ok = fclose(mHandle->mStream) == 0;
+    // A failed flush (before or now) leaves only the error flag: fclose alone would answer 0.
+    bool ok = fflush(mHandle->mStream) == 0 && !ferror(mHandle->mStream);
+    ok = fclose(mHandle->mStream) == 0 && ok;
     mHandle->mStream = nullptr;
     return ok;
 }
@@ -339,6 +341,7 @@ size_t ZMemoryFile::Write(const void* buffer, size_t count)
     size_t n = count < mSize - mPosition ? count : mSize - mPosition;
     if (n) std::memmove(mData + mPosition, buffer, n);
     mPosition += n;
+    if (n && mPosition > mWrittenEnd) mWrittenEnd = mPosition;
     return n;
 }
 
@@ -417,6 +420,7 @@ bool ZMemoryFile::SetBuffer(void* data, size_t size)
     mData = static_cast<uint8_t*>(data);
     mSize = size;
     mPosition = 0;
+    mWrittenEnd = 0;
     return true;
 }
 } // namespace vyxplugins_200602_ZBaselib

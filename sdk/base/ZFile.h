@@ -86,7 +86,8 @@ public:
     virtual bool Open(const char* name, const char* mode);
     // Mode number 0 "r", 1 "w", 2 "w+", 3 "a", then "t" or "b"; false for another number.
     virtual bool Open(const char* name, int mode, bool text);
-    // False when closing the stream failed (for instance buffered data could not be written).
+    // False when closing the stream failed or the stream had a write or read error (buffered
+    // data that could not be written, even when a seek or flush dropped it earlier).
     virtual bool Close();
     virtual size_t Read(void* buffer, size_t count);
     // One line, newline kept, at most size - 1 characters; null at end of file, when not open
@@ -164,6 +165,9 @@ public:
     size_t ReadBlock(void* buffer, size_t count, bool wholeOnly);
 
     size_t GetSize() const { return mSize; }
+    // One past the last byte written since SetBuffer (kept after Close): how much of the buffer
+    // a writer used.
+    size_t GetWrittenEnd() const { return mWrittenEnd; }
     uint8_t* GetData() const { return mData; }
 
 private:
@@ -174,5 +178,6 @@ private:
     uint8_t* mData = nullptr;
     size_t mSize = 0;
     size_t mPosition = 0;
+    size_t mWrittenEnd = 0;
 };
 } // namespace vyxplugins_200602_ZBaselib

@@ -40,7 +40,12 @@ protected:
     uint64_t BackSize() override
     {
         if (!mFile) return 0;
-        mFile->Seek(kSeekFromEnd, 0);
+        // The seek flushes what the C library holds: its failure is a failed write.
+        if (!mFile->Seek(kSeekFromEnd, 0))
+        {
+            SetWriteError();
+            return 0;
+        }
         ZFilePos size = mFile->Tell();
         return size < 0 ? 0 : uint64_t(size);
     }
@@ -66,42 +71,9 @@ const char* const kFileErrors[] = {"File is corrupted",
 constexpr int kClearBlockSize = 160;
 constexpr int kKeyOffset = 38;
 
-// A new, empty temporary file beside the target (a rename must not cross file systems); its
-// name, or an empty text. mkstemp makes it private: it gets the target's permissions, or those
-// of a new file.
-ZString MakeWorkingName(const ZString& target)
-{
-    ZString folder = ExtractFilePath(target.Buffer());
-    ZString prefix = ExtractFileName(target.Buffer(), true);
-    prefix += ".";
-    ZString name = MakeTempFileName(folder.IsEmpty() ? "." : folder.Buffer(), prefix.Buffer());
-    if (!name.IsValid() || name.IsEmpty()) return ZString("");
-    struct stat st;
-    mode_t mode;
-    if (stat(target.Buffer(), &st) == 0)
-        mode = st.st_mode & 07777;
-    else
-    {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    chmod(name.Buffer(), mode);
-    return name;
-}
-
-ZString gSettingsFolder;
 ZString gSdkLogFolder;
 } // namespace
 
-const ZString& GetSettingsFolder()
-{
-    return gSettingsFolder;
-}
-void SetSettingsFolder(const char* path)
-{
-    gSettingsFolder = path ? path : "";
-}
 const ZString& GetSdkLogFolder()
 {
     return gSdkLogFolder;
@@ -160,9 +132,7 @@ void ZVyx::Reset()
     mEmbedded.Clear();
     mMediaExtracted = false;
     mPasswordWritten = false;
-    if (!mWorkingName.IsEmpty()) std::remove(mWorkingName.Buffer());
-    mWorkingName.Clear();
-    mCommitName.Clear();
+    mWorking.Abort();
     mRemoveDataFolder = false;
 }
 
@@ -245,6 +215,7 @@ bool ZVyx::FileCreateMemory(void* buffer, size_t size, bool binary, bool enciphe
 
 bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, void* buffer, size_t size)
 {
+    mWrittenSize = 0;
     mBinary = binary;
     mEnciphered = binary && enciphered;
     if (info)
@@ -267,9 +238,8 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
         mFileNamePart = ExtractFileName(mTargetName.Buffer(), true);
         // The new file is written beside its target and put in its place by FileClose, so a
         // failed write leaves the old file as it was.
-        mWorkingName = MakeWorkingName(mTargetName);
-        opened = !mWorkingName.IsEmpty() && mBaseStream->Open(mWorkingName.Buffer(), binary ? "w+b" : "w+t");
-        mCommitName = mTargetName;
+        opened = mWorking.Create(mTargetName.Buffer()) &&
+                 mBaseStream->Open(mWorking.OpenPath().c_str(), binary ? "w+b" : "w+t");
     }
     mOpenMode = 1;
     if (!opened)
@@ -416,31 +386,24 @@ void ZVyx::WriteSectionEnd()
 
 bool ZVyx::FinishWorkingCopy(bool keep)
 {
-    if (mWorkingName.IsEmpty()) return true;
-    bool ok = false;
-    if (keep && !mCommitName.IsEmpty())
+    if (!mWorking.IsActive()) return true;
+    if (!keep)
     {
-        // The new bytes reach the disk before the name does, so a crash cannot leave an empty
-        // file under the old name.
-        int fd = open(mWorkingName.Buffer(), O_RDONLY | O_CLOEXEC);
-        ok = fd >= 0 && fsync(fd) == 0;
-        if (fd >= 0) close(fd);
-        ok = ok && std::rename(mWorkingName.Buffer(), mCommitName.Buffer()) == 0;
-        if (ok)
-        {
-            mWorkingName.Clear();
-            if (mRemoveDataFolder)
-            {
-                ZString data = ChangeFileExtension(mCommitName.Buffer(), ".rld");
-                DeleteDirectoryFiles(data.Buffer());
-            }
-        }
-        else
-            SetErrorf(eNotCreated, "Unable to create file %s", mCommitName.Buffer());
+        mWorking.Abort();
+        return false;
     }
-    if (!mWorkingName.IsEmpty()) std::remove(mWorkingName.Buffer());
-    mWorkingName.Clear();
-    return ok;
+    ZString target(mWorking.TargetPath().c_str());
+    if (!mWorking.Commit())
+    {
+        SetErrorf(eNotCreated, "Unable to create file %s", target.Buffer());
+        return false;
+    }
+    if (mRemoveDataFolder)
+    {
+        ZString data = ChangeFileExtension(target.Buffer(), ".rld");
+        DeleteDirectoryFiles(data.Buffer());
+    }
+    return true;
 }
 
 bool ZVyx::FileClose()
@@ -448,21 +411,39 @@ bool ZVyx::FileClose()
     bool ok = true;
     if (mTopStream && mTopStream->IsOpen())
     {
+        const bool writing = mOpenMode != 0;
         CloseSection();
-        if (mStream)
+        if (mStream && writing)
         {
             mStream->Flush();
+            // Measuring the file seeks to its end, which is where a late write failure shows.
+            uint64_t size = mStream->GetSize();
             if (mStream->HasWriteError() && GetLastErrorID() < 0) mStatus.SetErrorCode(eNoSpace);
-            mWrittenSize = mStream->GetSize();
+            mWrittenSize = size;
         }
-        if (!mTopStream->Close() && mOpenMode != 0 && GetLastErrorID() < 0) mStatus.SetErrorCode(eNoSpace);
+        if (!mTopStream->Close() && writing && GetLastErrorID() < 0) mStatus.SetErrorCode(eNoSpace);
+        if (writing) MeasureWrittenSize();
     }
-    if (!mWorkingName.IsEmpty())
+    if (mWorking.IsActive())
         ok = FinishWorkingCopy(GetLastErrorID() < 0);
     else if (mOpenMode != 0 && GetLastErrorID() >= 0)
         ok = false;
     Reset();
     return ok;
+}
+
+void ZVyx::MeasureWrittenSize()
+{
+    // After closing, so that an enciphered file's last block is counted: the end of what was
+    // written into a memory file (not the size of its buffer), else the size of the new file.
+    ZFile* end = mBaseStream ? mBaseStream->GetEndFile() : nullptr;
+    if (ZMemoryFile* memory = dynamic_cast<ZMemoryFile*>(end))
+        mWrittenSize = uint64_t(memory->GetWrittenEnd());
+    else if (mWorking.IsActive())
+    {
+        struct stat st;
+        if (fstat(mWorking.Descriptor(), &st) == 0) mWrittenSize = uint64_t(st.st_size);
+    }
 }
 
 // --- Opening -------------------------------------------------------------------------------------
@@ -553,14 +534,12 @@ bool ZVyx::FileOpenForUpdate(const char* name, bool checkCrc, bool openMainSecti
     mTargetName = mOpenedName = target;
     mFolder = ExtractFilePath(target.Buffer());
     mFileNamePart = ExtractFileName(target.Buffer(), true);
-    mWorkingName = MakeWorkingName(target);
-    if (mWorkingName.IsEmpty() || !CopyFileContents(mWorkingName.Buffer(), target.Buffer()) ||
-        !mBaseStream->Open(mWorkingName.Buffer(), "r+b"))
+    if (!mWorking.Create(target.Buffer()) || !CopyFileContents(mWorking.OpenPath().c_str(), target.Buffer()) ||
+        !mBaseStream->Open(mWorking.OpenPath().c_str(), "r+b"))
     {
         SetErrorf(eNotOpened, "Unable to open file %s", target.Buffer());
         return false;
     }
-    mCommitName = target;
     mOpenMode = 2;
     return OpenSteps(checkCrc, openMainSection, info, false);
 }

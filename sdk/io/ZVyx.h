@@ -7,6 +7,7 @@
 // target and renamed over it by FileClose when nothing failed; FileOpen reads only, and changes
 // to an existing file (a replaced last section, the upgrade of an old file) are made on a working
 // copy opened by FileOpenForUpdate, renamed over the original by FileClose.
+#include "platform/Folders.h"
 #include "sdk/base/ZChainedFile.h"
 #include "sdk/base/ZErrorStatus.h"
 #include "sdk/base/ZNamePointerMap.h"
@@ -79,7 +80,7 @@ public:
     // The same without the name rules and without taking the local time.
     bool FileCreateByPath(const char* path, bool binary, bool enciphered, ZVyxFileHeaderInfo* info);
     // Writes into a caller's buffer (which never grows: running out of room is error 11);
-    // GetWrittenSize tells how much was used.
+    // after FileClose, GetWrittenSize tells how many bytes of it the file takes.
     bool FileCreateMemory(void* buffer, size_t size, bool binary, bool enciphered, ZVyxFileHeaderInfo* info);
     // Opens name (".vyx" appended unless present; the project folder layout "<name>.rld" is
     // read when it exists) for reading only.
@@ -98,6 +99,7 @@ public:
     bool UpgradeFile(const char* name);
     // Closes the current section and the file; false when the file could not be put in place.
     bool FileClose();
+    // The size of the file last written and closed (memory or disk); 0 before that.
     uint64_t GetWrittenSize() const { return mWrittenSize; }
 
     bool WritePassword(const char* password);
@@ -227,6 +229,7 @@ private:
     bool CheckIdentityFields(int index);
     void ReadPasswordField();
     bool FinishWorkingCopy(bool keep);
+    void MeasureWrittenSize();
 
     int mFileVersion = 6000;
     int mOpenMode = 0;
@@ -258,9 +261,8 @@ private:
     ZErrorStatus mStatus;
     ZVyxErrorSink mSink{mStatus};
     bool mMediaExtracted = false;
-    // The temporary file a created or updated file is written to, and where it goes.
-    ZString mWorkingName;
-    ZString mCommitName;
+    // The file a created or updated file is written to until it takes its target's place.
+    vyxplatform::ReplacementFile mWorking;
     bool mRemoveDataFolder = false;
     uint64_t mWrittenSize = 0;
 };

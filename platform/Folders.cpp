@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <pwd.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +60,32 @@ mode_t CurrentUmask()
     const mode_t mask = umask(0);
     umask(mask);
     return mask;
+}
+// Removes the temporaries of the target that a killed save left: hidden, with the fixed suffix,
+// ours, and locked by no process (a save in progress holds its lock until it ends).
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    const std::string prefix = "." + name + ".";
+    const size_t length = prefix.size() + 6 + sizeof kTempFileSuffix - 1;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir))
+    {
+        const std::string found = entry->d_name;
+        if (found.size() != length || found.compare(0, prefix.size(), prefix) != 0 ||
+            found.compare(length - (sizeof kTempFileSuffix - 1), std::string::npos, kTempFileSuffix) != 0)
+            continue;
+        const std::string path = (folder.back() == '/' ? folder : folder + "/") + found;
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            unlink(path.c_str());
+        close(fd);
+    }
+    closedir(dir);
 }
 } // namespace
 
@@ -131,11 +159,14 @@ bool ReplacementFile::Create(const char* targetPath)
     std::string folder = slash == std::string::npos ? std::string(".") : mTarget.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? mTarget : mTarget.substr(slash + 1);
     if (name.empty()) return false;
+    RemoveStaleTemporaries(folder, name);
     if (!(gUnnamedAllowed && CreateUnnamed(folder, name)) && !CreateNamed(folder, name))
     {
         mTarget.clear();
         return false;
     }
+    // Held until the file is closed: a temporary nobody holds is a stale one.
+    flock(mFd, LOCK_EX | LOCK_NB);
     SetPermissions();
     return true;
 }

@@ -34,7 +34,9 @@ void SetUnnamedTemporariesAllowed(bool allowed);
 // A new file that takes its target's place only when complete. Where the file system allows
 // it the file has no name until Commit (O_TMPFILE in the target's folder), so a process killed
 // while writing leaves nothing behind; elsewhere it is a hidden named file beside the target.
-// Commit syncs it, links it under its hidden name and renames that over the target.
+// Commit syncs it, links it under its hidden name and renames that over the target. A save
+// killed between those two steps leaves the hidden name; the next Create for the target removes
+// such stale temporaries (ours, with the suffix, and locked by no running save).
 class ReplacementFile
 {
 public:

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <string>
@@ -231,7 +231,8 @@ bool ReplacementFile::Commit()
         ok = false;
         for (int attempt = 0; attempt < 16 && !ok; ++attempt)
         {
-            if (attempt) mTempPath.replace(mTempPath.size() - (sizeof kTempFileSuffix - 1) - 6, 6, RandomTag());
+            if (attempt)
+                mTempPath.replace(mTempPath.size() - (sizeof kTempFileSuffix - 1) - 6, 6, RandomTag());
             ok = linkat(AT_FDCWD, mOpenPath.c_str(), AT_FDCWD, mTempPath.c_str(), AT_SYMLINK_FOLLOW) == 0;
             if (!ok && errno != EEXIST) break;
         }

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <initializer_list>
+#include <utility>
 #include <strings.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -777,20 +778,18 @@ bool ZVyx::FindSections(uint64_t start)
             if (version > 0) mSectionVersions[0] = version;
             break;
         }
-        // Each section found is put right after the first: the table ends up in file order.
-        if (mSectionStarts.Add(0) < 0 || mSectionVersions.Add(0) < 0)
+        // Found from the last section back: appended here, put in file order at the end.
+        if (mSectionStarts.Add(sectionStart) < 0 || mSectionVersions.Add(version ? version : 4000) < 0)
         {
             mStatus.SetErrorCode(eReadError);
             return false;
         }
-        for (uint32_t i = CountOf(mSectionStarts) - 1; i > 1; --i)
-        {
-            mSectionStarts[i] = mSectionStarts[i - 1];
-            mSectionVersions[i] = mSectionVersions[i - 1];
-        }
-        mSectionStarts[1] = sectionStart;
-        mSectionVersions[1] = version ? version : 4000;
         end = sectionStart;
+    }
+    for (uint32_t i = 1, j = CountOf(mSectionStarts) - 1; i < j; ++i, --j)
+    {
+        std::swap(mSectionStarts[i], mSectionStarts[j]);
+        std::swap(mSectionVersions[i], mSectionVersions[j]);
     }
     mStream->Seek(mSectionStarts[0]);
     return true;

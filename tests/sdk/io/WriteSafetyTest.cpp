@@ -151,11 +151,15 @@ struct Writer
 std::vector<Writer> Writers()
 {
     std::string oldIni = "[Section]\nKey0 = old\n\n[Last]\nKey = old value\n";
-    std::string oldStore = "; vyx registry store\n\n[HKEY_CURRENT_USER\\Software\\Vyx]\n\"Old\"=dword:00000007\n";
+    std::string oldStore =
+        "; vyx registry store\n\n[HKEY_CURRENT_USER\\Software\\Vyx]\n\"Old\"=dword:00000007\n";
     return {
-        {"binary", "scene.vyx", "old binary bytes", [](const std::string& t) { return SaveVyx(t, true, false); }},
-        {"ascii", "scene.vyx", "old ascii text\n", [](const std::string& t) { return SaveVyx(t, false, false); }},
-        {"enciphered", "scene.vyx", "old secret", [](const std::string& t) { return SaveVyx(t, true, true); }},
+        {"binary", "scene.vyx", "old binary bytes",
+         [](const std::string& t) { return SaveVyx(t, true, false); }},
+        {"ascii", "scene.vyx", "old ascii text\n",
+         [](const std::string& t) { return SaveVyx(t, false, false); }},
+        {"enciphered", "scene.vyx", "old secret",
+         [](const std::string& t) { return SaveVyx(t, true, true); }},
         {"settings", "Application.txt", oldIni, SaveSettingsCached},
         {"settings direct", "Application.txt", oldIni + std::string(30000, ';') + "\n", SaveSettingsDirect},
         {"registry", "registry.txt", oldStore, SaveRegistry},

@@ -54,21 +54,23 @@ protected:
     bool BackIsOpen() override { return mFile && mFile->IsOpen(); }
 };
 
+const char* const kVyxFileErrors[ZVyxErrorCodes::kCount] = {"File is corrupted",
+                                                             "File version is not supported yet",
+                                                             "File version is not supported anymore",
+                                                             "File not opened",
+                                                             "File not created",
+                                                             "Directory not created",
+                                                             "CRC check failed",
+                                                             "Section does not exist",
+                                                             "Operation canceled",
+                                                             "Count error",
+                                                             "Invalid data",
+                                                             "No space left on device",
+                                                             "Read error",
+                                                             "Wrong password"};
+
 namespace
 {
-const char* const kFileErrors[] = {"File is corrupted",
-                                   "File version is not supported yet",
-                                   "File version is not supported anymore",
-                                   "File not opened",
-                                   "File not created",
-                                   "Directory not created",
-                                   "CRC check failed",
-                                   "Section does not exist",
-                                   "Operation canceled",
-                                   "Count error",
-                                   "Invalid data",
-                                   "No space left on device",
-                                   "Read error"};
 constexpr int kClearBlockSize = 160;
 constexpr int kKeyOffset = 38;
 
@@ -84,7 +86,7 @@ void SetSdkLogFolder(const char* path)
     gSdkLogFolder = path ? path : "";
 }
 
-ZVyx::ZVyx() : mStatus(kFileErrors, 13)
+ZVyx::ZVyx() : mStatus(kVyxFileErrors, ZVyxErrorCodes::kCount)
 {
     mWriter.Attach(nullptr, &mSink);
     Reset();
@@ -174,6 +176,7 @@ void ZVyx::AttachTop(ZChainedFile* top)
 bool ZVyx::FileCreate(const char* name, bool binary, bool enciphered, ZVyxFileHeaderInfo* info)
 {
     Reset();
+    mStatus.ClearError(); // a new file starts without the last one's error
     if (!name || !*name)
     {
         SetErrorf(eNotCreated, "Unable to create file %s", "");
@@ -192,6 +195,7 @@ bool ZVyx::FileCreateByPath(const char* path, bool binary, bool enciphered, ZVyx
     int stamp[7];
     std::memcpy(stamp, mTimeStamp, sizeof stamp);
     Reset();
+    mStatus.ClearError(); // a new file starts without the last one's error
     std::memcpy(mTimeStamp, stamp, sizeof stamp);
     if (!path || !*path)
     {
@@ -205,6 +209,7 @@ bool ZVyx::FileCreateByPath(const char* path, bool binary, bool enciphered, ZVyx
 bool ZVyx::FileCreateMemory(void* buffer, size_t size, bool binary, bool enciphered, ZVyxFileHeaderInfo* info)
 {
     Reset();
+    mStatus.ClearError(); // a new file starts without the last one's error
     ZVyxGetFormatSettings().mClock(mTimeStamp);
     if (!buffer)
     {
@@ -452,6 +457,7 @@ void ZVyx::MeasureWrittenSize()
 bool ZVyx::FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info)
 {
     Reset();
+    mStatus.ClearError(); // a new file starts without the last one's error
     if (!name || !*name || !NewBaseStream())
     {
         SetErrorf(eNotOpened, "Unable to open file %s", name ? name : "");
@@ -495,6 +501,7 @@ bool ZVyx::FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxF
 bool ZVyx::FileOpenByPath(const char* path, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info)
 {
     Reset();
+    mStatus.ClearError(); // a new file starts without the last one's error
     if (!path || !*path || !NewBaseStream() || !mBaseStream->Open(path, "rb"))
     {
         SetErrorf(eNotOpened, "Unable to open file %s", path ? path : "");
@@ -511,6 +518,7 @@ bool ZVyx::FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMai
                     ZVyxFileHeaderInfo* info)
 {
     Reset();
+    mStatus.ClearError(); // a new file starts without the last one's error
     // The memory file never writes here: reading leaves the caller's buffer as it is.
     if (!buffer || !NewBaseStream() || !mBaseStream->OpenMemory(const_cast<void*>(buffer), size))
     {
@@ -525,6 +533,7 @@ bool ZVyx::FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMai
 bool ZVyx::FileOpenForUpdate(const char* name, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info)
 {
     Reset();
+    mStatus.ClearError(); // a new file starts without the last one's error
     if (!name || !*name || !NewBaseStream())
     {
         SetErrorf(eNotOpened, "Unable to open file %s", name ? name : "");
@@ -831,7 +840,12 @@ bool ZVyx::OpenSection(int index)
         }
         if (index == 0) mKeptMain = parser;
     }
-    if (mBinary) ReadPasswordField();
+    if (mBinary && !ReadPasswordField())
+    {
+        ResetSectionState();
+        mStatus.SetErrorCodeWithText(eCorrupted, "File is corrupted : the password field holds no text");
+        return false;
+    }
     mSectionWritten = 0;
     return true;
 }
@@ -873,11 +887,11 @@ bool ZVyx::CheckIdentityFields(int index)
     return !(last && n > 0);
 }
 
-void ZVyx::ReadPasswordField()
+bool ZVyx::ReadPasswordField()
 {
     mStoredPassword.Release();
     mProtected = false;
-    if (!mRoot) return;
+    if (!mRoot) return true;
     const char* names[2] = {"NodeId", "Param2a"};
     for (const char* name : names)
     {
@@ -886,10 +900,12 @@ void ZVyx::ReadPasswordField()
         size_t length = 0;
         const char* bytes = mRoot->PeekStringBytes(&length);
         mRoot->CloseOpen();
-        if (bytes) mStoredPassword.Append(bytes, length);
         mProtected = true;
-        return;
+        // A password field without its text would be unlocked by the empty password.
+        if (!bytes || !mStoredPassword.Append(bytes, length)) return false;
+        return true;
     }
+    return true;
 }
 
 void ZVyx::CloseSection()
@@ -1016,12 +1032,27 @@ bool ZVyx::CheckPassword(const char* password)
 {
     if (!mProtected) return true;
     size_t length = password ? std::strlen(password) : 0;
-    if (length != mStoredPassword.mSize) return false;
+    bool match = length == mStoredPassword.mSize;
     ZVyxBytes plain;
-    if (!plain.Reserve(length + 1)) return false;
-    DescramblePassword(reinterpret_cast<const uint8_t*>(mStoredPassword.mData), length,
-                       reinterpret_cast<uint8_t*>(plain.mData));
-    if (length && std::memcmp(plain.mData, password, length) != 0) return false;
+    if (match && !plain.Reserve(length + 1))
+    {
+        mStatus.SetErrorCode(eReadError);
+        return false;
+    }
+    if (match)
+    {
+        DescramblePassword(reinterpret_cast<const uint8_t*>(mStoredPassword.mData), length,
+                           reinterpret_cast<uint8_t*>(plain.mData));
+        match = length == 0 || std::memcmp(plain.mData, password, length) == 0;
+    }
+    if (!match)
+    {
+        mStatus.SetErrorCodeWithText(eWrongPassword,
+                                     "File is password protected and the provided password is wrong.");
+        return false;
+    }
+    // A later right password (a handler unlocking the file) clears what the wrong one set.
+    if (GetLastErrorID() == eWrongPassword) mStatus.ClearError();
     mProtected = false;
     return true;
 }

@@ -13,6 +13,7 @@
 #include "sdk/base/ZNamePointerMap.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
+#include "sdk/io/ZVyxErrors.h"
 #include "sdk/io/ZVyxFieldParser.h"
 #include "sdk/io/ZVyxFormat.h"
 #include "sdk/io/ZVyxTokenWriter.h"
@@ -47,27 +48,10 @@ public:
 
 class ZVyxChainedStream;
 
-class ZVyx : public vyxplugins_200602_ZBaselib::ZHookAllocated
+// Error codes: ZVyx::eCorrupted ... ZVyx::eWrongPassword (sdk/io/ZVyxErrors.h).
+class ZVyx : public vyxplugins_200602_ZBaselib::ZHookAllocated, public ZVyxErrorCodes
 {
 public:
-    // Error codes of GetLastErrorID.
-    enum
-    {
-        eCorrupted = 0,
-        eVersionNotSupportedYet = 1,
-        eVersionNotSupportedAnymore = 2,
-        eNotOpened = 3,
-        eNotCreated = 4,
-        eDirectoryNotCreated = 5,
-        eCrcCheckFailed = 6,
-        eSectionNotFound = 7,
-        eCanceled = 8,
-        eCountError = 9,
-        eInvalidData = 10,
-        eNoSpace = 11,
-        eReadError = 12
-    };
-
     ZVyx();
     virtual ~ZVyx();
     ZVyx(const ZVyx&) = delete;
@@ -103,6 +87,7 @@ public:
     uint64_t GetWrittenSize() const { return mWrittenSize; }
 
     bool WritePassword(const char* password);
+    // False for a wrong password, with eWrongPassword set; a right one clears that error.
     bool CheckPassword(const char* password);
     bool IsPasswordProtected() const { return mProtected; }
 
@@ -227,7 +212,7 @@ private:
     int ReadFooter(uint64_t end, uint64_t* start, int* version);
     void WriteFooter(uint64_t distance, int version);
     bool CheckIdentityFields(int index);
-    void ReadPasswordField();
+    bool ReadPasswordField();
     bool FinishWorkingCopy(bool keep);
     void MeasureWrittenSize();
 

@@ -376,7 +376,9 @@ bool ZVyxFieldParser::Tokenise()
         {
             start = i + 1;
             j = start;
-            while (j < n && text[j] != '"' && j != nextMarker)
+            // A quote left open ends with its line: strings hold no line ends, and the next
+            // line's name and block stay its own.
+            while (j < n && text[j] != '"' && text[j] != '\n' && text[j] != '\r' && j != nextMarker)
                 ++j;
             length = j - start;
             if (j < n && text[j] == '"') ++j;
@@ -617,7 +619,7 @@ void ZVyxFieldParser::Mismatch(const char* what, uint8_t letter)
     char text[96];
     std::snprintf(text, sizeof text, "Read field error : %s value expected, '%c' found", what,
                   (letter >= 32 && letter < 127) ? letter : '?');
-    mErrors->SetError(10, text);
+    mErrors->SetError(ZVyxErrorCodes::eInvalidData, text);
 }
 
 char* ZVyxFieldParser::KeepString(Occurrence* o, const char* bytes, size_t length)

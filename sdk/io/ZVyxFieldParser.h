@@ -6,7 +6,7 @@
 // out of bounds.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/io/ZVyxStream.h"
-#include "sdk/io/ZVyxTokenWriter.h"
+#include "sdk/io/ZVyxErrors.h"
 
 #include <cstdint>
 

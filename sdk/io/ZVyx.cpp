@@ -3,6 +3,7 @@
 #include "sdk/base/ZEncryptedFile.h"
 #include "sdk/base/ZFile.h"
 #include "sdk/base/ZFileUtils.h"
+#include "sdk/base/ZHookMemory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -121,10 +122,9 @@ void ZVyx::Reset()
     mFileVersion = 6000;
     mOpenMode = 0;
     mWriter.Attach(nullptr, &mSink);
-    delete mStream;
-    mStream = nullptr;
-    delete mTopStream; // owns the layers below it
-    mTopStream = mBaseStream = nullptr;
+    mStream.reset();
+    mTopStream.reset(); // owns the layers below it
+    mBaseStream = nullptr;
     mFolder.Clear();
     mTargetName.Clear();
     mFileNamePart.Clear();
@@ -155,20 +155,29 @@ void ZVyx::ResetSectionState()
 
 bool ZVyx::NewBaseStream()
 {
-    mBaseStream = new ZChainedFile(0, nullptr, kAccessClosed, false);
-    mStream = new ZVyxChainedStream;
-    if (!mBaseStream || !mStream) return false;
-    mTopStream = mBaseStream;
-    mStream->mFile = mTopStream;
+    // Both or neither: a failure frees what was made before it.
+    ZHookUniquePtr<ZChainedFile> base = ZMakeHookUnique<ZChainedFile>(0, nullptr, kAccessClosed, false);
+    ZHookUniquePtr<ZVyxChainedStream> stream = ZMakeHookUnique<ZVyxChainedStream>();
+    if (!base || !stream) return false;
+    mBaseStream = base.get();
+    mTopStream = std::move(base);
+    mStream = std::move(stream);
+    mStream->mFile = mBaseStream;
     return true;
 }
 
-void ZVyx::AttachTop(ZChainedFile* top)
+bool ZVyx::AttachEnciphered(const uint8_t* key, uint64_t start, int access)
 {
+    // The layer owns the base stream once made; until then the top still does.
+    ZHookUniquePtr<ZChainedFile> layer =
+        ZMakeHookUnique<ZEncryptedFile>(key, ZFilePos(start), mBaseStream, access, true);
+    if (!layer) return false;
     mStream->Invalidate();
     mStream->SetView(nullptr, 0); // enciphered bytes are not the data
-    mTopStream = top;
-    mStream->mFile = top;
+    (void)mTopStream.release();
+    mTopStream = std::move(layer);
+    mStream->mFile = mTopStream.get();
+    return true;
 }
 
 // --- Creating ------------------------------------------------------------------------------------
@@ -253,7 +262,7 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
         SetErrorf(eNotCreated, "Unable to create file %s", mTargetName.Buffer());
         return false;
     }
-    mWriter.Attach(mStream, &mSink);
+    mWriter.Attach(mStream.get(), &mSink);
     mWriter.SetEncoding(mBinary, false);
     mWriter.ResetState();
     if (mBinary)
@@ -290,22 +299,24 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
         }
         mWriter.WriteBytes(clear, sizeof clear);
         mStream->Flush();
-        ZEncryptedFile* layer = new ZEncryptedFile(clear + kKeyOffset, ZFilePos(mStream->Tell()), mBaseStream,
-                                                   kAccessWrite, true);
-        if (!layer)
+        if (!AttachEnciphered(clear + kKeyOffset, mStream->Tell(), kAccessWrite))
         {
             SetErrorf(eNotCreated, "Unable to create file %s", mTargetName.Buffer());
             return false;
         }
-        AttachTop(layer);
     }
     if (GetLastErrorID() >= 0)
     {
         if (GetLastErrorID() != eNoSpace && GetLastErrorID() != eInvalidData) mStatus.SetErrorCode(eNoSpace);
         return false;
     }
-    mSectionStarts.Add(mStream->Tell());
-    mSectionVersions.Add(mFileVersion);
+    if (mSectionStarts.Add(mStream->Tell()) < 0 || mSectionVersions.Add(mFileVersion) < 0)
+    {
+        // No section to close: FileClose must not write its end from a missing entry.
+        mSectionWritten = 0;
+        SetErrorf(eNotCreated, "Unable to create file %s", mTargetName.Buffer());
+        return false;
+    }
     mCurrentSection = 0;
     WriteIdentityFields();
     return GetLastErrorID() < 0;
@@ -637,14 +648,11 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
         position += kClearBlockSize;
         mStream->Invalidate();
         mBaseStream->SeekAbsolute(ZFilePos(position));
-        ZEncryptedFile* layer =
-            new ZEncryptedFile(clear + kKeyOffset, ZFilePos(position), mBaseStream, kAccessRead, true);
-        if (!layer)
+        if (!AttachEnciphered(clear + kKeyOffset, position, kAccessRead))
         {
             mStatus.SetErrorCode(eReadError);
             return false;
         }
-        AttachTop(layer);
     }
     if (!FindSections(position)) return false;
     if (openMainSection) return OpenSection(0);
@@ -654,27 +662,22 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
 bool ZVyx::ReadHeaderExtension(uint64_t* position, ZVyxFileHeaderInfo* info)
 {
     uint64_t size = mStream->GetSize();
-    ZVyxFieldParser* parser =
-        new ZVyxFieldParser(mStream, &mSink, *position, size, mBinary, mSwap, nullptr, 1);
+    ZHookUniquePtr<ZVyxFieldParser> parser =
+        ZMakeHookUnique<ZVyxFieldParser>(mStream.get(), &mSink, *position, size, mBinary, mSwap, nullptr, 1);
     if (!parser)
     {
         mStatus.SetErrorCode(eReadError);
         return false;
     }
     uint64_t after = *position;
-    if (!parser->FindBlock("VYXHeaderExtension", &after))
-    {
-        delete parser;
-        return true;
-    }
+    if (!parser->FindBlock("VYXHeaderExtension", &after)) return true;
     if (!parser->Parse())
     {
-        delete parser;
         mStatus.SetErrorCodeWithText(eCorrupted, "File is corrupted : damaged header extension");
         return false;
     }
     ZVyxFieldParser* saved = mCurrent;
-    mCurrent = parser;
+    mCurrent = parser.get();
     int headerVersion = FieldReadNamedI("VYXHeaderVersion", 0);
     mFileVersion = FieldReadNamedI("VYXVersion", 0);
     mVersionAtLeast2000 = mFileVersion >= 2000;
@@ -732,7 +735,7 @@ bool ZVyx::ReadHeaderExtension(uint64_t* position, ZVyxFileHeaderInfo* info)
         FieldReadEnd();
     }
     mCurrent = saved;
-    delete parser;
+    parser.reset();
     if (mBinary) *position = after;
     if (badEncryption)
     {
@@ -827,7 +830,7 @@ bool ZVyx::OpenSection(int index)
     {
         uint64_t limit = uint32_t(index) + 1 < CountOf(mSectionStarts) ? mSectionStarts[uint32_t(index) + 1]
                                                                        : mStream->GetSize();
-        ZVyxFieldParser* parser = new ZVyxFieldParser(mStream, &mSink, mSectionStarts[uint32_t(index)], limit,
+        ZVyxFieldParser* parser = new ZVyxFieldParser(mStream.get(), &mSink, mSectionStarts[uint32_t(index)], limit,
                                                       mBinary, mSwap, nullptr, 1);
         mRoot = mCurrent = parser;
         bool ok = parser && parser->Parse();
@@ -924,7 +927,7 @@ void ZVyx::CloseSection()
             // An old file without identity fields gets them, its check block and its footer,
             // written over its closing null record.
             mSectionWritten = 1;
-            mWriter.Attach(mStream, &mSink);
+            mWriter.Attach(mStream.get(), &mSink);
             mWriter.SetEncoding(true, mSwap);
             mWriter.ResetState();
             mStream->Seek(mStream->GetSize() - kNullRecordSize);
@@ -938,7 +941,7 @@ void ZVyx::CloseSection()
 bool ZVyx::CreateSection(bool replaceLast)
 {
     if (!mBinary || mCurrentSection >= 0 || !mTopStream || !mTopStream->IsOpen()) return false;
-    mWriter.Attach(mStream, &mSink);
+    mWriter.Attach(mStream.get(), &mSink);
     mWriter.SetEncoding(true, mSwap);
     mWriter.ResetState();
     bool replaced = false;

@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 #include "sdk/base/ZChainedFile.h"
 #include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZNamePointerMap.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
@@ -168,8 +169,11 @@ public:
     int FieldGetInstanceCount(const char* name);
     const char* FieldGetName(int entry);
     int FieldReadGetCount() { return mCurrent ? mCurrent->GetValueCount() : 0; }
+    // Values of the open occurrence not read yet; 0 with none open.
     int FieldReadGetRemain() { return mCurrent ? mCurrent->GetRemain() : 0; }
+    // Type letter of the next value; 'S' for an ASCII file, past the last value or with none open.
     char FieldReadGetType() { return mCurrent ? mCurrent->GetType() : 'S'; }
+    // The names the curve store's reading calls these two by: aliases, kept because it uses them.
     char FieldReadType() { return FieldReadGetType(); }
     int FieldReadValuesLeft() { return FieldReadGetRemain(); }
     char FieldReadC() { return mCurrent ? mCurrent->ReadC() : 0; }
@@ -200,7 +204,8 @@ private:
     void ResetSectionState();
     void SetErrorf(int code, const char* format, const char* text);
     bool NewBaseStream();
-    void AttachTop(ZChainedFile* top);
+    // Puts the enciphering layer on top of the base stream; false when it could not be made.
+    bool AttachEnciphered(const uint8_t* key, uint64_t start, int access);
     bool CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, void* buffer, size_t size);
     void WriteHeaderExtension(const ZVyxFileHeaderInfo* info);
     void WriteIdentityFields();
@@ -218,9 +223,11 @@ private:
 
     int mFileVersion = 6000;
     int mOpenMode = 0;
+    // The top layer owns the layers below it; the base is the bottom one (the top itself when
+    // nothing is layered on it).
+    vyxplugins_200602_ZBaselib::ZHookUniquePtr<ZChainedFile> mTopStream;
     ZChainedFile* mBaseStream = nullptr;
-    ZChainedFile* mTopStream = nullptr;
-    ZVyxChainedStream* mStream = nullptr;
+    vyxplugins_200602_ZBaselib::ZHookUniquePtr<ZVyxChainedStream> mStream;
     bool mVersionAtLeast2000 = false;
     bool mBinary = false;
     bool mSwap = false;

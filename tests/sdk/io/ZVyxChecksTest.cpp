@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,4 +193,67 @@ TEST(ZVyxChecks, PasswordFieldWithoutTextIsCorruption)
             EXPECT_FALSE(r.FileOpen(buffer.data(), buffer.size(), false, true, nullptr));
             EXPECT_EQ(r.GetLastErrorID(), ZVyx::eCorrupted);
         }
+}
+
+namespace
+{
+// Hooks that refuse the n-th allocation and count the blocks still held.
+struct RefusingHooks
+{
+    static inline int sCalls = 0, sRefuse = -1;
+    static inline long sLive = 0;
+    static void* Malloc(size_t n)
+    {
+        if (sCalls++ == sRefuse) return nullptr;
+        void* p = std::malloc(n);
+        sLive += p != nullptr;
+        return p;
+    }
+    static void* Calloc(size_t c, size_t n)
+    {
+        if (sCalls++ == sRefuse) return nullptr;
+        void* p = std::calloc(c, n);
+        sLive += p != nullptr;
+        return p;
+    }
+    static void* Realloc(void* old, size_t n)
+    {
+        if (sCalls++ == sRefuse) return nullptr;
+        void* p = std::realloc(old, n);
+        sLive += (p != nullptr) - (old != nullptr && p != nullptr);
+        return p;
+    }
+    static void Free(void* p)
+    {
+        sLive -= p != nullptr;
+        std::free(p);
+    }
+};
+} // namespace
+
+TEST(ZVyxChecks, RefusedAllocationsWhileCreatingLeaveNothingHeld)
+{
+    using namespace vyxplugins_200602_ZBaselib;
+    ZAllocatorRecord old{nullptr, ZMemoryHooks::mMalloc, ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc,
+                         ZMemoryHooks::mFree};
+    ZAllocatorRecord refusing{nullptr, &RefusingHooks::Malloc, &RefusingHooks::Calloc, &RefusingHooks::Realloc,
+                              &RefusingHooks::Free};
+    std::vector<unsigned char> buffer(8192);
+    int failures = 0;
+    for (int refuse = 0; refuse < 12; ++refuse)
+    {
+        RefusingHooks::sCalls = 0;
+        RefusingHooks::sRefuse = refuse;
+        RefusingHooks::sLive = 0;
+        ZInstallAllocator(&refusing);
+        {
+            ZVyx f;
+            if (!f.FileCreateMemory(buffer.data(), buffer.size(), true, true, nullptr)) ++failures;
+            f.FileClose();
+        }
+        const long live = RefusingHooks::sLive;
+        ZInstallAllocator(&old);
+        EXPECT_EQ(live, 0) << "refused allocation " << refuse;
+    }
+    EXPECT_GT(failures, 1); // the stream set-up and the enciphering layer were both reached
 }

@@ -211,6 +211,10 @@ private:
     void WriteIdentityFields();
     void WriteSectionEnd();
     bool OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info, bool byPath);
+    // The clear block with its random key after the header extension, then the enciphering
+    // layer; and on opening, the optional CRC check, the clear block read back and the layer.
+    bool BeginEnciphering();
+    bool OpenEnciphered(bool checkCrc, uint64_t* position);
     bool ReadHeaderExtension(uint64_t* position, ZVyxFileHeaderInfo* info);
     bool FindSections(uint64_t start);
     // 1 found, 0 none, -1 damaged (a distance before the file's first section).

@@ -5,8 +5,8 @@
 // from the file is checked before use: a damaged list fails to parse, it never reads or writes
 // out of bounds.
 #include "sdk/base/ZDynamicArrayTemplate.h"
-#include "sdk/io/ZVyxStream.h"
 #include "sdk/io/ZVyxErrors.h"
+#include "sdk/io/ZVyxStream.h"
 
 #include <cstdint>
 

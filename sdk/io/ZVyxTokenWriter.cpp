@@ -29,7 +29,8 @@ void ZVyxTokenWriter::CheckStream()
     if (mStream->HasWriteError())
         mErrors->SetError(ZVyxErrorCodes::eNoSpace, nullptr);
     else if (mStream->Tell() > kMaxPosition)
-        mErrors->SetError(ZVyxErrorCodes::eNoSpace, "No space left on device : a VYX file is limited to 4 GiB");
+        mErrors->SetError(ZVyxErrorCodes::eNoSpace,
+                          "No space left on device : a VYX file is limited to 4 GiB");
 }
 
 void ZVyxTokenWriter::WriteBlanks(size_t count)
@@ -57,7 +58,8 @@ void ZVyxTokenWriter::PatchPending(int depth, uint64_t end)
 void ZVyxTokenWriter::FieldWriteBegin(const char* name)
 {
     if (!Guard()) return;
-    if (mFieldOpen != 0) mErrors->SetError(ZVyxErrorCodes::eInvalidData, "Begin Field error last field not closed");
+    if (mFieldOpen != 0)
+        mErrors->SetError(ZVyxErrorCodes::eInvalidData, "Begin Field error last field not closed");
     if (!name)
     {
         mErrors->SetError(ZVyxErrorCodes::eInvalidData, kNullValue);
@@ -71,7 +73,8 @@ void ZVyxTokenWriter::FieldWriteBegin(const char* name)
         int n = StoredNameLength(name, length, &start);
         if (n < 0)
         {
-            mErrors->SetError(ZVyxErrorCodes::eInvalidData, "Write field error : a field name is limited to 255 bytes");
+            mErrors->SetError(ZVyxErrorCodes::eInvalidData,
+                              "Write field error : a field name is limited to 255 bytes");
             return;
         }
         uint64_t p = mStream->Tell();
@@ -99,7 +102,8 @@ void ZVyxTokenWriter::FieldWriteBegin(const char* name)
         int n = QuoteAsciiName(name, length, quoted);
         if (n < 0)
         {
-            mErrors->SetError(ZVyxErrorCodes::eInvalidData, "Write field error : a field name holds a line end or a double quote");
+            mErrors->SetError(ZVyxErrorCodes::eInvalidData,
+                              "Write field error : a field name holds a line end or a double quote");
             return;
         }
         WriteBlanks(size_t(mIndent) * 4);
@@ -128,7 +132,8 @@ void ZVyxTokenWriter::FieldWriteBlockBegin()
     }
     if (mDepth + 1 >= kMaxDepth)
     {
-        mErrors->SetError(ZVyxErrorCodes::eInvalidData, "Write field error : blocks are limited to 200 levels");
+        mErrors->SetError(ZVyxErrorCodes::eInvalidData,
+                          "Write field error : blocks are limited to 200 levels");
         return;
     }
     ++mDepth;
@@ -340,7 +345,8 @@ void ZVyxTokenWriter::WriteS(const char* text, size_t length)
     {
         if (length > kMaxPosition - 5)
         {
-            mErrors->SetError(ZVyxErrorCodes::eInvalidData, "Write field error : a string is limited to 4 GiB");
+            mErrors->SetError(ZVyxErrorCodes::eInvalidData,
+                              "Write field error : a string is limited to 4 GiB");
             return;
         }
         CheckFieldOpen();
@@ -368,7 +374,8 @@ void ZVyxTokenWriter::WriteS(const char* text, size_t length)
         if (!IsAsciiWritableString(text, length))
         {
             // The text form has no escapes: such a string could not be read back.
-            mErrors->SetError(ZVyxErrorCodes::eInvalidData, "Write field error : a string holds a double quote or a line end");
+            mErrors->SetError(ZVyxErrorCodes::eInvalidData,
+                              "Write field error : a string holds a double quote or a line end");
             return;
         }
         CheckFieldOpen();

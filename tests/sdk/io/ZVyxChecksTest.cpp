@@ -121,7 +121,10 @@ TEST(ZVyxChecks, SectionWithHalfItsIdentityDoesNotOpen)
 {
     // The main section of a two-section file, so that nothing after it decides the answer.
     const Bytes good = MemoryFile(true);
-    for (const char* field : {"\x06" "FileId", "\x0c" "CreationTime"})
+    for (const char* field : {"\x06"
+                              "FileId",
+                              "\x0c"
+                              "CreationTime"})
     {
         SCOPED_TRACE(field + 1);
         Bytes file = good;
@@ -236,8 +239,8 @@ TEST(ZVyxChecks, RefusedAllocationsWhileCreatingLeaveNothingHeld)
     using namespace vyxplugins_200602_ZBaselib;
     ZAllocatorRecord old{nullptr, ZMemoryHooks::mMalloc, ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc,
                          ZMemoryHooks::mFree};
-    ZAllocatorRecord refusing{nullptr, &RefusingHooks::Malloc, &RefusingHooks::Calloc, &RefusingHooks::Realloc,
-                              &RefusingHooks::Free};
+    ZAllocatorRecord refusing{nullptr, &RefusingHooks::Malloc, &RefusingHooks::Calloc,
+                              &RefusingHooks::Realloc, &RefusingHooks::Free};
     std::vector<unsigned char> buffer(8192);
     int failures = 0;
     for (int refuse = 0; refuse < 12; ++refuse)

@@ -3,6 +3,7 @@
 #include "sdk/io/ZVyxFormat.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,17 @@ using namespace ZVyxFormat;
 
 namespace
 {
+// Appends with the capacity doubled when full: the arrays grow by fixed blocks otherwise, and a
+// file of millions of small fields would be copied again for every block.
+template <class A, class T> bool AddGrowing(A& array, const T& item)
+{
+    const int count = array.GetCount();
+    if (count == array.SetCapacity(0) && count >= 1024 && count < INT32_MAX / 2 &&
+        array.SetCapacity(count * 2) < count * 2)
+        return false;
+    return array.Add(item) >= 0;
+}
+
 inline unsigned char Lower(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? c + 32 : c;
@@ -78,7 +90,7 @@ bool ZVyxFieldParser::AddOccurrence(const char* name, size_t length)
     o.mNameLength = static_cast<uint32_t>(length);
     o.mFirstToken = CountOf(mTokens);
     if (!mNames.Append(name, length) || !mNames.Append('\0')) return false;
-    return mOccurrences.Add(o) >= 0;
+    return AddGrowing(mOccurrences, o);
 }
 
 bool ZVyxFieldParser::Group()
@@ -106,7 +118,7 @@ bool ZVyxFieldParser::Group()
             ++j;
         // The entry's name is the first occurrence's in file order.
         Entry e{first.mNameOffset, first.mNameLength, i, j - i, 0};
-        if (mEntries.Add(e) < 0) return false;
+        if (!AddGrowing(mEntries, e)) return false;
         i = j;
     }
     return true;
@@ -274,12 +286,33 @@ bool ZVyxFieldParser::FindBlock(const char* name, uint64_t* after)
     return true;
 }
 
+uint64_t ZVyxFieldParser::FindClose(uint64_t open) const
+{
+    const ZVyxFieldParser* top = this;
+    while (top->mParent)
+        top = top->mParent;
+    uint32_t low = 0, high = CountOf(top->mSpans);
+    while (low < high)
+    {
+        uint32_t middle = low + (high - low) / 2;
+        if (top->mSpans[middle].mOpen < open)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < CountOf(top->mSpans) && top->mSpans[low].mOpen == open ? top->mSpans[low].mClose : 0;
+}
+
 bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
 {
     mStream->Seek(mStart);
     ZVyxBytes line;
     uint64_t lineStart = mStart;
     int64_t depth = 0;
+    // The top list sees every brace once and notes where each block closes; a block's list
+    // then jumps over the blocks inside it, so deep nesting is scanned once, not once a level.
+    const bool noteSpans = !mParent && !stopAtFirstBlock;
+    int names = 0;
     if (mLevel == 1 && !stopAtFirstBlock && mLimit > mStart && mLimit - mStart < SIZE_MAX / 2)
         mText.Reserve(size_t(mLimit - mStart) + 1);
     for (;;)
@@ -295,7 +328,7 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
         if (i == n || t[i] == ';') continue;
         size_t segment = i;
         if (depth == 0 && !mText.Append(' ')) return false;
-        bool quoted = false;
+        bool quoted = false, skipped = false;
         for (size_t j = i; j < n; ++j)
         {
             char c = t[j];
@@ -305,18 +338,34 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                 continue;
             }
             if (quoted) continue;
+            // Looking for a first block: a second name ends the first field, and with it the
+            // search, so that a file without one is not read to its end twice.
+            if (c == ':' && depth == 0 && stopAtFirstBlock && ++names == 2)
+                return mText.Append(t + segment, j - segment);
             if (c == '{')
             {
                 if (depth == 0)
                 {
                     // The offset is kept beside the text, never in it, so no text can forge it.
                     if (!mText.Append(t + segment, j - segment) ||
-                        mMarkers.Add(Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) < 0 ||
+                        !AddGrowing(mMarkers, Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) ||
                         !mText.Append(' '))
                         return false;
                     if (mText.mSize > UINT32_MAX) return false;
                     if (stopAtFirstBlock) return true;
+                    const uint64_t close = mParent ? FindClose(thisLine + j) : 0;
+                    if (close > thisLine + j)
+                    {
+                        // Continue at the closing brace, as if everything up to it was read.
+                        depth = 1;
+                        lineStart = close;
+                        mStream->Seek(close);
+                        skipped = true;
+                        break;
+                    }
                 }
+                if (noteSpans && (!AddGrowing(mOpenSpans, CountOf(mSpans)) || !AddGrowing(mSpans, Span{thisLine + j, 0})))
+                    return false;
                 ++depth;
             }
             else if (c == '}')
@@ -326,9 +375,15 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                     // This block's closing brace.
                     return mText.Append(t + segment, j - segment);
                 }
+                if (noteSpans && CountOf(mOpenSpans))
+                {
+                    mSpans[mOpenSpans[CountOf(mOpenSpans) - 1]].mClose = thisLine + j;
+                    mOpenSpans.SetCount(CountOf(mOpenSpans) - 1);
+                }
                 if (--depth == 0) segment = j + 1;
             }
         }
+        if (skipped) continue;
         if (depth == 0 && !mText.Append(t + segment, n - segment)) return false;
         if (mText.mSize > UINT32_MAX) return false;
     }
@@ -351,7 +406,7 @@ bool ZVyxFieldParser::Tokenise()
     };
     auto addValue = [&](uint32_t offset, uint32_t length) -> bool
     {
-        if (!ensureCurrent() || mTokens.Add(Token{offset, length}) < 0) return false;
+        if (!ensureCurrent() || !AddGrowing(mTokens, Token{offset, length})) return false;
         ++mOccurrences[uint32_t(current)].mCount;
         return true;
     };

@@ -105,6 +105,12 @@ void ZVyx::Reset()
     mRemoveDataFolder = false;
 }
 
+void ZVyx::Restart()
+{
+    Reset();
+    mStatus.ClearError(); // a new file starts without the last one's error
+}
+
 void ZVyx::ResetSectionState()
 {
     if (mRoot && mRoot == mKeptMain)
@@ -150,8 +156,7 @@ bool ZVyx::AttachEnciphered(const uint8_t* key, uint64_t start, int access)
 
 bool ZVyx::FileCreate(const char* name, bool binary, bool enciphered, ZVyxFileHeaderInfo* info)
 {
-    Reset();
-    mStatus.ClearError(); // a new file starts without the last one's error
+    Restart();
     if (!name || !*name)
     {
         SetErrorf(eNotCreated, "Unable to create file %s", "");
@@ -169,8 +174,7 @@ bool ZVyx::FileCreateByPath(const char* path, bool binary, bool enciphered, ZVyx
 {
     int stamp[7];
     std::memcpy(stamp, mTimeStamp, sizeof stamp);
-    Reset();
-    mStatus.ClearError(); // a new file starts without the last one's error
+    Restart();
     std::memcpy(mTimeStamp, stamp, sizeof stamp);
     if (!path || !*path)
     {
@@ -183,8 +187,7 @@ bool ZVyx::FileCreateByPath(const char* path, bool binary, bool enciphered, ZVyx
 
 bool ZVyx::FileCreateMemory(void* buffer, size_t size, bool binary, bool enciphered, ZVyxFileHeaderInfo* info)
 {
-    Reset();
-    mStatus.ClearError(); // a new file starts without the last one's error
+    Restart();
     ZVyxGetFormatSettings().mClock(mTimeStamp);
     if (!buffer)
     {
@@ -345,8 +348,7 @@ void ZVyx::MeasureWrittenSize()
 
 bool ZVyx::FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info)
 {
-    Reset();
-    mStatus.ClearError(); // a new file starts without the last one's error
+    Restart();
     if (!name || !*name || !NewBaseStream())
     {
         SetErrorf(eNotOpened, "Unable to open file %s", name ? name : "");
@@ -389,8 +391,7 @@ bool ZVyx::FileOpen(const char* name, bool checkCrc, bool openMainSection, ZVyxF
 
 bool ZVyx::FileOpenByPath(const char* path, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info)
 {
-    Reset();
-    mStatus.ClearError(); // a new file starts without the last one's error
+    Restart();
     if (!path || !*path || !NewBaseStream() || !mBaseStream->Open(path, "rb"))
     {
         SetErrorf(eNotOpened, "Unable to open file %s", path ? path : "");
@@ -406,8 +407,7 @@ bool ZVyx::FileOpenByPath(const char* path, bool checkCrc, bool openMainSection,
 bool ZVyx::FileOpen(const void* buffer, size_t size, bool checkCrc, bool openMainSection,
                     ZVyxFileHeaderInfo* info)
 {
-    Reset();
-    mStatus.ClearError(); // a new file starts without the last one's error
+    Restart();
     // The memory file never writes here: reading leaves the caller's buffer as it is.
     if (!buffer || !NewBaseStream() || !mBaseStream->OpenMemory(const_cast<void*>(buffer), size))
     {

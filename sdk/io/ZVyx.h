@@ -201,6 +201,8 @@ public:
 
 private:
     void Reset();
+    // Reset, and the error of the last file cleared: the start of every create and open.
+    void Restart();
     void ResetSectionState();
     void SetErrorf(int code, const char* format, const char* text);
     bool NewBaseStream();

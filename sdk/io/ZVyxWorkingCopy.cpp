@@ -13,8 +13,7 @@ using namespace ZVyxFormat;
 
 bool ZVyx::FileOpenForUpdate(const char* name, bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info)
 {
-    Reset();
-    mStatus.ClearError(); // a new file starts without the last one's error
+    Restart();
     if (!name || !*name || !NewBaseStream())
     {
         SetErrorf(eNotOpened, "Unable to open file %s", name ? name : "");

@@ -3,7 +3,6 @@
 #include "sdk/io/ZVyxFormat.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -15,17 +14,6 @@ using namespace ZVyxFormat;
 
 namespace
 {
-// Appends with the capacity doubled when full: the arrays grow by fixed blocks otherwise, and a
-// file of millions of small fields would be copied again for every block.
-template <class A, class T> bool AddGrowing(A& array, const T& item)
-{
-    const int count = array.GetCount();
-    if (count == array.SetCapacity(0) && count >= 1024 && count < INT32_MAX / 2 &&
-        array.SetCapacity(count * 2) < count * 2)
-        return false;
-    return array.Add(item) >= 0;
-}
-
 inline unsigned char Lower(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? c + 32 : c;
@@ -90,7 +78,7 @@ bool ZVyxFieldParser::AddOccurrence(const char* name, size_t length)
     o.mNameLength = static_cast<uint32_t>(length);
     o.mFirstToken = CountOf(mTokens);
     if (!mNames.Append(name, length) || !mNames.Append('\0')) return false;
-    return AddGrowing(mOccurrences, o);
+    return mOccurrences.Add(o) >= 0;
 }
 
 bool ZVyxFieldParser::Group()
@@ -118,7 +106,7 @@ bool ZVyxFieldParser::Group()
             ++j;
         // The entry's name is the first occurrence's in file order.
         Entry e{first.mNameOffset, first.mNameLength, i, j - i, 0};
-        if (!AddGrowing(mEntries, e)) return false;
+        if (mEntries.Add(e) < 0) return false;
         i = j;
     }
     return true;
@@ -348,7 +336,7 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                 {
                     // The offset is kept beside the text, never in it, so no text can forge it.
                     if (!mText.Append(t + segment, j - segment) ||
-                        !AddGrowing(mMarkers, Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) ||
+                        mMarkers.Add(Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) < 0 ||
                         !mText.Append(' '))
                         return false;
                     if (mText.mSize > UINT32_MAX) return false;
@@ -364,7 +352,8 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                         break;
                     }
                 }
-                if (noteSpans && (!AddGrowing(mOpenSpans, CountOf(mSpans)) || !AddGrowing(mSpans, Span{thisLine + j, 0})))
+                if (noteSpans &&
+                    (mOpenSpans.Add(CountOf(mSpans)) < 0 || mSpans.Add(Span{thisLine + j, 0}) < 0))
                     return false;
                 ++depth;
             }
@@ -406,7 +395,7 @@ bool ZVyxFieldParser::Tokenise()
     };
     auto addValue = [&](uint32_t offset, uint32_t length) -> bool
     {
-        if (!ensureCurrent() || !AddGrowing(mTokens, Token{offset, length})) return false;
+        if (!ensureCurrent() || mTokens.Add(Token{offset, length}) < 0) return false;
         ++mOccurrences[uint32_t(current)].mCount;
         return true;
     };

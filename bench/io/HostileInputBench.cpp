@@ -168,7 +168,7 @@ void BM_AsciiDeepLine(benchmark::State& state)
     state.counters["depth"] = reached;
     peak.Report(state, text.size());
 }
-BENCHMARK(BM_AsciiDeepLine)->Arg(1)->Arg(199)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsciiDeepLine)->Arg(1)->Arg(199)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A store of `count` values in one key, loaded by the first call after the file is set.
 void BM_RegistryLoad(benchmark::State& state)

@@ -401,6 +401,7 @@ bool ZVyxFieldParser::Tokenise()
     };
     auto isTerminator = [](char c) { return c == ':' || c == ',' || IsBlank(c); };
     uint32_t i = 0;
+    uint32_t noColonBefore = 0;
     for (;;)
     {
         while (i < n && IsBlank(text[i]))
@@ -451,7 +452,7 @@ bool ZVyxFieldParser::Tokenise()
             continue;
         }
         bool name = j < n && text[j] == ':';
-        if (!name && j < n && (text[j] == ' ' || text[j] == '\t') && j != nextMarker)
+        if (!name && j < n && (text[j] == ' ' || text[j] == '\t') && j != nextMarker && j >= noColonBefore)
         {
             // "Lcl Translation: ..." - a name with blanks runs up to its colon.
             uint32_t k = j;
@@ -464,6 +465,8 @@ bool ZVyxFieldParser::Tokenise()
                 length = k - i;
                 j = k;
             }
+            else
+                noColonBefore = k; // the tokens up to k find the same, so a long line is scanned once
         }
         if (name)
         {

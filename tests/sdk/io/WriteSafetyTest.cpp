@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -233,7 +234,13 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
     const std::string target = folder + "/scene.vyx";
     const std::string old = "old file";
     WriteAll(target, old);
+    // One save's duration sets the range of the kill delays, so that kills fall before, during
+    // and after the first save whatever the build's speed.
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
     ASSERT_EQ(SaveVyx(target, true, false), kSaved);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    const long saveMicros = std::max(100L, (t1.tv_sec - t0.tv_sec) * 1000000L + (t1.tv_nsec - t0.tv_nsec) / 1000);
     const Bytes saved = ReadAll(target);
     vyxplatform::ReplacementFile probe;
     ASSERT_TRUE(probe.Create(target.c_str()));
@@ -253,7 +260,8 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
             for (;;)
                 SaveVyx(target, true, false);
         }
-        timespec wait{0, long(std::uniform_int_distribution<int>(0, 20000)(random)) * 1000};
+        const long delay = std::uniform_int_distribution<long>(0, 4 * saveMicros)(random);
+        timespec wait{delay / 1000000, (delay % 1000000) * 1000};
         nanosleep(&wait, nullptr);
         kill(pid, SIGKILL);
         int status = 0;
@@ -279,7 +287,7 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
     ASSERT_EQ(SaveVyx(target, true, false), kSaved);
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"scene.vyx"});
     ZVyxResetFormatSettings();
-    // The delays span several saves, so both outcomes occur.
+    // The delays span a few saves, so both outcomes occur.
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
     if (unnamed)

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 namespace vyxplatform
@@ -66,12 +68,27 @@ struct Key
     std::string className;
     std::vector<Value> values;
     uint64_t lastWrite = 0;
+    // Lower-case value name to its place in values, so a load of many values stays linear.
+    std::unordered_map<std::string, size_t> index;
 
     Value* Find(const char* name)
     {
-        for (Value& v : values)
-            if (strcasecmp(v.name.c_str(), name) == 0) return &v;
-        return nullptr;
+        auto it = index.find(Lower(name));
+        return it == index.end() ? nullptr : &values[it->second];
+    }
+    Value& Add(const std::string& name)
+    {
+        index[Lower(name)] = values.size();
+        values.emplace_back();
+        values.back().name = name;
+        return values.back();
+    }
+    void Remove(size_t at)
+    {
+        values.erase(values.begin() + long(at));
+        index.clear();
+        for (size_t i = 0; i < values.size(); ++i)
+            index[Lower(values[i].name)] = i;
     }
 };
 
@@ -151,6 +168,7 @@ public:
     explicit Store(std::string path) : mPath(std::move(path)) { Load(); }
 
     std::string mPath;
+    bool mRefused = false;            // the file could not be loaded whole
     std::map<std::string, Key> mKeys; // by lower-case path
     std::set<HKEY> mHandles;
 
@@ -202,26 +220,35 @@ public:
         return ERROR_WRITE_FAULT;
     }
 
+    // A store over the cap is refused whole (every call answers ERROR_BADDB and the file is
+    // never rewritten), rather than loaded in part and then saved without the rest.
     void Load()
     {
         FILE* f = fopen(mPath.c_str(), "r");
         if (!f) return;
+        struct stat st;
+        if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))
+        {
+            fclose(f); // not a store file; saving will fail on it
+            return;
+        }
+        if (st.st_size > kMaxStoreFile) mRefused = true;
         std::string line;
         Key* current = nullptr;
         long total = 0;
         int c = 0;
-        while (c != EOF && total < kMaxStoreFile)
+        while (!mRefused && c != EOF)
         {
             line.clear();
-            while ((c = fgetc(f)) != EOF && c != '\n' && total < kMaxStoreFile)
-            {
+            while ((c = getc_unlocked(f)) != EOF && c != '\n')
                 line += static_cast<char>(c);
-                ++total;
-            }
-            ++total;
+            total += long(line.size()) + 1;
+            if (total > kMaxStoreFile + 1) mRefused = true; // grew while being read
             ParseLine(line, current);
         }
+        if (ferror(f)) mRefused = true;
         fclose(f);
+        if (mRefused) mKeys.clear();
     }
 
     void ParseLine(const std::string& line, Key*& current)
@@ -288,7 +315,7 @@ public:
         if (Value* old = current->Find(v.name.c_str()))
             *old = std::move(v);
         else
-            current->values.push_back(std::move(v));
+            current->Add(v.name) = std::move(v);
     }
 
     bool Save() const
@@ -393,6 +420,7 @@ LONG OpenOrCreate(HKEY key, const char* subKey, const char* className, REGSAM ac
     *result = nullptr;
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
+    if (store.mRefused) return ERROR_BADDB;
     RegKeyHandle scratch;
     const RegKeyHandle* base = store.Handle(key, scratch);
     if (!base) return ERROR_INVALID_HANDLE;
@@ -462,6 +490,7 @@ LONG RegQueryInfoKeyA(HKEY key, char* className, DWORD* classLength, DWORD*, DWO
 {
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
+    if (store.mRefused) return ERROR_BADDB;
     RegKeyHandle scratch;
     const RegKeyHandle* h = store.Handle(key, scratch);
     if (!h) return ERROR_INVALID_HANDLE;
@@ -538,6 +567,7 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
 {
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
+    if (store.mRefused) return ERROR_BADDB;
     RegKeyHandle scratch;
     LONG rc;
     const RegKeyHandle* h = store.Handle(key, scratch, KEY_QUERY_VALUE, rc);
@@ -556,6 +586,7 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
     if (type == REG_DWORD && size != 4) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
+    if (store.mRefused) return ERROR_BADDB;
     RegKeyHandle scratch;
     LONG rc;
     const RegKeyHandle* h = store.Handle(key, scratch, KEY_SET_VALUE, rc);
@@ -570,12 +601,7 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
     }
     const char* name = valueName ? valueName : "";
     Value* v = k->Find(name);
-    if (!v)
-    {
-        k->values.emplace_back();
-        v = &k->values.back();
-        v->name = name;
-    }
+    if (!v) v = &k->Add(name);
     v->type = type;
     v->data.assign(data, data + size);
     k->lastWrite = NowFileTime();
@@ -588,6 +614,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* nameLength, DW
     if (!valueName || !nameLength) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
+    if (store.mRefused) return ERROR_BADDB;
     RegKeyHandle scratch;
     LONG rc;
     const RegKeyHandle* h = store.Handle(key, scratch, KEY_QUERY_VALUE, rc);
@@ -606,6 +633,7 @@ LONG RegDeleteValueA(HKEY key, const char* valueName)
 {
     std::lock_guard<std::mutex> lock(gMutex);
     Store& store = TheStore();
+    if (store.mRefused) return ERROR_BADDB;
     RegKeyHandle scratch;
     LONG rc;
     const RegKeyHandle* h = store.Handle(key, scratch, KEY_SET_VALUE, rc);
@@ -614,7 +642,7 @@ LONG RegDeleteValueA(HKEY key, const char* valueName)
     Value* v = k ? k->Find(valueName ? valueName : "") : nullptr;
     if (!v) return ERROR_FILE_NOT_FOUND;
     std::map<std::string, Key> before = store.mKeys;
-    k->values.erase(k->values.begin() + (v - k->values.data()));
+    k->Remove(size_t(v - k->values.data()));
     return store.SaveOrRestore(before);
 }
 

@@ -2,7 +2,8 @@
 // Per-user stand-in for the Windows registry: a hierarchical key store with the predefined
 // roots, sub-key paths, typed values, value enumeration and the Windows error codes callers
 // rely on. The store lives in a plain text file under $XDG_CONFIG_HOME/vyx (default
-// ~/.config/vyx/registry.txt); every change rewrites it atomically.
+// ~/.config/vyx/registry.txt); every change rewrites it atomically. A store file over 64 MB is
+// refused whole: every call answers ERROR_BADDB and the file is left as it is.
 #include <cstdint>
 
 namespace vyxplatform
@@ -41,6 +42,7 @@ enum : LONG
     ERROR_BUFFER_OVERFLOW = 111,
     ERROR_MORE_DATA = 234,
     ERROR_NO_MORE_ITEMS = 259,
+    ERROR_BADDB = 1009, // the store file could not be loaded whole (over its 64 MB cap)
 };
 
 enum : DWORD

@@ -97,15 +97,18 @@ bool ZFile::Close()
     if (!mHandle || !mHandle->mOpen) return true;
     mHandle->mOpen = false;
     mHandle->mLastTransfer = 0;
-    bool ok = fclose(mHandle->mStream) == 0;
+    // A failed flush (before or now) leaves only the error flag: fclose alone would answer 0.
+    bool ok = !mHandle->mLost && fflush(mHandle->mStream) == 0 && !ferror(mHandle->mStream);
+    ok = fclose(mHandle->mStream) == 0 && ok;
     mHandle->mStream = nullptr;
+    mHandle->mWritten = mHandle->mLost = false;
     return ok;
 }
 
 size_t ZFile::Read(void* buffer, size_t count)
 {
     if (!IsOpen() || !buffer || !count) return 0;
-    if (mHandle->mLastTransfer == 2) fflush(mHandle->mStream);
+    if (mHandle->mLastTransfer == 2 && fflush(mHandle->mStream) != 0) mHandle->mLost = true;
     mHandle->mLastTransfer = 1;
     return fread_unlocked(buffer, 1, count, mHandle->mStream);
 }
@@ -113,7 +116,7 @@ size_t ZFile::Read(void* buffer, size_t count)
 char* ZFile::ReadString(char* buffer, int size)
 {
     if (!IsOpen() || !buffer || size < 1) return nullptr;
-    if (mHandle->mLastTransfer == 2) fflush(mHandle->mStream);
+    if (mHandle->mLastTransfer == 2 && fflush(mHandle->mStream) != 0) mHandle->mLost = true;
     mHandle->mLastTransfer = 1;
     return fgets(buffer, size, mHandle->mStream);
 }
@@ -160,7 +163,10 @@ size_t ZFile::Write(const void* buffer, size_t count)
     if (!IsOpen() || !buffer || !count) return 0;
     if (mHandle->mLastTransfer == 1) fseeko(mHandle->mStream, 0, SEEK_CUR);
     mHandle->mLastTransfer = 2;
-    return fwrite_unlocked(buffer, 1, count, mHandle->mStream);
+    mHandle->mWritten = true;
+    size_t n = fwrite_unlocked(buffer, 1, count, mHandle->mStream);
+    if (n != count) mHandle->mLost = true;
+    return n;
 }
 
 bool ZFile::Seek(int origin, ZFilePos offset)
@@ -168,7 +174,10 @@ bool ZFile::Seek(int origin, ZFilePos offset)
     if (!IsOpen()) return false;
     int whence = origin == kSeekFromCurrent ? SEEK_CUR : origin == kSeekFromEnd ? SEEK_END : SEEK_SET;
     mHandle->mLastTransfer = 0;
-    return fseeko(mHandle->mStream, static_cast<off_t>(offset), whence) == 0;
+    if (fseeko(mHandle->mStream, static_cast<off_t>(offset), whence) == 0) return true;
+    // The seek flushes first; when that failed the C library dropped the buffered bytes.
+    if (ferror(mHandle->mStream) && mHandle->mWritten) mHandle->mLost = true;
+    return false;
 }
 
 ZFilePos ZFile::Tell()
@@ -199,7 +208,9 @@ int ZFile::GetError()
 
 void ZFile::ClearError()
 {
-    if (IsOpen()) clearerr(mHandle->mStream);
+    if (!IsOpen()) return;
+    if (ferror(mHandle->mStream) && mHandle->mWritten) mHandle->mLost = true;
+    clearerr(mHandle->mStream);
 }
 
 bool ZFile::IsEndOfFile()
@@ -229,7 +240,11 @@ int ZFile::VPrintf(const char* format, va_list args)
 int ZFile::SetSize(ZFilePos size)
 {
     if (!IsOpen() || size < 0) return -1;
-    if (fflush(mHandle->mStream) != 0) return -1;
+    if (fflush(mHandle->mStream) != 0)
+    {
+        if (mHandle->mWritten) mHandle->mLost = true;
+        return -1;
+    }
     return ftruncate(fileno(mHandle->mStream), static_cast<off_t>(size)) == 0 ? 0 : -1;
 }
 
@@ -339,6 +354,7 @@ size_t ZMemoryFile::Write(const void* buffer, size_t count)
     size_t n = count < mSize - mPosition ? count : mSize - mPosition;
     if (n) std::memmove(mData + mPosition, buffer, n);
     mPosition += n;
+    if (n && mPosition > mWrittenEnd) mWrittenEnd = mPosition;
     return n;
 }
 
@@ -417,6 +433,7 @@ bool ZMemoryFile::SetBuffer(void* data, size_t size)
     mData = static_cast<uint8_t*>(data);
     mSize = size;
     mPosition = 0;
+    mWrittenEnd = 0;
     return true;
 }
 } // namespace vyxplugins_200602_ZBaselib

@@ -44,6 +44,11 @@ struct ZFileHandle
     // Last transfer (0 none, 1 read, 2 write): the C library needs a flush or seek between a
     // write and a read on one stream, which ZFile inserts itself.
     int mLastTransfer = 0;
+    // Something was written since the open; written bytes were lost (a short write, or a flush
+    // that failed while seeking or when the error flag was cleared). Close reports a loss even
+    // when a layer above cleared the stream's error flag.
+    bool mWritten = false;
+    bool mLost = false;
 };
 
 // Opens the stream of a handle record; name and mode are UTF-8 (passed to the system as they
@@ -86,7 +91,8 @@ public:
     virtual bool Open(const char* name, const char* mode);
     // Mode number 0 "r", 1 "w", 2 "w+", 3 "a", then "t" or "b"; false for another number.
     virtual bool Open(const char* name, int mode, bool text);
-    // False when closing the stream failed (for instance buffered data could not be written).
+    // False when closing the stream failed or any written bytes were lost since the open (a
+    // buffered write that failed at a seek or flush, also when ClearError ran after it).
     virtual bool Close();
     virtual size_t Read(void* buffer, size_t count);
     // One line, newline kept, at most size - 1 characters; null at end of file, when not open
@@ -164,6 +170,9 @@ public:
     size_t ReadBlock(void* buffer, size_t count, bool wholeOnly);
 
     size_t GetSize() const { return mSize; }
+    // One past the last byte written since SetBuffer (kept after Close): how much of the buffer
+    // a writer used.
+    size_t GetWrittenEnd() const { return mWrittenEnd; }
     uint8_t* GetData() const { return mData; }
 
 private:
@@ -174,5 +183,6 @@ private:
     uint8_t* mData = nullptr;
     size_t mSize = 0;
     size_t mPosition = 0;
+    size_t mWrittenEnd = 0;
 };
 } // namespace vyxplugins_200602_ZBaselib

@@ -82,6 +82,13 @@ bool Put(FILE* f, const char* text)
 {
     return std::fputs(text, f) >= 0;
 }
+
+// A line as it was read, NUL bytes included.
+bool Put(FILE* f, const ZString& text)
+{
+    const size_t n = static_cast<size_t>(text.GetLen());
+    return std::fwrite(text.Buffer(), 1, n, f) == n;
+}
 } // namespace
 
 const ZString& GetSettingsFolder()
@@ -114,6 +121,26 @@ bool ZIniReadLine(FILE* file, ZString& line, int maxLength)
         line += piece;
         if (line.GetLen() && line[line.GetLen() - 1] == '\n') break;
     }
+    return line.GetLen() > 0;
+}
+
+bool ZIniReadRawLine(FILE* file, ZString& line, int maxLength)
+{
+    line.Clear();
+    if (!file) return false;
+    char piece[4096];
+    int n = 0, c = 0;
+    while (line.GetLen() + n < maxLength && (c = getc_unlocked(file)) != EOF)
+    {
+        piece[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+        if (n == static_cast<int>(sizeof piece))
+        {
+            line += ZString(piece, n);
+            n = 0;
+        }
+    }
+    if (n) line += ZString(piece, n);
     return line.GetLen() > 0;
 }
 
@@ -382,7 +409,7 @@ bool ZIniFile::SetDirectValue(const char* section, const char* key, const char* 
         bool inMatching = false, sawMatching = false, continuing = false;
         int lineCount = 0;
         ZString line;
-        while (ok && ZIniReadLine(in, line, kMaxLine))
+        while (ok && ZIniReadRawLine(in, line, kMaxLine))
         {
             // A last line without its line feed gets one, so nothing is joined to it.
             const bool complete = line[line.GetLen() - 1] == '\n' || std::feof(in);

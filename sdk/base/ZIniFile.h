@@ -73,4 +73,7 @@ private:
 
 // Reads one line (newline kept) of at most maxLength bytes into line; false at end of file.
 bool ZIniReadLine(FILE* file, ZString& line, int maxLength);
+// The same with every byte kept (a NUL byte does not end the line): for rewriting lines as
+// they were.
+bool ZIniReadRawLine(FILE* file, ZString& line, int maxLength);
 } // namespace vyxplugins_200602_ZBaselib

@@ -7,11 +7,14 @@
 // target and renamed over it by FileClose when nothing failed; FileOpen reads only, and changes
 // to an existing file (a replaced last section, the upgrade of an old file) are made on a working
 // copy opened by FileOpenForUpdate, renamed over the original by FileClose.
+#include "platform/Folders.h"
 #include "sdk/base/ZChainedFile.h"
 #include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZNamePointerMap.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
+#include "sdk/io/ZVyxErrors.h"
 #include "sdk/io/ZVyxFieldParser.h"
 #include "sdk/io/ZVyxFormat.h"
 #include "sdk/io/ZVyxTokenWriter.h"
@@ -46,27 +49,10 @@ public:
 
 class ZVyxChainedStream;
 
-class ZVyx : public vyxplugins_200602_ZBaselib::ZHookAllocated
+// Error codes: ZVyx::eCorrupted ... ZVyx::eWrongPassword (sdk/io/ZVyxErrors.h).
+class ZVyx : public vyxplugins_200602_ZBaselib::ZHookAllocated, public ZVyxErrorCodes
 {
 public:
-    // Error codes of GetLastErrorID.
-    enum
-    {
-        eCorrupted = 0,
-        eVersionNotSupportedYet = 1,
-        eVersionNotSupportedAnymore = 2,
-        eNotOpened = 3,
-        eNotCreated = 4,
-        eDirectoryNotCreated = 5,
-        eCrcCheckFailed = 6,
-        eSectionNotFound = 7,
-        eCanceled = 8,
-        eCountError = 9,
-        eInvalidData = 10,
-        eNoSpace = 11,
-        eReadError = 12
-    };
-
     ZVyx();
     virtual ~ZVyx();
     ZVyx(const ZVyx&) = delete;
@@ -79,7 +65,7 @@ public:
     // The same without the name rules and without taking the local time.
     bool FileCreateByPath(const char* path, bool binary, bool enciphered, ZVyxFileHeaderInfo* info);
     // Writes into a caller's buffer (which never grows: running out of room is error 11);
-    // GetWrittenSize tells how much was used.
+    // after FileClose, GetWrittenSize tells how many bytes of it the file takes.
     bool FileCreateMemory(void* buffer, size_t size, bool binary, bool enciphered, ZVyxFileHeaderInfo* info);
     // Opens name (".vyx" appended unless present; the project folder layout "<name>.rld" is
     // read when it exists) for reading only.
@@ -98,9 +84,11 @@ public:
     bool UpgradeFile(const char* name);
     // Closes the current section and the file; false when the file could not be put in place.
     bool FileClose();
+    // The size of the file last written and closed (memory or disk); 0 before that.
     uint64_t GetWrittenSize() const { return mWrittenSize; }
 
     bool WritePassword(const char* password);
+    // False for a wrong password, with eWrongPassword set; a right one clears that error.
     bool CheckPassword(const char* password);
     bool IsPasswordProtected() const { return mProtected; }
 
@@ -181,8 +169,11 @@ public:
     int FieldGetInstanceCount(const char* name);
     const char* FieldGetName(int entry);
     int FieldReadGetCount() { return mCurrent ? mCurrent->GetValueCount() : 0; }
+    // Values of the open occurrence not read yet; 0 with none open.
     int FieldReadGetRemain() { return mCurrent ? mCurrent->GetRemain() : 0; }
+    // Type letter of the next value; 'S' for an ASCII file, past the last value or with none open.
     char FieldReadGetType() { return mCurrent ? mCurrent->GetType() : 'S'; }
+    // The names the curve store's reading calls these two by: aliases, kept because it uses them.
     char FieldReadType() { return FieldReadGetType(); }
     int FieldReadValuesLeft() { return FieldReadGetRemain(); }
     char FieldReadC() { return mCurrent ? mCurrent->ReadC() : 0; }
@@ -210,29 +201,39 @@ public:
 
 private:
     void Reset();
+    // Reset, and the error of the last file cleared: the start of every create and open.
+    void Restart();
     void ResetSectionState();
     void SetErrorf(int code, const char* format, const char* text);
     bool NewBaseStream();
-    void AttachTop(ZChainedFile* top);
+    // Puts the enciphering layer on top of the base stream; false when it could not be made.
+    bool AttachEnciphered(const uint8_t* key, uint64_t start, int access);
     bool CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, void* buffer, size_t size);
     void WriteHeaderExtension(const ZVyxFileHeaderInfo* info);
     void WriteIdentityFields();
     void WriteSectionEnd();
     bool OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* info, bool byPath);
+    // The clear block with its random key after the header extension, then the enciphering
+    // layer; and on opening, the optional CRC check, the clear block read back and the layer.
+    bool BeginEnciphering();
+    bool OpenEnciphered(bool checkCrc, uint64_t* position);
     bool ReadHeaderExtension(uint64_t* position, ZVyxFileHeaderInfo* info);
     bool FindSections(uint64_t start);
     // 1 found, 0 none, -1 damaged (a distance before the file's first section).
     int ReadFooter(uint64_t end, uint64_t* start, int* version);
     void WriteFooter(uint64_t distance, int version);
     bool CheckIdentityFields(int index);
-    void ReadPasswordField();
+    bool ReadPasswordField();
     bool FinishWorkingCopy(bool keep);
+    void MeasureWrittenSize();
 
     int mFileVersion = 6000;
     int mOpenMode = 0;
+    // The top layer owns the layers below it; the base is the bottom one (the top itself when
+    // nothing is layered on it).
+    vyxplugins_200602_ZBaselib::ZHookUniquePtr<ZChainedFile> mTopStream;
     ZChainedFile* mBaseStream = nullptr;
-    ZChainedFile* mTopStream = nullptr;
-    ZVyxChainedStream* mStream = nullptr;
+    vyxplugins_200602_ZBaselib::ZHookUniquePtr<ZVyxChainedStream> mStream;
     bool mVersionAtLeast2000 = false;
     bool mBinary = false;
     bool mSwap = false;
@@ -258,9 +259,8 @@ private:
     ZErrorStatus mStatus;
     ZVyxErrorSink mSink{mStatus};
     bool mMediaExtracted = false;
-    // The temporary file a created or updated file is written to, and where it goes.
-    ZString mWorkingName;
-    ZString mCommitName;
+    // The file a created or updated file is written to until it takes its target's place.
+    vyxplatform::ReplacementFile mWorking;
     bool mRemoveDataFolder = false;
     uint64_t mWrittenSize = 0;
 };

@@ -274,12 +274,33 @@ bool ZVyxFieldParser::FindBlock(const char* name, uint64_t* after)
     return true;
 }
 
+uint64_t ZVyxFieldParser::FindClose(uint64_t open) const
+{
+    const ZVyxFieldParser* top = this;
+    while (top->mParent)
+        top = top->mParent;
+    uint32_t low = 0, high = CountOf(top->mSpans);
+    while (low < high)
+    {
+        uint32_t middle = low + (high - low) / 2;
+        if (top->mSpans[middle].mOpen < open)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < CountOf(top->mSpans) && top->mSpans[low].mOpen == open ? top->mSpans[low].mClose : 0;
+}
+
 bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
 {
     mStream->Seek(mStart);
     ZVyxBytes line;
     uint64_t lineStart = mStart;
     int64_t depth = 0;
+    // The top list sees every brace once and notes where each block closes; a block's list
+    // then jumps over the blocks inside it, so deep nesting is scanned once, not once a level.
+    const bool noteSpans = !mParent && !stopAtFirstBlock;
+    int names = 0;
     if (mLevel == 1 && !stopAtFirstBlock && mLimit > mStart && mLimit - mStart < SIZE_MAX / 2)
         mText.Reserve(size_t(mLimit - mStart) + 1);
     for (;;)
@@ -295,7 +316,7 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
         if (i == n || t[i] == ';') continue;
         size_t segment = i;
         if (depth == 0 && !mText.Append(' ')) return false;
-        bool quoted = false;
+        bool quoted = false, skipped = false;
         for (size_t j = i; j < n; ++j)
         {
             char c = t[j];
@@ -305,6 +326,10 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                 continue;
             }
             if (quoted) continue;
+            // Looking for a first block: a second name ends the first field, and with it the
+            // search, so that a file without one is not read to its end twice.
+            if (c == ':' && depth == 0 && stopAtFirstBlock && ++names == 2)
+                return mText.Append(t + segment, j - segment);
             if (c == '{')
             {
                 if (depth == 0)
@@ -316,7 +341,20 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                         return false;
                     if (mText.mSize > UINT32_MAX) return false;
                     if (stopAtFirstBlock) return true;
+                    const uint64_t close = mParent ? FindClose(thisLine + j) : 0;
+                    if (close > thisLine + j)
+                    {
+                        // Continue at the closing brace, as if everything up to it was read.
+                        depth = 1;
+                        lineStart = close;
+                        mStream->Seek(close);
+                        skipped = true;
+                        break;
+                    }
                 }
+                if (noteSpans &&
+                    (mOpenSpans.Add(CountOf(mSpans)) < 0 || mSpans.Add(Span{thisLine + j, 0}) < 0))
+                    return false;
                 ++depth;
             }
             else if (c == '}')
@@ -326,9 +364,15 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                     // This block's closing brace.
                     return mText.Append(t + segment, j - segment);
                 }
+                if (noteSpans && CountOf(mOpenSpans))
+                {
+                    mSpans[mOpenSpans[CountOf(mOpenSpans) - 1]].mClose = thisLine + j;
+                    mOpenSpans.SetCount(CountOf(mOpenSpans) - 1);
+                }
                 if (--depth == 0) segment = j + 1;
             }
         }
+        if (skipped) continue;
         if (depth == 0 && !mText.Append(t + segment, n - segment)) return false;
         if (mText.mSize > UINT32_MAX) return false;
     }
@@ -357,6 +401,7 @@ bool ZVyxFieldParser::Tokenise()
     };
     auto isTerminator = [](char c) { return c == ':' || c == ',' || IsBlank(c); };
     uint32_t i = 0;
+    uint32_t noColonBefore = 0;
     for (;;)
     {
         while (i < n && IsBlank(text[i]))
@@ -376,7 +421,9 @@ bool ZVyxFieldParser::Tokenise()
         {
             start = i + 1;
             j = start;
-            while (j < n && text[j] != '"' && j != nextMarker)
+            // A quote left open ends with its line: strings hold no line ends, and the next
+            // line's name and block stay its own.
+            while (j < n && text[j] != '"' && text[j] != '\n' && text[j] != '\r' && j != nextMarker)
                 ++j;
             length = j - start;
             if (j < n && text[j] == '"') ++j;
@@ -405,7 +452,7 @@ bool ZVyxFieldParser::Tokenise()
             continue;
         }
         bool name = j < n && text[j] == ':';
-        if (!name && j < n && (text[j] == ' ' || text[j] == '\t') && j != nextMarker)
+        if (!name && j < n && (text[j] == ' ' || text[j] == '\t') && j != nextMarker && j >= noColonBefore)
         {
             // "Lcl Translation: ..." - a name with blanks runs up to its colon.
             uint32_t k = j;
@@ -418,6 +465,8 @@ bool ZVyxFieldParser::Tokenise()
                 length = k - i;
                 j = k;
             }
+            else
+                noColonBefore = k; // the tokens up to k find the same, so a long line is scanned once
         }
         if (name)
         {
@@ -617,7 +666,7 @@ void ZVyxFieldParser::Mismatch(const char* what, uint8_t letter)
     char text[96];
     std::snprintf(text, sizeof text, "Read field error : %s value expected, '%c' found", what,
                   (letter >= 32 && letter < 127) ? letter : '?');
-    mErrors->SetError(10, text);
+    mErrors->SetError(ZVyxErrorCodes::eInvalidData, text);
 }
 
 char* ZVyxFieldParser::KeepString(Occurrence* o, const char* bytes, size_t length)

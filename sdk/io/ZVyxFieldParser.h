@@ -5,8 +5,8 @@
 // from the file is checked before use: a damaged list fails to parse, it never reads or writes
 // out of bounds.
 #include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/io/ZVyxErrors.h"
 #include "sdk/io/ZVyxStream.h"
-#include "sdk/io/ZVyxTokenWriter.h"
 
 #include <cstdint>
 
@@ -113,10 +113,20 @@ private:
         uint32_t mTextIndex;
         uint64_t mOffset;
     };
+    // The positions of an ASCII block's braces (close 0: never closed), recorded by the top
+    // list's scan so that a block's own scan skips the blocks inside it.
+    struct Span
+    {
+        uint64_t mOpen;
+        uint64_t mClose;
+    };
 
     bool ParseBinary();
     bool ParseAscii();
     bool ScanAscii(bool stopAtFirstBlock);
+    // The closing brace of the block opened at a position, from the top list's scan; 0 when
+    // it is not known.
+    uint64_t FindClose(uint64_t open) const;
     bool Tokenise();
     bool AddOccurrence(const char* name, size_t length);
     bool Group();
@@ -150,6 +160,8 @@ private:
     ZVyxBytes mText;
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Marker> mMarkers{256};
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Token> mTokens{1024};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Span> mSpans{256};     // top list only
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<uint32_t> mOpenSpans{64}; // while scanning
 
     ZVyxBytes mNames;
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Occurrence> mOccurrences{256};

@@ -101,6 +101,8 @@ public:
     void Invalidate();
 
 protected:
+    // For a layer below whose failure shows outside a write (a flush while seeking).
+    void SetWriteError() { mWriteError = true; }
     virtual size_t BackRead(void* bytes, size_t count) = 0;
     virtual size_t BackWrite(const void* bytes, size_t count) = 0;
     virtual bool BackSeek(uint64_t position) = 0;

@@ -27,9 +27,10 @@ void ZVyxTokenWriter::CheckStream()
 {
     if (mErrors->GetErrorCode() >= 0) return;
     if (mStream->HasWriteError())
-        mErrors->SetError(11, nullptr);
+        mErrors->SetError(ZVyxErrorCodes::eNoSpace, nullptr);
     else if (mStream->Tell() > kMaxPosition)
-        mErrors->SetError(11, "No space left on device : a VYX file is limited to 4 GiB");
+        mErrors->SetError(ZVyxErrorCodes::eNoSpace,
+                          "No space left on device : a VYX file is limited to 4 GiB");
 }
 
 void ZVyxTokenWriter::WriteBlanks(size_t count)
@@ -57,10 +58,11 @@ void ZVyxTokenWriter::PatchPending(int depth, uint64_t end)
 void ZVyxTokenWriter::FieldWriteBegin(const char* name)
 {
     if (!Guard()) return;
-    if (mFieldOpen != 0) mErrors->SetError(10, "Begin Field error last field not closed");
+    if (mFieldOpen != 0)
+        mErrors->SetError(ZVyxErrorCodes::eInvalidData, "Begin Field error last field not closed");
     if (!name)
     {
-        mErrors->SetError(10, kNullValue);
+        mErrors->SetError(ZVyxErrorCodes::eInvalidData, kNullValue);
         return;
     }
     mFieldOpen = 1;
@@ -71,7 +73,8 @@ void ZVyxTokenWriter::FieldWriteBegin(const char* name)
         int n = StoredNameLength(name, length, &start);
         if (n < 0)
         {
-            mErrors->SetError(10, "Write field error : a field name is limited to 255 bytes");
+            mErrors->SetError(ZVyxErrorCodes::eInvalidData,
+                              "Write field error : a field name is limited to 255 bytes");
             return;
         }
         uint64_t p = mStream->Tell();
@@ -91,7 +94,7 @@ void ZVyxTokenWriter::FieldWriteBegin(const char* name)
         {
             if (!heap.Reserve(length + 3))
             {
-                mErrors->SetError(11, nullptr);
+                mErrors->SetError(ZVyxErrorCodes::eNoSpace, nullptr);
                 return;
             }
             quoted = heap.mData;
@@ -99,7 +102,8 @@ void ZVyxTokenWriter::FieldWriteBegin(const char* name)
         int n = QuoteAsciiName(name, length, quoted);
         if (n < 0)
         {
-            mErrors->SetError(10, "Write field error : a field name holds a line end or a double quote");
+            mErrors->SetError(ZVyxErrorCodes::eInvalidData,
+                              "Write field error : a field name holds a line end or a double quote");
             return;
         }
         WriteBlanks(size_t(mIndent) * 4);
@@ -123,12 +127,13 @@ void ZVyxTokenWriter::FieldWriteBlockBegin()
     if (!Guard()) return;
     if (mFieldOpen == 0)
     {
-        mErrors->SetError(10, kNotOpened);
+        mErrors->SetError(ZVyxErrorCodes::eInvalidData, kNotOpened);
         return;
     }
     if (mDepth + 1 >= kMaxDepth)
     {
-        mErrors->SetError(10, "Write field error : blocks are limited to 200 levels");
+        mErrors->SetError(ZVyxErrorCodes::eInvalidData,
+                          "Write field error : blocks are limited to 200 levels");
         return;
     }
     ++mDepth;
@@ -144,7 +149,7 @@ void ZVyxTokenWriter::FieldWriteBlockEnd()
     if (!Guard()) return;
     if (mDepth == 0)
     {
-        mErrors->SetError(10, "Write field error : no block is open");
+        mErrors->SetError(ZVyxErrorCodes::eInvalidData, "Write field error : no block is open");
         return;
     }
     if (mBinary) WriteNullRecord();
@@ -177,7 +182,7 @@ void ZVyxTokenWriter::WriteBytes(const void* bytes, size_t count)
 bool ZVyxTokenWriter::CheckFieldOpen()
 {
     if (mFieldOpen != 0) return true;
-    mErrors->SetError(10, kNotOpened);
+    mErrors->SetError(ZVyxErrorCodes::eInvalidData, kNotOpened);
     return false;
 }
 
@@ -286,7 +291,7 @@ void ZVyxTokenWriter::WriteF(float value)
 void ZVyxTokenWriter::WriteDSlow(double value)
 {
     if (!Guard()) return;
-    if (mFieldOpen == 0) mErrors->SetError(10, kNotOpened);
+    if (mFieldOpen == 0) mErrors->SetError(ZVyxErrorCodes::eInvalidData, kNotOpened);
     if (mBinary)
         AppendBinary('D', &value, 8, 9);
     else
@@ -333,14 +338,15 @@ void ZVyxTokenWriter::WriteS(const char* text, size_t length)
     if (!Guard()) return;
     if (!text)
     {
-        mErrors->SetError(10, kNullValue);
+        mErrors->SetError(ZVyxErrorCodes::eInvalidData, kNullValue);
         return;
     }
     if (mBinary)
     {
         if (length > kMaxPosition - 5)
         {
-            mErrors->SetError(10, "Write field error : a string is limited to 4 GiB");
+            mErrors->SetError(ZVyxErrorCodes::eInvalidData,
+                              "Write field error : a string is limited to 4 GiB");
             return;
         }
         CheckFieldOpen();
@@ -368,7 +374,8 @@ void ZVyxTokenWriter::WriteS(const char* text, size_t length)
         if (!IsAsciiWritableString(text, length))
         {
             // The text form has no escapes: such a string could not be read back.
-            mErrors->SetError(10, "Write field error : a string holds a double quote or a line end");
+            mErrors->SetError(ZVyxErrorCodes::eInvalidData,
+                              "Write field error : a string holds a double quote or a line end");
             return;
         }
         CheckFieldOpen();
@@ -382,7 +389,7 @@ bool ZVyxTokenWriter::WriteR(const void* data, int64_t count)
     if (!Guard()) return false;
     if (!data || count < 0)
     {
-        mErrors->SetError(10, kNullValue);
+        mErrors->SetError(ZVyxErrorCodes::eInvalidData, kNullValue);
         return false;
     }
     if (!mBinary) return false;
@@ -398,7 +405,7 @@ bool ZVyxTokenWriter::WriteRawHead(uint64_t count)
     if (!CheckFieldOpen()) return false;
     if (count > kMaxPosition - 5)
     {
-        mErrors->SetError(10, "Write field error : raw data is limited to 4 GiB");
+        mErrors->SetError(ZVyxErrorCodes::eInvalidData, "Write field error : raw data is limited to 4 GiB");
         return false;
     }
     uint8_t head[5];
@@ -424,7 +431,7 @@ void ZVyxTokenWriter::WriteComment(const char* text)
 {
     if (!mStream)
     {
-        mErrors->SetError(3, nullptr);
+        mErrors->SetError(ZVyxErrorCodes::eNotOpened, nullptr);
         return;
     }
     if (!Guard() || mBinary) return;

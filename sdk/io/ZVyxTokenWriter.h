@@ -1,7 +1,7 @@
 #pragma once
 // The write side of the tokenised file: the field tree as binary records with back-patched heads
 // or as indented ASCII text. ZVyx owns one and forwards its field writers to it.
-#include "sdk/base/ZErrorStatus.h"
+#include "sdk/io/ZVyxErrors.h"
 #include "sdk/io/ZVyxFormat.h"
 #include "sdk/io/ZVyxStream.h"
 
@@ -10,27 +10,6 @@
 
 namespace vyxplugins_200602
 {
-
-// Where the codec reports its errors: the file object's error status.
-class ZVyxErrorSink
-{
-public:
-    explicit ZVyxErrorSink(vyxplugins_200602_ZBaselib::ZErrorStatus& status) : mStatus(status) {}
-    // The current code, -1 when none.
-    int GetErrorCode() const { return mStatus.GetErrorCode(); }
-    // Sets the code with a detail text (null: the table text of the code).
-    void SetError(int code, const char* detail)
-    {
-        if (detail)
-            mStatus.SetErrorCodeWithText(code, detail);
-        else
-            mStatus.SetErrorCode(code);
-    }
-    vyxplugins_200602_ZBaselib::ZErrorStatus& GetStatus() const { return mStatus; }
-
-private:
-    vyxplugins_200602_ZBaselib::ZErrorStatus& mStatus;
-};
 
 class ZVyxTokenWriter
 {
@@ -83,7 +62,7 @@ public:
         }
         WriteDSlow(value);
     }
-    // A null text sets error 10 "Write field error : NULL value".
+    // A null text sets eInvalidData "Write field error : NULL value".
     void WriteS(const char* text, size_t length);
     // Binary only; false in an ASCII file, with no open field or on error.
     bool WriteR(const void* data, int64_t count);
@@ -98,7 +77,7 @@ public:
     void WriteBytes(const void* bytes, size_t count);
 
     bool Guard() const { return mStream && mErrors->GetErrorCode() < 0; }
-    // Sets error 11 when the stream failed or the file passed 4 GiB.
+    // Sets eNoSpace when the stream failed or the file passed 4 GiB.
     void CheckStream();
 
     int GetFieldOpen() const { return mFieldOpen; }

@@ -231,3 +231,40 @@ TEST(ZMemoryFile, WithoutBuffer)
     EXPECT_FALSE(m.IsOpen());
     EXPECT_EQ(m.GetSize(), 0u);
 }
+
+TEST(ZFileClose, ReportsBytesThatCouldNotBeWritten)
+{
+    // /dev/full takes the open and the buffered write; the flush fails.
+    ZFile file;
+    ASSERT_TRUE(file.Open("/dev/full", "wb"));
+    ASSERT_EQ(file.Write("x", 1), 1u);
+    EXPECT_FALSE(file.Close());
+    EXPECT_FALSE(file.IsOpen());
+
+    // A seek flushes: its failure drops the buffered bytes, and clearing the error flag
+    // afterwards (as a layer above does before its own seeks) must not hide the loss.
+    ASSERT_TRUE(file.Open("/dev/full", "wb"));
+    ASSERT_EQ(file.Write("x", 1), 1u);
+    EXPECT_FALSE(file.Seek(kSeekFromEnd, 0));
+    file.ClearError();
+    EXPECT_FALSE(file.Close());
+
+    // Nothing written: closing succeeds.
+    ASSERT_TRUE(file.Open("/dev/full", "wb"));
+    EXPECT_TRUE(file.Close());
+}
+
+TEST(ZMemoryFile, WrittenEndIsTheBytesUsedNotTheBufferSize)
+{
+    char buffer[64] = {};
+    ZMemoryFile file;
+    ASSERT_TRUE(file.SetBuffer(buffer, sizeof buffer));
+    file.Write("abcdef", 6);
+    file.SeekAbsolute(2);
+    file.Write("Z", 1);
+    EXPECT_EQ(file.GetWrittenEnd(), 6u);
+    file.Close();
+    EXPECT_EQ(file.GetWrittenEnd(), 6u); // kept for the writer to ask after closing
+    ASSERT_TRUE(file.SetBuffer(buffer, sizeof buffer));
+    EXPECT_EQ(file.GetWrittenEnd(), 0u);
+}

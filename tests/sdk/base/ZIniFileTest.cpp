@@ -205,3 +205,16 @@ TEST_F(IniTest, DamagedFilesReadWithoutHarm)
     EXPECT_NE(after.find(junk + "\n"), std::string::npos); // copied as it was
     EXPECT_NE(after.find("k = 2\n"), std::string::npos);
 }
+
+TEST_F(IniTest, DirectWriteKeepsLinesWithNulBytes)
+{
+    // Unrelated lines holding NUL bytes, one of them the last line without its line feed
+    // (which gets one), come back byte for byte.
+    const std::string before = std::string("junk = a\0b\n", 11) + "[S]\nK = old\n" +
+                               std::string("Z = \0\0tail\n", 11) + std::string("end\0x", 5);
+    Write("nul.ini", before);
+    ZIniFile ini("nul.ini", mHome.Path().c_str());
+    ASSERT_TRUE(ini.SetValue("S", "K", "new", nullptr));
+    EXPECT_EQ(Read("nul.ini"), std::string("junk = a\0b\n", 11) + "\n[S]\nK = new\n" +
+                                   std::string("Z = \0\0tail\n", 11) + std::string("end\0x\n", 6));
+}

@@ -645,6 +645,7 @@ TEST(ZVyxFieldParser, DamagedRecordsAreRefused)
         {"bad letter", aValues, {'Q'}},
         {"count larger than the list", a + 4, {40, 0, 0, 0}},
         {"count with empty list", a + 8, {0, 0, 0, 0}},
+        {"count 0 with values", a + 4, {0, 0, 0, 0}},
         {"list longer than record", a + 8, {0xF0, 0, 0, 0}},
         {"string count past the list", aValues + 6, {0x40, 0, 0, 0}},
         {"child end past parent", b, {0xF0, 0, 0, 0}},

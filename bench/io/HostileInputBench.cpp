@@ -1,0 +1,205 @@
+// Hostile inputs must cost time and memory linear in their size: a binary file whose footers
+// chain back through many small sections, an ASCII file of empty fields, a long line deep in
+// nested blocks, and a registry store with many values in one key. Each reports the time per
+// megabyte and the peak of hook memory per input byte.
+#include "platform/Registry.h"
+#include "sdk/base/ZMemoryHooks.h"
+#include "sdk/io/ZVyx.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+// Hook memory in use and its peak.
+size_t gLive = 0, gPeak = 0;
+
+void* PeakMalloc(size_t n)
+{
+    void* p = std::malloc(n);
+    if (p && (gLive += malloc_usable_size(p)) > gPeak) gPeak = gLive;
+    return p;
+}
+void* PeakCalloc(size_t c, size_t n)
+{
+    void* p = std::calloc(c, n);
+    if (p && (gLive += malloc_usable_size(p)) > gPeak) gPeak = gLive;
+    return p;
+}
+void* PeakRealloc(void* old, size_t n)
+{
+    size_t before = old ? malloc_usable_size(old) : 0;
+    void* p = std::realloc(old, n);
+    if (!p) return nullptr;
+    gLive -= before;
+    if ((gLive += malloc_usable_size(p)) > gPeak) gPeak = gLive;
+    return p;
+}
+void PeakFree(void* p)
+{
+    if (p) gLive -= malloc_usable_size(p);
+    std::free(p);
+}
+
+// Measures the peak of hook memory over the benchmark's loop.
+class PeakScope
+{
+public:
+    PeakScope()
+    {
+        mOld = {nullptr, ZMemoryHooks::mMalloc, ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc,
+                ZMemoryHooks::mFree};
+        ZAllocatorRecord rec{nullptr, &PeakMalloc, &PeakCalloc, &PeakRealloc, &PeakFree};
+        ZInstallAllocator(&rec);
+        gLive = gPeak = 0;
+    }
+    ~PeakScope() { ZInstallAllocator(&mOld); }
+    void Report(benchmark::State& state, size_t inputBytes)
+    {
+        state.counters["MB"] = double(inputBytes) / 1e6;
+        state.counters["peak_MB"] = double(gPeak) / 1e6;
+        state.counters["peak_per_byte"] = double(gPeak) / double(inputBytes);
+        state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(inputBytes));
+    }
+
+private:
+    ZAllocatorRecord mOld{};
+};
+
+std::string TempName(const char* tag)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && dir[0] ? dir : "/tmp") + "/vyxbench." + std::to_string(getpid()) + "." + tag;
+}
+
+// A binary file of about `bytes` made of small sections, each with one field.
+std::vector<unsigned char> FooterChain(size_t bytes)
+{
+    std::vector<unsigned char> buffer(bytes + (4 << 20));
+    ZVyx f;
+    f.FileCreateMemory(buffer.data(), buffer.size(), true, false, nullptr);
+    f.FieldWriteNamedI("Main", 1);
+    f.CloseSection();
+    for (int i = 0; uint64_t(f.GetSectionCount()) * 360 < bytes && f.CreateSection(false); ++i)
+    {
+        f.FieldWriteNamedI("Part", i);
+        f.CloseSection();
+    }
+    f.FileClose();
+    buffer.resize(size_t(f.GetWrittenSize()));
+    return buffer;
+}
+
+void BM_OpenBackwardFooterChain(benchmark::State& state)
+{
+    const std::vector<unsigned char> file = FooterChain(size_t(state.range(0)) << 20);
+    PeakScope peak;
+    int sections = 0;
+    for (auto _ : state)
+    {
+        ZVyx f;
+        f.FileOpen(file.data(), file.size(), false, false, nullptr);
+        sections = f.GetSectionCount();
+    }
+    state.counters["sections"] = sections;
+    peak.Report(state, file.size());
+}
+BENCHMARK(BM_OpenBackwardFooterChain)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+const char kBanner[] = "; VYX 6.0.0 project file\n";
+
+// Parses an ASCII text held in memory, walking every field of the top level.
+int ParseAscii(const std::string& text)
+{
+    ZVyx f;
+    if (!f.FileOpen(text.data(), text.size(), false, true, nullptr)) return -1;
+    return f.FieldGetCount();
+}
+
+void BM_AsciiEmptyFields(benchmark::State& state)
+{
+    std::string text = kBanner;
+    const size_t bytes = size_t(state.range(0)) << 20;
+    text.reserve(bytes + 64);
+    while (text.size() < bytes)
+        text += "a:";
+    text += '\n';
+    PeakScope peak;
+    int entries = 0;
+    for (auto _ : state)
+        entries = ParseAscii(text);
+    state.counters["entries"] = entries;
+    peak.Report(state, text.size());
+}
+BENCHMARK(BM_AsciiEmptyFields)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 10 MB line of values inside `depth` nested blocks, entered level by level.
+void BM_AsciiDeepLine(benchmark::State& state)
+{
+    const int depth = int(state.range(0));
+    std::string text = kBanner;
+    for (int i = 0; i < depth; ++i)
+        text += "B: {\n";
+    text += "V:";
+    while (text.size() < (10u << 20))
+        text += " 1";
+    text += "\n";
+    for (int i = 0; i < depth; ++i)
+        text += "}\n";
+    PeakScope peak;
+    int reached = 0;
+    for (auto _ : state)
+    {
+        ZVyx f;
+        f.FileOpen(text.data(), text.size(), false, true, nullptr);
+        reached = 0;
+        while (f.FieldReadBegin("B") && f.FieldReadBlockBegin())
+            ++reached;
+    }
+    state.counters["depth"] = reached;
+    peak.Report(state, text.size());
+}
+BENCHMARK(BM_AsciiDeepLine)->Arg(1)->Arg(199)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A store of `count` values in one key, loaded by the first call after the file is set.
+void BM_RegistryLoad(benchmark::State& state)
+{
+    using namespace vyxplatform;
+    const std::string path = TempName("registry.txt");
+    std::string text = "[HKEY_CURRENT_USER\\Software\\Bench]\n";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "\"value" + std::to_string(i) + "\"=dword:0000002a\n";
+    if (FILE* out = std::fopen(path.c_str(), "w"))
+    {
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
+    DWORD values = 0;
+    for (auto _ : state)
+    {
+        RegSetStoreFile(path.c_str());
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Bench", 0, KEY_READ, &key) == ERROR_SUCCESS)
+        {
+            RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr);
+            RegCloseKey(key);
+        }
+    }
+    RegSetStoreFile(TempName("empty.txt").c_str());
+    std::remove(path.c_str());
+    state.counters["values"] = values;
+    state.counters["MB"] = double(text.size()) / 1e6;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_RegistryLoad)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,5 +1,6 @@
 #include "sdk/scene/ZVyxGeometryConverter.h"
 
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/scene/ZVyxArrays.h"
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -8,10 +9,14 @@
 #include "sdk/scene/ZVyxShape.h"
 #include "sdk/scene/ZVyxWeightedMapping.h"
 
+#include <climits>
 #include <cmath>
 
 namespace vyxplugins_200602
 {
+using vyxplugins_200602_ZBaselib::ZHookBuffer;
+using vyxplugins_200602_ZBaselib::ZMakeHookBuffer;
+
 namespace
 {
 constexpr auto kSource = ZVyxWeightedMapping::eSOURCE_SIDE;
@@ -153,7 +158,12 @@ ZVyxMesh* ZVyxGeometryConverter::TriangulateMesh(ZVyxMesh* source)
     const ZVyxLayerElement* textures = first ? first->GetTextures() : nullptr;
     const int* pv = source->GetPolygonVertices();
     const int pvCount = source->GetPolygonVertexCount();
-    ZDynamicArrayTemplate<int> pattern(512);
+    long long triangles = 0;
+    for (int p = 0; p < source->GetPolygonCount(); ++p)
+        if (source->GetPolygonSize(p) >= 3) triangles += source->GetPolygonSize(p) - 2;
+    if (triangles <= INT_MAX / 3) mesh->ReservePolygons(static_cast<int>(triangles), static_cast<int>(3 * triangles));
+    // Patterns of polygons up to 172 corners stay on the stack.
+    int stackPattern[512];
     int start = 0;
     for (int p = 0; p < source->GetPolygonCount(); ++p)
     {
@@ -161,8 +171,15 @@ ZVyxMesh* ZVyxGeometryConverter::TriangulateMesh(ZVyxMesh* source)
         if (n < 0 || n > pvCount - start) break; // the corners run out
         if (n >= 3)
         {
-            if (pattern.SetCount(3 * (n - 2)) < 0) break;
-            const int count = ZgeTriangulatePolygon(pattern.Data(), n);
+            ZHookBuffer<int> heapPattern;
+            int* pattern = stackPattern;
+            if (3 * (n - 2) > 512)
+            {
+                heapPattern = ZMakeHookBuffer<int>(3 * static_cast<size_t>(n - 2));
+                if (!heapPattern) break;
+                pattern = heapPattern.get();
+            }
+            const int count = ZgeTriangulatePolygon(pattern, n);
             const int material = PolygonIndex(materials, p);
             const int texture = PolygonIndex(textures, p);
             for (int k = 0; k < count; k += 3)
@@ -172,7 +189,7 @@ ZVyxMesh* ZVyxGeometryConverter::TriangulateMesh(ZVyxMesh* source)
                     mesh->AddPolygon(pv[start + pattern[k + c]], -1);
                 mesh->EndPolygon();
             }
-            CopyTriangleLayerIndices(mesh, source, start, n, pattern.Data(), count);
+            CopyTriangleLayerIndices(mesh, source, start, n, pattern, count);
         }
         // A polygon of fewer than three corners is left out, its corners skipped.
         start += n;

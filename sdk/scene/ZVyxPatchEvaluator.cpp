@@ -26,15 +26,12 @@ constexpr int kMaxStep = 1 << 20;
 
 bool ZVYXSurfaceEvaluator::Direction::AddSample(int first, const double* values, const double* derivatives)
 {
-    const int at = mWindow.GetCount();
-    if (mWindow.SetCount(at + 4) < 0 || mValues.SetCount(at + 4) < 0 || mDerivatives.SetCount(at + 4) < 0)
-        return false;
     for (int c = 0; c < 4; ++c)
     {
         // Closed directions wrap; in open ones the wrapped entries have zero weight.
-        mWindow[at + c] = static_cast<int>((static_cast<long long>(first) + c) % mCount);
-        mValues[at + c] = values[c];
-        mDerivatives[at + c] = derivatives[c];
+        const int point = static_cast<int>((static_cast<long long>(first) + c) % mCount);
+        if (mWindow.Add(point) < 0 || mValues.Add(values[c]) < 0 || mDerivatives.Add(derivatives[c]) < 0)
+            return false;
     }
     return true;
 }

@@ -1,7 +1,5 @@
 #include "sdk/scene/ZVyxWeightedMapping.h"
 
-#include "sdk/scene/ZVyxArrays.h"
-
 #include <cmath>
 
 namespace vyxplugins_200602
@@ -88,6 +86,21 @@ void ZVyxWeightedMapping::Normalize(EMappingSide side, bool absolute)
     const EMappingSide other = side == eSOURCE_SIDE ? eDESTINATION_SIDE : eSOURCE_SIDE;
     Lists& lists = Side(side);
     Lists& partners = Side(other);
+    // The mirrored entry is the first of the partner's list that names the element. Elements go
+    // in ascending order, so in a partner list sorted by index a cursor finds it without a search
+    // (an evaluator's lists are); other lists are searched.
+    ZDynamicArrayTemplate<int> cursors(1024);
+    if (cursors.SetCount(partners.GetCount()) < 0) return;
+    for (int o = 0; o < partners.GetCount(); ++o)
+    {
+        const List& list = *partners[o];
+        for (int i = 1; i < list.GetCount(); ++i)
+            if (list[i].mIndex < list[i - 1].mIndex)
+            {
+                cursors[o] = -1;
+                break;
+            }
+    }
     for (int e = 0; e < lists.GetCount(); ++e)
     {
         const double sum = GetWeightSum(side, e, absolute);
@@ -98,10 +111,28 @@ void ZVyxWeightedMapping::Normalize(EMappingSide side, bool absolute)
             if (absolute) weight = std::fabs(weight);
             list[i].mWeight = weight;
             const int o = list[i].mIndex;
-            const int at = FindEntry(other, o, e);
-            if (at >= 0) (*partners[o])[at].mWeight = weight;
+            List* partner = partners.GetAt(o);
+            if (!partner) continue;
+            int at;
+            if (cursors[o] >= 0)
+            {
+                int& cursor = cursors[o];
+                while (cursor < partner->GetCount() && (*partner)[cursor].mIndex < e) ++cursor;
+                at = cursor < partner->GetCount() && (*partner)[cursor].mIndex == e ? cursor : -1;
+            }
+            else
+                at = FindEntry(other, o, e);
+            if (at >= 0) (*partner)[at].mWeight = weight;
         }
     }
+}
+
+bool ZVyxWeightedMapping::Append(List& list, int index, double weight)
+{
+    // Lists double from their first block on: a control point feeds hundreds of samples.
+    const int count = list.GetCount();
+    if (count == list.GetCapacity() && count >= 16 && count <= (1 << 28)) list.SetCapacity(2 * count);
+    return list.Add(ZVyxWeightedIndex{index, weight}) >= 0;
 }
 
 bool ZVyxWeightedMapping::Add(int source, int destination, double weight)
@@ -109,8 +140,8 @@ bool ZVyxWeightedMapping::Add(int source, int destination, double weight)
     List* from = mSource.GetAt(source);
     List* to = mDestination.GetAt(destination);
     if (!from || !to) return false;
-    if (AppendGrowing(*from, ZVyxWeightedIndex{destination, weight}) < 0) return false;
-    if (AppendGrowing(*to, ZVyxWeightedIndex{source, weight}) < 0)
+    if (!Append(*from, destination, weight)) return false;
+    if (!Append(*to, source, weight))
     {
         from->RemoveLast();
         return false;

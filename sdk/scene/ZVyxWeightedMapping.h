@@ -56,6 +56,7 @@ private:
     const Lists& Side(EMappingSide side) const { return side == eSOURCE_SIDE ? mSource : mDestination; }
     const List* GetList(EMappingSide side, int element) const { return Side(side).GetAt(element); }
     static void DeleteLists(Lists& lists);
+    static bool Append(List& list, int index, double weight);
     static bool MakeLists(Lists& lists, int count);
 
     Lists mSource{16};

@@ -23,12 +23,13 @@ template <class S> void FillGrid(S* surface)
         surface->GetControlPoints()[k] = ZgeTVector(k % u, k / u, std::sin(k * 0.37), 1.0);
 }
 
-// Runs convert on the source every iteration and destroys the result untimed.
+// Runs convert with a converter every iteration, destroys each result untimed, then the manager.
 template <class Convert> void Measure(benchmark::State& state, ZVyxSdkManager* manager, Convert convert)
 {
+    ZVyxGeometryConverter converter(manager);
     for (auto _ : state)
     {
-        ZVyxMesh* mesh = convert();
+        ZVyxMesh* mesh = convert(converter);
         if (!mesh)
         {
             state.SkipWithError("conversion failed");
@@ -39,6 +40,7 @@ template <class Convert> void Measure(benchmark::State& state, ZVyxSdkManager* m
         manager->DestroyNodeAttribute(mesh);
         state.ResumeTiming();
     }
+    manager->Destroy();
 }
 
 // 64 x 64 Bezier control points, steps 4 (253 x 253 samples), one blend shape and one link over
@@ -57,9 +59,7 @@ void BM_TriangulateBezierPatch(benchmark::State& state)
     link->SetLinkMode(ZVyxLink::eTOTAL1);
     for (int k = 0; k < patch->GetControlPointCount(); ++k) link->AddControlPointIndex(k, 0.5);
     patch->AddLink(link);
-    ZVyxGeometryConverter converter(manager);
-    Measure(state, manager, [&] { return converter.TriangulatePatch(patch); });
-    manager->Destroy();
+    Measure(state, manager, [&](ZVyxGeometryConverter& converter) { return converter.TriangulatePatch(patch); });
 }
 
 // 100 x 100 control points of order 4, open, uniform inner knots, steps 4 (389 x 389 samples).
@@ -73,9 +73,7 @@ void BM_TriangulateNurb(benchmark::State& state)
     for (double* knots : {nurb->GetUKnotVector(), nurb->GetVKnotVector()})
         for (int i = 0; i < 104; ++i) knots[i] = i < 4 ? 0 : i > 99 ? 97 : i - 3;
     FillGrid(nurb);
-    ZVyxGeometryConverter converter(manager);
-    Measure(state, manager, [&] { return converter.TriangulateNurb(nurb); });
-    manager->Destroy();
+    Measure(state, manager, [&](ZVyxGeometryConverter& converter) { return converter.TriangulateNurb(nurb); });
 }
 
 // 1000 x 1000 quads over a grid of points.
@@ -96,9 +94,7 @@ void BM_TriangulateMesh(benchmark::State& state)
             mesh->AddPolygon(p + side + 1);
             mesh->EndPolygon();
         }
-    ZVyxGeometryConverter converter(manager);
-    Measure(state, manager, [&] { return converter.TriangulateMesh(mesh); });
-    manager->Destroy();
+    Measure(state, manager, [&](ZVyxGeometryConverter& converter) { return converter.TriangulateMesh(mesh); });
 }
 } // namespace
 

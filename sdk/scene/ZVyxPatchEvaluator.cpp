@@ -426,28 +426,30 @@ void ZVYXSurfaceEvaluator::DetectCollapsedEdges()
     mPointsChanged = false;
 }
 
-bool ZVYXSurfaceEvaluator::IsUStartCollapsed()
+bool ZVYXSurfaceEvaluator::IsCollapsed(int edge)
 {
     if (mPointsChanged) DetectCollapsedEdges();
-    return mCollapsed[0];
+    return mCollapsed[edge];
+}
+
+bool ZVYXSurfaceEvaluator::IsUStartCollapsed()
+{
+    return IsCollapsed(0);
 }
 
 bool ZVYXSurfaceEvaluator::IsUEndCollapsed()
 {
-    if (mPointsChanged) DetectCollapsedEdges();
-    return mCollapsed[1];
+    return IsCollapsed(1);
 }
 
 bool ZVYXSurfaceEvaluator::IsVStartCollapsed()
 {
-    if (mPointsChanged) DetectCollapsedEdges();
-    return mCollapsed[2];
+    return IsCollapsed(2);
 }
 
 bool ZVYXSurfaceEvaluator::IsVEndCollapsed()
 {
-    if (mPointsChanged) DetectCollapsedEdges();
-    return mCollapsed[3];
+    return IsCollapsed(3);
 }
 
 void ZVYXSurfaceEvaluator::SetNormalFromTangents(int target, int vTangent, int uTangent)

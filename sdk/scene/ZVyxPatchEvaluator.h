@@ -142,6 +142,8 @@ private:
     // A line of control points whose summed steps stay below 1e-8 in x, y and z; uLine picks a
     // column (fixed u) rather than a row.
     bool IsLineCollapsed(bool uLine, int line) const;
+    // The collapsed flag of edge 0 to 3 (u start, u end, v start, v end), detected when due.
+    bool IsCollapsed(int edge);
     void SetNormalFromTangents(int target, int vTangent, int uTangent);
     bool PrepareTables();
     // Tables built for the present counts and the homogeneous points filled.

@@ -2,6 +2,7 @@
 // NURBS, U/V swap, split per polygon corner, surface sampling and in-place conversion.
 #include "GeometryTestSupport.h"
 #include "SceneFixture.h"
+#include "SurfaceTestSupport.h"
 #include "sdk/scene/ZVyxGeometryConverter.h"
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -40,12 +41,6 @@ std::vector<std::pair<int, double>> Weights(const ZVyxLink* link)
     for (int k = 0; k < link->GetControlPointIndicesCount(); ++k)
         out.emplace_back(link->GetControlPointIndices()[k], link->GetControlPointWeights()[k]);
     return out;
-}
-
-double Bernstein(int q, double t)
-{
-    const double c[4] = {1, 3, 3, 1};
-    return c[q] * std::pow(1 - t, 3 - q) * std::pow(t, q);
 }
 } // namespace
 
@@ -409,7 +404,7 @@ TEST_F(ZVyxGeometryConverterTest, BezierPatchBecomesAThirteenByThirteenMesh)
         const int i = weights[k].first % 13, j = weights[k].first / 13;
         EXPECT_EQ(weights[k].first, j * 13 + i);
         EXPECT_LT(i, 12);
-        EXPECT_NEAR(weights[k].second, 0.5 * Bernstein(0, i / 12.0) * Bernstein(0, j / 12.0), 1e-12);
+        EXPECT_NEAR(weights[k].second, 0.5 * vyxtest::Bernstein(0, i / 12.0) * vyxtest::Bernstein(0, j / 12.0), 1e-12);
         if (k)
         {
             EXPECT_GT(weights[k].first, weights[k - 1].first);

@@ -1,5 +1,6 @@
 // Patch and NURBS surface evaluators: grids, bases, tangents, collapsed edges, mappings, and the
 // NURBS points against an independent de Boor evaluation.
+#include "SurfaceTestSupport.h"
 #include "sdk/scene/ZVyxNurbsEvaluator.h"
 #include "sdk/scene/ZVyxWeightedMapping.h"
 
@@ -74,10 +75,15 @@ EvaluatorPtr Patch(int uType, int vType, const Grid& g, int uStep = 4, int vStep
     return e;
 }
 
-double Bernstein(int q, double t)
+// A linear 2 x 2 patch of the four corners (u fastest), evaluated with steps 4 into out.
+EvaluatorPtr LinearQuad(Grid& g, const double (&corners)[4][3], Output& out)
 {
-    const double c[4] = {1, 3, 3, 1};
-    return c[q] * std::pow(1 - t, 3 - q) * std::pow(t, q);
+    for (int k = 0; k < 4; ++k) g.Set(k % 2, k / 2, corners[k][0], corners[k][1], corners[k][2]);
+    EvaluatorPtr e = Patch(4, 4, g);
+    EXPECT_TRUE(out.Run(*e));
+    EXPECT_EQ(out.u, 5);
+    EXPECT_EQ(out.v, 5);
+    return e;
 }
 } // namespace
 
@@ -99,7 +105,7 @@ TEST(ZVyxPatchEvaluatorTest, BezierGridHitsTheCornersAndMatchesBernstein)
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
                     for (int k = 0; k < 3; ++k)
-                        expected[k] += Bernstein(r, j / 12.0) * Bernstein(c, i / 12.0) * g.At(c, r)[k];
+                        expected[k] += vyxtest::Bernstein(r, j / 12.0) * vyxtest::Bernstein(c, i / 12.0) * g.At(c, r)[k];
             ExpectNear3(out.P(i, j), expected, 1e-12, "interior sample");
         }
     EXPECT_EQ(out.points[3], -7.0) << "the fourth double is never written";
@@ -108,12 +114,9 @@ TEST(ZVyxPatchEvaluatorTest, BezierGridHitsTheCornersAndMatchesBernstein)
 TEST(ZVyxPatchEvaluatorTest, LinearPatchIsBilinearWithItsCentreTheAverage)
 {
     Grid g(2, 2);
-    g.Set(0, 0, 0, 0, 0), g.Set(1, 0, 4, 0, 1), g.Set(0, 1, 0, 8, 2), g.Set(1, 1, 4, 8, 7);
-    EvaluatorPtr e = Patch(4, 4, g);
     Output out;
-    ASSERT_TRUE(out.Run(*e));
-    ASSERT_EQ(out.u, 5);
-    ASSERT_EQ(out.v, 5);
+    EvaluatorPtr e = LinearQuad(g, {{0, 0, 0}, {4, 0, 1}, {0, 8, 2}, {4, 8, 7}}, out);
+    ASSERT_EQ(out.u * out.v, 25);
     const double centre[3] = {2.0, 4.0, 2.5};
     ExpectNear3(out.P(2, 2), centre, 1e-12, "centre");
     // (u, v) = (1/4, 3/4): z = (1 - v)((1 - u) 0 + u 1) + v((1 - u) 2 + u 7)
@@ -143,10 +146,9 @@ TEST(ZVyxPatchEvaluatorTest, BSplineAndCardinalSamples)
 TEST(ZVyxPatchEvaluatorTest, FlatPatchNormalsAreVTangentCrossUTangent)
 {
     Grid g(2, 2);
-    g.Set(0, 0, 0, 0, 0), g.Set(1, 0, 2, 0, 0), g.Set(0, 1, 0, 3, 0), g.Set(1, 1, 2, 3, 0);
-    EvaluatorPtr e = Patch(4, 4, g);
     Output out;
-    ASSERT_TRUE(out.Run(*e));
+    EvaluatorPtr e = LinearQuad(g, {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {2, 3, 0}}, out);
+    ASSERT_EQ(out.u * out.v, 25);
     // dP/du = (2, 0, 0) and dP/dv = (0, 3, 0), scaled by 0.5 / 4.
     const double tu[3] = {0.25, 0, 0}, tv[3] = {0, 0.375, 0}, n[3] = {0, 0, -0.25 * 0.375};
     ExpectNear3(e->GetUTangent(3, 1), tu, 1e-12, "U tangent");

@@ -46,33 +46,31 @@ TEST(ZVyxWeightedMappingTest, NormalizeDestinationSideMirrorsOntoTheSource)
 {
     struct Case
     {
+        double before[2];
         bool absolute;
-        double first, second; // weights 0.5 and -1.5 afterwards
-    } cases[] = {{true, 0.25, 0.75}, {false, -0.5, 1.5}};
+        double after[2];
+    } cases[] = {{{0.5, -1.5}, true, {0.25, 0.75}}, {{0.5, -1.5}, false, {-0.5, 1.5}}, {{1.0, -1.0}, false, {0.0, 0.0}}};
     for (const Case& c : cases)
     {
         ZVyxWeightedMapping m(2, 1);
-        m.Add(0, 0, 0.5);
-        m.Add(1, 0, -1.5);
-        EXPECT_DOUBLE_EQ(m.GetWeightSum(kDestination, 0, false), -1.0);
-        EXPECT_DOUBLE_EQ(m.GetWeightSum(kDestination, 0, true), 2.0);
+        m.Add(0, 0, c.before[0]);
+        m.Add(1, 0, c.before[1]);
         m.Normalize(kDestination, c.absolute);
-        ExpectEntry(m, kDestination, 0, 0, 0, c.first);
-        ExpectEntry(m, kDestination, 0, 1, 1, c.second);
-        ExpectEntry(m, kSource, 0, 0, 0, c.first);
-        ExpectEntry(m, kSource, 1, 0, 0, c.second);
+        ExpectEntry(m, kDestination, 0, 0, 0, c.after[0]);
+        ExpectEntry(m, kDestination, 0, 1, 1, c.after[1]);
+        ExpectEntry(m, kSource, 0, 0, 0, c.after[0]);
+        ExpectEntry(m, kSource, 1, 0, 0, c.after[1]);
     }
 }
 
-TEST(ZVyxWeightedMappingTest, WeightsSummingToZeroBecomeZero)
+TEST(ZVyxWeightedMappingTest, WeightSums)
 {
     ZVyxWeightedMapping m(2, 1);
-    m.Add(0, 0, 1.0);
-    m.Add(1, 0, -1.0);
-    m.Normalize(kDestination, false);
-    ExpectEntry(m, kDestination, 0, 0, 0, 0.0);
-    ExpectEntry(m, kDestination, 0, 1, 1, 0.0);
-    ExpectEntry(m, kSource, 1, 0, 0, 0.0);
+    m.Add(0, 0, 0.5);
+    m.Add(1, 0, -1.5);
+    EXPECT_DOUBLE_EQ(m.GetWeightSum(kDestination, 0, false), -1.0);
+    EXPECT_DOUBLE_EQ(m.GetWeightSum(kDestination, 0, true), 2.0);
+    EXPECT_DOUBLE_EQ(m.GetWeightSum(kSource, 1, true), 1.5);
 }
 
 TEST(ZVyxWeightedMappingTest, ARelationAddedTwiceIsStoredTwice)

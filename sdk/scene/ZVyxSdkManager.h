@@ -42,6 +42,7 @@ class ZVyxCharacter;
 class ZVyxMarker;
 class ZVyxConstraint;
 class ZMediaConverterRegistry;
+class ZVyxGeometryConverter;
 class ZVyxExporter;
 class ZVyxImporter;
 
@@ -94,6 +95,7 @@ public:
     virtual ZVyxProperty* AllocateUserProperty(const char* name, const char* typeName, const char* label);
     virtual ZVyxThumbnail* AllocateThumbnail();
     virtual ZVyxSceneInfo* AllocateSceneInfo();
+    virtual ZVyxGeometryConverter* AllocateGeometryConverter();
     virtual ZMediaConverterRegistry* AllocateMediaConverterRegistry();
     virtual ZVyxExporter* AllocateExporter();
     virtual ZVyxImporter* AllocateImporter();
@@ -136,6 +138,7 @@ public:
     ZVyxDeformer* CreateDeformer(const char* name, const char* typeName);
     ZVyxProperty* CreateProperty(ZProperty* property);
     ZVyxProperty* CreateUserProperty(const char* name, const char* typeName, const char* label);
+    ZVyxGeometryConverter* CreateGeometryConverter();
     ZMediaConverterRegistry* CreateMediaConverterRegistry();
     ZVyxExporter* CreateExporter();
     ZVyxImporter* CreateImporter();
@@ -164,12 +167,14 @@ public:
     int GetTextureCount() const { return mTextures.GetCount(); }
     ZVyxTexture* GetTexture(int index) const { return mTextures.GetAt(index); }
     int GetConstraintCount() const;
+    int GetGeometryConverterCount() const { return mGeometryConverters.GetCount(); }
     int GetMediaConverterRegistryCount() const { return mMediaRegistries.GetCount(); }
     int GetExporterCount() const { return mExporters.GetCount(); }
     int GetImporterCount() const { return mImporters.GetCount(); }
 
     // Destruction of the kinds that are not virtual.
     bool DestroyObject(ZVyxObject* object) { return object && DestroyPlugObject(object); }
+    bool DestroyGeometryConverter(ZVyxGeometryConverter* converter);
     bool DestroyMediaConverterRegistry(ZMediaConverterRegistry* registry);
     bool DestroyExporter(ZVyxExporter* exporter);
     bool DestroyImporter(ZVyxImporter* importer);
@@ -193,7 +198,8 @@ private:
     static void DeleteMediaConverterRegistry(ZMediaConverterRegistry* registry);
     static void DeleteExporter(ZVyxExporter* exporter);
     static void DeleteImporter(ZVyxImporter* importer);
-    // Destroys the links, materials, shapes and textures (ZVyxSdkManagerGeometry.cpp).
+    // Destroys the links, materials, shapes, textures and geometry converters
+    // (ZVyxSdkManagerGeometry.cpp).
     void DestroyGeometryObjects();
 
     ZDynamicArrayTemplate<ZVyxScene*> mScenes{16};
@@ -207,6 +213,7 @@ private:
     ZDynamicArrayTemplate<ZVyxThumbnail*> mThumbnails{16};
     ZDynamicArrayTemplate<ZVyxSceneInfo*> mSceneInfos{16};
     ZObjectList* mObjectList = nullptr; // property objects of constraints, characters, deformers
+    ZDynamicArrayTemplate<ZVyxGeometryConverter*> mGeometryConverters{16};
     ZDynamicArrayTemplate<ZMediaConverterRegistry*> mMediaRegistries{16};
     ZDynamicArrayTemplate<ZVyxExporter*> mExporters{16};
     ZDynamicArrayTemplate<ZVyxImporter*> mImporters{16};

@@ -88,12 +88,7 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        mConverter = new ZVyxGeometryConverter(mManager);
-    }
-    void TearDown() override
-    {
-        delete mConverter;
-        SceneFixture::TearDown();
+        mConverter = mManager->CreateGeometryConverter(); // the manager deletes it
     }
     ZVyxMesh* Mesh(int points)
     {
@@ -566,4 +561,15 @@ TEST_F(ZVyxGeometryConverterTest, PatchToNurbInPlace)
     ASSERT_TRUE(mConverter->ConvertPatchToNurbInPlace(node));
     EXPECT_EQ(node->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eNURB);
     EXPECT_EQ(mManager->GetNodeAttributeCount(), before) << "the patch was destroyed";
+}
+
+TEST_F(ZVyxGeometryConverterTest, TheManagerOwnsItsConverters)
+{
+    EXPECT_EQ(mManager->GetGeometryConverterCount(), 1);
+    ZVyxGeometryConverter* second = mManager->CreateGeometryConverter();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(mManager->GetGeometryConverterCount(), 2);
+    EXPECT_TRUE(mManager->DestroyGeometryConverter(second));
+    EXPECT_FALSE(mManager->DestroyGeometryConverter(second));
+    EXPECT_EQ(mManager->GetGeometryConverterCount(), 1);
 }

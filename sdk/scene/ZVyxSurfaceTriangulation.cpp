@@ -11,6 +11,7 @@
 #include "sdk/scene/ZVyxShape.h"
 #include "sdk/scene/ZVyxWeightedMapping.h"
 
+#include <climits>
 #include <memory>
 
 namespace vyxplugins_200602
@@ -103,6 +104,13 @@ void ZVyxGeometryConverter::BuildGridPolygons(ZVyxMesh* mesh, int m, int n, bool
     indices.Empty(); // one entry per corner of the new polygons
     const double du = uClosed ? m : m - 1;
     const double dv = vClosed ? n : n - 1;
+    const long long cells = static_cast<long long>(du) * static_cast<long long>(dv);
+    if (cells > 0 && 6 * cells <= INT_MAX - direct.GetCount())
+    {
+        mesh->ReservePolygons(static_cast<int>(2 * cells), static_cast<int>(6 * cells));
+        direct.SetCapacity(direct.GetCount() + static_cast<int>(4 * cells));
+        indices.SetCapacity(static_cast<int>(6 * cells));
+    }
     auto cell = [&](int i, int j, bool seam) {
         const int i1 = i + 1 == m ? 0 : i + 1;
         const int j1 = j + 1 == n ? 0 : j + 1;

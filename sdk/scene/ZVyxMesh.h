@@ -46,6 +46,13 @@ public:
     int AddPolygon(int index, int uvIndex = -1);
     void EndPolygon() {}
     int GetPolygonCount() const { return mPolygons.GetCount(); }
+    // Room for this many polygons and corners in all, so that building a mesh of known size
+    // grows no array; false when memory runs out (nothing is lost).
+    bool ReservePolygons(int polygons, int corners)
+    {
+        return (polygons <= mPolygons.GetCapacity() || mPolygons.SetCapacity(polygons) >= polygons) &&
+               (corners <= mPolygonVertices.GetCapacity() || mPolygonVertices.SetCapacity(corners) >= corners);
+    }
     int GetPolygonSize(int polygon) const;
     int GetPolygonGroup(int polygon) const;
     int GetPolygonVertex(int polygon, int position) const;

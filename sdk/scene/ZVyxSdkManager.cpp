@@ -372,6 +372,8 @@ void ZVyxSdkManager::DestroyAllObjects()
 
 // The geometry kinds unregister through the same template (ZVyxSdkManagerGeometry.cpp).
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxLink*>&, const ZVyxLink*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxGeometryConverter*>&,
+                                         const ZVyxGeometryConverter*);
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxMaterial*>&, const ZVyxMaterial*);
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxShape*>&, const ZVyxShape*);
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxTexture*>&, const ZVyxTexture*);

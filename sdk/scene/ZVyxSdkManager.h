@@ -47,6 +47,7 @@ class ZVyxCharacter;
 class ZVyxMarker;
 class ZVyxConstraint;
 class ZMediaConverterRegistry;
+class ZVyxGeometryConverter;
 class ZVyxExporter;
 class ZVyxImporter;
 
@@ -105,6 +106,7 @@ public:
     virtual ZVyxProperty* AllocateUserProperty(const char* name, const char* typeName, const char* label);
     virtual ZVyxThumbnail* AllocateThumbnail();
     virtual ZVyxSceneInfo* AllocateSceneInfo();
+    virtual ZVyxGeometryConverter* AllocateGeometryConverter();
     virtual ZMediaConverterRegistry* AllocateMediaConverterRegistry();
     virtual ZVyxExporter* AllocateExporter();
     virtual ZVyxImporter* AllocateImporter();
@@ -155,6 +157,7 @@ public:
     ZVyxGenericNode* CreateGenericNode(const char* name);
     ZVyxProperty* CreateProperty(ZProperty* property);
     ZVyxProperty* CreateUserProperty(const char* name, const char* typeName, const char* label);
+    ZVyxGeometryConverter* CreateGeometryConverter();
     ZMediaConverterRegistry* CreateMediaConverterRegistry();
     ZVyxExporter* CreateExporter();
     ZVyxImporter* CreateImporter();
@@ -191,12 +194,14 @@ public:
     // The first generic node of exactly that name (not prefixed).
     ZVyxGenericNode* FindGenericNode(const char* fullName) const;
     int GetConstraintCount() const;
+    int GetGeometryConverterCount() const { return mGeometryConverters.GetCount(); }
     int GetMediaConverterRegistryCount() const { return mMediaRegistries.GetCount(); }
     int GetExporterCount() const { return mExporters.GetCount(); }
     int GetImporterCount() const { return mImporters.GetCount(); }
 
     // Destruction of the kinds that are not virtual.
     bool DestroyObject(ZVyxObject* object) { return object && DestroyPlugObject(object); }
+    bool DestroyGeometryConverter(ZVyxGeometryConverter* converter);
     bool DestroyMediaConverterRegistry(ZMediaConverterRegistry* registry);
     bool DestroyExporter(ZVyxExporter* exporter);
     bool DestroyImporter(ZVyxImporter* importer);
@@ -220,7 +225,8 @@ private:
     static void DeleteMediaConverterRegistry(ZMediaConverterRegistry* registry);
     static void DeleteExporter(ZVyxExporter* exporter);
     static void DeleteImporter(ZVyxImporter* importer);
-    // Destroys the links, materials, shapes and textures (ZVyxSdkManagerGeometry.cpp).
+    // Destroys the links, materials, shapes, textures and geometry converters
+    // (ZVyxSdkManagerGeometry.cpp).
     void DestroyGeometryObjects();
     // Destroys the videos and generic nodes (ZVyxSdkManagerMedia.cpp).
     void DestroyMediaObjects();
@@ -238,6 +244,7 @@ private:
     ZDynamicArrayTemplate<ZVyxThumbnail*> mThumbnails{16};
     ZDynamicArrayTemplate<ZVyxSceneInfo*> mSceneInfos{16};
     ZObjectList* mObjectList = nullptr; // property objects of constraints, characters, deformers
+    ZDynamicArrayTemplate<ZVyxGeometryConverter*> mGeometryConverters{16};
     ZDynamicArrayTemplate<ZMediaConverterRegistry*> mMediaRegistries{16};
     ZDynamicArrayTemplate<ZVyxExporter*> mExporters{16};
     ZDynamicArrayTemplate<ZVyxImporter*> mImporters{16};

@@ -1,6 +1,7 @@
 // The manager's creation and destruction of the geometry kinds: meshes, NURBS and patches, links,
 // shapes, materials, textures and deformers.
 #include "sdk/scene/ZVyxDeformer.h"
+#include "sdk/scene/ZVyxGeometryConverter.h"
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -171,5 +172,30 @@ void ZVyxSdkManager::DestroyGeometryObjects()
     for (ZVyxTexture* texture : mTextures)
         if (texture) Discard(texture);
     mTextures.Clear();
+    for (ZVyxGeometryConverter* converter : mGeometryConverters) delete converter;
+    mGeometryConverters.Clear();
+}
+
+ZVyxGeometryConverter* ZVyxSdkManager::AllocateGeometryConverter()
+{
+    return new ZVyxGeometryConverter(this);
+}
+
+ZVyxGeometryConverter* ZVyxSdkManager::CreateGeometryConverter()
+{
+    ZVyxGeometryConverter* converter = AllocateGeometryConverter();
+    if (converter && !Register(mGeometryConverters, converter))
+    {
+        delete converter;
+        return nullptr;
+    }
+    return converter;
+}
+
+bool ZVyxSdkManager::DestroyGeometryConverter(ZVyxGeometryConverter* converter)
+{
+    if (!Unregister(mGeometryConverters, converter)) return false;
+    delete converter;
+    return true;
 }
 } // namespace vyxplugins_200602

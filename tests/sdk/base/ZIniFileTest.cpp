@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 using namespace vyxplugins_200602_ZBaselib;
 
@@ -210,11 +211,17 @@ TEST_F(IniTest, DirectWriteKeepsLinesWithNulBytes)
 {
     // Unrelated lines holding NUL bytes, one of them the last line without its line feed
     // (which gets one), come back byte for byte.
-    const std::string before = std::string("junk = a\0b\n", 11) + "[S]\nK = old\n" +
-                               std::string("Z = \0\0tail\n", 11) + std::string("end\0x", 5);
+    // Built by appending: GCC 12 warns falsely on chains of + over texts holding NUL bytes.
+    const auto join = [](std::initializer_list<std::string_view> parts) {
+        std::string text;
+        for (std::string_view part : parts) text.append(part);
+        return text;
+    };
+    using namespace std::string_view_literals;
+    const std::string before = join({"junk = a\0b\n"sv, "[S]\nK = old\n"sv, "Z = \0\0tail\n"sv, "end\0x"sv});
     Write("nul.ini", before);
     ZIniFile ini("nul.ini", mHome.Path().c_str());
     ASSERT_TRUE(ini.SetValue("S", "K", "new", nullptr));
-    EXPECT_EQ(Read("nul.ini"), std::string("junk = a\0b\n", 11) + "\n[S]\nK = new\n" +
-                                   std::string("Z = \0\0tail\n", 11) + std::string("end\0x\n", 6));
+    EXPECT_EQ(Read("nul.ini"),
+              join({"junk = a\0b\n"sv, "\n[S]\nK = new\n"sv, "Z = \0\0tail\n"sv, "end\0x\n"sv}));
 }

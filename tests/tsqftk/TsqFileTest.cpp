@@ -144,7 +144,10 @@ TEST_F(TsqFiles, WritingReplacesTheTargetOnlyWhenClosed)
     WriteDWordtsq(0x01020304);
     fflush(f->stream);
     EXPECT_EQ(ReadBytes(path), (Bytes{9, 9})); // the old file stays until the close
-    EXPECT_EQ(Files().size(), 2u);
+    // The new contents wait in an unnamed file, or where the file system has none, in a hidden
+    // one beside the target.
+    for (const std::string& name : Files())
+        EXPECT_TRUE(name == "w.tsq" || (name[0] == '.' && name.ends_with(".vyxtmp"))) << name;
     CloseFiletsq(f);
     EXPECT_EQ(GetCurrentFiletsq(), nullptr); // no dangling current file
     EXPECT_EQ(ReadBytes(path), U32(0x01020304));

@@ -20,7 +20,7 @@ cmake --build "$prefix/build" >/dev/null
 rm -rf "$prefix"
 
 if [ "${1:-}" = "--sanitize" ]; then
-  # Unity builds are on by default in this tree (VYX_UNITY follows VYX_SANITIZE).
+  # Its libraries are unity builds by default (VYX_UNITY follows VYX_SANITIZE).
   bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVYX_SANITIZE=ON -DVYX_TESTS=ON
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -623,6 +623,11 @@ int CheckHoldertsq(const databasetsq* db, const void* holder)
     return 1;
 }
 
+int CheckMeshHoldertsq(databasetsq* db, const void* holder)
+{
+    return CheckHoldertsq(db, holder) && CheckMeshDatabasetsq(db);
+}
+
 void DeleteObjectByIndextsq(databasetsq* db, int tag, int index)
 {
     chunktsq* object = FindNamedObjectByTagtsq(db, tag, index);

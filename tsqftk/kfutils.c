@@ -34,6 +34,8 @@ void SetFieldTexttsq(char* field, size_t size, const char* text)
     memcpy(field, text, n + 1);
 }
 
+const pointtsq zeropointtsq = {0.0f, 0.0f, 0.0f};
+
 const char* FieldTexttsq(const char* field, size_t size)
 {
     if (memchr(field, 0, size)) return field;

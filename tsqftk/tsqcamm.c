@@ -2,7 +2,6 @@
    record. */
 #include "tsqftk/tsqkfint.h"
 
-static const pointtsq zeropointtsq = {0.0f, 0.0f, 0.0f};
 static const float fovtsq = 60.0f;
 static const float norolltsq = 0.0f;
 

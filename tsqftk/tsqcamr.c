@@ -78,25 +78,24 @@ void ReadCameratsq(chunktsq* object, cameratsq** holder)
     ReleaseChunktsq(&copy);
 }
 
-static int CheckGettsq(databasetsq* db, const void* holder) { return CheckHoldertsq(db, holder); }
 
 uint32_t GetCameraCounttsq(databasetsq* db) { return CountObjectsWithtsq(db, N_CAMERA); }
 
 void GetCameraNameListtsq(databasetsq* db, namelisttsq** holder)
 {
-    if (CheckGettsq(db, holder)) ObjectNameListtsq(db, N_CAMERA, holder);
+    if (CheckHoldertsq(db, holder)) ObjectNameListtsq(db, N_CAMERA, holder);
 }
 
 void GetCameraByIndextsq(databasetsq* db, uint32_t index, cameratsq** holder)
 {
-    if (!CheckGettsq(db, holder)) return;
+    if (!CheckHoldertsq(db, holder)) return;
     chunktsq* object = ObjectWithtsq(db, N_CAMERA, index);
     if (object && !IsErrorPendingtsq()) ReadCameratsq(object, holder);
 }
 
 void GetCameraByNametsq(databasetsq* db, const char* name, cameratsq** holder)
 {
-    if (!name || !CheckGettsq(db, holder)) return;
+    if (!name || !CheckHoldertsq(db, holder)) return;
     chunktsq* object = NULL;
     FindNamedObjecttsq(db, name, &object);
     if (object && !IsErrorPendingtsq()) ReadCameratsq(object, holder);

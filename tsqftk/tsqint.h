@@ -21,6 +21,8 @@ int CheckDatabaseKindtsq(const databasetsq* db, int materials);
 int CheckMeshDatabasetsq(const databasetsq* db);
 /* ERR_INVALID_ARG for a null database or holder; 1 when both are there. */
 int CheckHoldertsq(const databasetsq* db, const void* holder);
+/* Both checks above: a holder and a mesh or project database. */
+int CheckMeshHoldertsq(databasetsq* db, const void* holder);
 /* The database's MDATA found depth-first, or a new one inserted under the root by rank. */
 chunktsq* GetMdatatsq(databasetsq* db);
 /* A new chunk with a fresh record inserted under the parent by rank; null on an error. */

@@ -85,4 +85,7 @@ char* NodeNameAtIndextsq(databasetsq* db, int tag, uint32_t index);
 /* The KFDATA of a database the checks accepted, the node list marked stale; null on an error. */
 chunktsq* MotionKfDatatsq(databasetsq* db);
 
+/* The origin, the neutral value of position tracks (kfutils.c). */
+extern const pointtsq zeropointtsq;
+
 #endif

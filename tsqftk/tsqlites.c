@@ -191,24 +191,23 @@ void ReadLighttsq(chunktsq* object, lighttsq** holder)
     ReleaseChunktsq(&copy);
 }
 
-static int CheckGettsq(databasetsq* db, const void* holder) { return CheckHoldertsq(db, holder) && CheckMeshDatabasetsq(db); }
 
 uint32_t GetOmnilightCounttsq(databasetsq* db) { return CountObjectsWithtsq(db, TSQ_OMNI_LIGHT); }
 uint32_t GetSpotlightCounttsq(databasetsq* db) { return CountObjectsWithtsq(db, DL_SPOTLIGHT); }
 
 void GetOmnilightNameListtsq(databasetsq* db, namelisttsq** holder)
 {
-    if (CheckGettsq(db, holder)) ObjectNameListtsq(db, TSQ_OMNI_LIGHT, holder);
+    if (CheckMeshHoldertsq(db, holder)) ObjectNameListtsq(db, TSQ_OMNI_LIGHT, holder);
 }
 
 void GetSpotlightNameListtsq(databasetsq* db, namelisttsq** holder)
 {
-    if (CheckGettsq(db, holder)) ObjectNameListtsq(db, DL_SPOTLIGHT, holder);
+    if (CheckMeshHoldertsq(db, holder)) ObjectNameListtsq(db, DL_SPOTLIGHT, holder);
 }
 
 static void GetByIndextsq(databasetsq* db, uint32_t kind, uint32_t index, lighttsq** holder)
 {
-    if (!CheckGettsq(db, holder)) return;
+    if (!CheckMeshHoldertsq(db, holder)) return;
     chunktsq* object = ObjectWithtsq(db, kind, index);
     if (object && !IsErrorPendingtsq()) ReadLighttsq(object, holder);
 }
@@ -227,7 +226,7 @@ void GetSpotlightByIndextsq(databasetsq* db, uint32_t index, lighttsq** holder)
    without N_DIRECT_LIGHT is the wrong object. */
 static void GetByNametsq(databasetsq* db, const char* name, int spot, lighttsq** holder)
 {
-    if (!name || !CheckGettsq(db, holder)) return;
+    if (!name || !CheckMeshHoldertsq(db, holder)) return;
     chunktsq* object = NULL;
     FindNamedObjecttsq(db, name, &object);
     if (!object || IsErrorPendingtsq()) return;

@@ -374,25 +374,24 @@ void ReadMeshtsq(chunktsq* object, meshtsq** holder)
     if (!sound && !IsErrorPendingtsq()) PushErrortsq(ERR_INVALID_DATA);
 }
 
-static int CheckGettsq(databasetsq* db, const void* holder) { return CheckHoldertsq(db, holder) && CheckMeshDatabasetsq(db); }
 
 uint32_t GetMeshCounttsq(databasetsq* db) { return CountObjectsWithtsq(db, N_TRI_OBJECT); }
 
 void GetMeshNameListtsq(databasetsq* db, namelisttsq** holder)
 {
-    if (CheckGettsq(db, holder)) ObjectNameListtsq(db, N_TRI_OBJECT, holder);
+    if (CheckMeshHoldertsq(db, holder)) ObjectNameListtsq(db, N_TRI_OBJECT, holder);
 }
 
 void GetMeshByIndextsq(databasetsq* db, uint32_t index, meshtsq** holder)
 {
-    if (!CheckGettsq(db, holder)) return;
+    if (!CheckMeshHoldertsq(db, holder)) return;
     chunktsq* object = ObjectWithtsq(db, N_TRI_OBJECT, index);
     if (object && !IsErrorPendingtsq()) ReadMeshtsq(object, holder);
 }
 
 void GetMeshByNametsq(databasetsq* db, const char* name, meshtsq** holder)
 {
-    if (!name || !CheckGettsq(db, holder)) return;
+    if (!name || !CheckMeshHoldertsq(db, holder)) return;
     chunktsq* object = NULL;
     FindNamedObjecttsq(db, name, &object);
     if (object && !IsErrorPendingtsq() && TriObjectOftsq(object)) ReadMeshtsq(object, holder);

@@ -3,7 +3,6 @@
 
 #include <string.h>
 
-static const pointtsq zeropointtsq = {0.0f, 0.0f, 0.0f};
 static const kfrotationtsq norotationtsq = {0.0f, 0.0f, 0.0f, 1.0f};
 static const pointtsq unitscaletsq = {1.0f, 1.0f, 1.0f};
 static const kfmorphnametsq blankmorphtsq = {" "};

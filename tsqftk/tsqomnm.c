@@ -1,7 +1,6 @@
 /* Omni light motion: a LIGHT_NODE_TAG node with position and colour tracks as a record. */
 #include "tsqftk/tsqkfint.h"
 
-static const pointtsq zeropointtsq = {0.0f, 0.0f, 0.0f};
 static const colorftsq whitetsq = {1.0f, 1.0f, 1.0f};
 
 static kfmotionviewtsq OmniViewtsq(kfomnitsq* o)

@@ -2,7 +2,6 @@
    as one record. */
 #include "tsqftk/tsqkfint.h"
 
-static const pointtsq zeropointtsq = {0.0f, 0.0f, 0.0f};
 static const colorftsq blacktsq = {0.0f, 0.0f, 0.0f};
 static const float conetsq = 90.0f;
 static const float norolltsq = 0.0f;

@@ -1,4 +1,5 @@
 #include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxEnumNames.h"
 
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
@@ -15,11 +16,6 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-template <size_t N> const char* NameAt(const char* const (&names)[N], int value)
-{
-    return value >= 0 && static_cast<size_t>(value) < N ? names[value] : nullptr;
-}
-
 const char* const kAspectRatioModeNames[] = {"Window Size", "Fixed Ratio", "Fixed Resolution",
                                              "Fixed Width Resolution", "Fixed Height Resolution"};
 const char* const kApertureModeNames[] = {"Horizontal & Vertical", "Horizontal", "Vertical"};

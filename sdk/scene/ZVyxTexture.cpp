@@ -1,4 +1,5 @@
 #include "sdk/scene/ZVyxTexture.h"
+#include "sdk/scene/ZVyxEnumNames.h"
 
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/scene/ZVyxChannelBuilder.h"
@@ -22,11 +23,6 @@ const char* const kBlendModeNames[] = {"Translucent", "Additive", "Modulate", "M
 const char* const kMappingTypeNames[] = {"UV",          "Z",          "X",   "Y",    "Spherical", "Cylindrical",
                                          "Environment", "Projection", "Box", "Face", "None"};
 const char* const kWrapModeNames[] = {"Repeat", "Clamp"};
-
-template <size_t N> const char* NameAt(const char* const (&names)[N], int value)
-{
-    return value >= 0 && static_cast<size_t>(value) < N ? names[value] : nullptr;
-}
 
 // The name without a trailing run of digits and white space.
 ZString WithoutTrailingNumber(const char* name)

@@ -1,4 +1,5 @@
 #include "sdk/scene/ZVyxVideo.h"
+#include "sdk/scene/ZVyxEnumNames.h"
 
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/scene/ZVyxLight.h"
@@ -20,11 +21,6 @@ const char* const kInterlaceModeNames[] = {"Disk", "Memory", "Disk Async"};
 const char* const kAccessModeNames[] = {"None",           "Fields",         "Half Frame Even",
                                         "Half Frame Odd", "Full Frame Even", "Full Frame Odd",
                                         "Full Frame Even/Odd", "Full Frame Odd/Even"};
-
-template <size_t N> const char* NameAt(const char* const (&names)[N], int value)
-{
-    return value >= 0 && static_cast<size_t>(value) < N ? names[value] : nullptr;
-}
 
 // The scene object whose property object is the plug; null for any other plug.
 ZVyxObject* OwnerOfPlug(ZPlug* plug)

@@ -18,6 +18,7 @@ class ZVyxCharacter;
 class ZVyxNull;
 class ZVyxSkeleton;
 class ZVyxCameraSwitcher;
+class ZVyxMarker;
 
 class ZVyxNode : public ZVyxTakeNodeContainer
 {
@@ -87,6 +88,8 @@ public:
     ZVyxNull* GetNull() const;
     ZVyxSkeleton* GetSkeleton() const;
     ZVyxCameraSwitcher* GetCameraSwitcher() const;
+    // Defined with the marker's factory slot (ZVyxSdkManagerFactory.cpp).
+    ZVyxMarker* GetMarker() const;
 
     // Targets.
     bool SetLookAtNode(ZVyxNode* target);

@@ -1,8 +1,15 @@
 // The manager's factory slots for classes of the subsystems built on the scene model: markers,
 // constraints and characters, media converters, exporters and importers. Each slot answers null
-// until its class exists; the subsystem that adds the class fills the slot in here.
+// until its class exists; the subsystem that adds the class fills the slot in here. Markers and
+// constraints live in vyx_character, which links with vyx_scene as one group.
 #include "sdk/scene/ZVyxSdkManager.h"
 
+#include "sdk/character/ZVyxConstraintAim.h"
+#include "sdk/character/ZVyxConstraintParent.h"
+#include "sdk/character/ZVyxConstraintPosition.h"
+#include "sdk/character/ZVyxConstraintSingleChainIK.h"
+#include "sdk/character/ZVyxMarker.h"
+#include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
 #include "sdk/scene/ZVyxObject.h"
 
@@ -10,13 +17,25 @@ namespace vyxplugins_200602
 {
 ZVyxMarker* ZVyxSdkManager::AllocateMarker()
 {
-    return nullptr;
+    return new ZVyxMarker(this);
 }
 
 ZVyxMarker* ZVyxSdkManager::CreateMarker()
 {
-    // Markers register as node attributes once their class exists; until then the slot makes none.
-    return AllocateMarker();
+    ZVyxMarker* marker = AllocateMarker();
+    if (marker && !Register(mAttributes, static_cast<ZVyxNodeAttribute*>(marker)))
+    {
+        delete marker;
+        return nullptr;
+    }
+    return marker;
+}
+
+ZVyxMarker* ZVyxNode::GetMarker() const
+{
+    ZVyxNodeAttribute* attribute = GetNodeAttribute();
+    return attribute && attribute->GetAttributeType() == ZVyxNodeAttribute::eMARKER ? static_cast<ZVyxMarker*>(attribute)
+                                                                                   : nullptr;
 }
 
 ZMediaConverterRegistry* ZVyxSdkManager::AllocateMediaConverterRegistry()
@@ -34,34 +53,34 @@ ZVyxImporter* ZVyxSdkManager::AllocateImporter()
     return nullptr;
 }
 
-ZVyxObject* ZVyxSdkManager::AllocateConstraintPosition(const char*)
+ZVyxObject* ZVyxSdkManager::AllocateConstraintPosition(const char* name)
 {
-    return nullptr;
+    return new ZVyxConstraintPosition(this, name);
 }
 
-ZVyxObject* ZVyxSdkManager::AllocateConstraintRotation(const char*)
+ZVyxObject* ZVyxSdkManager::AllocateConstraintRotation(const char* name)
 {
-    return nullptr;
+    return new ZVyxConstraintRotation(this, name);
 }
 
-ZVyxObject* ZVyxSdkManager::AllocateConstraintScale(const char*)
+ZVyxObject* ZVyxSdkManager::AllocateConstraintScale(const char* name)
 {
-    return nullptr;
+    return new ZVyxConstraintScale(this, name);
 }
 
-ZVyxObject* ZVyxSdkManager::AllocateConstraintParent(const char*)
+ZVyxObject* ZVyxSdkManager::AllocateConstraintParent(const char* name)
 {
-    return nullptr;
+    return new ZVyxConstraintParent(this, name);
 }
 
-ZVyxObject* ZVyxSdkManager::AllocateConstraintSingleChainIK(const char*)
+ZVyxObject* ZVyxSdkManager::AllocateConstraintSingleChainIK(const char* name)
 {
-    return nullptr;
+    return new ZVyxConstraintSingleChainIK(this, name);
 }
 
-ZVyxObject* ZVyxSdkManager::AllocateConstraintAim(const char*)
+ZVyxObject* ZVyxSdkManager::AllocateConstraintAim(const char* name)
 {
-    return nullptr;
+    return new ZVyxConstraintAim(this, name);
 }
 
 ZMediaConverterRegistry* ZVyxSdkManager::CreateMediaConverterRegistry()
@@ -104,9 +123,11 @@ void ZVyxSdkManager::DeleteExporter(ZVyxExporter*) {}
 
 void ZVyxSdkManager::DeleteImporter(ZVyxImporter*) {}
 
-int GetMarkerTypeOf(const ZVyxNodeAttribute*)
+int GetMarkerTypeOf(const ZVyxNodeAttribute* marker)
 {
-    return -1;
+    return marker && marker->GetAttributeType() == ZVyxNodeAttribute::eMARKER
+               ? static_cast<const ZVyxMarker*>(marker)->GetType()
+               : -1;
 }
 
 int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject*)

@@ -114,8 +114,8 @@ TEST_F(ZVyxSdkManagerTest, SlotsOfKindsNotBuiltYetGiveNull)
     EXPECT_EQ(mManager->CreateExporter(), nullptr);
     EXPECT_EQ(mManager->CreateImporter(), nullptr);
     EXPECT_EQ(mManager->CreateMediaConverterRegistry(), nullptr);
-    EXPECT_EQ(mManager->CreateMarker(), nullptr);
-    for (int type = 0; type <= 8; ++type) EXPECT_EQ(mManager->CreateConstraint("C", type), nullptr) << type;
+    // Types 1 to 6 make constraints (tests/sdk/character); the character is made by its scene.
+    for (int type : {0, 7, 8}) EXPECT_EQ(mManager->CreateConstraint("C", type), nullptr) << type;
     EXPECT_EQ(mManager->GetExporterCount(), 0);
     EXPECT_EQ(mManager->GetImporterCount(), 0);
     EXPECT_EQ(mManager->GetMediaConverterRegistryCount(), 0);

@@ -205,12 +205,12 @@ ZVyxProperty* ZVyxConstraint::CreatePropertyHandle(ZProperty* property)
     return manager ? manager->CreateProperty(property) : nullptr;
 }
 
-void ZVyxConstraint::AttachPropertyObject(ZVyxConstraintProperty* properties)
+void ZVyxConstraint::AttachPropertyObject(ZVyxConstraintProperty* properties, bool createHandles)
 {
     mPropertyObject = properties;
     CreateDefaultTakeNode();
     if (mPropertyObject) mPropertyObject->SetName(GetName());
-    CreatePropertyHandles();
+    if (createHandles) CreatePropertyHandles();
 }
 
 // ---------------------------------------------------------------- values

@@ -145,8 +145,9 @@ public:
 
 protected:
     // The last steps of construction, run by the concrete class once its property object exists:
-    // the take "Default" with its channels, the property object's name and the property handles.
-    void AttachPropertyObject(ZVyxConstraintProperty* properties);
+    // the take "Default" with its channels, the property object's name and (unless told not to)
+    // the property handles.
+    void AttachPropertyObject(ZVyxConstraintProperty* properties, bool createHandles = true);
 
     // Writes a value into the named property and then into its channels in the current and the
     // default take; nothing when there is no such property. A vector gets w 1.

@@ -170,6 +170,7 @@ ZVyxConstraint::~ZVyxConstraint()
     if (ZVyxConstraintProperty* properties = mPropertyObject)
     {
         mPropertyObject = nullptr;
+        properties->ForgetOwner();
         properties->Destroy();
     }
     for (SourceName& record : mSourceNames)

@@ -52,6 +52,8 @@ public:
     void OnPropertyChanged(ZVyxProperty* handle) override;
     ZVyxObject* GetOwnerObject() override;
     ZVyxConstraint* GetConstraint() const { return mOwner; }
+    // The constraint is going: the property object's own teardown no longer reaches it.
+    void ForgetOwner() { mOwner = nullptr; }
     bool PropertyListChanged(int event, ZProperty* property, bool flag) override;
     // A scene root that lets go of the constraint (its scene going away) is forgotten.
     bool HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other, int flags,

@@ -321,10 +321,15 @@ TEST_F(ZVyxConstraintTest, WeightsFollowRenamedSources)
     auto* aim = Create<ZVyxConstraintAim>(eConstraintAim);
     ZVyxNode* arm = mManager->CreateNode("Arm");
     ZVyxNode* leg = mManager->CreateNode("Leg");
+    ZVyxNode* head = mManager->CreateNode("Head");
     aim->AddAimAtObject(arm, 40.0);
+    aim->AddAimAtObject(head, 100.0);
     arm->SetName("Hand", true);
+    head->SetName("Skull", true);
     EXPECT_STREQ(arm->GetName(), "Model::Hand");
     EXPECT_DOUBLE_EQ(aim->GetAimAtObjectWeight(arm), 40.0);
+    EXPECT_DOUBLE_EQ(aim->GetAimAtObjectWeight(head), 100.0);
+    EXPECT_EQ(aim->GetDefaultTakeNode()->GetConstraintWeight(arm)->GetValue(), 40.0f);
 
     leg->SetName("Foot", true);
     aim->AddAimAtObject(leg, 30.0);
@@ -569,11 +574,11 @@ TEST_F(ZVyxConstraintTest, MissingPropertiesGiveFallbacks)
     {
         ZVyxConstraint* mConstraint;
         const char* mName;
-    } removed[] = {{position, "Translation"}, {ik, "Twist"},        {ik, "Weight"},
-                   {ik, "PoleVector"},        {aim, "AimVector"},   {aim, "UpVector"},
-                   {aim, "RotationOffset"}};
+    } removed[] = {{position, "Translation"}, {ik, "Twist"},     {ik, "Weight"},         {ik, "PoleVector"},
+                   {aim, "AimVector"},        {aim, "UpVector"}, {aim, "RotationOffset"}};
     for (const auto& r : removed)
-        ASSERT_TRUE(r.mConstraint->GetPropertyHandler()->DestroyPropertyByPointer(Find(r.mConstraint, r.mName)))
+        ASSERT_TRUE(
+            r.mConstraint->GetPropertyHandler()->DestroyPropertyByPointer(Find(r.mConstraint, r.mName)))
             << r.mName;
 
     position->SetOffset(ZgeTVector(1, 2, 3, 1));

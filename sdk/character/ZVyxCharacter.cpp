@@ -18,8 +18,9 @@ bool IsNodeId(int id)
 ZPropertyObjectList* FindObjectList(ZObject* properties, const char* name)
 {
     ZProperty* property = properties ? properties->FindProperty(name) : nullptr;
-    return property && property->Is(ZClassIdOf_ZPropertyObjectList) ? static_cast<ZPropertyObjectList*>(property)
-                                                                     : nullptr;
+    return property && property->Is(ZClassIdOf_ZPropertyObjectList)
+               ? static_cast<ZPropertyObjectList*>(property)
+               : nullptr;
 }
 } // namespace
 
@@ -65,7 +66,8 @@ void ZVyxCharacterLink::Reset()
 // ---------------------------------------------------------------- character
 
 ZVyxCharacter::ZVyxCharacter(ZVyxSdkManager* manager, const char* name)
-    : ZVyxConstraint(manager, name), mControlSet(new ZVyxControlSet), mPropertyValues(new ZCharacterPropertyValues)
+    : ZVyxConstraint(manager, name), mControlSet(new ZVyxControlSet),
+      mPropertyValues(new ZCharacterPropertyValues)
 {
     mControlSet->SetCharacter(this);
     mProperties = new ZVyxCharacterProperties(this);

@@ -99,10 +99,14 @@ ZProperty* ZVyxCharacterProperties::TakeProperty(ECharacterPropertyType type)
     int& used = mUsed[type];
     switch (type)
     {
-    case eCharacterPropertyBool: return used < kBoolCount ? &mBools[used++] : nullptr;
-    case eCharacterPropertyDouble: return used < kDoubleCount ? &mDoubles[used++] : nullptr;
-    case eCharacterPropertyEnum: return used < kEnumCount ? &mEnums[used++] : nullptr;
-    case eCharacterPropertyVector: return used < kVectorCount ? &mVectors[used++] : nullptr;
+    case eCharacterPropertyBool:
+        return used < kBoolCount ? &mBools[used++] : nullptr;
+    case eCharacterPropertyDouble:
+        return used < kDoubleCount ? &mDoubles[used++] : nullptr;
+    case eCharacterPropertyEnum:
+        return used < kEnumCount ? &mEnums[used++] : nullptr;
+    case eCharacterPropertyVector:
+        return used < kVectorCount ? &mVectors[used++] : nullptr;
     }
     return nullptr;
 }
@@ -139,7 +143,8 @@ void ZVyxCharacterProperties::DeclareProperties()
             break;
         case eCharacterPropertyVector:
             static_cast<ZPropertyTemplate<ZgeTVector>*>(property)->BindTo(
-                declaration->mName, this, kVectorGetters[slot], static_cast<void (Self::*)(ZgeTVector)>(nullptr));
+                declaration->mName, this, kVectorGetters[slot],
+                static_cast<void (Self::*)(ZgeTVector)>(nullptr));
             break;
         }
         if (getterOnly) property->ModifyFlag(kGetterOnlyFlag, true);
@@ -169,7 +174,8 @@ void ZVyxCharacterProperties::DeclareProperties()
             static_cast<ZPropertyTemplate<ZgeTVector>*>(slot.mProperty)->Set(v);
         }
         else if (declaration.mAccess == eCharacterPropertyGetterOnly)
-            static_cast<ZPropertyTemplate<double>*>(slot.mProperty)->Set(ReadCharacterPropertyValue(declaration, values, 0));
+            static_cast<ZPropertyTemplate<double>*>(slot.mProperty)
+                ->Set(ReadCharacterPropertyValue(declaration, values, 0));
         else
             slot.mValue = ReadCharacterPropertyValue(declaration, values, 0);
     }
@@ -184,8 +190,9 @@ void ZVyxCharacterProperties::CreateLinkProperties()
         link->mPropertyLink = nullptr;
         ZString name;
         if (!GetCharacterLinkPropertyName(id, name)) continue;
-        link->mPropertyLink = CreateObjectListProperty(this, name.Buffer(), false, kClassIdNone, 1,
-                                                       kCharacterListSourceSide | kCharacterListDestinationSide, 0);
+        link->mPropertyLink =
+            CreateObjectListProperty(this, name.Buffer(), false, kClassIdNone, 1,
+                                     kCharacterListSourceSide | kCharacterListDestinationSide, 0);
     }
 }
 
@@ -221,7 +228,8 @@ double ZVyxCharacterProperties::ReadSlot(int slot)
     const Slot& s = mSlots[slot];
     if (!s.mProperty) return 0.0;
     // A getter-only property keeps what its Set stored.
-    if (s.mDeclaration->mAccess == eCharacterPropertyGetterOnly && s.mDeclaration->mType == eCharacterPropertyDouble)
+    if (s.mDeclaration->mAccess == eCharacterPropertyGetterOnly &&
+        s.mDeclaration->mType == eCharacterPropertyDouble)
         return static_cast<ZPropertyTemplate<double>*>(s.mProperty)->GetStored();
     return s.mValue;
 }
@@ -237,22 +245,25 @@ void ZVyxCharacterProperties::WriteSlot(int slot, double value)
         return;
     }
     ZCharacterPropertyValues scratch;
-    s.mValue = WriteCharacterPropertyValue(declaration, value, mCharacter ? mCharacter->GetPropertyValues() : scratch);
+    s.mValue = WriteCharacterPropertyValue(declaration, value,
+                                           mCharacter ? mCharacter->GetPropertyValues() : scratch);
 }
 
 ZgeTVector ZVyxCharacterProperties::ReadVectorSlot(int slot)
 {
     const Slot& s = mSlots[slot];
-    if (!s.mProperty || s.mDeclaration->mType != eCharacterPropertyVector) return ZgeTVector(0.0, 0.0, 0.0, 1.0);
+    if (!s.mProperty || s.mDeclaration->mType != eCharacterPropertyVector)
+        return ZgeTVector(0.0, 0.0, 0.0, 1.0);
     return static_cast<ZPropertyTemplate<ZgeTVector>*>(s.mProperty)->GetStored();
 }
 
 bool ZVyxCharacterProperties::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index,
                                           ZPlug* other, int flags, void* data)
 {
-    ZProperty* property = plug && plug != this && plug->Is(ZClassIdOf_ZProperty) ? static_cast<ZProperty*>(plug)
-                                                                                   : nullptr;
-    if (!property || !property->IsObjectList() || !property->Is(ZClassIdOf_ZPropertyObjectList) || !mCharacter)
+    ZProperty* property =
+        plug && plug != this && plug->Is(ZClassIdOf_ZProperty) ? static_cast<ZProperty*>(plug) : nullptr;
+    if (!property || !property->IsObjectList() || !property->Is(ZClassIdOf_ZPropertyObjectList) ||
+        !mCharacter)
         return ZVyxConstraintProperty::HandleEvent(chain, code, plug, index, other, flags, data);
     ZPropertyObjectList* list = static_cast<ZPropertyObjectList*>(property);
     for (int i = 0; i < kCharacterInputListCount; ++i)

@@ -114,7 +114,8 @@ bool ZVyxControlSet::GetControlSetLink(int nodeId, ZVyxControlSetLink* out) cons
     return true;
 }
 
-bool ZVyxControlSet::SetEffector(int effectorId, ZVyxNode* node, ZVyxEffectorFlags flags, bool candidateRActive)
+bool ZVyxControlSet::SetEffector(int effectorId, ZVyxNode* node, ZVyxEffectorFlags flags,
+                                 bool candidateRActive)
 {
     if (!IsEffectorId(effectorId)) return false;
     ZVyxEffector& effector = mEffectors[effectorId];
@@ -174,7 +175,8 @@ void ZVyxControlSet::ForgetNode(int kind, int index, int subIndex, const ZVyxNod
         if (IsEffectorId(index) && IsAuxIndex(subIndex + 1) && mAuxEffectors[index][subIndex] == node)
             mAuxEffectors[index][subIndex] = nullptr;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -220,7 +222,8 @@ void ZVyxControlSet::ToControlSetPlug(ZVyxControlSetPlug* plug) const
         ZPropertyObjectList* list = properties->GetLinkList(i, tag);
         if (!list) continue;
         list->Clear();
-        ZObject* handler = IsNodeId(tag) && mLinks[tag].mNode ? mLinks[tag].mNode->GetPropertyHandler() : nullptr;
+        ZObject* handler =
+            IsNodeId(tag) && mLinks[tag].mNode ? mLinks[tag].mNode->GetPropertyHandler() : nullptr;
         if (handler) list->SetAt(0, handler);
     }
     for (int i = 0; i < properties->GetEffectorListCount(); ++i)

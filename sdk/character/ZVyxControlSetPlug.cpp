@@ -1,6 +1,7 @@
 #include "sdk/character/ZVyxControlSetPlug.h"
 
 #include "sdk/character/ZControlSetTables.h"
+#include "sdk/character/ZVyxConstraint.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -44,8 +45,8 @@ ZVyxControlSetPlugProperties::ZVyxControlSetPlugProperties(ZVyxControlSetPlug* o
         case eControlSetPlugEffectorList:
         {
             // Items are read on the source side: both side bits set, 0x4 cleared.
-            ZPropertyObjectList* list = CreateObjectListProperty(this, row.mName, false, kClassIdNone,
-                                                                 row.mMaximumObjects, kControlSetPlugListSideBits, 0);
+            ZPropertyObjectList* list = CreateObjectListProperty(
+                this, row.mName, false, kClassIdNone, row.mMaximumObjects, kControlSetPlugListSideBits, 0);
             if (!list) break;
             auto& lists = row.mKind == eControlSetPlugNodeList ? mLinkLists : mEffectorLists;
             lists.Add(TaggedList{list, row.mTag});
@@ -107,9 +108,7 @@ ZVyxControlSetPlug::ZVyxControlSetPlug(ZVyxSdkManager* manager, const char* name
 ZVyxControlSetPlug::~ZVyxControlSetPlug()
 {
     RemoveAllPropertyLinks();
-    if (ZVyxSdkManager* manager = GetSdkManager())
-        for (int i = GetPropertyCount() - 1; i >= 0; --i)
-            manager->DestroyPropertyHandle(GetProperty(i));
+    DestroyManagerHandles(*this);
     if (ZVyxControlSetPlugProperties* properties = mProperties)
     {
         mProperties = nullptr;
@@ -131,17 +130,11 @@ ZStringList ZVyxControlSetPlug::GetTypeFlags() const
 
 void ZVyxControlSetPlug::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
-    if (!mProperties) return;
-    for (int i = 0; i < mProperties->GetPropertyCount(); ++i)
-    {
-        ZProperty* property = mProperties->GetProperty(i);
-        if (property && property->IsAnimatable()) AddPropertyChannel(property, takeNode);
-    }
+    AddAnimatableChannels(*this, mProperties, takeNode);
 }
 
 ZVyxProperty* ZVyxControlSetPlug::CreatePropertyHandle(ZProperty* property)
 {
-    ZVyxSdkManager* manager = GetSdkManager();
-    return manager ? manager->CreateProperty(property) : nullptr;
+    return CreateManagerHandle(*this, property);
 }
 } // namespace vyxplugins_200602

@@ -45,7 +45,8 @@ private:
         ZPropertyObjectList* mList;
         int mTag;
     };
-    static ZPropertyObjectList* GetTagged(const ZDynamicArrayTemplate<TaggedList>& lists, int index, int& tag);
+    static ZPropertyObjectList* GetTagged(const ZDynamicArrayTemplate<TaggedList>& lists, int index,
+                                          int& tag);
 
     ZVyxControlSetPlug* mOwner;
     ZPropertyTemplate<ZVyxControlSet::EType> mControlSetType;

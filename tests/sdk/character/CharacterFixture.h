@@ -56,7 +56,8 @@ protected:
         return text;
     }
 
-    static vyxplugins_200602::ZVyxCharacterLink LinkTo(vyxplugins_200602::ZVyxNode* node, const char* name = "")
+    static vyxplugins_200602::ZVyxCharacterLink LinkTo(vyxplugins_200602::ZVyxNode* node,
+                                                       const char* name = "")
     {
         vyxplugins_200602::ZVyxCharacterLink link;
         link.mNode = node;

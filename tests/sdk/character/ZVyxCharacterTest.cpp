@@ -1,7 +1,7 @@
 // The character: its links and their registration on nodes, its input, its property object
 // (declared properties, link properties, input lists) and its copy.
-#include "sdk/character/ZCharacterPropertyTable.h"
 #include "sdk/character/ZVyxCharacter.h"
+#include "sdk/character/ZCharacterPropertyTable.h"
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/scene/ZVyxTakeNode.h"
@@ -22,7 +22,10 @@ namespace
 class CharacterTest : public vyxtest::CharacterFixture
 {
 protected:
-    ZProperty* Find(ZVyxCharacter* c, const char* name) { return c->GetPropertyHandler()->FindProperty(name); }
+    ZProperty* Find(ZVyxCharacter* c, const char* name)
+    {
+        return c->GetPropertyHandler()->FindProperty(name);
+    }
     ZPropertyObjectList* List(ZVyxCharacter* c, const char* name)
     {
         return static_cast<ZPropertyObjectList*>(Find(c, name));
@@ -64,7 +67,8 @@ TEST_F(CharacterTest, PropertyObjectHoldsDeclaredLinkAndInputPropertiesInOrder)
         EXPECT_STREQ(properties->GetProperty(191 + 187 + i)->GetName(), inputs[i]);
     // Link property i belongs to the link of the i-th named id.
     for (int k = 0; k < 187; ++k)
-        EXPECT_EQ(c->GetLinkRecord(GetCharacterNamedNodeId(k))->mPropertyLink, properties->GetProperty(191 + k));
+        EXPECT_EQ(c->GetLinkRecord(GetCharacterNamedNodeId(k))->mPropertyLink,
+                  properties->GetProperty(191 + k));
     for (int id : {68, 69, 88, 89})
         EXPECT_EQ(c->GetLinkRecord(id)->mPropertyLink, nullptr);
 }
@@ -77,10 +81,18 @@ TEST_F(CharacterTest, DeclaredPropertiesStartFromTheirDefinitions)
         const char* mName;
         double mValue;
     };
-    const Case cases[] = {{"Active", 1},           {"Lock", 0},           {"Weight", 100},
-                          {"ScaleCompensation", 100}, {"MassCenterCompensation", 80}, {"SyncMode", 1},
-                          {"FingerSolving", 1},    {"PullIterationCount", 10}, {"ScaleCompensationMode", 1},
-                          {"FootContactSize", 100}, {"AnkleStabilizationDampingMode", 0}, {"FootFingerContactMode", 1},
+    const Case cases[] = {{"Active", 1},
+                          {"Lock", 0},
+                          {"Weight", 100},
+                          {"ScaleCompensation", 100},
+                          {"MassCenterCompensation", 80},
+                          {"SyncMode", 1},
+                          {"FingerSolving", 1},
+                          {"PullIterationCount", 10},
+                          {"ScaleCompensationMode", 1},
+                          {"FootContactSize", 100},
+                          {"AnkleStabilizationDampingMode", 0},
+                          {"FootFingerContactMode", 1},
                           {"CtrlEnforceGravity", 60.0 + std::ldexp(1.0, -18)}};
     for (const Case& k : cases)
     {
@@ -116,10 +128,10 @@ TEST_F(CharacterTest, SettersClampAndWriteBackAsTheirKindSays)
         double mWritten; // -1: the entry keeps its value
     };
     const Case cases[] = {
-        {"PullIterationCount", 45, 30, 0, false, 30},   {"PullIterationCount", -2, 0, 0, false, 0},
-        {"FootBottomToAnkle", 0, 0.01, 45, false, 0.01}, {"FootBottomToAnkle", 5000, 1000, 45, false, 1000},
-        {"ScaleCompensation", 50, 50, 3, false, -1},    {"ScaleCompensationMode", 2, 2, 3, true, 2},
-        {"LeftUpLegRollMode", 1, 1, 67, true, 1},       {"Posture", 1, 1, 1, false, 1},
+        {"PullIterationCount", 45, 30, 0, false, 30},     {"PullIterationCount", -2, 0, 0, false, 0},
+        {"FootBottomToAnkle", 0, 0.01, 45, false, 0.01},  {"FootBottomToAnkle", 5000, 1000, 45, false, 1000},
+        {"ScaleCompensation", 50, 50, 3, false, -1},      {"ScaleCompensationMode", 2, 2, 3, true, 2},
+        {"LeftUpLegRollMode", 1, 1, 67, true, 1},         {"Posture", 1, 1, 1, false, 1},
         {"MassCenterCompensation", 50, 50, 7, false, -1}, {"LeftHandThumbTip", 0, 0.01, 141, false, 0.01},
     };
     for (const Case& k : cases)

@@ -181,7 +181,8 @@ TEST_F(ControlSetTest, DestroyingAPlugLeavesItsNodesUnconnected)
     ZVyxNode* n = Node("N");
     const int before = n->GetPropertyHandler()->GetDstCount();
     ZVyxControlSetPlug* plug = Plug("Rig");
-    static_cast<ZPropertyObjectList*>(plug->GetPropertyHandler()->FindProperty("Hips"))->Add(n->GetPropertyHandler());
+    static_cast<ZPropertyObjectList*>(plug->GetPropertyHandler()->FindProperty("Hips"))
+        ->Add(n->GetPropertyHandler());
     EXPECT_EQ(n->GetPropertyHandler()->GetDstCount(), before + 1);
     mScene->DestroyControlSetPlug(0);
     EXPECT_EQ(mScene->GetControlSetPlugCount(), 0);

@@ -66,6 +66,13 @@ const auto kEnumNames = MakeEnumNames(std::make_index_sequence<eCharacterEnumTab
 constexpr uint32_t kGetterOnlyFlag = 0x20;
 constexpr uint32_t kSyncModeFlag = 0x1;
 
+// What a property object without a character starts from: the definition defaults.
+const ZCharacterPropertyValues& DefaultValues()
+{
+    static const ZCharacterPropertyValues values;
+    return values;
+}
+
 ZVyxObject* OwnerOfPlug(ZPlug* plug)
 {
     if (!plug || !plug->Is(ZClassIdOf_ZVyxPropertyHandler)) return nullptr;
@@ -160,8 +167,7 @@ void ZVyxCharacterProperties::DeclareProperties()
     }
     // Every property from the owner's values: the members directly (no events, no write-back),
     // the getter-only properties through their Set.
-    ZCharacterPropertyValues defaults;
-    const ZCharacterPropertyValues& values = mCharacter ? mCharacter->GetPropertyValues() : defaults;
+    const ZCharacterPropertyValues& values = mCharacter ? mCharacter->GetPropertyValues() : DefaultValues();
     for (Slot& slot : mSlots)
     {
         if (!slot.mProperty) continue;

@@ -164,9 +164,7 @@ ZVyxConstraint::~ZVyxConstraint()
     // The handles the manager made for this constraint's properties go with them. While the
     // manager itself is being destroyed it may have freed them already: it is asked by pointer
     // only, and refuses the ones it no longer holds.
-    if (ZVyxSdkManager* manager = GetSdkManager())
-        for (int i = GetPropertyCount() - 1; i >= 0; --i)
-            manager->DestroyPropertyHandle(GetProperty(i));
+    DestroyManagerHandles(*this);
     if (ZVyxConstraintProperty* properties = mPropertyObject)
     {
         mPropertyObject = nullptr;
@@ -192,26 +190,43 @@ ZStringList ZVyxConstraint::GetTypeFlags() const
 
 void ZVyxConstraint::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
-    if (!mPropertyObject) return;
-    for (int i = 0; i < mPropertyObject->GetPropertyCount(); ++i)
-    {
-        ZProperty* property = mPropertyObject->GetProperty(i);
-        if (property && property->IsAnimatable()) AddPropertyChannel(property, takeNode);
-    }
+    AddAnimatableChannels(*this, mPropertyObject, takeNode);
 }
 
 ZVyxProperty* ZVyxConstraint::CreatePropertyHandle(ZProperty* property)
 {
-    ZVyxSdkManager* manager = GetSdkManager();
+    return CreateManagerHandle(*this, property);
+}
+
+void AddAnimatableChannels(ZVyxTakeNodeContainer& container, ZObject* properties, ZVyxTakeNode* takeNode)
+{
+    if (!properties) return;
+    for (int i = 0; i < properties->GetPropertyCount(); ++i)
+    {
+        ZProperty* property = properties->GetProperty(i);
+        if (property && property->IsAnimatable()) container.AddPropertyChannel(property, takeNode);
+    }
+}
+
+void DestroyManagerHandles(ZVyxTakeNodeContainer& container)
+{
+    if (ZVyxSdkManager* manager = container.GetSdkManager())
+        for (int i = container.GetPropertyCount() - 1; i >= 0; --i)
+            manager->DestroyPropertyHandle(container.GetProperty(i));
+}
+
+ZVyxProperty* CreateManagerHandle(const ZVyxTakeNodeContainer& container, ZProperty* property)
+{
+    ZVyxSdkManager* manager = container.GetSdkManager();
     return manager ? manager->CreateProperty(property) : nullptr;
 }
 
-void ZVyxConstraint::AttachPropertyObject(ZVyxConstraintProperty* properties)
+void ZVyxConstraint::AttachPropertyObject(ZVyxConstraintProperty* properties, bool createHandles)
 {
     mPropertyObject = properties;
     CreateDefaultTakeNode();
     if (mPropertyObject) mPropertyObject->SetName(GetName());
-    CreatePropertyHandles();
+    if (createHandles) CreatePropertyHandles();
 }
 
 // ---------------------------------------------------------------- values

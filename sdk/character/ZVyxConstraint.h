@@ -30,6 +30,14 @@ bool IsValidConstraintType(int code);
 // The class id of the property class of a constraint type; -1 (any class) for an unknown code.
 int GetConstraintPropertyClassId(int code);
 
+// What the scene objects of this library that keep a property object share: a channel in the
+// take for every animatable property of the object, in order; the destruction of the handles
+// the manager made for the container's properties (the manager refuses the ones it no longer
+// holds); a handle made by the container's manager.
+void AddAnimatableChannels(ZVyxTakeNodeContainer& container, ZObject* properties, ZVyxTakeNode* takeNode);
+void DestroyManagerHandles(ZVyxTakeNodeContainer& container);
+ZVyxProperty* CreateManagerHandle(const ZVyxTakeNodeContainer& container, ZProperty* property);
+
 // The value texts of the enumerations of constraint, control-set and marker properties. Each
 // enumeration specialises ZVyxEnumTexts with its table; a value outside the table has no text.
 template <class E> struct ZVyxEnumTexts;
@@ -147,8 +155,9 @@ public:
 
 protected:
     // The last steps of construction, run by the concrete class once its property object exists:
-    // the take "Default" with its channels, the property object's name and the property handles.
-    void AttachPropertyObject(ZVyxConstraintProperty* properties);
+    // the take "Default" with its channels, the property object's name and (unless told not to)
+    // the property handles.
+    void AttachPropertyObject(ZVyxConstraintProperty* properties, bool createHandles = true);
 
     // Writes a value into the named property and then into its channels in the current and the
     // default take; nothing when there is no such property. A vector gets w 1.

@@ -15,7 +15,8 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-const char* const kSceneErrors[1] = {"Take error."};
+const char* const kSceneErrors[2] = {"Take error.", "Character poses cannot nest"};
+constexpr int kCharacterPoseNested = 1;
 
 ZVyxNode* CreateSwitcherNode(ZVyxSdkManager* manager)
 {
@@ -31,7 +32,7 @@ ZVyxNode* CreateSwitcherNode(ZVyxSdkManager* manager)
 ZVyxScene::ZVyxScene(ZVyxSdkManager* manager)
     : mManager(manager), mSceneRoot(new ZVyxSceneRoot(manager)), mCameraSwitcherNode(CreateSwitcherNode(manager)),
       mLightSettings(new ZVyxGlobalLightSettings), mCameraSettings(new ZVyxGlobalCameraSettings(manager, this)),
-      mTimeSettings(new ZVyxGlobalTimeSettings), mError(kSceneErrors, 1)
+      mTimeSettings(new ZVyxGlobalTimeSettings), mError(kSceneErrors, 2)
 {
 }
 
@@ -129,6 +130,13 @@ void ZVyxScene::DestroyControlSetPlug(int index)
 
 int ZVyxScene::CreateCharacterPose(const char* name)
 {
+    // A pose inside a pose's scene would nest scenes without a bound (copying and destroying
+    // recurse through them); files hold one level.
+    if (mCharacterPoseScene)
+    {
+        mError.SetErrorCode(kCharacterPoseNested);
+        return -1;
+    }
     return AppendOwned(mCharacterPoses, ConstructCharacterPose(mManager, MakePrefixedName("Pose::", name).Buffer()));
 }
 

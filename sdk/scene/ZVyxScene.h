@@ -73,7 +73,11 @@ public:
     int GetControlSetPlugCount() const { return mControlSetPlugs.GetCount(); }
     ZVyxObject* GetControlSetPlug(int index) const { return mControlSetPlugs.GetAt(index); }
     void DestroyControlSetPlug(int index);
+    // -1 with an error on a character pose's own scene: poses nest one level only.
     int CreateCharacterPose(const char* name);
+    // Marks the scene a character pose owns.
+    void SetCharacterPoseScene(bool on) { mCharacterPoseScene = on; }
+    bool IsCharacterPoseScene() const { return mCharacterPoseScene; }
     int GetCharacterPoseCount() const { return mCharacterPoses.GetCount(); }
     ZVyxObject* GetCharacterPose(int index) const { return mCharacterPoses.GetAt(index); }
     void DestroyCharacterPose(int index);
@@ -136,6 +140,7 @@ private:
     ZString mCurrentTakeName;
     ZDynamicArrayTemplate<ZVyxTakeInfo*> mTakeInfos{16};
     ZVyxSceneInfo* mSceneInfo = nullptr;
+    bool mCharacterPoseScene = false;
     ZErrorStatus mError;
 };
 } // namespace vyxplugins_200602

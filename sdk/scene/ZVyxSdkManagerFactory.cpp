@@ -4,10 +4,13 @@
 // constraints live in vyx_character, which links with vyx_scene as one group.
 #include "sdk/scene/ZVyxSdkManager.h"
 
+#include "sdk/character/ZVyxCharacter.h"
+#include "sdk/character/ZVyxCharacterPose.h"
 #include "sdk/character/ZVyxConstraintAim.h"
 #include "sdk/character/ZVyxConstraintParent.h"
 #include "sdk/character/ZVyxConstraintPosition.h"
 #include "sdk/character/ZVyxConstraintSingleChainIK.h"
+#include "sdk/character/ZVyxControlSetPlug.h"
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -138,20 +141,18 @@ int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject* deformerPropert
                : 0;
 }
 
-ZVyxObject* ConstructCharacter(ZVyxSdkManager*, const char*)
+ZVyxObject* ConstructCharacter(ZVyxSdkManager* manager, const char* name)
 {
-    return nullptr;
+    return new ZVyxCharacter(manager, name);
 }
 
-ZVyxObject* ConstructControlSetPlug(ZVyxSdkManager*, const char*)
+ZVyxObject* ConstructControlSetPlug(ZVyxSdkManager* manager, const char* name)
 {
-    return nullptr;
+    return new ZVyxControlSetPlug(manager, name);
 }
 
-ZVyxObject* ConstructCharacterPose(ZVyxSdkManager*, const char*)
+ZVyxObject* ConstructCharacterPose(ZVyxSdkManager* manager, const char* name)
 {
-    return nullptr;
+    return new ZVyxCharacterPose(manager, name);
 }
-
-void ClearCharacterSlot(ZVyxCharacter*, int, int, int, const ZVyxNode*) {}
 } // namespace vyxplugins_200602

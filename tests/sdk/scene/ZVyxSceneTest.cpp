@@ -259,7 +259,7 @@ TEST_F(ZVyxSceneTest, SettingTheCurrentSwitcherNodeKeepsIt)
     EXPECT_EQ(mManager->GetNodeCount(), kSceneNodeCount);
 }
 
-TEST_F(ZVyxSceneTest, PosesAndUnbuiltKinds)
+TEST_F(ZVyxSceneTest, PosesAndCharacterKinds)
 {
     auto* pose = reinterpret_cast<ZVyxPose*>(mScene); // only kept and compared
     EXPECT_TRUE(mScene->AddPose(pose));
@@ -268,13 +268,15 @@ TEST_F(ZVyxSceneTest, PosesAndUnbuiltKinds)
     EXPECT_FALSE(mScene->RemovePose(pose));
     EXPECT_FALSE(mScene->RemovePoseAt(0));
     EXPECT_EQ(mScene->GetPose(0), nullptr);
-    // Characters, control-set plugs and character poses come with the characters issue.
-    EXPECT_EQ(mScene->CreateCharacter("Hero"), -1);
-    EXPECT_EQ(mScene->CreateControlSetPlug("Plug"), -1);
-    EXPECT_EQ(mScene->CreateCharacterPose("Pose"), -1);
-    EXPECT_EQ(mScene->GetCharacterCount(), 0);
-    EXPECT_EQ(mScene->GetControlSetPlug(0), nullptr);
+    // Characters, control-set plugs and character poses are made and kept by the scene.
+    EXPECT_EQ(mScene->CreateCharacter("Hero"), 0);
+    EXPECT_EQ(mScene->CreateControlSetPlug("Plug"), 0);
+    EXPECT_EQ(mScene->CreateCharacterPose("Pose"), 0);
+    EXPECT_EQ(mScene->GetCharacterCount(), 1);
+    EXPECT_NE(mScene->GetControlSetPlug(0), nullptr);
+    EXPECT_EQ(mScene->GetControlSetPlug(1), nullptr);
     mScene->DestroyCharacter(0);
+    EXPECT_EQ(mScene->GetCharacterCount(), 0);
 }
 
 TEST_F(ZVyxSceneTest, DestroySceneWithAndWithoutItsTree)

@@ -53,7 +53,7 @@ void ZVyxCharacterLink::Reset()
     mOffsetS = ZgeTVector(1.0, 1.0, 1.0, 1.0);
     mParentROffset = ZgeTVector(0.0, 0.0, 0.0, 1.0);
     mHasRotSpace = false;
-    mRLimits = ZVyxLimits();
+    mRLimits = ZVyxCharacterLinkLimits();
     mRLimits.mMin = mParentROffset;
     mRLimits.mMax = mParentROffset;
     mPreRotation = ZgeTVector(0.0, 0.0, 0.0, 1.0);

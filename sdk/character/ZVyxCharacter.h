@@ -12,8 +12,9 @@ namespace vyxplugins_200602
 {
 class ZVyxNode;
 
-// Rotation limits: per axis whether the minimum and the maximum apply, and the two vectors.
-struct ZVyxLimits
+// Rotation limits of a link as the character keeps them: per axis whether the minimum and the
+// maximum apply, and the two vectors.
+struct ZVyxCharacterLinkLimits
 {
     bool mMinActive[3] = {false, false, false};
     bool mMaxActive[3] = {false, false, false};
@@ -37,7 +38,7 @@ public:
     ZgeTVector mOffsetS;
     ZgeTVector mParentROffset;
     bool mHasRotSpace;
-    ZVyxLimits mRLimits;
+    ZVyxCharacterLinkLimits mRLimits;
     ZgeTVector mPreRotation;
     ZgeTVector mPostRotation;
     int mRotOrder;

@@ -19,7 +19,7 @@ class TsqCatalogue : public TsqTest
 // per line, names with their trailing blank in quotes).
 TEST_F(TsqCatalogue, EveryTagHasItsName)
 {
-    std::ifstream in(std::string(VYX_TEST_DATA_DIR) + "/tagnames.txt");
+    std::ifstream in(TsqDataPath("tagnames.txt"));
     std::string line;
     int count = 0;
     while (std::getline(in, line))

@@ -7,7 +7,7 @@ namespace
 class TsqDatabase : public TsqWithoutKeyframerTest
 {
 protected:
-    static std::string Fixture() { return std::string(VYX_TEST_DATA_DIR) + "/records.tsq"; }
+    static std::string Fixture() { return TsqDataPath("records.tsq"); }
 
     static chunktsq* AddNamed(chunktsq* parent, uint32_t tag, const char* name)
     {

@@ -143,7 +143,7 @@ TEST_F(TsqHostile, TrackStopsAtTheFirstFailedKey)
 
 TEST_F(TsqHostile, FixtureCutAtEveryByte)
 {
-    Bytes whole = ReadBytes(std::string(VYX_TEST_DATA_DIR) + "/records.tsq");
+    Bytes whole = ReadBytes(TsqDataPath("records.tsq"));
     for (size_t n = 0; n < whole.size(); ++n)
     {
         std::vector<int> codes = LoadAll(Bytes(whole.begin(), whole.begin() + long(n)));

@@ -33,7 +33,7 @@ inline Bytes MeshFile(std::initializer_list<Bytes> nodes) { return Chunk(M3DMAGI
 
 inline std::string TextFile(const char* name)
 {
-    Bytes b = ReadBytes(std::string(VYX_TEST_DATA_DIR) + "/" + name);
+    Bytes b = ReadBytes(TsqDataPath(name));
     return std::string(b.begin(), b.end());
 }
 

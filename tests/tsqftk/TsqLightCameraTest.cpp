@@ -79,7 +79,7 @@ TEST_F(TsqLightCamera, CameraPutsAndGetsThatAreRefusedOrEmpty)
     EXPECT_EQ(mdata, nullptr);
     ClearErrorstsq();
     filetsq* f = nullptr;
-    databasetsq* fixture = Load(std::string(VYX_TEST_DATA_DIR) + "/records.tsq", &f);
+    databasetsq* fixture = Load(TsqDataPath("records.tsq"), &f);
     cameratsq* got = nullptr;
     GetCameraByNametsq(fixture, "box", &got);
     EXPECT_EQ(ErrorCodes(), std::vector<int>{ERR_WRONG_OBJECT});

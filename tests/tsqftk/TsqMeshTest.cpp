@@ -259,7 +259,7 @@ TEST_F(TsqMesh, PuttingAnExistingNameKeepsItsPlaceAndExtensionData)
 TEST_F(TsqMesh, ACameraIsNotAMesh)
 {
     filetsq* f = nullptr;
-    databasetsq* db = Load(std::string(VYX_TEST_DATA_DIR) + "/records.tsq", &f);
+    databasetsq* db = Load(TsqDataPath("records.tsq"), &f);
     meshtsq* m = nullptr;
     GetMeshByNametsq(db, "cam", &m);
     EXPECT_EQ(m, nullptr);

@@ -9,7 +9,7 @@ namespace
 class TsqRecords : public TsqTest
 {
 protected:
-    static std::string Fixture() { return std::string(VYX_TEST_DATA_DIR) + "/records.tsq"; }
+    static std::string Fixture() { return TsqDataPath("records.tsq"); }
 
     // Reads the one chunk of a file into a node with its data.
     chunktsq* ReadOne(const Bytes& bytes, const char* name = "one.tsq")
@@ -71,7 +71,7 @@ TEST_F(TsqRecords, FixtureDumpMatchesItsGoldenText)
     databasetsq* db = Load(Fixture(), &in);
     ASSERT_NE(db, nullptr);
     std::string dump = Printed([&](FILE* out) { DumpChunkTreetsq(out, db->root, 0); });
-    Bytes golden = ReadBytes(std::string(VYX_TEST_DATA_DIR) + "/records.dump.txt");
+    Bytes golden = ReadBytes(TsqDataPath("records.dump.txt"));
     EXPECT_EQ(dump, std::string(golden.begin(), golden.end()));
     EXPECT_FALSE(IsErrorPendingtsq());
     ReleaseDatabasetsq(&db);

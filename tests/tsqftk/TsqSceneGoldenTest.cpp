@@ -11,7 +11,7 @@ namespace
 class TsqSceneGolden : public TsqWithoutKeyframerTest
 {
 protected:
-    static std::string Golden() { return std::string(VYX_TEST_DATA_DIR) + "/scene.tsq"; }
+    static std::string Golden() { return TsqDataPath("scene.tsq"); }
 };
 
 // Percentages come back through whole hundredths.

@@ -16,6 +16,15 @@
 #include <string>
 #include <vector>
 
+// A file of this folder's data; built by appending, since GCC 12 misreads + on long texts.
+inline std::string TsqDataPath(const std::string& name)
+{
+    std::string path = VYX_TEST_DATA_DIR;
+    path += '/';
+    path += name;
+    return path;
+}
+
 namespace tsqtest
 {
 using Bytes = std::vector<uint8_t>;

@@ -140,6 +140,12 @@ public:
     // A memory file is never opened by name.
     bool Open(const char* name, const char* mode) override;
     bool Open(const char* name, int mode, bool text) override;
+    // The forms that take ZString values refuse as well; every mix of ZString and plain text has
+    // a form of its own, so no call is ambiguous.
+    bool Open(const ZString&, const ZString&) { return false; }
+    bool Open(const ZString&, const char*) { return false; }
+    bool Open(const char*, const ZString&) { return false; }
+    bool Open(const ZString&, int, bool) { return false; }
     bool Close() override;
     size_t Read(void* buffer, size_t count) override;
     char* ReadString(char* buffer, int size) override;

@@ -232,6 +232,20 @@ TEST(ZMemoryFile, WithoutBuffer)
     EXPECT_EQ(m.GetSize(), 0u);
 }
 
+TEST(ZMemoryFile, NoOpenFormOpensByName)
+{
+    // A file that a plain ZFile would open: every form of a memory file refuses it.
+    const ZString path("/dev/null"), mode("rb");
+    ZMemoryFile m;
+    EXPECT_FALSE(m.Open(path, mode));
+    EXPECT_FALSE(m.Open(path, "rb"));
+    EXPECT_FALSE(m.Open("/dev/null", mode));
+    EXPECT_FALSE(m.Open(path, 0, false));
+    EXPECT_FALSE(m.Open("/dev/null", 0, false));
+    EXPECT_FALSE(m.IsOpen());
+    EXPECT_STREQ(m.GetFileName().Buffer(), "");
+}
+
 TEST(ZFileClose, ReportsBytesThatCouldNotBeWritten)
 {
     // /dev/full takes the open and the buffered write; the flush fails.

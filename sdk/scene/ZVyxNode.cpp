@@ -7,6 +7,7 @@
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxVideo.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 
@@ -419,8 +420,12 @@ bool ZVyxNode::SetSceneRoot(ZVyxSceneRoot* root, int mode)
         return false;
     }
     ZDynamicArrayTemplate<ZVyxNode*>& nodes = finder.GetNodes();
+    // Materials and textures move with their geometries; the videos feeding the textures move
+    // here, one count per referencing texture.
+    ZDynamicArrayTemplate<ZVyxVideo*>& videos = finder.GetVideos();
     if (mSceneRoot)
     {
+        for (ZVyxVideo* video : videos) mSceneRoot->RemoveVideo(video);
         mSceneRoot->RemoveNodes(nodes);
         for (ZVyxNode* node : nodes)
         {
@@ -434,6 +439,7 @@ bool ZVyxNode::SetSceneRoot(ZVyxSceneRoot* root, int mode)
         root->GetRootNode()->SetSceneRoot(nullptr, eMakeRootNode);
         root->Clear();
     }
+    for (ZVyxVideo* video : videos) root->AddVideo(video);
     for (ZVyxNode* node : nodes)
     {
         root->AddNode(node);

@@ -1,10 +1,69 @@
 #include "sdk/scene/ZVyxNodeFinder.h"
 
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxGeometry.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/object/ZVyxPropertyHandler.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "sdk/scene/ZVyxVideo.h"
+
+#include <cstring>
 
 namespace vyxplugins_200602
 {
+namespace
+{
+// One use of a material, texture or video: compared with the scene root's registry (count and
+// getter), else with those met so far, never with itself. Unchecked, every use is recorded.
+template <class T, class Count, class Get>
+bool CheckObjectName(T* object, bool check, ZVyxSceneRoot* root, Count count, Get get,
+                     ZDynamicArrayTemplate<T*>& met, ZDynamicArrayTemplate<T*>& duplicated)
+{
+    if (!check)
+    {
+        met.Add(object);
+        return false;
+    }
+    const char* name = object->GetName();
+    bool found = false;
+    const int registered = root ? (root->*count)() : 0;
+    for (int i = 0; i < registered && !found; ++i)
+    {
+        ZVyxTakeNodeContainer* other = (root->*get)(i);
+        found = other && other != object && strcmp(other->GetName(), name) == 0;
+    }
+    for (int i = 0; i < met.GetCount() && !found; ++i)
+        found = met[i] != object && strcmp(met[i]->GetName(), name) == 0;
+    if (found) duplicated.Add(object);
+    if (met.Find(object) < 0) met.Add(object);
+    return found;
+}
+
+// Calls visit on each entry of the direct arrays in use (not in index mode) of one element kind.
+template <class Element, class Visit>
+void ForEachDirect(ZVyxLayerContainer* layers, Element* (ZVyxLayer::*of)() const, Visit visit)
+{
+    for (int i = 0; layers && i < layers->GetLayerCount(); ++i)
+    {
+        ZVyxLayer* layer = layers->GetLayer(i);
+        Element* element = layer ? (layer->*of)() : nullptr;
+        if (!element || element->GetReferenceMode() == eINDEX) continue;
+        for (auto* object : element->GetDirectArray())
+            if (object) visit(object);
+    }
+}
+
+ZVyxVideo* VideoOf(ZVyxTexture* texture)
+{
+    vyxplugins_200602_ZBaselib::ZObject* properties = texture->GetPropertyHandler();
+    vyxplugins_200602_ZBaselib::ZObject* source = properties ? properties->GetSrcObject(0, ZVyxVideo::GetClassId()) : nullptr;
+    if (!source || !source->Is(vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxPropertyHandler)) return nullptr;
+    return static_cast<ZVyxVideo*>(static_cast<ZVyxPropertyHandler*>(source)->GetOwnerObject());
+}
+} // namespace
+
 int ZVyxNodeFinder::Apply(ZVyxNode* node)
 {
     if (!node) return 0;
@@ -44,9 +103,45 @@ void ZVyxNodeFinderDuplicateName::Reset()
 
 bool ZVyxNodeFinderDuplicateName::CheckNode(ZVyxNode* node)
 {
-    // Materials, textures and videos hang on geometry layers; none are checked before geometry
-    // attributes exist.
-    return CheckNodeName(node);
+    const bool a = CheckNodeName(node);
+    ZVyxGeometry* geometry = node ? GetGeometryOf(node->GetNodeAttribute()) : nullptr;
+    if (!geometry) return a;
+    // All three run, so that every object in use is collected.
+    const bool b = CheckMaterials(geometry);
+    const bool c = CheckTextures(geometry);
+    const bool d = CheckVideos(geometry);
+    return a || b || c || d;
+}
+
+bool ZVyxNodeFinderDuplicateName::CheckMaterials(ZVyxLayerContainer* layers)
+{
+    bool found = false;
+    ForEachDirect(layers, &ZVyxLayer::GetMaterials, [&](ZVyxMaterial* material) {
+        found |= CheckObjectName(material, mChecks[eCheckMaterials], mSceneRoot, &ZVyxSceneRoot::GetMaterialCount,
+                                 &ZVyxSceneRoot::GetMaterial, mMaterials, mDuplicatedMaterials);
+    });
+    return found;
+}
+
+bool ZVyxNodeFinderDuplicateName::CheckTextures(ZVyxLayerContainer* layers)
+{
+    bool found = false;
+    ForEachDirect(layers, &ZVyxLayer::GetTextures, [&](ZVyxTexture* texture) {
+        found |= CheckObjectName(texture, mChecks[eCheckTextures], mSceneRoot, &ZVyxSceneRoot::GetTextureCount,
+                                 &ZVyxSceneRoot::GetTexture, mTextures, mDuplicatedTextures);
+    });
+    return found;
+}
+
+bool ZVyxNodeFinderDuplicateName::CheckVideos(ZVyxLayerContainer* layers)
+{
+    bool found = false;
+    ForEachDirect(layers, &ZVyxLayer::GetTextures, [&](ZVyxTexture* texture) {
+        if (ZVyxVideo* video = VideoOf(texture))
+            found |= CheckObjectName(video, mChecks[eCheckVideos], mSceneRoot, &ZVyxSceneRoot::GetVideoCount,
+                                     &ZVyxSceneRoot::GetVideo, mVideos, mDuplicatedVideos);
+    });
+    return found;
 }
 
 void ZVyxNodeFinderDuplicateName::GatherSceneNames()

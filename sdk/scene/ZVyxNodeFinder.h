@@ -19,6 +19,7 @@ class ZVyxMaterial;
 class ZVyxTexture;
 class ZVyxVideo;
 class ZVyxGenericNode;
+class ZVyxLayerContainer;
 
 class ZVyxNodeFinder
 {
@@ -78,6 +79,10 @@ public:
     ZDynamicArrayTemplate<ZVyxGenericNode*>& GetDuplicatedGenericNodes() { return mDuplicatedGenericNodes; }
 
     bool CheckNodeName(ZVyxNode* node);
+    // The objects in use by the layers' direct arrays (a video through the textures it feeds).
+    bool CheckMaterials(ZVyxLayerContainer* layers);
+    bool CheckTextures(ZVyxLayerContainer* layers);
+    bool CheckVideos(ZVyxLayerContainer* layers);
 
 private:
     template <class T> using HookSet = std::unordered_set<T, std::hash<T>, std::equal_to<T>,

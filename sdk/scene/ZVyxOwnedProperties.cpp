@@ -7,6 +7,12 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
+ZVyxObject* GetOwnerOfPlug(ZPlug* plug)
+{
+    if (!plug || !plug->Is(ZClassIdOf_ZVyxPropertyHandler)) return nullptr;
+    return static_cast<ZVyxPropertyHandler*>(plug)->GetOwnerObject();
+}
+
 ZVyxNode* GetNodeOfProperties(ZPlug* other)
 {
     return other && other->Is(ZClassIdOf_ZVyxNodeProperties) ? static_cast<ZVyxNodeProperties*>(other)->GetNode()

@@ -24,6 +24,8 @@ protected:
     Owner* mOwner;
 };
 
+// The scene object whose property object the plug is; null for any other plug.
+ZVyxObject* GetOwnerOfPlug(vyxplugins_200602_ZBaselib::ZPlug* plug);
 // The node whose property object the other party of a connection is; null when it is not a node's.
 ZVyxNode* GetNodeOfProperties(vyxplugins_200602_ZBaselib::ZPlug* other);
 // After a plug event on self: the scene root of the node that self was just connected to as a

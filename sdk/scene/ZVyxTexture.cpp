@@ -6,6 +6,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxVideo.h"
 
 #include <cctype>
 #include <cstring>
@@ -158,10 +159,20 @@ void ZVyxTexture::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
     for (const ZVyxChannelSpec& channel : channels) AddTakeChannel(root, channel, nullptr);
 }
 
+ZVyxVideo* ZVyxTexture::GetConnectedVideo() const
+{
+    ZVyxObject* owner = mProperties && mProperties->GetSrcCount() > 0 ? GetOwnerOfPlug(mProperties->GetSrc(0)) : nullptr;
+    return owner && owner->GetObjectType() == eVyxObjectVideo ? static_cast<ZVyxVideo*>(owner) : nullptr;
+}
+
+// The video's own setters pass the name back to every texture; they stop once the names agree.
 bool ZVyxTexture::SetFileName(const char* name)
 {
     if (!name || !*name) return false;
     mFileName = name;
+    ZVyxVideo* video = GetConnectedVideo();
+    const char* videoName = video ? video->GetFileName() : nullptr;
+    if (video && (!videoName || strcmp(videoName, name) != 0)) video->SetFileName(name);
     return true;
 }
 
@@ -169,6 +180,9 @@ bool ZVyxTexture::SetRelativeFileName(const char* name)
 {
     if (!name || !*name) return false;
     mRelativeFileName = name;
+    ZVyxVideo* video = GetConnectedVideo();
+    const char* videoName = video ? video->GetRelativeFileName() : nullptr;
+    if (video && (!videoName || strcmp(videoName, name) != 0)) video->SetRelativeFileName(name);
     return true;
 }
 

@@ -16,6 +16,7 @@ using vyxplugins_200602_ZBaselib::ZPropertyTemplate;
 
 class ZVyxNode;
 class ZVyxTexture;
+class ZVyxVideo;
 
 // The declared properties of a texture after its four animatable ones: value type, name.
 #define VYX_TEXTURE_BOUND_PROPERTIES(X)                                                                      \
@@ -125,6 +126,8 @@ public:
     const char* GetRelativeFileName() const { return mRelativeFileName.Buffer(); }
     bool SetFileName(const char* name);
     bool SetRelativeFileName(const char* name);
+    // The video that supplies the image (owner of the first source connection); null if none.
+    ZVyxVideo* GetConnectedVideo() const;
     ZString GetMediaName() const { return mMediaName; }
     void SetMediaName(const char* name) { mMediaName = name ? name : ""; }
     ZString GetTypeString() const { return mTypeString; }

@@ -22,13 +22,6 @@ const char* const kAccessModeNames[] = {"None",           "Fields",         "Hal
                                         "Half Frame Odd", "Full Frame Even", "Full Frame Odd",
                                         "Full Frame Even/Odd", "Full Frame Odd/Even"};
 
-// The scene object whose property object is the plug; null for any other plug.
-ZVyxObject* OwnerOfPlug(ZPlug* plug)
-{
-    if (!plug || !plug->Is(ZClassIdOf_ZVyxPropertyHandler)) return nullptr;
-    return static_cast<ZVyxPropertyHandler*>(plug)->GetOwnerObject();
-}
-
 ZVyxTexture* AsTexture(ZVyxObject* object)
 {
     return object && object->GetObjectType() == eVyxObjectTexture ? static_cast<ZVyxTexture*>(object) : nullptr;
@@ -132,7 +125,7 @@ const char* ZVyxVideoProperties::GetAccessModeName(int value)
 bool ZVyxVideoProperties::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other,
                                       int flags, void* data)
 {
-    ZVyxObject* owner = code == kPlugEventDstConnected && plug == this && mOwner ? OwnerOfPlug(other) : nullptr;
+    ZVyxObject* owner = code == kPlugEventDstConnected && plug == this && mOwner ? GetOwnerOfPlug(other) : nullptr;
     if (ZVyxTexture* texture = AsTexture(owner))
     {
         texture->SetFileName(GetFileName());
@@ -146,7 +139,7 @@ bool ZVyxVideoProperties::HandleEvent(const ZPlugChain* chain, int code, ZPlug* 
     // The video enters the scene of the first user of the object it feeds.
     for (int i = 0; owner && i < other->GetDstCount(); ++i)
     {
-        ZVyxObject* user = OwnerOfPlug(other->GetDst(i));
+        ZVyxObject* user = GetOwnerOfPlug(other->GetDst(i));
         if (!user) continue;
         ZVyxSceneRoot* root = user->GetObjectType() == eVyxObjectNode ? static_cast<ZVyxNode*>(user)->GetSceneRoot()
                                                                        : nullptr;
@@ -207,8 +200,11 @@ bool ZVyxVideo::SetFileName(const char* name)
     const char* current = mProperties->GetFileName();
     if (current && strcmp(current, name) == 0) return true;
     mProperties->SetFileName(const_cast<char*>(name));
+    // Not stored (out of memory): passing it on would make the textures send it straight back.
+    current = mProperties->GetFileName();
+    if (!current || strcmp(current, name) != 0) return false;
     for (int i = 0; i < mProperties->GetDstCount(); ++i)
-        if (ZVyxTexture* texture = AsTexture(OwnerOfPlug(mProperties->GetDst(i)))) texture->SetFileName(name);
+        if (ZVyxTexture* texture = AsTexture(GetOwnerOfPlug(mProperties->GetDst(i)))) texture->SetFileName(name);
     return true;
 }
 
@@ -217,8 +213,9 @@ bool ZVyxVideo::SetRelativeFileName(const char* name)
     if (!name || !*name) return false;
     if (mProperties->mRelativeFileName == name) return true;
     mProperties->mRelativeFileName = name;
+    if (!(mProperties->mRelativeFileName == name)) return false;
     for (int i = 0; i < mProperties->GetDstCount(); ++i)
-        if (ZVyxTexture* texture = AsTexture(OwnerOfPlug(mProperties->GetDst(i)))) texture->SetRelativeFileName(name);
+        if (ZVyxTexture* texture = AsTexture(GetOwnerOfPlug(mProperties->GetDst(i)))) texture->SetRelativeFileName(name);
     return true;
 }
 

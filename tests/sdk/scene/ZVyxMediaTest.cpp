@@ -90,10 +90,11 @@ TEST_F(ZVyxMediaTest, FileNameReachesEveryConnectedTextureOnce)
 
     EXPECT_FALSE(video->SetFileName(""));
     EXPECT_FALSE(video->SetFileName(nullptr));
-    // The current name again touches no texture.
+    // A texture's new name reaches its video and the video's other textures.
     a->SetFileName("changed elsewhere.avi");
-    EXPECT_TRUE(video->SetFileName("first.avi"));
-    EXPECT_STREQ(a->GetFileName(), "changed elsewhere.avi");
+    EXPECT_STREQ(video->GetFileName(), "changed elsewhere.avi");
+    EXPECT_STREQ(b->GetFileName(), "changed elsewhere.avi");
+    EXPECT_TRUE(video->SetFileName("changed elsewhere.avi"));
 
     // A longer name than the buffer holds, then a shorter one.
     EXPECT_TRUE(video->SetFileName("a much longer second name.avi"));

@@ -60,6 +60,10 @@ bool ZPropertyObjectList::HandleEvent(const ZPlugChain* chain, int code, ZPlug* 
                                       int flags, void* data)
 {
     if (plug == this && (code == kPlugEventSrcConnected || code == kPlugEventSrcDisconnected)) ++mChangeCount;
+    // A positive filter mode is the most objects the list holds: a connection past it is refused.
+    if (plug == this && mFilterMode > 0 && code == (IsSourceList() ? kPlugEventAskSrc : kPlugEventAskDst) &&
+        GetCount() >= mFilterMode)
+        return false;
     return ZProperty::HandleEvent(chain, code, plug, index, other, flags, data);
 }
 

@@ -77,7 +77,7 @@ private:
                                                          uint32_t);
     void InitOwned(ZObject* owner, uint32_t stateFlags);
     int mFilterClassId = -1;
-    int mFilterMode = -1;
+    int mFilterMode = -1; // most objects held when positive
     int mChangeCount = 0;
 };
 

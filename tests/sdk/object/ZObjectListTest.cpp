@@ -142,13 +142,13 @@ TEST_F(ZObjectListTest, ClearWithDestroy)
 TEST_F(ZObjectListTest, PropertyObjectListConnectsItemsAsSources)
 {
     ZObject owner;
-    ZPropertyObjectList* list = CreateObjectListProperty(&owner, "Items", false, -1, 1, 3, 0);
+    ZPropertyObjectList* list = CreateObjectListProperty(&owner, "Items", false, -1, -1, 3, 0);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetCount(), 0);
     int mode = 0, classId = 0;
     list->GetObjectFilter(mode, classId);
     EXPECT_EQ(classId, -1);
-    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(mode, -1); // no maximum: the list below holds four items
     EXPECT_EQ(list->GetChangeCount(), 0);
     EXPECT_EQ(owner.FindProperty("Items"), list);
     EXPECT_TRUE(list->IsObjectList());

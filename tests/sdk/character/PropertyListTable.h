@@ -20,7 +20,10 @@ using vyxplugins_200602_ZBaselib::ZPropertyObjectList;
 // The block of the data file that follows the line "[title]", one line a property.
 inline std::vector<std::string> LoadPropertyList(const std::string& title)
 {
-    std::ifstream in(std::string(VYX_TEST_DATA_DIR) + "/PropertyLists.txt");
+    // Built by appending: GCC 12 misreads + on long texts.
+    std::string path = VYX_TEST_DATA_DIR;
+    path += "/PropertyLists.txt";
+    std::ifstream in(path);
     std::vector<std::string> lines;
     std::string line;
     bool inBlock = false;

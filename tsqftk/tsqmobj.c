@@ -217,6 +217,7 @@ static chunktsq* TriObjectOftsq(chunktsq* object)
 #define TAKE(record, countfield, arrayfield, count, array, type)                                            \
     do                                                                                                      \
     {                                                                                                       \
+        tsqfree(array); /* a repeated chunk replaces the array an earlier one gave */                   \
         (count) = (uint16_t)(record)->countfield;                                                           \
         (array) = (type*)(record)->arrayfield;                                                              \
         (record)->arrayfield = NULL;                                                                        \

@@ -40,17 +40,12 @@ struct CurveTriple
     vyxplugins_200602_ZFCurve::ZFCurve* mCurves[3];
 };
 
-// The public samples, read where they are: the environment variable VYX_SAMPLES_DIR, else the
-// built-in folder beside the checkout, else the one beside its parent (a worktree one level
-// deeper than the main checkout).
+// The public samples, read where they are; the environment variable VYX_SAMPLES_DIR overrides the
+// built-in folder (for a checkout that does not sit beside the shared folder).
 inline std::string SamplePath(const char* relative)
 {
     const char* env = std::getenv("VYX_SAMPLES_DIR");
-    std::string folder = env && env[0] ? env : VYX_SAMPLES_DIR;
-    const std::filesystem::path builtIn = std::filesystem::path(VYX_SAMPLES_DIR).lexically_normal();
-    const std::string deeper = (builtIn.parent_path().parent_path().parent_path() / "shared" / "samples").string();
-    if (!(env && env[0]) && !std::filesystem::exists(folder) && std::filesystem::exists(deeper)) folder = deeper;
-    return folder + "/" + relative;
+    return std::string(env && env[0] ? env : VYX_SAMPLES_DIR) + "/" + relative;
 }
 inline std::string ReadWholeFile(const std::string& path)
 {

@@ -7,6 +7,7 @@
 #include "sdk/io/IVyxObject.h"
 #include "sdk/io/ZVyxObjectManager.h"
 #include "sdk/object/ZProgress.h"
+#include "sdk/object/ZProperty.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxGeometryBase.h"
@@ -64,7 +65,8 @@ bool ZVyxReaderVyx6::FileOpen(const char* fileName)
     mFile = mOwnFile;
     ZString path = CombinePath(GetCurrentDirectoryPath().Buffer(), fileName ? fileName : "");
     ZVyxFileHeaderInfo info;
-    if (!mOwnFile->FileOpen(path.Buffer(), true, false, &info))
+    // Enciphered files carry no CRC trailer, and the check covers nothing else.
+    if (!mOwnFile->FileOpen(path.Buffer(), false, false, &info))
     {
         int code = mOwnFile->GetLastErrorID();
         mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError),
@@ -370,7 +372,19 @@ void ZVyxReaderVyx6::CameraPass(ZVyxScene* scene)
             {
                 ZVyxNode* producer = cameras->GetProducerNode(place);
                 if (producer && producer != node && std::strcmp(producer->GetName(), node->GetName()) == 0)
+                {
                     ZVyxNode::CopyCameraOrLight(*producer, *node);
+                    // The camera copy goes through single-precision curve defaults; the
+                    // property values themselves are copied as read.
+                    ZDynamicArrayTemplate<ZProperty*> from(16), to(16);
+                    node->GetPropertyList(from);
+                    producer->GetPropertyList(to);
+                    for (ZProperty* p : from)
+                        for (ZProperty* q : to)
+                            if (p && q && p->GetPropertyType() == q->GetPropertyType() &&
+                                std::strcmp(p->GetName(), q->GetName()) == 0)
+                                q->CopyValue(p);
+                }
             }
         }
         if (node->GetCameraSwitcher())

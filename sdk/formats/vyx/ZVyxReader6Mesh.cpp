@@ -17,14 +17,12 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-namespace
-{
 // Elements of one kind read from a geometry record; those no layer takes are deleted with it.
-template <class E> struct ElementList
+template <class E> struct ZVyxReader6ElementList
 {
     ZDynamicArrayTemplate<E*> items{16};
     ZDynamicArrayTemplate<bool> taken{16};
-    ~ElementList()
+    ~ZVyxReader6ElementList()
     {
         for (int i = 0; i < items.GetCount(); ++i)
             if (!taken[i]) delete items[i];
@@ -42,6 +40,8 @@ template <class E> struct ElementList
     }
 };
 
+namespace
+{
 void ReadInts(IVyxObject& f, const char* name, ZDynamicArrayTemplate<int>& out)
 {
     if (!f.FieldReadBegin(name)) return;
@@ -63,12 +63,12 @@ bool IndicesWithin(const ZDynamicArrayTemplate<int>& indices, int size)
 
 struct ZVyxReaderVyx6::ElementLists
 {
-    ElementList<ZVyxLayerElementMaterial> materials;
-    ElementList<ZVyxLayerElementNormal> normals;
-    ElementList<ZVyxLayerElementColor> colors;
-    ElementList<ZVyxLayerElementPolygonGroup> groups;
-    ElementList<ZVyxLayerElementTexture> textures;
-    ElementList<ZVyxLayerElementUV> uvs;
+    ZVyxReader6ElementList<ZVyxLayerElementMaterial> materials;
+    ZVyxReader6ElementList<ZVyxLayerElementNormal> normals;
+    ZVyxReader6ElementList<ZVyxLayerElementColor> colors;
+    ZVyxReader6ElementList<ZVyxLayerElementPolygonGroup> groups;
+    ZVyxReader6ElementList<ZVyxLayerElementTexture> textures;
+    ZVyxReader6ElementList<ZVyxLayerElementUV> uvs;
 };
 
 int ZVyxReaderVyx6::ParseMappingMode(const char* name)

@@ -37,6 +37,22 @@ ZVyxObject* SceneObjectOf(ZObject* object)
     return static_cast<ZVyxPropertyHandler*>(object)->GetOwnerObject();
 }
 
+// The producer camera nodes in their order, then the camera switcher node.
+template <class Operation> void ForEachProducerAndSwitcher(ZVyxScene* scene, Operation operation)
+{
+    if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings())
+        for (int i = ZVyxGlobalCameraSettings::ePerspective; i <= ZVyxGlobalCameraSettings::eLeft; ++i)
+            if (ZVyxNode* producer = cameras->GetProducerNode(i)) operation(producer);
+    if (ZVyxNode* switcher = scene->GetCameraSwitcherNode()) operation(switcher);
+}
+
+// The constraints of the scene root in index order that the filter keeps.
+template <class Keep, class Operation> void ForEachConstraint(ZVyxScene* scene, Keep keep, Operation operation)
+{
+    for (int i = 0; i < scene->GetConstraintCount(); ++i)
+        if (ZVyxObject* constraint = scene->GetConstraint(i); keep(constraint)) operation(constraint);
+}
+
 // Names in "Connect" lines: a scene object's prefixed name, else the object's full name.
 ZString ConnectName(ZObject* object)
 {
@@ -67,7 +83,7 @@ void ZVyxWriterVyx6::SetFileMode(int mode)
 // ---------------------------------------------------------------------------------------------
 // File
 
-bool ZVyxWriterVyx6::FileCreate(const char* fileName)
+template <class Create> bool ZVyxWriterVyx6::CreateFileObject(Create create)
 {
     if (!mFile) mFile = IVyxObject::Create();
     if (!mFile)
@@ -78,7 +94,7 @@ bool ZVyxWriterVyx6::FileCreate(const char* fileName)
     mWritten = false;
     ZVyxFileHeaderInfo info;
     info.mFileVersion = 6000;
-    if (mFile->FileCreate(fileName, mMode != eAscii, mMode == eEncrypted, &info)) return true;
+    if (create(mMode != eAscii, mMode == eEncrypted, &info)) return true;
     const int code = mFile->GetLastErrorID();
     const int status = code == ZVyx::eCorrupted ? eFileCorrupted : code == ZVyx::eNotCreated ? eFileNotCreated
                                                                                              : eUnidentifiedError;
@@ -88,22 +104,18 @@ bool ZVyxWriterVyx6::FileCreate(const char* fileName)
     return false;
 }
 
+bool ZVyxWriterVyx6::FileCreate(const char* fileName)
+{
+    return CreateFileObject([&](bool binary, bool encrypted, ZVyxFileHeaderInfo* info) {
+        return mFile->FileCreate(fileName, binary, encrypted, info);
+    });
+}
+
 bool ZVyxWriterVyx6::FileCreateMemory(void* buffer, size_t size)
 {
-    if (!mFile) mFile = IVyxObject::Create();
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eUnidentifiedError);
-        return false;
-    }
-    mWritten = false;
-    ZVyxFileHeaderInfo info;
-    info.mFileVersion = 6000;
-    if (mFile->FileCreateMemory(buffer, size, mMode != eAscii, mMode == eEncrypted, &info)) return true;
-    mStatus.SetErrorCodeWithText(eFileNotCreated, mFile->GetLastErrorString());
-    mFile->Destroy();
-    mFile = nullptr;
-    return false;
+    return CreateFileObject([&](bool binary, bool encrypted, ZVyxFileHeaderInfo* info) {
+        return mFile->FileCreateMemory(buffer, size, binary, encrypted, info);
+    });
 }
 
 bool ZVyxWriterVyx6::FileClose()
@@ -223,13 +235,23 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
     return !mFailed;
 }
 
-void ZVyxWriterVyx6::WriteBlockTitle(const char* title)
+void ZVyxWriterVyx6::OpenBlock(const char* title, const char* name)
 {
-    if (mFile->IsBinary()) return;
-    mFile->WriteComment("");
-    mFile->WriteComment(title);
-    mFile->WriteComment(kDashes);
-    mFile->WriteComment("");
+    if (!mFile->IsBinary())
+    {
+        mFile->WriteComment("");
+        mFile->WriteComment(title);
+        mFile->WriteComment(kDashes);
+        mFile->WriteComment("");
+    }
+    mFile->FieldWriteBegin(name);
+    mFile->FieldWriteBlockBegin();
+}
+
+void ZVyxWriterVyx6::CloseBlock()
+{
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,9 +301,7 @@ void ZVyxWriterVyx6::WriteDefinitions(ZVyxScene* scene)
     if (Option(ZStreamOptionsVyx::eDeformers)) total += deformers;
     if (characters) total += characterPoses + characterCount + plugs;
 
-    WriteBlockTitle(" Object definitions");
-    mFile->FieldWriteBegin("Definitions");
-    mFile->FieldWriteBlockBegin();
+    OpenBlock(" Object definitions", "Definitions");
     mFile->FieldWriteNamedI("Version", 100);
     mFile->FieldWriteNamedI("Count", total);
     if (models > 0) WriteObjectType("Model", models);
@@ -295,8 +315,7 @@ void ZVyxWriterVyx6::WriteDefinitions(ZVyxScene* scene)
         WriteObjectType("Pose", poses + (characters ? characterPoses : 0));
     if (characters && plugs > 0) WriteObjectType("ControlSetPlug", plugs);
     if (constraints > 0) WriteObjectType("Constraint", constraints);
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
+    CloseBlock();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -305,17 +324,12 @@ void ZVyxWriterVyx6::WriteDefinitions(ZVyxScene* scene)
 void ZVyxWriterVyx6::WriteObjects(ZVyxScene* scene)
 {
     ZVyxNode* root = scene->GetRootNode();
-    WriteBlockTitle(" Object properties");
-    mFile->FieldWriteBegin("Objects");
-    mFile->FieldWriteBlockBegin();
+    OpenBlock(" Object properties", "Objects");
     if (mOwner) mOwner->ReportProgress(0, "Storing models", nullptr, 0.0f);
     mModelsWritten = 0;
     mModelsTotal = (root ? root->GetChildCount(true) : 0) + scene->GetGenericNodeCount() + 8;
     if (root) WriteModels(root);
-    if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings())
-        for (int i = ZVyxGlobalCameraSettings::ePerspective; i <= ZVyxGlobalCameraSettings::eLeft; ++i)
-            if (ZVyxNode* producer = cameras->GetProducerNode(i)) WriteModel(producer);
-    if (ZVyxNode* switcher = scene->GetCameraSwitcherNode()) WriteModel(switcher);
+    ForEachProducerAndSwitcher(scene, [this](ZVyxNode* node) { WriteModel(node); });
 
     WriteGenericNodes(scene);
     WriteSceneInfo(scene);
@@ -325,42 +339,29 @@ void ZVyxWriterVyx6::WriteObjects(ZVyxScene* scene)
     WriteVideos(scene);
     WriteTextures(scene);
     if (Option(ZStreamOptionsVyx::eCharacters)) WriteControlSetPlugs(scene);
-    if (Option(ZStreamOptionsVyx::eCharacters) || Option(ZStreamOptionsVyx::eConstraints))
-        for (int i = 0; i < scene->GetConstraintCount(); ++i)
-            if (ZVyxObject* constraint = scene->GetConstraint(i); KeepsConstraint(constraint))
-                WriteConstraint(constraint);
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
+    ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); },
+                      [this](ZVyxObject* c) { WriteConstraint(c); });
+    CloseBlock();
 }
 
 void ZVyxWriterVyx6::WriteRelations(ZVyxScene* scene)
 {
-    WriteBlockTitle(" Object relations");
-    mFile->FieldWriteBegin("Relations");
-    mFile->FieldWriteBlockBegin();
+    OpenBlock(" Object relations", "Relations");
     if (ZVyxNode* root = scene->GetRootNode())
         for (int i = 0; i < root->GetChildCount(); ++i)
             WriteModelRelations(root->GetChild(i));
-    if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings())
-        for (int i = ZVyxGlobalCameraSettings::ePerspective; i <= ZVyxGlobalCameraSettings::eLeft; ++i)
-            if (ZVyxNode* producer = cameras->GetProducerNode(i)) WriteModelRelations(producer);
-    if (ZVyxNode* switcher = scene->GetCameraSwitcherNode()) WriteModelRelations(switcher);
+    ForEachProducerAndSwitcher(scene, [this](ZVyxNode* node) { WriteModelRelations(node); });
     WriteFamilyRelations(scene);
     WritePoseRelations(scene);
     WriteSceneInfoRelations(scene);
-    if (Option(ZStreamOptionsVyx::eCharacters) || Option(ZStreamOptionsVyx::eConstraints))
-        for (int i = 0; i < scene->GetConstraintCount(); ++i)
-            if (ZVyxObject* constraint = scene->GetConstraint(i); KeepsConstraint(constraint))
-                WriteConstraintRelations(constraint);
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
+    ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); },
+                      [this](ZVyxObject* c) { WriteConstraintRelations(c); });
+    CloseBlock();
 }
 
 void ZVyxWriterVyx6::WriteConnections(ZVyxScene* scene)
 {
-    WriteBlockTitle(" Object connections");
-    mFile->FieldWriteBegin("Connections");
-    mFile->FieldWriteBlockBegin();
+    OpenBlock(" Object connections", "Connections");
     if (ZVyxNode* root = scene->GetRootNode())
     {
         ZString former(root->GetName());
@@ -371,12 +372,9 @@ void ZVyxWriterVyx6::WriteConnections(ZVyxScene* scene)
     if (Option(ZStreamOptionsVyx::eCharacters))
         for (int i = 0; i < scene->GetControlSetPlugCount(); ++i)
             WriteObjectConnections(scene->GetControlSetPlug(i), false);
-    if (Option(ZStreamOptionsVyx::eCharacters) || Option(ZStreamOptionsVyx::eConstraints))
-        for (int i = 0; i < scene->GetConstraintCount(); ++i)
-            if (ZVyxObject* constraint = scene->GetConstraint(i); KeepsConstraint(constraint))
-                WriteObjectConnections(constraint, false);
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
+    ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); },
+                      [this](ZVyxObject* c) { WriteObjectConnections(c, false); });
+    CloseBlock();
 }
 
 void ZVyxWriterVyx6::WriteObjectConnections(ZVyxObject* object, bool recurse)
@@ -416,44 +414,47 @@ void ZVyxWriterVyx6::WriteObjectConnections(ZVyxObject* object, bool recurse)
 void ZVyxWriterVyx6::WriteConnect(ZObject* sourceObject, ZProperty* sourceProperty, ZObject* destinationObject,
                                   ZProperty* destinationProperty)
 {
+    ZString values[5];
+    int count = 0;
+    auto add = [&](const ZString& text) { values[count++] = text; };
+    auto addProperty = [&](ZProperty* property) {
+        add(ConnectName(property->GetOwner()));
+        add(ZString(property->GetName()));
+    };
     if (sourceObject && destinationObject)
     {
-        mFile->FieldWriteBegin("Connect");
-        mFile->FieldWriteS("OO");
-        mFile->FieldWriteS(ConnectName(sourceObject));
-        mFile->FieldWriteS(ConnectName(destinationObject));
-        mFile->FieldWriteEnd();
+        add(ZString("OO"));
+        add(ConnectName(sourceObject));
+        add(ConnectName(destinationObject));
     }
     else if (sourceProperty && destinationObject)
     {
-        mFile->FieldWriteBegin("Connect");
-        mFile->FieldWriteS("PO");
-        mFile->FieldWriteS(ConnectName(sourceProperty->GetOwner()));
-        mFile->FieldWriteS(sourceProperty->GetName());
-        mFile->FieldWriteS(ConnectName(destinationObject));
-        mFile->FieldWriteEnd();
+        add(ZString("PO"));
+        addProperty(sourceProperty);
+        add(ConnectName(destinationObject));
     }
     else if (sourceObject && destinationProperty)
     {
-        mFile->FieldWriteBegin("Connect");
-        mFile->FieldWriteS("OP");
-        mFile->FieldWriteS(ConnectName(sourceObject));
-        mFile->FieldWriteS(ConnectName(destinationProperty->GetOwner()));
-        mFile->FieldWriteS(destinationProperty->GetName());
-        mFile->FieldWriteEnd();
+        add(ZString("OP"));
+        add(ConnectName(sourceObject));
+        addProperty(destinationProperty);
     }
     else if (sourceProperty && destinationProperty)
     {
+        // Both ends by the full names of the objects that own the properties.
         ZObject* sourceOwner = sourceProperty->GetOwner();
         ZObject* destinationOwner = destinationProperty->GetOwner();
-        mFile->FieldWriteBegin("Connect");
-        mFile->FieldWriteS("PP");
-        mFile->FieldWriteS(sourceOwner ? sourceOwner->GetFullName() : "");
-        mFile->FieldWriteS(sourceProperty->GetName());
-        mFile->FieldWriteS(destinationOwner ? destinationOwner->GetFullName() : "");
-        mFile->FieldWriteS(destinationProperty->GetName());
-        mFile->FieldWriteEnd();
+        add(ZString("PP"));
+        add(ZString(sourceOwner ? sourceOwner->GetFullName() : ""));
+        add(ZString(sourceProperty->GetName()));
+        add(ZString(destinationOwner ? destinationOwner->GetFullName() : ""));
+        add(ZString(destinationProperty->GetName()));
     }
+    if (count == 0) return;
+    mFile->FieldWriteBegin("Connect");
+    for (int i = 0; i < count; ++i)
+        mFile->FieldWriteS(values[i]);
+    mFile->FieldWriteEnd();
 }
 
 void ZVyxWriterVyx6::WriteVersion5(ZVyxScene* scene)

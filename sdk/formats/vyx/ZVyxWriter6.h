@@ -69,9 +69,13 @@ private:
     using ElementMap = vyxplugins_200602_ZBaselib::ZSortedKeyValueSet;
     struct ModelCounts;
 
+    // Makes the file object when needed and runs the creation; the status from its error.
+    template <class Create> bool CreateFileObject(Create create);
     bool Option(int index) const;
     bool CheckFile();
-    void WriteBlockTitle(const char* title);
+    // A top block of the main section, after its title lines in an ASCII file.
+    void OpenBlock(const char* title, const char* name);
+    void CloseBlock();
 
     // Frame.
     void WriteDefinitions(ZVyxScene* scene);

@@ -165,6 +165,13 @@ void ZVyxWriterVyx6::WriteLayerElement(ZVyxGeometry* geometry, int type, ZVyxLay
     mFile->FieldWriteNamedS("Name", element->GetName());
     mFile->FieldWriteNamedS("MappingInformationType", GetMappingName(element->GetMappingMode()));
     mFile->FieldWriteNamedS("ReferenceInformationType", GetReferenceName(reference));
+    // The direct array of vectors, n components of each item.
+    auto writeDirect = [&](const char* field, const auto& items, unsigned n) {
+        mFile->FieldWriteBegin(field);
+        for (const auto& item : items)
+            mFile->FieldWriteDn(item.mData, n);
+        mFile->FieldWriteEnd();
+    };
     auto writeIndices = [&](const char* field) {
         mFile->FieldWriteBegin(field);
         for (int value : element->GetIndexArray())
@@ -174,26 +181,17 @@ void ZVyxWriterVyx6::WriteLayerElement(ZVyxGeometry* geometry, int type, ZVyxLay
     switch (type)
     {
     case eNORMAL:
-        mFile->FieldWriteBegin("Normals");
-        for (const ZgeTVector& normal : static_cast<ZVyxLayerElementNormal*>(element)->GetDirectArray())
-            mFile->FieldWriteDn(normal.mData, 3);
-        mFile->FieldWriteEnd();
+        writeDirect("Normals", static_cast<ZVyxLayerElementNormal*>(element)->GetDirectArray(), 3);
         break;
     case ePOLYGON_GROUP:
         writeIndices("PolygonGroup");
         break;
     case eVERTEX_COLOR:
-        mFile->FieldWriteBegin("Colors");
-        for (const ZgeRGBAVector& color : static_cast<ZVyxLayerElementColor*>(element)->GetDirectArray())
-            mFile->FieldWriteDn(color.mData, 4);
-        mFile->FieldWriteEnd();
+        writeDirect("Colors", static_cast<ZVyxLayerElementColor*>(element)->GetDirectArray(), 4);
         if (reference == eINDEX_TO_DIRECT) writeIndices("ColorIndex");
         break;
     case eUV:
-        mFile->FieldWriteBegin("UV");
-        for (const ZgeVector2& uv : static_cast<ZVyxLayerElementUV*>(element)->GetDirectArray())
-            mFile->FieldWriteDn(uv.mData, 2);
-        mFile->FieldWriteEnd();
+        writeDirect("UV", static_cast<ZVyxLayerElementUV*>(element)->GetDirectArray(), 2);
         if (reference == eINDEX_TO_DIRECT) writeIndices("UVIndex");
         break;
     case eMATERIAL:

@@ -122,28 +122,31 @@ bool ZVyxReaderVyx6::ReadVertices(ZVyxGeometryBase* geometry)
 
 bool ZVyxReaderVyx6::ReadPolygonVertexIndex(ZVyxMesh* mesh)
 {
-    if (!mFile->FieldReadBegin("PolygonVertexIndex")) return true;
-    int n = mFile->FieldReadGetCount();
+    if (!mFile->FieldReadBegin("PolygonVertexIndex", 0)) return true;
+    const int n = mFile->FieldReadGetCount();
+    // A first pass counts the polygons, so that both arrays are made once at their size.
+    int polygons = 0, last = 0;
+    for (int i = 0; i < n; ++i)
+        polygons += (last = mFile->FieldReadI()) < 0 ? 1 : 0;
+    mFile->FieldReadEnd();
+    if (n <= 0 || !mFile->FieldReadBegin("PolygonVertexIndex", 0)) return true;
+    mesh->ReservePolygons(polygons + (last >= 0 ? 1 : 0), n);
     int refused = 0;
-    if (n > 0)
+    mesh->BeginPolygon(-1, -1, -1);
+    for (int i = 0; i < n; ++i)
     {
-        mesh->ReservePolygons(0, n);
-        mesh->BeginPolygon(-1, -1, -1);
-        for (int i = 0; i < n; ++i)
+        int v = mFile->FieldReadI();
+        // -v-1 of the smallest int has no int value: such a corner is refused like any other
+        // corner outside the points.
+        int corner = v < 0 ? (v == INT32_MIN ? -1 : -v - 1) : v;
+        if (mesh->AddPolygon(corner, -1) < 0) ++refused;
+        if (v < 0)
         {
-            int v = mFile->FieldReadI();
-            // -v-1 of the smallest int has no int value: such a corner is refused like any other
-            // corner outside the points.
-            int corner = v < 0 ? (v == INT32_MIN ? -1 : -v - 1) : v;
-            if (mesh->AddPolygon(corner, -1) < 0) ++refused;
-            if (v < 0)
-            {
-                mesh->EndPolygon();
-                if (i + 1 < n) mesh->BeginPolygon(-1, -1, -1);
-            }
+            mesh->EndPolygon();
+            if (i + 1 < n) mesh->BeginPolygon(-1, -1, -1);
         }
-        mesh->EndPolygon();
     }
+    mesh->EndPolygon();
     mFile->FieldReadEnd();
     if (refused > 0) Warn("Polygon corners outside the control points were dropped", nullptr);
     return true;

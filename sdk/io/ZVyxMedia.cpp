@@ -97,22 +97,27 @@ void Message(char* buffer, size_t size, const char* format, const char* a, const
 ZString gTemporaryName;
 } // namespace
 
-ZString ZVyx::GetMediaFolder(bool create)
+// The folder beside the target with the extension; "" when missing and not to be made. A
+// folder that cannot be made sets error 5 and is answered all the same.
+static ZString FolderBesideTarget(ZVyx& file, const char* target, const char* extension, bool create)
 {
-    ZString folder = FolderBeside(mTargetName.Buffer(), ".rlm");
+    ZString folder = FolderBeside(target, extension);
     if (DirectoryExists(folder.Buffer())) return folder;
     if (!create) return ZString("");
-    if (!MakeRealFolder(folder)) SetErrorf(eDirectoryNotCreated, "Unable to create directory %s", folder.Buffer());
+    if (!MakeRealFolder(folder))
+        file.GetErrorStatus().SetErrorCodeWithText(ZVyx::eDirectoryNotCreated,
+                                                   (ZString("Unable to create directory ") + folder).Buffer());
     return folder;
+}
+
+ZString ZVyx::GetMediaFolder(bool create)
+{
+    return FolderBesideTarget(*this, mTargetName.Buffer(), ".rlm", create);
 }
 
 ZString ZVyx::GetDataFolder(bool create)
 {
-    ZString folder = FolderBeside(mTargetName.Buffer(), ".rld");
-    if (DirectoryExists(folder.Buffer())) return folder;
-    if (!create) return ZString("");
-    if (!MakeRealFolder(folder)) SetErrorf(eDirectoryNotCreated, "Unable to create directory %s", folder.Buffer());
-    return folder;
+    return FolderBesideTarget(*this, mTargetName.Buffer(), ".rld", create);
 }
 
 const char* ZVyx::GetRelativeFilePath(const char* path)

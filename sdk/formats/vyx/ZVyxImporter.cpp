@@ -181,10 +181,7 @@ void ZVyxImporter::Reset()
     ResetOptions();
     mVersion[0] = mVersion[1] = mVersion[2] = 0;
     mMessageText = "";
-    mResolutionPresent = false;
-    mResolutionCamera = "";
-    mResolutionMode = "";
-    mResolutionWidth = mResolutionHeight = 0.0;
+    mResolution = ZVyxRenderResolution();
 }
 
 void ZVyxImporter::ResetOptions()
@@ -268,16 +265,6 @@ void ZVyxImporter::GetFileVersion(int& major, int& minor, int& revision) const
     }
 }
 
-bool ZVyxImporter::GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const
-{
-    if (!mResolutionPresent) return false;
-    camera = mResolutionCamera;
-    mode = mResolutionMode;
-    width = mResolutionWidth;
-    height = mResolutionHeight;
-    return true;
-}
-
 bool ZVyxImporter::OpenReader()
 {
     if (mFileName.IsEmpty())
@@ -315,9 +302,7 @@ bool ZVyxImporter::OpenReader()
     auto* vyx6 = dynamic_cast<ZVyxReaderVyx6*>(mReader);
     if (mReader->FileOpen(mFileName.Buffer()))
     {
-        if (vyx6)
-            mResolutionPresent =
-                vyx6->GetDefaultRenderResolution(mResolutionCamera, mResolutionMode, mResolutionWidth, mResolutionHeight);
+        if (vyx6) mResolution = vyx6->GetRenderResolution();
         return true;
     }
     int code = mReader->GetStatusCode();

@@ -10,6 +10,7 @@
 // format named in the detail.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxReader6.h"
 
 namespace vyxplugins_200602
 {
@@ -41,7 +42,10 @@ public:
     static const char* GetReaderExtension(int index);
     bool DetectFileFormat(const char* fileName, int& format, int& major, int& minor, int& revision);
     void GetFileVersion(int& major, int& minor, int& revision) const;
-    bool GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const;
+    bool GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const
+    {
+        return mResolution.Get(camera, mode, width, height);
+    }
 
     // A new options object owned by the caller, or null.
     ZStreamOptions* GetReadOptions(bool noParse = false);
@@ -78,10 +82,6 @@ private:
     ZString mCurrentTakeName;
     bool mFlags[kOptionFlagCount];
     int mVersion[3] = {0, 0, 0};
-    bool mResolutionPresent = false;
-    ZString mResolutionCamera;
-    ZString mResolutionMode;
-    double mResolutionWidth = 0.0;
-    double mResolutionHeight = 0.0;
+    ZVyxRenderResolution mResolution;
 };
 } // namespace vyxplugins_200602

@@ -55,7 +55,7 @@ void ZVyxReaderVyx6::Warn(const char* text, const char* detail)
 
 bool ZVyxReaderVyx6::FileOpen(const char* fileName)
 {
-    mResolutionPresent = false;
+    mResolution = ZVyxRenderResolution();
     if (!mOwnFile) mOwnFile = IVyxObject::Create();
     if (!mOwnFile)
     {
@@ -75,11 +75,11 @@ bool ZVyxReaderVyx6::FileOpen(const char* fileName)
     }
     if (info.mCameraResolutionW != 0.0 && info.mCameraResolutionH != 0.0 && !info.mCameraResolutionMode.IsEmpty())
     {
-        mResolutionPresent = true;
-        mResolutionCamera = info.mCameraName;
-        mResolutionMode = info.mCameraResolutionMode;
-        mResolutionWidth = info.mCameraResolutionW;
-        mResolutionHeight = info.mCameraResolutionH;
+        mResolution.mPresent = true;
+        mResolution.mCamera = info.mCameraName;
+        mResolution.mMode = info.mCameraResolutionMode;
+        mResolution.mWidth = info.mCameraResolutionW;
+        mResolution.mHeight = info.mCameraResolutionH;
     }
     return true;
 }
@@ -119,16 +119,6 @@ void ZVyxReaderVyx6::GetFileVersion(int& major, int& minor, int& revision) const
     major = version / 1000;
     minor = (version % 1000) / 100;
     revision = version % 100;
-}
-
-bool ZVyxReaderVyx6::GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const
-{
-    if (!mResolutionPresent) return false;
-    camera = mResolutionCamera;
-    mode = mResolutionMode;
-    width = mResolutionWidth;
-    height = mResolutionHeight;
-    return true;
 }
 
 ZStreamOptions* ZVyxReaderVyx6::GetReadOptions(IVyxObject* file, bool parse)

@@ -18,6 +18,26 @@ class ZVyxMesh;
 class ZVyxNode;
 class ZVyxObject;
 
+// The default render resolution a file's header names, kept by the reader and its importer.
+struct ZVyxRenderResolution
+{
+    bool mPresent = false;
+    ZString mCamera;
+    ZString mMode;
+    double mWidth = 0.0;
+    double mHeight = 0.0;
+    // False, the outputs untouched, when the file named none.
+    bool Get(ZString& camera, ZString& mode, double& width, double& height) const
+    {
+        if (!mPresent) return false;
+        camera = mCamera;
+        mode = mMode;
+        width = mWidth;
+        height = mHeight;
+        return true;
+    }
+};
+
 class ZVyxReaderVyx6 : public ZVyxReader
 {
 public:
@@ -38,7 +58,11 @@ public:
     // 2 encrypted, 1 binary, 0 ASCII; -1 without a file.
     int GetFileKind() const;
     void GetFileVersion(int& major, int& minor, int& revision) const;
-    bool GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const;
+    bool GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const
+    {
+        return mResolution.Get(camera, mode, width, height);
+    }
+    const ZVyxRenderResolution& GetRenderResolution() const { return mResolution; }
     IVyxObject* GetFile() const { return mFile; }
 
     // Problems that did not stop the read (refused links, indices out of range, media names).
@@ -80,10 +104,6 @@ private:
     ZStreamOptionsVyx* mOptions = nullptr;
     vyxplugins_200602_ZBaselib::ZNamePointerMap mNodes{20};
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;
-    bool mResolutionPresent = false;
-    ZString mResolutionCamera;
-    ZString mResolutionMode;
-    double mResolutionWidth = 0.0;
-    double mResolutionHeight = 0.0;
+    ZVyxRenderResolution mResolution;
 };
 } // namespace vyxplugins_200602

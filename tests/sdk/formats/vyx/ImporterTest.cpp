@@ -1,6 +1,7 @@
 // The importer: its 18-row reader table, the choice of reader by extension and file version,
 // status codes, and an import through the version-6 reader.
 #include "../../scene/SceneFixture.h"
+#include "SceneFiles.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
@@ -35,17 +36,7 @@ protected:
     {
         ZVyxScene* scene = mManager->CreateScene();
         EXPECT_TRUE(scene->GetRootNode()->AddChild(mManager->CreateNode("Only")));
-        ZStreamOptionsVyx options;
-        if (password)
-        {
-            options.SetPasswordEnabled(true);
-            options.SetPassword(password);
-        }
-        ZVyxWriterVyx6 writer(mManager, nullptr);
-        writer.SetFileMode(mode);
-        EXPECT_TRUE(writer.FileCreate(Path(name).c_str()));
-        EXPECT_TRUE(writer.Write(scene, &options));
-        EXPECT_TRUE(writer.FileClose());
+        EXPECT_TRUE(vyxtest::WriteSceneFile(mManager, scene, Path(name), mode, password));
         return Path(name);
     }
     vyxtest::TempHome mHome;

@@ -1,6 +1,7 @@
 // A scene written by the VYX 6 writer and read back by the VYX 6 reader: written again with a
 // fixed clock it gives the same bytes; ASCII and encrypted files give the same scene.
 #include "../../scene/SceneFixture.h"
+#include "SceneFiles.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
@@ -92,18 +93,7 @@ protected:
     std::string Path(const char* name) { return mHome.Path() + "/" + name; }
     bool Write(ZVyxScene* scene, const std::string& path, int mode, const char* password = nullptr)
     {
-        ZStreamOptionsVyx options;
-        if (password)
-        {
-            options.SetPasswordEnabled(true);
-            options.SetPassword(password);
-        }
-        ZVyxWriterVyx6 writer(mManager, nullptr);
-        writer.SetFileMode(mode);
-        EXPECT_TRUE(writer.FileCreate(path.c_str())) << writer.GetStatusText();
-        bool ok = writer.Write(scene, &options);
-        EXPECT_TRUE(writer.FileClose());
-        return ok;
+        return vyxtest::WriteSceneFile(mManager, scene, path, mode, password);
     }
     ZVyxScene* Read(const std::string& path, const char* password = nullptr)
     {

@@ -250,6 +250,7 @@ bool ZVyxSdkManager::DestroySceneInfo(ZVyxSceneInfo* info)
 bool ZVyxSdkManager::DestroyNode(ZVyxNode* node, bool recursive)
 {
     if (!Unregister(mNodes, node)) return false;
+    ForgetNodeInPoses(node);
     bool result = true;
     if (recursive)
     {
@@ -349,6 +350,7 @@ void ZVyxSdkManager::DestroyAllObjects()
     mNodes.Clear();
     DestroyGeometryObjects();
     DestroyMediaObjects();
+    DestroyPoses();
     for (ZVyxProperty* handle : mPropertyHandles) delete handle;
     mPropertyHandles.Clear();
     for (ZVyxThumbnail* thumbnail : mThumbnails) delete thumbnail;
@@ -379,4 +381,5 @@ template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxShape*>&, con
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxTexture*>&, const ZVyxTexture*);
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxVideo*>&, const ZVyxVideo*);
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxGenericNode*>&, const ZVyxGenericNode*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxPose*>&, const ZVyxPose*);
 } // namespace vyxplugins_200602

@@ -1,5 +1,6 @@
 #include "sdk/scene/ZVyxRenaming.h"
 
+#include "sdk/scene/ZVyxArrays.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -80,7 +81,7 @@ ZRenamingRecord* ZRenamingRegistry::Add(const char* name)
 {
     ZRenamingRecord* record = new ZRenamingRecord(name);
     if (!record) return nullptr;
-    if (mRecords.Add(record) < 0)
+    if (AppendGrowing(mRecords, record) < 0)
     {
         delete record;
         return nullptr;

@@ -10,6 +10,8 @@
 #include "sdk/scene/ZVyxArrays.h"
 #include "sdk/scene/ZVyxObject.h"
 
+#include <cstring>
+
 namespace vyxplugins_200602
 {
 using vyxplugins_200602_ZBaselib::ZAllocatorRecord;
@@ -256,6 +258,8 @@ private:
     // Clears the node from every pose's entries before it is destroyed.
     void ForgetNodeInPoses(const ZVyxNode* node);
     // The occurrence-th object of the array whose name is the prefixed name; error when none.
+    // The first object of exactly that name; error when none.
+    template <class T> T* FindFullName(const ZDynamicArrayTemplate<T*>& array, const char* fullName);
     template <class T> T* FindPrefixed(const ZDynamicArrayTemplate<T*>& array, const char* prefix, const char* name,
                                        int occurrence);
 
@@ -279,6 +283,14 @@ private:
     ZDynamicArrayTemplate<ZVyxImporter*> mImporters{16};
     ZErrorStatus mError;
 };
+
+template <class T> T* ZVyxSdkManager::FindFullName(const ZDynamicArrayTemplate<T*>& array, const char* fullName)
+{
+    for (T* object : array)
+        if (object && fullName && strcmp(object->GetName(), fullName) == 0) return object;
+    mError.SetErrorCode(eObjectNotFound);
+    return nullptr;
+}
 
 template <class T>
 T* ZVyxSdkManager::FindPrefixed(const ZDynamicArrayTemplate<T*>& array, const char* prefix, const char* name,

@@ -103,10 +103,7 @@ ZVyxVideo* ZVyxSdkManager::FindVideo(const char* name, int occurrence)
 
 ZVyxGenericNode* ZVyxSdkManager::FindGenericNode(const char* fullName)
 {
-    for (ZVyxGenericNode* node : mGenericNodes)
-        if (node && fullName && strcmp(node->GetName(), fullName) == 0) return node;
-    mError.SetErrorCode(eObjectNotFound);
-    return nullptr;
+    return FindFullName(mGenericNodes, fullName);
 }
 
 void ZVyxSdkManager::DestroyMediaObjects()

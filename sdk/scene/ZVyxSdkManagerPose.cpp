@@ -102,10 +102,7 @@ ZVyxTexture* ZVyxSdkManager::FindTexture(const char* name, int occurrence)
 
 ZVyxPose* ZVyxSdkManager::FindPose(const char* fullName)
 {
-    for (ZVyxPose* pose : mPoses)
-        if (pose && fullName && strcmp(pose->GetName(), fullName) == 0) return pose;
-    mError.SetErrorCode(eObjectNotFound);
-    return nullptr;
+    return FindFullName(mPoses, fullName);
 }
 
 ZVyxProperty* ZVyxSdkManager::FindUserProperty(const char* name)

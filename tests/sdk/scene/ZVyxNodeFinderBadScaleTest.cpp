@@ -32,15 +32,9 @@ void Hold(ZFCurve* curve, double seconds, float value)
     curve->KeyAdd(vyxtest::Seconds(seconds), key);
 }
 
-class ZVyxNodeFinderBadScaleTest : public vyxtest::SceneFixture
+class ZVyxNodeFinderBadScaleTest : public vyxtest::OneSceneFixture
 {
 protected:
-    void SetUp() override
-    {
-        SceneFixture::SetUp();
-        mScene = mManager->CreateScene();
-        ASSERT_NE(mScene, nullptr);
-    }
     ZVyxNode* Node(const char* name, double x, double y, double z, bool skeleton, bool child)
     {
         ZVyxNode* node = mManager->CreateNode(name);
@@ -52,7 +46,6 @@ protected:
             ScaleCurve(node->GetDefaultTakeNode(), axis)->SetValue(float(values[axis]));
         return node;
     }
-    ZVyxScene* mScene = nullptr;
 };
 
 struct Checks

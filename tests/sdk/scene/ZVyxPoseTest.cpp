@@ -28,15 +28,9 @@ ZgeAffineMatrix Affine(double tx, double rx, double s)
     return ZgeAffineMatrix(ZgeTVector(tx, 0, 0, 1), ZgeTVector(rx, 0, 0, 1), ZgeTVector(s, s, s, 1));
 }
 
-class ZVyxPoseTest : public vyxtest::SceneFixture
+class ZVyxPoseTest : public vyxtest::OneSceneFixture
 {
 protected:
-    void SetUp() override
-    {
-        SceneFixture::SetUp();
-        mScene = mManager->CreateScene();
-        ASSERT_NE(mScene, nullptr);
-    }
     ZVyxPose* Pose(const char* name, bool bind)
     {
         ZVyxPose* pose = mManager->CreatePose(name, bind);
@@ -62,7 +56,6 @@ protected:
         }
         return node;
     }
-    ZVyxScene* mScene = nullptr;
 };
 } // namespace
 

@@ -14,15 +14,9 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-class ZVyxRenamingTest : public vyxtest::SceneFixture
+class ZVyxRenamingTest : public vyxtest::OneSceneFixture
 {
 protected:
-    void SetUp() override
-    {
-        SceneFixture::SetUp();
-        mScene = mManager->CreateScene();
-        ASSERT_NE(mScene, nullptr);
-    }
     ZVyxNode* Child(ZVyxNode* parent, const char* name)
     {
         ZVyxNode* node = mManager->CreateNode(name);
@@ -35,7 +29,6 @@ protected:
         ZVyxSceneRenamer renamer(mScene);
         renamer.RenameFor(mode);
     }
-    ZVyxScene* mScene = nullptr;
 };
 
 // Encodes the names in order with one strategy.

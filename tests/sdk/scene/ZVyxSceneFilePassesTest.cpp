@@ -21,14 +21,12 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-class ZVyxSceneFilePassesTest : public vyxtest::SceneFixture
+class ZVyxSceneFilePassesTest : public vyxtest::OneSceneFixture
 {
 protected:
     void SetUp() override
     {
-        SceneFixture::SetUp();
-        mScene = mManager->CreateScene();
-        ASSERT_NE(mScene, nullptr);
+        OneSceneFixture::SetUp();
         mRoot = mScene->GetSceneRoot();
     }
     ZVyxNode* MeshNode(const char* name, ZVyxMesh** mesh = nullptr)
@@ -53,7 +51,6 @@ protected:
         mScene->GetRootNode()->AddChild(node);
         return node;
     }
-    ZVyxScene* mScene = nullptr;
     ZVyxSceneRoot* mRoot = nullptr;
 };
 

@@ -41,8 +41,15 @@ public:
     void Clear();
     int GetCount() const { return mItems.GetCount(); }
 
-    // Set by the owner: true compares names byte by byte, false (default) without case. A change
-    // is noticed by the next lookup, which sorts again for the comparison then in force.
+    // True compares names byte by byte, false (default) without case. A change marks the map
+    // unsorted, so the next lookup sorts again for the comparison then in force.
+    void SetExact(bool exact)
+    {
+        if (exact != mExact) mUnsorted = true;
+        mExact = exact;
+    }
+    bool IsExact() const { return mExact; }
+    // Also set directly by owners; a direct change is noticed by the next lookup all the same.
     bool mExact;
 
 private:

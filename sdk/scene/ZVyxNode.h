@@ -121,6 +121,9 @@ public:
     void SetMultiLayer(bool on) { mMultiLayer = on; }
     bool GetMultiLayer() const { return mMultiLayer; }
     void SetMultiTake(int value) { mMultiTake = value; }
+    // Set by the readers on a node of a file version below 232.
+    void SetOlderVersion(bool on) { mOlderVersion = on; }
+    bool IsOlderVersion() const { return mOlderVersion; }
     int GetMultiTake() const { return mMultiTake; }
     void SetRotationStiffness(const ZgeTVector& v);
     ZgeTVector GetRotationStiffness() const;
@@ -272,6 +275,7 @@ private:
     int mShadingMode = 3;
     bool mMultiLayer = false;
     int mMultiTake = 1;
+    bool mOlderVersion = false;
     bool mFlagged = false;
     bool mHandlesForgotten = false;
     ZDynamicArrayTemplate<CharacterLink> mCharacterLinks{16};

@@ -109,6 +109,21 @@ public:
     int GetTakeInfoCount() const { return mTakeInfos.GetCount(); }
 
     void Clear();
+
+    // Before a file is written: layer materials and textures become node connections, image
+    // files become videos, links become skin and cluster deformers (ZVyxSceneFilePasses.cpp).
+    void ConnectLayerMaterialsToNodes();
+    void ConnectLayerTexturesToNodes();
+    void CreateVideosForFiles();
+    void ConvertLinksToDeformers();
+    // After a file is read: the other way.
+    void BuildLayerMaterialsFromConnections();
+    void BuildLayerTexturesFromConnections();
+    void ConvertDeformersToLinks();
+    void DestroyAllDeformers();
+    // Skeleton children of non-skeleton parents in nodes read from older files inherit "RSrs".
+    void FixLegacyInheritType(ZVyxNode* node);
+
     bool IsNameUnique(const ZVyxObject* object, const char* name) { return mSceneRoot->IsNameFree(object, name); }
 
     ZErrorStatus& GetError() { return mError; }

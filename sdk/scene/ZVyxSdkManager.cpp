@@ -1,5 +1,7 @@
 #include "sdk/scene/ZVyxSdkManager.h"
 
+#include "sdk/io/ZMessageLog.h"
+#include "sdk/object/ZStream.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/object/ZWorld.h"
@@ -29,6 +31,15 @@ bool IsListedPlugClass(const ZObject* object)
     for (int classId : {ZClassIdOf_ZVyxConstraintProperty, ZClassIdOf_ZVyxDeformerProperties})
         if (object->Is(classId)) return true;
     return false;
+}
+
+// Stream logs go where the message logs go: the per-user state folder (or the folder set), never
+// a folder derived from nothing.
+ZString StreamLogFolder()
+{
+    ZString folder = GetMessageLogFolder();
+    if (folder.GetLen() > 1 && folder[folder.GetLen() - 1] == '/') folder = folder.Left(folder.GetLen() - 1);
+    return folder;
 }
 
 ZVyxObject* OwnerOf(ZObject* object)
@@ -66,7 +77,11 @@ int ZVyxSdkManager::GetLiveManagerCount()
 
 ZVyxSdkManager::ZVyxSdkManager() : mError(kManagerErrors, eErrorCount)
 {
-    if (sLiveManagers == 0) InitSdkBase();
+    if (sLiveManagers == 0)
+    {
+        InitSdkBase();
+        SetStreamLogFolderProvider(&StreamLogFolder);
+    }
     ++sLiveManagers;
     mObjectList = ZObjectList::Create();
 }
@@ -250,6 +265,7 @@ bool ZVyxSdkManager::DestroySceneInfo(ZVyxSceneInfo* info)
 bool ZVyxSdkManager::DestroyNode(ZVyxNode* node, bool recursive)
 {
     if (!Unregister(mNodes, node)) return false;
+    ForgetNodeInPoses(node);
     bool result = true;
     if (recursive)
     {
@@ -349,6 +365,7 @@ void ZVyxSdkManager::DestroyAllObjects()
     mNodes.Clear();
     DestroyGeometryObjects();
     DestroyMediaObjects();
+    DestroyPoses();
     for (ZVyxProperty* handle : mPropertyHandles) delete handle;
     mPropertyHandles.Clear();
     for (ZVyxThumbnail* thumbnail : mThumbnails) delete thumbnail;
@@ -379,4 +396,5 @@ template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxShape*>&, con
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxTexture*>&, const ZVyxTexture*);
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxVideo*>&, const ZVyxVideo*);
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxGenericNode*>&, const ZVyxGenericNode*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxPose*>&, const ZVyxPose*);
 } // namespace vyxplugins_200602

@@ -8,6 +8,9 @@
 #include "sdk/object/ZObjectList.h"
 #include "sdk/object/ZProperty.h"
 #include "sdk/scene/ZVyxArrays.h"
+#include "sdk/scene/ZVyxObject.h"
+
+#include <cstring>
 
 namespace vyxplugins_200602
 {
@@ -39,6 +42,8 @@ class ZVyxCamera;
 class ZVyxLight;
 class ZVyxOpticalReference;
 class ZVyxVideo;
+class ZVyxPose;
+class ZVyxGeometry;
 class ZVyxGenericNode;
 class ZVyxProperty;
 class ZVyxCharacter;
@@ -100,6 +105,7 @@ public:
     virtual ZVyxLight* AllocateLight();
     virtual ZVyxOpticalReference* AllocateOpticalReference();
     virtual ZVyxVideo* AllocateVideo(const char* name);
+    virtual ZVyxPose* AllocatePose(const char* name, bool isBindPose);
     // Null for a null name.
     virtual ZVyxGenericNode* AllocateGenericNode(const char* name);
     virtual ZVyxProperty* AllocatePropertyHandle(ZProperty* property);
@@ -124,6 +130,8 @@ public:
     virtual bool DestroyShape(ZVyxShape* shape);
     virtual bool DestroyTexture(ZVyxTexture* texture);
     virtual bool DestroyVideo(ZVyxVideo* video);
+    // Also takes the pose out of every scene that lists it.
+    virtual bool DestroyPose(ZVyxPose* pose);
     virtual bool DestroyGenericNode(ZVyxGenericNode* node);
     virtual bool DestroyPropertyHandle(ZVyxProperty* handle);
     virtual bool DestroyPlugObject(ZVyxObject* object);
@@ -131,6 +139,16 @@ public:
     virtual bool DestroySceneInfo(ZVyxSceneInfo* info);
     virtual ~ZVyxSdkManager();
     virtual void DestroyAllObjects();
+
+    // Lookups by the current name, byte for byte; null with "Object not found" when nothing
+    // matches (FindUserProperty sets no error). Names of the first four get their class prefix.
+    virtual ZVyxNode* FindNode(const char* name, int occurrence = 0);
+    virtual ZVyxMaterial* FindMaterial(const char* name, int occurrence = 0);
+    virtual ZVyxTexture* FindTexture(const char* name, int occurrence = 0);
+    virtual ZVyxVideo* FindVideo(const char* name, int occurrence = 0);
+    virtual ZVyxPose* FindPose(const char* fullName);
+    virtual ZVyxProperty* FindUserProperty(const char* name);
+    virtual ZVyxGenericNode* FindGenericNode(const char* fullName);
 
     // Creation.
     ZVyxScene* CreateScene();
@@ -153,6 +171,7 @@ public:
     ZVyxLight* CreateLight();
     ZVyxOpticalReference* CreateOpticalReference();
     ZVyxVideo* CreateVideo(const char* name);
+    ZVyxPose* CreatePose(const char* name, bool isBindPose);
     // Keeps the name as it is (no class prefix).
     ZVyxGenericNode* CreateGenericNode(const char* name);
     ZVyxProperty* CreateProperty(ZProperty* property);
@@ -189,11 +208,15 @@ public:
     ZVyxVideo* GetVideo(int index) const { return mVideos.GetAt(index); }
     int GetGenericNodeCount() const { return mGenericNodes.GetCount(); }
     ZVyxGenericNode* GetGenericNode(int index) const { return mGenericNodes.GetAt(index); }
-    // The occurrence-th video (0 the first) named "Video::" + name; null when there is none.
-    ZVyxVideo* FindVideo(const char* name, int occurrence = 0) const;
-    // The first generic node of exactly that name (not prefixed).
-    ZVyxGenericNode* FindGenericNode(const char* fullName) const;
+    int GetPoseCount() const { return mPoses.GetCount(); }
+    ZVyxPose* GetPose(int index) const { return mPoses.GetAt(index); }
     int GetConstraintCount() const;
+    // 0 (null) for a type outside 1 to 7.
+    int GetConstraintCountOfType(int constraintType) const;
+    ZVyxObject* GetConstraintOfType(int index, int constraintType) const;
+    int GetBindPoseCount(const ZVyxScene* scene) const;
+    // Makes "Pose::VyxSDKBindPose" for the skinned geometry that no bind pose covers.
+    void CreateBindPose(ZVyxScene* scene);
     int GetGeometryConverterCount() const { return mGeometryConverters.GetCount(); }
     int GetMediaConverterRegistryCount() const { return mMediaRegistries.GetCount(); }
     int GetExporterCount() const { return mExporters.GetCount(); }
@@ -230,6 +253,15 @@ private:
     void DestroyGeometryObjects();
     // Destroys the videos and generic nodes (ZVyxSdkManagerMedia.cpp).
     void DestroyMediaObjects();
+    // Destroys the poses (ZVyxSdkManagerPose.cpp).
+    void DestroyPoses();
+    // Clears the node from every pose's entries before it is destroyed.
+    void ForgetNodeInPoses(const ZVyxNode* node);
+    // The occurrence-th object of the array whose name is the prefixed name; error when none.
+    // The first object of exactly that name; error when none.
+    template <class T> T* FindFullName(const ZDynamicArrayTemplate<T*>& array, const char* fullName);
+    template <class T> T* FindPrefixed(const ZDynamicArrayTemplate<T*>& array, const char* prefix, const char* name,
+                                       int occurrence);
 
     ZDynamicArrayTemplate<ZVyxScene*> mScenes{16};
     ZDynamicArrayTemplate<ZVyxNode*> mNodes{16};
@@ -239,6 +271,7 @@ private:
     ZDynamicArrayTemplate<ZVyxShape*> mShapes{16};
     ZDynamicArrayTemplate<ZVyxTexture*> mTextures{16};
     ZDynamicArrayTemplate<ZVyxVideo*> mVideos{16};
+    ZDynamicArrayTemplate<ZVyxPose*> mPoses{16};
     ZDynamicArrayTemplate<ZVyxGenericNode*> mGenericNodes{16};
     ZDynamicArrayTemplate<ZVyxProperty*> mPropertyHandles{16};
     ZDynamicArrayTemplate<ZVyxThumbnail*> mThumbnails{16};
@@ -250,6 +283,28 @@ private:
     ZDynamicArrayTemplate<ZVyxImporter*> mImporters{16};
     ZErrorStatus mError;
 };
+
+template <class T> T* ZVyxSdkManager::FindFullName(const ZDynamicArrayTemplate<T*>& array, const char* fullName)
+{
+    for (T* object : array)
+        if (object && fullName && strcmp(object->GetName(), fullName) == 0) return object;
+    mError.SetErrorCode(eObjectNotFound);
+    return nullptr;
+}
+
+template <class T>
+T* ZVyxSdkManager::FindPrefixed(const ZDynamicArrayTemplate<T*>& array, const char* prefix, const char* name,
+                                int occurrence)
+{
+    const ZString fullName = MakePrefixedName(prefix, name);
+    for (T* object : array)
+        if (object && fullName == object->GetName() && occurrence-- == 0) return object;
+    mError.SetErrorCode(eObjectNotFound);
+    return nullptr;
+}
+
+// The node's mesh, NURBS or patch; null for any other attribute or none.
+ZVyxGeometry* GetGeometryOf(const ZVyxNode* node);
 
 // What the node asks of the classes of later subsystems (ZVyxSdkManagerFactory.cpp): the marker
 // type of a marker attribute (-1 while markers do not exist), and the clearing of a character's

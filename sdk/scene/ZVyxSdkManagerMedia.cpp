@@ -96,19 +96,14 @@ bool ZVyxSdkManager::DestroyGenericNode(ZVyxGenericNode* node)
     return true;
 }
 
-ZVyxVideo* ZVyxSdkManager::FindVideo(const char* name, int occurrence) const
+ZVyxVideo* ZVyxSdkManager::FindVideo(const char* name, int occurrence)
 {
-    const ZString fullName = MakePrefixedName("Video::", name);
-    for (ZVyxVideo* video : mVideos)
-        if (video && fullName == video->GetName() && occurrence-- == 0) return video;
-    return nullptr;
+    return FindPrefixed(mVideos, "Video::", name, occurrence);
 }
 
-ZVyxGenericNode* ZVyxSdkManager::FindGenericNode(const char* fullName) const
+ZVyxGenericNode* ZVyxSdkManager::FindGenericNode(const char* fullName)
 {
-    for (ZVyxGenericNode* node : mGenericNodes)
-        if (node && fullName && strcmp(node->GetName(), fullName) == 0) return node;
-    return nullptr;
+    return FindFullName(mGenericNodes, fullName);
 }
 
 void ZVyxSdkManager::DestroyMediaObjects()

@@ -134,6 +134,24 @@ public:
     void InitDefaults();
     void Reset();
 
+    // Where the file name came from: set directly, or taken over by the scene from a texture's
+    // file name or a light's gobo path, texts that an imported file may have supplied
+    // (ZVyxVideoOrigin.cpp).
+    enum EPathOrigin
+    {
+        ePathSetDirectly = 0,
+        ePathFromTexture = 1,
+        ePathFromGobo = 2,
+    };
+    void SetPathOrigin(EPathOrigin origin, const char* objectName);
+    EPathOrigin GetPathOrigin() const { return mPathOrigin; }
+    // The full name of the texture, or of the node of the light, the path came from.
+    const char* GetPathOriginObject() const { return mPathOriginObject.Buffer(); }
+    // Whether a writer may copy the file into a file it writes in that folder: always for a path
+    // set directly; a path taken from another object must name an existing file inside the folder
+    // (links resolved, a relative path taken from the folder).
+    bool MayEmbedFrom(const char* folder) const;
+
     static int GetClassId();
     static ZErrorStatus& GetError();
     static int GetLastErrorID() { return GetError().GetErrorCode(); }
@@ -141,6 +159,8 @@ public:
 
 private:
     ZVyxVideoProperties* mProperties = nullptr;
+    EPathOrigin mPathOrigin = ePathSetDirectly;
+    ZString mPathOriginObject;
 };
 
 class ZVyxGenericNodeProperties : public ZVyxPropertyHandler

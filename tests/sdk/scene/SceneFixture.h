@@ -33,4 +33,17 @@ protected:
     }
     vyxplugins_200602::ZVyxSdkManager* mManager = nullptr;
 };
+
+// A manager with one scene made.
+class OneSceneFixture : public SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        mScene = mManager->CreateScene();
+        ASSERT_NE(mScene, nullptr);
+    }
+    vyxplugins_200602::ZVyxScene* mScene = nullptr;
+};
 } // namespace vyxtest

@@ -10,6 +10,17 @@
 namespace vyxplugins_200602
 {
 class ZVyxNode;
+class ZVyxScene;
+class ZVyxSdkManager;
+struct ZVyxMotionImportSettings;
+
+// What a scene import answers.
+enum EMotionImportResult
+{
+    kMotionImportDone = 0,
+    kMotionImportCorrupted = 1,  // the file could not be read or turned into nodes
+    kMotionImportDuplicates = 2  // node names repeat; the report lists them
+};
 
 // Channel kinds in the order of the channel keyword table.
 enum EBvhChannel
@@ -101,6 +112,18 @@ public:
     // finite number.
     double GetFrameRate() const { return mFrameRate; }
     void DeleteJoints();
+
+    // ---- the scene (ZVyxFileBiovisionScene.cpp) ----
+    // One skeleton node per joint and end site below reference, each with a take of that name
+    // whose curves the joint keeps. Always true once the nodes exist.
+    bool CreateNodes(ZVyxSdkManager* manager, ZVyxNode* reference, const char* takeName);
+    // The frames (at most the settings' count, which is cut to the file's) keyed on the joints'
+    // curves, then filtered. False when a frame line failed; the keys before it stay.
+    bool ReadAnimation(ZVyxMotionImportSettings& settings);
+    // The whole import: skeleton, nodes under "BVH:reference" placed in the scene, keys and the
+    // take named after the path's file name. report receives the duplicate names.
+    EMotionImportResult Import(ZVyxScene* scene, const char* path, ZVyxMotionImportSettings& settings,
+                               vyxplugins_200602_ZBaselib::ZString& report);
 
     // Printers of the writer; depth is the indentation level.
     void WriteJointHeader(const char* name, bool root, const vyxplugins_200602_ZBaselib::ZgeTVector& offset, int depth,

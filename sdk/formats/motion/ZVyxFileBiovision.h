@@ -6,21 +6,13 @@
 #include "sdk/base/ZgeVector.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZTextFile.h"
+#include "sdk/formats/motion/ZVyxMotionScene.h"
 
 namespace vyxplugins_200602
 {
 class ZVyxNode;
 class ZVyxScene;
 class ZVyxSdkManager;
-struct ZVyxMotionImportSettings;
-
-// What a scene import answers.
-enum EMotionImportResult
-{
-    kMotionImportDone = 0,
-    kMotionImportCorrupted = 1,  // the file could not be read or turned into nodes
-    kMotionImportDuplicates = 2  // node names repeat; the report lists them
-};
 
 // Channel kinds in the order of the channel keyword table.
 enum EBvhChannel

@@ -14,6 +14,14 @@ class ZVyxScene;
 class ZVyxSdkManager;
 class ZVyxTakeNode;
 
+// What a scene import answers.
+enum EMotionImportResult
+{
+    kMotionImportDone = 0,
+    kMotionImportCorrupted = 1, // the file could not be read or turned into nodes
+    kMotionImportDuplicates = 2 // node names repeat; the report lists them
+};
+
 // What an import reads from its motion options (and writes back: the frame count is cut to
 // what the file holds).
 struct ZVyxMotionImportSettings

@@ -67,12 +67,23 @@ ZVyxTakeNode* UseTakeNode(ZVyxNode* node, const char* name)
     return node->GetCurrentTakeNode();
 }
 
+ZFCurveNode* GetTransformChannel(ZVyxNode* node, const char* channel)
+{
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+    ZFCurveNode* transform = root ? root->FindByPath("Transform") : nullptr;
+    return transform ? transform->FindByPath(channel) : nullptr;
+}
+
 void GetTransformCurves(ZVyxNode* node, const char* channel, ZFCurve** curves)
 {
     static const char* const kAxes[3] = {"X", "Y", "Z"};
-    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurveNode* c = GetTransformChannel(node, channel);
     for (int a = 0; a < 3; ++a)
-        curves[a] = take ? take->GetCurve("Transform", channel, kAxes[a]) : nullptr;
+    {
+        ZFCurveNode* axis = c ? c->FindByPath(kAxes[a]) : nullptr;
+        curves[a] = axis ? axis->GetFCurve() : nullptr;
+    }
 }
 
 // The axis length lives in the skeleton's limb-length property, which the scene keeps for limb

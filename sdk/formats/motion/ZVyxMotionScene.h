@@ -6,6 +6,7 @@
 #include "sdk/base/ZTime.h"
 #include "sdk/base/ZgeVector.h"
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/fcurve/ZFCurveNode.h"
 
 namespace vyxplugins_200602
 {
@@ -34,6 +35,27 @@ struct ZVyxMotionImportSettings
     bool mLimits = false;             // ImportLimits
 };
 
+// What an export reads from its motion options.
+struct ZVyxMotionExportSettings
+{
+    vyxplugins_200602_ZBaselib::ZTime mStart;
+    int mFrameCount = 0;
+    double mFrameRate = 30.0;
+    vyxplugins_200602_ZBaselib::ZTime mFramePeriod{vyxplugins_200602_ZBaselib::ZTime::kTicksPerSecond / 30};
+    bool mTranslation = false;    // Translation: non-root bones get translation dofs
+    bool mFromGlobalPosition = false; // ExportFromGlobalPosition
+    bool mWriteFrameRate = true;  // ExportFrameRate
+    bool mWriteFrameRange = false; // ExportFrameRange
+};
+
+// What a scene export answers.
+enum EMotionExportResult
+{
+    kMotionExportDone = 0,
+    kMotionExportNames = 1,      // node names the format cannot hold; the message says which
+    kMotionExportWriteFailed = 2 // the skeleton could not be built or the file not written
+};
+
 // One frame of a rate: the time mode's own frame when a mode has that rate, else 1 / rate
 // seconds; 0 for a rate that is not a positive finite number.
 vyxplugins_200602_ZBaselib::ZTime MotionFramePeriod(double rate);
@@ -42,6 +64,8 @@ vyxplugins_200602_ZBaselib::ZTime MotionFramePeriod(double rate);
 ZVyxNode* CreateSkeletonNode(ZVyxSdkManager* manager, const char* name);
 // The node's take of that name (made when missing), made current; null when it cannot be.
 ZVyxTakeNode* UseTakeNode(ZVyxNode* node, const char* name);
+// The channel "T", "R" or "S" below "Transform" of the node's current take; null when missing.
+vyxplugins_200602_ZFCurve::ZFCurveNode* GetTransformChannel(ZVyxNode* node, const char* channel);
 // The X, Y, Z curves of the current take's channel "T", "R" or "S" (null where missing).
 void GetTransformCurves(ZVyxNode* node, const char* channel, vyxplugins_200602_ZFCurve::ZFCurve** curves);
 // The bone length kept with a skeleton node (its skeleton's limb length).

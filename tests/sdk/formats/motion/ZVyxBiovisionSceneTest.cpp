@@ -2,6 +2,8 @@
 #include "MotionSceneFixture.h"
 #include "MotionTestUtil.h"
 #include "sdk/formats/motion/ZVyxFileBiovision.h"
+#include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
+#include "tests/support/CappedHooks.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -243,3 +246,62 @@ TEST_P(BiovisionSample, NodesFollowTheRawChannels)
 INSTANTIATE_TEST_SUITE_P(Samples, BiovisionSample,
                          ::testing::Values("bvh/20tab_test_freebvh_ZYX.bvh", "bvh/20tab_test_mocapbank_ZXY.bvh",
                                            "bvh/bvh11_cmu_131_01_mixed.bvh"));
+
+// Hostile claims fail the import without allocating what they claim: a huge frame count, deep
+// nesting, parent cycles and every truncation of a good file.
+TEST_F(BiovisionScene, HostileFilesFailWithBoundedMemory)
+{
+    std::string deep = "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nCHANNELS 0\n";
+    for (int i = 0; i < 100000; ++i)
+        deep += "JOINT j\n{\nOFFSET 0 1 0\nCHANNELS 0\n";
+    std::string frames(kHandMade);
+    frames.replace(frames.find("Frames: 3"), 9, "Frames: 2000000000");
+    frames = frames.substr(0, frames.find("2 92"));
+    const std::string htrHead = "[Header]\nFileType htr\nDataType HTRS\nNumSegments 2\nNumFrames 2000000000\n"
+                                "[SegmentNames&Hierarchy]\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool htr;
+    } cases[] = {
+        {"bvh: 100k nested joints", deep, false},
+        {"bvh: Frames 2000000000 with two lines", frames, false},
+        {"htr: self parent", htrHead + "A A\nB A\n[BasePosition]\nA 0 0 0 0 0 0 1\nB 0 0 0 0 0 0 1\n[A]\n", true},
+        {"htr: two-cycle", htrHead + "A B\nB A\n[BasePosition]\nA 0 0 0 0 0 0 1\nB 0 0 0 0 0 0 1\n[A]\n", true},
+    };
+    for (const auto& c : cases)
+    {
+        vyxtest::CappedHooks cap(64u << 20);
+        motiontest::TextSource src(c.text);
+        ZVyxMotionImportSettings settings;
+        settings.mFrameCount = 2000000000;
+        ZString report;
+        EMotionImportResult result;
+        if (c.htr)
+        {
+            ZVyxFileMotionAnalysisHtr f(false);
+            ASSERT_TRUE(src.OpenIn(f));
+            result = f.Import(mScene, "x.htr", settings, report);
+        }
+        else
+        {
+            ZVyxFileBiovision f(false);
+            ASSERT_TRUE(src.OpenIn(f));
+            result = f.Import(mScene, "x.bvh", settings, report);
+        }
+        EXPECT_EQ(result, kMotionImportCorrupted) << c.what;
+        EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0) << c.what;
+    }
+    // Every cut of the hand-made file fails or imports, cleanly.
+    for (size_t cut = 0; cut < std::strlen(kHandMade); ++cut)
+    {
+        motiontest::TextSource src(std::string(kHandMade, cut));
+        ZVyxFileBiovision f(false);
+        ASSERT_TRUE(src.OpenIn(f));
+        ZVyxMotionImportSettings settings;
+        settings.mFrameCount = 3;
+        ZString report;
+        f.Import(mScene, "cut.bvh", settings, report);
+    }
+}

@@ -42,7 +42,7 @@ bool CheckSpaces(ZVyxNode* node, ZString& report)
 }
 } // namespace
 
-ZVyxWriter::ZVyxWriter(ZVyxSdkManager* manager) : mManager(manager), mStatus(kWriterMessages, eStatusCount)
+ZVyxWriter::ZVyxWriter(ZVyxSdkManager* manager) : ZVyxStatusHolder(manager, kWriterMessages, eStatusCount)
 {
 }
 
@@ -96,7 +96,7 @@ bool ZVyxWriter::CheckSpaceInNodeNames(ZVyxNode* node, ZString& report)
 
 // ---------------------------------------------------------------------------------------------
 
-ZVyxReader::ZVyxReader(ZVyxSdkManager* manager) : mManager(manager), mStatus(kReaderMessages, eStatusCount)
+ZVyxReader::ZVyxReader(ZVyxSdkManager* manager) : ZVyxStatusHolder(manager, kReaderMessages, eStatusCount)
 {
 }
 

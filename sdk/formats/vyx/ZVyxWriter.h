@@ -25,7 +25,30 @@ class ZVyxNode;
 class ZVyxScene;
 class ZVyxSdkManager;
 
-class ZVyxWriter : public ZHookAllocated
+// What a writer and a reader both keep: the manager, the status over the class's own message
+// table and the message text the front end copies after each write or read.
+class ZVyxStatusHolder : public ZHookAllocated
+{
+public:
+    ZErrorStatus& GetStatus() { return mStatus; }
+    int GetStatusCode() const { return mStatus.GetErrorCode(); }
+    const char* GetStatusText() const { return mStatus.GetErrorText(); }
+    void GetMessageText(ZString& target) const { target = mMessageText; }
+    void ClearMessageText() { mMessageText = ""; }
+    ZVyxSdkManager* GetSdkManager() const { return mManager; }
+
+protected:
+    ZVyxStatusHolder(ZVyxSdkManager* manager, const char* const* messages, int count)
+        : mManager(manager), mStatus(messages, count)
+    {
+    }
+
+    ZVyxSdkManager* mManager;
+    ZErrorStatus mStatus;
+    ZString mMessageText;
+};
+
+class ZVyxWriter : public ZVyxStatusHolder
 {
 public:
     enum EStatus
@@ -57,11 +80,6 @@ public:
     // False for a writer that stands in for a format this build cannot write.
     virtual bool IsSupported() const { return true; }
 
-    ZErrorStatus& GetStatus() { return mStatus; }
-    int GetStatusCode() const { return mStatus.GetErrorCode(); }
-    const char* GetStatusText() const { return mStatus.GetErrorText(); }
-    void GetMessageText(ZString& target) const { target = mMessageText; }
-    void ClearMessageText() { mMessageText = ""; }
 
     // Appends a copy of every text of the null-terminated array.
     void SetSupportedVersions(const char* const* versions);
@@ -76,12 +94,6 @@ public:
     int GetRenamingMode() const { return mRenamingMode; }
     void SetPivotFrameRate(double rate) { mPivotFrameRate = rate; }
     double GetPivotFrameRate() const { return mPivotFrameRate; }
-    ZVyxSdkManager* GetSdkManager() const { return mManager; }
-
-protected:
-    ZVyxSdkManager* mManager;
-    ZErrorStatus mStatus;
-    ZString mMessageText;
 
 private:
     vyxplugins_200602_ZBaselib::ZStringArray mVersions{16};
@@ -90,7 +102,7 @@ private:
     int mRenamingMode = 0;
 };
 
-class ZVyxReader : public ZHookAllocated
+class ZVyxReader : public ZVyxStatusHolder
 {
 public:
     enum EStatus
@@ -118,16 +130,5 @@ public:
     virtual bool Read(ZVyxScene* scene, ZStreamOptions* options) = 0;
     virtual bool CheckDuplicateNodeNames(ZVyxNode* node, ZString& report);
 
-    ZErrorStatus& GetStatus() { return mStatus; }
-    int GetStatusCode() const { return mStatus.GetErrorCode(); }
-    const char* GetStatusText() const { return mStatus.GetErrorText(); }
-    void GetMessageText(ZString& target) const { target = mMessageText; }
-    void ClearMessageText() { mMessageText = ""; }
-    ZVyxSdkManager* GetSdkManager() const { return mManager; }
-
-protected:
-    ZVyxSdkManager* mManager;
-    ZErrorStatus mStatus;
-    ZString mMessageText;
 };
 } // namespace vyxplugins_200602

@@ -1,0 +1,127 @@
+// Export speed of the VYX 6 writer: a scene holding one mesh of about 1M triangles on 0.5M
+// points, written as binary and as ASCII into a memory file. ContainerOnly writes the same
+// fields straight through the container, which tells the share of the time spent there.
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/io/ZVyx.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+constexpr int kSide = 708; // 501,264 points, 999,698 triangles
+
+struct MeshScene
+{
+    MeshScene()
+    {
+        manager = ZVyxSdkManager::Create();
+        scene = manager->CreateScene();
+        ZVyxNode* node = manager->CreateNode("Grid");
+        scene->GetRootNode()->AddChild(node);
+        mesh = manager->CreateMesh();
+        node->SetNodeAttribute(mesh);
+        mesh->InitControlPoints(kSide * kSide);
+        ZgeTVector* points = mesh->GetControlPoints();
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                points[y * kSide + x] = ZgeTVector(x * 0.125, y * 0.25, (x ^ y) * 0.001, 1.0);
+        const int quads = (kSide - 1) * (kSide - 1);
+        mesh->ReservePolygons(2 * quads, 6 * quads);
+        for (int y = 0; y + 1 < kSide; ++y)
+            for (int x = 0; x + 1 < kSide; ++x)
+            {
+                const int a = y * kSide + x, b = a + 1, c = a + kSide, d = c + 1;
+                const int triangles[2][3] = {{a, b, d}, {a, d, c}};
+                for (const auto& t : triangles)
+                {
+                    mesh->BeginPolygon();
+                    for (int k = 0; k < 3; ++k)
+                        mesh->AddPolygon(t[k]);
+                    mesh->EndPolygon();
+                }
+            }
+    }
+    ~MeshScene() { manager->Destroy(); }
+    ZVyxSdkManager* manager;
+    ZVyxScene* scene;
+    ZVyxMesh* mesh;
+};
+
+MeshScene& Scene()
+{
+    static MeshScene scene;
+    return scene;
+}
+
+std::vector<char>& Buffer()
+{
+    static std::vector<char> buffer(size_t(256) << 20, 1);
+    return buffer;
+}
+
+void Export(benchmark::State& state, int mode)
+{
+    MeshScene& s = Scene();
+    Buffer(); // made (and its pages touched) before the timing
+    uint64_t size = 0;
+    for (auto _ : state)
+    {
+        ZVyxWriterVyx6 writer(s.manager, nullptr);
+        writer.SetFileMode(mode);
+        writer.FileCreateMemory(Buffer().data(), Buffer().size());
+        ZStreamOptionsVyx options;
+        if (!writer.Write(s.scene, &options) || !writer.FileClose()) state.SkipWithError("write failed");
+        size = writer.GetWrittenSize();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+    state.counters["MB"] = double(size) / 1e6;
+    state.counters["triangles"] = double(s.mesh->GetPolygonCount());
+}
+
+// The mesh's two big fields written straight through the container.
+void ContainerOnly(benchmark::State& state, bool binary)
+{
+    MeshScene& s = Scene();
+    const int points = s.mesh->GetControlPointCount();
+    std::vector<double> xyz(size_t(points) * 3);
+    for (int i = 0; i < points; ++i)
+        for (int c = 0; c < 3; ++c)
+            xyz[size_t(i) * 3 + size_t(c)] = s.mesh->GetControlPoints()[i].mData[c];
+    const int corners = s.mesh->GetPolygonVertexCount();
+    std::vector<int> indices(s.mesh->GetPolygonVertices(), s.mesh->GetPolygonVertices() + corners);
+    for (int i = 2; i < corners; i += 3)
+        indices[size_t(i)] = ~indices[size_t(i)];
+    uint64_t size = 0;
+    for (auto _ : state)
+    {
+        ZVyx file;
+        file.FileCreateMemory(Buffer().data(), Buffer().size(), binary, false, nullptr);
+        file.FieldWriteBegin("Vertices");
+        file.FieldWriteDn(xyz.data(), unsigned(xyz.size()));
+        file.FieldWriteEnd();
+        file.FieldWriteBegin("PolygonVertexIndex");
+        for (int v : indices)
+            file.FieldWriteI(v);
+        file.FieldWriteEnd();
+        if (!file.FileClose()) state.SkipWithError("write failed");
+        size = file.GetWrittenSize();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+    state.counters["MB"] = double(size) / 1e6;
+}
+} // namespace
+
+BENCHMARK_CAPTURE(Export, Binary, int(ZVyxWriterVyx6::eBinary))->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(Export, Ascii, int(ZVyxWriterVyx6::eAscii))->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(ContainerOnly, Binary, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(ContainerOnly, Ascii, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);

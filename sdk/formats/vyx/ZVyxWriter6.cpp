@@ -1,0 +1,500 @@
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/object/ZClassInfo.h"
+#include "sdk/object/ZVyxPropertyHandler.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kVersionTags[] = {"VYX200602_QP75", "VYX200508_QP70", "VYX60_QP60", nullptr};
+const char* const kDashes = "------------------------------------------------------------------";
+
+ZObject* AsObject(ZPlug* plug)
+{
+    return plug && plug->Is(ZClassIdRecordOf_ZObject.mId) ? static_cast<ZObject*>(plug) : nullptr;
+}
+
+ZProperty* AsProperty(ZPlug* plug)
+{
+    return plug && plug->Is(ZClassIdOf_ZProperty) ? static_cast<ZProperty*>(plug) : nullptr;
+}
+
+// The scene object that a properties object belongs to; null for any other object.
+ZVyxObject* SceneObjectOf(ZObject* object)
+{
+    if (!object || !object->Is(ZClassIdOf_ZVyxPropertyHandler)) return nullptr;
+    return static_cast<ZVyxPropertyHandler*>(object)->GetOwnerObject();
+}
+
+// The producer camera nodes in their order, then the camera switcher node.
+template <class Operation> void ForEachProducerAndSwitcher(ZVyxScene* scene, Operation operation)
+{
+    if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings())
+        for (int i = ZVyxGlobalCameraSettings::ePerspective; i <= ZVyxGlobalCameraSettings::eLeft; ++i)
+            if (ZVyxNode* producer = cameras->GetProducerNode(i)) operation(producer);
+    if (ZVyxNode* switcher = scene->GetCameraSwitcherNode()) operation(switcher);
+}
+
+// The constraints of the scene root in index order that the filter keeps.
+template <class Keep, class Operation> void ForEachConstraint(ZVyxScene* scene, Keep keep, Operation operation)
+{
+    for (int i = 0; i < scene->GetConstraintCount(); ++i)
+        if (ZVyxObject* constraint = scene->GetConstraint(i); keep(constraint)) operation(constraint);
+}
+
+// Names in "Connect" lines: a scene object's prefixed name, else the object's full name.
+ZString ConnectName(ZObject* object)
+{
+    if (ZVyxObject* owner = SceneObjectOf(object)) return ZString(owner->GetName());
+    return ZString(object ? object->GetFullName() : "");
+}
+} // namespace
+
+ZVyxWriterVyx6::ZVyxWriterVyx6(ZVyxSdkManager* manager, ZVyxIO* owner) : ZVyxWriter(manager), mOwner(owner)
+{
+    SetSupportedVersions(kVersionTags);
+}
+
+ZVyxWriterVyx6::~ZVyxWriterVyx6()
+{
+    if (!mFile) return;
+    // A file that no write completed does not take the place of an earlier one.
+    if (!mWritten && mFile->GetLastErrorID() < 0)
+        mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, "Nothing was written");
+    FileClose();
+}
+
+void ZVyxWriterVyx6::SetFileMode(int mode)
+{
+    if (mode >= eAscii && mode <= eEncrypted) mMode = mode;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File
+
+template <class Create> bool ZVyxWriterVyx6::CreateFileObject(Create create)
+{
+    if (!mFile) mFile = IVyxObject::Create();
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    mWritten = false;
+    ZVyxFileHeaderInfo info;
+    info.mFileVersion = 6000;
+    if (create(mMode != eAscii, mMode == eEncrypted, &info)) return true;
+    const int code = mFile->GetLastErrorID();
+    const int status = code == ZVyx::eCorrupted ? eFileCorrupted : code == ZVyx::eNotCreated ? eFileNotCreated
+                                                                                             : eUnidentifiedError;
+    mStatus.SetErrorCodeWithText(status, mFile->GetLastErrorString());
+    mFile->Destroy();
+    mFile = nullptr;
+    return false;
+}
+
+bool ZVyxWriterVyx6::FileCreate(const char* fileName)
+{
+    return CreateFileObject([&](bool binary, bool encrypted, ZVyxFileHeaderInfo* info) {
+        return mFile->FileCreate(fileName, binary, encrypted, info);
+    });
+}
+
+bool ZVyxWriterVyx6::FileCreateMemory(void* buffer, size_t size)
+{
+    return CreateFileObject([&](bool binary, bool encrypted, ZVyxFileHeaderInfo* info) {
+        return mFile->FileCreateMemory(buffer, size, binary, encrypted, info);
+    });
+}
+
+bool ZVyxWriterVyx6::FileClose()
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    const bool ok = mFile->FileClose();
+    mWrittenSize = mFile->GetWrittenSize();
+    if (!ok)
+    {
+        if (mFile->GetLastErrorID() == ZVyx::eNotOpened)
+            mStatus.SetErrorCode(eFileNotOpened);
+        else
+            mStatus.SetErrorCodeWithText(eUnidentifiedError, mFile->GetLastErrorString());
+    }
+    mFile->Destroy();
+    mFile = nullptr;
+    return ok;
+}
+
+ZStreamOptions* ZVyxWriterVyx6::GetWriteOptions(IVyxObject*)
+{
+    return ZStreamOptionsVyx::Create();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main write
+
+bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    PreprocessScene(scene);
+    const bool ok = Write(scene, options, nullptr);
+    PostprocessScene(scene);
+    return ok;
+}
+
+bool ZVyxWriterVyx6::Option(int index) const
+{
+    return mOptions && mOptions->GetOption(index);
+}
+
+bool ZVyxWriterVyx6::CheckFile()
+{
+    if (mFailed) return false;
+    if (mFile->GetLastErrorID() >= 0)
+    {
+        mStatus.SetErrorCodeWithText(eOutOfDiskSpace, mFile->GetLastErrorString());
+        mFailed = true;
+    }
+    return !mFailed;
+}
+
+bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
+{
+    ZStreamOptionsVyx local;
+    mOptions = nullptr;
+    const bool vyx = options && options->Is(ZClassIdOf_ZStreamOptionsVyx);
+    const bool motion = options && options->Is(ZClassIdOf_ZStreamOptionsMotion);
+    if (!scene || (!vyx && !motion))
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        // Nothing is written; the own file must not replace an earlier one either.
+        if (!file && mFile && mFile->GetLastErrorID() < 0)
+            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
+        return false;
+    }
+    if (motion)
+    {
+        // Motion options write the models and the takes only.
+        for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12})
+            local.SetOption(i, false);
+        local.SetOption(ZStreamOptionsVyx::eAnimation, true);
+        mOptions = &local;
+    }
+    else
+        mOptions = static_cast<ZStreamOptionsVyx*>(options);
+    IVyxObject* own = mFile;
+    if (file)
+        mFile = file;
+    else if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        mOptions = nullptr;
+        return false;
+    }
+    mFailed = false;
+
+    PrepareScene(scene);
+    WriteDefinitions(scene);
+    if (CheckFile()) WriteObjects(scene);
+    if (CheckFile() && mOptions->IsPasswordEnabled() && !mOptions->GetPassword().IsEmpty())
+        mFile->WritePassword(mOptions->GetPassword().Buffer());
+    if (CheckFile()) WriteRelations(scene);
+    if (CheckFile()) WriteConnections(scene);
+    if (CheckFile()) WriteTakes(scene);
+    if (CheckFile() && Option(ZStreamOptionsVyx::eGlobalSettings)) WriteVersion5(scene);
+    CheckFile();
+    FinishScene(scene);
+
+    if (file)
+        mFile = own;
+    else
+    {
+        mFile->CloseSection();
+        if (!mFailed) WriteSummary(scene);
+        CheckFile();
+        // A failed write must not take the place of the file it was to replace: the close then
+        // discards it.
+        if (mFailed && mFile->GetLastErrorID() < 0)
+            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
+        mWritten = !mFailed;
+    }
+    mOptions = nullptr;
+    return !mFailed;
+}
+
+void ZVyxWriterVyx6::OpenBlock(const char* title, const char* name)
+{
+    if (!mFile->IsBinary())
+    {
+        mFile->WriteComment("");
+        mFile->WriteComment(title);
+        mFile->WriteComment(kDashes);
+        mFile->WriteComment("");
+    }
+    mFile->FieldWriteBegin(name);
+    mFile->FieldWriteBlockBegin();
+}
+
+void ZVyxWriterVyx6::CloseBlock()
+{
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Definitions
+
+void ZVyxWriterVyx6::WriteObjectType(const char* kind, int count)
+{
+    mFile->FieldWriteBegin("ObjectType");
+    mFile->FieldWriteS(kind);
+    mFile->FieldWriteBlockBegin();
+    mFile->FieldWriteNamedI("Count", count);
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+bool ZVyxWriterVyx6::KeepsConstraint(ZVyxObject* constraint) const
+{
+    if (!constraint) return false;
+    const bool character = constraint->GetObjectType() == eVyxObjectCharacter;
+    return character ? Option(ZStreamOptionsVyx::eCharacters) : Option(ZStreamOptionsVyx::eConstraints);
+}
+
+void ZVyxWriterVyx6::WriteDefinitions(ZVyxScene* scene)
+{
+    ZVyxSceneRoot* root = scene->GetSceneRoot();
+    const bool characters = Option(ZStreamOptionsVyx::eCharacters);
+    const int models = root->GetNodeCount() - 1 + 8;
+    const int generic = scene->GetGenericNodeCount();
+    const int materials = root->GetMaterialCount();
+    const int textures = root->GetTextureCount();
+    const int videos = root->GetVideoCount();
+    const int deformers = root->GetDeformerCount(0);
+    const int poses = scene->GetPoseCount();
+    const int characterPoses = scene->GetCharacterPoseCount();
+    const int plugs = scene->GetControlSetPlugCount();
+    const int allConstraints = scene->GetConstraintCount();
+    const int characterCount = scene->GetCharacterCount();
+    const bool sceneInfo = scene->GetSceneInfo() != nullptr;
+    int constraints = 0;
+    if (characters) constraints += characterCount;
+    if (Option(ZStreamOptionsVyx::eConstraints)) constraints += allConstraints - characterCount;
+
+    int total = models + generic + poses + (sceneInfo ? 1 : 0);
+    if (Option(ZStreamOptionsVyx::eMaterials)) total += materials;
+    if (Option(ZStreamOptionsVyx::eTextures)) total += textures;
+    if (Option(ZStreamOptionsVyx::eVideos)) total += videos;
+    if (Option(ZStreamOptionsVyx::eDeformers)) total += deformers;
+    if (characters) total += characterPoses + characterCount + plugs;
+
+    OpenBlock(" Object definitions", "Definitions");
+    mFile->FieldWriteNamedI("Version", 100);
+    mFile->FieldWriteNamedI("Count", total);
+    if (models > 0) WriteObjectType("Model", models);
+    if (generic != 0) WriteObjectType("GenericNode", generic);
+    if (Option(ZStreamOptionsVyx::eMaterials) && materials != 0) WriteObjectType("Material", materials);
+    if (Option(ZStreamOptionsVyx::eTextures) && textures != 0) WriteObjectType("Texture", textures);
+    if (Option(ZStreamOptionsVyx::eVideos) && videos != 0) WriteObjectType("Video", videos);
+    if (sceneInfo) WriteObjectType("SceneInfo", 1);
+    if (Option(ZStreamOptionsVyx::eDeformers) && deformers != 0) WriteObjectType("Deformer", deformers);
+    if ((characters && characterPoses > 0) || poses > 0)
+        WriteObjectType("Pose", poses + (characters ? characterPoses : 0));
+    if (characters && plugs > 0) WriteObjectType("ControlSetPlug", plugs);
+    if (constraints > 0) WriteObjectType("Constraint", constraints);
+    CloseBlock();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects, relations, connections
+
+void ZVyxWriterVyx6::WriteObjects(ZVyxScene* scene)
+{
+    ZVyxNode* root = scene->GetRootNode();
+    OpenBlock(" Object properties", "Objects");
+    if (mOwner) mOwner->ReportProgress(0, "Storing models", nullptr, 0.0f);
+    mModelsWritten = 0;
+    mModelsTotal = (root ? root->GetChildCount(true) : 0) + scene->GetGenericNodeCount() + 8;
+    if (root) WriteModels(root);
+    ForEachProducerAndSwitcher(scene, [this](ZVyxNode* node) { WriteModel(node); });
+
+    WriteGenericNodes(scene);
+    WriteSceneInfo(scene);
+    WritePoses(scene);
+    WriteMaterials(scene);
+    WriteDeformers(scene);
+    WriteVideos(scene);
+    WriteTextures(scene);
+    if (Option(ZStreamOptionsVyx::eCharacters)) WriteControlSetPlugs(scene);
+    ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); },
+                      [this](ZVyxObject* c) { WriteConstraint(c); });
+    CloseBlock();
+}
+
+void ZVyxWriterVyx6::WriteRelations(ZVyxScene* scene)
+{
+    OpenBlock(" Object relations", "Relations");
+    if (ZVyxNode* root = scene->GetRootNode())
+        for (int i = 0; i < root->GetChildCount(); ++i)
+            WriteModelRelations(root->GetChild(i));
+    ForEachProducerAndSwitcher(scene, [this](ZVyxNode* node) { WriteModelRelations(node); });
+    WriteFamilyRelations(scene);
+    WritePoseRelations(scene);
+    WriteSceneInfoRelations(scene);
+    ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); },
+                      [this](ZVyxObject* c) { WriteConstraintRelations(c); });
+    CloseBlock();
+}
+
+void ZVyxWriterVyx6::WriteConnections(ZVyxScene* scene)
+{
+    OpenBlock(" Object connections", "Connections");
+    if (ZVyxNode* root = scene->GetRootNode())
+    {
+        ZString former(root->GetName());
+        root->SetName("Model::Scene", false);
+        WriteObjectConnections(root, true);
+        root->SetName(former.Buffer(), false);
+    }
+    if (Option(ZStreamOptionsVyx::eCharacters))
+        for (int i = 0; i < scene->GetControlSetPlugCount(); ++i)
+            WriteObjectConnections(scene->GetControlSetPlug(i), false);
+    ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); },
+                      [this](ZVyxObject* c) { WriteObjectConnections(c, false); });
+    CloseBlock();
+}
+
+void ZVyxWriterVyx6::WriteObjectConnections(ZVyxObject* object, bool recurse)
+{
+    ZObject* handler = object ? object->GetPropertyHandler() : nullptr;
+    if (!handler) return;
+    for (int i = 0; i < handler->GetSrcCount(); ++i)
+    {
+        ZPlug* source = handler->GetSrc(i);
+        WriteConnect(AsObject(source), AsProperty(source), handler, nullptr);
+    }
+    for (int p = 0; p < handler->GetPropertyCount(); ++p)
+    {
+        ZProperty* property = handler->GetProperty(p);
+        if (!property) continue;
+        for (int i = 0; i < property->GetSrcCount(); ++i)
+        {
+            ZPlug* source = property->GetSrc(i);
+            WriteConnect(AsObject(source), AsProperty(source), nullptr, property);
+        }
+    }
+    if (!recurse) return;
+    const int type = object->GetObjectType();
+    for (int i = 0; i < handler->GetSrcCount(); ++i)
+    {
+        ZVyxObject* child = SceneObjectOf(AsObject(handler->GetSrc(i)));
+        if (!child || child == object) continue;
+        bool childRecurse = false;
+        if (type == eVyxObjectNode)
+            childRecurse = true;
+        else if (type == eVyxObjectGeneric)
+            childRecurse = child->GetObjectType() != eVyxObjectNode && child->GetObjectType() != eVyxObjectGeneric;
+        WriteObjectConnections(child, childRecurse);
+    }
+}
+
+void ZVyxWriterVyx6::WriteConnect(ZObject* sourceObject, ZProperty* sourceProperty, ZObject* destinationObject,
+                                  ZProperty* destinationProperty)
+{
+    ZString values[5];
+    int count = 0;
+    auto add = [&](const ZString& text) { values[count++] = text; };
+    auto addProperty = [&](ZProperty* property) {
+        add(ConnectName(property->GetOwner()));
+        add(ZString(property->GetName()));
+    };
+    if (sourceObject && destinationObject)
+    {
+        add(ZString("OO"));
+        add(ConnectName(sourceObject));
+        add(ConnectName(destinationObject));
+    }
+    else if (sourceProperty && destinationObject)
+    {
+        add(ZString("PO"));
+        addProperty(sourceProperty);
+        add(ConnectName(destinationObject));
+    }
+    else if (sourceObject && destinationProperty)
+    {
+        add(ZString("OP"));
+        add(ConnectName(sourceObject));
+        addProperty(destinationProperty);
+    }
+    else if (sourceProperty && destinationProperty)
+    {
+        // Both ends by the full names of the objects that own the properties.
+        ZObject* sourceOwner = sourceProperty->GetOwner();
+        ZObject* destinationOwner = destinationProperty->GetOwner();
+        add(ZString("PP"));
+        add(ZString(sourceOwner ? sourceOwner->GetFullName() : ""));
+        add(ZString(sourceProperty->GetName()));
+        add(ZString(destinationOwner ? destinationOwner->GetFullName() : ""));
+        add(ZString(destinationProperty->GetName()));
+    }
+    if (count == 0) return;
+    mFile->FieldWriteBegin("Connect");
+    for (int i = 0; i < count; ++i)
+        mFile->FieldWriteS(values[i]);
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx6::WriteVersion5(ZVyxScene* scene)
+{
+    if (!mFile->IsBinary())
+    {
+        mFile->WriteComment("Version 5 settings");
+        mFile->WriteComment(kDashes);
+        mFile->WriteComment("");
+    }
+    mFile->FieldWriteBegin("Version5");
+    mFile->FieldWriteBlockBegin();
+    WriteVersion5Settings(scene);
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Renaming by export-version tag
+
+bool ZVyxWriterVyx6::PreprocessScene(ZVyxScene* scene)
+{
+    const ZString& tag = GetExportVersion();
+    if (GetRenamingMode() == 4)
+    {
+        RenameScene(scene, 4);
+        return true;
+    }
+    if (GetRenamingMode() == 6 && !tag.IsEmpty())
+    {
+        if (tag == "VYX60_QP60") return false;
+        RenameScene(scene, 3);
+        return true;
+    }
+    return false;
+}
+
+bool ZVyxWriterVyx6::PostprocessScene(ZVyxScene*)
+{
+    const ZString& tag = GetExportVersion();
+    return GetRenamingMode() == 6 && (tag == "VYX200508_QP70" || tag == "VYX200602_QP75");
+}
+} // namespace vyxplugins_200602

@@ -1,9 +1,11 @@
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 
+#include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace vyxplugins_200602
 {
@@ -401,5 +403,32 @@ bool ZVyxWriterAcclaimAmc::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!mFile->Export(root, skeleton, MotionExportSettings(*motion))) return Fail(eOutOfDiskSpace);
     PostprocessScene(scene);
     return true;
+}
+// ---- the exporter's rows ----
+
+namespace
+{
+template <class Writer>
+bool BuildMotionWriter(ZVyxSdkManager* manager, ZVyxExporter*, int, ZVyxWriter** writer, ZStreamOptions** options)
+{
+    Writer* made = new Writer(manager);
+    if (!made) return false;
+    *writer = made;
+    *options = made->GetWriteOptions();
+    return true;
+}
+
+int ExporterRow(const char* extension)
+{
+    for (int i = 0; i < ZVyxExporter::kFormatCount; ++i)
+        if (std::strcmp(ZVyxExporter::GetWriterExtension(i), extension) == 0) return i;
+    return -1;
+}
+} // namespace
+
+void RegisterMotionWriters()
+{
+    ZVyxExporter::SetWriterFactory(ExporterRow("asf"), &BuildMotionWriter<ZVyxWriterAcclaimAsf>);
+    ZVyxExporter::SetWriterFactory(ExporterRow("amc"), &BuildMotionWriter<ZVyxWriterAcclaimAmc>);
 }
 } // namespace vyxplugins_200602

@@ -144,4 +144,8 @@ public:
     using ZVyxMotionWriter::ZVyxMotionWriter;
     bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
 };
+
+// The exporter's table rows of these formats ("Acclaim ASF (*.asf)" and "Acclaim AMC (*.amc)")
+// build these writers once this has run; a program that exports motion calls it at start-up.
+void RegisterMotionWriters();
 } // namespace vyxplugins_200602

@@ -1,6 +1,7 @@
 #include "MotionSceneFixture.h"
 #include "MotionTestUtil.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -202,4 +203,42 @@ TEST_F(MotionIO, AcclaimWritersAndReadersShareTheSkeleton)
         EXPECT_NEAR(p[a], chestAt1[a], 1e-3);
     in->Destroy();
     manager->Destroy();
+}
+
+// The exporter's ASF and AMC rows build these writers once they are registered; one options
+// object carries the skeleton from the first export to the second.
+TEST_F(MotionIO, ExporterRowsWriteThePair)
+{
+    ZVyxNode* hips = mManager->CreateNode("Hips");
+    mScene->GetRootNode()->AddChild(hips);
+    ZVyxNode* leg = mManager->CreateNode("Leg");
+    hips->AddChild(leg);
+    leg->SetDefaultLclTranslation(ZgeTVector(0, -8, 0, 0));
+    hips->SetFlagged(true);
+    const std::string asfPath = mHome.Path() + "/e.asf", amcPath = mHome.Path() + "/e.amc";
+
+    ZVyxExporter unregistered(mManager);
+    ASSERT_TRUE(unregistered.Initialize(asfPath.c_str()));
+    unregistered.SetFileFormat(12);
+    EXPECT_FALSE(unregistered.Export(mScene));
+
+    RegisterMotionWriters();
+    ZVyxWriterAcclaimAsf optionsSource(mManager);
+    auto* options = static_cast<ZStreamOptionsMotion*>(optionsSource.GetWriteOptions());
+    options->SetFrameRate(0, 24.0);
+    options->SetFrameCount(3);
+    for (const auto& [row, path] : {std::pair<int, std::string>{12, asfPath}, {13, amcPath}})
+    {
+        ZVyxExporter exporter(mManager);
+        ASSERT_TRUE(exporter.Initialize(path.c_str()));
+        exporter.SetFileFormat(row);
+        ASSERT_TRUE(exporter.Export(mScene, options)) << row << " " << exporter.GetStatusText();
+    }
+    EXPECT_NE(motiontest::ReadWholeFile(asfPath).find("name Leg"), std::string::npos);
+    const std::string amc = motiontest::ReadWholeFile(amcPath);
+    EXPECT_EQ(amc.substr(0, 23), ":SAMPLES-PER-SECOND 24\n");
+    EXPECT_NE(amc.find("\n3\nroot "), std::string::npos) << amc;
+    options->Destroy();
+    ZVyxExporter::SetWriterFactory(12, nullptr);
+    ZVyxExporter::SetWriterFactory(13, nullptr);
 }

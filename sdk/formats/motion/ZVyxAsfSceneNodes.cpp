@@ -377,12 +377,8 @@ EMotionImportResult ZVyxFileAcclaimAsf::Import(ZVyxScene* scene, const char* pat
         read->Destroy();
         return kMotionImportCorrupted;
     }
-    ZString duplicates("Duplicate names found in ");
-    duplicates += ExtractFileName(path ? path : "", true);
-    duplicates += ":";
-    if (!FindDuplicateNodeNames(root, duplicates))
+    if (!CheckImportedNames(root, path, report))
     {
-        report += duplicates;
         read->Destroy();
         return kMotionImportDuplicates;
     }
@@ -493,14 +489,7 @@ void ZVyxFileAcclaimAmc::WriteBoneFrame(ZVyxAsfScene* skeleton, ZVyxAsfBone* bon
                 t[a] = moved[a] + parent[12 + a];
             double unit[16];
             ZgeMatrixCopyAll(unit, parent);
-            for (int row = 0; row < 3; ++row)
-            {
-                const double l = std::sqrt(unit[row * 4] * unit[row * 4] + unit[row * 4 + 1] * unit[row * 4 + 1] +
-                                           unit[row * 4 + 2] * unit[row * 4 + 2]);
-                if (l > 0.0)
-                    for (int c = 0; c < 3; ++c)
-                        unit[row * 4 + c] /= l;
-            }
+            NormalizeRows3(unit);
             Then(e, e, unit);
         }
         double u[16], j[16], q[16];

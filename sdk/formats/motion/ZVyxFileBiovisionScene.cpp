@@ -1,5 +1,4 @@
 // The BVH file turned into skeleton nodes with curves in one take.
-#include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/motion/ZVyxFileBiovision.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/scene/ZVyxLimits.h"
@@ -102,21 +101,6 @@ EMotionImportResult ZVyxFileBiovision::Import(ZVyxScene* scene, const char* path
 {
     // A file without a hierarchy reads, but holds nothing to import.
     if (!scene || !ReadSkeleton() || mJoints.GetCount() == 0) return kMotionImportCorrupted;
-    ZVyxSdkManager* manager = scene->GetRootNode()->GetSdkManager();
-    const ZString take = MotionTakeName(path);
-    ZVyxNode* reference = manager->CreateNode("BVH:reference");
-    if (!reference || !CreateNodes(manager, reference, take.Buffer())) return kMotionImportCorrupted;
-    ZString duplicates("Duplicate names found in ");
-    duplicates += ExtractFileName(path ? path : "", true);
-    duplicates += ":";
-    if (!FindDuplicateNodeNames(reference, duplicates))
-    {
-        report += duplicates;
-        return kMotionImportDuplicates;
-    }
-    PlaceSkeleton(scene, reference, settings.mCreateReferenceNode);
-    if (!ReadAnimation(settings)) return kMotionImportCorrupted;
-    StoreImportTake(scene, take.Buffer(), settings);
-    return kMotionImportDone;
+    return ImportSkeleton(*this, scene, path, "BVH:reference", settings, report);
 }
 } // namespace vyxplugins_200602

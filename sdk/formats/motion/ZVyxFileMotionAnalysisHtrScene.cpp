@@ -1,5 +1,4 @@
 // The HTR file turned into skeleton nodes with end nodes, limits and one take of keys.
-#include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
@@ -108,14 +107,7 @@ void ZVyxFileMotionAnalysisHtr::SetupSegmentNode(ZVyxHtrSegment* segment)
     ZVyxNode* node = segment->mNode;
     double r[16], a[16], angles[3];
     ZgeMatrixCopyAll(r, node->GetGlobalFromDefaultTake().GetConstData());
-    for (int row = 0; row < 3; ++row)
-    {
-        const double length = std::sqrt(r[row * 4] * r[row * 4] + r[row * 4 + 1] * r[row * 4 + 1] +
-                                        r[row * 4 + 2] * r[row * 4 + 2]);
-        if (length > 0.0)
-            for (int c = 0; c < 3; ++c)
-                r[row * 4 + c] /= length;
-    }
+    NormalizeRows3(r);
     ZgeMatrixSetIdentity(segment->mRestFrame.mData);
     ZgeMatrixTranspose3x3(segment->mRestFrame.mData, r);
     ZgeMatrixSetIdentity(a);
@@ -133,14 +125,7 @@ void ZVyxFileMotionAnalysisHtr::SetupEndNode(ZVyxHtrSegment* segment)
     if (!end) return;
     double offset[3];
     GetEndOffset(segment, offset);
-    const ZgeTVector v(offset[0], offset[1], offset[2], 0.0);
-    ZVyxLimitsAccessor limits(&end->GetLimits());
-    limits.SetAuto(eLIMIT_TRANSLATION, false);
-    limits.SetAuto(eLIMIT_ROTATION, false);
-    limits.SetEnable(eLIMIT_TRANSLATION, true);
-    end->SetDefaultLclTranslation(v);
-    limits.SetDefault(eLIMIT_TRANSLATION, v);
-    SetAxisLength(end, 0.0);
+    PlaceEndNode(end, ZgeTVector(offset[0], offset[1], offset[2], 0.0));
 }
 
 bool ZVyxFileMotionAnalysisHtr::ReadAnimation(ZVyxMotionImportSettings& settings)
@@ -218,14 +203,7 @@ bool ZVyxFileMotionAnalysisHtr::MinimizeRotationOffsets(int frameCount)
         ZgeMatrixSetIdentity(m);
         ZgeEulerToMatrix(m, axis[0], axis[1], axis[2]);
         const double length = GetAxisLength(node);
-        const ZgeTVector v(m[0] * length, m[1] * length, m[2] * length, 0.0);
-        ZVyxLimitsAccessor limits(&end->GetLimits());
-        limits.SetAuto(eLIMIT_TRANSLATION, false);
-        limits.SetAuto(eLIMIT_ROTATION, false);
-        limits.SetEnable(eLIMIT_TRANSLATION, true);
-        end->SetDefaultLclTranslation(v);
-        limits.SetDefault(eLIMIT_TRANSLATION, v);
-        SetAxisLength(end, 0.0);
+        PlaceEndNode(end, ZgeTVector(m[0] * length, m[1] * length, m[2] * length, 0.0));
     }
     return true;
 }
@@ -234,21 +212,6 @@ EMotionImportResult ZVyxFileMotionAnalysisHtr::Import(ZVyxScene* scene, const ch
                                                       ZVyxMotionImportSettings& settings, ZString& report)
 {
     if (!scene || !ReadSkeleton()) return kMotionImportCorrupted;
-    ZVyxSdkManager* manager = scene->GetRootNode()->GetSdkManager();
-    const ZString take = MotionTakeName(path);
-    ZVyxNode* reference = manager->CreateNode("HTR:reference");
-    if (!reference || !CreateNodes(manager, reference, take.Buffer())) return kMotionImportCorrupted;
-    ZString duplicates("Duplicate names found in ");
-    duplicates += ExtractFileName(path ? path : "", true);
-    duplicates += ":";
-    if (!FindDuplicateNodeNames(reference, duplicates))
-    {
-        report += duplicates;
-        return kMotionImportDuplicates;
-    }
-    PlaceSkeleton(scene, reference, settings.mCreateReferenceNode);
-    if (!ReadAnimation(settings)) return kMotionImportCorrupted;
-    StoreImportTake(scene, take.Buffer(), settings);
-    return kMotionImportDone;
+    return ImportSkeleton(*this, scene, path, "HTR:reference", settings, report);
 }
 } // namespace vyxplugins_200602

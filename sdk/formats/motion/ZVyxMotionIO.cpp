@@ -144,71 +144,54 @@ template <class File> bool ZVyxMotionReader<File>::Finish(EMotionImportResult re
     return false;
 }
 
-template class ZVyxMotionReader<ZVyxFileBiovision>;
-template class ZVyxMotionReader<ZVyxFileMotionAnalysisHtr>;
-template class ZVyxMotionReader<ZVyxFileAcclaimAsf>;
-template class ZVyxMotionReader<ZVyxFileAcclaimAmc>;
 
-namespace
-{
-// Options filled from a header, or destroyed with error 0 when it could not be read.
-ZStreamOptionsMotion* Filled(ZStreamOptionsMotion* options, bool ok, ZErrorStatus& status)
-{
-    if (!options) return nullptr;
-    options->SetOption(ZStreamOptionsMotion::eImportCreateReferenceNode, 1);
-    if (ok) return options;
-    status.SetErrorCode(ZVyxReader::eFileCorrupted);
-    options->Destroy();
-    return nullptr;
-}
-} // namespace
 
-ZStreamOptions* ZVyxReaderBiovision::GetReadOptions(bool)
+template <class File> ZStreamOptions* ZVyxMotionReader<File>::HeaderOptions()
 {
     ZStreamOptionsMotion* options = NewOptions();
     if (!options) return nullptr;
     const bool ok = mFile->ReadHeader();
-    if (ok)
+    options->SetOption(ZStreamOptionsMotion::eImportCreateReferenceNode, 1);
+    if (!ok)
     {
-        options->SetFrameCount(mFile->GetFrameCount());
-        if (mFile->GetFrameRate() > 0.0) options->SetFrameRate(0, mFile->GetFrameRate());
+        mStatus.SetErrorCode(eFileCorrupted);
+        options->Destroy();
+        return nullptr;
     }
-    return Filled(options, ok, mStatus);
+    options->SetFrameCount(mFile->GetFrameCount());
+    if (mFile->GetFrameRate() > 0) options->SetFrameRate(0, mFile->GetFrameRate());
+    return options;
+}
+
+template <class File> bool ZVyxMotionReader<File>::ReadSkeletonFile(ZVyxScene* scene, ZStreamOptions* options)
+{
+    ZStreamOptionsMotion* motion = BeginRead(options);
+    if (!motion) return false;
+    ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
+    ZString report;
+    const EMotionImportResult result = mFile->Import(scene, mPath.Buffer(), settings, report);
+    motion->SetFrameCount(settings.mFrameCount); // cut to what the file holds
+    return Finish(result, report);
+}
+
+ZStreamOptions* ZVyxReaderBiovision::GetReadOptions(bool)
+{
+    return HeaderOptions();
 }
 
 bool ZVyxReaderBiovision::Read(ZVyxScene* scene, ZStreamOptions* options)
 {
-    ZStreamOptionsMotion* motion = BeginRead(options);
-    if (!motion) return false;
-    ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
-    ZString report;
-    const EMotionImportResult result = mFile->Import(scene, mPath.Buffer(), settings, report);
-    motion->SetFrameCount(settings.mFrameCount);
-    return Finish(result, report);
+    return ReadSkeletonFile(scene, options);
 }
 
 ZStreamOptions* ZVyxReaderMotionAnalysisHtr::GetReadOptions(bool)
 {
-    ZStreamOptionsMotion* options = NewOptions();
-    if (!options) return nullptr;
-    const bool ok = mFile->ReadHeader();
-    if (ok)
-    {
-        options->SetFrameCount(mFile->GetFrameCount());
-        options->SetFrameRate(0, mFile->GetFrameRate());
-    }
-    return Filled(options, ok, mStatus);
+    return HeaderOptions();
 }
 
 bool ZVyxReaderMotionAnalysisHtr::Read(ZVyxScene* scene, ZStreamOptions* options)
 {
-    ZStreamOptionsMotion* motion = BeginRead(options);
-    if (!motion) return false;
-    ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
-    ZString report;
-    const EMotionImportResult result = mFile->Import(scene, mPath.Buffer(), settings, report);
-    motion->SetFrameCount(settings.mFrameCount);
-    return Finish(result, report);
+    return ReadSkeletonFile(scene, options);
 }
 
 namespace
@@ -278,6 +261,19 @@ bool ZVyxReaderAcclaimAmc::Read(ZVyxScene* scene, ZStreamOptions* options)
     ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
     return Finish(mFile->Import(scene, mPath.Buffer(), skeleton, settings), ZString());
 }
+
+// The members every reader has; HeaderOptions and ReadSkeletonFile serve BVH and HTR only.
+#define VYX_MOTION_READER_MEMBERS(File)                                                                     \
+    template bool ZVyxMotionReader<File>::FileOpen(const char*);                                          \
+    template bool ZVyxMotionReader<File>::FileClose();                                                     \
+    template ZStreamOptionsMotion* ZVyxMotionReader<File>::BeginRead(ZStreamOptions*);                      \
+    template ZStreamOptionsMotion* ZVyxMotionReader<File>::NewOptions();                                   \
+    template bool ZVyxMotionReader<File>::Finish(EMotionImportResult, const ZString&);
+VYX_MOTION_READER_MEMBERS(ZVyxFileBiovision)
+VYX_MOTION_READER_MEMBERS(ZVyxFileMotionAnalysisHtr)
+VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAsf)
+VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAmc)
+#undef VYX_MOTION_READER_MEMBERS
 
 // ---- writers ----
 

@@ -114,6 +114,29 @@ void SetBoneOrientation(ZVyxNode* node, const double* angles, double length)
     limits.SetMaximum(eLIMIT_ROTATION, ZgeTVector(180.0, 150.0, 150.0, 0.0));
 }
 
+void NormalizeRows3(double* m)
+{
+    for (int row = 0; row < 3; ++row)
+    {
+        double* r = m + row * 4;
+        const double length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+        if (length > 0.0)
+            for (int c = 0; c < 3; ++c)
+                r[c] /= length;
+    }
+}
+
+void PlaceEndNode(ZVyxNode* end, const ZgeTVector& offset)
+{
+    ZVyxLimitsAccessor limits(&end->GetLimits());
+    limits.SetAuto(eLIMIT_TRANSLATION, false);
+    limits.SetAuto(eLIMIT_ROTATION, false);
+    limits.SetEnable(eLIMIT_TRANSLATION, true);
+    end->SetDefaultLclTranslation(offset);
+    limits.SetDefault(eLIMIT_TRANSLATION, offset);
+    SetAxisLength(end, 0.0);
+}
+
 void FilterImportedCurves(ZFCurve** translation, ZFCurve** rotation)
 {
     const bool reduce = GetUseConstantKeyReducer();
@@ -224,6 +247,27 @@ bool FindSpacesInNodeNames(ZVyxNode* node, ZString& report)
         none = false;
     }
     return none;
+}
+
+ZVyxNode* CreateReferenceNode(ZVyxScene* scene, const char* name)
+{
+    ZVyxSdkManager* manager = GetSceneManager(scene);
+    return manager ? manager->CreateNode(name) : nullptr;
+}
+
+ZVyxSdkManager* GetSceneManager(ZVyxScene* scene)
+{
+    return scene && scene->GetRootNode() ? scene->GetRootNode()->GetSdkManager() : nullptr;
+}
+
+bool CheckImportedNames(ZVyxNode* node, const char* path, ZString& report)
+{
+    ZString duplicates("Duplicate names found in ");
+    duplicates += ExtractFileName(path ? path : "", true);
+    duplicates += ":";
+    if (FindDuplicateNodeNames(node, duplicates)) return true;
+    report += duplicates;
+    return false;
 }
 
 ZVyxNode* PlaceSkeleton(ZVyxScene* scene, ZVyxNode* reference, bool keepReference)

@@ -75,6 +75,11 @@ double GetAxisLength(ZVyxNode* node);
 // length, Spheric XYZ rotation and the rotation bounds (-180, -150, -150) to (180, 150, 150).
 void SetBoneOrientation(ZVyxNode* node, const double* angles, double length);
 
+// Rows 0 to 2 of a matrix each divided by its length (a zero row stays).
+void NormalizeRows3(double* m);
+// An end node at a fixed offset from its parent: translation locked there, axis length 0.
+void PlaceEndNode(ZVyxNode* end, const vyxplugins_200602_ZBaselib::ZgeTVector& offset);
+
 // The curve filters of imported curves: the constant-key reducer on translations (either may be
 // null); on rotations the global rotation filter, then the reducer.
 void FilterImportedCurves(vyxplugins_200602_ZFCurve::ZFCurve** translation,
@@ -96,4 +101,30 @@ bool FindSpacesInNodeNames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZString& 
 // one, its children under the scene root and the reference node destroyed. Answers the node
 // the skeleton hangs from.
 ZVyxNode* PlaceSkeleton(ZVyxScene* scene, ZVyxNode* reference, bool keepReference);
+
+// A node of that name made by the scene's manager (not yet in the scene); null when it cannot be.
+ZVyxNode* CreateReferenceNode(ZVyxScene* scene, const char* name);
+ZVyxSdkManager* GetSceneManager(ZVyxScene* scene);
+// True when no node name below node repeats; otherwise appends "Duplicate names found in " and
+// the file name with its extension, ":" and the names to report.
+bool CheckImportedNames(ZVyxNode* node, const char* path, vyxplugins_200602_ZBaselib::ZString& report);
+
+// The common road of a skeleton import whose skeleton the file has read: nodes below a
+// reference node of that name, the duplicate-name check, placement, the file's animation and the
+// take named after the path. File gives CreateNodes (manager, reference, take name) and
+// ReadAnimation (settings).
+template <class File>
+EMotionImportResult ImportSkeleton(File& file, ZVyxScene* scene, const char* path, const char* referenceName,
+                                   ZVyxMotionImportSettings& settings, vyxplugins_200602_ZBaselib::ZString& report)
+{
+    ZVyxNode* reference = CreateReferenceNode(scene, referenceName);
+    const vyxplugins_200602_ZBaselib::ZString take = MotionTakeName(path);
+    if (!reference || !file.CreateNodes(GetSceneManager(scene), reference, take.Buffer()))
+        return kMotionImportCorrupted;
+    if (!CheckImportedNames(reference, path, report)) return kMotionImportDuplicates;
+    PlaceSkeleton(scene, reference, settings.mCreateReferenceNode);
+    if (!file.ReadAnimation(settings)) return kMotionImportCorrupted;
+    StoreImportTake(scene, take.Buffer(), settings);
+    return kMotionImportDone;
+}
 } // namespace vyxplugins_200602

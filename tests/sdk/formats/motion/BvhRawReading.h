@@ -11,6 +11,29 @@
 
 namespace motiontest
 {
+// Hips with six channels, Chest with Z X Y rotations, an end site; three frames in which
+// Chest turns about X from 179 to -179 and -178.
+inline const char kHandMadeBvh[] = "HIERARCHY\n"
+                                   "ROOT Hips\n"
+                                   "{\n"
+                                   "  OFFSET 1 2 3\n"
+                                   "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                                   "  JOINT Chest\n"
+                                   "  {\n"
+                                   "    OFFSET 0 10 0\n"
+                                   "    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                                   "    End Site\n"
+                                   "    {\n"
+                                   "      OFFSET 0 5 0\n"
+                                   "    }\n"
+                                   "  }\n"
+                                   "}\n"
+                                   "MOTION\n"
+                                   "Frames: 3\n"
+                                   "Frame Time: 0.0333333\n"
+                                   "0 90 0 0 0 0 0 179 0\n"
+                                   "1 91 2 5 0 0 0 -179 0\n"
+                                   "2 92 4 0 0 0 0 -178 0\n";
 
 struct RawJoint
 {

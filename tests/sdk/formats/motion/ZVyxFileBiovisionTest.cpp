@@ -23,27 +23,7 @@ using motiontest::TextSource;
 
 namespace
 {
-const char* kHandMade = "HIERARCHY\n"
-                        "ROOT Hips\n"
-                        "{\n"
-                        "  OFFSET 1 2 3\n"
-                        "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
-                        "  JOINT Chest\n"
-                        "  {\n"
-                        "    OFFSET 0 10 0\n"
-                        "    CHANNELS 3 Zrotation Xrotation Yrotation\n"
-                        "    End Site\n"
-                        "    {\n"
-                        "      OFFSET 0 5 0\n"
-                        "    }\n"
-                        "  }\n"
-                        "}\n"
-                        "MOTION\n"
-                        "Frames: 3\n"
-                        "Frame Time: 0.0333333\n"
-                        "0 90 0 0 0 0 0 179 0\n"
-                        "1 91 2 5 0 0 0 -179 0\n"
-                        "2 92 4 0 0 0 0 -178 0\n";
+const char* const kHandMade = motiontest::kHandMadeBvh;
 
 const ZTime kPeriod(ZTime::kTicksPerSecond / 30);
 

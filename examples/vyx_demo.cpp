@@ -1,94 +1,102 @@
-// The bundled example: builds an animation curve, saves it in a binary and an ASCII VYX
-// file, loads both back and checks that every key and the default value survived. It grows
-// with the SDK until the stand-in host takes over.
+// The bundled example: builds a small scene (a mesh with a material, a camera, a light and an
+// animated node), exports it as a VYX 6 binary and an ASCII file, imports both into fresh
+// scenes and prints what was written and what came back. It fails when the nodes or the mesh
+// did not survive.
 //
 //   vyx_demo [output-folder]     (default: a new folder under $TMPDIR; created when missing)
 #include "sdk/base/ZFileUtils.h"
-#include "sdk/base/ZString.h"
 #include "sdk/fcurve/ZFCurve.h"
-#include "sdk/io/ZVyx.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
-using namespace vyxplugins_200602_ZFCurve;
-using vyxplugins_200602::ZVyx;
+using vyxplugins_200602_ZFCurve::ZFCurve;
 
 namespace
 {
-ZTime Seconds(double s)
+struct Summary
 {
-    ZTime t;
-    t.SetSeconds(s);
-    return t;
+    int nodes = 0;
+    int meshes = 0;
+    int polygons = 0;
+    int keys = 0;
+};
+
+void Count(ZVyxNode* node, Summary& s)
+{
+    ++s.nodes;
+    if (auto* mesh = dynamic_cast<ZVyxMesh*>(node->GetNodeAttribute()))
+    {
+        ++s.meshes;
+        s.polygons += mesh->GetPolygonCount();
+    }
+    if (ZVyxTakeNode* take = node->GetDefaultTakeNode())
+        if (ZFCurve* x = take->GetLclTranslationX()) s.keys += x->KeyGetCount();
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        Count(node->GetChild(i), s);
 }
 
-// A ball bouncing for two seconds: cubic auto keys at the tops, linear keys at the floor. The
-// default value is the rest height, used where the curve has no keys.
-void BuildBounce(ZFCurve& curve)
+// A cube with a material, a camera and a light, and a node whose X position has three keys.
+ZVyxScene* BuildScene(ZVyxSdkManager* manager)
 {
-    curve.SetValue(1.5f);
-    for (int i = 0; i <= 8; ++i)
+    ZVyxScene* scene = manager->CreateScene();
+    ZVyxNode* root = scene->GetRootNode();
+    ZVyxNode* cube = manager->CreateNode("Cube");
+    root->AddChild(cube);
+    ZVyxMesh* mesh = manager->CreateMesh();
+    cube->SetNodeAttribute(mesh);
+    mesh->InitControlPoints(8);
+    for (int i = 0; i < 8; ++i)
+        mesh->GetControlPoints()[i] = ZgeTVector(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 0);
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& face : faces)
     {
-        bool floor = i % 2 == 0;
-        float height = floor ? 0.0f : 10.0f / float(i);
-        curve.KeySet(i, Seconds(i * 0.25), height,
-                     floor ? KFCURVE_INTERPOLATION_LINEAR : KFCURVE_INTERPOLATION_CUBIC,
-                     floor ? 0 : KFCURVE_TANGEANT_AUTO);
+        mesh->BeginPolygon();
+        for (int v : face)
+            mesh->AddPolygon(v);
+        mesh->EndPolygon();
     }
-}
-
-bool Save(const ZFCurve& curve, const std::string& path, bool binary)
-{
-    ZVyx file;
-    if (!file.FileCreate(path.c_str(), binary, false, nullptr))
+    mesh->CreateLayer();
+    if (ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetOrCreateMaterials())
     {
-        std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), file.GetLastErrorString());
-        return false;
+        materials->SetMappingMode(eALL_SAME);
+        materials->SetReferenceMode(eINDEX_TO_DIRECT);
+        materials->GetDirectArray().Add(manager->CreateMaterial("Clay"));
+        materials->GetIndexArray().Add(0);
     }
-    file.FieldWriteBegin("Curve");
-    file.FieldWriteS("Bounce");
-    file.FieldWriteBlockBegin();
-    curve.Store(file);
-    file.FieldWriteBlockEnd();
-    file.FieldWriteEnd();
-    if (!file.FileClose())
-    {
-        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), file.GetLastErrorString());
-        return false;
-    }
-    return true;
-}
-
-bool Load(ZFCurve& curve, const std::string& path)
-{
-    ZVyx file;
-    if (!file.FileOpen(path.c_str(), false, true, nullptr) || !file.FieldReadBegin("Curve") ||
-        !file.FieldReadBlockBegin())
-    {
-        std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), file.GetLastErrorString());
-        return false;
-    }
-    // "Default" opens the curve's fields: RetrieveIfPresent selects it before reading.
-    bool ok = curve.RetrieveIfPresent(file);
-    if (!ok) std::fprintf(stderr, "no curve in %s\n", path.c_str());
-    file.FieldReadBlockEnd();
-    file.FieldReadEnd();
-    file.FileClose();
-    return ok;
-}
-
-// The largest difference between two curves over the animation, sampled at 30 fps.
-double Difference(const ZFCurve& a, const ZFCurve& b)
-{
-    double worst = 0;
-    for (int frame = 0; frame <= 60; ++frame)
-        worst = std::fmax(worst, std::fabs(a.Evaluate(Seconds(frame / 30.0)) - b.Evaluate(Seconds(frame / 30.0))));
-    return worst;
+    ZVyxNode* camera = manager->CreateNode("Camera");
+    root->AddChild(camera);
+    camera->SetNodeAttribute(ZVyxNode::CreateCameraOf(manager));
+    camera->SetDefaultLclTranslation(ZgeTVector(0, 2, 10, 0));
+    ZVyxNode* light = manager->CreateNode("Sun");
+    root->AddChild(light);
+    light->SetNodeAttribute(ZVyxNode::CreateLightOf(manager));
+    ZVyxNode* ball = manager->CreateNode("Ball");
+    cube->AddChild(ball);
+    if (ZFCurve* x = ball->GetDefaultTakeNode()->GetLclTranslationX())
+        for (int i = 0; i < 3; ++i)
+        {
+            ZTime t;
+            t.SetSeconds(i * 0.5);
+            vyxplugins_200602_ZFCurve::ZFCurveKey key;
+            key.Set(t, float(i * 2));
+            x->KeyAdd(t, key);
+        }
+    return scene;
 }
 } // namespace
 
@@ -117,39 +125,46 @@ int main(int argc, char** argv)
         }
     }
 
-    ZFCurve curve;
-    BuildBounce(curve);
-    std::printf("Curve \"Bounce\": %d keys, default %.3f; height at 0.5 s = %.3f, at 0.6 s = %.3f\n",
-                curve.KeyGetCount(), curve.GetValue(), curve.Evaluate(Seconds(0.5)), curve.Evaluate(Seconds(0.6)));
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxScene* scene = BuildScene(manager);
+    Summary written;
+    Count(scene->GetRootNode(), written);
+    std::printf("Built: %d nodes below the root, %d mesh of %d polygons, %d keys on Ball's X position\n",
+                written.nodes - 1, written.meshes, written.polygons, written.keys);
 
     int failures = 0;
-    for (bool binary : {true, false})
+    for (int format : {0, 1})
     {
-        std::string path = folder + (binary ? "/bounce.vyx" : "/bounce_ascii.vyx");
-        ZFCurve loaded;
-        if (!Save(curve, path, binary) || !Load(loaded, path))
+        const std::string path = folder + (format == 0 ? "/scene.vyx" : "/scene_ascii.vyx");
+        ZVyxExporter exporter(manager);
+        exporter.SetFileFormat(format);
+        if (!exporter.Initialize(path.c_str()) || !exporter.Export(scene))
         {
+            std::fprintf(stderr, "cannot export %s: %s\n", path.c_str(), exporter.GetStatusText());
             ++failures;
             continue;
         }
-        double diff = Difference(curve, loaded);
-        bool same = loaded.KeyGetCount() == curve.KeyGetCount() && diff < 1e-6 &&
-                    loaded.GetValue() == curve.GetValue();
-        failures += same ? 0 : 1;
-        std::printf("%-6s %s: %lld bytes, %d keys and default %.3f read back, largest difference %.2g: %s\n",
-                    binary ? "binary" : "ASCII", path.c_str(), (long long)GetFileSizeBytes(path.c_str()),
-                    loaded.KeyGetCount(), loaded.GetValue(), diff, same ? "same curve" : "DIFFERENT");
-    }
-    if (failures == 0)
-    {
-        std::printf("\n--- %s/bounce_ascii.vyx ---\n", folder.c_str());
-        if (FILE* f = std::fopen((folder + "/bounce_ascii.vyx").c_str(), "r"))
+        ZVyxImporter importer(manager);
+        ZVyxScene* back = manager->CreateScene();
+        if (!importer.Initialize(path.c_str()) || !importer.Import(back))
         {
-            char line[4096];
-            while (std::fgets(line, sizeof line, f))
-                std::fputs(line, stdout);
-            std::fclose(f);
+            std::fprintf(stderr, "cannot import %s: %s\n", path.c_str(), importer.GetStatusText());
+            ++failures;
+            continue;
         }
+        Summary read;
+        Count(back->GetRootNode(), read);
+        std::string takes;
+        for (int i = 0; i < importer.GetTakeCount(); ++i)
+            takes += std::string(i ? ", " : "") + importer.GetTakeInfo(i)->mName.Buffer();
+        const bool same = read.nodes == written.nodes && read.meshes == written.meshes && read.polygons == written.polygons;
+        failures += same ? 0 : 1;
+        std::printf("%-6s %s: %lld bytes; read back %d nodes below the root, %d mesh of %d polygons, %d keys, "
+                    "takes: %s: %s\n",
+                    format == 0 ? "binary" : "ASCII", path.c_str(), (long long)GetFileSizeBytes(path.c_str()),
+                    read.nodes - 1, read.meshes, read.polygons, read.keys, takes.empty() ? "none" : takes.c_str(),
+                    same ? "same scene" : "DIFFERENT");
     }
+    manager->Destroy();
     return failures == 0 ? 0 : 1;
 }

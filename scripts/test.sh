@@ -29,7 +29,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   # A short smoke run of each fuzzer (clang's libFuzzer), each on a fresh copy of its seeds:
   # target name, then its seed folder under fuzz/corpus.
   if command -v clang++ >/dev/null; then
-    fuzzers=(vyx_binary:binary vyx_ascii:ascii vyx_curves:curves tsq_database:tsq
+    fuzzers=(vyx_binary:binary vyx_ascii:ascii vyx_curves:curves vyx_scene:scene tsq_database:tsq
              motion_bvh:motion_bvh motion_htr:motion_htr motion_asf:motion_asf motion_amc:motion_amc)
     targets=()
     for f in "${fuzzers[@]}"; do targets+=("fuzz_${f%%:*}"); done

@@ -1,0 +1,123 @@
+// Damaged scene files: every truncation point of small goldens and bit flips spread over them
+// read through the VYX 6 reader without a crash, a hang or an unbounded allocation (the
+// sanitizer build checks memory); and the fuzzer's seeds and regression inputs replay cleanly.
+#include "../../scene/SceneFixture.h"
+#include "fuzz/VyxSceneFuzzCommon.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "tests/support/CappedHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class HostileScene : public vyxtest::SceneFixture
+{
+protected:
+    // A cube with a normal and a UV layer under a null, written in the mode.
+    std::vector<uint8_t> Golden(int mode)
+    {
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxNode* parent = mManager->CreateNode("Parent");
+        ZVyxNode* cube = mManager->CreateNode("Cube");
+        EXPECT_TRUE(scene->GetRootNode()->AddChild(parent));
+        EXPECT_TRUE(parent->AddChild(cube));
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        cube->SetNodeAttribute(mesh);
+        EXPECT_TRUE(mesh->InitControlPoints(4));
+        for (int i = 0; i < 4; ++i)
+            mesh->GetControlPoints()[i] = ZgeTVector(i & 1, i >> 1, 0, 0);
+        mesh->BeginPolygon();
+        for (int v : {0, 1, 3, 2})
+            mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        mesh->CreateLayer();
+        ZVyxLayerElementUV* uvs = mesh->GetLayer(0)->GetOrCreateUVs();
+        uvs->SetMappingMode(eBY_POLYGON_VERTEX);
+        uvs->SetReferenceMode(eINDEX_TO_DIRECT);
+        uvs->GetDirectArray().Add(ZgeVector2(0, 1));
+        for (int i = 0; i < 4; ++i)
+            uvs->GetIndexArray().Add(0);
+        ZStreamOptionsVyx options;
+        ZVyxWriterVyx6 writer(mManager, nullptr);
+        writer.SetFileMode(mode);
+        std::vector<uint8_t> buffer(size_t(1) << 20);
+        EXPECT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
+        EXPECT_TRUE(writer.Write(scene, &options));
+        EXPECT_TRUE(writer.FileClose());
+        buffer.resize(size_t(writer.GetWrittenSize()));
+        return buffer;
+    }
+};
+
+std::vector<uint8_t> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST_F(HostileScene, GoldensReadWhole)
+{
+    for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii, ZVyxWriterVyx6::eEncrypted})
+    {
+        const std::vector<uint8_t> golden = Golden(mode);
+        vyxfuzz::SceneCounts counts = vyxfuzz::RunSceneInput(golden.data(), golden.size());
+        EXPECT_TRUE(counts.read) << mode;
+        EXPECT_EQ(counts.nodes, 3) << mode; // the root, the null and the cube
+        EXPECT_EQ(counts.corners, 4) << mode;
+    }
+}
+
+TEST_F(HostileScene, TruncationsAndBitFlipsNeverCrash)
+{
+    vyxtest::CappedHooks cap(size_t(64) << 20);
+    for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
+    {
+        const std::vector<uint8_t> golden = Golden(mode);
+        // Forty cuts and thirty flips spread over the file (the fuzzer tries the rest).
+        for (size_t cut = 0; cut < golden.size(); cut += golden.size() / 40 + 1)
+            vyxfuzz::RunSceneInput(golden.data(), cut);
+        std::vector<uint8_t> flipped = golden;
+        for (size_t at = 5; at < golden.size(); at += golden.size() / 30 + 1)
+        {
+            flipped[at] ^= uint8_t(1u << (at % 8));
+            vyxfuzz::RunSceneInput(flipped.data(), flipped.size());
+            flipped[at] = golden[at];
+        }
+    }
+    EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);
+}
+
+TEST(SceneFuzzInputs, SeedsAndRegressionsReplayCleanly)
+{
+    const fs::path root(VYX_FUZZ_DIR);
+    int seeds = 0;
+    std::error_code ec;
+    for (const char* folder : {"corpus/scene", "regressions/scene"})
+        for (const auto& entry : fs::directory_iterator(root / folder, ec))
+        {
+            if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
+            SCOPED_TRACE(entry.path().string());
+            const std::vector<uint8_t> bytes = ReadAll(entry.path());
+            vyxfuzz::SceneCounts counts = vyxfuzz::RunSceneInput(bytes.data(), bytes.size());
+            if (std::string(folder) == "corpus/scene")
+            {
+                ++seeds;
+                EXPECT_TRUE(counts.read);
+                EXPECT_GT(counts.corners, 0);
+            }
+        }
+    EXPECT_GE(seeds, 2);
+}

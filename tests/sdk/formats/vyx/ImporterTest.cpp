@@ -1,0 +1,243 @@
+// The importer: its 18-row reader table, the choice of reader by extension and file version,
+// status codes, and an import through the version-6 reader.
+#include "../../scene/SceneFixture.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/io/ZVyx.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+using vyxtest::Slurp;
+using vyxtest::Spill;
+
+namespace
+{
+class ImporterTest : public vyxtest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        mScene = mManager->CreateScene();
+    }
+    std::string Path(const std::string& name) { return mHome.Path() + "/" + name; }
+    // A scene of one node written by the VYX 6 writer in the mode.
+    std::string WriteScene(const std::string& name, int mode, const char* password = nullptr)
+    {
+        ZVyxScene* scene = mManager->CreateScene();
+        EXPECT_TRUE(scene->GetRootNode()->AddChild(mManager->CreateNode("Only")));
+        ZStreamOptionsVyx options;
+        if (password)
+        {
+            options.SetPasswordEnabled(true);
+            options.SetPassword(password);
+        }
+        ZVyxWriterVyx6 writer(mManager, nullptr);
+        writer.SetFileMode(mode);
+        EXPECT_TRUE(writer.FileCreate(Path(name).c_str()));
+        EXPECT_TRUE(writer.Write(scene, &options));
+        EXPECT_TRUE(writer.FileClose());
+        return Path(name);
+    }
+    vyxtest::TempHome mHome;
+    ZVyxScene* mScene = nullptr;
+};
+} // namespace
+
+TEST_F(ImporterTest, ReaderTableHasEighteenRows)
+{
+    const char* const rows[18][2] = {
+        {"VYX binary (*.vyx)", "vyx"},          {"VYX ascii (*.vyx)", "vyx"},
+        {"VYX encrypted (*.vyx)", "vyx"},       {"Plotvan DXF (*.dxf)", "dxf"},
+        {"Lumarc TSQ (*.tsq)", "tsq"},          {"Ostra OBJ (*.obj)", "obj"},
+        {"COLLADA DAE (*.dae)", "dae"},         {"Biovision (*.bvh)", "bvh"},
+        {"Motion Analysis (*.htr)", "htr"},     {"Motion Analysis (*.trc)", "trc"},
+        {"Acclaim ASF (*.asf)", "asf"},         {"Acclaim AMC (*.amc)", "amc"},
+        {"Vicon C3D (*.c3d)", "c3d"},           {"Adaptive Optics AOA (*.aoa)", "aoa"},
+        {"Superfluo MCD (*.mcd)", "mcd"},       {"Puppeteer VPM (*.vpm)", "vpm"},
+        {"Rollcrest MOV (*.mov)", "mov"},       {"Ascension BRD (*.brd)", "brd"}};
+    for (int i = 0; i < 18; ++i)
+    {
+        EXPECT_STREQ(ZVyxImporter::GetReaderDescription(i), rows[i][0]) << i;
+        EXPECT_STREQ(ZVyxImporter::GetReaderExtension(i), rows[i][1]) << i;
+    }
+}
+
+TEST_F(ImporterTest, RowsWithoutAReaderFailCleanly)
+{
+    // Rows 3 to 17: each opens nothing and reads nothing until its reader is installed.
+    for (int i = 3; i < ZVyxImporter::kFormatCount; ++i)
+    {
+        std::string name = Path(std::string("file.") + ZVyxImporter::GetReaderExtension(i));
+        Spill(name, "not read");
+        ZVyxImporter importer(mManager);
+        ASSERT_TRUE(importer.Initialize(name.c_str()));
+        int format = -1, major = -1, minor = -1, revision = -1;
+        ASSERT_TRUE(importer.DetectFileFormat(name.c_str(), format, major, minor, revision));
+        EXPECT_EQ(format, i);
+        importer.SetFileFormat(i);
+        EXPECT_EQ(importer.GetTakeCount(), 0);
+        EXPECT_FALSE(importer.Import(mScene));
+        EXPECT_EQ(importer.GetStatusCode(), ZVyxIO::eFileVersionNotSupportedYet) << i;
+        EXPECT_EQ(std::string(importer.GetStatusText()),
+                  std::string(ZVyxImporter::GetReaderDescription(i)) + " is not supported yet");
+        EXPECT_EQ(importer.GetReader(), nullptr);
+        EXPECT_EQ(Slurp(name), "not read");
+    }
+}
+
+TEST_F(ImporterTest, ExtensionsAreFoundWithoutRegardToCase)
+{
+    ZVyxImporter importer(mManager);
+    int format = -1, major = 0, minor = 0, revision = 0;
+    EXPECT_TRUE(importer.DetectFileFormat("walk.BVH", format, major, minor, revision));
+    EXPECT_EQ(format, 7);
+    EXPECT_TRUE(importer.DetectFileFormat("dir.x/take.Amc", format, major, minor, revision));
+    EXPECT_EQ(format, 11);
+    EXPECT_FALSE(importer.DetectFileFormat("noextension", format, major, minor, revision));
+    EXPECT_FALSE(importer.DetectFileFormat("file.xyz", format, major, minor, revision));
+
+    std::string upper = WriteScene("UPPER.VYX", ZVyxWriterVyx6::eAscii);
+    ASSERT_TRUE(importer.Initialize(upper.c_str())) << importer.GetStatusText();
+    EXPECT_EQ(importer.GetFileFormat(), 1);
+    ASSERT_TRUE(importer.Import(mScene)) << importer.GetStatusText();
+    ASSERT_EQ(mScene->GetRootNode()->GetChildCount(), 1);
+    EXPECT_STREQ(mScene->GetRootNode()->GetChild(0)->GetName(), "Model::Only");
+}
+
+TEST_F(ImporterTest, KindAndVersionOfVyxFiles)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        int format;
+    } cases[] = {{"b.vyx", ZVyxWriterVyx6::eBinary, 0},
+                 {"a.vyx", ZVyxWriterVyx6::eAscii, 1},
+                 {"e.vyx", ZVyxWriterVyx6::eEncrypted, 2}};
+    for (const Case& c : cases)
+    {
+        std::string path = WriteScene(c.name, c.mode);
+        ZVyxImporter importer(mManager);
+        int format = -1, major = 0, minor = 0, revision = 0;
+        ASSERT_TRUE(importer.DetectFileFormat(path.c_str(), format, major, minor, revision)) << c.name;
+        EXPECT_EQ(format, c.format);
+        EXPECT_EQ(major * 100 + minor * 10 + revision, 600);
+        ASSERT_TRUE(importer.Initialize(path.c_str()));
+        EXPECT_NE(dynamic_cast<ZVyxReaderVyx6*>(importer.GetReader()), nullptr);
+    }
+}
+
+TEST_F(ImporterTest, Version7IsRefusedWithTheDetailText)
+{
+    std::string text = Slurp(WriteScene("v6.vyx", ZVyxWriterVyx6::eAscii));
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"VYX 6.0.0", "VYX 7.0.0"},
+                                   {"VYXVersion: 6000", "VYXVersion: 7000"}})
+    {
+        size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    Spill(Path("v7.vyx"), text);
+    ZVyxImporter importer(mManager);
+    EXPECT_FALSE(importer.Initialize(Path("v7.vyx").c_str()));
+    EXPECT_EQ(importer.GetStatusCode(), ZVyxIO::eFileVersionNotSupportedYet);
+    EXPECT_STREQ(importer.GetStatusText(), "VYX File version 7 is not supported in this product");
+    EXPECT_EQ(importer.GetReader(), nullptr);
+    int major = 0, minor = 0, revision = 0;
+    importer.GetFileVersion(major, minor, revision);
+    EXPECT_EQ(major, 7);
+}
+
+TEST_F(ImporterTest, Version58InTheVersion6LayoutGoesToTheVersion6Reader)
+{
+    // A 5.8.0 header over version-6 records.
+    {
+        ZVyx f;
+        ZVyxFileHeaderInfo info;
+        info.mFileVersion = 5800;
+        ASSERT_TRUE(f.FileCreate(Path("v58.vyx").c_str(), true, false, &info));
+        f.FieldWriteBegin("Objects");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Model");
+        f.FieldWriteS("Model::A");
+        f.FieldWriteS("Null");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Properties60");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.FileClose());
+    }
+    ZVyxImporter importer(mManager);
+    int format = -1, major = 0, minor = 0, revision = 0;
+    ASSERT_TRUE(importer.DetectFileFormat(Path("v58.vyx").c_str(), format, major, minor, revision));
+    EXPECT_EQ(major * 100 + minor * 10 + revision, 600);
+    ASSERT_TRUE(importer.Initialize(Path("v58.vyx").c_str())) << importer.GetStatusText();
+    EXPECT_NE(dynamic_cast<ZVyxReaderVyx6*>(importer.GetReader()), nullptr);
+
+    // Without "Properties60" it is a version-5 file, whose reader comes later.
+    {
+        ZVyx f;
+        ZVyxFileHeaderInfo info;
+        info.mFileVersion = 5800;
+        ASSERT_TRUE(f.FileCreate(Path("v5.vyx").c_str(), true, false, &info));
+        f.FieldWriteBegin("Model");
+        f.FieldWriteS("Model::A");
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.FileClose());
+    }
+    ASSERT_TRUE(importer.DetectFileFormat(Path("v5.vyx").c_str(), format, major, minor, revision));
+    EXPECT_EQ(major * 100 + minor * 10 + revision, 580);
+    EXPECT_FALSE(importer.Initialize(Path("v5.vyx").c_str()));
+    EXPECT_EQ(importer.GetStatusCode(), ZVyxIO::eFileVersionNotSupportedYet);
+    EXPECT_STREQ(importer.GetStatusText(), "VYX 5 and older files is not supported yet");
+}
+
+TEST_F(ImporterTest, WrongPasswordIsAPasswordError)
+{
+    std::string path = WriteScene("locked.vyx", ZVyxWriterVyx6::eBinary, "right");
+    ZVyxImporter importer(mManager);
+    ASSERT_TRUE(importer.Initialize(path.c_str()));
+    importer.SetPassword("wrong");
+    ZStreamOptions* options = importer.GetReadOptions(false);
+    ASSERT_NE(options, nullptr);
+    static_cast<ZStreamOptionsVyx*>(options)->SetPassword("wrong");
+    EXPECT_FALSE(importer.Import(mScene, options));
+    EXPECT_EQ(importer.GetStatusCode(), ZVyxIO::ePasswordError);
+    EXPECT_STREQ(importer.GetStatusText(), "File is password protected and the provided password is wrong.");
+    static_cast<ZStreamOptionsVyx*>(options)->SetPassword("right");
+    EXPECT_TRUE(importer.Import(mScene, options)) << importer.GetStatusText();
+    ZVyxImporter::DestroyStreamOptions(options);
+    EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 1);
+}
+
+TEST_F(ImporterTest, OptionFlagsMapToStreamOptionsAndConstraintsAreNeverTakenOver)
+{
+    ZVyxImporter importer(mManager);
+    importer.SetOption(3, false);  // option 4, deformers
+    importer.SetOption(10, false); // option 13, constraints
+    ZStreamOptionsVyx options;
+    importer.FillStreamOptions(&options);
+    EXPECT_FALSE(options.GetOption(ZStreamOptionsVyx::eDeformers));
+    EXPECT_FALSE(options.GetOption(ZStreamOptionsVyx::eConstraints));
+    EXPECT_TRUE(options.GetOption(ZStreamOptionsVyx::eVideos)); // option 3 has no flag
+    options.SetOption(ZStreamOptionsVyx::eConstraints, true);
+    options.SetOption(ZStreamOptionsVyx::eDeformers, true);
+    importer.TakeOverOptions(&options);
+    EXPECT_TRUE(importer.GetOption(3));
+    EXPECT_FALSE(importer.GetOption(10));
+}

@@ -1,6 +1,7 @@
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 
@@ -400,7 +401,7 @@ bool ZVyxWriterAcclaimAmc::Write(ZVyxScene* scene, ZStreamOptions* options)
     PostprocessScene(scene);
     return true;
 }
-// ---- the exporter's rows ----
+// ---- the importer's and exporter's rows ----
 
 namespace
 {
@@ -412,6 +413,19 @@ bool BuildMotionWriter(ZVyxSdkManager* manager, ZVyxExporter*, int, ZVyxWriter**
     *writer = made;
     *options = made->GetWriteOptions();
     return true;
+}
+
+template <class Reader> bool BuildMotionReader(ZVyxSdkManager* manager, ZVyxImporter*, int, int, ZVyxReader** reader)
+{
+    *reader = new Reader(manager);
+    return *reader != nullptr;
+}
+
+int ImporterRow(const char* extension)
+{
+    for (int i = 0; i < ZVyxImporter::kFormatCount; ++i)
+        if (std::strcmp(ZVyxImporter::GetReaderExtension(i), extension) == 0) return i;
+    return -1;
 }
 
 int ExporterRow(const char* extension)
@@ -426,5 +440,13 @@ void RegisterMotionWriters()
 {
     ZVyxExporter::SetWriterFactory(ExporterRow("asf"), &BuildMotionWriter<ZVyxWriterAcclaimAsf>);
     ZVyxExporter::SetWriterFactory(ExporterRow("amc"), &BuildMotionWriter<ZVyxWriterAcclaimAmc>);
+}
+
+void RegisterMotionReaders()
+{
+    ZVyxImporter::SetReaderFactory(ImporterRow("bvh"), &BuildMotionReader<ZVyxReaderBiovision>);
+    ZVyxImporter::SetReaderFactory(ImporterRow("htr"), &BuildMotionReader<ZVyxReaderMotionAnalysisHtr>);
+    ZVyxImporter::SetReaderFactory(ImporterRow("asf"), &BuildMotionReader<ZVyxReaderAcclaimAsf>);
+    ZVyxImporter::SetReaderFactory(ImporterRow("amc"), &BuildMotionReader<ZVyxReaderAcclaimAmc>);
 }
 } // namespace vyxplugins_200602

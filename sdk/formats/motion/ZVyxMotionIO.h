@@ -152,4 +152,7 @@ public:
 // The exporter's table rows of these formats ("Acclaim ASF (*.asf)" and "Acclaim AMC (*.amc)")
 // build these writers once this has run; a program that exports motion calls it at start-up.
 void RegisterMotionWriters();
+// The importer's BVH, HTR, ASF and AMC rows build these readers once this has run; a program
+// that imports motion calls it at start-up.
+void RegisterMotionReaders();
 } // namespace vyxplugins_200602

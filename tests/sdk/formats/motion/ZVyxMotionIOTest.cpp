@@ -2,6 +2,7 @@
 #include "MotionTestUtil.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +242,43 @@ TEST_F(MotionIO, ExporterRowsWriteThePair)
     options->Destroy();
     ZVyxExporter::SetWriterFactory(12, nullptr);
     ZVyxExporter::SetWriterFactory(13, nullptr);
+}
+
+// The importer picks the BVH reader by the file's extension once the rows are registered; the
+// scene it fills is saved as a VYX file and read back with its skeleton.
+TEST_F(MotionIO, ImporterReadsByExtension)
+{
+    const std::string path = Spill("hop.bvh", kBvh);
+    ZVyxImporter unregistered(mManager);
+    ASSERT_TRUE(unregistered.Initialize(path.c_str()));
+    EXPECT_FALSE(unregistered.Import(mScene));
+
+    RegisterMotionReaders();
+    ZVyxImporter importer(mManager);
+    ASSERT_TRUE(importer.Initialize(path.c_str()));
+    ASSERT_TRUE(importer.Import(mScene)) << importer.GetStatusText();
+    ZVyxNode* chest = Find("Chest");
+    ASSERT_NE(chest, nullptr);
+    ZFCurve* r[3];
+    GetTransformCurves(chest, "R", r);
+    ASSERT_NE(r[0], nullptr);
+    EXPECT_EQ(r[0]->KeyGetCount(), 3); // X turns 10, 20, 30
+    EXPECT_STREQ(mScene->GetCurrentTakeName(), "hop");
+
+    // Saved and read back: the skeleton's nodes and rest values come through.
+    const std::string vyx = mHome.Path() + "/hop.vyx";
+    ZVyxExporter exporter(mManager);
+    ASSERT_TRUE(exporter.Initialize(vyx.c_str()));
+    exporter.SetFileFormat(1);
+    ASSERT_TRUE(exporter.Export(mScene)) << exporter.GetStatusText();
+    ZVyxScene* back = mManager->CreateScene();
+    ZVyxImporter reader(mManager);
+    ASSERT_TRUE(reader.Initialize(vyx.c_str()));
+    ASSERT_TRUE(reader.Import(back)) << reader.GetStatusText();
+    ZVyxNode* chestBack = back->GetRootNode()->FindChild("Chest", true);
+    ASSERT_NE(chestBack, nullptr);
+    EXPECT_DOUBLE_EQ(chestBack->GetDefaultLclTranslation()[1], 10.0);
+    EXPECT_NE(back->GetRootNode()->FindChild("Chest_End", true), nullptr);
+    for (int row : {7, 8, 10, 11})
+        ZVyxImporter::SetReaderFactory(row, nullptr);
 }

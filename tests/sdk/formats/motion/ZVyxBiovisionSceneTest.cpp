@@ -285,3 +285,24 @@ TEST_F(BiovisionScene, HostileFilesFailWithBoundedMemory)
         f.Import(mScene, "cut.bvh", settings, report);
     }
 }
+
+// A root without position channels stands at its offset (no key would put it there).
+TEST_F(BiovisionScene, RootWithoutPositionChannelsKeepsItsOffset)
+{
+    std::string text(kHandMade);
+    text.replace(text.find("CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation"), 70,
+                 "CHANNELS 3 Zrotation Xrotation Yrotation");
+    for (const char* line : {"0 90 0 ", "1 91 2 ", "2 92 4 "})
+        text.erase(text.find(line), 7);
+    motiontest::TextSource src(text);
+    ZVyxFileBiovision f(false);
+    ASSERT_TRUE(src.OpenIn(f));
+    ZVyxMotionImportSettings settings;
+    settings.mFrameCount = 3;
+    ZString report;
+    ASSERT_EQ(f.Import(mScene, "still.bvh", settings, report), kMotionImportDone);
+    const ZgeTVector t = Find("Hips")->GetDefaultLclTranslation();
+    EXPECT_DOUBLE_EQ(t[0], 1.0);
+    EXPECT_DOUBLE_EQ(t[1], 2.0);
+    EXPECT_DOUBLE_EQ(t[2], 3.0);
+}

@@ -282,3 +282,31 @@ TEST_F(MotionIO, ImporterReadsByExtension)
     for (int row : {7, 8, 10, 11})
         ZVyxImporter::SetReaderFactory(row, nullptr);
 }
+
+// Options without a rate still give the frames distinct times; a node tree deeper than the ASF
+// reader accepts is not written.
+TEST_F(MotionIO, SettingsAndSkeletonLimits)
+{
+    ZStreamOptionsMotion* options = ZStreamOptionsMotion::Create();
+    options->SetFrameRate(0, 0.0);
+    EXPECT_GT(MotionImportSettings(*options).mFramePeriod, ZTime(0));
+    EXPECT_GT(MotionExportSettings(*options).mFramePeriod, ZTime(0));
+    options->Destroy();
+
+    ZVyxNode* parent = mScene->GetRootNode();
+    for (int i = 0; i < ZVyxFileAcclaimAsf::kMaxBoneDepth + 5; ++i)
+    {
+        ZVyxNode* n = mManager->CreateNode(("n" + std::to_string(i)).c_str());
+        parent->AddChild(n);
+        n->SetDefaultLclTranslation(ZgeTVector(0, 1, 0, 0));
+        parent = n;
+    }
+    ZVyxFileAcclaimAsf asf(false);
+    ASSERT_TRUE(asf.Open((mHome.Path() + "/deep.asf").c_str(), "w"));
+    ZVyxMotionExportSettings settings;
+    ZString message;
+    ZVyxAsfScene* skeleton = nullptr;
+    EXPECT_EQ(asf.Export(mScene->GetRootNode()->GetChild(0), settings, message, skeleton), kMotionExportWriteFailed);
+    EXPECT_EQ(skeleton, nullptr);
+    asf.Abort();
+}

@@ -1,10 +1,15 @@
 #pragma once
 // What the motion-file fuzz targets share: a fixed skeleton for the AMC target and a fixed
-// motion for the ASF target, and curves that the targets own.
+// motion for the ASF target, curves that the targets own, and each target's run of one input
+// (file layer and scene import), which the replay test runs on the seeds too.
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZVyxAsfScene.h"
 #include "sdk/formats/motion/ZVyxFileAcclaimAmc.h"
 #include "sdk/formats/motion/ZVyxFileAcclaimAsf.h"
+#include "sdk/formats/motion/ZVyxFileBiovision.h"
+#include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
 
 #include <cstdint>
 #include <cstring>
@@ -53,5 +58,81 @@ inline void ReadMotion(ZVyxAsfScene& scene, const void* data, size_t size)
     ZVyxAmcHeader header;
     if (!amc.ReadHeader(header)) header.mFrameCount = 0;
     amc.ReadFrames(&scene, ZTime(0), kPeriod, header.mFrameCount);
+}
+// A manager and a scene for one input, destroyed with everything made in it.
+class SceneForInput
+{
+public:
+    SceneForInput() : mManager(ZVyxSdkManager::Create()), mScene(mManager ? mManager->CreateScene() : nullptr) {}
+    ~SceneForInput()
+    {
+        if (mManager) mManager->Destroy();
+    }
+    SceneForInput(const SceneForInput&) = delete;
+    SceneForInput& operator=(const SceneForInput&) = delete;
+    ZVyxScene* Get() const { return mScene; }
+
+private:
+    ZVyxSdkManager* mManager;
+    ZVyxScene* mScene;
+};
+
+// The header's frame count and rate, then the import into a scene, as the readers do it.
+template <class File> void ImportInput(File& f, const char* path)
+{
+    SceneForInput scene;
+    if (!scene.Get()) return;
+    ZVyxMotionImportSettings settings;
+    if (f.ReadHeader()) settings.mFrameCount = f.GetFrameCount();
+    vyxplugins_200602_ZBaselib::ZString report;
+    f.Import(scene.Get(), path, settings, report);
+}
+
+inline void RunBvhInput(const uint8_t* data, size_t size)
+{
+    ZVyxFileBiovision f(false);
+    if (f.OpenMemory(data, size)) ImportInput(f, "fuzz.bvh");
+}
+
+inline void RunHtrInput(const uint8_t* data, size_t size)
+{
+    ZVyxFileMotionAnalysisHtr f(false);
+    if (f.OpenMemory(data, size)) ImportInput(f, "fuzz.htr");
+}
+
+// An ASF text and an AMC text imported into one scene, with and without collapsing.
+inline void ImportPair(const void* asfText, size_t asfSize, const void* amcText, size_t amcSize)
+{
+    for (bool dummies : {false, true})
+    {
+        SceneForInput scene;
+        if (!scene.Get()) return;
+        ZVyxMotionImportSettings settings;
+        settings.mDummyNodes = dummies;
+        settings.mLimits = dummies;
+        ZVyxFileAcclaimAsf asf(false);
+        if (!asf.OpenMemory(asfText, asfSize)) return;
+        vyxplugins_200602_ZBaselib::ZString report;
+        ZVyxAsfScene* skeleton = nullptr;
+        if (asf.Import(scene.Get(), "fuzz.asf", settings, report, skeleton) != kMotionImportDone) continue;
+        ZVyxFileAcclaimAmc amc(false);
+        ZVyxAmcHeader header;
+        if (amc.OpenMemory(amcText, amcSize) && amc.ReadHeader(header))
+        {
+            ZVyxFileAcclaimAmc::ApplyHeader(header, settings);
+            amc.Import(scene.Get(), "fuzz.amc", skeleton, settings);
+        }
+        skeleton->Destroy();
+    }
+}
+
+inline void RunAsfInput(const uint8_t* data, size_t size)
+{
+    ImportPair(data, size, kMotion, sizeof kMotion - 1);
+}
+
+inline void RunAmcInput(const uint8_t* data, size_t size)
+{
+    ImportPair(kSkeleton, sizeof kSkeleton - 1, data, size);
 }
 } // namespace motionfuzz

@@ -1,10 +1,12 @@
-// Motion-capture files: a 20 MB BVH parsed alone and parsed into keys, a 31-bone AMC of 10,000
-// frames read onto its skeleton, and one text line of many values (time per value must not
+// Motion-capture files: a 20 MB BVH parsed alone, parsed into keys and imported into a scene, a
+// 31-bone AMC of 10,000 frames read onto its skeleton and imported onto its nodes, and one text line of many values (time per value must not
 // grow with the line).
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZVyxFileAcclaimAmc.h"
 #include "sdk/formats/motion/ZVyxFileAcclaimAsf.h"
 #include "sdk/formats/motion/ZVyxFileBiovision.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +118,32 @@ void BM_BvhParseAndKey(benchmark::State& state)
 }
 BENCHMARK(BM_BvhParseAndKey)->Unit(benchmark::kMillisecond);
 
+// The whole import: the BVH read into skeleton nodes of a scene, keyed and filtered.
+void BM_BvhImportIntoScene(benchmark::State& state)
+{
+    int frames = 0;
+    const std::string& text = Bvh20MB(&frames);
+    for (auto _ : state)
+    {
+        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+        ZVyxScene* scene = manager->CreateScene();
+        ZVyxFileBiovision f(false);
+        f.OpenMemory(text.data(), text.size());
+        ZVyxMotionImportSettings settings;
+        settings.mFrameCount = frames;
+        settings.mFramePeriod = kPeriod;
+        vyxplugins_200602_ZBaselib::ZString report;
+        if (f.Import(scene, "bench.bvh", settings, report) != kMotionImportDone || settings.mFrameCount != frames)
+            state.SkipWithError("import");
+        state.PauseTiming();
+        manager->Destroy();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_BvhImportIntoScene)->Unit(benchmark::kMillisecond);
+
 // 31 bones: root and a chain of 30, each with rx ry rz.
 std::string MakeAsf()
 {
@@ -169,6 +197,37 @@ void BM_AmcRead(benchmark::State& state)
     state.counters["MB"] = amc.size() / 1048576.0;
 }
 BENCHMARK(BM_AmcRead)->Unit(benchmark::kMillisecond);
+
+// The ASF skeleton imported into a scene, then the AMC onto its nodes as a take.
+void BM_AmcImportIntoScene(benchmark::State& state)
+{
+    static const std::string asf = MakeAsf();
+    static const std::string amc = MakeAmc(10000);
+    for (auto _ : state)
+    {
+        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+        ZVyxScene* scene = manager->CreateScene();
+        ZVyxFileAcclaimAsf a(false);
+        a.OpenMemory(asf.data(), asf.size());
+        ZVyxMotionImportSettings settings;
+        vyxplugins_200602_ZBaselib::ZString report;
+        ZVyxAsfScene* skeleton = nullptr;
+        if (a.Import(scene, "bench.asf", settings, report, skeleton) != kMotionImportDone) state.SkipWithError("asf");
+        ZVyxFileAcclaimAmc m(false);
+        m.OpenMemory(amc.data(), amc.size());
+        ZVyxAmcHeader h;
+        if (!skeleton || !m.ReadHeader(h)) state.SkipWithError("header");
+        ZVyxFileAcclaimAmc::ApplyHeader(h, settings);
+        if (!skeleton || m.Import(scene, "bench.amc", skeleton, settings) != kMotionImportDone)
+            state.SkipWithError("amc");
+        state.PauseTiming();
+        if (skeleton) skeleton->Destroy();
+        manager->Destroy();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * amc.size());
+}
+BENCHMARK(BM_AmcImportIntoScene)->Unit(benchmark::kMillisecond);
 
 // One line of n values read one by one.
 void BM_LongLine(benchmark::State& state)

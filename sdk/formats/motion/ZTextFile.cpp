@@ -1,5 +1,10 @@
 #include "sdk/formats/motion/ZTextFile.h"
 
+#include "platform/Folders.h"
+#include "sdk/base/ZHookMemory.h"
+
+#include <sys/stat.h>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -149,7 +154,11 @@ ZTextFile::ZTextFile(const char* kindName, const char* blanks, const char* comme
 
 ZTextFile::~ZTextFile()
 {
-    if (mStream) fclose(mStream);
+    // A "w" file still open is completed as Close completes it.
+    if (mAtomic)
+        Close();
+    else if (mStream)
+        fclose(mStream);
     if (mBuffer != sEmptyLine) ZFree(mBuffer);
 }
 
@@ -164,7 +173,22 @@ bool ZTextFile::Open(const char* path, const char* mode)
     mLineNumber = 0;
     mFirstError.Clear();
     if (!path || !mode) return false;
-    FILE* stream = fopen(path, mode);
+    Abort();
+    FILE* stream = nullptr;
+    // A file written in full replaces its target only when complete (a failed export leaves
+    // the old file as it was); devices and other special files are written in place.
+    struct stat st;
+    const bool special = stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+    if (std::strcmp(mode, "w") == 0 && !special)
+    {
+        mAtomic = vyxplugins_200602_ZBaselib::ZNew<vyxplatform::AtomicFileWriter>();
+        stream = mAtomic ? mAtomic->Begin(path) : nullptr;
+        if (!stream) Abort();
+    }
+    else
+    {
+        stream = fopen(path, mode);
+    }
     if (!stream)
     {
         mEnd = true;
@@ -172,8 +196,20 @@ bool ZTextFile::Open(const char* path, const char* mode)
     }
     mStream = stream;
     mEnd = false;
-    if (fseek(mStream, 0, SEEK_SET) == 0) ReadLine();
+    // Only a file opened for reading has a first line; reading a write-only stream would leave
+    // its error flag set.
+    if (mode[0] == 'r' && fseek(mStream, 0, SEEK_SET) == 0) ReadLine();
     return true;
+}
+
+void ZTextFile::Abort()
+{
+    if (!mAtomic) return;
+    mAtomic->Abort();
+    vyxplugins_200602_ZBaselib::ZDelete(mAtomic);
+    mAtomic = nullptr;
+    mStream = nullptr;
+    mEnd = true;
 }
 
 bool ZTextFile::OpenMemory(const void* data, size_t size)
@@ -195,7 +231,17 @@ bool ZTextFile::OpenMemory(const void* data, size_t size)
 bool ZTextFile::Close()
 {
     bool ok = false;
-    if (mStream) ok = fclose(mStream) == 0 && !mPrintFailed;
+    if (mAtomic)
+    {
+        ok = !mPrintFailed && mAtomic->Commit();
+        if (!ok) mAtomic->Abort();
+        vyxplugins_200602_ZBaselib::ZDelete(mAtomic);
+        mAtomic = nullptr;
+    }
+    else if (mStream)
+    {
+        ok = fclose(mStream) == 0 && !mPrintFailed;
+    }
     mStream = nullptr;
     mLineNumber = 0;
     mEnd = true;

@@ -9,6 +9,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace vyxplatform
+{
+class AtomicFileWriter;
+}
+
 namespace vyxplugins_200602
 {
 // One entry of a keyword table; a table ends with an entry whose keyword is "".
@@ -45,7 +50,10 @@ public:
     bool Open(const char* path, const char* mode);
     // Reads from a copy-free view of memory (the data must outlive the open stream).
     bool OpenMemory(const void* data, size_t size);
+    // False when anything written was lost; a file opened with "w" then keeps its old contents.
     bool Close();
+    // Drops a file opened with "w": its target keeps its old contents.
+    void Abort();
     bool Rewind();
     bool ReadLine();
     bool IsOpen() const { return mStream != nullptr; }
@@ -105,6 +113,7 @@ private:
     void Report(const char* prefix, ZTextFileSink sink, bool keep, const char* format, va_list args);
 
     FILE* mStream = nullptr;
+    vyxplatform::AtomicFileWriter* mAtomic = nullptr; // the "w" file until it replaces its target
     int mLineNumber = 0;
     int mCapacity = 0;
     char* mBuffer = nullptr;

@@ -1,8 +1,7 @@
 #include "sdk/formats/motion/ZVyxAsfScene.h"
 
 #include "sdk/base/ZgeEuler.h"
-#include "sdk/fcurve/ZFCurveFilter.h"
-#include "sdk/fcurve/ZFCurveFilterUnroll.h"
+#include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/fcurve/ZFCurveTangent.h"
 
 #include <algorithm>
@@ -290,43 +289,10 @@ void ZVyxAsfBone::FinishCurves()
         if (mTranslationCurves[a]) mTranslationCurves[a]->KeyModifyEnd();
         if (mRotationCurves[a]) mRotationCurves[a]->KeyModifyEnd();
     }
-    if (mTranslationCurves[0])
-    {
-        if (mTranslationCurves[0]->KeyGetCount() < 2)
-        {
-            DestroyTriple(mTranslationCurves);
-        }
-        else if (GetUseConstantKeyReducer())
-        {
-            ZFCurveFilterConstantKeyReducer reducer;
-            reducer.Apply(mTranslationCurves, 3);
-        }
-    }
-    if (mRotationCurves[0])
-    {
-        if (mRotationCurves[0]->KeyGetCount() < 2)
-        {
-            DestroyTriple(mRotationCurves);
-        }
-        else
-        {
-            if (GetRotationFilter() == 2)
-            {
-                ZFCurveFilterUnroll unroll;
-                unroll.Apply(mRotationCurves, 3);
-            }
-            else if (GetRotationFilter() == 1)
-            {
-                ZFCurveFilterGimbleKiller killer;
-                killer.Apply(mRotationCurves, 3);
-            }
-            if (GetUseConstantKeyReducer())
-            {
-                ZFCurveFilterConstantKeyReducer reducer;
-                reducer.Apply(mRotationCurves, 3);
-            }
-        }
-    }
+    // A group with fewer than two keys leaves the node its default value.
+    if (mTranslationCurves[0] && mTranslationCurves[0]->KeyGetCount() < 2) DestroyTriple(mTranslationCurves);
+    if (mRotationCurves[0] && mRotationCurves[0]->KeyGetCount() < 2) DestroyTriple(mRotationCurves);
+    FilterImportedCurves(mTranslationCurves, mRotationCurves);
     for (int i = 0; i < mChildren.GetCount(); ++i)
         mChildren[i]->FinishCurves();
 }

@@ -16,6 +16,8 @@ class ZFCurveNode;
 namespace vyxplugins_200602
 {
 using vyxplugins_200602_ZBaselib::ZClassInfo;
+class ZVyxNode;
+class ZVyxSdkManager;
 
 // Degrees of freedom in the order of the ASF dof words.
 enum EAsfDof
@@ -66,6 +68,26 @@ public:
     void FinishCurves();
     void DestroyCurves();
 
+    // ---- nodes (ZVyxAsfSceneNodes.cpp) ----
+    // This bone's node (named after it, LimbNode skeleton) with its curves and, with limits,
+    // its limits; the children's nodes below it, or an end node for a leaf of some length.
+    ZVyxNode* CreateNodes(ZVyxSdkManager* manager, const char* takeName, bool limits);
+    // The bone's curves onto the nodes below parent that carry its name; missing ones are made.
+    bool MergeNodes(ZVyxSdkManager* manager, ZVyxNode* parent, const char* takeName, bool limits);
+    // The take of that name made current on the node, its T and R defaults the rest values, and
+    // the bone's curves handed to it (the bone lets go of them). An empty name: the default take.
+    bool AttachCurves(ZVyxNode* node, const char* takeName);
+    void SetLimits(ZVyxNode* node);
+    // A bone "root" with the dofs tx ty tz rx ry rz and the channels of the node.
+    static ZVyxAsfBone* CreateRoot(ZVyxNode* node);
+    // The "Transform" T, R and S channels of the node's current take (none for the default take).
+    void CacheChannels(ZVyxNode* node);
+    void MatchChildren(ZVyxNode* node, ZVyxAsfBone* reference);
+    // Removes leaves of length 0 whose channels hold no keys, deepest first.
+    void PruneStillLeaves();
+    // Appends a child and gives it this bone's offset and axis as its parent values.
+    bool AdoptChild(ZVyxAsfBone* child);
+
     char mName[kNameSize] = {};
     int mDofCount = 0;
     int mDof[kMaxDofs] = {};
@@ -114,6 +136,19 @@ public:
     void Unlink() override;
 
     char* GetName() { return mName; }
+
+    // ---- nodes (ZVyxAsfSceneNodes.cpp) ----
+    // The root bone's node tree; null when a node cannot be made.
+    ZVyxNode* CreateNodes(ZVyxSdkManager* manager, const char* takeName, bool limits);
+    bool MergeIntoNodes(ZVyxSdkManager* manager, ZVyxNode* parent, const char* takeName, bool limits);
+    // The skeleton of the tree below rootNode: scale is the scaling applied above it. False when
+    // memory runs out or the tree is deeper than the ASF reader accepts.
+    bool BuildFromScene(ZVyxNode* rootNode, bool translation, const double* scale);
+    bool BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale, int depth);
+    void SetBoneFromTransform(ZVyxAsfBone* bone, const double* t, const double* r, const double* scale);
+    void MatchBonesToScene(ZVyxNode* rootNode);
+    // The node name of the reference node of an import: the skeleton name + ":reference".
+    vyxplugins_200602_ZBaselib::ZString GetReferenceName() const;
     ZVyxAsfBone* GetRoot() const { return mRoot; }
     // Takes the bone; a root held before is deleted with its bones.
     void SetRoot(ZVyxAsfBone* root);

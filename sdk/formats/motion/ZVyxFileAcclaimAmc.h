@@ -3,6 +3,7 @@
 // its degrees of freedom. Read and written against the ZVyxAsfScene of its ASF file.
 #include "sdk/base/ZTime.h"
 #include "sdk/formats/motion/ZTextFile.h"
+#include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/formats/motion/ZVyxAsfScene.h"
 
 namespace vyxplugins_200602
@@ -24,6 +25,22 @@ class ZVyxFileAcclaimAmc : public ZTextFile
 public:
     explicit ZVyxFileAcclaimAmc(bool messagesEnabled);
     ~ZVyxFileAcclaimAmc() override = default;
+
+    // The motion onto the skeleton's nodes, in a take named after the file (made unique), below
+    // the reference node when the settings ask for one.
+    EMotionImportResult Import(ZVyxScene* scene, const char* path, ZVyxAsfScene* skeleton,
+                               ZVyxMotionImportSettings& settings);
+    // The header's rate, frame count and start into import settings.
+    static void ApplyHeader(const ZVyxAmcHeader& header, ZVyxMotionImportSettings& settings);
+    // The animation of the tree below rootNode, which the skeleton was built from (its pivots
+    // are folded into the animation first). False when the file could not be written.
+    bool Export(ZVyxNode* rootNode, ZVyxAsfScene* skeleton, const ZVyxMotionExportSettings& settings);
+    // One frame: its number, then a line per bone with dofs; parent: the matrix of the root
+    // node's parent, or null.
+    void WriteFrame(ZVyxAsfScene* skeleton, vyxplugins_200602_ZBaselib::ZTime time, int frameNumber,
+                    const double* parent);
+    void WriteBoneFrame(ZVyxAsfScene* skeleton, ZVyxAsfBone* bone, vyxplugins_200602_ZBaselib::ZTime time,
+                        const double* parent);
 
     // Scans the whole file for the rate, range and frame count.
     bool ReadHeader(ZVyxAmcHeader& header);

@@ -2,6 +2,7 @@
 // The ASF skeleton file: ':' sections of keyword lines, bones as begin ... end blocks and a
 // hierarchy of parent and child names. Read into and written from a ZVyxAsfScene.
 #include "sdk/formats/motion/ZTextFile.h"
+#include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/formats/motion/ZVyxAsfScene.h"
 
 namespace vyxplugins_200602
@@ -19,6 +20,16 @@ public:
     // Reads the whole file into an empty scene; with collapse, bones without dofs go.
     bool Read(ZVyxAsfScene* scene, bool collapse);
     bool Write(ZVyxAsfScene* scene);
+
+    // The import: the skeleton read (bones without dofs collapsed unless dummy nodes are asked
+    // for), its nodes placed in the scene (under skeleton name + ":reference" when asked). On
+    // success the caller owns the skeleton, which the AMC import needs.
+    EMotionImportResult Import(ZVyxScene* scene, const char* path, const ZVyxMotionImportSettings& settings,
+                               vyxplugins_200602_ZBaselib::ZString& report, ZVyxAsfScene*& skeleton);
+    // The export of the tree below rootNode; on success the caller owns the skeleton, which the
+    // AMC export needs. A name the format cannot hold fails with the text in message.
+    EMotionExportResult Export(ZVyxNode* rootNode, const ZVyxMotionExportSettings& settings,
+                               vyxplugins_200602_ZBaselib::ZString& message, ZVyxAsfScene*& skeleton);
 
     bool ReadVersion();
     bool ReadName();

@@ -6,10 +6,13 @@
 #include "sdk/base/ZgeVector.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZTextFile.h"
+#include "sdk/formats/motion/ZVyxMotionScene.h"
 
 namespace vyxplugins_200602
 {
 class ZVyxNode;
+class ZVyxScene;
+class ZVyxSdkManager;
 
 // Channel kinds in the order of the channel keyword table.
 enum EBvhChannel
@@ -101,6 +104,18 @@ public:
     // finite number.
     double GetFrameRate() const { return mFrameRate; }
     void DeleteJoints();
+
+    // ---- the scene (ZVyxFileBiovisionScene.cpp) ----
+    // One skeleton node per joint and end site below reference, each with a take of that name
+    // whose curves the joint keeps. Always true once the nodes exist.
+    bool CreateNodes(ZVyxSdkManager* manager, ZVyxNode* reference, const char* takeName);
+    // The frames (at most the settings' count, which is cut to the file's) keyed on the joints'
+    // curves, then filtered. False when a frame line failed; the keys before it stay.
+    bool ReadAnimation(ZVyxMotionImportSettings& settings);
+    // The whole import: skeleton, nodes under "BVH:reference" placed in the scene, keys and the
+    // take named after the path's file name. report receives the duplicate names.
+    EMotionImportResult Import(ZVyxScene* scene, const char* path, ZVyxMotionImportSettings& settings,
+                               vyxplugins_200602_ZBaselib::ZString& report);
 
     // Printers of the writer; depth is the indentation level.
     void WriteJointHeader(const char* name, bool root, const vyxplugins_200602_ZBaselib::ZgeTVector& offset, int depth,

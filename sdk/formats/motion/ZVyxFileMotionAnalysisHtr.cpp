@@ -109,6 +109,20 @@ ZVyxFileMotionAnalysisHtr::ZVyxFileMotionAnalysisHtr(bool messagesEnabled)
     ZCopyKeywordTable(mSections, kSections);
     ZCopyKeywordTable(mHeaderKeys, kHeaderKeys);
     mMinimizeRotationOffset = ReadMinimizeSetting();
+    // Without a BoneLengthAxis line the axis is Y; its matrix says so too, or end nodes placed
+    // along the axis and along the bones' orientations would disagree.
+    SetBoneLengthAxis(1);
+}
+
+void ZVyxFileMotionAnalysisHtr::SetBoneLengthAxis(int index)
+{
+    mBoneLengthAxis = index;
+    double axis[3] = {0.0, 0.0, 0.0};
+    axis[index] = 1.0;
+    // The rotation that takes X onto the axis.
+    const double q[4] = {0.0, -axis[2], axis[1], 1.0 + axis[0]};
+    ZgeMatrixSetIdentity(mBoneAxisMatrix.mData);
+    ZgeQuaternionToMatrix(mBoneAxisMatrix.mData, q);
 }
 
 ZVyxFileMotionAnalysisHtr::~ZVyxFileMotionAnalysisHtr()
@@ -198,13 +212,7 @@ bool ZVyxFileMotionAnalysisHtr::ReadHeaderLine()
     case kKeyBoneLengthAxis:
     {
         if ((k = ReadValueKeyword(gAxes)) < 0) return !Error("Unknown bone length axis\n");
-        mBoneLengthAxis = k;
-        double axis[3] = {0.0, 0.0, 0.0};
-        axis[k] = 1.0;
-        // The rotation that takes X onto the axis.
-        const double q[4] = {0.0, -axis[2], axis[1], 1.0 + axis[0]};
-        ZgeMatrixSetIdentity(mBoneAxisMatrix.mData);
-        ZgeQuaternionToMatrix(mBoneAxisMatrix.mData, q);
+        SetBoneLengthAxis(k);
         return true;
     }
     case kKeyScaleFactor:
@@ -522,7 +530,9 @@ bool ZVyxFileMotionAnalysisHtr::ReadFrameSections(int limit, ZTime start, ZTime 
     {
         if (i > 0 && !ReadLine()) return false;
         ZVyxHtrSegment* segment = ReadFrameSectionName();
-        if (!segment) return false;
+        // A second section of one segment would key its curves back in time.
+        if (!segment || segment->mFramesRead) return false;
+        segment->mFramesRead = true;
         segment->BeginKeys();
         int j = 0;
         ZTime time = start;

@@ -8,10 +8,13 @@
 #include "sdk/base/ZgeVector.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZTextFile.h"
+#include "sdk/formats/motion/ZVyxMotionScene.h"
 
 namespace vyxplugins_200602
 {
 class ZVyxNode;
+class ZVyxScene;
+class ZVyxSdkManager;
 
 class ZVyxHtrSegment : public vyxplugins_200602_ZBaselib::ZHookAllocated
 {
@@ -43,6 +46,8 @@ public:
     vyxplugins_200602_ZBaselib::ZgeAffineMatrix mRestFrame;
     ZVyxNode* mNode = nullptr; // set by the scene builder; not owned
     vyxplugins_200602_ZFCurve::ZFCurve* mCurves[9] = {};
+    // Whether a frame section of this segment was read (a second one is refused).
+    bool mFramesRead = false;
 };
 
 class ZVyxFileMotionAnalysisHtr : public ZTextFile
@@ -114,6 +119,26 @@ public:
     const vyxplugins_200602_ZBaselib::ZgeAffineMatrix& GetBoneAxisMatrix() const { return mBoneAxisMatrix; }
     bool GetMinimizeRotationOffset() const { return mMinimizeRotationOffset; }
 
+    // ---- the scene (ZVyxFileMotionAnalysisHtrScene.cpp) ----
+    // Deeper segment chains are refused: node transforms are evaluated along the chain.
+    static constexpr int kMaxSegmentDepth = 1000;
+    // One skeleton node per segment below reference (the root segment's), an end node below
+    // each leaf, a take of that name on each with the segment's nine curves. False without
+    // segments, with two roots, or a chain deeper than kMaxSegmentDepth.
+    bool CreateNodes(ZVyxSdkManager* manager, ZVyxNode* reference, const char* takeName);
+    void SetupSegmentNode(ZVyxHtrSegment* segment);
+    void SetupEndNode(ZVyxHtrSegment* segment);
+    // Every frame section keyed (at most the settings' count, cut to the file's), the rotation
+    // offsets minimised when the settings file asks for it, the curves filtered.
+    bool ReadAnimation(ZVyxMotionImportSettings& settings);
+    // Re-expresses every frame so that each segment's rotation is measured from its rest
+    // orientation, parents before children; the end nodes go to their bones' ends.
+    bool MinimizeRotationOffsets(int frameCount);
+    // The whole import: skeleton, nodes under "HTR:reference" placed in the scene, keys and
+    // the take named after the path's file name. report receives the duplicate names.
+    EMotionImportResult Import(ZVyxScene* scene, const char* path, ZVyxMotionImportSettings& settings,
+                               vyxplugins_200602_ZBaselib::ZString& report);
+
     // Printers of the writer.
     void WriteHeader(int segmentCount, int frameCount, int frameRate);
     void WriteHierarchyTitle();
@@ -130,6 +155,12 @@ public:
     static void RotationMatrix(double* m, const double* values, int orderCode);
 
 private:
+    // Segment indexes with every parent before its children and their parent indexes (-1 for
+    // the root); false when memory runs out or a chain is deeper than kMaxSegmentDepth.
+    bool ParentFirstOrder(vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int>& order,
+                          vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int>& parents);
+    // The axis index and the rotation that takes X onto it.
+    void SetBoneLengthAxis(int index);
     bool BuildIndex();
     bool CheckHierarchy();
     double LengthScale() const { return mLengthFactor / mScaleFactor; }

@@ -47,6 +47,10 @@ inline std::string SamplePath(const char* relative)
     const char* env = std::getenv("VYX_SAMPLES_DIR");
     return std::string(env && env[0] ? env : VYX_SAMPLES_DIR) + "/" + relative;
 }
+inline void SpillText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
 inline std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path);

@@ -349,3 +349,32 @@ TEST(ZTextFile, WriteErrorsReachClose)
         out.Print(0, "%s\n", "line of text that fills the stream buffer");
     EXPECT_FALSE(out.Close());
 }
+
+// A file written with "w" replaces its target only when closed; a dropped one leaves the old
+// contents and no temporary beside it.
+TEST(ZTextFile, WrittenFilesReplaceTheirTargetWhole)
+{
+    vyxtest::TempHome home;
+    const std::string path = home.Path() + "/out.txt";
+    motiontest::SpillText(path, "old\n");
+    {
+        HashFile out;
+        ASSERT_TRUE(out.Open(path.c_str(), "w"));
+        out.Print(0, "%s\n", "new");
+        EXPECT_EQ(motiontest::ReadWholeFile(path), "old\n"); // not yet
+        out.Abort();
+        EXPECT_FALSE(out.Close());
+    }
+    EXPECT_EQ(motiontest::ReadWholeFile(path), "old\n");
+    {
+        HashFile out;
+        ASSERT_TRUE(out.Open(path.c_str(), "w"));
+        out.Print(0, "%s\n", "new");
+        EXPECT_TRUE(out.Close());
+    }
+    EXPECT_EQ(motiontest::ReadWholeFile(path), "new\n");
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home.Path()))
+        entries += e.path().filename() != "config" && e.path().filename() != "tmp";
+    EXPECT_EQ(entries, 1);
+}

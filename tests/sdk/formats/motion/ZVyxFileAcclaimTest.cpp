@@ -1,6 +1,7 @@
 #include "sdk/formats/motion/ZVyxFileAcclaimAmc.h"
 #include "sdk/formats/motion/ZVyxFileAcclaimAsf.h"
 
+#include "AsfRawReading.h"
 #include "MotionTestUtil.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
@@ -458,131 +459,9 @@ TEST(ZVyxFileAcclaimAmc, EveryTruncationFailsOrReadsCleanly)
 
 namespace
 {
-using motiontest::Apply;
 using motiontest::Mat3;
-using motiontest::Mul;
+using motiontest::RawSkeleton;
 using motiontest::Vec3;
-const Mat3 kIdentity = motiontest::kIdentity3;
-Mat3 Transposed(const Mat3& a)
-{
-    return {a[0], a[3], a[6], a[1], a[4], a[7], a[2], a[5], a[8]};
-}
-Mat3 Axis(int a, double deg)
-{
-    return motiontest::AxisRotation(a, deg);
-}
-
-
-struct RawBone
-{
-    std::string parent;
-    Vec3 dir{};
-    double length = 0;
-    Mat3 c = kIdentity; // the bone's axis frame
-    std::vector<std::string> dofs;
-};
-struct RawSkeleton
-{
-    double lengthUnit = 1;
-    Vec3 position{};
-    std::map<std::string, RawBone> bones;
-    std::vector<std::string> order; // parents before children
-};
-
-std::vector<std::string> Words(std::string line)
-{
-    for (char& ch : line)
-        if (ch == '(' || ch == ')' || ch == ',' || ch == '\t' || ch == '\r') ch = ' ';
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;)
-        w.push_back(s);
-    return w;
-}
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-// Axis angles in their order word's sequence (the first letter's rotation applied first).
-Mat3 AxisFrame(const double* angles, const std::string& order)
-{
-    Mat3 m = kIdentity;
-    for (char ch : Lower(order))
-        m = Mul(Axis(ch - 'x', angles[ch - 'x']), m);
-    return m;
-}
-
-RawSkeleton ReadRawAsf(const std::string& path)
-{
-    RawSkeleton s;
-    std::ifstream in(path);
-    std::string line, section, current;
-    std::map<std::string, RawBone> pending;
-    while (std::getline(in, line))
-    {
-        std::vector<std::string> w = Words(line);
-        if (w.empty() || w[0][0] == '#') continue;
-        if (w[0][0] == ':')
-        {
-            section = w[0];
-            continue;
-        }
-        if (section == ":units" && w[0] == "length") s.lengthUnit = std::stod(w[1]);
-        if (section == ":root" && w[0] == "position")
-            s.position = {std::stod(w[1]), std::stod(w[2]), std::stod(w[3])};
-        if (section == ":bonedata")
-        {
-            if (w[0] == "name") current = w[1];
-            RawBone& b = pending[current];
-            if (w[0] == "direction") b.dir = {std::stod(w[1]), std::stod(w[2]), std::stod(w[3])};
-            if (w[0] == "length") b.length = std::stod(w[1]);
-            if (w[0] == "axis")
-            {
-                double a[3] = {std::stod(w[1]), std::stod(w[2]), std::stod(w[3])};
-                b.c = AxisFrame(a, w[4]);
-            }
-            if (w[0] == "dof") b.dofs.assign(w.begin() + 1, w.end());
-        }
-        if (section == ":hierarchy" && w[0] != "begin" && w[0] != "end")
-            for (size_t i = 1; i < w.size(); ++i)
-            {
-                RawBone b = pending[w[i]];
-                b.parent = w[0];
-                s.bones[w[i]] = b;
-                s.order.push_back(w[i]);
-            }
-    }
-    return s;
-}
-
-// Bone start positions (file length units) of one frame: G_b = G_p C_b L_b C_b^-1,
-// start_b = end_p, end_b = start_b + G_b (length x direction).
-std::map<std::string, Vec3> RawStarts(const RawSkeleton& s, const std::map<std::string, std::vector<double>>& frame)
-{
-    std::map<std::string, Mat3> g;
-    std::map<std::string, Vec3> start, end;
-    const std::vector<double>& rv = frame.at("root");
-    Mat3 l = kIdentity;
-    for (int i = 3; i < 6; ++i) // root order TX TY TZ RX RY RZ
-        l = Mul(Axis(i - 3, rv[i]), l);
-    g["root"] = l;
-    start["root"] = end["root"] = {s.position[0] + rv[0], s.position[1] + rv[1], s.position[2] + rv[2]};
-    for (const std::string& name : s.order)
-    {
-        const RawBone& b = s.bones.at(name);
-        Mat3 motion = kIdentity;
-        auto it = frame.find(name);
-        for (size_t i = 0; it != frame.end() && i < b.dofs.size() && i < it->second.size(); ++i)
-            motion = Mul(Axis(Lower(b.dofs[i])[1] - 'x', it->second[i]), motion);
-        g[name] = Mul(g.at(b.parent), Mul(b.c, Mul(motion, Transposed(b.c))));
-        start[name] = end.at(b.parent);
-        Vec3 ext = Apply(g[name], {b.dir[0] * b.length, b.dir[1] * b.length, b.dir[2] * b.length});
-        end[name] = {start[name][0] + ext[0], start[name][1] + ext[1], start[name][2] + ext[2]};
-    }
-    return start;
-}
 } // namespace
 
 class AsfAmcSample : public ::testing::TestWithParam<const char*>
@@ -592,7 +471,7 @@ class AsfAmcSample : public ::testing::TestWithParam<const char*>
 TEST_P(AsfAmcSample, PositionsMatchTheFormulas)
 {
     const std::string base = motiontest::SamplePath((std::string("asf_amc/") + GetParam()).c_str());
-    RawSkeleton raw = ReadRawAsf(base + ".asf");
+    RawSkeleton raw = motiontest::ReadRawAsf(base + ".asf");
     ASSERT_FALSE(raw.order.empty());
 
     ZVyxAsfScene scene;
@@ -605,24 +484,7 @@ TEST_P(AsfAmcSample, PositionsMatchTheFormulas)
     ASSERT_TRUE(amc.ReadHeader(h));
 
     // The raw frames.
-    std::vector<std::map<std::string, std::vector<double>>> frames;
-    {
-        std::ifstream in(base + ".amc");
-        std::string line;
-        while (std::getline(in, line))
-        {
-            std::vector<std::string> w = Words(line);
-            if (w.empty() || w[0][0] == '#' || w[0][0] == ':') continue;
-            if (std::isdigit(static_cast<unsigned char>(w[0][0])))
-            {
-                frames.emplace_back();
-                continue;
-            }
-            std::vector<double>& v = frames.back()[w[0]];
-            for (size_t i = 1; i < w.size(); ++i)
-                v.push_back(std::stod(w[i]));
-        }
-    }
+    const std::vector<motiontest::RawFrame> frames = motiontest::ReadRawAmc(base + ".amc");
     EXPECT_EQ(h.mFrameCount, static_cast<int>(frames.size()));
     // The constant-key reducer trades exactness for fewer keys; the formulas are checked here.
     const bool reducer = vyxplugins_200602_ZFCurve::GetUseConstantKeyReducer();
@@ -636,7 +498,7 @@ TEST_P(AsfAmcSample, PositionsMatchTheFormulas)
     const double cm = 2.54 / scene.mLengthUnit;
     for (int j : {0, h.mFrameCount / 3, h.mFrameCount - 1})
     {
-        std::map<std::string, Vec3> want = RawStarts(raw, frames[j]);
+        std::map<std::string, Vec3> want = motiontest::RawStarts(raw, frames[j]);
         const ZTime t = kPeriod * j;
         // Node transforms from the curves (rest values where a bone has none), composed.
         std::map<const ZVyxAsfBone*, std::array<double, 16>> global;

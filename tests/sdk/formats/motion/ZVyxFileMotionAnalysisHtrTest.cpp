@@ -1,5 +1,6 @@
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
 
+#include "HtrRawReading.h"
 #include "MotionTestUtil.h"
 #include "sdk/base/ZIniFile.h"
 #include "sdk/base/ZgeEuler.h"
@@ -157,16 +158,17 @@ TEST(ZVyxFileMotionAnalysisHtr, BoneAxisMatrices)
         const char* axis;
         int index;
         double row0[3];
-    } cases[] = {{"X", 0, {1, 0, 0}}, {"Y", 1, {0, 1, 0}}, {"Z", 2, {0, 0, 1}}};
+    } cases[] = {{"X", 0, {1, 0, 0}}, {"Y", 1, {0, 1, 0}}, {"Z", 2, {0, 0, 1}}, {nullptr, 1, {0, 1, 0}}};
     for (const auto& c : cases)
     {
-        TextSource src(Header(std::string("BoneLengthAxis ") + c.axis + "\n") + kBody);
+        // No BoneLengthAxis line: the axis and its matrix are both Y.
+        TextSource src(Header(c.axis ? std::string("BoneLengthAxis ") + c.axis + "\n" : "") + kBody);
         ZVyxFileMotionAnalysisHtr f(false);
         ASSERT_TRUE(src.OpenIn(f));
         ASSERT_TRUE(f.ReadSkeleton());
-        EXPECT_EQ(f.GetBoneLengthAxis(), c.index);
+        EXPECT_EQ(f.GetBoneLengthAxis(), c.index) << (c.axis ? c.axis : "none");
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(f.GetBoneAxisMatrix().mData[k], c.row0[k], 1e-12) << c.axis;
+            EXPECT_NEAR(f.GetBoneAxisMatrix().mData[k], c.row0[k], 1e-12) << (c.axis ? c.axis : "none");
     }
 }
 
@@ -342,78 +344,19 @@ TEST(ZVyxFileMotionAnalysisHtr, PrintersWriteWhatIsReadBack)
 
 // ---- the public sample against an independent forward kinematics ----
 
-namespace
-{
-using motiontest::AxisRotation;
-using motiontest::Mat3;
-using motiontest::Mul;
-// ZYX order: the first value turns about X first, then Y, then Z.
-Mat3 ZyxRotation(const double* v)
-{
-    return Mul(AxisRotation(2, v[2]), Mul(AxisRotation(1, v[1]), AxisRotation(0, v[0])));
-}
-struct RawSegment
-{
-    std::string parent;
-    double base[7];
-    std::vector<std::array<double, 6>> frames;
-};
-} // namespace
-
 TEST(ZVyxFileMotionAnalysisHtr, SampleMatchesAnIndependentReading)
 {
+    using motiontest::Mat3;
     const std::string path = motiontest::SamplePath("htr/egnaro_skel_anim.htr");
-    // The test's own reading: section titles, hierarchy pairs, base rows, frame rows (mm, degrees).
-    std::ifstream raw(path);
-    ASSERT_TRUE(raw) << path;
-    std::map<std::string, RawSegment> segs;
-    std::vector<std::string> order;
-    std::string line, section, current;
-    int frames = 0;
-    while (std::getline(raw, line))
-    {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream ls(line);
-        if (line[0] == '[')
-        {
-            section = line.substr(0, line.find(']') + 1);
-            current = section.substr(1, section.size() - 2);
-            continue;
-        }
-        std::string a, b;
-        if (section == "[Header]")
-        {
-            ls >> a >> b;
-            if (a == "NumFrames") frames = std::stoi(b);
-        }
-        else if (section == "[SegmentNames&Hierarchy]")
-        {
-            ls >> a >> b;
-            segs[a].parent = b;
-            order.push_back(a);
-        }
-        else if (section == "[BasePosition]")
-        {
-            ls >> a;
-            for (double& v : segs[a].base)
-                ls >> v;
-        }
-        else if (segs.count(current))
-        {
-            int number;
-            std::array<double, 6> v;
-            ls >> number;
-            for (double& x : v)
-                ls >> x;
-            segs[current].frames.push_back(v);
-        }
-    }
+    motiontest::RawHtr raw;
+    ASSERT_TRUE(motiontest::ReadRawHtr(path, raw)) << path;
+    const int frames = raw.frames;
     ASSERT_GT(frames, 0);
 
     ZVyxFileMotionAnalysisHtr f(false);
     ASSERT_TRUE(f.Open(path.c_str(), "r"));
     ASSERT_TRUE(f.ReadSkeleton());
-    ASSERT_EQ(f.GetSegmentCount(), static_cast<int>(order.size()));
+    ASSERT_EQ(f.GetSegmentCount(), static_cast<int>(raw.order.size()));
     EXPECT_EQ(f.GetFrameCount(), frames);
     // The file class's transforms of every frame, section by section.
     std::map<std::string, std::vector<std::array<double, 6>>> got;
@@ -432,40 +375,22 @@ TEST(ZVyxFileMotionAnalysisHtr, SampleMatchesAnIndependentReading)
             ASSERT_TRUE(f.ReadFrameTransform(s, tr.data(), tr.data() + 3));
             got[s->mName].push_back(tr);
         }
-        EXPECT_EQ(static_cast<int>(segs[s->mName].frames.size()), frames) << s->mName;
+        EXPECT_EQ(static_cast<int>(raw.segs[s->mName].frames.size()), frames) << s->mName;
     }
     for (int j : {0, frames / 2, frames - 1})
     {
-        std::map<std::string, std::pair<Mat3, std::array<double, 3>>> rawGlobal, fileGlobal;
-        for (const std::string& name : order)
+        const motiontest::GlobalTable rawGlobal = motiontest::RawHtrGlobal(raw, j);
+        motiontest::GlobalTable fileGlobal;
+        for (const std::string& name : raw.order)
         {
-            const RawSegment& s = segs[name];
-            const auto& fr = s.frames[j];
-            // Raw: millimetres; the line's rotation is the frame's, then the base's.
-            Mat3 r = Mul(ZyxRotation(s.base + 3), ZyxRotation(fr.data() + 3));
-            std::array<double, 3> t = {s.base[0] + fr[0], s.base[1] + fr[1], s.base[2] + fr[2]};
             // The file class: centimetres and Euler XYZ angles, turned into a matrix of our own.
             const auto& g = got[name][j];
             const double xyz[3] = {g[3], g[4], g[5]};
-            Mat3 fr2 = ZyxRotation(xyz); // Euler XYZ applies X first, as the ZYX file order does
-            std::array<double, 3> ft = {g[0] * 10.0, g[1] * 10.0, g[2] * 10.0};
-            auto compose = [&](auto& table, const Mat3& rot, const std::array<double, 3>& tr) {
-                auto p = table.find(s.parent);
-                if (p == table.end())
-                {
-                    table[name] = {rot, tr};
-                    return;
-                }
-                const Mat3& pr = p->second.first;
-                std::array<double, 3> pos;
-                for (int a = 0; a < 3; ++a)
-                    pos[a] = p->second.second[a] + pr[a * 3] * tr[0] + pr[a * 3 + 1] * tr[1] + pr[a * 3 + 2] * tr[2];
-                table[name] = {Mul(pr, rot), pos};
-            };
-            compose(rawGlobal, r, t);
-            compose(fileGlobal, fr2, ft);
+            const Mat3 fr2 = motiontest::ZyxRotation(xyz); // Euler XYZ applies X first, as the ZYX file order does
+            const std::array<double, 3> ft = {g[0] * 10.0, g[1] * 10.0, g[2] * 10.0};
+            motiontest::ComposeGlobal(fileGlobal, name, raw.segs[name].parent, fr2, ft);
             for (int a = 0; a < 3; ++a)
-                EXPECT_NEAR(fileGlobal[name].second[a], rawGlobal[name].second[a], 1e-4) << name << " frame " << j;
+                EXPECT_NEAR(fileGlobal[name].second[a], rawGlobal.at(name).second[a], 1e-4) << name << " frame " << j;
         }
     }
 }

@@ -1,0 +1,452 @@
+#include "sdk/formats/motion/ZVyxMotionIO.h"
+
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+// ---- the skeleton carried by the options ----
+
+void ZVyxAsfSkeletonAttachment::Replace(ZVyxAsfScene* skeleton)
+{
+    if (mSkeleton && mSkeleton != skeleton) mSkeleton->Destroy();
+    mSkeleton = skeleton;
+}
+
+ZVyxAsfScene* ZVyxAsfSkeletonAttachment::Find(ZStreamOptionsMotion* options)
+{
+    auto* held = options ? dynamic_cast<ZVyxAsfSkeletonAttachment*>(options->GetAttachedObject()) : nullptr;
+    return held ? held->mSkeleton : nullptr;
+}
+
+bool ZVyxAsfSkeletonAttachment::Store(ZStreamOptionsMotion* options, ZVyxAsfScene* skeleton)
+{
+    if (auto* held = dynamic_cast<ZVyxAsfSkeletonAttachment*>(options->GetAttachedObject()))
+    {
+        held->Replace(skeleton);
+        return true;
+    }
+    auto* made = new ZVyxAsfSkeletonAttachment(skeleton);
+    if (!made) return false;
+    options->SetAttachedObject(made, true);
+    return true;
+}
+
+// ---- settings from options ----
+
+namespace
+{
+ZTime PeriodOf(const ZStreamOptionsMotion& options)
+{
+    // Options without a rate give every frame the same time, which no curve can hold: the
+    // default time mode's frame stands in.
+    const ZTime period = options.GetFramePeriod();
+    return period > ZTime(0) ? period : MotionFramePeriod(ZTime::GetFrameRate(0));
+}
+} // namespace
+
+ZVyxMotionImportSettings MotionImportSettings(const ZStreamOptionsMotion& options)
+{
+    ZVyxMotionImportSettings s;
+    s.mStart = options.GetStartTime();
+    s.mFrameCount = options.GetFrameCount();
+    s.mFramePeriod = PeriodOf(options);
+    s.mCreateReferenceNode = options.GetOption(ZStreamOptionsMotion::eImportCreateReferenceNode) == 1;
+    s.mDummyNodes = options.GetOption(ZStreamOptionsMotion::eImportDummyNodes) == 1;
+    s.mLimits = options.GetOption(ZStreamOptionsMotion::eImportLimits) == 1;
+    return s;
+}
+
+ZVyxMotionExportSettings MotionExportSettings(const ZStreamOptionsMotion& options)
+{
+    ZVyxMotionExportSettings s;
+    s.mStart = options.GetStartTime();
+    s.mFrameCount = options.GetFrameCount();
+    s.mFramePeriod = PeriodOf(options);
+    s.mFrameRate = options.GetFrameRate() > 0.0 ? options.GetFrameRate()
+                                                : ZTime::kTicksPerSecond / static_cast<double>(s.mFramePeriod.Get());
+    s.mTranslation = options.GetOption(ZStreamOptionsMotion::eTranslation) == 1;
+    s.mFromGlobalPosition = options.GetOption(ZStreamOptionsMotion::eExportFromGlobalPosition) == 1;
+    s.mWriteFrameRate = options.GetOption(ZStreamOptionsMotion::eExportFrameRate) != 0;
+    s.mWriteFrameRange = options.GetOption(ZStreamOptionsMotion::eExportFrameRange) != 0;
+    return s;
+}
+
+// ---- readers ----
+
+template <class File> bool ZVyxMotionReader<File>::FileOpen(const char* fileName)
+{
+    if (mFile) FileClose();
+    mFile = new File(false);
+    if (!mFile || !fileName || !mFile->Open(fileName, "r"))
+    {
+        delete mFile;
+        mFile = nullptr;
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    mPath = fileName;
+    return true;
+}
+
+template <class File> bool ZVyxMotionReader<File>::FileClose()
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    delete mFile;
+    mFile = nullptr;
+    mPath = "";
+    return true;
+}
+
+template <class File> ZStreamOptionsMotion* ZVyxMotionReader<File>::BeginRead(ZStreamOptions* options)
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return nullptr;
+    }
+    if (!options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return nullptr;
+    }
+    return static_cast<ZStreamOptionsMotion*>(options);
+}
+
+template <class File> ZStreamOptionsMotion* ZVyxMotionReader<File>::NewOptions()
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return nullptr;
+    }
+    return ZStreamOptionsMotion::Create();
+}
+
+template <class File> bool ZVyxMotionReader<File>::Finish(EMotionImportResult result, const ZString& report)
+{
+    if (result == kMotionImportDone) return true;
+    mStatus.SetErrorCode(eFileCorrupted);
+    if (result == kMotionImportDuplicates)
+        mMessageText += report;
+    else if (mFile->GetFirstError()[0])
+        mMessageText += mFile->GetFirstError();
+    return false;
+}
+
+
+
+template <class File> ZStreamOptions* ZVyxMotionReader<File>::HeaderOptions()
+{
+    ZStreamOptionsMotion* options = NewOptions();
+    if (!options) return nullptr;
+    const bool ok = mFile->ReadHeader();
+    options->SetOption(ZStreamOptionsMotion::eImportCreateReferenceNode, 1);
+    if (!ok)
+    {
+        mStatus.SetErrorCode(eFileCorrupted);
+        options->Destroy();
+        return nullptr;
+    }
+    options->SetFrameCount(mFile->GetFrameCount());
+    if (mFile->GetFrameRate() > 0) options->SetFrameRate(0, mFile->GetFrameRate());
+    return options;
+}
+
+template <class File> bool ZVyxMotionReader<File>::ReadSkeletonFile(ZVyxScene* scene, ZStreamOptions* options)
+{
+    ZStreamOptionsMotion* motion = BeginRead(options);
+    if (!motion) return false;
+    ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
+    ZString report;
+    const EMotionImportResult result = mFile->Import(scene, mPath.Buffer(), settings, report);
+    motion->SetFrameCount(settings.mFrameCount); // cut to what the file holds
+    return Finish(result, report);
+}
+
+ZStreamOptions* ZVyxReaderBiovision::GetReadOptions(bool)
+{
+    return HeaderOptions();
+}
+
+bool ZVyxReaderBiovision::Read(ZVyxScene* scene, ZStreamOptions* options)
+{
+    return ReadSkeletonFile(scene, options);
+}
+
+ZStreamOptions* ZVyxReaderMotionAnalysisHtr::GetReadOptions(bool)
+{
+    return HeaderOptions();
+}
+
+bool ZVyxReaderMotionAnalysisHtr::Read(ZVyxScene* scene, ZStreamOptions* options)
+{
+    return ReadSkeletonFile(scene, options);
+}
+
+namespace
+{
+ZStreamOptionsMotion* AcclaimOptions(ZStreamOptionsMotion* options)
+{
+    if (!options) return nullptr;
+    options->SetOption(ZStreamOptionsMotion::eImportCreateReferenceNode, 1);
+    options->SetOption(ZStreamOptionsMotion::eImportDummyNodes, 0);
+    options->SetOption(ZStreamOptionsMotion::eImportLimits, 0);
+    return options;
+}
+} // namespace
+
+ZStreamOptions* ZVyxReaderAcclaimAsf::GetReadOptions(bool)
+{
+    return AcclaimOptions(NewOptions());
+}
+
+bool ZVyxReaderAcclaimAsf::Read(ZVyxScene* scene, ZStreamOptions* options)
+{
+    ZStreamOptionsMotion* motion = BeginRead(options);
+    if (!motion) return false;
+    ZString report;
+    ZVyxAsfScene* skeleton = nullptr;
+    const EMotionImportResult result =
+        mFile->Import(scene, mPath.Buffer(), MotionImportSettings(*motion), report, skeleton);
+    if (result == kMotionImportDone && !ZVyxAsfSkeletonAttachment::Store(motion, skeleton))
+    {
+        skeleton->Destroy();
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    return Finish(result, report);
+}
+
+ZStreamOptions* ZVyxReaderAcclaimAmc::GetReadOptions(bool)
+{
+    ZStreamOptionsMotion* options = AcclaimOptions(NewOptions());
+    if (!options) return nullptr;
+    ZVyxAmcHeader header;
+    if (!mFile->ReadHeader(header))
+    {
+        mStatus.SetErrorCode(eFileCorrupted);
+        options->Destroy();
+        return nullptr;
+    }
+    ZVyxMotionImportSettings settings = MotionImportSettings(*options);
+    if (header.mHasRate) options->SetFrameRate(0, header.mFrameRate);
+    settings.mFramePeriod = options->GetFramePeriod();
+    ZVyxFileAcclaimAmc::ApplyHeader(header, settings);
+    options->SetStartTime(settings.mStart);
+    options->SetFrameCount(settings.mFrameCount);
+    return options;
+}
+
+bool ZVyxReaderAcclaimAmc::Read(ZVyxScene* scene, ZStreamOptions* options)
+{
+    ZStreamOptionsMotion* motion = BeginRead(options);
+    if (!motion) return false;
+    ZVyxAsfScene* skeleton = ZVyxAsfSkeletonAttachment::Find(motion);
+    if (!skeleton)
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
+    ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
+    return Finish(mFile->Import(scene, mPath.Buffer(), skeleton, settings), ZString());
+}
+
+// The members every reader has; HeaderOptions and ReadSkeletonFile serve BVH and HTR only.
+#define VYX_MOTION_READER_MEMBERS(File)                                                                     \
+    template bool ZVyxMotionReader<File>::FileOpen(const char*);                                          \
+    template bool ZVyxMotionReader<File>::FileClose();                                                     \
+    template ZStreamOptionsMotion* ZVyxMotionReader<File>::BeginRead(ZStreamOptions*);                      \
+    template ZStreamOptionsMotion* ZVyxMotionReader<File>::NewOptions();                                   \
+    template bool ZVyxMotionReader<File>::Finish(EMotionImportResult, const ZString&);
+VYX_MOTION_READER_MEMBERS(ZVyxFileBiovision)
+VYX_MOTION_READER_MEMBERS(ZVyxFileMotionAnalysisHtr)
+VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAsf)
+VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAmc)
+#undef VYX_MOTION_READER_MEMBERS
+
+// ---- writers ----
+
+template <class File> bool ZVyxMotionWriter<File>::FileCreate(const char* fileName)
+{
+    if (mFile) FileClose();
+    mFailed = false;
+    mFile = new File(false);
+    if (!mFile || !fileName || !mFile->Open(fileName, "w"))
+    {
+        delete mFile;
+        mFile = nullptr;
+        char text[1100];
+        std::snprintf(text, sizeof text, "Cannot open file \"%.1024s\" for writing.", fileName ? fileName : "");
+        mStatus.SetErrorCodeWithText(eFileNotOpened, text);
+        return false;
+    }
+    return true;
+}
+
+template <class File> bool ZVyxMotionWriter<File>::FileClose()
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    bool ok = true;
+    if (mFailed)
+        mFile->Abort();
+    else if (!mFile->Close())
+    {
+        mStatus.SetErrorCode(eOutOfDiskSpace);
+        ok = false;
+    }
+    delete mFile;
+    mFile = nullptr;
+    return ok;
+}
+
+template <class File> ZStreamOptions* ZVyxMotionWriter<File>::GetWriteOptions()
+{
+    ZStreamOptionsMotion* options = ZStreamOptionsMotion::Create();
+    if (!options) return nullptr;
+    options->SetOption(ZStreamOptionsMotion::eTranslation, 0);
+    options->SetOption(ZStreamOptionsMotion::eExportFromGlobalPosition, 0);
+    options->SetOption(ZStreamOptionsMotion::eExportRequireSingleRootNode, 1);
+    options->SetOption(ZStreamOptionsMotion::eExportFrameRate, 1);
+    options->SetOption(ZStreamOptionsMotion::eExportFrameRange, 0);
+    return options;
+}
+
+template <class File> bool ZVyxMotionWriter<File>::Fail(int status, const char* text)
+{
+    mFailed = true;
+    if (text)
+        mStatus.SetErrorCodeWithText(status, text);
+    else
+        mStatus.SetErrorCode(status);
+    return false;
+}
+
+template <class File>
+ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root)
+{
+    PreprocessScene(scene);
+    root = nullptr;
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return nullptr;
+    }
+    root = FindRootNode(scene);
+    if (!root)
+    {
+        Fail(eFileNotCreated, "Scene must have a single root node.");
+        return nullptr;
+    }
+    if (!options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
+    {
+        Fail(eStreamOptionsNotSet);
+        return nullptr;
+    }
+    return static_cast<ZStreamOptionsMotion*>(options);
+}
+
+template class ZVyxMotionWriter<ZVyxFileAcclaimAsf>;
+template class ZVyxMotionWriter<ZVyxFileAcclaimAmc>;
+
+bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    ZVyxNode* root = nullptr;
+    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
+    if (!motion) return false;
+    ZString message;
+    ZVyxAsfScene* skeleton = nullptr;
+    switch (mFile->Export(root, MotionExportSettings(*motion), message, skeleton))
+    {
+    case kMotionExportDone:
+        break;
+    case kMotionExportNames:
+        mMessageText += message;
+        return Fail(eUnidentifiedError);
+    default:
+        return Fail(mFile->PrintFailed() ? eOutOfDiskSpace : eUnidentifiedError);
+    }
+    if (!ZVyxAsfSkeletonAttachment::Store(motion, skeleton))
+    {
+        skeleton->Destroy();
+        return Fail(eUnidentifiedError);
+    }
+    PostprocessScene(scene);
+    return true;
+}
+
+bool ZVyxWriterAcclaimAmc::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    ZVyxNode* root = nullptr;
+    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
+    if (!motion) return false;
+    ZVyxAsfScene* skeleton = ZVyxAsfSkeletonAttachment::Find(motion);
+    if (!skeleton) return Fail(eStreamOptionsNotSet);
+    if (!mFile->Export(root, skeleton, MotionExportSettings(*motion))) return Fail(eOutOfDiskSpace);
+    PostprocessScene(scene);
+    return true;
+}
+// ---- the importer's and exporter's rows ----
+
+namespace
+{
+template <class Writer>
+bool BuildMotionWriter(ZVyxSdkManager* manager, ZVyxExporter*, int, ZVyxWriter** writer, ZStreamOptions** options)
+{
+    Writer* made = new Writer(manager);
+    if (!made) return false;
+    *writer = made;
+    *options = made->GetWriteOptions();
+    return true;
+}
+
+template <class Reader> bool BuildMotionReader(ZVyxSdkManager* manager, ZVyxImporter*, int, int, ZVyxReader** reader)
+{
+    *reader = new Reader(manager);
+    return *reader != nullptr;
+}
+
+int ImporterRow(const char* extension)
+{
+    for (int i = 0; i < ZVyxImporter::kFormatCount; ++i)
+        if (std::strcmp(ZVyxImporter::GetReaderExtension(i), extension) == 0) return i;
+    return -1;
+}
+
+int ExporterRow(const char* extension)
+{
+    for (int i = 0; i < ZVyxExporter::kFormatCount; ++i)
+        if (std::strcmp(ZVyxExporter::GetWriterExtension(i), extension) == 0) return i;
+    return -1;
+}
+} // namespace
+
+void RegisterMotionWriters()
+{
+    ZVyxExporter::SetWriterFactory(ExporterRow("asf"), &BuildMotionWriter<ZVyxWriterAcclaimAsf>);
+    ZVyxExporter::SetWriterFactory(ExporterRow("amc"), &BuildMotionWriter<ZVyxWriterAcclaimAmc>);
+}
+
+void RegisterMotionReaders()
+{
+    ZVyxImporter::SetReaderFactory(ImporterRow("bvh"), &BuildMotionReader<ZVyxReaderBiovision>);
+    ZVyxImporter::SetReaderFactory(ImporterRow("htr"), &BuildMotionReader<ZVyxReaderMotionAnalysisHtr>);
+    ZVyxImporter::SetReaderFactory(ImporterRow("asf"), &BuildMotionReader<ZVyxReaderAcclaimAsf>);
+    ZVyxImporter::SetReaderFactory(ImporterRow("amc"), &BuildMotionReader<ZVyxReaderAcclaimAmc>);
+}
+} // namespace vyxplugins_200602

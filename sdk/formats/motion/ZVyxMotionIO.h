@@ -1,0 +1,158 @@
+#pragma once
+// The readers and writers of the skeleton motion formats: BVH, HTR, ASF and AMC files read into
+// a scene, and ASF and AMC files written from one, driven by the importer and exporter through
+// the ZVyxReader and ZVyxWriter operations with ZStreamOptionsMotion.
+#include "sdk/formats/motion/ZVyxAsfScene.h"
+#include "sdk/formats/motion/ZVyxFileAcclaimAmc.h"
+#include "sdk/formats/motion/ZVyxFileAcclaimAsf.h"
+#include "sdk/formats/motion/ZVyxFileBiovision.h"
+#include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+#include "sdk/formats/vyx/ZVyxWriter.h"
+
+namespace vyxplugins_200602
+{
+// The ASF skeleton as the motion options carry it from the ASF reader or writer to the AMC one.
+class ZVyxAsfSkeletonAttachment : public ZStreamOptionsAttachment
+{
+public:
+    explicit ZVyxAsfSkeletonAttachment(ZVyxAsfScene* skeleton) : mSkeleton(skeleton) {}
+    ~ZVyxAsfSkeletonAttachment() override { Replace(nullptr); }
+    ZVyxAsfSkeletonAttachment(const ZVyxAsfSkeletonAttachment&) = delete;
+    ZVyxAsfSkeletonAttachment& operator=(const ZVyxAsfSkeletonAttachment&) = delete;
+    ZVyxAsfScene* GetSkeleton() const { return mSkeleton; }
+    // Takes the skeleton; the one held before is destroyed.
+    void Replace(ZVyxAsfScene* skeleton);
+
+    // The skeleton the options carry, or null.
+    static ZVyxAsfScene* Find(ZStreamOptionsMotion* options);
+    // Leaves the skeleton in the options (which own it); false when memory ran out.
+    static bool Store(ZStreamOptionsMotion* options, ZVyxAsfScene* skeleton);
+
+private:
+    ZVyxAsfScene* mSkeleton;
+};
+
+// What every motion reader shares: one file object of class File while a file is open.
+template <class File> class ZVyxMotionReader : public ZVyxReader
+{
+public:
+    explicit ZVyxMotionReader(ZVyxSdkManager* manager) : ZVyxReader(manager) {}
+    ~ZVyxMotionReader() override
+    {
+        if (mFile) FileClose();
+    }
+    bool FileOpen(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override { return mFile != nullptr; }
+    File* GetFile() const { return mFile; }
+
+protected:
+    // The motion options of a read: null (with error 3 or 6) without a file or motion options.
+    ZStreamOptionsMotion* BeginRead(ZStreamOptions* options);
+    // New options, or null with error 3 without a file.
+    ZStreamOptionsMotion* NewOptions();
+    // The answer of a read: a failure is error 0 with the file's first error or the duplicate
+    // names in the message text.
+    bool Finish(EMotionImportResult result, const ZString& report);
+    // The read options and the read of a file whose header gives the frame count and rate and
+    // whose Import builds the skeleton and its keys (BVH, HTR).
+    ZStreamOptions* HeaderOptions();
+    bool ReadSkeletonFile(ZVyxScene* scene, ZStreamOptions* options);
+
+    File* mFile = nullptr;
+    ZString mPath;
+};
+
+// The import settings of motion options.
+ZVyxMotionImportSettings MotionImportSettings(const ZStreamOptionsMotion& options);
+
+class ZVyxReaderBiovision : public ZVyxMotionReader<ZVyxFileBiovision>
+{
+public:
+    using ZVyxMotionReader::ZVyxMotionReader;
+    ZStreamOptions* GetReadOptions(bool parse) override;
+    bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
+};
+
+class ZVyxReaderMotionAnalysisHtr : public ZVyxMotionReader<ZVyxFileMotionAnalysisHtr>
+{
+public:
+    using ZVyxMotionReader::ZVyxMotionReader;
+    ZStreamOptions* GetReadOptions(bool parse) override;
+    bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
+};
+
+class ZVyxReaderAcclaimAsf : public ZVyxMotionReader<ZVyxFileAcclaimAsf>
+{
+public:
+    using ZVyxMotionReader::ZVyxMotionReader;
+    ZStreamOptions* GetReadOptions(bool parse) override;
+    bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
+};
+
+class ZVyxReaderAcclaimAmc : public ZVyxMotionReader<ZVyxFileAcclaimAmc>
+{
+public:
+    using ZVyxMotionReader::ZVyxMotionReader;
+    ZStreamOptions* GetReadOptions(bool parse) override;
+    bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
+};
+
+// What every motion writer shares: one file object of class File while a file is open.
+template <class File> class ZVyxMotionWriter : public ZVyxWriter
+{
+public:
+    explicit ZVyxMotionWriter(ZVyxSdkManager* manager) : ZVyxWriter(manager)
+    {
+        static const char* const kNone[] = {nullptr};
+        SetSupportedVersions(kNone);
+    }
+    ~ZVyxMotionWriter() override
+    {
+        if (mFile) FileClose();
+    }
+    bool FileCreate(const char* fileName) override;
+    // False also when what was written did not reach the file (error 3); the target then keeps
+    // its old contents.
+    bool FileClose() override;
+    bool IsFileOpen() override { return mFile != nullptr; }
+    ZStreamOptions* GetWriteOptions() override;
+    bool PreprocessScene(ZVyxScene*) override { return false; }
+    bool PostprocessScene(ZVyxScene*) override { return false; }
+
+protected:
+    // The root node and motion options of a write: null (with the writer error) when either is
+    // missing.
+    ZStreamOptionsMotion* BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root);
+    // A failed write drops the file: closing it leaves the target as it was.
+    bool Fail(int status, const char* text = nullptr);
+
+    File* mFile = nullptr;
+    bool mFailed = false;
+};
+
+// The export settings of motion options.
+ZVyxMotionExportSettings MotionExportSettings(const ZStreamOptionsMotion& options);
+
+class ZVyxWriterAcclaimAsf : public ZVyxMotionWriter<ZVyxFileAcclaimAsf>
+{
+public:
+    using ZVyxMotionWriter::ZVyxMotionWriter;
+    bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+};
+
+class ZVyxWriterAcclaimAmc : public ZVyxMotionWriter<ZVyxFileAcclaimAmc>
+{
+public:
+    using ZVyxMotionWriter::ZVyxMotionWriter;
+    bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+};
+
+// The exporter's table rows of these formats ("Acclaim ASF (*.asf)" and "Acclaim AMC (*.amc)")
+// build these writers once this has run; a program that exports motion calls it at start-up.
+void RegisterMotionWriters();
+// The importer's BVH, HTR, ASF and AMC rows build these readers once this has run; a program
+// that imports motion calls it at start-up.
+void RegisterMotionReaders();
+} // namespace vyxplugins_200602

@@ -1,0 +1,130 @@
+#pragma once
+// What every skeleton import and export shares with the scene: the settings a motion reader
+// takes from its options, skeleton nodes, take nodes and their curves, the filters run on
+// imported curves, the take of an import and node-name checks.
+#include "sdk/base/ZString.h"
+#include "sdk/base/ZTime.h"
+#include "sdk/base/ZgeVector.h"
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/fcurve/ZFCurveNode.h"
+
+namespace vyxplugins_200602
+{
+class ZVyxNode;
+class ZVyxScene;
+class ZVyxSdkManager;
+class ZVyxTakeNode;
+
+// What a scene import answers.
+enum EMotionImportResult
+{
+    kMotionImportDone = 0,
+    kMotionImportCorrupted = 1, // the file could not be read or turned into nodes
+    kMotionImportDuplicates = 2 // node names repeat; the report lists them
+};
+
+// What an import reads from its motion options (and writes back: the frame count is cut to
+// what the file holds).
+struct ZVyxMotionImportSettings
+{
+    vyxplugins_200602_ZBaselib::ZTime mStart;
+    int mFrameCount = 0;
+    vyxplugins_200602_ZBaselib::ZTime mFramePeriod{vyxplugins_200602_ZBaselib::ZTime::kTicksPerSecond / 30};
+    bool mCreateReferenceNode = true; // ImportCreateReferenceNode
+    bool mDummyNodes = false;         // ImportDummyNodes
+    bool mLimits = false;             // ImportLimits
+};
+
+// What an export reads from its motion options.
+struct ZVyxMotionExportSettings
+{
+    vyxplugins_200602_ZBaselib::ZTime mStart;
+    int mFrameCount = 0;
+    double mFrameRate = 30.0;
+    vyxplugins_200602_ZBaselib::ZTime mFramePeriod{vyxplugins_200602_ZBaselib::ZTime::kTicksPerSecond / 30};
+    bool mTranslation = false;    // Translation: non-root bones get translation dofs
+    bool mFromGlobalPosition = false; // ExportFromGlobalPosition
+    bool mWriteFrameRate = true;  // ExportFrameRate
+    bool mWriteFrameRange = false; // ExportFrameRange
+};
+
+// What a scene export answers.
+enum EMotionExportResult
+{
+    kMotionExportDone = 0,
+    kMotionExportNames = 1,      // node names the format cannot hold; the message says which
+    kMotionExportWriteFailed = 2 // the skeleton could not be built or the file not written
+};
+
+// One frame of a rate: the time mode's own frame when a mode has that rate, else 1 / rate
+// seconds; 0 for a rate that is not a positive finite number.
+vyxplugins_200602_ZBaselib::ZTime MotionFramePeriod(double rate);
+
+// A node of that name with a skeleton attribute of type LimbNode; null when either cannot be made.
+ZVyxNode* CreateSkeletonNode(ZVyxSdkManager* manager, const char* name);
+// The node's take of that name (made when missing), made current; null when it cannot be.
+ZVyxTakeNode* UseTakeNode(ZVyxNode* node, const char* name);
+// The channel "T", "R" or "S" below "Transform" of the node's current take; null when missing.
+vyxplugins_200602_ZFCurve::ZFCurveNode* GetTransformChannel(ZVyxNode* node, const char* channel);
+// The X, Y, Z curves of the current take's channel "T", "R" or "S" (null where missing).
+void GetTransformCurves(ZVyxNode* node, const char* channel, vyxplugins_200602_ZFCurve::ZFCurve** curves);
+// The bone length kept with a skeleton node (its skeleton's limb length).
+void SetAxisLength(ZVyxNode* node, double length);
+double GetAxisLength(ZVyxNode* node);
+// The bone orientation of a skeleton node: not automatic, pre- and post-rotation angles, axis
+// length, Spheric XYZ rotation and the rotation bounds (-180, -150, -150) to (180, 150, 150).
+void SetBoneOrientation(ZVyxNode* node, const double* angles, double length);
+
+// Rows 0 to 2 of a matrix each divided by its length (a zero row stays).
+void NormalizeRows3(double* m);
+// An end node at a fixed offset from its parent: translation locked there, axis length 0.
+void PlaceEndNode(ZVyxNode* end, const vyxplugins_200602_ZBaselib::ZgeTVector& offset);
+
+// The curve filters of imported curves: the constant-key reducer on translations (either may be
+// null); on rotations the global rotation filter, then the reducer.
+void FilterImportedCurves(vyxplugins_200602_ZFCurve::ZFCurve** translation,
+                          vyxplugins_200602_ZFCurve::ZFCurve** rotation);
+
+// The file name of a path without folder and extension.
+vyxplugins_200602_ZBaselib::ZString MotionTakeName(const char* path);
+// name, or name + " 1", " 2" ... when the scene has a take of that name already.
+vyxplugins_200602_ZBaselib::ZString UniqueTakeName(ZVyxScene* scene, const char* name);
+// Stores the take information (start to start + period * (count - 1)) and makes it current.
+bool StoreImportTake(ZVyxScene* scene, const char* name, const ZVyxMotionImportSettings& settings);
+
+// Appends after "\n    " every node name of the tree that occurs more than once; true when none does.
+bool FindDuplicateNodeNames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZString& report);
+// Appends after "\n    " every node name of the tree that holds a blank, tab or newline; true when none does.
+bool FindSpacesInNodeNames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZString& report);
+
+// Puts an imported skeleton in the scene: the reference node under the scene root, or, without
+// one, its children under the scene root and the reference node destroyed. Answers the node
+// the skeleton hangs from.
+ZVyxNode* PlaceSkeleton(ZVyxScene* scene, ZVyxNode* reference, bool keepReference);
+
+// A node of that name made by the scene's manager (not yet in the scene); null when it cannot be.
+ZVyxNode* CreateReferenceNode(ZVyxScene* scene, const char* name);
+ZVyxSdkManager* GetSceneManager(ZVyxScene* scene);
+// True when no node name below node repeats; otherwise appends "Duplicate names found in " and
+// the file name with its extension, ":" and the names to report.
+bool CheckImportedNames(ZVyxNode* node, const char* path, vyxplugins_200602_ZBaselib::ZString& report);
+
+// The common road of a skeleton import whose skeleton the file has read: nodes below a
+// reference node of that name, the duplicate-name check, placement, the file's animation and the
+// take named after the path. File gives CreateNodes (manager, reference, take name) and
+// ReadAnimation (settings).
+template <class File>
+EMotionImportResult ImportSkeleton(File& file, ZVyxScene* scene, const char* path, const char* referenceName,
+                                   ZVyxMotionImportSettings& settings, vyxplugins_200602_ZBaselib::ZString& report)
+{
+    ZVyxNode* reference = CreateReferenceNode(scene, referenceName);
+    const vyxplugins_200602_ZBaselib::ZString take = MotionTakeName(path);
+    if (!reference || !file.CreateNodes(GetSceneManager(scene), reference, take.Buffer()))
+        return kMotionImportCorrupted;
+    if (!CheckImportedNames(reference, path, report)) return kMotionImportDuplicates;
+    PlaceSkeleton(scene, reference, settings.mCreateReferenceNode);
+    if (!file.ReadAnimation(settings)) return kMotionImportCorrupted;
+    StoreImportTake(scene, take.Buffer(), settings);
+    return kMotionImportDone;
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,86 @@
+#include "sdk/formats/vyx/ZVyxWriter6Summary.h"
+
+#include "sdk/base/ZStringArray.h"
+#include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using vyxplugins_200602_ZBaselib::ZStringArray;
+
+bool IsTemplateScene(ZVyxScene& scene)
+{
+    ZVyxSceneRoot* registry = scene.GetSceneRoot();
+    for (int i = 0; i < registry->GetNodeCount(); ++i)
+    {
+        const ZVyxNode* node = registry->GetNode(i);
+        if (!node) continue;
+        const char* name = node->GetName();
+        const char* colon = std::strrchr(name, ':');
+        if (!std::strcmp(colon ? colon + 1 : name, "~vyxexport~")) return true;
+    }
+    return false;
+}
+
+bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, ZVyxSummaryOptions& options)
+{
+    if (!file.CreateSection(false)) return false;
+    file.FieldWriteBegin("Summary");
+    file.FieldWriteBlockBegin();
+    file.FieldWriteNamedI("Version", 101);
+    options.mTemplate = IsTemplateScene(scene);
+    file.FieldWriteNamedI("Template", options.mTemplate ? 1 : 0);
+    const bool locked = options.mPasswordFlag && options.mPassword && *options.mPassword;
+    file.FieldWriteNamedI("PasswordProtection", locked ? 1 : 0);
+
+    file.FieldWriteBegin("ContentCount");
+    file.FieldWriteBlockBegin();
+    file.FieldWriteNamedS("Version", "100");
+    ZVyxNode* root = scene.GetRootNode();
+    file.FieldWriteNamedI("Model", root ? root->GetChildCount(true) : 0);
+    file.FieldWriteNamedI("Device", 0);
+    file.FieldWriteNamedI("Character", scene.GetCharacterCount());
+    file.FieldWriteNamedI("Actor", 0);
+    file.FieldWriteNamedI("Constraint", scene.GetConstraintCount());
+    file.FieldWriteNamedI("Media", mediaCount);
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+
+    WriteSceneInfoBlock(file, scene.GetSceneInfo(), EVyxSceneInfoForm::eVyx6);
+
+    file.FieldWriteBegin("Takes");
+    file.FieldWriteBlockBegin();
+    file.FieldWriteNamedI("Version", 101);
+    file.FieldWriteNamedS("Current", scene.GetCurrentTakeName());
+    ZStringArray names;
+    scene.FillTakeNameArray(names);
+    for (int n = 0; n < names.GetCount(); ++n)
+    {
+        const ZString& name = *names.GetAt(n);
+        if (name == "Default") continue;
+        const ZVyxTakeInfo* info = scene.GetTakeInfo(name);
+        if (!info || info->mSelected == 0) continue;
+        file.FieldWriteBegin("Take");
+        file.FieldWriteS(name);
+        file.FieldWriteBlockBegin();
+        if (!info->mComments.IsEmpty()) file.FieldWriteNamedS("Comments", info->mComments);
+        file.FieldWriteNamedTimeSpan("LocalTime", info->mLocalTimeSpan.GetStart(), info->mLocalTimeSpan.GetStop());
+        file.FieldWriteNamedTimeSpan("ReferenceTime", info->mReferenceTimeSpan.GetStart(),
+                                     info->mReferenceTimeSpan.GetStop());
+        WriteThumbnailBlock(file, info->GetTakeThumbnail());
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
+    }
+    vyxplugins_200602_ZBaselib::ZStringArrayDeleteAll(names);
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+    file.CloseSection();
+    return true;
+}
+} // namespace vyxplugins_200602

@@ -207,7 +207,7 @@ TEST_F(SceneInfoBlocksTest, SceneInfoLayoutWithEmptyTextsAndNoThumbnail)
     EXPECT_EQ(f.FieldGetCount(), 3);
     EXPECT_EQ(f.FieldGetInstanceCount("Thumbnail"), 0);
     const std::string text = mem.Text();
-    const size_t type = text.find("Type: \"UserData\""), version = text.find("Version: 100"),
+    const size_t type = text.find("Type: \"UserData\"", text.find("SceneInfo:")), version = text.find("Version: 100", text.find("SceneInfo:")),
                  meta = text.find("MetaData:");
     ASSERT_NE(meta, std::string::npos);
     EXPECT_LT(type, version);

@@ -131,10 +131,12 @@ void ZVyxReader6Takes::ReadTimeWarps(ZVyx& file, ZSortedKeyValueSet& set)
                     int at = -1;
                     const uintptr_t key = uintptr_t(intptr_t(id));
                     set.Find(key, &at);
-                    if (at >= 0)
-                        ZFCurveNode::ReleaseReference(warp); // a repeated id keeps the first warp
+                    // The set holds one reference, so that a warp outlives the channels that
+                    // drop theirs while the take is read; a repeated id keeps the first warp.
+                    if (at < 0 && set.Add(key, reinterpret_cast<uintptr_t>(warp)))
+                        warp->AddReference();
                     else
-                        set.Add(key, reinterpret_cast<uintptr_t>(warp));
+                        ZFCurveNode::ReleaseReference(warp);
                 }
                 file.FieldReadBlockEnd();
             }

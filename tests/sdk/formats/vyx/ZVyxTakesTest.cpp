@@ -11,6 +11,7 @@
 #include "tests/sdk/scene/SceneFixture.h"
 #include "tests/support/MemoryVyx.h"
 #include "tests/support/TempFiles.h"
+#include "tests/sdk/formats/vyx/ReaderStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +30,6 @@ namespace
 {
 constexpr int64_t kOneSecond = 46186158000LL;
 
-const char* const kReaderTexts[8] = {"File is corrupted",
-                                     "File version is not supported yet",
-                                     "File version is not supported anymore",
-                                     "File not opened",
-                                     "File not created",
-                                     "Wrong password",
-                                     "Stream options not set",
-                                     "Unidentified error"};
-struct ReaderStatus : ZErrorStatus
-{
-    ReaderStatus() : ZErrorStatus(kReaderTexts, 8) {}
-};
 
 struct RecordingProgress : ZVyxTakeProgress
 {
@@ -160,7 +149,7 @@ TEST_F(TakesTest, ThreeTakesOfTransformsRoundTripKeyForKey)
         std::vector<ZVyxTakeInfo> infos = Infos({"Walk", "Run fast", "Idle"});
         ZVyx f;
         ASSERT_TRUE(mem.Open(f));
-        ReaderStatus status;
+        vyxtest::ReaderStatus status;
         ZVyxReader6Takes reader(f, *mManager, status, nullptr);
         ASSERT_TRUE(reader.ReadTakes(*read.scene, Options(infos, "Run fast")));
         EXPECT_STREQ(read.scene->GetCurrentTakeName(), "Run fast");
@@ -303,7 +292,7 @@ TEST_F(TakesTest, UnselectedTakeIsNotReadAndMakesNoTakeNode)
     infos[1].mSelected = 0;
     ZVyx f;
     ASSERT_TRUE(mem.Open(f));
-    ReaderStatus status;
+    vyxtest::ReaderStatus status;
     ASSERT_TRUE(ZVyxReader6Takes(f, *mManager, status, nullptr).ReadTakes(*read.scene, Options(infos, "Run fast")));
     EXPECT_FALSE(read.nodes[0]->SetCurrentTakeNode("Run fast"));
     EXPECT_TRUE(read.nodes[0]->SetCurrentTakeNode("Walk"));
@@ -342,7 +331,7 @@ TEST_F(TakesTest, ImportOffsetModes)
         infos[0].mLocalTimeSpan.Set(Seconds(2), Seconds(4));
         ZVyx f;
         ASSERT_TRUE(mem.Open(f));
-        ReaderStatus status;
+        vyxtest::ReaderStatus status;
         ASSERT_TRUE(ZVyxReader6Takes(f, *mManager, status, nullptr).ReadTakes(*read.scene, Options(infos)));
         const ZFCurve* got = TransformCurve(read.nodes[0], "Walk", 0);
         ASSERT_NE(got, nullptr);

@@ -1,0 +1,127 @@
+#include "sdk/formats/vyx/ZVyxWriter.h"
+
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
+#include "sdk/scene/ZVyxScene.h"
+
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kWriterMessages[ZVyxWriter::eStatusCount] = {
+    "File is corrupted", "File not opened", "File not created", "Out of disk space", "Stream options not set",
+    "Unidentified error"};
+
+const char* const kReaderMessages[ZVyxReader::eStatusCount] = {"File is corrupted",
+                                                              "File version is not supported yet",
+                                                              "File version is not supported anymore",
+                                                              "File not opened",
+                                                              "File not created",
+                                                              "Wrong password",
+                                                              "Stream options not set",
+                                                              "Unidentified error"};
+
+bool CheckSpaces(ZVyxNode* node, ZString& report)
+{
+    bool clean = true;
+    const char* name = node->GetName();
+    if (std::strpbrk(name, " \t\n"))
+    {
+        report += "\n    ";
+        report += name;
+        clean = false;
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        if (ZVyxNode* child = node->GetChild(i))
+            clean = CheckSpaces(child, report) && clean;
+    return clean;
+}
+} // namespace
+
+ZVyxWriter::ZVyxWriter(ZVyxSdkManager* manager) : mManager(manager), mStatus(kWriterMessages, eStatusCount)
+{
+}
+
+ZVyxWriter::~ZVyxWriter()
+{
+    ZStringArrayDeleteAll(mVersions);
+}
+
+void ZVyxWriter::SetSupportedVersions(const char* const* versions)
+{
+    for (; versions && *versions; ++versions)
+        if (ZString* tag = ZNew<ZString>(*versions))
+            if (mVersions.Add(tag) < 0) ZDelete(tag);
+}
+
+void ZVyxWriter::GetSupportedVersions(ZStringArray& out) const
+{
+    for (const ZString* tag : mVersions)
+        if (ZString* copy = ZNew<ZString>(*tag))
+            if (out.Add(copy) < 0) ZDelete(copy);
+}
+
+bool ZVyxWriter::SetExportVersion(const ZString& tag)
+{
+    for (const ZString* supported : mVersions)
+        if (std::strcmp(supported->Buffer(), tag.Buffer()) == 0)
+        {
+            mExportVersion = tag;
+            return true;
+        }
+    return false;
+}
+
+ZVyxNode* ZVyxWriter::FindRootNode(ZVyxScene* scene)
+{
+    ZVyxNode* node = scene ? scene->GetRootNode() : nullptr;
+    if (!node || node->GetChildCount() != 1) return nullptr;
+    node = node->GetChild(0);
+    while (node && !node->IsFlagged(false))
+    {
+        if (node->GetChildCount() != 1) return nullptr;
+        node = node->GetChild(0);
+    }
+    return node;
+}
+
+bool ZVyxWriter::CheckSpaceInNodeNames(ZVyxNode* node, ZString& report)
+{
+    return !node || CheckSpaces(node, report);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ZVyxReader::ZVyxReader(ZVyxSdkManager* manager) : mManager(manager), mStatus(kReaderMessages, eStatusCount)
+{
+}
+
+ZVyxReader::~ZVyxReader() = default;
+
+bool ZVyxReader::CheckDuplicateNodeNames(ZVyxNode* node, ZString& report)
+{
+    if (!node) return true;
+    // No scene root: names are compared within the subtree only (every node of a scene would
+    // otherwise meet its own name among the scene's).
+    ZVyxNodeFinderDuplicateName finder(nullptr);
+    for (int i = 0; i < ZVyxNodeFinderDuplicateName::eCheckCount; ++i)
+        finder.SetCheckFlag(i, i == ZVyxNodeFinderDuplicateName::eCheckNodes);
+    ZDynamicArrayTemplate<ZVyxNode*>& found = finder.Find(node);
+    if (found.GetCount() == 0) return true;
+    for (int i = 0; i < found.GetCount(); ++i)
+    {
+        const char* name = found[i]->GetName();
+        bool repeated = false;
+        for (int j = 0; j < i && !repeated; ++j)
+            repeated = std::strcmp(found[j]->GetName(), name) == 0;
+        if (repeated) continue;
+        report += "\n    ";
+        report += name;
+    }
+    return false;
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,549 @@
+#include "sdk/io/IVyxObject.h"
+
+#include "sdk/base/ZStringList.h"
+#include "sdk/object/ZDataType.h"
+#include "sdk/object/ZPropertyType.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kPropertyTypeTexts[ePropertyTypeCount] = {
+    "unknown", "int",    "bool",       "float",      "double",   "charptr",  "enum",     "ZTime",  "ZString",
+    "object",  "event",  "stringlist", "Vector4D",   "Vector3D", "ColorRGB", "ColorRGBA", "Action", "Reference"};
+
+bool NotSaved(const ZProperty* property)
+{
+    return property->TestStateFlag(ZProperty::kStateNotSaved);
+}
+
+ZProperty* FindInList(const ZDynamicArrayTemplate<ZProperty*>& properties, const char* name)
+{
+    for (ZProperty* property : properties)
+        if (property && std::strcmp(property->GetName(), name) == 0) return property;
+    return nullptr;
+}
+
+ZString WithSuffix(const char* name, const char* suffix)
+{
+    ZString text(name ? name : "");
+    if (suffix) text += suffix;
+    return text;
+}
+} // namespace
+
+IVyxObject::IVyxObject()
+{
+    mObjects.mExact = true;
+    mHandles.mExact = true;
+}
+
+IVyxObject::~IVyxObject()
+{
+    for (int i = 0; i < mHandles.GetCount(); ++i)
+        ZDelete(static_cast<HandleRecord*>(mHandles.GetAt(i)));
+    mHandles.Clear();
+    mObjects.Clear();
+}
+
+IVyxObject* IVyxObject::Create()
+{
+    return new IVyxObject();
+}
+
+void IVyxObject::Destroy()
+{
+    delete this;
+}
+
+const char* IVyxObject::GetPropertyTypeText(int code)
+{
+    return code >= 0 && code < ePropertyTypeCount ? kPropertyTypeTexts[code] : kPropertyTypeTexts[0];
+}
+
+int IVyxObject::GetPropertyTypeCode(const char* text)
+{
+    if (!text) return 0;
+    for (int i = 0; i < ePropertyTypeCount; ++i)
+        if (std::strcmp(kPropertyTypeTexts[i], text) == 0) return i;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+bool IVyxObject::HasSuffix(const char* name)
+{
+    const size_t length = name ? std::strlen(name) : 0;
+    return length > 4 && std::strstr(name, "::") && name[length - 1] == '&' && name[length - 5] == '&';
+}
+
+void IVyxObject::RegisterObject(const char* name, void* object)
+{
+    if (!name) return;
+    if (HasSuffix(name))
+    {
+        ZString bare(name, int(std::strlen(name)) - 5);
+        mObjects.Add(bare.Buffer(), object);
+        return;
+    }
+    mObjects.Add(name, object);
+}
+
+void IVyxObject::RegisterObject(const char* name, ZObject* object)
+{
+    if (!name) return;
+    if (object && std::strstr(name, "::"))
+    {
+        ZString spaced;
+        object->GetNameWithNameSpace(spaced, true);
+        if (!spaced.IsEmpty() && std::strlen(spaced.Buffer()) < std::strlen(name) && !mObjects.Find(spaced.Buffer()))
+            mObjects.Add(spaced.Buffer(), object);
+    }
+    RegisterObject(name, static_cast<void*>(object));
+}
+
+void* IVyxObject::FindObject(const char* name) const
+{
+    if (!name) return nullptr;
+    if (HasSuffix(name))
+    {
+        ZString bare(name, int(std::strlen(name)) - 5);
+        return mObjects.Find(bare.Buffer());
+    }
+    return mObjects.Find(name);
+}
+
+void IVyxObject::UnregisterObject(const void* object)
+{
+    for (int i = mObjects.GetCount() - 1; i >= 0; --i)
+        if (mObjects.GetAt(i) == object) mObjects.RemoveAt(i);
+    for (int i = mLegacyObjects.GetCount() - 1; i >= 0; --i)
+        if (mLegacyObjects[i] == object) mLegacyObjects.RemoveAt(i);
+}
+
+IVyxObject::HandleRecord* IVyxObject::RegisterHandle(const char* name, ZObject* object)
+{
+    if (!name) return nullptr;
+    if (HandleRecord* kept = FindHandle(name)) return kept;
+    HandleRecord* record = ZNew<HandleRecord>();
+    if (!record) return nullptr;
+    record->mHandle.Set(object);
+    if (mHandles.Add(name, record) < 0)
+    {
+        ZDelete(record);
+        return nullptr;
+    }
+    return record;
+}
+
+IVyxObject::HandleRecord* IVyxObject::FindHandle(const char* name) const
+{
+    return name ? static_cast<HandleRecord*>(mHandles.Find(name)) : nullptr;
+}
+
+void* IVyxObject::FindObjectByField(const char* field, const char* suffix)
+{
+    if (!FieldReadBegin(field)) return nullptr;
+    void* object = FindObject(WithSuffix(FieldReadS(), suffix).Buffer());
+    FieldReadEnd();
+    return object;
+}
+
+void* IVyxObject::FindObjectByValue(const char* suffix)
+{
+    return FindObject(WithSuffix(FieldReadS(), suffix).Buffer());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Legacy objects and the filter
+
+void IVyxObject::AddLegacyObject(void* object)
+{
+    if (mLegacyProperties) mLegacyObjects.Add(object);
+}
+
+void IVyxObject::SetObjectFilter(ZObject* filter, bool restrict)
+{
+    mFilter.Set(filter);
+    mRestrict = restrict;
+    mAccepted.Clear();
+    if (!restrict || !filter) return;
+    for (int i = 0; i < filter->GetSrcObjectCount(); ++i)
+        if (ZObject* source = filter->GetSrcObject(i)) mAccepted.Add(source);
+}
+
+bool IVyxObject::IsObjectAccepted(const void* object) const
+{
+    return !mRestrict || mAccepted.Find(object) >= 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+void IVyxObject::FieldWriteVector4(double a, double b, double c, double d)
+{
+    FieldWriteD(a);
+    FieldWriteD(b);
+    FieldWriteD(c);
+    FieldWriteD(d);
+}
+
+void IVyxObject::FieldReadNamedVector4(const char* name, double* out, const double* defaults)
+{
+    FieldReadNamedDn(name, out, defaults, 4);
+}
+
+bool IVyxObject::WriteObjectProperties(ZObject* object)
+{
+    if (!object) return true;
+    ZDynamicArrayTemplate<ZProperty*> properties(16);
+    for (int i = 0; i < object->GetPropertyCount(); ++i)
+        properties.Add(object->GetProperty(i));
+    WriteProperties(properties);
+    return true;
+}
+
+bool IVyxObject::ReadObjectProperties(ZObject* object)
+{
+    if (!object) return true;
+    ZDynamicArrayTemplate<ZProperty*> properties(16);
+    for (int i = 0; i < object->GetPropertyCount(); ++i)
+        properties.Add(object->GetProperty(i));
+    return ReadProperties(properties, object);
+}
+
+void IVyxObject::WritePropertyValue(ZProperty* property, int code)
+{
+    double values[4] = {0.0, 0.0, 0.0, 0.0};
+    switch (code)
+    {
+    case ePropertyTypeInt:
+    case ePropertyTypeEnum:
+        FieldWriteI(int(property->GetValueAsDouble()));
+        break;
+    case ePropertyTypeBool:
+    case ePropertyTypeAction:
+        FieldWriteI(property->GetValueAsDouble() != 0.0 ? 1 : 0);
+        break;
+    case ePropertyTypeDouble:
+        FieldWriteD(property->GetValueAsDouble());
+        break;
+    case ePropertyTypeCharPtr:
+    case ePropertyTypeString:
+        FieldWriteS(property->GetValueAsText());
+        break;
+    case ePropertyTypeTime:
+    {
+        ZTime time;
+        if (property->GetPropertyType() == ePropertyTypeTime) property->Get(&time, 0, ZTime());
+        FieldWriteT(time);
+        break;
+    }
+    case ePropertyTypeVector4D:
+    case ePropertyTypeColorRGBA:
+        property->GetValueAsDoubles(values);
+        FieldWriteVector4(values[0], values[1], values[2], values[3]);
+        break;
+    case ePropertyTypeVector3D:
+    case ePropertyTypeColorRGB:
+        property->GetValueAsDoubles(values);
+        FieldWriteD3(values);
+        break;
+    default: // float, object, event, stringlist, Reference: no value
+        break;
+    }
+}
+
+void IVyxObject::WriteProperties(const ZDynamicArrayTemplate<ZProperty*>& properties)
+{
+    if (mLegacyProperties)
+    {
+        FieldWriteBegin("Properties");
+        FieldWriteBlockBegin();
+        FieldWriteNamedI("Version", 100);
+        for (ZProperty* property : properties)
+            if (property && !NotSaved(property)) FieldWriteProperty(property);
+        FieldWriteBlockEnd();
+        FieldWriteEnd();
+        return;
+    }
+    FieldWriteBegin("Properties60");
+    FieldWriteBlockBegin();
+    for (ZProperty* property : properties)
+    {
+        if (!property || NotSaved(property)) continue;
+        const bool animatable = property->IsAnimatable();
+        ZDataType* dataType = property->GetDataType();
+        int code = property->GetPropertyType();
+        FieldWriteBegin("Property");
+        FieldWriteS(property->GetName());
+        if (animatable)
+        {
+            FieldWriteS(dataType ? dataType->GetName() : "");
+            code = DataTypeToPropertyType(dataType);
+        }
+        else
+            FieldWriteS(GetPropertyTypeText(code));
+        char flags[4] = {0, 0, 0, 0};
+        int n = 0;
+        if (animatable) flags[n++] = 'A';
+        if (animatable && property->IsAnimated()) flags[n++] = '+';
+        if (property->IsUserProperty()) flags[n++] = 'U';
+        FieldWriteS(flags);
+        WritePropertyValue(property, code);
+        if (property->IsUserProperty())
+        {
+            if (dataType == gDataTypeEnum)
+            {
+                if (ZStringList* names = property->GetEnumList(false))
+                {
+                    ZString text;
+                    names->GetText(text);
+                    FieldWriteS(text);
+                }
+            }
+            else
+            {
+                FieldWriteD(property->GetLowerLimit());
+                FieldWriteD(property->GetUpperLimit());
+            }
+        }
+        FieldWriteEnd();
+    }
+    FieldWriteBlockEnd();
+    FieldWriteEnd();
+}
+
+bool IVyxObject::FieldWriteProperty(ZProperty* property)
+{
+    if (!property || NotSaved(property) || property->IsAnimatable()) return false;
+    const int type = property->GetPropertyType();
+    bool written = true;
+    FieldWriteBegin(property->GetName());
+    switch (type)
+    {
+    case ePropertyTypeInt:
+    case ePropertyTypeBool:
+    case ePropertyTypeEnum:
+    case ePropertyTypeDouble:
+    case ePropertyTypeTime:
+    case ePropertyTypeString:
+    case ePropertyTypeVector4D:
+    case ePropertyTypeColorRGBA:
+    case ePropertyTypeVector3D:
+    case ePropertyTypeColorRGB:
+        if (type == ePropertyTypeBool)
+            FieldWriteI(property->GetValueAsDouble() != 0.0 ? 1 : 0);
+        else
+            WritePropertyValue(property, type);
+        break;
+    case ePropertyTypeObject:
+    case ePropertyTypeReference:
+        break;
+    default:
+        written = false;
+        break;
+    }
+    FieldWriteEnd();
+    return written;
+}
+
+bool IVyxObject::FieldReadProperty(ZProperty* property)
+{
+    if (!property || NotSaved(property) || property->IsAnimatable()) return false;
+    if (!FieldReadBegin(property->GetName())) return false;
+    bool read = true;
+    double values[4] = {0.0, 0.0, 0.0, 0.0};
+    const int type = property->GetPropertyType();
+    switch (type)
+    {
+    case ePropertyTypeInt:
+    case ePropertyTypeBool:
+    case ePropertyTypeEnum:
+        property->SetValueAsDouble(FieldReadGetRemain() > 0 ? double(FieldReadI()) : property->GetValueAsDouble());
+        break;
+    case ePropertyTypeDouble:
+        property->SetValueAsDouble(FieldReadGetRemain() > 0 ? FieldReadD() : property->GetValueAsDouble());
+        break;
+    case ePropertyTypeTime:
+    {
+        ZTime time = FieldReadT();
+        property->Set(&time, 0, ZTime());
+        break;
+    }
+    case ePropertyTypeString:
+        property->SetValueFromText(FieldReadS());
+        break;
+    case ePropertyTypeVector4D:
+    case ePropertyTypeColorRGBA:
+    case ePropertyTypeVector3D:
+    case ePropertyTypeColorRGB:
+    {
+        const int count = ZProperty::DoubleCount(type);
+        property->GetValueAsDoubles(values);
+        for (int i = 0; i < count && FieldReadGetRemain() > 0; ++i)
+            values[i] = FieldReadD();
+        property->SetValueAsDoubles(values);
+        break;
+    }
+    case ePropertyTypeObject:
+    case ePropertyTypeReference:
+        break;
+    default:
+        read = false;
+        break;
+    }
+    FieldReadEnd();
+    return read;
+}
+
+bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& properties, ZObject* owner)
+{
+    if (mLegacyProperties)
+    {
+        if (!FieldReadBegin("Properties")) return true;
+        if (FieldReadBlockBegin())
+        {
+            if (FieldReadNamedI("Version", 0) > 99)
+                for (ZProperty* property : properties)
+                    if (property && !NotSaved(property)) FieldReadProperty(property);
+            FieldReadBlockEnd();
+        }
+        FieldReadEnd();
+        return true;
+    }
+    if (!FieldReadBegin("Properties60")) return true;
+    if (!FieldReadBlockBegin())
+    {
+        FieldReadEnd();
+        return true;
+    }
+    const int lines = FieldGetInstanceCount("Property");
+    if (lines > 0)
+    {
+        for (int i = 0; i < lines; ++i)
+            if (FieldReadBegin("Property", i))
+            {
+                ZString name(FieldReadS());
+                ReadPropertyLine(properties, owner, name.Buffer());
+                FieldReadEnd();
+            }
+    }
+    else
+    {
+        // Older form: every field is a property, named by the field, read in sorted name order.
+        const int count = FieldGetCount();
+        ZDynamicArrayTemplate<const char*> names(16);
+        for (int i = 0; i < count; ++i)
+            if (const char* name = FieldGetName(i)) names.AddIfAbsent(name);
+        std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+        for (const char* name : names)
+        {
+            ZString kept(name);
+            if (FieldReadBegin(kept.Buffer(), 0))
+            {
+                ReadPropertyLine(properties, owner, kept.Buffer());
+                FieldReadEnd();
+            }
+        }
+    }
+    FieldReadBlockEnd();
+    FieldReadEnd();
+    return true;
+}
+
+void IVyxObject::ReadPropertyLine(const ZDynamicArrayTemplate<ZProperty*>& properties, ZObject* owner,
+                                  const char* name)
+{
+    ZString typeText(FieldReadS());
+    ZString flags(FieldReadS());
+    const bool animatable = std::strchr(flags.Buffer(), 'A') != nullptr;
+    const bool animated = std::strchr(flags.Buffer(), '+') != nullptr;
+    const bool user = std::strchr(flags.Buffer(), 'U') != nullptr;
+    ZDataType* dataType = nullptr;
+    int code;
+    if (animatable)
+    {
+        dataType = ZDataType::FindByName(typeText.Buffer());
+        code = DataTypeToPropertyType(dataType);
+    }
+    else
+        code = GetPropertyTypeCode(typeText.Buffer());
+
+    ZProperty* property = FindInList(properties, name);
+    if (!property && owner)
+    {
+        property = owner->CreateProperty(name, code, dataType, animatable, user, nullptr, false);
+        if (!property && animatable) property = owner->CreateProperty(name, code, dataType, false, user, nullptr, false);
+        if (property && !user) property->GetInfo().ModifyFlag(ZPropertyInfo::kUndeclared, true);
+    }
+    if (!property) return;
+    if (animated) property->ModifyFlag(ZProperty::kStateAnimated, true);
+
+    double values[4] = {0.0, 0.0, 0.0, 0.0};
+    const bool viaDouble = code == ePropertyTypeInt || code == ePropertyTypeBool || code == ePropertyTypeEnum ||
+                           code == ePropertyTypeAction || (!property->IsAnimatable() && code == ePropertyTypeDouble);
+    switch (code)
+    {
+    case ePropertyTypeInt:
+    case ePropertyTypeEnum:
+        values[0] = FieldReadI();
+        break;
+    case ePropertyTypeBool:
+    case ePropertyTypeAction:
+        values[0] = FieldReadI() != 0 ? 1.0 : 0.0;
+        break;
+    case ePropertyTypeDouble:
+        values[0] = FieldReadD();
+        break;
+    case ePropertyTypeCharPtr:
+    case ePropertyTypeString:
+        property->SetValueFromText(FieldReadS());
+        return;
+    case ePropertyTypeTime:
+    {
+        ZTime time = FieldReadT();
+        if (property->GetPropertyType() == ePropertyTypeTime) property->Set(&time, 0, ZTime());
+        break;
+    }
+    case ePropertyTypeVector3D:
+    case ePropertyTypeColorRGB:
+    case ePropertyTypeColorRGBA:
+    {
+        const int count = code == ePropertyTypeColorRGBA ? 4 : 3;
+        property->GetValueAsDoubles(values);
+        for (int i = 0; i < count; ++i)
+            values[i] = FieldReadD();
+        property->SetValueAsDoubles(values);
+        break;
+    }
+    default: // float, event, stringlist, Vector4D, object, Reference: nothing read or set
+        return;
+    }
+    if (viaDouble)
+        property->SetValueAsDouble(values[0]);
+    else if (code == ePropertyTypeDouble)
+        property->SetValueAsDoubles(values);
+
+    if (user)
+    {
+        if (property->GetDataType() == gDataTypeEnum)
+        {
+            if (ZStringList* names = property->GetEnumList(true)) names->SetText(FieldReadS());
+        }
+        else if (FieldReadGetRemain() >= 2)
+        {
+            const double minimum = FieldReadD();
+            const double maximum = FieldReadD();
+            if (minimum != property->GetLowerLimit() || maximum != property->GetUpperLimit())
+                property->SetLimits(minimum, maximum);
+        }
+    }
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,100 @@
+#pragma once
+// IVyxObject: the VYX file as the scene writers and readers use it. A ZVyx with a registry of the
+// objects met in a file by name (connections and relations name their ends), and the storing of
+// an object's properties in the "Properties60" block, or the "Properties" block of version-5
+// files.
+#include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZNamePointerMap.h"
+#include "sdk/io/ZVyx.h"
+#include "sdk/object/ZHandle.h"
+#include "sdk/object/ZObject.h"
+#include "sdk/object/ZProperty.h"
+
+namespace vyxplugins_200602
+{
+using vyxplugins_200602_ZBaselib::HdlZObject;
+using vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate;
+using vyxplugins_200602_ZBaselib::ZObject;
+using vyxplugins_200602_ZBaselib::ZProperty;
+
+class IVyxObject : public ZVyx
+{
+public:
+    // The weak handle kept for an object read under a name ({0, null} for other objects).
+    struct HandleRecord
+    {
+        HdlZObject mHandle;
+    };
+
+    IVyxObject();
+    ~IVyxObject() override;
+    // Allocates one through the memory hooks; null when memory runs out.
+    static IVyxObject* Create();
+    void Destroy();
+
+    // --- Registry of objects by name (names compare exactly) ----------------------------------
+    // Registers the name for the object; a name ending in a five-character "&xxx&" suffix is
+    // registered without it. A ZObject is also registered under its name with its name space.
+    void RegisterObject(const char* name, void* object);
+    void RegisterObject(const char* name, ZObject* object);
+    // The object registered under the name (the "&xxx&" suffix ignored); null when none.
+    void* FindObject(const char* name) const;
+    // Removes every entry of the object and takes it off the legacy object list.
+    void UnregisterObject(const void* object);
+    // The record kept for the name, added for the object when none is kept yet; null when
+    // memory runs out.
+    HandleRecord* RegisterHandle(const char* name, ZObject* object);
+    HandleRecord* FindHandle(const char* name) const;
+    // FindObject of the first string of the field (suffix appended); the field is ended.
+    void* FindObjectByField(const char* field, const char* suffix = nullptr);
+    // FindObject of the next string of the open field (suffix appended).
+    void* FindObjectByValue(const char* suffix = nullptr);
+    int GetRegisteredCount() const { return mObjects.GetCount(); }
+
+    // --- Properties -----------------------------------------------------------------------------
+    void WriteProperties(const ZDynamicArrayTemplate<ZProperty*>& properties);
+    // Reads the block back into the list; properties missing from it are created on the owner
+    // when one is given. Always true: lines that cannot be used are skipped.
+    bool ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& properties, ZObject* owner);
+    bool FieldWriteProperty(ZProperty* property);
+    bool FieldReadProperty(ZProperty* property);
+    bool WriteObjectProperties(ZObject* object);
+    bool ReadObjectProperties(ZObject* object);
+    void SetLegacyProperties(bool on) { mLegacyProperties = on; }
+    bool UsesLegacyProperties() const { return mLegacyProperties; }
+    void FieldWriteVector4(double a, double b, double c, double d);
+    void FieldReadNamedVector4(const char* name, double* out, const double* defaults);
+
+    // --- Legacy objects and the object filter ---------------------------------------------------
+    // In a legacy file only: remembers the object.
+    void AddLegacyObject(void* object);
+    int GetLegacyObjectCount() const { return mLegacyObjects.GetCount(); }
+    void* GetLegacyObject(int index) const { return mLegacyObjects.GetAt(index); }
+    // Keeps the filter object; when restrict is set only the ZObjects connected to it (as sources)
+    // are accepted.
+    void SetObjectFilter(ZObject* filter, bool restrict);
+    bool IsObjectAccepted(const void* object) const;
+
+    // The holder record: two words, both 0.
+    intptr_t* GetHolderRecord() { return mHolder; }
+
+    // The type names of the "Properties60" lines of properties that are not animatable.
+    static const char* GetPropertyTypeText(int code);
+    static int GetPropertyTypeCode(const char* text);
+
+private:
+    static bool HasSuffix(const char* name);
+    void ReadPropertyLine(const ZDynamicArrayTemplate<ZProperty*>& properties, ZObject* owner,
+                          const char* name);
+    void WritePropertyValue(ZProperty* property, int code);
+
+    intptr_t mHolder[2] = {0, 0};
+    ZNamePointerMap mObjects{20};
+    ZNamePointerMap mHandles{20};
+    HdlZObject mFilter;
+    ZDynamicArrayTemplate<const void*> mAccepted{16};
+    bool mRestrict = false;
+    ZDynamicArrayTemplate<void*> mLegacyObjects{16};
+    bool mLegacyProperties = false;
+};
+} // namespace vyxplugins_200602

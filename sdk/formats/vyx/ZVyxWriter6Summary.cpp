@@ -11,6 +11,33 @@ namespace vyxplugins_200602
 {
 using vyxplugins_200602_ZBaselib::ZStringArray;
 
+const char* const kSummaryCountNames[kSummaryCountCount] = {"Model", "Device", "Character",
+                                                           "Actor", "Constraint", "Media"};
+
+void WriteSummaryContentCount(ZVyx& file, const int (&counts)[kSummaryCountCount])
+{
+    file.FieldWriteBegin("ContentCount");
+    file.FieldWriteBlockBegin();
+    file.FieldWriteNamedS("Version", "100");
+    for (int c = 0; c < kSummaryCountCount; ++c)
+        file.FieldWriteNamedI(kSummaryCountNames[c], counts[c]);
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+}
+
+void WriteSummaryTake(ZVyx& file, const ZString& name, const ZVyxTakeInfo& info)
+{
+    file.FieldWriteBegin("Take");
+    file.FieldWriteS(name);
+    file.FieldWriteBlockBegin();
+    if (!info.mComments.IsEmpty()) file.FieldWriteNamedS("Comments", info.mComments);
+    file.FieldWriteNamedTimeSpan("LocalTime", info.mLocalTimeSpan.GetStart(), info.mLocalTimeSpan.GetStop());
+    file.FieldWriteNamedTimeSpan("ReferenceTime", info.mReferenceTimeSpan.GetStart(), info.mReferenceTimeSpan.GetStop());
+    WriteThumbnailBlock(file, info.GetTakeThumbnail());
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+}
+
 bool IsTemplateScene(ZVyxScene& scene)
 {
     ZVyxSceneRoot* registry = scene.GetSceneRoot();
@@ -25,29 +52,21 @@ bool IsTemplateScene(ZVyxScene& scene)
     return false;
 }
 
-bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, ZVyxSummaryOptions& options)
+bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, ZStreamOptionsVyx& options)
 {
     if (!file.CreateSection(false)) return false;
     file.FieldWriteBegin("Summary");
     file.FieldWriteBlockBegin();
     file.FieldWriteNamedI("Version", 101);
-    options.mTemplate = IsTemplateScene(scene);
-    file.FieldWriteNamedI("Template", options.mTemplate ? 1 : 0);
-    const bool locked = options.mPasswordFlag && options.mPassword && *options.mPassword;
+    options.SetTemplate(IsTemplateScene(scene));
+    file.FieldWriteNamedI("Template", options.IsTemplate() ? 1 : 0);
+    const bool locked = options.IsPasswordEnabled() && !options.GetPassword().IsEmpty();
     file.FieldWriteNamedI("PasswordProtection", locked ? 1 : 0);
 
-    file.FieldWriteBegin("ContentCount");
-    file.FieldWriteBlockBegin();
-    file.FieldWriteNamedS("Version", "100");
     ZVyxNode* root = scene.GetRootNode();
-    file.FieldWriteNamedI("Model", root ? root->GetChildCount(true) : 0);
-    file.FieldWriteNamedI("Device", 0);
-    file.FieldWriteNamedI("Character", scene.GetCharacterCount());
-    file.FieldWriteNamedI("Actor", 0);
-    file.FieldWriteNamedI("Constraint", scene.GetConstraintCount());
-    file.FieldWriteNamedI("Media", mediaCount);
-    file.FieldWriteBlockEnd();
-    file.FieldWriteEnd();
+    const int counts[kSummaryCountCount] = {root ? root->GetChildCount(true) : 0, 0, scene.GetCharacterCount(), 0,
+                                            scene.GetConstraintCount(), mediaCount};
+    WriteSummaryContentCount(file, counts);
 
     WriteSceneInfoBlock(file, scene.GetSceneInfo(), EVyxSceneInfoForm::eVyx6);
 
@@ -63,16 +82,7 @@ bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, ZVyxSummaryOptio
         if (name == "Default") continue;
         const ZVyxTakeInfo* info = scene.GetTakeInfo(name);
         if (!info || info->mSelected == 0) continue;
-        file.FieldWriteBegin("Take");
-        file.FieldWriteS(name);
-        file.FieldWriteBlockBegin();
-        if (!info->mComments.IsEmpty()) file.FieldWriteNamedS("Comments", info->mComments);
-        file.FieldWriteNamedTimeSpan("LocalTime", info->mLocalTimeSpan.GetStart(), info->mLocalTimeSpan.GetStop());
-        file.FieldWriteNamedTimeSpan("ReferenceTime", info->mReferenceTimeSpan.GetStart(),
-                                     info->mReferenceTimeSpan.GetStop());
-        WriteThumbnailBlock(file, info->GetTakeThumbnail());
-        file.FieldWriteBlockEnd();
-        file.FieldWriteEnd();
+        WriteSummaryTake(file, name, *info);
     }
     vyxplugins_200602_ZBaselib::ZStringArrayDeleteAll(names);
     file.FieldWriteBlockEnd();

@@ -172,7 +172,8 @@ bool ZVyxWriter6Takes::WriteTakes(ZVyxScene& scene)
     mFile.WriteComment("");
     mFile.FieldWriteBegin("Takes");
     mFile.FieldWriteBlockBegin();
-    mFile.FieldWriteNamedS("Current", scene.GetCurrentTakeName());
+    const ZString current(scene.GetCurrentTakeName());
+    mFile.FieldWriteNamedS("Current", current);
 
     mRunningStart = ZTime(std::numeric_limits<int64_t>::max());
     mRunningStop = ZTime(std::numeric_limits<int64_t>::min() + 1);
@@ -196,6 +197,9 @@ bool ZVyxWriter6Takes::WriteTakes(ZVyxScene& scene)
         WriteTake(scene, *info);
     }
     vyxplugins_200602_ZBaselib::ZStringArrayDeleteAll(names);
+    // Computing spans makes takes current; the scene gets its own current take back, so that the
+    // "Summary" and the caller see the take the file names as current.
+    if (current != scene.GetCurrentTakeName()) scene.SetCurrentTake(current.Buffer());
 
     mFile.FieldWriteBlockEnd();
     mFile.FieldWriteEnd();

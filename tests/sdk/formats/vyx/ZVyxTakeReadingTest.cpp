@@ -282,3 +282,103 @@ TEST_F(TakeReadingTest, RekeyingThroughAWarpAndAPeriodThatDoesNotAdvance)
     ZFCurveNode::ReleaseReference(warp);
     ZFCurveNode::ReleaseReference(channel);
 }
+
+TEST_F(TakeReadingTest, TimeWarpsOfATakeAreAttachedOrBaked)
+{
+    // A take whose "Arm" translation reads its X channel through warp 7 (twice the speed).
+    ZFCurveNode* warp = ZFCurveNode::Create("Warp", static_cast<const char*>(nullptr));
+    ZFCurve* warpCurve = ZFCurve::Create();
+    AddKey(warpCurve, 0.0, 0.0f);
+    AddKey(warpCurve, 10.0, 20.0f);
+    warpCurve->KeySetInterpolation(0, vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_LINEAR);
+    warp->SetFCurve(warpCurve);
+    warp->AddReference();
+    ZFCurveNode* transform = ZFCurveNode::Create("Transform", static_cast<const char*>(nullptr));
+    ZFCurveNode* t = ZFCurveNode::Create("T", static_cast<const char*>(nullptr));
+    ZFCurveNode* x = ZFCurveNode::Create("X", static_cast<const char*>(nullptr));
+    ZFCurve* xCurve = ZFCurve::Create();
+    AddKey(xCurve, 0.0, 0.0f);
+    AddKey(xCurve, 20.0, 20.0f);
+    xCurve->KeySetInterpolation(0, vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_LINEAR);
+    x->SetFCurve(xCurve);
+    t->Add(x);
+    transform->Add(t);
+    ASSERT_TRUE(x->SetTimeWarp(warp));
+    {
+        vyxplugins_200602_ZBaselib::ZSortedKeyValueSet ids(20);
+        ids.Add(7, reinterpret_cast<uintptr_t>(warp));
+        vyxplugins_200602_ZFCurve::SetTimeWarpRegistry(&ids);
+        ZVyx f;
+        ASSERT_TRUE(f.FileCreateByPath(PathOf("w.vyx").c_str(), true, false, nullptr));
+        f.FieldWriteBegin("Takes");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Take");
+        f.FieldWriteS("T0");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("TimeWarps");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteNamedI("Version", 100);
+        f.FieldWriteBegin("TW");
+        f.FieldWriteI(7);
+        f.FieldWriteBlockBegin();
+        warp->Store(f, false, true, true, "Channel", true, false);
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Model");
+        f.FieldWriteS("Model::Arm");
+        f.FieldWriteBlockBegin();
+        transform->Store(f, false, true, true, "Channel", true, false);
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        vyxplugins_200602_ZFCurve::SetTimeWarpRegistry(nullptr);
+        ASSERT_TRUE(f.FileClose());
+    }
+    ZFCurveNode::ReleaseReference(transform);
+    ZFCurveNode::ReleaseReference(warp);
+
+    const ZTime period = vyxplugins_200602_ZFCurve::GetLayerMergePeriod();
+    vyxplugins_200602_ZFCurve::SetLayerMergePeriod(Seconds(1));
+    for (bool bake : {false, true})
+    {
+        SCOPED_TRACE(bake ? "baked" : "attached");
+        ZVyxNode* arm = nullptr;
+        ZVyxScene* scene = NewScene(&arm);
+        ZVyxTakeInfo info;
+        info.mName = info.mSecondName = "T0";
+        ZVyxTakeReadOptions options;
+        options.mTakes.Add(&info);
+        options.mBakeTimeWarps = bake;
+        ZVyx f;
+        ASSERT_TRUE(f.FileOpenByPath(PathOf("w.vyx").c_str(), false, true, nullptr));
+        vyxtest::ReaderStatus status;
+        ASSERT_TRUE(ZVyxReader6Takes(f, *mManager, status, nullptr).ReadTakes(*scene, options));
+        EXPECT_EQ(vyxplugins_200602_ZFCurve::GetTimeWarpRegistry(), nullptr);
+        ASSERT_TRUE(arm->SetCurrentTakeNode("T0"));
+        ZFCurveNode* readT = arm->GetCurrentTakeNode()->GetCurveNode()->FindByPath("Transform/T");
+        ASSERT_NE(readT, nullptr);
+        const ZFCurve* readX = arm->GetCurrentTakeNode()->GetLclTranslationX();
+        ASSERT_NE(readX, nullptr);
+        if (!bake)
+        {
+            // The warp is attached to the vector channel and outlives the reading.
+            ASSERT_NE(readT->GetTimeWarp(), nullptr);
+            EXPECT_EQ(readT->GetTimeWarp()->GetFCurve()->KeyGetCount(), 2);
+            EXPECT_EQ(readX->KeyGetCount(), 2);
+        }
+        else
+        {
+            EXPECT_EQ(readT->GetTimeWarp(), nullptr);
+            ASSERT_EQ(readX->KeyGetCount(), 10);
+            for (int k = 0; k < 10; ++k)
+                EXPECT_NEAR(readX->KeyGetValue(k), 2.0 * k, 1e-3) << k;
+        }
+        arm->SetCurrentTakeNode(0);
+    }
+    vyxplugins_200602_ZFCurve::SetLayerMergePeriod(period);
+}

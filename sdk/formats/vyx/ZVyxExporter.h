@@ -1,0 +1,130 @@
+#pragma once
+// ZVyxIO, the base of the import and export front ends, and ZVyxExporter, which builds the writer
+// of a row of its 20-row format table, creates the output file through it and writes a scene.
+//
+// Rows are built through a factory per row (the seam): the VYX 6 rows build ZVyxWriterVyx6; a
+// format library installs its own factory with SetWriterFactory. Until then a row builds a
+// stand-in that refuses, and Export fails with status 1 and the format named in the detail.
+#include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZMemoryHooks.h"
+#include "sdk/base/ZString.h"
+#include "sdk/base/ZStringArray.h"
+
+namespace vyxplugins_200602_ZBaselib
+{
+class ZStreamOptions;
+}
+
+namespace vyxplugins_200602
+{
+using vyxplugins_200602_ZBaselib::ZErrorStatus;
+using vyxplugins_200602_ZBaselib::ZHookAllocated;
+using vyxplugins_200602_ZBaselib::ZStreamOptions;
+using vyxplugins_200602_ZBaselib::ZString;
+
+class IVyxObject;
+class ZStreamOptionsVyx;
+class ZVyxScene;
+class ZVyxSdkManager;
+class ZVyxWriter;
+class ZVyxExporter;
+
+class ZVyxIO : public ZHookAllocated
+{
+public:
+    enum EStatus
+    {
+        eFileCorrupted = 0,
+        eFileVersionNotSupportedYet = 1,
+        eFileVersionNotSupportedAnymore = 2,
+        eFileNotOpened = 3,
+        eFileNotCreated = 4,
+        eOutOfDiskSpace = 5,
+        eUninitializedFilename = 6,
+        eUnidentifiedError = 7,
+        eIndexOutOfRange = 8,
+        ePasswordError = 9,
+        eStreamOptionsNotSet = 10,
+        eStatusCount
+    };
+
+    explicit ZVyxIO(ZVyxSdkManager* manager);
+    virtual ~ZVyxIO();
+    ZVyxIO(const ZVyxIO&) = delete;
+    ZVyxIO& operator=(const ZVyxIO&) = delete;
+
+    virtual bool Initialize(const char* fileName);
+    virtual ZString GetFileName() const { return mFileName; }
+    // Calls the progress callback of the current options (the second of the four) with (step,
+    // text, the bits of the float value, 0, 0, 0); the detail, when not empty, joins the text
+    // after " - ". Nothing outside an operation.
+    virtual void ReportProgress(int step, const char* text, const char* detail, float value);
+
+    ZErrorStatus& GetStatus() { return mStatus; }
+    int GetStatusCode() const { return mStatus.GetErrorCode(); }
+    const char* GetStatusText() const { return mStatus.GetErrorText(); }
+    ZString GetMessageText() const { return mMessageText; }
+    void GetCurrentVersion(int& major, int& minor, int& revision) const;
+    ZVyxSdkManager* GetSdkManager() const { return mManager; }
+    void SetCurrentOptions(ZStreamOptions* options) { mCurrentOptions = options; }
+
+protected:
+    ZErrorStatus mStatus;
+    ZString mFileName;
+    ZVyxSdkManager* mManager;
+    ZStreamOptions* mCurrentOptions = nullptr;
+    ZString mMessageText;
+};
+
+// Builds the writer of a table row (mode or flag already given) and its default options (null
+// for the rows that have none). False when nothing could be built.
+using ZVyxWriterFactory = bool (*)(ZVyxSdkManager* manager, ZVyxExporter* owner, int index, ZVyxWriter** writer,
+                                   ZStreamOptions** options);
+
+class ZVyxExporter : public ZVyxIO
+{
+public:
+    static constexpr int kFormatCount = 20;
+    static constexpr int kLegacyOptionCount = 11;
+
+    explicit ZVyxExporter(ZVyxSdkManager* manager);
+    ~ZVyxExporter() override;
+
+    bool Initialize(const char* fileName) override;
+    void SetFileFormat(int index);
+    int GetFileFormat() const { return mFormat; }
+    void SetFileFormatBinary(bool binary) { SetFileFormat(binary ? 0 : 1); }
+    bool IsFileFormatBinary() const { return mFormat == 0 || mFormat == 3; }
+    static const char* GetWriterDescription(int index);
+    static const char* GetWriterExtension(int index);
+    // Appends copies of the current writer's export-version tags (the caller owns them).
+    void GetWriterVersions(vyxplugins_200602_ZBaselib::ZStringArray& out) const;
+    bool SetFileExportVersion(const ZString& tag, int renamingMode);
+    void SetPassword(const char* text) { mPassword = text ? text : ""; }
+    void SetOption(int index, bool on);
+    bool GetOption(int index) const;
+    void ResetOptions();
+    void SetPivotFrameRate(double rate) { mPivotFrameRate = rate; }
+    void FillStreamOptions(ZStreamOptionsVyx* options) const;
+    ZStreamOptions* CreateStreamOptions();
+    static void DestroyStreamOptions(ZStreamOptions* options);
+    bool Export(ZVyxScene* scene, ZStreamOptions* options = nullptr);
+
+    // The factory of a row; null restores the built-in one. False for an index outside 0-19.
+    static bool SetWriterFactory(int index, ZVyxWriterFactory factory);
+    bool HasWriter() const { return mWriter != nullptr; }
+
+private:
+    void Reset();
+    void DestroyWriter();
+    bool CreateWriter();
+
+    int mFormat = 0;
+    ZVyxWriter* mWriter = nullptr;
+    ZString mPassword;
+    bool mLegacyOptions[kLegacyOptionCount];
+    ZString mExportVersion;
+    double mPivotFrameRate = 0.0;
+    ZStreamOptions* mDefaultOptions = nullptr;
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,489 @@
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/object/ZClassInfo.h"
+#include "sdk/object/ZVyxPropertyHandler.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kVersionTags[] = {"VYX200602_QP75", "VYX200508_QP70", "VYX60_QP60", nullptr};
+const char* const kDashes = "------------------------------------------------------------------";
+
+ZObject* AsObject(ZPlug* plug)
+{
+    return plug && plug->Is(ZClassIdRecordOf_ZObject.mId) ? static_cast<ZObject*>(plug) : nullptr;
+}
+
+ZProperty* AsProperty(ZPlug* plug)
+{
+    return plug && plug->Is(ZClassIdOf_ZProperty) ? static_cast<ZProperty*>(plug) : nullptr;
+}
+
+// The scene object that a properties object belongs to; null for any other object.
+ZVyxObject* SceneObjectOf(ZObject* object)
+{
+    if (!object || !object->Is(ZClassIdOf_ZVyxPropertyHandler)) return nullptr;
+    return static_cast<ZVyxPropertyHandler*>(object)->GetOwnerObject();
+}
+
+// Names in "Connect" lines: a scene object's prefixed name, else the object's full name.
+ZString ConnectName(ZObject* object)
+{
+    if (ZVyxObject* owner = SceneObjectOf(object)) return ZString(owner->GetName());
+    return ZString(object ? object->GetFullName() : "");
+}
+} // namespace
+
+ZVyxWriterVyx6::ZVyxWriterVyx6(ZVyxSdkManager* manager, ZVyxIO* owner) : ZVyxWriter(manager), mOwner(owner)
+{
+    SetSupportedVersions(kVersionTags);
+}
+
+ZVyxWriterVyx6::~ZVyxWriterVyx6()
+{
+    if (mFile) FileClose();
+}
+
+void ZVyxWriterVyx6::SetFileMode(int mode)
+{
+    if (mode >= eAscii && mode <= eEncrypted) mMode = mode;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File
+
+bool ZVyxWriterVyx6::FileCreate(const char* fileName)
+{
+    if (!mFile) mFile = IVyxObject::Create();
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    ZVyxFileHeaderInfo info;
+    info.mFileVersion = 6000;
+    if (mFile->FileCreate(fileName, mMode != eAscii, mMode == eEncrypted, &info)) return true;
+    const int code = mFile->GetLastErrorID();
+    const int status = code == ZVyx::eCorrupted ? eFileCorrupted : code == ZVyx::eNotCreated ? eFileNotCreated
+                                                                                             : eUnidentifiedError;
+    mStatus.SetErrorCodeWithText(status, mFile->GetLastErrorString());
+    mFile->Destroy();
+    mFile = nullptr;
+    return false;
+}
+
+bool ZVyxWriterVyx6::FileCreateMemory(void* buffer, size_t size)
+{
+    if (!mFile) mFile = IVyxObject::Create();
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    ZVyxFileHeaderInfo info;
+    info.mFileVersion = 6000;
+    if (mFile->FileCreateMemory(buffer, size, mMode != eAscii, mMode == eEncrypted, &info)) return true;
+    mStatus.SetErrorCodeWithText(eFileNotCreated, mFile->GetLastErrorString());
+    mFile->Destroy();
+    mFile = nullptr;
+    return false;
+}
+
+bool ZVyxWriterVyx6::FileClose()
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    const bool ok = mFile->FileClose();
+    mWrittenSize = mFile->GetWrittenSize();
+    if (!ok)
+    {
+        if (mFile->GetLastErrorID() == ZVyx::eNotOpened)
+            mStatus.SetErrorCode(eFileNotOpened);
+        else
+            mStatus.SetErrorCodeWithText(eUnidentifiedError, mFile->GetLastErrorString());
+    }
+    mFile->Destroy();
+    mFile = nullptr;
+    return ok;
+}
+
+ZStreamOptions* ZVyxWriterVyx6::GetWriteOptions(IVyxObject*)
+{
+    return ZStreamOptionsVyx::Create();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main write
+
+bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    PreprocessScene(scene);
+    const bool ok = Write(scene, options, nullptr);
+    PostprocessScene(scene);
+    return ok;
+}
+
+bool ZVyxWriterVyx6::Option(int index) const
+{
+    return mOptions && mOptions->GetOption(index);
+}
+
+bool ZVyxWriterVyx6::CheckFile()
+{
+    if (mFailed) return false;
+    if (mFile->GetLastErrorID() >= 0)
+    {
+        mStatus.SetErrorCodeWithText(eOutOfDiskSpace, mFile->GetLastErrorString());
+        mFailed = true;
+    }
+    return !mFailed;
+}
+
+bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
+{
+    ZStreamOptionsVyx local;
+    mOptions = nullptr;
+    const bool vyx = options && options->Is(ZClassIdOf_ZStreamOptionsVyx);
+    const bool motion = options && options->Is(ZClassIdOf_ZStreamOptionsMotion);
+    if (!scene || (!vyx && !motion))
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
+    if (motion)
+    {
+        // Motion options write the models and the takes only.
+        for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12})
+            local.SetOption(i, false);
+        local.SetOption(ZStreamOptionsVyx::eAnimation, true);
+        mOptions = &local;
+    }
+    else
+        mOptions = static_cast<ZStreamOptionsVyx*>(options);
+    IVyxObject* own = mFile;
+    if (file)
+        mFile = file;
+    else if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        mOptions = nullptr;
+        return false;
+    }
+    mFailed = false;
+
+    PrepareScene(scene);
+    WriteDefinitions(scene);
+    if (CheckFile()) WriteObjects(scene);
+    if (CheckFile() && mOptions->IsPasswordEnabled() && !mOptions->GetPassword().IsEmpty())
+        mFile->WritePassword(mOptions->GetPassword().Buffer());
+    if (CheckFile()) WriteRelations(scene);
+    if (CheckFile()) WriteConnections(scene);
+    if (CheckFile()) WriteTakes(scene);
+    if (CheckFile() && Option(ZStreamOptionsVyx::eGlobalSettings)) WriteVersion5(scene);
+    CheckFile();
+    FinishScene(scene);
+
+    if (file)
+        mFile = own;
+    else
+    {
+        mFile->CloseSection();
+        if (!mFailed) WriteSummary(scene);
+        CheckFile();
+        // A failed write must not take the place of the file it was to replace: the close then
+        // discards it.
+        if (mFailed && mFile->GetLastErrorID() < 0)
+            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
+    }
+    mOptions = nullptr;
+    return !mFailed;
+}
+
+void ZVyxWriterVyx6::WriteBlockTitle(const char* title)
+{
+    if (mFile->IsBinary()) return;
+    mFile->WriteComment("");
+    mFile->WriteComment(title);
+    mFile->WriteComment(kDashes);
+    mFile->WriteComment("");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Definitions
+
+void ZVyxWriterVyx6::WriteObjectType(const char* kind, int count)
+{
+    mFile->FieldWriteBegin("ObjectType");
+    mFile->FieldWriteS(kind);
+    mFile->FieldWriteBlockBegin();
+    mFile->FieldWriteNamedI("Count", count);
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+bool ZVyxWriterVyx6::KeepsConstraint(ZVyxObject* constraint) const
+{
+    if (!constraint) return false;
+    const bool character = constraint->GetObjectType() == eVyxObjectCharacter;
+    return character ? Option(ZStreamOptionsVyx::eCharacters) : Option(ZStreamOptionsVyx::eConstraints);
+}
+
+void ZVyxWriterVyx6::WriteDefinitions(ZVyxScene* scene)
+{
+    ZVyxSceneRoot* root = scene->GetSceneRoot();
+    const bool characters = Option(ZStreamOptionsVyx::eCharacters);
+    const int models = root->GetNodeCount() - 1 + 8;
+    const int generic = scene->GetGenericNodeCount();
+    const int materials = root->GetMaterialCount();
+    const int textures = root->GetTextureCount();
+    const int videos = root->GetVideoCount();
+    const int deformers = root->GetDeformerCount(0);
+    const int poses = scene->GetPoseCount();
+    const int characterPoses = scene->GetCharacterPoseCount();
+    const int plugs = scene->GetControlSetPlugCount();
+    const int allConstraints = scene->GetConstraintCount();
+    const int characterCount = scene->GetCharacterCount();
+    const bool sceneInfo = scene->GetSceneInfo() != nullptr;
+    int constraints = 0;
+    if (characters) constraints += characterCount;
+    if (Option(ZStreamOptionsVyx::eConstraints)) constraints += allConstraints - characterCount;
+
+    int total = models + generic + poses + (sceneInfo ? 1 : 0);
+    if (Option(ZStreamOptionsVyx::eMaterials)) total += materials;
+    if (Option(ZStreamOptionsVyx::eTextures)) total += textures;
+    if (Option(ZStreamOptionsVyx::eVideos)) total += videos;
+    if (Option(ZStreamOptionsVyx::eDeformers)) total += deformers;
+    if (characters) total += characterPoses + characterCount + plugs;
+
+    WriteBlockTitle(" Object definitions");
+    mFile->FieldWriteBegin("Definitions");
+    mFile->FieldWriteBlockBegin();
+    mFile->FieldWriteNamedI("Version", 100);
+    mFile->FieldWriteNamedI("Count", total);
+    if (models > 0) WriteObjectType("Model", models);
+    if (generic != 0) WriteObjectType("GenericNode", generic);
+    if (Option(ZStreamOptionsVyx::eMaterials) && materials != 0) WriteObjectType("Material", materials);
+    if (Option(ZStreamOptionsVyx::eTextures) && textures != 0) WriteObjectType("Texture", textures);
+    if (Option(ZStreamOptionsVyx::eVideos) && videos != 0) WriteObjectType("Video", videos);
+    if (sceneInfo) WriteObjectType("SceneInfo", 1);
+    if (Option(ZStreamOptionsVyx::eDeformers) && deformers != 0) WriteObjectType("Deformer", deformers);
+    if ((characters && characterPoses > 0) || poses > 0)
+        WriteObjectType("Pose", poses + (characters ? characterPoses : 0));
+    if (characters && plugs > 0) WriteObjectType("ControlSetPlug", plugs);
+    if (constraints > 0) WriteObjectType("Constraint", constraints);
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects, relations, connections
+
+void ZVyxWriterVyx6::WriteObjects(ZVyxScene* scene)
+{
+    ZVyxNode* root = scene->GetRootNode();
+    WriteBlockTitle(" Object properties");
+    mFile->FieldWriteBegin("Objects");
+    mFile->FieldWriteBlockBegin();
+    if (mOwner) mOwner->ReportProgress(0, "Storing models", nullptr, 0.0f);
+    mModelsWritten = 0;
+    mModelsTotal = (root ? root->GetChildCount(true) : 0) + scene->GetGenericNodeCount() + 8;
+    if (root) WriteModels(root);
+    if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings())
+        for (int i = ZVyxGlobalCameraSettings::ePerspective; i <= ZVyxGlobalCameraSettings::eLeft; ++i)
+            if (ZVyxNode* producer = cameras->GetProducerNode(i)) WriteModel(producer);
+    if (ZVyxNode* switcher = scene->GetCameraSwitcherNode()) WriteModel(switcher);
+
+    WriteGenericNodes(scene);
+    WriteSceneInfo(scene);
+    WritePoses(scene);
+    WriteMaterials(scene);
+    WriteDeformers(scene);
+    WriteVideos(scene);
+    WriteTextures(scene);
+    if (Option(ZStreamOptionsVyx::eCharacters)) WriteControlSetPlugs(scene);
+    if (Option(ZStreamOptionsVyx::eCharacters) || Option(ZStreamOptionsVyx::eConstraints))
+        for (int i = 0; i < scene->GetConstraintCount(); ++i)
+            if (ZVyxObject* constraint = scene->GetConstraint(i); KeepsConstraint(constraint))
+                WriteConstraint(constraint);
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx6::WriteRelations(ZVyxScene* scene)
+{
+    WriteBlockTitle(" Object relations");
+    mFile->FieldWriteBegin("Relations");
+    mFile->FieldWriteBlockBegin();
+    if (ZVyxNode* root = scene->GetRootNode())
+        for (int i = 0; i < root->GetChildCount(); ++i)
+            WriteModelRelations(root->GetChild(i));
+    if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings())
+        for (int i = ZVyxGlobalCameraSettings::ePerspective; i <= ZVyxGlobalCameraSettings::eLeft; ++i)
+            if (ZVyxNode* producer = cameras->GetProducerNode(i)) WriteModelRelations(producer);
+    if (ZVyxNode* switcher = scene->GetCameraSwitcherNode()) WriteModelRelations(switcher);
+    WriteFamilyRelations(scene);
+    WritePoseRelations(scene);
+    WriteSceneInfoRelations(scene);
+    if (Option(ZStreamOptionsVyx::eCharacters) || Option(ZStreamOptionsVyx::eConstraints))
+        for (int i = 0; i < scene->GetConstraintCount(); ++i)
+            if (ZVyxObject* constraint = scene->GetConstraint(i); KeepsConstraint(constraint))
+                WriteConstraintRelations(constraint);
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx6::WriteConnections(ZVyxScene* scene)
+{
+    WriteBlockTitle(" Object connections");
+    mFile->FieldWriteBegin("Connections");
+    mFile->FieldWriteBlockBegin();
+    if (ZVyxNode* root = scene->GetRootNode())
+    {
+        ZString former(root->GetName());
+        root->SetName("Model::Scene", false);
+        WriteObjectConnections(root, true);
+        root->SetName(former.Buffer(), false);
+    }
+    if (Option(ZStreamOptionsVyx::eCharacters))
+        for (int i = 0; i < scene->GetControlSetPlugCount(); ++i)
+            WriteObjectConnections(scene->GetControlSetPlug(i), false);
+    if (Option(ZStreamOptionsVyx::eCharacters) || Option(ZStreamOptionsVyx::eConstraints))
+        for (int i = 0; i < scene->GetConstraintCount(); ++i)
+            if (ZVyxObject* constraint = scene->GetConstraint(i); KeepsConstraint(constraint))
+                WriteObjectConnections(constraint, false);
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx6::WriteObjectConnections(ZVyxObject* object, bool recurse)
+{
+    ZObject* handler = object ? object->GetPropertyHandler() : nullptr;
+    if (!handler) return;
+    for (int i = 0; i < handler->GetSrcCount(); ++i)
+    {
+        ZPlug* source = handler->GetSrc(i);
+        WriteConnect(AsObject(source), AsProperty(source), handler, nullptr);
+    }
+    for (int p = 0; p < handler->GetPropertyCount(); ++p)
+    {
+        ZProperty* property = handler->GetProperty(p);
+        if (!property) continue;
+        for (int i = 0; i < property->GetSrcCount(); ++i)
+        {
+            ZPlug* source = property->GetSrc(i);
+            WriteConnect(AsObject(source), AsProperty(source), nullptr, property);
+        }
+    }
+    if (!recurse) return;
+    const int type = object->GetObjectType();
+    for (int i = 0; i < handler->GetSrcCount(); ++i)
+    {
+        ZVyxObject* child = SceneObjectOf(AsObject(handler->GetSrc(i)));
+        if (!child || child == object) continue;
+        bool childRecurse = false;
+        if (type == eVyxObjectNode)
+            childRecurse = true;
+        else if (type == eVyxObjectGeneric)
+            childRecurse = child->GetObjectType() != eVyxObjectNode && child->GetObjectType() != eVyxObjectGeneric;
+        WriteObjectConnections(child, childRecurse);
+    }
+}
+
+void ZVyxWriterVyx6::WriteConnect(ZObject* sourceObject, ZProperty* sourceProperty, ZObject* destinationObject,
+                                  ZProperty* destinationProperty)
+{
+    if (sourceObject && destinationObject)
+    {
+        mFile->FieldWriteBegin("Connect");
+        mFile->FieldWriteS("OO");
+        mFile->FieldWriteS(ConnectName(sourceObject));
+        mFile->FieldWriteS(ConnectName(destinationObject));
+        mFile->FieldWriteEnd();
+    }
+    else if (sourceProperty && destinationObject)
+    {
+        mFile->FieldWriteBegin("Connect");
+        mFile->FieldWriteS("PO");
+        mFile->FieldWriteS(ConnectName(sourceProperty->GetOwner()));
+        mFile->FieldWriteS(sourceProperty->GetName());
+        mFile->FieldWriteS(ConnectName(destinationObject));
+        mFile->FieldWriteEnd();
+    }
+    else if (sourceObject && destinationProperty)
+    {
+        mFile->FieldWriteBegin("Connect");
+        mFile->FieldWriteS("OP");
+        mFile->FieldWriteS(ConnectName(sourceObject));
+        mFile->FieldWriteS(ConnectName(destinationProperty->GetOwner()));
+        mFile->FieldWriteS(destinationProperty->GetName());
+        mFile->FieldWriteEnd();
+    }
+    else if (sourceProperty && destinationProperty)
+    {
+        ZObject* sourceOwner = sourceProperty->GetOwner();
+        ZObject* destinationOwner = destinationProperty->GetOwner();
+        mFile->FieldWriteBegin("Connect");
+        mFile->FieldWriteS("PP");
+        mFile->FieldWriteS(sourceOwner ? sourceOwner->GetFullName() : "");
+        mFile->FieldWriteS(sourceProperty->GetName());
+        mFile->FieldWriteS(destinationOwner ? destinationOwner->GetFullName() : "");
+        mFile->FieldWriteS(destinationProperty->GetName());
+        mFile->FieldWriteEnd();
+    }
+}
+
+void ZVyxWriterVyx6::WriteVersion5(ZVyxScene* scene)
+{
+    if (!mFile->IsBinary())
+    {
+        mFile->WriteComment("Version 5 settings");
+        mFile->WriteComment(kDashes);
+        mFile->WriteComment("");
+    }
+    mFile->FieldWriteBegin("Version5");
+    mFile->FieldWriteBlockBegin();
+    WriteVersion5Settings(scene);
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Renaming by export-version tag
+
+bool ZVyxWriterVyx6::PreprocessScene(ZVyxScene* scene)
+{
+    const ZString& tag = GetExportVersion();
+    if (GetRenamingMode() == 4)
+    {
+        RenameScene(scene, 4);
+        return true;
+    }
+    if (GetRenamingMode() == 6 && !tag.IsEmpty())
+    {
+        if (tag == "VYX60_QP60") return false;
+        RenameScene(scene, 3);
+        return true;
+    }
+    return false;
+}
+
+bool ZVyxWriterVyx6::PostprocessScene(ZVyxScene*)
+{
+    const ZString& tag = GetExportVersion();
+    return GetRenamingMode() == 6 && (tag == "VYX200508_QP70" || tag == "VYX200602_QP75");
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,152 @@
+#pragma once
+// ZVyxWriterVyx6: writes a scene as a version-6 VYX file (binary, ASCII or binary with the
+// enciphered layer). The frame lays out the main section: "Definitions", "Objects", the password,
+// "Relations", "Connections", the "Takes" section and the "Version5" block, then the "Summary"
+// section. Model and mesh records are written here; the record families of other objects enter
+// through the hook operations below (ZVyxWriter6Hooks.cpp), which write nothing yet.
+#include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZSortedKeyValueSet.h"
+#include "sdk/base/ZStringList.h"
+#include "sdk/formats/vyx/ZVyxWriter.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vyxplugins_200602_ZBaselib
+{
+class ZObject;
+class ZProperty;
+} // namespace vyxplugins_200602_ZBaselib
+
+namespace vyxplugins_200602
+{
+class IVyxObject;
+class ZStreamOptionsVyx;
+class ZVyxIO;
+class ZVyxObject;
+class ZVyxNodeAttribute;
+class ZVyxGeometry;
+class ZVyxMesh;
+class ZVyxLayerElement;
+
+class ZVyxWriterVyx6 : public ZVyxWriter
+{
+public:
+    // File modes.
+    enum EMode
+    {
+        eAscii = 0,
+        eBinary = 1,
+        eEncrypted = 2
+    };
+
+    ZVyxWriterVyx6(ZVyxSdkManager* manager, ZVyxIO* owner);
+    ~ZVyxWriterVyx6() override;
+
+    bool FileCreate(const char* fileName) override;
+    // Writes into a caller's buffer instead of a file (the buffer never grows).
+    bool FileCreateMemory(void* buffer, size_t size);
+    // Bytes of the file last closed.
+    uint64_t GetWrittenSize() const { return mWrittenSize; }
+    bool FileClose() override;
+    bool IsFileOpen() override { return mFile != nullptr; }
+    void SetFileMode(int mode);
+    int GetFileMode() const { return mMode; }
+    ZStreamOptions* GetWriteOptions() override { return GetWriteOptions(nullptr); }
+    ZStreamOptions* GetWriteOptions(IVyxObject* file);
+    bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+    // The main write; with a file object, into it (left open, no "Summary").
+    bool Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file);
+    bool PreprocessScene(ZVyxScene* scene) override;
+    bool PostprocessScene(ZVyxScene* scene) override;
+
+    // Names of the enumerations of layer elements; the value-0 name outside a table.
+    static const char* GetMappingName(int mode);
+    static const char* GetReferenceName(int mode);
+    static const char* GetBlendModeName(int mode);
+
+private:
+    using ElementMap = vyxplugins_200602_ZBaselib::ZSortedKeyValueSet;
+    struct ModelCounts;
+
+    bool Option(int index) const;
+    bool CheckFile();
+    void WriteBlockTitle(const char* title);
+
+    // Frame.
+    void WriteDefinitions(ZVyxScene* scene);
+    void WriteObjects(ZVyxScene* scene);
+    void WriteRelations(ZVyxScene* scene);
+    void WriteConnections(ZVyxScene* scene);
+    void WriteVersion5(ZVyxScene* scene);
+    void WriteObjectType(const char* kind, int count);
+    bool KeepsConstraint(ZVyxObject* constraint) const;
+    void WriteObjectConnections(ZVyxObject* object, bool recurse);
+    void WriteConnect(vyxplugins_200602_ZBaselib::ZObject* sourceObject,
+                      vyxplugins_200602_ZBaselib::ZProperty* sourceProperty,
+                      vyxplugins_200602_ZBaselib::ZObject* destinationObject,
+                      vyxplugins_200602_ZBaselib::ZProperty* destinationProperty);
+
+    // Models.
+    void WriteModels(ZVyxNode* node);
+    void WriteModel(ZVyxNode* node);
+    void WriteModelHeader(ZVyxNode* node);
+    void WriteModelBody(ZVyxNode* node);
+    void WriteModelProperties(ZVyxNode* node);
+    void WriteMultiLayerAndTake(ZVyxNode* node);
+    void WriteVisibilityAndShading(ZVyxNode* node);
+    void WriteCulling(ZVyxNode* node);
+    void WriteModelRelations(ZVyxNode* node);
+    void WriteTypeFlags(const vyxplugins_200602_ZBaselib::ZStringList& flags);
+    void WriteNodeAttribute(ZVyxNode* node);
+    void WriteCameraSwitcher(ZVyxNode* node);
+    void WriteLight();
+
+    // Meshes.
+    void WriteMesh(ZVyxMesh* mesh);
+    void WriteVertices(ZVyxGeometry* geometry);
+    void WritePolygonVertexIndex(ZVyxMesh* mesh);
+    void WriteGeometry(ZVyxGeometry* geometry);
+    void WriteLayerElements(ZVyxGeometry* geometry, int type, ElementMap& map);
+    void WriteLayerElement(ZVyxGeometry* geometry, int type, ZVyxLayerElement* element, int typedIndex);
+    void WriteLayers(ZVyxGeometry* geometry, ElementMap& map);
+    void WriteTranslatedIndices(const char* field, ZVyxGeometry* geometry, ZVyxLayerElement* element, bool textures);
+    int FindConnectedMaterialIndex(ZVyxNode* node, ZVyxLayerElement* element, int position);
+    int FindConnectedTextureIndex(ZVyxNode* node, ZVyxLayerElement* element, int position);
+
+    // Hook points of the record families written by later work (ZVyxWriter6Hooks.cpp): each
+    // writes nothing yet.
+    void PrepareScene(ZVyxScene* scene);                // layer materials, textures, videos, deformers
+    void FinishScene(ZVyxScene* scene);                 // destroys the deformers made for the write
+    void RenameScene(ZVyxScene* scene, int mode);       // renaming by export-version tag
+    void WriteCamera(ZVyxNode* node);                   // camera fields of a model record
+    void WriteNurb(ZVyxNode* node);                     // NURBS fields of a model record
+    void WritePatch(ZVyxNode* node);                    // patch fields of a model record
+    void WriteShape(ZVyxGeometry* geometry, int index); // "Shape" record of a geometry
+    void WriteGenericNodes(ZVyxScene* scene);
+    void WriteSceneInfo(ZVyxScene* scene);
+    void WritePoses(ZVyxScene* scene);
+    void WriteMaterials(ZVyxScene* scene);
+    void WriteDeformers(ZVyxScene* scene);
+    void WriteVideos(ZVyxScene* scene);
+    void WriteTextures(ZVyxScene* scene);
+    void WriteControlSetPlugs(ZVyxScene* scene);
+    void WriteConstraint(ZVyxObject* constraint);
+    void WriteFamilyRelations(ZVyxScene* scene);      // materials, textures, videos, deformers
+    void WritePoseRelations(ZVyxScene* scene);        // poses and character poses
+    void WriteSceneInfoRelations(ZVyxScene* scene);
+    void WriteConstraintRelations(ZVyxObject* constraint);
+    void WriteTakes(ZVyxScene* scene);                // the "Takes" section
+    void WriteVersion5Settings(ZVyxScene* scene);     // the content of the "Version5" block
+    void WriteSummary(ZVyxScene* scene);              // the "Summary" section
+
+    IVyxObject* mFile = nullptr;
+    ZVyxIO* mOwner;
+    ZStreamOptionsVyx* mOptions = nullptr;
+    int mMode = eBinary;
+    int mModelsWritten = 0;
+    int mModelsTotal = 0;
+    bool mFailed = false;
+    uint64_t mWrittenSize = 0;
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,295 @@
+// Mesh records of the VYX 6 writer: control points, polygon vertex indices and the geometry
+// record with its layer elements and layers.
+#include "sdk/base/ZgeMatrix.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/object/ZClassInfo.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxTexture.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+// Kinds in the order of the element records, then in the order a layer lists them.
+const int kRecordOrder[] = {eNORMAL, ePOLYGON_GROUP, eVERTEX_COLOR, eUV, eMATERIAL, eTEXTURE};
+const int kLayerOrder[] = {eNORMAL, eMATERIAL, eTEXTURE, ePOLYGON_GROUP, eUV, eVERTEX_COLOR};
+
+const char* RecordName(int type)
+{
+    switch (type)
+    {
+    case eNORMAL:
+        return "LayerElementNormal";
+    case eMATERIAL:
+        return "LayerElementMaterial";
+    case eTEXTURE:
+        return "LayerElementTexture";
+    case ePOLYGON_GROUP:
+        return "LayerElementPolygonGroup";
+    case eUV:
+        return "LayerElementUV";
+    default:
+        return "LayerElementColor";
+    }
+}
+
+// Whether the element's reference mode lets it have a record.
+bool HasRecord(int type, int reference)
+{
+    switch (type)
+    {
+    case ePOLYGON_GROUP:
+    case eMATERIAL:
+    case eTEXTURE:
+        return reference != eDIRECT;
+    case eVERTEX_COLOR:
+    case eUV:
+        return reference != eINDEX;
+    default:
+        return true;
+    }
+}
+
+// Doubles go out in pieces of this many values.
+constexpr int kChunk = 3 * 1024;
+} // namespace
+
+const char* ZVyxWriterVyx6::GetMappingName(int mode)
+{
+    static const char* const kNames[] = {"NoMappingInformation", "ByVertice", "ByPolygonVertex", "ByPolygon",
+                                         "AllSame"};
+    return mode >= 0 && mode <= 4 ? kNames[mode] : kNames[0];
+}
+
+const char* ZVyxWriterVyx6::GetReferenceName(int mode)
+{
+    static const char* const kNames[] = {"Direct", "Index", "IndexToDirect"};
+    return mode >= 0 && mode <= 2 ? kNames[mode] : kNames[0];
+}
+
+const char* ZVyxWriterVyx6::GetBlendModeName(int mode)
+{
+    static const char* const kNames[] = {"Translucent", "Add", "Modulate", "Modulate2", "MaxBlend"};
+    return mode >= 0 && mode <= 4 ? kNames[mode] : kNames[0];
+}
+
+void ZVyxWriterVyx6::WriteMesh(ZVyxMesh* mesh)
+{
+    if (mesh->GetControlPointCount() == 0) return;
+    WriteVertices(mesh);
+    WritePolygonVertexIndex(mesh);
+    WriteGeometry(mesh);
+}
+
+void ZVyxWriterVyx6::WriteVertices(ZVyxGeometry* geometry)
+{
+    ZgeAffineMatrix pivot;
+    geometry->GetPivot(pivot);
+    const int count = geometry->GetControlPointCount();
+    const ZgeTVector* points = geometry->GetControlPoints();
+    double values[kChunk];
+    int n = 0;
+    mFile->FieldWriteBegin("Vertices");
+    for (int i = 0; i < count; ++i)
+    {
+        const double x = points[i].mData[0], y = points[i].mData[1], z = points[i].mData[2];
+        for (int c = 0; c < 3; ++c)
+            values[n++] = x * pivot.Get(0, c) + y * pivot.Get(1, c) + z * pivot.Get(2, c) + pivot.Get(3, c);
+        if (n == kChunk)
+        {
+            mFile->FieldWriteDn(values, unsigned(n));
+            n = 0;
+        }
+    }
+    if (n > 0) mFile->FieldWriteDn(values, unsigned(n));
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx6::WritePolygonVertexIndex(ZVyxMesh* mesh)
+{
+    const int polygons = mesh->GetPolygonCount();
+    if (polygons == 0) return;
+    mFile->FieldWriteBegin("PolygonVertexIndex");
+    for (int p = 0; p < polygons; ++p)
+    {
+        // A polygon without corners has nowhere to carry its end mark: it is left out.
+        const int size = mesh->GetPolygonSize(p);
+        for (int k = 0; k < size; ++k)
+        {
+            const int v = mesh->GetPolygonVertex(p, k);
+            mFile->FieldWriteI(k == size - 1 ? ~v : v);
+        }
+    }
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx6::WriteGeometry(ZVyxGeometry* geometry)
+{
+    ElementMap map(20);
+    mFile->FieldWriteNamedI("GeometryVersion", 124);
+    const bool mesh = geometry->GetAttributeType() == ZVyxNodeAttribute::eMESH;
+    for (int type : kRecordOrder)
+        if (mesh || type == eMATERIAL || type == eTEXTURE) WriteLayerElements(geometry, type, map);
+    WriteLayers(geometry, map);
+    for (int i = 0; i < geometry->GetShapeCount(); ++i)
+        WriteShape(geometry, i);
+}
+
+void ZVyxWriterVyx6::WriteLayerElements(ZVyxGeometry* geometry, int type, ElementMap& map)
+{
+    const int count = geometry->GetLayerCountByType(type);
+    for (int n = 0; n < count; ++n)
+    {
+        ZVyxLayer* layer = geometry->GetLayerByType(n, type);
+        ZVyxLayerElement* element = layer ? layer->GetElement(type) : nullptr;
+        if (!element || !HasRecord(type, element->GetReferenceMode())) continue;
+        map.Add(uintptr_t(element), uintptr_t(n));
+        WriteLayerElement(geometry, type, element, n);
+    }
+}
+
+void ZVyxWriterVyx6::WriteLayerElement(ZVyxGeometry* geometry, int type, ZVyxLayerElement* element, int typedIndex)
+{
+    const int reference = element->GetReferenceMode();
+    mFile->FieldWriteBegin(RecordName(type));
+    mFile->FieldWriteI(typedIndex);
+    mFile->FieldWriteBlockBegin();
+    mFile->FieldWriteNamedI("Version", 101);
+    mFile->FieldWriteNamedS("Name", element->GetName());
+    mFile->FieldWriteNamedS("MappingInformationType", GetMappingName(element->GetMappingMode()));
+    mFile->FieldWriteNamedS("ReferenceInformationType", GetReferenceName(reference));
+    auto writeIndices = [&](const char* field) {
+        mFile->FieldWriteBegin(field);
+        for (int value : element->GetIndexArray())
+            mFile->FieldWriteI(value);
+        mFile->FieldWriteEnd();
+    };
+    switch (type)
+    {
+    case eNORMAL:
+        mFile->FieldWriteBegin("Normals");
+        for (const ZgeTVector& normal : static_cast<ZVyxLayerElementNormal*>(element)->GetDirectArray())
+            mFile->FieldWriteDn(normal.mData, 3);
+        mFile->FieldWriteEnd();
+        break;
+    case ePOLYGON_GROUP:
+        writeIndices("PolygonGroup");
+        break;
+    case eVERTEX_COLOR:
+        mFile->FieldWriteBegin("Colors");
+        for (const ZgeRGBAVector& color : static_cast<ZVyxLayerElementColor*>(element)->GetDirectArray())
+            mFile->FieldWriteDn(color.mData, 4);
+        mFile->FieldWriteEnd();
+        if (reference == eINDEX_TO_DIRECT) writeIndices("ColorIndex");
+        break;
+    case eUV:
+        mFile->FieldWriteBegin("UV");
+        for (const ZgeVector2& uv : static_cast<ZVyxLayerElementUV*>(element)->GetDirectArray())
+            mFile->FieldWriteDn(uv.mData, 2);
+        mFile->FieldWriteEnd();
+        if (reference == eINDEX_TO_DIRECT) writeIndices("UVIndex");
+        break;
+    case eMATERIAL:
+        WriteTranslatedIndices("Materials", geometry, element, false);
+        break;
+    case eTEXTURE:
+    {
+        ZVyxLayerElementTexture* textures = static_cast<ZVyxLayerElementTexture*>(element);
+        mFile->FieldWriteNamedS("BlendMode", GetBlendModeName(textures->GetBlendMode()));
+        mFile->FieldWriteNamedD("TextureAlpha", textures->GetAlpha());
+        WriteTranslatedIndices("TextureId", geometry, element, true);
+        break;
+    }
+    default:
+        break;
+    }
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx6::WriteTranslatedIndices(const char* field, ZVyxGeometry* geometry, ZVyxLayerElement* element,
+                                            bool textures)
+{
+    ZVyxNode* node = geometry->GetNode();
+    const int count = element->GetIndexArray().GetCount();
+    mFile->FieldWriteBegin(field);
+    for (int i = 0; i < count; ++i)
+        mFile->FieldWriteI(textures ? FindConnectedTextureIndex(node, element, i)
+                                    : FindConnectedMaterialIndex(node, element, i));
+    mFile->FieldWriteEnd();
+}
+
+namespace
+{
+// The position, from the last, of the object's properties among the sources of the node's
+// properties of one class; -1 when it is not there.
+int FindConnected(ZVyxNode* node, ZVyxObject* object, int classId)
+{
+    ZObject* handler = node ? node->GetPropertyHandler() : nullptr;
+    ZObject* wanted = object ? object->GetPropertyHandler() : nullptr;
+    if (!handler || !wanted) return -1;
+    for (int j = handler->GetSrcObjectCount(classId) - 1; j >= 0; --j)
+        if (handler->GetSrcObject(j, classId) == wanted) return j;
+    return -1;
+}
+
+template <class Element>
+int TranslateIndex(ZVyxNode* node, ZVyxLayerElement* element, int position, int classId)
+{
+    const int value = element->GetIndexArray().GetAt(position);
+    if (value == -1 || element->GetReferenceMode() != eINDEX_TO_DIRECT) return value;
+    const auto& direct = static_cast<Element*>(element)->GetDirectArray();
+    // A value outside the direct array names nothing: written as -1.
+    if (value < 0 || value >= direct.GetCount()) return -1;
+    return FindConnected(node, direct[value], classId);
+}
+} // namespace
+
+int ZVyxWriterVyx6::FindConnectedMaterialIndex(ZVyxNode* node, ZVyxLayerElement* element, int position)
+{
+    return TranslateIndex<ZVyxLayerElementMaterial>(node, element, position, ZClassIdOf_ZVyxMaterialProperties);
+}
+
+int ZVyxWriterVyx6::FindConnectedTextureIndex(ZVyxNode* node, ZVyxLayerElement* element, int position)
+{
+    return TranslateIndex<ZVyxLayerElementTexture>(node, element, position, ZClassIdOf_ZVyxTextureProperties);
+}
+
+void ZVyxWriterVyx6::WriteLayers(ZVyxGeometry* geometry, ElementMap& map)
+{
+    int number = 0;
+    for (int i = 0; i < geometry->GetLayerCount(); ++i)
+    {
+        ZVyxLayer* layer = geometry->GetLayer(i);
+        if (!layer) continue;
+        bool any = false;
+        for (int type : kLayerOrder)
+            any = any || layer->GetElement(type);
+        if (!any) continue;
+        mFile->FieldWriteBegin("Layer");
+        mFile->FieldWriteI(number++);
+        mFile->FieldWriteBlockBegin();
+        mFile->FieldWriteNamedI("Version", 100);
+        for (int type : kLayerOrder)
+        {
+            ZVyxLayerElement* element = layer->GetElement(type);
+            if (!element) continue;
+            mFile->FieldWriteBegin("LayerElement");
+            mFile->FieldWriteBlockBegin();
+            mFile->FieldWriteNamedS("Type", RecordName(type));
+            mFile->FieldWriteNamedI("TypedIndex", int(map.Find(uintptr_t(element))));
+            mFile->FieldWriteBlockEnd();
+            mFile->FieldWriteEnd();
+        }
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+    }
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,178 @@
+// Model records of the VYX 6 writer: one "Model" block per node, its relation record, and the
+// small node attributes written inside the record.
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+void ZVyxWriterVyx6::WriteModels(ZVyxNode* node)
+{
+    const int written = mModelsWritten++;
+    if (mOwner && mModelsTotal > 0)
+        mOwner->ReportProgress(0, nullptr, nullptr, float(written) * 100.0f / float(mModelsTotal));
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        if (ZVyxNode* child = node->GetChild(i))
+        {
+            WriteModel(child);
+            WriteModels(child);
+        }
+}
+
+void ZVyxWriterVyx6::WriteModel(ZVyxNode* node)
+{
+    WriteModelHeader(node);
+    WriteModelBody(node);
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx6::WriteModelHeader(ZVyxNode* node)
+{
+    mFile->FieldWriteBegin("Model");
+    mFile->FieldWriteS(node->GetName());
+    mFile->FieldWriteS(node->GetTypeName());
+    mFile->FieldWriteBlockBegin();
+}
+
+void ZVyxWriterVyx6::WriteModelBody(ZVyxNode* node)
+{
+    mFile->FieldWriteNamedI("Version", 232);
+    WriteModelProperties(node);
+    WriteMultiLayerAndTake(node);
+    WriteVisibilityAndShading(node);
+    WriteCulling(node);
+    WriteNodeAttribute(node);
+}
+
+void ZVyxWriterVyx6::WriteModelProperties(ZVyxNode* node)
+{
+    ZDynamicArrayTemplate<ZProperty*> properties(64);
+    node->UpdatePropertiesFromPivotsAndLimits();
+    node->GetPropertyList(properties);
+    mFile->WriteProperties(properties);
+}
+
+void ZVyxWriterVyx6::WriteMultiLayerAndTake(ZVyxNode* node)
+{
+    mFile->FieldWriteNamedI("MultiLayer", node->GetMultiLayer() ? 1 : 0);
+    mFile->FieldWriteNamedI("MultiTake", node->GetMultiTake());
+}
+
+void ZVyxWriterVyx6::WriteVisibilityAndShading(ZVyxNode* node)
+{
+    if (!node->GetVisibility()) mFile->FieldWriteNamedS("Hidden", "True");
+    static const char kLetters[] = {'W', 'F', 'Y', 'T', 'U'};
+    const int mode = node->GetShadingMode();
+    if (mode >= 1 && mode <= 5) mFile->FieldWriteNamedC("Shading", kLetters[mode - 1]);
+}
+
+void ZVyxWriterVyx6::WriteCulling(ZVyxNode* node)
+{
+    const int mode = node->mCullingMode;
+    mFile->FieldWriteNamedS("Culling", mode == 1 ? "CullingOnCCW" : mode == 2 ? "CullingOnCW" : "CullingOff");
+}
+
+void ZVyxWriterVyx6::WriteModelRelations(ZVyxNode* node)
+{
+    if (!node) return;
+    mFile->FieldWriteBegin("Model");
+    mFile->FieldWriteS(node->GetName());
+    mFile->FieldWriteS(node->GetTypeName());
+    mFile->FieldWriteBlockBegin();
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        WriteModelRelations(node->GetChild(i));
+}
+
+void ZVyxWriterVyx6::WriteTypeFlags(const ZStringList& flags)
+{
+    mFile->FieldWriteBegin("TypeFlags");
+    for (int i = 0; i < flags.GetCount(); ++i)
+        mFile->FieldWriteS(*flags.GetStringAt(i));
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx6::WriteNodeAttribute(ZVyxNode* node)
+{
+    ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    const bool geometry = Option(ZStreamOptionsVyx::eGeometry);
+    if (!attribute)
+    {
+        mFile->FieldWriteNamedS("TypeFlags", "Null");
+        return;
+    }
+    switch (attribute->GetAttributeType())
+    {
+    case ZVyxNodeAttribute::eNULL:
+        WriteTypeFlags(attribute->GetTypeFlags());
+        break;
+    case ZVyxNodeAttribute::eMARKER:
+        WriteTypeFlags(node->GetTypeFlags());
+        break;
+    case ZVyxNodeAttribute::eSKELETON:
+    {
+        const int type = static_cast<ZVyxSkeleton*>(attribute)->GetSkeletonType();
+        if (type >= 0 && type <= 3) WriteTypeFlags(node->GetTypeFlags());
+        break;
+    }
+    case ZVyxNodeAttribute::eMESH:
+        if (geometry)
+            WriteMesh(static_cast<ZVyxMesh*>(attribute));
+        else
+            mFile->FieldWriteNamedS("TypeFlags", "Null");
+        break;
+    case ZVyxNodeAttribute::eNURB:
+    case ZVyxNodeAttribute::ePATCH:
+        if (!geometry)
+            mFile->FieldWriteNamedS("TypeFlags", "Null");
+        else if (attribute->GetAttributeType() == ZVyxNodeAttribute::eNURB)
+            WriteNurb(node);
+        else
+            WritePatch(node);
+        break;
+    case ZVyxNodeAttribute::eCAMERA:
+        WriteCamera(node);
+        break;
+    case ZVyxNodeAttribute::eCAMERA_SWITCHER:
+        if (geometry)
+            WriteCameraSwitcher(node);
+        else
+            mFile->FieldWriteNamedS("TypeFlags", "Null");
+        break;
+    case ZVyxNodeAttribute::eLIGHT:
+        WriteLight();
+        break;
+    default: // optical references and unknown kinds carry nothing of their own
+        if (!geometry) mFile->FieldWriteNamedS("TypeFlags", "Null");
+        break;
+    }
+}
+
+void ZVyxWriterVyx6::WriteCameraSwitcher(ZVyxNode* node)
+{
+    ZVyxCameraSwitcher* switcher = node->GetCameraSwitcher();
+    mFile->FieldWriteNamedI("Version", 101);
+    mFile->FieldWriteNamedS("Name", "Model::Camera Switcher");
+    mFile->FieldWriteNamedI("CameraId", switcher ? switcher->GetDefaultCameraIndex() : 0);
+    mFile->FieldWriteNamedI("CameraName", 100);
+    mFile->FieldWriteBegin("CameraIndexName");
+    for (int i = 0; switcher && i < switcher->GetCameraNameCount(); ++i)
+        mFile->FieldWriteS(switcher->GetCameraName(i));
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx6::WriteLight()
+{
+    mFile->FieldWriteNamedS("TypeFlags", "Light");
+    mFile->FieldWriteNamedI("GeometryVersion", 124);
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,289 @@
+// The VYX 6 writer frame: the order and content of Definitions, Objects, Relations and
+// Connections, the options that govern them, and how write failures are reported.
+#include "WriterFixture.h"
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <regex>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+class WriterFrameTest : public vyxtest::WriterFixture
+{
+protected:
+    // The "Model" headers of a block, in order.
+    static std::vector<std::string> Headers(const std::string& block)
+    {
+        std::vector<std::string> found;
+        std::regex header("\n    Model: \"([^\"]*)\", \"([^\"]*)\" \\{");
+        for (std::sregex_iterator it(block.begin(), block.end(), header), end; it != end; ++it)
+            found.push_back((*it)[1].str() + "|" + (*it)[2].str());
+        return found;
+    }
+    static const std::vector<std::string>& Producers()
+    {
+        static const std::vector<std::string> names = {
+            "Model::Producer Perspective|Camera", "Model::Producer Top|Camera",  "Model::Producer Bottom|Camera",
+            "Model::Producer Front|Camera",       "Model::Producer Back|Camera", "Model::Producer Right|Camera",
+            "Model::Producer Left|Camera",        "Model::Camera Switcher|"};
+        return names;
+    }
+};
+
+// Records the progress values reported to the owner's options.
+std::vector<float> gProgress;
+intptr_t RecordProgress(intptr_t, intptr_t, intptr_t value, intptr_t, intptr_t, intptr_t sixth)
+{
+    gProgress.push_back(std::bit_cast<float>(uint32_t(value)));
+    return sixth;
+}
+} // namespace
+
+TEST_F(WriterFrameTest, RootOnlySceneWritesTheProducerCamerasAndTheSwitcher)
+{
+    const std::string text = Write();
+    EXPECT_EQ(Block(text, "Definitions:"), "Definitions:  {\n"
+                                           "    Version: 100\n"
+                                           "    Count: 8\n"
+                                           "    ObjectType: \"Model\" {\n"
+                                           "        Count: 8\n"
+                                           "    }\n"
+                                           "}\n");
+    EXPECT_EQ(Headers(Block(text, "Objects:")), Producers());
+    EXPECT_EQ(Headers(Block(text, "Relations:")), Producers());
+    EXPECT_EQ(Block(text, "Connections:"), "Connections:  {\n}\n");
+    EXPECT_NE(text.find("\n;Version 5 settings\n;------------------------------------------------------------------\n\n"
+                        "Version5:  {\n}\n"),
+              std::string::npos);
+    // The titles stand before the blocks, in their order.
+    size_t at = 0;
+    for (const char* title : {"; Object definitions", "; Object properties", "; Object relations",
+                              "; Object connections"})
+    {
+        size_t found =
+            text.find(std::string("\n\n") + title + "\n;------------------------------------------------------------------\n\n", at);
+        EXPECT_NE(found, std::string::npos) << title;
+        at = found;
+    }
+}
+
+TEST_F(WriterFrameTest, ModelsAreFlatDepthFirstAndConnectedToTheirParents)
+{
+    ZVyxNode* a = AddNode(mScene->GetRootNode(), "A");
+    AddNode(a, "A1");
+    AddNode(a, "A2");
+    AddNode(mScene->GetRootNode(), "B");
+    const std::string rootName = mScene->GetRootNode()->GetName();
+    const std::string text = Write();
+    std::vector<std::string> expected = {"Model::A|Null", "Model::A1|Null", "Model::A2|Null", "Model::B|Null"};
+    expected.insert(expected.end(), Producers().begin(), Producers().end());
+    EXPECT_EQ(Headers(Block(text, "Objects:")), expected);
+    EXPECT_EQ(Headers(Block(text, "Relations:")), expected);
+    EXPECT_EQ(Block(text, "Connections:"), "Connections:  {\n"
+                                           "    Connect: \"OO\", \"Model::A\", \"Model::Scene\"\n"
+                                           "    Connect: \"OO\", \"Model::B\", \"Model::Scene\"\n"
+                                           "    Connect: \"OO\", \"Model::A1\", \"Model::A\"\n"
+                                           "    Connect: \"OO\", \"Model::A2\", \"Model::A\"\n"
+                                           "}\n");
+    EXPECT_EQ(mScene->GetRootNode()->GetName(), rootName) << "the root's own name is back";
+    EXPECT_NE(Block(text, "Definitions:").find("Count: 12"), std::string::npos);
+}
+
+TEST_F(WriterFrameTest, ModelRecordFieldsFollowTheNode)
+{
+    struct Case
+    {
+        int shading;
+        int culling;
+        bool visible;
+        const char* fields;
+    };
+    const Case cases[] = {
+        {3, 0, true, "        MultiLayer: 0\n        MultiTake: 1\n        Shading: Y\n        Culling: \"CullingOff\"\n"},
+        {0, 1, false,
+         "        MultiLayer: 0\n        MultiTake: 1\n        Hidden: \"True\"\n        Culling: \"CullingOnCCW\"\n"},
+        {6, 2, true, "        MultiLayer: 0\n        MultiTake: 1\n        Culling: \"CullingOnCW\"\n"},
+        {5, 7, true, "        MultiLayer: 0\n        MultiTake: 1\n        Shading: U\n        Culling: \"CullingOff\"\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ZVyxNode* node = AddNode(mScene->GetRootNode(), "N");
+        node->SetShadingMode(c.shading);
+        node->mCullingMode = c.culling;
+        node->SetVisibility(c.visible);
+        const std::string model = Block(Write(), "Model: \"Model::N\"");
+        EXPECT_NE(model.find(std::string("        }\n") + c.fields + "        TypeFlags: \"Null\"\n    }\n"),
+                  std::string::npos)
+            << model;
+        EXPECT_EQ(model.find("    Model: \"Model::N\", \"Null\" {\n        Version: 232\n        Properties60:  {\n"), 0u);
+        mManager->DestroyNode(node, true);
+    }
+}
+
+TEST_F(WriterFrameTest, BinaryFilesCarryNoCommentLines)
+{
+    AddNode(mScene->GetRootNode(), "Cube");
+    for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eEncrypted})
+    {
+        const std::string bytes = Write(mode);
+        EXPECT_EQ(bytes.find("Object definitions"), std::string::npos);
+        EXPECT_GT(bytes.size(), 1000u);
+    }
+    EXPECT_NE(Write(ZVyxWriterVyx6::eBinary).find("Definitions"), std::string::npos);
+}
+
+TEST_F(WriterFrameTest, MotionOptionsWriteModelsWithoutGeometryOrGlobalSettings)
+{
+    ZVyxNode* node = AddNode(mScene->GetRootNode(), "Cube");
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    mesh->InitControlPoints(3);
+    node->SetNodeAttribute(mesh);
+    ZStreamOptionsMotion motion;
+    const std::string text = Write(ZVyxWriterVyx6::eAscii, &motion);
+    const std::string model = Block(text, "Model: \"Model::Cube\"");
+    EXPECT_NE(model.find("        TypeFlags: \"Null\"\n    }\n"), std::string::npos) << model;
+    EXPECT_EQ(model.find("Vertices"), std::string::npos);
+    EXPECT_EQ(text.find("Version5"), std::string::npos);
+    ZStreamOptionsVyx vyx;
+    EXPECT_NE(Block(Write(ZVyxWriterVyx6::eAscii, &vyx), "Model: \"Model::Cube\"").find("Vertices: "),
+              std::string::npos);
+}
+
+TEST_F(WriterFrameTest, MaterialsOffKeepsThemOutOfDefinitions)
+{
+    ZVyxMaterial* material = mManager->CreateMaterial("Red");
+    ASSERT_TRUE(mScene->GetSceneRoot()->AddMaterial(material));
+    ZStreamOptionsVyx options;
+    EXPECT_EQ(Block(Write(ZVyxWriterVyx6::eAscii, &options), "Definitions:"),
+              "Definitions:  {\n    Version: 100\n    Count: 9\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n"
+              "    ObjectType: \"Material\" {\n        Count: 1\n    }\n}\n");
+    options.SetOption(ZStreamOptionsVyx::eMaterials, false);
+    EXPECT_EQ(Block(Write(ZVyxWriterVyx6::eAscii, &options), "Definitions:"),
+              "Definitions:  {\n    Version: 100\n    Count: 8\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n}\n");
+}
+
+TEST_F(WriterFrameTest, ConstraintCountsFollowTheCharacterAndConstraintOptions)
+{
+    ASSERT_TRUE(mScene->AddConstraint(mManager->CreateConstraint("Aim", 6)));
+    ASSERT_TRUE(mScene->AddConstraint(mManager->CreateConstraint("Point", 1)));
+    ASSERT_GE(mScene->CreateCharacter("Hero"), 0);
+    struct Case
+    {
+        bool characters, constraints;
+        int total;       // the models, plus the character when option 8 is on
+        int constraint;  // 0: no "Constraint" type
+    };
+    for (const Case& c : {Case{true, true, 9, 3}, Case{false, true, 8, 2}, Case{true, false, 9, 1},
+                          Case{false, false, 8, 0}})
+    {
+        ZStreamOptionsVyx options;
+        options.SetOption(ZStreamOptionsVyx::eCharacters, c.characters);
+        options.SetOption(ZStreamOptionsVyx::eConstraints, c.constraints);
+        const std::string definitions = Block(Write(ZVyxWriterVyx6::eAscii, &options), "Definitions:");
+        EXPECT_NE(definitions.find("    Count: " + std::to_string(c.total) + "\n"), std::string::npos) << definitions;
+        const std::string type = "ObjectType: \"Constraint\" {\n        Count: " + std::to_string(c.constraint);
+        EXPECT_EQ(definitions.find(type) != std::string::npos, c.constraint > 0) << definitions;
+    }
+}
+
+TEST_F(WriterFrameTest, RefusesMissingOptionsAndMissingFileWithoutWriting)
+{
+    ZVyxNode* node = AddNode(mScene->GetRootNode(), "Cube");
+    ZVyxWriterVyx6 writer(mManager, nullptr);
+    ZStreamOptionsVyx options;
+    EXPECT_FALSE(writer.Write(mScene, &options));
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotCreated);
+    std::vector<char> buffer(1 << 20);
+    ASSERT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
+    EXPECT_FALSE(writer.Write(mScene, nullptr));
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eStreamOptionsNotSet);
+    ZStreamOptionsBase other;
+    EXPECT_FALSE(writer.Write(mScene, &other));
+    EXPECT_STREQ(writer.GetStatusText(), "Stream options not set");
+    EXPECT_STREQ(node->GetName(), "Model::Cube");
+    EXPECT_TRUE(writer.FileClose());
+    EXPECT_FALSE(writer.FileClose());
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);
+}
+
+TEST_F(WriterFrameTest, AFullFileIsReportedByTheWriteOrTheClose)
+{
+    for (int i = 0; i < 20; ++i)
+        AddNode(mScene->GetRootNode(), ("Node" + std::to_string(i)).c_str());
+    for (size_t size : {size_t(2000), size_t(40000), size_t(120000)})
+    {
+        ZVyxWriterVyx6 writer(mManager, nullptr);
+        writer.SetFileMode(ZVyxWriterVyx6::eBinary);
+        std::vector<char> buffer(size);
+        ASSERT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
+        ZStreamOptionsVyx options;
+        const bool written = writer.Write(mScene, &options);
+        const bool closed = writer.FileClose();
+        EXPECT_FALSE(written && closed) << size;
+        EXPECT_NE(writer.GetStatusCode(), -1) << size;
+        EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 20);
+    }
+}
+
+TEST_F(WriterFrameTest, WritesIntoAGivenFileObjectAndLeavesItOpen)
+{
+    AddNode(mScene->GetRootNode(), "Cube");
+    std::vector<char> buffer(4 << 20);
+    IVyxObject file;
+    ASSERT_TRUE(file.FileCreateMemory(buffer.data(), buffer.size(), false, false, nullptr));
+    ZVyxWriterVyx6 writer(mManager, nullptr);
+    ZStreamOptionsVyx options;
+    EXPECT_TRUE(writer.Write(mScene, &options, &file));
+    EXPECT_FALSE(writer.IsFileOpen()) << "the writer's own file is not made";
+    file.FieldWriteNamedI("After", 1); // still open
+    ASSERT_TRUE(file.FileClose());
+    const std::string text(buffer.data(), size_t(file.GetWrittenSize()));
+    EXPECT_NE(text.find("Model: \"Model::Cube\", \"Null\""), std::string::npos);
+    EXPECT_NE(text.find("After: 1"), std::string::npos);
+}
+
+TEST_F(WriterFrameTest, ProgressRisesTowardsOneHundredOncePerWalkedNode)
+{
+    ZVyxNode* a = AddNode(mScene->GetRootNode(), "A");
+    AddNode(a, "A1");
+    ZVyxIO owner(mManager);
+    ZStreamOptionsVyx options;
+    options.mCallback1 = &RecordProgress;
+    owner.SetCurrentOptions(&options);
+    ZVyxWriterVyx6 writer(mManager, &owner);
+    writer.SetFileMode(ZVyxWriterVyx6::eBinary);
+    std::vector<char> buffer(4 << 20);
+    ASSERT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
+    gProgress.clear();
+    EXPECT_TRUE(writer.Write(mScene, &options));
+    // "Storing models" at 0, then the root, A and A1 of 2 + 8 models.
+    EXPECT_EQ(gProgress, (std::vector<float>{0.0f, 0.0f, 10.0f, 20.0f}));
+    EXPECT_TRUE(writer.FileClose()); // before the buffer goes
+}
+
+TEST_F(WriterFrameTest, PreprocessAnswersByRenamingModeAndTag)
+{
+    ZVyxWriterVyx6 writer(mManager, nullptr);
+    EXPECT_FALSE(writer.PreprocessScene(mScene));
+    writer.SetRenamingMode(4);
+    EXPECT_TRUE(writer.PreprocessScene(mScene));
+    writer.SetRenamingMode(6);
+    EXPECT_FALSE(writer.PreprocessScene(mScene)) << "no tag";
+    ASSERT_TRUE(writer.SetExportVersion(ZString("VYX60_QP60")));
+    EXPECT_FALSE(writer.PreprocessScene(mScene));
+    EXPECT_FALSE(writer.PostprocessScene(mScene));
+    ASSERT_TRUE(writer.SetExportVersion(ZString("VYX200508_QP70")));
+    EXPECT_TRUE(writer.PreprocessScene(mScene));
+    EXPECT_TRUE(writer.PostprocessScene(mScene));
+}

@@ -7,6 +7,7 @@
 #include "sdk/fcurve/ZFCurveTangent.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxTakeFiles.h"
+#include "sdk/formats/vyx/ZVyxWriter.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -105,7 +106,10 @@ bool ZVyxReader6Takes::ReadTake(ZVyxScene& scene, ZVyxTakeInfo& info)
         else
         {
             const int code = takeFile.GetLastErrorID();
-            mStatus.SetErrorCodeWithText(code == 0 ? 0 : (code == 3 ? 3 : 7), takeFile.GetLastErrorString());
+            const int status = code == ZVyx::eCorrupted  ? ZVyxReader::eFileCorrupted
+                               : code == ZVyx::eNotOpened ? ZVyxReader::eFileNotOpened
+                                                          : ZVyxReader::eUnidentifiedError;
+            mStatus.SetErrorCodeWithText(status, takeFile.GetLastErrorString());
             return false;
         }
     }
@@ -228,22 +232,17 @@ bool ZVyxReader6Takes::ReadTakeContent(ZVyx& file, ZVyxScene& scene, ZVyxTakeInf
             ReadObjectBlock(file, object, info, false);
         file.FieldReadEnd();
     }
-    while (file.FieldReadBegin("Texture"))
-    {
-        Step();
-        const ZString name(file.FieldReadS());
-        if (ZVyxTakeNodeContainer* object = registry->FindTexture(name.Buffer()))
-            ReadObjectBlock(file, object, info, mBake);
-        file.FieldReadEnd();
-    }
-    while (file.FieldReadBegin("Material"))
-    {
-        Step();
-        const ZString name(file.FieldReadS());
-        if (ZVyxTakeNodeContainer* object = registry->FindMaterial(name.Buffer()))
-            ReadObjectBlock(file, object, info, mBake);
-        file.FieldReadEnd();
-    }
+    // Textures and materials: a progress step each, found by full name.
+    for (const bool textures : {true, false})
+        while (file.FieldReadBegin(textures ? "Texture" : "Material"))
+        {
+            Step();
+            const ZString name(file.FieldReadS());
+            ZVyxTakeNodeContainer* object =
+                textures ? registry->FindTexture(name.Buffer()) : registry->FindMaterial(name.Buffer());
+            if (object) ReadObjectBlock(file, object, info, mBake);
+            file.FieldReadEnd();
+        }
     while (file.FieldReadBegin("Constraint"))
     {
         const ZString name(file.FieldReadS());

@@ -28,6 +28,18 @@ using vyxtest::Seconds;
 namespace
 {
 
+// A free channel whose curve runs linearly from (t0, v0) to (t1, v1).
+ZFCurveNode* LinearChannel(const char* name, double t0, float v0, double t1, float v1)
+{
+    ZFCurveNode* node = ZFCurveNode::Create(name, static_cast<const char*>(nullptr));
+    ZFCurve* curve = ZFCurve::Create();
+    AddKey(curve, t0, v0);
+    AddKey(curve, t1, v1);
+    curve->KeySetInterpolation(0, vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_LINEAR);
+    node->SetFCurve(curve);
+    return node;
+}
+
 class TakeReadingTest : public vyxtest::TempFileTest
 {
 protected:
@@ -209,12 +221,7 @@ TEST_F(TakeReadingTest, ReadTakeHoldsNoLayerOrWarpOfTheDefaultTake)
     ZFCurveNode* t = arm->GetDefaultTakeNode()->GetCurveNode()->FindByPath("Transform/T");
     ASSERT_NE(t, nullptr);
     ASSERT_NE(t->CreateLayer(1), nullptr);
-    ZFCurveNode* warp = ZFCurveNode::Create("Warp", static_cast<const char*>(nullptr));
-    ASSERT_NE(warp, nullptr);
-    ZFCurve* warpCurve = ZFCurve::Create();
-    AddKey(warpCurve, 0.0, 0.0f);
-    AddKey(warpCurve, 10.0, 20.0f);
-    warp->SetFCurve(warpCurve);
+    ZFCurveNode* warp = LinearChannel("Warp", 0.0, 0.0f, 10.0, 20.0f);
     ASSERT_TRUE(t->SetTimeWarp(warp)); // the channel holds the warp's one reference
 
     ZVyxTakeInfo info;
@@ -240,19 +247,10 @@ TEST_F(TakeReadingTest, ReadTakeHoldsNoLayerOrWarpOfTheDefaultTake)
 TEST_F(TakeReadingTest, RekeyingThroughAWarpAndAPeriodThatDoesNotAdvance)
 {
     const ZTime period = vyxplugins_200602_ZFCurve::GetLayerMergePeriod();
-    ZFCurveNode* channel = ZFCurveNode::Create("X", static_cast<const char*>(nullptr));
-    ZFCurve* curve = ZFCurve::Create();
-    AddKey(curve, 0.0, 0.0f);
-    AddKey(curve, 20.0, 20.0f);
-    curve->KeySetInterpolation(0, vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_LINEAR);
-    channel->SetFCurve(curve);
-    ZFCurveNode* warp = ZFCurveNode::Create("Warp", static_cast<const char*>(nullptr));
-    ZFCurve* warpCurve = ZFCurve::Create();
+    ZFCurveNode* channel = LinearChannel("X", 0.0, 0.0f, 20.0, 20.0f);
+    ZFCurve* curve = channel->GetFCurve();
     // Twice the speed: at t the channel is read at 2t.
-    AddKey(warpCurve, 0.0, 0.0f);
-    AddKey(warpCurve, 10.0, 20.0f);
-    warpCurve->KeySetInterpolation(0, vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_LINEAR);
-    warp->SetFCurve(warpCurve);
+    ZFCurveNode* warp = LinearChannel("Warp", 0.0, 0.0f, 10.0, 20.0f);
     warp->AddReference(); // the test's own, given back at the end
     channel->SetTimeWarp(warp);
 
@@ -286,21 +284,11 @@ TEST_F(TakeReadingTest, RekeyingThroughAWarpAndAPeriodThatDoesNotAdvance)
 TEST_F(TakeReadingTest, TimeWarpsOfATakeAreAttachedOrBaked)
 {
     // A take whose "Arm" translation reads its X channel through warp 7 (twice the speed).
-    ZFCurveNode* warp = ZFCurveNode::Create("Warp", static_cast<const char*>(nullptr));
-    ZFCurve* warpCurve = ZFCurve::Create();
-    AddKey(warpCurve, 0.0, 0.0f);
-    AddKey(warpCurve, 10.0, 20.0f);
-    warpCurve->KeySetInterpolation(0, vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_LINEAR);
-    warp->SetFCurve(warpCurve);
+    ZFCurveNode* warp = LinearChannel("Warp", 0.0, 0.0f, 10.0, 20.0f);
     warp->AddReference();
     ZFCurveNode* transform = ZFCurveNode::Create("Transform", static_cast<const char*>(nullptr));
     ZFCurveNode* t = ZFCurveNode::Create("T", static_cast<const char*>(nullptr));
-    ZFCurveNode* x = ZFCurveNode::Create("X", static_cast<const char*>(nullptr));
-    ZFCurve* xCurve = ZFCurve::Create();
-    AddKey(xCurve, 0.0, 0.0f);
-    AddKey(xCurve, 20.0, 20.0f);
-    xCurve->KeySetInterpolation(0, vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_LINEAR);
-    x->SetFCurve(xCurve);
+    ZFCurveNode* x = LinearChannel("X", 0.0, 0.0f, 20.0, 20.0f);
     t->Add(x);
     transform->Add(t);
     ASSERT_TRUE(x->SetTimeWarp(warp));

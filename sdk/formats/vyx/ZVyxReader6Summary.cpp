@@ -97,20 +97,14 @@ void ZVyxReader6Summary::ReadTakeList()
             info.mName = mFile.FieldReadS();
             if (mFile.FieldReadBlockBegin())
             {
-                if (mFile.FieldReadBegin("FileName"))
+                ZVyx takeFile;
+                const ETakeSource source = OpenTakeSource(mFile, takeFile);
+                if (source == ETakeSource::eTakeFile)
                 {
-                    const ZString fileName(mFile.FieldReadS());
-                    mFile.FieldReadEnd();
-                    ZVyx takeFile;
-                    if (OpenTakeFile(mFile, fileName.Buffer(), takeFile))
-                    {
-                        ReadTakeDetails(takeFile, info, false);
-                        takeFile.FileClose();
-                    }
-                    else if (mFile.GetFileVersion() >= 2000)
-                        ReadTakeDetails(mFile, info, true);
+                    ReadTakeDetails(takeFile, info, false);
+                    takeFile.FileClose();
                 }
-                else
+                else if (source == ETakeSource::eMainFile)
                     ReadTakeDetails(mFile, info, true);
                 mFile.FieldReadBlockEnd();
             }

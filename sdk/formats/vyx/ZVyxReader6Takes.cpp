@@ -91,30 +91,26 @@ bool ZVyxReader6Takes::ReadTakes(ZVyxScene& scene, const ZVyxTakeReadOptions& op
 
 bool ZVyxReader6Takes::ReadTake(ZVyxScene& scene, ZVyxTakeInfo& info)
 {
-    if (mMain.FieldReadBegin("FileName"))
+    ZVyx takeFile;
+    switch (OpenTakeSource(mMain, takeFile))
     {
-        const ZString fileName(mMain.FieldReadS());
-        mMain.FieldReadEnd();
-        ZVyx takeFile;
-        if (OpenTakeFile(mMain, fileName.Buffer(), takeFile))
-        {
-            ReadTakeContent(takeFile, scene, info);
-            takeFile.FileClose();
-        }
-        else if (mMain.GetFileVersion() >= 2000)
-            ReadTakeContent(mMain, scene, info); // the take is stored inline after its "FileName"
-        else
-        {
-            const int code = takeFile.GetLastErrorID();
-            const int status = code == ZVyx::eCorrupted  ? ZVyxReader::eFileCorrupted
-                               : code == ZVyx::eNotOpened ? ZVyxReader::eFileNotOpened
-                                                          : ZVyxReader::eUnidentifiedError;
-            mStatus.SetErrorCodeWithText(status, takeFile.GetLastErrorString());
-            return false;
-        }
-    }
-    else
+    case ETakeSource::eTakeFile:
+        ReadTakeContent(takeFile, scene, info);
+        takeFile.FileClose();
+        break;
+    case ETakeSource::eMainFile:
         ReadTakeContent(mMain, scene, info);
+        break;
+    case ETakeSource::eNone:
+    {
+        const int code = takeFile.GetLastErrorID();
+        const int status = code == ZVyx::eCorrupted  ? ZVyxReader::eFileCorrupted
+                           : code == ZVyx::eNotOpened ? ZVyxReader::eFileNotOpened
+                                                      : ZVyxReader::eUnidentifiedError;
+        mStatus.SetErrorCodeWithText(status, takeFile.GetLastErrorString());
+        return false;
+    }
+    }
     return ApplyTakeImportOffset(scene, info);
 }
 

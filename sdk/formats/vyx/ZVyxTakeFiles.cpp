@@ -43,4 +43,14 @@ bool OpenTakeFile(const ZVyx& mainFile, const char* fileName, ZVyx& takeFile)
     }
     return takeFile.FileOpenByPath(path.Buffer(), false, true, nullptr);
 }
+
+ETakeSource OpenTakeSource(ZVyx& mainFile, ZVyx& takeFile)
+{
+    if (!mainFile.FieldReadBegin("FileName")) return ETakeSource::eMainFile;
+    const ZString fileName(mainFile.FieldReadS());
+    mainFile.FieldReadEnd();
+    if (OpenTakeFile(mainFile, fileName.Buffer(), takeFile)) return ETakeSource::eTakeFile;
+    // Files from version 2000 on store the take inline after its "FileName".
+    return mainFile.GetFileVersion() >= 2000 ? ETakeSource::eMainFile : ETakeSource::eNone;
+}
 } // namespace vyxplugins_200602

@@ -22,4 +22,14 @@ bool MakeTakeFilePath(const ZVyx& mainFile, const char* fileName, ZString& path)
 // name is refused (the take file then holds error eNotOpened with the reason) or the file could
 // not be opened (its own error).
 bool OpenTakeFile(const ZVyx& mainFile, const char* fileName, ZVyx& takeFile);
+// Where the content of a take whose "Take" block is open in the main file is to be read.
+enum class ETakeSource
+{
+    eTakeFile, // the take file named by "FileName", now open
+    eMainFile, // the "Take" block itself
+    eNone      // a take file that could not be opened, for a main file below version 2000
+};
+// Reads the block's "FileName" when it has one and opens that take file into takeFile; a take
+// file that cannot be opened falls back to the block for main files of version 2000 or more.
+ETakeSource OpenTakeSource(ZVyx& mainFile, ZVyx& takeFile);
 } // namespace vyxplugins_200602

@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace vyxplugins_200602;
 using vyxtest::AddKey;
@@ -305,4 +308,29 @@ TEST_F(SummaryTest, SummaryOfVersion100KeepsTheSceneInfo)
         ASSERT_TRUE(ZVyxReader6Summary(f, *mManager, *read.options, nullptr).ReadSummary(position));
         EXPECT_EQ(read.options->GetSceneInfo(), version == 100 ? kept : nullptr);
     }
+}
+
+TEST_F(SummaryTest, TakeListReadsTakeFilesBesideTheSceneOnly)
+{
+    ASSERT_EQ(mkdir(PathOf("s").c_str(), 0700), 0);
+    for (const auto& [path, comments] : {std::pair<std::string, const char*>{PathOf("s/A.tak"), "from the take file"},
+                                         std::pair<std::string, const char*>{PathOf("B.tak"), "outside"}})
+    {
+        ZVyx f;
+        ASSERT_TRUE(f.FileCreateByPath(path.c_str(), true, false, nullptr));
+        f.FieldWriteNamedS("Comments", comments);
+        f.FieldWriteNamedTimeSpan("LocalTime", Seconds(4), Seconds(5));
+        ASSERT_TRUE(f.FileClose());
+    }
+    vyxtest::Spill(PathOf("s/main.vyx"), "; VYX 6.0.0 project file\n\nTakes: {\n Current: \"A\"\n"
+                                         " Take: \"A\" {\n  FileName: \"A.tak\"\n  Comments: \"inline A\"\n }\n"
+                                         " Take: \"B\" {\n  FileName: \"../B.tak\"\n  Comments: \"inline B\"\n }\n}\n");
+    ZVyx f;
+    ASSERT_TRUE(f.FileOpenByPath(PathOf("s/main.vyx").c_str(), false, true, nullptr));
+    Options read;
+    ZVyxReader6Summary(f, *mManager, *read.options, nullptr).ReadTakeList();
+    ASSERT_EQ(read.options->GetTakeInfoCount(), 2);
+    EXPECT_STREQ(read.options->GetTakeInfo(0)->mComments.Buffer(), "from the take file");
+    EXPECT_EQ(read.options->GetTakeInfo(0)->mLocalTimeSpan.GetStart().Get(), Seconds(4).Get());
+    EXPECT_STREQ(read.options->GetTakeInfo(1)->mComments.Buffer(), "inline B");
 }

@@ -13,6 +13,7 @@
 #include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZNamePointerMap.h"
 #include "sdk/base/ZString.h"
+#include "sdk/base/ZStringList.h"
 #include "sdk/base/ZTime.h"
 #include "sdk/io/ZVyxErrors.h"
 #include "sdk/io/ZVyxFieldParser.h"
@@ -156,6 +157,31 @@ public:
     void FieldWriteNamedDn(const char* name, const double* values, unsigned count);
     void FieldWriteNamed3D(const char* name, const double* xyz);
 
+    // --- Media folders, embedded files and saves through a temporary file (ZVyxMedia.cpp) --------
+    // "<target stem>.rlm/" and "<target stem>.rld/"; "" when missing and not to be created. A
+    // folder that cannot be made sets eNotCreated and is returned all the same.
+    ZString GetMediaFolder(bool create);
+    ZString GetDataFolder(bool create);
+    // The path as seen from the file's folder, and a relative name joined to that folder; both
+    // answer the file's scratch text, which the next call overwrites.
+    const char* GetRelativeFilePath(const char* path);
+    const char* GetFullFilePath(const char* relativeName);
+    // Writes the open field's raw value into the folder (the media folder when empty; a private
+    // temporary folder for a file without a name). The name part comes from the file: an unsafe
+    // one is refused, files are created new and never through a link (a clash takes the next
+    // numbered subfolder), and nothing outside the folder is written or pointed at. On success
+    // the names become the target and its relative form; extracted tells whether a file was made.
+    // Refusals are kept as media warnings.
+    virtual bool ExtractEmbeddedMedia(ZString& fileName, ZString& relativeName, const char* folder, bool* extracted);
+    int GetMediaWarningCount() const { return mMediaWarnings.GetCount(); }
+    const char* GetMediaWarning(int index) const;
+    bool IsMediaExtracted() const { return mMediaExtracted; }
+    // "<name>.tmp" (".vyx" added first when the name has another extension), in one shared text.
+    static const char* GetTemporaryFileName(const char* name);
+    // Renames the saved temporary file over the target, then removes the target's old data
+    // folder. False, with the reason in the message (when given), the target as it was.
+    static bool ReplaceWithTemporaryFile(const char* name, char* message, size_t messageSize);
+
     // --- Reading ------------------------------------------------------------------------------
     bool FieldReadBegin(const char* name);
     bool FieldReadBegin(const char* name, int instance);
@@ -259,6 +285,9 @@ private:
     ZErrorStatus mStatus;
     ZVyxErrorSink mSink{mStatus};
     bool mMediaExtracted = false;
+    vyxplugins_200602_ZBaselib::ZStringList mMediaWarnings;
+    vyxplugins_200602_ZBaselib::ZStringList mExtractedTargets;
+    ZString mPrivateMediaFolder;
     // The file a created or updated file is written to until it takes its target's place.
     vyxplatform::ReplacementFile mWorking;
     bool mRemoveDataFolder = false;

@@ -52,7 +52,11 @@ ZVyxWriterVyx6::ZVyxWriterVyx6(ZVyxSdkManager* manager, ZVyxIO* owner) : ZVyxWri
 
 ZVyxWriterVyx6::~ZVyxWriterVyx6()
 {
-    if (mFile) FileClose();
+    if (!mFile) return;
+    // A file that no write completed does not take the place of an earlier one.
+    if (!mWritten && mFile->GetLastErrorID() < 0)
+        mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, "Nothing was written");
+    FileClose();
 }
 
 void ZVyxWriterVyx6::SetFileMode(int mode)
@@ -71,6 +75,7 @@ bool ZVyxWriterVyx6::FileCreate(const char* fileName)
         mStatus.SetErrorCode(eUnidentifiedError);
         return false;
     }
+    mWritten = false;
     ZVyxFileHeaderInfo info;
     info.mFileVersion = 6000;
     if (mFile->FileCreate(fileName, mMode != eAscii, mMode == eEncrypted, &info)) return true;
@@ -91,6 +96,7 @@ bool ZVyxWriterVyx6::FileCreateMemory(void* buffer, size_t size)
         mStatus.SetErrorCode(eUnidentifiedError);
         return false;
     }
+    mWritten = false;
     ZVyxFileHeaderInfo info;
     info.mFileVersion = 6000;
     if (mFile->FileCreateMemory(buffer, size, mMode != eAscii, mMode == eEncrypted, &info)) return true;
@@ -162,6 +168,9 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
     if (!scene || (!vyx && !motion))
     {
         mStatus.SetErrorCode(eStreamOptionsNotSet);
+        // Nothing is written; the own file must not replace an earlier one either.
+        if (!file && mFile && mFile->GetLastErrorID() < 0)
+            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
         return false;
     }
     if (motion)
@@ -208,6 +217,7 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
         // discards it.
         if (mFailed && mFile->GetLastErrorID() < 0)
             mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
+        mWritten = !mFailed;
     }
     mOptions = nullptr;
     return !mFailed;

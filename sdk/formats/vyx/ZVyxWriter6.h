@@ -147,6 +147,7 @@ private:
     int mModelsWritten = 0;
     int mModelsTotal = 0;
     bool mFailed = false;
+    bool mWritten = false; // a main write into the own file completed
     uint64_t mWrittenSize = 0;
 };
 } // namespace vyxplugins_200602

@@ -212,7 +212,7 @@ TEST_F(WriterFrameTest, RefusesMissingOptionsAndMissingFileWithoutWriting)
     EXPECT_FALSE(writer.Write(mScene, &other));
     EXPECT_STREQ(writer.GetStatusText(), "Stream options not set");
     EXPECT_STREQ(node->GetName(), "Model::Cube");
-    EXPECT_TRUE(writer.FileClose());
+    EXPECT_FALSE(writer.FileClose()) << "a refused write is not put in place";
     EXPECT_FALSE(writer.FileClose());
     EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);
 }

@@ -1,0 +1,469 @@
+// The VYX 6 reader's frame: opening, the read order of the main section, "Definitions",
+// "Objects", "Connections" and the passes that complete the scene.
+#include "sdk/formats/vyx/ZVyxReader6.h"
+
+#include "sdk/base/ZFileUtils.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/io/ZVyxObjectManager.h"
+#include "sdk/object/ZProgress.h"
+#include "sdk/object/ZProperty.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxGeometryBase.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxTexture.h"
+
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+ZVyxReaderVyx6::ZVyxReaderVyx6(ZVyxSdkManager* manager, ZVyxIO* owner) : ZVyxReader(manager), mOwner(owner)
+{
+    mNodes.mExact = true;
+}
+
+ZVyxReaderVyx6::~ZVyxReaderVyx6()
+{
+    if (mOwnFile) FileClose();
+}
+
+const char* ZVyxReaderVyx6::GetWarning(int index) const
+{
+    const ZString* text = mWarnings.GetStringAt(index);
+    return text ? text->Buffer() : nullptr;
+}
+
+void ZVyxReaderVyx6::Warn(const char* text, const char* detail)
+{
+    ZString line(text);
+    if (detail && *detail)
+    {
+        line += ": ";
+        line += detail;
+    }
+    mWarnings.Add(line.Buffer());
+}
+
+bool ZVyxReaderVyx6::FileOpen(const char* fileName)
+{
+    mResolutionPresent = false;
+    if (!mOwnFile) mOwnFile = IVyxObject::Create();
+    if (!mOwnFile)
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    mFile = mOwnFile;
+    ZString path = CombinePath(GetCurrentDirectoryPath().Buffer(), fileName ? fileName : "");
+    ZVyxFileHeaderInfo info;
+    // Enciphered files carry no CRC trailer, and the check covers nothing else.
+    if (!mOwnFile->FileOpen(path.Buffer(), false, false, &info))
+    {
+        int code = mOwnFile->GetLastErrorID();
+        mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError),
+                                     mOwnFile->GetLastErrorString());
+        return false;
+    }
+    if (info.mCameraResolutionW != 0.0 && info.mCameraResolutionH != 0.0 && !info.mCameraResolutionMode.IsEmpty())
+    {
+        mResolutionPresent = true;
+        mResolutionCamera = info.mCameraName;
+        mResolutionMode = info.mCameraResolutionMode;
+        mResolutionWidth = info.mCameraResolutionW;
+        mResolutionHeight = info.mCameraResolutionH;
+    }
+    return true;
+}
+
+bool ZVyxReaderVyx6::FileClose()
+{
+    if (!mOwnFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    bool closed = mOwnFile->FileClose();
+    if (!closed)
+    {
+        int code = mOwnFile->GetLastErrorID();
+        if (code == eFileNotOpened)
+            mStatus.SetErrorCode(eFileNotOpened);
+        else
+            mStatus.SetErrorCodeWithText(eUnidentifiedError, mOwnFile->GetLastErrorString());
+    }
+    mOwnFile->Destroy();
+    if (mFile == mOwnFile) mFile = nullptr;
+    mOwnFile = nullptr;
+    return closed;
+}
+
+int ZVyxReaderVyx6::GetFileKind() const
+{
+    if (!mOwnFile) return -1;
+    return mOwnFile->IsEnciphered() ? 2 : (mOwnFile->IsBinary() ? 1 : 0);
+}
+
+void ZVyxReaderVyx6::GetFileVersion(int& major, int& minor, int& revision) const
+{
+    int version = mOwnFile ? mOwnFile->GetSectionVersion(0) : 0;
+    if (version < 0) version = mOwnFile ? mOwnFile->GetFileVersion() : 0;
+    major = version / 1000;
+    minor = (version % 1000) / 100;
+    revision = version % 100;
+}
+
+bool ZVyxReaderVyx6::GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const
+{
+    if (!mResolutionPresent) return false;
+    camera = mResolutionCamera;
+    mode = mResolutionMode;
+    width = mResolutionWidth;
+    height = mResolutionHeight;
+    return true;
+}
+
+ZStreamOptions* ZVyxReaderVyx6::GetReadOptions(IVyxObject* file, bool parse)
+{
+    ZStreamOptionsVyx* options = ZStreamOptionsVyx::Create();
+    if (!options) return nullptr;
+    IVyxObject* target = file ? file : mOwnFile;
+    if (!target)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        options->Destroy();
+        return nullptr;
+    }
+    // The take list and content counts come from the "Summary" section, read by the take
+    // reader; without one the defaults stand. The file is never written to here.
+    if (!parse && target->GetCurrentSection() < 0 && target->GetSectionCount() < 2)
+    {
+        options->Destroy();
+        return nullptr;
+    }
+    return options;
+}
+
+bool ZVyxReaderVyx6::RewriteSummary(ZStreamOptionsVyx*)
+{
+    return false;
+}
+
+void ZVyxReaderVyx6::Register(const char* name, ZVyxObject* object)
+{
+    if (!object || !mFile) return;
+    if (ZObject* handler = object->GetPropertyHandler()) mFile->RegisterObject(name, handler);
+}
+
+bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
+{
+    mOptions = nullptr;
+    mWarnings.Clear();
+    if (!scene) return false;
+    bool ok = true;
+    auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx)
+                           ? static_cast<ZStreamOptionsVyx*>(options)
+                           : nullptr;
+    if (!vyxOptions)
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        ok = false;
+    }
+    IVyxObject* ownFile = mFile;
+    if (file) mFile = file;
+    if (ok && !mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        ok = false;
+    }
+    if (ok)
+    {
+        if (mFile->GetCurrentSection() < 0)
+        {
+            if (!mFile->OpenMainSection())
+            {
+                int code = mFile->GetLastErrorID();
+                mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError),
+                                             mFile->GetLastErrorString());
+                ok = false;
+            }
+        }
+        else if (!file)
+            mFile->FieldReadResetPosition();
+    }
+    if (ok && !file && mFile->IsPasswordProtected() && !mFile->CheckPassword(vyxOptions->GetPassword().Buffer()))
+    {
+        ZVyxObjectManager::Post(mFile, kVyxEventWrongPassword);
+        if (mFile->IsPasswordProtected())
+        {
+            mStatus.SetErrorCode(eWrongPassword);
+            ok = false;
+        }
+    }
+
+    scene->Clear();
+    mNodes.Clear();
+    if (ok)
+    {
+        mOptions = vyxOptions;
+        ZStringList kinds;
+        ReadDefinitions(kinds);
+        mFile->FieldReadResetPosition();
+        ok = ReadObjects(scene, kinds);
+        if (ZVyxNode* root = scene->GetRootNode())
+        {
+            // "Connect" lines name the root "Model::Scene".
+            if (void* old = mFile->FindObject("Model::Scene")) mFile->UnregisterObject(old);
+            Register("Model::Scene", root);
+        }
+        CameraPass(scene);
+        MergeDuplicates(scene, true);
+        MergeDuplicates(scene, false);
+        mFile->FieldReadResetPosition();
+        ReadConnections();
+        if (ok) CheckLayerIndices(scene);
+        if (mFile->GetLastErrorID() == ZVyxErrorCodes::eCorrupted)
+        {
+            mStatus.SetErrorCodeWithText(eFileCorrupted, mFile->GetLastErrorString());
+            ok = false;
+        }
+    }
+    mFile = ownFile;
+    mOptions = nullptr;
+    return ok;
+}
+
+void ZVyxReaderVyx6::ReadDefinitions(ZStringList& kinds)
+{
+    if (!mFile->FieldReadBegin("Definitions")) return;
+    if (mFile->FieldReadBlockBegin())
+    {
+        while (mFile->FieldReadBegin("ObjectType"))
+        {
+            const char* kind = mFile->FieldReadS();
+            if (kind && *kind && kinds.FindText(kind) < 0) kinds.Add(kind);
+            mFile->FieldReadEnd();
+        }
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
+}
+
+bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
+{
+    if (!mFile->FieldReadBegin("Objects")) return true;
+    if (mFile->FieldReadBlockBegin())
+    {
+        for (int k = 0; k < kinds.GetCount(); ++k)
+        {
+            const ZString kind(*kinds.GetStringAt(k));
+            while (mFile->FieldReadBegin(kind.Buffer()))
+            {
+                const ZString name(mFile->FieldReadS());
+                const ZString subType(mFile->FieldReadS());
+                if (mFile->FieldReadBlockBegin())
+                {
+                    ReadObject(scene, kind.Buffer(), name.Buffer(), subType.Buffer());
+                    mFile->FieldReadBlockEnd();
+                }
+                mFile->FieldReadEnd();
+            }
+        }
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
+    return true;
+}
+
+void ZVyxReaderVyx6::ReadObject(ZVyxScene* scene, const char* kind, const char* name, const char* subType)
+{
+    if (std::strcmp(kind, "Model") == 0)
+    {
+        ZVyxNode* node = mManager->CreateNode(name);
+        if (!node) return;
+        mNodes.Add(name, node);
+        ReadModel(node, subType);
+        Register(name, node);
+        return;
+    }
+    // Materials and textures: their settings are their properties.
+    ZVyxObject* object = nullptr;
+    if (std::strcmp(kind, "Material") == 0)
+    {
+        ZVyxMaterial* material = mManager->CreateMaterial(name);
+        if (material && scene->GetSceneRoot()) scene->GetSceneRoot()->AddMaterial(material);
+        object = material;
+    }
+    else if (std::strcmp(kind, "Texture") == 0)
+    {
+        ZVyxTexture* texture = mManager->CreateTexture(name);
+        if (texture && scene->GetSceneRoot()) scene->GetSceneRoot()->AddTexture(texture);
+        object = texture;
+    }
+    if (!object) return;
+    mFile->ReadObjectProperties(object->GetPropertyHandler());
+    Register(name, object);
+}
+
+void ZVyxReaderVyx6::ReadConnections()
+{
+    if (!mFile->FieldReadBegin("Connections")) return;
+    if (mFile->FieldReadBlockBegin())
+    {
+        while (mFile->FieldReadBegin("Connect"))
+        {
+            char kind[32];
+            std::strncpy(kind, mFile->FieldReadS(), sizeof kind - 1);
+            kind[sizeof kind - 1] = '\0';
+            ZPlug* source = nullptr;
+            ZPlug* destination = nullptr;
+            auto objectOf = [this](const char* n) { return static_cast<ZObject*>(mFile->FindObject(n)); };
+            if (std::strncmp(kind, "OO", 3) == 0)
+            {
+                const ZString a(mFile->FieldReadS()), b(mFile->FieldReadS());
+                source = objectOf(a.Buffer());
+                destination = objectOf(b.Buffer());
+            }
+            else if (std::strncmp(kind, "PO", 3) == 0)
+            {
+                const ZString owner(mFile->FieldReadS()), property(mFile->FieldReadS()), b(mFile->FieldReadS());
+                ZObject* o = objectOf(owner.Buffer());
+                source = o ? o->FindProperty(property.Buffer()) : nullptr;
+                destination = objectOf(b.Buffer());
+            }
+            else if (std::strncmp(kind, "OP", 3) == 0)
+            {
+                const ZString a(mFile->FieldReadS()), owner(mFile->FieldReadS()), property(mFile->FieldReadS());
+                source = objectOf(a.Buffer());
+                ZObject* o = objectOf(owner.Buffer());
+                destination = o ? o->FindProperty(property.Buffer()) : nullptr;
+            }
+            if (source && destination && source != destination && !destination->IsSrcConnected(source) &&
+                !destination->ConnectSrc(source))
+                Warn("Connection refused", kind);
+            mFile->FieldReadEnd();
+        }
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
+}
+
+void ZVyxReaderVyx6::CameraPass(ZVyxScene* scene)
+{
+    ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings();
+    ZVyxNode* switcher = nullptr;
+    int switcherIndex = -1;
+    for (int i = 0; i < mNodes.GetCount(); ++i)
+    {
+        auto* node = static_cast<ZVyxNode*>(mNodes.GetAt(i));
+        if (!node) continue;
+        if (node->GetCamera() && cameras)
+        {
+            // A record of a producer camera carries that camera's settings.
+            for (int place = 0; place < ZVyxGlobalCameraSettings::eProducerCount; ++place)
+            {
+                ZVyxNode* producer = cameras->GetProducerNode(place);
+                if (producer && producer != node && std::strcmp(producer->GetName(), node->GetName()) == 0)
+                {
+                    ZVyxNode::CopyCameraOrLight(*producer, *node);
+                    // The camera copy goes through single-precision curve defaults; the
+                    // property values themselves are copied as read.
+                    ZDynamicArrayTemplate<ZProperty*> from(16), to(16);
+                    node->GetPropertyList(from);
+                    producer->GetPropertyList(to);
+                    for (ZProperty* p : from)
+                        for (ZProperty* q : to)
+                            if (p && q && p->GetPropertyType() == q->GetPropertyType() &&
+                                std::strcmp(p->GetName(), q->GetName()) == 0)
+                                q->CopyValue(p);
+                }
+            }
+        }
+        if (node->GetCameraSwitcher())
+        {
+            switcher = node;
+            switcherIndex = i;
+        }
+    }
+    if (!switcher) return;
+    // The last switcher in the map stays; the others go, and first leave the registry.
+    for (int i = mNodes.GetCount() - 1; i >= 0; --i)
+    {
+        auto* node = static_cast<ZVyxNode*>(mNodes.GetAt(i));
+        if (i == switcherIndex || !node || !node->GetCameraSwitcher()) continue;
+        mFile->UnregisterObject(node->GetPropertyHandler());
+        mNodes.RemoveAt(i);
+        mManager->DestroyNode(node, true);
+    }
+    scene->SetCameraSwitcherNode(switcher);
+}
+
+namespace
+{
+template <class T> void ReplaceInElements(ZVyxScene* scene, T* removed, T* kept, bool textures)
+{
+    ZVyxSceneRoot* root = scene->GetSceneRoot();
+    for (int n = 0; root && n < root->GetNodeCount(); ++n)
+    {
+        ZVyxNode* node = root->GetNode(n);
+        auto* geometry = node ? dynamic_cast<ZVyxLayerContainer*>(node->GetNodeAttribute()) : nullptr;
+        for (int l = 0; geometry && l < geometry->GetLayerCount(); ++l)
+        {
+            ZVyxLayer* layer = geometry->GetLayer(l);
+            if (textures)
+            {
+                if (ZVyxLayerElementTexture* e = layer->GetTextures())
+                    for (ZVyxTexture*& t : e->GetDirectArray())
+                        if (static_cast<void*>(t) == removed) t = reinterpret_cast<ZVyxTexture*>(kept);
+            }
+            else if (ZVyxLayerElementMaterial* e = layer->GetMaterials())
+                for (ZVyxMaterial*& m : e->GetDirectArray())
+                    if (static_cast<void*>(m) == removed) m = reinterpret_cast<ZVyxMaterial*>(kept);
+        }
+    }
+}
+} // namespace
+
+void ZVyxReaderVyx6::MergeDuplicates(ZVyxScene* scene, bool textures)
+{
+    ZVyxSceneRoot* root = scene->GetSceneRoot();
+    if (!root) return;
+    auto count = [&] { return textures ? root->GetTextureCount() : root->GetMaterialCount(); };
+    auto at = [&](int i) { return textures ? root->GetTexture(i) : root->GetMaterial(i); };
+    for (int i = 0; i < count(); ++i)
+    {
+        ZVyxTakeNodeContainer* kept = at(i);
+        for (int j = count() - 1; j > i; --j)
+        {
+            ZVyxTakeNodeContainer* other = at(j);
+            bool duplicate = textures ? static_cast<ZVyxTexture*>(other)->IsDuplicateOf(*static_cast<ZVyxTexture*>(kept))
+                                      : static_cast<ZVyxMaterial*>(other)->IsDuplicateOf(*static_cast<ZVyxMaterial*>(kept));
+            if (!duplicate) continue;
+            // The registry must not keep the destroyed object: its name now leads to the twin,
+            // so that its connections land there.
+            ZString name(other->GetName());
+            mFile->UnregisterObject(other->GetPropertyHandler());
+            Register(name.Buffer(), kept);
+            ReplaceInElements(scene, other, kept, textures);
+            if (textures)
+            {
+                root->RemoveTexture(other);
+                mManager->DestroyTexture(static_cast<ZVyxTexture*>(other));
+            }
+            else
+            {
+                root->RemoveMaterial(other);
+                mManager->DestroyMaterial(static_cast<ZVyxMaterial*>(other));
+            }
+        }
+    }
+}
+} // namespace vyxplugins_200602

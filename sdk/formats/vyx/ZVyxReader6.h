@@ -1,0 +1,89 @@
+#pragma once
+// ZVyxReaderVyx6: reads a version-6 VYX file (binary, ASCII or encrypted) into a scene: the
+// "Definitions" list, the "Objects" records by kind, the "Connections", and the passes that
+// complete the scene afterwards.
+#include "sdk/base/ZNamePointerMap.h"
+#include "sdk/base/ZString.h"
+#include "sdk/base/ZStringList.h"
+#include "sdk/formats/vyx/ZVyxWriter.h"
+
+namespace vyxplugins_200602
+{
+class IVyxObject;
+class ZStreamOptionsVyx;
+class ZVyxGeometryBase;
+class ZVyxIO;
+class ZVyxLayerElement;
+class ZVyxMesh;
+class ZVyxNode;
+class ZVyxObject;
+
+class ZVyxReaderVyx6 : public ZVyxReader
+{
+public:
+    ZVyxReaderVyx6(ZVyxSdkManager* manager, ZVyxIO* owner);
+    ~ZVyxReaderVyx6() override;
+
+    bool FileOpen(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override { return mFile != nullptr; }
+    ZStreamOptions* GetReadOptions(bool parse) override { return GetReadOptions(nullptr, parse); }
+    bool Read(ZVyxScene* scene, ZStreamOptions* options) override { return Read(scene, options, nullptr); }
+    // A new options object owned by the caller, or null.
+    virtual ZStreamOptions* GetReadOptions(IVyxObject* file, bool parse);
+    // With a file, reads from that file object instead of the reader's own.
+    virtual bool Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file);
+    virtual bool RewriteSummary(ZStreamOptionsVyx* options);
+
+    // 2 encrypted, 1 binary, 0 ASCII; -1 without a file.
+    int GetFileKind() const;
+    void GetFileVersion(int& major, int& minor, int& revision) const;
+    bool GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const;
+    IVyxObject* GetFile() const { return mFile; }
+
+    // Problems that did not stop the read (refused links, indices out of range, media names).
+    int GetWarningCount() const { return mWarnings.GetCount(); }
+    const char* GetWarning(int index) const;
+
+    // --- Records (file positioned inside the record's block) -----------------------------------
+    bool ReadModel(ZVyxNode* node, const char* typeName);
+    void ReadVisibilityAndShading(ZVyxNode* node);
+    void ReadCulling(ZVyxNode* node);
+    void ReadTargetRotations(ZVyxNode* node);
+    void ReadNodeAttribute(ZVyxNode* node, const char* typeName);
+    void ReadModelProperties(ZVyxNode* node);
+    void ReadDefaultTakeChannels(ZVyxNode* node);
+    bool ReadMesh(ZVyxMesh* mesh);
+    bool ReadVertices(ZVyxGeometryBase* geometry);
+    bool ReadPolygonVertexIndex(ZVyxMesh* mesh);
+    bool ReadLayers(ZVyxGeometryBase* geometry);
+    static int ParseMappingMode(const char* name);
+    static int ParseReferenceMode(const char* name);
+    static int ParseBlendMode(const char* name);
+
+private:
+    struct ElementLists;
+    void ReadDefinitions(vyxplugins_200602_ZBaselib::ZStringList& kinds);
+    bool ReadObjects(ZVyxScene* scene, const vyxplugins_200602_ZBaselib::ZStringList& kinds);
+    void ReadObject(ZVyxScene* scene, const char* kind, const char* name, const char* subType);
+    void ReadConnections();
+    void CameraPass(ZVyxScene* scene);
+    void MergeDuplicates(ZVyxScene* scene, bool textures);
+    void CheckLayerIndices(ZVyxScene* scene);
+    void ReadElementRecords(ElementLists& lists);
+    void Warn(const char* text, const char* detail);
+    void Register(const char* name, ZVyxObject* object);
+
+    IVyxObject* mFile = nullptr;       // the file being read (the own one, or a caller's)
+    IVyxObject* mOwnFile = nullptr;    // owned
+    ZVyxIO* mOwner;
+    ZStreamOptionsVyx* mOptions = nullptr;
+    vyxplugins_200602_ZBaselib::ZNamePointerMap mNodes{20};
+    vyxplugins_200602_ZBaselib::ZStringList mWarnings;
+    bool mResolutionPresent = false;
+    ZString mResolutionCamera;
+    ZString mResolutionMode;
+    double mResolutionWidth = 0.0;
+    double mResolutionHeight = 0.0;
+};
+} // namespace vyxplugins_200602

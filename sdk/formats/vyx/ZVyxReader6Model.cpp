@@ -1,0 +1,113 @@
+// Model records of the VYX 6 reader: the node's own settings, its attribute and properties.
+#include "sdk/fcurve/ZFCurveNode.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+using vyxplugins_200602_ZFCurve::ZFCurveNode;
+
+bool ZVyxReaderVyx6::ReadModel(ZVyxNode* node, const char* typeName)
+{
+    // "Version" below 232 marks a record of an older writer; nothing reads that mark yet.
+    mFile->FieldReadNamedI("Version", 100);
+    ReadVisibilityAndShading(node);
+    ReadCulling(node);
+    ReadTargetRotations(node);
+    ReadNodeAttribute(node, typeName);
+    ReadModelProperties(node);
+    node->SetMultiLayer(mFile->FieldReadNamedI("MultiLayer", 1) != 0);
+    node->SetMultiTake(mFile->FieldReadNamedI("MultiTake", 0));
+    ReadDefaultTakeChannels(node);
+    return true;
+}
+
+void ZVyxReaderVyx6::ReadVisibilityAndShading(ZVyxNode* node)
+{
+    node->SetVisibility(true);
+    if (strcasecmp(mFile->FieldReadNamedS("Hidden", ""), "True") == 0) node->SetVisibility(false);
+    node->SetShadingMode(0);
+    static const char kLetters[] = "WFYTU";
+    char letter = mFile->FieldReadNamedC("Shading", 0);
+    const char* at = letter ? std::strchr(kLetters, letter) : nullptr;
+    if (at) node->SetShadingMode(int(at - kLetters) + 1);
+}
+
+void ZVyxReaderVyx6::ReadCulling(ZVyxNode* node)
+{
+    const char* text = mFile->FieldReadNamedS("Culling", "");
+    int mode = std::strcmp(text, "CullingOnCCW") == 0 ? 1 : (std::strcmp(text, "CullingOnCW") == 0 ? 2 : 0);
+    node->mCullingMode = mode;
+}
+
+void ZVyxReaderVyx6::ReadTargetRotations(ZVyxNode* node)
+{
+    static const double kZero[3] = {0.0, 0.0, 0.0};
+    double v[3];
+    mFile->FieldReadNamedDn("PostTargetRotation", v, kZero, 3);
+    node->SetPostTargetRotation(ZgeTVector(v[0], v[1], v[2], 0.0));
+    mFile->FieldReadNamedDn("UpTargetRotation", v, kZero, 3);
+    node->SetUpTargetRotation(ZgeTVector(v[0], v[1], v[2], 0.0));
+}
+
+void ZVyxReaderVyx6::ReadNodeAttribute(ZVyxNode* node, const char* typeName)
+{
+    const char* type = typeName ? typeName : "";
+    ZVyxNodeAttribute* attribute = nullptr;
+    if (std::strcmp(type, "Mesh") == 0)
+    {
+        if (!mOptions || mOptions->GetOption(ZStreamOptionsVyx::eGeometry))
+        {
+            ZVyxMesh* mesh = mManager->CreateMesh();
+            if (mesh) ReadMesh(mesh);
+            attribute = mesh;
+        }
+    }
+    else if (std::strcmp(type, "Null") == 0)
+        attribute = mManager->CreateNull();
+    else if (std::strcmp(type, "Camera") == 0)
+        attribute = ZVyxNode::CreateCameraOf(mManager);
+    else if (std::strcmp(type, "Light") == 0)
+        attribute = ZVyxNode::CreateLightOf(mManager);
+    else if (std::strcmp(type, "Root") == 0 || std::strcmp(type, "Limb") == 0 || std::strcmp(type, "LimbNode") == 0)
+    {
+        ZVyxSkeleton* skeleton = mManager->CreateSkeleton();
+        if (skeleton)
+            skeleton->SetSkeletonType(type[0] == 'R' ? ZVyxSkeleton::eROOT
+                                                     : (type[4] ? ZVyxSkeleton::eLIMB_NODE : ZVyxSkeleton::eLIMB));
+        attribute = skeleton;
+    }
+    else if (type[0] == '\0' && std::strcmp(node->GetName(), "Model::Camera Switcher") == 0)
+        attribute = mManager->CreateCameraSwitcher();
+    if (attribute) node->SetNodeAttribute(attribute);
+}
+
+void ZVyxReaderVyx6::ReadModelProperties(ZVyxNode* node)
+{
+    ZDynamicArrayTemplate<ZProperty*> properties(16);
+    node->GetPropertyList(properties);
+    mFile->ReadProperties(properties, node->GetPropertyHandler());
+}
+
+void ZVyxReaderVyx6::ReadDefaultTakeChannels(ZVyxNode* node)
+{
+    ZVyxTakeNode* take = node->GetDefaultTakeNode();
+    ZFCurveNode* tree = take ? take->GetCurveNode() : nullptr;
+    if (!tree) return;
+    while (ZFCurveNode::ReadChannel(*mFile, tree, false, true, false))
+    {
+    }
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,355 @@
+// The VYX 6 reader against files laid out field by field in the tests.
+#include "../../scene/SceneFixture.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+// Field-writing shorthand for the hand-laid files.
+struct Lay
+{
+    ZVyx& f;
+    void S(const char* name, std::initializer_list<const char*> values)
+    {
+        f.FieldWriteBegin(name);
+        for (const char* v : values)
+            f.FieldWriteS(v);
+        f.FieldWriteEnd();
+    }
+    void I(const char* name, std::initializer_list<int> values)
+    {
+        f.FieldWriteBegin(name);
+        for (int v : values)
+            f.FieldWriteI(v);
+        f.FieldWriteEnd();
+    }
+    void D(const char* name, std::initializer_list<double> values)
+    {
+        f.FieldWriteBegin(name);
+        for (double v : values)
+            f.FieldWriteD(v);
+        f.FieldWriteEnd();
+    }
+    // A field with string values and a block filled by body.
+    void Block(const char* name, std::initializer_list<const char*> values, const std::function<void()>& body)
+    {
+        f.FieldWriteBegin(name);
+        for (const char* v : values)
+            f.FieldWriteS(v);
+        f.FieldWriteBlockBegin();
+        body();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    }
+    void Definitions(std::initializer_list<const char*> kinds)
+    {
+        Block("Definitions", {}, [&] {
+            I("Version", {100});
+            for (const char* k : kinds)
+                Block("ObjectType", {k}, [&] { I("Count", {1}); });
+        });
+    }
+};
+
+class ReaderVyx6Test : public vyxtest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        mScene = mManager->CreateScene();
+        mOptions = ZStreamOptionsVyx::Create();
+    }
+    void TearDown() override
+    {
+        mOptions->Destroy();
+        SceneFixture::TearDown();
+    }
+    // Lays the main section with body and reads it into the scene; the reader's result.
+    bool ReadLaid(const std::function<void(Lay&)>& body, bool binary = false, const char* password = nullptr)
+    {
+        std::string path = mHome.Path() + "/laid.vyx";
+        {
+            ZVyx f;
+            EXPECT_TRUE(f.FileCreate(path.c_str(), binary, false, nullptr));
+            Lay lay{f};
+            body(lay);
+            if (password) f.WritePassword(password);
+            EXPECT_TRUE(f.FileClose());
+        }
+        mReader = std::make_unique<ZVyxReaderVyx6>(mManager, nullptr);
+        EXPECT_TRUE(mReader->FileOpen(path.c_str())) << mReader->GetStatusText();
+        return mReader->Read(mScene, mOptions);
+    }
+    ZVyxNode* Node(const char* name)
+    {
+        ZVyxSceneRoot* root = mScene->GetSceneRoot();
+        for (int i = 0; i < root->GetNodeCount(); ++i)
+            if (std::string(root->GetNode(i)->GetName()) == name) return root->GetNode(i);
+        return nullptr;
+    }
+    vyxtest::TempHome mHome;
+    ZVyxScene* mScene = nullptr;
+    ZStreamOptionsVyx* mOptions = nullptr;
+    std::unique_ptr<ZVyxReaderVyx6> mReader;
+};
+
+void Cube(Lay& l, const std::function<void()>& extra = [] {})
+{
+    l.Block("Model", {"Model::Cube", "Mesh"}, [&] {
+        l.I("Version", {232});
+        l.S("Hidden", {"true"});
+        l.f.FieldWriteBegin("Shading");
+        l.f.FieldWriteC('F');
+        l.f.FieldWriteEnd();
+        l.S("Culling", {"CullingOnCW"});
+        l.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2, 9});
+        l.I("PolygonVertexIndex", {0, 1, -3, 2, 3, 4, -6});
+        extra();
+    });
+}
+} // namespace
+
+TEST_F(ReaderVyx6Test, ModelsHierarchyAndMesh)
+{
+    ASSERT_TRUE(ReadLaid([](Lay& l) {
+        l.Definitions({"Model"});
+        l.Block("Objects", {}, [&] {
+            Cube(l);
+            l.Block("Model", {"Model::Child", "Null"}, [&] {
+                l.I("Version", {232});
+                l.I("MultiLayer", {0});
+            });
+        });
+        l.Block("Connections", {}, [&] {
+            l.S("Connect", {"OO", "Model::Cube", "Model::Scene"});
+            l.S("Connect", {"OO", "Model::Child", "Model::Cube"});
+            l.S("Connect", {"PP", "Model::Child", "Visibility", "Model::Cube", "Visibility"});
+        });
+    })) << mReader->GetStatusText();
+    ZVyxNode* cube = Node("Model::Cube");
+    ZVyxNode* child = Node("Model::Child");
+    ASSERT_NE(cube, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(cube->GetParent(), mScene->GetRootNode());
+    EXPECT_EQ(child->GetParent(), cube);
+    EXPECT_FALSE(cube->GetVisibility());
+    EXPECT_TRUE(child->GetVisibility());
+    EXPECT_EQ(cube->GetShadingMode(), 2);
+    EXPECT_EQ(cube->mCullingMode, 2);
+    EXPECT_TRUE(cube->GetMultiLayer());
+    EXPECT_FALSE(child->GetMultiLayer());
+    auto* mesh = dynamic_cast<ZVyxMesh*>(cube->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetControlPointCount(), 5); // 16 values: the sixteenth is ignored
+    ASSERT_EQ(mesh->GetPolygonCount(), 2);
+    EXPECT_EQ(mesh->GetPolygonSize(0), 3);
+    // The quad's last corner, 5, lies outside the five points: it is dropped, not kept.
+    EXPECT_EQ(mesh->GetPolygonSize(1), 3);
+    EXPECT_EQ(mesh->GetPolygonVertex(1, 2), 4);
+    EXPECT_EQ(mReader->GetWarningCount(), 1);
+}
+
+TEST_F(ReaderVyx6Test, CycleInConnectionsIsRefused)
+{
+    ASSERT_TRUE(ReadLaid([](Lay& l) {
+        l.Definitions({"Model"});
+        l.Block("Objects", {}, [&] {
+            l.Block("Model", {"Model::A", "Null"}, [] {});
+            l.Block("Model", {"Model::B", "Null"}, [] {});
+        });
+        l.Block("Connections", {}, [&] {
+            l.S("Connect", {"OO", "Model::A", "Model::Scene"});
+            l.S("Connect", {"OO", "Model::B", "Model::A"});
+            l.S("Connect", {"OO", "Model::A", "Model::B"}); // A would become its own ancestor
+            l.S("Connect", {"OO", "Model::B", "Model::B"});
+        });
+    }));
+    ZVyxNode* a = Node("Model::A");
+    ZVyxNode* b = Node("Model::B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetParent(), mScene->GetRootNode());
+    EXPECT_EQ(b->GetParent(), a);
+    EXPECT_GE(mReader->GetWarningCount(), 1);
+}
+
+TEST_F(ReaderVyx6Test, KindsMissingFromDefinitionsAreNotRead)
+{
+    ASSERT_TRUE(ReadLaid([](Lay& l) {
+        l.Definitions({"Model"});
+        l.Block("Objects", {}, [&] { l.Block("Texture", {"Texture::t", "TextureVideoClip"}, [] {}); });
+    }));
+    EXPECT_EQ(mScene->GetSceneRoot()->GetTextureCount(), 0);
+}
+
+TEST_F(ReaderVyx6Test, DuplicateTexturesMergeAndTheirConnectionsLandOnTheTwin)
+{
+    ASSERT_TRUE(ReadLaid([](Lay& l) {
+        l.Definitions({"Model", "Texture"});
+        l.Block("Objects", {}, [&] {
+            l.Block("Model", {"Model::M", "Null"}, [] {});
+            l.Block("Texture", {"Texture::wood", "TextureVideoClip"}, [] {});
+            l.Block("Texture", {"Texture::wood1", "TextureVideoClip"}, [] {});
+        });
+        l.Block("Connections", {}, [&] {
+            l.S("Connect", {"OO", "Model::M", "Model::Scene"});
+            l.S("Connect", {"OO", "Texture::wood1", "Model::M"}); // the removed twin's name
+        });
+    }));
+    ZVyxSceneRoot* root = mScene->GetSceneRoot();
+    ASSERT_EQ(root->GetTextureCount(), 1);
+    EXPECT_STREQ(root->GetTexture(0)->GetName(), "Texture::wood");
+    ZObject* handler = Node("Model::M")->GetPropertyHandler();
+    ASSERT_EQ(handler->GetSrcCount(), 1);
+    EXPECT_EQ(handler->GetSrc(0), root->GetTexture(0)->GetPropertyHandler());
+}
+
+TEST_F(ReaderVyx6Test, TwoCameraSwitchersKeepTheLater)
+{
+    ASSERT_TRUE(ReadLaid([](Lay& l) {
+        l.Definitions({"Model"});
+        l.Block("Objects", {}, [&] {
+            l.Block("Model", {"Model::Camera Switcher", ""}, [] {});
+            l.Block("Model", {"Model::Camera Switcher", ""}, [&] { l.I("MultiTake", {7}); });
+        });
+        l.Block("Connections", {}, [&] { l.S("Connect", {"OO", "Model::Camera Switcher", "Model::Scene"}); });
+    }));
+    ZVyxNode* switcher = mScene->GetCameraSwitcherNode();
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(switcher->GetMultiTake(), 7);
+    ASSERT_NE(switcher->GetCameraSwitcher(), nullptr);
+}
+
+TEST_F(ReaderVyx6Test, WrongPasswordGivesItsStatusAndAnEmptyScene)
+{
+    ZVyxNode* old = mManager->CreateNode("Old");
+    ASSERT_TRUE(mScene->GetRootNode()->AddChild(old));
+    mOptions->SetPassword("wrong");
+    EXPECT_FALSE(ReadLaid(
+        [](Lay& l) {
+            l.Definitions({"Model"});
+            l.Block("Objects", {}, [&] { l.Block("Model", {"Model::A", "Null"}, [] {}); });
+        },
+        true, "right"));
+    EXPECT_EQ(mReader->GetStatusCode(), ZVyxReader::eWrongPassword);
+    EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
+    mOptions->SetPassword("right");
+    EXPECT_TRUE(mReader->Read(mScene, mOptions)) << mReader->GetStatusText();
+}
+
+TEST_F(ReaderVyx6Test, OptionsOfAnotherClassAreRefused)
+{
+    ASSERT_TRUE(ReadLaid([](Lay& l) {
+        l.Definitions({"Model"});
+        l.Block("Objects", {}, [&] { l.Block("Model", {"Model::A", "Null"}, [] {}); });
+        l.Block("Connections", {}, [&] { l.S("Connect", {"OO", "Model::A", "Model::Scene"}); });
+    }));
+    EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 1);
+    EXPECT_FALSE(mReader->Read(mScene, nullptr));
+    EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
+    EXPECT_EQ(mReader->GetStatusCode(), ZVyxReader::eStreamOptionsNotSet);
+}
+
+TEST_F(ReaderVyx6Test, LayerElementsByTypedIndexWithChecks)
+{
+    ASSERT_TRUE(ReadLaid([](Lay& l) {
+        l.Definitions({"Model"});
+        l.Block("Objects", {}, [&] {
+            Cube(l, [&] {
+                l.Block("LayerElementNormal", {}, [&] {
+                    l.I("Version", {100});
+                    l.S("Name", {"ignored"});
+                    l.S("MappingInformationType", {"ByVertice"});
+                    l.S("ReferenceInformationType", {"Direct"});
+                    l.D("Normals", {0, 0, 1, 0, 0, 1, 0});
+                });
+                for (const char* ref : {"IndexToDirect", "IndexToDirect"})
+                    l.Block("LayerElementUV", {}, [&] {
+                        l.I("Version", {101});
+                        l.S("Name", {"map"});
+                        l.S("MappingInformationType", {"byvertice"});
+                        l.S("ReferenceInformationType", {ref});
+                        l.D("UV", {0, 0, 1, 1});
+                        l.I("UVIndex", {0, 1, 1});
+                    });
+                l.Block("LayerElementUV", {}, [&] { // an index past its two values: dropped
+                    l.S("ReferenceInformationType", {"IndexToDirect"});
+                    l.D("UV", {0, 0, 1, 1});
+                    l.I("UVIndex", {0, 2});
+                });
+                l.Block("LayerElementTexture", {}, [&] { l.S("ReferenceInformationType", {"Direct"}); });
+                l.Block("LayerElementTexture", {}, [&] {
+                    l.S("ReferenceInformationType", {"IndexToDirect"});
+                    l.S("BlendMode", {"Modulate2"});
+                    l.D("TextureAlpha", {1.5});
+                    l.I("TextureId", {0});
+                });
+                l.f.FieldWriteBegin("Layer");
+                l.f.FieldWriteI(0);
+                l.f.FieldWriteBlockBegin();
+                auto element = [&](const char* type, int t) {
+                    l.Block("LayerElement", {}, [&] {
+                        l.S("Type", {type});
+                        l.I("TypedIndex", {t});
+                    });
+                };
+                element("LayerElementNormal", 0);
+                element("LayerElementUV", 1);
+                element("LayerElementTexture", 0);
+                element("LayerElementMaterial", 0);
+                l.f.FieldWriteBlockEnd();
+                l.f.FieldWriteEnd();
+                l.f.FieldWriteBegin("Layer"); // a second layer asks for the UV element layer 0 took
+                l.f.FieldWriteI(1);
+                l.f.FieldWriteBlockBegin();
+                element("LayerElementUV", 1);
+                element("LayerElementUV", 2);
+                l.f.FieldWriteBlockEnd();
+                l.f.FieldWriteEnd();
+                l.f.FieldWriteBegin("Layer"); // a gap in the numbers: skipped
+                l.f.FieldWriteI(7);
+                l.f.FieldWriteBlockBegin();
+                element("LayerElementNormal", 0);
+                l.f.FieldWriteBlockEnd();
+                l.f.FieldWriteEnd();
+            });
+        });
+        l.Block("Connections", {}, [&] { l.S("Connect", {"OO", "Model::Cube", "Model::Scene"}); });
+    }));
+    ASSERT_NE(Node("Model::Cube"), nullptr);
+    auto* mesh = dynamic_cast<ZVyxMesh*>(Node("Model::Cube")->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetLayerCount(), 2);
+    ZVyxLayer* layer = mesh->GetLayer(0);
+    ASSERT_NE(layer->GetNormals(), nullptr);
+    EXPECT_EQ(layer->GetNormals()->GetDirectArray().GetCount(), 2);
+    EXPECT_STREQ(layer->GetNormals()->GetName().Buffer(), "");
+    ASSERT_NE(layer->GetUVs(), nullptr);
+    EXPECT_STREQ(layer->GetUVs()->GetName().Buffer(), "map");
+    EXPECT_EQ(layer->GetUVs()->GetMappingMode(), eNO_MAPPING_INFORMATION);
+    ASSERT_NE(layer->GetTextures(), nullptr); // the Direct record was dropped: the second is 0
+    EXPECT_EQ(layer->GetTextures()->GetBlendMode(), 3);
+    EXPECT_EQ(layer->GetTextures()->GetAlpha(), 1.0);
+    ASSERT_NE(layer->GetMaterials(), nullptr);
+    EXPECT_EQ(layer->GetMaterials()->GetMappingMode(), eALL_SAME);
+    ASSERT_NE(mesh->GetLayer(1), nullptr);
+    EXPECT_EQ(mesh->GetLayer(1)->GetUVs(), nullptr);
+}

@@ -2,6 +2,7 @@
 
 #include "sdk/base/ZStringArray.h"
 #include "sdk/fcurve/ZFCurveNode.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxTakeFiles.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -33,6 +34,11 @@ bool IsUnset(const ZTimeSpan& span)
     return span.GetStart().Get() == 0 && span.GetStop().Get() == 0;
 }
 } // namespace
+
+void ZVyxOwnerProgress::ReportProgress(int step, const char* text, const char* detail, float value)
+{
+    if (mOwner) mOwner->ReportProgress(step, text, detail, value);
+}
 
 float TakeProgressValue(int done, int total)
 {

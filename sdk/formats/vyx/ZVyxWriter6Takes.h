@@ -19,6 +19,19 @@ public:
     virtual void ReportProgress(int step, const char* text, const char* detail, float value) = 0;
 };
 
+class ZVyxIO;
+
+// Hands the take writer's or reader's progress to the exporter or importer (none for null).
+class ZVyxOwnerProgress : public ZVyxTakeProgress
+{
+public:
+    explicit ZVyxOwnerProgress(ZVyxIO* owner) : mOwner(owner) {}
+    void ReportProgress(int step, const char* text, const char* detail, float value) override;
+
+private:
+    ZVyxIO* mOwner;
+};
+
 // steps done × 100 / steps total, and 0 when there are no steps.
 float TakeProgressValue(int done, int total);
 

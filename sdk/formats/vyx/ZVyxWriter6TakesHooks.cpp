@@ -1,6 +1,5 @@
 // The VYX 6 writer's scene information, "Takes" section and "Summary" section.
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
-#include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
@@ -10,23 +9,6 @@
 
 namespace vyxplugins_200602
 {
-namespace
-{
-// Hands the take writer's progress to the exporter.
-class OwnerProgress : public ZVyxTakeProgress
-{
-public:
-    explicit OwnerProgress(ZVyxIO* owner) : mOwner(owner) {}
-    void ReportProgress(int step, const char* text, const char* detail, float value) override
-    {
-        if (mOwner) mOwner->ReportProgress(step, text, detail, value);
-    }
-
-private:
-    ZVyxIO* mOwner;
-};
-} // namespace
-
 void ZVyxWriterVyx6::WriteSceneInfo(ZVyxScene* scene)
 {
     WriteSceneInfoBlock(*mFile, scene->GetSceneInfo(), EVyxSceneInfoForm::eVyx6);
@@ -39,7 +21,7 @@ void ZVyxWriterVyx6::WriteSceneInfoRelations(ZVyxScene* scene)
 
 void ZVyxWriterVyx6::WriteTakes(ZVyxScene* scene)
 {
-    OwnerProgress progress(mOwner);
+    ZVyxOwnerProgress progress(mOwner);
     ZVyxWriter6Takes(*mFile, &progress).WriteTakes(*scene);
 }
 

@@ -344,3 +344,23 @@ TEST_F(TakesTest, ImportOffsetModes)
         EXPECT_EQ(stored->mLocalTimeSpan.GetStop().Get(), Seconds(c.firstKey + 2).Get());
     }
 }
+
+TEST_F(TakesTest, AbsoluteOffsetOfATakeWithoutKeysCountsFromZero)
+{
+    Side side(mManager);
+    ASSERT_TRUE(side.scene->CreateTake("Empty"));
+    ZVyxTakeInfo info;
+    info.mName = info.mSecondName = "Empty";
+    info.mImportOffsetMode = 0;
+    info.mImportOffset = Seconds(10);
+    info.mLocalTimeSpan.Set(Seconds(0), Seconds(1));
+    vyxtest::ReaderStatus status;
+    MemoryVyx mem(true);
+    ASSERT_TRUE(mem.Write([](ZVyx&) {}));
+    ZVyx f;
+    ASSERT_TRUE(mem.Open(f));
+    EXPECT_TRUE(ZVyxReader6Takes(f, *mManager, status, nullptr).ApplyTakeImportOffset(*side.scene, info));
+    EXPECT_EQ(info.mLocalTimeSpan.GetStart().Get(), Seconds(10).Get());
+    EXPECT_EQ(info.mLocalTimeSpan.GetStop().Get(), Seconds(11).Get());
+    EXPECT_STREQ(side.scene->GetCurrentTakeName(), "Default");
+}

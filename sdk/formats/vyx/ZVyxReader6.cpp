@@ -132,9 +132,9 @@ ZStreamOptions* ZVyxReaderVyx6::GetReadOptions(IVyxObject* file, bool parse)
         options->Destroy();
         return nullptr;
     }
-    // The take list and content counts come from the "Summary" section, read by the take
-    // reader; without one the defaults stand. The file is never written to here.
-    if (!parse && target->GetCurrentSection() < 0 && target->GetSectionCount() < 2)
+    // The take list and content counts come from the "Summary" section or a scan of the main
+    // section. The file is never written to here.
+    if (!FillReadOptions(target, options, parse))
     {
         options->Destroy();
         return nullptr;
@@ -219,6 +219,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         MergeDuplicates(scene, false);
         mFile->FieldReadResetPosition();
         ReadConnections();
+        if (ok) ok = ReadSceneTakes(scene);
         if (ok) CheckLayerIndices(scene);
         if (mFile->GetLastErrorID() == ZVyxErrorCodes::eCorrupted)
         {
@@ -275,6 +276,11 @@ bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
 
 void ZVyxReaderVyx6::ReadObject(ZVyxScene* scene, const char* kind, const char* name, const char* subType)
 {
+    if (std::strcmp(kind, "SceneInfo") == 0)
+    {
+        ReadSceneInfoObject(scene, subType);
+        return;
+    }
     if (std::strcmp(kind, "Model") == 0)
     {
         ZVyxNode* node = mManager->CreateNode(name);

@@ -97,6 +97,10 @@ private:
     void ReadElementRecords(ElementLists& lists);
     void Warn(const char* text, const char* detail);
     void Register(const char* name, ZVyxObject* object);
+    // Scene information, takes and the read options' take list (ZVyxReader6TakesHooks.cpp).
+    void ReadSceneInfoObject(ZVyxScene* scene, const char* subType);
+    bool ReadSceneTakes(ZVyxScene* scene);
+    bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
 
     IVyxObject* mFile = nullptr;       // the file being read (the own one, or a caller's)
     IVyxObject* mOwnFile = nullptr;    // owned

@@ -23,7 +23,6 @@ void ZVyxWriterVyx6::WriteShape(ZVyxGeometry*, int) {}
 
 // Object records of "Objects", in the frame's order after the models.
 void ZVyxWriterVyx6::WriteGenericNodes(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteSceneInfo(ZVyxScene*) {}
 void ZVyxWriterVyx6::WritePoses(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteMaterials(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteDeformers(ZVyxScene*) {}
@@ -35,15 +34,8 @@ void ZVyxWriterVyx6::WriteConstraint(ZVyxObject*) {}
 // Relation records of "Relations" after the models.
 void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene*) {}
 void ZVyxWriterVyx6::WritePoseRelations(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteSceneInfoRelations(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteConstraintRelations(ZVyxObject*) {}
-
-// The "Takes" section after "Connections".
-void ZVyxWriterVyx6::WriteTakes(ZVyxScene*) {}
 
 // The records inside the "Version5" block.
 void ZVyxWriterVyx6::WriteVersion5Settings(ZVyxScene*) {}
-
-// The "Summary" section, appended after the main section is closed.
-void ZVyxWriterVyx6::WriteSummary(ZVyxScene*) {}
 } // namespace vyxplugins_200602

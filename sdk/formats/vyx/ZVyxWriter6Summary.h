@@ -1,0 +1,30 @@
+#pragma once
+// The "Summary" section that ends a binary VYX file: template and password flags, content
+// counts, the scene information and the take list, so that a reader learns what the file holds
+// without parsing its main section.
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/io/ZVyx.h"
+
+namespace vyxplugins_200602
+{
+class ZVyxScene;
+class ZVyxTakeInfo;
+
+// The content counts in "Summary" order: models, devices, characters, actors, constraints, media.
+constexpr int kSummaryCountCount = 6;
+extern const char* const kSummaryCountNames[kSummaryCountCount];
+
+
+// Whether a node of the scene root is named "~vyxexport~" after the last ":" of its name.
+bool IsTemplateScene(ZVyxScene& scene);
+
+// The pieces both the writers and the readers' rewrite lay out: "ContentCount" with its block,
+// and one "Take" entry of the take list.
+void WriteSummaryContentCount(ZVyx& file, const int (&counts)[kSummaryCountCount]);
+void WriteSummaryTake(ZVyx& file, const ZString& name, const ZVyxTakeInfo& info);
+
+// Appends a "Summary" section to the file and finishes it; false, nothing written, when no
+// section can be started (an ASCII file, or one not open for writing). Stores the template
+// test's result in the options.
+bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, ZStreamOptionsVyx& options);
+} // namespace vyxplugins_200602

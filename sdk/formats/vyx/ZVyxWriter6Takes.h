@@ -1,0 +1,69 @@
+#pragma once
+// The "Takes" section of a VYX 6 file: the take list, one "Take" block per selected take with
+// its spans, and in each take one block per animated object with its channels for that take.
+#include "sdk/io/ZVyx.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
+
+namespace vyxplugins_200602
+{
+class ZVyxScene;
+class ZVyxNode;
+class ZVyxObject;
+class ZVyxTakeNodeContainer;
+
+// Where the take writers and readers report their progress (the exporter or importer).
+class ZVyxTakeProgress
+{
+public:
+    virtual ~ZVyxTakeProgress() = default;
+    virtual void ReportProgress(int step, const char* text, const char* detail, float value) = 0;
+};
+
+class ZVyxIO;
+
+// Hands the take writer's or reader's progress to the exporter or importer (none for null).
+class ZVyxOwnerProgress : public ZVyxTakeProgress
+{
+public:
+    explicit ZVyxOwnerProgress(ZVyxIO* owner) : mOwner(owner) {}
+    void ReportProgress(int step, const char* text, const char* detail, float value) override;
+
+private:
+    ZVyxIO* mOwner;
+};
+
+// steps done × 100 / steps total, and 0 when there are no steps.
+float TakeProgressValue(int done, int total);
+
+// The constraint list's entry as a take-bearing object; null for anything else.
+ZVyxTakeNodeContainer* AsTakeContainer(ZVyxObject* object);
+
+class ZVyxWriter6Takes
+{
+public:
+    ZVyxWriter6Takes(ZVyx& file, ZVyxTakeProgress* progress) : mFile(file), mProgress(progress) {}
+
+    // Writes the "Takes" section. Adds a take information to the scene for every written take
+    // that had none, stores computed spans into take informations whose spans were unset, and
+    // leaves each written take current on the objects that have it. Always true: file errors
+    // stay in the file for the caller.
+    bool WriteTakes(ZVyxScene& scene);
+    // One object's block for one take; false, nothing written, when the object lacks the take.
+    bool WriteObjectTake(ZVyxTakeNodeContainer* object, const char* takeName, const char* kind);
+    // A progress step for the node, then the blocks of its descendants, each followed by the
+    // steps of its own descendants.
+    bool WriteNodeTakes(ZVyxNode* node, const char* takeName);
+
+private:
+    void Step();
+    void WriteTake(ZVyxScene& scene, ZVyxTakeInfo& info);
+
+    ZVyx& mFile;
+    ZVyxTakeProgress* mProgress;
+    int mStepsDone = 0;
+    int mStepsTotal = 0;
+    // The interval of the take spans computed so far; kept over the whole section.
+    ZTime mRunningStart;
+    ZTime mRunningStop;
+};
+} // namespace vyxplugins_200602

@@ -281,7 +281,7 @@ private:
     const ZVyxPivotSet* PivotSetOf(int set) const;
     const ZgeTVector& EvaluateLocal(int channel, ZTime time, bool applyLimits);
     const ZgeTVector& DefaultLocal(int channel, bool applyLimits);
-    void ComputeGlobal(ZVyxGlobalTransform& result, ZVyxGlobalTransform* parent, bool defaultTake, ZTime time,
+    void ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, bool defaultTake, ZTime time,
                        int pivotSet);
     void RelinkDefaultTransform();
     void CollectSubtreeOrSelf(ZDynamicArrayTemplate<ZVyxNode*>& nodes, bool recursive);

@@ -245,3 +245,80 @@ TEST_F(NodeTransformTest, CurvesEvaluatedOncePerNodeAndTime)
     }
     for (ZVyxNode* n : nodes) EXPECT_EQ(n->GetTransformCurveEvaluationCount(), 9 * frames);
 }
+
+// The local caches keep the curve values and the values within the limits apart: either form at
+// one time costs one evaluation of the curves, whichever is asked for first.
+TEST_F(NodeTransformTest, LocalCacheKeepsLimitedAndPlainValuesApart)
+{
+    const double r[3] = {-5, 10, 0};
+    ZVyxNode* node = Node(kZero, r, kOne);
+    node->GetLimits().mRotationLimits.SetLimitMinimumActive(true, false, false);
+    const int64_t before = node->GetTransformCurveEvaluationCount();
+    const ZTime t = Seconds(0.25);
+    EXPECT_NEAR(node->EvaluateLocalRotation(t, false)[0], -5.0, 1e-6);
+    EXPECT_NEAR(node->EvaluateLocalRotation(t, true)[0], 0.0, 1e-12);
+    EXPECT_NEAR(node->EvaluateLocalRotation(t, false)[0], -5.0, 1e-6);
+    EXPECT_EQ(node->GetTransformCurveEvaluationCount() - before, 3);
+
+    EXPECT_NEAR(node->GetLocalRFromDefaultTake(true)[0], 0.0, 1e-12);
+    EXPECT_NEAR(node->GetLocalRFromDefaultTake(false)[0], -5.0, 1e-6);
+    EXPECT_NEAR(node->GetLocalRFromDefaultTake(true)[0], 0.0, 1e-12);
+}
+
+// Rotation limits in the rotation-order space depend on the pivot set applied: a set-1 result
+// is the same whether or not a set-0 query at that time came first.
+TEST_F(NodeTransformTest, PivotSetOneLimitsDoNotDependOnEarlierQueries)
+{
+    const double r[3] = {100, 0, 0};
+    ZVyxNode* node = Node(kZero, r, kOne);
+    node->SetPreRotation(0, ZgeTVector(60, 0, 0, 1));
+    node->SetRotationSpaceForLimitOnly(0, true);
+    node->SetRotationActive(true);
+    node->GetLimits().mRotationLimits.SetLimitMaximumActive(true, false, false);
+    node->GetLimits().mRotationLimits.SetLimitMaximum(ZgeTVector(20, 0, 0, 1));
+    const ZTime t = Seconds(0.5);
+    const M4 alone = Of(node->GetGlobalFromCurrentTake(t, 1));
+    node->SetCurrentTakeNode(0);
+    const M4 set0 = Of(node->GetGlobalFromCurrentTake(t, 0));
+    EXPECT_TRUE(Near(Rx(80), set0, 1e-9));
+    EXPECT_TRUE(Near(Rx(20), alone, 1e-9));
+    EXPECT_TRUE(Near(alone, Of(node->GetGlobalFromCurrentTake(t, 1)), 1e-12));
+    EXPECT_TRUE(Near(set0, Of(node->GetGlobalFromCurrentTake(t, 0)), 1e-12));
+}
+
+// The transform channels found once are checked against the take's tree at every evaluation:
+// a channel replaced by another is followed, and one taken out of the tree is no longer
+// evaluated.
+TEST_F(NodeTransformTest, ChangedChannelTreeIsFollowed)
+{
+    ZVyxNode* node = Node(kZero, kZero, kOne);
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    AddKey(take->GetLclTranslationX(), 0.0, 0.0f);
+    AddKey(take->GetLclTranslationX(), 1.0, 4.0f);
+    EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.5))[0], 2.0, 1e-6);
+
+    // Built while the old channel lives, so the two never share an address.
+    ZFCurveNode* t = ZFCurveNode::Create("T", "Lcl Translation", 1, 0);
+    ASSERT_NE(t, nullptr);
+    const char* const axes[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i)
+    {
+        ZFCurveNode* axis = ZFCurveNode::Create(axes[i], static_cast<ZDataType*>(nullptr), 0, 0);
+        ASSERT_NE(axis, nullptr);
+        ASSERT_GE(t->Add(axis), 0);
+        axis->SetFCurve(ZFCurve::Create());
+        axis->GetFCurve()->SetValue(static_cast<float>(10 + i));
+    }
+    ZFCurveNode* transform = take->GetCurveNode()->FindByPath("Transform");
+    ASSERT_NE(transform, nullptr);
+    transform->Delete(transform->FindIndex("T"));
+    ASSERT_GE(transform->Add(t), 0);
+    EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.75))[0], 10.0, 1e-6);
+    EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.75))[2], 12.0, 1e-6);
+    EXPECT_NEAR(node->EvaluateLocalRotation(Seconds(0.75))[0], 0.0, 1e-12);
+
+    transform->Remove(transform->FindIndex("T"));
+    EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.25))[0], 0.0, 1e-12);
+    EXPECT_NEAR(node->EvaluateLocalScaling(Seconds(0.25))[1], 1.0, 1e-12);
+    delete t;
+}

@@ -1,4 +1,5 @@
 // Pivot sets, limits switches and the evaluation of a node's local and global transforms.
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -285,6 +286,42 @@ void LimitRotation(const ZVyxEvaluationState& state, bool limitSpace, ZgeTVector
     r = ZgeTVector(angles[0], angles[1], angles[2], 1.0);
 }
 
+// True for the shape the node builds: no quaternion layer, at most three children (count), none
+// with children of its own. Such a channel gives at most four values from at most four curves.
+bool IsPlainChannel(const ZFCurveNode* node, int count)
+{
+    if (count > 3 || node->GetLayerType() == KFCL_QUAT) return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const ZFCurveNode* child = node->Get(i);
+        if (child->GetCount() > 0 || child->GetLayerType() == KFCL_QUAT) return false;
+    }
+    return true;
+}
+
+// Evaluates a transform channel into x, y and z (left as they are where it gives no value). A
+// channel of another shape (a tree read from a file may hold any number of values) is evaluated
+// into a buffer of its size without hints, so that neither is written past its room. Answers
+// the node's number of children, the curves evaluated (0 without room).
+int EvaluateChannel(ZFCurveNode* node, ZTime time, int (&hints)[4], double* xyz)
+{
+    const int children = node->GetCount();
+    if (IsPlainChannel(node, children))
+    {
+        double values[4] = {xyz[0], xyz[1], xyz[2], 0.0};
+        node->EvaluateLayered(values, time, hints, false);
+        for (int i = 0; i < 3; ++i) xyz[i] = values[i];
+        return children;
+    }
+    const int count = node->GetEvaluatedValueCount();
+    ZHookBuffer<double> values = ZMakeHookBuffer<double>(static_cast<size_t>(count > 4 ? count : 4));
+    if (!values) return 0;
+    for (int i = 0; i < 3; ++i) values[i] = xyz[i];
+    node->EvaluateLayered(values.get(), time, nullptr, false);
+    for (int i = 0; i < 3; ++i) xyz[i] = values[i];
+    return children;
+}
+
 // The entry's values within the limits, worked out from its curve values once.
 const ZgeTVector& Limited(const ZVyxNodeTransform& transform, ZVyxLocalCacheEntry& entry, int channel)
 {
@@ -312,12 +349,11 @@ const ZgeTVector& ZVyxNode::EvaluateLocal(int channel, ZTime time, bool applyLim
     if (!entry.mValid || entry.mTime != time)
     {
         const double fallback = channel == 2 ? 1.0 : 0.0;
-        double values[16] = {fallback, fallback, fallback};
+        double values[3] = {fallback, fallback, fallback};
         ZVyxTakeNode* take = GetCurrentTakeNode();
         if (ZFCurveNode* node = TransformChannel(mTransform->mChannels, take ? take->GetCurveNode() : nullptr, channel))
         {
-            node->EvaluateLayered(values, time, entry.mHints, false);
-            mTransform->mCurveEvaluations += node->GetCount();
+            mTransform->mCurveEvaluations += EvaluateChannel(node, time, entry.mHints, values);
         }
         entry.mValue = ZgeTVector(values[0], values[1], values[2], 1.0);
         entry.mTime = time;

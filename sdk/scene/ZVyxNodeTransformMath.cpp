@@ -32,15 +32,22 @@ inline void Store33(double* out, const double* p)
 }
 
 // out = a·b, or a·bᵀ with transposeB; every product and sum as the plain product writes them,
-// zeros included, so that the results stay the same to the bit.
+// zeros included, so that the results stay the same to the bit. Written out: no loop to run.
 template <bool transposeB> inline void Product33(double* out, const double* a, const double* b)
 {
-    double p[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            p[i * 3 + j] =
-                transposeB ? a[i * 4] * b[j * 4] + a[i * 4 + 1] * b[j * 4 + 1] + a[i * 4 + 2] * b[j * 4 + 2]
-                           : a[i * 4] * b[j] + a[i * 4 + 1] * b[4 + j] + a[i * 4 + 2] * b[8 + j];
+    // Column j of b (row j of b with transposeB).
+    const double b00 = b[0], b11 = b[5], b22 = b[10];
+    const double b01 = transposeB ? b[4] : b[1], b02 = transposeB ? b[8] : b[2];
+    const double b10 = transposeB ? b[1] : b[4], b12 = transposeB ? b[9] : b[6];
+    const double b20 = transposeB ? b[2] : b[8], b21 = transposeB ? b[6] : b[9];
+    const double a00 = a[0], a01 = a[1], a02 = a[2];
+    const double a10 = a[4], a11 = a[5], a12 = a[6];
+    const double a20 = a[8], a21 = a[9], a22 = a[10];
+    const double p[9] = {a00 * b00 + a01 * b10 + a02 * b20, a00 * b01 + a01 * b11 + a02 * b21,
+                         a00 * b02 + a01 * b12 + a02 * b22, a10 * b00 + a11 * b10 + a12 * b20,
+                         a10 * b01 + a11 * b11 + a12 * b21, a10 * b02 + a11 * b12 + a12 * b22,
+                         a20 * b00 + a21 * b10 + a22 * b20, a20 * b01 + a21 * b11 + a22 * b21,
+                         a20 * b02 + a21 * b12 + a22 * b22};
     Store33(out, p);
 }
 } // namespace

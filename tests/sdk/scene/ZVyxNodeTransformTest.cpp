@@ -6,6 +6,7 @@
 #include "tests/sdk/scene/TransformTestUtil.h"
 
 #include <random>
+#include <string>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -321,4 +322,35 @@ TEST_F(NodeTransformTest, ChangedChannelTreeIsFollowed)
     EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.25))[0], 0.0, 1e-12);
     EXPECT_NEAR(node->EvaluateLocalScaling(Seconds(0.25))[1], 1.0, 1e-12);
     delete t;
+}
+
+// A translation channel of many curves (a file may give one any number) is evaluated within its
+// own room: its first three values are x, y and z.
+TEST_F(NodeTransformTest, WideTransformChannelStaysInItsBuffer)
+{
+    ZVyxNode* node = Node(kZero, kZero, kOne);
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    AddKey(take->GetLclTranslationY(), 0.0, 0.0f);
+    AddKey(take->GetLclTranslationY(), 1.0, 8.0f);
+    ZFCurveNode* transform = take->GetCurveNode()->FindByPath("Transform");
+    ASSERT_NE(transform, nullptr);
+    ZFCurveNode* t = transform->Get(transform->FindIndex("T"));
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < 29; ++i)
+    {
+        const std::string name = "W" + std::to_string(i);
+        ZFCurveNode* extra = ZFCurveNode::Create(name.c_str(), static_cast<ZDataType*>(nullptr), 0, 0);
+        ASSERT_NE(extra, nullptr);
+        ASSERT_GE(t->Add(extra), 0);
+        extra->SetFCurve(ZFCurve::Create());
+        extra->GetFCurve()->SetValue(static_cast<float>(i));
+    }
+    for (int f = 0; f < 3; ++f)
+    {
+        const ZgeTVector v = node->EvaluateLocalTranslation(Seconds(0.25 * f));
+        EXPECT_NEAR(v[0], 0.0, 1e-12);
+        EXPECT_NEAR(v[1], 2.0 * f, 1e-5);
+        EXPECT_NEAR(v[2], 0.0, 1e-12);
+    }
+    EXPECT_EQ(node->GetTransformCurveEvaluationCount(), 3 * 32);
 }

@@ -354,3 +354,24 @@ TEST_F(NodeTransformTest, WideTransformChannelStaysInItsBuffer)
     }
     EXPECT_EQ(node->GetTransformCurveEvaluationCount(), 3 * 32);
 }
+
+// The parent a node keeps for its evaluations follows every change of the property objects'
+// connections, made through the node or directly, and the parent's destruction.
+TEST_F(NodeTransformTest, KeptParentFollowsConnectionChanges)
+{
+    const double tx[3] = {1, 0, 0};
+    const double ty[3] = {0, 1, 0};
+    ZVyxNode* a = Node(kZero, kZero, kOne);
+    ZVyxNode* b = Node(tx, kZero, kOne);
+    ZVyxNode* c = Node(ty, kZero, kOne);
+    ASSERT_TRUE(a->AddChild(c));
+    EXPECT_EQ(c->GetParent(), a);
+    ASSERT_TRUE(a->GetProperties()->DisconnectSrc(c->GetProperties()));
+    EXPECT_EQ(c->GetParent(), nullptr);
+    ASSERT_TRUE(b->GetProperties()->ConnectSrc(c->GetProperties(), 0));
+    EXPECT_EQ(c->GetParent(), b);
+    EXPECT_TRUE(Near(Translate(1, 1, 0), Of(c->GetGlobalFromCurrentTake(Seconds(1))), 1e-12));
+    ASSERT_TRUE(mManager->DestroyNode(b, false));
+    EXPECT_EQ(c->GetParent(), nullptr);
+    EXPECT_TRUE(Near(Translate(0, 1, 0), Of(c->GetGlobalFromCurrentTake(Seconds(2))), 1e-12));
+}

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <strings.h>
 
@@ -108,10 +109,83 @@ int FormatFloat(char* out, float value)
     return n;
 }
 
-int FormatDouble(char* out, double value)
+namespace
+{
+int FormatDouble15(char* out, double value)
 {
     auto r = std::to_chars(out, out + kNumberTextSize, value, std::chars_format::general, 15);
     return static_cast<int>(r.ptr - out);
+}
+} // namespace
+
+int FormatDouble(char* out, double value)
+{
+    // The shortest digits that read back as the value are also its 15-digit rounding whenever
+    // there are at most 15 of them: a double lies closer to them than half a unit of the 15th
+    // digit. Those digits are laid out as "%.15g" lays them out; they cost a fraction of the
+    // 15-digit conversion. Longer digit strings, and subnormal values (whose spacing is coarser
+    // than that), take the 15-digit conversion itself.
+    if (std::fpclassify(value) == FP_SUBNORMAL) return FormatDouble15(out, value);
+    char shortest[40];
+    auto r = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    const char* p = shortest;
+    const char* end = r.ptr;
+    char* o = out;
+    if (p < end && *p == '-') *o++ = *p++;
+    char digits[24];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p)
+    {
+        if (*p == '.') continue;
+        if (*p < '0' || *p > '9' || count == 15) return FormatDouble15(out, value); // inf, nan, 16+ digits
+        digits[count++] = *p;
+    }
+    if (p == end || count == 0) return FormatDouble15(out, value);
+    ++p;
+    const bool negativeExponent = *p == '-';
+    int exponent = 0;
+    for (++p; p < end; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    if (negativeExponent) exponent = -exponent;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    if (exponent < -4 || exponent >= 15)
+    {
+        *o++ = digits[0];
+        if (count > 1)
+        {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, size_t(count - 1));
+            o += count - 1;
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        int e = exponent < 0 ? -exponent : exponent;
+        if (e >= 100) *o++ = char('0' + e / 100);
+        *o++ = char('0' + e / 10 % 10);
+        *o++ = char('0' + e % 10);
+    }
+    else if (exponent >= 0)
+    {
+        for (int i = 0; i <= exponent; ++i)
+            *o++ = i < count ? digits[i] : '0';
+        if (count > exponent + 1)
+        {
+            *o++ = '.';
+            std::memcpy(o, digits + exponent + 1, size_t(count - exponent - 1));
+            o += count - exponent - 1;
+        }
+    }
+    else
+    {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -exponent - 1; ++i)
+            *o++ = '0';
+        std::memcpy(o, digits, size_t(count));
+        o += count;
+    }
+    return static_cast<int>(o - out);
 }
 
 namespace

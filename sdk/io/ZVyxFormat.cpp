@@ -120,11 +120,12 @@ int FormatDouble15(char* out, double value)
 
 int FormatDouble(char* out, double value)
 {
-    // The shortest digits that read back as the value are also its 15-digit rounding whenever
-    // there are at most 15 of them: a double lies closer to them than half a unit of the 15th
-    // digit. Those digits are laid out as "%.15g" lays them out; they cost a fraction of the
-    // 15-digit conversion. Longer digit strings, and subnormal values (whose spacing is coarser
-    // than that), take the 15-digit conversion itself.
+    // The shortest digits that read back as the value lie within 1.2 units of their 16th digit
+    // of it (a double's spacing is at most 2^-52 of it). With at most 15 of them they are its
+    // 15-digit rounding; with more, rounding them to 15 gives the value's own rounding unless
+    // the dropped part is within that distance of a half. Those digits are laid out as "%.15g"
+    // lays them out, at a fraction of the cost of the 15-digit conversion, which takes the
+    // remaining cases (near halves, subnormals with their coarser spacing, infinities, NaNs).
     if (std::fpclassify(value) == FP_SUBNORMAL) return FormatDouble15(out, value);
     char shortest[40];
     auto r = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
@@ -137,7 +138,7 @@ int FormatDouble(char* out, double value)
     for (; p < end && *p != 'e'; ++p)
     {
         if (*p == '.') continue;
-        if (*p < '0' || *p > '9' || count == 15) return FormatDouble15(out, value); // inf, nan, 16+ digits
+        if (*p < '0' || *p > '9' || count == 20) return FormatDouble15(out, value);
         digits[count++] = *p;
     }
     if (p == end || count == 0) return FormatDouble15(out, value);
@@ -147,6 +148,28 @@ int FormatDouble(char* out, double value)
     for (++p; p < end; ++p)
         exponent = exponent * 10 + (*p - '0');
     if (negativeExponent) exponent = -exponent;
+    if (count > 15)
+    {
+        // The dropped part in units of the 16th digit.
+        double dropped = 0.0, unit = 1.0;
+        for (int i = 15; i < count; ++i, unit *= 0.1)
+            dropped += (digits[i] - '0') * unit;
+        if (dropped > 3.8 && dropped < 6.2) return FormatDouble15(out, value);
+        count = 15;
+        if (dropped >= 6.2)
+        {
+            int i = 14;
+            for (; i >= 0 && digits[i] == '9'; --i)
+                digits[i] = '0';
+            if (i >= 0)
+                ++digits[i];
+            else
+            {
+                digits[0] = '1';
+                ++exponent;
+            }
+        }
+    }
     while (count > 1 && digits[count - 1] == '0')
         --count;
     if (exponent < -4 || exponent >= 15)

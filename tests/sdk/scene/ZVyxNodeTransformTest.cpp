@@ -23,6 +23,19 @@ protected:
         SetTrs(node, t, r, s);
         return node;
     }
+    // R = (100, 0, 0) under a pre-rotation of 60 about x, limited to 20 about x in limit space.
+    ZVyxNode* LimitSpaceNode()
+    {
+        const double r[3] = {100, 0, 0};
+        const double zero[3] = {0, 0, 0}, one[3] = {1, 1, 1};
+        ZVyxNode* node = Node(zero, r, one);
+        node->SetPreRotation(0, ZgeTVector(60, 0, 0, 1));
+        node->SetRotationSpaceForLimitOnly(0, true);
+        node->SetRotationActive(true);
+        node->GetLimits().mRotationLimits.SetLimitMaximumActive(true, false, false);
+        node->GetLimits().mRotationLimits.SetLimitMaximum(ZgeTVector(20, 0, 0, 1));
+        return node;
+    }
 };
 
 const double kT[3] = {1, 2, 3};
@@ -186,13 +199,7 @@ TEST_F(NodeTransformTest, LimitsClampWithoutTheActiveBit)
 // With the limit-space flag the limits act on the rotation-order angles without pre-rotation.
 TEST_F(NodeTransformTest, LimitsInRotationSpace)
 {
-    const double r[3] = {100, 0, 0};
-    ZVyxNode* node = Node(kZero, r, kOne);
-    node->SetPreRotation(0, ZgeTVector(60, 0, 0, 1));
-    node->SetRotationSpaceForLimitOnly(0, true);
-    node->SetRotationActive(true);
-    node->GetLimits().mRotationLimits.SetLimitMaximumActive(true, false, false);
-    node->GetLimits().mRotationLimits.SetLimitMaximum(ZgeTVector(20, 0, 0, 1));
+    ZVyxNode* node = LimitSpaceNode();
     // The stored 100 holds the pre-rotation of 60: 40 in limit space, clamped to 20, so 80.
     EXPECT_NEAR(node->EvaluateLocalRotation(Seconds(0), true)[0], 80.0, 1e-9);
 }
@@ -270,13 +277,7 @@ TEST_F(NodeTransformTest, LocalCacheKeepsLimitedAndPlainValuesApart)
 // is the same whether or not a set-0 query at that time came first.
 TEST_F(NodeTransformTest, PivotSetOneLimitsDoNotDependOnEarlierQueries)
 {
-    const double r[3] = {100, 0, 0};
-    ZVyxNode* node = Node(kZero, r, kOne);
-    node->SetPreRotation(0, ZgeTVector(60, 0, 0, 1));
-    node->SetRotationSpaceForLimitOnly(0, true);
-    node->SetRotationActive(true);
-    node->GetLimits().mRotationLimits.SetLimitMaximumActive(true, false, false);
-    node->GetLimits().mRotationLimits.SetLimitMaximum(ZgeTVector(20, 0, 0, 1));
+    ZVyxNode* node = LimitSpaceNode();
     const ZTime t = Seconds(0.5);
     const M4 alone = Of(node->GetGlobalFromCurrentTake(t, 1));
     node->SetCurrentTakeNode(0);

@@ -1,9 +1,11 @@
 // Writing and reading back a long curve through a binary VYX file in memory.
+#include "bench/BenchLimit.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/io/ZVyx.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace vyxplugins_200602_ZFCurve;
@@ -31,38 +33,64 @@ static size_t StoreInto(const ZFCurve& curve, std::vector<char>& buffer)
     return static_cast<size_t>(out.GetWrittenSize());
 }
 
+// Limit of both: memcpy of the file's bytes.
 static void BM_RetrieveBinary(benchmark::State& state)
 {
     const int keys = static_cast<int>(state.range(0));
     ZFCurve curve;
     BuildCurve(curve, keys);
-    std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20));
-    size_t written = StoreInto(curve, buffer);
+    std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20)), copy(buffer.size());
+    const size_t written = StoreInto(curve, buffer);
+    const double limit = benchlimit::BestRate([&] { std::memcpy(copy.data(), buffer.data(), written); },
+                                              static_cast<double>(written));
     ZFCurve back;
-    for (auto _ : state)
-    {
-        ZVyx in;
-        in.FileOpen(buffer.data(), written, false, true, nullptr);
-        back.RetrieveIfPresent(in);
-        if (back.KeyGetCount() != keys) state.SkipWithError("keys lost");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(written));
+    benchlimit::RunAgainstLimit(state, static_cast<double>(written), limit,
+                                [&]
+                                {
+                                    ZVyx in;
+                                    in.FileOpen(buffer.data(), written, false, true, nullptr);
+                                    back.RetrieveIfPresent(in);
+                                });
+    if (back.KeyGetCount() != keys) state.SkipWithError("keys lost");
     state.counters["file_bytes"] = static_cast<double>(written);
 }
-BENCHMARK(BM_RetrieveBinary)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetrieveBinary)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Retrieving into a new curve each time, as a reader does.
+static void BM_RetrieveNewCurve(benchmark::State& state)
+{
+    const int keys = static_cast<int>(state.range(0));
+    ZFCurve curve;
+    BuildCurve(curve, keys);
+    std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20)), copy(buffer.size());
+    const size_t written = StoreInto(curve, buffer);
+    const double limit = benchlimit::BestRate([&] { std::memcpy(copy.data(), buffer.data(), written); },
+                                              static_cast<double>(written));
+    benchlimit::RunAgainstLimit(state, static_cast<double>(written), limit,
+                                [&]
+                                {
+                                    ZVyx in;
+                                    in.FileOpen(buffer.data(), written, false, true, nullptr);
+                                    ZFCurve back;
+                                    back.RetrieveIfPresent(in);
+                                    benchmark::DoNotOptimize(back.KeyGetCount());
+                                });
+}
+BENCHMARK(BM_RetrieveNewCurve)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_StoreOnlyBinary(benchmark::State& state)
 {
     const int keys = static_cast<int>(state.range(0));
     ZFCurve curve;
     BuildCurve(curve, keys);
-    std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20));
-    size_t written = 0;
-    for (auto _ : state)
-        written = StoreInto(curve, buffer);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(written));
+    std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20)), copy(buffer.size());
+    const size_t written = StoreInto(curve, buffer);
+    const double limit = benchlimit::BestRate([&] { std::memcpy(copy.data(), buffer.data(), written); },
+                                              static_cast<double>(written));
+    benchlimit::RunAgainstLimit(state, static_cast<double>(written), limit,
+                                [&] { StoreInto(curve, buffer); });
 }
-BENCHMARK(BM_StoreOnlyBinary)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreOnlyBinary)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The container's share of reading: opening the file and selecting the "Key" field.
 static void BM_OpenAndSelectKeys(benchmark::State& state)

@@ -1,11 +1,15 @@
 // Speed of the VYX container: binary and ASCII writing and parsing, the enciphered layer, and
 // field lookup by name and occurrence.
+#include "bench/BenchLimit.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/io/ZVyx.h"
+#include "sdk/io/ZVyxFormat.h"
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -68,62 +72,63 @@ std::string TempName(const char* stem)
 }
 } // namespace
 
-// Argument 0: FieldWriteD per value; 1: one FieldWriteDn of the array.
+// Argument 0: FieldWriteD per value; 1: one FieldWriteDn of the array. Limit: memcpy of as
+// many bytes.
 static void BM_BinaryWriteMemory(benchmark::State& state)
 {
     Values();
-    std::vector<unsigned char> buffer(size_t(kDoubles) * 9 + 4096);
-    size_t size = 0;
-    for (auto _ : state)
-        size = WriteDoubles(buffer, kDoubles, true, false, state.range(0) != 0);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+    std::vector<unsigned char> buffer(size_t(kDoubles) * 9 + 4096), copy(buffer.size());
+    const size_t size = WriteDoubles(buffer, kDoubles, true, false, state.range(0) != 0);
+    const double limit =
+        benchlimit::BestRate([&] { std::memcpy(copy.data(), buffer.data(), size); }, double(size));
+    benchlimit::RunAgainstLimit(state, double(size), limit,
+                                [&] { WriteDoubles(buffer, kDoubles, true, false, state.range(0) != 0); });
 }
-BENCHMARK(BM_BinaryWriteMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryWriteMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same bytes written as the SDK saves: a new file beside the target, flushed, synced and
+// renamed over it.
+static void WriteAndRename(const std::string& name, const unsigned char* data, size_t size)
+{
+    const std::string temporary = name + ".new";
+    FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (!out) return;
+    std::fwrite(data, 1, size, out);
+    std::fflush(out);
+    fsync(fileno(out));
+    std::fclose(out);
+    std::rename(temporary.c_str(), name.c_str());
+}
+
+// A binary file saved to disk (argument as above); limit: its bytes written and renamed.
 static void BM_BinaryWriteDisk(benchmark::State& state)
 {
     Values();
-    std::string name = TempName("vyxbench") + ".vyx";
-    uint64_t size = 0;
-    for (auto _ : state)
-    {
-        ZVyx f;
-        f.FileCreate(name.c_str(), true, false, nullptr);
-        f.FieldWriteBegin("Values");
-        const double* v = Values().data();
-        if (state.range(0) != 0)
-            f.FieldWriteDn(v, unsigned(kDoubles));
-        else
-            for (int i = 0; i < kDoubles; ++i)
-                f.FieldWriteD(v[i]);
-        f.FieldWriteEnd();
-        f.FileClose();
-        size = f.GetWrittenSize();
-    }
-    std::remove(name.c_str());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
-}
-BENCHMARK(BM_BinaryWriteDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// The same bytes written with one fwrite and synced, as the file object syncs its working copy
-// before it renames it: what the disk write is measured against.
-static void BM_RawFwriteDisk(benchmark::State& state)
-{
     std::vector<unsigned char> buffer(size_t(kDoubles) * 9 + 4096);
-    size_t size = WriteDoubles(buffer, kDoubles, true, false);
-    std::string name = TempName("vyxraw");
-    for (auto _ : state)
-    {
-        FILE* out = std::fopen(name.c_str(), "wb");
-        std::fwrite(buffer.data(), 1, size, out);
-        std::fflush(out);
-        fsync(fileno(out));
-        std::fclose(out);
-    }
+    const size_t size = WriteDoubles(buffer, kDoubles, true, false, state.range(0) != 0);
+    const std::string name = TempName("vyxbench") + ".vyx";
+    const std::string raw = TempName("vyxraw");
+    const double limit =
+        benchlimit::BestRate([&] { WriteAndRename(raw, buffer.data(), size); }, double(size), 3);
+    benchlimit::RunAgainstLimit(state, double(size), limit,
+                                [&]
+                                {
+                                    ZVyx f;
+                                    f.FileCreate(name.c_str(), true, false, nullptr);
+                                    f.FieldWriteBegin("Values");
+                                    const double* v = Values().data();
+                                    if (state.range(0) != 0)
+                                        f.FieldWriteDn(v, unsigned(kDoubles));
+                                    else
+                                        for (int i = 0; i < kDoubles; ++i)
+                                            f.FieldWriteD(v[i]);
+                                    f.FieldWriteEnd();
+                                    f.FileClose();
+                                });
     std::remove(name.c_str());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+    std::remove(raw.c_str());
 }
-BENCHMARK(BM_RawFwriteDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryWriteDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static int gAllocations = 0;
 static void* CountingMalloc(size_t n)
@@ -137,10 +142,24 @@ static void* CountingRealloc(void* p, size_t n)
     return realloc(p, n);
 }
 
+// Opening a memory file of 10M doubles and reading them one by one; limit: fread of the same
+// bytes from a file in the page cache.
 static void BM_BinaryParseReadD(benchmark::State& state)
 {
-    std::vector<unsigned char> buffer(size_t(kDoubles) * 9 + 4096);
-    size_t size = WriteDoubles(buffer, kDoubles, true, false);
+    std::vector<unsigned char> buffer(size_t(kDoubles) * 9 + 4096), copy(buffer.size());
+    const size_t size = WriteDoubles(buffer, kDoubles, true, false);
+    const std::string raw = TempName("vyxfread");
+    WriteAndRename(raw, buffer.data(), size);
+    const double limit = benchlimit::BestRate(
+        [&]
+        {
+            FILE* in = std::fopen(raw.c_str(), "rb");
+            if (!in) return;
+            benchmark::DoNotOptimize(std::fread(copy.data(), 1, size, in));
+            std::fclose(in);
+        },
+        double(size));
+    std::remove(raw.c_str());
     using namespace vyxplugins_200602_ZBaselib;
     ZAllocatorRecord old{nullptr, ZMemoryHooks::mMalloc, ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc,
                          ZMemoryHooks::mFree};
@@ -149,39 +168,92 @@ static void BM_BinaryParseReadD(benchmark::State& state)
     ZInstallAllocator(&counting);
     gAllocations = 0;
     double sum = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sum += ReadDoubles(buffer.data(), size));
+    benchlimit::RunAgainstLimit(state, double(size), limit,
+                                [&] { benchmark::DoNotOptimize(sum += ReadDoubles(buffer.data(), size)); });
     ZInstallAllocator(&old);
-    state.counters["allocs_per_open"] = double(gAllocations) / double(state.iterations());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+    state.counters["allocs_per_open"] = double(gAllocations) / double(state.iterations() + 1);
 }
-BENCHMARK(BM_BinaryParseReadD)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryParseReadD)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ASCII and enciphered files: 2M doubles written, then parsed and read back.
+// ASCII and enciphered files of 2M doubles. Limits: writing, the ASCII number texts alone
+// (formatting into a buffer); reading, from_chars over the ASCII text; memcpy for enciphered.
+double FormattingRate(int count)
+{
+    std::vector<char> text(size_t(count) * 32);
+    size_t used = 0;
+    const double rate = benchlimit::BestRate(
+        [&]
+        {
+            char* o = text.data();
+            for (int i = 0; i < count; ++i)
+            {
+                o += vyxplugins_200602::ZVyxFormat::FormatDouble(o, Values()[size_t(i)]);
+                *o++ = ',';
+            }
+            used = size_t(o - text.data());
+        },
+        1.0);
+    return rate * double(used);
+}
+
+double FromCharsRate(const unsigned char* data, size_t size)
+{
+    const char* text = reinterpret_cast<const char*>(data);
+    return benchlimit::BestRate(
+        [&]
+        {
+            double sum = 0;
+            const char* p = text;
+            const char* end = text + size;
+            while (p < end)
+            {
+                double v = 0;
+                auto r = std::from_chars(p, end, v);
+                if (r.ptr == p)
+                    ++p;
+                else
+                {
+                    sum += v;
+                    p = r.ptr;
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+        },
+        double(size), 3);
+}
+
 static void BM_EncodedWrite(benchmark::State& state, bool binary, bool enciphered, size_t bytesPerValue)
 {
     const int count = 2000000;
-    std::vector<unsigned char> buffer(size_t(count) * bytesPerValue + 8192);
-    size_t size = 0;
-    for (auto _ : state)
-        size = WriteDoubles(buffer, count, binary, enciphered);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+    Values();
+    std::vector<unsigned char> buffer(size_t(count) * bytesPerValue + 8192), copy(buffer.size());
+    const size_t size = WriteDoubles(buffer, count, binary, enciphered);
+    const double limit =
+        binary ? benchlimit::BestRate([&] { std::memcpy(copy.data(), buffer.data(), size); }, double(size))
+               : FormattingRate(count);
+    benchlimit::RunAgainstLimit(state, double(size), limit,
+                                [&] { WriteDoubles(buffer, count, binary, enciphered); });
 }
-BENCHMARK_CAPTURE(BM_EncodedWrite, Ascii, false, false, 24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EncodedWrite, Enciphered, true, true, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodedWrite, Ascii, false, false, 24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_EncodedWrite, Enciphered, true, true, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_EncodedParseReadD(benchmark::State& state, bool binary, bool enciphered, size_t bytesPerValue)
 {
     const int count = 2000000;
-    std::vector<unsigned char> buffer(size_t(count) * bytesPerValue + 8192);
-    size_t size = WriteDoubles(buffer, count, binary, enciphered);
+    Values();
+    std::vector<unsigned char> buffer(size_t(count) * bytesPerValue + 8192), copy(buffer.size());
+    const size_t size = WriteDoubles(buffer, count, binary, enciphered);
+    const double limit =
+        binary ? benchlimit::BestRate([&] { std::memcpy(copy.data(), buffer.data(), size); }, double(size))
+               : FromCharsRate(buffer.data(), size);
     double sum = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sum += ReadDoubles(buffer.data(), size));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+    benchlimit::RunAgainstLimit(state, double(size), limit,
+                                [&] { benchmark::DoNotOptimize(sum += ReadDoubles(buffer.data(), size)); });
 }
-BENCHMARK_CAPTURE(BM_EncodedParseReadD, Ascii, false, false, 24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EncodedParseReadD, Enciphered, true, true, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodedParseReadD, Ascii, false, false, 24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_EncodedParseReadD, Enciphered, true, true, 9)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // n "Model" fields and n other names: every occurrence found by name, then by index.
 static void BM_ModelLookup(benchmark::State& state)

@@ -382,6 +382,14 @@ private:
     void RemoveSlots(int first, int count);
     void FreeBlocks(int fromBlock);
     float CubicSegment(int g, int h, float u) const;
+    // The Bezier handles of cubic segment g (keys g and g + 1), from the segment cache when the
+    // keys they depend on are unchanged.
+    void SegmentHandles(int g, float* p1, float* p2, float* rightWeight, float* leftWeight) const;
+    // The right slope of key g and the left slope of key g + 1 when both are cubic auto keys
+    // without clamping (most segments), from the three secants they share; false otherwise.
+    bool SegmentAutoDerivatives(int g, float* right, float* left) const;
+    // True when the segment cache holds segment g of the keys as they are now.
+    bool SegmentCacheHolds(int g) const;
     float SegmentDerivative(int g, int h, double x) const;
     void ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan, bool fillWhenEmpty,
                      ZTime offset, const ReplaceOptions& options);
@@ -412,6 +420,23 @@ private:
     mutable int mLastKeyHint;
     int64_t mCacheTime;
     float mCacheValue;
+    // The handles of the cubic segment evaluated last, with copies of the keys they were computed
+    // from (the segment's two keys and their neighbours), the key count and the TCB setting. It
+    // is used only while all of those compare equal, so a key changed by any path (also through
+    // KeyGetPtr) is noticed without every writer having to clear it.
+    struct SegmentCache
+    {
+        int mSegment = -1;
+        int mKeyCount = 0;
+        bool mTcbLeftEqualsRight = false;
+        double mSeconds = 0.0; // the segment's length
+        float mP1 = 0.0f;
+        float mP2 = 0.0f;
+        float mRightWeight = 0.0f;
+        float mLeftWeight = 0.0f;
+        ZFCurveKey mKeys[4];
+    };
+    mutable SegmentCache mSegmentCache;
     ZFCurveEvent mPendingEvent;
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZFCurveCallback> mCallbacks;
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<void*> mCallbackData;

@@ -3,8 +3,10 @@
 #include "sdk/fcurve/ZFCurve.h"
 
 #include "sdk/fcurve/ZFCurveInternal.h"
+#include "sdk/fcurve/ZFCurveTangent.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -62,6 +64,11 @@ double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
     using Wide = __int128;
     const int n = mKeyCount;
     if (n == 0) return -1.0;
+    {
+        const int64_t ticks = Ticks(time);
+        if (ticks >= Ticks(KeyGetPtr(0)->mTime) && ticks <= Ticks(KeyGetPtr(n - 1)->mTime))
+            return KeyFind(time, lastIndex);
+    }
     const Wide t = Ticks(time);
     const Wide t0 = Ticks(KeyGetPtr(0)->mTime);
     const Wide tn = Ticks(KeyGetPtr(n - 1)->mTime);
@@ -118,25 +125,93 @@ double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
     return KeyFind(time, lastIndex);
 }
 
+namespace
+{
+// Byte equality of two keys, in a form the compiler inlines (the cache compares up to four keys
+// on every evaluation). Padding bytes take part: a difference there only costs a recomputation.
+inline bool SameKey(const ZFCurveKey& a, const ZFCurveKey& b)
+{
+    static_assert(sizeof(ZFCurveKey) == 40, "keys compare as five 64-bit words");
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    uint64_t d = 0;
+    for (size_t i = 0; i < sizeof(ZFCurveKey); i += 8)
+    {
+        uint64_t x, y;
+        std::memcpy(&x, pa + i, 8);
+        std::memcpy(&y, pb + i, 8);
+        d |= x ^ y;
+    }
+    return d == 0;
+}
+} // namespace
+
+bool ZFCurve::SegmentCacheHolds(int g) const
+{
+    // The handles depend on keys g - 1 to g + 2 (secants around both ends), the key count (the
+    // end rules) and, for a TCB key g + 1, the TCB setting.
+    const SegmentCache& c = mSegmentCache;
+    if (c.mSegment != g || c.mKeyCount != mKeyCount || g < 0 || g >= mKeyCount - 1) return false;
+    if (c.mTcbLeftEqualsRight != (IsCubicTcb(*KeyGetPtr(g + 1)) && GetTcbLeftEqualsRight())) return false;
+    const int from = g > 0 ? g - 1 : 0;
+    const int to = g + 2 < mKeyCount ? g + 2 : mKeyCount - 1;
+    for (int i = from; i <= to; ++i)
+        if (!SameKey(c.mKeys[i - from], *KeyGetPtr(i))) return false;
+    return true;
+}
+
+void ZFCurve::SegmentHandles(int g, float* p1, float* p2, float* rightWeight, float* leftWeight) const
+{
+    SegmentCache& c = mSegmentCache;
+    if (!SegmentCacheHolds(g))
+    {
+        const int h = g + 1;
+        const ZFCurveKey& kg = *KeyGetPtr(g);
+        const ZFCurveKey& kh = *KeyGetPtr(h);
+        const double seconds = SecondsBetween(Ticks(kg.mTime), Ticks(kh.mTime));
+        float d = static_cast<float>(seconds);
+        float r, l;
+        if (!SegmentAutoDerivatives(g, &r, &l))
+        {
+            r = KeyGetRightDerivative(g);
+            l = KeyGetLeftDerivative(h);
+        }
+        if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
+        {
+            c.mP1 = kg.mValue + r * d / 3.0f;
+            c.mP2 = kh.mValue - l * d / 3.0f;
+            c.mRightWeight = c.mLeftWeight = 0.0f;
+        }
+        else
+        {
+            c.mRightWeight = KeyGetRightWeight(g);
+            c.mLeftWeight = KeyGetLeftWeight(h);
+            c.mP1 = kg.mValue + r * d * c.mRightWeight;
+            c.mP2 = kh.mValue - l * d * c.mLeftWeight;
+        }
+        const int from = g > 0 ? g - 1 : 0;
+        const int to = g + 2 < mKeyCount ? g + 2 : mKeyCount - 1;
+        for (int i = from; i <= to; ++i)
+            std::memcpy(&c.mKeys[i - from], KeyGetPtr(i), sizeof(ZFCurveKey));
+        c.mSegment = g;
+        c.mKeyCount = mKeyCount;
+        c.mTcbLeftEqualsRight = IsCubicTcb(kh) && GetTcbLeftEqualsRight();
+        c.mSeconds = seconds;
+    }
+    *p1 = c.mP1;
+    *p2 = c.mP2;
+    *rightWeight = c.mRightWeight;
+    *leftWeight = c.mLeftWeight;
+}
+
 float ZFCurve::CubicSegment(int g, int h, float u) const
 {
     const ZFCurveKey& kg = *KeyGetPtr(g);
     const ZFCurveKey& kh = *KeyGetPtr(h);
-    float d = static_cast<float>(SecondsBetween(Ticks(kg.mTime), Ticks(kh.mTime)));
-    float r = KeyGetRightDerivative(g);
-    float l = KeyGetLeftDerivative(h);
-    if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
-    {
-        float p1 = kg.mValue + r * d / 3.0f;
-        float p2 = kh.mValue - l * d / 3.0f;
-        return Bezier(kg.mValue, p1, p2, kh.mValue, u);
-    }
-    float wR = KeyGetRightWeight(g);
-    float wL = KeyGetLeftWeight(h);
-    float s = SolveWeightedTime(wR, wL, u);
-    float p1 = kg.mValue + r * d * wR;
-    float p2 = kh.mValue - l * d * wL;
-    return Bezier(kg.mValue, p1, p2, kh.mValue, s);
+    float p1, p2, wR, wL;
+    SegmentHandles(g, &p1, &p2, &wR, &wL);
+    if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0) return Bezier(kg.mValue, p1, p2, kh.mValue, u);
+    return Bezier(kg.mValue, p1, p2, kh.mValue, SolveWeightedTime(wR, wL, u));
 }
 
 float ZFCurve::EvaluateIndex(double x) const
@@ -145,8 +220,9 @@ float ZFCurve::EvaluateIndex(double x) const
     if (n == 0) return mDefaultValue;
     if (n == 1 || !(x > 0.0)) return KeyGetPtr(0)->mValue;
     if (x >= n - 1) return KeyGetPtr(n - 1)->mValue;
-    int g = static_cast<int>(std::floor(x));
-    int h = static_cast<int>(std::ceil(x));
+    // x lies in (0, n - 1): truncation is its floor.
+    int g = static_cast<int>(x);
+    int h = x > g ? g + 1 : g;
     if (g == h) return KeyGetPtr(g)->mValue;
     float u = static_cast<float>(x - g);
     const ZFCurveKey& kg = *KeyGetPtr(g);
@@ -190,6 +266,33 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
             bool held = c != -1 && Wide(t) > Wide(tn) + span * c;
             double seconds = held ? SecondsBetween(t0, tn) * c : SecondsBetween(tn, t);
             return static_cast<float>(last.mValue + KeyGetLeftDerivative(n - 1) * seconds);
+        }
+        if (t >= t0 && t <= tn)
+        {
+            // Inside the cached segment the hint names: what KeyFind and EvaluateIndex would
+            // compute, from the cached length and handles.
+            int* hint = Hint(lastIndex);
+            const int g = *hint;
+            if (g == mSegmentCache.mSegment && SegmentCacheHolds(g))
+            {
+                const ZFCurveKey& kg = *KeyGetPtr(g);
+                const ZFCurveKey& kh = *KeyGetPtr(g + 1);
+                const int64_t tg = Ticks(kg.mTime);
+                if (t > tg && t < Ticks(kh.mTime))
+                {
+                    const SegmentCache& c = mSegmentCache;
+                    const double x = g + SecondsBetween(tg, t) / c.mSeconds;
+                    if (x > g && x < g + 1)
+                    {
+                        const float u = static_cast<float>(x - g);
+                        if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
+                            return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue, u);
+                        return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue,
+                                      SolveWeightedTime(c.mRightWeight, c.mLeftWeight, u));
+                    }
+                }
+            }
+            return EvaluateIndex(KeyFind(time, lastIndex));
         }
     }
     return EvaluateIndex(KeyFindWithExtrapolation(time, lastIndex));

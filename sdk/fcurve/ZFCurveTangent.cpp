@@ -294,7 +294,8 @@ float ZFCurve::KeyGetLeftDerivative(int i) const
     {
         if (IsTcb(k))
         {
-            if (GetTcbLeftEqualsRight()) return KeyGetRightDerivative(i);
+            // The last key's right slope is its left one: the TCB formula answers for it.
+            if (GetTcbLeftEqualsRight() && i < n - 1) return KeyGetRightDerivative(i);
             double t, c, b;
             TcbParams(k, t, c, b);
             return static_cast<float>(TcbLeft(*this, i, t, c, b));
@@ -320,6 +321,26 @@ float ZFCurve::KeyGetLeftDerivative(int i) const
     if (IsTcb(p)) return (IsLinear(k) && i < n - 1) ? KeyGetRightDerivative(i) : 0.0f;
     if (IsAuto(p)) return static_cast<float>(KeyAutoLeftDerivative(*this, i, p.mData1));
     return p.mData1;
+}
+
+bool ZFCurve::SegmentAutoDerivatives(int g, float* right, float* left) const
+{
+    const int n = mKeyCount;
+    const int h = g + 1;
+    if (g < 0 || h >= n) return false;
+    const ZFCurveKey& kg = *KeyGetPtr(g);
+    const ZFCurveKey& kh = *KeyGetPtr(h);
+    // As KeyGetRightDerivative(g) and KeyGetLeftDerivative(h) take them: cubic auto keys, no
+    // clamp (so no flat side), the left side's parameter in key g's data 1.
+    auto plain = [](const ZFCurveKey& k)
+    { return IsCubic(k) && IsAuto(k) && (k.mFlags & KFCURVE_GENERIC_CLAMP) == 0; };
+    if (!plain(kg) || !plain(kh)) return false;
+    const double middle = Secant(kg, kh);
+    const double before = g > 0 ? Secant(*KeyGetPtr(g - 1), kg) : middle;
+    const double after = h < n - 1 ? Secant(kh, *KeyGetPtr(h + 1)) : middle;
+    *right = static_cast<float>(AutoRightDerivative(kg.mData0, before, middle));
+    *left = static_cast<float>(AutoLeftDerivative(kg.mData1, middle, after));
+    return true;
 }
 
 // Whether key i-1's data 1 is read as an auto parameter for key i's left side.

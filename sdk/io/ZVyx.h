@@ -209,7 +209,14 @@ public:
     float FieldReadF() { return mCurrent ? mCurrent->ReadF() : 0.0f; }
     double FieldReadD() { return mCurrent ? mCurrent->ReadD() : 0.0; }
     const void* FieldReadR(int* count);
-    ZTime FieldReadT();
+    ZTime FieldReadT()
+    {
+        // Binary times are ticks in an 'L': inline; seconds and ASCII out of line.
+        if (!mCurrent || !mCurrent->NextIsLong()) return FieldReadTSlow();
+        ZTime time;
+        time.Set(mCurrent->ReadL());
+        return time;
+    }
     void FieldReadTimeSpan(ZTime& start, ZTime& stop);
     void FieldReadFn(float* values, int count);
     void FieldReadDn(double* values, int count);
@@ -226,6 +233,7 @@ public:
     void FieldReadNamedDn(const char* name, double* values, const double* defaults, int count);
 
 private:
+    ZTime FieldReadTSlow();
     void Reset();
     // Reset, and the error of the last file cleared: the start of every create and open.
     void Restart();

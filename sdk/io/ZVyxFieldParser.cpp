@@ -563,11 +563,6 @@ void ZVyxFieldParser::Rewind()
         mEntries[i].mReadIndex = 0;
 }
 
-ZVyxFieldParser::Occurrence* ZVyxFieldParser::Open() const
-{
-    return mOpen >= 0 ? const_cast<Occurrence*>(&mOccurrences[uint32_t(mOpen)]) : nullptr;
-}
-
 bool ZVyxFieldParser::IsBlock() const
 {
     const Occurrence* o = Open();
@@ -606,30 +601,6 @@ void ZVyxFieldParser::DestroyChild()
         delete mChild;
         mChild = nullptr;
     }
-}
-
-int ZVyxFieldParser::GetValueCount() const
-{
-    const Occurrence* o = Open();
-    return o ? int(o->mCount) : 0;
-}
-
-int ZVyxFieldParser::GetRemain() const
-{
-    const Occurrence* o = Open();
-    return o ? int(o->mCount - o->mCursor) : 0;
-}
-
-char ZVyxFieldParser::GetType() const
-{
-    const Occurrence* o = Open();
-    if (!o || !mBinary || o->mCursor >= o->mCount) return 'S';
-    return static_cast<char>(o->mValues[o->mCursorByte]);
-}
-
-bool ZVyxFieldParser::NextIsLong() const
-{
-    return mBinary && GetType() == 'L';
 }
 
 void ZVyxFieldParser::Advance(Occurrence* o) const
@@ -679,7 +650,7 @@ char* ZVyxFieldParser::KeepString(Occurrence* o, const char* bytes, size_t lengt
     return s;
 }
 
-char ZVyxFieldParser::ReadC()
+char ZVyxFieldParser::ReadCSlow()
 {
     Occurrence* o = Open();
     if (!o || o->mCursor >= o->mCount) return 0;
@@ -735,7 +706,7 @@ const char* ZVyxFieldParser::ReadS()
     return s ? s : "";
 }
 
-int32_t ZVyxFieldParser::ReadI()
+int32_t ZVyxFieldParser::ReadISlow()
 {
     Occurrence* o = Open();
     if (!o || o->mCursor >= o->mCount) return 0;
@@ -755,7 +726,7 @@ int32_t ZVyxFieldParser::ReadI()
     return static_cast<int32_t>(Load32(p, mSwap));
 }
 
-int64_t ZVyxFieldParser::ReadL()
+int64_t ZVyxFieldParser::ReadLSlow()
 {
     Occurrence* o = Open();
     if (!o || o->mCursor >= o->mCount) return 0;
@@ -801,7 +772,7 @@ float ZVyxFieldParser::ReadF()
     return static_cast<float>(d);
 }
 
-double ZVyxFieldParser::ReadD()
+double ZVyxFieldParser::ReadDSlow()
 {
     Occurrence* o = Open();
     if (!o || o->mCursor >= o->mCount) return 0.0;

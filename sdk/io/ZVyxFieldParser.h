@@ -6,6 +6,7 @@
 // out of bounds.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/io/ZVyxErrors.h"
+#include "sdk/io/ZVyxFormat.h"
 #include "sdk/io/ZVyxStream.h"
 
 #include <cstdint>
@@ -61,20 +62,55 @@ public:
     ZVyxFieldParser* CreateChild(bool* damaged);
     void DestroyChild();
 
-    // Values of the open occurrence; each advances the cursor.
-    int GetValueCount() const;
-    int GetRemain() const;
-    char GetType() const;
-    char ReadC();
+    // Values of the open occurrence; each advances the cursor. The binary values of the asked
+    // type are read inline (every value read per field goes through here); the rest, with the
+    // errors, out of line.
+    int GetValueCount() const
+    {
+        const Occurrence* o = Open();
+        return o ? int(o->mCount) : 0;
+    }
+    int GetRemain() const
+    {
+        const Occurrence* o = Open();
+        return o ? int(o->mCount - o->mCursor) : 0;
+    }
+    char GetType() const
+    {
+        const Occurrence* o = Open();
+        if (!o || !mBinary || o->mCursor >= o->mCount) return 'S';
+        return static_cast<char>(o->mValues[o->mCursorByte]);
+    }
+    char ReadC()
+    {
+        const uint8_t* p = TakeFixed('C', 1);
+        return p ? static_cast<char>(p[0]) : ReadCSlow();
+    }
     const char* ReadS();
-    int32_t ReadI();
-    int64_t ReadL();
+    int32_t ReadI()
+    {
+        const uint8_t* p = TakeFixed('I', 4);
+        return p ? static_cast<int32_t>(ZVyxFormat::Load32(p, mSwap)) : ReadISlow();
+    }
+    int64_t ReadL()
+    {
+        const uint8_t* p = TakeFixed('L', 8);
+        return p ? static_cast<int64_t>(ZVyxFormat::Load64(p, mSwap)) : ReadLSlow();
+    }
     float ReadF();
-    double ReadD();
+    double ReadD()
+    {
+        const uint8_t* p = TakeFixed('D', 8);
+        if (!p) return ReadDSlow();
+        const uint64_t bits = ZVyxFormat::Load64(p, mSwap);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
     // Raw bytes of an 'R' or 'S' value (binary); null and 0 otherwise.
     const void* ReadR(uint32_t* count);
     // True when the next value is an 'L' (binary) - for time values.
-    bool NextIsLong() const;
+    bool NextIsLong() const { return mBinary && GetType() == 'L'; }
     // Bytes of the next 'S' or 'R' value with the split form joined back, without advancing;
     // the bytes stay valid until the next string read of that occurrence.
     const char* PeekStringBytes(size_t* length);
@@ -131,7 +167,27 @@ private:
     bool AddOccurrence(const char* name, size_t length);
     bool Group();
     bool CheckValues(const uint8_t* values, uint32_t length, uint32_t count) const;
-    Occurrence* Open() const;
+    Occurrence* Open() const
+    {
+        return mOpen >= 0 ? const_cast<Occurrence*>(&mOccurrences[mOpen]) : nullptr;
+    }
+    // Binary: the payload of the open occurrence's next value when its letter is the one given
+    // (payload bytes after it), the cursor moved past it; null with nothing moved otherwise.
+    // The parse checked that every value of the list lies inside it.
+    const uint8_t* TakeFixed(char letter, uint32_t size)
+    {
+        Occurrence* o = Open();
+        if (!o || !mBinary || o->mCursor >= o->mCount) return nullptr;
+        const uint8_t* v = o->mValues + o->mCursorByte;
+        if (v[0] != static_cast<uint8_t>(letter)) return nullptr;
+        o->mCursorByte += 1 + size;
+        ++o->mCursor;
+        return v + 1;
+    }
+    char ReadCSlow();
+    int32_t ReadISlow();
+    int64_t ReadLSlow();
+    double ReadDSlow();
     const uint8_t* NextBinary(char letter0, char letter1, uint8_t* letter);
     void Advance(Occurrence* o) const;
     char* KeepString(Occurrence* o, const char* bytes, size_t length);

@@ -84,7 +84,7 @@ const void* ZVyx::FieldReadR(int* count)
     return bytes;
 }
 
-ZTime ZVyx::FieldReadT()
+ZTime ZVyx::FieldReadTSlow()
 {
     ZTime time;
     if (!mCurrent) return time;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <strings.h>
 
@@ -108,10 +109,106 @@ int FormatFloat(char* out, float value)
     return n;
 }
 
-int FormatDouble(char* out, double value)
+namespace
+{
+int FormatDouble15(char* out, double value)
 {
     auto r = std::to_chars(out, out + kNumberTextSize, value, std::chars_format::general, 15);
     return static_cast<int>(r.ptr - out);
+}
+} // namespace
+
+int FormatDouble(char* out, double value)
+{
+    // The shortest digits that read back as the value lie within 1.2 units of their 16th digit
+    // of it (a double's spacing is at most 2^-52 of it). With at most 15 of them they are its
+    // 15-digit rounding; with more, rounding them to 15 gives the value's own rounding unless
+    // the dropped part is within that distance of a half. Those digits are laid out as "%.15g"
+    // lays them out, at a fraction of the cost of the 15-digit conversion, which takes the
+    // remaining cases (near halves, subnormals with their coarser spacing, infinities, NaNs).
+    if (std::fpclassify(value) == FP_SUBNORMAL) return FormatDouble15(out, value);
+    char shortest[40];
+    auto r = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    const char* p = shortest;
+    const char* end = r.ptr;
+    char* o = out;
+    if (p < end && *p == '-') *o++ = *p++;
+    char digits[24];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p)
+    {
+        if (*p == '.') continue;
+        if (*p < '0' || *p > '9' || count == 20) return FormatDouble15(out, value);
+        digits[count++] = *p;
+    }
+    if (p == end || count == 0) return FormatDouble15(out, value);
+    ++p;
+    const bool negativeExponent = *p == '-';
+    int exponent = 0;
+    for (++p; p < end; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    if (negativeExponent) exponent = -exponent;
+    if (count > 15)
+    {
+        // The dropped part in units of the 16th digit.
+        double dropped = 0.0, unit = 1.0;
+        for (int i = 15; i < count; ++i, unit *= 0.1)
+            dropped += (digits[i] - '0') * unit;
+        if (dropped > 3.8 && dropped < 6.2) return FormatDouble15(out, value);
+        count = 15;
+        if (dropped >= 6.2)
+        {
+            int i = 14;
+            for (; i >= 0 && digits[i] == '9'; --i)
+                digits[i] = '0';
+            if (i >= 0)
+                ++digits[i];
+            else
+            {
+                digits[0] = '1';
+                ++exponent;
+            }
+        }
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    if (exponent < -4 || exponent >= 15)
+    {
+        *o++ = digits[0];
+        if (count > 1)
+        {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, size_t(count - 1));
+            o += count - 1;
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        int e = exponent < 0 ? -exponent : exponent;
+        if (e >= 100) *o++ = char('0' + e / 100);
+        *o++ = char('0' + e / 10 % 10);
+        *o++ = char('0' + e % 10);
+    }
+    else if (exponent >= 0)
+    {
+        for (int i = 0; i <= exponent; ++i)
+            *o++ = i < count ? digits[i] : '0';
+        if (count > exponent + 1)
+        {
+            *o++ = '.';
+            std::memcpy(o, digits + exponent + 1, size_t(count - exponent - 1));
+            o += count - exponent - 1;
+        }
+    }
+    else
+    {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -exponent - 1; ++i)
+            *o++ = '0';
+        std::memcpy(o, digits, size_t(count));
+        o += count;
+    }
+    return static_cast<int>(o - out);
 }
 
 namespace

@@ -235,7 +235,7 @@ void ZVyxTokenWriter::AsciiValue(const char* text, size_t length, bool isString)
     }
 }
 
-void ZVyxTokenWriter::WriteC(char value)
+void ZVyxTokenWriter::WriteCSlow(char value)
 {
     if (!Guard()) return;
     CheckFieldOpen();
@@ -246,7 +246,7 @@ void ZVyxTokenWriter::WriteC(char value)
     CheckStream();
 }
 
-void ZVyxTokenWriter::WriteI(int32_t value)
+void ZVyxTokenWriter::WriteISlow(int32_t value)
 {
     if (!Guard()) return;
     CheckFieldOpen();
@@ -260,7 +260,7 @@ void ZVyxTokenWriter::WriteI(int32_t value)
     CheckStream();
 }
 
-void ZVyxTokenWriter::WriteL(int64_t value)
+void ZVyxTokenWriter::WriteLSlow(int64_t value)
 {
     if (!Guard()) return;
     CheckFieldOpen();

@@ -41,26 +41,22 @@ public:
     void FieldWriteEnd();
     void FieldWriteBlockBegin();
     void FieldWriteBlockEnd();
-    void WriteC(char value);
-    void WriteI(int32_t value);
-    void WriteL(int64_t value);
+    void WriteC(char value)
+    {
+        if (!AppendInline('C', &value, 1)) WriteCSlow(value);
+    }
+    void WriteI(int32_t value)
+    {
+        if (!AppendInline('I', &value, 4)) WriteISlow(value);
+    }
+    void WriteL(int64_t value)
+    {
+        if (!AppendInline('L', &value, 8)) WriteLSlow(value);
+    }
     void WriteF(float value);
     void WriteD(double value)
     {
-        // The common case inline: a binary little-endian double into the stream's buffer.
-        char* at;
-        if (mBinary && !mSwap && mFieldOpen != 0 && Guard() &&
-            mStream->Tell() + 9 <= ZVyxFormat::kMaxPosition && (at = mStream->Claim(9)) != nullptr)
-        {
-            at[0] = 'D';
-            __builtin_memcpy(at + 1, &value, 8);
-            Pending& p = mPending[mDepth];
-            ++p.mCount;
-            p.mLength += 9;
-            ++mFieldOpen;
-            return;
-        }
-        WriteDSlow(value);
+        if (!AppendInline('D', &value, 8)) WriteDSlow(value);
     }
     // A null text sets eInvalidData "Write field error : NULL value".
     void WriteS(const char* text, size_t length);
@@ -85,6 +81,25 @@ public:
     int GetIndent() const { return mIndent; }
 
 private:
+    // The common case inline: a binary little-endian value into the stream's buffer, inside an
+    // open field with no error and room left. False when the full path must write it.
+    bool AppendInline(char letter, const void* payload, uint32_t size)
+    {
+        char* at;
+        if (!mBinary || mSwap || mFieldOpen == 0 || !Guard() ||
+            mStream->Tell() + 1 + size > ZVyxFormat::kMaxPosition || (at = mStream->Claim(1 + size)) == nullptr)
+            return false;
+        at[0] = letter;
+        __builtin_memcpy(at + 1, payload, size);
+        Pending& p = mPending[mDepth];
+        ++p.mCount;
+        p.mLength += 1 + size;
+        ++mFieldOpen;
+        return true;
+    }
+    void WriteCSlow(char value);
+    void WriteISlow(int32_t value);
+    void WriteLSlow(int64_t value);
     void WriteDSlow(double value);
 
 public:

@@ -303,8 +303,12 @@ ZVyxNode* ZVyxNode::GetChild(int index) const
 
 ZVyxNode* ZVyxNode::GetParent() const
 {
-    if (!mProperties) return nullptr;
-    return NodeOf(mProperties->GetDstObject(0, ZClassIdOf_ZVyxNodeProperties));
+    if (!mParentKnown)
+    {
+        mParent = mProperties ? NodeOf(mProperties->GetDstObject(0, ZClassIdOf_ZVyxNodeProperties)) : nullptr;
+        mParentKnown = true;
+    }
+    return mParent;
 }
 
 bool ZVyxNode::IsAncestorOrSelf(const ZVyxNode* node) const

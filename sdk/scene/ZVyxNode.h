@@ -84,6 +84,9 @@ public:
     void ForgetSceneRoot() { mSceneRoot = nullptr; }
     // A property leaving the property object: its handle (which the manager keeps) forgets it.
     void ForgetPropertyHandleOf(const ZProperty* property);
+    // The node's properties call it on every change of their connections: the parent is then
+    // looked up again.
+    void ForgetParent() { mParentKnown = false; }
 
     // Attribute.
     ZVyxNodeAttribute* SetNodeAttribute(ZVyxNodeAttribute* attribute);
@@ -281,11 +284,14 @@ private:
     ZDynamicArrayTemplate<CharacterLink> mCharacterLinks{16};
     ZErrorStatus mError;
     ZVyxNodeTransform* mTransform = nullptr;
+    // The parent as the properties' connections last gave it (evaluations ask for it often).
+    mutable ZVyxNode* mParent = nullptr;
+    mutable bool mParentKnown = false;
     ZVyxPivotSet* PivotSetOf(int set);
     const ZVyxPivotSet* PivotSetOf(int set) const;
     const ZgeTVector& EvaluateLocal(int channel, ZTime time, bool applyLimits);
     const ZgeTVector& DefaultLocal(int channel, bool applyLimits);
-    void ComputeGlobal(ZVyxGlobalTransform& result, ZVyxGlobalTransform* parent, bool defaultTake, ZTime time,
+    void ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, bool defaultTake, ZTime time,
                        int pivotSet);
     void RelinkDefaultTransform();
     void CollectSubtreeOrSelf(ZDynamicArrayTemplate<ZVyxNode*>& nodes, bool recursive);

@@ -105,9 +105,11 @@ bool ZVyxNodeProperties::PropertyListChanged(int event, ZProperty* property, boo
 bool ZVyxNodeProperties::HandleEvent(const ZPlugChain* chain, int code, ZPlug* plug, int index, ZPlug* other,
                                      int flags, void* data)
 {
+    if (plug == this && mOwner) mOwner->ForgetParent();
     if (plug == this && mOwner && other && other->Is(ZClassIdOf_ZVyxNodeProperties))
     {
         ZVyxNode* child = static_cast<ZVyxNodeProperties*>(other)->mOwner;
+        if (child) child->ForgetParent();
         switch (code)
         {
         case kPlugEventAskSrc:

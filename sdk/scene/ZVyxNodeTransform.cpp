@@ -1,4 +1,5 @@
 // Pivot sets, limits switches and the evaluation of a node's local and global transforms.
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -16,8 +17,15 @@ void ZVyxNodeTransform::ClearCaches()
 {
     for (ZVyxLocalCacheEntry& entry : mCurrent) entry.mValid = false;
     mCurrentGlobal.mValid = false;
-    for (bool& valid : mDefaultValid) valid = false;
+    for (ZVyxLocalCacheEntry& entry : mDefault) entry.mValid = false;
     mDefaultGlobal.mValid = false;
+    mChannels = ZVyxChannelCache();
+}
+
+void ZVyxNodeTransform::ClearLimitedValues()
+{
+    for (ZVyxLocalCacheEntry& entry : mCurrent) entry.mLimitedValid = false;
+    for (ZVyxLocalCacheEntry& entry : mDefault) entry.mLimitedValid = false;
 }
 
 // ---------------------------------------------------------------- pivot sets
@@ -154,6 +162,8 @@ void ZVyxNode::ApplyPivotSet(int set)
     SetRotationMatrix(state, state.mPost, ZVyxEvaluationState::kPostRotation, p->mPostRotation);
     SetPivotVector(state, state.mScalingOffset, ZVyxEvaluationState::kScalingOffset, p->mScalingOffset);
     SetPivotVector(state, state.mScalingPivot, ZVyxEvaluationState::kScalingPivot, p->mScalingPivot);
+    // Rotation limits in the rotation-order space depend on the set applied.
+    mTransform->ClearLimitedValues();
 }
 
 void ZVyxNode::SetTransformInheritType(int type)
@@ -213,15 +223,35 @@ namespace
 {
 const char* const kChannelPaths[3] = {"T", "R", "S"};
 
-// "Transform" / "T", "R" or "S" as the node builds them, else a search of the whole tree.
-ZFCurveNode* TransformChannel(ZFCurveNode* root, int channel)
+// "Transform" / "T", "R" or "S" as the node builds them, else a search of the whole tree. What
+// was found under "Transform" is kept and, while the tree still holds it at the same place,
+// answered without comparing names again.
+ZFCurveNode* TransformChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int channel)
 {
     if (!root) return nullptr;
-    const int group = root->FindIndex("Transform");
-    if (ZFCurveNode* transform = group >= 0 ? root->Get(group) : nullptr)
+    if (root == cache.mRoot && cache.mGroupIndex >= 0 && root->Get(cache.mGroupIndex) == cache.mGroup)
     {
-        const int index = transform->FindIndex(kChannelPaths[channel]);
-        if (index >= 0) return transform->Get(index);
+        const int index = cache.mIndices[channel];
+        if (index >= 0 && cache.mGroup->Get(index) == cache.mChannels[channel]) return cache.mChannels[channel];
+    }
+    const int groupIndex = root->FindIndex("Transform");
+    ZFCurveNode* group = groupIndex >= 0 ? root->Get(groupIndex) : nullptr;
+    if (root != cache.mRoot || group != cache.mGroup || groupIndex != cache.mGroupIndex)
+    {
+        cache = ZVyxChannelCache();
+        cache.mRoot = root;
+        cache.mGroup = group;
+        cache.mGroupIndex = group ? groupIndex : -1;
+    }
+    if (group)
+    {
+        const int index = group->FindIndex(kChannelPaths[channel]);
+        if (index >= 0)
+        {
+            cache.mChannels[channel] = group->Get(index);
+            cache.mIndices[channel] = index;
+            return cache.mChannels[channel];
+        }
     }
     return root->FindByPath(kChannelPaths[channel]);
 }
@@ -255,6 +285,54 @@ void LimitRotation(const ZVyxEvaluationState& state, bool limitSpace, ZgeTVector
     RotationToAngles(state, n, angles, active && !state.mLimitSpace);
     r = ZgeTVector(angles[0], angles[1], angles[2], 1.0);
 }
+
+// True for the shape the node builds: no quaternion layer, at most three children (count), none
+// with children of its own. Such a channel gives at most four values from at most four curves.
+bool IsPlainChannel(const ZFCurveNode* node, int count)
+{
+    if (count > 3 || node->GetLayerType() == KFCL_QUAT) return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const ZFCurveNode* child = node->Get(i);
+        if (child->GetCount() > 0 || child->GetLayerType() == KFCL_QUAT) return false;
+    }
+    return true;
+}
+
+// Evaluates a transform channel into x, y and z (left as they are where it gives no value). A
+// channel of another shape (a tree read from a file may hold any number of values) is evaluated
+// into a buffer of its size without hints, so that neither is written past its room. Answers
+// the node's number of children, the curves evaluated (0 without room).
+int EvaluateChannel(ZFCurveNode* node, ZTime time, int (&hints)[4], double* xyz)
+{
+    const int children = node->GetCount();
+    if (IsPlainChannel(node, children))
+    {
+        double values[4] = {xyz[0], xyz[1], xyz[2], 0.0};
+        node->EvaluateLayered(values, time, hints, false);
+        for (int i = 0; i < 3; ++i) xyz[i] = values[i];
+        return children;
+    }
+    const int count = node->GetEvaluatedValueCount();
+    ZHookBuffer<double> values = ZMakeHookBuffer<double>(static_cast<size_t>(count > 4 ? count : 4));
+    if (!values) return 0;
+    for (int i = 0; i < 3; ++i) values[i] = xyz[i];
+    node->EvaluateLayered(values.get(), time, nullptr, false);
+    for (int i = 0; i < 3; ++i) xyz[i] = values[i];
+    return children;
+}
+
+// The entry's values within the limits, worked out from its curve values once.
+const ZgeTVector& Limited(const ZVyxNodeTransform& transform, ZVyxLocalCacheEntry& entry, int channel)
+{
+    if (!entry.mLimitedValid)
+    {
+        entry.mLimited = entry.mValue;
+        ApplyChannelLimits(transform.mState, transform.mPivotSets[0].mLimitSpace, channel, entry.mLimited);
+        entry.mLimitedValid = true;
+    }
+    return entry.mLimited;
+}
 } // namespace
 
 void ApplyChannelLimits(const ZVyxEvaluationState& state, bool limitSpace, int channel, ZgeTVector& v)
@@ -268,38 +346,40 @@ void ApplyChannelLimits(const ZVyxEvaluationState& state, bool limitSpace, int c
 const ZgeTVector& ZVyxNode::EvaluateLocal(int channel, ZTime time, bool applyLimits)
 {
     ZVyxLocalCacheEntry& entry = mTransform->mCurrent[channel];
-    if (entry.mValid && entry.mTime == time) return entry.mValue;
-    double values[16] = {0.0, 0.0, 0.0};
-    if (channel == 2) values[0] = values[1] = values[2] = 1.0;
-    ZVyxTakeNode* take = GetCurrentTakeNode();
-    if (ZFCurveNode* node = TransformChannel(take ? take->GetCurveNode() : nullptr, channel))
+    if (!entry.mValid || entry.mTime != time)
     {
-        node->EvaluateLayered(values, time, entry.mHints, false);
-        mTransform->mCurveEvaluations += node->GetCount();
+        const double fallback = channel == 2 ? 1.0 : 0.0;
+        double values[3] = {fallback, fallback, fallback};
+        ZVyxTakeNode* take = GetCurrentTakeNode();
+        if (ZFCurveNode* node = TransformChannel(mTransform->mChannels, take ? take->GetCurveNode() : nullptr, channel))
+        {
+            mTransform->mCurveEvaluations += EvaluateChannel(node, time, entry.mHints, values);
+        }
+        entry.mValue = ZgeTVector(values[0], values[1], values[2], 1.0);
+        entry.mTime = time;
+        entry.mValid = true;
+        entry.mLimitedValid = false;
     }
-    ZgeTVector v(values[0], values[1], values[2], 1.0);
-    if (applyLimits) ApplyChannelLimits(mTransform->mState, mTransform->mPivotSets[0].mLimitSpace, channel, v);
-    entry.mValue = v;
-    entry.mTime = time;
-    entry.mValid = true;
-    return entry.mValue;
+    return applyLimits ? Limited(*mTransform, entry, channel) : entry.mValue;
 }
 
 const ZgeTVector& ZVyxNode::DefaultLocal(int channel, bool applyLimits)
 {
-    ZgeTVector& value = mTransform->mDefault[channel];
-    if (mTransform->mDefaultValid[channel]) return value;
-    double values[3] = {0.0, 0.0, 0.0};
-    if (channel == 2) values[0] = values[1] = values[2] = 1.0;
-    ZVyxTakeNode* take = GetDefaultTakeNode();
-    if (ZFCurveNode* node = TransformChannel(take ? take->GetCurveNode() : nullptr, channel))
-        for (int i = 0; i < 3 && i < node->GetCount(); ++i)
-            if (ZFCurve* curve = node->Get(i)->GetFCurve()) values[i] = curve->GetValue();
-    ZgeTVector v(values[0], values[1], values[2], 1.0);
-    if (applyLimits) ApplyChannelLimits(mTransform->mState, mTransform->mPivotSets[0].mLimitSpace, channel, v);
-    value = v;
-    mTransform->mDefaultValid[channel] = true;
-    return value;
+    ZVyxLocalCacheEntry& entry = mTransform->mDefault[channel];
+    if (!entry.mValid)
+    {
+        double values[3] = {0.0, 0.0, 0.0};
+        if (channel == 2) values[0] = values[1] = values[2] = 1.0;
+        ZVyxTakeNode* take = GetDefaultTakeNode();
+        ZVyxChannelCache search;
+        if (ZFCurveNode* node = TransformChannel(search, take ? take->GetCurveNode() : nullptr, channel))
+            for (int i = 0; i < 3 && i < node->GetCount(); ++i)
+                if (ZFCurve* curve = node->Get(i)->GetFCurve()) values[i] = curve->GetValue();
+        entry.mValue = ZgeTVector(values[0], values[1], values[2], 1.0);
+        entry.mValid = true;
+        entry.mLimitedValid = false;
+    }
+    return applyLimits ? Limited(*mTransform, entry, channel) : entry.mValue;
 }
 
 ZgeTVector ZVyxNode::EvaluateLocalTranslation(ZTime time, bool applyLimits)
@@ -344,24 +424,24 @@ void ZVyxNode::GetLocalStateFromDefaultTake(bool applyLimits)
 
 // ---------------------------------------------------------------- global values
 
-void ZVyxNode::ComputeGlobal(ZVyxGlobalTransform& result, ZVyxGlobalTransform* parent, bool defaultTake, ZTime time,
+void ZVyxNode::ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, bool defaultTake, ZTime time,
                              int pivotSet)
 {
     if (pivotSet == 1) ApplyPivotSet(1);
-    const ZgeTVector t = defaultTake ? DefaultLocal(0, true) : EvaluateLocal(0, time, true);
-    const ZgeTVector r = defaultTake ? DefaultLocal(1, true) : EvaluateLocal(1, time, true);
-    const ZgeTVector s = defaultTake ? DefaultLocal(2, true) : EvaluateLocal(2, time, true);
+    const ZgeTVector& t = defaultTake ? DefaultLocal(0, true) : EvaluateLocal(0, time, true);
+    const ZgeTVector& r = defaultTake ? DefaultLocal(1, true) : EvaluateLocal(1, time, true);
+    const ZgeTVector& s = defaultTake ? DefaultLocal(2, true) : EvaluateLocal(2, time, true);
     ParentGlobal up;
-    if (parent)
+    if (parentNode)
     {
-        up.mR = parent->mR;
-        up.mS = parent->mS;
-        up.mG = parent->mMatrix.GetConstData();
+        const ZVyxGlobalTransform& parent = defaultTake ? parentNode->mTransform->mDefaultGlobal
+                                                        : parentNode->mTransform->mCurrentGlobal;
+        up.mR = parent.mR;
+        up.mS = parent.mS;
+        up.mG = parent.mMatrix.GetConstData();
         if (mTransform->mState.mInheritType == eINHERIT_Rrs)
-        {
-            ZVyxNode* above = GetParent();
-            up.mLocalScaling = defaultTake ? above->DefaultLocal(2, true) : above->EvaluateLocal(2, time, true);
-        }
+            up.mLocalScaling =
+                defaultTake ? parentNode->DefaultLocal(2, true) : parentNode->EvaluateLocal(2, time, true);
     }
     ComposeGlobal(mTransform->mState, t, r, s, up, result.mT, result.mR, result.mS, result.mMatrix.GetData());
     result.mTime = time;
@@ -395,35 +475,43 @@ const ZgeAffineMatrix& ZVyxNode::GetGlobalFromCurrentTake(ZTime time, int pivotS
 }
 
 // The ancestors without a valid result are evaluated from the top down, without recursion, so
-// that a deep chain cannot exhaust the stack.
+// that a deep chain cannot exhaust the stack. The chain is collected into the node's own list,
+// whose memory stays for the next time.
 const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaultTake, ZTime time, int pivotSet)
 {
     ZVyxGlobalTransform& own = GlobalCache(*node->mTransform, defaultTake);
     if (IsCached(own, defaultTake, time, pivotSet)) return own.mMatrix;
-    // Usually the parent is done already: no chain to collect.
-    ZVyxNode* parentNode = node->GetParent();
-    ZVyxGlobalTransform* parentResult = parentNode ? &GlobalCache(*parentNode->mTransform, defaultTake) : nullptr;
-    if (!parentResult || IsCached(*parentResult, defaultTake, time, pivotSet))
+    // Usually the parent is done already: the chain is the node alone.
+    ZDynamicArrayTemplate<ZVyxNode*>& chain = node->mTransform->mChain;
+    chain.Empty();
+    ZVyxNode* above = nullptr;
+    for (ZVyxNode* n = node; n; n = above)
     {
-        node->ComputeGlobal(own, parentResult, defaultTake, time, pivotSet);
-        return own.mMatrix;
+        above = n->GetParent();
+        if (chain.Add(n) < 0)
+        {
+            chain.Empty();
+            break;
+        }
+        if (!above || IsCached(GlobalCache(*above->mTransform, defaultTake), defaultTake, time, pivotSet)) break;
     }
-    ZDynamicArrayTemplate<ZVyxNode*> chain{16};
-    ZVyxNode* top = node;
-    for (ZVyxNode* n = node; n; n = n->GetParent())
-    {
-        if (n != node && IsCached(GlobalCache(*n->mTransform, defaultTake), defaultTake, time, pivotSet)) break;
-        chain.Add(n);
-        top = n;
-    }
-    ZVyxNode* above = top->GetParent();
-    ZVyxGlobalTransform* parent = above ? &GlobalCache(*above->mTransform, defaultTake) : nullptr;
     for (int i = chain.GetCount() - 1; i >= 0; --i)
     {
         ZVyxNode* n = chain[i];
-        ZVyxGlobalTransform& result = GlobalCache(*n->mTransform, defaultTake);
-        n->ComputeGlobal(result, parent, defaultTake, time, pivotSet);
-        parent = &result;
+        n->ComputeGlobal(GlobalCache(*n->mTransform, defaultTake), i + 1 < chain.GetCount() ? chain[i + 1] : above,
+                         defaultTake, time, pivotSet);
+    }
+    // Without memory for the list: the topmost ancestor still to do, one at a time.
+    while (!IsCached(own, defaultTake, time, pivotSet))
+    {
+        ZVyxNode* n = node;
+        ZVyxNode* up = n->GetParent();
+        while (up && !IsCached(GlobalCache(*up->mTransform, defaultTake), defaultTake, time, pivotSet))
+        {
+            n = up;
+            up = n->GetParent();
+        }
+        n->ComputeGlobal(GlobalCache(*n->mTransform, defaultTake), up, defaultTake, time, pivotSet);
     }
     return own.mMatrix;
 }

@@ -1,11 +1,17 @@
 #pragma once
 // The transform data of a node: its two pivot sets, the evaluation state that mirrors the
 // applied set, the per-take caches of local and global values, and the two transform snapshots.
+#include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/base/ZgeVector.h"
 #include "sdk/base/ZTime.h"
 #include "sdk/fcurve/ZFCurveBakeLookAt.h"
 #include "sdk/scene/ZVyxLimits.h"
+
+namespace vyxplugins_200602_ZFCurve
+{
+class ZFCurveNode;
+}
 
 namespace vyxplugins_200602
 {
@@ -62,12 +68,29 @@ struct ZVyxGlobalTransform
     ZgeAffineMatrix mMatrix;
 };
 
+// One channel's values at one time: the curves' values, and the values within the limits
+// (worked out from those when first asked for, so that either form costs one evaluation of the
+// curves).
 struct ZVyxLocalCacheEntry
 {
     bool mValid = false;
+    bool mLimitedValid = false;
     ZTime mTime;
     ZgeTVector mValue;
+    ZgeTVector mLimited;
     int mHints[4] = {0, 0, 0, 0};
+};
+
+// Where the current take's "T", "R" and "S" channels were found under "Transform". Each use
+// checks, by pointer at the index where it was found, that the take's tree still holds it there,
+// so a changed tree is searched again; nothing cached is dereferenced before that check.
+struct ZVyxChannelCache
+{
+    vyxplugins_200602_ZFCurve::ZFCurveNode* mRoot = nullptr;
+    vyxplugins_200602_ZFCurve::ZFCurveNode* mGroup = nullptr;
+    int mGroupIndex = -1;
+    vyxplugins_200602_ZFCurve::ZFCurveNode* mChannels[3] = {nullptr, nullptr, nullptr};
+    int mIndices[3] = {-1, -1, -1};
 };
 
 struct ZVyxTransformSnapshot
@@ -107,6 +130,8 @@ struct ZVyxNodeTransform : public ZHookAllocated
 {
     explicit ZVyxNodeTransform(ZVyxNode* node) : mLimitSet(node, &mState), mLookAt(node) {}
     void ClearCaches();
+    // Values within the limits are worked out again from the cached curve values.
+    void ClearLimitedValues();
 
     ZVyxPivotSet mPivotSets[2];
     ZVyxEvaluationState mState;
@@ -114,13 +139,15 @@ struct ZVyxNodeTransform : public ZHookAllocated
     // Current take: T, R, S at a time, and the global result.
     ZVyxLocalCacheEntry mCurrent[3];
     ZVyxGlobalTransform mCurrentGlobal;
-    // Default take: T, R, S, and the global result.
-    bool mDefaultValid[3] = {false, false, false};
-    ZgeTVector mDefault[3];
+    ZVyxChannelCache mChannels;
+    // Default take: T, R, S (as the current take's entries, the time unused), and the global result.
+    ZVyxLocalCacheEntry mDefault[3];
     ZVyxGlobalTransform mDefaultGlobal;
     ZVyxTransformSnapshot mLocalSnapshot;
     ZVyxTransformSnapshot mGlobalSnapshot;
     ZVyxNodeLookAtAdapter mLookAt;
+    // The chain of a global evaluation that starts at this node.
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxNode*> mChain{64};
     // Curves evaluated for T, R and S, for callers that check the caches.
     int64_t mCurveEvaluations = 0;
 };

@@ -4,32 +4,63 @@
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
 
+#include <cstring>
+
 namespace vyxplugins_200602
 {
 namespace vyxtransform
 {
 using namespace vyxplugins_200602_ZBaselib;
 
+namespace
+{
+constexpr double kIdentity[16] = {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0,
+                                  0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+
+inline void SetIdentity(double* m)
+{
+    std::memcpy(m, kIdentity, sizeof(kIdentity));
+}
+
+// The 3x3 part p (row by row) into out, with row and column 3 of the identity.
+inline void Store33(double* out, const double* p)
+{
+    out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 0.0;
+    out[4] = p[3], out[5] = p[4], out[6] = p[5], out[7] = 0.0;
+    out[8] = p[6], out[9] = p[7], out[10] = p[8], out[11] = 0.0;
+    out[12] = 0.0, out[13] = 0.0, out[14] = 0.0, out[15] = 1.0;
+}
+
+// out = a·b, or a·bᵀ with transposeB; every product and sum as the plain product writes them,
+// zeros included, so that the results stay the same to the bit. Written out: no loop to run.
+template <bool transposeB> inline void Product33(double* out, const double* a, const double* b)
+{
+    // Column j of b (row j of b with transposeB).
+    const double b00 = b[0], b11 = b[5], b22 = b[10];
+    const double b01 = transposeB ? b[4] : b[1], b02 = transposeB ? b[8] : b[2];
+    const double b10 = transposeB ? b[1] : b[4], b12 = transposeB ? b[9] : b[6];
+    const double b20 = transposeB ? b[2] : b[8], b21 = transposeB ? b[6] : b[9];
+    const double a00 = a[0], a01 = a[1], a02 = a[2];
+    const double a10 = a[4], a11 = a[5], a12 = a[6];
+    const double a20 = a[8], a21 = a[9], a22 = a[10];
+    const double p[9] = {a00 * b00 + a01 * b10 + a02 * b20, a00 * b01 + a01 * b11 + a02 * b21,
+                         a00 * b02 + a01 * b12 + a02 * b22, a10 * b00 + a11 * b10 + a12 * b20,
+                         a10 * b01 + a11 * b11 + a12 * b21, a10 * b02 + a11 * b12 + a12 * b22,
+                         a20 * b00 + a21 * b10 + a22 * b20, a20 * b01 + a21 * b11 + a22 * b21,
+                         a20 * b02 + a21 * b12 + a22 * b22};
+    Store33(out, p);
+}
+} // namespace
+
 void Mul33(double* out, const double* a, const double* b)
 {
-    double p[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            p[i * 3 + j] = a[i * 4] * b[j] + a[i * 4 + 1] * b[4 + j] + a[i * 4 + 2] * b[8 + j];
-    ZgeMatrixSetIdentity(out);
-    out[15] = 1.0;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) out[i * 4 + j] = p[i * 3 + j];
-    out[12] = out[13] = out[14] = 0.0;
+    Product33<false>(out, a, b);
 }
 
 void Transpose33(double* out, const double* m)
 {
-    double t[16];
-    ZgeMatrixSetIdentity(t);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t[i * 4 + j] = m[j * 4 + i];
-    ZgeMatrixCopyAll(out, t);
+    const double p[9] = {m[0], m[4], m[8], m[1], m[5], m[9], m[2], m[6], m[10]};
+    Store33(out, p);
 }
 
 void Inverse33(double* out, const double* m)
@@ -38,18 +69,10 @@ void Inverse33(double* out, const double* m)
     const double c00 = e * i - f * h, c01 = f * g - d * i, c02 = d * h - e * g;
     const double det = a * c00 + b * c01 + c * c02;
     const double k = det != 0.0 ? 1.0 / det : 0.0;
-    double t[16];
-    ZgeMatrixSetIdentity(t);
-    t[0] = c00 * k;
-    t[1] = (c * h - b * i) * k;
-    t[2] = (b * f - c * e) * k;
-    t[4] = c01 * k;
-    t[5] = (a * i - c * g) * k;
-    t[6] = (c * d - a * f) * k;
-    t[8] = c02 * k;
-    t[9] = (b * g - a * h) * k;
-    t[10] = (a * e - b * d) * k;
-    ZgeMatrixCopyAll(out, t);
+    const double p[9] = {c00 * k, (c * h - b * i) * k, (b * f - c * e) * k,
+                         c01 * k, (a * i - c * g) * k, (c * d - a * f) * k,
+                         c02 * k, (b * g - a * h) * k, (a * e - b * d) * k};
+    Store33(out, p);
 }
 
 ZgeTVector RotateVector(const ZgeTVector& v, const double* m)
@@ -67,7 +90,7 @@ ZgeTVector TransformPoint(const ZgeTVector& p, const double* m)
 
 void Diagonal(double* m, double x, double y, double z)
 {
-    ZgeMatrixSetIdentity(m);
+    SetIdentity(m);
     m[0] = x;
     m[5] = y;
     m[10] = z;
@@ -75,23 +98,20 @@ void Diagonal(double* m, double x, double y, double z)
 
 void ComposeRotation(const ZVyxEvaluationState& state, const double* angles, double* m, bool withOrder)
 {
-    ZgeMatrixSetIdentity(m);
+    SetIdentity(m);
     if (!withOrder)
     {
         ZgeEulerToMatrix(m, angles[0], angles[1], angles[2]);
         return;
     }
-    double r[16];
-    ZgeMatrixSetIdentity(r);
-    state.mOrder.EulerToMatrix(r, angles);
+    state.mOrder.EulerToMatrix(m, angles);
     if (state.mRotationFlags & ZVyxEvaluationState::kPostRotation)
     {
         double inverse[16];
         Transpose33(inverse, state.mPost);
-        Mul33(r, inverse, r);
+        Mul33(m, inverse, m);
     }
-    if (state.mRotationFlags & ZVyxEvaluationState::kPreRotation) Mul33(r, r, state.mPre);
-    ZgeMatrixCopyAll(m, r);
+    if (state.mRotationFlags & ZVyxEvaluationState::kPreRotation) Mul33(m, m, state.mPre);
 }
 
 void RotationToAngles(const ZVyxEvaluationState& state, const double* m, double* angles, bool withOrder)
@@ -102,7 +122,7 @@ void RotationToAngles(const ZVyxEvaluationState& state, const double* m, double*
         return;
     }
     double r[16];
-    ZgeMatrixCopyAll(r, m);
+    std::memcpy(r, m, sizeof(r));
     if (state.mRotationFlags & ZVyxEvaluationState::kPostRotation) Mul33(r, state.mPost, r);
     if (state.mRotationFlags & ZVyxEvaluationState::kPreRotation)
     {
@@ -147,47 +167,41 @@ ZgeTVector PivotShift(const ZVyxEvaluationState& state, const double* rm, const 
 void ComposeGlobal(const ZVyxEvaluationState& state, const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s,
                    const ParentGlobal& parent, ZgeTVector& gt, double* gr, double* gs, double* g)
 {
-    double rm[16], sm[16];
+    double rm[16];
     const double angles[4] = {r[0], r[1], r[2], 0.0};
     NodeRotationMatrix(state, angles, rm);
-    Diagonal(sm, s[0], s[1], s[2]);
     const ZgeTVector d = PivotShift(state, rm, s);
     const ZgeTVector p(t[0] + d[0], t[1] + d[1], t[2] + d[2], 1.0);
     if (!parent.mG)
     {
         gt = p;
-        ZgeMatrixCopyAll(gr, rm);
-        ZgeMatrixCopyAll(gs, sm);
+        std::memcpy(gr, rm, sizeof(rm));
+        Diagonal(gs, s[0], s[1], s[2]);
     }
     else
     {
         Mul33(gr, rm, parent.mR);
-        double rt[16], inner[16];
-        Transpose33(rt, rm);
-        switch (state.mInheritType)
-        {
-        case eINHERIT_RrSs:
+        if (state.mInheritType == eINHERIT_RrSs)
             Diagonal(gs, parent.mS[0] * s[0], parent.mS[5] * s[1], parent.mS[10] * s[2]);
-            break;
-        case eINHERIT_Rrs:
+        else
         {
-            // The parent's own scaling is taken out; a zero component gives 0, not infinity.
-            const ZgeTVector& ps = parent.mLocalScaling;
-            double dm[16];
-            Diagonal(dm, ps[0] != 0.0 ? 1.0 / ps[0] : 0.0, ps[1] != 0.0 ? 1.0 / ps[1] : 0.0,
-                     ps[2] != 0.0 ? 1.0 / ps[2] : 0.0);
-            Mul33(inner, dm, parent.mS);
-            break;
-        }
-        default:
-            // Types outside 0 to 2 inherit as type 1.
-            ZgeMatrixCopyAll(inner, parent.mS);
-            break;
-        }
-        if (state.mInheritType != eINHERIT_RrSs)
-        {
-            Mul33(inner, inner, rt);
+            double inner[16];
+            if (state.mInheritType == eINHERIT_Rrs)
+            {
+                // The parent's own scaling is taken out; a zero component gives 0, not infinity.
+                const ZgeTVector& ps = parent.mLocalScaling;
+                double dm[16];
+                Diagonal(dm, ps[0] != 0.0 ? 1.0 / ps[0] : 0.0, ps[1] != 0.0 ? 1.0 / ps[1] : 0.0,
+                         ps[2] != 0.0 ? 1.0 / ps[2] : 0.0);
+                Product33<false>(inner, dm, parent.mS);
+                Product33<true>(inner, inner, rm);
+            }
+            else
+                // Types outside 0 to 2 inherit as type 1.
+                Product33<true>(inner, parent.mS, rm);
             Mul33(inner, rm, inner);
+            double sm[16];
+            Diagonal(sm, s[0], s[1], s[2]);
             Mul33(gs, sm, inner);
         }
         gt = TransformPoint(p, parent.mG);
@@ -196,7 +210,6 @@ void ComposeGlobal(const ZVyxEvaluationState& state, const ZgeTVector& t, const 
     g[12] = gt[0];
     g[13] = gt[1];
     g[14] = gt[2];
-    g[15] = 1.0;
 }
 } // namespace vyxtransform
 } // namespace vyxplugins_200602

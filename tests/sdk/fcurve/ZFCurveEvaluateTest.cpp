@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace fctest;
 
@@ -290,6 +291,114 @@ TEST(ZFCurveEvaluateTest, CacheAnswersTheCachedTime)
     c.KeyModifyBegin();
     c.KeyModifyEnd();
     EXPECT_NEAR(c.EvaluateCached(Sec(0.5)), 10.0, 1e-6);
+}
+
+namespace
+{
+// The value of cubic segment g at time t from the public slopes and weights, computed as the
+// evaluation does (single precision): the reference for the cached handles.
+float SegmentByHand(const ZFCurve& c, int g, ZTime t)
+{
+    const ZFCurveKey& a = *c.KeyGetPtr(g);
+    const ZFCurveKey& b = *c.KeyGetPtr(g + 1);
+    const int64_t ta = TicksOf(a.mTime), tb = TicksOf(b.mTime);
+    const double seconds = double(tb - ta) / double(kSecond);
+    const double x = g + (double(TicksOf(t) - ta) / double(kSecond)) / seconds;
+    const float u = static_cast<float>(x - g);
+    const float d = static_cast<float>(seconds);
+    const float r = c.KeyGetRightDerivative(g), l = c.KeyGetLeftDerivative(g + 1);
+    auto bezier = [](float p0, float p1, float p2, float p3, float v)
+    {
+        float e = p0 + (p1 - p0) * v, f = p1 + (p2 - p1) * v, h = p2 + (p3 - p2) * v;
+        float i = e + (f - e) * v, j = f + (h - f) * v;
+        return i + (j - i) * v;
+    };
+    if ((a.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
+        return bezier(a.mValue, a.mValue + r * d / 3.0f, b.mValue - l * d / 3.0f, b.mValue, u);
+    return std::numeric_limits<float>::quiet_NaN(); // weighted segments are not built here
+}
+
+// Five keys one second apart, every key of one tangent kind.
+void MakeFiveKeys(ZFCurve& c, int tangentMode, float d0, float d1)
+{
+    const float values[] = {0, 3, -1, 4, 2};
+    for (int i = 0; i < 5; ++i)
+        AddKey(c, i, values[i], KFCURVE_INTERPOLATION_CUBIC, tangentMode, d0, d1);
+}
+} // namespace
+
+TEST(ZFCurveEvaluateTest, HintedEvaluationMatchesTheSlopesOfEveryTangentKind)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        float d0, d1;
+    } cases[] = {
+        {"auto", KFCURVE_TANGEANT_AUTO, 0, 0},
+        {"auto with parameters", KFCURVE_TANGEANT_AUTO, 40, -70},
+        {"auto, extreme parameters", KFCURVE_TANGEANT_AUTO, 700, -650},
+        {"auto break", KFCURVE_TANGEANT_AUTO_BREAK, 20, 10},
+        {"clamped auto", KFCURVE_TANGEANT_AUTO | KFCURVE_GENERIC_CLAMP, 0, 0},
+        {"user", KFCURVE_TANGEANT_USER, 2, -3},
+        {"tcb", KFCURVE_TANGEANT_TCB, 0.5f, -0.25f},
+    };
+    for (const Case& k : cases)
+    {
+        ZFCurve c;
+        MakeFiveKeys(c, k.mode, k.d0, k.d1);
+        for (bool tcbLeftEqualsRight : {false, true})
+        {
+            SetTcbLeftEqualsRight(tcbLeftEqualsRight);
+            int hint = 0;
+            for (int i = 1; i < 400; ++i)
+            {
+                if (i % 100 == 0) continue; // key times
+                ZTime t = Sec(i * 0.01);
+                float expect = SegmentByHand(c, i / 100, t);
+                EXPECT_EQ(static_cast<float>(c.Evaluate(t, &hint)), expect) << k.name << " " << i;
+                EXPECT_EQ(hint, i / 100) << k.name << " " << i;
+            }
+        }
+        SetTcbLeftEqualsRight(false);
+    }
+}
+
+TEST(ZFCurveEvaluateTest, SegmentCacheNoticesEveryKeyChange)
+{
+    // Each change touches a key the cached segment 1 depends on (keys 0 to 3), through a path
+    // that records no event: the next hinted evaluation must see it.
+    struct Case
+    {
+        const char* name;
+        void (*change)(ZFCurve&);
+    } cases[] = {
+        {"previous key's value", [](ZFCurve& c) { c.KeyGetPtr(0)->mValue += 5; }},
+        {"next-but-one key's value", [](ZFCurve& c) { c.KeyGetPtr(3)->mValue -= 2; }},
+        {"start key's auto parameter", [](ZFCurve& c) { c.KeyGetPtr(1)->mData0 = 60; }},
+        {"start key's left parameter", [](ZFCurve& c) { c.KeyGetPtr(1)->mData1 = -60; }},
+        {"end key's time", [](ZFCurve& c) { c.KeyGetPtr(2)->mTime = Sec(2.5); }},
+        {"next key's mode", [](ZFCurve& c) { c.KeyGetPtr(2)->SetTangentMode(KFCURVE_TANGEANT_TCB); }},
+        {"key removed", [](ZFCurve& c) { c.KeyRemove(4); }},
+        {"TCB setting", [](ZFCurve& c)
+         {
+             c.KeyGetPtr(2)->SetTangentMode(KFCURVE_TANGEANT_TCB);
+             c.KeyGetPtr(2)->mData0 = 0.5f;
+             c.Evaluate(Sec(1.5));
+             SetTcbLeftEqualsRight(true);
+         }},
+    };
+    for (const Case& k : cases)
+    {
+        ZFCurve c;
+        MakeFiveKeys(c, KFCURVE_TANGEANT_AUTO, 0, 0);
+        int hint = 1;
+        c.Evaluate(Sec(1.25), &hint);
+        c.Evaluate(Sec(1.5), &hint);
+        k.change(c);
+        EXPECT_EQ(static_cast<float>(c.Evaluate(Sec(1.5), &hint)), SegmentByHand(c, 1, Sec(1.5))) << k.name;
+        SetTcbLeftEqualsRight(false);
+    }
 }
 
 TEST(ZFCurveEvaluateTest, ExtremaOfACubicSegment)

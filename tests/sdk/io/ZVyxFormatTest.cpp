@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 
 using namespace vyxplugins_200602;
@@ -55,6 +58,44 @@ TEST(ZVyxFormat, DoubleTextIsPercentPoint15g)
                  {1e-5, "1e-05"}};
     for (const Case& c : cases)
         EXPECT_EQ(Double(c.value), c.text);
+}
+
+TEST(ZVyxFormat, DoubleTextEqualsPercentPoint15gForAMillionRandomDoubles)
+{
+    // Raw bit patterns (every exponent, subnormals, infinities, NaNs), short decimals, whole
+    // numbers and neighbours of powers of ten: the text must be "%.15g"'s, byte for byte.
+    std::mt19937_64 random(20061228);
+    char expect[64];
+    int mismatches = 0;
+    for (int i = 0; i < 1000000 && mismatches < 10; ++i)
+    {
+        double v;
+        const uint64_t bits = random();
+        switch (i % 4)
+        {
+        case 0:
+            std::memcpy(&v, &bits, 8);
+            break;
+        case 1:
+            v = double(int64_t(bits % 2000001) - 1000000) / std::pow(10.0, double(bits >> 60));
+            break;
+        case 2:
+            v = double(int64_t(bits >> 11) - (int64_t(1) << 52)) * std::ldexp(1.0, int((bits & 63)) - 40);
+            break;
+        default:
+            v = std::nextafter(std::pow(10.0, double(int(bits % 40) - 20)), (bits & 64) ? 0.0 : HUGE_VAL);
+            if (bits & 128) v = -v;
+            break;
+        }
+        std::snprintf(expect, sizeof expect, "%.15g", v);
+        if (Double(v) != expect)
+        {
+            ++mismatches;
+            ADD_FAILURE() << expect << " written as " << Double(v);
+        }
+    }
+    for (double v : {0.0, -0.0, 1e15, 1e14, 123456789012345.0, 1e-4, 1e-5, 0.1, 1e308, 5e-324, HUGE_VAL})
+        EXPECT_EQ(Double(v), [&] { std::snprintf(expect, sizeof expect, "%.15g", v); return std::string(expect); }());
 }
 
 TEST(ZVyxFormat, NumberParsingIsLocaleFreeAndBounded)

@@ -6,6 +6,7 @@
 #include "tests/sdk/scene/TransformTestUtil.h"
 
 #include <random>
+#include <string>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -20,6 +21,19 @@ protected:
     {
         ZVyxNode* node = mManager->CreateNode("n");
         SetTrs(node, t, r, s);
+        return node;
+    }
+    // R = (100, 0, 0) under a pre-rotation of 60 about x, limited to 20 about x in limit space.
+    ZVyxNode* LimitSpaceNode()
+    {
+        const double r[3] = {100, 0, 0};
+        const double zero[3] = {0, 0, 0}, one[3] = {1, 1, 1};
+        ZVyxNode* node = Node(zero, r, one);
+        node->SetPreRotation(0, ZgeTVector(60, 0, 0, 1));
+        node->SetRotationSpaceForLimitOnly(0, true);
+        node->SetRotationActive(true);
+        node->GetLimits().mRotationLimits.SetLimitMaximumActive(true, false, false);
+        node->GetLimits().mRotationLimits.SetLimitMaximum(ZgeTVector(20, 0, 0, 1));
         return node;
     }
 };
@@ -185,13 +199,7 @@ TEST_F(NodeTransformTest, LimitsClampWithoutTheActiveBit)
 // With the limit-space flag the limits act on the rotation-order angles without pre-rotation.
 TEST_F(NodeTransformTest, LimitsInRotationSpace)
 {
-    const double r[3] = {100, 0, 0};
-    ZVyxNode* node = Node(kZero, r, kOne);
-    node->SetPreRotation(0, ZgeTVector(60, 0, 0, 1));
-    node->SetRotationSpaceForLimitOnly(0, true);
-    node->SetRotationActive(true);
-    node->GetLimits().mRotationLimits.SetLimitMaximumActive(true, false, false);
-    node->GetLimits().mRotationLimits.SetLimitMaximum(ZgeTVector(20, 0, 0, 1));
+    ZVyxNode* node = LimitSpaceNode();
     // The stored 100 holds the pre-rotation of 60: 40 in limit space, clamped to 20, so 80.
     EXPECT_NEAR(node->EvaluateLocalRotation(Seconds(0), true)[0], 80.0, 1e-9);
 }
@@ -244,4 +252,127 @@ TEST_F(NodeTransformTest, CurvesEvaluatedOncePerNodeAndTime)
         nodes[depth / 2]->GetGlobalFromCurrentTake(t, 1);
     }
     for (ZVyxNode* n : nodes) EXPECT_EQ(n->GetTransformCurveEvaluationCount(), 9 * frames);
+}
+
+// The local caches keep the curve values and the values within the limits apart: either form at
+// one time costs one evaluation of the curves, whichever is asked for first.
+TEST_F(NodeTransformTest, LocalCacheKeepsLimitedAndPlainValuesApart)
+{
+    const double r[3] = {-5, 10, 0};
+    ZVyxNode* node = Node(kZero, r, kOne);
+    node->GetLimits().mRotationLimits.SetLimitMinimumActive(true, false, false);
+    const int64_t before = node->GetTransformCurveEvaluationCount();
+    const ZTime t = Seconds(0.25);
+    EXPECT_NEAR(node->EvaluateLocalRotation(t, false)[0], -5.0, 1e-6);
+    EXPECT_NEAR(node->EvaluateLocalRotation(t, true)[0], 0.0, 1e-12);
+    EXPECT_NEAR(node->EvaluateLocalRotation(t, false)[0], -5.0, 1e-6);
+    EXPECT_EQ(node->GetTransformCurveEvaluationCount() - before, 3);
+
+    EXPECT_NEAR(node->GetLocalRFromDefaultTake(true)[0], 0.0, 1e-12);
+    EXPECT_NEAR(node->GetLocalRFromDefaultTake(false)[0], -5.0, 1e-6);
+    EXPECT_NEAR(node->GetLocalRFromDefaultTake(true)[0], 0.0, 1e-12);
+}
+
+// Rotation limits in the rotation-order space depend on the pivot set applied: a set-1 result
+// is the same whether or not a set-0 query at that time came first.
+TEST_F(NodeTransformTest, PivotSetOneLimitsDoNotDependOnEarlierQueries)
+{
+    ZVyxNode* node = LimitSpaceNode();
+    const ZTime t = Seconds(0.5);
+    const M4 alone = Of(node->GetGlobalFromCurrentTake(t, 1));
+    node->SetCurrentTakeNode(0);
+    const M4 set0 = Of(node->GetGlobalFromCurrentTake(t, 0));
+    EXPECT_TRUE(Near(Rx(80), set0, 1e-9));
+    EXPECT_TRUE(Near(Rx(20), alone, 1e-9));
+    EXPECT_TRUE(Near(alone, Of(node->GetGlobalFromCurrentTake(t, 1)), 1e-12));
+    EXPECT_TRUE(Near(set0, Of(node->GetGlobalFromCurrentTake(t, 0)), 1e-12));
+}
+
+// The transform channels found once are checked against the take's tree at every evaluation:
+// a channel replaced by another is followed, and one taken out of the tree is no longer
+// evaluated.
+TEST_F(NodeTransformTest, ChangedChannelTreeIsFollowed)
+{
+    ZVyxNode* node = Node(kZero, kZero, kOne);
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    AddKey(take->GetLclTranslationX(), 0.0, 0.0f);
+    AddKey(take->GetLclTranslationX(), 1.0, 4.0f);
+    EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.5))[0], 2.0, 1e-6);
+
+    // Built while the old channel lives, so the two never share an address.
+    ZFCurveNode* t = ZFCurveNode::Create("T", "Lcl Translation", 1, 0);
+    ASSERT_NE(t, nullptr);
+    const char* const axes[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i)
+    {
+        ZFCurveNode* axis = ZFCurveNode::Create(axes[i], static_cast<ZDataType*>(nullptr), 0, 0);
+        ASSERT_NE(axis, nullptr);
+        ASSERT_GE(t->Add(axis), 0);
+        axis->SetFCurve(ZFCurve::Create());
+        axis->GetFCurve()->SetValue(static_cast<float>(10 + i));
+    }
+    ZFCurveNode* transform = take->GetCurveNode()->FindByPath("Transform");
+    ASSERT_NE(transform, nullptr);
+    transform->Delete(transform->FindIndex("T"));
+    ASSERT_GE(transform->Add(t), 0);
+    EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.75))[0], 10.0, 1e-6);
+    EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.75))[2], 12.0, 1e-6);
+    EXPECT_NEAR(node->EvaluateLocalRotation(Seconds(0.75))[0], 0.0, 1e-12);
+
+    transform->Remove(transform->FindIndex("T"));
+    EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.25))[0], 0.0, 1e-12);
+    EXPECT_NEAR(node->EvaluateLocalScaling(Seconds(0.25))[1], 1.0, 1e-12);
+    delete t;
+}
+
+// A translation channel of many curves (a file may give one any number) is evaluated within its
+// own room: its first three values are x, y and z.
+TEST_F(NodeTransformTest, WideTransformChannelStaysInItsBuffer)
+{
+    ZVyxNode* node = Node(kZero, kZero, kOne);
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    AddKey(take->GetLclTranslationY(), 0.0, 0.0f);
+    AddKey(take->GetLclTranslationY(), 1.0, 8.0f);
+    ZFCurveNode* transform = take->GetCurveNode()->FindByPath("Transform");
+    ASSERT_NE(transform, nullptr);
+    ZFCurveNode* t = transform->Get(transform->FindIndex("T"));
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < 29; ++i)
+    {
+        const std::string name = "W" + std::to_string(i);
+        ZFCurveNode* extra = ZFCurveNode::Create(name.c_str(), static_cast<ZDataType*>(nullptr), 0, 0);
+        ASSERT_NE(extra, nullptr);
+        ASSERT_GE(t->Add(extra), 0);
+        extra->SetFCurve(ZFCurve::Create());
+        extra->GetFCurve()->SetValue(static_cast<float>(i));
+    }
+    for (int f = 0; f < 3; ++f)
+    {
+        const ZgeTVector v = node->EvaluateLocalTranslation(Seconds(0.25 * f));
+        EXPECT_NEAR(v[0], 0.0, 1e-12);
+        EXPECT_NEAR(v[1], 2.0 * f, 1e-5);
+        EXPECT_NEAR(v[2], 0.0, 1e-12);
+    }
+    EXPECT_EQ(node->GetTransformCurveEvaluationCount(), 3 * 32);
+}
+
+// The parent a node keeps for its evaluations follows every change of the property objects'
+// connections, made through the node or directly, and the parent's destruction.
+TEST_F(NodeTransformTest, KeptParentFollowsConnectionChanges)
+{
+    const double tx[3] = {1, 0, 0};
+    const double ty[3] = {0, 1, 0};
+    ZVyxNode* a = Node(kZero, kZero, kOne);
+    ZVyxNode* b = Node(tx, kZero, kOne);
+    ZVyxNode* c = Node(ty, kZero, kOne);
+    ASSERT_TRUE(a->AddChild(c));
+    EXPECT_EQ(c->GetParent(), a);
+    ASSERT_TRUE(a->GetProperties()->DisconnectSrc(c->GetProperties()));
+    EXPECT_EQ(c->GetParent(), nullptr);
+    ASSERT_TRUE(b->GetProperties()->ConnectSrc(c->GetProperties(), 0));
+    EXPECT_EQ(c->GetParent(), b);
+    EXPECT_TRUE(Near(Translate(1, 1, 0), Of(c->GetGlobalFromCurrentTake(Seconds(1))), 1e-12));
+    ASSERT_TRUE(mManager->DestroyNode(b, false));
+    EXPECT_EQ(c->GetParent(), nullptr);
+    EXPECT_TRUE(Near(Translate(0, 1, 0), Of(c->GetGlobalFromCurrentTake(Seconds(2))), 1e-12));
 }

@@ -37,13 +37,15 @@ inline bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Appends with the capacity doubled when it is full: a long list adds millions of items, and a
-// block at a time copies the whole array again wherever realloc cannot grow it in place. When
-// the doubling is refused, Add grows by its block as before.
+// Appends with the capacity grown by a quarter when it is full: a long list adds millions of
+// items, and a block at a time copies the whole array again wherever realloc cannot grow it in
+// place; a quarter keeps that linear while the room left over stays small. When the growth is
+// refused, Add grows by its block as before.
 template <class T> int AddGrowing(ZDynamicArrayTemplate<T>& array, const T& item)
 {
     const int count = array.GetCount();
-    if (count == array.GetCapacity() && count > 0 && count < INT_MAX / 2) array.SetCapacity(count * 2);
+    if (count == array.GetCapacity() && count > 0 && count < INT_MAX / 2)
+        array.SetCapacity(count + count / 4);
     return array.Add(item);
 }
 } // namespace

@@ -273,12 +273,13 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
             // compute, from the cached length and handles.
             int* hint = Hint(lastIndex);
             const int g = *hint;
-            if (g == mSegmentCache.mSegment && SegmentCacheHolds(g))
+            if (g == mSegmentCache.mSegment && g >= 0 && g < n - 1)
             {
+                // The time first: a hint left on the previous segment is the common miss.
                 const ZFCurveKey& kg = *KeyGetPtr(g);
                 const ZFCurveKey& kh = *KeyGetPtr(g + 1);
                 const int64_t tg = Ticks(kg.mTime);
-                if (t > tg && t < Ticks(kh.mTime))
+                if (t > tg && t < Ticks(kh.mTime) && SegmentCacheHolds(g))
                 {
                     const SegmentCache& c = mSegmentCache;
                     const double x = g + SecondsBetween(tg, t) / c.mSeconds;

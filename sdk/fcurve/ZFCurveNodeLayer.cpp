@@ -6,6 +6,7 @@
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/fcurve/ZFCurveNodeInternal.h"
 
+#include <cstring>
 #include <unordered_map>
 
 namespace vyxplugins_200602_ZFCurve
@@ -28,11 +29,39 @@ double* ComposeLayerMultiply(double* out, const double* a, const double* b, int 
     return out;
 }
 
+namespace
+{
+// The matrix of the last upper rotation composed on this thread: a layer above the base mostly
+// holds one rotation over a whole playback, so its matrix is made once, from the same angles
+// (compared bit for bit) and order, and is then the very matrix they would give.
+struct UpperRotation
+{
+    double mEuler[3];
+    int mOrder;
+    bool mValid;
+    double mMatrix[16];
+};
+thread_local UpperRotation tUpper{};
+
+const double* UpperRotationMatrix(const double* euler, int order)
+{
+    UpperRotation& u = tUpper;
+    if (!u.mValid || u.mOrder != order || std::memcmp(u.mEuler, euler, sizeof u.mEuler) != 0)
+    {
+        ZFCurveNodeEulerToRotation(u.mMatrix, euler, order);
+        std::memcpy(u.mEuler, euler, sizeof u.mEuler);
+        u.mOrder = order;
+        u.mValid = true;
+    }
+    return u.mMatrix;
+}
+} // namespace
+
 double* ComposeLayerRotation(double* out, const double* a, const double* b, int rotationOrder)
 {
-    double ma[16], mb[16], m[16];
+    double ma[16], m[16];
     ZFCurveNodeEulerToRotation(ma, a, rotationOrder);
-    ZFCurveNodeEulerToRotation(mb, b, rotationOrder);
+    const double* mb = UpperRotationMatrix(b, rotationOrder);
     ZgeMatrixSetIdentity(m);
     ZgeMatrixMultiply3x3(m, ma, mb);
     ZFCurveNodeRotationToEuler(out, m, rotationOrder);

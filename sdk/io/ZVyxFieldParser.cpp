@@ -3,6 +3,7 @@
 #include "sdk/io/ZVyxFormat.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +35,18 @@ int CompareNoCase(const char* a, size_t an, const char* b, size_t bn)
 inline bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Appends with the capacity grown by a quarter when it is full: a long list adds millions of
+// items, and a block at a time copies the whole array again wherever realloc cannot grow it in
+// place; a quarter keeps that linear while the room left over stays small. When the growth is
+// refused, Add grows by its block as before.
+template <class T> int AddGrowing(ZDynamicArrayTemplate<T>& array, const T& item)
+{
+    const int count = array.GetCount();
+    if (count == array.GetCapacity() && count > 0 && count < INT_MAX / 2)
+        array.SetCapacity(count + count / 4);
+    return array.Add(item);
 }
 } // namespace
 
@@ -78,7 +91,7 @@ bool ZVyxFieldParser::AddOccurrence(const char* name, size_t length)
     o.mNameLength = static_cast<uint32_t>(length);
     o.mFirstToken = CountOf(mTokens);
     if (!mNames.Append(name, length) || !mNames.Append('\0')) return false;
-    return mOccurrences.Add(o) >= 0;
+    return AddGrowing(mOccurrences, o) >= 0;
 }
 
 bool ZVyxFieldParser::Group()
@@ -106,7 +119,7 @@ bool ZVyxFieldParser::Group()
             ++j;
         // The entry's name is the first occurrence's in file order.
         Entry e{first.mNameOffset, first.mNameLength, i, j - i, 0};
-        if (mEntries.Add(e) < 0) return false;
+        if (AddGrowing(mEntries, e) < 0) return false;
         i = j;
     }
     return true;
@@ -336,7 +349,7 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                 {
                     // The offset is kept beside the text, never in it, so no text can forge it.
                     if (!mText.Append(t + segment, j - segment) ||
-                        mMarkers.Add(Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) < 0 ||
+                        AddGrowing(mMarkers, Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) < 0 ||
                         !mText.Append(' '))
                         return false;
                     if (mText.mSize > UINT32_MAX) return false;
@@ -353,7 +366,7 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                     }
                 }
                 if (noteSpans &&
-                    (mOpenSpans.Add(CountOf(mSpans)) < 0 || mSpans.Add(Span{thisLine + j, 0}) < 0))
+                    (AddGrowing(mOpenSpans, CountOf(mSpans)) < 0 || AddGrowing(mSpans, Span{thisLine + j, 0}) < 0))
                     return false;
                 ++depth;
             }
@@ -395,7 +408,7 @@ bool ZVyxFieldParser::Tokenise()
     };
     auto addValue = [&](uint32_t offset, uint32_t length) -> bool
     {
-        if (!ensureCurrent() || mTokens.Add(Token{offset, length}) < 0) return false;
+        if (!ensureCurrent() || AddGrowing(mTokens, Token{offset, length}) < 0) return false;
         ++mOccurrences[uint32_t(current)].mCount;
         return true;
     };

@@ -440,3 +440,28 @@ TEST(ZFCurveNodeLayers, ATimeWarpThatIsAlsoAChildIsFreedOnce)
     EXPECT_EQ(warp->GetParent(), nullptr);
     delete other;
 }
+
+TEST(ZFCurveNodeLayerTest, RotationCompositionFollowsEveryChangeOfTheUpperRotation)
+{
+    // The upper rotation's matrix is kept between calls: alternating upper rotations and orders
+    // must each give the composition made from scratch.
+    using namespace vyxplugins_200602_ZBaselib;
+    const double a[3] = {30, -45, 80};
+    const double uppers[][3] = {{5, 5, 5}, {5, 5, 5}, {-20, 10, 0}, {5, 5, 5}, {0, 0, 0}, {5, 5, 5.0000001}};
+    for (int order : {0, 3, 0, 5})
+        for (const auto& b : uppers)
+        {
+            double expect[3], ma[16], mb[16], m[16];
+            ZgeMatrixSetIdentity(ma);
+            ZgeMatrixSetIdentity(mb);
+            ZgeMatrixSetIdentity(m);
+            ZgeRotationOrder(order).EulerToMatrix(ma, a);
+            ZgeRotationOrder(order).EulerToMatrix(mb, b);
+            ZgeMatrixMultiply3x3(m, ma, mb);
+            ZgeRotationOrder(order).MatrixToEuler(expect, m);
+            double out[3];
+            ComposeLayerRotation(out, a, b, order);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(out[i], expect[i]) << order << " " << b[0] << " " << b[2] << " " << i;
+        }
+}

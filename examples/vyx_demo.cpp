@@ -44,13 +44,15 @@ void Count(ZVyxNode* node, Summary& s)
         ++s.meshes;
         s.polygons += mesh->GetPolygonCount();
     }
-    if (ZVyxTakeNode* take = node->GetDefaultTakeNode())
-        if (ZFCurve* x = take->GetLclTranslationX()) s.keys += x->KeyGetCount();
+    for (int t = 0; t < node->GetTakeNodeCount(); ++t)
+        if (ZVyxTakeNode* take = node->GetTakeNode(t))
+            if (ZFCurve* x = take->GetLclTranslationX()) s.keys += x->KeyGetCount();
     for (int i = 0; i < node->GetChildCount(); ++i)
         Count(node->GetChild(i), s);
 }
 
-// A cube with a material, a camera and a light, and a node whose X position has three keys.
+// A cube with a material, a camera and a light, and a node whose X position has three keys in the
+// take "Bounce" (the default take holds default values only; files keep named takes).
 ZVyxScene* BuildScene(ZVyxSdkManager* manager)
 {
     ZVyxScene* scene = manager->CreateScene();
@@ -87,7 +89,9 @@ ZVyxScene* BuildScene(ZVyxSdkManager* manager)
     light->SetNodeAttribute(ZVyxNode::CreateLightOf(manager));
     ZVyxNode* ball = manager->CreateNode("Ball");
     cube->AddChild(ball);
-    if (ZFCurve* x = ball->GetDefaultTakeNode()->GetLclTranslationX())
+    scene->CreateTake("Bounce");
+    scene->SetCurrentTake("Bounce");
+    if (ZFCurve* x = ball->GetCurrentTakeNode()->GetLclTranslationX())
         for (int i = 0; i < 3; ++i)
         {
             ZTime t;
@@ -157,7 +161,8 @@ int main(int argc, char** argv)
         std::string takes;
         for (int i = 0; i < importer.GetTakeCount(); ++i)
             takes += std::string(i ? ", " : "") + importer.GetTakeInfo(i)->mName.Buffer();
-        const bool same = read.nodes == written.nodes && read.meshes == written.meshes && read.polygons == written.polygons;
+        const bool same = read.nodes == written.nodes && read.meshes == written.meshes &&
+                          read.polygons == written.polygons && read.keys == written.keys;
         failures += same ? 0 : 1;
         std::printf("%-6s %s: %lld bytes; read back %d nodes below the root, %d mesh of %d polygons, %d keys, "
                     "takes: %s: %s\n",

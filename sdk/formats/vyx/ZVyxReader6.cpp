@@ -142,11 +142,6 @@ ZStreamOptions* ZVyxReaderVyx6::GetReadOptions(IVyxObject* file, bool parse)
     return options;
 }
 
-bool ZVyxReaderVyx6::RewriteSummary(ZStreamOptionsVyx*)
-{
-    return false;
-}
-
 void ZVyxReaderVyx6::Register(const char* name, ZVyxObject* object)
 {
     if (!object || !mFile) return;

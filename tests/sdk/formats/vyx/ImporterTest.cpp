@@ -232,3 +232,39 @@ TEST_F(ImporterTest, OptionFlagsMapToStreamOptionsAndConstraintsAreNeverTakenOve
     EXPECT_TRUE(importer.GetOption(3));
     EXPECT_FALSE(importer.GetOption(10));
 }
+
+TEST_F(ImporterTest, RewriteFileSummaryReportsWhetherTheFileChanged)
+{
+    for (int mode : {int(ZVyxWriterVyx6::eBinary), int(ZVyxWriterVyx6::eAscii)})
+    {
+        const bool binary = mode == ZVyxWriterVyx6::eBinary;
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        std::string path = WriteScene(binary ? "sb.vyx" : "sa.vyx", mode);
+        const std::string before = Slurp(path);
+        {
+            ZVyxImporter importer(mManager);
+            ASSERT_TRUE(importer.Initialize(path.c_str()));
+            auto* options = binary ? static_cast<ZStreamOptionsVyx*>(importer.GetReadOptions(true))
+                                   : ZStreamOptionsVyx::Create();
+            ASSERT_NE(options, nullptr);
+            ZVyxSceneInfo* info = mManager->CreateSceneInfo();
+            info->mTitle = "Retitled";
+            options->SetSceneInfo(info);
+            EXPECT_EQ(importer.RewriteFileSummary(options), binary);
+            ZVyxImporter::DestroyStreamOptions(options);
+        }
+        if (!binary)
+        {
+            EXPECT_EQ(Slurp(path), before);
+            continue;
+        }
+        ZVyxImporter importer(mManager);
+        ASSERT_TRUE(importer.Initialize(path.c_str()));
+        auto* options = static_cast<ZStreamOptionsVyx*>(importer.GetReadOptions(false));
+        ASSERT_NE(options, nullptr);
+        ASSERT_NE(options->GetSceneInfo(), nullptr);
+        EXPECT_STREQ(options->GetSceneInfo()->mTitle.Buffer(), "Retitled");
+        ZVyxImporter::DestroyStreamOptions(options);
+        EXPECT_TRUE(importer.Import(mScene, nullptr)) << importer.GetStatusText();
+    }
+}

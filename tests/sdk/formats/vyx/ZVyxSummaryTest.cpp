@@ -1,6 +1,7 @@
 // The "Summary" section: written from a scene, read into read options, rewritten from them, and
 // the take list of a file without one gathered from its main section without changing the file.
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxReader6Summary.h"
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
 #include "sdk/formats/vyx/ZVyxWriter6Takes.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +89,34 @@ protected:
         const bool ok = summary && WriteSummary(f, *scene, 0, options);
         if (written) *written = ok;
         return f.FileClose();
+    }
+
+    // RewriteSummary through a reader opened on path, with the given options.
+    bool Rewrite(const std::string& path, ZStreamOptionsVyx& options)
+    {
+        ZVyxReaderVyx6 reader(mManager, nullptr);
+        EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
+        return reader.RewriteSummary(&options);
+    }
+    // The "Summary" of path; sections gets the file's section count, last whether it is last.
+    Options ReadBack(const std::string& path, int* sections = nullptr, bool* last = nullptr)
+    {
+        Options read;
+        ZVyx f;
+        EXPECT_TRUE(f.FileOpenByPath(path.c_str(), true, false, nullptr));
+        if (sections) *sections = f.GetSectionCount();
+        int position = -1;
+        EXPECT_TRUE(ZVyxReader6Summary(f, *mManager, *read.options, nullptr).ReadSummary(position));
+        if (last) *last = position == f.GetExtensionSectionCount() - 1;
+        f.FileClose();
+        return read;
+    }
+    int FilesInHome() const
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(PathOf("")))
+            count += entry.is_regular_file() ? 1 : 0;
+        return count;
     }
 
     ZVyxSdkManager* mManager = nullptr;
@@ -333,4 +363,105 @@ TEST_F(SummaryTest, TakeListReadsTakeFilesBesideTheSceneOnly)
     EXPECT_STREQ(read.options->GetTakeInfo(0)->mComments.Buffer(), "from the take file");
     EXPECT_EQ(read.options->GetTakeInfo(0)->mLocalTimeSpan.GetStart().Get(), Seconds(4).Get());
     EXPECT_STREQ(read.options->GetTakeInfo(1)->mComments.Buffer(), "inline B");
+}
+
+TEST_F(SummaryTest, RewriteSummaryTakesTheCallersCommentsAndSceneInfo)
+{
+    for (bool summaryLast : {true, false})
+    {
+        SCOPED_TRACE(summaryLast ? "Summary last" : "section after the Summary");
+        ZVyxScene* scene = MakeScene("Plain");
+        Options write;
+        const std::string path = PathOf(summaryLast ? "last.vyx" : "inner.vyx");
+        ASSERT_TRUE(WriteFile(path, true, scene, *write.options, true));
+        if (!summaryLast)
+        {
+            ZVyx f;
+            ASSERT_TRUE(f.FileOpenForUpdate(path.c_str(), true, false, nullptr));
+            ASSERT_TRUE(f.CreateSection(false));
+            f.FieldWriteNamedI("Extra", 7);
+            f.CloseSection();
+            ASSERT_TRUE(f.FileClose());
+        }
+        int sectionsBefore = 0;
+        bool last = false;
+        Options given = ReadBack(path, &sectionsBefore, &last);
+        EXPECT_EQ(last, summaryLast);
+        given.options->GetTakeInfo(0)->mComments = "right foot first";
+        given.options->GetSceneInfo()->mTitle = "Walk cycle";
+        ZVyxTakeInfo extra; // more take infos than the file has: the rest are ignored
+        extra.mName = "Extra";
+        given.options->AddTakeInfo(extra);
+
+        EXPECT_TRUE(Rewrite(path, *given.options));
+        EXPECT_EQ(FilesInHome(), 1);
+        int sectionsAfter = 0;
+        Options read = ReadBack(path, &sectionsAfter, &last);
+        EXPECT_TRUE(last);
+        // Replaced when it was last, else appended after the other section.
+        EXPECT_EQ(sectionsAfter, sectionsBefore + (summaryLast ? 0 : 1));
+        ASSERT_EQ(read.options->GetTakeInfoCount(), 2);
+        EXPECT_STREQ(read.options->GetTakeInfo(0)->mComments.Buffer(), "right foot first");
+        EXPECT_STREQ(read.options->GetTakeInfo(1)->mName.Buffer(), "Loose");
+        ASSERT_NE(read.options->GetSceneInfo(), nullptr);
+        EXPECT_STREQ(read.options->GetSceneInfo()->mTitle.Buffer(), "Walk cycle");
+        EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eModelCount), 3);
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(SummaryTest, RewriteSummaryRemovesTheSceneInfoTheCallerHasNot)
+{
+    ZVyxScene* scene = MakeScene("Plain");
+    Options write;
+    ASSERT_TRUE(WriteFile(PathOf("s.vyx"), true, scene, *write.options, true));
+    Options given = ReadBack(PathOf("s.vyx"));
+    mManager->DestroySceneInfo(given.options->GetSceneInfo());
+    given.options->SetSceneInfo(nullptr);
+    EXPECT_TRUE(Rewrite(PathOf("s.vyx"), *given.options));
+    Options read = ReadBack(PathOf("s.vyx"));
+    EXPECT_EQ(read.options->GetSceneInfo(), nullptr);
+    EXPECT_EQ(read.options->GetTakeInfoCount(), 2);
+}
+
+TEST_F(SummaryTest, FailedRewriteLeavesTheFileAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        bool binary, summary;
+    } cases[] = {{"ascii.vyx", false, true}, {"nosummary.vyx", true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZVyxScene* scene = MakeScene("Plain");
+        Options write;
+        ASSERT_TRUE(WriteFile(PathOf(c.name), c.binary, scene, *write.options, c.summary));
+        const std::string before = vyxtest::Slurp(PathOf(c.name));
+        Options given;
+        ZVyxTakeInfo walk;
+        walk.mName = "Walk";
+        walk.mComments = "changed";
+        given.options->AddTakeInfo(walk);
+        EXPECT_FALSE(Rewrite(PathOf(c.name), *given.options));
+        EXPECT_EQ(vyxtest::Slurp(PathOf(c.name)), before);
+        EXPECT_EQ(FilesInHome(), 1);
+        std::filesystem::remove(PathOf(c.name));
+    }
+}
+
+TEST_F(SummaryTest, RewriteSummaryNeedsAnOpenFileWithNoSectionOpen)
+{
+    ZVyxScene* scene = MakeScene("Plain");
+    Options write;
+    ASSERT_TRUE(WriteFile(PathOf("o.vyx"), true, scene, *write.options, true));
+    const std::string before = vyxtest::Slurp(PathOf("o.vyx"));
+    Options given = ReadBack(PathOf("o.vyx"));
+    given.options->GetTakeInfo(0)->mComments = "changed";
+    ZVyxReaderVyx6 closed(mManager, nullptr);
+    EXPECT_FALSE(closed.RewriteSummary(given.options));
+    ZVyxReaderVyx6 reader(mManager, nullptr);
+    ASSERT_TRUE(reader.FileOpen(PathOf("o.vyx").c_str()));
+    EXPECT_FALSE(reader.RewriteSummary(nullptr));
+    EXPECT_EQ(vyxtest::Slurp(PathOf("o.vyx")), before);
 }

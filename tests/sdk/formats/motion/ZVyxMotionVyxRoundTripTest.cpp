@@ -105,3 +105,30 @@ TEST_P(BvhThroughVyx, CurvesComeBackKeyForKey)
 INSTANTIATE_TEST_SUITE_P(Samples, BvhThroughVyx,
                          ::testing::Values("bvh/20tab_test_freebvh_ZYX.bvh", "bvh/20tab_test_mocapbank_ZXY.bvh",
                                            "bvh/bvh11_cmu_131_01_mixed.bvh"));
+
+// A scene holding an HTR import's rest pose (entries without nodes) saves and reads back. The
+// VYX 6 writer's pose hook writes nothing yet, so the pose itself is not compared.
+TEST_F(BvhThroughVyx, HtrSceneWithRestPoseSaves)
+{
+    const std::string htr = mHome.Path() + "/walk.htr";
+    motiontest::SpillText(htr, "[Header]\nFileType htr\nDataType HTRS\nNumSegments 2\nNumFrames 1\n"
+                               "DataFrameRate 30\n[SegmentNames&Hierarchy]\nHip GLOBAL\nLeg Hip\n"
+                               "[BasePosition]\nHip 10 20 30 0 0 0 100\nLeg 0 -50 0 90 0 0 400\n"
+                               "[Hip]\n1 0 0 0 0 0 0 1\n[Leg]\n1 0 0 0 0 0 0 1\n[EndOfFile]\n");
+    RegisterMotionReaders();
+    ZVyxImporter importer(mManager);
+    ASSERT_TRUE(importer.Initialize(htr.c_str()));
+    ASSERT_TRUE(importer.Import(mScene)) << importer.GetStatusText();
+    ASSERT_EQ(mScene->GetPoseCount(), 1);
+
+    const std::string vyx = mHome.Path() + "/walk.vyx";
+    ZVyxExporter exporter(mManager);
+    ASSERT_TRUE(exporter.Initialize(vyx.c_str()));
+    exporter.SetFileFormatBinary(true);
+    ASSERT_TRUE(exporter.Export(mScene)) << exporter.GetStatusText();
+    ZVyxScene* back = mManager->CreateScene();
+    ZVyxImporter reader(mManager);
+    ASSERT_TRUE(reader.Initialize(vyx.c_str()));
+    ASSERT_TRUE(reader.Import(back)) << reader.GetStatusText();
+    EXPECT_NE(back->GetRootNode()->FindChild("Leg", true), nullptr);
+}

@@ -134,8 +134,12 @@ public:
     // Re-expresses every frame so that each segment's rotation is measured from its rest
     // orientation, parents before children; the end nodes go to their bones' ends.
     bool MinimizeRotationOffsets(int frameCount);
+    // A rest pose named name + "_RESTPOSE" (not a bind pose) with one local entry per segment,
+    // named after it, holding its rest matrix; added to the scene. False when any step fails
+    // (a pose left unattached stays with the manager).
+    bool CreateRestPose(ZVyxSdkManager* manager, ZVyxScene* scene, const char* name);
     // The whole import: skeleton, nodes under "HTR:reference" placed in the scene, keys and
-    // the take named after the path's file name. report receives the duplicate names.
+    // the take named after the path's file name and the rest pose. report receives the duplicate names.
     EMotionImportResult Import(ZVyxScene* scene, const char* path, ZVyxMotionImportSettings& settings,
                                vyxplugins_200602_ZBaselib::ZString& report);
 

@@ -5,6 +5,7 @@
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
@@ -212,6 +213,29 @@ EMotionImportResult ZVyxFileMotionAnalysisHtr::Import(ZVyxScene* scene, const ch
                                                       ZVyxMotionImportSettings& settings, ZString& report)
 {
     if (!scene || !ReadSkeleton()) return kMotionImportCorrupted;
-    return ImportSkeleton(*this, scene, path, "HTR:reference", settings, report);
+    const EMotionImportResult result = ImportSkeleton(*this, scene, path, "HTR:reference", settings, report);
+    if (result != kMotionImportDone) return result;
+    // The rest pose is named after the node the skeleton hangs from; its result is not used.
+    for (int i = 0; i < mSegments.GetCount(); ++i)
+    {
+        if (GetParent(mSegments[i]) || !mSegments[i]->mNode || !mSegments[i]->mNode->GetParent()) continue;
+        CreateRestPose(GetSceneManager(scene), scene, mSegments[i]->mNode->GetParent()->GetNameWithoutPrefix().Buffer());
+        break;
+    }
+    return result;
+}
+
+bool ZVyxFileMotionAnalysisHtr::CreateRestPose(ZVyxSdkManager* manager, ZVyxScene* scene, const char* name)
+{
+    if (!manager || !scene) return false;
+    ZVyxPose* pose = manager->CreatePose((ZString(name ? name : "") + "_RESTPOSE").Buffer(), false);
+    if (!pose) return false;
+    for (int i = 0; i < mSegments.GetCount(); ++i)
+    {
+        double m[16];
+        mSegments[i]->GetRestMatrix(m);
+        if (pose->Add(mSegments[i]->mName, nullptr, ZgeMatrix(m), true) < 0) return false;
+    }
+    return scene->AddPose(pose);
 }
 } // namespace vyxplugins_200602

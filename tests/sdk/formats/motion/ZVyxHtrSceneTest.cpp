@@ -4,6 +4,7 @@
 #include "sdk/base/ZIniFile.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
 #include "sdk/scene/ZVyxLimits.h"
+#include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
 #include "tests/support/TempHome.h"
 
@@ -183,4 +184,42 @@ TEST_F(HtrScene, SampleNodesFollowTheRawFile)
             }
         }
     }
+}
+
+// The rest pose: one local entry per segment with its base position (centimetres), named after
+// the node the skeleton hangs from.
+TEST_F(HtrScene, RestPoseHoldsEveryBasePosition)
+{
+    ZVyxMotionImportSettings settings = TwoFrames();
+    ASSERT_EQ(ImportText(kHandMade, settings), kMotionImportDone);
+    ASSERT_EQ(mScene->GetPoseCount(), 1);
+    ZVyxPose* pose = mScene->GetPose(0);
+    EXPECT_STREQ(pose->GetName(), "Pose::HTR:reference_RESTPOSE");
+    EXPECT_TRUE(pose->IsRestPose());
+    ASSERT_EQ(pose->GetCount(), 2);
+    // Hip: (10, 20, 30) inches at scale 2, no turn. Leg: (0, -50, 0), 90 degrees about X.
+    const double hip[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 12.7, 25.4, 38.1, 1};
+    const double leg[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, -63.5, 0, 1};
+    const char* names[2] = {"Hip", "Leg"};
+    const double* expected[2] = {hip, leg};
+    for (int e = 0; e < 2; ++e)
+    {
+        EXPECT_STREQ(pose->GetNodeName(e), names[e]);
+        EXPECT_EQ(pose->GetNode(e), nullptr);
+        EXPECT_TRUE(pose->IsLocalMatrix(e));
+        const double* m = pose->GetMatrix(e).GetConstData();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(m[i], expected[e][i], 1e-9) << names[e] << " [" << i << "]";
+    }
+
+    // Without the reference node the pose takes the scene root's name.
+    mManager->Destroy();
+    mManager = ZVyxSdkManager::Create();
+    mScene = mManager->CreateScene();
+    settings = TwoFrames();
+    settings.mCreateReferenceNode = false;
+    ASSERT_EQ(ImportText(kHandMade, settings), kMotionImportDone);
+    ASSERT_EQ(mScene->GetPoseCount(), 1);
+    EXPECT_EQ(std::string(mScene->GetPose(0)->GetName()),
+              "Pose::" + std::string(mScene->GetRootNode()->GetNameWithoutPrefix().Buffer()) + "_RESTPOSE");
 }

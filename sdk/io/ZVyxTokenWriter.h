@@ -110,6 +110,9 @@ private:
     void PatchPending(int depth, uint64_t end);
     void AppendBinary(char letter, const void* payload, size_t payloadSize, uint32_t counted);
     void AsciiValue(const char* text, size_t length, bool isString);
+    // A number text at text + 1 (length bytes) with its separator in one write.
+    void AsciiNumber(char* text, int length);
+    void AsciiValueWritten(int written);
     void WriteBlanks(size_t count);
     bool CheckFieldOpen();
 

@@ -156,6 +156,11 @@ public:
     void FieldWriteDn(const double* values, unsigned count);
     void FieldWriteNamedDn(const char* name, const double* values, unsigned count);
     void FieldWriteNamed3D(const char* name, const double* xyz);
+    // Bulk: a run of values filled by the caller (ZVyxValueRun), written as one piece.
+    void FieldWriteRun(const ZVyxValueRun& run) { mWriter.WriteRun(run); }
+    // How FieldWriteT writes times in the current section: ticks in an 'L' from section version
+    // 2001, else seconds in a 'D'.
+    bool FieldWritesTimesAsTicks() const { return GetCurrentSectionVersion() >= 2001; }
 
     // --- Media folders, embedded files and saves through a temporary file (ZVyxMedia.cpp) --------
     // "<target stem>.rlm/" and "<target stem>.rld/"; "" when missing and not to be created. A

@@ -353,6 +353,52 @@ void ZVyxTokenWriter::WriteDn(const double* values, size_t count)
         WriteD(values[i]);
 }
 
+void ZVyxTokenWriter::WriteRun(const ZVyxValueRun& run)
+{
+    const char* bytes = run.GetBytes();
+    const size_t size = run.GetSize();
+    if (size == 0) return;
+    if (mBinary && !mSwap && mFieldOpen != 0 && Guard() && mStream->Tell() + size <= kMaxPosition)
+    {
+        mStream->Write(bytes, size);
+        Pending& p = mPending[mDepth];
+        p.mCount += run.GetCount();
+        p.mLength += uint32_t(size);
+        mFieldOpen += int(run.GetCount());
+        CheckStream();
+        return;
+    }
+    for (size_t at = 0; at < size;)
+    {
+        const char letter = bytes[at];
+        const char* payload = bytes + at + 1;
+        int32_t i;
+        int64_t l;
+        double d;
+        switch (letter)
+        {
+        case 'C':
+            WriteC(payload[0]);
+            break;
+        case 'I':
+            std::memcpy(&i, payload, 4);
+            WriteI(i);
+            break;
+        case 'L':
+            std::memcpy(&l, payload, 8);
+            WriteL(l);
+            break;
+        case 'D':
+            std::memcpy(&d, payload, 8);
+            WriteD(d);
+            break;
+        default:
+            return; // a run holds only the four letters above
+        }
+        at += size_t(ValueHeadSize(letter));
+    }
+}
+
 void ZVyxTokenWriter::WriteS(const char* text, size_t length)
 {
     if (!Guard()) return;

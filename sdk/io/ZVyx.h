@@ -225,6 +225,13 @@ public:
     void FieldReadTimeSpan(ZTime& start, ZTime& stop);
     void FieldReadFn(float* values, int count);
     void FieldReadDn(double* values, int count);
+    // Bulk reads of a run of one type into a caller's array: up to count values, stopping before
+    // the first of another type (binary: another letter; ASCII: a value that is not a number);
+    // answer how many were read (0 with no field open or count below 1).
+    int FieldReadDoubles(double* values, int count);
+    int FieldReadFloats(float* values, int count);
+    int FieldReadInts(int* values, int count);
+    int FieldReadLongs(int64_t* values, int count);
     char FieldReadNamedC(const char* name, char defaultValue);
     const char* FieldReadNamedS(const char* name, const char* defaultValue);
     int FieldReadNamedI(const char* name, int defaultValue);

@@ -130,6 +130,34 @@ static void BM_BinaryWriteDisk(benchmark::State& state)
 }
 BENCHMARK(BM_BinaryWriteDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// An ASCII file of 2M doubles saved to disk value by value; limit: its bytes written and renamed.
+static void BM_AsciiWriteDisk(benchmark::State& state)
+{
+    const int count = 2000000;
+    Values();
+    std::vector<unsigned char> buffer(size_t(count) * 24 + 8192);
+    const size_t size = WriteDoubles(buffer, count, false, false);
+    const std::string name = TempName("vyxasciibench") + ".vyx";
+    const std::string raw = TempName("vyxasciiraw");
+    const double limit =
+        benchlimit::BestRate([&] { WriteAndRename(raw, buffer.data(), size); }, double(size), 3);
+    benchlimit::RunAgainstLimit(state, double(size), limit,
+                                [&]
+                                {
+                                    ZVyx f;
+                                    f.FileCreate(name.c_str(), false, false, nullptr);
+                                    f.FieldWriteBegin("Values");
+                                    const double* v = Values().data();
+                                    for (int i = 0; i < count; ++i)
+                                        f.FieldWriteD(v[i]);
+                                    f.FieldWriteEnd();
+                                    f.FileClose();
+                                });
+    std::remove(name.c_str());
+    std::remove(raw.c_str());
+}
+BENCHMARK(BM_AsciiWriteDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 static int gAllocations = 0;
 static void* CountingMalloc(size_t n)
 {

@@ -173,6 +173,33 @@ int Write15Digits(char* out, uint64_t v)
     return count;
 }
 
+// "%.15g"'s layout without an exponent (decimal exponent -4 to 14) of count significant digits
+// without trailing zeros; returns the end.
+[[gnu::always_inline]] inline char* LayOutFixed(char* o, const char* digits, int count, int exponent)
+{
+    if (exponent >= 0)
+    {
+        const int whole = count < exponent + 1 ? count : exponent + 1;
+        std::memcpy(o, digits, size_t(whole));
+        o += whole;
+        for (int i = whole; i <= exponent; ++i)
+            *o++ = '0';
+        if (count > exponent + 1)
+        {
+            *o++ = '.';
+            std::memcpy(o, digits + exponent + 1, size_t(count - exponent - 1));
+            o += count - exponent - 1;
+        }
+        return o;
+    }
+    *o++ = '0';
+    *o++ = '.';
+    for (int i = 0; i < -exponent - 1; ++i)
+        *o++ = '0';
+    std::memcpy(o, digits, size_t(count));
+    return o + count;
+}
+
 // "%.15g" of a normal double printed without an exponent (about 1e-4 to 1e15), computed
 // exactly: the value is m * 2^e with a 53-bit m, so m * 10^k (k at most 19) fits 128 bits and
 // the 15-digit rounding and its remainder are exact integers. 0 where this cannot decide (an
@@ -219,27 +246,7 @@ int FormatDoubleFixed(char* out, double value)
         const int count = Write15Digits(digits, digits15);
         char* o = out;
         if (bits >> 63) *o++ = '-';
-        if (exponent >= 0)
-        {
-            std::memcpy(o, digits, size_t(exponent + 1));
-            o += exponent + 1;
-            if (count > exponent + 1)
-            {
-                *o++ = '.';
-                std::memcpy(o, digits + exponent + 1, size_t(count - exponent - 1));
-                o += count - exponent - 1;
-            }
-        }
-        else
-        {
-            *o++ = '0';
-            *o++ = '.';
-            for (int i = 0; i < -exponent - 1; ++i)
-                *o++ = '0';
-            std::memcpy(o, digits, size_t(count));
-            o += count;
-        }
-        return static_cast<int>(o - out);
+        return static_cast<int>(LayOutFixed(o, digits, count, exponent) - out);
     }
     return 0;
 }
@@ -316,26 +323,8 @@ int FormatDouble(char* out, double value)
         *o++ = char('0' + e / 10 % 10);
         *o++ = char('0' + e % 10);
     }
-    else if (exponent >= 0)
-    {
-        for (int i = 0; i <= exponent; ++i)
-            *o++ = i < count ? digits[i] : '0';
-        if (count > exponent + 1)
-        {
-            *o++ = '.';
-            std::memcpy(o, digits + exponent + 1, size_t(count - exponent - 1));
-            o += count - exponent - 1;
-        }
-    }
     else
-    {
-        *o++ = '0';
-        *o++ = '.';
-        for (int i = 0; i < -exponent - 1; ++i)
-            *o++ = '0';
-        std::memcpy(o, digits, size_t(count));
-        o += count;
-    }
+        o = LayOutFixed(o, digits, count, exponent);
     return static_cast<int>(o - out);
 }
 

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,27 @@ void BuildCurve(ZFCurve& c, int n)
         c.KeyAppendFast(ZTime(i * kFrame), static_cast<float>(i % 977) * 0.25f);
 }
 } // namespace
+
+// The time to have as much new memory as the keys of a curve take (allocated, each page touched,
+// freed): what a new curve's storage costs before any key is read. On a machine with costly page
+// faults it dominates a retrieve of a million keys.
+static double FreshKeyMemorySeconds(int keys)
+{
+    const size_t bytes = static_cast<size_t>(keys) * sizeof(ZFCurveKey);
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run)
+    {
+        const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+        auto* p = static_cast<volatile char*>(std::malloc(bytes));
+        if (!p) return 0.0;
+        for (size_t i = 0; i < bytes; i += 4096)
+            p[i] = 1;
+        std::free(const_cast<char*>(p));
+        const double seconds = benchlimit::SecondsSince(start);
+        if (seconds < best) best = seconds;
+    }
+    return best;
+}
 
 // Writes a curve into a memory file; answers the bytes written.
 static size_t StoreInto(const ZFCurve& curve, std::vector<char>& buffer)
@@ -53,6 +75,7 @@ static void BM_RetrieveBinary(benchmark::State& state)
                                 });
     if (back.KeyGetCount() != keys) state.SkipWithError("keys lost");
     state.counters["file_bytes"] = static_cast<double>(written);
+    state.counters["fresh_key_memory_ms"] = FreshKeyMemorySeconds(keys) * 1e3;
 }
 BENCHMARK(BM_RetrieveBinary)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -75,6 +98,7 @@ static void BM_RetrieveNewCurve(benchmark::State& state)
                                     back.RetrieveIfPresent(in);
                                     benchmark::DoNotOptimize(back.KeyGetCount());
                                 });
+    state.counters["fresh_key_memory_ms"] = FreshKeyMemorySeconds(keys) * 1e3;
 }
 BENCHMARK(BM_RetrieveNewCurve)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -100,27 +100,28 @@ static void WriteAndRename(const std::string& name, const unsigned char* data, s
     std::rename(temporary.c_str(), name.c_str());
 }
 
-// A binary file saved to disk (argument as above); limit: its bytes written and renamed.
-static void BM_BinaryWriteDisk(benchmark::State& state)
+// count doubles saved to disk (one by one or as an array) beside the limit: their bytes written
+// to a new file and renamed.
+static void MeasureDiskWrite(benchmark::State& state, int count, bool binary, bool asArray)
 {
     Values();
-    std::vector<unsigned char> buffer(size_t(kDoubles) * 9 + 4096);
-    const size_t size = WriteDoubles(buffer, kDoubles, true, false, state.range(0) != 0);
-    const std::string name = TempName("vyxbench") + ".vyx";
-    const std::string raw = TempName("vyxraw");
+    std::vector<unsigned char> buffer(size_t(count) * (binary ? 9 : 24) + 8192);
+    const size_t size = WriteDoubles(buffer, count, binary, false, asArray);
+    const std::string name = TempName(binary ? "vyxbench" : "vyxasciibench") + ".vyx";
+    const std::string raw = TempName(binary ? "vyxraw" : "vyxasciiraw");
     const double limit =
         benchlimit::BestRate([&] { WriteAndRename(raw, buffer.data(), size); }, double(size), 3);
     benchlimit::RunAgainstLimit(state, double(size), limit,
                                 [&]
                                 {
                                     ZVyx f;
-                                    f.FileCreate(name.c_str(), true, false, nullptr);
+                                    f.FileCreate(name.c_str(), binary, false, nullptr);
                                     f.FieldWriteBegin("Values");
                                     const double* v = Values().data();
-                                    if (state.range(0) != 0)
-                                        f.FieldWriteDn(v, unsigned(kDoubles));
+                                    if (asArray)
+                                        f.FieldWriteDn(v, unsigned(count));
                                     else
-                                        for (int i = 0; i < kDoubles; ++i)
+                                        for (int i = 0; i < count; ++i)
                                             f.FieldWriteD(v[i]);
                                     f.FieldWriteEnd();
                                     f.FileClose();
@@ -128,7 +129,20 @@ static void BM_BinaryWriteDisk(benchmark::State& state)
     std::remove(name.c_str());
     std::remove(raw.c_str());
 }
+
+// A binary file of 10M doubles (argument as above).
+static void BM_BinaryWriteDisk(benchmark::State& state)
+{
+    MeasureDiskWrite(state, kDoubles, true, state.range(0) != 0);
+}
 BENCHMARK(BM_BinaryWriteDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An ASCII file of 2M doubles, value by value.
+static void BM_AsciiWriteDisk(benchmark::State& state)
+{
+    MeasureDiskWrite(state, 2000000, false, false);
+}
+BENCHMARK(BM_AsciiWriteDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static int gAllocations = 0;
 static void* CountingMalloc(size_t n)

@@ -370,19 +370,22 @@ bool ZFCurve::RetrieveKeys(ZVyx& file, int version, int count)
     char prevLetter = 0;
     bool prevOldForm = false;
     bool anyBad = false;
-    int lastGood = -1;
+    // Keys stay where they are while the curve grows: the previous and the last good key are
+    // kept as pointers.
+    ZFCurveKey* prev = nullptr;
+    const ZFCurveKey* lastGood = nullptr;
     for (int i = 0; i < count; ++i)
     {
         ++mKeyCount;
         ZFCurveKey& k = *KeyGetPtr(i);
         k.Init();
-        KeyDecode d{file, format, binary, *this, i, k, i > 0 ? KeyGetPtr(i - 1) : nullptr};
+        KeyDecode d{file, format, binary, *this, i, k, prev};
         k.mTime = MakeTime(DecodeTime(d, timeType));
         k.mValue = DecodeValue(d);
         const char letter = DecodeInterpolation(d, prevLetter, prevOldForm);
         // Order is checked against the last key that stays: a damaged key in between is
         // removed later and must not let an earlier time through.
-        if (lastGood >= 0 && !(KeyGetPtr(lastGood)->mTime < k.mTime)) d.bad = true;
+        if (lastGood && !(lastGood->mTime < k.mTime)) d.bad = true;
         if (d.readClamp && file.FieldReadC() == 'c') k.mFlags |= KFCURVE_GENERIC_CLAMP;
         if (d.bad)
         {
@@ -390,7 +393,8 @@ bool ZFCurve::RetrieveKeys(ZVyx& file, int version, int count)
             anyBad = true;
         }
         else
-            lastGood = i;
+            lastGood = &k;
+        prev = &k;
         prevLetter = letter;
         prevOldForm = d.oldForm;
     }

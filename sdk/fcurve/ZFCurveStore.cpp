@@ -8,10 +8,14 @@ namespace vyxplugins_200602_ZFCurve
 {
 using namespace detail;
 using vyxplugins_200602::ZVyx;
+using vyxplugins_200602::ZVyxValueRun;
 
 namespace
 {
 constexpr int kKeyVersion = 4005;
+// The longest key record: time, value, 'U', tangent letter, two slopes, weight letter, two
+// weights and the clamp letter.
+constexpr size_t kMaxKeyRecord = 9 + 9 + 2 + 2 + 9 + 9 + 2 + 9 + 9 + 2;
 
 char ExtrapolationLetter(int type)
 {
@@ -30,21 +34,21 @@ char ExtrapolationLetter(int type)
     }
 }
 
-void WriteWeights(ZVyx& file, const ZFCurveKey& k)
+void WriteWeights(ZVyxValueRun& file, const ZFCurveKey& k)
 {
     int bits = k.mFlags & KFCURVE_WEIGHTED_ALL;
     char letter = bits == KFCURVE_WEIGHTED_ALL         ? 'a'
                   : bits == KFCURVE_WEIGHTED_RIGHT     ? 'r'
                   : bits == KFCURVE_WEIGHTED_NEXT_LEFT ? 'l'
                                                        : 'n';
-    file.FieldWriteC(letter);
-    if (bits & KFCURVE_WEIGHTED_RIGHT) file.FieldWriteD(ZFCurveKey::ShortToDouble(k.mData16[0]));
-    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT) file.FieldWriteD(ZFCurveKey::ShortToDouble(k.mData16[1]));
+    file.C(letter);
+    if (bits & KFCURVE_WEIGHTED_RIGHT) file.D(ZFCurveKey::ShortToDouble(k.mData16[0]));
+    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT) file.D(ZFCurveKey::ShortToDouble(k.mData16[1]));
 }
 
-void WriteClamp(ZVyx& file, const ZFCurveKey& k)
+void WriteClamp(ZVyxValueRun& file, const ZFCurveKey& k)
 {
-    file.FieldWriteC((k.mFlags & KFCURVE_GENERIC_CLAMP) ? 'c' : 'n');
+    file.C((k.mFlags & KFCURVE_GENERIC_CLAMP) ? 'c' : 'n');
 }
 
 void WriteExtrapolation(ZVyx& file, const char* name, int type, int count)
@@ -73,22 +77,33 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
         file.FieldWriteNamedI("KeyVer", kKeyVersion);
         file.FieldWriteNamedI("KeyCount", mKeyCount);
         file.FieldWriteBegin("Key");
+        // The key records go out in runs of whole keys.
+        ZVyxValueRun run;
+        const bool ticks = file.FieldWritesTimesAsTicks();
         for (int i = 0; i < mKeyCount; ++i)
         {
+            if (run.Room() < kMaxKeyRecord)
+            {
+                file.FieldWriteRun(run);
+                run.Clear();
+            }
             const ZFCurveKey& k = *KeyGetPtr(i);
-            file.FieldWriteT(k.mTime);
-            file.FieldWriteD(k.mValue);
+            if (ticks)
+                run.L(k.mTime.Get());
+            else
+                run.D(k.mTime.GetSeconds());
+            run.D(k.mValue);
             switch (k.GetInterpolation())
             {
             case KFCURVE_INTERPOLATION_CONSTANT:
-                file.FieldWriteC('C');
-                file.FieldWriteC((k.mFlags & KFCURVE_CONSTANT_NEXT) ? 'n' : 's');
+                run.C('C');
+                run.C((k.mFlags & KFCURVE_CONSTANT_NEXT) ? 'n' : 's');
                 continue;
             case KFCURVE_INTERPOLATION_LINEAR:
-                file.FieldWriteC('L');
+                run.C('L');
                 continue;
             case KFCURVE_INTERPOLATION_CUBIC:
-                file.FieldWriteC('U');
+                run.C('U');
                 break;
             default:
                 continue;
@@ -96,19 +111,19 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
             const bool isBreak = (k.mFlags & KFCURVE_GENERIC_BREAK) != 0;
             if (IsTcb(k))
             {
-                file.FieldWriteC('t');
-                file.FieldWriteD(k.mData0);
-                file.FieldWriteD(k.mData1);
-                file.FieldWriteD(k.GetDataFloat(2));
+                run.C('t');
+                run.D(k.mData0);
+                run.D(k.mData1);
+                run.D(k.GetDataFloat(2));
             }
             else if (!IsAuto(k))
             {
                 // User and break keys, and cubic keys without a tangent mode, whose slopes are
                 // read as stored: an entry with nothing after 'U' would be misread.
-                file.FieldWriteC(isBreak ? 'b' : 's');
-                file.FieldWriteD(k.mData0);
-                file.FieldWriteD(k.mData1);
-                WriteWeights(file, k);
+                run.C(isBreak ? 'b' : 's');
+                run.D(k.mData0);
+                run.D(k.mData1);
+                WriteWeights(run, k);
             }
             else
             {
@@ -119,23 +134,23 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
                     bool prevData = i > 0 && KeyGetPtr(i - 1)->mData1 != 0.0f;
                     if (k.mData0 != 0.0f || prevData)
                     {
-                        file.FieldWriteC(isBreak ? 'b' : 's');
-                        file.FieldWriteD(KeyGetRightDerivative(i));
-                        file.FieldWriteD(i + 1 < mKeyCount ? KeyGetLeftDerivative(i + 1) : 0.0f);
-                        WriteWeights(file, k);
+                        run.C(isBreak ? 'b' : 's');
+                        run.D(KeyGetRightDerivative(i));
+                        run.D(i + 1 < mKeyCount ? KeyGetLeftDerivative(i + 1) : 0.0f);
+                        WriteWeights(run, k);
                     }
                     else if (i + 1 < mKeyCount && IsCubic(*KeyGetPtr(i + 1)) &&
                              (KeyGetPtr(i + 1)->mFlags & KFCURVE_TANGEANT_USER))
                     {
-                        file.FieldWriteC('d');
-                        file.FieldWriteD(KeyGetLeftDerivative(i + 1));
-                        WriteWeights(file, k);
-                        WriteClamp(file, k);
+                        run.C('d');
+                        run.D(KeyGetLeftDerivative(i + 1));
+                        WriteWeights(run, k);
+                        WriteClamp(run, k);
                     }
                     else
                     {
-                        file.FieldWriteC('a');
-                        WriteClamp(file, k);
+                        run.C('a');
+                        WriteClamp(run, k);
                     }
                 }
                 else if (!isBreak && k.mData0 == 0.0f && k.mData1 == 0.0f &&
@@ -143,19 +158,20 @@ bool ZFCurve::Store(ZVyx& file, bool onlyDefaults, bool withColor, bool autoAsDe
                 {
                     // The short form carries no weights and reads back as plain auto, so
                     // weighted and auto-break keys take the long form.
-                    file.FieldWriteC('a');
-                    WriteClamp(file, k);
+                    run.C('a');
+                    WriteClamp(run, k);
                 }
                 else
                 {
-                    file.FieldWriteC(isBreak ? 'q' : 'p');
-                    file.FieldWriteD(k.mData0);
-                    file.FieldWriteD(k.mData1);
-                    WriteWeights(file, k);
-                    WriteClamp(file, k);
+                    run.C(isBreak ? 'q' : 'p');
+                    run.D(k.mData0);
+                    run.D(k.mData1);
+                    WriteWeights(run, k);
+                    WriteClamp(run, k);
                 }
             }
         }
+        file.FieldWriteRun(run);
         file.FieldWriteEnd();
         WriteExtrapolation(file, "Pre-Extrapolation", mPreExtrapolation, mPreExtrapolationCount);
         WriteExtrapolation(file, "Post-Extrapolation", mPostExtrapolation, mPostExtrapolationCount);

@@ -156,6 +156,11 @@ public:
     void FieldWriteDn(const double* values, unsigned count);
     void FieldWriteNamedDn(const char* name, const double* values, unsigned count);
     void FieldWriteNamed3D(const char* name, const double* xyz);
+    // Bulk: a run of values filled by the caller (ZVyxValueRun), written as one piece.
+    void FieldWriteRun(const ZVyxValueRun& run) { mWriter.WriteRun(run); }
+    // How FieldWriteT writes times in the current section: ticks in an 'L' from section version
+    // 2001, else seconds in a 'D'.
+    bool FieldWritesTimesAsTicks() const { return GetCurrentSectionVersion() >= 2001; }
 
     // --- Media folders, embedded files and saves through a temporary file (ZVyxMedia.cpp) --------
     // "<target stem>.rlm/" and "<target stem>.rld/"; "" when missing and not to be created. A
@@ -220,6 +225,13 @@ public:
     void FieldReadTimeSpan(ZTime& start, ZTime& stop);
     void FieldReadFn(float* values, int count);
     void FieldReadDn(double* values, int count);
+    // Bulk reads of a run of one type into a caller's array: up to count values, stopping before
+    // the first of another type (binary: another letter; ASCII: a value that is not a number);
+    // answer how many were read (0 with no field open or count below 1).
+    int FieldReadDoubles(double* values, int count);
+    int FieldReadFloats(float* values, int count);
+    int FieldReadInts(int* values, int count);
+    int FieldReadLongs(int64_t* values, int count);
     char FieldReadNamedC(const char* name, char defaultValue);
     const char* FieldReadNamedS(const char* name, const char* defaultValue);
     int FieldReadNamedI(const char* name, int defaultValue);

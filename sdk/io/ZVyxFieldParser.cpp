@@ -3,9 +3,11 @@
 #include "sdk/io/ZVyxFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 using namespace vyxplugins_200602_ZBaselib;
 
@@ -35,6 +37,20 @@ int CompareNoCase(const char* a, size_t an, const char* b, size_t bn)
 inline bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The value of an ASCII number text as ParseDouble reads it; false when the text is not a
+// number as a whole (a letter of a key record, a name), which ends a run of numbers.
+bool NumberText(const char* text, size_t length, double* value)
+{
+    const char* p = text;
+    const char* end = text + length;
+    if (p < end && *p == '+') ++p;
+    if (p == end) return false;
+    auto r = std::from_chars(p, end, *value, std::chars_format::general);
+    if (r.ptr != end) return false;
+    if (r.ec == std::errc::result_out_of_range) *value = ParseDouble(text, length);
+    return r.ec == std::errc() || r.ec == std::errc::result_out_of_range;
 }
 
 // Appends with the capacity grown by a quarter when it is full: a long list adds millions of
@@ -814,6 +830,58 @@ double ZVyxFieldParser::ReadDSlow()
     std::memcpy(&f, &bits, 4);
     return f;
 }
+
+template <class T> uint32_t ZVyxFieldParser::ReadRun(char letter, T* out, uint32_t max)
+{
+    Occurrence* o = Open();
+    if (!o || !out) return 0;
+    uint32_t done = 0;
+    if (!mBinary)
+    {
+        while (done < max && o->mCursor < o->mCount)
+        {
+            const Token& t = mTokens[o->mFirstToken + o->mCursor];
+            const char* text = mText.mData + t.mOffset;
+            double d;
+            if (!NumberText(text, t.mLength, &d)) break;
+            if constexpr (std::is_same_v<T, double>)
+                out[done] = FlushTinyDouble(d);
+            else if constexpr (std::is_same_v<T, float>)
+                out[done] = FlushTinyFloat(d);
+            else if constexpr (std::is_same_v<T, int32_t>)
+                out[done] = ParseInt(text, t.mLength);
+            else
+                out[done] = ParseInt64(text, t.mLength);
+            ++o->mCursor;
+            ++done;
+        }
+        return done;
+    }
+    while (done < max && o->mCursor < o->mCount)
+    {
+        const uint8_t* v = o->mValues + o->mCursorByte;
+        if (v[0] != uint8_t(letter)) break;
+        if constexpr (sizeof(T) == 8)
+        {
+            const uint64_t bits = Load64(v + 1, mSwap);
+            std::memcpy(&out[done], &bits, 8);
+        }
+        else
+        {
+            const uint32_t bits = Load32(v + 1, mSwap);
+            std::memcpy(&out[done], &bits, 4);
+        }
+        o->mCursorByte += 1 + sizeof(T);
+        ++o->mCursor;
+        ++done;
+    }
+    return done;
+}
+
+template uint32_t ZVyxFieldParser::ReadRun<double>(char, double*, uint32_t);
+template uint32_t ZVyxFieldParser::ReadRun<float>(char, float*, uint32_t);
+template uint32_t ZVyxFieldParser::ReadRun<int32_t>(char, int32_t*, uint32_t);
+template uint32_t ZVyxFieldParser::ReadRun<int64_t>(char, int64_t*, uint32_t);
 
 const void* ZVyxFieldParser::ReadR(uint32_t* count)
 {

@@ -107,6 +107,12 @@ public:
         std::memcpy(&d, &bits, 8);
         return d;
     }
+    // A run of values of one type, up to max, into out: read while the next value has the type
+    // (binary: its letter; ASCII: a value whose whole text is a number); answers how many.
+    uint32_t ReadDoubles(double* out, uint32_t max) { return ReadRun('D', out, max); }
+    uint32_t ReadFloats(float* out, uint32_t max) { return ReadRun('F', out, max); }
+    uint32_t ReadInts(int32_t* out, uint32_t max) { return ReadRun('I', out, max); }
+    uint32_t ReadLongs(int64_t* out, uint32_t max) { return ReadRun('L', out, max); }
     // Raw bytes of an 'R' or 'S' value (binary); null and 0 otherwise.
     const void* ReadR(uint32_t* count);
     // True when the next value is an 'L' (binary) - for time values.
@@ -184,6 +190,7 @@ private:
         ++o->mCursor;
         return v + 1;
     }
+    template <class T> uint32_t ReadRun(char letter, T* out, uint32_t max);
     char ReadCSlow();
     int32_t ReadISlow();
     int64_t ReadLSlow();

@@ -114,6 +114,26 @@ void ZVyx::FieldReadDn(double* values, int count)
         values[i] = FieldReadD();
 }
 
+int ZVyx::FieldReadDoubles(double* values, int count)
+{
+    return mCurrent && values && count > 0 ? int(mCurrent->ReadDoubles(values, uint32_t(count))) : 0;
+}
+
+int ZVyx::FieldReadFloats(float* values, int count)
+{
+    return mCurrent && values && count > 0 ? int(mCurrent->ReadFloats(values, uint32_t(count))) : 0;
+}
+
+int ZVyx::FieldReadInts(int* values, int count)
+{
+    return mCurrent && values && count > 0 ? int(mCurrent->ReadInts(values, uint32_t(count))) : 0;
+}
+
+int ZVyx::FieldReadLongs(int64_t* values, int count)
+{
+    return mCurrent && values && count > 0 ? int(mCurrent->ReadLongs(values, uint32_t(count))) : 0;
+}
+
 char ZVyx::FieldReadNamedC(const char* name, char defaultValue)
 {
     if (!FieldReadBegin(name)) return defaultValue;

@@ -25,7 +25,7 @@ void ZVyx::FieldWriteS(const char* text)
 
 void ZVyx::FieldWriteT(ZTime time)
 {
-    if (GetCurrentSectionVersion() >= 2001)
+    if (FieldWritesTimesAsTicks())
         mWriter.WriteL(time.Get());
     else
         mWriter.WriteD(time.GetSeconds());

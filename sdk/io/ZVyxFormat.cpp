@@ -118,8 +118,143 @@ int FormatDouble15(char* out, double value)
 }
 } // namespace
 
+namespace
+{
+constexpr uint64_t kPowersOfTen[20] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull,
+                                       10000000000000000ull,
+                                       100000000000000000ull,
+                                       1000000000000000000ull,
+                                       10000000000000000000ull};
+
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// Four digits of a value below 10^4.
+inline void Write4Digits(char* out, uint32_t v)
+{
+    std::memcpy(out, kDigitPairs + 2 * (v / 100), 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (v % 100), 2);
+}
+
+// The 15 digits of a value below 10^15, zero-padded, in four independent pieces; returns the
+// count without trailing zeros (at least 1).
+int Write15Digits(char* out, uint64_t v)
+{
+    const uint32_t high = uint32_t(v / 100000000);
+    const uint32_t low = uint32_t(v % 100000000);
+    const uint32_t top = high / 10000; // three digits
+    const uint32_t pieces[3] = {high % 10000, low / 10000, low % 10000};
+    out[0] = char('0' + top / 100);
+    std::memcpy(out + 1, kDigitPairs + 2 * (top % 100), 2);
+    Write4Digits(out + 3, pieces[0]);
+    Write4Digits(out + 7, pieces[1]);
+    Write4Digits(out + 11, pieces[2]);
+    int count = 15;
+    for (int i = 2; i >= 0 && pieces[i] == 0; --i)
+        count -= 4;
+    while (count > 1 && out[count - 1] == '0')
+        --count;
+    return count;
+}
+
+// "%.15g"'s layout without an exponent (decimal exponent -4 to 14) of count significant digits
+// without trailing zeros; returns the end.
+[[gnu::always_inline]] inline char* LayOutFixed(char* o, const char* digits, int count, int exponent)
+{
+    if (exponent >= 0)
+    {
+        const int whole = count < exponent + 1 ? count : exponent + 1;
+        std::memcpy(o, digits, size_t(whole));
+        o += whole;
+        for (int i = whole; i <= exponent; ++i)
+            *o++ = '0';
+        if (count > exponent + 1)
+        {
+            *o++ = '.';
+            std::memcpy(o, digits + exponent + 1, size_t(count - exponent - 1));
+            o += count - exponent - 1;
+        }
+        return o;
+    }
+    *o++ = '0';
+    *o++ = '.';
+    for (int i = 0; i < -exponent - 1; ++i)
+        *o++ = '0';
+    std::memcpy(o, digits, size_t(count));
+    return o + count;
+}
+
+// "%.15g" of a normal double printed without an exponent (about 1e-4 to 1e15), computed
+// exactly: the value is m * 2^e with a 53-bit m, so m * 10^k (k at most 19) fits 128 bits and
+// the 15-digit rounding and its remainder are exact integers. 0 where this cannot decide (an
+// exact half, which the general path rounds as "%.15g" does, or a value printed with an
+// exponent).
+int FormatDoubleFixed(char* out, double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    const int biased = int(bits >> 52 & 0x7FF);
+    const int e2 = biased - 1075;
+    if (biased == 0 || e2 < -70 || e2 > -3) return 0;
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int shift = -e2;
+    // floor(log10(2^(e2 + 52))): the decimal exponent or one below it.
+    int k = 14 - (((e2 + 52) * 78913) >> 18);
+    for (int tries = 0; tries < 3; ++tries)
+    {
+        if (k < 0 || k > 19) return 0;
+        const unsigned __int128 product = static_cast<unsigned __int128>(m) * kPowersOfTen[k];
+        const unsigned __int128 whole = product >> shift;
+        if (whole < kPowersOfTen[14])
+        {
+            ++k;
+            continue;
+        }
+        if (whole >= kPowersOfTen[15])
+        {
+            --k;
+            continue;
+        }
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        const unsigned __int128 rest = product & ((half << 1) - 1);
+        if (rest == half) return 0;
+        uint64_t digits15 = uint64_t(whole) + (rest > half ? 1 : 0);
+        int exponent = 14 - k;
+        if (digits15 == kPowersOfTen[15])
+        {
+            digits15 = kPowersOfTen[14];
+            ++exponent;
+        }
+        if (exponent < -4 || exponent >= 15) return 0;
+        char digits[16];
+        const int count = Write15Digits(digits, digits15);
+        char* o = out;
+        if (bits >> 63) *o++ = '-';
+        return static_cast<int>(LayOutFixed(o, digits, count, exponent) - out);
+    }
+    return 0;
+}
+} // namespace
+
 int FormatDouble(char* out, double value)
 {
+    if (int n = FormatDoubleFixed(out, value)) return n;
     // The shortest digits that read back as the value lie within 1.2 units of their 16th digit
     // of it (a double's spacing is at most 2^-52 of it). With at most 15 of them they are its
     // 15-digit rounding; with more, rounding them to 15 gives the value's own rounding unless
@@ -188,26 +323,8 @@ int FormatDouble(char* out, double value)
         *o++ = char('0' + e / 10 % 10);
         *o++ = char('0' + e % 10);
     }
-    else if (exponent >= 0)
-    {
-        for (int i = 0; i <= exponent; ++i)
-            *o++ = i < count ? digits[i] : '0';
-        if (count > exponent + 1)
-        {
-            *o++ = '.';
-            std::memcpy(o, digits + exponent + 1, size_t(count - exponent - 1));
-            o += count - exponent - 1;
-        }
-    }
     else
-    {
-        *o++ = '0';
-        *o++ = '.';
-        for (int i = 0; i < -exponent - 1; ++i)
-            *o++ = '0';
-        std::memcpy(o, digits, size_t(count));
-        o += count;
-    }
+        o = LayOutFixed(o, digits, count, exponent);
     return static_cast<int>(o - out);
 }
 

@@ -225,6 +225,26 @@ void ZVyxTokenWriter::AsciiValue(const char* text, size_t length, bool isString)
     mStream->Write(text, length);
     if (isString) mStream->Write("\"", 1);
     written += int(length) + (isString ? 2 : 0);
+    AsciiValueWritten(written);
+}
+
+void ZVyxTokenWriter::AsciiNumber(char* text, int length)
+{
+    // text[0] is free for the separator, so that the value goes out in one piece.
+    int written = length;
+    char* from = text + 1;
+    if (mFieldOpen >= 2)
+    {
+        text[0] = ',';
+        from = text;
+        ++written;
+    }
+    mStream->Write(from, size_t(written));
+    AsciiValueWritten(written);
+}
+
+void ZVyxTokenWriter::AsciiValueWritten(int written)
+{
     ++mFieldOpen;
     mColumn += written;
     if (mColumn > kAsciiWrapColumn)
@@ -254,8 +274,8 @@ void ZVyxTokenWriter::WriteISlow(int32_t value)
         AppendBinary('I', &value, 4, 5);
     else
     {
-        char text[kNumberTextSize];
-        AsciiValue(text, size_t(FormatInt(text, value)), false);
+        char text[kNumberTextSize + 1];
+        AsciiNumber(text, FormatInt(text + 1, value));
     }
     CheckStream();
 }
@@ -268,8 +288,8 @@ void ZVyxTokenWriter::WriteLSlow(int64_t value)
         AppendBinary('L', &value, 8, 9);
     else
     {
-        char text[kNumberTextSize];
-        AsciiValue(text, size_t(FormatInt(text, value)), false);
+        char text[kNumberTextSize + 1];
+        AsciiNumber(text, FormatInt(text + 1, value));
     }
     CheckStream();
 }
@@ -282,8 +302,8 @@ void ZVyxTokenWriter::WriteF(float value)
         AppendBinary('F', &value, 4, 5);
     else
     {
-        char text[kNumberTextSize];
-        AsciiValue(text, size_t(FormatFloat(text, value)), false);
+        char text[kNumberTextSize + 1];
+        AsciiNumber(text, FormatFloat(text + 1, value));
     }
     CheckStream();
 }
@@ -296,8 +316,8 @@ void ZVyxTokenWriter::WriteDSlow(double value)
         AppendBinary('D', &value, 8, 9);
     else
     {
-        char text[kNumberTextSize];
-        AsciiValue(text, size_t(FormatDouble(text, value)), false);
+        char text[kNumberTextSize + 1];
+        AsciiNumber(text, FormatDouble(text + 1, value));
     }
     CheckStream();
 }
@@ -331,6 +351,52 @@ void ZVyxTokenWriter::WriteDn(const double* values, size_t count)
     }
     for (; i < count; ++i)
         WriteD(values[i]);
+}
+
+void ZVyxTokenWriter::WriteRun(const ZVyxValueRun& run)
+{
+    const char* bytes = run.GetBytes();
+    const size_t size = run.GetSize();
+    if (size == 0) return;
+    if (mBinary && !mSwap && mFieldOpen != 0 && Guard() && mStream->Tell() + size <= kMaxPosition)
+    {
+        mStream->Write(bytes, size);
+        Pending& p = mPending[mDepth];
+        p.mCount += run.GetCount();
+        p.mLength += uint32_t(size);
+        mFieldOpen += int(run.GetCount());
+        CheckStream();
+        return;
+    }
+    for (size_t at = 0; at < size;)
+    {
+        const char letter = bytes[at];
+        const char* payload = bytes + at + 1;
+        int32_t i;
+        int64_t l;
+        double d;
+        switch (letter)
+        {
+        case 'C':
+            WriteC(payload[0]);
+            break;
+        case 'I':
+            std::memcpy(&i, payload, 4);
+            WriteI(i);
+            break;
+        case 'L':
+            std::memcpy(&l, payload, 8);
+            WriteL(l);
+            break;
+        case 'D':
+            std::memcpy(&d, payload, 8);
+            WriteD(d);
+            break;
+        default:
+            return; // a run holds only the four letters above
+        }
+        at += size_t(ValueHeadSize(letter));
+    }
 }
 
 void ZVyxTokenWriter::WriteS(const char* text, size_t length)

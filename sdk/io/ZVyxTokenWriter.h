@@ -11,6 +11,46 @@
 namespace vyxplugins_200602
 {
 
+// A run of typed values laid out as binary little-endian values (letter and payload), written
+// into the open field in one piece by ZVyxTokenWriter::WriteRun (ZVyx::FieldWriteRun). Callers
+// fill it while Room() allows and flush it; an ASCII or byte-swapped file gets the same values
+// one by one.
+class ZVyxValueRun
+{
+public:
+    static constexpr size_t kSize = 8192;
+
+    void C(char value) { Put('C', &value, 1); }
+    void I(int32_t value) { Put('I', &value, 4); }
+    void L(int64_t value) { Put('L', &value, 8); }
+    void D(double value) { Put('D', &value, 8); }
+    size_t Room() const { return kSize - mUsed; }
+    size_t GetSize() const { return mUsed; }
+    uint32_t GetCount() const { return mCount; }
+    const char* GetBytes() const { return mBytes; }
+    void Clear()
+    {
+        mUsed = 0;
+        mCount = 0;
+    }
+
+private:
+    // The caller keeps within Room(); a value that would not fit is dropped (never written past
+    // the end).
+    void Put(char letter, const void* payload, size_t size)
+    {
+        if (mUsed + 1 + size > kSize) return;
+        mBytes[mUsed] = letter;
+        __builtin_memcpy(mBytes + mUsed + 1, payload, size);
+        mUsed += 1 + size;
+        ++mCount;
+    }
+
+    size_t mUsed = 0;
+    uint32_t mCount = 0;
+    char mBytes[kSize];
+};
+
 class ZVyxTokenWriter
 {
 public:
@@ -105,11 +145,17 @@ private:
 public:
     // count doubles into the open field; binary little-endian arrays go in large pieces.
     void WriteDn(const double* values, size_t count);
+    // The run's values into the open field: in one piece in a binary little-endian file, else
+    // one by one; the bytes are those of the values written one by one.
+    void WriteRun(const ZVyxValueRun& run);
 
 private:
     void PatchPending(int depth, uint64_t end);
     void AppendBinary(char letter, const void* payload, size_t payloadSize, uint32_t counted);
     void AsciiValue(const char* text, size_t length, bool isString);
+    // A number text at text + 1 (length bytes) with its separator in one write.
+    void AsciiNumber(char* text, int length);
+    void AsciiValueWritten(int written);
     void WriteBlanks(size_t count);
     bool CheckFieldOpen();
 

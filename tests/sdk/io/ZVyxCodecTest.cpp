@@ -252,6 +252,72 @@ TEST(ZVyxAsciiWriter, LinesQuotesSeparatorsAndBlocks)
     EXPECT_FALSE(c.writer.WriteR("x", 1));
 }
 
+TEST(ZVyxValueRun, RunsWriteTheBytesOfValuesWrittenOneByOne)
+{
+    // Little-endian, byte-swapped and ASCII, nested in a block, over many runs.
+    struct Case
+    {
+        bool binary, swap;
+    } cases[] = {{true, false}, {true, true}, {false, false}};
+    for (const Case& k : cases)
+    {
+        Codec single(k.binary, k.swap), runs(k.binary, k.swap);
+        ZVyxValueRun run;
+        for (Codec* c : {&single, &runs})
+        {
+            c->writer.FieldWriteBegin("Outer");
+            c->writer.FieldWriteBlockBegin();
+            c->writer.FieldWriteBegin("Key");
+        }
+        for (int i = 0; i < 3000; ++i)
+        {
+            const double d = i * 0.001 - 1.0 / (i + 1);
+            single.writer.WriteL(int64_t(i) * 1539538600);
+            single.writer.WriteD(d);
+            single.writer.WriteC(char('a' + i % 26));
+            single.writer.WriteI(-i);
+            if (run.Room() < 9 + 9 + 2 + 5)
+            {
+                runs.writer.WriteRun(run);
+                run.Clear();
+            }
+            run.L(int64_t(i) * 1539538600);
+            run.D(d);
+            run.C(char('a' + i % 26));
+            run.I(-i);
+        }
+        runs.writer.WriteRun(run);
+        for (Codec* c : {&single, &runs})
+        {
+            c->writer.FieldWriteEnd();
+            c->writer.FieldWriteBlockEnd();
+            c->writer.FieldWriteEnd();
+        }
+        EXPECT_LT(single.errors.Code(), 0);
+        EXPECT_LT(runs.errors.Code(), 0);
+        EXPECT_EQ(single.Finish(), runs.Finish()) << k.binary << k.swap;
+    }
+    // Outside an open field a run fails as a value does.
+    Codec c;
+    ZVyxValueRun run;
+    run.D(1.0);
+    c.writer.WriteRun(run);
+    EXPECT_EQ(c.errors.Text(), "Write field error : Field not opened");
+}
+
+TEST(ZVyxValueRun, AFullRunDropsWhatDoesNotFit)
+{
+    ZVyxValueRun run;
+    const size_t fit = ZVyxValueRun::kSize / 9;
+    for (size_t i = 0; i < fit + 5; ++i)
+        run.D(double(i));
+    EXPECT_EQ(run.GetCount(), fit);
+    EXPECT_EQ(run.GetSize(), fit * 9);
+    run.C('x'); // 2 bytes still fit
+    EXPECT_EQ(run.GetCount(), fit + 1);
+    EXPECT_LE(run.GetSize(), ZVyxValueRun::kSize);
+}
+
 TEST(ZVyxAsciiWriter, WrapsAfter120WithSquaredIndent)
 {
     Codec c(false);

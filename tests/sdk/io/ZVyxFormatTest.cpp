@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602::ZVyxFormat;
@@ -96,6 +97,47 @@ TEST(ZVyxFormat, DoubleTextEqualsPercentPoint15gForAMillionRandomDoubles)
     }
     for (double v : {0.0, -0.0, 1e15, 1e14, 123456789012345.0, 1e-4, 1e-5, 0.1, 1e308, 5e-324, HUGE_VAL})
         EXPECT_EQ(Double(v), [&] { std::snprintf(expect, sizeof expect, "%.15g", v); return std::string(expect); }());
+}
+
+TEST(ZVyxFormat, DoubleTextEqualsPercentPoint15gAtHalvesCarriesAndDecimalSteps)
+{
+    // Exact halves of the 15th digit (odd multiples of 2^-15 in [1, 10) have 16 digits ending
+    // in 5), values that round up to the next power of ten, both sides of every printed
+    // exponent limit, and the decimal steps a scene is full of.
+    std::vector<double> values;
+    for (int odd = 32769; odd < 327680; odd += 2)
+        values.push_back(odd / 32768.0);
+    for (int e = -6; e <= 16; ++e)
+    {
+        const double p = std::pow(10.0, e);
+        double below = p, above = p;
+        for (int step = 0; step < 40; ++step)
+        {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, HUGE_VAL);
+            values.push_back(below);
+            values.push_back(above);
+        }
+        values.push_back(p * (1.0 - 4e-16));
+        values.push_back(p * (1.0 - 6e-16));
+        values.push_back(p * 0.999999999999999);
+        values.push_back(p * 0.9999999999999995);
+    }
+    for (int i = 0; i < 200000; ++i)
+    {
+        values.push_back(i * 0.001 - 17.25);
+        values.push_back(i * 0.1);
+        values.push_back(-i / 7.0);
+        values.push_back(i * 1e-9);
+    }
+    char expect[64];
+    int mismatches = 0;
+    for (double v : values)
+    {
+        std::snprintf(expect, sizeof expect, "%.15g", v);
+        if (Double(v) != expect && ++mismatches < 10) ADD_FAILURE() << expect << " written as " << Double(v);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(ZVyxFormat, NumberParsingIsLocaleFreeAndBounded)

@@ -1,0 +1,145 @@
+// Bulk reads of a run of values of one type into a caller's array, in binary and ASCII files.
+#include "tests/support/MemoryVyx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace vyxplugins_200602;
+
+namespace
+{
+// "V": three doubles, a letter, a double; "N": two longs, an int, a float, a float.
+void WriteMixed(ZVyx& f)
+{
+    f.FieldWriteBegin("V");
+    f.FieldWriteD(1.5);
+    f.FieldWriteD(-2.25e-7);
+    f.FieldWriteD(1e300);
+    f.FieldWriteC('a');
+    f.FieldWriteD(4.0);
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("N");
+    f.FieldWriteL(5);
+    f.FieldWriteL(-7000000000LL);
+    f.FieldWriteI(3);
+    f.FieldWriteF(0.5f);
+    f.FieldWriteF(-8.0f);
+    f.FieldWriteEnd();
+}
+
+class ZVyxBulkRead : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ZVyxBulkRead, RunsStopAtAnotherTypeAndAtTheCount)
+{
+    const bool binary = GetParam();
+    vyxtest::MemoryVyx m(binary);
+    ASSERT_TRUE(m.Write(WriteMixed));
+    ZVyx f;
+    ASSERT_TRUE(m.Open(f));
+
+    double d[8] = {0};
+    EXPECT_EQ(f.FieldReadDoubles(d, 8), 0); // nothing open
+    ASSERT_TRUE(f.FieldReadBegin("V"));
+    EXPECT_EQ(f.FieldReadDoubles(d, 0), 0);
+    EXPECT_EQ(f.FieldReadDoubles(d, 2), 2); // the count cuts the run
+    EXPECT_EQ(d[0], 1.5);
+    EXPECT_EQ(d[1], -2.25e-7);
+    EXPECT_EQ(f.FieldReadDoubles(d + 2, 8), 1); // the letter ends it
+    EXPECT_EQ(d[2], 1e300);
+    EXPECT_EQ(f.FieldReadGetRemain(), 2);
+    EXPECT_EQ(f.FieldReadDoubles(d, 8), 0);
+    EXPECT_EQ(f.FieldReadC(), 'a');
+    EXPECT_EQ(f.FieldReadDoubles(d, 8), 1); // the last value, then the end
+    EXPECT_EQ(d[0], 4.0);
+    EXPECT_EQ(f.FieldReadDoubles(d, 8), 0);
+    f.FieldReadEnd();
+
+    ASSERT_TRUE(f.FieldReadBegin("N"));
+    int64_t l[8] = {0};
+    int i[8] = {0};
+    float x[8] = {0};
+    if (binary)
+    {
+        // Each letter is its own type: 'L' 'L' | 'I' | 'F' 'F'.
+        EXPECT_EQ(f.FieldReadInts(i, 8), 0);
+        EXPECT_EQ(f.FieldReadLongs(l, 8), 2);
+        EXPECT_EQ(f.FieldReadLongs(l + 2, 8), 0);
+        EXPECT_EQ(f.FieldReadInts(i, 8), 1);
+        EXPECT_EQ(f.FieldReadDoubles(d, 8), 0);
+        EXPECT_EQ(f.FieldReadFloats(x, 8), 2);
+    }
+    else
+    {
+        // Text has no types: every number is one.
+        EXPECT_EQ(f.FieldReadLongs(l, 2), 2);
+        EXPECT_EQ(f.FieldReadInts(i, 1), 1);
+        EXPECT_EQ(f.FieldReadFloats(x, 8), 2);
+    }
+    EXPECT_EQ(l[0], 5);
+    EXPECT_EQ(l[1], -7000000000LL);
+    EXPECT_EQ(i[0], 3);
+    EXPECT_EQ(x[0], 0.5f);
+    EXPECT_EQ(x[1], -8.0f);
+    EXPECT_EQ(f.FieldReadGetRemain(), 0);
+    f.FieldReadEnd();
+}
+
+// A bulk read gives what the one-by-one reads give, over a long field.
+TEST_P(ZVyxBulkRead, EqualsOneByOneReads)
+{
+    const bool binary = GetParam();
+    const int count = 5000;
+    vyxtest::MemoryVyx m(binary, 1 << 20);
+    ASSERT_TRUE(m.Write(
+        [&](ZVyx& f)
+        {
+            f.FieldWriteBegin("Keys");
+            for (int k = 0; k < count; ++k)
+                f.FieldWriteD(k * 0.1 - 3.0 / (k + 1));
+            f.FieldWriteEnd();
+        }));
+    std::vector<double> one(count), bulk(count + 1, -1.0);
+    {
+        ZVyx f;
+        ASSERT_TRUE(m.Open(f));
+        ASSERT_TRUE(f.FieldReadBegin("Keys"));
+        for (double& v : one)
+            v = f.FieldReadD();
+    }
+    ZVyx f;
+    ASSERT_TRUE(m.Open(f));
+    ASSERT_TRUE(f.FieldReadBegin("Keys"));
+    EXPECT_EQ(f.FieldReadDoubles(bulk.data(), count + 1), count);
+    EXPECT_EQ(bulk[size_t(count)], -1.0); // nothing written past what was read
+    bulk.pop_back();
+    EXPECT_EQ(bulk, one);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ZVyxBulkRead, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Binary" : "Ascii"; });
+
+// ASCII texts that are not whole numbers end a run; the run's values read as FieldReadD does.
+TEST(ZVyxBulkReadAscii, NumberTextsOnly)
+{
+    vyxtest::MemoryVyx m(false);
+    m.SetText("; VYX 6.0.0 project file\n"
+              "V: 1,+2,-3.5e2,1e-400,inf,4x,5\n");
+    ZVyx f;
+    ASSERT_TRUE(m.Open(f));
+    ASSERT_TRUE(f.FieldReadBegin("V"));
+    double d[8] = {0};
+    ASSERT_EQ(f.FieldReadDoubles(d, 8), 5);
+    EXPECT_EQ(d[0], 1.0);
+    EXPECT_EQ(d[1], 2.0);
+    EXPECT_EQ(d[2], -350.0);
+    EXPECT_EQ(d[3], 0.0);
+    EXPECT_TRUE(d[4] > 1e308);
+    EXPECT_STREQ(f.FieldReadS(), "4x");
+    EXPECT_EQ(f.FieldReadDoubles(d, 8), 1);
+    EXPECT_EQ(d[0], 5.0);
+}
+} // namespace

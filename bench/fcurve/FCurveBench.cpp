@@ -96,6 +96,45 @@ static void BM_EvaluatePlainCubicLimit(benchmark::State& state)
 }
 BENCHMARK(BM_EvaluatePlainCubicLimit)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// As a transform chain asks: 450 curves (50 nodes x 9), each evaluated once per frame with its
+// own hint over 10,000 frames; keys every range(0) frames, cubic auto (range(1) == 0) or linear.
+static void BM_EvaluateCurvesFrameByFrame(benchmark::State& state)
+{
+    const int curves = 450, frames = 10000, every = static_cast<int>(state.range(0));
+    const bool linear = state.range(1) == 1;
+    std::vector<ZFCurve*> c(curves);
+    for (int k = 0; k < curves; ++k)
+    {
+        c[static_cast<size_t>(k)] = ZFCurve::Create();
+        ZFCurve* curve = c[static_cast<size_t>(k)];
+        for (int f = 0; f <= frames; f += every)
+            curve->KeySet(curve->KeyGetCount(), ZTime(f * kFrame), static_cast<float>((f / every + k) % 11),
+                          linear ? KFCURVE_INTERPOLATION_LINEAR : KFCURVE_INTERPOLATION_CUBIC);
+    }
+    std::vector<int> hints(curves);
+    double sum = 0.0;
+    for (auto _ : state)
+    {
+        for (int& h : hints)
+            h = 0;
+        for (int f = 0; f < frames; ++f)
+            for (int k = 0; k < curves; ++k)
+                sum += c[static_cast<size_t>(k)]->Evaluate(ZTime(f * kFrame), &hints[static_cast<size_t>(k)]);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["ns_per_eval"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * curves * frames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (ZFCurve* k : c)
+        ZFCurve::Destroy(k);
+}
+BENCHMARK(BM_EvaluateCurvesFrameByFrame)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
 namespace
 {
 // The limit for appends: the same 40-byte records written into memory allocated beforehand.

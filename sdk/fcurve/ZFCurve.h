@@ -400,11 +400,11 @@ private:
     // The Bezier handles of cubic segment g (keys g and g + 1), from the segment cache when the
     // keys they depend on are unchanged.
     void SegmentHandles(int g, float* p1, float* p2, float* rightWeight, float* leftWeight) const;
-    // The right slope of key g and the left slope of key g + 1 when both are cubic auto keys
-    // without clamping (most segments), from the three secants they share; false otherwise.
-    bool SegmentAutoDerivatives(int g, float* right, float* left) const;
-    // True when the segment cache holds segment g of the keys as they are now.
-    bool SegmentCacheHolds(int g) const;
+    // True when the segment cache holds segment g (keys kg and kh) of the keys as they are now.
+    bool SegmentCacheHolds(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const;
+    // Fills the segment cache for segment g; from the cached neighbour segment g - 1 when time
+    // moved on by one segment and its keys are unchanged.
+    void FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const;
     float SegmentDerivative(int g, int h, double x) const;
     void ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan, bool fillWhenEmpty,
                      ZTime offset, const ReplaceOptions& options);
@@ -447,12 +447,17 @@ private:
         int mSegment = -1;
         int mKeyCount = 0;
         bool mTcbLeftEqualsRight = false;
-        double mSeconds = 0.0; // the segment's length
+        // Both keys plain cubic auto keys: the slopes came from the secants below.
+        bool mFromSecants = false;
+        double mSeconds = 0.0;     // the segment's length
+        double mNextSeconds = 0.0; // the next segment's, with the secants
+        // The secants before, over and after the segment, with the end rules applied.
+        double mSecants[3] = {0.0, 0.0, 0.0};
         float mP1 = 0.0f;
         float mP2 = 0.0f;
         float mRightWeight = 0.0f;
         float mLeftWeight = 0.0f;
-        ZFCurveKey mKeys[4];
+        ZFCurveKey mKeys[4]; // key i in slot i % 4
     };
     mutable SegmentCache mSegmentCache;
     ZFCurveEvent mPendingEvent;

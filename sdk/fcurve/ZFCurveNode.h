@@ -406,7 +406,10 @@ private:
     void SetLayer0Recursive(ZFCurveNode* layer0);
     ZFCurveNode* NewLayerMember(int id) const;
     bool WouldFormCycle(const ZFCurveNode* timeWarp) const;
-    ZTime MapTime(ZTime time);
+    // The time through the time warp, if any (the flag stops a warp that reaches back to this
+    // node from recursing).
+    ZTime MapTime(ZTime time) { return !mTimeWarp || mEvaluatingTimeWarp ? time : MapTimeWarped(time); }
+    ZTime MapTimeWarped(ZTime time);
     int OutputCount() const;
     bool IsFirstMember() const { return mLayerId == 0; }
 

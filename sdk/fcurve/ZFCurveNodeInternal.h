@@ -105,9 +105,17 @@ inline double ZFCurveNodeDot4(const double* a, const double* b)
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
 }
 
+// The identity matrix, as a copy rather than ZgeMatrixSetIdentity's loop: rotations are
+// composed on every layered evaluation.
+inline void ZFCurveNodeSetIdentity(double* m)
+{
+    static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(m, kIdentity, sizeof kIdentity);
+}
+
 inline void ZFCurveNodeEulerToRotation(double* m, const double* euler, int order)
 {
-    vyxplugins_200602_ZBaselib::ZgeMatrixSetIdentity(m);
+    ZFCurveNodeSetIdentity(m);
     vyxplugins_200602_ZBaselib::ZgeRotationOrder(order).EulerToMatrix(m, euler);
 }
 

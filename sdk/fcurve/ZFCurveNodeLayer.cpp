@@ -62,7 +62,7 @@ double* ComposeLayerRotation(double* out, const double* a, const double* b, int 
     double ma[16], m[16];
     ZFCurveNodeEulerToRotation(ma, a, rotationOrder);
     const double* mb = UpperRotationMatrix(b, rotationOrder);
-    ZgeMatrixSetIdentity(m);
+    ZFCurveNodeSetIdentity(m);
     ZgeMatrixMultiply3x3(m, ma, mb);
     ZFCurveNodeRotationToEuler(out, m, rotationOrder);
     return out;
@@ -425,10 +425,8 @@ bool ZFCurveNode::SetTimeWarp(ZFCurveNode* timeWarp)
     return true;
 }
 
-ZTime ZFCurveNode::MapTime(ZTime time)
+ZTime ZFCurveNode::MapTimeWarped(ZTime time)
 {
-    // The flag stops a warp that reaches back to this node from recursing.
-    if (!mTimeWarp || mEvaluatingTimeWarp) return time;
     mEvaluatingTimeWarp = true;
     ZFCurveNodeValues value(ZFCurveNodeValueCapacity(mTimeWarp));
     ZTime mapped = time;

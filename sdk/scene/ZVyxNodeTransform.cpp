@@ -299,6 +299,26 @@ bool IsPlainChannel(const ZFCurveNode* node, int count)
     return true;
 }
 
+// The curves of a channel whose layered evaluation gives, value by value, its children's curves
+// at the time asked for (the shape the node builds): no curve, time warp or next layer on the
+// channel or on a child, no quaternion layer or interpolation, at most three children, each with
+// a curve and no children. False for any other shape, which the curve node evaluates itself.
+bool DirectCurves(const ZFCurveNode* node, int count, ZFCurve** curves)
+{
+    if (count > 3 || node->GetFCurve() || node->GetTimeWarp() || node->GetNextLayer() ||
+        node->GetLayerType() == KFCL_QUAT || node->GetQuaternionInterpolation())
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const ZFCurveNode* child = node->Get(i);
+        curves[i] = child->GetFCurve();
+        if (!curves[i] || child->GetCount() > 0 || child->GetTimeWarp() || child->GetNextLayer() ||
+            child->GetLayerType() == KFCL_QUAT)
+            return false;
+    }
+    return true;
+}
+
 // Evaluates a transform channel into x, y and z (left as they are where it gives no value). A
 // channel of another shape (a tree read from a file may hold any number of values) is evaluated
 // into a buffer of its size without hints, so that neither is written past its room. Answers
@@ -306,6 +326,13 @@ bool IsPlainChannel(const ZFCurveNode* node, int count)
 int EvaluateChannel(ZFCurveNode* node, ZTime time, int (&hints)[4], double* xyz)
 {
     const int children = node->GetCount();
+    ZFCurve* curves[3];
+    if (DirectCurves(node, children, curves))
+    {
+        // Each curve once, as the layered evaluation would, without its walk of the tree.
+        for (int i = 0; i < children; ++i) xyz[i] = curves[i]->Evaluate(time, &hints[i]);
+        return children;
+    }
     if (IsPlainChannel(node, children))
     {
         double values[4] = {xyz[0], xyz[1], xyz[2], 0.0};
@@ -325,10 +352,15 @@ int EvaluateChannel(ZFCurveNode* node, ZTime time, int (&hints)[4], double* xyz)
 // The entry's values within the limits, worked out from its curve values once.
 const ZgeTVector& Limited(const ZVyxNodeTransform& transform, ZVyxLocalCacheEntry& entry, int channel)
 {
+    const bool limitSpace = transform.mPivotSets[0].mLimitSpace;
+    // Without bounds the limits keep the values, unless a rotation goes through the limit space.
+    if ((transform.mState.mLimits[channel].mFlags & ZVyxLimitRecord::kBounds) == 0 &&
+        (channel != eLIMIT_ROTATION || !limitSpace))
+        return entry.mValue;
     if (!entry.mLimitedValid)
     {
         entry.mLimited = entry.mValue;
-        ApplyChannelLimits(transform.mState, transform.mPivotSets[0].mLimitSpace, channel, entry.mLimited);
+        ApplyChannelLimits(transform.mState, limitSpace, channel, entry.mLimited);
         entry.mLimitedValid = true;
     }
     return entry.mLimited;

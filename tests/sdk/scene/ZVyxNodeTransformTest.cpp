@@ -395,8 +395,8 @@ struct Fingerprint
 
 // A 24-deep chain that mixes every inherit type, rotation orders with and without RotationActive,
 // pivots, offsets, pre- and post-rotations, limits (one in limit space), linear and cubic keys,
-// and channels the curve library evaluates its own way (quaternion interpolation, a time warp,
-// a fourth curve).
+// and channels the curve library evaluates its own way (a rotation layer, quaternion
+// interpolation, a time warp, a fourth curve).
 ZVyxNode* BuildMixedChain(ZVyxSdkManager* manager, ZVyxNode** nodes, int depth)
 {
     for (int i = 0; i < depth; ++i)
@@ -444,6 +444,10 @@ ZVyxNode* BuildMixedChain(ZVyxSdkManager* manager, ZVyxNode** nodes, int depth)
         }
         ZFCurveNode* transform = take->GetCurveNode()->FindByPath("Transform");
         if (i == 9) transform->Get(transform->FindIndex("R"))->SetQuaternionInterpolation(true);
+        if (i == 3)
+            if (ZFCurveNode* layer = transform->Get(transform->FindIndex("R"))->CreateLayer(1))
+                for (int c = 0; c < layer->GetCount(); ++c)
+                    if (ZFCurve* curve = layer->Get(c)->GetFCurve()) AddKey(curve, 0.5, 4.0f + static_cast<float>(c));
         if (i == 14)
         {
             ZFCurveNode* warp = ZFCurveNode::Create("Warp", static_cast<ZDataType*>(nullptr), 0, 0);
@@ -497,5 +501,5 @@ TEST_F(NodeTransformTest, MixedChainResultsStayBitIdentical)
         }
     }
     EXPECT_EQ(finite, 60 * depth * 16);
-    EXPECT_EQ(print.mHash, 0xce1ce901d5a8a6ceull) << std::hex << print.mHash;
+    EXPECT_EQ(print.mHash, 0x5dd5f72530b5ee59ull) << std::hex << print.mHash;
 }

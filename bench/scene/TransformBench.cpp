@@ -31,6 +31,16 @@ void Key(ZFCurve* curve, int frame, float value, bool linear)
     curve->KeyAdd(Frame(frame), key);
 }
 
+// The T, R and S curves of a node's current take.
+void TransformCurves(ZVyxNode* node, ZFCurve** curves)
+{
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* const own[9] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
+                             take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
+                             take->GetLclScalingX(),     take->GetLclScalingY(),     take->GetLclScalingZ()};
+    for (int c = 0; c < 9; ++c) curves[c] = own[c];
+}
+
 // A chain of animated nodes, every T, R and S curve keyed every 100 frames.
 ZVyxNode* BuildChain(ZVyxSdkManager* manager, int depth, int frames, bool linear)
 {
@@ -39,10 +49,8 @@ ZVyxNode* BuildChain(ZVyxSdkManager* manager, int depth, int frames, bool linear
     {
         ZVyxNode* node = manager->CreateNode(("chain" + std::to_string(i)).c_str());
         node->SetRotationPivot(0, ZgeTVector(0.1, 0.2, 0.0, 1.0));
-        ZVyxTakeNode* take = node->GetCurrentTakeNode();
-        ZFCurve* curves[9] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
-                              take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
-                              take->GetLclScalingX(),     take->GetLclScalingY(),     take->GetLclScalingZ()};
+        ZFCurve* curves[9];
+        TransformCurves(node, curves);
         for (int c = 0; c < 9; ++c)
             for (int f = 0; f <= frames; f += 100)
                 Key(curves[c], f, c >= 6 ? 1.0f + 0.001f * ((f / 100 + c) % 7) : static_cast<float>((f / 100 + c) % 11),
@@ -61,11 +69,8 @@ double CurvesAloneSeconds(ZVyxNode* leaf, int frames, double& sum)
     int count = 0;
     for (ZVyxNode* n = leaf; n && count + 9 <= 9 * 64; n = n->GetParent())
     {
-        ZVyxTakeNode* take = n->GetCurrentTakeNode();
-        ZFCurve* own[9] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
-                           take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
-                           take->GetLclScalingX(),     take->GetLclScalingY(),     take->GetLclScalingZ()};
-        for (ZFCurve* c : own) curves[count++] = c;
+        TransformCurves(n, curves + count);
+        count += 9;
     }
     int hints[9 * 64] = {};
     double best = 0.0;

@@ -1,4 +1,5 @@
 // Evaluation with the last-key hint and fast appends.
+#include "bench/BenchLimit.h"
 #include "sdk/fcurve/ZFCurve.h"
 
 #include <benchmark/benchmark.h>
@@ -95,14 +96,119 @@ static void BM_EvaluatePlainCubicLimit(benchmark::State& state)
 }
 BENCHMARK(BM_EvaluatePlainCubicLimit)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-static void BM_KeyAppendFast(benchmark::State& state)
+// As a transform chain asks: 450 curves (50 nodes x 9), each evaluated once per frame with its
+// own hint over 10,000 frames; keys every range(0) frames, cubic auto (range(1) == 0) or linear.
+static void BM_EvaluateCurvesFrameByFrame(benchmark::State& state)
 {
+    const int curves = 450, frames = 10000, every = static_cast<int>(state.range(0));
+    const bool linear = state.range(1) == 1;
+    std::vector<ZFCurve*> c(curves);
+    for (int k = 0; k < curves; ++k)
+    {
+        c[static_cast<size_t>(k)] = ZFCurve::Create();
+        ZFCurve* curve = c[static_cast<size_t>(k)];
+        for (int f = 0; f <= frames; f += every)
+            curve->KeySet(curve->KeyGetCount(), ZTime(f * kFrame), static_cast<float>((f / every + k) % 11),
+                          linear ? KFCURVE_INTERPOLATION_LINEAR : KFCURVE_INTERPOLATION_CUBIC);
+    }
+    std::vector<int> hints(curves);
+    double sum = 0.0;
     for (auto _ : state)
     {
-        ZFCurve c;
-        for (int i = 0; i < 1000000; ++i)
-            c.KeyAppendFast(ZTime(i * kFrame), static_cast<float>(i));
-        benchmark::DoNotOptimize(c.KeyGetCount());
+        for (int& h : hints)
+            h = 0;
+        for (int f = 0; f < frames; ++f)
+            for (int k = 0; k < curves; ++k)
+                sum += c[static_cast<size_t>(k)]->Evaluate(ZTime(f * kFrame), &hints[static_cast<size_t>(k)]);
     }
+    benchmark::DoNotOptimize(sum);
+    state.counters["ns_per_eval"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * curves * frames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (ZFCurve* k : c)
+        ZFCurve::Destroy(k);
+}
+BENCHMARK(BM_EvaluateCurvesFrameByFrame)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+namespace
+{
+// The limit for appends: the same 40-byte records written into memory allocated beforehand.
+double PlainRecordRate(int count)
+{
+    std::vector<ZFCurveKey> keys(static_cast<size_t>(count));
+    return benchlimit::BestRate(
+        [&]
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                ZFCurveKey& k = keys[static_cast<size_t>(i)];
+                k.Init();
+                k.Set(ZTime(i * kFrame), static_cast<float>(i));
+            }
+            benchmark::DoNotOptimize(keys.data());
+        },
+        static_cast<double>(count) * sizeof(ZFCurveKey));
+}
+} // namespace
+
+// 1M keys appended one by one to a new curve.
+static void BM_KeyAppendFast(benchmark::State& state)
+{
+    const int n = 1000000;
+    benchlimit::RunAgainstLimit(state, static_cast<double>(n) * sizeof(ZFCurveKey), PlainRecordRate(n),
+                                [&]
+                                {
+                                    ZFCurve c;
+                                    for (int i = 0; i < n; ++i)
+                                        c.KeyAppendFast(ZTime(i * kFrame), static_cast<float>(i));
+                                    benchmark::DoNotOptimize(c.KeyGetCount());
+                                });
 }
 BENCHMARK(BM_KeyAppendFast)->Unit(benchmark::kMillisecond);
+
+// As a motion file is read: 100 curves, one key each per frame for 10k frames.
+static void BM_KeyAppendFastInterleaved(benchmark::State& state)
+{
+    const int curves = 100, frames = 10000;
+    benchlimit::RunAgainstLimit(state, static_cast<double>(curves) * frames * sizeof(ZFCurveKey),
+                                PlainRecordRate(curves * frames),
+                                [&]
+                                {
+                                    std::vector<ZFCurve*> c(curves);
+                                    for (ZFCurve*& k : c)
+                                        k = ZFCurve::Create();
+                                    for (int f = 0; f < frames; ++f)
+                                        for (ZFCurve* k : c)
+                                            k->KeyAppendFast(ZTime(f * kFrame), static_cast<float>(f));
+                                    for (ZFCurve* k : c)
+                                        ZFCurve::Destroy(k);
+                                });
+}
+BENCHMARK(BM_KeyAppendFastInterleaved)->Unit(benchmark::kMillisecond);
+
+// 1M keys appended in runs of 1000 through the array form.
+static void BM_KeyAppendFastRuns(benchmark::State& state)
+{
+    const int n = 1000000, run = 1000;
+    std::vector<ZTime> times(static_cast<size_t>(n));
+    std::vector<float> values(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        times[static_cast<size_t>(i)] = ZTime(i * kFrame);
+        values[static_cast<size_t>(i)] = static_cast<float>(i);
+    }
+    benchlimit::RunAgainstLimit(state, static_cast<double>(n) * sizeof(ZFCurveKey), PlainRecordRate(n),
+                                [&]
+                                {
+                                    ZFCurve c;
+                                    for (int i = 0; i < n; i += run)
+                                        c.KeyAppendFast(times.data() + i, values.data() + i, run);
+                                    benchmark::DoNotOptimize(c.KeyGetCount());
+                                });
+}
+BENCHMARK(BM_KeyAppendFastRuns)->Unit(benchmark::kMillisecond);

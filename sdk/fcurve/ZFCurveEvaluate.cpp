@@ -134,84 +134,115 @@ inline bool SameKey(const ZFCurveKey& a, const ZFCurveKey& b)
     static_assert(sizeof(ZFCurveKey) == 40, "keys compare as five 64-bit words");
     const auto* pa = reinterpret_cast<const unsigned char*>(&a);
     const auto* pb = reinterpret_cast<const unsigned char*>(&b);
-    uint64_t d = 0;
-    for (size_t i = 0; i < sizeof(ZFCurveKey); i += 8)
-    {
-        uint64_t x, y;
-        std::memcpy(&x, pa + i, 8);
-        std::memcpy(&y, pb + i, 8);
-        d |= x ^ y;
-    }
-    return d == 0;
+    uint64_t x[5], y[5];
+    std::memcpy(x, pa, sizeof x);
+    std::memcpy(y, pb, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3]) | (x[4] ^ y[4])) == 0;
+}
+
+// Bit equality of two keys' times and values.
+inline bool SameTimeAndValue(const ZFCurveKey& a, const ZFCurveKey& b)
+{
+    uint32_t va, vb;
+    std::memcpy(&va, &a.mValue, 4);
+    std::memcpy(&vb, &b.mValue, 4);
+    return va == vb && a.mTime == b.mTime;
 }
 } // namespace
 
-bool ZFCurve::SegmentCacheHolds(int g) const
+inline bool ZFCurve::SegmentCacheHolds(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const
 {
     // The handles depend on keys g - 1 to g + 2 (secants around both ends), the key count (the
     // end rules) and, for a TCB key g + 1, the TCB setting.
     const SegmentCache& c = mSegmentCache;
-    if (c.mSegment != g || c.mKeyCount != mKeyCount || g < 0 || g >= mKeyCount - 1) return false;
-    if (c.mTcbLeftEqualsRight != (IsCubicTcb(*KeyGetPtr(g + 1)) && GetTcbLeftEqualsRight())) return false;
-    const int from = g > 0 ? g - 1 : 0;
-    const int to = g + 2 < mKeyCount ? g + 2 : mKeyCount - 1;
-    for (int i = from; i <= to; ++i)
-        if (!SameKey(c.mKeys[i - from], *KeyGetPtr(i))) return false;
-    return true;
+    const int n = mKeyCount;
+    if (c.mSegment != g || c.mKeyCount != n || g < 0 || g >= n - 1) return false;
+    if (!SameKey(c.mKeys[g & 3], kg) || !SameKey(c.mKeys[(g + 1) & 3], kh)) return false;
+    if (c.mFromSecants)
+    {
+        // Two plain auto keys (not TCB): of their neighbours only times and values count.
+        if (g > 0 && !SameTimeAndValue(c.mKeys[(g - 1) & 3], *KeyGetPtr(g - 1))) return false;
+        return g + 2 >= n || SameTimeAndValue(c.mKeys[(g + 2) & 3], *KeyGetPtr(g + 2));
+    }
+    if (c.mTcbLeftEqualsRight != (IsCubicTcb(kh) && GetTcbLeftEqualsRight())) return false;
+    if (g > 0 && !SameKey(c.mKeys[(g - 1) & 3], *KeyGetPtr(g - 1))) return false;
+    return g + 2 >= n || SameKey(c.mKeys[(g + 2) & 3], *KeyGetPtr(g + 2));
 }
 
-void ZFCurve::SegmentHandles(int g, float* p1, float* p2, float* rightWeight, float* leftWeight) const
+void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const
 {
     SegmentCache& c = mSegmentCache;
-    if (!SegmentCacheHolds(g))
+    const int n = mKeyCount;
+    const int h = g + 1;
+    const int from = g > 0 ? g - 1 : 0;
+    const int to = g + 2 < n ? g + 2 : n - 1;
+    // Plain cubic auto keys without clamping (most segments) take their slopes from the three
+    // secants around the segment, as KeyGetRightDerivative and KeyGetLeftDerivative do.
+    auto plain = [](const ZFCurveKey& k)
+    { return IsCubic(k) && IsAuto(k) && (k.mFlags & KFCURVE_GENERIC_CLAMP) == 0; };
+    const bool fromSecants = plain(kg) && plain(kh);
+    // Time moving on by one segment: segment g - 1 copied keys g - 2 to g + 1 and knows the
+    // length of segment g and the secants over g - 1 and g; while those keys are unchanged only
+    // key g + 2 is new.
+    const bool shift = fromSecants && c.mFromSecants && c.mSegment == g - 1 && c.mKeyCount == n &&
+                       SameKey(c.mKeys[g & 3], kg) && SameKey(c.mKeys[h & 3], kh) &&
+                       SameTimeAndValue(c.mKeys[(g - 1) & 3], *KeyGetPtr(g - 1));
+    const double seconds = shift ? c.mNextSeconds : SecondsBetween(Ticks(kg.mTime), Ticks(kh.mTime));
+    float r, l;
+    if (fromSecants)
     {
-        const int h = g + 1;
-        const ZFCurveKey& kg = *KeyGetPtr(g);
-        const ZFCurveKey& kh = *KeyGetPtr(h);
-        const double seconds = SecondsBetween(Ticks(kg.mTime), Ticks(kh.mTime));
-        float d = static_cast<float>(seconds);
-        float r, l;
-        if (!SegmentAutoDerivatives(g, &r, &l))
+        const double before = shift ? c.mSecants[1] : (g > 0 ? Secant(*KeyGetPtr(g - 1), kg) : 0.0);
+        const double middle = shift ? c.mSecants[2] : Secant(kg, kh, seconds);
+        double after = middle;
+        if (h < n - 1)
         {
-            r = KeyGetRightDerivative(g);
-            l = KeyGetLeftDerivative(h);
+            const ZFCurveKey& next = *KeyGetPtr(h + 1);
+            c.mNextSeconds = SecondsBetween(Ticks(kh.mTime), Ticks(next.mTime));
+            after = Secant(kh, next, c.mNextSeconds);
         }
-        if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
-        {
-            c.mP1 = kg.mValue + r * d / 3.0f;
-            c.mP2 = kh.mValue - l * d / 3.0f;
-            c.mRightWeight = c.mLeftWeight = 0.0f;
-        }
-        else
-        {
-            c.mRightWeight = KeyGetRightWeight(g);
-            c.mLeftWeight = KeyGetLeftWeight(h);
-            c.mP1 = kg.mValue + r * d * c.mRightWeight;
-            c.mP2 = kh.mValue - l * d * c.mLeftWeight;
-        }
-        const int from = g > 0 ? g - 1 : 0;
-        const int to = g + 2 < mKeyCount ? g + 2 : mKeyCount - 1;
-        for (int i = from; i <= to; ++i)
-            std::memcpy(&c.mKeys[i - from], KeyGetPtr(i), sizeof(ZFCurveKey));
-        c.mSegment = g;
-        c.mKeyCount = mKeyCount;
-        c.mTcbLeftEqualsRight = IsCubicTcb(kh) && GetTcbLeftEqualsRight();
-        c.mSeconds = seconds;
+        c.mSecants[0] = g > 0 ? before : middle;
+        c.mSecants[1] = middle;
+        c.mSecants[2] = after;
+        // As AutoRightDerivative and AutoLeftDerivative take them.
+        r = static_cast<float>(AutoDerivative(kg.mData0, middle, c.mSecants[0], false));
+        l = static_cast<float>(AutoDerivative(kg.mData1, middle, after, true));
     }
-    *p1 = c.mP1;
-    *p2 = c.mP2;
-    *rightWeight = c.mRightWeight;
-    *leftWeight = c.mLeftWeight;
+    else
+    {
+        r = KeyGetRightDerivative(g);
+        l = KeyGetLeftDerivative(h);
+    }
+    const float d = static_cast<float>(seconds);
+    if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
+    {
+        c.mP1 = kg.mValue + r * d / 3.0f;
+        c.mP2 = kh.mValue - l * d / 3.0f;
+        c.mRightWeight = c.mLeftWeight = 0.0f;
+    }
+    else
+    {
+        c.mRightWeight = KeyGetRightWeight(g);
+        c.mLeftWeight = KeyGetLeftWeight(h);
+        c.mP1 = kg.mValue + r * d * c.mRightWeight;
+        c.mP2 = kh.mValue - l * d * c.mLeftWeight;
+    }
+    for (int i = shift ? to : from; i <= to; ++i)
+        std::memcpy(&c.mKeys[i & 3], KeyGetPtr(i), sizeof(ZFCurveKey));
+    c.mSegment = g;
+    c.mKeyCount = n;
+    c.mTcbLeftEqualsRight = IsCubicTcb(kh) && GetTcbLeftEqualsRight();
+    c.mFromSecants = fromSecants;
+    c.mSeconds = seconds;
 }
 
 float ZFCurve::CubicSegment(int g, int h, float u) const
 {
     const ZFCurveKey& kg = *KeyGetPtr(g);
     const ZFCurveKey& kh = *KeyGetPtr(h);
-    float p1, p2, wR, wL;
-    SegmentHandles(g, &p1, &p2, &wR, &wL);
-    if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0) return Bezier(kg.mValue, p1, p2, kh.mValue, u);
-    return Bezier(kg.mValue, p1, p2, kh.mValue, SolveWeightedTime(wR, wL, u));
+    if (!SegmentCacheHolds(g, kg, kh)) FillSegmentCache(g, kg, kh);
+    const SegmentCache& c = mSegmentCache;
+    if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0) return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue, u);
+    return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue, SolveWeightedTime(c.mRightWeight, c.mLeftWeight, u));
 }
 
 float ZFCurve::EvaluateIndex(double x) const
@@ -269,28 +300,63 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
         }
         if (t >= t0 && t <= tn)
         {
-            // Inside the cached segment the hint names: what KeyFind and EvaluateIndex would
-            // compute, from the cached length and handles.
+            // Strictly inside the hinted segment or the one after it (time stepping forward):
+            // what KeyFind and EvaluateIndex compute, without their searches and calls.
             int* hint = Hint(lastIndex);
-            const int g = *hint;
-            if (g == mSegmentCache.mSegment && g >= 0 && g < n - 1)
+            int g = *hint;
+            if (g >= 0 && g < n - 1)
             {
-                // The time first: a hint left on the previous segment is the common miss.
-                const ZFCurveKey& kg = *KeyGetPtr(g);
-                const ZFCurveKey& kh = *KeyGetPtr(g + 1);
-                const int64_t tg = Ticks(kg.mTime);
-                if (t > tg && t < Ticks(kh.mTime) && SegmentCacheHolds(g))
+                const ZFCurveKey* kg = KeyGetPtr(g);
+                const ZFCurveKey* kh = KeyGetPtr(g + 1);
+                int64_t tg = Ticks(kg->mTime);
+                int64_t th = Ticks(kh->mTime);
+                if (t > th && t > tg && g + 2 < n)
                 {
-                    const SegmentCache& c = mSegmentCache;
-                    const double x = g + SecondsBetween(tg, t) / c.mSeconds;
-                    if (x > g && x < g + 1)
+                    const ZFCurveKey* next = KeyGetPtr(g + 2);
+                    if (t == Ticks(next->mTime))
                     {
-                        const float u = static_cast<float>(x - g);
-                        if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
-                            return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue, u);
-                        return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue,
-                                      SolveWeightedTime(c.mRightWeight, c.mLeftWeight, u));
+                        *hint = g + 1;
+                        return next->mValue;
                     }
+                    if (t < Ticks(next->mTime))
+                    {
+                        ++g;
+                        kg = kh;
+                        kh = next;
+                        tg = th;
+                        th = Ticks(next->mTime);
+                    }
+                }
+                if (t > tg && t < th)
+                {
+                    *hint = g;
+                    const int interpolation = kg->GetInterpolation();
+                    const bool cubic = interpolation == KFCURVE_INTERPOLATION_CUBIC;
+                    if (cubic && !SegmentCacheHolds(g, *kg, *kh)) FillSegmentCache(g, *kg, *kh);
+                    const SegmentCache& c = mSegmentCache;
+                    const double x = g + SecondsBetween(tg, t) / (cubic ? c.mSeconds : SecondsBetween(tg, th));
+                    if (!(x > g && x < g + 1)) return EvaluateIndex(x);
+                    const float u = static_cast<float>(x - g);
+                    switch (interpolation)
+                    {
+                    case KFCURVE_INTERPOLATION_CONSTANT:
+                        return (kg->mFlags & KFCURVE_CONSTANT_NEXT) ? kh->mValue : kg->mValue;
+                    case KFCURVE_INTERPOLATION_LINEAR:
+                        return kg->mValue + (kh->mValue - kg->mValue) * u;
+                    case KFCURVE_INTERPOLATION_CUBIC:
+                        if ((kg->mFlags & KFCURVE_WEIGHTED_ALL) == 0)
+                            return Bezier(kg->mValue, c.mP1, c.mP2, kh->mValue, u);
+                        return Bezier(kg->mValue, c.mP1, c.mP2, kh->mValue,
+                                      SolveWeightedTime(c.mRightWeight, c.mLeftWeight, u));
+                    default:
+                        return 0.0f;
+                    }
+                }
+                // At a key's time: what KeyFind and EvaluateIndex give there.
+                if (tg < th && (t == th || t == tg))
+                {
+                    *hint = g;
+                    return t == th ? kh->mValue : kg->mValue;
                 }
             }
             return EvaluateIndex(KeyFind(time, lastIndex));

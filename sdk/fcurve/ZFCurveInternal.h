@@ -104,6 +104,40 @@ inline bool IsCubicUserOrBreak(const ZFCurveKey& k)
     return IsCubic(k) && IsUserOrBreak(k);
 }
 
+// Slope from a segment of the given length, value difference taken in single precision.
+inline double Secant(const ZFCurveKey& a, const ZFCurveKey& b, double seconds)
+{
+    float dv = b.mValue - a.mValue;
+    return dv / seconds;
+}
+inline double Secant(const ZFCurveKey& a, const ZFCurveKey& b)
+{
+    return Secant(a, b, SecondsBetween(Ticks(a.mTime), Ticks(b.mTime)));
+}
+
+// One side's slope for an auto parameter; "own" is the secant that parameter 100 gives.
+inline double AutoDerivative(double x, double own, double other, bool leftSide)
+{
+    if (leftSide)
+    {
+        if (std::fabs(x - 100.0) < 0.00001) return own;
+        if (std::fabs(x + 100.0) < 0.00001) return other;
+    }
+    double linear = ((100.0 - x) * 0.01 * other + (x + 100.0) * 0.01 * own) * 0.5;
+    bool ownAbove = leftSide ? own > other : (std::fabs(own - other) < 0.00001 ? own >= other : own > other);
+    if (x > 500.0)
+    {
+        double e = (x - 500.0) * 0.002;
+        return linear + e * e * (ownAbove ? 1000.0 : -1000.0);
+    }
+    if (x < -500.0)
+    {
+        double e = (x + 500.0) * -0.002;
+        return linear + e * e * (ownAbove ? -1000.0 : 1000.0);
+    }
+    return linear;
+}
+
 // Cubic Bezier by de Casteljau's construction in single precision.
 inline float Bezier(float p0, float p1, float p2, float p3, float u)
 {

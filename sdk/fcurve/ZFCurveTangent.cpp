@@ -13,41 +13,6 @@ using namespace detail;
 
 namespace
 {
-double KeySeconds(const ZFCurveKey& a, const ZFCurveKey& b)
-{
-    return SecondsBetween(Ticks(a.mTime), Ticks(b.mTime));
-}
-
-// Slope from a segment, value difference taken in single precision.
-double Secant(const ZFCurveKey& a, const ZFCurveKey& b)
-{
-    float dv = b.mValue - a.mValue;
-    return dv / KeySeconds(a, b);
-}
-
-// One side's slope for an auto parameter; "own" is the secant that parameter 100 gives.
-double AutoDerivative(double x, double own, double other, bool leftSide)
-{
-    if (leftSide)
-    {
-        if (std::fabs(x - 100.0) < 0.00001) return own;
-        if (std::fabs(x + 100.0) < 0.00001) return other;
-    }
-    double linear = ((100.0 - x) * 0.01 * other + (x + 100.0) * 0.01 * own) * 0.5;
-    bool ownAbove = leftSide ? own > other : (std::fabs(own - other) < 0.00001 ? own >= other : own > other);
-    if (x > 500.0)
-    {
-        double e = (x - 500.0) * 0.002;
-        return linear + e * e * (ownAbove ? 1000.0 : -1000.0);
-    }
-    if (x < -500.0)
-    {
-        double e = (x + 500.0) * -0.002;
-        return linear + e * e * (ownAbove ? -1000.0 : 1000.0);
-    }
-    return linear;
-}
-
 double SnapZero(double v)
 {
     return std::fabs(v) < 0.00001 ? 0.0 : v;
@@ -321,26 +286,6 @@ float ZFCurve::KeyGetLeftDerivative(int i) const
     if (IsTcb(p)) return (IsLinear(k) && i < n - 1) ? KeyGetRightDerivative(i) : 0.0f;
     if (IsAuto(p)) return static_cast<float>(KeyAutoLeftDerivative(*this, i, p.mData1));
     return p.mData1;
-}
-
-bool ZFCurve::SegmentAutoDerivatives(int g, float* right, float* left) const
-{
-    const int n = mKeyCount;
-    const int h = g + 1;
-    if (g < 0 || h >= n) return false;
-    const ZFCurveKey& kg = *KeyGetPtr(g);
-    const ZFCurveKey& kh = *KeyGetPtr(h);
-    // As KeyGetRightDerivative(g) and KeyGetLeftDerivative(h) take them: cubic auto keys, no
-    // clamp (so no flat side), the left side's parameter in key g's data 1.
-    auto plain = [](const ZFCurveKey& k)
-    { return IsCubic(k) && IsAuto(k) && (k.mFlags & KFCURVE_GENERIC_CLAMP) == 0; };
-    if (!plain(kg) || !plain(kh)) return false;
-    const double middle = Secant(kg, kh);
-    const double before = g > 0 ? Secant(*KeyGetPtr(g - 1), kg) : middle;
-    const double after = h < n - 1 ? Secant(kh, *KeyGetPtr(h + 1)) : middle;
-    *right = static_cast<float>(AutoRightDerivative(kg.mData0, before, middle));
-    *left = static_cast<float>(AutoLeftDerivative(kg.mData1, middle, after));
-    return true;
 }
 
 // Whether key i-1's data 1 is read as an auto parameter for key i's left side.

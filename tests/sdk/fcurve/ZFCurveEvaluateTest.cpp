@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace fctest;
 
@@ -398,6 +400,121 @@ TEST(ZFCurveEvaluateTest, SegmentCacheNoticesEveryKeyChange)
         k.change(c);
         EXPECT_EQ(static_cast<float>(c.Evaluate(Sec(1.5), &hint)), SegmentByHand(c, 1, Sec(1.5))) << k.name;
         SetTcbLeftEqualsRight(false);
+    }
+}
+
+namespace
+{
+// Curves of 40 keys at uneven times, one kind each or every kind mixed, for the comparisons below.
+void MakeKindCurve(ZFCurve& c, int kind)
+{
+    for (int i = 0; i < 40; ++i)
+    {
+        const double seconds = i + 0.37 * ((i * 7) % 5) / 5.0;
+        const float value = static_cast<float>((i * 7919) % 23) * 0.5f - 5.0f;
+        int k = kind < 9 ? kind : (i * 5) % 9;
+        ZFCurveKey key;
+        key.Init();
+        switch (k)
+        {
+        case 0: key.Set(Sec(seconds), value); break;
+        case 1: key.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, 35, -60); break;
+        case 2: key.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO | KFCURVE_GENERIC_CLAMP); break;
+        case 3: key.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 2, -3); break;
+        case 4: key.SetTCB(Sec(seconds), value, 0.3f, -0.2f, 0.1f); break;
+        case 5: key.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_LINEAR); break;
+        case 6: key.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_CONSTANT); break;
+        case 7:
+            key.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 1, 1,
+                    KFCURVE_WEIGHTED_ALL, 0.6f, 0.2f);
+            break;
+        default: key.Set(Sec(seconds), value, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO_BREAK, 10, 20); break;
+        }
+        c.KeyAdd(Sec(seconds), key);
+    }
+}
+} // namespace
+
+// Hinted evaluation, whatever way time moves (within a segment, one segment on, exactly onto
+// keys, backwards, jumping), gives the bits that locating the time afresh and evaluating that
+// index on a new copy of the curve gives, and leaves the hint where that search leaves it.
+TEST(ZFCurveEvaluateTest, HintedEvaluationEqualsAFreshSearchAtEverySegmentChange)
+{
+    struct Walk
+    {
+        const char* name;
+        double start, step;
+        int count;
+    } walks[] = {
+        {"a tenth of a key apart", -0.5, 0.1, 420},
+        {"nearly a key apart", 0.01, 0.97, 42},
+        {"onto keys and between", 0.0, 0.5, 82},
+        {"backwards", 40.5, -0.3, 140},
+        {"jumping", 3.3, 7.9, 30},
+    };
+    for (int kind = 0; kind < 10; ++kind)
+    {
+        ZFCurve c;
+        MakeKindCurve(c, kind);
+        std::vector<double> keyTimes;
+        for (int i = 0; i < c.KeyGetCount(); ++i)
+            keyTimes.push_back(c.KeyGetTime(i).GetSeconds());
+        for (const Walk& w : walks)
+        {
+            int hint = 0;
+            for (int i = 0; i < w.count; ++i)
+            {
+                double seconds = w.start + w.step * i;
+                if (w.step == 0.5) seconds = i % 2 ? keyTimes[static_cast<size_t>(i / 2)] : i / 2 + 0.2;
+                if (w.step > 7) seconds = std::fmod(w.start + w.step * i, 41.0) - 0.5;
+                const ZTime t = Sec(seconds);
+                ZFCurve fresh;
+                fresh.CopyFrom(c);
+                int freshHint = hint;
+                const float expect = fresh.EvaluateIndex(fresh.KeyFindWithExtrapolation(t, &freshHint));
+                const float got = static_cast<float>(c.Evaluate(t, &hint));
+                ASSERT_EQ(std::memcmp(&got, &expect, sizeof got), 0)
+                    << "kind " << kind << ", " << w.name << ", " << seconds << " s: " << got << " " << expect;
+                ASSERT_EQ(hint, freshHint) << "kind " << kind << ", " << w.name << ", " << seconds << " s";
+            }
+        }
+    }
+}
+
+// A key change between two evaluations is seen also when time moves on by one segment, where
+// the cache keeps what it knows of the keys the two segments share.
+TEST(ZFCurveEvaluateTest, SegmentCacheNoticesChangesWhenTimeMovesOnOneSegment)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(ZFCurve&);
+    } cases[] = {
+        {"nothing", [](ZFCurve&) {}},
+        {"key before the new segment", [](ZFCurve& c) { c.KeyGetPtr(1)->mValue += 5; }},
+        {"its start key's parameter", [](ZFCurve& c) { c.KeyGetPtr(2)->mData0 = 60; }},
+        {"its start key's left parameter", [](ZFCurve& c) { c.KeyGetPtr(2)->mData1 = -40; }},
+        {"its end key's time", [](ZFCurve& c) { c.KeyGetPtr(3)->mTime = Sec(3.4); }},
+        {"its end key's mode", [](ZFCurve& c) { c.KeyGetPtr(3)->SetTangentMode(KFCURVE_TANGEANT_USER); }},
+        {"its end key clamped", [](ZFCurve& c) { c.KeyGetPtr(3)->SetTangentMode(KFCURVE_TANGEANT_AUTO | KFCURVE_GENERIC_CLAMP); }},
+        {"the key after it", [](ZFCurve& c) { c.KeyGetPtr(4)->mValue = -7; }},
+        {"its start key weighted", [](ZFCurve& c) { c.KeyGetPtr(2)->SetTangentWeightMode(KFCURVE_WEIGHTED_RIGHT); }},
+    };
+    for (const Case& k : cases)
+    {
+        ZFCurve c;
+        MakeFiveKeys(c, KFCURVE_TANGEANT_AUTO, 0, 0);
+        c.KeySet(5, Sec(5), 1.0f);
+        int hint = 1;
+        c.Evaluate(Sec(1.5), &hint);
+        k.change(c);
+        const float got = static_cast<float>(c.Evaluate(Sec(2.5), &hint));
+        ZFCurve fresh;
+        fresh.CopyFrom(c);
+        int freshHint = 1;
+        const float expect = fresh.EvaluateIndex(fresh.KeyFind(Sec(2.5), &freshHint));
+        EXPECT_EQ(std::memcmp(&got, &expect, sizeof got), 0) << k.name << ": " << got << " " << expect;
+        EXPECT_EQ(hint, 2) << k.name;
     }
 }
 

@@ -223,13 +223,20 @@ namespace
 {
 const char* const kChannelPaths[3] = {"T", "R", "S"};
 
+// True while root still holds the kept "Transform" group at its index.
+bool KeptGroup(const ZVyxChannelCache& cache, const ZFCurveNode* root)
+{
+    return root && root == cache.mRoot && cache.mGroupIndex >= 0 && root->Get(cache.mGroupIndex) == cache.mGroup;
+}
+
 // "Transform" / "T", "R" or "S" as the node builds them, else a search of the whole tree. What
 // was found under "Transform" is kept and, while the tree still holds it at the same place,
-// answered without comparing names again.
-ZFCurveNode* TransformChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int channel)
+// answered without comparing names again. groupKept: KeptGroup() of the cache, as checked by the
+// caller (a search leaves it true for the group it found).
+ZFCurveNode* TransformChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int channel, bool& groupKept)
 {
     if (!root) return nullptr;
-    if (root == cache.mRoot && cache.mGroupIndex >= 0 && root->Get(cache.mGroupIndex) == cache.mGroup)
+    if (groupKept)
     {
         const int index = cache.mIndices[channel];
         if (index >= 0 && cache.mGroup->Get(index) == cache.mChannels[channel]) return cache.mChannels[channel];
@@ -243,6 +250,7 @@ ZFCurveNode* TransformChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int ch
         cache.mGroup = group;
         cache.mGroupIndex = group ? groupIndex : -1;
     }
+    groupKept = group != nullptr;
     if (group)
     {
         const int index = group->FindIndex(kChannelPaths[channel]);
@@ -299,6 +307,26 @@ bool IsPlainChannel(const ZFCurveNode* node, int count)
     return true;
 }
 
+// The curves of a channel whose layered evaluation gives, value by value, its children's curves
+// at the time asked for (the shape the node builds): no curve, time warp or next layer on the
+// channel or on a child, no quaternion layer or interpolation, at most three children, each with
+// a curve and no children. False for any other shape, which the curve node evaluates itself.
+bool DirectCurves(const ZFCurveNode* node, int count, ZFCurve** curves)
+{
+    if (count > 3 || node->GetFCurve() || node->GetTimeWarp() || node->GetNextLayer() ||
+        node->GetLayerType() == KFCL_QUAT || node->GetQuaternionInterpolation())
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const ZFCurveNode* child = node->Get(i);
+        curves[i] = child->GetFCurve();
+        if (!curves[i] || child->GetCount() > 0 || child->GetTimeWarp() || child->GetNextLayer() ||
+            child->GetLayerType() == KFCL_QUAT)
+            return false;
+    }
+    return true;
+}
+
 // Evaluates a transform channel into x, y and z (left as they are where it gives no value). A
 // channel of another shape (a tree read from a file may hold any number of values) is evaluated
 // into a buffer of its size without hints, so that neither is written past its room. Answers
@@ -306,6 +334,13 @@ bool IsPlainChannel(const ZFCurveNode* node, int count)
 int EvaluateChannel(ZFCurveNode* node, ZTime time, int (&hints)[4], double* xyz)
 {
     const int children = node->GetCount();
+    ZFCurve* curves[3];
+    if (DirectCurves(node, children, curves))
+    {
+        // Each curve once, as the layered evaluation would, without its walk of the tree.
+        for (int i = 0; i < children; ++i) xyz[i] = curves[i]->Evaluate(time, &hints[i]);
+        return children;
+    }
     if (IsPlainChannel(node, children))
     {
         double values[4] = {xyz[0], xyz[1], xyz[2], 0.0};
@@ -325,13 +360,39 @@ int EvaluateChannel(ZFCurveNode* node, ZTime time, int (&hints)[4], double* xyz)
 // The entry's values within the limits, worked out from its curve values once.
 const ZgeTVector& Limited(const ZVyxNodeTransform& transform, ZVyxLocalCacheEntry& entry, int channel)
 {
+    const bool limitSpace = transform.mPivotSets[0].mLimitSpace;
+    // Without bounds the limits keep the values, unless a rotation goes through the limit space.
+    if ((transform.mState.mLimits[channel].mFlags & ZVyxLimitRecord::kBounds) == 0 &&
+        (channel != eLIMIT_ROTATION || !limitSpace))
+        return entry.mValue;
     if (!entry.mLimitedValid)
     {
         entry.mLimited = entry.mValue;
-        ApplyChannelLimits(transform.mState, transform.mPivotSets[0].mLimitSpace, channel, entry.mLimited);
+        ApplyChannelLimits(transform.mState, limitSpace, channel, entry.mLimited);
         entry.mLimitedValid = true;
     }
     return entry.mLimited;
+}
+
+// Brings the current take's entries of channels first to last to the time (those not there
+// yet), with one look-up of the take's "Transform" group for all of them.
+void EvaluateCurrentEntries(ZVyxNodeTransform& transform, ZVyxTakeNode* take, ZTime time, int first, int last)
+{
+    ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+    bool groupKept = KeptGroup(transform.mChannels, root);
+    for (int channel = first; channel <= last; ++channel)
+    {
+        ZVyxLocalCacheEntry& entry = transform.mCurrent[channel];
+        if (entry.mValid && entry.mTime == time) continue;
+        const double fallback = channel == 2 ? 1.0 : 0.0;
+        double values[3] = {fallback, fallback, fallback};
+        if (ZFCurveNode* node = TransformChannel(transform.mChannels, root, channel, groupKept))
+            transform.mCurveEvaluations += EvaluateChannel(node, time, entry.mHints, values);
+        entry.mValue = ZgeTVector(values[0], values[1], values[2], 1.0);
+        entry.mTime = time;
+        entry.mValid = true;
+        entry.mLimitedValid = false;
+    }
 }
 } // namespace
 
@@ -347,19 +408,7 @@ const ZgeTVector& ZVyxNode::EvaluateLocal(int channel, ZTime time, bool applyLim
 {
     ZVyxLocalCacheEntry& entry = mTransform->mCurrent[channel];
     if (!entry.mValid || entry.mTime != time)
-    {
-        const double fallback = channel == 2 ? 1.0 : 0.0;
-        double values[3] = {fallback, fallback, fallback};
-        ZVyxTakeNode* take = GetCurrentTakeNode();
-        if (ZFCurveNode* node = TransformChannel(mTransform->mChannels, take ? take->GetCurveNode() : nullptr, channel))
-        {
-            mTransform->mCurveEvaluations += EvaluateChannel(node, time, entry.mHints, values);
-        }
-        entry.mValue = ZgeTVector(values[0], values[1], values[2], 1.0);
-        entry.mTime = time;
-        entry.mValid = true;
-        entry.mLimitedValid = false;
-    }
+        EvaluateCurrentEntries(*mTransform, GetCurrentTakeNode(), time, channel, channel);
     return applyLimits ? Limited(*mTransform, entry, channel) : entry.mValue;
 }
 
@@ -372,7 +421,8 @@ const ZgeTVector& ZVyxNode::DefaultLocal(int channel, bool applyLimits)
         if (channel == 2) values[0] = values[1] = values[2] = 1.0;
         ZVyxTakeNode* take = GetDefaultTakeNode();
         ZVyxChannelCache search;
-        if (ZFCurveNode* node = TransformChannel(search, take ? take->GetCurveNode() : nullptr, channel))
+        bool groupKept = false;
+        if (ZFCurveNode* node = TransformChannel(search, take ? take->GetCurveNode() : nullptr, channel, groupKept))
             for (int i = 0; i < 3 && i < node->GetCount(); ++i)
                 if (ZFCurve* curve = node->Get(i)->GetFCurve()) values[i] = curve->GetValue();
         entry.mValue = ZgeTVector(values[0], values[1], values[2], 1.0);
@@ -428,9 +478,11 @@ void ZVyxNode::ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, 
                              int pivotSet)
 {
     if (pivotSet == 1) ApplyPivotSet(1);
-    const ZgeTVector& t = defaultTake ? DefaultLocal(0, true) : EvaluateLocal(0, time, true);
-    const ZgeTVector& r = defaultTake ? DefaultLocal(1, true) : EvaluateLocal(1, time, true);
-    const ZgeTVector& s = defaultTake ? DefaultLocal(2, true) : EvaluateLocal(2, time, true);
+    ZVyxNodeTransform& own = *mTransform;
+    if (!defaultTake) EvaluateCurrentEntries(own, GetCurrentTakeNode(), time, 0, 2);
+    const ZgeTVector& t = defaultTake ? DefaultLocal(0, true) : Limited(own, own.mCurrent[0], 0);
+    const ZgeTVector& r = defaultTake ? DefaultLocal(1, true) : Limited(own, own.mCurrent[1], 1);
+    const ZgeTVector& s = defaultTake ? DefaultLocal(2, true) : Limited(own, own.mCurrent[2], 2);
     ParentGlobal up;
     if (parentNode)
     {
@@ -443,7 +495,7 @@ void ZVyxNode::ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, 
             up.mLocalScaling =
                 defaultTake ? parentNode->DefaultLocal(2, true) : parentNode->EvaluateLocal(2, time, true);
     }
-    ComposeGlobal(mTransform->mState, t, r, s, up, result.mT, result.mR, result.mS, result.mMatrix.GetData());
+    ComposeGlobal(own.mState, t, r, s, up, result.mT, result.mR, result.mS, result.mMatrix.GetData());
     result.mTime = time;
     result.mPivotSet = pivotSet;
     result.mValid = true;

@@ -5,12 +5,14 @@
 
 #include "tests/sdk/scene/TransformTestUtil.h"
 
+#include <cmath>
 #include <random>
 #include <string>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
 using namespace vyxtest;
+using namespace vyxplugins_200602_ZFCurve;
 
 namespace
 {
@@ -375,4 +377,129 @@ TEST_F(NodeTransformTest, KeptParentFollowsConnectionChanges)
     ASSERT_TRUE(mManager->DestroyNode(b, false));
     EXPECT_EQ(c->GetParent(), nullptr);
     EXPECT_TRUE(Near(Translate(0, 1, 0), Of(c->GetGlobalFromCurrentTake(Seconds(2))), 1e-12));
+}
+
+namespace
+{
+// FNV-1a over the bytes of doubles: any change of any bit of a result changes the print.
+struct Fingerprint
+{
+    uint64_t mHash = 1469598103934665603ull;
+    void Add(const double* v, int count)
+    {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(v);
+        for (size_t i = 0; i < sizeof(double) * static_cast<size_t>(count); ++i)
+            mHash = (mHash ^ bytes[i]) * 1099511628211ull;
+    }
+};
+
+// A 24-deep chain that mixes every inherit type, rotation orders with and without RotationActive,
+// pivots, offsets, pre- and post-rotations, limits (one in limit space), linear and cubic keys,
+// and channels the curve library evaluates its own way (a rotation layer, quaternion
+// interpolation, a time warp, a fourth curve).
+ZVyxNode* BuildMixedChain(ZVyxSdkManager* manager, ZVyxNode** nodes, int depth)
+{
+    for (int i = 0; i < depth; ++i)
+    {
+        ZVyxNode* n = manager->CreateNode(("mixed" + std::to_string(i)).c_str());
+        nodes[i] = n;
+        n->SetTransformInheritType(i % 3);
+        n->SetRotationOrder(0, i % 6);
+        if (i % 4 == 1) n->SetRotationActive(true);
+        if (i % 2 == 0) n->SetRotationPivot(0, ZgeTVector(0.1 * i, -0.2, 0.3, 1.0));
+        if (i % 3 == 0) n->SetScalingPivot(0, ZgeTVector(-0.4, 0.05 * i, 0.2, 1.0));
+        if (i % 5 == 0) n->SetRotationOffset(0, ZgeTVector(0.3, 0.1, -0.02 * i, 1.0));
+        if (i % 7 == 0) n->SetScalingOffset(0, ZgeTVector(0.01 * i, 0.2, 0.1, 1.0));
+        if (i % 4 == 2) n->SetPreRotation(0, ZgeTVector(10.0 + i, -20.0, 5.0, 1.0));
+        if (i % 5 == 3) n->SetPostRotation(0, ZgeTVector(-3.0, 7.0 * i, 12.0, 1.0));
+        if (i % 3 == 1) n->SetRotationPivot(1, ZgeTVector(1.0, 0.5 * i, 0.0, 1.0));
+        if (i % 6 == 4)
+        {
+            n->GetLimits().mTranslationLimits.SetLimitMinimumActive(true, false, true);
+            n->GetLimits().mTranslationLimits.SetLimitMinimum(ZgeTVector(0.5, 0.0, -0.5, 1.0));
+        }
+        if (i % 8 == 5)
+        {
+            n->SetRotationSpaceForLimitOnly(0, i % 16 == 5);
+            n->SetRotationActive(true);
+            n->GetLimits().mRotationLimits.SetLimitMaximumActive(true, true, false);
+            n->GetLimits().mRotationLimits.SetLimitMaximum(ZgeTVector(20.0, 15.0, 0.0, 1.0));
+        }
+        ZVyxTakeNode* take = n->GetCurrentTakeNode();
+        for (int c = 0; c < 9; ++c)
+        {
+            ZFCurve* curve = TransformCurve(take, c / 3, c % 3);
+            for (int k = 0; k < 5; ++k)
+            {
+                const float value = c >= 6 ? 1.0f + 0.1f * static_cast<float>((k + c + i) % 4)
+                                           : static_cast<float>((k * 7 + c * 3 + i) % 13) * 3.5f - 20.0f;
+                ZFCurveKey key;
+                const ZTime time = Seconds(0.4 * k);
+                if (i % 2 == 0)
+                    key.Set(time, value, KFCURVE_INTERPOLATION_LINEAR);
+                else
+                    key.Set(time, value);
+                curve->KeyAdd(time, key);
+            }
+        }
+        ZFCurveNode* transform = take->GetCurveNode()->FindByPath("Transform");
+        if (i == 9) transform->Get(transform->FindIndex("R"))->SetQuaternionInterpolation(true);
+        if (i == 3)
+            if (ZFCurveNode* layer = transform->Get(transform->FindIndex("R"))->CreateLayer(1))
+                for (int c = 0; c < layer->GetCount(); ++c)
+                    if (ZFCurve* curve = layer->Get(c)->GetFCurve()) AddKey(curve, 0.5, 4.0f + static_cast<float>(c));
+        if (i == 14)
+        {
+            ZFCurveNode* warp = ZFCurveNode::Create("Warp", static_cast<ZDataType*>(nullptr), 0, 0);
+            warp->SetFCurve(ZFCurve::Create());
+            AddKey(warp->GetFCurve(), 0.0, 0.0f);
+            AddKey(warp->GetFCurve(), 2.0, 1.0f);
+            transform->Get(transform->FindIndex("T"))->SetTimeWarp(warp);
+        }
+        if (i == 19)
+        {
+            ZFCurveNode* extra = ZFCurveNode::Create("W", static_cast<ZDataType*>(nullptr), 0, 0);
+            transform->Get(transform->FindIndex("S"))->Add(extra);
+            extra->SetFCurve(ZFCurve::Create());
+            extra->GetFCurve()->SetValue(3.0f);
+        }
+        if (i > 0) nodes[i - 1]->AddChild(n);
+    }
+    return nodes[depth - 1];
+}
+} // namespace
+
+// The global and local results of a mixed chain, to the bit, over frames between and on keys,
+// with pivot-set-1 queries in between. The print was taken from the evaluation through the curve
+// library's layered entry point with the products written as full 3x3 sums; a faster path must
+// give the same bits.
+TEST_F(NodeTransformTest, MixedChainResultsStayBitIdentical)
+{
+    const int depth = 24;
+    ZVyxNode* nodes[depth];
+    ZVyxNode* leaf = BuildMixedChain(mManager, nodes, depth);
+    Fingerprint print;
+    int finite = 0;
+    for (int f = 0; f < 60; ++f)
+    {
+        const ZTime t = Seconds(f / 29.0);
+        print.Add(leaf->GetGlobalFromCurrentTake(t).GetConstData(), 16);
+        for (ZVyxNode* n : nodes)
+        {
+            const double* g = n->GetGlobalFromCurrentTake(t).GetConstData();
+            for (int i = 0; i < 16; ++i) finite += std::isfinite(g[i]) ? 1 : 0;
+            print.Add(g, 16);
+        }
+        if (f % 5 == 0)
+            for (ZVyxNode* n : nodes) print.Add(n->GetGlobalFromCurrentTake(t, 1).GetConstData(), 16);
+        for (int c = 0; c < 3; ++c)
+        {
+            const ZgeTVector plain = nodes[c * 7 + 5]->EvaluateLocalRotation(t, false);
+            const ZgeTVector limited = nodes[c * 7 + 5]->EvaluateLocalRotation(t, true);
+            print.Add(&plain[0], 3);
+            print.Add(&limited[0], 3);
+        }
+    }
+    EXPECT_EQ(finite, 60 * depth * 16);
+    EXPECT_EQ(print.mHash, 0x5dd5f72530b5ee59ull) << std::hex << print.mHash;
 }

@@ -1,4 +1,5 @@
 // Evaluation with the last-key hint and fast appends.
+#include "bench/BenchLimit.h"
 #include "sdk/fcurve/ZFCurve.h"
 
 #include <benchmark/benchmark.h>
@@ -95,14 +96,80 @@ static void BM_EvaluatePlainCubicLimit(benchmark::State& state)
 }
 BENCHMARK(BM_EvaluatePlainCubicLimit)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+namespace
+{
+// The limit for appends: the same 40-byte records written into memory allocated beforehand.
+double PlainRecordRate(int count)
+{
+    std::vector<ZFCurveKey> keys(static_cast<size_t>(count));
+    return benchlimit::BestRate(
+        [&]
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                ZFCurveKey& k = keys[static_cast<size_t>(i)];
+                k.Init();
+                k.Set(ZTime(i * kFrame), static_cast<float>(i));
+            }
+            benchmark::DoNotOptimize(keys.data());
+        },
+        static_cast<double>(count) * sizeof(ZFCurveKey));
+}
+} // namespace
+
+// 1M keys appended one by one to a new curve.
 static void BM_KeyAppendFast(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        ZFCurve c;
-        for (int i = 0; i < 1000000; ++i)
-            c.KeyAppendFast(ZTime(i * kFrame), static_cast<float>(i));
-        benchmark::DoNotOptimize(c.KeyGetCount());
-    }
+    const int n = 1000000;
+    benchlimit::RunAgainstLimit(state, static_cast<double>(n) * sizeof(ZFCurveKey), PlainRecordRate(n),
+                                [&]
+                                {
+                                    ZFCurve c;
+                                    for (int i = 0; i < n; ++i)
+                                        c.KeyAppendFast(ZTime(i * kFrame), static_cast<float>(i));
+                                    benchmark::DoNotOptimize(c.KeyGetCount());
+                                });
 }
 BENCHMARK(BM_KeyAppendFast)->Unit(benchmark::kMillisecond);
+
+// As a motion file is read: 100 curves, one key each per frame for 10k frames.
+static void BM_KeyAppendFastInterleaved(benchmark::State& state)
+{
+    const int curves = 100, frames = 10000;
+    benchlimit::RunAgainstLimit(state, static_cast<double>(curves) * frames * sizeof(ZFCurveKey),
+                                PlainRecordRate(curves * frames),
+                                [&]
+                                {
+                                    std::vector<ZFCurve*> c(curves);
+                                    for (ZFCurve*& k : c)
+                                        k = ZFCurve::Create();
+                                    for (int f = 0; f < frames; ++f)
+                                        for (ZFCurve* k : c)
+                                            k->KeyAppendFast(ZTime(f * kFrame), static_cast<float>(f));
+                                    for (ZFCurve* k : c)
+                                        ZFCurve::Destroy(k);
+                                });
+}
+BENCHMARK(BM_KeyAppendFastInterleaved)->Unit(benchmark::kMillisecond);
+
+// 1M keys appended in runs of 1000 through the array form.
+static void BM_KeyAppendFastRuns(benchmark::State& state)
+{
+    const int n = 1000000, run = 1000;
+    std::vector<ZTime> times(static_cast<size_t>(n));
+    std::vector<float> values(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        times[static_cast<size_t>(i)] = ZTime(i * kFrame);
+        values[static_cast<size_t>(i)] = static_cast<float>(i);
+    }
+    benchlimit::RunAgainstLimit(state, static_cast<double>(n) * sizeof(ZFCurveKey), PlainRecordRate(n),
+                                [&]
+                                {
+                                    ZFCurve c;
+                                    for (int i = 0; i < n; i += run)
+                                        c.KeyAppendFast(times.data() + i, values.data() + i, run);
+                                    benchmark::DoNotOptimize(c.KeyGetCount());
+                                });
+}
+BENCHMARK(BM_KeyAppendFastRuns)->Unit(benchmark::kMillisecond);

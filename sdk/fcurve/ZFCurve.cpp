@@ -20,6 +20,12 @@ namespace
 {
 int gAllocatedBytes = 0;
 
+// The counter is a plain int: beyond 2 GB of keys it wraps rather than overflowing.
+void CountBytes(int64_t delta)
+{
+    gAllocatedBytes = static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(gAllocatedBytes) + delta));
+}
+
 // Largest key count whose table size cannot overflow an int.
 constexpr int kMaxKeyCount = 0x7FFFFFFF - 1600;
 constexpr int kKeysPerTableStep = ZFCurve::KEY_TABLE_STEP * ZFCurve::KEY_BLOCK_COUNT;
@@ -45,7 +51,7 @@ int ZFCurve::GetAllocatedBytes()
 
 ZFCurve::ZFCurve()
     : mDefaultValue(0.0f), mChangeCount(0), mCallbackEnabled(true), mEventEnabled(true), mKeyModifyDepth(0),
-      mBlocks(nullptr), mKeyCount(0), mKeyCapacity(0), mLastBlock(-1),
+      mBlocks(nullptr), mLastSlab(nullptr), mKeyCount(0), mKeyCapacity(0), mLastBlock(-1),
       mPreExtrapolation(KFCURVE_EXTRAPOLATION_CONST), mPreExtrapolationCount(0),
       mPostExtrapolation(KFCURVE_EXTRAPOLATION_CONST), mPostExtrapolationCount(0), mTag(0), mLastKeyHint(0),
       mCacheTime(KTIME_INFINITE), mCacheValue(0.0f), mCallbacks(16), mCallbackData(16)
@@ -76,55 +82,100 @@ void ZFCurve::Destroy(ZFCurve* curve)
 // ---------------------------------------------------------------------------------------------
 // Storage
 
+// An allocation that blocks are carved from: this header, then its blocks of 25 keys back to
+// back, so the keys of one slab are contiguous.
+struct ZFCurve::KeySlab
+{
+    KeySlab* mPrevious;
+    int mFirstBlock;
+    int mBlockCount;
+
+    ZFCurveKey* Block(int block)
+    {
+        return reinterpret_cast<ZFCurveKey*>(this + 1) + static_cast<size_t>(block - mFirstBlock) * KEY_BLOCK_COUNT;
+    }
+};
+
 bool ZFCurve::ResizeKeyBuffer(int count)
 {
     if (count < 0 || count > kMaxKeyCount) return false;
     if (mKeyCapacity < count)
     {
-        int entries = ((count + kKeysPerTableStep - 1) / kKeysPerTableStep) * KEY_TABLE_STEP;
+        // A long curve grows its table by half again: a step of 64 entries at a time would make
+        // appending a million keys reallocate it hundreds of times.
         int oldEntries = mKeyCapacity / KEY_BLOCK_COUNT;
-        // Grown in place where the allocator can: a long curve grows its table 64 entries at a
-        // time, and copying it whole each time would make appending quadratic.
+        int64_t want = static_cast<int64_t>(oldEntries) + oldEntries / 2;
+        int64_t need = (static_cast<int64_t>(count) + kKeysPerTableStep - 1) / kKeysPerTableStep * KEY_TABLE_STEP;
+        if (want < need) want = need;
+        want = (want + KEY_TABLE_STEP - 1) / KEY_TABLE_STEP * KEY_TABLE_STEP;
+        const int64_t most = (static_cast<int64_t>(kMaxKeyCount) + kKeysPerTableStep - 1) / kKeysPerTableStep * KEY_TABLE_STEP;
+        if (want > most) want = most;
+        int entries = static_cast<int>(want);
         auto** table =
             static_cast<ZFCurveKey**>(ZRealloc(mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(entries)));
+        if (!table && entries > need)
+        {
+            entries = static_cast<int>(need);
+            table = static_cast<ZFCurveKey**>(ZRealloc(mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(entries)));
+        }
         if (!table) return false;
         std::memset(table + oldEntries, 0, sizeof(ZFCurveKey*) * static_cast<size_t>(entries - oldEntries));
         mBlocks = table;
         gAllocatedBytes += (entries - oldEntries) / KEY_TABLE_STEP * 256;
         mKeyCapacity = entries * KEY_BLOCK_COUNT;
     }
-    bool ok = true;
-    if (mBlocks && count > 0)
-    {
-        int lastNeeded = (count - 1) / KEY_BLOCK_COUNT;
-        while (mLastBlock < lastNeeded)
-        {
-            auto* block = static_cast<ZFCurveKey*>(ZMalloc(KEY_BLOCK_SIZE));
-            if (!block)
-            {
-                ok = false;
-                break;
-            }
-            mBlocks[++mLastBlock] = block;
-            gAllocatedBytes += KEY_BLOCK_SIZE;
-        }
-    }
+    bool ok = !mBlocks || count == 0 || AddBlocks((count - 1) / KEY_BLOCK_COUNT);
     mCacheTime = KTIME_INFINITE;
     return ok;
 }
 
+bool ZFCurve::AddBlocks(int lastNeeded)
+{
+    while (mLastBlock < lastNeeded)
+    {
+        const int block = mLastBlock + 1;
+        KeySlab* slab = mLastSlab;
+        if (!slab || block >= slab->mFirstBlock + slab->mBlockCount)
+        {
+            // What is asked for, and at least half as many blocks again as the curve has, so
+            // that appending key by key allocates a few dozen times for any length.
+            const int needed = lastNeeded - mLastBlock;
+            int blocks = block / 2 > needed ? block / 2 : needed;
+            static_assert(sizeof(KeySlab) % alignof(ZFCurveKey) == 0, "keys follow the header aligned");
+            auto allocate = [](int n)
+            {
+                return static_cast<KeySlab*>(
+                    ZMalloc(sizeof(KeySlab) + sizeof(ZFCurveKey) * KEY_BLOCK_COUNT * static_cast<size_t>(n)));
+            };
+            slab = allocate(blocks);
+            if (!slab && blocks > needed) slab = allocate(blocks = needed);
+            if (!slab) return false;
+            slab->mPrevious = mLastSlab;
+            slab->mFirstBlock = block;
+            slab->mBlockCount = blocks;
+            mLastSlab = slab;
+            CountBytes(static_cast<int64_t>(blocks) * KEY_BLOCK_SIZE);
+        }
+        mBlocks[block] = slab->Block(block);
+        mLastBlock = block;
+    }
+    return true;
+}
+
 void ZFCurve::FreeBlocks(int fromBlock)
 {
-    for (int b = mLastBlock; b >= fromBlock && b >= 0; --b)
-    {
-        if (mBlocks[b])
-        {
-            ZFree(mBlocks[b]);
-            mBlocks[b] = nullptr;
-            gAllocatedBytes -= KEY_BLOCK_SIZE;
-        }
-    }
+    if (fromBlock < 0) fromBlock = 0;
+    for (int b = mLastBlock; b >= fromBlock; --b)
+        mBlocks[b] = nullptr;
     if (mLastBlock >= fromBlock) mLastBlock = fromBlock - 1;
+    // A slab goes with its first block; one that keeps some blocks is reused when the curve grows.
+    while (mLastSlab && mLastSlab->mFirstBlock >= fromBlock)
+    {
+        KeySlab* previous = mLastSlab->mPrevious;
+        CountBytes(-static_cast<int64_t>(mLastSlab->mBlockCount) * KEY_BLOCK_SIZE);
+        ZFree(mLastSlab);
+        mLastSlab = previous;
+    }
 }
 
 void ZFCurve::KeyShrink()
@@ -551,21 +602,55 @@ int ZFCurve::KeyAppend(ZTime time, const ZFCurve& source, int sourceIndex)
     return index;
 }
 
+namespace
+{
+// A cubic auto key without weight or velocity bits, as the fast appends write it.
+inline void SetPlainAutoKey(ZFCurveKey& key, ZTime time, float value)
+{
+    key.mValue = value;
+    key.mTime = time;
+    key.mFlags = KFCURVE_INTERPOLATION_CUBIC | KFCURVE_TANGEANT_AUTO;
+    key.mData0 = 0.0f;
+    key.mData1 = 0.0f;
+    key.mData16[0] = key.mData16[1] = KFCURVE_DEFAULT_WEIGHT;
+    key.mData16[2] = key.mData16[3] = 0;
+}
+} // namespace
+
 int ZFCurve::KeyAppendFast(ZTime time, float value)
 {
     if (mKeyCount >= (mLastBlock + 1) * KEY_BLOCK_COUNT && !ResizeKeyBuffer(mKeyCount + 1)) return -1;
     mCacheTime = KTIME_INFINITE;
     int index = mKeyCount++;
-    ZFCurveKey* key = KeyGetPtr(index);
-    key->mValue = value;
-    key->mTime = time;
-    key->mFlags = KFCURVE_INTERPOLATION_CUBIC | KFCURVE_TANGEANT_AUTO;
-    key->mData0 = 0.0f;
-    key->mData1 = 0.0f;
-    key->mData16[0] = key->mData16[1] = KFCURVE_DEFAULT_WEIGHT;
-    key->mData16[2] = key->mData16[3] = 0;
+    SetPlainAutoKey(*KeyGetPtr(index), time, value);
     ++mChangeCount;
     return index;
+}
+
+int ZFCurve::KeyAppendFast(const ZTime* times, const float* values, int count)
+{
+    if (count < 0 || count > kMaxKeyCount - mKeyCount) return -1;
+    if (count == 0) return mKeyCount;
+    if (!times || !values) return -1;
+    if (mKeyCount > 0 && !(KeyGetPtr(mKeyCount - 1)->mTime < times[0])) return -1;
+    for (int i = 1; i < count; ++i)
+        if (!(times[i - 1] < times[i])) return -1;
+    if (!ResizeKeyBuffer(mKeyCount + count)) return -1;
+    const int first = mKeyCount;
+    // Block by block: the keys of a block are contiguous.
+    for (int i = 0; i < count;)
+    {
+        const int index = first + i;
+        int run = KEY_BLOCK_COUNT - index % KEY_BLOCK_COUNT;
+        if (run > count - i) run = count - i;
+        ZFCurveKey* keys = KeyGetPtr(index);
+        for (int j = 0; j < run; ++j)
+            SetPlainAutoKey(keys[j], times[i + j], values[i + j]);
+        i += run;
+    }
+    mKeyCount += count;
+    mChangeCount = static_cast<int>(static_cast<unsigned>(mChangeCount) + static_cast<unsigned>(count));
+    return first;
 }
 
 bool ZFCurve::KeyRemove(int index)

@@ -1,6 +1,12 @@
 #pragma once
 // A function curve: keys in blocks of 25, extrapolation, evaluation, tangent editing,
 // key-change batches with callbacks, and storage in VYX files.
+//
+// Blocks are carved out of larger allocations that grow geometrically, so a long curve costs a
+// few dozen allocations however it is built; the block table and the rule that keys never move
+// when the curve grows stay as they were. To build a long curve in time order, either reserve
+// with ResizeKeyBuffer and append with KeyAppendFast, or append whole runs with the array form
+// of KeyAppendFast.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/fcurve/ZFCurveKey.h"
@@ -125,7 +131,7 @@ class ZFCurve : public vyxplugins_200602_ZBaselib::ZHookAllocated
 {
 public:
     static constexpr int KEY_BLOCK_COUNT = 25;
-    static constexpr int KEY_BLOCK_SIZE = 1024; // bytes per block of 25 keys
+    static constexpr int KEY_BLOCK_SIZE = 1024; // bytes per block of 25 keys, as counted
     static constexpr int KEY_TABLE_STEP = 64;   // table entries per step (1600 keys)
 
     ZFCurve();
@@ -156,6 +162,8 @@ public:
     void SetPostExtrapolationCount(int count);
     int GetTag() const { return mTag; }
     void SetTag(int tag) { mTag = tag; }
+    // The process-wide count of key storage bytes: 256 per 64 table entries and 1024 per block
+    // allocated, including blocks allocated ahead of need by geometric growth.
     static int GetAllocatedBytes();
     int GetChangeCount() const { return mChangeCount; }
     int GetChangeCountLow() const { return mChangeCount & 0xFFFF; }
@@ -167,7 +175,8 @@ public:
         return mBlocks[index / KEY_BLOCK_COUNT] + (index % KEY_BLOCK_COUNT);
     }
     ZFCurveKey KeyGet(int index) const { return *KeyGetPtr(index); }
-    // Makes room for count keys; false when the memory could not be had.
+    // Makes room for count keys (existing keys stay where they are); false when the memory could
+    // not be had. Growing by small steps allocates ahead geometrically.
     bool ResizeKeyBuffer(int count);
     void KeyShrink();
     void KeyClear();
@@ -203,6 +212,10 @@ public:
     int KeyAppend(ZTime time, const ZFCurve& source, int sourceIndex);
     // Appends a plain cubic auto key without event; -1 when out of memory.
     int KeyAppendFast(ZTime time, float value);
+    // Appends count plain cubic auto keys as the form above does, one per time and value; the
+    // times must increase and follow the last key. Returns the index of the first new key, or
+    // -1 with nothing appended when the order is broken, count is negative or memory is short.
+    int KeyAppendFast(const ZTime* times, const float* values, int count);
     bool KeyRemove(int index);
     bool KeyRemove(int first, int last);
     bool KeyRemoveSpan(ZTime start, ZTime stop);
@@ -381,6 +394,8 @@ private:
     void InsertSlot(int position);
     void RemoveSlots(int first, int count);
     void FreeBlocks(int fromBlock);
+    // Puts blocks into the table up to lastNeeded, from the newest slab or a new one.
+    bool AddBlocks(int lastNeeded);
     float CubicSegment(int g, int h, float u) const;
     // The Bezier handles of cubic segment g (keys g and g + 1), from the segment cache when the
     // keys they depend on are unchanged.
@@ -409,6 +424,9 @@ private:
     bool mEventEnabled;
     int mKeyModifyDepth;
     ZFCurveKey** mBlocks;
+    // The newest of the allocations the blocks are carved from (each links to the one before).
+    struct KeySlab;
+    KeySlab* mLastSlab;
     int mKeyCount;
     int mKeyCapacity;
     int mLastBlock;

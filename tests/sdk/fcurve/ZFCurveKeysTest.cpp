@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace fctest;
 
 TEST(ZFCurveKeyTest, DataDoubleStoresFixedPointWeightsAndVelocities)
@@ -116,6 +118,106 @@ TEST(ZFCurveStorageTest, StorageGoesThroughTheHooks)
     EXPECT_GE(allocations, 1 + 1 + 2); // curve, table, two blocks
     ZFCurve::Destroy(c);
     EXPECT_EQ(hooks.sFrees, hooks.Allocations());
+}
+
+TEST(ZFCurveStorageTest, AppendingKeyByKeyAllocatesAFewDozenTimes)
+{
+    vyxtest::CountingHooks hooks;
+    {
+        ZFCurve c;
+        for (int i = 0; i < 100000; ++i)
+            ASSERT_EQ(c.KeyAppendFast(TicksTime(i), static_cast<float>(i)), i);
+        // 4000 blocks of 25 keys; the blocks and the table both grow by half again.
+        EXPECT_LE(hooks.Allocations(), 50);
+        EXPECT_TRUE(c.IsKeyStorageValid());
+        for (int i : {0, 24, 25, 26, 1599, 1600, 99999})
+            EXPECT_EQ(c.KeyGetValue(i), static_cast<float>(i)) << i;
+    }
+    EXPECT_EQ(hooks.sFrees, hooks.sMallocs + hooks.sCallocs + 1); // the table was grown in place
+}
+
+TEST(ZFCurveStorageTest, StorageShrinksAndGrowsAgainAcrossEveryBlockBoundary)
+{
+    int before = ZFCurve::GetAllocatedBytes();
+    {
+        ZFCurve c;
+        for (int i = 0; i < 3000; ++i)
+            c.KeyAppendFast(TicksTime(i), static_cast<float>(i));
+        // Removing and re-adding keys around block and slab boundaries keeps every key in place.
+        for (int keep : {2999, 1601, 1600, 1599, 26, 25, 24, 1, 0})
+        {
+            if (keep < c.KeyGetCount())
+            {
+                ASSERT_TRUE(c.KeyRemove(keep, c.KeyGetCount() - 1));
+            }
+            c.KeyShrink();
+            ASSERT_TRUE(c.IsKeyStorageValid()) << keep;
+            ASSERT_EQ(c.KeyGetCount(), keep);
+            for (int i = keep; i < 3000; ++i)
+                ASSERT_EQ(c.KeyAppendFast(TicksTime(i), static_cast<float>(-i)), i);
+            for (int i = 0; i < 3000; ++i)
+                ASSERT_EQ(c.KeyGetValue(i), static_cast<float>(i < keep ? i : -i)) << keep << " " << i;
+            for (int i = keep; i < 3000; ++i)
+                c.KeySetValue(i, static_cast<float>(i));
+        }
+        c.KeyClear();
+        EXPECT_EQ(ZFCurve::GetAllocatedBytes(), before);
+        EXPECT_TRUE(c.IsKeyStorageValid());
+    }
+    EXPECT_EQ(ZFCurve::GetAllocatedBytes(), before);
+}
+
+TEST(ZFCurveStorageTest, BulkAppendKeepsOrderAndRefusesWhatBreaksIt)
+{
+    ZFCurve c;
+    std::vector<ZTime> times;
+    std::vector<float> values;
+    for (int i = 0; i < 60; ++i)
+    {
+        times.push_back(TicksTime(1000 + 10 * i));
+        values.push_back(static_cast<float>(i) * 0.5f);
+    }
+    // Two runs, the second starting inside a block and crossing two block boundaries.
+    EXPECT_EQ(c.KeyAppendFast(times.data(), values.data(), 20), 0);
+    EXPECT_EQ(c.KeyAppendFast(times.data() + 20, values.data() + 20, 40), 20);
+    ASSERT_EQ(c.KeyGetCount(), 60);
+    EXPECT_EQ(c.GetChangeCount(), 60);
+    for (int i = 0; i < 60; ++i)
+    {
+        ZFCurve one;
+        one.KeyAppendFast(times[i], values[i]);
+        const ZFCurveKey& a = *c.KeyGetPtr(i);
+        const ZFCurveKey& b = *one.KeyGetPtr(0);
+        EXPECT_EQ(TicksOf(a.GetTime()), TicksOf(b.GetTime())) << i;
+        EXPECT_EQ(a.GetValue(), b.GetValue()) << i;
+        EXPECT_EQ(a.GetFlags(), b.GetFlags()) << i;
+        for (int d = 0; d < 6; ++d)
+            EXPECT_EQ(a.GetDataDouble(d), b.GetDataDouble(d)) << i << " " << d;
+    }
+    EXPECT_TRUE(c.IsKeyStorageValid());
+
+    struct Case
+    {
+        const char* what;
+        std::vector<int64_t> ticks;
+    } refused[] = {
+        {"at the last key's time", {1590, 1600}},
+        {"before the last key", {1200}},
+        {"out of order inside the run", {1700, 1800, 1750}},
+        {"a repeated time", {1700, 1700}},
+    };
+    for (const Case& r : refused)
+    {
+        std::vector<ZTime> t;
+        for (int64_t k : r.ticks)
+            t.push_back(TicksTime(k));
+        std::vector<float> v(t.size(), 9.0f);
+        EXPECT_EQ(c.KeyAppendFast(t.data(), v.data(), static_cast<int>(t.size())), -1) << r.what;
+        EXPECT_EQ(c.KeyGetCount(), 60) << r.what;
+    }
+    EXPECT_EQ(c.KeyAppendFast(times.data(), values.data(), -1), -1);
+    EXPECT_EQ(c.KeyAppendFast(nullptr, nullptr, 0), 60);
+    EXPECT_EQ(c.GetChangeCount(), 60);
 }
 
 TEST(ZFCurveStorageTest, KeySetAtTheCountGrowsByOneWithStorage)

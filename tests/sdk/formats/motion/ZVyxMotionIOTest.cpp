@@ -206,8 +206,9 @@ TEST_F(MotionIO, AcclaimWritersAndReadersShareTheSkeleton)
     manager->Destroy();
 }
 
-// The exporter's ASF and AMC rows build these writers once they are registered; one options
-// object carries the skeleton from the first export to the second.
+// The exporter's ASF and AMC rows build these writers (registered when the program started;
+// a row given back its built-in stand-in fails until registered again); one options object
+// carries the skeleton from the first export to the second.
 TEST_F(MotionIO, ExporterRowsWriteThePair)
 {
     ZVyxNode* hips = mManager->CreateNode("Hips");
@@ -218,6 +219,7 @@ TEST_F(MotionIO, ExporterRowsWriteThePair)
     hips->SetFlagged(true);
     const std::string asfPath = mHome.Path() + "/e.asf", amcPath = mHome.Path() + "/e.amc";
 
+    ZVyxExporter::SetWriterFactory(12, nullptr);
     ZVyxExporter unregistered(mManager);
     ASSERT_TRUE(unregistered.Initialize(asfPath.c_str()));
     unregistered.SetFileFormat(12);
@@ -240,15 +242,15 @@ TEST_F(MotionIO, ExporterRowsWriteThePair)
     EXPECT_EQ(amc.substr(0, 23), ":SAMPLES-PER-SECOND 24\n");
     EXPECT_NE(amc.find("\n3\nroot "), std::string::npos) << amc;
     options->Destroy();
-    ZVyxExporter::SetWriterFactory(12, nullptr);
-    ZVyxExporter::SetWriterFactory(13, nullptr);
 }
 
-// The importer picks the BVH reader by the file's extension once the rows are registered; the
-// scene it fills is saved as a VYX file and read back with its skeleton.
+// The importer picks the BVH reader by the file's extension (a row given back its built-in
+// stand-in fails until registered again); the scene it fills is saved as a VYX file and read
+// back with its skeleton.
 TEST_F(MotionIO, ImporterReadsByExtension)
 {
     const std::string path = Spill("hop.bvh", kBvh);
+    ZVyxImporter::SetReaderFactory(7, nullptr);
     ZVyxImporter unregistered(mManager);
     ASSERT_TRUE(unregistered.Initialize(path.c_str()));
     EXPECT_FALSE(unregistered.Import(mScene));
@@ -279,8 +281,6 @@ TEST_F(MotionIO, ImporterReadsByExtension)
     ASSERT_NE(chestBack, nullptr);
     EXPECT_DOUBLE_EQ(chestBack->GetDefaultLclTranslation()[1], 10.0);
     EXPECT_NE(back->GetRootNode()->FindChild("Chest_End", true), nullptr);
-    for (int row : {7, 8, 10, 11})
-        ZVyxImporter::SetReaderFactory(row, nullptr);
 }
 
 // Options without a rate still give the frames distinct times; a node tree deeper than the ASF

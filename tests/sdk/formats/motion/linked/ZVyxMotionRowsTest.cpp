@@ -1,5 +1,6 @@
 // This binary links the motion library and names nothing of it (no header of it is included):
 // its rows must still reach the importer and the exporter, with no registration call.
+#include "../HopBvh.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -17,12 +18,7 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-const char* kBvh = "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n"
-                   "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
-                   "  JOINT Chest\n  {\n    OFFSET 0 10 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
-                   "    End Site\n    {\n      OFFSET 0 5 0\n    }\n  }\n}\n"
-                   "MOTION\nFrames: 3\nFrame Time: 0.00833333\n"
-                   "0 90 0 0 0 0 0 10 0\n1 91 2 5 0 0 0 20 0\n2 92 4 0 0 0 0 30 0\n";
+const char* const kBvh = motiontest::kHopBvh;
 } // namespace
 
 TEST(MotionRowsAtLoad, FreshImporterReadsBvhAndExporterWritesAsfByTheirRows)

@@ -172,9 +172,12 @@ template <class F> void RunMeasuredAgainstLimit(benchmark::State& state, double 
     measured();
     double seconds = 0.0;
     for (auto _ : state)
-        seconds += measured();
+    {
+        const double one = measured();
+        state.SetIterationTime(one);
+        seconds += one;
+    }
     const double rate = seconds > 0.0 ? bytes * static_cast<double>(state.iterations()) / seconds : 0.0;
-    state.SetIterationTime(seconds / static_cast<double>(state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(bytes * static_cast<double>(state.iterations())));
     state.counters["real_B/s"] = benchmark::Counter(rate, benchmark::Counter::kDefaults, benchmark::Counter::OneK::kIs1024);
     state.counters["limit_B/s"] =

@@ -21,7 +21,13 @@ char ZTextFile::sEmptyLine[1] = {0};
 
 namespace
 {
-inline bool In(const char* p, const char* end);
+enum : unsigned char
+{
+    kBlank = 1,
+    kComment = 2,
+    kDelimiter = 4
+};
+
 inline bool IsCSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -31,6 +37,15 @@ inline bool IsNumberChar(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
            c == '-';
 }
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+// Whether p lies inside [text, end); a null end stands for the text's terminating NUL.
+inline bool In(const char* p, const char* end)
+{
+    return end ? p < end : *p != 0;
+}
 // The end of the run of characters a number can be made of; the line is NUL-terminated, so
 // this never needs the line's length (which would make a long line quadratic).
 inline const char* NumberSpanEnd(const char* p, const char* end)
@@ -38,11 +53,6 @@ inline const char* NumberSpanEnd(const char* p, const char* end)
     while (In(p, end) && IsNumberChar(*p))
         ++p;
     return p;
-}
-// Whether p lies inside [text, end); a null end stands for the text's terminating NUL.
-inline bool In(const char* p, const char* end)
-{
-    return end ? p < end : *p != 0;
 }
 inline char Lower(char c)
 {
@@ -64,6 +74,37 @@ const char* SkipSpaceAndSign(const char* p, const char* end, bool& negative)
     if (In(p, end) && (*p == '-' || *p == '+')) ++p;
     return p;
 }
+
+// A plain decimal ("12", "-0.375", ".5") of at most 15 digits: the digits make an integer below
+// 2^53 and the power of ten is exact, so one division gives the correctly rounded value, the
+// same double from_chars gives. Null for anything else (exponents, hexadecimal, inf, nan, more
+// digits), which the general path reads.
+const char* ParsePlainDecimal(const char* p, const char* end, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    while (In(p, end) && IsDigit(*p) && digits <= 15)
+    {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+        ++digits;
+    }
+    if (In(p, end) && *p == '.')
+    {
+        ++p;
+        while (In(p, end) && IsDigit(*p) && digits <= 15)
+        {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+            ++digits;
+            ++fraction;
+        }
+    }
+    if (digits == 0 || digits > 15) return nullptr;
+    if (In(p, end) && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')) return nullptr;
+    value = static_cast<double>(mantissa) / kPowers[fraction];
+    return p;
+}
 } // namespace
 
 const char* ZParseDouble(const char* text, const char* end, double& value)
@@ -71,8 +112,13 @@ const char* ZParseDouble(const char* text, const char* end, double& value)
     bool negative = false;
     const char* p = text ? SkipSpaceAndSign(text, end, negative) : nullptr;
     if (!p || !In(p, end) || *p == '-' || *p == '+') return nullptr;
-    const char* spanEnd = NumberSpanEnd(p, end);
     double v = 0.0;
+    if (const char* behind = ParsePlainDecimal(p, end, v))
+    {
+        value = negative ? -v : v;
+        return behind;
+    }
+    const char* spanEnd = NumberSpanEnd(p, end);
     std::from_chars_result r;
     if (spanEnd - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
     {
@@ -149,7 +195,8 @@ ZTextFile::ZTextFile(const char* kindName, const char* blanks, const char* comme
     {
         mBuffer = sEmptyLine; // every read then fails cleanly
     }
-    mCursor = mBuffer;
+    mLine = mCursor = mBuffer;
+    BuildCharClasses();
 }
 
 ZTextFile::~ZTextFile()
@@ -162,10 +209,33 @@ ZTextFile::~ZTextFile()
     if (mBuffer != sEmptyLine) ZFree(mBuffer);
 }
 
+void ZTextFile::BuildCharClasses()
+{
+    std::memset(mCharClass, 0, sizeof mCharClass);
+    for (const char* c = mBlanks; *c; ++c)
+        mCharClass[static_cast<unsigned char>(*c)] |= kBlank;
+    for (const char* c = mComments; *c; ++c)
+        mCharClass[static_cast<unsigned char>(*c)] |= kComment;
+    for (const char* c = mDelimiters; *c; ++c)
+        mCharClass[static_cast<unsigned char>(*c)] |= kDelimiter;
+}
+
 void ZTextFile::EmptyLine()
 {
     if (mCapacity > 0) mBuffer[0] = 0;
-    mCursor = mBuffer;
+    mLine = mCursor = mBuffer;
+}
+
+void ZTextFile::ResetReading()
+{
+    if (mStream && !mAtomic) fclose(mStream);
+    mStream = nullptr;
+    mMemory = nullptr;
+    mMemorySize = mMemoryRead = 0;
+    mNext = mFill = 0;
+    mSourceEnd = true;
+    mEnd = true;
+    EmptyLine();
 }
 
 bool ZTextFile::Open(const char* path, const char* mode)
@@ -174,6 +244,7 @@ bool ZTextFile::Open(const char* path, const char* mode)
     mFirstError.Clear();
     if (!path || !mode) return false;
     Abort();
+    ResetReading();
     FILE* stream = nullptr;
     // A file written in full replaces its target only when complete (a failed export leaves
     // the old file as it was); devices and other special files are written in place.
@@ -198,7 +269,11 @@ bool ZTextFile::Open(const char* path, const char* mode)
     mEnd = false;
     // Only a file opened for reading has a first line; reading a write-only stream would leave
     // its error flag set.
-    if (mode[0] == 'r' && fseek(mStream, 0, SEEK_SET) == 0) ReadLine();
+    if (mode[0] == 'r' && fseek(mStream, 0, SEEK_SET) == 0)
+    {
+        mSourceEnd = false;
+        ReadLine();
+    }
     return true;
 }
 
@@ -216,13 +291,14 @@ bool ZTextFile::OpenMemory(const void* data, size_t size)
 {
     mLineNumber = 0;
     mFirstError.Clear();
-    FILE* stream = fmemopen(const_cast<void*>(data), size, "r");
-    if (!stream)
-    {
-        mEnd = true;
-        return false;
-    }
-    mStream = stream;
+    Abort();
+    ResetReading();
+    // An empty view still opens (at its end); only a missing one with a size does not.
+    static const char kNothing = 0;
+    if (!data && size > 0) return false;
+    mMemory = data ? static_cast<const char*>(data) : &kNothing;
+    mMemorySize = data ? size : 0;
+    mSourceEnd = false;
     mEnd = false;
     ReadLine();
     return true;
@@ -237,51 +313,110 @@ bool ZTextFile::Close()
         if (!ok) mAtomic->Abort();
         vyxplugins_200602_ZBaselib::ZDelete(mAtomic);
         mAtomic = nullptr;
+        mStream = nullptr;
     }
     else if (mStream)
     {
         ok = fclose(mStream) == 0 && !mPrintFailed;
+        mStream = nullptr;
     }
-    mStream = nullptr;
+    else if (mMemory)
+    {
+        ok = true;
+    }
+    ResetReading();
     mLineNumber = 0;
-    mEnd = true;
-    EmptyLine();
     return ok;
 }
 
 bool ZTextFile::Rewind()
 {
-    if (!mStream || fseek(mStream, 0, SEEK_SET) != 0) return false;
-    clearerr(mStream);
+    if (mMemory)
+    {
+        mMemoryRead = 0;
+    }
+    else
+    {
+        if (!mStream || mAtomic || fseek(mStream, 0, SEEK_SET) != 0) return false;
+        clearerr(mStream);
+    }
+    mNext = mFill = 0;
+    mSourceEnd = false;
     mFirstError.Clear();
     return ReadLine();
 }
 
-bool ZTextFile::FillLine(int offset)
+bool ZTextFile::Fill()
+{
+    const size_t room = static_cast<size_t>(mCapacity - 1 - mFill);
+    size_t got = 0;
+    if (mMemory)
+    {
+        got = mMemorySize - mMemoryRead < room ? mMemorySize - mMemoryRead : room;
+        std::memcpy(mBuffer + mFill, mMemory + mMemoryRead, got);
+        mMemoryRead += got;
+    }
+    else if (mStream && !mAtomic)
+    {
+        got = fread(mBuffer + mFill, 1, room, mStream);
+    }
+    mFill += static_cast<int>(got);
+    if (got == 0) mSourceEnd = true;
+    return got > 0;
+}
+
+bool ZTextFile::Grow()
+{
+    // By at least one step, by half the buffer once it is large, so that a very long line costs
+    // linear time.
+    const int step = mCapacity / 2 > kGrowStep ? mCapacity / 2 : kGrowStep;
+    if (mCapacity > kMaxLineLength - step)
+    {
+        mLineTooLong = true;
+        Error("Line longer than %d characters\n", kMaxLineLength);
+        return false;
+    }
+    char* grown = static_cast<char*>(ZRealloc(mBuffer, static_cast<size_t>(mCapacity) + step));
+    if (!grown)
+    {
+        Error("Out of memory for a line of %d characters\n", mCapacity);
+        return false;
+    }
+    mBuffer = grown;
+    mCapacity += step;
+    return true;
+}
+
+bool ZTextFile::NextPhysicalLine(char*& line)
 {
     for (;;)
     {
-        if (!fgets(mBuffer + offset, mCapacity - offset, mStream)) return false;
-        const int length = offset + static_cast<int>(strlen(mBuffer + offset));
-        if (length + 1 != mCapacity || (length > 0 && mBuffer[length - 1] == '\n')) return true;
-        // The line filled the buffer: grow (by at least one step, by half the buffer once it
-        // is large, so that a very long line costs linear time) and read on over the NUL.
-        int step = mCapacity / 2 > kGrowStep ? mCapacity / 2 : kGrowStep;
-        if (mCapacity > kMaxLineLength - step)
+        char* start = mBuffer + mNext;
+        const size_t held = static_cast<size_t>(mFill - mNext);
+        if (char* feed = held ? static_cast<char*>(std::memchr(start, '\n', held)) : nullptr)
         {
-            mLineTooLong = true;
-            Error("Line longer than %d characters\n", kMaxLineLength);
-            return false;
+            *feed = 0; // one '\n' at the end goes; a '\r' before it stays (a blank where the set has it)
+            mNext = static_cast<int>(feed + 1 - mBuffer);
+            line = start;
+            return true;
         }
-        char* grown = static_cast<char*>(ZRealloc(mBuffer, static_cast<size_t>(mCapacity) + step));
-        if (!grown)
+        if (mSourceEnd)
         {
-            Error("Out of memory for a line of %d characters\n", mCapacity);
-            return false;
+            if (held == 0) return false;
+            mBuffer[mFill] = 0; // the last line has no '\n'
+            mNext = mFill;
+            line = start;
+            return true;
         }
-        mBuffer = grown;
-        offset = mCapacity - 1;
-        mCapacity += step;
+        // The unfinished line moves to the front; when it fills the whole buffer, the buffer grows.
+        if (mNext > 0)
+        {
+            std::memmove(mBuffer, start, held);
+            mFill = static_cast<int>(held);
+            mNext = 0;
+        }
+        if (mFill >= mCapacity - 1 && !Grow()) return false;
+        Fill();
     }
 }
 
@@ -290,29 +425,22 @@ bool ZTextFile::ReadLine()
     mLineTooLong = false;
     for (;;)
     {
-        if (!mStream || mCapacity < 2 || !FillLine(0))
+        char* line = nullptr;
+        if (mCapacity < 2 || !IsOpen() || mAtomic || !NextPhysicalLine(line))
         {
+            mSourceEnd = true;
+            mNext = mFill = 0;
             mEnd = true;
             EmptyLine();
             return false;
         }
-        mBuffer[mCapacity - 1] = 0;
         ++mLineNumber;
-        char* p = mBuffer;
-        bool significant = false;
-        for (; *p; ++p)
-        {
-            if (strchr(mComments, *p)) break;
-            if (!strchr(mBlanks, *p))
-            {
-                significant = true;
-                break;
-            }
-        }
-        if (!significant) continue;
-        // One '\n' at the end goes; a '\r' before it stays (a blank where the set has it).
-        size_t length = strlen(p);
-        if (length > 0 && p[length - 1] == '\n') p[length - 1] = 0;
+        // Blank and comment-only lines are skipped (a comment character counts before a blank).
+        char* p = line;
+        while ((mCharClass[static_cast<unsigned char>(*p)] & (kBlank | kComment)) == kBlank)
+            ++p;
+        if (!*p || (mCharClass[static_cast<unsigned char>(*p)] & kComment)) continue;
+        mLine = line;
         mCursor = p;
         mEnd = false;
         return true;
@@ -321,7 +449,7 @@ bool ZTextFile::ReadLine()
 
 bool ZTextFile::IsBlank(char c) const
 {
-    return c != 0 && strchr(mBlanks, c) != nullptr;
+    return (mCharClass[static_cast<unsigned char>(c)] & kBlank) != 0;
 }
 
 char* ZTextFile::SkipWhiteSpaces(char* position) const
@@ -350,7 +478,7 @@ bool ZTextFile::ReadWord(char* buffer, int maximum)
 {
     if (!mCursor || !*mCursor) return false;
     int n = 0;
-    while (n < maximum && mCursor[n] && !(mDelimiters[0] && strchr(mDelimiters, mCursor[n])))
+    while (n < maximum && mCursor[n] && !(mCharClass[static_cast<unsigned char>(mCursor[n])] & kDelimiter))
     {
         buffer[n] = mCursor[n];
         ++n;
@@ -382,18 +510,7 @@ bool ZTextFile::ReadInteger(int& value)
 bool ZTextFile::ReadDouble(double& value, double scale)
 {
     if (!mCursor || !*mCursor) return false;
-    if (CompareText(mCursor, "-inf") == 0)
-    {
-        value = -HUGE_VAL;
-        mCursor = SkipWhiteSpaces(mCursor + 4);
-        return true;
-    }
-    if (CompareText(mCursor, "inf") == 0)
-    {
-        value = HUGE_VAL;
-        mCursor = SkipWhiteSpaces(mCursor + 3);
-        return true;
-    }
+    // "inf" and "-inf" in any case read as the number parser reads them.
     double v = 0.0;
     const char* behind = ZParseDouble(mCursor, nullptr, v);
     if (!behind) return false;
@@ -559,6 +676,7 @@ const char* ZTextFile::SetWhiteSpaces(const char* set)
 {
     const char* old = mBlanks;
     mBlanks = set ? set : "";
+    BuildCharClasses();
     return old;
 }
 
@@ -566,6 +684,7 @@ const char* ZTextFile::SetDelimiters(const char* set)
 {
     const char* old = mDelimiters;
     mDelimiters = set ? set : "";
+    BuildCharClasses();
     return old;
 }
 } // namespace vyxplugins_200602

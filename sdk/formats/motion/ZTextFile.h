@@ -3,6 +3,8 @@
 // significant line at a time (blank and comment lines skipped, physical lines counted) with a
 // cursor that the typed readers move along it. Numbers are read locale-independently and the
 // printer formats in the C locale, so files mean the same whatever the user's locale.
+// Lines are cut in place in one buffer that holds many of them: a line costs no copy and no
+// allocation; the buffer grows only for a line longer than itself.
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/base/ZString.h"
 
@@ -56,11 +58,11 @@ public:
     void Abort();
     bool Rewind();
     bool ReadLine();
-    bool IsOpen() const { return mStream != nullptr; }
+    bool IsOpen() const { return mStream != nullptr || mMemory != nullptr; }
     bool IsEnd() const { return mEnd; }
     int GetLineNumber() const { return mLineNumber; }
     int GetCapacity() const { return mCapacity; }
-    const char* GetLine() const { return mBuffer; }
+    const char* GetLine() const { return mLine; }
     const char* GetCursor() const { return mCursor; }
     // Whether the last ReadLine stopped on a line longer than kMaxLineLength.
     bool IsLineTooLong() const { return mLineTooLong; }
@@ -109,15 +111,31 @@ protected:
     void EmptyLine();
 
 private:
-    bool FillLine(int offset);
+    // The next physical line, NUL-terminated in the buffer; false at the end or on a line too long.
+    bool NextPhysicalLine(char*& line);
+    // Reads more of the source behind the buffered bytes; false when nothing more came.
+    bool Fill();
+    // Makes room for a line that fills the whole buffer; false (with the error) when it may not grow.
+    bool Grow();
+    // Forgets the buffered text and any read source (a "w" file is left alone).
+    void ResetReading();
+    void BuildCharClasses();
     void Report(const char* prefix, ZTextFileSink sink, bool keep, const char* format, va_list args);
 
     FILE* mStream = nullptr;
     vyxplatform::AtomicFileWriter* mAtomic = nullptr; // the "w" file until it replaces its target
+    const char* mMemory = nullptr; // the source of OpenMemory
+    size_t mMemorySize = 0;
+    size_t mMemoryRead = 0;
+    bool mSourceEnd = true;
     int mLineNumber = 0;
     int mCapacity = 0;
+    int mNext = 0; // buffer offset of the first byte not yet handed out
+    int mFill = 0; // buffer offset behind the bytes read; mBuffer[mFill] stays free for a NUL
     char* mBuffer = nullptr;
+    char* mLine = nullptr;
     char* mCursor = nullptr;
+    unsigned char mCharClass[256] = {}; // kBlank, kComment, kDelimiter bits
     bool mMessagesEnabled;
     bool mCaseSensitive;
     const char* mBlanks;

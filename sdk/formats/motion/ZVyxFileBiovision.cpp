@@ -33,6 +33,27 @@ const ZTextKeyword kChannelNames[] = {{"Xposition", 0}, {"Yposition", 0}, {"Zpos
                                       {"Yrotation", 0}, {"Zrotation", 0}, {"", 0}};
 const ZTextKeyword kMotion[] = {{"Frames:", 0}, {"Frame Time:", 0}, {"", 0}};
 
+// The Euler XYZ rotation matrix (rows of 3) of one angle in degrees about axis (0 X, 1 Y, 2 Z):
+// the arithmetic of ZgeEulerToMatrix with the two other angles 0 (sine 0, cosine 1), so the
+// result is the same to the bit, signed zeros included, for one sine and cosine instead of three.
+inline void AxisTurn(double* m, int axis, double degrees)
+{
+    const double t = degrees * kZgeDegToRad;
+    const double c = std::cos(t), s = std::sin(t);
+    const double cx = axis == 0 ? c : 1.0, sx = axis == 0 ? s : 0.0;
+    const double cy = axis == 1 ? c : 1.0, sy = axis == 1 ? s : 0.0;
+    const double cz = axis == 2 ? c : 1.0, sz = axis == 2 ? s : 0.0;
+    m[0] = cy * cz;
+    m[1] = cy * sz;
+    m[2] = -sy;
+    m[3] = sx * sy * cz - cx * sz;
+    m[4] = sx * sy * sz + cx * cz;
+    m[5] = sx * cy;
+    m[6] = cx * sy * cz + sx * sz;
+    m[7] = cx * sy * sz - sx * cz;
+    m[8] = cx * cy;
+}
+
 // Components this small are written as 0.
 inline double Clean(double v)
 {
@@ -45,8 +66,9 @@ ZVyxBvhJoint::ZVyxBvhJoint() : mChildren(16) {}
 void ZVyxBvhJoint::ApplyChannels(const double* values)
 {
     mTranslation = mOffset;
-    double q[16];
-    ZgeMatrixSetIdentity(q);
+    // Rows of a 3x3 rotation, started at the identity; each rotation channel's turn applies before
+    // the ones already gathered.
+    double q[9] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
     for (int i = 0; i < mChannelCount && i < kMaxChannels; ++i)
     {
         const int kind = mChannelOrder[i];
@@ -55,14 +77,19 @@ void ZVyxBvhJoint::ApplyChannels(const double* values)
             mTranslation[kind] = values[i];
             continue;
         }
-        double angles[3] = {0.0, 0.0, 0.0};
-        angles[kind - kBvhXrotation] = values[i];
-        double r[16];
-        ZgeEulerToMatrix(r, angles);
-        // This channel's rotation applies before the ones already gathered.
-        ZgeMatrixMultiply3x3(q, q, r);
+        double r[9];
+        AxisTurn(r, kind - kBvhXrotation, values[i]);
+        double p[9];
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                p[row * 3 + col] = r[row * 3] * q[col] + r[row * 3 + 1] * q[3 + col] + r[row * 3 + 2] * q[6 + col];
+        std::memcpy(q, p, sizeof q);
     }
-    ZgeMatrixToEuler(mRotation, q);
+    double m[16];
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            m[row * 4 + col] = row < 3 && col < 3 ? q[row * 3 + col] : (row == col ? 1.0 : 0.0);
+    ZgeMatrixToEuler(mRotation, m);
 }
 
 void ZVyxBvhJoint::AddFrameKeys(int keyIndex, ZTime time)

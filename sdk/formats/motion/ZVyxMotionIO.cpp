@@ -449,4 +449,22 @@ void RegisterMotionReaders()
     ZVyxImporter::SetReaderFactory(ImporterRow("asf"), &BuildMotionReader<ZVyxReaderAcclaimAsf>);
     ZVyxImporter::SetReaderFactory(ImporterRow("amc"), &BuildMotionReader<ZVyxReaderAcclaimAmc>);
 }
+
+namespace
+{
+// Installs the rows at load time; the object that holds it is kept by the link option of the
+// library's target, which names VyxMotionFormatsLinked. The importer's and exporter's factory
+// tables are constant-initialised, so they are ready before any initialiser runs.
+struct ZMotionRowsAtLoad
+{
+    ZMotionRowsAtLoad()
+    {
+        RegisterMotionReaders();
+        RegisterMotionWriters();
+    }
+};
+const ZMotionRowsAtLoad gMotionRowsAtLoad;
+} // namespace
+
+extern "C" void VyxMotionFormatsLinked() {}
 } // namespace vyxplugins_200602

@@ -150,9 +150,12 @@ public:
 };
 
 // The exporter's table rows of these formats ("Acclaim ASF (*.asf)" and "Acclaim AMC (*.amc)")
-// build these writers once this has run; a program that exports motion calls it at start-up.
+// build these writers once this has run.
 void RegisterMotionWriters();
-// The importer's BVH, HTR, ASF and AMC rows build these readers once this has run; a program
-// that imports motion calls it at start-up.
+// The importer's BVH, HTR, ASF and AMC rows build these readers once this has run.
 void RegisterMotionReaders();
+// Both run when the program starts, in every program that links the motion library (vyx::motion
+// asks the linker to keep the object that does it, whether or not the program names anything of
+// it): no call is needed. They stay callable, to restore the rows after a factory was replaced.
+extern "C" void VyxMotionFormatsLinked();
 } // namespace vyxplugins_200602

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using motiontest::TextSource;
@@ -124,6 +128,58 @@ TEST(ZTextFile, LinesAtTheBufferEdgeKeepTheirEnd)
     }
 }
 
+// Lines of every length, blank and comment lines, CR LF ends and a last line without a line feed,
+// read from memory and from a file: each significant line comes back whole with its number,
+// however the lines fall across the buffer's refills.
+TEST(ZTextFile, LinesAcrossManyBufferFillsComeBackWhole)
+{
+    std::string text;
+    std::vector<std::pair<std::string, int>> want; // significant lines (cursor text) and numbers
+    unsigned seed = 3;
+    int number = 0;
+    for (int i = 0; i < 3000; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned kind = (seed >> 16) % 16;
+        std::string line;
+        if (kind == 0)
+            line = "   ";
+        else if (kind == 1)
+            line = "  # comment " + std::to_string(i);
+        else
+        {
+            const size_t length = kind == 2 ? 10000 + (seed >> 8) % 25000 : (seed >> 8) % 300;
+            line = "w" + std::to_string(i) + std::string(length, static_cast<char>('a' + i % 26));
+        }
+        ++number;
+        const bool crlf = kind == 3;
+        text += line + (crlf ? "\r\n" : "\n");
+        if (kind > 1) want.emplace_back(crlf ? line + "\r" : line, number);
+    }
+    text += "tail 1 2";
+    want.emplace_back("tail 1 2", number + 1);
+
+    vyxtest::TempHome home;
+    const std::string path = home.Path() + "/lines.txt";
+    motiontest::SpillText(path, text);
+    for (bool fromFile : {false, true})
+    {
+        TextSource src(text);
+        HashFile f;
+        ASSERT_TRUE(fromFile ? f.Open(path.c_str(), "r") : src.OpenIn(f));
+        for (size_t i = 0; i < want.size(); ++i)
+        {
+            ASSERT_FALSE(f.IsEnd()) << i;
+            ASSERT_EQ(f.GetCursor(), want[i].first) << fromFile << " line " << i;
+            ASSERT_EQ(f.GetLineNumber(), want[i].second) << fromFile << " line " << i;
+            EXPECT_EQ(f.ReadLine(), i + 1 < want.size());
+        }
+        EXPECT_TRUE(f.IsEnd());
+        ASSERT_TRUE(f.Rewind());
+        EXPECT_EQ(f.GetCursor(), want[0].first);
+    }
+}
+
 TEST(ZTextFile, WordsAreCutAtTheMaximum)
 {
     TextSource src("abcdef  gh\n");
@@ -173,6 +229,52 @@ TEST(ZTextFile, NumbersTable)
             EXPECT_NEAR(v, c.value, 1e-9) << c.text;
         }
         EXPECT_STREQ(f.GetCursor(), c.rest) << c.text;
+    }
+}
+
+// Short plain decimals take a fast path of their own: it must give the double and the end that
+// from_chars gives, for every digit count, dot position and sign, and hand the rest (exponents,
+// hexadecimal, 16 digits or more) to the general reading.
+TEST(ZTextFile, PlainDecimalsReadAsFromCharsDoes)
+{
+    std::vector<std::string> texts = {"0",    "-0",     ".5",          "5.",      "-.25x", "007",
+                                      "1.2.3", "12e3",  "12E-3",       "1e",    "123456789012345",
+                                      "1234567890123456", "0.000000000000001", "999999999999999.9",
+                                      "9007199254740993", "4.35,", "-179.99 ", "1.5e+"};
+    unsigned seed = 11;
+    for (int i = 0; i < 200000; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        const int digits = 1 + static_cast<int>((seed >> 16) % 17);
+        const int dot = static_cast<int>((seed >> 8) % (digits + 2)) - 1; // -1: no dot
+        std::string t = (seed & 1) ? "-" : "";
+        for (int d = 0; d < digits; ++d)
+        {
+            if (d == dot) t += '.';
+            seed = seed * 1103515245u + 12345u;
+            t += static_cast<char>('0' + (seed >> 16) % 10);
+        }
+        if (dot == digits) t += '.';
+        t += (seed >> 20) % 3 == 0 ? " 1" : "";
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts)
+    {
+        const char* begin = t.c_str();
+        const char* digits = begin + (t[0] == '-' ? 1 : 0);
+        double want = 0.0;
+        auto r = std::from_chars(digits, begin + t.size(), want);
+        double got = 0.0;
+        const char* behind = ZParseDouble(begin, nullptr, got);
+        if (r.ec != std::errc())
+        {
+            EXPECT_EQ(behind, nullptr) << t;
+            continue;
+        }
+        if (t[0] == '-') want = -want;
+        ASSERT_NE(behind, nullptr) << t;
+        EXPECT_EQ(behind - begin, r.ptr - begin) << t;
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << t << " " << got << " " << want;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -193,6 +194,53 @@ TEST(ZVyxFileBiovision, ChannelsGiveTheUsualRotation)
                 EXPECT_NEAR(got[r * 4 + k], want[r * 4 + k], 1e-12) << c.channels;
         for (int a = 0; a < 3; ++a)
             EXPECT_EQ(j->mTranslation[a], c.position[a]) << c.channels;
+    }
+}
+
+// The per-axis turns are composed without the general Euler matrix, yet must give the very
+// angles it gives: the same bits, so that half turns keep their sign (atan2 of -0 and +0 differ).
+TEST(ZVyxFileBiovision, ChannelRotationsMatchTheEulerMatrixProductToTheBit)
+{
+    const char* const orders[] = {"Zrotation Xrotation Yrotation", "Xrotation Yrotation Zrotation",
+                                  "Yrotation Zrotation Xrotation", "Zrotation Yrotation Xrotation"};
+    const int kinds[][3] = {{kBvhZrotation, kBvhXrotation, kBvhYrotation},
+                            {kBvhXrotation, kBvhYrotation, kBvhZrotation},
+                            {kBvhYrotation, kBvhZrotation, kBvhXrotation},
+                            {kBvhZrotation, kBvhYrotation, kBvhXrotation}};
+    const double special[] = {0.0, -0.0, 180.0, -180.0, 90.0, -90.0, 270.0, 360.0, 1e-300, 45.0};
+    unsigned seed = 7;
+    for (int o = 0; o < 4; ++o)
+    {
+        const std::string text = std::string("HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 3 ") + orders[o] +
+                                 "\n}\nMOTION\nFrames: 1\nFrame Time: 0.1\n";
+        TextSource src(text);
+        ZVyxFileBiovision f(false);
+        ASSERT_TRUE(src.OpenIn(f));
+        ASSERT_TRUE(f.ReadSkeleton());
+        ZVyxBvhJoint* j = f.GetRoot();
+        for (int n = 0; n < 3000; ++n)
+        {
+            double values[3];
+            for (double& v : values)
+            {
+                seed = seed * 1103515245u + 12345u;
+                v = n < 1000 ? special[(seed >> 16) % 10] : static_cast<double>(seed >> 8) / 16777216.0 * 720.0 - 360.0;
+            }
+            j->ApplyChannels(values);
+            double q[16], r[16], want[3];
+            ZgeMatrixSetIdentity(q);
+            for (int c = 0; c < 3; ++c)
+            {
+                double angles[3] = {0.0, 0.0, 0.0};
+                angles[kinds[o][c] - kBvhXrotation] = values[c];
+                ZgeMatrixSetIdentity(r);
+                ZgeEulerToMatrix(r, angles);
+                ZgeMatrixMultiply3x3(q, q, r);
+            }
+            ZgeMatrixToEuler(want, q);
+            ASSERT_EQ(std::memcmp(j->mRotation, want, sizeof want), 0)
+                << orders[o] << " " << values[0] << " " << values[1] << " " << values[2];
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
 
+#include "HtrHandMade.h"
 #include "HtrRawReading.h"
 #include "MotionTestUtil.h"
 #include "sdk/base/ZIniFile.h"
@@ -24,25 +25,8 @@ using motiontest::TextSource;
 
 namespace
 {
-std::string Header(const std::string& extra = "", int segments = 2, int frames = 2)
-{
-    return "# test file\n[Header]\nFileType htr\nDataType HTRS\nFileVersion 1\nNumSegments " + std::to_string(segments) +
-           "\nNumFrames " + std::to_string(frames) + " DataFrameRate 30\nEulerRotationOrder ZYX\n" + extra;
-}
-
-const std::string kBody = "[SegmentNames&Hierarchy]\n"
-                          "Hip GLOBAL\n"
-                          "Leg Hip\n"
-                          "[BasePosition]\n"
-                          "Hip 10 20 30 0 0 0 100\n"
-                          "Leg 0 -50 0 90 0 0 400\n"
-                          "[Hip]\n"
-                          "1 1 2 3 0 0 0 1\n"
-                          "2 2 4 6 0 0 10 1\n"
-                          "[Leg]\n"
-                          "1 0 0 0 0 0 0 1\n"
-                          "2 0 0 0 5 0 0 1.0\n"
-                          "[EndOfFile]\n";
+using motiontest::HtrHeader;
+const std::string& kBody = motiontest::kHtrBody;
 
 struct SegmentCurves
 {
@@ -68,7 +52,7 @@ const ZTime kPeriod(ZTime::kTicksPerSecond / 30);
 
 TEST(ZVyxFileMotionAnalysisHtr, HandMadeSkeletonAndFrames)
 {
-    TextSource src(Header("CalibrationUnits mm\nRotationUnits Degrees\n") + kBody);
+    TextSource src(HtrHeader("CalibrationUnits mm\nRotationUnits Degrees\n") + kBody);
     ZVyxFileMotionAnalysisHtr f(false);
     ASSERT_TRUE(src.OpenIn(f));
     ASSERT_TRUE(f.ReadHeader());
@@ -104,7 +88,7 @@ TEST(ZVyxFileMotionAnalysisHtr, RestPoseAndEndOffsets)
 {
     for (const char* axis : {"X", "Y", "Z"})
     {
-        TextSource src(Header(std::string("BoneLengthAxis ") + axis + "\n") + kBody);
+        TextSource src(HtrHeader(std::string("BoneLengthAxis ") + axis + "\n") + kBody);
         ZVyxFileMotionAnalysisHtr f(false);
         ASSERT_TRUE(src.OpenIn(f));
         ASSERT_TRUE(f.ReadSkeleton());
@@ -140,7 +124,7 @@ TEST(ZVyxFileMotionAnalysisHtr, UnitsScaleAndOrders)
     };
     for (const auto& c : cases)
     {
-        std::string text = Header(c.extra, 1, 0) + "[SegmentNames&Hierarchy]\nA GLOBAL\n[BasePosition]\nA 10 0 0 10 0 0 1\n";
+        std::string text = HtrHeader(c.extra, 1, 0) + "[SegmentNames&Hierarchy]\nA GLOBAL\n[BasePosition]\nA 10 0 0 10 0 0 1\n";
         TextSource src(text);
         ZVyxFileMotionAnalysisHtr f(false);
         ASSERT_TRUE(src.OpenIn(f));
@@ -162,7 +146,7 @@ TEST(ZVyxFileMotionAnalysisHtr, BoneAxisMatrices)
     for (const auto& c : cases)
     {
         // No BoneLengthAxis line: the axis and its matrix are both Y.
-        TextSource src(Header(c.axis ? std::string("BoneLengthAxis ") + c.axis + "\n" : "") + kBody);
+        TextSource src(HtrHeader(c.axis ? std::string("BoneLengthAxis ") + c.axis + "\n" : "") + kBody);
         ZVyxFileMotionAnalysisHtr f(false);
         ASSERT_TRUE(src.OpenIn(f));
         ASSERT_TRUE(f.ReadSkeleton());
@@ -180,23 +164,23 @@ TEST(ZVyxFileMotionAnalysisHtr, FailuresTable)
         std::string text;
         const char* error;
     } cases[] = {
-        {Header("DataType HTRB\n") + kBody, "Unknown data type"},
-        {Header("RotationUnits rad\n") + kBody, "Unknown rotation units"},
-        {Header("ScaleFactor 0\n") + kBody, "Bad scale factor"},
-        {Header("ScaleFactor x\n") + kBody, "Can't read scale factor"},
-        {Header("NumSegments many\n") + kBody, "Can't read segment count"},
-        {Header("BoneLengthAxis W\n") + kBody, "Unknown bone length axis"},
-        {Header("", 3) + kBody, "Bad segment count"},
-        {Header() + "[SegmentNames&Hierarchy]\nHip GLOBAL\nLeg Hip\n[BasePosition]\nHip 0 0 0 0 0 0 1\nArm 0 0 0 0 0 0 1\n",
+        {HtrHeader("DataType HTRB\n") + kBody, "Unknown data type"},
+        {HtrHeader("RotationUnits rad\n") + kBody, "Unknown rotation units"},
+        {HtrHeader("ScaleFactor 0\n") + kBody, "Bad scale factor"},
+        {HtrHeader("ScaleFactor x\n") + kBody, "Can't read scale factor"},
+        {HtrHeader("NumSegments many\n") + kBody, "Can't read segment count"},
+        {HtrHeader("BoneLengthAxis W\n") + kBody, "Unknown bone length axis"},
+        {HtrHeader("", 3) + kBody, "Bad segment count"},
+        {HtrHeader() + "[SegmentNames&Hierarchy]\nHip GLOBAL\nLeg Hip\n[BasePosition]\nHip 0 0 0 0 0 0 1\nArm 0 0 0 0 0 0 1\n",
          "Base position of Arm where Leg was expected"},
-        {Header() + "[SegmentNames&Hierarchy]\nHip Hip\nLeg Hip\n[BasePosition]\n", "Segment Hip is its own ancestor"},
-        {Header() + "[SegmentNames&Hierarchy]\nHip Leg\nLeg Hip\n[BasePosition]\n", "is its own ancestor"},
-        {Header() + hier + "[BasePosition]\nHip 0 0 0 0 0 0\n", "Can't read segment length"},
-        {Header() + hier + "[BasePosition]\nHip 0 0 0 0 0\n", "Can't read segment base rotation"},
-        {Header() + hier + "[BasePosition]\nHip 0 0 0 0 0 0 1\n", "Unexpected end of file"},
-        {Header() + hier + "[EndOfFile]\n", "Animation data not found"},
-        {hier + Header() + kBody, "Header not found"},
-        {Header() + "[BasePosition]\n" + hier, "Hierarchy not found"},
+        {HtrHeader() + "[SegmentNames&Hierarchy]\nHip Hip\nLeg Hip\n[BasePosition]\n", "Segment Hip is its own ancestor"},
+        {HtrHeader() + "[SegmentNames&Hierarchy]\nHip Leg\nLeg Hip\n[BasePosition]\n", "is its own ancestor"},
+        {HtrHeader() + hier + "[BasePosition]\nHip 0 0 0 0 0 0\n", "Can't read segment length"},
+        {HtrHeader() + hier + "[BasePosition]\nHip 0 0 0 0 0\n", "Can't read segment base rotation"},
+        {HtrHeader() + hier + "[BasePosition]\nHip 0 0 0 0 0 0 1\n", "Unexpected end of file"},
+        {HtrHeader() + hier + "[EndOfFile]\n", "Animation data not found"},
+        {hier + HtrHeader() + kBody, "Header not found"},
+        {HtrHeader() + "[BasePosition]\n" + hier, "Hierarchy not found"},
     };
     for (const auto& c : cases)
     {
@@ -212,7 +196,7 @@ TEST(ZVyxFileMotionAnalysisHtr, LongCycleAmongManySegmentsIsFound)
 {
     // 20,000 segments whose parents run in a ring: refused, and quickly (indexed lookups).
     const int n = 20000;
-    std::string text = Header("", n, 1) + "[SegmentNames&Hierarchy]\n";
+    std::string text = HtrHeader("", n, 1) + "[SegmentNames&Hierarchy]\n";
     for (int i = 0; i < n; ++i)
         text += "s" + std::to_string(i) + " s" + std::to_string((i + 1) % n) + "\n";
     text += "[BasePosition]\n";
@@ -226,7 +210,7 @@ TEST(ZVyxFileMotionAnalysisHtr, LongCycleAmongManySegmentsIsFound)
 TEST(ZVyxFileMotionAnalysisHtr, HeaderLinesAndExtraHierarchyLines)
 {
     // Two keys on one line; more hierarchy lines than segments are ignored.
-    std::string text = Header("FileType HTR\n", 1, 7) +
+    std::string text = HtrHeader("FileType HTR\n", 1, 7) +
                        "[SegmentNames&Hierarchy]\nA GLOBAL\nB A\nC A\n[BasePosition]\nA 0 0 0 0 0 0 1\n";
     TextSource src(text);
     ZVyxFileMotionAnalysisHtr f(false);
@@ -240,7 +224,7 @@ TEST(ZVyxFileMotionAnalysisHtr, HeaderLinesAndExtraHierarchyLines)
 
 TEST(ZVyxFileMotionAnalysisHtr, FrameSectionsNeedExactNames)
 {
-    std::string text = Header() + kBody;
+    std::string text = HtrHeader() + kBody;
     text.replace(text.find("[Hip]"), 5, "[hip]");
     TextSource src(text);
     ZVyxFileMotionAnalysisHtr f(false);
@@ -251,7 +235,7 @@ TEST(ZVyxFileMotionAnalysisHtr, FrameSectionsNeedExactNames)
 
 TEST(ZVyxFileMotionAnalysisHtr, FewerFramesAskedSkipTheRest)
 {
-    TextSource src(Header() + kBody);
+    TextSource src(HtrHeader() + kBody);
     ZVyxFileMotionAnalysisHtr f(false);
     ASSERT_TRUE(src.OpenIn(f));
     ASSERT_TRUE(f.ReadSkeleton());
@@ -263,7 +247,7 @@ TEST(ZVyxFileMotionAnalysisHtr, FewerFramesAskedSkipTheRest)
 
 TEST(ZVyxFileMotionAnalysisHtr, ClaimedFrameCountReservesNothing)
 {
-    std::string text = Header("", 2, 2000000000) + kBody;
+    std::string text = HtrHeader("", 2, 2000000000) + kBody;
     TextSource src(text);
     ZVyxFileMotionAnalysisHtr f(false);
     ASSERT_TRUE(src.OpenIn(f));
@@ -275,7 +259,7 @@ TEST(ZVyxFileMotionAnalysisHtr, ClaimedFrameCountReservesNothing)
 
 TEST(ZVyxFileMotionAnalysisHtr, EveryTruncationFailsOrReadsCleanly)
 {
-    const std::string full = Header() + kBody;
+    const std::string full = HtrHeader() + kBody;
     for (size_t n = 0; n < full.size(); ++n)
     {
         TextSource src(full.substr(0, n));

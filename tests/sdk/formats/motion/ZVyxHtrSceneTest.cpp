@@ -1,3 +1,4 @@
+#include "HtrHandMade.h"
 #include "HtrRawReading.h"
 #include "MotionSceneFixture.h"
 #include "MotionTestUtil.h"
@@ -20,21 +21,7 @@ using motiontest::TextSource;
 namespace
 {
 // Inches at scale 2: lengths in the file times 1.27 are centimetres.
-const std::string kHandMade = "[Header]\nFileType htr\nDataType HTRS\nNumSegments 2\nNumFrames 2\n"
-                              "DataFrameRate 30\nEulerRotationOrder ZYX\nCalibrationUnits in\nScaleFactor 2\n"
-                              "[SegmentNames&Hierarchy]\n"
-                              "Hip GLOBAL\n"
-                              "Leg Hip\n"
-                              "[BasePosition]\n"
-                              "Hip 10 20 30 0 0 0 100\n"
-                              "Leg 0 -50 0 90 0 0 400\n"
-                              "[Hip]\n"
-                              "1 1 2 3 0 0 0 1\n"
-                              "2 2 4 6 0 0 10 1\n"
-                              "[Leg]\n"
-                              "1 0 0 0 0 0 0 1\n"
-                              "2 0 0 0 5 0 0 1\n"
-                              "[EndOfFile]\n";
+const std::string kHandMade = motiontest::HtrHeader("CalibrationUnits in\nScaleFactor 2\n") + motiontest::kHtrBody;
 
 class HtrScene : public motiontest::MotionSceneFixture
 {

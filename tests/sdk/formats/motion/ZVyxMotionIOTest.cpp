@@ -1,3 +1,4 @@
+#include "HopBvh.h"
 #include "MotionSceneFixture.h"
 #include "MotionTestUtil.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
@@ -15,12 +16,7 @@ using namespace vyxplugins_200602_ZFCurve;
 
 namespace
 {
-const char* kBvh = "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n"
-                   "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
-                   "  JOINT Chest\n  {\n    OFFSET 0 10 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
-                   "    End Site\n    {\n      OFFSET 0 5 0\n    }\n  }\n}\n"
-                   "MOTION\nFrames: 3\nFrame Time: 0.00833333\n"
-                   "0 90 0 0 0 0 0 10 0\n1 91 2 5 0 0 0 20 0\n2 92 4 0 0 0 0 30 0\n";
+const char* const kBvh = motiontest::kHopBvh;
 
 class MotionIO : public motiontest::MotionSceneFixture
 {
@@ -206,8 +202,9 @@ TEST_F(MotionIO, AcclaimWritersAndReadersShareTheSkeleton)
     manager->Destroy();
 }
 
-// The exporter's ASF and AMC rows build these writers once they are registered; one options
-// object carries the skeleton from the first export to the second.
+// The exporter's ASF and AMC rows build these writers (registered when the program started;
+// a row given back its built-in stand-in fails until registered again); one options object
+// carries the skeleton from the first export to the second.
 TEST_F(MotionIO, ExporterRowsWriteThePair)
 {
     ZVyxNode* hips = mManager->CreateNode("Hips");
@@ -218,6 +215,7 @@ TEST_F(MotionIO, ExporterRowsWriteThePair)
     hips->SetFlagged(true);
     const std::string asfPath = mHome.Path() + "/e.asf", amcPath = mHome.Path() + "/e.amc";
 
+    ZVyxExporter::SetWriterFactory(12, nullptr);
     ZVyxExporter unregistered(mManager);
     ASSERT_TRUE(unregistered.Initialize(asfPath.c_str()));
     unregistered.SetFileFormat(12);
@@ -240,15 +238,15 @@ TEST_F(MotionIO, ExporterRowsWriteThePair)
     EXPECT_EQ(amc.substr(0, 23), ":SAMPLES-PER-SECOND 24\n");
     EXPECT_NE(amc.find("\n3\nroot "), std::string::npos) << amc;
     options->Destroy();
-    ZVyxExporter::SetWriterFactory(12, nullptr);
-    ZVyxExporter::SetWriterFactory(13, nullptr);
 }
 
-// The importer picks the BVH reader by the file's extension once the rows are registered; the
-// scene it fills is saved as a VYX file and read back with its skeleton.
+// The importer picks the BVH reader by the file's extension (a row given back its built-in
+// stand-in fails until registered again); the scene it fills is saved as a VYX file and read
+// back with its skeleton.
 TEST_F(MotionIO, ImporterReadsByExtension)
 {
     const std::string path = Spill("hop.bvh", kBvh);
+    ZVyxImporter::SetReaderFactory(7, nullptr);
     ZVyxImporter unregistered(mManager);
     ASSERT_TRUE(unregistered.Initialize(path.c_str()));
     EXPECT_FALSE(unregistered.Import(mScene));
@@ -279,8 +277,6 @@ TEST_F(MotionIO, ImporterReadsByExtension)
     ASSERT_NE(chestBack, nullptr);
     EXPECT_DOUBLE_EQ(chestBack->GetDefaultLclTranslation()[1], 10.0);
     EXPECT_NE(back->GetRootNode()->FindChild("Chest_End", true), nullptr);
-    for (int row : {7, 8, 10, 11})
-        ZVyxImporter::SetReaderFactory(row, nullptr);
 }
 
 // Options without a rate still give the frames distinct times; a node tree deeper than the ASF

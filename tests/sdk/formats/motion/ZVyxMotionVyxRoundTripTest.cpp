@@ -20,12 +20,6 @@ namespace
 class BvhThroughVyx : public motiontest::MotionSceneFixture, public ::testing::WithParamInterface<const char*>
 {
 protected:
-    void TearDown() override
-    {
-        for (int row : {7, 8, 10, 11})
-            ZVyxImporter::SetReaderFactory(row, nullptr);
-        motiontest::MotionSceneFixture::TearDown();
-    }
     vyxtest::TempHome mHome;
 };
 
@@ -73,7 +67,6 @@ void ExpectSameTree(ZVyxNode* a, ZVyxNode* b, const char* take, int& curvesCompa
 
 TEST_P(BvhThroughVyx, CurvesComeBackKeyForKey)
 {
-    RegisterMotionReaders();
     ZVyxImporter importer(mManager);
     ASSERT_TRUE(importer.Initialize(motiontest::SamplePath(GetParam()).c_str()));
     ASSERT_TRUE(importer.Import(mScene)) << importer.GetStatusText();
@@ -115,7 +108,6 @@ TEST_F(BvhThroughVyx, HtrSceneWithRestPoseSaves)
                                "DataFrameRate 30\n[SegmentNames&Hierarchy]\nHip GLOBAL\nLeg Hip\n"
                                "[BasePosition]\nHip 10 20 30 0 0 0 100\nLeg 0 -50 0 90 0 0 400\n"
                                "[Hip]\n1 0 0 0 0 0 0 1\n[Leg]\n1 0 0 0 0 0 0 1\n[EndOfFile]\n");
-    RegisterMotionReaders();
     ZVyxImporter importer(mManager);
     ASSERT_TRUE(importer.Initialize(htr.c_str()));
     ASSERT_TRUE(importer.Import(mScene)) << importer.GetStatusText();

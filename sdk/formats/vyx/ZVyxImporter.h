@@ -60,7 +60,6 @@ public:
     void FillStreamOptions(ZStreamOptionsVyx* options) const;
     void TakeOverOptions(ZStreamOptionsVyx* options);
     bool Import(ZVyxScene* scene, ZStreamOptions* options = nullptr);
-    static void DestroyStreamOptions(ZStreamOptions* options);
     bool RewriteFileSummary(ZStreamOptionsVyx* options);
 
     // The factory of a row; null restores the built-in one. False for an index outside 0-17.

@@ -5,28 +5,12 @@
 #include "sdk/formats/vyx/ZVyxWriter.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 
-#include <bit>
-#include <cstdint>
-
 namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-const char* const kIOMessages[ZVyxIO::eStatusCount] = {
-    "File is corrupted",
-    "File version is not supported yet",
-    "File version is not supported anymore",
-    "File not opened",
-    "File not created",
-    "Out of disk space",
-    "Uninitialized filename, use method Initialize(char* pFilename) first",
-    "Unidentified error",
-    "Index out of range",
-    "Password error",
-    "Stream options not set"};
-
 using WriterTable = ZVyxIORowTable<ZVyxWriterFactory, ZVyxExporter::kFormatCount>;
 
 const ZVyxIORow kWriterRows[ZVyxExporter::kFormatCount] = {
@@ -113,46 +97,6 @@ bool BuildBuiltInWriter(ZVyxSdkManager* manager, ZVyxExporter* owner, int index,
 
 constinit WriterTable gWriters(kWriterRows, &BuildBuiltInWriter);
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-ZVyxIO::ZVyxIO(ZVyxSdkManager* manager) : mStatus(kIOMessages, eStatusCount), mManager(manager) {}
-
-ZVyxIO::~ZVyxIO() = default;
-
-bool ZVyxIO::Initialize(const char* fileName)
-{
-    mFileName = fileName ? fileName : "";
-    return true;
-}
-
-void ZVyxIO::ReportProgress(int step, const char* text, const char* detail, float value)
-{
-    if (!mCurrentOptions) return;
-    ZString joined(text ? text : "");
-    if (detail && *detail)
-    {
-        joined += " - ";
-        joined += detail;
-    }
-    mCurrentOptions->mCallback1(intptr_t(step), reinterpret_cast<intptr_t>(joined.Buffer()),
-                                intptr_t(std::bit_cast<uint32_t>(value)), 0, 0, 0);
-}
-
-void ZVyxIO::DestroyStreamOptions(ZStreamOptions* options)
-{
-    if (options) options->Destroy();
-}
-
-void ZVyxIO::GetCurrentVersion(int& major, int& minor, int& revision) const
-{
-    const int version = 6000;
-    major = version / 1000;
-    minor = (version % 1000) / 100;
-    revision = version % 100;
-}
-
-// ---------------------------------------------------------------------------------------------
 
 ZVyxExporter::ZVyxExporter(ZVyxSdkManager* manager) : ZVyxIO(manager)
 {

@@ -386,10 +386,10 @@ bool ComponentsToText(char* text, size_t size, const void* value, int count, boo
         if (written > 0) pos += static_cast<size_t>(written);
     };
     buffer[0] = '\0';
-    if (braces) append("{");
+    if (braces) append("%s", "{");
     for (int i = 0; i < count; ++i)
         append(i + 1 < count ? "%.*f," : "%.*f", decimals, v[i]);
-    if (braces) append("}");
+    if (braces) append("%s", "}");
     return CopyOut(text, size, buffer);
 }
 

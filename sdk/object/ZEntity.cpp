@@ -7,8 +7,6 @@ namespace vyxplugins_200602_ZBaselib
 namespace
 {
 HdlZObject gCurrentEntity;
-// Member chains are walked at most this deep.
-constexpr int kMaxDepth = 256;
 // Source walks visit at most this many objects.
 constexpr int kMaxWalk = 100000;
 

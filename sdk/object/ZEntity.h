@@ -163,7 +163,7 @@ private:
     HdlZObject mMainObject;
     ZEventCallbackList mLists[4];
     ZNameTable* mNames = nullptr;
-    int32_t mReserved[2] = {0, 0};
+    [[maybe_unused]] int32_t mReserved[2] = {0, 0}; // kept for the record's layout
     ZPlugList* mSelection = nullptr;
 };
 

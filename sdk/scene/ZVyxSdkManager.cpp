@@ -344,6 +344,11 @@ bool ZVyxSdkManager::DestroyImporter(ZVyxImporter* importer)
 
 void ZVyxSdkManager::DestroyAllObjects()
 {
+    // The front ends go first: an importer gives its scene information back to the manager.
+    for (ZVyxExporter* exporter : mExporters) DeleteExporter(exporter);
+    mExporters.Clear();
+    for (ZVyxImporter* importer : mImporters) DeleteImporter(importer);
+    mImporters.Clear();
     // A scene destroys its switcher node through the manager, so the node array is still whole.
     while (mScenes.GetCount() > 0)
     {
@@ -374,10 +379,6 @@ void ZVyxSdkManager::DestroyAllObjects()
     mSceneInfos.Clear();
     for (ZMediaConverterRegistry* registry : mMediaRegistries) DeleteMediaConverterRegistry(registry);
     mMediaRegistries.Clear();
-    for (ZVyxExporter* exporter : mExporters) DeleteExporter(exporter);
-    mExporters.Clear();
-    for (ZVyxImporter* importer : mImporters) DeleteImporter(importer);
-    mImporters.Clear();
     for (int i = mObjectList ? mObjectList->GetCount() - 1 : -1; i >= 0; --i)
     {
         ZObject* object = mObjectList->GetObjectAt(i);

@@ -55,6 +55,19 @@ class ZMediaConverterRegistry;
 class ZVyxGeometryConverter;
 class ZVyxExporter;
 class ZVyxImporter;
+class ZVyxSdkManager;
+
+// How the manager makes and deletes the I/O front ends. Their classes live in the VYX format
+// library, which is linked after the scene model and defines the one table
+// (vyx_front_end_factory, ZVyxExporter.cpp); without that library CreateExporter and
+// CreateImporter answer null.
+struct ZVyxFrontEndFactory
+{
+    ZVyxExporter* (*mNewExporter)(ZVyxSdkManager* manager);
+    ZVyxImporter* (*mNewImporter)(ZVyxSdkManager* manager);
+    void (*mDeleteExporter)(ZVyxExporter* exporter);
+    void (*mDeleteImporter)(ZVyxImporter* importer);
+};
 
 // Constraint types; 7 is the character.
 enum EVyxConstraintType

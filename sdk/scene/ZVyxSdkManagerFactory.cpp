@@ -1,7 +1,8 @@
 // The manager's factory slots for classes of the subsystems built on the scene model: markers,
 // constraints and characters, media converters, exporters and importers. Each slot answers null
 // until its class exists; the subsystem that adds the class fills the slot in here. Markers and
-// constraints live in vyx_character, which links with vyx_scene as one group.
+// constraints live in vyx_character, which links with vyx_scene as one group; exporters and
+// importers come from the table that the VYX format library, linked later, defines.
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include "sdk/character/ZVyxCharacter.h"
@@ -17,8 +18,20 @@
 #include "sdk/scene/ZVyxNodeAttribute.h"
 #include "sdk/scene/ZVyxObject.h"
 
+// The front ends' table, defined by the VYX format library. The reference is weak so that the
+// scene model links without that library; its address is then null.
+extern "C" const vyxplugins_200602::ZVyxFrontEndFactory vyx_front_end_factory __attribute__((weak));
+
 namespace vyxplugins_200602
 {
+namespace
+{
+const ZVyxFrontEndFactory* FrontEnds()
+{
+    return &vyx_front_end_factory;
+}
+} // namespace
+
 ZVyxMarker* ZVyxSdkManager::AllocateMarker()
 {
     return new ZVyxMarker(this);
@@ -49,12 +62,14 @@ ZMediaConverterRegistry* ZVyxSdkManager::AllocateMediaConverterRegistry()
 
 ZVyxExporter* ZVyxSdkManager::AllocateExporter()
 {
-    return nullptr;
+    const ZVyxFrontEndFactory* frontEnds = FrontEnds();
+    return frontEnds ? frontEnds->mNewExporter(this) : nullptr;
 }
 
 ZVyxImporter* ZVyxSdkManager::AllocateImporter()
 {
-    return nullptr;
+    const ZVyxFrontEndFactory* frontEnds = FrontEnds();
+    return frontEnds ? frontEnds->mNewImporter(this) : nullptr;
 }
 
 ZVyxObject* ZVyxSdkManager::AllocateConstraintPosition(const char* name)
@@ -120,12 +135,19 @@ ZVyxImporter* ZVyxSdkManager::CreateImporter()
     return importer;
 }
 
-// Nothing is deleted here until the classes exist: no slot above makes an object before then.
+// Nothing is deleted here until the class exists: no slot above makes a registry before then.
 void ZVyxSdkManager::DeleteMediaConverterRegistry(ZMediaConverterRegistry*) {}
 
-void ZVyxSdkManager::DeleteExporter(ZVyxExporter*) {}
+// Front ends exist only when the table does, so it is there to delete them.
+void ZVyxSdkManager::DeleteExporter(ZVyxExporter* exporter)
+{
+    if (exporter && FrontEnds()) FrontEnds()->mDeleteExporter(exporter);
+}
 
-void ZVyxSdkManager::DeleteImporter(ZVyxImporter*) {}
+void ZVyxSdkManager::DeleteImporter(ZVyxImporter* importer)
+{
+    if (importer && FrontEnds()) FrontEnds()->mDeleteImporter(importer);
+}
 
 int GetMarkerTypeOf(const ZVyxNodeAttribute* marker)
 {

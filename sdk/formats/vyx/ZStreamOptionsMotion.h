@@ -58,6 +58,8 @@ public:
     VYX_DECLARE_CLASS_IDENTITY()
 
     void Reset() override;
+    // The object model's property copy stays reachable beside the options copy.
+    using ZStreamOptions::CopyFrom;
     void CopyFrom(const ZStreamOptionsMotion& other);
 
     void SetStartTime(ZTime time) { mStartTime = time; }
@@ -104,6 +106,7 @@ public:
     VYX_DECLARE_CLASS_IDENTITY()
 
     virtual bool SupportsTakeName() const { return false; }
+    using ZStreamOptions::CopyFrom;
     void CopyFrom(const ZStreamOptionsBase& other);
 
     void SetOptionValue(int index, int value);

@@ -60,6 +60,8 @@ public:
     VYX_DECLARE_CLASS_IDENTITY()
 
     void Reset() override;
+    // The object model's property copy stays reachable beside the options copy.
+    using ZStreamOptions::CopyFrom;
     void CopyFrom(const ZStreamOptionsVyx& other);
 
     void SetOption(int index, bool value);

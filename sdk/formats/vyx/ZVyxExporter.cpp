@@ -1,11 +1,9 @@
 #include "sdk/formats/vyx/ZVyxExporter.h"
 
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxIORowTableInternal.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
-
-#include <bit>
-#include <cstdint>
 
 namespace vyxplugins_200602
 {
@@ -13,26 +11,9 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-const char* const kIOMessages[ZVyxIO::eStatusCount] = {
-    "File is corrupted",
-    "File version is not supported yet",
-    "File version is not supported anymore",
-    "File not opened",
-    "File not created",
-    "Out of disk space",
-    "Uninitialized filename, use method Initialize(char* pFilename) first",
-    "Unidentified error",
-    "Index out of range",
-    "Password error",
-    "Stream options not set"};
+using WriterTable = ZVyxIORowTable<ZVyxWriterFactory, ZVyxExporter::kFormatCount>;
 
-struct WriterRow
-{
-    const char* mDescription;
-    const char* mExtension;
-};
-
-const WriterRow kWriterRows[ZVyxExporter::kFormatCount] = {
+const ZVyxIORow kWriterRows[ZVyxExporter::kFormatCount] = {
     {"VYX binary (*.vyx)", "vyx"},
     {"VYX ascii (*.vyx)", "vyx"},
     {"VYX encrypted (*.vyx)", "vyx"},
@@ -85,7 +66,7 @@ public:
 private:
     void Refuse()
     {
-        ZString text(kWriterRows[mIndex].mDescription);
+        ZString text(ZVyxExporter::GetWriterDescription(mIndex));
         text += " cannot be written by this build";
         mStatus.SetErrorCodeWithText(eUnidentifiedError, text.Buffer());
     }
@@ -95,7 +76,7 @@ private:
 bool BuildBuiltInWriter(ZVyxSdkManager* manager, ZVyxExporter* owner, int index, ZVyxWriter** writer,
                         ZStreamOptions** options)
 {
-    if (index < 0 || index >= ZVyxExporter::kFormatCount) return false;
+    if (!WriterTable::Contains(index)) return false;
     if (index <= 2)
     {
         ZVyxWriterVyx6* vyx = new ZVyxWriterVyx6(manager, owner);
@@ -114,43 +95,8 @@ bool BuildBuiltInWriter(ZVyxSdkManager* manager, ZVyxExporter* owner, int index,
     return true;
 }
 
-ZVyxWriterFactory gWriterFactories[ZVyxExporter::kFormatCount] = {};
+constinit WriterTable gWriters(kWriterRows, &BuildBuiltInWriter);
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-ZVyxIO::ZVyxIO(ZVyxSdkManager* manager) : mStatus(kIOMessages, eStatusCount), mManager(manager) {}
-
-ZVyxIO::~ZVyxIO() = default;
-
-bool ZVyxIO::Initialize(const char* fileName)
-{
-    mFileName = fileName ? fileName : "";
-    return true;
-}
-
-void ZVyxIO::ReportProgress(int step, const char* text, const char* detail, float value)
-{
-    if (!mCurrentOptions) return;
-    ZString joined(text ? text : "");
-    if (detail && *detail)
-    {
-        joined += " - ";
-        joined += detail;
-    }
-    mCurrentOptions->mCallback1(intptr_t(step), reinterpret_cast<intptr_t>(joined.Buffer()),
-                                intptr_t(std::bit_cast<uint32_t>(value)), 0, 0, 0);
-}
-
-void ZVyxIO::GetCurrentVersion(int& major, int& minor, int& revision) const
-{
-    const int version = 6000;
-    major = version / 1000;
-    minor = (version % 1000) / 100;
-    revision = version % 100;
-}
-
-// ---------------------------------------------------------------------------------------------
 
 ZVyxExporter::ZVyxExporter(ZVyxSdkManager* manager) : ZVyxIO(manager)
 {
@@ -165,19 +111,17 @@ ZVyxExporter::~ZVyxExporter()
 
 bool ZVyxExporter::SetWriterFactory(int index, ZVyxWriterFactory factory)
 {
-    if (index < 0 || index >= kFormatCount) return false;
-    gWriterFactories[index] = factory;
-    return true;
+    return gWriters.SetFactory(index, factory);
 }
 
 const char* ZVyxExporter::GetWriterDescription(int index)
 {
-    return index >= 0 && index < kFormatCount ? kWriterRows[index].mDescription : "";
+    return gWriters.GetDescription(index);
 }
 
 const char* ZVyxExporter::GetWriterExtension(int index)
 {
-    return index >= 0 && index < kFormatCount ? kWriterRows[index].mExtension : "";
+    return gWriters.GetExtension(index);
 }
 
 void ZVyxExporter::Reset()
@@ -264,11 +208,6 @@ ZStreamOptions* ZVyxExporter::CreateStreamOptions()
     return options;
 }
 
-void ZVyxExporter::DestroyStreamOptions(ZStreamOptions* options)
-{
-    if (options) options->Destroy();
-}
-
 bool ZVyxExporter::CreateWriter()
 {
     if (mFileName.IsEmpty())
@@ -276,10 +215,10 @@ bool ZVyxExporter::CreateWriter()
         mStatus.SetErrorCode(eUninitializedFilename);
         return false;
     }
-    if (mFormat < 0 || mFormat >= kFormatCount) return false;
+    ZVyxWriterFactory factory = gWriters.GetFactory(mFormat);
+    if (!factory) return false;
     ZVyxWriter* writer = nullptr;
     ZStreamOptions* options = nullptr;
-    ZVyxWriterFactory factory = gWriterFactories[mFormat] ? gWriterFactories[mFormat] : &BuildBuiltInWriter;
     if (!factory(mManager, this, mFormat, &writer, &options) || !writer)
     {
         delete writer;

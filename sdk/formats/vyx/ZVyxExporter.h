@@ -67,6 +67,8 @@ public:
     void GetCurrentVersion(int& major, int& minor, int& revision) const;
     ZVyxSdkManager* GetSdkManager() const { return mManager; }
     void SetCurrentOptions(ZStreamOptions* options) { mCurrentOptions = options; }
+    // Destroys an options object a front end or its reader or writer handed out; null is ignored.
+    static void DestroyStreamOptions(ZStreamOptions* options);
 
 protected:
     ZErrorStatus mStatus;
@@ -107,7 +109,6 @@ public:
     void SetPivotFrameRate(double rate) { mPivotFrameRate = rate; }
     void FillStreamOptions(ZStreamOptionsVyx* options) const;
     ZStreamOptions* CreateStreamOptions();
-    static void DestroyStreamOptions(ZStreamOptions* options);
     bool Export(ZVyxScene* scene, ZStreamOptions* options = nullptr);
 
     // The factory of a row; null restores the built-in one. False for an index outside 0-19.

@@ -2,6 +2,7 @@
 
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxIORowTableInternal.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -18,13 +19,9 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-struct ReaderRow
-{
-    const char* mDescription;
-    const char* mExtension;
-};
+using ReaderTable = ZVyxIORowTable<ZVyxReaderFactory, ZVyxImporter::kFormatCount>;
 
-const ReaderRow kReaderRows[ZVyxImporter::kFormatCount] = {
+const ZVyxIORow kReaderRows[ZVyxImporter::kFormatCount] = {
     {"VYX binary (*.vyx)", "vyx"},
     {"VYX ascii (*.vyx)", "vyx"},
     {"VYX encrypted (*.vyx)", "vyx"},
@@ -80,17 +77,17 @@ private:
 
 bool BuildBuiltInReader(ZVyxSdkManager* manager, ZVyxImporter* owner, int index, int major, ZVyxReader** reader)
 {
-    if (index < 0 || index >= ZVyxImporter::kFormatCount) return false;
+    if (!ReaderTable::Contains(index)) return false;
     if (index <= 2 && major == 6)
         *reader = new ZVyxReaderVyx6(manager, owner);
     else if (index <= 2)
         *reader = new ZVyxReaderUnsupported(manager, "VYX 5 and older files");
     else
-        *reader = new ZVyxReaderUnsupported(manager, kReaderRows[index].mDescription);
+        *reader = new ZVyxReaderUnsupported(manager, ZVyxImporter::GetReaderDescription(index));
     return *reader != nullptr;
 }
 
-ZVyxReaderFactory gReaderFactories[ZVyxImporter::kFormatCount] = {};
+constinit ReaderTable gReaders(kReaderRows, &BuildBuiltInReader);
 
 ZString LowerExtension(const char* name)
 {
@@ -142,19 +139,17 @@ ZVyxImporter::~ZVyxImporter()
 
 bool ZVyxImporter::SetReaderFactory(int index, ZVyxReaderFactory factory)
 {
-    if (index < 0 || index >= kFormatCount) return false;
-    gReaderFactories[index] = factory;
-    return true;
+    return gReaders.SetFactory(index, factory);
 }
 
 const char* ZVyxImporter::GetReaderDescription(int index)
 {
-    return index >= 0 && index < kFormatCount ? kReaderRows[index].mDescription : "";
+    return gReaders.GetDescription(index);
 }
 
 const char* ZVyxImporter::GetReaderExtension(int index)
 {
-    return index >= 0 && index < kFormatCount ? kReaderRows[index].mExtension : "";
+    return gReaders.GetExtension(index);
 }
 
 void ZVyxImporter::DestroyReader()
@@ -244,13 +239,10 @@ bool ZVyxImporter::DetectFileFormat(const char* fileName, int& format, int& majo
         file->Destroy();
         return opened;
     }
-    for (int i = 0; i < kFormatCount; ++i)
-        if (extension == kReaderRows[i].mExtension)
-        {
-            format = i;
-            return true;
-        }
-    return false;
+    const int row = gReaders.Find(extension.Buffer());
+    if (row < 0) return false;
+    format = row;
+    return true;
 }
 
 void ZVyxImporter::GetFileVersion(int& major, int& minor, int& revision) const
@@ -274,7 +266,7 @@ bool ZVyxImporter::OpenReader()
     }
     DestroyReader();
     mTakesLoaded = false;
-    if (mFormat < 0 || mFormat >= kFormatCount) return false;
+    if (!ReaderTable::Contains(mFormat)) return false;
     int major = 0;
     if (IsVyxFormat())
     {
@@ -290,7 +282,7 @@ bool ZVyxImporter::OpenReader()
             return false;
         }
     }
-    ZVyxReaderFactory factory = gReaderFactories[mFormat] ? gReaderFactories[mFormat] : &BuildBuiltInReader;
+    ZVyxReaderFactory factory = gReaders.GetFactory(mFormat);
     ZVyxReader* reader = nullptr;
     if (!factory(mManager, this, mFormat, major, &reader) || !reader)
     {
@@ -394,11 +386,6 @@ void ZVyxImporter::TakeOverOptions(ZStreamOptionsVyx* options)
     mPassword = options->GetPassword();
     for (int i = 0; i < kOptionFlagCount; ++i)
         if (kFlagOption[i] != ZStreamOptionsVyx::eConstraints) mFlags[i] = options->GetOption(kFlagOption[i]);
-}
-
-void ZVyxImporter::DestroyStreamOptions(ZStreamOptions* options)
-{
-    if (options) options->Destroy();
 }
 
 bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options)

@@ -47,7 +47,9 @@ public:
         return mResolution.Get(camera, mode, width, height);
     }
 
-    // A new options object owned by the caller, or null.
+    // A new options object owned by the caller, or null. Without parsing the options come from
+    // the file's "Summary" alone: a file without one (every ASCII file) answers null, and only a
+    // null after parsing sets status 7.
     ZStreamOptions* GetReadOptions(bool noParse = false);
     int GetTakeCount();
     ZVyxTakeInfo* GetTakeInfo(int index);
@@ -60,7 +62,6 @@ public:
     void FillStreamOptions(ZStreamOptionsVyx* options) const;
     void TakeOverOptions(ZStreamOptionsVyx* options);
     bool Import(ZVyxScene* scene, ZStreamOptions* options = nullptr);
-    static void DestroyStreamOptions(ZStreamOptions* options);
     bool RewriteFileSummary(ZStreamOptionsVyx* options);
 
     // The factory of a row; null restores the built-in one. False for an index outside 0-17.

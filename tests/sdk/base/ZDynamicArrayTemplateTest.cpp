@@ -225,7 +225,8 @@ TEST(ZDynamicArrayTemplate, CopyAndAssignTakeTheSourceBlockSize)
     EXPECT_EQ(copy.GetCount(), 300);
     copy[0] = -1;
     EXPECT_EQ(big[0], 0);
-    target = target; // self-assignment keeps the items
+    const auto& self = target;
+    target = self; // self-assignment keeps the items
     EXPECT_EQ(target.GetCount(), 300);
     ZDynamicArrayTemplate<int> moved(static_cast<ZDynamicArrayTemplate<int>&&>(copy));
     EXPECT_EQ(moved.GetCount(), 300);

@@ -223,7 +223,8 @@ TEST(ZSortedKeyValueSet, CopiesTakeBlockSizeAndSortedPairs)
     c = a;
     EXPECT_EQ(Pairs(c),
               (std::vector<std::pair<uintptr_t, uintptr_t>>{{10, 20}, {20, 40}, {30, 60}, {40, 80}}));
-    c = c;
+    const auto& self = c; // through a reference: the self-assignment is the point
+    c = self;
     EXPECT_EQ(c.GetCount(), 4);
     c.Clear();
     EXPECT_EQ(c.GetCount(), 0);

@@ -148,7 +148,8 @@ TEST(ZStringList, CopiesAreIndependent)
     assigned.Add("gone");
     assigned = source;
     EXPECT_EQ(Texts(assigned), (std::vector<std::string>{"one", "two"}));
-    assigned = assigned;
+    const auto& self = assigned; // through a reference: the self-assignment is the point
+    assigned = self;
     EXPECT_EQ(assigned.GetCount(), 2);
     assigned.AppendList(assigned);
     EXPECT_EQ(Texts(assigned), (std::vector<std::string>{"one", "two", "one", "two"}));

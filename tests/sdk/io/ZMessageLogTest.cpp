@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "sdk/base/ZFileUtils.h"
+#include "tests/support/FixedLogClock.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,6 @@ using vyxtest::Spill;
 
 namespace
 {
-void FixedClock(ZLocalDateTime& now)
-{
-    now = ZLocalDateTime();
-    now.mYear = 2006;
-    now.mMonth = 3;
-    now.mDay = 5;
-    now.mHour = 9;
-    now.mMinute = 7;
-    now.mSecond = 41;
-}
-
 class MessageLogTest : public vyxtest::TempFileTest
 {
 protected:
@@ -35,14 +25,10 @@ protected:
     {
         mFolder = mHome.Path() + "/logs/";
         SetMessageLogFolder(mFolder.c_str());
-        SetMessageLogClock(FixedClock);
     }
-    void TearDown() override
-    {
-        SetMessageLogClock(nullptr);
-        SetMessageLogFolder(nullptr);
-    }
+    void TearDown() override { SetMessageLogFolder(nullptr); }
     std::string mFolder;
+    vyxtest::FixedLogClock mClock{2006, 3, 5, 9, 7, 41};
 };
 } // namespace
 

@@ -111,6 +111,8 @@ using ZVyxSdkManagerTest = vyxtest::SceneFixture;
 
 TEST_F(ZVyxSdkManagerTest, SlotsOfKindsNotBuiltYetGiveNull)
 {
+    // The front ends come with the VYX format library, which this binary does not link
+    // (tests/sdk/formats/vyx/SdkManagerFrontEndsTest.cpp makes them).
     EXPECT_EQ(mManager->CreateExporter(), nullptr);
     EXPECT_EQ(mManager->CreateImporter(), nullptr);
     EXPECT_EQ(mManager->CreateMediaConverterRegistry(), nullptr);

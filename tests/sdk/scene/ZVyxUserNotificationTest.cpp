@@ -2,6 +2,7 @@
 #include "sdk/io/ZMessageLog.h"
 #include "sdk/object/ZStream.h"
 #include "sdk/scene/ZVyxUserNotification.h"
+#include "tests/support/FixedLogClock.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,6 @@ using vyxtest::Spill;
 
 namespace
 {
-void FixedClock(ZLocalDateTime& now)
-{
-    now = ZLocalDateTime();
-    now.mYear = 2026;
-    now.mMonth = 12;
-    now.mDay = 14;
-    now.mHour = 9;
-    now.mMinute = 5;
-}
-
 // Keeps what reaches the output.
 class Recorder : public ZVyxUserNotification
 {
@@ -55,12 +46,10 @@ protected:
     {
         mFolder = mHome.Path() + "/state/vyx";
         ZVyxUserNotification::SetLogFolderSetting(mFolder.c_str());
-        SetMessageLogClock(FixedClock);
     }
     void TearDown() override
     {
         ZVyxUserNotification::SetLogFolderSetting(nullptr);
-        SetMessageLogClock(nullptr);
         SetMessageLogFolder(nullptr);
     }
     // Entries: 0 warning with P and Q, 1 error with an empty detail, 2 pending information.
@@ -75,6 +64,7 @@ protected:
     }
     std::string LogPath() const { return mFolder + "/export.log"; }
     std::string mFolder;
+    vyxtest::FixedLogClock mClock{2026, 12, 14, 9, 5};
 };
 } // namespace
 

@@ -268,3 +268,28 @@ TEST_F(ImporterTest, RewriteFileSummaryReportsWhetherTheFileChanged)
         EXPECT_TRUE(importer.Import(mScene, nullptr)) << importer.GetStatusText();
     }
 }
+
+// Without parsing, the options come from the file's "Summary" only. An ASCII file has none (no
+// section can be appended to it), so it answers null and leaves the status alone, while the
+// binary file of the same scene answers its options; with parsing both answer them.
+TEST_F(ImporterTest, ReadOptionsWithoutParsingNeedTheSummary)
+{
+    for (int mode : {int(ZVyxWriterVyx6::eBinary), int(ZVyxWriterVyx6::eAscii)})
+    {
+        const bool binary = mode == ZVyxWriterVyx6::eBinary;
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        const std::string path = WriteScene(binary ? "ob.vyx" : "oa.vyx", mode);
+        const std::string before = Slurp(path);
+        ZVyxImporter importer(mManager);
+        ASSERT_TRUE(importer.Initialize(path.c_str()));
+        ZStreamOptions* quick = importer.GetReadOptions(true);
+        EXPECT_EQ(quick != nullptr, binary);
+        EXPECT_EQ(importer.GetStatusCode(), -1);
+        ZVyxImporter::DestroyStreamOptions(quick);
+        ZStreamOptions* parsed = importer.GetReadOptions(false);
+        ASSERT_NE(parsed, nullptr);
+        EXPECT_TRUE(parsed->Is(ZClassIdOf_ZStreamOptionsVyx));
+        ZVyxImporter::DestroyStreamOptions(parsed);
+        EXPECT_EQ(Slurp(path), before) << "asking never writes into the file";
+    }
+}

@@ -1,0 +1,93 @@
+// ZVyxIO, the base of the two front ends, and the table through which the SDK manager makes
+// them (the manager lives in the scene model, linked before this library).
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/object/ZStream.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kIOMessages[ZVyxIO::eStatusCount] = {
+    "File is corrupted",
+    "File version is not supported yet",
+    "File version is not supported anymore",
+    "File not opened",
+    "File not created",
+    "Out of disk space",
+    "Uninitialized filename, use method Initialize(char* pFilename) first",
+    "Unidentified error",
+    "Index out of range",
+    "Password error",
+    "Stream options not set"};
+
+ZVyxExporter* NewExporter(ZVyxSdkManager* manager)
+{
+    return new ZVyxExporter(manager);
+}
+
+ZVyxImporter* NewImporter(ZVyxSdkManager* manager)
+{
+    return new ZVyxImporter(manager);
+}
+
+void DeleteExporter(ZVyxExporter* exporter)
+{
+    delete exporter;
+}
+
+void DeleteImporter(ZVyxImporter* importer)
+{
+    delete importer;
+}
+} // namespace
+
+ZVyxIO::ZVyxIO(ZVyxSdkManager* manager) : mStatus(kIOMessages, eStatusCount), mManager(manager) {}
+
+ZVyxIO::~ZVyxIO() = default;
+
+bool ZVyxIO::Initialize(const char* fileName)
+{
+    mFileName = fileName ? fileName : "";
+    return true;
+}
+
+void ZVyxIO::ReportProgress(int step, const char* text, const char* detail, float value)
+{
+    if (!mCurrentOptions) return;
+    ZString joined(text ? text : "");
+    if (detail && *detail)
+    {
+        joined += " - ";
+        joined += detail;
+    }
+    mCurrentOptions->mCallback1(intptr_t(step), reinterpret_cast<intptr_t>(joined.Buffer()),
+                                intptr_t(std::bit_cast<uint32_t>(value)), 0, 0, 0);
+}
+
+void ZVyxIO::DestroyStreamOptions(ZStreamOptions* options)
+{
+    if (options) options->Destroy();
+}
+
+void ZVyxIO::GetCurrentVersion(int& major, int& minor, int& revision) const
+{
+    const int version = 6000;
+    major = version / 1000;
+    minor = (version % 1000) / 100;
+    revision = version % 100;
+}
+
+} // namespace vyxplugins_200602
+
+// Found by the SDK manager through a weak reference; every program linked with this library
+// keeps it (the library's link interface names it as undefined).
+extern "C" constinit const vyxplugins_200602::ZVyxFrontEndFactory vyx_front_end_factory = {
+    &vyxplugins_200602::NewExporter, &vyxplugins_200602::NewImporter, &vyxplugins_200602::DeleteExporter,
+    &vyxplugins_200602::DeleteImporter};

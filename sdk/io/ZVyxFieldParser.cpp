@@ -121,6 +121,8 @@ ZVyxFieldParser::~ZVyxFieldParser()
 
 void ZVyxFieldParser::FreeValues()
 {
+    mOpen = -1;
+    CloseCursor();
     for (uint32_t i = 0; i < CountOf(mOccurrences); ++i)
         if (mOccurrences[i].mFlags & kOwnsValues) ZFree(const_cast<uint8_t*>(mOccurrences[i].mValues));
     mOccurrences.Empty();
@@ -393,9 +395,15 @@ bool ZVyxFieldParser::ParseBinary()
 
 bool ZVyxFieldParser::CheckAhead()
 {
-    if (mOpen < 0 || mChecked >= mOpenLength) return false;
+    if (mOpen < 0) return false;
     Occurrence& o = mOccurrences[mOpen];
     if (o.mFlags & kDamaged) return Damaged();
+    if (mCursorByte > mChecked)
+    {
+        // Read past the checked block value by value: the bytes before the cursor are whole.
+        mChecked = mCursorByte;
+        mCheckedCount = mCursor;
+    }
     const uint8_t* values = mOpenValues;
     const uint64_t length = mOpenLength;
     const uint64_t stop = uint64_t(mChecked) + kCheckAhead;
@@ -1158,15 +1166,21 @@ template <class T> uint32_t ZVyxFieldParser::ReadRun(char letter, T* out, uint32
         }
         return done;
     }
-    while (done < max && HasValue())
+    const uint32_t stride = 1 + sizeof(T);
+    const bool swap = mSwap;
+    while (done < max && mCursor < mOpenCount)
     {
-        // Within the checked block no value passes the list's end.
-        const uint32_t checked = mChecked;
-        const uint32_t count = mOpenCount;
+        if (stride > mOpenLength - mCursorByte || mOpenValues[mCursorByte] != uint8_t(letter))
+        {
+            // Another type, or damage: the check says which (and sets the error).
+            HasValue();
+            break;
+        }
+        // Each value is checked to lie inside the list, as a single read does.
+        const uint32_t count = mOpenCount, length = mOpenLength;
         const uint8_t* values = mOpenValues;
-        const bool swap = mSwap;
         uint32_t byte = mCursorByte, cursor = mCursor;
-        while (done < max && cursor < count && byte < checked && values[byte] == uint8_t(letter))
+        while (done < max && cursor < count && stride <= length - byte && values[byte] == uint8_t(letter))
         {
             if constexpr (sizeof(T) == 8)
             {
@@ -1178,13 +1192,12 @@ template <class T> uint32_t ZVyxFieldParser::ReadRun(char letter, T* out, uint32
                 const uint32_t bits = Load32(values + byte + 1, swap);
                 std::memcpy(&out[done], &bits, 4);
             }
-            byte += 1 + sizeof(T);
+            byte += stride;
             ++cursor;
             ++done;
         }
         mCursorByte = byte;
         mCursor = cursor;
-        if (cursor < count && byte < checked) break; // another letter
     }
     return done;
 }

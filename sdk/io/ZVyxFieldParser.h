@@ -116,10 +116,10 @@ public:
 
     // Values of the open occurrence; each advances the cursor. The binary values of the asked
     // type are read inline (every value read per field goes through here); the rest, with the
-    // errors, out of line. A binary value list is checked a block ahead of the cursor (the
-    // first block when it is opened), so a damaged list is refused before any value past the
-    // damage is handed out: Begin fails when the damage lies in that first block, and reading
-    // ends at it otherwise, with the corruption error set either way.
+    // errors, out of line. A binary value list is checked whole, or its first block, when it is
+    // opened (Begin fails when the damage lies there); past that block each value is checked as
+    // it is read, and reading ends at a damaged one, never handing it out, with the corruption
+    // error set; a list left after its last value with bytes over sets it too.
     int GetValueCount() const { return int(mOpenCount); }
     int GetRemain() const { return int(mOpenCount - mCursor); }
     char GetType()
@@ -260,8 +260,9 @@ private:
     // (payload bytes after it), the cursor moved past it; null with nothing moved otherwise.
     const uint8_t* TakeFixed(char letter, uint32_t size)
     {
-        // mChecked is 0 for an ASCII list: its values take the slow path.
-        if (mCursor >= mOpenCount || mCursorByte >= mChecked) return nullptr;
+        // Each value is checked to lie inside the list as it is read (the bytes before the
+        // cursor are whole values); an ASCII list has no bytes and takes the slow path.
+        if (mCursor >= mOpenCount || size + 1 > mOpenLength - mCursorByte) return nullptr;
         const uint8_t* v = mOpenValues + mCursorByte;
         if (v[0] != static_cast<uint8_t>(letter)) return nullptr;
         mCursorByte += 1 + size;
@@ -282,6 +283,8 @@ private:
     void FreeValues();
     void CloseCursor()
     {
+        // Every value read, yet bytes left over or missing: the count and the list disagree.
+        if (mBinary && mOpen >= 0 && mCursor == mOpenCount && mCursorByte != mOpenLength) Damaged();
         mOpen = -1;
         mOpenCount = mCursor = mCursorByte = 0;
         mChecked = 0;

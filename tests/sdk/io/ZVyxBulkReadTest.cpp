@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -220,9 +221,8 @@ TEST_F(ZVyxLongLists, DamageDeepInALongListEndsReadingWithTheError)
     std::vector<double> values(kCount);
     ASSERT_TRUE(f.FieldReadBegin("B"));
     const int read = f.FieldReadDoubles(values.data(), kCount);
-    // Values are handed out only from checked blocks: the damaged one and its block never.
-    EXPECT_GT(read, 0);
-    EXPECT_LT(read, kCount - 1);
+    // Past its first block a list is checked value by value: all but the damaged one.
+    EXPECT_EQ(read, kCount - 1);
     for (int k = 0; k < read; k += 997)
         EXPECT_EQ(values[size_t(k)], 1e6 + k * 0.5);
     EXPECT_EQ(f.FieldReadGetRemain(), 0);
@@ -232,5 +232,34 @@ TEST_F(ZVyxLongLists, DamageDeepInALongListEndsReadingWithTheError)
     ASSERT_TRUE(f.FieldReadBegin("A"));
     f.FieldReadEnd();
     EXPECT_FALSE(f.FieldReadBegin("B", 0));
+}
+} // namespace
+
+namespace
+{
+// A long list whose count says fewer values than its bytes hold (or more): every value the
+// count allows is read, and leaving it reports the corruption.
+TEST_F(ZVyxLongLists, CountAndBytesThatDisagreeAreReported)
+{
+    for (int change : {-1, +1})
+    {
+        const std::string path = WriteFile(false);
+        std::string bytes = vyxtest::Slurp(path);
+        // A's record head: end offset, count, length, name length, "A".
+        const size_t at = bytes.find(std::string("\x01" "A", 2)) - 12;
+        uint32_t count;
+        std::memcpy(&count, &bytes[at + 4], 4);
+        ASSERT_EQ(count, uint32_t(kCount));
+        count = uint32_t(int(count) + change);
+        std::memcpy(&bytes[at + 4], &count, 4);
+        vyxtest::Spill(path, bytes);
+        ZVyx f;
+        ASSERT_TRUE(f.FileOpen(path.c_str(), false, true, nullptr));
+        ASSERT_TRUE(f.FieldReadBegin("A"));
+        std::vector<double> values(kCount + 1);
+        EXPECT_EQ(f.FieldReadDoubles(values.data(), kCount + 1), change < 0 ? kCount - 1 : kCount) << change;
+        f.FieldReadEnd();
+        EXPECT_EQ(f.GetLastErrorID(), ZVyx::eCorrupted) << change;
+    }
 }
 } // namespace

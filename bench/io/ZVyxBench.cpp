@@ -51,7 +51,8 @@ size_t WriteDoubles(std::vector<unsigned char>& buffer, int count, bool binary, 
     return size_t(f.GetWrittenSize());
 }
 
-double ReadDoubles(const unsigned char* data, size_t size)
+// Reads the field "Values" back one by one, or in bulk into a small array; their sum.
+double ReadDoubles(const unsigned char* data, size_t size, bool bulk = false)
 {
     ZVyx f;
     f.FileOpen(data, size, false, true, nullptr);
@@ -59,8 +60,16 @@ double ReadDoubles(const unsigned char* data, size_t size)
     if (f.FieldReadBegin("Values"))
     {
         int n = f.FieldReadGetCount();
-        for (int i = 0; i < n; ++i)
-            sum += f.FieldReadD();
+        if (bulk)
+        {
+            double chunk[1024];
+            while (int got = f.FieldReadDoubles(chunk, 1024))
+                for (int i = 0; i < got; ++i)
+                    sum += chunk[i];
+        }
+        else
+            for (int i = 0; i < n; ++i)
+                sum += f.FieldReadD();
     }
     return sum;
 }
@@ -156,8 +165,8 @@ static void* CountingRealloc(void* p, size_t n)
     return realloc(p, n);
 }
 
-// Opening a memory file of 10M doubles and reading them one by one; limit: fread of the same
-// bytes from a file in the page cache.
+// Opening a memory file of 10M doubles and reading them one by one (argument 0) or in bulk
+// (1, FieldReadDoubles); limit: fread of the same bytes from a file in the page cache.
 static void BM_BinaryParseReadD(benchmark::State& state)
 {
     std::vector<unsigned char> buffer(size_t(kDoubles) * 9 + 4096), copy(buffer.size());
@@ -183,11 +192,15 @@ static void BM_BinaryParseReadD(benchmark::State& state)
     gAllocations = 0;
     double sum = 0;
     benchlimit::RunAgainstLimit(state, double(size), limit,
-                                [&] { benchmark::DoNotOptimize(sum += ReadDoubles(buffer.data(), size)); });
+                                [&]
+                                {
+                                    benchmark::DoNotOptimize(
+                                        sum += ReadDoubles(buffer.data(), size, state.range(0) != 0));
+                                });
     ZInstallAllocator(&old);
     state.counters["allocs_per_open"] = double(gAllocations) / double(state.iterations() + 1);
 }
-BENCHMARK(BM_BinaryParseReadD)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BinaryParseReadD)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ASCII and enciphered files of 2M doubles. Limits: writing, the ASCII number texts alone
 // (formatting into a buffer); reading, from_chars over the ASCII text; memcpy for enciphered.

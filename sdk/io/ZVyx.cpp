@@ -456,6 +456,8 @@ bool ZVyx::OpenSteps(bool checkCrc, bool openMainSection, ZVyxFileHeaderInfo* in
     }
     mFileVersion = version;
     mVersionAtLeast2000 = version >= 2000;
+    // A text file opened for reading is read once into memory and parsed where it lies.
+    if (!mBinary && mOpenMode == 0) mStream->HoldInMemory();
     if (!ReadHeaderExtension(&position, info)) return false;
     if (mFileVersion / 1000 > 6)
     {

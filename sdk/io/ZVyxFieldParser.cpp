@@ -1,5 +1,6 @@
 #include "sdk/io/ZVyxFieldParser.h"
 
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/io/ZVyxFormat.h"
 
 #include <algorithm>
@@ -64,6 +65,44 @@ template <class T> int AddGrowing(ZDynamicArrayTemplate<T>& array, const T& item
         array.SetCapacity(count + count / 4);
     return array.Add(item);
 }
+template <class T> int AddGrowing(ZVyxList<T>& list, const T& item)
+{
+    return list.Add(item);
+}
+
+// The first item of an array sorted by a field whose field is not below the key.
+template <class T, class K> uint32_t LowerBound(const ZDynamicArrayTemplate<T>& array, K T::*field, K key)
+{
+    uint32_t low = 0, high = CountOf(array);
+    while (low < high)
+    {
+        uint32_t middle = low + (high - low) / 2;
+        if (array[middle].*field < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// Case-insensitive FNV-1a hash of a name, for grouping occurrences by name.
+inline uint32_t HashNoCase(const char* name, uint32_t length)
+{
+    uint32_t h = 2166136261u;
+    for (uint32_t i = 0; i < length; ++i)
+        h = (h ^ Lower(static_cast<unsigned char>(name[i]))) * 16777619u;
+    return h;
+}
+
+// Values are checked this far ahead of the reader: the first block when a list is opened, so
+// that a short list is checked whole before anything is read, and a long one in pieces that
+// are still in the cache when they are read.
+constexpr uint32_t kCheckAhead = 64 * 1024;
+
+// A value list of a file (not of memory) at least this long is read when its field is opened,
+// not with its list: a reader copies such lists (mesh arrays) into its own objects, and the
+// list's bytes are then let go instead of being held beside the copy for the whole read.
+constexpr uint32_t kDeferredListSize = 1024 * 1024;
 } // namespace
 
 ZVyxFieldParser::ZVyxFieldParser(ZVyxStream* stream, ZVyxErrorSink* errors, uint64_t start, uint64_t limit,
@@ -77,20 +116,39 @@ ZVyxFieldParser::~ZVyxFieldParser()
 {
     DestroyChild();
     FreeValues();
+    ZFree(mOwnedText);
 }
 
 void ZVyxFieldParser::FreeValues()
 {
+    mOpen = -1;
+    CloseCursor();
     for (uint32_t i = 0; i < CountOf(mOccurrences); ++i)
-    {
-        Occurrence& o = mOccurrences[i];
-        if (o.mOwnsValues) ZFree(const_cast<uint8_t*>(o.mValues));
-        ZFree(o.mString);
-    }
+        if (mOccurrences[i].mFlags & kOwnsValues) ZFree(const_cast<uint8_t*>(mOccurrences[i].mValues));
     mOccurrences.Empty();
+    mLoaded = -1;
+    for (uint32_t i = 0; i < mKeptCapacity; ++i)
+        ZFree(mKept[i].mString);
+    ZFree(mKept);
+    mKept = nullptr;
+    mKeptCapacity = mKeptCount = 0;
     if (mOwnsBuffer) ZFree(mBuffer);
     mBuffer = nullptr;
     mOwnsBuffer = false;
+    CloseCursor();
+}
+
+void ZVyxFieldParser::ResetLists()
+{
+    FreeValues();
+    mTokens.Empty();
+    mNameTokens.Empty();
+    mBlocks.Empty();
+    mHoles.Empty();
+    mNames.Clear();
+    mEntries.Empty();
+    mOrder.Empty();
+    mCurrentEntry = -1;
 }
 
 bool ZVyxFieldParser::Parse()
@@ -99,101 +157,173 @@ bool ZVyxFieldParser::Parse()
     return mBinary ? ParseBinary() : ParseAscii();
 }
 
-bool ZVyxFieldParser::AddOccurrence(const char* name, size_t length)
+const char* ZVyxFieldParser::OccurrenceName(uint32_t i, uint32_t* length) const
 {
-    if (length > UINT32_MAX || mNames.mSize > UINT32_MAX - length - 1) return false;
-    Occurrence o{};
-    o.mNameOffset = static_cast<uint32_t>(mNames.mSize);
-    o.mNameLength = static_cast<uint32_t>(length);
-    o.mFirstToken = CountOf(mTokens);
-    if (!mNames.Append(name, length) || !mNames.Append('\0')) return false;
-    return AddGrowing(mOccurrences, o) >= 0;
+    if (mBinary)
+    {
+        *length = mOccurrences[i].mNameLength;
+        return mNames.mData + mOccurrences[i].mNameOffset;
+    }
+    const Token& t = mTokens[mNameTokens[i]];
+    *length = t.mLength;
+    return TokenText(t);
 }
 
 bool ZVyxFieldParser::Group()
 {
-    uint32_t n = CountOf(mOccurrences);
-    if (mOrder.SetCount(int(n)) < 0) return false;
-    for (uint32_t i = 0; i < n; ++i)
-        mOrder[i] = i;
-    const char* names = mNames.mData;
-    Occurrence* occ = mOccurrences.Data();
-    std::sort(mOrder.Data(), mOrder.Data() + n,
-              [names, occ](uint32_t a, uint32_t b)
-              {
-                  int c = CompareNoCase(names + occ[a].mNameOffset, occ[a].mNameLength,
-                                        names + occ[b].mNameOffset, occ[b].mNameLength);
-                  return c != 0 ? c < 0 : a < b;
-              });
+    // Occurrences are filed under their entry by a hash of the case-folded name (linear in
+    // the list, however many share a name); the entries are then sorted by name.
+    const uint32_t n = GetOccurrenceCount();
+    uint32_t slots = 16;
+    auto table = ZMakeHookBuffer<uint32_t>(slots);
+    if (!table) return false;
+    std::fill(table.get(), table.get() + slots, UINT32_MAX);
+    // Entry names point at their first occurrence's name until they are copied.
+    ZDynamicArrayTemplate<uint32_t> firstOf(256);
     mEntries.Empty();
-    for (uint32_t i = 0; i < n;)
+    auto find = [&](const char* name, uint32_t length, uint32_t hash) -> uint32_t*
     {
-        const Occurrence& first = occ[mOrder[i]];
-        uint32_t j = i + 1;
-        while (j < n && CompareNoCase(names + first.mNameOffset, first.mNameLength,
-                                      names + occ[mOrder[j]].mNameOffset, occ[mOrder[j]].mNameLength) == 0)
-            ++j;
-        // The entry's name is the first occurrence's in file order.
-        Entry e{first.mNameOffset, first.mNameLength, i, j - i, 0};
-        if (AddGrowing(mEntries, e) < 0) return false;
-        i = j;
-    }
-    return true;
-}
-
-bool ZVyxFieldParser::CheckValues(const uint8_t* values, uint32_t length, uint32_t count) const
-{
-    uint64_t offset = 0;
-    uint32_t seen = 0;
-    while (offset < length)
-    {
-        if (seen == count) return false;
-        int head = ValueHeadSize(static_cast<char>(values[offset]));
-        if (head == 0) return false;
-        uint64_t size = uint64_t(head);
-        if (values[offset] == 'S' || values[offset] == 'R')
+        for (uint32_t k = hash & (slots - 1);; k = (k + 1) & (slots - 1))
         {
-            if (offset + 5 > length) return false;
-            size += Load32(values + offset + 1, mSwap);
+            if (table[k] == UINT32_MAX) return &table[k];
+            uint32_t otherLength;
+            const char* other = OccurrenceName(firstOf[int(table[k])], &otherLength);
+            if (CompareNoCase(name, length, other, otherLength) == 0) return &table[k];
         }
-        if (offset + size > length) return false;
-        offset += size;
-        ++seen;
+    };
+    // A name like the one before it (a run of one field) needs no lookup.
+    const char* lastName = nullptr;
+    uint32_t lastLength = 0, lastEntry = 0;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        uint32_t length;
+        const char* name = OccurrenceName(i, &length);
+        if (lastName && CompareNoCase(name, length, lastName, lastLength) == 0)
+        {
+            ++mEntries[int(lastEntry)].mCount;
+            continue;
+        }
+        lastName = name;
+        lastLength = length;
+        uint32_t* slot = find(name, length, HashNoCase(name, length));
+        if (*slot != UINT32_MAX)
+        {
+            lastEntry = *slot;
+            ++mEntries[int(*slot)].mCount;
+            continue;
+        }
+        lastEntry = CountOf(mEntries);
+        const uint32_t entry = CountOf(mEntries);
+        if (AddGrowing(firstOf, i) < 0 || AddGrowing(mEntries, Entry{0, length, 0, 1, 0}) < 0) return false;
+        *slot = entry;
+        if (uint64_t(entry + 1) * 2 > slots)
+        {
+            // Rehashed at half full.
+            if (slots > UINT32_MAX / 2) return false;
+            slots *= 2;
+            table = ZMakeHookBuffer<uint32_t>(slots);
+            if (!table) return false;
+            std::fill(table.get(), table.get() + slots, UINT32_MAX);
+            for (uint32_t e = 0; e <= entry; ++e)
+            {
+                uint32_t l;
+                const char* text = OccurrenceName(firstOf[int(e)], &l);
+                *find(text, l, HashNoCase(text, l)) = e;
+            }
+        }
     }
-    return seen == count && offset == length;
+    const uint32_t entries = CountOf(mEntries);
+    // Sorted order of the entries, then each entry's place in it.
+    ZDynamicArrayTemplate<uint32_t> sorted(256), rank(256);
+    if (sorted.SetCount(int(entries)) < 0 || rank.SetCount(int(entries)) < 0) return false;
+    for (uint32_t e = 0; e < entries; ++e)
+        sorted[int(e)] = e;
+    std::sort(sorted.Data(), sorted.Data() + entries,
+              [&](uint32_t a, uint32_t b)
+              {
+                  uint32_t al, bl;
+                  const char* at = OccurrenceName(firstOf[int(a)], &al);
+                  const char* bt = OccurrenceName(firstOf[int(b)], &bl);
+                  return CompareNoCase(at, al, bt, bl) < 0;
+              });
+    ZDynamicArrayTemplate<Entry> ordered(256);
+    if (ordered.SetCount(int(entries)) < 0) return false;
+    uint32_t first = 0;
+    for (uint32_t r = 0; r < entries; ++r)
+    {
+        const uint32_t e = sorted[int(r)];
+        rank[int(e)] = r;
+        Entry entry = mEntries[int(e)];
+        entry.mFirst = first;
+        first += entry.mCount;
+        // The entry's name is its first occurrence's in file order, kept zero-terminated.
+        uint32_t length;
+        const char* name = OccurrenceName(firstOf[int(e)], &length);
+        if (mBinary)
+            entry.mNameOffset = mOccurrences[firstOf[int(e)]].mNameOffset;
+        else
+        {
+            if (mNames.mSize > UINT32_MAX - uint64_t(length) - 1) return false;
+            entry.mNameOffset = uint32_t(mNames.mSize);
+            if (!mNames.Append(name, length) || !mNames.Append('\0')) return false;
+        }
+        entry.mNameLength = length;
+        entry.mCount = 0; // counts again as the order is filled
+        ordered[int(r)] = entry;
+    }
+    if (mOrder.SetCount(int(n)) < 0) return false;
+    lastName = nullptr;
+    Entry* last = nullptr;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        uint32_t length;
+        const char* name = OccurrenceName(i, &length);
+        if (!lastName || CompareNoCase(name, length, lastName, lastLength) != 0)
+        {
+            lastName = name;
+            lastLength = length;
+            last = &ordered[int(rank[int(*find(name, length, HashNoCase(name, length)))])];
+        }
+        mOrder[last->mFirst + last->mCount++] = i;
+    }
+    mEntries = static_cast<ZDynamicArrayTemplate<Entry>&&>(ordered);
+    return true;
 }
 
 bool ZVyxFieldParser::ParseBinary()
 {
     // Extent: the chain of end offsets up to the closing null record. Each must move forward
     // and stay inside the limit, so the walk ends and everything lies in the file.
+    // The lists read with the list itself are summed on the way, for its one buffer.
     uint64_t pos = mStart;
+    uint64_t kept = 0;
     for (;;)
     {
         if (pos + kNullRecordSize > mLimit) return false;
-        uint8_t word[4];
-        if (!mStream->ReadAt(pos, word, 4)) return false;
-        uint32_t end = Load32(word, mSwap);
+        uint8_t head[12];
+        if (!mStream->ReadAt(pos, head, 12)) return false;
+        uint32_t end = Load32(head, mSwap);
         if (end == 0) break;
         if (end < pos + kNullRecordSize || end > mLimit) return false;
+        const uint32_t length = Load32(head + 8, mSwap);
+        if (length < kDeferredListSize) kept += length;
         pos = end;
     }
     uint64_t nullRecord = pos;
     uint64_t extent = nullRecord - mStart + 1;
+    if (kept > extent) return false; // lengths the records cannot hold
 
-    if (mStream->View(mStart, extent))
-        ; // read in place: no buffer
-    else if (mParent && mParent->mBuffer)
-    {
-        mBuffer = mParent->mBuffer + mParent->mFill;
-        mCapacity = mParent->mCapacity - mParent->mFill;
-    }
-    else if (extent > kLargeListSize)
+    const bool inPlace = mStream->View(mStart, extent) != nullptr;
+    if (inPlace || kept == 0)
+        ; // read in place, or nothing to keep: no buffer
+    else if (kept > kLargeListSize)
         mLarge = true;
     else
     {
-        mBuffer = static_cast<uint8_t*>(ZMalloc(size_t(extent)));
-        mCapacity = extent;
+        // Each list owns the buffer of its own values; a block's list makes its own when it
+        // is entered, so only the lists on the way down to it are held.
+        mBuffer = static_cast<uint8_t*>(ZMalloc(size_t(kept)));
+        mCapacity = kept;
         mOwnsBuffer = mBuffer != nullptr;
         mLarge = mBuffer == nullptr;
     }
@@ -213,44 +343,139 @@ bool ZVyxFieldParser::ParseBinary()
         uint64_t m = pos + 13 + n;
         if (m > end || m + length > end || count > length / 2 || (count == 0 && length != 0)) return false;
         if (n && !mStream->ReadAt(pos + 13, name, n)) return false;
-        if (!AddOccurrence(name, n)) return false;
-        Occurrence& o = mOccurrences[CountOf(mOccurrences) - 1];
+        if (mNames.mSize > UINT32_MAX - n - 1) return false;
+        Occurrence o{};
+        o.mNameOffset = static_cast<uint32_t>(mNames.mSize);
+        o.mNameLength = static_cast<uint8_t>(n);
+        if (!mNames.Append(name, n) || !mNames.Append('\0')) return false;
         o.mCount = count;
         o.mLength = length;
+        o.mValueOffset = m;
+        o.mEnd = end;
+        if (m + length < end) o.mBlockOffset = m + length;
+        // The values themselves are checked when they are read (CheckAhead).
         if (count)
         {
-            uint8_t* values;
-            if (const uint8_t* inPlace = mStream->View(m, length))
+            if (const uint8_t* view = mStream->View(m, length))
+                o.mValues = view; // a memory file is read where it lies
+            else if (length >= kDeferredListSize)
+                o.mFlags |= kDeferred;
+            else
             {
-                // A memory file is read where it lies.
-                o.mValues = inPlace;
-                if (!CheckValues(inPlace, length, count)) return false;
-                o.mEnd = end;
-                if (m + length < end) o.mBlockOffset = m + length;
+                uint8_t* values;
+                if (mLarge)
+                {
+                    values = static_cast<uint8_t*>(ZMalloc(length));
+                    if (!values) return false;
+                    o.mFlags |= kOwnsValues;
+                }
+                else
+                {
+                    if (mFill + length > mCapacity) return false;
+                    values = mBuffer + mFill;
+                    mFill += length;
+                }
+                o.mValues = values;
+                if (AddGrowing(mOccurrences, o) < 0)
+                {
+                    if (o.mFlags & kOwnsValues) ZFree(values);
+                    return false;
+                }
+                if (!mStream->ReadAt(m, values, length)) return false;
                 pos = end;
                 continue;
             }
-            if (mLarge)
-            {
-                values = static_cast<uint8_t*>(ZMalloc(length));
-                if (!values) return false;
-                o.mOwnsValues = true;
-            }
-            else
-            {
-                if (mFill + length > mCapacity) return false;
-                values = mBuffer + mFill;
-                mFill += length;
-            }
-            o.mValues = values;
-            if (!mStream->ReadAt(m, values, length) || !CheckValues(values, length, count)) return false;
         }
-        o.mEnd = end;
-        if (m + length < end) o.mBlockOffset = m + length;
+        if (AddGrowing(mOccurrences, o) < 0) return false;
         pos = end;
     }
     mEndPosition = nullRecord + kNullRecordSize;
     return Group();
+}
+
+bool ZVyxFieldParser::CheckAhead()
+{
+    if (mOpen < 0) return false;
+    Occurrence& o = mOccurrences[mOpen];
+    if (o.mFlags & kDamaged) return Damaged();
+    if (mCursorByte > mChecked)
+    {
+        // Read past the checked block value by value: the bytes before the cursor are whole.
+        mChecked = mCursorByte;
+        mCheckedCount = mCursor;
+    }
+    const uint8_t* values = mOpenValues;
+    const uint64_t length = mOpenLength;
+    const uint64_t stop = uint64_t(mChecked) + kCheckAhead;
+    uint64_t offset = mChecked;
+    uint32_t seen = mCheckedCount;
+    while (offset < length && offset < stop)
+    {
+        if (seen == o.mCount) return Damaged();
+        int head = ValueHeadSize(static_cast<char>(values[offset]));
+        if (head == 0) return Damaged();
+        uint64_t size = uint64_t(head);
+        const uint8_t letter = values[offset];
+        if (letter == 'S' || letter == 'R')
+        {
+            if (offset + 5 > length) return Damaged();
+            size += Load32(values + offset + 1, mSwap);
+        }
+        if (offset + size > length) return Damaged();
+        offset += size;
+        ++seen;
+        if (letter != 'S' && letter != 'R')
+        {
+            // The rest of a run of one fixed-size letter, the common shape of a long list.
+            while (offset + size <= length && offset < stop && seen < o.mCount && values[offset] == letter)
+            {
+                offset += size;
+                ++seen;
+            }
+        }
+    }
+    if (offset == length)
+    {
+        if (seen != o.mCount) return Damaged();
+        o.mFlags |= kChecked;
+    }
+    mChecked = uint32_t(offset);
+    mCheckedCount = seen;
+    return mCursorByte < mChecked;
+}
+
+bool ZVyxFieldParser::LoadDeferred(uint32_t occurrence)
+{
+    if (mLoaded >= 0)
+    {
+        Occurrence& before = mOccurrences[uint32_t(mLoaded)];
+        ZFree(const_cast<uint8_t*>(before.mValues));
+        before.mValues = nullptr;
+        // Bytes read again are checked again.
+        before.mFlags &= uint8_t(~(kOwnsValues | kChecked));
+        mLoaded = -1;
+    }
+    Occurrence& o = mOccurrences[occurrence];
+    uint8_t* values = static_cast<uint8_t*>(ZMalloc(o.mLength));
+    if (!values || !mStream->ReadAt(o.mValueOffset, values, o.mLength))
+    {
+        ZFree(values);
+        if (mErrors->GetErrorCode() < 0) mErrors->SetError(ZVyxErrorCodes::eReadError, nullptr);
+        return false;
+    }
+    o.mValues = values;
+    o.mFlags |= kOwnsValues;
+    mLoaded = int(occurrence);
+    return true;
+}
+
+bool ZVyxFieldParser::Damaged()
+{
+    if (mOpen >= 0) mOccurrences[mOpen].mFlags |= kDamaged;
+    if (mErrors->GetErrorCode() < 0) mErrors->SetError(ZVyxErrorCodes::eCorrupted, nullptr);
+    // Nothing past the damage is read.
+    mOpenCount = mCursor;
+    return false;
 }
 
 bool ZVyxFieldParser::FindBlock(const char* name, uint64_t* after)
@@ -276,29 +501,24 @@ bool ZVyxFieldParser::FindBlock(const char* name, uint64_t* after)
         if (after) *after = position;
         return true;
     }
-    if (!ScanAscii(true) || !Tokenise() || CountOf(mOccurrences) == 0) return false;
-    // Values before any name file under the empty name: the first name is what counts.
-    for (uint32_t i = 0; i < CountOf(mOccurrences); ++i)
+    if (!LoadText() || !ScanAscii(true) || !Tokenise() || CountOf(mNameTokens) == 0)
     {
-        const Occurrence& o = mOccurrences[i];
-        if (o.mNameLength == 0 && i + 1 < CountOf(mOccurrences)) continue;
-        bool found = o.mNameLength == std::strlen(name) &&
-                     std::memcmp(mNames.mData + o.mNameOffset, name, o.mNameLength) == 0 &&
-                     o.mBlockOffset != 0;
-        if (found) mStart = o.mBlockOffset;
+        ResetLists();
+        return false;
+    }
+    // Values before any name file under the empty name: the first name is what counts.
+    uint64_t start = 0;
+    for (uint32_t i = 0; i < CountOf(mNameTokens); ++i)
+    {
+        uint32_t length;
+        const char* stored = OccurrenceName(i, &length);
+        if (length == 0 && i + 1 < CountOf(mNameTokens)) continue;
+        if (length == std::strlen(name) && std::memcmp(stored, name, length) == 0) start = AsciiBlockOffset(i);
         break;
     }
-    bool found = mStart != 0 && CountOf(mOccurrences) > 0;
-    uint64_t start = mStart;
     // Back to an unparsed state.
-    FreeValues();
-    mText.Clear();
-    mMarkers.Empty();
-    mTokens.Empty();
-    mNames.Clear();
-    mEntries.Empty();
-    mOrder.Empty();
-    if (!found) return false;
+    ResetLists();
+    if (start == 0) return false;
     mStart = start;
     return true;
 }
@@ -308,140 +528,191 @@ uint64_t ZVyxFieldParser::FindClose(uint64_t open) const
     const ZVyxFieldParser* top = this;
     while (top->mParent)
         top = top->mParent;
-    uint32_t low = 0, high = CountOf(top->mSpans);
-    while (low < high)
-    {
-        uint32_t middle = low + (high - low) / 2;
-        if (top->mSpans[middle].mOpen < open)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low < CountOf(top->mSpans) && top->mSpans[low].mOpen == open ? top->mSpans[low].mClose : 0;
+    const uint32_t at = LowerBound(top->mSpans, &Span::mOpen, open);
+    return at < CountOf(top->mSpans) && top->mSpans[at].mOpen == open ? top->mSpans[at].mClose : 0;
 }
 
+bool ZVyxFieldParser::LoadText()
+{
+    if (mText) return true;
+    if (mParent)
+    {
+        // A block's list reads the text its parent read.
+        mText = mParent->mText;
+        mTextStart = mParent->mTextStart;
+        mTextEnd = mParent->mTextEnd;
+        return mText && mStart >= mTextStart && mStart <= mTextEnd;
+    }
+    const uint64_t size = mStream->GetSize();
+    if (mStart > size) return false;
+    if (const uint8_t* view = mStream->View(mStart, size - mStart))
+        mText = reinterpret_cast<const char*>(view); // the memory file itself: no copy
+    else
+    {
+        if (size - mStart > SIZE_MAX - 1) return false;
+        mOwnedText = static_cast<char*>(ZMalloc(size_t(size - mStart) + 1));
+        if (!mOwnedText || !mStream->ReadAt(mStart, mOwnedText, size_t(size - mStart))) return false;
+        mText = mOwnedText;
+    }
+    mTextStart = mStart;
+    mTextEnd = size;
+    return true;
+}
+
+// Finds this list's end (a closing brace at its level, or the end of the text) and what its
+// tokens skip: the blocks inside it and its comment lines. A line whose first non-blank is ';'
+// is a comment, quotes open and close within a line, and braces inside quotes do not count.
 bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
 {
-    mStream->Seek(mStart);
-    ZVyxBytes line;
-    uint64_t lineStart = mStart;
+    const char* text = mText + (mStart - mTextStart);
+    const uint64_t size = mTextEnd - mStart;
+    // Positions are 32-bit from the list's start.
+    const uint64_t n = size < uint64_t(UINT32_MAX) ? size : uint64_t(UINT32_MAX);
     int64_t depth = 0;
     // The top list sees every brace once and notes where each block closes; a block's list
     // then jumps over the blocks inside it, so deep nesting is scanned once, not once a level.
     const bool noteSpans = !mParent && !stopAtFirstBlock;
     int names = 0;
-    if (mLevel == 1 && !stopAtFirstBlock && mLimit > mStart && mLimit - mStart < SIZE_MAX / 2)
-        mText.Reserve(size_t(mLimit - mStart) + 1);
-    for (;;)
+    uint64_t p = 0;
+    bool resume = false;
+    auto finish = [&](uint64_t end) -> bool
     {
-        const char* t;
-        size_t n;
-        if (!mStream->NextLine(&t, &n, line)) break;
-        uint64_t thisLine = lineStart;
-        lineStart += n;
-        size_t i = 0;
-        while (i < n && IsBlank(t[i]))
+        mListEnd = mStart + end;
+        return true;
+    };
+    while (p < n)
+    {
+        const char* nl = static_cast<const char*>(std::memchr(text + p, '\n', size_t(n - p)));
+        const uint64_t lineEnd = nl ? uint64_t(nl - text) + 1 : n;
+        uint64_t i = p;
+        while (i < lineEnd && IsBlank(text[i]))
             ++i;
-        if (i == n || t[i] == ';') continue;
-        size_t segment = i;
-        if (depth == 0 && !mText.Append(' ')) return false;
-        bool quoted = false, skipped = false;
-        for (size_t j = i; j < n; ++j)
+        // After a skipped block the line goes on: it is not a new line that could be a comment.
+        const bool resumed = resume;
+        resume = false;
+        if (i == lineEnd || (text[i] == ';' && !resumed))
         {
-            char c = t[j];
+            if (i < lineEnd && depth == 0 &&
+                AddGrowing(mHoles, Hole{uint32_t(i), uint32_t(lineEnd), 0}) < 0)
+                return false;
+            p = lineEnd;
+            continue;
+        }
+        bool quoted = false;
+        uint64_t next = lineEnd;
+        for (uint64_t j = i; j < lineEnd; ++j)
+        {
+            char c = text[j];
             if (c == '"')
             {
                 quoted = !quoted;
                 continue;
             }
-            if (quoted) continue;
+            if (quoted || (c != '{' && c != '}' && c != ':')) continue;
             // Looking for a first block: a second name ends the first field, and with it the
             // search, so that a file without one is not read to its end twice.
-            if (c == ':' && depth == 0 && stopAtFirstBlock && ++names == 2)
-                return mText.Append(t + segment, j - segment);
+            if (c == ':')
+            {
+                if (depth == 0 && stopAtFirstBlock && ++names == 2) return finish(j);
+                continue;
+            }
+            const uint64_t at = mStart + j;
             if (c == '{')
             {
                 if (depth == 0)
                 {
                     // The offset is kept beside the text, never in it, so no text can forge it.
-                    if (!mText.Append(t + segment, j - segment) ||
-                        AddGrowing(mMarkers, Marker{static_cast<uint32_t>(mText.mSize), thisLine + j + 1}) < 0 ||
-                        !mText.Append(' '))
-                        return false;
-                    if (mText.mSize > UINT32_MAX) return false;
-                    if (stopAtFirstBlock) return true;
-                    const uint64_t close = mParent ? FindClose(thisLine + j) : 0;
-                    if (close > thisLine + j)
+                    if (AddGrowing(mHoles, Hole{uint32_t(j), uint32_t(n), at + 1}) < 0) return false;
+                    if (stopAtFirstBlock)
                     {
-                        // Continue at the closing brace, as if everything up to it was read.
-                        depth = 1;
-                        lineStart = close;
-                        mStream->Seek(close);
-                        skipped = true;
+                        mHoles[CountOf(mHoles) - 1].mEnd = uint32_t(j + 1);
+                        return finish(j + 1);
+                    }
+                    const uint64_t close = mParent ? FindClose(at) : 0;
+                    if (close > at && close - mStart < n)
+                    {
+                        // Continue after the closing brace, as if everything up to it was read.
+                        mHoles[CountOf(mHoles) - 1].mEnd = uint32_t(close - mStart + 1);
+                        next = close - mStart + 1;
+                        resume = true;
                         break;
                     }
                 }
                 if (noteSpans &&
-                    (AddGrowing(mOpenSpans, CountOf(mSpans)) < 0 || AddGrowing(mSpans, Span{thisLine + j, 0}) < 0))
+                    (AddGrowing(mOpenSpans, CountOf(mSpans)) < 0 || AddGrowing(mSpans, Span{at, 0}) < 0))
                     return false;
                 ++depth;
             }
-            else if (c == '}')
+            else
             {
-                if (depth == 0)
-                {
-                    // This block's closing brace.
-                    return mText.Append(t + segment, j - segment);
-                }
+                // This block's closing brace.
+                if (depth == 0) return finish(j);
                 if (noteSpans && CountOf(mOpenSpans))
                 {
-                    mSpans[mOpenSpans[CountOf(mOpenSpans) - 1]].mClose = thisLine + j;
+                    mSpans[mOpenSpans[CountOf(mOpenSpans) - 1]].mClose = at;
                     mOpenSpans.SetCount(CountOf(mOpenSpans) - 1);
                 }
-                if (--depth == 0) segment = j + 1;
+                if (--depth == 0) mHoles[CountOf(mHoles) - 1].mEnd = uint32_t(j + 1);
             }
         }
-        if (skipped) continue;
-        if (depth == 0 && !mText.Append(t + segment, n - segment)) return false;
-        if (mText.mSize > UINT32_MAX) return false;
+        p = next;
     }
-    return true;
+    if (size > n) return false; // a list longer than 32-bit positions reach
+    return finish(n);
+}
+
+bool ZVyxFieldParser::AddName(uint32_t offset, uint32_t length)
+{
+    return AddGrowing(mNameTokens, CountOf(mTokens)) >= 0 && AddGrowing(mTokens, Token{offset, length}) >= 0;
+}
+
+uint64_t ZVyxFieldParser::AsciiBlockOffset(uint32_t occurrence) const
+{
+    const uint32_t at = LowerBound(mBlocks, &BlockRef::mOccurrence, occurrence);
+    return at < CountOf(mBlocks) && mBlocks[at].mOccurrence == occurrence ? mBlocks[at].mOffset : 0;
 }
 
 bool ZVyxFieldParser::Tokenise()
 {
-    const char* text = mText.mData;
-    uint32_t n = static_cast<uint32_t>(mText.mSize);
-    uint32_t marker = 0;
-    uint32_t nextMarker = CountOf(mMarkers) ? mMarkers[0].mTextIndex : UINT32_MAX;
-    int current = -1;
+    const char* text = mText + (mStart - mTextStart);
+    const uint32_t n = static_cast<uint32_t>(mListEnd - mStart);
+    uint32_t hole = 0;
+    uint32_t nextHole = CountOf(mHoles) ? mHoles[0].mStart : UINT32_MAX;
+    bool named = false;
     auto ensureCurrent = [&]() -> bool
     {
-        if (current >= 0) return true;
-        if (!AddOccurrence("", 0)) return false;
-        current = int(CountOf(mOccurrences) - 1);
-        return true;
+        if (named) return true;
+        named = true;
+        return AddName(0, 0);
     };
     auto addValue = [&](uint32_t offset, uint32_t length) -> bool
-    {
-        if (!ensureCurrent() || AddGrowing(mTokens, Token{offset, length}) < 0) return false;
-        ++mOccurrences[uint32_t(current)].mCount;
-        return true;
-    };
+    { return ensureCurrent() && AddGrowing(mTokens, Token{offset, length}) >= 0; };
     auto isTerminator = [](char c) { return c == ':' || c == ',' || IsBlank(c); };
     uint32_t i = 0;
     uint32_t noColonBefore = 0;
     for (;;)
     {
-        while (i < n && IsBlank(text[i]))
+        while (i < n)
         {
-            if (i == nextMarker)
+            if (i == nextHole)
             {
-                if (!ensureCurrent()) return false;
-                mOccurrences[uint32_t(current)].mBlockOffset = mMarkers[marker].mOffset;
-                ++marker;
-                nextMarker = marker < CountOf(mMarkers) ? mMarkers[marker].mTextIndex : UINT32_MAX;
+                const Hole& h = mHoles[hole];
+                if (h.mBlockOffset)
+                {
+                    if (!ensureCurrent()) return false;
+                    const uint32_t current = CountOf(mNameTokens) - 1;
+                    // A second block of one field: the last one counts, as before.
+                    if (CountOf(mBlocks) && mBlocks[CountOf(mBlocks) - 1].mOccurrence == current)
+                        mBlocks[CountOf(mBlocks) - 1].mOffset = h.mBlockOffset;
+                    else if (AddGrowing(mBlocks, BlockRef{current, h.mBlockOffset}) < 0)
+                        return false;
+                }
+                i = h.mEnd > i ? h.mEnd : i + 1;
+                ++hole;
+                nextHole = hole < CountOf(mHoles) ? mHoles[hole].mStart : UINT32_MAX;
+                continue;
             }
+            if (!IsBlank(text[i])) break;
             ++i;
         }
         if (i >= n) break;
@@ -452,25 +723,25 @@ bool ZVyxFieldParser::Tokenise()
             j = start;
             // A quote left open ends with its line: strings hold no line ends, and the next
             // line's name and block stay its own.
-            while (j < n && text[j] != '"' && text[j] != '\n' && text[j] != '\r' && j != nextMarker)
+            while (j < n && text[j] != '"' && text[j] != '\n' && text[j] != '\r' && j != nextHole)
                 ++j;
             length = j - start;
-            if (j < n && text[j] == '"') ++j;
-            while (j < n && !isTerminator(text[j]) && j != nextMarker)
+            if (j < n && text[j] == '"' && j != nextHole) ++j;
+            while (j < n && !isTerminator(text[j]) && j != nextHole)
                 ++j;
-            bool name = j < n && text[j] == ':' && j != nextMarker;
+            bool name = j < n && text[j] == ':' && j != nextHole;
             if (name)
             {
-                if (!AddOccurrence(text + start, length)) return false;
-                current = int(CountOf(mOccurrences) - 1);
+                if (!AddName(start, length)) return false;
+                named = true;
             }
             else if (!addValue(start, length))
                 return false;
-            i = (j < n && (text[j] == ':' || text[j] == ',')) ? j + 1 : j;
+            i = (j < n && j != nextHole && (text[j] == ':' || text[j] == ',')) ? j + 1 : j;
             continue;
         }
         j = i;
-        while (j < n && !isTerminator(text[j]) && j != nextMarker)
+        while (j < n && !isTerminator(text[j]) && j != nextHole)
             ++j;
         start = i;
         length = j - i;
@@ -480,15 +751,15 @@ bool ZVyxFieldParser::Tokenise()
             i = j + 1;
             continue;
         }
-        bool name = j < n && text[j] == ':';
-        if (!name && j < n && (text[j] == ' ' || text[j] == '\t') && j != nextMarker && j >= noColonBefore)
+        bool name = j < n && text[j] == ':' && j != nextHole;
+        if (!name && j < n && (text[j] == ' ' || text[j] == '\t') && j != nextHole && j >= noColonBefore)
         {
             // "Lcl Translation: ..." - a name with blanks runs up to its colon.
             uint32_t k = j;
-            while (k < n && k != nextMarker && text[k] != ':' && text[k] != '\n' && text[k] != '\r' &&
+            while (k < n && k != nextHole && text[k] != ':' && text[k] != '\n' && text[k] != '\r' &&
                    text[k] != '"' && text[k] != ',')
                 ++k;
-            if (k < n && k != nextMarker && text[k] == ':')
+            if (k < n && k != nextHole && text[k] == ':')
             {
                 name = true;
                 length = k - i;
@@ -499,21 +770,22 @@ bool ZVyxFieldParser::Tokenise()
         }
         if (name)
         {
-            if (!AddOccurrence(text + start, length)) return false;
-            current = int(CountOf(mOccurrences) - 1);
+            if (!AddName(start, length)) return false;
+            named = true;
             i = j + 1;
             continue;
         }
         if (!addValue(start, length)) return false;
-        // A comma is consumed; a blank or a block marker is left to the skip above.
-        i = (j < n && text[j] == ',') ? j + 1 : j;
+        // A comma is consumed; a blank or a block is left to the skip above.
+        i = (j < n && j != nextHole && text[j] == ',') ? j + 1 : j;
     }
+    mHoles.Clear();
     return true;
 }
 
 bool ZVyxFieldParser::ParseAscii()
 {
-    if (!ScanAscii(false) || !Tokenise()) return false;
+    if (!LoadText() || !ScanAscii(false) || !Tokenise()) return false;
     return Group();
 }
 
@@ -525,7 +797,7 @@ int ZVyxFieldParser::FindEntry(const char* name) const
     while (lo <= hi)
     {
         int mid = (lo + hi) / 2;
-        const Entry& e = mEntries[uint32_t(mid)];
+        const Entry& e = mEntries[mid];
         int c = CompareNoCase(name, length, mNames.mData + e.mNameOffset, e.mNameLength);
         if (c == 0) return mid;
         if (c < 0)
@@ -539,75 +811,98 @@ int ZVyxFieldParser::FindEntry(const char* name) const
 const char* ZVyxFieldParser::GetEntryName(int entry) const
 {
     if (entry < 0 || uint32_t(entry) >= CountOf(mEntries)) return "";
-    return mNames.mData + mEntries[uint32_t(entry)].mNameOffset;
+    return mNames.mData + mEntries[entry].mNameOffset;
 }
 
 int ZVyxFieldParser::GetInstanceCount(int entry) const
 {
     if (entry < 0 || uint32_t(entry) >= CountOf(mEntries)) return 0;
-    return int(mEntries[uint32_t(entry)].mCount);
+    return int(mEntries[entry].mCount);
 }
 
 bool ZVyxFieldParser::Begin(int entry, int instance)
 {
+    CloseCursor();
     if (entry < 0 || uint32_t(entry) >= CountOf(mEntries)) return false;
-    Entry& e = mEntries[uint32_t(entry)];
+    Entry& e = mEntries[entry];
     mCurrentEntry = entry;
-    if (instance < 0 || uint32_t(instance) >= e.mCount)
+    if (instance < 0 || uint32_t(instance) >= e.mCount) return false;
+    e.mReadIndex = uint32_t(instance);
+    const uint32_t open = mOrder[int(e.mFirst + e.mReadIndex)];
+    mOpen = int(open);
+    if (!mBinary)
     {
-        mOpen = -1;
+        const uint32_t name = mNameTokens[int(open)];
+        const uint32_t next = open + 1 < CountOf(mNameTokens) ? mNameTokens[int(open + 1)] : CountOf(mTokens);
+        mOpenFirstToken = name + 1;
+        mOpenCount = next - name - 1;
+        return true;
+    }
+    if ((mOccurrences[open].mFlags & kDeferred) && !mOccurrences[open].mValues && !LoadDeferred(open))
+    {
+        CloseCursor();
         return false;
     }
-    e.mReadIndex = uint32_t(instance);
-    mOpen = int(mOrder[e.mFirst + e.mReadIndex]);
-    Occurrence& o = mOccurrences[uint32_t(mOpen)];
-    o.mCursor = 0;
-    o.mCursorByte = 0;
-    return true;
+    const Occurrence& o = mOccurrences[int(open)];
+    mOpenValues = o.mValues;
+    mOpenLength = o.mLength;
+    mOpenCount = o.mCount;
+    mCheckedCount = 0;
+    if (o.mFlags & kChecked)
+    {
+        mChecked = o.mLength;
+        mCheckedCount = o.mCount;
+        return true;
+    }
+    // The first block of values is checked before the occurrence counts as open.
+    if (mOpenCount == 0 || CheckAhead()) return true;
+    CloseCursor();
+    return false;
 }
 
 bool ZVyxFieldParser::BeginNext(const char* name)
 {
     int entry = FindEntry(name);
     if (entry < 0) return false;
-    return Begin(entry, int(mEntries[uint32_t(entry)].mReadIndex));
+    return Begin(entry, int(mEntries[entry].mReadIndex));
 }
 
 void ZVyxFieldParser::End()
 {
     if (mCurrentEntry >= 0 && uint32_t(mCurrentEntry) < CountOf(mEntries))
     {
-        Entry& e = mEntries[uint32_t(mCurrentEntry)];
+        Entry& e = mEntries[mCurrentEntry];
         if (e.mReadIndex < e.mCount) ++e.mReadIndex;
     }
-    mOpen = -1;
+    CloseCursor();
 }
 
 void ZVyxFieldParser::Rewind()
 {
     DestroyChild();
     mCurrentEntry = CountOf(mEntries) ? 0 : -1;
-    mOpen = -1;
+    CloseCursor();
     for (uint32_t i = 0; i < CountOf(mEntries); ++i)
         mEntries[i].mReadIndex = 0;
 }
 
 bool ZVyxFieldParser::IsBlock() const
 {
-    const Occurrence* o = Open();
-    return o && o->mBlockOffset != 0;
+    if (mOpen < 0) return false;
+    return mBinary ? mOccurrences[mOpen].mBlockOffset != 0 : AsciiBlockOffset(uint32_t(mOpen)) != 0;
 }
 
 ZVyxFieldParser* ZVyxFieldParser::CreateChild(bool* damaged)
 {
     *damaged = false;
-    Occurrence* o = Open();
-    if (!o || o->mBlockOffset == 0) return nullptr;
+    if (mOpen < 0) return nullptr;
+    const uint64_t offset = mBinary ? mOccurrences[mOpen].mBlockOffset : AsciiBlockOffset(uint32_t(mOpen));
+    if (offset == 0) return nullptr;
     DestroyChild();
     // A binary block ends with its record; an ASCII block with its closing brace.
-    uint64_t limit = mBinary ? o->mEnd : mLimit;
+    uint64_t limit = mBinary ? mOccurrences[mOpen].mEnd : mLimit;
     ZVyxFieldParser* child =
-        new ZVyxFieldParser(mStream, mErrors, o->mBlockOffset, limit, mBinary, mSwap, this, mLevel + 1);
+        new ZVyxFieldParser(mStream, mErrors, offset, limit, mBinary, mSwap, this, mLevel + 1);
     if (!child)
     {
         *damaged = true;
@@ -632,31 +927,31 @@ void ZVyxFieldParser::DestroyChild()
     }
 }
 
-void ZVyxFieldParser::Advance(Occurrence* o) const
+// Moves past the value at the cursor (which HasValue found).
+void ZVyxFieldParser::Advance()
 {
     if (mBinary)
     {
-        const uint8_t* v = o->mValues + o->mCursorByte;
+        const uint8_t* v = mOpenValues + mCursorByte;
         uint32_t size = uint32_t(ValueHeadSize(static_cast<char>(v[0])));
         if (v[0] == 'S' || v[0] == 'R') size += Load32(v + 1, mSwap);
-        o->mCursorByte += size;
+        mCursorByte += size;
     }
-    ++o->mCursor;
+    ++mCursor;
 }
 
-// The payload of the next value when its letter is one of the two given (checked at parse
-// time to lie inside the value list); advances in any case.
+// The payload of the next value when its letter is one of the two given; advances in any case
+// (a damaged list ends: null with letter 0).
 const uint8_t* ZVyxFieldParser::NextBinary(char letter0, char letter1, uint8_t* letter)
 {
-    Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount)
+    if (!HasValue())
     {
         *letter = 0;
         return nullptr;
     }
-    const uint8_t* v = o->mValues + o->mCursorByte;
+    const uint8_t* v = mOpenValues + mCursorByte;
     *letter = v[0];
-    Advance(o);
+    Advance();
     return (v[0] == uint8_t(letter0) || v[0] == uint8_t(letter1)) ? v + 1 : nullptr;
 }
 
@@ -669,25 +964,53 @@ void ZVyxFieldParser::Mismatch(const char* what, uint8_t letter)
     mErrors->SetError(ZVyxErrorCodes::eInvalidData, text);
 }
 
-char* ZVyxFieldParser::KeepString(Occurrence* o, const char* bytes, size_t length)
+// Keeps a copy of the bytes (joined back from the split form when asked) for the open
+// occurrence, in place of the one it kept before.
+char* ZVyxFieldParser::KeepString(const char* bytes, size_t length, bool join)
 {
-    char* s = static_cast<char*>(ZRealloc(o->mString, length + 1));
+    if (mOpen < 0 || length > SIZE_MAX - 1) return nullptr;
+    if ((mKeptCount + 1) * 2 > mKeptCapacity)
+    {
+        const uint32_t capacity = mKeptCapacity ? mKeptCapacity * 2 : 16;
+        if (capacity < mKeptCapacity) return nullptr;
+        Kept* table = static_cast<Kept*>(ZCalloc(capacity, sizeof(Kept)));
+        if (!table) return nullptr;
+        for (uint32_t i = 0; i < mKeptCapacity; ++i)
+            if (mKept[i].mString)
+            {
+                uint32_t k = (mKept[i].mOccurrence * 2654435761u) & (capacity - 1);
+                while (table[k].mString)
+                    k = (k + 1) & (capacity - 1);
+                table[k] = mKept[i];
+            }
+        ZFree(mKept);
+        mKept = table;
+        mKeptCapacity = capacity;
+    }
+    const uint32_t occurrence = uint32_t(mOpen);
+    uint32_t k = (occurrence * 2654435761u) & (mKeptCapacity - 1);
+    while (mKept[k].mString && mKept[k].mOccurrence != occurrence)
+        k = (k + 1) & (mKeptCapacity - 1);
+    char* s = static_cast<char*>(ZRealloc(mKept[k].mString, length + 1));
     if (!s) return nullptr;
-    std::memcpy(s, bytes, length);
+    if (!mKept[k].mString) ++mKeptCount;
+    mKept[k] = Kept{occurrence, s};
+    if (join)
+        JoinName(reinterpret_cast<const uint8_t*>(bytes), length, s);
+    else if (length)
+        std::memcpy(s, bytes, length);
     s[length] = 0;
-    o->mString = s;
     return s;
 }
 
 char ZVyxFieldParser::ReadCSlow()
 {
-    Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount) return 0;
+    if (!HasValue()) return 0;
     if (!mBinary)
     {
-        const Token& t = mTokens[o->mFirstToken + o->mCursor];
-        ++o->mCursor;
-        return t.mLength ? mText.mData[t.mOffset] : 0;
+        const Token& t = CurrentToken();
+        ++mCursor;
+        return t.mLength ? TokenText(t)[0] : 0;
     }
     uint8_t letter;
     const uint8_t* p = NextBinary('C', 'C', &letter);
@@ -697,53 +1020,43 @@ char ZVyxFieldParser::ReadCSlow()
 const char* ZVyxFieldParser::PeekStringBytes(size_t* length)
 {
     *length = 0;
-    Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount) return nullptr;
+    if (!HasValue()) return nullptr;
     if (!mBinary)
     {
-        const Token& t = mTokens[o->mFirstToken + o->mCursor];
+        const Token& t = CurrentToken();
         *length = t.mLength;
-        return KeepString(o, mText.mData + t.mOffset, t.mLength);
+        return KeepString(TokenText(t), t.mLength, false);
     }
-    const uint8_t* v = o->mValues + o->mCursorByte;
+    const uint8_t* v = mOpenValues + mCursorByte;
     if (v[0] != 'S' && v[0] != 'R') return nullptr;
     uint32_t count = Load32(v + 1, mSwap);
-    char* s = static_cast<char*>(ZRealloc(o->mString, size_t(count) + 1));
-    if (!s) return nullptr;
-    o->mString = s;
-    if (v[0] == 'S')
-        JoinName(v + 5, count, s);
-    else
-        std::memcpy(s, v + 5, count);
-    s[count] = 0;
-    *length = count;
+    char* s = KeepString(reinterpret_cast<const char*>(v + 5), count, v[0] == 'S');
+    if (s) *length = count;
     return s;
 }
 
 const char* ZVyxFieldParser::ReadS()
 {
-    Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount) return "";
-    if (mBinary && o->mValues[o->mCursorByte] != 'S')
+    if (!HasValue()) return "";
+    if (mBinary && mOpenValues[mCursorByte] != 'S')
     {
-        Advance(o);
+        Advance();
         return "";
     }
     size_t length;
     const char* s = PeekStringBytes(&length);
-    Advance(o);
+    Advance();
     return s ? s : "";
 }
 
 int32_t ZVyxFieldParser::ReadISlow()
 {
-    Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount) return 0;
+    if (!HasValue()) return 0;
     if (!mBinary)
     {
-        const Token& t = mTokens[o->mFirstToken + o->mCursor];
-        ++o->mCursor;
-        return ParseInt(mText.mData + t.mOffset, t.mLength);
+        const Token& t = CurrentToken();
+        ++mCursor;
+        return ParseInt(TokenText(t), t.mLength);
     }
     uint8_t letter;
     const uint8_t* p = NextBinary('I', 'I', &letter);
@@ -757,13 +1070,12 @@ int32_t ZVyxFieldParser::ReadISlow()
 
 int64_t ZVyxFieldParser::ReadLSlow()
 {
-    Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount) return 0;
+    if (!HasValue()) return 0;
     if (!mBinary)
     {
-        const Token& t = mTokens[o->mFirstToken + o->mCursor];
-        ++o->mCursor;
-        return ParseInt64(mText.mData + t.mOffset, t.mLength);
+        const Token& t = CurrentToken();
+        ++mCursor;
+        return ParseInt64(TokenText(t), t.mLength);
     }
     uint8_t letter;
     const uint8_t* p = NextBinary('L', 'L', &letter);
@@ -777,13 +1089,12 @@ int64_t ZVyxFieldParser::ReadLSlow()
 
 float ZVyxFieldParser::ReadF()
 {
-    Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount) return 0.0f;
+    if (!HasValue()) return 0.0f;
     if (!mBinary)
     {
-        const Token& t = mTokens[o->mFirstToken + o->mCursor];
-        ++o->mCursor;
-        return FlushTinyFloat(ParseDouble(mText.mData + t.mOffset, t.mLength));
+        const Token& t = CurrentToken();
+        ++mCursor;
+        return FlushTinyFloat(ParseDouble(TokenText(t), t.mLength));
     }
     uint8_t letter;
     const uint8_t* p = NextBinary('F', 'D', &letter);
@@ -803,20 +1114,19 @@ float ZVyxFieldParser::ReadF()
 
 double ZVyxFieldParser::ReadDSlow()
 {
-    Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount) return 0.0;
+    if (!HasValue()) return 0.0;
     if (!mBinary)
     {
-        const Token& t = mTokens[o->mFirstToken + o->mCursor];
-        ++o->mCursor;
-        return FlushTinyDouble(ParseDouble(mText.mData + t.mOffset, t.mLength));
+        const Token& t = CurrentToken();
+        ++mCursor;
+        return FlushTinyDouble(ParseDouble(TokenText(t), t.mLength));
     }
-    const uint8_t* v = o->mValues + o->mCursorByte;
+    const uint8_t* v = mOpenValues + mCursorByte;
     if (v[0] == 'D')
     {
-        // The common case, kept short: a double and the next value.
-        o->mCursorByte += 9;
-        ++o->mCursor;
+        // A double at the edge of the checked block.
+        mCursorByte += 9;
+        ++mCursor;
         uint64_t bits = Load64(v + 1, mSwap);
         double d;
         std::memcpy(&d, &bits, 8);
@@ -833,15 +1143,14 @@ double ZVyxFieldParser::ReadDSlow()
 
 template <class T> uint32_t ZVyxFieldParser::ReadRun(char letter, T* out, uint32_t max)
 {
-    Occurrence* o = Open();
-    if (!o || !out) return 0;
+    if (!out) return 0;
     uint32_t done = 0;
     if (!mBinary)
     {
-        while (done < max && o->mCursor < o->mCount)
+        while (done < max && mCursor < mOpenCount)
         {
-            const Token& t = mTokens[o->mFirstToken + o->mCursor];
-            const char* text = mText.mData + t.mOffset;
+            const Token& t = CurrentToken();
+            const char* text = TokenText(t);
             double d;
             if (!NumberText(text, t.mLength, &d)) break;
             if constexpr (std::is_same_v<T, double>)
@@ -852,28 +1161,43 @@ template <class T> uint32_t ZVyxFieldParser::ReadRun(char letter, T* out, uint32
                 out[done] = ParseInt(text, t.mLength);
             else
                 out[done] = ParseInt64(text, t.mLength);
-            ++o->mCursor;
+            ++mCursor;
             ++done;
         }
         return done;
     }
-    while (done < max && o->mCursor < o->mCount)
+    const uint32_t stride = 1 + sizeof(T);
+    const bool swap = mSwap;
+    while (done < max && mCursor < mOpenCount)
     {
-        const uint8_t* v = o->mValues + o->mCursorByte;
-        if (v[0] != uint8_t(letter)) break;
-        if constexpr (sizeof(T) == 8)
+        if (stride > mOpenLength - mCursorByte || mOpenValues[mCursorByte] != uint8_t(letter))
         {
-            const uint64_t bits = Load64(v + 1, mSwap);
-            std::memcpy(&out[done], &bits, 8);
+            // Another type, or damage: the check says which (and sets the error).
+            HasValue();
+            break;
         }
-        else
+        // Each value is checked to lie inside the list, as a single read does.
+        const uint32_t count = mOpenCount, length = mOpenLength;
+        const uint8_t* values = mOpenValues;
+        uint32_t byte = mCursorByte, cursor = mCursor;
+        while (done < max && cursor < count && stride <= length - byte && values[byte] == uint8_t(letter))
         {
-            const uint32_t bits = Load32(v + 1, mSwap);
-            std::memcpy(&out[done], &bits, 4);
+            if constexpr (sizeof(T) == 8)
+            {
+                const uint64_t bits = Load64(values + byte + 1, swap);
+                std::memcpy(&out[done], &bits, 8);
+            }
+            else
+            {
+                const uint32_t bits = Load32(values + byte + 1, swap);
+                std::memcpy(&out[done], &bits, 4);
+            }
+            byte += stride;
+            ++cursor;
+            ++done;
         }
-        o->mCursorByte += 1 + sizeof(T);
-        ++o->mCursor;
-        ++done;
+        mCursorByte = byte;
+        mCursor = cursor;
     }
     return done;
 }
@@ -886,12 +1210,17 @@ template uint32_t ZVyxFieldParser::ReadRun<int64_t>(char, int64_t*, uint32_t);
 const void* ZVyxFieldParser::ReadR(uint32_t* count)
 {
     *count = 0;
-    Occurrence* o = Open();
-    if (!o || o->mCursor >= o->mCount) return nullptr;
+    if (!HasValue()) return nullptr;
     if (!mBinary)
     {
-        ++o->mCursor;
+        ++mCursor;
         return nullptr;
+    }
+    // The bytes handed out stay valid while the list lives.
+    if (mOpen == mLoaded)
+    {
+        mOccurrences[uint32_t(mOpen)].mFlags |= kPinned;
+        mLoaded = -1;
     }
     uint8_t letter;
     const uint8_t* p = NextBinary('R', 'S', &letter);

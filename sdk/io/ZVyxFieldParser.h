@@ -10,6 +10,7 @@
 #include "sdk/io/ZVyxStream.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace vyxplugins_200602
 {
@@ -18,6 +19,57 @@ template <class A> inline uint32_t CountOf(const A& array)
 {
     return static_cast<uint32_t>(array.GetCount());
 }
+
+// The parser's long lists (a token per value): grown by a quarter and never cleared ahead of
+// use, so that only the items added touch memory. Counts stay within an int, as the SDK's
+// arrays do; a growth that fails or would pass that is reported (-1), the list unchanged.
+template <class T> class ZVyxList
+{
+    static_assert(std::is_trivially_copyable_v<T>, "items are moved as raw memory");
+
+public:
+    ZVyxList() = default;
+    ZVyxList(const ZVyxList&) = delete;
+    ZVyxList& operator=(const ZVyxList&) = delete;
+    ~ZVyxList() { vyxplugins_200602_ZBaselib::ZFree(mData); }
+
+    int GetCount() const { return int(mCount); }
+    T* Data() { return mData; }
+    T& operator[](uint32_t i) { return mData[i]; }
+    const T& operator[](uint32_t i) const { return mData[i]; }
+    void Empty() { mCount = 0; }
+    // Answers the new item's index, or -1.
+    int Add(const T& item)
+    {
+        if (mCount == mCapacity && !Reserve(mCount + mCount / 4 + 256)) return -1;
+        mData[mCount] = item;
+        return int(mCount++);
+    }
+    // Items past the old count are not set. Answers n, or -1.
+    int SetCount(int n)
+    {
+        if (n < 0 || !Reserve(uint32_t(n))) return -1;
+        mCount = uint32_t(n);
+        return n;
+    }
+
+private:
+    bool Reserve(uint64_t capacity)
+    {
+        if (capacity <= mCapacity) return true;
+        if (capacity > uint64_t(INT32_MAX)) capacity = INT32_MAX;
+        if (capacity <= mCount) return false;
+        T* data = static_cast<T*>(vyxplugins_200602_ZBaselib::ZRealloc(mData, size_t(capacity) * sizeof(T)));
+        if (!data) return false;
+        mData = data;
+        mCapacity = uint32_t(capacity);
+        return true;
+    }
+
+    T* mData = nullptr;
+    uint32_t mCount = 0;
+    uint32_t mCapacity = 0;
+};
 
 class ZVyxFieldParser : public vyxplugins_200602_ZBaselib::ZHookAllocated
 {
@@ -54,7 +106,7 @@ public:
     // Moves the current entry's read index past the open occurrence.
     void End();
     // Leaves the open occurrence without moving any read index.
-    void CloseOpen() { mOpen = -1; }
+    void CloseOpen() { CloseCursor(); }
     void Rewind();
     bool IsBlock() const;
     // Parses the open occurrence's block into a child list and returns it; null when there is
@@ -64,22 +116,16 @@ public:
 
     // Values of the open occurrence; each advances the cursor. The binary values of the asked
     // type are read inline (every value read per field goes through here); the rest, with the
-    // errors, out of line.
-    int GetValueCount() const
+    // errors, out of line. A binary value list is checked whole, or its first block, when it is
+    // opened (Begin fails when the damage lies there); past that block each value is checked as
+    // it is read, and reading ends at a damaged one, never handing it out, with the corruption
+    // error set; a list left after its last value with bytes over sets it too.
+    int GetValueCount() const { return int(mOpenCount); }
+    int GetRemain() const { return int(mOpenCount - mCursor); }
+    char GetType()
     {
-        const Occurrence* o = Open();
-        return o ? int(o->mCount) : 0;
-    }
-    int GetRemain() const
-    {
-        const Occurrence* o = Open();
-        return o ? int(o->mCount - o->mCursor) : 0;
-    }
-    char GetType() const
-    {
-        const Occurrence* o = Open();
-        if (!o || !mBinary || o->mCursor >= o->mCount) return 'S';
-        return static_cast<char>(o->mValues[o->mCursorByte]);
+        if (!HasValue()) return 'S';
+        return mBinary ? static_cast<char>(mOpenValues[mCursorByte]) : 'S';
     }
     char ReadC()
     {
@@ -116,44 +162,61 @@ public:
     // Raw bytes of an 'R' or 'S' value (binary); null and 0 otherwise.
     const void* ReadR(uint32_t* count);
     // True when the next value is an 'L' (binary) - for time values.
-    bool NextIsLong() const { return mBinary && GetType() == 'L'; }
+    bool NextIsLong() { return mBinary && GetType() == 'L'; }
     // Bytes of the next 'S' or 'R' value with the split form joined back, without advancing;
     // the bytes stay valid until the next string read of that occurrence.
     const char* PeekStringBytes(size_t* length);
 
 private:
+    // A binary occurrence: its record and value list.
     struct Occurrence
     {
-        uint64_t mBlockOffset;
-        uint64_t mEnd; // binary: the record's end offset
-        const uint8_t* mValues;
+        const uint8_t* mValues; // null for a long list not loaded yet
+        uint64_t mValueOffset;  // where the values lie in the file
+        uint64_t mEnd;          // the record's end offset
+        uint64_t mBlockOffset; // 0: no block
         uint32_t mLength;
         uint32_t mCount;
-        uint32_t mFirstToken;
-        uint32_t mCursor;
-        uint32_t mCursorByte;
-        uint32_t mNameOffset;
-        uint32_t mNameLength;
-        bool mOwnsValues;
-        char* mString;
+        uint32_t mNameOffset; // in mNames
+        uint8_t mNameLength;
+        uint8_t mFlags;
+    };
+    enum : uint8_t
+    {
+        kOwnsValues = 1,
+        kChecked = 2, // the whole value list was found sound
+        kDamaged = 4,
+        kDeferred = 8, // a long list of a file: loaded when opened
+        kPinned = 16   // a raw value of it was handed out: kept while the list lives
     };
     struct Entry
     {
-        uint32_t mNameOffset;
+        uint32_t mNameOffset; // in mNames, zero-terminated
         uint32_t mNameLength;
         uint32_t mFirst; // into mOrder
         uint32_t mCount;
         uint32_t mReadIndex;
     };
+    // An ASCII token: its place from the list's start. An occurrence is the index of its name
+    // token; its values are the tokens up to the next occurrence's name.
     struct Token
     {
         uint32_t mOffset;
         uint32_t mLength;
     };
-    struct Marker
+    // An ASCII occurrence with a block (most have none).
+    struct BlockRef
     {
-        uint32_t mTextIndex;
+        uint32_t mOccurrence;
         uint64_t mOffset;
+    };
+    // What an ASCII list's tokens skip: a block (from its brace to past its closing brace) or
+    // a comment line; positions from the list's start.
+    struct Hole
+    {
+        uint32_t mStart;
+        uint32_t mEnd;
+        uint64_t mBlockOffset; // 0 for a comment
     };
     // The positions of an ASCII block's braces (close 0: never closed), recorded by the top
     // list's scan so that a block's own scan skips the blocks inside it.
@@ -162,44 +225,70 @@ private:
         uint64_t mOpen;
         uint64_t mClose;
     };
+    // A string kept for an occurrence (ReadS, PeekStringBytes).
+    struct Kept
+    {
+        uint32_t mOccurrence;
+        char* mString;
+    };
 
     bool ParseBinary();
     bool ParseAscii();
+    bool LoadText();
     bool ScanAscii(bool stopAtFirstBlock);
     // The closing brace of the block opened at a position, from the top list's scan; 0 when
     // it is not known.
     uint64_t FindClose(uint64_t open) const;
     bool Tokenise();
-    bool AddOccurrence(const char* name, size_t length);
+    bool AddName(uint32_t offset, uint32_t length);
     bool Group();
-    bool CheckValues(const uint8_t* values, uint32_t length, uint32_t count) const;
-    Occurrence* Open() const
+    uint32_t GetOccurrenceCount() const { return mBinary ? CountOf(mOccurrences) : CountOf(mNameTokens); }
+    const char* OccurrenceName(uint32_t i, uint32_t* length) const;
+    uint64_t AsciiBlockOffset(uint32_t occurrence) const;
+    void ResetLists();
+    // A value at the cursor (checked, for a binary list).
+    bool HasValue()
     {
-        return mOpen >= 0 ? const_cast<Occurrence*>(&mOccurrences[mOpen]) : nullptr;
+        if (mCursor >= mOpenCount) return false;
+        return !mBinary || mCursorByte < mChecked || CheckAhead();
     }
+    bool CheckAhead();
+    // Loads a deferred list for opening, letting go of the one loaded before it.
+    bool LoadDeferred(uint32_t occurrence);
+    bool Damaged();
     // Binary: the payload of the open occurrence's next value when its letter is the one given
     // (payload bytes after it), the cursor moved past it; null with nothing moved otherwise.
-    // The parse checked that every value of the list lies inside it.
     const uint8_t* TakeFixed(char letter, uint32_t size)
     {
-        Occurrence* o = Open();
-        if (!o || !mBinary || o->mCursor >= o->mCount) return nullptr;
-        const uint8_t* v = o->mValues + o->mCursorByte;
+        // Each value is checked to lie inside the list as it is read (the bytes before the
+        // cursor are whole values); an ASCII list has no bytes and takes the slow path.
+        if (mCursor >= mOpenCount || size + 1 > mOpenLength - mCursorByte) return nullptr;
+        const uint8_t* v = mOpenValues + mCursorByte;
         if (v[0] != static_cast<uint8_t>(letter)) return nullptr;
-        o->mCursorByte += 1 + size;
-        ++o->mCursor;
+        mCursorByte += 1 + size;
+        ++mCursor;
         return v + 1;
     }
+    const Token& CurrentToken() const { return mTokens[mOpenFirstToken + mCursor]; }
+    const char* TokenText(const Token& t) const { return mText + (mStart - mTextStart) + t.mOffset; }
     template <class T> uint32_t ReadRun(char letter, T* out, uint32_t max);
     char ReadCSlow();
     int32_t ReadISlow();
     int64_t ReadLSlow();
     double ReadDSlow();
     const uint8_t* NextBinary(char letter0, char letter1, uint8_t* letter);
-    void Advance(Occurrence* o) const;
-    char* KeepString(Occurrence* o, const char* bytes, size_t length);
+    void Advance();
+    char* KeepString(const char* bytes, size_t length, bool join);
     void Mismatch(const char* what, uint8_t letter);
     void FreeValues();
+    void CloseCursor()
+    {
+        // Every value read, yet bytes left over or missing: the count and the list disagree.
+        if (mBinary && mOpen >= 0 && mCursor == mOpenCount && mCursorByte != mOpenLength) Damaged();
+        mOpen = -1;
+        mOpenCount = mCursor = mCursorByte = 0;
+        mChecked = 0;
+    }
 
     ZVyxStream* mStream;
     ZVyxErrorSink* mErrors;
@@ -218,19 +307,42 @@ private:
     uint64_t mFill = 0;
     bool mOwnsBuffer = false;
     bool mLarge = false;
+    int mLoaded = -1; // the deferred list that is loaded, unless pinned
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Occurrence> mOccurrences{256};
+    ZVyxBytes mNames; // binary: every occurrence's name; both: the entries' names
 
-    // ASCII text of this level and its tokens.
-    ZVyxBytes mText;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Marker> mMarkers{256};
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Token> mTokens{1024};
+    // ASCII: the text where it lies (the memory file, or the top list's copy of it, shared by
+    // the blocks' lists), from the file position mTextStart to mTextEnd; this list's part of it
+    // ends at mListEnd.
+    const char* mText = nullptr;
+    uint64_t mTextStart = 0;
+    uint64_t mTextEnd = 0;
+    uint64_t mListEnd = 0;
+    char* mOwnedText = nullptr;
+    ZVyxList<Token> mTokens;
+    ZVyxList<uint32_t> mNameTokens;
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<BlockRef> mBlocks{64};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Hole> mHoles{64};      // while parsing
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Span> mSpans{256};     // top list only
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<uint32_t> mOpenSpans{64}; // while scanning
 
-    ZVyxBytes mNames;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Occurrence> mOccurrences{256};
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<uint32_t> mOrder{256};
+    ZVyxList<uint32_t> mOrder;
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Entry> mEntries{256};
+    // Kept strings, an open-addressed table by occurrence (null strings: free slots).
+    Kept* mKept = nullptr;
+    uint32_t mKeptCapacity = 0;
+    uint32_t mKeptCount = 0;
     int mCurrentEntry = -1;
-    int mOpen = -1; // occurrence index
+
+    // The open occurrence and its cursor.
+    int mOpen = -1;
+    uint32_t mOpenCount = 0;
+    uint32_t mCursor = 0;
+    uint32_t mCursorByte = 0;
+    const uint8_t* mOpenValues = nullptr; // binary
+    uint32_t mOpenLength = 0;
+    uint32_t mChecked = 0;      // binary: the values before this byte were checked
+    uint32_t mCheckedCount = 0; // and there were this many
+    uint32_t mOpenFirstToken = 0; // ASCII
 };
 } // namespace vyxplugins_200602

@@ -61,6 +61,24 @@ bool ZVyxStream::EnsureBuffer(size_t size)
 ZVyxStream::~ZVyxStream()
 {
     ZFree(mBuffer);
+    ZFree(mHeld);
+}
+
+bool ZVyxStream::HoldInMemory()
+{
+    if (mView) return true;
+    const uint64_t size = GetSize();
+    if (size >= SIZE_MAX) return false;
+    char* data = static_cast<char*>(ZMalloc(size_t(size) + 1));
+    if (!data || !ReadAt(0, data, size_t(size)))
+    {
+        ZFree(data);
+        return false;
+    }
+    ZFree(mHeld);
+    mHeld = data;
+    SetView(data, size);
+    return true;
 }
 
 bool ZVyxStream::SeekBack(uint64_t position)

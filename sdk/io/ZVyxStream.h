@@ -85,6 +85,9 @@ public:
         mView = static_cast<const uint8_t*>(data);
         mViewSize = size;
     }
+    // Reads all the data below into memory of its own, read in place from then on (a text file
+    // is parsed where it lies); false, nothing changed, when that cannot be done.
+    bool HoldInMemory();
     const uint8_t* View(uint64_t position, uint64_t count) const
     {
         if (!mView || position > mViewSize || count > mViewSize - position) return nullptr;
@@ -133,5 +136,6 @@ private:
     bool mBufferFailed = false;
     const uint8_t* mView = nullptr;
     uint64_t mViewSize = 0;
+    char* mHeld = nullptr;
 };
 } // namespace vyxplugins_200602

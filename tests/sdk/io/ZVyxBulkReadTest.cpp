@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -141,5 +142,124 @@ TEST(ZVyxBulkReadAscii, NumberTextsOnly)
     EXPECT_STREQ(f.FieldReadS(), "4x");
     EXPECT_EQ(f.FieldReadDoubles(d, 8), 1);
     EXPECT_EQ(d[0], 5.0);
+}
+} // namespace
+
+// Long value lists of a file on disk are read when their field is opened and let go when
+// another is: values come back right however the fields are visited, a raw value handed out
+// stays valid, and damage deep in a long list still ends reading with the corruption error.
+#include "tests/support/TempFiles.h"
+
+namespace
+{
+class ZVyxLongLists : public vyxtest::TempFileTest
+{
+protected:
+    static constexpr int kCount = 300000; // 2.7 MB of doubles per list
+    std::string WriteFile(bool damaged)
+    {
+        const std::string path = PathOf("long.vyx");
+        std::string raw(2 << 20, 'r');
+        {
+            ZVyx f;
+            EXPECT_TRUE(f.FileCreateByPath(path.c_str(), true, false, nullptr));
+            for (int list = 0; list < 2; ++list)
+            {
+                f.FieldWriteBegin(list ? "B" : "A");
+                for (int k = 0; k < kCount; ++k)
+                    f.FieldWriteD(list * 1e6 + k * 0.5);
+                f.FieldWriteEnd();
+            }
+            f.FieldWriteNamedR("Raw", raw.data(), int(raw.size()));
+            EXPECT_TRUE(f.FileClose());
+        }
+        if (damaged)
+        {
+            // The letter of B's last double becomes one no value has.
+            std::string bytes = vyxtest::Slurp(path);
+            std::string pattern(1, 'D');
+            double last = 1e6 + (kCount - 1) * 0.5;
+            pattern.append(reinterpret_cast<const char*>(&last), 8);
+            const size_t at = bytes.rfind(pattern);
+            EXPECT_NE(at, std::string::npos);
+            if (at != std::string::npos) bytes[at] = 'Q';
+            vyxtest::Spill(path, bytes);
+        }
+        return path;
+    }
+};
+
+TEST_F(ZVyxLongLists, ReadWhenOpenedAndLetGo)
+{
+    const std::string path = WriteFile(false);
+    ZVyx f;
+    ASSERT_TRUE(f.FileOpen(path.c_str(), false, true, nullptr));
+    int count = 0;
+    const char* raw = static_cast<const char*>(f.FieldReadNamedR("Raw", &count));
+    ASSERT_EQ(count, 2 << 20);
+    std::vector<double> values(kCount);
+    for (const char* name : {"A", "B", "A", "B"})
+    {
+        ASSERT_TRUE(f.FieldReadBegin(name, 0)) << name;
+        ASSERT_EQ(f.FieldReadDoubles(values.data(), kCount), kCount) << name;
+        const double base = name[0] == 'B' ? 1e6 : 0.0;
+        EXPECT_EQ(values[0], base);
+        EXPECT_EQ(values[kCount - 1], base + (kCount - 1) * 0.5);
+        f.FieldReadEnd();
+    }
+    // Still the raw value's bytes after the other lists came and went.
+    EXPECT_EQ(std::string(raw, 3), "rrr");
+    EXPECT_EQ(raw[count - 1], 'r');
+    EXPECT_EQ(f.GetLastErrorID(), -1);
+}
+
+TEST_F(ZVyxLongLists, DamageDeepInALongListEndsReadingWithTheError)
+{
+    const std::string path = WriteFile(true);
+    ZVyx f;
+    ASSERT_TRUE(f.FileOpen(path.c_str(), false, true, nullptr));
+    std::vector<double> values(kCount);
+    ASSERT_TRUE(f.FieldReadBegin("B"));
+    const int read = f.FieldReadDoubles(values.data(), kCount);
+    // Past its first block a list is checked value by value: all but the damaged one.
+    EXPECT_EQ(read, kCount - 1);
+    for (int k = 0; k < read; k += 997)
+        EXPECT_EQ(values[size_t(k)], 1e6 + k * 0.5);
+    EXPECT_EQ(f.FieldReadGetRemain(), 0);
+    EXPECT_EQ(f.GetLastErrorID(), ZVyx::eCorrupted);
+    f.FieldReadEnd();
+    // Opened again (read from the file again): refused at once.
+    ASSERT_TRUE(f.FieldReadBegin("A"));
+    f.FieldReadEnd();
+    EXPECT_FALSE(f.FieldReadBegin("B", 0));
+}
+} // namespace
+
+namespace
+{
+// A long list whose count says fewer values than its bytes hold (or more): every value the
+// count allows is read, and leaving it reports the corruption.
+TEST_F(ZVyxLongLists, CountAndBytesThatDisagreeAreReported)
+{
+    for (int change : {-1, +1})
+    {
+        const std::string path = WriteFile(false);
+        std::string bytes = vyxtest::Slurp(path);
+        // A's record head: end offset, count, length, name length, "A".
+        const size_t at = bytes.find(std::string("\x01" "A", 2)) - 12;
+        uint32_t count;
+        std::memcpy(&count, &bytes[at + 4], 4);
+        ASSERT_EQ(count, uint32_t(kCount));
+        count = uint32_t(int(count) + change);
+        std::memcpy(&bytes[at + 4], &count, 4);
+        vyxtest::Spill(path, bytes);
+        ZVyx f;
+        ASSERT_TRUE(f.FileOpen(path.c_str(), false, true, nullptr));
+        ASSERT_TRUE(f.FieldReadBegin("A"));
+        std::vector<double> values(kCount + 1);
+        EXPECT_EQ(f.FieldReadDoubles(values.data(), kCount + 1), change < 0 ? kCount - 1 : kCount) << change;
+        f.FieldReadEnd();
+        EXPECT_EQ(f.GetLastErrorID(), ZVyx::eCorrupted) << change;
+    }
 }
 } // namespace

@@ -135,6 +135,8 @@ public:
     // Frees the bone tree, then unlinks as every object does.
     void Unlink() override;
 
+    // The ASF file's own name; the object's name stays reachable beside it.
+    using ZObject::GetName;
     char* GetName() { return mName; }
 
     // ---- nodes (ZVyxAsfSceneNodes.cpp) ----

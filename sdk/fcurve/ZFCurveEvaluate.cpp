@@ -127,19 +127,28 @@ double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
 
 namespace
 {
-// The bits in which two keys differ, zero when they are byte-equal, in a form the compiler
-// inlines: the cache folds up to four comparisons into one branch on every evaluation. Padding
-// bytes take part: a difference there only costs a recomputation.
-inline uint64_t KeyDifference(const ZFCurveKey& a, const ZFCurveKey& b)
+// The bits in which two keys differ (zero when they are byte-equal), as two 64-bit lanes from three
+// overlapping 16-byte loads, so the cache folds up to four key comparisons into one branch on every
+// evaluation. Padding bytes take part: a difference there only costs a recomputation.
+using KeyLanes = uint64_t __attribute__((vector_size(16)));
+
+inline KeyLanes KeyDifference(const ZFCurveKey& a, const ZFCurveKey& b)
 {
-    static_assert(sizeof(ZFCurveKey) == 40, "keys compare as five 64-bit words");
-    uint64_t x[5], y[5];
-    std::memcpy(x, &a, sizeof x);
-    std::memcpy(y, &b, sizeof y);
-    return (x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3]) | (x[4] ^ y[4]);
+    static_assert(sizeof(ZFCurveKey) == 40, "keys compare as 16-byte loads at 0, 16 and 24");
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    KeyLanes x[3], y[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        std::memcpy(&x[i], pa + (i < 2 ? 16 * i : 24), 16);
+        std::memcpy(&y[i], pb + (i < 2 ? 16 * i : 24), 16);
+    }
+    return (x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]);
 }
 
-inline bool SameKey(const ZFCurveKey& a, const ZFCurveKey& b) { return KeyDifference(a, b) == 0; }
+inline bool NoLaneSet(KeyLanes d) { return (d[0] | d[1]) == 0; }
+
+inline bool SameKey(const ZFCurveKey& a, const ZFCurveKey& b) { return NoLaneSet(KeyDifference(a, b)); }
 
 // The bits in which two keys' times and values differ.
 inline uint64_t TimeAndValueDifference(const ZFCurveKey& a, const ZFCurveKey& b)
@@ -172,13 +181,13 @@ inline bool SameTimeAndValue(const ZFCurveKey& a, const ZFCurveKey& b) { return 
     const ZFCurveKey& cachedAfter = c.mKeys[(g + 2) & 3];
     const ZFCurveKey& before = g > 0 ? *KeyGetPtr(g - 1) : cachedBefore;
     const ZFCurveKey& after = g + 2 < n ? *KeyGetPtr(g + 2) : cachedAfter;
-    uint64_t difference = KeyDifference(c.mKeys[g & 3], kg) | KeyDifference(c.mKeys[(g + 1) & 3], kh);
+    const KeyLanes difference = KeyDifference(c.mKeys[g & 3], kg) | KeyDifference(c.mKeys[(g + 1) & 3], kh);
     // Two plain auto keys (not TCB): of their neighbours only times and values count.
     if (c.mFromSecants)
-        return (difference | TimeAndValueDifference(cachedBefore, before) |
+        return ((difference[0] | difference[1]) | TimeAndValueDifference(cachedBefore, before) |
                 TimeAndValueDifference(cachedAfter, after)) == 0;
     if (c.mTcbLeftEqualsRight != (IsCubicTcb(kh) && GetTcbLeftEqualsRight())) return false;
-    return (difference | KeyDifference(cachedBefore, before) | KeyDifference(cachedAfter, after)) == 0;
+    return NoLaneSet(difference | KeyDifference(cachedBefore, before) | KeyDifference(cachedAfter, after));
 }
 
 void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const

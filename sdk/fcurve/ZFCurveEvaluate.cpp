@@ -164,7 +164,10 @@ inline uint64_t TimeAndValueDifference(const ZFCurveKey& a, const ZFCurveKey& b)
 }
 
 // Bit equality of two keys' times and values.
-inline bool SameTimeAndValue(const ZFCurveKey& a, const ZFCurveKey& b) { return TimeAndValueDifference(a, b) == 0; }
+inline bool SameTimeAndValue(const ZFCurveKey& a, const ZFCurveKey& b)
+{
+    return TimeAndValueDifference(a, b) == 0;
+}
 } // namespace
 
 [[gnu::always_inline]] inline bool ZFCurve::SegmentCacheHolds(int g, const ZFCurveKey& kg,

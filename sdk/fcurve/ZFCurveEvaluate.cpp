@@ -127,46 +127,70 @@ double ZFCurve::KeyFindWithExtrapolation(ZTime time, int* lastIndex) const
 
 namespace
 {
-// Byte equality of two keys, in a form the compiler inlines (the cache compares up to four keys
-// on every evaluation). Padding bytes take part: a difference there only costs a recomputation.
-inline bool SameKey(const ZFCurveKey& a, const ZFCurveKey& b)
+// The bits in which two keys differ (zero when they are byte-equal), as two 64-bit lanes from three
+// overlapping 16-byte loads, so the cache folds up to four key comparisons into one branch on every
+// evaluation. Padding bytes take part: a difference there only costs a recomputation.
+using KeyLanes = uint64_t __attribute__((vector_size(16)));
+
+inline KeyLanes KeyDifference(const ZFCurveKey& a, const ZFCurveKey& b)
 {
-    static_assert(sizeof(ZFCurveKey) == 40, "keys compare as five 64-bit words");
+    static_assert(sizeof(ZFCurveKey) == 40, "keys compare as 16-byte loads at 0, 16 and 24");
     const auto* pa = reinterpret_cast<const unsigned char*>(&a);
     const auto* pb = reinterpret_cast<const unsigned char*>(&b);
-    uint64_t x[5], y[5];
-    std::memcpy(x, pa, sizeof x);
-    std::memcpy(y, pb, sizeof y);
-    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3]) | (x[4] ^ y[4])) == 0;
+    KeyLanes x[3], y[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        std::memcpy(&x[i], pa + (i < 2 ? 16 * i : 24), 16);
+        std::memcpy(&y[i], pb + (i < 2 ? 16 * i : 24), 16);
+    }
+    return (x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]);
+}
+
+inline bool NoLaneSet(KeyLanes d) { return (d[0] | d[1]) == 0; }
+
+inline bool SameKey(const ZFCurveKey& a, const ZFCurveKey& b) { return NoLaneSet(KeyDifference(a, b)); }
+
+// The bits in which two keys' times and values differ.
+inline uint64_t TimeAndValueDifference(const ZFCurveKey& a, const ZFCurveKey& b)
+{
+    static_assert(sizeof(ZTime) == 8, "a time compares as one 64-bit word");
+    uint32_t va, vb;
+    uint64_t ta, tb;
+    std::memcpy(&va, &a.mValue, 4);
+    std::memcpy(&vb, &b.mValue, 4);
+    std::memcpy(&ta, &a.mTime, 8);
+    std::memcpy(&tb, &b.mTime, 8);
+    return (ta ^ tb) | (va ^ vb);
 }
 
 // Bit equality of two keys' times and values.
 inline bool SameTimeAndValue(const ZFCurveKey& a, const ZFCurveKey& b)
 {
-    uint32_t va, vb;
-    std::memcpy(&va, &a.mValue, 4);
-    std::memcpy(&vb, &b.mValue, 4);
-    return va == vb && a.mTime == b.mTime;
+    return TimeAndValueDifference(a, b) == 0;
 }
 } // namespace
 
-inline bool ZFCurve::SegmentCacheHolds(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const
+[[gnu::always_inline]] inline bool ZFCurve::SegmentCacheHolds(int g, const ZFCurveKey& kg,
+                                                               const ZFCurveKey& kh) const
 {
     // The handles depend on keys g - 1 to g + 2 (secants around both ends), the key count (the
     // end rules) and, for a TCB key g + 1, the TCB setting.
     const SegmentCache& c = mSegmentCache;
     const int n = mKeyCount;
     if (c.mSegment != g || c.mKeyCount != n || g < 0 || g >= n - 1) return false;
-    if (!SameKey(c.mKeys[g & 3], kg) || !SameKey(c.mKeys[(g + 1) & 3], kh)) return false;
+    // A missing neighbour (at either end) is compared with its own cache slot, which always
+    // matches, so that all comparisons fold into one branch.
+    const ZFCurveKey& cachedBefore = c.mKeys[(g - 1) & 3];
+    const ZFCurveKey& cachedAfter = c.mKeys[(g + 2) & 3];
+    const ZFCurveKey& before = g > 0 ? *KeyGetPtr(g - 1) : cachedBefore;
+    const ZFCurveKey& after = g + 2 < n ? *KeyGetPtr(g + 2) : cachedAfter;
+    const KeyLanes difference = KeyDifference(c.mKeys[g & 3], kg) | KeyDifference(c.mKeys[(g + 1) & 3], kh);
+    // Two plain auto keys (not TCB): of their neighbours only times and values count.
     if (c.mFromSecants)
-    {
-        // Two plain auto keys (not TCB): of their neighbours only times and values count.
-        if (g > 0 && !SameTimeAndValue(c.mKeys[(g - 1) & 3], *KeyGetPtr(g - 1))) return false;
-        return g + 2 >= n || SameTimeAndValue(c.mKeys[(g + 2) & 3], *KeyGetPtr(g + 2));
-    }
+        return ((difference[0] | difference[1]) | TimeAndValueDifference(cachedBefore, before) |
+                TimeAndValueDifference(cachedAfter, after)) == 0;
     if (c.mTcbLeftEqualsRight != (IsCubicTcb(kh) && GetTcbLeftEqualsRight())) return false;
-    if (g > 0 && !SameKey(c.mKeys[(g - 1) & 3], *KeyGetPtr(g - 1))) return false;
-    return g + 2 >= n || SameKey(c.mKeys[(g + 2) & 3], *KeyGetPtr(g + 2));
+    return NoLaneSet(difference | KeyDifference(cachedBefore, before) | KeyDifference(cachedAfter, after));
 }
 
 void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const

@@ -35,7 +35,11 @@ inline double ClampedAsin(double x)
 }
 } // namespace
 
-double ZgeClosestAngle(double a, double b)
+namespace
+{
+// Kept inline here: calls to the exported form are not inlined, and the unroll filter calls it
+// six times a key.
+inline double ClosestAngle(double a, double b)
 {
     const double d = (b - a) * (1.0 / 360.0);
     double n = std::trunc(d);
@@ -45,6 +49,23 @@ double ZgeClosestAngle(double a, double b)
     else if (f < -0.5)
         n -= 1.0;
     return a + 360.0 * n;
+}
+
+// Whether an angle may lie within 1e-6 of 90 or 270 modulo a turn. Beyond two turns, or within
+// 1e-3 of a quarter turn, the exact test decides; elsewhere the rounding of that test stays far
+// below the margin, so it would say no.
+inline bool MayBeQuarterTurn(double a)
+{
+    const double x = std::fabs(a);
+    if (!(x <= 720.0)) return true;
+    return std::fabs(x - 90.0) <= 1e-3 || std::fabs(x - 270.0) <= 1e-3 || std::fabs(x - 450.0) <= 1e-3 ||
+           std::fabs(x - 630.0) <= 1e-3;
+}
+} // namespace
+
+double ZgeClosestAngle(double a, double b)
+{
+    return ClosestAngle(a, b);
 }
 
 double* ZgeEulerToMatrix(double* m, double x, double y, double z)
@@ -273,12 +294,12 @@ bool ZgeClosestEuler(double* out, const double* in, const double* prev, int p, i
     const double src[3] = {in[0], in[1], in[2]};
     const double ref[3] = {prev[0], prev[1], prev[2]};
     double A[3], B[3];
-    A[p] = ZgeClosestAngle(src[p], ref[p]);
-    A[q] = ZgeClosestAngle(src[q], ref[q]);
-    A[r] = ZgeClosestAngle(src[r], ref[r]);
-    B[p] = ZgeClosestAngle(src[p] + 180.0, ref[p]);
-    B[q] = ZgeClosestAngle(180.0 - src[q], ref[q]);
-    B[r] = ZgeClosestAngle(src[r] + 180.0, ref[r]);
+    A[p] = ClosestAngle(src[p], ref[p]);
+    A[q] = ClosestAngle(src[q], ref[q]);
+    A[r] = ClosestAngle(src[r], ref[r]);
+    B[p] = ClosestAngle(src[p] + 180.0, ref[p]);
+    B[q] = ClosestAngle(180.0 - src[q], ref[q]);
+    B[r] = ClosestAngle(src[r] + 180.0, ref[r]);
     double dA = 0.0, dB = 0.0;
     for (int i = 0; i < 3; ++i)
     {
@@ -293,6 +314,7 @@ bool ZgeClosestEuler(double* out, const double* in, const double* prev, int p, i
 
     // In gimbal lock only the difference (at 90) or the sum (at 270) of the outer angles
     // fixes the orientation: share the rest between them to stay near the reference.
+    if (!MayBeQuarterTurn(out[q])) return flipped;
     const double mid = ZgeNormalizeAngle(out[q]);
     if (std::fabs(mid - 90.0) <= 1e-6)
     {

@@ -8,6 +8,7 @@
 #include "sdk/object/ZDataType.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -190,12 +191,17 @@ bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
     ZFCurveNode* clone = node.Clone();
     if (!clone) return false;
     ZFCurve* work[3] = {clone->Get(0)->GetFCurve(), clone->Get(1)->GetFCurve(), clone->Get(2)->GetFCurve()};
+    bool synced = false;
     {
         ZFCurveFilterKeySync sync;
         sync.SetStartTime(mStart);
         sync.SetStopTime(mStop);
-        if (sync.NeedApply(work, 3)) sync.Apply(work, 3);
+        synced = sync.NeedApply(work, 3);
+        if (synced) sync.Apply(work, 3);
     }
+    // Most imported rotations are already continuous: when no key value moves over an unbounded
+    // span, pasting the clone back would rebuild the same curves, so it is skipped.
+    bool changed = synced || mStart.Get() > KTIME_MINUS_INFINITE || mStop.Get() != KTIME_INFINITE;
     int hint = -1;
     const int i0 = static_cast<int>(work[0]->KeyFind(t0, &hint));
     const int i1 = static_cast<int>(work[0]->KeyFind(t1, &hint));
@@ -222,7 +228,10 @@ bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
         if (order != KFCURVENODE_SPHERIC_ORDER) ZgeClosestEuler(cur, cur, prev, p, q, r);
         for (int k = 0; k < 3; ++k)
         {
-            if (i < work[k]->KeyGetCount()) work[k]->KeySetValue(i, static_cast<float>(cur[k]));
+            if (i >= work[k]->KeyGetCount()) continue;
+            const float value = static_cast<float>(cur[k]);
+            if (!changed && std::memcmp(&value, &work[k]->KeyGetPtr(i)->mValue, sizeof value) != 0) changed = true;
+            work[k]->KeySetValue(i, value);
         }
         if (!mPrecisionTest || ZgeRotationChangeRatio(prev, cur) >= mPrecision)
         {
@@ -230,7 +239,7 @@ bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
                 prev[k] = cur[k];
         }
     }
-    if (i0 != i1) node.ReplaceSpan(clone, mStart, mStop);
+    if (i0 != i1 && changed) node.ReplaceSpan(clone, mStart, mStop);
     delete clone;
     return true;
 }

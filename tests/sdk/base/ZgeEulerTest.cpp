@@ -249,6 +249,12 @@ TEST(ZgeEuler, ClosestEulerCases)
         {0, {10, -90, 50}, {40, -90, 0}, {50, -90, 10}, false},
         // Order ZYX (axes z, y, x): the flip acts on z and x around the middle angle y.
         {10, {170, 170, 170}, {0, 0, 0}, {-10, 10, -10}, true},
+        // Gimbal a whole turn or more away from 90 and 270 is still found.
+        {0, {10, 450, 50}, {40, 450, 0}, {0, 450, 40}, false},
+        {0, {10, 630, 50}, {40, 630, 0}, {50, 630, 10}, false},
+        {0, {10, -450, 50}, {40, -450, 0}, {50, -450, 10}, false},
+        // A thousandth of a degree off the lock is no lock: the angles stay.
+        {0, {10, 90.001, 50}, {40, 90.001, 0}, {10, 90.001, 50}, false},
     };
     for (const Case& c : cases)
     {

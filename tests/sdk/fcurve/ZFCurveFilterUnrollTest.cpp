@@ -58,6 +58,49 @@ TEST(ZFCurveFilterUnrollTest, MovesKeysToTheNearestTriple)
     EXPECT_EQ(Values(Axis(*node, 1)), (std::vector<double>{0, 0, 0}));
 }
 
+TEST(ZFCurveFilterUnrollTest, ContinuousKeysComeOutAsAPasteWouldLeaveThem)
+{
+    // Cubic keys with user, auto and break slopes, already continuous: the filter must leave the
+    // curves exactly as pasting an unchanged copy over them does.
+    NodePtr node = RotationNode();
+    const double values[][3] = {{10, 20, 30}, {40, -20, 170}, {70, 80, 179}, {100, 10, 175}};
+    const int tangents[] = {KFCURVE_TANGEANT_USER, KFCURVE_TANGEANT_AUTO, KFCURVE_TANGEANT_BREAK,
+                            KFCURVE_TANGEANT_AUTO};
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int a = 0; a < 3; ++a)
+        {
+            ZFCurve& c = Axis(*node, a);
+            ZTime t;
+            t.SetSeconds(i);
+            c.KeySet(c.KeyInsert(t), t, static_cast<float>(values[i][a] + a), KFCURVE_INTERPOLATION_CUBIC,
+                     tangents[i], 0.5f * (i + 1), -0.25f * (a + 1));
+        }
+    }
+    NodePtr pasted(node->Clone());
+    NodePtr copy(node->Clone());
+    pasted->ReplaceSpan(copy.get(), ZTime(KTIME_MINUS_INFINITE), ZTime(KTIME_INFINITE));
+    ZFCurveFilterUnroll f;
+    EXPECT_TRUE(f.Apply(*node, true));
+    for (int a = 0; a < 3; ++a)
+    {
+        const ZFCurve& got = Axis(*node, a);
+        const ZFCurve& want = Axis(*pasted, a);
+        ASSERT_EQ(got.KeyGetCount(), want.KeyGetCount());
+        for (int i = 0; i < got.KeyGetCount(); ++i)
+        {
+            const ZFCurveKey x = got.KeyGet(i), y = want.KeyGet(i);
+            EXPECT_EQ(x.mTime.Get(), y.mTime.Get()) << a << " " << i;
+            EXPECT_EQ(x.mValue, y.mValue) << a << " " << i;
+            EXPECT_EQ(x.mFlags, y.mFlags) << a << " " << i;
+            EXPECT_EQ(x.mData0, y.mData0) << a << " " << i;
+            EXPECT_EQ(x.mData1, y.mData1) << a << " " << i;
+            EXPECT_EQ(x.mData16[0], y.mData16[0]) << a << " " << i;
+            EXPECT_EQ(x.mData16[1], y.mData16[1]) << a << " " << i;
+        }
+    }
+}
+
 TEST(ZFCurveFilterUnrollTest, FirstKeyIsMeasuredAgainstZero)
 {
     NodePtr node = RotationNode();

@@ -6,6 +6,7 @@
 // before the timing starts.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <chrono>
 
 namespace benchlimit
@@ -48,5 +49,24 @@ template <class F> void RunAgainstLimit(benchmark::State& state, double bytes, d
     state.counters["limit_B/s"] =
         benchmark::Counter(limitRate, benchmark::Counter::kDefaults, benchmark::Counter::OneK::kIs1024);
     state.counters["ratio"] = limitRate > 0.0 ? rate / limitRate : 0.0;
+}
+// The from_chars limit for number text: every number between begin and end read and summed,
+// other bytes stepped over one at a time.
+inline double SumNumbers(const char* p, const char* end)
+{
+    double sum = 0;
+    while (p < end)
+    {
+        double v = 0;
+        auto r = std::from_chars(p, end, v);
+        if (r.ptr == p)
+            ++p;
+        else
+        {
+            sum += v;
+            p = r.ptr;
+        }
+    }
+    return sum;
 }
 } // namespace benchlimit

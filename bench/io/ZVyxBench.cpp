@@ -229,22 +229,7 @@ double FromCharsRate(const unsigned char* data, size_t size)
     return benchlimit::BestRate(
         [&]
         {
-            double sum = 0;
-            const char* p = text;
-            const char* end = text + size;
-            while (p < end)
-            {
-                double v = 0;
-                auto r = std::from_chars(p, end, v);
-                if (r.ptr == p)
-                    ++p;
-                else
-                {
-                    sum += v;
-                    p = r.ptr;
-                }
-            }
-            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(benchlimit::SumNumbers(text, text + size));
         },
         double(size), 3);
 }

@@ -92,22 +92,7 @@ double FromCharsRate(const std::string& text)
     return benchlimit::BestRate(
         [&]
         {
-            double sum = 0;
-            const char* p = text.data();
-            const char* end = p + text.size();
-            while (p < end)
-            {
-                double v = 0;
-                auto r = std::from_chars(p, end, v);
-                if (r.ptr == p)
-                    ++p;
-                else
-                {
-                    sum += v;
-                    p = r.ptr;
-                }
-            }
-            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(benchlimit::SumNumbers(text.data(), text.data() + text.size()));
         },
         static_cast<double>(text.size()), 3);
 }

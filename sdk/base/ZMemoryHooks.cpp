@@ -1,13 +1,64 @@
 #include "sdk/base/ZMemoryHooks.h"
 
+#include <cstdint>
 #include <cstdlib>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace vyxplugins_200602_ZBaselib
 {
+namespace
+{
+// Large blocks (key slabs, whole files, token tables) are asked to use huge pages where the
+// kernel offers them on request: touching fresh memory a 4 KB page at a time costs far more
+// than the work done in it. Only whole 2 MB pages inside the block are advised, so nothing
+// outside the block changes; the advice may be ignored.
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeAdviceMin = size_t(4) << 20;
+
+void AdviseHugePages(void* ptr, size_t size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (!ptr || size < kHugeAdviceMin)
+        return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(ptr) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(ptr) + size) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)ptr;
+    (void)size;
+#endif
+}
+
+void* DefaultMalloc(size_t size)
+{
+    void* p = std::malloc(size);
+    AdviseHugePages(p, size);
+    return p;
+}
+
+void* DefaultCalloc(size_t count, size_t size)
+{
+    void* p = std::calloc(count, size);
+    if (p && size && count <= SIZE_MAX / size)
+        AdviseHugePages(p, count * size);
+    return p;
+}
+
+void* DefaultRealloc(void* ptr, size_t size)
+{
+    void* p = std::realloc(ptr, size);
+    AdviseHugePages(p, size);
+    return p;
+}
+} // namespace
+
 // Constant-initialised, so the hooks are in force before any dynamic initialiser runs.
-ZMallocHandler ZMemoryHooks::mMalloc = &std::malloc;
-ZCallocHandler ZMemoryHooks::mCalloc = &std::calloc;
-ZReallocHandler ZMemoryHooks::mRealloc = &std::realloc;
+ZMallocHandler ZMemoryHooks::mMalloc = &DefaultMalloc;
+ZCallocHandler ZMemoryHooks::mCalloc = &DefaultCalloc;
+ZReallocHandler ZMemoryHooks::mRealloc = &DefaultRealloc;
 ZFreeHandler ZMemoryHooks::mFree = &std::free;
 
 void ZSetMallocHandler(ZMallocHandler handler) { ZMemoryHooks::mMalloc = handler; }

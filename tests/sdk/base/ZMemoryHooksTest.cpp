@@ -56,3 +56,60 @@ TEST(ZMemoryHooks, HookAllocatedClassesUseTheHooks)
     EXPECT_EQ(CountingHooks::sMallocs, 2);
     EXPECT_EQ(CountingHooks::sFrees, 2);
 }
+
+#if defined(__linux__)
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+// The "VmFlags:" line of the mapping that holds addr, or "" when smaps cannot tell.
+std::string MappingFlags(const void* addr)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const uintptr_t a = reinterpret_cast<uintptr_t>(addr);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);)
+    {
+        unsigned long long lo = 0, hi = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx ", &lo, &hi) == 2 && line.find(':') > line.find(' '))
+            inside = a >= lo && a < hi;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line + " ";
+    }
+    return "";
+}
+} // namespace
+
+// Big blocks from the default hooks carry the huge-page advice over their whole 2 MB pages;
+// small ones are left alone, and the data survives a growing realloc.
+TEST(ZMemoryHooks, DefaultHooksAdviseHugePagesForBigBlocksOnly)
+{
+    const size_t big = size_t(16) << 20;
+    char* p = static_cast<char*>(ZMalloc(big));
+    ASSERT_NE(p, nullptr);
+    const uintptr_t page = size_t(2) << 20;
+    char* inner = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1));
+    const std::string flags = MappingFlags(inner);
+    if (flags.empty())
+    {
+        ZFree(p);
+        GTEST_SKIP() << "no /proc/self/smaps";
+    }
+    EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+    std::memset(p, 0x5a, big);
+    char* q = static_cast<char*>(ZRealloc(p, 2 * big));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q[0], 0x5a);
+    EXPECT_EQ(q[big - 1], 0x5a);
+    ZFree(q);
+
+    char* small = static_cast<char*>(ZMalloc(1 << 20));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(MappingFlags(small).find(" hg "), std::string::npos);
+    ZFree(small);
+}
+#endif

@@ -76,10 +76,17 @@ int ExtrapolationType(char letter)
     }
 }
 
-bool NextTypeIs(ZVyx& file, char a, char b = 0)
+inline bool NextTypeIs(ZVyx& file, char a, char b = 0)
 {
     char t = file.FieldReadType();
     return t == a || (b && t == b);
+}
+
+// The interpolation of a key fresh from Init: with its flags clear and default weights,
+// SetInterpolation would have nothing to reset.
+inline void SetFreshInterpolation(ZFCurveKey& k, int interpolation)
+{
+    k.mFlags |= interpolation;
 }
 
 char Upper(char c)
@@ -114,13 +121,20 @@ int64_t DecodeTime(KeyDecode& d, char timeType)
     int64_t time;
     if (d.binary)
     {
-        while (d.file.FieldReadType() != timeType && d.file.FieldReadValuesLeft() > 0)
+        // The type is asked once per value: nothing moves between two asks.
+        char type = d.file.FieldReadType();
+        while (type != timeType && d.file.FieldReadValuesLeft() > 0)
+        {
             d.file.FieldReadT();
-        if (d.file.FieldReadValuesLeft() == 0 || d.file.FieldReadType() != timeType)
+            type = d.file.FieldReadType();
+        }
+        if (d.file.FieldReadValuesLeft() == 0 || type != timeType)
         {
             time = KTIME_INFINITE;
             d.bad = true;
         }
+        else if (type == 'L')
+            time = d.file.FieldReadL(); // ticks, as FieldReadT reads them
         else
             time = Ticks(d.file.FieldReadT());
     }
@@ -146,7 +160,7 @@ void DecodeCubicKey(KeyDecode& d)
     ZFCurveKey& k = d.key;
     ZFCurveKey* prev = d.prev;
     const KeyFormat& f = d.format;
-    k.SetInterpolation(KFCURVE_INTERPOLATION_CUBIC);
+    SetFreshInterpolation(k, KFCURVE_INTERPOLATION_CUBIC);
     char sub = 'a';
     if (!d.binary || NextTypeIs(d.file, 'C')) sub = d.file.FieldReadC();
     switch (Upper(sub))
@@ -213,7 +227,7 @@ void DecodeLegacyCubicKey(KeyDecode& d, char letter, char prevLetter, bool prevO
     ZFCurveKey& k = d.key;
     ZFCurveKey* prev = d.prev;
     d.oldForm = true;
-    k.SetInterpolation(KFCURVE_INTERPOLATION_CUBIC);
+    SetFreshInterpolation(k, KFCURVE_INTERPOLATION_CUBIC);
     const bool prevKeeps = prev && !IsTcb(*prev);
     if (letter == 'T')
     {
@@ -279,9 +293,9 @@ char DecodeInterpolation(KeyDecode& d, char prevLetter, bool prevOldForm)
     if (letter < 'A' || letter > 'Z')
         d.bad = true;
     else if (letter == 'A' || letter == 'C' || letter == 'Z')
-        d.key.SetInterpolation(KFCURVE_INTERPOLATION_CONSTANT);
+        SetFreshInterpolation(d.key, KFCURVE_INTERPOLATION_CONSTANT);
     else if (letter == 'L')
-        d.key.SetInterpolation(KFCURVE_INTERPOLATION_LINEAR);
+        SetFreshInterpolation(d.key, KFCURVE_INTERPOLATION_LINEAR);
     else if (letter == 'U')
         DecodeCubicKey(d);
     else if (letter == 'B' || letter == 'H' || letter == 'I' || letter == 'O' || letter == 'R' || letter == 'T')
@@ -374,10 +388,13 @@ bool ZFCurve::RetrieveKeys(ZVyx& file, int version, int count)
     // kept as pointers.
     ZFCurveKey* prev = nullptr;
     const ZFCurveKey* lastGood = nullptr;
+    int leftInBlock = 0;
     for (int i = 0; i < count; ++i)
     {
         ++mKeyCount;
-        ZFCurveKey& k = *KeyGetPtr(i);
+        // The keys of a block lie side by side: the table is looked up at a block's first key only.
+        ZFCurveKey& k = leftInBlock > 0 ? prev[1] : *KeyGetPtr(i);
+        leftInBlock = leftInBlock > 0 ? leftInBlock - 1 : KEY_BLOCK_COUNT - 1;
         k.Init();
         KeyDecode d{file, format, binary, *this, i, k, prev};
         k.mTime = MakeTime(DecodeTime(d, timeType));

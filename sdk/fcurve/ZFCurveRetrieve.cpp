@@ -114,6 +114,13 @@ void ForgetNextLeftWeight(ZFCurveKey* prev)
     prev->mData16[1] = KFCURVE_DEFAULT_WEIGHT;
 }
 
+// The lowest tick count is no time a key may have.
+inline int64_t CheckedTime(KeyDecode& d, int64_t time)
+{
+    if (time == INT64_MIN) d.bad = true;
+    return time;
+}
+
 // The time of a key. A binary file's times all have the type of the first; values of other
 // types before it are skipped.
 int64_t DecodeTime(KeyDecode& d, char timeType)
@@ -123,6 +130,8 @@ int64_t DecodeTime(KeyDecode& d, char timeType)
     {
         // The type is asked once per value: nothing moves between two asks.
         char type = d.file.FieldReadType();
+        if (type == 'L' && type == timeType)
+            return CheckedTime(d, d.file.FieldReadL()); // ticks, as FieldReadT reads them
         while (type != timeType && d.file.FieldReadValuesLeft() > 0)
         {
             d.file.FieldReadT();
@@ -133,15 +142,12 @@ int64_t DecodeTime(KeyDecode& d, char timeType)
             time = KTIME_INFINITE;
             d.bad = true;
         }
-        else if (type == 'L')
-            time = d.file.FieldReadL(); // ticks, as FieldReadT reads them
         else
             time = Ticks(d.file.FieldReadT());
     }
     else
         time = Ticks(d.file.FieldReadT());
-    if (time == INT64_MIN) d.bad = true;
-    return time;
+    return CheckedTime(d, time);
 }
 
 float DecodeValue(KeyDecode& d)
@@ -389,13 +395,15 @@ bool ZFCurve::RetrieveKeys(ZVyx& file, int version, int count)
     ZFCurveKey* prev = nullptr;
     const ZFCurveKey* lastGood = nullptr;
     int leftInBlock = 0;
+    ZFCurveKey fresh;
+    fresh.Init();
     for (int i = 0; i < count; ++i)
     {
         ++mKeyCount;
         // The keys of a block lie side by side: the table is looked up at a block's first key only.
         ZFCurveKey& k = leftInBlock > 0 ? prev[1] : *KeyGetPtr(i);
         leftInBlock = leftInBlock > 0 ? leftInBlock - 1 : KEY_BLOCK_COUNT - 1;
-        k.Init();
+        k = fresh;
         KeyDecode d{file, format, binary, *this, i, k, prev};
         k.mTime = MakeTime(DecodeTime(d, timeType));
         k.mValue = DecodeValue(d);

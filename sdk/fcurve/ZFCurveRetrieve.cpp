@@ -296,14 +296,14 @@ char DecodeInterpolation(KeyDecode& d, char prevLetter, bool prevOldForm)
         d.bad = true;
     else
         letter = d.file.FieldReadC();
-    if (letter < 'A' || letter > 'Z')
+    if (letter == 'U') // the most common
+        DecodeCubicKey(d);
+    else if (letter < 'A' || letter > 'Z')
         d.bad = true;
     else if (letter == 'A' || letter == 'C' || letter == 'Z')
         SetFreshInterpolation(d.key, KFCURVE_INTERPOLATION_CONSTANT);
     else if (letter == 'L')
         SetFreshInterpolation(d.key, KFCURVE_INTERPOLATION_LINEAR);
-    else if (letter == 'U')
-        DecodeCubicKey(d);
     else if (letter == 'B' || letter == 'H' || letter == 'I' || letter == 'O' || letter == 'R' || letter == 'T')
         DecodeLegacyCubicKey(d, letter, prevLetter, prevOldForm);
     else

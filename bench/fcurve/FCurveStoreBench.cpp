@@ -1,11 +1,11 @@
 // Writing and reading back a long curve through a binary VYX file in memory.
 #include "bench/BenchLimit.h"
+#include "sdk/base/ZMemoryHooks.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/io/ZVyx.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,9 +24,10 @@ void BuildCurve(ZFCurve& c, int n)
 }
 } // namespace
 
-// The time to have as much new memory as the keys of a curve take (allocated, each page touched,
-// freed): what a new curve's storage costs before any key is read. On a machine with costly page
-// faults it dominates a retrieve of a million keys.
+// The time to have as much new memory as the keys of a curve take (allocated through the same
+// hooks as the keys, so with the same page advice; each page touched; freed): what a new curve's
+// storage costs before any key is read. On a machine with costly page faults it is a large part
+// of a retrieve of a million keys.
 static double FreshKeyMemorySeconds(int keys)
 {
     const size_t bytes = static_cast<size_t>(keys) * sizeof(ZFCurveKey);
@@ -34,11 +35,11 @@ static double FreshKeyMemorySeconds(int keys)
     for (int run = 0; run < 3; ++run)
     {
         const benchlimit::Clock::time_point start = benchlimit::Clock::now();
-        auto* p = static_cast<volatile char*>(std::malloc(bytes));
+        auto* p = static_cast<volatile char*>(vyxplugins_200602_ZBaselib::ZMalloc(bytes));
         if (!p) return 0.0;
         for (size_t i = 0; i < bytes; i += 4096)
             p[i] = 1;
-        std::free(const_cast<char*>(p));
+        vyxplugins_200602_ZBaselib::ZFree(const_cast<char*>(p));
         const double seconds = benchlimit::SecondsSince(start);
         if (seconds < best) best = seconds;
     }
@@ -55,7 +56,8 @@ static size_t StoreInto(const ZFCurve& curve, std::vector<char>& buffer)
     return static_cast<size_t>(out.GetWrittenSize());
 }
 
-// Limit of both: memcpy of the file's bytes.
+// Retrieving again into one curve, which lets its keys go first. Limit of this and the next:
+// memcpy of the file's bytes.
 static void BM_RetrieveBinary(benchmark::State& state)
 {
     const int keys = static_cast<int>(state.range(0));
@@ -100,7 +102,7 @@ static void BM_RetrieveNewCurve(benchmark::State& state)
                                 });
     state.counters["fresh_key_memory_ms"] = FreshKeyMemorySeconds(keys) * 1e3;
 }
-BENCHMARK(BM_RetrieveNewCurve)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RetrieveNewCurve)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_StoreOnlyBinary(benchmark::State& state)
 {

@@ -76,10 +76,17 @@ int ExtrapolationType(char letter)
     }
 }
 
-bool NextTypeIs(ZVyx& file, char a, char b = 0)
+inline bool NextTypeIs(ZVyx& file, char a, char b = 0)
 {
     char t = file.FieldReadType();
     return t == a || (b && t == b);
+}
+
+// The interpolation of a key fresh from Init: with its flags clear and default weights,
+// SetInterpolation would have nothing to reset.
+inline void SetFreshInterpolation(ZFCurveKey& k, int interpolation)
+{
+    k.mFlags |= interpolation;
 }
 
 char Upper(char c)
@@ -107,6 +114,13 @@ void ForgetNextLeftWeight(ZFCurveKey* prev)
     prev->mData16[1] = KFCURVE_DEFAULT_WEIGHT;
 }
 
+// The lowest tick count is no time a key may have.
+inline int64_t CheckedTime(KeyDecode& d, int64_t time)
+{
+    if (time == INT64_MIN) d.bad = true;
+    return time;
+}
+
 // The time of a key. A binary file's times all have the type of the first; values of other
 // types before it are skipped.
 int64_t DecodeTime(KeyDecode& d, char timeType)
@@ -114,9 +128,16 @@ int64_t DecodeTime(KeyDecode& d, char timeType)
     int64_t time;
     if (d.binary)
     {
-        while (d.file.FieldReadType() != timeType && d.file.FieldReadValuesLeft() > 0)
+        // The type is asked once per value: nothing moves between two asks.
+        char type = d.file.FieldReadType();
+        if (type == 'L' && type == timeType)
+            return CheckedTime(d, d.file.FieldReadL()); // ticks, as FieldReadT reads them
+        while (type != timeType && d.file.FieldReadValuesLeft() > 0)
+        {
             d.file.FieldReadT();
-        if (d.file.FieldReadValuesLeft() == 0 || d.file.FieldReadType() != timeType)
+            type = d.file.FieldReadType();
+        }
+        if (d.file.FieldReadValuesLeft() == 0 || type != timeType)
         {
             time = KTIME_INFINITE;
             d.bad = true;
@@ -126,8 +147,7 @@ int64_t DecodeTime(KeyDecode& d, char timeType)
     }
     else
         time = Ticks(d.file.FieldReadT());
-    if (time == INT64_MIN) d.bad = true;
-    return time;
+    return CheckedTime(d, time);
 }
 
 float DecodeValue(KeyDecode& d)
@@ -146,7 +166,7 @@ void DecodeCubicKey(KeyDecode& d)
     ZFCurveKey& k = d.key;
     ZFCurveKey* prev = d.prev;
     const KeyFormat& f = d.format;
-    k.SetInterpolation(KFCURVE_INTERPOLATION_CUBIC);
+    SetFreshInterpolation(k, KFCURVE_INTERPOLATION_CUBIC);
     char sub = 'a';
     if (!d.binary || NextTypeIs(d.file, 'C')) sub = d.file.FieldReadC();
     switch (Upper(sub))
@@ -213,7 +233,7 @@ void DecodeLegacyCubicKey(KeyDecode& d, char letter, char prevLetter, bool prevO
     ZFCurveKey& k = d.key;
     ZFCurveKey* prev = d.prev;
     d.oldForm = true;
-    k.SetInterpolation(KFCURVE_INTERPOLATION_CUBIC);
+    SetFreshInterpolation(k, KFCURVE_INTERPOLATION_CUBIC);
     const bool prevKeeps = prev && !IsTcb(*prev);
     if (letter == 'T')
     {
@@ -276,14 +296,14 @@ char DecodeInterpolation(KeyDecode& d, char prevLetter, bool prevOldForm)
         d.bad = true;
     else
         letter = d.file.FieldReadC();
-    if (letter < 'A' || letter > 'Z')
+    if (letter == 'U') // the most common
+        DecodeCubicKey(d);
+    else if (letter < 'A' || letter > 'Z')
         d.bad = true;
     else if (letter == 'A' || letter == 'C' || letter == 'Z')
-        d.key.SetInterpolation(KFCURVE_INTERPOLATION_CONSTANT);
+        SetFreshInterpolation(d.key, KFCURVE_INTERPOLATION_CONSTANT);
     else if (letter == 'L')
-        d.key.SetInterpolation(KFCURVE_INTERPOLATION_LINEAR);
-    else if (letter == 'U')
-        DecodeCubicKey(d);
+        SetFreshInterpolation(d.key, KFCURVE_INTERPOLATION_LINEAR);
     else if (letter == 'B' || letter == 'H' || letter == 'I' || letter == 'O' || letter == 'R' || letter == 'T')
         DecodeLegacyCubicKey(d, letter, prevLetter, prevOldForm);
     else
@@ -374,11 +394,16 @@ bool ZFCurve::RetrieveKeys(ZVyx& file, int version, int count)
     // kept as pointers.
     ZFCurveKey* prev = nullptr;
     const ZFCurveKey* lastGood = nullptr;
+    int leftInBlock = 0;
+    ZFCurveKey fresh;
+    fresh.Init();
     for (int i = 0; i < count; ++i)
     {
         ++mKeyCount;
-        ZFCurveKey& k = *KeyGetPtr(i);
-        k.Init();
+        // The keys of a block lie side by side: the table is looked up at a block's first key only.
+        ZFCurveKey& k = leftInBlock > 0 ? prev[1] : *KeyGetPtr(i);
+        leftInBlock = leftInBlock > 0 ? leftInBlock - 1 : KEY_BLOCK_COUNT - 1;
+        k = fresh;
         KeyDecode d{file, format, binary, *this, i, k, prev};
         k.mTime = MakeTime(DecodeTime(d, timeType));
         k.mValue = DecodeValue(d);

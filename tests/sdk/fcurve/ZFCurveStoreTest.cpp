@@ -677,3 +677,101 @@ TEST(ZFCurveStoreFixtureTest, ScrambledKeyDataReadsToSortedKeys)
         }
     }
 }
+
+// In a binary file every key time has the type of the first time (ticks 'L' or seconds 'D');
+// values of another type where a time is due are stepped over, and the lowest tick count is
+// refused. The keys kept and their times, checked by hand.
+TEST(ZFCurveStoreFixtureTest, BinaryKeyTimesTakeTheTypeOfTheFirst)
+{
+    const int64_t second = Sec(1).Get();
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZVyx&)> keys;
+        std::vector<int64_t> times;
+        std::vector<float> values;
+    } cases[] = {
+        {"ticks",
+         [](ZVyx& k)
+         {
+             for (int i = 0; i < 3; ++i)
+             {
+                 k.FieldWriteL(i * 7);
+                 k.FieldWriteD(i + 0.5);
+                 k.FieldWriteC('L');
+             }
+         },
+         {0, 7, 14},
+         {0.5f, 1.5f, 2.5f}},
+        {"seconds",
+         [](ZVyx& k)
+         {
+             for (int i = 0; i < 3; ++i)
+             {
+                 k.FieldWriteD(i * 2.0);
+                 k.FieldWriteD(-i);
+                 k.FieldWriteC('L');
+             }
+         },
+         {0, 2 * second, 4 * second},
+         {0.0f, -1.0f, -2.0f}},
+        {"stray values before ticks",
+         [](ZVyx& k)
+         {
+             k.FieldWriteL(5);
+             k.FieldWriteD(1);
+             k.FieldWriteC('L');
+             k.FieldWriteI(77);
+             k.FieldWriteD(2.5);
+             k.FieldWriteL(9);
+             k.FieldWriteD(2);
+             k.FieldWriteC('L');
+         },
+         {5, 9},
+         {1.0f, 2.0f}},
+        {"a tick time before seconds",
+         [](ZVyx& k)
+         {
+             k.FieldWriteD(1.0);
+             k.FieldWriteD(1);
+             k.FieldWriteC('L');
+             k.FieldWriteL(3);
+             k.FieldWriteD(3.0);
+             k.FieldWriteD(2);
+             k.FieldWriteC('L');
+         },
+         {second, 3 * second},
+         {1.0f, 2.0f}},
+        {"the lowest tick count",
+         [](ZVyx& k)
+         {
+             k.FieldWriteL(1);
+             k.FieldWriteD(1);
+             k.FieldWriteC('L');
+             k.FieldWriteL(INT64_MIN);
+             k.FieldWriteD(2);
+             k.FieldWriteC('L');
+             k.FieldWriteL(3);
+             k.FieldWriteD(3);
+             k.FieldWriteC('L');
+         },
+         {1, 3},
+         {1.0f, 3.0f}},
+    };
+    for (const Case& k : cases)
+    {
+        MemoryVyx mem(true);
+        ASSERT_TRUE(mem.Write([&](ZVyx& f) { WriteFixture(f, 4005, 3, k.keys); })) << k.name;
+        ZVyx file;
+        ZFCurve* c = ReadFixture(mem, file);
+        ASSERT_NE(c, nullptr) << k.name;
+        ASSERT_EQ(c->KeyGetCount(), static_cast<int>(k.times.size())) << k.name;
+        for (int i = 0; i < c->KeyGetCount(); ++i)
+        {
+            EXPECT_EQ(c->KeyGetTime(i).Get(), k.times[i]) << k.name << " " << i;
+            EXPECT_EQ(c->KeyGetValue(i), k.values[i]) << k.name << " " << i;
+            EXPECT_EQ(c->KeyGetInterpolation(i), KFCURVE_INTERPOLATION_LINEAR) << k.name << " " << i;
+        }
+        ZFCurve::Destroy(c);
+    }
+}

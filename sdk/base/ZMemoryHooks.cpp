@@ -34,7 +34,11 @@ void AdviseHugePages(void* ptr, size_t size)
 
 void* DefaultMalloc(size_t size)
 {
-    void* p = std::malloc(size);
+    // A big block starts on a huge-page boundary, so that the advice covers all of it but its
+    // tail; std::free and std::realloc take such a block as any other.
+    void* p = nullptr;
+    if (size < kHugeAdviceMin || posix_memalign(&p, kHugePage, size) != 0)
+        return std::malloc(size);
     AdviseHugePages(p, size);
     return p;
 }

@@ -84,16 +84,16 @@ std::string MappingFlags(const void* addr)
 }
 } // namespace
 
-// Big blocks from the default hooks carry the huge-page advice over their whole 2 MB pages;
+// Big blocks from the default hooks start on a 2 MB boundary and carry the huge-page advice;
 // small ones are left alone, and the data survives a growing realloc.
 TEST(ZMemoryHooks, DefaultHooksAdviseHugePagesForBigBlocksOnly)
 {
     const size_t big = size_t(16) << 20;
     char* p = static_cast<char*>(ZMalloc(big));
     ASSERT_NE(p, nullptr);
-    const uintptr_t page = size_t(2) << 20;
-    char* inner = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1));
-    const std::string flags = MappingFlags(inner);
+    // The block starts on a huge page, so the advice covers it from its first byte.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (size_t(2) << 20), 0u);
+    const std::string flags = MappingFlags(p);
     if (flags.empty())
     {
         ZFree(p);

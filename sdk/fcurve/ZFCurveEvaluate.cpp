@@ -168,6 +168,14 @@ inline bool SameTimeAndValue(const ZFCurveKey& a, const ZFCurveKey& b)
 {
     return TimeAndValueDifference(a, b) == 0;
 }
+
+// KeyGetPtr for an index known not to be negative: unsigned division by the block size is a
+// multiply and a shift, without the sign corrections.
+inline const ZFCurveKey* KeyAt(ZFCurveKey* const* blocks, int index)
+{
+    const unsigned i = static_cast<unsigned>(index);
+    return blocks[i / ZFCurve::KEY_BLOCK_COUNT] + i % ZFCurve::KEY_BLOCK_COUNT;
+}
 } // namespace
 
 [[gnu::always_inline]] inline bool ZFCurve::SegmentCacheHolds(int g, const ZFCurveKey& kg,
@@ -182,8 +190,8 @@ inline bool SameTimeAndValue(const ZFCurveKey& a, const ZFCurveKey& b)
     // matches, so that all comparisons fold into one branch.
     const ZFCurveKey& cachedBefore = c.mKeys[(g - 1) & 3];
     const ZFCurveKey& cachedAfter = c.mKeys[(g + 2) & 3];
-    const ZFCurveKey& before = g > 0 ? *KeyGetPtr(g - 1) : cachedBefore;
-    const ZFCurveKey& after = g + 2 < n ? *KeyGetPtr(g + 2) : cachedAfter;
+    const ZFCurveKey& before = g > 0 ? *KeyAt(mBlocks, g - 1) : cachedBefore;
+    const ZFCurveKey& after = g + 2 < n ? *KeyAt(mBlocks, g + 2) : cachedAfter;
     const KeyLanes difference = KeyDifference(c.mKeys[g & 3], kg) | KeyDifference(c.mKeys[(g + 1) & 3], kh);
     // Two plain auto keys (not TCB): of their neighbours only times and values count.
     if (c.mFromSecants)
@@ -210,17 +218,17 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     // key g + 2 is new.
     const bool shift = fromSecants && c.mFromSecants && c.mSegment == g - 1 && c.mKeyCount == n &&
                        SameKey(c.mKeys[g & 3], kg) && SameKey(c.mKeys[h & 3], kh) &&
-                       SameTimeAndValue(c.mKeys[(g - 1) & 3], *KeyGetPtr(g - 1));
+                       SameTimeAndValue(c.mKeys[(g - 1) & 3], *KeyAt(mBlocks, g - 1));
     const double seconds = shift ? c.mNextSeconds : SecondsBetween(Ticks(kg.mTime), Ticks(kh.mTime));
     float r, l;
     if (fromSecants)
     {
-        const double before = shift ? c.mSecants[1] : (g > 0 ? Secant(*KeyGetPtr(g - 1), kg) : 0.0);
+        const double before = shift ? c.mSecants[1] : (g > 0 ? Secant(*KeyAt(mBlocks, g - 1), kg) : 0.0);
         const double middle = shift ? c.mSecants[2] : Secant(kg, kh, seconds);
         double after = middle;
         if (h < n - 1)
         {
-            const ZFCurveKey& next = *KeyGetPtr(h + 1);
+            const ZFCurveKey& next = *KeyAt(mBlocks, h + 1);
             c.mNextSeconds = SecondsBetween(Ticks(kh.mTime), Ticks(next.mTime));
             after = Secant(kh, next, c.mNextSeconds);
         }
@@ -251,7 +259,7 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
         c.mP2 = kh.mValue - l * d * c.mLeftWeight;
     }
     for (int i = shift ? to : from; i <= to; ++i)
-        std::memcpy(&c.mKeys[i & 3], KeyGetPtr(i), sizeof(ZFCurveKey));
+        std::memcpy(&c.mKeys[i & 3], KeyAt(mBlocks, i), sizeof(ZFCurveKey));
     c.mSegment = g;
     c.mKeyCount = n;
     c.mTcbLeftEqualsRight = IsCubicTcb(kh) && GetTcbLeftEqualsRight();
@@ -297,31 +305,14 @@ float ZFCurve::EvaluateIndex(double x) const
 
 double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
 {
-    using Wide = __int128;
     const int n = mKeyCount;
     if (n >= 2)
     {
         const int64_t t = Ticks(time);
-        const ZFCurveKey& first = *KeyGetPtr(0);
-        const ZFCurveKey& last = *KeyGetPtr(n - 1);
+        const ZFCurveKey& first = *mBlocks[0];
+        const ZFCurveKey& last = *KeyAt(mBlocks, n - 1);
         const int64_t t0 = Ticks(first.mTime);
         const int64_t tn = Ticks(last.mTime);
-        const Wide span = Wide(tn) - t0;
-        // Keep slope: a straight line for c whole key spans (without end for -1), then held.
-        if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t < t0)
-        {
-            const int c = mPreExtrapolationCount;
-            bool held = c != -1 && Wide(t) < Wide(t0) - span * c;
-            double seconds = held ? -SecondsBetween(t0, tn) * c : SecondsBetween(t0, t);
-            return static_cast<float>(first.mValue + KeyGetRightDerivative(0) * seconds);
-        }
-        if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t > tn)
-        {
-            const int c = mPostExtrapolationCount;
-            bool held = c != -1 && Wide(t) > Wide(tn) + span * c;
-            double seconds = held ? SecondsBetween(t0, tn) * c : SecondsBetween(tn, t);
-            return static_cast<float>(last.mValue + KeyGetLeftDerivative(n - 1) * seconds);
-        }
         if (t >= t0 && t <= tn)
         {
             // Strictly inside the hinted segment or the one after it (time stepping forward):
@@ -330,13 +321,13 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
             int g = *hint;
             if (g >= 0 && g < n - 1)
             {
-                const ZFCurveKey* kg = KeyGetPtr(g);
-                const ZFCurveKey* kh = KeyGetPtr(g + 1);
+                const ZFCurveKey* kg = KeyAt(mBlocks, g);
+                const ZFCurveKey* kh = KeyAt(mBlocks, g + 1);
                 int64_t tg = Ticks(kg->mTime);
                 int64_t th = Ticks(kh->mTime);
                 if (t > th && t > tg && g + 2 < n)
                 {
-                    const ZFCurveKey* next = KeyGetPtr(g + 2);
+                    const ZFCurveKey* next = KeyAt(mBlocks, g + 2);
                     if (t == Ticks(next->mTime))
                     {
                         *hint = g + 1;
@@ -384,6 +375,23 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
                 }
             }
             return EvaluateIndex(KeyFind(time, lastIndex));
+        }
+        using Wide = __int128;
+        const Wide span = Wide(tn) - t0;
+        // Keep slope: a straight line for c whole key spans (without end for -1), then held.
+        if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t < t0)
+        {
+            const int c = mPreExtrapolationCount;
+            bool held = c != -1 && Wide(t) < Wide(t0) - span * c;
+            double seconds = held ? -SecondsBetween(t0, tn) * c : SecondsBetween(t0, t);
+            return static_cast<float>(first.mValue + KeyGetRightDerivative(0) * seconds);
+        }
+        if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t > tn)
+        {
+            const int c = mPostExtrapolationCount;
+            bool held = c != -1 && Wide(t) > Wide(tn) + span * c;
+            double seconds = held ? SecondsBetween(t0, tn) * c : SecondsBetween(tn, t);
+            return static_cast<float>(last.mValue + KeyGetLeftDerivative(n - 1) * seconds);
         }
     }
     return EvaluateIndex(KeyFindWithExtrapolation(time, lastIndex));

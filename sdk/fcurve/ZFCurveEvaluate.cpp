@@ -132,7 +132,7 @@ namespace
 // evaluation. Padding bytes take part: a difference there only costs a recomputation.
 using KeyLanes = uint64_t __attribute__((vector_size(16)));
 
-inline KeyLanes KeyDifference(const ZFCurveKey& a, const ZFCurveKey& b)
+[[gnu::always_inline]] inline KeyLanes KeyDifference(const ZFCurveKey& a, const ZFCurveKey& b)
 {
     static_assert(sizeof(ZFCurveKey) == 40, "keys compare as 16-byte loads at 0, 16 and 24");
     const auto* pa = reinterpret_cast<const unsigned char*>(&a);
@@ -147,8 +147,6 @@ inline KeyLanes KeyDifference(const ZFCurveKey& a, const ZFCurveKey& b)
 }
 
 inline bool NoLaneSet(KeyLanes d) { return (d[0] | d[1]) == 0; }
-
-inline bool SameKey(const ZFCurveKey& a, const ZFCurveKey& b) { return NoLaneSet(KeyDifference(a, b)); }
 
 // The bits in which two keys' times and values differ.
 inline uint64_t TimeAndValueDifference(const ZFCurveKey& a, const ZFCurveKey& b)
@@ -206,8 +204,9 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     SegmentCache& c = mSegmentCache;
     const int n = mKeyCount;
     const int h = g + 1;
-    const int from = g > 0 ? g - 1 : 0;
-    const int to = g + 2 < n ? g + 2 : n - 1;
+    // The neighbours the handles depend on, where they exist.
+    const ZFCurveKey* before = g > 0 ? KeyAt(mBlocks, g - 1) : nullptr;
+    const ZFCurveKey* after = h < n - 1 ? KeyAt(mBlocks, h + 1) : nullptr;
     // Plain cubic auto keys without clamping (most segments) take their slopes from the three
     // secants around the segment, as KeyGetRightDerivative and KeyGetLeftDerivative do.
     auto plain = [](const ZFCurveKey& k)
@@ -216,28 +215,27 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     // Time moving on by one segment: segment g - 1 copied keys g - 2 to g + 1 and knows the
     // length of segment g and the secants over g - 1 and g; while those keys are unchanged only
     // key g + 2 is new.
-    const bool shift = fromSecants && c.mFromSecants && c.mSegment == g - 1 && c.mKeyCount == n &&
-                       SameKey(c.mKeys[g & 3], kg) && SameKey(c.mKeys[h & 3], kh) &&
-                       SameTimeAndValue(c.mKeys[(g - 1) & 3], *KeyAt(mBlocks, g - 1));
+    const bool shift = fromSecants && c.mFromSecants && before && c.mSegment == g - 1 && c.mKeyCount == n &&
+                       NoLaneSet(KeyDifference(c.mKeys[g & 3], kg) | KeyDifference(c.mKeys[h & 3], kh)) &&
+                       SameTimeAndValue(c.mKeys[(g - 1) & 3], *before);
     const double seconds = shift ? c.mNextSeconds : SecondsBetween(Ticks(kg.mTime), Ticks(kh.mTime));
     float r, l;
     if (fromSecants)
     {
-        const double before = shift ? c.mSecants[1] : (g > 0 ? Secant(*KeyAt(mBlocks, g - 1), kg) : 0.0);
+        const double secantBefore = shift ? c.mSecants[1] : (before ? Secant(*before, kg) : 0.0);
         const double middle = shift ? c.mSecants[2] : Secant(kg, kh, seconds);
-        double after = middle;
-        if (h < n - 1)
+        double secantAfter = middle;
+        if (after)
         {
-            const ZFCurveKey& next = *KeyAt(mBlocks, h + 1);
-            c.mNextSeconds = SecondsBetween(Ticks(kh.mTime), Ticks(next.mTime));
-            after = Secant(kh, next, c.mNextSeconds);
+            c.mNextSeconds = SecondsBetween(Ticks(kh.mTime), Ticks(after->mTime));
+            secantAfter = Secant(kh, *after, c.mNextSeconds);
         }
-        c.mSecants[0] = g > 0 ? before : middle;
+        c.mSecants[0] = before ? secantBefore : middle;
         c.mSecants[1] = middle;
-        c.mSecants[2] = after;
+        c.mSecants[2] = secantAfter;
         // As AutoRightDerivative and AutoLeftDerivative take them.
         r = static_cast<float>(AutoDerivative(kg.mData0, middle, c.mSecants[0], false));
-        l = static_cast<float>(AutoDerivative(kg.mData1, middle, after, true));
+        l = static_cast<float>(AutoDerivative(kg.mData1, middle, secantAfter, true));
     }
     else
     {
@@ -258,8 +256,13 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
         c.mP1 = kg.mValue + r * d * c.mRightWeight;
         c.mP2 = kh.mValue - l * d * c.mLeftWeight;
     }
-    for (int i = shift ? to : from; i <= to; ++i)
-        std::memcpy(&c.mKeys[i & 3], KeyAt(mBlocks, i), sizeof(ZFCurveKey));
+    if (after) std::memcpy(&c.mKeys[(h + 1) & 3], after, sizeof(ZFCurveKey));
+    if (!shift)
+    {
+        if (before) std::memcpy(&c.mKeys[(g - 1) & 3], before, sizeof(ZFCurveKey));
+        std::memcpy(&c.mKeys[g & 3], &kg, sizeof(ZFCurveKey));
+        std::memcpy(&c.mKeys[h & 3], &kh, sizeof(ZFCurveKey));
+    }
     c.mSegment = g;
     c.mKeyCount = n;
     c.mTcbLeftEqualsRight = IsCubicTcb(kh) && GetTcbLeftEqualsRight();

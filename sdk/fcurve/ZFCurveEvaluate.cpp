@@ -174,6 +174,13 @@ inline const ZFCurveKey* KeyAt(ZFCurveKey* const* blocks, int index)
     const unsigned i = static_cast<unsigned>(index);
     return blocks[i / ZFCurve::KEY_BLOCK_COUNT] + i % ZFCurve::KEY_BLOCK_COUNT;
 }
+
+// Key index + step (step -1 to 2) from key index at k: within k's block a pointer step.
+inline const ZFCurveKey* KeyNear(ZFCurveKey* const* blocks, const ZFCurveKey* k, int index, int step)
+{
+    const int slot = static_cast<int>(static_cast<unsigned>(index) % ZFCurve::KEY_BLOCK_COUNT) + step;
+    return slot >= 0 && slot < ZFCurve::KEY_BLOCK_COUNT ? k + step : KeyAt(blocks, index + step);
+}
 } // namespace
 
 [[gnu::always_inline]] inline bool ZFCurve::SegmentCacheHolds(int g, const ZFCurveKey& kg,
@@ -188,8 +195,8 @@ inline const ZFCurveKey* KeyAt(ZFCurveKey* const* blocks, int index)
     // matches, so that all comparisons fold into one branch.
     const ZFCurveKey& cachedBefore = c.mKeys[(g - 1) & 3];
     const ZFCurveKey& cachedAfter = c.mKeys[(g + 2) & 3];
-    const ZFCurveKey& before = g > 0 ? *KeyAt(mBlocks, g - 1) : cachedBefore;
-    const ZFCurveKey& after = g + 2 < n ? *KeyAt(mBlocks, g + 2) : cachedAfter;
+    const ZFCurveKey& before = g > 0 ? *KeyNear(mBlocks, &kg, g, -1) : cachedBefore;
+    const ZFCurveKey& after = g + 2 < n ? *KeyNear(mBlocks, &kg, g, 2) : cachedAfter;
     const KeyLanes difference = KeyDifference(c.mKeys[g & 3], kg) | KeyDifference(c.mKeys[(g + 1) & 3], kh);
     // Two plain auto keys (not TCB): of their neighbours only times and values count.
     if (c.mFromSecants)
@@ -205,8 +212,8 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     const int n = mKeyCount;
     const int h = g + 1;
     // The neighbours the handles depend on, where they exist.
-    const ZFCurveKey* before = g > 0 ? KeyAt(mBlocks, g - 1) : nullptr;
-    const ZFCurveKey* after = h < n - 1 ? KeyAt(mBlocks, h + 1) : nullptr;
+    const ZFCurveKey* before = g > 0 ? KeyNear(mBlocks, &kg, g, -1) : nullptr;
+    const ZFCurveKey* after = h < n - 1 ? KeyNear(mBlocks, &kg, g, 2) : nullptr;
     // Plain cubic auto keys without clamping (most segments) take their slopes from the three
     // secants around the segment, as KeyGetRightDerivative and KeyGetLeftDerivative do.
     auto plain = [](const ZFCurveKey& k)
@@ -325,12 +332,12 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
             if (g >= 0 && g < n - 1)
             {
                 const ZFCurveKey* kg = KeyAt(mBlocks, g);
-                const ZFCurveKey* kh = KeyAt(mBlocks, g + 1);
+                const ZFCurveKey* kh = KeyNear(mBlocks, kg, g, 1);
                 int64_t tg = Ticks(kg->mTime);
                 int64_t th = Ticks(kh->mTime);
                 if (t > th && t > tg && g + 2 < n)
                 {
-                    const ZFCurveKey* next = KeyAt(mBlocks, g + 2);
+                    const ZFCurveKey* next = KeyNear(mBlocks, kg, g, 2);
                     if (t == Ticks(next->mTime))
                     {
                         *hint = g + 1;

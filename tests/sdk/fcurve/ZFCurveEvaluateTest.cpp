@@ -615,3 +615,27 @@ TEST(ZFCurveEvaluateTest, ExtremeKeyTimesStayDefined)
         EXPECT_GT(c.KeyGetTime(1).Get(), INT64_MIN + 2);
     }
 }
+
+// Keys live in blocks of 25: a segment whose keys or neighbours lie in two blocks still sees a
+// change of any of them, whether time stays on the segment or moves on to the next one.
+TEST(ZFCurveEvaluateTest, SegmentCacheSeesChangesOfKeysInTheNextOrPreviousBlock)
+{
+    for (int g = 21; g <= 27; ++g)
+        for (int d = -1; d <= 3; ++d)
+            for (bool moveOn : {false, true})
+            {
+                ZFCurve c;
+                for (int i = 0; i < 60; ++i)
+                    AddKey(c, i, static_cast<float>((i * 7919) % 23) * 0.5f);
+                int hint = 0;
+                c.Evaluate(Sec(g + 0.3), &hint);
+                c.Evaluate(Sec(g + 0.6), &hint);
+                c.KeyGetPtr(g + d)->mValue += 3.0f;
+                const ZTime t = Sec(moveOn ? g + 1.4 : g + 0.7);
+                ZFCurve fresh;
+                fresh.CopyFrom(c);
+                const float expect = static_cast<float>(fresh.Evaluate(t));
+                const float got = static_cast<float>(c.Evaluate(t, &hint));
+                EXPECT_EQ(std::memcmp(&got, &expect, sizeof got), 0) << g << " " << d << " " << moveOn;
+            }
+}

@@ -316,6 +316,7 @@ float ZFCurve::EvaluateIndex(double x) const
 double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
 {
     const int n = mKeyCount;
+    if (n == 0) return mDefaultValue;
     if (n >= 2)
     {
         const int64_t t = Ticks(time);

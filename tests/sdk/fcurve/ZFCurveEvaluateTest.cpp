@@ -1,6 +1,7 @@
 // Slopes of every tangent mode, auto parameters, TCB fitting and curve evaluation.
 #include "FCurveTestUtil.h"
 
+#include "sdk/fcurve/ZFCurveInternal.h"
 #include "sdk/fcurve/ZFCurveTangent.h"
 
 #include <gtest/gtest.h>
@@ -638,4 +639,21 @@ TEST(ZFCurveEvaluateTest, SegmentCacheSeesChangesOfKeysInTheNextOrPreviousBlock)
                 const float got = static_cast<float>(c.Evaluate(t, &hint));
                 EXPECT_EQ(std::memcmp(&got, &expect, sizeof got), 0) << g << " " << d << " " << moveOn;
             }
+}
+
+// Auto parameter 0 takes a short way: it must give the bits of the general blend.
+TEST(ZFCurveEvaluateTest, AutoParameterZeroGivesTheBitsOfTheGeneralBlend)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0, -0.0, 1.0, -3.25, 1e-310, -7e300, 12345.678901234, 0.1, inf, -inf};
+    for (double x : {0.0, -0.0})
+        for (double own : values)
+            for (double other : values)
+                for (bool left : {false, true})
+                {
+                    const double general = ((100.0 - x) * 0.01 * other + (x + 100.0) * 0.01 * own) * 0.5;
+                    const double got = vyxplugins_200602_ZFCurve::detail::AutoDerivative(x, own, other, left);
+                    EXPECT_TRUE(std::memcmp(&got, &general, sizeof got) == 0 || (got != got && general != general))
+                        << own << " " << other << " " << left;
+                }
 }

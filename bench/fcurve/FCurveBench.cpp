@@ -51,6 +51,42 @@ static void BM_EvaluateSequential(benchmark::State& state)
 }
 BENCHMARK(BM_EvaluateSequential)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The same access pattern at every size, so that only the key count differs: 1M evaluations a
+// third of a key apart (a curve shorter than that is walked again from its start, hint reset).
+// BM_EvaluateSequential instead spreads 1M evaluations over the whole curve, which is a thousand
+// per segment at 1k keys but one per segment at 1M keys.
+static void BM_EvaluateThreePerKey(benchmark::State& state)
+{
+    const int keys = static_cast<int>(state.range(0));
+    ZFCurve c;
+    BuildCurve(c, keys);
+    const int evaluations = 1000000;
+    const int64_t step = kFrame / 3;
+    const int64_t last = static_cast<int64_t>(keys - 1) * kFrame;
+    for (auto _ : state)
+    {
+        int hint = 0;
+        int64_t t = 0;
+        double sum = 0;
+        for (int i = 0; i < evaluations; ++i)
+        {
+            sum += c.Evaluate(ZTime(t), &hint);
+            t += step;
+            if (t > last)
+            {
+                t = 0;
+                hint = 0;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * evaluations);
+    state.counters["ns_per_eval"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * evaluations,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EvaluateThreePerKey)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The limit for hinted evaluation, in the same run: the same walk over a plain array of segment
 // start times and precomputed Bezier points, with no key records, tangent rules or extrapolation.
 static void BM_EvaluatePlainCubicLimit(benchmark::State& state)

@@ -94,6 +94,50 @@ inline uint32_t HashNoCase(const char* name, uint32_t length)
     return h;
 }
 
+// Copies up to n fixed-size values of one letter (each a letter byte, then sizeof(T) payload
+// bytes) into out, stopping before the first other letter; answers how many. The letters of
+// eight values are compared together, so a run's copies carry no branch per value.
+template <class T, bool kSwap> uint32_t CopyRun(const uint8_t* values, uint8_t letter, T* out, uint32_t n)
+{
+    constexpr uint32_t kStride = 1 + sizeof(T);
+    // One value's payload at v into *to.
+    auto copy = [](const uint8_t* v, T* to)
+    {
+        if constexpr (sizeof(T) == 8)
+        {
+            const uint64_t bits = kSwap ? Swap64(Load64(v, false)) : Load64(v, false);
+            std::memcpy(to, &bits, 8);
+        }
+        else
+        {
+            const uint32_t bits = kSwap ? Swap32(Load32(v, false)) : Load32(v, false);
+            std::memcpy(to, &bits, 4);
+        }
+    };
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const uint8_t* g = values + size_t(i) * kStride;
+        const unsigned differ = unsigned(g[0] ^ letter) | unsigned(g[kStride] ^ letter) |
+                                unsigned(g[2 * kStride] ^ letter) | unsigned(g[3 * kStride] ^ letter) |
+                                unsigned(g[4 * kStride] ^ letter) | unsigned(g[5 * kStride] ^ letter) |
+                                unsigned(g[6 * kStride] ^ letter) | unsigned(g[7 * kStride] ^ letter);
+        if (differ) break;
+        T* to = out + i;
+        copy(g + 1, to);
+        copy(g + 1 + kStride, to + 1);
+        copy(g + 1 + 2 * kStride, to + 2);
+        copy(g + 1 + 3 * kStride, to + 3);
+        copy(g + 1 + 4 * kStride, to + 4);
+        copy(g + 1 + 5 * kStride, to + 5);
+        copy(g + 1 + 6 * kStride, to + 6);
+        copy(g + 1 + 7 * kStride, to + 7);
+    }
+    for (; i < n && values[size_t(i) * kStride] == letter; ++i)
+        copy(values + size_t(i) * kStride + 1, out + i);
+    return i;
+}
+
 // Values are checked this far ahead of the reader: the first block when a list is opened, so
 // that a short list is checked whole before anything is read, and a long one in pieces that
 // are still in the cache when they are read.
@@ -1166,39 +1210,19 @@ template <class T> uint32_t ZVyxFieldParser::ReadRun(char letter, T* out, uint32
         }
         return done;
     }
+    // The values that can lie whole inside the list are bounded by arithmetic; within them only
+    // the letters are compared. A run ends at another letter, the count or the list's end; the
+    // check then tells another type from damage (and sets the error).
     const uint32_t stride = 1 + sizeof(T);
-    const bool swap = mSwap;
-    while (done < max && mCursor < mOpenCount)
-    {
-        if (stride > mOpenLength - mCursorByte || mOpenValues[mCursorByte] != uint8_t(letter))
-        {
-            // Another type, or damage: the check says which (and sets the error).
-            HasValue();
-            break;
-        }
-        // Each value is checked to lie inside the list, as a single read does.
-        const uint32_t count = mOpenCount, length = mOpenLength;
-        const uint8_t* values = mOpenValues;
-        uint32_t byte = mCursorByte, cursor = mCursor;
-        while (done < max && cursor < count && stride <= length - byte && values[byte] == uint8_t(letter))
-        {
-            if constexpr (sizeof(T) == 8)
-            {
-                const uint64_t bits = Load64(values + byte + 1, swap);
-                std::memcpy(&out[done], &bits, 8);
-            }
-            else
-            {
-                const uint32_t bits = Load32(values + byte + 1, swap);
-                std::memcpy(&out[done], &bits, 4);
-            }
-            byte += stride;
-            ++cursor;
-            ++done;
-        }
-        mCursorByte = byte;
-        mCursor = cursor;
-    }
+    const uint32_t byCount = mOpenCount - mCursor;
+    const uint32_t byBytes = mCursor < mOpenCount ? (mOpenLength - mCursorByte) / stride : 0;
+    const uint32_t n = std::min(max, std::min(byCount, byBytes));
+    const uint8_t* values = mOpenValues + mCursorByte;
+    done = mSwap ? CopyRun<T, true>(values, uint8_t(letter), out, n)
+                 : CopyRun<T, false>(values, uint8_t(letter), out, n);
+    mCursorByte += done * stride;
+    mCursor += done;
+    if (done < max && mCursor < mOpenCount) HasValue();
     return done;
 }
 

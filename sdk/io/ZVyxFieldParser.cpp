@@ -1,5 +1,6 @@
 #include "sdk/io/ZVyxFieldParser.h"
 
+#include "sdk/base/ZDecimalText.h"
 #include "sdk/base/ZHookMemory.h"
 #include "sdk/io/ZVyxFormat.h"
 
@@ -48,6 +49,7 @@ bool NumberText(const char* text, size_t length, double* value)
     const char* end = text + length;
     if (p < end && *p == '+') ++p;
     if (p == end) return false;
+    if (const char* behind = ZReadShortDecimal(p, end, *value)) return behind == end;
     auto r = std::from_chars(p, end, *value, std::chars_format::general);
     if (r.ptr != end) return false;
     if (r.ec == std::errc::result_out_of_range) *value = ParseDouble(text, length);

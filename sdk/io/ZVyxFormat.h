@@ -123,9 +123,19 @@ int32_t ParseInt(const char* text, size_t length);
 int64_t ParseInt64(const char* text, size_t length);
 double ParseDouble(const char* text, size_t length);
 // The ASCII readers' flush of tiny values: 0 when the binary exponent is below -1021 (double)
-// or -125 (float).
-double FlushTinyDouble(double value);
-float FlushTinyFloat(double value);
+// or -125 (float), that is when the magnitude is below 2^-1021 (2^-125); zeros come out
+// positive. NaN and infinities pass (a float read of a double beyond its range is infinite).
+inline double FlushTinyDouble(double value)
+{
+    return __builtin_fabs(value) < 0x1p-1021 ? 0.0 : value;
+}
+inline float FlushTinyFloat(double value)
+{
+    const double magnitude = __builtin_fabs(value);
+    if (magnitude < 0x1p-125) return 0.0f;
+    if (magnitude > 3.4028234663852886e38) return value < 0 ? -__builtin_huge_valf() : __builtin_huge_valf();
+    return static_cast<float>(value);
+}
 
 // Length of a name once stored in a binary record: surrounding quotes are dropped. -1 when the
 // name cannot be stored (over 255 bytes, or a lone double quote).

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace vyxplugins_200602_ZBaselib;
 
 namespace vyxplugins_200602
@@ -39,6 +43,48 @@ int CompareNoCase(const char* a, size_t an, const char* b, size_t bn)
 inline bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Byte classes of the ASCII scans: what ends a token (a colon, a comma or a blank), and what
+// the block scan stops at (a quote, a brace or a colon).
+struct CharTable
+{
+    bool mIs[256] = {};
+    constexpr CharTable(const char* set)
+    {
+        for (; *set; ++set)
+            mIs[static_cast<unsigned char>(*set)] = true;
+    }
+    bool operator()(char c) const { return mIs[static_cast<unsigned char>(c)]; }
+};
+constexpr CharTable kTerminator(":, \t\r\n");
+constexpr CharTable kScanStop("\"{}:");
+
+// The first position from i before stop whose byte is in the table (stop when none); sixteen
+// bytes at a time where SSE2 is there. Both tables' sets are spelled out for the wide compare.
+template <int kSet> uint64_t FindIn(const char* text, uint64_t i, uint64_t stop)
+{
+    const CharTable& table = kSet == 0 ? kTerminator : kScanStop;
+#if defined(__SSE2__)
+    for (; i + 16 <= stop; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        __m128i hit;
+        if constexpr (kSet == 0)
+            hit = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8(','))),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        else
+            hit = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('}')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit))) return i + unsigned(__builtin_ctz(mask));
+    }
+#endif
+    while (i < stop && !table(text[i]))
+        ++i;
+    return i;
 }
 
 // The value of an ASCII number text as ParseDouble reads it; false when the text is not a
@@ -648,13 +694,23 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
         uint64_t next = lineEnd;
         for (uint64_t j = i; j < lineEnd; ++j)
         {
-            char c = text[j];
-            if (c == '"')
+            if (quoted)
             {
-                quoted = !quoted;
+                // Inside quotes only the closing quote counts.
+                const void* q = std::memchr(text + j, '"', size_t(lineEnd - j));
+                if (!q) break;
+                j = uint64_t(static_cast<const char*>(q) - text);
+                quoted = false;
                 continue;
             }
-            if (quoted || (c != '{' && c != '}' && c != ':')) continue;
+            j = FindIn<1>(text, j, lineEnd);
+            if (j == lineEnd) break;
+            const char c = text[j];
+            if (c == '"')
+            {
+                quoted = true;
+                continue;
+            }
             // Looking for a first block: a second name ends the first field, and with it the
             // search, so that a file without one is not read to its end twice.
             if (c == ':')
@@ -733,7 +789,7 @@ bool ZVyxFieldParser::Tokenise()
     };
     auto addValue = [&](uint32_t offset, uint32_t length) -> bool
     { return ensureCurrent() && AddGrowing(mTokens, Token{offset, length}) >= 0; };
-    auto isTerminator = [](char c) { return c == ':' || c == ',' || IsBlank(c); };
+    auto isTerminator = [](char c) { return kTerminator(c); };
     uint32_t i = 0;
     uint32_t noColonBefore = 0;
     for (;;)
@@ -786,9 +842,9 @@ bool ZVyxFieldParser::Tokenise()
             i = (j < n && j != nextHole && (text[j] == ':' || text[j] == ',')) ? j + 1 : j;
             continue;
         }
-        j = i;
-        while (j < n && !isTerminator(text[j]) && j != nextHole)
-            ++j;
+        // The token runs to a terminator, the list's end or the next hole.
+        const uint32_t stop = nextHole >= i && nextHole < n ? nextHole : n;
+        j = uint32_t(FindIn<0>(text, i, stop));
         start = i;
         length = j - i;
         if (length == 0)

@@ -1,6 +1,7 @@
 #pragma once
 // A fast reader of the common short decimal texts ("-17.25", "0.001", "1.5e-07"), with the very
 // value std::from_chars gives them.
+#include <cstddef>
 #include <cstdint>
 
 namespace vyxplugins_200602_ZBaselib
@@ -18,25 +19,23 @@ inline const char* ZReadShortDecimal(const char* p, const char* end, double& val
     constexpr int kMaxDigits = 19; // no overflow of 64 bits
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
+    // Digits past the nineteenth wrap the mantissa (unsigned), and the count then refuses it.
     uint64_t mantissa = 0;
-    int digits = 0;
+    const char* first = p;
     while (p < end && unsigned(*p - '0') < 10u)
-    {
-        if (++digits > kMaxDigits) return nullptr;
         mantissa = mantissa * 10 + unsigned(*p++ - '0');
-    }
+    ptrdiff_t digits = p - first;
     int exponent = 0;
     if (p < end && *p == '.')
     {
-        ++p;
+        const char* point = ++p;
         while (p < end && unsigned(*p - '0') < 10u)
-        {
-            if (++digits > kMaxDigits) return nullptr;
             mantissa = mantissa * 10 + unsigned(*p++ - '0');
-            --exponent;
-        }
+        digits += p - point;
+        if (p - point > kMaxDigits) return nullptr;
+        exponent = -int(p - point);
     }
-    if (digits == 0 || mantissa > (uint64_t(1) << 53)) return nullptr;
+    if (digits == 0 || digits > kMaxDigits || mantissa > (uint64_t(1) << 53)) return nullptr;
     if (p < end && (*p == 'e' || *p == 'E'))
     {
         const char* q = p + 1;

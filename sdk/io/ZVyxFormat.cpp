@@ -376,7 +376,7 @@ int64_t ParseInt64(const char* text, size_t length)
     return ParseDecimal(text, text + length);
 }
 
-double ParseDouble(const char* text, size_t length)
+double ParseDoubleText(const char* text, size_t length)
 {
     const char* p = text;
     const char* end = text + length;

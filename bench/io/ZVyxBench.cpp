@@ -165,8 +165,24 @@ static void* CountingRealloc(void* p, size_t n)
     return realloc(p, n);
 }
 
-// Opening a memory file of 10M doubles and reading them one by one (argument 0) or in bulk
-// (1, FieldReadDoubles); limit: fread of the same bytes from a file in the page cache.
+// Opens a file of doubles (memory or disk) and reads the field "Values" into the caller's array
+// of its count in one bulk call, as a reader of a mesh or a key list does; how many were read.
+int ReadDoublesInto(ZVyx& f, std::vector<double>& out)
+{
+    if (!f.FieldReadBegin("Values")) return 0;
+    const int n = f.FieldReadGetCount();
+    if (out.size() < size_t(n)) out.resize(size_t(n));
+    const int got = f.FieldReadDoubles(out.data(), n);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    return got;
+}
+
+// Opening a memory file of 10M doubles and reading them: 0, one by one and summed; 1, in bulk
+// through a small array and summed (the sum's chain of additions is a large part of both);
+// 2, in bulk into the caller's array of the field's count; 3, the same from a file on disk (in
+// the page cache, opened by name). The caller's array is reused between runs as the limit's
+// buffer is. Limit: fread of the same bytes from a file in the page cache.
 static void BM_BinaryParseReadD(benchmark::State& state)
 {
     std::vector<unsigned char> buffer(size_t(kDoubles) * 9 + 4096), copy(buffer.size());
@@ -190,17 +206,33 @@ static void BM_BinaryParseReadD(benchmark::State& state)
                               ZMemoryHooks::mFree};
     ZInstallAllocator(&counting);
     gAllocations = 0;
+    const int shape = int(state.range(0));
+    const std::string name = TempName("vyxreadbench") + ".vyx";
+    if (shape == 3) WriteAndRename(name, buffer.data(), size);
+    std::vector<double> values;
     double sum = 0;
+    int read = 0;
     benchlimit::RunAgainstLimit(state, double(size), limit,
                                 [&]
                                 {
-                                    benchmark::DoNotOptimize(
-                                        sum += ReadDoubles(buffer.data(), size, state.range(0) != 0));
+                                    if (shape < 2)
+                                    {
+                                        benchmark::DoNotOptimize(sum += ReadDoubles(buffer.data(), size, shape != 0));
+                                        return;
+                                    }
+                                    ZVyx f;
+                                    if (shape == 2)
+                                        f.FileOpen(buffer.data(), size, false, true, nullptr);
+                                    else
+                                        f.FileOpen(name.c_str(), false, true, nullptr);
+                                    read = ReadDoublesInto(f, values);
                                 });
     ZInstallAllocator(&old);
+    if (shape == 3) std::remove(name.c_str());
+    if (shape >= 2 && read != kDoubles) state.SkipWithError("not every value was read");
     state.counters["allocs_per_open"] = double(gAllocations) / double(state.iterations() + 1);
 }
-BENCHMARK(BM_BinaryParseReadD)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BinaryParseReadD)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ASCII and enciphered files of 2M doubles. Limits: writing, the ASCII number texts alone
 // (formatting into a buffer); reading, from_chars over the ASCII text; memcpy for enciphered.

@@ -1,5 +1,6 @@
 #include "sdk/io/ZVyxFieldParser.h"
 
+#include "sdk/base/ZDecimalText.h"
 #include "sdk/base/ZHookMemory.h"
 #include "sdk/io/ZVyxFormat.h"
 
@@ -9,6 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace vyxplugins_200602_ZBaselib;
 
@@ -40,6 +45,48 @@ inline bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Byte classes of the ASCII scans: what ends a token (a colon, a comma or a blank), and what
+// the block scan stops at (a quote, a brace or a colon).
+struct CharTable
+{
+    bool mIs[256] = {};
+    constexpr CharTable(const char* set)
+    {
+        for (; *set; ++set)
+            mIs[static_cast<unsigned char>(*set)] = true;
+    }
+    bool operator()(char c) const { return mIs[static_cast<unsigned char>(c)]; }
+};
+constexpr CharTable kTerminator(":, \t\r\n");
+constexpr CharTable kScanStop("\"{}:");
+
+// The first position from i before stop whose byte is in the table (stop when none); sixteen
+// bytes at a time where SSE2 is there. Both tables' sets are spelled out for the wide compare.
+template <int kSet> uint64_t FindIn(const char* text, uint64_t i, uint64_t stop)
+{
+    const CharTable& table = kSet == 0 ? kTerminator : kScanStop;
+#if defined(__SSE2__)
+    for (; i + 16 <= stop; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        __m128i hit;
+        if constexpr (kSet == 0)
+            hit = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8(','))),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        else
+            hit = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('}')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit))) return i + unsigned(__builtin_ctz(mask));
+    }
+#endif
+    while (i < stop && !table(text[i]))
+        ++i;
+    return i;
+}
+
 // The value of an ASCII number text as ParseDouble reads it; false when the text is not a
 // number as a whole (a letter of a key record, a name), which ends a run of numbers.
 bool NumberText(const char* text, size_t length, double* value)
@@ -48,6 +95,7 @@ bool NumberText(const char* text, size_t length, double* value)
     const char* end = text + length;
     if (p < end && *p == '+') ++p;
     if (p == end) return false;
+    if (const char* behind = ZReadShortDecimal(p, end, *value)) return behind == end;
     auto r = std::from_chars(p, end, *value, std::chars_format::general);
     if (r.ptr != end) return false;
     if (r.ec == std::errc::result_out_of_range) *value = ParseDouble(text, length);
@@ -92,6 +140,50 @@ inline uint32_t HashNoCase(const char* name, uint32_t length)
     for (uint32_t i = 0; i < length; ++i)
         h = (h ^ Lower(static_cast<unsigned char>(name[i]))) * 16777619u;
     return h;
+}
+
+// Copies up to n fixed-size values of one letter (each a letter byte, then sizeof(T) payload
+// bytes) into out, stopping before the first other letter; answers how many. The letters of
+// eight values are compared together, so a run's copies carry no branch per value.
+template <class T, bool kSwap> uint32_t CopyRun(const uint8_t* values, uint8_t letter, T* out, uint32_t n)
+{
+    constexpr uint32_t kStride = 1 + sizeof(T);
+    // One value's payload at v into *to.
+    auto copy = [](const uint8_t* v, T* to)
+    {
+        if constexpr (sizeof(T) == 8)
+        {
+            const uint64_t bits = kSwap ? Swap64(Load64(v, false)) : Load64(v, false);
+            std::memcpy(to, &bits, 8);
+        }
+        else
+        {
+            const uint32_t bits = kSwap ? Swap32(Load32(v, false)) : Load32(v, false);
+            std::memcpy(to, &bits, 4);
+        }
+    };
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const uint8_t* g = values + size_t(i) * kStride;
+        const unsigned differ = unsigned(g[0] ^ letter) | unsigned(g[kStride] ^ letter) |
+                                unsigned(g[2 * kStride] ^ letter) | unsigned(g[3 * kStride] ^ letter) |
+                                unsigned(g[4 * kStride] ^ letter) | unsigned(g[5 * kStride] ^ letter) |
+                                unsigned(g[6 * kStride] ^ letter) | unsigned(g[7 * kStride] ^ letter);
+        if (differ) break;
+        T* to = out + i;
+        copy(g + 1, to);
+        copy(g + 1 + kStride, to + 1);
+        copy(g + 1 + 2 * kStride, to + 2);
+        copy(g + 1 + 3 * kStride, to + 3);
+        copy(g + 1 + 4 * kStride, to + 4);
+        copy(g + 1 + 5 * kStride, to + 5);
+        copy(g + 1 + 6 * kStride, to + 6);
+        copy(g + 1 + 7 * kStride, to + 7);
+    }
+    for (; i < n && values[size_t(i) * kStride] == letter; ++i)
+        copy(values + size_t(i) * kStride + 1, out + i);
+    return i;
 }
 
 // Values are checked this far ahead of the reader: the first block when a list is opened, so
@@ -602,13 +694,23 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
         uint64_t next = lineEnd;
         for (uint64_t j = i; j < lineEnd; ++j)
         {
-            char c = text[j];
-            if (c == '"')
+            if (quoted)
             {
-                quoted = !quoted;
+                // Inside quotes only the closing quote counts.
+                const void* q = std::memchr(text + j, '"', size_t(lineEnd - j));
+                if (!q) break;
+                j = uint64_t(static_cast<const char*>(q) - text);
+                quoted = false;
                 continue;
             }
-            if (quoted || (c != '{' && c != '}' && c != ':')) continue;
+            j = FindIn<1>(text, j, lineEnd);
+            if (j == lineEnd) break;
+            const char c = text[j];
+            if (c == '"')
+            {
+                quoted = true;
+                continue;
+            }
             // Looking for a first block: a second name ends the first field, and with it the
             // search, so that a file without one is not read to its end twice.
             if (c == ':')
@@ -687,7 +789,7 @@ bool ZVyxFieldParser::Tokenise()
     };
     auto addValue = [&](uint32_t offset, uint32_t length) -> bool
     { return ensureCurrent() && AddGrowing(mTokens, Token{offset, length}) >= 0; };
-    auto isTerminator = [](char c) { return c == ':' || c == ',' || IsBlank(c); };
+    auto isTerminator = [](char c) { return kTerminator(c); };
     uint32_t i = 0;
     uint32_t noColonBefore = 0;
     for (;;)
@@ -740,9 +842,9 @@ bool ZVyxFieldParser::Tokenise()
             i = (j < n && j != nextHole && (text[j] == ':' || text[j] == ',')) ? j + 1 : j;
             continue;
         }
-        j = i;
-        while (j < n && !isTerminator(text[j]) && j != nextHole)
-            ++j;
+        // The token runs to a terminator, the list's end or the next hole.
+        const uint32_t stop = nextHole >= i && nextHole < n ? nextHole : n;
+        j = uint32_t(FindIn<0>(text, i, stop));
         start = i;
         length = j - i;
         if (length == 0)
@@ -1166,39 +1268,19 @@ template <class T> uint32_t ZVyxFieldParser::ReadRun(char letter, T* out, uint32
         }
         return done;
     }
+    // The values that can lie whole inside the list are bounded by arithmetic; within them only
+    // the letters are compared. A run ends at another letter, the count or the list's end; the
+    // check then tells another type from damage (and sets the error).
     const uint32_t stride = 1 + sizeof(T);
-    const bool swap = mSwap;
-    while (done < max && mCursor < mOpenCount)
-    {
-        if (stride > mOpenLength - mCursorByte || mOpenValues[mCursorByte] != uint8_t(letter))
-        {
-            // Another type, or damage: the check says which (and sets the error).
-            HasValue();
-            break;
-        }
-        // Each value is checked to lie inside the list, as a single read does.
-        const uint32_t count = mOpenCount, length = mOpenLength;
-        const uint8_t* values = mOpenValues;
-        uint32_t byte = mCursorByte, cursor = mCursor;
-        while (done < max && cursor < count && stride <= length - byte && values[byte] == uint8_t(letter))
-        {
-            if constexpr (sizeof(T) == 8)
-            {
-                const uint64_t bits = Load64(values + byte + 1, swap);
-                std::memcpy(&out[done], &bits, 8);
-            }
-            else
-            {
-                const uint32_t bits = Load32(values + byte + 1, swap);
-                std::memcpy(&out[done], &bits, 4);
-            }
-            byte += stride;
-            ++cursor;
-            ++done;
-        }
-        mCursorByte = byte;
-        mCursor = cursor;
-    }
+    const uint32_t byCount = mOpenCount - mCursor;
+    const uint32_t byBytes = mCursor < mOpenCount ? (mOpenLength - mCursorByte) / stride : 0;
+    const uint32_t n = std::min(max, std::min(byCount, byBytes));
+    const uint8_t* values = mOpenValues + mCursorByte;
+    done = mSwap ? CopyRun<T, true>(values, uint8_t(letter), out, n)
+                 : CopyRun<T, false>(values, uint8_t(letter), out, n);
+    mCursorByte += done * stride;
+    mCursor += done;
+    if (done < max && mCursor < mOpenCount) HasValue();
     return done;
 }
 

@@ -1,5 +1,7 @@
 #include "sdk/io/ZVyxFormat.h"
 
+#include "sdk/base/ZDecimalText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -374,7 +376,7 @@ int64_t ParseInt64(const char* text, size_t length)
     return ParseDecimal(text, text + length);
 }
 
-double ParseDouble(const char* text, size_t length)
+double ParseDoubleText(const char* text, size_t length)
 {
     const char* p = text;
     const char* end = text + length;
@@ -383,6 +385,7 @@ double ParseDouble(const char* text, size_t length)
     bool negative = false;
     if (p < end && *p == '+') ++p;
     double v = 0.0;
+    if (vyxplugins_200602_ZBaselib::ZReadShortDecimal(p, end, v)) return v;
     auto r = std::from_chars(p, end, v, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range)
     {
@@ -399,20 +402,6 @@ double ParseDouble(const char* text, size_t length)
     return v;
 }
 
-double FlushTinyDouble(double value)
-{
-    if (value == 0.0 || std::isnan(value) || std::isinf(value)) return value == 0.0 ? 0.0 : value;
-    return std::logb(value) < -1021.0 ? 0.0 : value;
-}
-
-float FlushTinyFloat(double value)
-{
-    if (value == 0.0) return 0.0f;
-    if (std::isnan(value) || std::isinf(value)) return static_cast<float>(value);
-    if (std::logb(value) < -125.0) return 0.0f;
-    if (std::fabs(value) > 3.4028234663852886e38) return value < 0 ? -HUGE_VALF : HUGE_VALF;
-    return static_cast<float>(value);
-}
 
 int StoredNameLength(const char* name, size_t length, const char** start)
 {

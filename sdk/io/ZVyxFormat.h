@@ -2,6 +2,8 @@
 // Byte-level building blocks of the tokenised VYX file: the format's settings, the value letters,
 // byte order, number texts, name quoting, the split form of "A::B" strings, the header texts and
 // the identity mixing of sections. Nothing here touches a stream.
+#include "sdk/base/ZDecimalText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -121,11 +123,30 @@ int FormatDouble(char* out, double value); // "%.15g"
 // Readers of value texts: what atoi, "%I64d" and atof read, without the locale; 0 for no number.
 int32_t ParseInt(const char* text, size_t length);
 int64_t ParseInt64(const char* text, size_t length);
-double ParseDouble(const char* text, size_t length);
+double ParseDoubleText(const char* text, size_t length);
+inline double ParseDouble(const char* text, size_t length)
+{
+    // The common short decimal inline; blanks, a sign '+' and all the rest out of line.
+    double value;
+    if (length && text[0] != '+' && static_cast<unsigned char>(text[0]) > ' ' &&
+        vyxplugins_200602_ZBaselib::ZReadShortDecimal(text, text + length, value))
+        return value;
+    return ParseDoubleText(text, length);
+}
 // The ASCII readers' flush of tiny values: 0 when the binary exponent is below -1021 (double)
-// or -125 (float).
-double FlushTinyDouble(double value);
-float FlushTinyFloat(double value);
+// or -125 (float), that is when the magnitude is below 2^-1021 (2^-125); zeros come out
+// positive. NaN and infinities pass (a float read of a double beyond its range is infinite).
+inline double FlushTinyDouble(double value)
+{
+    return __builtin_fabs(value) < 0x1p-1021 ? 0.0 : value;
+}
+inline float FlushTinyFloat(double value)
+{
+    const double magnitude = __builtin_fabs(value);
+    if (magnitude < 0x1p-125) return 0.0f;
+    if (magnitude > 3.4028234663852886e38) return value < 0 ? -__builtin_huge_valf() : __builtin_huge_valf();
+    return static_cast<float>(value);
+}
 
 // Length of a name once stored in a binary record: surrounding quotes are dropped. -1 when the
 // name cannot be stored (over 255 bytes, or a lone double quote).

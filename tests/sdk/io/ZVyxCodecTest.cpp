@@ -798,3 +798,73 @@ TEST(ZVyxBinaryWriter, PositionsAndSizesAt4GiBAreRefused)
     EXPECT_EQ(c.errors.Code(), 10);
     EXPECT_EQ(c.Finish().size(), 27u + 14);
 }
+
+// Bulk reads copy runs eight values at a time: a run broken by another letter at every place in
+// and around such a group, read with every chunk size, in both byte orders, gives what reads
+// one by one give, and stops at the other letter.
+TEST(ZVyxFieldParser, BulkRunsBreakWhereOneByOneReadsWould)
+{
+    for (bool swap : {false, true})
+        for (uint32_t breakAt = 0; breakAt <= 19; ++breakAt)
+        {
+            Codec c(true, swap);
+            const uint32_t count = 24;
+            for (const char* name : {"D", "F", "I", "L"})
+            {
+                c.writer.FieldWriteBegin(name);
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    if (i == breakAt) c.writer.WriteC('x');
+                    const double v = (i + 1) * -1.25e10 + i;
+                    switch (name[0])
+                    {
+                    case 'D': c.writer.WriteD(v); break;
+                    case 'F': c.writer.WriteF(float(v)); break;
+                    case 'I': c.writer.WriteI(int32_t(i * 1000003) - 7); break;
+                    default: c.writer.WriteL(int64_t(v)); break;
+                    }
+                }
+                c.writer.FieldWriteEnd();
+            }
+            c.writer.WriteNullRecord();
+            c.stream.Flush();
+            ZVyxFieldParser p(&c.stream, &c.errors, 27, c.stream.GetSize(), true, swap, nullptr, 1);
+            ASSERT_TRUE(p.Parse());
+            for (uint32_t chunk = 1; chunk <= 17; chunk += 3)
+            {
+                // Each run read in chunks up to the letter, the letter, the rest.
+                auto check = [&](const char* name, auto one, auto bulk)
+                {
+                    using T = decltype(one());
+                    std::vector<T> expected, got;
+                    ASSERT_TRUE(p.BeginNext(name));
+                    for (uint32_t i = 0; i <= count; ++i)
+                        if (i == breakAt)
+                            EXPECT_EQ(p.ReadC(), 'x');
+                        else
+                            expected.push_back(one());
+                    p.CloseOpen();
+                    ASSERT_TRUE(p.Begin(p.FindEntry(name), 0));
+                    for (int part = 0; part < 2; ++part)
+                    {
+                        T buffer[17];
+                        while (uint32_t n = bulk(buffer, chunk))
+                            got.insert(got.end(), buffer, buffer + n);
+                        EXPECT_EQ(got.size(), part == 0 ? breakAt : count) << name << breakAt << chunk;
+                        if (part == 0)
+                        {
+                            EXPECT_EQ(p.ReadC(), 'x');
+                        }
+                    }
+                    EXPECT_EQ(p.GetRemain(), 0);
+                    EXPECT_EQ(got, expected) << name << " break " << breakAt << " chunk " << chunk;
+                    p.CloseOpen();
+                };
+                check("D", [&] { return p.ReadD(); }, [&](double* o, uint32_t n) { return p.ReadDoubles(o, n); });
+                check("F", [&] { return p.ReadF(); }, [&](float* o, uint32_t n) { return p.ReadFloats(o, n); });
+                check("I", [&] { return p.ReadI(); }, [&](int32_t* o, uint32_t n) { return p.ReadInts(o, n); });
+                check("L", [&] { return p.ReadL(); }, [&](int64_t* o, uint32_t n) { return p.ReadLongs(o, n); });
+            }
+            EXPECT_EQ(c.errors.Code(), -1);
+        }
+}

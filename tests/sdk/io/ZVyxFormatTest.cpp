@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -157,6 +158,106 @@ TEST(ZVyxFormat, NumberParsingIsLocaleFreeAndBounded)
     EXPECT_EQ(FlushTinyDouble(1e-300), 1e-300);
     EXPECT_EQ(FlushTinyFloat(1e-40), 0.0f);
     EXPECT_EQ(FlushTinyFloat(1e-30), 1e-30f);
+}
+
+namespace
+{
+// The readers as defined before their fast paths: from_chars after blanks and a '+', and the
+// flushes by the binary exponent.
+double ReferenceParseDouble(const char* text, size_t length)
+{
+    const char* p = text;
+    const char* end = text + length;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
+        ++p;
+    if (p < end && *p == '+') ++p;
+    double v = 0.0;
+    auto r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range)
+    {
+        const bool negative = *p == '-';
+        const char* e = p;
+        while (e < r.ptr && *e != 'e' && *e != 'E')
+            ++e;
+        if (e + 1 < r.ptr && e[1] == '-') return negative ? -0.0 : 0.0;
+        return negative ? -HUGE_VAL : HUGE_VAL;
+    }
+    return r.ec == std::errc() ? v : 0.0;
+}
+double ReferenceFlushTinyDouble(double value)
+{
+    if (value == 0.0 || std::isnan(value) || std::isinf(value)) return value == 0.0 ? 0.0 : value;
+    return std::logb(value) < -1021.0 ? 0.0 : value;
+}
+float ReferenceFlushTinyFloat(double value)
+{
+    if (value == 0.0) return 0.0f;
+    if (std::isnan(value) || std::isinf(value)) return static_cast<float>(value);
+    if (std::logb(value) < -125.0) return 0.0f;
+    if (std::fabs(value) > 3.4028234663852886e38) return value < 0 ? -HUGE_VALF : HUGE_VALF;
+    return static_cast<float>(value);
+}
+template <class T> uint64_t Bits(T v)
+{
+    uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof v);
+    return b;
+}
+} // namespace
+
+// Value texts read to the same bits as before the short-decimal path: written numbers, random
+// digit strings with blanks, signs and tails, and the edges of both paths; then the flushes.
+TEST(ZVyxFormat, ParseDoubleAndFlushesGiveTheBitsTheyGaveBefore)
+{
+    std::vector<std::string> texts = {"", " ", "+", "-", "+-5", "-+5", "--5", "++5", " \t+.5", "5.", ".", "-0",
+                                      "+0.0e5", "0x1p3", "1e", "1e+", "1e-x", "1e999", "-1e-999", "inf", "-nan",
+                                      "9007199254740993", "9007199254740992e22", "1e22", "1e23", "1e-22",
+                                      "4.9406564584124654e-324", "2.2250738585072011e-308", "1.7976931348623157e308",
+                                      "3.4028235677973366e38", "1.1754943508222875e-38", "123abc", "12,5"};
+    std::mt19937_64 random(42);
+    char buffer[64];
+    for (int i = 0; i < 300000; ++i)
+    {
+        std::string t;
+        if (i % 2 == 0)
+        {
+            double d;
+            const uint64_t bits = random();
+            std::memcpy(&d, &bits, 8);
+            std::snprintf(buffer, sizeof buffer, i % 4 == 0 ? "%.15g" : "%.9e", i % 8 == 0 ? d : double(int64_t(bits % 20000001) - 10000000) * 1e-4);
+            t = buffer;
+        }
+        else
+        {
+            const char* heads[] = {"", " ", "+", "-", "+-", "\t"};
+            t = heads[random() % 6];
+            for (int n = int(random() % 18); n > 0; --n)
+                t += char('0' + random() % 10);
+            if (random() % 2) t += '.';
+            for (int n = int(random() % 8); n > 0; --n)
+                t += char('0' + random() % 10);
+            if (random() % 3 == 0) t += std::string("e") + "+-"[random() % 2] + std::to_string(random() % 400);
+            const char* tails[] = {"", "x", ",", "e", "."};
+            t += tails[random() % 5];
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts)
+    {
+        const double got = ParseDouble(t.data(), t.size());
+        const double expected = ReferenceParseDouble(t.data(), t.size());
+        ASSERT_EQ(Bits(got), Bits(expected)) << '"' << t << '"';
+        ASSERT_EQ(Bits(FlushTinyDouble(got)), Bits(ReferenceFlushTinyDouble(expected))) << t;
+        ASSERT_EQ(Bits(FlushTinyFloat(got)), Bits(ReferenceFlushTinyFloat(expected))) << t;
+    }
+    // Around each flush limit and the float range, in both signs.
+    for (double edge : {0x1p-1021, 0x1p-125, 3.4028234663852886e38, 0x1p-1074, 0.0, HUGE_VAL, double(NAN)})
+        for (double v : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, HUGE_VAL), -edge,
+                         -std::nextafter(edge, 0.0), -std::nextafter(edge, HUGE_VAL)})
+        {
+            EXPECT_EQ(Bits(FlushTinyDouble(v)), Bits(ReferenceFlushTinyDouble(v))) << v;
+            EXPECT_EQ(Bits(FlushTinyFloat(v)), Bits(ReferenceFlushTinyFloat(v))) << v;
+        }
 }
 
 TEST(ZVyxFormat, AsciiNameQuoting)

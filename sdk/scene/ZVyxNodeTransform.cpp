@@ -412,7 +412,8 @@ void EvaluateCurrentEntries(ZVyxNodeTransform& transform, ZVyxTakeNode* take, ZT
         ZVyxLocalCacheEntry& entry = transform.mCurrent[channel];
         if (entry.mValid && entry.mTime == time) continue;
         const double fallback = channel == 2 ? 1.0 : 0.0;
-        double values[3] = {fallback, fallback, fallback};
+        entry.mValue = ZgeTVector(fallback, fallback, fallback, 1.0);
+        double* values = entry.mValue.GetData();
         ZVyxChannelCache& cache = transform.mChannels;
         if (groupKept && DirectShapeHolds(cache, channel))
             transform.mCurveEvaluations +=
@@ -432,7 +433,6 @@ void EvaluateCurrentEntries(ZVyxNodeTransform& transform, ZVyxTakeNode* take, ZT
             else
                 transform.mCurveEvaluations += EvaluateChannel(node, time, entry.mHints, values);
         }
-        entry.mValue = ZgeTVector(values[0], values[1], values[2], 1.0);
         entry.mTime = time;
         entry.mValid = true;
         entry.mLimitedValid = false;

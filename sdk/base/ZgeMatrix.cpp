@@ -160,18 +160,6 @@ double* ZgeMatrixMultiply(double* out, const double* a, const double* b)
     return out;
 }
 
-double* ZgeMatrixMultiply3x3(double* out, const double* a, const double* b)
-{
-    double p[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            p[i * 3 + j] = At(b, i, 0) * At(a, 0, j) + At(b, i, 1) * At(a, 1, j) + At(b, i, 2) * At(a, 2, j);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            At(out, i, j) = p[i * 3 + j];
-    return out;
-}
-
 double* ZgeMatrixMultiply4x4(double* out, const double* a, const double* b)
 {
     double p[16];

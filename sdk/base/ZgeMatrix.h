@@ -10,6 +10,8 @@
 #include "sdk/base/ZgeQuaternion.h"
 #include "sdk/base/ZgeVector.h"
 
+#include <cstring>
+
 namespace vyxplugins_200602_ZBaselib
 {
 
@@ -38,7 +40,30 @@ double* ZgeMatrixRotateVector(double* out, const double* m, const double* v);
 double* ZgeMatrixTransformPoint(double* out, const double* m, const double* v);
 // Affine product a * b (b applied first): 3x3 part and translation; column 3 of out not written.
 double* ZgeMatrixMultiply(double* out, const double* a, const double* b);
-double* ZgeMatrixMultiply3x3(double* out, const double* a, const double* b);
+// Inline: layered rotations compose a pair of matrices on every evaluation. Columns 0 and 1 go
+// as one pair of lanes, each lane summed in the same order as column 2.
+inline double* ZgeMatrixMultiply3x3(double* out, const double* a, const double* b)
+{
+    using Pair = double __attribute__((vector_size(16)));
+    Pair a0, a1, a2;
+    std::memcpy(&a0, a, sizeof a0);
+    std::memcpy(&a1, a + 4, sizeof a1);
+    std::memcpy(&a2, a + 8, sizeof a2);
+    Pair left[3];
+    double right[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const double* r = b + i * 4;
+        left[i] = r[0] * a0 + r[1] * a1 + r[2] * a2;
+        right[i] = r[0] * a[2] + r[1] * a[6] + r[2] * a[10];
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        std::memcpy(out + i * 4, &left[i], sizeof left[i]);
+        out[i * 4 + 2] = right[i];
+    }
+    return out;
+}
 double* ZgeMatrixMultiply4x4(double* out, const double* a, const double* b);
 // out(i, j) = row i of b dotted with row j of a, on the 3x3 parts.
 double* ZgeMatrixMultiplyTransposed3x3(double* out, const double* a, const double* b);

@@ -132,7 +132,7 @@ namespace
 // evaluation. Padding bytes take part: a difference there only costs a recomputation.
 using KeyLanes = uint64_t __attribute__((vector_size(16)));
 
-inline KeyLanes KeyDifference(const ZFCurveKey& a, const ZFCurveKey& b)
+[[gnu::always_inline]] inline KeyLanes KeyDifference(const ZFCurveKey& a, const ZFCurveKey& b)
 {
     static_assert(sizeof(ZFCurveKey) == 40, "keys compare as 16-byte loads at 0, 16 and 24");
     const auto* pa = reinterpret_cast<const unsigned char*>(&a);
@@ -147,8 +147,6 @@ inline KeyLanes KeyDifference(const ZFCurveKey& a, const ZFCurveKey& b)
 }
 
 inline bool NoLaneSet(KeyLanes d) { return (d[0] | d[1]) == 0; }
-
-inline bool SameKey(const ZFCurveKey& a, const ZFCurveKey& b) { return NoLaneSet(KeyDifference(a, b)); }
 
 // The bits in which two keys' times and values differ.
 inline uint64_t TimeAndValueDifference(const ZFCurveKey& a, const ZFCurveKey& b)
@@ -168,6 +166,21 @@ inline bool SameTimeAndValue(const ZFCurveKey& a, const ZFCurveKey& b)
 {
     return TimeAndValueDifference(a, b) == 0;
 }
+
+// KeyGetPtr for an index known not to be negative: unsigned division by the block size is a
+// multiply and a shift, without the sign corrections.
+inline const ZFCurveKey* KeyAt(ZFCurveKey* const* blocks, int index)
+{
+    const unsigned i = static_cast<unsigned>(index);
+    return blocks[i / ZFCurve::KEY_BLOCK_COUNT] + i % ZFCurve::KEY_BLOCK_COUNT;
+}
+
+// Key index + step (step -1 to 2) from key index at k: within k's block a pointer step.
+inline const ZFCurveKey* KeyNear(ZFCurveKey* const* blocks, const ZFCurveKey* k, int index, int step)
+{
+    const int slot = static_cast<int>(static_cast<unsigned>(index) % ZFCurve::KEY_BLOCK_COUNT) + step;
+    return slot >= 0 && slot < ZFCurve::KEY_BLOCK_COUNT ? k + step : KeyAt(blocks, index + step);
+}
 } // namespace
 
 [[gnu::always_inline]] inline bool ZFCurve::SegmentCacheHolds(int g, const ZFCurveKey& kg,
@@ -182,8 +195,8 @@ inline bool SameTimeAndValue(const ZFCurveKey& a, const ZFCurveKey& b)
     // matches, so that all comparisons fold into one branch.
     const ZFCurveKey& cachedBefore = c.mKeys[(g - 1) & 3];
     const ZFCurveKey& cachedAfter = c.mKeys[(g + 2) & 3];
-    const ZFCurveKey& before = g > 0 ? *KeyGetPtr(g - 1) : cachedBefore;
-    const ZFCurveKey& after = g + 2 < n ? *KeyGetPtr(g + 2) : cachedAfter;
+    const ZFCurveKey& before = g > 0 ? *KeyNear(mBlocks, &kg, g, -1) : cachedBefore;
+    const ZFCurveKey& after = g + 2 < n ? *KeyNear(mBlocks, &kg, g, 2) : cachedAfter;
     const KeyLanes difference = KeyDifference(c.mKeys[g & 3], kg) | KeyDifference(c.mKeys[(g + 1) & 3], kh);
     // Two plain auto keys (not TCB): of their neighbours only times and values count.
     if (c.mFromSecants)
@@ -198,8 +211,9 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     SegmentCache& c = mSegmentCache;
     const int n = mKeyCount;
     const int h = g + 1;
-    const int from = g > 0 ? g - 1 : 0;
-    const int to = g + 2 < n ? g + 2 : n - 1;
+    // The neighbours the handles depend on, where they exist.
+    const ZFCurveKey* before = g > 0 ? KeyNear(mBlocks, &kg, g, -1) : nullptr;
+    const ZFCurveKey* after = h < n - 1 ? KeyNear(mBlocks, &kg, g, 2) : nullptr;
     // Plain cubic auto keys without clamping (most segments) take their slopes from the three
     // secants around the segment, as KeyGetRightDerivative and KeyGetLeftDerivative do.
     auto plain = [](const ZFCurveKey& k)
@@ -208,28 +222,27 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     // Time moving on by one segment: segment g - 1 copied keys g - 2 to g + 1 and knows the
     // length of segment g and the secants over g - 1 and g; while those keys are unchanged only
     // key g + 2 is new.
-    const bool shift = fromSecants && c.mFromSecants && c.mSegment == g - 1 && c.mKeyCount == n &&
-                       SameKey(c.mKeys[g & 3], kg) && SameKey(c.mKeys[h & 3], kh) &&
-                       SameTimeAndValue(c.mKeys[(g - 1) & 3], *KeyGetPtr(g - 1));
+    const bool shift = fromSecants && c.mFromSecants && before && c.mSegment == g - 1 && c.mKeyCount == n &&
+                       NoLaneSet(KeyDifference(c.mKeys[g & 3], kg) | KeyDifference(c.mKeys[h & 3], kh)) &&
+                       SameTimeAndValue(c.mKeys[(g - 1) & 3], *before);
     const double seconds = shift ? c.mNextSeconds : SecondsBetween(Ticks(kg.mTime), Ticks(kh.mTime));
     float r, l;
     if (fromSecants)
     {
-        const double before = shift ? c.mSecants[1] : (g > 0 ? Secant(*KeyGetPtr(g - 1), kg) : 0.0);
+        const double secantBefore = shift ? c.mSecants[1] : (before ? Secant(*before, kg) : 0.0);
         const double middle = shift ? c.mSecants[2] : Secant(kg, kh, seconds);
-        double after = middle;
-        if (h < n - 1)
+        double secantAfter = middle;
+        if (after)
         {
-            const ZFCurveKey& next = *KeyGetPtr(h + 1);
-            c.mNextSeconds = SecondsBetween(Ticks(kh.mTime), Ticks(next.mTime));
-            after = Secant(kh, next, c.mNextSeconds);
+            c.mNextSeconds = SecondsBetween(Ticks(kh.mTime), Ticks(after->mTime));
+            secantAfter = Secant(kh, *after, c.mNextSeconds);
         }
-        c.mSecants[0] = g > 0 ? before : middle;
+        c.mSecants[0] = before ? secantBefore : middle;
         c.mSecants[1] = middle;
-        c.mSecants[2] = after;
+        c.mSecants[2] = secantAfter;
         // As AutoRightDerivative and AutoLeftDerivative take them.
         r = static_cast<float>(AutoDerivative(kg.mData0, middle, c.mSecants[0], false));
-        l = static_cast<float>(AutoDerivative(kg.mData1, middle, after, true));
+        l = static_cast<float>(AutoDerivative(kg.mData1, middle, secantAfter, true));
     }
     else
     {
@@ -250,8 +263,13 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
         c.mP1 = kg.mValue + r * d * c.mRightWeight;
         c.mP2 = kh.mValue - l * d * c.mLeftWeight;
     }
-    for (int i = shift ? to : from; i <= to; ++i)
-        std::memcpy(&c.mKeys[i & 3], KeyGetPtr(i), sizeof(ZFCurveKey));
+    if (after) std::memcpy(&c.mKeys[(h + 1) & 3], after, sizeof(ZFCurveKey));
+    if (!shift)
+    {
+        if (before) std::memcpy(&c.mKeys[(g - 1) & 3], before, sizeof(ZFCurveKey));
+        std::memcpy(&c.mKeys[g & 3], &kg, sizeof(ZFCurveKey));
+        std::memcpy(&c.mKeys[h & 3], &kh, sizeof(ZFCurveKey));
+    }
     c.mSegment = g;
     c.mKeyCount = n;
     c.mTcbLeftEqualsRight = IsCubicTcb(kh) && GetTcbLeftEqualsRight();
@@ -297,31 +315,15 @@ float ZFCurve::EvaluateIndex(double x) const
 
 double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
 {
-    using Wide = __int128;
     const int n = mKeyCount;
+    if (n == 0) return mDefaultValue;
     if (n >= 2)
     {
         const int64_t t = Ticks(time);
-        const ZFCurveKey& first = *KeyGetPtr(0);
-        const ZFCurveKey& last = *KeyGetPtr(n - 1);
+        const ZFCurveKey& first = *mBlocks[0];
+        const ZFCurveKey& last = *KeyAt(mBlocks, n - 1);
         const int64_t t0 = Ticks(first.mTime);
         const int64_t tn = Ticks(last.mTime);
-        const Wide span = Wide(tn) - t0;
-        // Keep slope: a straight line for c whole key spans (without end for -1), then held.
-        if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t < t0)
-        {
-            const int c = mPreExtrapolationCount;
-            bool held = c != -1 && Wide(t) < Wide(t0) - span * c;
-            double seconds = held ? -SecondsBetween(t0, tn) * c : SecondsBetween(t0, t);
-            return static_cast<float>(first.mValue + KeyGetRightDerivative(0) * seconds);
-        }
-        if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t > tn)
-        {
-            const int c = mPostExtrapolationCount;
-            bool held = c != -1 && Wide(t) > Wide(tn) + span * c;
-            double seconds = held ? SecondsBetween(t0, tn) * c : SecondsBetween(tn, t);
-            return static_cast<float>(last.mValue + KeyGetLeftDerivative(n - 1) * seconds);
-        }
         if (t >= t0 && t <= tn)
         {
             // Strictly inside the hinted segment or the one after it (time stepping forward):
@@ -330,13 +332,13 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
             int g = *hint;
             if (g >= 0 && g < n - 1)
             {
-                const ZFCurveKey* kg = KeyGetPtr(g);
-                const ZFCurveKey* kh = KeyGetPtr(g + 1);
+                const ZFCurveKey* kg = KeyAt(mBlocks, g);
+                const ZFCurveKey* kh = KeyNear(mBlocks, kg, g, 1);
                 int64_t tg = Ticks(kg->mTime);
                 int64_t th = Ticks(kh->mTime);
                 if (t > th && t > tg && g + 2 < n)
                 {
-                    const ZFCurveKey* next = KeyGetPtr(g + 2);
+                    const ZFCurveKey* next = KeyNear(mBlocks, kg, g, 2);
                     if (t == Ticks(next->mTime))
                     {
                         *hint = g + 1;
@@ -384,6 +386,23 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
                 }
             }
             return EvaluateIndex(KeyFind(time, lastIndex));
+        }
+        using Wide = __int128;
+        const Wide span = Wide(tn) - t0;
+        // Keep slope: a straight line for c whole key spans (without end for -1), then held.
+        if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t < t0)
+        {
+            const int c = mPreExtrapolationCount;
+            bool held = c != -1 && Wide(t) < Wide(t0) - span * c;
+            double seconds = held ? -SecondsBetween(t0, tn) * c : SecondsBetween(t0, t);
+            return static_cast<float>(first.mValue + KeyGetRightDerivative(0) * seconds);
+        }
+        if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_KEEP_SLOPE && t > tn)
+        {
+            const int c = mPostExtrapolationCount;
+            bool held = c != -1 && Wide(t) > Wide(tn) + span * c;
+            double seconds = held ? SecondsBetween(t0, tn) * c : SecondsBetween(tn, t);
+            return static_cast<float>(last.mValue + KeyGetLeftDerivative(n - 1) * seconds);
         }
     }
     return EvaluateIndex(KeyFindWithExtrapolation(time, lastIndex));

@@ -118,6 +118,8 @@ inline double Secant(const ZFCurveKey& a, const ZFCurveKey& b)
 // One side's slope for an auto parameter; "own" is the secant that parameter 100 gives.
 inline double AutoDerivative(double x, double own, double other, bool leftSide)
 {
+    // Parameter 0 (most keys): both weights below are exactly 1 (100 * 0.01 rounds to 1).
+    if (x == 0.0) return (other + own) * 0.5;
     if (leftSide)
     {
         if (std::fabs(x - 100.0) < 0.00001) return own;

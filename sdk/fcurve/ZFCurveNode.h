@@ -416,6 +416,12 @@ private:
     bool SnapshotMember(ZFCurveNodeCacheRecord& record) const;
     void RestoreMember(const ZFCurveNodeCacheRecord& record);
     double* EvaluateLayeredImpl(double* out, ZTime time, int*& hints, bool useCache);
+    // The usual rotation shape: a chain of Euler members, each three plain curve leaves, no time
+    // warps and no quaternion interpolation. Then EvaluateEulerChain gives what the layered walk
+    // gives, without the walk.
+    static constexpr int kFlatChainMembers = 8;
+    bool IsFlatEulerChain() const;
+    double* EvaluateEulerChain(double* out, ZTime time, int*& hints, bool useCache);
     double* EvaluateMember(double* out, ZTime time, int*& hints, bool cached);
     double* EvaluateChildrenEach(double* out, ZTime time, int*& hints, bool useCache, bool layered);
     bool EvaluateQuaternionRotation(double* out, ZTime time, int* hint, bool updateCache);

@@ -7,6 +7,7 @@
 #include "sdk/fcurve/ZFCurveNodeInternal.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -73,6 +74,78 @@ double* ZFCurveNode::EvaluateChildrenEach(double* out, ZTime time, int*& hints, 
     return out;
 }
 
+namespace
+{
+// Nodes of a derived class may answer GetCount and Get otherwise: they take the general walk.
+inline bool IsBaseNode(const ZFCurveNode* node)
+{
+    return typeid(*node) == typeid(ZFCurveNode);
+}
+} // namespace
+
+bool ZFCurveNode::IsFlatEulerChain() const
+{
+    int members = 0;
+    for (const ZFCurveNode* m = this; m; m = m->mNextLayer)
+    {
+        if (++members > kFlatChainMembers || !IsBaseNode(m) || m->mTimeWarp || m->mFCurve ||
+            m->mLayerType != KFCL_EULER_XYZ || m->mQuaternionInterpolation || m->mChildren.GetCount() != 3)
+            return false;
+        for (int i = 0; i < 3; ++i)
+        {
+            const ZFCurveNode* c = m->mChildren[i];
+            if (!IsBaseNode(c) || !c->mFCurve || c->mChildren.GetCount() != 0 || c->mTimeWarp || c->mNextLayer ||
+                c->mLayerType == KFCL_QUAT)
+                return false;
+        }
+    }
+    return true;
+}
+
+double* ZFCurveNode::EvaluateEulerChain(double* out, ZTime time, int*& hints, bool useCache)
+{
+    // This member's leaves as their own layered evaluation takes them: with their caches when
+    // asked and they are first members, consuming one hint each.
+    for (int i = 0; i < 3; ++i)
+    {
+        ZFCurveNode* c = mChildren[i];
+        int* hint = ZFCurveNodeNextHint(hints);
+        const bool cached = useCache && c->IsFirstMember();
+        if (cached && c->mCacheState == KFCURVENODE_CACHE_VALID && (time == c->mCachedTime || c->GetCacheIgnoresTime()))
+        {
+            out[i] = c->mCachedValues[0];
+            continue;
+        }
+        out[i] = useCache ? c->mFCurve->EvaluateCached(time, hint) : c->mFCurve->Evaluate(time, hint);
+        if (cached)
+        {
+            c->mCachedValues[0] = out[i];
+            c->mCachedTime = time;
+            c->mCacheState = KFCURVENODE_CACHE_VALID;
+        }
+    }
+    // The following members, uncached and without hints; each composes with the ones after it.
+    double values[kFlatChainMembers][3];
+    const ZFCurveNode* members[kFlatChainMembers];
+    int count = 0;
+    for (const ZFCurveNode* m = mNextLayer; m; m = m->mNextLayer, ++count)
+    {
+        members[count] = m;
+        for (int i = 0; i < 3; ++i)
+            values[count][i] = m->mChildren[i]->mFCurve->Evaluate(time, nullptr);
+    }
+    for (int k = count - 1; k > 0; --k)
+        ComposeLayerRotation(values[k - 1], values[k - 1], values[k], members[k - 1]->mRotationOrder);
+    if (count > 0) ComposeLayerRotation(out, out, values[0], mRotationOrder);
+    if (useCache && IsFirstMember())
+    {
+        std::memcpy(mCachedValues, out, sizeof(double) * 3);
+        mCachedTime = time;
+        mCacheState = KFCURVENODE_CACHE_VALID;
+    }
+    return out + 3;
+}
+
 double* ZFCurveNode::EvaluateLayeredImpl(double* out, ZTime time, int*& hints, bool useCache)
 {
     time = MapTime(time);
@@ -88,6 +161,7 @@ double* ZFCurveNode::EvaluateLayeredImpl(double* out, ZTime time, int*& hints, b
             return out + n;
         }
     }
+    if (IsFlatEulerChain()) return EvaluateEulerChain(out, time, hints, useCache);
     double* begin = out;
     if (mFCurve)
     {

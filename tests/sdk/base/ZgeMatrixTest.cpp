@@ -284,3 +284,37 @@ TEST(ZgeMatrix, TQSBuildMatchesTRS)
     EXPECT_TRUE(a == b);
     EXPECT_EQ(a.mData[15], 1.0);
 }
+
+// The 3x3 product is summed term by term in a fixed order: every element has the bits of
+// B(i, 0) * A(0, j) + B(i, 1) * A(1, j) + B(i, 2) * A(2, j), also when the output is one of the
+// inputs, and column 3 and row 3 of the output are left as they were.
+TEST(ZgeMatrixTest, Multiply3x3SumsInOrderAndWritesOnlyThe3x3Part)
+{
+    double a[16], b[16];
+    for (int k = 0; k < 16; ++k)
+    {
+        a[k] = std::sin(k * 1.7 + 0.3) * 1e3 / (k + 1);
+        b[k] = std::cos(k * 0.9 - 0.2) / 3.0 + 1e-9 * k;
+    }
+    double expected[16];
+    for (int k = 0; k < 16; ++k)
+        expected[k] = -7.0 - k;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            expected[i * 4 + j] = b[i * 4] * a[j] + b[i * 4 + 1] * a[4 + j] + b[i * 4 + 2] * a[8 + j];
+    for (int alias = 0; alias < 3; ++alias)
+    {
+        double x[16], y[16], out[16];
+        std::memcpy(x, a, sizeof x);
+        std::memcpy(y, b, sizeof y);
+        for (int k = 0; k < 16; ++k)
+            out[k] = -7.0 - k;
+        double* target = alias == 0 ? out : (alias == 1 ? x : y);
+        for (int k = 3; k < 16; k += 4)
+            target[k] = -7.0 - k;
+        for (int k = 12; k < 15; ++k)
+            target[k] = -7.0 - k;
+        ZgeMatrixMultiply3x3(target, x, y);
+        EXPECT_EQ(std::memcmp(target, expected, sizeof expected), 0) << alias;
+    }
+}

@@ -1,6 +1,7 @@
 // Slopes of every tangent mode, auto parameters, TCB fitting and curve evaluation.
 #include "FCurveTestUtil.h"
 
+#include "sdk/fcurve/ZFCurveInternal.h"
 #include "sdk/fcurve/ZFCurveTangent.h"
 
 #include <gtest/gtest.h>
@@ -614,4 +615,45 @@ TEST(ZFCurveEvaluateTest, ExtremeKeyTimesStayDefined)
         EXPECT_EQ(c.KeyMove(1, TicksTime(INT64_MIN + 2)), 1);
         EXPECT_GT(c.KeyGetTime(1).Get(), INT64_MIN + 2);
     }
+}
+
+// Keys live in blocks of 25: a segment whose keys or neighbours lie in two blocks still sees a
+// change of any of them, whether time stays on the segment or moves on to the next one.
+TEST(ZFCurveEvaluateTest, SegmentCacheSeesChangesOfKeysInTheNextOrPreviousBlock)
+{
+    for (int g = 21; g <= 27; ++g)
+        for (int d = -1; d <= 3; ++d)
+            for (bool moveOn : {false, true})
+            {
+                ZFCurve c;
+                for (int i = 0; i < 60; ++i)
+                    AddKey(c, i, static_cast<float>((i * 7919) % 23) * 0.5f);
+                int hint = 0;
+                c.Evaluate(Sec(g + 0.3), &hint);
+                c.Evaluate(Sec(g + 0.6), &hint);
+                c.KeyGetPtr(g + d)->mValue += 3.0f;
+                const ZTime t = Sec(moveOn ? g + 1.4 : g + 0.7);
+                ZFCurve fresh;
+                fresh.CopyFrom(c);
+                const float expect = static_cast<float>(fresh.Evaluate(t));
+                const float got = static_cast<float>(c.Evaluate(t, &hint));
+                EXPECT_EQ(std::memcmp(&got, &expect, sizeof got), 0) << g << " " << d << " " << moveOn;
+            }
+}
+
+// Auto parameter 0 takes a short way: it must give the bits of the general blend.
+TEST(ZFCurveEvaluateTest, AutoParameterZeroGivesTheBitsOfTheGeneralBlend)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0, -0.0, 1.0, -3.25, 1e-310, -7e300, 12345.678901234, 0.1, inf, -inf};
+    for (double x : {0.0, -0.0})
+        for (double own : values)
+            for (double other : values)
+                for (bool left : {false, true})
+                {
+                    const double general = ((100.0 - x) * 0.01 * other + (x + 100.0) * 0.01 * own) * 0.5;
+                    const double got = vyxplugins_200602_ZFCurve::detail::AutoDerivative(x, own, other, left);
+                    EXPECT_TRUE(std::memcmp(&got, &general, sizeof got) == 0 || (got != got && general != general))
+                        << own << " " << other << " " << left;
+                }
 }

@@ -465,3 +465,84 @@ TEST(ZFCurveNodeLayerTest, RotationCompositionFollowsEveryChangeOfTheUpperRotati
                 EXPECT_EQ(out[i], expect[i]) << order << " " << b[0] << " " << b[2] << " " << i;
         }
 }
+
+TEST(ZFCurveNodeLayerTest, RotationChainEqualsItsMembersComposedByHand)
+{
+    // Three rotation members in different orders, each with keyed curves: the chain's value is
+    // the top composed into the middle, then the middle into the base, each in its own order,
+    // and every curve is read with its own hint (the base's) or none (the others').
+    ZFCurveNode* node = ZFCurveNode::CreateForDataType(ZDataType::FindByName("Lcl Rotation"), "R");
+    node->CreateMissingCurves();
+    ZFCurveNode* middle = node->CreateLayer(1);
+    ZFCurveNode* top = node->FindOrCreateLayer(2, true);
+    ASSERT_TRUE(middle && top && middle->GetNextLayer() == top);
+    node->SetRotationOrder(3);
+    middle->SetRotationOrder(5);
+    ZFCurveNode* members[3] = {node, middle, top};
+    for (int m = 0; m < 3; ++m)
+        for (int i = 0; i < 3; ++i)
+        {
+            ZFCurve* c = members[m]->Get(i)->GetFCurve();
+            for (int k = 0; k < 6; ++k)
+                AddKey(*c, k, static_cast<float>(((k + 3 * i + 7 * m) * 7919) % 360 - 180),
+                       k % 3 == 1 ? KFCURVE_INTERPOLATION_LINEAR : KFCURVE_INTERPOLATION_CUBIC);
+        }
+    int hints[3] = {0, 0, 0};
+    for (double s = -0.5; s <= 5.5; s += 0.125)
+    {
+        double own[3][3];
+        for (int m = 0; m < 3; ++m)
+            for (int i = 0; i < 3; ++i)
+                own[m][i] = members[m]->Get(i)->GetFCurve()->Evaluate(Sec(s));
+        double upper[3], expected[3];
+        ComposeLayerRotation(upper, own[1], own[2], 5);
+        ComposeLayerRotation(expected, own[0], upper, 3);
+        double v[4] = {0, 0, 0, 99};
+        ASSERT_EQ(node->Evaluate(v, Sec(s), hints), v + 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(v[i], expected[i]) << s << " " << i;
+        EXPECT_EQ(v[3], 99);
+        const int segment = s <= 0 ? 0 : static_cast<int>(std::ceil(s)) - 1;
+        EXPECT_EQ(hints[0], segment > 4 ? 5 : segment) << s;
+        double cached[4];
+        EXPECT_EQ(node->GetCachedValues(cached), Sec(s));
+        EXPECT_EQ(cached[2], v[2]);
+    }
+    delete node;
+}
+
+TEST(ZFCurveNodeLayerTest, RotationChainReadsTheLeafCachesOfItsFirstMember)
+{
+    ZFCurveNode* node = ZFCurveNode::CreateForDataType(ZDataType::FindByName("Lcl Rotation"), "R");
+    node->CreateMissingCurves();
+    const double layer[3] = {0, 0, 30};
+    node->CreateLayer(1)->SetDefaultValues(layer);
+    for (int i = 0; i < 3; ++i)
+    {
+        ZFCurve* c = node->Get(i)->GetFCurve();
+        AddKey(*c, 0, 0.0f, KFCURVE_INTERPOLATION_LINEAR);
+        AddKey(*c, 1, 10.0f * (i + 1), KFCURVE_INTERPOLATION_LINEAR);
+    }
+    // The X leaf alone caches 5 at 0.5 s; then its curve changes behind the caches' back.
+    double x;
+    node->Get(0)->Evaluate(&x, Sec(0.5));
+    EXPECT_EQ(x, 5.0);
+    node->Get(0)->GetFCurve()->KeySetValue(1, 100.0f);
+    node->Get(0)->GetFCurve()->CacheClear();
+    double v[3], expected[3];
+    const double own[3] = {5, 10, 15};
+    ComposeLayerRotation(expected, own, layer, 0);
+    node->Evaluate(v, Sec(0.5));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(v[i], expected[i]) << i;
+    double cached[4];
+    EXPECT_EQ(node->Get(1)->GetCachedValues(cached), Sec(0.5));
+    EXPECT_EQ(cached[0], 10.0);
+    // Uncached, the curve's new value counts.
+    const double changed[3] = {50, 10, 15};
+    ComposeLayerRotation(expected, changed, layer, 0);
+    node->EvaluateLayered(v, Sec(0.5), nullptr, false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(v[i], expected[i]) << i;
+    delete node;
+}

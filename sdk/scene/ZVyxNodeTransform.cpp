@@ -251,6 +251,9 @@ ZFCurveNode* TransformChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int ch
         cache.mGroupIndex = group ? groupIndex : -1;
     }
     groupKept = group != nullptr;
+    cache.mChannels[channel] = nullptr;
+    cache.mIndices[channel] = -1;
+    cache.mDirectCounts[channel] = -1;
     if (group)
     {
         const int index = group->FindIndex(kChannelPaths[channel]);
@@ -262,6 +265,27 @@ ZFCurveNode* TransformChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int ch
         }
     }
     return root->FindByPath(kChannelPaths[channel]);
+}
+
+// True while the kept group (groupKept: checked by the caller) still holds the channel in the
+// shape kept for it: each kept node is compared with what its parent holds before it is read.
+bool DirectShapeHolds(const ZVyxChannelCache& cache, int channel)
+{
+    const int count = cache.mDirectCounts[channel];
+    if (count < 0) return false;
+    const ZFCurveNode* node = cache.mChannels[channel];
+    if (cache.mGroup->Get(cache.mIndices[channel]) != node || node->GetCount() != count || node->GetFCurve() ||
+        node->GetTimeWarp() || node->GetNextLayer() || node->GetLayerType() == KFCL_QUAT ||
+        node->GetQuaternionInterpolation())
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const ZFCurveNode* child = cache.mDirectChildren[channel][i];
+        if (node->Get(i) != child || child->GetFCurve() != cache.mDirectCurves[channel][i] || child->GetCount() != 0 ||
+            child->GetTimeWarp() || child->GetNextLayer() || child->GetLayerType() == KFCL_QUAT)
+            return false;
+    }
+    return true;
 }
 
 // Clamps a rotation in the rotation-order space when the limit-space flag asks for it.
@@ -327,6 +351,14 @@ bool DirectCurves(const ZFCurveNode* node, int count, ZFCurve** curves)
     return true;
 }
 
+// Each curve once, as the layered evaluation of a channel of the direct shape would, without its
+// walk of the tree. Answers the count.
+inline int EvaluateCurves(ZFCurve* const* curves, int count, ZTime time, int (&hints)[4], double* xyz)
+{
+    for (int i = 0; i < count; ++i) xyz[i] = curves[i]->Evaluate(time, &hints[i]);
+    return count;
+}
+
 // Evaluates a transform channel into x, y and z (left as they are where it gives no value). A
 // channel of another shape (a tree read from a file may hold any number of values) is evaluated
 // into a buffer of its size without hints, so that neither is written past its room. Answers
@@ -335,12 +367,7 @@ int EvaluateChannel(ZFCurveNode* node, ZTime time, int (&hints)[4], double* xyz)
 {
     const int children = node->GetCount();
     ZFCurve* curves[3];
-    if (DirectCurves(node, children, curves))
-    {
-        // Each curve once, as the layered evaluation would, without its walk of the tree.
-        for (int i = 0; i < children; ++i) xyz[i] = curves[i]->Evaluate(time, &hints[i]);
-        return children;
-    }
+    if (DirectCurves(node, children, curves)) return EvaluateCurves(curves, children, time, hints, xyz);
     if (IsPlainChannel(node, children))
     {
         double values[4] = {xyz[0], xyz[1], xyz[2], 0.0};
@@ -385,10 +412,27 @@ void EvaluateCurrentEntries(ZVyxNodeTransform& transform, ZVyxTakeNode* take, ZT
         ZVyxLocalCacheEntry& entry = transform.mCurrent[channel];
         if (entry.mValid && entry.mTime == time) continue;
         const double fallback = channel == 2 ? 1.0 : 0.0;
-        double values[3] = {fallback, fallback, fallback};
-        if (ZFCurveNode* node = TransformChannel(transform.mChannels, root, channel, groupKept))
-            transform.mCurveEvaluations += EvaluateChannel(node, time, entry.mHints, values);
-        entry.mValue = ZgeTVector(values[0], values[1], values[2], 1.0);
+        entry.mValue = ZgeTVector(fallback, fallback, fallback, 1.0);
+        double* values = entry.mValue.GetData();
+        ZVyxChannelCache& cache = transform.mChannels;
+        if (groupKept && DirectShapeHolds(cache, channel))
+            transform.mCurveEvaluations +=
+                EvaluateCurves(cache.mDirectCurves[channel], cache.mDirectCounts[channel], time, entry.mHints, values);
+        else if (ZFCurveNode* node = TransformChannel(cache, root, channel, groupKept))
+        {
+            // Found under the group in the node's own shape: kept for the next times.
+            const int count = node->GetCount();
+            cache.mDirectCounts[channel] = -1;
+            if (groupKept && cache.mChannels[channel] == node && DirectCurves(node, count, cache.mDirectCurves[channel]))
+            {
+                for (int i = 0; i < count; ++i) cache.mDirectChildren[channel][i] = node->Get(i);
+                cache.mDirectCounts[channel] = count;
+                transform.mCurveEvaluations +=
+                    EvaluateCurves(cache.mDirectCurves[channel], count, time, entry.mHints, values);
+            }
+            else
+                transform.mCurveEvaluations += EvaluateChannel(node, time, entry.mHints, values);
+        }
         entry.mTime = time;
         entry.mValid = true;
         entry.mLimitedValid = false;

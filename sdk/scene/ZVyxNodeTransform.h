@@ -91,6 +91,11 @@ struct ZVyxChannelCache
     int mGroupIndex = -1;
     vyxplugins_200602_ZFCurve::ZFCurveNode* mChannels[3] = {nullptr, nullptr, nullptr};
     int mIndices[3] = {-1, -1, -1};
+    // A channel found under the group in the shape the node builds: its number of children, else
+    // -1; the children and their curves as found (checked the same way before each use).
+    int mDirectCounts[3] = {-1, -1, -1};
+    vyxplugins_200602_ZFCurve::ZFCurveNode* mDirectChildren[3][3] = {};
+    vyxplugins_200602_ZFCurve::ZFCurve* mDirectCurves[3][3] = {};
 };
 
 struct ZVyxTransformSnapshot

@@ -143,70 +143,136 @@ void NodeRotationMatrix(const ZVyxEvaluationState& state, const double* angles, 
     ComposeRotation(state, angles, m, UsesRotationOrder(state));
 }
 
-ZgeTVector PivotShift(const ZVyxEvaluationState& state, const double* rm, const ZgeTVector& s)
+namespace
+{
+// Pivot translation into d (see PivotShift), on plain doubles: rm's 3x3 part, scaling s.
+inline void PivotShift3(const ZVyxEvaluationState& state, const double* rm, const double* s, double* d)
 {
     const uint8_t f = state.mPivotFlags;
-    ZgeTVector d(0.0, 0.0, 0.0, 1.0);
+    d[0] = d[1] = d[2] = 0.0;
     if (f & ZVyxEvaluationState::kScalingPivot)
         for (int i = 0; i < 3; ++i) d[i] = (1.0 - s[i]) * state.mScalingPivot[i];
     if (f & ZVyxEvaluationState::kScalingOffset)
         for (int i = 0; i < 3; ++i) d[i] += state.mScalingOffset[i];
+    const bool rotate = (f & (ZVyxEvaluationState::kRotationPivot | ZVyxEvaluationState::kScalingOffset |
+                              ZVyxEvaluationState::kScalingPivot)) != 0;
     if (f & ZVyxEvaluationState::kRotationPivot)
-    {
         for (int i = 0; i < 3; ++i) d[i] -= state.mRotationPivot[i];
-        d = RotateVector(d, rm);
-        for (int i = 0; i < 3; ++i) d[i] += state.mRotationPivot[i];
+    if (rotate)
+    {
+        const double x = d[0], y = d[1], z = d[2];
+        d[0] = x * rm[0] + y * rm[4] + z * rm[8];
+        d[1] = x * rm[1] + y * rm[5] + z * rm[9];
+        d[2] = x * rm[2] + y * rm[6] + z * rm[10];
     }
-    else if (f & (ZVyxEvaluationState::kScalingOffset | ZVyxEvaluationState::kScalingPivot))
-        d = RotateVector(d, rm);
+    if (f & ZVyxEvaluationState::kRotationPivot)
+        for (int i = 0; i < 3; ++i) d[i] += state.mRotationPivot[i];
     if (f & ZVyxEvaluationState::kRotationOffset)
         for (int i = 0; i < 3; ++i) d[i] += state.mRotationOffset[i];
-    return d;
 }
 
+// 3x3 matrices as 9 doubles, row by row. o = a·b, or a·bᵀ with transposeB: the same products and
+// sums in the same order as Product33, zeros included, so that the bits stay the same.
+template <bool transposeB> inline void P33(double* o, const double* a, const double* b)
+{
+    const double b00 = b[0], b11 = b[4], b22 = b[8];
+    const double b01 = transposeB ? b[3] : b[1], b02 = transposeB ? b[6] : b[2];
+    const double b10 = transposeB ? b[1] : b[3], b12 = transposeB ? b[7] : b[5];
+    const double b20 = transposeB ? b[2] : b[6], b21 = transposeB ? b[5] : b[7];
+    const double a00 = a[0], a01 = a[1], a02 = a[2], a10 = a[3], a11 = a[4], a12 = a[5];
+    const double a20 = a[6], a21 = a[7], a22 = a[8];
+    o[0] = a00 * b00 + a01 * b10 + a02 * b20;
+    o[1] = a00 * b01 + a01 * b11 + a02 * b21;
+    o[2] = a00 * b02 + a01 * b12 + a02 * b22;
+    o[3] = a10 * b00 + a11 * b10 + a12 * b20;
+    o[4] = a10 * b01 + a11 * b11 + a12 * b21;
+    o[5] = a10 * b02 + a11 * b12 + a12 * b22;
+    o[6] = a20 * b00 + a21 * b10 + a22 * b20;
+    o[7] = a20 * b01 + a21 * b11 + a22 * b21;
+    o[8] = a20 * b02 + a21 * b12 + a22 * b22;
+}
+
+inline void Load33(double* p, const double* m)
+{
+    p[0] = m[0], p[1] = m[1], p[2] = m[2];
+    p[3] = m[4], p[4] = m[5], p[5] = m[6];
+    p[6] = m[8], p[7] = m[9], p[8] = m[10];
+}
+
+inline void Diagonal33(double* p, double x, double y, double z)
+{
+    p[0] = x, p[1] = 0.0, p[2] = 0.0;
+    p[3] = 0.0, p[4] = y, p[5] = 0.0;
+    p[6] = 0.0, p[7] = 0.0, p[8] = z;
+}
+} // namespace
+
+ZgeTVector PivotShift(const ZVyxEvaluationState& state, const double* rm, const ZgeTVector& s)
+{
+    const double scaling[3] = {s[0], s[1], s[2]};
+    double d[3];
+    PivotShift3(state, rm, scaling, d);
+    return ZgeTVector(d[0], d[1], d[2], 1.0);
+}
+
+// Works on 3x3 parts held in registers and stores each result once.
 void ComposeGlobal(const ZVyxEvaluationState& state, const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s,
                    const ParentGlobal& parent, ZgeTVector& gt, double* gr, double* gs, double* g)
 {
     double rm[16];
     const double angles[4] = {r[0], r[1], r[2], 0.0};
     NodeRotationMatrix(state, angles, rm);
-    const ZgeTVector d = PivotShift(state, rm, s);
-    const ZgeTVector p(t[0] + d[0], t[1] + d[1], t[2] + d[2], 1.0);
+    const double scaling[3] = {s[0], s[1], s[2]};
+    double d[3];
+    PivotShift3(state, rm, scaling, d);
+    const double p[3] = {t[0] + d[0], t[1] + d[1], t[2] + d[2]};
+    double r33[9], s33[9], g33[9];
+    Load33(r33, rm);
     if (!parent.mG)
     {
-        gt = p;
-        std::memcpy(gr, rm, sizeof(rm));
-        Diagonal(gs, s[0], s[1], s[2]);
+        gt = ZgeTVector(p[0], p[1], p[2], 1.0);
+        Store33(gr, r33);
+        Diagonal33(s33, scaling[0], scaling[1], scaling[2]);
     }
     else
     {
-        Mul33(gr, rm, parent.mR);
+        double pr[9], ps[9];
+        Load33(pr, parent.mR);
+        Load33(ps, parent.mS);
+        double gr33[9];
+        P33<false>(gr33, r33, pr);
+        Store33(gr, gr33);
         if (state.mInheritType == eINHERIT_RrSs)
-            Diagonal(gs, parent.mS[0] * s[0], parent.mS[5] * s[1], parent.mS[10] * s[2]);
+            Diagonal33(s33, ps[0] * scaling[0], ps[4] * scaling[1], ps[8] * scaling[2]);
         else
         {
-            double inner[16];
+            double inner[9], product[9];
             if (state.mInheritType == eINHERIT_Rrs)
             {
                 // The parent's own scaling is taken out; a zero component gives 0, not infinity.
-                const ZgeTVector& ps = parent.mLocalScaling;
-                double dm[16];
-                Diagonal(dm, ps[0] != 0.0 ? 1.0 / ps[0] : 0.0, ps[1] != 0.0 ? 1.0 / ps[1] : 0.0,
-                         ps[2] != 0.0 ? 1.0 / ps[2] : 0.0);
-                Product33<false>(inner, dm, parent.mS);
-                Product33<true>(inner, inner, rm);
+                const ZgeTVector& ls = parent.mLocalScaling;
+                double dm[9];
+                Diagonal33(dm, ls[0] != 0.0 ? 1.0 / ls[0] : 0.0, ls[1] != 0.0 ? 1.0 / ls[1] : 0.0,
+                           ls[2] != 0.0 ? 1.0 / ls[2] : 0.0);
+                P33<false>(product, dm, ps);
+                P33<true>(inner, product, r33);
             }
             else
                 // Types outside 0 to 2 inherit as type 1.
-                Product33<true>(inner, parent.mS, rm);
-            Mul33(inner, rm, inner);
-            double sm[16];
-            Diagonal(sm, s[0], s[1], s[2]);
-            Mul33(gs, sm, inner);
+                P33<true>(inner, ps, r33);
+            P33<false>(product, r33, inner);
+            double sm[9];
+            Diagonal33(sm, scaling[0], scaling[1], scaling[2]);
+            P33<false>(s33, sm, product);
         }
-        gt = TransformPoint(p, parent.mG);
+        const double* m = parent.mG;
+        gt = ZgeTVector(p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12], p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13],
+                        p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14], 1.0);
+        std::memcpy(r33, gr33, sizeof(r33));
     }
-    Mul33(g, gs, gr);
+    Store33(gs, s33);
+    P33<false>(g33, s33, r33);
+    Store33(g, g33);
     g[12] = gt[0];
     g[13] = gt[1];
     g[14] = gt[2];

@@ -5,9 +5,11 @@
 
 #include "tests/sdk/scene/TransformTestUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -325,6 +327,70 @@ TEST_F(NodeTransformTest, ChangedChannelTreeIsFollowed)
     EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.25))[0], 0.0, 1e-12);
     EXPECT_NEAR(node->EvaluateLocalScaling(Seconds(0.25))[1], 1.0, 1e-12);
     delete t;
+}
+
+// A channel in the shape the node builds is kept with its children and curves between
+// evaluations: every change inside it (a curve replaced and freed, a child deleted, a child that
+// gets a child, a time warp, a layer type, a curve on the channel itself) is followed at the next
+// evaluation, which then gives what the channel's own layered evaluation gives.
+TEST_F(NodeTransformTest, ChangesInsideAKeptChannelAreFollowed)
+{
+    using Change = void (*)(ZFCurveNode* t);
+    const Change changes[] = {
+        [](ZFCurveNode* t) {
+            ZFCurve* curve = ZFCurve::Create();
+            curve->SetValue(7.0f);
+            t->Get(0)->SetFCurve(curve, true);
+        },
+        [](ZFCurveNode* t) { t->Delete(0); },
+        [](ZFCurveNode* t) {
+            ZFCurveNode* extra = ZFCurveNode::Create("W", static_cast<ZDataType*>(nullptr), 0, 0);
+            ASSERT_GE(t->Get(1)->Add(extra), 0);
+            extra->SetFCurve(ZFCurve::Create());
+            extra->GetFCurve()->SetValue(5.0f);
+        },
+        [](ZFCurveNode* t) {
+            ZFCurveNode* warp = ZFCurveNode::Create("Warp", static_cast<ZDataType*>(nullptr), 0, 0);
+            warp->SetFCurve(ZFCurve::Create());
+            AddKey(warp->GetFCurve(), 0.0, 0.0f);
+            AddKey(warp->GetFCurve(), 2.0, 1.0f);
+            ASSERT_TRUE(t->Get(0)->SetTimeWarp(warp));
+        },
+        [](ZFCurveNode* t) { t->SetLayerType(KFCL_MULT); },
+        [](ZFCurveNode* t) {
+            ZFCurve* curve = ZFCurve::Create();
+            curve->SetValue(9.0f);
+            t->SetFCurve(curve, true);
+        },
+    };
+    for (size_t c = 0; c < sizeof(changes) / sizeof(changes[0]); ++c)
+    {
+        SCOPED_TRACE(c);
+        ZVyxNode* node = Node(kZero, kZero, kOne);
+        ZVyxTakeNode* take = node->GetCurrentTakeNode();
+        ZFCurve* const axes[3] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ()};
+        for (int i = 0; i < 3; ++i)
+        {
+            AddKey(axes[i], 0.0, 0.0f);
+            AddKey(axes[i], 1.0, 4.0f * static_cast<float>(i + 1));
+        }
+        ZFCurveNode* transform = take->GetCurveNode()->FindByPath("Transform");
+        ASSERT_NE(transform, nullptr);
+        ZFCurveNode* t = transform->Get(transform->FindIndex("T"));
+        ASSERT_NE(t, nullptr);
+        for (int f = 0; f < 3; ++f) node->GetGlobalFromCurrentTake(Seconds(0.125 * f));
+        EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.25))[2], 3.0, 1e-6);
+        changes[c](t);
+        for (int f = 3; f < 6; ++f)
+        {
+            const ZTime time = Seconds(0.125 * f);
+            std::vector<double> expected(static_cast<size_t>(std::max(4, t->GetEvaluatedValueCount())), 0.0);
+            t->EvaluateLayered(expected.data(), time, nullptr, false);
+            const ZgeTVector v = node->EvaluateLocalTranslation(time);
+            for (int i = 0; i < 3 && i < t->GetEvaluatedValueCount(); ++i) EXPECT_EQ(v[i], expected[i]) << i;
+            EXPECT_EQ(node->GetGlobalFromCurrentTake(time).GetConstData()[12], v[0]);
+        }
+    }
 }
 
 // A translation channel of many curves (a file may give one any number) is evaluated within its

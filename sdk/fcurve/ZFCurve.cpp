@@ -4,6 +4,7 @@
 
 #include "sdk/fcurve/ZFCurveInternal.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace vyxplugins_200602_ZFCurve
@@ -25,6 +26,10 @@ void CountBytes(int64_t delta)
 {
     gAllocatedBytes = static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(gAllocatedBytes) + delta));
 }
+
+// Key slabs of this many bytes and more are laid on huge pages (see AddBlocks).
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeSlabKeys = size_t(1) << 20;
 
 // Largest key count whose table size cannot overflow an int.
 constexpr int kMaxKeyCount = 0x7FFFFFFF - 1600;
@@ -87,6 +92,7 @@ void ZFCurve::Destroy(ZFCurve* curve)
 struct ZFCurve::KeySlab
 {
     KeySlab* mPrevious;
+    void* mAllocation; // what goes back to ZFree; the header may sit further in
     int mFirstBlock;
     int mBlockCount;
 
@@ -144,8 +150,30 @@ bool ZFCurve::AddBlocks(int lastNeeded)
             static_assert(sizeof(KeySlab) % alignof(ZFCurveKey) == 0, "keys follow the header aligned");
             auto allocate = [](int n)
             {
-                return static_cast<KeySlab*>(
-                    ZMalloc(sizeof(KeySlab) + sizeof(ZFCurveKey) * KEY_BLOCK_COUNT * static_cast<size_t>(n)));
+                const size_t keys = sizeof(ZFCurveKey) * KEY_BLOCK_COUNT * static_cast<size_t>(n);
+                void* raw = nullptr;
+                KeySlab* slab = nullptr;
+                if (keys >= kHugeSlabKeys)
+                {
+                    // The keys start and end on a huge-page boundary, so that the allocation's
+                    // huge-page advice covers all of them: first touch of fresh memory a small
+                    // page at a time costs more than writing the keys. The slack is never touched.
+                    const size_t span = (keys + kHugePage - 1) & ~(kHugePage - 1);
+                    raw = ZMalloc(sizeof(KeySlab) + kHugePage + span);
+                    if (raw)
+                    {
+                        const uintptr_t first =
+                            (reinterpret_cast<uintptr_t>(raw) + sizeof(KeySlab) + kHugePage - 1) & ~(kHugePage - 1);
+                        slab = reinterpret_cast<KeySlab*>(first - sizeof(KeySlab));
+                    }
+                }
+                if (!raw)
+                {
+                    raw = ZMalloc(sizeof(KeySlab) + keys);
+                    slab = static_cast<KeySlab*>(raw);
+                }
+                if (slab) slab->mAllocation = raw;
+                return slab;
             };
             slab = allocate(blocks);
             if (!slab && blocks > needed) slab = allocate(blocks = needed);
@@ -173,7 +201,7 @@ void ZFCurve::FreeBlocks(int fromBlock)
     {
         KeySlab* previous = mLastSlab->mPrevious;
         CountBytes(-static_cast<int64_t>(mLastSlab->mBlockCount) * KEY_BLOCK_SIZE);
-        ZFree(mLastSlab);
+        ZFree(mLastSlab->mAllocation);
         mLastSlab = previous;
     }
 }

@@ -75,8 +75,11 @@ void ZFCurveFilter::SetUnboundedSpan()
 
 int ZFCurveFilter::GetStartKeyIndex(ZFCurve& curve) const
 {
-    if (curve.KeyGetCount() == 0) return -1;
+    const int n = curve.KeyGetCount();
+    if (n == 0) return -1;
     ZTime t = ZTimeLater(mStart, curve.KeyGetTime(0));
+    // A span that starts at or before the first key (keys at distinct times) starts with it.
+    if (t == curve.KeyGetTime(0) && (n == 1 || t < curve.KeyGetTime(1))) return 0;
     int index = static_cast<int>(curve.KeyFind(t));
     return index < 0 ? 0 : index;
 }
@@ -86,6 +89,7 @@ int ZFCurveFilter::GetStopKeyIndex(ZFCurve& curve) const
     const int n = curve.KeyGetCount();
     if (n == 0) return -1;
     ZTime t = ZTimeEarlier(mStop, curve.KeyGetTime(n - 1));
+    if (t == curve.KeyGetTime(n - 1) && (n == 1 || curve.KeyGetTime(n - 2) < t)) return n - 1;
     int index = static_cast<int>(curve.KeyFind(t));
     return index > n - 1 ? n - 1 : index;
 }
@@ -145,6 +149,12 @@ namespace
 {
 bool KeyIsFlat(const ZFCurve& c, int i)
 {
+    // Plain cubic auto keys (as readers append them) answer from their records: without clamp,
+    // weight, TCB or user bits the auto parameters are the stored ones.
+    constexpr int kPlain = KFCURVE_INTERPOLATION_CUBIC | KFCURVE_TANGEANT_AUTO;
+    const ZFCurveKey& k = *c.KeyGetPtr(i);
+    const ZFCurveKey* p = i > 0 ? c.KeyGetPtr(i - 1) : nullptr;
+    if (k.mFlags == kPlain && (!p || p->mFlags == kPlain)) return k.mData0 == 0.0f && (!p || p->mData1 == 0.0f);
     if (!(c.KeyGetInterpolation(i) & KFCURVE_INTERPOLATION_CUBIC)) return true;
     return (c.KeyGetTangentMode(i) & KFCURVE_TANGEANT_AUTO) != 0 && c.KeyGetRightAuto(i) == 0.0f &&
            c.KeyGetLeftAuto(i) == 0.0f && !c.KeyIsRightWeighted(i) && !c.KeyIsLeftWeighted(i);

@@ -149,6 +149,43 @@ bool ZFCurveFilterUnroll::Apply(ZFCurve** curves, int count)
     return ApplyThroughTemporaryNode(*this, curves);
 }
 
+bool ZFCurveFilterUnroll::UnrollKeys(ZFCurve** curves, int i0, int i1, int order, bool write) const
+{
+    bool changed = false;
+    int p = 0, q = 1, r = 2;
+    ZgeRotationOrderAxes(order, &p, &q, &r);
+    double prev[3] = {0.0, 0.0, 0.0};
+    if (i0 > 0)
+    {
+        for (int k = 0; k < 3; ++k)
+            prev[k] = KeyValueOr(curves[k], i0);
+    }
+    for (int i = i0; i <= i1; ++i)
+    {
+        double cur[3];
+        for (int k = 0; k < 3; ++k)
+            cur[k] = KeyValueOr(curves[k], i);
+        if (order != KFCURVENODE_SPHERIC_ORDER) ZgeClosestEuler(cur, cur, prev, p, q, r);
+        for (int k = 0; k < 3; ++k)
+        {
+            if (i >= curves[k]->KeyGetCount()) continue;
+            const float value = static_cast<float>(cur[k]);
+            if (!changed && std::memcmp(&value, &curves[k]->KeyGetPtr(i)->mValue, sizeof value) != 0)
+            {
+                if (!write) return true;
+                changed = true;
+            }
+            if (write) curves[k]->KeySetValue(i, value);
+        }
+        if (!mPrecisionTest || ZgeRotationChangeRatio(prev, cur) >= mPrecision)
+        {
+            for (int k = 0; k < 3; ++k)
+                prev[k] = cur[k];
+        }
+    }
+    return changed;
+}
+
 bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
 {
     static const char* const kNames[] = {"X", "Y", "Z"};
@@ -187,6 +224,23 @@ bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
     }
     const ZTime t0 = ZTimeLater(mStart, earliest);
     const ZTime t1 = ZTimeEarlier(mStop, latest);
+    const int order = node.GetRotationOrder();
+    const bool unbounded = mStart.Get() <= KTIME_MINUS_INFINITE && mStop.Get() == KTIME_INFINITE;
+
+    // Most imported rotations are already continuous: when the keys are in step and no key value
+    // would move over an unbounded span, the filter leaves the curves as they are, so a look at
+    // the keys without cloning or writing them answers.
+    if (unbounded)
+    {
+        ZFCurveFilterKeySync sync;
+        if (!sync.NeedApply(curves, 3))
+        {
+            int hint = -1;
+            const int i0 = static_cast<int>(curves[0]->KeyFind(t0, &hint));
+            const int i1 = static_cast<int>(curves[0]->KeyFind(t1, &hint));
+            if (i0 != -1 && !UnrollKeys(curves, i0, i1, order, false)) return true;
+        }
+    }
 
     ZFCurveNode* clone = node.Clone();
     if (!clone) return false;
@@ -199,9 +253,9 @@ bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
         synced = sync.NeedApply(work, 3);
         if (synced) sync.Apply(work, 3);
     }
-    // Most imported rotations are already continuous: when no key value moves over an unbounded
-    // span, pasting the clone back would rebuild the same curves, so it is skipped.
-    bool changed = synced || mStart.Get() > KTIME_MINUS_INFINITE || mStop.Get() != KTIME_INFINITE;
+    // When no key value moves over an unbounded span, pasting the clone back would rebuild the
+    // same curves, so it is skipped.
+    bool changed = synced || !unbounded;
     int hint = -1;
     const int i0 = static_cast<int>(work[0]->KeyFind(t0, &hint));
     const int i1 = static_cast<int>(work[0]->KeyFind(t1, &hint));
@@ -211,34 +265,7 @@ bool ZFCurveFilterUnroll::Apply(ZFCurveNode& node, bool)
         delete clone;
         return false;
     }
-    const int order = node.GetRotationOrder();
-    int p = 0, q = 1, r = 2;
-    ZgeRotationOrderAxes(order, &p, &q, &r);
-    double prev[3] = {0.0, 0.0, 0.0};
-    if (i0 > 0)
-    {
-        for (int k = 0; k < 3; ++k)
-            prev[k] = KeyValueOr(work[k], i0);
-    }
-    for (int i = i0; i <= i1; ++i)
-    {
-        double cur[3];
-        for (int k = 0; k < 3; ++k)
-            cur[k] = KeyValueOr(work[k], i);
-        if (order != KFCURVENODE_SPHERIC_ORDER) ZgeClosestEuler(cur, cur, prev, p, q, r);
-        for (int k = 0; k < 3; ++k)
-        {
-            if (i >= work[k]->KeyGetCount()) continue;
-            const float value = static_cast<float>(cur[k]);
-            if (!changed && std::memcmp(&value, &work[k]->KeyGetPtr(i)->mValue, sizeof value) != 0) changed = true;
-            work[k]->KeySetValue(i, value);
-        }
-        if (!mPrecisionTest || ZgeRotationChangeRatio(prev, cur) >= mPrecision)
-        {
-            for (int k = 0; k < 3; ++k)
-                prev[k] = cur[k];
-        }
-    }
+    if (UnrollKeys(work, i0, i1, order, true)) changed = true;
     if (i0 != i1 && changed) node.ReplaceSpan(clone, mStart, mStop);
     delete clone;
     return true;

@@ -26,6 +26,10 @@ public:
     void SetPrecisionTest(bool on) { mPrecisionTest = on; }
 
 private:
+    // The closest-Euler pass over keys i0..i1 of three curves in step; writes the new values when
+    // write is set, else stops at the first that would change. True when some value changes.
+    bool UnrollKeys(ZFCurve** curves, int i0, int i1, int order, bool write) const;
+
     double mPrecision;
     bool mPrecisionTest;
 };

@@ -346,6 +346,17 @@ bool ZTextFile::Rewind()
     return ReadLine();
 }
 
+size_t ZTextFile::GetBytesLeft() const
+{
+    const size_t buffered = mFill > mNext ? static_cast<size_t>(mFill - mNext) : 0;
+    if (mMemory) return buffered + (mMemorySize - mMemoryRead);
+    if (!mStream || mAtomic) return 0;
+    struct stat st;
+    const off_t at = ftello(mStream);
+    if (at < 0 || fstat(fileno(mStream), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < at) return 0;
+    return buffered + static_cast<size_t>(st.st_size - at);
+}
+
 bool ZTextFile::Fill()
 {
     const size_t room = static_cast<size_t>(mCapacity - 1 - mFill);

@@ -66,6 +66,9 @@ public:
     const char* GetCursor() const { return mCursor; }
     // Whether the last ReadLine stopped on a line longer than kMaxLineLength.
     bool IsLineTooLong() const { return mLineTooLong; }
+    // The bytes behind the current line not yet read (buffered or in the source); 0 when the
+    // source's size is unknown (a pipe, a device).
+    size_t GetBytesLeft() const;
 
     char* SkipWhiteSpaces(char* position) const;
     bool PeekChar(char& c) const;

@@ -359,12 +359,39 @@ bool ZVyxFileBiovision::ReadFrameValues(double* values)
     return true;
 }
 
+void ZVyxFileBiovision::ReserveFrameKeys(int limit)
+{
+    if (mChannelTotal <= 0) return;
+    // A frame line holds at least a character and a blank per value, so the bytes left bound the
+    // frames that can come whatever the header claims.
+    const size_t possible = (GetBytesLeft() + 1) / (2 * static_cast<size_t>(mChannelTotal));
+    size_t want = static_cast<size_t>(mFrameCount);
+    if (limit >= 0 && static_cast<size_t>(limit) < want) want = static_cast<size_t>(limit);
+    if (possible < want) want = possible;
+    if (want == 0) return;
+    for (int j = 0; j < mJoints.GetCount(); ++j)
+    {
+        ZVyxBvhJoint* joint = mJoints[j];
+        if (joint->mEndSite) continue;
+        for (int a = 0; a < 3; ++a)
+        {
+            ZFCurve* curves[2] = {joint->mChannelCount == ZVyxBvhJoint::kMaxChannels ? joint->mTranslationCurves[a]
+                                                                                   : nullptr,
+                                  joint->mRotationCurves[a]};
+            for (ZFCurve* c : curves)
+                if (c && static_cast<size_t>(c->KeyGetCount()) < static_cast<size_t>(INT_MAX) - want)
+                    c->ResizeKeyBuffer(c->KeyGetCount() + static_cast<int>(want)); // appending grows it if this fails
+        }
+    }
+}
+
 bool ZVyxFileBiovision::ReadFrames(int limit, ZTime start, ZTime period, int* framesRead)
 {
     if (framesRead) *framesRead = 0;
     // One line's worth of values, sized by the channels actually parsed.
     ZHookBuffer<double> values = ZMakeHookBuffer<double>(mChannelTotal > 0 ? mChannelTotal : 1);
     if (!values) return false;
+    ReserveFrameKeys(limit);
     int frame = 0;
     ZTime time = start;
     for (; limit < 0 || frame < limit; ++frame, time = time + period)

@@ -88,8 +88,9 @@ public:
     // or it holds fewer values. Values past the channel total are ignored.
     bool ReadFrameValues(double* values);
     // Reads up to limit frames (all that remain for a negative limit) at start + i * period:
-    // ApplyChannels and AddFrameKeys on every joint that is not an end site. Keys grow with the
-    // frames actually read; the claimed frame count reserves nothing. framesRead (may be null)
+    // ApplyChannels and AddFrameKeys on every joint that is not an end site. Keys are reserved
+    // once for the claimed frames, cut to what the bytes left can hold, and grow past that with
+    // the frames actually read. framesRead (may be null)
     // receives the number read. False when a frame line failed before the limit was reached.
     bool ReadFrames(int limit, vyxplugins_200602_ZBaselib::ZTime start, vyxplugins_200602_ZBaselib::ZTime period,
                     int* framesRead);
@@ -130,6 +131,9 @@ public:
 
 private:
     ZVyxBvhJoint* NewJoint(ZVyxBvhJoint* parent);
+    // Reserves each keyed curve's keys once for the frames still to come (at most limit, when
+    // not negative): the claimed count, cut to what the bytes left can hold.
+    void ReserveFrameKeys(int limit);
     bool ReadJointBody(ZVyxBvhJoint* joint, int depth);
     // ReadLine with an error report when the file ends.
     bool NextLine();

@@ -3,11 +3,14 @@
 #include "sdk/base/ZgeMatrix.h"
 
 #include "tests/sdk/fcurve/ZFCurveFilterTestUtil.h"
+#include "tests/support/CountingHooks.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace filtertest;
 using namespace vyxplugins_200602_ZBaselib;
@@ -97,6 +100,55 @@ TEST(ZFCurveFilterUnrollTest, ContinuousKeysComeOutAsAPasteWouldLeaveThem)
             EXPECT_EQ(x.mData1, y.mData1) << a << " " << i;
             EXPECT_EQ(x.mData16[0], y.mData16[0]) << a << " " << i;
             EXPECT_EQ(x.mData16[1], y.mData16[1]) << a << " " << i;
+        }
+    }
+}
+
+TEST(ZFCurveFilterUnrollTest, ContinuousKeysInStepAreLookedAtWithoutACopy)
+{
+    // Already continuous, in step, over the whole curve: the keys stay as they are to the bit and
+    // no memory in proportion to them is taken. A jump still unrolls.
+    constexpr int kKeys = 5000;
+    for (bool jump : {false, true})
+    {
+        NodePtr node = RotationNode();
+        for (int a = 0; a < 3; ++a)
+        {
+            ZFCurve& c = Axis(*node, a);
+            ASSERT_TRUE(c.ResizeKeyBuffer(kKeys));
+            for (int i = 0; i < kKeys; ++i)
+            {
+                const float v = static_cast<float>(std::sin(i * 0.01 + a) * 60.0 + (jump && a == 0 && i >= 4000 ? 360.0 : 0.0));
+                c.KeyAppendFast(ZTime(int64_t(i + 1) * 1539538600), v);
+            }
+        }
+        NodePtr before(node->Clone());
+        ZFCurveFilterUnroll f;
+        size_t largest = 0;
+        {
+            vyxtest::CountingHooks counting;
+            EXPECT_TRUE(f.Apply(*node, true));
+            for (size_t n : vyxtest::CountingHooks::sSizes)
+                largest = std::max(largest, n);
+        }
+        if (!jump)
+        {
+            EXPECT_LT(largest, kKeys * sizeof(ZFCurveKey) / 4);
+            for (int a = 0; a < 3; ++a)
+                for (int i = 0; i < kKeys; ++i)
+                {
+                    const ZFCurveKey x = Axis(*node, a).KeyGet(i), y = Axis(*before, a).KeyGet(i);
+                    ASSERT_EQ(std::memcmp(&x.mValue, &y.mValue, sizeof x.mValue), 0) << a << " " << i;
+                    ASSERT_EQ(x.mTime.Get(), y.mTime.Get()) << a << " " << i;
+                    ASSERT_EQ(x.mFlags, y.mFlags) << a << " " << i;
+                    ASSERT_EQ(std::memcmp(&x.mData0, &y.mData0, sizeof x.mData0), 0) << a << " " << i;
+                    ASSERT_EQ(std::memcmp(&x.mData1, &y.mData1, sizeof x.mData1), 0) << a << " " << i;
+                    ASSERT_EQ(std::memcmp(x.mData16, y.mData16, sizeof x.mData16), 0) << a << " " << i;
+                }
+        }
+        else
+        {
+            EXPECT_NEAR(Axis(*node, 0).KeyGetValue(4500), Axis(*before, 0).KeyGetValue(4500) - 360.0f, 1e-3);
         }
     }
 }

@@ -480,3 +480,33 @@ TEST(ZTextFile, WrittenFilesReplaceTheirTargetWhole)
         entries += e.path().filename() != "config" && e.path().filename() != "tmp";
     EXPECT_EQ(entries, 1);
 }
+
+// The bytes behind the current line, from memory and from a file larger than the read buffer;
+// a source of unknown size answers 0.
+TEST(ZTextFile, BytesLeftCountFromBehindTheCurrentLine)
+{
+    std::string text;
+    for (int i = 0; i < 200000; ++i)
+        text += "12\n";
+    text += "last";
+    vyxtest::TempHome home;
+    const std::string path = home.Path() + "/left.txt";
+    motiontest::SpillText(path, text);
+    for (bool fromFile : {false, true})
+    {
+        TextSource src(text);
+        HashFile f;
+        ASSERT_TRUE(fromFile ? f.Open(path.c_str(), "r") : src.OpenIn(f));
+        EXPECT_EQ(f.GetBytesLeft(), text.size() - 3) << fromFile;
+        for (int i = 0; i < 150000; ++i)
+            ASSERT_TRUE(f.ReadLine());
+        EXPECT_EQ(f.GetBytesLeft(), text.size() - 3 * 150001) << fromFile;
+        for (int i = 150000; i < 200000; ++i)
+            ASSERT_TRUE(f.ReadLine());
+        EXPECT_STREQ(f.GetLine(), "last");
+        EXPECT_EQ(f.GetBytesLeft(), 0u) << fromFile;
+    }
+    HashFile device;
+    ASSERT_TRUE(device.Open("/dev/null", "r"));
+    EXPECT_EQ(device.GetBytesLeft(), 0u);
+}

@@ -14,8 +14,8 @@ namespace
 // kernel offers them on request: touching fresh memory a 4 KB page at a time costs far more
 // than the work done in it. Only whole 2 MB pages inside the block are advised, so nothing
 // outside the block changes; the advice may be ignored.
-constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kHugeAdviceMin = size_t(4) << 20;
+constexpr size_t kHugePage = kZHugePageSize;
+constexpr size_t kHugeAdviceMin = kZHugeBlockMin;
 
 void AdviseHugePages(void* ptr, size_t size)
 {

@@ -18,6 +18,11 @@ struct ZMemoryHooks
     static ZFreeHandler mFree;
 };
 
+// The default hooks lay blocks of kZHugeBlockMin bytes and more from a kZHugePageSize boundary
+// and advise huge pages over their whole huge pages, where the kernel offers them on request.
+constexpr size_t kZHugePageSize = size_t(2) << 20;
+constexpr size_t kZHugeBlockMin = size_t(4) << 20;
+
 // Setters store their argument and nothing else.
 void ZSetMallocHandler(ZMallocHandler handler);
 void ZSetCallocHandler(ZCallocHandler handler);

@@ -28,7 +28,6 @@ void CountBytes(int64_t delta)
 }
 
 // Key slabs of this many bytes and more are laid on huge pages (see AddBlocks).
-constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kHugeSlabKeys = size_t(1) << 20;
 
 // Largest key count whose table size cannot overflow an int.
@@ -92,7 +91,6 @@ void ZFCurve::Destroy(ZFCurve* curve)
 struct ZFCurve::KeySlab
 {
     KeySlab* mPrevious;
-    void* mAllocation; // what goes back to ZFree; the header may sit further in
     int mFirstBlock;
     int mBlockCount;
 
@@ -151,28 +149,17 @@ bool ZFCurve::AddBlocks(int lastNeeded)
             auto allocate = [](int n)
             {
                 const size_t keys = sizeof(ZFCurveKey) * KEY_BLOCK_COUNT * static_cast<size_t>(n);
-                void* raw = nullptr;
                 KeySlab* slab = nullptr;
                 if (keys >= kHugeSlabKeys)
                 {
-                    // The keys start and end on a huge-page boundary, so that the allocation's
-                    // huge-page advice covers all of them: first touch of fresh memory a small
-                    // page at a time costs more than writing the keys. The slack is never touched.
-                    const size_t span = (keys + kHugePage - 1) & ~(kHugePage - 1);
-                    raw = ZMalloc(sizeof(KeySlab) + kHugePage + span);
-                    if (raw)
-                    {
-                        const uintptr_t first =
-                            (reinterpret_cast<uintptr_t>(raw) + sizeof(KeySlab) + kHugePage - 1) & ~(kHugePage - 1);
-                        slab = reinterpret_cast<KeySlab*>(first - sizeof(KeySlab));
-                    }
+                    // Whole huge pages, and at least a block the default hooks lay on them:
+                    // first touch of fresh memory a small page at a time costs more than
+                    // writing the keys. The slack past the keys is never touched.
+                    size_t padded = (sizeof(KeySlab) + keys + kZHugePageSize - 1) & ~(kZHugePageSize - 1);
+                    if (padded < kZHugeBlockMin) padded = kZHugeBlockMin;
+                    slab = static_cast<KeySlab*>(ZMalloc(padded));
                 }
-                if (!raw)
-                {
-                    raw = ZMalloc(sizeof(KeySlab) + keys);
-                    slab = static_cast<KeySlab*>(raw);
-                }
-                if (slab) slab->mAllocation = raw;
+                if (!slab) slab = static_cast<KeySlab*>(ZMalloc(sizeof(KeySlab) + keys));
                 return slab;
             };
             slab = allocate(blocks);
@@ -201,7 +188,7 @@ void ZFCurve::FreeBlocks(int fromBlock)
     {
         KeySlab* previous = mLastSlab->mPrevious;
         CountBytes(-static_cast<int64_t>(mLastSlab->mBlockCount) * KEY_BLOCK_SIZE);
-        ZFree(mLastSlab->mAllocation);
+        ZFree(mLastSlab);
         mLastSlab = previous;
     }
 }

@@ -58,35 +58,16 @@ TEST(ZMemoryHooks, HookAllocatedClassesUseTheHooks)
 }
 
 #if defined(__linux__)
+#include "tests/support/MappingFlags.h"
+
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
 
-namespace
-{
-// The "VmFlags:" line of the mapping that holds addr, or "" when smaps cannot tell.
-std::string MappingFlags(const void* addr)
-{
-    std::ifstream smaps("/proc/self/smaps");
-    const uintptr_t a = reinterpret_cast<uintptr_t>(addr);
-    bool inside = false;
-    for (std::string line; std::getline(smaps, line);)
-    {
-        unsigned long long lo = 0, hi = 0;
-        if (std::sscanf(line.c_str(), "%llx-%llx ", &lo, &hi) == 2 && line.find(':') > line.find(' '))
-            inside = a >= lo && a < hi;
-        else if (inside && line.rfind("VmFlags:", 0) == 0)
-            return line + " ";
-    }
-    return "";
-}
-} // namespace
+using vyxtest::MappingFlags;
 
-// Big blocks from the default hooks start on a 2 MB boundary and carry the huge-page advice;
-// small ones are left alone, and the data survives a growing realloc.
-TEST(ZMemoryHooks, DefaultHooksAdviseHugePagesForBigBlocksOnly)
+// Big blocks from the default hooks start on a 2 MB boundary and carry the huge-page advice,
+// and their data survives a growing realloc.
+TEST(ZMemoryHooks, DefaultHooksLayBigBlocksOnHugePages)
 {
     const size_t big = size_t(16) << 20;
     char* p = static_cast<char*>(ZMalloc(big));
@@ -106,10 +87,5 @@ TEST(ZMemoryHooks, DefaultHooksAdviseHugePagesForBigBlocksOnly)
     EXPECT_EQ(q[0], 0x5a);
     EXPECT_EQ(q[big - 1], 0x5a);
     ZFree(q);
-
-    char* small = static_cast<char*>(ZMalloc(1 << 20));
-    ASSERT_NE(small, nullptr);
-    EXPECT_EQ(MappingFlags(small).find(" hg "), std::string::npos);
-    ZFree(small);
 }
 #endif

@@ -156,12 +156,14 @@ public:
     static int16_t WeightToShort(double weight);
     static double ShortToDouble(int16_t v) { return v * KFCURVE_WEIGHT_FACTOR; }
 
-    float mValue;
+    // A key made without Init holds what Init gives: Set changes only some of the flags, so
+    // a key made and Set must not carry stray bits into a curve or a file.
+    float mValue = 0.0f;
     ZTime mTime;
-    int mFlags;
-    float mData0;
-    float mData1;
-    int16_t mData16[4]; // right weight, next-left weight, right velocity, next-left velocity
+    int mFlags = 0;
+    float mData0 = 0.0f;
+    float mData1 = 0.0f;
+    int16_t mData16[4] = {KFCURVE_DEFAULT_WEIGHT, KFCURVE_DEFAULT_WEIGHT, 0, 0}; // right weight, next-left weight, right velocity, next-left velocity
 };
 
 } // namespace vyxplugins_200602_ZFCurve

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <vector>
 
 using namespace fctest;
@@ -35,6 +37,25 @@ TEST(ZFCurveKeyTest, DataDoubleStoresFixedPointWeightsAndVelocities)
     k.Init();
     k.SetDataDouble(2, 1.0 / 3.0);
     EXPECT_FLOAT_EQ(static_cast<float>(k.GetDataDouble(2)), 0.33333334f);
+}
+
+// A key made over stray bytes and Set holds exactly what Init and Set give.
+TEST(ZFCurveKeyTest, MadeKeyStartsAsInitGives)
+{
+    alignas(ZFCurveKey) unsigned char raw[sizeof(ZFCurveKey)];
+    std::memset(raw, 0xff, sizeof raw);
+    ZFCurveKey* made = ::new (raw) ZFCurveKey;
+    made->Set(Sec(1), 2.0f);
+    ZFCurveKey k;
+    std::memset(static_cast<void*>(&k), 0, sizeof k);
+    k.Init();
+    k.Set(Sec(1), 2.0f);
+    EXPECT_EQ(made->GetFlags(), k.GetFlags());
+    EXPECT_EQ(made->GetFlags(), KFCURVE_INTERPOLATION_CUBIC | KFCURVE_TANGEANT_AUTO);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(made->GetDataFloat(i), 0.0f) << i;
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(made->GetDataShort(i), k.GetDataShort(i)) << i;
 }
 
 TEST(ZFCurveKeyTest, SetTcbKeepsBiasOverWeightFieldsAndClearsModeBits)

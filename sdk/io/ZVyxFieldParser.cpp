@@ -191,6 +191,20 @@ template <class T, bool kSwap> uint32_t CopyRun(const uint8_t* values, uint8_t l
 // are still in the cache when they are read.
 constexpr uint32_t kCheckAhead = 64 * 1024;
 
+// The size of a value by its letter when it has a fixed size, else 0 (strings, raw bytes and
+// letters that are no value).
+constexpr struct FixedValueSizes
+{
+    uint8_t size[256] = {};
+    constexpr FixedValueSizes()
+    {
+        for (const char letter : {'C', 'I', 'F', 'L', 'D'})
+            size[static_cast<uint8_t>(letter)] = static_cast<uint8_t>(ValueHeadSize(letter));
+    }
+    constexpr uint32_t operator[](uint8_t letter) const { return size[letter]; }
+} kFixedValueSize;
+static_assert(kFixedValueSize['D'] == 9 && kFixedValueSize['S'] == 0, "fixed sizes only, at most 9 bytes");
+
 // A value list of a file (not of memory) at least this long is read when its field is opened,
 // not with its list: a reader copies such lists (mesh arrays) into its own objects, and the
 // list's bytes are then let go instead of being held beside the copy for the whole read.
@@ -518,10 +532,16 @@ bool ZVyxFieldParser::CheckAhead()
         ++seen;
         if (letter != 'S' && letter != 'R')
         {
-            // The rest of a run of one fixed-size letter, the common shape of a long list.
-            while (offset + size <= length && offset < stop && seen < o.mCount && values[offset] == letter)
+            // The run of fixed-size values that follows (one letter, or mixed as in key records).
+            // While 9 bytes are left no such value can pass the end; the last few, strings and
+            // bad letters go through the checks above.
+            const uint64_t unbounded = length >= 9 ? length - 8 : 0;
+            const uint64_t end = stop < unbounded ? stop : unbounded;
+            while (offset < end && seen < o.mCount)
             {
-                offset += size;
+                const uint32_t fixed = kFixedValueSize[values[offset]];
+                if (fixed == 0) break;
+                offset += fixed;
                 ++seen;
             }
         }

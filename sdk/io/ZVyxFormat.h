@@ -63,7 +63,7 @@ extern const char kCreator[]; // "VYX SDK/VYX Plugins build 28/02/2006"
 
 // Bytes a value takes in a value list (letter included) before a string or raw count; 0 for a
 // letter that is not a value type. 'S' and 'R' add their count to the 5 given here.
-inline int ValueHeadSize(char letter)
+constexpr int ValueHeadSize(char letter)
 {
     switch (letter)
     {

@@ -263,3 +263,115 @@ TEST_F(ZVyxLongLists, CountAndBytesThatDisagreeAreReported)
     }
 }
 } // namespace
+
+namespace
+{
+// A list of mixed fixed-size values, shaped as curve key records (L D C C C, 23 bytes a key),
+// long enough to be checked in pieces as it is read.
+constexpr int kMixedKeys = 20000;
+constexpr int kMixedValues = kMixedKeys * 5;
+constexpr size_t kKeyBytes = 23;
+constexpr size_t kValueAt[5] = {0, 9, 18, 20, 22};
+
+struct MixedList
+{
+    vyxtest::MemoryVyx file{true, 1 << 20};
+    std::string good;
+    size_t first = 0; // offset of the list's first value
+
+    MixedList()
+    {
+        file.Write(
+            [](ZVyx& f)
+            {
+                f.FieldWriteBegin("Key");
+                for (int k = 0; k < kMixedKeys; ++k)
+                {
+                    f.FieldWriteL(k);
+                    f.FieldWriteD(k * 0.5);
+                    f.FieldWriteC('U');
+                    f.FieldWriteC('s');
+                    f.FieldWriteC('a');
+                }
+                f.FieldWriteEnd();
+            });
+        good = file.Text();
+        std::string key0(1, 'L');
+        key0.append(8, '\0');
+        key0 += 'D';
+        first = good.find(key0);
+    }
+    size_t Offset(int value) const { return first + size_t(value / 5) * kKeyBytes + kValueAt[value % 5]; }
+
+    // Values read one by one before the first error, or -1 when the field does not open.
+    int ReadAll(const std::string& bytes, int* error)
+    {
+        file.SetText(bytes);
+        ZVyx f;
+        *error = -1;
+        if (!file.Open(f) || !f.FieldReadBegin("Key"))
+        {
+            *error = f.GetLastErrorID();
+            return -1;
+        }
+        int read = 0;
+        for (int v = 0; v < kMixedValues + 1; ++v)
+        {
+            const int k = v / 5;
+            bool same = true;
+            switch (v % 5)
+            {
+            case 0: same = f.FieldReadL() == k; break;
+            case 1: same = f.FieldReadD() == k * 0.5; break;
+            default: same = f.FieldReadC() == "Usa"[v % 5 - 2]; break;
+            }
+            if (f.GetLastErrorID() != -1 || !same) break;
+            ++read;
+        }
+        f.FieldReadEnd();
+        *error = f.GetLastErrorID();
+        return read;
+    }
+};
+
+// A bad letter anywhere stops the reads before it, with every value read until then right:
+// in the middle, and at the end of the list, where the last few values are checked one at a
+// time. The list is checked 64 KB ahead of the reader, so the reads may stop up to that much
+// before the bad value.
+TEST(ZVyxMixedLists, DamageStopsReadingBeforeTheBadValue)
+{
+    MixedList list;
+    ASSERT_NE(list.first, std::string::npos);
+    int error = 0;
+    ASSERT_EQ(list.ReadAll(list.good, &error), kMixedValues);
+    EXPECT_EQ(error, -1);
+    const int ahead = int((64 << 10) / kKeyBytes * 5) + 5;
+    for (int bad : {7, 20000, 20001, 50003, kMixedValues - 7, kMixedValues - 6, kMixedValues - 5,
+                    kMixedValues - 4, kMixedValues - 3, kMixedValues - 2, kMixedValues - 1})
+    {
+        std::string bytes = list.good;
+        bytes[list.Offset(bad)] = 'Q';
+        const int read = list.ReadAll(bytes, &error);
+        EXPECT_LE(read, bad) << bad;
+        EXPECT_GE(read, bad - ahead) << bad;
+    }
+}
+
+// A count one short of the values: all it allows are read, and the list is reported corrupt.
+TEST(ZVyxMixedLists, CountShortOfTheValuesIsReported)
+{
+    MixedList list;
+    ASSERT_NE(list.first, std::string::npos);
+    std::string bytes = list.good;
+    // The record head: end offset, count, length, name length, "Key".
+    const size_t at = bytes.find(std::string("\x03" "Key", 4)) - 12;
+    uint32_t count;
+    std::memcpy(&count, &bytes[at + 4], 4);
+    ASSERT_EQ(count, uint32_t(kMixedValues));
+    --count;
+    std::memcpy(&bytes[at + 4], &count, 4);
+    int error = 0;
+    EXPECT_EQ(list.ReadAll(bytes, &error), kMixedValues - 1);
+    EXPECT_EQ(error, ZVyx::eCorrupted);
+}
+} // namespace

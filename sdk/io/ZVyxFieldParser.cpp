@@ -499,11 +499,21 @@ bool ZVyxFieldParser::ParseBinary()
     return Group();
 }
 
-bool ZVyxFieldParser::CheckAhead()
+bool ZVyxFieldParser::CheckAhead(bool opening)
 {
-    if (mOpen < 0) return false;
+    if (!mBinary || mOpen < 0) return false;
+    if (mCursor >= mOpenCount)
+    {
+        // Every value the count allows was read: bytes left over mean the count and the list
+        // disagree.
+        if (mCursorByte != mOpenLength) Damaged();
+        return false;
+    }
     Occurrence& o = mOccurrences[mOpen];
     if (o.mFlags & kDamaged) return Damaged();
+    if (mCursorByte < mChecked) return true;
+    // The cursor stands on the damage found ahead of it.
+    if (mDamageAhead) return Damaged();
     if (mCursorByte > mChecked)
     {
         // Read past the checked block value by value: the bytes before the cursor are whole.
@@ -515,19 +525,29 @@ bool ZVyxFieldParser::CheckAhead()
     const uint64_t stop = uint64_t(mChecked) + kCheckAhead;
     uint64_t offset = mChecked;
     uint32_t seen = mCheckedCount;
+    // Damage at offset: the values before it are sound and stay readable (but not in the first
+    // block, which is refused whole); the read that reaches it ends the list.
+    auto damage = [&]() -> bool
+    {
+        if (opening || offset == mCursorByte) return Damaged();
+        mChecked = uint32_t(offset);
+        mCheckedCount = seen;
+        mDamageAhead = true;
+        return true;
+    };
     while (offset < length && offset < stop)
     {
-        if (seen == o.mCount) return Damaged();
+        if (seen == o.mCount) return damage();
         int head = ValueHeadSize(static_cast<char>(values[offset]));
-        if (head == 0) return Damaged();
+        if (head == 0) return damage();
         uint64_t size = uint64_t(head);
         const uint8_t letter = values[offset];
         if (letter == 'S' || letter == 'R')
         {
-            if (offset + 5 > length) return Damaged();
+            if (offset + 5 > length) return damage();
             size += Load32(values + offset + 1, mSwap);
         }
-        if (offset + size > length) return Damaged();
+        if (offset + size > length) return damage();
         offset += size;
         ++seen;
         if (letter != 'S' && letter != 'R')
@@ -548,7 +568,8 @@ bool ZVyxFieldParser::CheckAhead()
     }
     if (offset == length)
     {
-        if (seen != o.mCount) return Damaged();
+        // Fewer values than the count: the missing one is the damage.
+        if (seen != o.mCount) return damage();
         o.mFlags |= kChecked;
     }
     mChecked = uint32_t(offset);
@@ -977,7 +998,7 @@ bool ZVyxFieldParser::Begin(int entry, int instance)
         return true;
     }
     // The first block of values is checked before the occurrence counts as open.
-    if (mOpenCount == 0 || CheckAhead()) return true;
+    if (mOpenCount == 0 || CheckAhead(true)) return true;
     CloseCursor();
     return false;
 }
@@ -1290,7 +1311,7 @@ template <class T> uint32_t ZVyxFieldParser::ReadRun(char letter, T* out, uint32
     }
     // The values that can lie whole inside the list are bounded by arithmetic; within them only
     // the letters are compared. A run ends at another letter, the count or the list's end; the
-    // check then tells another type from damage (and sets the error).
+    // check then tells another type or the list's end from damage (and sets the error).
     const uint32_t stride = 1 + sizeof(T);
     const uint32_t byCount = mOpenCount - mCursor;
     const uint32_t byBytes = mCursor < mOpenCount ? (mOpenLength - mCursorByte) / stride : 0;
@@ -1300,7 +1321,7 @@ template <class T> uint32_t ZVyxFieldParser::ReadRun(char letter, T* out, uint32
                  : CopyRun<T, false>(values, uint8_t(letter), out, n);
     mCursorByte += done * stride;
     mCursor += done;
-    if (done < max && mCursor < mOpenCount) HasValue();
+    if (done < max) HasValue();
     return done;
 }
 

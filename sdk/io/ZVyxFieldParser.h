@@ -117,9 +117,11 @@ public:
     // Values of the open occurrence; each advances the cursor. The binary values of the asked
     // type are read inline (every value read per field goes through here); the rest, with the
     // errors, out of line. A binary value list is checked whole, or its first block, when it is
-    // opened (Begin fails when the damage lies there); past that block each value is checked as
-    // it is read, and reading ends at a damaged one, never handing it out, with the corruption
-    // error set; a list left after its last value with bytes over sets it too.
+    // opened (Begin fails when the damage lies there). Past that block it is checked ahead of
+    // the reader, and damage found there ends the list at the damaged value: every value before
+    // it is handed out, and the read that meets it (one by one or bulk) gets none and sets the
+    // corruption error. A count used up with bytes left over is damage too, set by the read
+    // past the last value or by leaving the list.
     int GetValueCount() const { return int(mOpenCount); }
     int GetRemain() const { return int(mOpenCount - mCursor); }
     char GetType()
@@ -249,10 +251,13 @@ private:
     // A value at the cursor (checked, for a binary list).
     bool HasValue()
     {
-        if (mCursor >= mOpenCount) return false;
-        return !mBinary || mCursorByte < mChecked || CheckAhead();
+        if (mCursor < mOpenCount && (!mBinary || mCursorByte < mChecked)) return true;
+        return CheckAhead(false);
     }
-    bool CheckAhead();
+    // Binary: checks the next block of values from the cursor (opening: the first block, which
+    // must be sound as a whole); answers whether a sound value lies at the cursor. The count's
+    // end and damage reached set the corruption error.
+    bool CheckAhead(bool opening);
     // Loads a deferred list for opening, letting go of the one loaded before it.
     bool LoadDeferred(uint32_t occurrence);
     bool Damaged();
@@ -288,6 +293,7 @@ private:
         mOpen = -1;
         mOpenCount = mCursor = mCursorByte = 0;
         mChecked = 0;
+        mDamageAhead = false;
     }
 
     ZVyxStream* mStream;
@@ -343,6 +349,7 @@ private:
     uint32_t mOpenLength = 0;
     uint32_t mChecked = 0;      // binary: the values before this byte were checked
     uint32_t mCheckedCount = 0; // and there were this many
+    bool mDamageAhead = false;  // binary: the value at mChecked is damaged
     uint32_t mOpenFirstToken = 0; // ASCII
 };
 } // namespace vyxplugins_200602

@@ -260,6 +260,11 @@ private:
     bool CheckAhead(bool opening);
     // Loads a deferred list for opening, letting go of the one loaded before it.
     bool LoadDeferred(uint32_t occurrence);
+    void ReleaseLoaded();
+    // Opens a deferred list without loading it: its first block is read and checked, and bulk
+    // reads then copy it from the file window by window; any other read loads it first.
+    bool OpenStreamed(uint32_t occurrence);
+    bool LoadStreamed();
     bool Damaged();
     // Binary: the payload of the open occurrence's next value when its letter is the one given
     // (payload bytes after it), the cursor moved past it; null with nothing moved otherwise.
@@ -289,11 +294,13 @@ private:
     void CloseCursor()
     {
         // Every value read, yet bytes left over or missing: the count and the list disagree.
-        if (mBinary && mOpen >= 0 && mCursor == mOpenCount && mCursorByte != mOpenLength) Damaged();
+        if (mBinary && mOpen >= 0 && mCursor == mOpenCount && mCursorByte != (mStreamed ? mStreamLength : mOpenLength))
+            Damaged();
         mOpen = -1;
         mOpenCount = mCursor = mCursorByte = 0;
         mChecked = 0;
         mDamageAhead = false;
+        mStreamed = false;
     }
 
     ZVyxStream* mStream;
@@ -314,6 +321,7 @@ private:
     bool mOwnsBuffer = false;
     bool mLarge = false;
     int mLoaded = -1; // the deferred list that is loaded, unless pinned
+    uint8_t* mWindow = nullptr; // bytes of a streamed list
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Occurrence> mOccurrences{256};
     ZVyxBytes mNames; // binary: every occurrence's name; both: the entries' names
 
@@ -350,6 +358,13 @@ private:
     uint32_t mChecked = 0;      // binary: the values before this byte were checked
     uint32_t mCheckedCount = 0; // and there were this many
     bool mDamageAhead = false;  // binary: the value at mChecked is damaged
+    // A streamed list (OpenStreamed): its bytes are not in memory, so the inline reads find
+    // none (mOpenLength is the cursor, mChecked 0) and go out of line; its true length and
+    // check state are kept aside until it is loaded.
+    bool mStreamed = false;
+    uint32_t mStreamLength = 0;
+    uint32_t mStreamChecked = 0;
+    uint32_t mStreamCheckedCount = 0;
     uint32_t mOpenFirstToken = 0; // ASCII
 };
 } // namespace vyxplugins_200602

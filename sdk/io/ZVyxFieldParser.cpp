@@ -205,10 +205,15 @@ constexpr struct FixedValueSizes
 } kFixedValueSize;
 static_assert(kFixedValueSize['D'] == 9 && kFixedValueSize['S'] == 0, "fixed sizes only, at most 9 bytes");
 
-// A value list of a file (not of memory) at least this long is read when its field is opened,
-// not with its list: a reader copies such lists (mesh arrays) into its own objects, and the
-// list's bytes are then let go instead of being held beside the copy for the whole read.
+// A value list of a file (not of memory) at least this long is not read with its list: a
+// reader copies such lists (mesh arrays) into its own objects, mostly in bulk. Opening its field
+// reads its first block; bulk reads copy it from the file a window at a time (whole values)
+// through a buffer that stays in the cache, and any other read loads it whole, let go when
+// another is opened.
 constexpr uint32_t kDeferredListSize = 1024 * 1024;
+constexpr uint32_t kStreamWindow = 256 * 1024;
+static_assert(kStreamWindow >= kCheckAhead + 16 && kStreamWindow < kDeferredListSize,
+              "the window holds a list's first block and is smaller than any deferred list");
 } // namespace
 
 ZVyxFieldParser::ZVyxFieldParser(ZVyxStream* stream, ZVyxErrorSink* errors, uint64_t start, uint64_t limit,
@@ -240,6 +245,8 @@ void ZVyxFieldParser::FreeValues()
     mKeptCapacity = mKeptCount = 0;
     if (mOwnsBuffer) ZFree(mBuffer);
     mBuffer = nullptr;
+    ZFree(mWindow);
+    mWindow = nullptr;
     mOwnsBuffer = false;
     CloseCursor();
 }
@@ -499,11 +506,22 @@ bool ZVyxFieldParser::ParseBinary()
     return Group();
 }
 
-bool ZVyxFieldParser::CheckAhead()
+bool ZVyxFieldParser::CheckAhead(bool opening)
 {
-    if (mOpen < 0) return false;
+    if (!mBinary || mOpen < 0) return false;
+    if (mStreamed && !LoadStreamed()) return false;
+    if (mCursor >= mOpenCount)
+    {
+        // Every value the count allows was read: bytes left over mean the count and the list
+        // disagree.
+        if (mCursorByte != mOpenLength) Damaged();
+        return false;
+    }
     Occurrence& o = mOccurrences[mOpen];
     if (o.mFlags & kDamaged) return Damaged();
+    if (mCursorByte < mChecked) return true;
+    // The cursor stands on the damage found ahead of it.
+    if (mDamageAhead) return Damaged();
     if (mCursorByte > mChecked)
     {
         // Read past the checked block value by value: the bytes before the cursor are whole.
@@ -515,19 +533,29 @@ bool ZVyxFieldParser::CheckAhead()
     const uint64_t stop = uint64_t(mChecked) + kCheckAhead;
     uint64_t offset = mChecked;
     uint32_t seen = mCheckedCount;
+    // Damage at offset: the values before it are sound and stay readable (but not in the first
+    // block, which is refused whole); the read that reaches it ends the list.
+    auto damage = [&]() -> bool
+    {
+        if (opening || offset == mCursorByte) return Damaged();
+        mChecked = uint32_t(offset);
+        mCheckedCount = seen;
+        mDamageAhead = true;
+        return true;
+    };
     while (offset < length && offset < stop)
     {
-        if (seen == o.mCount) return Damaged();
+        if (seen == o.mCount) return damage();
         int head = ValueHeadSize(static_cast<char>(values[offset]));
-        if (head == 0) return Damaged();
+        if (head == 0) return damage();
         uint64_t size = uint64_t(head);
         const uint8_t letter = values[offset];
         if (letter == 'S' || letter == 'R')
         {
-            if (offset + 5 > length) return Damaged();
+            if (offset + 5 > length) return damage();
             size += Load32(values + offset + 1, mSwap);
         }
-        if (offset + size > length) return Damaged();
+        if (offset + size > length) return damage();
         offset += size;
         ++seen;
         if (letter != 'S' && letter != 'R')
@@ -548,7 +576,8 @@ bool ZVyxFieldParser::CheckAhead()
     }
     if (offset == length)
     {
-        if (seen != o.mCount) return Damaged();
+        // Fewer values than the count: the missing one is the damage.
+        if (seen != o.mCount) return damage();
         o.mFlags |= kChecked;
     }
     mChecked = uint32_t(offset);
@@ -556,7 +585,7 @@ bool ZVyxFieldParser::CheckAhead()
     return mCursorByte < mChecked;
 }
 
-bool ZVyxFieldParser::LoadDeferred(uint32_t occurrence)
+void ZVyxFieldParser::ReleaseLoaded()
 {
     if (mLoaded >= 0)
     {
@@ -567,6 +596,60 @@ bool ZVyxFieldParser::LoadDeferred(uint32_t occurrence)
         before.mFlags &= uint8_t(~(kOwnsValues | kChecked));
         mLoaded = -1;
     }
+}
+
+bool ZVyxFieldParser::OpenStreamed(uint32_t occurrence)
+{
+    ReleaseLoaded();
+    const Occurrence& o = mOccurrences[occurrence];
+    if (!mWindow) mWindow = static_cast<uint8_t*>(ZMalloc(kStreamWindow));
+    // The first block is checked as a loaded list's is (the check reads no further than a few
+    // bytes past it).
+    const uint32_t first = kCheckAhead + 16;
+    if (!mWindow || !mStream->ReadAt(o.mValueOffset, mWindow, first))
+    {
+        if (mErrors->GetErrorCode() < 0) mErrors->SetError(ZVyxErrorCodes::eReadError, nullptr);
+        return false;
+    }
+    mOpenValues = mWindow;
+    mOpenLength = o.mLength;
+    mOpenCount = o.mCount;
+    mCheckedCount = 0;
+    if (!CheckAhead(true)) return false;
+    mStreamed = true;
+    mStreamLength = mOpenLength;
+    mStreamChecked = mChecked;
+    mStreamCheckedCount = mCheckedCount;
+    mOpenValues = nullptr;
+    mOpenLength = 0;
+    mChecked = 0;
+    return true;
+}
+
+// Loads a streamed list where its cursor stands: from then on it is read as a loaded one.
+bool ZVyxFieldParser::LoadStreamed()
+{
+    // The window goes first, so the peak is the list's bytes as when it was loaded on opening.
+    ZFree(mWindow);
+    mWindow = nullptr;
+    mStreamed = false;
+    if (!LoadDeferred(uint32_t(mOpen)))
+    {
+        // Unreadable now: the list ends here.
+        mOpenCount = mCursor;
+        mOpenLength = mCursorByte;
+        return false;
+    }
+    mOpenValues = mOccurrences[uint32_t(mOpen)].mValues;
+    mOpenLength = mStreamLength;
+    mChecked = mStreamChecked;
+    mCheckedCount = mStreamCheckedCount;
+    return true;
+}
+
+bool ZVyxFieldParser::LoadDeferred(uint32_t occurrence)
+{
+    ReleaseLoaded();
     Occurrence& o = mOccurrences[occurrence];
     uint8_t* values = static_cast<uint8_t*>(ZMalloc(o.mLength));
     if (!values || !mStream->ReadAt(o.mValueOffset, values, o.mLength))
@@ -960,8 +1043,9 @@ bool ZVyxFieldParser::Begin(int entry, int instance)
         mOpenCount = next - name - 1;
         return true;
     }
-    if ((mOccurrences[open].mFlags & kDeferred) && !mOccurrences[open].mValues && !LoadDeferred(open))
+    if ((mOccurrences[open].mFlags & kDeferred) && !mOccurrences[open].mValues)
     {
+        if (OpenStreamed(open)) return true;
         CloseCursor();
         return false;
     }
@@ -977,7 +1061,7 @@ bool ZVyxFieldParser::Begin(int entry, int instance)
         return true;
     }
     // The first block of values is checked before the occurrence counts as open.
-    if (mOpenCount == 0 || CheckAhead()) return true;
+    if (mOpenCount == 0 || CheckAhead(true)) return true;
     CloseCursor();
     return false;
 }
@@ -1290,17 +1374,37 @@ template <class T> uint32_t ZVyxFieldParser::ReadRun(char letter, T* out, uint32
     }
     // The values that can lie whole inside the list are bounded by arithmetic; within them only
     // the letters are compared. A run ends at another letter, the count or the list's end; the
-    // check then tells another type from damage (and sets the error).
+    // check then tells another type or the list's end from damage (and sets the error).
     const uint32_t stride = 1 + sizeof(T);
+    const uint32_t length = mStreamed ? mStreamLength : mOpenLength;
     const uint32_t byCount = mOpenCount - mCursor;
-    const uint32_t byBytes = mCursor < mOpenCount ? (mOpenLength - mCursorByte) / stride : 0;
+    const uint32_t byBytes = mCursor < mOpenCount ? (length - mCursorByte) / stride : 0;
     const uint32_t n = std::min(max, std::min(byCount, byBytes));
-    const uint8_t* values = mOpenValues + mCursorByte;
-    done = mSwap ? CopyRun<T, true>(values, uint8_t(letter), out, n)
-                 : CopyRun<T, false>(values, uint8_t(letter), out, n);
-    mCursorByte += done * stride;
-    mCursor += done;
-    if (done < max && mCursor < mOpenCount) HasValue();
+    auto copy = [&](const uint8_t* values, uint32_t count)
+    {
+        const uint32_t got = mSwap ? CopyRun<T, true>(values, uint8_t(letter), out + done, count)
+                                   : CopyRun<T, false>(values, uint8_t(letter), out + done, count);
+        mCursorByte += got * stride;
+        mCursor += got;
+        done += got;
+        return got;
+    };
+    if (!mStreamed)
+        copy(mOpenValues + mCursorByte, n);
+    else
+    {
+        // Window by window from the file, whole values each; what ends the run is found as in
+        // a loaded list, which the check below then loads.
+        const uint64_t at = mOccurrences[uint32_t(mOpen)].mValueOffset;
+        while (done < n)
+        {
+            const uint32_t want = std::min(n - done, kStreamWindow / stride);
+            if (!mStream->ReadAt(at + mCursorByte, mWindow, size_t(want) * stride) || copy(mWindow, want) < want)
+                break;
+        }
+        mOpenLength = mCursorByte;
+    }
+    if (done < max) HasValue();
     return done;
 }
 

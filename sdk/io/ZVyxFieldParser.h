@@ -117,9 +117,11 @@ public:
     // Values of the open occurrence; each advances the cursor. The binary values of the asked
     // type are read inline (every value read per field goes through here); the rest, with the
     // errors, out of line. A binary value list is checked whole, or its first block, when it is
-    // opened (Begin fails when the damage lies there); past that block each value is checked as
-    // it is read, and reading ends at a damaged one, never handing it out, with the corruption
-    // error set; a list left after its last value with bytes over sets it too.
+    // opened (Begin fails when the damage lies there). Past that block it is checked ahead of
+    // the reader, and damage found there ends the list at the damaged value: every value before
+    // it is handed out, and the read that meets it (one by one or bulk) gets none and sets the
+    // corruption error. A count used up with bytes left over is damage too, set by the read
+    // past the last value or by leaving the list.
     int GetValueCount() const { return int(mOpenCount); }
     int GetRemain() const { return int(mOpenCount - mCursor); }
     char GetType()
@@ -249,12 +251,20 @@ private:
     // A value at the cursor (checked, for a binary list).
     bool HasValue()
     {
-        if (mCursor >= mOpenCount) return false;
-        return !mBinary || mCursorByte < mChecked || CheckAhead();
+        if (mCursor < mOpenCount && (!mBinary || mCursorByte < mChecked)) return true;
+        return CheckAhead(false);
     }
-    bool CheckAhead();
+    // Binary: checks the next block of values from the cursor (opening: the first block, which
+    // must be sound as a whole); answers whether a sound value lies at the cursor. The count's
+    // end and damage reached set the corruption error.
+    bool CheckAhead(bool opening);
     // Loads a deferred list for opening, letting go of the one loaded before it.
     bool LoadDeferred(uint32_t occurrence);
+    void ReleaseLoaded();
+    // Opens a deferred list without loading it: its first block is read and checked, and bulk
+    // reads then copy it from the file window by window; any other read loads it first.
+    bool OpenStreamed(uint32_t occurrence);
+    bool LoadStreamed();
     bool Damaged();
     // Binary: the payload of the open occurrence's next value when its letter is the one given
     // (payload bytes after it), the cursor moved past it; null with nothing moved otherwise.
@@ -284,10 +294,13 @@ private:
     void CloseCursor()
     {
         // Every value read, yet bytes left over or missing: the count and the list disagree.
-        if (mBinary && mOpen >= 0 && mCursor == mOpenCount && mCursorByte != mOpenLength) Damaged();
+        if (mBinary && mOpen >= 0 && mCursor == mOpenCount && mCursorByte != (mStreamed ? mStreamLength : mOpenLength))
+            Damaged();
         mOpen = -1;
         mOpenCount = mCursor = mCursorByte = 0;
         mChecked = 0;
+        mDamageAhead = false;
+        mStreamed = false;
     }
 
     ZVyxStream* mStream;
@@ -308,6 +321,7 @@ private:
     bool mOwnsBuffer = false;
     bool mLarge = false;
     int mLoaded = -1; // the deferred list that is loaded, unless pinned
+    uint8_t* mWindow = nullptr; // bytes of a streamed list
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Occurrence> mOccurrences{256};
     ZVyxBytes mNames; // binary: every occurrence's name; both: the entries' names
 
@@ -343,6 +357,14 @@ private:
     uint32_t mOpenLength = 0;
     uint32_t mChecked = 0;      // binary: the values before this byte were checked
     uint32_t mCheckedCount = 0; // and there were this many
+    bool mDamageAhead = false;  // binary: the value at mChecked is damaged
+    // A streamed list (OpenStreamed): its bytes are not in memory, so the inline reads find
+    // none (mOpenLength is the cursor, mChecked 0) and go out of line; its true length and
+    // check state are kept aside until it is loaded.
+    bool mStreamed = false;
+    uint32_t mStreamLength = 0;
+    uint32_t mStreamChecked = 0;
+    uint32_t mStreamCheckedCount = 0;
     uint32_t mOpenFirstToken = 0; // ASCII
 };
 } // namespace vyxplugins_200602

@@ -55,33 +55,35 @@ struct KeyValues
     explicit KeyValues(ZVyx& f) : file(f), binary(f.IsBinary()), run(f.FieldReadTakeRun()) {}
     void Put() { file.FieldReadPutRun(run); }
     void Take() { run = file.FieldReadTakeRun(); }
+    // A plain call of the file, with the run put back before it and taken again after.
+    template <class Call> auto Plain(Call call)
+    {
+        Put();
+        const auto result = call();
+        Take();
+        return result;
+    }
     double ReadD()
     {
         double v;
-        if (run.ReadD(&v)) return v;
-        Put();
-        v = file.FieldReadD();
-        Take();
-        return v;
+        return run.ReadD(&v) ? v : Plain([&] { return file.FieldReadD(); });
     }
     char ReadC()
     {
         char c;
-        if (run.ReadC(&c)) return c;
-        Put();
-        c = file.FieldReadC();
-        Take();
-        return c;
+        return run.ReadC(&c) ? c : Plain([&] { return file.FieldReadC(); });
     }
     // A letter read only when the next value is one (an ASCII value is read as one).
     bool ReadLetterIfNext(char* letter)
     {
         if (run.ReadC(letter)) return true;
-        Put();
-        const bool next = !binary || file.FieldReadType() == 'C';
-        if (next) *letter = file.FieldReadC();
-        Take();
-        return next;
+        return Plain(
+            [&]
+            {
+                const bool next = !binary || file.FieldReadType() == 'C';
+                if (next) *letter = file.FieldReadC();
+                return next;
+            });
     }
 };
 

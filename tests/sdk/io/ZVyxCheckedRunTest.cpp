@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -33,26 +34,36 @@ void WriteRecords(ZVyx& f)
     f.FieldWriteNamedI("After", 5);
 }
 
-// What a read gave: the value's text, or where and why it stopped.
+// A value read: its letter and its bits.
+using Value = std::pair<char, uint64_t>;
+
+// What a read gave, and where and why it stopped.
 struct Trace
 {
-    std::vector<std::string> values;
+    std::vector<Value> values;
     int remain = 0;
     int error = 0;
     int byRun = 0; // values the run read
 };
 
-std::string Plain(ZVyx& f, char letter)
+Value Of(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    return {'D', bits};
+}
+
+Value Plain(ZVyx& f, char letter)
 {
     switch (letter)
     {
-    case 'L': return "L" + std::to_string(f.FieldReadL());
-    case 'D': return "D" + std::to_string(f.FieldReadD());
-    default: return std::string("C") + f.FieldReadC();
+    case 'L': return {'L', uint64_t(f.FieldReadL())};
+    case 'D': return Of(f.FieldReadD());
+    default: return {'C', uint64_t(uint8_t(f.FieldReadC()))};
     }
 }
 
-bool FromRun(ZVyxFieldParser::CheckedRun& run, char letter, std::string* text)
+bool FromRun(ZVyxFieldParser::CheckedRun& run, char letter, Value* value)
 {
     int64_t l;
     double d;
@@ -61,15 +72,15 @@ bool FromRun(ZVyxFieldParser::CheckedRun& run, char letter, std::string* text)
     {
     case 'L':
         if (!run.ReadL(&l)) return false;
-        *text = "L" + std::to_string(l);
+        *value = {'L', uint64_t(l)};
         return true;
     case 'D':
         if (!run.ReadD(&d)) return false;
-        *text = "D" + std::to_string(d);
+        *value = Of(d);
         return true;
     default:
         if (!run.ReadC(&c)) return false;
-        *text = std::string("C") + c;
+        *value = {'C', uint64_t(uint8_t(c))};
         return true;
     }
 }
@@ -91,10 +102,10 @@ Trace ReadKeys(vyxtest::MemoryVyx& m, bool runs)
     for (int v = 0;; ++v)
     {
         const char letter = kPattern[v % 5];
-        std::string text;
-        if (runs && FromRun(run, letter, &text))
+        Value value;
+        if (runs && FromRun(run, letter, &value))
         {
-            t.values.push_back(text);
+            t.values.push_back(value);
             ++t.byRun;
             continue;
         }
@@ -138,7 +149,9 @@ TEST(ZVyxCheckedRun, ReadsWhatThePlainCallsReadAndStopsAtTheCheckedEnd)
     const Trace plain = ReadKeys(m, false);
     const Trace run = ReadKeys(m, true);
     ASSERT_EQ(plain.values.size(), size_t(kRecords * 5));
-    EXPECT_EQ(plain.values[5 * 300 + 3], "Co");
+    EXPECT_EQ(plain.values[5 * 300 + 3], Value('C', 'o'));
+    EXPECT_EQ(plain.values[5 * 300], Value('L', 2097));
+    EXPECT_EQ(plain.values[5 * 300 + 1], Of(75.0));
     EXPECT_EQ(plain.error, -1);
     ExpectSame(plain, run, "sound");
     // Nearly every value comes from a run; it gives way where the check ahead must go on.

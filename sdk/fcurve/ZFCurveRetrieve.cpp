@@ -12,6 +12,7 @@ namespace vyxplugins_200602_ZFCurve
 {
 using namespace detail;
 using vyxplugins_200602::ZVyx;
+using vyxplugins_200602::ZVyxFieldParser;
 
 namespace
 {
@@ -42,10 +43,54 @@ struct KeyFormat
     }
 };
 
+// The key values of a binary file are read from a run of checked values where they can be;
+// every other read puts the run back, calls the file and takes the run again, so each value
+// is read as the plain calls read it.
+struct KeyValues
+{
+    ZVyx& file;
+    bool binary;
+    ZVyxFieldParser::CheckedRun run;
+
+    explicit KeyValues(ZVyx& f) : file(f), binary(f.IsBinary()), run(f.FieldReadTakeRun()) {}
+    void Put() { file.FieldReadPutRun(run); }
+    void Take() { run = file.FieldReadTakeRun(); }
+    // A plain call of the file, with the run put back before it and taken again after.
+    template <class Call> auto Plain(Call call)
+    {
+        Put();
+        const auto result = call();
+        Take();
+        return result;
+    }
+    double ReadD()
+    {
+        double v;
+        return run.ReadD(&v) ? v : Plain([&] { return file.FieldReadD(); });
+    }
+    char ReadC()
+    {
+        char c;
+        return run.ReadC(&c) ? c : Plain([&] { return file.FieldReadC(); });
+    }
+    // A letter read only when the next value is one (an ASCII value is read as one).
+    bool ReadLetterIfNext(char* letter)
+    {
+        if (run.ReadC(letter)) return true;
+        return Plain(
+            [&]
+            {
+                const bool next = !binary || file.FieldReadType() == 'C';
+                if (next) *letter = file.FieldReadC();
+                return next;
+            });
+    }
+};
+
 // One key being decoded: the file, the key, the key before it and the letters read.
 struct KeyDecode
 {
-    ZVyx& file;
+    KeyValues& in;
     const KeyFormat& format;
     bool binary;
     ZFCurve& curve;
@@ -56,7 +101,7 @@ struct KeyDecode
     bool oldForm = false;  // one of the letters before version 4000
     bool readClamp = false;
 
-    float ReadFloat() { return static_cast<float>(file.FieldReadD()); }
+    float ReadFloat() { return static_cast<float>(in.ReadD()); }
 };
 
 int ExtrapolationType(char letter)
@@ -95,16 +140,16 @@ char Upper(char c)
 }
 
 // Right and next-left weights after a weight letter.
-void ReadWeights(ZVyx& file, ZFCurveKey& k)
+void ReadWeights(KeyValues& in, ZFCurveKey& k)
 {
-    char letter = file.FieldReadC();
+    char letter = in.ReadC();
     int bits = letter == 'a'   ? KFCURVE_WEIGHTED_ALL
                : letter == 'l' ? KFCURVE_WEIGHTED_NEXT_LEFT
                : letter == 'r' ? KFCURVE_WEIGHTED_RIGHT
                                : KFCURVE_WEIGHTED_NONE;
     k.SetTangentWeightMode(bits);
-    if (bits & KFCURVE_WEIGHTED_RIGHT) k.mData16[0] = ZFCurveKey::WeightToShort(file.FieldReadD());
-    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT) k.mData16[1] = ZFCurveKey::WeightToShort(file.FieldReadD());
+    if (bits & KFCURVE_WEIGHTED_RIGHT) k.mData16[0] = ZFCurveKey::WeightToShort(in.ReadD());
+    if (bits & KFCURVE_WEIGHTED_NEXT_LEFT) k.mData16[1] = ZFCurveKey::WeightToShort(in.ReadD());
 }
 
 void ForgetNextLeftWeight(ZFCurveKey* prev)
@@ -126,38 +171,47 @@ inline int64_t CheckedTime(KeyDecode& d, int64_t time)
 int64_t DecodeTime(KeyDecode& d, char timeType)
 {
     int64_t time;
+    if (timeType == 'L' && d.in.run.ReadL(&time)) return CheckedTime(d, time); // ticks, as FieldReadT reads them
+    ZVyx& file = d.in.file;
+    d.in.Put();
     if (d.binary)
     {
         // The type is asked once per value: nothing moves between two asks.
-        char type = d.file.FieldReadType();
+        char type = file.FieldReadType();
         if (type == 'L' && type == timeType)
-            return CheckedTime(d, d.file.FieldReadL()); // ticks, as FieldReadT reads them
-        while (type != timeType && d.file.FieldReadValuesLeft() > 0)
-        {
-            d.file.FieldReadT();
-            type = d.file.FieldReadType();
-        }
-        if (d.file.FieldReadValuesLeft() == 0 || type != timeType)
-        {
-            time = KTIME_INFINITE;
-            d.bad = true;
-        }
+            time = file.FieldReadL();
         else
-            time = Ticks(d.file.FieldReadT());
+        {
+            while (type != timeType && file.FieldReadValuesLeft() > 0)
+            {
+                file.FieldReadT();
+                type = file.FieldReadType();
+            }
+            if (file.FieldReadValuesLeft() == 0 || type != timeType)
+            {
+                time = KTIME_INFINITE;
+                d.bad = true;
+            }
+            else
+                time = Ticks(file.FieldReadT());
+        }
     }
     else
-        time = Ticks(d.file.FieldReadT());
+        time = Ticks(file.FieldReadT());
+    d.in.Take();
     return CheckedTime(d, time);
 }
 
 float DecodeValue(KeyDecode& d)
 {
-    if (d.binary && !NextTypeIs(d.file, 'D', 'F'))
-    {
-        d.bad = true;
-        return 0.0f;
-    }
-    return d.ReadFloat();
+    double value;
+    if (d.in.run.ReadD(&value)) return static_cast<float>(value);
+    d.in.Put();
+    const bool number = !d.binary || NextTypeIs(d.in.file, 'D', 'F');
+    value = number ? d.in.file.FieldReadD() : 0.0;
+    d.in.Take();
+    if (!number) d.bad = true;
+    return static_cast<float>(value);
 }
 
 // The 'U' cubic key of version 4000 on: a tangent letter, then its slopes, weights and clamp.
@@ -168,7 +222,7 @@ void DecodeCubicKey(KeyDecode& d)
     const KeyFormat& f = d.format;
     SetFreshInterpolation(k, KFCURVE_INTERPOLATION_CUBIC);
     char sub = 'a';
-    if (!d.binary || NextTypeIs(d.file, 'C')) sub = d.file.FieldReadC();
+    d.in.ReadLetterIfNext(&sub);
     switch (Upper(sub))
     {
     case 'A':
@@ -188,7 +242,7 @@ void DecodeCubicKey(KeyDecode& d)
         if (f.mWeights)
         {
             ForgetNextLeftWeight(prev);
-            ReadWeights(d.file, k);
+            ReadWeights(d.in, k);
         }
         d.readClamp = f.mClamp;
         break;
@@ -202,7 +256,7 @@ void DecodeCubicKey(KeyDecode& d)
         if (!autoBreak && prev &&
             std::fabs(d.curve.KeyGetLeftAuto(d.index, false) + d.curve.KeyGetRightAuto(d.index, false)) > 0.001)
             k.SetTangentMode(KFCURVE_TANGEANT_AUTO_BREAK);
-        ReadWeights(d.file, k);
+        ReadWeights(d.in, k);
         d.readClamp = f.mClamp;
         break;
     }
@@ -213,7 +267,7 @@ void DecodeCubicKey(KeyDecode& d)
         k.mData1 = d.ReadFloat();
         if (f.mLegacyTangents && prev && IsCubic(*prev) && prev->GetTangentMode() == KFCURVE_TANGEANT_AUTO)
             prev->mData1 = k.mData0;
-        if (f.mWeights) ReadWeights(d.file, k);
+        if (f.mWeights) ReadWeights(d.in, k);
         break;
     case 'T':
         k.SetTangentMode(KFCURVE_TANGEANT_TCB);
@@ -244,7 +298,7 @@ void DecodeLegacyCubicKey(KeyDecode& d, char letter, char prevLetter, bool prevO
     }
     else
     {
-        char second = d.file.FieldReadC();
+        char second = d.in.ReadC();
         if (second == 'A' || second == 'a')
             k.SetTangentMode(KFCURVE_TANGEANT_AUTO);
         else if (second == 'B' || second == 'b')
@@ -279,8 +333,8 @@ void DecodeStepKey(KeyDecode& d)
     ZFCurveKey& k = d.key;
     if (IsConstant(k) && d.format.mConstantMode)
     {
-        if (!d.binary || NextTypeIs(d.file, 'C'))
-            k.SetConstantMode(d.file.FieldReadC() == 'n' ? KFCURVE_CONSTANT_NEXT : 0);
+        char mode;
+        if (d.in.ReadLetterIfNext(&mode)) k.SetConstantMode(mode == 'n' ? KFCURVE_CONSTANT_NEXT : 0);
     }
     else if (IsConstant(k))
         k.SetConstantMode(0);
@@ -292,10 +346,7 @@ void DecodeStepKey(KeyDecode& d)
 char DecodeInterpolation(KeyDecode& d, char prevLetter, bool prevOldForm)
 {
     char letter = 0;
-    if (d.binary && !NextTypeIs(d.file, 'C'))
-        d.bad = true;
-    else
-        letter = d.file.FieldReadC();
+    if (!d.in.ReadLetterIfNext(&letter)) d.bad = true;
     if (letter == 'U') // the most common
         DecodeCubicKey(d);
     else if (letter < 'A' || letter > 'Z')
@@ -397,6 +448,7 @@ bool ZFCurve::RetrieveKeys(ZVyx& file, int version, int count)
     int leftInBlock = 0;
     ZFCurveKey fresh;
     fresh.Init();
+    KeyValues values(file);
     for (int i = 0; i < count; ++i)
     {
         ++mKeyCount;
@@ -404,14 +456,14 @@ bool ZFCurve::RetrieveKeys(ZVyx& file, int version, int count)
         ZFCurveKey& k = leftInBlock > 0 ? prev[1] : *KeyGetPtr(i);
         leftInBlock = leftInBlock > 0 ? leftInBlock - 1 : KEY_BLOCK_COUNT - 1;
         k = fresh;
-        KeyDecode d{file, format, binary, *this, i, k, prev};
+        KeyDecode d{values, format, binary, *this, i, k, prev};
         k.mTime = MakeTime(DecodeTime(d, timeType));
         k.mValue = DecodeValue(d);
         const char letter = DecodeInterpolation(d, prevLetter, prevOldForm);
         // Order is checked against the last key that stays: a damaged key in between is
         // removed later and must not let an earlier time through.
         if (lastGood && !(lastGood->mTime < k.mTime)) d.bad = true;
-        if (d.readClamp && file.FieldReadC() == 'c') k.mFlags |= KFCURVE_GENERIC_CLAMP;
+        if (d.readClamp && values.ReadC() == 'c') k.mFlags |= KFCURVE_GENERIC_CLAMP;
         if (d.bad)
         {
             k.mFlags |= kBadKey;
@@ -423,6 +475,7 @@ bool ZFCurve::RetrieveKeys(ZVyx& file, int version, int count)
         prevLetter = letter;
         prevOldForm = d.oldForm;
     }
+    values.Put();
     file.FieldReadEnd();
     KeyModifyEnd();
     return anyBad;

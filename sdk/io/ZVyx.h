@@ -232,6 +232,16 @@ public:
     int FieldReadFloats(float* values, int count);
     int FieldReadInts(int* values, int count);
     int FieldReadLongs(int64_t* values, int count);
+    // Values read straight from the checked bytes of the open occurrence (see CheckedRun); no
+    // other read of the file between taking a run and putting it back.
+    ZVyxFieldParser::CheckedRun FieldReadTakeRun()
+    {
+        return mCurrent ? mCurrent->TakeCheckedRun() : ZVyxFieldParser::CheckedRun();
+    }
+    void FieldReadPutRun(const ZVyxFieldParser::CheckedRun& run)
+    {
+        if (mCurrent) mCurrent->PutCheckedRun(run);
+    }
     char FieldReadNamedC(const char* name, char defaultValue);
     const char* FieldReadNamedS(const char* name, const char* defaultValue);
     int FieldReadNamedI(const char* name, int defaultValue);

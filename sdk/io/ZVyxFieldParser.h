@@ -161,6 +161,71 @@ public:
     uint32_t ReadFloats(float* out, uint32_t max) { return ReadRun('F', out, max); }
     uint32_t ReadInts(int32_t* out, uint32_t max) { return ReadRun('I', out, max); }
     uint32_t ReadLongs(int64_t* out, uint32_t max) { return ReadRun('L', out, max); }
+    // A run of values a caller reads straight from the part of a binary list checked already,
+    // the cursor held in the run until it is put back. Each read answers as asking the type and
+    // reading one value would: the value, moved past, while it lies in that part and has the
+    // letter; otherwise false with nothing moved (and always in ASCII lists), where the plain
+    // calls answer. Nothing else may read the list while a run is out.
+    class CheckedRun
+    {
+    public:
+        bool ReadC(char* out)
+        {
+            const uint8_t* p = Take('C', 1);
+            if (p) *out = static_cast<char>(p[0]);
+            return p != nullptr;
+        }
+        bool ReadL(int64_t* out)
+        {
+            const uint8_t* p = Take('L', 8);
+            if (p) *out = static_cast<int64_t>(ZVyxFormat::Load64(p, mSwap));
+            return p != nullptr;
+        }
+        bool ReadD(double* out)
+        {
+            const uint8_t* p = Take('D', 8);
+            if (!p) return false;
+            const uint64_t bits = ZVyxFormat::Load64(p, mSwap);
+            std::memcpy(out, &bits, 8);
+            return true;
+        }
+
+    private:
+        friend class ZVyxFieldParser;
+        const uint8_t* Take(char letter, uint32_t size)
+        {
+            if (mLeft == 0 || size + 1 > uint64_t(mEnd - mAt) || mAt[0] != static_cast<uint8_t>(letter))
+                return nullptr;
+            const uint8_t* v = mAt + 1;
+            mAt += 1 + size;
+            --mLeft;
+            return v;
+        }
+        const uint8_t* mFrom = nullptr; // the cursor's place when the run was taken
+        const uint8_t* mAt = nullptr;
+        const uint8_t* mEnd = nullptr;
+        uint32_t mLeft = 0;
+        uint32_t mTaken = 0; // values when it was taken
+        bool mSwap = false;
+    };
+    CheckedRun TakeCheckedRun()
+    {
+        CheckedRun run;
+        if (!mBinary || mOpen < 0 || mCursor >= mOpenCount || mCursorByte >= mChecked) return run;
+        run.mFrom = run.mAt = mOpenValues + mCursorByte;
+        run.mEnd = mOpenValues + (mChecked < mOpenLength ? mChecked : mOpenLength);
+        run.mLeft = run.mTaken = mOpenCount - mCursor;
+        run.mSwap = mSwap;
+        return run;
+    }
+    // Moves the cursor past what the run read; a run not taken at the cursor as it is now
+    // moves nothing.
+    void PutCheckedRun(const CheckedRun& run)
+    {
+        if (!run.mFrom || mOpen < 0 || run.mFrom != mOpenValues + mCursorByte) return;
+        mCursor += run.mTaken - run.mLeft;
+        mCursorByte = static_cast<uint32_t>(run.mAt - mOpenValues);
+    }
     // Raw bytes of an 'R' or 'S' value (binary); null and 0 otherwise.
     const void* ReadR(uint32_t* count);
     // True when the next value is an 'L' (binary) - for time values.

@@ -149,6 +149,17 @@ using KeyLanes = uint64_t __attribute__((vector_size(16)));
 
 inline bool NoLaneSet(KeyLanes d) { return (d[0] | d[1]) == 0; }
 
+// The bits in which two keys' first 32 bytes differ: all that evaluation reads of a segment's own
+// keys (value, time, flags, auto parameters, weights) but the velocities, which it never reads.
+[[gnu::always_inline]] inline KeyLanes EvaluatedDifference(const ZFCurveKey& a, const ZFCurveKey& b)
+{
+    static_assert(offsetof(ZFCurveKey, mData16) + 2 * sizeof(int16_t) == 32, "velocities follow byte 32");
+    KeyLanes x[2], y[2];
+    std::memcpy(x, &a, 32);
+    std::memcpy(y, &b, 32);
+    return (x[0] ^ y[0]) | (x[1] ^ y[1]);
+}
+
 // The bits in which two keys' first 16 bytes differ: value, padding and time. A difference in
 // the padding only costs a recomputation.
 [[gnu::always_inline]] inline KeyLanes ValueAndTimeDifference(const ZFCurveKey& a, const ZFCurveKey& b)
@@ -251,12 +262,13 @@ double ZFCurve::EvaluateRefilled(int g, const ZFCurveKey* kg, const ZFCurveKey* 
     // matches, so that all comparisons fold into one branch.
     const ZFCurveKey& b = before ? *before : c.mKeys[0];
     const ZFCurveKey& a = after ? *after : c.mKeys[3];
-    const KeyLanes difference = KeyDifference(c.mKeys[1], kg) | KeyDifference(c.mKeys[2], kh);
     // Two plain auto keys (not TCB): of their neighbours only times and values count.
     if (c.mFromSecants)
-        return NoLaneSet(difference | ValueAndTimeDifference(c.mKeys[0], b) | ValueAndTimeDifference(c.mKeys[3], a));
+        return NoLaneSet(EvaluatedDifference(c.mKeys[1], kg) | EvaluatedDifference(c.mKeys[2], kh) |
+                         ValueAndTimeDifference(c.mKeys[0], b) | ValueAndTimeDifference(c.mKeys[3], a));
     if (c.mTcbLeftEqualsRight != (IsCubicTcb(kh) && GetTcbLeftEqualsRight())) return false;
-    return NoLaneSet(difference | KeyDifference(c.mKeys[0], b) | KeyDifference(c.mKeys[3], a));
+    return NoLaneSet(KeyDifference(c.mKeys[1], kg) | KeyDifference(c.mKeys[2], kh) | KeyDifference(c.mKeys[0], b) |
+                     KeyDifference(c.mKeys[3], a));
 }
 
 void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const
@@ -319,7 +331,8 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     }
     if (shift)
     {
-        std::memmove(&c.mKeys[0], &c.mKeys[1], 3 * sizeof(ZFCurveKey));
+        for (int i = 0; i < 3; ++i)
+            std::memcpy(&c.mKeys[i], &c.mKeys[i + 1], sizeof(ZFCurveKey));
     }
     else
     {

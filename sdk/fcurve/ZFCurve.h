@@ -400,12 +400,20 @@ private:
     // The Bezier handles of cubic segment g (keys g and g + 1), from the segment cache when the
     // keys they depend on are unchanged.
     void SegmentHandles(int g, float* p1, float* p2, float* rightWeight, float* leftWeight) const;
-    // True when the segment cache holds segment g (keys kg and kh) of the keys as they are now.
     bool SegmentCacheHolds(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const;
+    // True when the segment cache holds segment g (keys kg and kh, neighbours before and after
+    // or null where missing) of the keys as they are now.
+    bool SegmentCacheHolds(int g, const ZFCurveKey& kg, const ZFCurveKey& kh, const ZFCurveKey* before,
+                           const ZFCurveKey* after) const;
     // Fills the segment cache for segment g; from the cached neighbour segment g - 1 when time
     // moved on by one segment and its keys are unchanged.
     void FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const;
     float SegmentDerivative(int g, int h, double x) const;
+    // Evaluate for no keys, one key, or a time outside the keys (extrapolation).
+    [[gnu::noinline]] double EvaluateOutsideKeys(ZTime time, int* lastIndex) const;
+    // Evaluate inside cubic segment g at seconds past key g, refilling the segment cache first.
+    [[gnu::noinline]] double EvaluateRefilled(int g, const ZFCurveKey* kg, const ZFCurveKey* kh,
+                                              double seconds) const;
     void ReplaceImpl(const ZFCurve& source, ZTime start, ZTime stop, bool keepSpan, bool fillWhenEmpty,
                      ZTime offset, const ReplaceOptions& options);
     // Reading: the keys of a key-format version (true when some were damaged and marked), the
@@ -457,7 +465,7 @@ private:
         float mP2 = 0.0f;
         float mRightWeight = 0.0f;
         float mLeftWeight = 0.0f;
-        ZFCurveKey mKeys[4]; // key i in slot i % 4
+        ZFCurveKey mKeys[4]; // keys g - 1 to g + 2 of segment g
     };
     mutable SegmentCache mSegmentCache;
     ZFCurveEvent mPendingEvent;

@@ -6,6 +6,7 @@
 #include "sdk/fcurve/ZFCurveTangent.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace vyxplugins_200602_ZFCurve
@@ -148,6 +149,29 @@ using KeyLanes = uint64_t __attribute__((vector_size(16)));
 
 inline bool NoLaneSet(KeyLanes d) { return (d[0] | d[1]) == 0; }
 
+// The bits in which two keys' first 32 bytes differ: all that evaluation reads of a segment's own
+// keys (value, time, flags, auto parameters, weights) but the velocities, which it never reads.
+[[gnu::always_inline]] inline KeyLanes EvaluatedDifference(const ZFCurveKey& a, const ZFCurveKey& b)
+{
+    static_assert(offsetof(ZFCurveKey, mData16) + 2 * sizeof(int16_t) == 32, "velocities follow byte 32");
+    KeyLanes x[2], y[2];
+    std::memcpy(x, &a, 32);
+    std::memcpy(y, &b, 32);
+    return (x[0] ^ y[0]) | (x[1] ^ y[1]);
+}
+
+// The bits in which two keys' first 16 bytes differ: value, padding and time. A difference in
+// the padding only costs a recomputation.
+[[gnu::always_inline]] inline KeyLanes ValueAndTimeDifference(const ZFCurveKey& a, const ZFCurveKey& b)
+{
+    static_assert(offsetof(ZFCurveKey, mValue) == 0 && offsetof(ZFCurveKey, mTime) == 8,
+                  "value and time lie in the first 16 bytes");
+    KeyLanes x, y;
+    std::memcpy(&x, &a, 16);
+    std::memcpy(&y, &b, 16);
+    return x ^ y;
+}
+
 // The bits in which two keys' times and values differ.
 inline uint64_t TimeAndValueDifference(const ZFCurveKey& a, const ZFCurveKey& b)
 {
@@ -175,35 +199,76 @@ inline const ZFCurveKey* KeyAt(ZFCurveKey* const* blocks, int index)
     return blocks[i / ZFCurve::KEY_BLOCK_COUNT] + i % ZFCurve::KEY_BLOCK_COUNT;
 }
 
-// Key index + step (step -1 to 2) from key index at k: within k's block a pointer step.
-inline const ZFCurveKey* KeyNear(ZFCurveKey* const* blocks, const ZFCurveKey* k, int index, int step)
+// Key index + step (step -1 to 2) from key index at k, whose place in its block is slot: within
+// the block a pointer step.
+inline const ZFCurveKey* KeyNear(ZFCurveKey* const* blocks, const ZFCurveKey* k, int index, int slot, int step)
 {
-    const int slot = static_cast<int>(static_cast<unsigned>(index) % ZFCurve::KEY_BLOCK_COUNT) + step;
-    return slot >= 0 && slot < ZFCurve::KEY_BLOCK_COUNT ? k + step : KeyAt(blocks, index + step);
+    return slot + step >= 0 && slot + step < ZFCurve::KEY_BLOCK_COUNT ? k + step : KeyAt(blocks, index + step);
 }
+
+inline int SlotOf(int index)
+{
+    return static_cast<int>(static_cast<unsigned>(index) % ZFCurve::KEY_BLOCK_COUNT);
+}
+
+// As SecondsBetween(a, b) for b >= a.
+inline double SecondsForward(int64_t a, int64_t b)
+{
+    return static_cast<double>(static_cast<uint64_t>(b) - static_cast<uint64_t>(a)) /
+           static_cast<double>(ZTime::kTicksPerSecond);
+}
+// Out of line, so that the hinted path stays a leaf.
+[[gnu::noinline]] double IndexValue(const ZFCurve& curve, double x)
+{
+    return curve.EvaluateIndex(x);
+}
+
+[[gnu::noinline]] double SearchedValue(const ZFCurve& curve, ZTime time, int* lastIndex)
+{
+    return curve.EvaluateIndex(curve.KeyFind(time, lastIndex));
+}
+
+// The value of cubic segment g (keys kg and kh) at "since" seconds past key g, from its filled
+// segment cache c: what EvaluateIndex gives at the index KeyFind computes.
+template <class Cache>
+[[gnu::always_inline]] inline double CubicValue(const ZFCurve& curve, const Cache& c, int g, const ZFCurveKey& kg,
+                                                const ZFCurveKey& kh, double since)
+{
+    const double dg = g;
+    const double x = dg + since / c.mSeconds;
+    if (!(x > dg && x < dg + 1)) return IndexValue(curve, x);
+    const float u = static_cast<float>(x - dg);
+    if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0) return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue, u);
+    return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue, SolveWeightedTime(c.mRightWeight, c.mLeftWeight, u));
+}
+
 } // namespace
 
-[[gnu::always_inline]] inline bool ZFCurve::SegmentCacheHolds(int g, const ZFCurveKey& kg,
-                                                               const ZFCurveKey& kh) const
+double ZFCurve::EvaluateRefilled(int g, const ZFCurveKey* kg, const ZFCurveKey* kh, double seconds) const
+{
+    FillSegmentCache(g, *kg, *kh);
+    return CubicValue(*this, mSegmentCache, g, *kg, *kh, seconds);
+}
+
+[[gnu::always_inline]] inline bool ZFCurve::SegmentCacheHolds(int g, const ZFCurveKey& kg, const ZFCurveKey& kh,
+                                                               const ZFCurveKey* before,
+                                                               const ZFCurveKey* after) const
 {
     // The handles depend on keys g - 1 to g + 2 (secants around both ends), the key count (the
     // end rules) and, for a TCB key g + 1, the TCB setting.
     const SegmentCache& c = mSegmentCache;
-    const int n = mKeyCount;
-    if (c.mSegment != g || c.mKeyCount != n || g < 0 || g >= n - 1) return false;
+    if (c.mSegment != g || c.mKeyCount != mKeyCount) return false;
     // A missing neighbour (at either end) is compared with its own cache slot, which always
     // matches, so that all comparisons fold into one branch.
-    const ZFCurveKey& cachedBefore = c.mKeys[(g - 1) & 3];
-    const ZFCurveKey& cachedAfter = c.mKeys[(g + 2) & 3];
-    const ZFCurveKey& before = g > 0 ? *KeyNear(mBlocks, &kg, g, -1) : cachedBefore;
-    const ZFCurveKey& after = g + 2 < n ? *KeyNear(mBlocks, &kg, g, 2) : cachedAfter;
-    const KeyLanes difference = KeyDifference(c.mKeys[g & 3], kg) | KeyDifference(c.mKeys[(g + 1) & 3], kh);
+    const ZFCurveKey& b = before ? *before : c.mKeys[0];
+    const ZFCurveKey& a = after ? *after : c.mKeys[3];
     // Two plain auto keys (not TCB): of their neighbours only times and values count.
     if (c.mFromSecants)
-        return ((difference[0] | difference[1]) | TimeAndValueDifference(cachedBefore, before) |
-                TimeAndValueDifference(cachedAfter, after)) == 0;
+        return NoLaneSet(EvaluatedDifference(c.mKeys[1], kg) | EvaluatedDifference(c.mKeys[2], kh) |
+                         ValueAndTimeDifference(c.mKeys[0], b) | ValueAndTimeDifference(c.mKeys[3], a));
     if (c.mTcbLeftEqualsRight != (IsCubicTcb(kh) && GetTcbLeftEqualsRight())) return false;
-    return NoLaneSet(difference | KeyDifference(cachedBefore, before) | KeyDifference(cachedAfter, after));
+    return NoLaneSet(KeyDifference(c.mKeys[1], kg) | KeyDifference(c.mKeys[2], kh) | KeyDifference(c.mKeys[0], b) |
+                     KeyDifference(c.mKeys[3], a));
 }
 
 void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const
@@ -211,9 +276,10 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     SegmentCache& c = mSegmentCache;
     const int n = mKeyCount;
     const int h = g + 1;
+    const int slot = SlotOf(g);
     // The neighbours the handles depend on, where they exist.
-    const ZFCurveKey* before = g > 0 ? KeyNear(mBlocks, &kg, g, -1) : nullptr;
-    const ZFCurveKey* after = h < n - 1 ? KeyNear(mBlocks, &kg, g, 2) : nullptr;
+    const ZFCurveKey* before = g > 0 ? KeyNear(mBlocks, &kg, g, slot, -1) : nullptr;
+    const ZFCurveKey* after = h < n - 1 ? KeyNear(mBlocks, &kg, g, slot, 2) : nullptr;
     // Plain cubic auto keys without clamping (most segments) take their slopes from the three
     // secants around the segment, as KeyGetRightDerivative and KeyGetLeftDerivative do.
     auto plain = [](const ZFCurveKey& k)
@@ -223,8 +289,8 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     // length of segment g and the secants over g - 1 and g; while those keys are unchanged only
     // key g + 2 is new.
     const bool shift = fromSecants && c.mFromSecants && before && c.mSegment == g - 1 && c.mKeyCount == n &&
-                       NoLaneSet(KeyDifference(c.mKeys[g & 3], kg) | KeyDifference(c.mKeys[h & 3], kh)) &&
-                       SameTimeAndValue(c.mKeys[(g - 1) & 3], *before);
+                       NoLaneSet(KeyDifference(c.mKeys[2], kg) | KeyDifference(c.mKeys[3], kh)) &&
+                       SameTimeAndValue(c.mKeys[1], *before);
     const double seconds = shift ? c.mNextSeconds : SecondsBetween(Ticks(kg.mTime), Ticks(kh.mTime));
     float r, l;
     if (fromSecants)
@@ -263,13 +329,18 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
         c.mP1 = kg.mValue + r * d * c.mRightWeight;
         c.mP2 = kh.mValue - l * d * c.mLeftWeight;
     }
-    if (after) std::memcpy(&c.mKeys[(h + 1) & 3], after, sizeof(ZFCurveKey));
-    if (!shift)
+    if (shift)
     {
-        if (before) std::memcpy(&c.mKeys[(g - 1) & 3], before, sizeof(ZFCurveKey));
-        std::memcpy(&c.mKeys[g & 3], &kg, sizeof(ZFCurveKey));
-        std::memcpy(&c.mKeys[h & 3], &kh, sizeof(ZFCurveKey));
+        for (int i = 0; i < 3; ++i)
+            std::memcpy(&c.mKeys[i], &c.mKeys[i + 1], sizeof(ZFCurveKey));
     }
+    else
+    {
+        if (before) std::memcpy(&c.mKeys[0], before, sizeof(ZFCurveKey));
+        std::memcpy(&c.mKeys[1], &kg, sizeof(ZFCurveKey));
+        std::memcpy(&c.mKeys[2], &kh, sizeof(ZFCurveKey));
+    }
+    if (after) std::memcpy(&c.mKeys[3], after, sizeof(ZFCurveKey));
     c.mSegment = g;
     c.mKeyCount = n;
     c.mTcbLeftEqualsRight = IsCubicTcb(kh) && GetTcbLeftEqualsRight();
@@ -281,7 +352,10 @@ float ZFCurve::CubicSegment(int g, int h, float u) const
 {
     const ZFCurveKey& kg = *KeyGetPtr(g);
     const ZFCurveKey& kh = *KeyGetPtr(h);
-    if (!SegmentCacheHolds(g, kg, kh)) FillSegmentCache(g, kg, kh);
+    const int slot = SlotOf(g);
+    const ZFCurveKey* before = g > 0 ? KeyNear(mBlocks, &kg, g, slot, -1) : nullptr;
+    const ZFCurveKey* after = h < mKeyCount - 1 ? KeyNear(mBlocks, &kg, g, slot, 2) : nullptr;
+    if (!SegmentCacheHolds(g, kg, kh, before, after)) FillSegmentCache(g, kg, kh);
     const SegmentCache& c = mSegmentCache;
     if ((kg.mFlags & KFCURVE_WEIGHTED_ALL) == 0) return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue, u);
     return Bezier(kg.mValue, c.mP1, c.mP2, kh.mValue, SolveWeightedTime(c.mRightWeight, c.mLeftWeight, u));
@@ -316,15 +390,10 @@ float ZFCurve::EvaluateIndex(double x) const
 double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
 {
     const int n = mKeyCount;
-    if (n == 0) return mDefaultValue;
     if (n >= 2)
     {
         const int64_t t = Ticks(time);
-        const ZFCurveKey& first = *mBlocks[0];
-        const ZFCurveKey& last = *KeyAt(mBlocks, n - 1);
-        const int64_t t0 = Ticks(first.mTime);
-        const int64_t tn = Ticks(last.mTime);
-        if (t >= t0 && t <= tn)
+        if (t >= Ticks(mBlocks[0]->mTime) && t <= Ticks(KeyAt(mBlocks, n - 1)->mTime))
         {
             // Strictly inside the hinted segment or the one after it (time stepping forward):
             // what KeyFind and EvaluateIndex compute, without their searches and calls.
@@ -332,13 +401,15 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
             int g = *hint;
             if (g >= 0 && g < n - 1)
             {
-                const ZFCurveKey* kg = KeyAt(mBlocks, g);
-                const ZFCurveKey* kh = KeyNear(mBlocks, kg, g, 1);
+                const unsigned block = static_cast<unsigned>(g) / KEY_BLOCK_COUNT;
+                int slot = g - static_cast<int>(block) * KEY_BLOCK_COUNT;
+                const ZFCurveKey* kg = mBlocks[block] + slot;
+                const ZFCurveKey* kh = KeyNear(mBlocks, kg, g, slot, 1);
                 int64_t tg = Ticks(kg->mTime);
                 int64_t th = Ticks(kh->mTime);
                 if (t > th && t > tg && g + 2 < n)
                 {
-                    const ZFCurveKey* next = KeyNear(mBlocks, kg, g, 2);
+                    const ZFCurveKey* next = KeyNear(mBlocks, kg, g, slot, 2);
                     if (t == Ticks(next->mTime))
                     {
                         *hint = g + 1;
@@ -347,6 +418,7 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
                     if (t < Ticks(next->mTime))
                     {
                         ++g;
+                        slot = slot + 1 < KEY_BLOCK_COUNT ? slot + 1 : 0;
                         kg = kh;
                         kh = next;
                         tg = th;
@@ -356,24 +428,30 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
                 if (t > tg && t < th)
                 {
                     *hint = g;
+                    const double since = SecondsForward(tg, t);
                     const int interpolation = kg->GetInterpolation();
-                    const bool cubic = interpolation == KFCURVE_INTERPOLATION_CUBIC;
-                    if (cubic && !SegmentCacheHolds(g, *kg, *kh)) FillSegmentCache(g, *kg, *kh);
-                    const SegmentCache& c = mSegmentCache;
-                    const double x = g + SecondsBetween(tg, t) / (cubic ? c.mSeconds : SecondsBetween(tg, th));
-                    if (!(x > g && x < g + 1)) return EvaluateIndex(x);
-                    const float u = static_cast<float>(x - g);
+                    if (interpolation == KFCURVE_INTERPOLATION_CUBIC)
+                    {
+                        // Keys g - 1 to g + 2 within one block (most segments): the cache holds
+                        // them in the same order.
+                        const bool held =
+                            slot > 0 && slot + 2 < KEY_BLOCK_COUNT && g + 2 < n
+                                ? SegmentCacheHolds(g, *kg, *kh, kg - 1, kg + 2)
+                                : SegmentCacheHolds(g, *kg, *kh, g > 0 ? KeyNear(mBlocks, kg, g, slot, -1) : nullptr,
+                                                    g + 2 < n ? KeyNear(mBlocks, kg, g, slot, 2) : nullptr);
+                        if (!held) return EvaluateRefilled(g, kg, kh, since);
+                        return CubicValue(*this, mSegmentCache, g, *kg, *kh, since);
+                    }
+                    const double dg = g;
+                    const double x = dg + since / SecondsForward(tg, th);
+                    if (!(x > dg && x < dg + 1)) return IndexValue(*this, x);
+                    const float u = static_cast<float>(x - dg);
                     switch (interpolation)
                     {
                     case KFCURVE_INTERPOLATION_CONSTANT:
                         return (kg->mFlags & KFCURVE_CONSTANT_NEXT) ? kh->mValue : kg->mValue;
                     case KFCURVE_INTERPOLATION_LINEAR:
                         return kg->mValue + (kh->mValue - kg->mValue) * u;
-                    case KFCURVE_INTERPOLATION_CUBIC:
-                        if ((kg->mFlags & KFCURVE_WEIGHTED_ALL) == 0)
-                            return Bezier(kg->mValue, c.mP1, c.mP2, kh->mValue, u);
-                        return Bezier(kg->mValue, c.mP1, c.mP2, kh->mValue,
-                                      SolveWeightedTime(c.mRightWeight, c.mLeftWeight, u));
                     default:
                         return 0.0f;
                     }
@@ -385,8 +463,23 @@ double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
                     return t == th ? kh->mValue : kg->mValue;
                 }
             }
-            return EvaluateIndex(KeyFind(time, lastIndex));
+            return SearchedValue(*this, time, lastIndex);
         }
+    }
+    return EvaluateOutsideKeys(time, lastIndex);
+}
+
+double ZFCurve::EvaluateOutsideKeys(ZTime time, int* lastIndex) const
+{
+    const int n = mKeyCount;
+    if (n == 0) return mDefaultValue;
+    if (n >= 2)
+    {
+        const int64_t t = Ticks(time);
+        const ZFCurveKey& first = *mBlocks[0];
+        const ZFCurveKey& last = *KeyAt(mBlocks, n - 1);
+        const int64_t t0 = Ticks(first.mTime);
+        const int64_t tn = Ticks(last.mTime);
         using Wide = __int128;
         const Wide span = Wide(tn) - t0;
         // Keep slope: a straight line for c whole key spans (without end for -1), then held.

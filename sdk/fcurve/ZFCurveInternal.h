@@ -141,7 +141,7 @@ inline double AutoDerivative(double x, double own, double other, bool leftSide)
 }
 
 // Cubic Bezier by de Casteljau's construction in single precision.
-inline float Bezier(float p0, float p1, float p2, float p3, float u)
+[[gnu::always_inline]] inline float Bezier(float p0, float p1, float p2, float p3, float u)
 {
     float a = p0 + (p1 - p0) * u;
     float b = p1 + (p2 - p1) * u;

@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace fctest;
@@ -656,4 +658,140 @@ TEST(ZFCurveEvaluateTest, AutoParameterZeroGivesTheBitsOfTheGeneralBlend)
                     EXPECT_TRUE(std::memcmp(&got, &general, sizeof got) == 0 || (got != got && general != general))
                         << own << " " << other << " " << left;
                 }
+}
+
+namespace
+{
+// The value at t computed the long way, without the segment cache: the index the search gives,
+// then the segment's keys, slopes and weights as the key queries report them.
+float GeneralBlend(const ZFCurve& c, ZTime t, int* hint)
+{
+    using namespace vyxplugins_200602_ZFCurve::detail;
+    const double x = c.KeyFindWithExtrapolation(t, hint);
+    const int n = c.KeyGetCount();
+    if (n == 0) return c.GetValue();
+    if (n == 1 || !(x > 0.0)) return c.KeyGetPtr(0)->mValue;
+    if (x >= n - 1) return c.KeyGetPtr(n - 1)->mValue;
+    const int g = static_cast<int>(x);
+    if (x == g) return c.KeyGetPtr(g)->mValue;
+    const ZFCurveKey& a = *c.KeyGetPtr(g);
+    const ZFCurveKey& b = *c.KeyGetPtr(g + 1);
+    const float u = static_cast<float>(x - g);
+    switch (a.GetInterpolation())
+    {
+    case KFCURVE_INTERPOLATION_CONSTANT: return (a.mFlags & KFCURVE_CONSTANT_NEXT) ? b.mValue : a.mValue;
+    case KFCURVE_INTERPOLATION_LINEAR: return a.mValue + (b.mValue - a.mValue) * u;
+    case KFCURVE_INTERPOLATION_CUBIC: break;
+    default: return 0.0f;
+    }
+    const float d = static_cast<float>(SecondsBetween(TicksOf(a.mTime), TicksOf(b.mTime)));
+    const float r = c.KeyGetRightDerivative(g), l = c.KeyGetLeftDerivative(g + 1);
+    if ((a.mFlags & KFCURVE_WEIGHTED_ALL) == 0)
+        return Bezier(a.mValue, a.mValue + r * d / 3.0f, b.mValue - l * d / 3.0f, b.mValue, u);
+    const float wR = c.KeyGetRightWeight(g), wL = c.KeyGetLeftWeight(g + 1);
+    return Bezier(a.mValue, a.mValue + r * d * wR, b.mValue - l * d * wL, b.mValue, SolveWeightedTime(wR, wL, u));
+}
+
+// A key of one of the kinds below; plain auto keys (kind 0) are the most common.
+ZFCurveKey RandomKey(std::mt19937& rng, ZTime time)
+{
+    std::uniform_real_distribution<float> value(-20.0f, 20.0f), param(-120.0f, 120.0f);
+    const float v = value(rng);
+    ZFCurveKey key;
+    key.Init();
+    switch (std::uniform_int_distribution<int>(0, 15)(rng))
+    {
+    case 1: key.Set(time, v, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, param(rng), param(rng)); break;
+    case 2: key.Set(time, v, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO, 700, -650); break;
+    case 3: key.Set(time, v, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO | KFCURVE_GENERIC_CLAMP); break;
+    case 4: key.Set(time, v, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, param(rng) * 0.1f, 1.5f); break;
+    case 5: key.SetTCB(time, v, 0.3f, -0.2f, param(rng) * 0.005f); break;
+    case 6: key.Set(time, v, KFCURVE_INTERPOLATION_LINEAR); break;
+    case 7: key.Set(time, v, KFCURVE_INTERPOLATION_CONSTANT); break;
+    case 8:
+        key.Set(time, v, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER, 1, -2, KFCURVE_WEIGHTED_ALL, 0.6f, 0.2f);
+        break;
+    case 9: key.Set(time, v, KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_AUTO_BREAK, 10, 20); break;
+    default: key.Set(time, v); break;
+    }
+    return key;
+}
+
+// One change of a key near segment g through KeyGetPtr (no event) or through the curve's calls;
+// times stay between the neighbours' so that the keys stay in order.
+void RandomEdit(std::mt19937& rng, ZFCurve& c, int g)
+{
+    const int n = c.KeyGetCount();
+    const int i = std::clamp(g + std::uniform_int_distribution<int>(-2, 3)(rng), 0, n - 1);
+    ZFCurveKey& k = *c.KeyGetPtr(i);
+    switch (std::uniform_int_distribution<int>(0, 9)(rng))
+    {
+    case 0: k.mValue += 1.25f; break;
+    case 1: k.mData0 = 35.0f; break;
+    case 2: k.mData1 = -60.0f; break;
+    case 3: k.SetTangentMode(KFCURVE_TANGEANT_TCB); break;
+    case 4: k.SetTangentMode(KFCURVE_TANGEANT_AUTO | KFCURVE_GENERIC_CLAMP); break;
+    case 5: k.SetTangentWeightMode(KFCURVE_WEIGHTED_RIGHT); break;
+    case 6:
+    {
+        const int64_t lo = i > 0 ? TicksOf(c.KeyGetPtr(i - 1)->mTime) : TicksOf(k.mTime) - kSecond;
+        const int64_t hi = i + 1 < n ? TicksOf(c.KeyGetPtr(i + 1)->mTime) : TicksOf(k.mTime) + kSecond;
+        if (hi - lo > 2) k.mTime = TicksTime(lo + (hi - lo) / 3);
+        break;
+    }
+    case 7:
+        if (n > 3) c.KeyRemove(i);
+        break;
+    case 8: c.KeySet(i, k.mTime, k.mValue * 0.5f); break;
+    default: SetTcbLeftEqualsRight(!GetTcbLeftEqualsRight()); break;
+    }
+}
+} // namespace
+
+// Hinted evaluation over random curves of every key kind (across blocks of 25 keys), with time
+// moving on within a segment, one segment on, onto keys, backwards, jumping and outside the keys,
+// and keys changed between calls: every value carries the bits of the general blend.
+TEST(ZFCurveEvaluateTest, HintedPathGivesTheBitsOfTheGeneralBlendOverRandomCurves)
+{
+    std::mt19937 rng(18);
+    for (int trial = 0; trial < 60; ++trial)
+    {
+        ZFCurve c;
+        const int n = std::uniform_int_distribution<int>(2, 80)(rng);
+        int64_t ticks = std::uniform_int_distribution<int64_t>(-3 * kSecond, 3 * kSecond)(rng);
+        for (int i = 0; i < n; ++i)
+        {
+            ZFCurveKey key = RandomKey(rng, TicksTime(ticks));
+            c.KeyAdd(TicksTime(ticks), key);
+            ticks += i % 7 == 3 ? 3 : std::uniform_int_distribution<int64_t>(kSecond / 50, 2 * kSecond)(rng);
+        }
+        const int64_t first = TicksOf(c.KeyGetPtr(0)->mTime), last = TicksOf(c.KeyGetPtr(n - 1)->mTime);
+        int hint = 0;
+        int64_t t = first;
+        for (int step = 0; step < 600; ++step)
+        {
+            const int move = std::uniform_int_distribution<int>(0, 19)(rng);
+            const int count = c.KeyGetCount();
+            const int at = std::clamp(hint, 0, count - 1);
+            if (move < 10) // a small step forward
+                t += std::uniform_int_distribution<int64_t>(1, kSecond / 8)(rng);
+            else if (move < 13 && at + 1 < count) // onto the next key or just past it
+                t = TicksOf(c.KeyGetPtr(at + 1)->mTime) + (move - 11);
+            else if (move < 15) // backwards
+                t -= std::uniform_int_distribution<int64_t>(1, kSecond)(rng);
+            else if (move < 17) // a jump anywhere, also outside the keys
+                t = std::uniform_int_distribution<int64_t>(first - kSecond, last + kSecond)(rng);
+            else
+                RandomEdit(rng, c, at);
+            ZFCurve fresh;
+            fresh.CopyFrom(c);
+            int freshHint = hint;
+            const float expect = GeneralBlend(fresh, TicksTime(t), &freshHint);
+            const float got = static_cast<float>(c.Evaluate(TicksTime(t), &hint));
+            ASSERT_TRUE(std::memcmp(&got, &expect, sizeof got) == 0 || (got != got && expect != expect))
+                << "trial " << trial << ", step " << step << ", move " << move << ": " << got << " " << expect;
+            ASSERT_EQ(hint, freshHint) << "trial " << trial << ", step " << step;
+        }
+        SetTcbLeftEqualsRight(false);
+    }
 }

@@ -94,6 +94,7 @@ ZFCurveNode::ZFCurveNode(const ZFCurveNode& source)
 
 ZFCurveNode::~ZFCurveNode()
 {
+    StructureChanged();
     NotifyChange(KFCURVENODE_CHANGE_DESTROY);
     ZDelete(mCallbacks);
     mCallbacks = nullptr;
@@ -177,6 +178,7 @@ void ZFCurveNode::ShareNameBlock(NameBlock* block)
     if (block) ++block->mShareCount;
     ReleaseNameBlock();
     mNameBlock = block;
+    StructureChanged();
 }
 
 void ZFCurveNode::ReleaseReference(ZFCurveNode* node)
@@ -188,6 +190,7 @@ void ZFCurveNode::ReleaseReference(ZFCurveNode* node)
 
 void ZFCurveNode::Clear()
 {
+    StructureChanged();
     // The time warp goes first: it may be one of this node's own descendants.
     ZFCurveNode* warp = mTimeWarp;
     mTimeWarp = nullptr;
@@ -216,6 +219,7 @@ int ZFCurveNode::Add(ZFCurveNode* node)
     if (!node) return -1;
     int index = mChildren.Add(node);
     if (index >= 0 && !AreChildrenNotOwned()) node->SetParent(this);
+    StructureChanged();
     return index;
 }
 
@@ -225,6 +229,7 @@ void ZFCurveNode::Remove(int index)
     ZFCurveNode* child = mChildren[index];
     if (!AreChildrenNotOwned()) child->SetParent(nullptr);
     mChildren.RemoveAt(index);
+    StructureChanged();
 }
 
 void ZFCurveNode::Delete(int index)
@@ -289,6 +294,7 @@ ZFCurveNode* ZFCurveNode::GetParent() const
 int ZFCurveNode::AddSorted(ZFCurveNode* node)
 {
     if (!node) return -1;
+    StructureChanged();
     const char* name = node->GetName();
     for (int i = 0; i < mChildren.GetCount(); ++i)
         if (strcasecmp(name, mChildren[i]->GetName()) <= 0) return mChildren.InsertAt(i, node);
@@ -300,6 +306,7 @@ int ZFCurveNode::AddSorted(ZFCurveNode* node)
 void ZFCurveNode::SetPropertyNameFunction(PropertyNameFunction function)
 {
     gPropertyName = function ? function : LinkedPropertyName;
+    StructureChanged();
 }
 
 const char* ZFCurveNode::GetName() const
@@ -342,6 +349,7 @@ ZProperty* ZFCurveNode::GetLinkedProperty() const
 void ZFCurveNode::SetLinkedProperty(ZProperty* property)
 {
     if (mNameBlock) mNameBlock->mProperty = property;
+    StructureChanged();
 }
 
 ZFCurveNode* ZFCurveNode::FindByPath(const char* path) const
@@ -429,6 +437,7 @@ void ZFCurveNode::RemoveChild(ZFCurveNode* node)
     {
         if (!AreChildrenNotOwned()) node->SetParent(nullptr);
         mChildren.RemoveAt(index);
+        StructureChanged();
     }
     delete node;
 }
@@ -440,6 +449,7 @@ ZFCurve* ZFCurveNode::SetFCurve(ZFCurve* curve, bool destroyOld)
     if (curve == mFCurve) return nullptr;
     ZFCurve* old = mFCurve;
     mFCurve = curve;
+    StructureChanged();
     if (destroyOld && old)
     {
         ZFCurve::Destroy(old);
@@ -453,6 +463,7 @@ void ZFCurveNode::ReplaceFCurve(ZFCurve* curve)
 {
     if (curve != mFCurve && mFCurve) ZFCurve::Destroy(mFCurve);
     mFCurve = curve;
+    StructureChanged();
     NotifyChange(KFCURVENODE_CHANGE_FCURVE);
 }
 
@@ -496,6 +507,7 @@ ZFCurveNode* ZFCurveNode::Clone(bool asCopy, bool withKeys, bool withEmptyCurves
         {
             node->mEvaluationLock = mEvaluationLock;
             node->mQuaternionInterpolation = mQuaternionInterpolation;
+            StructureChanged();
             node->mRotationOrder = mRotationOrder;
             node->SetFlagBit(KFCURVENODE_MARKED, IsMarked());
         }
@@ -513,6 +525,7 @@ ZFCurveNode* ZFCurveNode::Clone(bool asCopy, bool withKeys, bool withEmptyCurves
         }
         if (withKeys) curve->CopyFrom(*mFCurve, true);
         node->mFCurve = curve;
+        StructureChanged();
     }
     for (int i = 0; i < mChildren.GetCount(); ++i)
     {
@@ -831,6 +844,7 @@ void ZFCurveNode::SetQuaternionInterpolation(bool on)
 {
     for (ZFCurveNode* member = this; member; member = member->mNextLayer)
         member->mQuaternionInterpolation = on;
+    StructureChanged();
     ResetChainCaches();
     mLayer0Node->NotifyChange(KFCURVENODE_CHANGE_LAYERS);
 }

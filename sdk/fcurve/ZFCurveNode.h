@@ -13,6 +13,9 @@
 #include "sdk/base/ZTime.h"
 #include "sdk/fcurve/ZFCurve.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace vyxplugins_200602_ZBaselib
 {
 class ZDataType;
@@ -284,6 +287,13 @@ public:
     bool SetPostExtrapolation(int type, bool lockTest = false);
     bool SetPostExtrapolationCount(int count, bool lockTest = false);
 
+    // ---- structure stamp ----
+    // Moves on at every change of any node's structure: its children, curve, time warp, next
+    // layer, layer type, quaternion interpolation or name, and its destruction. While it holds
+    // still, what was found in a tree of plain nodes (pointers included) is still what a new
+    // look-up finds; a class derived from this one may answer otherwise and is not covered.
+    static uint64_t GetStructureStamp() { return sStructureStamp.load(std::memory_order_relaxed); }
+
     // ---- change notification ----
     void NotifyChange(int bits);
     void AddCallback(ZFCurveNodeCallback callback, void* userData);
@@ -400,6 +410,9 @@ private:
     friend class ZFCurveNodeLayerMerge;
 
     void SetFlagBit(int bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
+    // Called by every change GetStructureStamp() covers. Starts at 1, so 0 is never current.
+    static void StructureChanged() { sStructureStamp.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<uint64_t> sStructureStamp{1};
     void ReleaseNameBlock();
     void ShareNameBlock(NameBlock* block);
     void SetLayerIdRecursive(int id);

@@ -227,6 +227,7 @@ void ZFCurveNode::SetLayerType(int type, ZFCurveNode* layer0Node)
     else if (GetCount() == 4 && mLayerType == KFCL_QUAT && type == KFCL_EULER_XYZ)
         Delete(3);
     mLayerType = type;
+    StructureChanged();
 }
 
 void ZFCurveNode::SetNextLayer(ZFCurveNode* node, bool destroyOld)
@@ -234,6 +235,7 @@ void ZFCurveNode::SetNextLayer(ZFCurveNode* node, bool destroyOld)
     if (node == mNextLayer) return;
     ZFCurveNode* old = mNextLayer;
     mNextLayer = node;
+    StructureChanged();
     if (destroyOld) ReleaseReference(old);
     mLayer0Node->NotifyChange(KFCURVENODE_CHANGE_LAYERS);
 }
@@ -308,6 +310,7 @@ void ZFCurveNode::EnsureLayer(int id)
     if (!member) return;
     member->mNextLayer = before->mNextLayer;
     before->mNextLayer = member;
+    StructureChanged();
     mLayer0Node->NotifyChange(KFCURVENODE_CHANGE_LAYERS);
 }
 
@@ -328,6 +331,7 @@ ZFCurveNode* ZFCurveNode::RemoveLayer(int id, bool deleteIt)
         if (member->mLayerId != id) continue;
         m->mNextLayer = member->mNextLayer;
         member->mNextLayer = nullptr;
+        StructureChanged();
         member->SetLayer0Recursive(nullptr);
         mLayer0Node->NotifyChange(KFCURVENODE_CHANGE_LAYERS);
         if (deleteIt)
@@ -420,6 +424,7 @@ bool ZFCurveNode::SetTimeWarp(ZFCurveNode* timeWarp)
     ZFCurveNode* old = mTimeWarp;
     if (timeWarp) timeWarp->AddReference();
     mTimeWarp = timeWarp;
+    StructureChanged();
     ReleaseReference(old);
     NotifyChange(KFCURVENODE_CHANGE_TIMEWARP);
     return true;

@@ -24,6 +24,7 @@ void ZFCurveNode::CopyNodeValues(ZFCurveNode* source, bool moveCurves)
     {
         ZFCurve* curve = source->mFCurve;
         source->mFCurve = nullptr;
+        StructureChanged();
         source->NotifyChange(KFCURVENODE_CHANGE_FCURVE);
         ReplaceFCurve(curve);
     }
@@ -56,6 +57,7 @@ void ZFCurveNode::MatchLayers(ZFCurveNode* source, bool moveCurves)
             ZFCurveNode* surplus = previous->mNextLayer;
             previous->mNextLayer = surplus->mNextLayer;
             surplus->mNextLayer = nullptr;
+            StructureChanged();
             ReleaseReference(surplus);
             mLayer0Node->NotifyChange(KFCURVENODE_CHANGE_LAYERS);
         }
@@ -65,6 +67,7 @@ void ZFCurveNode::MatchLayers(ZFCurveNode* source, bool moveCurves)
             if (!member) return;
             member->mNextLayer = previous->mNextLayer;
             previous->mNextLayer = member;
+            StructureChanged();
             mLayer0Node->NotifyChange(KFCURVENODE_CHANGE_LAYERS);
         }
         previous = previous->mNextLayer;
@@ -74,6 +77,7 @@ void ZFCurveNode::MatchLayers(ZFCurveNode* source, bool moveCurves)
     {
         ZFCurveNode* surplus = previous->mNextLayer;
         previous->mNextLayer = nullptr;
+        StructureChanged();
         ReleaseReference(surplus);
         mLayer0Node->NotifyChange(KFCURVENODE_CHANGE_LAYERS);
     }
@@ -99,7 +103,11 @@ ZFCurveNode* ZFCurveNode::CloneRange(ZTime start, ZTime stop) const
             to->mCacheState = from->mCacheState;
             to->mCachedTime = from->mCachedTime;
             std::memcpy(to->mCachedValues, from->mCachedValues, sizeof(to->mCachedValues));
-            if (from->mFCurve) to->mFCurve = from->mFCurve->Copy(a, b);
+            if (from->mFCurve)
+            {
+                to->mFCurve = from->mFCurve->Copy(a, b);
+                StructureChanged();
+            }
             for (int i = 0; i < from->GetCount() && i < to->GetCount(); ++i)
                 Run(from->Get(i), to->Get(i), a, b);
         }
@@ -121,6 +129,7 @@ ZFCurveNode* ZFCurveNode::CloneRangeWithLayers(ZTime start, ZTime stop) const
         member->SetLayerIdRecursive(s->mLayerId);
         member->SetLayer0Recursive(node);
         previous->mNextLayer = member;
+        StructureChanged();
         previous = member;
     }
     return node;

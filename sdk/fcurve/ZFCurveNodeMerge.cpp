@@ -388,6 +388,7 @@ void ZFCurveNodeLayerMerge::HandOn(ZFCurveNode* chosen, ZFCurveNode* result, int
         merged.Add(cloneNodes[i]->mFCurve);
         cloneNodes[i]->mFCurve = nullptr;
     }
+    ZFCurveNode::StructureChanged();
     ClearMergedLayers(flags, start, stop);
 
     int used = 0;
@@ -406,6 +407,7 @@ void ZFCurveNodeLayerMerge::HandOn(ZFCurveNode* chosen, ZFCurveNode* result, int
         {
             for (int i = 0; i < cloneNodes.GetCount(); ++i)
                 cloneNodes[i]->mFCurve = merged[i];
+            ZFCurveNode::StructureChanged();
             heldByClone = true;
             target->ReplaceSpan(chosen, start, stop);
         }

@@ -264,6 +264,7 @@ void ZFCurveNode::RetrieveBody(ZVyx& file, bool readFlag, bool create, bool data
             (std::strchr(name, 'S') && std::strcmp(name, "S") && ZFCurveNodeTypeIs(type, "Lcl Scaling")))
             mLayerType = KFCL_NOLAYER;
     }
+    StructureChanged();
 }
 
 ZFCurveNode* ZFCurveNode::ReadLayerChannelImpl(ZVyx& file, ZFCurveNode* node, bool readFlag, int depth)
@@ -305,6 +306,7 @@ bool ZFCurveNode::RetrieveInto(ZVyx& file, bool readFlag, bool create, bool data
     {
         mNameBlock->mName = name;
         mNameBlock->mUserName = name;
+        StructureChanged();
     }
     RetrieveBody(file, readFlag, create, data, 1);
     file.FieldReadEnd();

@@ -6,6 +6,7 @@
 #include "sdk/scene/ZVyxNodeTransformMath.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace vyxplugins_200602
 {
@@ -223,69 +224,31 @@ namespace
 {
 const char* const kChannelPaths[3] = {"T", "R", "S"};
 
-// True while root still holds the kept "Transform" group at its index.
-bool KeptGroup(const ZVyxChannelCache& cache, const ZFCurveNode* root)
+// Nodes of a derived class may answer Get, GetCount and FindIndex otherwise without moving the
+// structure stamp: what is found through them is not kept.
+inline bool IsBaseNode(const ZFCurveNode* node)
 {
-    return root && root == cache.mRoot && cache.mGroupIndex >= 0 && root->Get(cache.mGroupIndex) == cache.mGroup;
+    return typeid(*node) == typeid(ZFCurveNode);
 }
 
-// "Transform" / "T", "R" or "S" as the node builds them, else a search of the whole tree. What
-// was found under "Transform" is kept and, while the tree still holds it at the same place,
-// answered without comparing names again. groupKept: KeptGroup() of the cache, as checked by the
-// caller (a search leaves it true for the group it found).
-ZFCurveNode* TransformChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int channel, bool& groupKept)
+// "Transform" / "T", "R" or "S" as the node builds them, else a search of the whole tree. kept:
+// whether the answer may be kept while the structure stamp holds (found under the group, through
+// base nodes).
+ZFCurveNode* TransformChannel(ZFCurveNode* root, int channel, bool& kept)
 {
+    kept = false;
     if (!root) return nullptr;
-    if (groupKept)
-    {
-        const int index = cache.mIndices[channel];
-        if (index >= 0 && cache.mGroup->Get(index) == cache.mChannels[channel]) return cache.mChannels[channel];
-    }
     const int groupIndex = root->FindIndex("Transform");
-    ZFCurveNode* group = groupIndex >= 0 ? root->Get(groupIndex) : nullptr;
-    if (root != cache.mRoot || group != cache.mGroup || groupIndex != cache.mGroupIndex)
-    {
-        cache = ZVyxChannelCache();
-        cache.mRoot = root;
-        cache.mGroup = group;
-        cache.mGroupIndex = group ? groupIndex : -1;
-    }
-    groupKept = group != nullptr;
-    cache.mChannels[channel] = nullptr;
-    cache.mIndices[channel] = -1;
-    cache.mDirectCounts[channel] = -1;
-    if (group)
+    if (ZFCurveNode* group = groupIndex >= 0 ? root->Get(groupIndex) : nullptr)
     {
         const int index = group->FindIndex(kChannelPaths[channel]);
         if (index >= 0)
         {
-            cache.mChannels[channel] = group->Get(index);
-            cache.mIndices[channel] = index;
-            return cache.mChannels[channel];
+            kept = IsBaseNode(root) && IsBaseNode(group);
+            return group->Get(index);
         }
     }
     return root->FindByPath(kChannelPaths[channel]);
-}
-
-// True while the kept group (groupKept: checked by the caller) still holds the channel in the
-// shape kept for it: each kept node is compared with what its parent holds before it is read.
-bool DirectShapeHolds(const ZVyxChannelCache& cache, int channel)
-{
-    const int count = cache.mDirectCounts[channel];
-    if (count < 0) return false;
-    const ZFCurveNode* node = cache.mChannels[channel];
-    if (cache.mGroup->Get(cache.mIndices[channel]) != node || node->GetCount() != count || node->GetFCurve() ||
-        node->GetTimeWarp() || node->GetNextLayer() || node->GetLayerType() == KFCL_QUAT ||
-        node->GetQuaternionInterpolation())
-        return false;
-    for (int i = 0; i < count; ++i)
-    {
-        const ZFCurveNode* child = cache.mDirectChildren[channel][i];
-        if (node->Get(i) != child || child->GetFCurve() != cache.mDirectCurves[channel][i] || child->GetCount() != 0 ||
-            child->GetTimeWarp() || child->GetNextLayer() || child->GetLayerType() == KFCL_QUAT)
-            return false;
-    }
-    return true;
 }
 
 // Clamps a rotation in the rotation-order space when the limit-space flag asks for it.
@@ -401,38 +364,58 @@ const ZgeTVector& Limited(const ZVyxNodeTransform& transform, ZVyxLocalCacheEntr
     return entry.mLimited;
 }
 
+// DirectCurves() of a channel that may be kept, whose children are base nodes as well.
+bool KeptDirectCurves(const ZFCurveNode* node, int count, ZFCurve** curves)
+{
+    if (!IsBaseNode(node) || !DirectCurves(node, count, curves)) return false;
+    for (int i = 0; i < count; ++i)
+        if (!IsBaseNode(node->Get(i))) return false;
+    return true;
+}
+
+// Looks the channel up again, and keeps what may be kept for the next times.
+void FindChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int channel)
+{
+    bool kept = false;
+    ZFCurveNode* node = TransformChannel(root, channel, kept);
+    cache.mChannels[channel] = node;
+    cache.mKept[channel] = kept;
+    cache.mDirectCounts[channel] = -1;
+    if (node && kept)
+    {
+        const int count = node->GetCount();
+        if (KeptDirectCurves(node, count, cache.mDirectCurves[channel])) cache.mDirectCounts[channel] = count;
+    }
+}
+
 // Brings the current take's entries of channels first to last to the time (those not there
-// yet), with one look-up of the take's "Transform" group for all of them.
+// yet). What was found in the take's tree is used while the tree and the structure stamp are
+// the same as when it was found (checked before each channel, as evaluating one might change a
+// tree), else looked up again.
 void EvaluateCurrentEntries(ZVyxNodeTransform& transform, ZVyxTakeNode* take, ZTime time, int first, int last)
 {
     ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
-    bool groupKept = KeptGroup(transform.mChannels, root);
+    ZVyxChannelCache& cache = transform.mChannels;
     for (int channel = first; channel <= last; ++channel)
     {
         ZVyxLocalCacheEntry& entry = transform.mCurrent[channel];
         if (entry.mValid && entry.mTime == time) continue;
+        const uint64_t stamp = ZFCurveNode::GetStructureStamp();
+        if (root != cache.mRoot || stamp != cache.mStamp)
+        {
+            cache = ZVyxChannelCache();
+            cache.mRoot = root;
+            cache.mStamp = stamp;
+        }
+        if (!cache.mKept[channel]) FindChannel(cache, root, channel);
         const double fallback = channel == 2 ? 1.0 : 0.0;
         entry.mValue = ZgeTVector(fallback, fallback, fallback, 1.0);
         double* values = entry.mValue.GetData();
-        ZVyxChannelCache& cache = transform.mChannels;
-        if (groupKept && DirectShapeHolds(cache, channel))
+        if (cache.mDirectCounts[channel] >= 0)
             transform.mCurveEvaluations +=
                 EvaluateCurves(cache.mDirectCurves[channel], cache.mDirectCounts[channel], time, entry.mHints, values);
-        else if (ZFCurveNode* node = TransformChannel(cache, root, channel, groupKept))
-        {
-            // Found under the group in the node's own shape: kept for the next times.
-            const int count = node->GetCount();
-            cache.mDirectCounts[channel] = -1;
-            if (groupKept && cache.mChannels[channel] == node && DirectCurves(node, count, cache.mDirectCurves[channel]))
-            {
-                for (int i = 0; i < count; ++i) cache.mDirectChildren[channel][i] = node->Get(i);
-                cache.mDirectCounts[channel] = count;
-                transform.mCurveEvaluations +=
-                    EvaluateCurves(cache.mDirectCurves[channel], count, time, entry.mHints, values);
-            }
-            else
-                transform.mCurveEvaluations += EvaluateChannel(node, time, entry.mHints, values);
-        }
+        else if (ZFCurveNode* node = cache.mChannels[channel])
+            transform.mCurveEvaluations += EvaluateChannel(node, time, entry.mHints, values);
         entry.mTime = time;
         entry.mValid = true;
         entry.mLimitedValid = false;
@@ -464,9 +447,8 @@ const ZgeTVector& ZVyxNode::DefaultLocal(int channel, bool applyLimits)
         double values[3] = {0.0, 0.0, 0.0};
         if (channel == 2) values[0] = values[1] = values[2] = 1.0;
         ZVyxTakeNode* take = GetDefaultTakeNode();
-        ZVyxChannelCache search;
-        bool groupKept = false;
-        if (ZFCurveNode* node = TransformChannel(search, take ? take->GetCurveNode() : nullptr, channel, groupKept))
+        bool kept = false;
+        if (ZFCurveNode* node = TransformChannel(take ? take->GetCurveNode() : nullptr, channel, kept))
             for (int i = 0; i < 3 && i < node->GetCount(); ++i)
                 if (ZFCurve* curve = node->Get(i)->GetFCurve()) values[i] = curve->GetValue();
         entry.mValue = ZgeTVector(values[0], values[1], values[2], 1.0);

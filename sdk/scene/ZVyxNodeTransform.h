@@ -8,6 +8,8 @@
 #include "sdk/fcurve/ZFCurveBakeLookAt.h"
 #include "sdk/scene/ZVyxLimits.h"
 
+#include <cstdint>
+
 namespace vyxplugins_200602_ZFCurve
 {
 class ZFCurveNode;
@@ -81,20 +83,20 @@ struct ZVyxLocalCacheEntry
     int mHints[4] = {0, 0, 0, 0};
 };
 
-// Where the current take's "T", "R" and "S" channels were found under "Transform". Each use
-// checks, by pointer at the index where it was found, that the take's tree still holds it there,
-// so a changed tree is searched again; nothing cached is dereferenced before that check.
+// Where the current take's "T", "R" and "S" channels were found, and for a channel in the shape
+// the node builds its curves. Kept while the take's tree is the same and the curve nodes'
+// structure stamp has not moved since (nothing kept is dereferenced before that check); a
+// channel found only by a search of the whole tree, or through nodes of a derived class, is
+// looked up again at each use.
 struct ZVyxChannelCache
 {
     vyxplugins_200602_ZFCurve::ZFCurveNode* mRoot = nullptr;
-    vyxplugins_200602_ZFCurve::ZFCurveNode* mGroup = nullptr;
-    int mGroupIndex = -1;
+    // The stamp the channels were found at; 0 (never current): nothing kept.
+    uint64_t mStamp = 0;
+    bool mKept[3] = {false, false, false};
     vyxplugins_200602_ZFCurve::ZFCurveNode* mChannels[3] = {nullptr, nullptr, nullptr};
-    int mIndices[3] = {-1, -1, -1};
-    // A channel found under the group in the shape the node builds: its number of children, else
-    // -1; the children and their curves as found (checked the same way before each use).
+    // The number of curves of a channel of the direct shape, else -1; its curves.
     int mDirectCounts[3] = {-1, -1, -1};
-    vyxplugins_200602_ZFCurve::ZFCurveNode* mDirectChildren[3][3] = {};
     vyxplugins_200602_ZFCurve::ZFCurve* mDirectCurves[3][3] = {};
 };
 

@@ -219,9 +219,15 @@ ZgeTVector PivotShift(const ZVyxEvaluationState& state, const double* rm, const 
 void ComposeGlobal(const ZVyxEvaluationState& state, const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s,
                    const ParentGlobal& parent, ZgeTVector& gt, double* gr, double* gs, double* g)
 {
+    // Only the 3x3 part of rm is read: the plain XYZ rotation writes just that.
     double rm[16];
-    const double angles[4] = {r[0], r[1], r[2], 0.0};
-    NodeRotationMatrix(state, angles, rm);
+    if (UsesRotationOrder(state))
+    {
+        const double angles[4] = {r[0], r[1], r[2], 0.0};
+        ComposeRotation(state, angles, rm, true);
+    }
+    else
+        ZgeEulerToMatrix(rm, r[0], r[1], r[2]);
     const double scaling[3] = {s[0], s[1], s[2]};
     double d[3];
     PivotShift3(state, rm, scaling, d);

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+
 using namespace vyxplugins_200602_ZBaselib;
 
 namespace
@@ -301,4 +307,77 @@ TEST(ZgeEuler, DegreeTrigonometry)
     EXPECT_NEAR(ZgeAtan2Deg(1, 1), 45, 1e-12);
     EXPECT_NEAR(ZgeAsinDeg(0.5), 30, 1e-12);
     EXPECT_DOUBLE_EQ(ZgeHypot(3, 4), 5);
+}
+
+namespace
+{
+// The XYZ rotation as the plain formula writes it, every sine and cosine its own library call.
+void PlainEulerToMatrix(double* m, double x, double y, double z)
+{
+    double (*volatile sine)(double) = static_cast<double (*)(double)>(std::sin);
+    double (*volatile cosine)(double) = static_cast<double (*)(double)>(std::cos);
+    const double rx = x * kZgeDegToRad, ry = y * kZgeDegToRad, rz = z * kZgeDegToRad;
+    const double cx = cosine(rx), sx = sine(rx);
+    const double cy = cosine(ry), sy = sine(ry);
+    const double cz = cosine(rz), sz = sine(rz);
+    m[0] = cy * cz;
+    m[1] = cy * sz;
+    m[2] = -sy;
+    m[4] = sx * sy * cz - cx * sz;
+    m[5] = sx * sy * sz + cx * cz;
+    m[6] = sx * cy;
+    m[8] = cx * sy * cz + sx * sz;
+    m[9] = cx * sy * sz - sx * cz;
+    m[10] = cx * cy;
+}
+
+// Every entry with the bits of the plain formula; a NaN entry a NaN there too (which of two NaN
+// operands a product passes on depends on the order the compiler gives its operands).
+void ExpectSameBits(double x, double y, double z)
+{
+    double got[16], want[16];
+    for (int i = 0; i < 16; ++i) got[i] = want[i] = 100.0 + i;
+    ZgeEulerToMatrix(got, x, y, z);
+    PlainEulerToMatrix(want, x, y, z);
+    for (int i = 0; i < 16; ++i)
+    {
+        if (std::isnan(want[i]))
+            EXPECT_TRUE(std::isnan(got[i])) << i << ": " << x << " " << y << " " << z;
+        else
+            EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0) << i << ": " << x << " " << y << " " << z;
+    }
+}
+} // namespace
+
+// The compiler makes one sine-and-cosine call of each angle of the XYZ rotation: every entry
+// keeps the bits of the plain formula with its six calls, signed zeros included.
+TEST(ZgeEuler, XYZRotationKeepsTheBitsOfThePlainFormula)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double edges[] = {0.0,   -0.0,   90.0,   -90.0, 180.0,  -180.0, 270.0,  360.0,  -360.0,   45.0,
+                            1e-300, -1e-300, 5e-324, -5e-324, 1e-8, 1e10,  1e22,   -1e300, 1.7e308, inf,
+                            -inf,  nan,    -nan,   720.5,  -0.001};
+    for (double x : edges)
+        for (double y : edges)
+            for (double z : edges) ExpectSameBits(x, y, z);
+    std::mt19937_64 random(18);
+    std::uniform_real_distribution<double> angle(-720.0, 720.0);
+    for (int i = 0; i < 100000; ++i)
+    {
+        // Every third triple gets a zero or a negative zero in one place.
+        double a[3] = {angle(random), angle(random), angle(random)};
+        if (i % 3 == 0) a[i % 9 / 3] = i % 2 ? -0.0 : 0.0;
+        ExpectSameBits(a[0], a[1], a[2]);
+    }
+    for (int i = 0; i < 20000; ++i)
+    {
+        // Any bit pattern: subnormals, huge values, NaNs with payloads.
+        double a[3];
+        for (double& v : a)
+        {
+            const uint64_t bits = random();
+            std::memcpy(&v, &bits, sizeof v);
+        }
+        ExpectSameBits(a[0], a[1], a[2]);
+    }
 }

@@ -365,3 +365,144 @@ TEST(ZFCurveNodeTree, ExtrapolationSettersRespectTheLock)
     EXPECT_EQ(node.GetFCurve()->GetPostExtrapolation(), KFCURVE_EXTRAPOLATION_REPETITION);
     EXPECT_EQ(node.GetFCurve()->GetPreExtrapolationCount(), 3);
 }
+
+// Callers keep what they found in a tree while the structure stamp holds still, so every call
+// that changes what a look-up or a layered evaluation walks moves it, and evaluation, keys and
+// values (which the callers read live) leave it where it is.
+TEST(ZFCurveNodeTree, StructureStampMovesAtEveryStructuralChange)
+{
+    struct Case
+    {
+        const char* what;
+        bool moves;
+        void (*run)(ZFCurveNode* root);
+    };
+    static int fakeProperty = 0;
+    const Case cases[] = {
+        {"Add", true,
+         [](ZFCurveNode* r) { r->Add(ZFCurveNode::Create("Extra", static_cast<ZDataType*>(nullptr))); }},
+        {"AddSorted", true,
+         [](ZFCurveNode* r) { r->AddSorted(ZFCurveNode::Create("A", static_cast<ZDataType*>(nullptr))); }},
+        {"Remove", true,
+         [](ZFCurveNode* r)
+         {
+             ZFCurveNode* child = r->Get(0);
+             r->Remove(0);
+             r->Add(child);
+             ZFCurveNode* leaf = r->Get(1)->Get(0);
+             r->Get(1)->Remove(0);
+             delete leaf;
+         }},
+        {"Delete", true, [](ZFCurveNode* r) { r->Get(1)->Delete(2); }},
+        {"RemoveChild", true, [](ZFCurveNode* r) { r->RemoveChild(r->Get(2)); }},
+        {"Clear", true, [](ZFCurveNode* r) { r->Get(0)->Clear(); }},
+        {"delete", true, [](ZFCurveNode* r) { delete r->Get(0)->Get(1); }},
+        {"SetFCurve", true, [](ZFCurveNode* r) { r->SetFCurve(ZFCurve::Create()); }},
+        {"SetFCurve(null)", true, [](ZFCurveNode* r) { r->Get(0)->Get(0)->SetFCurve(nullptr, true); }},
+        {"ReplaceFCurve", true, [](ZFCurveNode* r) { r->Get(0)->Get(0)->ReplaceFCurve(ZFCurve::Create()); }},
+        {"SetLayerType", true, [](ZFCurveNode* r) { r->Get(0)->SetLayerType(KFCL_MULT); }},
+        {"SetNextLayer", true,
+         [](ZFCurveNode* r)
+         { r->Get(0)->Get(0)->SetNextLayer(ZFCurveNode::Create("X", static_cast<ZDataType*>(nullptr))); }},
+        {"CreateLayer", true, [](ZFCurveNode* r) { r->Get(0)->CreateLayer(1); }},
+        {"EnsureLayer", true, [](ZFCurveNode* r) { r->Get(0)->EnsureLayer(3); }},
+        {"RemoveLayer", true,
+         [](ZFCurveNode* r)
+         {
+             r->Get(0)->CreateLayer(1);
+             const uint64_t before = ZFCurveNode::GetStructureStamp();
+             r->Get(0)->RemoveLayer(1);
+             EXPECT_GT(ZFCurveNode::GetStructureStamp(), before);
+         }},
+        {"SetTimeWarp", true,
+         [](ZFCurveNode* r)
+         {
+             ZFCurveNode* warp = ZFCurveNode::Create("Warp", static_cast<ZDataType*>(nullptr));
+             warp->SetFCurve(ZFCurve::Create());
+             r->Get(1)->SetTimeWarp(warp);
+         }},
+        {"SetQuaternionInterpolation", true,
+         [](ZFCurveNode* r) { r->Get(1)->SetQuaternionInterpolation(true); }},
+        {"SetLinkedProperty", true,
+         [](ZFCurveNode* r)
+         {
+             r->Get(2)->SetLinkedProperty(
+                 reinterpret_cast<vyxplugins_200602_ZBaselib::ZProperty*>(&fakeProperty));
+             r->Get(2)->SetLinkedProperty(nullptr);
+         }},
+        {"SetPropertyNameFunction", true,
+         [](ZFCurveNode*) { ZFCurveNode::SetPropertyNameFunction(nullptr); }},
+        {"LinkToSource", true,
+         [](ZFCurveNode* r)
+         {
+             ZFCurveNode* other = ZFCurveNode::Create("Other", static_cast<ZDataType*>(nullptr));
+             r->Get(0)->LinkToSource(other);
+             delete other;
+         }},
+        {"CopyNodeValues moving curves", true,
+         [](ZFCurveNode* r)
+         {
+             ZFCurveNode* source = ZFCurveNode::Create("X", static_cast<ZDataType*>(nullptr));
+             source->SetFCurve(ZFCurve::Create());
+             const uint64_t before = ZFCurveNode::GetStructureStamp();
+             r->Get(0)->Get(0)->CopyNodeValues(source, true);
+             EXPECT_GT(ZFCurveNode::GetStructureStamp(), before);
+             EXPECT_EQ(source->GetFCurve(), nullptr);
+             delete source;
+         }},
+        {"MatchLayers", true,
+         [](ZFCurveNode* r)
+         {
+             ZFCurveNode* source = r->Get(0)->Clone();
+             source->CreateLayer(1);
+             const uint64_t before = ZFCurveNode::GetStructureStamp();
+             r->Get(0)->MatchLayers(source, false);
+             EXPECT_GT(ZFCurveNode::GetStructureStamp(), before);
+             delete source;
+         }},
+        {"MergeLayers", true,
+         [](ZFCurveNode* r)
+         {
+             ZFCurveNode* t = r->Get(0);
+             t->CreateLayer(1);
+             const uint64_t before = ZFCurveNode::GetStructureStamp();
+             ZFCurveNode::MergeLayers(t, nullptr, 0,
+                                      KFCURVENODE_MERGE_REPLACE_TARGET | KFCURVENODE_MERGE_REMOVE_LAYERS,
+                                      Sec(0), Sec(1), Sec(0.5), nullptr, nullptr, false);
+             EXPECT_GT(ZFCurveNode::GetStructureStamp(), before);
+         }},
+        {"evaluation", false,
+         [](ZFCurveNode* r)
+         {
+             double v[16];
+             r->EvaluateLayered(v, Sec(0.5));
+             r->EvaluateLayered(v, Sec(0.25), nullptr, false);
+             r->EvaluateChannels(v, Sec(0.75));
+         }},
+        {"keys and values", false,
+         [](ZFCurveNode* r)
+         {
+             AddKey(*r->Get(0)->Get(0)->GetFCurve(), 0.5, 3.0f);
+             const double values[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+             r->SetDefaultValues(values);
+             r->AddKeyToChannels(Sec(2), values);
+             r->Get(1)->SetPendingValue(Sec(1), values, 0);
+             r->SetMarked(true, true, false, -1);
+             r->SetUserName("Renamed by user");
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZFCurveNode* root = MakeTransform();
+        const uint64_t before = ZFCurveNode::GetStructureStamp();
+        c.run(root);
+        if (c.moves)
+            EXPECT_GT(ZFCurveNode::GetStructureStamp(), before);
+        else
+            EXPECT_EQ(ZFCurveNode::GetStructureStamp(), before);
+        const uint64_t kept = ZFCurveNode::GetStructureStamp();
+        delete root;
+        EXPECT_GT(ZFCurveNode::GetStructureStamp(), kept);
+    }
+}

@@ -330,65 +330,191 @@ TEST_F(NodeTransformTest, ChangedChannelTreeIsFollowed)
 }
 
 // A channel in the shape the node builds is kept with its children and curves between
-// evaluations: every change inside it (a curve replaced and freed, a child deleted, a child that
-// gets a child, a time warp, a layer type, a curve on the channel itself) is followed at the next
-// evaluation, which then gives what the channel's own layered evaluation gives.
+// evaluations while no node's structure changes. Every kind of structural change inside it, or
+// around it, is followed at the next evaluation: the kept look-up gives to the bit what a fresh
+// one gives (all caches emptied), and where the channel is still found, what its own layered
+// evaluation gives. Changes that free nodes or curves show a kept pointer under ASan.
+namespace
+{
+ZFCurveNode* ConstantLeaf(const char* name, float value)
+{
+    ZFCurveNode* leaf = ZFCurveNode::Create(name, static_cast<ZDataType*>(nullptr), 0, 0);
+    leaf->SetFCurve(ZFCurve::Create());
+    leaf->GetFCurve()->SetValue(value);
+    return leaf;
+}
+
+ZgeTVector Local(ZVyxNode* node, int channel, ZTime time)
+{
+    return channel == 0 ? node->EvaluateLocalTranslation(time) : node->EvaluateLocalRotation(time);
+}
+
+void SetLayerValues(ZFCurveNode* member, float value)
+{
+    ASSERT_NE(member, nullptr);
+    for (int i = 0; i < member->GetCount(); ++i)
+    {
+        ASSERT_NE(member->Get(i)->GetFCurve(), nullptr);
+        member->Get(i)->GetFCurve()->SetValue(value + static_cast<float>(i));
+    }
+}
+} // namespace
+
 TEST_F(NodeTransformTest, ChangesInsideAKeptChannelAreFollowed)
 {
-    using Change = void (*)(ZFCurveNode* t);
-    const Change changes[] = {
-        [](ZFCurveNode* t) {
-            ZFCurve* curve = ZFCurve::Create();
-            curve->SetValue(7.0f);
-            t->Get(0)->SetFCurve(curve, true);
-        },
-        [](ZFCurveNode* t) { t->Delete(0); },
-        [](ZFCurveNode* t) {
-            ZFCurveNode* extra = ZFCurveNode::Create("W", static_cast<ZDataType*>(nullptr), 0, 0);
-            ASSERT_GE(t->Get(1)->Add(extra), 0);
-            extra->SetFCurve(ZFCurve::Create());
-            extra->GetFCurve()->SetValue(5.0f);
-        },
-        [](ZFCurveNode* t) {
-            ZFCurveNode* warp = ZFCurveNode::Create("Warp", static_cast<ZDataType*>(nullptr), 0, 0);
-            warp->SetFCurve(ZFCurve::Create());
-            AddKey(warp->GetFCurve(), 0.0, 0.0f);
-            AddKey(warp->GetFCurve(), 2.0, 1.0f);
-            ASSERT_TRUE(t->Get(0)->SetTimeWarp(warp));
-        },
-        [](ZFCurveNode* t) { t->SetLayerType(KFCL_MULT); },
-        [](ZFCurveNode* t) {
-            ZFCurve* curve = ZFCurve::Create();
-            curve->SetValue(9.0f);
-            t->SetFCurve(curve, true);
-        },
-    };
-    for (size_t c = 0; c < sizeof(changes) / sizeof(changes[0]); ++c)
+    struct Case
     {
-        SCOPED_TRACE(c);
+        const char* what;
+        int channel; // 0 "T", 1 "R"
+        void (*change)(ZFCurveNode* c);
+    };
+    const Case cases[] = {
+        {"curve replaced and freed", 0,
+         [](ZFCurveNode* c)
+         {
+             ZFCurve* curve = ZFCurve::Create();
+             curve->SetValue(7.0f);
+             c->Get(0)->SetFCurve(curve, true);
+         }},
+        {"curve replaced through ReplaceFCurve", 0,
+         [](ZFCurveNode* c)
+         {
+             ZFCurve* curve = ZFCurve::Create();
+             curve->SetValue(6.0f);
+             c->Get(1)->ReplaceFCurve(curve);
+         }},
+        {"curve taken away and freed", 0, [](ZFCurveNode* c) { c->Get(2)->SetFCurve(nullptr, true); }},
+        {"child deleted", 0, [](ZFCurveNode* c) { c->Delete(0); }},
+        {"child removed, then freed", 0,
+         [](ZFCurveNode* c)
+         {
+             ZFCurveNode* child = c->Get(1);
+             c->Remove(1);
+             delete child;
+         }},
+        {"child removed through RemoveChild", 0, [](ZFCurveNode* c) { c->RemoveChild(c->Get(0)); }},
+        {"child freed by itself", 0, [](ZFCurveNode* c) { delete c->Get(2); }},
+        {"children cleared and built again", 0,
+         [](ZFCurveNode* c)
+         {
+             c->Clear();
+             const char* const names[3] = {"Z", "X", "Y"};
+             for (int i = 0; i < 3; ++i)
+                 ASSERT_GE(c->AddSorted(ConstantLeaf(names[i], 2.0f * static_cast<float>(i))), 0);
+         }},
+        {"child gets a child", 0,
+         [](ZFCurveNode* c) { ASSERT_GE(c->Get(1)->Add(ConstantLeaf("W", 5.0f)), 0); }},
+        {"time warp on a child", 0,
+         [](ZFCurveNode* c)
+         {
+             ZFCurveNode* warp = ZFCurveNode::Create("Warp", static_cast<ZDataType*>(nullptr), 0, 0);
+             warp->SetFCurve(ZFCurve::Create());
+             AddKey(warp->GetFCurve(), 0.0, 0.0f);
+             AddKey(warp->GetFCurve(), 2.0, 1.0f);
+             ASSERT_TRUE(c->Get(0)->SetTimeWarp(warp));
+         }},
+        {"layer type", 0, [](ZFCurveNode* c) { c->SetLayerType(KFCL_MULT); }},
+        {"curve on the channel", 0,
+         [](ZFCurveNode* c)
+         {
+             ZFCurve* curve = ZFCurve::Create();
+             curve->SetValue(9.0f);
+             c->SetFCurve(curve, true);
+         }},
+        {"next layer made on the channel", 0,
+         [](ZFCurveNode* c) { SetLayerValues(c->CreateLayer(1), 2.5f); }},
+        {"layer ensured on the channel", 0,
+         [](ZFCurveNode* c)
+         {
+             c->EnsureLayer(2);
+             SetLayerValues(c->FindLayer(2), -1.5f);
+         }},
+        {"next layer on a child", 0,
+         [](ZFCurveNode* c) { c->Get(0)->SetNextLayer(ConstantLeaf("X", 3.0f)); }},
+        {"quaternion interpolation", 1, [](ZFCurveNode* c) { c->SetQuaternionInterpolation(true); }},
+        {"curve moved in from another tree", 0,
+         [](ZFCurveNode* c)
+         {
+             ZFCurveNode* source = ConstantLeaf("X", 4.0f);
+             c->Get(0)->CopyNodeValues(source, true);
+             delete source;
+         }},
+        {"layers matched to another tree", 0,
+         [](ZFCurveNode* c)
+         {
+             ZFCurveNode* source = c->Clone();
+             ASSERT_NE(source, nullptr);
+             SetLayerValues(source->CreateLayer(1), 1.25f);
+             c->MatchLayers(source, false);
+             delete source;
+         }},
+        {"channel renamed", 0,
+         [](ZFCurveNode* c)
+         {
+             ZFCurveNode* name = ZFCurveNode::Create("Q", static_cast<ZDataType*>(nullptr), 0, 0);
+             c->LinkToSource(name);
+             delete name;
+         }},
+        {"group renamed", 0,
+         [](ZFCurveNode* c)
+         {
+             ZFCurveNode* name = ZFCurveNode::Create("Q", static_cast<ZDataType*>(nullptr), 0, 0);
+             c->GetParent()->LinkToSource(name);
+             delete name;
+         }},
+        {"channel deleted", 0,
+         [](ZFCurveNode* c)
+         {
+             ZFCurveNode* group = c->GetParent();
+             group->Delete(group->GetIndex(c));
+         }},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
         ZVyxNode* node = Node(kZero, kZero, kOne);
         ZVyxTakeNode* take = node->GetCurrentTakeNode();
-        ZFCurve* const axes[3] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ()};
-        for (int i = 0; i < 3; ++i)
-        {
-            AddKey(axes[i], 0.0, 0.0f);
-            AddKey(axes[i], 1.0, 4.0f * static_cast<float>(i + 1));
-        }
-        ZFCurveNode* transform = take->GetCurveNode()->FindByPath("Transform");
-        ASSERT_NE(transform, nullptr);
-        ZFCurveNode* t = transform->Get(transform->FindIndex("T"));
-        ASSERT_NE(t, nullptr);
+        ZFCurve* const curves[2][3] = {
+            {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ()},
+            {take->GetLclRotationX(), take->GetLclRotationY(), take->GetLclRotationZ()}};
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 3; ++i)
+            {
+                AddKey(curves[c][i], 0.0, 0.0f);
+                AddKey(curves[c][i], 1.0, 4.0f * static_cast<float>(i + 1) + 10.0f * static_cast<float>(c));
+            }
+        ZFCurveNode* root = take->GetCurveNode();
+        const char* const path = k.channel == 0 ? "T" : "R";
+        ZFCurveNode* group = root->FindByPath("Transform");
+        ASSERT_NE(group, nullptr);
+        ZFCurveNode* channel = group->Get(group->FindIndex(path));
+        ASSERT_NE(channel, nullptr);
         for (int f = 0; f < 3; ++f) node->GetGlobalFromCurrentTake(Seconds(0.125 * f));
         EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.25))[2], 3.0, 1e-6);
-        changes[c](t);
+        k.change(channel);
+        if (::testing::Test::HasFatalFailure()) return;
         for (int f = 3; f < 6; ++f)
         {
             const ZTime time = Seconds(0.125 * f);
-            std::vector<double> expected(static_cast<size_t>(std::max(4, t->GetEvaluatedValueCount())), 0.0);
-            t->EvaluateLayered(expected.data(), time, nullptr, false);
-            const ZgeTVector v = node->EvaluateLocalTranslation(time);
-            for (int i = 0; i < 3 && i < t->GetEvaluatedValueCount(); ++i) EXPECT_EQ(v[i], expected[i]) << i;
-            EXPECT_EQ(node->GetGlobalFromCurrentTake(time).GetConstData()[12], v[0]);
+            const ZgeTVector kept = Local(node, k.channel, time);
+            const M4 keptGlobal = Of(node->GetGlobalFromCurrentTake(time));
+            node->SetCurrentTakeNode(0);
+            const ZgeTVector fresh = Local(node, k.channel, time);
+            const M4 freshGlobal = Of(node->GetGlobalFromCurrentTake(time));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(kept[i], fresh[i]) << i;
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(keptGlobal.v[i], freshGlobal.v[i]) << i;
+            // Still found where the node puts it: the channel's own layered evaluation.
+            group = root->FindByPath("Transform");
+            const int index = group ? group->FindIndex(path) : -1;
+            if (index < 0) continue;
+            ZFCurveNode* found = group->Get(index);
+            std::vector<double> expected(static_cast<size_t>(std::max(4, found->GetEvaluatedValueCount())),
+                                         0.0);
+            found->EvaluateLayered(expected.data(), time, nullptr, false);
+            for (int i = 0; i < 3 && i < found->GetEvaluatedValueCount(); ++i)
+                EXPECT_EQ(kept[i], expected[i]) << i;
         }
     }
 }

@@ -77,6 +77,9 @@ public:
     bool ReadString(vyxplugins_200602_ZBaselib::ZString& out);
     bool ReadInteger(int& value);
     bool ReadDouble(double& value, double scale);
+    // ReadDouble(values[i], 1.0) for each of count values in turn: false at the first that fails,
+    // the ones before it read.
+    bool ReadDoubles(double* values, int count);
     bool ReadDoublePair(double& first, double& second, double scale);
     bool ReadVector(double& x, double& y, double& z, double scale);
     bool ReadVector(double* xyz, double scale) { return ReadVector(xyz[0], xyz[1], xyz[2], scale); }

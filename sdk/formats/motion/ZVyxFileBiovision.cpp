@@ -79,16 +79,15 @@ void ZVyxBvhJoint::ApplyChannels(const double* values)
         }
         double r[9];
         AxisTurn(r, kind - kBvhXrotation, values[i]);
-        double p[9];
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col)
-                p[row * 3 + col] = r[row * 3] * q[col] + r[row * 3 + 1] * q[3 + col] + r[row * 3 + 2] * q[6 + col];
+        // r times q, written out: each sum in the same order as a row-by-column loop.
+        const double p[9] = {r[0] * q[0] + r[1] * q[3] + r[2] * q[6], r[0] * q[1] + r[1] * q[4] + r[2] * q[7],
+                             r[0] * q[2] + r[1] * q[5] + r[2] * q[8], r[3] * q[0] + r[4] * q[3] + r[5] * q[6],
+                             r[3] * q[1] + r[4] * q[4] + r[5] * q[7], r[3] * q[2] + r[4] * q[5] + r[5] * q[8],
+                             r[6] * q[0] + r[7] * q[3] + r[8] * q[6], r[6] * q[1] + r[7] * q[4] + r[8] * q[7],
+                             r[6] * q[2] + r[7] * q[5] + r[8] * q[8]};
         std::memcpy(q, p, sizeof q);
     }
-    double m[16];
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            m[row * 4 + col] = row < 3 && col < 3 ? q[row * 3 + col] : (row == col ? 1.0 : 0.0);
+    const double m[16] = {q[0], q[1], q[2], 0.0, q[3], q[4], q[5], 0.0, q[6], q[7], q[8], 0.0, 0.0, 0.0, 0.0, 1.0};
     ZgeMatrixToEuler(mRotation, m);
 }
 
@@ -353,10 +352,7 @@ bool ZVyxFileBiovision::ReadChannels(ZVyxBvhJoint* joint)
 
 bool ZVyxFileBiovision::ReadFrameValues(double* values)
 {
-    if (!ReadLine()) return false;
-    for (int i = 0; i < mChannelTotal; ++i)
-        if (!ReadDouble(values[i], 1.0)) return false;
-    return true;
+    return ReadLine() && ReadDoubles(values, mChannelTotal);
 }
 
 void ZVyxFileBiovision::ReserveFrameKeys(int limit)

@@ -22,13 +22,6 @@ char ZTextFile::sEmptyLine[1] = {0};
 
 namespace
 {
-enum : unsigned char
-{
-    kBlank = 1,
-    kComment = 2,
-    kDelimiter = 4
-};
-
 inline bool IsCSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -429,19 +422,6 @@ bool ZTextFile::ReadLine()
         mEnd = false;
         return true;
     }
-}
-
-bool ZTextFile::IsBlank(char c) const
-{
-    return (mCharClass[static_cast<unsigned char>(c)] & kBlank) != 0;
-}
-
-char* ZTextFile::SkipWhiteSpaces(char* position) const
-{
-    if (!position) return nullptr;
-    while (IsBlank(*position))
-        ++position;
-    return position;
 }
 
 bool ZTextFile::PeekChar(char& c) const

@@ -70,7 +70,14 @@ public:
     // source's size is unknown (a pipe, a device).
     size_t GetBytesLeft() const;
 
-    char* SkipWhiteSpaces(char* position) const;
+    // Inline: frame lines pass one blank run per value.
+    char* SkipWhiteSpaces(char* position) const
+    {
+        if (!position) return nullptr;
+        while (IsBlank(*position))
+            ++position;
+        return position;
+    }
     bool PeekChar(char& c) const;
     bool ReadChar(char& c);
     bool ReadWord(char* buffer, int maximum);
@@ -111,12 +118,19 @@ public:
     const char* SetDelimiters(const char* set);
 
 protected:
-    bool IsBlank(char c) const;
+    bool IsBlank(char c) const { return (mCharClass[static_cast<unsigned char>(c)] & kBlank) != 0; }
     char* Cursor() { return mCursor; }
     void SetCursor(char* position) { mCursor = position; }
     void EmptyLine();
 
 private:
+    enum : unsigned char
+    {
+        kBlank = 1,
+        kComment = 2,
+        kDelimiter = 4
+    };
+
     // The next physical line, NUL-terminated in the buffer; false at the end or on a line too long.
     bool NextPhysicalLine(char*& line);
     // Reads more of the source behind the buffered bytes; false when nothing more came.

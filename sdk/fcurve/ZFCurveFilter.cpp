@@ -258,13 +258,13 @@ struct ConstantRunWalk
     }
 };
 
-// Whether the walk would find any key to remove. Until its first removal, the walk looks at each
-// reference ref from the top down as WindowPasses(ref) with every key at its own index and the
-// band around ref's own value; so when none of those passes, it removes nothing. Reads the keys
-// in place, five at a time, without the walk's copies.
-bool AnyWindowPasses(const ZFCurve& curve, int first, int last, int lower, int top, double precision)
+// The first reference at which the walk would remove a key, or lower - 1 when it removes none.
+// Until its first removal, the walk looks at each reference ref from the top down as
+// WindowPasses(ref) with every key at its own index and the band around ref's own value, keeping
+// every key it passes. Reads the keys in place, five at a time, without the walk's copies.
+int FirstPassingReference(const ZFCurve& curve, int first, int last, int lower, int top, double precision)
 {
-    if (top < lower) return false;
+    if (top < lower) return lower - 1;
     // Window slots 0..4 hold keys i+2 .. i-2 (the ones outside first..last are not looked at).
     float values[5] = {};
     bool flat[5] = {};
@@ -289,14 +289,14 @@ bool AnyWindowPasses(const ZFCurve& curve, int first, int last, int lower, int t
             if (j < first || j > last) continue;
             passes = flat[slot] && low <= values[slot] && values[slot] <= high;
         }
-        if (passes) return true;
+        if (passes) return i;
         for (int slot = 0; slot < 4; ++slot)
         {
             values[slot] = values[slot + 1];
             flat[slot] = flat[slot + 1];
         }
     }
-    return false;
+    return lower - 1;
 }
 } // namespace
 
@@ -320,7 +320,9 @@ bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
     }
 
     const double precision = mKeyValuePrecision;
-    if (!AnyWindowPasses(curve, first, last, lower, ref, precision))
+    // The walk down to the first reference that removes anything only keeps keys: start there.
+    ref = FirstPassingReference(curve, first, last, lower, ref, precision);
+    if (ref < lower)
     {
         // Nothing to remove: the walk would end having changed nothing.
         curve.KeyModifyBegin();

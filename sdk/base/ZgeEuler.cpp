@@ -293,24 +293,40 @@ bool ZgeClosestEuler(double* out, const double* in, const double* prev, int p, i
 {
     const double src[3] = {in[0], in[1], in[2]};
     const double ref[3] = {prev[0], prev[1], prev[2]};
-    double A[3], B[3];
-    A[p] = ClosestAngle(src[p], ref[p]);
-    A[q] = ClosestAngle(src[q], ref[q]);
-    A[r] = ClosestAngle(src[r], ref[r]);
-    B[p] = ClosestAngle(src[p] + 180.0, ref[p]);
-    B[q] = ClosestAngle(180.0 - src[q], ref[q]);
-    B[r] = ClosestAngle(src[r] + 180.0, ref[r]);
-    double dA = 0.0, dB = 0.0;
-    for (int i = 0; i < 3; ++i)
+    // Each angle within 45 degrees of its reference (and far below where an ulp nears a degree):
+    // the flipped triple then lies at least 134 degrees off in both outer angles, so its distance
+    // (over 2 x 134^2) exceeds the direct one (under 3 x 46^2) and it need not be built.
+    bool near = unsigned(p) < 3u && unsigned(q) < 3u && unsigned(r) < 3u && ((1 << p) | (1 << q) | (1 << r)) == 7;
+    for (int i = 0; i < 3 && near; ++i)
+        near = std::fabs(src[i] - ref[i]) <= 45.0 && std::fabs(src[i]) <= 1e6 && std::fabs(ref[i]) <= 1e6;
+    bool flipped = false;
+    if (near)
     {
-        dA += (A[i] - ref[i]) * (A[i] - ref[i]);
-        dB += (B[i] - ref[i]) * (B[i] - ref[i]);
+        out[0] = ClosestAngle(src[0], ref[0]);
+        out[1] = ClosestAngle(src[1], ref[1]);
+        out[2] = ClosestAngle(src[2], ref[2]);
     }
-    const bool flipped = dB <= dA;
-    const double* pick = flipped ? B : A;
-    out[0] = pick[0];
-    out[1] = pick[1];
-    out[2] = pick[2];
+    else
+    {
+        double A[3], B[3];
+        A[p] = ClosestAngle(src[p], ref[p]);
+        A[q] = ClosestAngle(src[q], ref[q]);
+        A[r] = ClosestAngle(src[r], ref[r]);
+        B[p] = ClosestAngle(src[p] + 180.0, ref[p]);
+        B[q] = ClosestAngle(180.0 - src[q], ref[q]);
+        B[r] = ClosestAngle(src[r] + 180.0, ref[r]);
+        double dA = 0.0, dB = 0.0;
+        for (int i = 0; i < 3; ++i)
+        {
+            dA += (A[i] - ref[i]) * (A[i] - ref[i]);
+            dB += (B[i] - ref[i]) * (B[i] - ref[i]);
+        }
+        flipped = dB <= dA;
+        const double* pick = flipped ? B : A;
+        out[0] = pick[0];
+        out[1] = pick[1];
+        out[2] = pick[2];
+    }
 
     // In gimbal lock only the difference (at 90) or the sum (at 270) of the outer angles
     // fixes the orientation: share the rest between them to stay near the reference.

@@ -257,6 +257,47 @@ struct ConstantRunWalk
         }
     }
 };
+
+// The first reference at which the walk would remove a key, or lower - 1 when it removes none.
+// Until its first removal, the walk looks at each reference ref from the top down as
+// WindowPasses(ref) with every key at its own index and the band around ref's own value, keeping
+// every key it passes. Reads the keys in place, five at a time, without the walk's copies.
+int FirstPassingReference(const ZFCurve& curve, int first, int last, int lower, int top, double precision)
+{
+    if (top < lower) return lower - 1;
+    // Window slots 0..4 hold keys i+2 .. i-2 (the ones outside first..last are not looked at).
+    float values[5] = {};
+    bool flat[5] = {};
+    auto load = [&](int slot, int k)
+    {
+        if (k < first || k > last) return;
+        values[slot] = curve.KeyGetValue(k);
+        flat[slot] = KeyIsFlat(curve, k);
+    };
+    for (int slot = 0; slot < 4; ++slot)
+        load(slot, top + 2 - slot);
+    for (int i = top; i >= lower; --i)
+    {
+        load(4, i - 2);
+        const double v = values[2];
+        const float low = static_cast<float>(v - precision);
+        const float high = static_cast<float>(v + precision);
+        bool passes = true;
+        for (int slot = 0; slot < 5 && passes; ++slot)
+        {
+            const int j = i + 2 - slot;
+            if (j < first || j > last) continue;
+            passes = flat[slot] && low <= values[slot] && values[slot] <= high;
+        }
+        if (passes) return i;
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            values[slot] = values[slot + 1];
+            flat[slot] = flat[slot + 1];
+        }
+    }
+    return lower - 1;
+}
 } // namespace
 
 bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
@@ -278,6 +319,17 @@ bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
         if (ref < 0) return true;
     }
 
+    const double precision = mKeyValuePrecision;
+    // The walk down to the first reference that removes anything only keeps keys: start there.
+    ref = FirstPassingReference(curve, first, last, lower, ref, precision);
+    if (ref < lower)
+    {
+        // Nothing to remove: the walk would end having changed nothing.
+        curve.KeyModifyBegin();
+        curve.KeyModifyEnd();
+        return true;
+    }
+
     ConstantRunWalk walk(curve);
     if (!walk.Init()) return false;
     // Survivors above the starting reference are the original keys above it.
@@ -288,7 +340,6 @@ bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
     ZHookVector<char> removed(static_cast<size_t>(n), 0);
     bool clearAll = false;
     bool anyRemoved = false;
-    const double precision = mKeyValuePrecision;
 
     curve.KeyModifyBegin();
     while (ref >= lower)

@@ -1,6 +1,7 @@
 #include "sdk/formats/motion/ZTextFile.h"
 
 #include "platform/Folders.h"
+#include "sdk/base/ZDecimalText.h"
 #include "sdk/base/ZHookMemory.h"
 
 #include <sys/stat.h>
@@ -21,13 +22,6 @@ char ZTextFile::sEmptyLine[1] = {0};
 
 namespace
 {
-enum : unsigned char
-{
-    kBlank = 1,
-    kComment = 2,
-    kDelimiter = 4
-};
-
 inline bool IsCSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -74,37 +68,6 @@ const char* SkipSpaceAndSign(const char* p, const char* end, bool& negative)
     if (In(p, end) && (*p == '-' || *p == '+')) ++p;
     return p;
 }
-
-// A plain decimal ("12", "-0.375", ".5") of at most 15 digits: the digits make an integer below
-// 2^53 and the power of ten is exact, so one division gives the correctly rounded value, the
-// same double from_chars gives. Null for anything else (exponents, hexadecimal, inf, nan, more
-// digits), which the general path reads.
-const char* ParsePlainDecimal(const char* p, const char* end, double& value)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    uint64_t mantissa = 0;
-    int digits = 0, fraction = 0;
-    while (In(p, end) && IsDigit(*p) && digits <= 15)
-    {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-        ++digits;
-    }
-    if (In(p, end) && *p == '.')
-    {
-        ++p;
-        while (In(p, end) && IsDigit(*p) && digits <= 15)
-        {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-            ++digits;
-            ++fraction;
-        }
-    }
-    if (digits == 0 || digits > 15) return nullptr;
-    if (In(p, end) && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')) return nullptr;
-    value = static_cast<double>(mantissa) / kPowers[fraction];
-    return p;
-}
 } // namespace
 
 const char* ZParseDouble(const char* text, const char* end, double& value)
@@ -113,10 +76,13 @@ const char* ZParseDouble(const char* text, const char* end, double& value)
     const char* p = text ? SkipSpaceAndSign(text, end, negative) : nullptr;
     if (!p || !In(p, end) || *p == '-' || *p == '+') return nullptr;
     double v = 0.0;
-    if (const char* behind = ParsePlainDecimal(p, end, v))
+    // Short decimals in one step; a "0x" prefix stops the short reader at its "x" and is read
+    // below as hexadecimal.
+    const char* shortEnd = end ? ZReadShortDecimal(p, end, v) : ZReadShortDecimal(p, v);
+    if (shortEnd && !(In(shortEnd, end) && (*shortEnd == 'x' || *shortEnd == 'X')))
     {
         value = negative ? -v : v;
-        return behind;
+        return shortEnd;
     }
     const char* spanEnd = NumberSpanEnd(p, end);
     std::from_chars_result r;
@@ -458,19 +424,6 @@ bool ZTextFile::ReadLine()
     }
 }
 
-bool ZTextFile::IsBlank(char c) const
-{
-    return (mCharClass[static_cast<unsigned char>(c)] & kBlank) != 0;
-}
-
-char* ZTextFile::SkipWhiteSpaces(char* position) const
-{
-    if (!position) return nullptr;
-    while (IsBlank(*position))
-        ++position;
-    return position;
-}
-
 bool ZTextFile::PeekChar(char& c) const
 {
     if (!mCursor || !*mCursor) return false;
@@ -527,6 +480,30 @@ bool ZTextFile::ReadDouble(double& value, double scale)
     if (!behind) return false;
     value = v * scale;
     mCursor = SkipWhiteSpaces(const_cast<char*>(behind));
+    return true;
+}
+
+bool ZTextFile::ReadDoubles(double* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        // A short decimal right at the cursor is what ZParseDouble would read (no space before
+        // it, one sign at most); anything else goes through ReadDouble.
+        const char* p = mCursor;
+        if (!p) return false;
+        const char* digits = p + (*p == '-');
+        double v = 0.0;
+        const char* behind = IsDigit(*digits) ? ZReadShortDecimal(digits, v) : nullptr;
+        if (behind && *behind != 'x' && *behind != 'X')
+        {
+            values[i] = *p == '-' ? -v : v;
+            mCursor = SkipWhiteSpaces(const_cast<char*>(behind));
+        }
+        else if (!ReadDouble(values[i], 1.0))
+        {
+            return false;
+        }
+    }
     return true;
 }
 

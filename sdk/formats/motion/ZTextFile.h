@@ -70,13 +70,23 @@ public:
     // source's size is unknown (a pipe, a device).
     size_t GetBytesLeft() const;
 
-    char* SkipWhiteSpaces(char* position) const;
+    // Inline: frame lines pass one blank run per value.
+    char* SkipWhiteSpaces(char* position) const
+    {
+        if (!position) return nullptr;
+        while (IsBlank(*position))
+            ++position;
+        return position;
+    }
     bool PeekChar(char& c) const;
     bool ReadChar(char& c);
     bool ReadWord(char* buffer, int maximum);
     bool ReadString(vyxplugins_200602_ZBaselib::ZString& out);
     bool ReadInteger(int& value);
     bool ReadDouble(double& value, double scale);
+    // ReadDouble(values[i], 1.0) for each of count values in turn: false at the first that fails,
+    // the ones before it read.
+    bool ReadDoubles(double* values, int count);
     bool ReadDoublePair(double& first, double& second, double scale);
     bool ReadVector(double& x, double& y, double& z, double scale);
     bool ReadVector(double* xyz, double scale) { return ReadVector(xyz[0], xyz[1], xyz[2], scale); }
@@ -108,12 +118,19 @@ public:
     const char* SetDelimiters(const char* set);
 
 protected:
-    bool IsBlank(char c) const;
+    bool IsBlank(char c) const { return (mCharClass[static_cast<unsigned char>(c)] & kBlank) != 0; }
     char* Cursor() { return mCursor; }
     void SetCursor(char* position) { mCursor = position; }
     void EmptyLine();
 
 private:
+    enum : unsigned char
+    {
+        kBlank = 1,
+        kComment = 2,
+        kDelimiter = 4
+    };
+
     // The next physical line, NUL-terminated in the buffer; false at the end or on a line too long.
     bool NextPhysicalLine(char*& line);
     // Reads more of the source behind the buffered bytes; false when nothing more came.

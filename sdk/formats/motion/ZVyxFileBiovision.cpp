@@ -36,13 +36,15 @@ const ZTextKeyword kMotion[] = {{"Frames:", 0}, {"Frame Time:", 0}, {"", 0}};
 // The Euler XYZ rotation matrix (rows of 3) of one angle in degrees about axis (0 X, 1 Y, 2 Z):
 // the arithmetic of ZgeEulerToMatrix with the two other angles 0 (sine 0, cosine 1), so the
 // result is the same to the bit, signed zeros included, for one sine and cosine instead of three.
-inline void AxisTurn(double* m, int axis, double degrees)
+// The axis is a template argument so that the compiler drops the products by the constant 1 (exact);
+// products by the constant 0 stay, as they carry signs.
+template <int kAxis> inline void AxisTurn(double* m, double degrees)
 {
     const double t = degrees * kZgeDegToRad;
     const double c = std::cos(t), s = std::sin(t);
-    const double cx = axis == 0 ? c : 1.0, sx = axis == 0 ? s : 0.0;
-    const double cy = axis == 1 ? c : 1.0, sy = axis == 1 ? s : 0.0;
-    const double cz = axis == 2 ? c : 1.0, sz = axis == 2 ? s : 0.0;
+    const double cx = kAxis == 0 ? c : 1.0, sx = kAxis == 0 ? s : 0.0;
+    const double cy = kAxis == 1 ? c : 1.0, sy = kAxis == 1 ? s : 0.0;
+    const double cz = kAxis == 2 ? c : 1.0, sz = kAxis == 2 ? s : 0.0;
     m[0] = cy * cz;
     m[1] = cy * sz;
     m[2] = -sy;
@@ -78,17 +80,21 @@ void ZVyxBvhJoint::ApplyChannels(const double* values)
             continue;
         }
         double r[9];
-        AxisTurn(r, kind - kBvhXrotation, values[i]);
-        double p[9];
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col)
-                p[row * 3 + col] = r[row * 3] * q[col] + r[row * 3 + 1] * q[3 + col] + r[row * 3 + 2] * q[6 + col];
+        if (kind == kBvhXrotation)
+            AxisTurn<0>(r, values[i]);
+        else if (kind == kBvhYrotation)
+            AxisTurn<1>(r, values[i]);
+        else
+            AxisTurn<2>(r, values[i]);
+        // r times q, written out: each sum in the same order as a row-by-column loop.
+        const double p[9] = {r[0] * q[0] + r[1] * q[3] + r[2] * q[6], r[0] * q[1] + r[1] * q[4] + r[2] * q[7],
+                             r[0] * q[2] + r[1] * q[5] + r[2] * q[8], r[3] * q[0] + r[4] * q[3] + r[5] * q[6],
+                             r[3] * q[1] + r[4] * q[4] + r[5] * q[7], r[3] * q[2] + r[4] * q[5] + r[5] * q[8],
+                             r[6] * q[0] + r[7] * q[3] + r[8] * q[6], r[6] * q[1] + r[7] * q[4] + r[8] * q[7],
+                             r[6] * q[2] + r[7] * q[5] + r[8] * q[8]};
         std::memcpy(q, p, sizeof q);
     }
-    double m[16];
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            m[row * 4 + col] = row < 3 && col < 3 ? q[row * 3 + col] : (row == col ? 1.0 : 0.0);
+    const double m[16] = {q[0], q[1], q[2], 0.0, q[3], q[4], q[5], 0.0, q[6], q[7], q[8], 0.0, 0.0, 0.0, 0.0, 1.0};
     ZgeMatrixToEuler(mRotation, m);
 }
 
@@ -353,10 +359,7 @@ bool ZVyxFileBiovision::ReadChannels(ZVyxBvhJoint* joint)
 
 bool ZVyxFileBiovision::ReadFrameValues(double* values)
 {
-    if (!ReadLine()) return false;
-    for (int i = 0; i < mChannelTotal; ++i)
-        if (!ReadDouble(values[i], 1.0)) return false;
-    return true;
+    return ReadLine() && ReadDoubles(values, mChannelTotal);
 }
 
 void ZVyxFileBiovision::ReserveFrameKeys(int limit)

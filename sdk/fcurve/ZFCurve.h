@@ -397,10 +397,6 @@ private:
     // Puts blocks into the table up to lastNeeded, from the newest slab or a new one.
     bool AddBlocks(int lastNeeded);
     float CubicSegment(int g, int h, float u) const;
-    // The Bezier handles of cubic segment g (keys g and g + 1), from the segment cache when the
-    // keys they depend on are unchanged.
-    void SegmentHandles(int g, float* p1, float* p2, float* rightWeight, float* leftWeight) const;
-    bool SegmentCacheHolds(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const;
     // True when the segment cache holds segment g (keys kg and kh, neighbours before and after
     // or null where missing) of the keys as they are now.
     bool SegmentCacheHolds(int g, const ZFCurveKey& kg, const ZFCurveKey& kh, const ZFCurveKey* before,

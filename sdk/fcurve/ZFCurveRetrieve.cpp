@@ -173,15 +173,13 @@ int64_t DecodeTime(KeyDecode& d, char timeType)
     int64_t time;
     if (timeType == 'L' && d.in.run.ReadL(&time)) return CheckedTime(d, time); // ticks, as FieldReadT reads them
     ZVyx& file = d.in.file;
-    d.in.Put();
-    if (d.binary)
-    {
-        // The type is asked once per value: nothing moves between two asks.
-        char type = file.FieldReadType();
-        if (type == 'L' && type == timeType)
-            time = file.FieldReadL();
-        else
+    time = d.in.Plain(
+        [&]() -> int64_t
         {
+            if (!d.binary) return Ticks(file.FieldReadT());
+            // The type is asked once per value: nothing moves between two asks.
+            char type = file.FieldReadType();
+            if (type == 'L' && type == timeType) return file.FieldReadL();
             while (type != timeType && file.FieldReadValuesLeft() > 0)
             {
                 file.FieldReadT();
@@ -189,16 +187,11 @@ int64_t DecodeTime(KeyDecode& d, char timeType)
             }
             if (file.FieldReadValuesLeft() == 0 || type != timeType)
             {
-                time = KTIME_INFINITE;
                 d.bad = true;
+                return KTIME_INFINITE;
             }
-            else
-                time = Ticks(file.FieldReadT());
-        }
-    }
-    else
-        time = Ticks(file.FieldReadT());
-    d.in.Take();
+            return Ticks(file.FieldReadT());
+        });
     return CheckedTime(d, time);
 }
 
@@ -206,12 +199,13 @@ float DecodeValue(KeyDecode& d)
 {
     double value;
     if (d.in.run.ReadD(&value)) return static_cast<float>(value);
-    d.in.Put();
-    const bool number = !d.binary || NextTypeIs(d.in.file, 'D', 'F');
-    value = number ? d.in.file.FieldReadD() : 0.0;
-    d.in.Take();
-    if (!number) d.bad = true;
-    return static_cast<float>(value);
+    const bool number = d.in.Plain([&] { return !d.binary || NextTypeIs(d.in.file, 'D', 'F'); });
+    if (!number)
+    {
+        d.bad = true;
+        return 0.0f;
+    }
+    return d.ReadFloat();
 }
 
 // The 'U' cubic key of version 4000 on: a tangent letter, then its slopes, weights and clamp.

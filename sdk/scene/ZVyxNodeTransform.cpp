@@ -396,6 +396,29 @@ void EvaluateCurrentEntries(ZVyxNodeTransform& transform, ZVyxTakeNode* take, ZT
 {
     ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
     ZVyxChannelCache& cache = transform.mChannels;
+    ZVyxLocalCacheEntry* const entries = transform.mCurrent;
+    // The usual case: all three channels due, their nine curves kept. Evaluating a curve changes
+    // no tree, so one check of the stamp serves all nine.
+    if (first == 0 && last == 2 && cache.mNineCurves && root == cache.mRoot &&
+        ZFCurveNode::GetStructureStamp() == cache.mStamp && !(entries[0].mValid && entries[0].mTime == time) &&
+        !(entries[1].mValid && entries[1].mTime == time) && !(entries[2].mValid && entries[2].mTime == time))
+    {
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            ZVyxLocalCacheEntry& entry = entries[channel];
+            ZFCurve* const* curves = cache.mDirectCurves[channel];
+            double* values = entry.mValue.GetData();
+            values[0] = curves[0]->Evaluate(time, &entry.mHints[0]);
+            values[1] = curves[1]->Evaluate(time, &entry.mHints[1]);
+            values[2] = curves[2]->Evaluate(time, &entry.mHints[2]);
+            values[3] = 1.0;
+            entry.mTime = time;
+            entry.mValid = true;
+            entry.mLimitedValid = false;
+        }
+        transform.mCurveEvaluations += 9;
+        return;
+    }
     for (int channel = first; channel <= last; ++channel)
     {
         ZVyxLocalCacheEntry& entry = transform.mCurrent[channel];
@@ -420,6 +443,9 @@ void EvaluateCurrentEntries(ZVyxNodeTransform& transform, ZVyxTakeNode* take, ZT
         entry.mValid = true;
         entry.mLimitedValid = false;
     }
+    cache.mNineCurves = true;
+    for (int channel = 0; channel < 3; ++channel)
+        cache.mNineCurves = cache.mNineCurves && cache.mKept[channel] && cache.mDirectCounts[channel] == 3;
 }
 } // namespace
 
@@ -549,6 +575,9 @@ const ZgeAffineMatrix& ZVyxNode::GetGlobalFromDefaultTake(int pivotSet)
 
 const ZgeAffineMatrix& ZVyxNode::GetGlobalFromCurrentTake(ZTime time, int pivotSet)
 {
+    // Asked again at the same time (exporters ask every node of a chain): answered at once.
+    const ZVyxGlobalTransform& own = mTransform->mCurrentGlobal;
+    if (IsCached(own, false, time, pivotSet)) return own.mMatrix;
     return EvaluateGlobalChain(this, false, time, pivotSet);
 }
 
@@ -565,7 +594,7 @@ const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaul
     ZVyxNode* above = nullptr;
     for (ZVyxNode* n = node; n; n = above)
     {
-        above = n->GetParent();
+        above = n->mParentKnown ? n->mParent : n->GetParent();
         if (chain.Add(n) < 0)
         {
             chain.Empty();

@@ -384,16 +384,21 @@ ZgeTVector PivotShift(const ZVyxEvaluationState& state, const double* rm, const 
 void ComposeGlobal(const ZVyxEvaluationState& state, const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s,
                    const ParentGlobal& parent, ZgeTVector& gt, double* gr, double* gs, double* g)
 {
-    // Only the 3x3 part of rm is read: the plain XYZ rotation writes just that.
-    double rm[16];
+    // Only the 3x3 part is read: the plain XYZ rotation writes just that, into registers.
+    Rows3 rotation;
     if (RotationOrderInUse(state))
     {
+        double rm[16];
         const double angles[4] = {r[0], r[1], r[2], 0.0};
         ComposeRotation(state, angles, rm, true);
+        rotation = LoadRows(rm);
     }
     else
+    {
+        double rm[16];
         ZgeEulerToMatrix(rm, r[0], r[1], r[2]);
-    const Rows3 rotation = LoadRows(rm);
+        rotation = LoadRows(rm);
+    }
     const double scaling[3] = {s[0], s[1], s[2]};
     double d[3];
     PivotShiftRows(state, rotation, scaling, d);

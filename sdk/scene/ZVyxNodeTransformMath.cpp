@@ -159,10 +159,13 @@ namespace
     const uint8_t f = state.mPivotFlags;
     d[0] = d[1] = d[2] = 0.0;
     if (f & ZVyxEvaluationState::kScalingPivot)
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) d[i] = (1.0 - s[i]) * state.mScalingPivot[i];
     if (f & ZVyxEvaluationState::kScalingOffset)
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) d[i] += state.mScalingOffset[i];
     if (f & ZVyxEvaluationState::kRotationPivot)
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) d[i] -= state.mRotationPivot[i];
     return (f & (ZVyxEvaluationState::kRotationPivot | ZVyxEvaluationState::kScalingOffset |
                  ZVyxEvaluationState::kScalingPivot)) != 0;
@@ -173,8 +176,10 @@ namespace
 {
     const uint8_t f = state.mPivotFlags;
     if (f & ZVyxEvaluationState::kRotationPivot)
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) d[i] += state.mRotationPivot[i];
     if (f & ZVyxEvaluationState::kRotationOffset)
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) d[i] += state.mRotationOffset[i];
 }
 

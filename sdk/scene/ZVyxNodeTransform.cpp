@@ -392,33 +392,38 @@ void FindChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int channel)
 // yet). What was found in the take's tree is used while the tree and the structure stamp are
 // the same as when it was found (checked before each channel, as evaluating one might change a
 // tree), else looked up again.
+// The usual case: all three channels due, their nine curves kept. Evaluating a curve changes no
+// tree, so one check of the stamp serves all nine. False (nothing done) otherwise.
+[[gnu::always_inline]] inline bool EvaluateNineCurves(ZVyxNodeTransform& transform, ZFCurveNode* root, ZTime time)
+{
+    ZVyxChannelCache& cache = transform.mChannels;
+    ZVyxLocalCacheEntry* const entries = transform.mCurrent;
+    if (!cache.mNineCurves || root != cache.mRoot || ZFCurveNode::GetStructureStamp() != cache.mStamp ||
+        (entries[0].mValid && entries[0].mTime == time) || (entries[1].mValid && entries[1].mTime == time) ||
+        (entries[2].mValid && entries[2].mTime == time))
+        return false;
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        ZVyxLocalCacheEntry& entry = entries[channel];
+        ZFCurve* const* curves = cache.mDirectCurves[channel];
+        double* values = entry.mValue.GetData();
+        values[0] = curves[0]->Evaluate(time, &entry.mHints[0]);
+        values[1] = curves[1]->Evaluate(time, &entry.mHints[1]);
+        values[2] = curves[2]->Evaluate(time, &entry.mHints[2]);
+        values[3] = 1.0;
+        entry.mTime = time;
+        entry.mValid = true;
+        entry.mLimitedValid = false;
+    }
+    transform.mCurveEvaluations += 9;
+    return true;
+}
+
 void EvaluateCurrentEntries(ZVyxNodeTransform& transform, ZVyxTakeNode* take, ZTime time, int first, int last)
 {
     ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
     ZVyxChannelCache& cache = transform.mChannels;
-    ZVyxLocalCacheEntry* const entries = transform.mCurrent;
-    // The usual case: all three channels due, their nine curves kept. Evaluating a curve changes
-    // no tree, so one check of the stamp serves all nine.
-    if (first == 0 && last == 2 && cache.mNineCurves && root == cache.mRoot &&
-        ZFCurveNode::GetStructureStamp() == cache.mStamp && !(entries[0].mValid && entries[0].mTime == time) &&
-        !(entries[1].mValid && entries[1].mTime == time) && !(entries[2].mValid && entries[2].mTime == time))
-    {
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            ZVyxLocalCacheEntry& entry = entries[channel];
-            ZFCurve* const* curves = cache.mDirectCurves[channel];
-            double* values = entry.mValue.GetData();
-            values[0] = curves[0]->Evaluate(time, &entry.mHints[0]);
-            values[1] = curves[1]->Evaluate(time, &entry.mHints[1]);
-            values[2] = curves[2]->Evaluate(time, &entry.mHints[2]);
-            values[3] = 1.0;
-            entry.mTime = time;
-            entry.mValid = true;
-            entry.mLimitedValid = false;
-        }
-        transform.mCurveEvaluations += 9;
-        return;
-    }
+    if (first == 0 && last == 2 && EvaluateNineCurves(transform, root, time)) return;
     for (int channel = first; channel <= last; ++channel)
     {
         ZVyxLocalCacheEntry& entry = transform.mCurrent[channel];
@@ -531,7 +536,12 @@ void ZVyxNode::ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, 
 {
     if (pivotSet == 1) ApplyPivotSet(1);
     ZVyxNodeTransform& own = *mTransform;
-    if (!defaultTake) EvaluateCurrentEntries(own, GetCurrentTakeNode(), time, 0, 2);
+    if (!defaultTake)
+    {
+        ZVyxTakeNode* take = GetCurrentTakeNode();
+        if (!EvaluateNineCurves(own, take ? take->GetCurveNode() : nullptr, time))
+            EvaluateCurrentEntries(own, take, time, 0, 2);
+    }
     const ZgeTVector& t = defaultTake ? DefaultLocal(0, true) : Limited(own, own.mCurrent[0], 0);
     const ZgeTVector& r = defaultTake ? DefaultLocal(1, true) : Limited(own, own.mCurrent[1], 1);
     const ZgeTVector& s = defaultTake ? DefaultLocal(2, true) : Limited(own, own.mCurrent[2], 2);

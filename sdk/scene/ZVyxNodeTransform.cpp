@@ -402,6 +402,7 @@ void FindChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int channel)
         (entries[0].mValid && entries[0].mTime == time) || (entries[1].mValid && entries[1].mTime == time) ||
         (entries[2].mValid && entries[2].mTime == time))
         return false;
+#pragma GCC unroll 3
     for (int channel = 0; channel < 3; ++channel)
     {
         ZVyxLocalCacheEntry& entry = entries[channel];

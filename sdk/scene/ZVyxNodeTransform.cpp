@@ -388,10 +388,6 @@ void FindChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int channel)
     }
 }
 
-// Brings the current take's entries of channels first to last to the time (those not there
-// yet). What was found in the take's tree is used while the tree and the structure stamp are
-// the same as when it was found (checked before each channel, as evaluating one might change a
-// tree), else looked up again.
 // The usual case: all three channels due, their nine curves kept. Evaluating a curve changes no
 // tree, so one check of the stamp serves all nine. False (nothing done) otherwise.
 [[gnu::always_inline]] inline bool EvaluateNineCurves(ZVyxNodeTransform& transform, ZFCurveNode* root, ZTime time)
@@ -420,11 +416,14 @@ void FindChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int channel)
     return true;
 }
 
+// Brings the current take's entries of channels first to last to the time (those not there
+// yet). What was found in the take's tree is used while the tree and the structure stamp are
+// the same as when it was found (checked before each channel, as evaluating one might change a
+// tree), else looked up again.
 void EvaluateCurrentEntries(ZVyxNodeTransform& transform, ZVyxTakeNode* take, ZTime time, int first, int last)
 {
     ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
     ZVyxChannelCache& cache = transform.mChannels;
-    if (first == 0 && last == 2 && EvaluateNineCurves(transform, root, time)) return;
     for (int channel = first; channel <= last; ++channel)
     {
         ZVyxLocalCacheEntry& entry = transform.mCurrent[channel];
@@ -449,6 +448,7 @@ void EvaluateCurrentEntries(ZVyxNodeTransform& transform, ZVyxTakeNode* take, ZT
         entry.mValid = true;
         entry.mLimitedValid = false;
     }
+    // Whether the next time may go straight to the nine curves.
     cache.mNineCurves = true;
     for (int channel = 0; channel < 3; ++channel)
         cache.mNineCurves = cache.mNineCurves && cache.mKept[channel] && cache.mDirectCounts[channel] == 3;

@@ -68,24 +68,6 @@ double ZgeClosestAngle(double a, double b)
     return ClosestAngle(a, b);
 }
 
-double* ZgeEulerToMatrix(double* m, double x, double y, double z)
-{
-    const double rx = x * kZgeDegToRad, ry = y * kZgeDegToRad, rz = z * kZgeDegToRad;
-    const double cx = std::cos(rx), sx = std::sin(rx);
-    const double cy = std::cos(ry), sy = std::sin(ry);
-    const double cz = std::cos(rz), sz = std::sin(rz);
-    At(m, 0, 0) = cy * cz;
-    At(m, 0, 1) = cy * sz;
-    At(m, 0, 2) = -sy;
-    At(m, 1, 0) = sx * sy * cz - cx * sz;
-    At(m, 1, 1) = sx * sy * sz + cx * cz;
-    At(m, 1, 2) = sx * cy;
-    At(m, 2, 0) = cx * sy * cz + sx * sz;
-    At(m, 2, 1) = cx * sy * sz - sx * cz;
-    At(m, 2, 2) = cx * cy;
-    return m;
-}
-
 double* ZgeMatrixToEuler(double* angles, const double* m)
 {
     const double m02 = At(m, 0, 2);

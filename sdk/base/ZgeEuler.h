@@ -68,7 +68,24 @@ inline double ZgeNormalizeAngle(double a)
 double ZgeClosestAngle(double a, double b);
 
 // ---- the XYZ fast path ----
-double* ZgeEulerToMatrix(double* m, double x, double y, double z);
+// Inline: node evaluation builds one per node and frame, and keeps the entries in registers.
+inline double* ZgeEulerToMatrix(double* m, double x, double y, double z)
+{
+    const double rx = x * kZgeDegToRad, ry = y * kZgeDegToRad, rz = z * kZgeDegToRad;
+    const double cx = std::cos(rx), sx = std::sin(rx);
+    const double cy = std::cos(ry), sy = std::sin(ry);
+    const double cz = std::cos(rz), sz = std::sin(rz);
+    m[0] = cy * cz;
+    m[1] = cy * sz;
+    m[2] = -sy;
+    m[4] = sx * sy * cz - cx * sz;
+    m[5] = sx * sy * sz + cx * cz;
+    m[6] = sx * cy;
+    m[8] = cx * sy * cz + sx * sz;
+    m[9] = cx * sy * sz - sx * cz;
+    m[10] = cx * cy;
+    return m;
+}
 inline double* ZgeEulerToMatrix(double* m, const double* angles)
 {
     return ZgeEulerToMatrix(m, angles[0], angles[1], angles[2]);

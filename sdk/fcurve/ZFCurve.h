@@ -405,6 +405,12 @@ private:
     // moved on by one segment and its keys are unchanged.
     void FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const;
     float SegmentDerivative(int g, int h, double x) const;
+    // Fills the fast segment from the segment cache just filled for segment g, or empties it
+    // when segment g is not one the fast path computes.
+    void FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh, const ZFCurveKey* before,
+                         const ZFCurveKey* after) const;
+    // Evaluate from the hint for every case the fast segment does not answer.
+    [[gnu::noinline]] double EvaluateHinted(ZTime time, int* lastIndex) const;
     // Evaluate for no keys, one key, or a time outside the keys (extrapolation).
     [[gnu::noinline]] double EvaluateOutsideKeys(ZTime time, int* lastIndex) const;
     // Evaluate inside cubic segment g at seconds past key g, refilling the segment cache first.
@@ -440,6 +446,25 @@ private:
     int mPostExtrapolationCount;
     int mTag;
     mutable int mLastKeyHint;
+    // What the hinted path needs of the last plain cubic auto segment without weights it
+    // evaluated, near the curve's other hot fields: the segment's handles and length, where its
+    // keys lie and copies of the bytes of them that the handles depend on. It answers only while
+    // the key count, the hint and those bytes are as they were, so like the segment cache below
+    // it notices every change, also through KeyGetPtr.
+    struct FastSegment
+    {
+        int mSegment = -1;
+        int mKeyCount = -1; // never a key count while empty
+        // Block index and byte offset in the block of keys g - 1, g, g + 1, g + 2 and of the last
+        // key; a missing neighbour stands at key g (before) or key g + 1 (after).
+        int mBlock[5] = {0, 0, 0, 0, 0};
+        int mOffset[5] = {0, 0, 0, 0, 0};
+        double mSeconds = 0.0;
+        float mP[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // the Bezier points
+        // Bytes 0-15 of key g - 1, 0-31 of keys g and g + 1, 0-15 of key g + 2.
+        unsigned char mBytes[96] = {};
+    };
+    mutable FastSegment mFast;
     int64_t mCacheTime;
     float mCacheValue;
     // The handles of the cubic segment evaluated last, with copies of the keys they were computed

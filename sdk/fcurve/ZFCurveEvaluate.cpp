@@ -149,6 +149,27 @@ using KeyLanes = uint64_t __attribute__((vector_size(16)));
 
 inline bool NoLaneSet(KeyLanes d) { return (d[0] | d[1]) == 0; }
 
+[[gnu::always_inline]] inline KeyLanes Lanes(const unsigned char* p)
+{
+    KeyLanes x;
+    std::memcpy(&x, p, 16);
+    return x;
+}
+
+// Bezier above for the points p[0] to p[3], its three levels each done at once.
+[[gnu::always_inline]] inline float Bezier4(const float* p, float u)
+{
+    using Floats = float __attribute__((vector_size(16)));
+    Floats a;
+    std::memcpy(&a, p, 16);
+    const Floats uu = {u, u, u, u};
+    Floats b = __builtin_shufflevector(a, a, 1, 2, 3, 3);
+    a = a + (b - a) * uu; // lanes 0-2: a, b, c of Bezier
+    b = __builtin_shufflevector(a, a, 1, 2, 3, 3);
+    a = a + (b - a) * uu; // lanes 0-1: d, e
+    return a[0] + (a[1] - a[0]) * u;
+}
+
 // The bits in which two keys' first 32 bytes differ: all that evaluation reads of a segment's own
 // keys (value, time, flags, auto parameters, weights) but the velocities, which it never reads.
 [[gnu::always_inline]] inline KeyLanes EvaluatedDifference(const ZFCurveKey& a, const ZFCurveKey& b)
@@ -346,6 +367,41 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     c.mTcbLeftEqualsRight = IsCubicTcb(kh) && GetTcbLeftEqualsRight();
     c.mFromSecants = fromSecants;
     c.mSeconds = seconds;
+    FillFastSegment(g, kg, kh, before, after);
+}
+
+void ZFCurve::FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh, const ZFCurveKey* before,
+                              const ZFCurveKey* after) const
+{
+    FastSegment& f = mFast;
+    const SegmentCache& c = mSegmentCache;
+    const int64_t tg = Ticks(kg.mTime);
+    const int64_t th = Ticks(kh.mTime);
+    // The fast path takes tick differences below th - tg as signed numbers.
+    if (!c.mFromSecants || (kg.mFlags & KFCURVE_WEIGHTED_ALL) != 0 || th <= tg ||
+        static_cast<uint64_t>(th) - static_cast<uint64_t>(tg) > static_cast<uint64_t>(INT64_MAX))
+    {
+        f.mKeyCount = -1;
+        return;
+    }
+    const int n = mKeyCount;
+    const int index[5] = {before ? g - 1 : g, g, g + 1, after ? g + 2 : g + 1, n - 1};
+    for (int i = 0; i < 5; ++i)
+    {
+        f.mBlock[i] = static_cast<int>(static_cast<unsigned>(index[i]) / KEY_BLOCK_COUNT);
+        f.mOffset[i] = SlotOf(index[i]) * static_cast<int>(sizeof(ZFCurveKey));
+    }
+    std::memcpy(f.mBytes, before ? before : &kg, 16);
+    std::memcpy(f.mBytes + 16, &kg, 32);
+    std::memcpy(f.mBytes + 48, &kh, 32);
+    std::memcpy(f.mBytes + 80, after ? after : &kh, 16);
+    f.mSeconds = c.mSeconds;
+    f.mP[0] = kg.mValue;
+    f.mP[1] = c.mP1;
+    f.mP[2] = c.mP2;
+    f.mP[3] = kh.mValue;
+    f.mSegment = g;
+    f.mKeyCount = n;
 }
 
 float ZFCurve::CubicSegment(int g, int h, float u) const
@@ -388,6 +444,40 @@ float ZFCurve::EvaluateIndex(double x) const
 }
 
 double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
+{
+    // Time inside the segment of the fast segment with its keys unchanged: the value the hinted
+    // path below computes (a plain cubic auto segment whose handles are kept), read from the
+    // fast segment alone.
+    const FastSegment& f = mFast;
+    const int g = *Hint(lastIndex);
+    if (g == f.mSegment && mKeyCount == f.mKeyCount)
+    {
+        ZFCurveKey* const* blocks = mBlocks;
+        auto key = [&](int i)
+        { return reinterpret_cast<const unsigned char*>(blocks[f.mBlock[i]]) + f.mOffset[i]; };
+        const unsigned char* kg = key(1);
+        const unsigned char* kh = key(2);
+        const KeyLanes d = (Lanes(key(0)) ^ Lanes(f.mBytes)) | (Lanes(kg) ^ Lanes(f.mBytes + 16)) |
+                           (Lanes(kg + 16) ^ Lanes(f.mBytes + 32)) | (Lanes(kh) ^ Lanes(f.mBytes + 48)) |
+                           (Lanes(kh + 16) ^ Lanes(f.mBytes + 64)) | (Lanes(key(3)) ^ Lanes(f.mBytes + 80));
+        const int64_t t = Ticks(time);
+        int64_t tg, th, tn;
+        std::memcpy(&tg, f.mBytes + 16 + offsetof(ZFCurveKey, mTime), 8);
+        std::memcpy(&th, f.mBytes + 48 + offsetof(ZFCurveKey, mTime), 8);
+        std::memcpy(&tn, key(4) + offsetof(ZFCurveKey, mTime), 8);
+        if (NoLaneSet(d) && t > tg && t < th && t >= Ticks(blocks[0]->mTime) && t <= tn)
+        {
+            // t - tg lies below th - tg, which the fill made sure fits 64 signed bits.
+            const double dg = g;
+            const double since = static_cast<double>(t - tg) / static_cast<double>(ZTime::kTicksPerSecond);
+            const double x = dg + since / f.mSeconds;
+            if (x > dg && x < dg + 1) return Bezier4(f.mP, static_cast<float>(x - dg));
+        }
+    }
+    return EvaluateHinted(time, lastIndex);
+}
+
+double ZFCurve::EvaluateHinted(ZTime time, int* lastIndex) const
 {
     const int n = mKeyCount;
     if (n >= 2)

@@ -388,6 +388,34 @@ void FindChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int channel)
     }
 }
 
+// The usual case: all three channels due, their nine curves kept. Evaluating a curve changes no
+// tree, so one check of the stamp serves all nine. False (nothing done) otherwise.
+[[gnu::always_inline]] inline bool EvaluateNineCurves(ZVyxNodeTransform& transform, ZFCurveNode* root, ZTime time)
+{
+    ZVyxChannelCache& cache = transform.mChannels;
+    ZVyxLocalCacheEntry* const entries = transform.mCurrent;
+    if (!cache.mNineCurves || root != cache.mRoot || ZFCurveNode::GetStructureStamp() != cache.mStamp ||
+        (entries[0].mValid && entries[0].mTime == time) || (entries[1].mValid && entries[1].mTime == time) ||
+        (entries[2].mValid && entries[2].mTime == time))
+        return false;
+#pragma GCC unroll 3
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        ZVyxLocalCacheEntry& entry = entries[channel];
+        ZFCurve* const* curves = cache.mDirectCurves[channel];
+        double* values = entry.mValue.GetData();
+        values[0] = curves[0]->Evaluate(time, &entry.mHints[0]);
+        values[1] = curves[1]->Evaluate(time, &entry.mHints[1]);
+        values[2] = curves[2]->Evaluate(time, &entry.mHints[2]);
+        values[3] = 1.0;
+        entry.mTime = time;
+        entry.mValid = true;
+        entry.mLimitedValid = false;
+    }
+    transform.mCurveEvaluations += 9;
+    return true;
+}
+
 // Brings the current take's entries of channels first to last to the time (those not there
 // yet). What was found in the take's tree is used while the tree and the structure stamp are
 // the same as when it was found (checked before each channel, as evaluating one might change a
@@ -420,6 +448,10 @@ void EvaluateCurrentEntries(ZVyxNodeTransform& transform, ZVyxTakeNode* take, ZT
         entry.mValid = true;
         entry.mLimitedValid = false;
     }
+    // Whether the next time may go straight to the nine curves.
+    cache.mNineCurves = true;
+    for (int channel = 0; channel < 3; ++channel)
+        cache.mNineCurves = cache.mNineCurves && cache.mKept[channel] && cache.mDirectCounts[channel] == 3;
 }
 } // namespace
 
@@ -505,7 +537,12 @@ void ZVyxNode::ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, 
 {
     if (pivotSet == 1) ApplyPivotSet(1);
     ZVyxNodeTransform& own = *mTransform;
-    if (!defaultTake) EvaluateCurrentEntries(own, GetCurrentTakeNode(), time, 0, 2);
+    if (!defaultTake)
+    {
+        ZVyxTakeNode* take = GetCurrentTakeNode();
+        if (!EvaluateNineCurves(own, take ? take->GetCurveNode() : nullptr, time))
+            EvaluateCurrentEntries(own, take, time, 0, 2);
+    }
     const ZgeTVector& t = defaultTake ? DefaultLocal(0, true) : Limited(own, own.mCurrent[0], 0);
     const ZgeTVector& r = defaultTake ? DefaultLocal(1, true) : Limited(own, own.mCurrent[1], 1);
     const ZgeTVector& s = defaultTake ? DefaultLocal(2, true) : Limited(own, own.mCurrent[2], 2);
@@ -549,6 +586,9 @@ const ZgeAffineMatrix& ZVyxNode::GetGlobalFromDefaultTake(int pivotSet)
 
 const ZgeAffineMatrix& ZVyxNode::GetGlobalFromCurrentTake(ZTime time, int pivotSet)
 {
+    // Asked again at the same time (exporters ask every node of a chain): answered at once.
+    const ZVyxGlobalTransform& own = mTransform->mCurrentGlobal;
+    if (IsCached(own, false, time, pivotSet)) return own.mMatrix;
     return EvaluateGlobalChain(this, false, time, pivotSet);
 }
 
@@ -565,7 +605,7 @@ const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaul
     ZVyxNode* above = nullptr;
     for (ZVyxNode* n = node; n; n = above)
     {
-        above = n->GetParent();
+        above = n->mParentKnown ? n->mParent : n->GetParent();
         if (chain.Add(n) < 0)
         {
             chain.Empty();

@@ -98,6 +98,8 @@ struct ZVyxChannelCache
     // The number of curves of a channel of the direct shape, else -1; its curves.
     int mDirectCounts[3] = {-1, -1, -1};
     vyxplugins_200602_ZFCurve::ZFCurve* mDirectCurves[3][3] = {};
+    // All three channels kept, each of the direct shape with three curves.
+    bool mNineCurves = false;
 };
 
 struct ZVyxTransformSnapshot

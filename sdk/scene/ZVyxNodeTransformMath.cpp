@@ -133,9 +133,17 @@ void RotationToAngles(const ZVyxEvaluationState& state, const double* m, double*
     state.mOrder.MatrixToEuler(angles, r);
 }
 
-bool UsesRotationOrder(const ZVyxEvaluationState& state)
+namespace
+{
+[[gnu::always_inline]] inline bool RotationOrderInUse(const ZVyxEvaluationState& state)
 {
     return state.mLimits[eLIMIT_ROTATION].GetFlag(ZVyxLimitRecord::kActive) && !state.mLimitSpace;
+}
+} // namespace
+
+bool UsesRotationOrder(const ZVyxEvaluationState& state)
+{
+    return RotationOrderInUse(state);
 }
 
 void NodeRotationMatrix(const ZVyxEvaluationState& state, const double* angles, double* m)
@@ -145,34 +153,155 @@ void NodeRotationMatrix(const ZVyxEvaluationState& state, const double* angles, 
 
 namespace
 {
-// Pivot translation into d (see PivotShift), on plain doubles: rm's 3x3 part, scaling s.
-inline void PivotShift3(const ZVyxEvaluationState& state, const double* rm, const double* s, double* d)
+// The pivot terms before the rotation into d (see PivotShift); answers whether d is rotated.
+[[gnu::always_inline]] inline bool PivotBeforeRotation(const ZVyxEvaluationState& state, const double* s, double* d)
 {
     const uint8_t f = state.mPivotFlags;
     d[0] = d[1] = d[2] = 0.0;
     if (f & ZVyxEvaluationState::kScalingPivot)
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) d[i] = (1.0 - s[i]) * state.mScalingPivot[i];
     if (f & ZVyxEvaluationState::kScalingOffset)
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) d[i] += state.mScalingOffset[i];
-    const bool rotate = (f & (ZVyxEvaluationState::kRotationPivot | ZVyxEvaluationState::kScalingOffset |
-                              ZVyxEvaluationState::kScalingPivot)) != 0;
     if (f & ZVyxEvaluationState::kRotationPivot)
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) d[i] -= state.mRotationPivot[i];
-    if (rotate)
-    {
-        const double x = d[0], y = d[1], z = d[2];
-        d[0] = x * rm[0] + y * rm[4] + z * rm[8];
-        d[1] = x * rm[1] + y * rm[5] + z * rm[9];
-        d[2] = x * rm[2] + y * rm[6] + z * rm[10];
-    }
+    return (f & (ZVyxEvaluationState::kRotationPivot | ZVyxEvaluationState::kScalingOffset |
+                 ZVyxEvaluationState::kScalingPivot)) != 0;
+}
+
+// The pivot terms after the rotation.
+[[gnu::always_inline]] inline void PivotAfterRotation(const ZVyxEvaluationState& state, double* d)
+{
+    const uint8_t f = state.mPivotFlags;
     if (f & ZVyxEvaluationState::kRotationPivot)
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) d[i] += state.mRotationPivot[i];
     if (f & ZVyxEvaluationState::kRotationOffset)
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) d[i] += state.mRotationOffset[i];
 }
 
-// 3x3 matrices as 9 doubles, row by row. o = a·b, or a·bᵀ with transposeB: the same products and
-// sums in the same order as Product33, zeros included, so that the bits stay the same.
+// 3x3 matrices held as three rows, columns 0 and 1 of a row as one pair of lanes and column 2
+// alone. Every lane is worked out with the products and sums of the plain formula in its order
+// (a row vector times a matrix: x·row 0 + y·row 1, then + z·row 2), zeros included, so that the
+// bits stay those of the plain formula; only the instructions are fewer.
+using Pair = double __attribute__((vector_size(16)));
+
+struct Rows3
+{
+    Pair xy[3];
+    double z[3];
+};
+
+[[gnu::always_inline]] inline Pair Both(double v)
+{
+    return Pair{v, v};
+}
+
+[[gnu::always_inline]] inline Pair LoadPair(const double* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void StorePair(double* p, Pair v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The 3x3 part of a 16-double matrix.
+[[gnu::always_inline]] inline Rows3 LoadRows(const double* m)
+{
+    Rows3 r;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+    {
+        r.xy[i] = LoadPair(m + 4 * i);
+        r.z[i] = m[4 * i + 2];
+    }
+    return r;
+}
+
+// Into a 16-double matrix, with row and column 3 of the identity.
+[[gnu::always_inline]] inline void StoreRows(double* out, const Rows3& r)
+{
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+    {
+        StorePair(out + 4 * i, r.xy[i]);
+        StorePair(out + 4 * i + 2, Pair{r.z[i], 0.0});
+    }
+    StorePair(out + 12, Pair{0.0, 0.0});
+    StorePair(out + 14, Pair{0.0, 1.0});
+}
+
+// (x, y, z)·m: x·row 0 + y·row 1 + z·row 2, as RotateVector sums it.
+[[gnu::always_inline]] inline void RowTimes(Pair& xy, double& z, double x, double y, double w, const Rows3& m)
+{
+    xy = Both(x) * m.xy[0] + Both(y) * m.xy[1] + Both(w) * m.xy[2];
+    z = x * m.z[0] + y * m.z[1] + w * m.z[2];
+}
+
+// a·b (a first).
+[[gnu::always_inline]] inline Rows3 Product(const Rows3& a, const Rows3& b)
+{
+    Rows3 o;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) RowTimes(o.xy[i], o.z[i], a.xy[i][0], a.xy[i][1], a.z[i], b);
+    return o;
+}
+
+// diag(d)·b, every product of the full sum kept: row i is d_i·(row i of b) plus 0·(each other row).
+[[gnu::always_inline]] inline Rows3 DiagonalProduct(const double* d, const Rows3& b)
+{
+    const Pair zero = Both(0.0);
+    Pair zxy[3];
+    double zz[3];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k)
+    {
+        zxy[k] = zero * b.xy[k];
+        zz[k] = 0.0 * b.z[k];
+    }
+    Rows3 o;
+    o.xy[0] = (Both(d[0]) * b.xy[0] + zxy[1]) + zxy[2];
+    o.z[0] = (d[0] * b.z[0] + zz[1]) + zz[2];
+    o.xy[1] = (zxy[0] + Both(d[1]) * b.xy[1]) + zxy[2];
+    o.z[1] = (zz[0] + d[1] * b.z[1]) + zz[2];
+    o.xy[2] = (zxy[0] + zxy[1]) + Both(d[2]) * b.xy[2];
+    o.z[2] = (zz[0] + zz[1]) + d[2] * b.z[2];
+    return o;
+}
+
+[[gnu::always_inline]] inline Rows3 DiagonalRows(const double* d)
+{
+    Rows3 o;
+    o.xy[0] = Pair{d[0], 0.0};
+    o.xy[1] = Pair{0.0, d[1]};
+    o.xy[2] = Pair{0.0, 0.0};
+    o.z[0] = o.z[1] = 0.0;
+    o.z[2] = d[2];
+    return o;
+}
+
+// Pivot translation into d (see PivotShift) for the rotation rows rm and scaling s.
+[[gnu::always_inline]] inline void PivotShiftRows(const ZVyxEvaluationState& state, const Rows3& rm, const double* s, double* d)
+{
+    if (PivotBeforeRotation(state, s, d))
+    {
+        Pair xy;
+        RowTimes(xy, d[2], d[0], d[1], d[2], rm);
+        d[0] = xy[0];
+        d[1] = xy[1];
+    }
+    PivotAfterRotation(state, d);
+}
+
+// 3x3 matrices as 9 doubles, row by row, for the inherit types that transpose. o = a·b, or a·bᵀ
+// with transposeB: the products and sums of the plain formula in its order, zeros included.
 template <bool transposeB> inline void P33(double* o, const double* a, const double* b)
 {
     const double b00 = b[0], b11 = b[4], b22 = b[8];
@@ -192,11 +321,25 @@ template <bool transposeB> inline void P33(double* o, const double* a, const dou
     o[8] = a20 * b02 + a21 * b12 + a22 * b22;
 }
 
-inline void Load33(double* p, const double* m)
+inline void Nine(double* p, const Rows3& r)
 {
-    p[0] = m[0], p[1] = m[1], p[2] = m[2];
-    p[3] = m[4], p[4] = m[5], p[5] = m[6];
-    p[6] = m[8], p[7] = m[9], p[8] = m[10];
+    for (int i = 0; i < 3; ++i)
+    {
+        p[3 * i] = r.xy[i][0];
+        p[3 * i + 1] = r.xy[i][1];
+        p[3 * i + 2] = r.z[i];
+    }
+}
+
+inline Rows3 RowsOfNine(const double* p)
+{
+    Rows3 r;
+    for (int i = 0; i < 3; ++i)
+    {
+        r.xy[i] = Pair{p[3 * i], p[3 * i + 1]};
+        r.z[i] = p[3 * i + 2];
+    }
+    return r;
 }
 
 inline void Diagonal33(double* p, double x, double y, double z)
@@ -205,13 +348,40 @@ inline void Diagonal33(double* p, double x, double y, double z)
     p[3] = 0.0, p[4] = y, p[5] = 0.0;
     p[6] = 0.0, p[7] = 0.0, p[8] = z;
 }
+
+// The scaling part of inherit types 1 and 2 (and of types outside 0 to 2, which inherit as 1):
+// S·(R·(X·Rᵀ)) with X the parent's scaling, or for type 2 its scaling without its own.
+Rows3 InheritedScaling(const ZVyxEvaluationState& state, const double* scaling, const Rows3& rotation,
+                       const ParentGlobal& parent)
+{
+    double r33[9], ps[9], inner[9], product[9], s33[9];
+    Nine(r33, rotation);
+    Nine(ps, LoadRows(parent.mS));
+    if (state.mInheritType == eINHERIT_Rrs)
+    {
+        // The parent's own scaling is taken out; a zero component gives 0, not infinity.
+        const ZgeTVector& ls = parent.mLocalScaling;
+        double dm[9];
+        Diagonal33(dm, ls[0] != 0.0 ? 1.0 / ls[0] : 0.0, ls[1] != 0.0 ? 1.0 / ls[1] : 0.0,
+                   ls[2] != 0.0 ? 1.0 / ls[2] : 0.0);
+        P33<false>(product, dm, ps);
+        P33<true>(inner, product, r33);
+    }
+    else
+        P33<true>(inner, ps, r33);
+    P33<false>(product, r33, inner);
+    double sm[9];
+    Diagonal33(sm, scaling[0], scaling[1], scaling[2]);
+    P33<false>(s33, sm, product);
+    return RowsOfNine(s33);
+}
 } // namespace
 
 ZgeTVector PivotShift(const ZVyxEvaluationState& state, const double* rm, const ZgeTVector& s)
 {
     const double scaling[3] = {s[0], s[1], s[2]};
     double d[3];
-    PivotShift3(state, rm, scaling, d);
+    PivotShiftRows(state, LoadRows(rm), scaling, d);
     return ZgeTVector(d[0], d[1], d[2], 1.0);
 }
 
@@ -219,69 +389,65 @@ ZgeTVector PivotShift(const ZVyxEvaluationState& state, const double* rm, const 
 void ComposeGlobal(const ZVyxEvaluationState& state, const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s,
                    const ParentGlobal& parent, ZgeTVector& gt, double* gr, double* gs, double* g)
 {
-    // Only the 3x3 part of rm is read: the plain XYZ rotation writes just that.
-    double rm[16];
-    if (UsesRotationOrder(state))
+    // Only the 3x3 part is read: the plain XYZ rotation writes just that, into registers.
+    Rows3 rotation;
+    if (RotationOrderInUse(state))
     {
+        double rm[16];
         const double angles[4] = {r[0], r[1], r[2], 0.0};
         ComposeRotation(state, angles, rm, true);
+        rotation = LoadRows(rm);
     }
     else
+    {
+        double rm[16];
         ZgeEulerToMatrix(rm, r[0], r[1], r[2]);
+        rotation = LoadRows(rm);
+    }
     const double scaling[3] = {s[0], s[1], s[2]};
     double d[3];
-    PivotShift3(state, rm, scaling, d);
+    PivotShiftRows(state, rotation, scaling, d);
     const double p[3] = {t[0] + d[0], t[1] + d[1], t[2] + d[2]};
-    double r33[9], s33[9], g33[9];
-    Load33(r33, rm);
+    Rows3 world, scale;
+    bool diagonal = true;
+    double diag[3];
+    Pair txy;
+    double tz;
     if (!parent.mG)
     {
-        gt = ZgeTVector(p[0], p[1], p[2], 1.0);
-        Store33(gr, r33);
-        Diagonal33(s33, scaling[0], scaling[1], scaling[2]);
+        txy = Pair{p[0], p[1]};
+        tz = p[2];
+        world = rotation;
+        diag[0] = scaling[0], diag[1] = scaling[1], diag[2] = scaling[2];
     }
     else
     {
-        double pr[9], ps[9];
-        Load33(pr, parent.mR);
-        Load33(ps, parent.mS);
-        double gr33[9];
-        P33<false>(gr33, r33, pr);
-        Store33(gr, gr33);
+        world = Product(rotation, LoadRows(parent.mR));
         if (state.mInheritType == eINHERIT_RrSs)
-            Diagonal33(s33, ps[0] * scaling[0], ps[4] * scaling[1], ps[8] * scaling[2]);
+        {
+            const double* ps = parent.mS;
+            diag[0] = ps[0] * scaling[0], diag[1] = ps[5] * scaling[1], diag[2] = ps[10] * scaling[2];
+        }
         else
         {
-            double inner[9], product[9];
-            if (state.mInheritType == eINHERIT_Rrs)
-            {
-                // The parent's own scaling is taken out; a zero component gives 0, not infinity.
-                const ZgeTVector& ls = parent.mLocalScaling;
-                double dm[9];
-                Diagonal33(dm, ls[0] != 0.0 ? 1.0 / ls[0] : 0.0, ls[1] != 0.0 ? 1.0 / ls[1] : 0.0,
-                           ls[2] != 0.0 ? 1.0 / ls[2] : 0.0);
-                P33<false>(product, dm, ps);
-                P33<true>(inner, product, r33);
-            }
-            else
-                // Types outside 0 to 2 inherit as type 1.
-                P33<true>(inner, ps, r33);
-            P33<false>(product, r33, inner);
-            double sm[9];
-            Diagonal33(sm, scaling[0], scaling[1], scaling[2]);
-            P33<false>(s33, sm, product);
+            diagonal = false;
+            scale = InheritedScaling(state, scaling, rotation, parent);
         }
+        // p·G: the rotated point plus the parent's translation.
         const double* m = parent.mG;
-        gt = ZgeTVector(p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12], p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13],
-                        p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14], 1.0);
-        std::memcpy(r33, gr33, sizeof(r33));
+        RowTimes(txy, tz, p[0], p[1], p[2], LoadRows(m));
+        txy = txy + LoadPair(m + 12);
+        tz = tz + m[14];
     }
-    Store33(gs, s33);
-    P33<false>(g33, s33, r33);
-    Store33(g, g33);
-    g[12] = gt[0];
-    g[13] = gt[1];
-    g[14] = gt[2];
+    StorePair(gt.GetData(), txy);
+    StorePair(gt.GetData() + 2, Pair{tz, 1.0});
+    StoreRows(gr, world);
+    const Rows3 matrix = diagonal ? DiagonalProduct(diag, world) : Product(scale, world);
+    if (diagonal) scale = DiagonalRows(diag);
+    StoreRows(gs, scale);
+    StoreRows(g, matrix);
+    StorePair(g + 12, txy);
+    g[14] = tz;
 }
 } // namespace vyxtransform
 } // namespace vyxplugins_200602

@@ -129,11 +129,6 @@ const char* ZVyxTakeNodeContainer::GetTakeNodeName(int index)
     return take ? take->GetName() : nullptr;
 }
 
-ZVyxTakeNode* ZVyxTakeNodeContainer::GetCurrentTakeNode()
-{
-    return GetTakeNode(mCurrentTake);
-}
-
 const char* ZVyxTakeNodeContainer::GetCurrentTakeNodeName()
 {
     return GetTakeNodeName(mCurrentTake);

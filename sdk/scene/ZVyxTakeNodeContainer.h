@@ -49,7 +49,12 @@ public:
     ZVyxTakeNode* GetTakeNode(int index);
     const char* GetTakeNodeName(int index);
     ZVyxTakeNode* GetDefaultTakeNode() const { return mTakeNodes.GetAt(0); }
-    ZVyxTakeNode* GetCurrentTakeNode();
+    // Inline for the evaluation of every node and frame; an index out of range goes through
+    // GetTakeNode, which reports it.
+    ZVyxTakeNode* GetCurrentTakeNode()
+    {
+        return mTakeNodes.IsValidIndex(mCurrentTake) ? mTakeNodes[mCurrentTake] : GetTakeNode(mCurrentTake);
+    }
     const char* GetCurrentTakeNodeName();
     int GetCurrentTakeNodeIndex() const { return mCurrentTake; }
     ZVyxTakeNode* CreateTakeNode(const char* name);

@@ -795,3 +795,62 @@ TEST(ZFCurveEvaluateTest, HintedPathGivesTheBitsOfTheGeneralBlendOverRandomCurve
         SetTcbLeftEqualsRight(false);
     }
 }
+
+// The hinted path keeps the last plain cubic segment with copies of the key bytes it depends on.
+// After two calls in segment g (at the curve's ends, around block edges of 25 keys and inside a
+// block) a change made between calls, also one that puts the first or last key out of order
+// through KeyGetPtr or lays the keys in new blocks, gives the bits of the general blend.
+TEST(ZFCurveEvaluateTest, KeptSegmentFollowsEveryChangeAroundIt)
+{
+    const int n = 60;
+    struct Edit
+    {
+        const char* name;
+        void (*change)(ZFCurve&, int g);
+    } edits[] = {
+        {"nothing", [](ZFCurve&, int) {}},
+        {"first key moved past the time", [](ZFCurve& c, int g) { c.KeyGetPtr(0)->mTime = Sec(g + 0.8); }},
+        {"first key moved onto the time", [](ZFCurve& c, int g) { c.KeyGetPtr(0)->mTime = Sec(g + 0.7); }},
+        {"last key moved before the time", [](ZFCurve& c, int g) { c.KeyGetPtr(n - 1)->mTime = Sec(g + 0.6); }},
+        {"last key moved onto the time", [](ZFCurve& c, int g) { c.KeyGetPtr(n - 1)->mTime = Sec(g + 0.7); }},
+        {"previous key's time", [](ZFCurve& c, int g) { c.KeyGetPtr(std::max(g - 1, 0))->mTime = Sec(g - 0.5); }},
+        {"next-but-one key's value", [](ZFCurve& c, int g) { c.KeyGetPtr(std::min(g + 2, n - 1))->mValue += 2; }},
+        {"start key linear", [](ZFCurve& c, int g) { c.KeyGetPtr(g)->SetInterpolation(KFCURVE_INTERPOLATION_LINEAR); }},
+        {"start key weighted", [](ZFCurve& c, int g) { c.KeyGetPtr(g)->SetTangentWeightMode(KFCURVE_WEIGHTED_RIGHT); }},
+        {"end key's auto parameter", [](ZFCurve& c, int g) { c.KeyGetPtr(g + 1)->mData1 = 30; }},
+        {"end key user", [](ZFCurve& c, int g) { c.KeyGetPtr(g + 1)->SetTangentMode(KFCURVE_TANGEANT_USER); }},
+        {"a key further away", [](ZFCurve& c, int g) { c.KeyGetPtr(g > 30 ? g - 4 : g + 4)->mValue = 9; }},
+        {"a key appended", [](ZFCurve& c, int) { AddKey(c, n + 1, 3); }},
+        {"the last key removed", [](ZFCurve& c, int) { c.KeyRemove(c.KeyGetCount() - 1); }},
+        {"keys laid again in new blocks", [](ZFCurve& c, int)
+         {
+             c.KeyClear();
+             c.KeyShrink();
+             for (int i = 0; i < n; ++i)
+                 AddKey(c, i, static_cast<float>((i * 31) % 13) - 4.0f);
+         }},
+    };
+    for (int g : {0, 1, 21, 22, 23, 24, 25, 26, 47, 48, 49, 50, 57, 58})
+        for (const Edit& e : edits)
+        {
+            ZFCurve c;
+            for (int i = 0; i < n; ++i)
+                AddKey(c, i, static_cast<float>((i * 7919) % 23) * 0.5f);
+            int hint = g;
+            c.Evaluate(Sec(g + 0.3), &hint);
+            c.Evaluate(Sec(g + 0.5), &hint);
+            e.change(c, g);
+            for (double at : {0.7, 0.9})
+            {
+                const ZTime t = Sec(g + at);
+                ZFCurve fresh;
+                fresh.CopyFrom(c);
+                int freshHint = hint;
+                const float expect = GeneralBlend(fresh, t, &freshHint);
+                const float got = static_cast<float>(c.Evaluate(t, &hint));
+                EXPECT_EQ(std::memcmp(&got, &expect, sizeof got), 0)
+                    << "segment " << g << ", " << e.name << ", " << at << ": " << got << " " << expect;
+                EXPECT_EQ(hint, freshHint) << "segment " << g << ", " << e.name;
+            }
+        }
+}

@@ -493,11 +493,14 @@ TEST_F(NodeTransformTest, ChangesInsideAKeptChannelAreFollowed)
         EXPECT_NEAR(node->EvaluateLocalTranslation(Seconds(0.25))[2], 3.0, 1e-6);
         k.change(channel);
         if (::testing::Test::HasFatalFailure()) return;
-        for (int f = 3; f < 6; ++f)
+        for (int f = 3; f < 7; ++f)
         {
             const ZTime time = Seconds(0.125 * f);
+            // The global matrix first (all three channels due at once) and the local values first.
+            const bool globalFirst = f % 2 == 1;
+            const M4 globalBefore = globalFirst ? Of(node->GetGlobalFromCurrentTake(time)) : M4();
             const ZgeTVector kept = Local(node, k.channel, time);
-            const M4 keptGlobal = Of(node->GetGlobalFromCurrentTake(time));
+            const M4 keptGlobal = globalFirst ? globalBefore : Of(node->GetGlobalFromCurrentTake(time));
             node->SetCurrentTakeNode(0);
             const ZgeTVector fresh = Local(node, k.channel, time);
             const M4 freshGlobal = Of(node->GetGlobalFromCurrentTake(time));

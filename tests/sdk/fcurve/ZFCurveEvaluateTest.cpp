@@ -854,3 +854,58 @@ TEST(ZFCurveEvaluateTest, KeptSegmentFollowsEveryChangeAroundIt)
             }
         }
 }
+
+// Segments whose length in ticks reaches the 64-bit limit (times as a damaged file may hold), walked
+// twice with a hint: every value carries the bits of the general blend and no tick difference
+// overflows (the sanitizer build checks the latter).
+TEST(ZFCurveEvaluateTest, KeptSegmentOverTheWidestTickSpans)
+{
+    const int64_t times[] = {INT64_MIN + 2, -5, INT64_MAX - 1};
+    ZFCurve c;
+    for (int i = 0; i < 3; ++i)
+    {
+        ZFCurveKey k;
+        k.Init();
+        k.Set(TicksTime(times[i]), static_cast<float>(i * i) - 1.5f);
+        c.KeyAdd(TicksTime(times[i]), k);
+    }
+    ASSERT_EQ(c.KeyGetCount(), 3);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        int hint = 0;
+        for (int s = 0; s < 2; ++s)
+            for (int step = 0; step < 18; ++step)
+            {
+                // A tick past the segment's start, fifteen steps over it, one and two ticks before its end.
+                const __int128 span = static_cast<__int128>(times[s + 1]) - times[s];
+                const __int128 past = step == 0 ? 1 : step < 16 ? span * step / 16 : span - (step - 15);
+                const ZTime t = TicksTime(static_cast<int64_t>(times[s] + past));
+                ZFCurve fresh;
+                fresh.CopyFrom(c);
+                int freshHint = hint;
+                const float expect = GeneralBlend(fresh, t, &freshHint);
+                const float got = static_cast<float>(c.Evaluate(t, &hint));
+                EXPECT_EQ(std::memcmp(&got, &expect, sizeof got), 0) << pass << " " << s << " " << step;
+                EXPECT_EQ(hint, freshHint) << pass << " " << s << " " << step;
+            }
+    }
+}
+
+// Without a caller's hint the curve keeps its own: over keys in order, walking forward and back
+// gives the bits of a fresh search at every time.
+TEST(ZFCurveEvaluateTest, CurveOwnHintGivesTheBitsOfAFreshSearch)
+{
+    ZFCurve c;
+    for (int i = 0; i < 60; ++i)
+        AddKey(c, i * 0.5, static_cast<float>((i * 7919) % 23) * 0.5f);
+    for (double seconds : {0.1, 0.2, 0.3, 12.6, 12.7, 12.8, 13.1, 13.2, 13.3, 29.4, 29.45, 5.05, 5.1, 5.2})
+    {
+        const ZTime t = Sec(seconds);
+        ZFCurve fresh;
+        fresh.CopyFrom(c);
+        int freshHint = 0;
+        const float expect = GeneralBlend(fresh, t, &freshHint);
+        const float got = static_cast<float>(c.Evaluate(t));
+        EXPECT_EQ(std::memcmp(&got, &expect, sizeof got), 0) << seconds;
+    }
+}

@@ -405,8 +405,8 @@ private:
     // moved on by one segment and its keys are unchanged.
     void FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const;
     float SegmentDerivative(int g, int h, double x) const;
-    // Fills the fast segment from the segment cache just filled for segment g; empties it when
-    // the fast path does not compute segment g.
+    // Fills the fast segment from the segment cache, which holds segment g; empties it when the
+    // fast path does not compute segment g.
     void FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh, const ZFCurveKey* before,
                          const ZFCurveKey* after) const;
     // Evaluate for the fast segment when its keys do not lie side by side; then as below.

@@ -376,7 +376,6 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     c.mTcbLeftEqualsRight = IsCubicTcb(kh) && GetTcbLeftEqualsRight();
     c.mFromSecants = fromSecants;
     c.mSeconds = seconds;
-    FillFastSegment(g, kg, kh, before, after);
 }
 
 void ZFCurve::FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh, const ZFCurveKey* before,
@@ -396,14 +395,20 @@ void ZFCurve::FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh,
     const int n = mKeyCount;
     auto place = [](int index)
     {
-        return FastSegment::Place{static_cast<int>(static_cast<unsigned>(index) / KEY_BLOCK_COUNT),
-                                  SlotOf(index) * static_cast<int>(sizeof(ZFCurveKey))};
+        const unsigned block = static_cast<unsigned>(index) / KEY_BLOCK_COUNT;
+        return FastSegment::Place{static_cast<int>(block), (index - static_cast<int>(block) * KEY_BLOCK_COUNT) *
+                                                               static_cast<int>(sizeof(ZFCurveKey))};
     };
     f.mLast = place(n - 1);
     f.mBefore = place(before ? g - 1 : g);
-    f.mOthers[0] = place(g);
-    f.mOthers[1] = place(g + 1);
-    f.mOthers[2] = place(after ? g + 2 : g + 1);
+    const int slot = f.mBefore.mOffset / static_cast<int>(sizeof(ZFCurveKey));
+    f.mSideBySide = before && after && slot + 3 < KEY_BLOCK_COUNT;
+    if (!f.mSideBySide)
+    {
+        f.mOthers[0] = place(g);
+        f.mOthers[1] = place(g + 1);
+        f.mOthers[2] = place(after ? g + 2 : g + 1);
+    }
     std::memcpy(f.mBytes, before ? before : &kg, 16);
     std::memcpy(f.mBytes + 16, &kg, 32);
     std::memcpy(f.mBytes + 48, &kh, 32);
@@ -413,7 +418,6 @@ void ZFCurve::FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh,
     f.mP[1] = c.mP1;
     f.mP[2] = c.mP2;
     f.mP[3] = kh.mValue;
-    f.mSideBySide = before && after && f.mBefore.mBlock == f.mOthers[2].mBlock;
     f.mKeyCount = n;
     mFastSegment = g;
 }
@@ -564,7 +568,8 @@ double ZFCurve::EvaluateHinted(ZTime time, int* lastIndex) const
                         const ZFCurveKey* before = g > 0 ? KeyNear(mBlocks, kg, g, slot, -1) : nullptr;
                         const ZFCurveKey* after = g + 2 < n ? KeyNear(mBlocks, kg, g, slot, 2) : nullptr;
                         if (!SegmentCacheHolds(g, *kg, *kh, before, after)) return EvaluateRefilled(g, kg, kh, since);
-                        // The fast segment may have been emptied since.
+                        // The segment is evaluated a second time: keep it for the fast path (not
+                        // at the first, so that time moving on a segment per call does not pay for it).
                         if (mFastSegment != g || mFast.mKeyCount != n) FillFastSegment(g, *kg, *kh, before, after);
                         return CubicValue(*this, mSegmentCache, g, *kg, *kh, since);
                     }

@@ -820,6 +820,13 @@ TEST(ZFCurveEvaluateTest, KeptSegmentFollowsEveryChangeAroundIt)
         {"end key's auto parameter", [](ZFCurve& c, int g) { c.KeyGetPtr(g + 1)->mData1 = 30; }},
         {"end key user", [](ZFCurve& c, int g) { c.KeyGetPtr(g + 1)->SetTangentMode(KFCURVE_TANGEANT_USER); }},
         {"a key further away", [](ZFCurve& c, int g) { c.KeyGetPtr(g > 30 ? g - 4 : g + 4)->mValue = 9; }},
+        {"NaN values with payloads", [](ZFCurve& c, int g)
+         {
+             const uint32_t bits[2] = {0x7fc00001u, 0xffc00002u};
+             std::memcpy(&c.KeyGetPtr(g)->mValue, &bits[0], 4);
+             std::memcpy(&c.KeyGetPtr(g + 1)->mValue, &bits[1], 4);
+         }},
+        {"a signed zero", [](ZFCurve& c, int g) { c.KeyGetPtr(g)->mValue = -0.0f; }},
         {"a key appended", [](ZFCurve& c, int) { AddKey(c, n + 1, 3); }},
         {"the last key removed", [](ZFCurve& c, int) { c.KeyRemove(c.KeyGetCount() - 1); }},
         {"keys laid again in new blocks", [](ZFCurve& c, int)
@@ -840,7 +847,7 @@ TEST(ZFCurveEvaluateTest, KeptSegmentFollowsEveryChangeAroundIt)
             c.Evaluate(Sec(g + 0.3), &hint);
             c.Evaluate(Sec(g + 0.5), &hint);
             e.change(c, g);
-            for (double at : {0.7, 0.9})
+            for (double at : {0.7, 0.8, 0.9}) // the third on the kept segment again
             {
                 const ZTime t = Sec(g + at);
                 ZFCurve fresh;

@@ -405,10 +405,12 @@ private:
     // moved on by one segment and its keys are unchanged.
     void FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const;
     float SegmentDerivative(int g, int h, double x) const;
-    // Fills the fast segment from the segment cache just filled for segment g, or empties it
-    // when segment g is not one the fast path computes.
+    // Fills the fast segment from the segment cache, which holds segment g; empties it when the
+    // fast path does not compute segment g.
     void FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh, const ZFCurveKey* before,
                          const ZFCurveKey* after) const;
+    // Evaluate for the fast segment when its keys do not lie side by side; then as below.
+    [[gnu::noinline]] double EvaluateKept(ZTime time, int* lastIndex) const;
     // Evaluate from the hint for every case the fast segment does not answer.
     [[gnu::noinline]] double EvaluateHinted(ZTime time, int* lastIndex) const;
     // Evaluate for no keys, one key, or a time outside the keys (extrapolation).
@@ -438,6 +440,33 @@ private:
     struct KeySlab;
     KeySlab* mLastSlab;
     int mKeyCount;
+    // What the hinted path needs of the last plain cubic auto segment without weights it
+    // evaluated, next to the curve's other fields that path reads: the segment's index (or -1),
+    // its Bezier points and length, where its keys lie and copies of the bytes of them that its
+    // value depends on. It answers only while the key count, the hint and those bytes are as they
+    // were, so like the segment cache below it notices every change, also through KeyGetPtr.
+    mutable int mFastSegment = -1;
+    struct FastSegment
+    {
+        // Where a key lies: block index and byte offset in the block.
+        struct Place
+        {
+            int mBlock = 0;
+            int mOffset = 0;
+        };
+        int mKeyCount = -1;
+        // Keys g - 1 to g + 2 follow each other in one block.
+        bool mSideBySide = false;
+        Place mLast;   // the last key
+        Place mBefore; // key g - 1, or key g when there is none
+        double mSeconds = 0.0;
+        alignas(16) float mP[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // the Bezier points
+        // Bytes 0-15 of key g - 1, 0-31 of keys g and g + 1, 0-15 of key g + 2.
+        alignas(16) unsigned char mBytes[96] = {};
+        // Keys g, g + 1 and g + 2 (key g + 1 when there is none), read only when not side by side.
+        Place mOthers[3];
+    };
+    mutable FastSegment mFast;
     int mKeyCapacity;
     int mLastBlock;
     int mPreExtrapolation;
@@ -446,25 +475,6 @@ private:
     int mPostExtrapolationCount;
     int mTag;
     mutable int mLastKeyHint;
-    // What the hinted path needs of the last plain cubic auto segment without weights it
-    // evaluated, near the curve's other hot fields: the segment's handles and length, where its
-    // keys lie and copies of the bytes of them that the handles depend on. It answers only while
-    // the key count, the hint and those bytes are as they were, so like the segment cache below
-    // it notices every change, also through KeyGetPtr.
-    struct FastSegment
-    {
-        int mSegment = -1;
-        int mKeyCount = -1; // never a key count while empty
-        // Block index and byte offset in the block of keys g - 1, g, g + 1, g + 2 and of the last
-        // key; a missing neighbour stands at key g (before) or key g + 1 (after).
-        int mBlock[5] = {0, 0, 0, 0, 0};
-        int mOffset[5] = {0, 0, 0, 0, 0};
-        double mSeconds = 0.0;
-        float mP[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // the Bezier points
-        // Bytes 0-15 of key g - 1, 0-31 of keys g and g + 1, 0-15 of key g + 2.
-        unsigned char mBytes[96] = {};
-    };
-    mutable FastSegment mFast;
     int64_t mCacheTime;
     float mCacheValue;
     // The handles of the cubic segment evaluated last, with copies of the keys they were computed

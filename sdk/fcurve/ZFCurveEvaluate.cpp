@@ -156,12 +156,21 @@ inline bool NoLaneSet(KeyLanes d) { return (d[0] | d[1]) == 0; }
     return x;
 }
 
-// Bezier above for the points p[0] to p[3], its three levels each done at once.
+// Lanes for 16 bytes at a 16-byte boundary.
+[[gnu::always_inline]] inline KeyLanes AlignedLanes(const unsigned char* p)
+{
+    KeyLanes x;
+    std::memcpy(&x, __builtin_assume_aligned(p, 16), 16);
+    return x;
+}
+
+// Bezier above for the points p[0] to p[3] (at a 16-byte boundary), its three levels each done
+// at once.
 [[gnu::always_inline]] inline float Bezier4(const float* p, float u)
 {
     using Floats = float __attribute__((vector_size(16)));
     Floats a;
-    std::memcpy(&a, p, 16);
+    std::memcpy(&a, __builtin_assume_aligned(p, 16), 16);
     const Floats uu = {u, u, u, u};
     Floats b = __builtin_shufflevector(a, a, 1, 2, 3, 3);
     a = a + (b - a) * uu; // lanes 0-2: a, b, c of Bezier
@@ -367,7 +376,6 @@ void ZFCurve::FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh
     c.mTcbLeftEqualsRight = IsCubicTcb(kh) && GetTcbLeftEqualsRight();
     c.mFromSecants = fromSecants;
     c.mSeconds = seconds;
-    FillFastSegment(g, kg, kh, before, after);
 }
 
 void ZFCurve::FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh, const ZFCurveKey* before,
@@ -381,15 +389,25 @@ void ZFCurve::FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh,
     if (!c.mFromSecants || (kg.mFlags & KFCURVE_WEIGHTED_ALL) != 0 || th <= tg ||
         static_cast<uint64_t>(th) - static_cast<uint64_t>(tg) > static_cast<uint64_t>(INT64_MAX))
     {
-        f.mKeyCount = -1;
+        mFastSegment = -1;
         return;
     }
     const int n = mKeyCount;
-    const int index[5] = {before ? g - 1 : g, g, g + 1, after ? g + 2 : g + 1, n - 1};
-    for (int i = 0; i < 5; ++i)
+    auto place = [](int index)
     {
-        f.mBlock[i] = static_cast<int>(static_cast<unsigned>(index[i]) / KEY_BLOCK_COUNT);
-        f.mOffset[i] = SlotOf(index[i]) * static_cast<int>(sizeof(ZFCurveKey));
+        const unsigned block = static_cast<unsigned>(index) / KEY_BLOCK_COUNT;
+        return FastSegment::Place{static_cast<int>(block), (index - static_cast<int>(block) * KEY_BLOCK_COUNT) *
+                                                               static_cast<int>(sizeof(ZFCurveKey))};
+    };
+    f.mLast = place(n - 1);
+    f.mBefore = place(before ? g - 1 : g);
+    const int slot = f.mBefore.mOffset / static_cast<int>(sizeof(ZFCurveKey));
+    f.mSideBySide = before && after && slot + 3 < KEY_BLOCK_COUNT;
+    if (!f.mSideBySide)
+    {
+        f.mOthers[0] = place(g);
+        f.mOthers[1] = place(g + 1);
+        f.mOthers[2] = place(after ? g + 2 : g + 1);
     }
     std::memcpy(f.mBytes, before ? before : &kg, 16);
     std::memcpy(f.mBytes + 16, &kg, 32);
@@ -400,8 +418,8 @@ void ZFCurve::FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh,
     f.mP[1] = c.mP1;
     f.mP[2] = c.mP2;
     f.mP[3] = kh.mValue;
-    f.mSegment = g;
     f.mKeyCount = n;
+    mFastSegment = g;
 }
 
 float ZFCurve::CubicSegment(int g, int h, float u) const
@@ -443,37 +461,62 @@ float ZFCurve::EvaluateIndex(double x) const
     }
 }
 
+// Time strictly inside the kept segment g, its keys unchanged and the time within the first and
+// last keys: the value the hinted path below computes, from the kept segment alone. False when
+// the kept segment does not answer. With keys side by side, keys g - 1 to g + 2 follow each other
+// in one block.
+namespace
+{
+// Time strictly inside the fast segment g, its keys unchanged and the time within the first and
+// last keys: the value the hinted path below computes, from the fast segment alone. False when
+// the fast segment does not answer.
+template <bool SideBySide, class Fast>
+[[gnu::always_inline]] inline bool FastValue(const Fast& f, ZFCurveKey* const* blocks, int g, int64_t t,
+                                             double& value)
+{
+    auto key = [&](const auto& place)
+    { return reinterpret_cast<const unsigned char*>(blocks[place.mBlock]) + place.mOffset; };
+    constexpr int size = sizeof(ZFCurveKey);
+    const unsigned char* before = key(f.mBefore);
+    const unsigned char* kg = SideBySide ? before + size : key(f.mOthers[0]);
+    const unsigned char* kh = SideBySide ? before + 2 * size : key(f.mOthers[1]);
+    const unsigned char* after = SideBySide ? before + 3 * size : key(f.mOthers[2]);
+    const unsigned char* kept = f.mBytes;
+    const KeyLanes d = (Lanes(before) ^ AlignedLanes(kept)) | (Lanes(kg) ^ AlignedLanes(kept + 16)) |
+                       (Lanes(kg + 16) ^ AlignedLanes(kept + 32)) | (Lanes(kh) ^ AlignedLanes(kept + 48)) |
+                       (Lanes(kh + 16) ^ AlignedLanes(kept + 64)) | (Lanes(after) ^ AlignedLanes(kept + 80));
+    int64_t tg, th, tn;
+    std::memcpy(&tg, kept + 16 + offsetof(ZFCurveKey, mTime), 8);
+    std::memcpy(&th, kept + 48 + offsetof(ZFCurveKey, mTime), 8);
+    std::memcpy(&tn, key(f.mLast) + offsetof(ZFCurveKey, mTime), 8);
+    if (!(NoLaneSet(d) && t > tg && t < th && t >= Ticks(blocks[0]->mTime) && t <= tn)) return false;
+    // t - tg lies below th - tg, which the fill made sure fits 64 signed bits.
+    const double dg = g;
+    const double since = static_cast<double>(t - tg) / static_cast<double>(ZTime::kTicksPerSecond);
+    // x - dg is exact (x lies in [dg, dg + 1]), so the test is the hinted path's x > dg && x < dg + 1.
+    const double w = (dg + since / f.mSeconds) - dg;
+    if (!(w > 0.0 && w < 1.0)) return false;
+    value = Bezier4(f.mP, static_cast<float>(w));
+    return true;
+}
+} // namespace
+
 double ZFCurve::Evaluate(ZTime time, int* lastIndex) const
 {
-    // Time inside the segment of the fast segment with its keys unchanged: the value the hinted
-    // path below computes (a plain cubic auto segment whose handles are kept), read from the
-    // fast segment alone.
-    const FastSegment& f = mFast;
     const int g = *Hint(lastIndex);
-    if (g == f.mSegment && mKeyCount == f.mKeyCount)
+    if (g == mFastSegment && mKeyCount == mFast.mKeyCount)
     {
-        ZFCurveKey* const* blocks = mBlocks;
-        auto key = [&](int i)
-        { return reinterpret_cast<const unsigned char*>(blocks[f.mBlock[i]]) + f.mOffset[i]; };
-        const unsigned char* kg = key(1);
-        const unsigned char* kh = key(2);
-        const KeyLanes d = (Lanes(key(0)) ^ Lanes(f.mBytes)) | (Lanes(kg) ^ Lanes(f.mBytes + 16)) |
-                           (Lanes(kg + 16) ^ Lanes(f.mBytes + 32)) | (Lanes(kh) ^ Lanes(f.mBytes + 48)) |
-                           (Lanes(kh + 16) ^ Lanes(f.mBytes + 64)) | (Lanes(key(3)) ^ Lanes(f.mBytes + 80));
-        const int64_t t = Ticks(time);
-        int64_t tg, th, tn;
-        std::memcpy(&tg, f.mBytes + 16 + offsetof(ZFCurveKey, mTime), 8);
-        std::memcpy(&th, f.mBytes + 48 + offsetof(ZFCurveKey, mTime), 8);
-        std::memcpy(&tn, key(4) + offsetof(ZFCurveKey, mTime), 8);
-        if (NoLaneSet(d) && t > tg && t < th && t >= Ticks(blocks[0]->mTime) && t <= tn)
-        {
-            // t - tg lies below th - tg, which the fill made sure fits 64 signed bits.
-            const double dg = g;
-            const double since = static_cast<double>(t - tg) / static_cast<double>(ZTime::kTicksPerSecond);
-            const double x = dg + since / f.mSeconds;
-            if (x > dg && x < dg + 1) return Bezier4(f.mP, static_cast<float>(x - dg));
-        }
+        if (!mFast.mSideBySide) return EvaluateKept(time, lastIndex);
+        double value;
+        if (FastValue<true>(mFast, mBlocks, g, Ticks(time), value)) return value;
     }
+    return EvaluateHinted(time, lastIndex);
+}
+
+double ZFCurve::EvaluateKept(ZTime time, int* lastIndex) const
+{
+    double value;
+    if (FastValue<false>(mFast, mBlocks, *Hint(lastIndex), Ticks(time), value)) return value;
     return EvaluateHinted(time, lastIndex);
 }
 
@@ -522,14 +565,12 @@ double ZFCurve::EvaluateHinted(ZTime time, int* lastIndex) const
                     const int interpolation = kg->GetInterpolation();
                     if (interpolation == KFCURVE_INTERPOLATION_CUBIC)
                     {
-                        // Keys g - 1 to g + 2 within one block (most segments): the cache holds
-                        // them in the same order.
-                        const bool held =
-                            slot > 0 && slot + 2 < KEY_BLOCK_COUNT && g + 2 < n
-                                ? SegmentCacheHolds(g, *kg, *kh, kg - 1, kg + 2)
-                                : SegmentCacheHolds(g, *kg, *kh, g > 0 ? KeyNear(mBlocks, kg, g, slot, -1) : nullptr,
-                                                    g + 2 < n ? KeyNear(mBlocks, kg, g, slot, 2) : nullptr);
-                        if (!held) return EvaluateRefilled(g, kg, kh, since);
+                        const ZFCurveKey* before = g > 0 ? KeyNear(mBlocks, kg, g, slot, -1) : nullptr;
+                        const ZFCurveKey* after = g + 2 < n ? KeyNear(mBlocks, kg, g, slot, 2) : nullptr;
+                        if (!SegmentCacheHolds(g, *kg, *kh, before, after)) return EvaluateRefilled(g, kg, kh, since);
+                        // The segment is evaluated a second time: keep it for the fast path (not
+                        // at the first, so that time moving on a segment per call does not pay for it).
+                        if (mFastSegment != g || mFast.mKeyCount != n) FillFastSegment(g, *kg, *kh, before, after);
                         return CubicValue(*this, mSegmentCache, g, *kg, *kh, since);
                     }
                     const double dg = g;

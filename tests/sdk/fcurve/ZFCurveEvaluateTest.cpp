@@ -820,6 +820,13 @@ TEST(ZFCurveEvaluateTest, KeptSegmentFollowsEveryChangeAroundIt)
         {"end key's auto parameter", [](ZFCurve& c, int g) { c.KeyGetPtr(g + 1)->mData1 = 30; }},
         {"end key user", [](ZFCurve& c, int g) { c.KeyGetPtr(g + 1)->SetTangentMode(KFCURVE_TANGEANT_USER); }},
         {"a key further away", [](ZFCurve& c, int g) { c.KeyGetPtr(g > 30 ? g - 4 : g + 4)->mValue = 9; }},
+        {"NaN values with payloads", [](ZFCurve& c, int g)
+         {
+             const uint32_t bits[2] = {0x7fc00001u, 0xffc00002u};
+             std::memcpy(&c.KeyGetPtr(g)->mValue, &bits[0], 4);
+             std::memcpy(&c.KeyGetPtr(g + 1)->mValue, &bits[1], 4);
+         }},
+        {"a signed zero", [](ZFCurve& c, int g) { c.KeyGetPtr(g)->mValue = -0.0f; }},
         {"a key appended", [](ZFCurve& c, int) { AddKey(c, n + 1, 3); }},
         {"the last key removed", [](ZFCurve& c, int) { c.KeyRemove(c.KeyGetCount() - 1); }},
         {"keys laid again in new blocks", [](ZFCurve& c, int)
@@ -840,7 +847,7 @@ TEST(ZFCurveEvaluateTest, KeptSegmentFollowsEveryChangeAroundIt)
             c.Evaluate(Sec(g + 0.3), &hint);
             c.Evaluate(Sec(g + 0.5), &hint);
             e.change(c, g);
-            for (double at : {0.7, 0.9})
+            for (double at : {0.7, 0.8, 0.9}) // the third on the kept segment again
             {
                 const ZTime t = Sec(g + at);
                 ZFCurve fresh;
@@ -853,4 +860,59 @@ TEST(ZFCurveEvaluateTest, KeptSegmentFollowsEveryChangeAroundIt)
                 EXPECT_EQ(hint, freshHint) << "segment " << g << ", " << e.name;
             }
         }
+}
+
+// Segments whose length in ticks reaches the 64-bit limit (times as a damaged file may hold), walked
+// twice with a hint: every value carries the bits of the general blend and no tick difference
+// overflows (the sanitizer build checks the latter).
+TEST(ZFCurveEvaluateTest, KeptSegmentOverTheWidestTickSpans)
+{
+    const int64_t times[] = {INT64_MIN + 2, -5, INT64_MAX - 1};
+    ZFCurve c;
+    for (int i = 0; i < 3; ++i)
+    {
+        ZFCurveKey k;
+        k.Init();
+        k.Set(TicksTime(times[i]), static_cast<float>(i * i) - 1.5f);
+        c.KeyAdd(TicksTime(times[i]), k);
+    }
+    ASSERT_EQ(c.KeyGetCount(), 3);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        int hint = 0;
+        for (int s = 0; s < 2; ++s)
+            for (int step = 0; step < 18; ++step)
+            {
+                // A tick past the segment's start, fifteen steps over it, one and two ticks before its end.
+                const __int128 span = static_cast<__int128>(times[s + 1]) - times[s];
+                const __int128 past = step == 0 ? 1 : step < 16 ? span * step / 16 : span - (step - 15);
+                const ZTime t = TicksTime(static_cast<int64_t>(times[s] + past));
+                ZFCurve fresh;
+                fresh.CopyFrom(c);
+                int freshHint = hint;
+                const float expect = GeneralBlend(fresh, t, &freshHint);
+                const float got = static_cast<float>(c.Evaluate(t, &hint));
+                EXPECT_EQ(std::memcmp(&got, &expect, sizeof got), 0) << pass << " " << s << " " << step;
+                EXPECT_EQ(hint, freshHint) << pass << " " << s << " " << step;
+            }
+    }
+}
+
+// Without a caller's hint the curve keeps its own: over keys in order, walking forward and back
+// gives the bits of a fresh search at every time.
+TEST(ZFCurveEvaluateTest, CurveOwnHintGivesTheBitsOfAFreshSearch)
+{
+    ZFCurve c;
+    for (int i = 0; i < 60; ++i)
+        AddKey(c, i * 0.5, static_cast<float>((i * 7919) % 23) * 0.5f);
+    for (double seconds : {0.1, 0.2, 0.3, 12.6, 12.7, 12.8, 13.1, 13.2, 13.3, 29.4, 29.45, 5.05, 5.1, 5.2})
+    {
+        const ZTime t = Sec(seconds);
+        ZFCurve fresh;
+        fresh.CopyFrom(c);
+        int freshHint = 0;
+        const float expect = GeneralBlend(fresh, t, &freshHint);
+        const float got = static_cast<float>(c.Evaluate(t));
+        EXPECT_EQ(std::memcmp(&got, &expect, sizeof got), 0) << seconds;
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The four replaceable allocator hooks through which every SDK allocation goes.
+// The four replaceable allocator hooks through which every SDK allocation goes. A replacement
+// answers as malloc does: memory aligned for any type of up to alignof(std::max_align_t) bytes
+// (some SDK objects, curves among them, are 16-byte aligned), or null.
 #include <cstddef>
 #include <new>
 

@@ -4,6 +4,7 @@
 
 #include "sdk/fcurve/ZFCurveInternal.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -72,6 +73,9 @@ ZFCurve::~ZFCurve()
     mCallbacks.Clear();
     mCallbackData.Clear();
 }
+
+// The hooks promise malloc's alignment and no more.
+static_assert(alignof(ZFCurve) <= alignof(std::max_align_t), "a curve fits the allocator hooks' alignment");
 
 ZFCurve* ZFCurve::Create()
 {

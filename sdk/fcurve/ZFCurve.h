@@ -405,13 +405,13 @@ private:
     // moved on by one segment and its keys are unchanged.
     void FillSegmentCache(int g, const ZFCurveKey& kg, const ZFCurveKey& kh) const;
     float SegmentDerivative(int g, int h, double x) const;
-    // Fills the fast segment from the segment cache, which holds segment g; empties it when the
+    // Fills the kept segment from the segment cache, which holds segment g; empties it when the
     // fast path does not compute segment g.
     void FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh, const ZFCurveKey* before,
                          const ZFCurveKey* after) const;
-    // Evaluate for the fast segment when its keys do not lie side by side; then as below.
+    // Evaluate for the kept segment when its keys do not lie side by side; then as below.
     [[gnu::noinline]] double EvaluateKept(ZTime time, int* lastIndex) const;
-    // Evaluate from the hint for every case the fast segment does not answer.
+    // Evaluate from the hint for every case the kept segment does not answer.
     [[gnu::noinline]] double EvaluateHinted(ZTime time, int* lastIndex) const;
     // Evaluate for no keys, one key, or a time outside the keys (extrapolation).
     [[gnu::noinline]] double EvaluateOutsideKeys(ZTime time, int* lastIndex) const;

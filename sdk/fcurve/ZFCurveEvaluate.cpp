@@ -461,15 +461,12 @@ float ZFCurve::EvaluateIndex(double x) const
     }
 }
 
+namespace
+{
 // Time strictly inside the kept segment g, its keys unchanged and the time within the first and
 // last keys: the value the hinted path below computes, from the kept segment alone. False when
 // the kept segment does not answer. With keys side by side, keys g - 1 to g + 2 follow each other
 // in one block.
-namespace
-{
-// Time strictly inside the fast segment g, its keys unchanged and the time within the first and
-// last keys: the value the hinted path below computes, from the fast segment alone. False when
-// the fast segment does not answer.
 template <bool SideBySide, class Fast>
 [[gnu::always_inline]] inline bool FastValue(const Fast& f, ZFCurveKey* const* blocks, int g, int64_t t,
                                              double& value)

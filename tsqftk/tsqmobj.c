@@ -231,6 +231,10 @@ static int ReadFacestsq(meshtsq* m, chunktsq* facechunk)
     if (!fa) return 1;
     TAKE(fa, count, faces, m->facecount, m->faces, facetsq);
     m->allocated[A_FACES] = m->facecount;
+    /* The groups and smoothing of an earlier face array go with it. */
+    FreeArraytsq(m, A_MATGROUPS);
+    m->matgroupcount = 0;
+    FreeArraytsq(m, A_SMOOTHING);
     int sound = 1;
     uint16_t groups = CountMatGroupstsq(facechunk);
     if (IsErrorPendingtsq()) return 1;
@@ -347,6 +351,7 @@ void ReadMeshtsq(chunktsq* object, meshtsq** holder)
         case PROC_DATA:
         {
             rawblocktsq* r = (rawblocktsq*)data;
+            tsqfree(m->procdata); /* a repeated chunk replaces the block an earlier one gave */
             m->procsize = m->allocated[A_PROCDATA] = r->length;
             m->procdata = r->bytes;
             r->bytes = NULL;

@@ -189,6 +189,59 @@ TEST_F(TsqMesh, FaceArrayWithoutSubChunksAndMeshWithoutFaces)
     ReleaseDatabasetsq(&out);
 }
 
+// The later chunk's block is the mesh's; the earlier one is freed (the sanitizer build sees a leak).
+TEST_F(TsqMesh, RepeatedProceduralDataKeepsTheLaterBlock)
+{
+    filetsq* f = nullptr;
+    databasetsq* db = Load(Put("p.tsq", Chunk(M3DMAGIC, {Chunk(MDATA, {Chunk(NAMED_OBJECT, {Str("m"),
+        Chunk(N_TRI_OBJECT, {Chunk(PROC_DATA, {U32(7)}), Chunk(PROC_DATA, {U16(9)})})})})})), &f);
+    meshtsq* m = nullptr;
+    GetMeshByIndextsq(db, 0, &m);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(IsErrorPendingtsq());
+    ASSERT_EQ(m->procsize, 2u);
+    ASSERT_NE(m->procdata, nullptr);
+    const uint8_t* bytes = static_cast<const uint8_t*>(m->procdata);
+    EXPECT_EQ(bytes[0], 9);
+    EXPECT_EQ(bytes[1], 0);
+    ReleaseMeshtsq(&m);
+    ReleaseDatabasetsq(&db);
+}
+
+// A later face array replaces the earlier one with its groups and smoothing, which are freed.
+TEST_F(TsqMesh, RepeatedFaceArrayDropsTheEarlierGroupsAndSmoothing)
+{
+    Bytes face = Cat({U16(0), U16(1), U16(2), U16(0)});
+    Bytes first = Chunk(FACE_ARRAY, {U16(2), face, face, Chunk(MSH_MAT_GROUP, {Str("a"), U16(1), U16(1)}),
+                                     Chunk(SMOOTH_GROUP, {U32(5), U32(6)})});
+    Bytes plain = Chunk(FACE_ARRAY, {U16(1), face});
+    Bytes grouped = Chunk(FACE_ARRAY, {U16(1), face, Chunk(MSH_MAT_GROUP, {Str("b"), U16(1), U16(0)})});
+    for (const Bytes* second : {&plain, &grouped})
+    {
+        filetsq* f = nullptr;
+        databasetsq* db = Load(Put("r.tsq", Chunk(M3DMAGIC, {Chunk(MDATA, {Chunk(NAMED_OBJECT, {Str("m"),
+            Chunk(N_TRI_OBJECT, {first, *second})})})})), &f);
+        meshtsq* m = nullptr;
+        GetMeshByIndextsq(db, 0, &m);
+        ASSERT_NE(m, nullptr);
+        EXPECT_FALSE(IsErrorPendingtsq());
+        EXPECT_EQ(m->facecount, 1);
+        EXPECT_EQ(m->smoothing, nullptr);
+        if (second == &plain)
+            EXPECT_EQ(m->matgroupcount, 0);
+        else
+        {
+            ASSERT_EQ(m->matgroupcount, 1);
+            EXPECT_STREQ(m->matgroups[0].name, "b");
+            ASSERT_EQ(m->matgroups[0].facecount, 1);
+            EXPECT_EQ(m->matgroups[0].faces[0], 0);
+        }
+        ReleaseMeshtsq(&m);
+        ReleaseDatabasetsq(&db);
+        Reset();
+    }
+}
+
 TEST_F(TsqMesh, ShortSmoothingAndStrayGroupFacesAreReported)
 {
     Bytes face = Cat({U16(0), U16(1), U16(2), U16(0)});

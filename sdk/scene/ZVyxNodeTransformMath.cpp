@@ -300,53 +300,17 @@ struct Rows3
     PivotAfterRotation(state, d);
 }
 
-// 3x3 matrices as 9 doubles, row by row, for the inherit types that transpose. o = a·b, or a·bᵀ
-// with transposeB: the products and sums of the plain formula in its order, zeros included.
-template <bool transposeB> inline void P33(double* o, const double* a, const double* b)
+// mᵀ.
+[[gnu::always_inline]] inline Rows3 Transposed(const Rows3& m)
 {
-    const double b00 = b[0], b11 = b[4], b22 = b[8];
-    const double b01 = transposeB ? b[3] : b[1], b02 = transposeB ? b[6] : b[2];
-    const double b10 = transposeB ? b[1] : b[3], b12 = transposeB ? b[7] : b[5];
-    const double b20 = transposeB ? b[2] : b[6], b21 = transposeB ? b[5] : b[7];
-    const double a00 = a[0], a01 = a[1], a02 = a[2], a10 = a[3], a11 = a[4], a12 = a[5];
-    const double a20 = a[6], a21 = a[7], a22 = a[8];
-    o[0] = a00 * b00 + a01 * b10 + a02 * b20;
-    o[1] = a00 * b01 + a01 * b11 + a02 * b21;
-    o[2] = a00 * b02 + a01 * b12 + a02 * b22;
-    o[3] = a10 * b00 + a11 * b10 + a12 * b20;
-    o[4] = a10 * b01 + a11 * b11 + a12 * b21;
-    o[5] = a10 * b02 + a11 * b12 + a12 * b22;
-    o[6] = a20 * b00 + a21 * b10 + a22 * b20;
-    o[7] = a20 * b01 + a21 * b11 + a22 * b21;
-    o[8] = a20 * b02 + a21 * b12 + a22 * b22;
-}
-
-inline void Nine(double* p, const Rows3& r)
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        p[3 * i] = r.xy[i][0];
-        p[3 * i + 1] = r.xy[i][1];
-        p[3 * i + 2] = r.z[i];
-    }
-}
-
-inline Rows3 RowsOfNine(const double* p)
-{
-    Rows3 r;
-    for (int i = 0; i < 3; ++i)
-    {
-        r.xy[i] = Pair{p[3 * i], p[3 * i + 1]};
-        r.z[i] = p[3 * i + 2];
-    }
-    return r;
-}
-
-inline void Diagonal33(double* p, double x, double y, double z)
-{
-    p[0] = x, p[1] = 0.0, p[2] = 0.0;
-    p[3] = 0.0, p[4] = y, p[5] = 0.0;
-    p[6] = 0.0, p[7] = 0.0, p[8] = z;
+    Rows3 t;
+    t.xy[0] = Pair{m.xy[0][0], m.xy[1][0]};
+    t.xy[1] = Pair{m.xy[0][1], m.xy[1][1]};
+    t.xy[2] = Pair{m.z[0], m.z[1]};
+    t.z[0] = m.xy[2][0];
+    t.z[1] = m.xy[2][1];
+    t.z[2] = m.z[2];
+    return t;
 }
 
 // The scaling part of inherit types 1 and 2 (and of types outside 0 to 2, which inherit as 1):
@@ -354,26 +318,20 @@ inline void Diagonal33(double* p, double x, double y, double z)
 Rows3 InheritedScaling(const ZVyxEvaluationState& state, const double* scaling, const Rows3& rotation,
                        const ParentGlobal& parent)
 {
-    double r33[9], ps[9], inner[9], product[9], s33[9];
-    Nine(r33, rotation);
-    Nine(ps, LoadRows(parent.mS));
+    const Rows3 ps = LoadRows(parent.mS);
+    const Rows3 rt = Transposed(rotation);
+    Rows3 inner;
     if (state.mInheritType == eINHERIT_Rrs)
     {
         // The parent's own scaling is taken out; a zero component gives 0, not infinity.
         const ZgeTVector& ls = parent.mLocalScaling;
-        double dm[9];
-        Diagonal33(dm, ls[0] != 0.0 ? 1.0 / ls[0] : 0.0, ls[1] != 0.0 ? 1.0 / ls[1] : 0.0,
-                   ls[2] != 0.0 ? 1.0 / ls[2] : 0.0);
-        P33<false>(product, dm, ps);
-        P33<true>(inner, product, r33);
+        const double inverse[3] = {ls[0] != 0.0 ? 1.0 / ls[0] : 0.0, ls[1] != 0.0 ? 1.0 / ls[1] : 0.0,
+                                   ls[2] != 0.0 ? 1.0 / ls[2] : 0.0};
+        inner = Product(Product(DiagonalRows(inverse), ps), rt);
     }
     else
-        P33<true>(inner, ps, r33);
-    P33<false>(product, r33, inner);
-    double sm[9];
-    Diagonal33(sm, scaling[0], scaling[1], scaling[2]);
-    P33<false>(s33, sm, product);
-    return RowsOfNine(s33);
+        inner = Product(ps, rt);
+    return Product(DiagonalRows(scaling), Product(rotation, inner));
 }
 } // namespace
 

@@ -1,0 +1,51 @@
+#pragma once
+// The options of the COLLADA writer and reader: the three labelled options every format on
+// ZStreamOptionsBase shows, and a text, a time, a count and a frame rate that the reader sets.
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+
+namespace vyxplugins_200602
+{
+class ZStreamOptionsCollada : public ZStreamOptionsBase
+{
+public:
+    enum EOption
+    {
+        eCreateReferenceNode = 1,
+        eForceTriangulation = 2,
+        eEvaluateDeformations = 3
+    };
+
+    ZStreamOptionsCollada();
+    ~ZStreamOptionsCollada() override;
+    ZStreamOptionsCollada(const ZStreamOptionsCollada&) = delete;
+    // Copies the base options and each entry's value and label.
+    ZStreamOptionsCollada& operator=(const ZStreamOptionsCollada& other);
+    // Null when memory runs out.
+    static ZStreamOptionsCollada* Create();
+    void Destroy() override;
+    VYX_DECLARE_CLASS_IDENTITY()
+
+    // Restores the three labelled options only.
+    void Reset() override;
+
+    void SetText(const ZString& text) { mText = text; }
+    ZString GetText() const { return mText; }
+    void SetTime(ZTime time) { mTime = time; }
+    ZTime GetTime() const { return mTime; }
+    void SetCount(int count) { mCount = count < 0 ? 0 : count; }
+    int GetCount() const { return mCount; }
+    // A mode other than 0 wins; else a rate picks the matching mode (0 when none matches within
+    // 0.001); else the global mode.
+    void SetTimeMode(int mode, double rate);
+    int GetTimeMode() const { return mTimeMode; }
+    double GetFrameRate() const { return mFrameRate; }
+    ZTime GetFramePeriod() const;
+
+private:
+    ZString mText;
+    ZTime mTime;
+    int mCount = 0;
+    int mTimeMode = 0;
+    double mFrameRate = 0.0;
+};
+} // namespace vyxplugins_200602

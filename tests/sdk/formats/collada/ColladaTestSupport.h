@@ -6,14 +6,15 @@
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace vyxtest
 {
-inline std::string ColladaSchemaPath()
+inline const char* ColladaSchemaPath()
 {
-    return std::string(VYX_SAMPLES_DIR) + "/dae/collada_schema_1_4_1.xsd";
+    return VYX_SAMPLES_DIR "/dae/collada_schema_1_4_1.xsd";
 }
 
 inline bool HaveColladaSchema()
@@ -26,9 +27,8 @@ inline bool HaveColladaSchema()
 inline std::string ColladaSchemaErrors(xmlDoc* doc)
 {
     static xmlSchema* schema = [] {
-        const std::string catalog = std::string(VYX_SAMPLES_DIR) + "/dae/catalog.xml";
-        xmlLoadCatalog(catalog.c_str());
-        xmlSchemaParserCtxt* parser = xmlSchemaNewParserCtxt(ColladaSchemaPath().c_str());
+        xmlLoadCatalog(VYX_SAMPLES_DIR "/dae/catalog.xml");
+        xmlSchemaParserCtxt* parser = xmlSchemaNewParserCtxt(ColladaSchemaPath());
         xmlSchema* parsed = parser ? xmlSchemaParse(parser) : nullptr;
         xmlSchemaFreeParserCtxt(parser);
         return parsed;
@@ -40,7 +40,10 @@ inline std::string ColladaSchemaErrors(xmlDoc* doc)
         context,
         [](void* user, xmlError* error) {
             auto* out = static_cast<std::string*>(user);
-            *out += "line " + std::to_string(error->line) + ": " + (error->message ? error->message : "") + "";
+            char line[32];
+            std::snprintf(line, sizeof line, "line %d: ", error->line);
+            *out += line;
+            *out += error->message ? error->message : "";
         },
         &errors);
     const int result = xmlSchemaValidateDoc(context, doc);

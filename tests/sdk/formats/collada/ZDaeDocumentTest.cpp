@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -158,6 +160,30 @@ TEST(DaeFind, ByIdNameAndUrl)
         const DaeUrl url = DaeGetUrl(x);
         EXPECT_STREQ(url.url.Buffer(), c.url);
         EXPECT_STREQ(url.fragment.Buffer(), c.fragment);
+    }
+}
+} // namespace
+
+namespace
+{
+// The schema check the writer tests rely on sees a fault the writer once had.
+TEST(ColladaSchema, RefusesAnAccessorWithAnId)
+{
+    if (!vyxtest::HaveColladaSchema()) GTEST_SKIP() << "no COLLADA schema in the samples";
+    const char* text = R"(<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><created>2026-01-01T00:00:00Z</created><modified>2026-01-01T00:00:00Z</modified></asset>
+<library_geometries><geometry id="g"><mesh><source id="s"><float_array id="s-array" count="1">1</float_array>
+<technique_common><accessor %s source="#s-array" count="1"><param type="float"/></accessor></technique_common>
+</source><vertices id="v"><input semantic="POSITION" source="#s"/></vertices></mesh></geometry></library_geometries>
+</COLLADA>)";
+    for (const char* attribute : {"", "id=\"s-accessor\""})
+    {
+        char buffer[2048];
+        std::snprintf(buffer, sizeof buffer, text, attribute);
+        xmlDoc* doc = xmlReadMemory(buffer, static_cast<int>(std::strlen(buffer)), "t.dae", nullptr, XML_PARSE_NONET);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(vyxtest::ColladaSchemaErrors(doc).empty(), *attribute == '\0') << attribute;
+        xmlFreeDoc(doc);
     }
 }
 } // namespace

@@ -1,0 +1,120 @@
+#pragma once
+// The document a ZVyxWriterCollada builds: library slots, the id of every object written and
+// the operations that fill each library. One builder serves one Write.
+#include "sdk/formats/collada/ZDaeDocument.h"
+#include "sdk/scene/ZVyxLayer.h"
+
+#include <ctime>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vyxplugins_200602
+{
+class ZMessageLog;
+class ZVyxScene;
+class ZVyxNode;
+class ZVyxMesh;
+class ZVyxMaterial;
+class ZVyxTexture;
+class ZVyxTakeNode;
+
+// Ids that are valid NCNames and unique in the document, one per object, computed for the
+// document only. Bases hold no "-", so every id derived by a suffix that starts with "-" is
+// unique too; the one suffix without it, "Controller", is reserved beside each base.
+class ZColladaNames
+{
+public:
+    // The base of the object, made from its name on first use.
+    const DaeText& Of(const void* object, const char* name);
+    // A base for a name that no object carries.
+    DaeText Reserve(const char* name);
+
+private:
+    using Map = std::unordered_map<const void*, DaeText, std::hash<const void*>, std::equal_to<const void*>,
+                                   vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const void* const, DaeText>>>;
+    struct TextHash
+    {
+        size_t operator()(const DaeText& text) const { return std::hash<std::string_view>()(text); }
+    };
+    using Set = std::unordered_set<DaeText, TextHash, std::equal_to<DaeText>,
+                                   vyxplugins_200602_ZBaselib::ZHookAllocator<DaeText>>;
+    Map mBases;
+    Set mTaken;
+};
+
+// A material's look as the effect writes it.
+struct ZColladaLook
+{
+    double emissive[3] = {0.0, 0.0, 0.0};
+    double ambient[3] = {0.2, 0.2, 0.2};
+    double diffuse[3] = {0.8, 0.8, 0.8};
+    double specular[3] = {0.2, 0.2, 0.2};
+    double opacity = 1.0;
+    double shininess = 6.4 / 128.0; // 0 to 1
+    double reflectivity = 0.3;
+};
+
+class ZColladaBuilder
+{
+public:
+    ZColladaBuilder(ZVyxScene* scene, ZMessageLog& log) : mScene(scene), mLog(log) {}
+    // The "COLLADA" root with everything below it, detached; null on failure.
+    xmlNode* Build(std::time_t now);
+
+    // Text forms used by more than one library.
+    static DaeText ImageUri(const char* fileName);
+    static double InchesToCentimeters(double inches);
+
+private:
+    enum ELibrary
+    {
+        eImages,
+        eMaterials,
+        eEffects,
+        eGeometries,
+        eControllers,
+        eAnimations,
+        eLights,
+        eCameras,
+        eVisualScenes,
+        eLibraryCount
+    };
+    xmlNode* Library(ELibrary which);
+    void Log(const DaeText& text);
+    void Warn(const char* what, ZVyxNode* node);
+
+    // Frame, scene and nodes.
+    xmlNode* WriteAsset(xmlNode* root, std::time_t now);
+    bool WriteVisualScene(xmlNode* root);
+    void WriteNodeTree(xmlNode* parent, ZVyxNode* node);
+    void WriteNodeTransforms(xmlNode* element, ZVyxNode* node);
+    void WriteNodeAttribute(xmlNode* element, ZVyxNode* node);
+    void BindMaterials(xmlNode* instance, const ZStringList& symbols);
+
+    // Geometry. The symbols are the materials of the "polygons" elements, in order.
+    xmlNode* WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringList& symbols);
+    bool WriteMeshContent(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZStringList& symbols);
+    // The material polygon p is shown with; empty for none.
+    DaeText PolygonSymbol(ZVyxMesh* mesh, int p);
+    xmlNode* WritePolygons(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, const char* material,
+                           const ZDynamicArrayTemplate<int>& group, int which);
+
+    // Materials, effects and images: the id of the material, written on first use.
+    const DaeText& WriteMaterialId(ZVyxMaterial* material);
+    DaeText TextureMaterialId(ZVyxTexture* texture);
+    xmlNode* WriteMaterial(const DaeText& id, const ZColladaLook& look);
+    bool WriteTextures(ZVyxMesh* mesh);
+    // The document material a texture of layer n is shown through; empty when none.
+    DaeText TextureMaterial(ZVyxMesh* mesh, ZVyxTexture* texture, int textureIndex, int n);
+    void AddTextureToEffect(const DaeText& materialId, ZVyxTexture* texture, const DaeText& imageId, int n);
+
+    // Cameras and lights.
+    xmlNode* WriteCamera(ZVyxNode* node);
+    xmlNode* WriteLight(ZVyxNode* node);
+
+    ZVyxScene* mScene;
+    ZMessageLog& mLog;
+    ZColladaNames mNames;
+    xmlNode* mLibraries[eLibraryCount] = {};
+};
+} // namespace vyxplugins_200602

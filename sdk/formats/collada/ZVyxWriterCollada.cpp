@@ -1,0 +1,498 @@
+#include "sdk/formats/collada/ZVyxWriterCollada.h"
+
+#include "platform/Folders.h"
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/collada/ZColladaBuilderInternal.h"
+#include "sdk/io/ZMessageLog.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
+
+#include <libxml/tree.h>
+
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+ZColladaClock gClock = nullptr;
+
+const char kColladaNamespace[] = "http://www.collada.org/2005/11/COLLADASchema";
+
+bool IsNonZero(const ZgeTVector& v)
+{
+    return std::fabs(v[0]) >= 1e-6 || std::fabs(v[1]) >= 1e-6 || std::fabs(v[2]) >= 1e-6;
+}
+
+bool DiffersFrom(const ZgeTVector& v, double value)
+{
+    return std::fabs(v[0] - value) >= 1e-6 || std::fabs(v[1] - value) >= 1e-6 || std::fabs(v[2] - value) >= 1e-6;
+}
+
+bool HasKeys(ZFCurve* curve)
+{
+    return curve && curve->KeyGetCount() > 0;
+}
+
+DaeText VectorText(const ZgeTVector& v, double sign = 1.0)
+{
+    DaeText text;
+    for (int c = 0; c < 3; ++c)
+    {
+        if (c) text += ' ';
+        DaeAppendDouble(text, sign * v[c] + 0.0); // no "-0.000000" for a negated zero
+    }
+    return text;
+}
+
+DaeText RotationText(const char* axis, double angle)
+{
+    DaeText text = axis;
+    DaeAppendDouble(text, angle);
+    return text;
+}
+
+bool IsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
+} // namespace
+
+void SetColladaWriterClock(ZColladaClock clock)
+{
+    gClock = clock;
+}
+
+// ---- Names
+
+DaeText ZColladaNames::Reserve(const char* name)
+{
+    DaeText base;
+    for (const char* p = name ? name : ""; *p; ++p)
+        base += IsNameCharacter(*p) ? *p : '_';
+    if (base.empty() || !((base[0] >= 'a' && base[0] <= 'z') || (base[0] >= 'A' && base[0] <= 'Z') || base[0] == '_'))
+        base.insert(base.begin(), '_');
+    DaeText candidate = base;
+    for (long long n = 1; mTaken.count(candidate) || mTaken.count(candidate + "Controller"); ++n)
+        candidate = base + "_" + DaeIntText(n);
+    mTaken.insert(candidate);
+    mTaken.insert(candidate + "Controller");
+    return candidate;
+}
+
+const DaeText& ZColladaNames::Of(const void* object, const char* name)
+{
+    auto found = mBases.find(object);
+    if (found != mBases.end()) return found->second;
+    return mBases.emplace(object, Reserve(name)).first->second;
+}
+
+// ---- Writer
+
+ZVyxWriterCollada::ZVyxWriterCollada(ZVyxSdkManager* manager)
+    : ZVyxWriter(manager), mPath(""), mLog(new ZMessageLog("log.txt", "", false, true))
+{
+}
+
+ZVyxWriterCollada::~ZVyxWriterCollada()
+{
+    FileClose();
+    if (mLog)
+    {
+        mLog->Flush(STDOUT_FILENO);
+        delete mLog; // writes "log.txt" in the message-log folder
+    }
+}
+
+ZVyxWriter* CreateColladaWriter(ZVyxSdkManager* manager)
+{
+    return new ZVyxWriterCollada(manager);
+}
+
+bool ZVyxWriterCollada::FileCreate(const char* fileName)
+{
+    if (mFile) FileClose();
+    if (!fileName || !*fileName)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    std::string folder(fileName);
+    const size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) vyxplatform::MakeFolderPath(folder.substr(0, slash));
+    mFile = new vyxplatform::AtomicFileWriter();
+    if (!mFile || !mFile->Begin(fileName))
+    {
+        delete mFile;
+        mFile = nullptr;
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    mPath = fileName;
+    return true;
+}
+
+bool ZVyxWriterCollada::FileClose()
+{
+    if (!mFile) return true;
+    // A file that no Write completed is dropped: the target keeps what it held.
+    mFile->Abort();
+    delete mFile;
+    mFile = nullptr;
+    mPath = "";
+    return true;
+}
+
+bool ZVyxWriterCollada::IsFileOpen()
+{
+    return mFile != nullptr;
+}
+
+ZStreamOptions* ZVyxWriterCollada::GetWriteOptions()
+{
+    return ZStreamOptionsCollada::Create();
+}
+
+bool ZVyxWriterCollada::SaveDocument(const char* bytes, size_t size)
+{
+    if (!mFile || !mFile->Stream())
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    const bool written = std::fwrite(bytes, 1, size, mFile->Stream()) == size;
+    const bool committed = written && mFile->Commit();
+    if (!committed) mFile->Abort();
+    delete mFile;
+    mFile = nullptr;
+    mPath = "";
+    if (!committed) mStatus.SetErrorCode(eOutOfDiskSpace);
+    return committed;
+}
+
+bool ZVyxWriterCollada::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    if (!options)
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
+    if (!scene || !scene->GetRootNode())
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    ZColladaBuilder builder(scene, *mLog);
+    xmlNode* root = builder.Build(gClock ? gClock() : std::time(nullptr));
+    xmlDoc* doc = root ? xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")) : nullptr;
+    if (!doc)
+    {
+        xmlFreeNode(root);
+        if (mFile) FileClose();
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    xmlDocSetRootElement(doc, root);
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &bytes, &size, "utf-8", 1);
+    xmlFreeDoc(doc);
+    const bool saved = bytes && size > 0 && SaveDocument(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    if (!bytes || size <= 0)
+    {
+        FileClose();
+        mStatus.SetErrorCode(eUnidentifiedError);
+    }
+    xmlFree(bytes);
+    return saved;
+}
+
+// ---- Builder: frame, scene and nodes
+
+xmlNode* ZColladaBuilder::Library(ELibrary which)
+{
+    static const char* const kNames[eLibraryCount] = {
+        "library_images",     "library_materials", "library_effects", "library_geometries",   "library_controllers",
+        "library_animations", "library_lights",    "library_cameras", "library_visual_scenes"};
+    if (!mLibraries[which]) mLibraries[which] = DaeNewElement(kNames[which]);
+    return mLibraries[which];
+}
+
+void ZColladaBuilder::Log(const DaeText& text)
+{
+    mLog.AddMessage(text.c_str());
+}
+
+void ZColladaBuilder::Warn(const char* what, ZVyxNode* node)
+{
+    Log(DaeText("Warning: ") + what + "Node " + node->GetName() + " will lose its geometric information." +
+        " The node transforms will be saved.");
+}
+
+xmlNode* ZColladaBuilder::Build(std::time_t now)
+{
+    xmlNode* root = DaeNewElement("COLLADA");
+    if (!root) return nullptr;
+    xmlNs* ns = xmlNewNs(root, reinterpret_cast<const xmlChar*>(kColladaNamespace), nullptr);
+    xmlSetNs(root, ns);
+    DaeSetAttribute(root, "version", "1.4.0");
+    // Every node's id is taken before any other object's, so nodes keep their own names.
+    ZVyxNode* sceneRoot = mScene->GetRootNode();
+    mNames.Of(sceneRoot, sceneRoot->GetNameWithoutPrefix().Buffer());
+    ZDynamicArrayTemplate<ZVyxNode*> pending;
+    pending.Add(sceneRoot);
+    for (int i = 0; i < pending.GetCount(); ++i)
+        for (int c = 0; c < pending[i]->GetChildCount(); ++c)
+        {
+            ZVyxNode* child = pending[i]->GetChild(c);
+            mNames.Of(child, child->GetNameWithoutPrefix().Buffer());
+            pending.Add(child);
+        }
+
+    xmlNode* asset = WriteAsset(root, now);
+    if (!asset || !WriteVisualScene(root))
+    {
+        xmlFreeNode(root);
+        for (xmlNode* library : mLibraries)
+            xmlFreeNode(library);
+        return nullptr;
+    }
+    // The libraries follow the asset in their fixed order; "scene" stays last.
+    xmlNode* previous = asset;
+    for (xmlNode*& library : mLibraries)
+    {
+        if (!library) continue;
+        if (!library->children)
+        {
+            xmlFreeNode(library); // a library must hold at least one item
+            library = nullptr;
+            continue;
+        }
+        previous = xmlAddNextSibling(previous, library);
+        library = nullptr;
+    }
+    // Every element takes the root's namespace.
+    pending.Clear();
+    ZDynamicArrayTemplate<xmlNode*> walk;
+    walk.Add(root);
+    for (int i = 0; i < walk.GetCount(); ++i)
+        for (xmlNode* child = walk[i]->children; child; child = child->next)
+            if (child->type == XML_ELEMENT_NODE)
+            {
+                xmlSetNs(child, ns);
+                walk.Add(child);
+            }
+    return root;
+}
+
+xmlNode* ZColladaBuilder::WriteAsset(xmlNode* root, std::time_t now)
+{
+    xmlNode* asset = DaeAddChild(root, "asset");
+    xmlNode* contributor = DaeAddChild(asset, "contributor");
+    if (!contributor) return nullptr;
+    const ZVyxSceneInfo* info = mScene->GetSceneInfo();
+    auto addText = [](xmlNode* parent, const char* name, const ZString& text) {
+        if (text.Buffer() && *text.Buffer()) DaeAddChild(parent, name, text.Buffer());
+    };
+    if (info) addText(contributor, "author", info->mAuthor);
+    DaeAddChild(contributor, "authoring_tool", "VYX COLLADA exporter");
+    if (info) addText(contributor, "comments", info->mComment);
+    std::tm utc = {};
+    gmtime_r(&now, &utc);
+    char date[64];
+    std::snprintf(date, sizeof date, "%d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                  utc.tm_hour, utc.tm_min, utc.tm_sec);
+    // The schema's order: created, keywords, modified, revision, subject, title, unit, up_axis.
+    DaeAddChild(asset, "created", date);
+    if (info) addText(asset, "keywords", info->mKeywords);
+    DaeAddChild(asset, "modified", date);
+    if (info)
+    {
+        addText(asset, "revision", info->mRevision);
+        addText(asset, "subject", info->mSubject);
+        addText(asset, "title", info->mTitle);
+    }
+    xmlNode* unit = DaeAddChild(asset, "unit");
+    DaeSetAttribute(unit, "name", "centimeter");
+    DaeSetAttribute(unit, "meter", "1.e-002");
+    if (!DaeAddChild(asset, "up_axis", "Y_UP")) return nullptr;
+    return asset;
+}
+
+bool ZColladaBuilder::WriteVisualScene(xmlNode* root)
+{
+    ZVyxNode* sceneRoot = mScene->GetRootNode();
+    const DaeText& id = mNames.Of(sceneRoot, nullptr);
+    xmlNode* scene = DaeNewElement("scene");
+    if (!scene)
+    {
+        Log("ERROR: Could not export scene node.");
+        return false;
+    }
+    // A visual scene needs a node: an empty scene writes an empty "scene" element.
+    if (sceneRoot->GetChildCount() > 0)
+    {
+        xmlNode* visual = DaeAddChild(Library(eVisualScenes), "visual_scene");
+        if (!visual)
+        {
+            xmlFreeNode(scene);
+            Log("ERROR: Could not export scene node.");
+            return false;
+        }
+        DaeSetAttribute(visual, "id", id.c_str());
+        DaeSetAttribute(visual, "name", id.c_str());
+        for (int i = 0; i < sceneRoot->GetChildCount(); ++i)
+            WriteNodeTree(visual, sceneRoot->GetChild(i));
+        xmlNode* instance = DaeAddChild(scene, "instance_visual_scene");
+        DaeSetAttribute(instance, "url", ("#" + id).c_str());
+    }
+    xmlAddChild(root, scene);
+    return true;
+}
+
+void ZColladaBuilder::WriteNodeTree(xmlNode* parent, ZVyxNode* node)
+{
+    xmlNode* element = DaeAddChild(parent, "node");
+    if (!element)
+    {
+        Log(DaeText("ERROR: Could not export node ") + node->GetName());
+        return;
+    }
+    const DaeText& id = mNames.Of(node, nullptr);
+    DaeSetAttribute(element, "id", id.c_str());
+    DaeSetAttribute(element, "name", id.c_str());
+    WriteNodeTransforms(element, node);
+    WriteNodeAttribute(element, node);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        WriteNodeTree(element, node->GetChild(i));
+}
+
+void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
+{
+    ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    const int type = attribute ? attribute->GetAttributeType() : -1;
+
+    // Cameras look down another axis than COLLADA's, spot and directional lights too: the
+    // document's post-rotation turns them by 90 degrees; the node itself is left as it is.
+    ZgeTVector post = node->GetPostRotation(0);
+    bool adjusted = false;
+    if (type == ZVyxNodeAttribute::eLIGHT)
+    {
+        const int lightType = static_cast<ZVyxLight*>(attribute)->GetLightType();
+        if (lightType == 1 || lightType == 2)
+        {
+            post[0] += 90.0;
+            adjusted = true;
+        }
+    }
+    else if (type == ZVyxNodeAttribute::eCAMERA)
+    {
+        post[1] += 90.0;
+        adjusted = true;
+    }
+    const ZgeTVector t = node->GetDefaultLclTranslation();
+    const ZgeTVector r = node->GetDefaultLclRotation();
+    const ZgeTVector s = node->GetDefaultLclScaling();
+    const ZgeTVector rp = node->GetRotationPivot(0);
+    const ZgeTVector sp = node->GetScalingPivot(0);
+    const ZgeTVector ro = node->GetRotationOffset(0);
+    const ZgeTVector so = node->GetScalingOffset(0);
+    ZgeTVector pre = node->GetPreRotation(0);
+    if (node->GetRotationSpaceForLimitOnly(0))
+    {
+        pre = ZgeTVector(0.0, 0.0, 0.0, 0.0);
+        if (!adjusted) post = ZgeTVector(0.0, 0.0, 0.0, 0.0);
+        else
+            post = ZgeTVector(type == ZVyxNodeAttribute::eLIGHT ? 90.0 : 0.0, type == ZVyxNodeAttribute::eCAMERA ? 90.0 : 0.0, 0.0, 0.0);
+    }
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    const bool translated = take && (HasKeys(take->GetLclTranslationX()) || HasKeys(take->GetLclTranslationY()) ||
+                                     HasKeys(take->GetLclTranslationZ()));
+    const bool scaled = take && (HasKeys(take->GetLclScalingX()) || HasKeys(take->GetLclScalingY()) ||
+                                 HasKeys(take->GetLclScalingZ()));
+    ZFCurve* rotation[3] = {take ? take->GetLclRotationX() : nullptr, take ? take->GetLclRotationY() : nullptr,
+                            take ? take->GetLclRotationZ() : nullptr};
+
+    auto add = [element](const char* name, const char* sid, const DaeText& text) {
+        xmlNode* item = DaeAddChild(element, name, text.c_str());
+        DaeSetAttribute(item, "sid", sid);
+    };
+    static const char* const kAxes[3] = {"1 0 0 ", "0 1 0 ", "0 0 1 "};
+    auto addRotations = [&](const char* prefix, const ZgeTVector& v, ZFCurve* const* curves) {
+        for (int axis = 2; axis >= 0; --axis)
+            if (std::fabs(v[axis]) >= 1e-6 || (curves && HasKeys(curves[axis])))
+                add("rotate", (DaeText(prefix) + "XYZ"[axis]).c_str(), RotationText(kAxes[axis], v[axis]));
+    };
+    if (IsNonZero(t) || translated) add("translate", "translate", VectorText(t));
+    if (IsNonZero(ro)) add("translate", "rotatePivotTranslation", VectorText(ro));
+    if (IsNonZero(rp)) add("translate", "rotatePivot", VectorText(rp));
+    addRotations("jointOrient", pre, nullptr);
+    addRotations("rotate", r, rotation);
+    addRotations("post-rotation", post, nullptr);
+    if (IsNonZero(rp)) add("translate", "rotatePivotInverse", VectorText(rp, -1.0));
+    if (IsNonZero(so)) add("translate", "scalePivotTranslation", VectorText(so));
+    if (IsNonZero(sp)) add("translate", "scalePivot", VectorText(sp));
+    if (DiffersFrom(s, 1.0) || scaled) add("scale", "scale", VectorText(s));
+    if (IsNonZero(sp)) add("translate", "scalePivotInverse", VectorText(sp, -1.0));
+}
+
+void ZColladaBuilder::WriteNodeAttribute(xmlNode* element, ZVyxNode* node)
+{
+    ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    if (!attribute) return;
+    switch (attribute->GetAttributeType())
+    {
+    case ZVyxNodeAttribute::eNULL: Warn("Null not supported by COLLADA. ", node); return;
+    case ZVyxNodeAttribute::eMARKER: Warn("Marker not supported by COLLADA. ", node); return;
+    case ZVyxNodeAttribute::eSKELETON: DaeSetAttribute(element, "type", "JOINT"); return;
+    case ZVyxNodeAttribute::eNURB:
+    case ZVyxNodeAttribute::ePATCH: Warn("Nurbs and Patches not supported by COLLADA. ", node); return;
+    case ZVyxNodeAttribute::eCAMERA_SWITCHER: Warn("Camera switcher not supported by COLLADA. ", node); return;
+    case ZVyxNodeAttribute::eCAMERA:
+        if (xmlNode* camera = WriteCamera(node))
+            DaeSetAttribute(DaeAddChild(element, "instance_camera"), "url",
+                            ("#" + DaeText(DaeGetAttribute(camera, "id").Buffer())).c_str());
+        return;
+    case ZVyxNodeAttribute::eLIGHT:
+        if (xmlNode* light = WriteLight(node))
+            DaeSetAttribute(DaeAddChild(element, "instance_light"), "url",
+                            ("#" + DaeText(DaeGetAttribute(light, "id").Buffer())).c_str());
+        return;
+    case ZVyxNodeAttribute::eMESH:
+    {
+        ZVyxMesh* mesh = static_cast<ZVyxMesh*>(attribute);
+        ZStringList symbols;
+        xmlNode* geometry = WriteGeometry(node, mesh, symbols);
+        if (!geometry) return;
+        xmlNode* instance = DaeAddChild(element, "instance_geometry");
+        DaeSetAttribute(instance, "url", ("#" + DaeText(DaeGetAttribute(geometry, "id").Buffer())).c_str());
+        BindMaterials(instance, symbols);
+        return;
+    }
+    default: Warn("Unknown geometry. ", node); return;
+    }
+}
+
+void ZColladaBuilder::BindMaterials(xmlNode* instance, const ZStringList& symbols)
+{
+    // One bind_material for the instance, one instance_material per material of its polygons.
+    xmlNode* common = nullptr;
+    for (int i = 0; i < symbols.GetCount(); ++i)
+    {
+        const char* symbol = symbols.GetStringAt(i)->Buffer();
+        if (!symbol || !*symbol) continue;
+        if (!common) common = DaeAddChild(DaeAddChild(instance, "bind_material"), "technique_common");
+        xmlNode* item = DaeAddChild(common, "instance_material");
+        DaeSetAttribute(item, "symbol", symbol);
+        DaeSetAttribute(item, "target", (DaeText("#") + symbol).c_str());
+    }
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,199 @@
+#include "sdk/formats/collada/ZVyxWriterCollada.h"
+
+#include "platform/Folders.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
+#include "tests/sdk/formats/collada/ColladaWriterFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+class ColladaFrame : public vyxtest::ColladaWriterFixture
+{
+};
+
+TEST_F(ColladaFrame, EmptySceneWritesAssetAndAnEmptyScene)
+{
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    EXPECT_EQ(Count("/c:COLLADA/*"), 2u);
+    EXPECT_EQ(Count("/c:COLLADA/c:scene/*"), 0u);
+    EXPECT_EQ(Text("/c:COLLADA/@version"), "1.4.0");
+    EXPECT_EQ(Text("//c:asset/c:created"), "2026-01-01T00:00:00Z");
+    EXPECT_EQ(Text("//c:asset/c:up_axis"), "Y_UP");
+    EXPECT_EQ(Text("//c:contributor/c:authoring_tool"), "VYX COLLADA exporter");
+}
+
+TEST_F(ColladaFrame, SceneInformationFollowsTheSchemaOrder)
+{
+    ZVyxSceneInfo* info = mManager->CreateSceneInfo();
+    info->mAuthor = "Ann";
+    info->mTitle = "T";
+    info->mSubject = "S";
+    info->mKeywords = "K";
+    info->mRevision = "R";
+    info->mComment = "C";
+    mScene->SetSceneInfo(info);
+    AddNode("Box");
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    EXPECT_EQ(Text("//c:contributor/c:author"), "Ann");
+    EXPECT_EQ(Text("//c:contributor/c:comments"), "C");
+    const std::vector<std::string> texts = Texts("//c:asset/c:keywords | //c:asset/c:revision | //c:asset/c:subject | //c:asset/c:title");
+    EXPECT_EQ(texts, (std::vector<std::string>{"K", "R", "S", "T"}));
+}
+
+struct TransformCase
+{
+    const char* name;
+    ZgeTVector translation, rotation, scaling, rotationPivot, preRotation;
+    bool keyedTranslation;
+    std::vector<std::string> expected; // sid=text of every transform element in order
+};
+
+TEST_F(ColladaFrame, TransformElementsInTheirOrder)
+{
+    const ZgeTVector zero(0, 0, 0, 0), one(1, 1, 1, 0);
+    const TransformCase cases[] = {
+        {"Plain", zero, zero, one, zero, zero, false, {}},
+        {"Turned", zero, ZgeTVector(0, 0, 45, 0), one, zero, zero, false, {"rotateZ=0 0 1 45.000000"}},
+        {"Tiny", ZgeTVector(1e-7, 0, 0, 0), zero, one, zero, zero, false, {}},
+        {"Keyed", zero, zero, one, zero, zero, true, {"translate=0.000000 0.000000 0.000000"}},
+        {"Pivoted", ZgeTVector(1, 2, 3, 0), ZgeTVector(10, 0, 0, 0), ZgeTVector(2, 2, 2, 0), ZgeTVector(0, 1, 0, 0),
+         ZgeTVector(0, 30, 0, 0), false,
+         {"translate=1.000000 2.000000 3.000000", "rotatePivot=0.000000 1.000000 0.000000",
+          "jointOrientY=0 1 0 30.000000", "rotateX=1 0 0 10.000000", "rotatePivotInverse=0.000000 -1.000000 0.000000",
+          "scale=2.000000 2.000000 2.000000"}},
+    };
+    for (const TransformCase& c : cases)
+    {
+        ZVyxNode* node = AddNode(c.name);
+        node->SetDefaultLclTranslation(c.translation);
+        node->SetDefaultLclRotation(c.rotation);
+        node->SetDefaultLclScaling(c.scaling);
+        node->SetRotationPivot(0, c.rotationPivot);
+        node->SetPreRotation(0, c.preRotation);
+        if (c.keyedTranslation) vyxtest::AddKey(node->GetCurrentTakeNode()->GetLclTranslationX(), 0.0, 0.0f);
+    }
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    for (const TransformCase& c : cases)
+    {
+        const std::string node = std::string("//c:node[@id='") + c.name + "']";
+        std::vector<std::string> written;
+        const std::vector<std::string> sids = Texts(node + "/*[@sid]/@sid");
+        const std::vector<std::string> texts = Texts(node + "/*[@sid]");
+        for (size_t i = 0; i < sids.size(); ++i) written.push_back(sids[i] + "=" + texts[i]);
+        EXPECT_EQ(written, c.expected) << c.name;
+    }
+}
+
+TEST_F(ColladaFrame, NodeKindsAndWarnings)
+{
+    ZVyxNode* null = AddNode("Empty");
+    null->SetNodeAttribute(mManager->CreateNull());
+    ZVyxNode* bone = AddNode("Bone");
+    bone->SetNodeAttribute(mManager->CreateSkeleton());
+    AddNode("Child", bone);
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    EXPECT_EQ(Text("//c:node[@id='Bone']/@type"), "JOINT");
+    EXPECT_EQ(Text("//c:node[@id='Bone']/c:node/@id"), "Child");
+    EXPECT_EQ(mMessageCount, 1);
+}
+
+TEST_F(ColladaFrame, NamesBecomeUniqueValidIds)
+{
+    const char* names[] = {"my box", "1st", "Box", "BoxController", "a-b", "Box"};
+    for (const char* name : names) AddNode(name);
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    EXPECT_EQ(Texts("//c:visual_scene/c:node/@id"),
+              (std::vector<std::string>{"my_box", "_1st", "Box", "BoxController_1", "a_b", "Box_1"}));
+    // The scene keeps its own names.
+    EXPECT_STREQ(mScene->GetRootNode()->GetChild(0)->GetNameWithoutPrefix().Buffer(), "my box");
+}
+
+TEST_F(ColladaFrame, LightsAndCamerasTurnInTheDocumentOnly)
+{
+    ZVyxNode* spot = AddNode("Spot");
+    ZVyxLight* light = mManager->CreateLight();
+    light->SetLightType(2);
+    spot->SetNodeAttribute(light);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        ASSERT_TRUE(WriteScene());
+        EXPECT_EQ(Text("//c:node[@id='Spot']/c:rotate[@sid='post-rotationX']"), "1 0 0 90.000000") << pass;
+    }
+    const ZgeTVector post = spot->GetPostRotation(0);
+    EXPECT_EQ(post[0], 0.0);
+}
+
+TEST_F(ColladaFrame, SameSceneSameBytes)
+{
+    AddNode("Box")->SetDefaultLclTranslation(ZgeTVector(1, 2, 3, 0));
+    ASSERT_TRUE(WriteScene("a.dae"));
+    ASSERT_TRUE(WriteScene("b.dae"));
+    const std::string a = vyxtest::Slurp(PathOf("a.dae"));
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, vyxtest::Slurp(PathOf("b.dae")));
+}
+
+TEST_F(ColladaFrame, FailuresLeaveTheOldFile)
+{
+    const std::string path = PathOf("old.dae");
+    vyxtest::Spill(path, "old");
+    {
+        ZVyxWriterCollada writer(mManager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        EXPECT_FALSE(writer.Write(mScene, nullptr));
+        EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eStreamOptionsNotSet);
+        EXPECT_TRUE(writer.FileClose());
+    }
+    EXPECT_EQ(vyxtest::Slurp(path), "old");
+
+    vyxplatform::SetAtomicRenameFunction([](const char*, const char*) { return -1; });
+    {
+        ZVyxWriterCollada writer(mManager);
+        ZStreamOptions* options = writer.GetWriteOptions();
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        EXPECT_FALSE(writer.Write(mScene, options));
+        EXPECT_NE(writer.GetStatusCode(), 0);
+        options->Destroy();
+    }
+    vyxplatform::SetAtomicRenameFunction(nullptr);
+    EXPECT_EQ(vyxtest::Slurp(path), "old");
+
+    ZVyxWriterCollada writer(mManager);
+    EXPECT_FALSE(writer.FileCreate((PathOf("old.dae") + "/inside.dae").c_str()));
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);
+}
+
+TEST_F(ColladaFrame, LogIsPrivate)
+{
+    {
+        ZVyxWriterCollada writer(mManager);
+        AddNode("N")->SetNodeAttribute(mManager->CreateNull());
+        ZStreamOptions* options = writer.GetWriteOptions();
+        ASSERT_TRUE(writer.FileCreate(PathOf("n.dae").c_str()));
+        ASSERT_TRUE(writer.Write(mScene, options));
+        options->Destroy();
+        testing::internal::CaptureStdout();
+    }
+    const std::string echoed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(echoed.find("Warning: Null not supported by COLLADA. Node Model::N will lose"), std::string::npos);
+    struct stat st = {};
+    ASSERT_EQ(stat(PathOf("logs/log.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(PathOf("logs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+} // namespace

@@ -1,0 +1,173 @@
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "tests/sdk/formats/collada/ColladaWriterFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+class ColladaGeometry : public vyxtest::ColladaWriterFixture
+{
+protected:
+    // A cube of 8 points and 6 quadrilaterals on a new node.
+    ZVyxMesh* AddCube(const char* name)
+    {
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        mesh->InitControlPoints(8);
+        for (int i = 0; i < 8; ++i)
+            mesh->GetControlPoints()[i] = ZgeTVector(i & 1, (i >> 1) & 1, (i >> 2) & 1, 0);
+        static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                          {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        for (const auto& face : kFaces)
+        {
+            mesh->BeginPolygon();
+            for (int v : face) mesh->AddPolygon(v);
+            mesh->EndPolygon();
+        }
+        AddNode(name)->SetNodeAttribute(mesh);
+        return mesh;
+    }
+    // UVs by polygon vertex through an index: corner q takes UV q % 4.
+    static void AddUVs(ZVyxMesh* mesh, int layerIndex, const char* name)
+    {
+        while (mesh->GetLayerCount() <= layerIndex) mesh->CreateLayer();
+        ZVyxLayerElementUV* uvs = mesh->GetLayer(layerIndex)->GetOrCreateUVs();
+        uvs->SetName(name);
+        uvs->SetMappingMode(eBY_POLYGON_VERTEX);
+        uvs->SetReferenceMode(eINDEX_TO_DIRECT);
+        for (int i = 0; i < 4; ++i) uvs->GetDirectArray().Add(ZgeVector2(i & 1, i >> 1));
+        for (int q = 0; q < 24; ++q) uvs->GetIndexArray().Add(q % 4);
+    }
+};
+
+TEST_F(ColladaGeometry, CubeWithTwoUVLayers)
+{
+    ZVyxMesh* mesh = AddCube("Box");
+    AddUVs(mesh, 0, "map1");
+    AddUVs(mesh, 1, "map2");
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    EXPECT_EQ(Text("//c:geometry/@id"), "Box-lib");
+    EXPECT_EQ(Text("//c:source[@id='Box-lib-Position']/c:float_array/@count"), "24");
+    EXPECT_EQ(Texts("//c:source[starts-with(@id, 'Box-lib-UV')]/@name"), (std::vector<std::string>{"map1", "map2"}));
+    EXPECT_EQ(Texts("//c:polygons/c:input/@offset"), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(Texts("//c:polygons/c:input/@set"), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(Text("//c:polygons/@count"), "6");
+    EXPECT_EQ(Texts("//c:polygons/c:p")[1], "4 0 0 6 1 1 7 2 2 5 3 3");
+    EXPECT_EQ(Text("//c:instance_geometry/@url"), "#Box-lib");
+}
+
+TEST_F(ColladaGeometry, PolygonsByMaterialWithTextures)
+{
+    ZVyxMesh* mesh = AddCube("Box");
+    AddUVs(mesh, 0, "map1");
+    ZVyxMaterial* box = mManager->CreateMaterial("Box"); // shares the node's name
+    box->SetOpacity(0.25);
+    box->SetShininess(0.5);
+    ZVyxMaterial* plain = mManager->CreateMaterial("Plain");
+    ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetOrCreateMaterials();
+    materials->SetMappingMode(eBY_POLYGON);
+    materials->SetReferenceMode(eINDEX_TO_DIRECT);
+    materials->GetDirectArray().Add(box);
+    materials->GetDirectArray().Add(plain);
+    for (int p = 0; p < 6; ++p) materials->GetIndexArray().Add(p % 2);
+    ZVyxTexture* wood = mManager->CreateTexture("wood grain");
+    wood->SetFileName("C|/maps/wood.tif");
+    wood->SetMaterialMode(0); // shown through the polygons' materials
+    ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetOrCreateTextures();
+    textures->SetMappingMode(eALL_SAME);
+    textures->SetReferenceMode(eDIRECT);
+    textures->GetDirectArray().Add(wood);
+    const int materialsBefore = mManager->GetMaterialCount();
+
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    EXPECT_EQ(Texts("//c:polygons/@material"), (std::vector<std::string>{"Box_1", "Plain"}));
+    EXPECT_EQ(Texts("//c:polygons/@count"), (std::vector<std::string>{"3", "3"}));
+    // Polygon 1 is the second of "Plain": its corners 4 to 7 carry UV indexes 0 to 3.
+    EXPECT_EQ(Texts("//c:polygons[@material='Plain']/c:p")[0], "4 0 6 1 7 2 5 3");
+    EXPECT_EQ(Texts("//c:instance_material/@symbol"), (std::vector<std::string>{"Box_1", "Plain"}));
+    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:transparency/c:float"), "0.750000");
+    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:shininess/c:float"), "64.000000");
+    EXPECT_EQ(Text("//c:image/@id"), "wood_grain-image");
+    EXPECT_EQ(Text("//c:image/c:init_from"), "file:///C:/maps/wood.tif");
+    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:diffuse/c:texture/@texcoord"), "UV0");
+    EXPECT_EQ(Count("//c:effect[@id='Box_1-fx']//c:diffuse/c:color"), 0u);
+    EXPECT_EQ(mManager->GetMaterialCount(), materialsBefore);
+}
+
+TEST_F(ColladaGeometry, TextureWithoutMaterialGetsOneInTheDocumentOnly)
+{
+    ZVyxMesh* mesh = AddCube("Box");
+    mesh->CreateLayer();
+    ZVyxTexture* decal = mManager->CreateTexture("decal");
+    decal->SetFileName("maps/my decal#1.png");
+    decal->SetMaterialMode(1);
+    ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetOrCreateTextures();
+    textures->SetMappingMode(eALL_SAME);
+    textures->GetDirectArray().Add(decal);
+    const int materialsBefore = mManager->GetMaterialCount();
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    EXPECT_EQ(Text("//c:polygons/@material"), "decal-DIFFUSE-Material");
+    EXPECT_EQ(Text("//c:material/@id"), "decal-DIFFUSE-Material");
+    EXPECT_EQ(Text("//c:image/c:init_from"), "maps/my%20decal%231.png");
+    EXPECT_EQ(mManager->GetMaterialCount(), materialsBefore);
+    // The document's material looks as a new material of the SDK does.
+    ZVyxMaterial* fresh = mManager->CreateMaterial("Fresh");
+    ZgeRGBVector diffuse;
+    fresh->GetDiffuse(diffuse);
+    EXPECT_EQ(Text("//c:effect//c:ambient/c:color"), "0.200000  0.200000 0.200000 1.000000");
+    EXPECT_EQ(Text("//c:effect//c:shininess/c:float"), "6.400000");
+    EXPECT_NEAR(diffuse.mData[0], 0.8, 1e-6);
+    EXPECT_NEAR(fresh->GetShininess() * 128.0, 6.4, 1e-6);
+}
+
+TEST_F(ColladaGeometry, CamerasAndLights)
+{
+    // Values are set once the attribute is on its node, whose takes hold them.
+    ZVyxCamera* perspective = mManager->CreateCamera();
+    AddNode("Cam")->SetNodeAttribute(perspective);
+    perspective->SetApertureWidth(1.417);
+    perspective->SetApertureHeight(0.945);
+    perspective->SetFieldOfView(45.0);
+    ZVyxCamera* ortho = mManager->CreateCamera();
+    ortho->SetCameraProjectionType(ZVyxCamera::eORTHOGONAL);
+    ortho->SetApertureHeight(1.0);
+    AddNode("Ortho")->SetNodeAttribute(ortho);
+    const struct
+    {
+        const char* name;
+        int type;
+    } lights[] = {{"Point", 0}, {"Sun", 1}, {"Spot", 2}, {"Odd", 3}};
+    for (const auto& l : lights)
+    {
+        ZVyxLight* light = mManager->CreateLight();
+        AddNode(l.name)->SetNodeAttribute(light);
+        light->SetLightType(l.type);
+        light->SetDefaultColor(ZVyxColor(1.0, 0.5, 0.0));
+        light->SetDefaultIntensity(100.0);
+    }
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    EXPECT_EQ(Text("//c:camera[@id='Cam-lib']//c:yfov"), "45.000000");
+    EXPECT_EQ(Text("//c:camera[@id='Cam-lib']//c:aspect_ratio"), "1.499471");
+    EXPECT_EQ(Text("//c:camera[@id='Cam-lib']//c:vertical_aperture"), "2.400290");
+    EXPECT_EQ(Text("//c:camera[@id='Cam-lib']//c:horizontal_aperture"), "3.599170");
+    EXPECT_EQ(Text("//c:camera[@id='Ortho-lib']//c:vertical_aperture"), "2.539990");
+    EXPECT_EQ(Count("//c:camera[@id='Ortho-lib']//c:orthographic/c:xmag"), 1u);
+    EXPECT_EQ(Text("//c:node[@id='Cam']/c:instance_camera/@url"), "#Cam-lib");
+    EXPECT_EQ(Text("//c:light[@id='Spot-lib']//c:spot/c:color"), "1.000000 0.500000 0.000000");
+    EXPECT_EQ(Count("//c:light[@id='Spot-lib']//c:falloff_angle"), 1u);
+    EXPECT_EQ(Count("//c:light[@id='Point-lib']//c:falloff_angle"), 0u);
+    EXPECT_EQ(Text("//c:light[@id='Spot-lib']//c:intensity"), "1.000000");
+    EXPECT_EQ(Count("//c:light"), 3u);
+    EXPECT_EQ(Count("//c:node[@id='Odd']/c:instance_light"), 0u);
+}
+} // namespace

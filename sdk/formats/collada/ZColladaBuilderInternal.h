@@ -17,6 +17,13 @@ class ZVyxMesh;
 class ZVyxMaterial;
 class ZVyxTexture;
 class ZVyxTakeNode;
+}
+namespace vyxplugins_200602_ZFCurve
+{
+class ZFCurve;
+}
+namespace vyxplugins_200602
+{
 
 // Ids that are valid NCNames and unique in the document, one per object, computed for the
 // document only. Bases hold no "-", so every id derived by a suffix that starts with "-" is
@@ -107,6 +114,20 @@ private:
     // The document material a texture of layer n is shown through; empty when none.
     DaeText TextureMaterial(ZVyxMesh* mesh, ZVyxTexture* texture, int textureIndex, int n);
     void AddTextureToEffect(const DaeText& materialId, ZVyxTexture* texture, const DaeText& imageId, int n);
+
+    // Animation of the current take.
+    enum ECurveTarget
+    {
+        eNodeTarget,      // a transform element of the node
+        eAttributeTarget, // a value of the node's camera or light ("<N>-lib")
+        eMorphTarget      // a weight of the node's morph controller
+    };
+    void WriteAnimations(ZVyxNode* node);
+    // The number of curves written.
+    int WriteNodeAnimation(ZVyxNode* node, xmlNode* animation, const DaeText& base);
+    void WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTemplate<xmlNode*>& pending, const DaeText& base,
+                             vyxplugins_200602_ZFCurve::ZFCurve* curve, const char* channel, const char* component,
+                             ECurveTarget target, double scale);
 
     // Cameras and lights.
     xmlNode* WriteCamera(ZVyxNode* node);

@@ -258,7 +258,9 @@ xmlNode* ZColladaBuilder::Build(std::time_t now)
         }
 
     xmlNode* asset = WriteAsset(root, now);
-    if (!asset || !WriteVisualScene(root))
+    const bool built = asset && WriteVisualScene(root);
+    if (built) WriteAnimations(sceneRoot);
+    if (!built)
     {
         xmlFreeNode(root);
         for (xmlNode* library : mLibraries)

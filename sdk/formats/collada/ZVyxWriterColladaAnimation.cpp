@@ -1,0 +1,153 @@
+// The keyed curves of the current take, one "animation" per animated node, each curve with its
+// five sources, a sampler and a channel to the element it moves.
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/collada/ZColladaBuilderInternal.h"
+#include "sdk/io/ZMessageLog.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+
+#include <libxml/tree.h>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+using vyxplugins_200602_ZFCurve::ZFCurve;
+
+namespace
+{
+bool Written(ZFCurve* curve)
+{
+    return curve && curve->KeyGetCount() >= 2;
+}
+
+const char* InterpolationName(int interpolation)
+{
+    switch (interpolation)
+    {
+    case 2: return "STEP";
+    case 8: return "BEZIER";
+    default: return "LINEAR";
+    }
+}
+} // namespace
+
+void ZColladaBuilder::WriteAnimations(ZVyxNode* node)
+{
+    if (node->GetCurrentTakeNode() != node->GetDefaultTakeNode() && node->GetCurrentTakeNode())
+    {
+        const DaeText& base = mNames.Of(node, node->GetNameWithoutPrefix().Buffer());
+        xmlNode* animation = DaeNewElement("animation");
+        DaeSetAttribute(animation, "id", (base + "-anim").c_str());
+        DaeSetAttribute(animation, "name", base.c_str());
+        // An animation without curves is not a valid element: only animated nodes get one.
+        if (WriteNodeAnimation(node, animation, base) > 0)
+            xmlAddChild(Library(eAnimations), animation);
+        else
+            xmlFreeNode(animation);
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        WriteAnimations(node->GetChild(i));
+}
+
+int ZColladaBuilder::WriteNodeAnimation(ZVyxNode* node, xmlNode* animation, const DaeText& base)
+{
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    int written = 0;
+    ZDynamicArrayTemplate<xmlNode*> pending; // sampler and channel of each curve
+    auto write = [&](ZFCurve* curve, const char* channel, const char* component, ECurveTarget target, double scale) {
+        if (!Written(curve)) return false;
+        WriteAnimationCurve(animation, pending, base, curve, channel, component, target, scale);
+        ++written;
+        return true;
+    };
+    static const char* const kXYZ[] = {"X", "Y", "Z"};
+    ZFCurve* const translation[] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ()};
+    ZFCurve* const rotation[] = {take->GetLclRotationX(), take->GetLclRotationY(), take->GetLclRotationZ()};
+    ZFCurve* const scaling[] = {take->GetLclScalingX(), take->GetLclScalingY(), take->GetLclScalingZ()};
+    for (int i = 0; i < 3; ++i)
+        write(translation[i], "translate", kXYZ[i], eNodeTarget, 1.0);
+    static const char* const kRotations[] = {"rotateX", "rotateY", "rotateZ"};
+    for (int i = 0; i < 3; ++i)
+        write(rotation[i], kRotations[i], "ANGLE", eNodeTarget, 1.0);
+    for (int i = 0; i < 3; ++i)
+        write(scaling[i], "scale", kXYZ[i], eNodeTarget, 1.0);
+    write(take->GetVisibility(), "visibility", "", eNodeTarget, 1.0);
+
+    ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    const int type = attribute ? attribute->GetAttributeType() : -1;
+    if (type == ZVyxNodeAttribute::eLIGHT)
+    {
+        static const char* const kRGB[] = {"R", "G", "B"};
+        ZFCurve* const color[] = {take->GetColorX(), take->GetColorY(), take->GetColorZ()};
+        for (int i = 0; i < 3; ++i)
+            write(color[i], "color", kRGB[i], eAttributeTarget, 1.0);
+        write(take->GetIntensity(), "intensity", "", eAttributeTarget, 0.01);
+        write(take->GetConeAngle(), "angle", "", eAttributeTarget, 1.0);
+    }
+    else if (type == ZVyxNodeAttribute::eCAMERA)
+    {
+        write(take->GetFieldOfViewX(), "xfov", "", eAttributeTarget, 1.0);
+        // One channel drives "yfov": two would write one set of ids twice.
+        if (!write(take->GetFieldOfView(), "yfov", "", eAttributeTarget, 1.0))
+            write(take->GetFieldOfViewY(), "yfov", "", eAttributeTarget, 1.0);
+    }
+    else if (type == ZVyxNodeAttribute::eMESH)
+    {
+        ZVyxMesh* mesh = static_cast<ZVyxMesh*>(attribute);
+        for (int s = 0; s < mesh->GetShapeCount(); ++s)
+            write(mesh->GetShapeChannelCurve(take, s), "morph-weights", DaeIntText(s).c_str(), eMorphTarget, 0.01);
+    }
+    // The schema's order: every source, then the samplers, then the channels.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = pass; i < pending.GetCount(); i += 2)
+            xmlAddChild(animation, pending[i]);
+    return written;
+}
+
+void ZColladaBuilder::WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTemplate<xmlNode*>& pending,
+                                          const DaeText& base, ZFCurve* curve, const char* channel,
+                                          const char* component, ECurveTarget target, double scale)
+{
+    const DaeText owner = target == eNodeTarget ? base : base + "-lib";
+    const DaeText stem = owner + "-" + channel + "-animation";
+    const int n = curve->KeyGetCount();
+    ZDynamicArrayTemplate<double> times, values, in, out;
+    if (times.SetCount(n) < 0 || values.SetCount(n) < 0 || in.SetCount(n) < 0 || out.SetCount(n) < 0) return;
+    ZStringList interpolations;
+    for (int i = 0; i < n; ++i)
+        times[i] = curve->KeyGetTime(i).GetSeconds();
+    for (int i = 0; i < n; ++i)
+    {
+        values[i] = curve->KeyGetValue(i) * scale;
+        in[i] = i == 0 ? 0.0
+                       : curve->KeyGetLeftDerivative(i) * (times[i] - times[i - 1]) * curve->KeyGetLeftWeight(i) * scale;
+        out[i] = i == n - 1
+                     ? 0.0
+                     : curve->KeyGetRightDerivative(i) * (times[i + 1] - times[i]) * curve->KeyGetRightWeight(i) * scale;
+        interpolations.Add(InterpolationName(curve->KeyGetInterpolation(i)));
+    }
+    const char* const timeName[] = {"TIME"};
+    const char* const valueName[] = {component};
+    const int valueNames = *component ? 1 : 0;
+    DaeAddNamedFloatSource(animation, (stem + "-input" + component).c_str(), timeName, 1, times.Data(), n);
+    DaeAddNamedFloatSource(animation, (stem + "-output" + component).c_str(), valueName, valueNames, values.Data(), n);
+    DaeAddNamedFloatSource(animation, (stem + "-intan" + component).c_str(), valueName, valueNames, in.Data(), n);
+    DaeAddNamedFloatSource(animation, (stem + "-outtan" + component).c_str(), valueName, valueNames, out.Data(), n);
+    DaeAddNameSource(animation, (stem + "-interpolation" + component).c_str(), interpolations, "Name");
+    // The schema wants every source before the first sampler.
+    xmlNode* sampler = DaeNewElement("sampler");
+    const DaeText samplerId = stem + component;
+    DaeSetAttribute(sampler, "id", samplerId.c_str());
+    static const char* const kSemantics[] = {"INPUT", "OUTPUT", "IN_TANGENT", "OUT_TANGENT", "INTERPOLATION"};
+    static const char* const kSuffixes[] = {"-input", "-output", "-intan", "-outtan", "-interpolation"};
+    for (int i = 0; i < 5; ++i)
+        DaeAddInput(sampler, kSemantics[i], (stem + kSuffixes[i] + component).c_str(), -1, -1);
+    xmlNode* channelElement = DaeNewElement("channel");
+    DaeSetAttribute(channelElement, "source", ("#" + samplerId).c_str());
+    DaeText targetText = target == eMorphTarget ? owner + "-" + channel + "(" + component + ")"
+                                                : owner + "/" + channel + (*component ? DaeText(".") + component : "");
+    DaeSetAttribute(channelElement, "target", targetText.c_str());
+    pending.Add(sampler);
+    pending.Add(channelElement);
+}
+} // namespace vyxplugins_200602

@@ -17,6 +17,7 @@ class ZVyxMesh;
 class ZVyxMaterial;
 class ZVyxTexture;
 class ZVyxTakeNode;
+class ZVyxShape;
 }
 namespace vyxplugins_200602_ZFCurve
 {
@@ -101,10 +102,17 @@ private:
     // Geometry. The symbols are the materials of the "polygons" elements, in order.
     xmlNode* WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringList& symbols);
     bool WriteMeshContent(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZStringList& symbols);
+    // Positions (the shape's when given), layer sources and "vertices".
+    bool WriteMeshSources(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZVyxShape* shape);
     // The material polygon p is shown with; empty for none.
     DaeText PolygonSymbol(ZVyxMesh* mesh, int p);
     xmlNode* WritePolygons(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, const char* material,
-                           const ZDynamicArrayTemplate<int>& group, int which);
+                           const ZDynamicArrayTemplate<int>* group, int which); // null: every polygon
+
+    // Skin and morph controllers; the morph targets' nodes are added to the visual scene.
+    bool WriteSkinController(ZVyxMesh* mesh, const DaeText& base);
+    bool WriteMorphController(ZVyxMesh* mesh, const DaeText& base);
+    bool WriteMorphTarget(ZVyxMesh* mesh, ZVyxShape* shape, const DaeText& shapeBase);
 
     // Materials, effects and images: the id of the material, written on first use.
     const DaeText& WriteMaterialId(ZVyxMaterial* material);
@@ -137,5 +145,6 @@ private:
     ZMessageLog& mLog;
     ZColladaNames mNames;
     xmlNode* mLibraries[eLibraryCount] = {};
+    ZStringList mMorphTargetNodes;
 };
 } // namespace vyxplugins_200602

@@ -63,10 +63,15 @@ void DaeAppendDouble(DaeText& text, double value)
     char buffer[400];
     // to_chars is locale-independent; fixed with precision 6 is the "%f" form.
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    if (result.ec == std::errc())
-        text.append(buffer, result.ptr);
-    else
+    if (result.ec != std::errc())
+    {
         text += "0.000000";
+        return;
+    }
+    // A value that rounds to zero is written without a sign.
+    const char* first = buffer;
+    if (*first == '-' && std::strspn(buffer + 1, "0.") == static_cast<size_t>(result.ptr - buffer - 1)) ++first;
+    text.append(first, static_cast<size_t>(result.ptr - first));
 }
 
 void DaeAppendInt(DaeText& text, long long value)

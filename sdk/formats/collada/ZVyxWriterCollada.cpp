@@ -48,7 +48,7 @@ DaeText VectorText(const ZgeTVector& v, double sign = 1.0)
     for (int c = 0; c < 3; ++c)
     {
         if (c) text += ' ';
-        DaeAppendDouble(text, sign * v[c] + 0.0); // no "-0.000000" for a negated zero
+        DaeAppendDouble(text, sign * v[c]);
     }
     return text;
 }
@@ -353,6 +353,15 @@ bool ZColladaBuilder::WriteVisualScene(xmlNode* root)
         DaeSetAttribute(visual, "name", id.c_str());
         for (int i = 0; i < sceneRoot->GetChildCount(); ++i)
             WriteNodeTree(visual, sceneRoot->GetChild(i));
+        // Each morph target is shown by a node of its own.
+        for (int i = 0; i < mMorphTargetNodes.GetCount(); ++i)
+        {
+            const char* target = mMorphTargetNodes.GetStringAt(i)->Buffer();
+            xmlNode* node = DaeAddChild(visual, "node");
+            DaeSetAttribute(node, "id", target);
+            DaeSetAttribute(node, "name", target);
+            DaeSetAttribute(DaeAddChild(node, "instance_geometry"), "url", (DaeText("#") + target + "-lib").c_str());
+        }
         xmlNode* instance = DaeAddChild(scene, "instance_visual_scene");
         DaeSetAttribute(instance, "url", ("#" + id).c_str());
     }
@@ -381,6 +390,8 @@ void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
 {
     ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
     const int type = attribute ? attribute->GetAttributeType() : -1;
+    // A skinned mesh is placed by its bind shape matrix.
+    if (type == ZVyxNodeAttribute::eMESH && static_cast<ZVyxMesh*>(attribute)->GetLinkCount() > 0) return;
 
     // Cameras look down another axis than COLLADA's, spot and directional lights too: the
     // document's post-rotation turns them by 90 degrees; the node itself is left as it is.
@@ -474,8 +485,20 @@ void ZColladaBuilder::WriteNodeAttribute(xmlNode* element, ZVyxNode* node)
         ZStringList symbols;
         xmlNode* geometry = WriteGeometry(node, mesh, symbols);
         if (!geometry) return;
-        xmlNode* instance = DaeAddChild(element, "instance_geometry");
-        DaeSetAttribute(instance, "url", ("#" + DaeText(DaeGetAttribute(geometry, "id").Buffer())).c_str());
+        // A mesh with both links and shapes is shown through its skin.
+        const DaeText& base = mNames.Of(node, nullptr);
+        xmlNode* instance = nullptr;
+        if (mesh->GetLinkCount() > 0 || mesh->GetShapeCount() > 0)
+        {
+            instance = DaeAddChild(element, "instance_controller");
+            DaeSetAttribute(instance, "url",
+                            ("#" + base + (mesh->GetLinkCount() > 0 ? "Controller" : "-lib-morph")).c_str());
+        }
+        else
+        {
+            instance = DaeAddChild(element, "instance_geometry");
+            DaeSetAttribute(instance, "url", ("#" + DaeText(DaeGetAttribute(geometry, "id").Buffer())).c_str());
+        }
         BindMaterials(instance, symbols);
         return;
     }

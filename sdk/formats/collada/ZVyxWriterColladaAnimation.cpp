@@ -128,7 +128,8 @@ void ZColladaBuilder::WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTempl
     }
     const char* const timeName[] = {"TIME"};
     const char* const valueName[] = {component};
-    const int valueNames = *component ? 1 : 0;
+    // A shape's index is no valid param name: its values go unnamed.
+    const int valueNames = *component && target != eMorphTarget ? 1 : 0;
     DaeAddNamedFloatSource(animation, (stem + "-input" + component).c_str(), timeName, 1, times.Data(), n);
     DaeAddNamedFloatSource(animation, (stem + "-output" + component).c_str(), valueName, valueNames, values.Data(), n);
     DaeAddNamedFloatSource(animation, (stem + "-intan" + component).c_str(), valueName, valueNames, in.Data(), n);

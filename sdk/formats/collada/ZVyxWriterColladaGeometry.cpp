@@ -5,6 +5,7 @@
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxShape.h"
 #include "sdk/scene/ZVyxTexture.h"
 
 #include <libxml/tree.h>
@@ -106,7 +107,9 @@ xmlNode* ZColladaBuilder::WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringL
     DaeSetAttribute(geometry, "id", (base + "-lib").c_str());
     DaeSetAttribute(geometry, "name", (base + "Mesh").c_str());
     xmlNode* meshElement = DaeAddChild(geometry, "mesh");
-    if (!meshElement || !WriteMeshContent(meshElement, mesh, base, symbols) || !WriteTextures(mesh))
+    if (!meshElement || !WriteMeshContent(meshElement, mesh, base, symbols) || !WriteTextures(mesh) ||
+        (mesh->GetLinkCount() > 0 && !WriteSkinController(mesh, base)) ||
+        (mesh->GetShapeCount() > 0 && !WriteMorphController(mesh, base)))
     {
         xmlFreeNode(geometry);
         return nullptr;
@@ -114,11 +117,14 @@ xmlNode* ZColladaBuilder::WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringL
     return xmlAddChild(Library(eGeometries), geometry);
 }
 
-bool ZColladaBuilder::WriteMeshContent(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZStringList& symbols)
+bool ZColladaBuilder::WriteMeshSources(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZVyxShape* shape)
 {
-    if (!DaeAddVectorSource(meshElement, (base + "-lib-Position").c_str(), mesh->GetControlPointArray().Data(),
-                            mesh->GetControlPointCount()))
+    const ZVyxGeometryBase& points = shape ? static_cast<const ZVyxGeometryBase&>(*shape) : *mesh;
+    if (!DaeAddVectorSource(meshElement, (base + "-lib-Position").c_str(), points.GetControlPointArray().Data(),
+                            points.GetControlPointCount()))
         return false;
+    // A shape's own normals replace the base's where they are as many.
+    ZVyxLayerElementNormal* shapeNormals = shape && shape->GetLayer(0) ? shape->GetLayer(0)->GetNormals() : nullptr;
     const int layerCount = mesh->GetLayerCount();
     // Normals of every layer, then the texture coordinates, then the colours.
     for (int pass = 0; pass < 3; ++pass)
@@ -129,9 +135,14 @@ bool ZColladaBuilder::WriteMeshContent(xmlNode* meshElement, ZVyxMesh* mesh, con
             const DaeText index = DaeIntText(i);
             xmlNode* source = nullptr;
             if (pass == 0 && layer->GetNormals())
+            {
+                ZVyxLayerElementNormal* normals = layer->GetNormals();
+                if (i == 0 && shapeNormals &&
+                    shapeNormals->GetDirectArray().GetCount() == normals->GetDirectArray().GetCount())
+                    normals = shapeNormals;
                 source = DaeAddVectorSource(meshElement, (base + "-lib-Normal" + index).c_str(),
-                                            layer->GetNormals()->GetDirectArray().Data(),
-                                            layer->GetNormals()->GetDirectArray().GetCount());
+                                            normals->GetDirectArray().Data(), normals->GetDirectArray().GetCount());
+            }
             else if (pass == 1 && layer->GetUVs())
             {
                 source = DaeAddVector2Source(meshElement, (base + "-lib-UV" + index).c_str(),
@@ -156,6 +167,12 @@ bool ZColladaBuilder::WriteMeshContent(xmlNode* meshElement, ZVyxMesh* mesh, con
     if (!vertices) return false;
     DaeSetAttribute(vertices, "id", (base + "-lib-Vertex").c_str());
     DaeAddInput(vertices, "POSITION", (base + "-lib-Position").c_str(), -1, -1);
+    return true;
+}
+
+bool ZColladaBuilder::WriteMeshContent(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZStringList& symbols)
+{
+    if (!WriteMeshSources(meshElement, mesh, base, nullptr)) return false;
 
     // Each polygon goes to one "polygons" element, that of the material it is shown with, in
     // the order the materials first appear.
@@ -173,7 +190,7 @@ bool ZColladaBuilder::WriteMeshContent(xmlNode* meshElement, ZVyxMesh* mesh, con
     }
     if (symbols.GetCount() == 0) symbols.Add("");
     for (int s = 0; s < symbols.GetCount(); ++s)
-        if (!WritePolygons(meshElement, mesh, base, symbols.GetStringAt(s)->Buffer(), group, s)) return false;
+        if (!WritePolygons(meshElement, mesh, base, symbols.GetStringAt(s)->Buffer(), &group, s)) return false;
     return true;
 }
 
@@ -191,7 +208,7 @@ DaeText ZColladaBuilder::PolygonSymbol(ZVyxMesh* mesh, int p)
 }
 
 xmlNode* ZColladaBuilder::WritePolygons(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, const char* material,
-                                        const ZDynamicArrayTemplate<int>& group, int which)
+                                        const ZDynamicArrayTemplate<int>* group, int which)
 {
     xmlNode* polygons = DaeAddChild(meshElement, "polygons");
     if (!polygons) return nullptr;
@@ -221,7 +238,7 @@ xmlNode* ZColladaBuilder::WritePolygons(xmlNode* meshElement, ZVyxMesh* mesh, co
     for (int p = 0; p < mesh->GetPolygonCount(); ++p)
     {
         const int size = mesh->GetPolygonSize(p);
-        if (group[p] != which)
+        if (group && (*group)[p] != which)
         {
             q += size > 0 ? size : 0;
             continue;

@@ -79,6 +79,17 @@ TEST(DaeScanner, TokensColoursAndArrays)
     EXPECT_EQ(ints[3], 2);
 }
 
+TEST(DaeNumbers, FixedFormWithoutANegativeZero)
+{
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {{0.0, "0.000000"}, {-0.0, "0.000000"}, {-4e-7, "0.000000"}, {-6e-7, "-0.000001"},
+                 {1.4994708994708995, "1.499471"}, {-2.5, "-2.500000"}, {1e20, "100000000000000000000.000000"}};
+    for (const auto& c : cases) EXPECT_EQ(DaeDoubleText(c.value), c.text) << c.value;
+}
+
 TEST(DaeMatrix, IsTransposedBothWays)
 {
     const char* text = "1 0 0 5 0 1 0 6 0 0 1 7 0 0 0 1";

@@ -1,0 +1,170 @@
+// The deformers of a mesh: a skin controller for its links, a morph controller for its shapes
+// with one target geometry and node per shape.
+#include "sdk/formats/collada/ZColladaBuilderInternal.h"
+#include "sdk/scene/ZVyxLink.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxShape.h"
+
+#include <libxml/tree.h>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+bool ZColladaBuilder::WriteSkinController(ZVyxMesh* mesh, const DaeText& base)
+{
+    const DaeText id = base + "Controller";
+    xmlNode* controller = DaeAddChild(Library(eControllers), "controller");
+    DaeSetAttribute(controller, "id", id.c_str());
+    xmlNode* skin = DaeAddChild(controller, "skin");
+    DaeSetAttribute(skin, "source", ("#" + base + "-lib").c_str());
+    ZVyxLink* first = mesh->GetLink(0);
+    DaeAddChild(skin, "bind_shape_matrix", DaeMatrixToText(first ? first->GetTransformMatrix() : ZgeAffineMatrix()).c_str());
+
+    // The links with a bone, in order; a joint's index is its place in this list.
+    ZDynamicArrayTemplate<ZVyxLink*> joints;
+    ZStringList jointNames;
+    ZDynamicArrayTemplate<ZgeMatrix> inverseBinds;
+    bool warned = false;
+    for (int l = 0; l < mesh->GetLinkCount(); ++l)
+    {
+        ZVyxLink* link = mesh->GetLink(l);
+        ZVyxNode* bone = link ? link->GetLink() : nullptr;
+        if (!bone)
+        {
+            if (!warned) Log("Warning: Not able to export all links for mesh " + base);
+            warned = true;
+            continue;
+        }
+        if (link->GetLinkMode() != ZVyxLink::eTOTAL1)
+        {
+            Log(DaeText("Warning: link ") + mNames.Of(bone, bone->GetNameWithoutPrefix().Buffer()) +
+                "'s mode is not supported. It will be treated as mode eTOTAL1.");
+            warned = true;
+        }
+        joints.Add(link);
+        jointNames.Add(mNames.Of(bone, bone->GetNameWithoutPrefix().Buffer()).c_str());
+        // COLLADA order: rows with the translation in the fourth column.
+        inverseBinds.Add(ZgeMatrix(link->GetTransformLinkMatrix().Inverse().mData).Transpose());
+    }
+    const DaeText jointsId = id + "-Joints", matricesId = id + "-Matrices", weightsId = id + "-Weights";
+    DaeAddNameSource(skin, jointsId.c_str(), jointNames, "name");
+    DaeAddMatrixSource(skin, matricesId.c_str(), inverseBinds.Data(), inverseBinds.GetCount());
+
+    // Influences per control point, joints in list order, each link's last weight for a point.
+    const int pointCount = mesh->GetControlPointCount();
+    ZDynamicArrayTemplate<int> stamp, position, counts;
+    if (stamp.SetCount(pointCount) < 0 || position.SetCount(pointCount) < 0 || counts.SetCount(pointCount) < 0)
+        return false;
+    for (int j = 0; j < pointCount; ++j)
+        stamp[j] = -1;
+    struct Influence
+    {
+        int point, joint;
+        double weight;
+    };
+    ZDynamicArrayTemplate<Influence> influences;
+    for (int l = 0; l < joints.GetCount(); ++l)
+    {
+        const int n = joints[l]->GetControlPointIndicesCount();
+        const int* indices = joints[l]->GetControlPointIndices();
+        const double* weights = joints[l]->GetControlPointWeights();
+        if (!indices || !weights) continue;
+        for (int k = 0; k < n; ++k)
+        {
+            const int p = indices[k];
+            if (p < 0 || p >= pointCount) continue;
+            if (stamp[p] != l) ++counts[p];
+            stamp[p] = l;
+            position[p] = k; // a point listed twice takes its later weight
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            const int p = indices[k];
+            if (p < 0 || p >= pointCount || stamp[p] != l) continue;
+            stamp[p] = -2 - l; // emitted
+            influences.Add(Influence{p, l, weights[position[p]]});
+        }
+    }
+    // Sort the influences by point, keeping the joint order within a point.
+    ZDynamicArrayTemplate<int> start;
+    if (start.SetCount(pointCount + 1) < 0) return false;
+    start[0] = 0;
+    for (int j = 0; j < pointCount; ++j)
+        start[j + 1] = start[j] + counts[j];
+    ZDynamicArrayTemplate<Influence> sorted;
+    if (sorted.SetCount(influences.GetCount()) < 0) return false;
+    for (const Influence& influence : influences)
+        sorted[start[influence.point]++] = influence;
+
+    ZDynamicArrayTemplate<double> weights;
+    weights.Add(1.0);
+    DaeText vcount, v;
+    for (int j = 0, next = 0; j < pointCount; ++j)
+    {
+        if (j) vcount += ' ';
+        DaeAppendInt(vcount, counts[j]);
+        for (int c = 0; c < counts[j]; ++c, ++next)
+        {
+            if (!v.empty()) v += ' ';
+            DaeAppendInt(v, sorted[next].joint);
+            v += ' ';
+            DaeAppendInt(v, weights.GetCount());
+            weights.Add(sorted[next].weight);
+        }
+    }
+    DaeAddNamedFloatSource(skin, weightsId.c_str(), nullptr, 0, weights.Data(), weights.GetCount());
+    xmlNode* jointsElement = DaeAddChild(skin, "joints");
+    DaeAddInput(jointsElement, "JOINT", jointsId.c_str(), -1, -1);
+    DaeAddInput(jointsElement, "INV_BIND_MATRIX", matricesId.c_str(), -1, -1);
+    xmlNode* vertexWeights = DaeAddChild(skin, "vertex_weights");
+    DaeSetIntAttribute(vertexWeights, "count", pointCount);
+    DaeAddInput(vertexWeights, "JOINT", jointsId.c_str(), 0, -1);
+    DaeAddInput(vertexWeights, "WEIGHT", weightsId.c_str(), 1, -1);
+    DaeAddChild(vertexWeights, "vcount", vcount.c_str());
+    return DaeAddChild(vertexWeights, "v", v.c_str()) != nullptr;
+}
+
+bool ZColladaBuilder::WriteMorphController(ZVyxMesh* mesh, const DaeText& base)
+{
+    const DaeText id = base + "-lib-morph";
+    xmlNode* controller = DaeAddChild(Library(eControllers), "controller");
+    DaeSetAttribute(controller, "id", id.c_str());
+    xmlNode* morph = DaeAddChild(controller, "morph");
+    DaeSetAttribute(morph, "source", ("#" + base + "-lib").c_str());
+    DaeSetAttribute(morph, "method", "RELATIVE");
+    ZStringList targets;
+    ZDynamicArrayTemplate<double> weights;
+    for (int s = 0; s < mesh->GetShapeCount(); ++s)
+    {
+        ZVyxShape* shape = mesh->GetShape(s);
+        const DaeText& shapeBase = mNames.Of(shape, mesh->GetShapeName(s));
+        targets.Add((shapeBase + "-lib").c_str());
+        weights.Add(mesh->GetDefaultShapeChannel(s));
+        if (shape && !WriteMorphTarget(mesh, shape, shapeBase)) return false;
+    }
+    DaeAddNameSource(morph, (id + "-targets").c_str(), targets, "name");
+    const char* const weightName[] = {"WEIGHT"};
+    DaeAddNamedFloatSource(morph, (id + "-weights").c_str(), weightName, 1, weights.Data(), weights.GetCount());
+    xmlNode* inputs = DaeAddChild(morph, "targets");
+    DaeAddInput(inputs, "MORPH_TARGET", (id + "-targets").c_str(), -1, -1);
+    DaeAddInput(inputs, "MORPH_WEIGHT", (id + "-weights").c_str(), -1, -1);
+    return true;
+}
+
+bool ZColladaBuilder::WriteMorphTarget(ZVyxMesh* mesh, ZVyxShape* shape, const DaeText& shapeBase)
+{
+    // The base mesh with the shape's points (and its normals where they match the base's),
+    // built in the document only.
+    xmlNode* geometry = DaeAddChild(Library(eGeometries), "geometry");
+    DaeSetAttribute(geometry, "id", (shapeBase + "-lib").c_str());
+    DaeSetAttribute(geometry, "name", (shapeBase + "Mesh").c_str());
+    xmlNode* meshElement = DaeAddChild(geometry, "mesh");
+    if (!meshElement) return false;
+    if (!WriteMeshSources(meshElement, mesh, shapeBase, shape) || !WritePolygons(meshElement, mesh, shapeBase, "", nullptr, 0))
+        return false;
+    mMorphTargetNodes.Add(shapeBase.c_str());
+    return true;
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,113 @@
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/scene/ZVyxLink.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxShape.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+#include "tests/sdk/formats/collada/ColladaWriterFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+using namespace vyxplugins_200602_ZFCurve;
+
+namespace
+{
+class ColladaControllers : public vyxtest::ColladaWriterFixture
+{
+protected:
+    // A triangle of three points on a new node.
+    ZVyxMesh* AddTriangle(const char* name)
+    {
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        mesh->InitControlPoints(3);
+        for (int i = 0; i < 3; ++i) mesh->GetControlPoints()[i] = ZgeTVector(i, i == 2, 0, 0);
+        mesh->BeginPolygon();
+        for (int i = 0; i < 3; ++i) mesh->AddPolygon(i);
+        mesh->EndPolygon();
+        AddNode(name)->SetNodeAttribute(mesh);
+        return mesh;
+    }
+    ZVyxLink* AddLink(ZVyxMesh* mesh, ZVyxNode* bone, std::initializer_list<std::pair<int, double>> weights)
+    {
+        ZVyxLink* link = mManager->CreateLink();
+        if (bone) link->SetLink(bone);
+        link->SetLinkMode(ZVyxLink::eTOTAL1);
+        for (const auto& [point, weight] : weights) link->AddControlPointIndex(point, weight);
+        mesh->AddLink(link);
+        return link;
+    }
+    ZVyxNode* AddBone(const char* name)
+    {
+        ZVyxNode* bone = AddNode(name);
+        bone->SetNodeAttribute(mManager->CreateSkeleton());
+        return bone;
+    }
+};
+
+TEST_F(ColladaControllers, SkinWeightsAndBindMatrices)
+{
+    ZVyxMesh* mesh = AddTriangle("Skin");
+    ZVyxNode* a = AddBone("A");
+    ZVyxNode* b = AddBone("B");
+    AddLink(mesh, nullptr, {{2, 1.0}}); // no bone: left out with a warning
+    ZVyxLink* first = AddLink(mesh, a, {{0, 0.25}, {1, 1.0}, {0, 0.5}}); // point 0 twice: the later weight
+    AddLink(mesh, b, {{0, 0.5}, {7, 1.0}});                              // 7 is no point of the mesh
+    mesh->GetLink(0)->SetTransformMatrix(ZgeAffineMatrix(ZgeTVector(1, 2, 3, 0), ZgeTVector(0, 0, 0, 0), ZgeTVector(1, 1, 1, 0)));
+    first->SetTransformLinkMatrix(ZgeAffineMatrix(ZgeTVector(0, 5, 0, 0), ZgeTVector(0, 0, 0, 0), ZgeTVector(1, 1, 1, 0)));
+
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    const std::string skin = "//c:controller[@id='SkinController']/c:skin";
+    EXPECT_EQ(Text(skin + "/@source"), "#Skin-lib");
+    EXPECT_EQ(Text(skin + "/c:bind_shape_matrix"), "1.000000 0.000000 0.000000 1.000000 0.000000 1.000000 0.000000 "
+                                                   "2.000000 0.000000 0.000000 1.000000 3.000000 0.000000 0.000000 "
+                                                   "0.000000 1.000000\n");
+    EXPECT_EQ(Text(skin + "/c:source[1]/c:Name_array"), "\n A B\n");
+    EXPECT_EQ(Text(skin + "/c:source[2]/c:float_array"),
+              "\n1.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 -5.000000 0.000000 0.000000 1.000000 "
+              "0.000000 0.000000 0.000000 0.000000 1.000000\n"
+              "1.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 0.000000 1.000000 "
+              "0.000000 0.000000 0.000000 0.000000 1.000000\n");
+    EXPECT_EQ(Text(skin + "/c:source[3]/c:float_array"), "\n1.000000 0.500000 0.500000 1.000000\n");
+    EXPECT_EQ(Text(skin + "/c:vertex_weights/@count"), "3");
+    EXPECT_EQ(Text(skin + "/c:vertex_weights/c:vcount"), "2 1 0");
+    EXPECT_EQ(Text(skin + "/c:vertex_weights/c:v"), "0 1 1 2 0 3");
+    EXPECT_EQ(Text("//c:node[@id='Skin']/c:instance_controller/@url"), "#SkinController");
+    EXPECT_EQ(Count("//c:node[@id='Skin']/*[@sid]"), 0u);
+    EXPECT_EQ(mMessageCount, 1);
+}
+
+TEST_F(ColladaControllers, MorphTargetsAndTheirWeightCurve)
+{
+    ZVyxMesh* mesh = AddTriangle("Face");
+    for (const char* name : {"smile", "blink"})
+    {
+        ZVyxShape* shape = mManager->CreateShape();
+        shape->InitControlPoints(3);
+        shape->GetControlPoints()[1] = ZgeTVector(0, 4, 0, 0);
+        ASSERT_GE(mesh->AddShape(shape, name), 0);
+    }
+    ASSERT_TRUE(mScene->CreateTake("Take 001"));
+    ASSERT_TRUE(mScene->SetCurrentTake("Take 001"));
+    ZVyxNode* face = mScene->GetRootNode()->GetChild(0);
+    ZFCurve* weight = mesh->GetShapeChannelCurve(face->GetCurrentTakeNode(), 1);
+    ASSERT_NE(weight, nullptr);
+    vyxtest::AddKey(weight, 0.0, 0.0f);
+    vyxtest::AddKey(weight, 1.0, 100.0f);
+
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    const std::string morph = "//c:controller[@id='Face-lib-morph']/c:morph";
+    EXPECT_EQ(Text(morph + "/@source"), "#Face-lib");
+    EXPECT_EQ(Text(morph + "/c:source[1]/c:Name_array"), "\n smile-lib blink-lib\n");
+    EXPECT_EQ(Texts(morph + "/c:targets/c:input/@semantic"), (std::vector<std::string>{"MORPH_TARGET", "MORPH_WEIGHT"}));
+    EXPECT_EQ(Count(morph + "/c:targets/c:input/@offset"), 0u);
+    EXPECT_EQ(Text("//c:geometry[@id='blink-lib']//c:source[1]/c:float_array"),
+              "\n0.000000 0.000000 0.000000\n0.000000 4.000000 0.000000\n0.000000 0.000000 0.000000\n");
+    EXPECT_EQ(Texts("//c:visual_scene/c:node/@id"), (std::vector<std::string>{"Face", "smile", "blink"}));
+    EXPECT_EQ(Text("//c:node[@id='Face']/c:instance_controller/@url"), "#Face-lib-morph");
+    EXPECT_EQ(Text("//c:animation/c:channel/@target"), "Face-lib-morph-weights(1)");
+    EXPECT_EQ(Text("//c:animation/c:source[2]/c:float_array"), "\n0.000000 1.000000\n");
+}
+} // namespace

@@ -192,6 +192,18 @@ void ApplyLinkDeformation(const ZgeAffineMatrix& g, ZVyxGeometry* geometry, ZgeT
     }
 }
 
+void CollectNodesBelow(ZVyxNode* root, ZDynamicArrayTemplate<ZVyxNode*>& out)
+{
+    ZDynamicArrayTemplate<ZVyxNode*> stack{64};
+    stack.Add(root);
+    while (stack.GetCount() > 0)
+    {
+        ZVyxNode* node = stack.TakeAt(stack.GetCount() - 1);
+        out.Add(node);
+        for (int c = node->GetChildCount() - 1; c >= 0; --c) stack.Add(node->GetChild(c));
+    }
+}
+
 size_t FormatFixed(char* out, size_t size, double value)
 {
     if (size == 0) return 0;

@@ -57,6 +57,10 @@ void ApplyLinkDeformation(const ZgeAffineMatrix& g, ZVyxGeometry* geometry, ZgeT
 ZgeAffineMatrix ComputeDefaultLocalMatrix(ZVyxNode* node);
 ZgeAffineMatrix ComputeDefaultGlobalMatrix(ZVyxNode* node);
 
+// The nodes below root, root included, in pre-order (children in index order), without
+// recursion, so that a deep hierarchy costs no stack.
+void CollectNodesBelow(ZVyxNode* root, ZDynamicArrayTemplate<ZVyxNode*>& out);
+
 // A double as "%lf" prints it in the C locale (fixed, six decimals); answers the length.
 size_t FormatFixed(char* out, size_t size, double value);
 // Appends text to the stream; a failed write sets the stream's error flag, which the commit sees.

@@ -53,18 +53,6 @@ ZVyxLayerElement* TextureElement(ZVyxMesh* mesh)
     return layer ? layer->GetTextures() : nullptr;
 }
 
-// The nodes below root (root included) in pre-order, without recursion.
-void CollectNodes(ZVyxNode* root, ZDynamicArrayTemplate<ZVyxNode*>& out)
-{
-    ZDynamicArrayTemplate<ZVyxNode*> stack{64};
-    stack.Add(root);
-    while (stack.GetCount() > 0)
-    {
-        ZVyxNode* node = stack.TakeAt(stack.GetCount() - 1);
-        out.Add(node);
-        for (int c = node->GetChildCount() - 1; c >= 0; --c) stack.Add(node->GetChild(c));
-    }
-}
 } // namespace
 
 ZVyxWriterObj::ZVyxWriterObj(ZVyxSdkManager* manager) : ZVyxWriter(manager) {}
@@ -173,7 +161,7 @@ bool ZVyxWriterObj::Write(ZVyxScene* scene, ZStreamOptions* options)
         mDefaultMaterial = mManager->CreateMaterial(name.GetCurrentName());
     }
     ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
-    CollectNodes(root, nodes);
+    CollectNodesBelow(root, nodes);
     for (int i = 0; i < nodes.GetCount(); ++i) WriteNode(nodes[i]);
     if (mDefaultMaterial)
     {
@@ -194,7 +182,7 @@ bool ZVyxWriterObj::Write(ZVyxScene* scene, ZStreamOptions* options)
 bool ZVyxWriterObj::PrepareGeometry(ZVyxNode* root)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
-    CollectNodes(root, nodes);
+    CollectNodesBelow(root, nodes);
     for (int i = 0; i < nodes.GetCount(); ++i)
     {
         ZVyxNodeAttribute* attribute = nodes[i]->GetNodeAttribute();

@@ -20,7 +20,7 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-namespace
+namespace dxfread
 {
 using DxfText = std::basic_string<char, std::char_traits<char>, ZHookAllocator<char>>;
 struct DxfTextHash
@@ -119,7 +119,8 @@ struct DxfLists
         return index;
     }
 };
-} // namespace
+} // namespace dxfread
+using namespace dxfread;
 
 // One Read: the file in memory, a position in it, and the reader's options.
 struct ZDxfReadState

@@ -25,7 +25,7 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-namespace
+namespace objread
 {
 using ObjText = std::basic_string<char, std::char_traits<char>, ZHookAllocator<char>>;
 template <class K, class V, class H = std::hash<K>>
@@ -175,7 +175,8 @@ ZgeTVector FaceNormal(const ZgeTVector& a, const ZgeTVector& b, const ZgeTVector
         for (int i = 0; i < 3; ++i) n[i] /= length;
     return n;
 }
-} // namespace
+} // namespace objread
+using namespace objread;
 
 // Everything one Read gathers.
 struct ZObjReadState
@@ -200,7 +201,7 @@ struct ZObjReadState
     }
 };
 
-namespace
+namespace objread
 {
 // The material libraries' records, by exact name (the first of each name wins).
 void IndexLibrary(ZObjReadState& s, int file)
@@ -228,7 +229,7 @@ void IndexLibrary(ZObjReadState& s, int file)
         at = end + 1;
     }
 }
-} // namespace
+} // namespace objread
 
 ZVyxReaderObj::ZVyxReaderObj(ZVyxSdkManager* manager) : ZVyxReader(manager) {}
 

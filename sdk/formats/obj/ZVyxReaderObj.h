@@ -18,7 +18,6 @@ using vyxplugins_200602_ZBaselib::ZgeVector2;
 class ZVyxMaterial;
 class ZVyxMesh;
 class ZVyxTexture;
-struct ZObjReadState;
 
 class ZVyxReaderObj : public ZVyxReader
 {

@@ -1,0 +1,44 @@
+#pragma once
+// The options of the DXF writer and reader.
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+
+namespace vyxplugins_200602
+{
+class ZStreamOptionsDxf : public ZStreamOptionsBase
+{
+public:
+    enum EOption
+    {
+        eCreateReferenceNode = 1,
+        eForceTriangulation = 2,
+        eEvaluateDeformations = 3,
+        eWeldVertices = 4,
+        eObjectDerivationUnused = 5,
+        eLayerBlockEntity = 6,
+    };
+
+    ZStreamOptionsDxf();
+    ~ZStreamOptionsDxf() override;
+    static ZStreamOptionsDxf* Create();
+    void Destroy() override;
+    VYX_DECLARE_CLASS_IDENTITY()
+    void Reset() override;
+    ZStreamOptionsDxf& operator=(const ZStreamOptionsDxf& other)
+    {
+        CopyFrom(other);
+        return *this;
+    }
+
+    // 0 one node per layer, 1 one per entity, 2 one for the whole ENTITIES section.
+    void SetObjectDerivation(int value) { SetOptionValue(eLayerBlockEntity, value); }
+    int GetObjectDerivation() const { return GetOptionValue(eLayerBlockEntity); }
+    void SetWeldVertices(bool on) { SetOptionValue(eWeldVertices, on ? 1 : 0); }
+    bool GetWeldVertices() const { return GetOptionValue(eWeldVertices) > 0; }
+    void SetCreateReferenceNode(bool on) { SetOptionValue(eCreateReferenceNode, on ? 1 : 0); }
+    bool GetCreateReferenceNode() const { return GetOptionValue(eCreateReferenceNode) > 0; }
+    void SetForceTriangulation(bool on) { SetOptionValue(eForceTriangulation, on ? 1 : 0); }
+    bool GetForceTriangulation() const { return GetOptionValue(eForceTriangulation) > 0; }
+    void SetEvaluateDeformations(bool on) { SetOptionValue(eEvaluateDeformations, on ? 1 : 0); }
+    bool GetEvaluateDeformations() const { return GetOptionValue(eEvaluateDeformations) > 0; }
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,811 @@
+#include "sdk/formats/dxf/ZVyxReaderDxf.h"
+
+#include "sdk/base/ZHookMemory.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <strings.h>
+#include <unordered_map>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace dxfread
+{
+using DxfText = std::basic_string<char, std::char_traits<char>, ZHookAllocator<char>>;
+struct DxfTextHash
+{
+    size_t operator()(const DxfText& t) const noexcept
+    {
+        return std::hash<std::string_view>()(std::string_view(t.data(), t.size()));
+    }
+};
+
+struct DxfGroup
+{
+    int code = 0;
+    std::string_view value;
+    bool Is(int c, const char* text) const { return code == c && value == text; }
+};
+
+double ViewDouble(std::string_view v, double fallback = 0.0)
+{
+    const char* p = v.data();
+    const char* end = p + v.size();
+    if (p < end && *p == '+') ++p;
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(p, end, value);
+    return r.ec == std::errc() ? value : fallback;
+}
+
+int ViewInt(std::string_view v, int fallback = 0)
+{
+    const char* p = v.data();
+    const char* end = p + v.size();
+    if (p < end && *p == '+') ++p;
+    int value = 0;
+    const std::from_chars_result r = std::from_chars(p, end, value);
+    return r.ec == std::errc() ? value : fallback;
+}
+
+std::string_view TrimView(std::string_view v)
+{
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
+    return v;
+}
+
+// Points and faces gathered for one mesh: faces as (corner count, colour, corners...).
+struct DxfLists
+{
+    ZHookVector<ZgeTVector> points;
+    ZHookVector<int> faces;
+    bool usesColour = false;
+    // Weld lookup: cells of 1e-5 holding the indexes of their points, in list order.
+    std::unordered_map<uint64_t, ZHookVector<int>, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                       ZHookAllocator<std::pair<const uint64_t, ZHookVector<int>>>>
+        cells;
+
+    static bool CellOf(const ZgeTVector& p, long long* cell)
+    {
+        for (int a = 0; a < 3; ++a)
+        {
+            const double c = std::floor(p[a] * 1e5);
+            if (!(std::fabs(c) < 1e15)) return false; // not finite, or too far for a cell
+            cell[a] = static_cast<long long>(c);
+        }
+        return true;
+    }
+    static uint64_t Key(long long x, long long y, long long z)
+    {
+        uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+        h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+        return h;
+    }
+    // The index of the first point equal to p within 1e-6, appending p when there is none.
+    int Weld(const ZgeTVector& p)
+    {
+        long long c[3];
+        if (!CellOf(p, c))
+        {
+            points.push_back(p);
+            return static_cast<int>(points.size()) - 1;
+        }
+        int best = -1;
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dz = -1; dz <= 1; ++dz)
+                {
+                    auto it = cells.find(Key(c[0] + dx, c[1] + dy, c[2] + dz));
+                    if (it == cells.end()) continue;
+                    for (int i : it->second)
+                        if ((best < 0 || i < best) && points[i] == p) best = i;
+                }
+        if (best >= 0) return best;
+        points.push_back(p);
+        const int index = static_cast<int>(points.size()) - 1;
+        cells[Key(c[0], c[1], c[2])].push_back(index);
+        return index;
+    }
+};
+} // namespace dxfread
+using namespace dxfread;
+
+// One Read: the file in memory, a position in it, and the reader's options.
+struct ZDxfReadState
+{
+    ZVyxReaderDxf& reader;
+    ZVyxSdkManager* manager;
+    DxfText data;
+    size_t pos = 0;
+    int lastCode = 0;
+    bool weld = true;
+    size_t blocksOffset = 0;
+    int inserts = 0;
+    ZHookVector<DxfText> expanding; // the blocks being read, outermost first
+    std::unordered_map<DxfText, int, DxfTextHash, std::equal_to<DxfText>,
+                       ZHookAllocator<std::pair<const DxfText, int>>>
+        layers; // folded name to colour
+
+    ZDxfReadState(ZVyxReaderDxf& r) : reader(r), manager(r.mManager) {}
+
+    void Message(const char* a, std::string_view b = {}, const char* c = "")
+    {
+        reader.mMessageText += a;
+        reader.mMessageText += DxfText(b.data(), b.size()).c_str();
+        reader.mMessageText += c;
+    }
+
+    static DxfText Fold(std::string_view v)
+    {
+        DxfText out(v.data(), v.size());
+        for (char& ch : out) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        return out;
+    }
+
+    // One line without its end (LF, CR LF); false at the end of the data.
+    bool Line(std::string_view& out)
+    {
+        if (pos >= data.size()) return false;
+        const char* start = data.data() + pos;
+        const void* nl = memchr(start, '\n', data.size() - pos);
+        const size_t length = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : data.size() - pos;
+        out = std::string_view(start, length);
+        pos += length + (nl ? 1 : 0);
+        if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+        return true;
+    }
+
+    // A group: its code line (a line without a number keeps the code before) and the first word
+    // of its value line. A last value line may lack its line end.
+    bool Next(DxfGroup& g)
+    {
+        std::string_view line;
+        if (!Line(line)) return false;
+        const std::string_view code = TrimView(line);
+        int value = 0;
+        const std::from_chars_result r = std::from_chars(code.data(), code.data() + code.size(), value);
+        if (r.ec == std::errc()) lastCode = value;
+        g.code = lastCode;
+        if (!Line(line)) return false;
+        std::string_view v = TrimView(line);
+        size_t blank = 0;
+        while (blank < v.size() && v[blank] != ' ' && v[blank] != '\t') ++blank;
+        g.value = v.substr(0, blank);
+        return true;
+    }
+
+    // Reads an entity's groups up to the next code-0 group, which is left to be read next.
+    template <class F> bool Fields(F&& take)
+    {
+        for (;;)
+        {
+            const size_t at = pos;
+            const int code = lastCode;
+            DxfGroup g;
+            if (!Next(g)) return false;
+            if (g.code == 0)
+            {
+                pos = at;
+                lastCode = code;
+                return true;
+            }
+            take(g);
+        }
+    }
+
+    // Whether the next group is (0, text), consuming it when it is.
+    bool NextIs(const char* text)
+    {
+        const size_t at = pos;
+        const int code = lastCode;
+        DxfGroup g;
+        if (Next(g) && g.Is(0, text)) return true;
+        pos = at;
+        lastCode = code;
+        return false;
+    }
+
+    int LayerColour(std::string_view layer)
+    {
+        auto it = layers.find(Fold(layer));
+        return it == layers.end() ? 0 : it->second;
+    }
+
+    ZVyxMaterial* MaterialFor(int colour)
+    {
+        if (colour < 1 || colour > 255) return nullptr;
+        ZVyxMaterial*& cached = reader.mMaterials[colour];
+        if (!cached)
+        {
+            ZString name("Material");
+            name += reader.mMaterialCounter++;
+            cached = manager->CreateMaterial(name);
+            if (cached)
+            {
+                ZVyxColor c;
+                ZVyxReaderDxf::IndexToColor(colour, c);
+                cached->SetDiffuseColor(ZVyxColor(c.mRed, c.mGreen, c.mBlue, 1.0));
+            }
+        }
+        return cached;
+    }
+
+    bool ReadTables()
+    {
+        DxfGroup g;
+        while (Next(g))
+        {
+            if (g.Is(0, "ENDSEC")) return true;
+            if (!g.Is(0, "TABLE")) continue;
+            if (!Next(g)) return false;
+            const bool layerTable = g.Is(2, "LAYER");
+            int colour = 0; // an entry without 62 keeps the colour of the one before
+            while (Next(g) && !g.Is(0, "ENDTAB"))
+            {
+                if (!layerTable || !g.Is(0, "LAYER")) continue;
+                DxfText name;
+                if (!Fields([&](const DxfGroup& f) {
+                        if (f.code == 2) name.assign(f.value.data(), f.value.size());
+                        if (f.code == 62) colour = ViewInt(f.value);
+                    }))
+                    return false;
+                if (!name.empty()) layers.emplace(Fold(name), colour);
+            }
+        }
+        return false;
+    }
+
+    // A POLYLINE and its VERTEX records into lists (after its "0 POLYLINE" group).
+    bool ReadPolyline(DxfLists& lists, DxfText* layerOut)
+    {
+        DxfText layer;
+        int colour = 0;
+        if (!Fields([&](const DxfGroup& f) {
+                if (f.code == 8) layer.assign(f.value.data(), f.value.size());
+                if (f.code == 62) colour = ViewInt(f.value);
+            }))
+            return false;
+        if (layerOut) *layerOut = layer;
+        const int base = static_cast<int>(lists.points.size());
+        const int layerColour = std::abs(LayerColour(layer));
+        int skipped = 0;
+        while (NextIs("VERTEX"))
+        {
+            double x = 0, y = 0, z = 0;
+            int vertexColour = colour, flags = 0, corners[4] = {0, 0, 0, 0};
+            if (!Fields([&](const DxfGroup& f) {
+                    switch (f.code)
+                    {
+                    case 10: x = ViewDouble(f.value); break;
+                    case 20: y = ViewDouble(f.value); break;
+                    case 30: z = ViewDouble(f.value); break;
+                    case 62: vertexColour = ViewInt(f.value); break;
+                    case 70: flags = ViewInt(f.value); break;
+                    case 71: case 72: case 73: case 74: corners[f.code - 71] = ViewInt(f.value); break;
+                    default: break;
+                    }
+                }))
+                return false;
+            if (flags == 192)
+                lists.points.emplace_back(x, z, -y, 1.0);
+            else if (flags == 128)
+            {
+                int c = vertexColour != 0 ? vertexColour : layerColour;
+                if (c != 0) lists.usesColour = true;
+                if (!corners[0] || !corners[1] || !corners[2]) continue;
+                const int count = corners[3] ? 4 : 3;
+                if (count == 3 && (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]))
+                    continue;
+                // A corner names one of this mesh's points, or the face is left out.
+                const long long available = static_cast<long long>(lists.points.size()) - base;
+                bool inside = true;
+                for (int k = 0; k < count; ++k)
+                {
+                    const long long n = std::llabs(static_cast<long long>(corners[k]));
+                    inside = inside && n >= 1 && n <= available;
+                }
+                if (!inside)
+                {
+                    ++skipped;
+                    continue;
+                }
+                lists.faces.push_back(count);
+                lists.faces.push_back(c);
+                for (int k = count - 1; k >= 0; --k) lists.faces.push_back(std::abs(corners[k]) + base - 1);
+            }
+        }
+        if (skipped > 0)
+        {
+            ZString text;
+            text += skipped;
+            text += " face(s) naming a corner outside the ";
+            text += static_cast<int>(lists.points.size()) - base;
+            text += " points of their mesh were skipped\n";
+            reader.mMessageText += text;
+        }
+        return true;
+    }
+
+    // A 3DFACE's corners (last first) and colour; false at the end of the data.
+    bool Read3DFace(ZgeTVector* corners, int& count, int& colour, DxfText& layer, bool& degenerate)
+    {
+        double v[4][3] = {};
+        int own = 0;
+        if (!Fields([&](const DxfGroup& f) {
+                if (f.code == 8) layer.assign(f.value.data(), f.value.size());
+                else if (f.code == 62) own = ViewInt(f.value);
+                else if (f.code >= 10 && f.code <= 33 && f.code % 10 <= 3)
+                    v[f.code % 10][f.code / 10 - 1] = ViewDouble(f.value);
+            }))
+            return false;
+        ZgeTVector p[4];
+        for (int k = 0; k < 4; ++k) p[k] = ZgeTVector(v[k][0], v[k][2], -v[k][1], 1.0);
+        count = p[3] == p[2] ? 3 : 4;
+        degenerate = false;
+        for (int a = 0; a < count; ++a)
+            for (int b = a + 1; b < count; ++b) degenerate = degenerate || p[a] == p[b];
+        for (int k = 0; k < count; ++k) corners[k] = p[count - 1 - k];
+        colour = own != 0 ? own : std::abs(LayerColour(layer));
+        return true;
+    }
+
+    bool Read3DFaceInto(DxfLists& lists, DxfText* layerOut)
+    {
+        ZgeTVector corners[4];
+        int count = 0, colour = 0;
+        bool degenerate = false;
+        DxfText layer;
+        if (!Read3DFace(corners, count, colour, layer, degenerate)) return false;
+        if (layerOut) *layerOut = layer;
+        if (degenerate) return true;
+        if (colour != 0) lists.usesColour = true;
+        lists.faces.push_back(count);
+        lists.faces.push_back(colour);
+        for (int k = 0; k < count; ++k)
+        {
+            if (weld)
+                lists.faces.push_back(lists.Weld(corners[k]));
+            else
+            {
+                lists.points.push_back(corners[k]);
+                lists.faces.push_back(static_cast<int>(lists.points.size()) - 1);
+            }
+        }
+        return true;
+    }
+
+    ZVyxMesh* BuildMesh(const DxfLists& lists)
+    {
+        if (lists.faces.empty()) return nullptr;
+        ZVyxMesh* mesh = manager->CreateMesh();
+        if (!mesh || !mesh->InitControlPoints(static_cast<int>(lists.points.size())))
+        {
+            if (mesh) manager->DestroyNodeAttribute(mesh);
+            return nullptr;
+        }
+        std::copy(lists.points.begin(), lists.points.end(), mesh->GetControlPoints());
+        if (lists.usesColour) mesh->InitMaterialIndices(eBY_POLYGON);
+        int indexOf[256];
+        std::fill(indexOf, indexOf + 256, -1);
+        int materials = 0;
+        for (size_t at = 0; at < lists.faces.size();)
+        {
+            const int count = lists.faces[at];
+            const int colour = lists.faces[at + 1];
+            int material = 0;
+            if (ZVyxMaterial* m = MaterialFor(colour))
+            {
+                if (indexOf[colour] < 0)
+                {
+                    mesh->AddMaterial(m, 0);
+                    indexOf[colour] = materials++;
+                }
+                material = indexOf[colour];
+            }
+            mesh->BeginPolygon(material, -1, -1);
+            for (int k = 0; k < count; ++k) mesh->AddPolygon(lists.faces[at + 2 + k], -1);
+            mesh->EndPolygon();
+            at += 2 + static_cast<size_t>(count);
+        }
+        return mesh;
+    }
+
+    ZVyxNode* MakeNode(const char* text, bool rename)
+    {
+        ZVyxObjectName name(text);
+        if (rename) reader.mRenaming.Rename(name);
+        return manager->CreateNode(name.GetCurrentName());
+    }
+
+    bool ReadByEntity(ZVyxNode* parent)
+    {
+        DxfGroup g;
+        while (Next(g))
+        {
+            if (g.Is(0, "ENDSEC") || g.Is(0, "ENDBLK")) return true;
+            if (g.Is(0, "POLYLINE") || g.Is(0, "3DFACE"))
+            {
+                const bool polyline = g.Is(0, "POLYLINE");
+                ZVyxNode* node = MakeNode(polyline ? "POLYLINE" : "3DFACE", true);
+                if (!node) return false;
+                DxfLists lists;
+                const bool ok = polyline ? ReadPolyline(lists, nullptr) : Read3DFaceInto(lists, nullptr, false);
+                ZVyxMesh* mesh = ok ? BuildMesh(lists) : nullptr;
+                if (mesh)
+                {
+                    node->SetNodeAttribute(mesh);
+                    parent->AddChild(node);
+                }
+                else
+                    manager->DestroyNode(node, false);
+                if (!ok) return false;
+            }
+            else if (g.Is(0, "INSERT") && !ReadInsert(parent))
+                return false;
+        }
+        return false;
+    }
+
+    bool Read3DFaceInto(DxfLists& lists, DxfText* layerOut, bool welded)
+    {
+        const bool saved = weld;
+        weld = welded && weld;
+        const bool ok = Read3DFaceInto(lists, layerOut);
+        weld = saved;
+        return ok;
+    }
+
+    bool ReadByLayer(ZVyxNode* parent)
+    {
+        ZHookVector<DxfText> names;
+        ZHookVector<ZHookUniquePtr<DxfLists>> lists;
+        std::unordered_map<DxfText, int, DxfTextHash, std::equal_to<DxfText>,
+                           ZHookAllocator<std::pair<const DxfText, int>>>
+            index;
+        auto listsOf = [&](const DxfText& layer) -> DxfLists* {
+            auto it = index.emplace(Fold(layer), static_cast<int>(lists.size())).first;
+            if (it->second == static_cast<int>(lists.size()))
+            {
+                names.push_back(layer);
+                lists.push_back(ZMakeHookUnique<DxfLists>());
+            }
+            return lists[it->second].get();
+        };
+        DxfGroup g;
+        bool ended = false;
+        while (!ended && Next(g))
+        {
+            if (g.Is(0, "ENDSEC") || g.Is(0, "ENDBLK"))
+                ended = true;
+            else if (g.Is(0, "POLYLINE") || g.Is(0, "3DFACE"))
+            {
+                // The layer is known once the entity's groups are read: gather, then move.
+                DxfLists one;
+                DxfText layer;
+                const bool ok = g.Is(0, "POLYLINE") ? ReadPolyline(one, &layer) : Read3DFaceInto(one, &layer, false);
+                if (!ok) return false;
+                DxfLists* target = listsOf(layer);
+                if (!target) return false;
+                const int base = static_cast<int>(target->points.size());
+                ZHookVector<int> map(one.points.size());
+                if (g.value == "3DFACE" && weld)
+                    for (size_t i = 0; i < one.points.size(); ++i) map[i] = target->Weld(one.points[i]);
+                else
+                    for (size_t i = 0; i < one.points.size(); ++i)
+                    {
+                        target->points.push_back(one.points[i]);
+                        map[i] = base + static_cast<int>(i);
+                    }
+                for (size_t at = 0; at < one.faces.size();)
+                {
+                    const int count = one.faces[at];
+                    target->faces.push_back(count);
+                    target->faces.push_back(one.faces[at + 1]);
+                    for (int k = 0; k < count; ++k) target->faces.push_back(map[one.faces[at + 2 + k]]);
+                    at += 2 + static_cast<size_t>(count);
+                }
+                target->usesColour = target->usesColour || one.usesColour;
+            }
+            else if (g.Is(0, "INSERT") && !ReadInsert(parent))
+                return false;
+        }
+        if (!ended) return false;
+        ZHookVector<int> order(names.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return strcasecmp(names[a].c_str(), names[b].c_str()) < 0; });
+        for (int i : order)
+        {
+            ZVyxMesh* mesh = BuildMesh(*lists[i]);
+            if (!mesh) continue;
+            ZVyxNode* node = MakeNode(names[i].c_str(), true);
+            if (!node)
+            {
+                manager->DestroyNodeAttribute(mesh);
+                return false;
+            }
+            node->SetNodeAttribute(mesh);
+            if (LayerColour(names[i]) < 0) node->SetVisibility(false);
+            parent->AddChild(node);
+        }
+        return true;
+    }
+
+    struct Transform
+    {
+        double t[3] = {0, 0, 0};
+        double s[3] = {1, 1, 1};
+        double angle = 0;
+    };
+
+    bool ReadBlockContent(ZVyxNode* parent, const char* name, bool rename, const Transform& transform, bool topLevel)
+    {
+        ZVyxNode* node = MakeNode(name, rename);
+        if (!node) return false;
+        DxfLists lists;
+        bool geometry = false, inserted = false, ended = false;
+        DxfGroup g;
+        while (!ended && Next(g))
+        {
+            if (g.Is(0, "ENDSEC") || g.Is(0, "ENDBLK"))
+                ended = true;
+            else if (g.Is(0, "POLYLINE") || g.Is(0, "3DFACE"))
+            {
+                geometry = true;
+                if (!(g.Is(0, "POLYLINE") ? ReadPolyline(lists, nullptr) : Read3DFaceInto(lists, nullptr)))
+                    break;
+            }
+            else if (g.Is(0, "INSERT"))
+            {
+                inserted = true;
+                if (!ReadInsert(topLevel ? parent : node)) break;
+            }
+        }
+        ZVyxMesh* mesh = geometry ? BuildMesh(lists) : nullptr;
+        if (mesh) node->SetNodeAttribute(mesh);
+        if (!mesh && (topLevel || !inserted))
+        {
+            manager->DestroyNode(node, true);
+            return ended;
+        }
+        if (transform.s[0] != 1.0 || transform.s[1] != 1.0 || transform.s[2] != 1.0)
+            node->SetDefaultLclScaling(ZgeTVector(transform.s[0], transform.s[2], transform.s[1], 1.0));
+        if (transform.angle != 0.0) node->SetDefaultLclRotation(ZgeTVector(0.0, transform.angle, 0.0, 1.0));
+        if (transform.t[0] != 0.0 || transform.t[1] != 0.0 || transform.t[2] != 0.0)
+            node->SetDefaultLclTranslation(ZgeTVector(transform.t[0], transform.t[2], -transform.t[1], 1.0));
+        parent->AddChild(node);
+        return ended;
+    }
+
+    // Moves to just after the name group of the block's header; false when there is none.
+    bool FindBlock(std::string_view name)
+    {
+        DxfGroup g;
+        if (blocksOffset == 0)
+        {
+            bool found = false;
+            while (!found && Next(g))
+            {
+                if (g.Is(0, "EOF")) return false;
+                if (g.Is(0, "SECTION") && Next(g) && g.Is(2, "BLOCKS")) found = true;
+            }
+            if (!found) return false;
+            blocksOffset = pos;
+        }
+        pos = blocksOffset;
+        lastCode = 2;
+        bool inHeader = false;
+        while (Next(g))
+        {
+            if (g.Is(0, "ENDSEC") || g.Is(0, "EOF")) return false;
+            if (g.code == 0)
+                inHeader = g.value == "BLOCK";
+            else if (inHeader && g.code == 2)
+            {
+                if (g.value == name) return true;
+                inHeader = false;
+            }
+        }
+        return false;
+    }
+
+    bool ReadInsert(ZVyxNode* parent)
+    {
+        DxfText name;
+        double point[3] = {0, 0, 0};
+        Transform transform;
+        if (!Fields([&](const DxfGroup& f) {
+                switch (f.code)
+                {
+                case 2: name.assign(f.value.data(), f.value.size()); break;
+                case 10: case 20: case 30: point[f.code / 10 - 1] = ViewDouble(f.value); break;
+                case 41: case 42: case 43: transform.s[f.code - 41] = ViewDouble(f.value, 1.0); break;
+                case 50: transform.angle = ViewDouble(f.value); break;
+                default: break;
+                }
+            }))
+            return false;
+        const size_t after = pos;
+        const int code = lastCode;
+        if (name.empty()) return true;
+        // A block inserted inside itself, however deep, would never end.
+        if (std::find(expanding.begin(), expanding.end(), name) != expanding.end())
+        {
+            Message("Block \"", name, "\" inserts itself: insert skipped\n");
+            return true;
+        }
+        if (static_cast<int>(expanding.size()) >= ZVyxReaderDxf::kMaxInsertDepth || inserts >= ZVyxReaderDxf::kMaxInserts)
+        {
+            Message("Block \"", name, "\" nested too deep or inserted too often: insert skipped\n");
+            return true;
+        }
+        ++inserts;
+        if (FindBlock(name))
+        {
+            double base[3] = {0, 0, 0};
+            if (Fields([&](const DxfGroup& f) {
+                    if (f.code == 10 || f.code == 20 || f.code == 30) base[f.code / 10 - 1] = ViewDouble(f.value);
+                }))
+            {
+                for (int a = 0; a < 3; ++a) transform.t[a] = point[a] + base[a];
+                expanding.push_back(name);
+                ReadBlockContent(parent, name.c_str(), true, transform, false);
+                expanding.pop_back();
+            }
+        }
+        pos = after;
+        lastCode = code;
+        return true;
+    }
+};
+
+ZVyxReaderDxf::ZVyxReaderDxf(ZVyxSdkManager* manager) : ZVyxReader(manager) {}
+
+ZVyxReaderDxf::~ZVyxReaderDxf()
+{
+    FileClose();
+}
+
+bool ZVyxReaderDxf::FileOpen(const char* fileName)
+{
+    if (mFile) FileClose();
+    mFile = fileName ? fopen(fileName, "rb") : nullptr;
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    mPath = fileName;
+    return true;
+}
+
+bool ZVyxReaderDxf::FileClose()
+{
+    bool ok = true;
+    if (mFile) ok = fclose(mFile) == 0;
+    mFile = nullptr;
+    mPath = "";
+    return ok;
+}
+
+void ZVyxReaderDxf::IndexToColor(int i, ZVyxColor& colour)
+{
+    static const double kBasic[10][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0.502, 0.502, 0.502}, {0.753, 0.753, 0.753}};
+    double rgb[3];
+    if (i >= 1 && i <= 9)
+        std::copy(kBasic[i], kBasic[i] + 3, rgb);
+    else if (i >= 10 && i <= 249)
+    {
+        static const int kA[8] = {4, 4, 4, 4, 4, 3, 2, 1};
+        static const int kB[8] = {0, 1, 2, 3, 4, 4, 4, 4};
+        static const double kShade[5] = {1.0, 0.65, 0.5, 0.3, 0.15};
+        const int b = i < 90 ? 10 : i < 170 ? 90 : 170;
+        const int s = (i - b) / 10;
+        int levels[3];
+        if (b == 10)
+            levels[0] = kA[s], levels[1] = kB[s], levels[2] = 0;
+        else if (b == 90)
+            levels[0] = 0, levels[1] = kA[s], levels[2] = kB[s];
+        else
+            levels[0] = kB[s], levels[1] = 0, levels[2] = kA[s];
+        for (int c = 0; c < 3; ++c)
+        {
+            const int level = levels[c];
+            rgb[c] = (level * 0.25 + (i % 2 ? (4 - level) * 0.125 : 0.0)) * kShade[(i % 10) / 2];
+        }
+    }
+    else if (i >= 250 && i <= 255)
+        rgb[0] = rgb[1] = rgb[2] = (i % 10) * 0.134 + 0.33;
+    else
+        return;
+    colour.Set(rgb[0], rgb[1], rgb[2], colour.mAlpha);
+}
+
+bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    if (!options || !options->Is(ZClassIdOf_ZStreamOptionsDxf))
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
+    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!root)
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    const ZStreamOptionsDxf* dxf = static_cast<const ZStreamOptionsDxf*>(options);
+    ZDxfReadState s(*this);
+    s.weld = dxf->GetWeldVertices();
+    const int derivation = dxf->GetObjectDerivation();
+    {
+        char block[1 << 16];
+        size_t n;
+        rewind(mFile);
+        while ((n = fread(block, 1, sizeof block, mFile)) > 0) s.data.append(block, n);
+    }
+    ZVyxNode* parent = root;
+    if (dxf->GetCreateReferenceNode())
+    {
+        parent = mManager->CreateNode("Vyx_Root");
+        if (!parent) return false;
+        root->AddChild(parent);
+        parent->SetDefaultLclRotation(ZgeTVector(90.0, 0.0, 0.0, 1.0));
+    }
+    DxfGroup g;
+    bool ok = false;
+    bool done = false;
+    while (!done && s.Next(g))
+    {
+        if (g.Is(0, "EOF"))
+        {
+            ok = done = true;
+            break;
+        }
+        if (!g.Is(0, "SECTION")) continue;
+        if (!s.Next(g)) break;
+        if (g.Is(2, "TABLES"))
+        {
+            if (!s.ReadTables()) break;
+        }
+        else if (g.Is(2, "BLOCKS"))
+            s.blocksOffset = s.pos;
+        else if (g.Is(2, "ENTITIES"))
+        {
+            done = true;
+            if (derivation == 0)
+                ok = s.ReadByLayer(parent);
+            else if (derivation == 1)
+                ok = s.ReadByEntity(parent);
+            else if (derivation == 2)
+            {
+                ZDxfReadState::Transform none;
+                ok = s.ReadBlockContent(parent, "ENTITIES", false, none, true);
+            }
+        }
+    }
+    if (!ok && derivation >= 0 && derivation <= 2)
+    {
+        mStatus.SetErrorCode(eFileCorrupted);
+        mMessageText += "The file ends before its end mark\n";
+    }
+    return ok;
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,46 @@
+#pragma once
+// The DXF reader: polyface-mesh POLYLINEs and 3DFACEs become meshes, gathered into one node
+// per layer, per entity or for the whole ENTITIES section; block INSERTs become nodes with the
+// insert's transform; colour indexes become materials. Corner numbers are checked against the
+// mesh's points, and block inserts against cycles and a nesting bound.
+#include "sdk/formats/dxf/ZStreamOptionsDxf.h"
+#include "sdk/formats/vyx/ZVyxWriter.h"
+#include "sdk/scene/ZVyxColor.h"
+#include "sdk/scene/ZVyxRenaming.h"
+
+#include <cstdio>
+
+namespace vyxplugins_200602
+{
+class ZVyxMaterial;
+struct ZDxfReadState;
+
+class ZVyxReaderDxf : public ZVyxReader
+{
+public:
+    // Blocks inserted inside blocks deeper than this are not read.
+    static constexpr int kMaxInsertDepth = 32;
+    // Block inserts read in one file, nested ones included.
+    static constexpr int kMaxInserts = 100000;
+
+    explicit ZVyxReaderDxf(ZVyxSdkManager* manager);
+    ~ZVyxReaderDxf() override;
+
+    bool FileOpen(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override { return mFile != nullptr; }
+    ZStreamOptions* GetReadOptions(bool) override { return ZStreamOptionsDxf::Create(); }
+    bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
+
+    // The colour of a DXF colour index; indexes outside 1 to 255 leave the colour as it was.
+    static void IndexToColor(int index, ZVyxColor& colour);
+
+private:
+    friend struct ZDxfReadState;
+    FILE* mFile = nullptr;
+    ZString mPath;
+    ZNumberRenamingStrategy mRenaming;
+    ZVyxMaterial* mMaterials[256] = {};
+    int mMaterialCounter = 0;
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,345 @@
+#include "sdk/formats/dxf/ZVyxWriterDxf.h"
+
+#include "sdk/base/ZHookMemory.h"
+#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/scene/ZVyxGeometryConverter.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+// A group code, right-aligned in three characters, on its own line.
+void PutCode(FILE* f, int code)
+{
+    char text[8] = {' ', ' ', ' ', 0, 0, 0, 0, 0};
+    int n = code < 10 ? 1 : code < 100 ? 2 : 3;
+    for (int i = 0, c = code; i < n; ++i, c /= 10) text[2 - i] = static_cast<char>('0' + c % 10);
+    text[3] = '\n';
+    fputs(text, f);
+}
+
+void PutTextGroup(FILE* f, int code, const char* value)
+{
+    PutCode(f, code);
+    PutText(f, value);
+    PutText(f, "\n");
+}
+
+void PutIntGroup(FILE* f, int code, long long value)
+{
+    PutCode(f, code);
+    PutText(f, "   ");
+    PutInt(f, value);
+    PutText(f, "\n");
+}
+
+void PutRealGroup(FILE* f, int code, double value)
+{
+    PutCode(f, code);
+    PutFixed(f, value);
+    PutText(f, "\n");
+}
+
+// The colour index of the last material of layer 0; 0 without materials.
+int LastMaterialColour(ZVyxMesh* mesh)
+{
+    const int count = mesh->GetMaterialCount(0);
+    ZVyxMaterial* material = count > 0 ? mesh->GetMaterial(count - 1, 0) : nullptr;
+    return material ? ZVyxWriterDxf::ColorToIndex(material->GetDiffuseColor()) : 0;
+}
+
+int MaterialIndexAt(ZVyxMesh* mesh, int position)
+{
+    ZVyxLayer* layer = mesh->GetLayer(0);
+    ZVyxLayerElement* element = layer ? layer->GetMaterials() : nullptr;
+    if (!element || position < 0 || position >= element->GetIndexArray().GetCount()) return -1;
+    return element->GetIndexArray().GetAt(position);
+}
+} // namespace
+
+ZVyxWriterDxf::ZVyxWriterDxf(ZVyxSdkManager* manager) : ZVyxWriter(manager) {}
+
+ZVyxWriterDxf::~ZVyxWriterDxf()
+{
+    if (mFile.Stream()) mFile.Abort();
+}
+
+bool ZVyxWriterDxf::FileCreate(const char* fileName)
+{
+    if (IsFileOpen()) FileClose();
+    if (!fileName || !*fileName || !mFile.Begin(fileName))
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    mFailed = false;
+    return true;
+}
+
+bool ZVyxWriterDxf::FileClose()
+{
+    if (!mFile.Stream()) return true;
+    if (mFailed)
+    {
+        mFile.Abort();
+        return true;
+    }
+    if (mFile.Commit()) return true;
+    mStatus.SetErrorCode(eFileNotCreated);
+    return false;
+}
+
+int ZVyxWriterDxf::ColorToIndex(const ZVyxColor& colour)
+{
+    const double r = colour.mRed, g = colour.mGreen, b = colour.mBlue;
+    const struct
+    {
+        double r, g, b;
+        int index;
+    } exact[] = {{1, 0, 0, 1}, {1, 1, 0, 2}, {0, 1, 0, 3}, {0, 1, 1, 4}, {0, 0, 1, 5}, {1, 0, 1, 6},
+                 {1, 1, 1, 7}, {0.502, 0.502, 0.502, 8}, {0.753, 0.753, 0.753, 9}, {0, 0, 0, 250}};
+    for (const auto& e : exact)
+        if (r == e.r && g == e.g && b == e.b) return e.index;
+    enum
+    {
+        R,
+        G,
+        B
+    };
+    int highest, middle;
+    double hi, mid, lo;
+    if (r >= g && r >= b)
+    {
+        highest = R, hi = r;
+        g >= b ? (middle = G, mid = g, lo = b) : (middle = B, mid = b, lo = g);
+    }
+    else if (g >= r && g >= b)
+    {
+        highest = G, hi = g;
+        r >= b ? (middle = R, mid = r, lo = b) : (middle = B, mid = b, lo = r);
+    }
+    else
+    {
+        highest = B, hi = b;
+        r >= g ? (middle = R, mid = r, lo = g) : (middle = G, mid = g, lo = r);
+    }
+    const double ratio = lo * (1.0 / hi);
+    if (ratio > 0.8)
+    {
+        const double mean = (mid + hi + lo) * 0.3333333333333333;
+        return mean < 0.4 ? 250 : mean < 0.53 ? 251 : mean < 0.66 ? 252 : mean < 0.8 ? 253 : mean < 0.93 ? 254 : 255;
+    }
+    const double t = mid * (1.0 / hi);
+    static const double kFactors[4] = {0.875, 0.625, 0.375, 0.125};
+    int band = 4;
+    for (int i = 0; i < 4 && band == 4; ++i)
+        if (t > ratio + (1.0 - ratio) * kFactors[i]) band = i;
+    static const int kBases[3][3][5] = {
+        {{0, 0, 0, 0, 0}, {50, 40, 30, 20, 10}, {210, 220, 230, 240, 10}},
+        {{50, 60, 70, 80, 90}, {0, 0, 0, 0, 0}, {130, 120, 110, 100, 90}},
+        {{210, 200, 190, 180, 170}, {130, 140, 150, 160, 170}, {0, 0, 0, 0, 0}},
+    };
+    int index = kBases[highest][middle][band];
+    index += hi > 0.85 ? 0 : hi > 0.6 ? 2 : hi > 0.4 ? 4 : hi > 0.2 ? 6 : 8;
+    if (ratio > 0.2) index += 1;
+    return index;
+}
+
+bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    PreprocessScene(scene);
+    if (!options || !options->Is(ZClassIdOf_ZStreamOptionsDxf))
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
+    if (!IsFileOpen() || mFailed)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!root)
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    const ZStreamOptionsDxf* dxf = static_cast<const ZStreamOptionsDxf*>(options);
+    mForceTriangulation = dxf->GetOptionValue(ZStreamOptionsDxf::eForceTriangulation) == 1;
+    mEvaluateDeformations = dxf->GetOptionValue(ZStreamOptionsDxf::eEvaluateDeformations) == 1;
+    FILE* f = mFile.Stream();
+    const int children = root->GetChildCount();
+    const int descendants = root->GetChildCount(true);
+
+    PutTextGroup(f, 999, "Veltrix Dxf writer for VYX");
+    PutTextGroup(f, 0, "SECTION");
+    PutTextGroup(f, 2, "HEADER");
+    PutTextGroup(f, 9, "$ACADVER");
+    PutTextGroup(f, 1, "AC1008");
+    const char* const axes[3][4] = {{"$UCSORG", "0.0", "0.0", "0.0"}, {"$UCSXDIR", "1.0", "0.0", "0.0"}, {"$UCSYDIR", "0.0", "1.0", "0.0"}};
+    for (int a = 0; a < 3; ++a)
+    {
+        if (a == 2)
+        {
+            PutTextGroup(f, 9, "$TILEMODE");
+            PutIntGroup(f, 70, 1);
+        }
+        PutTextGroup(f, 9, axes[a][0]);
+        PutTextGroup(f, 10, axes[a][1]);
+        PutTextGroup(f, 20, axes[a][2]);
+        PutTextGroup(f, 30, axes[a][3]);
+    }
+    PutTextGroup(f, 0, "ENDSEC");
+    PutTextGroup(f, 0, "SECTION");
+    PutTextGroup(f, 2, "TABLES");
+
+    // The meshes to write, made once: the layer table and the entities use the same.
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
+    if (children > 0)
+        for (int c = 0; c < children; ++c) CollectNodesBelow(root->GetChild(c), nodes);
+    ZHookVector<ZHookUniquePtr<ZExchangeMesh>> meshes;
+    ZHookVector<ZVyxNode*> meshNodes;
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        if (!nodes[i]->GetVisibility() && !mWriteHidden) continue;
+        if (!GetGeometryOf(nodes[i]->GetNodeAttribute())) continue;
+        ZHookUniquePtr<ZExchangeMesh> mesh = ZMakeHookUnique<ZExchangeMesh>(mManager, nodes[i], mForceTriangulation);
+        if (!mesh || !mesh->GetMesh()) continue;
+        meshes.push_back(std::move(mesh));
+        meshNodes.push_back(nodes[i]);
+    }
+    if (children > 0)
+    {
+        PutTextGroup(f, 0, "TABLE");
+        PutTextGroup(f, 2, "LTYPE");
+        PutIntGroup(f, 70, 1);
+        PutTextGroup(f, 0, "LTYPE");
+        PutTextGroup(f, 2, "CONTINUOUS");
+        PutIntGroup(f, 70, 64);
+        PutTextGroup(f, 3, "Solid line");
+        PutIntGroup(f, 72, 65);
+        PutIntGroup(f, 73, 0);
+        PutTextGroup(f, 40, "0.0");
+        PutTextGroup(f, 0, "ENDTAB");
+        PutTextGroup(f, 0, "TABLE");
+        PutTextGroup(f, 2, "LAYER");
+        PutIntGroup(f, 70, descendants);
+        for (size_t i = 0; i < meshes.size(); ++i)
+        {
+            const int colour = LastMaterialColour(meshes[i]->GetMesh());
+            PutTextGroup(f, 0, "LAYER");
+            PutTextGroup(f, 2, meshNodes[i]->GetName());
+            PutIntGroup(f, 70, 0);
+            PutIntGroup(f, 62, meshNodes[i]->GetVisibility() ? colour : -colour);
+            PutTextGroup(f, 6, "CONTINUOUS");
+        }
+        PutTextGroup(f, 0, "ENDTAB");
+    }
+    PutTextGroup(f, 0, "ENDSEC");
+    PutTextGroup(f, 0, "SECTION");
+    PutTextGroup(f, 2, "BLOCKS");
+    PutTextGroup(f, 0, "ENDSEC");
+    PutTextGroup(f, 0, "SECTION");
+    PutTextGroup(f, 2, "ENTITIES");
+    for (size_t i = 0; i < meshes.size(); ++i)
+        WriteEntity(meshNodes[i], *meshes[i], LastMaterialColour(meshes[i]->GetMesh()));
+    PutTextGroup(f, 0, "ENDSEC");
+    PutTextGroup(f, 0, "EOF");
+    if (ferror(f))
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        mFailed = true;
+        mFile.Abort();
+        return false;
+    }
+    PostprocessScene(scene);
+    return true;
+}
+
+void ZVyxWriterDxf::WriteEntity(ZVyxNode* node, ZExchangeMesh& geometry, int c)
+{
+    FILE* f = mFile.Stream();
+    ZVyxMesh* mesh = geometry.GetMesh();
+    const char* layer = node->GetName();
+    const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0);
+    const int n = mesh->GetControlPointCount();
+    const int polygons = mesh->GetPolygonCount();
+    const EMappingMode mode = mesh->GetMaterialMappingMode();
+    const bool hasMaterials = mesh->GetMaterialCount(0) > 0;
+    // Polygons of more than four corners become triangles; the face count is of the records.
+    long long faces = 0;
+    for (int p = 0; p < polygons; ++p)
+    {
+        const int s = mesh->GetPolygonSize(p);
+        faces += s < 3 ? 0 : s <= 4 ? 1 : s - 2;
+    }
+    PutTextGroup(f, 0, "POLYLINE");
+    PutTextGroup(f, 8, layer);
+    if (hasMaterials) PutIntGroup(f, 62, c);
+    PutIntGroup(f, 66, 1);
+    PutTextGroup(f, 10, "0.0");
+    PutTextGroup(f, 20, "0.0");
+    PutTextGroup(f, 30, "0.0");
+    PutIntGroup(f, 70, 64);
+    PutIntGroup(f, 71, n);
+    PutIntGroup(f, 72, faces);
+    if (mEvaluateDeformations) geometry.BakeDeformations(g);
+    ZDynamicArrayTemplate<ZgeTVector>& points = geometry.GetPoints();
+    auto colourOf = [&](int materialIndex) {
+        ZVyxMaterial* material = mesh->GetMaterial(materialIndex, 0);
+        return material ? ZVyxWriterDxf::ColorToIndex(material->GetDiffuseColor()) : -1;
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const ZgeTVector q = g.TransformPoint(points[i]);
+        PutTextGroup(f, 0, "VERTEX");
+        PutTextGroup(f, 8, layer);
+        if (mode == eBY_VERTICE)
+        {
+            const int colour = colourOf(MaterialIndexAt(mesh, i));
+            if (colour >= 0) PutIntGroup(f, 62, colour);
+        }
+        PutRealGroup(f, 10, q[0]);
+        PutRealGroup(f, 20, -q[2]);
+        PutRealGroup(f, 30, q[1]);
+        PutIntGroup(f, 70, 192);
+    }
+    for (int p = 0; p < polygons; ++p)
+    {
+        const int s = mesh->GetPolygonSize(p);
+        if (s < 3) continue;
+        int colour = c > 0 ? c : -1;
+        if (mode == eBY_POLYGON) colour = colourOf(MaterialIndexAt(mesh, p));
+        auto putFace = [&](const int* corners, int count) {
+            PutTextGroup(f, 0, "VERTEX");
+            PutTextGroup(f, 8, layer);
+            if (colour >= 0) PutIntGroup(f, 62, colour);
+            PutTextGroup(f, 10, "0.0");
+            PutTextGroup(f, 20, "0.0");
+            PutTextGroup(f, 30, "0.0");
+            PutIntGroup(f, 70, 128);
+            // Corner numbers 1-based, last corner first.
+            for (int k = 0; k < count; ++k)
+                PutIntGroup(f, 71 + k, static_cast<long long>(mesh->GetPolygonVertex(p, corners[count - 1 - k])) + 1);
+        };
+        if (s <= 4)
+        {
+            const int corners[4] = {0, 1, 2, 3};
+            putFace(corners, s);
+            continue;
+        }
+        // A long polygon as the triangles that cover it.
+        ZHookVector<int> strip(static_cast<size_t>(3) * static_cast<size_t>(s - 2));
+        const int written = ZgeTriangulatePolygon(strip.data(), s);
+        for (int t = 0; t + 2 < written; t += 3) putFace(strip.data() + t, 3);
+    }
+    PutTextGroup(f, 0, "SEQEND");
+}
+} // namespace vyxplugins_200602

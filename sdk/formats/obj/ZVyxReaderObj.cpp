@@ -1,0 +1,837 @@
+#include "sdk/formats/obj/ZVyxReaderObj.h"
+
+#include "sdk/base/ZFileUtils.h"
+#include "sdk/base/ZHookMemory.h"
+#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxTexture.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unordered_map>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace objread
+{
+using ObjText = std::basic_string<char, std::char_traits<char>, ZHookAllocator<char>>;
+template <class K, class V, class H = std::hash<K>>
+using ObjMap = std::unordered_map<K, V, H, std::equal_to<K>, ZHookAllocator<std::pair<const K, V>>>;
+
+struct ObjTextHash
+{
+    size_t operator()(const ObjText& t) const { return std::hash<std::string_view>()(std::string_view(t.data(), t.size())); }
+};
+
+ObjText FoldCase(const char* text)
+{
+    ObjText out(text);
+    for (char& c : out) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Lines of a C stream with the CR of CR LF ends removed; a last line without its end counts.
+class ObjLineSource
+{
+public:
+    explicit ObjLineSource(FILE* f) : mFile(f) {}
+    // 1 a line, 0 the end of the file, -1 a line longer than limit.
+    int Next(ObjText& out, size_t limit)
+    {
+        out.clear();
+        bool any = false;
+        for (;;)
+        {
+            if (mPos == mLen)
+            {
+                mLen = fread(mBuffer, 1, sizeof mBuffer, mFile);
+                mPos = 0;
+                if (mLen == 0) break;
+            }
+            any = true;
+            const char* start = mBuffer + mPos;
+            const char* nl = static_cast<const char*>(memchr(start, '\n', mLen - mPos));
+            const size_t take = nl ? static_cast<size_t>(nl - start) : mLen - mPos;
+            if (out.size() + take > limit) return -1;
+            out.append(start, take);
+            mPos += take;
+            if (nl)
+            {
+                ++mPos;
+                break;
+            }
+        }
+        if (!any) return 0;
+        ++mLine;
+        if (!out.empty() && out.back() == '\r') out.pop_back();
+        return 1;
+    }
+    long long Line() const { return mLine; }
+
+private:
+    FILE* mFile;
+    char mBuffer[1 << 16];
+    size_t mPos = 0;
+    size_t mLen = 0;
+    long long mLine = 0;
+};
+
+void TrimEnd(ObjText& t)
+{
+    while (!t.empty() && (IsBlank(t.back()) || t.back() == '\r')) t.pop_back();
+}
+
+// Up to max numbers from text; answers how many were read.
+int ReadNumbers(const char* text, double* out, int max)
+{
+    int count = 0;
+    const char* p = text;
+    while (count < max)
+    {
+        const char* end = p;
+        const double value = ParseDouble(p, &end);
+        if (end == p) break;
+        out[count++] = value;
+        p = end;
+    }
+    return count;
+}
+
+struct ObjCorner
+{
+    int v, t, n;
+};
+
+struct ObjFace
+{
+    int smoothing;
+    int material; // index into the reader's material list; -1 none
+    int first;
+    int count;
+    bool allNormals;
+};
+
+struct ObjGroup : public ZHookAllocated
+{
+    ZString name;
+    ZHookVector<ObjFace> faces;
+    ZHookVector<ObjCorner> corners;
+    bool allNormals = true;
+    bool allTextured = true;
+    bool someTextured = false;
+};
+
+struct ObjMaterialRef
+{
+    ZVyxMaterial* material;
+    ZVyxTexture* texture;
+};
+
+// One "newmtl" record of a library: its file and the byte span of its statements.
+struct MtlRecord
+{
+    int file;
+    size_t begin, end;
+};
+
+struct CornerKey
+{
+    int v, t, n;
+    bool operator==(const CornerKey& o) const { return v == o.v && t == o.t && n == o.n; }
+};
+struct CornerKeyHash
+{
+    size_t operator()(const CornerKey& k) const
+    {
+        uint64_t h = static_cast<uint32_t>(k.v) * 0x9E3779B97F4A7C15ull;
+        h ^= (static_cast<uint32_t>(k.t) + 0x7F4A7C15ull + (h << 6) + (h >> 2)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= (static_cast<uint32_t>(k.n) + 0x165667B1ull + (h << 6) + (h >> 2)) * 0x85EBCA77C2B2AE63ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
+ZgeTVector FaceNormal(const ZgeTVector& a, const ZgeTVector& b, const ZgeTVector& c)
+{
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    ZgeTVector n(u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0], 1.0);
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length > 0.0)
+        for (int i = 0; i < 3; ++i) n[i] /= length;
+    return n;
+}
+} // namespace objread
+using namespace objread;
+
+// Everything one Read gathers.
+struct ZObjReadState
+{
+    ZHookVector<ZgeTVector> vertices;
+    ZHookVector<ZgeVector2> uvs;
+    ZHookVector<ZgeTVector> normals;
+    ZHookVector<ObjGroup*> groups;
+    ObjMap<ObjText, int, ObjTextHash> groupIndex;
+    ZHookVector<ObjMaterialRef> materials;
+    ObjMap<ObjText, int, ObjTextHash> materialIndex;
+    ZHookVector<ObjText> libraries;
+    ZHookVector<MtlRecord> records;
+    ObjMap<ObjText, int, ObjTextHash> recordIndex;
+    ObjMap<ObjText, bool, ObjTextHash> unsupported;
+    ZVyxMaterial* defaultMaterial = nullptr;
+    bool mtllib = false;
+    bool textureFound = false;
+    ~ZObjReadState()
+    {
+        for (ObjGroup* g : groups) delete g;
+    }
+};
+
+namespace objread
+{
+// The material libraries' records, by exact name (the first of each name wins).
+void IndexLibrary(ZObjReadState& s, int file)
+{
+    const ObjText& text = s.libraries[file];
+    size_t at = 0;
+    int open = -1;
+    while (at < text.size())
+    {
+        size_t end = text.find('\n', at);
+        if (end == ObjText::npos) end = text.size();
+        size_t p = at;
+        while (p < end && IsBlank(text[p])) ++p;
+        if (end - p > 7 && text.compare(p, 6, "newmtl") == 0 && IsBlank(text[p + 6]))
+        {
+            if (open >= 0) s.records[open].end = at;
+            p += 7;
+            while (p < end && IsBlank(text[p])) ++p;
+            size_t q = p;
+            while (q < end && !IsBlank(text[q]) && text[q] != '\r') ++q;
+            s.records.push_back(MtlRecord{file, end, text.size()});
+            open = static_cast<int>(s.records.size()) - 1;
+            s.recordIndex.emplace(ObjText(text.data() + p, q - p), open);
+        }
+        at = end + 1;
+    }
+}
+} // namespace objread
+
+ZVyxReaderObj::ZVyxReaderObj(ZVyxSdkManager* manager) : ZVyxReader(manager) {}
+
+ZVyxReaderObj::~ZVyxReaderObj()
+{
+    FileClose();
+}
+
+bool ZVyxReaderObj::FileOpen(const char* fileName)
+{
+    if (mFile) FileClose();
+    mFile = fileName ? fopen(fileName, "rb") : nullptr;
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    mPath = fileName;
+    return true;
+}
+
+bool ZVyxReaderObj::FileClose()
+{
+    bool ok = true;
+    if (mFile) ok = fclose(mFile) == 0;
+    mFile = nullptr;
+    mPath = "";
+    return ok;
+}
+
+int ZVyxReaderObj::ResolveObjIndex(long long n, int count)
+{
+    if (n < 0 && count >= -n) return static_cast<int>(count + n);
+    if (n >= 1 && n <= count) return static_cast<int>(n - 1);
+    return -1;
+}
+
+ZString ZVyxReaderObj::ResolveLibraryPath(const char* objPath, const char* name)
+{
+    // Only a plain name or a path below the OBJ's folder: no absolute path, no "..".
+    if (!name || !*name || name[0] == '/' || name[0] == '\\') return ZString("");
+    for (const char* p = name; *p;)
+    {
+        const char* end = p;
+        while (*end && *end != '/' && *end != '\\') ++end;
+        if (end - p == 2 && p[0] == '.' && p[1] == '.') return ZString("");
+        p = *end ? end + 1 : end;
+    }
+    const ZString folder = ExtractFilePath(objPath ? objPath : "");
+    const ZString path = folder.IsEmpty() ? ZString(name) : CombinePath(folder, name);
+    // A symbolic link inside the folder may still lead out of it: compare the real paths.
+    char* realFolder = realpath(folder.IsEmpty() ? "." : folder.Buffer(), nullptr);
+    char* realFile = realpath(path, nullptr);
+    bool inside = false;
+    struct stat info;
+    if (realFolder && realFile && stat(realFile, &info) == 0 && S_ISREG(info.st_mode))
+    {
+        const size_t length = strlen(realFolder);
+        inside = strncmp(realFile, realFolder, length) == 0 &&
+                 (realFile[length] == '/' || (length == 1 && realFolder[0] == '/'));
+    }
+    free(realFolder);
+    free(realFile);
+    return inside ? path : ZString("");
+}
+
+bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    if (!options || !options->Is(ZClassIdOf_ZStreamOptionsObj))
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
+    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!root)
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    const bool referenceNode =
+        static_cast<ZStreamOptionsObj*>(options)->GetOptionValue(ZStreamOptionsObj::eCreateReferenceNode) == 1;
+    ZObjReadState s;
+    ObjGroup* current = nullptr;
+    ObjText currentName("default");
+    int currentMaterial = -1;
+    int smoothing = 0;
+    ObjLineSource source(mFile);
+    ObjText line, statement;
+    ZHookVector<ObjCorner> corners;
+
+    auto fail = [&](const char* what) {
+        mStatus.SetErrorCode(eFileCorrupted);
+        mMessageText += "Line ";
+        mMessageText += static_cast<int>(std::min<long long>(source.Line(), INT_MAX));
+        mMessageText += ": ";
+        mMessageText += what;
+        mMessageText += "\n";
+        return false;
+    };
+
+    // Reads the material record of name, or makes a material of default values.
+    auto readMaterial = [&](const ObjText& name, bool& found) {
+        ObjMaterialRef ref{mManager->CreateMaterial(name.c_str()), nullptr};
+        found = false;
+        auto it = s.recordIndex.find(name);
+        if (it == s.recordIndex.end() || !ref.material) return ref;
+        found = true;
+        const MtlRecord& r = s.records[it->second];
+        const ObjText& text = s.libraries[r.file];
+        int illum = 2;
+        size_t at = r.begin;
+        while (at < r.end)
+        {
+            size_t end = text.find('\n', at);
+            if (end == ObjText::npos || end > r.end) end = r.end;
+            ObjText row(text.data() + at, end - at);
+            at = end + 1;
+            TrimEnd(row);
+            size_t p = 0;
+            while (p < row.size() && IsBlank(row[p])) ++p;
+            size_t q = p;
+            while (q < row.size() && !IsBlank(row[q])) ++q;
+            const ObjText key = row.substr(p, q - p);
+            const char* rest = row.c_str() + q;
+            double v[3];
+            if (key == "Ka" || key == "Kd" || key == "Ks")
+            {
+                if (ReadNumbers(rest, v, 3) < 3) continue;
+                const ZVyxColor c(v[0], v[1], v[2], 1.0);
+                if (key == "Ka")
+                    ref.material->SetAmbientColor(c);
+                else if (key == "Kd")
+                    ref.material->SetDiffuseColor(c);
+                else
+                    ref.material->SetSpecularColor(c);
+            }
+            else if (key == "illum")
+            {
+                const char* e;
+                ParseInt(rest, illum, &e);
+            }
+            else if (key == "Ns" && ReadNumbers(rest, v, 1) == 1)
+                ref.material->SetShininessFactor(v[0] * 0.01);
+            else if ((key == "Tr" || key == "d") && ReadNumbers(rest, v, 1) == 1)
+                ref.material->SetOpacityFactor(v[0]);
+            else if (key == "map_Kd")
+            {
+                while (*rest && IsBlank(*rest)) ++rest;
+                if (!ref.texture) ref.texture = mManager->CreateTexture(name.c_str());
+                if (ref.texture) ref.texture->SetFileName(rest);
+            }
+        }
+        if (illum < 2) ref.material->SetShininessFactor(0.0);
+        return ref;
+    };
+
+    for (;;)
+    {
+        // A statement: its first line, then every line its trailing backslash continues to.
+        int got = source.Next(line, kMaxStatementLength);
+        if (got < 0) return fail("statement too long");
+        if (got == 0) break;
+        size_t p = 0;
+        while (p < line.size() && IsBlank(line[p])) ++p;
+        if (p == line.size()) continue;
+        statement.assign(line, p, ObjText::npos);
+        TrimEnd(statement);
+        while (!statement.empty() && statement.back() == '\\')
+        {
+            statement.back() = ' ';
+            got = source.Next(line, kMaxStatementLength);
+            if (got < 0 || statement.size() + line.size() > static_cast<size_t>(kMaxStatementLength))
+                return fail("statement too long");
+            if (got == 0) break;
+            statement += line;
+            TrimEnd(statement);
+        }
+        if (statement[0] == '#') continue;
+        size_t k = 0;
+        while (k < statement.size() && k < 20 && !IsBlank(statement[k])) ++k;
+        const ObjText keyword = statement.substr(0, k);
+        size_t r = k;
+        while (r < statement.size() && IsBlank(statement[r])) ++r;
+        const char* rest = statement.c_str() + r;
+        double v[5];
+
+        if (keyword == "v")
+        {
+            const int n = ReadNumbers(rest, v, 5);
+            if (n < 3) return fail("a vertex needs three numbers");
+            // Four numbers give w; six are a position and a colour, w stays 1.
+            s.vertices.emplace_back(v[0], v[1], v[2], n == 4 ? v[3] : 1.0);
+        }
+        else if (keyword == "vn")
+        {
+            if (ReadNumbers(rest, v, 3) < 3) return fail("a normal needs three numbers");
+            s.normals.emplace_back(v[0], v[1], v[2], 1.0);
+        }
+        else if (keyword == "vt")
+        {
+            const int n = ReadNumbers(rest, v, 3);
+            if (n < 1) return fail("a texture coordinate needs a number");
+            s.uvs.emplace_back(v[0], n > 1 ? v[1] : 0.0);
+        }
+        else if (keyword == "vp")
+        {
+            if (ReadNumbers(rest, v, 3) < 1) return fail("a parameter vertex needs a number");
+        }
+        else if (keyword == "f")
+        {
+            // Corners: v, v/t, v//n or v/t/n; a vertex number of 0 or none drops the face.
+            corners.clear();
+            bool parsed = true;
+            bool allNormals = true;
+            const char* c = rest;
+            while (*c && parsed)
+            {
+                while (IsBlank(*c)) ++c;
+                if (!*c) break;
+                const char* end = c;
+                while (*end && !IsBlank(*end)) ++end;
+                long long parts[3] = {0, 0, 0};
+                int part = 0;
+                const char* q = c;
+                while (q < end && part < 3)
+                {
+                    if (*q == '/')
+                    {
+                        // "//" skips the texture coordinate.
+                        part += (q + 1 < end && q[1] == '/' && part == 0) ? 2 : 1;
+                        q += (q + 1 < end && q[1] == '/') ? 2 : 1;
+                        continue;
+                    }
+                    const char* start = *q == '+' ? q + 1 : q;
+                    const std::from_chars_result fr = std::from_chars(start, end, parts[part]);
+                    if (fr.ec == std::errc::result_out_of_range)
+                        parts[part] = LLONG_MAX; // out of every list
+                    else if (fr.ec != std::errc())
+                    {
+                        parsed = part > 0;
+                        break;
+                    }
+                    q = fr.ptr;
+                    if (q < end && *q != '/') break;
+                }
+                if (parts[0] == 0) parsed = false;
+                const ObjCorner corner{ResolveObjIndex(parts[0], static_cast<int>(s.vertices.size())),
+                                       ResolveObjIndex(parts[1], static_cast<int>(s.uvs.size())),
+                                       ResolveObjIndex(parts[2], static_cast<int>(s.normals.size()))};
+                if (parsed && corner.v >= 0)
+                {
+                    corners.push_back(corner);
+                    if (corner.n < 0) allNormals = false;
+                }
+                c = end;
+            }
+            // A face left with fewer than three corners spans no plane: dropped.
+            if (!parsed || corners.size() < 3) continue;
+            if (!current)
+            {
+                const ObjText folded = FoldCase(currentName.c_str());
+                auto it = s.groupIndex.find(folded);
+                if (it == s.groupIndex.end())
+                {
+                    ObjGroup* g = new ObjGroup();
+                    if (!g) return fail("out of memory");
+                    g->name = currentName.c_str();
+                    s.groups.push_back(g);
+                    it = s.groupIndex.emplace(folded, static_cast<int>(s.groups.size()) - 1).first;
+                }
+                current = s.groups[it->second];
+            }
+            const bool textured = currentMaterial >= 0 && s.materials[currentMaterial].texture;
+            current->faces.push_back(ObjFace{smoothing, currentMaterial, static_cast<int>(current->corners.size()),
+                                             static_cast<int>(corners.size()), allNormals});
+            current->corners.insert(current->corners.end(), corners.begin(), corners.end());
+            if (!allNormals) current->allNormals = false;
+            if (textured)
+                current->someTextured = true;
+            else
+                current->allTextured = false;
+        }
+        else if (keyword == "g")
+        {
+            currentName = rest;
+            for (char& ch : currentName)
+                if (IsBlank(ch)) ch = '_';
+            if (currentName.empty()) currentName = "default";
+            current = nullptr;
+        }
+        else if (keyword == "s")
+        {
+            const char* e;
+            int value = 0;
+            if (ParseInt(rest, value, &e))
+                smoothing = value;
+            else if (strncmp(rest, "off", 3) == 0 && (rest[3] == '\0' || IsBlank(rest[3])))
+                smoothing = 0;
+        }
+        else if (keyword == "usemtl")
+        {
+            const char* e = rest;
+            while (*e && !IsBlank(*e)) ++e;
+            const ObjText name(rest, static_cast<size_t>(e - rest));
+            if (name.empty()) continue;
+            const ObjText folded = FoldCase(name.c_str());
+            auto it = s.materialIndex.find(folded);
+            if (it == s.materialIndex.end())
+            {
+                bool found = false;
+                const ObjMaterialRef ref = readMaterial(name, found);
+                if (!found)
+                {
+                    mMessageText += "Unable to read material \"";
+                    mMessageText += name.c_str();
+                    mMessageText += "\" in .mtl file\n";
+                }
+                if (ref.texture) s.textureFound = true;
+                s.materials.push_back(ref);
+                it = s.materialIndex.emplace(folded, static_cast<int>(s.materials.size()) - 1).first;
+            }
+            currentMaterial = it->second;
+        }
+        else if (keyword == "mtllib")
+        {
+            s.mtllib = true;
+            bool ok = *rest != '\0';
+            for (const char* w = rest; *w;)
+            {
+                while (IsBlank(*w)) ++w;
+                const char* e = w;
+                while (*e && !IsBlank(*e)) ++e;
+                if (e == w) break;
+                const ObjText name(w, static_cast<size_t>(e - w));
+                w = e;
+                const ZString path = ResolveLibraryPath(mPath, name.c_str());
+                FILE* f = path.IsEmpty() ? nullptr : fopen(path, "rb");
+                ObjText text;
+                if (f)
+                {
+                    char block[1 << 16];
+                    size_t n;
+                    // A library larger than a statement limit times 64 is not one.
+                    while ((n = fread(block, 1, sizeof block, f)) > 0 && text.size() < (size_t(kMaxStatementLength) << 6))
+                        text.append(block, n);
+                    fclose(f);
+                    s.libraries.push_back(std::move(text));
+                    IndexLibrary(s, static_cast<int>(s.libraries.size()) - 1);
+                }
+                else
+                    ok = false;
+            }
+            if (!ok) mMessageText += "Unable to load material library\n";
+        }
+        else if (keyword == "mg" || keyword == "o" || keyword == "bmat" || keyword == "cstype" || keyword == "deg" ||
+                 keyword == "step")
+        {
+        }
+        else if (keyword == "curv" || keyword == "curv2" || keyword == "surf")
+        {
+            // Free-form curves and surfaces are passed over up to their "end".
+            for (;;)
+            {
+                got = source.Next(line, kMaxStatementLength);
+                if (got < 0) return fail("statement too long");
+                if (got == 0) break;
+                size_t b = 0;
+                while (b < line.size() && IsBlank(line[b])) ++b;
+                if (line.compare(b, 3, "end") == 0 && (b + 3 == line.size() || IsBlank(line[b + 3]))) break;
+            }
+        }
+        else if (s.unsupported.emplace(keyword, true).second)
+        {
+            // Each unknown keyword is reported once.
+            mMessageText += "Object not supported : ";
+            mMessageText += keyword.c_str();
+            mMessageText += "\n";
+        }
+    }
+
+    // The scene: groups in name order (without regard to case), each a node with its mesh.
+    ZVyxNode* parent = root;
+    if (referenceNode)
+    {
+        ZString name = ExtractFileName(mPath, false);
+        name += "_root";
+        ZVyxNode* reference = mManager->CreateNode(name);
+        if (!reference) return fail("out of memory");
+        root->AddChild(reference);
+        parent = reference;
+    }
+    ZHookVector<int> order(s.groups.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return strcasecmp(s.groups[a]->name, s.groups[b]->name) < 0; });
+    for (int gi : order)
+    {
+        ObjGroup& g = *s.groups[gi];
+        // Missing normals: one per face in smoothing group 0, one per vertex averaged over the
+        // faces of any other group.
+        if (!g.allNormals)
+        {
+            ObjMap<int, int> slots;
+            ZHookVector<ZgeTVector> sums;
+            ZHookVector<char> missing;
+            ZHookVector<int> faceOrder(g.faces.size());
+            for (size_t i = 0; i < faceOrder.size(); ++i) faceOrder[i] = static_cast<int>(i);
+            std::stable_sort(faceOrder.begin(), faceOrder.end(),
+                             [&](int a, int b) { return g.faces[a].smoothing < g.faces[b].smoothing; });
+            size_t at = 0;
+            while (at < faceOrder.size())
+            {
+                const int group = g.faces[faceOrder[at]].smoothing;
+                size_t end = at;
+                while (end < faceOrder.size() && g.faces[faceOrder[end]].smoothing == group) ++end;
+                slots.clear();
+                sums.clear();
+                missing.clear();
+                for (size_t i = at; i < end; ++i)
+                {
+                    ObjFace& face = g.faces[faceOrder[i]];
+                    ObjCorner* c = g.corners.data() + face.first;
+                    const ZgeTVector fn = FaceNormal(s.vertices[c[0].v], s.vertices[c[1].v], s.vertices[c[2].v]);
+                    if (group == 0)
+                    {
+                        if (face.allNormals) continue;
+                        s.normals.push_back(fn);
+                        for (int k = 0; k < face.count; ++k) c[k].n = static_cast<int>(s.normals.size()) - 1;
+                        continue;
+                    }
+                    for (int k = 0; k < face.count; ++k)
+                    {
+                        auto slot = slots.emplace(c[k].v, static_cast<int>(sums.size()));
+                        if (slot.second)
+                        {
+                            sums.emplace_back(0.0, 0.0, 0.0, 1.0);
+                            missing.push_back(0);
+                        }
+                        const ZgeTVector& add = c[k].n >= 0 ? s.normals[c[k].n] : fn;
+                        for (int a = 0; a < 3; ++a) sums[slot.first->second][a] += add[a];
+                        if (c[k].n < 0) missing[slot.first->second] = 1;
+                    }
+                }
+                if (group != 0)
+                {
+                    ZHookVector<int> made(sums.size(), -1);
+                    for (size_t i = at; i < end; ++i)
+                    {
+                        ObjFace& face = g.faces[faceOrder[i]];
+                        ObjCorner* c = g.corners.data() + face.first;
+                        for (int k = 0; k < face.count; ++k)
+                        {
+                            if (c[k].n >= 0) continue;
+                            const int slot = slots[c[k].v];
+                            if (made[slot] < 0)
+                            {
+                                ZgeTVector n = sums[slot];
+                                const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                                if (length > 0.0)
+                                    for (int a = 0; a < 3; ++a) n[a] /= length;
+                                s.normals.push_back(n);
+                                made[slot] = static_cast<int>(s.normals.size()) - 1;
+                            }
+                            c[k].n = made[slot];
+                        }
+                    }
+                }
+                at = end;
+            }
+        }
+
+        // Control points: one per distinct (vertex, texture coordinate, normal), faces walked by
+        // smoothing group, then in file order.
+        ZHookVector<int> faceOrder(g.faces.size());
+        for (size_t i = 0; i < faceOrder.size(); ++i) faceOrder[i] = static_cast<int>(i);
+        std::stable_sort(faceOrder.begin(), faceOrder.end(),
+                         [&](int a, int b) { return g.faces[a].smoothing < g.faces[b].smoothing; });
+        ObjMap<CornerKey, int, CornerKeyHash> pointOf;
+        pointOf.reserve(g.corners.size());
+        ZHookVector<CornerKey> points;
+        ZHookVector<int> pointUV;
+        ZHookVector<ZgeVector2> uvList;
+        ZHookVector<int> cornerPoint(g.corners.size());
+        for (int fi : faceOrder)
+        {
+            const ObjFace& face = g.faces[fi];
+            for (int k = 0; k < face.count; ++k)
+            {
+                const ObjCorner& c = g.corners[face.first + k];
+                const CornerKey key{c.v, c.t, c.n};
+                auto it = pointOf.emplace(key, static_cast<int>(points.size()));
+                if (it.second)
+                {
+                    points.push_back(key);
+                    pointUV.push_back(c.t >= 0 ? static_cast<int>(uvList.size()) : -1);
+                    if (c.t >= 0) uvList.push_back(s.uvs[c.t]);
+                }
+                cornerPoint[face.first + k] = it.first->second;
+            }
+        }
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        ZVyxObjectName nodeName(g.name);
+        mRenaming.Rename(nodeName);
+        ZVyxNode* node = mManager->CreateNode(nodeName.GetCurrentName());
+        if (!mesh || !node || !mesh->InitControlPoints(static_cast<int>(points.size())) ||
+            !mesh->ReservePolygons(static_cast<int>(g.faces.size()), static_cast<int>(g.corners.size())))
+        {
+            if (node) mManager->DestroyNode(node, false);
+            if (mesh) mManager->DestroyNodeAttribute(mesh);
+            return fail("out of memory");
+        }
+        mesh->InitNormals(0);
+        ZgeTVector* cp = mesh->GetControlPoints();
+        ZVyxLayerElementNormal* normalElement = mesh->GetLayer(0)->GetNormals();
+        ZDynamicArrayTemplate<ZgeTVector>& normalArray = normalElement->GetDirectArray();
+        normalArray.SetCount(static_cast<int>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            cp[i] = s.vertices[points[i].v];
+            normalArray[static_cast<int>(i)] = points[i].n >= 0 ? s.normals[points[i].n] : ZgeTVector(0.0, 0.0, 0.0, 1.0);
+        }
+        mesh->InitMaterialIndices(s.mtllib ? eBY_POLYGON : eALL_SAME);
+        // Corners without a texture coordinate in a mapped mesh share one (0, 0) entry.
+        int noUV = -1;
+        if (!uvList.empty())
+        {
+            for (int u : pointUV)
+                if (u < 0) noUV = static_cast<int>(uvList.size());
+            if (noUV >= 0) uvList.emplace_back(0.0, 0.0);
+            mesh->InitTextureUVIndices(eBY_POLYGON_VERTEX);
+            ZVyxLayerElementUV* uvElement = mesh->GetLayer(0)->GetOrCreateUVs();
+            uvElement->GetDirectArray().SetCount(static_cast<int>(uvList.size()));
+            for (size_t i = 0; i < uvList.size(); ++i) uvElement->GetDirectArray()[static_cast<int>(i)] = uvList[i];
+        }
+        ZHookVector<ZVyxMaterial*> meshMaterials;
+        ZHookVector<ZVyxTexture*> meshTextures;
+        if (g.someTextured)
+        {
+            mesh->InitTextureIndices(eBY_POLYGON);
+            if (!g.allTextured)
+            {
+                ZVyxTexture* empty = mManager->CreateTexture("_empty_");
+                if (empty)
+                {
+                    empty->SetDefaultAlpha(0.0);
+                    mesh->AddTexture(empty, 0);
+                    meshTextures.push_back(empty);
+                }
+            }
+        }
+        for (int fi : faceOrder)
+        {
+            const ObjFace& face = g.faces[fi];
+            int materialIndex = 0, textureIndex = 0;
+            if (s.mtllib)
+            {
+                ZVyxMaterial* material = face.material >= 0 ? s.materials[face.material].material : nullptr;
+                if (!material)
+                {
+                    // Faces before any "usemtl" take a default material.
+                    if (!s.defaultMaterial) s.defaultMaterial = mManager->CreateMaterial("default");
+                    material = s.defaultMaterial;
+                }
+                auto mi = std::find(meshMaterials.begin(), meshMaterials.end(), material);
+                if (mi == meshMaterials.end() && material)
+                {
+                    mesh->AddMaterial(material, 0);
+                    meshMaterials.push_back(material);
+                    mi = meshMaterials.end() - 1;
+                }
+                materialIndex = static_cast<int>(mi - meshMaterials.begin());
+                ZVyxTexture* texture = face.material >= 0 ? s.materials[face.material].texture : nullptr;
+                if (texture)
+                {
+                    auto ti = std::find(meshTextures.begin(), meshTextures.end(), texture);
+                    if (ti == meshTextures.end())
+                    {
+                        mesh->AddTexture(texture, 0);
+                        meshTextures.push_back(texture);
+                        ti = meshTextures.end() - 1;
+                    }
+                    textureIndex = static_cast<int>(ti - meshTextures.begin());
+                }
+            }
+            mesh->BeginPolygon(materialIndex, textureIndex, -1);
+            for (int k = 0; k < face.count; ++k)
+            {
+                const int point = cornerPoint[face.first + k];
+                const int uv = uvList.empty() ? -1 : pointUV[point] >= 0 ? pointUV[point] : noUV;
+                mesh->AddPolygon(point, uv);
+            }
+            mesh->EndPolygon();
+        }
+        node->SetNodeAttribute(mesh);
+        if (s.textureFound) node->SetShadingMode(5);
+        parent->AddChild(node);
+    }
+    return true;
+}
+} // namespace vyxplugins_200602

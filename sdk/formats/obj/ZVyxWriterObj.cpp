@@ -1,0 +1,521 @@
+#include "sdk/formats/obj/ZVyxWriterObj.h"
+
+#include "sdk/base/ZFileUtils.h"
+#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxTexture.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+// The image kinds the media converters know; only such files are copied beside an OBJ.
+const char* const kImageExtensions[] = {"bmp", "dds", "gif", "jpg", "jpe", "jpeg", "cin", "png", "psd",
+                                        "rla", "rpf", "rgb", "sgi", "tga", "yuv", "tif", "tiff"};
+
+ZString ReplaceBlanks(const char* text)
+{
+    ZString out(text);
+    for (int i = 0; i < out.GetLen(); ++i)
+        if (out[i] == ' ') out[i] = '_';
+    return out;
+}
+
+// The item of a layer element's index array; -1 outside it.
+int IndexAt(const ZVyxLayerElement* element, int position)
+{
+    if (!element || position < 0 || position >= element->GetIndexArray().GetCount()) return -1;
+    return element->GetIndexArray().GetAt(position);
+}
+
+ZVyxLayerElement* MaterialElement(ZVyxMesh* mesh)
+{
+    ZVyxLayer* layer = mesh->GetLayer(0);
+    return layer ? layer->GetMaterials() : nullptr;
+}
+
+ZVyxLayerElement* TextureElement(ZVyxMesh* mesh)
+{
+    ZVyxLayer* layer = mesh->GetLayer(0);
+    return layer ? layer->GetTextures() : nullptr;
+}
+
+} // namespace
+
+ZVyxWriterObj::ZVyxWriterObj(ZVyxSdkManager* manager) : ZVyxWriter(manager) {}
+
+ZVyxWriterObj::~ZVyxWriterObj()
+{
+    ReleaseMaterials();
+    if (mObj.Stream()) mObj.Abort();
+}
+
+bool ZVyxWriterObj::FileCreate(const char* fileName)
+{
+    if (IsFileOpen()) FileClose();
+    const ZString folder = ExtractFilePath(fileName ? fileName : "");
+    if (!folder.IsEmpty()) CreateDirectoryPath(folder);
+    if (!fileName || !*fileName || !mObj.Begin(fileName))
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    mPath = fileName;
+    mFailed = false;
+    return true;
+}
+
+bool ZVyxWriterObj::FileClose()
+{
+    bool ok = true;
+    if (mObj.Stream())
+    {
+        if (mFailed)
+            mObj.Abort();
+        else if (!mObj.Commit())
+        {
+            mStatus.SetErrorCode(eFileNotCreated);
+            ok = false;
+        }
+    }
+    mPath = "";
+    return ok;
+}
+
+ZString ZVyxWriterObj::GetMaterialFileName(const char* objPath)
+{
+    ZString name = ExtractFileName(objPath ? objPath : "", true);
+    const int dot = name.ReverseFind('.');
+    if (dot > 0) name = name.Left(dot);
+    name += ".mtl";
+    return name;
+}
+
+bool ZVyxWriterObj::IsImageFileName(const char* name)
+{
+    const ZString extension = ExtractFileExtension(name ? name : "");
+    const char* text = extension.Buffer();
+    if (*text == '.') ++text;
+    for (const char* known : kImageExtensions)
+        if (strcasecmp(text, known) == 0) return true;
+    return false;
+}
+
+void ZVyxWriterObj::Fail(int code)
+{
+    mStatus.SetErrorCode(code);
+    mFailed = true;
+    if (mMtl.Stream()) mMtl.Abort();
+    if (mObj.Stream()) mObj.Abort();
+}
+
+bool ZVyxWriterObj::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    PreprocessScene(scene);
+    if (!options || !options->Is(ZClassIdOf_ZStreamOptionsObj))
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
+    if (!IsFileOpen() || mFailed)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    const ZStreamOptionsObj* objOptions = static_cast<const ZStreamOptionsObj*>(options);
+    mForceTriangulation = objOptions->GetOptionValue(ZStreamOptionsObj::eForceTriangulation) == 1;
+    mEvaluateDeformations = objOptions->GetOptionValue(ZStreamOptionsObj::eEvaluateDeformations) == 1;
+    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!root || !PrepareGeometry(root))
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    FILE* f = mObj.Stream();
+    PutText(f, "# \n# Rollcrest OBJ file\n# Created with Veltrix VYX\n# \n");
+    if (mMaterialsPresent)
+    {
+        if (!CreateMaterialFile())
+        {
+            Fail(eFileNotCreated);
+            return false;
+        }
+        PutText(f, "mtllib ");
+        PutText(f, mMtlName);
+        PutText(f, "\n\n");
+        ZVyxObjectName name("default");
+        mRenaming.Rename(name);
+        mDefaultMaterial = mManager->CreateMaterial(name.GetCurrentName());
+    }
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
+    CollectNodesBelow(root, nodes);
+    for (int i = 0; i < nodes.GetCount(); ++i) WriteNode(nodes[i]);
+    if (mDefaultMaterial)
+    {
+        mManager->DestroyMaterial(mDefaultMaterial);
+        mDefaultMaterial = nullptr;
+    }
+    const bool mtlOk = !mMtl.Stream() || mMtl.Commit();
+    ReleaseMaterials();
+    if (!mtlOk || ferror(f))
+    {
+        Fail(eFileNotCreated);
+        return false;
+    }
+    PostprocessScene(scene);
+    return true;
+}
+
+bool ZVyxWriterObj::PrepareGeometry(ZVyxNode* root)
+{
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
+    CollectNodesBelow(root, nodes);
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        ZVyxNodeAttribute* attribute = nodes[i]->GetNodeAttribute();
+        ZVyxGeometry* geometry = GetGeometryOf(attribute);
+        if (geometry && (geometry->GetMaterialCount(0) > 0 || geometry->GetTextureCount(0) > 0))
+            mMaterialsPresent = true;
+    }
+    return true;
+}
+
+bool ZVyxWriterObj::CreateMaterialFile()
+{
+    const ZString name = GetMaterialFileName(mPath);
+    const ZString target = CombinePath(ExtractFilePath(mPath), name);
+    FILE* f = mMtl.Begin(target);
+    if (!f) return false;
+    mMtlName = name;
+    PutText(f, "# \n# Rollcrest material file\n# Created with Veltrix VYX\n# \n");
+    return true;
+}
+
+void ZVyxWriterObj::ReleaseMaterials()
+{
+    for (int i = 0; i < mEntries.GetCount(); ++i) delete mEntries[i];
+    mEntries.Clear();
+    if (mMtl.Stream()) mMtl.Abort();
+    mMtlName = "";
+}
+
+void ZVyxWriterObj::WriteNode(ZVyxNode* node)
+{
+    if (!node->GetVisibility() && !mWriteHidden) return;
+    ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    if (!GetGeometryOf(attribute)) return;
+    ZExchangeMesh geometry(mManager, node, mForceTriangulation);
+    if (geometry.GetMesh()) WriteMesh(node, geometry);
+}
+
+void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
+{
+    FILE* f = mObj.Stream();
+    ZVyxMesh* mesh = geometry.GetMesh();
+    const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0);
+    const ZgeAffineMatrix nm = g.Inverse().Transpose();
+    const int vbase = mVertexCounter;
+    const int tbase = mTextureCounter;
+    const int nbase = mNormalCounter;
+
+    PutText(f, "g ");
+    PutText(f, node->GetNameWithoutPrefix());
+    PutText(f, "\n");
+
+    if (mEvaluateDeformations) geometry.BakeDeformations(g);
+    ZDynamicArrayTemplate<ZgeTVector>& points = geometry.GetPoints();
+    ZDynamicArrayTemplate<ZgeTVector>& normals = geometry.GetNormals();
+    const int n = points.GetCount();
+    const bool hasNormals = normals.GetCount() == n && n > 0;
+
+    for (int j = 0; j < n; ++j)
+    {
+        const ZgeTVector q = g.TransformPoint(points[j]);
+        PutText(f, "v ");
+        PutFixed(f, q[0]);
+        PutText(f, " ");
+        PutFixed(f, q[1]);
+        PutText(f, " ");
+        PutFixed(f, q[2]);
+        PutText(f, "\n");
+        ++mVertexCounter;
+    }
+
+    // Texture coordinates: "vt" lines and how faces refer to them.
+    const ZgeVector2* uvs = mesh->GetTextureUV();
+    const int uvCount = uvs ? mesh->GetTextureUVCount() : 0;
+    const EMappingMode uvMode = mesh->GetTextureUVMappingMode();
+    const int materialCount = mesh->GetMaterialCount(0);
+    const int textureCount = mesh->GetTextureCount(0);
+    const EMappingMode materialMode = mesh->GetMaterialMappingMode();
+    const EMappingMode textureMode = mesh->GetTextureMappingMode();
+    const int polygons = mesh->GetPolygonCount();
+    int written = 0;
+    bool cornerNumbering = false;
+    auto putUV = [&](ZgeVector2 uv, bool swap) {
+        PutText(f, "vt ");
+        PutFixed(f, swap ? uv[1] : uv[0]);
+        PutText(f, " ");
+        PutFixed(f, swap ? uv[0] : uv[1]);
+        PutText(f, "\n");
+        ++written;
+    };
+    if (uvCount > 0)
+    {
+        if (textureCount == 0 || textureMode == eALL_SAME)
+        {
+            ZVyxTexture* last = textureCount > 0 ? mesh->GetTexture(textureCount - 1, 0) : nullptr;
+            const bool swap = last && last->GetSwapUV();
+            for (int k = 0; k < uvCount; ++k) putUV(uvs[k], swap);
+        }
+        else if (textureMode == eBY_POLYGON)
+        {
+            cornerNumbering = true;
+            for (int p = 0; p < polygons; ++p)
+            {
+                ZVyxTexture* texture = mesh->GetTexture(IndexAt(TextureElement(mesh), p), 0);
+                const bool swap = texture && texture->GetSwapUV();
+                int index = 0;
+                for (int i = 0; i < mesh->GetPolygonSize(p); ++i)
+                {
+                    if (uvMode == eBY_VERTICE)
+                        index = mesh->GetPolygonVertex(p, i);
+                    else if (uvMode == eBY_POLYGON_VERTEX)
+                        index = mesh->GetTextureUVIndex(p, i);
+                    putUV(index >= 0 && index < uvCount ? uvs[index] : ZgeVector2(), swap);
+                }
+            }
+        }
+    }
+    mTextureCounter += written;
+    // Faces name texture coordinates only when this mesh wrote the lines they refer to.
+    const bool faceUVs = written > 0 && (cornerNumbering || uvMode == eBY_VERTICE || uvMode == eBY_POLYGON_VERTEX);
+
+    if (hasNormals)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            ZgeTVector q = nm.TransformPoint(normals[j]);
+            q.Normalize();
+            PutText(f, "vn ");
+            PutFixed(f, q[0]);
+            PutText(f, " ");
+            PutFixed(f, q[1]);
+            PutText(f, " ");
+            PutFixed(f, q[2]);
+            PutText(f, "\n");
+        }
+        mNormalCounter += n;
+    }
+
+    const bool hasAny = materialCount > 0 || textureCount > 0;
+    const bool allSame = !(materialCount > 0 && materialMode != eALL_SAME) && !(textureCount > 0 && textureMode != eALL_SAME);
+    if (hasAny && allSame)
+    {
+        ZVyxTexture* texture = textureCount > 0 ? mesh->GetTexture(textureCount - 1, 0) : nullptr;
+        ZVyxMaterial* material = materialCount > 0 ? mesh->GetMaterial(materialCount - 1, 0) : mDefaultMaterial;
+        UseMaterial(material, texture, false);
+    }
+    else if (!hasAny && mMaterialsPresent)
+        UseMaterial(mDefaultMaterial, nullptr, true);
+
+    ZVyxMaterial* currentMaterial = nullptr;
+    ZVyxTexture* currentTexture = nullptr;
+    int running = 0;
+    for (int p = 0; p < polygons; ++p)
+    {
+        const int size = mesh->GetPolygonSize(p);
+        if (hasAny && !allSame)
+        {
+            ZVyxMaterial* material = nullptr;
+            if (materialCount == 0)
+                material = mDefaultMaterial;
+            else if (materialMode == eALL_SAME)
+                material = mesh->GetMaterial(materialCount - 1, 0);
+            else if (materialMode == eBY_POLYGON)
+                material = mesh->GetMaterial(IndexAt(MaterialElement(mesh), p), 0);
+            else if (materialMode == eBY_VERTICE)
+                material = mesh->GetMaterial(IndexAt(MaterialElement(mesh), mesh->GetPolygonVertex(p, 0)), 0);
+            ZVyxTexture* texture = nullptr;
+            if (textureCount > 0 && textureMode == eALL_SAME)
+                texture = mesh->GetTexture(textureCount - 1, 0);
+            else if (textureCount > 0 && textureMode == eBY_POLYGON)
+                texture = mesh->GetTexture(IndexAt(TextureElement(mesh), p), 0);
+            if (material != currentMaterial || texture != currentTexture)
+            {
+                currentMaterial = material;
+                currentTexture = texture;
+                if (material) UseMaterial(material, texture, false);
+            }
+        }
+        // A face refers to texture coordinates only when every corner's exists.
+        bool withUV = faceUVs;
+        for (int i = 0; withUV && i < size; ++i)
+        {
+            const int t = cornerNumbering ? running + i
+                          : uvMode == eBY_VERTICE ? mesh->GetPolygonVertex(p, i)
+                                                  : mesh->GetTextureUVIndex(p, i);
+            withUV = t >= 0 && t < written;
+        }
+        PutText(f, "f");
+        for (int i = 0; i < size; ++i)
+        {
+            const int v = mesh->GetPolygonVertex(p, i);
+            PutText(f, " ");
+            PutInt(f, static_cast<long long>(v) + vbase);
+            if (hasNormals || withUV) PutText(f, "/");
+            if (withUV)
+            {
+                const int t = cornerNumbering ? running + i
+                              : uvMode == eBY_VERTICE ? v
+                                                      : mesh->GetTextureUVIndex(p, i);
+                PutInt(f, static_cast<long long>(t) + tbase);
+            }
+            if (hasNormals)
+            {
+                PutText(f, "/");
+                PutInt(f, static_cast<long long>(v) + nbase);
+            }
+        }
+        PutText(f, "\n");
+        if (cornerNumbering) running += size;
+    }
+}
+
+void ZVyxWriterObj::UseMaterial(ZVyxMaterial* material, ZVyxTexture* texture, bool keepName)
+{
+    if (!material) return;
+    ZObjMaterialEntry* entry = nullptr;
+    for (int i = 0; i < mEntries.GetCount() && !entry; ++i)
+        if (mEntries[i]->mMaterial == material && mEntries[i]->mTexture == texture) entry = mEntries[i];
+    if (!entry)
+    {
+        const ZString text = keepName ? material->GetNameWithoutPrefix() : ReplaceBlanks(material->GetNameWithoutPrefix());
+        ZVyxObjectName name(text.Buffer());
+        // The default material's name was made unique when it was created.
+        if (material != mDefaultMaterial) mRenaming.Rename(name);
+        entry = new ZObjMaterialEntry();
+        if (!entry) return;
+        entry->mMaterial = material;
+        entry->mTexture = texture;
+        entry->mName = name.GetCurrentName();
+        if (mEntries.Add(entry) < 0)
+        {
+            delete entry;
+            return;
+        }
+        WriteMaterial(entry->mName, material, texture);
+    }
+    FILE* f = mObj.Stream();
+    PutText(f, "usemtl ");
+    PutText(f, entry->mName);
+    PutText(f, "\n");
+}
+
+void ZVyxWriterObj::WriteMaterial(const ZString& name, ZVyxMaterial* material, ZVyxTexture* texture)
+{
+    FILE* f = mMtl.Stream();
+    if (!f) return;
+    PutText(f, "\nnewmtl ");
+    PutText(f, name);
+    PutText(f, "\n");
+    if (texture && texture->GetTextureUse() == 0)
+    {
+        CopyTextureFile(texture->GetFileName());
+        PutText(f, "map_Kd ");
+        PutText(f, ExtractFileName(texture->GetFileName(), true));
+        PutText(f, "\n");
+    }
+    const ZVyxColor colours[3] = {material->GetAmbientColor(), material->GetDiffuseColor(), material->GetSpecularColor()};
+    const char* const keys[3] = {"Ka ", "Kd ", "Ks "};
+    for (int k = 0; k < 3; ++k)
+    {
+        PutText(f, keys[k]);
+        PutFixed(f, colours[k].mRed);
+        PutText(f, " ");
+        PutFixed(f, colours[k].mGreen);
+        PutText(f, " ");
+        PutFixed(f, colours[k].mBlue);
+        PutText(f, "\n");
+    }
+    PutText(f, "illum 2\nNs ");
+    PutFixed(f, material->GetShininessFactor() * 100.0);
+    PutText(f, "\nTr ");
+    PutFixed(f, material->GetOpacityFactor());
+    PutText(f, "\n");
+}
+
+bool ZVyxWriterObj::CopyTextureFile(const char* source)
+{
+    const ZString target = CombinePath(ExtractFilePath(mPath), ExtractFileName(source, true));
+    // A name from an imported scene may point anywhere: only a regular image file, not reached
+    // through a symbolic link, is copied, and never over an existing file.
+    struct stat info;
+    if (lstat(target, &info) == 0) return true;
+    if (!IsImageFileName(source) || lstat(source, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        mMessageText += "Unable to locate texture file \"";
+        mMessageText += source;
+        mMessageText += "\".\n";
+        return false;
+    }
+    const int in = open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0 || fstat(in, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        if (in >= 0) close(in);
+        mMessageText += "Unable to locate texture file \"";
+        mMessageText += source;
+        mMessageText += "\".\n";
+        return false;
+    }
+    const int out = open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool ok = out >= 0;
+    char block[1024];
+    while (ok)
+    {
+        const ssize_t got = read(in, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0)
+        {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;)
+        {
+            const ssize_t put = write(out, block + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            ok = put > 0;
+            if (ok) done += put;
+        }
+    }
+    close(in);
+    if (out >= 0 && close(out) != 0) ok = false;
+    if (!ok)
+    {
+        if (out >= 0) unlink(target);
+        mMessageText += "Error writing texture file \"";
+        mMessageText += target;
+        mMessageText += "\".\n";
+        return false;
+    }
+    mMessageText += "Copied texture file \"";
+    mMessageText += source;
+    mMessageText += "\" to \"";
+    mMessageText += target;
+    mMessageText += "\".\n";
+    return true;
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,75 @@
+#pragma once
+// The OBJ writer: every mesh node (NURBS and patches triangulated) as a group of global vertices,
+// texture coordinates, normals and faces, with an MTL material library beside the file when
+// any geometry carries materials or textures. The OBJ and MTL files replace their targets only
+// when complete; the scene handed to Write is not changed.
+#include "sdk/formats/obj/ZStreamOptionsObj.h"
+#include "sdk/formats/vyx/ZVyxWriter.h"
+#include "sdk/scene/ZVyxRenaming.h"
+
+#include "platform/Folders.h"
+
+namespace vyxplugins_200602
+{
+class ZVyxMaterial;
+class ZVyxMesh;
+class ZVyxTexture;
+class ZExchangeMesh;
+
+struct ZObjMaterialEntry : public ZHookAllocated
+{
+    ZVyxMaterial* mMaterial = nullptr;
+    ZVyxTexture* mTexture = nullptr;
+    ZString mName;
+};
+
+class ZVyxWriterObj : public ZVyxWriter
+{
+public:
+    explicit ZVyxWriterObj(ZVyxSdkManager* manager);
+    ~ZVyxWriterObj() override;
+
+    bool FileCreate(const char* fileName) override;
+    // Puts the written file in its target's place; false (error "File not created", the old
+    // file intact) when that fails. A file whose Write failed is dropped.
+    bool FileClose() override;
+    bool IsFileOpen() override { return mObj.Stream() != nullptr; }
+    ZStreamOptions* GetWriteOptions() override { return ZStreamOptionsObj::Create(); }
+    bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+    bool PreprocessScene(ZVyxScene*) override { return false; }
+    bool PostprocessScene(ZVyxScene*) override { return false; }
+
+    // The MTL file name beside an OBJ path: its file name with the extension replaced by "mtl".
+    static ZString GetMaterialFileName(const char* objPath);
+    // Whether a texture file of this name may be copied beside the OBJ (an image extension).
+    static bool IsImageFileName(const char* name);
+
+private:
+    bool PrepareGeometry(ZVyxNode* node);
+    bool CreateMaterialFile();
+    void WriteNode(ZVyxNode* node);
+    void WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry);
+    // usemtl for the pair, writing its MTL record on first use.
+    void UseMaterial(ZVyxMaterial* material, ZVyxTexture* texture, bool keepName);
+    void WriteMaterial(const ZString& name, ZVyxMaterial* material, ZVyxTexture* texture);
+    bool CopyTextureFile(const char* source);
+    void ReleaseMaterials();
+    void Fail(int code);
+
+    vyxplatform::AtomicFileWriter mObj;
+    vyxplatform::AtomicFileWriter mMtl;
+    ZString mPath;
+    ZString mMtlName;
+    bool mForceTriangulation = false;
+    bool mEvaluateDeformations = true;
+    bool mWriteHidden = true;
+    bool mMaterialsPresent = false;
+    bool mFailed = false;
+    int mVertexCounter = 1;
+    int mTextureCounter = 1;
+    int mNormalCounter = 1;
+    ZVyxMaterial* mDefaultMaterial = nullptr;
+    ZDynamicArrayTemplate<ZObjMaterialEntry*> mEntries{16};
+    ZNumberRenamingStrategy mRenaming;
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,441 @@
+// The DXF writer and reader: colour indexes both ways, the group layout of a written mesh,
+// write-then-read round trips, the public samples, a hand-laid polyface file and hostile input.
+#include "ObjTestSupport.h"
+#include "sdk/formats/dxf/ZVyxReaderDxf.h"
+#include "sdk/formats/dxf/ZVyxWriterDxf.h"
+
+#include <unistd.h>
+
+using namespace vyxtest;
+
+namespace
+{
+const std::string kSamples = std::string(VYX_SAMPLES_DIR) + "/dxf/";
+
+class Dxf : public ExchangeFixture
+{
+protected:
+    std::string WriteScene(const std::string& name, bool triangulate = true)
+    {
+        ZVyxWriterDxf writer(mManager);
+        ZStreamOptionsDxf options;
+        options.SetForceTriangulation(triangulate);
+        bool ok = writer.FileCreate(PathOf(name).c_str()) && writer.Write(mScene, &options);
+        ok = writer.FileClose() && ok;
+        return ok ? Slurp(PathOf(name)) : std::string();
+    }
+    bool Read(const std::string& path, int derivation, bool weld = true, bool reference = false)
+    {
+        ZVyxReaderDxf reader(mManager);
+        ZStreamOptionsDxf options;
+        options.SetObjectDerivation(derivation);
+        options.SetWeldVertices(weld);
+        options.SetCreateReferenceNode(reference);
+        const bool ok = reader.FileOpen(path.c_str()) && reader.Read(mScene, &options);
+        ZString text;
+        reader.GetMessageText(text);
+        mMessages = text.Buffer();
+        mStatus = reader.GetStatusCode();
+        return ok;
+    }
+    bool ReadText(const std::string& text, int derivation = 0, bool weld = true)
+    {
+        Spill(PathOf("t.dxf"), text);
+        return Read(PathOf("t.dxf"), derivation, weld);
+    }
+    ZVyxNode* Top(int i) const { return mScene->GetRootNode()->GetChild(i); }
+    int TopCount() const { return mScene->GetRootNode()->GetChildCount(); }
+    static ZVyxMesh* MeshOf(ZVyxNode* node)
+    {
+        return node && node->GetNodeAttribute() && node->GetNodeAttribute()->GetAttributeType() == ZVyxNodeAttribute::eMESH
+                   ? static_cast<ZVyxMesh*>(node->GetNodeAttribute())
+                   : nullptr;
+    }
+    std::string mMessages;
+    int mStatus = 0;
+};
+
+// Groups as "code value" pairs, for building hand-laid files.
+std::string Groups(std::initializer_list<std::pair<int, std::string>> groups)
+{
+    std::string out;
+    for (const auto& g : groups) out += std::to_string(g.first) + "\n" + g.second + "\n";
+    return out;
+}
+
+std::string Face3(const char* layer, int colour, const double (&p)[4][3])
+{
+    std::string out = Groups({{0, "3DFACE"}, {8, layer}});
+    if (colour) out += Groups({{62, std::to_string(colour)}});
+    for (int k = 0; k < 4; ++k)
+        for (int a = 0; a < 3; ++a) out += Groups({{10 * (a + 1) + k, std::to_string(p[k][a])}});
+    return out;
+}
+
+TEST(DxfColours, ColorToIndexExamples)
+{
+    const struct
+    {
+        double r, g, b;
+        int index;
+    } rows[] = {{1, 0, 0, 1},   {0.502, 0.502, 0.502, 8}, {0.5, 0.5, 0.5, 251}, {1, 0.5, 0.1, 30}, {1, 0.5, 0.5, 11},
+                {0.8, 0.8, 0.2, 53}, {0, 0, 0.3, 176}, {0, 0, 0, 250}, {1, 1, 1, 7}, {0.753, 0.753, 0.753, 9}};
+    for (const auto& r : rows) EXPECT_EQ(ZVyxWriterDxf::ColorToIndex(ZVyxColor(r.r, r.g, r.b)), r.index) << r.r << " " << r.g << " " << r.b;
+}
+
+TEST(DxfColours, IndexToColorExamples)
+{
+    const struct
+    {
+        int index;
+        double r, g, b;
+    } rows[] = {{10, 1, 0, 0}, {11, 1, 0.5, 0.5}, {18, 0.15, 0, 0}, {250, 0.33, 0.33, 0.33}, {5, 0, 0, 1}, {9, 0.753, 0.753, 0.753}};
+    for (const auto& r : rows)
+    {
+        ZVyxColor c(0.25, 0.25, 0.25, 0.5);
+        ZVyxReaderDxf::IndexToColor(r.index, c);
+        EXPECT_NEAR(c.mRed, r.r, 1e-12) << r.index;
+        EXPECT_NEAR(c.mGreen, r.g, 1e-12) << r.index;
+        EXPECT_NEAR(c.mBlue, r.b, 1e-12) << r.index;
+        EXPECT_EQ(c.mAlpha, 0.5);
+    }
+    for (int outside : {0, 256, -1})
+    {
+        ZVyxColor c(0.25, 0.5, 0.75);
+        ZVyxReaderDxf::IndexToColor(outside, c);
+        EXPECT_EQ(c, ZVyxColor(0.25, 0.5, 0.75)) << outside;
+    }
+}
+
+TEST(DxfColours, IndexesThereAndBack)
+{
+    // ColorToIndex(IndexToColor(i)) for 1 to 255, pinned: every index comes back but the pure
+    // hues of the bands and the brightest grey, which are the basic colours' values.
+    std::string pinned;
+    for (int i = 1; i <= 255; ++i)
+    {
+        ZVyxColor c;
+        ZVyxReaderDxf::IndexToColor(i, c);
+        const int back = ZVyxWriterDxf::ColorToIndex(c);
+        if (back != i) pinned += std::to_string(i) + ">" + std::to_string(back) + " ";
+    }
+    EXPECT_EQ(pinned, "10>1 50>2 90>3 130>4 170>5 210>6 255>7 ");
+}
+
+TEST_F(Dxf, TriangleLayoutAndPointMapping)
+{
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    mesh->InitControlPoints(3);
+    mesh->GetControlPoints()[0] = ZgeTVector(1, 2, 3, 1);
+    mesh->GetControlPoints()[1] = ZgeTVector(4, 5, 6, 1);
+    mesh->GetControlPoints()[2] = ZgeTVector(7, 8, 10, 1);
+    mesh->BeginPolygon();
+    for (int c : {0, 1, 2}) mesh->AddPolygon(c);
+    mesh->EndPolygon();
+    ZVyxNode* node = mManager->CreateNode("Cube");
+    node->SetNodeAttribute(mesh);
+    mScene->GetRootNode()->AddChild(node);
+    const std::string dxf = WriteScene("tri.dxf");
+    // The vertex (1, 2, 3) is written Z up: 10 1, 20 -3, 30 2.
+    EXPECT_NE(dxf.find(" 10\n1.000000\n 20\n-3.000000\n 30\n2.000000\n 70\n   192\n"), std::string::npos);
+    EXPECT_NE(dxf.find("  8\nModel::Cube\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n 72\n   2\n 73\n   1\n"),
+              std::string::npos);
+    EXPECT_NE(dxf.find("  0\nLAYER\n  2\nModel::Cube\n 70\n   0\n 62\n   0\n"), std::string::npos);
+    EXPECT_EQ(dxf.find(" 62\n   0\n  6"), dxf.find(" 62\n")); // no 62 but the layer's
+    EXPECT_EQ(dxf.substr(dxf.size() - 8), "  0\nEOF\n");
+
+    mScene = mManager->CreateScene();
+    ASSERT_TRUE(Read(PathOf("tri.dxf"), 0));
+    ZVyxMesh* back = MeshOf(Top(0));
+    ASSERT_NE(back, nullptr);
+    // The layer "Model::Cube" names the node Cube again.
+    EXPECT_STREQ(Top(0)->GetName(), "Model::Cube");
+    ASSERT_EQ(back->GetControlPointCount(), 3);
+    const ZgeTVector& p = back->GetControlPoints()[0];
+    EXPECT_EQ(p[0], 1.0);
+    EXPECT_EQ(p[1], 2.0);
+    EXPECT_EQ(p[2], 3.0);
+    ASSERT_EQ(back->GetPolygonCount(), 1);
+    // 71 3, 72 2, 73 1 read back reversed: the original winding.
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(back->GetPolygonVertex(0, k), k);
+}
+
+TEST_F(Dxf, PentagonIsCoveredAndCounted)
+{
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    mesh->InitControlPoints(5);
+    for (int i = 0; i < 5; ++i) mesh->GetControlPoints()[i] = ZgeTVector(std::cos(i * 1.2566), 0, std::sin(i * 1.2566), 1);
+    mesh->BeginPolygon();
+    for (int c = 0; c < 5; ++c) mesh->AddPolygon(c);
+    mesh->EndPolygon();
+    ZVyxNode* node = mManager->CreateNode("Pent");
+    node->SetNodeAttribute(mesh);
+    mScene->GetRootNode()->AddChild(node);
+    const std::string dxf = WriteScene("pent.dxf", false);
+    EXPECT_NE(dxf.find(" 71\n   5\n 72\n   3\n"), std::string::npos);
+    mScene = mManager->CreateScene();
+    ASSERT_TRUE(Read(PathOf("pent.dxf"), 0));
+    ZVyxMesh* back = MeshOf(Top(0));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetPolygonCount(), 3);
+    // Every corner of the pentagon is used and the triangles' areas add up to the pentagon's.
+    double area = 0;
+    for (int p = 0; p < 3; ++p)
+    {
+        const ZgeTVector& a = back->GetControlPoints()[back->GetPolygonVertex(p, 0)];
+        const ZgeTVector& b = back->GetControlPoints()[back->GetPolygonVertex(p, 1)];
+        const ZgeTVector& c = back->GetControlPoints()[back->GetPolygonVertex(p, 2)];
+        area += std::fabs((b[0] - a[0]) * (c[2] - a[2]) - (c[0] - a[0]) * (b[2] - a[2])) / 2;
+    }
+    EXPECT_NEAR(area, 2.5 * std::sin(1.2566), 1e-3);
+}
+
+TEST_F(Dxf, HiddenRedMeshAndMaterialColours)
+{
+    ZVyxMesh* mesh = AddCube("Hidden", false);
+    mesh->InitMaterialIndices(eALL_SAME);
+    mesh->AddMaterial(Material("Red", 1, 0, 0), 0);
+    mScene->GetRootNode()->GetChild(0)->SetVisibility(false);
+    AddCube("Plain", false);
+    const std::string dxf = WriteScene("hidden.dxf");
+    EXPECT_NE(dxf.find("  2\nModel::Hidden\n 70\n   0\n 62\n   -1\n"), std::string::npos);
+    EXPECT_NE(dxf.find(" 70\n   2\n"), std::string::npos); // two nodes below the root
+    mScene = mManager->CreateScene();
+    ASSERT_TRUE(Read(PathOf("hidden.dxf"), 0));
+    ASSERT_EQ(TopCount(), 2);
+    EXPECT_FALSE(Top(0)->GetVisibility());
+    ZVyxMesh* back = MeshOf(Top(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetPolygonCount(), 12);
+    ASSERT_EQ(back->GetMaterialCount(0), 1);
+    EXPECT_EQ(back->GetMaterial(0, 0)->GetDiffuseColor(), ZVyxColor(1, 0, 0));
+    EXPECT_TRUE(Top(1)->GetVisibility());
+    EXPECT_EQ(MeshOf(Top(1))->GetMaterialCount(0), 0);
+    EXPECT_EQ(mesh->GetPolygonSize(0), 4); // the caller's mesh was not triangulated
+}
+
+TEST_F(Dxf, ThreeDFacesSample)
+{
+    const std::string path = kSamples + "skymakerolof_threeDFaces.dxf";
+    if (access(path.c_str(), R_OK) != 0) GTEST_SKIP();
+    const struct
+    {
+        int derivation;
+        bool weld;
+        int nodes, points, polygons;
+    } rows[] = {{0, true, 1, 8, 12}, {0, false, 1, 36, 12}, {1, true, 12, 36, 12}};
+    for (const auto& r : rows)
+    {
+        mScene->Clear();
+        ASSERT_TRUE(Read(path, r.derivation, r.weld)) << r.derivation;
+        ASSERT_EQ(TopCount(), r.nodes);
+        int points = 0, polygons = 0;
+        for (int i = 0; i < TopCount(); ++i)
+        {
+            points += MeshOf(Top(i))->GetControlPointCount();
+            polygons += MeshOf(Top(i))->GetPolygonCount();
+        }
+        EXPECT_EQ(points, r.points);
+        EXPECT_EQ(polygons, r.polygons);
+        if (r.derivation == 0)
+        {
+            EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), "0");
+        }
+        else
+        {
+            EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), "3DFACE");
+            EXPECT_STREQ(Top(11)->GetNameWithoutPrefix().Buffer(), "3DFACE11");
+        }
+    }
+}
+
+TEST_F(Dxf, MonkeyHeadSample)
+{
+    const std::string path = kSamples + "libdxf_blender-monkey_head_R12.dxf";
+    if (access(path.c_str(), R_OK) != 0) GTEST_SKIP();
+    ASSERT_TRUE(Read(path, 1));
+    ASSERT_EQ(TopCount(), 1);
+    ZVyxMesh* mesh = MeshOf(Top(0));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetControlPointCount(), 507);
+    EXPECT_EQ(mesh->GetPolygonCount(), 500);
+    int quads = 0, triangles = 0;
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+        (mesh->GetPolygonSize(p) == 4 ? quads : triangles) += 1;
+    EXPECT_EQ(quads, 468);
+    EXPECT_EQ(triangles, 32);
+}
+
+// Two polyface meshes on two layers; the second's face has colour 0 (by layer, the layer's 3)
+// and a negative corner (an invisible edge).
+std::string HandMadeFile(const std::string& extraFace = "")
+{
+    std::string f = Groups({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {70, "2"}, {0, "LAYER"}, {2, "One"},
+                            {62, "-5"}, {0, "LAYER"}, {2, "Two"}, {62, "3"}, {0, "ENDTAB"}, {0, "ENDSEC"},
+                            {0, "SECTION"}, {2, "ENTITIES"}});
+    auto vertex = [](double x, double y, double z) {
+        return Groups({{0, "VERTEX"}, {10, std::to_string(x)}, {20, std::to_string(y)}, {30, std::to_string(z)}, {70, "192"}});
+    };
+    f += Groups({{0, "POLYLINE"}, {8, "One"}, {66, "1"}, {70, "64"}}) + vertex(0, 0, 0) + vertex(1, 0, 0) +
+         vertex(1, 1, 0) + vertex(0, 1, 0) +
+         Groups({{0, "VERTEX"}, {62, "1"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "3"}, {74, "4"}}) + extraFace +
+         Groups({{0, "SEQEND"}});
+    f += Groups({{0, "POLYLINE"}, {8, "Two"}, {66, "1"}, {70, "64"}}) + vertex(0, 0, 5) + vertex(2, 0, 5) +
+         vertex(0, 2, 5) + Groups({{0, "VERTEX"}, {70, "128"}, {71, "1"}, {72, "-2"}, {73, "3"}}) + Groups({{0, "SEQEND"}});
+    return f + Groups({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+TEST_F(Dxf, HandMadePolyfaceFile)
+{
+    ASSERT_TRUE(ReadText(HandMadeFile()));
+    ASSERT_EQ(TopCount(), 2);
+    ZVyxMesh* one = MeshOf(Top(0));
+    ZVyxMesh* two = MeshOf(Top(1));
+    ASSERT_TRUE(one && two);
+    EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), "One");
+    EXPECT_FALSE(Top(0)->GetVisibility()); // layer colour -5
+    EXPECT_TRUE(Top(1)->GetVisibility());
+    ASSERT_EQ(one->GetPolygonCount(), 1);
+    const std::vector<int> quad = {one->GetPolygonVertex(0, 0), one->GetPolygonVertex(0, 1), one->GetPolygonVertex(0, 2),
+                                   one->GetPolygonVertex(0, 3)};
+    EXPECT_EQ(quad, (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(one->GetMaterial(0, 0)->GetDiffuseColor(), ZVyxColor(1, 0, 0));
+    // The DXF point (0, 1, 0) is the scene point (0, 0, -1).
+    EXPECT_EQ(one->GetControlPoints()[3][2], -1.0);
+    ASSERT_EQ(two->GetPolygonCount(), 1);
+    EXPECT_EQ(two->GetPolygonVertex(0, 1), 1); // corner -2 is point 2
+    EXPECT_EQ(two->GetMaterial(0, 0)->GetDiffuseColor(), ZVyxColor(0, 1, 0));
+    EXPECT_EQ(two->GetControlPoints()[0][1], 5.0);
+}
+
+TEST_F(Dxf, CornersOutsideTheMeshAreSkipped)
+{
+    const struct
+    {
+        const char* corner;
+        int polygons;
+    } rows[] = {{"4", 2}, {"5", 1}, {"-4", 2}, {"-5", 1}, {"999", 1}, {"2147483647", 1}, {"-2147483648", 1}};
+    for (const auto& r : rows)
+    {
+        mScene->Clear();
+        const std::string face = Groups({{0, "VERTEX"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, r.corner}});
+        ASSERT_TRUE(ReadText(HandMadeFile(face))) << r.corner;
+        EXPECT_EQ(MeshOf(Top(0))->GetPolygonCount(), r.polygons) << r.corner;
+        EXPECT_EQ(mMessages.find("outside the 4 points") != std::string::npos, r.polygons == 1) << r.corner;
+    }
+}
+
+TEST_F(Dxf, EndMarksAndLineEnds)
+{
+    const std::string body = Groups({{0, "SECTION"}, {2, "ENTITIES"}}) +
+                             Face3("L", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}}) + Groups({{0, "ENDSEC"}});
+    std::string crlf;
+    for (char c : body + "0\nEOF\n") crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool ok;
+    } rows[] = {{"EOF with its line end", body + "0\nEOF\n", true},
+                {"EOF without line end", body + "0\nEOF", true},
+                {"CR LF lines", crlf, true},
+                {"no EOF", body, true},
+                {"cut inside the section", body.substr(0, body.size() / 2), false},
+                {"empty", "", false}};
+    for (const auto& r : rows)
+    {
+        mScene->Clear();
+        EXPECT_EQ(ReadText(r.text), r.ok) << r.what;
+        if (r.ok)
+        {
+            ASSERT_EQ(TopCount(), 1) << r.what;
+            EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), "L");
+        }
+    }
+}
+
+std::string BlockFile(const std::string& blocks, const std::string& entities)
+{
+    return Groups({{0, "SECTION"}, {2, "BLOCKS"}}) + blocks + Groups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}}) +
+           entities + Groups({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+std::string Block(const char* name, const std::string& content)
+{
+    return Groups({{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, "1"}, {20, "0"}, {30, "0"}}) + content +
+           Groups({{0, "ENDBLK"}});
+}
+
+std::string Insert(const char* name, double scale = 1.0)
+{
+    return Groups({{0, "INSERT"}, {8, "0"}, {2, name}, {10, "5"}, {20, "6"}, {30, "7"}, {41, std::to_string(scale)},
+                   {42, std::to_string(scale)}, {43, std::to_string(scale)}});
+}
+
+TEST_F(Dxf, BlockInserts)
+{
+    const std::string face = Face3("0", 3, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
+    ASSERT_TRUE(ReadText(BlockFile(Block("B", face), Insert("B", 2) + Insert("Nothing") + Insert("B") + face), 1));
+    ASSERT_EQ(TopCount(), 3);
+    EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), "B");
+    EXPECT_STREQ(Top(1)->GetNameWithoutPrefix().Buffer(), "B1");
+    EXPECT_STREQ(Top(2)->GetNameWithoutPrefix().Buffer(), "3DFACE");
+    const ZgeTVector s = Top(0)->GetDefaultLclScaling();
+    EXPECT_EQ(s[0], 2.0);
+    EXPECT_EQ(s[2], 2.0);
+    // Insertion point (5, 6, 7) plus base point (1, 0, 0), Z up: (6, 7, -6).
+    const ZgeTVector t = Top(1)->GetDefaultLclTranslation();
+    EXPECT_EQ(t[0], 6.0);
+    EXPECT_EQ(t[1], 7.0);
+    EXPECT_EQ(t[2], -6.0);
+    // Colour 3 met first: one material, Material0, shared.
+    EXPECT_STREQ(MeshOf(Top(0))->GetMaterial(0, 0)->GetNameWithoutPrefix().Buffer(), "Material0");
+    EXPECT_EQ(MeshOf(Top(0))->GetMaterial(0, 0), MeshOf(Top(2))->GetMaterial(0, 0));
+}
+
+TEST_F(Dxf, SelfInsertingBlocksEnd)
+{
+    const std::string face = Face3("0", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
+    const struct
+    {
+        const char* what;
+        std::string blocks;
+    } rows[] = {{"itself", Block("A", face + Insert("A"))},
+                {"through another", Block("A", face + Insert("B")) + Block("B", Insert("A"))}};
+    for (const auto& r : rows)
+        for (int derivation : {0, 1, 2})
+        {
+            mScene->Clear();
+            ASSERT_TRUE(ReadText(BlockFile(r.blocks, Insert("A")), derivation)) << r.what << derivation;
+            EXPECT_NE(mMessages.find("inserts itself"), std::string::npos) << r.what << derivation;
+        }
+    // A chain deeper than the bound stops there.
+    std::string chain;
+    const int depth = ZVyxReaderDxf::kMaxInsertDepth + 5;
+    for (int i = 0; i < depth; ++i)
+    {
+        const std::string name = "C" + std::to_string(i), next = "C" + std::to_string(i + 1);
+        chain += Block(name.c_str(), face + (i + 1 < depth ? Insert(next.c_str()) : ""));
+    }
+    mScene->Clear();
+    ASSERT_TRUE(ReadText(BlockFile(chain, Insert("C0")), 1));
+    EXPECT_NE(mMessages.find("\"C32\" nested too deep"), std::string::npos);
+    EXPECT_EQ(mMessages.find("\"C31\" nested too deep"), std::string::npos);
+}
+
+TEST_F(Dxf, ForeignOptionsAndClosedFiles)
+{
+    ZVyxReaderDxf reader(mManager);
+    ZStreamOptionsDxf options;
+    EXPECT_FALSE(reader.Read(mScene, &options));
+    EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileNotOpened);
+    Spill(PathOf("x.dxf"), "0\nEOF\n");
+    ASSERT_TRUE(reader.FileOpen(PathOf("x.dxf").c_str()));
+    ZStreamOptionsBase other;
+    EXPECT_FALSE(reader.Read(mScene, &other));
+    EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eStreamOptionsNotSet);
+    ZVyxWriterDxf writer(mManager);
+    EXPECT_FALSE(writer.Write(mScene, &options));
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);
+}
+} // namespace

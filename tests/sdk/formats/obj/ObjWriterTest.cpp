@@ -1,0 +1,207 @@
+// The OBJ writer: vertex, texture and normal numbering across meshes, material records and
+// names, the MTL file's name, failures that leave the old file, the caller's scene untouched,
+// and which texture files are copied beside the OBJ.
+#include "ObjTestSupport.h"
+#include "sdk/base/ZFileUtils.h"
+#include "sdk/formats/obj/ZVyxWriterObj.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vyxtest;
+
+namespace
+{
+class ObjWriter : public ExchangeFixture
+{
+protected:
+    // Writes the scene to name; the OBJ text, or "" when a step failed.
+    std::string WriteScene(const std::string& name, bool triangulate = false, std::string* messages = nullptr)
+    {
+        ZVyxWriterObj writer(mManager);
+        ZStreamOptionsObj options;
+        options.SetOptionValue(ZStreamOptionsObj::eForceTriangulation, triangulate ? 1 : 0);
+        bool ok = writer.FileCreate(PathOf(name).c_str());
+        ok = ok && writer.Write(mScene, &options);
+        ok = writer.FileClose() && ok;
+        mStatus = writer.GetStatusCode();
+        if (messages)
+        {
+            ZString text;
+            writer.GetMessageText(text);
+            *messages = text.Buffer();
+        }
+        return ok ? Slurp(PathOf(name)) : std::string();
+    }
+    ZVyxTexture* Texture(const char* name, const std::string& file)
+    {
+        ZVyxTexture* t = mManager->CreateTexture(name);
+        t->SetFileName(file.c_str());
+        return t;
+    }
+    int mStatus = 0;
+};
+
+TEST_F(ObjWriter, NormalNumbersFollowTheirOwnLinesAfterAMeshWithoutNormals)
+{
+    AddCube("plain", false);
+    AddCube("smooth", true);
+    const std::string obj = WriteScene("two.obj");
+    EXPECT_EQ(LinesStarting(obj, "v ").size(), 16u);
+    EXPECT_EQ(LinesStarting(obj, "vn ").size(), 8u);
+    const std::vector<std::string> faces = LinesStarting(obj, "f ");
+    ASSERT_EQ(faces.size(), 12u);
+    EXPECT_EQ(faces[0], "f 1 2 3 4");
+    EXPECT_EQ(faces[6], "f 9//1 10//2 11//3 12//4");
+    EXPECT_EQ(faces[7], "f 13//5 16//8 15//7 14//6");
+    EXPECT_EQ(LinesStarting(obj, "mtllib").size(), 0u);
+    EXPECT_FALSE(vyxplugins_200602_ZBaselib::FileExist(PathOf("two.mtl").c_str()));
+    // The first vertex of the cube at the origin, in fixed notation.
+    EXPECT_EQ(LinesStarting(obj, "v ")[0], "v 0.000000 0.000000 0.000000");
+}
+
+TEST_F(ObjWriter, UVsWithoutMappingGiveNoTextureNumbers)
+{
+    ZVyxMesh* mesh = AddCube("uv", false);
+    mesh->InitTextureUV(8); // a UV array but no mapping mode: nothing for faces to name
+    ZVyxMesh* mapped = AddCube("mapped", false);
+    mapped->InitTextureUVIndices(eBY_VERTICE);
+    mapped->InitTextureUV(8);
+    const std::string obj = WriteScene("uv.obj");
+    const std::vector<std::string> faces = LinesStarting(obj, "f ");
+    ASSERT_EQ(faces.size(), 12u);
+    EXPECT_EQ(faces[0], "f 1 2 3 4");
+    // The second mesh's texture numbers start after the first mesh's eight "vt" lines.
+    EXPECT_EQ(LinesStarting(obj, "vt ").size(), 16u);
+    EXPECT_EQ(faces[6], "f 9/9 10/10 11/11 12/12");
+}
+
+TEST_F(ObjWriter, MaterialRecordsAndNames)
+{
+    ZVyxMaterial* wood = Material("Wood", 0.5, 0.25, 0.125);
+    Spill(PathOf("a.png"), "A");
+    Spill(PathOf("b.png"), "B");
+    ZVyxTexture* ta = Texture("ta", PathOf("a.png"));
+    ZVyxTexture* tb = Texture("tb", PathOf("b.png"));
+    const char* names[3] = {"one", "two", "three"};
+    ZVyxTexture* textures[3] = {ta, tb, ta};
+    for (int i = 0; i < 3; ++i)
+    {
+        ZVyxMesh* m = AddCube(names[i], false);
+        m->InitMaterialIndices(eALL_SAME);
+        m->AddMaterial(wood, 0);
+        m->InitTextureIndices(eALL_SAME);
+        m->AddTexture(textures[i], 0);
+    }
+    ZVyxMesh* paint = AddCube("paint", false);
+    paint->InitMaterialIndices(eALL_SAME);
+    paint->AddMaterial(Material("dark red paint", 0.5, 0, 0), 0);
+    AddCube("bare", false);
+    const std::string obj = WriteScene("mat.OBJ");
+    EXPECT_EQ(LinesStarting(obj, "mtllib"), std::vector<std::string>{"mtllib mat.mtl"});
+    EXPECT_EQ(LinesStarting(obj, "usemtl"),
+              (std::vector<std::string>{"usemtl Wood", "usemtl Wood1", "usemtl Wood", "usemtl dark_red_paint",
+                                        "usemtl default"}));
+    const std::string mtl = Slurp(PathOf("mat.mtl"));
+    EXPECT_EQ(LinesStarting(mtl, "newmtl"),
+              (std::vector<std::string>{"newmtl Wood", "newmtl Wood1", "newmtl dark_red_paint", "newmtl default"}));
+    EXPECT_EQ(LinesStarting(mtl, "map_Kd"), (std::vector<std::string>{"map_Kd a.png", "map_Kd b.png"}));
+    EXPECT_EQ(LinesStarting(mtl, "Kd")[0], "Kd 0.500000 0.250000 0.125000");
+    // The default material is the writer's own: gone from the manager afterwards.
+    for (int i = 0; i < mManager->GetMaterialCount(); ++i)
+        EXPECT_STRNE(mManager->GetMaterial(i)->GetNameWithoutPrefix().Buffer(), "default");
+}
+
+TEST_F(ObjWriter, MaterialFileNames)
+{
+    const struct
+    {
+        const char* obj;
+        const char* mtl;
+    } rows[] = {{"/a/b/Scene.OBJ", "Scene.mtl"}, {"/a/b/model", "model.mtl"}, {"x.y.obj", "x.y.mtl"}, {"dir.obj/m.dat", "m.mtl"}};
+    for (const auto& r : rows) EXPECT_STREQ(ZVyxWriterObj::GetMaterialFileName(r.obj).Buffer(), r.mtl) << r.obj;
+}
+
+TEST_F(ObjWriter, AFailedMaterialFileFailsTheWriteAndKeepsTheOldFile)
+{
+    ZVyxMesh* m = AddCube("red", false);
+    m->InitMaterialIndices(eALL_SAME);
+    m->AddMaterial(Material("Red", 1, 0, 0), 0);
+    Spill(PathOf("keep.obj"), "old");
+    ASSERT_EQ(mkdir(PathOf("keep.mtl").c_str(), 0700), 0); // the MTL cannot take this place
+    EXPECT_EQ(WriteScene("keep.obj"), "");
+    EXPECT_EQ(mStatus, ZVyxWriter::eFileNotCreated);
+    EXPECT_EQ(Slurp(PathOf("keep.obj")), "old");
+}
+
+TEST_F(ObjWriter, TheCallersSceneIsNotChanged)
+{
+    ZVyxMesh* mesh = AddCube("quads", true);
+    const std::string obj = WriteScene("tri.obj", true);
+    EXPECT_EQ(LinesStarting(obj, "f ").size(), 12u);
+    EXPECT_EQ(LinesStarting(obj, "f ")[0].find("/"), std::string("f 1//1").find("/"));
+    ASSERT_EQ(mScene->GetRootNode()->GetChild(0)->GetNodeAttribute(), mesh);
+    EXPECT_EQ(mesh->GetPolygonCount(), 6);
+    EXPECT_EQ(mesh->GetPolygonSize(0), 4);
+}
+
+TEST_F(ObjWriter, OnlyRegularImageFilesAreCopiedAndNeverOverAFile)
+{
+    ASSERT_EQ(mkdir(PathOf("src").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(PathOf("out").c_str(), 0700), 0);
+    Spill(PathOf("src/skin.png"), "PNG");
+    Spill(PathOf("src/id_rsa"), "SECRET");
+    Spill(PathOf("src/secret.txt"), "SECRET");
+    ASSERT_EQ(symlink(PathOf("src/secret.txt").c_str(), PathOf("src/link.png").c_str()), 0);
+    Spill(PathOf("src/there.png"), "NEW");
+    Spill(PathOf("out/there.png"), "OLD");
+    const struct
+    {
+        const char* file;
+        bool copied;
+        const char* content; // of the file beside the OBJ afterwards; null: none
+    } rows[] = {{"skin.png", true, "PNG"},
+                {"id_rsa", false, nullptr},
+                {"link.png", false, nullptr},
+                {"there.png", false, "OLD"},
+                {"missing.png", false, nullptr}};
+    for (const auto& r : rows)
+    {
+        ZVyxMesh* m = AddCube(r.file, false);
+        m->InitMaterialIndices(eALL_SAME);
+        m->AddMaterial(Material(r.file, 1, 1, 1), 0);
+        m->InitTextureIndices(eALL_SAME);
+        m->AddTexture(Texture(r.file, PathOf(std::string("src/") + r.file)), 0);
+    }
+    std::string messages;
+    ASSERT_NE(WriteScene("out/tex.obj", false, &messages), "");
+    for (const auto& r : rows)
+    {
+        const std::string target = PathOf(std::string("out/") + r.file);
+        struct stat info;
+        if (r.content)
+            EXPECT_EQ(Slurp(target), r.content) << r.file;
+        else
+            EXPECT_NE(lstat(target.c_str(), &info), 0) << r.file;
+        EXPECT_EQ(messages.find(std::string("Copied texture file \"") + PathOf(std::string("src/") + r.file)) !=
+                      std::string::npos,
+                  r.copied)
+            << r.file;
+    }
+    EXPECT_NE(messages.find("Unable to locate texture file \"" + PathOf("src/id_rsa") + "\"."), std::string::npos);
+}
+
+TEST_F(ObjWriter, ForeignOptionsAndAClosedFileFail)
+{
+    ZVyxWriterObj writer(mManager);
+    ZStreamOptionsBase other;
+    EXPECT_FALSE(writer.Write(mScene, &other));
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eStreamOptionsNotSet);
+    ZStreamOptionsObj options;
+    EXPECT_FALSE(writer.Write(mScene, &options));
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);
+    Spill(PathOf("plain"), "a file, not a folder");
+    EXPECT_FALSE(writer.FileCreate(PathOf("plain/x.obj").c_str()));
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);
+}
+} // namespace

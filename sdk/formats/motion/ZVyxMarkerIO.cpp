@@ -511,7 +511,7 @@ void ZVyxReaderMotionAnalysisTrc::SetDefaultReadOptions(ZStreamOptionsMotion& op
 
 void ZVyxReaderMotionAnalysisTrc::LoadTimeCodeFile(ZStreamOptionsMotion& options)
 {
-    const ZString path = ChangeFileExtension(mPath.Buffer(), "tc");
+    const ZString path = ChangeFileExtension(mPath.Buffer(), ".tc");
     if (mPath.IsEmpty() || !FileExist(path.Buffer())) return;
     const ZString name = ExtractFileName(path.Buffer(), true);
     if (!mLoadTimeCodeFile)

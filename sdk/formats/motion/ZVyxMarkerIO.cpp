@@ -5,6 +5,7 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZVyxFileAdaptiveOptics.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
+#include "sdk/formats/motion/ZVyxFileVicon.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/object/ZNameTable.h"
@@ -536,6 +537,39 @@ void ZVyxReaderMotionAnalysisTrc::LoadTimeCodeFile(ZStreamOptionsMotion& options
     else
         AskMarkerOptions(options.mCallback2, "Time Code File", (name + " is invalid").Buffer(), "Ok", nullptr, 0);
     std::fclose(stream);
+}
+
+ZVyxReaderVicon::ZVyxReaderVicon(ZVyxSdkManager* manager) : ZVyxReaderMotionBase(manager)
+{
+    mKindName = "C3D";
+    mDescription = "Vicon C3D File Importer";
+}
+
+IVyxFileMotionBase* ZVyxReaderVicon::OpenMotionFile(const char* path)
+{
+    return OpenMarkerFile<ZVyxFileVicon>(path, "rb");
+}
+
+void ZVyxReaderVicon::SetDefaultReadOptions(ZStreamOptionsMotion& options)
+{
+    options.SetOption(ZStreamOptionsMotion::eUnusedSegments, 1);
+    options.SetOption(ZStreamOptionsMotion::eImportAsOpticalSegments, 1);
+    options.SetOption(ZStreamOptionsMotion::eImportSetOccludedToLastValidPosition, 1);
+    options.SetOption(ZStreamOptionsMotion::eImportActorPrefix, 1);
+    static_cast<ZVyxFileVicon*>(mFile)->ReadTimeCode(options);
+}
+
+IVyxFileMotionBase* ZVyxWriterVicon::OpenMotionFile(const char* path)
+{
+    return OpenMarkerFile<ZVyxFileVicon>(path, "wb");
+}
+
+void ZVyxWriterVicon::SetDefaultWriteOptions(ZStreamOptionsMotion& options)
+{
+    options.SetOption(ZStreamOptionsMotion::eUnusedSegments, 1);
+    options.SetOption(ZStreamOptionsMotion::eExportGapsAsValidData, 0);
+    options.SetOption(ZStreamOptionsMotion::eExportC3DRealFormat, 1);
+    options.SetOption(ZStreamOptionsMotion::eExportFromGlobalPosition, 0);
 }
 
 IVyxFileMotionBase* ZVyxWriterAdaptiveOptics::OpenMotionFile(const char* path)

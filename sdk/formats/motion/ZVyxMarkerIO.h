@@ -94,6 +94,26 @@ private:
     bool mLoadTimeCodeFile = false;
 };
 
+class ZVyxReaderVicon : public ZVyxReaderMotionBase
+{
+public:
+    explicit ZVyxReaderVicon(ZVyxSdkManager* manager);
+
+protected:
+    IVyxFileMotionBase* OpenMotionFile(const char* path) override;
+    void SetDefaultReadOptions(ZStreamOptionsMotion& options) override;
+};
+
+class ZVyxWriterVicon : public ZVyxWriterMotionBase
+{
+public:
+    using ZVyxWriterMotionBase::ZVyxWriterMotionBase;
+
+protected:
+    IVyxFileMotionBase* OpenMotionFile(const char* path) override;
+    void SetDefaultWriteOptions(ZStreamOptionsMotion& options) override;
+};
+
 class ZVyxWriterAdaptiveOptics : public ZVyxWriterMotionBase
 {
 public:

@@ -78,11 +78,19 @@ struct Format
     bool hasStart;
     bool hasOcclusion;
     double tolerance;
+    int realFormat = 1;
 };
 
 std::vector<Format> Formats()
 {
     return {
+        {"C3D real", "c3d", [](ZVyxSdkManager* m) { return new ZVyxWriterVicon(m); },
+         [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }, "C3D:optical", {"A", "B", "C"}, true, true, 1e-5,
+         1},
+        // Integer positions: quantised to 0.1449 mm.
+        {"C3D integer", "c3d", [](ZVyxSdkManager* m) { return new ZVyxWriterVicon(m); },
+         [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }, "C3D:optical", {"A", "B", "C"}, true, true,
+         0.0145, 0},
         {"TRC", "trc", [](ZVyxSdkManager* m) { return new ZVyxWriterMotionAnalysisTrc(m); },
          [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); }, "TRC:optical", {"A", "B", "C"}, true,
          true, 1e-5},
@@ -168,7 +176,7 @@ TEST_F(MarkerIO, WriteThenReadEveryTextFormat)
         SCOPED_TRACE(format.name);
         const std::string path = mHome.Path() + "/take." + format.extension;
         std::unique_ptr<ZVyxWriterMotionBase> writer(format.writer(mManager));
-        ASSERT_TRUE(WriteScene(*writer, path)) << writer->GetStatusText();
+        ASSERT_TRUE(WriteScene(*writer, path, format.realFormat)) << writer->GetStatusText();
         std::unique_ptr<ZVyxReaderMotionBase> reader(format.reader(mManager));
         Options options;
         ZVyxScene* scene = ReadBack(*reader, path, &options);

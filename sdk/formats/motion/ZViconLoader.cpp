@@ -15,6 +15,11 @@ namespace
 // The bytes an entry whose offset ends the list may still hold: what an offset can announce.
 constexpr long long kLastEntryLimit = 32767 - 2;
 
+int SignByte(int type)
+{
+    return type == kViconDec ? 1 : type == kViconMips ? 0 : 3;
+}
+
 bool IsViconZero(int type, const uint8_t* p)
 {
     // Zero whatever the sign: every bit but the sign bit clear, in the type's own layout.
@@ -94,12 +99,19 @@ void ZViconLoaderBase::ConvertFloat(int from, int to, const uint8_t* in, uint8_t
         {kViconIntel, kViconMips, {3, 2, 1, 0}, 0, 0}, {kViconMips, kViconIntel, {3, 2, 1, 0}, 3, 0},
         {kViconDec, kViconMips, {1, 0, 3, 2}, 0, -1},  {kViconMips, kViconDec, {1, 0, 3, 2}, 1, +1},
     };
+    if (IsViconZero(from, in))
+    {
+        // A zero keeps its sign, except in DEC, where a signed zero is a reserved operand.
+        std::memset(out, 0, 4);
+        if (to != kViconDec && (in[SignByte(from)] & 0x80)) out[SignByte(to)] = 0x80;
+        return;
+    }
     for (const Rule& r : kRules)
     {
         if (r.from != from || r.to != to) continue;
         for (int i = 0; i < 4; ++i)
             out[r.position[i]] = in[i];
-        if (!IsViconZero(from, in)) out[r.adjusted] = static_cast<uint8_t>(out[r.adjusted] + r.amount);
+        out[r.adjusted] = static_cast<uint8_t>(out[r.adjusted] + r.amount);
         return;
     }
     std::memcpy(out, in, 4);

@@ -161,7 +161,8 @@ TEST(ViconLoader, FloatConversionTable)
             EXPECT_EQ(Convert(from, to, one[from]), one[to]);
             EXPECT_EQ(Convert(from, to, minusTwoAndHalf[from]), minusTwoAndHalf[to]);
             EXPECT_EQ(Convert(from, to, Bytes4{}), Bytes4{}); // zero stays zero
-            EXPECT_EQ(Convert(from, to, minusZero[from]), minusZero[to]);
+            // A negative zero stays one, except in DEC, where it would be a reserved operand.
+            EXPECT_EQ(Convert(from, to, minusZero[from]), to == kViconDec && from != kViconDec ? Bytes4{} : minusZero[to]);
         }
     // Written as DEC and read back as a DEC file reads it.
     for (float v : {1.0f, -1.0f, 0.0f, 0.14490029f, 30.0f, 1234.5678f, -1.0e-20f, 1.0e30f})

@@ -5,10 +5,14 @@
 #include "sdk/scene/ZVyxTakeInfo.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 #include "sdk/scene/ZVyxVideo.h"
+#include "tests/support/CountingHooks.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -357,4 +361,81 @@ TEST_F(MarkerIO, WriterErrorsAndNames)
     EXPECT_EQ(unopened.GetStatusCode(), ZVyxWriter::eFileNotOpened);
     EXPECT_FALSE(unopened.FileCreate((mHome.Path() + "/no/such/folder/x.aoa").c_str()));
     EXPECT_NE(std::string(unopened.GetStatusText()).find("Cannot open file"), std::string::npos);
+}
+
+TEST_F(MarkerIO, C3dWriterReportsRefusalsAndFullDisks)
+{
+    BuildScene();
+    // Marker A far away: the integer form cannot hold it; the old file stays.
+    mScene->GetRootNode()->FindChild("C", true)->SetDefaultLclTranslation(ZgeTVector(900.0, 0.0, 0.0, 0.0));
+    const std::string path = mHome.Path() + "/far.c3d";
+    motiontest::SpillText(path, "old");
+    ZVyxWriterVicon writer(mManager);
+    EXPECT_FALSE(WriteScene(writer, path, 0));
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eUnidentifiedError);
+    EXPECT_NE(std::string(writer.GetStatusText()).find("integer form"), std::string::npos);
+    EXPECT_EQ(motiontest::ReadWholeFile(path), "old");
+    // The real form holds it.
+    ZVyxWriterVicon real(mManager);
+    EXPECT_TRUE(WriteScene(real, path, 1)) << real.GetStatusText();
+
+    if (FILE* full = std::fopen("/dev/full", "w"))
+    {
+        std::fclose(full);
+        for (int form : {0, 1})
+        {
+            ZVyxWriterVicon failing(mManager);
+            mScene->GetRootNode()->FindChild("C", true)->SetDefaultLclTranslation(ZgeTVector(1.0, 1.0, 1.0, 0.0));
+            EXPECT_FALSE(WriteScene(failing, "/dev/full", form));
+            EXPECT_EQ(failing.GetStatusCode(), ZVyxWriter::eOutOfDiskSpace);
+        }
+    }
+}
+
+TEST_F(MarkerIO, DamagedFilesFailInBoundedMemoryAndLeaveTheScene)
+{
+    // C3D: 1 point, a header that claims 65535 frames, one frame of data.
+    std::string c3d(2048, '\0');
+    const unsigned char header[] = {2, 0x50, 1, 0, 0, 0, 1, 0, 0xFF, 0xFF, 0, 0, 0xCD, 0xCC, 0xCC, 0x3D, 4, 0, 1, 0,
+                                    0, 0, 0xF0, 0x41};
+    std::memcpy(&c3d[0], header, sizeof header);
+    const unsigned char section[] = {1, 80, 2, 84, 0, 0};
+    std::memcpy(&c3d[512], section, sizeof section);
+    const unsigned char point[] = {1, 0, 2, 0, 3, 0, 0, 0};
+    std::memcpy(&c3d[1536], point, sizeof point);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::function<ZVyxReaderMotionBase*(ZVyxSdkManager*)> reader;
+    };
+    const Case cases[] = {
+        {"hand.c3d", c3d, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }},
+        {"hand.trc",
+         "PathFileType\t4\t(X/Y/Z)\ta\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\t"
+         "OrigDataStartFrame\tOrigNumFrames\n30\t30\t2000000000\t1\tmm\t30\t1\t1\nFrame#\tTime\ta\n\t\tX1\tY1\tZ1\n"
+         "1\t0\t1\t2\t3\n",
+         [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); }},
+        {"hand.aoa", "frames = 2000000000 markers = 1 Hz = 30\n1 2 3\n",
+         [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, false); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = mHome.Path() + "/" + c.name;
+        vyxtest::Spill(path, c.bytes);
+        std::unique_ptr<ZVyxReaderMotionBase> reader(c.reader(mManager));
+        ASSERT_TRUE(reader->FileOpen(path.c_str()));
+        Options options(static_cast<ZStreamOptionsMotion*>(reader->GetReadOptions(true)));
+        ASSERT_NE(options, nullptr);
+        ZVyxScene* scene = mManager->CreateScene();
+        vyxtest::CountingHooks hooks;
+        EXPECT_FALSE(reader->Read(scene, options.get()));
+        EXPECT_EQ(reader->GetStatusCode(), ZVyxReader::eFileCorrupted);
+        EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+        size_t largest = 0;
+        for (size_t n : hooks.sSizes)
+            largest = std::max(largest, n);
+        EXPECT_LT(largest, 1u << 20);
+    }
 }

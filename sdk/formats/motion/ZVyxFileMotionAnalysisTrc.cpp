@@ -137,8 +137,12 @@ bool ZVyxFileMotionAnalysisTrc::ReadField(double& value, bool& empty)
     return ReadDouble(value, 1.0);
 }
 
-bool ZVyxFileMotionAnalysisTrc::ReadFrame(ZMarkerPositions& frame, int, ZTime& time, int& frameIndex, ZTime, bool)
+bool ZVyxFileMotionAnalysisTrc::ReadFrame(ZMarkerPositions& frame, int markerCount, ZTime& time, int& frameIndex,
+                                          ZTime, bool)
 {
+    // Groups beyond the markers become unnamed markers, each a scene node: a line of millions
+    // of groups may not make millions of nodes.
+    const long long kept = static_cast<long long>(frame.GetCount()) + markerCount + kMaxUnnamedMarkers;
     if (!ReadLine()) return false;
     const char* blanks = SetWhiteSpaces(kTrcNoBlanks);
     int number = 0;
@@ -150,7 +154,7 @@ bool ZVyxFileMotionAnalysisTrc::ReadFrame(ZMarkerPositions& frame, int, ZTime& t
         bool empty = false;
         bool whole = ReadField(xyz[0], empty) && ReadBlank() && ReadField(xyz[1], empty) && ReadBlank() &&
                      ReadField(xyz[2], empty);
-        if (whole)
+        if (whole && frame.GetCount() < kept)
         {
             ZgeTVector* p = AppendPositions(frame, 1);
             if (!p)

@@ -11,6 +11,8 @@ namespace vyxplugins_200602
 class ZVyxFileMotionAnalysisTrc : public ZTextFile, public IVyxFileMotionBase
 {
 public:
+    // The most groups a frame line may hold beyond the header's markers; more are not read.
+    static constexpr int kMaxUnnamedMarkers = 1000;
     explicit ZVyxFileMotionAnalysisTrc(bool messagesEnabled = false);
     ~ZVyxFileMotionAnalysisTrc() override;
 

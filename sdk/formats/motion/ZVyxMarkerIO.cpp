@@ -148,6 +148,19 @@ bool ZVyxReaderMotionBase::FileOpen(const char* fileName)
     return true;
 }
 
+bool ZVyxReaderMotionBase::FileOpen(IVyxFileMotionBase* file, const char* path)
+{
+    if (mFile) FileClose();
+    mFile = file;
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    mPath = path ? path : "";
+    return true;
+}
+
 bool ZVyxReaderMotionBase::FileClose()
 {
     if (!mFile)

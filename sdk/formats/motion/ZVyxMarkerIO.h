@@ -25,6 +25,9 @@ public:
     explicit ZVyxReaderMotionBase(ZVyxSdkManager* manager) : ZVyxReader(manager) {}
     ~ZVyxReaderMotionBase() override;
     bool FileOpen(const char* fileName) override;
+    // Reads a file object the caller opened (from memory, say) as the file of that path; the
+    // reader owns it from here. False, with the object destroyed, for a null object.
+    bool FileOpen(IVyxFileMotionBase* file, const char* path);
     bool FileClose() override;
     bool IsFileOpen() override { return mFile != nullptr; }
     ZStreamOptions* GetReadOptions(bool parse) override;

@@ -166,7 +166,12 @@ TEST(TrcFile, FrameLines)
         {"\n1 0.5 1 2 3\n", true, 1},                // any single blank separates
         {"\nx\t0.5\t1\t2\t3\n", false, 0},
     };
-    for (const Case& c : cases)
+    // Beyond the markers a line keeps at most 1000 groups (each would become a node).
+    std::string wide = "\n1\t0.5";
+    for (int i = 0; i < 3 + ZVyxFileMotionAnalysisTrc::kMaxUnnamedMarkers + 5; ++i)
+        wide += "\t1\t2\t3";
+    const Case widest = {wide.c_str(), true, 3 + ZVyxFileMotionAnalysisTrc::kMaxUnnamedMarkers};
+    for (const Case& c : {cases[0], cases[1], cases[2], cases[3], cases[4], cases[5], cases[6], widest})
     {
         bool ok = false;
         const std::vector<ZgeTVector> frame = TrcFrameOf(c.line, &ok);

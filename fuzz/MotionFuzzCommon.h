@@ -7,7 +7,11 @@
 #include "sdk/formats/motion/ZVyxFileAcclaimAmc.h"
 #include "sdk/formats/motion/ZVyxFileAcclaimAsf.h"
 #include "sdk/formats/motion/ZVyxFileBiovision.h"
+#include "sdk/formats/motion/ZVyxFileAdaptiveOptics.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
+#include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
+#include "sdk/formats/motion/ZVyxFileVicon.h"
+#include "sdk/formats/motion/ZVyxMarkerIO.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
@@ -134,5 +138,67 @@ inline void RunAsfInput(const uint8_t* data, size_t size)
 inline void RunAmcInput(const uint8_t* data, size_t size)
 {
     ImportPair(kSkeleton, sizeof kSkeleton - 1, data, size);
+}
+
+// A marker file through its file class (header, names, frames), then through its reader into a
+// scene with the reader's own options.
+template <class File, class MakeReader>
+void RunMarkerInput(const uint8_t* data, size_t size, const char* path, MakeReader makeReader)
+{
+    {
+        File f(false);
+        if (!f.OpenMemory(data, size)) return;
+        int markers = 0, frames = 0;
+        ZTime start;
+        double rate = 0.0, scale = 0.0;
+        if (f.ReadHeader(markers, start, frames, rate, scale))
+        {
+            std::vector<vyxplugins_200602_ZBaselib::ZString> names(static_cast<size_t>(markers));
+            if (f.ReadMarkerNames(names.data(), markers, true))
+            {
+                ZMarkerPositions frame;
+                ZTime time;
+                int index = 0;
+                for (int j = 0; j < frames && f.ReadFrame(frame, markers, time, index, kPeriod, true); ++j)
+                    frame.Empty();
+            }
+        }
+    }
+    SceneForInput scene;
+    if (!scene.Get()) return;
+    File* file = new File(false);
+    if (!file || !file->OpenMemory(data, size))
+    {
+        delete file;
+        return;
+    }
+    ZVyxReaderMotionBase* reader = makeReader(GetSceneManager(scene.Get()));
+    if (reader->FileOpen(file, path))
+    {
+        ZStreamOptions* options = reader->GetReadOptions(true);
+        if (options)
+        {
+            reader->Read(scene.Get(), options);
+            options->Destroy();
+        }
+    }
+    delete reader;
+}
+
+inline void RunTrcInput(const uint8_t* data, size_t size)
+{
+    RunMarkerInput<ZVyxFileMotionAnalysisTrc>(data, size, "fuzz.trc",
+                                              [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); });
+}
+
+inline void RunAoaInput(const uint8_t* data, size_t size)
+{
+    RunMarkerInput<ZVyxFileAdaptiveOptics>(data, size, "fuzz.aoa",
+                                           [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, false); });
+}
+
+inline void RunC3dInput(const uint8_t* data, size_t size)
+{
+    RunMarkerInput<ZVyxFileVicon>(data, size, "fuzz.c3d", [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); });
 }
 } // namespace motionfuzz

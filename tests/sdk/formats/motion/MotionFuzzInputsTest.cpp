@@ -23,7 +23,10 @@ struct MotionFuzzer
 const MotionFuzzer kMotionFuzzers[] = {{"motion_bvh", "fuzz_motion_bvh", motionfuzz::RunBvhInput},
                                        {"motion_htr", "fuzz_motion_htr", motionfuzz::RunHtrInput},
                                        {"motion_asf", "fuzz_motion_asf", motionfuzz::RunAsfInput},
-                                       {"motion_amc", "fuzz_motion_amc", motionfuzz::RunAmcInput}};
+                                       {"motion_amc", "fuzz_motion_amc", motionfuzz::RunAmcInput},
+                                       {"motion_trc", "fuzz_motion_trc", motionfuzz::RunTrcInput},
+                                       {"motion_aoa", "fuzz_motion_aoa", motionfuzz::RunAoaInput},
+                                       {"motion_c3d", "fuzz_motion_c3d", motionfuzz::RunC3dInput}};
 } // namespace
 
 TEST(MotionFuzzInputs, SeedsAndRegressionsImportCleanly)

@@ -1,0 +1,8 @@
+// AOA marker files: through the file class, then the whole import into a scene.
+#include "MotionFuzzCommon.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    motionfuzz::RunAoaInput(data, size);
+    return 0;
+}

@@ -1,0 +1,96 @@
+#include "sdk/formats/motion/ZVyxFileAdaptiveOptics.h"
+
+#include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
+
+#include <cmath>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+bool ExpectAoaWord(ZTextFile& file, const char* word)
+{
+    ZString read;
+    return file.ReadString(read) && read.CompareNoCase(word) == 0;
+}
+
+// The shortest marker line ("0 0 0" and its end).
+constexpr size_t kShortestAoaLine = 6;
+} // namespace
+
+ZVyxFileAdaptiveOptics::ZVyxFileAdaptiveOptics(bool messagesEnabled)
+    : ZTextFile("AOA", " \t\r\n", "", true, messagesEnabled)
+{
+}
+
+ZVyxFileAdaptiveOptics::~ZVyxFileAdaptiveOptics()
+{
+    ZTextFile::Close();
+}
+
+bool ZVyxFileAdaptiveOptics::ReadHeader(int& markerCount, ZTime& start, int& frameCount, double& rate, double& scale)
+{
+    if (!Rewind() || IsEnd()) return false;
+    for (;;)
+    {
+        ZString word;
+        char* line = Cursor();
+        if (ReadString(word) && word.CompareNoCase("frames") == 0) break;
+        SetCursor(line);
+        if (!ReadLine()) return false;
+    }
+    if (!ExpectAoaWord(*this, "=") || !ReadInteger(frameCount) || frameCount < 0 ||
+        !ExpectAoaWord(*this, "markers") || !ExpectAoaWord(*this, "=") || !ReadInteger(markerCount) ||
+        markerCount < 0 || markerCount > kMaxMarkerCount || !ExpectAoaWord(*this, "Hz") ||
+        !ExpectAoaWord(*this, "=") || !ReadDouble(rate, 1.0) || !(rate > 0.0) || !std::isfinite(rate))
+        return false;
+    start = ZTime(0);
+    scale = 1.0;
+    // A header that announces more marker lines than the file could hold is damaged.
+    const size_t left = GetBytesLeft();
+    return left == 0 || frameCount == 0 ||
+           static_cast<unsigned long long>(markerCount) * kShortestAoaLine <= left;
+}
+
+bool ZVyxFileAdaptiveOptics::ReadMarkerNames(ZString* names, int count, bool)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        names[i] = "Marker";
+        names[i] += i + 1;
+    }
+    return true;
+}
+
+bool ZVyxFileAdaptiveOptics::ReadFrame(ZMarkerPositions& frame, int markerCount, ZTime& time, int& frameIndex,
+                                       ZTime period, bool exactZeroOccluded)
+{
+    ZgeTVector* p = AppendPositions(frame, markerCount);
+    if (!p && markerCount > 0) return false;
+    for (int i = 0; i < markerCount; ++i)
+    {
+        double xyz[3];
+        if (!ReadLine() || !ReadVector(xyz, 1.0)) return false;
+        const bool zero = xyz[0] == 0.0 && xyz[1] == 0.0 && xyz[2] == 0.0;
+        p[i].Set(xyz[0], xyz[1], xyz[2], exactZeroOccluded && zero ? 1.0 : 0.0);
+    }
+    time += period;
+    ++frameIndex;
+    return true;
+}
+
+bool ZVyxFileAdaptiveOptics::WriteHeader(int markerCount, ZTime, int frameCount, double rate, double)
+{
+    Print(0, "frames = %d markers = %d Hz = %g\n", frameCount, markerCount, rate);
+    return !PrintFailed();
+}
+
+bool ZVyxFileAdaptiveOptics::WriteFrame(const ZgeTVector* positions, int count, ZTime, int)
+{
+    for (int i = 0; i < count; ++i)
+        Print(0, "%g %g %g\n", positions[i].mData[0], positions[i].mData[1], positions[i].mData[2]);
+    return !PrintFailed();
+}
+} // namespace vyxplugins_200602

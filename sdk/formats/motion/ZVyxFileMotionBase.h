@@ -1,0 +1,67 @@
+#pragma once
+// The marker-file interface: what the marker reader and writer bases ask of a marker format
+// (AOA/MCD, C3D, TRC). A position is a ZgeTVector whose fourth component is the occlusion flag
+// (1.0 occluded, 0.0 valid).
+#include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZMemoryHooks.h"
+#include "sdk/base/ZString.h"
+#include "sdk/base/ZTime.h"
+#include "sdk/base/ZgeVector.h"
+
+namespace vyxplugins_200602
+{
+using ZMarkerPositions = vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<vyxplugins_200602_ZBaselib::ZgeTVector>;
+
+// Room for n more positions at the end of frame (zeroed), or null when memory ran out. The
+// capacity doubles, so a frame table of millions of positions grows in few steps.
+inline vyxplugins_200602_ZBaselib::ZgeTVector* AppendPositions(ZMarkerPositions& frame, int n)
+{
+    const long long need = static_cast<long long>(frame.GetCount()) + n;
+    if (need > frame.GetCapacity())
+    {
+        long long capacity = frame.GetCapacity() * 2LL;
+        if (capacity < need) capacity = need;
+        if (capacity > 0x7fffffffLL) capacity = need;
+        if (need > 0x7fffffffLL || frame.SetCapacity(static_cast<int>(capacity)) < need) return nullptr;
+    }
+    const int at = frame.GetCount();
+    if (frame.Grow(n) < 0) return nullptr;
+    return frame.AddressOf(at);
+}
+
+class IVyxFileMotionBase
+{
+public:
+    static constexpr int kInterfaceId = 39402;
+    virtual ~IVyxFileMotionBase() = default;
+
+    virtual bool Open(const char* path, const char* mode) = 0;
+    // False when no file was open or when what was written did not reach it; a file being
+    // written then keeps its old contents.
+    virtual bool Close() = 0;
+    // Drops a file being written: its target keeps its old contents.
+    virtual void Abort() = 0;
+
+    virtual bool ReadHeader(int& markerCount, vyxplugins_200602_ZBaselib::ZTime& start, int& frameCount,
+                            double& rate, double& scale) = 0;
+    // names holds count strings, one per marker.
+    virtual bool ReadMarkerNames(vyxplugins_200602_ZBaselib::ZString* names, int count, bool actorPrefix) = 0;
+    // Appends one frame's positions to frame.
+    virtual bool ReadFrame(ZMarkerPositions& frame, int markerCount, vyxplugins_200602_ZBaselib::ZTime& time,
+                           int& frameIndex, vyxplugins_200602_ZBaselib::ZTime period, bool exactZeroOccluded) = 0;
+    virtual bool HasMoreFrames() { return true; }
+
+    // The writing side answers false when the data cannot be stored or did not reach the stream;
+    // GetWriteMessage then says why when the format refused it.
+    virtual bool WriteHeader(int markerCount, vyxplugins_200602_ZBaselib::ZTime start, int frameCount, double rate,
+                             double scale) = 0;
+    virtual bool WriteMarkerNames(const vyxplugins_200602_ZBaselib::ZString* names, int count) = 0;
+    virtual bool WriteFrame(const vyxplugins_200602_ZBaselib::ZgeTVector* positions, int count,
+                            vyxplugins_200602_ZBaselib::ZTime time, int frameNumber) = 0;
+    virtual bool EndWrite() = 0;
+    const char* GetWriteMessage() const { return mWriteMessage.Buffer(); }
+
+protected:
+    vyxplugins_200602_ZBaselib::ZString mWriteMessage;
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,375 @@
+#include "sdk/formats/motion/ZVyxFileVicon.h"
+
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+// The integer form's scale as written: millimetres per unit.
+constexpr float kWrittenScale = 0.14490029f;
+// The written unit factor: centimetres to millimetres.
+constexpr double kWrittenUnit = 0.1;
+// The largest magnitude a DEC float holds (its exponent is 2 above IEEE's).
+constexpr double kLargestDecValue = 1.0e37;
+
+int Sign(int v)
+{
+    return v < 0 ? -1 : 1;
+}
+
+int Absolute(int v)
+{
+    return v < 0 ? -v : v;
+}
+
+// The fourth value of a real point marks it invalid by bit 15 of its integer part.
+bool IsRealPointValid(float fourth)
+{
+    if (!(fourth > -2147483648.0f && fourth < 2147483648.0f)) return false;
+    return (static_cast<long long>(fourth) & 0x8000) == 0;
+}
+} // namespace
+
+ZVyxFileVicon::ZVyxFileVicon(bool) {}
+
+ZVyxFileVicon::~ZVyxFileVicon()
+{
+    Close();
+}
+
+bool ZVyxFileVicon::Open(const char* path, const char* mode)
+{
+    Close();
+    return OpenStream(path, mode);
+}
+
+bool ZVyxFileVicon::Close()
+{
+    if (!IsStreamOpen()) return false;
+    return CloseStream();
+}
+
+// ---- reading ----
+
+bool ZVyxFileVicon::ReadHeader(int& markerCount, ZTime& start, int& frameCount, double& rate, double& scale)
+{
+    if (!IsStreamOpen()) return false;
+    mProcessor = GetProcessorType(mStream);
+    if (mProcessor < kViconIntel || mProcessor > kViconMips) mProcessor = kViconIntel;
+    if (!ReadHeaderBlock() || mPointCount <= 0 || mLastFrame < mFirstFrame - 1) return false;
+    markerCount = mPointCount;
+    rate = mFrameRate;
+    start.SetSeconds(mFirstFrame / rate);
+    frameCount = mLastFrame - mFirstFrame + 1;
+    scale = 1.0;
+    return SeekBlock(mParameterBlock - 1);
+}
+
+void ZVyxFileVicon::ResetReadingState()
+{
+    mPointGroup = 1;
+    mKeepPrefixes = false;
+    mUnit = 0.1;
+    mAxisMap[0] = 1;
+    mAxisMap[1] = 3;
+    mAxisMap[2] = 2;
+}
+
+void ZVyxFileVicon::ApplyScreenAxis(const char* text, int slot)
+{
+    int sign = 1;
+    if (*text == '-' || *text == '+')
+    {
+        sign = *text == '-' ? -1 : 1;
+        ++text;
+    }
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
+    const int axis = c == 'X' ? 1 : c == 'Y' ? 2 : c == 'Z' ? 3 : 0;
+    if (!axis) return;
+    for (int& entry : mAxisMap)
+        if (Absolute(entry) == axis)
+        {
+            entry = Absolute(mAxisMap[slot]) * sign;
+            break;
+        }
+    mAxisMap[slot] = axis * sign;
+}
+
+bool ZVyxFileVicon::ReadMarkerNames(ZString* names, int count, bool actorPrefix)
+{
+    ResetReadingState();
+    if (!SeekBlock(mParameterBlock - 1) || !Skip(4)) return false;
+    int labelled = 0;
+    while (ZViconParameter* p = NextParameter())
+    {
+        const ZString name(p->mName);
+        const bool values = p->GetValueCount() > 0;
+        if (name == "POINT")
+            mPointGroup = Absolute(p->mNumber);
+        else if (name == "LABELS" && p->mNumber == mPointGroup && values)
+        {
+            const int rows = p->GetRowCount();
+            for (int r = 0; r < rows && r < 255 && labelled < count; ++r)
+                names[labelled++] = p->GetRow(r).Trim(0); // trailing blanks
+        }
+        else if (name == "UNITS" && values && p->mType == ZViconParameter::eText)
+        {
+            const ZString units = p->GetRow(0);
+            switch (std::tolower(static_cast<unsigned char>(units[0])))
+            {
+            case 'c': mUnit *= 10.0; break;
+            case 'f': mUnit *= 304.8; break;
+            case 'i': mUnit *= 25.4; break;
+            case 'm': mUnit *= units.GetLen() > 1 && (units[1] == 'm' || units[1] == 'M') ? 1.0 : 1000.0; break;
+            default: break;
+            }
+        }
+        else if ((name == "X_SCREEN" || name == "Y_SCREEN") && values && p->mType == ZViconParameter::eText)
+            ApplyScreenAxis(p->GetRow(0).Buffer(), name == "X_SCREEN" ? 0 : 1);
+        else if (name == "USES_PREFIXES" && values && actorPrefix)
+            mKeepPrefixes = true;
+        delete p;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (i >= labelled)
+        {
+            char number[16];
+            std::snprintf(number, sizeof number, "%04d", i);
+            names[i] = number;
+        }
+        ZString& n = names[i];
+        if (!mKeepPrefixes)
+            if (const int colon = n.Find(':'); colon >= 0) n = n.Mid(colon + 1);
+        for (int k = 0; k < n.GetLen(); ++k)
+            if (n[k] == ':') n[k] = '_';
+    }
+    return mDataBlock >= 1 && SeekBlock(mDataBlock - 1);
+}
+
+bool ZVyxFileVicon::ReadFrame(ZMarkerPositions& frame, int markerCount, ZTime& time, int& frameIndex, ZTime period,
+                              bool)
+{
+    ZgeTVector* out = AppendPositions(frame, markerCount);
+    if (!out && markerCount > 0) return false;
+    const bool real = mScale < 0.0f;
+    for (int i = 0; i < markerCount; ++i)
+    {
+        double xyz[3];
+        bool valid = true;
+        if (real)
+        {
+            float v[4];
+            for (float& f : v)
+                if (!ReadFloat(f)) return false;
+            for (int a = 0; a < 3; ++a)
+                xyz[a] = v[a] * mUnit;
+            valid = IsRealPointValid(v[3]);
+        }
+        else
+        {
+            int16_t w[3];
+            uint8_t residualAndMask[2];
+            for (int16_t& v : w)
+                if (!ReadWord(v)) return false;
+            if (!ReadBytes(residualAndMask, 2)) return false;
+            for (int a = 0; a < 3; ++a)
+                xyz[a] = w[a] * static_cast<double>(mScale) * mUnit;
+            valid = (residualAndMask[1] & 0x80) == 0;
+        }
+        double placed[3] = {0.0, 0.0, 0.0};
+        placed[Absolute(mAxisMap[0]) - 1] = mAxisMap[0] > 0 ? -xyz[0] : xyz[0];
+        placed[Absolute(mAxisMap[1]) - 1] = xyz[1] * Sign(mAxisMap[1]);
+        placed[Absolute(mAxisMap[2]) - 1] = xyz[2] * Sign(mAxisMap[2]);
+        out[i].Set(placed[0], placed[1], placed[2], valid ? 0.0 : 1.0);
+    }
+    if (!Skip(static_cast<long long>(mAnalogPerFrame) * (real ? 4 : 2))) return false;
+    ++frameIndex;
+    time += period;
+    return true;
+}
+
+void ZVyxFileVicon::ReadTimeCode(ZStreamOptionsMotion& options)
+{
+    if (!IsStreamOpen() || !SeekBlock(mParameterBlock - 1) || !Skip(4)) return;
+    while (ZViconParameter* p = NextParameter())
+    {
+        const bool found = std::strcmp(p->mName, "TIMECODES") == 0 && p->GetValueCount() >= 4;
+        int v[4] = {};
+        for (int i = 0; found && i < 4; ++i)
+            v[i] = static_cast<int>(p->GetValue(i));
+        delete p;
+        if (!found) continue;
+        ZTime code;
+        // A time of day; other fields would overflow the time's ticks.
+        if (v[0] >= 0 && v[0] <= 99 && v[1] >= 0 && v[1] <= 59 && v[2] >= 0 && v[2] <= 59 && v[3] >= 0 &&
+            v[3] <= 1000 && code.SetTime(v[0], v[1], v[2], v[3], 0, 0))
+            options.SetStartTime(code + options.GetStartTime());
+        break;
+    }
+    SeekBlock(mParameterBlock - 1);
+}
+
+// ---- writing ----
+
+bool ZVyxFileVicon::WriteHeader(int markerCount, ZTime start, int frameCount, double rate, double scale)
+{
+    mWriteMessage.Clear();
+    if (markerCount < 0 || markerCount > kMaxWrittenMarkers)
+    {
+        mWriteMessage = "A C3D file holds at most 255 markers.";
+        return false;
+    }
+    const double first = std::round(start.GetSeconds() * rate);
+    if (!(rate > 0.0) || !(rate < 1.0e6) || !(first >= 0.0) || first + frameCount - 1 > 65535.0 ||
+        (frameCount == 0 && first == 0.0))
+    {
+        mWriteMessage = "The frame numbers do not fit a C3D file (0 to 65535).";
+        return false;
+    }
+    mPointCount = markerCount;
+    mAnalogPerFrame = 0;
+    mMaxGap = 0;
+    mScale = scale < 0.0 ? -1.0f : kWrittenScale;
+    mAnalogSamples = 1;
+    mFrameRate = static_cast<float>(rate);
+    mFirstFrame = static_cast<int>(first);
+    mLastFrame = mFirstFrame + frameCount - 1;
+    mEventCount = 0;
+    mParameterBlock = 2;
+    mDataBlock = 10;
+    mFirstWordAt = WritePosition();
+    WriteWord(0x5002);
+    WriteWord(mPointCount);
+    WriteWord(mAnalogPerFrame);
+    WriteWord(mFirstFrame);
+    WriteWord(mLastFrame);
+    WriteWord(mMaxGap);
+    WriteDecFloat(mScale);
+    mDataWordAt = WritePosition();
+    WriteWord(mDataBlock);
+    WriteWord(mAnalogSamples);
+    WriteDecFloat(mFrameRate);
+    WriteZeros(274);
+    WriteWord(12345);
+    WriteWord(0);
+    WriteZeros(kBlockSize - 302);
+    return !WriteFailed();
+}
+
+bool ZVyxFileVicon::WriteMarkerNames(const ZString* names, int count)
+{
+    // Labels end at a character of code 0 or 1, or above 127.
+    int width = 1;
+    auto labelLength = [&](int i) {
+        const char* n = names[i].Buffer();
+        int k = 0;
+        while (n[k] && static_cast<unsigned char>(n[k]) > 1 && static_cast<unsigned char>(n[k]) <= 127)
+            ++k;
+        return k;
+    };
+    for (int i = 0; i < count; ++i)
+        if (labelLength(i) + 1 > width) width = labelLength(i) + 1;
+    // An entry's offset is a signed word, a size a byte.
+    if (width > 255 || static_cast<long long>(width) * count > 32767 - 16)
+    {
+        mWriteMessage = "The marker names are too long for a C3D file.";
+        return false;
+    }
+    mSectionStartAt = WritePosition();
+    WriteByte(1);
+    WriteByte(80);
+    WriteByte(8); // rewritten below with the real block count
+    WriteByte(83 + kViconDec);
+    WriteParameter("POINT", -1, 0, nullptr, 0, nullptr, 0);
+    const int16_t used = static_cast<int16_t>(mPointCount);
+    const int16_t frames = static_cast<int16_t>(mLastFrame - mFirstFrame + 1);
+    const int16_t dataStart = 0;
+    WriteParameter("USED", 1, ZViconParameter::eWord, nullptr, 0, &used, 1);
+    WriteParameter("FRAMES", 1, ZViconParameter::eWord, nullptr, 0, &frames, 1);
+    // The DATA_START value sits 4 bytes after its name's entry starts.
+    mDataStartAt = WritePosition() + 2 + 10 + 2 + 2;
+    WriteParameter("DATA_START", 1, ZViconParameter::eWord, nullptr, 0, &dataStart, 1);
+    WriteParameter("SCALE", 1, ZViconParameter::eReal, nullptr, 0, &mScale, 1);
+    WriteParameter("RATE", 1, ZViconParameter::eReal, nullptr, 0, &mFrameRate, 1);
+    const int two = 2, four = 4;
+    WriteParameter("X_SCREEN", 1, ZViconParameter::eText, &two, 1, "+X", 2);
+    WriteParameter("Y_SCREEN", 1, ZViconParameter::eText, &two, 1, "+Z", 2);
+    WriteParameter("UNITS", 1, ZViconParameter::eText, &four, 1, "mm  ", 4);
+    // One buffer for the label rows and the blank description rows.
+    ZDynamicArrayTemplate<char> text(1024);
+    if (count > 0 && text.SetCount((width > 32 ? width : 32) * count) < 0) return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const int n = labelLength(i);
+        std::memcpy(text.AddressOf(i * width), names[i].Buffer(), static_cast<size_t>(n));
+        std::memset(text.AddressOf(i * width + n), ' ', static_cast<size_t>(width - n));
+    }
+    const int labelDims[2] = {width, count};
+    if (!WriteParameter("LABELS", 1, ZViconParameter::eText, labelDims, 2, text.Data(), width * count))
+        return false;
+    if (count > 0) std::memset(text.Data(), ' ', static_cast<size_t>(32 * count));
+    const int descriptionDims[2] = {32, count};
+    WriteParameter("DESCRIPTIONS", 1, ZViconParameter::eText, descriptionDims, 2, text.Data(), 32 * count);
+    const long long at = WritePosition();
+    if (at < 0) return false;
+    mDataBlock = static_cast<int>((at + kBlockSize - 1) / kBlockSize + 1);
+    WriteZeros((mDataBlock - 1) * static_cast<long long>(kBlockSize) - at);
+    WriteByteAt(mSectionStartAt + 2, mDataBlock - mParameterBlock);
+    WriteWordAt(mDataStartAt, mDataBlock);
+    return !WriteFailed();
+}
+
+bool ZVyxFileVicon::WriteFrame(const ZgeTVector* positions, int count, ZTime, int)
+{
+    const bool real = mScale < 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const ZgeTVector& p = positions[i];
+        const double xyz[3] = {-p.mData[0], p.mData[2], p.mData[1]};
+        const bool invalid = p.mData[3] > 0.5;
+        if (real)
+        {
+            for (double v : xyz)
+            {
+                if (!(std::fabs(v / kWrittenUnit) < kLargestDecValue))
+                {
+                    mWriteMessage = "A marker position is too large for a C3D file.";
+                    return false;
+                }
+                WriteDecFloat(static_cast<float>(v / kWrittenUnit));
+            }
+            WriteDecFloat(invalid ? -1.0f : 0.0f);
+            continue;
+        }
+        const double factor = 1.0 / (static_cast<double>(kWrittenScale) * kWrittenUnit);
+        for (double v : xyz)
+        {
+            const double w = std::trunc(v * factor);
+            if (!(w >= -32768.0 && w <= 32767.0))
+            {
+                mWriteMessage = "A marker position does not fit the integer form of C3D; write the real form.";
+                return false;
+            }
+            WriteWord(static_cast<int>(w));
+        }
+        WriteByte(0);
+        WriteByte(invalid ? 0x80 : 0);
+    }
+    return !WriteFailed();
+}
+
+bool ZVyxFileVicon::EndWrite()
+{
+    WriteWordAt(mFirstWordAt, mParameterBlock | 0x5000);
+    WriteWordAt(mDataWordAt, mDataBlock);
+    return !WriteFailed() && fflush(mStream) == 0;
+}
+} // namespace vyxplugins_200602

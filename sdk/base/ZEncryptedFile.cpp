@@ -199,8 +199,9 @@ bool ZEncryptedFile::Seek(int origin, ZFilePos offset)
     if (origin == kSeekFromCurrent) return SeekAbsolute(ZFilePosAdd(mPosition, offset));
     if (origin == kSeekFromEnd)
     {
-        // Changes waiting in the buffer belong to the content whose end is asked for.
-        if (mBufferedBlock >= 0 && mDirty) FlushBlock(mBufferedBlock);
+        // Changes waiting in the buffer belong to the content whose end is asked for: an end
+        // found without them would be wrong.
+        if (mBufferedBlock >= 0 && mDirty && !FlushBlock(mBufferedBlock)) return false;
         ZChainedFile::Seek(kSeekFromEnd, 0);
         return SeekAbsolute(ZFilePosAdd(ZChainedFile::Tell(), offset));
     }

@@ -142,6 +142,7 @@ void ZFCurveFilterConstantKeyReducer::Reset()
     mDefaultPrecision = 0.009;
     mKeepFirstAndLastKeys = false;
     mKeepOneKey = false;
+    mKeepShape = false;
     ZFCurveFilter::Reset();
 }
 
@@ -298,7 +299,122 @@ int FirstPassingReference(const ZFCurve& curve, int first, int last, int lower, 
     }
     return lower - 1;
 }
+
+bool WindowInBand(const ZFCurve& curve, int i, int first, int last, float low, float high)
+{
+    for (int j = i + 2; j >= i - 2; --j)
+    {
+        if (j < first || j > last) continue;
+        const float v = curve.KeyGetValue(j);
+        if (!KeyIsFlat(curve, j) || !(low <= v && v <= high)) return false;
+    }
+    return true;
+}
+
+// Removals checked against the shape of the curve. Removing keys a..b changes the slopes of the
+// two keys on either side, so the curve moves between key a - 2 and key b + 2 only: the removed
+// keys and the earlier removed ones that lie there are evaluated on a scratch copy of keys a - 3
+// to b + 3 with the removal made, before it is made on the curve. The walk goes down in time,
+// so the earlier removed keys are kept latest first and those near the removal are at the back.
+struct ShapeGuard
+{
+    struct Removed
+    {
+        ZTime time;
+        float value;
+    };
+    ZFCurve& curve;
+    double precision;
+    ZFCurve* scratch = nullptr;
+    ZHookVector<Removed> removed;
+
+    ShapeGuard(ZFCurve& c, double p) : curve(c), precision(p) {}
+    ~ShapeGuard()
+    {
+        if (scratch) ZFCurve::Destroy(scratch);
+    }
+    bool Init()
+    {
+        scratch = ZFCurve::Create();
+        if (!scratch) return false;
+        scratch->SetPreExtrapolation(curve.GetPreExtrapolation());
+        scratch->SetPreExtrapolationCount(curve.GetPreExtrapolationCount());
+        scratch->SetPostExtrapolation(curve.GetPostExtrapolation());
+        scratch->SetPostExtrapolationCount(curve.GetPostExtrapolationCount());
+        return true;
+    }
+    bool Holds(ZTime time, float value) const
+    {
+        const double v = value;
+        const double got = scratch->Evaluate(time);
+        return static_cast<float>(v - precision) <= got && got <= static_cast<float>(v + precision);
+    }
+    bool TryRemove(int a, int b)
+    {
+        const int n = curve.KeyGetCount();
+        const int lo = a - 3 > 0 ? a - 3 : 0;
+        const int hi = b + 3 < n - 1 ? b + 3 : n - 1;
+        scratch->KeyClear();
+        if (!scratch->ResizeKeyBuffer(hi - lo + 1)) return false;
+        for (int k = lo; k <= hi; ++k)
+        {
+            const int slot = scratch->KeyAppendFast(curve.KeyGetTime(k), 0.0f);
+            if (slot < 0) return false;
+            *scratch->KeyGetPtr(slot) = *curve.KeyGetPtr(k);
+        }
+        scratch->KeyRemove(a - lo, b - lo);
+        for (int k = a; k <= b; ++k)
+            if (!Holds(curve.KeyGetTime(k), curve.KeyGetValue(k))) return false;
+        const bool bounded = b + 2 < n;
+        const ZTime end = bounded ? curve.KeyGetTime(b + 2) : ZTime();
+        for (size_t r = removed.size(); r-- > 0;)
+        {
+            if (bounded && !(removed[r].time < end)) break;
+            if (!Holds(removed[r].time, removed[r].value)) return false;
+        }
+        for (int k = b; k >= a; --k)
+            removed.push_back({curve.KeyGetTime(k), curve.KeyGetValue(k)});
+        curve.KeyRemove(a, b);
+        return true;
+    }
+    // Keys a..b at once when that holds, else one by one from the top; answers how many went.
+    int RemoveRun(int a, int b)
+    {
+        if (TryRemove(a, b)) return b - a + 1;
+        int count = 0;
+        for (int k = b; k >= a && a < b; --k)
+            if (TryRemove(k, k)) ++count;
+        return count;
+    }
+};
 } // namespace
+
+bool ZFCurveFilterConstantKeyReducer::ApplyKeepingShape(ZFCurve& curve, int first, int last, int lower, int ref)
+{
+    ShapeGuard guard(curve, mKeyValuePrecision);
+    if (!guard.Init()) return false;
+    curve.KeyModifyBegin();
+    while (ref >= lower)
+    {
+        const double v = curve.KeyGetValue(ref);
+        const float low = static_cast<float>(v - mKeyValuePrecision);
+        const float high = static_cast<float>(v + mKeyValuePrecision);
+        int lowest = ref + 1;
+        int i = ref;
+        while (i >= lower && WindowInBand(curve, i, first, last, low, high))
+            lowest = i--;
+        if (lowest <= ref)
+        {
+            int a = lowest;
+            if (mKeepOneKey && a == 0 && ref == curve.KeyGetCount() - 1) ++a;
+            if (a <= ref) last -= guard.RemoveRun(a, ref);
+        }
+        // The key that failed the test is not the next reference.
+        ref = i - 1;
+    }
+    curve.KeyModifyEnd();
+    return true;
+}
 
 bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
 {
@@ -329,6 +445,7 @@ bool ZFCurveFilterConstantKeyReducer::Apply(ZFCurve& curve)
         curve.KeyModifyEnd();
         return true;
     }
+    if (mKeepShape) return ApplyKeepingShape(curve, first, last, lower, ref);
 
     ConstantRunWalk walk(curve);
     if (!walk.Init()) return false;

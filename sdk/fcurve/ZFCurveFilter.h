@@ -92,8 +92,15 @@ public:
     void SetKeepFirstAndLastKeys(bool on) { mKeepFirstAndLastKeys = on; }
     bool GetKeepOneKey() const { return mKeepOneKey; }
     void SetKeepOneKey(bool on) { mKeepOneKey = on; }
+    // With keep-shape a key of a flat stretch goes only when the curve without it still passes
+    // within the key-value precision of its value at its time and of every key removed before
+    // it, so that the reduction never moves the curve by more than the precision. Off by default.
+    bool GetKeepShape() const { return mKeepShape; }
+    void SetKeepShape(bool on) { mKeepShape = on; }
 
 private:
+    bool ApplyKeepingShape(ZFCurve& curve, int first, int last, int lower, int ref);
+
     double mTolerance;
     double mKeyValuePrecision;
     double mTranslationPrecision;
@@ -102,6 +109,7 @@ private:
     double mDefaultPrecision;
     bool mKeepFirstAndLastKeys;
     bool mKeepOneKey;
+    bool mKeepShape = false;
 };
 
 } // namespace vyxplugins_200602_ZFCurve

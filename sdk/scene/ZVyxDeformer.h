@@ -83,6 +83,8 @@ public:
     void CopyFromLink(ZVyxLink* link);
     bool SetSceneRoot(ZVyxSceneRoot* root);
     ZVyxSceneRoot* GetSceneRoot() const { return mSceneRoot; }
+    // The root clears: the deformer is listed there no more.
+    void ForgetSceneRoot() { mSceneRoot = nullptr; }
     ZVyxDeformerProperties* GetProperties() const { return mProperties; }
 
     static int GetClassId();

@@ -4,8 +4,10 @@
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxGeometry.h"
+#include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxNurb.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxVideo.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -487,6 +489,37 @@ ZVyxSkeleton* ZVyxNode::GetSkeleton() const
                : nullptr;
 }
 
+ZVyxGeometry* ZVyxNode::GetGeometry() const
+{
+    return GetGeometryOf(mAttribute);
+}
+
+ZVyxMesh* ZVyxNode::GetMesh() const
+{
+    return mAttribute && mAttribute->GetAttributeType() == ZVyxNodeAttribute::eMESH ? static_cast<ZVyxMesh*>(mAttribute)
+                                                                                    : nullptr;
+}
+
+ZVyxNurb* ZVyxNode::GetNurb() const
+{
+    return mAttribute && mAttribute->GetAttributeType() == ZVyxNodeAttribute::eNURB ? static_cast<ZVyxNurb*>(mAttribute)
+                                                                                    : nullptr;
+}
+
+ZVyxPatch* ZVyxNode::GetPatch() const
+{
+    return mAttribute && mAttribute->GetAttributeType() == ZVyxNodeAttribute::ePATCH
+               ? static_cast<ZVyxPatch*>(mAttribute)
+               : nullptr;
+}
+
+ZVyxOpticalReference* ZVyxNode::GetOpticalReference() const
+{
+    return mAttribute && mAttribute->GetAttributeType() == ZVyxNodeAttribute::eOPTICAL_REFERENCE
+               ? static_cast<ZVyxOpticalReference*>(mAttribute)
+               : nullptr;
+}
+
 ZVyxCameraSwitcher* ZVyxNode::GetCameraSwitcher() const
 {
     return mAttribute && mAttribute->GetAttributeType() == ZVyxNodeAttribute::eCAMERA_SWITCHER
@@ -691,6 +724,33 @@ ZVyxNode& ZVyxNode::CopyFrom(const ZVyxNode& source)
     mMultiTake = source.mMultiTake;
     mCullingMode = source.mCullingMode;
     CopyTakeNodes(source);
+    if (mTransform && source.mTransform)
+    {
+        // Set 0 through its setters, so that the evaluation follows; set 1 as it stands. The
+        // scaling offset, geometric transform, rotation order and pivot state stay this node's.
+        const ZVyxPivotSet& from0 = source.mTransform->mPivotSets[0];
+        SetRotationOffset(0, from0.mRotationOffset);
+        SetRotationPivot(0, from0.mRotationPivot);
+        SetRotationPivotUpdateOffset(0, from0.mRotationPivotUpdateOffset);
+        SetPreRotation(0, from0.mPreRotation);
+        SetPostRotation(0, from0.mPostRotation);
+        SetScalingPivot(0, from0.mScalingPivot);
+        SetScalingPivotUpdateOffset(0, from0.mScalingPivotUpdateOffset);
+        mTransform->mPivotSets[0].mQuaternion = from0.mQuaternion;
+        const ZVyxPivotSet& from1 = source.mTransform->mPivotSets[1];
+        ZVyxPivotSet& to1 = mTransform->mPivotSets[1];
+        to1.mRotationOffset = from1.mRotationOffset;
+        to1.mRotationPivot = from1.mRotationPivot;
+        to1.mRotationPivotUpdateOffset = from1.mRotationPivotUpdateOffset;
+        to1.mPreRotation = from1.mPreRotation;
+        to1.mPostRotation = from1.mPostRotation;
+        to1.mScalingPivot = from1.mScalingPivot;
+        to1.mScalingPivotUpdateOffset = from1.mScalingPivotUpdateOffset;
+        to1.mQuaternion = from1.mQuaternion;
+        // The three limits; the limit objects stay bound to this node.
+        for (int k = 0; k < 3; ++k)
+            mTransform->mState.mLimits[k] = source.mTransform->mState.mLimits[k];
+    }
     if (mTransform)
     {
         mTransform->ClearCaches();

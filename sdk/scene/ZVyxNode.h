@@ -22,6 +22,11 @@ class ZVyxCameraSwitcher;
 class ZVyxMarker;
 class ZVyxCamera;
 class ZVyxLight;
+class ZVyxGeometry;
+class ZVyxMesh;
+class ZVyxNurb;
+class ZVyxPatch;
+class ZVyxOpticalReference;
 
 class ZVyxNode : public ZVyxTakeNodeContainer
 {
@@ -94,6 +99,12 @@ public:
     ZVyxNull* GetNull() const;
     ZVyxSkeleton* GetSkeleton() const;
     ZVyxCameraSwitcher* GetCameraSwitcher() const;
+    // A mesh, NURBS or patch; each typed getter answers null for another attribute kind.
+    ZVyxGeometry* GetGeometry() const;
+    ZVyxMesh* GetMesh() const;
+    ZVyxNurb* GetNurb() const;
+    ZVyxPatch* GetPatch() const;
+    ZVyxOpticalReference* GetOpticalReference() const;
     // Defined with the marker's factory slot (ZVyxSdkManagerFactory.cpp).
     ZVyxMarker* GetMarker() const;
     // Defined with their classes (ZVyxCamera.cpp, ZVyxLight.cpp).

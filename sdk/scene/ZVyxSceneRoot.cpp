@@ -2,6 +2,7 @@
 
 #include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxArrays.h"
+#include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -154,6 +155,14 @@ void ZVyxSceneRoot::Clear()
     mNodeSet.clear();
     vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mMaterials);
     vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mTextures);
+    // Listed deformers forget this root, which they would otherwise leave later.
+    for (int i = 0; mObjectList && i < mObjectList->GetSrcCount(); ++i)
+    {
+        ZPlug* plug = mObjectList->GetSrc(i);
+        if (plug && plug->Is(vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxDeformerProperties))
+            if (ZVyxDeformer* deformer = static_cast<ZVyxDeformerProperties*>(plug)->GetDeformer())
+                deformer->ForgetSceneRoot();
+    }
     if (mObjectList) mObjectList->DisconnectAllSrc();
 }
 

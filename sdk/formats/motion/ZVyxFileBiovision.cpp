@@ -98,9 +98,16 @@ void ZVyxBvhJoint::ApplyChannels(const double* values)
     ZgeMatrixToEuler(mRotation, m);
 }
 
+bool ZVyxBvhJoint::HasPositionChannels() const
+{
+    for (int i = 0; i < mChannelCount && i < kMaxChannels; ++i)
+        if (mChannelOrder[i] <= kBvhZposition) return true;
+    return false;
+}
+
 void ZVyxBvhJoint::AddFrameKeys(int keyIndex, ZTime time)
 {
-    if (mChannelCount == kMaxChannels)
+    if (HasPositionChannels())
         for (int i = 0; i < 3; ++i)
             if (mTranslationCurves[i]) mTranslationCurves[i]->KeyAppendFast(time, static_cast<float>(mTranslation[i]));
     if (keyIndex > 0) ZgeClosestEuler(mRotation, mRotation, mPreviousRotation, 0, 1, 2);
@@ -378,8 +385,7 @@ void ZVyxFileBiovision::ReserveFrameKeys(int limit)
         if (joint->mEndSite) continue;
         for (int a = 0; a < 3; ++a)
         {
-            ZFCurve* curves[2] = {joint->mChannelCount == ZVyxBvhJoint::kMaxChannels ? joint->mTranslationCurves[a]
-                                                                                   : nullptr,
+            ZFCurve* curves[2] = {joint->HasPositionChannels() ? joint->mTranslationCurves[a] : nullptr,
                                   joint->mRotationCurves[a]};
             for (ZFCurve* c : curves)
                 if (c && static_cast<size_t>(c->KeyGetCount()) < static_cast<size_t>(INT_MAX) - want)

@@ -39,13 +39,16 @@ public:
     // Euler XYZ rotation (degrees) of the current frame.
     void ApplyChannels(const double* values);
     // Appends key keyIndex at time to the curves set on the joint (translation curves only for a
-    // joint of six channels); the rotation is first made continuous with the previous key's.
+    // joint with a position channel); the rotation is first made continuous with the previous key's.
     void AddFrameKeys(int keyIndex, vyxplugins_200602_ZBaselib::ZTime time);
     // The bone's orientation towards its only child: the Euler XYZ angles (degrees) of the turn
     // that takes X onto the child's offset (a half turn about Z for -X) and the offset's
     // length; the scene builder makes them the node's pre- and post-rotation and axis length.
     // False unless the joint has exactly one child, at a non-zero offset.
     bool GetBoneOrientation(double* angles, double* length) const;
+    // True when a channel of the joint is a position channel, wherever it stands: its
+    // translation is then keyed.
+    bool HasPositionChannels() const;
 
     ZVyxBvhJoint* mParent = nullptr;
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxBvhJoint*> mChildren;

@@ -43,7 +43,7 @@ bool ZVyxFileBiovision::CreateNodes(ZVyxSdkManager* manager, ZVyxNode* reference
         joint->mNode = node;
         // A root keyed by position channels starts at the origin; one without them keeps its
         // offset, which no key would give it otherwise.
-        const bool keyedRoot = !joint->mParent && joint->mChannelCount == ZVyxBvhJoint::kMaxChannels;
+        const bool keyedRoot = !joint->mParent && joint->HasPositionChannels();
         joint->mTranslation = keyedRoot ? ZgeTVector(0.0, 0.0, 0.0, 1.0) : joint->mOffset;
         ZVyxNode* parent = joint->mParent ? joint->mParent->mNode : reference;
         if (!parent || !parent->AddChild(node)) return false;
@@ -79,7 +79,7 @@ bool ZVyxFileBiovision::ReadAnimation(ZVyxMotionImportSettings& settings)
     {
         ZVyxBvhJoint* joint = mJoints[i];
         if (joint->mEndSite) continue;
-        if (joint->mChannelCount == ZVyxBvhJoint::kMaxChannels) BeginCurves(joint->mTranslationCurves);
+        if (joint->HasPositionChannels()) BeginCurves(joint->mTranslationCurves);
         BeginCurves(joint->mRotationCurves);
     }
     // Keys grow with the lines actually read, whatever the header claims.
@@ -88,7 +88,7 @@ bool ZVyxFileBiovision::ReadAnimation(ZVyxMotionImportSettings& settings)
     {
         ZVyxBvhJoint* joint = mJoints[i];
         if (joint->mEndSite) continue;
-        const bool translated = joint->mChannelCount == ZVyxBvhJoint::kMaxChannels;
+        const bool translated = joint->HasPositionChannels();
         if (translated) EndCurves(joint->mTranslationCurves);
         EndCurves(joint->mRotationCurves);
         FilterImportedCurves(translated ? joint->mTranslationCurves : nullptr, joint->mRotationCurves);

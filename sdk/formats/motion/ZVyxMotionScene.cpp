@@ -140,9 +140,11 @@ void PlaceEndNode(ZVyxNode* end, const ZgeTVector& offset)
 void FilterImportedCurves(ZFCurve** translation, ZFCurve** rotation)
 {
     const bool reduce = GetUseConstantKeyReducer();
+    // Imported keys are the file's values: the reducer may drop only keys the curve still passes.
     if (translation && translation[0] && reduce)
     {
         ZFCurveFilterConstantKeyReducer reducer;
+        reducer.SetKeepShape(true);
         reducer.Apply(translation, 3);
     }
     if (!rotation || !rotation[0]) return;
@@ -159,6 +161,7 @@ void FilterImportedCurves(ZFCurve** translation, ZFCurve** rotation)
     if (reduce)
     {
         ZFCurveFilterConstantKeyReducer reducer;
+        reducer.SetKeepShape(true);
         reducer.Apply(rotation, 3);
     }
 }

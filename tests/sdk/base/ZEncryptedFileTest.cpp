@@ -251,6 +251,18 @@ TEST_F(EncryptedTest, FailedBlockWritesAreReported)
     ASSERT_TRUE(small.OpenMemory(memory, sizeof memory));
     EXPECT_EQ(small.Write("abc", 3), 3u); // buffered
     EXPECT_FALSE(small.Close());          // the block does not fit the memory below
+
+    // The end seek flushes the buffered block first: when that fails the seek fails and the
+    // position stays.
+    RecordingLayer* b3 = new RecordingLayer;
+    ASSERT_TRUE(b3->Open(mPath.c_str(), "w+b"));
+    ZEncryptedFile ended(kKey, 0, b3, kAccessWrite, true);
+    EXPECT_EQ(ended.Write(data.data(), 3), 3u);
+    b3->mFailWrites = true;
+    EXPECT_FALSE(ended.Seek(kSeekFromEnd, 0));
+    EXPECT_EQ(ended.Tell(), 3);
+    EXPECT_NE(ended.GetError(), 0);
+    EXPECT_FALSE(ended.Close());
 }
 
 TEST(ZEncryptedFileSeek, WildOffsetsLeaveThePosition)

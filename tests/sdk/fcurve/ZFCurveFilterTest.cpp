@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace filtertest;
@@ -238,4 +240,67 @@ TEST(ZFCurveFilterTest, HeapFilterDestroysItself)
     EXPECT_GE(vyxtest::CountingHooks::Allocations(), 1);
     f->Destroy();
     EXPECT_EQ(vyxtest::CountingHooks::sFrees, vyxtest::CountingHooks::sMallocs + vyxtest::CountingHooks::sCallocs);
+}
+
+// Keep-shape: keys go only where the curve still passes within the precision of every original
+// key; plain flat stretches reduce as without it. The drift row moves slowly inside the band,
+// where the plain reduction moves the curve by more than the precision.
+TEST(ZFCurveFilterTest, KeepShapeHoldsEveryOriginalKey)
+{
+    std::vector<double> drift;
+    for (int i = 0; i < 40; ++i)
+        drift.push_back(0.0085 * std::sin(i * 0.2));
+    const struct
+    {
+        const char* what;
+        std::vector<double> values;
+        bool plainAuto; // appended as readers do, else linear keys
+        bool keepOne;
+        std::vector<double> wantSeconds; // kept key times; "drift" rows only check the shape
+        bool drift;
+    } cases[] = {
+        {"flat: every key goes", std::vector<double>(10, 5.0), false, false, {}, false},
+        {"flat, keep one key", std::vector<double>(10, 5.0), true, true, {0}, false},
+        {"step: two keys on each side", {0, 0, 0, 0, 0, 1, 1, 1, 1, 1}, true, false, {3, 4, 5, 6}, false},
+        {"drift: sine in the band", drift, true, false, {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        for (bool keepShape : {false, true})
+        {
+            CurvePtr curve = NewCurve();
+            for (size_t i = 0; i < c.values.size(); ++i)
+            {
+                if (c.plainAuto)
+                    curve->KeyAppendFast(Sec(static_cast<double>(i)), static_cast<float>(c.values[i]));
+                else
+                    AddKey(*curve, static_cast<double>(i), static_cast<float>(c.values[i]),
+                           KFCURVE_INTERPOLATION_LINEAR);
+            }
+            ZFCurveFilterConstantKeyReducer f;
+            f.SetKeepOneKey(c.keepOne);
+            f.SetKeepShape(keepShape);
+            ASSERT_TRUE(f.Apply(*curve)) << c.what;
+            double worst = 0.0;
+            for (size_t i = 0; i < c.values.size(); ++i)
+            {
+                const float v = static_cast<float>(c.values[i]);
+                worst = std::max(worst, std::fabs(curve->Evaluate(Sec(static_cast<double>(i))) - v));
+            }
+            if (!c.drift)
+            {
+                EXPECT_EQ(Seconds(*curve), c.wantSeconds) << c.what << " keep-shape " << keepShape;
+                EXPECT_LE(worst, f.GetKeyValuePrecision()) << c.what << " keep-shape " << keepShape;
+            }
+            else if (keepShape)
+            {
+                EXPECT_LE(worst, f.GetKeyValuePrecision()) << c.what;
+                EXPECT_LT(curve->KeyGetCount(), static_cast<int>(c.values.size())) << c.what;
+            }
+            else
+            {
+                EXPECT_GT(worst, f.GetKeyValuePrecision()) << c.what << ": the fixture no longer shows the drift";
+            }
+        }
+    }
 }

@@ -225,4 +225,12 @@ TEST_F(ZVyxDeformerTest, SceneRootListsDeformersByType)
     EXPECT_EQ(root->GetDeformerCount(2), 1);
     EXPECT_EQ(clusters[0]->GetSceneRoot(), nullptr);
     delete root;
+    // The root cleared them on its way out: moving them to another root leaves the old one alone.
+    EXPECT_EQ(skin->GetSceneRoot(), nullptr);
+    EXPECT_EQ(clusters[1]->GetSceneRoot(), nullptr);
+    ZVyxSceneRoot other(mManager);
+    EXPECT_TRUE(skin->SetSceneRoot(&other));
+    EXPECT_EQ(other.GetDeformerCount(0), 1);
+    other.Clear();
+    EXPECT_EQ(skin->GetSceneRoot(), nullptr);
 }

@@ -1,6 +1,13 @@
 #include "SceneFixture.h"
 #include "sdk/object/ZVyxProperty.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxLimits.h"
+#include "sdk/character/ZVyxMarker.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNurb.h"
+#include "sdk/scene/ZVyxVideo.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
@@ -8,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 using namespace vyxplugins_200602;
@@ -362,4 +370,109 @@ TEST_F(ZVyxNodeTest, CopyFromTakesAttributeDisplayAndTakes)
     EXPECT_EQ(target->GetTakeNodeCount(), 2);
     EXPECT_STREQ(target->GetTakeNodeName(1), "Walk");
     EXPECT_STREQ(target->GetName(), "Model::Source");
+}
+
+// Every typed getter answers its own kinds only: one row per attribute kind, one column per getter.
+TEST_F(ZVyxNodeTest, TypedGettersAnswerTheirKindsOnly)
+{
+    using Make = ZVyxNodeAttribute* (*)(ZVyxSdkManager*);
+    const struct
+    {
+        const char* what;
+        Make make;
+        const char* answers; // getters that answer it, in the order of the columns below
+    } rows[] = {
+        {"null", [](ZVyxSdkManager* m) -> ZVyxNodeAttribute* { return m->CreateNull(); }, "N"},
+        {"marker", [](ZVyxSdkManager* m) -> ZVyxNodeAttribute* { return m->CreateMarker(); }, "K"},
+        {"skeleton", [](ZVyxSdkManager* m) -> ZVyxNodeAttribute* { return m->CreateSkeleton(); }, "S"},
+        {"mesh", [](ZVyxSdkManager* m) -> ZVyxNodeAttribute* { return m->CreateMesh(); }, "GM"},
+        {"nurb", [](ZVyxSdkManager* m) -> ZVyxNodeAttribute* { return m->CreateNurb(); }, "GU"},
+        {"patch", [](ZVyxSdkManager* m) -> ZVyxNodeAttribute* { return m->CreatePatch(); }, "GP"},
+        {"camera", [](ZVyxSdkManager* m) -> ZVyxNodeAttribute* { return m->CreateCamera(); }, "C"},
+        {"switcher", [](ZVyxSdkManager* m) -> ZVyxNodeAttribute* { return m->CreateCameraSwitcher(); }, "W"},
+        {"light", [](ZVyxSdkManager* m) -> ZVyxNodeAttribute* { return m->CreateLight(); }, "L"},
+        {"optical reference", [](ZVyxSdkManager* m) -> ZVyxNodeAttribute* { return m->CreateOpticalReference(); },
+         "O"},
+        {"none", [](ZVyxSdkManager*) -> ZVyxNodeAttribute* { return nullptr; }, ""},
+    };
+    for (const auto& r : rows)
+    {
+        ZVyxNode* node = Node(r.what);
+        ZVyxNodeAttribute* a = r.make(mManager);
+        node->SetNodeAttribute(a);
+        const struct
+        {
+            char column;
+            const ZVyxNodeAttribute* got;
+        } columns[] = {
+            {'N', node->GetNull()},   {'K', node->GetMarker()},         {'S', node->GetSkeleton()},
+            {'G', node->GetGeometry()}, {'M', node->GetMesh()},         {'U', node->GetNurb()},
+            {'P', node->GetPatch()},  {'C', node->GetCamera()},         {'W', node->GetCameraSwitcher()},
+            {'L', node->GetLight()},  {'O', node->GetOpticalReference()},
+        };
+        for (const auto& c : columns)
+        {
+            const bool answers = std::strchr(r.answers, c.column) != nullptr;
+            EXPECT_EQ(c.got != nullptr, answers) << r.what << " getter " << c.column;
+            if (answers)
+            {
+                EXPECT_EQ(c.got, a) << r.what;
+            }
+        }
+    }
+}
+
+// CopyFrom takes both pivot sets (set 0 through its setters, so that the copy evaluates as the
+// source) and the three limits, which stay bound to the copy.
+TEST_F(ZVyxNodeTest, CopyFromTakesPivotSetsAndLimits)
+{
+    ZVyxNode* source = Node("Source");
+    ZVyxNode* target = Node("Target");
+    for (int set = 0; set < 2; ++set)
+    {
+        const double k = set + 1.0;
+        source->SetRotationOffset(set, ZgeTVector(1 * k, 2, 3));
+        source->SetRotationPivot(set, ZgeTVector(4 * k, 5, 6));
+        source->SetRotationPivotUpdateOffset(set, ZgeTVector(7 * k, 8, 9));
+        source->SetPreRotation(set, ZgeTVector(90 * k, 0, -45));
+        source->SetPostRotation(set, ZgeTVector(10 * k, 20, 30));
+        source->SetScalingPivot(set, ZgeTVector(-1 * k, -2, -3));
+        source->SetScalingPivotUpdateOffset(set, ZgeTVector(-4 * k, -5, -6));
+    }
+    source->SetDefaultLclTranslation(ZgeTVector(1, 2, 3));
+    source->SetDefaultLclRotation(ZgeTVector(10, 20, 30));
+    ZVyxLimitsAccessor from(&source->GetLimits());
+    from.SetEnable(eLIMIT_TRANSLATION, true);
+    from.SetMinimum(eLIMIT_TRANSLATION, ZgeTVector(-1, -1, -1));
+    from.SetMaximum(eLIMIT_TRANSLATION, ZgeTVector(0.5, 1.5, 2.5));
+    source->GetLimits().mTranslationLimits.SetLimitMaximumActive(true, false, true);
+    from.SetEnable(eLIMIT_ROTATION, true);
+    from.SetMaximum(eLIMIT_ROTATION, ZgeTVector(45, 45, 45));
+    source->GetLimits().mRotationLimits.SetLimitMaximumActive(false, true, false);
+
+    target->CopyFrom(*source);
+    target->SetDefaultLclTranslation(ZgeTVector(1, 2, 3));
+    target->SetDefaultLclRotation(ZgeTVector(10, 20, 30));
+    using Getter = ZgeTVector (ZVyxNode::*)(int) const;
+    for (Getter get : {Getter(&ZVyxNode::GetRotationOffset), Getter(&ZVyxNode::GetRotationPivot),
+                       Getter(&ZVyxNode::GetRotationPivotUpdateOffset), Getter(&ZVyxNode::GetPreRotation),
+                       Getter(&ZVyxNode::GetPostRotation), Getter(&ZVyxNode::GetScalingPivot),
+                       Getter(&ZVyxNode::GetScalingPivotUpdateOffset)})
+        for (int set = 0; set < 2; ++set)
+            for (int a = 0; a < 3; ++a)
+                EXPECT_EQ((target->*get)(set)[a], (source->*get)(set)[a]) << "set " << set << " axis " << a;
+    ZVyxLimitsAccessor to(&target->GetLimits());
+    EXPECT_TRUE(to.GetEnable(eLIMIT_TRANSLATION));
+    EXPECT_TRUE(to.GetEnable(eLIMIT_ROTATION));
+    bool x, y, z;
+    target->GetLimits().mTranslationLimits.GetLimitMaximumActive(x, y, z);
+    EXPECT_TRUE(x && !y && z);
+    EXPECT_EQ(to.GetMaximum(eLIMIT_TRANSLATION)[2], 2.5);
+    EXPECT_EQ(to.GetMaximum(eLIMIT_ROTATION)[1], 45.0);
+    EXPECT_EQ(target->GetLimits().GetNode(), target);
+    // The copy evaluates as the source: pivots, rotations and the clamped translation.
+    const double* want = source->GetGlobalFromDefaultTake().GetConstData();
+    const double* got = target->GetGlobalFromDefaultTake().GetConstData();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-12) << i;
 }

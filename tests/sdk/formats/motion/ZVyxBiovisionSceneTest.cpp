@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -305,4 +306,74 @@ TEST_F(BiovisionScene, RootWithoutPositionChannelsKeepsItsOffset)
     EXPECT_DOUBLE_EQ(t[0], 1.0);
     EXPECT_DOUBLE_EQ(t[1], 2.0);
     EXPECT_DOUBLE_EQ(t[2], 3.0);
+}
+
+// Position channels key the translation for any channel count and order, on the root and on a
+// joint; the nodes follow an independent forward kinematics of the raw values at every frame.
+TEST_F(BiovisionScene, PositionChannelsAreKeyedInAnyLayout)
+{
+    SetUseConstantKeyReducer(false);
+    const struct
+    {
+        const char* what;
+        const char* hips;
+        const char* chest;
+        const char* frames;
+    } cases[] = {
+        {"root: three positions only", "3 Xposition Yposition Zposition", "3 Zrotation Xrotation Yrotation",
+         "4 5 6 0 0 0\n7 -8 9 10 20 30\n"},
+        {"root: one position", "1 Yposition", "3 Zrotation Xrotation Yrotation", "40 0 0 0\n-2 0 90 0\n"},
+        {"root: positions between rotations", "6 Zrotation Xposition Yrotation Yposition Xrotation Zposition",
+         "3 Zrotation Xrotation Yrotation", "30 4 10 5 20 6 0 0 0\n-30 -4 0 50 0 60 10 20 30\n"},
+        {"root: two positions after three rotations", "5 Zrotation Xrotation Yrotation Zposition Xposition",
+         "3 Zrotation Xrotation Yrotation", "0 0 0 7 8 1 2 3\n10 0 90 -7 -8 4 5 6\n"},
+        {"joint: positions and rotations", "6 Xposition Yposition Zposition Zrotation Xrotation Yrotation",
+         "6 Zrotation Xrotation Yrotation Xposition Yposition Zposition",
+         "1 2 3 0 0 0 0 0 0 5 6 7\n1 2 3 90 0 0 10 0 0 -5 16 0\n"},
+        {"joint: one position, no rotation", "3 Zrotation Xrotation Yrotation", "1 Zposition",
+         "0 0 0 12\n0 90 0 -12\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = std::string("HIERARCHY\nROOT Hips\n{\nOFFSET 1 2 3\nCHANNELS ") + c.hips +
+                           "\nJOINT Chest\n{\nOFFSET 0 10 0\nCHANNELS " + c.chest +
+                           "\nEnd Site\n{\nOFFSET 0 5 0\n}\n}\n}\nMOTION\nFrames: 2\nFrame Time: 0.0333333\n" +
+                           c.frames;
+        ZVyxScene* scene = mManager->CreateScene();
+        motiontest::TextSource src(text);
+        ZVyxFileBiovision f(false);
+        ASSERT_TRUE(src.OpenIn(f)) << c.what;
+        ZVyxMotionImportSettings settings;
+        settings.mFrameCount = 2;
+        ZString report;
+        ASSERT_EQ(f.Import(scene, "layout.bvh", settings, report), kMotionImportDone) << c.what;
+        // A keyed root starts at the origin, an unkeyed one at its offset.
+        const bool keyedRoot = std::strstr(c.hips, "position") != nullptr;
+        const ZgeTVector t = f.GetRoot()->mNode->GetDefaultLclTranslation();
+        for (int a = 0; a < 3; ++a)
+            EXPECT_EQ(t[a], keyedRoot ? 0.0 : a + 1.0) << c.what;
+        std::istringstream head(text);
+        int frames = 0;
+        const std::vector<motiontest::RawJoint> joints = motiontest::RawHierarchy(head, frames);
+        std::istringstream lines(c.frames);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            std::vector<double> values;
+            for (const auto& j : joints)
+                for (size_t k = 0; k < j.channels.size(); ++k)
+                {
+                    double v = 0.0;
+                    lines >> v;
+                    values.push_back(v);
+                }
+            const auto want = motiontest::RawPositions(joints, values);
+            for (int i = 0; i < f.GetJointCount(); ++i)
+            {
+                const auto got = motiontest::GlobalPosition(f.GetJoint(i)->mNode, settings.mFramePeriod * frame);
+                for (int a = 0; a < 3; ++a)
+                    EXPECT_NEAR(got[a], want[i][a], 1e-4) << c.what << " frame " << frame << " joint " << i;
+            }
+        }
+        mManager->DestroyScene(scene, true);
+    }
 }

@@ -215,6 +215,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         mFile->FieldReadResetPosition();
         ReadConnections();
         if (ok) ok = ReadSceneTakes(scene);
+        scene->FixLegacyInheritType(scene->GetRootNode());
         if (ok) CheckLayerIndices(scene);
         if (mFile->GetLastErrorID() == ZVyxErrorCodes::eCorrupted)
         {

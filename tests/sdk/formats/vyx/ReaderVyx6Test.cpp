@@ -353,3 +353,47 @@ TEST_F(ReaderVyx6Test, LayerElementsByTypedIndexWithChecks)
     ASSERT_NE(mesh->GetLayer(1), nullptr);
     EXPECT_EQ(mesh->GetLayer(1)->GetUVs(), nullptr);
 }
+
+// A skeleton node that inherits "Rrs" under a node that is not a skeleton came from an older
+// writer that meant "RrSs": below "Version" 232 it is read as 1, from 232 on as written.
+TEST_F(ReaderVyx6Test, OldSkeletonRecordsUnderANonSkeletonInheritRrSs)
+{
+    struct Case
+    {
+        int version;
+        const char* parentType;
+        int inherit;
+    };
+    const Case cases[] = {{194, "Null", 1}, {231, "Null", 1}, {232, "Null", 2}, {194, "LimbNode", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        SCOPED_TRACE(c.parentType);
+        ASSERT_TRUE(ReadLaid([&](Lay& l) {
+            l.Definitions({"Model"});
+            l.Block("Objects", {}, [&] {
+                l.Block("Model", {"Model::Hips", c.parentType}, [] {});
+                l.Block("Model", {"Model::Leg", "LimbNode"}, [&] {
+                    l.I("Version", {c.version});
+                    l.Block("Properties60", {}, [&] {
+                        l.f.FieldWriteBegin("Property");
+                        for (const char* v : {"InheritType", "enum", ""})
+                            l.f.FieldWriteS(v);
+                        l.f.FieldWriteI(2);
+                        l.f.FieldWriteEnd();
+                    });
+                });
+            });
+            l.Block("Connections", {}, [&] {
+                l.S("Connect", {"OO", "Model::Hips", "Model::Scene"});
+                l.S("Connect", {"OO", "Model::Leg", "Model::Hips"});
+            });
+        })) << mReader->GetStatusText();
+        ZVyxNode* leg = Node("Model::Leg");
+        ASSERT_NE(leg, nullptr);
+        EXPECT_EQ(leg->IsOlderVersion(), c.version < 232);
+        int inherit = -1;
+        leg->GetTransformInheritType(inherit);
+        EXPECT_EQ(inherit, c.inherit);
+    }
+}

@@ -6,11 +6,14 @@
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/ZVyxFormat.h"
+#include "sdk/object/ZProperty.h"
 #include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -300,4 +303,62 @@ TEST_F(PivotRoundTrip, PivotsOrdersAndLimitsComeBackInEveryEncoding)
         if (c.password) continue; // every enciphered write draws a fresh salt
         EXPECT_TRUE(Slurp(Path("first.vyx")) == Slurp(Path("second.vyx")));
     }
+}
+
+namespace
+{
+// Everything of a scene that an export could touch, as text: names, every property value,
+// the take informations and the current take.
+std::string Describe(ZVyxScene* scene)
+{
+    std::string text = std::string("current ") + scene->GetCurrentTakeName() + "\n";
+    ZVyxSceneRoot* registry = scene->GetSceneRoot();
+    for (int i = 0; i < registry->GetNodeCount(); ++i)
+    {
+        ZVyxNode* node = registry->GetNode(i);
+        text += std::string("node ") + node->GetName() + "\n";
+        ZObject* handler = node->GetPropertyHandler();
+        for (int p = 0; p < handler->GetPropertyCount(); ++p)
+        {
+            ZProperty* property = handler->GetProperty(p);
+            double values[4] = {0, 0, 0, 0};
+            property->GetValueAsDoubles(values);
+            text += std::string("  ") + property->GetName() + " " + property->GetValueAsText().Buffer();
+            for (double v : values)
+                text += " " + std::to_string(v);
+            text += "\n";
+        }
+    }
+    text += "take informations " + std::to_string(scene->GetTakeInfoCount()) + "\n";
+    return text;
+}
+} // namespace
+
+// An export leaves the caller's scene and options as they were: the properties are not
+// refreshed from the pivots in the scene, no take information is added, the root keeps its
+// name and the options keep their template flag, though the file says it is a template.
+TEST_F(PivotRoundTrip, AnExportLeavesTheSceneAndItsOptionsAlone)
+{
+    ZVyxScene* scene = BuildPivotScene();
+    ZVyxNode* marker = mManager->CreateNode("~vyxexport~");
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(marker));
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    scene->GetSceneRoot()->AddMaterial(mManager->CreateMaterial("paint"));
+    const std::string rootName = scene->GetRootNode()->GetName();
+    const std::string before = Describe(scene);
+    for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
+    {
+        ZStreamOptionsVyx options;
+        ZVyxWriterVyx6 writer(mManager, nullptr);
+        writer.SetFileMode(mode);
+        ASSERT_TRUE(writer.FileCreate(Path("alone.vyx").c_str()));
+        ASSERT_TRUE(writer.Write(scene, &options));
+        ASSERT_TRUE(writer.FileClose());
+        EXPECT_EQ(Describe(scene), before);
+        EXPECT_EQ(scene->GetRootNode()->GetName(), rootName);
+        EXPECT_FALSE(options.IsTemplate());
+    }
+    // What the file needed was still written: the pivots, read back.
+    ZVyxScene* back = Read(Path("alone.vyx"));
+    ExpectNear(Find(back, "Hips")->GetRotationOffset(0), kPivotNodes[0].offset, "rotation offset");
 }

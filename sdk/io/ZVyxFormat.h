@@ -134,16 +134,17 @@ inline double ParseDouble(const char* text, size_t length)
     return ParseDoubleText(text, length);
 }
 // The ASCII readers' flush of tiny values: 0 when the binary exponent is below -1021 (double)
-// or -125 (float), that is when the magnitude is below 2^-1021 (2^-125); zeros come out
-// positive. NaN and infinities pass (a float read of a double beyond its range is infinite).
+// or -125 (float), that is when the magnitude is below 2^-1021 (2^-125); the zero keeps the
+// value's sign, as a binary file keeps it. NaN and infinities pass (a float read of a double
+// beyond its range is infinite).
 inline double FlushTinyDouble(double value)
 {
-    return __builtin_fabs(value) < 0x1p-1021 ? 0.0 : value;
+    return __builtin_fabs(value) < 0x1p-1021 ? __builtin_copysign(0.0, value) : value;
 }
 inline float FlushTinyFloat(double value)
 {
     const double magnitude = __builtin_fabs(value);
-    if (magnitude < 0x1p-125) return 0.0f;
+    if (magnitude < 0x1p-125) return __builtin_copysignf(0.0f, static_cast<float>(value));
     if (magnitude > 3.4028234663852886e38) return value < 0 ? -__builtin_huge_valf() : __builtin_huge_valf();
     return static_cast<float>(value);
 }

@@ -237,6 +237,10 @@ template <class T> inline void ZPropertyCopyValue(T& to, const T& from)
         to = from;
 }
 
+struct ZPropertyNoText
+{
+};
+
 template <class T> class ZPropertyTemplate : public ZProperty
 {
 public:
@@ -288,6 +292,13 @@ public:
             else
                 (owner->*setter)(newValue);
         }
+        else if constexpr (std::is_same_v<T, char*>)
+        {
+            // Without a setter the text is kept here: the caller's buffer may go at any time.
+            ZString copy(newValue ? newValue : "");
+            mOwnText = copy;
+            mValue = newValue ? mOwnText.Buffer() : nullptr;
+        }
         else
             ZPropertyCopyValue(mValue, newValue);
         HandleValueEvent(nullptr, kValueEventChanged, this, const_cast<void*>(value), nullptr, nullptr);
@@ -337,6 +348,8 @@ protected:
 
 private:
     T mValue;
+    // The text an unbound text pointer property points at.
+    [[no_unique_address]] std::conditional_t<std::is_same_v<T, char*>, ZString, ZPropertyNoText> mOwnText;
 };
 
 // Creates a template of the type code in the owner: the class that CreateProperty and Clone use.

@@ -271,9 +271,12 @@ bool ZVyxImporter::OpenReader()
     if (IsVyxFormat())
     {
         int format = mFormat;
-        DetectFileFormat(mFileName.Buffer(), format, mVersion[0], mVersion[1], mVersion[2]);
+        const bool detected = DetectFileFormat(mFileName.Buffer(), format, mVersion[0], mVersion[1], mVersion[2]);
         mFormat = format;
         major = mVersion[0];
+        // No version at all: the file could not be opened (missing, unreadable or damaged). The
+        // VYX 6 reader's open reports which, rather than calling it an old version.
+        if (!detected && major == 0) major = 6;
         if (major > 6)
         {
             char text[96];

@@ -194,33 +194,46 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         }
     }
 
+    // A read refused before this point leaves the target scene as it was.
+    if (!ok)
+    {
+        mFile = ownFile;
+        return false;
+    }
     scene->Clear();
     mNodes.Clear();
-    if (ok)
+    mOptions = vyxOptions;
+    ZStringList kinds;
+    ReadDefinitions(kinds);
+    mFile->FieldReadResetPosition();
+    ok = ReadObjects(scene, kinds);
+    if (ZVyxNode* root = scene->GetRootNode())
     {
-        mOptions = vyxOptions;
-        ZStringList kinds;
-        ReadDefinitions(kinds);
-        mFile->FieldReadResetPosition();
-        ok = ReadObjects(scene, kinds);
-        if (ZVyxNode* root = scene->GetRootNode())
-        {
-            // "Connect" lines name the root "Model::Scene".
-            if (void* old = mFile->FindObject("Model::Scene")) mFile->UnregisterObject(old);
-            Register("Model::Scene", root);
-        }
-        CameraPass(scene);
-        MergeDuplicates(scene, true);
-        MergeDuplicates(scene, false);
-        mFile->FieldReadResetPosition();
-        ReadConnections();
-        if (ok) ok = ReadSceneTakes(scene);
-        if (ok) CheckLayerIndices(scene);
-        if (mFile->GetLastErrorID() == ZVyxErrorCodes::eCorrupted)
-        {
-            mStatus.SetErrorCodeWithText(eFileCorrupted, mFile->GetLastErrorString());
-            ok = false;
-        }
+        // "Connect" lines name the root "Model::Scene".
+        if (void* old = mFile->FindObject("Model::Scene")) mFile->UnregisterObject(old);
+        Register("Model::Scene", root);
+    }
+    CameraPass(scene);
+    MergeDuplicates(scene, true);
+    MergeDuplicates(scene, false);
+    mFile->FieldReadResetPosition();
+    ReadConnections();
+    if (ok) ok = ReadSceneTakes(scene);
+    scene->FixLegacyInheritType(scene->GetRootNode());
+    if (ok) CheckLayerIndices(scene);
+    if (mFile->GetLastErrorID() == ZVyxErrorCodes::eCorrupted)
+    {
+        mStatus.SetErrorCodeWithText(eFileCorrupted, mFile->GetLastErrorString());
+        ok = false;
+    }
+    if (!ok)
+    {
+        // Half a scene is no scene: what was read goes, and the status says so.
+        scene->Clear();
+        mNodes.Clear();
+        ZString text(mStatus.GetErrorText());
+        text += "; the scene was left empty";
+        mStatus.SetErrorCodeWithText(mStatus.GetErrorCode(), text.Buffer());
     }
     mFile = ownFile;
     mOptions = nullptr;

@@ -21,8 +21,8 @@ using vyxplugins_200602_ZFCurve::ZFCurveNode;
 
 bool ZVyxReaderVyx6::ReadModel(ZVyxNode* node, const char* typeName)
 {
-    // "Version" below 232 marks a record of an older writer; nothing reads that mark yet.
-    mFile->FieldReadNamedI("Version", 100);
+    // A record of an older writer: the inherit-type fix after the read looks for this mark.
+    node->SetOlderVersion(mFile->FieldReadNamedI("Version", 100) < 232);
     ReadVisibilityAndShading(node);
     ReadCulling(node);
     ReadTargetRotations(node);
@@ -99,6 +99,12 @@ void ZVyxReaderVyx6::ReadModelProperties(ZVyxNode* node)
     ZDynamicArrayTemplate<ZProperty*> properties(16);
     node->GetPropertyList(properties);
     mFile->ReadProperties(properties, node->GetPropertyHandler());
+    // Evaluation reads the default take's curves and pivot set 0, not the properties.
+    node->UpdateDefaultTakeChannels();
+    node->UpdatePivotsAndLimitsFromProperties();
+    int inherit = 0;
+    node->GetTransformInheritType(inherit);
+    node->SetTransformInheritType(inherit);
 }
 
 void ZVyxReaderVyx6::ReadDefaultTakeChannels(ZVyxNode* node)

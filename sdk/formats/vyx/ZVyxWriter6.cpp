@@ -53,10 +53,12 @@ template <class Keep, class Operation> void ForEachConstraint(ZVyxScene* scene, 
         if (ZVyxObject* constraint = scene->GetConstraint(i); keep(constraint)) operation(constraint);
 }
 
-// Names in "Connect" lines: a scene object's prefixed name, else the object's full name.
-ZString ConnectName(ZObject* object)
+// Names in "Connect" lines: "Model::Scene" for the scene's root, whatever its own name; a scene
+// object's prefixed name, else the object's full name.
+ZString ConnectName(ZObject* object, const ZObject* root, bool full = false)
 {
-    if (ZVyxObject* owner = SceneObjectOf(object)) return ZString(owner->GetName());
+    if (object && object == root) return ZString("Model::Scene");
+    if (ZVyxObject* owner = SceneObjectOf(object); owner && !full) return ZString(owner->GetName());
     return ZString(object ? object->GetFullName() : "");
 }
 } // namespace
@@ -68,6 +70,7 @@ ZVyxWriterVyx6::ZVyxWriterVyx6(ZVyxSdkManager* manager, ZVyxIO* owner) : ZVyxWri
 
 ZVyxWriterVyx6::~ZVyxWriterVyx6()
 {
+    ClearTakeInfos();
     if (!mFile) return;
     // A file that no write completed does not take the place of an earlier one.
     if (!mWritten && mFile->GetLastErrorID() < 0)
@@ -205,6 +208,7 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
         return false;
     }
     mFailed = false;
+    ClearTakeInfos();
 
     PrepareScene(scene);
     WriteDefinitions(scene);
@@ -231,6 +235,7 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
             mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
         mWritten = !mFailed;
     }
+    ClearTakeInfos();
     mOptions = nullptr;
     return !mFailed;
 }
@@ -362,18 +367,15 @@ void ZVyxWriterVyx6::WriteRelations(ZVyxScene* scene)
 void ZVyxWriterVyx6::WriteConnections(ZVyxScene* scene)
 {
     OpenBlock(" Object connections", "Connections");
-    if (ZVyxNode* root = scene->GetRootNode())
-    {
-        ZString former(root->GetName());
-        root->SetName("Model::Scene", false);
-        WriteObjectConnections(root, true);
-        root->SetName(former.Buffer(), false);
-    }
+    ZVyxNode* root = scene->GetRootNode();
+    mRootHandler = root ? root->GetPropertyHandler() : nullptr;
+    if (root) WriteObjectConnections(root, true);
     if (Option(ZStreamOptionsVyx::eCharacters))
         for (int i = 0; i < scene->GetControlSetPlugCount(); ++i)
             WriteObjectConnections(scene->GetControlSetPlug(i), false);
     ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); },
                       [this](ZVyxObject* c) { WriteObjectConnections(c, false); });
+    mRootHandler = nullptr;
     CloseBlock();
 }
 
@@ -418,25 +420,25 @@ void ZVyxWriterVyx6::WriteConnect(ZObject* sourceObject, ZProperty* sourceProper
     int count = 0;
     auto add = [&](const ZString& text) { values[count++] = text; };
     auto addProperty = [&](ZProperty* property) {
-        add(ConnectName(property->GetOwner()));
+        add(ConnectName(property->GetOwner(), mRootHandler));
         add(ZString(property->GetName()));
     };
     if (sourceObject && destinationObject)
     {
         add(ZString("OO"));
-        add(ConnectName(sourceObject));
-        add(ConnectName(destinationObject));
+        add(ConnectName(sourceObject, mRootHandler));
+        add(ConnectName(destinationObject, mRootHandler));
     }
     else if (sourceProperty && destinationObject)
     {
         add(ZString("PO"));
         addProperty(sourceProperty);
-        add(ConnectName(destinationObject));
+        add(ConnectName(destinationObject, mRootHandler));
     }
     else if (sourceObject && destinationProperty)
     {
         add(ZString("OP"));
-        add(ConnectName(sourceObject));
+        add(ConnectName(sourceObject, mRootHandler));
         addProperty(destinationProperty);
     }
     else if (sourceProperty && destinationProperty)
@@ -445,9 +447,9 @@ void ZVyxWriterVyx6::WriteConnect(ZObject* sourceObject, ZProperty* sourceProper
         ZObject* sourceOwner = sourceProperty->GetOwner();
         ZObject* destinationOwner = destinationProperty->GetOwner();
         add(ZString("PP"));
-        add(ZString(sourceOwner ? sourceOwner->GetFullName() : ""));
+        add(ConnectName(sourceOwner, mRootHandler, true));
         add(ZString(sourceProperty->GetName()));
-        add(ZString(destinationOwner ? destinationOwner->GetFullName() : ""));
+        add(ConnectName(destinationOwner, mRootHandler, true));
         add(ZString(destinationProperty->GetName()));
     }
     if (count == 0) return;

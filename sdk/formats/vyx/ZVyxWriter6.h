@@ -28,6 +28,7 @@ class ZVyxNodeAttribute;
 class ZVyxGeometry;
 class ZVyxMesh;
 class ZVyxLayerElement;
+class ZVyxTakeInfo;
 
 class ZVyxWriterVyx6 : public ZVyxWriter
 {
@@ -151,6 +152,11 @@ private:
     int mModelsWritten = 0;
     int mModelsTotal = 0;
     bool mFailed = false;
+    // The informations of the takes written, for the "Summary" (the scene's stay untouched).
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxTakeInfo*> mTakeInfos{16};
+    void ClearTakeInfos();
+    // While "Connections" is written: the root's properties object, named "Model::Scene" there.
+    vyxplugins_200602_ZBaselib::ZObject* mRootHandler = nullptr;
     bool mWritten = false; // a main write into the own file completed
     uint64_t mWrittenSize = 0;
 };

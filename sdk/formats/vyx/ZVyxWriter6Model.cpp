@@ -4,10 +4,13 @@
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/IVyxObject.h"
+#include "sdk/object/ZProperty.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSkeleton.h"
+
+#include <cstring>
 
 namespace vyxplugins_200602
 {
@@ -52,11 +55,66 @@ void ZVyxWriterVyx6::WriteModelBody(ZVyxNode* node)
     WriteNodeAttribute(node);
 }
 
+namespace
+{
+// The values of a node's plain properties (numbers, flags, vectors) as they were before the
+// write refreshed them from the pivots and limits; put back afterwards, so the caller's scene
+// comes out of an export as it went in.
+class KeptPropertyValues
+{
+public:
+    explicit KeptPropertyValues(const ZDynamicArrayTemplate<ZProperty*>& properties)
+    {
+        for (ZProperty* property : properties)
+        {
+            const int size = property ? PlainSize(property->GetPropertyType()) : 0;
+            if (size == 0) continue;
+            Kept kept{property, size, {}};
+            property->Get(kept.mBytes, 0, ZTime());
+            mKept.Add(kept);
+        }
+    }
+    ~KeptPropertyValues()
+    {
+        for (Kept& kept : mKept)
+        {
+            alignas(16) unsigned char now[sizeof kept.mBytes] = {};
+            kept.mProperty->Get(now, 0, ZTime());
+            if (std::memcmp(now, kept.mBytes, size_t(kept.mSize)) != 0) kept.mProperty->Set(kept.mBytes, 0, ZTime());
+        }
+    }
+    KeptPropertyValues(const KeptPropertyValues&) = delete;
+    KeptPropertyValues& operator=(const KeptPropertyValues&) = delete;
+
+private:
+    struct Kept
+    {
+        ZProperty* mProperty;
+        int mSize;
+        alignas(16) unsigned char mBytes[sizeof(ZgeTVector)];
+    };
+    static int PlainSize(int type)
+    {
+        switch (type)
+        {
+        case ePropertyTypeInt:
+        case ePropertyTypeEnum: return int(sizeof(int));
+        case ePropertyTypeBool: return int(sizeof(bool));
+        case ePropertyTypeDouble: return int(sizeof(double));
+        case ePropertyTypeVector3D: return int(sizeof(ZgeTVector));
+        default: return 0;
+        }
+    }
+    ZDynamicArrayTemplate<Kept> mKept{64};
+};
+} // namespace
+
 void ZVyxWriterVyx6::WriteModelProperties(ZVyxNode* node)
 {
     ZDynamicArrayTemplate<ZProperty*> properties(64);
-    node->UpdatePropertiesFromPivotsAndLimits();
     node->GetPropertyList(properties);
+    const KeptPropertyValues kept(properties);
+    node->UpdatePropertiesFromPivotsAndLimits();
     mFile->WriteProperties(properties);
 }
 

@@ -52,14 +52,14 @@ bool IsTemplateScene(ZVyxScene& scene)
     return false;
 }
 
-bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, ZStreamOptionsVyx& options)
+bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, const ZStreamOptionsVyx& options,
+                  const ZDynamicArrayTemplate<ZVyxTakeInfo*>& takes)
 {
     if (!file.CreateSection(false)) return false;
     file.FieldWriteBegin("Summary");
     file.FieldWriteBlockBegin();
     file.FieldWriteNamedI("Version", 101);
-    options.SetTemplate(IsTemplateScene(scene));
-    file.FieldWriteNamedI("Template", options.IsTemplate() ? 1 : 0);
+    file.FieldWriteNamedI("Template", IsTemplateScene(scene) ? 1 : 0);
     const bool locked = options.IsPasswordEnabled() && !options.GetPassword().IsEmpty();
     file.FieldWriteNamedI("PasswordProtection", locked ? 1 : 0);
 
@@ -74,17 +74,8 @@ bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, ZStreamOptionsVy
     file.FieldWriteBlockBegin();
     file.FieldWriteNamedI("Version", 101);
     file.FieldWriteNamedS("Current", scene.GetCurrentTakeName());
-    ZStringArray names;
-    scene.FillTakeNameArray(names);
-    for (int n = 0; n < names.GetCount(); ++n)
-    {
-        const ZString& name = *names.GetAt(n);
-        if (name == "Default") continue;
-        const ZVyxTakeInfo* info = scene.GetTakeInfo(name);
-        if (!info || info->mSelected == 0) continue;
-        WriteSummaryTake(file, name, *info);
-    }
-    vyxplugins_200602_ZBaselib::ZStringArrayDeleteAll(names);
+    for (const ZVyxTakeInfo* info : takes)
+        if (info) WriteSummaryTake(file, info->mName, *info);
     file.FieldWriteBlockEnd();
     file.FieldWriteEnd();
 

@@ -4,6 +4,7 @@
 // without parsing its main section.
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/io/ZVyx.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
 
 namespace vyxplugins_200602
 {
@@ -24,7 +25,8 @@ void WriteSummaryContentCount(ZVyx& file, const int (&counts)[kSummaryCountCount
 void WriteSummaryTake(ZVyx& file, const ZString& name, const ZVyxTakeInfo& info);
 
 // Appends a "Summary" section to the file and finishes it; false, nothing written, when no
-// section can be started (an ASCII file, or one not open for writing). Stores the template
-// test's result in the options.
-bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, ZStreamOptionsVyx& options);
+// section can be started (an ASCII file, or one not open for writing). The take list is the
+// takes the "Takes" section wrote, in its order.
+bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, const ZStreamOptionsVyx& options,
+                  const ZDynamicArrayTemplate<ZVyxTakeInfo*>& takes);
 } // namespace vyxplugins_200602

@@ -171,7 +171,7 @@ void ZVyxWriter6Takes::WriteTake(ZVyxScene& scene, ZVyxTakeInfo& info)
     mFile.FieldWriteEnd();
 }
 
-bool ZVyxWriter6Takes::WriteTakes(ZVyxScene& scene)
+bool ZVyxWriter6Takes::WriteTakes(ZVyxScene& scene, ZDynamicArrayTemplate<ZVyxTakeInfo*>& written)
 {
     mFile.WriteComment("Takes and animation section");
     mFile.WriteComment(kDashes52);
@@ -189,17 +189,18 @@ bool ZVyxWriter6Takes::WriteTakes(ZVyxScene& scene)
     {
         const ZString name(*names.GetAt(n));
         if (name == "Default") continue;
-        ZVyxTakeInfo* info = scene.GetTakeInfo(name);
-        if (!info)
+        // The file's information of the take: the scene's, or a fresh one, with the spans
+        // worked out here; the scene's own stays as it is.
+        const ZVyxTakeInfo* given = scene.GetTakeInfo(name);
+        if (given && given->mSelected == 0) continue;
+        ZVyxTakeInfo* info = given ? new ZVyxTakeInfo(*given) : new ZVyxTakeInfo;
+        if (!info) continue;
+        if (!given) info->mName = name;
+        if (written.Add(info) < 0)
         {
-            ZVyxTakeInfo fresh;
-            fresh.mName = name;
-            scene.SetTakeInfo(fresh);
-            info = scene.GetTakeInfo(name);
-            if (!info) continue;
-        }
-        else if (info->mSelected == 0)
+            delete info;
             continue;
+        }
         WriteTake(scene, *info);
     }
     vyxplugins_200602_ZBaselib::ZStringArrayDeleteAll(names);
@@ -210,5 +211,14 @@ bool ZVyxWriter6Takes::WriteTakes(ZVyxScene& scene)
     mFile.FieldWriteBlockEnd();
     mFile.FieldWriteEnd();
     return true;
+}
+
+bool ZVyxWriter6Takes::WriteTakes(ZVyxScene& scene)
+{
+    ZDynamicArrayTemplate<ZVyxTakeInfo*> written(16);
+    const bool ok = WriteTakes(scene, written);
+    for (ZVyxTakeInfo* info : written)
+        delete info;
+    return ok;
 }
 } // namespace vyxplugins_200602

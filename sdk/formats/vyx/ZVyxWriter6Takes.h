@@ -43,10 +43,12 @@ class ZVyxWriter6Takes
 public:
     ZVyxWriter6Takes(ZVyx& file, ZVyxTakeProgress* progress) : mFile(file), mProgress(progress) {}
 
-    // Writes the "Takes" section. Adds a take information to the scene for every written take
-    // that had none, stores computed spans into take informations whose spans were unset, and
-    // leaves each written take current on the objects that have it. Always true: file errors
-    // stay in the file for the caller.
+    // Writes the "Takes" section and appends to written the information of every take written
+    // (the scene's copied, or a fresh one), with computed spans where its spans were unset; the
+    // caller deletes them. The scene's own take informations are left as they are; its current
+    // take is the same afterwards. Always true: file errors stay in the file for the caller.
+    bool WriteTakes(ZVyxScene& scene, ZDynamicArrayTemplate<ZVyxTakeInfo*>& written);
+    // The same, without keeping the informations.
     bool WriteTakes(ZVyxScene& scene);
     // One object's block for one take; false, nothing written, when the object lacks the take.
     bool WriteObjectTake(ZVyxTakeNodeContainer* object, const char* takeName, const char* kind);

@@ -22,11 +22,18 @@ void ZVyxWriterVyx6::WriteSceneInfoRelations(ZVyxScene* scene)
 void ZVyxWriterVyx6::WriteTakes(ZVyxScene* scene)
 {
     ZVyxOwnerProgress progress(mOwner);
-    ZVyxWriter6Takes(*mFile, &progress).WriteTakes(*scene);
+    ZVyxWriter6Takes(*mFile, &progress).WriteTakes(*scene, mTakeInfos);
 }
 
 void ZVyxWriterVyx6::WriteSummary(ZVyxScene* scene)
 {
-    vyxplugins_200602::WriteSummary(*mFile, *scene, 0, *mOptions);
+    vyxplugins_200602::WriteSummary(*mFile, *scene, 0, *mOptions, mTakeInfos);
+}
+
+void ZVyxWriterVyx6::ClearTakeInfos()
+{
+    for (ZVyxTakeInfo* info : mTakeInfos)
+        delete info;
+    mTakeInfos.Clear();
 }
 } // namespace vyxplugins_200602

@@ -3,10 +3,12 @@
 #include "sdk/io/IVyxObject.h"
 #include "sdk/base/ZStringList.h"
 #include "sdk/object/ZDataType.h"
+#include "sdk/object/ZProperty.h"
 #include "sdk/object/ZPropertyType.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -274,4 +276,38 @@ TEST(IVyxObjectProperties, TypeNamesMapBothWays)
     EXPECT_EQ(IVyxObject::GetPropertyTypeCode("ColorRGBA"), 15);
     EXPECT_EQ(IVyxObject::GetPropertyTypeCode("colorrgba"), 0);
     EXPECT_EQ(IVyxObject::GetPropertyTypeCode("nonsense"), 0);
+}
+
+// A text property that only holds a pointer still reads its value once the file that gave it
+// is closed and its buffers reused.
+TEST(IVyxObjectProperties, ATextPointerPropertyKeepsItsOwnCopy)
+{
+    MemoryFile memory;
+    ASSERT_TRUE(memory.Write([](IVyxObject& file) {
+        file.FieldWriteBegin("Properties60");
+        file.FieldWriteBlockBegin();
+        for (const char* text : {"first/path.tif", "a much longer second text that takes the buffer over"})
+        {
+            file.FieldWriteBegin("Property");
+            file.FieldWriteS(text[0] == 'f' ? "Path" : "Other");
+            file.FieldWriteS("charptr");
+            file.FieldWriteS("");
+            file.FieldWriteS(text);
+            file.FieldWriteEnd();
+        }
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
+    }));
+    Owner target;
+    auto* path = new ZPropertyTemplate<char*>(target.object, "Path"); // the owner destroys it
+    {
+        IVyxObject file;
+        ASSERT_TRUE(memory.Open(file));
+        EXPECT_TRUE(file.ReadProperties(target.List(), nullptr));
+        file.FileClose();
+    }
+    std::fill(memory.buffer.begin(), memory.buffer.end(), 'x');
+    EXPECT_STREQ(path->GetValueAsText().Buffer(), "first/path.tif");
+    path->Set(path->Get()); // set to its own value
+    EXPECT_STREQ(path->Get(), "first/path.tif");
 }

@@ -582,6 +582,39 @@ TEST(ZVyxFieldParser, AsciiTokens)
     }
 }
 
+// A negative zero, written or flushed from a tiny negative, reads back negative, as in binary.
+TEST(ZVyxFieldParser, AsciiZerosKeepTheirSign)
+{
+    struct Case
+    {
+        const char* text;
+        bool negative;
+    } cases[] = {
+        {"-0", true}, {"-0.0", true}, {"-0e0", true}, {"-1e-320", true}, {"-4.9e-324", true},
+        {"0", false}, {"0.0", false}, {"1e-320", false}, {"+0", false},
+    };
+    for (const Case& k : cases)
+        for (int way = 0; way < 3; ++way) // one double, a run of doubles, one float
+        {
+            const std::string text = std::string("D: ") + k.text + "\n";
+            VectorStream s;
+            s.mBytes.assign(text.begin(), text.end());
+            TestErrors e;
+            ZVyxFieldParser p(&s, &e, 0, s.mBytes.size(), false, false, nullptr, 1);
+            ASSERT_TRUE(p.Parse()) << k.text;
+            ASSERT_TRUE(p.BeginNext("D")) << k.text;
+            double d = 1.0;
+            if (way == 0) d = p.ReadD();
+            if (way == 1)
+            {
+                EXPECT_EQ(p.ReadDoubles(&d, 1), 1u) << k.text;
+            }
+            if (way == 2) d = p.ReadF();
+            EXPECT_EQ(d, 0.0) << k.text << " way " << way;
+            EXPECT_EQ(std::signbit(d), k.negative) << k.text << " way " << way;
+        }
+}
+
 TEST(ZVyxFieldParser, AsciiBlocksAndForgedOffsets)
 {
     const char* text = "; VYX 6.0.0 project file\n"

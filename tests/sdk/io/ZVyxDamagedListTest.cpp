@@ -238,3 +238,30 @@ TEST_F(ZVyxDamagedList, DamageAheadOfAReaderThatLeavesIsNotReported)
     }
 }
 } // namespace
+
+namespace
+{
+// A small file as a scene file starts: the header lists that the open reads, then a list.
+TEST(ZVyxDamagedOpen, AFailedOpenAlwaysSaysWhy)
+{
+    vyxtest::MemoryVyx m(true);
+    ASSERT_TRUE(m.Write([](ZVyx& f) {
+        f.FieldWriteBegin("A");
+        f.FieldWriteI(7);
+        f.FieldWriteD(0.5);
+        f.FieldWriteEnd();
+    }));
+    const std::string good = m.Text();
+    int refused = 0;
+    for (size_t at = 0; at < good.size(); ++at)
+    {
+        std::string bytes = good;
+        bytes[at] = 'Q';
+        ZVyx f;
+        if (f.FileOpen(bytes.data(), bytes.size(), false, true, nullptr)) continue;
+        ++refused;
+        EXPECT_GE(f.GetLastErrorID(), 0) << "byte " << at;
+    }
+    EXPECT_GT(refused, 0);
+}
+} // namespace

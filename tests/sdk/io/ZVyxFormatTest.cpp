@@ -186,14 +186,15 @@ double ReferenceParseDouble(const char* text, size_t length)
 }
 double ReferenceFlushTinyDouble(double value)
 {
-    if (value == 0.0 || std::isnan(value) || std::isinf(value)) return value == 0.0 ? 0.0 : value;
-    return std::logb(value) < -1021.0 ? 0.0 : value;
+    // A flushed value keeps its sign, as a binary file keeps it.
+    if (value == 0.0 || std::isnan(value) || std::isinf(value)) return value;
+    return std::logb(value) < -1021.0 ? std::copysign(0.0, value) : value;
 }
 float ReferenceFlushTinyFloat(double value)
 {
-    if (value == 0.0) return 0.0f;
+    if (value == 0.0) return std::copysign(0.0f, float(value));
     if (std::isnan(value) || std::isinf(value)) return static_cast<float>(value);
-    if (std::logb(value) < -125.0) return 0.0f;
+    if (std::logb(value) < -125.0) return std::copysign(0.0f, float(value));
     if (std::fabs(value) > 3.4028234663852886e38) return value < 0 ? -HUGE_VALF : HUGE_VALF;
     return static_cast<float>(value);
 }

@@ -293,3 +293,17 @@ TEST_F(ImporterTest, ReadOptionsWithoutParsingNeedTheSummary)
         EXPECT_EQ(Slurp(path), before) << "asking never writes into the file";
     }
 }
+
+// A .vyx name that leads to no file is a file that cannot be opened, whatever its folder.
+TEST_F(ImporterTest, AMissingFileIsFileNotOpened)
+{
+    for (const std::string& path : {Path("missing.vyx"), Path("no-folder/missing.vyx")})
+    {
+        SCOPED_TRACE(path);
+        ZVyxImporter importer(mManager);
+        EXPECT_FALSE(importer.Initialize(path.c_str()));
+        EXPECT_EQ(importer.GetStatusCode(), ZVyxIO::eFileNotOpened);
+        EXPECT_EQ(std::string(importer.GetStatusText()), "Unable to open file " + path);
+        EXPECT_EQ(importer.GetReader(), nullptr);
+    }
+}

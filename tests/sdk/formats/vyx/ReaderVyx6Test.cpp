@@ -1,5 +1,6 @@
 // The VYX 6 reader against files laid out field by field in the tests.
 #include "../../scene/SceneFixture.h"
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/io/IVyxObject.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -238,7 +240,7 @@ TEST_F(ReaderVyx6Test, TwoCameraSwitchersKeepTheLater)
     ASSERT_NE(switcher->GetCameraSwitcher(), nullptr);
 }
 
-TEST_F(ReaderVyx6Test, WrongPasswordGivesItsStatusAndAnEmptyScene)
+TEST_F(ReaderVyx6Test, WrongPasswordGivesItsStatusAndLeavesTheSceneAlone)
 {
     ZVyxNode* old = mManager->CreateNode("Old");
     ASSERT_TRUE(mScene->GetRootNode()->AddChild(old));
@@ -250,7 +252,8 @@ TEST_F(ReaderVyx6Test, WrongPasswordGivesItsStatusAndAnEmptyScene)
         },
         true, "right"));
     EXPECT_EQ(mReader->GetStatusCode(), ZVyxReader::eWrongPassword);
-    EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
+    ASSERT_EQ(mScene->GetRootNode()->GetChildCount(), 1);
+    EXPECT_EQ(mScene->GetRootNode()->GetChild(0), old);
     mOptions->SetPassword("right");
     EXPECT_TRUE(mReader->Read(mScene, mOptions)) << mReader->GetStatusText();
 }
@@ -263,9 +266,14 @@ TEST_F(ReaderVyx6Test, OptionsOfAnotherClassAreRefused)
         l.Block("Connections", {}, [&] { l.S("Connect", {"OO", "Model::A", "Model::Scene"}); });
     }));
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 1);
-    EXPECT_FALSE(mReader->Read(mScene, nullptr));
-    EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
-    EXPECT_EQ(mReader->GetStatusCode(), ZVyxReader::eStreamOptionsNotSet);
+    ZStreamOptionsMotion* motion = ZStreamOptionsMotion::Create();
+    for (ZStreamOptions* options : {static_cast<ZStreamOptions*>(nullptr), static_cast<ZStreamOptions*>(motion)})
+    {
+        EXPECT_FALSE(mReader->Read(mScene, options));
+        EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 1) << "the scene is left as it was";
+        EXPECT_EQ(mReader->GetStatusCode(), ZVyxReader::eStreamOptionsNotSet);
+    }
+    motion->Destroy();
 }
 
 TEST_F(ReaderVyx6Test, LayerElementsByTypedIndexWithChecks)
@@ -352,4 +360,136 @@ TEST_F(ReaderVyx6Test, LayerElementsByTypedIndexWithChecks)
     EXPECT_EQ(layer->GetMaterials()->GetMappingMode(), eALL_SAME);
     ASSERT_NE(mesh->GetLayer(1), nullptr);
     EXPECT_EQ(mesh->GetLayer(1)->GetUVs(), nullptr);
+}
+
+// A skeleton node that inherits "Rrs" under a node that is not a skeleton came from an older
+// writer that meant "RrSs": below "Version" 232 it is read as 1, from 232 on as written.
+TEST_F(ReaderVyx6Test, OldSkeletonRecordsUnderANonSkeletonInheritRrSs)
+{
+    struct Case
+    {
+        int version;
+        const char* parentType;
+        int inherit;
+    };
+    const Case cases[] = {{194, "Null", 1}, {231, "Null", 1}, {232, "Null", 2}, {194, "LimbNode", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        SCOPED_TRACE(c.parentType);
+        ASSERT_TRUE(ReadLaid([&](Lay& l) {
+            l.Definitions({"Model"});
+            l.Block("Objects", {}, [&] {
+                l.Block("Model", {"Model::Hips", c.parentType}, [] {});
+                l.Block("Model", {"Model::Leg", "LimbNode"}, [&] {
+                    l.I("Version", {c.version});
+                    l.Block("Properties60", {}, [&] {
+                        l.f.FieldWriteBegin("Property");
+                        for (const char* v : {"InheritType", "enum", ""})
+                            l.f.FieldWriteS(v);
+                        l.f.FieldWriteI(2);
+                        l.f.FieldWriteEnd();
+                    });
+                });
+            });
+            l.Block("Connections", {}, [&] {
+                l.S("Connect", {"OO", "Model::Hips", "Model::Scene"});
+                l.S("Connect", {"OO", "Model::Leg", "Model::Hips"});
+            });
+        })) << mReader->GetStatusText();
+        ZVyxNode* leg = Node("Model::Leg");
+        ASSERT_NE(leg, nullptr);
+        EXPECT_EQ(leg->IsOlderVersion(), c.version < 232);
+        int inherit = -1;
+        leg->GetTransformInheritType(inherit);
+        EXPECT_EQ(inherit, c.inherit);
+    }
+}
+
+// Corners and material and texture ids at their bounds: the last one inside is kept, the first
+// one outside is refused with a warning, and the smallest int is a corner like any other.
+TEST_F(ReaderVyx6Test, CornersAndLayerIdsAtTheirBounds)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> corners; // over five points
+        std::vector<int> materials; // one material connected
+        std::vector<int> textures;  // one texture connected
+        int polygonSize;            // of the first polygon
+        int materialIds;            // ids kept
+        int textureIds;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"all inside", {0, 1, -5}, {0, -1}, {0}, 3, 2, 1, 0},
+        {"corner one past", {0, 1, -6}, {0}, {0}, 2, 1, 1, 1},
+        {"smallest int corner", {0, 1, 2, INT32_MIN}, {0}, {0}, 3, 1, 1, 1},
+        {"material id at the count", {0, 1, -5}, {0, 1}, {0}, 3, 0, 1, 1},
+        {"material id below -1", {0, 1, -5}, {-2}, {0}, 3, 0, 1, 1},
+        {"texture id at the count", {0, 1, -5}, {0}, {1}, 3, 1, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mScene->Clear();
+        ASSERT_TRUE(ReadLaid([&](Lay& l) {
+            l.Definitions({"Model", "Material", "Texture"});
+            l.Block("Objects", {}, [&] {
+                l.Block("Model", {"Model::Cube", "Mesh"}, [&] {
+                    l.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2});
+                    l.f.FieldWriteBegin("PolygonVertexIndex");
+                    for (int v : c.corners)
+                        l.f.FieldWriteI(v);
+                    l.f.FieldWriteEnd();
+                    l.Block("LayerElementMaterial", {}, [&] {
+                        l.S("MappingInformationType", {"ByPolygon"});
+                        l.S("ReferenceInformationType", {"IndexToDirect"});
+                        l.f.FieldWriteBegin("Materials");
+                        for (int v : c.materials)
+                            l.f.FieldWriteI(v);
+                        l.f.FieldWriteEnd();
+                    });
+                    l.Block("LayerElementTexture", {}, [&] {
+                        l.S("MappingInformationType", {"ByPolygon"});
+                        l.S("ReferenceInformationType", {"IndexToDirect"});
+                        l.f.FieldWriteBegin("TextureId");
+                        for (int v : c.textures)
+                            l.f.FieldWriteI(v);
+                        l.f.FieldWriteEnd();
+                    });
+                    l.f.FieldWriteBegin("Layer");
+                    l.f.FieldWriteI(0);
+                    l.f.FieldWriteBlockBegin();
+                    for (const char* type : {"LayerElementMaterial", "LayerElementTexture"})
+                        l.Block("LayerElement", {}, [&] {
+                            l.S("Type", {type});
+                            l.I("TypedIndex", {0});
+                        });
+                    l.f.FieldWriteBlockEnd();
+                    l.f.FieldWriteEnd();
+                });
+                l.Block("Material", {"Material::paint", ""}, [] {});
+                l.Block("Texture", {"Texture::wood", "TextureVideoClip"}, [] {});
+            });
+            l.Block("Connections", {}, [&] {
+                l.S("Connect", {"OO", "Model::Cube", "Model::Scene"});
+                l.S("Connect", {"OO", "Material::paint", "Model::Cube"});
+                l.S("Connect", {"OO", "Texture::wood", "Model::Cube"});
+            });
+        })) << mReader->GetStatusText();
+        ZVyxNode* cube = Node("Model::Cube");
+        ASSERT_NE(cube, nullptr);
+        auto* mesh = dynamic_cast<ZVyxMesh*>(cube->GetNodeAttribute());
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_GE(mesh->GetPolygonCount(), 1);
+        EXPECT_EQ(mesh->GetPolygonSize(0), c.polygonSize);
+        ZVyxLayer* layer = mesh->GetLayer(0);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_NE(layer->GetMaterials(), nullptr);
+        ASSERT_NE(layer->GetTextures(), nullptr);
+        EXPECT_EQ(layer->GetMaterials()->GetIndexArray().GetCount(), c.materialIds);
+        EXPECT_EQ(layer->GetTextures()->GetIndexArray().GetCount(), c.textureIds);
+        EXPECT_EQ(mReader->GetWarningCount(), c.warnings);
+    }
 }

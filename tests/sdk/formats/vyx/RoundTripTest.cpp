@@ -6,15 +6,19 @@
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/ZVyxFormat.h"
+#include "sdk/object/ZProperty.h"
 #include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 using namespace vyxplugins_200602;
@@ -153,4 +157,208 @@ TEST_F(RoundTrip, AsciiAndEncryptedGiveTheSameScene)
     // ASCII keeps fifteen digits, so its scene is compared in its own form: the same text.
     ASSERT_TRUE(Write(Read(Path("text.vyx")), Path("text2.vyx"), ZVyxWriterVyx6::eAscii));
     EXPECT_TRUE(Slurp(Path("text2.vyx")) == Slurp(Path("text.vyx")));
+}
+
+namespace
+{
+// Pivots, rotation order and one limit kind per node; each node differs from the others.
+struct PivotNode
+{
+    const char* name;
+    int parent; // index of an earlier row, -1 for the root
+    ZgeTVector t, r, s, offset, pivot, pre, post, scalingPivot;
+    int order;
+    int limited; // 0 translation, 1 rotation, 2 scaling
+    int inherit;
+};
+
+const PivotNode kPivotNodes[] = {
+    {"Hips", -1, {1, 2, 3, 0}, {10, 20, 30, 0}, {1, 2, 1, 0}, {1, 2, 3, 0}, {0.5, 0, -1, 0}, {90, 0, -45, 0},
+     {0, 15, 0, 0}, {0, 1, 0, 0}, 4, 0, 0},
+    {"Spine", 0, {0, 5, 0, 0}, {-30, 0, 60, 0}, {1, 1, 0.5, 0}, {0, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 0},
+     {45, 0, 0, 0}, {2, 0, 0, 0}, 2, 1, 1},
+    {"Head", 1, {0, 3, 0.25, 0}, {0, -90, 0, 0}, {2, 2, 2, 0}, {-1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 30, 0},
+     {0, 0, 0, 0}, {0, 0, 1, 0}, 5, 2, 2},
+    {"Prop", -1, {-4, 0, 8, 0}, {0, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
+     {0, 0, 0, 0}, {0, 0, 0, 0}, 1, 0, 0},
+};
+
+class PivotRoundTrip : public RoundTrip
+{
+protected:
+    ZVyxScene* BuildPivotScene()
+    {
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxNode* made[std::size(kPivotNodes)] = {};
+        for (size_t i = 0; i < std::size(kPivotNodes); ++i)
+        {
+            const PivotNode& row = kPivotNodes[i];
+            ZVyxNode* node = mManager->CreateNode(row.name);
+            made[i] = node;
+            ZVyxNode* parent = row.parent < 0 ? scene->GetRootNode() : made[row.parent];
+            EXPECT_TRUE(parent->AddChild(node));
+            node->SetNodeAttribute(mManager->CreateNull());
+            node->SetDefaultLclTranslation(row.t);
+            node->SetDefaultLclRotation(row.r);
+            node->SetDefaultLclScaling(row.s);
+            node->SetPivotState(0, 0);
+            node->SetRotationOffset(0, row.offset);
+            node->SetRotationPivot(0, row.pivot);
+            node->SetPreRotation(0, row.pre);
+            node->SetPostRotation(0, row.post);
+            node->SetScalingPivot(0, row.scalingPivot);
+            node->SetRotationOrder(0, row.order);
+            node->SetTransformInheritType(row.inherit);
+            ZVyxNodeLimitSet& limits = node->GetLimits();
+            ZVyxLimits* limit[3] = {&limits.mTranslationLimits, &limits.mRotationLimits, &limits.mScalingLimits};
+            if (row.limited == 0) limits.SetTranslationActive(true);
+            if (row.limited == 1) limits.SetRotationActive(true);
+            if (row.limited == 2) limits.SetScalingActive(true);
+            limit[row.limited]->SetLimitMinimumActive(true, false, true);
+            limit[row.limited]->SetLimitMaximumActive(false, true, false);
+            limit[row.limited]->SetLimitMinimum(ZgeTVector(-1.5, -2, -3, 0));
+            limit[row.limited]->SetLimitMaximum(ZgeTVector(4, 5.25, 6, 0));
+        }
+        return scene;
+    }
+    static ZVyxNode* Find(ZVyxScene* scene, const char* name)
+    {
+        const std::string full = std::string("Model::") + name;
+        ZDynamicArrayTemplate<ZVyxNode*> stack(16);
+        stack.Add(scene->GetRootNode());
+        while (stack.GetCount() > 0)
+        {
+            ZVyxNode* node = stack[stack.GetCount() - 1];
+            stack.RemoveAt(stack.GetCount() - 1);
+            if (full == node->GetName()) return node;
+            for (int i = 0; i < node->GetChildCount(); ++i)
+                stack.Add(node->GetChild(i));
+        }
+        return nullptr;
+    }
+};
+
+void ExpectNear(const ZgeTVector& a, const ZgeTVector& b, const char* what)
+{
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(a[k], b[k], 1e-9) << what << " component " << k;
+}
+} // namespace
+
+// What a file stores of a node's transform is what an import gives back, in every encoding:
+// the default take, pivot set 0, the rotation order and the limits, and an export of the
+// imported scene is the first file again.
+TEST_F(PivotRoundTrip, PivotsOrdersAndLimitsComeBackInEveryEncoding)
+{
+    struct Case
+    {
+        int mode;
+        const char* password;
+    };
+    const Case cases[] = {{ZVyxWriterVyx6::eBinary, nullptr},
+                          {ZVyxWriterVyx6::eAscii, nullptr},
+                          {ZVyxWriterVyx6::eEncrypted, "secret"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        ZVyxScene* original = BuildPivotScene();
+        ASSERT_TRUE(Write(original, Path("first.vyx"), c.mode, c.password));
+        ZVyxScene* back = Read(Path("first.vyx"), c.password);
+        for (const PivotNode& row : kPivotNodes)
+        {
+            SCOPED_TRACE(row.name);
+            ZVyxNode* a = Find(original, row.name);
+            ZVyxNode* b = Find(back, row.name);
+            ASSERT_NE(b, nullptr);
+            ExpectNear(b->GetLocalTFromDefaultTake(), row.t, "default-take T");
+            ExpectNear(b->GetLocalRFromDefaultTake(), row.r, "default-take R");
+            ExpectNear(b->GetLocalSFromDefaultTake(), row.s, "default-take S");
+            ExpectNear(b->GetRotationOffset(0), row.offset, "rotation offset");
+            ExpectNear(b->GetRotationPivot(0), row.pivot, "rotation pivot");
+            ExpectNear(b->GetPreRotation(0), row.pre, "pre-rotation");
+            ExpectNear(b->GetPostRotation(0), row.post, "post-rotation");
+            ExpectNear(b->GetScalingPivot(0), row.scalingPivot, "scaling pivot");
+            int order = -1;
+            b->GetRotationOrder(0, order);
+            EXPECT_EQ(order, row.order);
+            int inherit = -1;
+            b->GetTransformInheritType(inherit);
+            EXPECT_EQ(inherit, row.inherit);
+            ZVyxNodeLimitSet& limits = b->GetLimits();
+            const bool active[3] = {limits.GetTranslationActive(), limits.GetRotationActive(),
+                                    limits.GetScalingActive()};
+            ZVyxLimits* limit[3] = {&limits.mTranslationLimits, &limits.mRotationLimits, &limits.mScalingLimits};
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(active[k], k == row.limited) << "limit " << k;
+            bool x = false, y = true, z = false;
+            limit[row.limited]->GetLimitMinimumActive(x, y, z);
+            EXPECT_TRUE(x && !y && z);
+            ExpectNear(limit[row.limited]->GetLimitMaximum(), ZgeTVector(4, 5.25, 6, 0), "limit maximum");
+            const ZgeAffineMatrix& want = a->GetGlobalFromDefaultTake();
+            const ZgeAffineMatrix& got = b->GetGlobalFromDefaultTake();
+            for (int k = 0; k < 16; ++k)
+                EXPECT_NEAR(got.mData[k], want.mData[k], 1e-9) << "global matrix element " << k;
+        }
+        ASSERT_TRUE(Write(back, Path("second.vyx"), c.mode, c.password));
+        if (c.password) continue; // every enciphered write draws a fresh salt
+        EXPECT_TRUE(Slurp(Path("first.vyx")) == Slurp(Path("second.vyx")));
+    }
+}
+
+namespace
+{
+// Everything of a scene that an export could touch, as text: names, every property value,
+// the take informations and the current take.
+std::string Describe(ZVyxScene* scene)
+{
+    std::string text = std::string("current ") + scene->GetCurrentTakeName() + "\n";
+    ZVyxSceneRoot* registry = scene->GetSceneRoot();
+    for (int i = 0; i < registry->GetNodeCount(); ++i)
+    {
+        ZVyxNode* node = registry->GetNode(i);
+        text += std::string("node ") + node->GetName() + "\n";
+        ZObject* handler = node->GetPropertyHandler();
+        for (int p = 0; p < handler->GetPropertyCount(); ++p)
+        {
+            ZProperty* property = handler->GetProperty(p);
+            double values[4] = {0, 0, 0, 0};
+            property->GetValueAsDoubles(values);
+            text += std::string("  ") + property->GetName() + " " + property->GetValueAsText().Buffer();
+            for (double v : values)
+                text += " " + std::to_string(v);
+            text += "\n";
+        }
+    }
+    text += "take informations " + std::to_string(scene->GetTakeInfoCount()) + "\n";
+    return text;
+}
+} // namespace
+
+// An export leaves the caller's scene and options as they were: the properties are not
+// refreshed from the pivots in the scene, no take information is added, the root keeps its
+// name and the options keep their template flag, though the file says it is a template.
+TEST_F(PivotRoundTrip, AnExportLeavesTheSceneAndItsOptionsAlone)
+{
+    ZVyxScene* scene = BuildPivotScene();
+    ZVyxNode* marker = mManager->CreateNode("~vyxexport~");
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(marker));
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    scene->GetSceneRoot()->AddMaterial(mManager->CreateMaterial("paint"));
+    const std::string rootName = scene->GetRootNode()->GetName();
+    const std::string before = Describe(scene);
+    for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
+    {
+        ZStreamOptionsVyx options;
+        ZVyxWriterVyx6 writer(mManager, nullptr);
+        writer.SetFileMode(mode);
+        ASSERT_TRUE(writer.FileCreate(Path("alone.vyx").c_str()));
+        ASSERT_TRUE(writer.Write(scene, &options));
+        ASSERT_TRUE(writer.FileClose());
+        EXPECT_EQ(Describe(scene), before);
+        EXPECT_EQ(scene->GetRootNode()->GetName(), rootName);
+        EXPECT_FALSE(options.IsTemplate());
+    }
+    // What the file needed was still written: the pivots, read back.
+    ZVyxScene* back = Read(Path("alone.vyx"));
+    ExpectNear(Find(back, "Hips")->GetRotationOffset(0), kPivotNodes[0].offset, "rotation offset");
 }

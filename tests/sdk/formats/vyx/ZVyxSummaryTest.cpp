@@ -84,9 +84,12 @@ protected:
         ZVyx f;
         if (!f.FileCreateByPath(path.c_str(), binary, false, nullptr)) return false;
         f.FieldWriteNamedI("Main", 1);
-        if (scene) ZVyxWriter6Takes(f, nullptr).WriteTakes(*scene);
+        ZDynamicArrayTemplate<ZVyxTakeInfo*> takes(16);
+        if (scene) ZVyxWriter6Takes(f, nullptr).WriteTakes(*scene, takes);
         f.CloseSection();
-        const bool ok = summary && WriteSummary(f, *scene, 0, options);
+        const bool ok = summary && WriteSummary(f, *scene, 0, options, takes);
+        for (ZVyxTakeInfo* info : takes)
+            delete info;
         if (written) *written = ok;
         return f.FileClose();
     }
@@ -131,7 +134,10 @@ TEST_F(SummaryTest, SummaryLayoutAndCounts)
     bool written = false;
     ASSERT_TRUE(WriteFile(PathOf("s.vyx"), true, scene, *write.options, true, &written));
     ASSERT_TRUE(written);
-    EXPECT_TRUE(write.options->IsTemplate());
+    // The file says it is a template and lists "Loose"; the caller's options and scene stay
+    // as they were.
+    EXPECT_FALSE(write.options->IsTemplate());
+    EXPECT_EQ(scene->GetTakeInfo("Loose"), nullptr);
     // Spans computed for "Loose" made it current for a while; the scene has "Walk" back.
     EXPECT_STREQ(scene->GetCurrentTakeName(), "Walk");
 

@@ -182,7 +182,9 @@ TEST_F(TakesTest, TakesLayoutFileNamesSpansAndSelection)
     side.scene->SetCurrentTake("Moved");
 
     MemoryVyx mem(false);
-    ASSERT_TRUE(mem.Write([&](ZVyx& f) { ZVyxWriter6Takes(f, nullptr).WriteTakes(*side.scene); }));
+    ZDynamicArrayTemplate<ZVyxTakeInfo*> written(16);
+    const int infos = side.scene->GetTakeInfoCount();
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) { ZVyxWriter6Takes(f, nullptr).WriteTakes(*side.scene, written); }));
     ZVyx f;
     ASSERT_TRUE(mem.Open(f));
     ASSERT_TRUE(f.FieldReadBegin("Takes"));
@@ -232,11 +234,18 @@ TEST_F(TakesTest, TakesLayoutFileNamesSpansAndSelection)
         f.FieldReadBlockEnd();
         f.FieldReadEnd();
     }
-    // The written spans went into the take informations; a take that had none got one.
-    ZVyxTakeInfo* still = side.scene->GetTakeInfo(ZString("Still  one\tx"));
+    // The written spans went into the written take informations, a take that had none got one;
+    // the scene's own take informations are as they were.
+    EXPECT_EQ(side.scene->GetTakeInfo(ZString("Still  one\tx")), nullptr);
+    EXPECT_EQ(side.scene->GetTakeInfoCount(), infos);
+    const ZVyxTakeInfo* still = nullptr;
+    for (const ZVyxTakeInfo* info : written)
+        if (info->mName == "Still  one\tx") still = info;
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->mSelected, 1);
     EXPECT_EQ(still->mLocalTimeSpan.GetStop().Get(), kOneSecond);
+    for (ZVyxTakeInfo* info : written)
+        delete info;
     // Comment lines appear in the ASCII text.
     const std::string text = mem.Text();
     for (const char* title : {"Takes and animation section", "Models animation", "Generic nodes animation",

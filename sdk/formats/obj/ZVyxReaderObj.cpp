@@ -152,17 +152,6 @@ struct MtlRecord
 struct CornerKey
 {
     int v, t, n;
-    bool operator==(const CornerKey& o) const { return v == o.v && t == o.t && n == o.n; }
-};
-struct CornerKeyHash
-{
-    size_t operator()(const CornerKey& k) const
-    {
-        uint64_t h = static_cast<uint32_t>(k.v) * 0x9E3779B97F4A7C15ull;
-        h ^= (static_cast<uint32_t>(k.t) + 0x7F4A7C15ull + (h << 6) + (h >> 2)) * 0xC2B2AE3D27D4EB4Full;
-        h ^= (static_cast<uint32_t>(k.n) + 0x165667B1ull + (h << 6) + (h >> 2)) * 0x85EBCA77C2B2AE63ull;
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
 };
 
 ZgeTVector FaceNormal(const ZgeTVector& a, const ZgeTVector& b, const ZgeTVector& c)
@@ -712,8 +701,9 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         for (size_t i = 0; i < faceOrder.size(); ++i) faceOrder[i] = static_cast<int>(i);
         std::stable_sort(faceOrder.begin(), faceOrder.end(),
                          [&](int a, int b) { return g.faces[a].smoothing < g.faces[b].smoothing; });
-        ObjMap<CornerKey, int, CornerKeyHash> pointOf;
-        pointOf.reserve(g.corners.size());
+        // Repeated triples are found through a chain per vertex: most vertices have one entry.
+        ZHookVector<int> firstOf(s.vertices.size(), -1);
+        ZHookVector<int> nextOf;
         ZHookVector<CornerKey> points;
         ZHookVector<int> pointUV;
         ZHookVector<ZgeVector2> uvList;
@@ -724,15 +714,18 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             for (int k = 0; k < face.count; ++k)
             {
                 const ObjCorner& c = g.corners[face.first + k];
-                const CornerKey key{c.v, c.t, c.n};
-                auto it = pointOf.emplace(key, static_cast<int>(points.size()));
-                if (it.second)
+                int point = firstOf[c.v];
+                while (point >= 0 && (points[point].t != c.t || points[point].n != c.n)) point = nextOf[point];
+                if (point < 0)
                 {
-                    points.push_back(key);
+                    point = static_cast<int>(points.size());
+                    points.push_back(CornerKey{c.v, c.t, c.n});
+                    nextOf.push_back(firstOf[c.v]);
+                    firstOf[c.v] = point;
                     pointUV.push_back(c.t >= 0 ? static_cast<int>(uvList.size()) : -1);
                     if (c.t >= 0) uvList.push_back(s.uvs[c.t]);
                 }
-                cornerPoint[face.first + k] = it.first->second;
+                cornerPoint[face.first + k] = point;
             }
         }
         ZVyxMesh* mesh = mManager->CreateMesh();

@@ -16,12 +16,6 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-double FileBytes(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0.0;
-}
-
 // 316 x 316 quads, each two 3DFACEs: 199,712 faces.
 std::string MakeFaces()
 {
@@ -51,7 +45,7 @@ void BM_DxfRead200kFacesWeldedBesideOneSecond(benchmark::State& state)
 {
     const std::string path = gridbench::TempPath("faces.dxf");
     gridbench::SpillFile(path, MakeFaces());
-    const double bytes = FileBytes(path);
+    const double bytes = gridbench::FileBytes(path);
     benchlimit::RunAgainstLimit(state, bytes, bytes / 1.0, [&] {
         ZVyxSdkManager* manager = ZVyxSdkManager::Create();
         ZVyxScene* scene = manager->CreateScene();
@@ -68,20 +62,7 @@ BENCHMARK(BM_DxfRead200kFacesWeldedBesideOneSecond)->Iterations(2)->Unit(benchma
 
 void BM_DxfWriteMillionBesideTwoSeconds(benchmark::State& state)
 {
-    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
-    ZVyxScene* scene = manager->CreateScene();
-    gridbench::AddGrid(manager, scene, gridbench::kMillionSide);
-    const std::string path = gridbench::TempPath("written.dxf");
-    auto write = [&] {
-        ZVyxWriterDxf writer(manager);
-        ZStreamOptionsDxf options;
-        benchmark::DoNotOptimize(writer.FileCreate(path.c_str()) && writer.Write(scene, &options) && writer.FileClose());
-    };
-    write();
-    const double bytes = FileBytes(path);
-    benchlimit::RunAgainstLimit(state, bytes, bytes / 2.0, write);
-    manager->Destroy();
-    unlink(path.c_str());
+    gridbench::WriteMillionBeside<ZVyxWriterDxf, ZStreamOptionsDxf>(state, "written.dxf", 2.0);
 }
 BENCHMARK(BM_DxfWriteMillionBesideTwoSeconds)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -6,6 +6,11 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
+#include "bench/BenchLimit.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -66,5 +71,31 @@ inline void AddGrid(vyxplugins_200602::ZVyxSdkManager* manager, vyxplugins_20060
     ZVyxNode* node = manager->CreateNode("grid");
     node->SetNodeAttribute(mesh);
     scene->GetRootNode()->AddChild(node);
+}
+inline double FileBytes(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0.0;
+}
+
+// Writes the 1M-triangle grid scene with Writer and its default Options, timed beside a budget
+// of seconds for the bytes written.
+template <class Writer, class Options> void WriteMillionBeside(benchmark::State& state, const char* name, double seconds)
+{
+    using namespace vyxplugins_200602;
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxScene* scene = manager->CreateScene();
+    AddGrid(manager, scene, kMillionSide);
+    const std::string path = TempPath(name);
+    auto write = [&] {
+        Writer writer(manager);
+        Options options;
+        benchmark::DoNotOptimize(writer.FileCreate(path.c_str()) && writer.Write(scene, &options) && writer.FileClose());
+    };
+    write();
+    const double bytes = FileBytes(path);
+    benchlimit::RunAgainstLimit(state, bytes, bytes / seconds, write);
+    manager->Destroy();
+    unlink(path.c_str());
 }
 } // namespace gridbench

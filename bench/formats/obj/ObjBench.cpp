@@ -18,12 +18,6 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-double FileBytes(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0.0;
-}
-
 // The 1M-triangle file, written once by the writer itself.
 const std::string& MillionFile()
 {
@@ -69,7 +63,7 @@ bool TinyParse(const std::string& path)
 
 void ReadBesideTiny(benchmark::State& state, const std::string& path)
 {
-    const double bytes = FileBytes(path);
+    const double bytes = gridbench::FileBytes(path);
     if (bytes == 0.0)
     {
         state.SkipWithError("no input file");
@@ -93,27 +87,14 @@ BENCHMARK(BM_ObjReadEgnaroBesideTinyobjloader)->Iterations(20)->Unit(benchmark::
 
 void BM_ObjReadMillionBesideOneSecond(benchmark::State& state)
 {
-    const double bytes = FileBytes(MillionFile());
+    const double bytes = gridbench::FileBytes(MillionFile());
     benchlimit::RunAgainstLimit(state, bytes, bytes / 1.0, [&] { benchmark::DoNotOptimize(ReadIntoScene(MillionFile())); });
 }
 BENCHMARK(BM_ObjReadMillionBesideOneSecond)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ObjWriteMillionBesideTwoSeconds(benchmark::State& state)
 {
-    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
-    ZVyxScene* scene = manager->CreateScene();
-    gridbench::AddGrid(manager, scene, gridbench::kMillionSide);
-    const std::string path = gridbench::TempPath("written.obj");
-    auto write = [&] {
-        ZVyxWriterObj writer(manager);
-        ZStreamOptionsObj options;
-        benchmark::DoNotOptimize(writer.FileCreate(path.c_str()) && writer.Write(scene, &options) && writer.FileClose());
-    };
-    write();
-    const double bytes = FileBytes(path);
-    benchlimit::RunAgainstLimit(state, bytes, bytes / 2.0, write);
-    manager->Destroy();
-    unlink(path.c_str());
+    gridbench::WriteMillionBeside<ZVyxWriterObj, ZStreamOptionsObj>(state, "written.obj", 2.0);
 }
 BENCHMARK(BM_ObjWriteMillionBesideTwoSeconds)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -668,34 +668,8 @@ struct ZDxfReadState
     }
 };
 
-ZVyxReaderDxf::ZVyxReaderDxf(ZVyxSdkManager* manager) : ZVyxReader(manager) {}
+ZVyxReaderDxf::ZVyxReaderDxf(ZVyxSdkManager* manager) : ZExchangeFileReader(manager) {}
 
-ZVyxReaderDxf::~ZVyxReaderDxf()
-{
-    FileClose();
-}
-
-bool ZVyxReaderDxf::FileOpen(const char* fileName)
-{
-    if (mFile) FileClose();
-    mFile = fileName ? fopen(fileName, "rb") : nullptr;
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    mPath = fileName;
-    return true;
-}
-
-bool ZVyxReaderDxf::FileClose()
-{
-    bool ok = true;
-    if (mFile) ok = fclose(mFile) == 0;
-    mFile = nullptr;
-    mPath = "";
-    return ok;
-}
 
 void ZVyxReaderDxf::IndexToColor(int i, ZVyxColor& colour)
 {
@@ -732,22 +706,8 @@ void ZVyxReaderDxf::IndexToColor(int i, ZVyxColor& colour)
 
 bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
 {
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    if (!options || !options->Is(ZClassIdOf_ZStreamOptionsDxf))
-    {
-        mStatus.SetErrorCode(eStreamOptionsNotSet);
-        return false;
-    }
-    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
-    if (!root)
-    {
-        mStatus.SetErrorCode(eUnidentifiedError);
-        return false;
-    }
+    ZVyxNode* root = StartRead(scene, options, ZClassIdOf_ZStreamOptionsDxf);
+    if (!root) return false;
     const ZStreamOptionsDxf* dxf = static_cast<const ZStreamOptionsDxf*>(options);
     ZDxfReadState s(*this);
     s.weld = dxf->GetWeldVertices();

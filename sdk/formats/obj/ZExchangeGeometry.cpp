@@ -234,6 +234,17 @@ void PutInt(FILE* f, long long value)
     fputs(text, f);
 }
 
+void PutTriple(FILE* f, const char* key, double a, double b, double c)
+{
+    fputs(key, f);
+    PutFixed(f, a);
+    fputc(' ', f);
+    PutFixed(f, b);
+    fputc(' ', f);
+    PutFixed(f, c);
+    fputc('\n', f);
+}
+
 double ParseDouble(const char* text, const char** end)
 {
     const char* p = text;

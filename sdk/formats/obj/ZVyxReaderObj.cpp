@@ -220,34 +220,8 @@ void IndexLibrary(ZObjReadState& s, int file)
 }
 } // namespace objread
 
-ZVyxReaderObj::ZVyxReaderObj(ZVyxSdkManager* manager) : ZVyxReader(manager) {}
+ZVyxReaderObj::ZVyxReaderObj(ZVyxSdkManager* manager) : ZExchangeFileReader(manager) {}
 
-ZVyxReaderObj::~ZVyxReaderObj()
-{
-    FileClose();
-}
-
-bool ZVyxReaderObj::FileOpen(const char* fileName)
-{
-    if (mFile) FileClose();
-    mFile = fileName ? fopen(fileName, "rb") : nullptr;
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    mPath = fileName;
-    return true;
-}
-
-bool ZVyxReaderObj::FileClose()
-{
-    bool ok = true;
-    if (mFile) ok = fclose(mFile) == 0;
-    mFile = nullptr;
-    mPath = "";
-    return ok;
-}
 
 int ZVyxReaderObj::ResolveObjIndex(long long n, int count)
 {
@@ -287,22 +261,8 @@ ZString ZVyxReaderObj::ResolveLibraryPath(const char* objPath, const char* name)
 
 bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
 {
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    if (!options || !options->Is(ZClassIdOf_ZStreamOptionsObj))
-    {
-        mStatus.SetErrorCode(eStreamOptionsNotSet);
-        return false;
-    }
-    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
-    if (!root)
-    {
-        mStatus.SetErrorCode(eUnidentifiedError);
-        return false;
-    }
+    ZVyxNode* root = StartRead(scene, options, ZClassIdOf_ZStreamOptionsObj);
+    if (!root) return false;
     const bool referenceNode =
         static_cast<ZStreamOptionsObj*>(options)->GetOptionValue(ZStreamOptionsObj::eCreateReferenceNode) == 1;
     ZObjReadState s;

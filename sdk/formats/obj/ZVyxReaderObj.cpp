@@ -129,8 +129,8 @@ struct ObjFace
 struct ObjGroup : public ZHookAllocated
 {
     ZString name;
-    ZHookVector<ObjFace> faces;
-    ZHookVector<ObjCorner> corners;
+    ZHookVector<int> faceIndex; // into the read's face list
+    size_t cornerCount = 0;
     bool allNormals = true;
     bool allTextured = true;
     bool someTextured = false;
@@ -174,6 +174,8 @@ struct ZObjReadState
     ZHookVector<ZgeVector2> uvs;
     ZHookVector<ZgeTVector> normals;
     ZHookVector<ObjGroup*> groups;
+    ZHookVector<ObjFace> faces;
+    ZHookVector<ObjCorner> corners;
     ObjMap<ObjText, int, ObjTextHash> groupIndex;
     ZHookVector<ObjMaterialRef> materials;
     ObjMap<ObjText, int, ObjTextHash> materialIndex;
@@ -340,6 +342,36 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         return ref;
     };
 
+    // A first pass counts the lists' lines, so that each list is made once at its size.
+    {
+        size_t counts[4] = {0, 0, 0, 0}; // v, vt, vn, f
+        size_t cornerTokens = 0;
+        while (source.Next(line, kMaxStatementLength) > 0)
+        {
+            size_t b = 0;
+            while (b < line.size() && IsBlank(line[b])) ++b;
+            const char c0 = b < line.size() ? line[b] : 0, c1 = b + 1 < line.size() ? line[b + 1] : 0;
+            if (c0 == 'v' && IsBlank(c1))
+                ++counts[0];
+            else if (c0 == 'v' && c1 == 't')
+                ++counts[1];
+            else if (c0 == 'v' && c1 == 'n')
+                ++counts[2];
+            else if (c0 == 'f' && IsBlank(c1))
+            {
+                ++counts[3];
+                for (size_t i = b + 1; i + 1 < line.size(); ++i)
+                    cornerTokens += IsBlank(line[i]) && !IsBlank(line[i + 1]) ? 1 : 0;
+            }
+        }
+        s.vertices.reserve(counts[0]);
+        s.uvs.reserve(counts[1]);
+        s.normals.reserve(counts[2]);
+        s.faces.reserve(counts[3]);
+        s.corners.reserve(cornerTokens);
+        rewind(mFile);
+        source = ObjLineSource(mFile);
+    }
     for (;;)
     {
         // A statement: its first line, then every line its trailing backslash continues to.
@@ -457,9 +489,11 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                 current = s.groups[it->second];
             }
             const bool textured = currentMaterial >= 0 && s.materials[currentMaterial].texture;
-            current->faces.push_back(ObjFace{smoothing, currentMaterial, static_cast<int>(current->corners.size()),
-                                             static_cast<int>(corners.size()), allNormals});
-            current->corners.insert(current->corners.end(), corners.begin(), corners.end());
+            current->faceIndex.push_back(static_cast<int>(s.faces.size()));
+            s.faces.push_back(ObjFace{smoothing, currentMaterial, static_cast<int>(s.corners.size()),
+                                      static_cast<int>(corners.size()), allNormals});
+            s.corners.insert(s.corners.end(), corners.begin(), corners.end());
+            current->cornerCount += corners.size();
             if (!allNormals) current->allNormals = false;
             if (textured)
                 current->someTextured = true;
@@ -589,23 +623,22 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             ObjMap<int, int> slots;
             ZHookVector<ZgeTVector> sums;
             ZHookVector<char> missing;
-            ZHookVector<int> faceOrder(g.faces.size());
-            for (size_t i = 0; i < faceOrder.size(); ++i) faceOrder[i] = static_cast<int>(i);
+            ZHookVector<int> faceOrder(g.faceIndex);
             std::stable_sort(faceOrder.begin(), faceOrder.end(),
-                             [&](int a, int b) { return g.faces[a].smoothing < g.faces[b].smoothing; });
+                             [&](int a, int b) { return s.faces[a].smoothing < s.faces[b].smoothing; });
             size_t at = 0;
             while (at < faceOrder.size())
             {
-                const int group = g.faces[faceOrder[at]].smoothing;
+                const int group = s.faces[faceOrder[at]].smoothing;
                 size_t end = at;
-                while (end < faceOrder.size() && g.faces[faceOrder[end]].smoothing == group) ++end;
+                while (end < faceOrder.size() && s.faces[faceOrder[end]].smoothing == group) ++end;
                 slots.clear();
                 sums.clear();
                 missing.clear();
                 for (size_t i = at; i < end; ++i)
                 {
-                    ObjFace& face = g.faces[faceOrder[i]];
-                    ObjCorner* c = g.corners.data() + face.first;
+                    ObjFace& face = s.faces[faceOrder[i]];
+                    ObjCorner* c = s.corners.data() + face.first;
                     const ZgeTVector fn = FaceNormal(s.vertices[c[0].v], s.vertices[c[1].v], s.vertices[c[2].v]);
                     if (group == 0)
                     {
@@ -632,8 +665,8 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                     ZHookVector<int> made(sums.size(), -1);
                     for (size_t i = at; i < end; ++i)
                     {
-                        ObjFace& face = g.faces[faceOrder[i]];
-                        ObjCorner* c = g.corners.data() + face.first;
+                        ObjFace& face = s.faces[faceOrder[i]];
+                        ObjCorner* c = s.corners.data() + face.first;
                         for (int k = 0; k < face.count; ++k)
                         {
                             if (c[k].n >= 0) continue;
@@ -657,23 +690,24 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
 
         // Control points: one per distinct (vertex, texture coordinate, normal), faces walked by
         // smoothing group, then in file order.
-        ZHookVector<int> faceOrder(g.faces.size());
-        for (size_t i = 0; i < faceOrder.size(); ++i) faceOrder[i] = static_cast<int>(i);
+        ZHookVector<int> faceOrder(g.faceIndex);
         std::stable_sort(faceOrder.begin(), faceOrder.end(),
-                         [&](int a, int b) { return g.faces[a].smoothing < g.faces[b].smoothing; });
+                         [&](int a, int b) { return s.faces[a].smoothing < s.faces[b].smoothing; });
         // Repeated triples are found through a chain per vertex: most vertices have one entry.
         ZHookVector<int> firstOf(s.vertices.size(), -1);
         ZHookVector<int> nextOf;
         ZHookVector<CornerKey> points;
         ZHookVector<int> pointUV;
         ZHookVector<ZgeVector2> uvList;
-        ZHookVector<int> cornerPoint(g.corners.size());
+        // The control point of each corner, in the order the faces are walked here and below.
+        ZHookVector<int> cornerPoint;
+        cornerPoint.reserve(g.cornerCount);
         for (int fi : faceOrder)
         {
-            const ObjFace& face = g.faces[fi];
+            const ObjFace& face = s.faces[fi];
             for (int k = 0; k < face.count; ++k)
             {
-                const ObjCorner& c = g.corners[face.first + k];
+                const ObjCorner& c = s.corners[face.first + k];
                 int point = firstOf[c.v];
                 while (point >= 0 && (points[point].t != c.t || points[point].n != c.n)) point = nextOf[point];
                 if (point < 0)
@@ -685,7 +719,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                     pointUV.push_back(c.t >= 0 ? static_cast<int>(uvList.size()) : -1);
                     if (c.t >= 0) uvList.push_back(s.uvs[c.t]);
                 }
-                cornerPoint[face.first + k] = point;
+                cornerPoint.push_back(point);
             }
         }
         ZVyxMesh* mesh = mManager->CreateMesh();
@@ -693,7 +727,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         mRenaming.Rename(nodeName);
         ZVyxNode* node = mManager->CreateNode(nodeName.GetCurrentName());
         if (!mesh || !node || !mesh->InitControlPoints(static_cast<int>(points.size())) ||
-            !mesh->ReservePolygons(static_cast<int>(g.faces.size()), static_cast<int>(g.corners.size())))
+            !mesh->ReservePolygons(static_cast<int>(g.faceIndex.size()), static_cast<int>(g.cornerCount)))
         {
             if (node) mManager->DestroyNode(node, false);
             if (mesh) mManager->DestroyNodeAttribute(mesh);
@@ -738,9 +772,10 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                 }
             }
         }
+        size_t walked = 0;
         for (int fi : faceOrder)
         {
-            const ObjFace& face = g.faces[fi];
+            const ObjFace& face = s.faces[fi];
             int materialIndex = 0, textureIndex = 0;
             if (s.mtllib)
             {
@@ -775,7 +810,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             mesh->BeginPolygon(materialIndex, textureIndex, -1);
             for (int k = 0; k < face.count; ++k)
             {
-                const int point = cornerPoint[face.first + k];
+                const int point = cornerPoint[walked++];
                 const int uv = uvList.empty() ? -1 : pointUV[point] >= 0 ? pointUV[point] : noUV;
                 mesh->AddPolygon(point, uv);
             }

@@ -185,9 +185,11 @@ void ApplyLinkDeformation(const ZgeAffineMatrix& g, ZVyxGeometry* geometry, ZgeT
         ZgeTVector q(0.0, 0.0, 0.0, 0.0);
         ZgeMatrixTransformPoint(q.mData, acc[j].m, points[j].mData);
         if (mode == ZVyxLink::eNORMALIZE)
-            for (int c = 0; c < 4; ++c) q[c] /= wsum[j];
+            for (int c = 0; c < 3; ++c) q[c] /= wsum[j];
         else if (mode == ZVyxLink::eTOTAL1)
-            for (int c = 0; c < 4; ++c) q[c] += points[j][c] * (1.0 - wsum[j]);
+            for (int c = 0; c < 3; ++c) q[c] += points[j][c] * (1.0 - wsum[j]);
+        // The affine product leaves w alone: the point keeps its own.
+        q[3] = points[j][3];
         points[j] = q;
     }
 }

@@ -361,21 +361,15 @@ struct ZDxfReadState
         return true;
     }
 
-    bool Read3DFaceInto(DxfLists& lists, DxfText* layerOut)
+    // A face's corners into lists: welded to the first equal point, or appended.
+    static void AddFace(DxfLists& lists, const ZgeTVector* corners, int count, int colour, bool welded)
     {
-        ZgeTVector corners[4];
-        int count = 0, colour = 0;
-        bool degenerate = false;
-        DxfText layer;
-        if (!Read3DFace(corners, count, colour, layer, degenerate)) return false;
-        if (layerOut) *layerOut = layer;
-        if (degenerate) return true;
         if (colour != 0) lists.usesColour = true;
         lists.faces.push_back(count);
         lists.faces.push_back(colour);
         for (int k = 0; k < count; ++k)
         {
-            if (weld)
+            if (welded)
                 lists.faces.push_back(lists.Weld(corners[k]));
             else
             {
@@ -383,6 +377,16 @@ struct ZDxfReadState
                 lists.faces.push_back(static_cast<int>(lists.points.size()) - 1);
             }
         }
+    }
+
+    bool Read3DFaceInto(DxfLists& lists, bool welded)
+    {
+        ZgeTVector corners[4];
+        int count = 0, colour = 0;
+        bool degenerate = false;
+        DxfText layer;
+        if (!Read3DFace(corners, count, colour, layer, degenerate)) return false;
+        if (!degenerate) AddFace(lists, corners, count, colour, welded);
         return true;
     }
 
@@ -441,7 +445,7 @@ struct ZDxfReadState
                 ZVyxNode* node = MakeNode(polyline ? "POLYLINE" : "3DFACE", true);
                 if (!node) return false;
                 DxfLists lists;
-                const bool ok = polyline ? ReadPolyline(lists, nullptr) : Read3DFaceInto(lists, nullptr, false);
+                const bool ok = polyline ? ReadPolyline(lists, nullptr) : Read3DFaceInto(lists, false);
                 ZVyxMesh* mesh = ok ? BuildMesh(lists) : nullptr;
                 if (mesh)
                 {
@@ -456,15 +460,6 @@ struct ZDxfReadState
                 return false;
         }
         return false;
-    }
-
-    bool Read3DFaceInto(DxfLists& lists, DxfText* layerOut, bool welded)
-    {
-        const bool saved = weld;
-        weld = welded && weld;
-        const bool ok = Read3DFaceInto(lists, layerOut);
-        weld = saved;
-        return ok;
     }
 
     bool ReadByLayer(ZVyxNode* parent)
@@ -489,31 +484,33 @@ struct ZDxfReadState
         {
             if (g.Is(0, "ENDSEC") || g.Is(0, "ENDBLK"))
                 ended = true;
-            else if (g.Is(0, "POLYLINE") || g.Is(0, "3DFACE"))
+            else if (g.Is(0, "3DFACE"))
+            {
+                // Corners first: the face's layer is known once its groups are read.
+                ZgeTVector corners[4];
+                int count = 0, colour = 0;
+                bool degenerate = false;
+                DxfText layer;
+                if (!Read3DFace(corners, count, colour, layer, degenerate)) return false;
+                if (!degenerate) AddFace(*listsOf(layer), corners, count, colour, weld);
+            }
+            else if (g.Is(0, "POLYLINE"))
             {
                 // The layer is known once the entity's groups are read: gather, then move.
                 DxfLists one;
                 DxfText layer;
-                const bool ok = g.Is(0, "POLYLINE") ? ReadPolyline(one, &layer) : Read3DFaceInto(one, &layer, false);
-                if (!ok) return false;
+                if (!ReadPolyline(one, &layer)) return false;
                 DxfLists* target = listsOf(layer);
                 if (!target) return false;
                 const int base = static_cast<int>(target->points.size());
-                ZHookVector<int> map(one.points.size());
-                if (g.value == "3DFACE" && weld)
-                    for (size_t i = 0; i < one.points.size(); ++i) map[i] = target->Weld(one.points[i]);
-                else
-                    for (size_t i = 0; i < one.points.size(); ++i)
-                    {
-                        target->points.push_back(one.points[i]);
-                        map[i] = base + static_cast<int>(i);
-                    }
+                // Polyline vertices are never welded.
+                target->points.insert(target->points.end(), one.points.begin(), one.points.end());
                 for (size_t at = 0; at < one.faces.size();)
                 {
                     const int count = one.faces[at];
                     target->faces.push_back(count);
                     target->faces.push_back(one.faces[at + 1]);
-                    for (int k = 0; k < count; ++k) target->faces.push_back(map[one.faces[at + 2 + k]]);
+                    for (int k = 0; k < count; ++k) target->faces.push_back(base + one.faces[at + 2 + k]);
                     at += 2 + static_cast<size_t>(count);
                 }
                 target->usesColour = target->usesColour || one.usesColour;
@@ -564,7 +561,7 @@ struct ZDxfReadState
             else if (g.Is(0, "POLYLINE") || g.Is(0, "3DFACE"))
             {
                 geometry = true;
-                if (!(g.Is(0, "POLYLINE") ? ReadPolyline(lists, nullptr) : Read3DFaceInto(lists, nullptr)))
+                if (!(g.Is(0, "POLYLINE") ? ReadPolyline(lists, nullptr) : Read3DFaceInto(lists, weld)))
                     break;
             }
             else if (g.Is(0, "INSERT"))
@@ -671,34 +668,8 @@ struct ZDxfReadState
     }
 };
 
-ZVyxReaderDxf::ZVyxReaderDxf(ZVyxSdkManager* manager) : ZVyxReader(manager) {}
+ZVyxReaderDxf::ZVyxReaderDxf(ZVyxSdkManager* manager) : ZExchangeFileReader(manager) {}
 
-ZVyxReaderDxf::~ZVyxReaderDxf()
-{
-    FileClose();
-}
-
-bool ZVyxReaderDxf::FileOpen(const char* fileName)
-{
-    if (mFile) FileClose();
-    mFile = fileName ? fopen(fileName, "rb") : nullptr;
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    mPath = fileName;
-    return true;
-}
-
-bool ZVyxReaderDxf::FileClose()
-{
-    bool ok = true;
-    if (mFile) ok = fclose(mFile) == 0;
-    mFile = nullptr;
-    mPath = "";
-    return ok;
-}
 
 void ZVyxReaderDxf::IndexToColor(int i, ZVyxColor& colour)
 {
@@ -735,22 +706,8 @@ void ZVyxReaderDxf::IndexToColor(int i, ZVyxColor& colour)
 
 bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
 {
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    if (!options || !options->Is(ZClassIdOf_ZStreamOptionsDxf))
-    {
-        mStatus.SetErrorCode(eStreamOptionsNotSet);
-        return false;
-    }
-    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
-    if (!root)
-    {
-        mStatus.SetErrorCode(eUnidentifiedError);
-        return false;
-    }
+    ZVyxNode* root = StartRead(scene, options, ZClassIdOf_ZStreamOptionsDxf);
+    if (!root) return false;
     const ZStreamOptionsDxf* dxf = static_cast<const ZStreamOptionsDxf*>(options);
     ZDxfReadState s(*this);
     s.weld = dxf->GetWeldVertices();

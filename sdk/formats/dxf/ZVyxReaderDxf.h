@@ -4,7 +4,7 @@
 // insert's transform; colour indexes become materials. Corner numbers are checked against the
 // mesh's points, and block inserts against cycles and a nesting bound.
 #include "sdk/formats/dxf/ZStreamOptionsDxf.h"
-#include "sdk/formats/vyx/ZVyxWriter.h"
+#include "sdk/formats/obj/ZExchangeFileReader.h"
 #include "sdk/scene/ZVyxColor.h"
 #include "sdk/scene/ZVyxRenaming.h"
 
@@ -15,7 +15,7 @@ namespace vyxplugins_200602
 class ZVyxMaterial;
 struct ZDxfReadState;
 
-class ZVyxReaderDxf : public ZVyxReader
+class ZVyxReaderDxf : public ZExchangeFileReader
 {
 public:
     // Blocks inserted inside blocks deeper than this are not read.
@@ -24,11 +24,6 @@ public:
     static constexpr int kMaxInserts = 100000;
 
     explicit ZVyxReaderDxf(ZVyxSdkManager* manager);
-    ~ZVyxReaderDxf() override;
-
-    bool FileOpen(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override { return mFile != nullptr; }
     ZStreamOptions* GetReadOptions(bool) override { return ZStreamOptionsDxf::Create(); }
     bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
 
@@ -37,8 +32,6 @@ public:
 
 private:
     friend struct ZDxfReadState;
-    FILE* mFile = nullptr;
-    ZString mPath;
     ZNumberRenamingStrategy mRenaming;
     ZVyxMaterial* mMaterials[256] = {};
     int mMaterialCounter = 0;

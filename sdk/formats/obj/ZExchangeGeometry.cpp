@@ -185,9 +185,11 @@ void ApplyLinkDeformation(const ZgeAffineMatrix& g, ZVyxGeometry* geometry, ZgeT
         ZgeTVector q(0.0, 0.0, 0.0, 0.0);
         ZgeMatrixTransformPoint(q.mData, acc[j].m, points[j].mData);
         if (mode == ZVyxLink::eNORMALIZE)
-            for (int c = 0; c < 4; ++c) q[c] /= wsum[j];
+            for (int c = 0; c < 3; ++c) q[c] /= wsum[j];
         else if (mode == ZVyxLink::eTOTAL1)
-            for (int c = 0; c < 4; ++c) q[c] += points[j][c] * (1.0 - wsum[j]);
+            for (int c = 0; c < 3; ++c) q[c] += points[j][c] * (1.0 - wsum[j]);
+        // The affine product leaves w alone: the point keeps its own.
+        q[3] = points[j][3];
         points[j] = q;
     }
 }
@@ -232,6 +234,17 @@ void PutInt(FILE* f, long long value)
     const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, value);
     *r.ptr = '\0';
     fputs(text, f);
+}
+
+void PutTriple(FILE* f, const char* key, double a, double b, double c)
+{
+    fputs(key, f);
+    PutFixed(f, a);
+    fputc(' ', f);
+    PutFixed(f, b);
+    fputc(' ', f);
+    PutFixed(f, c);
+    fputc('\n', f);
 }
 
 double ParseDouble(const char* text, const char** end)

@@ -19,6 +19,8 @@ using vyxplugins_200602_ZBaselib::ZgeTVector;
 class ZVyxGeometry;
 class ZVyxMesh;
 class ZVyxNode;
+class ZVyxNodeAttribute;
+class ZVyxScene;
 class ZVyxSdkManager;
 
 // The node's geometry as a mesh to write: NURBS and patches (and meshes when triangulate is
@@ -67,6 +69,8 @@ size_t FormatFixed(char* out, size_t size, double value);
 inline void PutText(FILE* f, const char* text) { fputs(text, f); }
 void PutFixed(FILE* f, double value);
 void PutInt(FILE* f, long long value);
+// key, then the three numbers separated by blanks, then a line end.
+void PutTriple(FILE* f, const char* key, double a, double b, double c);
 // The number at the start of text (leading blanks skipped) in the C locale; end gets the first
 // character after it, or text when none was read.
 double ParseDouble(const char* text, const char** end);

@@ -129,8 +129,8 @@ struct ObjFace
 struct ObjGroup : public ZHookAllocated
 {
     ZString name;
-    ZHookVector<ObjFace> faces;
-    ZHookVector<ObjCorner> corners;
+    ZHookVector<int> faceIndex; // into the read's face list
+    size_t cornerCount = 0;
     bool allNormals = true;
     bool allTextured = true;
     bool someTextured = false;
@@ -152,17 +152,6 @@ struct MtlRecord
 struct CornerKey
 {
     int v, t, n;
-    bool operator==(const CornerKey& o) const { return v == o.v && t == o.t && n == o.n; }
-};
-struct CornerKeyHash
-{
-    size_t operator()(const CornerKey& k) const
-    {
-        uint64_t h = static_cast<uint32_t>(k.v) * 0x9E3779B97F4A7C15ull;
-        h ^= (static_cast<uint32_t>(k.t) + 0x7F4A7C15ull + (h << 6) + (h >> 2)) * 0xC2B2AE3D27D4EB4Full;
-        h ^= (static_cast<uint32_t>(k.n) + 0x165667B1ull + (h << 6) + (h >> 2)) * 0x85EBCA77C2B2AE63ull;
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
 };
 
 ZgeTVector FaceNormal(const ZgeTVector& a, const ZgeTVector& b, const ZgeTVector& c)
@@ -185,6 +174,8 @@ struct ZObjReadState
     ZHookVector<ZgeVector2> uvs;
     ZHookVector<ZgeTVector> normals;
     ZHookVector<ObjGroup*> groups;
+    ZHookVector<ObjFace> faces;
+    ZHookVector<ObjCorner> corners;
     ObjMap<ObjText, int, ObjTextHash> groupIndex;
     ZHookVector<ObjMaterialRef> materials;
     ObjMap<ObjText, int, ObjTextHash> materialIndex;
@@ -231,34 +222,8 @@ void IndexLibrary(ZObjReadState& s, int file)
 }
 } // namespace objread
 
-ZVyxReaderObj::ZVyxReaderObj(ZVyxSdkManager* manager) : ZVyxReader(manager) {}
+ZVyxReaderObj::ZVyxReaderObj(ZVyxSdkManager* manager) : ZExchangeFileReader(manager) {}
 
-ZVyxReaderObj::~ZVyxReaderObj()
-{
-    FileClose();
-}
-
-bool ZVyxReaderObj::FileOpen(const char* fileName)
-{
-    if (mFile) FileClose();
-    mFile = fileName ? fopen(fileName, "rb") : nullptr;
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    mPath = fileName;
-    return true;
-}
-
-bool ZVyxReaderObj::FileClose()
-{
-    bool ok = true;
-    if (mFile) ok = fclose(mFile) == 0;
-    mFile = nullptr;
-    mPath = "";
-    return ok;
-}
 
 int ZVyxReaderObj::ResolveObjIndex(long long n, int count)
 {
@@ -298,22 +263,8 @@ ZString ZVyxReaderObj::ResolveLibraryPath(const char* objPath, const char* name)
 
 bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
 {
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    if (!options || !options->Is(ZClassIdOf_ZStreamOptionsObj))
-    {
-        mStatus.SetErrorCode(eStreamOptionsNotSet);
-        return false;
-    }
-    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
-    if (!root)
-    {
-        mStatus.SetErrorCode(eUnidentifiedError);
-        return false;
-    }
+    ZVyxNode* root = StartRead(scene, options, ZClassIdOf_ZStreamOptionsObj);
+    if (!root) return false;
     const bool referenceNode =
         static_cast<ZStreamOptionsObj*>(options)->GetOptionValue(ZStreamOptionsObj::eCreateReferenceNode) == 1;
     ZObjReadState s;
@@ -391,6 +342,36 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         return ref;
     };
 
+    // A first pass counts the lists' lines, so that each list is made once at its size.
+    {
+        size_t counts[4] = {0, 0, 0, 0}; // v, vt, vn, f
+        size_t cornerTokens = 0;
+        while (source.Next(line, kMaxStatementLength) > 0)
+        {
+            size_t b = 0;
+            while (b < line.size() && IsBlank(line[b])) ++b;
+            const char c0 = b < line.size() ? line[b] : 0, c1 = b + 1 < line.size() ? line[b + 1] : 0;
+            if (c0 == 'v' && IsBlank(c1))
+                ++counts[0];
+            else if (c0 == 'v' && c1 == 't')
+                ++counts[1];
+            else if (c0 == 'v' && c1 == 'n')
+                ++counts[2];
+            else if (c0 == 'f' && IsBlank(c1))
+            {
+                ++counts[3];
+                for (size_t i = b + 1; i + 1 < line.size(); ++i)
+                    cornerTokens += IsBlank(line[i]) && !IsBlank(line[i + 1]) ? 1 : 0;
+            }
+        }
+        s.vertices.reserve(counts[0]);
+        s.uvs.reserve(counts[1]);
+        s.normals.reserve(counts[2]);
+        s.faces.reserve(counts[3]);
+        s.corners.reserve(cornerTokens);
+        rewind(mFile);
+        source = ObjLineSource(mFile);
+    }
     for (;;)
     {
         // A statement: its first line, then every line its trailing backslash continues to.
@@ -508,9 +489,11 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                 current = s.groups[it->second];
             }
             const bool textured = currentMaterial >= 0 && s.materials[currentMaterial].texture;
-            current->faces.push_back(ObjFace{smoothing, currentMaterial, static_cast<int>(current->corners.size()),
-                                             static_cast<int>(corners.size()), allNormals});
-            current->corners.insert(current->corners.end(), corners.begin(), corners.end());
+            current->faceIndex.push_back(static_cast<int>(s.faces.size()));
+            s.faces.push_back(ObjFace{smoothing, currentMaterial, static_cast<int>(s.corners.size()),
+                                      static_cast<int>(corners.size()), allNormals});
+            s.corners.insert(s.corners.end(), corners.begin(), corners.end());
+            current->cornerCount += corners.size();
             if (!allNormals) current->allNormals = false;
             if (textured)
                 current->someTextured = true;
@@ -640,23 +623,22 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             ObjMap<int, int> slots;
             ZHookVector<ZgeTVector> sums;
             ZHookVector<char> missing;
-            ZHookVector<int> faceOrder(g.faces.size());
-            for (size_t i = 0; i < faceOrder.size(); ++i) faceOrder[i] = static_cast<int>(i);
+            ZHookVector<int> faceOrder(g.faceIndex);
             std::stable_sort(faceOrder.begin(), faceOrder.end(),
-                             [&](int a, int b) { return g.faces[a].smoothing < g.faces[b].smoothing; });
+                             [&](int a, int b) { return s.faces[a].smoothing < s.faces[b].smoothing; });
             size_t at = 0;
             while (at < faceOrder.size())
             {
-                const int group = g.faces[faceOrder[at]].smoothing;
+                const int group = s.faces[faceOrder[at]].smoothing;
                 size_t end = at;
-                while (end < faceOrder.size() && g.faces[faceOrder[end]].smoothing == group) ++end;
+                while (end < faceOrder.size() && s.faces[faceOrder[end]].smoothing == group) ++end;
                 slots.clear();
                 sums.clear();
                 missing.clear();
                 for (size_t i = at; i < end; ++i)
                 {
-                    ObjFace& face = g.faces[faceOrder[i]];
-                    ObjCorner* c = g.corners.data() + face.first;
+                    ObjFace& face = s.faces[faceOrder[i]];
+                    ObjCorner* c = s.corners.data() + face.first;
                     const ZgeTVector fn = FaceNormal(s.vertices[c[0].v], s.vertices[c[1].v], s.vertices[c[2].v]);
                     if (group == 0)
                     {
@@ -683,8 +665,8 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                     ZHookVector<int> made(sums.size(), -1);
                     for (size_t i = at; i < end; ++i)
                     {
-                        ObjFace& face = g.faces[faceOrder[i]];
-                        ObjCorner* c = g.corners.data() + face.first;
+                        ObjFace& face = s.faces[faceOrder[i]];
+                        ObjCorner* c = s.corners.data() + face.first;
                         for (int k = 0; k < face.count; ++k)
                         {
                             if (c[k].n >= 0) continue;
@@ -708,31 +690,36 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
 
         // Control points: one per distinct (vertex, texture coordinate, normal), faces walked by
         // smoothing group, then in file order.
-        ZHookVector<int> faceOrder(g.faces.size());
-        for (size_t i = 0; i < faceOrder.size(); ++i) faceOrder[i] = static_cast<int>(i);
+        ZHookVector<int> faceOrder(g.faceIndex);
         std::stable_sort(faceOrder.begin(), faceOrder.end(),
-                         [&](int a, int b) { return g.faces[a].smoothing < g.faces[b].smoothing; });
-        ObjMap<CornerKey, int, CornerKeyHash> pointOf;
-        pointOf.reserve(g.corners.size());
+                         [&](int a, int b) { return s.faces[a].smoothing < s.faces[b].smoothing; });
+        // Repeated triples are found through a chain per vertex: most vertices have one entry.
+        ZHookVector<int> firstOf(s.vertices.size(), -1);
+        ZHookVector<int> nextOf;
         ZHookVector<CornerKey> points;
         ZHookVector<int> pointUV;
         ZHookVector<ZgeVector2> uvList;
-        ZHookVector<int> cornerPoint(g.corners.size());
+        // The control point of each corner, in the order the faces are walked here and below.
+        ZHookVector<int> cornerPoint;
+        cornerPoint.reserve(g.cornerCount);
         for (int fi : faceOrder)
         {
-            const ObjFace& face = g.faces[fi];
+            const ObjFace& face = s.faces[fi];
             for (int k = 0; k < face.count; ++k)
             {
-                const ObjCorner& c = g.corners[face.first + k];
-                const CornerKey key{c.v, c.t, c.n};
-                auto it = pointOf.emplace(key, static_cast<int>(points.size()));
-                if (it.second)
+                const ObjCorner& c = s.corners[face.first + k];
+                int point = firstOf[c.v];
+                while (point >= 0 && (points[point].t != c.t || points[point].n != c.n)) point = nextOf[point];
+                if (point < 0)
                 {
-                    points.push_back(key);
+                    point = static_cast<int>(points.size());
+                    points.push_back(CornerKey{c.v, c.t, c.n});
+                    nextOf.push_back(firstOf[c.v]);
+                    firstOf[c.v] = point;
                     pointUV.push_back(c.t >= 0 ? static_cast<int>(uvList.size()) : -1);
                     if (c.t >= 0) uvList.push_back(s.uvs[c.t]);
                 }
-                cornerPoint[face.first + k] = it.first->second;
+                cornerPoint.push_back(point);
             }
         }
         ZVyxMesh* mesh = mManager->CreateMesh();
@@ -740,7 +727,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         mRenaming.Rename(nodeName);
         ZVyxNode* node = mManager->CreateNode(nodeName.GetCurrentName());
         if (!mesh || !node || !mesh->InitControlPoints(static_cast<int>(points.size())) ||
-            !mesh->ReservePolygons(static_cast<int>(g.faces.size()), static_cast<int>(g.corners.size())))
+            !mesh->ReservePolygons(static_cast<int>(g.faceIndex.size()), static_cast<int>(g.cornerCount)))
         {
             if (node) mManager->DestroyNode(node, false);
             if (mesh) mManager->DestroyNodeAttribute(mesh);
@@ -785,9 +772,10 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                 }
             }
         }
+        size_t walked = 0;
         for (int fi : faceOrder)
         {
-            const ObjFace& face = g.faces[fi];
+            const ObjFace& face = s.faces[fi];
             int materialIndex = 0, textureIndex = 0;
             if (s.mtllib)
             {
@@ -822,7 +810,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             mesh->BeginPolygon(materialIndex, textureIndex, -1);
             for (int k = 0; k < face.count; ++k)
             {
-                const int point = cornerPoint[face.first + k];
+                const int point = cornerPoint[walked++];
                 const int uv = uvList.empty() ? -1 : pointUV[point] >= 0 ? pointUV[point] : noUV;
                 mesh->AddPolygon(point, uv);
             }

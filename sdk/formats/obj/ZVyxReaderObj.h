@@ -5,7 +5,7 @@
 // Statements are bounded in length; libraries are opened in the OBJ's folder only.
 #include "sdk/base/ZgeVector.h"
 #include "sdk/formats/obj/ZStreamOptionsObj.h"
-#include "sdk/formats/vyx/ZVyxWriter.h"
+#include "sdk/formats/obj/ZExchangeFileReader.h"
 #include "sdk/scene/ZVyxRenaming.h"
 
 #include <cstdio>
@@ -19,18 +19,13 @@ class ZVyxMaterial;
 class ZVyxMesh;
 class ZVyxTexture;
 
-class ZVyxReaderObj : public ZVyxReader
+class ZVyxReaderObj : public ZExchangeFileReader
 {
 public:
     // The longest statement read, continuation lines included; a longer one fails the read.
     static constexpr int kMaxStatementLength = 1 << 20;
 
     explicit ZVyxReaderObj(ZVyxSdkManager* manager);
-    ~ZVyxReaderObj() override;
-
-    bool FileOpen(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override { return mFile != nullptr; }
     ZStreamOptions* GetReadOptions(bool) override { return ZStreamOptionsObj::Create(); }
     bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
 
@@ -42,8 +37,6 @@ public:
     static ZString ResolveLibraryPath(const char* objPath, const char* name);
 
 private:
-    FILE* mFile = nullptr;
-    ZString mPath;
     ZNumberRenamingStrategy mRenaming;
 };
 } // namespace vyxplugins_200602

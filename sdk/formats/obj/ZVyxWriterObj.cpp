@@ -244,13 +244,7 @@ void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
     for (int j = 0; j < n; ++j)
     {
         const ZgeTVector q = g.TransformPoint(points[j]);
-        PutText(f, "v ");
-        PutFixed(f, q[0]);
-        PutText(f, " ");
-        PutFixed(f, q[1]);
-        PutText(f, " ");
-        PutFixed(f, q[2]);
-        PutText(f, "\n");
+        PutTriple(f, "v ", q[0], q[1], q[2]);
         ++mVertexCounter;
     }
 
@@ -310,13 +304,7 @@ void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
         {
             ZgeTVector q = nm.TransformPoint(normals[j]);
             q.Normalize();
-            PutText(f, "vn ");
-            PutFixed(f, q[0]);
-            PutText(f, " ");
-            PutFixed(f, q[1]);
-            PutText(f, " ");
-            PutFixed(f, q[2]);
-            PutText(f, "\n");
+            PutTriple(f, "vn ", q[0], q[1], q[2]);
         }
         mNormalCounter += n;
     }
@@ -441,16 +429,7 @@ void ZVyxWriterObj::WriteMaterial(const ZString& name, ZVyxMaterial* material, Z
     }
     const ZVyxColor colours[3] = {material->GetAmbientColor(), material->GetDiffuseColor(), material->GetSpecularColor()};
     const char* const keys[3] = {"Ka ", "Kd ", "Ks "};
-    for (int k = 0; k < 3; ++k)
-    {
-        PutText(f, keys[k]);
-        PutFixed(f, colours[k].mRed);
-        PutText(f, " ");
-        PutFixed(f, colours[k].mGreen);
-        PutText(f, " ");
-        PutFixed(f, colours[k].mBlue);
-        PutText(f, "\n");
-    }
+    for (int k = 0; k < 3; ++k) PutTriple(f, keys[k], colours[k].mRed, colours[k].mGreen, colours[k].mBlue);
     PutText(f, "illum 2\nNs ");
     PutFixed(f, material->GetShininessFactor() * 100.0);
     PutText(f, "\nTr ");
@@ -465,14 +444,9 @@ bool ZVyxWriterObj::CopyTextureFile(const char* source)
     // through a symbolic link, is copied, and never over an existing file.
     struct stat info;
     if (lstat(target, &info) == 0) return true;
-    if (!IsImageFileName(source) || lstat(source, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        mMessageText += "Unable to locate texture file \"";
-        mMessageText += source;
-        mMessageText += "\".\n";
-        return false;
-    }
-    const int in = open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int in = IsImageFileName(source) && lstat(source, &info) == 0 && S_ISREG(info.st_mode)
+                       ? open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
+                       : -1;
     if (in < 0 || fstat(in, &info) != 0 || !S_ISREG(info.st_mode))
     {
         if (in >= 0) close(in);

@@ -43,14 +43,6 @@ protected:
         Spill(PathOf("t.dxf"), text);
         return Read(PathOf("t.dxf"), derivation, weld);
     }
-    ZVyxNode* Top(int i) const { return mScene->GetRootNode()->GetChild(i); }
-    int TopCount() const { return mScene->GetRootNode()->GetChildCount(); }
-    static ZVyxMesh* MeshOf(ZVyxNode* node)
-    {
-        return node && node->GetNodeAttribute() && node->GetNodeAttribute()->GetAttributeType() == ZVyxNodeAttribute::eMESH
-                   ? static_cast<ZVyxMesh*>(node->GetNodeAttribute())
-                   : nullptr;
-    }
     std::string mMessages;
     int mStatus = 0;
 };

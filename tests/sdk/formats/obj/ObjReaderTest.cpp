@@ -36,14 +36,6 @@ protected:
         Spill(PathOf("t.obj"), (mtl.empty() ? "" : "mtllib t.mtl\n") + obj);
         return Read(PathOf("t.obj"));
     }
-    ZVyxNode* Top(int i) const { return mScene->GetRootNode()->GetChild(i); }
-    int TopCount() const { return mScene->GetRootNode()->GetChildCount(); }
-    static ZVyxMesh* MeshOf(ZVyxNode* node)
-    {
-        return node && node->GetNodeAttribute() && node->GetNodeAttribute()->GetAttributeType() == ZVyxNodeAttribute::eMESH
-                   ? static_cast<ZVyxMesh*>(node->GetNodeAttribute())
-                   : nullptr;
-    }
     // The polygons as lists of control-point positions "x,y,z".
     static std::vector<std::string> Polygons(ZVyxMesh* mesh)
     {

@@ -62,6 +62,16 @@ protected:
         return m;
     }
 
+    // The root's children, and a node's mesh (null for other attributes).
+    ZVyxNode* Top(int i) const { return mScene->GetRootNode()->GetChild(i); }
+    int TopCount() const { return mScene->GetRootNode()->GetChildCount(); }
+    static ZVyxMesh* MeshOf(ZVyxNode* node)
+    {
+        return node && node->GetNodeAttribute() && node->GetNodeAttribute()->GetAttributeType() == ZVyxNodeAttribute::eMESH
+                   ? static_cast<ZVyxMesh*>(node->GetNodeAttribute())
+                   : nullptr;
+    }
+
     static std::vector<std::string> Lines(const std::string& text)
     {
         std::vector<std::string> out;

@@ -1,0 +1,51 @@
+#include "sdk/formats/obj/ZExchangeFileReader.h"
+
+#include "sdk/object/ZStream.h"
+#include "sdk/scene/ZVyxScene.h"
+
+namespace vyxplugins_200602
+{
+ZExchangeFileReader::~ZExchangeFileReader()
+{
+    ZExchangeFileReader::FileClose();
+}
+
+bool ZExchangeFileReader::FileOpen(const char* fileName)
+{
+    if (mFile) FileClose();
+    mFile = fileName ? fopen(fileName, "rb") : nullptr;
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    mPath = fileName;
+    return true;
+}
+
+bool ZExchangeFileReader::FileClose()
+{
+    bool ok = true;
+    if (mFile) ok = fclose(mFile) == 0;
+    mFile = nullptr;
+    mPath = "";
+    return ok;
+}
+
+ZVyxNode* ZExchangeFileReader::StartRead(ZVyxScene* scene, ZStreamOptions* options, int optionsClassId)
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return nullptr;
+    }
+    if (!options || !options->Is(optionsClassId))
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return nullptr;
+    }
+    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!root) mStatus.SetErrorCode(eUnidentifiedError);
+    return root;
+}
+} // namespace vyxplugins_200602

@@ -493,3 +493,21 @@ TEST_F(ReaderVyx6Test, CornersAndLayerIdsAtTheirBounds)
         EXPECT_EQ(mReader->GetWarningCount(), c.warnings);
     }
 }
+
+// A kind no row knows is skipped with a warning; a known kind whose records are not read yet is
+// skipped quietly; the models around them are read.
+TEST_F(ReaderVyx6Test, UnknownObjectKindsAreSkippedWithAWarning)
+{
+    ASSERT_TRUE(ReadLaid([](Lay& l) {
+        l.Definitions({"Gizmo", "Pose", "Model"});
+        l.Block("Objects", {}, [&] {
+            l.Block("Gizmo", {"Gizmo::g", ""}, [] {});
+            l.Block("Pose", {"Pose::p", "BindPose"}, [] {});
+            l.Block("Model", {"Model::A", "Null"}, [] {});
+        });
+        l.Block("Connections", {}, [&] { l.S("Connect", {"OO", "Model::A", "Model::Scene"}); });
+    }));
+    EXPECT_NE(Node("Model::A"), nullptr);
+    ASSERT_EQ(mReader->GetWarningCount(), 1);
+    EXPECT_STREQ(mReader->GetWarning(0), "Unknown object kind skipped: Gizmo");
+}

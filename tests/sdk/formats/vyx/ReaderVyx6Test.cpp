@@ -442,22 +442,18 @@ TEST_F(ReaderVyx6Test, CornersAndLayerIdsAtTheirBounds)
                     for (int v : c.corners)
                         l.f.FieldWriteI(v);
                     l.f.FieldWriteEnd();
-                    l.Block("LayerElementMaterial", {}, [&] {
-                        l.S("MappingInformationType", {"ByPolygon"});
-                        l.S("ReferenceInformationType", {"IndexToDirect"});
-                        l.f.FieldWriteBegin("Materials");
-                        for (int v : c.materials)
-                            l.f.FieldWriteI(v);
-                        l.f.FieldWriteEnd();
-                    });
-                    l.Block("LayerElementTexture", {}, [&] {
-                        l.S("MappingInformationType", {"ByPolygon"});
-                        l.S("ReferenceInformationType", {"IndexToDirect"});
-                        l.f.FieldWriteBegin("TextureId");
-                        for (int v : c.textures)
-                            l.f.FieldWriteI(v);
-                        l.f.FieldWriteEnd();
-                    });
+                    auto ids = [&](const char* record, const char* field, const std::vector<int>& values) {
+                        l.Block(record, {}, [&] {
+                            l.S("MappingInformationType", {"ByPolygon"});
+                            l.S("ReferenceInformationType", {"IndexToDirect"});
+                            l.f.FieldWriteBegin(field);
+                            for (int v : values)
+                                l.f.FieldWriteI(v);
+                            l.f.FieldWriteEnd();
+                        });
+                    };
+                    ids("LayerElementMaterial", "Materials", c.materials);
+                    ids("LayerElementTexture", "TextureId", c.textures);
                     l.f.FieldWriteBegin("Layer");
                     l.f.FieldWriteI(0);
                     l.f.FieldWriteBlockBegin();

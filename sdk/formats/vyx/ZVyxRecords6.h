@@ -42,6 +42,14 @@ inline constexpr ZVyxRecordRow kVyxRecordRows[] = {
     {"Constraint", EVyxRecord::eConstraint, false, false},
 };
 
+// Whether the writer writes the records of a kind.
+inline constexpr bool IsVyxRecordWritten(EVyxRecord kind)
+{
+    for (const ZVyxRecordRow& row : kVyxRecordRows)
+        if (row.mKind == kind) return row.mWritten;
+    return false;
+}
+
 // The row of a kind named in a file; null for a kind no row knows.
 inline const ZVyxRecordRow* FindVyxRecordRow(const char* name)
 {

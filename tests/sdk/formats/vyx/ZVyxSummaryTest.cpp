@@ -153,7 +153,8 @@ TEST_F(SummaryTest, SummaryLayoutAndCounts)
     ASSERT_TRUE(f.FieldReadBegin("ContentCount"));
     ASSERT_TRUE(f.FieldReadBlockBegin());
     EXPECT_STREQ(f.FieldReadNamedS("Version", ""), "100");
-    const int expected[6] = {3, 0, 1, 0, 3, 0};
+    // No character or constraint record is written yet, so none is counted.
+    const int expected[6] = {3, 0, 0, 0, 0, 0};
     for (int c = 0; c < 6; ++c)
         EXPECT_EQ(f.FieldReadNamedI(kSummaryCountNames[c], -1), expected[c]) << kSummaryCountNames[c];
     f.FieldReadBlockEnd();
@@ -233,7 +234,7 @@ TEST_F(SummaryTest, SummaryReadsBackIntoTheOptions)
     int position = -1;
     ASSERT_TRUE(ZVyxReader6Summary(f, *mManager, *read.options, nullptr).ReadSummary(position));
     EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eModelCount), 3);
-    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eConstraintCount), 3);
+    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eConstraintCount), 0);
     ASSERT_NE(read.options->GetSceneInfo(), nullptr);
     EXPECT_STREQ(read.options->GetSceneInfo()->mTitle.Buffer(), "Run cycle");
     EXPECT_STREQ(read.options->GetCurrentTakeName().Buffer(), "Walk");
@@ -470,4 +471,30 @@ TEST_F(SummaryTest, RewriteSummaryNeedsAnOpenFileWithNoSectionOpen)
     ASSERT_TRUE(reader.FileOpen(PathOf("o.vyx").c_str()));
     EXPECT_FALSE(reader.RewriteSummary(nullptr));
     EXPECT_EQ(vyxtest::Slurp(PathOf("o.vyx")), before);
+}
+
+// The content counts of a "Summary" laid with every count set come back into the options.
+TEST_F(SummaryTest, ContentCountsReadBackIntoTheOptions)
+{
+    {
+        ZVyx f;
+        ASSERT_TRUE(f.FileCreateByPath(PathOf("c.vyx").c_str(), true, false, nullptr));
+        f.FieldWriteNamedI("Main", 1);
+        f.CloseSection();
+        ASSERT_TRUE(f.CreateSection(false));
+        f.FieldWriteBegin("Summary");
+        f.FieldWriteBlockBegin();
+        WriteSummaryContentCount(f, {4, 0, 1, 0, 3, 0});
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.CloseSection();
+        ASSERT_TRUE(f.FileClose());
+    }
+    ZVyx f;
+    ASSERT_TRUE(f.FileOpenByPath(PathOf("c.vyx").c_str(), true, false, nullptr));
+    Options read;
+    int position = -1;
+    ASSERT_TRUE(ZVyxReader6Summary(f, *mManager, *read.options, nullptr).ReadSummary(position));
+    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eModelCount), 4);
+    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eConstraintCount), 3);
 }

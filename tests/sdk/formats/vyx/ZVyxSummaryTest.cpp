@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,23 @@ protected:
         for (ZVyxTakeInfo* info : takes)
             delete info;
         if (written) *written = ok;
+        return f.FileClose();
+    }
+
+    // A file with a main section holding one field and a "Summary" whose block body lays.
+    bool WriteLaidSummary(const std::string& path, const std::function<void(ZVyx&)>& body)
+    {
+        ZVyx f;
+        if (!f.FileCreateByPath(path.c_str(), true, false, nullptr)) return false;
+        f.FieldWriteNamedI("Main", 1);
+        f.CloseSection();
+        if (!f.CreateSection(false)) return false;
+        f.FieldWriteBegin("Summary");
+        f.FieldWriteBlockBegin();
+        body(f);
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.CloseSection();
         return f.FileClose();
     }
 
@@ -322,20 +340,7 @@ TEST_F(SummaryTest, SummaryOfVersion100KeepsTheSceneInfo)
     {
         SCOPED_TRACE(version);
         // A binary file whose second section holds a hand-written "Summary" without "SceneInfo".
-        {
-            ZVyx f;
-            ASSERT_TRUE(f.FileCreateByPath(PathOf("v.vyx").c_str(), true, false, nullptr));
-            f.FieldWriteNamedI("Main", 1);
-            f.CloseSection();
-            ASSERT_TRUE(f.CreateSection(false));
-            f.FieldWriteBegin("Summary");
-            f.FieldWriteBlockBegin();
-            f.FieldWriteNamedI("Version", version);
-            f.FieldWriteBlockEnd();
-            f.FieldWriteEnd();
-            f.CloseSection();
-            ASSERT_TRUE(f.FileClose());
-        }
+        ASSERT_TRUE(WriteLaidSummary(PathOf("v.vyx"), [&](ZVyx& f) { f.FieldWriteNamedI("Version", version); }));
         ZVyx f;
         ASSERT_TRUE(f.FileOpenByPath(PathOf("v.vyx").c_str(), true, false, nullptr));
         Options read;
@@ -476,20 +481,7 @@ TEST_F(SummaryTest, RewriteSummaryNeedsAnOpenFileWithNoSectionOpen)
 // The content counts of a "Summary" laid with every count set come back into the options.
 TEST_F(SummaryTest, ContentCountsReadBackIntoTheOptions)
 {
-    {
-        ZVyx f;
-        ASSERT_TRUE(f.FileCreateByPath(PathOf("c.vyx").c_str(), true, false, nullptr));
-        f.FieldWriteNamedI("Main", 1);
-        f.CloseSection();
-        ASSERT_TRUE(f.CreateSection(false));
-        f.FieldWriteBegin("Summary");
-        f.FieldWriteBlockBegin();
-        WriteSummaryContentCount(f, {4, 0, 1, 0, 3, 0});
-        f.FieldWriteBlockEnd();
-        f.FieldWriteEnd();
-        f.CloseSection();
-        ASSERT_TRUE(f.FileClose());
-    }
+    ASSERT_TRUE(WriteLaidSummary(PathOf("c.vyx"), [](ZVyx& f) { WriteSummaryContentCount(f, {4, 0, 1, 0, 3, 0}); }));
     ZVyx f;
     ASSERT_TRUE(f.FileOpenByPath(PathOf("c.vyx").c_str(), true, false, nullptr));
     Options read;

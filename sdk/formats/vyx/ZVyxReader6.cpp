@@ -4,6 +4,7 @@
 
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxRecords6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/io/ZVyxObjectManager.h"
 #include "sdk/object/ZProgress.h"
@@ -264,6 +265,9 @@ bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
         for (int k = 0; k < kinds.GetCount(); ++k)
         {
             const ZString kind(*kinds.GetStringAt(k));
+            const ZVyxRecordRow* row = FindVyxRecordRow(kind.Buffer());
+            if (!row) Warn("Unknown object kind skipped", kind.Buffer());
+            if (!row || !row->mRead) continue;
             while (mFile->FieldReadBegin(kind.Buffer()))
             {
                 const ZString name(mFile->FieldReadS());

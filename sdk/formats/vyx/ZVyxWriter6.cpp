@@ -3,6 +3,7 @@
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxRecords6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
@@ -10,6 +11,8 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
+
+#include <iterator>
 
 namespace vyxplugins_200602
 {
@@ -279,47 +282,46 @@ bool ZVyxWriterVyx6::KeepsConstraint(ZVyxObject* constraint) const
     return character ? Option(ZStreamOptionsVyx::eCharacters) : Option(ZStreamOptionsVyx::eConstraints);
 }
 
-void ZVyxWriterVyx6::WriteDefinitions(ZVyxScene* scene)
+int ZVyxWriterVyx6::CountRecords(EVyxRecord kind, ZVyxScene* scene) const
 {
     ZVyxSceneRoot* root = scene->GetSceneRoot();
     const bool characters = Option(ZStreamOptionsVyx::eCharacters);
-    const int models = root->GetNodeCount() - 1 + 8;
-    const int generic = scene->GetGenericNodeCount();
-    const int materials = root->GetMaterialCount();
-    const int textures = root->GetTextureCount();
-    const int videos = root->GetVideoCount();
-    const int deformers = root->GetDeformerCount(0);
-    const int poses = scene->GetPoseCount();
-    const int characterPoses = scene->GetCharacterPoseCount();
-    const int plugs = scene->GetControlSetPlugCount();
-    const int allConstraints = scene->GetConstraintCount();
-    const int characterCount = scene->GetCharacterCount();
-    const bool sceneInfo = scene->GetSceneInfo() != nullptr;
-    int constraints = 0;
-    if (characters) constraints += characterCount;
-    if (Option(ZStreamOptionsVyx::eConstraints)) constraints += allConstraints - characterCount;
+    switch (kind)
+    {
+    case EVyxRecord::eModel: return root->GetNodeCount() - 1 + 8; // the producer cameras and the switcher
+    case EVyxRecord::eGenericNode: return scene->GetGenericNodeCount();
+    case EVyxRecord::eMaterial: return Option(ZStreamOptionsVyx::eMaterials) ? root->GetMaterialCount() : 0;
+    case EVyxRecord::eTexture: return Option(ZStreamOptionsVyx::eTextures) ? root->GetTextureCount() : 0;
+    case EVyxRecord::eVideo: return Option(ZStreamOptionsVyx::eVideos) ? root->GetVideoCount() : 0;
+    case EVyxRecord::eSceneInfo: return scene->GetSceneInfo() ? 1 : 0;
+    case EVyxRecord::eDeformer: return Option(ZStreamOptionsVyx::eDeformers) ? root->GetDeformerCount(0) : 0;
+    case EVyxRecord::ePose: return scene->GetPoseCount() + (characters ? scene->GetCharacterPoseCount() : 0);
+    case EVyxRecord::eControlSetPlug: return characters ? scene->GetControlSetPlugCount() : 0;
+    case EVyxRecord::eConstraint:
+    {
+        int count = 0;
+        ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); }, [&](ZVyxObject*) { ++count; });
+        return count;
+    }
+    }
+    return 0;
+}
 
-    int total = models + generic + poses + (sceneInfo ? 1 : 0);
-    if (Option(ZStreamOptionsVyx::eMaterials)) total += materials;
-    if (Option(ZStreamOptionsVyx::eTextures)) total += textures;
-    if (Option(ZStreamOptionsVyx::eVideos)) total += videos;
-    if (Option(ZStreamOptionsVyx::eDeformers)) total += deformers;
-    if (characters) total += characterPoses + characterCount + plugs;
-
+void ZVyxWriterVyx6::WriteDefinitions(ZVyxScene* scene)
+{
+    // A kind whose records are not written is not announced.
+    int counts[std::size(kVyxRecordRows)] = {};
+    int total = 0;
+    for (size_t i = 0; i < std::size(kVyxRecordRows); ++i)
+    {
+        counts[i] = kVyxRecordRows[i].mWritten ? CountRecords(kVyxRecordRows[i].mKind, scene) : 0;
+        total += counts[i];
+    }
     OpenBlock(" Object definitions", "Definitions");
     mFile->FieldWriteNamedI("Version", 100);
     mFile->FieldWriteNamedI("Count", total);
-    if (models > 0) WriteObjectType("Model", models);
-    if (generic != 0) WriteObjectType("GenericNode", generic);
-    if (Option(ZStreamOptionsVyx::eMaterials) && materials != 0) WriteObjectType("Material", materials);
-    if (Option(ZStreamOptionsVyx::eTextures) && textures != 0) WriteObjectType("Texture", textures);
-    if (Option(ZStreamOptionsVyx::eVideos) && videos != 0) WriteObjectType("Video", videos);
-    if (sceneInfo) WriteObjectType("SceneInfo", 1);
-    if (Option(ZStreamOptionsVyx::eDeformers) && deformers != 0) WriteObjectType("Deformer", deformers);
-    if ((characters && characterPoses > 0) || poses > 0)
-        WriteObjectType("Pose", poses + (characters ? characterPoses : 0));
-    if (characters && plugs > 0) WriteObjectType("ControlSetPlug", plugs);
-    if (constraints > 0) WriteObjectType("Constraint", constraints);
+    for (size_t i = 0; i < std::size(kVyxRecordRows); ++i)
+        if (counts[i] > 0) WriteObjectType(kVyxRecordRows[i].mName, counts[i]);
     CloseBlock();
 }
 

@@ -29,6 +29,7 @@ class ZVyxGeometry;
 class ZVyxMesh;
 class ZVyxLayerElement;
 class ZVyxTakeInfo;
+enum class EVyxRecord;
 
 class ZVyxWriterVyx6 : public ZVyxWriter
 {
@@ -77,6 +78,9 @@ private:
     // A top block of the main section, after its title lines in an ASCII file.
     void OpenBlock(const char* title, const char* name);
     void CloseBlock();
+
+    // The records of a kind that the scene and the options give.
+    int CountRecords(EVyxRecord kind, ZVyxScene* scene) const;
 
     // Frame.
     void WriteDefinitions(ZVyxScene* scene);

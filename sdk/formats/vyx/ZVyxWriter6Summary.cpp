@@ -1,6 +1,7 @@
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
 
 #include "sdk/base/ZStringArray.h"
+#include "sdk/formats/vyx/ZVyxRecords6.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -64,8 +65,12 @@ bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, const ZStreamOpt
     file.FieldWriteNamedI("PasswordProtection", locked ? 1 : 0);
 
     ZVyxNode* root = scene.GetRootNode();
-    const int counts[kSummaryCountCount] = {root ? root->GetChildCount(true) : 0, 0, scene.GetCharacterCount(), 0,
-                                            scene.GetConstraintCount(), mediaCount};
+    // Characters and constraints are counted once their records are written (both are constraint
+    // records); the file announces nothing it does not hold.
+    const bool constraints = IsVyxRecordWritten(EVyxRecord::eConstraint);
+    const int counts[kSummaryCountCount] = {root ? root->GetChildCount(true) : 0, 0,
+                                            constraints ? scene.GetCharacterCount() : 0, 0,
+                                            constraints ? scene.GetConstraintCount() : 0, mediaCount};
     WriteSummaryContentCount(file, counts);
 
     WriteSceneInfoBlock(file, scene.GetSceneInfo(), EVyxSceneInfoForm::eVyx6);

@@ -241,27 +241,37 @@ TEST_F(ZVyxDamagedList, DamageAheadOfAReaderThatLeavesIsNotReported)
 
 namespace
 {
-// A small file as a scene file starts: the header lists that the open reads, then a list.
+// A small file as a scene file starts, its header lists (read by the open) and one list, with
+// each byte in turn made another type letter: an open that fails always says why.
 TEST(ZVyxDamagedOpen, AFailedOpenAlwaysSaysWhy)
 {
-    vyxtest::MemoryVyx m(true);
-    ASSERT_TRUE(m.Write([](ZVyx& f) {
+    std::vector<char> buffer(1 << 16);
+    std::string good;
+    {
+        ZVyx f;
+        ZVyxFileHeaderInfo info;
+        info.mFileVersion = 6000;
+        ASSERT_TRUE(f.FileCreateMemory(buffer.data(), buffer.size(), true, false, &info));
         f.FieldWriteBegin("A");
         f.FieldWriteI(7);
         f.FieldWriteD(0.5);
         f.FieldWriteEnd();
-    }));
-    const std::string good = m.Text();
-    int refused = 0;
-    for (size_t at = 0; at < good.size(); ++at)
-    {
-        std::string bytes = good;
-        bytes[at] = 'Q';
-        ZVyx f;
-        if (f.FileOpen(bytes.data(), bytes.size(), false, true, nullptr)) continue;
-        ++refused;
-        EXPECT_GE(f.GetLastErrorID(), 0) << "byte " << at;
+        ASSERT_TRUE(f.FileClose());
+        good.assign(buffer.data(), size_t(f.GetWrittenSize()));
     }
+    ASSERT_NE(good.find("VYXHeaderVersion"), std::string::npos);
+    int refused = 0;
+    for (char letter : {'Q', 'S'})
+        for (size_t at = 0; at < good.size(); ++at)
+        {
+            std::string bytes = good;
+            bytes[at] = letter;
+            ZVyx f;
+            ZVyxFileHeaderInfo read;
+            if (f.FileOpen(bytes.data(), bytes.size(), false, true, &read)) continue;
+            ++refused;
+            EXPECT_GE(f.GetLastErrorID(), 0) << "byte " << at << " made " << letter;
+        }
     EXPECT_GT(refused, 0);
 }
 } // namespace

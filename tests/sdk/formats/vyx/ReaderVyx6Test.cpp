@@ -442,22 +442,18 @@ TEST_F(ReaderVyx6Test, CornersAndLayerIdsAtTheirBounds)
                     for (int v : c.corners)
                         l.f.FieldWriteI(v);
                     l.f.FieldWriteEnd();
-                    l.Block("LayerElementMaterial", {}, [&] {
-                        l.S("MappingInformationType", {"ByPolygon"});
-                        l.S("ReferenceInformationType", {"IndexToDirect"});
-                        l.f.FieldWriteBegin("Materials");
-                        for (int v : c.materials)
-                            l.f.FieldWriteI(v);
-                        l.f.FieldWriteEnd();
-                    });
-                    l.Block("LayerElementTexture", {}, [&] {
-                        l.S("MappingInformationType", {"ByPolygon"});
-                        l.S("ReferenceInformationType", {"IndexToDirect"});
-                        l.f.FieldWriteBegin("TextureId");
-                        for (int v : c.textures)
-                            l.f.FieldWriteI(v);
-                        l.f.FieldWriteEnd();
-                    });
+                    auto ids = [&](const char* record, const char* field, const std::vector<int>& values) {
+                        l.Block(record, {}, [&] {
+                            l.S("MappingInformationType", {"ByPolygon"});
+                            l.S("ReferenceInformationType", {"IndexToDirect"});
+                            l.f.FieldWriteBegin(field);
+                            for (int v : values)
+                                l.f.FieldWriteI(v);
+                            l.f.FieldWriteEnd();
+                        });
+                    };
+                    ids("LayerElementMaterial", "Materials", c.materials);
+                    ids("LayerElementTexture", "TextureId", c.textures);
                     l.f.FieldWriteBegin("Layer");
                     l.f.FieldWriteI(0);
                     l.f.FieldWriteBlockBegin();
@@ -492,4 +488,22 @@ TEST_F(ReaderVyx6Test, CornersAndLayerIdsAtTheirBounds)
         EXPECT_EQ(layer->GetTextures()->GetIndexArray().GetCount(), c.textureIds);
         EXPECT_EQ(mReader->GetWarningCount(), c.warnings);
     }
+}
+
+// A kind no row knows is skipped with a warning; a known kind whose records are not read yet is
+// skipped quietly; the models around them are read.
+TEST_F(ReaderVyx6Test, UnknownObjectKindsAreSkippedWithAWarning)
+{
+    ASSERT_TRUE(ReadLaid([](Lay& l) {
+        l.Definitions({"Gizmo", "Pose", "Model"});
+        l.Block("Objects", {}, [&] {
+            l.Block("Gizmo", {"Gizmo::g", ""}, [] {});
+            l.Block("Pose", {"Pose::p", "BindPose"}, [] {});
+            l.Block("Model", {"Model::A", "Null"}, [] {});
+        });
+        l.Block("Connections", {}, [&] { l.S("Connect", {"OO", "Model::A", "Model::Scene"}); });
+    }));
+    EXPECT_NE(Node("Model::A"), nullptr);
+    ASSERT_EQ(mReader->GetWarningCount(), 1);
+    EXPECT_STREQ(mReader->GetWarning(0), "Unknown object kind skipped: Gizmo");
 }

@@ -7,11 +7,14 @@
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "sdk/scene/ZVyxVideo.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <regex>
 
 using namespace vyxplugins_200602;
@@ -160,40 +163,46 @@ TEST_F(WriterFrameTest, MotionOptionsWriteModelsWithoutGeometryOrGlobalSettings)
               std::string::npos);
 }
 
-TEST_F(WriterFrameTest, MaterialsOffKeepsThemOutOfDefinitions)
+// "Definitions" announces the records that "Objects" holds and no others: materials, textures,
+// videos, deformers, constraints and characters whose records are not written yet are not
+// announced, whatever the options, and the scene information is.
+TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
 {
-    ZVyxMaterial* material = mManager->CreateMaterial("Red");
-    ASSERT_TRUE(mScene->GetSceneRoot()->AddMaterial(material));
-    ZStreamOptionsVyx options;
-    EXPECT_EQ(Block(Write(ZVyxWriterVyx6::eAscii, &options), "Definitions:"),
-              "Definitions:  {\n    Version: 100\n    Count: 9\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n"
-              "    ObjectType: \"Material\" {\n        Count: 1\n    }\n}\n");
-    options.SetOption(ZStreamOptionsVyx::eMaterials, false);
-    EXPECT_EQ(Block(Write(ZVyxWriterVyx6::eAscii, &options), "Definitions:"),
-              "Definitions:  {\n    Version: 100\n    Count: 8\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n}\n");
-}
-
-TEST_F(WriterFrameTest, ConstraintCountsFollowTheCharacterAndConstraintOptions)
-{
-    ASSERT_TRUE(mScene->AddConstraint(mManager->CreateConstraint("Aim", 6)));
-    ASSERT_TRUE(mScene->AddConstraint(mManager->CreateConstraint("Point", 1)));
-    ASSERT_GE(mScene->CreateCharacter("Hero"), 0);
+    const std::string modelsOnly =
+        "Definitions:  {\n    Version: 100\n    Count: 8\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n}\n";
     struct Case
     {
-        bool characters, constraints;
-        int total;       // the models, plus the character when option 8 is on
-        int constraint;  // 0: no "Constraint" type
+        const char* what;
+        std::function<void()> add;
+        std::string definitions;
     };
-    for (const Case& c : {Case{true, true, 9, 3}, Case{false, true, 8, 2}, Case{true, false, 9, 1},
-                          Case{false, false, 8, 0}})
+    const Case cases[] = {
+        {"a material", [&] { mScene->GetSceneRoot()->AddMaterial(mManager->CreateMaterial("Red")); }, modelsOnly},
+        {"a texture", [&] { mScene->GetSceneRoot()->AddTexture(mManager->CreateTexture("Wood")); }, modelsOnly},
+        {"a video", [&] { mScene->GetSceneRoot()->AddVideo(mManager->CreateVideo("Clip")); }, modelsOnly},
+        {"constraints and a character",
+         [&] {
+             mScene->AddConstraint(mManager->CreateConstraint("Aim", 6));
+             mScene->CreateCharacter("Hero");
+         },
+         modelsOnly},
+        {"scene information", [&] { mScene->SetSceneInfo(mManager->CreateSceneInfo()); },
+         "Definitions:  {\n    Version: 100\n    Count: 9\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n"
+         "    ObjectType: \"SceneInfo\" {\n        Count: 1\n    }\n}\n"},
+    };
+    for (const Case& c : cases)
     {
-        ZStreamOptionsVyx options;
-        options.SetOption(ZStreamOptionsVyx::eCharacters, c.characters);
-        options.SetOption(ZStreamOptionsVyx::eConstraints, c.constraints);
-        const std::string definitions = Block(Write(ZVyxWriterVyx6::eAscii, &options), "Definitions:");
-        EXPECT_NE(definitions.find("    Count: " + std::to_string(c.total) + "\n"), std::string::npos) << definitions;
-        const std::string type = "ObjectType: \"Constraint\" {\n        Count: " + std::to_string(c.constraint);
-        EXPECT_EQ(definitions.find(type) != std::string::npos, c.constraint > 0) << definitions;
+        SCOPED_TRACE(c.what);
+        c.add();
+        for (bool characters : {false, true})
+        {
+            ZStreamOptionsVyx options;
+            options.SetOption(ZStreamOptionsVyx::eCharacters, characters);
+            const std::string text = Write(ZVyxWriterVyx6::eAscii, &options);
+            EXPECT_EQ(Block(text, "Definitions:"), c.definitions);
+            for (const char* kind : {"Material:", "Texture:", "Video:", "Constraint:"})
+                EXPECT_EQ(Block(text, "Objects:").find(std::string("    ") + kind), std::string::npos) << kind;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,23 @@ protected:
         return f.FileClose();
     }
 
+    // A file with a main section holding one field and a "Summary" whose block body lays.
+    bool WriteLaidSummary(const std::string& path, const std::function<void(ZVyx&)>& body)
+    {
+        ZVyx f;
+        if (!f.FileCreateByPath(path.c_str(), true, false, nullptr)) return false;
+        f.FieldWriteNamedI("Main", 1);
+        f.CloseSection();
+        if (!f.CreateSection(false)) return false;
+        f.FieldWriteBegin("Summary");
+        f.FieldWriteBlockBegin();
+        body(f);
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.CloseSection();
+        return f.FileClose();
+    }
+
     // RewriteSummary through a reader opened on path, with the given options.
     bool Rewrite(const std::string& path, ZStreamOptionsVyx& options)
     {
@@ -153,7 +171,8 @@ TEST_F(SummaryTest, SummaryLayoutAndCounts)
     ASSERT_TRUE(f.FieldReadBegin("ContentCount"));
     ASSERT_TRUE(f.FieldReadBlockBegin());
     EXPECT_STREQ(f.FieldReadNamedS("Version", ""), "100");
-    const int expected[6] = {3, 0, 1, 0, 3, 0};
+    // No character or constraint record is written yet, so none is counted.
+    const int expected[6] = {3, 0, 0, 0, 0, 0};
     for (int c = 0; c < 6; ++c)
         EXPECT_EQ(f.FieldReadNamedI(kSummaryCountNames[c], -1), expected[c]) << kSummaryCountNames[c];
     f.FieldReadBlockEnd();
@@ -233,7 +252,7 @@ TEST_F(SummaryTest, SummaryReadsBackIntoTheOptions)
     int position = -1;
     ASSERT_TRUE(ZVyxReader6Summary(f, *mManager, *read.options, nullptr).ReadSummary(position));
     EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eModelCount), 3);
-    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eConstraintCount), 3);
+    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eConstraintCount), 0);
     ASSERT_NE(read.options->GetSceneInfo(), nullptr);
     EXPECT_STREQ(read.options->GetSceneInfo()->mTitle.Buffer(), "Run cycle");
     EXPECT_STREQ(read.options->GetCurrentTakeName().Buffer(), "Walk");
@@ -321,20 +340,7 @@ TEST_F(SummaryTest, SummaryOfVersion100KeepsTheSceneInfo)
     {
         SCOPED_TRACE(version);
         // A binary file whose second section holds a hand-written "Summary" without "SceneInfo".
-        {
-            ZVyx f;
-            ASSERT_TRUE(f.FileCreateByPath(PathOf("v.vyx").c_str(), true, false, nullptr));
-            f.FieldWriteNamedI("Main", 1);
-            f.CloseSection();
-            ASSERT_TRUE(f.CreateSection(false));
-            f.FieldWriteBegin("Summary");
-            f.FieldWriteBlockBegin();
-            f.FieldWriteNamedI("Version", version);
-            f.FieldWriteBlockEnd();
-            f.FieldWriteEnd();
-            f.CloseSection();
-            ASSERT_TRUE(f.FileClose());
-        }
+        ASSERT_TRUE(WriteLaidSummary(PathOf("v.vyx"), [&](ZVyx& f) { f.FieldWriteNamedI("Version", version); }));
         ZVyx f;
         ASSERT_TRUE(f.FileOpenByPath(PathOf("v.vyx").c_str(), true, false, nullptr));
         Options read;
@@ -470,4 +476,17 @@ TEST_F(SummaryTest, RewriteSummaryNeedsAnOpenFileWithNoSectionOpen)
     ASSERT_TRUE(reader.FileOpen(PathOf("o.vyx").c_str()));
     EXPECT_FALSE(reader.RewriteSummary(nullptr));
     EXPECT_EQ(vyxtest::Slurp(PathOf("o.vyx")), before);
+}
+
+// The content counts of a "Summary" laid with every count set come back into the options.
+TEST_F(SummaryTest, ContentCountsReadBackIntoTheOptions)
+{
+    ASSERT_TRUE(WriteLaidSummary(PathOf("c.vyx"), [](ZVyx& f) { WriteSummaryContentCount(f, {4, 0, 1, 0, 3, 0}); }));
+    ZVyx f;
+    ASSERT_TRUE(f.FileOpenByPath(PathOf("c.vyx").c_str(), true, false, nullptr));
+    Options read;
+    int position = -1;
+    ASSERT_TRUE(ZVyxReader6Summary(f, *mManager, *read.options, nullptr).ReadSummary(position));
+    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eModelCount), 4);
+    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eConstraintCount), 3);
 }

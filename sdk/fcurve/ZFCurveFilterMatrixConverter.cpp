@@ -16,8 +16,9 @@ namespace
 const char* const kMatrixConverterMessages[] = {
     "No key", "Left unchanged",
     "Invalid Apply method.  Use ZFCurveFilterMatrixConverter::Apply(ZFCurveNode&, bool)",
-    "Missing at least a transform ZFCurve.  pCurveNode must possess T(x, y, z), R(x, y, z), S(x, y, z) "
-    "ZFCurves"};
+    // One message on two lines.
+    ("Missing at least a transform ZFCurve.  pCurveNode must possess T(x, y, z), R(x, y, z), S(x, y, z) "
+     "ZFCurves")};
 
 // A 4x4 matrix value for the chains below.
 struct M4

@@ -83,6 +83,37 @@ TEST_F(TsqHostile, NestingIsCappedAndAFailedLoadFreesItsTree)
     EXPECT_EQ(GetFileByIndextsq(0), f);
 }
 
+// The root and TSQ_MAX_DEPTH levels below it load; one level more is refused.
+TEST_F(TsqHostile, NestingAtTheCapLoadsAndOneMoreIsRefused)
+{
+    for (const int levels : {TSQ_MAX_DEPTH + 1, TSQ_MAX_DEPTH + 2})
+    {
+        Bytes file;
+        for (int i = 0; i < levels; ++i)
+        {
+            Bytes h = Header(i == 0 ? M3DMAGIC : MDATA, uint32_t((levels - i) * 6));
+            file.insert(file.end(), h.begin(), h.end());
+        }
+        filetsq* f = nullptr;
+        databasetsq* db = Load(Put("nested.tsq", file), &f);
+        ASSERT_NE(db, nullptr) << levels;
+        if (levels <= TSQ_MAX_DEPTH + 1)
+        {
+            EXPECT_TRUE(ErrorCodes().empty()) << levels;
+            EXPECT_NE(db->root, nullptr) << levels;
+        }
+        else
+        {
+            EXPECT_EQ(ErrorCodes(), (std::vector<int>{ERR_INVALID_CHUNK, ERR_READING_DATABASE, ERR_CREATING_DATABASE}))
+                << levels;
+            EXPECT_EQ(db->root, nullptr) << levels;
+        }
+        ReleaseDatabasetsq(&db);
+        CloseFiletsq(f);
+        Reset();
+    }
+}
+
 TEST_F(TsqHostile, CountsBeyondTheChunkAreRefusedBeforeAllocating)
 {
     struct

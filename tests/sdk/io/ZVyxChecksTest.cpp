@@ -140,22 +140,32 @@ TEST(ZVyxChecks, SectionWithHalfItsIdentityDoesNotOpen)
 
 TEST(ZVyxChecks, UnterminatedQuoteDoesNotSwallowTheNextBlock)
 {
-    const std::string text = "; VYX 6.0.0 project file\n"
-                             "A: \"x\n"
-                             "B:  {\n"
-                             "    C: 1\n"
-                             "}\n";
-    VectorStream s;
-    s.mBytes.assign(text.begin(), text.end());
-    TestErrors e;
-    ZVyxFieldParser p(&s, &e, 0, s.mBytes.size(), false, false, nullptr, 1);
-    ASSERT_TRUE(p.Parse());
-    ASSERT_TRUE(p.BeginNext("B"));
-    ASSERT_TRUE(p.IsBlock());
-    bool damaged = false;
-    ZVyxFieldParser* child = p.CreateChild(&damaged);
-    ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->BeginNext("C") ? child->ReadI() : -1, 1);
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* field; // the field that holds the block
+    } rows[] = {
+        {"quote left open at its line's end", "; VYX 6.0.0 project file\nA: \"x\nB:  {\n    C: 1\n}\n", "B"},
+        // The quote inside x"y pairs with the next one for the block search, so the last quote
+        // opens a token that must end at the block marker.
+        {"quote left open before a block on its line", "; VYX 6.0.0 project file\nA: x\"y, \"z{\n    C: 1\n}\n",
+         "A"},
+    };
+    for (const auto& r : rows)
+    {
+        VectorStream s;
+        s.mBytes.assign(r.text.begin(), r.text.end());
+        TestErrors e;
+        ZVyxFieldParser p(&s, &e, 0, s.mBytes.size(), false, false, nullptr, 1);
+        ASSERT_TRUE(p.Parse()) << r.what;
+        ASSERT_TRUE(p.BeginNext(r.field)) << r.what;
+        ASSERT_TRUE(p.IsBlock()) << r.what;
+        bool damaged = false;
+        ZVyxFieldParser* child = p.CreateChild(&damaged);
+        ASSERT_NE(child, nullptr) << r.what;
+        EXPECT_EQ(child->BeginNext("C") ? child->ReadI() : -1, 1) << r.what;
+    }
 }
 
 TEST(ZVyxChecks, WrongPasswordIsReportedAndTheRightOneClearsIt)

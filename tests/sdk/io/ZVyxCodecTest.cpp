@@ -821,6 +821,7 @@ TEST(ZVyxBinaryWriter, PositionsAndSizesAt4GiBAreRefused)
         s.Seek(k.start);
         w.FieldWriteBegin("A"); // 14 bytes
         w.WriteI(1);            // 5 bytes
+        w.FieldWriteEnd();      // no bytes; checks the position the field ends at
         EXPECT_EQ(e.Code(), k.code) << k.what;
     }
     // A raw value whose count does not fit the 32-bit word: refused before its bytes are read.

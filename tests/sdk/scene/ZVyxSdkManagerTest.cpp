@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+
 using namespace vyxplugins_200602;
 using vyxplugins_200602_ZBaselib::GetSdkBaseStartCount;
 
@@ -253,4 +256,25 @@ TEST_F(ZVyxSdkManagerTest, HandlesOutliveTheirNodeWithoutItsProperties)
     double value = -1.0;
     visibility->GetDouble(value);
     EXPECT_EQ(value, -1.0);
+}
+
+// A child another manager holds cannot be destroyed here: it leaves the node, the walk ends and
+// the result says so. Run apart under an alarm, so that a walk that never ends fails the test.
+TEST_F(ZVyxSdkManagerTest, DestroyNodeLeavesAForeignChildAndEnds)
+{
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            ZVyxSdkManager* other = ZVyxSdkManager::Create();
+            ZVyxNode* root = mManager->CreateNode("Root");
+            ZVyxNode* own = mManager->CreateNode("Own");
+            ZVyxNode* foreign = other->CreateNode("Foreign");
+            const bool added = root->AddChild(own) && root->AddChild(foreign);
+            const bool result = mManager->DestroyNode(root, true);
+            const bool ok = added && !result && foreign->GetParent() == nullptr && other->GetNodeCount() == 1 &&
+                            mManager->GetNodeCount() == 0;
+            other->Destroy();
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

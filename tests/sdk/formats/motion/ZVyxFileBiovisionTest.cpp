@@ -296,13 +296,18 @@ TEST(ZVyxFileBiovision, DeepNestingIsRefusedWithAClearError)
     EXPECT_NE(std::string(f.GetFirstError()).find("nested deeper than 1000 levels"), std::string::npos);
     EXPECT_LE(f.GetJointCount(), ZVyxFileBiovision::kMaxJointDepth + 1);
 
-    // Exactly the limit is still read.
-    std::string ok = "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n";
-    for (int i = 1; i < ZVyxFileBiovision::kMaxJointDepth; ++i)
-        ok += "JOINT J\n{\nOFFSET 0 1 0\nCHANNELS 0\n";
-    for (int i = 0; i < ZVyxFileBiovision::kMaxJointDepth; ++i)
-        ok += "}\n";
-    EXPECT_TRUE(ParseSkeleton(ok + "MOTION\nFrames: 0\nFrame Time: 1\n"));
+    // Exactly the limit is still read; one level more is not.
+    for (const int levels : {ZVyxFileBiovision::kMaxJointDepth, ZVyxFileBiovision::kMaxJointDepth + 1})
+    {
+        std::string nested = "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n";
+        for (int i = 1; i < levels; ++i)
+            nested += "JOINT J\n{\nOFFSET 0 1 0\nCHANNELS 0\n";
+        for (int i = 0; i < levels; ++i)
+            nested += "}\n";
+        EXPECT_EQ(ParseSkeleton(nested + "MOTION\nFrames: 0\nFrame Time: 1\n"),
+                  levels <= ZVyxFileBiovision::kMaxJointDepth)
+            << levels;
+    }
 }
 
 TEST(ZVyxFileBiovision, ClaimedFrameCountReservesNothing)

@@ -603,4 +603,22 @@ void ZVyxWriterMotionAnalysisTrc::SetDefaultWriteOptions(ZStreamOptionsMotion& o
     SetMarkerOptions(options,
                      {{O::eUnusedSegments, 1}, {O::eExportGapsAsValidData, 0}, {O::eExportFromGlobalPosition, 0}});
 }
+
+ZVyxReaderMotionBase* CreateMarkerReader(ZVyxSdkManager* manager, const char* extension)
+{
+    const ZString e(extension ? extension : "");
+    if (e == "aoa" || e == "mcd") return new ZVyxReaderAdaptiveOptics(manager, e == "mcd");
+    if (e == "c3d") return new ZVyxReaderVicon(manager);
+    if (e == "trc") return new ZVyxReaderMotionAnalysisTrc(manager);
+    return nullptr;
+}
+
+ZVyxWriterMotionBase* CreateMarkerWriter(ZVyxSdkManager* manager, const char* extension)
+{
+    const ZString e(extension ? extension : "");
+    if (e == "aoa" || e == "mcd") return new ZVyxWriterAdaptiveOptics(manager, e == "mcd");
+    if (e == "c3d") return new ZVyxWriterVicon(manager);
+    if (e == "trc") return new ZVyxWriterMotionAnalysisTrc(manager);
+    return nullptr;
+}
 } // namespace vyxplugins_200602

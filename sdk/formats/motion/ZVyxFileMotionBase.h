@@ -24,8 +24,11 @@ inline vyxplugins_200602_ZBaselib::ZgeTVector* AppendPositions(ZMarkerPositions&
         if (capacity > 0x7fffffffLL) capacity = need;
         if (need > 0x7fffffffLL || frame.SetCapacity(static_cast<int>(capacity)) < need) return nullptr;
     }
+    // Added one by one into the capacity: Grow would clear the whole free tail each time.
     const int at = frame.GetCount();
-    if (frame.Grow(n) < 0) return nullptr;
+    const vyxplugins_200602_ZBaselib::ZgeTVector zero;
+    for (int i = 0; i < n; ++i)
+        if (frame.Add(zero) < 0) return nullptr;
     return frame.AddressOf(at);
 }
 

@@ -18,6 +18,7 @@
 #include "sdk/scene/ZVyxVideo.h"
 
 #include <bit>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,18 @@ using namespace vyxplugins_200602_ZFCurve;
 
 namespace
 {
+struct MarkerOption
+{
+    int mIndex;
+    int mValue;
+};
+
+void SetMarkerOptions(ZStreamOptionsMotion& options, std::initializer_list<MarkerOption> values)
+{
+    for (const MarkerOption& o : values)
+        options.SetOption(o.mIndex, o.mValue);
+}
+
 void ReportMarkerProgress(ZStreamOptions& options, const char* text, float percent)
 {
     if (options.mCallback1)
@@ -366,9 +379,7 @@ bool ZVyxWriterMotionBase::FileCreate(const char* fileName)
     mFile = OpenMotionFile(fileName);
     if (!mFile)
     {
-        char text[1100];
-        std::snprintf(text, sizeof text, "Cannot open file \"%.1024s\" for writing.", fileName ? fileName : "");
-        mStatus.SetErrorCodeWithText(eFileNotOpened, text);
+        ReportFileNotCreatable(mStatus, fileName);
         return false;
     }
     return true;
@@ -376,22 +387,7 @@ bool ZVyxWriterMotionBase::FileCreate(const char* fileName)
 
 bool ZVyxWriterMotionBase::FileClose()
 {
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    bool ok = true;
-    if (mFailed)
-        mFile->Abort();
-    else if (!mFile->Close())
-    {
-        mStatus.SetErrorCode(eOutOfDiskSpace);
-        ok = false;
-    }
-    delete mFile;
-    mFile = nullptr;
-    return ok;
+    return CloseWrittenFile(mFile, mFailed, mStatus);
 }
 
 ZStreamOptions* ZVyxWriterMotionBase::GetWriteOptions()
@@ -486,6 +482,8 @@ bool ZVyxWriterMotionBase::Write(ZVyxScene* scene, ZStreamOptions* options)
 
 // ---- the formats ----
 
+using O = ZStreamOptionsMotion;
+
 ZVyxReaderAdaptiveOptics::ZVyxReaderAdaptiveOptics(ZVyxSdkManager* manager, bool mcd) : ZVyxReaderMotionBase(manager)
 {
     mKindName = mcd ? "MCD" : "AOA";
@@ -499,9 +497,9 @@ IVyxFileMotionBase* ZVyxReaderAdaptiveOptics::OpenMotionFile(const char* path)
 
 void ZVyxReaderAdaptiveOptics::SetDefaultReadOptions(ZStreamOptionsMotion& options)
 {
-    options.SetOption(ZStreamOptionsMotion::eImportAsOpticalSegments, 1);
-    options.SetOption(ZStreamOptionsMotion::eImportExactZeroAsOccluded, 1);
-    options.SetOption(ZStreamOptionsMotion::eImportSetOccludedToLastValidPosition, 1);
+    SetMarkerOptions(options, {{O::eImportAsOpticalSegments, 1},
+                               {O::eImportExactZeroAsOccluded, 1},
+                               {O::eImportSetOccludedToLastValidPosition, 1}});
 }
 
 ZVyxReaderMotionAnalysisTrc::ZVyxReaderMotionAnalysisTrc(ZVyxSdkManager* manager) : ZVyxReaderMotionBase(manager)
@@ -517,9 +515,9 @@ IVyxFileMotionBase* ZVyxReaderMotionAnalysisTrc::OpenMotionFile(const char* path
 
 void ZVyxReaderMotionAnalysisTrc::SetDefaultReadOptions(ZStreamOptionsMotion& options)
 {
-    options.SetOption(ZStreamOptionsMotion::eUnusedSegments, 1);
-    options.SetOption(ZStreamOptionsMotion::eImportAsOpticalSegments, 1);
-    options.SetOption(ZStreamOptionsMotion::eImportSetOccludedToLastValidPosition, 1);
+    SetMarkerOptions(options, {{O::eUnusedSegments, 1},
+                               {O::eImportAsOpticalSegments, 1},
+                               {O::eImportSetOccludedToLastValidPosition, 1}});
     LoadTimeCodeFile(options);
 }
 
@@ -565,10 +563,10 @@ IVyxFileMotionBase* ZVyxReaderVicon::OpenMotionFile(const char* path)
 
 void ZVyxReaderVicon::SetDefaultReadOptions(ZStreamOptionsMotion& options)
 {
-    options.SetOption(ZStreamOptionsMotion::eUnusedSegments, 1);
-    options.SetOption(ZStreamOptionsMotion::eImportAsOpticalSegments, 1);
-    options.SetOption(ZStreamOptionsMotion::eImportSetOccludedToLastValidPosition, 1);
-    options.SetOption(ZStreamOptionsMotion::eImportActorPrefix, 1);
+    SetMarkerOptions(options, {{O::eUnusedSegments, 1},
+                               {O::eImportAsOpticalSegments, 1},
+                               {O::eImportSetOccludedToLastValidPosition, 1},
+                               {O::eImportActorPrefix, 1}});
     static_cast<ZVyxFileVicon*>(mFile)->ReadTimeCode(options);
 }
 
@@ -579,10 +577,10 @@ IVyxFileMotionBase* ZVyxWriterVicon::OpenMotionFile(const char* path)
 
 void ZVyxWriterVicon::SetDefaultWriteOptions(ZStreamOptionsMotion& options)
 {
-    options.SetOption(ZStreamOptionsMotion::eUnusedSegments, 1);
-    options.SetOption(ZStreamOptionsMotion::eExportGapsAsValidData, 0);
-    options.SetOption(ZStreamOptionsMotion::eExportC3DRealFormat, 1);
-    options.SetOption(ZStreamOptionsMotion::eExportFromGlobalPosition, 0);
+    SetMarkerOptions(options, {{O::eUnusedSegments, 1},
+                               {O::eExportGapsAsValidData, 0},
+                               {O::eExportC3DRealFormat, 1},
+                               {O::eExportFromGlobalPosition, 0}});
 }
 
 IVyxFileMotionBase* ZVyxWriterAdaptiveOptics::OpenMotionFile(const char* path)
@@ -602,8 +600,25 @@ IVyxFileMotionBase* ZVyxWriterMotionAnalysisTrc::OpenMotionFile(const char* path
 
 void ZVyxWriterMotionAnalysisTrc::SetDefaultWriteOptions(ZStreamOptionsMotion& options)
 {
-    options.SetOption(ZStreamOptionsMotion::eUnusedSegments, 1);
-    options.SetOption(ZStreamOptionsMotion::eExportGapsAsValidData, 0);
-    options.SetOption(ZStreamOptionsMotion::eExportFromGlobalPosition, 0);
+    SetMarkerOptions(options,
+                     {{O::eUnusedSegments, 1}, {O::eExportGapsAsValidData, 0}, {O::eExportFromGlobalPosition, 0}});
+}
+
+ZVyxReaderMotionBase* CreateMarkerReader(ZVyxSdkManager* manager, const char* extension)
+{
+    const ZString e(extension ? extension : "");
+    if (e == "aoa" || e == "mcd") return new ZVyxReaderAdaptiveOptics(manager, e == "mcd");
+    if (e == "c3d") return new ZVyxReaderVicon(manager);
+    if (e == "trc") return new ZVyxReaderMotionAnalysisTrc(manager);
+    return nullptr;
+}
+
+ZVyxWriterMotionBase* CreateMarkerWriter(ZVyxSdkManager* manager, const char* extension)
+{
+    const ZString e(extension ? extension : "");
+    if (e == "aoa" || e == "mcd") return new ZVyxWriterAdaptiveOptics(manager, e == "mcd");
+    if (e == "c3d") return new ZVyxWriterVicon(manager);
+    if (e == "trc") return new ZVyxWriterMotionAnalysisTrc(manager);
+    return nullptr;
 }
 } // namespace vyxplugins_200602

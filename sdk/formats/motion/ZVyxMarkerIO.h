@@ -140,4 +140,9 @@ protected:
     IVyxFileMotionBase* OpenMotionFile(const char* path) override;
     void SetDefaultWriteOptions(ZStreamOptionsMotion& options) override;
 };
+
+// The reader or writer of a marker format by its lower-case extension ("aoa", "mcd", "c3d",
+// "trc"); null for any other. What the importer's and exporter's rows of these formats build.
+ZVyxReaderMotionBase* CreateMarkerReader(ZVyxSdkManager* manager, const char* extension);
+ZVyxWriterMotionBase* CreateMarkerWriter(ZVyxSdkManager* manager, const char* extension);
 } // namespace vyxplugins_200602

@@ -278,6 +278,13 @@ VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAmc)
 
 // ---- writers ----
 
+void ReportFileNotCreatable(ZErrorStatus& status, const char* fileName)
+{
+    char text[1100];
+    std::snprintf(text, sizeof text, "Cannot open file \"%.1024s\" for writing.", fileName ? fileName : "");
+    status.SetErrorCodeWithText(ZVyxWriter::eFileNotOpened, text);
+}
+
 template <class File> bool ZVyxMotionWriter<File>::FileCreate(const char* fileName)
 {
     if (mFile) FileClose();
@@ -287,9 +294,7 @@ template <class File> bool ZVyxMotionWriter<File>::FileCreate(const char* fileNa
     {
         delete mFile;
         mFile = nullptr;
-        char text[1100];
-        std::snprintf(text, sizeof text, "Cannot open file \"%.1024s\" for writing.", fileName ? fileName : "");
-        mStatus.SetErrorCodeWithText(eFileNotOpened, text);
+        ReportFileNotCreatable(mStatus, fileName);
         return false;
     }
     return true;
@@ -297,22 +302,7 @@ template <class File> bool ZVyxMotionWriter<File>::FileCreate(const char* fileNa
 
 template <class File> bool ZVyxMotionWriter<File>::FileClose()
 {
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    bool ok = true;
-    if (mFailed)
-        mFile->Abort();
-    else if (!mFile->Close())
-    {
-        mStatus.SetErrorCode(eOutOfDiskSpace);
-        ok = false;
-    }
-    delete mFile;
-    mFile = nullptr;
-    return ok;
+    return CloseWrittenFile(mFile, mFailed, mStatus);
 }
 
 template <class File> ZStreamOptions* ZVyxMotionWriter<File>::GetWriteOptions()

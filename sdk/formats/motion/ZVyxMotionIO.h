@@ -99,6 +99,30 @@ public:
     bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
 };
 
+// The writer error of a file that cannot be created: "Cannot open file "path" for writing.".
+void ReportFileNotCreatable(ZErrorStatus& status, const char* fileName);
+// Ends a written file: dropped after a failed write (its target keeps its old contents), else
+// closed, a close that lost data being error 3. False also without a file (error 1).
+template <class File> bool CloseWrittenFile(File*& file, bool failed, ZErrorStatus& status)
+{
+    if (!file)
+    {
+        status.SetErrorCode(ZVyxWriter::eFileNotOpened);
+        return false;
+    }
+    bool ok = true;
+    if (failed)
+        file->Abort();
+    else if (!file->Close())
+    {
+        status.SetErrorCode(ZVyxWriter::eOutOfDiskSpace);
+        ok = false;
+    }
+    delete file;
+    file = nullptr;
+    return ok;
+}
+
 // What every motion writer shares: one file object of class File while a file is open.
 template <class File> class ZVyxMotionWriter : public ZVyxWriter
 {

@@ -392,3 +392,35 @@ TEST(ViconLoader, PublicSamplesOfOneCaptureInEveryForm)
     EXPECT_EQ(cube.markers, 14);
     EXPECT_EQ(cube.framesRead, 1);
 }
+
+TEST(ViconLoader, ActorPrefixesKeptOnlyWhenAskedAndAnnounced)
+{
+    struct Case
+    {
+        bool usesPrefixes;
+        bool actorPrefix;
+        const char* name;
+    };
+    const Case cases[] = {
+        {true, true, "Bob_hand_left"}, {true, false, "hand_left"}, {false, true, "hand_left"}};
+    for (const Case& c : cases)
+    {
+        C3dBytes b(kViconIntel);
+        b.Header(1, 1, 1, 0.1f, 30.0f, 3);
+        b.SectionStart(1);
+        b.Entry("LABELS", 1, -1, {14, 1}, "Bob:hand:left ");
+        if (c.usesPrefixes) b.Entry("USES_PREFIXES", 1, 1, {}, "\x01");
+        b.Byte(0);
+        b.PadTo(3 * 512);
+        b.mBytes += b.Words({1, 2, 3, 0});
+        ZVyxFileVicon f;
+        ASSERT_TRUE(f.OpenMemory(b.mBytes.data(), b.mBytes.size()));
+        int markers, frames;
+        double rate, scale;
+        ZTime start;
+        ASSERT_TRUE(f.ReadHeader(markers, start, frames, rate, scale));
+        ZString name;
+        ASSERT_TRUE(f.ReadMarkerNames(&name, 1, c.actorPrefix));
+        EXPECT_STREQ(name.Buffer(), c.name);
+    }
+}

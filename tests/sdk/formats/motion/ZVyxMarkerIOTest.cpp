@@ -88,21 +88,21 @@ struct Format
 std::vector<Format> Formats()
 {
     return {
-        {"C3D real", "c3d", [](ZVyxSdkManager* m) { return new ZVyxWriterVicon(m); },
-         [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }, "C3D:optical", {"A", "B", "C"}, true, true, 1e-5,
+        {"C3D real", "c3d", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "c3d"); },
+         [](ZVyxSdkManager* m) { return CreateMarkerReader(m, "c3d"); }, "C3D:optical", {"A", "B", "C"}, true, true, 1e-5,
          1},
         // Integer positions: quantised to 0.1449 mm.
         {"C3D integer", "c3d", [](ZVyxSdkManager* m) { return new ZVyxWriterVicon(m); },
          [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }, "C3D:optical", {"A", "B", "C"}, true, true,
          0.0145, 0},
-        {"TRC", "trc", [](ZVyxSdkManager* m) { return new ZVyxWriterMotionAnalysisTrc(m); },
-         [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); }, "TRC:optical", {"A", "B", "C"}, true,
+        {"TRC", "trc", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "trc"); },
+         [](ZVyxSdkManager* m) { return CreateMarkerReader(m, "trc"); }, "TRC:optical", {"A", "B", "C"}, true,
          true, 1e-5},
         {"AOA", "aoa", [](ZVyxSdkManager* m) { return new ZVyxWriterAdaptiveOptics(m, false); },
          [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, false); }, "AOA:optical",
          {"Marker1", "Marker2", "Marker3"}, false, false, 1e-4},
-        {"MCD", "mcd", [](ZVyxSdkManager* m) { return new ZVyxWriterAdaptiveOptics(m, true); },
-         [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, true); }, "MCD:optical",
+        {"MCD", "mcd", [](ZVyxSdkManager* m) { return CreateMarkerWriter(m, "mcd"); },
+         [](ZVyxSdkManager* m) { return CreateMarkerReader(m, "mcd"); }, "MCD:optical",
          {"Marker1", "Marker2", "Marker3"}, false, false, 1e-4},
     };
 }
@@ -217,6 +217,22 @@ TEST_F(MarkerIO, WriteThenReadEveryTextFormat)
                 EXPECT_EQ(CurveOf(node, 3)->KeyGetValue(k), occluded ? 1.0f : 0.0f) << m << " " << k;
                 EXPECT_EQ(CurveOf(node, 3)->KeyGetInterpolation(k), KFCURVE_INTERPOLATION_CONSTANT);
             }
+        }
+    }
+}
+
+TEST_F(MarkerIO, FormatsByExtension)
+{
+    for (const char* e : {"aoa", "mcd", "c3d", "trc", "bvh", "C3D", ""})
+    {
+        std::unique_ptr<ZVyxReaderMotionBase> reader(CreateMarkerReader(mManager, e));
+        std::unique_ptr<ZVyxWriterMotionBase> writer(CreateMarkerWriter(mManager, e));
+        const std::string ext(e);
+        const bool known = ext == "aoa" || ext == "mcd" || ext == "c3d" || ext == "trc";
+        EXPECT_EQ(reader != nullptr, known) << e;
+        EXPECT_EQ(writer != nullptr, known) << e;
+        if (known) {
+            EXPECT_STRCASEEQ(reader->GetKindName(), e);
         }
     }
 }

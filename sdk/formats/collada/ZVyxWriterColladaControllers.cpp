@@ -52,66 +52,86 @@ bool ZColladaBuilder::WriteSkinController(ZVyxMesh* mesh, const DaeText& base)
     DaeAddNameSource(skin, jointsId.c_str(), jointNames, "name");
     DaeAddMatrixSource(skin, matricesId.c_str(), inverseBinds.Data(), inverseBinds.GetCount());
 
-    // Influences per control point, joints in list order, each link's last weight for a point.
+    // Influences per control point, joints in list order, each link's last weight for a point:
+    // counted first, then placed straight into their point's run.
     const int pointCount = mesh->GetControlPointCount();
-    ZDynamicArrayTemplate<int> stamp, position, counts;
-    if (stamp.SetCount(pointCount) < 0 || position.SetCount(pointCount) < 0 || counts.SetCount(pointCount) < 0)
-        return false;
+    const int jointCount = joints.GetCount();
+    ZHookBuffer<int> stamp = ZMakeHookBuffer<int>(pointCount), last = ZMakeHookBuffer<int>(pointCount);
+    ZHookBuffer<long long> start = ZMakeHookBuffer<long long>(static_cast<size_t>(pointCount) + 1);
+    if (!stamp || !last || !start) return false;
     for (int j = 0; j < pointCount; ++j)
+    {
         stamp[j] = -1;
+        start[j + 1] = 0;
+    }
+    start[0] = 0;
+    auto valid = [pointCount](const int* indices, const double* weights, int k) {
+        return weights && indices[k] >= 0 && indices[k] < pointCount;
+    };
+    for (int l = 0; l < jointCount; ++l)
+    {
+        const int* indices = joints[l]->GetControlPointIndices();
+        const double* weights = joints[l]->GetControlPointWeights();
+        for (int k = 0; k < joints[l]->GetControlPointIndicesCount(); ++k)
+            if (valid(indices, weights, k) && stamp[indices[k]] != l)
+            {
+                stamp[indices[k]] = l;
+                ++start[indices[k] + 1];
+            }
+    }
+    for (int j = 0; j < pointCount; ++j)
+        start[j + 1] += start[j];
+    const long long total = start[pointCount];
     struct Influence
     {
-        int point, joint;
+        int joint;
         double weight;
     };
-    ZDynamicArrayTemplate<Influence> influences;
-    for (int l = 0; l < joints.GetCount(); ++l)
+    ZHookBuffer<Influence> influences = ZMakeHookBuffer<Influence>(static_cast<size_t>(total));
+    ZHookBuffer<long long> next = ZMakeHookBuffer<long long>(pointCount);
+    if (!influences || !next || total > 0x3ffffffe) return false;
+    for (int j = 0; j < pointCount; ++j)
+    {
+        next[j] = start[j];
+        stamp[j] = -1;
+    }
+    for (int l = 0; l < jointCount; ++l)
     {
         const int n = joints[l]->GetControlPointIndicesCount();
         const int* indices = joints[l]->GetControlPointIndices();
         const double* weights = joints[l]->GetControlPointWeights();
-        if (!indices || !weights) continue;
+        for (int k = 0; k < n; ++k)
+            if (valid(indices, weights, k))
+            {
+                stamp[indices[k]] = l;
+                last[indices[k]] = k; // a point listed twice takes its later weight
+            }
         for (int k = 0; k < n; ++k)
         {
+            if (!valid(indices, weights, k) || stamp[indices[k]] != l) continue;
             const int p = indices[k];
-            if (p < 0 || p >= pointCount) continue;
-            if (stamp[p] != l) ++counts[p];
-            stamp[p] = l;
-            position[p] = k; // a point listed twice takes its later weight
-        }
-        for (int k = 0; k < n; ++k)
-        {
-            const int p = indices[k];
-            if (p < 0 || p >= pointCount || stamp[p] != l) continue;
-            stamp[p] = -2 - l; // emitted
-            influences.Add(Influence{p, l, weights[position[p]]});
+            stamp[p] = -2 - l; // placed
+            influences[next[p]++] = Influence{l, weights[last[p]]};
         }
     }
-    // Sort the influences by point, keeping the joint order within a point.
-    ZDynamicArrayTemplate<int> start;
-    if (start.SetCount(pointCount + 1) < 0) return false;
-    start[0] = 0;
-    for (int j = 0; j < pointCount; ++j)
-        start[j + 1] = start[j] + counts[j];
-    ZDynamicArrayTemplate<Influence> sorted;
-    if (sorted.SetCount(influences.GetCount()) < 0) return false;
-    for (const Influence& influence : influences)
-        sorted[start[influence.point]++] = influence;
 
     ZDynamicArrayTemplate<double> weights;
+    if (weights.SetCapacity(static_cast<int>(total) + 1) < total + 1) return false;
     weights.Add(1.0);
     DaeText vcount, v;
-    for (int j = 0, next = 0; j < pointCount; ++j)
+    vcount.reserve(static_cast<size_t>(pointCount) * 3);
+    v.reserve(static_cast<size_t>(total) * 12);
+    for (int j = 0; j < pointCount; ++j)
     {
         if (j) vcount += ' ';
-        DaeAppendInt(vcount, counts[j]);
-        for (int c = 0; c < counts[j]; ++c, ++next)
+        DaeAppendInt(vcount, start[j + 1] - start[j]);
+        for (long long c = start[j]; c < start[j + 1]; ++c)
         {
             if (!v.empty()) v += ' ';
-            DaeAppendInt(v, sorted[next].joint);
+            DaeAppendInt(v, influences[c].joint);
             v += ' ';
             DaeAppendInt(v, weights.GetCount());
-            weights.Add(sorted[next].weight);
+            weights.Add(influences[c].weight);
         }
     }
     DaeAddNamedFloatSource(skin, weightsId.c_str(), nullptr, 0, weights.Data(), weights.GetCount());

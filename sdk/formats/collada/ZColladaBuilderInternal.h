@@ -88,6 +88,8 @@ private:
         eLibraryCount
     };
     xmlNode* Library(ELibrary which);
+    // A detached geometry, camera or light of the object named base: id base-lib, name baseMesh.
+    xmlNode* NewLibraryItem(const char* element, const DaeText& base);
     void Log(const DaeText& text);
     void Warn(const char* what, ZVyxNode* node);
 
@@ -110,6 +112,7 @@ private:
                            const ZDynamicArrayTemplate<int>* group, int which); // null: every polygon
 
     // Skin and morph controllers; the morph targets' nodes are added to the visual scene.
+    xmlNode* AddController(const DaeText& id, const char* kind, const DaeText& base);
     bool WriteSkinController(ZVyxMesh* mesh, const DaeText& base);
     bool WriteMorphController(ZVyxMesh* mesh, const DaeText& base);
     bool WriteMorphTarget(ZVyxMesh* mesh, ZVyxShape* shape, const DaeText& shapeBase);

@@ -12,13 +12,20 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
+// The controller's deformer element ("skin" or "morph") over the mesh's geometry.
+xmlNode* ZColladaBuilder::AddController(const DaeText& id, const char* kind, const DaeText& base)
+{
+    xmlNode* controller = DaeAddChild(Library(eControllers), "controller");
+    DaeSetAttribute(controller, "id", id.c_str());
+    xmlNode* deformer = DaeAddChild(controller, kind);
+    DaeSetAttribute(deformer, "source", ("#" + base + "-lib").c_str());
+    return deformer;
+}
+
 bool ZColladaBuilder::WriteSkinController(ZVyxMesh* mesh, const DaeText& base)
 {
     const DaeText id = base + "Controller";
-    xmlNode* controller = DaeAddChild(Library(eControllers), "controller");
-    DaeSetAttribute(controller, "id", id.c_str());
-    xmlNode* skin = DaeAddChild(controller, "skin");
-    DaeSetAttribute(skin, "source", ("#" + base + "-lib").c_str());
+    xmlNode* skin = AddController(id, "skin", base);
     ZVyxLink* first = mesh->GetLink(0);
     DaeAddChild(skin, "bind_shape_matrix", DaeMatrixToText(first ? first->GetTransformMatrix() : ZgeAffineMatrix()).c_str());
 
@@ -149,10 +156,7 @@ bool ZColladaBuilder::WriteSkinController(ZVyxMesh* mesh, const DaeText& base)
 bool ZColladaBuilder::WriteMorphController(ZVyxMesh* mesh, const DaeText& base)
 {
     const DaeText id = base + "-lib-morph";
-    xmlNode* controller = DaeAddChild(Library(eControllers), "controller");
-    DaeSetAttribute(controller, "id", id.c_str());
-    xmlNode* morph = DaeAddChild(controller, "morph");
-    DaeSetAttribute(morph, "source", ("#" + base + "-lib").c_str());
+    xmlNode* morph = AddController(id, "morph", base);
     DaeSetAttribute(morph, "method", "RELATIVE");
     ZStringList targets;
     ZDynamicArrayTemplate<double> weights;
@@ -177,9 +181,7 @@ bool ZColladaBuilder::WriteMorphTarget(ZVyxMesh* mesh, ZVyxShape* shape, const D
 {
     // The base mesh with the shape's points (and its normals where they match the base's),
     // built in the document only.
-    xmlNode* geometry = DaeAddChild(Library(eGeometries), "geometry");
-    DaeSetAttribute(geometry, "id", (shapeBase + "-lib").c_str());
-    DaeSetAttribute(geometry, "name", (shapeBase + "Mesh").c_str());
+    xmlNode* geometry = xmlAddChild(Library(eGeometries), NewLibraryItem("geometry", shapeBase));
     xmlNode* meshElement = DaeAddChild(geometry, "mesh");
     if (!meshElement) return false;
     if (!WriteMeshSources(meshElement, mesh, shapeBase, shape) || !WritePolygons(meshElement, mesh, shapeBase, "", nullptr, 0))

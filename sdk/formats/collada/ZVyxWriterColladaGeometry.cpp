@@ -102,10 +102,8 @@ DaeText ZColladaBuilder::ImageUri(const char* fileName)
 xmlNode* ZColladaBuilder::WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringList& symbols)
 {
     const DaeText& base = mNames.Of(node, nullptr);
-    xmlNode* geometry = DaeNewElement("geometry");
+    xmlNode* geometry = NewLibraryItem("geometry", base);
     if (!geometry) return nullptr;
-    DaeSetAttribute(geometry, "id", (base + "-lib").c_str());
-    DaeSetAttribute(geometry, "name", (base + "Mesh").c_str());
     xmlNode* meshElement = DaeAddChild(geometry, "mesh");
     if (!meshElement || !WriteMeshContent(meshElement, mesh, base, symbols) || !WriteTextures(mesh) ||
         (mesh->GetLinkCount() > 0 && !WriteSkinController(mesh, base)) ||

@@ -18,20 +18,9 @@ protected:
     // A cube of 8 points and 6 quadrilaterals on a new node.
     ZVyxMesh* AddCube(const char* name)
     {
-        ZVyxMesh* mesh = mManager->CreateMesh();
-        mesh->InitControlPoints(8);
-        for (int i = 0; i < 8; ++i)
-            mesh->GetControlPoints()[i] = ZgeTVector(i & 1, (i >> 1) & 1, (i >> 2) & 1, 0);
-        static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
-                                          {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        for (const auto& face : kFaces)
-        {
-            mesh->BeginPolygon();
-            for (int v : face) mesh->AddPolygon(v);
-            mesh->EndPolygon();
-        }
-        AddNode(name)->SetNodeAttribute(mesh);
-        return mesh;
+        std::vector<ZgeTVector> points;
+        for (int i = 0; i < 8; ++i) points.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1, 0);
+        return AddMesh(name, points, {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}});
     }
     // UVs by polygon vertex through an index: corner q takes UV q % 4.
     static void AddUVs(ZVyxMesh* mesh, int layerIndex, const char* name)

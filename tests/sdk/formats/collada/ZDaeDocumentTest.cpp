@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -88,6 +90,16 @@ TEST(DaeNumbers, FixedFormWithoutANegativeZero)
     } cases[] = {{0.0, "0.000000"}, {-0.0, "0.000000"}, {-4e-7, "0.000000"}, {-6e-7, "-0.000001"},
                  {1.4994708994708995, "1.499471"}, {-2.5, "-2.500000"}, {1e20, "100000000000000000000.000000"}};
     for (const auto& c : cases) EXPECT_EQ(DaeDoubleText(c.value), c.text) << c.value;
+}
+
+TEST(DaeNumbers, PointWhateverTheLocale)
+{
+    const std::string saved = setlocale(LC_NUMERIC, nullptr);
+    if (!setlocale(LC_NUMERIC, "de_DE.UTF-8") && !setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const DaeText text = DaeDoubleText(2.5);
+    setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(text, "2.500000");
 }
 
 TEST(DaeMatrix, IsTransposedBothWays)

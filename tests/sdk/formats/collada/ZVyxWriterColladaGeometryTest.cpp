@@ -1,3 +1,4 @@
+#include "sdk/fcurve/ZFCurve.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxMaterial.h"
@@ -60,6 +61,7 @@ TEST_F(ColladaGeometry, PolygonsByMaterialWithTextures)
     box->SetOpacity(0.25);
     box->SetShininess(0.5);
     ZVyxMaterial* plain = mManager->CreateMaterial("Plain");
+    plain->GetDefaultTakeNode()->GetShininess()->SetValue(200.0f); // kept within 128
     ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetOrCreateMaterials();
     materials->SetMappingMode(eBY_POLYGON);
     materials->SetReferenceMode(eINDEX_TO_DIRECT);
@@ -84,6 +86,7 @@ TEST_F(ColladaGeometry, PolygonsByMaterialWithTextures)
     EXPECT_EQ(Texts("//c:instance_material/@symbol"), (std::vector<std::string>{"Box_1", "Plain"}));
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:transparency/c:float"), "0.750000");
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:shininess/c:float"), "64.000000");
+    EXPECT_EQ(Text("//c:effect[@id='Plain-fx']//c:shininess/c:float"), "128.000000");
     EXPECT_EQ(Text("//c:image/@id"), "wood_grain-image");
     EXPECT_EQ(Text("//c:image/c:init_from"), "file:///C:/maps/wood.tif");
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:diffuse/c:texture/@texcoord"), "UV0");

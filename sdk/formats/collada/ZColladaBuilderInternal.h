@@ -149,5 +149,9 @@ private:
     ZColladaNames mNames;
     xmlNode* mLibraries[eLibraryCount] = {};
     ZStringList mMorphTargetNodes;
+    // The materials and texture materials already in the library (looked up once per polygon).
+    std::unordered_set<const void*, std::hash<const void*>, std::equal_to<const void*>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<const void*>>
+        mWrittenMaterials;
 };
 } // namespace vyxplugins_200602

@@ -278,7 +278,7 @@ xmlNode* ZColladaBuilder::WritePolygons(xmlNode* meshElement, ZVyxMesh* mesh, co
 const DaeText& ZColladaBuilder::WriteMaterialId(ZVyxMaterial* material)
 {
     const DaeText& id = mNames.Of(material, material->GetNameWithoutPrefix().Buffer());
-    if (!DaeFindChildById(mLibraries[eMaterials], id.c_str()))
+    if (mWrittenMaterials.insert(material).second)
     {
         ZColladaLook look;
         ZgeRGBVector color;
@@ -302,7 +302,7 @@ DaeText ZColladaBuilder::TextureMaterialId(ZVyxTexture* texture)
 {
     // A texture shown without a material of its own gets one in the document only.
     const DaeText id = mNames.Of(texture, texture->GetNameWithoutPrefix().Buffer()) + "-DIFFUSE-Material";
-    if (!DaeFindChildById(mLibraries[eMaterials], id.c_str())) WriteMaterial(id, ZColladaLook());
+    if (mWrittenMaterials.insert(texture).second) WriteMaterial(id, ZColladaLook());
     return id;
 }
 

@@ -18,6 +18,7 @@ class ZVyxMaterial;
 class ZVyxTexture;
 class ZVyxTakeNode;
 class ZVyxShape;
+class ZVyxCamera;
 }
 namespace vyxplugins_200602_ZFCurve
 {
@@ -138,7 +139,7 @@ private:
     int WriteNodeAnimation(ZVyxNode* node, xmlNode* animation, const DaeText& base);
     void WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTemplate<xmlNode*>& pending, const DaeText& base,
                              vyxplugins_200602_ZFCurve::ZFCurve* curve, const char* channel, const char* component,
-                             ECurveTarget target, double scale);
+                             ECurveTarget target, double scale, const ZVyxCamera* lens);
 
     // Cameras and lights.
     xmlNode* WriteCamera(ZVyxNode* node);

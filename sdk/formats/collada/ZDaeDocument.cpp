@@ -60,6 +60,17 @@ template <class T, class Read> int ParseArray(const char* text, ZDynamicArrayTem
 
 void DaeAppendDouble(DaeText& text, double value)
 {
+    // The schema's spellings of the values without digits.
+    if (std::isnan(value))
+    {
+        text += "NaN";
+        return;
+    }
+    if (std::isinf(value))
+    {
+        text += value > 0 ? "INF" : "-INF";
+        return;
+    }
     char buffer[400];
     // to_chars is locale-independent; fixed with precision 6 is the "%f" form.
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);

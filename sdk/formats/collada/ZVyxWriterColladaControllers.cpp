@@ -163,10 +163,11 @@ bool ZColladaBuilder::WriteMorphController(ZVyxMesh* mesh, const DaeText& base)
     for (int s = 0; s < mesh->GetShapeCount(); ++s)
     {
         ZVyxShape* shape = mesh->GetShape(s);
+        if (!shape) continue;
         const DaeText& shapeBase = mNames.Of(shape, mesh->GetShapeName(s));
         targets.Add((shapeBase + "-lib").c_str());
         weights.Add(mesh->GetDefaultShapeChannel(s));
-        if (shape && !WriteMorphTarget(mesh, shape, shapeBase)) return false;
+        if (!WriteMorphTarget(mesh, shape, shapeBase)) return false;
     }
     DaeAddNameSource(morph, (id + "-targets").c_str(), targets, "name");
     const char* const weightName[] = {"WEIGHT"};

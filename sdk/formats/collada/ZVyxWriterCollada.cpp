@@ -128,10 +128,10 @@ bool ZVyxWriterCollada::FileCreate(const char* fileName)
     std::string folder(fileName);
     const size_t slash = folder.find_last_of('/');
     if (slash != std::string::npos && slash > 0) vyxplatform::MakeFolderPath(folder.substr(0, slash));
-    mFile = new vyxplatform::AtomicFileWriter();
+    mFile = ZNew<vyxplatform::AtomicFileWriter>();
     if (!mFile || !mFile->Begin(fileName))
     {
-        delete mFile;
+        ZDelete(mFile);
         mFile = nullptr;
         mStatus.SetErrorCode(eFileNotOpened);
         return false;
@@ -145,7 +145,7 @@ bool ZVyxWriterCollada::FileClose()
     if (!mFile) return true;
     // A file that no Write completed is dropped: the target keeps what it held.
     mFile->Abort();
-    delete mFile;
+    ZDelete(mFile);
     mFile = nullptr;
     mPath = "";
     return true;
@@ -173,7 +173,7 @@ bool ZVyxWriterCollada::SaveDocument(xmlDoc* doc)
     const bool written = out && xmlSaveFormatFileTo(out, doc, "utf-8", 1) >= 0;
     const bool committed = written && mFile->Commit();
     if (!committed) mFile->Abort();
-    delete mFile;
+    ZDelete(mFile);
     mFile = nullptr;
     mPath = "";
     if (!committed) mStatus.SetErrorCode(eOutOfDiskSpace);

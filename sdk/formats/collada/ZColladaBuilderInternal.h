@@ -18,6 +18,7 @@ class ZVyxMaterial;
 class ZVyxTexture;
 class ZVyxTakeNode;
 class ZVyxShape;
+class ZVyxCamera;
 }
 namespace vyxplugins_200602_ZFCurve
 {
@@ -88,6 +89,8 @@ private:
         eLibraryCount
     };
     xmlNode* Library(ELibrary which);
+    // A detached geometry, camera or light of the object named base: id base-lib, name baseMesh.
+    xmlNode* NewLibraryItem(const char* element, const DaeText& base);
     void Log(const DaeText& text);
     void Warn(const char* what, ZVyxNode* node);
 
@@ -110,6 +113,7 @@ private:
                            const ZDynamicArrayTemplate<int>* group, int which); // null: every polygon
 
     // Skin and morph controllers; the morph targets' nodes are added to the visual scene.
+    xmlNode* AddController(const DaeText& id, const char* kind, const DaeText& base);
     bool WriteSkinController(ZVyxMesh* mesh, const DaeText& base);
     bool WriteMorphController(ZVyxMesh* mesh, const DaeText& base);
     bool WriteMorphTarget(ZVyxMesh* mesh, ZVyxShape* shape, const DaeText& shapeBase);
@@ -135,7 +139,7 @@ private:
     int WriteNodeAnimation(ZVyxNode* node, xmlNode* animation, const DaeText& base);
     void WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTemplate<xmlNode*>& pending, const DaeText& base,
                              vyxplugins_200602_ZFCurve::ZFCurve* curve, const char* channel, const char* component,
-                             ECurveTarget target, double scale);
+                             ECurveTarget target, double scale, const ZVyxCamera* lens);
 
     // Cameras and lights.
     xmlNode* WriteCamera(ZVyxNode* node);
@@ -146,5 +150,9 @@ private:
     ZColladaNames mNames;
     xmlNode* mLibraries[eLibraryCount] = {};
     ZStringList mMorphTargetNodes;
+    // The materials and texture materials already in the library (looked up once per polygon).
+    std::unordered_set<const void*, std::hash<const void*>, std::equal_to<const void*>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<const void*>>
+        mWrittenMaterials;
 };
 } // namespace vyxplugins_200602

@@ -60,6 +60,17 @@ template <class T, class Read> int ParseArray(const char* text, ZDynamicArrayTem
 
 void DaeAppendDouble(DaeText& text, double value)
 {
+    // The schema's spellings of the values without digits.
+    if (std::isnan(value))
+    {
+        text += "NaN";
+        return;
+    }
+    if (std::isinf(value))
+    {
+        text += value > 0 ? "INF" : "-INF";
+        return;
+    }
     char buffer[400];
     // to_chars is locale-independent; fixed with precision 6 is the "%f" form.
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
@@ -504,62 +515,45 @@ xmlNode* DaeAddNameArray(xmlNode* parent, const char* id, const ZStringList& nam
     return AddArray(parent, "Name_array", id, text, names.GetCount());
 }
 
-xmlNode* DaeAddVectorSource(xmlNode* parent, const char* id, const ZgeTVector* vectors, long long n)
+namespace
+{
+// A source of n items of 'stride' components each (the item's mData), one item a line.
+template <class T>
+xmlNode* AddItemSource(xmlNode* parent, const char* id, const T* items, long long n, int stride, bool leadingBreak,
+                       const char* const* names, const char* type)
 {
     SourceIds ids;
     xmlNode* source = StartSource(parent, id, ids);
     if (!source) return nullptr;
-    DaeText text = "\n";
-    text.reserve(static_cast<size_t>(n) * 30 + 2);
+    DaeText text = leadingBreak ? "\n" : "";
+    text.reserve(static_cast<size_t>(n) * stride * 10 + 2);
     for (long long i = 0; i < n; ++i)
-    {
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < stride; ++c)
         {
-            DaeAppendDouble(text, vectors[i][c]);
-            text += c < 2 ? ' ' : '\n';
+            DaeAppendDouble(text, items[i].mData[c]);
+            text += c + 1 < stride ? ' ' : '\n';
         }
-    }
+    return FinishSource(source, AddArray(source, "float_array", ids.array.c_str(), text, stride * n), ids, n, stride,
+                        names, stride, type);
+}
+} // namespace
+
+xmlNode* DaeAddVectorSource(xmlNode* parent, const char* id, const ZgeTVector* vectors, long long n)
+{
     static const char* const kNames[] = {"X", "Y", "Z"};
-    return FinishSource(source, AddArray(source, "float_array", ids.array.c_str(), text, 3 * n), ids, n, 3, kNames,
-                        3, "float");
+    return AddItemSource(parent, id, vectors, n, 3, true, kNames, "float");
 }
 
 xmlNode* DaeAddVector2Source(xmlNode* parent, const char* id, const ZgeVector2* vectors, long long n)
 {
-    SourceIds ids;
-    xmlNode* source = StartSource(parent, id, ids);
-    if (!source) return nullptr;
-    DaeText text = "\n";
-    text.reserve(static_cast<size_t>(n) * 20 + 2);
-    for (long long i = 0; i < n; ++i)
-    {
-        DaeAppendDouble(text, vectors[i].mData[0]);
-        text += ' ';
-        DaeAppendDouble(text, vectors[i].mData[1]);
-        text += '\n';
-    }
     static const char* const kNames[] = {"S", "T"};
-    return FinishSource(source, AddArray(source, "float_array", ids.array.c_str(), text, 2 * n), ids, n, 2, kNames,
-                        2, "float");
+    return AddItemSource(parent, id, vectors, n, 2, true, kNames, "float");
 }
 
 xmlNode* DaeAddColorSource(xmlNode* parent, const char* id, const ZgeRGBAVector* colors, long long n)
 {
-    SourceIds ids;
-    xmlNode* source = StartSource(parent, id, ids);
-    if (!source) return nullptr;
-    DaeText text;
-    for (long long i = 0; i < n; ++i)
-    {
-        for (int c = 0; c < 4; ++c)
-        {
-            DaeAppendDouble(text, colors[i].mData[c]);
-            text += c < 3 ? ' ' : '\n';
-        }
-    }
     static const char* const kNames[] = {"R", "G", "B", "A"};
-    return FinishSource(source, AddArray(source, "float_array", ids.array.c_str(), text, 4 * n), ids, n, 4, kNames,
-                        4, "double");
+    return AddItemSource(parent, id, colors, n, 4, false, kNames, "double");
 }
 
 xmlNode* DaeAddNamedFloatSource(xmlNode* parent, const char* id, const char* const* names, int nameCount,

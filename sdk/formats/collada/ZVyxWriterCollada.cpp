@@ -128,10 +128,10 @@ bool ZVyxWriterCollada::FileCreate(const char* fileName)
     std::string folder(fileName);
     const size_t slash = folder.find_last_of('/');
     if (slash != std::string::npos && slash > 0) vyxplatform::MakeFolderPath(folder.substr(0, slash));
-    mFile = new vyxplatform::AtomicFileWriter();
+    mFile = ZNew<vyxplatform::AtomicFileWriter>();
     if (!mFile || !mFile->Begin(fileName))
     {
-        delete mFile;
+        ZDelete(mFile);
         mFile = nullptr;
         mStatus.SetErrorCode(eFileNotOpened);
         return false;
@@ -145,7 +145,7 @@ bool ZVyxWriterCollada::FileClose()
     if (!mFile) return true;
     // A file that no Write completed is dropped: the target keeps what it held.
     mFile->Abort();
-    delete mFile;
+    ZDelete(mFile);
     mFile = nullptr;
     mPath = "";
     return true;
@@ -161,17 +161,19 @@ ZStreamOptions* ZVyxWriterCollada::GetWriteOptions()
     return ZStreamOptionsCollada::Create();
 }
 
-bool ZVyxWriterCollada::SaveDocument(const char* bytes, size_t size)
+bool ZVyxWriterCollada::SaveDocument(xmlDoc* doc)
 {
     if (!mFile || !mFile->Stream())
     {
         mStatus.SetErrorCode(eFileNotOpened);
         return false;
     }
-    const bool written = std::fwrite(bytes, 1, size, mFile->Stream()) == size;
+    // Streamed into the replacement file; the output buffer leaves the stream open.
+    xmlOutputBuffer* out = xmlOutputBufferCreateFile(mFile->Stream(), nullptr);
+    const bool written = out && xmlSaveFormatFileTo(out, doc, "utf-8", 1) >= 0;
     const bool committed = written && mFile->Commit();
     if (!committed) mFile->Abort();
-    delete mFile;
+    ZDelete(mFile);
     mFile = nullptr;
     mPath = "";
     if (!committed) mStatus.SetErrorCode(eOutOfDiskSpace);
@@ -201,17 +203,8 @@ bool ZVyxWriterCollada::Write(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     xmlDocSetRootElement(doc, root);
-    xmlChar* bytes = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc, &bytes, &size, "utf-8", 1);
+    const bool saved = SaveDocument(doc);
     xmlFreeDoc(doc);
-    const bool saved = bytes && size > 0 && SaveDocument(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
-    if (!bytes || size <= 0)
-    {
-        FileClose();
-        mStatus.SetErrorCode(eUnidentifiedError);
-    }
-    xmlFree(bytes);
     return saved;
 }
 
@@ -241,8 +234,8 @@ xmlNode* ZColladaBuilder::Build(std::time_t now)
 {
     xmlNode* root = DaeNewElement("COLLADA");
     if (!root) return nullptr;
-    xmlNs* ns = xmlNewNs(root, reinterpret_cast<const xmlChar*>(kColladaNamespace), nullptr);
-    xmlSetNs(root, ns);
+    // The default namespace; the elements below, written without a prefix, are in it.
+    xmlSetNs(root, xmlNewNs(root, reinterpret_cast<const xmlChar*>(kColladaNamespace), nullptr));
     DaeSetAttribute(root, "version", "1.4.0");
     // Every node's id is taken before any other object's, so nodes keep their own names.
     ZVyxNode* sceneRoot = mScene->GetRootNode();
@@ -281,17 +274,6 @@ xmlNode* ZColladaBuilder::Build(std::time_t now)
         previous = xmlAddNextSibling(previous, library);
         library = nullptr;
     }
-    // Every element takes the root's namespace.
-    pending.Clear();
-    ZDynamicArrayTemplate<xmlNode*> walk;
-    walk.Add(root);
-    for (int i = 0; i < walk.GetCount(); ++i)
-        for (xmlNode* child = walk[i]->children; child; child = child->next)
-            if (child->type == XML_ELEMENT_NODE)
-            {
-                xmlSetNs(child, ns);
-                walk.Add(child);
-            }
     return root;
 }
 

@@ -7,6 +7,8 @@
 
 #include <ctime>
 
+typedef struct _xmlDoc xmlDoc;
+
 namespace vyxplatform
 {
 class AtomicFileWriter;
@@ -42,7 +44,7 @@ public:
     ZMessageLog& GetLog() { return *mLog; }
 
 private:
-    bool SaveDocument(const char* bytes, size_t size);
+    bool SaveDocument(xmlDoc* doc);
 
     vyxplatform::AtomicFileWriter* mFile = nullptr;
     ZString mPath;

@@ -3,6 +3,7 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZColladaBuilderInternal.h"
 #include "sdk/io/ZMessageLog.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 
@@ -54,9 +55,10 @@ int ZColladaBuilder::WriteNodeAnimation(ZVyxNode* node, xmlNode* animation, cons
     ZVyxTakeNode* take = node->GetCurrentTakeNode();
     int written = 0;
     ZDynamicArrayTemplate<xmlNode*> pending; // sampler and channel of each curve
+    const ZVyxCamera* lens = nullptr; // set for a focal length written as a field of view
     auto write = [&](ZFCurve* curve, const char* channel, const char* component, ECurveTarget target, double scale) {
         if (!Written(curve)) return false;
-        WriteAnimationCurve(animation, pending, base, curve, channel, component, target, scale);
+        WriteAnimationCurve(animation, pending, base, curve, channel, component, target, scale, lens);
         ++written;
         return true;
     };
@@ -88,8 +90,13 @@ int ZColladaBuilder::WriteNodeAnimation(ZVyxNode* node, xmlNode* animation, cons
     {
         write(take->GetFieldOfViewX(), "xfov", "", eAttributeTarget, 1.0);
         // One channel drives "yfov": two would write one set of ids twice.
-        if (!write(take->GetFieldOfView(), "yfov", "", eAttributeTarget, 1.0))
-            write(take->GetFieldOfViewY(), "yfov", "", eAttributeTarget, 1.0);
+        if (!write(take->GetFieldOfView(), "yfov", "", eAttributeTarget, 1.0) &&
+            !write(take->GetFieldOfViewY(), "yfov", "", eAttributeTarget, 1.0) && Written(take->GetFocalLength()))
+        {
+            lens = node->GetCamera();
+            Log("Warning: Camera Focal Length converted to Field Of View");
+            write(take->GetFocalLength(), "yfov", "", eAttributeTarget, 1.0);
+        }
     }
     else if (type == ZVyxNodeAttribute::eMESH)
     {
@@ -106,7 +113,8 @@ int ZColladaBuilder::WriteNodeAnimation(ZVyxNode* node, xmlNode* animation, cons
 
 void ZColladaBuilder::WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTemplate<xmlNode*>& pending,
                                           const DaeText& base, ZFCurve* curve, const char* channel,
-                                          const char* component, ECurveTarget target, double scale)
+                                          const char* component, ECurveTarget target, double scale,
+                                          const ZVyxCamera* lens)
 {
     const DaeText owner = target == eNodeTarget ? base : base + "-lib";
     const DaeText stem = owner + "-" + channel + "-animation";
@@ -116,14 +124,20 @@ void ZColladaBuilder::WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTempl
     ZStringList interpolations;
     for (int i = 0; i < n; ++i)
         times[i] = curve->KeyGetTime(i).GetSeconds();
+    // A tangent is the rise over its handle; a focal length maps its value and the handle's end
+    // through the lens to a field of view.
+    auto map = [lens, scale](double v) { return lens ? lens->ComputeFieldOfView(v) : v * scale; };
     for (int i = 0; i < n; ++i)
     {
-        values[i] = curve->KeyGetValue(i) * scale;
+        const double v = curve->KeyGetValue(i);
+        values[i] = map(v);
         in[i] = i == 0 ? 0.0
-                       : curve->KeyGetLeftDerivative(i) * (times[i] - times[i - 1]) * curve->KeyGetLeftWeight(i) * scale;
-        out[i] = i == n - 1
-                     ? 0.0
-                     : curve->KeyGetRightDerivative(i) * (times[i + 1] - times[i]) * curve->KeyGetRightWeight(i) * scale;
+                       : values[i] - map(v - curve->KeyGetLeftDerivative(i) * (times[i] - times[i - 1]) *
+                                                 curve->KeyGetLeftWeight(i));
+        out[i] = i == n - 1 ? 0.0
+                            : map(v + curve->KeyGetRightDerivative(i) * (times[i + 1] - times[i]) *
+                                          curve->KeyGetRightWeight(i)) -
+                                  values[i];
         interpolations.Add(InterpolationName(curve->KeyGetInterpolation(i)));
     }
     const char* const timeName[] = {"TIME"};

@@ -11,6 +11,14 @@
 
 namespace vyxplugins_200602
 {
+xmlNode* ZColladaBuilder::NewLibraryItem(const char* element, const DaeText& base)
+{
+    xmlNode* item = DaeNewElement(element);
+    DaeSetAttribute(item, "id", (base + "-lib").c_str());
+    DaeSetAttribute(item, "name", (base + "Mesh").c_str());
+    return item;
+}
+
 double ZColladaBuilder::InchesToCentimeters(double inches)
 {
     // 2.54 taken in single precision, rounded down to five decimals.
@@ -25,11 +33,8 @@ xmlNode* ZColladaBuilder::WriteCamera(ZVyxNode* node)
         Log(DaeText("ERROR: Could not get camera for node ") + node->GetName());
         return nullptr;
     }
-    const DaeText& base = mNames.Of(node, nullptr);
-    xmlNode* element = DaeNewElement("camera");
+    xmlNode* element = NewLibraryItem("camera", mNames.Of(node, nullptr));
     if (!element) return nullptr;
-    DaeSetAttribute(element, "id", (base + "-lib").c_str());
-    DaeSetAttribute(element, "name", (base + "Mesh").c_str());
     xmlNode* optics = DaeAddChild(element, "optics");
     const bool orthographic = camera->GetCameraProjectionType() == 1;
     xmlNode* projection = DaeAddChild(DaeAddChild(optics, "technique_common"), orthographic ? "orthographic" : "perspective");
@@ -69,11 +74,8 @@ xmlNode* ZColladaBuilder::WriteLight(ZVyxNode* node)
         Log("ERROR: Unknown light type: " + DaeIntText(type));
         return nullptr;
     }
-    const DaeText& base = mNames.Of(node, nullptr);
-    xmlNode* element = DaeNewElement("light");
+    xmlNode* element = NewLibraryItem("light", mNames.Of(node, nullptr));
     if (!element) return nullptr;
-    DaeSetAttribute(element, "id", (base + "-lib").c_str());
-    DaeSetAttribute(element, "name", (base + "Mesh").c_str());
     xmlNode* kind = DaeAddChild(DaeAddChild(element, "technique_common"), kTypes[type]);
     ZVyxColor color;
     light->GetDefaultColor(color);

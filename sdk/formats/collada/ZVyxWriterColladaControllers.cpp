@@ -12,13 +12,20 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
+// The controller's deformer element ("skin" or "morph") over the mesh's geometry.
+xmlNode* ZColladaBuilder::AddController(const DaeText& id, const char* kind, const DaeText& base)
+{
+    xmlNode* controller = DaeAddChild(Library(eControllers), "controller");
+    DaeSetAttribute(controller, "id", id.c_str());
+    xmlNode* deformer = DaeAddChild(controller, kind);
+    DaeSetAttribute(deformer, "source", ("#" + base + "-lib").c_str());
+    return deformer;
+}
+
 bool ZColladaBuilder::WriteSkinController(ZVyxMesh* mesh, const DaeText& base)
 {
     const DaeText id = base + "Controller";
-    xmlNode* controller = DaeAddChild(Library(eControllers), "controller");
-    DaeSetAttribute(controller, "id", id.c_str());
-    xmlNode* skin = DaeAddChild(controller, "skin");
-    DaeSetAttribute(skin, "source", ("#" + base + "-lib").c_str());
+    xmlNode* skin = AddController(id, "skin", base);
     ZVyxLink* first = mesh->GetLink(0);
     DaeAddChild(skin, "bind_shape_matrix", DaeMatrixToText(first ? first->GetTransformMatrix() : ZgeAffineMatrix()).c_str());
 
@@ -52,66 +59,86 @@ bool ZColladaBuilder::WriteSkinController(ZVyxMesh* mesh, const DaeText& base)
     DaeAddNameSource(skin, jointsId.c_str(), jointNames, "name");
     DaeAddMatrixSource(skin, matricesId.c_str(), inverseBinds.Data(), inverseBinds.GetCount());
 
-    // Influences per control point, joints in list order, each link's last weight for a point.
+    // Influences per control point, joints in list order, each link's last weight for a point:
+    // counted first, then placed straight into their point's run.
     const int pointCount = mesh->GetControlPointCount();
-    ZDynamicArrayTemplate<int> stamp, position, counts;
-    if (stamp.SetCount(pointCount) < 0 || position.SetCount(pointCount) < 0 || counts.SetCount(pointCount) < 0)
-        return false;
+    const int jointCount = joints.GetCount();
+    ZHookBuffer<int> stamp = ZMakeHookBuffer<int>(pointCount), last = ZMakeHookBuffer<int>(pointCount);
+    ZHookBuffer<long long> start = ZMakeHookBuffer<long long>(static_cast<size_t>(pointCount) + 1);
+    if (!stamp || !last || !start) return false;
     for (int j = 0; j < pointCount; ++j)
+    {
         stamp[j] = -1;
+        start[j + 1] = 0;
+    }
+    start[0] = 0;
+    auto valid = [pointCount](const int* indices, const double* weights, int k) {
+        return weights && indices[k] >= 0 && indices[k] < pointCount;
+    };
+    for (int l = 0; l < jointCount; ++l)
+    {
+        const int* indices = joints[l]->GetControlPointIndices();
+        const double* weights = joints[l]->GetControlPointWeights();
+        for (int k = 0; k < joints[l]->GetControlPointIndicesCount(); ++k)
+            if (valid(indices, weights, k) && stamp[indices[k]] != l)
+            {
+                stamp[indices[k]] = l;
+                ++start[indices[k] + 1];
+            }
+    }
+    for (int j = 0; j < pointCount; ++j)
+        start[j + 1] += start[j];
+    const long long total = start[pointCount];
     struct Influence
     {
-        int point, joint;
+        int joint;
         double weight;
     };
-    ZDynamicArrayTemplate<Influence> influences;
-    for (int l = 0; l < joints.GetCount(); ++l)
+    ZHookBuffer<Influence> influences = ZMakeHookBuffer<Influence>(static_cast<size_t>(total));
+    ZHookBuffer<long long> next = ZMakeHookBuffer<long long>(pointCount);
+    if (!influences || !next || total > 0x3ffffffe) return false;
+    for (int j = 0; j < pointCount; ++j)
+    {
+        next[j] = start[j];
+        stamp[j] = -1;
+    }
+    for (int l = 0; l < jointCount; ++l)
     {
         const int n = joints[l]->GetControlPointIndicesCount();
         const int* indices = joints[l]->GetControlPointIndices();
         const double* weights = joints[l]->GetControlPointWeights();
-        if (!indices || !weights) continue;
+        for (int k = 0; k < n; ++k)
+            if (valid(indices, weights, k))
+            {
+                stamp[indices[k]] = l;
+                last[indices[k]] = k; // a point listed twice takes its later weight
+            }
         for (int k = 0; k < n; ++k)
         {
+            if (!valid(indices, weights, k) || stamp[indices[k]] != l) continue;
             const int p = indices[k];
-            if (p < 0 || p >= pointCount) continue;
-            if (stamp[p] != l) ++counts[p];
-            stamp[p] = l;
-            position[p] = k; // a point listed twice takes its later weight
-        }
-        for (int k = 0; k < n; ++k)
-        {
-            const int p = indices[k];
-            if (p < 0 || p >= pointCount || stamp[p] != l) continue;
-            stamp[p] = -2 - l; // emitted
-            influences.Add(Influence{p, l, weights[position[p]]});
+            stamp[p] = -2 - l; // placed
+            influences[next[p]++] = Influence{l, weights[last[p]]};
         }
     }
-    // Sort the influences by point, keeping the joint order within a point.
-    ZDynamicArrayTemplate<int> start;
-    if (start.SetCount(pointCount + 1) < 0) return false;
-    start[0] = 0;
-    for (int j = 0; j < pointCount; ++j)
-        start[j + 1] = start[j] + counts[j];
-    ZDynamicArrayTemplate<Influence> sorted;
-    if (sorted.SetCount(influences.GetCount()) < 0) return false;
-    for (const Influence& influence : influences)
-        sorted[start[influence.point]++] = influence;
 
     ZDynamicArrayTemplate<double> weights;
+    if (weights.SetCapacity(static_cast<int>(total) + 1) < total + 1) return false;
     weights.Add(1.0);
     DaeText vcount, v;
-    for (int j = 0, next = 0; j < pointCount; ++j)
+    vcount.reserve(static_cast<size_t>(pointCount) * 3);
+    v.reserve(static_cast<size_t>(total) * 12);
+    for (int j = 0; j < pointCount; ++j)
     {
         if (j) vcount += ' ';
-        DaeAppendInt(vcount, counts[j]);
-        for (int c = 0; c < counts[j]; ++c, ++next)
+        DaeAppendInt(vcount, start[j + 1] - start[j]);
+        for (long long c = start[j]; c < start[j + 1]; ++c)
         {
             if (!v.empty()) v += ' ';
-            DaeAppendInt(v, sorted[next].joint);
+            DaeAppendInt(v, influences[c].joint);
             v += ' ';
             DaeAppendInt(v, weights.GetCount());
-            weights.Add(sorted[next].weight);
+            weights.Add(influences[c].weight);
         }
     }
     DaeAddNamedFloatSource(skin, weightsId.c_str(), nullptr, 0, weights.Data(), weights.GetCount());
@@ -129,20 +156,18 @@ bool ZColladaBuilder::WriteSkinController(ZVyxMesh* mesh, const DaeText& base)
 bool ZColladaBuilder::WriteMorphController(ZVyxMesh* mesh, const DaeText& base)
 {
     const DaeText id = base + "-lib-morph";
-    xmlNode* controller = DaeAddChild(Library(eControllers), "controller");
-    DaeSetAttribute(controller, "id", id.c_str());
-    xmlNode* morph = DaeAddChild(controller, "morph");
-    DaeSetAttribute(morph, "source", ("#" + base + "-lib").c_str());
+    xmlNode* morph = AddController(id, "morph", base);
     DaeSetAttribute(morph, "method", "RELATIVE");
     ZStringList targets;
     ZDynamicArrayTemplate<double> weights;
     for (int s = 0; s < mesh->GetShapeCount(); ++s)
     {
         ZVyxShape* shape = mesh->GetShape(s);
+        if (!shape) continue;
         const DaeText& shapeBase = mNames.Of(shape, mesh->GetShapeName(s));
         targets.Add((shapeBase + "-lib").c_str());
         weights.Add(mesh->GetDefaultShapeChannel(s));
-        if (shape && !WriteMorphTarget(mesh, shape, shapeBase)) return false;
+        if (!WriteMorphTarget(mesh, shape, shapeBase)) return false;
     }
     DaeAddNameSource(morph, (id + "-targets").c_str(), targets, "name");
     const char* const weightName[] = {"WEIGHT"};
@@ -157,9 +182,7 @@ bool ZColladaBuilder::WriteMorphTarget(ZVyxMesh* mesh, ZVyxShape* shape, const D
 {
     // The base mesh with the shape's points (and its normals where they match the base's),
     // built in the document only.
-    xmlNode* geometry = DaeAddChild(Library(eGeometries), "geometry");
-    DaeSetAttribute(geometry, "id", (shapeBase + "-lib").c_str());
-    DaeSetAttribute(geometry, "name", (shapeBase + "Mesh").c_str());
+    xmlNode* geometry = xmlAddChild(Library(eGeometries), NewLibraryItem("geometry", shapeBase));
     xmlNode* meshElement = DaeAddChild(geometry, "mesh");
     if (!meshElement) return false;
     if (!WriteMeshSources(meshElement, mesh, shapeBase, shape) || !WritePolygons(meshElement, mesh, shapeBase, "", nullptr, 0))

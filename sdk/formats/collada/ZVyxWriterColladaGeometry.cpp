@@ -102,10 +102,8 @@ DaeText ZColladaBuilder::ImageUri(const char* fileName)
 xmlNode* ZColladaBuilder::WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringList& symbols)
 {
     const DaeText& base = mNames.Of(node, nullptr);
-    xmlNode* geometry = DaeNewElement("geometry");
+    xmlNode* geometry = NewLibraryItem("geometry", base);
     if (!geometry) return nullptr;
-    DaeSetAttribute(geometry, "id", (base + "-lib").c_str());
-    DaeSetAttribute(geometry, "name", (base + "Mesh").c_str());
     xmlNode* meshElement = DaeAddChild(geometry, "mesh");
     if (!meshElement || !WriteMeshContent(meshElement, mesh, base, symbols) || !WriteTextures(mesh) ||
         (mesh->GetLinkCount() > 0 && !WriteSkinController(mesh, base)) ||
@@ -280,7 +278,7 @@ xmlNode* ZColladaBuilder::WritePolygons(xmlNode* meshElement, ZVyxMesh* mesh, co
 const DaeText& ZColladaBuilder::WriteMaterialId(ZVyxMaterial* material)
 {
     const DaeText& id = mNames.Of(material, material->GetNameWithoutPrefix().Buffer());
-    if (!DaeFindChildById(mLibraries[eMaterials], id.c_str()))
+    if (mWrittenMaterials.insert(material).second)
     {
         ZColladaLook look;
         ZgeRGBVector color;
@@ -304,7 +302,7 @@ DaeText ZColladaBuilder::TextureMaterialId(ZVyxTexture* texture)
 {
     // A texture shown without a material of its own gets one in the document only.
     const DaeText id = mNames.Of(texture, texture->GetNameWithoutPrefix().Buffer()) + "-DIFFUSE-Material";
-    if (!DaeFindChildById(mLibraries[eMaterials], id.c_str())) WriteMaterial(id, ZColladaLook());
+    if (mWrittenMaterials.insert(texture).second) WriteMaterial(id, ZColladaLook());
     return id;
 }
 

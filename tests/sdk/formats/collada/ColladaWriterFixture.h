@@ -3,6 +3,7 @@
 // document, with XPath queries over it (prefix "c" for the COLLADA namespace).
 #include "sdk/formats/collada/ZVyxWriterCollada.h"
 #include "sdk/io/ZMessageLog.h"
+#include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "tests/sdk/formats/collada/ColladaTestSupport.h"
@@ -47,6 +48,23 @@ protected:
         vyxplugins_200602::ZVyxNode* node = mManager->CreateNode(name);
         (parent ? parent : mScene->GetRootNode())->AddChild(node);
         return node;
+    }
+
+    // A mesh of the points and polygons on a new node.
+    vyxplugins_200602::ZVyxMesh* AddMesh(const char* name, const std::vector<vyxplugins_200602_ZBaselib::ZgeTVector>& points,
+                                         const std::vector<std::vector<int>>& polygons)
+    {
+        vyxplugins_200602::ZVyxMesh* mesh = mManager->CreateMesh();
+        mesh->InitControlPoints(static_cast<int>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i) mesh->GetControlPoints()[i] = points[i];
+        for (const std::vector<int>& polygon : polygons)
+        {
+            mesh->BeginPolygon();
+            for (int v : polygon) mesh->AddPolygon(v);
+            mesh->EndPolygon();
+        }
+        AddNode(name)->SetNodeAttribute(mesh);
+        return mesh;
     }
 
     // Writes the scene to "scene.dae" and reads it back; the writer's messages go to mMessages.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <clocale>
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -86,8 +89,19 @@ TEST(DaeNumbers, FixedFormWithoutANegativeZero)
         double value;
         const char* text;
     } cases[] = {{0.0, "0.000000"}, {-0.0, "0.000000"}, {-4e-7, "0.000000"}, {-6e-7, "-0.000001"},
-                 {1.4994708994708995, "1.499471"}, {-2.5, "-2.500000"}, {1e20, "100000000000000000000.000000"}};
+                 {1.4994708994708995, "1.499471"}, {-2.5, "-2.500000"}, {1e20, "100000000000000000000.000000"},
+                 {HUGE_VAL, "INF"}, {-HUGE_VAL, "-INF"}, {std::nan(""), "NaN"}};
     for (const auto& c : cases) EXPECT_EQ(DaeDoubleText(c.value), c.text) << c.value;
+}
+
+TEST(DaeNumbers, PointWhateverTheLocale)
+{
+    const std::string saved = setlocale(LC_NUMERIC, nullptr);
+    if (!setlocale(LC_NUMERIC, "de_DE.UTF-8") && !setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const DaeText text = DaeDoubleText(2.5);
+    setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(text, "2.500000");
 }
 
 TEST(DaeMatrix, IsTransposedBothWays)

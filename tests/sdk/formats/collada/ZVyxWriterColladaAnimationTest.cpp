@@ -1,4 +1,5 @@
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/collada/ZDaeDocument.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "tests/sdk/formats/collada/ColladaWriterFixture.h"
@@ -65,6 +66,23 @@ TEST_F(ColladaAnimation, CurvesOfTheCurrentTake)
     EXPECT_EQ(Text("//c:animation[@id='Lamp-anim']/c:source[2]/c:float_array"), "\n0.000000 1.000000\n");
     EXPECT_EQ(Text("//c:animation[@id='Lamp-anim']/c:channel/@target"), "Lamp-lib/intensity");
     EXPECT_EQ(Texts("//c:animation[@id='Cam-anim']/c:channel/@target"), std::vector<std::string>{"Cam-lib/yfov"});
+}
+
+TEST_F(ColladaAnimation, FocalLengthBecomesFieldOfView)
+{
+    ZVyxCamera* camera = mManager->CreateCamera();
+    ZVyxNode* cam = AddNode("Lens");
+    cam->SetNodeAttribute(camera);
+    ASSERT_TRUE(mScene->CreateTake("Take 001"));
+    ASSERT_TRUE(mScene->SetCurrentTake("Take 001"));
+    AddLinearKeys(cam->GetCurrentTakeNode()->GetFocalLength(), 35.0f, 50.0f);
+    ASSERT_TRUE(WriteScene());
+    ExpectValid();
+    const DaeText expected =
+        "\n" + DaeDoubleText(camera->ComputeFieldOfView(35.0)) + " " + DaeDoubleText(camera->ComputeFieldOfView(50.0)) + "\n";
+    EXPECT_EQ(Text("//c:animation/c:source[2]/c:float_array"), expected.c_str());
+    EXPECT_EQ(Text("//c:animation/c:channel/@target"), "Lens-lib/yfov");
+    EXPECT_EQ(mMessageCount, 1);
 }
 
 TEST_F(ColladaAnimation, DefaultTakeWritesNoAnimation)

@@ -19,14 +19,7 @@ protected:
     // A triangle of three points on a new node.
     ZVyxMesh* AddTriangle(const char* name)
     {
-        ZVyxMesh* mesh = mManager->CreateMesh();
-        mesh->InitControlPoints(3);
-        for (int i = 0; i < 3; ++i) mesh->GetControlPoints()[i] = ZgeTVector(i, i == 2, 0, 0);
-        mesh->BeginPolygon();
-        for (int i = 0; i < 3; ++i) mesh->AddPolygon(i);
-        mesh->EndPolygon();
-        AddNode(name)->SetNodeAttribute(mesh);
-        return mesh;
+        return AddMesh(name, {ZgeTVector(0, 0, 0, 0), ZgeTVector(1, 0, 0, 0), ZgeTVector(2, 1, 0, 0)}, {{0, 1, 2}});
     }
     ZVyxLink* AddLink(ZVyxMesh* mesh, ZVyxNode* bone, std::initializer_list<std::pair<int, double>> weights)
     {

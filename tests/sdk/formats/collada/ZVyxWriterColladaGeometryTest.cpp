@@ -1,3 +1,4 @@
+#include "sdk/fcurve/ZFCurve.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxMaterial.h"
@@ -18,20 +19,9 @@ protected:
     // A cube of 8 points and 6 quadrilaterals on a new node.
     ZVyxMesh* AddCube(const char* name)
     {
-        ZVyxMesh* mesh = mManager->CreateMesh();
-        mesh->InitControlPoints(8);
-        for (int i = 0; i < 8; ++i)
-            mesh->GetControlPoints()[i] = ZgeTVector(i & 1, (i >> 1) & 1, (i >> 2) & 1, 0);
-        static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
-                                          {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        for (const auto& face : kFaces)
-        {
-            mesh->BeginPolygon();
-            for (int v : face) mesh->AddPolygon(v);
-            mesh->EndPolygon();
-        }
-        AddNode(name)->SetNodeAttribute(mesh);
-        return mesh;
+        std::vector<ZgeTVector> points;
+        for (int i = 0; i < 8; ++i) points.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1, 0);
+        return AddMesh(name, points, {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}});
     }
     // UVs by polygon vertex through an index: corner q takes UV q % 4.
     static void AddUVs(ZVyxMesh* mesh, int layerIndex, const char* name)
@@ -71,6 +61,7 @@ TEST_F(ColladaGeometry, PolygonsByMaterialWithTextures)
     box->SetOpacity(0.25);
     box->SetShininess(0.5);
     ZVyxMaterial* plain = mManager->CreateMaterial("Plain");
+    plain->GetDefaultTakeNode()->GetShininess()->SetValue(200.0f); // kept within 128
     ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetOrCreateMaterials();
     materials->SetMappingMode(eBY_POLYGON);
     materials->SetReferenceMode(eINDEX_TO_DIRECT);
@@ -95,6 +86,7 @@ TEST_F(ColladaGeometry, PolygonsByMaterialWithTextures)
     EXPECT_EQ(Texts("//c:instance_material/@symbol"), (std::vector<std::string>{"Box_1", "Plain"}));
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:transparency/c:float"), "0.750000");
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:shininess/c:float"), "64.000000");
+    EXPECT_EQ(Text("//c:effect[@id='Plain-fx']//c:shininess/c:float"), "128.000000");
     EXPECT_EQ(Text("//c:image/@id"), "wood_grain-image");
     EXPECT_EQ(Text("//c:image/c:init_from"), "file:///C:/maps/wood.tif");
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:diffuse/c:texture/@texcoord"), "UV0");

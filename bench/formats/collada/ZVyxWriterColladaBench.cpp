@@ -1,0 +1,181 @@
+// Export speed of the COLLADA writer against its limits: a mesh of about 1M triangles with
+// normals and UVs written in under 5 s with a peak under 1 GB, and a skin of 50k points bound
+// to 64 bones in under 2 s. "ratio" is the time taken over the limit (below 1 meets it);
+// "peakMB" is how far a child process's peak resident size rose while writing once.
+#include "sdk/formats/collada/ZVyxWriterCollada.h"
+#include "sdk/io/ZMessageLog.h"
+#include "sdk/scene/ZVyxLink.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+struct BenchScene
+{
+    BenchScene()
+    {
+        manager = ZVyxSdkManager::Create();
+        scene = manager->CreateScene();
+    }
+    ~BenchScene() { manager->Destroy(); }
+    // A grid of side x side points, two triangles per cell.
+    ZVyxMesh* AddGrid(const char* name, int side, bool layers)
+    {
+        ZVyxNode* node = manager->CreateNode(name);
+        scene->GetRootNode()->AddChild(node);
+        ZVyxMesh* mesh = manager->CreateMesh();
+        node->SetNodeAttribute(mesh);
+        mesh->InitControlPoints(side * side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                mesh->GetControlPoints()[y * side + x] = ZgeTVector(x * 0.125, y * 0.25, (x ^ y) * 0.001, 1.0);
+        const int quads = (side - 1) * (side - 1);
+        mesh->ReservePolygons(2 * quads, 6 * quads);
+        for (int y = 0; y + 1 < side; ++y)
+            for (int x = 0; x + 1 < side; ++x)
+            {
+                const int a = y * side + x, b = a + 1, c = a + side, d = c + 1;
+                const int triangles[2][3] = {{a, b, d}, {a, d, c}};
+                for (const auto& t : triangles)
+                {
+                    mesh->BeginPolygon();
+                    for (int k = 0; k < 3; ++k) mesh->AddPolygon(t[k]);
+                    mesh->EndPolygon();
+                }
+            }
+        if (layers)
+        {
+            mesh->CreateLayer();
+            ZVyxLayerElementNormal* normals = mesh->GetLayer(0)->GetOrCreateNormals();
+            normals->SetMappingMode(eBY_VERTICE);
+            ZVyxLayerElementUV* uvs = mesh->GetLayer(0)->GetOrCreateUVs();
+            uvs->SetMappingMode(eBY_VERTICE);
+            for (int i = 0; i < side * side; ++i)
+            {
+                normals->GetDirectArray().Add(ZgeTVector(0, 0, 1, 0));
+                uvs->GetDirectArray().Add(ZgeVector2((i % side) / double(side), (i / side) / double(side)));
+            }
+        }
+        return mesh;
+    }
+    ZVyxSdkManager* manager;
+    ZVyxScene* scene;
+};
+
+std::string Folder()
+{
+    static std::string folder = [] {
+        char pattern[] = "/tmp/vyx-collada-bench-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        std::string path = made ? made : "/tmp";
+        SetMessageLogFolder((path + "/").c_str());
+        return path;
+    }();
+    return folder;
+}
+
+bool WriteOnce(BenchScene& s, const std::string& path)
+{
+    ZVyxWriterCollada writer(s.manager);
+    ZStreamOptions* options = writer.GetWriteOptions();
+    const bool ok = writer.FileCreate(path.c_str()) && writer.Write(s.scene, options);
+    options->Destroy();
+    return ok;
+}
+
+long PeakRiseKilobytes(BenchScene& s, const std::string& path)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        rusage usage = {};
+        getrusage(RUSAGE_SELF, &usage);
+        const long before = usage.ru_maxrss;
+        const bool ok = WriteOnce(s, path);
+        getrusage(RUSAGE_SELF, &usage);
+        long rise = ok ? usage.ru_maxrss - before : -1;
+        (void)!write(fds[1], &rise, sizeof rise);
+        _exit(0);
+    }
+    long rise = -1;
+    if (pid > 0 && read(fds[0], &rise, sizeof rise) != sizeof rise) rise = -1;
+    close(fds[0]);
+    close(fds[1]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return rise;
+}
+
+void Measure(benchmark::State& state, BenchScene& s, const char* name, double limitSeconds)
+{
+    const std::string path = Folder() + "/" + name;
+    const long rise = PeakRiseKilobytes(s, path);
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (!WriteOnce(s, path)) state.SkipWithError("write failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    struct stat st = {};
+    stat(path.c_str(), &st);
+    const double perWrite = seconds / double(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * st.st_size);
+    state.counters["fileMB"] = double(st.st_size) / 1e6;
+    state.counters["MB/s"] = perWrite > 0 ? double(st.st_size) / 1e6 / perWrite : 0.0;
+    state.counters["limit_s"] = limitSeconds;
+    state.counters["ratio"] = perWrite / limitSeconds;
+    state.counters["peakMB"] = double(rise) * 1024.0 / 1e6;
+}
+
+void Mesh1M(benchmark::State& state)
+{
+    static BenchScene s;
+    static bool made = (s.AddGrid("Grid", 708, true), true); // 999,698 triangles
+    (void)made;
+    Measure(state, s, "grid.dae", 5.0);
+}
+
+void Skin50kBy64(benchmark::State& state)
+{
+    static BenchScene s;
+    static bool made = [] {
+        ZVyxMesh* mesh = s.AddGrid("Skin", 224, false); // 50,176 points
+        const int points = mesh->GetControlPointCount();
+        for (int b = 0; b < 64; ++b)
+        {
+            ZVyxNode* bone = s.manager->CreateNode(("Bone" + std::to_string(b)).c_str());
+            bone->SetNodeAttribute(s.manager->CreateSkeleton());
+            s.scene->GetRootNode()->AddChild(bone);
+            ZVyxLink* link = s.manager->CreateLink();
+            link->SetLink(bone);
+            link->SetLinkMode(ZVyxLink::eTOTAL1);
+            for (int p = 0; p < points; ++p) link->AddControlPointIndex(p, 1.0 / 64.0);
+            mesh->AddLink(link);
+        }
+        return true;
+    }();
+    (void)made;
+    Measure(state, s, "skin.dae", 2.0);
+}
+} // namespace
+
+BENCHMARK(Mesh1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Skin50kBy64)->Unit(benchmark::kMillisecond)->Iterations(2);

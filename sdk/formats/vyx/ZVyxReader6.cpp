@@ -26,7 +26,7 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-ZVyxReaderVyx6::ZVyxReaderVyx6(ZVyxSdkManager* manager, ZVyxIO* owner) : ZVyxReader(manager), mOwner(owner)
+ZVyxReaderVyx6::ZVyxReaderVyx6(ZVyxSdkManager* manager) : ZVyxReader(manager)
 {
     mNodes.mExact = true;
 }

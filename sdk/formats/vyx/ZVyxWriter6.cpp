@@ -61,7 +61,7 @@ ZString ConnectName(ZObject* object)
 }
 } // namespace
 
-ZVyxWriterVyx6::ZVyxWriterVyx6(ZVyxSdkManager* manager, ZVyxIO* owner) : ZVyxWriter(manager), mOwner(owner)
+ZVyxWriterVyx6::ZVyxWriterVyx6(ZVyxSdkManager* manager) : ZVyxWriter(manager)
 {
     SetSupportedVersions(kVersionTags);
 }
@@ -325,7 +325,7 @@ void ZVyxWriterVyx6::WriteObjects(ZVyxScene* scene)
 {
     ZVyxNode* root = scene->GetRootNode();
     OpenBlock(" Object properties", "Objects");
-    if (mOwner) mOwner->ReportProgress(0, "Storing models", nullptr, 0.0f);
+    ReportProgress(0, "Storing models", nullptr, 0.0f);
     mModelsWritten = 0;
     mModelsTotal = (root ? root->GetChildCount(true) : 0) + scene->GetGenericNodeCount() + 8;
     if (root) WriteModels(root);

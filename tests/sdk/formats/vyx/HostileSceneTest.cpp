@@ -50,7 +50,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             uvs->GetIndexArray().Add(0);
         ZStreamOptionsVyx options;
-        ZVyxWriterVyx6 writer(mManager, nullptr);
+        ZVyxWriterVyx6 writer(mManager);
         writer.SetFileMode(mode);
         std::vector<uint8_t> buffer(size_t(1) << 20);
         EXPECT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));

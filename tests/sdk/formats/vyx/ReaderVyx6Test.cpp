@@ -94,7 +94,7 @@ protected:
             if (password) f.WritePassword(password);
             EXPECT_TRUE(f.FileClose());
         }
-        mReader = std::make_unique<ZVyxReaderVyx6>(mManager, nullptr);
+        mReader = std::make_unique<ZVyxReaderVyx6>(mManager);
         EXPECT_TRUE(mReader->FileOpen(path.c_str())) << mReader->GetStatusText();
         return mReader->Read(mScene, mOptions);
     }

@@ -100,7 +100,7 @@ protected:
         ZVyxScene* scene = mManager->CreateScene();
         ZStreamOptionsVyx options;
         if (password) options.SetPassword(password);
-        ZVyxReaderVyx6 reader(mManager, nullptr);
+        ZVyxReaderVyx6 reader(mManager);
         EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
         EXPECT_TRUE(reader.Read(scene, &options)) << reader.GetStatusText();
         EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");

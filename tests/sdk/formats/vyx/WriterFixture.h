@@ -30,7 +30,7 @@ protected:
                       vyxplugins_200602_ZBaselib::ZStreamOptions* options = nullptr, bool* ok = nullptr)
     {
         vyxplugins_200602::ZStreamOptionsVyx defaults;
-        vyxplugins_200602::ZVyxWriterVyx6 writer(mManager, nullptr);
+        vyxplugins_200602::ZVyxWriterVyx6 writer(mManager);
         writer.SetFileMode(mode);
         std::vector<char> buffer(size_t(4) << 20);
         EXPECT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));

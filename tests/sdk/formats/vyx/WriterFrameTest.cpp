@@ -200,7 +200,7 @@ TEST_F(WriterFrameTest, ConstraintCountsFollowTheCharacterAndConstraintOptions)
 TEST_F(WriterFrameTest, RefusesMissingOptionsAndMissingFileWithoutWriting)
 {
     ZVyxNode* node = AddNode(mScene->GetRootNode(), "Cube");
-    ZVyxWriterVyx6 writer(mManager, nullptr);
+    ZVyxWriterVyx6 writer(mManager);
     ZStreamOptionsVyx options;
     EXPECT_FALSE(writer.Write(mScene, &options));
     EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotCreated);
@@ -223,7 +223,7 @@ TEST_F(WriterFrameTest, AFullFileIsReportedByTheWriteOrTheClose)
         AddNode(mScene->GetRootNode(), ("Node" + std::to_string(i)).c_str());
     for (size_t size : {size_t(2000), size_t(40000), size_t(120000)})
     {
-        ZVyxWriterVyx6 writer(mManager, nullptr);
+        ZVyxWriterVyx6 writer(mManager);
         writer.SetFileMode(ZVyxWriterVyx6::eBinary);
         std::vector<char> buffer(size);
         ASSERT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
@@ -242,7 +242,7 @@ TEST_F(WriterFrameTest, WritesIntoAGivenFileObjectAndLeavesItOpen)
     std::vector<char> buffer(4 << 20);
     IVyxObject file;
     ASSERT_TRUE(file.FileCreateMemory(buffer.data(), buffer.size(), false, false, nullptr));
-    ZVyxWriterVyx6 writer(mManager, nullptr);
+    ZVyxWriterVyx6 writer(mManager);
     ZStreamOptionsVyx options;
     EXPECT_TRUE(writer.Write(mScene, &options, &file));
     EXPECT_FALSE(writer.IsFileOpen()) << "the writer's own file is not made";
@@ -261,7 +261,8 @@ TEST_F(WriterFrameTest, ProgressRisesTowardsOneHundredOncePerWalkedNode)
     ZStreamOptionsVyx options;
     options.mCallback1 = &RecordProgress;
     owner.SetCurrentOptions(&options);
-    ZVyxWriterVyx6 writer(mManager, &owner);
+    ZVyxWriterVyx6 writer(mManager);
+    writer.SetProgressCallback(&ZVyxIO::ForwardProgress, &owner);
     writer.SetFileMode(ZVyxWriterVyx6::eBinary);
     std::vector<char> buffer(4 << 20);
     ASSERT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
@@ -274,7 +275,7 @@ TEST_F(WriterFrameTest, ProgressRisesTowardsOneHundredOncePerWalkedNode)
 
 TEST_F(WriterFrameTest, PreprocessAnswersByRenamingModeAndTag)
 {
-    ZVyxWriterVyx6 writer(mManager, nullptr);
+    ZVyxWriterVyx6 writer(mManager);
     EXPECT_FALSE(writer.PreprocessScene(mScene));
     writer.SetRenamingMode(4);
     EXPECT_TRUE(writer.PreprocessScene(mScene));

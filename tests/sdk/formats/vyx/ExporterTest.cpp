@@ -1,6 +1,6 @@
 // The exporter: its 20-row table, writers of registered formats, the statuses of its failures,
 // and files that are either written whole or not at all.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"

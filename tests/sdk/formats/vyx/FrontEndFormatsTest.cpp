@@ -1,7 +1,7 @@
 // Both front ends over the format descriptors: every row reaches its descriptor by index and by
 // extension, a second SetFileFormat changes the encoding written, GetReadOptions parses or not
 // as asked, and a new format is one descriptor and one registration.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "SceneFiles.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"

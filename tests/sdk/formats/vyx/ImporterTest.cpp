@@ -1,6 +1,6 @@
 // The importer: its 18-row reader table, the choice of reader by extension and file version,
 // status codes, and an import through the version-6 reader.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "SceneFiles.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"

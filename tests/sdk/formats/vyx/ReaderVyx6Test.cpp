@@ -1,5 +1,5 @@
 // The VYX 6 reader against files laid out field by field in the tests.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/io/IVyxObject.h"

@@ -1,6 +1,6 @@
 // A scene written by the VYX 6 writer and read back by the VYX 6 reader: written again with a
 // fixed clock it gives the same bytes; ASCII and encrypted files give the same scene.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "SceneFiles.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
@@ -11,6 +11,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "tests/support/FixedFormatClock.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -23,30 +24,16 @@ using vyxtest::Slurp;
 
 namespace
 {
-void FixedClock(int stamp[7])
-{
-    const int fixed[7] = {2006, 3, 5, 9, 7, 41, 120};
-    for (int i = 0; i < 7; ++i)
-        stamp[i] = fixed[i];
-}
-
 class RoundTrip : public vyxtest::SceneFixture
 {
 protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        ZVyxFormatSettings s = ZVyxGetFormatSettings();
-        s.mClock = &FixedClock;
-        ZVyxSetFormatSettings(s);
         mScene = mManager->CreateScene();
         BuildScene(mScene);
     }
-    void TearDown() override
-    {
-        ZVyxResetFormatSettings();
-        SceneFixture::TearDown();
-    }
+    vyxtest::FixedFormatClock mClock;
     void BuildScene(ZVyxScene* scene)
     {
         ZVyxNode* root = scene->GetRootNode();

@@ -1,6 +1,6 @@
 // The SDK manager makes working exporters and importers once the standard formats are
 // registered, owns them, and deletes those left to it.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"

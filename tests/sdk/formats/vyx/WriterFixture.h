@@ -1,6 +1,6 @@
 #pragma once
 // A manager and scene for each test, and a VYX 6 writer that writes the scene into memory.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/scene/ZVyxNode.h"

@@ -1,6 +1,6 @@
 // A scene with three takes of animated transforms, written by the VYX 6 writer and read back by
 // the VYX 6 reader through its read options, in binary and ASCII.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"

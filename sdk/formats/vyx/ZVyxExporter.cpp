@@ -78,18 +78,12 @@ ZVyxExporter::~ZVyxExporter()
 
 const ZVyxFormatDescriptor* ZVyxExporter::GetWriterFormat(int index)
 {
-    for (int i = 0, row = 0; i < GetFormatCount(); ++i)
-        if (const ZVyxFormatDescriptor* format = GetFormat(i); format->mWriterDescription && row++ == index)
-            return format;
-    return nullptr;
+    return GetFormatRow(EVyxFormatTable::eWriters, index);
 }
 
 int ZVyxExporter::GetWriterCount()
 {
-    int count = 0;
-    for (int i = 0; i < GetFormatCount(); ++i)
-        count += GetFormat(i)->mWriterDescription != nullptr;
-    return count;
+    return GetFormatRowCount(EVyxFormatTable::eWriters);
 }
 
 const char* ZVyxExporter::GetWriterDescription(int index)

@@ -161,6 +161,29 @@ const ZVyxFormatDescriptor* GetFormat(int position)
     return position >= 0 && position < gFormats.mCount ? &gFormats.mRows[position] : nullptr;
 }
 
+namespace
+{
+bool InTable(const ZVyxFormatDescriptor& format, EVyxFormatTable table)
+{
+    return (table == EVyxFormatTable::eWriters ? format.mWriterDescription : format.mReaderDescription) != nullptr;
+}
+} // namespace
+
+int GetFormatRowCount(EVyxFormatTable table)
+{
+    int count = 0;
+    for (int i = 0; i < gFormats.mCount; ++i)
+        count += InTable(gFormats.mRows[i], table);
+    return count;
+}
+
+const ZVyxFormatDescriptor* GetFormatRow(EVyxFormatTable table, int row)
+{
+    for (int i = 0, at = 0; i < gFormats.mCount; ++i)
+        if (InTable(gFormats.mRows[i], table) && at++ == row) return &gFormats.mRows[i];
+    return nullptr;
+}
+
 const ZVyxFormatDescriptor* FindFormat(const char* id)
 {
     return GetFormat(PositionOf(id));

@@ -52,5 +52,15 @@ void RegisterStandardFormats();
 int GetFormatCount();
 // Null out of range.
 const ZVyxFormatDescriptor* GetFormat(int position);
+
+// The two tables the front ends show: the formats written, and the formats read.
+enum class EVyxFormatTable
+{
+    eWriters,
+    eReaders
+};
+int GetFormatRowCount(EVyxFormatTable table);
+// The descriptor of a row of the table; null out of range.
+const ZVyxFormatDescriptor* GetFormatRow(EVyxFormatTable table, int row);
 const ZVyxFormatDescriptor* FindFormat(const char* id);
 } // namespace vyxplugins_200602

@@ -146,18 +146,12 @@ ZVyxImporter::~ZVyxImporter()
 
 const ZVyxFormatDescriptor* ZVyxImporter::GetReaderFormat(int index)
 {
-    for (int i = 0, row = 0; i < GetFormatCount(); ++i)
-        if (const ZVyxFormatDescriptor* format = GetFormat(i); format->mReaderDescription && row++ == index)
-            return format;
-    return nullptr;
+    return GetFormatRow(EVyxFormatTable::eReaders, index);
 }
 
 int ZVyxImporter::GetReaderCount()
 {
-    int count = 0;
-    for (int i = 0; i < GetFormatCount(); ++i)
-        count += GetFormat(i)->mReaderDescription != nullptr;
-    return count;
+    return GetFormatRowCount(EVyxFormatTable::eReaders);
 }
 
 const char* ZVyxImporter::GetReaderDescription(int index)

@@ -59,6 +59,19 @@ ZString ConnectName(ZObject* object)
     if (ZVyxObject* owner = SceneObjectOf(object)) return ZString(owner->GetName());
     return ZString(object ? object->GetFullName() : "");
 }
+
+// The writer's status for a file object's error: out of disk space only when the file says so.
+int WriterStatusOf(int fileError)
+{
+    switch (fileError)
+    {
+    case ZVyx::eCorrupted: return ZVyxWriter::eFileCorrupted;
+    case ZVyx::eNotOpened: return ZVyxWriter::eFileNotOpened;
+    case ZVyx::eNotCreated: return ZVyxWriter::eFileNotCreated;
+    case ZVyx::eNoSpace: return ZVyxWriter::eOutOfDiskSpace;
+    default: return ZVyxWriter::eUnidentifiedError;
+    }
+}
 } // namespace
 
 ZVyxWriterVyx6::ZVyxWriterVyx6(ZVyxSdkManager* manager) : ZVyxWriter(manager)
@@ -95,10 +108,7 @@ template <class Create> bool ZVyxWriterVyx6::CreateFileObject(Create create)
     ZVyxFileHeaderInfo info;
     info.mFileVersion = 6000;
     if (create(mMode != eAscii, mMode == eEncrypted, &info)) return true;
-    const int code = mFile->GetLastErrorID();
-    const int status = code == ZVyx::eCorrupted ? eFileCorrupted : code == ZVyx::eNotCreated ? eFileNotCreated
-                                                                                             : eUnidentifiedError;
-    mStatus.SetErrorCodeWithText(status, mFile->GetLastErrorString());
+    mStatus.SetErrorCodeWithText(WriterStatusOf(mFile->GetLastErrorID()), mFile->GetLastErrorString());
     mFile->Destroy();
     mFile = nullptr;
     return false;
@@ -132,7 +142,7 @@ bool ZVyxWriterVyx6::FileClose()
         if (mFile->GetLastErrorID() == ZVyx::eNotOpened)
             mStatus.SetErrorCode(eFileNotOpened);
         else
-            mStatus.SetErrorCodeWithText(eUnidentifiedError, mFile->GetLastErrorString());
+            mStatus.SetErrorCodeWithText(WriterStatusOf(mFile->GetLastErrorID()), mFile->GetLastErrorString());
     }
     mFile->Destroy();
     mFile = nullptr;
@@ -165,7 +175,7 @@ bool ZVyxWriterVyx6::CheckFile()
     if (mFailed) return false;
     if (mFile->GetLastErrorID() >= 0)
     {
-        mStatus.SetErrorCodeWithText(eOutOfDiskSpace, mFile->GetLastErrorString());
+        mStatus.SetErrorCodeWithText(WriterStatusOf(mFile->GetLastErrorID()), mFile->GetLastErrorString());
         mFailed = true;
     }
     return !mFailed;

@@ -288,3 +288,18 @@ TEST_F(WriterFrameTest, PreprocessAnswersByRenamingModeAndTag)
     EXPECT_TRUE(writer.PreprocessScene(mScene));
     EXPECT_TRUE(writer.PostprocessScene(mScene));
 }
+
+TEST_F(WriterFrameTest, AFullTargetIsOutOfDiskSpaceWithTheFilesReason)
+{
+    AddNode(mScene->GetRootNode(), "A");
+    ZVyxWriterVyx6 writer(mManager);
+    writer.SetFileMode(ZVyxWriterVyx6::eAscii);
+    std::vector<char> buffer(2048); // the header fits, the scene does not
+    ASSERT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
+    ZStreamOptionsVyx options;
+    // The buffered write fails at the latest when the file is finished.
+    const bool written = writer.Write(mScene, &options);
+    EXPECT_FALSE(written && writer.FileClose());
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eOutOfDiskSpace);
+    EXPECT_STRNE(writer.GetStatusText(), "Out of disk space") << "the file's own text";
+}

@@ -20,6 +20,12 @@ enum EVyxEncoding
     eVyxEncodingEnciphered = 2
 };
 
+// The encoding of a VYX file by its two flags.
+constexpr EVyxEncoding VyxEncodingOf(bool binary, bool enciphered)
+{
+    return enciphered ? eVyxEncodingEnciphered : binary ? eVyxEncodingBinary : eVyxEncodingAscii;
+}
+
 // Builds the format's writer (null when nothing could be built).
 using ZVyxWriterMaker = ZVyxWriter* (*)(ZVyxSdkManager* manager, const ZVyxFormatDescriptor& format);
 // Builds the format's reader for a file of the given major version (0 when the file has none).

@@ -246,9 +246,7 @@ bool ZVyxImporter::DetectFileFormat(const char* fileName, int& format, int& majo
                 major = 6;
                 minor = revision = 0;
             }
-            const int row = VyxRowOf(file->IsEnciphered() ? eVyxEncodingEnciphered
-                                     : file->IsBinary()  ? eVyxEncodingBinary
-                                                         : eVyxEncodingAscii);
+            const int row = VyxRowOf(VyxEncodingOf(file->IsBinary(), file->IsEnciphered()));
             if (row >= 0) format = row;
             file->FileClose();
         }

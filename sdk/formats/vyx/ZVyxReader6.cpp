@@ -106,10 +106,9 @@ bool ZVyxReaderVyx6::FileClose()
     return closed;
 }
 
-int ZVyxReaderVyx6::GetFileKind() const
+EVyxEncoding ZVyxReaderVyx6::GetFileKind() const
 {
-    if (!mOwnFile) return -1;
-    return mOwnFile->IsEnciphered() ? 2 : (mOwnFile->IsBinary() ? 1 : 0);
+    return mOwnFile ? VyxEncodingOf(mOwnFile->IsBinary(), mOwnFile->IsEnciphered()) : eVyxEncodingNone;
 }
 
 void ZVyxReaderVyx6::GetFileVersion(int& major, int& minor, int& revision) const

@@ -5,6 +5,7 @@
 #include "sdk/base/ZNamePointerMap.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZStringList.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxReader.h"
 
 namespace vyxplugins_200602
@@ -34,8 +35,8 @@ public:
     virtual bool Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file);
     bool RewriteSummary(ZStreamOptionsVyx* options) override;
 
-    // 2 encrypted, 1 binary, 0 ASCII; -1 without a file.
-    int GetFileKind() const;
+    // None without a file.
+    EVyxEncoding GetFileKind() const;
     void GetFileVersion(int& major, int& minor, int& revision) const override;
     bool GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const override
     {

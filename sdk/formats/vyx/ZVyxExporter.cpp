@@ -98,6 +98,13 @@ const char* ZVyxExporter::GetWriterExtension(int index)
     return format ? format->mExtension : "";
 }
 
+void ZVyxExporter::SetFileFormatBinary(bool binary)
+{
+    const EVyxEncoding wanted = binary ? eVyxEncodingBinary : eVyxEncodingAscii;
+    for (int row = 0; const ZVyxFormatDescriptor* format = GetWriterFormat(row); ++row)
+        if (format->mVyxVersion == 6 && format->mEncoding == wanted) return SetFileFormat(row);
+}
+
 bool ZVyxExporter::IsFileFormatBinary() const
 {
     const ZVyxFormatDescriptor* format = GetWriterFormat(mFormat);

@@ -97,7 +97,8 @@ public:
     // A row other than the current writer's replaces that writer (and the file it created).
     void SetFileFormat(int index);
     int GetFileFormat() const { return mFormat; }
-    void SetFileFormatBinary(bool binary) { SetFileFormat(binary ? 0 : 1); }
+    // The first VYX 6 row of the encoding.
+    void SetFileFormatBinary(bool binary);
     // True for the rows of binary, not enciphered, VYX files.
     bool IsFileFormatBinary() const;
     static int GetWriterCount();

@@ -7,6 +7,7 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMaterial.h"
@@ -106,6 +107,7 @@ ZVyxScene* BuildScene(ZVyxSdkManager* manager)
 
 int main(int argc, char** argv)
 {
+    RegisterStandardFormats();
     std::string folder;
     if (argc > 1)
     {

@@ -47,7 +47,7 @@ inline SceneCounts RunSceneInput(const uint8_t* data, size_t size)
         {
             ZVyxScene* scene = manager->CreateScene();
             ZStreamOptionsVyx options;
-            ZVyxReaderVyx6 reader(manager, nullptr);
+            ZVyxReaderVyx6 reader(manager);
             counts.read = scene && reader.Read(scene, &options, &file);
             if (scene) WalkNode(scene->GetRootNode(), counts, 0);
         }

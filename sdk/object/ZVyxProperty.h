@@ -4,7 +4,7 @@
 // description until a properties object turns it into a real one.
 #include "sdk/base/ZString.h"
 #include "sdk/object/ZProperty.h"
-#include "sdk/scene/ZVyxColor.h"
+#include "sdk/object/ZVyxColor.h"
 
 namespace vyxplugins_200602
 {

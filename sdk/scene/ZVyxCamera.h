@@ -5,7 +5,7 @@
 #include "sdk/base/ZgeVector.h"
 #include "sdk/object/ZObject.h"
 #include "sdk/object/ZProperty.h"
-#include "sdk/scene/ZVyxColor.h"
+#include "sdk/object/ZVyxColor.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 

@@ -3,7 +3,7 @@
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/base/ZErrorStatus.h"
 #include "sdk/base/ZgeVector.h"
-#include "sdk/scene/ZVyxColor.h"
+#include "sdk/object/ZVyxColor.h"
 
 namespace vyxplugins_200602
 {

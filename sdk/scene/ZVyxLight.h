@@ -4,7 +4,7 @@
 #include "sdk/object/ZObject.h"
 #include "sdk/object/ZProperty.h"
 #include "sdk/object/ZPropertyList.h"
-#include "sdk/scene/ZVyxColor.h"
+#include "sdk/object/ZVyxColor.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 

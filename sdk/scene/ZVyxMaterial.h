@@ -3,7 +3,7 @@
 // as properties and as channels of every take (the default take's linked to the properties), a
 // shading model and a multi-layer flag.
 #include "sdk/base/ZgeVector.h"
-#include "sdk/scene/ZVyxColor.h"
+#include "sdk/object/ZVyxColor.h"
 #include "sdk/scene/ZVyxOwnedProperties.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 

@@ -58,9 +58,8 @@ class ZVyxImporter;
 class ZVyxSdkManager;
 
 // How the manager makes and deletes the I/O front ends. Their classes live in the VYX format
-// library, which is linked after the scene model and defines the one table
-// (vyx_front_end_factory, ZVyxExporter.cpp); without that library CreateExporter and
-// CreateImporter answer null.
+// library, which is linked after the scene model and installs the table at start-up
+// (RegisterStandardFormats); until then CreateExporter and CreateImporter answer null.
 struct ZVyxFrontEndFactory
 {
     ZVyxExporter* (*mNewExporter)(ZVyxSdkManager* manager);
@@ -95,6 +94,8 @@ public:
     // would be given back to hooks that did not make them.
     static bool SetMemoryAllocator(const ZAllocatorRecord* record);
     static int GetLiveManagerCount();
+    // The front ends' table (null: none); the VYX format library installs it.
+    static void SetFrontEndFactory(const ZVyxFrontEndFactory* factory);
 
     ZVyxSdkManager();
     ZVyxSdkManager(const ZVyxSdkManager&) = delete;

@@ -2,7 +2,7 @@
 // constraints and characters, media converters, exporters and importers. Each slot answers null
 // until its class exists; the subsystem that adds the class fills the slot in here. Markers and
 // constraints live in vyx_character, which links with vyx_scene as one group; exporters and
-// importers come from the table that the VYX format library, linked later, defines.
+// importers come from the table that the VYX format library, linked later, installs.
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include "sdk/character/ZVyxCharacter.h"
@@ -18,19 +18,23 @@
 #include "sdk/scene/ZVyxNodeAttribute.h"
 #include "sdk/scene/ZVyxObject.h"
 
-// The front ends' table, defined by the VYX format library. The reference is weak so that the
-// scene model links without that library; its address is then null.
-extern "C" const vyxplugins_200602::ZVyxFrontEndFactory vyx_front_end_factory __attribute__((weak));
-
 namespace vyxplugins_200602
 {
 namespace
 {
+// Installed by the VYX format library's start-up call; null until then.
+constinit const ZVyxFrontEndFactory* gFrontEnds = nullptr;
+
 const ZVyxFrontEndFactory* FrontEnds()
 {
-    return &vyx_front_end_factory;
+    return gFrontEnds;
 }
 } // namespace
+
+void ZVyxSdkManager::SetFrontEndFactory(const ZVyxFrontEndFactory* factory)
+{
+    gFrontEnds = factory;
+}
 
 ZVyxMarker* ZVyxSdkManager::AllocateMarker()
 {

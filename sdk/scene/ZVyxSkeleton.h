@@ -4,7 +4,7 @@
 #include "sdk/base/ZgeVector.h"
 #include "sdk/object/ZObject.h"
 #include "sdk/object/ZProperty.h"
-#include "sdk/scene/ZVyxColor.h"
+#include "sdk/object/ZVyxColor.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
 
 namespace vyxplugins_200602

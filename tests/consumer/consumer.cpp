@@ -1,9 +1,56 @@
-// Writes a curve into a VYX file in memory and reads it back through the installed SDK.
+// Writes a curve into a VYX file in memory and reads it back, then exports a scene through the
+// SDK manager's exporter and imports it again, all through the installed SDK.
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/io/ZVyx.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
+
+namespace
+{
+using namespace vyxplugins_200602;
+
+// A scene of one node "Cube" exported as a binary VYX file and imported into a second scene.
+bool SceneComesBack()
+{
+    RegisterStandardFormats();
+    RegisterMotionFormats();
+    const char* folder = std::getenv("TMPDIR");
+    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/vyx_consumer_" +
+                             std::to_string(getpid()) + ".vyx";
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxScene* scene = manager->CreateScene();
+    scene->GetRootNode()->AddChild(manager->CreateNode("Cube"));
+    ZVyxExporter* exporter = manager->CreateExporter();
+    bool ok = exporter && exporter->Initialize(path.c_str());
+    if (ok) exporter->SetFileFormat(0);
+    ok = ok && exporter->Export(scene);
+    ZVyxScene* back = manager->CreateScene();
+    ZVyxImporter* importer = manager->CreateImporter();
+    ok = ok && importer && importer->Initialize(path.c_str()) && importer->Import(back);
+    ok = ok && back->GetRootNode()->GetChildCount() == 1 &&
+         std::strcmp(back->GetRootNode()->GetChild(0)->GetName(), "Model::Cube") == 0;
+    // The motion formats reached the importer's rows.
+    const ZVyxFormatDescriptor* bvh = FindFormat("bvh");
+    ok = ok && bvh && bvh->mMakeReader;
+    std::printf("consumer: scene exported and imported: %s\n", ok ? "same" : "DIFFERENT");
+    manager->Destroy();
+    std::remove(path.c_str());
+    return ok;
+}
+} // namespace
 
 using namespace vyxplugins_200602_ZFCurve;
 using vyxplugins_200602::ZVyx;
@@ -33,5 +80,5 @@ int main()
                       back.KeyGetValue(3) == 9.0f;
     std::printf("consumer: %d keys, default %.2f read back: %s\n", back.KeyGetCount(), back.GetValue(),
                 same ? "same" : "DIFFERENT");
-    return same ? 0 : 1;
+    return same && SceneComesBack() ? 0 : 1;
 }

@@ -55,7 +55,7 @@ bool WriteGrid(const std::string& path)
                 mesh->AddPolygon(half ? corner + side : corner + side + 1);
                 mesh->EndPolygon();
             }
-    ZVyxWriterVyx6 writer(manager, nullptr);
+    ZVyxWriterVyx6 writer(manager);
     writer.SetFileMode(ZVyxWriterVyx6::eBinary);
     ZStreamOptionsVyx options;
     const bool ok = writer.FileCreate(path.c_str()) && writer.Write(scene, &options) && writer.FileClose();
@@ -70,7 +70,7 @@ bool ReadGrid(const std::string& path, int* triangles)
     ZStreamOptionsVyx options;
     bool ok;
     {
-        ZVyxReaderVyx6 reader(manager, nullptr);
+        ZVyxReaderVyx6 reader(manager);
         ok = reader.FileOpen(path.c_str()) && reader.Read(scene, &options);
     }
     ZVyxNode* grid = scene->GetRootNode()->GetChild(0);

@@ -76,7 +76,7 @@ void Export(benchmark::State& state, int mode)
     uint64_t size = 0;
     for (auto _ : state)
     {
-        ZVyxWriterVyx6 writer(s.manager, nullptr);
+        ZVyxWriterVyx6 writer(s.manager);
         writer.SetFileMode(mode);
         writer.FileCreateMemory(Buffer().data(), Buffer().size());
         ZStreamOptionsVyx options;

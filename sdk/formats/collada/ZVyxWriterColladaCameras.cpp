@@ -1,7 +1,7 @@
 // The camera or light a node carries, in "library_cameras" or "library_lights".
 #include "sdk/formats/collada/ZColladaBuilderInternal.h"
 #include "sdk/scene/ZVyxCamera.h"
-#include "sdk/scene/ZVyxColor.h"
+#include "sdk/object/ZVyxColor.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNode.h"
 

@@ -5,7 +5,7 @@
 // mesh's points, and block inserts against cycles and a nesting bound.
 #include "sdk/formats/dxf/ZStreamOptionsDxf.h"
 #include "sdk/formats/obj/ZExchangeFileReader.h"
-#include "sdk/scene/ZVyxColor.h"
+#include "sdk/object/ZVyxColor.h"
 #include "sdk/scene/ZVyxRenaming.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 // scene handed to Write is not changed.
 #include "sdk/formats/dxf/ZStreamOptionsDxf.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
-#include "sdk/scene/ZVyxColor.h"
+#include "sdk/object/ZVyxColor.h"
 
 #include "platform/Folders.h"
 

@@ -4,6 +4,7 @@
 // its file class and set the format's default options.
 #include "sdk/formats/motion/ZVyxFileMotionBase.h"
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+#include "sdk/formats/vyx/ZVyxReader.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
 
 namespace vyxplugins_200602

@@ -1,6 +1,7 @@
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -391,70 +392,38 @@ bool ZVyxWriterAcclaimAmc::Write(ZVyxScene* scene, ZStreamOptions* options)
     PostprocessScene(scene);
     return true;
 }
-// ---- the importer's and exporter's rows ----
+// ---- the formats' descriptors ----
 
 namespace
 {
-template <class Writer>
-bool BuildMotionWriter(ZVyxSdkManager* manager, ZVyxExporter*, int, ZVyxWriter** writer, ZStreamOptions** options)
+template <class Writer> ZVyxWriter* MakeMotionWriter(ZVyxSdkManager* manager, const ZVyxFormatDescriptor&)
 {
-    Writer* made = new Writer(manager);
-    if (!made) return false;
-    *writer = made;
-    *options = made->GetWriteOptions();
-    return true;
+    return new Writer(manager);
 }
 
-template <class Reader> bool BuildMotionReader(ZVyxSdkManager* manager, ZVyxImporter*, int, int, ZVyxReader** reader)
+template <class Reader> ZVyxReader* MakeMotionReader(ZVyxSdkManager* manager, const ZVyxFormatDescriptor&, int)
 {
-    *reader = new Reader(manager);
-    return *reader != nullptr;
+    return new Reader(manager);
 }
 
-int ImporterRow(const char* extension)
+// The standard descriptor of the id with this library's writer and reader makers.
+void RegisterMotionFormat(const char* id, ZVyxWriterMaker writer, ZVyxReaderMaker reader)
 {
-    for (int i = 0; i < ZVyxImporter::kFormatCount; ++i)
-        if (std::strcmp(ZVyxImporter::GetReaderExtension(i), extension) == 0) return i;
-    return -1;
-}
-
-int ExporterRow(const char* extension)
-{
-    for (int i = 0; i < ZVyxExporter::kFormatCount; ++i)
-        if (std::strcmp(ZVyxExporter::GetWriterExtension(i), extension) == 0) return i;
-    return -1;
+    const ZVyxFormatDescriptor* standard = FindFormat(id);
+    if (!standard) return;
+    ZVyxFormatDescriptor format = *standard;
+    format.mOptionsClass = &ZClassIdOf_ZStreamOptionsMotion;
+    if (writer) format.mMakeWriter = writer;
+    format.mMakeReader = reader;
+    RegisterFormat(format);
 }
 } // namespace
 
-void RegisterMotionWriters()
+void RegisterMotionFormats()
 {
-    ZVyxExporter::SetWriterFactory(ExporterRow("asf"), &BuildMotionWriter<ZVyxWriterAcclaimAsf>);
-    ZVyxExporter::SetWriterFactory(ExporterRow("amc"), &BuildMotionWriter<ZVyxWriterAcclaimAmc>);
+    RegisterMotionFormat("bvh", nullptr, &MakeMotionReader<ZVyxReaderBiovision>);
+    RegisterMotionFormat("htr", nullptr, &MakeMotionReader<ZVyxReaderMotionAnalysisHtr>);
+    RegisterMotionFormat("asf", &MakeMotionWriter<ZVyxWriterAcclaimAsf>, &MakeMotionReader<ZVyxReaderAcclaimAsf>);
+    RegisterMotionFormat("amc", &MakeMotionWriter<ZVyxWriterAcclaimAmc>, &MakeMotionReader<ZVyxReaderAcclaimAmc>);
 }
-
-void RegisterMotionReaders()
-{
-    ZVyxImporter::SetReaderFactory(ImporterRow("bvh"), &BuildMotionReader<ZVyxReaderBiovision>);
-    ZVyxImporter::SetReaderFactory(ImporterRow("htr"), &BuildMotionReader<ZVyxReaderMotionAnalysisHtr>);
-    ZVyxImporter::SetReaderFactory(ImporterRow("asf"), &BuildMotionReader<ZVyxReaderAcclaimAsf>);
-    ZVyxImporter::SetReaderFactory(ImporterRow("amc"), &BuildMotionReader<ZVyxReaderAcclaimAmc>);
-}
-
-namespace
-{
-// Installs the rows at load time; the object that holds it is kept by the link option of the
-// library's target, which names VyxMotionFormatsLinked. The importer's and exporter's factory
-// tables are constant-initialised, so they are ready before any initialiser runs.
-struct ZMotionRowsAtLoad
-{
-    ZMotionRowsAtLoad()
-    {
-        RegisterMotionReaders();
-        RegisterMotionWriters();
-    }
-};
-const ZMotionRowsAtLoad gMotionRowsAtLoad;
-} // namespace
-
-extern "C" void VyxMotionFormatsLinked() {}
 } // namespace vyxplugins_200602

@@ -8,7 +8,7 @@
 #include "sdk/formats/motion/ZVyxFileBiovision.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
-#include "sdk/formats/vyx/ZVyxWriter.h"
+#include "sdk/formats/vyx/ZVyxReader.h"
 
 namespace vyxplugins_200602
 {
@@ -173,13 +173,7 @@ public:
     bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
 };
 
-// The exporter's table rows of these formats ("Acclaim ASF (*.asf)" and "Acclaim AMC (*.amc)")
-// build these writers once this has run.
-void RegisterMotionWriters();
-// The importer's BVH, HTR, ASF and AMC rows build these readers once this has run.
-void RegisterMotionReaders();
-// Both run when the program starts, in every program that links the motion library (vyx::motion
-// asks the linker to keep the object that does it, whether or not the program names anything of
-// it): no call is needed. They stay callable, to restore the rows after a factory was replaced.
-extern "C" void VyxMotionFormatsLinked();
+// Registers the BVH, HTR, ASF and AMC formats' readers and the ASF and AMC writers over their
+// standard descriptors. Call at start-up, after RegisterStandardFormats (which undoes it).
+void RegisterMotionFormats();
 } // namespace vyxplugins_200602

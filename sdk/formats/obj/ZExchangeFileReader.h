@@ -1,6 +1,7 @@
 #pragma once
 // The base of the OBJ and DXF readers: the file opened by name, and the checks every Read
 // makes before it starts.
+#include "sdk/formats/vyx/ZVyxReader.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
 
 #include <cstdio>

@@ -1,9 +1,8 @@
 #include "sdk/formats/vyx/ZVyxExporter.h"
 
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
-#include "sdk/formats/vyx/ZVyxIORowTableInternal.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
-#include "sdk/formats/vyx/ZVyxWriter6.h"
 
 namespace vyxplugins_200602
 {
@@ -11,37 +10,15 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-using WriterTable = ZVyxIORowTable<ZVyxWriterFactory, ZVyxExporter::kFormatCount>;
-
-const ZVyxIORow kWriterRows[ZVyxExporter::kFormatCount] = {
-    {"VYX binary (*.vyx)", "vyx"},
-    {"VYX ascii (*.vyx)", "vyx"},
-    {"VYX encrypted (*.vyx)", "vyx"},
-    {"VYX 5.0 binary (*.vyx)", "vyx"},
-    {"VYX 5.0 ascii (*.vyx)", "vyx"},
-    {"Plotvan DXF (*.dxf)", "dxf"},
-    {"Lumarc TSQ (*.tsq)", "tsq"},
-    {"Ostra OBJ (*.obj)", "obj"},
-    {"Collada (*.dae)", "dae"},
-    {"Biovision (*.bvh)", "bvh"},
-    {"Motion Analysis HTR (*.htr)", "htr"},
-    {"Motion Analysis TRC (*.trc)", "trc"},
-    {"Acclaim ASF (*.asf)", "asf"},
-    {"Acclaim AMC (*.amc)", "amc"},
-    {"Vicon C3D (*.c3d)", "c3d"},
-    {"Adaptive Optics AOA (*.aoa)", "aoa"},
-    {"Superfluo MCD (*.mcd)", "mcd"},
-    {"Puppeteer VPM (*.vpm)", "vpm"},
-    {"Rollcrest MOV (*.mov)", "mov"},
-    {"Ascension BRD (*.brd)", "brd"},
-};
-
 // Stands in for the writer of a row whose format this build cannot write: creates no file and
 // writes nothing.
 class ZVyxWriterUnsupported : public ZVyxWriter
 {
 public:
-    ZVyxWriterUnsupported(ZVyxSdkManager* manager, int index) : ZVyxWriter(manager), mIndex(index) {}
+    ZVyxWriterUnsupported(ZVyxSdkManager* manager, const char* description)
+        : ZVyxWriter(manager), mDescription(description)
+    {
+    }
     bool FileCreate(const char*) override
     {
         Refuse();
@@ -66,36 +43,26 @@ public:
 private:
     void Refuse()
     {
-        ZString text(ZVyxExporter::GetWriterDescription(mIndex));
+        ZString text(mDescription);
         text += " cannot be written by this build";
         mStatus.SetErrorCodeWithText(eUnidentifiedError, text.Buffer());
     }
-    int mIndex;
+    ZString mDescription;
 };
 
-bool BuildBuiltInWriter(ZVyxSdkManager* manager, ZVyxExporter* owner, int index, ZVyxWriter** writer,
-                        ZStreamOptions** options)
+// The exporter's status for a writer's.
+int ExporterStatusOf(int writerStatus)
 {
-    if (!WriterTable::Contains(index)) return false;
-    if (index <= 2)
+    switch (writerStatus)
     {
-        ZVyxWriterVyx6* vyx = new ZVyxWriterVyx6(manager, owner);
-        if (!vyx) return false;
-        vyx->SetFileMode(index == 0 ? ZVyxWriterVyx6::eBinary
-                                    : index == 1 ? ZVyxWriterVyx6::eAscii : ZVyxWriterVyx6::eEncrypted);
-        *writer = vyx;
+    case ZVyxWriter::eFileCorrupted: return ZVyxIO::eFileCorrupted;
+    case ZVyxWriter::eFileNotOpened: return ZVyxIO::eFileNotOpened;
+    case ZVyxWriter::eFileNotCreated: return ZVyxIO::eFileNotCreated;
+    case ZVyxWriter::eOutOfDiskSpace: return ZVyxIO::eOutOfDiskSpace;
+    case ZVyxWriter::eStreamOptionsNotSet: return ZVyxIO::eStreamOptionsNotSet;
+    default: return ZVyxIO::eUnidentifiedError;
     }
-    else
-    {
-        *writer = new ZVyxWriterUnsupported(manager, index);
-        if (!*writer) return false;
-    }
-    // The option classes of the DXF, TSQ, OBJ and COLLADA rows come with their writers.
-    *options = index <= 4 ? ZStreamOptionsVyx::Create() : nullptr;
-    return true;
 }
-
-constinit WriterTable gWriters(kWriterRows, &BuildBuiltInWriter);
 } // namespace
 
 ZVyxExporter::ZVyxExporter(ZVyxSdkManager* manager) : ZVyxIO(manager)
@@ -109,19 +76,39 @@ ZVyxExporter::~ZVyxExporter()
     DestroyStreamOptions(mDefaultOptions);
 }
 
-bool ZVyxExporter::SetWriterFactory(int index, ZVyxWriterFactory factory)
+const ZVyxFormatDescriptor* ZVyxExporter::GetWriterFormat(int index)
 {
-    return gWriters.SetFactory(index, factory);
+    return GetFormatRow(EVyxFormatTable::eWriters, index);
+}
+
+int ZVyxExporter::GetWriterCount()
+{
+    return GetFormatRowCount(EVyxFormatTable::eWriters);
 }
 
 const char* ZVyxExporter::GetWriterDescription(int index)
 {
-    return gWriters.GetDescription(index);
+    const ZVyxFormatDescriptor* format = GetWriterFormat(index);
+    return format ? format->mWriterDescription : "";
 }
 
 const char* ZVyxExporter::GetWriterExtension(int index)
 {
-    return gWriters.GetExtension(index);
+    const ZVyxFormatDescriptor* format = GetWriterFormat(index);
+    return format ? format->mExtension : "";
+}
+
+void ZVyxExporter::SetFileFormatBinary(bool binary)
+{
+    const EVyxEncoding wanted = binary ? eVyxEncodingBinary : eVyxEncodingAscii;
+    for (int row = 0; const ZVyxFormatDescriptor* format = GetWriterFormat(row); ++row)
+        if (format->mVyxVersion == 6 && format->mEncoding == wanted) return SetFileFormat(row);
+}
+
+bool ZVyxExporter::IsFileFormatBinary() const
+{
+    const ZVyxFormatDescriptor* format = GetWriterFormat(mFormat);
+    return format && format->mEncoding == eVyxEncodingBinary;
 }
 
 void ZVyxExporter::Reset()
@@ -145,6 +132,9 @@ bool ZVyxExporter::Initialize(const char* fileName)
 
 void ZVyxExporter::SetFileFormat(int index)
 {
+    // A writer of another row would write the file in its own format; it is dropped with the file
+    // it created (a writer that wrote nothing leaves any earlier file in place).
+    if (mWriter && index != mFormat) DestroyWriter();
     mFormat = index;
     if (!mWriter) CreateWriter();
 }
@@ -215,39 +205,40 @@ bool ZVyxExporter::CreateWriter()
         mStatus.SetErrorCode(eUninitializedFilename);
         return false;
     }
-    ZVyxWriterFactory factory = gWriters.GetFactory(mFormat);
-    if (!factory) return false;
-    ZVyxWriter* writer = nullptr;
-    ZStreamOptions* options = nullptr;
-    if (!factory(mManager, this, mFormat, &writer, &options) || !writer)
+    const ZVyxFormatDescriptor* format = GetWriterFormat(mFormat);
+    if (!format)
     {
-        delete writer;
-        DestroyStreamOptions(options);
+        mStatus.SetErrorCode(eIndexOutOfRange);
+        return false;
+    }
+    ZVyxWriter* writer = format->mMakeWriter ? format->mMakeWriter(mManager, *format)
+                                             : new ZVyxWriterUnsupported(mManager, format->mWriterDescription);
+    if (!writer)
+    {
         mStatus.SetErrorCode(eUnidentifiedError);
         return false;
     }
-    if (options || mFormat <= 8)
-    {
-        DestroyStreamOptions(mDefaultOptions);
-        mDefaultOptions = options;
-    }
     if (!writer->IsSupported())
     {
-        ZString detail(GetWriterDescription(mFormat));
+        ZString detail(format->mWriterDescription);
         detail += " is not supported yet";
         mStatus.SetErrorCodeWithText(eFileVersionNotSupportedYet, detail.Buffer());
         delete writer;
         return false;
     }
+    writer->SetProgressCallback(&ForwardProgress, this);
+    DestroyStreamOptions(mDefaultOptions);
+    mDefaultOptions = writer->GetWriteOptions();
     if (writer->FileCreate(mFileName.Buffer()))
     {
         mWriter = writer;
         return true;
     }
     const int code = writer->GetStatusCode();
-    const int status = code == ZVyxWriter::eFileCorrupted    ? eFileCorrupted
-                       : code == ZVyxWriter::eFileNotCreated ? eFileNotCreated
-                                                             : eUnidentifiedError;
+    // A writer that could not create its file reports no other outcome than these three.
+    const int status = code == ZVyxWriter::eFileCorrupted || code == ZVyxWriter::eFileNotCreated
+                           ? ExporterStatusOf(code)
+                           : int(eUnidentifiedError);
     mStatus.SetErrorCodeWithText(status, writer->GetStatusText());
     delete writer;
     return false;
@@ -281,13 +272,16 @@ bool ZVyxExporter::Export(ZVyxScene* scene, ZStreamOptions* options)
     // write error, the new file not put in place) is reported as well; a failed write is
     // discarded by the close and leaves any earlier file in place.
     ZString detail(ok ? "" : mWriter->GetStatusText());
+    int code = mWriter->GetStatusCode();
     if (mWriter->IsFileOpen() && !mWriter->FileClose() && ok)
     {
         ok = false;
         detail = mWriter->GetStatusText();
+        code = mWriter->GetStatusCode();
     }
     DestroyWriter();
-    if (!ok) mStatus.SetErrorCodeWithText(eOutOfDiskSpace, detail.Buffer());
+    // The writer's own reason: out of disk space only when the writer says the disk is full.
+    if (!ok) mStatus.SetErrorCodeWithText(ExporterStatusOf(code), detail.Buffer());
     return ok;
 }
 } // namespace vyxplugins_200602

@@ -1,10 +1,11 @@
 #pragma once
 // ZVyxIO, the base of the import and export front ends, and ZVyxExporter, which builds the writer
-// of a row of its 20-row format table, creates the output file through it and writes a scene.
+// of a row of its format table, creates the output file through it and writes a scene.
 //
-// Rows are built through a factory per row (the seam): the VYX 6 rows build ZVyxWriterVyx6; a
-// format library installs its own factory with SetWriterFactory. Until then a row builds a
-// stand-in that refuses, and Export fails with status 1 and the format named in the detail.
+// The rows are the registered formats that are written (ZVyxFormat.h), the 20 standard ones
+// first. The VYX 6 rows build ZVyxWriterVyx6; a format library registers its own descriptor. A
+// row without a writer builds a stand-in that refuses, and Export fails with status 1 and the
+// format named in the detail.
 #include "sdk/base/ZErrorStatus.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/base/ZString.h"
@@ -28,6 +29,7 @@ class ZVyxScene;
 class ZVyxSdkManager;
 class ZVyxWriter;
 class ZVyxExporter;
+struct ZVyxFormatDescriptor;
 
 class ZVyxIO : public ZHookAllocated
 {
@@ -59,6 +61,9 @@ public:
     // text, the bits of the float value, 0, 0, 0); the detail, when not empty, joins the text
     // after " - ". Nothing outside an operation.
     virtual void ReportProgress(int step, const char* text, const char* detail, float value);
+    // A writer's or reader's progress callback that reaches ReportProgress of the front end
+    // given as the context.
+    static void ForwardProgress(void* frontEnd, int step, const char* text, const char* detail, float value);
 
     ZErrorStatus& GetStatus() { return mStatus; }
     int GetStatusCode() const { return mStatus.GetErrorCode(); }
@@ -78,14 +83,10 @@ protected:
     ZString mMessageText;
 };
 
-// Builds the writer of a table row (mode or flag already given) and its default options (null
-// for the rows that have none). False when nothing could be built.
-using ZVyxWriterFactory = bool (*)(ZVyxSdkManager* manager, ZVyxExporter* owner, int index, ZVyxWriter** writer,
-                                   ZStreamOptions** options);
-
 class ZVyxExporter : public ZVyxIO
 {
 public:
+    // The standard rows; registered formats follow them (GetWriterCount).
     static constexpr int kFormatCount = 20;
     static constexpr int kLegacyOptionCount = 11;
 
@@ -93,12 +94,19 @@ public:
     ~ZVyxExporter() override;
 
     bool Initialize(const char* fileName) override;
+    // A row other than the current writer's replaces that writer (and the file it created).
     void SetFileFormat(int index);
     int GetFileFormat() const { return mFormat; }
-    void SetFileFormatBinary(bool binary) { SetFileFormat(binary ? 0 : 1); }
-    bool IsFileFormatBinary() const { return mFormat == 0 || mFormat == 3; }
+    // The first VYX 6 row of the encoding.
+    void SetFileFormatBinary(bool binary);
+    // True for the rows of binary, not enciphered, VYX files.
+    bool IsFileFormatBinary() const;
+    static int GetWriterCount();
+    // "" for an index outside the table.
     static const char* GetWriterDescription(int index);
     static const char* GetWriterExtension(int index);
+    // The descriptor of a row; null outside the table.
+    static const ZVyxFormatDescriptor* GetWriterFormat(int index);
     // Appends copies of the current writer's export-version tags (the caller owns them).
     void GetWriterVersions(vyxplugins_200602_ZBaselib::ZStringArray& out) const;
     bool SetFileExportVersion(const ZString& tag, int renamingMode);
@@ -111,8 +119,6 @@ public:
     ZStreamOptions* CreateStreamOptions();
     bool Export(ZVyxScene* scene, ZStreamOptions* options = nullptr);
 
-    // The factory of a row; null restores the built-in one. False for an index outside 0-19.
-    static bool SetWriterFactory(int index, ZVyxWriterFactory factory);
     bool HasWriter() const { return mWriter != nullptr; }
 
 private:

@@ -1,9 +1,6 @@
-// ZVyxIO, the base of the two front ends, and the table through which the SDK manager makes
-// them (the manager lives in the scene model, linked before this library).
+// ZVyxIO, the base of the two front ends.
 #include "sdk/formats/vyx/ZVyxExporter.h"
-#include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/object/ZStream.h"
-#include "sdk/scene/ZVyxSdkManager.h"
 
 #include <bit>
 #include <cstdint>
@@ -26,26 +23,6 @@ const char* const kIOMessages[ZVyxIO::eStatusCount] = {
     "Index out of range",
     "Password error",
     "Stream options not set"};
-
-ZVyxExporter* NewExporter(ZVyxSdkManager* manager)
-{
-    return new ZVyxExporter(manager);
-}
-
-ZVyxImporter* NewImporter(ZVyxSdkManager* manager)
-{
-    return new ZVyxImporter(manager);
-}
-
-void DeleteExporter(ZVyxExporter* exporter)
-{
-    delete exporter;
-}
-
-void DeleteImporter(ZVyxImporter* importer)
-{
-    delete importer;
-}
 } // namespace
 
 ZVyxIO::ZVyxIO(ZVyxSdkManager* manager) : mStatus(kIOMessages, eStatusCount), mManager(manager) {}
@@ -71,6 +48,11 @@ void ZVyxIO::ReportProgress(int step, const char* text, const char* detail, floa
                                 intptr_t(std::bit_cast<uint32_t>(value)), 0, 0, 0);
 }
 
+void ZVyxIO::ForwardProgress(void* frontEnd, int step, const char* text, const char* detail, float value)
+{
+    if (frontEnd) static_cast<ZVyxIO*>(frontEnd)->ReportProgress(step, text, detail, value);
+}
+
 void ZVyxIO::DestroyStreamOptions(ZStreamOptions* options)
 {
     if (options) options->Destroy();
@@ -85,9 +67,3 @@ void ZVyxIO::GetCurrentVersion(int& major, int& minor, int& revision) const
 }
 
 } // namespace vyxplugins_200602
-
-// Found by the SDK manager through a weak reference; every program linked with this library
-// keeps it (the library's link interface names it as undefined).
-extern "C" constinit const vyxplugins_200602::ZVyxFrontEndFactory vyx_front_end_factory = {
-    &vyxplugins_200602::NewExporter, &vyxplugins_200602::NewImporter, &vyxplugins_200602::DeleteExporter,
-    &vyxplugins_200602::DeleteImporter};

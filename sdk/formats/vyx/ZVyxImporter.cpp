@@ -2,8 +2,7 @@
 
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
-#include "sdk/formats/vyx/ZVyxIORowTableInternal.h"
-#include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -19,29 +18,6 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-using ReaderTable = ZVyxIORowTable<ZVyxReaderFactory, ZVyxImporter::kFormatCount>;
-
-const ZVyxIORow kReaderRows[ZVyxImporter::kFormatCount] = {
-    {"VYX binary (*.vyx)", "vyx"},
-    {"VYX ascii (*.vyx)", "vyx"},
-    {"VYX encrypted (*.vyx)", "vyx"},
-    {"Plotvan DXF (*.dxf)", "dxf"},
-    {"Lumarc TSQ (*.tsq)", "tsq"},
-    {"Ostra OBJ (*.obj)", "obj"},
-    {"COLLADA DAE (*.dae)", "dae"},
-    {"Biovision (*.bvh)", "bvh"},
-    {"Motion Analysis (*.htr)", "htr"},
-    {"Motion Analysis (*.trc)", "trc"},
-    {"Acclaim ASF (*.asf)", "asf"},
-    {"Acclaim AMC (*.amc)", "amc"},
-    {"Vicon C3D (*.c3d)", "c3d"},
-    {"Adaptive Optics AOA (*.aoa)", "aoa"},
-    {"Superfluo MCD (*.mcd)", "mcd"},
-    {"Puppeteer VPM (*.vpm)", "vpm"},
-    {"Rollcrest MOV (*.mov)", "mov"},
-    {"Ascension BRD (*.brd)", "brd"},
-};
-
 // The option number of each importer flag.
 const int kFlagOption[ZVyxImporter::kOptionFlagCount] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 13, 11};
 
@@ -75,19 +51,50 @@ private:
     ZString mWhat;
 };
 
-bool BuildBuiltInReader(ZVyxSdkManager* manager, ZVyxImporter* owner, int index, int major, ZVyxReader** reader)
+// The importer's status for a reader's that refused to open its file.
+int ImporterStatusOfOpen(int readerStatus)
 {
-    if (!ReaderTable::Contains(index)) return false;
-    if (index <= 2 && major == 6)
-        *reader = new ZVyxReaderVyx6(manager, owner);
-    else if (index <= 2)
-        *reader = new ZVyxReaderUnsupported(manager, "VYX 5 and older files");
-    else
-        *reader = new ZVyxReaderUnsupported(manager, ZVyxImporter::GetReaderDescription(index));
-    return *reader != nullptr;
+    switch (readerStatus)
+    {
+    case ZVyxReader::eFileCorrupted: return ZVyxIO::eFileCorrupted;
+    case ZVyxReader::eFileVersionNotSupportedYet: return ZVyxIO::eFileVersionNotSupportedYet;
+    case ZVyxReader::eFileVersionNotSupportedAnymore: return ZVyxIO::eFileVersionNotSupportedAnymore;
+    case ZVyxReader::eFileNotOpened: return ZVyxIO::eFileNotOpened;
+    default: return ZVyxIO::eUnidentifiedError;
+    }
 }
 
-constinit ReaderTable gReaders(kReaderRows, &BuildBuiltInReader);
+// Whether a file name's lower-case extension names a VYX file: it contains the extension of a
+// VYX row.
+bool NamesVyxFile(const ZString& extension)
+{
+    for (int i = 0; const ZVyxFormatDescriptor* format = ZVyxImporter::GetReaderFormat(i); ++i)
+        if (format->mVyxVersion != 0 && extension.Find(format->mExtension, 0) >= 0) return true;
+    return false;
+}
+
+bool IsVyxExtension(const ZString& extension)
+{
+    for (int i = 0; const ZVyxFormatDescriptor* format = ZVyxImporter::GetReaderFormat(i); ++i)
+        if (format->mVyxVersion != 0 && extension == format->mExtension) return true;
+    return false;
+}
+
+// The first row that reads VYX files of the encoding; -1 when none does.
+int VyxRowOf(EVyxEncoding encoding)
+{
+    for (int i = 0; const ZVyxFormatDescriptor* format = ZVyxImporter::GetReaderFormat(i); ++i)
+        if (format->mVyxVersion != 0 && format->mEncoding == encoding) return i;
+    return -1;
+}
+
+// The first row of the extension; -1 when none.
+int RowOfExtension(const ZString& extension)
+{
+    for (int i = 0; const ZVyxFormatDescriptor* format = ZVyxImporter::GetReaderFormat(i); ++i)
+        if (extension == format->mExtension) return i;
+    return -1;
+}
 
 ZString LowerExtension(const char* name)
 {
@@ -137,19 +144,32 @@ ZVyxImporter::~ZVyxImporter()
     Reset();
 }
 
-bool ZVyxImporter::SetReaderFactory(int index, ZVyxReaderFactory factory)
+const ZVyxFormatDescriptor* ZVyxImporter::GetReaderFormat(int index)
 {
-    return gReaders.SetFactory(index, factory);
+    return GetFormatRow(EVyxFormatTable::eReaders, index);
+}
+
+int ZVyxImporter::GetReaderCount()
+{
+    return GetFormatRowCount(EVyxFormatTable::eReaders);
 }
 
 const char* ZVyxImporter::GetReaderDescription(int index)
 {
-    return gReaders.GetDescription(index);
+    const ZVyxFormatDescriptor* format = GetReaderFormat(index);
+    return format ? format->mReaderDescription : "";
 }
 
 const char* ZVyxImporter::GetReaderExtension(int index)
 {
-    return gReaders.GetExtension(index);
+    const ZVyxFormatDescriptor* format = GetReaderFormat(index);
+    return format ? format->mExtension : "";
+}
+
+bool ZVyxImporter::IsVyxFormat() const
+{
+    const ZVyxFormatDescriptor* format = GetReaderFormat(mFormat);
+    return format && format->mVyxVersion != 0;
 }
 
 void ZVyxImporter::DestroyReader()
@@ -199,7 +219,7 @@ bool ZVyxImporter::Initialize(const char* fileName)
 {
     Reset();
     ZVyxIO::Initialize(fileName);
-    if (LowerExtension(fileName).Find("vyx", 0) >= 0) return OpenReader();
+    if (NamesVyxFile(LowerExtension(fileName))) return OpenReader();
     return true;
 }
 
@@ -209,7 +229,7 @@ bool ZVyxImporter::DetectFileFormat(const char* fileName, int& format, int& majo
     major = minor = revision = 0;
     if (!std::strrchr(fileName, '.')) return false;
     const ZString extension = LowerExtension(fileName);
-    if (extension == "vyx")
+    if (IsVyxExtension(extension))
     {
         IVyxObject* file = IVyxObject::Create();
         if (!file) return false;
@@ -226,7 +246,8 @@ bool ZVyxImporter::DetectFileFormat(const char* fileName, int& format, int& majo
                 major = 6;
                 minor = revision = 0;
             }
-            format = file->IsEnciphered() ? 2 : (file->IsBinary() ? 0 : 1);
+            const int row = VyxRowOf(VyxEncodingOf(file->IsBinary(), file->IsEnciphered()));
+            if (row >= 0) format = row;
             file->FileClose();
         }
         else
@@ -239,7 +260,7 @@ bool ZVyxImporter::DetectFileFormat(const char* fileName, int& format, int& majo
         file->Destroy();
         return opened;
     }
-    const int row = gReaders.Find(extension.Buffer());
+    const int row = RowOfExtension(extension);
     if (row < 0) return false;
     format = row;
     return true;
@@ -266,7 +287,7 @@ bool ZVyxImporter::OpenReader()
     }
     DestroyReader();
     mTakesLoaded = false;
-    if (!ReaderTable::Contains(mFormat)) return false;
+    if (!GetReaderFormat(mFormat)) return false;
     int major = 0;
     if (IsVyxFormat())
     {
@@ -285,24 +306,35 @@ bool ZVyxImporter::OpenReader()
             return false;
         }
     }
-    ZVyxReaderFactory factory = gReaders.GetFactory(mFormat);
-    ZVyxReader* reader = nullptr;
-    if (!factory(mManager, this, mFormat, major, &reader) || !reader)
+    const ZVyxFormatDescriptor* format = GetReaderFormat(mFormat);
+    if (!format) return false;
+    // A row without a reader for this file gets a stand-in that says what cannot be read.
+    ZVyxReader* reader = format->mMakeReader ? format->mMakeReader(mManager, *format, major) : nullptr;
+    if (!reader)
+        reader = new ZVyxReaderUnsupported(mManager, format->mVyxVersion != 0 ? "VYX 5 and older files"
+                                                                              : format->mReaderDescription);
+    if (!reader)
     {
-        delete reader;
         mStatus.SetErrorCode(eUnidentifiedError);
         return false;
     }
     mReader = reader;
-    auto* vyx6 = dynamic_cast<ZVyxReaderVyx6*>(mReader);
+    mReader->SetProgressCallback(&ForwardProgress, this);
     if (mReader->FileOpen(mFileName.Buffer()))
     {
-        if (vyx6) mResolution = vyx6->GetRenderResolution();
+        mResolution.mPresent =
+            mReader->GetDefaultRenderResolution(mResolution.mCamera, mResolution.mMode, mResolution.mWidth, mResolution.mHeight);
         return true;
     }
-    int code = mReader->GetStatusCode();
-    if (vyx6 && (code == 1 || code == 2)) vyx6->GetFileVersion(mVersion[0], mVersion[1], mVersion[2]);
-    mStatus.SetErrorCodeWithText(code >= 0 && code <= 3 ? code : int(eUnidentifiedError), mReader->GetStatusText());
+    const int code = mReader->GetStatusCode();
+    if (code == ZVyxReader::eFileVersionNotSupportedYet || code == ZVyxReader::eFileVersionNotSupportedAnymore)
+    {
+        // The reader's own reading of the version, when it has one.
+        int version[3] = {0, 0, 0};
+        mReader->GetFileVersion(version[0], version[1], version[2]);
+        if (version[0] != 0) std::memcpy(mVersion, version, sizeof mVersion);
+    }
+    mStatus.SetErrorCodeWithText(ImporterStatusOfOpen(code), mReader->GetStatusText());
     DestroyReader();
     return false;
 }
@@ -310,10 +342,11 @@ bool ZVyxImporter::OpenReader()
 ZStreamOptions* ZVyxImporter::GetReadOptions(bool noParse)
 {
     if (!mReader && !OpenReader()) return nullptr;
-    ZStreamOptions* options = mReader->GetReadOptions(!noParse);
+    const bool parse = !noParse;
+    ZStreamOptions* options = mReader->GetReadOptions(parse);
     if (!options)
     {
-        if (!noParse) mStatus.SetErrorCode(eUnidentifiedError);
+        if (parse) mStatus.SetErrorCode(eUnidentifiedError);
         return nullptr;
     }
     if (options->Is(ZClassIdOf_ZStreamOptionsVyx)) TakeOverOptions(static_cast<ZStreamOptionsVyx*>(options));
@@ -438,7 +471,6 @@ bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options)
 
 bool ZVyxImporter::RewriteFileSummary(ZStreamOptionsVyx* options)
 {
-    auto* vyx6 = dynamic_cast<ZVyxReaderVyx6*>(mReader);
-    return IsVyxFormat() && vyx6 && vyx6->RewriteSummary(options);
+    return IsVyxFormat() && mReader && mReader->RewriteSummary(options);
 }
 } // namespace vyxplugins_200602

@@ -1,16 +1,16 @@
 #pragma once
 // ZVyxImporter: the front end through which a file is read into a scene. It picks the reader of
-// a row of its 18-row table by the file's extension and, for VYX files, by the file's version,
+// a row of its format table by the file's extension and, for VYX files, by the file's version,
 // takes the file's options, takes and scene information over before the import, and turns a
 // reader's failure into a ZVyxIO status.
 //
-// Rows are built through a factory per row (the seam): the VYX rows build the version-6 reader
-// for version-6 files; a format library installs its own factory with SetReaderFactory. Until
-// then a row builds a stand-in that opens nothing, and the import fails with status 1 and the
-// format named in the detail.
+// The rows are the registered formats that are read (ZVyxFormat.h), the 18 standard ones first.
+// The VYX rows build the version-6 reader for version-6 files; a format library registers its
+// own descriptor. A row without a reader builds a stand-in that opens nothing, and the import
+// fails with status 1 and the format named in the detail.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
-#include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxReader.h"
 
 namespace vyxplugins_200602
 {
@@ -19,14 +19,10 @@ class ZVyxReader;
 class ZVyxSceneInfo;
 class ZVyxTakeInfo;
 
-// Builds the reader of a table row for a file of the given major version (VYX rows only; 0 for
-// the others). False when nothing could be built.
-using ZVyxReaderFactory = bool (*)(ZVyxSdkManager* manager, ZVyxImporter* owner, int index, int major,
-                                   ZVyxReader** reader);
-
 class ZVyxImporter : public ZVyxIO
 {
 public:
+    // The standard rows; registered formats follow them (GetReaderCount).
     static constexpr int kFormatCount = 18;
     static constexpr int kOptionFlagCount = 12;
 
@@ -37,9 +33,15 @@ public:
     bool Initialize(const char* fileName) override;
     void SetFileFormat(int index) { mFormat = index; }
     int GetFileFormat() const { return mFormat; }
-    bool IsVyxFormat() const { return mFormat >= 0 && mFormat <= 2; }
+    // True for the rows of VYX files.
+    bool IsVyxFormat() const;
+    static int GetReaderCount();
+    // "" for an index outside the table.
     static const char* GetReaderDescription(int index);
     static const char* GetReaderExtension(int index);
+    // The descriptor of a row; null outside the table.
+    static const ZVyxFormatDescriptor* GetReaderFormat(int index);
+    // Reads the header of a VYX file (version, encoding); other formats by extension alone.
     bool DetectFileFormat(const char* fileName, int& format, int& major, int& minor, int& revision);
     void GetFileVersion(int& major, int& minor, int& revision) const;
     bool GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const
@@ -47,10 +49,12 @@ public:
         return mResolution.Get(camera, mode, width, height);
     }
 
-    // A new options object owned by the caller, or null. Without parsing the options come from
-    // the file's "Summary" alone: a file without one (every ASCII file) answers null, and only a
-    // null after parsing sets status 7.
+    // A new options object owned by the caller, or null. Opens the file's reader when there is
+    // none. With noParse true the options come from the file's "Summary" alone: a file without
+    // one (every ASCII file) answers null. With noParse false a file without a "Summary" is
+    // parsed, and a binary one gets a "Summary" appended; only a null then sets status 7.
     ZStreamOptions* GetReadOptions(bool noParse = false);
+    // These four open the file's reader when there is none and read its "Summary" once per file.
     int GetTakeCount();
     ZVyxTakeInfo* GetTakeInfo(int index);
     ZString GetCurrentTakeName();
@@ -62,10 +66,9 @@ public:
     void FillStreamOptions(ZStreamOptionsVyx* options) const;
     void TakeOverOptions(ZStreamOptionsVyx* options);
     bool Import(ZVyxScene* scene, ZStreamOptions* options = nullptr);
+    // Writes the options into the open VYX file's "Summary".
     bool RewriteFileSummary(ZStreamOptionsVyx* options);
 
-    // The factory of a row; null restores the built-in one. False for an index outside 0-17.
-    static bool SetReaderFactory(int index, ZVyxReaderFactory factory);
     ZVyxReader* GetReader() const { return mReader; }
 
 private:

@@ -27,7 +27,7 @@ namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-ZVyxReaderVyx6::ZVyxReaderVyx6(ZVyxSdkManager* manager, ZVyxIO* owner) : ZVyxReader(manager), mOwner(owner)
+ZVyxReaderVyx6::ZVyxReaderVyx6(ZVyxSdkManager* manager) : ZVyxReader(manager)
 {
     mNodes.mExact = true;
 }
@@ -107,10 +107,9 @@ bool ZVyxReaderVyx6::FileClose()
     return closed;
 }
 
-int ZVyxReaderVyx6::GetFileKind() const
+EVyxEncoding ZVyxReaderVyx6::GetFileKind() const
 {
-    if (!mOwnFile) return -1;
-    return mOwnFile->IsEnciphered() ? 2 : (mOwnFile->IsBinary() ? 1 : 0);
+    return mOwnFile ? VyxEncodingOf(mOwnFile->IsBinary(), mOwnFile->IsEnciphered()) : eVyxEncodingNone;
 }
 
 void ZVyxReaderVyx6::GetFileVersion(int& major, int& minor, int& revision) const

@@ -5,43 +5,23 @@
 #include "sdk/base/ZNamePointerMap.h"
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZStringList.h"
-#include "sdk/formats/vyx/ZVyxWriter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZVyxReader.h"
 
 namespace vyxplugins_200602
 {
 class IVyxObject;
 class ZStreamOptionsVyx;
 class ZVyxGeometryBase;
-class ZVyxIO;
 class ZVyxLayerElement;
 class ZVyxMesh;
 class ZVyxNode;
 class ZVyxObject;
 
-// The default render resolution a file's header names, kept by the reader and its importer.
-struct ZVyxRenderResolution
-{
-    bool mPresent = false;
-    ZString mCamera;
-    ZString mMode;
-    double mWidth = 0.0;
-    double mHeight = 0.0;
-    // False, the outputs untouched, when the file named none.
-    bool Get(ZString& camera, ZString& mode, double& width, double& height) const
-    {
-        if (!mPresent) return false;
-        camera = mCamera;
-        mode = mMode;
-        width = mWidth;
-        height = mHeight;
-        return true;
-    }
-};
-
 class ZVyxReaderVyx6 : public ZVyxReader
 {
 public:
-    ZVyxReaderVyx6(ZVyxSdkManager* manager, ZVyxIO* owner);
+    explicit ZVyxReaderVyx6(ZVyxSdkManager* manager);
     ~ZVyxReaderVyx6() override;
 
     bool FileOpen(const char* fileName) override;
@@ -53,12 +33,12 @@ public:
     virtual ZStreamOptions* GetReadOptions(IVyxObject* file, bool parse);
     // With a file, reads from that file object instead of the reader's own.
     virtual bool Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file);
-    virtual bool RewriteSummary(ZStreamOptionsVyx* options);
+    bool RewriteSummary(ZStreamOptionsVyx* options) override;
 
-    // 2 encrypted, 1 binary, 0 ASCII; -1 without a file.
-    int GetFileKind() const;
-    void GetFileVersion(int& major, int& minor, int& revision) const;
-    bool GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const
+    // None without a file.
+    EVyxEncoding GetFileKind() const;
+    void GetFileVersion(int& major, int& minor, int& revision) const override;
+    bool GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const override
     {
         return mResolution.Get(camera, mode, width, height);
     }
@@ -104,7 +84,6 @@ private:
 
     IVyxObject* mFile = nullptr;       // the file being read (the own one, or a caller's)
     IVyxObject* mOwnFile = nullptr;    // owned
-    ZVyxIO* mOwner;
     ZStreamOptionsVyx* mOptions = nullptr;
     vyxplugins_200602_ZBaselib::ZNamePointerMap mNodes{20};
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;

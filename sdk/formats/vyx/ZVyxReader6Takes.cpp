@@ -7,7 +7,7 @@
 #include "sdk/fcurve/ZFCurveTangent.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxTakeFiles.h"
-#include "sdk/formats/vyx/ZVyxWriter.h"
+#include "sdk/formats/vyx/ZVyxReader.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"

@@ -21,13 +21,13 @@ bool ZVyxReaderVyx6::ReadSceneTakes(ZVyxScene* scene)
 {
     if (!mOptions->GetOption(ZStreamOptionsVyx::eAnimation) || mOptions->GetTakeInfoCount() == 0) return true;
     mFile->FieldReadResetPosition();
-    ZVyxOwnerProgress progress(mOwner);
+    ZVyxOwnerProgress progress(this);
     return ZVyxReader6Takes(*mFile, *mManager, mStatus, &progress).ReadTakes(*scene, MakeTakeReadOptions(*mOptions));
 }
 
 bool ZVyxReaderVyx6::FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse)
 {
-    ZVyxOwnerProgress progress(mOwner);
+    ZVyxOwnerProgress progress(this);
     ZVyxReader6Summary summary(*file, *mManager, *options, &progress);
     if (file->GetCurrentSection() >= 0)
     {

@@ -1,4 +1,4 @@
-#include "sdk/formats/vyx/ZVyxWriter.h"
+#include "sdk/formats/vyx/ZVyxReader.h"
 
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeFinder.h"

@@ -1,7 +1,8 @@
 #pragma once
-// ZVyxWriter and ZVyxReader: the bases of every format's writer and reader. Each keeps the SDK
-// manager, a status over its own message table and a message text the front end copies after
-// each write or read; the writer also the export-version tags it supports and the tag chosen.
+// ZVyxWriter, the base of every format's writer, and what it shares with the readers' base
+// (ZVyxReader.h): the SDK manager, a status over the class's own message table, the message text
+// the front end copies after each write or read, and the progress callback the front end gives.
+// The writer also keeps the export-version tags it supports and the tag chosen.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/base/ZErrorStatus.h"
 #include "sdk/base/ZMemoryHooks.h"
@@ -25,11 +26,24 @@ class ZVyxNode;
 class ZVyxScene;
 class ZVyxSdkManager;
 
+// Receives a writer's or reader's progress: step, text, detail (either may be null) and value.
+using ZVyxProgressFunction = void (*)(void* context, int step, const char* text, const char* detail, float value);
+
 // What a writer and a reader both keep: the manager, the status over the class's own message
-// table and the message text the front end copies after each write or read.
+// table, the message text the front end copies after each write or read, and where progress goes.
 class ZVyxStatusHolder : public ZHookAllocated
 {
 public:
+    // Null stops the reports.
+    void SetProgressCallback(ZVyxProgressFunction function, void* context)
+    {
+        mProgress = function;
+        mProgressContext = context;
+    }
+    void ReportProgress(int step, const char* text, const char* detail, float value) const
+    {
+        if (mProgress) mProgress(mProgressContext, step, text, detail, value);
+    }
     ZErrorStatus& GetStatus() { return mStatus; }
     int GetStatusCode() const { return mStatus.GetErrorCode(); }
     const char* GetStatusText() const { return mStatus.GetErrorText(); }
@@ -46,6 +60,10 @@ protected:
     ZVyxSdkManager* mManager;
     ZErrorStatus mStatus;
     ZString mMessageText;
+
+private:
+    ZVyxProgressFunction mProgress = nullptr;
+    void* mProgressContext = nullptr;
 };
 
 class ZVyxWriter : public ZVyxStatusHolder
@@ -80,7 +98,6 @@ public:
     // False for a writer that stands in for a format this build cannot write.
     virtual bool IsSupported() const { return true; }
 
-
     // Appends a copy of every text of the null-terminated array.
     void SetSupportedVersions(const char* const* versions);
     // Appends a new copy of every supported tag to out (the caller owns them: ZStringArrayDeleteAll).
@@ -102,33 +119,4 @@ private:
     int mRenamingMode = 0;
 };
 
-class ZVyxReader : public ZVyxStatusHolder
-{
-public:
-    enum EStatus
-    {
-        eFileCorrupted = 0,
-        eFileVersionNotSupportedYet = 1,
-        eFileVersionNotSupportedAnymore = 2,
-        eFileNotOpened = 3,
-        eFileNotCreated = 4,
-        eWrongPassword = 5,
-        eStreamOptionsNotSet = 6,
-        eUnidentifiedError = 7,
-        eStatusCount
-    };
-
-    explicit ZVyxReader(ZVyxSdkManager* manager);
-    virtual ~ZVyxReader();
-    ZVyxReader(const ZVyxReader&) = delete;
-    ZVyxReader& operator=(const ZVyxReader&) = delete;
-
-    virtual bool FileOpen(const char* fileName) = 0;
-    virtual bool FileClose() = 0;
-    virtual bool IsFileOpen() = 0;
-    virtual ZStreamOptions* GetReadOptions(bool parse) = 0;
-    virtual bool Read(ZVyxScene* scene, ZStreamOptions* options) = 0;
-    virtual bool CheckDuplicateNodeNames(ZVyxNode* node, ZString& report);
-
-};
 } // namespace vyxplugins_200602

@@ -64,9 +64,22 @@ ZString ConnectName(ZObject* object, const ZObject* root, bool full = false)
     if (ZVyxObject* owner = SceneObjectOf(object); owner && !full) return ZString(owner->GetName());
     return ZString(object ? object->GetFullName() : "");
 }
+
+// The writer's status for a file object's error: out of disk space only when the file says so.
+int WriterStatusOf(int fileError)
+{
+    switch (fileError)
+    {
+    case ZVyx::eCorrupted: return ZVyxWriter::eFileCorrupted;
+    case ZVyx::eNotOpened: return ZVyxWriter::eFileNotOpened;
+    case ZVyx::eNotCreated: return ZVyxWriter::eFileNotCreated;
+    case ZVyx::eNoSpace: return ZVyxWriter::eOutOfDiskSpace;
+    default: return ZVyxWriter::eUnidentifiedError;
+    }
+}
 } // namespace
 
-ZVyxWriterVyx6::ZVyxWriterVyx6(ZVyxSdkManager* manager, ZVyxIO* owner) : ZVyxWriter(manager), mOwner(owner)
+ZVyxWriterVyx6::ZVyxWriterVyx6(ZVyxSdkManager* manager) : ZVyxWriter(manager)
 {
     SetSupportedVersions(kVersionTags);
 }
@@ -101,10 +114,7 @@ template <class Create> bool ZVyxWriterVyx6::CreateFileObject(Create create)
     ZVyxFileHeaderInfo info;
     info.mFileVersion = 6000;
     if (create(mMode != eAscii, mMode == eEncrypted, &info)) return true;
-    const int code = mFile->GetLastErrorID();
-    const int status = code == ZVyx::eCorrupted ? eFileCorrupted : code == ZVyx::eNotCreated ? eFileNotCreated
-                                                                                             : eUnidentifiedError;
-    mStatus.SetErrorCodeWithText(status, mFile->GetLastErrorString());
+    mStatus.SetErrorCodeWithText(WriterStatusOf(mFile->GetLastErrorID()), mFile->GetLastErrorString());
     mFile->Destroy();
     mFile = nullptr;
     return false;
@@ -138,7 +148,7 @@ bool ZVyxWriterVyx6::FileClose()
         if (mFile->GetLastErrorID() == ZVyx::eNotOpened)
             mStatus.SetErrorCode(eFileNotOpened);
         else
-            mStatus.SetErrorCodeWithText(eUnidentifiedError, mFile->GetLastErrorString());
+            mStatus.SetErrorCodeWithText(WriterStatusOf(mFile->GetLastErrorID()), mFile->GetLastErrorString());
     }
     mFile->Destroy();
     mFile = nullptr;
@@ -171,7 +181,7 @@ bool ZVyxWriterVyx6::CheckFile()
     if (mFailed) return false;
     if (mFile->GetLastErrorID() >= 0)
     {
-        mStatus.SetErrorCodeWithText(eOutOfDiskSpace, mFile->GetLastErrorString());
+        mStatus.SetErrorCodeWithText(WriterStatusOf(mFile->GetLastErrorID()), mFile->GetLastErrorString());
         mFailed = true;
     }
     return !mFailed;
@@ -332,7 +342,7 @@ void ZVyxWriterVyx6::WriteObjects(ZVyxScene* scene)
 {
     ZVyxNode* root = scene->GetRootNode();
     OpenBlock(" Object properties", "Objects");
-    if (mOwner) mOwner->ReportProgress(0, "Storing models", nullptr, 0.0f);
+    ReportProgress(0, "Storing models", nullptr, 0.0f);
     mModelsWritten = 0;
     mModelsTotal = (root ? root->GetChildCount(true) : 0) + scene->GetGenericNodeCount() + 8;
     if (root) WriteModels(root);

@@ -7,6 +7,7 @@
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/base/ZSortedKeyValueSet.h"
 #include "sdk/base/ZStringList.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
 
 #include <cstddef>
@@ -22,7 +23,6 @@ namespace vyxplugins_200602
 {
 class IVyxObject;
 class ZStreamOptionsVyx;
-class ZVyxIO;
 class ZVyxObject;
 class ZVyxNodeAttribute;
 class ZVyxGeometry;
@@ -34,15 +34,15 @@ enum class EVyxRecord;
 class ZVyxWriterVyx6 : public ZVyxWriter
 {
 public:
-    // File modes.
+    // File modes: the encodings of the format descriptors.
     enum EMode
     {
-        eAscii = 0,
-        eBinary = 1,
-        eEncrypted = 2
+        eAscii = eVyxEncodingAscii,
+        eBinary = eVyxEncodingBinary,
+        eEncrypted = eVyxEncodingEnciphered
     };
 
-    ZVyxWriterVyx6(ZVyxSdkManager* manager, ZVyxIO* owner);
+    explicit ZVyxWriterVyx6(ZVyxSdkManager* manager);
     ~ZVyxWriterVyx6() override;
 
     bool FileCreate(const char* fileName) override;
@@ -150,7 +150,6 @@ private:
     void WriteSummary(ZVyxScene* scene);              // the "Summary" section
 
     IVyxObject* mFile = nullptr;
-    ZVyxIO* mOwner;
     ZStreamOptionsVyx* mOptions = nullptr;
     int mMode = eBinary;
     int mModelsWritten = 0;

@@ -19,8 +19,8 @@ using namespace vyxplugins_200602_ZBaselib;
 void ZVyxWriterVyx6::WriteModels(ZVyxNode* node)
 {
     const int written = mModelsWritten++;
-    if (mOwner && mModelsTotal > 0)
-        mOwner->ReportProgress(0, nullptr, nullptr, float(written) * 100.0f / float(mModelsTotal));
+    if (mModelsTotal > 0)
+        ReportProgress(0, nullptr, nullptr, float(written) * 100.0f / float(mModelsTotal));
     for (int i = 0; i < node->GetChildCount(); ++i)
         if (ZVyxNode* child = node->GetChild(i))
         {

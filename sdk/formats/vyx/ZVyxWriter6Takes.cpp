@@ -2,7 +2,7 @@
 
 #include "sdk/base/ZStringArray.h"
 #include "sdk/fcurve/ZFCurveNode.h"
-#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxWriter.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxTakeFiles.h"
 #include "sdk/scene/ZVyxNode.h"

@@ -19,17 +19,17 @@ public:
     virtual void ReportProgress(int step, const char* text, const char* detail, float value) = 0;
 };
 
-class ZVyxIO;
+class ZVyxStatusHolder;
 
-// Hands the take writer's or reader's progress to the exporter or importer (none for null).
+// Hands the take writer's or reader's progress to the callback its VYX writer or reader was given.
 class ZVyxOwnerProgress : public ZVyxTakeProgress
 {
 public:
-    explicit ZVyxOwnerProgress(ZVyxIO* owner) : mOwner(owner) {}
+    explicit ZVyxOwnerProgress(const ZVyxStatusHolder* owner) : mOwner(owner) {}
     void ReportProgress(int step, const char* text, const char* detail, float value) override;
 
 private:
-    ZVyxIO* mOwner;
+    const ZVyxStatusHolder* mOwner;
 };
 
 // steps done × 100 / steps total, and 0 when there are no steps.

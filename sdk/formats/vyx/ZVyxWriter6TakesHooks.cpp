@@ -21,7 +21,7 @@ void ZVyxWriterVyx6::WriteSceneInfoRelations(ZVyxScene* scene)
 
 void ZVyxWriterVyx6::WriteTakes(ZVyxScene* scene)
 {
-    ZVyxOwnerProgress progress(mOwner);
+    ZVyxOwnerProgress progress(this);
     ZVyxWriter6Takes(*mFile, &progress).WriteTakes(*scene, mTakeInfos);
 }
 

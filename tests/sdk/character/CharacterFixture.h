@@ -4,7 +4,7 @@
 #include "sdk/character/ZVyxControlSetPlug.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
-#include "tests/sdk/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "sdk/character/ZVyxConstraintSingleChainIK.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxNode.h"
-#include "tests/sdk/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "sdk/character/ZVyxMarker.h"
 #include "PropertyListTable.h"
 #include "sdk/scene/ZVyxNode.h"
-#include "tests/sdk/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 #include <gtest/gtest.h>
 

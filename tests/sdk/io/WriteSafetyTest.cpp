@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "sdk/base/ZIniFile.h"
 #include "sdk/io/ZVyx.h"
+#include "tests/support/FixedFormatClock.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +38,6 @@ enum
     kReported = 1,   // failed with the writer's failure answer and error code
     kUnreported = 2, // failed without telling the caller why
 };
-
-void FixedClock(int stamp[7])
-{
-    const int fixed[7] = {2026, 12, 14, 13, 5, 28, 456};
-    std::memcpy(stamp, fixed, sizeof fixed);
-}
 
 Bytes ReadAll(const std::string& name)
 {
@@ -172,11 +167,10 @@ class WriteSafety : public testing::TestWithParam<bool>
 protected:
     vyxtest::TempHome mHome;
 
+    vyxtest::FixedFormatClock mClock;
+
     void SetUp() override
     {
-        ZVyxFormatSettings s = ZVyxGetFormatSettings();
-        s.mClock = &FixedClock;
-        ZVyxSetFormatSettings(s);
         vyxplatform::SetUnnamedTemporariesAllowed(GetParam());
     }
     void TearDown() override
@@ -226,9 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, WriteSafety, testing::Values(true, false),
 TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
 {
     vyxtest::TempHome home;
-    ZVyxFormatSettings s = ZVyxGetFormatSettings();
-    s.mClock = &FixedClock;
-    ZVyxSetFormatSettings(s);
+    vyxtest::FixedFormatClock clock;
     const std::string folder = home.Path() + "/kill";
     fs::create_directories(folder);
     const std::string target = folder + "/scene.vyx";

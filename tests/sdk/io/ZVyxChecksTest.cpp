@@ -4,6 +4,7 @@
 #include "sdk/io/ZVyx.h"
 #include "sdk/io/ZVyxFieldParser.h"
 #include "VyxTestStream.h"
+#include "tests/support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,11 @@
 
 using namespace vyxplugins_200602;
 using namespace vyxtest;
-using Bytes = std::vector<unsigned char>;
+using vyxtest::Bytes;
+using vyxtest::Put32;
 
 namespace
 {
-void Put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-
 // A binary list of one record "X" with the given count and value bytes, closed by a null record,
 // after 27 bytes of header.
 Bytes OneRecord(uint32_t count, const Bytes& values)

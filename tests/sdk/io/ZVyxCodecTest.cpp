@@ -4,6 +4,7 @@
 #include "sdk/io/ZVyxTokenWriter.h"
 #include "VyxTestStream.h"
 #include "VyxTestTree.h"
+#include "tests/support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,9 @@ using namespace vyxtest;
 
 namespace
 {
-using Bytes = std::vector<unsigned char>;
+using vyxtest::Bytes;
+using vyxtest::Put32;
 
-void Put32(Bytes& b, uint32_t v, bool be = false)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(be ? v >> (24 - 8 * i) : v >> (8 * i)));
-}
 void PutHead(Bytes& b, uint32_t end, uint32_t count, uint32_t length, const std::string& name,
              bool be = false)
 {

@@ -2,6 +2,8 @@
 // passwords and the enciphered layer, round trips and damaged files.
 #include "sdk/io/ZVyx.h"
 #include "VyxTestTree.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/FixedFormatClock.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +23,18 @@
 
 using namespace vyxplugins_200602;
 using namespace vyxtest;
-using Bytes = std::vector<unsigned char>;
+using vyxtest::Bytes;
 
 namespace
 {
-void FixedClock(int stamp[7])
-{
-    const int fixed[7] = {2026, 12, 14, 13, 5, 28, 456};
-    std::memcpy(stamp, fixed, sizeof fixed);
-}
-
 Bytes ReadFile(const std::string& name)
 {
-    std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return vyxtest::ReadBytes(name);
 }
 
 void WriteFile(const std::string& name, const Bytes& bytes)
 {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    vyxtest::WriteBytes(name, bytes);
 }
 
 size_t Find(const Bytes& b, const std::string& text, size_t from = 0)
@@ -136,14 +130,12 @@ void CheckTree(ZVyx& f, const std::vector<Field>& fields, bool binary)
 class ZVyxFile : public testing::Test
 {
 protected:
+    vyxtest::FixedFormatClock mClock;
     TempHome mHome;
     std::string mDir;
 
     void SetUp() override
     {
-        ZVyxFormatSettings s = ZVyxGetFormatSettings();
-        s.mClock = &FixedClock;
-        ZVyxSetFormatSettings(s);
         ASSERT_FALSE(mHome.Path().empty());
         mDir = mHome.Path() + "/files";
         ASSERT_TRUE(std::filesystem::create_directories(mDir));
@@ -232,7 +224,7 @@ TEST_F(ZVyxFile, SectionEndForEveryPadding)
         ASSERT_TRUE(f.FileOpen(name.c_str(), false, false, nullptr));
         ASSERT_TRUE(f.OpenMainSection());
         int stamp[7];
-        FixedClock(stamp);
+        vyxtest::FixedFormatClock::Read(stamp);
         uint8_t check[16];
         ZVyxFormat::MakeCheckBlock(stamp, check);
         int found = 0;
@@ -804,8 +796,7 @@ struct Rec
 
 void Le32(Bytes& b, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
+    vyxtest::Put32(b, v);
 }
 
 Rec RecI(const char* name, int32_t v)

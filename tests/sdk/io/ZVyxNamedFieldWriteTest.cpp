@@ -1,6 +1,7 @@
 // The scene model's shortcut writers: a named field holding one compound value.
 #include "sdk/io/ZVyx.h"
 #include "sdk/io/ZVyxFormat.h"
+#include "tests/support/FixedFormatClock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,10 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-void FixedClock(int stamp[7])
-{
-    const int fixed[7] = {2026, 12, 14, 21, 15, 0, 0};
-    std::memcpy(stamp, fixed, sizeof fixed);
-}
-
 class ZVyxNamedFieldWrite : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ZVyxFormatSettings s = ZVyxGetFormatSettings();
-        s.mClock = &FixedClock;
-        ZVyxSetFormatSettings(s);
-    }
-    void TearDown() override { ZVyxResetFormatSettings(); }
+    vyxtest::FixedFormatClock mClock;
 
     // The whole file a write makes in memory.
     static std::string Written(bool binary, const std::function<void(ZVyx&)>& write)

@@ -4,7 +4,7 @@
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/scene/ZVyxNode.h"
 
-#include "tests/sdk/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxNode.h"

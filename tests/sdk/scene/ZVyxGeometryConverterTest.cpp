@@ -1,7 +1,7 @@
 // The geometry converter: polygon splitting, mesh triangulation, links through mappings, patch to
 // NURBS, U/V swap, split per polygon corner, surface sampling and in-place conversion.
 #include "GeometryTestSupport.h"
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "SurfaceTestSupport.h"
 #include "sdk/scene/ZVyxGeometryConverter.h"
 #include "sdk/scene/ZVyxLink.h"

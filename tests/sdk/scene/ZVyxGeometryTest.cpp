@@ -1,5 +1,5 @@
 #include "GeometryTestSupport.h"
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"

@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/scene/ZVyxNode.h"

@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/scene/ZVyxNurb.h"
 
 #include <gtest/gtest.h>

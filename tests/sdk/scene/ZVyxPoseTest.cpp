@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxLink.h"

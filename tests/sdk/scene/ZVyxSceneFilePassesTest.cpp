@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "tests/support/TempFiles.h"
 #include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxLayer.h"

@@ -1,6 +1,6 @@
 // Markers on nodes, and the duplicate-name finder over the materials, textures and videos that
 // geometry layers use.
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMaterial.h"

@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxTakeInfo.h"

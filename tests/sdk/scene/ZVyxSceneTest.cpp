@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxNode.h"

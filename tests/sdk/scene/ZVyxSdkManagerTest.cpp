@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/object/ZWorld.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"

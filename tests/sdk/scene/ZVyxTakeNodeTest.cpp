@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/object/ZDataType.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxNode.h"

@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/io/ZMessageLog.h"
 #include "sdk/object/ZStream.h"
 #include "sdk/scene/ZVyxUserNotification.h"

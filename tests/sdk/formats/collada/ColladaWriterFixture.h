@@ -7,7 +7,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "tests/sdk/formats/collada/ColladaTestSupport.h"
-#include "tests/sdk/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
 

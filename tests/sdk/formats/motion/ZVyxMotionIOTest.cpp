@@ -3,6 +3,7 @@
 #include "MotionTestUtil.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "tests/support/TempHome.h"
 
@@ -202,9 +203,9 @@ TEST_F(MotionIO, AcclaimWritersAndReadersShareTheSkeleton)
     manager->Destroy();
 }
 
-// The exporter's ASF and AMC rows build these writers (registered when the program started;
-// a row given back its built-in stand-in fails until registered again); one options object
-// carries the skeleton from the first export to the second.
+// The exporter's ASF and AMC rows build these writers once the motion formats are registered (a
+// row with its standard descriptor fails); one options object carries the skeleton from the
+// first export to the second.
 TEST_F(MotionIO, ExporterRowsWriteThePair)
 {
     ZVyxNode* hips = mManager->CreateNode("Hips");
@@ -215,13 +216,13 @@ TEST_F(MotionIO, ExporterRowsWriteThePair)
     hips->SetFlagged(true);
     const std::string asfPath = mHome.Path() + "/e.asf", amcPath = mHome.Path() + "/e.amc";
 
-    ZVyxExporter::SetWriterFactory(12, nullptr);
+    RegisterStandardFormats();
     ZVyxExporter unregistered(mManager);
     ASSERT_TRUE(unregistered.Initialize(asfPath.c_str()));
     unregistered.SetFileFormat(12);
     EXPECT_FALSE(unregistered.Export(mScene));
 
-    RegisterMotionWriters();
+    RegisterMotionFormats();
     ZVyxWriterAcclaimAsf optionsSource(mManager);
     auto* options = static_cast<ZStreamOptionsMotion*>(optionsSource.GetWriteOptions());
     options->SetFrameRate(0, 24.0);
@@ -240,18 +241,18 @@ TEST_F(MotionIO, ExporterRowsWriteThePair)
     options->Destroy();
 }
 
-// The importer picks the BVH reader by the file's extension (a row given back its built-in
-// stand-in fails until registered again); the scene it fills is saved as a VYX file and read
+// The importer picks the BVH reader by the file's extension once the motion formats are
+// registered (the standard descriptor fails); the scene it fills is saved as a VYX file and read
 // back with its skeleton.
 TEST_F(MotionIO, ImporterReadsByExtension)
 {
     const std::string path = Spill("hop.bvh", kBvh);
-    ZVyxImporter::SetReaderFactory(7, nullptr);
+    RegisterStandardFormats();
     ZVyxImporter unregistered(mManager);
     ASSERT_TRUE(unregistered.Initialize(path.c_str()));
     EXPECT_FALSE(unregistered.Import(mScene));
 
-    RegisterMotionReaders();
+    RegisterMotionFormats();
     ZVyxImporter importer(mManager);
     ASSERT_TRUE(importer.Initialize(path.c_str()));
     ASSERT_TRUE(importer.Import(mScene)) << importer.GetStatusText();

@@ -4,6 +4,7 @@
 #include "MotionTestUtil.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "tests/support/TempHome.h"
 
@@ -20,6 +21,12 @@ namespace
 class BvhThroughVyx : public motiontest::MotionSceneFixture, public ::testing::WithParamInterface<const char*>
 {
 protected:
+    void SetUp() override
+    {
+        RegisterStandardFormats();
+        RegisterMotionFormats();
+        MotionSceneFixture::SetUp();
+    }
     vyxtest::TempHome mHome;
 };
 

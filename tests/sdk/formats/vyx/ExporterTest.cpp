@@ -1,6 +1,6 @@
-// The exporter: its 20-row table, the writer factory seam, the statuses of its failures, and
-// files that are either written whole or not at all.
-#include "../../scene/SceneFixture.h"
+// The exporter: its 20-row table, writers of registered formats, the statuses of its failures,
+// and files that are either written whole or not at all.
+#include "tests/support/SceneFixture.h"
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
@@ -8,6 +8,7 @@
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "tests/support/FormatGuard.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,9 @@ public:
     bool PreprocessScene(ZVyxScene*) override { return false; }
     bool PostprocessScene(ZVyxScene*) override { return false; }
 };
-// Writes, then cannot finish its file.
+// Writes, then cannot finish its file, for the reason of gCloseStatus.
+int gCloseStatus = 0;
+const char* gCloseText = "";
 class LateFailingWriter : public SeamWriter
 {
 public:
@@ -83,22 +86,17 @@ public:
     bool IsFileOpen() override { return true; }
     bool FileClose() override
     {
-        mStatus.SetErrorCodeWithText(eUnidentifiedError, "No space left on device");
+        mStatus.SetErrorCodeWithText(gCloseStatus, gCloseText);
         return false;
     }
 };
-bool BuildLateFailingWriter(ZVyxSdkManager* manager, ZVyxExporter*, int, ZVyxWriter** writer,
-                            ZStreamOptions** options)
+ZVyxWriter* MakeLateFailingWriter(ZVyxSdkManager* manager, const ZVyxFormatDescriptor&)
 {
-    *writer = new LateFailingWriter(manager);
-    *options = ZStreamOptionsMotion::Create();
-    return true;
+    return new LateFailingWriter(manager);
 }
-bool BuildSeamWriter(ZVyxSdkManager* manager, ZVyxExporter*, int, ZVyxWriter** writer, ZStreamOptions** options)
+ZVyxWriter* MakeSeamWriter(ZVyxSdkManager* manager, const ZVyxFormatDescriptor&)
 {
-    *writer = new SeamWriter(manager);
-    *options = ZStreamOptionsMotion::Create();
-    return true;
+    return new SeamWriter(manager);
 }
 } // namespace
 
@@ -184,38 +182,52 @@ TEST_F(ExporterTest, RowsWithoutAWriterFailAsNotSupportedAndCreateNothing)
     EXPECT_TRUE(FilesIn(Folder()).empty());
 }
 
-TEST_F(ExporterTest, AFormatLibraryInstallsItsWriterThroughTheSeam)
+TEST_F(ExporterTest, AFormatLibraryRegistersItsWriterOverTheStandardRow)
 {
-    ASSERT_TRUE(ZVyxExporter::SetWriterFactory(9, &BuildSeamWriter));
-    EXPECT_FALSE(ZVyxExporter::SetWriterFactory(20, &BuildSeamWriter));
     gWrites = 0;
     ZVyxExporter exporter(mManager);
-    ASSERT_TRUE(exporter.Initialize(PathOf("take.bvh").c_str()));
-    exporter.SetFileFormat(9);
-    EXPECT_TRUE(exporter.HasWriter());
-    ZStreamOptions* options = exporter.CreateStreamOptions();
-    ASSERT_NE(options, nullptr);
-    EXPECT_TRUE(options->Is(ZClassIdOf_ZStreamOptionsMotion));
-    ZVyxExporter::DestroyStreamOptions(options);
-    EXPECT_TRUE(exporter.Export(mScene)) << "with the default options built beside the writer";
-    EXPECT_EQ(gWrites, 1);
-    ZVyxExporter::SetWriterFactory(9, nullptr);
+    {
+        vyxtest::FormatGuard bvh(vyxtest::WithMakers("bvh", &MakeSeamWriter, nullptr));
+        ASSERT_TRUE(exporter.Initialize(PathOf("take.bvh").c_str()));
+        exporter.SetFileFormat(9);
+        EXPECT_TRUE(exporter.HasWriter());
+        ZStreamOptions* options = exporter.CreateStreamOptions();
+        ASSERT_NE(options, nullptr);
+        EXPECT_TRUE(options->Is(ZClassIdOf_ZStreamOptionsMotion));
+        ZVyxExporter::DestroyStreamOptions(options);
+        EXPECT_TRUE(exporter.Export(mScene)) << "with the default options built beside the writer";
+        EXPECT_EQ(gWrites, 1);
+    }
     ASSERT_TRUE(exporter.Initialize(PathOf("take.bvh").c_str()));
     EXPECT_FALSE(exporter.Export(mScene));
     EXPECT_EQ(exporter.GetStatusCode(), ZVyxIO::eFileVersionNotSupportedYet);
 }
 
-TEST_F(ExporterTest, AFileThatCannotBeFinishedFailsTheExport)
+TEST_F(ExporterTest, AFileThatCannotBeFinishedFailsWithTheWritersReason)
 {
-    ASSERT_TRUE(ZVyxExporter::SetWriterFactory(10, &BuildLateFailingWriter));
-    ZVyxExporter exporter(mManager);
-    ASSERT_TRUE(exporter.Initialize(PathOf("late.htr").c_str()));
-    exporter.SetFileFormat(10);
-    EXPECT_FALSE(exporter.Export(mScene));
-    EXPECT_EQ(exporter.GetStatusCode(), ZVyxIO::eOutOfDiskSpace);
-    EXPECT_STREQ(exporter.GetStatusText(), "No space left on device");
-    EXPECT_FALSE(exporter.HasWriter());
-    ZVyxExporter::SetWriterFactory(10, nullptr);
+    vyxtest::FormatGuard htr(vyxtest::WithMakers("htr", &MakeLateFailingWriter, nullptr));
+    const struct
+    {
+        int writerStatus;
+        const char* text;
+        int status;
+    } cases[] = {
+        {ZVyxWriter::eOutOfDiskSpace, "No space left on device", ZVyxIO::eOutOfDiskSpace},
+        {ZVyxWriter::eUnidentifiedError, "Input/output error", ZVyxIO::eUnidentifiedError},
+        {ZVyxWriter::eFileNotOpened, "File not opened", ZVyxIO::eFileNotOpened},
+    };
+    for (const auto& c : cases)
+    {
+        gCloseStatus = c.writerStatus;
+        gCloseText = c.text;
+        ZVyxExporter exporter(mManager);
+        ASSERT_TRUE(exporter.Initialize(PathOf("late.htr").c_str()));
+        exporter.SetFileFormat(10);
+        EXPECT_FALSE(exporter.Export(mScene));
+        EXPECT_EQ(exporter.GetStatusCode(), c.status) << c.text;
+        EXPECT_STREQ(exporter.GetStatusText(), c.text);
+        EXPECT_FALSE(exporter.HasWriter());
+    }
 }
 
 TEST_F(ExporterTest, AFailedExportLeavesThePreviousFileAndNothingElse)
@@ -227,7 +239,7 @@ TEST_F(ExporterTest, AFailedExportLeavesThePreviousFileAndNothingElse)
     exporter.SetFileFormat(1);
     ZStreamOptionsBase wrongClass;
     EXPECT_FALSE(exporter.Export(mScene, &wrongClass));
-    EXPECT_EQ(exporter.GetStatusCode(), ZVyxIO::eOutOfDiskSpace);
+    EXPECT_EQ(exporter.GetStatusCode(), ZVyxIO::eStreamOptionsNotSet);
     EXPECT_STREQ(exporter.GetStatusText(), "Stream options not set");
     EXPECT_EQ(vyxtest::Slurp(target), "previous contents");
     EXPECT_EQ(FilesIn(Folder()), std::set<std::string>{"kept.vyx"});
@@ -241,12 +253,15 @@ TEST_F(ExporterTest, AWriterBuiltAndDroppedWithoutWritingLeavesThePreviousFile)
     ASSERT_TRUE(exporter.Initialize(target.c_str()));
     exporter.SetFileFormat(0); // creates the writer and its file
     EXPECT_TRUE(exporter.HasWriter());
-    exporter.SetFileFormat(3);
-    EXPECT_TRUE(exporter.HasWriter()) << "the version-6 writer stays until the next Initialize";
     ZStringArray tags;
     exporter.GetWriterVersions(tags);
     EXPECT_EQ(tags.GetCount(), 3);
     ZStringArrayDeleteAll(tags);
+    exporter.SetFileFormat(3);
+    EXPECT_FALSE(exporter.HasWriter()) << "the version-6 writer goes; no version-5 writer exists";
+    EXPECT_EQ(vyxtest::Slurp(target), "previous contents");
+    exporter.SetFileFormat(1);
+    EXPECT_TRUE(exporter.HasWriter());
     ASSERT_TRUE(exporter.Initialize(target.c_str()));
     EXPECT_FALSE(exporter.HasWriter());
     EXPECT_EQ(vyxtest::Slurp(target), "previous contents");

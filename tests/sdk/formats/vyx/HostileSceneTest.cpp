@@ -1,7 +1,7 @@
 // Damaged scene files: every truncation point of small goldens and bit flips spread over them
 // read through the VYX 6 reader without a crash, a hang or an unbounded allocation (the
 // sanitizer build checks memory); and the fuzzer's seeds and regression inputs replay cleanly.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "fuzz/VyxSceneFuzzCommon.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/scene/ZVyxLayer.h"
@@ -50,7 +50,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             uvs->GetIndexArray().Add(0);
         ZStreamOptionsVyx options;
-        ZVyxWriterVyx6 writer(mManager, nullptr);
+        ZVyxWriterVyx6 writer(mManager);
         writer.SetFileMode(mode);
         std::vector<uint8_t> buffer(size_t(1) << 20);
         EXPECT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));

@@ -1,6 +1,6 @@
 // The importer: its 18-row reader table, the choice of reader by extension and file version,
 // status codes, and an import through the version-6 reader.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "SceneFiles.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
@@ -124,7 +124,9 @@ TEST_F(ImporterTest, KindAndVersionOfVyxFiles)
         EXPECT_EQ(format, c.format);
         EXPECT_EQ(major * 100 + minor * 10 + revision, 600);
         ASSERT_TRUE(importer.Initialize(path.c_str()));
-        EXPECT_NE(dynamic_cast<ZVyxReaderVyx6*>(importer.GetReader()), nullptr);
+        auto* reader = dynamic_cast<ZVyxReaderVyx6*>(importer.GetReader());
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->GetFileKind(), c.mode) << "the writer's file mode is the reader's encoding";
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The status object of a VYX reader (its message table), for tests of the reading pieces that
 // report through it.
-#include "sdk/formats/vyx/ZVyxWriter.h"
+#include "sdk/formats/vyx/ZVyxReader.h"
 
 namespace vyxtest
 {

@@ -1,5 +1,5 @@
 // The VYX 6 reader against files laid out field by field in the tests.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
@@ -96,7 +96,7 @@ protected:
             if (password) f.WritePassword(password);
             EXPECT_TRUE(f.FileClose());
         }
-        mReader = std::make_unique<ZVyxReaderVyx6>(mManager, nullptr);
+        mReader = std::make_unique<ZVyxReaderVyx6>(mManager);
         EXPECT_TRUE(mReader->FileOpen(path.c_str())) << mReader->GetStatusText();
         return mReader->Read(mScene, mOptions);
     }

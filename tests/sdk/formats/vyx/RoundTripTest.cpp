@@ -1,6 +1,6 @@
 // A scene written by the VYX 6 writer and read back by the VYX 6 reader: written again with a
 // fixed clock it gives the same bytes; ASCII and encrypted files give the same scene.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "SceneFiles.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
@@ -14,6 +14,7 @@
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
+#include "tests/support/FixedFormatClock.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,30 +28,16 @@ using vyxtest::Slurp;
 
 namespace
 {
-void FixedClock(int stamp[7])
-{
-    const int fixed[7] = {2006, 3, 5, 9, 7, 41, 120};
-    for (int i = 0; i < 7; ++i)
-        stamp[i] = fixed[i];
-}
-
 class RoundTrip : public vyxtest::SceneFixture
 {
 protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        ZVyxFormatSettings s = ZVyxGetFormatSettings();
-        s.mClock = &FixedClock;
-        ZVyxSetFormatSettings(s);
         mScene = mManager->CreateScene();
         BuildScene(mScene);
     }
-    void TearDown() override
-    {
-        ZVyxResetFormatSettings();
-        SceneFixture::TearDown();
-    }
+    vyxtest::FixedFormatClock mClock;
     void BuildScene(ZVyxScene* scene)
     {
         ZVyxNode* root = scene->GetRootNode();
@@ -104,7 +91,7 @@ protected:
         ZVyxScene* scene = mManager->CreateScene();
         ZStreamOptionsVyx options;
         if (password) options.SetPassword(password);
-        ZVyxReaderVyx6 reader(mManager, nullptr);
+        ZVyxReaderVyx6 reader(mManager);
         EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
         EXPECT_TRUE(reader.Read(scene, &options)) << reader.GetStatusText();
         EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");
@@ -349,7 +336,7 @@ TEST_F(PivotRoundTrip, AnExportLeavesTheSceneAndItsOptionsAlone)
     for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
     {
         ZStreamOptionsVyx options;
-        ZVyxWriterVyx6 writer(mManager, nullptr);
+        ZVyxWriterVyx6 writer(mManager);
         writer.SetFileMode(mode);
         ASSERT_TRUE(writer.FileCreate(Path("alone.vyx").c_str()));
         ASSERT_TRUE(writer.Write(scene, &options));

@@ -19,7 +19,7 @@ inline bool WriteSceneFile(vyxplugins_200602::ZVyxSdkManager* manager, vyxplugin
         options.SetPasswordEnabled(true);
         options.SetPassword(password);
     }
-    vyxplugins_200602::ZVyxWriterVyx6 writer(manager, nullptr);
+    vyxplugins_200602::ZVyxWriterVyx6 writer(manager);
     writer.SetFileMode(mode);
     EXPECT_TRUE(writer.FileCreate(path.c_str())) << writer.GetStatusText();
     const bool ok = writer.Write(scene, &options);

@@ -1,7 +1,8 @@
-// The SDK manager makes working exporters and importers once this library is linked, owns them,
-// and deletes those left to it.
-#include "../../scene/SceneFixture.h"
+// The SDK manager makes working exporters and importers once the standard formats are
+// registered, owns them, and deletes those left to it.
+#include "tests/support/SceneFixture.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -21,6 +22,11 @@ namespace
 class SdkManagerFrontEndsTest : public vyxtest::SceneFixture
 {
 protected:
+    void SetUp() override
+    {
+        RegisterStandardFormats();
+        SceneFixture::SetUp();
+    }
     std::string Path(const std::string& name) const { return mHome.Path() + "/" + name; }
     // Exports a scene of one node "Cube" through an exporter of the manager.
     void ExportCube(ZVyxSdkManager* manager, const std::string& path, int format)

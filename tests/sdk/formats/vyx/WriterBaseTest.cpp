@@ -1,6 +1,6 @@
 // The writer and reader bases: status tables, export-version tags and the node-name checks.
-#include "../../scene/SceneFixture.h"
-#include "sdk/formats/vyx/ZVyxWriter.h"
+#include "tests/support/SceneFixture.h"
+#include "sdk/formats/vyx/ZVyxReader.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A manager and scene for each test, and a VYX 6 writer that writes the scene into memory.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -30,7 +30,7 @@ protected:
                       vyxplugins_200602_ZBaselib::ZStreamOptions* options = nullptr, bool* ok = nullptr)
     {
         vyxplugins_200602::ZStreamOptionsVyx defaults;
-        vyxplugins_200602::ZVyxWriterVyx6 writer(mManager, nullptr);
+        vyxplugins_200602::ZVyxWriterVyx6 writer(mManager);
         writer.SetFileMode(mode);
         std::vector<char> buffer(size_t(4) << 20);
         EXPECT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));

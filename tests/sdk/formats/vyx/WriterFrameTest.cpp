@@ -209,7 +209,7 @@ TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
 TEST_F(WriterFrameTest, RefusesMissingOptionsAndMissingFileWithoutWriting)
 {
     ZVyxNode* node = AddNode(mScene->GetRootNode(), "Cube");
-    ZVyxWriterVyx6 writer(mManager, nullptr);
+    ZVyxWriterVyx6 writer(mManager);
     ZStreamOptionsVyx options;
     EXPECT_FALSE(writer.Write(mScene, &options));
     EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotCreated);
@@ -232,7 +232,7 @@ TEST_F(WriterFrameTest, AFullFileIsReportedByTheWriteOrTheClose)
         AddNode(mScene->GetRootNode(), ("Node" + std::to_string(i)).c_str());
     for (size_t size : {size_t(2000), size_t(40000), size_t(120000)})
     {
-        ZVyxWriterVyx6 writer(mManager, nullptr);
+        ZVyxWriterVyx6 writer(mManager);
         writer.SetFileMode(ZVyxWriterVyx6::eBinary);
         std::vector<char> buffer(size);
         ASSERT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
@@ -251,7 +251,7 @@ TEST_F(WriterFrameTest, WritesIntoAGivenFileObjectAndLeavesItOpen)
     std::vector<char> buffer(4 << 20);
     IVyxObject file;
     ASSERT_TRUE(file.FileCreateMemory(buffer.data(), buffer.size(), false, false, nullptr));
-    ZVyxWriterVyx6 writer(mManager, nullptr);
+    ZVyxWriterVyx6 writer(mManager);
     ZStreamOptionsVyx options;
     EXPECT_TRUE(writer.Write(mScene, &options, &file));
     EXPECT_FALSE(writer.IsFileOpen()) << "the writer's own file is not made";
@@ -270,7 +270,8 @@ TEST_F(WriterFrameTest, ProgressRisesTowardsOneHundredOncePerWalkedNode)
     ZStreamOptionsVyx options;
     options.mCallback1 = &RecordProgress;
     owner.SetCurrentOptions(&options);
-    ZVyxWriterVyx6 writer(mManager, &owner);
+    ZVyxWriterVyx6 writer(mManager);
+    writer.SetProgressCallback(&ZVyxIO::ForwardProgress, &owner);
     writer.SetFileMode(ZVyxWriterVyx6::eBinary);
     std::vector<char> buffer(4 << 20);
     ASSERT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
@@ -283,7 +284,7 @@ TEST_F(WriterFrameTest, ProgressRisesTowardsOneHundredOncePerWalkedNode)
 
 TEST_F(WriterFrameTest, PreprocessAnswersByRenamingModeAndTag)
 {
-    ZVyxWriterVyx6 writer(mManager, nullptr);
+    ZVyxWriterVyx6 writer(mManager);
     EXPECT_FALSE(writer.PreprocessScene(mScene));
     writer.SetRenamingMode(4);
     EXPECT_TRUE(writer.PreprocessScene(mScene));
@@ -295,4 +296,19 @@ TEST_F(WriterFrameTest, PreprocessAnswersByRenamingModeAndTag)
     ASSERT_TRUE(writer.SetExportVersion(ZString("VYX200508_QP70")));
     EXPECT_TRUE(writer.PreprocessScene(mScene));
     EXPECT_TRUE(writer.PostprocessScene(mScene));
+}
+
+TEST_F(WriterFrameTest, AFullTargetIsOutOfDiskSpaceWithTheFilesReason)
+{
+    AddNode(mScene->GetRootNode(), "A");
+    ZVyxWriterVyx6 writer(mManager);
+    writer.SetFileMode(ZVyxWriterVyx6::eAscii);
+    std::vector<char> buffer(2048); // the header fits, the scene does not
+    ASSERT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
+    ZStreamOptionsVyx options;
+    // The buffered write fails at the latest when the file is finished.
+    const bool written = writer.Write(mScene, &options);
+    EXPECT_FALSE(written && writer.FileClose());
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eOutOfDiskSpace);
+    EXPECT_STRNE(writer.GetStatusText(), "Out of disk space") << "the file's own text";
 }

@@ -1,6 +1,6 @@
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/scene/ZVyxSdkManager.h"
-#include "tests/sdk/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "tests/support/MemoryVyx.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
-#include "tests/sdk/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +115,7 @@ protected:
     // RewriteSummary through a reader opened on path, with the given options.
     bool Rewrite(const std::string& path, ZStreamOptionsVyx& options)
     {
-        ZVyxReaderVyx6 reader(mManager, nullptr);
+        ZVyxReaderVyx6 reader(mManager);
         EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
         return reader.RewriteSummary(&options);
     }
@@ -470,9 +470,9 @@ TEST_F(SummaryTest, RewriteSummaryNeedsAnOpenFileWithNoSectionOpen)
     const std::string before = vyxtest::Slurp(PathOf("o.vyx"));
     Options given = ReadBack(PathOf("o.vyx"));
     given.options->GetTakeInfo(0)->mComments = "changed";
-    ZVyxReaderVyx6 closed(mManager, nullptr);
+    ZVyxReaderVyx6 closed(mManager);
     EXPECT_FALSE(closed.RewriteSummary(given.options));
-    ZVyxReaderVyx6 reader(mManager, nullptr);
+    ZVyxReaderVyx6 reader(mManager);
     ASSERT_TRUE(reader.FileOpen(PathOf("o.vyx").c_str()));
     EXPECT_FALSE(reader.RewriteSummary(nullptr));
     EXPECT_EQ(vyxtest::Slurp(PathOf("o.vyx")), before);

@@ -1,6 +1,6 @@
 // A scene with three takes of animated transforms, written by the VYX 6 writer and read back by
 // the VYX 6 reader through its read options, in binary and ASCII.
-#include "../../scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
@@ -79,7 +79,7 @@ protected:
     }
     void WriteFile(ZVyxScene* scene, const std::string& path, int mode)
     {
-        ZVyxWriterVyx6 writer(mManager, nullptr);
+        ZVyxWriterVyx6 writer(mManager);
         writer.SetFileMode(mode);
         ASSERT_TRUE(writer.FileCreate(path.c_str())) << writer.GetStatusText();
         ZStreamOptionsVyx options;
@@ -101,7 +101,7 @@ TEST_F(TakesRoundTrip, EveryCurveOfThreeTakesComesBackKeyForKey)
         WriteFile(written, path, mode);
         const std::string bytes = vyxtest::Slurp(path);
 
-        ZVyxReaderVyx6 reader(mManager, nullptr);
+        ZVyxReaderVyx6 reader(mManager);
         ASSERT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
         // Binary files answer from their "Summary"; ASCII files have none and are scanned, which
         // leaves them as they were.
@@ -153,7 +153,7 @@ TEST_F(TakesRoundTrip, OnlySelectedTakesAreReadAndSceneInfoComesBack)
     const std::string path = PathOf("select.vyx");
     WriteFile(written, path, ZVyxWriterVyx6::eBinary);
 
-    ZVyxReaderVyx6 reader(mManager, nullptr);
+    ZVyxReaderVyx6 reader(mManager);
     ASSERT_TRUE(reader.FileOpen(path.c_str()));
     auto* options = static_cast<ZStreamOptionsVyx*>(reader.GetReadOptions(false));
     ASSERT_NE(options, nullptr);

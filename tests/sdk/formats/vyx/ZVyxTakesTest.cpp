@@ -8,7 +8,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
-#include "tests/sdk/scene/SceneFixture.h"
+#include "tests/support/SceneFixture.h"
 #include "tests/support/MemoryVyx.h"
 #include "tests/support/TempFiles.h"
 #include "tests/sdk/formats/vyx/ReaderStatus.h"

@@ -1,7 +1,9 @@
-// This binary links the motion library and names nothing of it (no header of it is included):
-// its rows must still reach the importer and the exporter, with no registration call.
+// A program that links the motion library: one registration call at start-up, and a fresh
+// importer and exporter reach the motion formats by their rows.
 #include "../HopBvh.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -26,6 +28,8 @@ TEST(MotionRowsAtLoad, FreshImporterReadsBvhAndExporterWritesAsfByTheirRows)
     vyxtest::TempHome home;
     const std::string bvh = home.Path() + "/hop.bvh", asf = home.Path() + "/hop.asf";
     std::ofstream(bvh) << kBvh;
+    RegisterStandardFormats();
+    RegisterMotionFormats();
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     ZVyxScene* scene = manager->CreateScene();
 

@@ -1,4 +1,4 @@
-#include "sdk/scene/ZVyxColor.h"
+#include "sdk/object/ZVyxColor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #pragma once
-// The colour value that scene accessors take and return: red, green, blue and alpha, each kept
-// within 0 and 1 when stored through the constructor or Set. Header only: the property handle
-// of the object library uses it too.
+// The colour value that property handles and scene accessors take and return: red, green, blue
+// and alpha, each kept within 0 and 1 when stored through the constructor or Set. Header only.
 namespace vyxplugins_200602
 {
 class ZVyxColor

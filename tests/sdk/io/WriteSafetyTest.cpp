@@ -240,9 +240,15 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
     probe.Abort();
 
     std::mt19937 random(20261214);
-    int sawOld = 0, sawNew = 0, leftBehind = 0;
-    for (int round = 0; round < 50; ++round)
+    int sawOld = 0, sawNew = 0, leftBehind = 0, rounds = 0;
+    // At least 50 kills; on a loaded machine one save can take much longer than the measured
+    // one, so until both outcomes were seen the delays widen (no new file yet) or narrow (no
+    // old file yet), up to 400 kills.
+    long span = 4 * saveMicros;
+    for (int round = 0; round < 400 && (round < 50 || sawOld == 0 || sawNew == 0); ++round)
     {
+        if (round >= 50) span = sawNew == 0 ? std::min(span * 2, 2000000L) : std::max(1L, span / 2);
+        ++rounds;
         SCOPED_TRACE(round);
         WriteAll(target, old);
         fflush(nullptr);
@@ -252,7 +258,7 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
             for (;;)
                 SaveVyx(target, true, false);
         }
-        const long delay = std::uniform_int_distribution<long>(0, 4 * saveMicros)(random);
+        const long delay = std::uniform_int_distribution<long>(0, span)(random);
         timespec wait{delay / 1000000, (delay % 1000000) * 1000};
         nanosleep(&wait, nullptr);
         kill(pid, SIGKILL);
@@ -284,7 +290,7 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
     EXPECT_GT(sawNew, 0);
     if (unnamed)
     {
-        EXPECT_LE(leftBehind, 10); // the link-to-rename window is a small part of a save
+        EXPECT_LE(leftBehind * 5, rounds); // the link-to-rename window is a small part of a save
     }
     std::printf("kills: %d old, %d new, %d left a hidden temporary (%s temporaries)\n", sawOld, sawNew,
                 leftBehind, unnamed ? "unnamed" : "named");

@@ -2,6 +2,9 @@
 // saved as a binary file, read back into a scene. "peakMB" is how far the process's peak
 // resident size rose during one read, measured in a child process whose heap holds nothing
 // else, against the file's size ("fileMB").
+// ReadAscii reads grids of 100k, 1M and 4M triangles saved as ASCII; its limit is the
+// per-triangle rate of the 100k grid timed in the same run (ratio 1: linear), beside the rate
+// of reading the file's bytes and of first touching as much fresh memory.
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
@@ -11,7 +14,14 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
+#include "bench/BenchLimit.h"
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include <string>
 #include <sys/resource.h>
@@ -30,10 +40,9 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
-// Writes the grid to the path; false when that failed.
-bool WriteGrid(const std::string& path)
+// Writes a grid of side x side points to the path; false when that failed.
+bool WriteGrid(const std::string& path, int side, bool binary)
 {
-    const int side = 708;
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     ZVyxScene* scene = manager->CreateScene();
     ZVyxNode* node = manager->CreateNode("Grid");
@@ -56,7 +65,7 @@ bool WriteGrid(const std::string& path)
                 mesh->EndPolygon();
             }
     ZVyxWriterVyx6 writer(manager, nullptr);
-    writer.SetFileMode(ZVyxWriterVyx6::eBinary);
+    writer.SetFileMode(binary ? ZVyxWriterVyx6::eBinary : ZVyxWriterVyx6::eAscii);
     ZStreamOptionsVyx options;
     const bool ok = writer.FileCreate(path.c_str()) && writer.Write(scene, &options) && writer.FileClose();
     manager->Destroy();
@@ -82,7 +91,7 @@ bool ReadGrid(const std::string& path, int* triangles)
 
 // Runs the work in a child process; its result, and how far the child's peak resident size
 // rose above what it started with (kilobytes) through the pipe.
-bool InChild(bool (*work)(const std::string&), const std::string& path, long* riseKilobytes)
+template <class F> bool InChild(F work, const std::string& path, long* riseKilobytes)
 {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -103,19 +112,25 @@ bool InChild(bool (*work)(const std::string&), const std::string& path, long* ri
     return rise >= 0;
 }
 
-// The grid written once (by a child, so this process's heap stays small); its path.
-const std::string& GridFile()
+const std::string& TempFolder()
 {
-    static std::string path;
-    if (!path.empty()) return path;
-    path = std::string(MakeTempDirectory(nullptr, "vyx-read-bench").Buffer()) + "/grid.vyx";
-    if (!InChild(&WriteGrid, path, nullptr)) path = "";
+    static const std::string folder = MakeTempDirectory(nullptr, "vyx-read-bench").Buffer();
+    return folder;
+}
+
+// A grid written once (by a child, so this process's heap stays small); its path, empty when
+// it could not be written.
+std::string GridFile(int side = 708, bool binary = true)
+{
+    const std::string path = TempFolder() + "/grid" + std::to_string(side) + (binary ? "b" : "a") + ".vyx";
+    if (GetFileSizeBytes(path.c_str()) > 0) return path;
+    if (!InChild([&](const std::string& file) { return WriteGrid(file, side, binary); }, path, nullptr)) return "";
     return path;
 }
 
 void ReadBinary(benchmark::State& state)
 {
-    const std::string& path = GridFile();
+    const std::string path = GridFile();
     if (path.empty())
     {
         state.SkipWithError("the grid could not be written");
@@ -134,6 +149,72 @@ void ReadBinary(benchmark::State& state)
     state.counters["peakPerFile"] = double(rise) * 1024.0 / 1e6 / fileMB;
     state.counters["triangles"] = triangles;
 }
+
+// Seconds of the fastest of a few runs of f.
+template <class F> double BestSeconds(F&& f, int runs = 3)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i)
+    {
+        const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+        f();
+        best = std::min(best, benchlimit::SecondsSince(start));
+    }
+    return best;
+}
+
+void ReadAscii(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    const std::string small = GridFile(225, false), path = GridFile(side, false);
+    if (small.empty() || path.empty())
+    {
+        state.SkipWithError("the grid could not be written");
+        return;
+    }
+    long rise = -1;
+    InChild([](const std::string& file) { return ReadGrid(file, nullptr); }, path, &rise);
+    const double bytes = double(GetFileSizeBytes(path.c_str()));
+    const double trianglesPerSide = 2.0 * (side - 1) * (side - 1);
+    // The limit: the 100k grid's triangles per second, read in this same run.
+    const double smallTriangles = 2.0 * 224 * 224;
+    const double limitRate = smallTriangles / BestSeconds([&] { ReadGrid(small, nullptr); });
+    // Beside it: the file's bytes read, and as much fresh memory first touched.
+    const double readSeconds = BestSeconds(
+        [&]
+        {
+            std::vector<char> bytesRead(static_cast<size_t>(bytes));
+            FILE* f = std::fopen(path.c_str(), "rb");
+            if (f && std::fread(bytesRead.data(), 1, bytesRead.size(), f) != bytesRead.size())
+                state.SkipWithError("short read");
+            if (f) std::fclose(f);
+            benchmark::DoNotOptimize(bytesRead.data());
+        });
+    const double touchSeconds = BestSeconds(
+        [&]
+        {
+            char* fresh = static_cast<char*>(std::malloc(size_t(bytes)));
+            for (size_t i = 0; i < size_t(bytes); i += 4096)
+                fresh[i] = 1;
+            benchmark::DoNotOptimize(fresh);
+            std::free(fresh);
+        });
+    int triangles = 0;
+    const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+    for (auto _ : state)
+        if (!ReadGrid(path, &triangles)) state.SkipWithError("read failed");
+    const double seconds = benchlimit::SecondsSince(start) / double(state.iterations());
+    const double rate = trianglesPerSide / seconds;
+    state.counters["triangles"] = triangles;
+    state.counters["fileMB"] = bytes / 1e6;
+    state.counters["ns/triangle"] = 1e9 / rate;
+    state.counters["limit_ns/triangle"] = 1e9 / limitRate;
+    state.counters["ratio"] = rate / limitRate;
+    state.counters["readMs"] = readSeconds * 1e3;
+    state.counters["firstTouchMs"] = touchSeconds * 1e3;
+    state.counters["peakPerFile"] = double(rise) * 1024.0 / bytes;
+}
 } // namespace
 
+BENCHMARK(ReadAscii)->Arg(225)->Arg(708)->Arg(1415)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ReadBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0);

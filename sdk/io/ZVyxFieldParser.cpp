@@ -291,7 +291,7 @@ bool ZVyxFieldParser::Group()
     if (!table) return false;
     std::fill(table.get(), table.get() + slots, UINT32_MAX);
     // Entry names point at their first occurrence's name until they are copied.
-    ZDynamicArrayTemplate<uint32_t> firstOf(256);
+    ZDynamicArrayTemplate<uint32_t> firstOf(16);
     mEntries.Empty();
     auto find = [&](const char* name, uint32_t length, uint32_t hash) -> uint32_t*
     {
@@ -346,7 +346,7 @@ bool ZVyxFieldParser::Group()
     }
     const uint32_t entries = CountOf(mEntries);
     // Sorted order of the entries, then each entry's place in it.
-    ZDynamicArrayTemplate<uint32_t> sorted(256), rank(256);
+    ZDynamicArrayTemplate<uint32_t> sorted(16), rank(16);
     if (sorted.SetCount(int(entries)) < 0 || rank.SetCount(int(entries)) < 0) return false;
     for (uint32_t e = 0; e < entries; ++e)
         sorted[int(e)] = e;
@@ -358,7 +358,7 @@ bool ZVyxFieldParser::Group()
                   const char* bt = OccurrenceName(firstOf[int(b)], &bl);
                   return CompareNoCase(at, al, bt, bl) < 0;
               });
-    ZDynamicArrayTemplate<Entry> ordered(256);
+    ZDynamicArrayTemplate<Entry> ordered(16);
     if (ordered.SetCount(int(entries)) < 0) return false;
     uint32_t first = 0;
     for (uint32_t r = 0; r < entries; ++r)

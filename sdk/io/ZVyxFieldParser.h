@@ -41,7 +41,7 @@ public:
     // Answers the new item's index, or -1.
     int Add(const T& item)
     {
-        if (mCount == mCapacity && !Reserve(mCount + mCount / 4 + 256)) return -1;
+        if (mCount == mCapacity && !Reserve(mCount + mCount / 4 + 16)) return -1;
         mData[mCount] = item;
         return int(mCount++);
     }
@@ -422,7 +422,7 @@ private:
     bool mLarge = false;
     int mLoaded = -1; // the deferred list that is loaded, unless pinned
     uint8_t* mWindow = nullptr; // bytes of a streamed list
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Occurrence> mOccurrences{256};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Occurrence> mOccurrences{16};
     ZVyxBytes mNames; // binary: every occurrence's name; both: the entries' names
 
     // ASCII: the text where it lies (the memory file, or the top list's copy of it, shared by
@@ -434,13 +434,13 @@ private:
     uint64_t mListEnd = 0;
     char* mOwnedText = nullptr;
     ZVyxList<AsciiOccurrence> mAsciiOccurrences;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<BlockRef> mBlocks{64};
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Hole> mHoles{64};
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Span> mSpans{256};     // top list only
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<uint32_t> mOpenSpans{64}; // while scanning
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<BlockRef> mBlocks{16};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Hole> mHoles{16};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Span> mSpans{16};     // top list only
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<uint32_t> mOpenSpans{16}; // while scanning
 
     ZVyxList<uint32_t> mOrder;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Entry> mEntries{256};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Entry> mEntries{16};
     // Kept strings, an open-addressed table by occurrence (null strings: free slots).
     Kept* mKept = nullptr;
     uint32_t mKeptCapacity = 0;

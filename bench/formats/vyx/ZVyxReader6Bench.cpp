@@ -6,6 +6,7 @@
 // per-triangle rate of the 100k grid timed in the same run (ratio 1: linear), beside the rate
 // of reading the file's bytes and of first touching as much fresh memory.
 #include "sdk/base/ZFileUtils.h"
+#include "sdk/base/ZMemoryHooks.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include <string>
@@ -112,10 +114,15 @@ template <class F> bool InChild(F work, const std::string& path, long* riseKilob
     return rise >= 0;
 }
 
+// The grids' folder, removed with its files when the run ends.
 const std::string& TempFolder()
 {
-    static const std::string folder = MakeTempDirectory(nullptr, "vyx-read-bench").Buffer();
-    return folder;
+    static const struct Folder
+    {
+        std::string path = MakeTempDirectory(nullptr, "vyx-read-bench").Buffer();
+        ~Folder() { std::filesystem::remove_all(path); }
+    } folder;
+    return folder.path;
 }
 
 // A grid written once (by a child, so this process's heap stays small); its path, empty when
@@ -190,14 +197,18 @@ void ReadAscii(benchmark::State& state)
             if (f) std::fclose(f);
             benchmark::DoNotOptimize(bytesRead.data());
         });
+    // As much fresh memory as one read's peak, from the SDK's allocator (the same kind of pages
+    // the read gets), first touched: the share of a large read that the machine's page clearing
+    // sets, which a small read reusing its heap does not pay.
+    const size_t peakBytes = size_t(std::max(rise, 0L)) * 1024;
     const double touchSeconds = BestSeconds(
         [&]
         {
-            char* fresh = static_cast<char*>(std::malloc(size_t(bytes)));
-            for (size_t i = 0; i < size_t(bytes); i += 4096)
+            char* fresh = static_cast<char*>(ZMalloc(peakBytes));
+            for (size_t i = 0; fresh && i < peakBytes; i += 4096)
                 fresh[i] = 1;
             benchmark::DoNotOptimize(fresh);
-            std::free(fresh);
+            ZFree(fresh);
         });
     int triangles = 0;
     const benchlimit::Clock::time_point start = benchlimit::Clock::now();
@@ -210,6 +221,8 @@ void ReadAscii(benchmark::State& state)
     state.counters["ns/triangle"] = 1e9 / rate;
     state.counters["limit_ns/triangle"] = 1e9 / limitRate;
     state.counters["ratio"] = rate / limitRate;
+    // The same without the first touch of the read's peak memory.
+    state.counters["ratio_less_touch"] = trianglesPerSide / std::max(seconds - touchSeconds, 1e-9) / limitRate;
     state.counters["readMs"] = readSeconds * 1e3;
     state.counters["firstTouchMs"] = touchSeconds * 1e3;
     state.counters["peakPerFile"] = double(rise) * 1024.0 / bytes;

@@ -2,7 +2,7 @@
 # Installs the build dependencies that are missing (Debian 12, run as root). A library joins
 # the list with the first code that uses it (libxml2, libtiff and zlib are still to come).
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+pkgs=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libtinygltf-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

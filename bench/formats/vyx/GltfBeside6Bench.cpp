@@ -4,9 +4,8 @@
 // load + copy-out, the export within 1.5x of the glTF write, both writes synced. "firstTouchMs"
 // is as much fresh memory as one import's mesh first touched. Built where TinyGLTF is installed.
 #if defined(VYX_HAVE_TINYGLTF)
-#include "bench/BenchLimit.h"
+#include "bench/formats/vyx/GridBench.h"
 #include "sdk/base/ZFileUtils.h"
-#include "sdk/base/ZMemoryHooks.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
@@ -23,7 +22,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,30 +43,13 @@ struct Grid
         scene->GetRootNode()->AddChild(node);
         ZVyxMesh* mesh = manager->CreateMesh();
         node->SetNodeAttribute(mesh);
-        mesh->InitControlPoints(kSide * kSide);
-        for (int i = 0; i < kSide * kSide; ++i)
-        {
-            mesh->GetControlPoints()[i] = ZgeTVector((i % kSide) * 0.125, (i / kSide) * 0.25, 0.0, 0.0);
+        gridbench::BuildGridMesh(mesh, kSide, 0.0, 0.0);
+        for (int i = 0; i < mesh->GetControlPointCount(); ++i)
             for (int a = 0; a < 3; ++a)
                 points.push_back(float(mesh->GetControlPoints()[i][a]));
-        }
-        const int quads = (kSide - 1) * (kSide - 1);
-        mesh->ReservePolygons(2 * quads, 6 * quads);
-        for (int row = 0; row + 1 < kSide; ++row)
-            for (int col = 0; col + 1 < kSide; ++col)
-                for (int half = 0; half < 2; ++half)
-                {
-                    const int corner = row * kSide + col;
-                    const int t[3] = {corner, half ? corner + kSide + 1 : corner + 1,
-                                      half ? corner + kSide : corner + kSide + 1};
-                    mesh->BeginPolygon();
-                    for (int c : t)
-                    {
-                        mesh->AddPolygon(c);
-                        indices.push_back(uint32_t(c));
-                    }
-                    mesh->EndPolygon();
-                }
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+            for (int c = 0; c < 3; ++c)
+                indices.push_back(uint32_t(mesh->GetPolygonVertex(p, c)));
         folder = MakeTempDirectory(nullptr, "vyx-gltf-bench").Buffer();
         vyxPath = folder + "/grid.vyx";
         gltfPath = folder + "/grid.glb";
@@ -214,18 +195,6 @@ int ReadGltf(const Grid& g)
     return int(corners.size() / 3);
 }
 
-double BestSeconds(const std::function<void()>& f, int runs = 3)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i)
-    {
-        const benchlimit::Clock::time_point start = benchlimit::Clock::now();
-        f();
-        best = std::min(best, benchlimit::SecondsSince(start));
-    }
-    return best;
-}
-
 void Import(benchmark::State& state)
 {
     Grid& g = TheGrid();
@@ -240,27 +209,11 @@ void Import(benchmark::State& state)
         return;
     }
     const double bytes = double(GetFileSizeBytes(g.vyxPath.c_str()));
-    const double gltfSeconds = BestSeconds([&] { ReadGltf(g); });
-    const double bytesSeconds = BestSeconds(
-        [&]
-        {
-            std::vector<char> read(static_cast<size_t>(bytes));
-            FILE* f = std::fopen(g.vyxPath.c_str(), "rb");
-            if (f && std::fread(read.data(), 1, read.size(), f) != read.size()) state.SkipWithError("short read");
-            if (f) std::fclose(f);
-            benchmark::DoNotOptimize(read.data());
-        });
+    const double gltfSeconds = gridbench::BestSeconds([&] { ReadGltf(g); });
+    const double bytesSeconds = gridbench::ReadBytesSeconds(g.vyxPath.c_str(), size_t(bytes));
     // The mesh's arrays in the SDK: 4 doubles a point, an int a corner, a record a polygon.
     const size_t meshBytes = g.points.size() / 3 * 32 + g.indices.size() * 4 + g.indices.size() / 3 * 16;
-    const double touchSeconds = BestSeconds(
-        [&]
-        {
-            char* fresh = static_cast<char*>(ZMalloc(meshBytes));
-            for (size_t i = 0; fresh && i < meshBytes; i += 4096)
-                fresh[i] = 1;
-            benchmark::DoNotOptimize(fresh);
-            ZFree(fresh);
-        });
+    const double touchSeconds = gridbench::FirstTouchSeconds(meshBytes);
     const benchlimit::Clock::time_point start = benchlimit::Clock::now();
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadVyx(g));
@@ -284,7 +237,7 @@ void Export(benchmark::State& state)
         state.SkipWithError("the grid could not be written");
         return;
     }
-    const double gltfSeconds = BestSeconds([&] { WriteGltf(g); });
+    const double gltfSeconds = gridbench::BestSeconds([&] { WriteGltf(g); });
     const benchlimit::Clock::time_point start = benchlimit::Clock::now();
     for (auto _ : state)
         if (!WriteVyx(g)) state.SkipWithError("write failed");

@@ -6,7 +6,6 @@
 // per-triangle rate of the 100k grid timed in the same run (ratio 1: linear), beside the rate
 // of reading the file's bytes and of first touching as much fresh memory.
 #include "sdk/base/ZFileUtils.h"
-#include "sdk/base/ZMemoryHooks.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
@@ -15,7 +14,7 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
-#include "bench/BenchLimit.h"
+#include "bench/formats/vyx/GridBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +24,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <cstring>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -35,8 +36,36 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
+// A line of /proc/self/status in kilobytes ("VmHWM:", "VmRSS:"); -1 when it cannot be read.
+long StatusKilobytes(const char* key)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (kb < 0 && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, std::strlen(key)) == 0) kb = std::atol(line + std::strlen(key));
+    std::fclose(f);
+    return kb;
+}
+
+// Starts a fresh peak in this process: the heap's free memory handed back and the peak resident
+// size set to the current one, so that memory freed by earlier benchmarks is neither reused
+// unseen nor counted. Answers the resident size then (kilobytes), or -1.
+long RestartPeak()
+{
+    malloc_trim(0);
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) return -1;
+    const bool cleared = std::fputs("5", f) >= 0;
+    std::fclose(f);
+    return cleared ? StatusKilobytes("VmRSS:") : -1;
+}
+
 long PeakKilobytes()
 {
+    const long hwm = StatusKilobytes("VmHWM:");
+    if (hwm >= 0) return hwm;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
@@ -51,21 +80,7 @@ bool WriteGrid(const std::string& path, int side, bool binary)
     scene->GetRootNode()->AddChild(node);
     ZVyxMesh* mesh = manager->CreateMesh();
     node->SetNodeAttribute(mesh);
-    mesh->InitControlPoints(side * side);
-    for (int i = 0; i < side * side; ++i)
-        mesh->GetControlPoints()[i] = ZgeTVector((i % side) * 0.125, (i / side) * 0.25, 0.0, 0.0);
-    mesh->ReservePolygons(2 * (side - 1) * (side - 1), 6 * (side - 1) * (side - 1));
-    for (int row = 0; row + 1 < side; ++row)
-        for (int col = 0; col + 1 < side; ++col)
-            for (int half = 0; half < 2; ++half)
-            {
-                const int corner = row * side + col;
-                mesh->BeginPolygon();
-                mesh->AddPolygon(corner);
-                mesh->AddPolygon(half ? corner + side + 1 : corner + 1);
-                mesh->AddPolygon(half ? corner + side : corner + side + 1);
-                mesh->EndPolygon();
-            }
+    gridbench::BuildGridMesh(mesh, side, 0.0, 0.0);
     ZVyxWriterVyx6 writer(manager, nullptr);
     writer.SetFileMode(binary ? ZVyxWriterVyx6::eBinary : ZVyxWriterVyx6::eAscii);
     ZStreamOptionsVyx options;
@@ -100,7 +115,8 @@ template <class F> bool InChild(F work, const std::string& path, long* riseKilob
     const pid_t pid = fork();
     if (pid == 0)
     {
-        const long before = PeakKilobytes();
+        long before = RestartPeak();
+        if (before < 0) before = PeakKilobytes();
         long rise = work(path) ? PeakKilobytes() - before : -1;
         (void)!write(fds[1], &rise, sizeof rise);
         _exit(0);
@@ -157,19 +173,6 @@ void ReadBinary(benchmark::State& state)
     state.counters["triangles"] = triangles;
 }
 
-// Seconds of the fastest of a few runs of f.
-template <class F> double BestSeconds(F&& f, int runs = 3)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i)
-    {
-        const benchlimit::Clock::time_point start = benchlimit::Clock::now();
-        f();
-        best = std::min(best, benchlimit::SecondsSince(start));
-    }
-    return best;
-}
-
 void ReadAscii(benchmark::State& state)
 {
     const int side = int(state.range(0));
@@ -185,31 +188,10 @@ void ReadAscii(benchmark::State& state)
     const double trianglesPerSide = 2.0 * (side - 1) * (side - 1);
     // The limit: the 100k grid's triangles per second, read in this same run.
     const double smallTriangles = 2.0 * 224 * 224;
-    const double limitRate = smallTriangles / BestSeconds([&] { ReadGrid(small, nullptr); });
-    // Beside it: the file's bytes read, and as much fresh memory first touched.
-    const double readSeconds = BestSeconds(
-        [&]
-        {
-            std::vector<char> bytesRead(static_cast<size_t>(bytes));
-            FILE* f = std::fopen(path.c_str(), "rb");
-            if (f && std::fread(bytesRead.data(), 1, bytesRead.size(), f) != bytesRead.size())
-                state.SkipWithError("short read");
-            if (f) std::fclose(f);
-            benchmark::DoNotOptimize(bytesRead.data());
-        });
-    // As much fresh memory as one read's peak, from the SDK's allocator (the same kind of pages
-    // the read gets), first touched: the share of a large read that the machine's page clearing
-    // sets, which a small read reusing its heap does not pay.
-    const size_t peakBytes = size_t(std::max(rise, 0L)) * 1024;
-    const double touchSeconds = BestSeconds(
-        [&]
-        {
-            char* fresh = static_cast<char*>(ZMalloc(peakBytes));
-            for (size_t i = 0; fresh && i < peakBytes; i += 4096)
-                fresh[i] = 1;
-            benchmark::DoNotOptimize(fresh);
-            ZFree(fresh);
-        });
+    const double limitRate = smallTriangles / gridbench::BestSeconds([&] { ReadGrid(small, nullptr); });
+    // Beside it: the file's bytes read, and as much fresh memory as one read's peak first touched.
+    const double readSeconds = gridbench::ReadBytesSeconds(path.c_str(), size_t(bytes));
+    const double touchSeconds = gridbench::FirstTouchSeconds(size_t(std::max(rise, 0L)) * 1024);
     int triangles = 0;
     const benchlimit::Clock::time_point start = benchlimit::Clock::now();
     for (auto _ : state)

@@ -31,7 +31,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-constexpr int kSide = 708; // 501,264 points, 999,698 triangles
+using gridbench::kSide;
 
 struct Grid
 {
@@ -39,10 +39,7 @@ struct Grid
     {
         manager = ZVyxSdkManager::Create();
         scene = manager->CreateScene();
-        ZVyxNode* node = manager->CreateNode("Grid");
-        scene->GetRootNode()->AddChild(node);
-        ZVyxMesh* mesh = manager->CreateMesh();
-        node->SetNodeAttribute(mesh);
+        ZVyxMesh* mesh = gridbench::AddGridNode(manager, scene);
         gridbench::BuildGridMesh(mesh, kSide, 0.0, 0.0);
         for (int i = 0; i < mesh->GetControlPointCount(); ++i)
             for (int a = 0; a < 3; ++a)

@@ -4,6 +4,9 @@
 #include "bench/BenchLimit.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +14,8 @@
 
 namespace gridbench
 {
+constexpr int kSide = 708; // the 1M-triangle grid: 501,264 points, 999,698 triangles
+
 // side x side points, two triangles a square; z is (x ^ y) * zScale.
 inline void BuildGridMesh(vyxplugins_200602::ZVyxMesh* mesh, int side, double zScale, double w)
 {
@@ -35,6 +40,17 @@ inline void BuildGridMesh(vyxplugins_200602::ZVyxMesh* mesh, int side, double zS
                 mesh->EndPolygon();
             }
         }
+}
+
+// A node "Grid" below the scene's root holding a new mesh; the mesh.
+inline vyxplugins_200602::ZVyxMesh* AddGridNode(vyxplugins_200602::ZVyxSdkManager* manager,
+                                                vyxplugins_200602::ZVyxScene* scene)
+{
+    vyxplugins_200602::ZVyxNode* node = manager->CreateNode("Grid");
+    scene->GetRootNode()->AddChild(node);
+    vyxplugins_200602::ZVyxMesh* mesh = manager->CreateMesh();
+    node->SetNodeAttribute(mesh);
+    return mesh;
 }
 
 // Seconds of the fastest of a few runs of f.

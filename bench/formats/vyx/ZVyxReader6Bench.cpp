@@ -76,10 +76,7 @@ bool WriteGrid(const std::string& path, int side, bool binary)
 {
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     ZVyxScene* scene = manager->CreateScene();
-    ZVyxNode* node = manager->CreateNode("Grid");
-    scene->GetRootNode()->AddChild(node);
-    ZVyxMesh* mesh = manager->CreateMesh();
-    node->SetNodeAttribute(mesh);
+    ZVyxMesh* mesh = gridbench::AddGridNode(manager, scene);
     gridbench::BuildGridMesh(mesh, side, 0.0, 0.0);
     ZVyxWriterVyx6 writer(manager, nullptr);
     writer.SetFileMode(binary ? ZVyxWriterVyx6::eBinary : ZVyxWriterVyx6::eAscii);

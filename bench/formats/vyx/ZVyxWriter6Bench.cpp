@@ -19,7 +19,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-constexpr int kSide = 708; // 501,264 points, 999,698 triangles
+using gridbench::kSide;
 
 struct MeshScene
 {
@@ -27,10 +27,7 @@ struct MeshScene
     {
         manager = ZVyxSdkManager::Create();
         scene = manager->CreateScene();
-        ZVyxNode* node = manager->CreateNode("Grid");
-        scene->GetRootNode()->AddChild(node);
-        mesh = manager->CreateMesh();
-        node->SetNodeAttribute(mesh);
+        mesh = gridbench::AddGridNode(manager, scene);
         gridbench::BuildGridMesh(mesh, kSide, 0.001, 1.0);
     }
     ~MeshScene() { manager->Destroy(); }

@@ -2,7 +2,8 @@
 # Installs the build dependencies that are missing (Debian 12, run as root). A library joins
 # the list with the first code that uses it (libxml2, libtiff and zlib are still to come).
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils)
+pkgs=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils
+      libtinygltf-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

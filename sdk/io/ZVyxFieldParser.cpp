@@ -254,8 +254,7 @@ void ZVyxFieldParser::FreeValues()
 void ZVyxFieldParser::ResetLists()
 {
     FreeValues();
-    mTokens.Empty();
-    mNameTokens.Empty();
+    mAsciiOccurrences.Empty();
     mBlocks.Empty();
     mHoles.Empty();
     mNames.Clear();
@@ -277,9 +276,9 @@ const char* ZVyxFieldParser::OccurrenceName(uint32_t i, uint32_t* length) const
         *length = mOccurrences[i].mNameLength;
         return mNames.mData + mOccurrences[i].mNameOffset;
     }
-    const Token& t = mTokens[mNameTokens[i]];
-    *length = t.mLength;
-    return TokenText(t);
+    const AsciiOccurrence& o = mAsciiOccurrences[i];
+    *length = o.mNameLength;
+    return mText + (mStart - mTextStart) + o.mNameOffset;
 }
 
 bool ZVyxFieldParser::Group()
@@ -292,7 +291,7 @@ bool ZVyxFieldParser::Group()
     if (!table) return false;
     std::fill(table.get(), table.get() + slots, UINT32_MAX);
     // Entry names point at their first occurrence's name until they are copied.
-    ZDynamicArrayTemplate<uint32_t> firstOf(256);
+    ZDynamicArrayTemplate<uint32_t> firstOf(16);
     mEntries.Empty();
     auto find = [&](const char* name, uint32_t length, uint32_t hash) -> uint32_t*
     {
@@ -347,7 +346,7 @@ bool ZVyxFieldParser::Group()
     }
     const uint32_t entries = CountOf(mEntries);
     // Sorted order of the entries, then each entry's place in it.
-    ZDynamicArrayTemplate<uint32_t> sorted(256), rank(256);
+    ZDynamicArrayTemplate<uint32_t> sorted(16), rank(16);
     if (sorted.SetCount(int(entries)) < 0 || rank.SetCount(int(entries)) < 0) return false;
     for (uint32_t e = 0; e < entries; ++e)
         sorted[int(e)] = e;
@@ -359,7 +358,7 @@ bool ZVyxFieldParser::Group()
                   const char* bt = OccurrenceName(firstOf[int(b)], &bl);
                   return CompareNoCase(at, al, bt, bl) < 0;
               });
-    ZDynamicArrayTemplate<Entry> ordered(256);
+    ZDynamicArrayTemplate<Entry> ordered(16);
     if (ordered.SetCount(int(entries)) < 0) return false;
     uint32_t first = 0;
     for (uint32_t r = 0; r < entries; ++r)
@@ -696,18 +695,18 @@ bool ZVyxFieldParser::FindBlock(const char* name, uint64_t* after)
         if (after) *after = position;
         return true;
     }
-    if (!LoadText() || !ScanAscii(true) || !Tokenise() || CountOf(mNameTokens) == 0)
+    if (!LoadText() || !ScanAscii(true) || !Tokenise() || CountOf(mAsciiOccurrences) == 0)
     {
         ResetLists();
         return false;
     }
     // Values before any name file under the empty name: the first name is what counts.
     uint64_t start = 0;
-    for (uint32_t i = 0; i < CountOf(mNameTokens); ++i)
+    for (uint32_t i = 0; i < CountOf(mAsciiOccurrences); ++i)
     {
         uint32_t length;
         const char* stored = OccurrenceName(i, &length);
-        if (length == 0 && i + 1 < CountOf(mNameTokens)) continue;
+        if (length == 0 && i + 1 < CountOf(mAsciiOccurrences)) continue;
         if (length == std::strlen(name) && std::memcmp(stored, name, length) == 0) start = AsciiBlockOffset(i);
         break;
     }
@@ -866,9 +865,9 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
     return finish(n);
 }
 
-bool ZVyxFieldParser::AddName(uint32_t offset, uint32_t length)
+bool ZVyxFieldParser::AddName(const Scan& after, uint32_t offset, uint32_t length)
 {
-    return AddGrowing(mNameTokens, CountOf(mTokens)) >= 0 && AddGrowing(mTokens, Token{offset, length}) >= 0;
+    return AddGrowing(mAsciiOccurrences, AsciiOccurrence{offset, length, 0, after}) >= 0;
 }
 
 uint64_t ZVyxFieldParser::AsciiBlockOffset(uint32_t occurrence) const
@@ -877,50 +876,34 @@ uint64_t ZVyxFieldParser::AsciiBlockOffset(uint32_t occurrence) const
     return at < CountOf(mBlocks) && mBlocks[at].mOccurrence == occurrence ? mBlocks[at].mOffset : 0;
 }
 
-bool ZVyxFieldParser::Tokenise()
+// The next token from a scan position: kName or kValue with the token, kEnd at the list's end,
+// kFailed when noting a block failed. Holes are stepped over; when noting, a hole's block is
+// filed under the current occurrence. The scan is the same whether it notes or not, so that an
+// occurrence's values are found again from its saved position.
+int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
 {
     const char* text = mText + (mStart - mTextStart);
     const uint32_t n = static_cast<uint32_t>(mListEnd - mStart);
-    uint32_t hole = 0;
-    uint32_t nextHole = CountOf(mHoles) ? mHoles[0].mStart : UINT32_MAX;
-    bool named = false;
-    auto ensureCurrent = [&]() -> bool
-    {
-        if (named) return true;
-        named = true;
-        return AddName(0, 0);
-    };
-    auto addValue = [&](uint32_t offset, uint32_t length) -> bool
-    { return ensureCurrent() && AddGrowing(mTokens, Token{offset, length}) >= 0; };
+    uint32_t nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
     auto isTerminator = [](char c) { return kTerminator(c); };
-    uint32_t i = 0;
-    uint32_t noColonBefore = 0;
     for (;;)
     {
-        while (i < n)
+        while (s.mAt < n)
         {
-            if (i == nextHole)
+            if (s.mAt == nextHole)
             {
-                const Hole& h = mHoles[hole];
-                if (h.mBlockOffset)
-                {
-                    if (!ensureCurrent()) return false;
-                    const uint32_t current = CountOf(mNameTokens) - 1;
-                    // A second block of one field: the last one counts, as before.
-                    if (CountOf(mBlocks) && mBlocks[CountOf(mBlocks) - 1].mOccurrence == current)
-                        mBlocks[CountOf(mBlocks) - 1].mOffset = h.mBlockOffset;
-                    else if (AddGrowing(mBlocks, BlockRef{current, h.mBlockOffset}) < 0)
-                        return false;
-                }
-                i = h.mEnd > i ? h.mEnd : i + 1;
-                ++hole;
-                nextHole = hole < CountOf(mHoles) ? mHoles[hole].mStart : UINT32_MAX;
+                const Hole& h = mHoles[s.mHole];
+                if (note && h.mBlockOffset && !NoteBlock(s, h.mBlockOffset)) return kFailed;
+                s.mAt = h.mEnd > s.mAt ? h.mEnd : s.mAt + 1;
+                ++s.mHole;
+                nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
                 continue;
             }
-            if (!IsBlank(text[i])) break;
-            ++i;
+            if (!IsBlank(text[s.mAt])) break;
+            ++s.mAt;
         }
-        if (i >= n) break;
+        const uint32_t i = s.mAt;
+        if (i >= n) return kEnd;
         uint32_t start, length, j;
         if (text[i] == '"')
         {
@@ -934,16 +917,10 @@ bool ZVyxFieldParser::Tokenise()
             if (j < n && text[j] == '"' && j != nextHole) ++j;
             while (j < n && !isTerminator(text[j]) && j != nextHole)
                 ++j;
-            bool name = j < n && text[j] == ':' && j != nextHole;
-            if (name)
-            {
-                if (!AddName(start, length)) return false;
-                named = true;
-            }
-            else if (!addValue(start, length))
-                return false;
-            i = (j < n && j != nextHole && (text[j] == ':' || text[j] == ',')) ? j + 1 : j;
-            continue;
+            const bool name = j < n && text[j] == ':' && j != nextHole;
+            s.mAt = (j < n && j != nextHole && (text[j] == ':' || text[j] == ',')) ? j + 1 : j;
+            *token = Token{start, length};
+            return name ? kName : kValue;
         }
         // The token runs to a terminator, the list's end or the next hole.
         const uint32_t stop = nextHole >= i && nextHole < n ? nextHole : n;
@@ -953,11 +930,11 @@ bool ZVyxFieldParser::Tokenise()
         if (length == 0)
         {
             // An empty token: a terminator right away.
-            i = j + 1;
+            s.mAt = j + 1;
             continue;
         }
         bool name = j < n && text[j] == ':' && j != nextHole;
-        if (!name && j < n && (text[j] == ' ' || text[j] == '\t') && j != nextHole && j >= noColonBefore)
+        if (!name && j < n && (text[j] == ' ' || text[j] == '\t') && j != nextHole && j >= s.mNoColonBefore)
         {
             // "Lcl Translation: ..." - a name with blanks runs up to its colon.
             uint32_t k = j;
@@ -971,21 +948,55 @@ bool ZVyxFieldParser::Tokenise()
                 j = k;
             }
             else
-                noColonBefore = k; // the tokens up to k find the same, so a long line is scanned once
+                s.mNoColonBefore = k; // the tokens up to k find the same, so a long line is scanned once
         }
+        *token = Token{start, length};
         if (name)
         {
-            if (!AddName(start, length)) return false;
-            named = true;
-            i = j + 1;
+            s.mAt = j + 1;
+            return kName;
+        }
+        // A comma is consumed; a blank or a block is left to the skip above.
+        s.mAt = (j < n && j != nextHole && text[j] == ',') ? j + 1 : j;
+        return kValue;
+    }
+}
+
+bool ZVyxFieldParser::NoteBlock(const Scan& at, uint64_t offset)
+{
+    // Values or a block before any name file under the empty name.
+    if (CountOf(mAsciiOccurrences) == 0 && !AddName(at, 0, 0)) return false;
+    const uint32_t current = CountOf(mAsciiOccurrences) - 1;
+    // A second block of one field: the last one counts, as before.
+    if (CountOf(mBlocks) && mBlocks[CountOf(mBlocks) - 1].mOccurrence == current)
+        mBlocks[CountOf(mBlocks) - 1].mOffset = offset;
+    else if (AddGrowing(mBlocks, BlockRef{current, offset}) < 0)
+        return false;
+    return true;
+}
+
+// Files the list's occurrences: each name with where its values start and how many there are.
+// The values themselves are not stored: a read finds them again from that position.
+bool ZVyxFieldParser::Tokenise()
+{
+    Scan s{0, 0, 0};
+    for (;;)
+    {
+        const Scan before = s;
+        Token t;
+        const int kind = NextToken(s, &t, true);
+        if (kind == kEnd) return true;
+        if (kind == kFailed) return false;
+        if (kind == kName)
+        {
+            if (!AddName(s, t.mOffset, t.mLength)) return false;
             continue;
         }
-        if (!addValue(start, length)) return false;
-        // A comma is consumed; a blank or a block is left to the skip above.
-        i = (j < n && j != nextHole && text[j] == ',') ? j + 1 : j;
+        if (CountOf(mAsciiOccurrences) == 0 && !AddName(before, 0, 0)) return false;
+        AsciiOccurrence& o = mAsciiOccurrences[CountOf(mAsciiOccurrences) - 1];
+        if (o.mCount == UINT32_MAX) return false;
+        ++o.mCount;
     }
-    mHoles.Clear();
-    return true;
 }
 
 bool ZVyxFieldParser::ParseAscii()
@@ -1037,10 +1048,10 @@ bool ZVyxFieldParser::Begin(int entry, int instance)
     mOpen = int(open);
     if (!mBinary)
     {
-        const uint32_t name = mNameTokens[int(open)];
-        const uint32_t next = open + 1 < CountOf(mNameTokens) ? mNameTokens[int(open + 1)] : CountOf(mTokens);
-        mOpenFirstToken = name + 1;
-        mOpenCount = next - name - 1;
+        const AsciiOccurrence& o = mAsciiOccurrences[open];
+        mScan = o.mValues;
+        mScanned = 0;
+        mOpenCount = o.mCount;
         return true;
     }
     if ((mOccurrences[open].mFlags & kDeferred) && !mOccurrences[open].mValues)

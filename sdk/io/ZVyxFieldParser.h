@@ -41,7 +41,7 @@ public:
     // Answers the new item's index, or -1.
     int Add(const T& item)
     {
-        if (mCount == mCapacity && !Reserve(mCount + mCount / 4 + 256)) return -1;
+        if (mCount == mCapacity && !Reserve(mCount + mCount / 4 + 16)) return -1;
         mData[mCount] = item;
         return int(mCount++);
     }
@@ -264,12 +264,35 @@ private:
         uint32_t mCount;
         uint32_t mReadIndex;
     };
-    // An ASCII token: its place from the list's start. An occurrence is the index of its name
-    // token; its values are the tokens up to the next occurrence's name.
+    // An ASCII token: its place from the list's start.
     struct Token
     {
         uint32_t mOffset;
         uint32_t mLength;
+    };
+    // Where a scan of an ASCII list stands: the next byte, the next hole, and the end of the
+    // last line found to hold no colon.
+    struct Scan
+    {
+        uint32_t mAt;
+        uint32_t mHole;
+        uint32_t mNoColonBefore;
+    };
+    // An ASCII occurrence: its name, its value count and where the scan of its values starts.
+    // Values are not stored; a read scans them again, so a list costs no memory per value.
+    struct AsciiOccurrence
+    {
+        uint32_t mNameOffset;
+        uint32_t mNameLength;
+        uint32_t mCount;
+        Scan mValues;
+    };
+    enum
+    {
+        kEnd,
+        kName,
+        kValue,
+        kFailed
     };
     // An ASCII occurrence with a block (most have none).
     struct BlockRef
@@ -307,9 +330,11 @@ private:
     // it is not known.
     uint64_t FindClose(uint64_t open) const;
     bool Tokenise();
-    bool AddName(uint32_t offset, uint32_t length);
+    int NextToken(Scan& s, Token* token, bool note);
+    bool NoteBlock(const Scan& at, uint64_t offset);
+    bool AddName(const Scan& after, uint32_t offset, uint32_t length);
     bool Group();
-    uint32_t GetOccurrenceCount() const { return mBinary ? CountOf(mOccurrences) : CountOf(mNameTokens); }
+    uint32_t GetOccurrenceCount() const { return mBinary ? CountOf(mOccurrences) : CountOf(mAsciiOccurrences); }
     const char* OccurrenceName(uint32_t i, uint32_t* length) const;
     uint64_t AsciiBlockOffset(uint32_t occurrence) const;
     void ResetLists();
@@ -344,7 +369,17 @@ private:
         ++mCursor;
         return v + 1;
     }
-    const Token& CurrentToken() const { return mTokens[mOpenFirstToken + mCursor]; }
+    // The open ASCII occurrence's value at the cursor, scanned when first asked for (the
+    // cursor only moves on, so each value is scanned once).
+    const Token& CurrentToken()
+    {
+        while (mScanned <= mCursor)
+        {
+            NextToken(mScan, &mToken, false);
+            ++mScanned;
+        }
+        return mToken;
+    }
     const char* TokenText(const Token& t) const { return mText + (mStart - mTextStart) + t.mOffset; }
     template <class T> uint32_t ReadRun(char letter, T* out, uint32_t max);
     char ReadCSlow();
@@ -387,7 +422,7 @@ private:
     bool mLarge = false;
     int mLoaded = -1; // the deferred list that is loaded, unless pinned
     uint8_t* mWindow = nullptr; // bytes of a streamed list
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Occurrence> mOccurrences{256};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Occurrence> mOccurrences{16};
     ZVyxBytes mNames; // binary: every occurrence's name; both: the entries' names
 
     // ASCII: the text where it lies (the memory file, or the top list's copy of it, shared by
@@ -398,15 +433,14 @@ private:
     uint64_t mTextEnd = 0;
     uint64_t mListEnd = 0;
     char* mOwnedText = nullptr;
-    ZVyxList<Token> mTokens;
-    ZVyxList<uint32_t> mNameTokens;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<BlockRef> mBlocks{64};
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Hole> mHoles{64};      // while parsing
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Span> mSpans{256};     // top list only
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<uint32_t> mOpenSpans{64}; // while scanning
+    ZVyxList<AsciiOccurrence> mAsciiOccurrences;
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<BlockRef> mBlocks{16};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Hole> mHoles{16};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Span> mSpans{16};     // top list only
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<uint32_t> mOpenSpans{16}; // while scanning
 
     ZVyxList<uint32_t> mOrder;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Entry> mEntries{256};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Entry> mEntries{16};
     // Kept strings, an open-addressed table by occurrence (null strings: free slots).
     Kept* mKept = nullptr;
     uint32_t mKeptCapacity = 0;
@@ -430,6 +464,9 @@ private:
     uint32_t mStreamLength = 0;
     uint32_t mStreamChecked = 0;
     uint32_t mStreamCheckedCount = 0;
-    uint32_t mOpenFirstToken = 0; // ASCII
+    // ASCII: the open occurrence's scan, how many of its values it has passed, the last one.
+    Scan mScan{};
+    uint32_t mScanned = 0;
+    Token mToken{};
 };
 } // namespace vyxplugins_200602

@@ -11,7 +11,7 @@ namespace vyxplugins_200602
 bool ZVyxBytes::Reserve(size_t capacity)
 {
     if (capacity <= mCapacity) return true;
-    size_t grown = mCapacity < 4096 ? 4096 : mCapacity;
+    size_t grown = mCapacity < 256 ? 256 : mCapacity;
     while (grown < capacity)
     {
         if (grown > SIZE_MAX / 2)

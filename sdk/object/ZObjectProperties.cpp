@@ -120,8 +120,9 @@ bool ZObject::RemoveProperty(int index)
     const bool dynamic = property->IsDynamic();
     PropertyListChanged(9, property, dynamic);
     DestroyReferencingProperties(property);
-    // The handlers above may have changed the array.
-    const int at = mProperties.Find(property);
+    // The handlers above may have changed the array; mostly they did not, and the search over
+    // every property would make destroying them all quadratic.
+    const int at = index < mProperties.GetCount() && mProperties[index] == property ? index : mProperties.Find(property);
     if (at < 0) return false;
     mProperties.RemoveAt(at);
     // A property that leaves keeps no world slot behind pointing at it.

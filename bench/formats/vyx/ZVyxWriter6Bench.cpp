@@ -1,6 +1,7 @@
 // Export speed of the VYX 6 writer: a scene holding one mesh of about 1M triangles on 0.5M
 // points, written as binary and as ASCII into a memory file. ContainerOnly writes the same
 // fields straight through the container, which tells the share of the time spent there.
+#include "bench/formats/vyx/GridBench.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/ZVyx.h"
@@ -18,7 +19,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-constexpr int kSide = 708; // 501,264 points, 999,698 triangles
+using gridbench::kSide;
 
 struct MeshScene
 {
@@ -26,30 +27,8 @@ struct MeshScene
     {
         manager = ZVyxSdkManager::Create();
         scene = manager->CreateScene();
-        ZVyxNode* node = manager->CreateNode("Grid");
-        scene->GetRootNode()->AddChild(node);
-        mesh = manager->CreateMesh();
-        node->SetNodeAttribute(mesh);
-        mesh->InitControlPoints(kSide * kSide);
-        ZgeTVector* points = mesh->GetControlPoints();
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
-                points[y * kSide + x] = ZgeTVector(x * 0.125, y * 0.25, (x ^ y) * 0.001, 1.0);
-        const int quads = (kSide - 1) * (kSide - 1);
-        mesh->ReservePolygons(2 * quads, 6 * quads);
-        for (int y = 0; y + 1 < kSide; ++y)
-            for (int x = 0; x + 1 < kSide; ++x)
-            {
-                const int a = y * kSide + x, b = a + 1, c = a + kSide, d = c + 1;
-                const int triangles[2][3] = {{a, b, d}, {a, d, c}};
-                for (const auto& t : triangles)
-                {
-                    mesh->BeginPolygon();
-                    for (int k = 0; k < 3; ++k)
-                        mesh->AddPolygon(t[k]);
-                    mesh->EndPolygon();
-                }
-            }
+        mesh = gridbench::AddGridNode(manager, scene);
+        gridbench::BuildGridMesh(mesh, kSide, 0.001, 1.0);
     }
     ~MeshScene() { manager->Destroy(); }
     ZVyxSdkManager* manager;

@@ -57,6 +57,10 @@ TEST(ZVyxAsciiList, CommentsBlocksAndQuotes)
         {"P: {\n A: 1\n", "P={A=1;};"},
         {"1, 2 A: 3\n", "=1;2 A=3;"},
         {"a:A:b:a:\n", "a=;a=;a=;b=;"},
+        // Values are found again from their name when read: across comment lines and blocks
+        // between them, and a field's values read after a later field's.
+        {"B: 1,\n ; c\n 2 {\n X: 1\n} 3\nA: 4, 5\n", "A=4|5;B=1|2|3{X=1;};"},
+        {"x y z\nB: 1 2\nA: q r\n", "=x|y|z;A=q|r;B=1|2;"},
     };
     for (const Case& k : cases)
         for (bool view : {true, false})
@@ -68,5 +72,27 @@ TEST(ZVyxAsciiList, CommentsBlocksAndQuotes)
             ASSERT_TRUE(p.Parse()) << k.text;
             EXPECT_EQ(Describe(p), k.expected) << k.text << (view ? " (view)" : " (stream)");
         }
+}
+// An occurrence opened again reads its values from the first, whatever was read before.
+TEST(ZVyxAsciiList, ReopenedOccurrenceStartsOver)
+{
+    const char text[] = "A: 1, 2, 3\nB: 7\nA: 4\n";
+    vyxtest::VectorStream s(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+    vyxtest::TestErrors errors;
+    ZVyxFieldParser p(&s, &errors, 0, std::strlen(text), false, false, nullptr, 1);
+    ASSERT_TRUE(p.Parse());
+    const int a = p.FindEntry("A");
+    ASSERT_TRUE(p.Begin(a, 0));
+    EXPECT_EQ(p.ReadI(), 1);
+    EXPECT_EQ(p.ReadI(), 2);
+    ASSERT_TRUE(p.Begin(a, 1));
+    EXPECT_EQ(p.ReadI(), 4);
+    EXPECT_EQ(p.GetRemain(), 0);
+    ASSERT_TRUE(p.Begin(a, 0));
+    EXPECT_EQ(p.GetRemain(), 3);
+    EXPECT_EQ(p.ReadI(), 1);
+    EXPECT_EQ(p.ReadI(), 2);
+    EXPECT_EQ(p.ReadI(), 3);
+    EXPECT_EQ(p.ReadI(), 0); // past the end
 }
 } // namespace

@@ -1,0 +1,30 @@
+#include "sdk/formats/tsq/ZTsqToolkit.h"
+
+#include "tsqftk/tsqftk.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+void ResetTsqToolkit()
+{
+    ClearErrorstsq();
+    CloseAllFilestsq();
+    ReleaseFileTabletsq();
+    ClearErrorstsq();
+}
+
+void DiscardTsqFile(filetsq* file)
+{
+    for (uint8_t i = 0; file && i < GetFileCounttsq(); ++i)
+        if (GetFileByIndextsq(i) == file) file->failed = 1;
+    ResetTsqToolkit();
+}
+
+ZString GetTsqErrorText()
+{
+    // The stack fills from the bottom: entry 0 is the first failure, the cause of the rest.
+    const errorentrytsq* stack = GetErrorStacktsq();
+    return ZString(stack[0].code != 0 ? GetErrorTexttsq(stack[0].code) : "");
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,17 @@
+#pragma once
+// The toolkit keeps its files and errors in process-wide state: each transfer starts from a clean
+// table and stack, so that one failed transfer does not fail every later one.
+#include "sdk/base/ZString.h"
+
+struct filetsq;
+
+namespace vyxplugins_200602
+{
+// Closes every toolkit file, releases the file table and clears the error stack.
+void ResetTsqToolkit();
+// Marks the file failed, so that closing it keeps its target, then resets the toolkit; a file the
+// toolkit no longer holds (a later transfer reset the table) is not touched.
+void DiscardTsqFile(filetsq* file);
+// The text of the first error on the toolkit's stack ("" when none).
+vyxplugins_200602_ZBaselib::ZString GetTsqErrorText();
+} // namespace vyxplugins_200602

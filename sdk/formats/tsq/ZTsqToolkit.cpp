@@ -21,6 +21,15 @@ void DiscardTsqFile(filetsq* file)
     ResetTsqToolkit();
 }
 
+filetsq* OpenTsqFile(const char* name, const char* mode)
+{
+    ResetTsqToolkit();
+    filetsq* file = OpenFiletsq(name, mode);
+    if (file && !IsErrorPendingtsq()) return file;
+    DiscardTsqFile(file);
+    return nullptr;
+}
+
 ZString GetTsqErrorText()
 {
     // The stack fills from the bottom: entry 0 is the first failure, the cause of the rest.

@@ -12,6 +12,8 @@ void ResetTsqToolkit();
 // Marks the file failed, so that closing it keeps its target, then resets the toolkit; a file the
 // toolkit no longer holds (a later transfer reset the table) is not touched.
 void DiscardTsqFile(filetsq* file);
+// Opens a file for a new transfer on a reset toolkit; null (the toolkit reset again) on failure.
+filetsq* OpenTsqFile(const char* name, const char* mode);
 // The text of the first error on the toolkit's stack ("" when none).
 vyxplugins_200602_ZBaselib::ZString GetTsqErrorText();
 } // namespace vyxplugins_200602

@@ -56,16 +56,9 @@ bool ZVyxReaderTSQ::FileOpen(const char* fileName)
         mStatus.SetErrorCode(eFileNotOpened);
         return false;
     }
-    ResetTsqToolkit();
-    mFile = OpenFiletsq(fileName, "rb");
-    if (!mFile || IsErrorPendingtsq())
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        ResetTsqToolkit();
-        mFile = nullptr;
-        return false;
-    }
-    return true;
+    mFile = OpenTsqFile(fileName, "rb");
+    if (!mFile) mStatus.SetErrorCode(eFileNotOpened);
+    return mFile != nullptr;
 }
 
 bool ZVyxReaderTSQ::FileClose()

@@ -52,6 +52,18 @@ private:
     int mShift = 2;
 };
 
+// At least three corners, each on a point.
+bool IsWritablePolygon(const ZVyxMesh& mesh, int polygon, int points)
+{
+    const int n = mesh.GetPolygonSize(polygon);
+    for (int k = 0; k < n; ++k)
+    {
+        const int c = mesh.GetPolygonVertex(polygon, k);
+        if (c < 0 || c >= points) return false;
+    }
+    return n >= 3;
+}
+
 bool SameDirection(const ZgeTVector& a, const ZgeTVector& b)
 {
     for (int i = 0; i < 3; ++i)
@@ -82,16 +94,9 @@ bool ZVyxWriterTSQ::FileCreate(const char* fileName)
         return false;
     }
     Abandon();
-    ResetTsqToolkit();
-    mFile = OpenFiletsq(fileName, "wb");
-    if (!mFile || IsErrorPendingtsq())
-    {
-        mStatus.SetErrorCode(eFileNotCreated);
-        DiscardTsqFile(mFile);
-        mFile = nullptr;
-        return false;
-    }
-    return true;
+    mFile = OpenTsqFile(fileName, "wb");
+    if (!mFile) mStatus.SetErrorCode(eFileNotCreated);
+    return mFile != nullptr;
 }
 
 bool ZVyxWriterTSQ::FileClose()
@@ -253,16 +258,7 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
     ZDynamicArrayTemplate<int> corners{64};
     long long faceCount = 0;
     for (int polygon = 0; polygon < mesh->GetPolygonCount(); ++polygon)
-    {
-        const int n = mesh->GetPolygonSize(polygon);
-        bool sound = n >= 3;
-        for (int k = 0; sound && k < n; ++k)
-        {
-            const int c = mesh->GetPolygonVertex(polygon, k);
-            sound = c >= 0 && c < points;
-        }
-        if (sound) faceCount += n - 2;
-    }
+        if (IsWritablePolygon(*mesh, polygon, points)) faceCount += mesh->GetPolygonSize(polygon) - 2;
     const char* name = node->GetName();
     if (points > kMaxVertices || faceCount > kMaxFaces)
     {
@@ -305,14 +301,8 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
     int face = 0;
     for (int polygon = 0; polygon < mesh->GetPolygonCount(); ++polygon)
     {
+        if (!IsWritablePolygon(*mesh, polygon, points)) continue;
         const int n = mesh->GetPolygonSize(polygon);
-        bool sound = n >= 3;
-        for (int k = 0; sound && k < n; ++k)
-        {
-            const int c = mesh->GetPolygonVertex(polygon, k);
-            sound = c >= 0 && c < points;
-        }
-        if (!sound) continue;
         int material = -1;
         if (materialCount > 0)
         {

@@ -102,6 +102,9 @@ TEST_F(TsqReader, BadIndexesFailCleanlyAndTheNextImportWorks)
         {"group face at the last face",
          Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2), Chunk(MSH_MAT_GROUP, {Str("x"), U16(1), U16(0)})}), true},
     };
+    ZVyxReaderTSQ missing(mManager);
+    EXPECT_FALSE(missing.FileOpen(PathOf("absent.tsq").c_str()));
+    EXPECT_EQ(missing.GetStatusCode(), ZVyxReader::eFileNotOpened);
     for (const auto& row : kRows)
     {
         ZVyxScene* scene = nullptr;

@@ -277,7 +277,9 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
     ++mMeshCounter;
     CopyTsqName(record->name, sizeof record->name, name);
 
-    const ZgeAffineMatrix local = ComputeDefaultLocalMatrix(node);
+    // Mesh points of a TSQ file are in world space: without keyframer nodes to carry the
+    // hierarchy, the node's global placement is the mesh's matrix.
+    const ZgeAffineMatrix local = ComputeDefaultGlobalMatrix(node);
     const ZgeAffineMatrix converted(ConvertPosition(local.GetT()), ConvertRotation(local.GetR()), ConvertScaling(local.GetS()));
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 3; ++col)

@@ -119,6 +119,7 @@ TEST_F(TsqReader, BadIndexesFailCleanlyAndTheNextImportWorks)
 
 TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
 {
+    // A placed cube and a cube below it, placed again: each read back where it stood in the world.
     ZVyxMesh* cube = AddCube("Cylinder01", false);
     ZVyxNode* node = Top(0);
     node->SetDefaultLclTranslation(ZgeTVector(3, -2, 5, 1));
@@ -126,9 +127,17 @@ TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
     node->SetDefaultLclScaling(ZgeTVector(1, 2, 1, 1));
     cube->InitMaterialIndices(eALL_SAME);
     cube->AddMaterial(Material("Wood", 0.5, 0.25, 0.125), 0);
-    std::vector<ZgeTVector> expected;
-    const ZgeAffineMatrix before = ComputeDefaultGlobalMatrix(node);
-    for (int i = 0; i < 8; ++i) expected.push_back(before.TransformPoint(cube->GetControlPoints()[i]));
+    ZVyxMesh* inner = AddCube("Cylinder02", false, node);
+    node->GetChild(0)->SetDefaultLclTranslation(ZgeTVector(0, 4, 0, 1));
+    node->GetChild(0)->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 1));
+    std::vector<std::vector<ZgeTVector>> expected(2);
+    for (int n = 0; n < 2; ++n)
+    {
+        ZVyxNode* at = n == 0 ? node : node->GetChild(0);
+        const ZgeAffineMatrix before = ComputeDefaultGlobalMatrix(at);
+        for (int i = 0; i < 8; ++i)
+            expected[n].push_back(before.TransformPoint((n == 0 ? cube : inner)->GetControlPoints()[i]));
+    }
 
     const std::string path = PathOf("round.tsq");
     {
@@ -139,26 +148,31 @@ TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
     }
     ZVyxScene* scene = nullptr;
     ASSERT_TRUE(Import(path, scene));
-    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
-    ZVyxNode* back = scene->GetRootNode()->GetChild(0);
-    EXPECT_STREQ(back->GetName(), "Model::Cylinde");
-    ZVyxMesh* mesh = MeshOf(back);
-    ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->GetPolygonCount(), 12);
-    const ZgeAffineMatrix after = ComputeDefaultGlobalMatrix(back);
-    // Every corner of every triangle lands where the cube's point was.
-    for (int p = 0; p < mesh->GetPolygonCount(); ++p)
-        for (int k = 0; k < 3; ++k)
-        {
-            const ZgeTVector got = after.TransformPoint(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)]);
-            bool matched = false;
-            for (const ZgeTVector& e : expected)
-                matched = matched || (std::fabs(got[0] - e[0]) < 1e-3 && std::fabs(got[1] - e[1]) < 1e-3 &&
-                                      std::fabs(got[2] - e[2]) < 1e-3);
-            EXPECT_TRUE(matched) << p << "," << k << ": " << got[0] << " " << got[1] << " " << got[2];
-        }
-    ASSERT_EQ(mesh->GetMaterialCount(0), 1);
-    EXPECT_STREQ(mesh->GetMaterial(0, 0)->GetName(), "Material::Wood");
-    EXPECT_NEAR(mesh->GetMaterial(0, 0)->GetDiffuseColor().mGreen, 0.25, 1.0 / 255); // 24-bit colours
+    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 2);
+    const char* kNames[2] = {"Model::Cylinde", "Model::Cylinde1"};
+    for (int n = 0; n < 2; ++n)
+    {
+        ZVyxNode* back = scene->GetRootNode()->GetChild(n);
+        EXPECT_STREQ(back->GetName(), kNames[n]);
+        ZVyxMesh* mesh = MeshOf(back);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetPolygonCount(), 12);
+        const ZgeAffineMatrix after = ComputeDefaultGlobalMatrix(back);
+        // Every corner of every triangle lands where one of the cube's points was.
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+            for (int k = 0; k < 3; ++k)
+            {
+                const ZgeTVector got = after.TransformPoint(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)]);
+                bool matched = false;
+                for (const ZgeTVector& e : expected[n])
+                    matched = matched || (std::fabs(got[0] - e[0]) < 1e-3 && std::fabs(got[1] - e[1]) < 1e-3 &&
+                                          std::fabs(got[2] - e[2]) < 1e-3);
+                EXPECT_TRUE(matched) << n << ":" << p << "," << k << ": " << got[0] << " " << got[1] << " " << got[2];
+            }
+    }
+    ZVyxMesh* first = MeshOf(scene->GetRootNode()->GetChild(0));
+    ASSERT_EQ(first->GetMaterialCount(0), 1);
+    EXPECT_STREQ(first->GetMaterial(0, 0)->GetName(), "Material::Wood");
+    EXPECT_NEAR(first->GetMaterial(0, 0)->GetDiffuseColor().mGreen, 0.25, 1.0 / 255); // 24-bit colours
 }
 } // namespace

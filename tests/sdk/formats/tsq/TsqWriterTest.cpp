@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace
@@ -259,5 +260,10 @@ TEST_F(TsqWriter, AnUnfinishedExportLeavesTheTargetAsItWas)
     ASSERT_TRUE(writer.FileCreate(path.c_str()));
     EXPECT_FALSE(writer.Write(nullptr, nullptr));
     EXPECT_EQ(Slurp(path), "old contents");
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(mHome.Path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
 }
 } // namespace

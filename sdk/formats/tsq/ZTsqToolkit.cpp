@@ -1,5 +1,6 @@
 #include "sdk/formats/tsq/ZTsqToolkit.h"
 
+#include "sdk/base/ZErrorStatus.h"
 #include "tsqftk/tsqftk.h"
 
 namespace vyxplugins_200602
@@ -35,5 +36,14 @@ ZString GetTsqErrorText()
     // The stack fills from the bottom: entry 0 is the first failure, the cause of the rest.
     const errorentrytsq* stack = GetErrorStacktsq();
     return ZString(stack[0].code != 0 ? GetErrorTexttsq(stack[0].code) : "");
+}
+
+void ReportTsqError(ZErrorStatus& status, int code, ZString& report)
+{
+    status.SetErrorCode(code);
+    const ZString reason = GetTsqErrorText();
+    if (reason.IsEmpty()) return;
+    report += reason;
+    report += "\n";
 }
 } // namespace vyxplugins_200602

@@ -5,6 +5,11 @@
 
 struct filetsq;
 
+namespace vyxplugins_200602_ZBaselib
+{
+class ZErrorStatus;
+}
+
 namespace vyxplugins_200602
 {
 // Closes every toolkit file, releases the file table and clears the error stack.
@@ -16,4 +21,7 @@ void DiscardTsqFile(filetsq* file);
 filetsq* OpenTsqFile(const char* name, const char* mode);
 // The text of the first error on the toolkit's stack ("" when none).
 vyxplugins_200602_ZBaselib::ZString GetTsqErrorText();
+// Sets the code (with its own message) and appends the toolkit's reason to the report.
+void ReportTsqError(vyxplugins_200602_ZBaselib::ZErrorStatus& status, int code,
+                    vyxplugins_200602_ZBaselib::ZString& report);
 } // namespace vyxplugins_200602

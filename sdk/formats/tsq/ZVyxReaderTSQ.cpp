@@ -95,7 +95,7 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
 
     auto failed = [this]() {
         if (!IsErrorPendingtsq()) return false;
-        mStatus.SetErrorCodeWithText(eFileCorrupted, GetTsqErrorText().Buffer());
+        ReportTsqError(mStatus, eFileCorrupted, mMessageText);
         Release();
         return true;
     };
@@ -158,7 +158,7 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
     ReleaseDatabasetsq(&mDatabase);
     const bool sound = !IsErrorPendingtsq();
-    if (!sound) mStatus.SetErrorCodeWithText(eFileCorrupted, GetTsqErrorText().Buffer());
+    if (!sound) ReportTsqError(mStatus, eFileCorrupted, mMessageText);
     ResetTsqToolkit();
     mFile = nullptr;
     return sound;

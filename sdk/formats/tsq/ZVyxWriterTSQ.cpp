@@ -183,7 +183,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (IsErrorPendingtsq())
     {
         ReleaseMeshSettingstsq(&settings);
-        mStatus.SetErrorCodeWithText(eUnidentifiedError, GetTsqErrorText().Buffer());
+        ReportTsqError(mStatus, eUnidentifiedError, mMessageText);
         Abandon();
         return false;
     }
@@ -212,7 +212,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!IsErrorPendingtsq()) WriteDatabasetsq(mFile, mDatabase);
     if (IsErrorPendingtsq())
     {
-        mStatus.SetErrorCodeWithText(eUnidentifiedError, GetTsqErrorText().Buffer());
+        ReportTsqError(mStatus, eUnidentifiedError, mMessageText);
         Abandon();
         return false;
     }
@@ -220,7 +220,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
     CloseAllFilestsq(); // renames the finished file over its target
     mFile = nullptr;
     const bool saved = !IsErrorPendingtsq();
-    if (!saved) mStatus.SetErrorCodeWithText(eOutOfDiskSpace, GetTsqErrorText().Buffer());
+    if (!saved) ReportTsqError(mStatus, eOutOfDiskSpace, mMessageText);
     ResetTsqToolkit();
     PostprocessScene(scene);
     return saved;

@@ -33,6 +33,10 @@ protected:
         ZStreamOptionstsq options;
         const bool read = reader.Read(scene, &options);
         if (status) *status = reader.GetStatusCode();
+        mStatusText = reader.GetStatusText();
+        ZString report;
+        reader.GetMessageText(report);
+        mReport = report.Buffer();
         return read;
     }
     std::string Mesh(const std::vector<Bytes>& objectParts)
@@ -58,6 +62,7 @@ protected:
             }
         return Chunk(POINT_ARRAY, {out});
     }
+    std::string mStatusText, mReport;
     static Bytes Face(uint16_t a, uint16_t b, uint16_t c) { return Cat({U16(a), U16(b), U16(c), U16(7)}); }
 };
 
@@ -113,6 +118,8 @@ TEST_F(TsqReader, BadIndexesFailCleanlyAndTheNextImportWorks)
         if (!row.sound)
         {
             EXPECT_EQ(status, ZVyxReader::eFileCorrupted) << row.what;
+            EXPECT_STREQ(mStatusText.c_str(), "File is corrupted") << row.what;
+            EXPECT_NE(mReport.find("ERR_INVALID_DATA"), std::string::npos) << row.what;
         }
     }
 }

@@ -284,11 +284,22 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* parent)
                 faceMaterial[record.matgroups[g].faces[k]] = index < 0 ? 0 : index;
         }
     }
+    // Texture coordinates by corner, each corner taking its vertex's.
+    const bool textured = record.texverts && record.texvertcount >= record.vertexcount;
+    if (textured)
+    {
+        mesh->InitTextureUVIndices(eBY_POLYGON_VERTEX);
+        mesh->InitTextureUV(vertices);
+        for (int v = 0; v < vertices; ++v)
+            mesh->GetTextureUV()[v] = ZgeVector2(record.texverts[v].u, record.texverts[v].v);
+    }
+    const facetsq* faces = record.faces;
     for (int f = 0; f < record.facecount; ++f)
     {
+        const int vertex[3] = {faces[f].v1, faces[f].v2, faces[f].v3};
         mesh->BeginPolygon(mMaterials && record.matgroupcount > 0 ? faceMaterial[f] : -1);
         for (int k = 0; k < 3; ++k)
-            mesh->AddPolygon(corners[f * 3 + k]);
+            mesh->AddPolygon(corners[f * 3 + k], textured ? vertex[k] : -1);
         mesh->EndPolygon();
     }
 

@@ -169,6 +169,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
     {
         const ZStreamOptionstsq* tsq = static_cast<const ZStreamOptionstsq*>(options);
         mMaterials = tsq->IsOn(ZStreamOptionstsq::eMaterials);
+        mTextureMapping = tsq->IsOn(ZStreamOptionstsq::eTextureMapping);
         mGeometries = tsq->IsOn(ZStreamOptionstsq::eGeometries);
         mAmbientLight = tsq->IsOn(ZStreamOptionstsq::eAmbientLight);
         mRescale = tsq->IsOn(ZStreamOptionstsq::eRescale);
@@ -289,6 +290,22 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
         const ZgeTVector v = ConvertPosition(local.TransformPoint(p[i]));
         record->vertices[i] = {float(v[0]), float(v[1]), float(v[2])};
     }
+
+    // Texture vertices, one per vertex: by control point, or the last corner's of each point.
+    const ZgeVector2* uvs = mesh->GetTextureUV();
+    const int uvCount = uvs ? mesh->GetTextureUVCount() : 0;
+    const EMappingMode uvMode = mesh->GetTextureUVMappingMode();
+    if (mTextureMapping && mesh->GetTextureCount(0) > 0 && uvMode == eBY_VERTICE)
+        for (int i = 0; i < points && i < uvCount; ++i)
+            record->texverts[i] = {float(uvs[i][0]), float(uvs[i][1])};
+    if (uvMode == eBY_POLYGON_VERTEX)
+        for (int polygon = 0; polygon < mesh->GetPolygonCount(); ++polygon)
+            for (int k = 0; IsWritablePolygon(*mesh, polygon, points) && k < mesh->GetPolygonSize(polygon); ++k)
+            {
+                const int uv = mesh->GetTextureUVIndex(polygon, k);
+                if (uv >= 0 && uv < uvCount)
+                    record->texverts[mesh->GetPolygonVertex(polygon, k)] = {float(uvs[uv][0]), float(uvs[uv][1])};
+            }
 
     // One material group per material of layer 0 that a face uses.
     const int materialCount = mMaterials ? mesh->GetMaterialCount(0) : 0;

@@ -56,6 +56,7 @@ private:
     databasetsq* mDatabase = nullptr;
     int mMeshCounter = 0;
     bool mMaterials = true;
+    bool mTextureMapping = true;
     bool mGeometries = true;
     bool mAmbientLight = true;
     bool mRescale = true;

@@ -134,6 +134,12 @@ TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
     node->SetDefaultLclScaling(ZgeTVector(1, 2, 1, 1));
     cube->InitMaterialIndices(eALL_SAME);
     cube->AddMaterial(Material("Wood", 0.5, 0.25, 0.125), 0);
+    cube->InitTextureIndices(eALL_SAME);
+    cube->AddTexture(mManager->CreateTexture("grain"), 0);
+    cube->InitTextureUVIndices(eBY_VERTICE);
+    cube->InitTextureUV(8);
+    for (int i = 0; i < 8; ++i)
+        cube->GetTextureUV()[i] = ZgeVector2(i * 0.125, 1 - i * 0.125);
     ZVyxMesh* inner = AddCube("Cylinder02", false, node);
     node->GetChild(0)->SetDefaultLclTranslation(ZgeTVector(0, 4, 0, 1));
     node->GetChild(0)->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 1));
@@ -178,6 +184,24 @@ TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
             }
     }
     ZVyxMesh* first = MeshOf(scene->GetRootNode()->GetChild(0));
+    // The first cube's corners carry the coordinates of the points they stand on.
+    const ZgeAffineMatrix firstPlace = ComputeDefaultGlobalMatrix(scene->GetRootNode()->GetChild(0));
+    for (int p = 0; p < first->GetPolygonCount(); ++p)
+        for (int k = 0; k < 3; ++k)
+        {
+            const ZgeTVector at = firstPlace.TransformPoint(first->GetControlPoints()[first->GetPolygonVertex(p, k)]);
+            int point = -1;
+            for (int i = 0; i < 8; ++i)
+                if (std::fabs(at[0] - expected[0][i][0]) < 1e-3 && std::fabs(at[1] - expected[0][i][1]) < 1e-3 &&
+                    std::fabs(at[2] - expected[0][i][2]) < 1e-3)
+                    point = i;
+            const int uv = first->GetTextureUVIndex(p, k);
+            ASSERT_GE(point, 0);
+            ASSERT_GE(uv, 0);
+            ASSERT_LT(uv, first->GetTextureUVCount());
+            EXPECT_NEAR(first->GetTextureUV()[uv][0], point * 0.125, 1e-6) << p << "," << k;
+            EXPECT_NEAR(first->GetTextureUV()[uv][1], 1 - point * 0.125, 1e-6) << p << "," << k;
+        }
     ASSERT_EQ(first->GetMaterialCount(0), 1);
     EXPECT_STREQ(first->GetMaterial(0, 0)->GetName(), "Material::Wood");
     EXPECT_NEAR(first->GetMaterial(0, 0)->GetDiffuseColor().mGreen, 0.25, 1.0 / 255); // 24-bit colours

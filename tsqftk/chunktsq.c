@@ -570,11 +570,11 @@ static int OwnDataLengthtsq(uint32_t tag)
         return 32;
     case MESH_MATRIX:
         return 48;
-    case BIT_MAP: case PROC_NAME: case MAT_MAPNAME:
+    case BIT_MAP: case PROC_NAME:
         return OWN_STR13;
     case VIEW_CAMERA: case NAMED_OBJECT: case INSTANCE_NAME:
         return OWN_STR11;
-    case MAT_NAME:
+    case MAT_NAME: case MAT_MAPNAME:
         return OWN_STR17;
     case NODE_HDR:
         return OWN_NODEHDR;

@@ -534,7 +534,7 @@ void CopyMeshByNametsq(databasetsq* destination, databasetsq* source, const char
 
 typedef struct texturemaptsq
 {
-    char name[16]; /* in use when not empty */
+    char name[17]; /* in use when not empty; up to 16 characters as the chunk holds */
     float percent; /* 0 to 1 */
     int32_t tiling; /* 1, 2 or 3 */
     uint8_t flags0100;

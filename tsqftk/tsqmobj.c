@@ -375,8 +375,12 @@ void ReadMeshtsq(chunktsq* object, meshtsq** holder)
         }
     }
     ReleaseChunktsq(&copy);
-    /* A smoothing array shorter than the faces or a group naming a face that is not there is
-       reported, so that nobody indexes past an array. */
+    /* The points may follow the faces in the file: corners are checked once both are read. */
+    for (uint16_t i = 0; i < m->facecount && m->faces; ++i)
+        if (m->faces[i].v1 >= m->vertexcount || m->faces[i].v2 >= m->vertexcount || m->faces[i].v3 >= m->vertexcount)
+            sound = 0;
+    /* A smoothing array shorter than the faces, a group naming a face that is not there or a
+       corner past the points is reported, so that nobody indexes past an array. */
     if (!sound && !IsErrorPendingtsq()) PushErrortsq(ERR_INVALID_DATA);
 }
 

@@ -203,7 +203,7 @@ TEST_F(TsqMaterial, AMapNameWithoutRoomForItsTerminatorIsRefused)
     InitChunkAstsq(&map, MAT_TEXMAP);
     AddChildtsq(entry, map);
     chunktsq* name = nullptr;
-    static_cast<stringtsq*>(InitChunkAndDatatsq(&name, MAT_MAPNAME))->text = tsqstrdup("sixteencharacter");
+    static_cast<stringtsq*>(InitChunkAndDatatsq(&name, MAT_MAPNAME))->text = tsqstrdup("seventeen letters");
     AddChildtsq(map, name);
     materialtsq* m = nullptr;
     ReadMaterialEntrytsq(entry, &m);
@@ -212,6 +212,35 @@ TEST_F(TsqMaterial, AMapNameWithoutRoomForItsTerminatorIsRefused)
     EXPECT_STREQ(m->texmap.name, "");
     ReleaseMaterialtsq(&m);
     ReleaseChunktsq(&entry);
+}
+
+TEST_F(TsqMaterial, MapNamesUpToSixteenCharactersSurviveAFile)
+{
+    for (int length : {1, 12, 13, 15, 16})
+    {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'm');
+        materialtsq* m = nullptr;
+        InitMaterialtsq(&m);
+        std::strcpy(m->name, "mapped");
+        std::strcpy(m->texmap.name, name.c_str());
+        std::strcpy(m->reflmap.name, name.c_str());
+        databasetsq* db = NewDb(DB_MESH_FILE);
+        PutMaterialtsq(db, m);
+        ReleaseMaterialtsq(&m);
+        databasetsq* back = Reload(db);
+        ASSERT_FALSE(IsErrorPendingtsq());
+        materialtsq* got = nullptr;
+        GetMaterialByIndextsq(back, 0, &got);
+        ASSERT_NE(got, nullptr);
+        EXPECT_FALSE(IsErrorPendingtsq());
+        EXPECT_EQ(got->texmap.name, name);
+        EXPECT_EQ(got->reflmap.name, name);
+        ReleaseMaterialtsq(&got);
+        ReleaseDatabasetsq(&back);
+        ReleaseDatabasetsq(&db);
+        Reset();
+    }
 }
 
 TEST_F(TsqMaterial, CopyingAnEntryReplacesItsNamesake)

@@ -8,6 +8,17 @@ namespace
 class TsqMesh : public TsqDatabaseTest
 {
 protected:
+    // A POINT_ARRAY of count points.
+    static Bytes Points(uint16_t count)
+    {
+        Bytes points = U16(count);
+        for (uint16_t i = 0; i < count * 3; ++i)
+        {
+            Bytes value = F32(float(i));
+            points.insert(points.end(), value.begin(), value.end());
+        }
+        return Chunk(POINT_ARRAY, {points});
+    }
     // A triangle pair with two material groups, smoothing, texture vertices and a box map.
     static meshtsq* Quad()
     {
@@ -166,7 +177,7 @@ TEST_F(TsqMesh, FaceArrayWithoutSubChunksAndMeshWithoutFaces)
 {
     filetsq* f = nullptr;
     databasetsq* db = Load(Put("f.tsq", Chunk(M3DMAGIC, {Chunk(MDATA, {Chunk(NAMED_OBJECT, {Str("m"),
-        Chunk(N_TRI_OBJECT, {Chunk(FACE_ARRAY, {U16(1), U16(0), U16(1), U16(2), U16(0)})})})})})), &f);
+        Chunk(N_TRI_OBJECT, {Points(3), Chunk(FACE_ARRAY, {U16(1), U16(0), U16(1), U16(2), U16(0)})})})})})), &f);
     meshtsq* m = nullptr;
     GetMeshByIndextsq(db, 0, &m);
     ASSERT_NE(m, nullptr);
@@ -220,7 +231,7 @@ TEST_F(TsqMesh, RepeatedFaceArrayDropsTheEarlierGroupsAndSmoothing)
     {
         filetsq* f = nullptr;
         databasetsq* db = Load(Put("r.tsq", Chunk(M3DMAGIC, {Chunk(MDATA, {Chunk(NAMED_OBJECT, {Str("m"),
-            Chunk(N_TRI_OBJECT, {first, *second})})})})), &f);
+            Chunk(N_TRI_OBJECT, {Points(3), first, *second})})})})), &f);
         meshtsq* m = nullptr;
         GetMeshByIndextsq(db, 0, &m);
         ASSERT_NE(m, nullptr);
@@ -242,27 +253,37 @@ TEST_F(TsqMesh, RepeatedFaceArrayDropsTheEarlierGroupsAndSmoothing)
     }
 }
 
-TEST_F(TsqMesh, ShortSmoothingAndStrayGroupFacesAreReported)
+TEST_F(TsqMesh, ShortSmoothingStrayGroupFacesAndCornersPastThePointsAreReported)
 {
     Bytes face = Cat({U16(0), U16(1), U16(2), U16(0)});
+    auto corner = [](uint16_t a, uint16_t b, uint16_t c) { return Cat({U16(a), U16(b), U16(c), U16(0)}); };
     struct
     {
         const char* what;
         Bytes faceArray;
+        bool sound;
     } rows[] = {
         {"smoothing shorter than the faces",
-         Chunk(FACE_ARRAY, {U16(2), face, face, Chunk(SMOOTH_GROUP, {U32(1)})})},
+         Chunk(FACE_ARRAY, {U16(2), face, face, Chunk(SMOOTH_GROUP, {U32(1)})}), false},
+        {"smoothing as long as the faces",
+         Chunk(FACE_ARRAY, {U16(2), face, face, Chunk(SMOOTH_GROUP, {U32(1), U32(2)})}), true},
         {"group face past the face count",
-         Chunk(FACE_ARRAY, {U16(2), face, face, Chunk(MSH_MAT_GROUP, {Str("m"), U16(1), U16(2)})})},
+         Chunk(FACE_ARRAY, {U16(2), face, face, Chunk(MSH_MAT_GROUP, {Str("m"), U16(1), U16(2)})}), false},
+        {"group face at the last face",
+         Chunk(FACE_ARRAY, {U16(2), face, face, Chunk(MSH_MAT_GROUP, {Str("m"), U16(1), U16(1)})}), true},
+        {"first corner at the last point", Chunk(FACE_ARRAY, {U16(2), face, corner(2, 1, 0)}), true},
+        {"first corner one past the points", Chunk(FACE_ARRAY, {U16(2), face, corner(3, 1, 0)}), false},
+        {"second corner one past the points", Chunk(FACE_ARRAY, {U16(2), face, corner(0, 3, 1)}), false},
+        {"third corner far past the points", Chunk(FACE_ARRAY, {U16(2), face, corner(0, 1, 0xFFFF)}), false},
     };
     for (auto& row : rows)
     {
         filetsq* f = nullptr;
         databasetsq* db = Load(Put("s.tsq", Chunk(M3DMAGIC, {Chunk(MDATA, {Chunk(NAMED_OBJECT, {Str("m"),
-            Chunk(N_TRI_OBJECT, {row.faceArray})})})})), &f);
+            Chunk(N_TRI_OBJECT, {Points(3), row.faceArray})})})})), &f);
         meshtsq* m = nullptr;
         GetMeshByIndextsq(db, 0, &m);
-        EXPECT_EQ(ErrorCodes(), std::vector<int>{ERR_INVALID_DATA}) << row.what;
+        EXPECT_EQ(ErrorCodes(), row.sound ? std::vector<int>{} : std::vector<int>{ERR_INVALID_DATA}) << row.what;
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->facecount, 2);
         ReleaseMeshtsq(&m);

@@ -1,0 +1,8 @@
+// TSQ files read into scenes: meshes with their smoothing split, material groups and placement.
+#include "TsqFuzzCommon.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    exchangefuzz::RunTsqInput(data, size);
+    return 0;
+}

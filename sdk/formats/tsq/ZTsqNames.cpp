@@ -1,0 +1,90 @@
+#include "sdk/formats/tsq/ZTsqNames.h"
+
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+// Every class prefix dropped: "a::b::c" is c, as the scene will name it.
+ZString StripAllPrefixes(const char* name)
+{
+    ZString text(name ? name : "");
+    for (int at = text.Find("::"); at >= 0; at = text.Find("::"))
+        text = text.Mid(at + 2);
+    return text;
+}
+
+int DecimalDigits(int value)
+{
+    int digits = 1;
+    for (; value >= 10; value /= 10)
+        ++digits;
+    return digits;
+}
+} // namespace
+
+void ZRenamingStrategyTSQ::Clear()
+{
+    mFirstSeen.Clear();
+    mIssued.Clear();
+}
+
+bool ZRenamingStrategyTSQ::RenameWithLimit(ZVyxObjectName& name, int limit)
+{
+    if (limit < 4) limit = 4;
+    ZString cut = StripAllPrefixes(name.GetCurrentName());
+    // An empty name would be issued as "Name" by the scene; count it under that name.
+    if (cut.IsEmpty()) cut = "Name";
+    if (cut.GetLen() > limit - 3) cut = cut.Left(limit - 3);
+
+    ZRenamingRecord* record = mFirstSeen.FindExact(cut.Buffer());
+    if (!record && !mIssued.FindExact(cut.Buffer()))
+    {
+        mFirstSeen.Add(cut.Buffer());
+        mIssued.Add(cut.Buffer());
+        name.SetCurrentName(cut.Buffer());
+        return false;
+    }
+    if (!record) record = mFirstSeen.Add(cut.Buffer());
+    if (!record) return false; // out of memory: the name stays as it was cut
+    ZString candidate;
+    do
+    {
+        ++record->mCount;
+        const int room = limit - DecimalDigits(record->mCount);
+        candidate = record->mName.GetLen() > room ? record->mName.Left(room) : record->mName;
+        candidate += record->mCount;
+    } while (mIssued.FindExact(candidate.Buffer()));
+    mIssued.Add(candidate.Buffer());
+    name.SetCurrentName(candidate.Buffer());
+    return true;
+}
+
+ZString GetTsqName(const char* name)
+{
+    ZString text(name ? name : "");
+    const int at = text.Find("::");
+    return at >= 0 ? text.Mid(at + 2) : text;
+}
+
+void RenameForTsq(ZVyxSdkManager* manager)
+{
+    if (!manager) return;
+    ZRenamingStrategyTSQ strategy;
+    auto rename = [&strategy](ZVyxObject* object, int limit) {
+        if (!object) return;
+        ZVyxObjectName name(ZString(object->GetName()), ZString(object->GetName()));
+        strategy.RenameWithLimit(name, limit);
+        object->SetName(name.GetCurrentName(), true);
+    };
+    for (int i = 0; i < manager->GetNodeCount(); ++i)
+        rename(manager->GetNode(i), ZRenamingStrategyTSQ::kObjectLimit);
+    for (int i = 0; i < manager->GetMaterialCount(); ++i)
+        rename(manager->GetMaterial(i), ZRenamingStrategyTSQ::kMaterialLimit);
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,393 @@
+#include "sdk/formats/tsq/ZVyxWriterTSQ.h"
+
+#include "sdk/base/ZgeQuaternion.h"
+#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/tsq/ZTsqNames.h"
+#include "sdk/formats/tsq/ZTsqToolkit.h"
+#include "sdk/object/ZClassInfo.h"
+#include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "tsqftk/tsqftk.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+constexpr double kInchesPerCentimetre = 1.0 / 2.54;
+constexpr uint16_t kFaceFlags = 7; // all three edges visible
+constexpr uint32_t kSmoothGroup = 1;
+
+void CopyTsqName(char* out, size_t size, const char* name)
+{
+    std::snprintf(out, size, "%s", GetTsqName(name).Buffer());
+}
+
+void PutColor(colorftsq& out, const ZVyxColor& colour)
+{
+    out = {float(colour.mRed), float(colour.mGreen), float(colour.mBlue)};
+}
+
+// Flat faces each take a bit of their own, every other bit from bit 2 to bit 30; past bit 30 the
+// sequence starts again, so no shift runs past the word.
+class FlatFaceBits
+{
+public:
+    uint32_t Next()
+    {
+        const uint32_t bit = uint32_t(1) << mShift;
+        mShift = mShift >= 30 ? 2 : mShift + 2;
+        return bit;
+    }
+
+private:
+    int mShift = 2;
+};
+
+// At least three corners, each on a point.
+bool IsWritablePolygon(const ZVyxMesh& mesh, int polygon, int points)
+{
+    const int n = mesh.GetPolygonSize(polygon);
+    for (int k = 0; k < n; ++k)
+    {
+        const int c = mesh.GetPolygonVertex(polygon, k);
+        if (c < 0 || c >= points) return false;
+    }
+    return n >= 3;
+}
+
+bool SameDirection(const ZgeTVector& a, const ZgeTVector& b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (a[i] - b[i] > 1e-6 || b[i] - a[i] > 1e-6) return false;
+    return true;
+}
+} // namespace
+
+ZVyxWriterTSQ::ZVyxWriterTSQ(ZVyxSdkManager* manager) : ZVyxWriter(manager) {}
+
+ZVyxWriterTSQ::~ZVyxWriterTSQ()
+{
+    Abandon();
+}
+
+void ZVyxWriterTSQ::Abandon()
+{
+    if (mDatabase) ReleaseDatabasetsq(&mDatabase);
+    if (mFile) DiscardTsqFile(mFile); // an unfinished file is dropped, its target kept
+    mFile = nullptr;
+}
+
+bool ZVyxWriterTSQ::FileCreate(const char* fileName)
+{
+    if (!fileName || !*fileName)
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        return false;
+    }
+    Abandon();
+    mFile = OpenTsqFile(fileName, "wb");
+    if (!mFile) mStatus.SetErrorCode(eFileNotCreated);
+    return mFile != nullptr;
+}
+
+bool ZVyxWriterTSQ::FileClose()
+{
+    Abandon();
+    return true;
+}
+
+ZgeTVector ZVyxWriterTSQ::ConvertPosition(const ZgeTVector& p)
+{
+    return ZgeTVector(p[0], -p[2], p[1], p[3]);
+}
+
+ZgeTVector ZVyxWriterTSQ::ConvertScaling(const ZgeTVector& s)
+{
+    return ZgeTVector(s[0], s[2], s[1], s[3]);
+}
+
+ZgeTVector ZVyxWriterTSQ::ConvertRotation(const ZgeTVector& r)
+{
+    ZgeAffineMatrix m;
+    m.SetR(r);
+    const ZgeQuaternion q = m.GetQ();
+    ZgeAffineMatrix converted;
+    converted.SetQ(ZgeQuaternion(q[0], -q[2], q[1], q[3]));
+    return converted.GetR();
+}
+
+void ZVyxWriterTSQ::TriangulatePolygon(int n, ZDynamicArrayTemplate<int>& corners)
+{
+    corners.Clear();
+    if (n < 3) return;
+    auto emit = [&corners](int a, int b, int c) {
+        corners.Add(a);
+        corners.Add(b);
+        corners.Add(c);
+    };
+    emit(0, 1, 2);
+    int low = 3, high = n - 1, a = 2, b = 0;
+    while (low <= high)
+    {
+        emit(a, low, b);
+        if (corners.GetCount() / 3 == n - 2) break;
+        emit(b, low, high);
+        a = low;
+        ++low;
+        b = high;
+        --high;
+    }
+}
+
+void ZVyxWriterTSQ::Report(const char* text, const char* name)
+{
+    mMessageText += text;
+    mMessageText += name;
+    mMessageText += "\n";
+}
+
+bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    PreprocessScene(scene);
+    ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!mFile || !root)
+    {
+        mStatus.SetErrorCode(mFile ? eUnidentifiedError : eFileNotOpened);
+        Abandon();
+        return false;
+    }
+    if (options && options->Is(ZClassIdOf_ZStreamOptionstsq))
+    {
+        const ZStreamOptionstsq* tsq = static_cast<const ZStreamOptionstsq*>(options);
+        mMaterials = tsq->IsOn(ZStreamOptionstsq::eMaterials);
+        mTextureMapping = tsq->IsOn(ZStreamOptionstsq::eTextureMapping);
+        mGeometries = tsq->IsOn(ZStreamOptionstsq::eGeometries);
+        mAmbientLight = tsq->IsOn(ZStreamOptionstsq::eAmbientLight);
+        mRescale = tsq->IsOn(ZStreamOptionstsq::eRescale);
+    }
+    else
+        mStatus.SetErrorCode(eStreamOptionsNotSet); // the export goes on with the current switches
+
+    InitDatabasetsq(&mDatabase);
+    if (!IsErrorPendingtsq()) CreateNewDatabasetsq(mDatabase, DB_MESH_FILE);
+    meshsettingstsq* settings = nullptr;
+    if (!IsErrorPendingtsq()) InitMeshSettingstsq(&settings);
+    if (IsErrorPendingtsq())
+    {
+        ReleaseMeshSettingstsq(&settings);
+        ReportTsqError(mStatus, eUnidentifiedError, mMessageText);
+        Abandon();
+        return false;
+    }
+    RenameForTsq(mManager);
+    WriteNode(root);
+
+    if (mAmbientLight && scene->GetGlobalLightSettings())
+        PutColor(settings->ambientlight, scene->GetGlobalLightSettings()->GetAmbientColor());
+    else
+        settings->ambientlight = {0.0f, 0.0f, 0.0f};
+    settings->masterscale = mRescale ? float(kInchesPerCentimetre) : 1.0f;
+    settings->reserved = 0;
+    settings->raytracebias = 3.0f;
+    settings->shadowmapsize = 500;
+    settings->shadowfilter = 3.0f;
+    if (!IsErrorPendingtsq()) PutMeshSettingstsq(mDatabase, settings);
+    ReleaseMeshSettingstsq(&settings);
+    kfsetstsq* keys = nullptr;
+    if (!IsErrorPendingtsq()) InitKfSetstsq(&keys);
+    if (keys)
+    {
+        keys->animlength = 100; // a scene without keys
+        PutKfSetstsq(mDatabase, keys);
+        ReleaseKfSetstsq(&keys);
+    }
+    if (!IsErrorPendingtsq()) WriteDatabasetsq(mFile, mDatabase);
+    if (IsErrorPendingtsq())
+    {
+        ReportTsqError(mStatus, eUnidentifiedError, mMessageText);
+        Abandon();
+        return false;
+    }
+    ReleaseDatabasetsq(&mDatabase);
+    CloseAllFilestsq(); // renames the finished file over its target
+    mFile = nullptr;
+    const bool saved = !IsErrorPendingtsq();
+    if (!saved) ReportTsqError(mStatus, eOutOfDiskSpace, mMessageText);
+    ResetTsqToolkit();
+    PostprocessScene(scene);
+    return saved;
+}
+
+void ZVyxWriterTSQ::WriteNode(ZVyxNode* root)
+{
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
+    CollectNodesBelow(root, nodes);
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        ZVyxNodeAttribute* attribute = nodes[i]->GetNodeAttribute();
+        if (!attribute || !mGeometries) continue;
+        const int type = attribute->GetAttributeType();
+        if (type != ZVyxNodeAttribute::eMESH && type != ZVyxNodeAttribute::eNURB && type != ZVyxNodeAttribute::ePATCH)
+            continue;
+        if (meshtsq* record = BuildMesh(nodes[i]))
+        {
+            PutMeshtsq(mDatabase, record);
+            ReleaseMeshtsq(&record);
+        }
+    }
+}
+
+meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
+{
+    ZExchangeMesh geometry(mManager, node, false);
+    ZVyxMesh* mesh = geometry.GetMesh();
+    const int points = mesh ? geometry.GetPoints().GetCount() : 0;
+    if (!mesh || points == 0 || mesh->GetPolygonCount() == 0) return nullptr;
+    const ZgeTVector* p = geometry.GetPoints().Data();
+    const ZgeTVector* normals = geometry.GetNormals().GetCount() == points ? geometry.GetNormals().Data() : nullptr;
+
+    // Polygons with a corner outside the points or fewer than three corners give no faces.
+    ZDynamicArrayTemplate<int> corners{64};
+    long long faceCount = 0;
+    for (int polygon = 0; polygon < mesh->GetPolygonCount(); ++polygon)
+        if (IsWritablePolygon(*mesh, polygon, points)) faceCount += mesh->GetPolygonSize(polygon) - 2;
+    const char* name = node->GetName();
+    if (points > kMaxVertices || faceCount > kMaxFaces)
+    {
+        Report("Mesh too large for a TSQ file (more than 65535 vertices or faces), not written: ", name);
+        return nullptr;
+    }
+    if (faceCount == 0) return nullptr;
+
+    meshtsq* record = nullptr;
+    InitMeshtsq(&record, uint16_t(points), uint16_t(faceCount), 0xffff);
+    if (!record || IsErrorPendingtsq())
+    {
+        ReleaseMeshtsq(&record);
+        return nullptr;
+    }
+    ++mMeshCounter;
+    CopyTsqName(record->name, sizeof record->name, name);
+
+    // Mesh points of a TSQ file are in world space: without keyframer nodes to carry the
+    // hierarchy, the node's global placement is the mesh's matrix.
+    const ZgeAffineMatrix local = ComputeDefaultGlobalMatrix(node);
+    const ZgeAffineMatrix converted(ConvertPosition(local.GetT()), ConvertRotation(local.GetR()), ConvertScaling(local.GetS()));
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 3; ++col)
+            record->matrix[row * 3 + col] = float(converted.Get(row, col));
+    for (int i = 0; i < points; ++i)
+    {
+        const ZgeTVector v = ConvertPosition(local.TransformPoint(p[i]));
+        record->vertices[i] = {float(v[0]), float(v[1]), float(v[2])};
+    }
+
+    // Texture vertices, one per vertex: by control point, or the last corner's of each point.
+    const ZgeVector2* uvs = mesh->GetTextureUV();
+    const int uvCount = uvs ? mesh->GetTextureUVCount() : 0;
+    const EMappingMode uvMode = mesh->GetTextureUVMappingMode();
+    if (mTextureMapping && mesh->GetTextureCount(0) > 0 && uvMode == eBY_VERTICE)
+        for (int i = 0; i < points && i < uvCount; ++i)
+            record->texverts[i] = {float(uvs[i][0]), float(uvs[i][1])};
+    if (uvMode == eBY_POLYGON_VERTEX)
+        for (int polygon = 0; polygon < mesh->GetPolygonCount(); ++polygon)
+            for (int k = 0; IsWritablePolygon(*mesh, polygon, points) && k < mesh->GetPolygonSize(polygon); ++k)
+            {
+                const int uv = mesh->GetTextureUVIndex(polygon, k);
+                if (uv >= 0 && uv < uvCount)
+                    record->texverts[mesh->GetPolygonVertex(polygon, k)] = {float(uvs[uv][0]), float(uvs[uv][1])};
+            }
+
+    // One material group per material of layer 0 that a face uses.
+    const int materialCount = mMaterials ? mesh->GetMaterialCount(0) : 0;
+    const int* materialIndices = materialCount > 0 ? mesh->GetMaterialIndices() : nullptr;
+    const EMappingMode materialMode = mesh->GetMaterialMappingMode();
+    ZDynamicArrayTemplate<int> faceMaterial{256};
+    ZDynamicArrayTemplate<int> groupSizes{16};
+    for (int m = 0; m < materialCount; ++m)
+        groupSizes.Add(0);
+
+    FlatFaceBits flat;
+    int face = 0;
+    for (int polygon = 0; polygon < mesh->GetPolygonCount(); ++polygon)
+    {
+        if (!IsWritablePolygon(*mesh, polygon, points)) continue;
+        const int n = mesh->GetPolygonSize(polygon);
+        int material = -1;
+        if (materialCount > 0)
+        {
+            const int entry = materialMode == eALL_SAME ? 0
+                              : materialMode == eBY_POLYGON ? polygon
+                                                            : mesh->GetPolygonVertex(polygon, 0);
+            material = materialIndices ? materialIndices[entry] : 0;
+            if (material < 0 || material >= materialCount) material = -1;
+        }
+        TriangulatePolygon(n, corners);
+        for (int t = 0; t < corners.GetCount(); t += 3, ++face)
+        {
+            const int a = mesh->GetPolygonVertex(polygon, corners[t]);
+            const int b = mesh->GetPolygonVertex(polygon, corners[t + 1]);
+            const int c = mesh->GetPolygonVertex(polygon, corners[t + 2]);
+            record->faces[face] = {uint16_t(a), uint16_t(b), uint16_t(c), kFaceFlags};
+            uint32_t group = kSmoothGroup;
+            if (normals)
+            {
+                const ZgeTVector cb = p[c] - p[b], ab = p[a] - p[b];
+                ZgeTVector normal;
+                ZgeVectorCross(normal.mData, cb.mData, ab.mData);
+                ZgeVectorNormalize(normal.mData, normal.mData);
+                if (SameDirection(normal, normals[a]) && SameDirection(normal, normals[b]) && SameDirection(normal, normals[c]))
+                    group = flat.Next();
+            }
+            record->smoothing[face] = group;
+            faceMaterial.Add(material);
+            if (material >= 0) ++groupSizes[material];
+        }
+    }
+
+    int groups = 0;
+    for (int m = 0; m < materialCount; ++m)
+        groups += groupSizes[m] > 0 ? 1 : 0;
+    if (groups > 0)
+    {
+        record->matgroupcount = uint16_t(groups);
+        AllocMeshArraystsq(record, MESH_MATGROUPS);
+        int g = 0;
+        for (int m = 0; m < materialCount && !IsErrorPendingtsq(); ++m)
+        {
+            if (groupSizes[m] == 0) continue;
+            ZVyxMaterial* source = mesh->GetMaterial(m, 0);
+            materialtsq* material = nullptr;
+            InitMaterialtsq(&material);
+            if (!material) break;
+            CopyTsqName(material->name, sizeof material->name, source ? source->GetName() : "Default");
+            if (source)
+            {
+                PutColor(material->ambient, source->GetAmbientColor());
+                PutColor(material->diffuse, source->GetDiffuseColor());
+                PutColor(material->specular, source->GetSpecularColor());
+            }
+            PutMaterialtsq(mDatabase, material);
+            std::snprintf(record->matgroups[g].name, sizeof record->matgroups[g].name, "%.15s", material->name);
+            ReleaseMaterialtsq(&material);
+            AllocMatGroupFacestsq(record, uint16_t(g), uint16_t(groupSizes[m]));
+            record->matgroups[g].facecount = uint16_t(groupSizes[m]);
+            int at = 0;
+            for (int f = 0; f < faceMaterial.GetCount() && record->matgroups[g].faces; ++f)
+                if (faceMaterial[f] == m) record->matgroups[g].faces[at++] = uint16_t(f);
+            ++g;
+        }
+    }
+    record->fast = 1;
+    return record;
+}
+} // namespace vyxplugins_200602

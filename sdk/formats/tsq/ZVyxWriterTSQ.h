@@ -1,0 +1,64 @@
+#pragma once
+// The TSQ writer: the scene's nodes and materials get short distinct names, every mesh node
+// becomes a triangle mesh in file axes (Z up) with smoothing groups and one material group per
+// material, and the toolkit saves the database; the target is replaced only by a complete file.
+#include "sdk/formats/tsq/ZStreamOptionstsq.h"
+#include "sdk/formats/vyx/ZVyxWriter.h"
+
+#include "sdk/base/ZgeVector.h"
+
+struct databasetsq;
+struct filetsq;
+struct meshtsq;
+
+namespace vyxplugins_200602
+{
+class ZVyxNode;
+
+class ZVyxWriterTSQ : public ZVyxWriter
+{
+public:
+    // The file's limits: 16-bit vertex and face counts.
+    static constexpr int kMaxVertices = 65535;
+    static constexpr int kMaxFaces = 65535;
+
+    explicit ZVyxWriterTSQ(ZVyxSdkManager* manager);
+    ~ZVyxWriterTSQ() override;
+
+    bool FileCreate(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override { return mFile != nullptr; }
+    ZStreamOptions* GetWriteOptions() override { return ZStreamOptionstsq::Create(); }
+    bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+    bool PreprocessScene(ZVyxScene*) override { return false; }
+    bool PostprocessScene(ZVyxScene*) override { return false; }
+
+    // Scene axes (Y up) to file axes (Z up).
+    static vyxplugins_200602_ZBaselib::ZgeTVector ConvertPosition(const vyxplugins_200602_ZBaselib::ZgeTVector& p);
+    static vyxplugins_200602_ZBaselib::ZgeTVector ConvertScaling(const vyxplugins_200602_ZBaselib::ZgeTVector& s);
+    static vyxplugins_200602_ZBaselib::ZgeTVector ConvertRotation(const vyxplugins_200602_ZBaselib::ZgeTVector& r);
+
+    // The corners (positions 0 to n - 1) of the n - 2 triangles of a polygon of n corners, three
+    // per triangle; nothing for fewer than three corners.
+    static void TriangulatePolygon(int n, ZDynamicArrayTemplate<int>& corners);
+
+    // The number of mesh records written so far.
+    int GetMeshCount() const { return mMeshCounter; }
+
+private:
+    void WriteNode(ZVyxNode* node);
+    meshtsq* BuildMesh(ZVyxNode* node);
+    // Releases what the toolkit holds and closes its files, the target kept as it was.
+    void Abandon();
+    void Report(const char* text, const char* name);
+
+    filetsq* mFile = nullptr;
+    databasetsq* mDatabase = nullptr;
+    int mMeshCounter = 0;
+    bool mMaterials = true;
+    bool mTextureMapping = true;
+    bool mGeometries = true;
+    bool mAmbientLight = true;
+    bool mRescale = true;
+};
+} // namespace vyxplugins_200602

@@ -1,0 +1,209 @@
+// The TSQ reader: files laid by hand or written by the writer, read back into scenes.
+#include "ObjTestSupport.h"
+#include "TsqTestSupport.h"
+#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/tsq/ZVyxReaderTSQ.h"
+#include "sdk/formats/tsq/ZVyxWriterTSQ.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace vyxtest;
+using namespace tsqtest;
+using namespace vyxplugins_200602_ZBaselib;
+
+class TsqReader : public ExchangeFixture
+{
+protected:
+    void TearDown() override
+    {
+        ClearErrorstsq();
+        CloseAllFilestsq();
+        ReleaseFileTabletsq();
+        ClearErrorstsq();
+        ExchangeFixture::TearDown();
+    }
+    // Reads the file into a new scene of the manager; false with the reader's status code.
+    bool Import(const std::string& path, ZVyxScene*& scene, int* status = nullptr)
+    {
+        scene = mManager->CreateScene();
+        ZVyxReaderTSQ reader(mManager);
+        if (!reader.FileOpen(path.c_str())) return false;
+        ZStreamOptionstsq options;
+        const bool read = reader.Read(scene, &options);
+        if (status) *status = reader.GetStatusCode();
+        mStatusText = reader.GetStatusText();
+        ZString report;
+        reader.GetMessageText(report);
+        mReport = report.Buffer();
+        return read;
+    }
+    std::string Mesh(const std::vector<Bytes>& objectParts)
+    {
+        Bytes tri;
+        for (const Bytes& part : objectParts) tri.insert(tri.end(), part.begin(), part.end());
+        return PutFile("m.tsq", Chunk(M3DMAGIC, {Chunk(MDATA, {Chunk(NAMED_OBJECT, {Str("m"), Chunk(N_TRI_OBJECT, {tri})})})}));
+    }
+    std::string PutFile(const char* name, const Bytes& bytes)
+    {
+        const std::string path = PathOf(name);
+        WriteBytes(path, bytes);
+        return path;
+    }
+    static Bytes Points(std::initializer_list<std::array<float, 3>> points)
+    {
+        Bytes out = U16(uint16_t(points.size()));
+        for (const auto& p : points)
+            for (float f : p)
+            {
+                Bytes value = F32(f);
+                out.insert(out.end(), value.begin(), value.end());
+            }
+        return Chunk(POINT_ARRAY, {out});
+    }
+    std::string mStatusText, mReport;
+    static Bytes Face(uint16_t a, uint16_t b, uint16_t c) { return Cat({U16(a), U16(b), U16(c), U16(7)}); }
+};
+
+TEST_F(TsqReader, SmoothingGroupsSplitSharedVertices)
+{
+    // Faces of groups 1 and 2 share vertices 0 and 2: each becomes two control points (5 and 6);
+    // a third face of groups 3 joins the first copies of 0 and 3.
+    const Bytes points = Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}});
+    const Bytes faces = Chunk(FACE_ARRAY, {U16(3), Face(0, 1, 2), Face(0, 2, 3), Face(0, 3, 4),
+                                           Chunk(SMOOTH_GROUP, {U32(1), U32(2), U32(3)})});
+    const std::string path = Mesh({points, faces});
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene));
+    ZVyxMesh* mesh = MeshOf(scene->GetRootNode()->GetChild(0));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetControlPointCount(), 7);
+    ASSERT_EQ(mesh->GetPolygonCount(), 3);
+    const int kCorners[3][3] = {{0, 1, 2}, {5, 6, 3}, {0, 3, 4}};
+    for (int p = 0; p < 3; ++p)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(mesh->GetPolygonVertex(p, k), kCorners[p][k]) << p << "," << k;
+    // Scene axes and inches: file (1, 0, 0) at 2.54, file (0, 0, 1) at scene Y.
+    EXPECT_NEAR(mesh->GetControlPoints()[1][0], 2.54, 1e-6);
+    EXPECT_NEAR(mesh->GetControlPoints()[4][1], 2.54, 1e-6);
+    EXPECT_NEAR(mesh->GetControlPoints()[2][2], -2.54, 1e-6);
+}
+
+TEST_F(TsqReader, BadIndexesFailCleanlyAndTheNextImportWorks)
+{
+    const Bytes points = Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const struct
+    {
+        const char* what;
+        Bytes faces;
+        bool sound;
+    } kRows[] = {
+        {"corners at the last point", Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2)}), true},
+        {"corner one past the points", Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 3)}), false},
+        {"short smoothing", Chunk(FACE_ARRAY, {U16(2), Face(0, 1, 2), Face(0, 1, 2), Chunk(SMOOTH_GROUP, {U32(1)})}), false},
+        {"group face past the faces",
+         Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2), Chunk(MSH_MAT_GROUP, {Str("x"), U16(1), U16(1)})}), false},
+        {"group face at the last face",
+         Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2), Chunk(MSH_MAT_GROUP, {Str("x"), U16(1), U16(0)})}), true},
+    };
+    ZVyxReaderTSQ missing(mManager);
+    EXPECT_FALSE(missing.FileOpen(PathOf("absent.tsq").c_str()));
+    EXPECT_EQ(missing.GetStatusCode(), ZVyxReader::eFileNotOpened);
+    for (const auto& row : kRows)
+    {
+        ZVyxScene* scene = nullptr;
+        int status = -1;
+        EXPECT_EQ(Import(Mesh({points, row.faces}), scene, &status), row.sound) << row.what;
+        if (!row.sound)
+        {
+            EXPECT_EQ(status, ZVyxReader::eFileCorrupted) << row.what;
+            EXPECT_STREQ(mStatusText.c_str(), "File is corrupted") << row.what;
+            EXPECT_NE(mReport.find("ERR_INVALID_DATA"), std::string::npos) << row.what;
+        }
+    }
+}
+
+TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
+{
+    // A placed cube and a cube below it, placed again: each read back where it stood in the world.
+    ZVyxMesh* cube = AddCube("Cylinder01", false);
+    ZVyxNode* node = Top(0);
+    node->SetDefaultLclTranslation(ZgeTVector(3, -2, 5, 1));
+    node->SetDefaultLclRotation(ZgeTVector(30, 45, 0, 1));
+    node->SetDefaultLclScaling(ZgeTVector(1, 2, 1, 1));
+    cube->InitMaterialIndices(eALL_SAME);
+    cube->AddMaterial(Material("Wood", 0.5, 0.25, 0.125), 0);
+    cube->InitTextureIndices(eALL_SAME);
+    cube->AddTexture(mManager->CreateTexture("grain"), 0);
+    cube->InitTextureUVIndices(eBY_VERTICE);
+    cube->InitTextureUV(8);
+    for (int i = 0; i < 8; ++i)
+        cube->GetTextureUV()[i] = ZgeVector2(i * 0.125, 1 - i * 0.125);
+    ZVyxMesh* inner = AddCube("Cylinder02", false, node);
+    node->GetChild(0)->SetDefaultLclTranslation(ZgeTVector(0, 4, 0, 1));
+    node->GetChild(0)->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 1));
+    std::vector<std::vector<ZgeTVector>> expected(2);
+    for (int n = 0; n < 2; ++n)
+    {
+        ZVyxNode* at = n == 0 ? node : node->GetChild(0);
+        const ZgeAffineMatrix before = ComputeDefaultGlobalMatrix(at);
+        for (int i = 0; i < 8; ++i)
+            expected[n].push_back(before.TransformPoint((n == 0 ? cube : inner)->GetControlPoints()[i]));
+    }
+
+    const std::string path = PathOf("round.tsq");
+    {
+        ZVyxWriterTSQ writer(mManager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        ZStreamOptionstsq options;
+        ASSERT_TRUE(writer.Write(mScene, &options));
+    }
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene));
+    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 2);
+    const char* kNames[2] = {"Model::Cylinde", "Model::Cylinde1"};
+    for (int n = 0; n < 2; ++n)
+    {
+        ZVyxNode* back = scene->GetRootNode()->GetChild(n);
+        EXPECT_STREQ(back->GetName(), kNames[n]);
+        ZVyxMesh* mesh = MeshOf(back);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetPolygonCount(), 12);
+        const ZgeAffineMatrix after = ComputeDefaultGlobalMatrix(back);
+        // Every corner of every triangle lands where one of the cube's points was.
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+            for (int k = 0; k < 3; ++k)
+            {
+                const ZgeTVector got = after.TransformPoint(mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)]);
+                bool matched = false;
+                for (const ZgeTVector& e : expected[n])
+                    matched = matched || (std::fabs(got[0] - e[0]) < 1e-3 && std::fabs(got[1] - e[1]) < 1e-3 &&
+                                          std::fabs(got[2] - e[2]) < 1e-3);
+                EXPECT_TRUE(matched) << n << ":" << p << "," << k << ": " << got[0] << " " << got[1] << " " << got[2];
+            }
+    }
+    ZVyxMesh* first = MeshOf(scene->GetRootNode()->GetChild(0));
+    // The first cube's corners carry the coordinates of the points they stand on.
+    const ZgeAffineMatrix firstPlace = ComputeDefaultGlobalMatrix(scene->GetRootNode()->GetChild(0));
+    for (int p = 0; p < first->GetPolygonCount(); ++p)
+        for (int k = 0; k < 3; ++k)
+        {
+            const ZgeTVector at = firstPlace.TransformPoint(first->GetControlPoints()[first->GetPolygonVertex(p, k)]);
+            int point = -1;
+            for (int i = 0; i < 8; ++i)
+                if (std::fabs(at[0] - expected[0][i][0]) < 1e-3 && std::fabs(at[1] - expected[0][i][1]) < 1e-3 &&
+                    std::fabs(at[2] - expected[0][i][2]) < 1e-3)
+                    point = i;
+            const int uv = first->GetTextureUVIndex(p, k);
+            ASSERT_GE(point, 0);
+            ASSERT_GE(uv, 0);
+            ASSERT_LT(uv, first->GetTextureUVCount());
+            EXPECT_NEAR(first->GetTextureUV()[uv][0], point * 0.125, 1e-6) << p << "," << k;
+            EXPECT_NEAR(first->GetTextureUV()[uv][1], 1 - point * 0.125, 1e-6) << p << "," << k;
+        }
+    ASSERT_EQ(first->GetMaterialCount(0), 1);
+    EXPECT_STREQ(first->GetMaterial(0, 0)->GetName(), "Material::Wood");
+    EXPECT_NEAR(first->GetMaterial(0, 0)->GetDiffuseColor().mGreen, 0.25, 1.0 / 255); // 24-bit colours
+}
+} // namespace

@@ -1,0 +1,269 @@
+// The TSQ writer: scenes written and the file read back through the toolkit.
+#include "ObjTestSupport.h"
+#include "sdk/formats/tsq/ZVyxWriterTSQ.h"
+#include "tsqftk/tsqftk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace
+{
+using namespace vyxtest;
+using namespace vyxplugins_200602_ZBaselib;
+
+class TsqWriter : public ExchangeFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (mDb) ReleaseDatabasetsq(&mDb);
+        ClearErrorstsq();
+        CloseAllFilestsq();
+        ReleaseFileTabletsq();
+        ClearErrorstsq();
+        ExchangeFixture::TearDown();
+    }
+
+    // Writes the scene; true when the writer said so.
+    bool Export(const std::string& path, ZStreamOptionstsq* options = nullptr)
+    {
+        ZVyxWriterTSQ writer(mManager);
+        if (!writer.FileCreate(path.c_str())) return false;
+        ZStreamOptionstsq defaults;
+        const bool written = writer.Write(mScene, options ? options : &defaults);
+        writer.GetMessageText(mReport);
+        mMeshCount = writer.GetMeshCount();
+        return written;
+    }
+    databasetsq* Load(const std::string& path)
+    {
+        filetsq* f = OpenFiletsq(path.c_str(), "rb");
+        if (!f) return nullptr;
+        InitDatabasetsq(&mDb);
+        ReadDatabasetsq(f, mDb);
+        return IsErrorPendingtsq() ? nullptr : mDb;
+    }
+    meshtsq* Mesh(const char* name)
+    {
+        meshtsq* m = nullptr;
+        GetMeshByNametsq(mDb, name, &m);
+        return m;
+    }
+    // A polygon mesh under the root: points and polygons as given.
+    ZVyxMesh* AddMesh(const char* name, const std::vector<ZgeTVector>& points, const std::vector<std::vector<int>>& polygons,
+                      const std::vector<int>& materials = {})
+    {
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        mesh->InitControlPoints(int(points.size()));
+        for (size_t i = 0; i < points.size(); ++i)
+            mesh->GetControlPoints()[i] = points[i];
+        if (!materials.empty()) mesh->InitMaterialIndices(eBY_POLYGON);
+        for (size_t p = 0; p < polygons.size(); ++p)
+        {
+            const std::vector<int>& polygon = polygons[p];
+            mesh->BeginPolygon(materials.empty() ? -1 : materials[p]);
+            for (int c : polygon) mesh->AddPolygon(c);
+            mesh->EndPolygon();
+        }
+        ZVyxNode* node = mManager->CreateNode(name);
+        node->SetNodeAttribute(mesh);
+        mScene->GetRootNode()->AddChild(node);
+        return mesh;
+    }
+
+    databasetsq* mDb = nullptr;
+    ZString mReport;
+    int mMeshCount = 0;
+};
+
+TEST(TsqTriangulation, PolygonsBecomeFansOfTheirOwnOrder)
+{
+    const struct
+    {
+        int n;
+        std::vector<int> corners;
+    } kCases[] = {{2, {}},
+                  {3, {0, 1, 2}},
+                  {4, {0, 1, 2, 2, 3, 0}},
+                  {5, {0, 1, 2, 2, 3, 0, 0, 3, 4}},
+                  {6, {0, 1, 2, 2, 3, 0, 0, 3, 5, 3, 4, 5}},
+                  {7, {0, 1, 2, 2, 3, 0, 0, 3, 6, 3, 4, 6, 6, 4, 5}}};
+    ZDynamicArrayTemplate<int> corners{16};
+    for (const auto& c : kCases)
+    {
+        ZVyxWriterTSQ::TriangulatePolygon(c.n, corners);
+        EXPECT_EQ(std::vector<int>(corners.Data(), corners.Data() + corners.GetCount()), c.corners) << c.n;
+    }
+}
+
+TEST_F(TsqWriter, SceneSettingsNamesAndAQuad)
+{
+    AddMesh("Cylinder01", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}, {0, 1}});
+    AddMesh("Cylinder02", {{1, 2, 3}, {0, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    Top(1)->SetDefaultLclTranslation(ZgeTVector(0, 0, 5, 1));
+    const std::string path = PathOf("scene.tsq");
+    ASSERT_TRUE(Export(path));
+    ASSERT_NE(Load(path), nullptr);
+    EXPECT_EQ(mMeshCount, 2);
+    EXPECT_STREQ(Top(0)->GetName(), "Model::Cylinde");
+
+    meshsettingstsq* settings = nullptr;
+    GetMeshSettingstsq(mDb, &settings);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FLOAT_EQ(settings->masterscale, 0.39370078f);
+    EXPECT_EQ(settings->shadowmapsize, 500);
+    EXPECT_FLOAT_EQ(settings->shadowfilter, 3.0f);
+    EXPECT_FLOAT_EQ(settings->raytracebias, 3.0f);
+    ReleaseMeshSettingstsq(&settings);
+    kfsetstsq* keys = nullptr;
+    GetKfSetstsq(mDb, &keys);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->animlength, 100);
+    ReleaseKfSetstsq(&keys);
+
+    meshtsq* quad = Mesh("Cylinde");
+    ASSERT_NE(quad, nullptr);
+    // The two-corner polygon gives no face.
+    ASSERT_EQ(quad->facecount, 2);
+    const uint16_t kFaces[2][4] = {{0, 1, 2, 7}, {2, 3, 0, 7}};
+    for (int f = 0; f < 2; ++f)
+    {
+        EXPECT_EQ(quad->faces[f].v1, kFaces[f][0]);
+        EXPECT_EQ(quad->faces[f].v2, kFaces[f][1]);
+        EXPECT_EQ(quad->faces[f].v3, kFaces[f][2]);
+        EXPECT_EQ(quad->faces[f].flag, kFaces[f][3]);
+        EXPECT_EQ(quad->smoothing[f], 1u); // no normals
+    }
+    ReleaseMeshtsq(&quad);
+    meshtsq* moved = Mesh("Cylinde1");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FLOAT_EQ(moved->vertices[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(moved->vertices[0].y, -8.0f);
+    EXPECT_FLOAT_EQ(moved->vertices[0].z, 2.0f);
+    // The origin row of the matrix, in file axes.
+    EXPECT_FLOAT_EQ(moved->matrix[9], 0.0f);
+    EXPECT_FLOAT_EQ(moved->matrix[10], -5.0f);
+    EXPECT_FLOAT_EQ(moved->matrix[11], 0.0f);
+    ReleaseMeshtsq(&moved);
+}
+
+TEST_F(TsqWriter, FlatFacesTakeBitsOfTheirOwnAndTheSequenceWrapsAtBit30)
+{
+    // 17 separate triangles facing +Z, each with its own points and normals.
+    std::vector<ZgeTVector> points;
+    std::vector<std::vector<int>> triangles;
+    for (int t = 0; t < 17; ++t)
+    {
+        points.insert(points.end(), {{double(t), 0, 0}, {t + 1.0, 0, 0}, {double(t), 1, 0}});
+        triangles.push_back({3 * t, 3 * t + 1, 3 * t + 2});
+    }
+    ZVyxMesh* mesh = AddMesh("flat", points, triangles);
+    mesh->InitNormals(0);
+    for (int i = 0; i < mesh->GetControlPointCount(); ++i)
+        mesh->GetNormals()[i] = ZgeTVector(0, 0, 1, 1);
+    const std::string path = PathOf("flat.tsq");
+    ASSERT_TRUE(Export(path));
+    ASSERT_NE(Load(path), nullptr);
+    meshtsq* m = Mesh("flat");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->facecount, 17);
+    for (int f = 0; f < 15; ++f)
+        EXPECT_EQ(m->smoothing[f], 1u << (2 + 2 * f)) << f;
+    EXPECT_EQ(m->smoothing[15], 4u);
+    EXPECT_EQ(m->smoothing[16], 16u);
+    ReleaseMeshtsq(&m);
+}
+
+TEST_F(TsqWriter, MaterialsByPolygonBecomeGroups)
+{
+    ZVyxMesh* mesh = AddMesh("two", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                             {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}}, {0, 1, 0});
+    mesh->AddMaterial(Material("red", 1, 0, 0), 0);
+    mesh->AddMaterial(Material("blue", 0, 0, 1), 0);
+    const std::string path = PathOf("groups.tsq");
+    ASSERT_TRUE(Export(path));
+    ASSERT_NE(Load(path), nullptr);
+    meshtsq* m = Mesh("two");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->matgroupcount, 2);
+    EXPECT_STREQ(m->matgroups[0].name, "red");
+    ASSERT_EQ(m->matgroups[0].facecount, 2);
+    EXPECT_EQ(m->matgroups[0].faces[0], 0);
+    EXPECT_EQ(m->matgroups[0].faces[1], 2);
+    EXPECT_STREQ(m->matgroups[1].name, "blue");
+    ASSERT_EQ(m->matgroups[1].facecount, 1);
+    EXPECT_EQ(m->matgroups[1].faces[0], 1);
+    ReleaseMeshtsq(&m);
+    materialtsq* blue = nullptr;
+    GetMaterialByNametsq(mDb, "blue", &blue);
+    ASSERT_NE(blue, nullptr);
+    EXPECT_FLOAT_EQ(blue->diffuse.blue, 1.0f);
+    EXPECT_FLOAT_EQ(blue->diffuse.red, 0.0f);
+    ReleaseMaterialtsq(&blue);
+}
+
+TEST_F(TsqWriter, MeshesPastTheFileLimitsAreReportedNotWrapped)
+{
+    const struct
+    {
+        int points;
+        bool written;
+    } kRows[] = {{65535, true}, {65536, false}};
+    for (const auto& row : kRows)
+    {
+        SetUp();
+        std::vector<ZgeTVector> points(size_t(row.points), ZgeTVector(0, 0, 0));
+        points[1] = ZgeTVector(1, 0, 0);
+        points[2] = ZgeTVector(0, 1, 0);
+        AddMesh("big", points, {{0, 1, row.points - 1}});
+        const std::string path = PathOf("big" + std::to_string(row.points) + ".tsq");
+        ASSERT_TRUE(Export(path)) << row.points;
+        EXPECT_EQ(mMeshCount, row.written ? 1 : 0) << row.points;
+        EXPECT_EQ(std::string(mReport.Buffer()).find("Mesh too large") != std::string::npos, !row.written);
+        ASSERT_NE(Load(path), nullptr);
+        EXPECT_EQ(GetMeshCounttsq(mDb), row.written ? 1u : 0u);
+        ReleaseDatabasetsq(&mDb);
+        TearDown();
+    }
+    SetUp(); // the fixture's own tear-down follows
+}
+
+TEST_F(TsqWriter, AFailedTransferDoesNotSpoilTheNext)
+{
+    AddCube("box", false);
+    // An error left on the toolkit's stack, and a file that cannot be created.
+    PushErrortsq(ERR_READING_FILE);
+    ZVyxWriterTSQ failing(mManager);
+    EXPECT_FALSE(failing.FileCreate(PathOf("missing/folder/x.tsq").c_str()));
+    EXPECT_EQ(failing.GetStatusCode(), ZVyxWriter::eFileNotCreated);
+    const std::string path = PathOf("after.tsq");
+    ASSERT_TRUE(Export(path));
+    ASSERT_NE(Load(path), nullptr);
+    EXPECT_EQ(GetMeshCounttsq(mDb), 1u);
+}
+
+TEST_F(TsqWriter, AnUnfinishedExportLeavesTheTargetAsItWas)
+{
+    AddCube("box", false);
+    const std::string path = PathOf("kept.tsq");
+    Spill(path, "old contents");
+    {
+        ZVyxWriterTSQ writer(mManager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        // destroyed without writing
+    }
+    EXPECT_EQ(Slurp(path), "old contents");
+    ZVyxWriterTSQ writer(mManager);
+    ASSERT_TRUE(writer.FileCreate(path.c_str()));
+    EXPECT_FALSE(writer.Write(nullptr, nullptr));
+    EXPECT_EQ(Slurp(path), "old contents");
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(mHome.Path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+}
+} // namespace

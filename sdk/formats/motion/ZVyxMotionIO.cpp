@@ -1,4 +1,5 @@
 #include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/formats/motion/ZVyxMarkerIO.h"
 
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
@@ -406,16 +407,19 @@ template <class Reader> ZVyxReader* MakeMotionReader(ZVyxSdkManager* manager, co
     return new Reader(manager);
 }
 
-// The standard descriptor of the id with this library's writer and reader makers.
+ZVyxWriter* MakeMarkerWriter(ZVyxSdkManager* manager, const ZVyxFormatDescriptor& format)
+{
+    return CreateMarkerWriter(manager, format.mExtension);
+}
+
+ZVyxReader* MakeMarkerReader(ZVyxSdkManager* manager, const ZVyxFormatDescriptor& format, int)
+{
+    return CreateMarkerReader(manager, format.mExtension);
+}
+
 void RegisterMotionFormat(const char* id, ZVyxWriterMaker writer, ZVyxReaderMaker reader)
 {
-    const ZVyxFormatDescriptor* standard = FindFormat(id);
-    if (!standard) return;
-    ZVyxFormatDescriptor format = *standard;
-    format.mOptionsClass = &ZClassIdOf_ZStreamOptionsMotion;
-    if (writer) format.mMakeWriter = writer;
-    format.mMakeReader = reader;
-    RegisterFormat(format);
+    RegisterFormatMakers(id, &ZClassIdOf_ZStreamOptionsMotion, writer, reader);
 }
 } // namespace
 
@@ -425,5 +429,7 @@ void RegisterMotionFormats()
     RegisterMotionFormat("htr", nullptr, &MakeMotionReader<ZVyxReaderMotionAnalysisHtr>);
     RegisterMotionFormat("asf", &MakeMotionWriter<ZVyxWriterAcclaimAsf>, &MakeMotionReader<ZVyxReaderAcclaimAsf>);
     RegisterMotionFormat("amc", &MakeMotionWriter<ZVyxWriterAcclaimAmc>, &MakeMotionReader<ZVyxReaderAcclaimAmc>);
+    for (const char* marker : {"trc", "c3d", "aoa", "mcd"})
+        RegisterMotionFormat(marker, &MakeMarkerWriter, &MakeMarkerReader);
 }
 } // namespace vyxplugins_200602

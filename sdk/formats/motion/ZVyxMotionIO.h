@@ -173,7 +173,7 @@ public:
     bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
 };
 
-// Registers the BVH, HTR, ASF and AMC formats' readers and the ASF and AMC writers over their
+// Registers the motion formats' readers and writers (BVH and HTR: readers only) over their
 // standard descriptors. Call at start-up, after RegisterStandardFormats (which undoes it).
 void RegisterMotionFormats();
 } // namespace vyxplugins_200602

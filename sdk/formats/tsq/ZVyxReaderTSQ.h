@@ -3,7 +3,7 @@
 // mesh in its own space (Y up), control points split where smoothing groups meet, its faces'
 // materials from the material groups.
 #include "sdk/formats/tsq/ZStreamOptionstsq.h"
-#include "sdk/formats/vyx/ZVyxWriter.h"
+#include "sdk/formats/vyx/ZVyxReader.h"
 
 struct databasetsq;
 struct filetsq;

@@ -129,6 +129,17 @@ bool RegisterFormat(const ZVyxFormatDescriptor& format)
     return true;
 }
 
+bool RegisterFormatMakers(const char* id, const int* optionsClass, ZVyxWriterMaker writer, ZVyxReaderMaker reader)
+{
+    const ZVyxFormatDescriptor* standard = FindFormat(id);
+    if (!standard) return false;
+    ZVyxFormatDescriptor format = *standard;
+    format.mOptionsClass = optionsClass;
+    if (writer) format.mMakeWriter = writer;
+    if (reader) format.mMakeReader = reader;
+    return RegisterFormat(format);
+}
+
 bool UnregisterFormat(const char* id)
 {
     const int at = PositionOf(id);

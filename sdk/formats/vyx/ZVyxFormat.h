@@ -48,6 +48,9 @@ struct ZVyxFormatDescriptor
 // without an id or extension, or when the table is full. The texts must outlive the
 // registration (string literals do).
 bool RegisterFormat(const ZVyxFormatDescriptor& format);
+// A format library's makers and options class over the standard descriptor of the id, keeping
+// its row texts; a null writer maker keeps the stand-in. False for an unknown id.
+bool RegisterFormatMakers(const char* id, const int* optionsClass, ZVyxWriterMaker writer, ZVyxReaderMaker reader);
 // A standard format gets its built-in descriptor back; any other is removed. False when no
 // descriptor has the id.
 bool UnregisterFormat(const char* id);

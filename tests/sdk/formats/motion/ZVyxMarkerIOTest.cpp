@@ -2,10 +2,13 @@
 #include "MotionTestUtil.h"
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 #include "sdk/scene/ZVyxVideo.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "tests/support/CountingHooks.h"
+#include "tests/support/FormatRows.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
 
@@ -235,6 +238,32 @@ TEST_F(MarkerIO, FormatsByExtension)
             EXPECT_STRCASEEQ(reader->GetKindName(), e);
         }
     }
+}
+
+// Once the motion formats are registered, the importer reads every marker format by its extension
+// (the standard descriptors refuse).
+TEST_F(MarkerIO, RegisteredRowsReadEveryMarkerFormatByExtension)
+{
+    BuildScene();
+    for (const Format& format : Formats())
+    {
+        SCOPED_TRACE(format.name);
+        const std::string path = mHome.Path() + "/rows." + format.extension;
+        std::unique_ptr<ZVyxWriterMotionBase> writer(format.writer(mManager));
+        ASSERT_TRUE(WriteScene(*writer, path, format.realFormat)) << writer->GetStatusText();
+        RegisterStandardFormats();
+        EXPECT_NE(vyxtest::ImportByExtension(mManager, mManager->CreateScene(), path), "");
+        RegisterMotionFormats();
+        ZVyxScene* back = mManager->CreateScene();
+        ASSERT_EQ(vyxtest::ImportByExtension(mManager, back, path), "");
+        ZVyxNode* parent = back->GetRootNode()->FindChild(format.parent);
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(parent->GetChildCount(), 3);
+        const ZVyxFormatDescriptor* row = FindFormat(format.extension);
+        ASSERT_NE(row, nullptr);
+        EXPECT_NE(row->mMakeWriter, nullptr);
+    }
+    RegisterStandardFormats();
 }
 
 TEST_F(MarkerIO, TrcReaderMakesUnnamedMarkersAndChecksNames)

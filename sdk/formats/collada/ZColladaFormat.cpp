@@ -1,0 +1,16 @@
+#include "sdk/formats/collada/ZColladaFormat.h"
+
+#include "sdk/formats/collada/ZStreamOptionsCollada.h"
+#include "sdk/formats/collada/ZVyxWriterCollada.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
+
+namespace vyxplugins_200602
+{
+void RegisterColladaFormat()
+{
+    RegisterFormatMakers(
+        "dae", &vyxplugins_200602_ZBaselib::ZClassIdOf_ZStreamOptionsCollada,
+        [](ZVyxSdkManager* manager, const ZVyxFormatDescriptor&) -> ZVyxWriter* { return CreateColladaWriter(manager); },
+        nullptr);
+}
+} // namespace vyxplugins_200602

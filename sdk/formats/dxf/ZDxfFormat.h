@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vyxplugins_200602
+{
+// Registers the Dxf format's writer and reader over its standard descriptor. Call at start-up,
+// after RegisterStandardFormats (which undoes it).
+void RegisterDxfFormat();
+} // namespace vyxplugins_200602

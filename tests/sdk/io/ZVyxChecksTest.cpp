@@ -15,11 +15,11 @@
 
 using namespace vyxplugins_200602;
 using namespace vyxtest;
-using Bytes = std::vector<unsigned char>;
+using ChecksBytes = std::vector<unsigned char>;
 
 namespace
 {
-void Put32(Bytes& b, uint32_t v)
+void Put32(ChecksBytes& b, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b.push_back(uint8_t(v >> (8 * i)));
@@ -27,9 +27,9 @@ void Put32(Bytes& b, uint32_t v)
 
 // A binary list of one record "X" with the given count and value bytes, closed by a null record,
 // after 27 bytes of header.
-Bytes OneRecord(uint32_t count, const Bytes& values)
+ChecksBytes OneRecord(uint32_t count, const ChecksBytes& values)
 {
-    Bytes b(27, 0);
+    ChecksBytes b(27, 0);
     const uint32_t end = uint32_t(27 + 13 + 1 + values.size());
     Put32(b, end);
     Put32(b, count);
@@ -41,7 +41,7 @@ Bytes OneRecord(uint32_t count, const Bytes& values)
     return b;
 }
 
-bool ParsesAndReads(const Bytes& b)
+bool ParsesAndReads(const ChecksBytes& b)
 {
     VectorStream s;
     s.mBytes = b;
@@ -54,9 +54,9 @@ bool ParsesAndReads(const Bytes& b)
 }
 
 // A binary file in memory: a main section and, when asked, one extension section.
-Bytes MemoryFile(bool extension, const char* password = nullptr)
+ChecksBytes ChecksMemoryFile(bool extension, const char* password = nullptr)
 {
-    Bytes buffer(8192);
+    ChecksBytes buffer(8192);
     ZVyx f;
     EXPECT_TRUE(f.FileCreateMemory(buffer.data(), buffer.size(), true, false, nullptr));
     if (password)
@@ -75,7 +75,7 @@ Bytes MemoryFile(bool extension, const char* password = nullptr)
     return buffer;
 }
 
-size_t Find(const Bytes& b, const std::string& text)
+size_t Find(const ChecksBytes& b, const std::string& text)
 {
     auto it = std::search(b.begin(), b.end(), text.begin(), text.end());
     return it == b.end() ? std::string::npos : size_t(it - b.begin());
@@ -84,17 +84,17 @@ size_t Find(const Bytes& b, const std::string& text)
 
 TEST(ZVyxChecks, CountsMustMatchTheirValueLists)
 {
-    const Bytes oneI = {'I', 7, 0, 0, 0};
+    const ChecksBytes oneI = {'I', 7, 0, 0, 0};
     EXPECT_TRUE(ParsesAndReads(OneRecord(1, oneI)));
     EXPECT_FALSE(ParsesAndReads(OneRecord(2, oneI))); // one value, count 2
-    Bytes twoI = oneI;
+    ChecksBytes twoI = oneI;
     twoI.insert(twoI.end(), oneI.begin(), oneI.end());
     EXPECT_FALSE(ParsesAndReads(OneRecord(1, twoI))); // two values, count 1
 }
 
 TEST(ZVyxChecks, MemoryFileAnswersTheBytesWrittenAndKeepsItsSections)
 {
-    Bytes file = MemoryFile(true);
+    ChecksBytes file = ChecksMemoryFile(true);
     ASSERT_LT(file.size(), 8192u);
     ZVyx r;
     ASSERT_TRUE(r.FileOpen(file.data(), file.size(), false, true, nullptr)) << r.GetLastErrorString();
@@ -107,7 +107,7 @@ TEST(ZVyxChecks, MemoryFileAnswersTheBytesWrittenAndKeepsItsSections)
 
 TEST(ZVyxChecks, FooterPointingIntoTheHeaderIsCorruption)
 {
-    Bytes file = MemoryFile(true);
+    ChecksBytes file = ChecksMemoryFile(true);
     ASSERT_EQ(file.size() % 16, 0u);
     const size_t at = file.size() - 144; // the last footer: distance, version, zeros, then the magic
     const uint32_t distance = uint32_t(at - 10);
@@ -120,14 +120,14 @@ TEST(ZVyxChecks, FooterPointingIntoTheHeaderIsCorruption)
 TEST(ZVyxChecks, SectionWithHalfItsIdentityDoesNotOpen)
 {
     // The main section of a two-section file, so that nothing after it decides the answer.
-    const Bytes good = MemoryFile(true);
+    const ChecksBytes good = ChecksMemoryFile(true);
     for (const char* field : {"\x06"
                               "FileId",
                               "\x0c"
                               "CreationTime"})
     {
         SCOPED_TRACE(field + 1);
-        Bytes file = good;
+        ChecksBytes file = good;
         size_t at = Find(file, field);
         ASSERT_NE(at, std::string::npos);
         file[at + 1] = 'Q'; // the field is no longer found; its record stays whole
@@ -160,7 +160,7 @@ TEST(ZVyxChecks, UnterminatedQuoteDoesNotSwallowTheNextBlock)
 
 TEST(ZVyxChecks, WrongPasswordIsReportedAndTheRightOneClearsIt)
 {
-    Bytes file = MemoryFile(false, "abc");
+    ChecksBytes file = ChecksMemoryFile(false, "abc");
     ZVyx r;
     ASSERT_TRUE(r.FileOpen(file.data(), file.size(), false, true, nullptr)) << r.GetLastErrorString();
     ASSERT_TRUE(r.IsPasswordProtected());
@@ -184,7 +184,7 @@ TEST(ZVyxChecks, PasswordFieldWithoutTextIsCorruption)
         for (int form : {kNumber, kNothing})
         {
             SCOPED_TRACE(std::string(name) + (form == kNumber ? " number" : " no value"));
-            Bytes buffer(8192);
+            ChecksBytes buffer(8192);
             ZVyx f;
             ASSERT_TRUE(f.FileCreateMemory(buffer.data(), buffer.size(), true, false, nullptr));
             f.FieldWriteBegin(name);

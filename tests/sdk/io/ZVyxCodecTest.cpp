@@ -18,23 +18,23 @@ using namespace vyxtest;
 
 namespace
 {
-using Bytes = std::vector<unsigned char>;
+using CodecBytes = std::vector<unsigned char>;
 
-void Put32(Bytes& b, uint32_t v, bool be = false)
+void CodecPut32(CodecBytes& b, uint32_t v, bool be = false)
 {
     for (int i = 0; i < 4; ++i)
         b.push_back(uint8_t(be ? v >> (24 - 8 * i) : v >> (8 * i)));
 }
-void PutHead(Bytes& b, uint32_t end, uint32_t count, uint32_t length, const std::string& name,
+void PutHead(CodecBytes& b, uint32_t end, uint32_t count, uint32_t length, const std::string& name,
              bool be = false)
 {
-    Put32(b, end, be);
-    Put32(b, count, be);
-    Put32(b, length, be);
+    CodecPut32(b, end, be);
+    CodecPut32(b, count, be);
+    CodecPut32(b, length, be);
     b.push_back(uint8_t(name.size()));
     b.insert(b.end(), name.begin(), name.end());
 }
-void PutNull(Bytes& b)
+void PutNull(CodecBytes& b)
 {
     b.insert(b.end(), 13, 0);
 }
@@ -52,23 +52,23 @@ struct Codec
         writer.ResetState();
         if (binary)
         {
-            Bytes pad(27, 0xEE);
+            CodecBytes pad(27, 0xEE);
             writer.WriteBytes(pad.data(), pad.size());
         }
     }
-    Bytes Finish()
+    CodecBytes Finish()
     {
         stream.Flush();
         return stream.mBytes;
     }
-    Bytes Body()
+    CodecBytes Body()
     {
-        Bytes all = Finish();
-        return Bytes(all.begin() + 27, all.end());
+        CodecBytes all = Finish();
+        return CodecBytes(all.begin() + 27, all.end());
     }
     std::string Text()
     {
-        Bytes all = Finish();
+        CodecBytes all = Finish();
         return std::string(all.begin(), all.end());
     }
 };
@@ -86,7 +86,7 @@ TEST(ZVyxBinaryWriter, NestingExampleWithEndOffsets)
     c.writer.FieldWriteEnd();
     c.writer.WriteNullRecord(); // closes the top level and patches A
     const uint32_t P = 27;
-    Bytes expected;
+    CodecBytes expected;
     PutHead(expected, P + 46, 1, 5, "A");
     expected.insert(expected.end(), {'I', 7, 0, 0, 0});
     PutHead(expected, P + 33, 0, 0, "B");
@@ -110,11 +110,11 @@ TEST(ZVyxBinaryWriter, SplitStringQuotedNameEmptyBlockAndBareField)
     c.writer.FieldWriteEnd();
     c.writer.WriteNullRecord();
     const uint32_t P = 27;
-    Bytes e;
+    CodecBytes e;
     uint32_t model = P + 13 + 5 + 16;
     PutHead(e, model, 1, 16, "Model");
     e.push_back('S');
-    Put32(e, 11);
+    CodecPut32(e, 11);
     for (char ch : std::string("Cube\0\1Model", 11))
         e.push_back(uint8_t(ch));
     uint32_t take = model + 13 + 8 + 13;
@@ -136,7 +136,7 @@ TEST(ZVyxBinaryWriter, BigEndianSwapsEveryNumber)
     c.writer.WriteS("ab", 2);
     c.writer.FieldWriteEnd();
     c.writer.WriteNullRecord();
-    Bytes e;
+    CodecBytes e;
     PutHead(e, 27 + 14 + 5 + 5 + 9 + 9 + 7, 5, 35, "N", true);
     e.insert(e.end(), {'I', 1, 2, 3, 4, 'F', 0x3F, 0x80, 0, 0, 'D', 0x3F, 0xF0, 0, 0, 0, 0, 0, 0});
     e.insert(e.end(), {'L', 1, 2, 3, 4, 5, 6, 7, 8, 'S', 0, 0, 0, 2, 'a', 'b'});
@@ -209,7 +209,7 @@ TEST(ZVyxBinaryWriter, FailedStreamWriteSetsError11)
 {
     Codec c;
     c.stream.mFailAfter = 100;
-    Bytes raw(ZVyxStream::kBufferSize + 10, 1);
+    CodecBytes raw(ZVyxStream::kBufferSize + 10, 1);
     c.writer.FieldWriteBegin("R");
     c.writer.WriteR(raw.data(), int64_t(raw.size()));
     EXPECT_EQ(c.errors.Code(), 11);
@@ -496,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, ZVyxRoundTrip, testing::Values(0, 1, 2),
 TEST(ZVyxFieldParser, HandMadeBigEndianFixture)
 {
     // A record "V" with 'I' 1 and 'D' 2.0, big-endian, after 27 bytes.
-    Bytes b(27, 0);
+    CodecBytes b(27, 0);
     PutHead(b, 27 + 14 + 14, 2, 14, "V", true);
     b.insert(b.end(), {'I', 0, 0, 0, 1, 'D', 0x40, 0, 0, 0, 0, 0, 0, 0});
     PutNull(b);
@@ -624,7 +624,7 @@ TEST(ZVyxFieldParser, AsciiBlocksAndForgedOffsets)
 
 namespace
 {
-Bytes SmallGolden()
+CodecBytes SmallGolden()
 {
     Codec c;
     c.writer.FieldWriteBegin("A");
@@ -677,7 +677,7 @@ bool ParseAll(ZVyxFieldParser& p, int depth = 0)
     return true;
 }
 
-bool ParseBytes(const Bytes& b, bool binary = true)
+bool ParseBytes(const CodecBytes& b, bool binary = true)
 {
     VectorStream s;
     s.mBytes = b;
@@ -689,15 +689,15 @@ bool ParseBytes(const Bytes& b, bool binary = true)
 
 TEST(ZVyxFieldParser, TruncatedAtEveryByteFailsCleanly)
 {
-    Bytes golden = SmallGolden();
+    CodecBytes golden = SmallGolden();
     ASSERT_TRUE(ParseBytes(golden));
     for (size_t n = 27; n < golden.size(); ++n)
-        EXPECT_FALSE(ParseBytes(Bytes(golden.begin(), golden.begin() + long(n)))) << n;
+        EXPECT_FALSE(ParseBytes(CodecBytes(golden.begin(), golden.begin() + long(n)))) << n;
 }
 
 TEST(ZVyxFieldParser, DamagedRecordsAreRefused)
 {
-    Bytes golden = SmallGolden();
+    CodecBytes golden = SmallGolden();
     // Layout: A at 27 (name 1, values 5 + 16), its block B at 27+14+21, C after A's block.
     const size_t a = 27, aValues = a + 14, b = aValues + 21;
     struct Case
@@ -719,7 +719,7 @@ TEST(ZVyxFieldParser, DamagedRecordsAreRefused)
     };
     for (const Case& k : cases)
     {
-        Bytes d = golden;
+        CodecBytes d = golden;
         std::copy(k.bytes.begin(), k.bytes.end(), d.begin() + long(k.at));
         EXPECT_FALSE(ParseBytes(d)) << k.what;
     }
@@ -735,13 +735,13 @@ TEST(ZVyxFieldParser, NestingBeyond200LevelsIsRefused)
         text += "X: 1\n";
         for (int i = 0; i < levels - 1; ++i)
             text += "}\n";
-        Bytes b(text.begin(), text.end());
+        CodecBytes b(text.begin(), text.end());
         EXPECT_EQ(ParseBytes(b, false), levels == 200) << levels;
     }
     // The same in binary, made by hand: records with blocks, each holding the next.
     for (int levels : {200, 201})
     {
-        Bytes b(27, 0);
+        CodecBytes b(27, 0);
         size_t total = 27 + size_t(levels - 1) * 14 + size_t(levels) * 13;
         for (int i = 0; i < levels - 1; ++i)
             PutHead(b, uint32_t(total - size_t(i + 1) * 13), 0, 0, "L");

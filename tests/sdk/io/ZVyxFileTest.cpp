@@ -21,35 +21,35 @@
 
 using namespace vyxplugins_200602;
 using namespace vyxtest;
-using Bytes = std::vector<unsigned char>;
+using FileBytes = std::vector<unsigned char>;
 
 namespace
 {
-void FixedClock(int stamp[7])
+void FileFixedClock(int stamp[7])
 {
     const int fixed[7] = {2026, 12, 14, 13, 5, 28, 456};
     std::memcpy(stamp, fixed, sizeof fixed);
 }
 
-Bytes ReadFile(const std::string& name)
+FileBytes ReadFile(const std::string& name)
 {
     std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return FileBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const std::string& name, const Bytes& bytes)
+void WriteFile(const std::string& name, const FileBytes& bytes)
 {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-size_t Find(const Bytes& b, const std::string& text, size_t from = 0)
+size_t FileFind(const FileBytes& b, const std::string& text, size_t from = 0)
 {
     auto it = std::search(b.begin() + long(from), b.end(), text.begin(), text.end());
     return it == b.end() ? std::string::npos : size_t(it - b.begin());
 }
 
-void WriteTree(ZVyx& f, const std::vector<Field>& fields)
+void FileWriteTree(ZVyx& f, const std::vector<Field>& fields)
 {
     for (const Field& field : fields)
     {
@@ -74,14 +74,14 @@ void WriteTree(ZVyx& f, const std::vector<Field>& fields)
         if (field.block)
         {
             f.FieldWriteBlockBegin();
-            WriteTree(f, field.children);
+            FileWriteTree(f, field.children);
             f.FieldWriteBlockEnd();
         }
         f.FieldWriteEnd();
     }
 }
 
-void CheckTree(ZVyx& f, const std::vector<Field>& fields, bool binary)
+void FileCheckTree(ZVyx& f, const std::vector<Field>& fields, bool binary)
 {
     for (const Field& field : fields)
     {
@@ -126,7 +126,7 @@ void CheckTree(ZVyx& f, const std::vector<Field>& fields, bool binary)
         if (field.block)
         {
             ASSERT_TRUE(f.FieldReadBlockBegin()) << field.name;
-            CheckTree(f, field.children, binary);
+            FileCheckTree(f, field.children, binary);
             f.FieldReadBlockEnd();
         }
         f.FieldReadEnd();
@@ -142,7 +142,7 @@ protected:
     void SetUp() override
     {
         ZVyxFormatSettings s = ZVyxGetFormatSettings();
-        s.mClock = &FixedClock;
+        s.mClock = &FileFixedClock;
         ZVyxSetFormatSettings(s);
         ASSERT_FALSE(mHome.Path().empty());
         mDir = mHome.Path() + "/files";
@@ -169,7 +169,7 @@ protected:
 TEST_F(ZVyxFile, BinaryHeaderAndHeaderExtension)
 {
     std::string name = Small("scene.vyx", 4);
-    Bytes b = ReadFile(name);
+    FileBytes b = ReadFile(name);
     ASSERT_GT(b.size(), 27u);
     const unsigned char header[27] = {'V', 'e', 'l',  't',  'r',  'i',  'x',  ' ',  'V',
                                       'Y', 'X', ' ',  'B',  'i',  'n',  'a',  'r',  'y',
@@ -218,7 +218,7 @@ TEST_F(ZVyxFile, SectionEndForEveryPadding)
     for (size_t length = 0; length < 16; ++length)
     {
         std::string name = Small("pad.vyx", length);
-        Bytes b = ReadFile(name);
+        FileBytes b = ReadFile(name);
         ASSERT_EQ(b.size() % 16, 0u);
         size_t footer = b.size() - 144;
         // Footer block: distance 0, version 6000, 120 zeros; then the magic.
@@ -232,7 +232,7 @@ TEST_F(ZVyxFile, SectionEndForEveryPadding)
         ASSERT_TRUE(f.FileOpen(name.c_str(), false, false, nullptr));
         ASSERT_TRUE(f.OpenMainSection());
         int stamp[7];
-        FixedClock(stamp);
+        FileFixedClock(stamp);
         uint8_t check[16];
         ZVyxFormat::MakeCheckBlock(stamp, check);
         int found = 0;
@@ -296,8 +296,8 @@ TEST_F(ZVyxFile, ExtensionSectionsAndTheFooterWalk)
 TEST_F(ZVyxFile, AlteredCreationTimeIsDetected)
 {
     std::string name = Small("alter.vyx", 3);
-    Bytes b = ReadFile(name);
-    size_t at = Find(b, "2026-12-14 13:05:28:456");
+    FileBytes b = ReadFile(name);
+    size_t at = FileFind(b, "2026-12-14 13:05:28:456");
     ASSERT_NE(at, std::string::npos);
     b[at + 18] = '9';
     WriteFile(name, b);
@@ -310,8 +310,8 @@ TEST_F(ZVyxFile, AlteredCreationTimeIsDetected)
 TEST_F(ZVyxFile, NewerVersionIsRefused)
 {
     std::string name = Small("v7.vyx", 3);
-    Bytes b = ReadFile(name);
-    size_t at = Find(b, "VYXVersion");
+    FileBytes b = ReadFile(name);
+    size_t at = FileFind(b, "VYXVersion");
     ASSERT_NE(at, std::string::npos);
     ASSERT_EQ(b[at + 10], 'I');
     b[at + 11] = 0x58; // 7000
@@ -332,7 +332,7 @@ TEST_F(ZVyxFile, NewerVersionIsRefused)
 TEST_F(ZVyxFile, SectionsAddedReplacedAndRemovedOnACopy)
 {
     std::string name = Small("upd.vyx", 3);
-    Bytes original = ReadFile(name);
+    FileBytes original = ReadFile(name);
     {
         ZVyx f;
         ASSERT_TRUE(f.FileOpenForUpdate(name.c_str(), false, false, nullptr));
@@ -376,9 +376,9 @@ TEST_F(ZVyxFile, SectionsAddedReplacedAndRemovedOnACopy)
 namespace
 {
 // A binary file as older writers made it: no identity fields, no check block, no footer.
-Bytes OldFile()
+FileBytes OldFile()
 {
-    Bytes b(27);
+    FileBytes b(27);
     ZVyxFormat::WriteBinaryHeader(b.data(), 6000);
     auto head = [&](const std::string& name, uint32_t end, uint32_t count, uint32_t length)
     {
@@ -408,7 +408,7 @@ TEST_F(ZVyxFile, OldFileIsUpgradedOnACopy)
     EXPECT_EQ(ReadFile(name), OldFile()); // reading never writes
     ZVyx u;
     ASSERT_TRUE(u.UpgradeFile(name.c_str())) << u.GetLastErrorString();
-    Bytes upgraded = ReadFile(name);
+    FileBytes upgraded = ReadFile(name);
     EXPECT_GT(upgraded.size(), OldFile().size());
     EXPECT_EQ(upgraded.size() % 16, 0u);
     ZVyx f;
@@ -418,7 +418,7 @@ TEST_F(ZVyxFile, OldFileIsUpgradedOnACopy)
     EXPECT_STREQ(f.FieldReadNamedS("Creator", ""), "VYX SDK/VYX Plugins build 28/02/2006");
 
     // A damaged old file: the upgrade fails and leaves it as it was.
-    Bytes damaged = OldFile();
+    FileBytes damaged = OldFile();
     damaged[27] = 0x10; // end offset backwards
     WriteFile(name, damaged);
     ZVyx d;
@@ -433,7 +433,7 @@ TEST_F(ZVyxFile, CreateReplacesTheDataFolderAndKeepsPermissions)
 {
     std::string name = Path("perm.vyx");
     ASSERT_EQ(mkdir(Path("perm.rld").c_str(), 0755), 0);
-    WriteFile(Path("perm.rld/Project.txt"), Bytes{'x'});
+    WriteFile(Path("perm.rld/Project.txt"), FileBytes{'x'});
     Small("perm.vyx", 1);
     struct stat st;
     EXPECT_NE(stat(Path("perm.rld").c_str(), &st), 0); // the older layout beside it is gone
@@ -466,7 +466,7 @@ TEST_F(ZVyxFile, OlderProjectFolderIsRead)
 TEST_F(ZVyxFile, FailedCreateKeepsTheOldFile)
 {
     std::string name = Small("keep.vyx", 5);
-    Bytes before = ReadFile(name);
+    FileBytes before = ReadFile(name);
     {
         ZVyx f;
         ASSERT_TRUE(f.FileCreate(name.c_str(), true, false, nullptr));
@@ -499,8 +499,8 @@ TEST_F(ZVyxFile, PasswordIsCaseSensitive)
     const void* stored = f.FieldReadR(&n);
     ASSERT_EQ(n, 3);
     // 'a' ^ 0xA7, then each previous byte ^ the letter ^ the key "Vx3#q" at i mod 5.
-    const Bytes scrambled = {0xC6, 0xDC, 0x8C};
-    EXPECT_EQ(Bytes(static_cast<const unsigned char*>(stored), static_cast<const unsigned char*>(stored) + 3),
+    const FileBytes scrambled = {0xC6, 0xDC, 0x8C};
+    EXPECT_EQ(FileBytes(static_cast<const unsigned char*>(stored), static_cast<const unsigned char*>(stored) + 3),
               scrambled);
     f.FieldReadEnd();
     EXPECT_FALSE(f.CheckPassword("ABC"));
@@ -530,7 +530,7 @@ TEST_P(ZVyxFileRoundTrip, TreesComeBackEqual)
         f.FieldWriteBegin("Time");
         f.FieldWriteT(ZTime(ZTime::kTicksPerSecond * 3 + 7));
         f.FieldWriteEnd();
-        WriteTree(f, tree);
+        FileWriteTree(f, tree);
         ASSERT_TRUE(f.FileClose()) << f.GetLastErrorString();
     }
     ZVyx f;
@@ -540,7 +540,7 @@ TEST_P(ZVyxFileRoundTrip, TreesComeBackEqual)
     ASSERT_TRUE(f.FieldReadBegin("Time"));
     EXPECT_EQ(f.FieldReadT().Get(), ZTime::kTicksPerSecond * 3 + 7);
     f.FieldReadEnd();
-    CheckTree(f, tree, binary);
+    FileCheckTree(f, tree, binary);
     EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
 }
 
@@ -555,16 +555,16 @@ TEST_F(ZVyxFile, EncipheredDiffersAfterTheClearBlock)
 {
     std::string plain = Small("plain.vyx", 40);
     std::string secret = Small("secret.vyx", 40, true, true);
-    Bytes p = ReadFile(plain), s = ReadFile(secret);
-    size_t ext = Find(s, "EncryptionType");
+    FileBytes p = ReadFile(plain), s = ReadFile(secret);
+    size_t ext = FileFind(s, "EncryptionType");
     ASSERT_NE(ext, std::string::npos);
     EXPECT_EQ(s[ext + 15], 1);
     EXPECT_EQ(p[ext + 15], 0);
     // The header extension record is the same length in both; the clear block follows.
     size_t afterClear = 27 + (s[27] | s[28] << 8) + 13 + 160;
-    EXPECT_EQ(Find(s, "Model", afterClear), std::string::npos);
-    EXPECT_EQ(Find(s, "CreationTime", afterClear), std::string::npos);
-    EXPECT_NE(Find(p, "Model"), std::string::npos);
+    EXPECT_EQ(FileFind(s, "Model", afterClear), std::string::npos);
+    EXPECT_EQ(FileFind(s, "CreationTime", afterClear), std::string::npos);
+    EXPECT_NE(FileFind(p, "Model"), std::string::npos);
     ZVyx f;
     ASSERT_TRUE(f.FileOpen(secret.c_str(), false, true, nullptr)) << f.GetLastErrorString();
     ASSERT_TRUE(f.FieldReadBegin("Model"));
@@ -574,7 +574,7 @@ TEST_F(ZVyxFile, EncipheredDiffersAfterTheClearBlock)
 TEST_F(ZVyxFile, AsciiFileHasBannerAndNoEncryption)
 {
     std::string name = Small("text.vyx", 2, false, true);
-    Bytes b = ReadFile(name);
+    FileBytes b = ReadFile(name);
     std::string text(b.begin(), b.end());
     EXPECT_EQ(text.rfind("; VYX 6.0.0 project file\n", 0), 0u);
     EXPECT_NE(text.find("VYXHeaderExtension:  {\n    VYXHeaderVersion: 1003\n    VYXVersion: 6000\n"),
@@ -604,7 +604,7 @@ TEST_F(ZVyxFile, MemoryFilesAndNamedWriters)
     ASSERT_TRUE(w.FileClose());
     size_t size = size_t(w.GetWrittenSize());
     ASSERT_GT(size, 0u);
-    Bytes copy(buffer.begin(), buffer.begin() + long(size));
+    FileBytes copy(buffer.begin(), buffer.begin() + long(size));
     ZVyx r;
     ASSERT_TRUE(r.FileOpen(copy.data(), copy.size(), false, true, nullptr)) << r.GetLastErrorString();
     EXPECT_EQ(r.FieldReadNamedI("Byte", 0), 255);
@@ -619,7 +619,7 @@ TEST_F(ZVyxFile, MemoryFilesAndNamedWriters)
     EXPECT_EQ(a.Get(), 5);
     EXPECT_EQ(b.Get(), 9);
     EXPECT_EQ(r.FieldReadNamedC("Char", 0), 'Q');
-    EXPECT_EQ(copy, Bytes(buffer.begin(), buffer.begin() + long(size))); // reading wrote nothing
+    EXPECT_EQ(copy, FileBytes(buffer.begin(), buffer.begin() + long(size))); // reading wrote nothing
 
     std::vector<unsigned char> tiny(100);
     ZVyx t;
@@ -631,7 +631,7 @@ TEST_F(ZVyxFile, MemoryFilesAndNamedWriters)
 TEST_F(ZVyxFile, DamagedFilesGiveErrorsNotCrashes)
 {
     std::string name = Small("dmg.vyx", 6);
-    Bytes golden = ReadFile(name);
+    FileBytes golden = ReadFile(name);
     auto walk = [](ZVyx& f)
     {
         for (int i = 0; i < f.FieldGetCount(); ++i)
@@ -646,7 +646,7 @@ TEST_F(ZVyxFile, DamagedFilesGiveErrorsNotCrashes)
     int opened = 0;
     for (size_t n = 0; n < golden.size(); ++n)
     {
-        Bytes cut(golden.begin(), golden.begin() + long(n));
+        FileBytes cut(golden.begin(), golden.begin() + long(n));
         ZVyx f;
         if (f.FileOpen(cut.data(), cut.size(), false, true, nullptr))
         {
@@ -660,7 +660,7 @@ TEST_F(ZVyxFile, DamagedFilesGiveErrorsNotCrashes)
     }
     EXPECT_GT(opened, 0);
     // A footer whose distance points before the first section.
-    Bytes bad = golden;
+    FileBytes bad = golden;
     bad[bad.size() - 144] = 0xFF;
     bad[bad.size() - 143] = 0xFF;
     ZVyx f;
@@ -671,7 +671,7 @@ TEST_F(ZVyxFile, DamagedFilesGiveErrorsNotCrashes)
 TEST_F(ZVyxFile, HeaderInfoEmbeddedFilesAndCrc)
 {
     std::string media = Path("tex.tif");
-    WriteFile(media, Bytes{1, 2, 3, 4, 5});
+    WriteFile(media, FileBytes{1, 2, 3, 4, 5});
     std::string name = Path("info.vyx");
     {
         ZVyxFileHeaderInfo info;
@@ -753,7 +753,7 @@ TEST_F(ZVyxFile, BigEndianFileOpens)
 {
     // Made by hand: a big-endian header, header extension and one field, as an older writer on
     // a big-endian machine left it (no footer, no identity fields).
-    Bytes b(ZVyxFormat::kBinaryMagic, ZVyxFormat::kBinaryMagic + 21);
+    FileBytes b(ZVyxFormat::kBinaryMagic, ZVyxFormat::kBinaryMagic + 21);
     b.insert(b.end(), {0x1A, 0x01, 0x00, 0x00, 0x17, 0x70});
     auto be32 = [&](uint32_t v)
     {
@@ -796,13 +796,13 @@ namespace
 struct Rec
 {
     std::string name;
-    Bytes values;
+    FileBytes values;
     uint32_t count = 0;
     bool block = false;
     std::vector<Rec> children;
 };
 
-void Le32(Bytes& b, uint32_t v)
+void Le32(FileBytes& b, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b.push_back(uint8_t(v >> (8 * i)));
@@ -828,7 +828,7 @@ Rec RecBlock(const char* name, std::vector<Rec> children)
     return Rec{name, {}, 0, true, std::move(children)};
 }
 
-void Lay(Bytes& b, const Rec& r)
+void Lay(FileBytes& b, const Rec& r)
 {
     size_t at = b.size();
     Le32(b, 0);
@@ -852,7 +852,7 @@ void Lay(Bytes& b, const Rec& r)
 TEST_F(ZVyxFile, WholeBinaryFileGolden)
 {
     std::string name = Small("golden.vyx", 4);
-    Bytes e = {'V', 'e', 'l', 't', 'r', 'i', 'x', ' ', 'V', 'Y', 'X', ' ', 'B', 'i',
+    FileBytes e = {'V', 'e', 'l', 't', 'r', 'i', 'x', ' ', 'V', 'Y', 'X', ' ', 'B', 'i',
                'n', 'a', 'r', 'y', ' ', ' ', 0x00, 0x1A, 0x00, 0x70, 0x17, 0x00, 0x00};
     const char* creator = "VYX SDK/VYX Plugins build 28/02/2006";
     Lay(e, RecBlock("VYXHeaderExtension",
@@ -863,7 +863,7 @@ TEST_F(ZVyxFile, WholeBinaryFileGolden)
                                RecI("Millisecond", 456)}),
                      RecS("Creator", creator), RecBlock("OtherFlags", {RecI("FlagPLE", 0)})}));
     // FileId: the first constant mixed with "2026121413052856" from the start byte 0x5A.
-    const Bytes fileId = {0x54, 0xF5, 0x99, 0xA8, 0x3B, 0x42, 0xAB, 0xF9,
+    const FileBytes fileId = {0x54, 0xF5, 0x99, 0xA8, 0x3B, 0x42, 0xAB, 0xF9,
                           0xD7, 0x07, 0x47, 0x5B, 0xDC, 0x68, 0x59, 0xB5};
     Rec id{"FileId", {'R'}, 1, false, {}};
     Le32(id.values, 16);
@@ -886,7 +886,7 @@ TEST_F(ZVyxFile, WholeBinaryFileGolden)
     e.insert(e.end(), 120, 0);
     e.insert(e.end(), {0xf8, 0x5a, 0x8c, 0x6a, 0xde, 0xf5, 0xd9, 0x7e, 0xec, 0xe9, 0x0c, 0xe3, 0x75, 0x8f, 0x29,
                        0x0b});
-    Bytes b = ReadFile(name);
+    FileBytes b = ReadFile(name);
     ASSERT_EQ(b.size(), e.size());
     for (size_t i = 0; i < e.size(); ++i)
         ASSERT_EQ(b[i], e[i]) << "byte " << i;
@@ -904,7 +904,7 @@ TEST_F(ZVyxFile, SecondFooterHoldsItsDistance)
         f.FieldWriteNamedI("Summary", 1);
         ASSERT_TRUE(f.FileClose());
     }
-    Bytes b = ReadFile(name);
+    FileBytes b = ReadFile(name);
     const uint8_t* magic = ZVyxFormat::kFooterMagic;
     auto first = std::search(b.begin(), b.end(), magic, magic + 16);
     ASSERT_NE(first, b.end());
@@ -924,7 +924,7 @@ TEST_F(ZVyxFile, SecondFooterHoldsItsDistance)
 // Every character of a small ASCII file.
 TEST_F(ZVyxFile, WholeAsciiFileGolden)
 {
-    Bytes b = ReadFile(Small("golden.vyx", 2, false));
+    FileBytes b = ReadFile(Small("golden.vyx", 2, false));
     std::string expected = "; VYX 6.0.0 project file\n"
                            "; Created by VYX SDK/VYX Plugins\n"
                            "; ----------------------------------------------------\n"
@@ -1008,7 +1008,7 @@ TEST_F(ZVyxFile, HeaderExtensionVersionsGateTheInfo)
 // Older files name the id "Source" (a string) and the password "Param2a".
 TEST_F(ZVyxFile, OlderIdentityAndPasswordNames)
 {
-    Bytes b = {'V', 'e', 'l', 't', 'r', 'i', 'x', ' ', 'V', 'Y', 'X', ' ', 'B', 'i',
+    FileBytes b = {'V', 'e', 'l', 't', 'r', 'i', 'x', ' ', 'V', 'Y', 'X', ' ', 'B', 'i',
                'n', 'a', 'r', 'y', ' ', ' ', 0x00, 0x1A, 0x00, 0x70, 0x17, 0x00, 0x00};
     const std::string id = {'\x54', '\xF5', '\x99', '\xA8', '\x3B', '\x42', '\xAB', '\xF9',
                             '\xD7', '\x07', '\x47', '\x5B', '\xDC', '\x68', '\x59', '\xB5'};
@@ -1027,13 +1027,13 @@ TEST_F(ZVyxFile, OlderIdentityAndPasswordNames)
         EXPECT_TRUE(f.CheckPassword("abc"));
         EXPECT_FALSE(f.FieldReadBegin("Source")); // read by the identity check
     }
-    Bytes altered = b;
+    FileBytes altered = b;
     altered[checkAt + 5] ^= 0x40;
     ZVyx f;
     EXPECT_FALSE(f.FileOpen(altered.data(), altered.size(), false, true, nullptr));
     EXPECT_EQ(f.GetLastErrorID(), ZVyx::eCorrupted);
     // Without the check block the id and time cannot be checked: the section fails.
-    Bytes cut(b.begin(), b.begin() + long(checkAt));
+    FileBytes cut(b.begin(), b.begin() + long(checkAt));
     ZVyx g;
     EXPECT_FALSE(g.FileOpen(cut.data(), cut.size(), false, true, nullptr));
 }

@@ -13,7 +13,7 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-void FixedClock(int stamp[7])
+void NamedFieldWriteFixedClock(int stamp[7])
 {
     const int fixed[7] = {2026, 12, 14, 21, 15, 0, 0};
     std::memcpy(stamp, fixed, sizeof fixed);
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ZVyxFormatSettings s = ZVyxGetFormatSettings();
-        s.mClock = &FixedClock;
+        s.mClock = &NamedFieldWriteFixedClock;
         ZVyxSetFormatSettings(s);
     }
     void TearDown() override { ZVyxResetFormatSettings(); }

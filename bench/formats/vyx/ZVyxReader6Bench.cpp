@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -108,7 +109,17 @@ const std::string& GridFile()
 {
     static std::string path;
     if (!path.empty()) return path;
-    path = std::string(MakeTempDirectory(nullptr, "vyx-read-bench").Buffer()) + "/grid.vyx";
+    // The folder (a grid of tens of megabytes) goes when the program ends.
+    static struct Folder
+    {
+        std::string dir;
+        ~Folder()
+        {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } folder{MakeTempDirectory(nullptr, "vyx-read-bench").Buffer()};
+    path = folder.dir + "/grid.vyx";
     if (!InChild(&WriteGrid, path, nullptr)) path = "";
     return path;
 }

@@ -1,7 +1,7 @@
 // The bundled example: builds a small scene (a mesh with a material, a camera, a light and an
 // animated node), exports it as a VYX 6 binary and an ASCII file, imports both into fresh
-// scenes and prints what was written and what came back. It fails when the nodes or the mesh
-// did not survive.
+// scenes and prints what was written and what came back. It fails when the node names, the mesh
+// or the keys did not survive.
 //
 //   vyx_demo [output-folder]     (default: a new folder under $TMPDIR; created when missing)
 #include "sdk/base/ZFileUtils.h"
@@ -35,19 +35,44 @@ struct Summary
     int meshes = 0;
     int polygons = 0;
     int keys = 0;
+    // Every node's name, its mesh (points and polygons) and its keys, to tell whether two scenes
+    // are the same, not only the same size.
+    std::string shape;
 };
 
 void Count(ZVyxNode* node, Summary& s)
 {
     ++s.nodes;
+    // GetName() carries the class prefix ("Model::Cube"); the name a user gave is without it.
+    s.shape += std::string("node ") + node->GetNameWithoutPrefix().Buffer() + "\n";
+    char text[160];
     if (auto* mesh = dynamic_cast<ZVyxMesh*>(node->GetNodeAttribute()))
     {
         ++s.meshes;
         s.polygons += mesh->GetPolygonCount();
+        for (int i = 0; i < mesh->GetControlPointCount(); ++i)
+        {
+            const ZgeTVector& p = mesh->GetControlPoints()[i];
+            std::snprintf(text, sizeof text, " point %g %g %g\n", p.mData[0], p.mData[1], p.mData[2]);
+            s.shape += text;
+        }
+        for (int i = 0; i < mesh->GetPolygonCount(); ++i)
+        {
+            s.shape += " polygon";
+            for (int v = 0; v < mesh->GetPolygonSize(i); ++v)
+                s.shape += " " + std::to_string(mesh->GetPolygonVertex(i, v));
+            s.shape += "\n";
+        }
     }
     for (int t = 0; t < node->GetTakeNodeCount(); ++t)
         if (ZVyxTakeNode* take = node->GetTakeNode(t))
-            if (ZFCurve* x = take->GetLclTranslationX()) s.keys += x->KeyGetCount();
+            if (ZFCurve* x = take->GetLclTranslationX())
+                for (int k = 0; k < x->KeyGetCount(); ++k, ++s.keys)
+                {
+                    std::snprintf(text, sizeof text, " key %lld %g\n", (long long)x->KeyGetTime(k).Get(),
+                                  double(x->KeyGetValue(k)));
+                    s.shape += text;
+                }
     for (int i = 0; i < node->GetChildCount(); ++i)
         Count(node->GetChild(i), s);
 }
@@ -139,11 +164,11 @@ int main(int argc, char** argv)
                 written.nodes - 1, written.meshes, written.polygons, written.keys);
 
     int failures = 0;
-    for (int format : {0, 1})
+    for (bool binary : {true, false})
     {
-        const std::string path = folder + (format == 0 ? "/scene.vyx" : "/scene_ascii.vyx");
+        const std::string path = folder + (binary ? "/scene.vyx" : "/scene_ascii.vyx");
         ZVyxExporter exporter(manager);
-        exporter.SetFileFormat(format);
+        exporter.SetFileFormatBinary(binary);
         if (!exporter.Initialize(path.c_str()) || !exporter.Export(scene))
         {
             std::fprintf(stderr, "cannot export %s: %s\n", path.c_str(), exporter.GetStatusText());
@@ -163,12 +188,11 @@ int main(int argc, char** argv)
         std::string takes;
         for (int i = 0; i < importer.GetTakeCount(); ++i)
             takes += std::string(i ? ", " : "") + importer.GetTakeInfo(i)->mName.Buffer();
-        const bool same = read.nodes == written.nodes && read.meshes == written.meshes &&
-                          read.polygons == written.polygons && read.keys == written.keys;
+        const bool same = read.shape == written.shape;
         failures += same ? 0 : 1;
         std::printf("%-6s %s: %lld bytes; read back %d nodes below the root, %d mesh of %d polygons, %d keys, "
                     "takes: %s: %s\n",
-                    format == 0 ? "binary" : "ASCII", path.c_str(), (long long)GetFileSizeBytes(path.c_str()),
+                    binary ? "binary" : "ASCII", path.c_str(), (long long)GetFileSizeBytes(path.c_str()),
                     read.nodes - 1, read.meshes, read.polygons, read.keys, takes.empty() ? "none" : takes.c_str(),
                     same ? "same scene" : "DIFFERENT");
     }

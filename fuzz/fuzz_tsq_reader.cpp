@@ -1,5 +1,5 @@
 // TSQ files read into scenes: meshes with their smoothing split, material groups and placement.
-#include "TsqFuzzCommon.h"
+#include "TsqReaderFuzzCommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

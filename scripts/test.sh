@@ -6,7 +6,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 jobs=$(nproc)
 
-bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYX_TESTS=ON
+# Line tables only (-g1): stack traces keep their files and lines, and every compile and link
+# of the three trees is about a quarter cheaper than with full debug information.
+lines=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+       -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+
+bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYX_TESTS=ON "${lines[@]}"
 # The benchmarks are run by hand; here their sources are only compiled, so that they do not rot.
 cmake --build "$root/build/release" --target bench_compile -j "$jobs"
 (cd "$root/build/release" && ctest --output-on-failure -j "$jobs")
@@ -20,8 +25,8 @@ cmake --build "$prefix/build" >/dev/null
 rm -rf "$prefix"
 
 if [ "${1:-}" = "--sanitize" ]; then
-  # Its libraries are unity builds by default (VYX_UNITY follows VYX_SANITIZE).
-  bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVYX_SANITIZE=ON -DVYX_TESTS=ON
+  bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVYX_SANITIZE=ON -DVYX_TESTS=ON \
+    "${lines[@]}"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs")
@@ -34,7 +39,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     targets=()
     for f in "${fuzzers[@]}"; do targets+=("fuzz_${f%%:*}"); done
     CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DVYX_FUZZ=ON -DVYX_TESTS=OFF -- "${targets[@]}"
+      -DVYX_FUZZ=ON -DVYX_TESTS=OFF "${lines[@]}" -- "${targets[@]}"
     for f in "${fuzzers[@]}"; do
       name=fuzz_${f%%:*}
       corpus=$(mktemp -d)

@@ -35,25 +35,25 @@ void WriteRecords(ZVyx& f)
 }
 
 // A value read: its letter and its bits.
-using Value = std::pair<char, uint64_t>;
+using CheckedRunValue = std::pair<char, uint64_t>;
 
 // What a read gave, and where and why it stopped.
 struct Trace
 {
-    std::vector<Value> values;
+    std::vector<CheckedRunValue> values;
     int remain = 0;
     int error = 0;
     int byRun = 0; // values the run read
 };
 
-Value Of(double d)
+CheckedRunValue Of(double d)
 {
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
     return {'D', bits};
 }
 
-Value Plain(ZVyx& f, char letter)
+CheckedRunValue Plain(ZVyx& f, char letter)
 {
     switch (letter)
     {
@@ -63,7 +63,7 @@ Value Plain(ZVyx& f, char letter)
     }
 }
 
-bool FromRun(ZVyxFieldParser::CheckedRun& run, char letter, Value* value)
+bool FromRun(ZVyxFieldParser::CheckedRun& run, char letter, CheckedRunValue* value)
 {
     int64_t l;
     double d;
@@ -102,7 +102,7 @@ Trace ReadKeys(vyxtest::MemoryVyx& m, bool runs)
     for (int v = 0;; ++v)
     {
         const char letter = kPattern[v % 5];
-        Value value;
+        CheckedRunValue value;
         if (runs && FromRun(run, letter, &value))
         {
             t.values.push_back(value);
@@ -149,8 +149,8 @@ TEST(ZVyxCheckedRun, ReadsWhatThePlainCallsReadAndStopsAtTheCheckedEnd)
     const Trace plain = ReadKeys(m, false);
     const Trace run = ReadKeys(m, true);
     ASSERT_EQ(plain.values.size(), size_t(kRecords * 5));
-    EXPECT_EQ(plain.values[5 * 300 + 3], Value('C', 'o'));
-    EXPECT_EQ(plain.values[5 * 300], Value('L', 2097));
+    EXPECT_EQ(plain.values[5 * 300 + 3], CheckedRunValue('C', 'o'));
+    EXPECT_EQ(plain.values[5 * 300], CheckedRunValue('L', 2097));
     EXPECT_EQ(plain.values[5 * 300 + 1], Of(75.0));
     EXPECT_EQ(plain.error, -1);
     ExpectSame(plain, run, "sound");

@@ -42,7 +42,7 @@ const char* Name(Damage d)
     return "";
 }
 
-void Put32(std::string& bytes, size_t at, uint32_t v)
+void DamagedListPut32(std::string& bytes, size_t at, uint32_t v)
 {
     std::memcpy(&bytes[at], &v, 4);
 }
@@ -76,17 +76,17 @@ struct GoodFile
         switch (kind)
         {
         case Damage::BadLetter: b[v] = 'Q'; break;
-        case Damage::ShortCount: Put32(b, head + 4, uint32_t(at)); break;
+        case Damage::ShortCount: DamagedListPut32(b, head + 4, uint32_t(at)); break;
         case Damage::Truncated:
             // The value is the last the count asks for (a count the bytes could not hold at
             // all would fail the file's parse).
-            Put32(b, head + 4, uint32_t(at + 1));
-            Put32(b, head + 8, uint32_t(v + 5 - values));
+            DamagedListPut32(b, head + 4, uint32_t(at + 1));
+            DamagedListPut32(b, head + 8, uint32_t(v + 5 - values));
             break;
         case Damage::BadStringLength:
             // 'S', a length, four letters: nine bytes as the double was, its length too long.
             b[v] = 'S';
-            Put32(b, v + 1, 0x7ffffff0u);
+            DamagedListPut32(b, v + 1, 0x7ffffff0u);
             std::memcpy(&b[v + 5], "abcd", 4);
             break;
         }
@@ -116,7 +116,7 @@ struct Outcome
     bool wrongValue = false;
 };
 
-Outcome ReadAll(ZVyx& f, Reader how)
+Outcome DamagedListReadAll(ZVyx& f, Reader how)
 {
     Outcome o;
     if (!f.FieldReadBegin("A"))
@@ -179,7 +179,7 @@ TEST_F(ZVyxDamagedList, SoundListReadsWholeWithoutError)
         {
             ZVyx f;
             ASSERT_TRUE(Open(f, Good().bytes, disk));
-            const Outcome o = ReadAll(f, how);
+            const Outcome o = DamagedListReadAll(f, how);
             EXPECT_EQ(o.read, kCount);
             EXPECT_EQ(o.error, -1);
             EXPECT_FALSE(o.wrongValue);
@@ -203,7 +203,7 @@ TEST_F(ZVyxDamagedList, EveryValueBeforeTheDamageAndTheErrorAtIt)
                                                     << " reader " << int(how));
                     ZVyx f;
                     ASSERT_TRUE(Open(f, bytes, disk));
-                    const Outcome o = ReadAll(f, how);
+                    const Outcome o = DamagedListReadAll(f, how);
                     EXPECT_EQ(o.read, expected);
                     EXPECT_EQ(o.error, ZVyx::eCorrupted);
                     EXPECT_EQ(o.text, "File is corrupted");

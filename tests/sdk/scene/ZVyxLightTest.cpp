@@ -17,7 +17,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-struct Row
+struct LightRow
 {
     const char* name;
     int type;
@@ -26,7 +26,7 @@ struct Row
 };
 
 // The light's property list as VYX files store it.
-const Row kRows[] = {
+const LightRow kLightRows[] = {
     {"LightType", ePropertyTypeEnum, nullptr, 0, 0, 0},
     {"CastLightOnObject", ePropertyTypeBool, nullptr, 1, 0, 0},
     {"DrawVolumetricLight", ePropertyTypeBool, nullptr, 1, 0, 0},
@@ -46,7 +46,7 @@ struct ChannelRow
     float value;
     float r, g, b;
 };
-const ChannelRow kChannels[] = {{"Color/X", 1, 1, 0, 0},          {"Color/Y", 1, 0, 1, 0},
+const ChannelRow kLightChannels[] = {{"Color/X", 1, 1, 0, 0},          {"Color/Y", 1, 0, 1, 0},
                                 {"Color/Z", 1, 0, 0, 1},          {"Intensity", 100, 0.97f, 0.91f, 0.11f},
                                 {"Cone angle", 45, 0.82f, 0.10f, 0.71f}, {"Fog", 50, 0.82f, 0.38f, 0.10f}};
 
@@ -70,7 +70,7 @@ TEST_F(ZVyxLightTest, NewLightPropertiesInOrder)
     ASSERT_EQ(list.GetCount(), 10);
     for (int i = 0; i < 10; ++i)
     {
-        const Row& row = kRows[i];
+        const LightRow& row = kLightRows[i];
         ZProperty* p = list[i];
         SCOPED_TRACE(row.name);
         EXPECT_STREQ(p->GetName(), row.name);
@@ -126,7 +126,7 @@ TEST_F(ZVyxLightTest, AttachingAddsLinkedChannelsAndDetachingRemovesThem)
     EXPECT_EQ(node->GetLight(), light);
     EXPECT_EQ(node->GetCamera(), nullptr);
     ZVyxTakeNode* take = node->GetDefaultTakeNode();
-    for (const ChannelRow& c : kChannels)
+    for (const ChannelRow& c : kLightChannels)
     {
         SCOPED_TRACE(c.path);
         ZFCurveNode* channel = take->GetCurveNode()->FindByPath(c.path);

@@ -16,7 +16,7 @@ using namespace vyxtest;
 namespace
 {
 using LimitsTest = SceneFixture;
-const ELimitChannel kChannels[3] = {eLIMIT_TRANSLATION, eLIMIT_ROTATION, eLIMIT_SCALING};
+const ELimitChannel kLimitsChannels[3] = {eLIMIT_TRANSLATION, eLIMIT_ROTATION, eLIMIT_SCALING};
 } // namespace
 
 TEST(ZVyxLimitRecordTest, ApplyTable)
@@ -91,7 +91,7 @@ TEST_F(LimitsTest, FreshNodeAndEnable)
     ZVyxNode* node = mManager->CreateNode("n");
     ZVyxLimitsAccessor accessor(&node->GetLimits());
     EXPECT_EQ(node->GetLimits().GetNode(), node);
-    for (ELimitChannel c : kChannels)
+    for (ELimitChannel c : kLimitsChannels)
     {
         EXPECT_TRUE(accessor.GetAuto(c));
         EXPECT_FALSE(accessor.GetEnable(c));
@@ -191,7 +191,7 @@ TEST_F(LimitsTest, AutoLimits)
     ASSERT_TRUE(root->AddChild(fixed));
     fixed->SetDefaultLclTranslation(ZgeTVector(1, 1, 1, 1));
     ZVyxLimitsAccessor fixedAccessor(&fixed->GetLimits());
-    for (ELimitChannel c : kChannels) fixedAccessor.SetAuto(c, false);
+    for (ELimitChannel c : kLimitsChannels) fixedAccessor.SetAuto(c, false);
     fixedAccessor.ComputeAutoLimits(fixed);
     EXPECT_EQ(fixedAccessor.GetMinimum(eLIMIT_TRANSLATION)[0], 0);
 }

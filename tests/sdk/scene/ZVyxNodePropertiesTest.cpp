@@ -13,7 +13,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-enum Kind
+enum NodePropertiesKind
 {
     B = ePropertyTypeBool,
     V = ePropertyTypeVector3D,
@@ -24,7 +24,7 @@ enum Kind
 constexpr unsigned kNotSaved = ZProperty::kStateNotSaved;
 constexpr unsigned kAnimated = ZProperty::kStateAnimated;
 
-struct Row
+struct NodePropertiesRow
 {
     const char* name;
     int type;
@@ -34,7 +34,7 @@ struct Row
 };
 
 // The node's property list as VYX files store it.
-const Row kRows[] = {
+const NodePropertiesRow kNodePropertiesRows[] = {
     {"QuaternionInterpolate", B, 0, 0, 0, 0, false},
     {"RotationOffset", V, 0, 0, 0, 0, false},
     {"RotationPivot", V, 0, 0, 0, 0, false},
@@ -105,7 +105,7 @@ const Row kRows[] = {
     {"Lcl Scaling", V, 1, 1, 1, kAnimated, true},
     {"Visibility", D, 1, 0, 0, kAnimated, true},
 };
-static_assert(sizeof(kRows) / sizeof(kRows[0]) == 69);
+static_assert(sizeof(kNodePropertiesRows) / sizeof(kNodePropertiesRows[0]) == 69);
 
 using ZVyxNodePropertiesTest = vyxtest::SceneFixture;
 } // namespace
@@ -118,7 +118,7 @@ TEST_F(ZVyxNodePropertiesTest, NewNodeHasTheSixtyNinePropertiesInOrder)
     ASSERT_EQ(list.GetCount(), 69);
     for (int i = 0; i < 69; ++i)
     {
-        const Row& row = kRows[i];
+        const NodePropertiesRow& row = kNodePropertiesRows[i];
         ZProperty* p = list[i];
         SCOPED_TRACE(row.name);
         ASSERT_NE(p, nullptr);

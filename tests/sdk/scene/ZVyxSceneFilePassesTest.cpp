@@ -54,12 +54,12 @@ protected:
     ZVyxSceneRoot* mRoot = nullptr;
 };
 
-ZgeAffineMatrix Affine(double t, double r, double s)
+ZgeAffineMatrix SceneFilePassesAffine(double t, double r, double s)
 {
     return ZgeAffineMatrix(ZgeTVector(t, -t, 2 * t, 1), ZgeTVector(r, r / 2, -r, 1), ZgeTVector(s, 1, s, 1));
 }
 
-void ExpectNear(const ZgeAffineMatrix& a, const ZgeAffineMatrix& b)
+void SceneFilePassesExpectNear(const ZgeAffineMatrix& a, const ZgeAffineMatrix& b)
 {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(a.mData[i], b.mData[i], 1e-9) << i;
@@ -81,9 +81,9 @@ TEST_F(ZVyxSceneFilePassesTest, LinksBecomeDeformersAndBack)
         link->SetLinkMode(bone == first ? ZVyxLink::eTOTAL1 : ZVyxLink::eNORMALIZE);
         link->AddControlPointIndex(bone == first ? 0 : 3, 0.25);
         link->AddControlPointIndex(2, 0.75);
-        link->SetTransformMatrix(Affine(1, 10, 1));
-        link->SetTransformLinkMatrix(Affine(bone == first ? 2 : 3, 20, 2));
-        link->SetTransformAssociateModelMatrix(Affine(4, 30, 1));
+        link->SetTransformMatrix(SceneFilePassesAffine(1, 10, 1));
+        link->SetTransformLinkMatrix(SceneFilePassesAffine(bone == first ? 2 : 3, 20, 2));
+        link->SetTransformAssociateModelMatrix(SceneFilePassesAffine(4, 30, 1));
         if (bone == second) link->SetAssociateModel(associate);
         mesh->AddLink(link);
         originals.push_back(link);
@@ -112,9 +112,9 @@ TEST_F(ZVyxSceneFilePassesTest, LinksBecomeDeformersAndBack)
         ASSERT_EQ(back->GetControlPointIndicesCount(), 2);
         EXPECT_EQ(back->GetControlPointIndices()[0], original->GetControlPointIndices()[0]);
         EXPECT_EQ(back->GetControlPointWeights()[1], 0.75);
-        ExpectNear(back->GetTransformMatrix(), original->GetTransformMatrix());
-        ExpectNear(back->GetTransformLinkMatrix(), original->GetTransformLinkMatrix());
-        ExpectNear(back->GetTransformAssociateModelMatrix(), original->GetTransformAssociateModelMatrix());
+        SceneFilePassesExpectNear(back->GetTransformMatrix(), original->GetTransformMatrix());
+        SceneFilePassesExpectNear(back->GetTransformLinkMatrix(), original->GetTransformLinkMatrix());
+        SceneFilePassesExpectNear(back->GetTransformAssociateModelMatrix(), original->GetTransformAssociateModelMatrix());
     }
     mScene->DestroyAllDeformers();
     EXPECT_EQ(mRoot->GetDeformerCount(ZVyxDeformer::eALL), 0);

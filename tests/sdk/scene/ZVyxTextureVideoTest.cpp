@@ -10,7 +10,7 @@ namespace
 {
 using ZVyxTextureVideoTest = vyxtest::SceneFixture;
 
-bool Feed(ZVyxVideo* video, ZVyxTexture* texture)
+bool TextureVideoFeed(ZVyxVideo* video, ZVyxTexture* texture)
 {
     return texture->GetPropertyHandler()->ConnectSrc(video->GetPropertyHandler());
 }
@@ -22,8 +22,8 @@ TEST_F(ZVyxTextureVideoTest, NamesSetOnTextureReachItsVideoOnly)
     ZVyxVideo* loose = mManager->CreateVideo("Loose");
     ZVyxTexture* texture = mManager->CreateTexture("T");
     ZVyxTexture* sibling = mManager->CreateTexture("S");
-    ASSERT_TRUE(Feed(video, texture));
-    ASSERT_TRUE(Feed(video, sibling));
+    ASSERT_TRUE(TextureVideoFeed(video, texture));
+    ASSERT_TRUE(TextureVideoFeed(video, sibling));
     EXPECT_EQ(texture->GetConnectedVideo(), video);
     ASSERT_EQ(video->GetFileName(), nullptr); // a video with no name yet takes the texture's
 
@@ -57,8 +57,8 @@ TEST_F(ZVyxTextureVideoTest, OnlyTheFirstSourceIsTheTexturesVideo)
     ZVyxTexture* texture = mManager->CreateTexture("T");
     ASSERT_TRUE(first->SetFileName("first.tif"));
     ASSERT_TRUE(second->SetFileName("second.tif"));
-    ASSERT_TRUE(Feed(first, texture));
-    ASSERT_TRUE(Feed(second, texture));
+    ASSERT_TRUE(TextureVideoFeed(first, texture));
+    ASSERT_TRUE(TextureVideoFeed(second, texture));
     EXPECT_EQ(texture->GetConnectedVideo(), first);
 
     EXPECT_TRUE(texture->SetFileName("mine.tif"));

@@ -16,17 +16,16 @@ namespace fs = std::filesystem;
 
 struct MotionFuzzer
 {
-    const char* corpus;
-    const char* regressions;
+    const char* folder; // the same under fuzz/corpus and fuzz/regressions
     void (*run)(const uint8_t*, size_t);
 };
-const MotionFuzzer kMotionFuzzers[] = {{"motion_bvh", "fuzz_motion_bvh", motionfuzz::RunBvhInput},
-                                       {"motion_htr", "fuzz_motion_htr", motionfuzz::RunHtrInput},
-                                       {"motion_asf", "fuzz_motion_asf", motionfuzz::RunAsfInput},
-                                       {"motion_amc", "fuzz_motion_amc", motionfuzz::RunAmcInput},
-                                       {"motion_trc", "fuzz_motion_trc", motionfuzz::RunTrcInput},
-                                       {"motion_aoa", "fuzz_motion_aoa", motionfuzz::RunAoaInput},
-                                       {"motion_c3d", "fuzz_motion_c3d", motionfuzz::RunC3dInput}};
+const MotionFuzzer kMotionFuzzers[] = {{"motion_bvh", motionfuzz::RunBvhInput},
+                                       {"motion_htr", motionfuzz::RunHtrInput},
+                                       {"motion_asf", motionfuzz::RunAsfInput},
+                                       {"motion_amc", motionfuzz::RunAmcInput},
+                                       {"motion_trc", motionfuzz::RunTrcInput},
+                                       {"motion_aoa", motionfuzz::RunAoaInput},
+                                       {"motion_c3d", motionfuzz::RunC3dInput}};
 } // namespace
 
 TEST(MotionFuzzInputs, SeedsAndRegressionsImportCleanly)
@@ -34,9 +33,9 @@ TEST(MotionFuzzInputs, SeedsAndRegressionsImportCleanly)
     const fs::path root(VYX_FUZZ_DIR);
     for (const MotionFuzzer& fuzzer : kMotionFuzzers)
     {
-        SCOPED_TRACE(fuzzer.corpus);
+        SCOPED_TRACE(fuzzer.folder);
         int seeds = 0;
-        for (const fs::path& folder : {root / "corpus" / fuzzer.corpus, root / "regressions" / fuzzer.regressions})
+        for (const fs::path& folder : {root / "corpus" / fuzzer.folder, root / "regressions" / fuzzer.folder})
         {
             std::error_code ec;
             for (const auto& entry : fs::directory_iterator(folder, ec))
@@ -46,7 +45,7 @@ TEST(MotionFuzzInputs, SeedsAndRegressionsImportCleanly)
                 std::ifstream in(entry.path(), std::ios::binary);
                 const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 fuzzer.run(bytes.data(), bytes.size());
-                seeds += folder.filename() == fuzzer.corpus;
+                seeds += folder.parent_path().filename() == "corpus";
             }
         }
         EXPECT_GT(seeds, 0);

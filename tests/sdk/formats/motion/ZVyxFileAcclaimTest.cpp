@@ -24,7 +24,7 @@ using motiontest::TextSource;
 
 namespace
 {
-const std::string kAsf = "# hand made\n"
+const std::string kFileAcclaimAsf = "# hand made\n"
                          ":version 1.10\n"
                          ":name test\n"
                          ":units\n"
@@ -83,7 +83,7 @@ const ZTime kPeriod(ZTime::kTicksPerSecond / 120);
 TEST(ZVyxFileAcclaimAsf, HandMadeSkeleton)
 {
     ZVyxAsfScene scene;
-    ASSERT_TRUE(ReadAsf(kAsf, scene, false));
+    ASSERT_TRUE(ReadAsf(kFileAcclaimAsf, scene, false));
     EXPECT_STREQ(scene.GetName(), "test");
     EXPECT_EQ(scene.mLengthUnit, 2.0);
     EXPECT_EQ(scene.mAngleFactor, 57.29577951308232);
@@ -113,7 +113,7 @@ TEST(ZVyxFileAcclaimAsf, HandMadeSkeleton)
 TEST(ZVyxFileAcclaimAsf, CollapseRemovesTheDoflessBone)
 {
     ZVyxAsfScene scene;
-    ASSERT_TRUE(ReadAsf(kAsf, scene, true));
+    ASSERT_TRUE(ReadAsf(kFileAcclaimAsf, scene, true));
     ZVyxAsfBone* root = scene.GetRoot();
     EXPECT_EQ(root->FindBone("hip"), nullptr);
     ZVyxAsfBone* femur = root->FindBone("femur");
@@ -136,21 +136,21 @@ TEST(ZVyxFileAcclaimAsf, FailuresTable)
         std::string text;
         const char* error;
     } cases[] = {
-        {replace(kAsf, "name hip", "name root"), "Forbidden bone name"},
-        {replace(kAsf, "    length 10\n", ""), "Bone has no length"},
-        {replace(kAsf, "    name toe\n", ""), "Bone has no name"},
-        {replace(kAsf, "direction 0 0 1", "dir"), "Bone has no direction"},
-        {replace(kAsf, "femur toe", "femur heel"), "Unknown child bone name (heel)"},
-        {replace(kAsf, "hip femur", "knee femur"), "Unknown parent bone name (knee)"},
-        {replace(kAsf, "dof rx ry rz l", "dof rx ry rz rx ry rz tx"), "More than 6 degrees of freedom"},
-        {replace(kAsf, "order TX TY TZ RX RY RZ", "order TX TY TZ RX RY RZ RX"), "More than 6 degrees of freedom"},
-        {replace(kAsf, "axis 0 0 90 XYZ", "axis 0 0 90 ABC"), "Unknown rotation order"},
-        {replace(kAsf, "(-1 1)", "(-1"), "Can't read dof limits"},
-        {replace(kAsf, "    root hip\n", "    hip hip\n"), "Bone hierarchy cycle (hip)"},
-        {replace(kAsf, "    root hip\n", "    toe hip\n"), "Bone hierarchy cycle (toe)"},
+        {replace(kFileAcclaimAsf, "name hip", "name root"), "Forbidden bone name"},
+        {replace(kFileAcclaimAsf, "    length 10\n", ""), "Bone has no length"},
+        {replace(kFileAcclaimAsf, "    name toe\n", ""), "Bone has no name"},
+        {replace(kFileAcclaimAsf, "direction 0 0 1", "dir"), "Bone has no direction"},
+        {replace(kFileAcclaimAsf, "femur toe", "femur heel"), "Unknown child bone name (heel)"},
+        {replace(kFileAcclaimAsf, "hip femur", "knee femur"), "Unknown parent bone name (knee)"},
+        {replace(kFileAcclaimAsf, "dof rx ry rz l", "dof rx ry rz rx ry rz tx"), "More than 6 degrees of freedom"},
+        {replace(kFileAcclaimAsf, "order TX TY TZ RX RY RZ", "order TX TY TZ RX RY RZ RX"), "More than 6 degrees of freedom"},
+        {replace(kFileAcclaimAsf, "axis 0 0 90 XYZ", "axis 0 0 90 ABC"), "Unknown rotation order"},
+        {replace(kFileAcclaimAsf, "(-1 1)", "(-1"), "Can't read dof limits"},
+        {replace(kFileAcclaimAsf, "    root hip\n", "    hip hip\n"), "Bone hierarchy cycle (hip)"},
+        {replace(kFileAcclaimAsf, "    root hip\n", "    toe hip\n"), "Bone hierarchy cycle (toe)"},
         {":name x\n:hierarchy\n", "No root section"},
-        {kAsf.substr(0, kAsf.find(":root")), "Unexpected end of file"},
-        {replace(kAsf, ":root", ":skeleton"), "Bone data before the root section"},
+        {kFileAcclaimAsf.substr(0, kFileAcclaimAsf.find(":root")), "Unexpected end of file"},
+        {replace(kFileAcclaimAsf, ":root", ":skeleton"), "Bone data before the root section"},
     };
     for (const auto& c : cases)
     {
@@ -262,10 +262,10 @@ TEST(ZVyxFileAcclaimAsf, WrittenSkeletonHasTheLayoutAndReadsBack)
 
 TEST(ZVyxFileAcclaimAsf, EveryTruncationFailsOrReadsCleanly)
 {
-    for (size_t n = 0; n < kAsf.size(); ++n)
+    for (size_t n = 0; n < kFileAcclaimAsf.size(); ++n)
     {
         ZVyxAsfScene scene;
-        ReadAsf(kAsf.substr(0, n), scene, n % 2 == 0);
+        ReadAsf(kFileAcclaimAsf.substr(0, n), scene, n % 2 == 0);
     }
 }
 
@@ -284,7 +284,7 @@ std::string AmcFrames(int from, int to)
 struct Loaded
 {
     ZVyxAsfScene scene;
-    Loaded() { EXPECT_TRUE(ReadAsf(kAsf, scene, false)); }
+    Loaded() { EXPECT_TRUE(ReadAsf(kFileAcclaimAsf, scene, false)); }
 };
 } // namespace
 

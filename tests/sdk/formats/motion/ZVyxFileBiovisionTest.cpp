@@ -24,9 +24,9 @@ using motiontest::TextSource;
 
 namespace
 {
-const char* const kHandMade = motiontest::kHandMadeBvh;
+const char* const kFileBiovisionHandMade = motiontest::kHandMadeBvh;
 
-const ZTime kPeriod(ZTime::kTicksPerSecond / 30);
+const ZTime kFileBiovisionPeriod(ZTime::kTicksPerSecond / 30);
 
 // The curves of every joint, owned by the test.
 struct JointCurves
@@ -56,7 +56,7 @@ bool ParseSkeleton(const std::string& text)
 
 TEST(ZVyxFileBiovision, HandMadeHierarchy)
 {
-    TextSource src(kHandMade);
+    TextSource src(kFileBiovisionHandMade);
     ZVyxFileBiovision f(false);
     ASSERT_TRUE(src.OpenIn(f));
     ASSERT_TRUE(f.ReadSkeleton());
@@ -119,19 +119,19 @@ TEST(ZVyxFileBiovision, BoneOrientationTowardsTheOnlyChild)
 
 TEST(ZVyxFileBiovision, HandMadeFramesKeepRotationsContinuous)
 {
-    TextSource src(kHandMade);
+    TextSource src(kFileBiovisionHandMade);
     ZVyxFileBiovision f(false);
     ASSERT_TRUE(src.OpenIn(f));
     ASSERT_TRUE(f.ReadSkeleton());
     JointCurves curves(f);
     int read = 0;
-    ASSERT_TRUE(f.ReadFrames(f.GetFrameCount(), ZTime(0), kPeriod, &read));
+    ASSERT_TRUE(f.ReadFrames(f.GetFrameCount(), ZTime(0), kFileBiovisionPeriod, &read));
     EXPECT_EQ(read, 3);
     auto* hipsT = curves.mT[0]->mCurves;
     auto* chestR = curves.mR[1]->mCurves;
     ASSERT_EQ(hipsT[1]->KeyGetCount(), 3);
     EXPECT_FLOAT_EQ(hipsT[1]->KeyGetValue(2), 92.0f);
-    EXPECT_EQ(hipsT[1]->KeyGetTime(2).Get(), 2 * kPeriod.Get());
+    EXPECT_EQ(hipsT[1]->KeyGetTime(2).Get(), 2 * kFileBiovisionPeriod.Get());
     // A joint of three channels gets no translation keys.
     EXPECT_EQ(curves.mT[1]->mCurves[0]->KeyGetCount(), 0);
     ASSERT_EQ(chestR[0]->KeyGetCount(), 3);
@@ -140,7 +140,7 @@ TEST(ZVyxFileBiovision, HandMadeFramesKeepRotationsContinuous)
     EXPECT_NEAR(chestR[0]->KeyGetValue(2), 182.0f, 1e-3);
     // The root's Z rotation of the second frame (channel order Z X Y: value 2 is Z).
     EXPECT_NEAR(curves.mR[0]->mCurves[2]->KeyGetValue(1), 5.0f, 1e-4);
-    EXPECT_FALSE(f.ReadFrames(1, ZTime(0), kPeriod, &read)); // no fourth line
+    EXPECT_FALSE(f.ReadFrames(1, ZTime(0), kFileBiovisionPeriod, &read)); // no fourth line
     EXPECT_EQ(read, 0);
 }
 
@@ -263,7 +263,7 @@ TEST(ZVyxFileBiovision, MalformedFilesFail)
         std::string text;
         const char* error; // part of the error report
     } cases[] = {
-        {"# a comment\n" + std::string(kHandMade), "HIERARCHY or MOTION expected"},
+        {"# a comment\n" + std::string(kFileBiovisionHandMade), "HIERARCHY or MOTION expected"},
         {"HIERARCHY\nROOT A\n{\nCHANNELS 0\nOFFSET 0 0 0\n" + okTail, "offset"},
         {"HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 7 Xposition Yposition Zposition Xrotation Yrotation "
          "Zrotation Xrotation\n" + okTail,
@@ -323,7 +323,7 @@ TEST(ZVyxFileBiovision, ClaimedFrameCountReservesNothing)
     EXPECT_EQ(f.GetFrameCount(), 2000000000);
     JointCurves curves(f);
     int read = 0;
-    EXPECT_FALSE(f.ReadFrames(f.GetFrameCount(), ZTime(0), kPeriod, &read));
+    EXPECT_FALSE(f.ReadFrames(f.GetFrameCount(), ZTime(0), kFileBiovisionPeriod, &read));
     EXPECT_GT(read, 50);
     EXPECT_LT(read, 100);
     EXPECT_EQ(curves.mT[0]->mCurves[0]->KeyGetCount(), read);
@@ -331,7 +331,7 @@ TEST(ZVyxFileBiovision, ClaimedFrameCountReservesNothing)
 
 TEST(ZVyxFileBiovision, ShortFrameLineStopsTheRead)
 {
-    std::string text(kHandMade);
+    std::string text(kFileBiovisionHandMade);
     text.resize(text.size() - 5); // the last line loses its last values
     TextSource src(text + "\n");
     ZVyxFileBiovision f(false);
@@ -339,14 +339,14 @@ TEST(ZVyxFileBiovision, ShortFrameLineStopsTheRead)
     ASSERT_TRUE(f.ReadSkeleton());
     JointCurves curves(f);
     int read = 0;
-    EXPECT_FALSE(f.ReadFrames(3, ZTime(0), kPeriod, &read));
+    EXPECT_FALSE(f.ReadFrames(3, ZTime(0), kFileBiovisionPeriod, &read));
     EXPECT_EQ(read, 2);
     EXPECT_EQ(curves.mR[1]->mCurves[0]->KeyGetCount(), 2);
 }
 
 TEST(ZVyxFileBiovision, EveryTruncationFailsOrReadsCleanly)
 {
-    const std::string full(kHandMade);
+    const std::string full(kFileBiovisionHandMade);
     for (size_t n = 0; n < full.size(); ++n)
     {
         TextSource src(full.substr(0, n));
@@ -355,7 +355,7 @@ TEST(ZVyxFileBiovision, EveryTruncationFailsOrReadsCleanly)
         if (!f.ReadSkeleton()) continue;
         JointCurves curves(f);
         int read = 0;
-        bool all = f.ReadFrames(f.GetFrameCount(), ZTime(0), kPeriod, &read);
+        bool all = f.ReadFrames(f.GetFrameCount(), ZTime(0), kFileBiovisionPeriod, &read);
         EXPECT_LE(read, 3);
         EXPECT_EQ(all, read == 3) << n;
     }

@@ -47,7 +47,7 @@ struct SegmentCurves
     }
 };
 
-const ZTime kPeriod(ZTime::kTicksPerSecond / 30);
+const ZTime kFileMotionAnalysisHtrPeriod(ZTime::kTicksPerSecond / 30);
 } // namespace
 
 TEST(ZVyxFileMotionAnalysisHtr, HandMadeSkeletonAndFrames)
@@ -74,12 +74,12 @@ TEST(ZVyxFileMotionAnalysisHtr, HandMadeSkeletonAndFrames)
     EXPECT_STREQ(f.GetCursor(), "[Hip]");
 
     SegmentCurves curves(f);
-    ASSERT_TRUE(f.ReadFrameSections(100, ZTime(0), kPeriod));
+    ASSERT_TRUE(f.ReadFrameSections(100, ZTime(0), kFileMotionAnalysisHtrPeriod));
     ASSERT_EQ(curves.Curve(0, 0)->KeyGetCount(), 2);
     EXPECT_FLOAT_EQ(curves.Curve(0, 0)->KeyGetValue(1), 1.2f); // 10 mm base + 2 mm
     EXPECT_FLOAT_EQ(curves.Curve(0, 5)->KeyGetValue(1), 10.0f);
     EXPECT_FLOAT_EQ(curves.Curve(0, 6)->KeyGetValue(1), 1.0f); // scaling always 1
-    EXPECT_EQ(curves.Curve(0, 6)->KeyGetTime(1).Get(), kPeriod.Get());
+    EXPECT_EQ(curves.Curve(0, 6)->KeyGetTime(1).Get(), kFileMotionAnalysisHtrPeriod.Get());
     // The frame's 5 degrees about X come before the base's 90 about X: 95 in all.
     EXPECT_NEAR(curves.Curve(1, 3)->KeyGetValue(1), 95.0f, 1e-4);
 }
@@ -219,7 +219,7 @@ TEST(ZVyxFileMotionAnalysisHtr, HeaderLinesAndExtraHierarchyLines)
     EXPECT_EQ(f.GetSegmentCount(), 1);
     EXPECT_EQ(f.GetFrameCount(), 7);
     EXPECT_EQ(f.GetFrameRate(), 30);
-    EXPECT_FALSE(f.ReadFrameSections(7, ZTime(0), kPeriod));
+    EXPECT_FALSE(f.ReadFrameSections(7, ZTime(0), kFileMotionAnalysisHtrPeriod));
 }
 
 TEST(ZVyxFileMotionAnalysisHtr, FrameSectionsNeedExactNames)
@@ -230,7 +230,7 @@ TEST(ZVyxFileMotionAnalysisHtr, FrameSectionsNeedExactNames)
     ZVyxFileMotionAnalysisHtr f(false);
     ASSERT_TRUE(src.OpenIn(f));
     ASSERT_TRUE(f.ReadSkeleton());
-    EXPECT_FALSE(f.ReadFrameSections(2, ZTime(0), kPeriod));
+    EXPECT_FALSE(f.ReadFrameSections(2, ZTime(0), kFileMotionAnalysisHtrPeriod));
 }
 
 TEST(ZVyxFileMotionAnalysisHtr, FewerFramesAskedSkipTheRest)
@@ -240,7 +240,7 @@ TEST(ZVyxFileMotionAnalysisHtr, FewerFramesAskedSkipTheRest)
     ASSERT_TRUE(src.OpenIn(f));
     ASSERT_TRUE(f.ReadSkeleton());
     SegmentCurves curves(f);
-    ASSERT_TRUE(f.ReadFrameSections(1, ZTime(0), kPeriod));
+    ASSERT_TRUE(f.ReadFrameSections(1, ZTime(0), kFileMotionAnalysisHtrPeriod));
     EXPECT_EQ(curves.Curve(0, 0)->KeyGetCount(), 1);
     EXPECT_EQ(curves.Curve(1, 0)->KeyGetCount(), 1);
 }
@@ -253,7 +253,7 @@ TEST(ZVyxFileMotionAnalysisHtr, ClaimedFrameCountReservesNothing)
     ASSERT_TRUE(src.OpenIn(f));
     ASSERT_TRUE(f.ReadSkeleton());
     SegmentCurves curves(f);
-    EXPECT_FALSE(f.ReadFrameSections(2000000000, ZTime(0), kPeriod));
+    EXPECT_FALSE(f.ReadFrameSections(2000000000, ZTime(0), kFileMotionAnalysisHtrPeriod));
     EXPECT_EQ(curves.Curve(0, 0)->KeyGetCount(), 2);
 }
 
@@ -268,7 +268,7 @@ TEST(ZVyxFileMotionAnalysisHtr, EveryTruncationFailsOrReadsCleanly)
         f.ReadHeader();
         if (!f.ReadSkeleton()) continue;
         SegmentCurves curves(f);
-        f.ReadFrameSections(f.GetFrameCount(), ZTime(0), kPeriod);
+        f.ReadFrameSections(f.GetFrameCount(), ZTime(0), kFileMotionAnalysisHtrPeriod);
         EXPECT_LE(curves.Curve(1, 0)->KeyGetCount(), 2);
     }
 }
@@ -321,7 +321,7 @@ TEST(ZVyxFileMotionAnalysisHtr, PrintersWriteWhatIsReadBack)
     ASSERT_TRUE(f.Open(path.c_str(), "r"));
     ASSERT_TRUE(f.ReadSkeleton());
     SegmentCurves curves(f);
-    ASSERT_TRUE(f.ReadFrameSections(1, ZTime(0), kPeriod));
+    ASSERT_TRUE(f.ReadFrameSections(1, ZTime(0), kFileMotionAnalysisHtrPeriod));
     EXPECT_FLOAT_EQ(curves.Curve(0, 0)->KeyGetValue(0), 2.0f); // (10 + 10) mm
     EXPECT_NEAR(curves.Curve(0, 4)->KeyGetValue(0), 45.0f, 1e-4);
 }

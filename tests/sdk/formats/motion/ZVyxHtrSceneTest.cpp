@@ -21,7 +21,7 @@ using motiontest::TextSource;
 namespace
 {
 // Inches at scale 2: lengths in the file times 1.27 are centimetres.
-const std::string kHandMade = motiontest::HtrHeader("CalibrationUnits in\nScaleFactor 2\n") + motiontest::kHtrBody;
+const std::string kHtrSceneHandMade = motiontest::HtrHeader("CalibrationUnits in\nScaleFactor 2\n") + motiontest::kHtrBody;
 
 class HtrScene : public motiontest::MotionSceneFixture
 {
@@ -60,7 +60,7 @@ TEST_F(HtrScene, HandMadeFileBothWaysOfMinimizing)
         mManager = ZVyxSdkManager::Create();
         mScene = mManager->CreateScene();
         ZVyxMotionImportSettings settings = TwoFrames();
-        ASSERT_EQ(ImportText(kHandMade, settings), kMotionImportDone) << minimize;
+        ASSERT_EQ(ImportText(kHtrSceneHandMade, settings), kMotionImportDone) << minimize;
         const bool on = std::string(minimize) == "Yes";
 
         ZVyxNode* reference = Find("HTR:reference");
@@ -104,11 +104,11 @@ TEST_F(HtrScene, HandMadeFileBothWaysOfMinimizing)
 TEST_F(HtrScene, FailuresTable)
 {
     SetMinimize("No"); // so that nothing but the checks themselves stops a read
-    std::string twoRoots = kHandMade;
+    std::string twoRoots = kHtrSceneHandMade;
     twoRoots.replace(twoRoots.find("Leg Hip"), 7, "Leg Nobody");
-    std::string repeated = kHandMade;
+    std::string repeated = kHtrSceneHandMade;
     repeated.replace(repeated.find("[Leg]"), 5, "[Hip]");
-    std::string wrongBase = kHandMade;
+    std::string wrongBase = kHtrSceneHandMade;
     wrongBase.replace(wrongBase.find("Leg 0 -50"), 3, "Arm");
     std::string deep = "[Header]\nFileType htr\nDataType HTRS\nNumSegments 1100\nNumFrames 0\n"
                        "[SegmentNames&Hierarchy]\n";
@@ -125,7 +125,7 @@ TEST_F(HtrScene, FailuresTable)
                  {"a segment's frames twice", repeated},
                  {"base name differs", wrongBase},
                  {"chain deeper than the limit", deep},
-                 {"skeleton without frames", kHandMade.substr(0, kHandMade.find("[Hip]"))}};
+                 {"skeleton without frames", kHtrSceneHandMade.substr(0, kHtrSceneHandMade.find("[Hip]"))}};
     for (const Case& c : cases)
     {
         ZVyxMotionImportSettings settings = TwoFrames();
@@ -178,7 +178,7 @@ TEST_F(HtrScene, SampleNodesFollowTheRawFile)
 TEST_F(HtrScene, RestPoseHoldsEveryBasePosition)
 {
     ZVyxMotionImportSettings settings = TwoFrames();
-    ASSERT_EQ(ImportText(kHandMade, settings), kMotionImportDone);
+    ASSERT_EQ(ImportText(kHtrSceneHandMade, settings), kMotionImportDone);
     ASSERT_EQ(mScene->GetPoseCount(), 1);
     ZVyxPose* pose = mScene->GetPose(0);
     EXPECT_STREQ(pose->GetName(), "Pose::HTR:reference_RESTPOSE");
@@ -205,7 +205,7 @@ TEST_F(HtrScene, RestPoseHoldsEveryBasePosition)
     mScene = mManager->CreateScene();
     settings = TwoFrames();
     settings.mCreateReferenceNode = false;
-    ASSERT_EQ(ImportText(kHandMade, settings), kMotionImportDone);
+    ASSERT_EQ(ImportText(kHtrSceneHandMade, settings), kMotionImportDone);
     ASSERT_EQ(mScene->GetPoseCount(), 1);
     EXPECT_EQ(std::string(mScene->GetPose(0)->GetName()),
               "Pose::" + std::string(mScene->GetRootNode()->GetNameWithoutPrefix().Buffer()) + "_RESTPOSE");

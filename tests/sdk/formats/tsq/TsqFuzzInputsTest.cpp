@@ -1,6 +1,6 @@
 // The TSQ reader's fuzz target run over its seeds and every committed regression.
 #include "ExchangeFuzzReplay.h"
-#include "fuzz/TsqFuzzCommon.h"
+#include "fuzz/TsqReaderFuzzCommon.h"
 
 #include <gtest/gtest.h>
 

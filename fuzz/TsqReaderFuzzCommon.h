@@ -1,0 +1,26 @@
+#pragma once
+// What the TSQ reader's fuzz target does with an input: write it to a file of a private folder,
+// read it into a scene and walk the meshes that came back. The replay test calls the same.
+#include "fuzz/ExchangeFuzzCommon.h"
+#include "sdk/formats/tsq/ZVyxReaderTSQ.h"
+
+namespace exchangefuzz
+{
+inline long RunTsqInput(const uint8_t* data, size_t size)
+{
+    using namespace vyxplugins_200602;
+    const std::string path = Spill("input.tsq", data, size);
+    long corners = -1;
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    if (!manager) return corners;
+    {
+        ZVyxScene* scene = manager->CreateScene();
+        ZVyxReaderTSQ reader(manager);
+        ZStreamOptionstsq options;
+        if (scene && reader.FileOpen(path.c_str()) && reader.Read(scene, &options))
+            corners = CountCorners(scene->GetRootNode());
+    }
+    manager->Destroy();
+    return corners;
+}
+} // namespace exchangefuzz

@@ -11,11 +11,18 @@ namespace vyxplugins_200602
 {
 class IVyxObject;
 class ZStreamOptionsVyx;
+class ZVyxCamera;
+class ZVyxCameraSwitcher;
+class ZVyxColor;
 class ZVyxGeometryBase;
 class ZVyxIO;
 class ZVyxLayerElement;
+class ZVyxLight;
+class ZVyxMarker;
 class ZVyxMesh;
 class ZVyxNode;
+class ZVyxNull;
+class ZVyxSkeleton;
 class ZVyxObject;
 
 // The default render resolution a file's header names, kept by the reader and its importer.
@@ -74,7 +81,15 @@ public:
     void ReadVisibilityAndShading(ZVyxNode* node);
     void ReadCulling(ZVyxNode* node);
     void ReadTargetRotations(ZVyxNode* node);
-    void ReadNodeAttribute(ZVyxNode* node, const char* typeName);
+    // False for a type text no attribute has (the node is left without one).
+    bool ReadNodeAttribute(ZVyxNode* node, const char* typeName);
+    void ReadNull(ZVyxNull* null);
+    void ReadSkeleton(ZVyxSkeleton* skeleton);
+    void ReadMarker(ZVyxMarker* marker);
+    void ReadMarkerColorChannel(ZVyxColor& color);
+    void ReadLight(ZVyxLight* light);
+    void ReadCameraSwitcher(ZVyxCameraSwitcher* switcher);
+    void ReadCamera(ZVyxCamera* camera);
     void ReadModelProperties(ZVyxNode* node);
     void ReadDefaultTakeChannels(ZVyxNode* node);
     bool ReadMesh(ZVyxMesh* mesh);

@@ -146,7 +146,7 @@ protected:
         Add(scene, "Lamp", light);
         light->SetLightType(2);
         light->SetCastLightOnObject(false);
-        light->SetDefaultIntensity(62.5);
+        light->SetDefaultIntensity(62.3);
         for (int i = 0; i < 2; ++i)
         {
             auto* camera = static_cast<ZVyxCamera*>(ZVyxNode::CreateCameraOf(mManager));
@@ -161,7 +161,7 @@ protected:
             camera->SetApertureFormat(5 + i);
             camera->SetNearPlane(0.5 + i);
             camera->SetFarPlane(12345.5);
-            camera->SetDefaultFocalLength(50.0 + i);
+            camera->SetDefaultFocalLength(50.1 + i);
             camera->SetPixelRatio(1.5);
         }
         return scene;

@@ -1,15 +1,20 @@
 // Node attributes of hand-laid VYX 6 model records: the kind each type text makes, and the
 // fields of skeletons, markers, lights and camera switchers.
 #include "LaidFile.h"
+#include "WriterFixture.h"
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeNode.h"
+#include "sdk/scene/ZVyxVideo.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace vyxplugins_200602;
@@ -287,4 +292,76 @@ TEST_F(AttributeTest, CameraFieldDefaults)
     EXPECT_DOUBLE_EQ(camera->GetUpVector()[2], 1.0);
     EXPECT_TRUE(camera->GetShowAudio());
     EXPECT_TRUE(camera->GetShowInfoOnMoving());
+}
+
+namespace
+{
+class AttributeWriterTest : public vyxtest::WriterFixture
+{
+protected:
+    // The fields of the node's model record after "Culling", written with geometry on or off.
+    std::string AttributeFields(ZVyxNodeAttribute* attribute, bool geometry)
+    {
+        ZVyxNode* node = AddNode(mScene->GetRootNode(), "N");
+        if (attribute) node->SetNodeAttribute(attribute);
+        node->SetDefaultLclTranslation(ZgeTVector(1, 2, 3, 0));
+        ZStreamOptionsVyx options;
+        options.SetOption(ZStreamOptionsVyx::eGeometry, geometry);
+        const std::string model = Block(Write(ZVyxWriterVyx6::eAscii, &options), "Model: \"Model::N\"");
+        mManager->DestroyNode(node, true);
+        const size_t culling = model.find("        Culling: ");
+        if (culling == std::string::npos) return "no culling line: " + model;
+        const size_t from = model.find('\n', culling) + 1;
+        return model.substr(from, model.size() - from - 6); // without the closing "    }\n"
+    }
+};
+} // namespace
+
+// What each attribute writes beside the properties block, with geometry on and off.
+TEST_F(AttributeWriterTest, FieldsByKindAndGeometryOption)
+{
+    const std::string camera = "        TypeFlags: \"Camera\"\n        GeometryVersion: 124\n"
+                               "        Position: 1,2,3\n        Up: 0,1,0\n        LookAt: 0,0,0\n"
+                               "        ShowInfoOnMoving: 1\n        ShowAudio: 0\n        AudioColor: 0,1,0\n"
+                               "        CameraOrthoZoom: 1\n";
+    const std::string null = "        TypeFlags: \"Null\"\n";
+    struct Case
+    {
+        const char* what;
+        std::function<ZVyxNodeAttribute*()> make;
+        std::string on, off;
+    };
+    auto skeleton = [this](int type) -> ZVyxNodeAttribute* {
+        ZVyxSkeleton* s = mManager->CreateSkeleton();
+        s->SetSkeletonType(type);
+        return s;
+    };
+    const Case cases[] = {
+        {"none", []() -> ZVyxNodeAttribute* { return nullptr; }, null, null},
+        {"null", [this]() -> ZVyxNodeAttribute* { return mManager->CreateNull(); }, null, null},
+        {"marker", [this]() -> ZVyxNodeAttribute* { return mManager->CreateMarker(); }, "        TypeFlags: \"Marker\"\n",
+         "        TypeFlags: \"Marker\"\n"},
+        {"optical", [this]() -> ZVyxNodeAttribute* { return mManager->CreateOpticalReference(); }, "", null},
+        {"root", [&]() -> ZVyxNodeAttribute* { return skeleton(ZVyxSkeleton::eROOT); },
+         "        TypeFlags: \"Null\", \"Skeleton\", \"Root\"\n", "        TypeFlags: \"Null\", \"Skeleton\", \"Root\"\n"},
+        {"effector", [&]() -> ZVyxNodeAttribute* { return skeleton(3); }, "        TypeFlags: \"Null\", \"Skeleton\", \"Root\"\n",
+         "        TypeFlags: \"Null\", \"Skeleton\", \"Root\"\n"},
+        {"limb", [&]() -> ZVyxNodeAttribute* { return skeleton(ZVyxSkeleton::eLIMB); }, "        TypeFlags: \"Skeleton\"\n",
+         "        TypeFlags: \"Skeleton\"\n"},
+        {"light", [this]() -> ZVyxNodeAttribute* { return ZVyxNode::CreateLightOf(mManager); },
+         "        TypeFlags: \"Light\"\n        GeometryVersion: 124\n",
+         "        TypeFlags: \"Light\"\n        GeometryVersion: 124\n"},
+        // The mesh's own fields are the geometry records' business: only the "off" side here.
+        {"mesh", [this]() -> ZVyxNodeAttribute* { return mManager->CreateMesh(); }, "", null},
+        {"camera", [this]() -> ZVyxNodeAttribute* { return ZVyxNode::CreateCameraOf(mManager); }, camera, camera},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (std::strcmp(c.what, "mesh") != 0)
+        {
+            EXPECT_EQ(AttributeFields(c.make(), true), c.on);
+        }
+        EXPECT_EQ(AttributeFields(c.make(), false), c.off);
+    }
 }

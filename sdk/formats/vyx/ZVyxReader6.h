@@ -14,6 +14,7 @@ class ZStreamOptionsVyx;
 class ZVyxCamera;
 class ZVyxCameraSwitcher;
 class ZVyxColor;
+class ZVyxConstraint;
 class ZVyxGeometryBase;
 class ZVyxIO;
 class ZVyxLayerElement;
@@ -90,6 +91,8 @@ public:
     void ReadLight(ZVyxLight* light);
     void ReadCameraSwitcher(ZVyxCameraSwitcher* switcher);
     void ReadCamera(ZVyxCamera* camera);
+    // False, nothing read, when the options leave constraints out.
+    bool ReadConstraint(ZVyxConstraint* constraint);
     void ReadModelProperties(ZVyxNode* node);
     void ReadDefaultTakeChannels(ZVyxNode* node);
     bool ReadMesh(ZVyxMesh* mesh);
@@ -114,6 +117,8 @@ private:
     void Register(const char* name, ZVyxObject* object);
     // Scene information, takes and the read options' take list (ZVyxReader6TakesHooks.cpp).
     void ReadSceneInfoObject(ZVyxScene* scene, const char* subType);
+    // A constraint record: made, read and added to the scene (ZVyxRecords6Constraint.cpp).
+    void ReadConstraintObject(ZVyxScene* scene, const char* name, const char* typeName);
     bool ReadSceneTakes(ZVyxScene* scene);
     bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
 

@@ -28,12 +28,10 @@ void ZVyxWriterVyx6::WriteDeformers(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteVideos(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteTextures(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteControlSetPlugs(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteConstraint(ZVyxObject*) {}
 
 // Relation records of "Relations" after the models.
 void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene*) {}
 void ZVyxWriterVyx6::WritePoseRelations(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteConstraintRelations(ZVyxObject*) {}
 
 // The records inside the "Version5" block.
 void ZVyxWriterVyx6::WriteVersion5Settings(ZVyxScene*) {}

@@ -160,16 +160,11 @@ protected:
         aim->SetOffset(ZgeTVector(5.0, 6.0, 7.0, 0.0));
         return scene;
     }
-    ZVyxScene* Read(const std::string& path, bool constraints = true, int* warnings = nullptr)
+    ZVyxScene* Read(const std::string& path, bool constraints = true)
     {
-        ZVyxScene* scene = mManager->CreateScene();
         ZStreamOptionsVyx options;
         options.SetOption(ZStreamOptionsVyx::eConstraints, constraints);
-        ZVyxReaderVyx6 reader(mManager, nullptr);
-        EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
-        EXPECT_TRUE(reader.Read(scene, &options)) << reader.GetStatusText();
-        if (warnings) *warnings = reader.GetWarningCount();
-        return scene;
+        return vyxtest::ReadSceneFile(mManager, path, options);
     }
     vyxtest::TempHome mHome;
 };
@@ -213,9 +208,7 @@ TEST_F(ConstraintRoundTrip, EveryKindComesBackInBothEncodings)
         SCOPED_TRACE(mode);
         const std::string path = mHome.Path() + "/constraints.vyx";
         ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, scene, path, mode));
-        int warnings = -1;
-        ExpectSame(CollectScene(Read(path, true, &warnings)), written, mode == ZVyxWriterVyx6::eBinary);
-        EXPECT_EQ(warnings, 0);
+        ExpectSame(CollectScene(Read(path)), written, mode == ZVyxWriterVyx6::eBinary);
     }
 }
 

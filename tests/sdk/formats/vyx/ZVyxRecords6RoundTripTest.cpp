@@ -168,13 +168,8 @@ protected:
     }
     ZVyxScene* Read(const std::string& path)
     {
-        ZVyxScene* scene = mManager->CreateScene();
         ZStreamOptionsVyx options;
-        ZVyxReaderVyx6 reader(mManager, nullptr);
-        EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
-        EXPECT_TRUE(reader.Read(scene, &options)) << reader.GetStatusText();
-        EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");
-        return scene;
+        return vyxtest::ReadSceneFile(mManager, path, options);
     }
     vyxtest::TempHome mHome;
 };

@@ -292,6 +292,11 @@ void ZVyxReaderVyx6::ReadObject(ZVyxScene* scene, const char* kind, const char* 
         ReadSceneInfoObject(scene, subType);
         return;
     }
+    if (std::strcmp(kind, "Constraint") == 0)
+    {
+        ReadConstraintObject(scene, name, subType);
+        return;
+    }
     if (std::strcmp(kind, "Model") == 0)
     {
         ZVyxNode* node = mManager->CreateNode(name);

@@ -12,10 +12,18 @@ namespace vyxplugins_200602
 {
 class IVyxObject;
 class ZStreamOptionsVyx;
+class ZVyxCamera;
+class ZVyxCameraSwitcher;
+class ZVyxColor;
+class ZVyxConstraint;
 class ZVyxGeometryBase;
 class ZVyxLayerElement;
+class ZVyxLight;
+class ZVyxMarker;
 class ZVyxMesh;
 class ZVyxNode;
+class ZVyxNull;
+class ZVyxSkeleton;
 class ZVyxObject;
 
 class ZVyxReaderVyx6 : public ZVyxReader
@@ -54,7 +62,17 @@ public:
     void ReadVisibilityAndShading(ZVyxNode* node);
     void ReadCulling(ZVyxNode* node);
     void ReadTargetRotations(ZVyxNode* node);
-    void ReadNodeAttribute(ZVyxNode* node, const char* typeName);
+    // False for a type text no attribute has (the node is left without one).
+    bool ReadNodeAttribute(ZVyxNode* node, const char* typeName);
+    void ReadNull(ZVyxNull* null);
+    void ReadSkeleton(ZVyxSkeleton* skeleton);
+    void ReadMarker(ZVyxMarker* marker);
+    void ReadMarkerColorChannel(ZVyxColor& color);
+    void ReadLight(ZVyxLight* light);
+    void ReadCameraSwitcher(ZVyxCameraSwitcher* switcher);
+    void ReadCamera(ZVyxCamera* camera);
+    // False, nothing read, when the options leave constraints out.
+    bool ReadConstraint(ZVyxConstraint* constraint);
     void ReadModelProperties(ZVyxNode* node);
     void ReadDefaultTakeChannels(ZVyxNode* node);
     bool ReadMesh(ZVyxMesh* mesh);
@@ -79,6 +97,8 @@ private:
     void Register(const char* name, ZVyxObject* object);
     // Scene information, takes and the read options' take list (ZVyxReader6TakesHooks.cpp).
     void ReadSceneInfoObject(ZVyxScene* scene, const char* subType);
+    // A constraint record: made, read and added to the scene (ZVyxRecords6Constraint.cpp).
+    void ReadConstraintObject(ZVyxScene* scene, const char* name, const char* typeName);
     bool ReadSceneTakes(ZVyxScene* scene);
     bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
 

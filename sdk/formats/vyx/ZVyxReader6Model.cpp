@@ -62,38 +62,6 @@ void ZVyxReaderVyx6::ReadTargetRotations(ZVyxNode* node)
     node->SetUpTargetRotation(ZgeTVector(v[0], v[1], v[2], 0.0));
 }
 
-void ZVyxReaderVyx6::ReadNodeAttribute(ZVyxNode* node, const char* typeName)
-{
-    const char* type = typeName ? typeName : "";
-    ZVyxNodeAttribute* attribute = nullptr;
-    if (std::strcmp(type, "Mesh") == 0)
-    {
-        if (!mOptions || mOptions->GetOption(ZStreamOptionsVyx::eGeometry))
-        {
-            ZVyxMesh* mesh = mManager->CreateMesh();
-            if (mesh) ReadMesh(mesh);
-            attribute = mesh;
-        }
-    }
-    else if (std::strcmp(type, "Null") == 0)
-        attribute = mManager->CreateNull();
-    else if (std::strcmp(type, "Camera") == 0)
-        attribute = ZVyxNode::CreateCameraOf(mManager);
-    else if (std::strcmp(type, "Light") == 0)
-        attribute = ZVyxNode::CreateLightOf(mManager);
-    else if (std::strcmp(type, "Root") == 0 || std::strcmp(type, "Limb") == 0 || std::strcmp(type, "LimbNode") == 0)
-    {
-        ZVyxSkeleton* skeleton = mManager->CreateSkeleton();
-        if (skeleton)
-            skeleton->SetSkeletonType(type[0] == 'R' ? ZVyxSkeleton::eROOT
-                                                     : (type[4] ? ZVyxSkeleton::eLIMB_NODE : ZVyxSkeleton::eLIMB));
-        attribute = skeleton;
-    }
-    else if (type[0] == '\0' && std::strcmp(node->GetName(), "Model::Camera Switcher") == 0)
-        attribute = mManager->CreateCameraSwitcher();
-    if (attribute) node->SetNodeAttribute(attribute);
-}
-
 void ZVyxReaderVyx6::ReadModelProperties(ZVyxNode* node)
 {
     ZDynamicArrayTemplate<ZProperty*> properties(16);

@@ -39,7 +39,7 @@ inline constexpr ZVyxRecordRow kVyxRecordRows[] = {
     {"Deformer", EVyxRecord::eDeformer, false, false},
     {"Pose", EVyxRecord::ePose, false, false},
     {"ControlSetPlug", EVyxRecord::eControlSetPlug, false, false},
-    {"Constraint", EVyxRecord::eConstraint, false, false},
+    {"Constraint", EVyxRecord::eConstraint, true, true},
 };
 
 // Whether the writer writes the records of a kind.
@@ -49,6 +49,9 @@ inline constexpr bool IsVyxRecordWritten(EVyxRecord kind)
         if (row.mKind == kind) return row.mWritten;
     return false;
 }
+
+// The constraint type (1 to 7) of a constraint record's type name; 0 for any other text.
+int GetConstraintTypeFromName(const char* name);
 
 // The row of a kind named in a file; null for a kind no row knows.
 inline const ZVyxRecordRow* FindVyxRecordRow(const char* name)

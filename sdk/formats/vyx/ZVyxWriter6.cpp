@@ -288,8 +288,9 @@ void ZVyxWriterVyx6::WriteObjectType(const char* kind, int count)
 bool ZVyxWriterVyx6::KeepsConstraint(ZVyxObject* constraint) const
 {
     if (!constraint) return false;
-    const bool character = constraint->GetObjectType() == eVyxObjectCharacter;
-    return character ? Option(ZStreamOptionsVyx::eCharacters) : Option(ZStreamOptionsVyx::eConstraints);
+    // Characters wait for their link records: a character without its links would lose them.
+    if (constraint->GetObjectType() == eVyxObjectCharacter) return false;
+    return Option(ZStreamOptionsVyx::eConstraints);
 }
 
 int ZVyxWriterVyx6::CountRecords(EVyxRecord kind, ZVyxScene* scene) const

@@ -16,7 +16,6 @@ void ZVyxWriterVyx6::FinishScene(ZVyxScene*) {}
 void ZVyxWriterVyx6::RenameScene(ZVyxScene*, int) {}
 
 // Fields of a model record by attribute.
-void ZVyxWriterVyx6::WriteCamera(ZVyxNode*) {}
 void ZVyxWriterVyx6::WriteNurb(ZVyxNode*) {}
 void ZVyxWriterVyx6::WritePatch(ZVyxNode*) {}
 void ZVyxWriterVyx6::WriteShape(ZVyxGeometry*, int) {}
@@ -29,12 +28,10 @@ void ZVyxWriterVyx6::WriteDeformers(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteVideos(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteTextures(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteControlSetPlugs(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteConstraint(ZVyxObject*) {}
 
 // Relation records of "Relations" after the models.
 void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene*) {}
 void ZVyxWriterVyx6::WritePoseRelations(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteConstraintRelations(ZVyxObject*) {}
 
 // The records inside the "Version5" block.
 void ZVyxWriterVyx6::WriteVersion5Settings(ZVyxScene*) {}

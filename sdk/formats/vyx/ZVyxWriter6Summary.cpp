@@ -65,12 +65,13 @@ bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, const ZStreamOpt
     file.FieldWriteNamedI("PasswordProtection", locked ? 1 : 0);
 
     ZVyxNode* root = scene.GetRootNode();
-    // Characters and constraints are counted once their records are written (both are constraint
-    // records); the file announces nothing it does not hold.
-    const bool constraints = IsVyxRecordWritten(EVyxRecord::eConstraint);
-    const int counts[kSummaryCountCount] = {root ? root->GetChildCount(true) : 0, 0,
-                                            constraints ? scene.GetCharacterCount() : 0, 0,
-                                            constraints ? scene.GetConstraintCount() : 0, mediaCount};
+    // The file announces nothing it does not hold: characters wait for their link records, and
+    // the other constraints are written when the options keep them.
+    const bool constraints = IsVyxRecordWritten(EVyxRecord::eConstraint) &&
+                             options.GetOption(ZStreamOptionsVyx::eConstraints);
+    const int counts[kSummaryCountCount] = {
+        root ? root->GetChildCount(true) : 0, 0, 0, 0,
+        constraints ? scene.GetConstraintCount() - scene.GetCharacterCount() : 0, mediaCount};
     WriteSummaryContentCount(file, counts);
 
     WriteSceneInfoBlock(file, scene.GetSceneInfo(), EVyxSceneInfoForm::eVyx6);

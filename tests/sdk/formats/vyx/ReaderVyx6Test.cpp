@@ -1,5 +1,5 @@
 // The VYX 6 reader against files laid out field by field in the tests.
-#include "tests/support/SceneFixture.h"
+#include "LaidFile.h"
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
@@ -24,94 +24,8 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-// Field-writing shorthand for the hand-laid files.
-struct Lay
-{
-    ZVyx& f;
-    void S(const char* name, std::initializer_list<const char*> values)
-    {
-        f.FieldWriteBegin(name);
-        for (const char* v : values)
-            f.FieldWriteS(v);
-        f.FieldWriteEnd();
-    }
-    void I(const char* name, std::initializer_list<int> values)
-    {
-        f.FieldWriteBegin(name);
-        for (int v : values)
-            f.FieldWriteI(v);
-        f.FieldWriteEnd();
-    }
-    void D(const char* name, std::initializer_list<double> values)
-    {
-        f.FieldWriteBegin(name);
-        for (double v : values)
-            f.FieldWriteD(v);
-        f.FieldWriteEnd();
-    }
-    // A field with string values and a block filled by body.
-    void Block(const char* name, std::initializer_list<const char*> values, const std::function<void()>& body)
-    {
-        f.FieldWriteBegin(name);
-        for (const char* v : values)
-            f.FieldWriteS(v);
-        f.FieldWriteBlockBegin();
-        body();
-        f.FieldWriteBlockEnd();
-        f.FieldWriteEnd();
-    }
-    void Definitions(std::initializer_list<const char*> kinds)
-    {
-        Block("Definitions", {}, [&] {
-            I("Version", {100});
-            for (const char* k : kinds)
-                Block("ObjectType", {k}, [&] { I("Count", {1}); });
-        });
-    }
-};
-
-class ReaderVyx6Test : public vyxtest::SceneFixture
-{
-protected:
-    void SetUp() override
-    {
-        SceneFixture::SetUp();
-        mScene = mManager->CreateScene();
-        mOptions = ZStreamOptionsVyx::Create();
-    }
-    void TearDown() override
-    {
-        mOptions->Destroy();
-        SceneFixture::TearDown();
-    }
-    // Lays the main section with body and reads it into the scene; the reader's result.
-    bool ReadLaid(const std::function<void(Lay&)>& body, bool binary = false, const char* password = nullptr)
-    {
-        std::string path = mHome.Path() + "/laid.vyx";
-        {
-            ZVyx f;
-            EXPECT_TRUE(f.FileCreate(path.c_str(), binary, false, nullptr));
-            Lay lay{f};
-            body(lay);
-            if (password) f.WritePassword(password);
-            EXPECT_TRUE(f.FileClose());
-        }
-        mReader = std::make_unique<ZVyxReaderVyx6>(mManager);
-        EXPECT_TRUE(mReader->FileOpen(path.c_str())) << mReader->GetStatusText();
-        return mReader->Read(mScene, mOptions);
-    }
-    ZVyxNode* Node(const char* name)
-    {
-        ZVyxSceneRoot* root = mScene->GetSceneRoot();
-        for (int i = 0; i < root->GetNodeCount(); ++i)
-            if (std::string(root->GetNode(i)->GetName()) == name) return root->GetNode(i);
-        return nullptr;
-    }
-    vyxtest::TempHome mHome;
-    ZVyxScene* mScene = nullptr;
-    ZStreamOptionsVyx* mOptions = nullptr;
-    std::unique_ptr<ZVyxReaderVyx6> mReader;
-};
+using vyxtest::Lay;
+using ReaderVyx6Test = vyxtest::LaidFileTest;
 
 void Cube(Lay& l, const std::function<void()>& extra = [] {})
 {

@@ -88,14 +88,9 @@ protected:
     }
     ZVyxScene* Read(const std::string& path, const char* password = nullptr)
     {
-        ZVyxScene* scene = mManager->CreateScene();
         ZStreamOptionsVyx options;
         if (password) options.SetPassword(password);
-        ZVyxReaderVyx6 reader(mManager);
-        EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
-        EXPECT_TRUE(reader.Read(scene, &options)) << reader.GetStatusText();
-        EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");
-        return scene;
+        return vyxtest::ReadSceneFile(mManager, path, options);
     }
     vyxtest::TempHome mHome;
     ZVyxScene* mScene = nullptr;

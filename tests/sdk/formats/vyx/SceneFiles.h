@@ -1,7 +1,10 @@
 #pragma once
 // A scene written to a file by the VYX 6 writer, for the reader and importer tests.
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
 
 #include <gtest/gtest.h>
 
@@ -25,5 +28,17 @@ inline bool WriteSceneFile(vyxplugins_200602::ZVyxSdkManager* manager, vyxplugin
     const bool ok = writer.Write(scene, &options);
     EXPECT_TRUE(writer.FileClose());
     return ok;
+}
+
+// Reads the file into a new scene with the options, expecting no warning.
+inline vyxplugins_200602::ZVyxScene* ReadSceneFile(vyxplugins_200602::ZVyxSdkManager* manager, const std::string& path,
+                                                    vyxplugins_200602::ZStreamOptionsVyx& options)
+{
+    vyxplugins_200602::ZVyxScene* scene = manager->CreateScene();
+    vyxplugins_200602::ZVyxReaderVyx6 reader(manager);
+    EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
+    EXPECT_TRUE(reader.Read(scene, &options)) << reader.GetStatusText();
+    EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");
+    return scene;
 }
 } // namespace vyxtest

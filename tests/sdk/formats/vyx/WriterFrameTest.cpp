@@ -164,12 +164,14 @@ TEST_F(WriterFrameTest, MotionOptionsWriteModelsWithoutGeometryOrGlobalSettings)
 }
 
 // "Definitions" announces the records that "Objects" holds and no others: materials, textures,
-// videos, deformers, constraints and characters whose records are not written yet are not
-// announced, whatever the options, and the scene information is.
+// videos, deformers and characters whose records are not written yet are not announced, whatever
+// the options; the scene information and the constraints are.
 TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
 {
     const std::string modelsOnly =
         "Definitions:  {\n    Version: 100\n    Count: 8\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n}\n";
+    const std::string withAim = "Definitions:  {\n    Version: 100\n    Count: 9\n    ObjectType: \"Model\" {\n"
+                                "        Count: 8\n    }\n    ObjectType: \"Constraint\" {\n        Count: 1\n    }\n}\n";
     struct Case
     {
         const char* what;
@@ -185,10 +187,11 @@ TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
              mScene->AddConstraint(mManager->CreateConstraint("Aim", 6));
              mScene->CreateCharacter("Hero");
          },
-         modelsOnly},
+         withAim},
         {"scene information", [&] { mScene->SetSceneInfo(mManager->CreateSceneInfo()); },
-         "Definitions:  {\n    Version: 100\n    Count: 9\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n"
-         "    ObjectType: \"SceneInfo\" {\n        Count: 1\n    }\n}\n"},
+         "Definitions:  {\n    Version: 100\n    Count: 10\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n"
+         "    ObjectType: \"SceneInfo\" {\n        Count: 1\n    }\n    ObjectType: \"Constraint\" {\n"
+         "        Count: 1\n    }\n}\n"},
     };
     for (const Case& c : cases)
     {
@@ -200,8 +203,11 @@ TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
             options.SetOption(ZStreamOptionsVyx::eCharacters, characters);
             const std::string text = Write(ZVyxWriterVyx6::eAscii, &options);
             EXPECT_EQ(Block(text, "Definitions:"), c.definitions);
-            for (const char* kind : {"Material:", "Texture:", "Video:", "Constraint:"})
-                EXPECT_EQ(Block(text, "Objects:").find(std::string("    ") + kind), std::string::npos) << kind;
+            const std::string objects = Block(text, "Objects:");
+            for (const char* kind : {"Material:", "Texture:", "Video:", "Constraint: \"Constraint::Hero\""})
+                EXPECT_EQ(objects.find(std::string("    ") + kind), std::string::npos) << kind;
+            EXPECT_EQ(objects.find("    Constraint: \"Constraint::Aim\""), objects.rfind("    Constraint: "))
+                << "the aim, once, and no character";
         }
     }
 }

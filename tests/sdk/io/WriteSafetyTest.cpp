@@ -27,7 +27,7 @@
 
 using namespace vyxplugins_200602;
 namespace fs = std::filesystem;
-using Bytes = std::vector<char>;
+using SafetyBytes = std::vector<char>;
 
 namespace
 {
@@ -39,10 +39,10 @@ enum
     kUnreported = 2, // failed without telling the caller why
 };
 
-Bytes ReadAll(const std::string& name)
+SafetyBytes ReadAll(const std::string& name)
 {
     std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return SafetyBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteAll(const std::string& name, const std::string& text)
@@ -201,7 +201,7 @@ TEST_P(WriteSafety, SaveUnderAFileSizeLimitSucceedsWholeOrLeavesTheOldFile)
         {
             SCOPED_TRACE(cut);
             WriteAll(target, w.old);
-            const Bytes before = ReadAll(target);
+            const SafetyBytes before = ReadAll(target);
             EXPECT_EQ(RunLimited(cut, [&] { return w.save(target); }), kReported);
             EXPECT_EQ(ReadAll(target), before);
             EXPECT_EQ(Entries(folder), std::vector<std::string>{w.file});
@@ -233,7 +233,7 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
     ASSERT_EQ(SaveVyx(target, true, false), kSaved);
     clock_gettime(CLOCK_MONOTONIC, &t1);
     const long saveMicros = std::max(100L, (t1.tv_sec - t0.tv_sec) * 1000000L + (t1.tv_nsec - t0.tv_nsec) / 1000);
-    const Bytes saved = ReadAll(target);
+    const SafetyBytes saved = ReadAll(target);
     vyxplatform::ReplacementFile probe;
     ASSERT_TRUE(probe.Create(target.c_str()));
     const bool unnamed = probe.IsUnnamed();
@@ -264,8 +264,8 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        const Bytes now = ReadAll(target);
-        const bool isOld = now == Bytes(old.begin(), old.end());
+        const SafetyBytes now = ReadAll(target);
+        const bool isOld = now == SafetyBytes(old.begin(), old.end());
         EXPECT_TRUE(isOld || now == saved);
         (isOld ? sawOld : sawNew)++;
         // An unnamed temporary vanishes with its process; only a kill between linking it and

@@ -26,7 +26,7 @@ using namespace vyxplugins_200602_ZFCurve;
 
 namespace
 {
-const ZTime kPeriod = MotionFramePeriod(30.0);
+const ZTime kMarkerPeriod = MotionFramePeriod(30.0);
 const ZTime kStart(ZTime::kTicksPerSecond); // one second
 
 struct OptionsDeleter
@@ -58,7 +58,7 @@ void KeyTranslation(ZVyxNode* node, const std::function<ZgeTVector(int)>& at, in
     GetTransformCurves(node, "T", c);
     for (int k = 0; k < frames; ++k)
         for (int a = 0; a < 3; ++a)
-            c[a]->KeyAppendFast(kStart + kPeriod * k, static_cast<float>(at(k).mData[a]));
+            c[a]->KeyAppendFast(kStart + kMarkerPeriod * k, static_cast<float>(at(k).mData[a]));
 }
 
 // What the written scene's markers hold at frame k, relative to the rig.
@@ -129,7 +129,7 @@ protected:
         ZFCurve* occlusion = b->GetCurrentTakeNode()->GetOcclusion();
         ASSERT_NE(occlusion, nullptr);
         for (int k = 0; k < kFrames; ++k)
-            occlusion->KeyAppendFast(kStart + kPeriod * k, k == kOccludedFrame ? 1.0f : 0.0f);
+            occlusion->KeyAppendFast(kStart + kMarkerPeriod * k, k == kOccludedFrame ? 1.0f : 0.0f);
         ZVyxNode* arm = mManager->CreateNode("Arm");
         rig->AddChild(arm);
         KeyTranslation(arm, [](int k) { return ZgeTVector(0.0, 10.0 * k, 0.0, 0.0); }, kFrames);
@@ -199,7 +199,7 @@ TEST_F(MarkerIO, WriteThenReadEveryTextFormat)
         ZVyxTakeInfo* take = scene->GetTakeInfo("take");
         ASSERT_NE(take, nullptr);
         EXPECT_EQ(take->mLocalTimeSpan.GetStart(), start);
-        EXPECT_EQ(take->mLocalTimeSpan.GetStop(), start + kPeriod * (kFrames - 1));
+        EXPECT_EQ(take->mLocalTimeSpan.GetStop(), start + kMarkerPeriod * (kFrames - 1));
         for (int m = 0; m < 3; ++m)
         {
             ZVyxNode* node = parent->GetChild(m);
@@ -213,7 +213,7 @@ TEST_F(MarkerIO, WriteThenReadEveryTextFormat)
                 {
                     ZFCurve* c = CurveOf(node, a);
                     ASSERT_EQ(c->KeyGetCount(), kFrames);
-                    EXPECT_EQ(c->KeyGetTime(k), start + kPeriod * k);
+                    EXPECT_EQ(c->KeyGetTime(k), start + kMarkerPeriod * k);
                     EXPECT_NEAR(c->KeyGetValue(k), want.mData[a], format.tolerance) << m << " " << k << " " << a;
                 }
                 ASSERT_EQ(CurveOf(node, 3)->KeyGetCount(), kFrames);

@@ -96,7 +96,7 @@ NodeValues Collect(ZVyxNode* node)
     return out;
 }
 
-std::map<std::string, NodeValues> CollectScene(ZVyxScene* scene)
+std::map<std::string, NodeValues> CollectRecordScene(ZVyxScene* scene)
 {
     std::map<std::string, NodeValues> nodes;
     ZVyxSceneRoot* registry = scene->GetSceneRoot();
@@ -180,13 +180,13 @@ protected:
 TEST_F(AttributeRoundTrip, AttributesAndCamerasComeBackInBothEncodings)
 {
     ZVyxScene* scene = BuildScene();
-    const std::map<std::string, NodeValues> written = CollectScene(scene);
+    const std::map<std::string, NodeValues> written = CollectRecordScene(scene);
     for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
     {
         SCOPED_TRACE(mode);
         const std::string path = mHome.Path() + "/attributes.vyx";
         ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, scene, path, mode));
-        const std::map<std::string, NodeValues> read = CollectScene(Read(path));
+        const std::map<std::string, NodeValues> read = CollectRecordScene(Read(path));
         ASSERT_EQ(read.size(), written.size());
         for (const auto& [name, before] : written)
         {

@@ -363,6 +363,7 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStre
 
 template class ZVyxMotionWriter<ZVyxFileAcclaimAsf>;
 template class ZVyxMotionWriter<ZVyxFileAcclaimAmc>;
+template class ZVyxMotionWriter<ZVyxFileBiovision>;
 
 bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
 {

@@ -149,6 +149,27 @@ public:
     bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
 };
 
+// The skeleton below the export root as a BVH file: offsets from the default take, six channels
+// for the root (for every joint with option "Translation" at 1) and Z X Y rotations otherwise.
+class ZVyxWriterBiovision : public ZVyxMotionWriter<ZVyxFileBiovision>
+{
+public:
+    using ZVyxMotionWriter::ZVyxMotionWriter;
+    bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+    // A leaf written as an End Site: the only child of its parent that carries no animation of
+    // its own (or is named "..._EndSite"). The export root never is one.
+    static bool IsEndSite(ZVyxNode* node);
+
+private:
+    void WriteJoint(ZVyxNode* node, int depth, bool rotationOnly,
+                    const vyxplugins_200602_ZBaselib::ZgeTVector& parentScaling);
+    void WriteJointFrames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZTime time, bool rotationOnly,
+                          const vyxplugins_200602_ZBaselib::ZgeTVector& parentScaling);
+
+    ZVyxNode* mRoot = nullptr;
+    bool mFromGlobal = false;
+};
+
 // The exporter's table rows of these formats ("Acclaim ASF (*.asf)" and "Acclaim AMC (*.amc)")
 // build these writers once this has run.
 void RegisterMotionWriters();

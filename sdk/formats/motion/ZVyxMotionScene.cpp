@@ -245,7 +245,7 @@ bool FindSpacesInNodeNames(ZVyxNode* node, ZString& report)
     for (ZVyxNode* n : nodes)
     {
         const ZString name = n->GetNameWithoutPrefix();
-        if (!std::strpbrk(name.Buffer(), " \t\n")) continue;
+        if (!std::strpbrk(name.Buffer(), " \t\n\r\v\f")) continue;
         AppendName(report, name.Buffer());
         none = false;
     }

@@ -94,7 +94,7 @@ bool StoreImportTake(ZVyxScene* scene, const char* name, const ZVyxMotionImportS
 
 // Appends after "\n    " every node name of the tree that occurs more than once; true when none does.
 bool FindDuplicateNodeNames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZString& report);
-// Appends after "\n    " every node name of the tree that holds a blank, tab or newline; true when none does.
+// Appends after "\n    " every node name of the tree that holds a blank, tab or line end; true when none does.
 bool FindSpacesInNodeNames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZString& report);
 
 // Puts an imported skeleton in the scene: the reference node under the scene root, or, without

@@ -364,6 +364,7 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStre
 template class ZVyxMotionWriter<ZVyxFileAcclaimAsf>;
 template class ZVyxMotionWriter<ZVyxFileAcclaimAmc>;
 template class ZVyxMotionWriter<ZVyxFileBiovision>;
+template class ZVyxMotionWriter<ZVyxFileMotionAnalysisHtr>;
 
 bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
 {

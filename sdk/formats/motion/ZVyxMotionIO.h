@@ -170,6 +170,18 @@ private:
     bool mFromGlobal = false;
 };
 
+// The skeleton below the export root as an HTR file (millimetres, degrees, Euler order ZYX):
+// every joint's rest pose relative to its parent as its base position, every frame as the
+// change from it.
+class ZVyxWriterMotionAnalysisHtr : public ZVyxMotionWriter<ZVyxFileMotionAnalysisHtr>
+{
+public:
+    using ZVyxMotionWriter::ZVyxMotionWriter;
+    bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+    // An end node of a reader: a leaf with fixed rotation limits and no bone length; not written.
+    static bool IsEndSite(ZVyxNode* node);
+};
+
 // The exporter's table rows of these formats ("Acclaim ASF (*.asf)" and "Acclaim AMC (*.amc)")
 // build these writers once this has run.
 void RegisterMotionWriters();

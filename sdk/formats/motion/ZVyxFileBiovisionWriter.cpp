@@ -137,15 +137,9 @@ void ZVyxWriterBiovision::WriteJointFrames(ZVyxNode* node, ZTime time, bool rota
 bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
     ZVyxNode* root = nullptr;
-    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
+    // Blanks, tabs and line ends would split a name from its neighbours on its line.
+    ZStreamOptionsMotion* motion = BeginNamedWrite(scene, options, root, "BVH");
     if (!motion) return false;
-    // Blanks, tabs and line ends would split the name from its keyword in the file.
-    ZString names("Spaces are not allowed in BVH node names:");
-    if (!FindSpacesInNodeNames(root, names))
-    {
-        mMessageText += names;
-        return Fail(eUnidentifiedError);
-    }
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
     const bool rotationOnly = !settings.mTranslation;
     mRoot = root;

@@ -115,14 +115,9 @@ bool ZVyxWriterMotionAnalysisHtr::IsEndSite(ZVyxNode* node)
 bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
     ZVyxNode* root = nullptr;
-    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
+    // Blanks, tabs and line ends would split a name from its neighbours on its line.
+    ZStreamOptionsMotion* motion = BeginNamedWrite(scene, options, root, "HTR");
     if (!motion) return false;
-    ZString names("Spaces are not allowed in HTR node names:");
-    if (!FindSpacesInNodeNames(root, names))
-    {
-        mMessageText += names;
-        return Fail(eUnidentifiedError);
-    }
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
     root->BakePivotsIntoAnimation();
     ZVyxNode* reference = settings.mFromGlobalPosition ? nullptr : root->GetParent();

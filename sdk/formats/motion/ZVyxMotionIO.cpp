@@ -361,6 +361,19 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStre
     return static_cast<ZStreamOptionsMotion*>(options);
 }
 
+template <class File>
+ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginNamedWrite(ZVyxScene* scene, ZStreamOptions* options,
+                                                              ZVyxNode*& root, const char* format)
+{
+    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
+    if (!motion) return nullptr;
+    ZString names = ZString("Spaces are not allowed in ") + format + " node names:";
+    if (FindSpacesInNodeNames(root, names)) return motion;
+    mMessageText += names;
+    Fail(eUnidentifiedError);
+    return nullptr;
+}
+
 template class ZVyxMotionWriter<ZVyxFileAcclaimAsf>;
 template class ZVyxMotionWriter<ZVyxFileAcclaimAmc>;
 template class ZVyxMotionWriter<ZVyxFileBiovision>;

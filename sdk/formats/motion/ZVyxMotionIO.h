@@ -125,6 +125,11 @@ protected:
     // The root node and motion options of a write: null (with the writer error) when either is
     // missing.
     ZStreamOptionsMotion* BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root);
+    // BeginWrite, then names with blanks, tabs or line ends (which would break the lines of the
+    // file) refused: error 5 with "Spaces are not allowed in <format> node names:" and the names
+    // in the message text.
+    ZStreamOptionsMotion* BeginNamedWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
+                                          const char* format);
     // A failed write drops the file: closing it leaves the target as it was.
     bool Fail(int status, const char* text = nullptr);
 

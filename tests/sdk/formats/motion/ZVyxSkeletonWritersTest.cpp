@@ -440,3 +440,44 @@ TEST_F(SkeletonWriters, HtrHeaderAndRoundTrip)
         }
 }
 } // namespace
+
+namespace
+{
+// The export root below a node moved by (5, 0, 0): with "ExportFromGlobalPosition" the root's
+// place in the scene is written, without it its place under that node.
+TEST_F(SkeletonWriters, FromGlobalPositionMovesTheRoot)
+{
+    ZVyxNode* holder = mManager->CreateNode("Holder");
+    mScene->GetRootNode()->AddChild(holder);
+    holder->SetDefaultLclTranslation(ZgeTVector(5, 0, 0, 0));
+    ZVyxNode* hips = Add("Hips", holder, ZgeTVector(1, 2, 3, 0));
+    hips->SetFlagged(true);
+    ZVyxNode* end = Add("Hips_End", hips, ZgeTVector(0, 1, 0, 0));
+    PlaceEndNode(end, ZgeTVector(0, 1, 0, 0));
+    Key(hips, "T", 0, {1});
+    const struct
+    {
+        int fromGlobal;
+        const char* bvh;
+        const char* htr;
+    } cases[] = {{0, "OFFSET 1 2 3\n", "Hips\t10\t20\t30\t"}, {1, "OFFSET 6 2 3\n", "Hips\t60\t20\t30\t"}};
+    for (const auto& c : cases)
+        for (int format = 0; format < 2; ++format)
+        {
+            const std::string path = mHome.Path() + (format == 0 ? "/global.bvh" : "/global.htr");
+            ZVyxWriterBiovision bvh(mManager);
+            ZVyxWriterMotionAnalysisHtr htr(mManager);
+            ZVyxWriter& writer = format == 0 ? static_cast<ZVyxWriter&>(bvh) : htr;
+            ASSERT_TRUE(writer.FileCreate(path.c_str()));
+            Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+            options->SetFrameRate(0, 30.0);
+            options->SetFrameCount(1);
+            options->SetOption(ZStreamOptionsMotion::eExportFromGlobalPosition, c.fromGlobal);
+            ASSERT_TRUE(writer.Write(mScene, options.get())) << writer.GetStatusText();
+            ASSERT_TRUE(writer.FileClose());
+            const std::string text = motiontest::ReadWholeFile(path);
+            EXPECT_NE(text.find(format == 0 ? c.bvh : c.htr), std::string::npos) << c.fromGlobal << "\n"
+                                                                                 << text;
+        }
+}
+} // namespace

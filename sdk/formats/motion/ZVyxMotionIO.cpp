@@ -1,4 +1,5 @@
 #include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/formats/motion/ZVyxFileAscension.h"
 
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
@@ -274,6 +275,7 @@ VYX_MOTION_READER_MEMBERS(ZVyxFileBiovision)
 VYX_MOTION_READER_MEMBERS(ZVyxFileMotionAnalysisHtr)
 VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAsf)
 VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAmc)
+VYX_MOTION_READER_MEMBERS(ZVyxFileAscension)
 #undef VYX_MOTION_READER_MEMBERS
 
 // ---- writers ----
@@ -378,6 +380,7 @@ template class ZVyxMotionWriter<ZVyxFileAcclaimAsf>;
 template class ZVyxMotionWriter<ZVyxFileAcclaimAmc>;
 template class ZVyxMotionWriter<ZVyxFileBiovision>;
 template class ZVyxMotionWriter<ZVyxFileMotionAnalysisHtr>;
+template class ZVyxMotionWriter<ZVyxFileAscension>;
 
 bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
 {

@@ -270,6 +270,20 @@ bool ZVyxReaderAscension::FileClose()
     return ZVyxMotionReader::FileClose();
 }
 
+bool ZVyxReaderAscension::FileOpen(ZVyxFileAscension* file, const char* path)
+{
+    if (mFile) FileClose();
+    if (!file || !file->IsOpen())
+    {
+        delete file;
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    mFile = file;
+    mPath = path ? path : "";
+    return true;
+}
+
 ZStreamOptions* ZVyxReaderAscension::GetReadOptions(bool)
 {
     ZStreamOptionsMotion* options = NewOptions();

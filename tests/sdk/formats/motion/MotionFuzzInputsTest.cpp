@@ -26,7 +26,8 @@ const MotionFuzzer kMotionFuzzers[] = {{"motion_bvh", "fuzz_motion_bvh", motionf
                                        {"motion_amc", "fuzz_motion_amc", motionfuzz::RunAmcInput},
                                        {"motion_trc", "fuzz_motion_trc", motionfuzz::RunTrcInput},
                                        {"motion_aoa", "fuzz_motion_aoa", motionfuzz::RunAoaInput},
-                                       {"motion_c3d", "fuzz_motion_c3d", motionfuzz::RunC3dInput}};
+                                       {"motion_c3d", "fuzz_motion_c3d", motionfuzz::RunC3dInput},
+                                       {"motion_brd", "fuzz_motion_brd", motionfuzz::RunBrdInput}};
 } // namespace
 
 TEST(MotionFuzzInputs, SeedsAndRegressionsImportCleanly)

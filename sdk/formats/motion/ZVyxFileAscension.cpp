@@ -85,7 +85,7 @@ void ZVyxBrdSamples::Clear()
     mLoaded = false;
 }
 
-bool ZVyxBrdSamples::Insert(int number, const ZVyxBrdSample& sample)
+bool ZVyxBrdSamples::Append(int number, const ZVyxBrdSample& sample)
 {
     int lo = 0, hi = mSensors.GetCount();
     while (lo < hi)
@@ -105,35 +105,40 @@ bool ZVyxBrdSamples::Insert(int number, const ZVyxBrdSample& sample)
             return false;
         }
     }
-    auto& samples = mSensors[lo]->mSamples;
+    ZVyxBrdSensor& sensor = *mSensors[lo];
+    auto& samples = sensor.mSamples;
     const int count = samples.GetCount();
-    // Samples mostly come in frame order: the tail is found at once.
-    int at = count;
-    if (count > 0 && samples[count - 1].mFrame >= sample.mFrame)
-    {
-        int a = 0, b = count;
-        while (a < b)
-        {
-            const int mid = a + (b - a) / 2;
-            if (samples[mid].mFrame < sample.mFrame)
-                a = mid + 1;
-            else
-                b = mid;
-        }
-        at = a;
-        if (samples[at].mFrame == sample.mFrame)
-        {
-            samples[at] = sample;
-            return true;
-        }
-    }
+    if (count > 0 && samples[count - 1].mFrame >= sample.mFrame) sensor.mInOrder = false;
     if (count >= samples.GetCapacity())
     {
         // Doubling keeps a million appends from copying the samples a million times.
         const long long capacity = count < 64 ? 64 : 2LL * count;
         if (capacity > INT_MAX || samples.SetCapacity(static_cast<int>(capacity)) < count + 1) return false;
     }
-    return samples.InsertAt(at, sample) >= 0;
+    return samples.Add(sample) >= 0;
+}
+
+void ZVyxBrdSamples::SortSamples()
+{
+    for (ZVyxBrdSensor* sensor : mSensors)
+    {
+        if (sensor->mInOrder) continue;
+        auto& samples = sensor->mSamples;
+        // Of equal frames the one read last comes last, and is the one kept.
+        std::sort(samples.begin(), samples.end(),
+                  [](const ZVyxBrdSample& a, const ZVyxBrdSample& b)
+                  { return a.mFrame != b.mFrame ? a.mFrame < b.mFrame : a.mRecord < b.mRecord; });
+        int kept = 0;
+        for (int i = 0; i < samples.GetCount(); ++i)
+        {
+            if (kept > 0 && samples[kept - 1].mFrame == samples[i].mFrame)
+                samples[kept - 1] = samples[i];
+            else
+                samples[kept++] = samples[i];
+        }
+        samples.SetCount(kept);
+        sensor->mInOrder = true;
+    }
 }
 
 bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
@@ -143,7 +148,8 @@ bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
     int sensor = 0;
     for (bool first = true; file.ReadRecord(sample, sensor, first); first = false)
     {
-        if (!Insert(sensor, sample))
+        sample.mRecord = mRecords;
+        if (!Append(sensor, sample))
         {
             Clear();
             return !file.Error("Out of memory\n");
@@ -164,6 +170,7 @@ bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
         Clear();
         return false;
     }
+    SortSamples();
     // In 64 bits: frames of opposite signs span more than an int holds.
     const int64_t span = static_cast<int64_t>(mLastFrame) - mFirstFrame + 1;
     const int64_t keys = span * (mSensors.GetCount() > 0 ? mSensors.GetCount() : 1);

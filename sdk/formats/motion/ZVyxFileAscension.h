@@ -13,6 +13,7 @@ namespace vyxplugins_200602
 struct ZVyxBrdSample
 {
     int mFrame = 0;
+    int64_t mRecord = 0; // the record's place in the file: of two of one frame the later stays
     vyxplugins_200602_ZBaselib::ZgeTVector mPosition{0.0, 0.0, 0.0, 1.0};
     vyxplugins_200602_ZBaselib::ZgeQuaternion mOrientation{0.0, 0.0, 0.0, 1.0}; // x, y, z, w
     vyxplugins_200602_ZBaselib::ZTime mTime;
@@ -39,6 +40,7 @@ public:
     explicit ZVyxBrdSensor(int number) : mNumber(number) {}
     int mNumber;
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxBrdSample> mSamples{64};
+    bool mInOrder = true; // every sample came after the one before it
 };
 
 // Every sample of a file by sensor, sensors in ascending number.
@@ -56,10 +58,9 @@ public:
     ZVyxBrdSamples& operator=(const ZVyxBrdSamples&) = delete;
 
     void Clear();
-    // A sample of a frame the sensor has already replaces the earlier one. False when memory ran out.
-    bool Insert(int sensor, const ZVyxBrdSample& sample);
     // Reads every record; false (and nothing kept) for a malformed line or a frame span the file
-    // cannot fill; file's first error says why.
+    // cannot fill; file's first error says why. Of two samples of one sensor and frame the later
+    // one stays.
     bool Load(ZVyxFileAscension& file);
 
     bool IsLoaded() const { return mLoaded; }
@@ -71,6 +72,11 @@ public:
     vyxplugins_200602_ZBaselib::ZTime GetStart() const { return mStart; }
 
 private:
+    // Appends to the sensor's samples; false when memory ran out.
+    bool Append(int sensor, const ZVyxBrdSample& sample);
+    // Puts the samples of sensors met out of order in frame order, the later of equal frames kept.
+    void SortSamples();
+
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxBrdSensor*> mSensors{16};
     int64_t mRecords = 0;
     int mFirstFrame = 0;

@@ -126,6 +126,26 @@ TEST_F(Ascension, RatesTimesAndEmptyFiles)
     EXPECT_EQ(Find("BRD:reference")->GetChildCount(), 0);
 }
 
+// Records out of frame order are sorted; of two for one frame the later in the file stays.
+TEST_F(Ascension, OutOfOrderRecords)
+{
+    const std::string text = Record(2, 0, 2, "0 0") + Record(0, 0, 0, "0 0") + Record(2, 0, 7, "0 0") +
+                             Record(1, 0, 1, "0 0") + Record(2, 0, 9, "0 0") + Record(0, 0, 5, "0 0");
+    ZVyxReaderAscension reader(mManager);
+    ASSERT_TRUE(reader.FileOpen(Spill(text).c_str()));
+    Options options(static_cast<ZStreamOptionsMotion*>(reader.GetReadOptions(true)));
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(reader.GetSamples().GetSensorCount(), 1);
+    const auto& samples = reader.GetSamples().GetSensor(0)->mSamples;
+    ASSERT_EQ(samples.GetCount(), 3);
+    const double expected[] = {5, 1, 9};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(samples[i].mFrame, i);
+        EXPECT_EQ(samples[i].mPosition[0], expected[i]) << i;
+    }
+}
+
 // Frame numbers far apart, malformed lines: refused with error 0 and bounded work.
 TEST_F(Ascension, HostileFilesAreRefused)
 {

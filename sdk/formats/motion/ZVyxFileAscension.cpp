@@ -2,7 +2,6 @@
 
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
-#include "sdk/character/ZVyxMarker.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZVyxMotionScene.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
@@ -193,20 +192,6 @@ bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
 
 namespace
 {
-ZVyxNode* CreateBrdMarker(ZVyxSdkManager* manager, const char* name)
-{
-    ZVyxNode* node = manager->CreateNode(name);
-    ZVyxMarker* marker = node ? manager->CreateMarker() : nullptr;
-    if (!marker)
-    {
-        if (node) manager->DestroyNode(node, false);
-        return nullptr;
-    }
-    marker->SetType(ZVyxMarker::eOptical);
-    node->SetNodeAttribute(marker);
-    return node;
-}
-
 // Keys frames first .. first + n - 1 of the sensor on the node's current take.
 void KeySensor(ZVyxTakeNode* take, const ZVyxBrdSensor& sensor, int first, int n, ZTime start, ZTime period,
                bool holdLast)
@@ -336,7 +321,7 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
         const ZVyxBrdSensor& sensor = *mSamples.GetSensor(i);
         char name[32];
         std::snprintf(name, sizeof name, "Marker%d", sensor.mNumber);
-        ZVyxNode* node = CreateBrdMarker(manager, name);
+        ZVyxNode* node = CreateOpticalMarkerNode(manager, name);
         ZVyxTakeNode* current = node && parent->AddChild(node) ? UseTakeNode(node, take.Buffer()) : nullptr;
         if (!current)
         {

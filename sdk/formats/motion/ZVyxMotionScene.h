@@ -62,6 +62,8 @@ vyxplugins_200602_ZBaselib::ZTime MotionFramePeriod(double rate);
 
 // A node of that name with a skeleton attribute of type LimbNode; null when either cannot be made.
 ZVyxNode* CreateSkeletonNode(ZVyxSdkManager* manager, const char* name);
+// A node of that name with an optical marker attribute; null when either cannot be made.
+ZVyxNode* CreateOpticalMarkerNode(ZVyxSdkManager* manager, const char* name);
 // The node's take of that name (made when missing), made current; null when it cannot be.
 ZVyxTakeNode* UseTakeNode(ZVyxNode* node, const char* name);
 // The channel "T", "R" or "S" below "Transform" of the node's current take; null when missing.

@@ -15,11 +15,7 @@ using namespace vyxplugins_200602_ZFCurve;
 
 namespace
 {
-struct OptionsDeleter
-{
-    void operator()(ZStreamOptionsMotion* o) const { o->Destroy(); }
-};
-using Options = std::unique_ptr<ZStreamOptionsMotion, OptionsDeleter>;
+using motiontest::Options;
 
 // One record line: frame, sensor, x, identity orientation, seconds and microseconds.
 std::string Record(int frame, int sensor, double x, const char* time)

@@ -20,11 +20,7 @@ using namespace vyxplugins_200602_ZFCurve;
 
 namespace
 {
-struct OptionsDeleter
-{
-    void operator()(ZStreamOptionsMotion* o) const { o->Destroy(); }
-};
-using Options = std::unique_ptr<ZStreamOptionsMotion, OptionsDeleter>;
+using motiontest::Options;
 
 class SkeletonWriters : public motiontest::MotionSceneFixture
 {

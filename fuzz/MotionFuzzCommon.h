@@ -8,6 +8,7 @@
 #include "sdk/formats/motion/ZVyxFileAcclaimAsf.h"
 #include "sdk/formats/motion/ZVyxFileBiovision.h"
 #include "sdk/formats/motion/ZVyxFileAdaptiveOptics.h"
+#include "sdk/formats/motion/ZVyxFileAscension.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
 #include "sdk/formats/motion/ZVyxFileVicon.h"
@@ -200,5 +201,24 @@ inline void RunAoaInput(const uint8_t* data, size_t size)
 inline void RunC3dInput(const uint8_t* data, size_t size)
 {
     RunMarkerInput<ZVyxFileVicon>(data, size, "fuzz.c3d", [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); });
+}
+// BRD: the samples, then the reader's options and scene.
+inline void RunBrdInput(const uint8_t* data, size_t size)
+{
+    SceneForInput scene;
+    if (!scene.Get()) return;
+    auto* file = new ZVyxFileAscension(false);
+    if (!file || !file->OpenMemory(data, size))
+    {
+        delete file;
+        return;
+    }
+    ZVyxReaderAscension reader(GetSceneManager(scene.Get()));
+    if (!reader.FileOpen(file, "fuzz.brd")) return;
+    if (ZStreamOptions* options = reader.GetReadOptions(true))
+    {
+        reader.Read(scene.Get(), options);
+        options->Destroy();
+    }
 }
 } // namespace motionfuzz

@@ -426,7 +426,7 @@ void ZVyxFileBiovision::WriteJointHeader(const char* name, bool root, const ZgeT
     if (root) Print(depth, "%s\n", "HIERARCHY");
     Print(depth, "%s %s\n", root ? "ROOT" : "JOINT", name);
     Print(depth, "%s\n", "{");
-    Print(depth + 1, "%s %g %g %g\n", "OFFSET", Clean(offset[0]), Clean(offset[1]), Clean(offset[2]));
+    Print(depth + 1, "%s %.10g %.10g %.10g\n", "OFFSET", Clean(offset[0]), Clean(offset[1]), Clean(offset[2]));
     if (root || !rotationOnly)
         Print(depth + 1, "%s 6 %s %s %s %s %s %s\n", "CHANNELS", "Xposition", "Yposition", "Zposition", "Zrotation",
               "Xrotation", "Yrotation");
@@ -438,7 +438,7 @@ void ZVyxFileBiovision::WriteEndSite(const ZgeTVector& offset, int depth)
 {
     Print(depth, "%s\n", "End Site");
     Print(depth, "%s\n", "{");
-    Print(depth + 1, "%s %g %g %g\n", "OFFSET", Clean(offset[0]), Clean(offset[1]), Clean(offset[2]));
+    Print(depth + 1, "%s %.10g %.10g %.10g\n", "OFFSET", Clean(offset[0]), Clean(offset[1]), Clean(offset[2]));
     Print(depth, "%s\n", "}");
 }
 
@@ -458,10 +458,10 @@ void ZVyxFileBiovision::WriteJointFrame(bool root, const ZgeTVector& translation
                                         bool rotationOnly)
 {
     if (root || !rotationOnly)
-        Print(0, "%g %g %g %g %g %g ", translation[0], translation[1], translation[2], rotation[2], rotation[1],
-              rotation[0]);
+        Print(0, "%.10g %.10g %.10g %.10g %.10g %.10g ", Clean(translation[0]), Clean(translation[1]),
+              Clean(translation[2]), Clean(rotation[2]), Clean(rotation[1]), Clean(rotation[0]));
     else
-        Print(0, "%g %g %g ", rotation[2], rotation[1], rotation[0]);
+        Print(0, "%.10g %.10g %.10g ", Clean(rotation[2]), Clean(rotation[1]), Clean(rotation[0]));
 }
 
 void ZVyxFileBiovision::WriteFrameEnd()

@@ -585,7 +585,8 @@ void ZVyxFileMotionAnalysisHtr::WriteBasePositionTitle()
 void ZVyxFileMotionAnalysisHtr::WriteBasePositionLine(const char* name, const double* translation,
                                                       const double* rotation, double boneLength)
 {
-    Print(0, "%s\t%g\t%g\t%g\t%g\t%g\t%g\t%g\n", name, translation[0], translation[1], translation[2], rotation[0],
+    Print(0, "%s\t%.10g\t%.10g\t%.10g\t%.10g\t%.10g\t%.10g\t%.10g\n", name, translation[0], translation[1],
+          translation[2], rotation[0],
           rotation[1], rotation[2], boneLength);
 }
 
@@ -596,7 +597,8 @@ void ZVyxFileMotionAnalysisHtr::WriteFrameTitle(const char* name)
 
 void ZVyxFileMotionAnalysisHtr::WriteFrameLine(int frameNumber, const double* translation, const double* rotation)
 {
-    Print(0, "%d\t%g\t%g\t%g\t%g\t%g\t%g\t1.0\n", frameNumber, translation[0], translation[1], translation[2],
+    Print(0, "%d\t%.10g\t%.10g\t%.10g\t%.10g\t%.10g\t%.10g\t1.0\n", frameNumber, translation[0], translation[1],
+          translation[2],
           rotation[0], rotation[1], rotation[2]);
 }
 

@@ -1,4 +1,5 @@
 #include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/formats/motion/ZVyxFileAscension.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
 
 #include "sdk/formats/vyx/ZVyxExporter.h"
@@ -276,6 +277,7 @@ VYX_MOTION_READER_MEMBERS(ZVyxFileBiovision)
 VYX_MOTION_READER_MEMBERS(ZVyxFileMotionAnalysisHtr)
 VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAsf)
 VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAmc)
+VYX_MOTION_READER_MEMBERS(ZVyxFileAscension)
 #undef VYX_MOTION_READER_MEMBERS
 
 // ---- writers ----
@@ -353,8 +355,24 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStre
     return static_cast<ZStreamOptionsMotion*>(options);
 }
 
+template <class File>
+ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginNamedWrite(ZVyxScene* scene, ZStreamOptions* options,
+                                                              ZVyxNode*& root, const char* format)
+{
+    ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
+    if (!motion) return nullptr;
+    ZString names = ZString("Spaces are not allowed in ") + format + " node names:";
+    if (FindSpacesInNodeNames(root, names)) return motion;
+    mMessageText += names;
+    Fail(eUnidentifiedError);
+    return nullptr;
+}
+
 template class ZVyxMotionWriter<ZVyxFileAcclaimAsf>;
 template class ZVyxMotionWriter<ZVyxFileAcclaimAmc>;
+template class ZVyxMotionWriter<ZVyxFileBiovision>;
+template class ZVyxMotionWriter<ZVyxFileMotionAnalysisHtr>;
+template class ZVyxMotionWriter<ZVyxFileAscension>;
 
 bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
@@ -425,8 +443,10 @@ void RegisterMotionFormat(const char* id, ZVyxWriterMaker writer, ZVyxReaderMake
 
 void RegisterMotionFormats()
 {
-    RegisterMotionFormat("bvh", nullptr, &MakeMotionReader<ZVyxReaderBiovision>);
-    RegisterMotionFormat("htr", nullptr, &MakeMotionReader<ZVyxReaderMotionAnalysisHtr>);
+    RegisterMotionFormat("bvh", &MakeMotionWriter<ZVyxWriterBiovision>, &MakeMotionReader<ZVyxReaderBiovision>);
+    RegisterMotionFormat("htr", &MakeMotionWriter<ZVyxWriterMotionAnalysisHtr>,
+                         &MakeMotionReader<ZVyxReaderMotionAnalysisHtr>);
+    RegisterMotionFormat("brd", &MakeMotionWriter<ZVyxWriterAscension>, &MakeMotionReader<ZVyxReaderAscension>);
     RegisterMotionFormat("asf", &MakeMotionWriter<ZVyxWriterAcclaimAsf>, &MakeMotionReader<ZVyxReaderAcclaimAsf>);
     RegisterMotionFormat("amc", &MakeMotionWriter<ZVyxWriterAcclaimAmc>, &MakeMotionReader<ZVyxReaderAcclaimAmc>);
     for (const char* marker : {"trc", "c3d", "aoa", "mcd"})

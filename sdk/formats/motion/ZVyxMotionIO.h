@@ -149,6 +149,11 @@ protected:
     // The root node and motion options of a write: null (with the writer error) when either is
     // missing.
     ZStreamOptionsMotion* BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root);
+    // BeginWrite, then names with blanks, tabs or line ends (which would break the lines of the
+    // file) refused: error 5 with "Spaces are not allowed in <format> node names:" and the names
+    // in the message text.
+    ZStreamOptionsMotion* BeginNamedWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
+                                          const char* format);
     // A failed write drops the file: closing it leaves the target as it was.
     bool Fail(int status, const char* text = nullptr);
 
@@ -173,7 +178,40 @@ public:
     bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
 };
 
-// Registers the motion formats' readers and writers (BVH and HTR: readers only) over their
+// The skeleton below the export root as a BVH file: offsets from the default take, six channels
+// for the root (for every joint with option "Translation" at 1) and Z X Y rotations otherwise.
+class ZVyxWriterBiovision : public ZVyxMotionWriter<ZVyxFileBiovision>
+{
+public:
+    using ZVyxMotionWriter::ZVyxMotionWriter;
+    bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+    // A leaf written as an End Site: the only child of its parent that carries no animation of
+    // its own (or is named "..._EndSite"). The export root never is one.
+    static bool IsEndSite(ZVyxNode* node);
+
+private:
+    void WriteJoint(ZVyxNode* node, int depth, bool rotationOnly,
+                    const vyxplugins_200602_ZBaselib::ZgeTVector& parentScaling);
+    void WriteJointFrames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZTime time, bool rotationOnly,
+                          const vyxplugins_200602_ZBaselib::ZgeTVector& parentScaling);
+
+    ZVyxNode* mRoot = nullptr;
+    bool mFromGlobal = false;
+};
+
+// The skeleton below the export root as an HTR file (millimetres, degrees, Euler order ZYX):
+// every joint's rest pose relative to its parent as its base position, every frame as the
+// change from it.
+class ZVyxWriterMotionAnalysisHtr : public ZVyxMotionWriter<ZVyxFileMotionAnalysisHtr>
+{
+public:
+    using ZVyxMotionWriter::ZVyxMotionWriter;
+    bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+    // An end node of a reader: a leaf with fixed rotation limits and no bone length; not written.
+    static bool IsEndSite(ZVyxNode* node);
+};
+
+// Registers the motion formats' readers and writers over their
 // standard descriptors. Call at start-up, after RegisterStandardFormats (which undoes it).
 void RegisterMotionFormats();
 } // namespace vyxplugins_200602

@@ -2,6 +2,7 @@
 
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZStringArray.h"
+#include "sdk/character/ZVyxMarker.h"
 #include "sdk/fcurve/ZFCurveFilter.h"
 #include "sdk/fcurve/ZFCurveFilterUnroll.h"
 #include "sdk/fcurve/ZFCurveNode.h"
@@ -30,6 +31,20 @@ ZTime MotionFramePeriod(double rate)
         return ZTime(static_cast<int64_t>(std::llround(ZTime::kTicksPerSecond / ZTime::GetFrameRate(mode))));
     const double ticks = ZTime::kTicksPerSecond / rate;
     return ZTime(ticks < 1.0 ? 1 : static_cast<int64_t>(std::llround(ticks)));
+}
+
+ZVyxNode* CreateOpticalMarkerNode(ZVyxSdkManager* manager, const char* name)
+{
+    ZVyxNode* node = manager->CreateNode(name);
+    ZVyxMarker* marker = node ? manager->CreateMarker() : nullptr;
+    if (!marker)
+    {
+        if (node) manager->DestroyNode(node, false);
+        return nullptr;
+    }
+    marker->SetType(ZVyxMarker::eOptical);
+    node->SetNodeAttribute(marker);
+    return node;
 }
 
 ZVyxNode* CreateSkeletonNode(ZVyxSdkManager* manager, const char* name)
@@ -245,7 +260,7 @@ bool FindSpacesInNodeNames(ZVyxNode* node, ZString& report)
     for (ZVyxNode* n : nodes)
     {
         const ZString name = n->GetNameWithoutPrefix();
-        if (!std::strpbrk(name.Buffer(), " \t\n")) continue;
+        if (!std::strpbrk(name.Buffer(), " \t\n\r\v\f")) continue;
         AppendName(report, name.Buffer());
         none = false;
     }

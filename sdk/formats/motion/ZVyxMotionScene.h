@@ -62,6 +62,8 @@ vyxplugins_200602_ZBaselib::ZTime MotionFramePeriod(double rate);
 
 // A node of that name with a skeleton attribute of type LimbNode; null when either cannot be made.
 ZVyxNode* CreateSkeletonNode(ZVyxSdkManager* manager, const char* name);
+// A node of that name with an optical marker attribute; null when either cannot be made.
+ZVyxNode* CreateOpticalMarkerNode(ZVyxSdkManager* manager, const char* name);
 // The node's take of that name (made when missing), made current; null when it cannot be.
 ZVyxTakeNode* UseTakeNode(ZVyxNode* node, const char* name);
 // The channel "T", "R" or "S" below "Transform" of the node's current take; null when missing.
@@ -94,7 +96,7 @@ bool StoreImportTake(ZVyxScene* scene, const char* name, const ZVyxMotionImportS
 
 // Appends after "\n    " every node name of the tree that occurs more than once; true when none does.
 bool FindDuplicateNodeNames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZString& report);
-// Appends after "\n    " every node name of the tree that holds a blank, tab or newline; true when none does.
+// Appends after "\n    " every node name of the tree that holds a blank, tab or line end; true when none does.
 bool FindSpacesInNodeNames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZString& report);
 
 // Puts an imported skeleton in the scene: the reference node under the scene root, or, without

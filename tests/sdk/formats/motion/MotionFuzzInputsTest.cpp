@@ -25,7 +25,8 @@ const MotionFuzzer kMotionFuzzers[] = {{"motion_bvh", motionfuzz::RunBvhInput},
                                        {"motion_amc", motionfuzz::RunAmcInput},
                                        {"motion_trc", motionfuzz::RunTrcInput},
                                        {"motion_aoa", motionfuzz::RunAoaInput},
-                                       {"motion_c3d", motionfuzz::RunC3dInput}};
+                                       {"motion_c3d", motionfuzz::RunC3dInput},
+                                       {"motion_brd", motionfuzz::RunBrdInput}};
 } // namespace
 
 TEST(MotionFuzzInputs, SeedsAndRegressionsImportCleanly)

@@ -3,12 +3,14 @@
 // the tests own.
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZTextFile.h"
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -21,6 +23,13 @@ struct TextSource
     bool OpenIn(vyxplugins_200602::ZTextFile& file) const { return file.OpenMemory(mText.data(), mText.size()); }
     std::string mText;
 };
+
+// Motion options that destroy themselves.
+struct OptionsDeleter
+{
+    void operator()(vyxplugins_200602::ZStreamOptionsMotion* o) const { o->Destroy(); }
+};
+using Options = std::unique_ptr<vyxplugins_200602::ZStreamOptionsMotion, OptionsDeleter>;
 
 // Three curves that destroy themselves.
 struct CurveTriple

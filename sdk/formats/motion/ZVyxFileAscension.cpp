@@ -1,0 +1,410 @@
+#include "sdk/formats/motion/ZVyxFileAscension.h"
+
+#include "sdk/base/ZgeEuler.h"
+#include "sdk/base/ZgeMatrix.h"
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/motion/ZVyxMotionScene.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeAttribute.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+#include "sdk/scene/ZVyxVideo.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+using namespace vyxplugins_200602_ZFCurve;
+
+namespace
+{
+// Times beyond this many seconds do not fit the tick count.
+constexpr double kMaxBrdSeconds = 1.0e8;
+} // namespace
+
+// ---- the file ----
+
+ZVyxFileAscension::ZVyxFileAscension(bool messagesEnabled)
+    : ZTextFile("BRD", " \t\r\n", "", true, messagesEnabled)
+{
+}
+
+void ZVyxFileAscension::WriteRecord(int frame, int sensor, const ZgeTVector& position,
+                                    const ZgeQuaternion& orientation, ZTime time)
+{
+    const int64_t ticks = time.Get();
+    const int64_t seconds = ticks / ZTime::kTicksPerSecond; // toward zero
+    const double micro = static_cast<double>(ticks % ZTime::kTicksPerSecond) * 1.0e6 / ZTime::kTicksPerSecond;
+    Print(0, "%d\t%d\tP\t%g\t%g\t%g\tQ\t%g\t%g\t%g\t%g\t%g\t%g\n", frame, sensor, position[0], position[1],
+          position[2], orientation[0], orientation[1], orientation[2], orientation[3],
+          static_cast<double>(seconds), micro);
+}
+
+bool ZVyxFileAscension::ReadRecord(ZVyxBrdSample& sample, int& sensor, bool fromStart)
+{
+    if (fromStart ? !Rewind() : !ReadLine()) return false;
+    if (IsEnd()) return false;
+    char mark[4];
+    double p[3], q[4], seconds = 0.0, micro = 0.0;
+    if (!ReadInteger(sample.mFrame) || !ReadInteger(sensor))
+        return !Error("Can't read frame and sensor numbers\n");
+    if (!ReadWord(mark, 2) || std::strcmp(mark, "P") != 0 || !ReadDoubles(p, 3))
+        return !Error("Can't read the position of frame %d\n", sample.mFrame);
+    if (!ReadWord(mark, 2) || std::strcmp(mark, "Q") != 0 || !ReadDoubles(q, 4))
+        return !Error("Can't read the orientation of frame %d\n", sample.mFrame);
+    if (!ReadDouble(seconds, 1.0) || !ReadDouble(micro, 1.0))
+        return !Error("Can't read the time of frame %d\n", sample.mFrame);
+    const double total = seconds + micro * 1.0e-6;
+    if (!std::isfinite(total) || std::fabs(total) > kMaxBrdSeconds)
+        return !Error("Time of frame %d out of range\n", sample.mFrame);
+    sample.mPosition = ZgeTVector(p[0], p[1], p[2], 1.0);
+    sample.mOrientation = ZgeQuaternion(q[0], q[1], q[2], q[3]);
+    sample.mTime = ZTime(std::llround(total * static_cast<double>(ZTime::kTicksPerSecond)));
+    return true;
+}
+
+// ---- the samples ----
+
+void ZVyxBrdSamples::Clear()
+{
+    for (ZVyxBrdSensor* s : mSensors)
+        delete s;
+    mSensors.Clear();
+    mRecords = 0;
+    mFirstFrame = mLastFrame = mFrameCount = 0;
+    mFirstTime = mLastTime = mStart = ZTime();
+    mFrameRate = 0.0;
+    mLoaded = false;
+}
+
+bool ZVyxBrdSamples::Append(int number, const ZVyxBrdSample& sample)
+{
+    int lo = 0, hi = mSensors.GetCount();
+    while (lo < hi)
+    {
+        const int mid = lo + (hi - lo) / 2;
+        if (mSensors[mid]->mNumber < number)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == mSensors.GetCount() || mSensors[lo]->mNumber != number)
+    {
+        auto* made = new ZVyxBrdSensor(number);
+        if (!made || mSensors.InsertAt(lo, made) < 0)
+        {
+            delete made;
+            return false;
+        }
+    }
+    ZVyxBrdSensor& sensor = *mSensors[lo];
+    auto& samples = sensor.mSamples;
+    const int count = samples.GetCount();
+    if (count > 0 && samples[count - 1].mFrame >= sample.mFrame) sensor.mInOrder = false;
+    if (count >= samples.GetCapacity())
+    {
+        // Doubling keeps a million appends from copying the samples a million times.
+        const long long capacity = count < 64 ? 64 : 2LL * count;
+        if (capacity > INT_MAX || samples.SetCapacity(static_cast<int>(capacity)) < count + 1) return false;
+    }
+    return samples.Add(sample) >= 0;
+}
+
+void ZVyxBrdSamples::SortSamples()
+{
+    for (ZVyxBrdSensor* sensor : mSensors)
+    {
+        if (sensor->mInOrder) continue;
+        auto& samples = sensor->mSamples;
+        // Of equal frames the one read last comes last, and is the one kept.
+        std::sort(samples.begin(), samples.end(),
+                  [](const ZVyxBrdSample& a, const ZVyxBrdSample& b)
+                  { return a.mFrame != b.mFrame ? a.mFrame < b.mFrame : a.mRecord < b.mRecord; });
+        int kept = 0;
+        for (int i = 0; i < samples.GetCount(); ++i)
+        {
+            if (kept > 0 && samples[kept - 1].mFrame == samples[i].mFrame)
+                samples[kept - 1] = samples[i];
+            else
+                samples[kept++] = samples[i];
+        }
+        samples.SetCount(kept);
+        sensor->mInOrder = true;
+    }
+}
+
+bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
+{
+    Clear();
+    ZVyxBrdSample sample;
+    int sensor = 0;
+    for (bool first = true; file.ReadRecord(sample, sensor, first); first = false)
+    {
+        sample.mRecord = mRecords;
+        if (!Append(sensor, sample))
+        {
+            Clear();
+            return !file.Error("Out of memory\n");
+        }
+        if (mRecords++ == 0 || sample.mFrame < mFirstFrame)
+        {
+            mFirstFrame = sample.mFrame;
+            mFirstTime = sample.mTime;
+        }
+        if (mRecords == 1 || sample.mFrame > mLastFrame)
+        {
+            mLastFrame = sample.mFrame;
+            mLastTime = sample.mTime;
+        }
+    }
+    if (!file.IsEnd() || file.IsLineTooLong())
+    {
+        Clear();
+        return false;
+    }
+    SortSamples();
+    // In 64 bits: frames of opposite signs span more than an int holds.
+    const int64_t span = static_cast<int64_t>(mLastFrame) - mFirstFrame + 1;
+    const int64_t keys = span * (mSensors.GetCount() > 0 ? mSensors.GetCount() : 1);
+    if (span > INT_MAX || keys > std::max(mRecords * kKeysPerRecord, kMinKeys))
+    {
+        const int64_t records = mRecords;
+        Clear();
+        return !file.Error("%lld records cannot span frames %lld\n", static_cast<long long>(records),
+                           static_cast<long long>(span));
+    }
+    mFrameCount = static_cast<int>(span);
+    const double d = (mLastTime - mFirstTime).GetSeconds();
+    mFrameRate = d != 0.0 && mFrameCount >= 2 ? (mFrameCount - 1) / d : ZTime::GetFrameRate(0);
+    mStart = mFirstFrame == 0 ? ZTime() : mFirstTime;
+    mLoaded = true;
+    return true;
+}
+
+// ---- the reader ----
+
+namespace
+{
+// Keys frames first .. first + n - 1 of the sensor on the node's current take.
+void KeySensor(ZVyxTakeNode* take, const ZVyxBrdSensor& sensor, int first, int n, ZTime start, ZTime period,
+               bool holdLast)
+{
+    ZFCurve* curves[7] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
+                          take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
+                          take->GetOcclusion()};
+    for (ZFCurve* c : curves)
+        if (c)
+        {
+            c->KeyClear();
+            c->ResizeKeyBuffer(n);
+            c->KeyModifyBegin();
+        }
+    double last[6] = {};
+    int cursor = 0;
+    const int count = sensor.mSamples.GetCount();
+    for (int j = 0; j < n; ++j)
+    {
+        const int64_t frame = static_cast<int64_t>(first) + j;
+        while (cursor < count && sensor.mSamples[cursor].mFrame < frame)
+            ++cursor;
+        double v[7] = {};
+        if (cursor < count && sensor.mSamples[cursor].mFrame == frame)
+        {
+            const ZVyxBrdSample& s = sensor.mSamples[cursor];
+            double m[16];
+            ZgeMatrixSetIdentity(m);
+            ZgeQuaternionToMatrix(m, s.mOrientation.mData);
+            double angles[3];
+            ZgeMatrixToEuler(angles, m);
+            for (int a = 0; a < 3; ++a)
+            {
+                v[a] = s.mPosition[a];
+                v[3 + a] = angles[a];
+            }
+        }
+        else
+        {
+            v[6] = 1.0;
+            for (int a = 0; a < 6; ++a)
+                v[a] = holdLast ? last[a] : 0.0;
+        }
+        std::memcpy(last, v, sizeof last);
+        const ZTime time = start + period * j;
+        for (int c = 0; c < 7; ++c)
+        {
+            if (!curves[c]) continue;
+            const int k = curves[c]->KeyAppendFast(time, static_cast<float>(v[c]));
+            if (c == 6 && k >= 0) curves[c]->KeySetInterpolation(k, KFCURVE_INTERPOLATION_CONSTANT);
+        }
+    }
+    for (ZFCurve* c : curves)
+        if (c) c->KeyModifyEnd();
+    FilterImportedCurves(curves, curves + 3);
+}
+} // namespace
+
+bool ZVyxReaderAscension::LoadSamples()
+{
+    if (mSamples.IsLoaded()) return true;
+    return mSamples.Load(*mFile);
+}
+
+bool ZVyxReaderAscension::FileClose()
+{
+    mSamples.Clear();
+    return ZVyxMotionReader::FileClose();
+}
+
+bool ZVyxReaderAscension::FileOpen(ZVyxFileAscension* file, const char* path)
+{
+    if (mFile) FileClose();
+    if (!file || !file->IsOpen())
+    {
+        delete file;
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    mFile = file;
+    mPath = path ? path : "";
+    return true;
+}
+
+ZStreamOptions* ZVyxReaderAscension::GetReadOptions(bool)
+{
+    ZStreamOptionsMotion* options = NewOptions();
+    if (!options) return nullptr;
+    if (!LoadSamples())
+    {
+        options->Destroy();
+        mStatus.SetErrorCode(eFileCorrupted);
+        return nullptr;
+    }
+    options->SetStartTime(mSamples.GetStart());
+    options->SetFrameCount(mSamples.GetFrameCount());
+    options->SetFrameRate(0, mSamples.GetFrameRate());
+    options->SetOption(ZStreamOptionsMotion::eImportAsOpticalSegments, 0);
+    options->SetOption(ZStreamOptionsMotion::eImportSetOccludedToLastValidPosition, 1);
+    return options;
+}
+
+bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    if (!LoadSamples()) return Finish(kMotionImportCorrupted, ZString());
+    ZStreamOptionsMotion* motion = BeginRead(options);
+    if (!motion || !scene) return false;
+    ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
+    // Never more frames than the file spans.
+    if (settings.mFrameCount > mSamples.GetFrameCount()) settings.mFrameCount = mSamples.GetFrameCount();
+    if (settings.mFrameCount < 0) settings.mFrameCount = 0;
+    const bool holdLast = motion->GetOption(ZStreamOptionsMotion::eImportSetOccludedToLastValidPosition) == 1;
+
+    ZVyxSdkManager* manager = GetSceneManager(scene);
+    const bool optical = motion->GetOption(ZStreamOptionsMotion::eImportAsOpticalSegments) == 1;
+    ZVyxNode* parent = manager ? manager->CreateNode(optical ? "BRD:optical" : "BRD:reference") : nullptr;
+    if (!parent) return Finish(kMotionImportCorrupted, ZString());
+    parent->SetNodeAttribute(manager->CreateOpticalReference());
+    const ZString take = MotionTakeName(mPath.Buffer());
+    for (int i = 0; i < mSamples.GetSensorCount(); ++i)
+    {
+        const ZVyxBrdSensor& sensor = *mSamples.GetSensor(i);
+        char name[32];
+        std::snprintf(name, sizeof name, "Marker%d", sensor.mNumber);
+        ZVyxNode* node = CreateOpticalMarkerNode(manager, name);
+        ZVyxTakeNode* current = node && parent->AddChild(node) ? UseTakeNode(node, take.Buffer()) : nullptr;
+        if (!current)
+        {
+            manager->DestroyNode(parent, true);
+            return Finish(kMotionImportCorrupted, ZString());
+        }
+        KeySensor(current, sensor, mSamples.GetFirstFrame(), settings.mFrameCount, settings.mStart,
+                  settings.mFramePeriod, holdLast);
+    }
+    scene->GetRootNode()->AddChild(parent);
+    motion->SetFrameCount(settings.mFrameCount);
+    StoreImportTake(scene, take.Buffer(), settings);
+    if (motion->GetTimeMode() != 0 && scene->GetGlobalTimeSettings())
+        scene->GetGlobalTimeSettings()->SetTimeMode(motion->GetTimeMode());
+    return true;
+}
+
+// ---- the writer ----
+
+ZStreamOptions* ZVyxWriterAscension::GetWriteOptions()
+{
+    ZStreamOptionsMotion* options = ZStreamOptionsMotion::Create();
+    if (!options) return nullptr;
+    options->SetOption(ZStreamOptionsMotion::eExportGapsAsValidData, 1);
+    options->SetOption(ZStreamOptionsMotion::eExportFromGlobalPosition, 0);
+    return options;
+}
+
+bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    PreprocessScene(scene);
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    if (!scene || !options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
+        return Fail(eStreamOptionsNotSet);
+    auto* motion = static_cast<ZStreamOptionsMotion*>(options);
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    const bool skipGaps = motion->GetOption(ZStreamOptionsMotion::eExportGapsAsValidData) == 0;
+    ZVyxNode* root = settings.mFromGlobalPosition ? nullptr : FindRootNode(scene);
+    if (!root) root = scene->GetRootNode();
+
+    // Depth-first, parents before children; every child is visited.
+    ZDynamicArrayTemplate<ZVyxNode*> nodes(64), stack(64);
+    if (stack.Add(root) < 0) return Fail(eUnidentifiedError);
+    while (stack.GetCount() > 0)
+    {
+        ZVyxNode* node = stack[stack.GetCount() - 1];
+        stack.RemoveLast();
+        ZVyxNodeAttribute* a = node->GetNodeAttribute();
+        const bool reference = a && a->GetAttributeType() == ZVyxNodeAttribute::eOPTICAL_REFERENCE;
+        if (node->IsFlagged(false) && !reference && nodes.Add(node) < 0) return Fail(eUnidentifiedError);
+        for (int c = node->GetChildCount() - 1; c >= 0; --c)
+            if (stack.Add(node->GetChild(c)) < 0) return Fail(eUnidentifiedError);
+    }
+
+    const int n = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
+    ZTime time = settings.mStart;
+    for (int i = 0; i < n && !mFile->PrintFailed(); ++i, time = time + settings.mFramePeriod)
+    {
+        double base[16];
+        ZgeMatrixCopyAll(base, root->GetGlobalFromCurrentTake(time).GetConstData());
+        for (int j = 0; j < nodes.GetCount(); ++j)
+        {
+            ZVyxNode* node = nodes[j];
+            if (skipGaps)
+            {
+                ZVyxTakeNode* take = node->GetCurrentTakeNode();
+                ZFCurve* occlusion = take ? take->GetOcclusion() : nullptr;
+                if (occlusion && occlusion->Evaluate(time) >= 0.5) continue;
+            }
+            ZgeAffineMatrix relative;
+            ZgeMatrixInverseMultiply(relative.mData, base,
+                                     node->GetGlobalFromCurrentTake(time).GetConstData());
+            const ZgeTVector t = relative.GetT();
+            NormalizeRows3(relative.mData);
+            mFile->WriteRecord(i, j, t, relative.GetQ(), time);
+        }
+    }
+    if (mFile->PrintFailed()) return Fail(eOutOfDiskSpace);
+    PostprocessScene(scene);
+    return true;
+}
+} // namespace vyxplugins_200602

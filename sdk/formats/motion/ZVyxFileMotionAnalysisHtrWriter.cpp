@@ -1,0 +1,208 @@
+// The HTR writer: each joint's transform relative to its parent joint, without scaling, in
+// millimetres; the base position is the rest pose, every frame line the change from it.
+#include "sdk/base/ZgeEuler.h"
+#include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZHookMemory.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/scene/ZVyxLimits.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+// The header's Euler order "ZYX" names the product Rz Ry Rx: X turns first, the rotation-order
+// code of X, Y, Z.
+constexpr int kHtrEulerOrderZYX = 0;
+constexpr double kMillimetresPerUnit = 10.0;
+
+struct HtrSegment
+{
+    ZVyxNode* mNode = nullptr;
+    int mParent = -1;
+    double mBase[16] = {};
+    double mBoneLength = 0.0;
+};
+
+// node's global transform relative to the reference (null: the scene), its rows of unit length:
+// a rigid transform whose translation keeps the scaling of the nodes above.
+void RigidGlobal(double* out, ZVyxNode* node, ZVyxNode* reference, bool rest, ZTime time)
+{
+    double g[16], r[16];
+    ZgeMatrixCopyAll(
+        g, (rest ? node->GetGlobalFromDefaultTake() : node->GetGlobalFromCurrentTake(time)).GetConstData());
+    if (reference)
+    {
+        ZgeMatrixCopyAll(
+            r, (rest ? reference->GetGlobalFromDefaultTake() : reference->GetGlobalFromCurrentTake(time))
+                   .GetConstData());
+        ZgeMatrixSetIdentity(out);
+        ZgeMatrixInverseMultiply(out, r, g); // g, then the inverse of r
+    }
+    else
+    {
+        ZgeMatrixCopyAll(out, g);
+    }
+    NormalizeRows3(out);
+}
+
+// The transform of child relative to parent (null: child itself), both rigid.
+void RelativeTo(double* out, const double* child, const double* parent)
+{
+    if (!parent)
+    {
+        ZgeMatrixCopyAll(out, child);
+        return;
+    }
+    ZgeMatrixSetIdentity(out);
+    ZgeMatrixInverseMultiply(out, parent, child);
+}
+
+// The file's three rotation values of a rotation matrix.
+void FileAngles(double* angles, const double* m)
+{
+    ZgeMatrixToEulerOrder(angles, m, kHtrEulerOrderZYX);
+    for (int a = 0; a < 3; ++a)
+        if (std::fabs(angles[a]) < 1e-9) angles[a] = 0.0;
+}
+
+// Depth-first, a node before its children; end sites are left out.
+bool CollectSegments(ZVyxNode* root, ZDynamicArrayTemplate<HtrSegment>& segments)
+{
+    ZDynamicArrayTemplate<HtrSegment> stack(16);
+    HtrSegment first;
+    first.mNode = root;
+    if (stack.Add(first) < 0) return false;
+    while (stack.GetCount() > 0)
+    {
+        HtrSegment s = stack[stack.GetCount() - 1];
+        stack.RemoveLast();
+        const int index = segments.Add(s);
+        if (index < 0) return false;
+        for (int c = s.mNode->GetChildCount() - 1; c >= 0; --c)
+        {
+            ZVyxNode* child = s.mNode->GetChild(c);
+            if (ZVyxWriterMotionAnalysisHtr::IsEndSite(child))
+            {
+                // The end lies one bone length away.
+                const ZgeTVector t = child->GetLocalTFromDefaultTake(false);
+                segments[index].mBoneLength = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+                continue;
+            }
+            HtrSegment next;
+            next.mNode = child;
+            next.mParent = index;
+            if (stack.Add(next) < 0) return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool ZVyxWriterMotionAnalysisHtr::IsEndSite(ZVyxNode* node)
+{
+    if (!node || node->GetChildCount() > 0) return false;
+    ZVyxLimitsAccessor limits(&node->GetLimits());
+    return !limits.GetAuto(eLIMIT_ROTATION) && GetAxisLength(node) == 0.0;
+}
+
+bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    ZVyxNode* root = nullptr;
+    // Blanks, tabs and line ends would split a name from its neighbours on its line.
+    ZStreamOptionsMotion* motion = BeginNamedWrite(scene, options, root, "HTR");
+    if (!motion) return false;
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    root->BakePivotsIntoAnimation();
+    ZVyxNode* reference = settings.mFromGlobalPosition ? nullptr : root->GetParent();
+
+    ZDynamicArrayTemplate<HtrSegment> segments(64);
+    if (!CollectSegments(root, segments)) return Fail(eUnidentifiedError);
+    const int n = segments.GetCount();
+    const int frames = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
+    // Every frame of every joint is held until its section is printed: 6 values each.
+    const size_t perFrame = static_cast<size_t>(n) * 6;
+    if (frames > 0 && perFrame > SIZE_MAX / sizeof(double) / static_cast<size_t>(frames))
+        return Fail(eUnidentifiedError);
+    ZHookBuffer<double> globals = ZMakeHookBuffer<double>(static_cast<size_t>(n) * 16);
+    ZHookBuffer<double> values = ZMakeHookBuffer<double>(perFrame * static_cast<size_t>(frames));
+    if (!globals || !values) return Fail(eUnidentifiedError);
+
+    // Base positions: the rest pose, each joint relative to its parent.
+    for (int i = 0; i < n; ++i)
+    {
+        HtrSegment& s = segments[i];
+        double* g = globals.get() + static_cast<size_t>(i) * 16;
+        RigidGlobal(g, s.mNode, reference, true, ZTime());
+        RelativeTo(s.mBase, g,
+                   s.mParent >= 0 ? globals.get() + static_cast<size_t>(s.mParent) * 16 : nullptr);
+        if (s.mBoneLength == 0.0) s.mBoneLength = GetAxisLength(s.mNode);
+    }
+    ZTime time = settings.mStart;
+    for (int j = 0; j < frames; ++j, time = time + settings.mFramePeriod)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const HtrSegment& s = segments[i];
+            double* g = globals.get() + static_cast<size_t>(i) * 16;
+            RigidGlobal(g, s.mNode, reference, false, time);
+            double local[16], change[16];
+            RelativeTo(local, g,
+                       s.mParent >= 0 ? globals.get() + static_cast<size_t>(s.mParent) * 16 : nullptr);
+            // The line's rotation comes first, the base rotation after it.
+            ZgeMatrixSetIdentity(change);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    change[r * 4 + c] = local[r * 4] * s.mBase[c * 4] +
+                                        local[r * 4 + 1] * s.mBase[c * 4 + 1] +
+                                        local[r * 4 + 2] * s.mBase[c * 4 + 2];
+            double* v = values.get() + (static_cast<size_t>(i) * static_cast<size_t>(frames) + j) * 6;
+            for (int a = 0; a < 3; ++a)
+                v[a] = (local[12 + a] - s.mBase[12 + a]) * kMillimetresPerUnit;
+            FileAngles(v + 3, change);
+        }
+    }
+
+    const double period = settings.mFramePeriod.GetSeconds();
+    const double rate = period > 0.0 ? 1.0 / period : 0.0;
+    mFile->WriteHeader(n, frames, rate < 2147483647.0 ? static_cast<int>(rate) : 0);
+    mFile->WriteHierarchyTitle();
+    for (int i = 0; i < n; ++i)
+    {
+        const HtrSegment& s = segments[i];
+        const ZString name = s.mNode->GetNameWithoutPrefix();
+        const ZString parent = s.mParent >= 0 ? segments[s.mParent].mNode->GetNameWithoutPrefix() : ZString();
+        mFile->WriteHierarchyLine(name.Buffer(), s.mParent >= 0 ? parent.Buffer() : nullptr);
+    }
+    mFile->WriteBasePositionTitle();
+    for (int i = 0; i < n; ++i)
+    {
+        const HtrSegment& s = segments[i];
+        double t[3], angles[3];
+        for (int a = 0; a < 3; ++a)
+            t[a] = s.mBase[12 + a] * kMillimetresPerUnit;
+        FileAngles(angles, s.mBase);
+        mFile->WriteBasePositionLine(s.mNode->GetNameWithoutPrefix().Buffer(), t, angles,
+                                     s.mBoneLength * kMillimetresPerUnit);
+    }
+    for (int i = 0; i < n && !mFile->PrintFailed(); ++i)
+    {
+        mFile->WriteFrameTitle(segments[i].mNode->GetNameWithoutPrefix().Buffer());
+        for (int j = 0; j < frames; ++j)
+        {
+            const double* v = values.get() + (static_cast<size_t>(i) * static_cast<size_t>(frames) + j) * 6;
+            mFile->WriteFrameLine(j + 1, v, v + 3);
+        }
+    }
+    mFile->WriteEndOfFile();
+    if (mFile->PrintFailed()) return Fail(eOutOfDiskSpace);
+    PostprocessScene(scene);
+    return true;
+}
+} // namespace vyxplugins_200602

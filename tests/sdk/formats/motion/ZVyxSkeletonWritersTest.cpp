@@ -1,0 +1,479 @@
+#include "MotionSceneFixture.h"
+#include "MotionTestUtil.h"
+#include "sdk/base/ZIniFile.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+using namespace vyxplugins_200602_ZFCurve;
+
+namespace
+{
+using motiontest::Options;
+
+class SkeletonWriters : public motiontest::MotionSceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        MotionSceneFixture::SetUp();
+        SetUseConstantKeyReducer(false);
+    }
+    // A skeleton node below parent (the scene root when null) in the take "take".
+    ZVyxNode* Add(const char* name, ZVyxNode* parent, const ZgeTVector& offset)
+    {
+        ZVyxNode* node = CreateSkeletonNode(mManager, name);
+        (parent ? parent : mScene->GetRootNode())->AddChild(node);
+        node->SetDefaultLclTranslation(offset);
+        node->SetFlagged(!parent); // the export root
+        UseTakeNode(node, "take");
+        return node;
+    }
+    // Keys values[f] on curve axis of channel ("T" or "R") at frame f.
+    void Key(ZVyxNode* node, const char* channel, int axis, const std::vector<float>& values)
+    {
+        ZFCurve* c[3];
+        GetTransformCurves(node, channel, c);
+        for (size_t f = 0; f < values.size(); ++f)
+            c[axis]->KeyAppendFast(mPeriod * static_cast<int64_t>(f), values[f]);
+    }
+    // Writes the scene to path; the answer of Write and FileClose together.
+    template <class Writer>
+    bool WriteTo(Writer& writer, const std::string& path, int frames, int translation = 0)
+    {
+        if (!writer.FileCreate(path.c_str())) return false;
+        Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+        options->SetFrameRate(0, 30.0);
+        options->SetFrameCount(frames);
+        options->SetOption(ZStreamOptionsMotion::eTranslation, translation);
+        const bool wrote = writer.Write(mScene, options.get());
+        const bool closed = writer.FileClose();
+        return wrote && closed;
+    }
+    std::string Written(int frames, int translation = 0)
+    {
+        const std::string path = mHome.Path() + "/out.bvh";
+        ZVyxWriterBiovision writer(mManager);
+        EXPECT_TRUE(WriteTo(writer, path, frames, translation)) << writer.GetStatusText();
+        return motiontest::ReadWholeFile(path);
+    }
+    static std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        size_t at = 0;
+        while (at < text.size())
+        {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(at, end - at);
+            line.erase(0, line.find_first_not_of(" \t"));
+            lines.push_back(line);
+            at = end + 1;
+        }
+        return lines;
+    }
+    vyxtest::TempHome mHome;
+    ZTime mPeriod = MotionFramePeriod(30.0);
+};
+
+// Hips -> Chest (scaled 2) -> {Arm -> Hand_EndSite, Leg}; Chest turns 90 degrees about Z.
+TEST_F(SkeletonWriters, HierarchyChannelsAndEndSites)
+{
+    ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(1, 2, 3, 0));
+    ZVyxNode* chest = Add("Chest", hips, ZgeTVector(0, 10, 0, 0));
+    chest->SetDefaultLclScaling(ZgeTVector(2, 2, 2, 0));
+    ZVyxNode* arm = Add("Arm", chest, ZgeTVector(5, 0, 0, 0));
+    ZVyxNode* hand = Add("Hand_EndSite", arm, ZgeTVector(0, 3, 0, 0));
+    ZVyxNode* leg = Add("Leg", chest, ZgeTVector(0, -4, 0, 0));
+    Key(hips, "T", 0, {1, 7});
+    Key(chest, "R", 2, {90, 90});
+    Key(chest, "S", 0, {2, 2});
+    Key(chest, "S", 1, {2, 2});
+    Key(chest, "S", 2, {2, 2});
+    Key(arm, "R", 0, {0, 30});
+    Key(hand, "R", 0, {0, 0});
+    Key(leg, "R", 0, {0, 0});
+
+    const std::vector<std::string> lines = Lines(Written(2));
+    const std::vector<std::string> head = {
+        "HIERARCHY",
+        "ROOT Hips",
+        "{",
+        "OFFSET 1 2 3",
+        "CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation",
+        "JOINT Chest",
+        "{",
+        "OFFSET 0 10 0",
+        "CHANNELS 3 Zrotation Xrotation Yrotation",
+        "JOINT Arm",
+        "{",
+        "OFFSET 10 0 0", // doubled by Chest's scaling
+        "CHANNELS 3 Zrotation Xrotation Yrotation",
+        "End Site",
+        "{",
+        "OFFSET 0 6 0",
+        "}",
+        "}",
+        "JOINT Leg",
+        "{",
+        "OFFSET 0 -8 0",
+        "CHANNELS 3 Zrotation Xrotation Yrotation",
+        "End Site",
+        "{"};
+    ASSERT_GT(lines.size(), head.size() + 8);
+    for (size_t i = 0; i < head.size(); ++i)
+        EXPECT_EQ(lines[i], head[i]) << "line " << i;
+    // Leg's made-up end lies one axis length (1) away.
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(lines[head.size()].c_str(), "OFFSET %lf %lf %lf", &x, &y, &z), 3)
+        << lines[head.size()];
+    EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 2.0, 1e-9); // times Chest's scaling
+    const size_t motion = head.size() + 5;
+    EXPECT_EQ(lines[motion], "MOTION");
+    EXPECT_EQ(lines[motion + 1], "Frames:\t2");
+    EXPECT_EQ(lines[motion + 2], "Frame Time:\t0.0333333");
+    // Hips (6), Chest, Arm, Leg (3 each); Hand_EndSite has no values.
+    EXPECT_EQ(lines[motion + 3], "1 2 3 0 0 0 90 0 0 0 0 0 0 0 0 ");
+    EXPECT_EQ(lines[motion + 4], "7 2 3 0 0 0 90 0 0 0 30 0 0 0 0 ");
+}
+
+// Frame values carry the rotation order Z X Y: one rotation per row, read as the file's reader
+// would turn it back.
+TEST_F(SkeletonWriters, RotationsAreWrittenInTheirChannelOrder)
+{
+    struct Case
+    {
+        float rx, ry, rz;
+        const char* values;
+    };
+    const Case cases[] = {
+        {0, 0, 90, "90 0 0 "}, {30, 0, 0, "0 30 0 "}, {0, -45, 0, "0 0 -45 "}, {0, 0, 0, "0 0 0 "}};
+    for (const Case& c : cases)
+    {
+        mManager->Destroy();
+        mManager = ZVyxSdkManager::Create();
+        mScene = mManager->CreateScene();
+        ZVyxNode* root = Add("Root", nullptr, ZgeTVector(0, 0, 0, 0));
+        ZVyxNode* joint = Add("Joint", root, ZgeTVector(0, 1, 0, 0));
+        Add("Joint_End", joint, ZgeTVector(0, 1, 0, 0));
+        Key(root, "T", 0, {0});
+        Key(joint, "R", 0, {c.rx});
+        Key(joint, "R", 1, {c.ry});
+        Key(joint, "R", 2, {c.rz});
+        const std::vector<std::string> lines = Lines(Written(1));
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 1], std::string("0 0 0 0 0 0 ") + c.values);
+    }
+}
+
+TEST_F(SkeletonWriters, OptionsAndEdgeCases)
+{
+    // The export root is a leaf: still a ROOT with a made-up end, never an End Site alone.
+    ZVyxNode* only = Add("Only", nullptr, ZgeTVector(0, 0, 0, 0));
+    std::vector<std::string> lines = Lines(Written(0));
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "HIERARCHY");
+    EXPECT_EQ(lines[1], "ROOT Only");
+    EXPECT_EQ(lines[4].rfind("CHANNELS 6", 0), 0u);
+    EXPECT_EQ(lines[5], "End Site");
+    // No frames: the file ends with "Frame Time:".
+    EXPECT_EQ(lines.back().rfind("Frame Time:", 0), 0u);
+    EXPECT_EQ(lines[lines.size() - 2], "Frames:\t0");
+
+    // Option "Translation" 1: six channels and six values for every joint.
+    ZVyxNode* child = Add("Child", only, ZgeTVector(0, 2, 0, 0));
+    Key(child, "R", 0, {10});
+    Add("Child_End", child, ZgeTVector(0, 1, 0, 0));
+    lines = Lines(Written(1, 1));
+    int sixes = 0;
+    for (const std::string& l : lines)
+        sixes += l.rfind("CHANNELS 6", 0) == 0;
+    EXPECT_EQ(sixes, 2);
+    EXPECT_EQ(lines.back(), "0 0 0 0 0 0 0 2 0 0 10 0 ");
+}
+
+TEST_F(SkeletonWriters, RefusalsLeaveTheTargetAsItWas)
+{
+    const std::string path = mHome.Path() + "/kept.bvh";
+    ZVyxWriterBiovision unopened(mManager);
+    Options options(static_cast<ZStreamOptionsMotion*>(unopened.GetWriteOptions()));
+    EXPECT_EQ(options->GetOption(ZStreamOptionsMotion::eTranslation), 0);
+    EXPECT_EQ(options->GetOption(ZStreamOptionsMotion::eExportRequireSingleRootNode), 1);
+    EXPECT_FALSE(unopened.Write(mScene, options.get()));
+    EXPECT_EQ(unopened.GetStatusCode(), ZVyxWriter::eFileNotOpened);
+
+    ZVyxNode* root = Add("Root", nullptr, ZgeTVector(0, 0, 0, 0));
+    ZVyxNode* named = Add("Good", root, ZgeTVector(0, 1, 0, 0));
+    // Both writers refuse names the line structure cannot hold, and leave the target as it was.
+    for (const char* bad : {"Left Arm", "Left\tArm", "Left\nArm", "Arm\r"})
+        for (int format = 0; format < 2; ++format)
+        {
+            named->SetName(bad, false);
+            motiontest::SpillText(path, "old");
+            ZVyxWriterBiovision bvh(mManager);
+            ZVyxWriterMotionAnalysisHtr htr(mManager);
+            ZVyxWriter& writer = format == 0 ? static_cast<ZVyxWriter&>(bvh) : htr;
+            EXPECT_FALSE(format == 0 ? WriteTo(bvh, path, 1) : WriteTo(htr, path, 1)) << bad;
+            EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eUnidentifiedError) << bad;
+            ZString text;
+            writer.GetMessageText(text);
+            EXPECT_NE(std::string(text.Buffer())
+                          .find(format == 0 ? "Spaces are not allowed in BVH node names:"
+                                            : "Spaces are not allowed in HTR node names:"),
+                      std::string::npos);
+            EXPECT_EQ(motiontest::ReadWholeFile(path), "old") << bad;
+        }
+    named->SetName("Good", false);
+
+    ZVyxWriterBiovision noOptions(mManager);
+    ASSERT_TRUE(noOptions.FileCreate(path.c_str()));
+    EXPECT_FALSE(noOptions.Write(mScene, nullptr));
+    EXPECT_EQ(noOptions.GetStatusCode(), ZVyxWriter::eStreamOptionsNotSet);
+    noOptions.FileClose();
+    EXPECT_EQ(motiontest::ReadWholeFile(path), "old");
+
+    // A path longer than any fixed buffer gets its message.
+    ZVyxWriterBiovision nowhere(mManager);
+    const std::string longPath = mHome.Path() + "/" + std::string(3000, 'x') + "/a.bvh";
+    EXPECT_FALSE(nowhere.FileCreate(longPath.c_str()));
+    EXPECT_EQ(nowhere.GetStatusCode(), ZVyxWriter::eFileNotOpened);
+    EXPECT_EQ(std::string(nowhere.GetStatusText()).rfind("Cannot open file \"", 0), 0u);
+
+    if (FILE* full = std::fopen("/dev/full", "w"))
+    {
+        std::fclose(full);
+        Key(named, "R", 0, {1});
+        ZVyxWriterBiovision failing(mManager);
+        EXPECT_FALSE(WriteTo(failing, "/dev/full", 5000));
+        EXPECT_EQ(failing.GetStatusCode(), ZVyxWriter::eOutOfDiskSpace);
+        ZVyxWriterMotionAnalysisHtr failingHtr(mManager);
+        EXPECT_FALSE(WriteTo(failingHtr, "/dev/full", 5000));
+        EXPECT_EQ(failingHtr.GetStatusCode(), ZVyxWriter::eOutOfDiskSpace);
+    }
+}
+
+struct ManagerDeleter
+{
+    void operator()(ZVyxSdkManager* m) const { m->Destroy(); }
+};
+
+// read -> write -> read of a public sample: every node's global position at every frame, the
+// written file read again against the scene it was written from.
+// skipEnds: the readers' end nodes ("..._End") are left out.
+template <class Reader, class Writer>
+void RoundTrip(const std::string& folder, const char* sample, double tolerance, bool skipEnds = false)
+{
+    const std::string source = motiontest::SamplePath(sample);
+    if (!std::ifstream(source)) GTEST_SKIP() << "no samples";
+    std::unique_ptr<ZVyxSdkManager, ManagerDeleter> manager[2] = {
+        std::unique_ptr<ZVyxSdkManager, ManagerDeleter>(ZVyxSdkManager::Create()),
+        std::unique_ptr<ZVyxSdkManager, ManagerDeleter>(ZVyxSdkManager::Create())};
+    ZVyxScene* scene[2] = {manager[0]->CreateScene(), manager[1]->CreateScene()};
+    const std::string copy = folder + "/copy" + std::string(source.substr(source.rfind('.')));
+    int frames = 0;
+    ZTime period;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        Reader reader(manager[pass].get());
+        ASSERT_TRUE(reader.FileOpen(pass == 0 ? source.c_str() : copy.c_str())) << sample;
+        Options options(static_cast<ZStreamOptionsMotion*>(reader.GetReadOptions(true)));
+        ASSERT_NE(options, nullptr) << sample;
+        options->SetOption(ZStreamOptionsMotion::eImportCreateReferenceNode, 0);
+        ASSERT_TRUE(reader.Read(scene[pass], options.get())) << sample;
+        if (pass == 1)
+        {
+            EXPECT_EQ(options->GetFrameCount(), frames);
+            break;
+        }
+        frames = options->GetFrameCount();
+        scene[0]->GetRootNode()->GetChild(0)->SetFlagged(true);
+        period = options->GetFramePeriod();
+        Writer writer(manager[0].get());
+        ASSERT_TRUE(writer.FileCreate(copy.c_str()));
+        Options out(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+        out->SetFrameRate(0, options->GetFrameRate());
+        out->SetFrameCount(frames);
+        ASSERT_TRUE(writer.Write(scene[0], out.get())) << sample << writer.GetStatusText();
+        ASSERT_TRUE(writer.FileClose());
+    }
+    ASSERT_GT(frames, 0);
+    std::vector<ZVyxNode*> all, stack{scene[0]->GetRootNode()};
+    while (!stack.empty())
+    {
+        ZVyxNode* n = stack.back();
+        stack.pop_back();
+        if (n != scene[0]->GetRootNode()) all.push_back(n);
+        for (int c = 0; c < n->GetChildCount(); ++c)
+            stack.push_back(n->GetChild(c));
+    }
+    ASSERT_EQ(scene[1]->GetRootNode()->GetChildCount(true), static_cast<int>(all.size())) << sample;
+    for (ZVyxNode* a : all)
+    {
+        const std::string name = a->GetNameWithoutPrefix().Buffer();
+        if (skipEnds && name.size() > 4 && name.compare(name.size() - 4, 4, "_End") == 0) continue;
+        ZVyxNode* b = scene[1]->GetRootNode()->FindChild(name.c_str(), true);
+        ASSERT_NE(b, nullptr) << a->GetName();
+        for (int f = 0; f < frames; ++f)
+        {
+            const auto pa = motiontest::GlobalPosition(a, period * f);
+            const auto pb = motiontest::GlobalPosition(b, period * f);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(pa[k], pb[k], tolerance) << sample << " " << a->GetName() << " frame " << f;
+        }
+    }
+}
+
+TEST_F(SkeletonWriters, PublicSamplesRoundTrip)
+{
+    for (const char* sample : {"bvh/20tab_test_freebvh_ZYX.bvh", "bvh/20tab_test_mocapbank_ZXY.bvh",
+                               "bvh/bvh11_cmu_131_01_mixed.bvh"})
+        RoundTrip<ZVyxReaderBiovision, ZVyxWriterBiovision>(mHome.Path(), sample, 1e-4);
+}
+
+TEST_F(SkeletonWriters, HtrPublicSampleRoundTrip)
+{
+    // Read as the file holds it, and re-expressed against the rest pose (the default): the end
+    // nodes then follow bone axes that the written base rotations do not keep.
+    for (const char* minimize : {"No", "Yes"})
+    {
+        ZIniFile settings("@Application.txt", false);
+        ASSERT_TRUE(settings.SetValue("MotionImportHTR", "MinimizeRotationOffset", minimize, nullptr));
+        RoundTrip<ZVyxReaderMotionAnalysisHtr, ZVyxWriterMotionAnalysisHtr>(
+            mHome.Path(), "htr/egnaro_skel_anim.htr", 1e-3, minimize[0] == 'Y');
+    }
+}
+} // namespace
+
+namespace
+{
+// Hips (turned 90 degrees about Z at rest) -> Chest -> Chest_End; written as HTR and read back.
+TEST_F(SkeletonWriters, HtrRatesAndEmptyTakes)
+{
+    ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(0, 0, 0, 0));
+    Add("Hips_End", hips, ZgeTVector(0, 1, 0, 0));
+    PlaceEndNode(hips->GetChild(0), ZgeTVector(0, 1, 0, 0));
+    const struct
+    {
+        double rate;
+        int frames;
+        const char* expected;
+    } cases[] = {{30.0, 0, "DataFrameRate 30\n"},
+                 {29.97, 0, "DataFrameRate 29\n"},
+                 {24.0, 0, "[Hips]\n[EndOfFile]\n"},
+                 {24.0, 1, "[Hips]\n1\t0\t0\t0\t0\t0\t0\t1.0\n[EndOfFile]\n"}};
+    for (const auto& c : cases)
+    {
+        const std::string path = mHome.Path() + "/rate.htr";
+        ZVyxWriterMotionAnalysisHtr writer(mManager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+        options->SetFrameRate(0, c.rate);
+        options->SetFrameCount(c.frames);
+        ASSERT_TRUE(writer.Write(mScene, options.get())) << writer.GetStatusText();
+        ASSERT_TRUE(writer.FileClose());
+        const std::string text = motiontest::ReadWholeFile(path);
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.rate << "\n" << text;
+        EXPECT_NE(text.find("NumSegments 1\n"), std::string::npos); // the end node is no segment
+    }
+}
+
+TEST_F(SkeletonWriters, HtrHeaderAndRoundTrip)
+{
+    ZIniFile settings("@Application.txt", false);
+    ASSERT_TRUE(settings.SetValue("MotionImportHTR", "MinimizeRotationOffset", "No", nullptr));
+    ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(1, 2, 3, 0));
+    hips->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 0));
+    ZVyxNode* chest = Add("Chest", hips, ZgeTVector(0, 10, 0, 0));
+    ZVyxNode* end = Add("Chest_End", chest, ZgeTVector(0, 4, 0, 0));
+    PlaceEndNode(end, ZgeTVector(0, 4, 0, 0));
+    Key(hips, "T", 0, {1, 5});
+    Key(hips, "R", 2, {90, 60});
+    Key(chest, "R", 0, {0, 30});
+    const std::string path = mHome.Path() + "/out.htr";
+    ZVyxWriterMotionAnalysisHtr writer(mManager);
+    ASSERT_TRUE(writer.FileCreate(path.c_str()));
+    Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+    options->SetFrameRate(0, 30.0);
+    options->SetFrameCount(2);
+    ASSERT_TRUE(writer.Write(mScene, options.get())) << writer.GetStatusText();
+    ASSERT_TRUE(writer.FileClose());
+    const std::string text = motiontest::ReadWholeFile(path);
+    for (const char* line :
+         {"NumSegments 2\n", "NumFrames 2\n", "DataFrameRate 30\n", "EulerRotationOrder ZYX\n",
+          "[SegmentNames&Hierarchy]\nHips\tGLOBAL\nChest\tHips\n[BasePosition]\n",
+          "Hips\t10\t20\t30\t0\t0\t90\t10\n", // millimetres; the default bone length
+          "Chest\t0\t100\t0\t0\t0\t0\t40\n",  // bone length: the end's distance
+          "[Hips]\n1\t0\t0\t0\t0\t0\t0\t1.0\n2\t40\t0\t0\t0\t0\t-30\t1.0\n[Chest]\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+
+    auto other = std::unique_ptr<ZVyxSdkManager, ManagerDeleter>(ZVyxSdkManager::Create());
+    ZVyxScene* scene = other->CreateScene();
+    ZVyxReaderMotionAnalysisHtr reader(other.get());
+    ASSERT_TRUE(reader.FileOpen(path.c_str()));
+    Options in(static_cast<ZStreamOptionsMotion*>(reader.GetReadOptions(true)));
+    ASSERT_NE(in, nullptr);
+    in->SetOption(ZStreamOptionsMotion::eImportCreateReferenceNode, 0);
+    ASSERT_TRUE(reader.Read(scene, in.get()));
+    for (const char* name : {"Hips", "Chest", "Chest_End"})
+        for (int f = 0; f < 2; ++f)
+        {
+            const auto a = motiontest::GlobalPosition(Find(name), mPeriod * f);
+            const auto b =
+                motiontest::GlobalPosition(scene->GetRootNode()->FindChild(name, true), mPeriod * f);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(a[k], b[k], 1e-4) << name << " frame " << f << " axis " << k;
+        }
+}
+} // namespace
+
+namespace
+{
+// The export root below a node moved by (5, 0, 0): with "ExportFromGlobalPosition" the root's
+// place in the scene is written, without it its place under that node.
+TEST_F(SkeletonWriters, FromGlobalPositionMovesTheRoot)
+{
+    ZVyxNode* holder = mManager->CreateNode("Holder");
+    mScene->GetRootNode()->AddChild(holder);
+    holder->SetDefaultLclTranslation(ZgeTVector(5, 0, 0, 0));
+    ZVyxNode* hips = Add("Hips", holder, ZgeTVector(1, 2, 3, 0));
+    hips->SetFlagged(true);
+    ZVyxNode* end = Add("Hips_End", hips, ZgeTVector(0, 1, 0, 0));
+    PlaceEndNode(end, ZgeTVector(0, 1, 0, 0));
+    Key(hips, "T", 0, {1});
+    const struct
+    {
+        int fromGlobal;
+        const char* bvh;
+        const char* htr;
+    } cases[] = {{0, "OFFSET 1 2 3\n", "Hips\t10\t20\t30\t"}, {1, "OFFSET 6 2 3\n", "Hips\t60\t20\t30\t"}};
+    for (const auto& c : cases)
+        for (int format = 0; format < 2; ++format)
+        {
+            const std::string path = mHome.Path() + (format == 0 ? "/global.bvh" : "/global.htr");
+            ZVyxWriterBiovision bvh(mManager);
+            ZVyxWriterMotionAnalysisHtr htr(mManager);
+            ZVyxWriter& writer = format == 0 ? static_cast<ZVyxWriter&>(bvh) : htr;
+            ASSERT_TRUE(writer.FileCreate(path.c_str()));
+            Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+            options->SetFrameRate(0, 30.0);
+            options->SetFrameCount(1);
+            options->SetOption(ZStreamOptionsMotion::eExportFromGlobalPosition, c.fromGlobal);
+            ASSERT_TRUE(writer.Write(mScene, options.get())) << writer.GetStatusText();
+            ASSERT_TRUE(writer.FileClose());
+            const std::string text = motiontest::ReadWholeFile(path);
+            EXPECT_NE(text.find(format == 0 ? c.bvh : c.htr), std::string::npos) << c.fromGlobal << "\n"
+                                                                                 << text;
+        }
+}
+} // namespace

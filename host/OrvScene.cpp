@@ -23,6 +23,15 @@ std::string FormatFloat(float v)
     return buf;
 }
 
+// The shortest of %.15g and %.17g that reads back as the same double.
+std::string FormatDouble(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    if (std::strtod(buf, nullptr) != v) std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
 std::string Quote(const std::string& s)
 {
     std::string out = "\"";
@@ -126,8 +135,13 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::v
             }
             quoted.push_back(true);
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+                if (static_cast<unsigned char>(line[i]) < 0x20) {
+                    error = "control character";
+                    return false;
+                }
                 w += line[i++];
+            }
             quoted.push_back(false);
         }
         words.push_back(std::move(w));
@@ -141,6 +155,17 @@ bool ParseFloat(const std::string& w, float& out)
     char* end = nullptr;
     errno = 0;
     float v = std::strtof(w.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool ParseDouble(const std::string& w, double& out)
+{
+    if (w.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(w.c_str(), &end);
     if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
     out = v;
     return true;
@@ -229,11 +254,12 @@ struct Reader
         const std::string& k = w[0];
         long long a, b;
         float f[3];
+        double d;
         if (k == "fps" && w.size() == 2 && ParseInt(w[1], 1, 10000, a)) {
             scene.SetFrameRate(int(a));
-        } else if (k == "unit" && w.size() == 3 && ParseInt(w[1], 0, 1000, a) && Floats(w, 2, 1, f) && f[0] > 0) {
+        } else if (k == "unit" && w.size() == 3 && ParseInt(w[1], 0, 1000, a) && ParseDouble(w[2], d) && d > 0) {
             scene.unitType = int(a);
-            scene.unitScale = f[0];
+            scene.unitScale = d;
         } else if (k == "app-id" && w.size() == 2 && ParseInt(w[1], 0, 1000, a)) {
             scene.SetAppID(int(a));
         } else if (k == "range" && w.size() == 3 && ParseInt(w[1], INT32_MIN, INT32_MAX, a) &&
@@ -320,7 +346,6 @@ void MoveSceneInto(Interface* host, Reader& r)
     host->renderHeight = r.scene.renderHeight;
     INode* from = r.scene.GetRootNode();
     INode* to = host->GetRootNode();
-    // Children move by rebuilding ownership: detach each top node from the reader's root.
     while (from->NumberOfChildren() > 0)
         to->AddChild(from->TakeChild(0));
 }
@@ -395,7 +420,7 @@ std::string WriteOrvScene(const Interface* host)
 {
     std::string out = std::string(kMagic) + "\n";
     out += "fps " + std::to_string(host->GetFrameRate()) + "\n";
-    out += "unit " + std::to_string(host->unitType) + " " + FormatFloat(float(host->unitScale)) + "\n";
+    out += "unit " + std::to_string(host->unitType) + " " + FormatDouble(host->unitScale) + "\n";
     out += "app-id " + std::to_string(host->GetAppID()) + "\n";
     out += "range " + std::to_string(host->GetAnimRange().start) + " " + std::to_string(host->GetAnimRange().end) + "\n";
     out += "time " + std::to_string(host->GetTime()) + "\n";

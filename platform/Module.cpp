@@ -1,5 +1,7 @@
 #include "platform/Module.h"
 
+#include "platform/HeadlessDialogs.h"
+
 #include <cstring>
 #include <string>
 
@@ -10,7 +12,24 @@ struct ModuleInstance
     std::string path;
     const StringResource* strings = nullptr;
     size_t stringCount = 0;
+    const DialogTemplate* dialogs = nullptr;
+    size_t dialogCount = 0;
 };
+
+void SetModuleDialogs(HINSTANCE module, const DialogTemplate* table, size_t count)
+{
+    if (!module) return;
+    module->dialogs = table;
+    module->dialogCount = table ? count : 0;
+}
+
+const DialogTemplate* FindModuleDialog(HINSTANCE module, int id)
+{
+    if (!module) return nullptr;
+    for (size_t i = 0; i < module->dialogCount; ++i)
+        if (module->dialogs[i].id == id) return &module->dialogs[i];
+    return nullptr;
+}
 
 HINSTANCE CreateModuleHandle(const char* path)
 {

@@ -1,6 +1,7 @@
 #include "host/OrvHostCommands.h"
 
 #include "host/HostScript.h"
+#include "host/OrvAnswers.h"
 #include "host/OrvScene.h"
 #include "host/PluginLoader.h"
 
@@ -16,7 +17,7 @@ const char* kUsage =
     "usage: orvhost [--plugin MODULE] [--registry DIR] COMMAND...\n"
     "commands: load FILE | save FILE | dump | new | set fps N | set unit TYPE SCALE |\n"
     "          set app-id N | set range START END | addon NAME on|off | select NAME |\n"
-    "          script TEXT\n";
+    "          script TEXT | answers FILE\n";
 
 bool ToInt(const char* text, long long lo, long long hi, long long& out)
 {
@@ -113,6 +114,8 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
             ++i;
             host->ClearSelection();
             node->selected = true;
+        } else if (cmd == "answers" && need(1)) {
+            if (!QueueAnswersFile(argv[i++], error)) return fail(error);
         } else if (cmd == "script" && need(1)) {
             std::fprintf(out, "%s\n", EvaluateHostScript(argv[i++]).ToText().c_str());
         } else {

@@ -1,5 +1,7 @@
 #include "host/OrvScene.h"
 
+#include "host/OrvTextInternal.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -82,104 +84,6 @@ void WriteNode(const INode* node, int depth, std::string& out)
     for (int i = 0; i < node->NumberOfChildren(); ++i)
         WriteNode(node->GetChildNode(i), depth + 1, out);
     out += pad + "}\n";
-}
-
-// One line split into words; a quoted word keeps its blanks and takes \" and \\ escapes.
-bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted,
-                std::string& error)
-{
-    words.clear();
-    quoted.clear();
-    size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t') {
-            ++i;
-            continue;
-        }
-        if (static_cast<unsigned char>(c) < 0x20) {
-            error = "control character";
-            return false;
-        }
-        std::string w;
-        if (c == '"') {
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char d = line[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (d == '\\') {
-                    if (i >= line.size()) break;
-                    d = line[i++];
-                    if (d != '"' && d != '\\') {
-                        error = "bad escape in name";
-                        return false;
-                    }
-                }
-                if (static_cast<unsigned char>(d) < 0x20) {
-                    error = "control character in name";
-                    return false;
-                }
-                w += d;
-                if (w.size() > OrvSceneLimits::kMaxName) {
-                    error = "name longer than " + std::to_string(OrvSceneLimits::kMaxName) + " bytes";
-                    return false;
-                }
-            }
-            if (!closed) {
-                error = "unterminated name";
-                return false;
-            }
-            quoted.push_back(true);
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
-                if (static_cast<unsigned char>(line[i]) < 0x20) {
-                    error = "control character";
-                    return false;
-                }
-                w += line[i++];
-            }
-            quoted.push_back(false);
-        }
-        words.push_back(std::move(w));
-    }
-    return true;
-}
-
-bool ParseFloat(const std::string& w, float& out)
-{
-    if (w.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(w.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-bool ParseDouble(const std::string& w, double& out)
-{
-    if (w.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(w.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-bool ParseInt(const std::string& w, long long lo, long long hi, long long& out)
-{
-    if (w.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(w.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
-    out = v;
-    return true;
 }
 
 bool ParseU32(const std::string& w, uint32_t& out)
@@ -370,7 +274,7 @@ bool ReadOrvScene(Interface* host, const std::string& text, std::string& error)
         std::string line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!SplitWords(line, words, quoted, err) || (!words.empty() && words[0][0] != '#' && !r.Line(words, quoted, err))) {
+        if (!SplitOrvWords(line, OrvSceneLimits::kMaxName, words, quoted, err) || (!words.empty() && words[0][0] != '#' && !r.Line(words, quoted, err))) {
             error = "line " + std::to_string(lineNo) + ": " + err;
             return false;
         }

@@ -216,6 +216,29 @@ private:
     std::vector<std::pair<Interface_ID, void*>> mPublished;
 };
 
+// Calls visit(node, world transform at t) for every node below root, parents first; each
+// parent's transform is computed once, not once per descendant.
+template <typename Visit> void ForEachWorldTM(INode* root, TimeValue t, Visit&& visit)
+{
+    struct Item
+    {
+        INode* node;
+        Matrix3 parentTm;
+    };
+    std::vector<Item> work;
+    for (int i = root->NumberOfChildren() - 1; i >= 0; --i)
+        work.push_back(Item{root->GetChildNode(i), Matrix3()});
+    while (!work.empty()) {
+        Item item = work.back();
+        work.pop_back();
+        Control* c = item.node->GetTMController();
+        Matrix3 world = c ? c->GetValue(t) * item.parentTm : item.parentTm;
+        visit(item.node, world);
+        for (int i = item.node->NumberOfChildren() - 1; i >= 0; --i)
+            work.push_back(Item{item.node->GetChildNode(i), world});
+    }
+}
+
 // The one host (Interface) of the process.
 Interface* GetCOREInterface();
 // A published add-on interface, or null.

@@ -137,3 +137,31 @@ TEST(HostMath, InverseUndoesAnAffineMatrix)
     ExpectMatrixNear(m * Inverse(m), Matrix3(), 1e-5f);
 }
 } // namespace
+
+#include "host/HostApp.h"
+
+namespace
+{
+TEST(HostTree, WorldTransformsWalkedOnceMatchEachNodesOwn)
+{
+    INode root("root");
+    INode* a = root.AddChild(std::make_unique<INode>("a"));
+    INode* b = a->AddChild(std::make_unique<INode>("b"));
+    INode* c = b->AddChild(std::make_unique<INode>("c")); // no controller: its parent's transform
+    INode* d = root.AddChild(std::make_unique<INode>("d"));
+    for (INode* n : {a, b, d}) {
+        auto ctl = std::make_unique<Control>();
+        ctl->position = Point3(1, 2, 3);
+        ctl->rotation = EulerToQuat(Point3(0.1f, 0.2f, 0.3f));
+        ctl->scale = Point3(2, 1, -1);
+        n->SetTMController(std::move(ctl));
+    }
+    std::vector<std::string> order;
+    ForEachWorldTM(&root, 0, [&](INode* n, const Matrix3& world) {
+        order.push_back(n->GetName());
+        ExpectMatrixNear(world, n->GetNodeTM(0), 1e-5f);
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "d"}));
+    ExpectMatrixNear(c->GetNodeTM(0), b->GetNodeTM(0), 0);
+}
+} // namespace

@@ -162,8 +162,27 @@ void Interface::ProgressEnd()
     progressLog.push_back("end");
 }
 
+void Interface::SuspendAnimate()
+{
+    mSuspended.push_back(mAnimate);
+    mAnimate = false;
+}
+
+void Interface::ResumeAnimate()
+{
+    if (mSuspended.empty()) {
+        ++unmatchedResumes;
+        return;
+    }
+    mAnimate = mSuspended.back();
+    mSuspended.pop_back();
+}
+
 void Interface::ResetScene()
 {
+    mAnimate = false;
+    mSuspended.clear();
+    unmatchedResumes = 0;
     mRoot = std::make_unique<INode>("Scene Root");
     mTime = 0;
     mRange = Interval{0, 100 * 160};

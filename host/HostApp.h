@@ -203,6 +203,16 @@ public:
     int lastPercent = 0;
     std::vector<std::string> progressLog;
 
+    // Animate mode: SuspendAnimate saves the mode and switches it off, ResumeAnimate restores
+    // the mode saved last; an unmatched resume is counted, not obeyed.
+    void AnimateOn() { mAnimate = true; }
+    void AnimateOff() { mAnimate = false; }
+    bool IsAnimating() const { return mAnimate; }
+    void SuspendAnimate();
+    void ResumeAnimate();
+    size_t AnimateSuspendDepth() const { return mSuspended.size(); }
+    int unmatchedResumes = 0;
+
     // Empties the scene and every setting (a "new" scene); the class directory stays.
     void ResetScene();
 
@@ -212,6 +222,8 @@ private:
     Interval mRange{0, 100 * 160};
     int mFrameRate = 30;
     int mAppId = 1;
+    bool mAnimate = false;
+    std::vector<bool> mSuspended;
     ClassDirectory mClasses;
     std::vector<std::pair<Interface_ID, void*>> mPublished;
 };

@@ -70,26 +70,29 @@ bool SplitOrvWords(const std::string& line, size_t maxQuoted, std::vector<std::s
     return true;
 }
 
-bool ParseFloat(const std::string& w, float& out)
+namespace
+{
+// A whole word as a finite real; an overflow reads as infinite and is refused, an underflow
+// keeps its (subnormal or zero) value, which writes back the same.
+template <typename T> bool ParseReal(const std::string& w, T& out, T (*convert)(const char*, char**))
 {
     if (w.empty()) return false;
     char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(w.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    T v = convert(w.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
     out = v;
     return true;
+}
+} // namespace
+
+bool ParseFloat(const std::string& w, float& out)
+{
+    return ParseReal<float>(w, out, std::strtof);
 }
 
 bool ParseDouble(const std::string& w, double& out)
 {
-    if (w.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(w.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    out = v;
-    return true;
+    return ParseReal<double>(w, out, std::strtod);
 }
 
 bool ParseInt(const std::string& w, long long lo, long long hi, long long& out)

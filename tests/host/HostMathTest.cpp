@@ -165,3 +165,25 @@ TEST(HostTree, WorldTransformsWalkedOnceMatchEachNodesOwn)
     ExpectMatrixNear(c->GetNodeTM(0), b->GetNodeTM(0), 0);
 }
 } // namespace
+
+namespace
+{
+TEST(HostTree, AnimateSuspensionsNest)
+{
+    Interface host;
+    host.AnimateOn();
+    host.SuspendAnimate();
+    EXPECT_FALSE(host.IsAnimating());
+    host.AnimateOn();
+    host.SuspendAnimate();
+    EXPECT_EQ(host.AnimateSuspendDepth(), 2u);
+    host.ResumeAnimate();
+    EXPECT_TRUE(host.IsAnimating()); // the mode saved by the inner suspension
+    host.AnimateOff();
+    host.ResumeAnimate();
+    EXPECT_TRUE(host.IsAnimating()); // the outer one restores on
+    host.ResumeAnimate();
+    EXPECT_EQ(host.unmatchedResumes, 1);
+    EXPECT_TRUE(host.IsAnimating());
+}
+} // namespace

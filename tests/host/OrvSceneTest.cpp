@@ -196,6 +196,7 @@ const BadCase kBad[] = {
     {"bad number", "orvscene 1\nfps 3x\n", "line 2: bad setting"},
     {"nan", "orvscene 1\nnode \"a\" {\ncontroller 1 0\npos nan 0 0\n}\n", "line 4: bad node line \"pos\""},
     {"huge float", "orvscene 1\nambient 1e99 0 0\n", "line 2: bad setting"},
+    {"tiny float reads", "orvscene 1\nambient 1e-40 0 0\n", nullptr},
     {"pos without controller", "orvscene 1\nnode \"a\" {\npos 0 0 0\n}\n", "line 3: bad node line"},
     {"two controllers", "orvscene 1\nnode \"a\" {\ncontroller 1 0\ncontroller 1 0\n}\n", "line 4: bad node line"},
     {"modifier without stack", "orvscene 1\nnode \"a\" {\nmodifier 1 2 on\n}\n", "line 3: bad node line"},

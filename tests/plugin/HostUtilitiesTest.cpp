@@ -208,3 +208,25 @@ TEST_F(HostUtilities, FindPointerInArrayComparesWholePointers)
     EXPECT_EQ(FindPointerInArray(nullptr, 2, k1), -1);
 }
 } // namespace
+
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+namespace
+{
+TEST(HostUtilitiesMesh, LargestPolygonSize)
+{
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxMesh* mesh = manager->CreateMesh();
+    mesh->InitControlPoints(6);
+    EXPECT_EQ(GetLargestPolygonSize(*mesh), 0);
+    for (const auto& polygon : {std::vector<int>{0, 1, 2}, {0, 1, 2, 3, 4}, {2, 3, 4, 5}}) {
+        mesh->BeginPolygon();
+        for (int corner : polygon)
+            mesh->AddPolygon(corner);
+        mesh->EndPolygon();
+    }
+    EXPECT_EQ(GetLargestPolygonSize(*mesh), 5);
+    manager->Destroy();
+}
+} // namespace

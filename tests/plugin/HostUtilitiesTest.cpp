@@ -87,7 +87,8 @@ TEST_F(HostUtilities, CurveColoursWrapAtTwenty)
         float r, g, b;
     };
     const Row rows[] = {{0, 1, 0, 0}, {3, 1, 1, 0}, {23, 1, 1, 0}, {13, 1.0f, 0.98f, 0.61f},
-                        {19, 0.65f, 0.65f, 0}, {20, 1, 0, 0}, {39, 0.65f, 0.65f, 0}};
+                        {19, 0.65f, 0.65f, 0}, {20, 1, 0, 0}, {39, 0.65f, 0.65f, 0},
+                        {-1, 0.65f, 0.65f, 0}}; // a negative index stays inside the table
     for (const Row& r : rows) {
         vyxplugins_200602_ZFCurve::ZFCurve curve;
         SetCurveColorByIndex(curve, r.index);

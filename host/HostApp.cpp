@@ -1,0 +1,262 @@
+#include "host/HostApp.h"
+
+#include <algorithm>
+
+namespace orvhost
+{
+namespace
+{
+std::unique_ptr<Interface>& TheHost()
+{
+    static std::unique_ptr<Interface> host;
+    return host;
+}
+
+INode* FindIn(INode* node, const std::string& name)
+{
+    if (!node->IsRootNode() && node->GetName() == name) return node;
+    for (int i = 0; i < node->NumberOfChildren(); ++i)
+        if (INode* found = FindIn(node->GetChildNode(i), name)) return found;
+    return nullptr;
+}
+
+void CollectSelected(INode* node, std::vector<INode*>& out)
+{
+    if (node->selected) out.push_back(node);
+    for (int i = 0; i < node->NumberOfChildren(); ++i)
+        CollectSelected(node->GetChildNode(i), out);
+}
+} // namespace
+
+void Control::SetValue(const Matrix3& m)
+{
+    AffineParts parts;
+    decomp_affine(m, &parts);
+    position = parts.t;
+    rotation = parts.q;
+    scale = Point3(parts.k.x * parts.f, parts.k.y * parts.f, parts.k.z * parts.f);
+}
+
+void Modifier::DisableMod()
+{
+    flags |= 0x20;
+    ++changeNotifications;
+}
+
+void Modifier::EnableMod()
+{
+    flags &= ~0x20u;
+    ++changeNotifications;
+}
+
+DerivedObject::DerivedObject(std::unique_ptr<HostObject> base)
+    : HostObject(2, Class_ID{0x1C6C7A0B, 0}), mBase(std::move(base))
+{
+}
+
+INode* INode::AddChild(std::unique_ptr<INode> child)
+{
+    child->mParent = this;
+    mChildren.push_back(std::move(child));
+    return mChildren.back().get();
+}
+
+std::unique_ptr<INode> INode::TakeChild(int i)
+{
+    if (i < 0 || i >= NumberOfChildren()) return nullptr;
+    std::unique_ptr<INode> child = std::move(mChildren[size_t(i)]);
+    mChildren.erase(mChildren.begin() + i);
+    child->mParent = nullptr;
+    return child;
+}
+
+Matrix3 INode::GetNodeTM(TimeValue t) const
+{
+    Matrix3 local = mTm ? mTm->GetValue(t) : Matrix3();
+    return mParent ? local * mParent->GetNodeTM(t) : local;
+}
+
+Matrix3 INode::GetObjectTM(TimeValue t) const
+{
+    Matrix3 offset = MatrixFromTRS(objOffsetPos, objOffsetRot, objOffsetScale);
+    return offset * GetNodeTM(t);
+}
+
+const ClassEntry* ClassDirectory::FindClassEntry(SClass_ID s, Class_ID id) const
+{
+    for (const ClassEntry& e : mEntries)
+        if (e.superClass == s && e.id == id) return &e;
+    return nullptr;
+}
+
+void ClassDirectory::AddClass(SClass_ID s, Class_ID id, std::string name)
+{
+    if (!FindClassEntry(s, id)) mEntries.push_back(ClassEntry{s, id, std::move(name)});
+}
+
+bool ClassDirectory::RemoveClass(SClass_ID s, Class_ID id)
+{
+    auto it = std::find_if(mEntries.begin(), mEntries.end(),
+                           [&](const ClassEntry& e) { return e.superClass == s && e.id == id; });
+    if (it == mEntries.end()) return false;
+    mEntries.erase(it);
+    return true;
+}
+
+Interface::Interface() : mRoot(std::make_unique<INode>("Scene Root"))
+{
+    AddBuiltInClasses(mClasses);
+}
+
+void Interface::PublishInterface(Interface_ID id, void* impl)
+{
+    UnpublishInterface(id);
+    mPublished.emplace_back(id, impl);
+}
+
+void* Interface::GetPublishedInterface(Interface_ID id) const
+{
+    for (const auto& p : mPublished)
+        if (p.first == id) return p.second;
+    return nullptr;
+}
+
+void Interface::UnpublishInterface(Interface_ID id)
+{
+    std::erase_if(mPublished, [&](const auto& p) { return p.first == id; });
+}
+
+INode* Interface::FindNode(const std::string& name) const
+{
+    return FindIn(mRoot.get(), name);
+}
+
+void Interface::ClearSelection()
+{
+    for (INode* n : GetSelection())
+        n->selected = false;
+}
+
+std::vector<INode*> Interface::GetSelection() const
+{
+    std::vector<INode*> out;
+    CollectSelected(mRoot.get(), out);
+    return out;
+}
+
+void Interface::ProgressStart(const std::string& title)
+{
+    ++progressDepth;
+    progressLog.push_back("start " + title);
+}
+
+void Interface::ProgressUpdate(int percent, const std::string& text)
+{
+    lastPercent = percent;
+    progressLog.push_back("update " + std::to_string(percent) + " " + text);
+}
+
+void Interface::ProgressEnd()
+{
+    if (progressDepth > 0) --progressDepth;
+    progressLog.push_back("end");
+}
+
+void Interface::SuspendAnimate()
+{
+    mSuspended.push_back(mAnimate);
+    mAnimate = false;
+}
+
+void Interface::ResumeAnimate()
+{
+    if (mSuspended.empty()) {
+        ++unmatchedResumes;
+        return;
+    }
+    mAnimate = mSuspended.back();
+    mSuspended.pop_back();
+}
+
+void Interface::ResetScene()
+{
+    mAnimate = false;
+    mSuspended.clear();
+    unmatchedResumes = 0;
+    mRoot = std::make_unique<INode>("Scene Root");
+    mTime = 0;
+    mRange = Interval{0, 100 * 160};
+    mFrameRate = 30;
+    unitType = 1;
+    unitScale = 1.0;
+    ambient = Point3(0, 0, 0);
+    renderWidth = 640;
+    renderHeight = 480;
+    scenePath.clear();
+    progressDepth = 0;
+    lastPercent = 0;
+    progressLog.clear();
+}
+
+Interface* GetCOREInterface()
+{
+    auto& host = TheHost();
+    if (!host) host = std::make_unique<Interface>();
+    return host.get();
+}
+
+void* GetCOREInterface(Interface_ID id)
+{
+    return GetCOREInterface()->GetPublishedInterface(id);
+}
+
+void ResetHostForTests()
+{
+    TheHost() = std::make_unique<Interface>();
+}
+
+void AddBuiltInClasses(ClassDirectory& dir)
+{
+    dir.AddClass(0x10, Class_ID{9, 0}, "Editable Mesh");
+    dir.AddClass(0x10, Class_ID{0x76A11646, 313008891u}, "NURBS Surface");
+    dir.AddClass(0x810, Class_ID{0x17BB6854, 0xA5CBA2A3}, "Morpher");
+}
+} // namespace orvhost
+
+namespace orvhost
+{
+namespace
+{
+struct AddOn
+{
+    const char* name;
+    SClass_ID superClass;
+    Class_ID id;
+    bool publishes;
+    Interface_ID published;
+};
+constexpr AddOn kAddOns[] = {
+    {"limbra", 0x1020, {0x4E224FDE, 0x4F0D34CD}, true, {0x4E224F00, 0x4F0D3400}},
+    {"walkon", 0x1020, {0x51DE2C25, 0x032E3F63}, false, {}},
+    {"morph", 0x810, {0x17BB6854, 0xA5CBA2A3}, false, {}},
+};
+// What a published add-on interface points at; the stand-in offers no operations on it.
+InterfaceServer gAddOnInterface;
+} // namespace
+
+bool SetAddOn(Interface* host, const std::string& name, bool on)
+{
+    for (const AddOn& a : kAddOns) {
+        if (name != a.name) continue;
+        if (on) {
+            host->GetDllDir().AddClass(a.superClass, a.id, a.name);
+            if (a.publishes) host->PublishInterface(a.published, &gAddOnInterface);
+        } else {
+            host->GetDllDir().RemoveClass(a.superClass, a.id);
+            if (a.publishes) host->UnpublishInterface(a.published);
+        }
+        return true;
+    }
+    return false;
+}
+} // namespace orvhost

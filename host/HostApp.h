@@ -1,0 +1,270 @@
+#pragma once
+// A small in-memory stand-in of the Orv host: the scene tree, the class directory, published
+// interfaces, time and the few settings the plug-in reads. Not thread-safe: every call comes on
+// the host's one user-interface thread.
+#include "host/HostMath.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvhost
+{
+using TimeValue = int32_t;
+constexpr int kTicksPerSecond = 4800;
+using SClass_ID = uint32_t;
+
+struct Class_ID
+{
+    uint32_t a = 0, b = 0;
+    bool operator==(const Class_ID&) const = default;
+};
+struct Interface_ID
+{
+    uint32_t a = 0, b = 0;
+    bool operator==(const Interface_ID&) const = default;
+};
+struct Interval
+{
+    TimeValue start = 0, end = 0;
+};
+
+class HostObject;
+
+// A host object that answers interfaces by id (controllers, add-on interfaces).
+class InterfaceServer
+{
+public:
+    virtual ~InterfaceServer() = default;
+    virtual void* GetInterface(Interface_ID) { return nullptr; }
+};
+
+// A position/rotation/scale transform controller with one value (keys come later).
+class Control : public InterfaceServer
+{
+public:
+    explicit Control(Class_ID id = Class_ID{0x2005, 0}) : mClassId(id) {}
+    Class_ID ClassID() const { return mClassId; }
+    Point3 position;
+    Quat rotation;
+    Point3 scale{1, 1, 1};
+    Matrix3 GetValue(TimeValue) const { return MatrixFromTRS(position, rotation, scale); }
+    void SetValue(const Matrix3& m);
+
+private:
+    Class_ID mClassId;
+};
+
+class Modifier
+{
+public:
+    explicit Modifier(Class_ID id) : mClassId(id) {}
+    Class_ID ClassID() const { return mClassId; }
+    SClass_ID SuperClassID() const { return 0x810; }
+    // Bit 0x20 set: switched off.
+    uint32_t flags = 0;
+    bool IsEnabled() const { return (flags & 0x20) == 0; }
+    void DisableMod();
+    void EnableMod();
+    int changeNotifications = 0;
+
+private:
+    Class_ID mClassId;
+};
+
+class HostObject
+{
+public:
+    HostObject(SClass_ID sclass, Class_ID id) : mSuper(sclass), mClassId(id) {}
+    virtual ~HostObject() = default;
+    SClass_ID SuperClassID() const { return mSuper; }
+    Class_ID ClassID() const { return mClassId; }
+
+private:
+    SClass_ID mSuper;
+    Class_ID mClassId;
+};
+
+// Super-class 2: an object with a modifier stack (index 0 the top) over a base object.
+class DerivedObject : public HostObject
+{
+public:
+    explicit DerivedObject(std::unique_ptr<HostObject> base);
+    int NumModifiers() const { return int(mModifiers.size()); }
+    Modifier* GetModifier(int i) const
+    {
+        return i >= 0 && i < NumModifiers() ? mModifiers[size_t(i)].get() : nullptr;
+    }
+    void AddModifier(std::unique_ptr<Modifier> m) { mModifiers.push_back(std::move(m)); }
+    HostObject* GetBaseObject() const { return mBase.get(); }
+
+private:
+    std::unique_ptr<HostObject> mBase;
+    std::vector<std::unique_ptr<Modifier>> mModifiers;
+};
+
+class INode
+{
+public:
+    explicit INode(std::string name) : mName(std::move(name)) {}
+    const std::string& GetName() const { return mName; }
+    void SetName(std::string n) { mName = std::move(n); }
+    INode* GetParentNode() const { return mParent; }
+    int NumberOfChildren() const { return int(mChildren.size()); }
+    INode* GetChildNode(int i) const
+    {
+        return i >= 0 && i < NumberOfChildren() ? mChildren[size_t(i)].get() : nullptr;
+    }
+    INode* AddChild(std::unique_ptr<INode> child);
+    // Detaches child i (null out of range); the caller owns it.
+    std::unique_ptr<INode> TakeChild(int i);
+    bool IsRootNode() const { return mParent == nullptr; }
+
+    Control* GetTMController() const { return mTm.get(); }
+    void SetTMController(std::unique_ptr<Control> c) { mTm = std::move(c); }
+    HostObject* GetObjectRef() const { return mObject.get(); }
+    void SetObjectRef(std::unique_ptr<HostObject> o) { mObject = std::move(o); }
+
+    // The node transform: the controller's value after the parent's; identity without one.
+    Matrix3 GetNodeTM(TimeValue t) const;
+    Matrix3 GetObjectTM(TimeValue t) const;
+
+    Point3 objOffsetPos;
+    Quat objOffsetRot;
+    Point3 objOffsetScale{1, 1, 1};
+    bool hidden = false;
+    bool selected = false;
+
+private:
+    std::string mName;
+    INode* mParent = nullptr;
+    std::vector<std::unique_ptr<INode>> mChildren;
+    std::unique_ptr<Control> mTm;
+    std::unique_ptr<HostObject> mObject;
+};
+
+struct ClassEntry
+{
+    SClass_ID superClass;
+    Class_ID id;
+    std::string name;
+};
+
+class ClassDirectory
+{
+public:
+    const ClassEntry* FindClassEntry(SClass_ID s, Class_ID id) const;
+    const ClassEntry* FindClass(SClass_ID s, Class_ID id) const { return FindClassEntry(s, id); }
+    void AddClass(SClass_ID s, Class_ID id, std::string name);
+    // Removes a class, as if its add-on were not installed.
+    bool RemoveClass(SClass_ID s, Class_ID id);
+    size_t Count() const { return mEntries.size(); }
+
+private:
+    std::vector<ClassEntry> mEntries;
+};
+
+class Interface
+{
+public:
+    Interface();
+    INode* GetRootNode() const { return mRoot.get(); }
+    TimeValue GetTime() const { return mTime; }
+    void SetTime(TimeValue t) { mTime = t; }
+    Interval GetAnimRange() const { return mRange; }
+    void SetAnimRange(Interval r) { mRange = r; }
+    int GetFrameRate() const { return mFrameRate; }
+    void SetFrameRate(int fps) { mFrameRate = fps; }
+    int GetAppID() const { return mAppId; }
+    void SetAppID(int id) { mAppId = id; }
+    ClassDirectory& GetDllDir() { return mClasses; }
+    // Master unit (type) and scale.
+    int unitType = 1;
+    double unitScale = 1.0;
+    Point3 ambient{0, 0, 0};
+    int renderWidth = 640, renderHeight = 480;
+    std::string scenePath;
+
+    void PublishInterface(Interface_ID id, void* impl);
+    void* GetPublishedInterface(Interface_ID id) const;
+    void UnpublishInterface(Interface_ID id);
+
+    // A node found by its name (first in tree order), or null.
+    INode* FindNode(const std::string& name) const;
+    void ClearSelection();
+    std::vector<INode*> GetSelection() const;
+
+    // Progress: nesting and the last update, recorded for tests.
+    void ProgressStart(const std::string& title);
+    void ProgressUpdate(int percent, const std::string& text);
+    void ProgressEnd();
+    int progressDepth = 0;
+    int lastPercent = 0;
+    std::vector<std::string> progressLog;
+
+    // Animate mode: SuspendAnimate saves the mode and switches it off, ResumeAnimate restores
+    // the mode saved last; an unmatched resume is counted, not obeyed.
+    void AnimateOn() { mAnimate = true; }
+    void AnimateOff() { mAnimate = false; }
+    bool IsAnimating() const { return mAnimate; }
+    void SuspendAnimate();
+    void ResumeAnimate();
+    size_t AnimateSuspendDepth() const { return mSuspended.size(); }
+    int unmatchedResumes = 0;
+
+    // Empties the scene and every setting (a "new" scene); the class directory stays.
+    void ResetScene();
+
+private:
+    std::unique_ptr<INode> mRoot;
+    TimeValue mTime = 0;
+    Interval mRange{0, 100 * 160};
+    int mFrameRate = 30;
+    int mAppId = 1;
+    bool mAnimate = false;
+    std::vector<bool> mSuspended;
+    ClassDirectory mClasses;
+    std::vector<std::pair<Interface_ID, void*>> mPublished;
+};
+
+// Calls visit(node, world transform at t) for every node below root, parents first; each
+// parent's transform is computed once, not once per descendant.
+template <typename Visit> void ForEachWorldTM(INode* root, TimeValue t, Visit&& visit)
+{
+    struct Item
+    {
+        INode* node;
+        Matrix3 parentTm;
+    };
+    std::vector<Item> work;
+    for (int i = root->NumberOfChildren() - 1; i >= 0; --i)
+        work.push_back(Item{root->GetChildNode(i), Matrix3()});
+    while (!work.empty()) {
+        Item item = work.back();
+        work.pop_back();
+        Control* c = item.node->GetTMController();
+        Matrix3 world = c ? c->GetValue(t) * item.parentTm : item.parentTm;
+        visit(item.node, world);
+        for (int i = item.node->NumberOfChildren() - 1; i >= 0; --i)
+            work.push_back(Item{item.node->GetChildNode(i), world});
+    }
+}
+
+// The one host (Interface) of the process.
+Interface* GetCOREInterface();
+// A published add-on interface, or null.
+void* GetCOREInterface(Interface_ID id);
+// Test hook: a fresh host with the built-in class directory.
+void ResetHostForTests();
+
+// The classes the stand-in host knows when it starts (the add-ons installed).
+void AddBuiltInClasses(ClassDirectory& dir);
+} // namespace orvhost
+
+namespace orvhost
+{
+// Installs or removes an add-on by its name ("limbra", "walkon" or "morph"): its class and, for
+// Limbra, its published interface. False for an unknown name.
+bool SetAddOn(Interface* host, const std::string& name, bool on);
+} // namespace orvhost

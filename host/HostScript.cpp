@@ -1,0 +1,196 @@
+#include "host/HostScript.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvhost
+{
+namespace
+{
+std::vector<Primitive*>& Registry()
+{
+    static std::vector<Primitive*> primitives;
+    return primitives;
+}
+
+std::vector<std::string>& Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+class Lexer
+{
+public:
+    explicit Lexer(const std::string& t) : mText(t) {}
+    void SkipBlanks()
+    {
+        while (mPos < mText.size() && std::isspace(static_cast<unsigned char>(mText[mPos])))
+            ++mPos;
+    }
+    bool AtEnd()
+    {
+        SkipBlanks();
+        return mPos >= mText.size() || mText[mPos] == ';';
+    }
+    bool Identifier(std::string& out)
+    {
+        SkipBlanks();
+        size_t start = mPos;
+        while (mPos < mText.size() &&
+               (std::isalnum(static_cast<unsigned char>(mText[mPos])) || mText[mPos] == '_'))
+            ++mPos;
+        out = mText.substr(start, mPos - start);
+        return !out.empty() && !std::isdigit(static_cast<unsigned char>(out[0]));
+    }
+    bool Peek(char c)
+    {
+        SkipBlanks();
+        return mPos < mText.size() && mText[mPos] == c;
+    }
+    bool Literal(Value& out)
+    {
+        SkipBlanks();
+        if (mPos >= mText.size()) return false;
+        char c = mText[mPos];
+        if (c == '"') {
+            std::string s;
+            for (++mPos; mPos < mText.size() && mText[mPos] != '"'; ++mPos) {
+                if (mText[mPos] == '\\' && mPos + 1 < mText.size()) ++mPos;
+                s += mText[mPos];
+            }
+            if (mPos >= mText.size()) return false;
+            ++mPos;
+            out = Value::MakeString(s);
+            return true;
+        }
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.') {
+            const char* begin = mText.c_str() + mPos;
+            char* end = nullptr;
+            bool isFloat = false;
+            for (const char* p = begin + 1; *p && !std::isspace(static_cast<unsigned char>(*p)) && *p != ';'; ++p)
+                if (*p == '.' || *p == 'e' || *p == 'E') isFloat = true;
+            if (isFloat || *begin == '.') {
+                double v = std::strtod(begin, &end);
+                out = Value::MakeFloat(v);
+            } else {
+                long long v = std::strtoll(begin, &end, 10);
+                out = Value::MakeInt(v);
+            }
+            if (end == begin) return false;
+            mPos += size_t(end - begin);
+            return true;
+        }
+        std::string word;
+        size_t save = mPos;
+        if (Identifier(word)) {
+            if (word == "true" || word == "on") { out = Value::MakeBool(true); return true; }
+            if (word == "false" || word == "off") { out = Value::MakeBool(false); return true; }
+        }
+        mPos = save;
+        return false;
+    }
+    size_t Pos() const { return mPos; }
+    void SetPos(size_t p) { mPos = p; }
+    // Skips to the end of the statement.
+    void NextStatement()
+    {
+        while (mPos < mText.size() && mText[mPos] != ';')
+            ++mPos;
+        if (mPos < mText.size()) ++mPos;
+    }
+    bool Done() const { return mPos >= mText.size(); }
+
+private:
+    const std::string& mText;
+    size_t mPos = 0;
+};
+
+Value EvaluateStatement(Lexer& lex)
+{
+    std::string name;
+    if (!lex.Identifier(name)) return Value();
+    const Primitive* prim = FindPrimitive(name);
+    if (!prim) return Value();
+    ScriptArgs args;
+    while (!lex.AtEnd()) {
+        size_t save = lex.Pos();
+        std::string key;
+        if (lex.Identifier(key) && lex.Peek(':')) {
+            lex.SetPos(lex.Pos() + 1);
+            Value v;
+            if (!lex.Literal(v)) return Value();
+            args.keywords.emplace_back(key, v);
+            continue;
+        }
+        lex.SetPos(save);
+        Value v;
+        if (!lex.Literal(v)) return Value();
+        args.positional.push_back(v);
+    }
+    return prim->Call(args);
+}
+} // namespace
+
+std::string Value::ToText() const
+{
+    char buf[64];
+    switch (kind) {
+    case Bool: return b ? "true" : "false";
+    case Int: std::snprintf(buf, sizeof buf, "%lld", i); return buf;
+    case Float: std::snprintf(buf, sizeof buf, "%.9g", f); return buf;
+    case String: return "\"" + s + "\"";
+    case Undefined: break;
+    }
+    return "undefined";
+}
+
+Primitive::Primitive(const char* name, PrimitiveFn fn) : mName(name), mFn(std::move(fn))
+{
+    auto& reg = Registry();
+    std::erase_if(reg, [&](Primitive* p) { return p->mName == mName; });
+    reg.push_back(this);
+}
+
+Primitive::~Primitive()
+{
+    std::erase(Registry(), this);
+}
+
+const Primitive* FindPrimitive(const std::string& name)
+{
+    for (const Primitive* p : Registry())
+        if (p->Name() == name) return p;
+    return nullptr;
+}
+
+size_t PrimitiveCount()
+{
+    return Registry().size();
+}
+
+Value EvaluateHostScript(const std::string& text)
+{
+    Log().push_back(text);
+    Lexer lex(text);
+    Value last;
+    while (!lex.Done()) {
+        size_t before = lex.Pos();
+        last = EvaluateStatement(lex);
+        lex.NextStatement();
+        if (lex.Pos() == before) break;
+    }
+    return last;
+}
+
+const std::vector<std::string>& ScriptLog()
+{
+    return Log();
+}
+
+void ClearScriptLog()
+{
+    Log().clear();
+}
+} // namespace orvhost

@@ -1,0 +1,61 @@
+#pragma once
+// The host's script engine, reduced to what the plug-in uses: primitives (named functions
+// registered by static initialisers of a module) and a small evaluator of calls.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvhost
+{
+struct Value
+{
+    enum Kind { Undefined, Bool, Int, Float, String } kind = Undefined;
+    bool b = false;
+    long long i = 0;
+    double f = 0;
+    std::string s;
+
+    static Value MakeBool(bool v) { Value r; r.kind = Bool; r.b = v; return r; }
+    static Value MakeInt(long long v) { Value r; r.kind = Int; r.i = v; return r; }
+    static Value MakeFloat(double v) { Value r; r.kind = Float; r.f = v; return r; }
+    static Value MakeString(std::string v) { Value r; r.kind = String; r.s = std::move(v); return r; }
+    // The printed form: "undefined", "true", 12, 1.5, "text" (quoted).
+    std::string ToText() const;
+};
+
+struct ScriptArgs
+{
+    std::vector<Value> positional;
+    std::vector<std::pair<std::string, Value>> keywords;
+};
+
+using PrimitiveFn = std::function<Value(const ScriptArgs&)>;
+
+// A script function; constructing one registers it under its name (a later one of the same
+// name replaces it); destroying it unregisters it.
+class Primitive
+{
+public:
+    Primitive(const char* name, PrimitiveFn fn);
+    ~Primitive();
+    Primitive(const Primitive&) = delete;
+    Primitive& operator=(const Primitive&) = delete;
+    const std::string& Name() const { return mName; }
+    Value Call(const ScriptArgs& args) const { return mFn(args); }
+
+private:
+    std::string mName;
+    PrimitiveFn mFn;
+};
+
+const Primitive* FindPrimitive(const std::string& name);
+size_t PrimitiveCount();
+
+// Runs statements separated by ";": calls `name arg... key:arg...` of registered primitives
+// with number, quoted-string, true/false literals. Anything else answers undefined. The result
+// is that of the last statement. Every text evaluated is logged.
+Value EvaluateHostScript(const std::string& text);
+const std::vector<std::string>& ScriptLog();
+void ClearScriptLog();
+} // namespace orvhost

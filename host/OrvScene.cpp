@@ -1,0 +1,370 @@
+#include "host/OrvScene.h"
+
+#include "host/OrvTextInternal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace orvhost
+{
+namespace
+{
+constexpr const char* kMagic = "orvscene 1";
+
+std::string FormatFloat(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
+    return buf;
+}
+
+// The shortest of %.15g and %.17g that reads back as the same double.
+std::string FormatDouble(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    if (std::strtod(buf, nullptr) != v) std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string Quote(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void WriteNode(const INode* node, int depth, std::string& out)
+{
+    std::string pad(size_t(depth) * 2, ' ');
+    out += pad + "node " + Quote(node->GetName()) + " {\n";
+    std::string in = pad + "  ";
+    if (const Control* c = node->GetTMController()) {
+        out += in + "controller " + std::to_string(c->ClassID().a) + " " + std::to_string(c->ClassID().b) + "\n";
+        out += in + "pos " + FormatFloat(c->position.x) + " " + FormatFloat(c->position.y) + " " + FormatFloat(c->position.z) + "\n";
+        out += in + "rot " + FormatFloat(c->rotation.x) + " " + FormatFloat(c->rotation.y) + " " +
+               FormatFloat(c->rotation.z) + " " + FormatFloat(c->rotation.w) + "\n";
+        out += in + "scale " + FormatFloat(c->scale.x) + " " + FormatFloat(c->scale.y) + " " + FormatFloat(c->scale.z) + "\n";
+    }
+    const HostObject* o = node->GetObjectRef();
+    if (o && o->SuperClassID() == 2) {
+        auto* d = static_cast<const DerivedObject*>(o);
+        o = d->GetBaseObject();
+        if (o)
+            out += in + "object " + std::to_string(o->SuperClassID()) + " " + std::to_string(o->ClassID().a) + " " +
+                   std::to_string(o->ClassID().b) + "\n";
+        out += in + "derived\n";
+        for (int i = 0; i < d->NumModifiers(); ++i) {
+            const Modifier* m = d->GetModifier(i);
+            out += in + "modifier " + std::to_string(m->ClassID().a) + " " + std::to_string(m->ClassID().b) +
+                   (m->IsEnabled() ? " on\n" : " off\n");
+        }
+    } else if (o) {
+        out += in + "object " + std::to_string(o->SuperClassID()) + " " + std::to_string(o->ClassID().a) + " " +
+               std::to_string(o->ClassID().b) + "\n";
+    }
+    const Point3& p = node->objOffsetPos;
+    const Quat& q = node->objOffsetRot;
+    const Point3& s = node->objOffsetScale;
+    out += in + "offset " + FormatFloat(p.x) + " " + FormatFloat(p.y) + " " + FormatFloat(p.z) + " " + FormatFloat(q.x) +
+           " " + FormatFloat(q.y) + " " + FormatFloat(q.z) + " " + FormatFloat(q.w) + " " + FormatFloat(s.x) + " " +
+           FormatFloat(s.y) + " " + FormatFloat(s.z) + "\n";
+    if (node->hidden) out += in + "hidden\n";
+    if (node->selected) out += in + "selected\n";
+    for (int i = 0; i < node->NumberOfChildren(); ++i)
+        WriteNode(node->GetChildNode(i), depth + 1, out);
+    out += pad + "}\n";
+}
+
+bool ParseU32(const std::string& w, uint32_t& out)
+{
+    long long v;
+    if (!ParseInt(w, 0, 0xFFFFFFFFll, v)) return false;
+    out = uint32_t(v);
+    return true;
+}
+
+bool Floats(const std::vector<std::string>& words, size_t first, size_t count, float* out)
+{
+    if (words.size() != first + count) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!ParseFloat(words[first + i], out[i])) return false;
+    return true;
+}
+
+struct Reader
+{
+    Interface scene; // settings and tree read so far
+    std::vector<INode*> stack;
+    size_t nodes = 0;
+    DerivedObject* derived = nullptr; // of the node on top of the stack
+    bool sawMagic = false;
+
+    bool Line(const std::vector<std::string>& w, const std::vector<bool>& q, std::string& err)
+    {
+        const std::string& k = w[0];
+        if (!sawMagic) {
+            if (w.size() != 2 || k != "orvscene" || w[1] != "1") {
+                err = "not an orvscene 1 file";
+                return false;
+            }
+            sawMagic = true;
+            return true;
+        }
+        if (k == "}") {
+            if (w.size() != 1 || stack.empty()) {
+                err = "unmatched \"}\"";
+                return false;
+            }
+            stack.pop_back();
+            derived = nullptr;
+            return true;
+        }
+        if (k == "node") {
+            if (w.size() != 3 || !q[1] || w[2] != "{") {
+                err = "expected node \"name\" {";
+                return false;
+            }
+            if (stack.size() >= size_t(OrvSceneLimits::kMaxDepth)) {
+                err = "nodes nested deeper than " + std::to_string(OrvSceneLimits::kMaxDepth);
+                return false;
+            }
+            if (nodes >= OrvSceneLimits::kMaxNodes) {
+                err = "more than " + std::to_string(OrvSceneLimits::kMaxNodes) + " nodes";
+                return false;
+            }
+            ++nodes;
+            INode* parent = stack.empty() ? scene.GetRootNode() : stack.back();
+            stack.push_back(parent->AddChild(std::make_unique<INode>(w[1])));
+            derived = nullptr;
+            return true;
+        }
+        if (stack.empty()) return Setting(w, err);
+        return NodeLine(stack.back(), w, err);
+    }
+
+    bool Setting(const std::vector<std::string>& w, std::string& err)
+    {
+        const std::string& k = w[0];
+        long long a, b;
+        float f[3];
+        double d;
+        if (k == "fps" && w.size() == 2 && ParseInt(w[1], 1, 10000, a)) {
+            scene.SetFrameRate(int(a));
+        } else if (k == "unit" && w.size() == 3 && ParseInt(w[1], 0, 1000, a) && ParseDouble(w[2], d) && d > 0) {
+            scene.unitType = int(a);
+            scene.unitScale = d;
+        } else if (k == "app-id" && w.size() == 2 && ParseInt(w[1], 0, 1000, a)) {
+            scene.SetAppID(int(a));
+        } else if (k == "range" && w.size() == 3 && ParseInt(w[1], INT32_MIN, INT32_MAX, a) &&
+                   ParseInt(w[2], INT32_MIN, INT32_MAX, b) && a <= b) {
+            scene.SetAnimRange(Interval{TimeValue(a), TimeValue(b)});
+        } else if (k == "time" && w.size() == 2 && ParseInt(w[1], INT32_MIN, INT32_MAX, a)) {
+            scene.SetTime(TimeValue(a));
+        } else if (k == "ambient" && Floats(w, 1, 3, f)) {
+            scene.ambient = Point3(f[0], f[1], f[2]);
+        } else if (k == "render" && w.size() == 3 && ParseInt(w[1], 1, 100000, a) && ParseInt(w[2], 1, 100000, b)) {
+            scene.renderWidth = int(a);
+            scene.renderHeight = int(b);
+        } else {
+            err = "bad setting \"" + k + "\"";
+            return false;
+        }
+        return true;
+    }
+
+    bool NodeLine(INode* n, const std::vector<std::string>& w, std::string& err)
+    {
+        const std::string& k = w[0];
+        float f[10];
+        uint32_t u[3];
+        Control* c = n->GetTMController();
+        if (k == "controller" && w.size() == 3 && !c && ParseU32(w[1], u[0]) && ParseU32(w[2], u[1])) {
+            n->SetTMController(std::make_unique<Control>(Class_ID{u[0], u[1]}));
+        } else if (k == "pos" && c && Floats(w, 1, 3, f)) {
+            c->position = Point3(f[0], f[1], f[2]);
+        } else if (k == "rot" && c && Floats(w, 1, 4, f)) {
+            c->rotation = Quat(f[0], f[1], f[2], f[3]);
+        } else if (k == "scale" && c && Floats(w, 1, 3, f)) {
+            c->scale = Point3(f[0], f[1], f[2]);
+        } else if (k == "object" && w.size() == 4 && !n->GetObjectRef() && ParseU32(w[1], u[0]) &&
+                   ParseU32(w[2], u[1]) && ParseU32(w[3], u[2]) && u[0] != 2) {
+            n->SetObjectRef(std::make_unique<HostObject>(u[0], Class_ID{u[1], u[2]}));
+        } else if (k == "derived" && w.size() == 1 && !derived &&
+                   (!n->GetObjectRef() || n->GetObjectRef()->SuperClassID() != 2)) {
+            auto d = std::make_unique<DerivedObject>(std::unique_ptr<HostObject>(nullptr));
+            if (n->GetObjectRef()) {
+                // Move the base under the stack.
+                HostObject* base = n->GetObjectRef();
+                auto moved = std::make_unique<HostObject>(base->SuperClassID(), base->ClassID());
+                d = std::make_unique<DerivedObject>(std::move(moved));
+            }
+            derived = d.get();
+            n->SetObjectRef(std::move(d));
+        } else if (k == "modifier" && derived && w.size() == 4 && ParseU32(w[1], u[0]) && ParseU32(w[2], u[1]) &&
+                   (w[3] == "on" || w[3] == "off")) {
+            if (derived->NumModifiers() >= OrvSceneLimits::kMaxModifiers) {
+                err = "more than " + std::to_string(OrvSceneLimits::kMaxModifiers) + " modifiers";
+                return false;
+            }
+            auto m = std::make_unique<Modifier>(Class_ID{u[0], u[1]});
+            if (w[3] == "off") m->flags |= 0x20;
+            derived->AddModifier(std::move(m));
+        } else if (k == "offset" && Floats(w, 1, 10, f)) {
+            n->objOffsetPos = Point3(f[0], f[1], f[2]);
+            n->objOffsetRot = Quat(f[3], f[4], f[5], f[6]);
+            n->objOffsetScale = Point3(f[7], f[8], f[9]);
+        } else if (k == "hidden" && w.size() == 1) {
+            n->hidden = true;
+        } else if (k == "selected" && w.size() == 1) {
+            n->selected = true;
+        } else {
+            err = "bad node line \"" + k + "\"";
+            return false;
+        }
+        return true;
+    }
+};
+
+void MoveSceneInto(Interface* host, Reader& r)
+{
+    host->ResetScene();
+    host->SetFrameRate(r.scene.GetFrameRate());
+    host->unitType = r.scene.unitType;
+    host->unitScale = r.scene.unitScale;
+    host->SetAppID(r.scene.GetAppID());
+    host->SetAnimRange(r.scene.GetAnimRange());
+    host->SetTime(r.scene.GetTime());
+    host->ambient = r.scene.ambient;
+    host->renderWidth = r.scene.renderWidth;
+    host->renderHeight = r.scene.renderHeight;
+    INode* from = r.scene.GetRootNode();
+    INode* to = host->GetRootNode();
+    while (from->NumberOfChildren() > 0)
+        to->AddChild(from->TakeChild(0));
+}
+} // namespace
+
+bool ReadOrvScene(Interface* host, const std::string& text, std::string& error)
+{
+    Reader r;
+    size_t lineNo = 0, pos = 0;
+    std::vector<std::string> words;
+    std::vector<bool> quoted;
+    while (pos < text.size()) {
+        ++lineNo;
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string err;
+        if (end - pos > OrvSceneLimits::kMaxLine) {
+            error = "line " + std::to_string(lineNo) + ": line longer than " +
+                    std::to_string(OrvSceneLimits::kMaxLine) + " bytes";
+            return false;
+        }
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!SplitOrvWords(line, OrvSceneLimits::kMaxName, words, quoted, err) || (!words.empty() && words[0][0] != '#' && !r.Line(words, quoted, err))) {
+            error = "line " + std::to_string(lineNo) + ": " + err;
+            return false;
+        }
+    }
+    if (!r.sawMagic) {
+        error = "line " + std::to_string(lineNo + 1) + ": not an orvscene 1 file";
+        return false;
+    }
+    if (!r.stack.empty()) {
+        error = "line " + std::to_string(lineNo + 1) + ": node \"" + r.stack.back()->GetName() + "\" not closed";
+        return false;
+    }
+    MoveSceneInto(host, r);
+    return true;
+}
+
+bool LoadOrvScene(Interface* host, const std::string& path, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    // A scene of the node cap at a full line each is far below this.
+    constexpr std::streamoff kMaxFile = std::streamoff(1) << 31;
+    if (size < 0 || size > kMaxFile) {
+        error = path + ": file too large";
+        return false;
+    }
+    in.seekg(0);
+    std::string text(size_t(size), '\0');
+    if (!in.read(text.data(), size)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!ReadOrvScene(host, text, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    host->scenePath = path;
+    return true;
+}
+
+std::string WriteOrvScene(const Interface* host)
+{
+    std::string out = std::string(kMagic) + "\n";
+    out += "fps " + std::to_string(host->GetFrameRate()) + "\n";
+    out += "unit " + std::to_string(host->unitType) + " " + FormatDouble(host->unitScale) + "\n";
+    out += "app-id " + std::to_string(host->GetAppID()) + "\n";
+    out += "range " + std::to_string(host->GetAnimRange().start) + " " + std::to_string(host->GetAnimRange().end) + "\n";
+    out += "time " + std::to_string(host->GetTime()) + "\n";
+    out += "ambient " + FormatFloat(host->ambient.x) + " " + FormatFloat(host->ambient.y) + " " +
+           FormatFloat(host->ambient.z) + "\n";
+    out += "render " + std::to_string(host->renderWidth) + " " + std::to_string(host->renderHeight) + "\n";
+    INode* root = host->GetRootNode();
+    for (int i = 0; i < root->NumberOfChildren(); ++i)
+        WriteNode(root->GetChildNode(i), 0, out);
+    return out;
+}
+
+bool SaveOrvScene(const Interface* host, const std::string& path, std::string& error)
+{
+    std::string text = WriteOrvScene(host);
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = dir + "/." + base + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = "cannot save " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        error = "cannot save " + path + ": " + std::strerror(errno);
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace orvhost

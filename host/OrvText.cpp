@@ -1,0 +1,109 @@
+#include "host/OrvTextInternal.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace orvhost
+{
+bool SplitOrvWords(const std::string& line, size_t maxQuoted, std::vector<std::string>& words, std::vector<bool>& quoted,
+                std::string& error)
+{
+    words.clear();
+    quoted.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            error = "control character";
+            return false;
+        }
+        std::string w;
+        if (c == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\') {
+                    if (i >= line.size()) break;
+                    d = line[i++];
+                    if (d != '"' && d != '\\') {
+                        error = "bad escape in name";
+                        return false;
+                    }
+                }
+                if (static_cast<unsigned char>(d) < 0x20) {
+                    error = "control character in name";
+                    return false;
+                }
+                w += d;
+                if (w.size() > maxQuoted) {
+                    error = "name longer than " + std::to_string(maxQuoted) + " bytes";
+                    return false;
+                }
+            }
+            if (!closed) {
+                error = "unterminated name";
+                return false;
+            }
+            quoted.push_back(true);
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+                if (static_cast<unsigned char>(line[i]) < 0x20) {
+                    error = "control character";
+                    return false;
+                }
+                w += line[i++];
+            }
+            quoted.push_back(false);
+        }
+        words.push_back(std::move(w));
+    }
+    return true;
+}
+
+namespace
+{
+// A whole word as a finite real; an overflow reads as infinite and is refused, an underflow
+// keeps its (subnormal or zero) value, which writes back the same.
+template <typename T> bool ParseReal(const std::string& w, T& out, T (*convert)(const char*, char**))
+{
+    if (w.empty()) return false;
+    char* end = nullptr;
+    T v = convert(w.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+} // namespace
+
+bool ParseFloat(const std::string& w, float& out)
+{
+    return ParseReal<float>(w, out, std::strtof);
+}
+
+bool ParseDouble(const std::string& w, double& out)
+{
+    return ParseReal<double>(w, out, std::strtod);
+}
+
+bool ParseInt(const std::string& w, long long lo, long long hi, long long& out)
+{
+    if (w.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(w.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+} // namespace orvhost

@@ -1,0 +1,77 @@
+#include "plugin/host/ClassDescs.h"
+
+#include <iterator>
+
+namespace vyxplugins_200602
+{
+namespace
+{
+DescriptorSlot<VyxOrvImportClassDesc> gImportSlot;
+DescriptorSlot<VyxOrvExportClassDesc> gExportSlot;
+} // namespace
+
+const vyxplatform::StringResource kModuleStrings[2] = {{30000, "Error in VYX export"},
+                                                      {40256, "Error in VYX import"}};
+
+DescriptorSlot<VyxOrvImportClassDesc>& ImportSlot()
+{
+    return gImportSlot;
+}
+
+DescriptorSlot<VyxOrvExportClassDesc>& ExportSlot()
+{
+    return gExportSlot;
+}
+
+// The importer and exporter come with their own stages; until then no instance is made.
+void* VyxOrvImportClassDesc::Create(bool)
+{
+    return nullptr;
+}
+
+void* VyxOrvExportClassDesc::Create(bool)
+{
+    return nullptr;
+}
+} // namespace vyxplugins_200602
+
+using namespace vyxplugins_200602;
+
+extern "C" {
+__attribute__((visibility("default"))) int DllMain(vyxplatform::HINSTANCE instance, unsigned long, void*)
+{
+    ImportSlot().instance = instance;
+    ExportSlot().instance = instance;
+    vyxplatform::SetModuleStrings(instance, kModuleStrings, std::size(kModuleStrings));
+    return 1;
+}
+
+__attribute__((visibility("default"))) const char* LibDescription()
+{
+    return "VYX File Import/Export DLL";
+}
+
+__attribute__((visibility("default"))) int LibNumberClasses()
+{
+    return 2;
+}
+
+__attribute__((visibility("default"))) orvhost::ClassDesc* LibClassDesc(int index)
+{
+    switch (index) {
+    case 0: return ImportSlot().Get();
+    case 1: return ExportSlot().Get();
+    default: return nullptr;
+    }
+}
+
+__attribute__((visibility("default"))) unsigned long LibVersion()
+{
+    return orvhost::kHostApiVersion;
+}
+
+__attribute__((visibility("default"))) int CanAutoDefer()
+{
+    return 1;
+}
+}

@@ -7,6 +7,10 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -64,5 +68,37 @@ inline vyxplugins_200602::ZVyxMesh* FirstMesh(vyxplugins_200602::ZVyxNode* node)
     for (int i = 0; i < node->GetChildCount(); ++i)
         if (auto* mesh = FirstMesh(node->GetChild(i))) return mesh;
     return nullptr;
+}
+
+// The stand-in refuses the triangle scene by the extension; after registering, the exporter writes
+// it and, when the format is read too, the importer brings back its one polygon. The standard
+// descriptors are back at the end.
+inline void ExpectRowsAfterRegistering(const char* extension, void (*registerFormat)(), bool readable)
+{
+    using namespace vyxplugins_200602;
+    vyxtest::TempHome home;
+    const std::string path = home.Path() + "/tri." + extension;
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxScene* scene = manager->CreateScene();
+    AddTriangleNode(manager, scene);
+    RegisterStandardFormats();
+    EXPECT_NE(ExportByExtension(manager, scene, path), "") << "the stand-in refuses";
+    registerFormat();
+    EXPECT_EQ(ExportByExtension(manager, scene, path), "");
+    ZVyxScene* back = manager->CreateScene();
+    const std::string read = ImportByExtension(manager, back, path);
+    if (readable)
+    {
+        EXPECT_EQ(read, "");
+        ZVyxMesh* mesh = FirstMesh(back->GetRootNode());
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetPolygonCount(), 1);
+    }
+    else
+    {
+        EXPECT_NE(read, "") << "no reader";
+    }
+    RegisterStandardFormats();
+    manager->Destroy();
 }
 } // namespace vyxtest

@@ -57,30 +57,11 @@ void ZStreamOptionsCollada::Reset()
 
 void ZStreamOptionsCollada::SetTimeMode(int mode, double rate)
 {
-    if (mode != 0)
-    {
-        mTimeMode = mode;
-        mFrameRate = ZTime::GetFrameRate(mode);
-    }
-    else if (rate != 0.0)
-    {
-        mTimeMode = ZTime::GetTimeModeForFrameRate(rate, 0.001);
-        mFrameRate = rate;
-    }
-    else
-    {
-        mTimeMode = ZTime::GetGlobalTimeMode();
-        mFrameRate = ZTime::GetFrameRate(mTimeMode);
-    }
+    ResolveFrameRate(mode, rate, mTimeMode, mFrameRate);
 }
 
 ZTime ZStreamOptionsCollada::GetFramePeriod() const
 {
-    ZTime period;
-    if (mTimeMode != 0)
-        period.SetTime(0, 0, 0, 1, 0, mTimeMode);
-    else if (mFrameRate != 0.0)
-        period.SetSeconds(1.0 / mFrameRate);
-    return period;
+    return FramePeriodOf(mTimeMode, mFrameRate);
 }
 } // namespace vyxplugins_200602

@@ -92,33 +92,43 @@ void ZStreamOptionsMotion::CopyFrom(const ZStreamOptionsMotion& other)
         mSwitches[i] = other.mSwitches[i];
 }
 
-void ZStreamOptionsMotion::SetFrameRate(int timeMode, double rate)
+void ResolveFrameRate(int timeMode, double rate, int& keptMode, double& keptRate)
 {
     if (timeMode != 0)
     {
-        mTimeMode = timeMode;
-        mFrameRate = ZTime::GetFrameRate(timeMode);
+        keptMode = timeMode;
+        keptRate = ZTime::GetFrameRate(timeMode);
     }
     else if (rate != 0.0)
     {
-        mTimeMode = ZTime::GetTimeModeForFrameRate(rate, 0.001);
-        mFrameRate = rate;
+        keptMode = ZTime::GetTimeModeForFrameRate(rate, 0.001);
+        keptRate = rate;
     }
     else
     {
-        mTimeMode = ZTime::GetGlobalTimeMode();
-        mFrameRate = ZTime::GetFrameRate(mTimeMode);
+        keptMode = ZTime::GetGlobalTimeMode();
+        keptRate = ZTime::GetFrameRate(keptMode);
     }
+}
+
+ZTime FramePeriodOf(int keptMode, double keptRate)
+{
+    ZTime period;
+    if (keptMode != 0)
+        period.SetTime(0, 0, 0, 1, 0, keptMode);
+    else if (keptRate != 0.0)
+        period.SetSeconds(1.0 / keptRate);
+    return period;
+}
+
+void ZStreamOptionsMotion::SetFrameRate(int timeMode, double rate)
+{
+    ResolveFrameRate(timeMode, rate, mTimeMode, mFrameRate);
 }
 
 ZTime ZStreamOptionsMotion::GetFramePeriod() const
 {
-    ZTime period;
-    if (mTimeMode != 0)
-        period.SetTime(0, 0, 0, 1, 0, mTimeMode);
-    else if (mFrameRate != 0.0)
-        period.SetSeconds(1.0 / mFrameRate);
-    return period;
+    return FramePeriodOf(mTimeMode, mFrameRate);
 }
 
 void ZStreamOptionsMotion::SetOption(int index, int value)

@@ -14,6 +14,12 @@ using vyxplugins_200602_ZBaselib::ZStreamOptions;
 using vyxplugins_200602_ZBaselib::ZString;
 using vyxplugins_200602_ZBaselib::ZTime;
 
+// A frame rate given by a time mode, or else by a rate (0 and 0: the global mode), as the options
+// keep it: the mode and the rate of frames per second.
+void ResolveFrameRate(int timeMode, double rate, int& keptMode, double& keptRate);
+// One frame of a kept mode (or, without one, of the kept rate); zero when neither is set.
+ZTime FramePeriodOf(int keptMode, double keptRate);
+
 // What the motion options may carry from one reader or writer to the next; the options destroy
 // it when they own it.
 class ZStreamOptionsAttachment : public vyxplugins_200602_ZBaselib::ZHookAllocated

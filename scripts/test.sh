@@ -30,7 +30,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   # target name, then its seed folder under fuzz/corpus.
   if command -v clang++ >/dev/null; then
     fuzzers=(vyx_binary:binary vyx_ascii:ascii vyx_curves:curves vyx_scene:scene tsq_database:tsq
-             motion_bvh:motion_bvh motion_htr:motion_htr motion_asf:motion_asf motion_amc:motion_amc)
+             motion_bvh:motion_bvh motion_htr:motion_htr motion_asf:motion_asf motion_amc:motion_amc collada:collada)
     targets=()
     for f in "${fuzzers[@]}"; do targets+=("fuzz_${f%%:*}"); done
     CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

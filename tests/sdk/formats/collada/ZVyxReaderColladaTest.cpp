@@ -317,3 +317,68 @@ TEST_F(ColladaReader, ReadNeedsAnOpenFileAndOptions)
     EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eStreamOptionsNotSet);
 }
 } // namespace
+
+namespace
+{
+// The node tree below node as "name(child child)", children in order.
+std::string Tree(ZVyxNode* node)
+{
+    std::string text = Name(node);
+    if (node->GetChildCount() == 0) return text;
+    text += "(";
+    for (int i = 0; i < node->GetChildCount(); ++i) text += (i ? " " : "") + Tree(node->GetChild(i));
+    return text + ")";
+}
+
+class ColladaSamples : public ColladaReader
+{
+protected:
+    bool ReadSample(const char* name)
+    {
+        const std::string path = std::string(VYX_SAMPLES_DIR) + "/dae/" + name;
+        vyxtest::Spill(PathOf(name), vyxtest::Slurp(path));
+        return ReadBack(name);
+    }
+};
+
+TEST_F(ColladaSamples, OtherToolsDocumentsGiveTheirNodeTrees)
+{
+    if (!vyxtest::HaveColladaSchema()) GTEST_SKIP() << "the COLLADA samples are absent";
+    struct Case
+    {
+        const char* file;
+        const char* tree;
+        ZgeTVector rotation, scaling;
+    } const cases[] = {
+        // Metres, Y up; a node without id or name takes a generated one.
+        {"trifans.dae", "RootNode(Vyx:Root(node1))", ZgeTVector(0, 0, 0), ZgeTVector(100, 100, 100)},
+        // A unit without meter is in metres.
+        {"cube_tristrips.dae", "RootNode(Vyx:Root(sceneRoot(Collada visual scene group(Camera Light Box testCamera pointLight1))))",
+         ZgeTVector(-90, 0, 0), ZgeTVector(100, 100, 100)},
+        // Centimetres and Y up: no new root.
+        {"cts_id_3_lights.dae", "RootNode(testCamera pTorus1 directionalLight1 pointLight1 spotLight1)", {}, {}},
+        {"gz_box_nested_animation.dae", "RootNode(Vyx:Root(Armature(Armature:Bone Cube)))", ZgeTVector(-90, 0, 0),
+         ZgeTVector(100, 100, 100)},
+        {"gz_box_with_double_skeleton.dae",
+         "RootNode(Vyx:Root(Camera Armature(Armature:Bone(Armature:Bone:001) Armature:Bone:003(Armature:Bone:004)) Cube))",
+         ZgeTVector(-90, 0, 0), ZgeTVector(100, 100, 100)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(ReadSample(c.file)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+        EXPECT_EQ(Tree(mRead->GetRootNode()), c.tree);
+        ZVyxNode* top = mRead->GetRootNode()->GetChild(0);
+        if (Name(top) != "Vyx:Root") continue;
+        ExpectVector(top->GetDefaultLclRotation(), c.rotation, "root rotation");
+        ExpectVector(top->GetDefaultLclScaling(), c.scaling, "root scaling");
+    }
+    ASSERT_TRUE(ReadSample("gz_box_with_double_skeleton.dae"));
+    for (const char* joint : {"Armature:Bone", "Armature:Bone:001", "Armature:Bone:003", "Armature:Bone:004"})
+    {
+        ZVyxNode* node = Found(joint);
+        ASSERT_NE(node, nullptr) << joint;
+        EXPECT_EQ(node->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eSKELETON) << joint;
+    }
+}
+} // namespace

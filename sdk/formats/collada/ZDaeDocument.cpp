@@ -322,6 +322,28 @@ int DaeParseDoubleArray(const char* text, ZDynamicArrayTemplate<double>& array)
     return ParseArray(text, array, [](const char*& c) { return DaeParseFloat(c); });
 }
 
+// ---- Reading sources
+
+bool DaeReadFloatSource(xmlNode* source, DaeFloatSource& out)
+{
+    xmlNode* array = DaeFindChild(source, "float_array");
+    if (!array) return false;
+    const ZString text = DaeGetContent(array);
+    out.values.Empty();
+    const int numbers = DaeParseDoubleArray(text.Buffer(), out.values);
+    xmlNode* accessor = DaeFindCommonAccessor(source);
+    const ZString stride = DaeGetAttribute(accessor, "stride");
+    const ZString count = DaeGetAttribute(accessor, "count");
+    const char* cursor = stride.Buffer();
+    out.stride = cursor && *cursor ? DaeParseInt(cursor) : 1;
+    if (out.stride < 1) return false;
+    const int held = numbers / out.stride;
+    cursor = count.Buffer();
+    const int wanted = cursor && *cursor ? DaeParseInt(cursor) : held;
+    out.count = wanted < 0 ? 0 : (wanted < held ? wanted : held);
+    return true;
+}
+
 // ---- Building
 
 xmlNode* DaeNewElement(const char* name)

@@ -1,8 +1,11 @@
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
 
+#include "sdk/formats/collada/ZColladaReaderInternal.h"
+
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
 #include "sdk/io/ZMessageLog.h"
+#include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxRenaming.h"
@@ -28,42 +31,6 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-struct DaeIdHash
-{
-    size_t operator()(const DaeText& t) const noexcept { return std::hash<std::string_view>()(std::string_view(t.data(), t.size())); }
-};
-template <class V>
-using DaeIdMap = std::unordered_map<DaeText, V, DaeIdHash, std::equal_to<DaeText>, ZHookAllocator<std::pair<const DaeText, V>>>;
-using DaeIdSet = std::unordered_set<DaeText, DaeIdHash, std::equal_to<DaeText>, ZHookAllocator<DaeText>>;
-
-bool IsNamed(const xmlNode* node, const char* name)
-{
-    return node && node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-const char* NameOf(const xmlNode* node)
-{
-    return reinterpret_cast<const char*>(node->name);
-}
-
-xmlNode* FirstElement(xmlNode* node)
-{
-    for (; node; node = node->next)
-        if (node->type == XML_ELEMENT_NODE) return node;
-    return nullptr;
-}
-
-xmlNode* NextElement(xmlNode* node)
-{
-    return node ? FirstElement(node->next) : nullptr;
-}
-
-DaeText AttributeText(xmlNode* node, const char* name)
-{
-    const ZString value = DaeGetAttribute(node, name);
-    return DaeText(value.Buffer() ? value.Buffer() : "");
-}
-
 // The numbers of a transform element; false when the text holds fewer than n.
 bool ScanNumbers(xmlNode* element, double* out, int n)
 {
@@ -80,33 +47,6 @@ bool ScanNumbers(xmlNode* element, double* out, int n)
 }
 } // namespace
 
-// One Read's walk over the document: the id tables and the node building.
-struct ZColladaReadState
-{
-    ZColladaReadState(ZVyxReaderCollada& r, ZVyxSdkManager* m, ZVyxScene* s) : reader(r), manager(m), scene(s) {}
-
-    ZVyxReaderCollada& reader;
-    ZVyxSdkManager* manager;
-    ZVyxScene* scene;
-    int upAxis = 1;
-    double unitScale = 100.0; // centimetres per document unit; a document without a unit is in metres
-    DaeIdMap<xmlNode*> visualScenes;
-    DaeIdSet nodeIds;
-    int generatedIds = 0;
-
-    void Message(const DaeText& text) { reader.Message(text.c_str()); }
-    void WarnOnce(const char* key, const DaeText& text) { reader.WarnOnce(key, text.c_str()); }
-
-    bool ReadDocument(xmlNode* root);
-    void ReadAsset(xmlNode* asset, ZVyxSceneInfo* info);
-    bool ReadLibrary(xmlNode* library);
-    bool ReadScene(xmlNode* element);
-    bool ReadVisualScene(xmlNode* visual, ZVyxNode* parent);
-    DaeText NodeId(xmlNode* element);
-    bool ReadNode(xmlNode* element, ZVyxNode* node);
-    bool ReadNodeTransforms(xmlNode* element, ZVyxNode* node);
-    void FixRoot(ZVyxNode* root);
-};
 
 namespace
 {
@@ -165,25 +105,25 @@ int ZVyxReaderCollada::GetRotationOrder(const int positions[3], int count)
 
 bool ZColladaReadState::ReadDocument(xmlNode* root)
 {
-    if (!IsNamed(root, "COLLADA")) return false;
-    xmlNode* child = FirstElement(root->children);
+    if (!DaeIsNamed(root, "COLLADA")) return false;
+    xmlNode* child = DaeFirstElement(root->children);
     if (!child) return true;
-    if (!IsNamed(child, "asset"))
+    if (!DaeIsNamed(child, "asset"))
     {
-        Message(DaeText("ERROR: <asset> node not found, at node: <") + NameOf(child) + ">");
+        Message(DaeText("ERROR: <asset> node not found, at node: <") + DaeNameOf(child) + ">");
         return false;
     }
     ZVyxSceneInfo* info = manager->CreateSceneInfo();
     ReadAsset(child, info);
     bool ok = true;
     xmlNode* sceneElement = nullptr;
-    for (child = NextElement(child); child && ok; child = NextElement(child))
+    for (child = DaeNextElement(child); child && ok; child = DaeNextElement(child))
     {
-        const char* name = NameOf(child);
+        const char* name = DaeNameOf(child);
         if (sceneElement)
         {
             // The schema allows "extra" after the scene.
-            if (!IsNamed(child, "extra"))
+            if (!DaeIsNamed(child, "extra"))
             {
                 Message(DaeText("ERROR: extra structure at the end of the main structure: <") + name + ">");
                 ok = false;
@@ -191,11 +131,11 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
             else
                 WarnOnce("extra COLLADA", "Warning: Extra node is not supported in node COLLADA");
         }
-        else if (std::strncmp(name, "library_", 8) == 0 || IsNamed(child, "library"))
+        else if (std::strncmp(name, "library_", 8) == 0 || DaeIsNamed(child, "library"))
             ok = ReadLibrary(child);
-        else if (IsNamed(child, "scene"))
+        else if (DaeIsNamed(child, "scene"))
             sceneElement = child;
-        else if (IsNamed(child, "extra"))
+        else if (DaeIsNamed(child, "extra"))
             WarnOnce("extra COLLADA", "Warning: Extra node is not supported in node COLLADA");
         else
         {
@@ -215,10 +155,10 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
 
 void ZColladaReadState::ReadAsset(xmlNode* asset, ZVyxSceneInfo* info)
 {
-    for (xmlNode* child = FirstElement(asset->children); child; child = NextElement(child))
+    for (xmlNode* child = DaeFirstElement(asset->children); child; child = DaeNextElement(child))
     {
         const ZString text = DaeGetContent(child);
-        if (IsNamed(child, "up_axis"))
+        if (DaeIsNamed(child, "up_axis"))
         {
             static const char* const kAxes[3] = {"X_UP", "Y_UP", "Z_UP"};
             bool known = false;
@@ -230,9 +170,9 @@ void ZColladaReadState::ReadAsset(xmlNode* asset, ZVyxSceneInfo* info)
                 }
             if (!known) Message(DaeText("Warning: Unrecognized up_axis value: ") + text.Buffer());
         }
-        else if (IsNamed(child, "unit"))
+        else if (DaeIsNamed(child, "unit"))
         {
-            const DaeText meter = AttributeText(child, "meter");
+            const DaeText meter = DaeAttributeText(child, "meter");
             char* end = nullptr;
             const double value = std::strtod(meter.c_str(), &end);
             // The schema's default is the metre.
@@ -247,52 +187,58 @@ void ZColladaReadState::ReadAsset(xmlNode* asset, ZVyxSceneInfo* info)
         }
         else if (!info)
             continue;
-        else if (IsNamed(child, "contributor"))
+        else if (DaeIsNamed(child, "contributor"))
         {
-            for (xmlNode* item = FirstElement(child->children); item; item = NextElement(item))
-                if (IsNamed(item, "author"))
+            for (xmlNode* item = DaeFirstElement(child->children); item; item = DaeNextElement(item))
+                if (DaeIsNamed(item, "author"))
                     info->mAuthor = DaeGetContent(item);
-                else if (IsNamed(item, "comments"))
+                else if (DaeIsNamed(item, "comments"))
                     info->mComment = DaeGetContent(item);
         }
-        else if (IsNamed(child, "title"))
+        else if (DaeIsNamed(child, "title"))
             info->mTitle = text;
-        else if (IsNamed(child, "subject"))
+        else if (DaeIsNamed(child, "subject"))
             info->mSubject = text;
-        else if (IsNamed(child, "keywords"))
+        else if (DaeIsNamed(child, "keywords"))
             info->mKeywords = text;
-        else if (IsNamed(child, "revision"))
+        else if (DaeIsNamed(child, "revision"))
             info->mRevision = text;
     }
 }
 
 bool ZColladaReadState::ReadLibrary(xmlNode* library)
 {
-    if (IsNamed(library, "library"))
+    if (DaeIsNamed(library, "library"))
         WarnOnce("library", "Warning: structure library is deprecated in Collada 1.4.");
-    if (IsNamed(library, "library_visual_scenes"))
+    if (DaeIsNamed(library, "library_visual_scenes"))
     {
-        for (xmlNode* child = FirstElement(library->children); child; child = NextElement(child))
-            if (IsNamed(child, "visual_scene"))
-                visualScenes.emplace(AttributeText(child, "id"), child); // a repeated id keeps its first
+        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
+            if (DaeIsNamed(child, "visual_scene"))
+                visualScenes.emplace(DaeAttributeText(child, "id"), child); // a repeated id keeps its first
         return true;
     }
-    if (IsNamed(library, "library"))
+    if (DaeIsNamed(library, "library_geometries"))
     {
-        Message("ERROR: Unrecognized library element: " + AttributeText(library, "type"));
+        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
+            if (DaeIsNamed(child, "geometry") && !ReadGeometry(child)) return false;
+        return true;
+    }
+    if (DaeIsNamed(library, "library"))
+    {
+        Message("ERROR: Unrecognized library element: " + DaeAttributeText(library, "type"));
         return false;
     }
-    WarnOnce(NameOf(library), DaeText("Warning: library type not supported: ") + NameOf(library));
+    WarnOnce(DaeNameOf(library), DaeText("Warning: library type not supported: ") + DaeNameOf(library));
     return true;
 }
 
 bool ZColladaReadState::ReadScene(xmlNode* element)
 {
-    for (xmlNode* child = FirstElement(element->children); child; child = NextElement(child))
+    for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
     {
-        if (!IsNamed(child, "instance_visual_scene"))
+        if (!DaeIsNamed(child, "instance_visual_scene"))
         {
-            WarnOnce(NameOf(child), DaeText("Warning: structure ") + NameOf(child) + " not supported in scene");
+            WarnOnce(DaeNameOf(child), DaeText("Warning: structure ") + DaeNameOf(child) + " not supported in scene");
             continue;
         }
         const DaeUrl url = DaeGetUrl(child);
@@ -310,8 +256,8 @@ bool ZColladaReadState::ReadScene(xmlNode* element)
 DaeText ZColladaReadState::NodeId(xmlNode* element)
 {
     // A node without id takes its name; else, or when taken, a generated unique one.
-    DaeText id = AttributeText(element, "id");
-    if (id.empty()) id = AttributeText(element, "name");
+    DaeText id = DaeAttributeText(element, "id");
+    if (id.empty()) id = DaeAttributeText(element, "name");
     if (id.empty() || nodeIds.count(id))
     {
         const DaeText base = id.empty() ? DaeText("node") : id;
@@ -327,9 +273,9 @@ DaeText ZColladaReadState::NodeId(xmlNode* element)
 
 bool ZColladaReadState::ReadVisualScene(xmlNode* visual, ZVyxNode* parent)
 {
-    for (xmlNode* child = FirstElement(visual->children); child; child = NextElement(child))
+    for (xmlNode* child = DaeFirstElement(visual->children); child; child = DaeNextElement(child))
     {
-        if (IsNamed(child, "node"))
+        if (DaeIsNamed(child, "node"))
         {
             ZVyxNode* node = manager->CreateNode(NodeId(child).c_str());
             if (!node) return false;
@@ -337,17 +283,17 @@ bool ZColladaReadState::ReadVisualScene(xmlNode* visual, ZVyxNode* parent)
             if (!ReadNode(child, node) || !parent->AddChild(node))
             {
                 if (!node->GetParent()) manager->DestroyNode(node, true);
-                Message(DaeText("ERROR: could not add node ") + AttributeText(child, "name").c_str());
+                Message(DaeText("ERROR: could not add node ") + DaeAttributeText(child, "name").c_str());
                 return false;
             }
         }
-        else if (IsNamed(child, "extra"))
+        else if (DaeIsNamed(child, "extra"))
             Message("Warning: Extra node is not supported in node visual_scene");
-        else if (IsNamed(child, "boundingbox") || IsNamed(child, "asset"))
-            WarnOnce(NameOf(child), DaeText("Warning: structure not supported: ") + NameOf(child));
+        else if (DaeIsNamed(child, "boundingbox") || DaeIsNamed(child, "asset"))
+            WarnOnce(DaeNameOf(child), DaeText("Warning: structure not supported: ") + DaeNameOf(child));
         else
         {
-            Message(DaeText("ERROR: structure ") + NameOf(child) + " unknown");
+            Message(DaeText("ERROR: structure ") + DaeNameOf(child) + " unknown");
             return false;
         }
     }
@@ -357,10 +303,10 @@ bool ZColladaReadState::ReadVisualScene(xmlNode* visual, ZVyxNode* parent)
 bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
 {
     if (!ReadNodeTransforms(element, node)) return false;
-    for (xmlNode* child = FirstElement(element->children); child; child = NextElement(child))
+    for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
     {
-        const char* name = NameOf(child);
-        if (IsNamed(child, "node"))
+        const char* name = DaeNameOf(child);
+        if (DaeIsNamed(child, "node"))
         {
             ZVyxNode* sub = manager->CreateNode(NodeId(child).c_str());
             if (!sub) return false;
@@ -371,15 +317,35 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
                 return false;
             }
         }
-        else if (std::strncmp(name, "instance_", 9) == 0 || IsNamed(child, "instance"))
-            // Library objects are not brought onto nodes yet.
+        else if (DaeIsNamed(child, "instance_geometry"))
+        {
+            const DaeUrl url = DaeGetUrl(child);
+            const auto found = meshes.find(DaeText(url.fragment.Buffer() ? url.fragment.Buffer() : ""));
+            if (found == meshes.end())
+            {
+                Message(DaeText("Library not found: ") + (url.url.Buffer() ? url.url.Buffer() : ""));
+                return false;
+            }
+            // Each node gets its own copy of the library mesh; a node shows one attribute.
+            if (node->GetNodeAttribute())
+                WarnOnce("second instance", "Warning: a node instances more than one library object; the first is kept");
+            else if (ZVyxMesh* mesh = manager->CreateMesh())
+            {
+                mesh->Copy(*found->second);
+                node->SetNodeAttribute(mesh);
+            }
+            if (DaeFindChild(child, "bind_material"))
+                WarnOnce("bind_material", "Warning: material bindings are not read");
+        }
+        else if (std::strncmp(name, "instance_", 9) == 0 || DaeIsNamed(child, "instance"))
+            // Cameras, lights and controllers are not brought onto nodes yet.
             WarnOnce(name, DaeText("Warning: instance not read: ") + name);
-        else if (IsNamed(child, "boundingbox"))
+        else if (DaeIsNamed(child, "boundingbox"))
             WarnOnce("boundingbox", "Warning: Bounding boxes are not supported");
     }
     if (!node->GetNodeAttribute())
     {
-        if (AttributeText(element, "type") == "JOINT")
+        if (DaeAttributeText(element, "type") == "JOINT")
         {
             ZVyxSkeleton* skeleton = manager->CreateSkeleton();
             if (!skeleton) return false;
@@ -396,12 +362,12 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
 {
     int positions[3] = {-1, -1, -1};
     int rotations = 0;
-    for (xmlNode* child = FirstElement(element->children); child; child = NextElement(child))
+    for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
     {
-        const char* name = NameOf(child);
-        const DaeText sid = AttributeText(child, "sid");
+        const char* name = DaeNameOf(child);
+        const DaeText sid = DaeAttributeText(child, "sid");
         double v[16];
-        if (IsNamed(child, "matrix"))
+        if (DaeIsNamed(child, "matrix"))
         {
             if (!ScanNumbers(child, v, 16))
             {
@@ -414,7 +380,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             DaeParseMatrix(cursor, matrix);
             ApplyMatrix(node, matrix);
         }
-        else if (IsNamed(child, "rotate"))
+        else if (DaeIsNamed(child, "rotate"))
         {
             double angle = 0.0;
             DaeText warning;
@@ -444,7 +410,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             matrix.SetR(r);
             ApplyMatrix(node, matrix);
         }
-        else if (IsNamed(child, "scale") || IsNamed(child, "translate"))
+        else if (DaeIsNamed(child, "scale") || DaeIsNamed(child, "translate"))
         {
             if (!ScanNumbers(child, v, 3))
             {
@@ -452,7 +418,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 return false;
             }
             const ZgeTVector t(v[0], v[1], v[2]);
-            if (IsNamed(child, "scale"))
+            if (DaeIsNamed(child, "scale"))
             {
                 ZgeAffineMatrix matrix;
                 matrix.SetS(t);
@@ -473,15 +439,15 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 ApplyMatrix(node, matrix);
             }
         }
-        else if (IsNamed(child, "skew") || IsNamed(child, "lookat"))
+        else if (DaeIsNamed(child, "skew") || DaeIsNamed(child, "lookat"))
             WarnOnce(name, DaeText("Warning: transform is not supported by VYX: ") + name);
-        else if (IsNamed(child, "extra"))
+        else if (DaeIsNamed(child, "extra"))
             WarnOnce("extra", "Warning: Extra node is not supported in node");
-        else if (IsNamed(child, "instance_node"))
+        else if (DaeIsNamed(child, "instance_node"))
             WarnOnce("instance_node", "Warning: structure instance_node is not supported");
-        else if (IsNamed(child, "asset"))
+        else if (DaeIsNamed(child, "asset"))
             WarnOnce("asset", "Warning: structure asset is not supported in node");
-        else if (!IsNamed(child, "node") && !IsNamed(child, "boundingbox") && std::strncmp(name, "instance", 8) != 0)
+        else if (!DaeIsNamed(child, "node") && !DaeIsNamed(child, "boundingbox") && std::strncmp(name, "instance", 8) != 0)
         {
             Message(DaeText("ERROR: structure ") + name + " unknown");
             return false;
@@ -644,6 +610,8 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     {
         ZColladaReadState state(*this, mManager, scene);
         ok = state.ReadDocument(xmlDocGetRootElement(doc));
+        // The nodes hold copies of the library meshes.
+        for (auto& entry : state.meshes) mManager->DestroyNodeAttribute(entry.second);
     }
     if (doc) xmlFreeDoc(doc);
     if (!ok)

@@ -7,7 +7,7 @@
 TEST(ColladaFuzzInputs, SeedsAndRegressionsReadCleanly)
 {
     long nodes = 0;
-    EXPECT_GE(vyxtest::ReplayInputs("collada", "fuzz_collada", colladafuzz::RunColladaInput, nodes), 3);
-    // transforms.dae: a, b, its child, c; zup_root.dae: the new root, n and m.
-    EXPECT_EQ(nodes, 7);
+    EXPECT_GE(vyxtest::ReplayInputs("collada", "fuzz_collada", colladafuzz::RunColladaInput, nodes), 4);
+    // transforms.dae: a, b, its child, c; zup_root.dae: the new root, n and m; mesh.dae: n.
+    EXPECT_EQ(nodes, 8);
 }

@@ -1,5 +1,6 @@
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
 
+#include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
 #include "tests/sdk/formats/collada/ColladaWriterFixture.h"
@@ -379,6 +380,163 @@ TEST_F(ColladaSamples, OtherToolsDocumentsGiveTheirNodeTrees)
         ZVyxNode* node = Found(joint);
         ASSERT_NE(node, nullptr) << joint;
         EXPECT_EQ(node->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eSKELETON) << joint;
+    }
+}
+} // namespace
+
+namespace
+{
+ZVyxMesh* MeshOf(ZVyxNode* node)
+{
+    ZVyxNodeAttribute* attribute = node ? node->GetNodeAttribute() : nullptr;
+    return attribute && attribute->GetAttributeType() == ZVyxNodeAttribute::eMESH ? static_cast<ZVyxMesh*>(attribute) : nullptr;
+}
+
+// The polygons as "a b c|d e f".
+std::string Polygons(ZVyxMesh* mesh)
+{
+    std::string text;
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+    {
+        if (p) text += "|";
+        for (int c = 0; c < mesh->GetPolygonSize(p); ++c) text += (c ? " " : "") + std::to_string(mesh->GetPolygonVertex(p, c));
+    }
+    return text;
+}
+
+TEST_F(ColladaSamples, MeshesOfOtherTools)
+{
+    if (!vyxtest::HaveColladaSchema()) GTEST_SKIP() << "the COLLADA samples are absent";
+    struct Case
+    {
+        const char* file;
+        const char* node;
+        int points, polygons, sizes; // sizes: the corners of every polygon
+    } const cases[] = {
+        {"trifans.dae", "node1", 7, 6, 3},
+        {"cube_tristrips.dae", "Box", 24, 12, 3},
+        {"cts_id_3_lights.dae", "pTorus1", 400, 800, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(ReadSample(c.file)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+        ZVyxMesh* mesh = MeshOf(Found(c.node));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetControlPointCount(), c.points);
+        ASSERT_EQ(mesh->GetPolygonCount(), c.polygons);
+        for (int p = 0; p < c.polygons; ++p) ASSERT_EQ(mesh->GetPolygonSize(p), c.sizes) << p;
+    }
+    ASSERT_TRUE(ReadSample("trifans.dae"));
+    ZVyxLayerElementNormal* normals = MeshOf(Found("node1"))->GetLayer(0)->GetNormals();
+    ASSERT_NE(normals, nullptr);
+    ASSERT_GT(normals->GetDirectArray().GetCount(), 0);
+    for (int i = 0; i < normals->GetDirectArray().GetCount(); ++i)
+        ExpectVector(normals->GetDirectArray()[i], ZgeTVector(0, 0, 1), "normal");
+}
+
+TEST_F(ColladaReader, WrittenMeshReadsBackWithItsPointsAndPolygons)
+{
+    AddMesh("Shape", {ZgeTVector(0, 0, 0), ZgeTVector(1, 0, 0), ZgeTVector(1, 1, 0), ZgeTVector(0, 1, 0), ZgeTVector(0, 0, 1)},
+            {{0, 1, 2, 3}, {0, 1, 4}, {1, 2, 4}});
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    ZVyxMesh* mesh = MeshOf(Found("Shape"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetControlPointCount(), 5);
+    ExpectVector(mesh->GetControlPoints()[4], ZgeTVector(0, 0, 1), "point 4");
+    EXPECT_EQ(Polygons(mesh), "0 1 2 3|0 1 4|1 2 4");
+}
+
+// A geometry "g" of four points and the given primitive element, instanced by node "n".
+std::string MeshDocument(const std::string& primitive, const std::string& count = "4")
+{
+    return kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset><library_geometries><geometry id=\"g\"><mesh>"
+                   "<source id=\"p\"><float_array id=\"pa\" count=\"12\">0 0 0 1 0 0 1 1 0 0 1 0</float_array>"
+                   "<technique_common><accessor source=\"#pa\" count=\"" +
+           count +
+           "\" stride=\"3\"/></technique_common></source>"
+           "<source id=\"nm\"><float_array id=\"na\" count=\"3\">0 0 1</float_array>"
+           "<technique_common><accessor source=\"#na\" count=\"1\" stride=\"3\"/></technique_common></source>"
+           "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>" +
+           primitive +
+           "</mesh></geometry></library_geometries><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\">"
+           "<instance_geometry url=\"#g\"/></node></visual_scene></library_visual_scenes>"
+           "<scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+TEST_F(ColladaReader, PrimitiveElementsBecomePolygons)
+{
+    const std::string vertex = "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>";
+    struct Case
+    {
+        const char* name;
+        std::string primitive;
+        const char* polygons;
+    } const cases[] = {
+        {"triangles", "<triangles count=\"2\">" + vertex + "<p>0 1 2 0 2 3</p></triangles>", "0 1 2|0 2 3"},
+        {"polylist of mixed sizes", "<polylist count=\"2\">" + vertex + "<vcount>4 3</vcount><p>0 1 2 3 0 1 3</p></polylist>",
+         "0 1 2 3|0 1 3"},
+        {"polygons", "<polygons count=\"2\">" + vertex + "<p>0 1 2 3</p><p>3 2 1</p></polygons>", "0 1 2 3|3 2 1"},
+        {"trifans", "<trifans count=\"2\">" + vertex + "<p>0 1 2 3</p></trifans>", "0 1 2|0 2 3"},
+        {"tristrips", "<tristrips count=\"2\">" + vertex + "<p>0 1 2 3</p></tristrips>", "0 1 2|2 1 3"},
+        {"lines skipped", "<lines count=\"1\">" + vertex + "<p>0 1</p></lines><triangles count=\"1\">" + vertex +
+                              "<p>1 2 3</p></triangles>",
+         "1 2 3"},
+        {"normals at offset 1",
+         "<triangles count=\"1\">" + vertex + "<input semantic=\"NORMAL\" source=\"#nm\" offset=\"1\"/><p>0 0 1 0 2 0</p></triangles>",
+         "0 1 2"},
+        {"last index of the points", "<triangles count=\"1\">" + vertex + "<p>1 2 3</p></triangles>", "1 2 3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ReadText(MeshDocument(c.primitive))) << (mReadMessages.empty() ? "" : mReadMessages.back());
+        ZVyxMesh* mesh = MeshOf(Found("n"));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetControlPointCount(), 4);
+        EXPECT_EQ(Polygons(mesh), c.polygons);
+    }
+}
+
+TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
+{
+    const std::string vertex = "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>";
+    const std::string normal = "<input semantic=\"NORMAL\" source=\"#nm\" offset=\"1\"/>";
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        const char* message;
+    } const cases[] = {
+        {"index one past the points", MeshDocument("<triangles count=\"1\">" + vertex + "<p>1 2 4</p></triangles>"),
+         "index out of range in triangles of g"},
+        {"negative index", MeshDocument("<triangles count=\"1\">" + vertex + "<p>-1 2 3</p></triangles>"), "index out of range"},
+        {"normal index one past its source",
+         MeshDocument("<triangles count=\"1\">" + vertex + normal + "<p>0 0 1 1 2 0</p></triangles>"), "index out of range"},
+        // A count of 2^31 is bounded by the four points the text holds.
+        {"count 2^31", MeshDocument("<triangles count=\"1\">" + vertex + "<p>1 2 4</p></triangles>", "2147483648"),
+         "index out of range"},
+        {"vcount beyond p", MeshDocument("<polylist count=\"2\">" + vertex + "<vcount>4 4</vcount><p>0 1 2 3 0 1 3</p></polylist>"),
+         "vcount and p of a polylist do not agree"},
+        {"vcount short of p", MeshDocument("<polylist count=\"1\">" + vertex + "<vcount>3</vcount><p>0 1 2 3</p></polylist>"),
+         "vcount and p of a polylist do not agree"},
+        {"part of a triangle", MeshDocument("<triangles count=\"1\">" + vertex + "<p>0 1 2 3</p></triangles>"),
+         "part of a triangle"},
+        {"part of a corner", MeshDocument("<triangles count=\"1\">" + vertex + normal + "<p>0 0 1 0 2</p></triangles>"),
+         "not a whole number of corners"},
+        {"missing normal source",
+         MeshDocument("<triangles count=\"1\">" + vertex + "<input semantic=\"NORMAL\" source=\"#none\" offset=\"1\"/><p>0 0 1 0 2 0</p></triangles>"),
+         "source #none not source in <input>"},
+        {"no vertex input", MeshDocument("<triangles count=\"1\"><p>0 1 2</p></triangles>"), "No vertices defined in mesh g"},
+        {"fan of two corners", MeshDocument("<trifans count=\"1\">" + vertex + "<p>0 1</p></trifans>"), "fewer than 3 corners"},
+        {"unknown geometry", Document("<node id=\"n\"><instance_geometry url=\"#none\"/></node>"), "Library not found: #none"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ReadText(c.document));
+        EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
     }
 }
 } // namespace

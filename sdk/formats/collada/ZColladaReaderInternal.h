@@ -71,6 +71,8 @@ struct ZColladaReadState
     bool ReadScene(xmlNode* element);
     bool ReadVisualScene(xmlNode* visual, ZVyxNode* parent);
     DaeText NodeId(xmlNode* element);
+    // A node for the element, read and added under the parent; destroyed when that fails.
+    bool AddChildNode(xmlNode* element, ZVyxNode* parent);
     bool ReadNode(xmlNode* element, ZVyxNode* node);
     bool ReadNodeTransforms(xmlNode* element, ZVyxNode* node);
     bool ReadGeometry(xmlNode* geometry);

@@ -277,12 +277,8 @@ bool ZColladaReadState::ReadVisualScene(xmlNode* visual, ZVyxNode* parent)
     {
         if (DaeIsNamed(child, "node"))
         {
-            ZVyxNode* node = manager->CreateNode(NodeId(child).c_str());
-            if (!node) return false;
-            node->SetTransformInheritType(1);
-            if (!ReadNode(child, node) || !parent->AddChild(node))
+            if (!AddChildNode(child, parent))
             {
-                if (!node->GetParent()) manager->DestroyNode(node, true);
                 Message(DaeText("ERROR: could not add node ") + DaeAttributeText(child, "name").c_str());
                 return false;
             }
@@ -300,6 +296,16 @@ bool ZColladaReadState::ReadVisualScene(xmlNode* visual, ZVyxNode* parent)
     return true;
 }
 
+bool ZColladaReadState::AddChildNode(xmlNode* element, ZVyxNode* parent)
+{
+    ZVyxNode* node = manager->CreateNode(NodeId(element).c_str());
+    if (!node) return false;
+    node->SetTransformInheritType(1);
+    if (ReadNode(element, node) && parent->AddChild(node)) return true;
+    manager->DestroyNode(node, true);
+    return false;
+}
+
 bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
 {
     if (!ReadNodeTransforms(element, node)) return false;
@@ -308,14 +314,7 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
         const char* name = DaeNameOf(child);
         if (DaeIsNamed(child, "node"))
         {
-            ZVyxNode* sub = manager->CreateNode(NodeId(child).c_str());
-            if (!sub) return false;
-            sub->SetTransformInheritType(1);
-            if (!ReadNode(child, sub) || !node->AddChild(sub))
-            {
-                if (!sub->GetParent()) manager->DestroyNode(sub, true);
-                return false;
-            }
+            if (!AddChildNode(child, node)) return false;
         }
         else if (DaeIsNamed(child, "instance_geometry"))
         {

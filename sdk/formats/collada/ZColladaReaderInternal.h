@@ -61,6 +61,7 @@ struct ZColladaReadState
     DaeIdMap<ZVyxMesh*> meshes; // library meshes; nodes get copies
     DaeIdSet nodeIds;
     int generatedIds = 0;
+    int depth = 0; // of the node being read
 
     void Message(const DaeText& text) { reader.Message(text.c_str()); }
     void WarnOnce(const char* key, const DaeText& text) { reader.WarnOnce(key, text.c_str()); }
@@ -73,6 +74,7 @@ struct ZColladaReadState
     DaeText NodeId(xmlNode* element);
     // A node for the element, read and added under the parent; destroyed when that fails.
     bool AddChildNode(xmlNode* element, ZVyxNode* parent);
+    bool MakeChildNode(xmlNode* element, ZVyxNode* parent);
     bool ReadNode(xmlNode* element, ZVyxNode* node);
     bool ReadNodeTransforms(xmlNode* element, ZVyxNode* node);
     bool ReadGeometry(xmlNode* geometry);

@@ -298,6 +298,19 @@ bool ZColladaReadState::ReadVisualScene(xmlNode* visual, ZVyxNode* parent)
 
 bool ZColladaReadState::AddChildNode(xmlNode* element, ZVyxNode* parent)
 {
+    if (depth >= ZVyxReaderCollada::kMaxNodeDepth)
+    {
+        Message("ERROR: nodes nested too deeply");
+        return false;
+    }
+    ++depth;
+    const bool ok = MakeChildNode(element, parent);
+    --depth;
+    return ok;
+}
+
+bool ZColladaReadState::MakeChildNode(xmlNode* element, ZVyxNode* parent)
+{
     ZVyxNode* node = manager->CreateNode(NodeId(element).c_str());
     if (!node) return false;
     node->SetTransformInheritType(1);
@@ -588,9 +601,10 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         mStatus.SetErrorCode(mFile ? eUnidentifiedError : eFileNotOpened);
         return false;
     }
-    // No network, no entity substitution and no DTD loading; libxml2's own depth and size
-    // limits stay on (no XML_PARSE_HUGE).
-    xmlDoc* doc = xmlReadFile(mPath.Buffer(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // No network, no entity substitution and no DTD loading. Large meshes make text nodes past
+    // libxml2's default size limit, so that limit is lifted (the file's own size bounds them)
+    // and the node nesting is bounded by the reader instead.
+    xmlDoc* doc = xmlReadFile(mPath.Buffer(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     bool ok = doc != nullptr;
     if (!ok)
     {

@@ -23,6 +23,9 @@ struct ZColladaReadState;
 class ZVyxReaderCollada : public ZVyxReader
 {
 public:
+    // The deepest node nesting read; a deeper node fails the read.
+    static constexpr int kMaxNodeDepth = 256;
+
     explicit ZVyxReaderCollada(ZVyxSdkManager* manager);
     ~ZVyxReaderCollada() override;
 

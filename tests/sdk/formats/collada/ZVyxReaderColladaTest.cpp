@@ -286,7 +286,8 @@ TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
          "<?xml version=\"1.0\"?><!DOCTYPE COLLADA [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
              Document("<node id=\"n\"><translate>&x;</translate></node>").substr(22),
          "entity declarations are not supported"},
-        {"10000 nested nodes", Document(Nested(10000)), "not well-formed"},
+        {"10000 nested nodes", Document(Nested(10000)), "ERROR: nodes nested too deeply"},
+        {"one past the deepest nesting", Document(Nested(ZVyxReaderCollada::kMaxNodeDepth + 1)), "ERROR: nodes nested too deeply"},
     };
     for (const Case& c : cases)
     {
@@ -298,12 +299,12 @@ TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
     }
 }
 
-TEST_F(ColladaReader, NestingWithinTheParsersLimitReads)
+TEST_F(ColladaReader, NestingAtTheLimitReads)
 {
-    ASSERT_TRUE(ReadText(Document(Nested(200))));
+    ASSERT_TRUE(ReadText(Document(Nested(ZVyxReaderCollada::kMaxNodeDepth))));
     int depth = 0;
     for (ZVyxNode* node = mRead->GetRootNode(); node->GetChildCount() > 0; node = node->GetChild(0)) ++depth;
-    EXPECT_EQ(depth, 200);
+    EXPECT_EQ(depth, ZVyxReaderCollada::kMaxNodeDepth);
 }
 
 TEST_F(ColladaReader, ReadNeedsAnOpenFileAndOptions)

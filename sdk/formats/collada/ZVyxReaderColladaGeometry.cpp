@@ -34,8 +34,9 @@ int Offset(xmlNode* input)
 // The corners of one primitive element's polygons, as index positions into its "p" values.
 struct DaePolygonCorners
 {
-    ZDynamicArrayTemplate<int> sizes{16};
-    ZDynamicArrayTemplate<int> values{64}; // every "p" of the element, one after the other
+    // Large blocks: a big mesh's arrays grow by whole blocks, each growth a copy.
+    ZDynamicArrayTemplate<int> sizes{1 << 16};
+    ZDynamicArrayTemplate<int> values{1 << 18}; // every "p" of the element, one after the other
 };
 } // namespace
 
@@ -99,7 +100,7 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
     }
 
     DaeIdMap<DaeFloatSource> sources; // the normal sources read, by id
-    ZDynamicArrayTemplate<ZgeTVector> cornerNormals{64};
+    ZDynamicArrayTemplate<ZgeTVector> cornerNormals{1 << 16};
     bool allNormals = true;
     int polygons = 0;
     for (xmlNode* group = DaeFirstElement(element->children); group; group = DaeNextElement(group))
@@ -180,7 +181,9 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
             }
             const int groups = n / stride;
             const int base = corners.values.GetCount() / stride;
-            for (int i = 0; i < n; ++i) corners.values.Add(p[i]);
+            const int at = corners.values.GetCount();
+            if (corners.values.SetCount(at + n) < at + n) return false;
+            for (int i = 0; i < n; ++i) corners.values[at + i] = p[i];
             if (DaeIsNamed(group, "polygons"))
             {
                 if (groups > 0) corners.sizes.Add(groups);
@@ -249,6 +252,7 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                 return false;
             }
         }
+        mesh->ReservePolygons(mesh->GetPolygonCount() + corners.sizes.GetCount(), cornerCount);
         int c = 0;
         for (int k = 0; k < corners.sizes.GetCount(); ++k)
         {

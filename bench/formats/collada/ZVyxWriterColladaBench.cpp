@@ -126,6 +126,19 @@ long PeakRiseKilobytes(BenchScene& s, const std::string& path)
     return rise;
 }
 
+// The file's size and rate, per write or read, against the limit.
+void Report(benchmark::State& state, const std::string& path, double seconds, double limitSeconds)
+{
+    struct stat st = {};
+    stat(path.c_str(), &st);
+    const double perRun = seconds / double(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * st.st_size);
+    state.counters["fileMB"] = double(st.st_size) / 1e6;
+    state.counters["MB/s"] = perRun > 0 ? double(st.st_size) / 1e6 / perRun : 0.0;
+    state.counters["limit_s"] = limitSeconds;
+    state.counters["ratio"] = perRun / limitSeconds;
+}
+
 void Measure(benchmark::State& state, BenchScene& s, const char* name, double limitSeconds)
 {
     const std::string path = Folder() + "/" + name;
@@ -137,14 +150,7 @@ void Measure(benchmark::State& state, BenchScene& s, const char* name, double li
         if (!WriteOnce(s, path)) state.SkipWithError("write failed");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    struct stat st = {};
-    stat(path.c_str(), &st);
-    const double perWrite = seconds / double(state.iterations());
-    state.SetBytesProcessed(int64_t(state.iterations()) * st.st_size);
-    state.counters["fileMB"] = double(st.st_size) / 1e6;
-    state.counters["MB/s"] = perWrite > 0 ? double(st.st_size) / 1e6 / perWrite : 0.0;
-    state.counters["limit_s"] = limitSeconds;
-    state.counters["ratio"] = perWrite / limitSeconds;
+    Report(state, path, seconds, limitSeconds);
     state.counters["peakMB"] = double(rise) * 1024.0 / 1e6;
 }
 
@@ -193,14 +199,7 @@ void MeasureRead(benchmark::State& state, const std::string& path, double limitS
         if (options) options->Destroy();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    struct stat st = {};
-    stat(path.c_str(), &st);
-    const double perRead = seconds / double(state.iterations());
-    state.SetBytesProcessed(int64_t(state.iterations()) * st.st_size);
-    state.counters["fileMB"] = double(st.st_size) / 1e6;
-    state.counters["MB/s"] = perRead > 0 ? double(st.st_size) / 1e6 / perRead : 0.0;
-    state.counters["limit_s"] = limitSeconds;
-    state.counters["ratio"] = perRead / limitSeconds;
+    Report(state, path, seconds, limitSeconds);
 }
 
 void ReadMesh1M(benchmark::State& state)

@@ -2,6 +2,9 @@
 // normals and UVs written in under 5 s with a peak under 1 GB, and a skin of 50k points bound
 // to 64 bones in under 2 s. "ratio" is the time taken over the limit (below 1 meets it);
 // "peakMB" is how far a child process's peak resident size rose while writing once.
+// Import speed of the reader against its limits: that mesh read back in under 5 s, and 10,000
+// nodes instancing 10,000 geometries read in under 3 s.
+#include "sdk/formats/collada/ZVyxReaderCollada.h"
 #include "sdk/formats/collada/ZVyxWriterCollada.h"
 #include "sdk/io/ZMessageLog.h"
 #include "sdk/scene/ZVyxLink.h"
@@ -123,6 +126,19 @@ long PeakRiseKilobytes(BenchScene& s, const std::string& path)
     return rise;
 }
 
+// The file's size and rate, per write or read, against the limit.
+void Report(benchmark::State& state, const std::string& path, double seconds, double limitSeconds)
+{
+    struct stat st = {};
+    stat(path.c_str(), &st);
+    const double perRun = seconds / double(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * st.st_size);
+    state.counters["fileMB"] = double(st.st_size) / 1e6;
+    state.counters["MB/s"] = perRun > 0 ? double(st.st_size) / 1e6 / perRun : 0.0;
+    state.counters["limit_s"] = limitSeconds;
+    state.counters["ratio"] = perRun / limitSeconds;
+}
+
 void Measure(benchmark::State& state, BenchScene& s, const char* name, double limitSeconds)
 {
     const std::string path = Folder() + "/" + name;
@@ -134,14 +150,7 @@ void Measure(benchmark::State& state, BenchScene& s, const char* name, double li
         if (!WriteOnce(s, path)) state.SkipWithError("write failed");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    struct stat st = {};
-    stat(path.c_str(), &st);
-    const double perWrite = seconds / double(state.iterations());
-    state.SetBytesProcessed(int64_t(state.iterations()) * st.st_size);
-    state.counters["fileMB"] = double(st.st_size) / 1e6;
-    state.counters["MB/s"] = perWrite > 0 ? double(st.st_size) / 1e6 / perWrite : 0.0;
-    state.counters["limit_s"] = limitSeconds;
-    state.counters["ratio"] = perWrite / limitSeconds;
+    Report(state, path, seconds, limitSeconds);
     state.counters["peakMB"] = double(rise) * 1024.0 / 1e6;
 }
 
@@ -175,7 +184,69 @@ void Skin50kBy64(benchmark::State& state)
     (void)made;
     Measure(state, s, "skin.dae", 2.0);
 }
+// Reads the file into a fresh scene; the figures per read against the limit.
+void MeasureRead(benchmark::State& state, const std::string& path, double limitSeconds)
+{
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        BenchScene target;
+        const auto start = std::chrono::steady_clock::now();
+        ZVyxReaderCollada reader(target.manager);
+        ZStreamOptions* options = reader.FileOpen(path.c_str()) ? reader.GetReadOptions(true) : nullptr;
+        if (!options || !reader.Read(target.scene, options))
+            state.SkipWithError(reader.GetMessages().GetCount() ? reader.GetMessages().GetStringAt(0)->Buffer() : "read failed");
+        if (options) options->Destroy();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    Report(state, path, seconds, limitSeconds);
+}
+
+void ReadMesh1M(benchmark::State& state)
+{
+    static const std::string path = [] {
+        BenchScene s;
+        s.AddGrid("Grid", 708, true);
+        const std::string file = Folder() + "/read-grid.dae";
+        return WriteOnce(s, file) ? file : std::string();
+    }();
+    MeasureRead(state, path, 5.0);
+}
+
+void Read10kInstances(benchmark::State& state)
+{
+    static const std::string path = [] {
+        std::string geometries, nodes;
+        for (int i = 0; i < 10000; ++i)
+        {
+            const std::string id = std::to_string(i);
+            geometries += "<geometry id=\"g" + id + "\"><mesh><source id=\"p" + id + "\"><float_array id=\"a" + id +
+                          "\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array><technique_common><accessor source=\"#a" + id +
+                          "\" count=\"3\" stride=\"3\"/></technique_common></source><vertices id=\"v" + id +
+                          "\"><input semantic=\"POSITION\" source=\"#p" + id +
+                          "\"/></vertices><triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v" + id +
+                          "\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry>\n";
+            nodes += "<node id=\"n" + id + "\"><translate>" + id + " 0 0</translate><instance_geometry url=\"#g" +
+                     std::to_string(9999 - i) + "\"/></node>\n";
+        }
+        const std::string file = Folder() + "/read-instances.dae";
+        if (FILE* f = fopen(file.c_str(), "wb"))
+        {
+            const std::string text = "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+                                     "version=\"1.4.1\"><asset><unit meter=\"0.01\"/></asset><library_geometries>" +
+                                     geometries + "</library_geometries><library_visual_scenes><visual_scene id=\"vs\">" +
+                                     nodes + "</visual_scene></library_visual_scenes><scene><instance_visual_scene "
+                                     "url=\"#vs\"/></scene></COLLADA>";
+            fwrite(text.data(), 1, text.size(), f);
+            fclose(f);
+        }
+        return file;
+    }();
+    MeasureRead(state, path, 3.0);
+}
 } // namespace
 
+BENCHMARK(ReadMesh1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Read10kInstances)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Mesh1M)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Skin50kBy64)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -42,6 +42,16 @@ const char* SkipRealSpace(const char* p)
 template <class T, class Read> int ParseArray(const char* text, ZDynamicArrayTemplate<T>& array, Read read)
 {
     if (!text || !*text) return 0;
+    // One allocation for the whole text: appending item by item grows a large array in small
+    // blocks, each a copy of everything before it.
+    const int held = array.GetCount();
+    long long tokens = 0;
+    for (const char* p = SkipRealSpace(text); *p; p = SkipRealSpace(p))
+    {
+        ++tokens;
+        while (*p && !IsRealSpace(*p)) ++p;
+    }
+    if (tokens > held && (tokens > 0x7fffffff || array.SetCount(static_cast<int>(tokens)) < tokens)) array.SetCount(held);
     const char* cursor = SkipRealSpace(text);
     int read_count = 0;
     while (*cursor)
@@ -54,6 +64,7 @@ template <class T, class Read> int ParseArray(const char* text, ZDynamicArrayTem
         ++read_count;
         cursor = SkipRealSpace(cursor);
     }
+    if (array.GetCount() > held && array.GetCount() > read_count) array.SetCount(held > read_count ? held : read_count);
     return read_count;
 }
 } // namespace
@@ -320,6 +331,28 @@ int DaeParseIntArray(const char* text, ZDynamicArrayTemplate<int>& array)
 int DaeParseDoubleArray(const char* text, ZDynamicArrayTemplate<double>& array)
 {
     return ParseArray(text, array, [](const char*& c) { return DaeParseFloat(c); });
+}
+
+// ---- Reading sources
+
+bool DaeReadFloatSource(xmlNode* source, DaeFloatSource& out)
+{
+    xmlNode* array = DaeFindChild(source, "float_array");
+    if (!array) return false;
+    const ZString text = DaeGetContent(array);
+    out.values.Empty();
+    const int numbers = DaeParseDoubleArray(text.Buffer(), out.values);
+    xmlNode* accessor = DaeFindCommonAccessor(source);
+    const ZString stride = DaeGetAttribute(accessor, "stride");
+    const ZString count = DaeGetAttribute(accessor, "count");
+    const char* cursor = stride.Buffer();
+    out.stride = cursor && *cursor ? DaeParseInt(cursor) : 1;
+    if (out.stride < 1) return false;
+    const int held = numbers / out.stride;
+    cursor = count.Buffer();
+    const int wanted = cursor && *cursor ? DaeParseInt(cursor) : held;
+    out.count = wanted < 0 ? 0 : (wanted < held ? wanted : held);
+    return true;
 }
 
 // ---- Building

@@ -65,6 +65,19 @@ void DaeParseMatrix(const char*& cursor, ZgeAffineMatrix& matrix);
 int DaeParseIntArray(const char* text, ZDynamicArrayTemplate<int>& array);
 int DaeParseDoubleArray(const char* text, ZDynamicArrayTemplate<double>& array);
 
+// ---- Reading sources.
+// The numbers of a source's "float_array" as items of its accessor's "stride" (1 when absent).
+// "count" items at most, and never more than the array's text holds, so a "count" read from the
+// document sizes nothing. False when the source has no "float_array" or its stride is below 1.
+struct DaeFloatSource
+{
+    ZDynamicArrayTemplate<double> values{16};
+    int stride = 1;
+    int count = 0;
+    const double* Item(int index) const { return values.Data() + static_cast<long long>(index) * stride; }
+};
+bool DaeReadFloatSource(xmlNode* source, DaeFloatSource& out);
+
 // ---- Building. Each returns the element it made (null when libxml2 refused it).
 xmlNode* DaeAddChild(xmlNode* parent, const char* name, const char* text = nullptr);
 xmlNode* DaeNewElement(const char* name);

@@ -6,5 +6,5 @@
 
 TEST(ColladaFormatRows, RegisteredRowsWriteAndReadByExtension)
 {
-    vyxtest::ExpectRowsAfterRegistering("dae", &vyxplugins_200602::RegisterColladaFormat, false);
+    vyxtest::ExpectRowsAfterRegistering("dae", &vyxplugins_200602::RegisterColladaFormat, true);
 }

@@ -1,0 +1,649 @@
+#include "sdk/formats/collada/ZVyxReaderCollada.h"
+
+#include "sdk/formats/collada/ZColladaReaderInternal.h"
+
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/collada/ZDaeDocument.h"
+#include "sdk/io/ZMessageLog.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxRenaming.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+// The numbers of a transform element; false when the text holds fewer than n.
+bool ScanNumbers(xmlNode* element, double* out, int n)
+{
+    const ZString text = DaeGetContent(element);
+    const char* cursor = text.Buffer() ? text.Buffer() : "";
+    for (int i = 0; i < n; ++i)
+    {
+        char* end = nullptr;
+        out[i] = std::strtod(cursor, &end);
+        if (end == cursor) return false;
+        cursor = end;
+    }
+    return true;
+}
+} // namespace
+
+
+namespace
+{
+void ApplyMatrix(ZVyxNode* node, const ZgeAffineMatrix& p)
+{
+    ZgeAffineMatrix t, r, s;
+    t.SetT(node->GetDefaultLclTranslation());
+    r.SetR(node->GetDefaultLclRotation());
+    s.SetS(node->GetDefaultLclScaling());
+    const ZgeAffineMatrix m = t * r * s * p;
+    node->SetDefaultLclTranslation(m.GetT());
+    node->SetDefaultLclRotation(m.GetR());
+    node->SetDefaultLclScaling(m.GetS());
+}
+
+// The axis (0 to 2) of a rotate element about X, Y or Z, -1 otherwise; the angle in degrees.
+int ReadRotate(xmlNode* element, double& angle, DaeText& warning)
+{
+    double v[4] = {0.0, 0.0, 0.0, 0.0};
+    ScanNumbers(element, v, 4);
+    angle = v[3];
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        bool match = true;
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(v[i] - (i == axis ? 1.0 : 0.0)) > 1e-6) match = false;
+        if (match) return axis;
+    }
+    warning = "Warning: Cannot rotate around this axis: (";
+    for (int i = 0; i < 3; ++i)
+    {
+        if (i) warning += ", ";
+        DaeAppendDouble(warning, v[i]);
+    }
+    warning += ")";
+    return -1;
+}
+} // namespace
+
+int ZVyxReaderCollada::GetRotationOrder(const int positions[3], int count)
+{
+    if (count <= 0) return 0;
+    int p[3] = {positions[0], positions[1], positions[2]};
+    int next = count;
+    for (int& position : p)
+        if (position < 0) position = next++;
+    int axes[3] = {0, 1, 2};
+    for (int i = 1; i < 3; ++i)
+        for (int j = i; j > 0 && p[axes[j]] < p[axes[j - 1]]; --j)
+            std::swap(axes[j], axes[j - 1]);
+    // The document applies its last rotation first, the orders name the first applied first;
+    // indexed by the document's first and second axis.
+    static const int kOrders[3][3] = {{-1, 5, 2}, {4, -1, 1}, {3, 0, -1}};
+    return kOrders[axes[0]][axes[1]];
+}
+
+bool ZColladaReadState::ReadDocument(xmlNode* root)
+{
+    if (!DaeIsNamed(root, "COLLADA")) return false;
+    xmlNode* child = DaeFirstElement(root->children);
+    if (!child) return true;
+    if (!DaeIsNamed(child, "asset"))
+    {
+        Message(DaeText("ERROR: <asset> node not found, at node: <") + DaeNameOf(child) + ">");
+        return false;
+    }
+    ZVyxSceneInfo* info = manager->CreateSceneInfo();
+    ReadAsset(child, info);
+    bool ok = true;
+    xmlNode* sceneElement = nullptr;
+    for (child = DaeNextElement(child); child && ok; child = DaeNextElement(child))
+    {
+        const char* name = DaeNameOf(child);
+        if (sceneElement)
+        {
+            // The schema allows "extra" after the scene.
+            if (!DaeIsNamed(child, "extra"))
+            {
+                Message(DaeText("ERROR: extra structure at the end of the main structure: <") + name + ">");
+                ok = false;
+            }
+            else
+                WarnOnce("extra COLLADA", "Warning: Extra node is not supported in node COLLADA");
+        }
+        else if (std::strncmp(name, "library_", 8) == 0 || DaeIsNamed(child, "library"))
+            ok = ReadLibrary(child);
+        else if (DaeIsNamed(child, "scene"))
+            sceneElement = child;
+        else if (DaeIsNamed(child, "extra"))
+            WarnOnce("extra COLLADA", "Warning: Extra node is not supported in node COLLADA");
+        else
+        {
+            Message(DaeText("ERROR: unknown structure in the main structure: <") + name + ">");
+            ok = false;
+        }
+    }
+    // Libraries may follow their users in other tools' documents: the scene is read last.
+    if (ok && sceneElement) ok = ReadScene(sceneElement);
+    if (ok) FixRoot(scene->GetRootNode());
+    if (ok && info)
+        scene->SetSceneInfo(info);
+    else if (info)
+        manager->DestroySceneInfo(info);
+    return ok;
+}
+
+void ZColladaReadState::ReadAsset(xmlNode* asset, ZVyxSceneInfo* info)
+{
+    for (xmlNode* child = DaeFirstElement(asset->children); child; child = DaeNextElement(child))
+    {
+        const ZString text = DaeGetContent(child);
+        if (DaeIsNamed(child, "up_axis"))
+        {
+            static const char* const kAxes[3] = {"X_UP", "Y_UP", "Z_UP"};
+            bool known = false;
+            for (int axis = 0; axis < 3; ++axis)
+                if (std::strcmp(text.Buffer(), kAxes[axis]) == 0)
+                {
+                    upAxis = axis;
+                    known = true;
+                }
+            if (!known) Message(DaeText("Warning: Unrecognized up_axis value: ") + text.Buffer());
+        }
+        else if (DaeIsNamed(child, "unit"))
+        {
+            const DaeText meter = DaeAttributeText(child, "meter");
+            char* end = nullptr;
+            const double value = std::strtod(meter.c_str(), &end);
+            // The schema's default is the metre.
+            if (meter.empty() || end == meter.c_str() || !std::isfinite(value) || value <= 0.0)
+            {
+                if (!meter.empty()) Message("Meter conversion factor is too small or invalid: " + meter);
+                unitScale = 100.0;
+                continue;
+            }
+            unitScale = value * 100.0;
+            if (unitScale < static_cast<double>(0.1f)) Message("Meter conversion factor is too small or invalid: " + meter);
+        }
+        else if (!info)
+            continue;
+        else if (DaeIsNamed(child, "contributor"))
+        {
+            for (xmlNode* item = DaeFirstElement(child->children); item; item = DaeNextElement(item))
+                if (DaeIsNamed(item, "author"))
+                    info->mAuthor = DaeGetContent(item);
+                else if (DaeIsNamed(item, "comments"))
+                    info->mComment = DaeGetContent(item);
+        }
+        else if (DaeIsNamed(child, "title"))
+            info->mTitle = text;
+        else if (DaeIsNamed(child, "subject"))
+            info->mSubject = text;
+        else if (DaeIsNamed(child, "keywords"))
+            info->mKeywords = text;
+        else if (DaeIsNamed(child, "revision"))
+            info->mRevision = text;
+    }
+}
+
+bool ZColladaReadState::ReadLibrary(xmlNode* library)
+{
+    if (DaeIsNamed(library, "library"))
+        WarnOnce("library", "Warning: structure library is deprecated in Collada 1.4.");
+    if (DaeIsNamed(library, "library_visual_scenes"))
+    {
+        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
+            if (DaeIsNamed(child, "visual_scene"))
+                visualScenes.emplace(DaeAttributeText(child, "id"), child); // a repeated id keeps its first
+        return true;
+    }
+    if (DaeIsNamed(library, "library_geometries"))
+    {
+        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
+            if (DaeIsNamed(child, "geometry") && !ReadGeometry(child)) return false;
+        return true;
+    }
+    if (DaeIsNamed(library, "library"))
+    {
+        Message("ERROR: Unrecognized library element: " + DaeAttributeText(library, "type"));
+        return false;
+    }
+    WarnOnce(DaeNameOf(library), DaeText("Warning: library type not supported: ") + DaeNameOf(library));
+    return true;
+}
+
+bool ZColladaReadState::ReadScene(xmlNode* element)
+{
+    for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
+    {
+        if (!DaeIsNamed(child, "instance_visual_scene"))
+        {
+            WarnOnce(DaeNameOf(child), DaeText("Warning: structure ") + DaeNameOf(child) + " not supported in scene");
+            continue;
+        }
+        const DaeUrl url = DaeGetUrl(child);
+        const auto found = visualScenes.find(DaeText(url.fragment.Buffer() ? url.fragment.Buffer() : ""));
+        if (found == visualScenes.end())
+        {
+            Message(DaeText("Scene not found: ") + (url.url.Buffer() ? url.url.Buffer() : ""));
+            return false;
+        }
+        if (!ReadVisualScene(found->second, scene->GetRootNode())) return false;
+    }
+    return true;
+}
+
+DaeText ZColladaReadState::NodeId(xmlNode* element)
+{
+    // A node without id takes its name; else, or when taken, a generated unique one.
+    DaeText id = DaeAttributeText(element, "id");
+    if (id.empty()) id = DaeAttributeText(element, "name");
+    if (id.empty() || nodeIds.count(id))
+    {
+        const DaeText base = id.empty() ? DaeText("node") : id;
+        do
+        {
+            id = base;
+            DaeAppendInt(id, ++generatedIds);
+        } while (nodeIds.count(id));
+    }
+    nodeIds.insert(id);
+    return id;
+}
+
+bool ZColladaReadState::ReadVisualScene(xmlNode* visual, ZVyxNode* parent)
+{
+    for (xmlNode* child = DaeFirstElement(visual->children); child; child = DaeNextElement(child))
+    {
+        if (DaeIsNamed(child, "node"))
+        {
+            if (!AddChildNode(child, parent))
+            {
+                Message(DaeText("ERROR: could not add node ") + DaeAttributeText(child, "name").c_str());
+                return false;
+            }
+        }
+        else if (DaeIsNamed(child, "extra"))
+            Message("Warning: Extra node is not supported in node visual_scene");
+        else if (DaeIsNamed(child, "boundingbox") || DaeIsNamed(child, "asset"))
+            WarnOnce(DaeNameOf(child), DaeText("Warning: structure not supported: ") + DaeNameOf(child));
+        else
+        {
+            Message(DaeText("ERROR: structure ") + DaeNameOf(child) + " unknown");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZColladaReadState::AddChildNode(xmlNode* element, ZVyxNode* parent)
+{
+    if (depth >= ZVyxReaderCollada::kMaxNodeDepth)
+    {
+        Message("ERROR: nodes nested too deeply");
+        return false;
+    }
+    ++depth;
+    const bool ok = MakeChildNode(element, parent);
+    --depth;
+    return ok;
+}
+
+bool ZColladaReadState::MakeChildNode(xmlNode* element, ZVyxNode* parent)
+{
+    ZVyxNode* node = manager->CreateNode(NodeId(element).c_str());
+    if (!node) return false;
+    node->SetTransformInheritType(1);
+    if (ReadNode(element, node) && parent->AddChild(node)) return true;
+    manager->DestroyNode(node, true);
+    return false;
+}
+
+bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
+{
+    if (!ReadNodeTransforms(element, node)) return false;
+    for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
+    {
+        const char* name = DaeNameOf(child);
+        if (DaeIsNamed(child, "node"))
+        {
+            if (!AddChildNode(child, node)) return false;
+        }
+        else if (DaeIsNamed(child, "instance_geometry"))
+        {
+            const DaeUrl url = DaeGetUrl(child);
+            const auto found = meshes.find(DaeText(url.fragment.Buffer() ? url.fragment.Buffer() : ""));
+            if (found == meshes.end())
+            {
+                Message(DaeText("Library not found: ") + (url.url.Buffer() ? url.url.Buffer() : ""));
+                return false;
+            }
+            // Each node gets its own copy of the library mesh; a node shows one attribute.
+            if (node->GetNodeAttribute())
+                WarnOnce("second instance", "Warning: a node instances more than one library object; the first is kept");
+            else if (ZVyxMesh* mesh = manager->CreateMesh())
+            {
+                mesh->Copy(*found->second);
+                node->SetNodeAttribute(mesh);
+            }
+            if (DaeFindChild(child, "bind_material"))
+                WarnOnce("bind_material", "Warning: material bindings are not read");
+        }
+        else if (std::strncmp(name, "instance_", 9) == 0 || DaeIsNamed(child, "instance"))
+            // Cameras, lights and controllers are not brought onto nodes yet.
+            WarnOnce(name, DaeText("Warning: instance not read: ") + name);
+        else if (DaeIsNamed(child, "boundingbox"))
+            WarnOnce("boundingbox", "Warning: Bounding boxes are not supported");
+    }
+    if (!node->GetNodeAttribute())
+    {
+        if (DaeAttributeText(element, "type") == "JOINT")
+        {
+            ZVyxSkeleton* skeleton = manager->CreateSkeleton();
+            if (!skeleton) return false;
+            skeleton->SetSkeletonType(2);
+            node->SetNodeAttribute(skeleton);
+        }
+        else if (ZVyxNull* null = manager->CreateNull())
+            node->SetNodeAttribute(null);
+    }
+    return true;
+}
+
+bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
+{
+    int positions[3] = {-1, -1, -1};
+    int rotations = 0;
+    for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
+    {
+        const char* name = DaeNameOf(child);
+        const DaeText sid = DaeAttributeText(child, "sid");
+        double v[16];
+        if (DaeIsNamed(child, "matrix"))
+        {
+            if (!ScanNumbers(child, v, 16))
+            {
+                Message(DaeText("ERROR: matrix of node ") + node->GetName() + " holds fewer than 16 numbers");
+                return false;
+            }
+            const ZString text = DaeGetContent(child);
+            const char* cursor = text.Buffer();
+            ZgeAffineMatrix matrix;
+            DaeParseMatrix(cursor, matrix);
+            ApplyMatrix(node, matrix);
+        }
+        else if (DaeIsNamed(child, "rotate"))
+        {
+            double angle = 0.0;
+            DaeText warning;
+            const int axis = ReadRotate(child, angle, warning);
+            if (axis < 0)
+            {
+                Message(warning);
+                continue;
+            }
+            const bool pre = sid.rfind("jointOrient", 0) == 0 && sid.size() == 12;
+            const bool post = sid.rfind("post-rotation", 0) == 0 && sid.size() == 14;
+            if (pre || post)
+            {
+                ZgeTVector r = pre ? node->GetPreRotation(0) : node->GetPostRotation(0);
+                r[axis] += angle;
+                if (pre)
+                    node->SetPreRotation(0, r);
+                else
+                    node->SetPostRotation(0, r);
+                node->SetRotationActive(true);
+                continue;
+            }
+            positions[axis] = rotations++;
+            ZgeTVector r(0.0, 0.0, 0.0);
+            r[axis] = angle;
+            ZgeAffineMatrix matrix;
+            matrix.SetR(r);
+            ApplyMatrix(node, matrix);
+        }
+        else if (DaeIsNamed(child, "scale") || DaeIsNamed(child, "translate"))
+        {
+            if (!ScanNumbers(child, v, 3))
+            {
+                Message(DaeText("ERROR: ") + name + " of node " + node->GetName() + " holds fewer than 3 numbers");
+                return false;
+            }
+            const ZgeTVector t(v[0], v[1], v[2]);
+            if (DaeIsNamed(child, "scale"))
+            {
+                ZgeAffineMatrix matrix;
+                matrix.SetS(t);
+                ApplyMatrix(node, matrix);
+            }
+            else if (sid == "rotatePivot")
+                node->SetRotationPivot(0, t);
+            else if (sid == "scalePivot")
+                node->SetScalingPivot(0, t);
+            else if (sid == "rotatePivotTranslation")
+                node->SetRotationOffset(0, t);
+            else if (sid == "scalePivotTranslation")
+                node->SetScalingOffset(0, t);
+            else if (sid != "rotatePivotInverse" && sid != "scalePivotInverse")
+            {
+                ZgeAffineMatrix matrix;
+                matrix.SetT(t);
+                ApplyMatrix(node, matrix);
+            }
+        }
+        else if (DaeIsNamed(child, "skew") || DaeIsNamed(child, "lookat"))
+            WarnOnce(name, DaeText("Warning: transform is not supported by VYX: ") + name);
+        else if (DaeIsNamed(child, "extra"))
+            WarnOnce("extra", "Warning: Extra node is not supported in node");
+        else if (DaeIsNamed(child, "instance_node"))
+            WarnOnce("instance_node", "Warning: structure instance_node is not supported");
+        else if (DaeIsNamed(child, "asset"))
+            WarnOnce("asset", "Warning: structure asset is not supported in node");
+        else if (!DaeIsNamed(child, "node") && !DaeIsNamed(child, "boundingbox") && std::strncmp(name, "instance", 8) != 0)
+        {
+            Message(DaeText("ERROR: structure ") + name + " unknown");
+            return false;
+        }
+    }
+    node->SetRotationOrder(0, ZVyxReaderCollada::GetRotationOrder(positions, rotations));
+    if (rotations > 0) node->SetRotationActive(true);
+    return true;
+}
+
+void ZColladaReadState::FixRoot(ZVyxNode* root)
+{
+    if (upAxis == 1 && unitScale == 1.0) return;
+    ZVyxNode* old = nullptr;
+    for (int i = 0; i < root->GetChildCount() && !old; ++i)
+    {
+        const ZString name = root->GetChild(i)->GetNameWithoutPrefix();
+        if (std::strncmp(name.Buffer(), "Vyx_Root", 8) == 0) old = root->GetChild(i);
+    }
+    ZgeTVector r = old ? old->GetDefaultLclRotation() : ZgeTVector(0.0, 0.0, 0.0);
+    ZgeTVector s = old ? old->GetDefaultLclScaling() : ZgeTVector(1.0, 1.0, 1.0);
+    ZVyxNode* top = manager->CreateNode("Vyx_Root");
+    if (!top) return;
+    ZVyxTakeNode* take = top->GetDefaultTakeNode();
+    if (upAxis != 1)
+    {
+        if (upAxis == 2)
+            r[0] -= 90.0;
+        else
+            r[2] += 90.0;
+        if (take)
+        {
+            ZFCurve* curves[3] = {take->GetLclRotationX(), take->GetLclRotationY(), take->GetLclRotationZ()};
+            for (int axis = 0; axis < 3; ++axis)
+                if (curves[axis] && (old || axis == (upAxis == 2 ? 0 : 2))) curves[axis]->SetValue(static_cast<float>(r[axis]));
+        }
+        top->SetDefaultLclRotation(r);
+    }
+    if (unitScale != 1.0)
+    {
+        for (int axis = 0; axis < 3; ++axis) s[axis] *= unitScale;
+        if (take)
+        {
+            ZFCurve* curves[3] = {take->GetLclScalingX(), take->GetLclScalingY(), take->GetLclScalingZ()};
+            for (int axis = 0; axis < 3; ++axis)
+                if (curves[axis]) curves[axis]->SetValue(static_cast<float>(s[axis]));
+        }
+        top->SetDefaultLclScaling(s);
+    }
+    if (old)
+    {
+        root->RemoveChild(old);
+        while (old->GetChildCount() > 0)
+        {
+            ZVyxNode* child = old->GetChild(0);
+            old->RemoveChild(child);
+            top->AddChild(child);
+        }
+        manager->DestroyNode(old, false);
+    }
+    while (root->GetChildCount() > 0)
+    {
+        ZVyxNode* child = root->GetChild(0);
+        root->RemoveChild(child);
+        top->AddChild(child);
+    }
+    root->AddChild(top);
+}
+
+ZVyxReaderCollada::ZVyxReaderCollada(ZVyxSdkManager* manager)
+    : ZVyxReader(manager), mLog(ZNew<ZMessageLog>("log.txt", "", false, true))
+{
+}
+
+ZVyxReaderCollada::~ZVyxReaderCollada()
+{
+    if (mFile) std::fclose(mFile);
+    ZDelete(mLog);
+}
+
+void ZVyxReaderCollada::Message(const char* text)
+{
+    mMessages.Add(text);
+    if (mLog) mLog->AddMessage(text);
+}
+
+void ZVyxReaderCollada::WarnOnce(const char* key, const char* text)
+{
+    if (mWarned.FindText(key) >= 0) return;
+    mWarned.Add(key);
+    Message(text);
+}
+
+bool ZVyxReaderCollada::FileOpen(const char* fileName)
+{
+    if (mFile) FileClose();
+    mFile = fileName ? std::fopen(fileName, "rb") : nullptr;
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    mPath = fileName;
+    return true;
+}
+
+bool ZVyxReaderCollada::FileClose()
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    const bool ok = std::fclose(mFile) == 0;
+    mFile = nullptr;
+    mPath = "";
+    return ok;
+}
+
+ZStreamOptions* ZVyxReaderCollada::GetReadOptions(bool)
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return nullptr;
+    }
+    return ZStreamOptionsCollada::Create();
+}
+
+bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
+{
+    if (!options)
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
+    if (!mFile || !scene || !scene->GetRootNode())
+    {
+        mStatus.SetErrorCode(mFile ? eUnidentifiedError : eFileNotOpened);
+        return false;
+    }
+    // No network, no entity substitution and no DTD loading. Large meshes make text nodes past
+    // libxml2's default size limit, so that limit is lifted (the file's own size bounds them)
+    // and the node nesting is bounded by the reader instead.
+    xmlDoc* doc = xmlReadFile(mPath.Buffer(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    bool ok = doc != nullptr;
+    if (!ok)
+    {
+        const xmlError* error = xmlGetLastError();
+        Message(DaeText("ERROR: the document is not well-formed XML: ")
+                    .append(error && error->message ? error->message : "")
+                    .c_str());
+    }
+    else if (doc->intSubset && doc->intSubset->entities)
+    {
+        // COLLADA declares no entities; a document that does is refused before any is expanded.
+        Message("ERROR: entity declarations are not supported");
+        ok = false;
+    }
+    if (ok)
+    {
+        ZColladaReadState state(*this, mManager, scene);
+        ok = state.ReadDocument(xmlDocGetRootElement(doc));
+        // The nodes hold copies of the library meshes.
+        for (auto& entry : state.meshes) mManager->DestroyNodeAttribute(entry.second);
+    }
+    if (doc) xmlFreeDoc(doc);
+    if (!ok)
+    {
+        Message("ERROR: Unable to parse xml/dae file\n");
+        mStatus.SetErrorCodeWithText(eFileCorrupted, "ERROR: Unable to parse xml/dae file\n");
+        return false;
+    }
+    ZVyxTakeInfo info;
+    info.mName = "Take 001";
+    scene->SetTakeInfo(info);
+    scene->SetCurrentTake("Take 001");
+    ZVyxSceneRenamer renamer(scene);
+    renamer.RenameFor(16);
+    return true;
+}
+
+ZVyxReader* CreateColladaReader(ZVyxSdkManager* manager)
+{
+    return ZNew<ZVyxReaderCollada>(manager);
+}
+} // namespace vyxplugins_200602

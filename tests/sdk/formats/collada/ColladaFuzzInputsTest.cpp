@@ -1,0 +1,13 @@
+// The COLLADA fuzz target's run over its seeds and every committed regression.
+#include "fuzz/ColladaFuzzCommon.h"
+#include "tests/sdk/formats/obj/ExchangeFuzzReplay.h"
+
+#include <gtest/gtest.h>
+
+TEST(ColladaFuzzInputs, SeedsAndRegressionsReadCleanly)
+{
+    long nodes = 0;
+    EXPECT_GE(vyxtest::ReplayInputs("collada", "fuzz_collada", colladafuzz::RunColladaInput, nodes), 4);
+    // transforms.dae: a, b, its child, c; zup_root.dae: the new root, n and m; mesh.dae: n.
+    EXPECT_EQ(nodes, 8);
+}

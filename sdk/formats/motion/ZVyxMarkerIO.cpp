@@ -89,20 +89,6 @@ bool IsOpticalReference(ZVyxNode* node)
     return a && a->GetAttributeType() == ZVyxNodeAttribute::eOPTICAL_REFERENCE;
 }
 
-ZVyxNode* CreateMarkerNode(ZVyxSdkManager* manager, const char* name)
-{
-    ZVyxNode* node = manager->CreateNode(name);
-    ZVyxMarker* marker = node ? manager->CreateMarker() : nullptr;
-    if (!marker)
-    {
-        if (node) manager->DestroyNode(node, false);
-        return nullptr;
-    }
-    marker->SetType(ZVyxMarker::eOptical);
-    node->SetNodeAttribute(marker);
-    return node;
-}
-
 void KeyMarker(ZVyxNode* node, const char* take, MarkerFrames& frames, int marker, double scale, ZTime start,
                ZTime period)
 {
@@ -317,7 +303,7 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
             name = "*Unnamed_";
             name += i + 1;
         }
-        ZVyxNode* node = CreateMarkerNode(manager, name.Buffer());
+        ZVyxNode* node = CreateOpticalMarkerNode(manager, name.Buffer());
         if (!node || nodes.Add(node) < 0)
         {
             for (ZVyxNode* made : nodes)

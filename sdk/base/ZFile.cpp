@@ -99,16 +99,24 @@ bool ZFile::Close()
     mHandle->mLastTransfer = 0;
     // A failed flush (before or now) leaves only the error flag: fclose alone would answer 0.
     bool ok = !mHandle->mLost && fflush(mHandle->mStream) == 0 && !ferror(mHandle->mStream);
-    ok = fclose(mHandle->mStream) == 0 && ok;
+    int reason = mHandle->mLost ? mHandle->mLostReason : ok ? 0 : errno;
+    if (fclose(mHandle->mStream) != 0)
+    {
+        if (ok) reason = errno;
+        ok = false;
+    }
     mHandle->mStream = nullptr;
     mHandle->mWritten = mHandle->mLost = false;
+    mHandle->mLostReason = 0;
+    // The reason of the first failure, not of a later call that found the stream broken.
+    if (!ok && reason) errno = reason;
     return ok;
 }
 
 size_t ZFile::Read(void* buffer, size_t count)
 {
     if (!IsOpen() || !buffer || !count) return 0;
-    if (mHandle->mLastTransfer == 2 && fflush(mHandle->mStream) != 0) mHandle->mLost = true;
+    if (mHandle->mLastTransfer == 2 && fflush(mHandle->mStream) != 0) mHandle->MarkLost();
     mHandle->mLastTransfer = 1;
     return fread_unlocked(buffer, 1, count, mHandle->mStream);
 }
@@ -116,7 +124,7 @@ size_t ZFile::Read(void* buffer, size_t count)
 char* ZFile::ReadString(char* buffer, int size)
 {
     if (!IsOpen() || !buffer || size < 1) return nullptr;
-    if (mHandle->mLastTransfer == 2 && fflush(mHandle->mStream) != 0) mHandle->mLost = true;
+    if (mHandle->mLastTransfer == 2 && fflush(mHandle->mStream) != 0) mHandle->MarkLost();
     mHandle->mLastTransfer = 1;
     return fgets(buffer, size, mHandle->mStream);
 }
@@ -165,7 +173,7 @@ size_t ZFile::Write(const void* buffer, size_t count)
     mHandle->mLastTransfer = 2;
     mHandle->mWritten = true;
     size_t n = fwrite_unlocked(buffer, 1, count, mHandle->mStream);
-    if (n != count) mHandle->mLost = true;
+    if (n != count) mHandle->MarkLost();
     return n;
 }
 
@@ -176,7 +184,7 @@ bool ZFile::Seek(int origin, ZFilePos offset)
     mHandle->mLastTransfer = 0;
     if (fseeko(mHandle->mStream, static_cast<off_t>(offset), whence) == 0) return true;
     // The seek flushes first; when that failed the C library dropped the buffered bytes.
-    if (ferror(mHandle->mStream) && mHandle->mWritten) mHandle->mLost = true;
+    if (ferror(mHandle->mStream) && mHandle->mWritten) mHandle->MarkLost();
     return false;
 }
 
@@ -209,7 +217,7 @@ int ZFile::GetError()
 void ZFile::ClearError()
 {
     if (!IsOpen()) return;
-    if (ferror(mHandle->mStream) && mHandle->mWritten) mHandle->mLost = true;
+    if (ferror(mHandle->mStream) && mHandle->mWritten) mHandle->MarkLost();
     clearerr(mHandle->mStream);
 }
 
@@ -242,7 +250,7 @@ int ZFile::SetSize(ZFilePos size)
     if (!IsOpen() || size < 0) return -1;
     if (fflush(mHandle->mStream) != 0)
     {
-        if (mHandle->mWritten) mHandle->mLost = true;
+        if (mHandle->mWritten) mHandle->MarkLost();
         return -1;
     }
     return ftruncate(fileno(mHandle->mStream), static_cast<off_t>(size)) == 0 ? 0 : -1;

@@ -4,6 +4,7 @@
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/base/ZString.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,13 @@ struct ZFileHandle
     // when a layer above cleared the stream's error flag.
     bool mWritten = false;
     bool mLost = false;
+    // The system's reason (errno) for the first loss, which a failed Close leaves in errno.
+    int mLostReason = 0;
+    void MarkLost()
+    {
+        if (!mLost) mLostReason = errno;
+        mLost = true;
+    }
 };
 
 // Opens the stream of a handle record; name and mode are UTF-8 (passed to the system as they

@@ -6,6 +6,7 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZHookMemory.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,20 @@ const char* const kVyxFileErrors[ZVyxErrorCodes::kCount] = {"File is corrupted",
                                                             "Invalid data",
                                                             "No space left on device",
                                                             "Read error",
-                                                            "Wrong password"};
+                                                            "Wrong password",
+                                                            "Write error"};
+
+void ZVyxErrorSink::SetWriteFailure(int reason)
+{
+    if (reason == 0 || reason == ENOSPC || reason == EDQUOT)
+    {
+        mStatus.SetErrorCode(ZVyxErrorCodes::eNoSpace);
+        return;
+    }
+    char text[256];
+    std::snprintf(text, sizeof text, "Write error: %s", std::strerror(reason));
+    mStatus.SetErrorCodeWithText(ZVyxErrorCodes::eWriteError, text);
+}
 
 namespace
 {
@@ -251,7 +265,8 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
     if (mEnciphered && GetLastErrorID() < 0 && !BeginEnciphering()) return false;
     if (GetLastErrorID() >= 0)
     {
-        if (GetLastErrorID() != eNoSpace && GetLastErrorID() != eInvalidData) mStatus.SetErrorCode(eNoSpace);
+        const int id = GetLastErrorID();
+        if (id != eNoSpace && id != eWriteError && id != eInvalidData) mSink.SetWriteFailure(mStream->GetWriteReason());
         return false;
     }
     if (mSectionStarts.Add(mStream->Tell()) < 0 || mSectionVersions.Add(mFileVersion) < 0)
@@ -316,10 +331,11 @@ bool ZVyx::FileClose()
             mStream->Flush();
             // Measuring the file seeks to its end, which is where a late write failure shows.
             uint64_t size = mStream->GetSize();
-            if (mStream->HasWriteError() && GetLastErrorID() < 0) mStatus.SetErrorCode(eNoSpace);
+            if (mStream->HasWriteError() && GetLastErrorID() < 0) mSink.SetWriteFailure(mStream->GetWriteReason());
             mWrittenSize = size;
         }
-        if (!mTopStream->Close() && writing && GetLastErrorID() < 0) mStatus.SetErrorCode(eNoSpace);
+        errno = 0;
+        if (!mTopStream->Close() && writing && GetLastErrorID() < 0) mSink.SetWriteFailure(errno);
         if (writing) MeasureWrittenSize();
     }
     if (mWorking.IsActive())

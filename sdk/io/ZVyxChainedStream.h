@@ -4,6 +4,7 @@
 #include "sdk/base/ZChainedFile.h"
 #include "sdk/io/ZVyxStream.h"
 
+#include <cerrno>
 #include <cstdint>
 
 namespace vyxplugins_200602
@@ -29,9 +30,10 @@ protected:
     {
         if (!mFile) return 0;
         // The seek flushes what the C library holds: its failure is a failed write.
+        errno = 0;
         if (!mFile->Seek(vyxplugins_200602_ZBaselib::kSeekFromEnd, 0))
         {
-            SetWriteError();
+            SetWriteError(errno);
             return 0;
         }
         vyxplugins_200602_ZBaselib::ZFilePos size = mFile->Tell();

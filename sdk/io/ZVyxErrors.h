@@ -24,9 +24,11 @@ struct ZVyxErrorCodes
         eNoSpace = 11,
         eReadError = 12,
         // Set by a refused CheckPassword; after the design's twelve, so no other code moves.
-        eWrongPassword = 13
+        eWrongPassword = 13,
+        // A write, flush or close failed for a reason other than a full disk.
+        eWriteError = 14
     };
-    static constexpr int kCount = 14;
+    static constexpr int kCount = 15;
 };
 
 // The table texts, one per code in order.
@@ -47,6 +49,10 @@ public:
         else
             mStatus.SetErrorCode(code);
     }
+    // A failed write, flush or close with the system's reason (errno, 0 when none is known):
+    // "no space" for a full disk or quota, or a memory buffer that is full; else the write
+    // error with the reason in its text.
+    void SetWriteFailure(int reason);
     vyxplugins_200602_ZBaselib::ZErrorStatus& GetStatus() const { return mStatus; }
 
 private:

@@ -1,6 +1,7 @@
 #include "sdk/io/ZVyxStream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 using namespace vyxplugins_200602_ZBaselib;
@@ -93,18 +94,26 @@ bool ZVyxStream::SeekBack(uint64_t position)
     return true;
 }
 
-bool ZVyxStream::Flush()
+void ZVyxStream::WriteBack(uint64_t position, const void* bytes, size_t count)
 {
-    if (mMode != kWriting || mLength == 0) return !mWriteError;
+    // Cleared first so that a stale reason is not blamed; a layer that fails without one
+    // (a full memory buffer) leaves 0.
+    errno = 0;
     size_t n = 0;
-    if (SeekBack(mBufferStart)) n = BackWrite(mBuffer, mLength);
-    if (n != mLength)
+    if (SeekBack(position)) n = BackWrite(bytes, count);
+    if (n != count)
     {
-        mWriteError = true;
+        SetWriteError(errno);
         mBackPosition = UINT64_MAX;
     }
     else
-        mBackPosition = mBufferStart + mLength;
+        mBackPosition = position + count;
+}
+
+bool ZVyxStream::Flush()
+{
+    if (mMode != kWriting || mLength == 0) return !mWriteError;
+    WriteBack(mBufferStart, mBuffer, mLength);
     mBufferStart += mLength;
     mLength = 0;
     return !mWriteError;
@@ -123,15 +132,7 @@ void ZVyxStream::WriteSlow(const void* bytes, size_t count)
     if (count >= mCapacity || count > mCapacity - mLength)
     {
         // Large pieces go straight to the layer below.
-        size_t n = 0;
-        if (SeekBack(mPosition)) n = BackWrite(bytes, count);
-        if (n != count)
-        {
-            mWriteError = true;
-            mBackPosition = UINT64_MAX;
-        }
-        else
-            mBackPosition = mPosition + count;
+        WriteBack(mPosition, bytes, count);
         mPosition += count;
         mBufferStart = mPosition;
         return;
@@ -155,15 +156,7 @@ void ZVyxStream::Patch(uint64_t position, const void* bytes, size_t count)
         mMode = kIdle;
         mLength = 0;
     }
-    size_t n = 0;
-    if (SeekBack(position)) n = BackWrite(bytes, count);
-    if (n != count)
-    {
-        mWriteError = true;
-        mBackPosition = UINT64_MAX;
-    }
-    else
-        mBackPosition = position + count;
+    WriteBack(position, bytes, count);
 }
 
 void ZVyxStream::Invalidate()

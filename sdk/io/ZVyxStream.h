@@ -68,7 +68,13 @@ public:
     void Patch(uint64_t position, const void* bytes, size_t count);
     bool Flush();
     bool HasWriteError() const { return mWriteError; }
-    void ClearWriteError() { mWriteError = false; }
+    // The system's reason (errno) for the first failed write, 0 when none is known.
+    int GetWriteReason() const { return mWriteReason; }
+    void ClearWriteError()
+    {
+        mWriteError = false;
+        mWriteReason = 0;
+    }
 
     // Reading: returns the count read (short at the end).
     size_t Read(void* bytes, size_t count);
@@ -104,8 +110,13 @@ public:
     void Invalidate();
 
 protected:
-    // For a layer below whose failure shows outside a write (a flush while seeking).
-    void SetWriteError() { mWriteError = true; }
+    // For a layer below whose failure shows outside a write (a flush while seeking); reason is
+    // the system's (errno), 0 when none is known.
+    void SetWriteError(int reason)
+    {
+        if (!mWriteError) mWriteReason = reason;
+        mWriteError = true;
+    }
     virtual size_t BackRead(void* bytes, size_t count) = 0;
     virtual size_t BackWrite(const void* bytes, size_t count) = 0;
     virtual bool BackSeek(uint64_t position) = 0;
@@ -123,6 +134,8 @@ private:
     void WriteSlow(const void* bytes, size_t count);
     bool EnsureBuffer(size_t size);
     bool SeekBack(uint64_t position);
+    // Writes to the layer below at a position; a short write sets the write error.
+    void WriteBack(uint64_t position, const void* bytes, size_t count);
     bool Fill();
 
     char* mBuffer = nullptr;
@@ -133,6 +146,7 @@ private:
     uint64_t mPosition = 0;
     uint64_t mBackPosition = UINT64_MAX; // where the layer below stands, when known
     bool mWriteError = false;
+    int mWriteReason = 0;
     bool mBufferFailed = false;
     const uint8_t* mView = nullptr;
     uint64_t mViewSize = 0;

@@ -27,7 +27,7 @@ void ZVyxTokenWriter::CheckStream()
 {
     if (mErrors->GetErrorCode() >= 0) return;
     if (mStream->HasWriteError())
-        mErrors->SetError(ZVyxErrorCodes::eNoSpace, nullptr);
+        mErrors->SetWriteFailure(mStream->GetWriteReason());
     else if (mStream->Tell() > kMaxPosition)
         mErrors->SetError(ZVyxErrorCodes::eNoSpace,
                           "No space left on device : a VYX file is limited to 4 GiB");

@@ -113,7 +113,7 @@ public:
     void WriteBytes(const void* bytes, size_t count);
 
     bool Guard() const { return mStream && mErrors->GetErrorCode() < 0; }
-    // Sets eNoSpace when the stream failed or the file passed 4 GiB.
+    // Reports a failed stream with its reason, and eNoSpace when the file passed 4 GiB.
     void CheckStream();
 
     int GetFieldOpen() const { return mFieldOpen; }

@@ -60,6 +60,7 @@ int ExporterStatusOf(int writerStatus)
     case ZVyxWriter::eFileNotCreated: return ZVyxIO::eFileNotCreated;
     case ZVyxWriter::eOutOfDiskSpace: return ZVyxIO::eOutOfDiskSpace;
     case ZVyxWriter::eStreamOptionsNotSet: return ZVyxIO::eStreamOptionsNotSet;
+    case ZVyxWriter::eWriteError: return ZVyxIO::eWriteError;
     default: return ZVyxIO::eUnidentifiedError;
     }
 }

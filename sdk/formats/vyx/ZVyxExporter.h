@@ -47,6 +47,8 @@ public:
         eIndexOutOfRange = 8,
         ePasswordError = 9,
         eStreamOptionsNotSet = 10,
+        // A write or close failed for a reason other than a full disk.
+        eWriteError = 11,
         eStatusCount
     };
 

@@ -22,7 +22,8 @@ const char* const kIOMessages[ZVyxIO::eStatusCount] = {
     "Unidentified error",
     "Index out of range",
     "Password error",
-    "Stream options not set"};
+    "Stream options not set",
+    "Write error"};
 } // namespace
 
 ZVyxIO::ZVyxIO(ZVyxSdkManager* manager) : mStatus(kIOMessages, eStatusCount), mManager(manager) {}

@@ -14,7 +14,7 @@ namespace
 {
 const char* const kWriterMessages[ZVyxWriter::eStatusCount] = {
     "File is corrupted", "File not opened", "File not created", "Out of disk space", "Stream options not set",
-    "Unidentified error"};
+    "Unidentified error", "Write error"};
 
 const char* const kReaderMessages[ZVyxReader::eStatusCount] = {"File is corrupted",
                                                               "File version is not supported yet",

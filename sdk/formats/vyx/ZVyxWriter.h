@@ -77,6 +77,8 @@ public:
         eOutOfDiskSpace = 3,
         eStreamOptionsNotSet = 4,
         eUnidentifiedError = 5,
+        // A write or close failed for a reason other than a full disk.
+        eWriteError = 6,
         eStatusCount
     };
 

@@ -74,6 +74,7 @@ int WriterStatusOf(int fileError)
     case ZVyx::eNotOpened: return ZVyxWriter::eFileNotOpened;
     case ZVyx::eNotCreated: return ZVyxWriter::eFileNotCreated;
     case ZVyx::eNoSpace: return ZVyxWriter::eOutOfDiskSpace;
+    case ZVyx::eWriteError: return ZVyxWriter::eWriteError;
     default: return ZVyxWriter::eUnidentifiedError;
     }
 }

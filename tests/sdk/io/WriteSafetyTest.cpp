@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -78,8 +79,12 @@ int SaveVyx(const std::string& target, bool binary, bool enciphered)
     }
     f.FieldWriteNamedS("Summary", "last");
     if (f.FileClose()) return kSaved;
+    // Only the limit stops a save here: it is a write error with the system's reason, not a
+    // full disk.
     int code = f.GetLastErrorID();
-    return code == ZVyx::eNoSpace || code == ZVyx::eNotCreated ? kReported : kUnreported;
+    if (code == ZVyx::eNotCreated) return kReported;
+    return code == ZVyx::eWriteError && std::strstr(f.GetLastErrorString(), std::strerror(EFBIG)) ? kReported
+                                                                                                    : kUnreported;
 }
 
 int SaveSettingsCached(const std::string& target)

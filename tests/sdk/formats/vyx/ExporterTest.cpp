@@ -14,11 +14,18 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -215,6 +222,7 @@ TEST_F(ExporterTest, AFileThatCannotBeFinishedFailsWithTheWritersReason)
         {ZVyxWriter::eOutOfDiskSpace, "No space left on device", ZVyxIO::eOutOfDiskSpace},
         {ZVyxWriter::eUnidentifiedError, "Input/output error", ZVyxIO::eUnidentifiedError},
         {ZVyxWriter::eFileNotOpened, "File not opened", ZVyxIO::eFileNotOpened},
+        {ZVyxWriter::eWriteError, "Write error: Input/output error", ZVyxIO::eWriteError},
     };
     for (const auto& c : cases)
     {
@@ -243,6 +251,57 @@ TEST_F(ExporterTest, AFailedExportLeavesThePreviousFileAndNothingElse)
     EXPECT_STREQ(exporter.GetStatusText(), "Stream options not set");
     EXPECT_EQ(vyxtest::Slurp(target), "previous contents");
     EXPECT_EQ(FilesIn(Folder()), std::set<std::string>{"kept.vyx"});
+}
+
+// A write stopped by the process's file size limit fails with the system's reason at the
+// writer and at the exporter, not as a full disk; the previous file stays whole.
+TEST_F(ExporterTest, AWriteFailureOtherThanAFullDiskIsTheWriteErrorWithItsReason)
+{
+    const std::string target = PathOf("kept.vyx");
+    const std::string reason = std::strerror(EFBIG);
+    const struct
+    {
+        const char* layer;
+        int status;
+        std::function<std::pair<int, std::string>()> save;
+    } cases[] = {
+        {"writer", ZVyxWriter::eWriteError,
+         [&]
+         {
+             ZVyxWriterVyx6 writer(mManager);
+             ZStreamOptionsVyx options;
+             if (writer.FileCreate(target.c_str()) && writer.Write(mScene, &options)) writer.FileClose();
+             return std::make_pair(writer.GetStatusCode(), std::string(writer.GetStatusText()));
+         }},
+        {"exporter", ZVyxIO::eWriteError,
+         [&]
+         {
+             ZVyxExporter exporter(mManager);
+             if (exporter.Initialize(target.c_str())) exporter.Export(mScene);
+             return std::make_pair(exporter.GetStatusCode(), std::string(exporter.GetStatusText()));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.layer);
+        vyxtest::Spill(target, "previous contents");
+        fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{100, 100};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(98);
+            const auto [code, text] = c.save();
+            _exit(text.find(reason) == std::string::npos ? 99 : code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << "99: the text lacks the reason";
+        EXPECT_EQ(vyxtest::Slurp(target), "previous contents");
+        EXPECT_EQ(FilesIn(Folder()), std::set<std::string>{"kept.vyx"});
+    }
 }
 
 TEST_F(ExporterTest, AWriterBuiltAndDroppedWithoutWritingLeavesThePreviousFile)

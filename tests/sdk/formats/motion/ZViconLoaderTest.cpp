@@ -105,7 +105,7 @@ std::string HandMadeFile(const HandCase& c, int points = 3, int timecodeAt = 102
     const int rows = points < 255 ? points : 255;
     for (int i = 0; i < rows; ++i)
     {
-        char label[16];
+        char label[24];
         std::snprintf(label, sizeof label, "Bob:m%03d ", i);
         labels += label;
     }

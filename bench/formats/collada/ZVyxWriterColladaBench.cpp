@@ -4,6 +4,7 @@
 // "peakMB" is how far a child process's peak resident size rose while writing once.
 // Import speed of the reader against its limits: that mesh read back in under 5 s, and 10,000
 // nodes instancing 10,000 geometries read in under 3 s.
+#include "bench/formats/vyx/GridBench.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
 #include "sdk/formats/collada/ZVyxWriterCollada.h"
 #include "sdk/io/ZMessageLog.h"
@@ -44,24 +45,7 @@ struct BenchScene
         scene->GetRootNode()->AddChild(node);
         ZVyxMesh* mesh = manager->CreateMesh();
         node->SetNodeAttribute(mesh);
-        mesh->InitControlPoints(side * side);
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                mesh->GetControlPoints()[y * side + x] = ZgeTVector(x * 0.125, y * 0.25, (x ^ y) * 0.001, 1.0);
-        const int quads = (side - 1) * (side - 1);
-        mesh->ReservePolygons(2 * quads, 6 * quads);
-        for (int y = 0; y + 1 < side; ++y)
-            for (int x = 0; x + 1 < side; ++x)
-            {
-                const int a = y * side + x, b = a + 1, c = a + side, d = c + 1;
-                const int triangles[2][3] = {{a, b, d}, {a, d, c}};
-                for (const auto& t : triangles)
-                {
-                    mesh->BeginPolygon();
-                    for (int k = 0; k < 3; ++k) mesh->AddPolygon(t[k]);
-                    mesh->EndPolygon();
-                }
-            }
+        gridbench::BuildGridMesh(mesh, side, 0.001, 1.0);
         if (layers)
         {
             mesh->CreateLayer();

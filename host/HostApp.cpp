@@ -20,6 +20,13 @@ INode* FindIn(INode* node, const std::string& name)
     return nullptr;
 }
 
+// Centimetres in one unit of each host unit type; a generic unit counts as one.
+double CentimetresPerUnit(int type)
+{
+    static const double kSizes[] = {2.54, 30.48, 160934.4, 0.1, 1.0, 100.0, 100000.0};
+    return type >= 0 && type < 7 ? kSizes[type] : 1.0;
+}
+
 void CollectSelected(INode* node, std::vector<INode*>& out)
 {
     if (node->selected) out.push_back(node);
@@ -106,6 +113,17 @@ bool ClassDirectory::RemoveClass(SClass_ID s, Class_ID id)
 Interface::Interface() : mRoot(std::make_unique<INode>("Scene Root"))
 {
     AddBuiltInClasses(mClasses);
+}
+
+void Interface::GetMasterUnitInfo(int* type, double* scale) const
+{
+    if (type) *type = unitType;
+    if (scale) *scale = unitScale;
+}
+
+double Interface::GetMasterScale(int type) const
+{
+    return unitScale * CentimetresPerUnit(unitType) / CentimetresPerUnit(type);
 }
 
 void Interface::PublishInterface(Interface_ID id, void* impl)

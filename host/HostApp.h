@@ -182,6 +182,12 @@ public:
     // Master unit (type) and scale.
     int unitType = 1;
     double unitScale = 1.0;
+    // The system unit's type (0 inch, 1 feet, 2 mile, 3 millimeter, 4 centimeter, 5 meter,
+    // 6 kilometer; any other type is a generic unit) and its scale.
+    void GetMasterUnitInfo(int* type, double* scale) const;
+    // One system unit measured in units of the given type (a generic unit counts as a
+    // centimetre).
+    double GetMasterScale(int type) const;
     Point3 ambient{0, 0, 0};
     int renderWidth = 640, renderHeight = 480;
     std::string scenePath;

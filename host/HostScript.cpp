@@ -107,12 +107,14 @@ private:
     size_t mPos = 0;
 };
 
-Value EvaluateStatement(Lexer& lex)
+// False for a statement the engine cannot run (an error); out is then left undefined.
+bool EvaluateStatement(Lexer& lex, Value& out)
 {
+    out = Value();
     std::string name;
-    if (!lex.Identifier(name)) return Value();
+    if (!lex.Identifier(name)) return false;
     const Primitive* prim = FindPrimitive(name);
-    if (!prim) return Value();
+    if (!prim) return false;
     ScriptArgs args;
     while (!lex.AtEnd()) {
         size_t save = lex.Pos();
@@ -120,16 +122,17 @@ Value EvaluateStatement(Lexer& lex)
         if (lex.Identifier(key) && lex.Peek(':')) {
             lex.SetPos(lex.Pos() + 1);
             Value v;
-            if (!lex.Literal(v)) return Value();
+            if (!lex.Literal(v)) return false;
             args.keywords.emplace_back(key, v);
             continue;
         }
         lex.SetPos(save);
         Value v;
-        if (!lex.Literal(v)) return Value();
+        if (!lex.Literal(v)) return false;
         args.positional.push_back(v);
     }
-    return prim->Call(args);
+    out = prim->Call(args);
+    return true;
 }
 } // namespace
 
@@ -141,9 +144,22 @@ std::string Value::ToText() const
     case Int: std::snprintf(buf, sizeof buf, "%lld", i); return buf;
     case Float: std::snprintf(buf, sizeof buf, "%.9g", f); return buf;
     case String: return "\"" + s + "\"";
+    case Name: return "#" + s;
+    case Ok: return "OK";
+    case Unsupplied: return "unsupplied";
     case Undefined: break;
     }
     return "undefined";
+}
+
+std::string Value::AsText() const
+{
+    switch (kind) {
+    case String:
+    case Name: return s;
+    case Undefined: return "undefined";
+    default: return ToText();
+    }
 }
 
 Primitive::Primitive(const char* name, PrimitiveFn fn) : mName(name), mFn(std::move(fn))
@@ -176,10 +192,12 @@ Value EvaluateHostScript(const std::string& text)
     Lexer lex(text);
     Value last;
     while (!lex.Done()) {
-        size_t before = lex.Pos();
-        last = EvaluateStatement(lex);
+        if (lex.AtEnd()) { // an empty statement
+            lex.NextStatement();
+            continue;
+        }
+        if (!EvaluateStatement(lex, last)) return Value();
         lex.NextStatement();
-        if (lex.Pos() == before) break;
     }
     return last;
 }

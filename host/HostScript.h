@@ -10,7 +10,9 @@ namespace orvhost
 {
 struct Value
 {
-    enum Kind { Undefined, Bool, Int, Float, String } kind = Undefined;
+    // Ok and Unsupplied are the engine's answers of a function that did its work or was not
+    // given what it needs; a Name is a symbol (printed #name).
+    enum Kind { Undefined, Bool, Int, Float, String, Name, Ok, Unsupplied } kind = Undefined;
     bool b = false;
     long long i = 0;
     double f = 0;
@@ -20,8 +22,16 @@ struct Value
     static Value MakeInt(long long v) { Value r; r.kind = Int; r.i = v; return r; }
     static Value MakeFloat(double v) { Value r; r.kind = Float; r.f = v; return r; }
     static Value MakeString(std::string v) { Value r; r.kind = String; r.s = std::move(v); return r; }
-    // The printed form: "undefined", "true", 12, 1.5, "text" (quoted).
+    static Value MakeName(std::string v) { Value r; r.kind = Name; r.s = std::move(v); return r; }
+    static Value MakeOk() { Value r; r.kind = Ok; return r; }
+    static Value MakeUnsupplied() { Value r; r.kind = Unsupplied; return r; }
+    // The printed form: "undefined", "true", 12, 1.5, "text" (quoted), #name, OK, unsupplied.
     std::string ToText() const;
+    // The conversions a function applies to its arguments: the text of a string or name (a
+    // number's digits, "true"/"false"); true only for a true boolean; a number's value, else 0.
+    std::string AsText() const;
+    bool AsBool() const { return kind == Bool && b; }
+    double AsFloat() const { return kind == Int ? double(i) : kind == Float ? f : 0.0; }
 };
 
 struct ScriptArgs
@@ -53,8 +63,9 @@ const Primitive* FindPrimitive(const std::string& name);
 size_t PrimitiveCount();
 
 // Runs statements separated by ";": calls `name arg... key:arg...` of registered primitives
-// with number, quoted-string, true/false literals. Anything else answers undefined. The result
-// is that of the last statement. Every text evaluated is logged.
+// with number, quoted-string, true/false literals. Anything else is an error, which ends the
+// evaluation and answers undefined. The result is that of the last statement. Every text
+// evaluated is logged.
 Value EvaluateHostScript(const std::string& text);
 const std::vector<std::string>& ScriptLog();
 void ClearScriptLog();

@@ -171,6 +171,10 @@ public:
     bool mRefused = false;            // the file could not be loaded whole
     std::map<std::string, Key> mKeys; // by lower-case path
     std::set<HKEY> mHandles;
+    // While a batch is open, changes stay in memory; the last RegEndBatch writes them.
+    int mBatchDepth = 0;
+    bool mBatchChanged = false;
+    std::map<std::string, Key> mBatchBefore;
 
     Key* FindKey(const std::string& path)
     {
@@ -215,6 +219,11 @@ public:
     // Writes the store; when that fails the keys go back to what they were before the change.
     LONG SaveOrRestore(std::map<std::string, Key>& before)
     {
+        if (mBatchDepth > 0)
+        {
+            mBatchChanged = true;
+            return ERROR_SUCCESS;
+        }
         if (Save()) return ERROR_SUCCESS;
         mKeys.swap(before);
         return ERROR_WRITE_FAULT;
@@ -656,6 +665,31 @@ LONG RegCloseKey(HKEY key)
     store.mHandles.erase(it);
     delete key;
     return ERROR_SUCCESS;
+}
+
+LONG RegBeginBatch()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    Store& store = TheStore();
+    if (store.mRefused) return ERROR_BADDB;
+    if (store.mBatchDepth++ == 0)
+    {
+        store.mBatchBefore = store.mKeys;
+        store.mBatchChanged = false;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RegEndBatch()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    Store& store = TheStore();
+    if (store.mBatchDepth == 0) return ERROR_INVALID_PARAMETER;
+    if (--store.mBatchDepth > 0 || !store.mBatchChanged) return ERROR_SUCCESS;
+    std::map<std::string, Key> before;
+    before.swap(store.mBatchBefore);
+    store.mBatchChanged = false;
+    return store.SaveOrRestore(before);
 }
 
 void RegSetStoreFile(const char* path)

@@ -99,6 +99,13 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* nameLength, DW
 LONG RegDeleteValueA(HKEY key, const char* valueName);
 LONG RegCloseKey(HKEY key);
 
+// A batch of changes written to the store file once: between RegBeginBatch and the matching
+// RegEndBatch (batches nest) every change is kept in memory only; the last RegEndBatch writes
+// the file and answers that write's result. When the write fails, every change of the batch is
+// undone, so the store stays what the file holds.
+LONG RegBeginBatch();
+LONG RegEndBatch();
+
 // The file the store reads and writes. Setting a path (null: the default) replaces the
 // process's store by a new one loaded from that file, as a fresh process would see it;
 // open handles of the old store become invalid.

@@ -1,5 +1,7 @@
 #include "plugin/host/ClassDescs.h"
 
+#include "sdk/formats/vyx/ZVyxFormat.h"
+
 #include <iterator>
 
 namespace vyxplugins_200602
@@ -43,6 +45,8 @@ __attribute__((visibility("default"))) int DllMain(vyxplatform::HINSTANCE instan
     ImportSlot().instance = instance;
     ExportSlot().instance = instance;
     vyxplatform::SetModuleStrings(instance, kModuleStrings, std::size(kModuleStrings));
+    // The SDK's front ends (the script functions' take count, the exporter and importer).
+    RegisterStandardFormats();
     return 1;
 }
 

@@ -34,7 +34,10 @@ TEST(HostScript, CallsPrimitivesWithLiteralsAndKeywords)
         {"TestSeven; TestEcho 1", "\"1,\""},
         {"TestEcho 1; TestSeven", "7"},
         {"TestSeven ;", "7"},
+        {"TestSeven ; ", "7"},
         {"NoSuchFunction 1", "undefined"},
+        {"NoSuchFunction; TestSeven", "undefined"}, // an error ends the evaluation
+        {"TestEcho \"open; TestSeven", "undefined"},
         {"TestEcho $'Box01'", "undefined"}, // node paths are not evaluated yet
         {"TestEcho \"open", "undefined"},
         {"TestEcho key:", "undefined"},
@@ -45,6 +48,35 @@ TEST(HostScript, CallsPrimitivesWithLiteralsAndKeywords)
         EXPECT_EQ(EvaluateHostScript(r.text).ToText(), r.result) << r.text;
     ASSERT_EQ(ScriptLog().size(), std::size(rows));
     EXPECT_EQ(ScriptLog()[1], rows[1].text);
+}
+
+TEST(HostScript, ValuesAndTheirConversions)
+{
+    struct Row
+    {
+        Value value;
+        const char* printed;
+        const char* text;
+        bool boolean;
+        double number;
+    };
+    const Row rows[] = {
+        {Value::MakeOk(), "OK", "OK", false, 0},
+        {Value::MakeUnsupplied(), "unsupplied", "unsupplied", false, 0},
+        {Value::MakeName("merge"), "#merge", "merge", false, 0},
+        {Value::MakeString("a b"), "\"a b\"", "a b", false, 0},
+        {Value::MakeBool(true), "true", "true", true, 0},
+        {Value::MakeBool(false), "false", "false", false, 0},
+        {Value::MakeInt(24), "24", "24", false, 24},
+        {Value::MakeFloat(2.5), "2.5", "2.5", false, 2.5},
+        {Value(), "undefined", "undefined", false, 0},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.value.ToText(), r.printed);
+        EXPECT_EQ(r.value.AsText(), r.text) << r.printed;
+        EXPECT_EQ(r.value.AsBool(), r.boolean) << r.printed;
+        EXPECT_EQ(r.value.AsFloat(), r.number) << r.printed;
+    }
 }
 
 TEST(HostScript, RegistrationFollowsThePrimitivesLife)

@@ -177,6 +177,39 @@ TEST_F(RegistryStore, FailedSaveChangesNothing)
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "X", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(RegistryStore, BatchWritesTheFileOnceAtItsEnd)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string before = ReadFile();
+    EXPECT_EQ(RegEndBatch(), ERROR_INVALID_PARAMETER); // none open
+    ASSERT_EQ(RegBeginBatch(), ERROR_SUCCESS);
+    ASSERT_EQ(RegBeginBatch(), ERROR_SUCCESS);
+    DWORD one = 1, two = 2, v = 0, size = 4;
+    EXPECT_EQ(RegSetValueExA(key, "one", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "two", 0, REG_DWORD, reinterpret_cast<BYTE*>(&two), 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "two", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 2u);
+    EXPECT_EQ(RegEndBatch(), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(), before); // the inner end writes nothing
+    EXPECT_EQ(RegEndBatch(), ERROR_SUCCESS);
+    EXPECT_NE(ReadFile().find("\"two\"=dword:00000002"), std::string::npos);
+    RegCloseKey(key);
+
+    // A batch whose write fails leaves the store as the file holds it.
+    SetAtomicRenameFunction([](const char*, const char*) { return -1; });
+    ASSERT_EQ(RegBeginBatch(), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "B", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "one", 0, REG_DWORD, reinterpret_cast<BYTE*>(&two), 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegEndBatch(), ERROR_WRITE_FAULT);
+    SetAtomicRenameFunction(nullptr);
+    size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "one", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 1u);
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryStore, DamagedFileLinesAreSkipped)
 {
     ASSERT_TRUE(MakeFolderPath(mHome.Path() + "/config/vyx"));

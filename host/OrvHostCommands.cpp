@@ -4,6 +4,7 @@
 #include "host/OrvAnswers.h"
 #include "host/OrvScene.h"
 #include "host/PluginLoader.h"
+#include "platform/Registry.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,7 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
         if (i + 1 >= argc) return fail(std::string(argv[i]) + " needs a value");
         if (std::strcmp(argv[i], "--registry") == 0) {
             setenv("XDG_CONFIG_HOME", argv[i + 1], 1);
+            vyxplatform::RegSetStoreFile(nullptr); // the store under the new folder
         } else if (std::strcmp(argv[i], "--plugin") == 0) {
             std::string error;
             if (havePlugin) return fail("one --plugin only");

@@ -1,4 +1,5 @@
 #include "plugin/host/ClassDescs.h"
+#include "plugin/host/ModuleDialogs.h"
 
 #include "sdk/formats/vyx/ZVyxFormat.h"
 
@@ -45,6 +46,7 @@ __attribute__((visibility("default"))) int DllMain(vyxplatform::HINSTANCE instan
     ImportSlot().instance = instance;
     ExportSlot().instance = instance;
     vyxplatform::SetModuleStrings(instance, kModuleStrings, std::size(kModuleStrings));
+    vyxplatform::SetModuleDialogs(instance, kModuleDialogs, std::size(kModuleDialogs));
     // The SDK's front ends (the script functions' take count, the exporter and importer).
     RegisterStandardFormats();
     return 1;

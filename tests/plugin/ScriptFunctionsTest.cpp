@@ -16,7 +16,6 @@
 namespace
 {
 using namespace vyxplugins_200602;
-using orvhost::EvaluateHostScript;
 
 class ScriptFunctions : public ::testing::Test
 {
@@ -43,7 +42,7 @@ protected:
         ResetVyxOrvUserParamsForTests();
         vyxplatform::RegSetStoreFile(nullptr);
     }
-    static std::string Run(const std::string& text) { return EvaluateHostScript(text).ToText(); }
+    static std::string Run(const std::string& text) { return orvhost::EvaluateHostScript(text).ToText(); }
     vyxtest::TempHome mHome;
     VyxOrvUserParams* mParams = nullptr;
 };

@@ -144,6 +144,17 @@ private:
     std::unique_ptr<HostObject> mObject;
 };
 
+// A node made through the import interface; it stands for a host node.
+class ImpNode
+{
+public:
+    explicit ImpNode(INode* node = nullptr) : mNode(node) {}
+    INode* GetINode() const { return mNode; }
+
+private:
+    INode* mNode;
+};
+
 struct ClassEntry
 {
     SClass_ID superClass;

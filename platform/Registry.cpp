@@ -162,6 +162,25 @@ bool IsPlainString(const Value& v)
     return std::find(v.data.begin(), v.data.end() - 1, 0) == v.data.end() - 1;
 }
 
+// The same keys, classes and values (write times aside).
+bool SameContent(const std::map<std::string, Key>& a, const std::map<std::string, Key>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+    {
+        if (i->first != j->first || i->second.path != j->second.path ||
+            i->second.className != j->second.className || i->second.values.size() != j->second.values.size())
+            return false;
+        for (size_t v = 0; v < i->second.values.size(); ++v)
+        {
+            const Value& x = i->second.values[v];
+            const Value& y = j->second.values[v];
+            if (x.name != y.name || x.type != y.type || x.data != y.data) return false;
+        }
+    }
+    return true;
+}
+
 class Store
 {
 public:
@@ -689,6 +708,12 @@ LONG RegEndBatch()
     std::map<std::string, Key> before;
     before.swap(store.mBatchBefore);
     store.mBatchChanged = false;
+    // A batch that rewrote the values it found leaves the file (and the write times) alone.
+    if (SameContent(before, store.mKeys))
+    {
+        store.mKeys.swap(before);
+        return ERROR_SUCCESS;
+    }
     return store.SaveOrRestore(before);
 }
 

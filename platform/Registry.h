@@ -102,7 +102,8 @@ LONG RegCloseKey(HKEY key);
 // A batch of changes written to the store file once: between RegBeginBatch and the matching
 // RegEndBatch (batches nest) every change is kept in memory only; the last RegEndBatch writes
 // the file and answers that write's result. When the write fails, every change of the batch is
-// undone, so the store stays what the file holds.
+// undone, so the store stays what the file holds. A batch that only set values to what they
+// were writes nothing.
 LONG RegBeginBatch();
 LONG RegEndBatch();
 

@@ -194,7 +194,13 @@ TEST_F(RegistryStore, BatchWritesTheFileOnceAtItsEnd)
     EXPECT_EQ(RegEndBatch(), ERROR_SUCCESS);
     EXPECT_EQ(ReadFile(), before); // the inner end writes nothing
     EXPECT_EQ(RegEndBatch(), ERROR_SUCCESS);
-    EXPECT_NE(ReadFile().find("\"two\"=dword:00000002"), std::string::npos);
+    const std::string written = ReadFile();
+    EXPECT_NE(written.find("\"two\"=dword:00000002"), std::string::npos);
+    // The same values again: the file is not rewritten, not even its write times.
+    ASSERT_EQ(RegBeginBatch(), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "one", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegEndBatch(), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(), written);
     RegCloseKey(key);
 
     // A batch whose write fails leaves the store as the file holds it.

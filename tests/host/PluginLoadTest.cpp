@@ -1,6 +1,7 @@
 #include "host/HostScript.h"
 #include "host/OrvHostCommands.h"
 #include "host/PluginLoader.h"
+#include "platform/HeadlessDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,9 @@ TEST(PluginLoad, ModuleAnswersTheHostAsBuiltFor)
     EXPECT_EQ(vyxplatform::LoadStringA(p.instance, 40256, text, sizeof text), 19);
     EXPECT_STREQ(text, "Error in VYX import");
     EXPECT_EQ(vyxplatform::LoadStringA(p.instance, 30001, text, sizeof text), 0);
+    // ... and its dialog templates: the warnings and the shape-node dialogs.
+    for (int id : {105, 106})
+        EXPECT_NE(vyxplatform::FindModuleDialog(p.instance, id), nullptr) << id;
     UnloadPlugin(p);
 }
 

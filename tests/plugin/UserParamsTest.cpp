@@ -382,7 +382,8 @@ TEST_F(UserParams, FirstRunWithoutStoredValues)
     // Every number option is in its "%f" form (six decimals) after the load.
     for (const OptionRow& r : kOptions)
         if (r.type == 1) {
-            const char* dot = std::strchr(p->GetText(r.id).Buffer(), '.');
+            const ZString text = p->GetText(r.id);
+            const char* dot = std::strchr(text.Buffer(), '.');
             EXPECT_TRUE(dot && std::strlen(dot) == 7) << r.key;
         }
     EXPECT_STREQ(p->GetText(kExportCstKeyRedTPrec).Buffer(), "0.000090");

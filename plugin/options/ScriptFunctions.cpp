@@ -13,29 +13,47 @@ namespace
 using orvhost::ScriptArgs;
 using orvhost::Value;
 
-struct BoolParam
+// A parameter stored in an option: a boolean, or a number (single precision).
+struct OptionParam
 {
     const char* name;
     int option;
+    bool number;
+    bool gettable;
 };
 
-const BoolParam kExporterBools[] = {
-    {"Geometries", kExportGeometries},     {"Cameras", kExportCameras},
-    {"Lights", kExportLights},             {"GeomAsBone", kExportOrvBoneAsBone},
-    {"Shape", kExportShapes},              {"Skin", kExportSkins},
-    {"Animation", kExportAnimation},       {"NormalsPerPoly", kExportGeomNormalPerPoly},
-    {"FilterKeyReducer", kExportApplyCstKeyRed}, {"ShowWarnings", kShowWarnings},
-    {"EmbedTextures", kExportEmbedTextures}, {"Convert2Tiff", kExportConvert_2Tiff},
-    {"Wlk2Vyx", kExportWlk2Vyx},
+const OptionParam kExporterParams[] = {
+    {"Geometries", kExportGeometries, false, true},
+    {"Cameras", kExportCameras, false, true},
+    {"Lights", kExportLights, false, true},
+    {"GeomAsBone", kExportOrvBoneAsBone, false, true},
+    {"Shape", kExportShapes, false, true},
+    {"Skin", kExportSkins, false, true},
+    {"Animation", kExportAnimation, false, true},
+    {"NormalsPerPoly", kExportGeomNormalPerPoly, false, true},
+    {"Resampling", kExportSamplingRate, true, true},
+    {"FilterKeyReducer", kExportApplyCstKeyRed, false, true},
+    {"ShowWarnings", kShowWarnings, false, true},
+    {"EmbedTextures", kExportEmbedTextures, false, true},
+    {"Convert2Tiff", kExportConvert_2Tiff, false, true},
+    {"Wlk2Vyx", kExportWlk2Vyx, false, true},
 };
-const BoolParam kImporterBools[] = {
-    {"Geometries", kImportGeometries},       {"Skin", kImportSkins},
-    {"Cameras", kImportCameras},             {"Lights", kImportLights},
-    {"Markers", kImportMarkers},             {"Shape", kImportShapes},
-    {"Limbra", kImportCharacter},            {"RescaleRoot", kImportRescaleScene},
-    {"YUpZUp", kImportZUPRotation},          {"Animation", kImportAnimation},
-    {"FilterKeyReducer", kImportApplyCstKeyRed}, {"FilterUnroll", kImportApplyUnroll},
-    {"FilterKeySync", kImportApplyKeySync},
+const OptionParam kImporterParams[] = {
+    {"Geometries", kImportGeometries, false, true},
+    {"Skin", kImportSkins, false, true},
+    {"Cameras", kImportCameras, false, true},
+    {"Lights", kImportLights, false, true},
+    {"Markers", kImportMarkers, false, true},
+    {"Shape", kImportShapes, false, true},
+    {"Limbra", kImportCharacter, false, true},
+    {"Resampling", kImportSamplingRate, true, true},
+    {"RescaleRoot", kImportRescaleScene, false, true},
+    {"YUpZUp", kImportZUPRotation, false, true},
+    {"Animation", kImportAnimation, false, true},
+    {"FilterKeyReducer", kImportApplyCstKeyRed, false, true},
+    {"FilterUnroll", kImportApplyUnroll, false, true},
+    {"FilterKeySync", kImportApplyKeySync, false, true},
+    {"TakeIndex", kImportTakeIndex, true, false}, // set, never got
 };
 // Import modes 0-2 and envelope systems 0-1 by their script names.
 const char* const kModeNames[] = {"exmerge", "merge", "create"};
@@ -46,11 +64,39 @@ bool Is(const std::string& a, const char* b)
     return strcasecmp(a.c_str(), b) == 0;
 }
 
-template <size_t N> const BoolParam* FindBool(const BoolParam (&table)[N], const std::string& name)
+template <size_t N> const OptionParam* FindParam(const OptionParam (&table)[N], const std::string& name)
 {
-    for (const BoolParam& p : table)
+    for (const OptionParam& p : table)
         if (Is(name, p.name)) return &p;
     return nullptr;
+}
+
+// Stores the value in the parameter's option; false for a name not in the table.
+template <size_t N>
+bool SetParam(const OptionParam (&table)[N], VyxOrvUserParams& params, const std::string& name, const Value& value)
+{
+    const OptionParam* p = FindParam(table, name);
+    if (!p) return false;
+    if (p->number)
+        params.SetNumber(p->option, static_cast<float>(value.AsFloat()));
+    else
+        params.SetBool(p->option, value.AsBool());
+    return true;
+}
+
+// The option's value; unsupplied for a name not in the table or not to be got.
+template <size_t N> Value GetParam(const OptionParam (&table)[N], const VyxOrvUserParams& params, const std::string& name)
+{
+    const OptionParam* p = FindParam(table, name);
+    if (!p || !p->gettable) return Value::MakeUnsupplied();
+    return p->number ? Value::MakeFloat(static_cast<float>(params.GetNumber(p->option)))
+                     : Value::MakeBool(params.GetBool(p->option));
+}
+
+// The module's option set for a call with that many arguments; null otherwise.
+VyxOrvUserParams* ParamsFor(const ScriptArgs& args, size_t count)
+{
+    return args.positional.size() == count ? GetVyxOrvUserParams() : nullptr;
 }
 
 // The index of the name in the list (letter case ignored), or -1.
@@ -89,33 +135,21 @@ orvhost::Primitive gImporterGetParam("VYXImporterGetParam", ImporterGetParam);
 
 Value ExporterSetParam(const ScriptArgs& args)
 {
-    if (args.positional.size() != 2) return Value::MakeUnsupplied();
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ParamsFor(args, 2);
     if (!params) return Value::MakeUnsupplied();
-    const std::string name = args.positional[0].AsText();
-    const Value& value = args.positional[1];
-    if (const BoolParam* p = FindBool(kExporterBools, name))
-        params->SetBool(p->option, value.AsBool());
-    else if (Is(name, "Resampling"))
-        params->SetNumber(kExportSamplingRate, static_cast<float>(value.AsFloat()));
+    SetParam(kExporterParams, *params, args.positional[0].AsText(), args.positional[1]);
     return Value::MakeOk();
 }
 
 Value ExporterGetParam(const ScriptArgs& args)
 {
-    if (args.positional.size() != 1) return Value::MakeUnsupplied();
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
-    if (!params) return Value::MakeUnsupplied();
-    const std::string name = args.positional[0].AsText();
-    if (const BoolParam* p = FindBool(kExporterBools, name)) return Value::MakeBool(params->GetBool(p->option));
-    if (Is(name, "Resampling")) return Value::MakeFloat(static_cast<float>(params->GetNumber(kExportSamplingRate)));
-    return Value::MakeUnsupplied();
+    const VyxOrvUserParams* params = ParamsFor(args, 1);
+    return params ? GetParam(kExporterParams, *params, args.positional[0].AsText()) : Value::MakeUnsupplied();
 }
 
 Value ImporterSetParam(const ScriptArgs& args)
 {
-    if (args.positional.size() != 2) return Value::MakeUnsupplied();
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ParamsFor(args, 2);
     if (!params) return Value::MakeUnsupplied();
     const std::string name = args.positional[0].AsText();
     const Value& value = args.positional[1];
@@ -127,31 +161,24 @@ Value ImporterSetParam(const ScriptArgs& args)
         const int system = FindName(kEnvelopeNames, value.AsText());
         if (system < 0) return Value::MakeUnsupplied();
         params->SetEnvelopeSystem(system);
-    } else if (const BoolParam* p = FindBool(kImporterBools, name)) {
-        params->SetBool(p->option, value.AsBool());
-    } else if (Is(name, "Resampling")) {
-        params->SetNumber(kImportSamplingRate, static_cast<float>(value.AsFloat()));
-    } else if (Is(name, "TakeIndex")) {
-        params->SetNumber(kImportTakeIndex, static_cast<float>(value.AsFloat()));
+    } else {
+        SetParam(kImporterParams, *params, name, value);
     }
     return Value::MakeOk();
 }
 
 Value ImporterGetParam(const ScriptArgs& args)
 {
-    const size_t count = args.positional.size();
-    const std::string name = count > 0 ? args.positional[0].AsText() : std::string();
-    if (count != (Is(name, "TakeCount") ? 2u : 1u)) return Value::MakeUnsupplied();
+    const std::string name = args.positional.empty() ? std::string() : args.positional[0].AsText();
     if (Is(name, "TakeCount")) {
+        if (args.positional.size() != 2) return Value::MakeUnsupplied();
         const int takes = CountTakes(args.positional[1].AsText());
         return takes < 0 ? Value::MakeUnsupplied() : Value::MakeInt(takes);
     }
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = ParamsFor(args, 1);
     if (!params) return Value::MakeUnsupplied();
     if (Is(name, "Mode")) return NameOf(kModeNames, params->GetImportMode());
     if (Is(name, "SkinModifier")) return NameOf(kEnvelopeNames, params->GetEnvelopeSystem());
-    if (const BoolParam* p = FindBool(kImporterBools, name)) return Value::MakeBool(params->GetBool(p->option));
-    if (Is(name, "Resampling")) return Value::MakeFloat(static_cast<float>(params->GetNumber(kImportSamplingRate)));
-    return Value::MakeUnsupplied();
+    return GetParam(kImporterParams, *params, name);
 }
 } // namespace vyxplugins_200602

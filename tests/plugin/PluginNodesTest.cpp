@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace
@@ -245,6 +246,20 @@ TEST(VertexNormals, TheOptionChoosesTheVariant)
     vyxplatform::RegSetStoreFile(nullptr);
 }
 
+// What the shape-node dialog shows once opened: its description's start and its list.
+std::string gShapeDialogSeen;
+vyxplatform::INT_PTR RecordingShapeProc(vyxplatform::HWND dialog, vyxplatform::UINT message, vyxplatform::WPARAM w,
+                                        vyxplatform::LPARAM l)
+{
+    using namespace vyxplatform;
+    const INT_PTR r = ShapeNodeDialogProc(dialog, message, w, l);
+    if (message == WM_INITDIALOG)
+        gShapeDialogSeen = GetWindowText(GetDlgItem(dialog, kShapeNodeDescription)).substr(0, 31) + " | " +
+                           std::to_string(SendDlgItemMessageA(dialog, kShapeNodeList, CB_GETCOUNT, 0, 0)) + " items, " +
+                           std::to_string(SendDlgItemMessageA(dialog, kShapeNodeList, CB_GETCURSEL, 0, 0)) + " selected";
+    return r;
+}
+
 TEST_F(PluginManager, ShapeNodeDialog)
 {
     using namespace vyxplatform;
@@ -265,6 +280,10 @@ TEST_F(PluginManager, ShapeNodeDialog)
     QueueDialogAnswers({kShapeNodeDialog, {DialogAction(DialogAction::Press, IDOK)}});
     EXPECT_EQ(ChooseShapeNode(list, module, nullptr), a);
     EXPECT_TRUE(HeadlessFailures().empty());
+    QueueDialogAnswers({kShapeNodeDialog, {DialogAction(DialogAction::Press, IDOK)}});
+    EXPECT_EQ(DialogBoxParamA(module, kShapeNodeDialog, nullptr, RecordingShapeProc, reinterpret_cast<LPARAM>(&list)),
+              IDOK);
+    EXPECT_EQ(gShapeDialogSeen, "As explained during the export  | 2 items, 0 selected");
     // Closed without Ok (nothing queued, prompts not strict): the first node.
     SetStrictDialogs(false);
     EXPECT_EQ(ChooseShapeNode(list, module, nullptr), a);

@@ -619,7 +619,9 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
     LONG rc;
     const RegKeyHandle* h = store.Handle(key, scratch, KEY_SET_VALUE, rc);
     if (!h) return rc;
-    std::map<std::string, Key> before = store.mKeys;
+    // Inside a batch the state to go back to was taken when the batch began.
+    std::map<std::string, Key> before;
+    if (store.mBatchDepth == 0) before = store.mKeys;
     Key* k = store.FindKey(h->path);
     if (!k)
     {

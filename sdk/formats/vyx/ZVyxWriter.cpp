@@ -1,5 +1,7 @@
 #include "sdk/formats/vyx/ZVyxReader.h"
 
+#include "sdk/io/ZVyx.h"
+
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -44,6 +46,19 @@ bool CheckSpaces(ZVyxNode* node, ZString& report)
 
 ZVyxWriter::ZVyxWriter(ZVyxSdkManager* manager) : ZVyxStatusHolder(manager, kWriterMessages, eStatusCount)
 {
+}
+
+int ZVyxWriter::StatusOfFileError(int fileError)
+{
+    switch (fileError)
+    {
+    case ZVyx::eCorrupted: return eFileCorrupted;
+    case ZVyx::eNotOpened: return eFileNotOpened;
+    case ZVyx::eNotCreated: return eFileNotCreated;
+    case ZVyx::eNoSpace: return eOutOfDiskSpace;
+    case ZVyx::eWriteError: return eWriteError;
+    default: return eUnidentifiedError;
+    }
 }
 
 ZVyxWriter::~ZVyxWriter()

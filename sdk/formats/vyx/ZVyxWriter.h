@@ -99,6 +99,8 @@ public:
     virtual bool CheckSpaceInNodeNames(ZVyxNode* node, ZString& report);
     // False for a writer that stands in for a format this build cannot write.
     virtual bool IsSupported() const { return true; }
+    // The status for a file object's error: out of disk space only when the file says so.
+    static int StatusOfFileError(int fileError);
 
     // Appends a copy of every text of the null-terminated array.
     void SetSupportedVersions(const char* const* versions);

@@ -65,18 +65,9 @@ ZString ConnectName(ZObject* object, const ZObject* root, bool full = false)
     return ZString(object ? object->GetFullName() : "");
 }
 
-// The writer's status for a file object's error: out of disk space only when the file says so.
 int WriterStatusOf(int fileError)
 {
-    switch (fileError)
-    {
-    case ZVyx::eCorrupted: return ZVyxWriter::eFileCorrupted;
-    case ZVyx::eNotOpened: return ZVyxWriter::eFileNotOpened;
-    case ZVyx::eNotCreated: return ZVyxWriter::eFileNotCreated;
-    case ZVyx::eNoSpace: return ZVyxWriter::eOutOfDiskSpace;
-    case ZVyx::eWriteError: return ZVyxWriter::eWriteError;
-    default: return ZVyxWriter::eUnidentifiedError;
-    }
+    return ZVyxWriter::StatusOfFileError(fileError);
 }
 } // namespace
 

@@ -68,6 +68,8 @@ public:
     static const char* GetBlendModeName(int mode);
 
 private:
+    // The VYX 5 writer shares the record writers both versions write alike.
+    friend class ZVyxWriterVyx;
     using ElementMap = vyxplugins_200602_ZBaselib::ZSortedKeyValueSet;
     struct ModelCounts;
 

@@ -1,0 +1,239 @@
+// The VYX 5 writer's frame: the file, the order of the top-level records of the main section,
+// "SceneGenericPersistence" and the "Summary" section.
+#include "sdk/formats/vyx/ZVyxWriter5.h"
+
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/formats/vyx/ZVyxWriter6Summary.h"
+#include "sdk/formats/vyx/ZVyxWriter6Takes.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/object/ZClassInfo.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kVyx5VersionTags[] = {"VYX53_QP55", nullptr};
+} // namespace
+
+ZVyxWriterVyx::ZVyxWriterVyx(ZVyxSdkManager* manager) : ZVyxWriter(manager)
+{
+    SetSupportedVersions(kVyx5VersionTags);
+    mShared = new ZVyxWriterVyx6(manager);
+}
+
+ZVyxWriterVyx::~ZVyxWriterVyx()
+{
+    ClearTakeInfos();
+    delete mShared;
+    if (!mFile) return;
+    // A file that no write completed does not take the place of an earlier one.
+    if (!mWritten && mFile->GetLastErrorID() < 0)
+        mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, "Nothing was written");
+    FileClose();
+}
+
+void ZVyxWriterVyx::SetFileMode(int mode)
+{
+    // The enciphered mode of the format table gives a binary file here.
+    if (mode >= eAscii && mode <= eVyxEncodingEnciphered) mMode = mode == eAscii ? eAscii : eBinary;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File
+
+bool ZVyxWriterVyx::CreateFileObject(void* buffer, size_t size, const char* fileName)
+{
+    if (!mFile) mFile = IVyxObject::Create();
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    mWritten = false;
+    // Objects of a version-5 file keep their settings in "Properties" blocks.
+    mFile->SetLegacyProperties(true);
+    ZVyxFileHeaderInfo info;
+    info.mFileVersion = 5800;
+    const bool binary = mMode != eAscii;
+    const bool created = fileName ? mFile->FileCreate(fileName, binary, false, &info)
+                                  : mFile->FileCreateMemory(buffer, size, binary, false, &info);
+    if (created) return true;
+    mStatus.SetErrorCodeWithText(StatusOfFileError(mFile->GetLastErrorID()), mFile->GetLastErrorString());
+    mFile->Destroy();
+    mFile = nullptr;
+    return false;
+}
+
+bool ZVyxWriterVyx::FileCreate(const char* fileName)
+{
+    return CreateFileObject(nullptr, 0, fileName ? fileName : "");
+}
+
+bool ZVyxWriterVyx::FileCreateMemory(void* buffer, size_t size)
+{
+    return CreateFileObject(buffer, size, nullptr);
+}
+
+bool ZVyxWriterVyx::FileClose()
+{
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    const bool ok = mFile->FileClose();
+    mWrittenSize = mFile->GetWrittenSize();
+    if (!ok)
+    {
+        if (mFile->GetLastErrorID() == ZVyx::eNotOpened)
+            mStatus.SetErrorCode(eFileNotOpened);
+        else
+            mStatus.SetErrorCodeWithText(StatusOfFileError(mFile->GetLastErrorID()), mFile->GetLastErrorString());
+    }
+    mFile->Destroy();
+    mFile = nullptr;
+    return ok;
+}
+
+ZStreamOptions* ZVyxWriterVyx::GetWriteOptions(IVyxObject*)
+{
+    return ZStreamOptionsVyx::Create();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Renaming by export-version tag
+
+bool ZVyxWriterVyx::PreprocessScene(ZVyxScene*)
+{
+    // The renaming for older readers is not applied: the caller's scene stays as it was.
+    return false;
+}
+
+bool ZVyxWriterVyx::PostprocessScene(ZVyxScene*)
+{
+    return GetExportVersion() == "VYX53_QP55";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main write
+
+bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    PreprocessScene(scene);
+    const bool ok = Write(scene, options, nullptr);
+    PostprocessScene(scene);
+    return ok;
+}
+
+bool ZVyxWriterVyx::Option(int index) const
+{
+    return mOptions && mOptions->GetOption(index);
+}
+
+bool ZVyxWriterVyx::CheckFile()
+{
+    if (mFailed) return false;
+    if (mFile->GetLastErrorID() >= 0)
+    {
+        mStatus.SetErrorCodeWithText(StatusOfFileError(mFile->GetLastErrorID()), mFile->GetLastErrorString());
+        mFailed = true;
+    }
+    return !mFailed;
+}
+
+bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
+{
+    ZStreamOptionsVyx local;
+    mOptions = nullptr;
+    const bool vyx = options && options->Is(ZClassIdOf_ZStreamOptionsVyx);
+    const bool motion = options && options->Is(ZClassIdOf_ZStreamOptionsMotion);
+    if (!scene || !mShared || (!vyx && !motion))
+    {
+        mStatus.SetErrorCode(mShared ? eStreamOptionsNotSet : eUnidentifiedError);
+        if (!file && mFile && mFile->GetLastErrorID() < 0)
+            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
+        return false;
+    }
+    if (motion)
+    {
+        // Motion options write the models and the takes only.
+        for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12})
+            local.SetOption(i, false);
+        local.SetOption(ZStreamOptionsVyx::eAnimation, true);
+        mOptions = &local;
+    }
+    else
+        mOptions = static_cast<ZStreamOptionsVyx*>(options);
+    IVyxObject* own = mFile;
+    if (file)
+        mFile = file;
+    else if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        mOptions = nullptr;
+        return false;
+    }
+    mFailed = false;
+    ClearTakeInfos();
+    mShared->mFile = mFile;
+    mShared->mOptions = mOptions;
+
+    // Models.
+    ZVyxNode* root = scene->GetRootNode();
+    ReportProgress(0, "Storing models", nullptr, 0.0f);
+    mModelsWritten = 0;
+    mModelsTotal = root ? root->GetChildCount(true) : 0;
+    if (root) WriteModels(root);
+    if (CheckFile() && mOptions->IsPasswordEnabled() && !mOptions->GetPassword().IsEmpty())
+        mFile->WritePassword(mOptions->GetPassword().Buffer());
+    if (CheckFile() && Option(ZStreamOptionsVyx::eAnimation))
+    {
+        ZVyxOwnerProgress progress(this);
+        ZVyxWriter6Takes(*mFile, &progress).WriteTakes(*scene, mTakeInfos);
+    }
+    if (CheckFile()) WriteSceneGenericPersistence(scene);
+    CheckFile();
+
+    if (file)
+        mFile = own;
+    else
+    {
+        mFile->CloseSection();
+        if (!mFailed) vyxplugins_200602::WriteSummary(*mFile, *scene, 0, *mOptions, mTakeInfos);
+        CheckFile();
+        // A failed write must not take the place of the file it was to replace.
+        if (mFailed && mFile->GetLastErrorID() < 0)
+            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
+        mWritten = !mFailed;
+    }
+    mShared->mFile = nullptr;
+    mShared->mOptions = nullptr;
+    ClearTakeInfos();
+    mOptions = nullptr;
+    return !mFailed;
+}
+
+void ZVyxWriterVyx::WriteSceneGenericPersistence(ZVyxScene* scene)
+{
+    if (!scene->GetSceneInfo()) return;
+    mFile->FieldWriteBegin("SceneGenericPersistence");
+    mFile->FieldWriteBlockBegin();
+    WriteSceneInfoBlock(*mFile, scene->GetSceneInfo(), EVyxSceneInfoForm::eVyx5);
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx::ClearTakeInfos()
+{
+    for (ZVyxTakeInfo* info : mTakeInfos)
+        delete info;
+    mTakeInfos.Clear();
+}
+} // namespace vyxplugins_200602

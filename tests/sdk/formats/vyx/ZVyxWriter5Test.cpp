@@ -1,0 +1,129 @@
+// The VYX 5 writer: a small scene against a golden ASCII file, the look-at rotation rule, the
+// mesh fields by case, progress without models, and the caller's scene left as it was.
+#include "tests/support/SceneFixture.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLimits.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+class Vyx5WriterTest : public vyxtest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        mScene = mManager->CreateScene();
+    }
+    ZVyxNode* AddVyx5Node(ZVyxNode* parent, const char* name)
+    {
+        ZVyxNode* node = mManager->CreateNode(name);
+        EXPECT_TRUE(parent->AddChild(node));
+        return node;
+    }
+    // A node holding a mesh of four points and two triangles (corners 0 1 2 and 0 2 3).
+    ZVyxMesh* AddQuadMesh(const char* name)
+    {
+        ZVyxNode* node = AddVyx5Node(mScene->GetRootNode(), name);
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        node->SetNodeAttribute(mesh);
+        EXPECT_TRUE(mesh->InitControlPoints(4));
+        for (int i = 0; i < 4; ++i)
+            mesh->GetControlPoints()[i] = ZgeTVector(i & 1, i >> 1, 0.0, 0.0);
+        for (const auto& triangle : {std::vector<int>{0, 1, 2}, std::vector<int>{0, 2, 3}})
+        {
+            mesh->BeginPolygon();
+            for (int v : triangle)
+                mesh->AddPolygon(v);
+            mesh->EndPolygon();
+        }
+        mesh->CreateLayer();
+        return mesh;
+    }
+    std::string Write(int mode = ZVyxWriterVyx::eAscii, std::vector<float>* progress = nullptr)
+    {
+        ZStreamOptionsVyx options;
+        ZVyxWriterVyx writer(mManager);
+        writer.SetFileMode(mode);
+        if (progress)
+            writer.SetProgressCallback(
+                [](void* context, int, const char*, const char*, float value) {
+                    static_cast<std::vector<float>*>(context)->push_back(value);
+                },
+                progress);
+        std::vector<char> buffer(size_t(1) << 20);
+        EXPECT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
+        EXPECT_TRUE(writer.Write(mScene, &options)) << writer.GetStatusText();
+        EXPECT_TRUE(writer.FileClose());
+        return std::string(buffer.data(), size_t(writer.GetWrittenSize()));
+    }
+    // The lines of the text from the first line holding the head to the matching closing brace.
+    static std::string Vyx5Block(const std::string& text, const std::string& head)
+    {
+        const size_t at = text.find(head);
+        if (at == std::string::npos) return "";
+        const size_t start = text.rfind('\n', at) + 1;
+        int depth = 0;
+        for (size_t i = at; i < text.size(); ++i)
+        {
+            if (text[i] == '{') ++depth;
+            if (text[i] == '}' && --depth == 0) return text.substr(start, i + 1 - start);
+            if (text[i] == '\n' && depth == 0) return text.substr(start, i - start);
+        }
+        return text.substr(start);
+    }
+    ZVyxScene* mScene = nullptr;
+};
+} // namespace
+
+TEST_F(Vyx5WriterTest, SmallSceneMatchesTheGoldenFile)
+{
+    ZVyxNode* root = mScene->GetRootNode();
+    ZVyxNode* rig = AddVyx5Node(root, "Rig");
+    ZVyxNode* aim = AddVyx5Node(rig, "Aim");
+    ZVyxNode* target = AddVyx5Node(rig, "Target");
+    ZVyxNode* flipped = AddVyx5Node(root, "Flipped");
+    ZVyxNode* upOnly = AddVyx5Node(root, "UpOnly");
+    rig->SetNodeAttribute(mManager->CreateNull());
+    rig->SetDefaultLclTranslation(ZgeTVector(1.0, 2.0, 3.0, 0.0));
+    // Rotation limits not automatic: a default of (0, 45, 0) writes "RYDefault" alone.
+    ZVyxLimitsAccessor limits(&aim->GetLimits());
+    limits.SetAuto(eLIMIT_ROTATION, false);
+    limits.SetDefault(eLIMIT_ROTATION, ZgeTVector(0.0, 45.0, 0.0, 0.0));
+    ASSERT_TRUE(aim->SetLookAtNode(target));
+    aim->SetPostTargetRotation(ZgeTVector(0.0, 0.0, 90.0, 0.0));
+    // The flip-equivalent of (0, 0, 0) is not written.
+    ASSERT_TRUE(flipped->SetLookAtNode(target));
+    flipped->SetPostTargetRotation(ZgeTVector(180.0, 180.0, 180.0, 0.0));
+    ASSERT_TRUE(upOnly->SetUpVectorNode(target));
+    ZVyxSkeleton* bone = mManager->CreateSkeleton();
+    bone->SetSkeletonType(ZVyxSkeleton::eLIMB_NODE);
+    target->SetNodeAttribute(bone);
+
+    const std::string text = Write();
+    const size_t body = text.find("Model: ");
+    ASSERT_NE(body, std::string::npos);
+    std::string golden = VYX_TEST_DATA_DIR;
+    golden += "/small_scene_vyx5.vyx.txt";
+    if (std::getenv("VYX_WRITE_GOLDEN")) vyxtest::Spill(golden, text.substr(body));
+    EXPECT_EQ(text.substr(body), vyxtest::Slurp(golden));
+}

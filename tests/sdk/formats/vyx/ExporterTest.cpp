@@ -6,6 +6,7 @@
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/io/ZVyx.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "tests/support/FormatGuard.h"
@@ -171,9 +172,29 @@ TEST_F(ExporterTest, WritesEachVyx6FormDroppingNothingBeside)
     EXPECT_EQ(FilesIn(Folder()), (std::set<std::string>{"scene0.vyx", "scene1.vyx", "scene2.vyx"}));
 }
 
+TEST_F(ExporterTest, TheVersion5RowsWriteVersion5FilesInTheirEncoding)
+{
+    for (int format : {3, 4})
+    {
+        const std::string target = PathOf("scene" + std::to_string(format) + ".vyx");
+        ZVyxExporter exporter(mManager);
+        exporter.SetFileFormat(format);
+        ASSERT_TRUE(exporter.Initialize(target.c_str()));
+        ASSERT_TRUE(exporter.Export(mScene)) << exporter.GetStatusText();
+        const std::string bytes = vyxtest::Slurp(target);
+        EXPECT_NE(bytes.find("Cube"), std::string::npos) << format;
+        EXPECT_EQ(bytes.find("Definitions"), std::string::npos) << format;
+        EXPECT_EQ(bytes.find("Version: 194") != std::string::npos, format == 4) << "ASCII only on row 4";
+        ZVyx file;
+        ASSERT_TRUE(file.FileOpen(target.c_str(), false, true, nullptr));
+        EXPECT_EQ(file.GetFileVersion(), 5800);
+        file.FileClose();
+    }
+}
+
 TEST_F(ExporterTest, RowsWithoutAWriterFailAsNotSupportedAndCreateNothing)
 {
-    for (int format = 3; format < 20; ++format)
+    for (int format = 5; format < 20; ++format)
     {
         const std::string target = PathOf(std::string("out.") + ZVyxExporter::GetWriterExtension(format));
         ZVyxExporter exporter(mManager);
@@ -317,7 +338,11 @@ TEST_F(ExporterTest, AWriterBuiltAndDroppedWithoutWritingLeavesThePreviousFile)
     EXPECT_EQ(tags.GetCount(), 3);
     ZStringArrayDeleteAll(tags);
     exporter.SetFileFormat(3);
-    EXPECT_FALSE(exporter.HasWriter()) << "the version-6 writer goes; no version-5 writer exists";
+    EXPECT_TRUE(exporter.HasWriter()) << "the version-5 writer takes the place of the version-6 one";
+    exporter.GetWriterVersions(tags);
+    ASSERT_EQ(tags.GetCount(), 1);
+    EXPECT_STREQ(tags.GetAt(0)->Buffer(), "VYX53_QP55");
+    ZStringArrayDeleteAll(tags);
     EXPECT_EQ(vyxtest::Slurp(target), "previous contents");
     exporter.SetFileFormat(1);
     EXPECT_TRUE(exporter.HasWriter());

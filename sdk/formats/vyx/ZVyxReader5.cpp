@@ -296,8 +296,10 @@ bool ZVyxReaderVyx::ReadModel(ZVyxNode* node)
         mShared->ReadModelProperties(node);
     node->SetMultiLayer(mFile->FieldReadNamedI("MultiLayer", 1) != 0);
     node->SetMultiTake(mFile->FieldReadNamedI("MultiTake", 0));
+    // Channels the record does not hold keep their defaults and do not override its fields.
+    const bool channels = mFile->FieldGetInstanceCount("Channel") > 0;
     mShared->ReadDefaultTakeChannels(node);
-    if (legacy) CopyDefaultTakeToProperties(node);
+    if (legacy && channels) CopyDefaultTakeToProperties(node);
     return true;
 }
 

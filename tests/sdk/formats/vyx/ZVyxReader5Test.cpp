@@ -1,0 +1,183 @@
+// The VYX 5 reader: the layout rule, the legacy hierarchy from "Children" lists, and meshes of
+// the per-mesh form, on files laid field by field.
+#include "LaidFile.h"
+#include "sdk/formats/vyx/ZVyxReader5.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLimits.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "tests/support/CappedHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+class Vyx5ReaderTest : public vyxtest::LaidFileTest
+{
+protected:
+    // Lays a version-5800 main section with body and reads it with the VYX 5 reader.
+    bool ReadVyx5(const std::function<void(vyxtest::Lay&)>& body)
+    {
+        const std::string path = mHome.Path() + "/laid5.vyx";
+        {
+            ZVyx f;
+            ZVyxFileHeaderInfo info;
+            info.mFileVersion = 5800;
+            EXPECT_TRUE(f.FileCreate(path.c_str(), false, false, &info));
+            vyxtest::Lay lay{f};
+            body(lay);
+            EXPECT_TRUE(f.FileClose());
+        }
+        mVyx5 = std::make_unique<ZVyxReaderVyx>(mManager);
+        EXPECT_TRUE(mVyx5->FileOpen(path.c_str())) << mVyx5->GetStatusText();
+        return mVyx5->Read(mScene, mOptions);
+    }
+    // A model record holding the fields of body.
+    static void Model(vyxtest::Lay& lay, const char* name, const std::function<void()>& body)
+    {
+        lay.Block("Model", {name}, [&] {
+            lay.I("Version", {194});
+            body();
+        });
+    }
+    // A mesh model "M" of four points and two triangles (corners 0 1 2 and 0 2 3), with more fields.
+    static void QuadMesh(vyxtest::Lay& lay, const std::function<void()>& more)
+    {
+        Model(lay, "Model::M", [&] {
+            lay.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+            lay.I("PolygonVertexIndex", {0, 1, -3, 0, 2, -4});
+            more();
+        });
+    }
+    ZVyxMesh* MeshOf(const char* name)
+    {
+        ZVyxNode* node = Node(name);
+        return node ? node->GetMesh() : nullptr;
+    }
+    std::unique_ptr<ZVyxReaderVyx> mVyx5;
+};
+
+std::vector<int> Ints(const ZDynamicArrayTemplate<int>& array)
+{
+    return std::vector<int>(array.begin(), array.end());
+}
+} // namespace
+
+TEST(Vyx5Layout, VersionAndDefinitionsChooseTheLayout)
+{
+    struct Row
+    {
+        int version;
+        bool definitions;
+        bool legacy;
+    } const rows[] = {
+        {4200, true, true},   {5700, true, true},   {5799, false, true}, {5800, false, true},
+        {5800, true, false},  {5801, false, false}, {5900, false, false}, {6000, false, false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ZVyxReaderVyx::IsLegacyLayout(row.version, row.definitions), row.legacy)
+            << row.version << " definitions " << row.definitions;
+}
+
+TEST_F(Vyx5ReaderTest, DetermineLayoutLooksForDefinitionsInA580File)
+{
+    for (bool definitions : {false, true})
+        for (bool mayOpen : {false, true})
+        {
+            std::vector<char> buffer(size_t(1) << 16);
+            size_t size = 0;
+            {
+                ZVyx f;
+                ZVyxFileHeaderInfo info;
+                info.mFileVersion = 5800;
+                ASSERT_TRUE(f.FileCreateMemory(buffer.data(), buffer.size(), true, false, &info));
+                vyxtest::Lay lay{f};
+                if (definitions) lay.Definitions({"Model"});
+                lay.S("Model", {"Model::A"});
+                ASSERT_TRUE(f.FileClose());
+                size = size_t(f.GetWrittenSize());
+            }
+            IVyxObject file;
+            ASSERT_TRUE(file.FileOpen(buffer.data(), size, false, !mayOpen, nullptr));
+            file.SetLegacyProperties(definitions);
+            ZVyxReaderVyx reader(mManager);
+            reader.DetermineLayout(file, mayOpen);
+            EXPECT_EQ(file.UsesLegacyProperties(), !definitions) << definitions << mayOpen;
+            EXPECT_EQ(file.GetCurrentSection() >= 0, !mayOpen) << "a section opened for the test is finished";
+        }
+}
+
+TEST_F(Vyx5ReaderTest, ChildrenListsBuildTheHierarchy)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        // "B" lists a missing child and "C" without its prefix; "Loose" is named by no list.
+        Model(lay, "Model::A", [&] { lay.S("Children", {"Model::B", "", "Model::Loose"}); });
+        Model(lay, "Model::B", [&] { lay.S("Children", {"Model::Missing", "C"}); });
+        Model(lay, "Model::C", [] {});
+        Model(lay, "Model::Loose", [] {});
+    })) << mVyx5->GetStatusText();
+    ZVyxNode* root = mScene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 2);
+    EXPECT_STREQ(root->GetChild(0)->GetName(), "Model::A");
+    EXPECT_STREQ(root->GetChild(1)->GetName(), "Model::Loose") << "the list stops at the empty name";
+    ASSERT_NE(Node("Model::C"), nullptr);
+    EXPECT_EQ(Node("Model::C")->GetParent(), Node("Model::B"));
+    EXPECT_EQ(Node("Model::B")->GetParent(), Node("Model::A"));
+    EXPECT_EQ(Node("Model::Missing"), nullptr);
+    EXPECT_EQ(mVyx5->GetWarningCount(), 0);
+}
+
+TEST_F(Vyx5ReaderTest, ChildrenNamingTheNodeOrAnAncestorAreRefusedWithAWarning)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        Model(lay, "Model::A", [&] { lay.S("Children", {"Model::A", "Model::B"}); });
+        Model(lay, "Model::B", [&] { lay.S("Children", {"Model::C"}); });
+        Model(lay, "Model::C", [&] { lay.S("Children", {"Model::A"}); });
+    }));
+    ZVyxNode* root = mScene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 1);
+    EXPECT_EQ(root->GetChild(0), Node("Model::A"));
+    EXPECT_EQ(Node("Model::C")->GetParent(), Node("Model::B"));
+    EXPECT_EQ(Node("Model::C")->GetChildCount(), 0);
+    ASSERT_EQ(mVyx5->GetWarningCount(), 2);
+    EXPECT_STREQ(mVyx5->GetWarning(0), "Child refused, it would make a cycle: Model::A");
+}
+
+TEST_F(Vyx5ReaderTest, ModelFieldsComeBackWithTheirDefaults)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        Model(lay, "Model::A", [&] {
+            lay.S("Hidden", {"true"});
+            lay.S("LookAtModel", {"Model::B"});
+            lay.S("UpVectorModel", {"Model::Nowhere"});
+            lay.Block("Limits", {}, [&] {
+                lay.D("SXDefault", {2});
+                lay.D("TXMin", {5});
+            });
+        });
+        Model(lay, "Model::B", [&] { lay.S("Type", {"Null"}); });
+    }));
+    ZVyxNode* a = Node("Model::A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->GetVisibility());
+    EXPECT_TRUE(a->IsOlderVersion());
+    EXPECT_EQ(a->GetLookAtNode(), Node("Model::B"));
+    EXPECT_EQ(a->GetUpVectorNode(), nullptr);
+    ZVyxLimitsAccessor limits(&a->GetLimits());
+    const ZgeTVector scaling = limits.GetDefault(eLIMIT_SCALING);
+    EXPECT_EQ(scaling[0], 2.0);
+    EXPECT_EQ(scaling[1], 1.0);
+    EXPECT_EQ(limits.GetDefault(eLIMIT_TRANSLATION)[0], 0.0) << "minimum fields are not read";
+    EXPECT_EQ(limits.GetRotationType(), 1);
+    EXPECT_EQ(limits.GetAxisLength(), 1.0);
+    // A record without "Type" is a mesh; one with "Type" "Null" a null.
+    EXPECT_NE(a->GetMesh(), nullptr);
+    EXPECT_NE(Node("Model::B")->GetNull(), nullptr);
+}

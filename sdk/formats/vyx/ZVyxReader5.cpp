@@ -217,6 +217,7 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
 {
     scene->Clear();
     mNodes.Clear();
+    mFileOrder.Clear();
     mPending->mLookAt.Clear();
     mPending->mUpVector.Clear();
     mTextures.Clear();
@@ -246,6 +247,7 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
         // Half a scene is no scene: what was read goes, and the status says so.
         scene->Clear();
         mNodes.Clear();
+        mFileOrder.Clear();
         ZString text(mStatus.GetErrorText());
         text += "; the scene was left empty";
         mStatus.SetErrorCodeWithText(mStatus.GetErrorCode(), text.Buffer());
@@ -266,8 +268,9 @@ void ZVyxReaderVyx::ReadLegacyModels()
         const bool duplicate = mNodes.Find(name.Buffer()) != nullptr;
         if (duplicate) Warn("Model of a name already read skipped", name.Buffer());
         ZVyxNode* node = duplicate ? nullptr : mManager->CreateNode(name.Buffer());
-        if (node && mNodes.Add(name.Buffer(), node) < 0)
+        if (node && (mNodes.Add(name.Buffer(), node) < 0 || mFileOrder.Add(node) < 0))
         {
+            if (mNodes.Find(name.Buffer()) == node) mNodes.Remove(name.Buffer());
             mManager->DestroyNode(node, false);
             node = nullptr;
         }
@@ -546,10 +549,11 @@ bool ZVyxReaderVyx::ResolveChildren(ZVyxNode* root)
             if (cycle || !node->AddChild(child)) Warn("Child refused, it would make a cycle", name.Buffer());
         }
     }
-    // The nodes no list names, and those whose parent refused them, go below the root.
-    for (int i = 0; i < mNodes.GetCount(); ++i)
+    // The nodes no list names, and those whose parent refused them, go below the root in the
+    // order of their records, which is the order they had there.
+    for (int i = 0; i < mFileOrder.GetCount(); ++i)
     {
-        auto* node = static_cast<ZVyxNode*>(mNodes.GetAt(i));
+        auto* node = mFileOrder.GetAt(i);
         if (!node || node->GetParent()) continue;
         if (root->AddChild(node)) continue;
         Warn("Model refused by the scene", node->GetName());
@@ -563,6 +567,7 @@ bool ZVyxReaderVyx::ResolveChildren(ZVyxNode* root)
             if (!inside) continue;
             mFile->UnregisterObject(member->GetPropertyHandler());
             mNodes[j] = nullptr;
+            mFileOrder.SetAt(mFileOrder.Find(member), nullptr);
         }
         mManager->DestroyNode(node, true);
     }

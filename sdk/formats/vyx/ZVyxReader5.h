@@ -90,6 +90,7 @@ private:
     IVyxObject* mFile = nullptr;
     ZStreamOptionsVyx* mOptions = nullptr;
     vyxplugins_200602_ZBaselib::ZNamePointerMap mNodes{20};
+    ZDynamicArrayTemplate<ZVyxNode*> mFileOrder{20}; // the nodes of mNodes in the order read
     Pending* mPending = nullptr;
     // Textures of the model being read, in file order.
     ZDynamicArrayTemplate<ZVyxTexture*> mTextures{16};

@@ -1,6 +1,7 @@
 // Model records of the VYX 5 writer: one top-level "Model" per node with its settings as fields,
 // its "Limits" and look-at fields, its attribute, the channels of its default take and the
 // names of its children.
+#include "sdk/fcurve/ZFCurve.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
@@ -247,12 +248,49 @@ void ZVyxWriterVyx::WriteMarker(ZVyxNode* node)
     mFile->FieldWriteNamedS("TypeFlags", "Marker");
 }
 
+namespace
+{
+// The default values of every curve of a channel tree, put back when the write of the tree ends.
+class KeptChannelDefaults
+{
+public:
+    explicit KeptChannelDefaults(ZFCurveNode* tree) { Collect(tree); }
+    ~KeptChannelDefaults()
+    {
+        for (const Kept& kept : mKept)
+            ZVyxTakeNodeContainer::SetDefaultWithoutEcho(kept.mCurve, kept.mValue);
+    }
+    KeptChannelDefaults(const KeptChannelDefaults&) = delete;
+    KeptChannelDefaults& operator=(const KeptChannelDefaults&) = delete;
+
+private:
+    struct Kept
+    {
+        vyxplugins_200602_ZFCurve::ZFCurve* mCurve;
+        float mValue;
+    };
+    void Collect(ZFCurveNode* node)
+    {
+        if (!node) return;
+        if (node->GetFCurve()) mKept.Add(Kept{node->GetFCurve(), node->GetFCurve()->GetValue()});
+        for (int i = 0; i < node->GetCount(); ++i)
+            Collect(node->Get(i));
+    }
+    ZDynamicArrayTemplate<Kept> mKept{32};
+};
+} // namespace
+
 void ZVyxWriterVyx::WriteDefaultTakeChannels(ZVyxNode* node)
 {
     ZVyxTakeNode* take = node->GetDefaultTakeNode();
     ZFCurveNode* tree = take ? take->GetCurveNode() : nullptr;
+    if (!tree) return;
+    // The channels carry the node's settings in a version-5 file, so they are written with the
+    // property values as defaults; the scene's own defaults come back afterwards.
+    const KeptChannelDefaults kept(tree);
+    node->UpdateDefaultTakeChannels();
     // Keys of the default take, without layer blocks, which version-5 readers do not know.
-    for (int i = 0; tree && i < tree->GetCount(); ++i)
+    for (int i = 0; i < tree->GetCount(); ++i)
         if (ZFCurveNode* channel = tree->Get(i))
             channel->StoreWithoutLayerChannel(*mFile, true, true, "Channel", false, mFile->UsesLegacyProperties());
 }

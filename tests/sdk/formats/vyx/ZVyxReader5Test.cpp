@@ -181,3 +181,189 @@ TEST_F(Vyx5ReaderTest, ModelFieldsComeBackWithTheirDefaults)
     EXPECT_NE(a->GetMesh(), nullptr);
     EXPECT_NE(Node("Model::B")->GetNull(), nullptr);
 }
+
+TEST_F(Vyx5ReaderTest, PolygonGroupsNeedOneValuePerPolygon)
+{
+    for (bool complete : {true, false})
+    {
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& lay) {
+            QuadMesh(lay, [&] {
+                if (complete)
+                    lay.I("PolygonGroup", {4, 7});
+                else
+                    lay.I("PolygonGroup", {4});
+            });
+        }));
+        ZVyxMesh* mesh = MeshOf("Model::M");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetPolygonGroup(1), complete ? 7 : 0);
+        ZVyxLayerElementPolygonGroup* groups = mesh->GetLayer(0)->GetPolygonGroups();
+        ASSERT_EQ(groups != nullptr, complete);
+        if (complete) EXPECT_EQ(Ints(groups->GetIndexArray()), (std::vector<int>{4, 7}));
+    }
+}
+
+TEST_F(Vyx5ReaderTest, VertexColoursAreCountedAndClamped)
+{
+    for (int colours : {4, 3})
+    {
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& lay) {
+            QuadMesh(lay, [&] {
+                lay.Block("VertexColorInfo", {}, [&] {
+                    lay.S("MappingInformationType", {"ByVertice"});
+                    lay.f.FieldWriteBegin("Colors");
+                    for (int i = 0; i < colours; ++i)
+                        for (double c : {1.5, 0.25, -1.0, 1.0})
+                            lay.f.FieldWriteD(c);
+                    lay.f.FieldWriteEnd();
+                });
+            });
+        }));
+        ZVyxLayerElementColor* colors = MeshOf("Model::M")->GetLayer(0)->GetVertexColors();
+        ASSERT_NE(colors, nullptr);
+        if (colours == 3)
+        {
+            EXPECT_EQ(colors->GetDirectArray().GetCount(), 0) << "one colour short: emptied";
+            continue;
+        }
+        EXPECT_EQ(colors->GetMappingMode(), eBY_VERTICE);
+        EXPECT_EQ(colors->GetReferenceMode(), eDIRECT);
+        ASSERT_EQ(colors->GetDirectArray().GetCount(), 4);
+        EXPECT_EQ(colors->GetDirectArray()[2].mData[0], 1.0);
+        EXPECT_EQ(colors->GetDirectArray()[2].mData[2], 0.0);
+    }
+}
+
+TEST_F(Vyx5ReaderTest, MaterialIndicesWithoutMaterialsLeaveNoElement)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        QuadMesh(lay, [&] {
+            lay.S("MaterialAssignation", {"ByPolygon"});
+            lay.I("Materials", {0, 1});
+        });
+    }));
+    EXPECT_EQ(MeshOf("Model::M")->GetLayer(0)->GetMaterials(), nullptr);
+}
+
+TEST_F(Vyx5ReaderTest, OlderUVFieldNamesReadAsTheNewOnes)
+{
+    for (bool older : {true, false})
+    {
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& lay) {
+            QuadMesh(lay, [&] {
+                lay.Block("Texture", {"Texture::Wood"}, [] {});
+                auto uvs = [&] {
+                    lay.S("MappingInformationType", {"ByPolygon"});
+                    lay.D(older ? "TexturePUV" : "TextureUV", {0, 0, 1, 0.5});
+                    lay.I(older ? "TextureVertexIndex" : "TextureUVVerticeIndex", {0, 1, 1, 0, 1, 7});
+                };
+                // The older files have the fields in the model's own block.
+                if (older)
+                    uvs();
+                else
+                    lay.Block("GeometryUVInfo", {}, uvs);
+            });
+        }));
+        ZVyxLayerElementUV* uvs = MeshOf("Model::M")->GetLayer(0)->GetUVs();
+        ASSERT_NE(uvs, nullptr) << older;
+        EXPECT_EQ(uvs->GetMappingMode(), eBY_POLYGON_VERTEX) << "\"ByPolygon\" is per polygon vertex";
+        ASSERT_EQ(uvs->GetDirectArray().GetCount(), 2);
+        EXPECT_EQ(uvs->GetDirectArray()[1].mData[1], 0.5);
+        EXPECT_EQ(Ints(uvs->GetIndexArray()), (std::vector<int>{0, 1, 1, 0, 1, 0})) << "7 is past the UVs";
+    }
+}
+
+TEST_F(Vyx5ReaderTest, UVTypeTwoMeansNoMapping)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        QuadMesh(lay, [&] {
+            lay.Block("Texture", {"Texture::Wood"}, [] {});
+            lay.Block("GeometryUVInfo", {}, [&] { lay.I("UVType", {2}); });
+        });
+    }));
+    ZVyxLayerElementUV* uvs = MeshOf("Model::M")->GetLayer(0)->GetUVs();
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->GetMappingMode(), eNO_MAPPING_INFORMATION);
+}
+
+TEST_F(Vyx5ReaderTest, GeometryLayersTakeTexturesByListPosition)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        QuadMesh(lay, [&] {
+            lay.I("GeometryVersion", {124});
+            for (const char* name : {"Texture::A", "Texture::B", "Texture::C"})
+                lay.Block("Texture", {name}, [] {});
+            lay.Block("GeometryLayer", {}, [&] {
+                lay.I("LayerIndex", {5});
+                lay.Block("LayerTextureInfo", {}, [&] {
+                    lay.I("TextureMode", {6});
+                    lay.I("TextureId", {2, 0});
+                    lay.I("UVMode", {8});
+                    lay.I("UVCount", {2});
+                    lay.D("UV", {0, 0, 1, 1});
+                    lay.I("UVId", {0, 5, 1, 1, 1, 1});
+                });
+            });
+        });
+    }));
+    ZVyxMesh* mesh = MeshOf("Model::M");
+    ASSERT_EQ(mesh->GetLayerCount(), 2) << "whatever its index, the record fills the next layer";
+    ZVyxLayerElementTexture* textures = mesh->GetLayer(1)->GetTextures();
+    ASSERT_NE(textures, nullptr);
+    EXPECT_EQ(textures->GetMappingMode(), eBY_POLYGON);
+    ASSERT_EQ(textures->GetDirectArray().GetCount(), 2);
+    EXPECT_STREQ(textures->GetDirectArray()[0]->GetName(), "Texture::C");
+    EXPECT_EQ(Ints(textures->GetIndexArray()), (std::vector<int>{0, 1}));
+    ZVyxLayerElementUV* uvs = mesh->GetLayer(1)->GetUVs();
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->GetMappingMode(), eBY_POLYGON_VERTEX);
+    EXPECT_EQ(Ints(uvs->GetIndexArray()), (std::vector<int>{0, 0, 1, 1, 1, 1}));
+}
+
+// Counts from the file ask for far more entries than the values present: the values answer.
+TEST_F(Vyx5ReaderTest, CountsFromTheFileAreCutToTheValuesPresent)
+{
+    vyxtest::CappedHooks cap(size_t(1) << 20);
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        QuadMesh(lay, [&] {
+            lay.I("GeometryVersion", {123});
+            for (const char* name : {"Texture::A", "Texture::B"})
+                lay.Block("Texture", {name}, [] {});
+            lay.I("TextureId", {1});
+            lay.Block("GeometryLayer", {}, [&] {
+                lay.Block("LayerTextureInfo", {}, [&] {
+                    lay.I("UVMode", {3});
+                    lay.I("UVCount", {2000000000});
+                    lay.D("UV", {0, 0, 1, 1, 0.5, 0.5, 1, 0});
+                });
+            });
+            lay.Block("GeometryLayer", {}, [&] {
+                lay.Block("LayerTextureInfo", {}, [&] { lay.I("TextureId", {1}); });
+            });
+        });
+        // The fix-up of old geometries is asked for an index of a billion.
+        Model(lay, "Model::N", [&] {
+            lay.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0});
+            lay.I("PolygonVertexIndex", {0, 1, -3});
+            lay.I("GeometryVersion", {100});
+            lay.Block("Texture", {"Texture::A"}, [] {});
+            lay.Block("Texture", {"Texture::B"}, [] {});
+            lay.I("TextureId", {1000000000});
+            lay.Block("GeometryLayer", {}, [&] {
+                lay.Block("LayerTextureInfo", {}, [&] { lay.I("TextureId", {0}); });
+            });
+        });
+    }));
+    EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);
+    ZVyxMesh* mesh = MeshOf("Model::M");
+    ASSERT_GE(mesh->GetLayerCount(), 2);
+    ASSERT_NE(mesh->GetLayer(1)->GetUVs(), nullptr);
+    EXPECT_EQ(mesh->GetLayer(1)->GetUVs()->GetDirectArray().GetCount(), 4);
+    ZVyxMesh* old = MeshOf("Model::N");
+    ASSERT_NE(old, nullptr);
+    ZVyxLayerElementTexture* textures = old->GetLayer(0)->GetTextures();
+    ASSERT_NE(textures, nullptr);
+    EXPECT_LE(textures->GetDirectArray().GetCount(), 2);
+    for (int v : textures->GetIndexArray())
+        EXPECT_LT(v, textures->GetDirectArray().GetCount());
+}

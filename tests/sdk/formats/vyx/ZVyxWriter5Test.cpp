@@ -127,3 +127,146 @@ TEST_F(Vyx5WriterTest, SmallSceneMatchesTheGoldenFile)
     if (std::getenv("VYX_WRITE_GOLDEN")) vyxtest::Spill(golden, text.substr(body));
     EXPECT_EQ(text.substr(body), vyxtest::Slurp(golden));
 }
+
+TEST(Vyx5LookAt, FlipEquivalentRotationsDoNotDiffer)
+{
+    struct Row
+    {
+        ZgeTVector a;
+        bool differ;
+    } const rows[] = {
+        {{0, 0, 0, 0}, false},      {{180, 180, 180, 0}, false}, {{0, 0, 90, 0}, true},
+        {{-180, 180, 540, 0}, false}, {{0, 0, 1e-7, 0}, false},  {{180, 180, 179, 0}, true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ZVyxWriterVyx::RotationsDiffer(row.a, ZgeTVector(0, 0, 0, 0), 1e-6), row.differ)
+            << row.a[0] << " " << row.a[1] << " " << row.a[2];
+}
+
+namespace
+{
+struct MeshCase
+{
+    const char* name;
+    std::function<void(ZVyxMesh*, ZVyxSdkManager*)> setUp;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+template <class E> E* AddElement(ZVyxLayer* layer, E* (ZVyxLayer::*set)(E*), EMappingMode mapping, EReferenceMode reference)
+{
+    E* element = (layer->*set)(new E);
+    element->SetMappingMode(mapping);
+    element->SetReferenceMode(reference);
+    return element;
+}
+
+void AddIndices(ZVyxLayerElement* element, std::initializer_list<int> values)
+{
+    for (int v : values)
+        element->GetIndexArray().Add(v);
+}
+} // namespace
+
+TEST_F(Vyx5WriterTest, MeshFieldsByCase)
+{
+    const MeshCase cases[] = {
+        {"no material element", [](ZVyxMesh*, ZVyxSdkManager*) {},
+         {"MaterialAssignation: \"AllSame\"", "Materials: 0\n", "MappingInformationType: \"NoMappingInformation\""},
+         {"TextureMode", "PolygonGroup", "VertexColorInfo", "GeometryLayer"}},
+        {"materials by polygon, indexed",
+         [](ZVyxMesh* mesh, ZVyxSdkManager* manager) {
+             auto* e = AddElement(mesh->GetLayer(0), &ZVyxLayer::SetMaterials, eBY_POLYGON, eINDEX_TO_DIRECT);
+             e->GetDirectArray().Add(manager->CreateMaterial("A"));
+             e->GetDirectArray().Add(manager->CreateMaterial("B"));
+             AddIndices(e, {1, 0});
+         },
+         {"MaterialAssignation: \"ByPolygon\"", "Materials: 1,0\n"}, {}},
+        {"materials by polygon, direct: the last material",
+         [](ZVyxMesh* mesh, ZVyxSdkManager* manager) {
+             auto* e = AddElement(mesh->GetLayer(0), &ZVyxLayer::SetMaterials, eBY_POLYGON, eDIRECT);
+             e->GetDirectArray().Add(manager->CreateMaterial("A"));
+             e->GetDirectArray().Add(manager->CreateMaterial("B"));
+         },
+         {"Materials: 1,1\n"}, {}},
+        {"textures by polygon",
+         [](ZVyxMesh* mesh, ZVyxSdkManager*) {
+             AddIndices(AddElement(mesh->GetLayer(0), &ZVyxLayer::SetTextures, eBY_POLYGON, eINDEX_TO_DIRECT), {0, 1});
+         },
+         {"TextureMode: \"ByPolygon\"", "TextureId: 0,1\n"}, {"GeometryLayer"}},
+        {"textures all same",
+         [](ZVyxMesh* mesh, ZVyxSdkManager*) {
+             AddIndices(AddElement(mesh->GetLayer(0), &ZVyxLayer::SetTextures, eALL_SAME, eINDEX_TO_DIRECT), {0});
+         },
+         {"TextureMode: \"ByModel\""}, {"TextureId"}},
+        {"polygon groups that differ",
+         [](ZVyxMesh* mesh, ZVyxSdkManager*) {
+             mesh->SetPolygonGroup(0, 0);
+             mesh->SetPolygonGroup(1, 1);
+         },
+         {"PolygonGroup: 0,1\n"}, {}},
+        {"polygon groups all alike",
+         [](ZVyxMesh* mesh, ZVyxSdkManager*) {
+             mesh->SetPolygonGroup(0, 3);
+             mesh->SetPolygonGroup(1, 3);
+         },
+         {}, {"PolygonGroup"}},
+        {"UVs per polygon vertex are \"ByPolygon\"",
+         [](ZVyxMesh* mesh, ZVyxSdkManager*) {
+             auto* e = AddElement(mesh->GetLayer(0), &ZVyxLayer::SetUVs, eBY_POLYGON_VERTEX, eINDEX_TO_DIRECT);
+             e->GetDirectArray().Add(ZgeVector2(0.25, 0.5));
+             e->GetDirectArray().Add(ZgeVector2(1.0, 0.0));
+             AddIndices(e, {0, 1, 1, 0, 1, 1});
+         },
+         {"MappingInformationType: \"ByPolygon\"", "TextureUV: 0.25,0.5,1,0\n", "TextureUVVerticeIndex: 0,1,1,0,1,1\n"},
+         {}},
+        {"one colour per control point",
+         [](ZVyxMesh* mesh, ZVyxSdkManager*) {
+             auto* e = AddElement(mesh->GetLayer(0), &ZVyxLayer::SetVertexColors, eBY_VERTICE, eDIRECT);
+             for (int i = 0; i < 4; ++i)
+                 e->GetDirectArray().Add(ZgeRGBAVector(1, 0, 0, 1));
+         },
+         {"VertexColorInfo:", "MappingInformationType: \"ByVertice\"", "Colors: 1,0,0,1,1,0,0,1,"}, {"ColorIndex"}},
+        {"one colour fewer than control points",
+         [](ZVyxMesh* mesh, ZVyxSdkManager*) {
+             auto* e = AddElement(mesh->GetLayer(0), &ZVyxLayer::SetVertexColors, eBY_VERTICE, eDIRECT);
+             for (int i = 0; i < 3; ++i)
+                 e->GetDirectArray().Add(ZgeRGBAVector(1, 0, 0, 1));
+         },
+         {}, {"VertexColorInfo"}},
+        {"textures on layers 0 and 1: one geometry layer, index 5 past two textures is 0",
+         [](ZVyxMesh* mesh, ZVyxSdkManager* manager) {
+             AddIndices(AddElement(mesh->GetLayer(0), &ZVyxLayer::SetTextures, eALL_SAME, eINDEX_TO_DIRECT), {0});
+             mesh->CreateLayer();
+             auto* e = AddElement(mesh->GetLayer(1), &ZVyxLayer::SetTextures, eNO_MAPPING_INFORMATION,
+                                  eINDEX_TO_DIRECT);
+             e->GetDirectArray().Add(manager->CreateTexture("A"));
+             e->GetDirectArray().Add(manager->CreateTexture("B"));
+             AddIndices(e, {0, 1, 5});
+         },
+         {"GeometryLayer:  {\n        LayerIndex: 0\n", "TextureIdCount: 3\n", "TextureId: 0,1,0\n"},
+         {"LayerIndex: 1"}},
+    };
+    for (const MeshCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mManager->DestroyScene(mScene, true);
+        mScene = mManager->CreateScene();
+        ZVyxMesh* mesh = AddQuadMesh("M");
+        c.setUp(mesh, mManager);
+        const std::string model = Vyx5Block(Write(), "Model: \"Model::M\"");
+        for (const std::string& text : c.present)
+            EXPECT_NE(model.find(text), std::string::npos) << text << "\n" << model;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(model.find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(Vyx5WriterTest, ProgressOfASceneWithoutModelsIsFinite)
+{
+    std::vector<float> progress;
+    Write(ZVyxWriterVyx::eBinary, &progress);
+    ASSERT_FALSE(progress.empty());
+    for (float value : progress)
+        EXPECT_TRUE(std::isfinite(value)) << value;
+}

@@ -182,8 +182,17 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
         mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError), target->GetLastErrorString());
         return false;
     }
-    DetermineLayout(*target, false);
-    if (!target->UsesLegacyProperties())
+    // A caller's file positioned in a section keeps its property layout; the records there say
+    // which layout the scene has.
+    bool legacy = false;
+    if (wasOpen && file)
+        legacy = target->FieldGetInstanceCount("Objects") == 0 && target->FieldGetInstanceCount("Definitions") == 0;
+    else
+    {
+        DetermineLayout(*target, false);
+        legacy = target->UsesLegacyProperties();
+    }
+    if (!legacy)
     {
         // The newer layout is that of version 6.
         const bool ok = mShared->Read(scene, options, file);

@@ -7,6 +7,7 @@
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxLight.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -52,6 +54,7 @@ protected:
         bone->SetLimbNodeColor(ZVyxColor(0.25, 0.5, 1.0, 1.0));
         hand->SetNodeAttribute(bone);
         ZVyxNode* target = Add(root, "Target");
+        target->SetNodeAttribute(mManager->CreateNull());
         EXPECT_TRUE(body->SetLookAtNode(target));
         EXPECT_TRUE(body->SetUpVectorNode(hand));
         body->SetPostTargetRotation(ZgeTVector(0.0, 0.0, 90.0, 0.0));
@@ -219,4 +222,35 @@ TEST_F(Vyx5RoundTrip, Version5FilesGiveTheSceneOfAVersion6File)
     }
     // The file's channels carried the hidden node's visibility; the scene's channel is as it was.
     EXPECT_EQ(ChannelDefault(hand, "Visibility"), visibility);
+}
+
+TEST_F(Vyx5RoundTrip, ASceneKeptInsideAnotherFileComesBackThroughTheFrontEnds)
+{
+    std::vector<char> buffer(size_t(1) << 20);
+    size_t size = 0;
+    {
+        IVyxObject outer;
+        ASSERT_TRUE(outer.FileCreateMemory(buffer.data(), buffer.size(), true, false, nullptr));
+        ZVyxExporter exporter(mManager);
+        EXPECT_EQ(exporter.GetWriteOptions(nullptr), nullptr);
+        ZStreamOptions* options = exporter.GetWriteOptions(&outer);
+        ASSERT_NE(options, nullptr);
+        EXPECT_FALSE(exporter.Export(mScene, nullptr, &outer));
+        EXPECT_EQ(exporter.GetStatusCode(), ZVyxIO::eStreamOptionsNotSet);
+        EXPECT_FALSE(exporter.Export(mScene, options, nullptr));
+        EXPECT_EQ(exporter.GetStatusCode(), ZVyxIO::eFileNotCreated);
+        ASSERT_TRUE(exporter.Export(mScene, options, &outer)) << exporter.GetStatusText();
+        ZVyxIO::DestroyStreamOptions(options);
+        ASSERT_TRUE(outer.FileClose());
+        size = size_t(outer.GetWrittenSize());
+    }
+    IVyxObject outer;
+    ASSERT_TRUE(outer.FileOpen(buffer.data(), size, false, true, nullptr));
+    ZVyxImporter importer(mManager);
+    ZStreamOptionsVyx options;
+    ZVyxScene* back = mManager->CreateScene();
+    EXPECT_FALSE(importer.Import(back, &options, nullptr));
+    EXPECT_EQ(importer.GetStatusCode(), ZVyxIO::eFileNotCreated);
+    ASSERT_TRUE(importer.Import(back, &options, &outer)) << importer.GetStatusText();
+    ExpectSameNodes(mScene->GetRootNode(), back->GetRootNode());
 }

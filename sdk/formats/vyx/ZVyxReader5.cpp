@@ -212,6 +212,7 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
         }
     }
     IVyxObject* sharedFile = mShared->mFile;
+    mLegacyLayout = true;
     mFile = mShared->mFile = target;
     mOptions = mShared->mOptions = vyxOptions;
     const bool ok = ReadLegacy(scene);
@@ -219,6 +220,7 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
     mShared->mOptions = nullptr;
     mFile = nullptr;
     mOptions = nullptr;
+    mLegacyLayout = false;
     return ok;
 }
 
@@ -241,6 +243,8 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
     }
     mShared->MergeDuplicates(scene, true);
     mShared->MergeDuplicates(scene, false);
+    mFile->FieldReadResetPosition();
+    if (mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) ReadCharacterSections(scene);
     mFile->FieldReadResetPosition();
     ReadSceneGenericPersistence(scene);
     mFile->FieldReadResetPosition();

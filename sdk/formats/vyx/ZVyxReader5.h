@@ -11,7 +11,10 @@
 namespace vyxplugins_200602
 {
 class IVyxObject;
+class ZCharacterPropertyValues;
 class ZStreamOptionsVyx;
+class ZVyxCharacter;
+class ZVyxControlSet;
 class ZVyxGeometry;
 class ZVyxMesh;
 class ZVyxReaderVyx6;
@@ -68,6 +71,12 @@ private:
     void Warn(const char* text, const char* detail);
     void TakeSharedStatus();
 
+    // Characters (ZVyxRecords5Character.cpp).
+    void ReadCharacterSections(ZVyxScene* scene);
+    void ReadCharacterInput(ZVyxCharacter* character, int& inputType, int& inputIndex);
+    void ReadCharacterFilterSet(ZCharacterPropertyValues& values);
+    void ReadControlSet(ZVyxControlSet& set);
+
     // Meshes (ZVyxReader5Mesh.cpp).
     void ReadGeometryTextures(ZVyxGeometry* geometry);
     void ReadNormals(ZVyxMesh* mesh);
@@ -89,6 +98,7 @@ private:
     ZVyxReaderVyx6* mShared = nullptr;
     IVyxObject* mFile = nullptr;
     ZStreamOptionsVyx* mOptions = nullptr;
+    bool mLegacyLayout = false; // of the read under way
     vyxplugins_200602_ZBaselib::ZNamePointerMap mNodes{20};
     ZDynamicArrayTemplate<ZVyxNode*> mFileOrder{20}; // the nodes of mNodes in the order read
     Pending* mPending = nullptr;

@@ -198,7 +198,10 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         ZVyxOwnerProgress progress(this);
         ZVyxWriter6Takes(*mFile, &progress).WriteTakes(*scene, mTakeInfos);
     }
+    const bool characters = Option(ZStreamOptionsVyx::eCharacters);
+    if (CheckFile() && characters) WriteCharacterSections(scene);
     if (CheckFile()) WriteSceneGenericPersistence(scene);
+    if (CheckFile() && characters) WriteConstraintsSection(scene);
     CheckFile();
 
     if (file)

@@ -15,6 +15,7 @@
 namespace vyxplugins_200602
 {
 class IVyxObject;
+class ZCharacterPropertyValues;
 class ZStreamOptionsVyx;
 class ZVyxGeometry;
 class ZVyxMesh;
@@ -85,6 +86,12 @@ private:
     bool WriteVertexColorInfo(ZVyxMesh* mesh);
     bool WriteGeometryLayers(ZVyxGeometry* geometry);
     bool WriteLayerTextureInfo(ZVyxGeometry* geometry, int n);
+
+    // Characters (ZVyxRecords5Character.cpp).
+    void WriteConstraintsSection(ZVyxScene* scene);
+    void WriteCharacterSections(ZVyxScene* scene);
+    void WriteCharacterSection(ZVyxScene* scene, int index);
+    void WriteCharacterFilterSet(const ZCharacterPropertyValues& values);
 
     void WriteSceneGenericPersistence(ZVyxScene* scene);
     void ClearTakeInfos();

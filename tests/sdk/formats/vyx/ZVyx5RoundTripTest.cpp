@@ -2,6 +2,10 @@
 // as VYX 6 and imported back, on everything a version-5 file holds; the export leaves the scene
 // as it was.
 #include "tests/support/SceneFixture.h"
+#include "sdk/character/ZCharacterPropertyDefinition.h"
+#include "sdk/character/ZCharacterPropertyValues.h"
+#include "sdk/character/ZVyxCharacter.h"
+#include "sdk/character/ZVyxControlSet.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
@@ -253,4 +257,39 @@ TEST_F(Vyx5RoundTrip, ASceneKeptInsideAnotherFileComesBackThroughTheFrontEnds)
     EXPECT_EQ(importer.GetStatusCode(), ZVyxIO::eFileNotCreated);
     ASSERT_TRUE(importer.Import(back, &options, &outer)) << importer.GetStatusText();
     ExpectSameNodes(mScene->GetRootNode(), back->GetRootNode());
+}
+
+TEST_F(Vyx5RoundTrip, CharactersComeBackWithTheirValuesAndControlSet)
+{
+    using vyxplugins_200602_ZCharacterDef::GetCharacterPropertyIndex;
+    const int index = mScene->CreateCharacter("Hero");
+    ASSERT_GE(index, 0);
+    auto* hero = static_cast<ZVyxCharacter*>(mScene->GetCharacter(index));
+    const int property = GetCharacterPropertyIndex("HipsTOffsetY");
+    ASSERT_GE(property, 0);
+    hero->GetPropertyValues().SetValue(property, 12.5, 0);
+    ZVyxControlSet& set = hero->GetControlSet();
+    set.SetType(1);
+    set.SetLockPick(true);
+    ZVyxEffectorFlags flags;
+    flags.mTActive = true;
+    ASSERT_TRUE(set.SetEffector(3, mScene->GetRootNode()->GetChild(0), flags, true));
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 3 ? "hero.vyx" : "hero-ascii.vyx");
+        ASSERT_EQ(back->GetCharacterCount(), 1);
+        auto* read = static_cast<ZVyxCharacter*>(back->GetCharacter(0));
+        EXPECT_STREQ(read->GetName(), "Constraint::Hero");
+        EXPECT_EQ(read->GetPropertyValues().GetValue(property, 0), 12.5);
+        EXPECT_EQ(read->GetControlSet().GetType(), 1);
+        EXPECT_TRUE(read->GetControlSet().GetLockPick());
+        ZVyxEffector effector;
+        ASSERT_TRUE(read->GetControlSet().GetEffector(3, &effector));
+        EXPECT_EQ(NameOf(effector.mNode), "Model::Body");
+        EXPECT_TRUE(effector.mTActive);
+        EXPECT_TRUE(effector.mCandidateRActive);
+        ASSERT_EQ(back->GetControlSetPlugCount(), 1);
+        EXPECT_STREQ(back->GetControlSetPlug(0)->GetName(), "ControlSetPlug::Hero_Ctrl");
+    }
 }

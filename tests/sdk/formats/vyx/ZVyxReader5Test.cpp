@@ -1,6 +1,9 @@
 // The VYX 5 reader: the layout rule, the legacy hierarchy from "Children" lists, and meshes of
 // the per-mesh form, on files laid field by field.
 #include "LaidFile.h"
+#include "sdk/character/ZCharacterPropertyDefinition.h"
+#include "sdk/character/ZCharacterPropertyValues.h"
+#include "sdk/character/ZVyxCharacter.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxLayer.h"
@@ -16,6 +19,7 @@
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
+using vyxplugins_200602_ZCharacterDef::GetCharacterPropertyIndex;
 
 namespace
 {
@@ -366,4 +370,42 @@ TEST_F(Vyx5ReaderTest, CountsFromTheFileAreCutToTheValuesPresent)
     EXPECT_LE(textures->GetDirectArray().GetCount(), 2);
     for (int v : textures->GetIndexArray())
         EXPECT_LT(v, textures->GetDirectArray().GetCount());
+}
+
+TEST_F(Vyx5ReaderTest, CharacterSectionsMakeCharactersPlugsAndInputs)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        // The first: a control set of type 1 and the second character as its input.
+        lay.Block("CHARACTER", {}, [&] {
+            lay.I("INPUTOUTPUTTYPE", {1});
+            lay.I("CHARACTERINDEX", {1});
+            lay.Block("FILTERSET", {}, [&] {
+                lay.Block("PARAM", {}, [&] {
+                    lay.S("NAME", {"HipsTOffset"});
+                    lay.D("VALUE0", {1});
+                    lay.D("VALUE1", {2});
+                    lay.D("VALUE2", {3});
+                });
+            });
+            lay.Block("QP_CONTROLSET", {}, [&] { lay.I("TYPE", {1}); });
+        });
+        // The next two: an input of type 2 without a control set to make a plug of.
+        for (int i = 0; i < 2; ++i)
+            lay.Block("CHARACTER", {}, [&] { lay.I("INPUTOUTPUTTYPE", {2}); });
+    })) << mVyx5->GetStatusText();
+    ASSERT_EQ(mScene->GetCharacterCount(), 3);
+    const char* const names[] = {"Constraint::Character", "Constraint::Character1", "Constraint::Character2"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_STREQ(mScene->GetCharacter(i)->GetName(), names[i]);
+    auto* first = static_cast<ZVyxCharacter*>(mScene->GetCharacter(0));
+    EXPECT_EQ(first->GetInputType(), 1);
+    EXPECT_EQ(first->GetInputObject(), mScene->GetCharacter(1));
+    ASSERT_EQ(mScene->GetControlSetPlugCount(), 1);
+    EXPECT_STREQ(mScene->GetControlSetPlug(0)->GetName(), "ControlSetPlug::Character_Ctrl");
+    auto* second = static_cast<ZVyxCharacter*>(mScene->GetCharacter(1));
+    EXPECT_EQ(second->GetInputObject(), nullptr) << "type 2 without a plug: no input";
+    const double expected[] = {1.0, 2.0, 3.0};
+    const char* const axes[] = {"HipsTOffsetX", "HipsTOffsetY", "HipsTOffsetZ"};
+    for (int a = 0; a < 3; ++a)
+        EXPECT_EQ(first->GetPropertyValues().GetValue(GetCharacterPropertyIndex(axes[a]), 0), expected[a]) << axes[a];
 }

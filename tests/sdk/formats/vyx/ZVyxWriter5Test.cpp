@@ -1,6 +1,10 @@
 // The VYX 5 writer: a small scene against a golden ASCII file, the look-at rotation rule, the
 // mesh fields by case, progress without models, and the caller's scene left as it was.
 #include "tests/support/SceneFixture.h"
+#include "sdk/character/ZCharacterDef.h"
+#include "sdk/character/ZCharacterPropertyDefinition.h"
+#include "sdk/character/ZVyxCharacter.h"
+#include "sdk/character/ZVyxControlSet.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/scene/ZVyxLayer.h"
@@ -269,4 +273,62 @@ TEST_F(Vyx5WriterTest, ProgressOfASceneWithoutModelsIsFinite)
     ASSERT_FALSE(progress.empty());
     for (float value : progress)
         EXPECT_TRUE(std::isfinite(value)) << value;
+}
+
+namespace
+{
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+} // namespace
+
+TEST_F(Vyx5WriterTest, CharacterSectionsHoldEveryPropertyAndTheOldMembers)
+{
+    using namespace vyxplugins_200602_ZCharacterDef;
+    ZVyxNode* hips = AddVyx5Node(mScene->GetRootNode(), "Hips");
+    ZVyxScene* elsewhere = mManager->CreateScene();
+    ZVyxNode* foreign = mManager->CreateNode("Foreign");
+    ASSERT_TRUE(elsewhere->GetRootNode()->AddChild(foreign));
+    const int index = mScene->CreateCharacter("Hero");
+    ASSERT_GE(index, 0);
+    auto* hero = static_cast<ZVyxCharacter*>(mScene->GetCharacter(index));
+    ZVyxEffectorFlags flags;
+    ASSERT_TRUE(hero->GetControlSet().SetEffector(0, hips, flags, false));
+    ASSERT_TRUE(hero->GetControlSet().SetEffector(1, foreign, flags, false));
+
+    const std::string text = Write();
+    EXPECT_EQ(Count(text, "Constraint: \"Constraint::Hero\""), 1);
+    const std::string character = Vyx5Block(text, "CHARACTER:");
+    ASSERT_FALSE(character.empty());
+    EXPECT_EQ(Count(Vyx5Block(character, "FILTERSET:"), "PARAM:"), GetCharacterPropertyCount());
+    EXPECT_EQ(GetCharacterPropertyCount(), 177);
+    // No link at all: every member of definition version 4000 or older is listed, with the
+    // default offsets; the newer ones are left out.
+    for (int group : {0, 2, 5})
+    {
+        static const char* const kBlocks[] = {"BASE:", "", "SPINE:", "", "", "LEFTHAND:"};
+        int old = 0;
+        for (int i = 0; i < GetCharacterGroupCount(group); ++i)
+            old += GetCharacterGroupVersionByIndex(group, i) <= 4000 ? 1 : 0;
+        const std::string block = Vyx5Block(character, kBlocks[group]);
+        EXPECT_EQ(Count(block, "LINK:"), old) << kBlocks[group];
+        EXPECT_EQ(Count(block, "SOFFSETZ: 1\n"), old);
+        EXPECT_EQ(Count(block, "MODEL:"), 0);
+    }
+    EXPECT_NE(Vyx5Block(character, "REFERENCE:").find("SOFFSETX: 1"), std::string::npos);
+    // The effector on a node of another scene is not listed.
+    const std::string effectors = Vyx5Block(Vyx5Block(character, "QP_CONTROLSET:"), "EFFECTOR:");
+    EXPECT_EQ(Count(effectors, "LINK:"), 1);
+    EXPECT_NE(effectors.find("MODEL: \"Model::Hips\""), std::string::npos);
+    EXPECT_EQ(effectors.find("Foreign"), std::string::npos);
+    // Input type: the indices only for a type other than 0; -1 twice without an input (4).
+    EXPECT_EQ(character.find("ACTORINDEX") != std::string::npos, hero->GetInputType() != 0);
+    hero->SetInput(4, nullptr);
+    const std::string none = Vyx5Block(Write(), "CHARACTER:");
+    EXPECT_NE(none.find("ACTORINDEX: -1\n"), std::string::npos);
+    EXPECT_NE(none.find("CHARACTERINDEX: -1\n"), std::string::npos);
 }

@@ -42,6 +42,7 @@ struct ZVyxReaderVyx::Pending
 ZVyxReaderVyx::ZVyxReaderVyx(ZVyxSdkManager* manager) : ZVyxReader(manager)
 {
     mNodes.mExact = true;
+    mTexturesByName.mExact = true;
     mShared = new ZVyxReaderVyx6(manager);
     mPending = new Pending;
 }
@@ -232,6 +233,8 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
     mPending->mLookAt.Clear();
     mPending->mUpVector.Clear();
     mTextures.Clear();
+    mTexturesByName.Clear();
+    mUsedTextures.Clear();
     ReadLegacyModels();
     ZVyxNode* root = scene->GetRootNode();
     if (root)
@@ -241,8 +244,10 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
         ResolveChildren(root);
         ResolveTargets(root);
     }
-    mShared->MergeDuplicates(scene, true);
-    mShared->MergeDuplicates(scene, false);
+    // Textures are one per name already (ZVyxReader5Mesh.cpp); a layer's textures are counted
+    // by the scene once per use, which the merge of the newer layout does not expect.
+    mTexturesByName.Clear();
+    mUsedTextures.Clear();
     mFile->FieldReadResetPosition();
     if (mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) ReadCharacterSections(scene);
     mFile->FieldReadResetPosition();

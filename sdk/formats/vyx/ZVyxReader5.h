@@ -104,6 +104,9 @@ private:
     Pending* mPending = nullptr;
     // Textures of the model being read, in file order.
     ZDynamicArrayTemplate<ZVyxTexture*> mTextures{16};
+    // Textures made in this read by name, and those a layer took.
+    vyxplugins_200602_ZBaselib::ZNamePointerMap mTexturesByName{20};
+    ZDynamicArrayTemplate<ZVyxTexture*> mUsedTextures{16};
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;
 };
 } // namespace vyxplugins_200602

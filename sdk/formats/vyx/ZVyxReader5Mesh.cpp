@@ -68,13 +68,20 @@ bool ZVyxReaderVyx::ReadMesh(ZVyxMesh* mesh)
     ReadTextureId(mesh);
     ReadUVInformation(mesh);
     if (version <= 123) FixLayerTextures(mesh);
-    // Textures that no layer took are not left behind.
+    // Textures that no layer took, here or in an earlier model, are not left behind.
     for (ZVyxTexture* texture : mTextures)
     {
-        bool used = false;
+        bool used = mUsedTextures.Find(texture) >= 0;
         for (int l = 0; l < mesh->GetLayerCount() && !used; ++l)
             if (ZVyxLayerElementTexture* e = mesh->GetLayer(l)->GetTextures()) used = e->GetDirectArray().Find(texture) >= 0;
-        if (!used) mManager->DestroyTexture(texture);
+        if (used)
+        {
+            if (mUsedTextures.Find(texture) < 0) mUsedTextures.Add(texture);
+            continue;
+        }
+        int at = -1;
+        if (mTexturesByName.Find(texture->GetName(), &at) == texture) mTexturesByName.RemoveAt(at);
+        mManager->DestroyTexture(texture);
     }
     return true;
 }
@@ -83,10 +90,19 @@ void ZVyxReaderVyx::ReadGeometryTextures(ZVyxGeometry*)
 {
     if (!mOptions->GetOption(ZStreamOptionsVyx::eTextures)) return;
     // The texture's own settings are the texture records' part; here it is made by its name.
+    // Every model names the textures it uses; one name read twice is one texture.
     while (mFile->FieldReadBegin("Texture"))
     {
-        if (ZVyxTexture* texture = mManager->CreateTexture(mFile->FieldReadS()))
-            if (mTextures.Add(texture) < 0) mManager->DestroyTexture(texture);
+        const ZString name(mFile->FieldReadS());
+        auto* texture = static_cast<ZVyxTexture*>(mTexturesByName.Find(name.Buffer()));
+        const bool made = !texture;
+        if (made) texture = mManager->CreateTexture(name.Buffer());
+        if (made && texture && mTexturesByName.Add(name.Buffer(), texture) < 0)
+        {
+            mManager->DestroyTexture(texture);
+            texture = nullptr;
+        }
+        if (texture && mTextures.Find(texture) < 0) mTextures.Add(texture);
         mFile->FieldReadEnd();
     }
 }

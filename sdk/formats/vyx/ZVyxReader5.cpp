@@ -53,21 +53,19 @@ ZVyxReaderVyx::~ZVyxReaderVyx()
     delete mPending;
 }
 
+int ZVyxReaderVyx::GetWarningCount() const
+{
+    return mShared ? mShared->GetWarningCount() : 0;
+}
+
 const char* ZVyxReaderVyx::GetWarning(int index) const
 {
-    const ZString* text = mWarnings.GetStringAt(index);
-    return text ? text->Buffer() : nullptr;
+    return mShared ? mShared->GetWarning(index) : nullptr;
 }
 
 void ZVyxReaderVyx::Warn(const char* text, const char* detail)
 {
-    ZString line(text);
-    if (detail && *detail)
-    {
-        line += ": ";
-        line += detail;
-    }
-    mWarnings.Add(line.Buffer());
+    mShared->Warn(text, detail);
 }
 
 void ZVyxReaderVyx::TakeSharedStatus()
@@ -161,8 +159,8 @@ void ZVyxReaderVyx::DetermineLayout(IVyxObject& file, bool mayOpen)
 bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
 {
     mOptions = nullptr;
-    mWarnings.Clear();
     if (!scene || !mShared) return false;
+    mShared->mWarnings.Clear();
     auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx) ? static_cast<ZStreamOptionsVyx*>(options)
                                                                           : nullptr;
     if (!vyxOptions)
@@ -198,8 +196,6 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
         // The newer layout is that of version 6.
         const bool ok = mShared->Read(scene, options, file);
         if (!ok) TakeSharedStatus();
-        for (int i = 0; i < mShared->GetWarningCount(); ++i)
-            mWarnings.Add(mShared->GetWarning(i));
         return ok;
     }
     if (wasOpen && !file) target->FieldReadResetPosition();

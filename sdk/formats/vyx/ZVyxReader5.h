@@ -47,7 +47,7 @@ public:
     static bool IsLegacyLayout(int version, bool hasDefinitions);
 
     // Problems that did not stop the read (refused children, cut counts).
-    int GetWarningCount() const { return mWarnings.GetCount(); }
+    int GetWarningCount() const;
     const char* GetWarning(int index) const;
 
     // --- Records of the legacy layout (file positioned inside the record's block) --------------
@@ -107,6 +107,5 @@ private:
     // Textures made in this read by name, and those a layer took.
     vyxplugins_200602_ZBaselib::ZNamePointerMap mTexturesByName{20};
     ZDynamicArrayTemplate<ZVyxTexture*> mUsedTextures{16};
-    vyxplugins_200602_ZBaselib::ZStringList mWarnings;
 };
 } // namespace vyxplugins_200602

@@ -2,14 +2,12 @@
 // "SceneGenericPersistence" and the "Summary" section.
 #include "sdk/formats/vyx/ZVyxWriter5.h"
 
-#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
 #include "sdk/formats/vyx/ZVyxWriter6Takes.h"
 #include "sdk/io/IVyxObject.h"
-#include "sdk/object/ZClassInfo.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 
@@ -26,78 +24,64 @@ ZVyxWriterVyx::ZVyxWriterVyx(ZVyxSdkManager* manager) : ZVyxWriter(manager)
 {
     SetSupportedVersions(kVyx5VersionTags);
     mShared = new ZVyxWriterVyx6(manager);
+    if (!mShared) return;
+    mShared->mFileVersion = 5800;
+    mShared->SetFileMode(mMode);
 }
 
 ZVyxWriterVyx::~ZVyxWriterVyx()
 {
     ClearTakeInfos();
+    // The shared writer owns the file: one that no write completed does not take the place of an
+    // earlier one.
+    if (mShared) mShared->mWritten = mWritten;
     delete mShared;
-    if (!mFile) return;
-    // A file that no write completed does not take the place of an earlier one.
-    if (!mWritten && mFile->GetLastErrorID() < 0)
-        mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, "Nothing was written");
-    FileClose();
 }
 
 void ZVyxWriterVyx::SetFileMode(int mode)
 {
     // The enciphered mode of the format table gives a binary file here.
     if (mode >= eAscii && mode <= eVyxEncodingEnciphered) mMode = mode == eAscii ? eAscii : eBinary;
+    if (mShared) mShared->SetFileMode(mMode);
 }
 
 // ---------------------------------------------------------------------------------------------
 // File
 
-bool ZVyxWriterVyx::CreateFileObject(void* buffer, size_t size, const char* fileName)
+bool ZVyxWriterVyx::TakeCreatedFile(bool created)
 {
-    if (!mFile) mFile = IVyxObject::Create();
-    if (!mFile)
+    if (!created)
     {
-        mStatus.SetErrorCode(eUnidentifiedError);
+        mStatus.SetErrorCodeWithText(mShared->GetStatusCode(), mShared->GetStatusText());
         return false;
     }
-    mWritten = false;
     // Objects of a version-5 file keep their settings in "Properties" blocks.
+    mFile = mShared->mFile;
     mFile->SetLegacyProperties(true);
-    ZVyxFileHeaderInfo info;
-    info.mFileVersion = 5800;
-    const bool binary = mMode != eAscii;
-    const bool created = fileName ? mFile->FileCreate(fileName, binary, false, &info)
-                                  : mFile->FileCreateMemory(buffer, size, binary, false, &info);
-    if (created) return true;
-    mStatus.SetErrorCodeWithText(StatusOfFileError(mFile->GetLastErrorID()), mFile->GetLastErrorString());
-    mFile->Destroy();
-    mFile = nullptr;
-    return false;
+    mWritten = mShared->mWritten = false;
+    return true;
 }
 
 bool ZVyxWriterVyx::FileCreate(const char* fileName)
 {
-    return CreateFileObject(nullptr, 0, fileName ? fileName : "");
+    return mShared && TakeCreatedFile(mShared->FileCreate(fileName));
 }
 
 bool ZVyxWriterVyx::FileCreateMemory(void* buffer, size_t size)
 {
-    return CreateFileObject(buffer, size, nullptr);
+    return mShared && TakeCreatedFile(mShared->FileCreateMemory(buffer, size));
 }
 
 bool ZVyxWriterVyx::FileClose()
 {
-    if (!mFile)
+    if (!mShared || !mFile)
     {
         mStatus.SetErrorCode(eFileNotOpened);
         return false;
     }
-    const bool ok = mFile->FileClose();
-    mWrittenSize = mFile->GetWrittenSize();
-    if (!ok)
-    {
-        if (mFile->GetLastErrorID() == ZVyx::eNotOpened)
-            mStatus.SetErrorCode(eFileNotOpened);
-        else
-            mStatus.SetErrorCodeWithText(StatusOfFileError(mFile->GetLastErrorID()), mFile->GetLastErrorString());
-    }
-    mFile->Destroy();
+    const bool ok = mShared->FileClose();
+    mWrittenSize = mShared->GetWrittenSize();
+    if (!ok) mStatus.SetErrorCodeWithText(mShared->GetStatusCode(), mShared->GetStatusText());
     mFile = nullptr;
     return ok;
 }
@@ -151,26 +135,14 @@ bool ZVyxWriterVyx::CheckFile()
 bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
 {
     ZStreamOptionsVyx local;
-    mOptions = nullptr;
-    const bool vyx = options && options->Is(ZClassIdOf_ZStreamOptionsVyx);
-    const bool motion = options && options->Is(ZClassIdOf_ZStreamOptionsMotion);
-    if (!scene || !mShared || (!vyx && !motion))
+    mOptions = scene && mShared ? SelectVyxOptions(options, local) : nullptr;
+    if (!mOptions)
     {
         mStatus.SetErrorCode(mShared ? eStreamOptionsNotSet : eUnidentifiedError);
         if (!file && mFile && mFile->GetLastErrorID() < 0)
             mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
         return false;
     }
-    if (motion)
-    {
-        // Motion options write the models and the takes only.
-        for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12})
-            local.SetOption(i, false);
-        local.SetOption(ZStreamOptionsVyx::eAnimation, true);
-        mOptions = &local;
-    }
-    else
-        mOptions = static_cast<ZStreamOptionsVyx*>(options);
     IVyxObject* own = mFile;
     if (file)
         mFile = file;
@@ -216,7 +188,7 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
             mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
         mWritten = !mFailed;
     }
-    mShared->mFile = nullptr;
+    mShared->mFile = mFile;
     mShared->mOptions = nullptr;
     ClearTakeInfos();
     mOptions = nullptr;

@@ -57,8 +57,8 @@ public:
                                 const vyxplugins_200602_ZBaselib::ZgeTVector& b, double tolerance);
 
 private:
-    // Makes the file object and creates the file (a null name: in the buffer).
-    bool CreateFileObject(void* buffer, size_t size, const char* fileName);
+    // The file the shared writer created becomes this writer's, in the version-5 layout.
+    bool TakeCreatedFile(bool created);
     bool Option(int index) const;
     bool CheckFile();
 

@@ -104,7 +104,7 @@ template <class Create> bool ZVyxWriterVyx6::CreateFileObject(Create create)
     }
     mWritten = false;
     ZVyxFileHeaderInfo info;
-    info.mFileVersion = 6000;
+    info.mFileVersion = mFileVersion;
     if (create(mMode != eAscii, mMode == eEncrypted, &info)) return true;
     mStatus.SetErrorCodeWithText(WriterStatusOf(mFile->GetLastErrorID()), mFile->GetLastErrorString());
     mFile->Destroy();
@@ -182,10 +182,8 @@ bool ZVyxWriterVyx6::CheckFile()
 bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
 {
     ZStreamOptionsVyx local;
-    mOptions = nullptr;
-    const bool vyx = options && options->Is(ZClassIdOf_ZStreamOptionsVyx);
-    const bool motion = options && options->Is(ZClassIdOf_ZStreamOptionsMotion);
-    if (!scene || (!vyx && !motion))
+    mOptions = scene ? SelectVyxOptions(options, local) : nullptr;
+    if (!mOptions)
     {
         mStatus.SetErrorCode(eStreamOptionsNotSet);
         // Nothing is written; the own file must not replace an earlier one either.
@@ -193,16 +191,6 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
             mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
         return false;
     }
-    if (motion)
-    {
-        // Motion options write the models and the takes only.
-        for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12})
-            local.SetOption(i, false);
-        local.SetOption(ZStreamOptionsVyx::eAnimation, true);
-        mOptions = &local;
-    }
-    else
-        mOptions = static_cast<ZStreamOptionsVyx*>(options);
     IVyxObject* own = mFile;
     if (file)
         mFile = file;

@@ -163,6 +163,7 @@ private:
     // While "Connections" is written: the root's properties object, named "Model::Scene" there.
     vyxplugins_200602_ZBaselib::ZObject* mRootHandler = nullptr;
     bool mWritten = false; // a main write into the own file completed
+    int mFileVersion = 6000; // of the files it creates
     uint64_t mWrittenSize = 0;
 };
 } // namespace vyxplugins_200602

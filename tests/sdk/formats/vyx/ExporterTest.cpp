@@ -155,9 +155,11 @@ TEST_F(ExporterTest, ExportBeforeInitializeIsFileNotCreated)
     EXPECT_EQ(exporter.GetStatusCode(), ZVyxIO::eFileNotCreated);
 }
 
-TEST_F(ExporterTest, WritesEachVyx6FormDroppingNothingBeside)
+TEST_F(ExporterTest, WritesEachVyxFormDroppingNothingBeside)
 {
-    for (int format : {0, 1, 2})
+    // Rows 0 to 2 the version-6 binary, ASCII and enciphered files, rows 3 and 4 the version-5
+    // binary and ASCII files.
+    for (int format : {0, 1, 2, 3, 4})
     {
         const std::string target = PathOf("scene" + std::to_string(format) + ".vyx");
         ZVyxExporter exporter(mManager);
@@ -168,28 +170,15 @@ TEST_F(ExporterTest, WritesEachVyx6FormDroppingNothingBeside)
         EXPECT_GT(bytes.size(), 1000u) << format;
         EXPECT_EQ(bytes.find("Cube") != std::string::npos, format != 2) << "enciphered files hide it";
         EXPECT_EQ(bytes.find("; Object definitions") != std::string::npos, format == 1);
-    }
-    EXPECT_EQ(FilesIn(Folder()), (std::set<std::string>{"scene0.vyx", "scene1.vyx", "scene2.vyx"}));
-}
-
-TEST_F(ExporterTest, TheVersion5RowsWriteVersion5FilesInTheirEncoding)
-{
-    for (int format : {3, 4})
-    {
-        const std::string target = PathOf("scene" + std::to_string(format) + ".vyx");
-        ZVyxExporter exporter(mManager);
-        exporter.SetFileFormat(format);
-        ASSERT_TRUE(exporter.Initialize(target.c_str()));
-        ASSERT_TRUE(exporter.Export(mScene)) << exporter.GetStatusText();
-        const std::string bytes = vyxtest::Slurp(target);
-        EXPECT_NE(bytes.find("Cube"), std::string::npos) << format;
-        EXPECT_EQ(bytes.find("Definitions"), std::string::npos) << format;
-        EXPECT_EQ(bytes.find("Version: 194") != std::string::npos, format == 4) << "ASCII only on row 4";
+        EXPECT_EQ(bytes.find("Definitions") != std::string::npos, format <= 1) << "none in a version-5 file";
+        EXPECT_EQ(bytes.find("Version: 194") != std::string::npos, format == 4) << format;
         ZVyx file;
-        ASSERT_TRUE(file.FileOpen(target.c_str(), false, true, nullptr));
-        EXPECT_EQ(file.GetFileVersion(), 5800);
+        ASSERT_TRUE(file.FileOpen(target.c_str(), false, format != 2, nullptr)) << format;
+        EXPECT_EQ(file.GetFileVersion(), format >= 3 ? 5800 : 6000) << format;
         file.FileClose();
     }
+    EXPECT_EQ(FilesIn(Folder()),
+              (std::set<std::string>{"scene0.vyx", "scene1.vyx", "scene2.vyx", "scene3.vyx", "scene4.vyx"}));
 }
 
 TEST_F(ExporterTest, RowsWithoutAWriterFailAsNotSupportedAndCreateNothing)

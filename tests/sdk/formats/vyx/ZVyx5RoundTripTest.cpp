@@ -144,7 +144,7 @@ void ExpectSameNodes(ZVyxNode* a, ZVyxNode* b)
     if (x)
     {
         ASSERT_EQ(x->GetAttributeType(), y->GetAttributeType());
-        if (a->GetNull()) EXPECT_EQ(a->GetNull()->GetSize(), b->GetNull()->GetSize());
+        if (a->GetNull()) { EXPECT_EQ(a->GetNull()->GetSize(), b->GetNull()->GetSize()); }
         if (ZVyxSkeleton* s = a->GetSkeleton())
         {
             EXPECT_EQ(s->GetSkeletonType(), b->GetSkeleton()->GetSkeletonType());

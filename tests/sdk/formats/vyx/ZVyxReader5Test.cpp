@@ -203,7 +203,7 @@ TEST_F(Vyx5ReaderTest, PolygonGroupsNeedOneValuePerPolygon)
         EXPECT_EQ(mesh->GetPolygonGroup(1), complete ? 7 : 0);
         ZVyxLayerElementPolygonGroup* groups = mesh->GetLayer(0)->GetPolygonGroups();
         ASSERT_EQ(groups != nullptr, complete);
-        if (complete) EXPECT_EQ(Ints(groups->GetIndexArray()), (std::vector<int>{4, 7}));
+        if (complete) { EXPECT_EQ(Ints(groups->GetIndexArray()), (std::vector<int>{4, 7})); }
     }
 }
 

@@ -78,6 +78,7 @@ private:
 
     // Meshes (ZVyxWriter5Mesh.cpp).
     void WriteMesh(ZVyxMesh* mesh);
+    void WriteGeometryTextures(ZVyxGeometry* geometry);
     void WriteNormals(ZVyxMesh* mesh);
     void WriteMaterialAssignation(ZVyxMesh* mesh);
     void WriteTextureMode(ZVyxMesh* mesh);

@@ -3,11 +3,13 @@
 // "GeometryLayer" record per further texture layer. Nothing here changes the scene: an element
 // that a version-5 file cannot hold is written as such without being altered.
 #include "sdk/base/ZgeMatrix.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxTexture.h"
 
 #include <cmath>
 
@@ -58,6 +60,7 @@ EMappingMode Vyx5UVMapping(const ZVyxLayerElementUV* uvs, ZVyxGeometry* geometry
 void ZVyxWriterVyx::WriteMesh(ZVyxMesh* mesh)
 {
     if (mesh->GetControlPointCount() == 0) return;
+    WriteGeometryTextures(mesh);
     WriteGeometryLayers(mesh);
     mFile->FieldWriteNamedI("GeometryVersion", 123);
     mShared->WriteVertices(mesh);
@@ -68,6 +71,27 @@ void ZVyxWriterVyx::WriteMesh(ZVyxMesh* mesh)
     WritePolygonGroup(mesh);
     WriteGeometryUVInfo(mesh);
     WriteVertexColorInfo(mesh);
+}
+
+void ZVyxWriterVyx::WriteGeometryTextures(ZVyxGeometry* geometry)
+{
+    if (!Option(ZStreamOptionsVyx::eTextures)) return;
+    // One "Texture" record per texture of each layer, in layer and index order; the reader takes
+    // texture indices as positions in this list. The record's settings are the texture family's.
+    for (int l = 0; l < geometry->GetLayerCount(); ++l)
+    {
+        const ZVyxLayerElementTexture* textures = geometry->GetLayer(l)->GetTextures();
+        for (int i = 0; textures && i < textures->GetDirectArray().GetCount(); ++i)
+        {
+            const ZVyxTexture* texture = textures->GetDirectArray()[i];
+            if (!texture) continue;
+            mFile->FieldWriteBegin("Texture");
+            mFile->FieldWriteS(texture->GetName());
+            mFile->FieldWriteBlockBegin();
+            mFile->FieldWriteBlockEnd();
+            mFile->FieldWriteEnd();
+        }
+    }
 }
 
 void ZVyxWriterVyx::WriteNormals(ZVyxMesh* mesh)

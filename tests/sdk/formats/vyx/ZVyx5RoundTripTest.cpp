@@ -21,6 +21,7 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeNode.h"
+#include "sdk/scene/ZVyxTexture.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -291,5 +292,44 @@ TEST_F(Vyx5RoundTrip, CharactersComeBackWithTheirValuesAndControlSet)
         EXPECT_TRUE(effector.mCandidateRActive);
         ASSERT_EQ(back->GetControlSetPlugCount(), 1);
         EXPECT_STREQ(back->GetControlSetPlug(0)->GetName(), "ControlSetPlug::Hero_Ctrl");
+    }
+}
+
+TEST_F(Vyx5RoundTrip, ATexturedMeshKeepsItsTextureAndItsUVsPerPolygonVertex)
+{
+    ZVyxMesh* mesh = mScene->GetRootNode()->GetChild(3)->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetOrCreateTextures();
+    textures->SetMappingMode(eBY_POLYGON);
+    textures->GetDirectArray().Add(mManager->CreateTexture("Wood"));
+    textures->GetIndexArray().Add(0);
+    textures->GetIndexArray().Add(0);
+    ZVyxLayerElementUV* uvs = mesh->GetLayer(0)->GetOrCreateUVs();
+    uvs->SetMappingMode(eBY_POLYGON_VERTEX);
+    uvs->SetReferenceMode(eINDEX_TO_DIRECT);
+    uvs->GetDirectArray().Add(ZgeVector2(0.25, 0.5));
+    uvs->GetDirectArray().Add(ZgeVector2(1.0, 0.75));
+    for (int i = 0; i < 6; ++i)
+        uvs->GetIndexArray().Add(i % 2);
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 3 ? "wood.vyx" : "wood-ascii.vyx");
+        ZVyxMesh* read = back->GetRootNode()->GetChild(3)->GetMesh();
+        ASSERT_NE(read, nullptr);
+        ZVyxLayerElementTexture* readTextures = read->GetLayer(0)->GetTextures();
+        ASSERT_NE(readTextures, nullptr);
+        EXPECT_EQ(readTextures->GetMappingMode(), eBY_POLYGON);
+        ASSERT_EQ(readTextures->GetDirectArray().GetCount(), 1);
+        EXPECT_STREQ(readTextures->GetDirectArray()[0]->GetName(), "Texture::Wood");
+        EXPECT_EQ(std::vector<int>(readTextures->GetIndexArray().begin(), readTextures->GetIndexArray().end()),
+                  (std::vector<int>{0, 0}));
+        ZVyxLayerElementUV* readUVs = read->GetLayer(0)->GetUVs();
+        ASSERT_NE(readUVs, nullptr);
+        EXPECT_EQ(readUVs->GetMappingMode(), eBY_POLYGON_VERTEX);
+        ASSERT_EQ(readUVs->GetDirectArray().GetCount(), 2);
+        EXPECT_EQ(readUVs->GetDirectArray()[1].mData[1], 0.75);
+        EXPECT_EQ(std::vector<int>(readUVs->GetIndexArray().begin(), readUVs->GetIndexArray().end()),
+                  (std::vector<int>{0, 1, 0, 1, 0, 1}));
     }
 }

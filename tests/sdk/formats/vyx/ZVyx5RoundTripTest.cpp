@@ -333,3 +333,33 @@ TEST_F(Vyx5RoundTrip, ATexturedMeshKeepsItsTextureAndItsUVsPerPolygonVertex)
                   (std::vector<int>{0, 1, 0, 1, 0, 1}));
     }
 }
+
+namespace
+{
+// The X curve of the translation channel of the node's default take; null when there is none.
+vyxplugins_200602_ZFCurve::ZFCurve* TranslationX(ZVyxNode* node)
+{
+    auto* transform = node->GetDefaultTakeNode()->GetCurveNode()->FindByPath("Transform");
+    auto* t = transform ? transform->FindByPath("T") : nullptr;
+    auto* x = t ? t->FindByPath("X") : nullptr;
+    return x ? x->GetFCurve() : nullptr;
+}
+} // namespace
+
+TEST_F(Vyx5RoundTrip, KeysOfTheDefaultTakeTravelInTheModelRecord)
+{
+    auto* curve = TranslationX(mScene->GetRootNode()->GetChild(0));
+    ASSERT_NE(curve, nullptr);
+    vyxtest::AddKey(curve, 0.0, 1.5f);
+    vyxtest::AddKey(curve, 2.0, 4.0f);
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 3 ? "keys.vyx" : "keys-ascii.vyx");
+        auto* read = TranslationX(back->GetRootNode()->GetChild(0));
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->KeyGetCount(), 2);
+        EXPECT_EQ(read->KeyGetValue(1), 4.0f);
+        EXPECT_EQ(read->KeyGetTime(1).GetSeconds(), 2.0);
+    }
+}

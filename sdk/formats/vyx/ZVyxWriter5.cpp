@@ -116,17 +116,17 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options)
     return ok;
 }
 
+// The shared writer holds the file and the options of the write under way.
 bool ZVyxWriterVyx::Option(int index) const
 {
-    return mOptions && mOptions->GetOption(index);
+    return mShared && mShared->Option(index);
 }
 
 bool ZVyxWriterVyx::CheckFile()
 {
-    if (mFailed) return false;
-    if (mFile->GetLastErrorID() >= 0)
+    if (!mFailed && !mShared->CheckFile())
     {
-        mStatus.SetErrorCodeWithText(StatusOfFileError(mFile->GetLastErrorID()), mFile->GetLastErrorString());
+        mStatus.SetErrorCodeWithText(mShared->GetStatusCode(), mShared->GetStatusText());
         mFailed = true;
     }
     return !mFailed;
@@ -152,7 +152,7 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         mOptions = nullptr;
         return false;
     }
-    mFailed = false;
+    mFailed = mShared->mFailed = false;
     ClearTakeInfos();
     mShared->mFile = mFile;
     mShared->mOptions = mOptions;

@@ -332,3 +332,21 @@ TEST_F(Vyx5WriterTest, CharacterSectionsHoldEveryPropertyAndTheOldMembers)
     EXPECT_NE(none.find("ACTORINDEX: -1\n"), std::string::npos);
     EXPECT_NE(none.find("CHARACTERINDEX: -1\n"), std::string::npos);
 }
+
+TEST_F(Vyx5WriterTest, AFullTargetIsOutOfDiskSpaceAndBadOptionsWriteNothing)
+{
+    for (int i = 0; i < 20; ++i)
+        AddVyx5Node(mScene->GetRootNode(), ("N" + std::to_string(i)).c_str());
+    ZVyxWriterVyx writer(mManager);
+    writer.SetFileMode(ZVyxWriterVyx::eAscii);
+    std::vector<char> buffer(2048); // the header fits, the scene does not
+    ASSERT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
+    ZStreamOptionsVyx options;
+    const bool written = writer.Write(mScene, &options);
+    EXPECT_FALSE(written && writer.FileClose());
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eOutOfDiskSpace);
+    ZVyxWriterVyx refusing(mManager);
+    ASSERT_TRUE(refusing.FileCreateMemory(buffer.data(), buffer.size()));
+    EXPECT_FALSE(refusing.Write(mScene, nullptr));
+    EXPECT_EQ(refusing.GetStatusCode(), ZVyxWriter::eStreamOptionsNotSet);
+}

@@ -2,6 +2,7 @@
 // a hierarchy, a mesh of every per-mesh field and a character, read through the VYX 5 reader
 // without a crash, a hang or an unbounded allocation.
 #include "tests/support/SceneFixture.h"
+#include "fuzz/VyxSceneFuzzCommon.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
@@ -14,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -105,4 +109,18 @@ TEST_F(Vyx5Hostile, CutsAndBitFlipsNeverCrash)
         }
     }
     EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);
+}
+
+// The scene fuzzer reads a VYX 5 file through the VYX 5 reader; the seed among its inputs is the
+// binary file above (VYX_WRITE_SEED=1 writes it again).
+TEST_F(Vyx5Hostile, TheFuzzerReadsVersion5FilesWithTheVersion5Reader)
+{
+    const std::vector<char> golden = Golden(ZVyxWriterVyx::eBinary);
+    const std::string seed = std::string(VYX_FUZZ_DIR) + "/corpus/scene/quad-vyx5-binary.vyx";
+    if (std::getenv("VYX_WRITE_SEED")) std::ofstream(seed, std::ios::binary).write(golden.data(), std::streamsize(golden.size()));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(golden.data());
+    const vyxfuzz::SceneCounts counts = vyxfuzz::RunSceneInput(bytes, golden.size());
+    EXPECT_TRUE(counts.read);
+    EXPECT_EQ(counts.nodes, 3);
+    EXPECT_EQ(counts.corners, 6);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // What the scene fuzz target does with an input: open it as a VYX file in memory and read it
-// into a scene through the VYX 6 reader, then walk what came back. The tests that replay the
+// into a scene through the reader of its version (VYX 6, or VYX 5 and older), then walk what
+// came back. The tests that replay the
 // committed inputs and the hostile-file tests call the same function.
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -47,8 +49,16 @@ inline SceneCounts RunSceneInput(const uint8_t* data, size_t size)
         {
             ZVyxScene* scene = manager->CreateScene();
             ZStreamOptionsVyx options;
-            ZVyxReaderVyx6 reader(manager);
-            counts.read = scene && reader.Read(scene, &options, &file);
+            if (file.GetFileVersion() < 6000)
+            {
+                ZVyxReaderVyx reader(manager);
+                counts.read = scene && reader.Read(scene, &options, &file);
+            }
+            else
+            {
+                ZVyxReaderVyx6 reader(manager);
+                counts.read = scene && reader.Read(scene, &options, &file);
+            }
             if (scene) WalkNode(scene->GetRootNode(), counts, 0);
         }
     }

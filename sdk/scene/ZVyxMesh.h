@@ -55,6 +55,13 @@ public:
     }
     int GetPolygonSize(int polygon) const;
     int GetPolygonGroup(int polygon) const;
+    // False for a polygon out of range.
+    bool SetPolygonGroup(int polygon, int group)
+    {
+        if (!mPolygons.IsValidIndex(polygon)) return false;
+        mPolygons[polygon].mGroup = group;
+        return true;
+    }
     int GetPolygonVertex(int polygon, int position) const;
     int* GetPolygonVertices() { return mPolygonVertices.Data(); }
     int GetPolygonVertexCount() const { return mPolygonVertices.GetCount(); }

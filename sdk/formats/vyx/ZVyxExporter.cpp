@@ -1,5 +1,7 @@
 #include "sdk/formats/vyx/ZVyxExporter.h"
 
+#include "sdk/formats/vyx/ZVyxWriter5.h"
+
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
@@ -283,6 +285,42 @@ bool ZVyxExporter::Export(ZVyxScene* scene, ZStreamOptions* options)
     DestroyWriter();
     // The writer's own reason: out of disk space only when the writer says the disk is full.
     if (!ok) mStatus.SetErrorCodeWithText(ExporterStatusOf(code), detail.Buffer());
+    return ok;
+}
+
+ZStreamOptions* ZVyxExporter::GetWriteOptions(IVyxObject* file)
+{
+    if (!file)
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        return nullptr;
+    }
+    ZVyxWriterVyx writer(mManager);
+    ZStreamOptions* options = writer.GetWriteOptions(file);
+    if (!options) mStatus.SetErrorCode(eUnidentifiedError);
+    return options;
+}
+
+bool ZVyxExporter::Export(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
+{
+    if (!options)
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
+    if (!file)
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        return false;
+    }
+    ZVyxWriterVyx writer(mManager);
+    writer.SetProgressCallback(&ForwardProgress, this);
+    ZStreamOptions* previous = mCurrentOptions;
+    mCurrentOptions = options;
+    const bool ok = writer.Write(scene, options, file);
+    mCurrentOptions = previous;
+    writer.GetMessageText(mMessageText);
+    if (!ok) mStatus.SetErrorCodeWithText(ExporterStatusOf(writer.GetStatusCode()), writer.GetStatusText());
     return ok;
 }
 } // namespace vyxplugins_200602

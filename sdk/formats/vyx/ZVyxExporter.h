@@ -120,6 +120,10 @@ public:
     void FillStreamOptions(ZStreamOptionsVyx* options) const;
     ZStreamOptions* CreateStreamOptions();
     bool Export(ZVyxScene* scene, ZStreamOptions* options = nullptr);
+    // The same through a VYX 5 writer made for the call, into a file object of the caller's
+    // (left open, no "Summary"): a scene kept inside another file.
+    ZStreamOptions* GetWriteOptions(IVyxObject* file);
+    bool Export(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file);
 
     bool HasWriter() const { return mWriter != nullptr; }
 

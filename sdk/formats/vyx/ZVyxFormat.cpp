@@ -5,7 +5,9 @@
 
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -23,10 +25,18 @@ ZVyxWriter* MakeVyx6Writer(ZVyxSdkManager* manager, const ZVyxFormatDescriptor& 
     return writer;
 }
 
-// Version-6 files only; the stand-in answers for the older ones.
+ZVyxWriter* MakeVyx5Writer(ZVyxSdkManager* manager, const ZVyxFormatDescriptor& format)
+{
+    ZVyxWriterVyx* writer = new ZVyxWriterVyx(manager);
+    if (writer) writer->SetFileMode(format.mEncoding);
+    return writer;
+}
+
+// Version-6 files to the version-6 reader, version 5 and older to the version-5 reader.
 ZVyxReader* MakeVyx6Reader(ZVyxSdkManager* manager, const ZVyxFormatDescriptor&, int major)
 {
-    return major == 6 ? new ZVyxReaderVyx6(manager) : nullptr;
+    if (major == 6) return new ZVyxReaderVyx6(manager);
+    return major >= 0 && major <= 5 ? new ZVyxReaderVyx(manager) : nullptr;
 }
 
 using vyxplugins_200602_ZBaselib::ZClassIdOf_ZStreamOptionsVyx;
@@ -39,8 +49,8 @@ constexpr ZVyxFormatDescriptor kStandard[kStandardCount] = {
     {"vyx-binary",     "VYX binary (*.vyx)",     "VYX binary (*.vyx)",     "vyx", 6, eVyxEncodingBinary,     &ZClassIdOf_ZStreamOptionsVyx, &MakeVyx6Writer, &MakeVyx6Reader},
     {"vyx-ascii",      "VYX ascii (*.vyx)",      "VYX ascii (*.vyx)",      "vyx", 6, eVyxEncodingAscii,      &ZClassIdOf_ZStreamOptionsVyx, &MakeVyx6Writer, &MakeVyx6Reader},
     {"vyx-enciphered", "VYX encrypted (*.vyx)",  "VYX encrypted (*.vyx)",  "vyx", 6, eVyxEncodingEnciphered, &ZClassIdOf_ZStreamOptionsVyx, &MakeVyx6Writer, &MakeVyx6Reader},
-    {"vyx5-binary",    "VYX 5.0 binary (*.vyx)", nullptr,                  "vyx", 5, eVyxEncodingBinary,     &ZClassIdOf_ZStreamOptionsVyx, nullptr, nullptr},
-    {"vyx5-ascii",     "VYX 5.0 ascii (*.vyx)",  nullptr,                  "vyx", 5, eVyxEncodingAscii,      &ZClassIdOf_ZStreamOptionsVyx, nullptr, nullptr},
+    {"vyx5-binary",    "VYX 5.0 binary (*.vyx)", nullptr,                  "vyx", 5, eVyxEncodingBinary,     &ZClassIdOf_ZStreamOptionsVyx, &MakeVyx5Writer, nullptr},
+    {"vyx5-ascii",     "VYX 5.0 ascii (*.vyx)",  nullptr,                  "vyx", 5, eVyxEncodingAscii,      &ZClassIdOf_ZStreamOptionsVyx, &MakeVyx5Writer, nullptr},
     {"dxf", "Plotvan DXF (*.dxf)",          "Plotvan DXF (*.dxf)",          "dxf", 0, eVyxEncodingNone, nullptr, nullptr, nullptr},
     {"tsq", "Lumarc TSQ (*.tsq)",           "Lumarc TSQ (*.tsq)",           "tsq", 0, eVyxEncodingNone, nullptr, nullptr, nullptr},
     {"obj", "Ostra OBJ (*.obj)",            "Ostra OBJ (*.obj)",            "obj", 0, eVyxEncodingNone, nullptr, nullptr, nullptr},

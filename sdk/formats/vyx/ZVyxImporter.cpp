@@ -3,6 +3,7 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -472,5 +473,41 @@ bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options)
 bool ZVyxImporter::RewriteFileSummary(ZStreamOptionsVyx* options)
 {
     return IsVyxFormat() && mReader && mReader->RewriteSummary(options);
+}
+
+ZStreamOptions* ZVyxImporter::GetReadOptions(IVyxObject* file)
+{
+    if (!file)
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        return nullptr;
+    }
+    ZVyxReaderVyx reader(mManager);
+    ZStreamOptions* options = reader.GetReadOptions(file, true);
+    if (!options) mStatus.SetErrorCodeWithText(eUnidentifiedError, reader.GetStatusText());
+    return options;
+}
+
+bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
+{
+    if (!file)
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        return false;
+    }
+    if (!options)
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
+    ZVyxReaderVyx reader(mManager);
+    reader.SetProgressCallback(&ForwardProgress, this);
+    ZStreamOptions* previous = mCurrentOptions;
+    mCurrentOptions = options;
+    const bool ok = reader.Read(scene, options, file);
+    mCurrentOptions = previous;
+    reader.GetMessageText(mMessageText);
+    if (!ok) mStatus.SetErrorCodeWithText(eUnidentifiedError, reader.GetStatusText());
+    return ok;
 }
 } // namespace vyxplugins_200602

@@ -66,6 +66,10 @@ public:
     void FillStreamOptions(ZStreamOptionsVyx* options) const;
     void TakeOverOptions(ZStreamOptionsVyx* options);
     bool Import(ZVyxScene* scene, ZStreamOptions* options = nullptr);
+    // The same through a VYX 5 reader made for the call, from a file object of the caller's
+    // (positioned in the section to read, or with none open): a scene kept inside another file.
+    ZStreamOptions* GetReadOptions(IVyxObject* file);
+    bool Import(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file);
     // Writes the options into the open VYX file's "Summary".
     bool RewriteFileSummary(ZStreamOptionsVyx* options);
 

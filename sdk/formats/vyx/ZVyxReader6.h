@@ -84,6 +84,8 @@ public:
     static int ParseBlendMode(const char* name);
 
 private:
+    // The VYX 5 reader shares the record readers both versions read alike.
+    friend class ZVyxReaderVyx;
     struct ElementLists;
     void ReadDefinitions(vyxplugins_200602_ZBaselib::ZStringList& kinds);
     bool ReadObjects(ZVyxScene* scene, const vyxplugins_200602_ZBaselib::ZStringList& kinds);

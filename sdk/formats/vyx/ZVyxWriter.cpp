@@ -1,5 +1,10 @@
 #include "sdk/formats/vyx/ZVyxReader.h"
 
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/io/ZVyx.h"
+#include "sdk/object/ZClassInfo.h"
+
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -44,6 +49,29 @@ bool CheckSpaces(ZVyxNode* node, ZString& report)
 
 ZVyxWriter::ZVyxWriter(ZVyxSdkManager* manager) : ZVyxStatusHolder(manager, kWriterMessages, eStatusCount)
 {
+}
+
+int ZVyxWriter::StatusOfFileError(int fileError)
+{
+    switch (fileError)
+    {
+    case ZVyx::eCorrupted: return eFileCorrupted;
+    case ZVyx::eNotOpened: return eFileNotOpened;
+    case ZVyx::eNotCreated: return eFileNotCreated;
+    case ZVyx::eNoSpace: return eOutOfDiskSpace;
+    case ZVyx::eWriteError: return eWriteError;
+    default: return eUnidentifiedError;
+    }
+}
+
+ZStreamOptionsVyx* ZVyxWriter::SelectVyxOptions(ZStreamOptions* options, ZStreamOptionsVyx& local)
+{
+    if (options && options->Is(ZClassIdOf_ZStreamOptionsVyx)) return static_cast<ZStreamOptionsVyx*>(options);
+    if (!options || !options->Is(ZClassIdOf_ZStreamOptionsMotion)) return nullptr;
+    for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12})
+        local.SetOption(i, false);
+    local.SetOption(ZStreamOptionsVyx::eAnimation, true);
+    return &local;
 }
 
 ZVyxWriter::~ZVyxWriter()

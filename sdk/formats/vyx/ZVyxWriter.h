@@ -22,6 +22,7 @@ using vyxplugins_200602_ZBaselib::ZHookAllocated;
 using vyxplugins_200602_ZBaselib::ZStreamOptions;
 using vyxplugins_200602_ZBaselib::ZString;
 
+class ZStreamOptionsVyx;
 class ZVyxNode;
 class ZVyxScene;
 class ZVyxSdkManager;
@@ -99,6 +100,11 @@ public:
     virtual bool CheckSpaceInNodeNames(ZVyxNode* node, ZString& report);
     // False for a writer that stands in for a format this build cannot write.
     virtual bool IsSupported() const { return true; }
+    // The status for a file object's error: out of disk space only when the file says so.
+    static int StatusOfFileError(int fileError);
+    // The VYX options a VYX writer uses: VYX options as given; motion options as local set to
+    // write the models and the takes only; null for anything else.
+    static ZStreamOptionsVyx* SelectVyxOptions(ZStreamOptions* options, ZStreamOptionsVyx& local);
 
     // Appends a copy of every text of the null-terminated array.
     void SetSupportedVersions(const char* const* versions);

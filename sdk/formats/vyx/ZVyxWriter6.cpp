@@ -65,18 +65,9 @@ ZString ConnectName(ZObject* object, const ZObject* root, bool full = false)
     return ZString(object ? object->GetFullName() : "");
 }
 
-// The writer's status for a file object's error: out of disk space only when the file says so.
 int WriterStatusOf(int fileError)
 {
-    switch (fileError)
-    {
-    case ZVyx::eCorrupted: return ZVyxWriter::eFileCorrupted;
-    case ZVyx::eNotOpened: return ZVyxWriter::eFileNotOpened;
-    case ZVyx::eNotCreated: return ZVyxWriter::eFileNotCreated;
-    case ZVyx::eNoSpace: return ZVyxWriter::eOutOfDiskSpace;
-    case ZVyx::eWriteError: return ZVyxWriter::eWriteError;
-    default: return ZVyxWriter::eUnidentifiedError;
-    }
+    return ZVyxWriter::StatusOfFileError(fileError);
 }
 } // namespace
 
@@ -113,7 +104,7 @@ template <class Create> bool ZVyxWriterVyx6::CreateFileObject(Create create)
     }
     mWritten = false;
     ZVyxFileHeaderInfo info;
-    info.mFileVersion = 6000;
+    info.mFileVersion = mFileVersion;
     if (create(mMode != eAscii, mMode == eEncrypted, &info)) return true;
     mStatus.SetErrorCodeWithText(WriterStatusOf(mFile->GetLastErrorID()), mFile->GetLastErrorString());
     mFile->Destroy();
@@ -191,10 +182,8 @@ bool ZVyxWriterVyx6::CheckFile()
 bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
 {
     ZStreamOptionsVyx local;
-    mOptions = nullptr;
-    const bool vyx = options && options->Is(ZClassIdOf_ZStreamOptionsVyx);
-    const bool motion = options && options->Is(ZClassIdOf_ZStreamOptionsMotion);
-    if (!scene || (!vyx && !motion))
+    mOptions = scene ? SelectVyxOptions(options, local) : nullptr;
+    if (!mOptions)
     {
         mStatus.SetErrorCode(eStreamOptionsNotSet);
         // Nothing is written; the own file must not replace an earlier one either.
@@ -202,16 +191,6 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
             mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
         return false;
     }
-    if (motion)
-    {
-        // Motion options write the models and the takes only.
-        for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12})
-            local.SetOption(i, false);
-        local.SetOption(ZStreamOptionsVyx::eAnimation, true);
-        mOptions = &local;
-    }
-    else
-        mOptions = static_cast<ZStreamOptionsVyx*>(options);
     IVyxObject* own = mFile;
     if (file)
         mFile = file;

@@ -68,6 +68,8 @@ public:
     static const char* GetBlendModeName(int mode);
 
 private:
+    // The VYX 5 writer shares the record writers both versions write alike.
+    friend class ZVyxWriterVyx;
     using ElementMap = vyxplugins_200602_ZBaselib::ZSortedKeyValueSet;
     struct ModelCounts;
 
@@ -161,6 +163,7 @@ private:
     // While "Connections" is written: the root's properties object, named "Model::Scene" there.
     vyxplugins_200602_ZBaselib::ZObject* mRootHandler = nullptr;
     bool mWritten = false; // a main write into the own file completed
+    int mFileVersion = 6000; // of the files it creates
     uint64_t mWrittenSize = 0;
 };
 } // namespace vyxplugins_200602

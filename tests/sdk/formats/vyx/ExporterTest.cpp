@@ -6,6 +6,7 @@
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/io/ZVyx.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "tests/support/FormatGuard.h"
@@ -154,9 +155,11 @@ TEST_F(ExporterTest, ExportBeforeInitializeIsFileNotCreated)
     EXPECT_EQ(exporter.GetStatusCode(), ZVyxIO::eFileNotCreated);
 }
 
-TEST_F(ExporterTest, WritesEachVyx6FormDroppingNothingBeside)
+TEST_F(ExporterTest, WritesEachVyxFormDroppingNothingBeside)
 {
-    for (int format : {0, 1, 2})
+    // Rows 0 to 2 the version-6 binary, ASCII and enciphered files, rows 3 and 4 the version-5
+    // binary and ASCII files.
+    for (int format : {0, 1, 2, 3, 4})
     {
         const std::string target = PathOf("scene" + std::to_string(format) + ".vyx");
         ZVyxExporter exporter(mManager);
@@ -167,13 +170,20 @@ TEST_F(ExporterTest, WritesEachVyx6FormDroppingNothingBeside)
         EXPECT_GT(bytes.size(), 1000u) << format;
         EXPECT_EQ(bytes.find("Cube") != std::string::npos, format != 2) << "enciphered files hide it";
         EXPECT_EQ(bytes.find("; Object definitions") != std::string::npos, format == 1);
+        EXPECT_EQ(bytes.find("Definitions") != std::string::npos, format <= 1) << "none in a version-5 file";
+        EXPECT_EQ(bytes.find("Version: 194") != std::string::npos, format == 4) << format;
+        ZVyx file;
+        ASSERT_TRUE(file.FileOpen(target.c_str(), false, format != 2, nullptr)) << format;
+        EXPECT_EQ(file.GetFileVersion(), format >= 3 ? 5800 : 6000) << format;
+        file.FileClose();
     }
-    EXPECT_EQ(FilesIn(Folder()), (std::set<std::string>{"scene0.vyx", "scene1.vyx", "scene2.vyx"}));
+    EXPECT_EQ(FilesIn(Folder()),
+              (std::set<std::string>{"scene0.vyx", "scene1.vyx", "scene2.vyx", "scene3.vyx", "scene4.vyx"}));
 }
 
 TEST_F(ExporterTest, RowsWithoutAWriterFailAsNotSupportedAndCreateNothing)
 {
-    for (int format = 3; format < 20; ++format)
+    for (int format = 5; format < 20; ++format)
     {
         const std::string target = PathOf(std::string("out.") + ZVyxExporter::GetWriterExtension(format));
         ZVyxExporter exporter(mManager);
@@ -317,7 +327,11 @@ TEST_F(ExporterTest, AWriterBuiltAndDroppedWithoutWritingLeavesThePreviousFile)
     EXPECT_EQ(tags.GetCount(), 3);
     ZStringArrayDeleteAll(tags);
     exporter.SetFileFormat(3);
-    EXPECT_FALSE(exporter.HasWriter()) << "the version-6 writer goes; no version-5 writer exists";
+    EXPECT_TRUE(exporter.HasWriter()) << "the version-5 writer takes the place of the version-6 one";
+    exporter.GetWriterVersions(tags);
+    ASSERT_EQ(tags.GetCount(), 1);
+    EXPECT_STREQ(tags.GetAt(0)->Buffer(), "VYX53_QP55");
+    ZStringArrayDeleteAll(tags);
     EXPECT_EQ(vyxtest::Slurp(target), "previous contents");
     exporter.SetFileFormat(1);
     EXPECT_TRUE(exporter.HasWriter());

@@ -4,6 +4,7 @@
 #include "SceneFiles.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/ZVyx.h"
@@ -182,7 +183,7 @@ TEST_F(ImporterTest, Version58InTheVersion6LayoutGoesToTheVersion6Reader)
     ASSERT_TRUE(importer.Initialize(Path("v58.vyx").c_str())) << importer.GetStatusText();
     EXPECT_NE(dynamic_cast<ZVyxReaderVyx6*>(importer.GetReader()), nullptr);
 
-    // Without "Properties60" it is a version-5 file, whose reader comes later.
+    // Without "Properties60" it is a version-5 file, read by the version-5 reader.
     {
         ZVyx f;
         ZVyxFileHeaderInfo info;
@@ -195,9 +196,12 @@ TEST_F(ImporterTest, Version58InTheVersion6LayoutGoesToTheVersion6Reader)
     }
     ASSERT_TRUE(importer.DetectFileFormat(Path("v5.vyx").c_str(), format, major, minor, revision));
     EXPECT_EQ(major * 100 + minor * 10 + revision, 580);
-    EXPECT_FALSE(importer.Initialize(Path("v5.vyx").c_str()));
-    EXPECT_EQ(importer.GetStatusCode(), ZVyxIO::eFileVersionNotSupportedYet);
-    EXPECT_STREQ(importer.GetStatusText(), "VYX 5 and older files is not supported yet");
+    ASSERT_TRUE(importer.Initialize(Path("v5.vyx").c_str())) << importer.GetStatusText();
+    EXPECT_NE(dynamic_cast<ZVyxReaderVyx*>(importer.GetReader()), nullptr);
+    ZVyxScene* scene = mManager->CreateScene();
+    ASSERT_TRUE(importer.Import(scene)) << importer.GetStatusText();
+    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
+    EXPECT_STREQ(scene->GetRootNode()->GetChild(0)->GetName(), "Model::A");
 }
 
 TEST_F(ImporterTest, WrongPasswordIsAPasswordError)

@@ -1,0 +1,624 @@
+// The VYX 5 reader's frame: the layout rule, the read order of the legacy layout, its model
+// records and the hierarchy built from their "Children" lists. Files of the newer layout go to
+// the version-6 reader.
+#include "sdk/formats/vyx/ZVyxReader5.h"
+
+#include "sdk/character/ZVyxMarker.h"
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/fcurve/ZFCurveNode.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/io/ZVyxObjectManager.h"
+#include "sdk/object/ZClassInfo.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxLimits.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxVideo.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+using vyxplugins_200602_ZFCurve::ZFCurveNode;
+
+// Look-at and up-vector targets named by the models read: the name, with the waiting node as
+// the reference.
+struct ZVyxReaderVyx::Pending
+{
+    ZStringList mLookAt;
+    ZStringList mUpVector;
+};
+
+ZVyxReaderVyx::ZVyxReaderVyx(ZVyxSdkManager* manager) : ZVyxReader(manager)
+{
+    mNodes.mExact = true;
+    mTexturesByName.mExact = true;
+    mShared = new ZVyxReaderVyx6(manager);
+    mPending = new Pending;
+}
+
+ZVyxReaderVyx::~ZVyxReaderVyx()
+{
+    delete mShared;
+    delete mPending;
+}
+
+int ZVyxReaderVyx::GetWarningCount() const
+{
+    return mShared ? mShared->GetWarningCount() : 0;
+}
+
+const char* ZVyxReaderVyx::GetWarning(int index) const
+{
+    return mShared ? mShared->GetWarning(index) : nullptr;
+}
+
+void ZVyxReaderVyx::Warn(const char* text, const char* detail)
+{
+    mShared->Warn(text, detail);
+}
+
+void ZVyxReaderVyx::TakeSharedStatus()
+{
+    mStatus.SetErrorCodeWithText(mShared->GetStatusCode(), mShared->GetStatusText());
+}
+
+// ---------------------------------------------------------------------------------------------
+// File: as in the version-6 reader
+
+bool ZVyxReaderVyx::FileOpen(const char* fileName)
+{
+    if (!mShared)
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    const bool ok = mShared->FileOpen(fileName);
+    if (!ok) TakeSharedStatus();
+    return ok;
+}
+
+bool ZVyxReaderVyx::FileClose()
+{
+    const bool ok = mShared && mShared->FileClose();
+    if (!ok && mShared) TakeSharedStatus();
+    return ok;
+}
+
+bool ZVyxReaderVyx::IsFileOpen()
+{
+    return mShared && mShared->IsFileOpen();
+}
+
+void ZVyxReaderVyx::GetFileVersion(int& major, int& minor, int& revision) const
+{
+    if (mShared)
+        mShared->GetFileVersion(major, minor, revision);
+    else
+        major = minor = revision = 0;
+}
+
+bool ZVyxReaderVyx::GetDefaultRenderResolution(ZString& camera, ZString& mode, double& width, double& height) const
+{
+    return mShared && mShared->GetDefaultRenderResolution(camera, mode, width, height);
+}
+
+bool ZVyxReaderVyx::RewriteSummary(ZStreamOptionsVyx* options)
+{
+    return mShared && mShared->RewriteSummary(options);
+}
+
+ZStreamOptions* ZVyxReaderVyx::GetReadOptions(IVyxObject* file, bool parse)
+{
+    if (!mShared) return nullptr;
+    IVyxObject* target = file ? file : mShared->mOwnFile;
+    // The layout steers the content scan of the property readers.
+    if (target) DetermineLayout(*target, target->GetCurrentSection() < 0);
+    ZStreamOptions* options = mShared->GetReadOptions(file, parse);
+    if (!options) TakeSharedStatus();
+    return options;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+bool ZVyxReaderVyx::IsLegacyLayout(int version, bool hasDefinitions)
+{
+    const int major = version / 1000, minor = (version % 1000) / 100, revision = version % 100;
+    if (major != 5) return major < 5;
+    if (minor != 8) return minor < 8;
+    if (revision != 0) return false;
+    return !hasDefinitions;
+}
+
+void ZVyxReaderVyx::DetermineLayout(IVyxObject& file, bool mayOpen)
+{
+    if (mayOpen)
+    {
+        if (!file.OpenMainSection()) return;
+        file.SetLegacyProperties(IsLegacyLayout(file.GetCurrentSectionVersion(), file.FieldGetInstanceCount("Definitions") > 0));
+        file.CloseSection();
+        return;
+    }
+    file.SetLegacyProperties(IsLegacyLayout(file.GetCurrentSectionVersion(), file.FieldGetInstanceCount("Definitions") > 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Read
+
+bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
+{
+    mOptions = nullptr;
+    if (!scene || !mShared) return false;
+    mShared->mWarnings.Clear();
+    auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx) ? static_cast<ZStreamOptionsVyx*>(options)
+                                                                          : nullptr;
+    if (!vyxOptions)
+    {
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
+    IVyxObject* target = file ? file : mShared->mOwnFile;
+    if (!target)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    const bool wasOpen = target->GetCurrentSection() >= 0;
+    if (!wasOpen && !target->OpenMainSection())
+    {
+        const int code = target->GetLastErrorID();
+        mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError), target->GetLastErrorString());
+        return false;
+    }
+    // A caller's file positioned in a section keeps its property layout; the records there say
+    // which layout the scene has.
+    bool legacy = false;
+    if (wasOpen && file)
+        legacy = target->FieldGetInstanceCount("Objects") == 0 && target->FieldGetInstanceCount("Definitions") == 0;
+    else
+    {
+        DetermineLayout(*target, false);
+        legacy = target->UsesLegacyProperties();
+    }
+    if (!legacy)
+    {
+        // The newer layout is that of version 6.
+        const bool ok = mShared->Read(scene, options, file);
+        if (!ok) TakeSharedStatus();
+        return ok;
+    }
+    if (wasOpen && !file) target->FieldReadResetPosition();
+    if (!file && target->IsPasswordProtected() && !target->CheckPassword(vyxOptions->GetPassword().Buffer()))
+    {
+        ZVyxObjectManager::Post(target, kVyxEventWrongPassword);
+        if (target->IsPasswordProtected())
+        {
+            mStatus.SetErrorCode(eWrongPassword);
+            return false;
+        }
+    }
+    IVyxObject* sharedFile = mShared->mFile;
+    mLegacyLayout = true;
+    mFile = mShared->mFile = target;
+    mOptions = mShared->mOptions = vyxOptions;
+    const bool ok = ReadLegacy(scene);
+    mShared->mFile = sharedFile;
+    mShared->mOptions = nullptr;
+    mFile = nullptr;
+    mOptions = nullptr;
+    mLegacyLayout = false;
+    return ok;
+}
+
+bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
+{
+    scene->Clear();
+    mNodes.Clear();
+    mFileOrder.Clear();
+    mPending->mLookAt.Clear();
+    mPending->mUpVector.Clear();
+    mTextures.Clear();
+    mTexturesByName.Clear();
+    mUsedTextures.Clear();
+    ReadLegacyModels();
+    ZVyxNode* root = scene->GetRootNode();
+    if (root)
+    {
+        if (void* old = mFile->FindObject("Model::Scene")) mFile->UnregisterObject(old);
+        mShared->Register("Model::Scene", root);
+        ResolveChildren(root);
+        ResolveTargets(root);
+    }
+    // Textures are one per name already (ZVyxReader5Mesh.cpp); a layer's textures are counted
+    // by the scene once per use, which the merge of the newer layout does not expect.
+    mTexturesByName.Clear();
+    mUsedTextures.Clear();
+    mFile->FieldReadResetPosition();
+    if (mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) ReadCharacterSections(scene);
+    mFile->FieldReadResetPosition();
+    ReadSceneGenericPersistence(scene);
+    mFile->FieldReadResetPosition();
+    bool ok = mShared->ReadSceneTakes(scene);
+    if (!ok) TakeSharedStatus();
+    if (mFile->GetLastErrorID() == ZVyxErrorCodes::eCorrupted)
+    {
+        mStatus.SetErrorCodeWithText(eFileCorrupted, mFile->GetLastErrorString());
+        ok = false;
+    }
+    if (!ok)
+    {
+        // Half a scene is no scene: what was read goes, and the status says so.
+        scene->Clear();
+        mNodes.Clear();
+        mFileOrder.Clear();
+        ZString text(mStatus.GetErrorText());
+        text += "; the scene was left empty";
+        mStatus.SetErrorCodeWithText(mStatus.GetErrorCode(), text.Buffer());
+    }
+    return ok;
+}
+
+void ZVyxReaderVyx::ReadLegacyModels()
+{
+    const int count = mFile->FieldGetInstanceCount("Model");
+    ReportProgress(0, "Retrieving models", nullptr, 0.0f);
+    for (int i = 0; i < count; ++i)
+    {
+        ReportProgress(0, nullptr, nullptr, float(i) * 100.0f / float(count));
+        if (!mFile->FieldReadBegin("Model")) break;
+        const ZString name(mFile->FieldReadS());
+        // A second record of one name would clash with the first in the scene.
+        const bool duplicate = mNodes.Find(name.Buffer()) != nullptr;
+        if (duplicate) Warn("Model of a name already read skipped", name.Buffer());
+        ZVyxNode* node = duplicate ? nullptr : mManager->CreateNode(name.Buffer());
+        if (node && (mNodes.Add(name.Buffer(), node) < 0 || mFileOrder.Add(node) < 0))
+        {
+            if (mNodes.Find(name.Buffer()) == node) mNodes.Remove(name.Buffer());
+            mManager->DestroyNode(node, false);
+            node = nullptr;
+        }
+        if (node && mFile->FieldReadBlockBegin())
+        {
+            ReadModel(node);
+            mFile->FieldReadBlockEnd();
+        }
+        mFile->FieldReadEnd();
+        if (node) mShared->Register(name.Buffer(), node);
+    }
+}
+
+bool ZVyxReaderVyx::ReadModel(ZVyxNode* node)
+{
+    node->SetOlderVersion(mFile->FieldReadNamedI("Version", 100) < 232);
+    mShared->ReadVisibilityAndShading(node);
+    mShared->ReadCulling(node);
+    ReadLookAt(node);
+    ReadChildren(node);
+    ReadNodeAttribute(node);
+    const bool legacy = mFile->UsesLegacyProperties();
+    if (legacy)
+        ReadLimits(node);
+    else
+        mShared->ReadModelProperties(node);
+    node->SetMultiLayer(mFile->FieldReadNamedI("MultiLayer", 1) != 0);
+    node->SetMultiTake(mFile->FieldReadNamedI("MultiTake", 0));
+    // Channels the record does not hold keep their defaults and do not override its fields.
+    const bool channels = mFile->FieldGetInstanceCount("Channel") > 0;
+    mShared->ReadDefaultTakeChannels(node);
+    if (legacy && channels) CopyDefaultTakeToProperties(node);
+    return true;
+}
+
+void ZVyxReaderVyx::ReadLookAt(ZVyxNode* node)
+{
+    if (mFile->FieldReadBegin("LookAtModel"))
+    {
+        mPending->mLookAt.Add(mFile->FieldReadS(), reinterpret_cast<intptr_t>(node));
+        mFile->FieldReadEnd();
+    }
+    mShared->ReadTargetRotations(node);
+    if (mFile->FieldReadBegin("UpVectorModel"))
+    {
+        mPending->mUpVector.Add(mFile->FieldReadS(), reinterpret_cast<intptr_t>(node));
+        mFile->FieldReadEnd();
+    }
+}
+
+void ZVyxReaderVyx::ReadChildren(ZVyxNode* node)
+{
+    if (!mFile->FieldReadBegin("Children")) return;
+    const int count = mFile->FieldReadGetCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const char* name = mFile->FieldReadS();
+        if (!name || !*name) break;
+        node->AddChildName(name);
+    }
+    mFile->FieldReadEnd();
+}
+
+void ZVyxReaderVyx::ReadLimits(ZVyxNode* node)
+{
+    if (!mFile->FieldReadBegin("Limits")) return;
+    if (mFile->FieldReadBlockBegin())
+    {
+        ZVyxLimitsAccessor limits(&node->GetLimits());
+        static const char* const kAuto[] = {"TAuto", "RAuto", "SAuto"};
+        static const char* const kEnable[] = {"TEnable", "REnable", "SEnable"};
+        static const char* const kDefaults[3][3] = {{"TXDefault", "TYDefault", "TZDefault"},
+                                                    {"RXDefault", "RYDefault", "RZDefault"},
+                                                    {"SXDefault", "SYDefault", "SZDefault"}};
+        for (int c = 0; c < 3; ++c)
+            limits.SetAuto(ELimitChannel(c), mFile->FieldReadNamedI(kAuto[c], 1) != 0);
+        for (int c = 0; c < 3; ++c)
+            limits.SetEnable(ELimitChannel(c), mFile->FieldReadNamedI(kEnable[c], 0) != 0);
+        for (int c = 0; c < 3; ++c)
+        {
+            const double neutral = c == eLIMIT_SCALING ? 1.0 : 0.0;
+            ZgeTVector v(neutral, neutral, neutral, 0.0);
+            for (int a = 0; a < 3; ++a)
+                v.mData[a] = mFile->FieldReadNamedD(kDefaults[c][a], neutral);
+            limits.SetDefault(ELimitChannel(c), v);
+        }
+        limits.SetRotationType(mFile->FieldReadNamedI("RType", 1));
+        limits.SetRotationClampType(mFile->FieldReadNamedI("RClampType", 0));
+        ZgeTVector axis(0.0, 0.0, 0.0, 0.0);
+        axis.mData[0] = mFile->FieldReadNamedD("RXAxis", 0.0);
+        axis.mData[1] = mFile->FieldReadNamedD("RYAxis", 0.0);
+        axis.mData[2] = mFile->FieldReadNamedD("RZAxis", 0.0);
+        limits.SetRotationAxis(axis);
+        limits.SetAxisLength(mFile->FieldReadNamedD("AxisLen", 1.0));
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
+}
+
+namespace
+{
+// The "Size" and "Color" of a version-5 "Properties" block; false, outputs untouched, without one.
+bool ReadVyx5Properties(IVyxObject& file, double& size, double* color)
+{
+    if (!file.FieldReadBegin("Properties")) return false;
+    const bool block = file.FieldReadBlockBegin();
+    if (block)
+    {
+        size = file.FieldReadNamedD("Size", size);
+        if (color && file.FieldReadBegin("Color"))
+        {
+            file.FieldReadDoubles(color, 3);
+            file.FieldReadEnd();
+        }
+        file.FieldReadBlockEnd();
+    }
+    file.FieldReadEnd();
+    return block;
+}
+
+enum class EVyx5Kind
+{
+    eNull,
+    eMarker,
+    eSkeleton,
+    eLight,
+    eCamera,
+    eOptical
+};
+
+struct Vyx5TypeText
+{
+    const char* mText;
+    EVyx5Kind mKind;
+    int mSubType;
+};
+
+// Compared byte for byte; "Mesh" is not here: a mesh record has no "Type".
+constexpr Vyx5TypeText kVyx5TypeTexts[] = {
+    {"Null", EVyx5Kind::eNull, 0},
+    {"Marker", EVyx5Kind::eMarker, ZVyxMarker::eStandard},
+    {"OpticalMarker", EVyx5Kind::eMarker, ZVyxMarker::eOptical},
+    {"IKEffector", EVyx5Kind::eMarker, ZVyxMarker::eIKEffector},
+    {"FKEffector", EVyx5Kind::eMarker, ZVyxMarker::eFKEffector},
+    {"Root", EVyx5Kind::eSkeleton, ZVyxSkeleton::eROOT},
+    {"Limb", EVyx5Kind::eSkeleton, ZVyxSkeleton::eLIMB},
+    {"LimbNode", EVyx5Kind::eSkeleton, ZVyxSkeleton::eLIMB_NODE},
+    {"Light", EVyx5Kind::eLight, 0},
+    {"Camera", EVyx5Kind::eCamera, 0},
+    {"Optical", EVyx5Kind::eOptical, 0},
+};
+} // namespace
+
+bool ZVyxReaderVyx::ReadNodeAttribute(ZVyxNode* node)
+{
+    if (!mFile->FieldReadBegin("Type"))
+    {
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        if (mesh)
+        {
+            ReadMesh(mesh);
+            node->SetNodeAttribute(mesh);
+        }
+        mTextures.Clear();
+        return true;
+    }
+    const ZString type(mFile->FieldReadS());
+    mFile->FieldReadEnd();
+    const Vyx5TypeText* text = nullptr;
+    for (const Vyx5TypeText& row : kVyx5TypeTexts)
+        if (std::strcmp(row.mText, type.Buffer()) == 0) text = &row;
+    ZVyxNodeAttribute* attribute = nullptr;
+    switch (text ? text->mKind : EVyx5Kind::eOptical)
+    {
+    case EVyx5Kind::eNull:
+        if (ZVyxNull* null = mManager->CreateNull())
+        {
+            double size = null->GetSize();
+            if (ReadVyx5Properties(*mFile, size, nullptr)) null->SetSize(size);
+            attribute = null;
+        }
+        break;
+    case EVyx5Kind::eMarker:
+        if (ZVyxMarker* marker = mManager->CreateMarker())
+        {
+            marker->SetType(ZVyxMarker::EMarkerType(text->mSubType));
+            attribute = marker;
+        }
+        break;
+    case EVyx5Kind::eSkeleton:
+        if (ZVyxSkeleton* skeleton = mManager->CreateSkeleton())
+        {
+            skeleton->SetSkeletonType(text->mSubType);
+            if (text->mSubType == ZVyxSkeleton::eLIMB)
+                skeleton->SetLimbLength(mFile->FieldReadNamedD("LimbLength", skeleton->GetLimbLength()));
+            double size = skeleton->GetSize();
+            const ZVyxColor old = skeleton->GetLimbNodeColor();
+            double color[3] = {old.mRed, old.mGreen, old.mBlue};
+            if (ReadVyx5Properties(*mFile, size, color))
+            {
+                skeleton->SetSize(size);
+                if (text->mSubType != ZVyxSkeleton::eROOT)
+                    skeleton->SetLimbNodeColor(ZVyxColor(color[0], color[1], color[2], 1.0));
+            }
+            attribute = skeleton;
+        }
+        break;
+    case EVyx5Kind::eLight:
+        if (auto* light = static_cast<ZVyxLight*>(ZVyxNode::CreateLightOf(mManager)))
+        {
+            light->SetLightType(mFile->FieldReadNamedI("LightType", light->GetLightType()));
+            light->SetCastLightOnObject(mFile->FieldReadNamedI("CastLight", 1) != 0);
+            attribute = light;
+        }
+        break;
+    case EVyx5Kind::eCamera:
+        if (auto* camera = static_cast<ZVyxCamera*>(ZVyxNode::CreateCameraOf(mManager)))
+        {
+            mShared->ReadCamera(camera);
+            attribute = camera;
+        }
+        break;
+    case EVyx5Kind::eOptical:
+        if (text) attribute = mManager->CreateOpticalReference();
+        break;
+    }
+    if (attribute) node->SetNodeAttribute(attribute);
+    mTextures.Clear();
+    return true;
+}
+
+void ZVyxReaderVyx::CopyDefaultTakeToProperties(ZVyxNode* node)
+{
+    ZVyxTakeNode* take = node->GetDefaultTakeNode();
+    ZFCurveNode* tree = take ? take->GetCurveNode() : nullptr;
+    if (!tree) return;
+    ZDynamicArrayTemplate<ZProperty*> properties(16);
+    node->GetPropertyList(properties);
+    for (ZProperty* property : properties)
+    {
+        if (!property) continue;
+        const ZString path = ZVyxTakeNodeContainer::GetPropertyChannelName(property->GetName());
+        ZFCurveNode* channel = tree->FindByPath(path.Buffer());
+        if (!channel) continue;
+        if (channel->GetCount() >= 3)
+        {
+            double values[4] = {0.0, 0.0, 0.0, 0.0};
+            if (!property->GetValueAsDoubles(values)) continue;
+            for (int i = 0; i < 3; ++i)
+                if (ZFCurveNode* child = channel->Get(i); child && child->GetFCurve())
+                    values[i] = child->GetFCurve()->GetValue();
+            property->SetValueAsDoubles(values);
+        }
+        else if (channel->GetFCurve())
+            property->SetValueAsDouble(channel->GetFCurve()->GetValue());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hierarchy
+
+bool ZVyxReaderVyx::ResolveChildren(ZVyxNode* root)
+{
+    for (int i = 0; i < mNodes.GetCount(); ++i)
+    {
+        auto* node = static_cast<ZVyxNode*>(mNodes.GetAt(i));
+        for (int c = 0; node && c < node->GetChildNameCount(); ++c)
+        {
+            const ZString name = MakePrefixedName("Model::", node->GetChildName(c));
+            auto* child = static_cast<ZVyxNode*>(mNodes.Find(name.Buffer()));
+            if (!child) continue;
+            // A list naming the node itself or one of its ancestors would make a cycle.
+            bool cycle = false;
+            for (ZVyxNode* up = node; up && !cycle; up = up->GetParent())
+                cycle = up == child;
+            if (cycle || !node->AddChild(child)) Warn("Child refused, it would make a cycle", name.Buffer());
+        }
+    }
+    // The nodes no list names, and those whose parent refused them, go below the root in the
+    // order of their records, which is the order they had there.
+    for (int i = 0; i < mFileOrder.GetCount(); ++i)
+    {
+        auto* node = mFileOrder.GetAt(i);
+        if (!node || node->GetParent()) continue;
+        if (root->AddChild(node)) continue;
+        Warn("Model refused by the scene", node->GetName());
+        // The subtree goes with it: none of its nodes may stay in the map or the registry.
+        for (int j = 0; j < mNodes.GetCount(); ++j)
+        {
+            auto* member = static_cast<ZVyxNode*>(mNodes.GetAt(j));
+            bool inside = false;
+            for (ZVyxNode* up = member; up && !inside; up = up->GetParent())
+                inside = up == node;
+            if (!inside) continue;
+            mFile->UnregisterObject(member->GetPropertyHandler());
+            mNodes[j] = nullptr;
+            mFileOrder.SetAt(mFileOrder.Find(member), nullptr);
+        }
+        mManager->DestroyNode(node, true);
+    }
+    return true;
+}
+
+void ZVyxReaderVyx::ResolveTargets(ZVyxNode* root)
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const ZStringList& list = pass == 0 ? mPending->mLookAt : mPending->mUpVector;
+        for (int i = 0; i < list.GetCount(); ++i)
+        {
+            auto* node = reinterpret_cast<ZVyxNode*>(list.GetReferenceAt(i));
+            if (!node || !node->GetSceneRoot()) continue;
+            ZVyxNode* target = root->FindChild(list.GetStringAt(i)->Buffer(), true);
+            if (!target) continue;
+            if (pass == 0)
+                node->SetLookAtNode(target);
+            else
+                node->SetUpVectorNode(target);
+        }
+    }
+}
+
+void ZVyxReaderVyx::ReadSceneGenericPersistence(ZVyxScene* scene)
+{
+    if (!mFile->FieldReadBegin("SceneGenericPersistence")) return;
+    if (mFile->FieldReadBlockBegin())
+    {
+        if (ZVyxSceneInfo* info = ReadSceneInfoField(*mFile, *mManager))
+        {
+            if (ZVyxSceneInfo* old = scene->GetSceneInfo()) mManager->DestroySceneInfo(old);
+            scene->SetSceneInfo(info);
+        }
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,214 @@
+// The VYX 5 writer's frame: the file, the order of the top-level records of the main section,
+// "SceneGenericPersistence" and the "Summary" section.
+#include "sdk/formats/vyx/ZVyxWriter5.h"
+
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/formats/vyx/ZVyxWriter6Summary.h"
+#include "sdk/formats/vyx/ZVyxWriter6Takes.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+const char* const kVyx5VersionTags[] = {"VYX53_QP55", nullptr};
+} // namespace
+
+ZVyxWriterVyx::ZVyxWriterVyx(ZVyxSdkManager* manager) : ZVyxWriter(manager)
+{
+    SetSupportedVersions(kVyx5VersionTags);
+    mShared = new ZVyxWriterVyx6(manager);
+    if (!mShared) return;
+    mShared->mFileVersion = 5800;
+    mShared->SetFileMode(mMode);
+}
+
+ZVyxWriterVyx::~ZVyxWriterVyx()
+{
+    ClearTakeInfos();
+    // The shared writer owns the file: one that no write completed does not take the place of an
+    // earlier one.
+    if (mShared) mShared->mWritten = mWritten;
+    delete mShared;
+}
+
+void ZVyxWriterVyx::SetFileMode(int mode)
+{
+    // The enciphered mode of the format table gives a binary file here.
+    if (mode >= eAscii && mode <= eVyxEncodingEnciphered) mMode = mode == eAscii ? eAscii : eBinary;
+    if (mShared) mShared->SetFileMode(mMode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// File
+
+bool ZVyxWriterVyx::TakeCreatedFile(bool created)
+{
+    if (!created)
+    {
+        mStatus.SetErrorCodeWithText(mShared->GetStatusCode(), mShared->GetStatusText());
+        return false;
+    }
+    // Objects of a version-5 file keep their settings in "Properties" blocks.
+    mFile = mShared->mFile;
+    mFile->SetLegacyProperties(true);
+    mWritten = mShared->mWritten = false;
+    return true;
+}
+
+bool ZVyxWriterVyx::FileCreate(const char* fileName)
+{
+    return mShared && TakeCreatedFile(mShared->FileCreate(fileName));
+}
+
+bool ZVyxWriterVyx::FileCreateMemory(void* buffer, size_t size)
+{
+    return mShared && TakeCreatedFile(mShared->FileCreateMemory(buffer, size));
+}
+
+bool ZVyxWriterVyx::FileClose()
+{
+    if (!mShared || !mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return false;
+    }
+    const bool ok = mShared->FileClose();
+    mWrittenSize = mShared->GetWrittenSize();
+    if (!ok) mStatus.SetErrorCodeWithText(mShared->GetStatusCode(), mShared->GetStatusText());
+    mFile = nullptr;
+    return ok;
+}
+
+ZStreamOptions* ZVyxWriterVyx::GetWriteOptions(IVyxObject*)
+{
+    return ZStreamOptionsVyx::Create();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Renaming by export-version tag
+
+bool ZVyxWriterVyx::PreprocessScene(ZVyxScene*)
+{
+    // The renaming for older readers is not applied: the caller's scene stays as it was.
+    return false;
+}
+
+bool ZVyxWriterVyx::PostprocessScene(ZVyxScene*)
+{
+    return GetExportVersion() == "VYX53_QP55";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main write
+
+bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options)
+{
+    PreprocessScene(scene);
+    const bool ok = Write(scene, options, nullptr);
+    PostprocessScene(scene);
+    return ok;
+}
+
+// The shared writer holds the file and the options of the write under way.
+bool ZVyxWriterVyx::Option(int index) const
+{
+    return mShared && mShared->Option(index);
+}
+
+bool ZVyxWriterVyx::CheckFile()
+{
+    if (!mFailed && !mShared->CheckFile())
+    {
+        mStatus.SetErrorCodeWithText(mShared->GetStatusCode(), mShared->GetStatusText());
+        mFailed = true;
+    }
+    return !mFailed;
+}
+
+bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file)
+{
+    ZStreamOptionsVyx local;
+    mOptions = scene && mShared ? SelectVyxOptions(options, local) : nullptr;
+    if (!mOptions)
+    {
+        mStatus.SetErrorCode(mShared ? eStreamOptionsNotSet : eUnidentifiedError);
+        if (!file && mFile && mFile->GetLastErrorID() < 0)
+            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
+        return false;
+    }
+    IVyxObject* own = mFile;
+    if (file)
+        mFile = file;
+    else if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        mOptions = nullptr;
+        return false;
+    }
+    mFailed = mShared->mFailed = false;
+    ClearTakeInfos();
+    mShared->mFile = mFile;
+    mShared->mOptions = mOptions;
+
+    // Models.
+    ZVyxNode* root = scene->GetRootNode();
+    ReportProgress(0, "Storing models", nullptr, 0.0f);
+    mModelsWritten = 0;
+    mModelsTotal = root ? root->GetChildCount(true) : 0;
+    if (root) WriteModels(root);
+    if (CheckFile() && mOptions->IsPasswordEnabled() && !mOptions->GetPassword().IsEmpty())
+        mFile->WritePassword(mOptions->GetPassword().Buffer());
+    if (CheckFile() && Option(ZStreamOptionsVyx::eAnimation))
+    {
+        ZVyxOwnerProgress progress(this);
+        ZVyxWriter6Takes(*mFile, &progress).WriteTakes(*scene, mTakeInfos);
+    }
+    const bool characters = Option(ZStreamOptionsVyx::eCharacters);
+    if (CheckFile() && characters) WriteCharacterSections(scene);
+    if (CheckFile()) WriteSceneGenericPersistence(scene);
+    if (CheckFile() && characters) WriteConstraintsSection(scene);
+    CheckFile();
+
+    if (file)
+        mFile = own;
+    else
+    {
+        mFile->CloseSection();
+        if (!mFailed) vyxplugins_200602::WriteSummary(*mFile, *scene, 0, *mOptions, mTakeInfos);
+        CheckFile();
+        // A failed write must not take the place of the file it was to replace.
+        if (mFailed && mFile->GetLastErrorID() < 0)
+            mFile->GetErrorStatus().SetErrorCodeWithText(ZVyx::eCanceled, mStatus.GetErrorText());
+        mWritten = !mFailed;
+    }
+    mShared->mFile = mFile;
+    mShared->mOptions = nullptr;
+    ClearTakeInfos();
+    mOptions = nullptr;
+    return !mFailed;
+}
+
+void ZVyxWriterVyx::WriteSceneGenericPersistence(ZVyxScene* scene)
+{
+    if (!scene->GetSceneInfo()) return;
+    mFile->FieldWriteBegin("SceneGenericPersistence");
+    mFile->FieldWriteBlockBegin();
+    WriteSceneInfoBlock(*mFile, scene->GetSceneInfo(), EVyxSceneInfoForm::eVyx5);
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx::ClearTakeInfos()
+{
+    for (ZVyxTakeInfo* info : mTakeInfos)
+        delete info;
+    mTakeInfos.Clear();
+}
+} // namespace vyxplugins_200602

@@ -1,0 +1,113 @@
+#pragma once
+// ZVyxWriterVyx: writes a scene as a version-5 VYX file (file version 5800, binary or ASCII), the
+// layout older readers understand: the models are top-level "Model" records that name their
+// children, there are no "Definitions", "Relations" or "Connections", and a model's settings
+// travel as fields and as the channels of its default take instead of a properties block.
+#include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZgeVector.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZVyxWriter.h"
+
+#include <cstddef>
+#include <cstdint>
+
+
+namespace vyxplugins_200602
+{
+class IVyxObject;
+class ZCharacterPropertyValues;
+class ZStreamOptionsVyx;
+class ZVyxGeometry;
+class ZVyxMesh;
+class ZVyxTakeInfo;
+class ZVyxWriterVyx6;
+
+class ZVyxWriterVyx : public ZVyxWriter
+{
+public:
+    // File modes: the encodings of the format descriptors (enciphered files are binary here).
+    enum EMode
+    {
+        eAscii = eVyxEncodingAscii,
+        eBinary = eVyxEncodingBinary
+    };
+
+    explicit ZVyxWriterVyx(ZVyxSdkManager* manager);
+    ~ZVyxWriterVyx() override;
+
+    bool FileCreate(const char* fileName) override;
+    // Writes into a caller's buffer instead of a file (the buffer never grows).
+    bool FileCreateMemory(void* buffer, size_t size);
+    uint64_t GetWrittenSize() const { return mWrittenSize; }
+    bool FileClose() override;
+    bool IsFileOpen() override { return mFile != nullptr; }
+    void SetFileMode(int mode);
+    int GetFileMode() const { return mMode; }
+    ZStreamOptions* GetWriteOptions() override { return GetWriteOptions(nullptr); }
+    ZStreamOptions* GetWriteOptions(IVyxObject* file);
+    bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+    // The main write; with a file object, into it (left open, no "Summary").
+    bool Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* file);
+    bool PreprocessScene(ZVyxScene* scene) override;
+    bool PostprocessScene(ZVyxScene* scene) override;
+
+    // Whether two Euler rotations (degrees) differ by more than the tolerance and are not the
+    // flip-equivalent (x + 180, 180 - y, z + 180) of each other.
+    static bool RotationsDiffer(const vyxplugins_200602_ZBaselib::ZgeTVector& a,
+                                const vyxplugins_200602_ZBaselib::ZgeTVector& b, double tolerance);
+
+private:
+    // The file the shared writer created becomes this writer's, in the version-5 layout.
+    bool TakeCreatedFile(bool created);
+    bool Option(int index) const;
+    bool CheckFile();
+
+    // Models (ZVyxWriter5Model.cpp).
+    void WriteModels(ZVyxNode* node);
+    void WriteModel(ZVyxNode* node);
+    void WriteModelBody(ZVyxNode* node);
+    void WriteLimits(ZVyxNode* node);
+    void WriteLookAt(ZVyxNode* node);
+    void WriteNodeAttribute(ZVyxNode* node);
+    void WriteNull(double size);
+    void WriteSkeleton(ZVyxNode* node);
+    void WriteLight(ZVyxNode* node);
+    void WriteMarker(ZVyxNode* node);
+    void WriteDefaultTakeChannels(ZVyxNode* node);
+    void WriteChildren(ZVyxNode* node);
+
+    // Meshes (ZVyxWriter5Mesh.cpp).
+    void WriteMesh(ZVyxMesh* mesh);
+    void WriteGeometryTextures(ZVyxGeometry* geometry);
+    void WriteNormals(ZVyxMesh* mesh);
+    void WriteMaterialAssignation(ZVyxMesh* mesh);
+    void WriteTextureMode(ZVyxMesh* mesh);
+    void WritePolygonGroup(ZVyxMesh* mesh);
+    void WriteGeometryUVInfo(ZVyxMesh* mesh);
+    bool WriteVertexColorInfo(ZVyxMesh* mesh);
+    bool WriteGeometryLayers(ZVyxGeometry* geometry);
+    bool WriteLayerTextureInfo(ZVyxGeometry* geometry, int n);
+
+    // Characters (ZVyxRecords5Character.cpp).
+    void WriteConstraintsSection(ZVyxScene* scene);
+    void WriteCharacterSections(ZVyxScene* scene);
+    void WriteCharacterSection(ZVyxScene* scene, int index);
+    void WriteCharacterFilterSet(const ZCharacterPropertyValues& values);
+
+    void WriteSceneGenericPersistence(ZVyxScene* scene);
+    void ClearTakeInfos();
+
+    IVyxObject* mFile = nullptr;
+    ZStreamOptionsVyx* mOptions = nullptr;
+    // Lends the record writers both versions share (vertices, polygons, the common model fields,
+    // camera fields) the file and options of the write.
+    ZVyxWriterVyx6* mShared = nullptr;
+    int mMode = eBinary;
+    int mModelsWritten = 0;
+    int mModelsTotal = 0;
+    bool mFailed = false;
+    bool mWritten = false;
+    uint64_t mWrittenSize = 0;
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxTakeInfo*> mTakeInfos{16};
+};
+} // namespace vyxplugins_200602

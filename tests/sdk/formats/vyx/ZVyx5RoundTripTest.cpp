@@ -1,0 +1,365 @@
+// A scene exported as VYX 5 (binary and ASCII) and imported back equals the same scene exported
+// as VYX 6 and imported back, on everything a version-5 file holds; the export leaves the scene
+// as it was.
+#include "tests/support/SceneFixture.h"
+#include "sdk/character/ZCharacterPropertyDefinition.h"
+#include "sdk/character/ZCharacterPropertyValues.h"
+#include "sdk/character/ZVyxCharacter.h"
+#include "sdk/character/ZVyxControlSet.h"
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/fcurve/ZFCurveNode.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+class Vyx5RoundTrip : public vyxtest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        mScene = mManager->CreateScene();
+        ZVyxNode* root = mScene->GetRootNode();
+        ZVyxNode* body = Add(root, "Body");
+        ZVyxNull* null = mManager->CreateNull();
+        null->SetSize(50.0);
+        body->SetNodeAttribute(null);
+        body->SetDefaultLclTranslation(ZgeTVector(1.5, -2.0, 3.25, 0.0));
+        body->SetDefaultLclRotation(ZgeTVector(10.0, 20.0, 30.0, 0.0));
+        body->SetDefaultLclScaling(ZgeTVector(1.0, 2.0, 1.0, 0.0));
+        body->SetShadingMode(4);
+        body->mCullingMode = 2;
+        ZVyxNode* hand = Add(body, "Hand");
+        hand->SetVisibility(false);
+        ZVyxSkeleton* bone = mManager->CreateSkeleton();
+        bone->SetSkeletonType(ZVyxSkeleton::eLIMB_NODE);
+        bone->SetSize(7.0);
+        bone->SetLimbNodeColor(ZVyxColor(0.25, 0.5, 1.0, 1.0));
+        hand->SetNodeAttribute(bone);
+        ZVyxNode* target = Add(root, "Target");
+        target->SetNodeAttribute(mManager->CreateNull());
+        EXPECT_TRUE(body->SetLookAtNode(target));
+        EXPECT_TRUE(body->SetUpVectorNode(hand));
+        body->SetPostTargetRotation(ZgeTVector(0.0, 0.0, 90.0, 0.0));
+        ZVyxNode* lamp = Add(target, "Lamp");
+        auto* light = static_cast<ZVyxLight*>(ZVyxNode::CreateLightOf(mManager));
+        light->SetLightType(2);
+        light->SetCastLightOnObject(false);
+        lamp->SetNodeAttribute(light);
+        Add(root, "Shot")->SetNodeAttribute(ZVyxNode::CreateCameraOf(mManager));
+
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        Add(root, "Tri")->SetNodeAttribute(mesh);
+        EXPECT_TRUE(mesh->InitControlPoints(4));
+        for (int i = 0; i < 4; ++i)
+            mesh->GetControlPoints()[i] = ZgeTVector(i & 1, i >> 1, 0.5 * i, 0.0);
+        const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (int p = 0; p < 2; ++p)
+        {
+            mesh->BeginPolygon(-1, -1, p);
+            for (int v : corners[p])
+                mesh->AddPolygon(v);
+            mesh->EndPolygon();
+        }
+        mesh->InitNormals(4);
+        for (int i = 0; i < 4; ++i)
+            mesh->GetNormals()[i] = ZgeTVector(0.0, i % 2 ? 1.0 : 0.0, i % 2 ? 0.0 : 1.0, 0.0);
+        ZVyxLayerElementColor* colors = mesh->GetLayer(0)->SetVertexColors(new ZVyxLayerElementColor);
+        colors->SetMappingMode(eBY_POLYGON_VERTEX);
+        colors->SetReferenceMode(eDIRECT);
+        for (int i = 0; i < 6; ++i)
+            colors->GetDirectArray().Add(ZgeRGBAVector(i / 6.0, 0.5, 1.0, 1.0));
+    }
+    ZVyxNode* Add(ZVyxNode* parent, const char* name)
+    {
+        ZVyxNode* node = mManager->CreateNode(name);
+        EXPECT_TRUE(parent->AddChild(node));
+        return node;
+    }
+    // Exported through the row and imported back into a new scene.
+    ZVyxScene* ThroughRow(int row, const char* name)
+    {
+        const std::string path = mHome.Path() + "/" + name;
+        ZVyxExporter exporter(mManager);
+        exporter.SetFileFormat(row);
+        EXPECT_TRUE(exporter.Initialize(path.c_str()));
+        EXPECT_TRUE(exporter.Export(mScene)) << exporter.GetStatusText();
+        ZVyxScene* back = mManager->CreateScene();
+        ZVyxImporter importer(mManager);
+        EXPECT_TRUE(importer.Initialize(path.c_str())) << importer.GetStatusText();
+        EXPECT_TRUE(importer.Import(back)) << importer.GetStatusText();
+        return back;
+    }
+    vyxtest::TempHome mHome;
+    ZVyxScene* mScene = nullptr;
+};
+
+std::string NameOf(const ZVyxNode* node)
+{
+    return node ? node->GetName() : "(none)";
+}
+
+// Every element a version-5 file holds, node by node in child order.
+void ExpectSameNodes(ZVyxNode* a, ZVyxNode* b)
+{
+    SCOPED_TRACE(NameOf(a));
+    ASSERT_EQ(NameOf(a), NameOf(b));
+    EXPECT_EQ(a->GetVisibility(), b->GetVisibility());
+    EXPECT_EQ(a->GetShadingMode(), b->GetShadingMode());
+    EXPECT_EQ(a->mCullingMode, b->mCullingMode);
+    EXPECT_EQ(a->GetMultiLayer(), b->GetMultiLayer());
+    EXPECT_EQ(a->GetMultiTake(), b->GetMultiTake());
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(a->GetDefaultLclTranslation()[k], b->GetDefaultLclTranslation()[k]);
+        EXPECT_EQ(a->GetDefaultLclRotation()[k], b->GetDefaultLclRotation()[k]);
+        EXPECT_EQ(a->GetDefaultLclScaling()[k], b->GetDefaultLclScaling()[k]);
+    }
+    EXPECT_EQ(NameOf(a->GetLookAtNode()), NameOf(b->GetLookAtNode()));
+    EXPECT_EQ(NameOf(a->GetUpVectorNode()), NameOf(b->GetUpVectorNode()));
+    ZVyxNodeAttribute* x = a->GetNodeAttribute();
+    ZVyxNodeAttribute* y = b->GetNodeAttribute();
+    ASSERT_EQ(x != nullptr, y != nullptr);
+    if (x)
+    {
+        ASSERT_EQ(x->GetAttributeType(), y->GetAttributeType());
+        if (a->GetNull()) { EXPECT_EQ(a->GetNull()->GetSize(), b->GetNull()->GetSize()); }
+        if (ZVyxSkeleton* s = a->GetSkeleton())
+        {
+            EXPECT_EQ(s->GetSkeletonType(), b->GetSkeleton()->GetSkeletonType());
+            EXPECT_EQ(s->GetSize(), b->GetSkeleton()->GetSize());
+            EXPECT_EQ(s->GetLimbNodeColor().mBlue, b->GetSkeleton()->GetLimbNodeColor().mBlue);
+        }
+        if (ZVyxLight* l = a->GetLight())
+        {
+            EXPECT_EQ(l->GetLightType(), b->GetLight()->GetLightType());
+            EXPECT_EQ(l->GetCastLightOnObject(), b->GetLight()->GetCastLightOnObject());
+        }
+        if (ZVyxMesh* m = a->GetMesh())
+        {
+            ZVyxMesh* n = b->GetMesh();
+            ASSERT_EQ(m->GetControlPointCount(), n->GetControlPointCount());
+            for (int i = 0; i < m->GetControlPointCount(); ++i)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(m->GetControlPoints()[i][k], n->GetControlPoints()[i][k]);
+            ASSERT_EQ(m->GetPolygonVertexCount(), n->GetPolygonVertexCount());
+            for (int i = 0; i < m->GetPolygonVertexCount(); ++i)
+                EXPECT_EQ(m->GetPolygonVertices()[i], n->GetPolygonVertices()[i]);
+            const ZVyxLayerElementNormal* normals[2] = {m->GetLayer(0)->GetNormals(), n->GetLayer(0)->GetNormals()};
+            ASSERT_TRUE(normals[0] && normals[1]);
+            EXPECT_EQ(normals[0]->GetMappingMode(), normals[1]->GetMappingMode());
+            ASSERT_EQ(normals[0]->GetDirectArray().GetCount(), normals[1]->GetDirectArray().GetCount());
+            for (int i = 0; i < normals[0]->GetDirectArray().GetCount(); ++i)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(normals[0]->GetDirectArray()[i][k], normals[1]->GetDirectArray()[i][k]);
+            const ZVyxLayerElementColor* colors[2] = {m->GetLayer(0)->GetVertexColors(),
+                                                      n->GetLayer(0)->GetVertexColors()};
+            ASSERT_TRUE(colors[0] && colors[1]);
+            EXPECT_EQ(colors[0]->GetMappingMode(), colors[1]->GetMappingMode());
+            EXPECT_EQ(colors[0]->GetReferenceMode(), colors[1]->GetReferenceMode());
+            ASSERT_EQ(colors[0]->GetDirectArray().GetCount(), colors[1]->GetDirectArray().GetCount());
+            for (int i = 0; i < colors[0]->GetDirectArray().GetCount(); ++i)
+                // ASCII files keep fifteen digits.
+                EXPECT_NEAR(colors[0]->GetDirectArray()[i].mData[0], colors[1]->GetDirectArray()[i].mData[0], 1e-14);
+        }
+    }
+    ASSERT_EQ(a->GetChildCount(), b->GetChildCount());
+    for (int i = 0; i < a->GetChildCount(); ++i)
+        ExpectSameNodes(a->GetChild(i), b->GetChild(i));
+}
+} // namespace
+
+namespace
+{
+// The default of the node's default-take channel at the path ("Visibility", "T|X").
+float ChannelDefault(ZVyxNode* node, const char* path)
+{
+    auto* channel = node->GetDefaultTakeNode()->GetCurveNode()->FindByPath(path);
+    return channel && channel->GetFCurve() ? channel->GetFCurve()->GetValue() : -1.0f;
+}
+} // namespace
+
+TEST_F(Vyx5RoundTrip, Version5FilesGiveTheSceneOfAVersion6File)
+{
+    ZVyxNode* hand = mScene->GetRootNode()->GetChild(0)->GetChild(0);
+    const float visibility = ChannelDefault(hand, "Visibility");
+    ZVyxScene* six = ThroughRow(0, "six.vyx");
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* five = ThroughRow(row, row == 3 ? "five.vyx" : "five-ascii.vyx");
+        ExpectSameNodes(six->GetRootNode(), five->GetRootNode());
+        // Checked by hand too, so that both readers cannot be wrong alike.
+        ZVyxNode* body = five->GetRootNode()->GetChild(0);
+        EXPECT_EQ(body->GetDefaultLclTranslation()[2], 3.25);
+        EXPECT_EQ(body->GetDefaultLclScaling()[1], 2.0);
+        EXPECT_EQ(body->mCullingMode, 2);
+        EXPECT_EQ(NameOf(body->GetLookAtNode()), "Model::Target");
+        EXPECT_EQ(NameOf(body->GetUpVectorNode()), "Model::Hand");
+        EXPECT_EQ(body->GetPostTargetRotation()[2], 90.0);
+        ZVyxMesh* mesh = five->GetRootNode()->GetChild(3)->GetMesh();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetPolygonGroup(1), 1);
+        ASSERT_NE(mesh->GetLayer(0)->GetPolygonGroups(), nullptr);
+        EXPECT_EQ(mesh->GetLayer(0)->GetVertexColors()->GetDirectArray()[3].mData[0], 0.5);
+    }
+    // The file's channels carried the hidden node's visibility; the scene's channel is as it was.
+    EXPECT_EQ(ChannelDefault(hand, "Visibility"), visibility);
+}
+
+TEST_F(Vyx5RoundTrip, ASceneKeptInsideAnotherFileComesBackThroughTheFrontEnds)
+{
+    std::vector<char> buffer(size_t(1) << 20);
+    size_t size = 0;
+    {
+        IVyxObject outer;
+        ASSERT_TRUE(outer.FileCreateMemory(buffer.data(), buffer.size(), true, false, nullptr));
+        ZVyxExporter exporter(mManager);
+        EXPECT_EQ(exporter.GetWriteOptions(nullptr), nullptr);
+        ZStreamOptions* options = exporter.GetWriteOptions(&outer);
+        ASSERT_NE(options, nullptr);
+        EXPECT_FALSE(exporter.Export(mScene, nullptr, &outer));
+        EXPECT_EQ(exporter.GetStatusCode(), ZVyxIO::eStreamOptionsNotSet);
+        EXPECT_FALSE(exporter.Export(mScene, options, nullptr));
+        EXPECT_EQ(exporter.GetStatusCode(), ZVyxIO::eFileNotCreated);
+        ASSERT_TRUE(exporter.Export(mScene, options, &outer)) << exporter.GetStatusText();
+        ZVyxIO::DestroyStreamOptions(options);
+        ASSERT_TRUE(outer.FileClose());
+        size = size_t(outer.GetWrittenSize());
+    }
+    IVyxObject outer;
+    ASSERT_TRUE(outer.FileOpen(buffer.data(), size, false, true, nullptr));
+    ZVyxImporter importer(mManager);
+    ZStreamOptionsVyx options;
+    ZVyxScene* back = mManager->CreateScene();
+    EXPECT_FALSE(importer.Import(back, &options, nullptr));
+    EXPECT_EQ(importer.GetStatusCode(), ZVyxIO::eFileNotCreated);
+    ASSERT_TRUE(importer.Import(back, &options, &outer)) << importer.GetStatusText();
+    ExpectSameNodes(mScene->GetRootNode(), back->GetRootNode());
+}
+
+TEST_F(Vyx5RoundTrip, CharactersComeBackWithTheirValuesAndControlSet)
+{
+    using vyxplugins_200602_ZCharacterDef::GetCharacterPropertyIndex;
+    const int index = mScene->CreateCharacter("Hero");
+    ASSERT_GE(index, 0);
+    auto* hero = static_cast<ZVyxCharacter*>(mScene->GetCharacter(index));
+    const int property = GetCharacterPropertyIndex("HipsTOffsetY");
+    ASSERT_GE(property, 0);
+    hero->GetPropertyValues().SetValue(property, 12.5, 0);
+    ZVyxControlSet& set = hero->GetControlSet();
+    set.SetType(1);
+    set.SetLockPick(true);
+    ZVyxEffectorFlags flags;
+    flags.mTActive = true;
+    ASSERT_TRUE(set.SetEffector(3, mScene->GetRootNode()->GetChild(0), flags, true));
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 3 ? "hero.vyx" : "hero-ascii.vyx");
+        ASSERT_EQ(back->GetCharacterCount(), 1);
+        auto* read = static_cast<ZVyxCharacter*>(back->GetCharacter(0));
+        EXPECT_STREQ(read->GetName(), "Constraint::Hero");
+        EXPECT_EQ(read->GetPropertyValues().GetValue(property, 0), 12.5);
+        EXPECT_EQ(read->GetControlSet().GetType(), 1);
+        EXPECT_TRUE(read->GetControlSet().GetLockPick());
+        ZVyxEffector effector;
+        ASSERT_TRUE(read->GetControlSet().GetEffector(3, &effector));
+        EXPECT_EQ(NameOf(effector.mNode), "Model::Body");
+        EXPECT_TRUE(effector.mTActive);
+        EXPECT_TRUE(effector.mCandidateRActive);
+        ASSERT_EQ(back->GetControlSetPlugCount(), 1);
+        EXPECT_STREQ(back->GetControlSetPlug(0)->GetName(), "ControlSetPlug::Hero_Ctrl");
+    }
+}
+
+TEST_F(Vyx5RoundTrip, ATexturedMeshKeepsItsTextureAndItsUVsPerPolygonVertex)
+{
+    ZVyxMesh* mesh = mScene->GetRootNode()->GetChild(3)->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetOrCreateTextures();
+    textures->SetMappingMode(eBY_POLYGON);
+    textures->GetDirectArray().Add(mManager->CreateTexture("Wood"));
+    textures->GetIndexArray().Add(0);
+    textures->GetIndexArray().Add(0);
+    ZVyxLayerElementUV* uvs = mesh->GetLayer(0)->GetOrCreateUVs();
+    uvs->SetMappingMode(eBY_POLYGON_VERTEX);
+    uvs->SetReferenceMode(eINDEX_TO_DIRECT);
+    uvs->GetDirectArray().Add(ZgeVector2(0.25, 0.5));
+    uvs->GetDirectArray().Add(ZgeVector2(1.0, 0.75));
+    for (int i = 0; i < 6; ++i)
+        uvs->GetIndexArray().Add(i % 2);
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 3 ? "wood.vyx" : "wood-ascii.vyx");
+        ZVyxMesh* read = back->GetRootNode()->GetChild(3)->GetMesh();
+        ASSERT_NE(read, nullptr);
+        ZVyxLayerElementTexture* readTextures = read->GetLayer(0)->GetTextures();
+        ASSERT_NE(readTextures, nullptr);
+        EXPECT_EQ(readTextures->GetMappingMode(), eBY_POLYGON);
+        ASSERT_EQ(readTextures->GetDirectArray().GetCount(), 1);
+        EXPECT_STREQ(readTextures->GetDirectArray()[0]->GetName(), "Texture::Wood");
+        EXPECT_EQ(std::vector<int>(readTextures->GetIndexArray().begin(), readTextures->GetIndexArray().end()),
+                  (std::vector<int>{0, 0}));
+        ZVyxLayerElementUV* readUVs = read->GetLayer(0)->GetUVs();
+        ASSERT_NE(readUVs, nullptr);
+        EXPECT_EQ(readUVs->GetMappingMode(), eBY_POLYGON_VERTEX);
+        ASSERT_EQ(readUVs->GetDirectArray().GetCount(), 2);
+        EXPECT_EQ(readUVs->GetDirectArray()[1].mData[1], 0.75);
+        EXPECT_EQ(std::vector<int>(readUVs->GetIndexArray().begin(), readUVs->GetIndexArray().end()),
+                  (std::vector<int>{0, 1, 0, 1, 0, 1}));
+    }
+}
+
+namespace
+{
+// The X curve of the translation channel of the node's default take; null when there is none.
+vyxplugins_200602_ZFCurve::ZFCurve* TranslationX(ZVyxNode* node)
+{
+    auto* transform = node->GetDefaultTakeNode()->GetCurveNode()->FindByPath("Transform");
+    auto* t = transform ? transform->FindByPath("T") : nullptr;
+    auto* x = t ? t->FindByPath("X") : nullptr;
+    return x ? x->GetFCurve() : nullptr;
+}
+} // namespace
+
+TEST_F(Vyx5RoundTrip, KeysOfTheDefaultTakeTravelInTheModelRecord)
+{
+    auto* curve = TranslationX(mScene->GetRootNode()->GetChild(0));
+    ASSERT_NE(curve, nullptr);
+    vyxtest::AddKey(curve, 0.0, 1.5f);
+    vyxtest::AddKey(curve, 2.0, 4.0f);
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 3 ? "keys.vyx" : "keys-ascii.vyx");
+        auto* read = TranslationX(back->GetRootNode()->GetChild(0));
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->KeyGetCount(), 2);
+        EXPECT_EQ(read->KeyGetValue(1), 4.0f);
+        EXPECT_EQ(read->KeyGetTime(1).GetSeconds(), 2.0);
+    }
+}

@@ -1,0 +1,411 @@
+// The VYX 5 reader: the layout rule, the legacy hierarchy from "Children" lists, and meshes of
+// the per-mesh form, on files laid field by field.
+#include "LaidFile.h"
+#include "sdk/character/ZCharacterPropertyDefinition.h"
+#include "sdk/character/ZCharacterPropertyValues.h"
+#include "sdk/character/ZVyxCharacter.h"
+#include "sdk/formats/vyx/ZVyxReader5.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLimits.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "tests/support/CappedHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+using vyxplugins_200602_ZCharacterDef::GetCharacterPropertyIndex;
+
+namespace
+{
+class Vyx5ReaderTest : public vyxtest::LaidFileTest
+{
+protected:
+    // Lays a version-5800 main section with body and reads it with the VYX 5 reader.
+    bool ReadVyx5(const std::function<void(vyxtest::Lay&)>& body)
+    {
+        const std::string path = mHome.Path() + "/laid5.vyx";
+        {
+            ZVyx f;
+            ZVyxFileHeaderInfo info;
+            info.mFileVersion = 5800;
+            EXPECT_TRUE(f.FileCreate(path.c_str(), false, false, &info));
+            vyxtest::Lay lay{f};
+            body(lay);
+            EXPECT_TRUE(f.FileClose());
+        }
+        mVyx5 = std::make_unique<ZVyxReaderVyx>(mManager);
+        EXPECT_TRUE(mVyx5->FileOpen(path.c_str())) << mVyx5->GetStatusText();
+        return mVyx5->Read(mScene, mOptions);
+    }
+    // A model record holding the fields of body.
+    static void Model(vyxtest::Lay& lay, const char* name, const std::function<void()>& body)
+    {
+        lay.Block("Model", {name}, [&] {
+            lay.I("Version", {194});
+            body();
+        });
+    }
+    // A mesh model "M" of four points and two triangles (corners 0 1 2 and 0 2 3), with more fields.
+    static void QuadMesh(vyxtest::Lay& lay, const std::function<void()>& more)
+    {
+        Model(lay, "Model::M", [&] {
+            lay.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+            lay.I("PolygonVertexIndex", {0, 1, -3, 0, 2, -4});
+            more();
+        });
+    }
+    ZVyxMesh* MeshOf(const char* name)
+    {
+        ZVyxNode* node = Node(name);
+        return node ? node->GetMesh() : nullptr;
+    }
+    std::unique_ptr<ZVyxReaderVyx> mVyx5;
+};
+
+std::vector<int> Ints(const ZDynamicArrayTemplate<int>& array)
+{
+    return std::vector<int>(array.begin(), array.end());
+}
+} // namespace
+
+TEST(Vyx5Layout, VersionAndDefinitionsChooseTheLayout)
+{
+    struct Row
+    {
+        int version;
+        bool definitions;
+        bool legacy;
+    } const rows[] = {
+        {4200, true, true},   {5700, true, true},   {5799, false, true}, {5800, false, true},
+        {5800, true, false},  {5801, false, false}, {5900, false, false}, {6000, false, false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ZVyxReaderVyx::IsLegacyLayout(row.version, row.definitions), row.legacy)
+            << row.version << " definitions " << row.definitions;
+}
+
+TEST_F(Vyx5ReaderTest, DetermineLayoutLooksForDefinitionsInA580File)
+{
+    for (bool definitions : {false, true})
+        for (bool mayOpen : {false, true})
+        {
+            std::vector<char> buffer(size_t(1) << 16);
+            size_t size = 0;
+            {
+                ZVyx f;
+                ZVyxFileHeaderInfo info;
+                info.mFileVersion = 5800;
+                ASSERT_TRUE(f.FileCreateMemory(buffer.data(), buffer.size(), true, false, &info));
+                vyxtest::Lay lay{f};
+                if (definitions) lay.Definitions({"Model"});
+                lay.S("Model", {"Model::A"});
+                ASSERT_TRUE(f.FileClose());
+                size = size_t(f.GetWrittenSize());
+            }
+            IVyxObject file;
+            ASSERT_TRUE(file.FileOpen(buffer.data(), size, false, !mayOpen, nullptr));
+            file.SetLegacyProperties(definitions);
+            ZVyxReaderVyx reader(mManager);
+            reader.DetermineLayout(file, mayOpen);
+            EXPECT_EQ(file.UsesLegacyProperties(), !definitions) << definitions << mayOpen;
+            EXPECT_EQ(file.GetCurrentSection() >= 0, !mayOpen) << "a section opened for the test is finished";
+        }
+}
+
+TEST_F(Vyx5ReaderTest, ChildrenListsBuildTheHierarchy)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        // "B" lists a missing child and "C" without its prefix; "Loose" is named by no list.
+        Model(lay, "Model::A", [&] { lay.S("Children", {"Model::B", "", "Model::Loose"}); });
+        Model(lay, "Model::B", [&] { lay.S("Children", {"Model::Missing", "C"}); });
+        Model(lay, "Model::C", [] {});
+        Model(lay, "Model::Loose", [] {});
+    })) << mVyx5->GetStatusText();
+    ZVyxNode* root = mScene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 2);
+    EXPECT_STREQ(root->GetChild(0)->GetName(), "Model::A");
+    EXPECT_STREQ(root->GetChild(1)->GetName(), "Model::Loose") << "the list stops at the empty name";
+    ASSERT_NE(Node("Model::C"), nullptr);
+    EXPECT_EQ(Node("Model::C")->GetParent(), Node("Model::B"));
+    EXPECT_EQ(Node("Model::B")->GetParent(), Node("Model::A"));
+    EXPECT_EQ(Node("Model::Missing"), nullptr);
+    EXPECT_EQ(mVyx5->GetWarningCount(), 0);
+}
+
+TEST_F(Vyx5ReaderTest, ChildrenNamingTheNodeOrAnAncestorAreRefusedWithAWarning)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        Model(lay, "Model::A", [&] { lay.S("Children", {"Model::A", "Model::B"}); });
+        Model(lay, "Model::B", [&] { lay.S("Children", {"Model::C"}); });
+        Model(lay, "Model::C", [&] { lay.S("Children", {"Model::A"}); });
+    }));
+    ZVyxNode* root = mScene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 1);
+    EXPECT_EQ(root->GetChild(0), Node("Model::A"));
+    EXPECT_EQ(Node("Model::C")->GetParent(), Node("Model::B"));
+    EXPECT_EQ(Node("Model::C")->GetChildCount(), 0);
+    ASSERT_EQ(mVyx5->GetWarningCount(), 2);
+    EXPECT_STREQ(mVyx5->GetWarning(0), "Child refused, it would make a cycle: Model::A");
+}
+
+TEST_F(Vyx5ReaderTest, ModelFieldsComeBackWithTheirDefaults)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        Model(lay, "Model::A", [&] {
+            lay.S("Hidden", {"true"});
+            lay.S("LookAtModel", {"Model::B"});
+            lay.S("UpVectorModel", {"Model::Nowhere"});
+            lay.Block("Limits", {}, [&] {
+                lay.D("SXDefault", {2});
+                lay.D("TXMin", {5});
+            });
+        });
+        Model(lay, "Model::B", [&] { lay.S("Type", {"Null"}); });
+    }));
+    ZVyxNode* a = Node("Model::A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->GetVisibility());
+    EXPECT_TRUE(a->IsOlderVersion());
+    EXPECT_EQ(a->GetLookAtNode(), Node("Model::B"));
+    EXPECT_EQ(a->GetUpVectorNode(), nullptr);
+    ZVyxLimitsAccessor limits(&a->GetLimits());
+    const ZgeTVector scaling = limits.GetDefault(eLIMIT_SCALING);
+    EXPECT_EQ(scaling[0], 2.0);
+    EXPECT_EQ(scaling[1], 1.0);
+    EXPECT_EQ(limits.GetDefault(eLIMIT_TRANSLATION)[0], 0.0) << "minimum fields are not read";
+    EXPECT_EQ(limits.GetRotationType(), 1);
+    EXPECT_EQ(limits.GetAxisLength(), 1.0);
+    // A record without "Type" is a mesh; one with "Type" "Null" a null.
+    EXPECT_NE(a->GetMesh(), nullptr);
+    EXPECT_NE(Node("Model::B")->GetNull(), nullptr);
+}
+
+TEST_F(Vyx5ReaderTest, PolygonGroupsNeedOneValuePerPolygon)
+{
+    for (bool complete : {true, false})
+    {
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& lay) {
+            QuadMesh(lay, [&] {
+                if (complete)
+                    lay.I("PolygonGroup", {4, 7});
+                else
+                    lay.I("PolygonGroup", {4});
+            });
+        }));
+        ZVyxMesh* mesh = MeshOf("Model::M");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetPolygonGroup(1), complete ? 7 : 0);
+        ZVyxLayerElementPolygonGroup* groups = mesh->GetLayer(0)->GetPolygonGroups();
+        ASSERT_EQ(groups != nullptr, complete);
+        if (complete) { EXPECT_EQ(Ints(groups->GetIndexArray()), (std::vector<int>{4, 7})); }
+    }
+}
+
+TEST_F(Vyx5ReaderTest, VertexColoursAreCountedAndClamped)
+{
+    for (int colours : {4, 3})
+    {
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& lay) {
+            QuadMesh(lay, [&] {
+                lay.Block("VertexColorInfo", {}, [&] {
+                    lay.S("MappingInformationType", {"ByVertice"});
+                    lay.f.FieldWriteBegin("Colors");
+                    for (int i = 0; i < colours; ++i)
+                        for (double c : {1.5, 0.25, -1.0, 1.0})
+                            lay.f.FieldWriteD(c);
+                    lay.f.FieldWriteEnd();
+                });
+            });
+        }));
+        ZVyxLayerElementColor* colors = MeshOf("Model::M")->GetLayer(0)->GetVertexColors();
+        ASSERT_NE(colors, nullptr);
+        if (colours == 3)
+        {
+            EXPECT_EQ(colors->GetDirectArray().GetCount(), 0) << "one colour short: emptied";
+            continue;
+        }
+        EXPECT_EQ(colors->GetMappingMode(), eBY_VERTICE);
+        EXPECT_EQ(colors->GetReferenceMode(), eDIRECT);
+        ASSERT_EQ(colors->GetDirectArray().GetCount(), 4);
+        EXPECT_EQ(colors->GetDirectArray()[2].mData[0], 1.0);
+        EXPECT_EQ(colors->GetDirectArray()[2].mData[2], 0.0);
+    }
+}
+
+TEST_F(Vyx5ReaderTest, MaterialIndicesWithoutMaterialsLeaveNoElement)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        QuadMesh(lay, [&] {
+            lay.S("MaterialAssignation", {"ByPolygon"});
+            lay.I("Materials", {0, 1});
+        });
+    }));
+    EXPECT_EQ(MeshOf("Model::M")->GetLayer(0)->GetMaterials(), nullptr);
+}
+
+TEST_F(Vyx5ReaderTest, OlderUVFieldNamesReadAsTheNewOnes)
+{
+    for (bool older : {true, false})
+    {
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& lay) {
+            QuadMesh(lay, [&] {
+                lay.Block("Texture", {"Texture::Wood"}, [] {});
+                auto uvs = [&] {
+                    lay.S("MappingInformationType", {"ByPolygon"});
+                    lay.D(older ? "TexturePUV" : "TextureUV", {0, 0, 1, 0.5});
+                    lay.I(older ? "TextureVertexIndex" : "TextureUVVerticeIndex", {0, 1, 1, 0, 1, 7});
+                };
+                // The older files have the fields in the model's own block.
+                if (older)
+                    uvs();
+                else
+                    lay.Block("GeometryUVInfo", {}, uvs);
+            });
+        }));
+        ZVyxLayerElementUV* uvs = MeshOf("Model::M")->GetLayer(0)->GetUVs();
+        ASSERT_NE(uvs, nullptr) << older;
+        EXPECT_EQ(uvs->GetMappingMode(), eBY_POLYGON_VERTEX) << "\"ByPolygon\" is per polygon vertex";
+        ASSERT_EQ(uvs->GetDirectArray().GetCount(), 2);
+        EXPECT_EQ(uvs->GetDirectArray()[1].mData[1], 0.5);
+        EXPECT_EQ(Ints(uvs->GetIndexArray()), (std::vector<int>{0, 1, 1, 0, 1, 0})) << "7 is past the UVs";
+    }
+}
+
+TEST_F(Vyx5ReaderTest, UVTypeTwoMeansNoMapping)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        QuadMesh(lay, [&] {
+            lay.Block("Texture", {"Texture::Wood"}, [] {});
+            lay.Block("GeometryUVInfo", {}, [&] { lay.I("UVType", {2}); });
+        });
+    }));
+    ZVyxLayerElementUV* uvs = MeshOf("Model::M")->GetLayer(0)->GetUVs();
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->GetMappingMode(), eNO_MAPPING_INFORMATION);
+}
+
+TEST_F(Vyx5ReaderTest, GeometryLayersTakeTexturesByListPosition)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        QuadMesh(lay, [&] {
+            lay.I("GeometryVersion", {124});
+            for (const char* name : {"Texture::A", "Texture::B", "Texture::C"})
+                lay.Block("Texture", {name}, [] {});
+            lay.Block("GeometryLayer", {}, [&] {
+                lay.I("LayerIndex", {5});
+                lay.Block("LayerTextureInfo", {}, [&] {
+                    lay.I("TextureMode", {6});
+                    lay.I("TextureId", {2, 0});
+                    lay.I("UVMode", {8});
+                    lay.I("UVCount", {2});
+                    lay.D("UV", {0, 0, 1, 1});
+                    lay.I("UVId", {0, 5, 1, 1, 1, 1});
+                });
+            });
+        });
+    }));
+    ZVyxMesh* mesh = MeshOf("Model::M");
+    ASSERT_EQ(mesh->GetLayerCount(), 2) << "whatever its index, the record fills the next layer";
+    ZVyxLayerElementTexture* textures = mesh->GetLayer(1)->GetTextures();
+    ASSERT_NE(textures, nullptr);
+    EXPECT_EQ(textures->GetMappingMode(), eBY_POLYGON);
+    ASSERT_EQ(textures->GetDirectArray().GetCount(), 2);
+    EXPECT_STREQ(textures->GetDirectArray()[0]->GetName(), "Texture::C");
+    EXPECT_EQ(Ints(textures->GetIndexArray()), (std::vector<int>{0, 1}));
+    ZVyxLayerElementUV* uvs = mesh->GetLayer(1)->GetUVs();
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->GetMappingMode(), eBY_POLYGON_VERTEX);
+    EXPECT_EQ(Ints(uvs->GetIndexArray()), (std::vector<int>{0, 0, 1, 1, 1, 1}));
+}
+
+// Counts from the file ask for far more entries than the values present: the values answer.
+TEST_F(Vyx5ReaderTest, CountsFromTheFileAreCutToTheValuesPresent)
+{
+    vyxtest::CappedHooks cap(size_t(1) << 20);
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        QuadMesh(lay, [&] {
+            lay.I("GeometryVersion", {123});
+            for (const char* name : {"Texture::A", "Texture::B"})
+                lay.Block("Texture", {name}, [] {});
+            lay.I("TextureId", {1});
+            lay.Block("GeometryLayer", {}, [&] {
+                lay.Block("LayerTextureInfo", {}, [&] {
+                    lay.I("UVMode", {3});
+                    lay.I("UVCount", {2000000000});
+                    lay.D("UV", {0, 0, 1, 1, 0.5, 0.5, 1, 0});
+                });
+            });
+            lay.Block("GeometryLayer", {}, [&] {
+                lay.Block("LayerTextureInfo", {}, [&] { lay.I("TextureId", {1}); });
+            });
+        });
+        // The fix-up of old geometries is asked for an index of a billion.
+        Model(lay, "Model::N", [&] {
+            lay.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0});
+            lay.I("PolygonVertexIndex", {0, 1, -3});
+            lay.I("GeometryVersion", {100});
+            lay.Block("Texture", {"Texture::A"}, [] {});
+            lay.Block("Texture", {"Texture::B"}, [] {});
+            lay.I("TextureId", {1000000000});
+            lay.Block("GeometryLayer", {}, [&] {
+                lay.Block("LayerTextureInfo", {}, [&] { lay.I("TextureId", {0}); });
+            });
+        });
+    }));
+    EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);
+    ZVyxMesh* mesh = MeshOf("Model::M");
+    ASSERT_GE(mesh->GetLayerCount(), 2);
+    ASSERT_NE(mesh->GetLayer(1)->GetUVs(), nullptr);
+    EXPECT_EQ(mesh->GetLayer(1)->GetUVs()->GetDirectArray().GetCount(), 4);
+    ZVyxMesh* old = MeshOf("Model::N");
+    ASSERT_NE(old, nullptr);
+    ZVyxLayerElementTexture* textures = old->GetLayer(0)->GetTextures();
+    ASSERT_NE(textures, nullptr);
+    EXPECT_LE(textures->GetDirectArray().GetCount(), 2);
+    for (int v : textures->GetIndexArray())
+        EXPECT_LT(v, textures->GetDirectArray().GetCount());
+}
+
+TEST_F(Vyx5ReaderTest, CharacterSectionsMakeCharactersPlugsAndInputs)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        // The first: a control set of type 1 and the second character as its input.
+        lay.Block("CHARACTER", {}, [&] {
+            lay.I("INPUTOUTPUTTYPE", {1});
+            lay.I("CHARACTERINDEX", {1});
+            lay.Block("FILTERSET", {}, [&] {
+                lay.Block("PARAM", {}, [&] {
+                    lay.S("NAME", {"HipsTOffset"});
+                    lay.D("VALUE0", {1});
+                    lay.D("VALUE1", {2});
+                    lay.D("VALUE2", {3});
+                });
+            });
+            lay.Block("QP_CONTROLSET", {}, [&] { lay.I("TYPE", {1}); });
+        });
+        // The next two: an input of type 2 without a control set to make a plug of.
+        for (int i = 0; i < 2; ++i)
+            lay.Block("CHARACTER", {}, [&] { lay.I("INPUTOUTPUTTYPE", {2}); });
+    })) << mVyx5->GetStatusText();
+    ASSERT_EQ(mScene->GetCharacterCount(), 3);
+    const char* const names[] = {"Constraint::Character", "Constraint::Character1", "Constraint::Character2"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_STREQ(mScene->GetCharacter(i)->GetName(), names[i]);
+    auto* first = static_cast<ZVyxCharacter*>(mScene->GetCharacter(0));
+    EXPECT_EQ(first->GetInputType(), 1);
+    EXPECT_EQ(first->GetInputObject(), mScene->GetCharacter(1));
+    ASSERT_EQ(mScene->GetControlSetPlugCount(), 1);
+    EXPECT_STREQ(mScene->GetControlSetPlug(0)->GetName(), "ControlSetPlug::Character_Ctrl");
+    auto* second = static_cast<ZVyxCharacter*>(mScene->GetCharacter(1));
+    EXPECT_EQ(second->GetInputObject(), nullptr) << "type 2 without a plug: no input";
+    const double expected[] = {1.0, 2.0, 3.0};
+    const char* const axes[] = {"HipsTOffsetX", "HipsTOffsetY", "HipsTOffsetZ"};
+    for (int a = 0; a < 3; ++a)
+        EXPECT_EQ(first->GetPropertyValues().GetValue(GetCharacterPropertyIndex(axes[a]), 0), expected[a]) << axes[a];
+}

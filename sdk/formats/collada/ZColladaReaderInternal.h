@@ -12,8 +12,12 @@
 
 namespace vyxplugins_200602
 {
+using vyxplugins_200602_ZBaselib::ZHookVector;
 class ZVyxMesh;
+class ZVyxMaterial;
+class ZVyxNodeAttribute;
 class ZVyxSceneInfo;
+class ZVyxTexture;
 
 struct DaeIdHash
 {
@@ -47,6 +51,22 @@ inline DaeText DaeAttributeText(xmlNode* node, const char* name)
     return DaeText(value.Buffer() ? value.Buffer() : "");
 }
 
+// A library object that nodes get copies of. A mesh keeps, beside it, the material symbol of
+// each of its polygons; the node's binding chooses the material each symbol stands for.
+struct ZColladaLibraryItem
+{
+    ZVyxNodeAttribute* attribute = nullptr;
+    ZHookVector<DaeText> symbols;     // by material index
+    ZHookVector<int> polygonSymbols;  // by polygon: an index into symbols, -1 for none
+};
+
+// A material of the document (or an effect's look) and the textures of its diffuse colour.
+struct ZColladaMaterial
+{
+    ZVyxMaterial* material = nullptr;
+    ZHookVector<ZVyxTexture*> textures;
+};
+
 // One Read's walk over the document: the id tables and the node building.
 struct ZColladaReadState
 {
@@ -58,7 +78,12 @@ struct ZColladaReadState
     int upAxis = 1;
     double unitScale = 100.0; // centimetres per document unit; a document without a unit is in metres
     DaeIdMap<xmlNode*> visualScenes;
-    DaeIdMap<ZVyxMesh*> meshes; // library meshes; nodes get copies
+    DaeIdMap<ZColladaLibraryItem> attributes; // meshes, cameras and lights; nodes get copies
+    DaeIdMap<ZVyxTexture*> images;             // the image files, by image id
+    DaeIdMap<ZColladaMaterial> effects;
+    DaeIdMap<ZColladaMaterial> materials;
+    DaeIdMap<ZVyxMaterial*> unboundSymbols; // a material for each symbol bound to none
+    DaeText folder;                         // of the document, with its final "/"
     DaeIdSet nodeIds;
     int generatedIds = 0;
     int depth = 0; // of the node being read
@@ -78,7 +103,20 @@ struct ZColladaReadState
     bool ReadNode(xmlNode* element, ZVyxNode* node);
     bool ReadNodeTransforms(xmlNode* element, ZVyxNode* node);
     bool ReadGeometry(xmlNode* geometry);
-    bool ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* mesh);
+    bool ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* mesh, ZColladaLibraryItem& item);
+    // Materials, effects and images.
+    bool ReadImage(xmlNode* image);
+    bool ReadEffect(xmlNode* effect);
+    bool ReadMaterial(xmlNode* material);
+    DaeText ImageFileName(const DaeText& uri, DaeText& relative) const;
+    // Cameras and lights.
+    bool ReadCamera(xmlNode* camera);
+    bool ReadLight(xmlNode* light);
+    // A copy of the library object on the node, its materials bound as the instance says.
+    bool InstanceAttribute(xmlNode* instance, ZVyxNode* node, const ZColladaLibraryItem& item);
+    bool BindMaterials(xmlNode* instance, ZVyxMesh* mesh, const ZColladaLibraryItem& item);
+    // The library item of an instance's url; null, with the message, when there is none.
+    const ZColladaLibraryItem* FindInstanced(xmlNode* instance);
     void FixRoot(ZVyxNode* root);
 };
 } // namespace vyxplugins_200602

@@ -115,7 +115,20 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
     }
     ZVyxSceneInfo* info = manager->CreateSceneInfo();
     ReadAsset(child, info);
+    // Images, effects and materials first, in that order, wherever they stand: each reads
+    // the one before it, and geometries bind to materials.
     bool ok = true;
+    static const char* const kLooks[3][2] = {{"library_images", "image"}, {"library_effects", "effect"}, {"library_materials", "material"}};
+    for (const auto& look : kLooks)
+        for (xmlNode* library = DaeNextElement(child); library && ok; library = DaeNextElement(library))
+        {
+            if (!DaeIsNamed(library, look[0])) continue;
+            for (xmlNode* item = DaeFirstElement(library->children); item && ok; item = DaeNextElement(item))
+            {
+                if (!DaeIsNamed(item, look[1])) continue;
+                ok = look[1][0] == 'i' ? ReadImage(item) : look[1][0] == 'e' ? ReadEffect(item) : ReadMaterial(item);
+            }
+        }
     xmlNode* sceneElement = nullptr;
     for (child = DaeNextElement(child); child && ok; child = DaeNextElement(child))
     {
@@ -217,10 +230,25 @@ bool ZColladaReadState::ReadLibrary(xmlNode* library)
                 visualScenes.emplace(DaeAttributeText(child, "id"), child); // a repeated id keeps its first
         return true;
     }
+    if (DaeIsNamed(library, "library_images") || DaeIsNamed(library, "library_effects") ||
+        DaeIsNamed(library, "library_materials"))
+        return true; // read before the other libraries
     if (DaeIsNamed(library, "library_geometries"))
     {
         for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
             if (DaeIsNamed(child, "geometry") && !ReadGeometry(child)) return false;
+        return true;
+    }
+    if (DaeIsNamed(library, "library_cameras"))
+    {
+        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
+            if (DaeIsNamed(child, "camera") && !ReadCamera(child)) return false;
+        return true;
+    }
+    if (DaeIsNamed(library, "library_lights"))
+    {
+        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
+            if (DaeIsNamed(child, "light") && !ReadLight(child)) return false;
         return true;
     }
     if (DaeIsNamed(library, "library"))
@@ -329,25 +357,16 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
         {
             if (!AddChildNode(child, node)) return false;
         }
-        else if (DaeIsNamed(child, "instance_geometry"))
+        else if (DaeIsNamed(child, "instance_geometry") || DaeIsNamed(child, "instance_camera") ||
+                 DaeIsNamed(child, "instance_light"))
         {
-            const DaeUrl url = DaeGetUrl(child);
-            const auto found = meshes.find(DaeText(url.fragment.Buffer() ? url.fragment.Buffer() : ""));
-            if (found == meshes.end())
-            {
-                Message(DaeText("Library not found: ") + (url.url.Buffer() ? url.url.Buffer() : ""));
-                return false;
-            }
-            // Each node gets its own copy of the library mesh; a node shows one attribute.
+            const ZColladaLibraryItem* item = FindInstanced(child);
+            if (!item) return false;
+            // Each node gets its own copy of the library object; a node shows one attribute.
             if (node->GetNodeAttribute())
                 WarnOnce("second instance", "Warning: a node instances more than one library object; the first is kept");
-            else if (ZVyxMesh* mesh = manager->CreateMesh())
-            {
-                mesh->Copy(*found->second);
-                node->SetNodeAttribute(mesh);
-            }
-            if (DaeFindChild(child, "bind_material"))
-                WarnOnce("bind_material", "Warning: material bindings are not read");
+            else if (!InstanceAttribute(child, node, *item))
+                return false;
         }
         else if (std::strncmp(name, "instance_", 9) == 0 || DaeIsNamed(child, "instance"))
             // Cameras, lights and controllers are not brought onto nodes yet.
@@ -622,9 +641,12 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (ok)
     {
         ZColladaReadState state(*this, mManager, scene);
+        const char* path = mPath.Buffer();
+        const char* slash = std::strrchr(path, '/');
+        if (slash) state.folder.assign(path, static_cast<size_t>(slash - path + 1));
         ok = state.ReadDocument(xmlDocGetRootElement(doc));
-        // The nodes hold copies of the library meshes.
-        for (auto& entry : state.meshes) mManager->DestroyNodeAttribute(entry.second);
+        // The nodes hold copies of the library objects.
+        for (auto& entry : state.attributes) mManager->DestroyNodeAttribute(entry.second.attribute);
     }
     if (doc) xmlFreeDoc(doc);
     if (!ok)

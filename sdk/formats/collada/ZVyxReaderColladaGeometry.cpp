@@ -18,6 +18,83 @@ struct DaeMeshInput
     const DaeFloatSource* source = nullptr; // null for the vertices
 };
 
+// The most texture coordinate and colour sets a mesh may name (layers 0 to 15).
+constexpr int kMaxLayerSets = 16;
+
+// A texture coordinate or colour input of a primitive element, bound for layer "set".
+struct DaeLayerInput
+{
+    int offset = 0;
+    int set = 0;
+    bool uv = false;
+    const DaeText* sourceId = nullptr;
+    const DaeFloatSource* source = nullptr;
+    DaeText name;
+};
+
+// Where each source's items start in a layer element's direct array: a source that several
+// primitive elements use goes in once.
+struct DaeLayerSources
+{
+    DaeIdMap<int> uvBase, colorBase;
+};
+
+template <class Element> Element* LayerElement(ZVyxMesh* mesh, int set, bool uv)
+{
+    while (mesh->GetLayerCount() <= set)
+        if (mesh->CreateLayer() < 0) return nullptr;
+    ZVyxLayer* layer = mesh->GetLayer(set);
+    ZVyxLayerElement* element = uv ? static_cast<ZVyxLayerElement*>(layer->GetUVs()) : layer->GetVertexColors();
+    if (!element)
+    {
+        if (uv)
+            element = layer->SetUVs(ZNew<ZVyxLayerElementUV>());
+        else
+            element = layer->SetVertexColors(ZNew<ZVyxLayerElementColor>());
+        if (!element) return nullptr;
+        element->SetMappingMode(eBY_POLYGON_VERTEX);
+        element->SetReferenceMode(eINDEX_TO_DIRECT);
+    }
+    return static_cast<Element*>(element);
+}
+
+// The input's items appended to the layer element once; the index of its first item there.
+int LayerBase(ZVyxMesh* mesh, const DaeLayerInput& input, DaeLayerSources& bases)
+{
+    DaeIdMap<int>& map = input.uv ? bases.uvBase : bases.colorBase;
+    const DaeText key = DaeIntText(input.set) + " " + *input.sourceId;
+    const auto found = map.find(key);
+    if (found != map.end()) return found->second;
+    const DaeFloatSource& source = *input.source;
+    int base = -1;
+    if (input.uv)
+    {
+        ZVyxLayerElementUV* uvs = LayerElement<ZVyxLayerElementUV>(mesh, input.set, true);
+        if (!uvs) return -1;
+        if (!input.name.empty()) uvs->SetName(input.name.c_str());
+        ZDynamicArrayTemplate<ZgeVector2>& direct = uvs->GetDirectArray();
+        base = direct.GetCount();
+        if (direct.SetCount(base + source.count) < base + source.count) return -1;
+        for (int i = 0; i < source.count; ++i) direct[base + i] = ZgeVector2(source.Item(i)[0], source.Item(i)[1]);
+    }
+    else
+    {
+        ZVyxLayerElementColor* colors = LayerElement<ZVyxLayerElementColor>(mesh, input.set, false);
+        if (!colors) return -1;
+        if (!input.name.empty()) colors->SetName(input.name.c_str());
+        ZDynamicArrayTemplate<ZgeRGBAVector>& direct = colors->GetDirectArray();
+        base = direct.GetCount();
+        if (direct.SetCount(base + source.count) < base + source.count) return -1;
+        for (int i = 0; i < source.count; ++i)
+        {
+            const double* c = source.Item(i);
+            direct[base + i] = ZgeRGBAVector(c[0], c[1], c[2], source.stride >= 4 ? c[3] : 1.0);
+        }
+    }
+    map.emplace(key, base);
+    return base;
+}
+
 xmlNode* MeshSource(xmlNode* mesh, xmlNode* input)
 {
     const DaeText url = DaeAttributeText(input, "source");
@@ -57,17 +134,19 @@ bool ZColladaReadState::ReadGeometry(xmlNode* geometry)
     }
     ZVyxMesh* mesh = manager->CreateMesh();
     if (!mesh) return false;
-    if (!ReadMesh(meshElement, id, mesh))
+    ZColladaLibraryItem item;
+    item.attribute = mesh;
+    if (!ReadMesh(meshElement, id, mesh, item))
     {
         manager->DestroyNodeAttribute(mesh);
         return false;
     }
     // A repeated id keeps its first definition.
-    if (!meshes.emplace(id, mesh).second) manager->DestroyNodeAttribute(mesh);
+    if (!attributes.emplace(id, std::move(item)).second) manager->DestroyNodeAttribute(mesh);
     return true;
 }
 
-bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* mesh)
+bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* mesh, ZColladaLibraryItem& item)
 {
     xmlNode* vertices = DaeFindChild(element, "vertices");
     if (!vertices)
@@ -102,7 +181,8 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
     DaeIdMap<DaeFloatSource> sources; // the normal sources read, by id
     ZDynamicArrayTemplate<ZgeTVector> cornerNormals{1 << 16};
     bool allNormals = true;
-    int polygons = 0;
+    int polygons = 0, cornersSoFar = 0;
+    DaeLayerSources layerBases;
     for (xmlNode* group = DaeFirstElement(element->children); group; group = DaeNextElement(group))
     {
         const char* kind = DaeNameOf(group);
@@ -119,9 +199,11 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                 WarnOnce(kind, DaeText("Warning: mesh element not supported: ") + kind);
             continue;
         }
-        // The inputs: the vertices' offset and the normals.
+        // The inputs: the vertices' offset, the normals, and the texture coordinates and colours
+        // of each set (the layer of that index).
         int vertexOffset = -1, stride = 1;
         DaeMeshInput normal;
+        ZHookVector<DaeLayerInput> layerInputs;
         for (xmlNode* input = DaeFirstElement(group->children); input; input = DaeNextElement(input))
         {
             if (!DaeIsNamed(input, "input")) continue;
@@ -133,25 +215,48 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
             }
             if (offset + 1 > stride) stride = offset + 1;
             const DaeText semantic = DaeAttributeText(input, "semantic");
+            const bool uv = semantic == "TEXCOORD" || semantic == "UV", color = semantic == "COLOR";
             if (semantic == "VERTEX")
                 vertexOffset = offset;
-            else if (semantic == "NORMAL")
+            else if (semantic == "NORMAL" || uv || color)
             {
                 const DaeText sourceId = DaeAttributeText(input, "source");
                 auto found = sources.find(sourceId);
                 if (found == sources.end())
                 {
                     DaeFloatSource read;
-                    if (!DaeReadFloatSource(MeshSource(element, input), read) || read.stride < 3)
+                    if (!DaeReadFloatSource(MeshSource(element, input), read) || read.stride < (uv ? 2 : 3))
                     {
                         Message("source " + sourceId + " not source in <input>");
                         return false;
                     }
                     found = sources.emplace(sourceId, std::move(read)).first;
                 }
-                normal.offset = offset;
-                normal.source = &found->second;
+                if (semantic == "NORMAL")
+                {
+                    normal.offset = offset;
+                    normal.source = &found->second;
+                    continue;
+                }
+                const ZString setText = DaeGetAttribute(input, "set");
+                const char* cursor = setText.Buffer();
+                const int set = cursor && *cursor ? DaeParseInt(cursor) : 0;
+                if (set < 0 || set >= kMaxLayerSets)
+                {
+                    Message(DaeText("ERROR: input set out of range in ") + kind + " of " + id);
+                    return false;
+                }
+                DaeLayerInput layerInput;
+                layerInput.offset = offset;
+                layerInput.set = set;
+                layerInput.uv = uv;
+                layerInput.sourceId = &found->first;
+                layerInput.source = &found->second;
+                layerInput.name = DaeAttributeText(MeshSource(element, input), "name");
+                layerInputs.push_back(std::move(layerInput));
             }
+            else
+                WarnOnce(semantic.c_str(), "Warning: input not supported in polygons: " + semantic);
         }
         if (vertexOffset < 0)
         {
@@ -245,13 +350,52 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
         for (int c = 0; c < cornerCount; ++c)
         {
             const int v = corners.values[c * stride + vertexOffset];
-            const int nIndex = normal.source ? corners.values[c * stride + normal.offset] : 0;
-            if (v < 0 || v >= positions.count || (normal.source && (nIndex < 0 || nIndex >= normal.source->count)))
+            bool bad = v < 0 || v >= positions.count;
+            if (normal.source)
+            {
+                const int n = corners.values[c * stride + normal.offset];
+                bad = bad || n < 0 || n >= normal.source->count;
+            }
+            for (const DaeLayerInput& in : layerInputs)
+            {
+                const int k = corners.values[c * stride + in.offset];
+                bad = bad || k < 0 || k >= in.source->count;
+            }
+            if (bad)
             {
                 Message(DaeText("ERROR: index out of range in ") + kind + " of " + id);
                 return false;
             }
         }
+        // The group's material symbol, shared by the groups that name it.
+        const DaeText symbol = DaeAttributeText(group, "material");
+        int symbolIndex = -1;
+        if (!symbol.empty())
+        {
+            for (size_t i = 0; i < item.symbols.size() && symbolIndex < 0; ++i)
+                if (item.symbols[i] == symbol) symbolIndex = static_cast<int>(i);
+            if (symbolIndex < 0)
+            {
+                symbolIndex = static_cast<int>(item.symbols.size());
+                item.symbols.push_back(symbol);
+            }
+        }
+        // Texture coordinates and colours: by polygon vertex, indices into the layer's items;
+        // the corners of earlier groups without this input index nothing.
+        const int firstCorner = cornersSoFar;
+        for (const DaeLayerInput& in : layerInputs)
+        {
+            const int base = LayerBase(mesh, in, layerBases);
+            if (base < 0) return false;
+            ZVyxLayer* layer = mesh->GetLayer(in.set);
+            ZDynamicArrayTemplate<int>& indices =
+                in.uv ? layer->GetUVs()->GetIndexArray() : layer->GetVertexColors()->GetIndexArray();
+            const int held = indices.GetCount();
+            if (indices.SetCount(firstCorner + cornerCount) < firstCorner + cornerCount) return false;
+            for (int i = held; i < firstCorner; ++i) indices[i] = -1;
+            for (int c = 0; c < cornerCount; ++c) indices[firstCorner + c] = base + corners.values[c * stride + in.offset];
+        }
+        cornersSoFar += cornerCount;
         mesh->ReservePolygons(mesh->GetPolygonCount() + corners.sizes.GetCount(), cornerCount);
         int c = 0;
         for (int k = 0; k < corners.sizes.GetCount(); ++k)
@@ -267,9 +411,26 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                 }
             }
             mesh->EndPolygon();
+            item.polygonSymbols.push_back(symbolIndex);
             ++polygons;
         }
         if (!normal.source) allNormals = false;
+    }
+    // Layers whose input only the first groups had index nothing for the later corners.
+    for (int l = 0; l < mesh->GetLayerCount(); ++l)
+    {
+        ZVyxLayer* layer = mesh->GetLayer(l);
+        for (ZVyxLayerElement* e : {static_cast<ZVyxLayerElement*>(layer->GetUVs()), static_cast<ZVyxLayerElement*>(layer->GetVertexColors())})
+        {
+            if (!e) continue;
+            ZDynamicArrayTemplate<int>& indices = e->GetIndexArray();
+            const int held = indices.GetCount();
+            if (held < cornersSoFar)
+            {
+                if (indices.SetCount(cornersSoFar) < cornersSoFar) return false;
+                for (int i = held; i < cornersSoFar; ++i) indices[i] = -1;
+            }
+        }
     }
     if (allNormals && polygons > 0)
     {

@@ -18,6 +18,8 @@ class ZVyxMaterial;
 class ZVyxNodeAttribute;
 class ZVyxSceneInfo;
 class ZVyxTexture;
+class ZVyxCamera;
+class ZVyxLight;
 
 struct DaeIdHash
 {
@@ -56,6 +58,7 @@ inline DaeText DaeAttributeText(xmlNode* node, const char* name)
 struct ZColladaLibraryItem
 {
     ZVyxNodeAttribute* attribute = nullptr;
+    xmlNode* element = nullptr;       // of a camera or light: its values are read onto each copy
     ZHookVector<DaeText> symbols;     // by material index
     ZHookVector<int> polygonSymbols;  // by polygon: an index into symbols, -1 for none
 };
@@ -110,8 +113,10 @@ struct ZColladaReadState
     bool ReadMaterial(xmlNode* material);
     DaeText ImageFileName(const DaeText& uri, DaeText& relative) const;
     // Cameras and lights.
-    bool ReadCamera(xmlNode* camera);
-    bool ReadLight(xmlNode* light);
+    // The values go to a camera or light on a node, whose takes hold them; without one the
+    // element is only checked and entered in the attribute table.
+    bool ReadCamera(xmlNode* element, ZVyxCamera* camera = nullptr);
+    bool ReadLight(xmlNode* element, ZVyxLight* light = nullptr);
     // A copy of the library object on the node, its materials bound as the instance says.
     bool InstanceAttribute(xmlNode* instance, ZVyxNode* node, const ZColladaLibraryItem& item);
     bool BindMaterials(xmlNode* instance, ZVyxMesh* mesh, const ZColladaLibraryItem& item);

@@ -659,8 +659,19 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     info.mName = "Take 001";
     scene->SetTakeInfo(info);
     scene->SetCurrentTake("Take 001");
+    // The renaming turns the document's "_" back into namespace marks, as our writer made them;
+    // the root the reader makes (or finds) keeps "Vyx_Root", the name that gives it its role.
+    ZDynamicArrayTemplate<ZVyxNode*> roots{4};
+    ZVyxNode* top = scene->GetRootNode();
+    for (int i = 0; i < top->GetChildCount(); ++i)
+        if (top->GetChild(i)->GetNameWithoutPrefix() == "Vyx_Root") roots.Add(top->GetChild(i));
     ZVyxSceneRenamer renamer(scene);
     renamer.RenameFor(16);
+    for (int i = 0; i < roots.GetCount(); ++i)
+    {
+        roots[i]->SetName("Vyx_Root", true);
+        roots[i]->SetNameSpace(ZString(""));
+    }
     return true;
 }
 

@@ -270,7 +270,7 @@ bool ZColladaReadState::ReadMaterial(xmlNode* element)
 
 // ---- Cameras and lights
 
-bool ZColladaReadState::ReadCamera(xmlNode* element)
+bool ZColladaReadState::ReadCamera(xmlNode* element, ZVyxCamera* target)
 {
     const DaeText id = DaeAttributeText(element, "id");
     xmlNode* optics = DaeFindChild(element, "optics");
@@ -285,10 +285,11 @@ bool ZColladaReadState::ReadCamera(xmlNode* element)
         Message("ERROR: no <technique> node found for camera node " + id);
         return false;
     }
-    ZVyxCamera* camera = manager->CreateCamera();
+    ZVyxCamera* camera = target ? target : manager->CreateCamera();
     if (!camera) return false;
     ZColladaLibraryItem item;
     item.attribute = camera;
+    item.element = element;
     for (xmlNode* projection = DaeFirstElement(common->children); projection; projection = DaeNextElement(projection))
     {
         if (DaeIsNamed(projection, "perspective"))
@@ -298,7 +299,7 @@ bool ZColladaReadState::ReadCamera(xmlNode* element)
         else
         {
             Message(DaeText("ERROR: unknown camera type: ") + DaeNameOf(projection));
-            manager->DestroyNodeAttribute(camera);
+            if (!target) manager->DestroyNodeAttribute(camera);
             return false;
         }
         double xfov = -1.0, yfov = -1.0;
@@ -360,17 +361,18 @@ bool ZColladaReadState::ReadCamera(xmlNode* element)
         }
         camera->SetFieldOfView(fov);
     }
-    if (!attributes.emplace(id, std::move(item)).second) manager->DestroyNodeAttribute(camera);
+    if (!target && !attributes.emplace(id, std::move(item)).second) manager->DestroyNodeAttribute(camera);
     return true;
 }
 
-bool ZColladaReadState::ReadLight(xmlNode* element)
+bool ZColladaReadState::ReadLight(xmlNode* element, ZVyxLight* target)
 {
     const DaeText id = DaeAttributeText(element, "id");
-    ZVyxLight* light = manager->CreateLight();
+    ZVyxLight* light = target ? target : manager->CreateLight();
     if (!light) return false;
     ZColladaLibraryItem item;
     item.attribute = light;
+    item.element = element;
     // A light without the common technique keeps its defaults.
     xmlNode* common = DaeFindChild(element, "technique_common");
     for (xmlNode* kind = DaeFirstElement(common ? common->children : nullptr); kind; kind = DaeNextElement(kind))
@@ -388,7 +390,7 @@ bool ZColladaReadState::ReadLight(xmlNode* element)
         else if (!DaeIsNamed(kind, "point"))
         {
             Message(DaeText("ERROR: Unknown light type: ") + DaeNameOf(kind));
-            manager->DestroyNodeAttribute(light);
+            if (!target) manager->DestroyNodeAttribute(light);
             return false;
         }
         light->SetLightType(type);
@@ -414,7 +416,7 @@ bool ZColladaReadState::ReadLight(xmlNode* element)
         else
             WarnOnce(DaeNameOf(p), DaeText("Warning: light parameter not supported by VYX: ") + DaeNameOf(p));
     }
-    if (!attributes.emplace(id, std::move(item)).second) manager->DestroyNodeAttribute(light);
+    if (!target && !attributes.emplace(id, std::move(item)).second) manager->DestroyNodeAttribute(light);
     return true;
 }
 
@@ -447,8 +449,8 @@ bool ZColladaReadState::InstanceAttribute(xmlNode* instance, ZVyxNode* node, con
     {
         ZVyxCamera* camera = manager->CreateCamera();
         if (!camera) return false;
-        *camera = *static_cast<ZVyxCamera*>(source);
         node->SetNodeAttribute(camera);
+        if (!ReadCamera(item.element, camera)) return false;
         // COLLADA cameras look down -Z, ours down +X: the post-rotation turns them (our
         // writer's documents carry the opposite turn, which this undoes).
         ZgeTVector post = node->GetPostRotation(0);
@@ -461,8 +463,8 @@ bool ZColladaReadState::InstanceAttribute(xmlNode* instance, ZVyxNode* node, con
     {
         ZVyxLight* light = manager->CreateLight();
         if (!light) return false;
-        *light = *static_cast<ZVyxLight*>(source);
         node->SetNodeAttribute(light);
+        if (!ReadLight(item.element, light)) return false;
         if (light->GetLightType() == 1 || light->GetLightType() == 2)
         {
             ZgeTVector post = node->GetPostRotation(0);

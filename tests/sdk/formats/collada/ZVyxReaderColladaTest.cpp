@@ -1,6 +1,10 @@
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
 
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
 #include "tests/sdk/formats/collada/ColladaWriterFixture.h"
@@ -226,8 +230,8 @@ TEST_F(ColladaReader, UpAxisAndUnitTurnAndScaleANewRoot)
         }
         ASSERT_EQ(root->GetChildCount(), 1);
         ZVyxNode* top = root->GetChild(0);
-        // The renaming after the read turns the document's "_" into the namespace mark.
-        EXPECT_EQ(Name(top), "Vyx:Root");
+        // The reader's root keeps its name through the renaming after the read.
+        EXPECT_EQ(Name(top), "Vyx_Root");
         EXPECT_EQ(top->GetChildCount(), 2);
         ExpectVector(top->GetDefaultLclRotation(), c.rotation, "rotation");
         ExpectVector(top->GetDefaultLclScaling(), c.scaling, "scaling");
@@ -353,16 +357,16 @@ TEST_F(ColladaSamples, OtherToolsDocumentsGiveTheirNodeTrees)
         ZgeTVector rotation, scaling;
     } const cases[] = {
         // Metres, Y up; a node without id or name takes a generated one.
-        {"trifans.dae", "RootNode(Vyx:Root(node1))", ZgeTVector(0, 0, 0), ZgeTVector(100, 100, 100)},
+        {"trifans.dae", "RootNode(Vyx_Root(node1))", ZgeTVector(0, 0, 0), ZgeTVector(100, 100, 100)},
         // A unit without meter is in metres.
-        {"cube_tristrips.dae", "RootNode(Vyx:Root(sceneRoot(Collada visual scene group(Camera Light Box testCamera pointLight1))))",
+        {"cube_tristrips.dae", "RootNode(Vyx_Root(sceneRoot(Collada visual scene group(Camera Light Box testCamera pointLight1))))",
          ZgeTVector(-90, 0, 0), ZgeTVector(100, 100, 100)},
         // Centimetres and Y up: no new root.
         {"cts_id_3_lights.dae", "RootNode(testCamera pTorus1 directionalLight1 pointLight1 spotLight1)", {}, {}},
-        {"gz_box_nested_animation.dae", "RootNode(Vyx:Root(Armature(Armature:Bone Cube)))", ZgeTVector(-90, 0, 0),
+        {"gz_box_nested_animation.dae", "RootNode(Vyx_Root(Armature(Armature:Bone Cube)))", ZgeTVector(-90, 0, 0),
          ZgeTVector(100, 100, 100)},
         {"gz_box_with_double_skeleton.dae",
-         "RootNode(Vyx:Root(Camera Armature(Armature:Bone(Armature:Bone:001) Armature:Bone:003(Armature:Bone:004)) Cube))",
+         "RootNode(Vyx_Root(Camera Armature(Armature:Bone(Armature:Bone:001) Armature:Bone:003(Armature:Bone:004)) Cube))",
          ZgeTVector(-90, 0, 0), ZgeTVector(100, 100, 100)},
     };
     for (const Case& c : cases)
@@ -371,7 +375,7 @@ TEST_F(ColladaSamples, OtherToolsDocumentsGiveTheirNodeTrees)
         ASSERT_TRUE(ReadSample(c.file)) << (mReadMessages.empty() ? "" : mReadMessages.front());
         EXPECT_EQ(Tree(mRead->GetRootNode()), c.tree);
         ZVyxNode* top = mRead->GetRootNode()->GetChild(0);
-        if (Name(top) != "Vyx:Root") continue;
+        if (Name(top) != "Vyx_Root") continue;
         ExpectVector(top->GetDefaultLclRotation(), c.rotation, "root rotation");
         ExpectVector(top->GetDefaultLclScaling(), c.scaling, "root scaling");
     }
@@ -539,5 +543,195 @@ TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
         EXPECT_FALSE(ReadText(c.document));
         EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
     }
+}
+} // namespace
+
+namespace
+{
+// The polygon's corners as "a b c".
+std::string Corners(ZVyxMesh* mesh, int p)
+{
+    std::string text;
+    for (int c = 0; c < mesh->GetPolygonSize(p); ++c) text += (c ? " " : "") + std::to_string(mesh->GetPolygonVertex(p, c));
+    return text;
+}
+
+// The item of a by-polygon-vertex element at corner q (the polygon's first corner plus c).
+template <class E> auto CornerItem(E* element, int q)
+{
+    return element->GetDirectArray().GetAt(element->GetIndexArray().GetAt(q));
+}
+
+ZVyxMaterial* PolygonMaterial(ZVyxMesh* mesh, int p)
+{
+    ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    const int at = materials->GetMappingMode() == eALL_SAME ? 0 : p;
+    return materials->GetDirectArray().GetAt(materials->GetIndexArray().GetAt(at));
+}
+
+TEST_F(ColladaReader, WrittenMaterialsTexturesAndLayersReadBack)
+{
+    ZVyxMesh* written = AddMaterialCube();
+    AddUVs(written, 1, "map2");
+    ZVyxLayerElementColor* colors = written->GetLayer(1)->SetVertexColors(ZNew<ZVyxLayerElementColor>());
+    colors->SetMappingMode(eBY_POLYGON_VERTEX);
+    colors->SetReferenceMode(eINDEX_TO_DIRECT);
+    for (int i = 0; i < 3; ++i) colors->GetDirectArray().Add(ZgeRGBAVector(i == 0, i == 1, i == 2, 0.5));
+    for (int q = 0; q < 24; ++q) colors->GetIndexArray().Add(q % 3);
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    ZVyxMesh* mesh = MeshOf(Found("Box"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetPolygonCount(), 6);
+    ASSERT_GE(mesh->GetLayerCount(), 2);
+    EXPECT_STREQ(mesh->GetLayer(0)->GetUVs()->GetName().Buffer(), "map1");
+    EXPECT_STREQ(mesh->GetLayer(1)->GetUVs()->GetName().Buffer(), "map2");
+    // The polygons come back grouped by material: each is matched to the written one.
+    int corner = 0;
+    for (int p = 0; p < 6; ++p)
+    {
+        int o = 0;
+        while (o < 6 && Corners(written, o) != Corners(mesh, p)) ++o;
+        ASSERT_LT(o, 6) << Corners(mesh, p);
+        SCOPED_TRACE(o);
+        ZVyxMaterial* material = PolygonMaterial(mesh, p);
+        ASSERT_NE(material, nullptr);
+        EXPECT_NEAR(material->GetOpacity(), o % 2 ? 1.0 : 0.25, 1e-6);
+        EXPECT_NEAR(material->GetShininess(), o % 2 ? 1.0 : 0.5, 1e-6);
+        // The document shows the texture through the first material it is seen with.
+        ZVyxTexture* texture = mesh->GetLayer(0)->GetTextures()->GetDirectArray().GetAt(
+            mesh->GetLayer(0)->GetTextures()->GetIndexArray().GetAt(p));
+        EXPECT_EQ(texture != nullptr, o % 2 == 0);
+        if (texture) { EXPECT_STREQ(texture->GetFileName(), "C:/maps/wood.tif"); }
+        for (int c = 0; c < 4; ++c, ++corner)
+        {
+            const int q = 4 * o + c;
+            for (int l = 0; l < 2; ++l)
+            {
+                const ZgeVector2 uv = CornerItem(mesh->GetLayer(l)->GetUVs(), corner);
+                EXPECT_EQ(uv[0], q % 4 & 1) << "layer " << l << " corner " << c;
+                EXPECT_EQ(uv[1], q % 4 >> 1) << "layer " << l << " corner " << c;
+            }
+            const ZgeRGBAVector color = CornerItem(mesh->GetLayer(1)->GetVertexColors(), corner);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(color[k], q % 3 == k) << "corner " << c;
+            EXPECT_EQ(color[3], 0.5);
+        }
+    }
+}
+
+TEST_F(ColladaReader, WrittenCamerasAndLightsReadBack)
+{
+    AddCamerasAndLights();
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    ZVyxCamera* cam = Found("Cam")->GetCamera();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->GetCameraProjectionType(), ZVyxCamera::ePERSPECTIVE);
+    EXPECT_NEAR(cam->GetDefaultFieldOfView(), 45.0, 1e-5);
+    // Inches to centimetres and back, each cut to five decimals.
+    EXPECT_NEAR(cam->GetFilmWidth(), 1.417, 2e-5);
+    EXPECT_NEAR(cam->GetFilmHeight(), 0.945, 2e-5);
+    ASSERT_NE(Found("Ortho")->GetCamera(), nullptr);
+    EXPECT_EQ(Found("Ortho")->GetCamera()->GetCameraProjectionType(), ZVyxCamera::eORTHOGONAL);
+    const char* const names[] = {"Point", "Sun", "Spot"};
+    for (int type = 0; type < 3; ++type)
+    {
+        SCOPED_TRACE(names[type]);
+        ZVyxLight* light = Found(names[type])->GetLight();
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->GetLightType(), type);
+        ZVyxColor color;
+        light->GetDefaultColor(color);
+        EXPECT_NEAR(color.mRed, 1.0, 1e-6);
+        EXPECT_NEAR(color.mGreen, 0.5, 1e-6);
+        EXPECT_NEAR(color.mBlue, 0.0, 1e-6);
+        EXPECT_NEAR(light->GetDefaultIntensity(), 100.0, 1e-4);
+    }
+    // The turn the writer gives cameras and directed lights is taken back.
+    for (const char* name : {"Cam", "Ortho", "Point", "Sun", "Spot"})
+    {
+        ExpectVector(Found(name)->GetPostRotation(0), ZgeTVector(0, 0, 0), name);
+        ExpectSameGlobal(Found(name), mScene->GetRootNode()->FindChild(name, true));
+    }
+    EXPECT_EQ(Found("Odd")->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eNULL);
+}
+
+TEST_F(ColladaReader, SchemaFormsOfMaterialsBindingsAndTextures)
+{
+    // Two symbols bound by technique_common; a texture reached through sampler2D and surface;
+    // a blinn effect shared by two materials; colours and texture coordinates by set.
+    const std::string text =
+        kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset>"
+                "<library_images><image id=\"img\"><init_from>./maps/my%20wood.png</init_from></image></library_images>"
+                "<library_materials><material id=\"matA\"><instance_effect url=\"#fx\"/></material>"
+                "<material id=\"matB\"><instance_effect url=\"#fx\"/></material>"
+                "<material id=\"red\"><instance_effect url=\"#plain\"/></material></library_materials>"
+                "<library_effects><effect id=\"fx\"><profile_COMMON>"
+                "<newparam sid=\"surf\"><surface type=\"2D\"><init_from>img</init_from></surface></newparam>"
+                "<newparam sid=\"samp\"><sampler2D><source>surf</source></sampler2D></newparam>"
+                "<technique sid=\"t\"><blinn><diffuse><texture texture=\"samp\" texcoord=\"uv\"/></diffuse>"
+                "<specular><color>0.1 0.2 0.3 1</color></specular></blinn></technique></profile_COMMON></effect>"
+                "<effect id=\"plain\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse><color>1 0 0 1</color></diffuse>"
+                "<transparent><color>1 1 1 1</color></transparent><transparency><float>0.25</float></transparency>"
+                "</lambert></technique></profile_COMMON></effect></library_effects>"
+                "<library_geometries><geometry id=\"g\"><mesh>"
+                "<source id=\"p\"><float_array id=\"pa\" count=\"12\">0 0 0 1 0 0 1 1 0 0 1 0</float_array>"
+                "<technique_common><accessor source=\"#pa\" count=\"4\" stride=\"3\"/></technique_common></source>"
+                "<source id=\"t\" name=\"st\"><float_array id=\"ta\" count=\"4\">0 0 1 1</float_array>"
+                "<technique_common><accessor source=\"#ta\" count=\"2\" stride=\"2\"/></technique_common></source>"
+                "<source id=\"c\"><float_array id=\"ca\" count=\"12\">0 0 0 0 0 0 0 0.25 0 0 0 0</float_array>"
+                "<technique_common><accessor source=\"#ca\" count=\"4\" stride=\"3\"/></technique_common></source>"
+                "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+                "<triangles count=\"1\" material=\"front\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+                "<input semantic=\"TEXCOORD\" source=\"#t\" offset=\"1\" set=\"0\"/><p>0 0 1 1 2 1</p></triangles>"
+                "<triangles count=\"1\" material=\"back\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+                "<input semantic=\"COLOR\" source=\"#c\" offset=\"0\" set=\"1\"/><p>0 2 3</p></triangles>"
+                "</mesh></geometry></library_geometries>"
+                "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><instance_geometry url=\"#g\"><bind_material>"
+                "<technique_common><instance_material symbol=\"front\" target=\"#matB\"/>"
+                "<instance_material symbol=\"back\" target=\"#red\"/></technique_common></bind_material>"
+                "</instance_geometry></node><node id=\"m\"><instance_geometry url=\"#g\"><bind_material><technique_common>"
+                "<instance_material symbol=\"front\" target=\"#matA\"/></technique_common></bind_material></instance_geometry>"
+                "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+    if (vyxtest::HaveColladaSchema())
+    {
+        xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
+        EXPECT_EQ(vyxtest::ColladaSchemaErrors(doc), "");
+        xmlFreeDoc(doc);
+    }
+    ASSERT_TRUE(ReadText(text)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    ZVyxMesh* mesh = MeshOf(Found("n"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetPolygonCount(), 2);
+    EXPECT_EQ(mesh->GetLayer(0)->GetMaterials()->GetMappingMode(), eBY_POLYGON);
+    ZgeRGBVector color;
+    PolygonMaterial(mesh, 0)->GetSpecular(color);
+    EXPECT_NEAR(color.mData[2], 0.3, 1e-6);
+    PolygonMaterial(mesh, 1)->GetDiffuse(color);
+    EXPECT_NEAR(color.mData[0], 1.0, 1e-6);
+    EXPECT_NEAR(color.mData[1], 0.0, 1e-6);
+    EXPECT_NEAR(PolygonMaterial(mesh, 1)->GetOpacity(), 0.75, 1e-6);
+    // The sampler's image on the bound material's polygon only; both materials of the effect.
+    for (const char* name : {"n", "m"})
+    {
+        SCOPED_TRACE(name);
+        ZVyxLayerElementTexture* textures = MeshOf(Found(name))->GetLayer(0)->GetTextures();
+        ASSERT_NE(textures, nullptr);
+        ZVyxTexture* texture = textures->GetDirectArray().GetAt(textures->GetIndexArray().GetAt(0));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(std::string(texture->GetFileName()), PathOf("maps/my wood.png"));
+        EXPECT_STREQ(texture->GetRelativeFileName(), "maps/my wood.png");
+        EXPECT_EQ(textures->GetIndexArray().GetAt(1), -1);
+    }
+    // Texture coordinates on layer 0 for the first triangle; colours on layer 1 for the second.
+    ZVyxLayerElementUV* uvs = mesh->GetLayer(0)->GetUVs();
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_STREQ(uvs->GetName().Buffer(), "st");
+    EXPECT_EQ(CornerItem(uvs, 1)[0], 1.0);
+    EXPECT_EQ(uvs->GetIndexArray().GetAt(3), -1);
+    ZVyxLayerElementColor* colors = mesh->GetLayer(1)->GetVertexColors();
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(colors->GetIndexArray().GetAt(0), -1);
+    EXPECT_EQ(CornerItem(colors, 4)[1], 0.25);
 }
 } // namespace

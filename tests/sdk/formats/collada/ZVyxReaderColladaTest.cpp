@@ -735,3 +735,65 @@ TEST_F(ColladaReader, SchemaFormsOfMaterialsBindingsAndTextures)
     EXPECT_EQ(CornerItem(colors, 4)[1], 0.25);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ColladaSamples, MaterialsCamerasAndLightsOfOtherTools)
+{
+    if (!vyxtest::HaveColladaSchema()) GTEST_SKIP() << "the COLLADA samples are absent";
+    ASSERT_TRUE(ReadSample("cube_tristrips.dae")) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    ZVyxMesh* box = MeshOf(Found("Box"));
+    ASSERT_NE(box, nullptr);
+    ZVyxMaterial* material = PolygonMaterial(box, 0);
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetNameWithoutPrefix().Buffer(), "material");
+    ZgeRGBVector diffuse;
+    material->GetDiffuse(diffuse);
+    ExpectVector(ZgeTVector(diffuse.mData[0], diffuse.mData[1], diffuse.mData[2]), ZgeTVector(0.137255, 0.403922, 0.870588), "diffuse");
+    ASSERT_NE(Found("testCamera")->GetCamera(), nullptr);
+    EXPECT_NEAR(Found("testCamera")->GetCamera()->GetDefaultFieldOfView(), 37.8501, 1e-4);
+    // A repeated id takes its first definition.
+    ASSERT_NE(Found("Camera")->GetCamera(), nullptr);
+    EXPECT_NEAR(Found("Camera")->GetCamera()->GetDefaultFieldOfView(), 37.8493, 1e-4);
+    ASSERT_NE(Found("pointLight1")->GetLight(), nullptr);
+
+    ASSERT_TRUE(ReadSample("cts_id_3_lights.dae")) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    ZVyxCamera* camera = Found("testCamera")->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->GetDefaultFieldOfView(), 39.8873, 1e-4);
+    EXPECT_NEAR(camera->GetAspectW() / camera->GetAspectH(), 1.0, 1e-9);
+    EXPECT_NEAR(camera->GetNearPlane(), 1.0, 1e-9);
+    EXPECT_NEAR(camera->GetFarPlane(), 1000.0, 1e-9);
+    ZVyxMesh* torus = MeshOf(Found("pTorus1"));
+    ASSERT_NE(torus, nullptr);
+    EXPECT_EQ(torus->GetLayer(0)->GetUVs()->GetDirectArray().GetCount(), 441);
+    EXPECT_EQ(torus->GetLayer(0)->GetUVs()->GetIndexArray().GetCount(), 2400);
+    EXPECT_STREQ(PolygonMaterial(torus, 0)->GetNameWithoutPrefix().Buffer(), "lambert1");
+    // Three ids that differ in their separators stay three lights.
+    const struct
+    {
+        const char* node;
+        int type;
+    } lights[] = {{"directionalLight1", 1}, {"pointLight1", 0}, {"spotLight1", 2}};
+    for (const auto& l : lights)
+    {
+        ASSERT_NE(Found(l.node)->GetLight(), nullptr) << l.node;
+        EXPECT_EQ(Found(l.node)->GetLight()->GetLightType(), l.type) << l.node;
+    }
+
+    ASSERT_TRUE(ReadSample("gz_box_with_double_skeleton.dae")) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    camera = Found("Camera")->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->GetDefaultFieldOfView(), 49.13434, 1e-4);
+    EXPECT_NEAR(camera->GetAspectW() / camera->GetAspectH(), 1.777778, 1e-6);
+}
+
+TEST_F(ColladaReader, WrittenRootAndNamespacesKeepTheirNames)
+{
+    ZVyxNode* root = AddNode("Vyx_Root");
+    AddNode("rig:hip", root);
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    EXPECT_EQ(Tree(mRead->GetRootNode()), "RootNode(Vyx_Root(rig:hip))");
+}
+} // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // The COLLADA reader's walk over one document: its id tables and the element readers.
+#include "sdk/base/ZTime.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
 
@@ -13,6 +14,7 @@
 namespace vyxplugins_200602
 {
 using vyxplugins_200602_ZBaselib::ZHookVector;
+using vyxplugins_200602_ZBaselib::ZTime;
 class ZVyxMesh;
 class ZVyxMaterial;
 class ZVyxNodeAttribute;
@@ -70,6 +72,28 @@ struct ZColladaMaterial
     ZHookVector<ZVyxTexture*> textures;
 };
 
+// What an animation channel aimed at "owner/sid" drives: a transform element of a node, or a
+// value of a camera or light (on the nodes that instance it).
+struct ZColladaTarget
+{
+    enum EKind
+    {
+        eTranslate,
+        eRotate,
+        eScale,
+        eMatrix,
+        eColor,
+        eIntensity,
+        eConeAngle,
+        eFieldOfViewX,
+        eFieldOfView
+    };
+    int kind = eTranslate;
+    int axis = 0;             // of a rotation
+    ZVyxNode* node = nullptr; // null for a camera's or light's value
+    DaeText library;          // the camera or light id
+};
+
 // One Read's walk over the document: the id tables and the node building.
 struct ZColladaReadState
 {
@@ -87,6 +111,12 @@ struct ZColladaReadState
     DaeIdMap<ZColladaMaterial> materials;
     DaeIdMap<ZVyxMaterial*> unboundSymbols; // a material for each symbol bound to none
     DaeText folder;                         // of the document, with its final "/"
+    DaeIdMap<ZColladaTarget> targets;       // by "owner/sid"
+    DaeIdMap<ZVyxNode*> instancers;         // the first node instancing each library object
+    DaeIdMap<ZVyxNode*> nodesById;          // by the element's own "id"
+    ZHookVector<xmlNode*> animations;
+    ZTime start, stop; // of the keys read
+    bool anyKey = false;
     DaeIdSet nodeIds;
     int generatedIds = 0;
     int depth = 0; // of the node being read
@@ -112,6 +142,11 @@ struct ZColladaReadState
     bool ReadEffect(xmlNode* effect);
     bool ReadMaterial(xmlNode* material);
     DaeText ImageFileName(const DaeText& uri, DaeText& relative) const;
+    // Animation.
+    void AddTarget(const DaeText& owner, xmlNode* element, int kind, int axis, ZVyxNode* node);
+    void CollectAnimations(xmlNode* parent);
+    bool ReadAnimations();
+    bool ReadChannel(xmlNode* animation, xmlNode* channel);
     // Cameras and lights.
     // The values go to a camera or light on a node, whose takes hold them; without one the
     // element is only checked and entered in the attribute table.

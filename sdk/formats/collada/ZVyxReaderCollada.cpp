@@ -158,6 +158,7 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
     }
     // Libraries may follow their users in other tools' documents: the scene is read last.
     if (ok && sceneElement) ok = ReadScene(sceneElement);
+    if (ok) ok = ReadAnimations();
     if (ok) FixRoot(scene->GetRootNode());
     if (ok && info)
         scene->SetSceneInfo(info);
@@ -237,6 +238,11 @@ bool ZColladaReadState::ReadLibrary(xmlNode* library)
     {
         for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
             if (DaeIsNamed(child, "geometry") && !ReadGeometry(child)) return false;
+        return true;
+    }
+    if (DaeIsNamed(library, "library_animations"))
+    {
+        CollectAnimations(library);
         return true;
     }
     if (DaeIsNamed(library, "library_cameras"))
@@ -393,6 +399,8 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
 {
     int positions[3] = {-1, -1, -1};
     int rotations = 0;
+    const DaeText owner = DaeAttributeText(element, "id");
+    if (!owner.empty()) nodesById.emplace(owner, node);
     for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
     {
         const char* name = DaeNameOf(child);
@@ -410,6 +418,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             ZgeAffineMatrix matrix;
             DaeParseMatrix(cursor, matrix);
             ApplyMatrix(node, matrix);
+            AddTarget(owner, child, ZColladaTarget::eMatrix, 0, node);
         }
         else if (DaeIsNamed(child, "rotate"))
         {
@@ -435,6 +444,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 continue;
             }
             positions[axis] = rotations++;
+            AddTarget(owner, child, ZColladaTarget::eRotate, axis, node);
             ZgeTVector r(0.0, 0.0, 0.0);
             r[axis] = angle;
             ZgeAffineMatrix matrix;
@@ -454,6 +464,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 ZgeAffineMatrix matrix;
                 matrix.SetS(t);
                 ApplyMatrix(node, matrix);
+                AddTarget(owner, child, ZColladaTarget::eScale, 0, node);
             }
             else if (sid == "rotatePivot")
                 node->SetRotationPivot(0, t);
@@ -468,6 +479,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 ZgeAffineMatrix matrix;
                 matrix.SetT(t);
                 ApplyMatrix(node, matrix);
+                AddTarget(owner, child, ZColladaTarget::eTranslate, 0, node);
             }
         }
         else if (DaeIsNamed(child, "skew") || DaeIsNamed(child, "lookat"))
@@ -638,6 +650,7 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         Message("ERROR: entity declarations are not supported");
         ok = false;
     }
+    ZTime span[2] = {ZTime(0), ZTime(0)};
     if (ok)
     {
         ZColladaReadState state(*this, mManager, scene);
@@ -645,6 +658,11 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         const char* slash = std::strrchr(path, '/');
         if (slash) state.folder.assign(path, static_cast<size_t>(slash - path + 1));
         ok = state.ReadDocument(xmlDocGetRootElement(doc));
+        if (state.anyKey)
+        {
+            span[0] = state.start;
+            span[1] = state.stop;
+        }
         // The nodes hold copies of the library objects.
         for (auto& entry : state.attributes) mManager->DestroyNodeAttribute(entry.second.attribute);
     }
@@ -657,6 +675,8 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
     ZVyxTakeInfo info;
     info.mName = "Take 001";
+    info.mLocalTimeSpan.Set(span[0], span[1]);
+    info.mReferenceTimeSpan.Set(span[0], span[1]);
     scene->SetTakeInfo(info);
     scene->SetCurrentTake("Take 001");
     // The renaming turns the document's "_" back into namespace marks, as our writer made them;

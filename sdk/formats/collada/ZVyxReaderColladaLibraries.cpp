@@ -305,6 +305,8 @@ bool ZColladaReadState::ReadCamera(xmlNode* element, ZVyxCamera* target)
         double xfov = -1.0, yfov = -1.0;
         for (xmlNode* p = DaeFirstElement(projection->children); p; p = DaeNextElement(p))
         {
+            if (!target && (DaeIsNamed(p, "xfov") || DaeIsNamed(p, "yfov")))
+                AddTarget(id, p, DaeIsNamed(p, "xfov") ? ZColladaTarget::eFieldOfViewX : ZColladaTarget::eFieldOfView, 0, nullptr);
             const double value = LibraryNumber(p);
             if (DaeIsNamed(p, "xfov"))
                 xfov = value;
@@ -396,6 +398,8 @@ bool ZColladaReadState::ReadLight(xmlNode* element, ZVyxLight* target)
         light->SetLightType(type);
         for (xmlNode* p = DaeFirstElement(kind->children); p; p = DaeNextElement(p))
         {
+            if (!target && (DaeIsNamed(p, "color") || DaeIsNamed(p, "falloff_angle")))
+                AddTarget(id, p, DaeIsNamed(p, "color") ? ZColladaTarget::eColor : ZColladaTarget::eConeAngle, 0, nullptr);
             if (DaeIsNamed(p, "color"))
             {
                 const ZgeRGBAVector c = LibraryColor(p);
@@ -411,6 +415,7 @@ bool ZColladaReadState::ReadLight(xmlNode* element, ZVyxLight* target)
                                                                                  : nullptr);
          p; p = DaeNextElement(p))
     {
+        if (!target && DaeIsNamed(p, "intensity")) AddTarget(id, p, ZColladaTarget::eIntensity, 0, nullptr);
         if (DaeIsNamed(p, "intensity"))
             light->SetDefaultIntensity(LibraryNumber(p) * 100.0);
         else
@@ -433,6 +438,7 @@ const ZColladaLibraryItem* ZColladaReadState::FindInstanced(xmlNode* instance)
 
 bool ZColladaReadState::InstanceAttribute(xmlNode* instance, ZVyxNode* node, const ZColladaLibraryItem& item)
 {
+    instancers.emplace(DaeText(DaeGetUrl(instance).fragment.Buffer()), node);
     ZVyxNodeAttribute* source = item.attribute;
     switch (source->GetAttributeType())
     {

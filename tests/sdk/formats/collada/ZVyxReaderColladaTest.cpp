@@ -7,6 +7,7 @@
 #include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 #include "tests/sdk/formats/collada/ColladaWriterFixture.h"
 
 #include <gtest/gtest.h>
@@ -795,5 +796,240 @@ TEST_F(ColladaReader, WrittenRootAndNamespacesKeepTheirNames)
     ASSERT_TRUE(WriteScene());
     ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
     EXPECT_EQ(Tree(mRead->GetRootNode()), "RootNode(Vyx_Root(rig:hip))");
+}
+} // namespace
+
+namespace
+{
+using vyxplugins_200602_ZFCurve::ZFCurve;
+using vyxplugins_200602_ZFCurve::ZFCurveKey;
+
+// A key of the interpolation at the time; cubic keys get user slopes (left, right).
+void AddAnimationKey(ZFCurve* curve, double seconds, float value, int interpolation, float left = 0, float right = 0)
+{
+    ZFCurveKey key;
+    key.Set(vyxtest::Seconds(seconds), value, interpolation, vyxplugins_200602_ZFCurve::KFCURVE_TANGEANT_USER);
+    const int index = curve->KeyAdd(vyxtest::Seconds(seconds), key);
+    if (interpolation != vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_CUBIC) return;
+    if (index > 0) curve->KeySetLeftDerivative(index, left);
+    curve->KeySetRightDerivative(index, right);
+}
+
+// Both curves agree at the keys and between them.
+void ExpectSameCurve(ZFCurve* got, ZFCurve* want, const char* what)
+{
+    ASSERT_NE(got, nullptr) << what;
+    ASSERT_EQ(got->KeyGetCount(), want->KeyGetCount()) << what;
+    for (int i = 0; i < want->KeyGetCount(); ++i)
+        EXPECT_EQ(got->KeyGetInterpolation(i), want->KeyGetInterpolation(i)) << what << " key " << i;
+    for (double t = 0.0; t <= 2.0; t += 0.125)
+        EXPECT_NEAR(got->Evaluate(vyxtest::Seconds(t)), want->Evaluate(vyxtest::Seconds(t)), 1e-3) << what << " at " << t;
+}
+
+TEST_F(ColladaReader, WrittenKeysReadBackOnTake001)
+{
+    using namespace vyxplugins_200602_ZFCurve;
+    AddCamerasAndLights();
+    ZVyxNode* box = AddNode("Box");
+    box->SetDefaultLclTranslation(ZgeTVector(0, 3, 0));
+    ASSERT_TRUE(mScene->CreateTake("Take 001"));
+    ASSERT_TRUE(mScene->SetCurrentTake("Take 001"));
+    ZVyxTakeNode* take = box->GetCurrentTakeNode();
+    AddAnimationKey(take->GetLclTranslationX(), 0.0, 0.0f, KFCURVE_INTERPOLATION_CUBIC, 0.0f, 2.0f);
+    AddAnimationKey(take->GetLclTranslationX(), 1.0, 10.0f, KFCURVE_INTERPOLATION_CUBIC, 5.0f, -3.0f);
+    AddAnimationKey(take->GetLclTranslationX(), 2.0, 4.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddAnimationKey(take->GetLclRotationY(), 0.5, 0.0f, KFCURVE_INTERPOLATION_CUBIC, 0.0f, 90.0f);
+    AddAnimationKey(take->GetLclRotationY(), 1.5, 45.0f, KFCURVE_INTERPOLATION_CUBIC, 30.0f, 0.0f);
+    AddAnimationKey(take->GetLclScalingZ(), 0.0, 1.0f, KFCURVE_INTERPOLATION_CONSTANT);
+    AddAnimationKey(take->GetLclScalingZ(), 1.0, 2.0f, KFCURVE_INTERPOLATION_CONSTANT);
+    ZVyxTakeNode* spot = mScene->GetRootNode()->FindChild("Spot", true)->GetCurrentTakeNode();
+    AddAnimationKey(spot->GetIntensity(), 0.0, 100.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddAnimationKey(spot->GetIntensity(), 1.0, 50.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddAnimationKey(spot->GetColorY(), 0.0, 0.5f, KFCURVE_INTERPOLATION_LINEAR);
+    AddAnimationKey(spot->GetColorY(), 2.0, 1.0f, KFCURVE_INTERPOLATION_LINEAR);
+    ZVyxTakeNode* cam = mScene->GetRootNode()->FindChild("Cam", true)->GetCurrentTakeNode();
+    AddAnimationKey(cam->GetFieldOfView(), 0.0, 45.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddAnimationKey(cam->GetFieldOfView(), 1.0, 30.0f, KFCURVE_INTERPOLATION_LINEAR);
+
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    EXPECT_STREQ(mRead->GetCurrentTakeName(), "Take 001");
+    const ZVyxTakeInfo* info = mRead->GetTakeInfo("Take 001");
+    ASSERT_NE(info, nullptr);
+    EXPECT_NEAR(info->mLocalTimeSpan.GetStart().GetSeconds(), 0.0, 1e-9);
+    EXPECT_NEAR(info->mLocalTimeSpan.GetStop().GetSeconds(), 2.0, 1e-9);
+    ZVyxTakeNode* read = Found("Box")->GetCurrentTakeNode();
+    ASSERT_STREQ(Found("Box")->GetCurrentTakeNodeName(), "Take 001");
+    ExpectSameCurve(read->GetLclTranslationX(), take->GetLclTranslationX(), "translation X");
+    ExpectSameCurve(read->GetLclRotationY(), take->GetLclRotationY(), "rotation Y");
+    ExpectSameCurve(read->GetLclScalingZ(), take->GetLclScalingZ(), "scaling Z");
+    // Curves without keys keep the node's default value.
+    EXPECT_NEAR(read->GetLclTranslationY()->Evaluate(vyxtest::Seconds(1.0)), 3.0, 1e-6);
+    ZVyxTakeNode* readSpot = Found("Spot")->GetCurrentTakeNode();
+    ExpectSameCurve(readSpot->GetIntensity(), spot->GetIntensity(), "intensity");
+    ExpectSameCurve(readSpot->GetColorY(), spot->GetColorY(), "colour G");
+    ExpectSameCurve(Found("Cam")->GetCurrentTakeNode()->GetFieldOfView(), cam->GetFieldOfView(), "field of view");
+}
+
+// An animation library of one channel on node "n" (translate "t", rotate "r" about Y, matrix
+// "m" on node "k"); sources as given.
+std::string AnimationDocument(const std::string& target, const std::string& sources, const std::string& inputs)
+{
+    return kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset><library_animations><animation id=\"a\">" + sources +
+           "<sampler id=\"s\">" + inputs + "</sampler><channel source=\"#s\" target=\"" + target +
+           "\"/></animation></library_animations><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\">"
+           "<translate sid=\"t\">1 2 3</translate><rotate sid=\"r\">0 1 0 0</rotate></node>"
+           "<node id=\"k\"><matrix sid=\"m\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node></visual_scene>"
+           "</library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+std::string FloatSource(const char* id, const std::string& numbers, int count, int stride)
+{
+    return std::string("<source id=\"") + id + "\"><float_array id=\"" + id + "-a\" count=\"" +
+           std::to_string(count * stride) + "\">" + numbers + "</float_array><technique_common><accessor source=\"#" + id +
+           "-a\" count=\"" + std::to_string(count) + "\" stride=\"" + std::to_string(stride) + "\"/></technique_common></source>";
+}
+
+std::string NameSource(const char* id, const std::string& names, int count)
+{
+    return std::string("<source id=\"") + id + "\"><Name_array id=\"" + id + "-a\" count=\"" + std::to_string(count) + "\">" +
+           names + "</Name_array><technique_common><accessor source=\"#" + id + "-a\" count=\"" + std::to_string(count) +
+           "\" stride=\"1\"/></technique_common></source>";
+}
+
+const std::string kTimesAndValues = "<input semantic=\"INPUT\" source=\"#in\"/><input semantic=\"OUTPUT\" source=\"#out\"/>";
+
+TEST_F(ColladaReader, ChannelFormsBecomeCurves)
+{
+    const std::string times = FloatSource("in", "0 1", 2, 1);
+    const std::string interpolation = "<input semantic=\"INTERPOLATION\" source=\"#ip\"/>";
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        const char* node;
+        ZFCurve* (ZVyxTakeNode::*curve)();
+        double at[2];    // values at 0.5 s and 1 s
+        const char* said; // a message expected, or null
+    } const cases[] = {
+        {"member X", AnimationDocument("n/t.X", times + FloatSource("out", "5 7", 2, 1), kTimesAndValues), "n",
+         &ZVyxTakeNode::GetLclTranslationX, {6.0, 7.0}, nullptr},
+        {"no member: three curves, key-major",
+         AnimationDocument("n/t", times + FloatSource("out", "1 2 3 4 5 6", 2, 3), kTimesAndValues), "n",
+         &ZVyxTakeNode::GetLclTranslationZ, {4.5, 6.0}, nullptr},
+        {"rotation angle by the element's axis",
+         AnimationDocument("n/r.ANGLE", times + FloatSource("out", "0 90", 2, 1) + NameSource("ip", "LINEAR LINEAR", 2),
+                           kTimesAndValues + interpolation),
+         "n", &ZVyxTakeNode::GetLclRotationY, {45.0, 90.0}, nullptr},
+        {"step", AnimationDocument("n/t.Y", times + FloatSource("out", "2 8", 2, 1) + NameSource("ip", "STEP STEP", 2),
+                                   kTimesAndValues + interpolation),
+         "n", &ZVyxTakeNode::GetLclTranslationY, {2.0, 8.0}, nullptr},
+        {"bezier of two-dimensional tangents",
+         AnimationDocument("n/t.X",
+                           times + FloatSource("out", "0 3", 2, 1) + NameSource("ip", "BEZIER BEZIER", 2) +
+                               FloatSource("it", "-0.333333 0 0.666667 3", 2, 2) + FloatSource("ot", "0.333333 0 1.333333 3", 2, 2),
+                           kTimesAndValues + interpolation + "<input semantic=\"IN_TANGENT\" source=\"#it\"/>"
+                                                             "<input semantic=\"OUT_TANGENT\" source=\"#ot\"/>"),
+         "n", &ZVyxTakeNode::GetLclTranslationX, {1.5, 3.0}, nullptr},
+        {"unknown interpolation is cubic",
+         AnimationDocument("n/t.X", times + FloatSource("out", "0 4", 2, 1) + NameSource("ip", "HERMITE HERMITE", 2),
+                           kTimesAndValues + interpolation),
+         "n", &ZVyxTakeNode::GetLclTranslationX, {2.0, 4.0}, "Warning: this interpolation type is not supported: HERMITE"},
+        {"whole matrix",
+         AnimationDocument("k/m", times + FloatSource("out", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 2 0 0 4 0 2 0 0 0 0 2 0 0 0 0 1", 2, 16) +
+                                      NameSource("ip", "LINEAR LINEAR", 2),
+                           kTimesAndValues + interpolation),
+         "k", &ZVyxTakeNode::GetLclScalingY, {1.5, 2.0}, nullptr},
+        {"whole matrix translation",
+         AnimationDocument("k/m", times + FloatSource("out", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 2 0 0 4 0 2 0 0 0 0 2 0 0 0 0 1", 2, 16) +
+                                      NameSource("ip", "LINEAR LINEAR", 2),
+                           kTimesAndValues + interpolation),
+         "k", &ZVyxTakeNode::GetLclTranslationX, {2.0, 4.0}, nullptr},
+        {"fewer outputs than keys", AnimationDocument("n/t.X", times + FloatSource("out", "5", 1, 1), kTimesAndValues), "n",
+         &ZVyxTakeNode::GetLclTranslationX, {5.0, 5.0}, "Warning: Number of outputs (1) not the number expected (2)."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ReadText(c.document)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+        ZVyxNode* node = Found(c.node);
+        ASSERT_STREQ(node->GetCurrentTakeNodeName(), "Take 001");
+        ZFCurve* curve = (node->GetCurrentTakeNode()->*c.curve)();
+        ASSERT_NE(curve, nullptr);
+        EXPECT_NEAR(curve->Evaluate(vyxtest::Seconds(0.5)), c.at[0], 1e-3);
+        EXPECT_NEAR(curve->Evaluate(vyxtest::Seconds(1.0)), c.at[1], 1e-3);
+        if (c.said) { EXPECT_TRUE(Said(c.said)); }
+    }
+}
+
+TEST_F(ColladaReader, BadChannelsWarnOrFail)
+{
+    const std::string times = FloatSource("in", "0 1", 2, 1);
+    const std::string values = FloatSource("out", "5 7", 2, 1);
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        bool reads;
+        const char* message;
+    } const cases[] = {
+        {"unknown node", AnimationDocument("nobody/t.X", times + values, kTimesAndValues), true,
+         "Warning: node channel not found for animation: nobody/t.X"},
+        {"unknown member", AnimationDocument("n/t.W", times + values, kTimesAndValues), true,
+         "Warning: unknown target in animation channel: W"},
+        {"no slash", AnimationDocument("weights(1)", times + values, kTimesAndValues), true,
+         "Warning: unknown animation channel: weights(1)"},
+        {"unknown source semantic", AnimationDocument("n/t.X", times + values, kTimesAndValues + "<input semantic=\"SPEED\" source=\"#in\"/>"),
+         false, "ERROR: unknown animation source: SPEED"},
+        {"time past the bound", AnimationDocument("n/t.X", FloatSource("in", "0 1e8", 2, 1) + values, kTimesAndValues), false,
+         "ERROR: key time out of range in animation channel n/t.X"},
+        {"time not a number", AnimationDocument("n/t.X", FloatSource("in", "0 1e999", 2, 1) + values, kTimesAndValues), false,
+         "ERROR: key time out of range"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadText(c.document), c.reads);
+        EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ColladaSamples, AnimationsOfOtherTools)
+{
+    if (!vyxtest::HaveColladaSchema()) GTEST_SKIP() << "the COLLADA samples are absent";
+    using namespace vyxplugins_200602_ZFCurve;
+    ASSERT_TRUE(ReadSample("gz_box_nested_animation.dae")) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    ZVyxNode* bone = Found("Armature:Bone");
+    ASSERT_NE(bone, nullptr);
+    ASSERT_STREQ(bone->GetCurrentTakeNodeName(), "Take 001");
+    ZVyxTakeNode* take = bone->GetCurrentTakeNode();
+    // The whole-matrix channel: every key's matrix is the bone's transform at that time.
+    ZFCurve* curves[9] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
+                          take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
+                          take->GetLclScalingX(),     take->GetLclScalingY(),     take->GetLclScalingZ()};
+    const int keys = curves[0]->KeyGetCount();
+    EXPECT_GT(keys, 1);
+    for (ZFCurve* curve : curves)
+    {
+        ASSERT_EQ(curve->KeyGetCount(), keys);
+        EXPECT_EQ(curve->KeyGetInterpolation(0), KFCURVE_INTERPOLATION_LINEAR);
+    }
+    ExpectVector(ZgeTVector(curves[6]->KeyGetValue(0), curves[7]->KeyGetValue(0), curves[8]->KeyGetValue(0)), ZgeTVector(1, 1, 1),
+                 "scaling at the first key");
+
+    ASSERT_TRUE(ReadSample("gz_box_with_double_skeleton.dae")) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    for (const char* joint : {"Armature:Bone", "Armature:Bone:001", "Armature:Bone:003", "Armature:Bone:004"})
+        EXPECT_GT(Found(joint)->GetCurrentTakeNode()->GetLclRotationX()->KeyGetCount(), 1) << joint;
+    // "location" channels of a node placed by a matrix move its translation, Bezier keys with
+    // two-dimensional tangents.
+    ZFCurve* x = Found("Armature")->GetCurrentTakeNode()->GetLclTranslationX();
+    ASSERT_EQ(x->KeyGetCount(), 2);
+    EXPECT_EQ(x->KeyGetInterpolation(0), KFCURVE_INTERPOLATION_CUBIC);
+    EXPECT_NEAR(x->KeyGetValue(0), -1.030722, 1e-5);
+    EXPECT_NEAR(x->KeyGetValue(1), -3.303963, 1e-5);
+    EXPECT_NEAR(x->KeyGetTime(1).GetSeconds(), 0.8333333, 1e-6);
 }
 } // namespace

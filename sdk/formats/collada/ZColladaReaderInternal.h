@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace vyxplugins_200602_ZFCurve
+{
+class ZFCurve;
+}
 namespace vyxplugins_200602
 {
 using vyxplugins_200602_ZBaselib::ZHookVector;
@@ -22,6 +26,7 @@ class ZVyxSceneInfo;
 class ZVyxTexture;
 class ZVyxCamera;
 class ZVyxLight;
+class ZVyxTakeNode;
 
 struct DaeIdHash
 {
@@ -86,12 +91,51 @@ struct ZColladaTarget
         eIntensity,
         eConeAngle,
         eFieldOfViewX,
-        eFieldOfView
+        eFieldOfView,
+        eMorphWeight
     };
     int kind = eTranslate;
     int axis = 0;             // of a rotation
     ZVyxNode* node = nullptr; // null for a camera's or light's value
     DaeText library;          // the camera or light id
+};
+
+struct ZColladaInfluence
+{
+    int point;
+    double weight;
+};
+
+// A controller as read: a skin's joints, bind matrices and influences, a morph's targets.
+struct ZColladaController
+{
+    DaeText source; // the geometry or controller it deforms
+    bool skin = false;
+    ZgeAffineMatrix bindShape;                     // identity without one
+    ZHookVector<DaeText> joints;                   // ids or sids of the joint nodes
+    ZHookVector<ZgeAffineMatrix> bindMatrices;     // each joint's global matrix at binding
+    ZHookVector<ZHookVector<ZColladaInfluence>> influences; // by joint
+    int pointCount = 0;
+    ZHookVector<DaeText> targets; // morph target geometry ids
+    ZHookVector<double> weights;
+    DaeText weightsId;
+};
+
+// A node instancing a controller, finished once every node exists.
+struct ZColladaPendingSkin
+{
+    ZVyxNode* node;
+    const ZColladaController* controller;
+    const ZColladaController* morph; // null without targets
+    DaeText id;
+};
+
+// A morph weight an animation channel may drive: the node's shape for target "target".
+struct ZColladaMorphChannel
+{
+    ZVyxNode* node;
+    int target;
+    int shape;
 };
 
 // One Read's walk over the document: the id tables and the node building.
@@ -114,6 +158,14 @@ struct ZColladaReadState
     DaeIdMap<ZColladaTarget> targets;       // by "owner/sid"
     DaeIdMap<ZVyxNode*> instancers;         // the first node instancing each library object
     DaeIdMap<ZVyxNode*> nodesById;          // by the element's own "id"
+    DaeIdMap<ZVyxNode*> nodesBySid, nodesByName;
+    DaeIdMap<ZColladaController> controllers;
+    ZHookVector<ZColladaPendingSkin> pendingSkins;
+    DaeIdMap<ZHookVector<ZColladaMorphChannel>> morphChannels; // by weights source id
+    DaeIdSet morphTargets;
+    ZHookVector<std::pair<DaeText, ZVyxNode*>> geometryInstances;
+    std::unordered_set<ZVyxNode*, std::hash<ZVyxNode*>, std::equal_to<ZVyxNode*>, vyxplugins_200602_ZBaselib::ZHookAllocator<ZVyxNode*>>
+        jointNodes;
     ZHookVector<xmlNode*> animations;
     ZTime start, stop; // of the keys read
     bool anyKey = false;
@@ -142,11 +194,30 @@ struct ZColladaReadState
     bool ReadEffect(xmlNode* effect);
     bool ReadMaterial(xmlNode* material);
     DaeText ImageFileName(const DaeText& uri, DaeText& relative) const;
+    // Controllers.
+    bool ReadController(xmlNode* element);
+    bool ReadSkin(xmlNode* skin, const DaeText& id, ZColladaController& controller);
+    bool ReadMorph(xmlNode* morph, const DaeText& id, ZColladaController& controller);
+    // The mesh a controller deforms, through controllers built on controllers; the first morph
+    // met on the way when none is given.
+    const ZColladaLibraryItem* ControllerGeometry(const DaeText& id, const ZColladaController*& morph);
+    bool InstanceController(xmlNode* instance, ZVyxNode* node);
+    ZVyxNode* JointNode(const DaeText& name);
+    bool FinishSkins();
+    bool AddMorphShapes(ZVyxNode* node, ZVyxMesh* mesh, const ZColladaController& morph);
+    void RemoveMorphTargetNodes();
     // Animation.
     void AddTarget(const DaeText& owner, xmlNode* element, int kind, int axis, ZVyxNode* node);
     void CollectAnimations(xmlNode* parent);
     bool ReadAnimations();
     bool ReadChannel(xmlNode* animation, xmlNode* channel);
+    bool ReadMorphChannel(xmlNode* animation, xmlNode* channel, const DaeText& target);
+    // The node's take "Take 001", made current (and made when missing).
+    ZVyxTakeNode* TakeOf(ZVyxNode* node);
+    // The sampler's keys on the curves: key-major values, or one matrix per key for the
+    // nine transform curves.
+    bool ReadSampler(xmlNode* animation, xmlNode* channel, const DaeText& target,
+                     vyxplugins_200602_ZFCurve::ZFCurve* const* curves, int count, bool matrix, double scale);
     // Cameras and lights.
     // The values go to a camera or light on a node, whose takes hold them; without one the
     // element is only checked and entered in the attribute table.

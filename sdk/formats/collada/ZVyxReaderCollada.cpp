@@ -158,7 +158,9 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
     }
     // Libraries may follow their users in other tools' documents: the scene is read last.
     if (ok && sceneElement) ok = ReadScene(sceneElement);
+    if (ok) ok = FinishSkins();
     if (ok) ok = ReadAnimations();
+    if (ok) RemoveMorphTargetNodes();
     if (ok) FixRoot(scene->GetRootNode());
     if (ok && info)
         scene->SetSceneInfo(info);
@@ -238,6 +240,12 @@ bool ZColladaReadState::ReadLibrary(xmlNode* library)
     {
         for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
             if (DaeIsNamed(child, "geometry") && !ReadGeometry(child)) return false;
+        return true;
+    }
+    if (DaeIsNamed(library, "library_controllers"))
+    {
+        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
+            if (DaeIsNamed(child, "controller") && !ReadController(child)) return false;
         return true;
     }
     if (DaeIsNamed(library, "library_animations"))
@@ -373,6 +381,15 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
                 WarnOnce("second instance", "Warning: a node instances more than one library object; the first is kept");
             else if (!InstanceAttribute(child, node, *item))
                 return false;
+            if (DaeIsNamed(child, "instance_geometry"))
+                geometryInstances.emplace_back(DaeText(DaeGetUrl(child).fragment.Buffer()), node);
+        }
+        else if (DaeIsNamed(child, "instance_controller"))
+        {
+            if (node->GetNodeAttribute())
+                WarnOnce("second instance", "Warning: a node instances more than one library object; the first is kept");
+            else if (!InstanceController(child, node))
+                return false;
         }
         else if (std::strncmp(name, "instance_", 9) == 0 || DaeIsNamed(child, "instance"))
             // Cameras, lights and controllers are not brought onto nodes yet.
@@ -401,6 +418,9 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
     int rotations = 0;
     const DaeText owner = DaeAttributeText(element, "id");
     if (!owner.empty()) nodesById.emplace(owner, node);
+    const DaeText nodeSid = DaeAttributeText(element, "sid"), nodeName = DaeAttributeText(element, "name");
+    if (!nodeSid.empty()) nodesBySid.emplace(nodeSid, node);
+    if (!nodeName.empty()) nodesByName.emplace(nodeName, node);
     for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
     {
         const char* name = DaeNameOf(child);

@@ -3,6 +3,7 @@
 #include "sdk/formats/collada/ZColladaReaderInternal.h"
 
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
@@ -85,10 +86,7 @@ bool ZColladaReadState::ReadChannel(xmlNode* animation, xmlNode* channel)
     const DaeText target = DaeAttributeText(channel, "target");
     const size_t slash = target.find('/');
     if (slash == DaeText::npos)
-    {
-        WarnOnce(target.c_str(), "Warning: unknown animation channel: " + target + ". This animation will be lost.");
-        return true;
-    }
+        return ReadMorphChannel(animation, channel, target);
     const size_t end = target.find_first_of(".(", slash + 1);
     const DaeText key = target.substr(0, end);
     const DaeText member = end == DaeText::npos || target[end] == '(' ? DaeText() : target.substr(end + 1);
@@ -120,11 +118,7 @@ bool ZColladaReadState::ReadChannel(xmlNode* animation, xmlNode* channel)
         return true;
     }
     const ZColladaTarget& what = found->second;
-    bool haveTake = false;
-    for (int i = 0; i < node->GetTakeNodeCount() && !haveTake; ++i)
-        haveTake = std::strcmp(node->GetTakeNodeName(i), "Take 001") == 0;
-    if (!haveTake && !node->CreateTakeNode("Take 001")) return false;
-    ZVyxTakeNode* take = node->SetCurrentTakeNode("Take 001") ? node->GetCurrentTakeNode() : nullptr;
+    ZVyxTakeNode* take = TakeOf(node);
     if (!take) return false;
 
     ZFCurve* curves[9] = {};
@@ -196,6 +190,50 @@ bool ZColladaReadState::ReadChannel(xmlNode* animation, xmlNode* channel)
         }
     if (count == 0) return true;
 
+    return ReadSampler(animation, channel, target, curves, count, what.kind == ZColladaTarget::eMatrix, scale);
+}
+
+bool ZColladaReadState::ReadMorphChannel(xmlNode* animation, xmlNode* channel, const DaeText& target)
+{
+    // "weights(i)": the morph weight of target i, in hundredths on the shape's channel.
+    const size_t paren = target.find('(');
+    const auto found = paren == DaeText::npos ? morphChannels.end() : morphChannels.find(target.substr(0, paren));
+    if (found == morphChannels.end())
+    {
+        WarnOnce(target.c_str(), "Warning: unknown animation channel: " + target + ". This animation will be lost.");
+        return true;
+    }
+    const char* cursor = target.c_str() + paren + 1;
+    const int index = DaeParseInt(cursor);
+    for (const ZColladaMorphChannel& morph : found->second)
+    {
+        if (morph.target != index) continue;
+        ZVyxTakeNode* take = TakeOf(morph.node);
+        ZVyxMesh* mesh = morph.node->GetMesh();
+        ZFCurve* curve = take && mesh ? mesh->GetShapeChannelCurve(take, morph.shape) : nullptr;
+        if (!curve)
+        {
+            Message("Warning: could not find curve for target " + target);
+            return true;
+        }
+        return ReadSampler(animation, channel, target, &curve, 1, false, 100.0);
+    }
+    Message("Warning: Could not get shape channel for shape " + target);
+    return true;
+}
+
+ZVyxTakeNode* ZColladaReadState::TakeOf(ZVyxNode* node)
+{
+    bool haveTake = false;
+    for (int i = 0; i < node->GetTakeNodeCount() && !haveTake; ++i)
+        haveTake = std::strcmp(node->GetTakeNodeName(i), "Take 001") == 0;
+    if (!haveTake && !node->CreateTakeNode("Take 001")) return nullptr;
+    return node->SetCurrentTakeNode("Take 001") ? node->GetCurrentTakeNode() : nullptr;
+}
+
+bool ZColladaReadState::ReadSampler(xmlNode* animation, xmlNode* channel, const DaeText& target, ZFCurve* const* curves,
+                                    int count, bool matrix, double scale)
+{
     // The sampler and its sources, children of the animation.
     const DaeText samplerId = DaeAttributeText(channel, "source");
     xmlNode* sampler = samplerId.size() > 1 ? DaeFindChildById(animation, samplerId.c_str() + 1) : nullptr;
@@ -224,7 +262,7 @@ bool ZColladaReadState::ReadChannel(xmlNode* animation, xmlNode* channel)
         }
     }
     // Values one after the other: count per key (16 for a matrix).
-    const int perKey = what.kind == ZColladaTarget::eMatrix ? 16 : count;
+    const int perKey = matrix ? 16 : count;
     const long long values = s.output.values.GetCount();
     int keys = s.input.values.GetCount();
     if (values < static_cast<long long>(keys) * perKey)
@@ -256,7 +294,7 @@ bool ZColladaReadState::ReadChannel(xmlNode* animation, xmlNode* channel)
             ZTime time;
             time.SetSeconds(s.input.values[i]);
             double value = 0.0;
-            if (what.kind == ZColladaTarget::eMatrix)
+            if (matrix)
             {
                 ZgeAffineMatrix m;
                 for (int k = 0; k < 16; ++k) m.mData[(k % 4) * 4 + k / 4] = s.output.values[i * 16 + k];
@@ -271,7 +309,7 @@ bool ZColladaReadState::ReadChannel(xmlNode* animation, xmlNode* channel)
             if (!anyKey || time < start) start = time;
             if (!anyKey || time > stop) stop = time;
             anyKey = true;
-            const long long j = static_cast<long long>(i) * (what.kind == ZColladaTarget::eMatrix ? 1 : count) + q;
+            const long long j = static_cast<long long>(i) * (matrix ? 1 : count) + q;
             if (j < static_cast<long long>(s.interpolations.size()))
             {
                 const int interpolation = InterpolationOf(s.interpolations[j]);
@@ -283,7 +321,7 @@ bool ZColladaReadState::ReadChannel(xmlNode* animation, xmlNode* channel)
             }
         }
         // Slopes from the tangents once every key is in place.
-        if (what.kind != ZColladaTarget::eMatrix)
+        if (!matrix)
             for (int i = 0; i < curve->KeyGetCount() && i < keys; ++i)
             {
                 const long long j = static_cast<long long>(i) * count + q;

@@ -5,6 +5,9 @@
 #include "sdk/io/ZMessageLog.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxLink.h"
+#include "sdk/scene/ZVyxShape.h"
+#include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxTexture.h"
@@ -141,6 +144,67 @@ protected:
             light->SetDefaultColor(ZVyxColor(1.0, 0.5, 0.0));
             light->SetDefaultIntensity(100.0);
         }
+    }
+
+    // A triangle of three points on a new node.
+    vyxplugins_200602::ZVyxMesh* AddTriangle(const char* name)
+    {
+        using vyxplugins_200602_ZBaselib::ZgeTVector;
+        return AddMesh(name, {ZgeTVector(0, 0, 0, 0), ZgeTVector(1, 0, 0, 0), ZgeTVector(2, 1, 0, 0)}, {{0, 1, 2}});
+    }
+    vyxplugins_200602::ZVyxLink* AddLink(vyxplugins_200602::ZVyxMesh* mesh, vyxplugins_200602::ZVyxNode* bone,
+                                         std::initializer_list<std::pair<int, double>> weights)
+    {
+        vyxplugins_200602::ZVyxLink* link = mManager->CreateLink();
+        if (bone) link->SetLink(bone);
+        link->SetLinkMode(vyxplugins_200602::ZVyxLink::eTOTAL1);
+        for (const auto& [point, weight] : weights) link->AddControlPointIndex(point, weight);
+        mesh->AddLink(link);
+        return link;
+    }
+    vyxplugins_200602::ZVyxNode* AddBone(const char* name)
+    {
+        vyxplugins_200602::ZVyxNode* bone = AddNode(name);
+        bone->SetNodeAttribute(mManager->CreateSkeleton());
+        return bone;
+    }
+    // The triangle "Skin" bound to the bones "A" (point 0 weighed twice, the later 0.5 counts;
+    // point 1 with 1, bound at (0, 5, 0)) and "B" (point 0 with 0.5, point 7 of no mesh), after a
+    // link without bone; the mesh bound at (1, 2, 3).
+    vyxplugins_200602::ZVyxMesh* AddSkinnedTriangle()
+    {
+        using vyxplugins_200602_ZBaselib::ZgeAffineMatrix;
+        using vyxplugins_200602_ZBaselib::ZgeTVector;
+        vyxplugins_200602::ZVyxMesh* mesh = AddTriangle("Skin");
+        vyxplugins_200602::ZVyxNode* a = AddBone("A");
+        vyxplugins_200602::ZVyxNode* b = AddBone("B");
+        AddLink(mesh, nullptr, {{2, 1.0}}); // no bone: left out with a warning
+        vyxplugins_200602::ZVyxLink* first = AddLink(mesh, a, {{0, 0.25}, {1, 1.0}, {0, 0.5}});
+        AddLink(mesh, b, {{0, 0.5}, {7, 1.0}});
+        mesh->GetLink(0)->SetTransformMatrix(ZgeAffineMatrix(ZgeTVector(1, 2, 3, 0), ZgeTVector(0, 0, 0, 0), ZgeTVector(1, 1, 1, 0)));
+        first->SetTransformLinkMatrix(ZgeAffineMatrix(ZgeTVector(0, 5, 0, 0), ZgeTVector(0, 0, 0, 0), ZgeTVector(1, 1, 1, 0)));
+        return mesh;
+    }
+    // The triangle "Face" with the shapes "smile" and "blink" (point 1 at (0, 4, 0)), and the
+    // weight of "blink" keyed 0 at 0 s and 100 at 1 s in "Take 001"; that curve.
+    vyxplugins_200602_ZFCurve::ZFCurve* AddMorphedTriangle()
+    {
+        using vyxplugins_200602_ZBaselib::ZgeTVector;
+        vyxplugins_200602::ZVyxMesh* mesh = AddTriangle("Face");
+        for (const char* name : {"smile", "blink"})
+        {
+            vyxplugins_200602::ZVyxShape* shape = mManager->CreateShape();
+            shape->InitControlPoints(3);
+            shape->GetControlPoints()[1] = ZgeTVector(0, 4, 0, 0);
+            if (mesh->AddShape(shape, name) < 0) return nullptr;
+        }
+        if (!mScene->CreateTake("Take 001") || !mScene->SetCurrentTake("Take 001")) return nullptr;
+        vyxplugins_200602::ZVyxNode* face = mScene->GetRootNode()->FindChild("Face", true);
+        vyxplugins_200602_ZFCurve::ZFCurve* weight = mesh->GetShapeChannelCurve(face->GetCurrentTakeNode(), 1);
+        if (!weight) return nullptr;
+        AddKey(weight, 0.0, 0.0f);
+        AddKey(weight, 1.0, 100.0f);
+        return weight;
     }
 
     // Writes the scene to "scene.dae" and reads it back; the writer's messages go to mMessages.

@@ -2,6 +2,9 @@
 
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLink.h"
+#include "sdk/scene/ZVyxPose.h"
+#include "sdk/scene/ZVyxShape.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxTexture.h"
@@ -1031,5 +1034,179 @@ TEST_F(ColladaSamples, AnimationsOfOtherTools)
     EXPECT_NEAR(x->KeyGetValue(0), -1.030722, 1e-5);
     EXPECT_NEAR(x->KeyGetValue(1), -3.303963, 1e-5);
     EXPECT_NEAR(x->KeyGetTime(1).GetSeconds(), 0.8333333, 1e-6);
+}
+} // namespace
+
+namespace
+{
+// The link's (point, weight) pairs as "p:w p:w".
+std::string Influences(ZVyxLink* link)
+{
+    std::string text;
+    for (int k = 0; k < link->GetControlPointIndicesCount(); ++k)
+    {
+        char pair[64];
+        std::snprintf(pair, sizeof pair, "%s%d:%g", k ? " " : "", link->GetControlPointIndices()[k], link->GetControlPointWeights()[k]);
+        text += pair;
+    }
+    return text;
+}
+
+void ExpectSameMatrix(const ZgeAffineMatrix& got, const ZgeAffineMatrix& want, const char* what)
+{
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.mData[k], want.mData[k], 1e-5) << what << " element " << k;
+}
+
+TEST_F(ColladaReader, WrittenSkinReadsBackWithWeightsAndBindMatrices)
+{
+    ZVyxMesh* written = AddSkinnedTriangle();
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    ZVyxMesh* mesh = MeshOf(Found("Skin"));
+    ASSERT_NE(mesh, nullptr);
+    // The link without bone and the point of no mesh are not written.
+    ASSERT_EQ(mesh->GetLinkCount(), 2);
+    const char* const bones[] = {"A", "B"};
+    const char* const influences[] = {"0:0.5 1:1", "0:0.5"};
+    for (int l = 0; l < 2; ++l)
+    {
+        SCOPED_TRACE(bones[l]);
+        ZVyxLink* link = mesh->GetLink(l);
+        ASSERT_EQ(link->GetLink(), Found(bones[l]));
+        EXPECT_EQ(Influences(link), influences[l]);
+        EXPECT_EQ(link->GetLinkMode(), ZVyxLink::eTOTAL1);
+        ExpectSameMatrix(link->GetTransformLinkMatrix(), written->GetLink(l + 1)->GetTransformLinkMatrix(), "link matrix");
+        ExpectSameMatrix(link->GetTransformMatrix(), written->GetLink(0)->GetTransformMatrix(), "mesh matrix");
+    }
+    ASSERT_EQ(mRead->GetPoseCount(), 1);
+    EXPECT_TRUE(mRead->GetPose(0)->IsBindPose());
+    EXPECT_GE(mRead->GetPose(0)->Find(Found("A")->GetName()), 0);
+    EXPECT_GE(mRead->GetPose(0)->Find(Found("Skin")->GetName()), 0);
+}
+
+TEST_F(ColladaReader, WrittenMorphReadsBackAsShapesWithTheirWeightCurve)
+{
+    ZFCurve* weight = AddMorphedTriangle();
+    ASSERT_NE(weight, nullptr);
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    // The nodes that only showed the targets are gone.
+    EXPECT_EQ(Tree(mRead->GetRootNode()), "RootNode(Face)");
+    ZVyxMesh* mesh = MeshOf(Found("Face"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetShapeCount(), 2);
+    EXPECT_STREQ(mesh->GetShapeName(0), "smile");
+    EXPECT_STREQ(mesh->GetShapeName(1), "blink");
+    ExpectVector(mesh->GetShape(1)->GetControlPoints()[1], ZgeTVector(0, 4, 0), "shape point");
+    ZFCurve* read = mesh->GetShapeChannelCurve(Found("Face")->GetCurrentTakeNode(), 1);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->KeyGetCount(), 2);
+    for (double t : {0.0, 0.5, 1.0})
+        EXPECT_NEAR(read->Evaluate(vyxtest::Seconds(t)), weight->Evaluate(vyxtest::Seconds(t)), 1e-3) << t;
+}
+
+// A document of a triangle "g", its controller "c" (the given content) and node "n" instancing
+// it beside the joints "j0" and "j1".
+std::string ControllerDocument(const std::string& controller, const std::string& geometries = "")
+{
+    return kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset><library_controllers><controller id=\"c\">" +
+           controller +
+           "</controller></library_controllers><library_geometries><geometry id=\"g\"><mesh>"
+           "<source id=\"p\"><float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>"
+           "<technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"/></technique_common></source>"
+           "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+           "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry>" +
+           geometries +
+           "</library_geometries><library_visual_scenes><visual_scene id=\"vs\"><node id=\"j0\" type=\"JOINT\">"
+           "<node id=\"j1\" sid=\"s1\" type=\"JOINT\"/></node><node id=\"n\"><instance_controller url=\"#c\"/></node>"
+           "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+// A skin of the two joints (by sid for the second) with the weights 0.25, 0.75 and 1.
+std::string Skin(const std::string& vcount, const std::string& v, const std::string& bindShape = "")
+{
+    return "<skin source=\"#g\">" + bindShape +
+           "<source id=\"jn\"><Name_array id=\"jna\" count=\"2\">j0 s1</Name_array><technique_common>"
+           "<accessor source=\"#jna\" count=\"2\"><param name=\"JOINT\" type=\"name\"/></accessor></technique_common></source>"
+           "<source id=\"ib\"><float_array id=\"iba\" count=\"32\">1 0 0 0 0 1 0 -2 0 0 1 0 0 0 0 1 1 0 0 -3 0 1 0 0 0 0 1 0 0 0 0 1"
+           "</float_array><technique_common><accessor source=\"#iba\" count=\"2\" stride=\"16\">"
+           "<param name=\"TRANSFORM\" type=\"float4x4\"/></accessor></technique_common></source>"
+           "<source id=\"w\"><float_array id=\"wa\" count=\"3\">0.25 0.75 1</float_array><technique_common>"
+           "<accessor source=\"#wa\" count=\"3\"><param name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source>"
+           "<joints><input semantic=\"JOINT\" source=\"#jn\"/><input semantic=\"INV_BIND_MATRIX\" source=\"#ib\"/></joints>"
+           "<vertex_weights count=\"2\"><input semantic=\"JOINT\" source=\"#jn\" offset=\"0\"/>"
+           "<input semantic=\"WEIGHT\" source=\"#w\" offset=\"1\"/><vcount>" +
+           vcount + "</vcount><v>" + v + "</v></vertex_weights></skin>";
+}
+
+TEST_F(ColladaReader, SkinsAndMorphsOfTheSchemasForms)
+{
+    const std::string skin = ControllerDocument(Skin("2 1", "0 0 1 1 0 2"));
+    if (vyxtest::HaveColladaSchema())
+    {
+        xmlDoc* doc = xmlReadMemory(skin.data(), static_cast<int>(skin.size()), nullptr, nullptr, XML_PARSE_NONET);
+        EXPECT_EQ(vyxtest::ColladaSchemaErrors(doc), "");
+        xmlFreeDoc(doc);
+    }
+    ASSERT_TRUE(ReadText(skin)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    ZVyxMesh* mesh = MeshOf(Found("n"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetLinkCount(), 2);
+    // vcount 2 1 with v 0 0 1 1 0 2: joint 0 takes point 0 (weight 0) and point 1 (weight 2),
+    // joint 1 point 0 (weight 1); the second joint is named by its sid.
+    EXPECT_EQ(Influences(mesh->GetLink(0)), "0:0.25 1:1");
+    EXPECT_EQ(Influences(mesh->GetLink(1)), "0:0.75");
+    EXPECT_EQ(mesh->GetLink(1)->GetLink(), Found("j1"));
+    ExpectVector(mesh->GetLink(1)->GetTransformLinkMatrix().GetT(), ZgeTVector(3, 0, 0), "bind of j1");
+    // Without bind_shape_matrix the mesh is bound where it is.
+    ExpectSameMatrix(mesh->GetLink(0)->GetTransformMatrix(), ZgeAffineMatrix(), "bind shape");
+
+    const std::string morph =
+        ControllerDocument("<morph source=\"#g\" method=\"RELATIVE\"><source id=\"t\"><IDREF_array id=\"ta\" count=\"1\">up</IDREF_array>"
+                           "<technique_common><accessor source=\"#ta\" count=\"1\"><param name=\"MORPH_TARGET\" type=\"IDREF\"/>"
+                           "</accessor></technique_common></source><source id=\"mw\"><float_array id=\"mwa\" count=\"1\">0.5"
+                           "</float_array><technique_common><accessor source=\"#mwa\" count=\"1\"><param name=\"MORPH_WEIGHT\" "
+                           "type=\"float\"/></accessor></technique_common></source><targets><input semantic=\"MORPH_TARGET\" "
+                           "source=\"#t\"/><input semantic=\"MORPH_WEIGHT\" source=\"#mw\"/></targets></morph>",
+                           "<geometry id=\"up\"><mesh><source id=\"q\"><float_array id=\"qa\" count=\"9\">0 0 1 1 0 1 0 1 1"
+                           "</float_array><technique_common><accessor source=\"#qa\" count=\"3\" stride=\"3\"/></technique_common>"
+                           "</source><vertices id=\"qv\"><input semantic=\"POSITION\" source=\"#q\"/></vertices></mesh></geometry>");
+    if (vyxtest::HaveColladaSchema())
+    {
+        xmlDoc* doc = xmlReadMemory(morph.data(), static_cast<int>(morph.size()), nullptr, nullptr, XML_PARSE_NONET);
+        EXPECT_EQ(vyxtest::ColladaSchemaErrors(doc), "");
+        xmlFreeDoc(doc);
+    }
+    ASSERT_TRUE(ReadText(morph)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    mesh = MeshOf(Found("n"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetShapeCount(), 1);
+    EXPECT_STREQ(mesh->GetShapeName(0), "up");
+    ExpectVector(mesh->GetShape(0)->GetControlPoints()[2], ZgeTVector(0, 1, 1), "target point");
+}
+
+TEST_F(ColladaReader, BadControllersFailTheRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        const char* message;
+    } const cases[] = {
+        {"weight index one past the weights", ControllerDocument(Skin("2 1", "0 0 1 1 0 3")), "index out of range in the vertex weights"},
+        {"joint index one past the joints", ControllerDocument(Skin("2 1", "0 0 2 1 0 2")), "index out of range in the vertex weights"},
+        {"vcount past v", ControllerDocument(Skin("2 2", "0 0 1 1 0 2")), "vcount and v of a skin do not agree"},
+        {"count of 2^31", ControllerDocument(Skin("2147483647", "0 0")), "vcount and v of a skin do not agree"},
+        {"no source", ControllerDocument("<extra/>"), "ERROR: Controller is missing a source"},
+        {"unknown geometry", ControllerDocument("<morph source=\"#none\"><targets/></morph>"), "ERROR: "},
+        {"missing joints", ControllerDocument("<skin source=\"#g\"><vertex_weights count=\"0\"/></skin>"),
+         "<joints> node not found in controller\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ReadText(c.document));
+        EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    }
 }
 } // namespace

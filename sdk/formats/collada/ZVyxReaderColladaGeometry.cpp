@@ -18,6 +18,18 @@ struct DaeMeshInput
     const DaeFloatSource* source = nullptr; // null for the vertices
 };
 
+// Room for need items, the capacity at least doubled: arrays filled one "p" at a time grow
+// in few steps. (Growing the count zero-fills the whole spare capacity each time, so appends
+// go through Add once the room is there.)
+template <class T> bool MakeRoom(ZDynamicArrayTemplate<T>& array, long long need)
+{
+    if (need <= array.GetCapacity()) return true;
+    if (need > 0x7fffffff) return false;
+    long long room = 2LL * array.GetCapacity();
+    if (room < need || room > 0x7fffffff) room = need;
+    return array.SetCapacity(static_cast<int>(room)) >= need;
+}
+
 // The most texture coordinate and colour sets a mesh may name (layers 0 to 15).
 constexpr int kMaxLayerSets = 16;
 
@@ -287,11 +299,12 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
             const int groups = n / stride;
             const int base = corners.values.GetCount() / stride;
             const int at = corners.values.GetCount();
-            if (corners.values.SetCount(at + n) < at + n) return false;
-            for (int i = 0; i < n; ++i) corners.values[at + i] = p[i];
+            if (!MakeRoom(corners.values, static_cast<long long>(at) + n)) return false;
+            for (int i = 0; i < n; ++i) corners.values.Add(p[i]);
             if (DaeIsNamed(group, "polygons"))
             {
-                if (groups > 0) corners.sizes.Add(groups);
+                if (groups > 0 && (!MakeRoom(corners.sizes, corners.sizes.GetCount() + 1LL) || corners.sizes.Add(groups) < 0))
+                    return false;
             }
             else if (triangles)
             {
@@ -391,12 +404,13 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
             ZDynamicArrayTemplate<int>& indices =
                 in.uv ? layer->GetUVs()->GetIndexArray() : layer->GetVertexColors()->GetIndexArray();
             const int held = indices.GetCount();
-            if (indices.SetCount(firstCorner + cornerCount) < firstCorner + cornerCount) return false;
-            for (int i = held; i < firstCorner; ++i) indices[i] = -1;
-            for (int c = 0; c < cornerCount; ++c) indices[firstCorner + c] = base + corners.values[c * stride + in.offset];
+            if (!MakeRoom(indices, static_cast<long long>(firstCorner) + cornerCount)) return false;
+            for (int i = held; i < firstCorner; ++i) indices.Add(-1);
+            for (int c = 0; c < cornerCount; ++c) indices.Add(base + corners.values[c * stride + in.offset]);
         }
         cornersSoFar += cornerCount;
-        mesh->ReservePolygons(mesh->GetPolygonCount() + corners.sizes.GetCount(), cornerCount);
+        if (normal.source && !MakeRoom(cornerNormals, cornerNormals.GetCount() + static_cast<long long>(cornerCount))) return false;
+        mesh->ReservePolygons(mesh->GetPolygonCount() + corners.sizes.GetCount(), mesh->GetPolygonVertexCount() + cornerCount);
         int c = 0;
         for (int k = 0; k < corners.sizes.GetCount(); ++k)
         {

@@ -60,6 +60,11 @@ inline DaeText DaeAttributeText(xmlNode* node, const char* name)
     return DaeText(value.Buffer() ? value.Buffer() : "");
 }
 
+// The file an image's "init_from" names: percent escapes decoded, the "file:" scheme taken off,
+// a drive written "C|" as "C:", and a relative name joined to the document's folder (given with
+// its final "/"); relative gets the name as the document gives it.
+DaeText DaeImageFileName(const DaeText& uri, const DaeText& folder, DaeText& relative);
+
 // A library object that nodes get copies of. A mesh keeps, beside it, the material symbol of
 // each of its polygons; the node's binding chooses the material each symbol stands for.
 struct ZColladaLibraryItem
@@ -193,7 +198,6 @@ struct ZColladaReadState
     bool ReadImage(xmlNode* image);
     bool ReadEffect(xmlNode* effect);
     bool ReadMaterial(xmlNode* material);
-    DaeText ImageFileName(const DaeText& uri, DaeText& relative) const;
     // Controllers.
     bool ReadController(xmlNode* element);
     bool ReadSkin(xmlNode* skin, const DaeText& id, ZColladaController& controller);

@@ -70,7 +70,7 @@ struct DaeEffectParams
 
 // ---- Images
 
-DaeText ZColladaReadState::ImageFileName(const DaeText& uri, DaeText& relative) const
+DaeText DaeImageFileName(const DaeText& uri, const DaeText& folder, DaeText& relative)
 {
     DaeText path;
     // Percent escapes decoded; a drive written "C|" is "C:".
@@ -120,7 +120,7 @@ bool ZColladaReadState::ReadImage(xmlNode* image)
     ZVyxTexture* texture = manager->CreateTexture(name.c_str());
     if (!texture) return false;
     DaeText relative;
-    const DaeText file = ImageFileName(DaeText(DaeGetContent(init).Buffer()), relative);
+    const DaeText file = DaeImageFileName(DaeText(DaeGetContent(init).Buffer()), folder, relative);
     texture->SetFileName(file.c_str());
     texture->SetRelativeFileName(relative.c_str());
     images.emplace(id, texture); // a repeated id keeps its first definition

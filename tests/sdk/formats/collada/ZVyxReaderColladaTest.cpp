@@ -1,4 +1,5 @@
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
+#include "sdk/formats/collada/ZColladaReaderInternal.h"
 
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLayer.h"
@@ -1207,6 +1208,35 @@ TEST_F(ColladaReader, BadControllersFailTheRead)
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(ReadText(c.document));
         EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    }
+}
+} // namespace
+
+namespace
+{
+TEST(DaeImageFiles, NamesFromInitFrom)
+{
+    struct Case
+    {
+        const char* uri;
+        const char* file;
+        const char* relative;
+    } const cases[] = {
+        {"file:///C|/maps/wood.tga", "C:/maps/wood.tga", "C:/maps/wood.tga"},
+        {"file:///C:/maps/wood.tga", "C:/maps/wood.tga", "C:/maps/wood.tga"},
+        {"file:///home/me/wood.tga", "/home/me/wood.tga", "/home/me/wood.tga"},
+        {"file://localhost/home/me/wood.tga", "/home/me/wood.tga", "/home/me/wood.tga"},
+        {"./wood.tga", "/docs/wood.tga", "wood.tga"},
+        {"maps/my%20wood%231.png", "/docs/maps/my wood#1.png", "maps/my wood#1.png"},
+        // A bad escape stays as written.
+        {"maps/100%.png", "/docs/maps/100%.png", "maps/100%.png"},
+        {"maps/a%2", "/docs/maps/a%2", "maps/a%2"},
+    };
+    for (const Case& c : cases)
+    {
+        DaeText relative;
+        EXPECT_EQ(DaeImageFileName(c.uri, "/docs/", relative), c.file) << c.uri;
+        EXPECT_EQ(relative, c.relative) << c.uri;
     }
 }
 } // namespace

@@ -100,21 +100,22 @@ void ExpectSameGlobal(ZVyxNode* got, ZVyxNode* want)
 struct NodeCase
 {
     const char* name;
-    ZgeTVector translation, rotation, scaling, rotationPivot, scalingPivot, rotationOffset, preRotation;
+    ZgeTVector translation, rotation, scaling, rotationPivot, scalingPivot, rotationOffset, preRotation, postRotation;
 };
 
 TEST_F(ColladaReader, WrittenNodesReadBackWithTheirGlobalTransformsAndPivots)
 {
     const ZgeTVector zero(0, 0, 0), one(1, 1, 1);
     const NodeCase cases[] = {
-        {"Plain", zero, zero, one, zero, zero, zero, zero},
-        {"Moved", ZgeTVector(1, -2, 3.5), zero, one, zero, zero, zero, zero},
-        {"Turned", zero, ZgeTVector(10, 20, 30), one, zero, zero, zero, zero},
-        {"TurnedY", zero, ZgeTVector(0, 45, 0), one, zero, zero, zero, zero},
-        {"Scaled", ZgeTVector(1, 2, 3), ZgeTVector(0, 0, 15), ZgeTVector(2, 0.5, 3), zero, zero, zero, zero},
+        {"Plain", zero, zero, one, zero, zero, zero, zero, zero},
+        {"Moved", ZgeTVector(1, -2, 3.5), zero, one, zero, zero, zero, zero, zero},
+        {"Turned", zero, ZgeTVector(10, 20, 30), one, zero, zero, zero, zero, zero},
+        {"TurnedY", zero, ZgeTVector(0, 45, 0), one, zero, zero, zero, zero, zero},
+        {"Scaled", ZgeTVector(1, 2, 3), ZgeTVector(0, 0, 15), ZgeTVector(2, 0.5, 3), zero, zero, zero, zero, zero},
         {"Pivoted", ZgeTVector(1, 0, 0), ZgeTVector(30, 0, 60), ZgeTVector(2, 2, 2), ZgeTVector(0.5, 1, -1),
-         ZgeTVector(1, 2, 3), ZgeTVector(0.25, 0, 0), zero},
-        {"Oriented", zero, ZgeTVector(5, 0, 0), one, zero, zero, zero, ZgeTVector(0, 90, -30)},
+         ZgeTVector(1, 2, 3), ZgeTVector(0.25, 0, 0), zero, zero},
+        {"Oriented", zero, ZgeTVector(5, 0, 0), one, zero, zero, zero, ZgeTVector(0, 90, -30), zero},
+        {"PostRotated", ZgeTVector(0, 1, 0), ZgeTVector(10, 0, 20), one, zero, zero, zero, zero, ZgeTVector(30, 0, -45)},
     };
     ZVyxNode* parent = AddNode("Parent");
     parent->SetDefaultLclTranslation(ZgeTVector(0, 10, 0));
@@ -129,6 +130,7 @@ TEST_F(ColladaReader, WrittenNodesReadBackWithTheirGlobalTransformsAndPivots)
         node->SetScalingPivot(0, c.scalingPivot);
         node->SetRotationOffset(0, c.rotationOffset);
         node->SetPreRotation(0, c.preRotation);
+        node->SetPostRotation(0, c.postRotation);
         node->SetRotationActive(true);
     }
     ASSERT_TRUE(WriteScene());
@@ -148,6 +150,7 @@ TEST_F(ColladaReader, WrittenNodesReadBackWithTheirGlobalTransformsAndPivots)
         ExpectVector(got->GetScalingPivot(0), c.scalingPivot, "scaling pivot");
         ExpectVector(got->GetRotationOffset(0), c.rotationOffset, "rotation offset");
         ExpectVector(got->GetPreRotation(0), c.preRotation, "pre-rotation");
+        ExpectVector(got->GetPostRotation(0), c.postRotation, "post-rotation");
         ExpectSameGlobal(got, parent->GetChild(static_cast<int>(i)));
     }
     EXPECT_STREQ(mRead->GetCurrentTakeName(), "Take 001");

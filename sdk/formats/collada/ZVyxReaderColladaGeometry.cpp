@@ -79,6 +79,7 @@ int LayerBase(ZVyxMesh* mesh, const DaeLayerInput& input, DaeLayerSources& bases
     if (found != map.end()) return found->second;
     const DaeFloatSource& source = *input.source;
     int base = -1;
+
     if (input.uv)
     {
         ZVyxLayerElementUV* uvs = LayerElement<ZVyxLayerElementUV>(mesh, input.set, true);
@@ -86,7 +87,7 @@ int LayerBase(ZVyxMesh* mesh, const DaeLayerInput& input, DaeLayerSources& bases
         if (!input.name.empty()) uvs->SetName(input.name.c_str());
         ZDynamicArrayTemplate<ZgeVector2>& direct = uvs->GetDirectArray();
         base = direct.GetCount();
-        if (direct.SetCount(base + source.count) < base + source.count) return -1;
+        if (static_cast<long long>(base) + source.count > 0x7fffffff || direct.SetCount(base + source.count) < 0) return -1;
         for (int i = 0; i < source.count; ++i) direct[base + i] = ZgeVector2(source.Item(i)[0], source.Item(i)[1]);
     }
     else
@@ -96,7 +97,7 @@ int LayerBase(ZVyxMesh* mesh, const DaeLayerInput& input, DaeLayerSources& bases
         if (!input.name.empty()) colors->SetName(input.name.c_str());
         ZDynamicArrayTemplate<ZgeRGBAVector>& direct = colors->GetDirectArray();
         base = direct.GetCount();
-        if (direct.SetCount(base + source.count) < base + source.count) return -1;
+        if (static_cast<long long>(base) + source.count > 0x7fffffff || direct.SetCount(base + source.count) < 0) return -1;
         for (int i = 0; i < source.count; ++i)
         {
             const double* c = source.Item(i);
@@ -392,6 +393,11 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                 symbolIndex = static_cast<int>(item.symbols.size());
                 item.symbols.push_back(symbol);
             }
+        }
+        if (cornersSoFar > 0x7fffffff - cornerCount)
+        {
+            Message("ERROR: too many polygon vertices in " + id);
+            return false;
         }
         // Texture coordinates and colours: by polygon vertex, indices into the layer's items;
         // the corners of earlier groups without this input index nothing.

@@ -1026,6 +1026,13 @@ TEST_F(ColladaSamples, AnimationsOfOtherTools)
     }
     ExpectVector(ZgeTVector(curves[6]->KeyGetValue(0), curves[7]->KeyGetValue(0), curves[8]->KeyGetValue(0)), ZgeTVector(1, 1, 1),
                  "scaling at the first key");
+    // The cube is skinned to the one joint by eight weights, its polylist of 12 polygons.
+    ZVyxMesh* cube = MeshOf(Found("Cube"));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->GetPolygonCount(), 12);
+    ASSERT_EQ(cube->GetLinkCount(), 1);
+    EXPECT_EQ(cube->GetLink(0)->GetLink(), bone);
+    EXPECT_EQ(cube->GetLink(0)->GetControlPointIndicesCount(), 8);
 
     ASSERT_TRUE(ReadSample("gz_box_with_double_skeleton.dae")) << (mReadMessages.empty() ? "" : mReadMessages.front());
     for (const char* joint : {"Armature:Bone", "Armature:Bone:001", "Armature:Bone:003", "Armature:Bone:004"})

@@ -345,6 +345,16 @@ bool ZColladaReadState::AddChildNode(xmlNode* element, ZVyxNode* parent)
         Message("ERROR: nodes nested too deeply");
         return false;
     }
+    // The default view cameras of a modelling tool are no cameras of the scene; a node of
+    // such a name that shows no camera is the user's own.
+    static const char* const kViews[] = {"persp", "top", "bottom", "left", "right", "side", "front", "back"};
+    const DaeText id = DaeAttributeText(element, "id");
+    for (const char* view : kViews)
+        if (id == view && DaeFindChild(element, "instance_camera"))
+        {
+            Message("Warning: Camera " + id + " will not be imported.");
+            return true;
+        }
     ++depth;
     const bool ok = MakeChildNode(element, parent);
     --depth;

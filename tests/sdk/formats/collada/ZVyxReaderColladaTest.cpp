@@ -83,6 +83,8 @@ std::string Name(ZVyxNode* node)
     return node->GetNameWithoutPrefix().Buffer();
 }
 
+std::string Tree(ZVyxNode* node);
+
 void ExpectVector(const ZgeTVector& got, const ZgeTVector& want, const char* what)
 {
     for (int i = 0; i < 3; ++i)
@@ -171,6 +173,21 @@ TEST_F(ColladaReader, JointsBecomeLimbNodesAndOtherNodesNulls)
     std::vector<std::string> names;
     for (int i = 0; i < mRead->GetRootNode()->GetChildCount(); ++i) names.push_back(Name(mRead->GetRootNode()->GetChild(i)));
     EXPECT_EQ(names, (std::vector<std::string>{"hip", "plain", "node1", "knee2"}));
+}
+
+TEST_F(ColladaReader, DefaultViewsAreLeftOut)
+{
+    const std::string camera = "<instance_camera url=\"#c\"/>";
+    ASSERT_TRUE(ReadText(kHead + "</asset><library_cameras><camera id=\"c\"><optics><technique_common><perspective>"
+                                 "<yfov>40</yfov></perspective></technique_common></optics></camera></library_cameras>"
+                                 "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"front\">" +
+                         camera + "<node id=\"under\"/></node><node id=\"Front\">" + camera + "</node><node id=\"persp\">" +
+                         camera + "</node><node id=\"left\"/></visual_scene></library_visual_scenes>"
+                                  "<scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>"));
+    // A node of such a name without camera is kept.
+    EXPECT_EQ(Tree(mRead->GetRootNode()), "RootNode(Vyx_Root(Front left))");
+    EXPECT_TRUE(Said("Warning: Camera front will not be imported."));
+    EXPECT_TRUE(Said("Warning: Camera persp will not be imported."));
 }
 
 TEST_F(ColladaReader, RotationOrderFollowsTheDocumentsRotations)

@@ -143,6 +143,18 @@ struct ZColladaMorphChannel
     int shape;
 };
 
+struct ZColladaReadState;
+// A library whose items one reader reads in document order.
+struct ZColladaLibraryReader
+{
+    const char* library;
+    const char* item;
+    bool (*read)(ZColladaReadState& state, xmlNode* item);
+};
+
+// The ids or sids a "Name_array" or "IDREF_array" of the source holds.
+void DaeReadNames(xmlNode* source, ZHookVector<DaeText>& names);
+
 // One Read's walk over the document: the id tables and the node building.
 struct ZColladaReadState
 {
@@ -184,6 +196,7 @@ struct ZColladaReadState
     bool ReadDocument(xmlNode* root);
     void ReadAsset(xmlNode* asset, ZVyxSceneInfo* info);
     bool ReadLibrary(xmlNode* library);
+    bool ReadLibraryItems(xmlNode* library, const ZColladaLibraryReader& reader);
     bool ReadScene(xmlNode* element);
     bool ReadVisualScene(xmlNode* visual, ZVyxNode* parent);
     DaeText NodeId(xmlNode* element);

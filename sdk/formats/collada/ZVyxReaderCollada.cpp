@@ -86,6 +86,22 @@ int ReadRotate(xmlNode* element, double& angle, DaeText& warning)
 }
 } // namespace
 
+namespace
+{
+// The libraries read item by item: images, effects and materials first, in that order.
+const ZColladaLibraryReader kLibraries[] = {
+    {"library_images", "image", [](ZColladaReadState& s, xmlNode* e) { return s.ReadImage(e); }},
+    {"library_effects", "effect", [](ZColladaReadState& s, xmlNode* e) { return s.ReadEffect(e); }},
+    {"library_materials", "material", [](ZColladaReadState& s, xmlNode* e) { return s.ReadMaterial(e); }},
+    {"library_geometries", "geometry", [](ZColladaReadState& s, xmlNode* e) { return s.ReadGeometry(e); }},
+    {"library_controllers", "controller", [](ZColladaReadState& s, xmlNode* e) { return s.ReadController(e); }},
+    {"library_cameras", "camera", [](ZColladaReadState& s, xmlNode* e) { return s.ReadCamera(e); }},
+    {"library_lights", "light", [](ZColladaReadState& s, xmlNode* e) { return s.ReadLight(e); }},
+};
+constexpr int kLookLibraries = 3;
+constexpr int kLibraryCount = static_cast<int>(sizeof kLibraries / sizeof kLibraries[0]);
+} // namespace
+
 int ZVyxReaderCollada::GetRotationOrder(const int positions[3], int count)
 {
     if (count <= 0) return 0;
@@ -118,17 +134,9 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
     // Images, effects and materials first, in that order, wherever they stand: each reads
     // the one before it, and geometries bind to materials.
     bool ok = true;
-    static const char* const kLooks[3][2] = {{"library_images", "image"}, {"library_effects", "effect"}, {"library_materials", "material"}};
-    for (const auto& look : kLooks)
+    for (int look = 0; look < kLookLibraries; ++look)
         for (xmlNode* library = DaeNextElement(child); library && ok; library = DaeNextElement(library))
-        {
-            if (!DaeIsNamed(library, look[0])) continue;
-            for (xmlNode* item = DaeFirstElement(library->children); item && ok; item = DaeNextElement(item))
-            {
-                if (!DaeIsNamed(item, look[1])) continue;
-                ok = look[1][0] == 'i' ? ReadImage(item) : look[1][0] == 'e' ? ReadEffect(item) : ReadMaterial(item);
-            }
-        }
+            if (DaeIsNamed(library, kLibraries[look].library)) ok = ReadLibraryItems(library, kLibraries[look]);
     xmlNode* sceneElement = nullptr;
     for (child = DaeNextElement(child); child && ok; child = DaeNextElement(child))
     {
@@ -222,6 +230,13 @@ void ZColladaReadState::ReadAsset(xmlNode* asset, ZVyxSceneInfo* info)
     }
 }
 
+bool ZColladaReadState::ReadLibraryItems(xmlNode* library, const ZColladaLibraryReader& reader)
+{
+    for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
+        if (DaeIsNamed(child, reader.item) && !reader.read(*this, child)) return false;
+    return true;
+}
+
 bool ZColladaReadState::ReadLibrary(xmlNode* library)
 {
     if (DaeIsNamed(library, "library"))
@@ -233,36 +248,13 @@ bool ZColladaReadState::ReadLibrary(xmlNode* library)
                 visualScenes.emplace(DaeAttributeText(child, "id"), child); // a repeated id keeps its first
         return true;
     }
-    if (DaeIsNamed(library, "library_images") || DaeIsNamed(library, "library_effects") ||
-        DaeIsNamed(library, "library_materials"))
-        return true; // read before the other libraries
-    if (DaeIsNamed(library, "library_geometries"))
-    {
-        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
-            if (DaeIsNamed(child, "geometry") && !ReadGeometry(child)) return false;
-        return true;
-    }
-    if (DaeIsNamed(library, "library_controllers"))
-    {
-        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
-            if (DaeIsNamed(child, "controller") && !ReadController(child)) return false;
-        return true;
-    }
+    for (int i = 0; i < kLibraryCount; ++i)
+        if (DaeIsNamed(library, kLibraries[i].library))
+            // Images, effects and materials were read before the other libraries.
+            return i < kLookLibraries || ReadLibraryItems(library, kLibraries[i]);
     if (DaeIsNamed(library, "library_animations"))
     {
         CollectAnimations(library);
-        return true;
-    }
-    if (DaeIsNamed(library, "library_cameras"))
-    {
-        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
-            if (DaeIsNamed(child, "camera") && !ReadCamera(child)) return false;
-        return true;
-    }
-    if (DaeIsNamed(library, "library_lights"))
-    {
-        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
-            if (DaeIsNamed(child, "light") && !ReadLight(child)) return false;
         return true;
     }
     if (DaeIsNamed(library, "library"))

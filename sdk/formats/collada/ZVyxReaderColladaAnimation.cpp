@@ -27,21 +27,6 @@ struct DaeSampler
     bool haveIn = false, haveOut = false;
 };
 
-// The tokens of a source's "Name_array" (or "IDREF_array").
-void ReadNames(xmlNode* source, ZHookVector<DaeText>& names)
-{
-    xmlNode* array = DaeFindChild(source, "Name_array");
-    if (!array) array = DaeFindChild(source, "IDREF_array");
-    const ZString text = DaeGetContent(array);
-    const char* cursor = text.Buffer();
-    while (cursor && *cursor)
-    {
-        const ZString token = DaeParseToken(cursor);
-        if (token.GetLen() == 0) break;
-        names.emplace_back(token.Buffer());
-    }
-}
-
 int InterpolationOf(const DaeText& name)
 {
     if (name == "LINEAR") return KFCURVE_INTERPOLATION_LINEAR;
@@ -254,7 +239,7 @@ bool ZColladaReadState::ReadSampler(xmlNode* animation, xmlNode* channel, const 
         else if (semantic == "OUT_TANGENT")
             s.haveOut = DaeReadFloatSource(source, s.outTangent);
         else if (semantic == "INTERPOLATION")
-            ReadNames(source, s.interpolations);
+            DaeReadNames(source, s.interpolations);
         else
         {
             Message("ERROR: unknown animation source: " + semantic);

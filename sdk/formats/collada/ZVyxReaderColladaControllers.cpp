@@ -28,8 +28,13 @@ xmlNode* ControllerSource(xmlNode* parent, xmlNode* input)
     return url.size() > 1 && url[0] == '#' ? DaeFindChildById(parent, url.c_str() + 1) : nullptr;
 }
 
-// The ids or sids of a "Name_array" or "IDREF_array".
-void ControllerNames(xmlNode* source, ZHookVector<DaeText>& names)
+DaeText WithoutHash(const DaeText& url)
+{
+    return !url.empty() && url[0] == '#' ? url.substr(1) : url;
+}
+} // namespace
+
+void DaeReadNames(xmlNode* source, ZHookVector<DaeText>& names)
 {
     xmlNode* array = DaeFindChild(source, "Name_array");
     if (!array) array = DaeFindChild(source, "IDREF_array");
@@ -42,12 +47,6 @@ void ControllerNames(xmlNode* source, ZHookVector<DaeText>& names)
         names.emplace_back(token.Buffer());
     }
 }
-
-DaeText WithoutHash(const DaeText& url)
-{
-    return !url.empty() && url[0] == '#' ? url.substr(1) : url;
-}
-} // namespace
 
 bool ZColladaReadState::ReadController(xmlNode* element)
 {
@@ -115,7 +114,7 @@ bool ZColladaReadState::ReadSkin(xmlNode* skin, const DaeText& id, ZColladaContr
         if (!DaeIsNamed(input, "input")) continue;
         const DaeText semantic = DaeAttributeText(input, "semantic");
         if (semantic == "JOINT")
-            ControllerNames(ControllerSource(skin, input), controller.joints);
+            DaeReadNames(ControllerSource(skin, input), controller.joints);
         else if (semantic == "INV_BIND_MATRIX")
             DaeReadFloatSource(ControllerSource(skin, input), matrices);
         else
@@ -212,7 +211,7 @@ bool ZColladaReadState::ReadMorph(xmlNode* morph, const DaeText& id, ZColladaCon
         if (!DaeIsNamed(input, "input")) continue;
         const DaeText semantic = DaeAttributeText(input, "semantic");
         if (semantic == "MORPH_TARGET" || semantic == "TARGET")
-            ControllerNames(ControllerSource(morph, input), controller.targets);
+            DaeReadNames(ControllerSource(morph, input), controller.targets);
         else if (semantic == "MORPH_WEIGHT" || semantic == "WEIGHT")
         {
             DaeReadFloatSource(ControllerSource(morph, input), weights);

@@ -66,6 +66,22 @@ protected:
         return ReadBack("hand.dae");
     }
     ZVyxNode* Found(const char* name) const { return mRead->GetRootNode()->FindChild(name, true); }
+    struct FailingRead
+    {
+        const char* name;
+        std::string document;
+        const char* message;
+    };
+    // Each document fails to read, the message among the reader's.
+    void ExpectFailures(const std::vector<FailingRead>& cases)
+    {
+        for (const FailingRead& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_FALSE(ReadText(c.document));
+            EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+        }
+    }
     bool Said(const std::string& piece) const
     {
         for (const std::string& m : mReadMessages)
@@ -84,6 +100,15 @@ std::string Name(ZVyxNode* node)
 }
 
 std::string Tree(ZVyxNode* node);
+
+// A hand-made document of the schema's forms is valid against it.
+void ExpectSchemaValid(const std::string& text)
+{
+    if (!vyxtest::HaveColladaSchema()) return;
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
+    EXPECT_EQ(vyxtest::ColladaSchemaErrors(doc), "");
+    xmlFreeDoc(doc);
+}
 
 void ExpectVector(const ZgeTVector& got, const ZgeTVector& want, const char* what)
 {
@@ -533,15 +558,18 @@ TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
 {
     const std::string vertex = "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>";
     const std::string normal = "<input semantic=\"NORMAL\" source=\"#nm\" offset=\"1\"/>";
-    struct Case
-    {
-        const char* name;
-        std::string document;
-        const char* message;
-    } const cases[] = {
+    const std::vector<FailingRead> cases = {
         {"index one past the points", MeshDocument("<triangles count=\"1\">" + vertex + "<p>1 2 4</p></triangles>"),
          "index out of range in triangles of g"},
         {"negative index", MeshDocument("<triangles count=\"1\">" + vertex + "<p>-1 2 3</p></triangles>"), "index out of range"},
+        {"texture coordinate index one past its source",
+         MeshDocument("<triangles count=\"1\">" + vertex + "<input semantic=\"TEXCOORD\" source=\"#nm\" offset=\"1\"/>"
+                      "<p>0 0 1 0 2 1</p></triangles>"),
+         "index out of range"},
+        {"set past the last layer",
+         MeshDocument("<triangles count=\"1\">" + vertex + "<input semantic=\"COLOR\" source=\"#nm\" offset=\"1\" set=\"16\"/>"
+                      "<p>0 0 1 0 2 0</p></triangles>"),
+         "input set out of range"},
         {"normal index one past its source",
          MeshDocument("<triangles count=\"1\">" + vertex + normal + "<p>0 0 1 1 2 0</p></triangles>"), "index out of range"},
         // A count of 2^31 is bounded by the four points the text holds.
@@ -562,12 +590,7 @@ TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
         {"fan of two corners", MeshDocument("<trifans count=\"1\">" + vertex + "<p>0 1</p></trifans>"), "fewer than 3 corners"},
         {"unknown geometry", Document("<node id=\"n\"><instance_geometry url=\"#none\"/></node>"), "Library not found: #none"},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(ReadText(c.document));
-        EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
-    }
+    ExpectFailures(cases);
 }
 } // namespace
 
@@ -718,12 +741,7 @@ TEST_F(ColladaReader, SchemaFormsOfMaterialsBindingsAndTextures)
                 "</instance_geometry></node><node id=\"m\"><instance_geometry url=\"#g\"><bind_material><technique_common>"
                 "<instance_material symbol=\"front\" target=\"#matA\"/></technique_common></bind_material></instance_geometry>"
                 "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
-    if (vyxtest::HaveColladaSchema())
-    {
-        xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
-        EXPECT_EQ(vyxtest::ColladaSchemaErrors(doc), "");
-        xmlFreeDoc(doc);
-    }
+    ExpectSchemaValid(text);
     ASSERT_TRUE(ReadText(text)) << (mReadMessages.empty() ? "" : mReadMessages.front());
     ZVyxMesh* mesh = MeshOf(Found("n"));
     ASSERT_NE(mesh, nullptr);
@@ -1170,12 +1188,7 @@ std::string Skin(const std::string& vcount, const std::string& v, const std::str
 TEST_F(ColladaReader, SkinsAndMorphsOfTheSchemasForms)
 {
     const std::string skin = ControllerDocument(Skin("2 1", "0 0 1 1 0 2"));
-    if (vyxtest::HaveColladaSchema())
-    {
-        xmlDoc* doc = xmlReadMemory(skin.data(), static_cast<int>(skin.size()), nullptr, nullptr, XML_PARSE_NONET);
-        EXPECT_EQ(vyxtest::ColladaSchemaErrors(doc), "");
-        xmlFreeDoc(doc);
-    }
+    ExpectSchemaValid(skin);
     ASSERT_TRUE(ReadText(skin)) << (mReadMessages.empty() ? "" : mReadMessages.front());
     ZVyxMesh* mesh = MeshOf(Found("n"));
     ASSERT_NE(mesh, nullptr);
@@ -1199,12 +1212,7 @@ TEST_F(ColladaReader, SkinsAndMorphsOfTheSchemasForms)
                            "<geometry id=\"up\"><mesh><source id=\"q\"><float_array id=\"qa\" count=\"9\">0 0 1 1 0 1 0 1 1"
                            "</float_array><technique_common><accessor source=\"#qa\" count=\"3\" stride=\"3\"/></technique_common>"
                            "</source><vertices id=\"qv\"><input semantic=\"POSITION\" source=\"#q\"/></vertices></mesh></geometry>");
-    if (vyxtest::HaveColladaSchema())
-    {
-        xmlDoc* doc = xmlReadMemory(morph.data(), static_cast<int>(morph.size()), nullptr, nullptr, XML_PARSE_NONET);
-        EXPECT_EQ(vyxtest::ColladaSchemaErrors(doc), "");
-        xmlFreeDoc(doc);
-    }
+    ExpectSchemaValid(morph);
     ASSERT_TRUE(ReadText(morph)) << (mReadMessages.empty() ? "" : mReadMessages.front());
     mesh = MeshOf(Found("n"));
     ASSERT_NE(mesh, nullptr);
@@ -1215,12 +1223,7 @@ TEST_F(ColladaReader, SkinsAndMorphsOfTheSchemasForms)
 
 TEST_F(ColladaReader, BadControllersFailTheRead)
 {
-    struct Case
-    {
-        const char* name;
-        std::string document;
-        const char* message;
-    } const cases[] = {
+    const std::vector<FailingRead> cases = {
         {"weight index one past the weights", ControllerDocument(Skin("2 1", "0 0 1 1 0 3")), "index out of range in the vertex weights"},
         {"joint index one past the joints", ControllerDocument(Skin("2 1", "0 0 2 1 0 2")), "index out of range in the vertex weights"},
         {"vcount past v", ControllerDocument(Skin("2 2", "0 0 1 1 0 2")), "vcount and v of a skin do not agree"},
@@ -1230,12 +1233,7 @@ TEST_F(ColladaReader, BadControllersFailTheRead)
         {"missing joints", ControllerDocument("<skin source=\"#g\"><vertex_weights count=\"0\"/></skin>"),
          "<joints> node not found in controller\n"},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(ReadText(c.document));
-        EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
-    }
+    ExpectFailures(cases);
 }
 } // namespace
 

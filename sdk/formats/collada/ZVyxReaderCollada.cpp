@@ -504,7 +504,37 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 AddTarget(owner, child, ZColladaTarget::eTranslate, 0, node);
             }
         }
-        else if (DaeIsNamed(child, "skew") || DaeIsNamed(child, "lookat"))
+        else if (DaeIsNamed(child, "lookat"))
+        {
+            // Placed at the eye, looking down -Z at the interest, Y as near the up vector as
+            // it can be.
+            if (!ScanNumbers(child, v, 9))
+            {
+                Message(DaeText("ERROR: lookat of node ") + node->GetName() + " holds fewer than 9 numbers");
+                return false;
+            }
+            const ZgeTVector eye(v[0], v[1], v[2]), interest(v[3], v[4], v[5]), up(v[6], v[7], v[8]);
+            ZgeTVector forward = interest - eye;
+            ZgeTVector side = forward.CrossProduct(up);
+            if (forward.Length() < 1e-12 || side.Length() < 1e-12 * forward.Length() * up.Length())
+            {
+                Message(DaeText("Warning: lookat of node ") + node->GetName() + " names no direction; it is left out");
+                continue;
+            }
+            forward.Normalize();
+            side.Normalize();
+            const ZgeTVector upright = side.CrossProduct(forward);
+            ZgeAffineMatrix matrix;
+            for (int i = 0; i < 3; ++i)
+            {
+                matrix.mData[i] = side[i];
+                matrix.mData[4 + i] = upright[i];
+                matrix.mData[8 + i] = -forward[i];
+                matrix.mData[12 + i] = eye[i];
+            }
+            ApplyMatrix(node, matrix);
+        }
+        else if (DaeIsNamed(child, "skew"))
             WarnOnce(name, DaeText("Warning: transform is not supported by VYX: ") + name);
         else if (DaeIsNamed(child, "extra"))
             WarnOnce("extra", "Warning: Extra node is not supported in node");

@@ -243,6 +243,29 @@ TEST_F(ColladaReader, RotationOrderFollowsTheDocumentsRotations)
     }
 }
 
+TEST_F(ColladaReader, LookAtPlacesTheNodeAtTheEyeFacingTheInterest)
+{
+    struct Case
+    {
+        const char* lookat;
+        ZgeTVector translation, rotation;
+    } const cases[] = {
+        {"0 0 10 0 0 0 0 1 0", ZgeTVector(0, 0, 10), ZgeTVector(0, 0, 0)},
+        {"10 0 0 0 0 0 0 1 0", ZgeTVector(10, 0, 0), ZgeTVector(0, 90, 0)},
+        {"0 5 0 0 0 0 0 0 -1", ZgeTVector(0, 5, 0), ZgeTVector(-90, 0, 0)},
+        // No direction: left out.
+        {"1 1 1 1 1 1 0 1 0", ZgeTVector(0, 0, 0), ZgeTVector(0, 0, 0)},
+        {"0 5 0 0 0 0 0 1 0", ZgeTVector(0, 0, 0), ZgeTVector(0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lookat);
+        ASSERT_TRUE(ReadText(Document(std::string("<node id=\"n\"><lookat>") + c.lookat + "</lookat></node>")));
+        ExpectVector(Found("n")->GetDefaultLclTranslation(), c.translation, "translation");
+        ExpectVector(Found("n")->GetDefaultLclRotation(), c.rotation, "rotation");
+    }
+}
+
 TEST_F(ColladaReader, RotationAboutOtherAxesWarnsAndChangesNothing)
 {
     ASSERT_TRUE(ReadText(Document("<node id=\"n\"><rotate>0 0 -1 30</rotate></node>")));

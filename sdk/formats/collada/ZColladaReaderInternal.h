@@ -97,7 +97,8 @@ struct ZColladaTarget
         eConeAngle,
         eFieldOfViewX,
         eFieldOfView,
-        eMorphWeight
+        eMorphWeight,
+        eVisibility
     };
     int kind = eTranslate;
     int axis = 0;             // of a rotation

@@ -76,15 +76,18 @@ bool ZColladaReadState::ReadChannel(xmlNode* animation, xmlNode* channel)
     const DaeText key = target.substr(0, end);
     const DaeText member = end == DaeText::npos || target[end] == '(' ? DaeText() : target.substr(end + 1);
     auto found = targets.find(key);
-    if (found == targets.end() && key.compare(slash, DaeText::npos, "/location") == 0)
+    const bool location = key.compare(slash, DaeText::npos, "/location") == 0;
+    if (found == targets.end() && (location || key.compare(slash, DaeText::npos, "/visibility") == 0))
     {
-        // A node placed by a matrix, moved by "location" channels (as one tool writes them).
+        // Values of a node without an element of their own: its visibility (as our writer
+        // keys it), or "location" of a node placed by a matrix (as one tool writes it).
         const auto owner = nodesById.find(key.substr(0, slash));
         if (owner != nodesById.end())
         {
-            ZColladaTarget location;
-            location.node = owner->second;
-            found = targets.emplace(key, std::move(location)).first;
+            ZColladaTarget value;
+            value.kind = location ? ZColladaTarget::eTranslate : ZColladaTarget::eVisibility;
+            value.node = owner->second;
+            found = targets.emplace(key, std::move(value)).first;
         }
     }
     ZVyxNode* node = nullptr;
@@ -153,6 +156,10 @@ bool ZColladaReadState::ReadChannel(xmlNode* animation, xmlNode* channel)
         curves[0] = take->GetIntensity();
         count = 1;
         scale = 100.0;
+        break;
+    case ZColladaTarget::eVisibility:
+        curves[0] = take->GetVisibility();
+        count = 1;
         break;
     case ZColladaTarget::eConeAngle:
         curves[0] = take->GetConeAngle();

@@ -907,6 +907,9 @@ TEST_F(ColladaReader, WrittenKeysReadBackOnTake001)
     AddAnimationKey(take->GetLclRotationY(), 1.5, 45.0f, KFCURVE_INTERPOLATION_CUBIC, 30.0f, 0.0f);
     AddAnimationKey(take->GetLclScalingZ(), 0.0, 1.0f, KFCURVE_INTERPOLATION_CONSTANT);
     AddAnimationKey(take->GetLclScalingZ(), 1.0, 2.0f, KFCURVE_INTERPOLATION_CONSTANT);
+    ASSERT_NE(take->GetVisibility(), nullptr);
+    AddAnimationKey(take->GetVisibility(), 0.0, 1.0f, KFCURVE_INTERPOLATION_CONSTANT);
+    AddAnimationKey(take->GetVisibility(), 1.5, 0.0f, KFCURVE_INTERPOLATION_CONSTANT);
     ZVyxTakeNode* spot = mScene->GetRootNode()->FindChild("Spot", true)->GetCurrentTakeNode();
     AddAnimationKey(spot->GetIntensity(), 0.0, 100.0f, KFCURVE_INTERPOLATION_LINEAR);
     AddAnimationKey(spot->GetIntensity(), 1.0, 50.0f, KFCURVE_INTERPOLATION_LINEAR);
@@ -928,6 +931,7 @@ TEST_F(ColladaReader, WrittenKeysReadBackOnTake001)
     ExpectSameCurve(read->GetLclTranslationX(), take->GetLclTranslationX(), "translation X");
     ExpectSameCurve(read->GetLclRotationY(), take->GetLclRotationY(), "rotation Y");
     ExpectSameCurve(read->GetLclScalingZ(), take->GetLclScalingZ(), "scaling Z");
+    ExpectSameCurve(read->GetVisibility(), take->GetVisibility(), "visibility");
     // Curves without keys keep the node's default value.
     EXPECT_NEAR(read->GetLclTranslationY()->Evaluate(vyxtest::Seconds(1.0)), 3.0, 1e-6);
     ZVyxTakeNode* readSpot = Found("Spot")->GetCurrentTakeNode();

@@ -124,9 +124,10 @@ int Offset(xmlNode* input)
 // The corners of one primitive element's polygons, as index positions into its "p" values.
 struct DaePolygonCorners
 {
-    // Large blocks: a big mesh's arrays grow by whole blocks, each growth a copy.
-    ZDynamicArrayTemplate<int> sizes{1 << 16};
-    ZDynamicArrayTemplate<int> values{1 << 18}; // every "p" of the element, one after the other
+    // Small blocks: the arrays grow by doubling (MakeRoom), so a small mesh stays small.
+    ZDynamicArrayTemplate<int> sizes{64};
+    ZDynamicArrayTemplate<int> values{256}; // every "p" of the element, one after the other
+    bool AddSize(int size) { return MakeRoom(sizes, sizes.GetCount() + 1LL) && sizes.Add(size) >= 0; }
 };
 } // namespace
 
@@ -192,7 +193,7 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
     }
 
     DaeIdMap<DaeFloatSource> sources; // the normal sources read, by id
-    ZDynamicArrayTemplate<ZgeTVector> cornerNormals{1 << 16};
+    ZDynamicArrayTemplate<ZgeTVector> cornerNormals{256};
     bool allNormals = true;
     int polygons = 0, cornersSoFar = 0;
     DaeLayerSources layerBases;
@@ -304,8 +305,7 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
             for (int i = 0; i < n; ++i) corners.values.Add(p[i]);
             if (DaeIsNamed(group, "polygons"))
             {
-                if (groups > 0 && (!MakeRoom(corners.sizes, corners.sizes.GetCount() + 1LL) || corners.sizes.Add(groups) < 0))
-                    return false;
+                if (groups > 0 && !corners.AddSize(groups)) return false;
             }
             else if (triangles)
             {
@@ -314,7 +314,8 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                     Message("ERROR: a <p> of triangles holds a part of a triangle in " + id);
                     return false;
                 }
-                for (int t = 0; t < groups / 3; ++t) corners.sizes.Add(3);
+                for (int t = 0; t < groups / 3; ++t)
+                    if (!corners.AddSize(3)) return false;
             }
             else if (polylist)
             {
@@ -323,7 +324,7 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                 {
                     const int size = counts[used];
                     if (size < 1 || size > groups - total) break;
-                    corners.sizes.Add(size);
+                    if (!corners.AddSize(size)) return false;
                     total += size;
                 }
                 if (total != groups)
@@ -342,13 +343,17 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                 }
                 // Rewrite the corners of this "p" as triangles.
                 ZDynamicArrayTemplate<int> tri{64};
+                const long long triangleValues = 3LL * (groups - 2) * stride;
+                if (!MakeRoom(tri, triangleValues) ||
+                    !MakeRoom(corners.values, static_cast<long long>(base) * stride + triangleValues))
+                    return false;
                 for (int t = 0; t + 2 < groups; ++t)
                 {
                     int a = fans ? 0 : t, b = t + 1, c = t + 2;
                     if (strips && (t & 1)) std::swap(a, b);
                     for (int k : {a, b, c})
                         for (int s = 0; s < stride; ++s) tri.Add(p[k * stride + s]);
-                    corners.sizes.Add(3);
+                    if (!corners.AddSize(3)) return false;
                 }
                 corners.values.SetCount(base * stride);
                 for (int i = 0; i < tri.GetCount(); ++i) corners.values.Add(tri[i]);

@@ -226,7 +226,7 @@ struct ZColladaReadState
     void RemoveMorphTargetNodes();
     // Animation.
     void AddTarget(const DaeText& owner, xmlNode* element, int kind, int axis, ZVyxNode* node);
-    void CollectAnimations(xmlNode* parent);
+    void CollectAnimations(xmlNode* library);
     bool ReadAnimations();
     bool ReadChannel(xmlNode* animation, xmlNode* channel);
     bool ReadMorphChannel(xmlNode* animation, xmlNode* channel, const DaeText& target);

@@ -47,14 +47,26 @@ void ZColladaReadState::AddTarget(const DaeText& owner, xmlNode* element, int ki
     targets.emplace(owner + "/" + sid, std::move(target));
 }
 
-void ZColladaReadState::CollectAnimations(xmlNode* parent)
+void ZColladaReadState::CollectAnimations(xmlNode* library)
 {
-    for (xmlNode* child = DaeFirstElement(parent->children); child; child = DaeNextElement(child))
-        if (DaeIsNamed(child, "animation"))
+    // Animations nest, as deep as the document likes: a walk in document order along the
+    // tree's links, without recursion.
+    xmlNode* node = DaeFirstElement(library->children);
+    while (node)
+    {
+        if (DaeIsNamed(node, "animation"))
         {
-            animations.push_back(child);
-            CollectAnimations(child); // animations nest
+            animations.push_back(node);
+            if (xmlNode* inner = DaeFirstElement(node->children))
+            {
+                node = inner;
+                continue;
+            }
         }
+        while (node && node != library && !DaeNextElement(node))
+            node = node->parent;
+        node = node && node != library ? DaeNextElement(node) : nullptr;
+    }
 }
 
 bool ZColladaReadState::ReadAnimations()

@@ -1031,6 +1031,23 @@ TEST_F(ColladaReader, ChannelFormsBecomeCurves)
     }
 }
 
+TEST_F(ColladaReader, NestedAnimationsAreReadWithoutRecursion)
+{
+    // A channel at the bottom of 1,000,000 nested animations.
+    std::string open, close;
+    for (int i = 0; i < 1000000; ++i)
+    {
+        open += "<animation>";
+        close += "</animation>";
+    }
+    const std::string flat = AnimationDocument("n/t.X", FloatSource("in", "0 1", 2, 1) + FloatSource("out", "5 7", 2, 1), kTimesAndValues);
+    const size_t at = flat.find("<animation id=\"a\">");
+    const size_t end = flat.find("</library_animations>");
+    ASSERT_TRUE(ReadText(flat.substr(0, at) + open + flat.substr(at, end - at) + close + flat.substr(end)))
+        << (mReadMessages.empty() ? "" : mReadMessages.front());
+    EXPECT_EQ(Found("n")->GetCurrentTakeNode()->GetLclTranslationX()->KeyGetCount(), 2);
+}
+
 TEST_F(ColladaReader, BadChannelsWarnOrFail)
 {
     const std::string times = FloatSource("in", "0 1", 2, 1);

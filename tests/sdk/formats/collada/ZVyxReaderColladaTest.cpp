@@ -650,7 +650,12 @@ TEST_F(ColladaReader, WrittenMaterialsTexturesAndLayersReadBack)
     for (int i = 0; i < 3; ++i) colors->GetDirectArray().Add(ZgeRGBAVector(i == 0, i == 1, i == 2, 0.5));
     for (int q = 0; q < 24; ++q) colors->GetIndexArray().Add(q % 3);
     ASSERT_TRUE(WriteScene());
+    const int materials = mManager->GetMaterialCount(), textures = mManager->GetTextureCount();
     ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    // The document's two materials and the one texture of an effect stay; the effects' looks
+    // and the image records are let go.
+    EXPECT_EQ(mManager->GetMaterialCount(), materials + 2);
+    EXPECT_EQ(mManager->GetTextureCount(), textures + 1);
     ZVyxMesh* mesh = MeshOf(Found("Box"));
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(mesh->GetPolygonCount(), 6);

@@ -313,7 +313,7 @@ bool ZColladaReadState::ReadSampler(xmlNode* animation, xmlNode* channel, const 
             if (!anyKey || time < start) start = time;
             if (!anyKey || time > stop) stop = time;
             anyKey = true;
-            const long long j = static_cast<long long>(i) * (matrix ? 1 : count) + q;
+            const long long j = matrix ? i : static_cast<long long>(i) * count + q;
             if (j < static_cast<long long>(s.interpolations.size()))
             {
                 const int interpolation = InterpolationOf(s.interpolations[j]);

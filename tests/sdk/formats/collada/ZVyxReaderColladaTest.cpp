@@ -1014,6 +1014,11 @@ TEST_F(ColladaReader, ChannelFormsBecomeCurves)
                                       NameSource("ip", "LINEAR LINEAR", 2),
                            kTimesAndValues + interpolation),
          "k", &ZVyxTakeNode::GetLclScalingY, {1.5, 2.0}, nullptr},
+        {"whole matrix, one interpolation per key",
+         AnimationDocument("k/m", times + FloatSource("out", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 2 0 0 4 0 2 0 0 0 0 2 0 0 0 0 1", 2, 16) +
+                                      NameSource("ip", "STEP LINEAR", 2),
+                           kTimesAndValues + interpolation),
+         "k", &ZVyxTakeNode::GetLclScalingY, {1.0, 2.0}, nullptr},
         {"whole matrix translation",
          AnimationDocument("k/m", times + FloatSource("out", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 2 0 0 4 0 2 0 0 0 0 2 0 0 0 0 1", 2, 16) +
                                       NameSource("ip", "LINEAR LINEAR", 2),

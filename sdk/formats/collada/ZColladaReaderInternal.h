@@ -97,7 +97,6 @@ struct ZColladaTarget
         eConeAngle,
         eFieldOfViewX,
         eFieldOfView,
-        eMorphWeight,
         eVisibility
     };
     int kind = eTranslate;

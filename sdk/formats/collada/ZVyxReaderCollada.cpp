@@ -2,6 +2,7 @@
 
 #include "sdk/formats/collada/ZColladaReaderInternal.h"
 
+#include "sdk/base/ZgeEuler.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
 #include "sdk/io/ZMessageLog.h"
@@ -548,7 +549,18 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             return false;
         }
     }
-    node->SetRotationOrder(0, ZVyxReaderCollada::GetRotationOrder(positions, rotations));
+    const int order = ZVyxReaderCollada::GetRotationOrder(positions, rotations);
+    node->SetRotationOrder(0, order);
+    if (order != 0)
+    {
+        // The elements compose to a rotation kept as XYZ angles; the node reads its angles in
+        // its own order.
+        double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        ZgeRotationOrder(0).EulerToMatrix(m, node->GetDefaultLclRotation());
+        ZgeTVector angles(0.0, 0.0, 0.0);
+        ZgeRotationOrder(2 * order).MatrixToEuler(angles, m);
+        node->SetDefaultLclRotation(angles);
+    }
     if (rotations > 0) node->SetRotationActive(true);
     return true;
 }

@@ -183,6 +183,28 @@ TEST_F(ColladaReader, WrittenNodesReadBackWithTheirGlobalTransformsAndPivots)
     EXPECT_STREQ(mRead->GetCurrentTakeName(), "Take 001");
 }
 
+TEST_F(ColladaReader, WrittenRotationOrdersReadBack)
+{
+    for (int order = 0; order < 6; ++order)
+    {
+        ZVyxNode* node = AddNode(("Order" + std::to_string(order)).c_str());
+        node->SetRotationOrder(0, order);
+        node->SetDefaultLclRotation(ZgeTVector(10, 20, 30));
+        node->SetRotationActive(true);
+    }
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    for (int order = 0; order < 6; ++order)
+    {
+        const std::string name = "Order" + std::to_string(order);
+        SCOPED_TRACE(name);
+        int read = -1;
+        Found(name.c_str())->GetRotationOrder(0, read);
+        EXPECT_EQ(read, order);
+        ExpectSameGlobal(Found(name.c_str()), mScene->GetRootNode()->FindChild(name.c_str(), true));
+    }
+}
+
 TEST_F(ColladaReader, JointsBecomeLimbNodesAndOtherNodesNulls)
 {
     ASSERT_TRUE(ReadText(Document("<node id=\"hip\" type=\"JOINT\"><node name=\"knee\" type=\"JOINT\"/></node>"

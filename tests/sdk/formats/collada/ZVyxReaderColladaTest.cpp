@@ -183,6 +183,14 @@ TEST_F(ColladaReader, WrittenNodesReadBackWithTheirGlobalTransformsAndPivots)
     EXPECT_STREQ(mRead->GetCurrentTakeName(), "Take 001");
 }
 
+TEST_F(ColladaReader, WrittenEmptySceneReadsBackEmpty)
+{
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    EXPECT_EQ(Tree(mRead->GetRootNode()), "RootNode");
+    EXPECT_STREQ(mRead->GetCurrentTakeName(), "Take 001");
+}
+
 TEST_F(ColladaReader, WrittenRotationOrdersReadBack)
 {
     for (int order = 0; order < 6; ++order)

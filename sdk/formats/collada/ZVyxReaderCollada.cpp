@@ -384,7 +384,7 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
                 WarnOnce("second instance", "Warning: a node instances more than one library object; the first is kept");
             else if (!InstanceAttribute(child, node, *item))
                 return false;
-            if (DaeIsNamed(child, "instance_geometry"))
+            else if (DaeIsNamed(child, "instance_geometry"))
                 geometryInstances.emplace_back(DaeText(DaeGetUrl(child).fragment.Buffer()), node);
         }
         else if (DaeIsNamed(child, "instance_controller"))

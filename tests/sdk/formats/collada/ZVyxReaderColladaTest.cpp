@@ -1299,6 +1299,14 @@ TEST_F(ColladaReader, SkinsAndMorphsOfTheSchemasForms)
     ExpectSchemaValid(morph);
     ASSERT_TRUE(ReadText(morph)) << (mReadMessages.empty() ? "" : mReadMessages.front());
     mesh = MeshOf(Found("n"));
+    // A node that only shows the target goes once, whatever it instances after that.
+    const size_t nodeEnd = morph.find("<node id=\"n\">");
+    ASSERT_TRUE(ReadText(morph.substr(0, nodeEnd) +
+                         "<node id=\"shown\"><instance_geometry url=\"#up\"/><instance_geometry url=\"#up\"/></node>" +
+                         morph.substr(nodeEnd)))
+        << (mReadMessages.empty() ? "" : mReadMessages.front());
+    EXPECT_EQ(Found("shown"), nullptr);
+    mesh = MeshOf(Found("n"));
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(mesh->GetShapeCount(), 1);
     EXPECT_STREQ(mesh->GetShapeName(0), "up");

@@ -291,8 +291,9 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
         {
             if (!DaeIsNamed(pe, "p")) continue;
             p.Empty();
-            const ZString text = DaeGetContent(pe);
-            const int n = DaeParseIntArray(text.Buffer(), p);
+            ZString held;
+            const char* text = DaeContentText(pe, held);
+            const int n = DaeParseIntArray(text, p);
             if (n % stride != 0)
             {
                 Message(DaeText("ERROR: the indices of a <p> are not a whole number of corners in ") + kind + " of " + id);

@@ -1,5 +1,6 @@
 #pragma once
 // The COLLADA reader's walk over one document: its id tables and the element readers.
+#include "sdk/base/ZTime.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
 
@@ -10,10 +11,22 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace vyxplugins_200602_ZFCurve
+{
+class ZFCurve;
+}
 namespace vyxplugins_200602
 {
+using vyxplugins_200602_ZBaselib::ZHookVector;
+using vyxplugins_200602_ZBaselib::ZTime;
 class ZVyxMesh;
+class ZVyxMaterial;
+class ZVyxNodeAttribute;
 class ZVyxSceneInfo;
+class ZVyxTexture;
+class ZVyxCamera;
+class ZVyxLight;
+class ZVyxTakeNode;
 
 struct DaeIdHash
 {
@@ -47,6 +60,101 @@ inline DaeText DaeAttributeText(xmlNode* node, const char* name)
     return DaeText(value.Buffer() ? value.Buffer() : "");
 }
 
+// The file an image's "init_from" names: percent escapes decoded, the "file:" scheme taken off,
+// a drive written "C|" as "C:", and a relative name joined to the document's folder (given with
+// its final "/"); relative gets the name as the document gives it.
+DaeText DaeImageFileName(const DaeText& uri, const DaeText& folder, DaeText& relative);
+
+// A library object that nodes get copies of. A mesh keeps, beside it, the material symbol of
+// each of its polygons; the node's binding chooses the material each symbol stands for.
+struct ZColladaLibraryItem
+{
+    ZVyxNodeAttribute* attribute = nullptr;
+    xmlNode* element = nullptr;       // of a camera or light: its values are read onto each copy
+    ZHookVector<DaeText> symbols;     // by material index
+    ZHookVector<int> polygonSymbols;  // by polygon: an index into symbols, -1 for none
+};
+
+// A material of the document (or an effect's look) and the textures of its diffuse colour.
+struct ZColladaMaterial
+{
+    ZVyxMaterial* material = nullptr;
+    ZHookVector<ZVyxTexture*> textures;
+};
+
+// What an animation channel aimed at "owner/sid" drives: a transform element of a node, or a
+// value of a camera or light (on the nodes that instance it).
+struct ZColladaTarget
+{
+    enum EKind
+    {
+        eTranslate,
+        eRotate,
+        eScale,
+        eMatrix,
+        eColor,
+        eIntensity,
+        eConeAngle,
+        eFieldOfViewX,
+        eFieldOfView,
+        eVisibility
+    };
+    int kind = eTranslate;
+    int axis = 0;             // of a rotation
+    ZVyxNode* node = nullptr; // null for a camera's or light's value
+    DaeText library;          // the camera or light id
+};
+
+struct ZColladaInfluence
+{
+    int point;
+    double weight;
+};
+
+// A controller as read: a skin's joints, bind matrices and influences, a morph's targets.
+struct ZColladaController
+{
+    DaeText source; // the geometry or controller it deforms
+    bool skin = false;
+    ZgeAffineMatrix bindShape;                     // identity without one
+    ZHookVector<DaeText> joints;                   // ids or sids of the joint nodes
+    ZHookVector<ZgeAffineMatrix> bindMatrices;     // each joint's global matrix at binding
+    ZHookVector<ZHookVector<ZColladaInfluence>> influences; // by joint
+    int pointCount = 0;
+    ZHookVector<DaeText> targets; // morph target geometry ids
+    ZHookVector<double> weights;
+    DaeText weightsId;
+};
+
+// A node instancing a controller, finished once every node exists.
+struct ZColladaPendingSkin
+{
+    ZVyxNode* node;
+    const ZColladaController* controller;
+    const ZColladaController* morph; // null without targets
+    DaeText id;
+};
+
+// A morph weight an animation channel may drive: the node's shape for target "target".
+struct ZColladaMorphChannel
+{
+    ZVyxNode* node;
+    int target;
+    int shape;
+};
+
+struct ZColladaReadState;
+// A library whose items one reader reads in document order.
+struct ZColladaLibraryReader
+{
+    const char* library;
+    const char* item;
+    bool (*read)(ZColladaReadState& state, xmlNode* item);
+};
+
+// The ids or sids a "Name_array" or "IDREF_array" of the source holds.
+void DaeReadNames(xmlNode* source, ZHookVector<DaeText>& names);
+
 // One Read's walk over the document: the id tables and the node building.
 struct ZColladaReadState
 {
@@ -58,7 +166,26 @@ struct ZColladaReadState
     int upAxis = 1;
     double unitScale = 100.0; // centimetres per document unit; a document without a unit is in metres
     DaeIdMap<xmlNode*> visualScenes;
-    DaeIdMap<ZVyxMesh*> meshes; // library meshes; nodes get copies
+    DaeIdMap<ZColladaLibraryItem> attributes; // meshes, cameras and lights; nodes get copies
+    DaeIdMap<ZVyxTexture*> images;             // the image files, by image id
+    DaeIdMap<ZColladaMaterial> effects;
+    DaeIdMap<ZColladaMaterial> materials;
+    DaeIdMap<ZVyxMaterial*> unboundSymbols; // a material for each symbol bound to none
+    DaeText folder;                         // of the document, with its final "/"
+    DaeIdMap<ZColladaTarget> targets;       // by "owner/sid"
+    DaeIdMap<ZVyxNode*> instancers;         // the first node instancing each library object
+    DaeIdMap<ZVyxNode*> nodesById;          // by the element's own "id"
+    DaeIdMap<ZVyxNode*> nodesBySid, nodesByName;
+    DaeIdMap<ZColladaController> controllers;
+    ZHookVector<ZColladaPendingSkin> pendingSkins;
+    DaeIdMap<ZHookVector<ZColladaMorphChannel>> morphChannels; // by weights source id
+    DaeIdSet morphTargets;
+    ZHookVector<std::pair<DaeText, ZVyxNode*>> geometryInstances;
+    std::unordered_set<ZVyxNode*, std::hash<ZVyxNode*>, std::equal_to<ZVyxNode*>, vyxplugins_200602_ZBaselib::ZHookAllocator<ZVyxNode*>>
+        jointNodes;
+    ZHookVector<xmlNode*> animations;
+    ZTime start, stop; // of the keys read
+    bool anyKey = false;
     DaeIdSet nodeIds;
     int generatedIds = 0;
     int depth = 0; // of the node being read
@@ -69,6 +196,7 @@ struct ZColladaReadState
     bool ReadDocument(xmlNode* root);
     void ReadAsset(xmlNode* asset, ZVyxSceneInfo* info);
     bool ReadLibrary(xmlNode* library);
+    bool ReadLibraryItems(xmlNode* library, const ZColladaLibraryReader& reader);
     bool ReadScene(xmlNode* element);
     bool ReadVisualScene(xmlNode* visual, ZVyxNode* parent);
     DaeText NodeId(xmlNode* element);
@@ -78,7 +206,45 @@ struct ZColladaReadState
     bool ReadNode(xmlNode* element, ZVyxNode* node);
     bool ReadNodeTransforms(xmlNode* element, ZVyxNode* node);
     bool ReadGeometry(xmlNode* geometry);
-    bool ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* mesh);
+    bool ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* mesh, ZColladaLibraryItem& item);
+    // Materials, effects and images.
+    bool ReadImage(xmlNode* image);
+    bool ReadEffect(xmlNode* effect);
+    bool ReadMaterial(xmlNode* material);
+    // Controllers.
+    bool ReadController(xmlNode* element);
+    bool ReadSkin(xmlNode* skin, const DaeText& id, ZColladaController& controller);
+    bool ReadMorph(xmlNode* morph, const DaeText& id, ZColladaController& controller);
+    // The mesh a controller deforms, through controllers built on controllers; the first morph
+    // met on the way when none is given.
+    const ZColladaLibraryItem* ControllerGeometry(const DaeText& id, const ZColladaController*& morph);
+    bool InstanceController(xmlNode* instance, ZVyxNode* node);
+    ZVyxNode* JointNode(const DaeText& name);
+    bool FinishSkins();
+    bool AddMorphShapes(ZVyxNode* node, ZVyxMesh* mesh, const ZColladaController& morph);
+    void RemoveMorphTargetNodes();
+    // Animation.
+    void AddTarget(const DaeText& owner, xmlNode* element, int kind, int axis, ZVyxNode* node);
+    void CollectAnimations(xmlNode* library);
+    bool ReadAnimations();
+    bool ReadChannel(xmlNode* animation, xmlNode* channel);
+    bool ReadMorphChannel(xmlNode* animation, xmlNode* channel, const DaeText& target);
+    // The node's take "Take 001", made current (and made when missing).
+    ZVyxTakeNode* TakeOf(ZVyxNode* node);
+    // The sampler's keys on the curves: key-major values, or one matrix per key for the
+    // nine transform curves.
+    bool ReadSampler(xmlNode* animation, xmlNode* channel, const DaeText& target,
+                     vyxplugins_200602_ZFCurve::ZFCurve* const* curves, int count, bool matrix, double scale);
+    // Cameras and lights.
+    // The values go to a camera or light on a node, whose takes hold them; without one the
+    // element is only checked and entered in the attribute table.
+    bool ReadCamera(xmlNode* element, ZVyxCamera* camera = nullptr);
+    bool ReadLight(xmlNode* element, ZVyxLight* light = nullptr);
+    // A copy of the library object on the node, its materials bound as the instance says.
+    bool InstanceAttribute(xmlNode* instance, ZVyxNode* node, const ZColladaLibraryItem& item);
+    bool BindMaterials(xmlNode* instance, ZVyxMesh* mesh, const ZColladaLibraryItem& item);
+    // The library item of an instance's url; null, with the message, when there is none.
+    const ZColladaLibraryItem* FindInstanced(xmlNode* instance);
     void FixRoot(ZVyxNode* root);
 };
 } // namespace vyxplugins_200602

@@ -191,6 +191,15 @@ ZString DaeGetContent(xmlNode* node)
     return text;
 }
 
+const char* DaeContentText(xmlNode* node, ZString& held)
+{
+    const xmlNode* text = node ? node->children : nullptr;
+    if (text && !text->next && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE) && text->content)
+        return reinterpret_cast<const char*>(text->content);
+    held = DaeGetContent(node);
+    return held.Buffer() ? held.Buffer() : "";
+}
+
 DaeUrl DaeGetUrl(xmlNode* node)
 {
     DaeUrl url;
@@ -339,9 +348,9 @@ bool DaeReadFloatSource(xmlNode* source, DaeFloatSource& out)
 {
     xmlNode* array = DaeFindChild(source, "float_array");
     if (!array) return false;
-    const ZString text = DaeGetContent(array);
+    ZString text;
     out.values.Empty();
-    const int numbers = DaeParseDoubleArray(text.Buffer(), out.values);
+    const int numbers = DaeParseDoubleArray(DaeContentText(array, text), out.values);
     xmlNode* accessor = DaeFindCommonAccessor(source);
     const ZString stride = DaeGetAttribute(accessor, "stride");
     const ZString count = DaeGetAttribute(accessor, "count");

@@ -51,6 +51,9 @@ xmlNode* DaeFindCommonAccessor(xmlNode* node);
 // Empty for a null node or name; the invalid ZString when the attribute is absent.
 ZString DaeGetAttribute(xmlNode* node, const char* name);
 ZString DaeGetContent(xmlNode* node);
+// The element's text: in place when it is one text node (a large array is not copied), else
+// a copy kept in held. Never null.
+const char* DaeContentText(xmlNode* node, ZString& held);
 DaeUrl DaeGetUrl(xmlNode* node);
 
 // ---- Scanning texts. The cursor is left on the next token.

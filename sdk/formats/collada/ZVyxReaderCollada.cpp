@@ -2,6 +2,7 @@
 
 #include "sdk/formats/collada/ZColladaReaderInternal.h"
 
+#include "sdk/base/ZgeEuler.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
 #include "sdk/io/ZMessageLog.h"
@@ -86,6 +87,22 @@ int ReadRotate(xmlNode* element, double& angle, DaeText& warning)
 }
 } // namespace
 
+namespace
+{
+// The libraries read item by item: images, effects and materials first, in that order.
+const ZColladaLibraryReader kLibraries[] = {
+    {"library_images", "image", [](ZColladaReadState& s, xmlNode* e) { return s.ReadImage(e); }},
+    {"library_effects", "effect", [](ZColladaReadState& s, xmlNode* e) { return s.ReadEffect(e); }},
+    {"library_materials", "material", [](ZColladaReadState& s, xmlNode* e) { return s.ReadMaterial(e); }},
+    {"library_geometries", "geometry", [](ZColladaReadState& s, xmlNode* e) { return s.ReadGeometry(e); }},
+    {"library_controllers", "controller", [](ZColladaReadState& s, xmlNode* e) { return s.ReadController(e); }},
+    {"library_cameras", "camera", [](ZColladaReadState& s, xmlNode* e) { return s.ReadCamera(e); }},
+    {"library_lights", "light", [](ZColladaReadState& s, xmlNode* e) { return s.ReadLight(e); }},
+};
+constexpr int kLookLibraries = 3;
+constexpr int kLibraryCount = static_cast<int>(sizeof kLibraries / sizeof kLibraries[0]);
+} // namespace
+
 int ZVyxReaderCollada::GetRotationOrder(const int positions[3], int count)
 {
     if (count <= 0) return 0;
@@ -115,7 +132,12 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
     }
     ZVyxSceneInfo* info = manager->CreateSceneInfo();
     ReadAsset(child, info);
+    // Images, effects and materials first, in that order, wherever they stand: each reads
+    // the one before it, and geometries bind to materials.
     bool ok = true;
+    for (int look = 0; look < kLookLibraries; ++look)
+        for (xmlNode* library = DaeNextElement(child); library && ok; library = DaeNextElement(library))
+            if (DaeIsNamed(library, kLibraries[look].library)) ok = ReadLibraryItems(library, kLibraries[look]);
     xmlNode* sceneElement = nullptr;
     for (child = DaeNextElement(child); child && ok; child = DaeNextElement(child))
     {
@@ -145,6 +167,9 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
     }
     // Libraries may follow their users in other tools' documents: the scene is read last.
     if (ok && sceneElement) ok = ReadScene(sceneElement);
+    if (ok) ok = FinishSkins();
+    if (ok) ok = ReadAnimations();
+    if (ok) RemoveMorphTargetNodes();
     if (ok) FixRoot(scene->GetRootNode());
     if (ok && info)
         scene->SetSceneInfo(info);
@@ -206,6 +231,13 @@ void ZColladaReadState::ReadAsset(xmlNode* asset, ZVyxSceneInfo* info)
     }
 }
 
+bool ZColladaReadState::ReadLibraryItems(xmlNode* library, const ZColladaLibraryReader& reader)
+{
+    for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
+        if (DaeIsNamed(child, reader.item) && !reader.read(*this, child)) return false;
+    return true;
+}
+
 bool ZColladaReadState::ReadLibrary(xmlNode* library)
 {
     if (DaeIsNamed(library, "library"))
@@ -217,10 +249,13 @@ bool ZColladaReadState::ReadLibrary(xmlNode* library)
                 visualScenes.emplace(DaeAttributeText(child, "id"), child); // a repeated id keeps its first
         return true;
     }
-    if (DaeIsNamed(library, "library_geometries"))
+    for (int i = 0; i < kLibraryCount; ++i)
+        if (DaeIsNamed(library, kLibraries[i].library))
+            // Images, effects and materials were read before the other libraries.
+            return i < kLookLibraries || ReadLibraryItems(library, kLibraries[i]);
+    if (DaeIsNamed(library, "library_animations"))
     {
-        for (xmlNode* child = DaeFirstElement(library->children); child; child = DaeNextElement(child))
-            if (DaeIsNamed(child, "geometry") && !ReadGeometry(child)) return false;
+        CollectAnimations(library);
         return true;
     }
     if (DaeIsNamed(library, "library"))
@@ -303,6 +338,16 @@ bool ZColladaReadState::AddChildNode(xmlNode* element, ZVyxNode* parent)
         Message("ERROR: nodes nested too deeply");
         return false;
     }
+    // The default view cameras of a modelling tool are no cameras of the scene; a node of
+    // such a name that shows no camera is the user's own.
+    static const char* const kViews[] = {"persp", "top", "bottom", "left", "right", "side", "front", "back"};
+    const DaeText id = DaeAttributeText(element, "id");
+    for (const char* view : kViews)
+        if (id == view && DaeFindChild(element, "instance_camera"))
+        {
+            Message("Warning: Camera " + id + " will not be imported.");
+            return true;
+        }
     ++depth;
     const bool ok = MakeChildNode(element, parent);
     --depth;
@@ -329,25 +374,25 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
         {
             if (!AddChildNode(child, node)) return false;
         }
-        else if (DaeIsNamed(child, "instance_geometry"))
+        else if (DaeIsNamed(child, "instance_geometry") || DaeIsNamed(child, "instance_camera") ||
+                 DaeIsNamed(child, "instance_light"))
         {
-            const DaeUrl url = DaeGetUrl(child);
-            const auto found = meshes.find(DaeText(url.fragment.Buffer() ? url.fragment.Buffer() : ""));
-            if (found == meshes.end())
-            {
-                Message(DaeText("Library not found: ") + (url.url.Buffer() ? url.url.Buffer() : ""));
-                return false;
-            }
-            // Each node gets its own copy of the library mesh; a node shows one attribute.
+            const ZColladaLibraryItem* item = FindInstanced(child);
+            if (!item) return false;
+            // Each node gets its own copy of the library object; a node shows one attribute.
             if (node->GetNodeAttribute())
                 WarnOnce("second instance", "Warning: a node instances more than one library object; the first is kept");
-            else if (ZVyxMesh* mesh = manager->CreateMesh())
-            {
-                mesh->Copy(*found->second);
-                node->SetNodeAttribute(mesh);
-            }
-            if (DaeFindChild(child, "bind_material"))
-                WarnOnce("bind_material", "Warning: material bindings are not read");
+            else if (!InstanceAttribute(child, node, *item))
+                return false;
+            else if (DaeIsNamed(child, "instance_geometry"))
+                geometryInstances.emplace_back(DaeText(DaeGetUrl(child).fragment.Buffer()), node);
+        }
+        else if (DaeIsNamed(child, "instance_controller"))
+        {
+            if (node->GetNodeAttribute())
+                WarnOnce("second instance", "Warning: a node instances more than one library object; the first is kept");
+            else if (!InstanceController(child, node))
+                return false;
         }
         else if (std::strncmp(name, "instance_", 9) == 0 || DaeIsNamed(child, "instance"))
             // Cameras, lights and controllers are not brought onto nodes yet.
@@ -374,6 +419,11 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
 {
     int positions[3] = {-1, -1, -1};
     int rotations = 0;
+    const DaeText owner = DaeAttributeText(element, "id");
+    if (!owner.empty()) nodesById.emplace(owner, node);
+    const DaeText nodeSid = DaeAttributeText(element, "sid"), nodeName = DaeAttributeText(element, "name");
+    if (!nodeSid.empty()) nodesBySid.emplace(nodeSid, node);
+    if (!nodeName.empty()) nodesByName.emplace(nodeName, node);
     for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
     {
         const char* name = DaeNameOf(child);
@@ -391,6 +441,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             ZgeAffineMatrix matrix;
             DaeParseMatrix(cursor, matrix);
             ApplyMatrix(node, matrix);
+            AddTarget(owner, child, ZColladaTarget::eMatrix, 0, node);
         }
         else if (DaeIsNamed(child, "rotate"))
         {
@@ -416,6 +467,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 continue;
             }
             positions[axis] = rotations++;
+            AddTarget(owner, child, ZColladaTarget::eRotate, axis, node);
             ZgeTVector r(0.0, 0.0, 0.0);
             r[axis] = angle;
             ZgeAffineMatrix matrix;
@@ -435,6 +487,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 ZgeAffineMatrix matrix;
                 matrix.SetS(t);
                 ApplyMatrix(node, matrix);
+                AddTarget(owner, child, ZColladaTarget::eScale, 0, node);
             }
             else if (sid == "rotatePivot")
                 node->SetRotationPivot(0, t);
@@ -449,9 +502,40 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 ZgeAffineMatrix matrix;
                 matrix.SetT(t);
                 ApplyMatrix(node, matrix);
+                AddTarget(owner, child, ZColladaTarget::eTranslate, 0, node);
             }
         }
-        else if (DaeIsNamed(child, "skew") || DaeIsNamed(child, "lookat"))
+        else if (DaeIsNamed(child, "lookat"))
+        {
+            // Placed at the eye, looking down -Z at the interest, Y as near the up vector as
+            // it can be.
+            if (!ScanNumbers(child, v, 9))
+            {
+                Message(DaeText("ERROR: lookat of node ") + node->GetName() + " holds fewer than 9 numbers");
+                return false;
+            }
+            const ZgeTVector eye(v[0], v[1], v[2]), interest(v[3], v[4], v[5]), up(v[6], v[7], v[8]);
+            ZgeTVector forward = interest - eye;
+            ZgeTVector side = forward.CrossProduct(up);
+            if (forward.Length() < 1e-12 || side.Length() < 1e-12 * forward.Length() * up.Length())
+            {
+                Message(DaeText("Warning: lookat of node ") + node->GetName() + " names no direction; it is left out");
+                continue;
+            }
+            forward.Normalize();
+            side.Normalize();
+            const ZgeTVector upright = side.CrossProduct(forward);
+            ZgeAffineMatrix matrix;
+            for (int i = 0; i < 3; ++i)
+            {
+                matrix.mData[i] = side[i];
+                matrix.mData[4 + i] = upright[i];
+                matrix.mData[8 + i] = -forward[i];
+                matrix.mData[12 + i] = eye[i];
+            }
+            ApplyMatrix(node, matrix);
+        }
+        else if (DaeIsNamed(child, "skew"))
             WarnOnce(name, DaeText("Warning: transform is not supported by VYX: ") + name);
         else if (DaeIsNamed(child, "extra"))
             WarnOnce("extra", "Warning: Extra node is not supported in node");
@@ -465,7 +549,18 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             return false;
         }
     }
-    node->SetRotationOrder(0, ZVyxReaderCollada::GetRotationOrder(positions, rotations));
+    const int order = ZVyxReaderCollada::GetRotationOrder(positions, rotations);
+    node->SetRotationOrder(0, order);
+    if (order != 0)
+    {
+        // The elements compose to a rotation kept as XYZ angles; the node reads its angles in
+        // its own order.
+        double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        ZgeRotationOrder(0).EulerToMatrix(m, node->GetDefaultLclRotation());
+        ZgeTVector angles(0.0, 0.0, 0.0);
+        ZgeRotationOrder(2 * order).MatrixToEuler(angles, m);
+        node->SetDefaultLclRotation(angles);
+    }
     if (rotations > 0) node->SetRotationActive(true);
     return true;
 }
@@ -619,12 +714,24 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         Message("ERROR: entity declarations are not supported");
         ok = false;
     }
+    ZTime span[2] = {ZTime(0), ZTime(0)};
     if (ok)
     {
         ZColladaReadState state(*this, mManager, scene);
+        const char* path = mPath.Buffer();
+        const char* slash = std::strrchr(path, '/');
+        if (slash) state.folder.assign(path, static_cast<size_t>(slash - path + 1));
         ok = state.ReadDocument(xmlDocGetRootElement(doc));
-        // The nodes hold copies of the library meshes.
-        for (auto& entry : state.meshes) mManager->DestroyNodeAttribute(entry.second);
+        if (state.anyKey)
+        {
+            span[0] = state.start;
+            span[1] = state.stop;
+        }
+        // The nodes hold copies of the library objects, the document's materials copies of the
+        // effects' looks and textures copies of the images.
+        for (auto& entry : state.attributes) mManager->DestroyNodeAttribute(entry.second.attribute);
+        for (auto& entry : state.effects) mManager->DestroyMaterial(entry.second.material);
+        for (auto& entry : state.images) mManager->DestroyTexture(entry.second);
     }
     if (doc) xmlFreeDoc(doc);
     if (!ok)
@@ -635,10 +742,23 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
     ZVyxTakeInfo info;
     info.mName = "Take 001";
+    info.mLocalTimeSpan.Set(span[0], span[1]);
+    info.mReferenceTimeSpan.Set(span[0], span[1]);
     scene->SetTakeInfo(info);
     scene->SetCurrentTake("Take 001");
+    // The renaming turns the document's "_" back into namespace marks, as our writer made them;
+    // the root the reader makes (or finds) keeps "Vyx_Root", the name that gives it its role.
+    ZDynamicArrayTemplate<ZVyxNode*> roots{4};
+    ZVyxNode* top = scene->GetRootNode();
+    for (int i = 0; i < top->GetChildCount(); ++i)
+        if (top->GetChild(i)->GetNameWithoutPrefix() == "Vyx_Root") roots.Add(top->GetChild(i));
     ZVyxSceneRenamer renamer(scene);
     renamer.RenameFor(16);
+    for (int i = 0; i < roots.GetCount(); ++i)
+    {
+        roots[i]->SetName("Vyx_Root", true);
+        roots[i]->SetNameSpace(ZString(""));
+    }
     return true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // ZVyxReaderCollada: reads a COLLADA 1.4 document (".dae") into a scene. The document is parsed
-// whole by libxml2 without network access, entity substitution or DTD loading and within
-// libxml2's depth limits; the chosen visual scene's node tree, with its transforms and pivots,
-// goes under the caller's root, turned and scaled for the document's up axis and unit.
+// whole by libxml2 without network access, entity substitution or DTD loading; the chosen visual
+// scene's node tree, with its transforms and pivots, goes under the caller's root, turned and
+// scaled for the document's up axis and unit. Nodes get copies of the meshes (with their
+// texture coordinate and colour layers and bound materials, effects and images), cameras and
+// lights they instance, skins as links and a bind pose, morph targets as shapes; animation
+// channels become keys of the take "Take 001". Image files are named, never opened.
 #include "sdk/base/ZStringList.h"
 #include "sdk/formats/collada/ZStreamOptionsCollada.h"
 #include "sdk/formats/vyx/ZVyxReader.h"

@@ -18,6 +18,96 @@ struct DaeMeshInput
     const DaeFloatSource* source = nullptr; // null for the vertices
 };
 
+// Room for need items, the capacity at least doubled: arrays filled one "p" at a time grow
+// in few steps. (Growing the count zero-fills the whole spare capacity each time, so appends
+// go through Add once the room is there.)
+template <class T> bool MakeRoom(ZDynamicArrayTemplate<T>& array, long long need)
+{
+    if (need <= array.GetCapacity()) return true;
+    if (need > 0x7fffffff) return false;
+    long long room = 2LL * array.GetCapacity();
+    if (room < need || room > 0x7fffffff) room = need;
+    return array.SetCapacity(static_cast<int>(room)) >= need;
+}
+
+// The most texture coordinate and colour sets a mesh may name (layers 0 to 15).
+constexpr int kMaxLayerSets = 16;
+
+// A texture coordinate or colour input of a primitive element, bound for layer "set".
+struct DaeLayerInput
+{
+    int offset = 0;
+    int set = 0;
+    bool uv = false;
+    const DaeText* sourceId = nullptr;
+    const DaeFloatSource* source = nullptr;
+    DaeText name;
+};
+
+// Where each source's items start in a layer element's direct array: a source that several
+// primitive elements use goes in once.
+struct DaeLayerSources
+{
+    DaeIdMap<int> uvBase, colorBase;
+};
+
+template <class Element> Element* LayerElement(ZVyxMesh* mesh, int set, bool uv)
+{
+    while (mesh->GetLayerCount() <= set)
+        if (mesh->CreateLayer() < 0) return nullptr;
+    ZVyxLayer* layer = mesh->GetLayer(set);
+    ZVyxLayerElement* element = uv ? static_cast<ZVyxLayerElement*>(layer->GetUVs()) : layer->GetVertexColors();
+    if (!element)
+    {
+        if (uv)
+            element = layer->SetUVs(ZNew<ZVyxLayerElementUV>());
+        else
+            element = layer->SetVertexColors(ZNew<ZVyxLayerElementColor>());
+        if (!element) return nullptr;
+        element->SetMappingMode(eBY_POLYGON_VERTEX);
+        element->SetReferenceMode(eINDEX_TO_DIRECT);
+    }
+    return static_cast<Element*>(element);
+}
+
+// The input's items appended to the layer element once; the index of its first item there.
+int LayerBase(ZVyxMesh* mesh, const DaeLayerInput& input, DaeLayerSources& bases)
+{
+    DaeIdMap<int>& map = input.uv ? bases.uvBase : bases.colorBase;
+    const DaeText key = DaeIntText(input.set) + " " + *input.sourceId;
+    const auto found = map.find(key);
+    if (found != map.end()) return found->second;
+    const DaeFloatSource& source = *input.source;
+    int base = -1;
+
+    if (input.uv)
+    {
+        ZVyxLayerElementUV* uvs = LayerElement<ZVyxLayerElementUV>(mesh, input.set, true);
+        if (!uvs) return -1;
+        if (!input.name.empty()) uvs->SetName(input.name.c_str());
+        ZDynamicArrayTemplate<ZgeVector2>& direct = uvs->GetDirectArray();
+        base = direct.GetCount();
+        if (static_cast<long long>(base) + source.count > 0x7fffffff || direct.SetCount(base + source.count) < 0) return -1;
+        for (int i = 0; i < source.count; ++i) direct[base + i] = ZgeVector2(source.Item(i)[0], source.Item(i)[1]);
+    }
+    else
+    {
+        ZVyxLayerElementColor* colors = LayerElement<ZVyxLayerElementColor>(mesh, input.set, false);
+        if (!colors) return -1;
+        if (!input.name.empty()) colors->SetName(input.name.c_str());
+        ZDynamicArrayTemplate<ZgeRGBAVector>& direct = colors->GetDirectArray();
+        base = direct.GetCount();
+        if (static_cast<long long>(base) + source.count > 0x7fffffff || direct.SetCount(base + source.count) < 0) return -1;
+        for (int i = 0; i < source.count; ++i)
+        {
+            const double* c = source.Item(i);
+            direct[base + i] = ZgeRGBAVector(c[0], c[1], c[2], source.stride >= 4 ? c[3] : 1.0);
+        }
+    }
+    map.emplace(key, base);
+    return base;
+}
+
 xmlNode* MeshSource(xmlNode* mesh, xmlNode* input)
 {
     const DaeText url = DaeAttributeText(input, "source");
@@ -34,9 +124,10 @@ int Offset(xmlNode* input)
 // The corners of one primitive element's polygons, as index positions into its "p" values.
 struct DaePolygonCorners
 {
-    // Large blocks: a big mesh's arrays grow by whole blocks, each growth a copy.
-    ZDynamicArrayTemplate<int> sizes{1 << 16};
-    ZDynamicArrayTemplate<int> values{1 << 18}; // every "p" of the element, one after the other
+    // Small blocks: the arrays grow by doubling (MakeRoom), so a small mesh stays small.
+    ZDynamicArrayTemplate<int> sizes{64};
+    ZDynamicArrayTemplate<int> values{256}; // every "p" of the element, one after the other
+    bool AddSize(int size) { return MakeRoom(sizes, sizes.GetCount() + 1LL) && sizes.Add(size) >= 0; }
 };
 } // namespace
 
@@ -57,17 +148,19 @@ bool ZColladaReadState::ReadGeometry(xmlNode* geometry)
     }
     ZVyxMesh* mesh = manager->CreateMesh();
     if (!mesh) return false;
-    if (!ReadMesh(meshElement, id, mesh))
+    ZColladaLibraryItem item;
+    item.attribute = mesh;
+    if (!ReadMesh(meshElement, id, mesh, item))
     {
         manager->DestroyNodeAttribute(mesh);
         return false;
     }
     // A repeated id keeps its first definition.
-    if (!meshes.emplace(id, mesh).second) manager->DestroyNodeAttribute(mesh);
+    if (!attributes.emplace(id, std::move(item)).second) manager->DestroyNodeAttribute(mesh);
     return true;
 }
 
-bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* mesh)
+bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* mesh, ZColladaLibraryItem& item)
 {
     xmlNode* vertices = DaeFindChild(element, "vertices");
     if (!vertices)
@@ -100,9 +193,10 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
     }
 
     DaeIdMap<DaeFloatSource> sources; // the normal sources read, by id
-    ZDynamicArrayTemplate<ZgeTVector> cornerNormals{1 << 16};
+    ZDynamicArrayTemplate<ZgeTVector> cornerNormals{256};
     bool allNormals = true;
-    int polygons = 0;
+    int polygons = 0, cornersSoFar = 0;
+    DaeLayerSources layerBases;
     for (xmlNode* group = DaeFirstElement(element->children); group; group = DaeNextElement(group))
     {
         const char* kind = DaeNameOf(group);
@@ -119,9 +213,11 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                 WarnOnce(kind, DaeText("Warning: mesh element not supported: ") + kind);
             continue;
         }
-        // The inputs: the vertices' offset and the normals.
+        // The inputs: the vertices' offset, the normals, and the texture coordinates and colours
+        // of each set (the layer of that index).
         int vertexOffset = -1, stride = 1;
         DaeMeshInput normal;
+        ZHookVector<DaeLayerInput> layerInputs;
         for (xmlNode* input = DaeFirstElement(group->children); input; input = DaeNextElement(input))
         {
             if (!DaeIsNamed(input, "input")) continue;
@@ -133,25 +229,48 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
             }
             if (offset + 1 > stride) stride = offset + 1;
             const DaeText semantic = DaeAttributeText(input, "semantic");
+            const bool uv = semantic == "TEXCOORD" || semantic == "UV", color = semantic == "COLOR";
             if (semantic == "VERTEX")
                 vertexOffset = offset;
-            else if (semantic == "NORMAL")
+            else if (semantic == "NORMAL" || uv || color)
             {
                 const DaeText sourceId = DaeAttributeText(input, "source");
                 auto found = sources.find(sourceId);
                 if (found == sources.end())
                 {
                     DaeFloatSource read;
-                    if (!DaeReadFloatSource(MeshSource(element, input), read) || read.stride < 3)
+                    if (!DaeReadFloatSource(MeshSource(element, input), read) || read.stride < (uv ? 2 : 3))
                     {
                         Message("source " + sourceId + " not source in <input>");
                         return false;
                     }
                     found = sources.emplace(sourceId, std::move(read)).first;
                 }
-                normal.offset = offset;
-                normal.source = &found->second;
+                if (semantic == "NORMAL")
+                {
+                    normal.offset = offset;
+                    normal.source = &found->second;
+                    continue;
+                }
+                const ZString setText = DaeGetAttribute(input, "set");
+                const char* cursor = setText.Buffer();
+                const int set = cursor && *cursor ? DaeParseInt(cursor) : 0;
+                if (set < 0 || set >= kMaxLayerSets)
+                {
+                    Message(DaeText("ERROR: input set out of range in ") + kind + " of " + id);
+                    return false;
+                }
+                DaeLayerInput layerInput;
+                layerInput.offset = offset;
+                layerInput.set = set;
+                layerInput.uv = uv;
+                layerInput.sourceId = &found->first;
+                layerInput.source = &found->second;
+                layerInput.name = DaeAttributeText(MeshSource(element, input), "name");
+                layerInputs.push_back(std::move(layerInput));
             }
+            else
+                WarnOnce(semantic.c_str(), "Warning: input not supported in polygons: " + semantic);
         }
         if (vertexOffset < 0)
         {
@@ -172,8 +291,9 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
         {
             if (!DaeIsNamed(pe, "p")) continue;
             p.Empty();
-            const ZString text = DaeGetContent(pe);
-            const int n = DaeParseIntArray(text.Buffer(), p);
+            ZString held;
+            const char* text = DaeContentText(pe, held);
+            const int n = DaeParseIntArray(text, p);
             if (n % stride != 0)
             {
                 Message(DaeText("ERROR: the indices of a <p> are not a whole number of corners in ") + kind + " of " + id);
@@ -182,11 +302,11 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
             const int groups = n / stride;
             const int base = corners.values.GetCount() / stride;
             const int at = corners.values.GetCount();
-            if (corners.values.SetCount(at + n) < at + n) return false;
-            for (int i = 0; i < n; ++i) corners.values[at + i] = p[i];
+            if (!MakeRoom(corners.values, static_cast<long long>(at) + n)) return false;
+            for (int i = 0; i < n; ++i) corners.values.Add(p[i]);
             if (DaeIsNamed(group, "polygons"))
             {
-                if (groups > 0) corners.sizes.Add(groups);
+                if (groups > 0 && !corners.AddSize(groups)) return false;
             }
             else if (triangles)
             {
@@ -195,7 +315,8 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                     Message("ERROR: a <p> of triangles holds a part of a triangle in " + id);
                     return false;
                 }
-                for (int t = 0; t < groups / 3; ++t) corners.sizes.Add(3);
+                for (int t = 0; t < groups / 3; ++t)
+                    if (!corners.AddSize(3)) return false;
             }
             else if (polylist)
             {
@@ -204,7 +325,7 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                 {
                     const int size = counts[used];
                     if (size < 1 || size > groups - total) break;
-                    corners.sizes.Add(size);
+                    if (!corners.AddSize(size)) return false;
                     total += size;
                 }
                 if (total != groups)
@@ -223,13 +344,17 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                 }
                 // Rewrite the corners of this "p" as triangles.
                 ZDynamicArrayTemplate<int> tri{64};
+                const long long triangleValues = 3LL * (groups - 2) * stride;
+                if (!MakeRoom(tri, triangleValues) ||
+                    !MakeRoom(corners.values, static_cast<long long>(base) * stride + triangleValues))
+                    return false;
                 for (int t = 0; t + 2 < groups; ++t)
                 {
                     int a = fans ? 0 : t, b = t + 1, c = t + 2;
                     if (strips && (t & 1)) std::swap(a, b);
                     for (int k : {a, b, c})
                         for (int s = 0; s < stride; ++s) tri.Add(p[k * stride + s]);
-                    corners.sizes.Add(3);
+                    if (!corners.AddSize(3)) return false;
                 }
                 corners.values.SetCount(base * stride);
                 for (int i = 0; i < tri.GetCount(); ++i) corners.values.Add(tri[i]);
@@ -245,14 +370,59 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
         for (int c = 0; c < cornerCount; ++c)
         {
             const int v = corners.values[c * stride + vertexOffset];
-            const int nIndex = normal.source ? corners.values[c * stride + normal.offset] : 0;
-            if (v < 0 || v >= positions.count || (normal.source && (nIndex < 0 || nIndex >= normal.source->count)))
+            bool bad = v < 0 || v >= positions.count;
+            if (normal.source)
+            {
+                const int n = corners.values[c * stride + normal.offset];
+                bad = bad || n < 0 || n >= normal.source->count;
+            }
+            for (const DaeLayerInput& in : layerInputs)
+            {
+                const int k = corners.values[c * stride + in.offset];
+                bad = bad || k < 0 || k >= in.source->count;
+            }
+            if (bad)
             {
                 Message(DaeText("ERROR: index out of range in ") + kind + " of " + id);
                 return false;
             }
         }
-        mesh->ReservePolygons(mesh->GetPolygonCount() + corners.sizes.GetCount(), cornerCount);
+        // The group's material symbol, shared by the groups that name it.
+        const DaeText symbol = DaeAttributeText(group, "material");
+        int symbolIndex = -1;
+        if (!symbol.empty())
+        {
+            for (size_t i = 0; i < item.symbols.size() && symbolIndex < 0; ++i)
+                if (item.symbols[i] == symbol) symbolIndex = static_cast<int>(i);
+            if (symbolIndex < 0)
+            {
+                symbolIndex = static_cast<int>(item.symbols.size());
+                item.symbols.push_back(symbol);
+            }
+        }
+        if (cornersSoFar > 0x7fffffff - cornerCount)
+        {
+            Message("ERROR: too many polygon vertices in " + id);
+            return false;
+        }
+        // Texture coordinates and colours: by polygon vertex, indices into the layer's items;
+        // the corners of earlier groups without this input index nothing.
+        const int firstCorner = cornersSoFar;
+        for (const DaeLayerInput& in : layerInputs)
+        {
+            const int base = LayerBase(mesh, in, layerBases);
+            if (base < 0) return false;
+            ZVyxLayer* layer = mesh->GetLayer(in.set);
+            ZDynamicArrayTemplate<int>& indices =
+                in.uv ? layer->GetUVs()->GetIndexArray() : layer->GetVertexColors()->GetIndexArray();
+            const int held = indices.GetCount();
+            if (!MakeRoom(indices, static_cast<long long>(firstCorner) + cornerCount)) return false;
+            for (int i = held; i < firstCorner; ++i) indices.Add(-1);
+            for (int c = 0; c < cornerCount; ++c) indices.Add(base + corners.values[c * stride + in.offset]);
+        }
+        cornersSoFar += cornerCount;
+        if (normal.source && !MakeRoom(cornerNormals, cornerNormals.GetCount() + static_cast<long long>(cornerCount))) return false;
+        mesh->ReservePolygons(mesh->GetPolygonCount() + corners.sizes.GetCount(), mesh->GetPolygonVertexCount() + cornerCount);
         int c = 0;
         for (int k = 0; k < corners.sizes.GetCount(); ++k)
         {
@@ -267,9 +437,26 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                 }
             }
             mesh->EndPolygon();
+            item.polygonSymbols.push_back(symbolIndex);
             ++polygons;
         }
         if (!normal.source) allNormals = false;
+    }
+    // Layers whose input only the first groups had index nothing for the later corners.
+    for (int l = 0; l < mesh->GetLayerCount(); ++l)
+    {
+        ZVyxLayer* layer = mesh->GetLayer(l);
+        for (ZVyxLayerElement* e : {static_cast<ZVyxLayerElement*>(layer->GetUVs()), static_cast<ZVyxLayerElement*>(layer->GetVertexColors())})
+        {
+            if (!e) continue;
+            ZDynamicArrayTemplate<int>& indices = e->GetIndexArray();
+            const int held = indices.GetCount();
+            if (held < cornersSoFar)
+            {
+                if (indices.SetCount(cornersSoFar) < cornersSoFar) return false;
+                for (int i = held; i < cornersSoFar; ++i) indices[i] = -1;
+            }
+        }
     }
     if (allNormals && polygons > 0)
     {

@@ -421,17 +421,23 @@ void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
         DaeSetAttribute(item, "sid", sid);
     };
     static const char* const kAxes[3] = {"1 0 0 ", "0 1 0 ", "0 0 1 "};
-    auto addRotations = [&](const char* prefix, const ZgeTVector& v, ZFCurve* const* curves) {
-        for (int axis = 2; axis >= 0; --axis)
+    // The document applies its last rotation first: the axes of each rotation order, the one
+    // applied last first (Euler XYZ: Z, Y, X).
+    static const int kDocumentAxes[6][3] = {{2, 1, 0}, {1, 2, 0}, {0, 2, 1}, {2, 0, 1}, {1, 0, 2}, {0, 1, 2}};
+    auto addRotations = [&](const char* prefix, const ZgeTVector& v, ZFCurve* const* curves, int order) {
+        for (int axis : kDocumentAxes[order])
             if (std::fabs(v[axis]) >= 1e-6 || (curves && HasKeys(curves[axis])))
                 add("rotate", (DaeText(prefix) + "XYZ"[axis]).c_str(), RotationText(kAxes[axis], v[axis]));
     };
+    int order = 0;
+    node->GetRotationOrder(0, order);
+    if (order < 0 || order > 5) order = 0;
     if (IsNonZero(t) || translated) add("translate", "translate", VectorText(t));
     if (IsNonZero(ro)) add("translate", "rotatePivotTranslation", VectorText(ro));
     if (IsNonZero(rp)) add("translate", "rotatePivot", VectorText(rp));
-    addRotations("jointOrient", pre, nullptr);
-    addRotations("rotate", r, rotation);
-    addRotations("post-rotation", post, nullptr);
+    addRotations("jointOrient", pre, nullptr, 0);
+    addRotations("rotate", r, rotation, order);
+    addRotations("post-rotation", post, nullptr, 0);
     if (IsNonZero(rp)) add("translate", "rotatePivotInverse", VectorText(rp, -1.0));
     if (IsNonZero(so)) add("translate", "scalePivotTranslation", VectorText(so));
     if (IsNonZero(sp)) add("translate", "scalePivot", VectorText(sp));

@@ -7,7 +7,8 @@
 TEST(ColladaFuzzInputs, SeedsAndRegressionsReadCleanly)
 {
     long nodes = 0;
-    EXPECT_GE(vyxtest::ReplayInputs("collada", "fuzz_collada", colladafuzz::RunColladaInput, nodes), 4);
-    // transforms.dae: a, b, its child, c; zup_root.dae: the new root, n and m; mesh.dae: n.
-    EXPECT_EQ(nodes, 8);
+    EXPECT_GE(vyxtest::ReplayInputs("collada", "fuzz_collada", colladafuzz::RunColladaInput, nodes), 7);
+    // transforms.dae: a, b, its child, c; zup_root.dae: the new root, n and m; mesh.dae: n;
+    // looks.dae: n, cam, lamp; animated.dae: n, k; skinned.dae: j0, j1, n, f.
+    EXPECT_EQ(nodes, 17);
 }

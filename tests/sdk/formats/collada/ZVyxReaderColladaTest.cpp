@@ -1,8 +1,17 @@
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
+#include "sdk/formats/collada/ZColladaReaderInternal.h"
 
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLink.h"
+#include "sdk/scene/ZVyxPose.h"
+#include "sdk/scene/ZVyxShape.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 #include "tests/sdk/formats/collada/ColladaWriterFixture.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +66,22 @@ protected:
         return ReadBack("hand.dae");
     }
     ZVyxNode* Found(const char* name) const { return mRead->GetRootNode()->FindChild(name, true); }
+    struct FailingRead
+    {
+        const char* name;
+        std::string document;
+        const char* message;
+    };
+    // Each document fails to read, the message among the reader's.
+    void ExpectFailures(const std::vector<FailingRead>& cases)
+    {
+        for (const FailingRead& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_FALSE(ReadText(c.document));
+            EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+        }
+    }
     bool Said(const std::string& piece) const
     {
         for (const std::string& m : mReadMessages)
@@ -72,6 +97,17 @@ protected:
 std::string Name(ZVyxNode* node)
 {
     return node->GetNameWithoutPrefix().Buffer();
+}
+
+std::string Tree(ZVyxNode* node);
+
+// A hand-made document of the schema's forms is valid against it.
+void ExpectSchemaValid(const std::string& text)
+{
+    if (!vyxtest::HaveColladaSchema()) return;
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
+    EXPECT_EQ(vyxtest::ColladaSchemaErrors(doc), "");
+    xmlFreeDoc(doc);
 }
 
 void ExpectVector(const ZgeTVector& got, const ZgeTVector& want, const char* what)
@@ -91,21 +127,22 @@ void ExpectSameGlobal(ZVyxNode* got, ZVyxNode* want)
 struct NodeCase
 {
     const char* name;
-    ZgeTVector translation, rotation, scaling, rotationPivot, scalingPivot, rotationOffset, preRotation;
+    ZgeTVector translation, rotation, scaling, rotationPivot, scalingPivot, rotationOffset, preRotation, postRotation;
 };
 
 TEST_F(ColladaReader, WrittenNodesReadBackWithTheirGlobalTransformsAndPivots)
 {
     const ZgeTVector zero(0, 0, 0), one(1, 1, 1);
     const NodeCase cases[] = {
-        {"Plain", zero, zero, one, zero, zero, zero, zero},
-        {"Moved", ZgeTVector(1, -2, 3.5), zero, one, zero, zero, zero, zero},
-        {"Turned", zero, ZgeTVector(10, 20, 30), one, zero, zero, zero, zero},
-        {"TurnedY", zero, ZgeTVector(0, 45, 0), one, zero, zero, zero, zero},
-        {"Scaled", ZgeTVector(1, 2, 3), ZgeTVector(0, 0, 15), ZgeTVector(2, 0.5, 3), zero, zero, zero, zero},
+        {"Plain", zero, zero, one, zero, zero, zero, zero, zero},
+        {"Moved", ZgeTVector(1, -2, 3.5), zero, one, zero, zero, zero, zero, zero},
+        {"Turned", zero, ZgeTVector(10, 20, 30), one, zero, zero, zero, zero, zero},
+        {"TurnedY", zero, ZgeTVector(0, 45, 0), one, zero, zero, zero, zero, zero},
+        {"Scaled", ZgeTVector(1, 2, 3), ZgeTVector(0, 0, 15), ZgeTVector(2, 0.5, 3), zero, zero, zero, zero, zero},
         {"Pivoted", ZgeTVector(1, 0, 0), ZgeTVector(30, 0, 60), ZgeTVector(2, 2, 2), ZgeTVector(0.5, 1, -1),
-         ZgeTVector(1, 2, 3), ZgeTVector(0.25, 0, 0), zero},
-        {"Oriented", zero, ZgeTVector(5, 0, 0), one, zero, zero, zero, ZgeTVector(0, 90, -30)},
+         ZgeTVector(1, 2, 3), ZgeTVector(0.25, 0, 0), zero, zero},
+        {"Oriented", zero, ZgeTVector(5, 0, 0), one, zero, zero, zero, ZgeTVector(0, 90, -30), zero},
+        {"PostRotated", ZgeTVector(0, 1, 0), ZgeTVector(10, 0, 20), one, zero, zero, zero, zero, ZgeTVector(30, 0, -45)},
     };
     ZVyxNode* parent = AddNode("Parent");
     parent->SetDefaultLclTranslation(ZgeTVector(0, 10, 0));
@@ -120,6 +157,7 @@ TEST_F(ColladaReader, WrittenNodesReadBackWithTheirGlobalTransformsAndPivots)
         node->SetScalingPivot(0, c.scalingPivot);
         node->SetRotationOffset(0, c.rotationOffset);
         node->SetPreRotation(0, c.preRotation);
+        node->SetPostRotation(0, c.postRotation);
         node->SetRotationActive(true);
     }
     ASSERT_TRUE(WriteScene());
@@ -139,9 +177,40 @@ TEST_F(ColladaReader, WrittenNodesReadBackWithTheirGlobalTransformsAndPivots)
         ExpectVector(got->GetScalingPivot(0), c.scalingPivot, "scaling pivot");
         ExpectVector(got->GetRotationOffset(0), c.rotationOffset, "rotation offset");
         ExpectVector(got->GetPreRotation(0), c.preRotation, "pre-rotation");
+        ExpectVector(got->GetPostRotation(0), c.postRotation, "post-rotation");
         ExpectSameGlobal(got, parent->GetChild(static_cast<int>(i)));
     }
     EXPECT_STREQ(mRead->GetCurrentTakeName(), "Take 001");
+}
+
+TEST_F(ColladaReader, WrittenEmptySceneReadsBackEmpty)
+{
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    EXPECT_EQ(Tree(mRead->GetRootNode()), "RootNode");
+    EXPECT_STREQ(mRead->GetCurrentTakeName(), "Take 001");
+}
+
+TEST_F(ColladaReader, WrittenRotationOrdersReadBack)
+{
+    for (int order = 0; order < 6; ++order)
+    {
+        ZVyxNode* node = AddNode(("Order" + std::to_string(order)).c_str());
+        node->SetRotationOrder(0, order);
+        node->SetDefaultLclRotation(ZgeTVector(10, 20, 30));
+        node->SetRotationActive(true);
+    }
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    for (int order = 0; order < 6; ++order)
+    {
+        const std::string name = "Order" + std::to_string(order);
+        SCOPED_TRACE(name);
+        int read = -1;
+        Found(name.c_str())->GetRotationOrder(0, read);
+        EXPECT_EQ(read, order);
+        ExpectSameGlobal(Found(name.c_str()), mScene->GetRootNode()->FindChild(name.c_str(), true));
+    }
 }
 
 TEST_F(ColladaReader, JointsBecomeLimbNodesAndOtherNodesNulls)
@@ -159,6 +228,21 @@ TEST_F(ColladaReader, JointsBecomeLimbNodesAndOtherNodesNulls)
     std::vector<std::string> names;
     for (int i = 0; i < mRead->GetRootNode()->GetChildCount(); ++i) names.push_back(Name(mRead->GetRootNode()->GetChild(i)));
     EXPECT_EQ(names, (std::vector<std::string>{"hip", "plain", "node1", "knee2"}));
+}
+
+TEST_F(ColladaReader, DefaultViewsAreLeftOut)
+{
+    const std::string camera = "<instance_camera url=\"#c\"/>";
+    ASSERT_TRUE(ReadText(kHead + "</asset><library_cameras><camera id=\"c\"><optics><technique_common><perspective>"
+                                 "<yfov>40</yfov></perspective></technique_common></optics></camera></library_cameras>"
+                                 "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"front\">" +
+                         camera + "<node id=\"under\"/></node><node id=\"Front\">" + camera + "</node><node id=\"persp\">" +
+                         camera + "</node><node id=\"left\"/></visual_scene></library_visual_scenes>"
+                                  "<scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>"));
+    // A node of such a name without camera is kept.
+    EXPECT_EQ(Tree(mRead->GetRootNode()), "RootNode(Vyx_Root(Front left))");
+    EXPECT_TRUE(Said("Warning: Camera front will not be imported."));
+    EXPECT_TRUE(Said("Warning: Camera persp will not be imported."));
 }
 
 TEST_F(ColladaReader, RotationOrderFollowsTheDocumentsRotations)
@@ -186,6 +270,29 @@ TEST_F(ColladaReader, RotationOrderFollowsTheDocumentsRotations)
         int order = -1;
         Found("n")->GetRotationOrder(0, order);
         EXPECT_EQ(order, c.order);
+    }
+}
+
+TEST_F(ColladaReader, LookAtPlacesTheNodeAtTheEyeFacingTheInterest)
+{
+    struct Case
+    {
+        const char* lookat;
+        ZgeTVector translation, rotation;
+    } const cases[] = {
+        {"0 0 10 0 0 0 0 1 0", ZgeTVector(0, 0, 10), ZgeTVector(0, 0, 0)},
+        {"10 0 0 0 0 0 0 1 0", ZgeTVector(10, 0, 0), ZgeTVector(0, 90, 0)},
+        {"0 5 0 0 0 0 0 0 -1", ZgeTVector(0, 5, 0), ZgeTVector(-90, 0, 0)},
+        // No direction: left out.
+        {"1 1 1 1 1 1 0 1 0", ZgeTVector(0, 0, 0), ZgeTVector(0, 0, 0)},
+        {"0 5 0 0 0 0 0 1 0", ZgeTVector(0, 0, 0), ZgeTVector(0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lookat);
+        ASSERT_TRUE(ReadText(Document(std::string("<node id=\"n\"><lookat>") + c.lookat + "</lookat></node>")));
+        ExpectVector(Found("n")->GetDefaultLclTranslation(), c.translation, "translation");
+        ExpectVector(Found("n")->GetDefaultLclRotation(), c.rotation, "rotation");
     }
 }
 
@@ -226,8 +333,8 @@ TEST_F(ColladaReader, UpAxisAndUnitTurnAndScaleANewRoot)
         }
         ASSERT_EQ(root->GetChildCount(), 1);
         ZVyxNode* top = root->GetChild(0);
-        // The renaming after the read turns the document's "_" into the namespace mark.
-        EXPECT_EQ(Name(top), "Vyx:Root");
+        // The reader's root keeps its name through the renaming after the read.
+        EXPECT_EQ(Name(top), "Vyx_Root");
         EXPECT_EQ(top->GetChildCount(), 2);
         ExpectVector(top->GetDefaultLclRotation(), c.rotation, "rotation");
         ExpectVector(top->GetDefaultLclScaling(), c.scaling, "scaling");
@@ -353,16 +460,16 @@ TEST_F(ColladaSamples, OtherToolsDocumentsGiveTheirNodeTrees)
         ZgeTVector rotation, scaling;
     } const cases[] = {
         // Metres, Y up; a node without id or name takes a generated one.
-        {"trifans.dae", "RootNode(Vyx:Root(node1))", ZgeTVector(0, 0, 0), ZgeTVector(100, 100, 100)},
+        {"trifans.dae", "RootNode(Vyx_Root(node1))", ZgeTVector(0, 0, 0), ZgeTVector(100, 100, 100)},
         // A unit without meter is in metres.
-        {"cube_tristrips.dae", "RootNode(Vyx:Root(sceneRoot(Collada visual scene group(Camera Light Box testCamera pointLight1))))",
+        {"cube_tristrips.dae", "RootNode(Vyx_Root(sceneRoot(Collada visual scene group(Camera Light Box testCamera pointLight1))))",
          ZgeTVector(-90, 0, 0), ZgeTVector(100, 100, 100)},
         // Centimetres and Y up: no new root.
         {"cts_id_3_lights.dae", "RootNode(testCamera pTorus1 directionalLight1 pointLight1 spotLight1)", {}, {}},
-        {"gz_box_nested_animation.dae", "RootNode(Vyx:Root(Armature(Armature:Bone Cube)))", ZgeTVector(-90, 0, 0),
+        {"gz_box_nested_animation.dae", "RootNode(Vyx_Root(Armature(Armature:Bone Cube)))", ZgeTVector(-90, 0, 0),
          ZgeTVector(100, 100, 100)},
         {"gz_box_with_double_skeleton.dae",
-         "RootNode(Vyx:Root(Camera Armature(Armature:Bone(Armature:Bone:001) Armature:Bone:003(Armature:Bone:004)) Cube))",
+         "RootNode(Vyx_Root(Camera Armature(Armature:Bone(Armature:Bone:001) Armature:Bone:003(Armature:Bone:004)) Cube))",
          ZgeTVector(-90, 0, 0), ZgeTVector(100, 100, 100)},
     };
     for (const Case& c : cases)
@@ -371,7 +478,7 @@ TEST_F(ColladaSamples, OtherToolsDocumentsGiveTheirNodeTrees)
         ASSERT_TRUE(ReadSample(c.file)) << (mReadMessages.empty() ? "" : mReadMessages.front());
         EXPECT_EQ(Tree(mRead->GetRootNode()), c.tree);
         ZVyxNode* top = mRead->GetRootNode()->GetChild(0);
-        if (Name(top) != "Vyx:Root") continue;
+        if (Name(top) != "Vyx_Root") continue;
         ExpectVector(top->GetDefaultLclRotation(), c.rotation, "root rotation");
         ExpectVector(top->GetDefaultLclScaling(), c.scaling, "root scaling");
     }
@@ -504,15 +611,18 @@ TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
 {
     const std::string vertex = "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>";
     const std::string normal = "<input semantic=\"NORMAL\" source=\"#nm\" offset=\"1\"/>";
-    struct Case
-    {
-        const char* name;
-        std::string document;
-        const char* message;
-    } const cases[] = {
+    const std::vector<FailingRead> cases = {
         {"index one past the points", MeshDocument("<triangles count=\"1\">" + vertex + "<p>1 2 4</p></triangles>"),
          "index out of range in triangles of g"},
         {"negative index", MeshDocument("<triangles count=\"1\">" + vertex + "<p>-1 2 3</p></triangles>"), "index out of range"},
+        {"texture coordinate index one past its source",
+         MeshDocument("<triangles count=\"1\">" + vertex + "<input semantic=\"TEXCOORD\" source=\"#nm\" offset=\"1\"/>"
+                      "<p>0 0 1 0 2 1</p></triangles>"),
+         "index out of range"},
+        {"set past the last layer",
+         MeshDocument("<triangles count=\"1\">" + vertex + "<input semantic=\"COLOR\" source=\"#nm\" offset=\"1\" set=\"16\"/>"
+                      "<p>0 0 1 0 2 0</p></triangles>"),
+         "input set out of range"},
         {"normal index one past its source",
          MeshDocument("<triangles count=\"1\">" + vertex + normal + "<p>0 0 1 1 2 0</p></triangles>"), "index out of range"},
         // A count of 2^31 is bounded by the four points the text holds.
@@ -533,11 +643,717 @@ TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
         {"fan of two corners", MeshDocument("<trifans count=\"1\">" + vertex + "<p>0 1</p></trifans>"), "fewer than 3 corners"},
         {"unknown geometry", Document("<node id=\"n\"><instance_geometry url=\"#none\"/></node>"), "Library not found: #none"},
     };
+    ExpectFailures(cases);
+}
+} // namespace
+
+namespace
+{
+// The polygon's corners as "a b c".
+std::string Corners(ZVyxMesh* mesh, int p)
+{
+    std::string text;
+    for (int c = 0; c < mesh->GetPolygonSize(p); ++c) text += (c ? " " : "") + std::to_string(mesh->GetPolygonVertex(p, c));
+    return text;
+}
+
+// The item of a by-polygon-vertex element at corner q (the polygon's first corner plus c).
+template <class E> auto CornerItem(E* element, int q)
+{
+    return element->GetDirectArray().GetAt(element->GetIndexArray().GetAt(q));
+}
+
+ZVyxMaterial* PolygonMaterial(ZVyxMesh* mesh, int p)
+{
+    ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    const int at = materials->GetMappingMode() == eALL_SAME ? 0 : p;
+    return materials->GetDirectArray().GetAt(materials->GetIndexArray().GetAt(at));
+}
+
+TEST_F(ColladaReader, WrittenMaterialsTexturesAndLayersReadBack)
+{
+    ZVyxMesh* written = AddMaterialCube();
+    AddUVs(written, 1, "map2");
+    ZVyxLayerElementColor* colors = written->GetLayer(1)->SetVertexColors(ZNew<ZVyxLayerElementColor>());
+    colors->SetMappingMode(eBY_POLYGON_VERTEX);
+    colors->SetReferenceMode(eINDEX_TO_DIRECT);
+    for (int i = 0; i < 3; ++i) colors->GetDirectArray().Add(ZgeRGBAVector(i == 0, i == 1, i == 2, 0.5));
+    for (int q = 0; q < 24; ++q) colors->GetIndexArray().Add(q % 3);
+    ASSERT_TRUE(WriteScene());
+    const int materials = mManager->GetMaterialCount(), textures = mManager->GetTextureCount();
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    // The document's two materials and the one texture of an effect stay; the effects' looks
+    // and the image records are let go.
+    EXPECT_EQ(mManager->GetMaterialCount(), materials + 2);
+    EXPECT_EQ(mManager->GetTextureCount(), textures + 1);
+    ZVyxMesh* mesh = MeshOf(Found("Box"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetPolygonCount(), 6);
+    ASSERT_GE(mesh->GetLayerCount(), 2);
+    EXPECT_STREQ(mesh->GetLayer(0)->GetUVs()->GetName().Buffer(), "map1");
+    EXPECT_STREQ(mesh->GetLayer(1)->GetUVs()->GetName().Buffer(), "map2");
+    // The polygons come back grouped by material: each is matched to the written one.
+    int corner = 0;
+    for (int p = 0; p < 6; ++p)
+    {
+        int o = 0;
+        while (o < 6 && Corners(written, o) != Corners(mesh, p)) ++o;
+        ASSERT_LT(o, 6) << Corners(mesh, p);
+        SCOPED_TRACE(o);
+        ZVyxMaterial* material = PolygonMaterial(mesh, p);
+        ASSERT_NE(material, nullptr);
+        EXPECT_NEAR(material->GetOpacity(), o % 2 ? 1.0 : 0.25, 1e-6);
+        EXPECT_NEAR(material->GetShininess(), o % 2 ? 1.0 : 0.5, 1e-6);
+        // The document shows the texture through the first material it is seen with.
+        ZVyxTexture* texture = mesh->GetLayer(0)->GetTextures()->GetDirectArray().GetAt(
+            mesh->GetLayer(0)->GetTextures()->GetIndexArray().GetAt(p));
+        EXPECT_EQ(texture != nullptr, o % 2 == 0);
+        if (texture) { EXPECT_STREQ(texture->GetFileName(), "C:/maps/wood.tif"); }
+        for (int c = 0; c < 4; ++c, ++corner)
+        {
+            const int q = 4 * o + c;
+            for (int l = 0; l < 2; ++l)
+            {
+                const ZgeVector2 uv = CornerItem(mesh->GetLayer(l)->GetUVs(), corner);
+                EXPECT_EQ(uv[0], q % 4 & 1) << "layer " << l << " corner " << c;
+                EXPECT_EQ(uv[1], q % 4 >> 1) << "layer " << l << " corner " << c;
+            }
+            const ZgeRGBAVector color = CornerItem(mesh->GetLayer(1)->GetVertexColors(), corner);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(color[k], q % 3 == k) << "corner " << c;
+            EXPECT_EQ(color[3], 0.5);
+        }
+    }
+}
+
+TEST_F(ColladaReader, WrittenCamerasAndLightsReadBack)
+{
+    AddCamerasAndLights();
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    ZVyxCamera* cam = Found("Cam")->GetCamera();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->GetCameraProjectionType(), ZVyxCamera::ePERSPECTIVE);
+    EXPECT_NEAR(cam->GetDefaultFieldOfView(), 45.0, 1e-5);
+    // Inches to centimetres and back, each cut to five decimals.
+    EXPECT_NEAR(cam->GetFilmWidth(), 1.417, 2e-5);
+    EXPECT_NEAR(cam->GetFilmHeight(), 0.945, 2e-5);
+    ASSERT_NE(Found("Ortho")->GetCamera(), nullptr);
+    EXPECT_EQ(Found("Ortho")->GetCamera()->GetCameraProjectionType(), ZVyxCamera::eORTHOGONAL);
+    const char* const names[] = {"Point", "Sun", "Spot"};
+    for (int type = 0; type < 3; ++type)
+    {
+        SCOPED_TRACE(names[type]);
+        ZVyxLight* light = Found(names[type])->GetLight();
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->GetLightType(), type);
+        ZVyxColor color;
+        light->GetDefaultColor(color);
+        EXPECT_NEAR(color.mRed, 1.0, 1e-6);
+        EXPECT_NEAR(color.mGreen, 0.5, 1e-6);
+        EXPECT_NEAR(color.mBlue, 0.0, 1e-6);
+        EXPECT_NEAR(light->GetDefaultIntensity(), 100.0, 1e-4);
+    }
+    // The turn the writer gives cameras and directed lights is taken back.
+    for (const char* name : {"Cam", "Ortho", "Point", "Sun", "Spot"})
+    {
+        ExpectVector(Found(name)->GetPostRotation(0), ZgeTVector(0, 0, 0), name);
+        ExpectSameGlobal(Found(name), mScene->GetRootNode()->FindChild(name, true));
+    }
+    EXPECT_EQ(Found("Odd")->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eNULL);
+}
+
+TEST_F(ColladaReader, SchemaFormsOfMaterialsBindingsAndTextures)
+{
+    // Two symbols bound by technique_common; a texture reached through sampler2D and surface;
+    // a blinn effect shared by two materials; colours and texture coordinates by set.
+    const std::string text =
+        kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset>"
+                "<library_images><image id=\"img\"><init_from>./maps/my%20wood.png</init_from></image></library_images>"
+                "<library_materials><material id=\"matA\"><instance_effect url=\"#fx\"/></material>"
+                "<material id=\"matB\"><instance_effect url=\"#fx\"/></material>"
+                "<material id=\"red\"><instance_effect url=\"#plain\"/></material></library_materials>"
+                "<library_effects><effect id=\"fx\"><profile_COMMON>"
+                "<newparam sid=\"surf\"><surface type=\"2D\"><init_from>img</init_from></surface></newparam>"
+                "<newparam sid=\"samp\"><sampler2D><source>surf</source></sampler2D></newparam>"
+                "<technique sid=\"t\"><blinn><diffuse><texture texture=\"samp\" texcoord=\"uv\"/></diffuse>"
+                "<specular><color>0.1 0.2 0.3 1</color></specular></blinn></technique></profile_COMMON></effect>"
+                "<effect id=\"plain\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse><color>1 0 0 1</color></diffuse>"
+                "<transparent><color>1 1 1 1</color></transparent><transparency><float>0.25</float></transparency>"
+                "</lambert></technique></profile_COMMON></effect></library_effects>"
+                "<library_geometries><geometry id=\"g\"><mesh>"
+                "<source id=\"p\"><float_array id=\"pa\" count=\"12\">0 0 0 1 0 0 1 1 0 0 1 0</float_array>"
+                "<technique_common><accessor source=\"#pa\" count=\"4\" stride=\"3\"/></technique_common></source>"
+                "<source id=\"t\" name=\"st\"><float_array id=\"ta\" count=\"4\">0 0 1 1</float_array>"
+                "<technique_common><accessor source=\"#ta\" count=\"2\" stride=\"2\"/></technique_common></source>"
+                "<source id=\"c\"><float_array id=\"ca\" count=\"12\">0 0 0 0 0 0 0 0.25 0 0 0 0</float_array>"
+                "<technique_common><accessor source=\"#ca\" count=\"4\" stride=\"3\"/></technique_common></source>"
+                "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+                "<triangles count=\"1\" material=\"front\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+                "<input semantic=\"TEXCOORD\" source=\"#t\" offset=\"1\" set=\"0\"/><p>0 0 1 1 2 1</p></triangles>"
+                "<triangles count=\"1\" material=\"back\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+                "<input semantic=\"COLOR\" source=\"#c\" offset=\"0\" set=\"1\"/><p>0 2 3</p></triangles>"
+                "</mesh></geometry></library_geometries>"
+                "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><instance_geometry url=\"#g\"><bind_material>"
+                "<technique_common><instance_material symbol=\"front\" target=\"#matB\"/>"
+                "<instance_material symbol=\"back\" target=\"#red\"/></technique_common></bind_material>"
+                "</instance_geometry></node><node id=\"m\"><instance_geometry url=\"#g\"><bind_material><technique_common>"
+                "<instance_material symbol=\"front\" target=\"#matA\"/></technique_common></bind_material></instance_geometry>"
+                "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+    ExpectSchemaValid(text);
+    ASSERT_TRUE(ReadText(text)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    ZVyxMesh* mesh = MeshOf(Found("n"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetPolygonCount(), 2);
+    EXPECT_EQ(mesh->GetLayer(0)->GetMaterials()->GetMappingMode(), eBY_POLYGON);
+    ZgeRGBVector color;
+    PolygonMaterial(mesh, 0)->GetSpecular(color);
+    EXPECT_NEAR(color.mData[2], 0.3, 1e-6);
+    PolygonMaterial(mesh, 1)->GetDiffuse(color);
+    EXPECT_NEAR(color.mData[0], 1.0, 1e-6);
+    EXPECT_NEAR(color.mData[1], 0.0, 1e-6);
+    EXPECT_NEAR(PolygonMaterial(mesh, 1)->GetOpacity(), 0.75, 1e-6);
+    // The sampler's image on the bound material's polygon only; both materials of the effect.
+    for (const char* name : {"n", "m"})
+    {
+        SCOPED_TRACE(name);
+        ZVyxLayerElementTexture* textures = MeshOf(Found(name))->GetLayer(0)->GetTextures();
+        ASSERT_NE(textures, nullptr);
+        ZVyxTexture* texture = textures->GetDirectArray().GetAt(textures->GetIndexArray().GetAt(0));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(std::string(texture->GetFileName()), PathOf("maps/my wood.png"));
+        EXPECT_STREQ(texture->GetRelativeFileName(), "maps/my wood.png");
+        EXPECT_EQ(textures->GetIndexArray().GetAt(1), -1);
+    }
+    // Texture coordinates on layer 0 for the first triangle; colours on layer 1 for the second.
+    ZVyxLayerElementUV* uvs = mesh->GetLayer(0)->GetUVs();
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_STREQ(uvs->GetName().Buffer(), "st");
+    EXPECT_EQ(CornerItem(uvs, 1)[0], 1.0);
+    EXPECT_EQ(uvs->GetIndexArray().GetAt(3), -1);
+    ZVyxLayerElementColor* colors = mesh->GetLayer(1)->GetVertexColors();
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(colors->GetIndexArray().GetAt(0), -1);
+    EXPECT_EQ(CornerItem(colors, 4)[1], 0.25);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ColladaSamples, MaterialsCamerasAndLightsOfOtherTools)
+{
+    if (!vyxtest::HaveColladaSchema()) GTEST_SKIP() << "the COLLADA samples are absent";
+    ASSERT_TRUE(ReadSample("cube_tristrips.dae")) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    ZVyxMesh* box = MeshOf(Found("Box"));
+    ASSERT_NE(box, nullptr);
+    ZVyxMaterial* material = PolygonMaterial(box, 0);
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetNameWithoutPrefix().Buffer(), "material");
+    ZgeRGBVector diffuse;
+    material->GetDiffuse(diffuse);
+    ExpectVector(ZgeTVector(diffuse.mData[0], diffuse.mData[1], diffuse.mData[2]), ZgeTVector(0.137255, 0.403922, 0.870588), "diffuse");
+    ASSERT_NE(Found("testCamera")->GetCamera(), nullptr);
+    EXPECT_NEAR(Found("testCamera")->GetCamera()->GetDefaultFieldOfView(), 37.8501, 1e-4);
+    // A repeated id takes its first definition.
+    ASSERT_NE(Found("Camera")->GetCamera(), nullptr);
+    EXPECT_NEAR(Found("Camera")->GetCamera()->GetDefaultFieldOfView(), 37.8493, 1e-4);
+    ASSERT_NE(Found("pointLight1")->GetLight(), nullptr);
+
+    ASSERT_TRUE(ReadSample("cts_id_3_lights.dae")) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    ZVyxCamera* camera = Found("testCamera")->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->GetDefaultFieldOfView(), 39.8873, 1e-4);
+    EXPECT_NEAR(camera->GetAspectW() / camera->GetAspectH(), 1.0, 1e-9);
+    EXPECT_NEAR(camera->GetNearPlane(), 1.0, 1e-9);
+    EXPECT_NEAR(camera->GetFarPlane(), 1000.0, 1e-9);
+    ZVyxMesh* torus = MeshOf(Found("pTorus1"));
+    ASSERT_NE(torus, nullptr);
+    EXPECT_EQ(torus->GetLayer(0)->GetUVs()->GetDirectArray().GetCount(), 441);
+    EXPECT_EQ(torus->GetLayer(0)->GetUVs()->GetIndexArray().GetCount(), 2400);
+    EXPECT_STREQ(PolygonMaterial(torus, 0)->GetNameWithoutPrefix().Buffer(), "lambert1");
+    // Three ids that differ in their separators stay three lights.
+    const struct
+    {
+        const char* node;
+        int type;
+    } lights[] = {{"directionalLight1", 1}, {"pointLight1", 0}, {"spotLight1", 2}};
+    for (const auto& l : lights)
+    {
+        ASSERT_NE(Found(l.node)->GetLight(), nullptr) << l.node;
+        EXPECT_EQ(Found(l.node)->GetLight()->GetLightType(), l.type) << l.node;
+    }
+
+    ASSERT_TRUE(ReadSample("gz_box_with_double_skeleton.dae")) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    camera = Found("Camera")->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->GetDefaultFieldOfView(), 49.13434, 1e-4);
+    EXPECT_NEAR(camera->GetAspectW() / camera->GetAspectH(), 1.777778, 1e-6);
+}
+
+TEST_F(ColladaReader, WrittenRootAndNamespacesKeepTheirNames)
+{
+    ZVyxNode* root = AddNode("Vyx_Root");
+    AddNode("rig:hip", root);
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    EXPECT_EQ(Tree(mRead->GetRootNode()), "RootNode(Vyx_Root(rig:hip))");
+}
+} // namespace
+
+namespace
+{
+using vyxplugins_200602_ZFCurve::ZFCurve;
+using vyxplugins_200602_ZFCurve::ZFCurveKey;
+
+// A key of the interpolation at the time; cubic keys get user slopes (left, right).
+void AddAnimationKey(ZFCurve* curve, double seconds, float value, int interpolation, float left = 0, float right = 0)
+{
+    ZFCurveKey key;
+    key.Set(vyxtest::Seconds(seconds), value, interpolation, vyxplugins_200602_ZFCurve::KFCURVE_TANGEANT_USER);
+    const int index = curve->KeyAdd(vyxtest::Seconds(seconds), key);
+    if (interpolation != vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_CUBIC) return;
+    if (index > 0) curve->KeySetLeftDerivative(index, left);
+    curve->KeySetRightDerivative(index, right);
+}
+
+// Both curves agree at the keys and between them.
+void ExpectSameCurve(ZFCurve* got, ZFCurve* want, const char* what)
+{
+    ASSERT_NE(got, nullptr) << what;
+    ASSERT_EQ(got->KeyGetCount(), want->KeyGetCount()) << what;
+    for (int i = 0; i < want->KeyGetCount(); ++i)
+        EXPECT_EQ(got->KeyGetInterpolation(i), want->KeyGetInterpolation(i)) << what << " key " << i;
+    for (double t = 0.0; t <= 2.0; t += 0.125)
+        EXPECT_NEAR(got->Evaluate(vyxtest::Seconds(t)), want->Evaluate(vyxtest::Seconds(t)), 1e-3) << what << " at " << t;
+}
+
+TEST_F(ColladaReader, WrittenKeysReadBackOnTake001)
+{
+    using namespace vyxplugins_200602_ZFCurve;
+    AddCamerasAndLights();
+    ZVyxNode* box = AddNode("Box");
+    box->SetDefaultLclTranslation(ZgeTVector(0, 3, 0));
+    ASSERT_TRUE(mScene->CreateTake("Take 001"));
+    ASSERT_TRUE(mScene->SetCurrentTake("Take 001"));
+    ZVyxTakeNode* take = box->GetCurrentTakeNode();
+    AddAnimationKey(take->GetLclTranslationX(), 0.0, 0.0f, KFCURVE_INTERPOLATION_CUBIC, 0.0f, 2.0f);
+    AddAnimationKey(take->GetLclTranslationX(), 1.0, 10.0f, KFCURVE_INTERPOLATION_CUBIC, 5.0f, -3.0f);
+    AddAnimationKey(take->GetLclTranslationX(), 2.0, 4.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddAnimationKey(take->GetLclRotationY(), 0.5, 0.0f, KFCURVE_INTERPOLATION_CUBIC, 0.0f, 90.0f);
+    AddAnimationKey(take->GetLclRotationY(), 1.5, 45.0f, KFCURVE_INTERPOLATION_CUBIC, 30.0f, 0.0f);
+    AddAnimationKey(take->GetLclScalingZ(), 0.0, 1.0f, KFCURVE_INTERPOLATION_CONSTANT);
+    AddAnimationKey(take->GetLclScalingZ(), 1.0, 2.0f, KFCURVE_INTERPOLATION_CONSTANT);
+    ASSERT_NE(take->GetVisibility(), nullptr);
+    AddAnimationKey(take->GetVisibility(), 0.0, 1.0f, KFCURVE_INTERPOLATION_CONSTANT);
+    AddAnimationKey(take->GetVisibility(), 1.5, 0.0f, KFCURVE_INTERPOLATION_CONSTANT);
+    ZVyxTakeNode* spot = mScene->GetRootNode()->FindChild("Spot", true)->GetCurrentTakeNode();
+    AddAnimationKey(spot->GetIntensity(), 0.0, 100.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddAnimationKey(spot->GetIntensity(), 1.0, 50.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddAnimationKey(spot->GetColorY(), 0.0, 0.5f, KFCURVE_INTERPOLATION_LINEAR);
+    AddAnimationKey(spot->GetColorY(), 2.0, 1.0f, KFCURVE_INTERPOLATION_LINEAR);
+    ZVyxTakeNode* cam = mScene->GetRootNode()->FindChild("Cam", true)->GetCurrentTakeNode();
+    AddAnimationKey(cam->GetFieldOfView(), 0.0, 45.0f, KFCURVE_INTERPOLATION_LINEAR);
+    AddAnimationKey(cam->GetFieldOfView(), 1.0, 30.0f, KFCURVE_INTERPOLATION_LINEAR);
+
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    EXPECT_STREQ(mRead->GetCurrentTakeName(), "Take 001");
+    const ZVyxTakeInfo* info = mRead->GetTakeInfo("Take 001");
+    ASSERT_NE(info, nullptr);
+    EXPECT_NEAR(info->mLocalTimeSpan.GetStart().GetSeconds(), 0.0, 1e-9);
+    EXPECT_NEAR(info->mLocalTimeSpan.GetStop().GetSeconds(), 2.0, 1e-9);
+    ZVyxTakeNode* read = Found("Box")->GetCurrentTakeNode();
+    ASSERT_STREQ(Found("Box")->GetCurrentTakeNodeName(), "Take 001");
+    ExpectSameCurve(read->GetLclTranslationX(), take->GetLclTranslationX(), "translation X");
+    ExpectSameCurve(read->GetLclRotationY(), take->GetLclRotationY(), "rotation Y");
+    ExpectSameCurve(read->GetLclScalingZ(), take->GetLclScalingZ(), "scaling Z");
+    ExpectSameCurve(read->GetVisibility(), take->GetVisibility(), "visibility");
+    // Curves without keys keep the node's default value.
+    EXPECT_NEAR(read->GetLclTranslationY()->Evaluate(vyxtest::Seconds(1.0)), 3.0, 1e-6);
+    ZVyxTakeNode* readSpot = Found("Spot")->GetCurrentTakeNode();
+    ExpectSameCurve(readSpot->GetIntensity(), spot->GetIntensity(), "intensity");
+    ExpectSameCurve(readSpot->GetColorY(), spot->GetColorY(), "colour G");
+    ExpectSameCurve(Found("Cam")->GetCurrentTakeNode()->GetFieldOfView(), cam->GetFieldOfView(), "field of view");
+}
+
+// An animation library of one channel on node "n" (translate "t", rotate "r" about Y, matrix
+// "m" on node "k"); sources as given.
+std::string AnimationDocument(const std::string& target, const std::string& sources, const std::string& inputs)
+{
+    return kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset><library_animations><animation id=\"a\">" + sources +
+           "<sampler id=\"s\">" + inputs + "</sampler><channel source=\"#s\" target=\"" + target +
+           "\"/></animation></library_animations><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\">"
+           "<translate sid=\"t\">1 2 3</translate><rotate sid=\"r\">0 1 0 0</rotate></node>"
+           "<node id=\"k\"><matrix sid=\"m\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node></visual_scene>"
+           "</library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+std::string FloatSource(const char* id, const std::string& numbers, int count, int stride)
+{
+    return std::string("<source id=\"") + id + "\"><float_array id=\"" + id + "-a\" count=\"" +
+           std::to_string(count * stride) + "\">" + numbers + "</float_array><technique_common><accessor source=\"#" + id +
+           "-a\" count=\"" + std::to_string(count) + "\" stride=\"" + std::to_string(stride) + "\"/></technique_common></source>";
+}
+
+std::string NameSource(const char* id, const std::string& names, int count)
+{
+    return std::string("<source id=\"") + id + "\"><Name_array id=\"" + id + "-a\" count=\"" + std::to_string(count) + "\">" +
+           names + "</Name_array><technique_common><accessor source=\"#" + id + "-a\" count=\"" + std::to_string(count) +
+           "\" stride=\"1\"/></technique_common></source>";
+}
+
+const std::string kTimesAndValues = "<input semantic=\"INPUT\" source=\"#in\"/><input semantic=\"OUTPUT\" source=\"#out\"/>";
+
+TEST_F(ColladaReader, ChannelFormsBecomeCurves)
+{
+    const std::string times = FloatSource("in", "0 1", 2, 1);
+    const std::string interpolation = "<input semantic=\"INTERPOLATION\" source=\"#ip\"/>";
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        const char* node;
+        ZFCurve* (ZVyxTakeNode::*curve)();
+        double at[2];    // values at 0.5 s and 1 s
+        const char* said; // a message expected, or null
+    } const cases[] = {
+        {"member X", AnimationDocument("n/t.X", times + FloatSource("out", "5 7", 2, 1), kTimesAndValues), "n",
+         &ZVyxTakeNode::GetLclTranslationX, {6.0, 7.0}, nullptr},
+        {"no member: three curves, key-major",
+         AnimationDocument("n/t", times + FloatSource("out", "1 2 3 4 5 6", 2, 3), kTimesAndValues), "n",
+         &ZVyxTakeNode::GetLclTranslationZ, {4.5, 6.0}, nullptr},
+        {"rotation angle by the element's axis",
+         AnimationDocument("n/r.ANGLE", times + FloatSource("out", "0 90", 2, 1) + NameSource("ip", "LINEAR LINEAR", 2),
+                           kTimesAndValues + interpolation),
+         "n", &ZVyxTakeNode::GetLclRotationY, {45.0, 90.0}, nullptr},
+        {"step", AnimationDocument("n/t.Y", times + FloatSource("out", "2 8", 2, 1) + NameSource("ip", "STEP STEP", 2),
+                                   kTimesAndValues + interpolation),
+         "n", &ZVyxTakeNode::GetLclTranslationY, {2.0, 8.0}, nullptr},
+        {"bezier of two-dimensional tangents",
+         AnimationDocument("n/t.X",
+                           times + FloatSource("out", "0 3", 2, 1) + NameSource("ip", "BEZIER BEZIER", 2) +
+                               FloatSource("it", "-0.333333 0 0.666667 3", 2, 2) + FloatSource("ot", "0.333333 0 1.333333 3", 2, 2),
+                           kTimesAndValues + interpolation + "<input semantic=\"IN_TANGENT\" source=\"#it\"/>"
+                                                             "<input semantic=\"OUT_TANGENT\" source=\"#ot\"/>"),
+         "n", &ZVyxTakeNode::GetLclTranslationX, {1.5, 3.0}, nullptr},
+        {"unknown interpolation is cubic",
+         AnimationDocument("n/t.X", times + FloatSource("out", "0 4", 2, 1) + NameSource("ip", "HERMITE HERMITE", 2),
+                           kTimesAndValues + interpolation),
+         "n", &ZVyxTakeNode::GetLclTranslationX, {2.0, 4.0}, "Warning: this interpolation type is not supported: HERMITE"},
+        {"whole matrix",
+         AnimationDocument("k/m", times + FloatSource("out", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 2 0 0 4 0 2 0 0 0 0 2 0 0 0 0 1", 2, 16) +
+                                      NameSource("ip", "LINEAR LINEAR", 2),
+                           kTimesAndValues + interpolation),
+         "k", &ZVyxTakeNode::GetLclScalingY, {1.5, 2.0}, nullptr},
+        {"whole matrix, one interpolation per key",
+         AnimationDocument("k/m", times + FloatSource("out", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 2 0 0 4 0 2 0 0 0 0 2 0 0 0 0 1", 2, 16) +
+                                      NameSource("ip", "STEP LINEAR", 2),
+                           kTimesAndValues + interpolation),
+         "k", &ZVyxTakeNode::GetLclScalingY, {1.0, 2.0}, nullptr},
+        {"whole matrix translation",
+         AnimationDocument("k/m", times + FloatSource("out", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 2 0 0 4 0 2 0 0 0 0 2 0 0 0 0 1", 2, 16) +
+                                      NameSource("ip", "LINEAR LINEAR", 2),
+                           kTimesAndValues + interpolation),
+         "k", &ZVyxTakeNode::GetLclTranslationX, {2.0, 4.0}, nullptr},
+        {"fewer outputs than keys", AnimationDocument("n/t.X", times + FloatSource("out", "5", 1, 1), kTimesAndValues), "n",
+         &ZVyxTakeNode::GetLclTranslationX, {5.0, 5.0}, "Warning: Number of outputs (1) not the number expected (2)."},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(ReadText(c.document));
+        ASSERT_TRUE(ReadText(c.document)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+        ZVyxNode* node = Found(c.node);
+        ASSERT_STREQ(node->GetCurrentTakeNodeName(), "Take 001");
+        ZFCurve* curve = (node->GetCurrentTakeNode()->*c.curve)();
+        ASSERT_NE(curve, nullptr);
+        EXPECT_NEAR(curve->Evaluate(vyxtest::Seconds(0.5)), c.at[0], 1e-3);
+        EXPECT_NEAR(curve->Evaluate(vyxtest::Seconds(1.0)), c.at[1], 1e-3);
+        if (c.said) { EXPECT_TRUE(Said(c.said)); }
+    }
+}
+
+TEST_F(ColladaReader, NestedAnimationsAreReadWithoutRecursion)
+{
+    // A channel at the bottom of 1,000,000 nested animations.
+    std::string open, close;
+    for (int i = 0; i < 1000000; ++i)
+    {
+        open += "<animation>";
+        close += "</animation>";
+    }
+    const std::string flat = AnimationDocument("n/t.X", FloatSource("in", "0 1", 2, 1) + FloatSource("out", "5 7", 2, 1), kTimesAndValues);
+    const size_t at = flat.find("<animation id=\"a\">");
+    const size_t end = flat.find("</library_animations>");
+    ASSERT_TRUE(ReadText(flat.substr(0, at) + open + flat.substr(at, end - at) + close + flat.substr(end)))
+        << (mReadMessages.empty() ? "" : mReadMessages.front());
+    EXPECT_EQ(Found("n")->GetCurrentTakeNode()->GetLclTranslationX()->KeyGetCount(), 2);
+}
+
+TEST_F(ColladaReader, BadChannelsWarnOrFail)
+{
+    const std::string times = FloatSource("in", "0 1", 2, 1);
+    const std::string values = FloatSource("out", "5 7", 2, 1);
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        bool reads;
+        const char* message;
+    } const cases[] = {
+        {"unknown node", AnimationDocument("nobody/t.X", times + values, kTimesAndValues), true,
+         "Warning: node channel not found for animation: nobody/t.X"},
+        {"unknown member", AnimationDocument("n/t.W", times + values, kTimesAndValues), true,
+         "Warning: unknown target in animation channel: W"},
+        {"no slash", AnimationDocument("weights(1)", times + values, kTimesAndValues), true,
+         "Warning: unknown animation channel: weights(1)"},
+        {"unknown source semantic", AnimationDocument("n/t.X", times + values, kTimesAndValues + "<input semantic=\"SPEED\" source=\"#in\"/>"),
+         false, "ERROR: unknown animation source: SPEED"},
+        {"time past the bound", AnimationDocument("n/t.X", FloatSource("in", "0 1e8", 2, 1) + values, kTimesAndValues), false,
+         "ERROR: key time out of range in animation channel n/t.X"},
+        {"time not a number", AnimationDocument("n/t.X", FloatSource("in", "0 1e999", 2, 1) + values, kTimesAndValues), false,
+         "ERROR: key time out of range"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadText(c.document), c.reads);
         EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ColladaSamples, AnimationsOfOtherTools)
+{
+    if (!vyxtest::HaveColladaSchema()) GTEST_SKIP() << "the COLLADA samples are absent";
+    using namespace vyxplugins_200602_ZFCurve;
+    ASSERT_TRUE(ReadSample("gz_box_nested_animation.dae")) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    ZVyxNode* bone = Found("Armature:Bone");
+    ASSERT_NE(bone, nullptr);
+    ASSERT_STREQ(bone->GetCurrentTakeNodeName(), "Take 001");
+    ZVyxTakeNode* take = bone->GetCurrentTakeNode();
+    // The whole-matrix channel: every key's matrix is the bone's transform at that time.
+    ZFCurve* curves[9] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
+                          take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
+                          take->GetLclScalingX(),     take->GetLclScalingY(),     take->GetLclScalingZ()};
+    const int keys = curves[0]->KeyGetCount();
+    EXPECT_GT(keys, 1);
+    for (ZFCurve* curve : curves)
+    {
+        ASSERT_EQ(curve->KeyGetCount(), keys);
+        EXPECT_EQ(curve->KeyGetInterpolation(0), KFCURVE_INTERPOLATION_LINEAR);
+    }
+    ExpectVector(ZgeTVector(curves[6]->KeyGetValue(0), curves[7]->KeyGetValue(0), curves[8]->KeyGetValue(0)), ZgeTVector(1, 1, 1),
+                 "scaling at the first key");
+    // The cube is skinned to the one joint by eight weights, its polylist of 12 polygons.
+    ZVyxMesh* cube = MeshOf(Found("Cube"));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->GetPolygonCount(), 12);
+    ASSERT_EQ(cube->GetLinkCount(), 1);
+    EXPECT_EQ(cube->GetLink(0)->GetLink(), bone);
+    EXPECT_EQ(cube->GetLink(0)->GetControlPointIndicesCount(), 8);
+
+    ASSERT_TRUE(ReadSample("gz_box_with_double_skeleton.dae")) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    for (const char* joint : {"Armature:Bone", "Armature:Bone:001", "Armature:Bone:003", "Armature:Bone:004"})
+        EXPECT_GT(Found(joint)->GetCurrentTakeNode()->GetLclRotationX()->KeyGetCount(), 1) << joint;
+    // "location" channels of a node placed by a matrix move its translation, Bezier keys with
+    // two-dimensional tangents.
+    ZFCurve* x = Found("Armature")->GetCurrentTakeNode()->GetLclTranslationX();
+    ASSERT_EQ(x->KeyGetCount(), 2);
+    EXPECT_EQ(x->KeyGetInterpolation(0), KFCURVE_INTERPOLATION_CUBIC);
+    EXPECT_NEAR(x->KeyGetValue(0), -1.030722, 1e-5);
+    EXPECT_NEAR(x->KeyGetValue(1), -3.303963, 1e-5);
+    EXPECT_NEAR(x->KeyGetTime(1).GetSeconds(), 0.8333333, 1e-6);
+}
+} // namespace
+
+namespace
+{
+// The link's (point, weight) pairs as "p:w p:w".
+std::string Influences(ZVyxLink* link)
+{
+    std::string text;
+    for (int k = 0; k < link->GetControlPointIndicesCount(); ++k)
+    {
+        char pair[64];
+        std::snprintf(pair, sizeof pair, "%s%d:%g", k ? " " : "", link->GetControlPointIndices()[k], link->GetControlPointWeights()[k]);
+        text += pair;
+    }
+    return text;
+}
+
+void ExpectSameMatrix(const ZgeAffineMatrix& got, const ZgeAffineMatrix& want, const char* what)
+{
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.mData[k], want.mData[k], 1e-5) << what << " element " << k;
+}
+
+TEST_F(ColladaReader, WrittenSkinReadsBackWithWeightsAndBindMatrices)
+{
+    ZVyxMesh* written = AddSkinnedTriangle();
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    ZVyxMesh* mesh = MeshOf(Found("Skin"));
+    ASSERT_NE(mesh, nullptr);
+    // The link without bone and the point of no mesh are not written.
+    ASSERT_EQ(mesh->GetLinkCount(), 2);
+    const char* const bones[] = {"A", "B"};
+    const char* const influences[] = {"0:0.5 1:1", "0:0.5"};
+    for (int l = 0; l < 2; ++l)
+    {
+        SCOPED_TRACE(bones[l]);
+        ZVyxLink* link = mesh->GetLink(l);
+        ASSERT_EQ(link->GetLink(), Found(bones[l]));
+        EXPECT_EQ(Influences(link), influences[l]);
+        EXPECT_EQ(link->GetLinkMode(), ZVyxLink::eTOTAL1);
+        ExpectSameMatrix(link->GetTransformLinkMatrix(), written->GetLink(l + 1)->GetTransformLinkMatrix(), "link matrix");
+        ExpectSameMatrix(link->GetTransformMatrix(), written->GetLink(0)->GetTransformMatrix(), "mesh matrix");
+    }
+    ASSERT_EQ(mRead->GetPoseCount(), 1);
+    EXPECT_TRUE(mRead->GetPose(0)->IsBindPose());
+    EXPECT_GE(mRead->GetPose(0)->Find(Found("A")->GetName()), 0);
+    EXPECT_GE(mRead->GetPose(0)->Find(Found("Skin")->GetName()), 0);
+}
+
+TEST_F(ColladaReader, WrittenMorphReadsBackAsShapesWithTheirWeightCurve)
+{
+    ZFCurve* weight = AddMorphedTriangle();
+    ASSERT_NE(weight, nullptr);
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    // The nodes that only showed the targets are gone.
+    EXPECT_EQ(Tree(mRead->GetRootNode()), "RootNode(Face)");
+    ZVyxMesh* mesh = MeshOf(Found("Face"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetShapeCount(), 2);
+    EXPECT_STREQ(mesh->GetShapeName(0), "smile");
+    EXPECT_STREQ(mesh->GetShapeName(1), "blink");
+    ExpectVector(mesh->GetShape(1)->GetControlPoints()[1], ZgeTVector(0, 4, 0), "shape point");
+    ZFCurve* read = mesh->GetShapeChannelCurve(Found("Face")->GetCurrentTakeNode(), 1);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->KeyGetCount(), 2);
+    for (double t : {0.0, 0.5, 1.0})
+        EXPECT_NEAR(read->Evaluate(vyxtest::Seconds(t)), weight->Evaluate(vyxtest::Seconds(t)), 1e-3) << t;
+}
+
+// A document of a triangle "g", its controller "c" (the given content) and node "n" instancing
+// it beside the joints "j0" and "j1".
+std::string ControllerDocument(const std::string& controller, const std::string& geometries = "")
+{
+    return kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset><library_controllers><controller id=\"c\">" +
+           controller +
+           "</controller></library_controllers><library_geometries><geometry id=\"g\"><mesh>"
+           "<source id=\"p\"><float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>"
+           "<technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"/></technique_common></source>"
+           "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+           "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry>" +
+           geometries +
+           "</library_geometries><library_visual_scenes><visual_scene id=\"vs\"><node id=\"j0\" type=\"JOINT\">"
+           "<node id=\"j1\" sid=\"s1\" type=\"JOINT\"/></node><node id=\"n\"><instance_controller url=\"#c\"/></node>"
+           "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+// A skin of the two joints (by sid for the second) with the weights 0.25, 0.75 and 1.
+std::string Skin(const std::string& vcount, const std::string& v, const std::string& bindShape = "")
+{
+    return "<skin source=\"#g\">" + bindShape +
+           "<source id=\"jn\"><Name_array id=\"jna\" count=\"2\">j0 s1</Name_array><technique_common>"
+           "<accessor source=\"#jna\" count=\"2\"><param name=\"JOINT\" type=\"name\"/></accessor></technique_common></source>"
+           "<source id=\"ib\"><float_array id=\"iba\" count=\"32\">1 0 0 0 0 1 0 -2 0 0 1 0 0 0 0 1 1 0 0 -3 0 1 0 0 0 0 1 0 0 0 0 1"
+           "</float_array><technique_common><accessor source=\"#iba\" count=\"2\" stride=\"16\">"
+           "<param name=\"TRANSFORM\" type=\"float4x4\"/></accessor></technique_common></source>"
+           "<source id=\"w\"><float_array id=\"wa\" count=\"3\">0.25 0.75 1</float_array><technique_common>"
+           "<accessor source=\"#wa\" count=\"3\"><param name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source>"
+           "<joints><input semantic=\"JOINT\" source=\"#jn\"/><input semantic=\"INV_BIND_MATRIX\" source=\"#ib\"/></joints>"
+           "<vertex_weights count=\"2\"><input semantic=\"JOINT\" source=\"#jn\" offset=\"0\"/>"
+           "<input semantic=\"WEIGHT\" source=\"#w\" offset=\"1\"/><vcount>" +
+           vcount + "</vcount><v>" + v + "</v></vertex_weights></skin>";
+}
+
+TEST_F(ColladaReader, SkinsAndMorphsOfTheSchemasForms)
+{
+    const std::string skin = ControllerDocument(Skin("2 1", "0 0 1 1 0 2"));
+    ExpectSchemaValid(skin);
+    ASSERT_TRUE(ReadText(skin)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    ZVyxMesh* mesh = MeshOf(Found("n"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetLinkCount(), 2);
+    // vcount 2 1 with v 0 0 1 1 0 2: joint 0 takes point 0 (weight 0) and point 1 (weight 2),
+    // joint 1 point 0 (weight 1); the second joint is named by its sid.
+    EXPECT_EQ(Influences(mesh->GetLink(0)), "0:0.25 1:1");
+    EXPECT_EQ(Influences(mesh->GetLink(1)), "0:0.75");
+    EXPECT_EQ(mesh->GetLink(1)->GetLink(), Found("j1"));
+    ExpectVector(mesh->GetLink(1)->GetTransformLinkMatrix().GetT(), ZgeTVector(3, 0, 0), "bind of j1");
+    // Without bind_shape_matrix the mesh is bound where it is.
+    ExpectSameMatrix(mesh->GetLink(0)->GetTransformMatrix(), ZgeAffineMatrix(), "bind shape");
+
+    const std::string morph =
+        ControllerDocument("<morph source=\"#g\" method=\"RELATIVE\"><source id=\"t\"><IDREF_array id=\"ta\" count=\"1\">up</IDREF_array>"
+                           "<technique_common><accessor source=\"#ta\" count=\"1\"><param name=\"MORPH_TARGET\" type=\"IDREF\"/>"
+                           "</accessor></technique_common></source><source id=\"mw\"><float_array id=\"mwa\" count=\"1\">0.5"
+                           "</float_array><technique_common><accessor source=\"#mwa\" count=\"1\"><param name=\"MORPH_WEIGHT\" "
+                           "type=\"float\"/></accessor></technique_common></source><targets><input semantic=\"MORPH_TARGET\" "
+                           "source=\"#t\"/><input semantic=\"MORPH_WEIGHT\" source=\"#mw\"/></targets></morph>",
+                           "<geometry id=\"up\"><mesh><source id=\"q\"><float_array id=\"qa\" count=\"9\">0 0 1 1 0 1 0 1 1"
+                           "</float_array><technique_common><accessor source=\"#qa\" count=\"3\" stride=\"3\"/></technique_common>"
+                           "</source><vertices id=\"qv\"><input semantic=\"POSITION\" source=\"#q\"/></vertices></mesh></geometry>");
+    ExpectSchemaValid(morph);
+    ASSERT_TRUE(ReadText(morph)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+    mesh = MeshOf(Found("n"));
+    // A node that only shows the target goes once, whatever it instances after that.
+    const size_t nodeEnd = morph.find("<node id=\"n\">");
+    ASSERT_TRUE(ReadText(morph.substr(0, nodeEnd) +
+                         "<node id=\"shown\"><instance_geometry url=\"#up\"/><instance_geometry url=\"#up\"/></node>" +
+                         morph.substr(nodeEnd)))
+        << (mReadMessages.empty() ? "" : mReadMessages.front());
+    EXPECT_EQ(Found("shown"), nullptr);
+    mesh = MeshOf(Found("n"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetShapeCount(), 1);
+    EXPECT_STREQ(mesh->GetShapeName(0), "up");
+    ExpectVector(mesh->GetShape(0)->GetControlPoints()[2], ZgeTVector(0, 1, 1), "target point");
+}
+
+TEST_F(ColladaReader, BadControllersFailTheRead)
+{
+    const std::vector<FailingRead> cases = {
+        {"weight index one past the weights", ControllerDocument(Skin("2 1", "0 0 1 1 0 3")), "index out of range in the vertex weights"},
+        {"joint index one past the joints", ControllerDocument(Skin("2 1", "0 0 2 1 0 2")), "index out of range in the vertex weights"},
+        {"vcount past v", ControllerDocument(Skin("2 2", "0 0 1 1 0 2")), "vcount and v of a skin do not agree"},
+        {"count of 2^31", ControllerDocument(Skin("2147483647", "0 0")), "vcount and v of a skin do not agree"},
+        {"no source", ControllerDocument("<extra/>"), "ERROR: Controller is missing a source"},
+        {"unknown geometry", ControllerDocument("<morph source=\"#none\"><targets/></morph>"), "ERROR: "},
+        {"missing joints", ControllerDocument("<skin source=\"#g\"><vertex_weights count=\"0\"/></skin>"),
+         "<joints> node not found in controller\n"},
+    };
+    ExpectFailures(cases);
+}
+} // namespace
+
+namespace
+{
+TEST(DaeImageFiles, NamesFromInitFrom)
+{
+    struct Case
+    {
+        const char* uri;
+        const char* file;
+        const char* relative;
+    } const cases[] = {
+        {"file:///C|/maps/wood.tga", "C:/maps/wood.tga", "C:/maps/wood.tga"},
+        {"file:///C:/maps/wood.tga", "C:/maps/wood.tga", "C:/maps/wood.tga"},
+        {"file:///home/me/wood.tga", "/home/me/wood.tga", "/home/me/wood.tga"},
+        {"file://localhost/home/me/wood.tga", "/home/me/wood.tga", "/home/me/wood.tga"},
+        {"./wood.tga", "/docs/wood.tga", "wood.tga"},
+        {"maps/my%20wood%231.png", "/docs/maps/my wood#1.png", "maps/my wood#1.png"},
+        // A bad escape stays as written.
+        {"maps/100%.png", "/docs/maps/100%.png", "maps/100%.png"},
+        {"maps/a%2", "/docs/maps/a%2", "maps/a%2"},
+    };
+    for (const Case& c : cases)
+    {
+        DaeText relative;
+        EXPECT_EQ(DaeImageFileName(c.uri, "/docs/", relative), c.file) << c.uri;
+        EXPECT_EQ(relative, c.relative) << c.uri;
     }
 }
 } // namespace

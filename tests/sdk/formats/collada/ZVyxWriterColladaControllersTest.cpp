@@ -15,39 +15,11 @@ namespace
 {
 class ColladaControllers : public vyxtest::ColladaWriterFixture
 {
-protected:
-    // A triangle of three points on a new node.
-    ZVyxMesh* AddTriangle(const char* name)
-    {
-        return AddMesh(name, {ZgeTVector(0, 0, 0, 0), ZgeTVector(1, 0, 0, 0), ZgeTVector(2, 1, 0, 0)}, {{0, 1, 2}});
-    }
-    ZVyxLink* AddLink(ZVyxMesh* mesh, ZVyxNode* bone, std::initializer_list<std::pair<int, double>> weights)
-    {
-        ZVyxLink* link = mManager->CreateLink();
-        if (bone) link->SetLink(bone);
-        link->SetLinkMode(ZVyxLink::eTOTAL1);
-        for (const auto& [point, weight] : weights) link->AddControlPointIndex(point, weight);
-        mesh->AddLink(link);
-        return link;
-    }
-    ZVyxNode* AddBone(const char* name)
-    {
-        ZVyxNode* bone = AddNode(name);
-        bone->SetNodeAttribute(mManager->CreateSkeleton());
-        return bone;
-    }
 };
 
 TEST_F(ColladaControllers, SkinWeightsAndBindMatrices)
 {
-    ZVyxMesh* mesh = AddTriangle("Skin");
-    ZVyxNode* a = AddBone("A");
-    ZVyxNode* b = AddBone("B");
-    AddLink(mesh, nullptr, {{2, 1.0}}); // no bone: left out with a warning
-    ZVyxLink* first = AddLink(mesh, a, {{0, 0.25}, {1, 1.0}, {0, 0.5}}); // point 0 twice: the later weight
-    AddLink(mesh, b, {{0, 0.5}, {7, 1.0}});                              // 7 is no point of the mesh
-    mesh->GetLink(0)->SetTransformMatrix(ZgeAffineMatrix(ZgeTVector(1, 2, 3, 0), ZgeTVector(0, 0, 0, 0), ZgeTVector(1, 1, 1, 0)));
-    first->SetTransformLinkMatrix(ZgeAffineMatrix(ZgeTVector(0, 5, 0, 0), ZgeTVector(0, 0, 0, 0), ZgeTVector(1, 1, 1, 0)));
+    AddSkinnedTriangle();
 
     ASSERT_TRUE(WriteScene());
     ExpectValid();
@@ -73,21 +45,7 @@ TEST_F(ColladaControllers, SkinWeightsAndBindMatrices)
 
 TEST_F(ColladaControllers, MorphTargetsAndTheirWeightCurve)
 {
-    ZVyxMesh* mesh = AddTriangle("Face");
-    for (const char* name : {"smile", "blink"})
-    {
-        ZVyxShape* shape = mManager->CreateShape();
-        shape->InitControlPoints(3);
-        shape->GetControlPoints()[1] = ZgeTVector(0, 4, 0, 0);
-        ASSERT_GE(mesh->AddShape(shape, name), 0);
-    }
-    ASSERT_TRUE(mScene->CreateTake("Take 001"));
-    ASSERT_TRUE(mScene->SetCurrentTake("Take 001"));
-    ZVyxNode* face = mScene->GetRootNode()->GetChild(0);
-    ZFCurve* weight = mesh->GetShapeChannelCurve(face->GetCurrentTakeNode(), 1);
-    ASSERT_NE(weight, nullptr);
-    vyxtest::AddKey(weight, 0.0, 0.0f);
-    vyxtest::AddKey(weight, 1.0, 100.0f);
+    ASSERT_NE(AddMorphedTriangle(), nullptr);
 
     ASSERT_TRUE(WriteScene());
     ExpectValid();

@@ -15,25 +15,6 @@ namespace
 {
 class ColladaGeometry : public vyxtest::ColladaWriterFixture
 {
-protected:
-    // A cube of 8 points and 6 quadrilaterals on a new node.
-    ZVyxMesh* AddCube(const char* name)
-    {
-        std::vector<ZgeTVector> points;
-        for (int i = 0; i < 8; ++i) points.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1, 0);
-        return AddMesh(name, points, {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}});
-    }
-    // UVs by polygon vertex through an index: corner q takes UV q % 4.
-    static void AddUVs(ZVyxMesh* mesh, int layerIndex, const char* name)
-    {
-        while (mesh->GetLayerCount() <= layerIndex) mesh->CreateLayer();
-        ZVyxLayerElementUV* uvs = mesh->GetLayer(layerIndex)->GetOrCreateUVs();
-        uvs->SetName(name);
-        uvs->SetMappingMode(eBY_POLYGON_VERTEX);
-        uvs->SetReferenceMode(eINDEX_TO_DIRECT);
-        for (int i = 0; i < 4; ++i) uvs->GetDirectArray().Add(ZgeVector2(i & 1, i >> 1));
-        for (int q = 0; q < 24; ++q) uvs->GetIndexArray().Add(q % 4);
-    }
 };
 
 TEST_F(ColladaGeometry, CubeWithTwoUVLayers)
@@ -55,26 +36,7 @@ TEST_F(ColladaGeometry, CubeWithTwoUVLayers)
 
 TEST_F(ColladaGeometry, PolygonsByMaterialWithTextures)
 {
-    ZVyxMesh* mesh = AddCube("Box");
-    AddUVs(mesh, 0, "map1");
-    ZVyxMaterial* box = mManager->CreateMaterial("Box"); // shares the node's name
-    box->SetOpacity(0.25);
-    box->SetShininess(0.5);
-    ZVyxMaterial* plain = mManager->CreateMaterial("Plain");
-    plain->GetDefaultTakeNode()->GetShininess()->SetValue(200.0f); // kept within 128
-    ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetOrCreateMaterials();
-    materials->SetMappingMode(eBY_POLYGON);
-    materials->SetReferenceMode(eINDEX_TO_DIRECT);
-    materials->GetDirectArray().Add(box);
-    materials->GetDirectArray().Add(plain);
-    for (int p = 0; p < 6; ++p) materials->GetIndexArray().Add(p % 2);
-    ZVyxTexture* wood = mManager->CreateTexture("wood grain");
-    wood->SetFileName("C|/maps/wood.tif");
-    wood->SetMaterialMode(0); // shown through the polygons' materials
-    ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetOrCreateTextures();
-    textures->SetMappingMode(eALL_SAME);
-    textures->SetReferenceMode(eDIRECT);
-    textures->GetDirectArray().Add(wood);
+    AddMaterialCube();
     const int materialsBefore = mManager->GetMaterialCount();
 
     ASSERT_TRUE(WriteScene());
@@ -123,29 +85,7 @@ TEST_F(ColladaGeometry, TextureWithoutMaterialGetsOneInTheDocumentOnly)
 
 TEST_F(ColladaGeometry, CamerasAndLights)
 {
-    // Values are set once the attribute is on its node, whose takes hold them.
-    ZVyxCamera* perspective = mManager->CreateCamera();
-    AddNode("Cam")->SetNodeAttribute(perspective);
-    perspective->SetApertureWidth(1.417);
-    perspective->SetApertureHeight(0.945);
-    perspective->SetFieldOfView(45.0);
-    ZVyxCamera* ortho = mManager->CreateCamera();
-    ortho->SetCameraProjectionType(ZVyxCamera::eORTHOGONAL);
-    ortho->SetApertureHeight(1.0);
-    AddNode("Ortho")->SetNodeAttribute(ortho);
-    const struct
-    {
-        const char* name;
-        int type;
-    } lights[] = {{"Point", 0}, {"Sun", 1}, {"Spot", 2}, {"Odd", 3}};
-    for (const auto& l : lights)
-    {
-        ZVyxLight* light = mManager->CreateLight();
-        AddNode(l.name)->SetNodeAttribute(light);
-        light->SetLightType(l.type);
-        light->SetDefaultColor(ZVyxColor(1.0, 0.5, 0.0));
-        light->SetDefaultIntensity(100.0);
-    }
+    AddCamerasAndLights();
     ASSERT_TRUE(WriteScene());
     ExpectValid();
     EXPECT_EQ(Text("//c:camera[@id='Cam-lib']//c:yfov"), "45.000000");

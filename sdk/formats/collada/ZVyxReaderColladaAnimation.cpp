@@ -1,0 +1,369 @@
+// The animations of a COLLADA document: each channel's sampler becomes keys of the take
+// "Take 001" on the node whose transform element, camera or light the channel targets.
+#include "sdk/formats/collada/ZColladaReaderInternal.h"
+
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+
+#include <cmath>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplugins_200602_ZBaselib;
+using namespace vyxplugins_200602_ZFCurve;
+
+namespace
+{
+// The furthest key time read, in seconds: beyond it a time is taken as damage.
+constexpr double kMaxKeySeconds = 1e7;
+
+// One curve's keys as the sampler gives them, key-major over the channel's curves.
+struct DaeSampler
+{
+    DaeFloatSource input, output, inTangent, outTangent;
+    ZHookVector<DaeText> interpolations;
+    bool haveIn = false, haveOut = false;
+};
+
+int InterpolationOf(const DaeText& name)
+{
+    if (name == "LINEAR") return KFCURVE_INTERPOLATION_LINEAR;
+    if (name == "STEP") return KFCURVE_INTERPOLATION_CONSTANT;
+    return name == "BEZIER" ? KFCURVE_INTERPOLATION_CUBIC : 0;
+}
+} // namespace
+
+void ZColladaReadState::AddTarget(const DaeText& owner, xmlNode* element, int kind, int axis, ZVyxNode* node)
+{
+    const DaeText sid = DaeAttributeText(element, "sid");
+    if (owner.empty() || sid.empty()) return;
+    ZColladaTarget target;
+    target.kind = kind;
+    target.axis = axis;
+    target.node = node;
+    target.library = node ? DaeText() : owner;
+    targets.emplace(owner + "/" + sid, std::move(target));
+}
+
+void ZColladaReadState::CollectAnimations(xmlNode* library)
+{
+    // Animations nest, as deep as the document likes: a walk in document order along the
+    // tree's links, without recursion.
+    xmlNode* node = DaeFirstElement(library->children);
+    while (node)
+    {
+        if (DaeIsNamed(node, "animation"))
+        {
+            animations.push_back(node);
+            if (xmlNode* inner = DaeFirstElement(node->children))
+            {
+                node = inner;
+                continue;
+            }
+        }
+        while (node && node != library && !DaeNextElement(node))
+            node = node->parent;
+        node = node && node != library ? DaeNextElement(node) : nullptr;
+    }
+}
+
+bool ZColladaReadState::ReadAnimations()
+{
+    for (xmlNode* animation : animations)
+        for (xmlNode* channel = DaeFirstElement(animation->children); channel; channel = DaeNextElement(channel))
+            if (DaeIsNamed(channel, "channel") && !ReadChannel(animation, channel)) return false;
+    return true;
+}
+
+bool ZColladaReadState::ReadChannel(xmlNode* animation, xmlNode* channel)
+{
+    // "owner/sid.member" or "owner/sid(i)(j)".
+    const DaeText target = DaeAttributeText(channel, "target");
+    const size_t slash = target.find('/');
+    if (slash == DaeText::npos)
+        return ReadMorphChannel(animation, channel, target);
+    const size_t end = target.find_first_of(".(", slash + 1);
+    const DaeText key = target.substr(0, end);
+    const DaeText member = end == DaeText::npos || target[end] == '(' ? DaeText() : target.substr(end + 1);
+    auto found = targets.find(key);
+    const bool location = key.compare(slash, DaeText::npos, "/location") == 0;
+    if (found == targets.end() && (location || key.compare(slash, DaeText::npos, "/visibility") == 0))
+    {
+        // Values of a node without an element of their own: its visibility (as our writer
+        // keys it), or "location" of a node placed by a matrix (as one tool writes it).
+        const auto owner = nodesById.find(key.substr(0, slash));
+        if (owner != nodesById.end())
+        {
+            ZColladaTarget value;
+            value.kind = location ? ZColladaTarget::eTranslate : ZColladaTarget::eVisibility;
+            value.node = owner->second;
+            found = targets.emplace(key, std::move(value)).first;
+        }
+    }
+    ZVyxNode* node = nullptr;
+    if (found != targets.end())
+    {
+        node = found->second.node;
+        if (!node)
+        {
+            const auto instancer = instancers.find(found->second.library);
+            if (instancer != instancers.end()) node = instancer->second;
+        }
+    }
+    if (!node)
+    {
+        Message("Warning: node channel not found for animation: " + target);
+        return true;
+    }
+    const ZColladaTarget& what = found->second;
+    ZVyxTakeNode* take = TakeOf(node);
+    if (!take) return false;
+
+    ZFCurve* curves[9] = {};
+    int count = 0;
+    double scale = 1.0;
+    auto pick = [&](ZFCurve* x, ZFCurve* y, ZFCurve* z, const char* names) {
+        if (member.empty())
+        {
+            curves[0] = x, curves[1] = y, curves[2] = z, count = 3;
+            return;
+        }
+        for (int i = 0; i < 3; ++i)
+            if (member.size() == 1 && member[0] == names[i])
+            {
+                curves[0] = i == 0 ? x : i == 1 ? y : z;
+                count = 1;
+            }
+        if (!count) Message("Warning: unknown target in animation channel: " + member);
+    };
+    switch (what.kind)
+    {
+    case ZColladaTarget::eTranslate:
+        pick(take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(), "XYZ");
+        break;
+    case ZColladaTarget::eScale: pick(take->GetLclScalingX(), take->GetLclScalingY(), take->GetLclScalingZ(), "XYZ"); break;
+    case ZColladaTarget::eColor: pick(take->GetColorX(), take->GetColorY(), take->GetColorZ(), "RGB"); break;
+    case ZColladaTarget::eRotate:
+        if (member.empty() || member == "ANGLE")
+        {
+            ZFCurve* axes[3] = {take->GetLclRotationX(), take->GetLclRotationY(), take->GetLclRotationZ()};
+            curves[0] = axes[what.axis];
+            count = 1;
+        }
+        else
+            Message("Warning: unknown target in animation channel: " + member);
+        break;
+    case ZColladaTarget::eMatrix:
+    {
+        ZFCurve* all[9] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
+                           take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
+                           take->GetLclScalingX(),     take->GetLclScalingY(),     take->GetLclScalingZ()};
+        for (int i = 0; i < 9; ++i) curves[i] = all[i];
+        count = 9;
+        break;
+    }
+    case ZColladaTarget::eIntensity:
+        curves[0] = take->GetIntensity();
+        count = 1;
+        scale = 100.0;
+        break;
+    case ZColladaTarget::eVisibility:
+        curves[0] = take->GetVisibility();
+        count = 1;
+        break;
+    case ZColladaTarget::eConeAngle:
+        curves[0] = take->GetConeAngle();
+        count = 1;
+        break;
+    case ZColladaTarget::eFieldOfViewX:
+        curves[0] = take->GetFieldOfViewX();
+        count = 1;
+        break;
+    default:
+        curves[0] = take->GetFieldOfView();
+        count = 1;
+        break;
+    }
+    for (int i = 0; i < count; ++i)
+        if (!curves[i])
+        {
+            Message("Warning: could not find curve for target " + target);
+            return true;
+        }
+    if (count == 0) return true;
+
+    return ReadSampler(animation, channel, target, curves, count, what.kind == ZColladaTarget::eMatrix, scale);
+}
+
+bool ZColladaReadState::ReadMorphChannel(xmlNode* animation, xmlNode* channel, const DaeText& target)
+{
+    // "weights(i)": the morph weight of target i, in hundredths on the shape's channel.
+    const size_t paren = target.find('(');
+    const auto found = paren == DaeText::npos ? morphChannels.end() : morphChannels.find(target.substr(0, paren));
+    if (found == morphChannels.end())
+    {
+        WarnOnce(target.c_str(), "Warning: unknown animation channel: " + target + ". This animation will be lost.");
+        return true;
+    }
+    const char* cursor = target.c_str() + paren + 1;
+    const int index = DaeParseInt(cursor);
+    for (const ZColladaMorphChannel& morph : found->second)
+    {
+        if (morph.target != index) continue;
+        ZVyxTakeNode* take = TakeOf(morph.node);
+        ZVyxMesh* mesh = morph.node->GetMesh();
+        ZFCurve* curve = take && mesh ? mesh->GetShapeChannelCurve(take, morph.shape) : nullptr;
+        if (!curve)
+        {
+            Message("Warning: could not find curve for target " + target);
+            return true;
+        }
+        return ReadSampler(animation, channel, target, &curve, 1, false, 100.0);
+    }
+    Message("Warning: Could not get shape channel for shape " + target);
+    return true;
+}
+
+ZVyxTakeNode* ZColladaReadState::TakeOf(ZVyxNode* node)
+{
+    bool haveTake = false;
+    for (int i = 0; i < node->GetTakeNodeCount() && !haveTake; ++i)
+        haveTake = std::strcmp(node->GetTakeNodeName(i), "Take 001") == 0;
+    if (!haveTake && !node->CreateTakeNode("Take 001")) return nullptr;
+    return node->SetCurrentTakeNode("Take 001") ? node->GetCurrentTakeNode() : nullptr;
+}
+
+bool ZColladaReadState::ReadSampler(xmlNode* animation, xmlNode* channel, const DaeText& target, ZFCurve* const* curves,
+                                    int count, bool matrix, double scale)
+{
+    // The sampler and its sources, children of the animation.
+    const DaeText samplerId = DaeAttributeText(channel, "source");
+    xmlNode* sampler = samplerId.size() > 1 ? DaeFindChildById(animation, samplerId.c_str() + 1) : nullptr;
+    if (!sampler) return true;
+    DaeSampler s;
+    for (xmlNode* input = DaeFirstElement(sampler->children); input; input = DaeNextElement(input))
+    {
+        if (!DaeIsNamed(input, "input")) continue;
+        const DaeText semantic = DaeAttributeText(input, "semantic");
+        const DaeText sourceId = DaeAttributeText(input, "source");
+        xmlNode* source = sourceId.size() > 1 ? DaeFindChildById(animation, sourceId.c_str() + 1) : nullptr;
+        if (semantic == "INPUT")
+            DaeReadFloatSource(source, s.input);
+        else if (semantic == "OUTPUT")
+            DaeReadFloatSource(source, s.output);
+        else if (semantic == "IN_TANGENT")
+            s.haveIn = DaeReadFloatSource(source, s.inTangent);
+        else if (semantic == "OUT_TANGENT")
+            s.haveOut = DaeReadFloatSource(source, s.outTangent);
+        else if (semantic == "INTERPOLATION")
+            DaeReadNames(source, s.interpolations);
+        else
+        {
+            Message("ERROR: unknown animation source: " + semantic);
+            return false;
+        }
+    }
+    // Values one after the other: count per key (16 for a matrix).
+    const int perKey = matrix ? 16 : count;
+    const long long values = s.output.values.GetCount();
+    int keys = s.input.values.GetCount();
+    if (values < static_cast<long long>(keys) * perKey)
+    {
+        DaeText text = "Warning: Number of outputs (";
+        DaeAppendInt(text, values);
+        text += ") not the number expected (";
+        DaeAppendInt(text, static_cast<long long>(keys) * perKey);
+        text += ").";
+        Message(text);
+        keys = static_cast<int>(values / perKey);
+    }
+    for (int i = 0; i < keys; ++i)
+        if (!std::isfinite(s.input.values[i]) || std::fabs(s.input.values[i]) > kMaxKeySeconds)
+        {
+            Message("ERROR: key time out of range in animation channel " + target);
+            return false;
+        }
+    // Tangents of one number per value, or of a (time, value) point per value.
+    const int inWidth = s.haveIn && s.inTangent.values.GetCount() >= static_cast<long long>(keys) * perKey * 2 ? 2 : 1;
+    const int outWidth = s.haveOut && s.outTangent.values.GetCount() >= static_cast<long long>(keys) * perKey * 2 ? 2 : 1;
+
+    for (int q = 0; q < count; ++q)
+    {
+        ZFCurve* curve = curves[q];
+        curve->KeyModifyBegin();
+        for (int i = 0; i < keys; ++i)
+        {
+            ZTime time;
+            time.SetSeconds(s.input.values[i]);
+            double value = 0.0;
+            if (matrix)
+            {
+                ZgeAffineMatrix m;
+                for (int k = 0; k < 16; ++k) m.mData[(k % 4) * 4 + k / 4] = s.output.values[i * 16 + k];
+                const ZgeTVector v = q < 3 ? m.GetT() : q < 6 ? m.GetR() : m.GetS();
+                value = v[q % 3];
+            }
+            else
+                value = s.output.values[static_cast<long long>(i) * count + q] * scale;
+            const int index = curve->KeyInsert(time);
+            if (index < 0) continue;
+            curve->KeySet(index, time, static_cast<float>(value), KFCURVE_INTERPOLATION_CUBIC, KFCURVE_TANGEANT_USER);
+            if (!anyKey || time < start) start = time;
+            if (!anyKey || time > stop) stop = time;
+            anyKey = true;
+            const long long j = matrix ? i : static_cast<long long>(i) * count + q;
+            if (j < static_cast<long long>(s.interpolations.size()))
+            {
+                const int interpolation = InterpolationOf(s.interpolations[j]);
+                if (!interpolation)
+                    WarnOnce(s.interpolations[j].c_str(), "Warning: this interpolation type is not supported: " +
+                                                              s.interpolations[j] + " It will be interpreted as BEZIER.");
+                else
+                    curve->KeySetInterpolation(index, interpolation);
+            }
+        }
+        // Slopes from the tangents once every key is in place.
+        if (!matrix)
+            for (int i = 0; i < curve->KeyGetCount() && i < keys; ++i)
+            {
+                const long long j = static_cast<long long>(i) * count + q;
+                const double t = curve->KeyGetTime(i).GetSeconds();
+                const double v = curve->KeyGetValue(i);
+                bool haveLeft = false;
+                if (i >= 1 && s.haveIn && j * inWidth + inWidth - 1 < s.inTangent.values.GetCount())
+                {
+                    const double dt = t - curve->KeyGetTime(i - 1).GetSeconds();
+                    double slope = 0.0;
+                    if (inWidth == 2)
+                    {
+                        const double run = t - s.inTangent.values[j * 2];
+                        slope = run > 0.0 ? (v - s.inTangent.values[j * 2 + 1] * scale) / run : 0.0;
+                    }
+                    else if (dt > 0.0)
+                        slope = s.inTangent.values[j] * scale / (dt * curve->KeyGetLeftWeight(i));
+                    curve->KeySetLeftDerivative(i, static_cast<float>(slope));
+                    haveLeft = true;
+                }
+                if (i + 1 < curve->KeyGetCount() && s.haveOut && j * outWidth + outWidth - 1 < s.outTangent.values.GetCount())
+                {
+                    const double dt = curve->KeyGetTime(i + 1).GetSeconds() - t;
+                    double slope = 0.0;
+                    if (outWidth == 2)
+                    {
+                        const double run = s.outTangent.values[j * 2] - t;
+                        slope = run > 0.0 ? (s.outTangent.values[j * 2 + 1] * scale - v) / run : 0.0;
+                    }
+                    else if (dt > 0.0)
+                        slope = s.outTangent.values[j] * scale / (dt * curve->KeyGetRightWeight(i));
+                    curve->KeySetRightDerivative(i, static_cast<float>(slope));
+                    if (haveLeft && curve->KeyGetLeftDerivative(i) != curve->KeyGetRightDerivative(i))
+                        curve->KeySetBreak(i, true);
+                }
+            }
+        curve->KeyModifyEnd();
+    }
+    return true;
+}
+} // namespace vyxplugins_200602

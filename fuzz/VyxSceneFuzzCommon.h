@@ -2,6 +2,7 @@
 // What the scene fuzz target does with an input: open it as a VYX file in memory and read it
 // into a scene through the VYX 6 reader, then walk what came back. The tests that replay the
 // committed inputs and the hostile-file tests call the same function.
+#include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/io/IVyxObject.h"
@@ -39,6 +40,8 @@ inline SceneCounts RunSceneInput(const uint8_t* data, size_t size)
 {
     using namespace vyxplugins_200602;
     SceneCounts counts;
+    // Files hold markers, constraints and characters, as in a program that registered them.
+    RegisterCharacterClasses();
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     if (!manager) return counts;
     {

@@ -2,6 +2,7 @@
 // What the motion-file fuzz targets share: a fixed skeleton for the AMC target and a fixed
 // motion for the ASF target, curves that the targets own, and each target's run of one input
 // (file layer and scene import), which the replay test runs on the seeds too.
+#include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZVyxAsfScene.h"
 #include "sdk/formats/motion/ZVyxFileAcclaimAmc.h"
@@ -68,7 +69,8 @@ inline void ReadMotion(ZVyxAsfScene& scene, const void* data, size_t size)
 class SceneForInput
 {
 public:
-    SceneForInput() : mManager(ZVyxSdkManager::Create()), mScene(mManager ? mManager->CreateScene() : nullptr) {}
+    // Marker files make markers, as in a program that registered them.
+    SceneForInput() : mManager(MakeManager()), mScene(mManager ? mManager->CreateScene() : nullptr) {}
     ~SceneForInput()
     {
         if (mManager) mManager->Destroy();
@@ -78,6 +80,11 @@ public:
     ZVyxScene* Get() const { return mScene; }
 
 private:
+    static ZVyxSdkManager* MakeManager()
+    {
+        RegisterCharacterClasses();
+        return ZVyxSdkManager::Create();
+    }
     ZVyxSdkManager* mManager;
     ZVyxScene* mScene;
 };

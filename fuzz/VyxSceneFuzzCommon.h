@@ -3,6 +3,7 @@
 // into a scene through the reader of its version (VYX 6, or VYX 5 and older), then walk what
 // came back. The tests that replay the
 // committed inputs and the hostile-file tests call the same function.
+#include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
@@ -41,6 +42,8 @@ inline SceneCounts RunSceneInput(const uint8_t* data, size_t size)
 {
     using namespace vyxplugins_200602;
     SceneCounts counts;
+    // Files hold markers, constraints and characters, as in a program that registered them.
+    RegisterCharacterClasses();
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     if (!manager) return counts;
     {

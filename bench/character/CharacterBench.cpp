@@ -1,5 +1,6 @@
 // Creating and destroying characters fully linked to 191-node skeletons.
 #include "sdk/character/ZVyxCharacter.h"
+#include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -48,6 +49,7 @@ ZVyxCharacter* LinkedCharacter(ZVyxScene* scene, const std::vector<ZVyxNode*>& n
 // of its own, then the characters destroyed. The skeletons are built outside the timing.
 void BM_CharactersOnSkeletons(benchmark::State& state)
 {
+    RegisterCharacterClasses();
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     ZVyxScene* scene = manager->CreateScene();
     std::vector<std::vector<ZVyxNode*>> skeletons;

@@ -236,9 +236,4 @@ ZVyxCharacter& ZVyxCharacter::operator=(const ZVyxCharacter& other)
     }
     return *this;
 }
-
-void ClearCharacterSlot(ZVyxCharacter* character, int kind, int index, int subIndex, const ZVyxNode* node)
-{
-    if (character) character->ForgetNode(kind, index, subIndex, node);
-}
 } // namespace vyxplugins_200602

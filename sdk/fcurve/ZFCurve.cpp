@@ -28,8 +28,12 @@ void CountBytes(int64_t delta)
     gAllocatedBytes = static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(gAllocatedBytes) + delta));
 }
 
-// Key slabs of this many bytes and more are laid on huge pages (see AddBlocks).
-constexpr size_t kHugeSlabKeys = size_t(1) << 20;
+// Blocks per key slab at most: a slab stays below the size the default hooks lay on huge pages.
+// A fresh huge page is zeroed whole when first touched, which on a virtual machine whose host
+// takes free memory back costs some 40 times as much as touching the same keys a small page
+// at a time; long curves take several slabs instead.
+constexpr int kMaxSlabBlocks =
+    static_cast<int>((kZHugeBlockMin - 64) / (sizeof(ZFCurveKey) * ZFCurve::KEY_BLOCK_COUNT));
 
 // Largest key count whose table size cannot overflow an int.
 constexpr int kMaxKeyCount = 0x7FFFFFFF - 1600;
@@ -145,26 +149,18 @@ bool ZFCurve::AddBlocks(int lastNeeded)
         KeySlab* slab = mLastSlab;
         if (!slab || block >= slab->mFirstBlock + slab->mBlockCount)
         {
-            // What is asked for, and at least half as many blocks again as the curve has, so
-            // that appending key by key allocates a few dozen times for any length.
-            const int needed = lastNeeded - mLastBlock;
+            // What is asked for, and at least half as many blocks again as the curve has, up to
+            // a slab's most, so that appending key by key allocates a few dozen times for a curve
+            // of up to a few hundred thousand keys and once per slab beyond.
+            const int needed =
+                lastNeeded - mLastBlock < kMaxSlabBlocks ? lastNeeded - mLastBlock : kMaxSlabBlocks;
             int blocks = block / 2 > needed ? block / 2 : needed;
+            if (blocks > kMaxSlabBlocks) blocks = kMaxSlabBlocks;
             static_assert(sizeof(KeySlab) % alignof(ZFCurveKey) == 0, "keys follow the header aligned");
             auto allocate = [](int n)
             {
-                const size_t keys = sizeof(ZFCurveKey) * KEY_BLOCK_COUNT * static_cast<size_t>(n);
-                KeySlab* slab = nullptr;
-                if (keys >= kHugeSlabKeys)
-                {
-                    // Whole huge pages, and at least a block the default hooks lay on them:
-                    // first touch of fresh memory a small page at a time costs more than
-                    // writing the keys. The slack past the keys is never touched.
-                    size_t padded = (sizeof(KeySlab) + keys + kZHugePageSize - 1) & ~(kZHugePageSize - 1);
-                    if (padded < kZHugeBlockMin) padded = kZHugeBlockMin;
-                    slab = static_cast<KeySlab*>(ZMalloc(padded));
-                }
-                if (!slab) slab = static_cast<KeySlab*>(ZMalloc(sizeof(KeySlab) + keys));
-                return slab;
+                return static_cast<KeySlab*>(
+                    ZMalloc(sizeof(KeySlab) + sizeof(ZFCurveKey) * KEY_BLOCK_COUNT * static_cast<size_t>(n)));
             };
             slab = allocate(blocks);
             if (!slab && blocks > needed) slab = allocate(blocks = needed);

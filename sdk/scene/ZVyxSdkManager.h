@@ -48,7 +48,8 @@ class ZVyxGenericNode;
 class ZVyxProperty;
 class ZVyxCharacter;
 // Classes of the characters, constraints and I/O front ends, built on the scene model; their
-// allocation slots are declared here and filled in by ZVyxSdkManagerFactory.cpp.
+// allocation slots are declared here and reach them through the tables below
+// (ZVyxSdkManagerFactory.cpp).
 class ZVyxMarker;
 class ZVyxConstraint;
 class ZMediaConverterRegistry;
@@ -66,6 +67,27 @@ struct ZVyxFrontEndFactory
     ZVyxImporter* (*mNewImporter)(ZVyxSdkManager* manager);
     void (*mDeleteExporter)(ZVyxExporter* exporter);
     void (*mDeleteImporter)(ZVyxImporter* importer);
+};
+
+// How the manager makes the classes of the characters library (markers, constraints, characters,
+// control-set plugs, character poses) and asks them what a node needs. That library is built on
+// the scene model and installs the table at start-up (RegisterCharacterClasses, which
+// RegisterStandardFormats also calls); until then the slots answer null (-1 for a scene's index).
+struct ZVyxCharacterFactory
+{
+    ZVyxMarker* (*mNewMarker)(ZVyxSdkManager* manager);
+    // The marker as its node attribute, and back (null for an attribute that is no marker).
+    ZVyxNodeAttribute* (*mMarkerAttribute)(ZVyxMarker* marker);
+    ZVyxMarker* (*mMarkerOf)(ZVyxNodeAttribute* attribute);
+    // The marker type of an attribute; -1 for one that is no marker.
+    int (*mMarkerTypeOf)(const ZVyxNodeAttribute* attribute);
+    // Constraint types 1 to 6.
+    ZVyxObject* (*mNewConstraint)(ZVyxSdkManager* manager, int constraintType, const char* name);
+    ZVyxObject* (*mNewCharacter)(ZVyxSdkManager* manager, const char* name);
+    ZVyxObject* (*mNewControlSetPlug)(ZVyxSdkManager* manager, const char* name);
+    ZVyxObject* (*mNewCharacterPose)(ZVyxSdkManager* manager, const char* name);
+    // Clears the character's slot that still points at a node being destroyed.
+    void (*mClearCharacterSlot)(ZVyxCharacter* character, int kind, int index, int subIndex, const ZVyxNode* node);
 };
 
 // Constraint types; 7 is the character.
@@ -96,6 +118,9 @@ public:
     static int GetLiveManagerCount();
     // The front ends' table (null: none); the VYX format library installs it.
     static void SetFrontEndFactory(const ZVyxFrontEndFactory* factory);
+    // The characters library's table (null: none); RegisterCharacterClasses installs it.
+    static void SetCharacterFactory(const ZVyxCharacterFactory* factory);
+    static const ZVyxCharacterFactory* GetCharacterFactory();
 
     ZVyxSdkManager();
     ZVyxSdkManager(const ZVyxSdkManager&) = delete;

@@ -1,18 +1,10 @@
 // The manager's factory slots for classes of the subsystems built on the scene model: markers,
 // constraints and characters, media converters, exporters and importers. Each slot answers null
-// until its class exists; the subsystem that adds the class fills the slot in here. Markers and
-// constraints live in vyx_character, which links with vyx_scene as one group; exporters and
-// importers come from the table that the VYX format library, linked later, installs.
+// until its class exists. Markers, constraints and characters come from the table the characters
+// library installs (RegisterCharacterClasses); exporters and importers from the one the VYX
+// format library installs. Neither library is linked by this one.
 #include "sdk/scene/ZVyxSdkManager.h"
 
-#include "sdk/character/ZVyxCharacter.h"
-#include "sdk/character/ZVyxCharacterPose.h"
-#include "sdk/character/ZVyxConstraintAim.h"
-#include "sdk/character/ZVyxConstraintParent.h"
-#include "sdk/character/ZVyxConstraintPosition.h"
-#include "sdk/character/ZVyxConstraintSingleChainIK.h"
-#include "sdk/character/ZVyxControlSetPlug.h"
-#include "sdk/character/ZVyxMarker.h"
 #include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
@@ -22,12 +14,18 @@ namespace vyxplugins_200602
 {
 namespace
 {
-// Installed by the VYX format library's start-up call; null until then.
+// Installed by the start-up calls of the VYX format and characters libraries; null until then.
 constinit const ZVyxFrontEndFactory* gFrontEnds = nullptr;
+constinit const ZVyxCharacterFactory* gCharacterClasses = nullptr;
 
 const ZVyxFrontEndFactory* FrontEnds()
 {
     return gFrontEnds;
+}
+
+ZVyxObject* NewConstraint(ZVyxSdkManager* manager, int constraintType, const char* name)
+{
+    return gCharacterClasses ? gCharacterClasses->mNewConstraint(manager, constraintType, name) : nullptr;
 }
 } // namespace
 
@@ -36,17 +34,30 @@ void ZVyxSdkManager::SetFrontEndFactory(const ZVyxFrontEndFactory* factory)
     gFrontEnds = factory;
 }
 
+void ZVyxSdkManager::SetCharacterFactory(const ZVyxCharacterFactory* factory)
+{
+    gCharacterClasses = factory;
+}
+
+const ZVyxCharacterFactory* ZVyxSdkManager::GetCharacterFactory()
+{
+    return gCharacterClasses;
+}
+
 ZVyxMarker* ZVyxSdkManager::AllocateMarker()
 {
-    return new ZVyxMarker(this);
+    return gCharacterClasses ? gCharacterClasses->mNewMarker(this) : nullptr;
 }
 
 ZVyxMarker* ZVyxSdkManager::CreateMarker()
 {
     ZVyxMarker* marker = AllocateMarker();
-    if (marker && !Register(mAttributes, static_cast<ZVyxNodeAttribute*>(marker)))
+    if (!marker) return nullptr;
+    // A marker exists only once the table does, which knows it as an attribute.
+    ZVyxNodeAttribute* attribute = gCharacterClasses->mMarkerAttribute(marker);
+    if (!Register(mAttributes, attribute))
     {
-        delete marker;
+        delete attribute;
         return nullptr;
     }
     return marker;
@@ -55,8 +66,7 @@ ZVyxMarker* ZVyxSdkManager::CreateMarker()
 ZVyxMarker* ZVyxNode::GetMarker() const
 {
     ZVyxNodeAttribute* attribute = GetNodeAttribute();
-    return attribute && attribute->GetAttributeType() == ZVyxNodeAttribute::eMARKER ? static_cast<ZVyxMarker*>(attribute)
-                                                                                   : nullptr;
+    return attribute && gCharacterClasses ? gCharacterClasses->mMarkerOf(attribute) : nullptr;
 }
 
 ZMediaConverterRegistry* ZVyxSdkManager::AllocateMediaConverterRegistry()
@@ -78,32 +88,32 @@ ZVyxImporter* ZVyxSdkManager::AllocateImporter()
 
 ZVyxObject* ZVyxSdkManager::AllocateConstraintPosition(const char* name)
 {
-    return new ZVyxConstraintPosition(this, name);
+    return NewConstraint(this, eConstraintPosition, name);
 }
 
 ZVyxObject* ZVyxSdkManager::AllocateConstraintRotation(const char* name)
 {
-    return new ZVyxConstraintRotation(this, name);
+    return NewConstraint(this, eConstraintRotation, name);
 }
 
 ZVyxObject* ZVyxSdkManager::AllocateConstraintScale(const char* name)
 {
-    return new ZVyxConstraintScale(this, name);
+    return NewConstraint(this, eConstraintScale, name);
 }
 
 ZVyxObject* ZVyxSdkManager::AllocateConstraintParent(const char* name)
 {
-    return new ZVyxConstraintParent(this, name);
+    return NewConstraint(this, eConstraintParent, name);
 }
 
 ZVyxObject* ZVyxSdkManager::AllocateConstraintSingleChainIK(const char* name)
 {
-    return new ZVyxConstraintSingleChainIK(this, name);
+    return NewConstraint(this, eConstraintSingleChainIK, name);
 }
 
 ZVyxObject* ZVyxSdkManager::AllocateConstraintAim(const char* name)
 {
-    return new ZVyxConstraintAim(this, name);
+    return NewConstraint(this, eConstraintAim, name);
 }
 
 ZMediaConverterRegistry* ZVyxSdkManager::CreateMediaConverterRegistry()
@@ -155,9 +165,7 @@ void ZVyxSdkManager::DeleteImporter(ZVyxImporter* importer)
 
 int GetMarkerTypeOf(const ZVyxNodeAttribute* marker)
 {
-    return marker && marker->GetAttributeType() == ZVyxNodeAttribute::eMARKER
-               ? static_cast<const ZVyxMarker*>(marker)->GetType()
-               : -1;
+    return marker && gCharacterClasses ? gCharacterClasses->mMarkerTypeOf(marker) : -1;
 }
 
 int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject* deformerProperties)
@@ -169,16 +177,22 @@ int GetDeformerTypeOf(const vyxplugins_200602_ZBaselib::ZObject* deformerPropert
 
 ZVyxObject* ConstructCharacter(ZVyxSdkManager* manager, const char* name)
 {
-    return new ZVyxCharacter(manager, name);
+    return gCharacterClasses ? gCharacterClasses->mNewCharacter(manager, name) : nullptr;
 }
 
 ZVyxObject* ConstructControlSetPlug(ZVyxSdkManager* manager, const char* name)
 {
-    return new ZVyxControlSetPlug(manager, name);
+    return gCharacterClasses ? gCharacterClasses->mNewControlSetPlug(manager, name) : nullptr;
 }
 
 ZVyxObject* ConstructCharacterPose(ZVyxSdkManager* manager, const char* name)
 {
-    return new ZVyxCharacterPose(manager, name);
+    return gCharacterClasses ? gCharacterClasses->mNewCharacterPose(manager, name) : nullptr;
+}
+
+// A node holds character links only while characters exist, so the table is there.
+void ClearCharacterSlot(ZVyxCharacter* character, int kind, int index, int subIndex, const ZVyxNode* node)
+{
+    if (character && gCharacterClasses) gCharacterClasses->mClearCharacterSlot(character, kind, index, subIndex, node);
 }
 } // namespace vyxplugins_200602

@@ -3,6 +3,7 @@
 // frames read frame by frame (target 30 MB/s). Each beside fread of the same file timed in the
 // same run (bench/BenchLimit.h); "target_ratio" is the rate over the target rate.
 #include "bench/BenchLimit.h"
+#include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
 #include "sdk/formats/motion/ZVyxFileVicon.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
@@ -133,6 +134,7 @@ BENCHMARK(BM_Trc100x20kRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 // The whole import: frames read, marker nodes made, four curves of 50,000 keys each keyed.
 void BM_C3dReal200x50kImport(benchmark::State& state)
 {
+    RegisterCharacterClasses();
     const BenchFile& file = C3dFile();
     double seconds = 0.0;
     for (auto _ : state)

@@ -72,15 +72,66 @@ private:
     int mCount;
 };
 
-// Every frame of a read: the positions in one array, each frame's first index in another.
-struct MarkerFrames
+// Every frame of a read. The positions lie in chunks that stay below the size the default hooks
+// lay on huge pages: a fresh huge page is zeroed whole when first touched, which on a virtual
+// machine whose host takes free memory back costs tens of times what small pages do, and a
+// long capture holds hundreds of megabytes of positions. A frame lies within one chunk.
+class MarkerFrames
 {
-    ZMarkerPositions mPositions{4096};
-    ZDynamicArrayTemplate<int> mStarts{1024};
+public:
+    MarkerFrames() = default;
+    MarkerFrames(const MarkerFrames&) = delete;
+    MarkerFrames& operator=(const MarkerFrames&) = delete;
+    ~MarkerFrames()
+    {
+        for (ZMarkerPositions* chunk : mChunks)
+            delete chunk;
+    }
 
-    int Count() const { return mStarts.GetCount() > 0 ? mStarts.GetCount() - 1 : 0; }
-    int Size(int j) const { return mStarts[j + 1] - mStarts[j]; }
-    ZgeTVector* At(int j) { return mPositions.AddressOf(mStarts[j]); }
+    // The chunk the next frame goes into, with room for the positions expected; null when
+    // memory ran out. The first chunk grows with what is read, so a header's frame count
+    // reserves nothing; a full chunk is followed by a new one of a chunk's size.
+    ZMarkerPositions* Begin(int expected)
+    {
+        ZMarkerPositions* chunk = mChunks.GetCount() > 0 ? mChunks[mChunks.GetCount() - 1] : nullptr;
+        const long long need = (chunk ? chunk->GetCount() : 0) + static_cast<long long>(expected);
+        if (chunk && need <= chunk->GetCapacity()) return chunk;
+        if (chunk && need <= kChunkPositions)
+        {
+            long long capacity = 2LL * chunk->GetCapacity();
+            if (capacity > kChunkPositions) capacity = kChunkPositions;
+            if (capacity < need) capacity = need;
+            return chunk->SetCapacity(static_cast<int>(capacity)) >= need ? chunk : nullptr;
+        }
+        const int capacity = chunk ? (expected > kChunkPositions ? expected : kChunkPositions) : expected;
+        chunk = new ZMarkerPositions(kFirstChunkPositions);
+        if (!chunk || (capacity > 0 && chunk->SetCapacity(capacity) < capacity) || mChunks.Add(chunk) < 0)
+        {
+            delete chunk;
+            return nullptr;
+        }
+        return chunk;
+    }
+    // Notes the frame ReadFrame has just appended to the chunk Begin gave.
+    bool End(const ZMarkerPositions& chunk, int countBefore)
+    {
+        return mFrames.Add(Frame{mChunks.GetCount() - 1, countBefore, chunk.GetCount() - countBefore}) >= 0;
+    }
+    int Count() const { return mFrames.GetCount(); }
+    int Size(int j) const { return mFrames[j].mSize; }
+    ZgeTVector* At(int j) { return mChunks[mFrames[j].mChunk]->AddressOf(mFrames[j].mStart); }
+
+private:
+    static constexpr int kChunkPositions = static_cast<int>(kZHugeBlockMin / 2 / sizeof(ZgeTVector));
+    static constexpr int kFirstChunkPositions = 4096;
+    struct Frame
+    {
+        int mChunk;
+        int mStart;
+        int mSize;
+    };
+    ZDynamicArrayTemplate<ZMarkerPositions*> mChunks{64};
+    ZDynamicArrayTemplate<Frame> mFrames{1024};
 };
 
 bool IsOpticalReference(ZVyxNode* node)
@@ -89,41 +140,61 @@ bool IsOpticalReference(ZVyxNode* node)
     return a && a->GetAttributeType() == ZVyxNodeAttribute::eOPTICAL_REFERENCE;
 }
 
-void KeyMarker(ZVyxNode* node, const char* take, MarkerFrames& frames, int marker, double scale, ZTime start,
-               ZTime period)
+// The markers keyed together: the frame table is walked once per batch rather than once per
+// marker, reading each frame's positions of the batch side by side instead of one position a
+// frame apart (a cache miss per key on a long capture).
+constexpr int kMarkerBatch = 32;
+
+// Keys the markers first .. first + count - 1 (count at most kMarkerBatch) from the frames into
+// the take of their nodes: X, Y and Z, and the occlusion as constant keys. Each curve gets its
+// keys in the order of the frames, as when keyed alone.
+void KeyMarkers(ZVyxNode* const* nodes, int first, int count, const char* take, MarkerFrames& frames,
+                double scale, ZTime start, ZTime period)
 {
-    ZVyxTakeNode* t = UseTakeNode(node, take);
-    if (!t) return;
-    ZFCurve* curves[4] = {t->GetLclTranslationX(), t->GetLclTranslationY(), t->GetLclTranslationZ(),
-                          t->GetOcclusion()};
+    ZFCurve* curves[kMarkerBatch][4] = {};
     const int n = frames.Count();
-    for (ZFCurve* c : curves)
+    for (int m = 0; m < count; ++m)
     {
-        if (!c) continue;
-        c->KeyClear();
-        c->ResizeKeyBuffer(n);
-        c->KeyModifyBegin();
+        ZVyxTakeNode* t = UseTakeNode(nodes[m], take);
+        if (!t) continue;
+        ZFCurve* c[4] = {t->GetLclTranslationX(), t->GetLclTranslationY(), t->GetLclTranslationZ(),
+                         t->GetOcclusion()};
+        for (int a = 0; a < 4; ++a)
+        {
+            curves[m][a] = c[a];
+            if (!c[a]) continue;
+            c[a]->KeyClear();
+            c[a]->ResizeKeyBuffer(n);
+            c[a]->KeyModifyBegin();
+        }
     }
     for (int j = 0; j < n; ++j)
     {
         const ZTime time = start + period * static_cast<int64_t>(j);
-        ZgeTVector p(0.0, 0.0, 0.0, 1.0);
-        if (marker < frames.Size(j))
+        const ZgeTVector* positions = frames.At(j);
+        const int size = frames.Size(j);
+        for (int m = 0; m < count; ++m)
         {
-            p = frames.At(j)[marker];
+            const int marker = first + m;
+            ZgeTVector p(0.0, 0.0, 0.0, 1.0);
+            if (marker < size)
+            {
+                p = positions[marker];
+                for (int a = 0; a < 3; ++a)
+                    p.mData[a] *= scale;
+            }
             for (int a = 0; a < 3; ++a)
-                p.mData[a] *= scale;
-        }
-        for (int a = 0; a < 3; ++a)
-            if (curves[a]) curves[a]->KeyAppendFast(time, static_cast<float>(p.mData[a]));
-        if (curves[3])
-        {
-            const int k = curves[3]->KeyAppendFast(time, static_cast<float>(p.mData[3]));
-            if (k >= 0) curves[3]->KeySetInterpolation(k, KFCURVE_INTERPOLATION_CONSTANT);
+                if (curves[m][a]) curves[m][a]->KeyAppendFast(time, static_cast<float>(p.mData[a]));
+            if (ZFCurve* occlusion = curves[m][3])
+            {
+                const int k = occlusion->KeyAppendFast(time, static_cast<float>(p.mData[3]));
+                if (k >= 0) occlusion->KeySetInterpolation(k, KFCURVE_INTERPOLATION_CONSTANT);
+            }
         }
     }
-    for (ZFCurve* c : curves)
-        if (c) c->KeyModifyEnd();
+    for (int m = 0; m < count; ++m)
+        for (ZFCurve* c : curves[m])
+            if (c) c->KeyModifyEnd();
 }
 } // namespace
 
@@ -256,7 +327,7 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
     // The frames are read before any node is made, so a damaged file leaves the scene as it was.
     // The table grows as frames come: a header's frame count reserves nothing.
     MarkerFrames frames;
-    bool ok = frames.mStarts.Add(0) >= 0;
+    bool ok = true;
     int unnamed = 0;
     const bool exactZero = motion.GetOption(ZStreamOptionsMotion::eImportExactZeroAsOccluded) == 1;
     const bool keepLast = motion.GetOption(ZStreamOptionsMotion::eImportSetOccludedToLastValidPosition) == 1;
@@ -265,8 +336,10 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
         ReportMarkerProgress(motion, "Reading animation frames", static_cast<float>(j) * 50.0f / n);
         ZTime time;
         int index = 0;
-        if (!mFile->ReadFrame(frames.mPositions, markers, time, index, settings.mFramePeriod, exactZero) ||
-            frames.mStarts.Add(frames.mPositions.GetCount()) < 0)
+        ZMarkerPositions* chunk = frames.Begin(markers);
+        const int before = chunk ? chunk->GetCount() : 0;
+        if (!chunk || !mFile->ReadFrame(*chunk, markers, time, index, settings.mFramePeriod, exactZero) ||
+            !frames.End(*chunk, before))
         {
             ok = false;
             break;
@@ -334,10 +407,14 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
     scene->GetRootNode()->AddChild(parent);
 
     const ZString take = MotionTakeName(mPath.Buffer());
-    for (int i = 0; i < total; ++i)
+    for (int first = 0; first < total; first += kMarkerBatch)
     {
-        ReportMarkerProgress(motion, "Loading animation frames in nodes", 50.0f + static_cast<float>(i) * 50.0f / total);
-        KeyMarker(nodes[i], take.Buffer(), frames, i, scale, settings.mStart, settings.mFramePeriod);
+        const int count = total - first < kMarkerBatch ? total - first : kMarkerBatch;
+        for (int i = first; i < first + count; ++i)
+            ReportMarkerProgress(motion, "Loading animation frames in nodes",
+                                 50.0f + static_cast<float>(i) * 50.0f / total);
+        KeyMarkers(nodes.AddressOf(first), first, count, take.Buffer(), frames, scale, settings.mStart,
+                   settings.mFramePeriod);
     }
     StoreImportTake(scene, take.Buffer(), settings);
     if (motion.GetTimeMode() != 0 && scene->GetGlobalTimeSettings())

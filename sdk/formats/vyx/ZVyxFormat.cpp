@@ -3,6 +3,7 @@
 // over or after them.
 #include "sdk/formats/vyx/ZVyxFormat.h"
 
+#include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
@@ -170,6 +171,8 @@ void RegisterStandardFormats()
     for (const ZVyxFormatDescriptor& format : kStandard)
         RegisterFormat(format);
     ZVyxSdkManager::SetFrontEndFactory(&kFrontEnds);
+    // Files hold markers, constraints and characters.
+    RegisterCharacterClasses();
 }
 
 int GetFormatCount()

@@ -55,7 +55,8 @@ bool RegisterFormatMakers(const char* id, const int* optionsClass, ZVyxWriterMak
 // descriptor has the id.
 bool UnregisterFormat(const char* id);
 // Every standard format gets its built-in descriptor back (a format library registers again
-// after this), and the SDK manager makes front ends from now on. Call once at start-up.
+// after this), and the SDK manager makes front ends, markers, constraints and characters
+// (RegisterCharacterClasses) from now on. Call once at start-up.
 void RegisterStandardFormats();
 
 int GetFormatCount();

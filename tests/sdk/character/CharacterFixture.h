@@ -4,13 +4,13 @@
 #include "sdk/character/ZVyxControlSetPlug.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 
 #include <string>
 
 namespace vyxtest
 {
-class CharacterFixture : public SceneFixture
+class CharacterFixture : public CharacterSceneFixture
 {
 protected:
     void SetUp() override

@@ -7,7 +7,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ int GetSourceCount(ZVyxConstraint* c)
     }
 }
 
-using SceneRootTest = vyxtest::SceneFixture;
+using SceneRootTest = vyxtest::CharacterSceneFixture;
 } // namespace
 
 TEST_F(SceneRootTest, SetSceneRootMovesTheConstraintBetweenLists)
@@ -134,6 +134,7 @@ TEST_F(SceneRootTest, SceneGoingFirstIsForgotten)
 // every constraint class; the manager ends with what is left.
 TEST(ZVyxConstraintDestruction, EveryOrder)
 {
+    const vyxtest::CharacterClassesGuard classes;
     enum Item
     {
         eConstrained,
@@ -231,6 +232,7 @@ TEST(ZVyxConstraintDestruction, EveryOrder)
 // The manager ends with everything still connected.
 TEST(ZVyxConstraintDestruction, ManagerEndsWithEverythingConnected)
 {
+    const vyxtest::CharacterClassesGuard classes;
     for (int type = eConstraintPosition; type <= eConstraintAim; ++type)
     {
         ZVyxSdkManager* manager = ZVyxSdkManager::Create();

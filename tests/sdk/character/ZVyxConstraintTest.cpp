@@ -5,7 +5,7 @@
 #include "sdk/character/ZVyxConstraintSingleChainIK.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxNode.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ void ExpectVector(const ZgeTVector& v, double x, double y, double z, double w)
     EXPECT_DOUBLE_EQ(v.mData[3], w);
 }
 
-class ZVyxConstraintTest : public vyxtest::SceneFixture
+class ZVyxConstraintTest : public vyxtest::CharacterSceneFixture
 {
 protected:
     template <class T> T* Create(int type, const char* name = "C")

@@ -1,7 +1,7 @@
 #include "sdk/character/ZVyxMarker.h"
 #include "PropertyListTable.h"
 #include "sdk/scene/ZVyxNode.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ bool HasChannel(ZVyxTakeNode* take, const char* name)
     return take->GetCurveNode()->FindByPath(name) != nullptr;
 }
 
-class ZVyxMarkerTest : public vyxtest::SceneFixture
+class ZVyxMarkerTest : public vyxtest::CharacterSceneFixture
 {
 protected:
     void SetUp() override

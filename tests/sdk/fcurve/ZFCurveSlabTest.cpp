@@ -1,70 +1,93 @@
-// Key storage of long curves: a curve reserved for a megabyte of keys and more lays them on huge
-// pages, and falls back to a plain block when that larger request is refused.
+// Key storage of long curves: a reservation of any length is laid in slabs that each stay below
+// the size the default hooks put on huge pages, its keys read back in place, and a refused
+// growth falls back to what is needed.
 #include "sdk/fcurve/ZFCurve.h"
 
 #include "tests/support/CappedHooks.h"
-#include "tests/support/MappingFlags.h"
+#include "tests/support/CountingHooks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
+using vyxplugins_200602_ZBaselib::kZHugeBlockMin;
 using vyxplugins_200602_ZBaselib::ZTime;
 using vyxplugins_200602_ZFCurve::ZFCurve;
 using vyxplugins_200602_ZFCurve::ZFCurveKey;
 
 namespace
 {
-// Reserves count keys in one call, appends them and reads every one back.
-void FillAndCheck(int count, bool wantHuge, const char* what)
+// Reserves count keys in one call, appends them and reads every one back; the largest request
+// the storage made of the hooks meanwhile.
+size_t FillAndCheck(int count, const char* what)
 {
     ZFCurve* c = ZFCurve::Create();
-    ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(c->ResizeKeyBuffer(count)) << what;
-    for (int i = 0; i < count; ++i)
-        ASSERT_EQ(c->KeyAppendFast(ZTime(int64_t(i + 1) * 1000), static_cast<float>(i)), i) << what;
-    // Without smaps there is nothing to ask; a plain block may share a mapping that has the
-    // advice, so only the huge case is checked.
-    if (wantHuge && !vyxtest::MappingFlags(c->KeyGetPtr(0)).empty())
+    EXPECT_NE(c, nullptr);
+    if (!c) return 0;
+    size_t largest = 0;
     {
-        EXPECT_TRUE(vyxtest::OnHugePages(c->KeyGetPtr(0))) << what;
-        EXPECT_TRUE(vyxtest::OnHugePages(c->KeyGetPtr(count - 1))) << what;
+        vyxtest::CountingHooks counting;
+        EXPECT_TRUE(c->ResizeKeyBuffer(count)) << what;
+        for (int i = 0; i < count; ++i)
+            if (c->KeyAppendFast(ZTime(int64_t(i + 1) * 1000), static_cast<float>(i)) != i)
+            {
+                ADD_FAILURE() << what << " append " << i;
+                break;
+            }
+        for (size_t size : vyxtest::CountingHooks::sSizes)
+            largest = std::max(largest, size);
     }
     for (int i = 0; i < count; ++i)
-    {
-        ASSERT_EQ(c->KeyGetValue(i), static_cast<float>(i)) << what << " key " << i;
-        ASSERT_EQ(c->KeyGetTime(i).Get(), int64_t(i + 1) * 1000) << what << " key " << i;
-    }
+        if (c->KeyGetValue(i) != static_cast<float>(i) || c->KeyGetTime(i).Get() != int64_t(i + 1) * 1000)
+        {
+            ADD_FAILURE() << what << " key " << i;
+            break;
+        }
     // Past the reservation the curve grows as before.
-    ASSERT_EQ(c->KeyAppendFast(ZTime(int64_t(count + 1) * 1000), -1.0f), count) << what;
+    EXPECT_EQ(c->KeyAppendFast(ZTime(int64_t(count + 1) * 1000), -1.0f), count) << what;
     EXPECT_EQ(c->KeyGetValue(count), -1.0f) << what;
+    EXPECT_EQ(c->KeyGetValue(0), 0.0f) << what;
     ZFCurve::Destroy(c);
+    return largest;
 }
 } // namespace
 
-TEST(ZFCurveSlabs, LongReservationsLieOnHugePages)
+TEST(ZFCurveSlabs, LongReservationsStayBelowHugePageBlocks)
 {
-    const int perMB = (1 << 20) / static_cast<int>(sizeof(ZFCurveKey) * ZFCurve::KEY_BLOCK_COUNT) + 1;
+    // A slab holds 4194 blocks of 25 keys (104,850 keys): the rows sit at and beside that.
     const struct
     {
         const char* what;
         int count;
-        bool huge;
     } cases[] = {
-        {"just under a megabyte", (perMB - 1) * ZFCurve::KEY_BLOCK_COUNT, false},
-        {"just over a megabyte", perMB * ZFCurve::KEY_BLOCK_COUNT, true},
-        {"100k keys", 100000, true},
-        {"not a whole block", 100001, true},
+        {"one block", ZFCurve::KEY_BLOCK_COUNT},
+        {"100k keys", 100000},
+        {"one full slab", 104850},
+        {"one key past a slab", 104851},
+        {"a million keys and one", 1000001},
     };
     for (const auto& c : cases)
-        FillAndCheck(c.count, c.huge, c.what);
+        EXPECT_LT(FillAndCheck(c.count, c.what), kZHugeBlockMin) << c.what;
 }
 
-TEST(ZFCurveSlabs, RefusedHugePageRequestFallsBackToAPlainBlock)
+TEST(ZFCurveSlabs, RefusedGrowthSlackFallsBackToWhatIsNeeded)
 {
-    const int count = 100000;
-    // Room for the keys themselves, not for the huge-page slack.
-    vyxtest::CappedHooks cap(sizeof(ZFCurveKey) * count + (64u << 10));
-    FillAndCheck(count, false, "capped");
-    EXPECT_GT(vyxtest::CappedHooks::Refused(), 0);
+    ZFCurve* c = ZFCurve::Create();
+    ASSERT_NE(c, nullptr);
+    // Exactly one slab's worth, so that the next key needs a new one.
+    const int count = 50000;
+    ASSERT_TRUE(c->ResizeKeyBuffer(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(c->KeyAppendFast(ZTime(int64_t(i + 1) * 1000), static_cast<float>(i)), i);
+    {
+        // Room for a block of keys and the table, not for half the curve again.
+        vyxtest::CappedHooks cap(64u << 10);
+        for (int i = count; i < count + 3 * ZFCurve::KEY_BLOCK_COUNT; ++i)
+            ASSERT_EQ(c->KeyAppendFast(ZTime(int64_t(i + 1) * 1000), static_cast<float>(i)), i);
+        EXPECT_GT(vyxtest::CappedHooks::Refused(), 0);
+    }
+    for (int i = 0; i < count + 3 * ZFCurve::KEY_BLOCK_COUNT; i += 997)
+        EXPECT_EQ(c->KeyGetValue(i), static_cast<float>(i)) << i;
+    ZFCurve::Destroy(c);
 }

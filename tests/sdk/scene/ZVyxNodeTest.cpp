@@ -1,4 +1,4 @@
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
@@ -39,7 +39,7 @@ public:
 
 using vyxtest::Seconds;
 
-class ZVyxNodeTest : public vyxtest::SceneFixture
+class ZVyxNodeTest : public vyxtest::CharacterSceneFixture
 {
 protected:
     ZVyxNode* Node(const char* name) { return mManager->CreateNode(name); }

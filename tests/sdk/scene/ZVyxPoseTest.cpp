@@ -1,4 +1,4 @@
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxLink.h"
@@ -56,6 +56,8 @@ protected:
         }
         return node;
     }
+    // The constraints of the manager's lookups.
+    const vyxtest::CharacterClassesGuard mCharacterClasses;
 };
 } // namespace
 

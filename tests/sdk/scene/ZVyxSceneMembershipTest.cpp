@@ -1,6 +1,6 @@
 // Markers on nodes, and the duplicate-name finder over the materials, textures and videos that
 // geometry layers use.
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMaterial.h"
@@ -18,7 +18,7 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-using ZVyxSceneMembershipTest = vyxtest::SceneFixture;
+using ZVyxSceneMembershipTest = vyxtest::CharacterSceneFixture;
 
 TEST_F(ZVyxSceneMembershipTest, MarkerTypeDecidesMultiLayerAndMultiTake)
 {

@@ -1,4 +1,4 @@
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -47,7 +47,7 @@ std::vector<std::string> TakeNames(const ZVyxScene& scene)
     return out;
 }
 
-class ZVyxSceneTest : public vyxtest::SceneFixture
+class ZVyxSceneTest : public vyxtest::CharacterSceneFixture
 {
 protected:
     void SetUp() override

@@ -1,9 +1,10 @@
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/object/ZWorld.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "tests/support/CountingHooks.h"
@@ -119,13 +120,35 @@ TEST_F(ZVyxSdkManagerTest, SlotsOfKindsNotBuiltYetGiveNull)
     EXPECT_EQ(mManager->CreateExporter(), nullptr);
     EXPECT_EQ(mManager->CreateImporter(), nullptr);
     EXPECT_EQ(mManager->CreateMediaConverterRegistry(), nullptr);
-    // Types 1 to 6 make constraints (tests/sdk/character); the character is made by its scene.
-    for (int type : {0, 7, 8}) EXPECT_EQ(mManager->CreateConstraint("C", type), nullptr) << type;
+    // Markers, constraints and the character kinds come once the characters library registers;
+    // the character (type 7) is made by its scene, types outside 1 to 6 never.
+    {
+        const vyxtest::CharacterClassesGuard none(nullptr);
+        EXPECT_EQ(mManager->CreateMarker(), nullptr);
+        for (int type = 0; type <= 8; ++type) EXPECT_EQ(mManager->CreateConstraint("C", type), nullptr) << type;
+    }
+    {
+        const vyxtest::CharacterClassesGuard registered;
+        for (int type : {0, 7, 8}) EXPECT_EQ(mManager->CreateConstraint("C", type), nullptr) << type;
+    }
     EXPECT_EQ(mManager->GetExporterCount(), 0);
     EXPECT_EQ(mManager->GetImporterCount(), 0);
     EXPECT_EQ(mManager->GetMediaConverterRegistryCount(), 0);
     EXPECT_EQ(mManager->GetConstraintCount(), 0);
     EXPECT_EQ(mManager->GetNodeAttributeCount(), 0);
+}
+
+TEST_F(ZVyxSdkManagerTest, SceneMakesNoCharacterKindsBeforeTheyAreRegistered)
+{
+    const vyxtest::CharacterClassesGuard none(nullptr);
+    ZVyxScene* scene = mManager->CreateScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->CreateCharacter("Hero"), -1);
+    EXPECT_EQ(scene->CreateControlSetPlug("Plug"), -1);
+    EXPECT_EQ(scene->CreateCharacterPose("Pose"), -1);
+    EXPECT_EQ(scene->GetCharacterCount(), 0);
+    EXPECT_EQ(scene->GetControlSetPlugCount(), 0);
+    EXPECT_EQ(scene->GetCharacterPoseCount(), 0);
 }
 
 TEST_F(ZVyxSdkManagerTest, CreationNamesAndRegisters)

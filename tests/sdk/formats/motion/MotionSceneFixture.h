@@ -6,6 +6,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "tests/support/CharacterClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ protected:
     {
         return mScene->GetRootNode()->FindChild(name, true);
     }
+    // Marker files make marker attributes.
+    const vyxtest::CharacterClassesGuard mCharacterClasses;
     vyxplugins_200602::ZVyxSdkManager* mManager = nullptr;
     vyxplugins_200602::ZVyxScene* mScene = nullptr;
     bool mReducer = true;

@@ -1,6 +1,7 @@
 #include "MotionSceneFixture.h"
 #include "MotionTestUtil.h"
 #include "sdk/character/ZVyxMarker.h"
+#include "sdk/formats/motion/ZVyxFileVicon.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -220,6 +222,56 @@ TEST_F(MarkerIO, WriteThenReadEveryTextFormat)
                 EXPECT_EQ(CurveOf(node, 3)->KeyGetValue(k), occluded ? 1.0f : 0.0f) << m << " " << k;
                 EXPECT_EQ(CurveOf(node, 3)->KeyGetInterpolation(k), KFCURVE_INTERPOLATION_CONSTANT);
             }
+        }
+    }
+}
+
+// A capture larger than one batch of markers keyed together and than one chunk of the frame
+// table (40 markers x 1,700 frames): every marker's keys come back in place, at every boundary.
+TEST_F(MarkerIO, LongC3dKeysEveryMarkerAcrossBatchesAndChunks)
+{
+    constexpr int kMarkers = 40, kLongFrames = 1700;
+    const auto at = [](int i, int j) { return ZgeTVector(1000.0 * i + j, -i, 0.5 * j, (i + j) % 13 == 0); };
+    const std::string path = mHome.Path() + "/long.c3d";
+    {
+        ZVyxFileVicon file(false);
+        ASSERT_TRUE(file.Open(path.c_str(), "wb"));
+        std::vector<ZString> names;
+        for (int i = 0; i < kMarkers; ++i)
+            names.emplace_back(("M" + std::to_string(i)).c_str());
+        ASSERT_TRUE(file.WriteHeader(kMarkers, kStart, kLongFrames, 30.0, -1.0));
+        ASSERT_TRUE(file.WriteMarkerNames(names.data(), kMarkers));
+        std::vector<ZgeTVector> frame(kMarkers);
+        for (int j = 0; j < kLongFrames; ++j)
+        {
+            for (int i = 0; i < kMarkers; ++i)
+                frame[i] = at(i, j);
+            ASSERT_TRUE(file.WriteFrame(frame.data(), kMarkers, ZTime(0), j + 1));
+        }
+        ASSERT_TRUE(file.EndWrite());
+        ASSERT_TRUE(file.Close());
+    }
+    ZVyxReaderVicon reader(mManager);
+    ZVyxScene* scene = ReadBack(reader, path);
+    ASSERT_NE(scene, nullptr) << reader.GetStatusText();
+    ZVyxNode* parent = scene->GetRootNode()->FindChild("C3D:optical");
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->GetChildCount(), kMarkers);
+    for (int i = 0; i < kMarkers; ++i)
+    {
+        ZVyxNode* node = parent->GetChild(i);
+        ASSERT_EQ(node->GetNameWithoutPrefix(), ZString(("M" + std::to_string(i)).c_str()));
+        for (int a = 0; a < 4; ++a)
+            ASSERT_EQ(CurveOf(node, a)->KeyGetCount(), kLongFrames) << i << " " << a;
+        for (int j = 0; j < kLongFrames; ++j)
+        {
+            const ZgeTVector want = at(i, j);
+            const bool occluded = want.mData[3] == 1.0;
+            ASSERT_EQ(CurveOf(node, 3)->KeyGetValue(j), occluded ? 1.0f : 0.0f) << i << " " << j;
+            ASSERT_EQ(CurveOf(node, 0)->KeyGetTime(j), kStart + kMarkerPeriod * j) << i << " " << j;
+            if (occluded) continue;
+            for (int a = 0; a < 3; ++a)
+                ASSERT_EQ(CurveOf(node, a)->KeyGetValue(j), static_cast<float>(want.mData[a])) << i << " " << j;
         }
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // VYX files laid field by field in a test and read by the VYX 6 reader into a scene.
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/io/ZVyx.h"
@@ -66,7 +66,7 @@ struct Lay
     }
 };
 
-class LaidFileTest : public SceneFixture
+class LaidFileTest : public CharacterSceneFixture
 {
 protected:
     void SetUp() override

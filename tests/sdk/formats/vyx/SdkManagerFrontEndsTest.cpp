@@ -1,6 +1,7 @@
 // The SDK manager makes working exporters and importers once the standard formats are
 // registered, owns them, and deletes those left to it.
 #include "tests/support/SceneFixture.h"
+#include "sdk/character/ZVyxMarker.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
@@ -8,6 +9,7 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
+#include "tests/support/CharacterClasses.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +112,36 @@ TEST_F(SdkManagerFrontEndsTest, FrontEndsLeftToTheManagerGoWithIt)
     manager->Destroy();
     // The writer dropped with its exporter leaves no file behind.
     EXPECT_FALSE(std::ifstream(Path("unwritten.vyx")).good());
+}
+
+// The standard start-up is all a program needs for the characters library's classes: a marker
+// and a constraint are made, and a file's marker comes back as one through the importer.
+TEST_F(SdkManagerFrontEndsTest, StandardFormatsBringTheCharacterClasses)
+{
+    const vyxtest::CharacterClassesGuard none(nullptr);
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    EXPECT_EQ(manager->CreateMarker(), nullptr);
+    RegisterStandardFormats();
+    EXPECT_NE(manager->CreateConstraint("Look", eConstraintAim), nullptr);
+    ZVyxScene* scene = manager->CreateScene();
+    EXPECT_EQ(scene->CreateCharacter("Hero"), 0);
+    ZVyxNode* node = manager->CreateNode("Dot");
+    ZVyxMarker* marker = manager->CreateMarker();
+    ASSERT_NE(marker, nullptr);
+    marker->SetType(ZVyxMarker::eOptical);
+    node->SetNodeAttribute(marker);
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+    const std::string path = Path("marker.vyx");
+    ZVyxExporter* exporter = manager->CreateExporter();
+    ASSERT_TRUE(exporter->Initialize(path.c_str()));
+    ASSERT_TRUE(exporter->Export(scene)) << exporter->GetStatusText();
+    ZVyxImporter* importer = manager->CreateImporter();
+    ASSERT_TRUE(importer->Initialize(path.c_str())) << importer->GetStatusText();
+    ZVyxScene* back = manager->CreateScene();
+    ASSERT_TRUE(importer->Import(back)) << importer->GetStatusText();
+    ZVyxNode* read = back->GetRootNode()->FindChild("Dot", true);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->GetMarker(), nullptr);
+    EXPECT_EQ(read->GetMarker()->GetType(), ZVyxMarker::eOptical);
+    manager->Destroy();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A manager and scene for each test, and a VYX 6 writer that writes the scene into memory.
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -11,7 +11,7 @@
 
 namespace vyxtest
 {
-class WriterFixture : public SceneFixture
+class WriterFixture : public CharacterSceneFixture
 {
 protected:
     void SetUp() override

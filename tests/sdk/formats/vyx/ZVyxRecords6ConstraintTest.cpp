@@ -1,7 +1,7 @@
 // Constraint records written by the VYX 6 writer and read back: every kind with its objects,
 // weights and offsets, in binary and ASCII; the option that leaves constraints out; the parent
 // constraint's "Offset" field.
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "LaidFile.h"
 #include "SceneFiles.h"
 #include "sdk/character/ZVyxConstraintAim.h"
@@ -108,7 +108,7 @@ std::map<std::string, ConstraintValues> CollectScene(ZVyxScene* scene)
     return out;
 }
 
-class ConstraintRoundTrip : public vyxtest::SceneFixture
+class ConstraintRoundTrip : public vyxtest::CharacterSceneFixture
 {
 protected:
     ZVyxNode* Node(ZVyxScene* scene, const char* name)

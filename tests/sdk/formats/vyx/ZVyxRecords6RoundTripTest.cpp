@@ -1,6 +1,6 @@
 // Node attributes and cameras written by the VYX 6 writer and read back by the VYX 6 reader:
 // every property of every node, and the attribute values kept outside properties, come back.
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "SceneFiles.h"
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
@@ -105,7 +105,7 @@ std::map<std::string, NodeValues> CollectRecordScene(ZVyxScene* scene)
     return nodes;
 }
 
-class AttributeRoundTrip : public vyxtest::SceneFixture
+class AttributeRoundTrip : public vyxtest::CharacterSceneFixture
 {
 protected:
     ZVyxNode* Add(ZVyxScene* scene, const char* name, ZVyxNodeAttribute* attribute)

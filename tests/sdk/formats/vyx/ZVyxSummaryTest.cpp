@@ -8,7 +8,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,9 @@ struct Options
 class SummaryTest : public vyxtest::TempFileTest
 {
 protected:
+    // The scenes hold a character and constraints.
+    const vyxtest::CharacterClassesGuard mCharacterClasses;
+
     void SetUp() override { mManager = ZVyxSdkManager::Create(); }
     void TearDown() override { mManager->Destroy(); }
 

@@ -324,6 +324,7 @@ namespace destroyhook
 {
 struct Proxy
 {
+    Proxy(std::vector<int>* o, int i) : order(o), id(i) {}
     std::vector<int>* order;
     int id;
 };

@@ -25,6 +25,8 @@ class ZVyxNode;
 class ZVyxNull;
 class ZVyxSkeleton;
 class ZVyxObject;
+class ZVyxDeformer;
+class ZVyxPose;
 
 class ZVyxReaderVyx6 : public ZVyxReader
 {
@@ -101,6 +103,16 @@ private:
     void ReadConstraintObject(ZVyxScene* scene, const char* name, const char* typeName);
     bool ReadSceneTakes(ZVyxScene* scene);
     bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
+    // Deformers and poses (ZVyxRecords6Deformer.cpp); after the connections the deformers
+    // become the links of their geometries.
+    void ReadDeformerObject(ZVyxScene* scene, const char* name, const char* typeName);
+    void ReadDeformer(ZVyxDeformer* deformer);
+    void ReadLinkSet(int& mode, vyxplugins_200602_ZBaselib::ZString& userDataId,
+                     vyxplugins_200602_ZBaselib::ZString& userData, vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int>& indices,
+                     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<double>& weights, const char* owner);
+    void ReadPoseObject(ZVyxScene* scene, const char* name, const char* typeName);
+    void ReadPoseNodes(ZVyxPose* pose, bool bindPose);
+    void FinishDeformers(ZVyxScene* scene);
 
     IVyxObject* mFile = nullptr;       // the file being read (the own one, or a caller's)
     IVyxObject* mOwnFile = nullptr;    // owned

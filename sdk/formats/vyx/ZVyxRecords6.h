@@ -36,8 +36,8 @@ inline constexpr ZVyxRecordRow kVyxRecordRows[] = {
     {"Texture", EVyxRecord::eTexture, false, true},
     {"Video", EVyxRecord::eVideo, false, false},
     {"SceneInfo", EVyxRecord::eSceneInfo, true, true},
-    {"Deformer", EVyxRecord::eDeformer, false, false},
-    {"Pose", EVyxRecord::ePose, false, false},
+    {"Deformer", EVyxRecord::eDeformer, true, true},
+    {"Pose", EVyxRecord::ePose, true, true},
     {"ControlSetPlug", EVyxRecord::eControlSetPlug, false, false},
     {"Constraint", EVyxRecord::eConstraint, true, true},
 };

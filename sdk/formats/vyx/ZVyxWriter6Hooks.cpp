@@ -22,16 +22,13 @@ void ZVyxWriterVyx6::WriteShape(ZVyxGeometry*, int) {}
 
 // Object records of "Objects", in the frame's order after the models.
 void ZVyxWriterVyx6::WriteGenericNodes(ZVyxScene*) {}
-void ZVyxWriterVyx6::WritePoses(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteMaterials(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteDeformers(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteVideos(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteTextures(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteControlSetPlugs(ZVyxScene*) {}
 
 // Relation records of "Relations" after the models.
 void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene*) {}
-void ZVyxWriterVyx6::WritePoseRelations(ZVyxScene*) {}
 
 // The records inside the "Version5" block.
 void ZVyxWriterVyx6::WriteVersion5Settings(ZVyxScene*) {}

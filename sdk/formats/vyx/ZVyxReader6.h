@@ -27,6 +27,10 @@ class ZVyxSkeleton;
 class ZVyxObject;
 class ZVyxDeformer;
 class ZVyxPose;
+class ZVyxGeometry;
+class ZVyxNurb;
+class ZVyxPatch;
+class ZVyxShape;
 
 class ZVyxReaderVyx6 : public ZVyxReader
 {
@@ -81,6 +85,13 @@ public:
     bool ReadVertices(ZVyxGeometryBase* geometry);
     bool ReadPolygonVertexIndex(ZVyxMesh* mesh);
     bool ReadLayers(ZVyxGeometryBase* geometry);
+    // NURBS, patch and shape records (ZVyxRecords6Surface.cpp). ReadNurb is false after a problem,
+    // which also sets the file's error status (count error or invalid data).
+    bool ReadNurb(ZVyxNurb* nurb);
+    bool ReadPatch(ZVyxPatch* patch);
+    int ReadPatchType();
+    bool ReadShapes(ZVyxGeometry* geometry);
+    bool ReadShape(ZVyxShape* shape, ZVyxGeometry* geometry);
     static int ParseMappingMode(const char* name);
     static int ParseReferenceMode(const char* name);
     static int ParseBlendMode(const char* name);
@@ -113,6 +124,10 @@ private:
     void ReadPoseObject(ZVyxScene* scene, const char* name, const char* typeName);
     void ReadPoseNodes(ZVyxPose* pose, bool bindPose);
     void FinishDeformers(ZVyxScene* scene);
+    void ReadSurfaceGeometry(ZVyxGeometry* geometry);
+    void SurfaceProblem(int code, const char* text);
+    // The values of the first occurrence of a field, without consuming it; -1 when missing.
+    int CountFieldValues(const char* name);
 
     IVyxObject* mFile = nullptr;       // the file being read (the own one, or a caller's)
     IVyxObject* mOwnFile = nullptr;    // owned

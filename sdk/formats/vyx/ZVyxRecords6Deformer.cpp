@@ -149,7 +149,8 @@ void ZVyxWriterVyx6::WriteDeformer(ZVyxDeformer* deformer)
         mFile->FieldWriteD(weight);
     mFile->FieldWriteEnd();
     const ZgeAffineMatrix link = RebuiltDeformerMatrix(deformer->mTransformLink);
-    WritePoseMatrix(mFile, "Transform", DeformerMatrixRelativeTo(link, RebuiltDeformerMatrix(deformer->mTransform)));
+    WritePoseMatrix(mFile, "Transform",
+                    DeformerMatrixRelativeTo(link, RebuiltDeformerMatrix(deformer->mTransform)));
     WritePoseMatrix(mFile, "TransformLink", AsFullMatrix(link));
     auto* cluster = static_cast<ZVyxClusterDeformerProperties*>(deformer->GetProperties());
     ZPropertyObjectList* reference = cluster ? cluster->GetSrcModelReference() : nullptr;
@@ -157,13 +158,15 @@ void ZVyxWriterVyx6::WriteDeformer(ZVyxDeformer* deformer)
     {
         mFile->FieldWriteBegin("AssociateModel");
         mFile->FieldWriteBlockBegin();
-        WritePoseMatrix(mFile, "Transform",
-                        DeformerMatrixRelativeTo(link, RebuiltDeformerMatrix(deformer->mTransformAssociateModel)));
+        WritePoseMatrix(
+            mFile, "Transform",
+            DeformerMatrixRelativeTo(link, RebuiltDeformerMatrix(deformer->mTransformAssociateModel)));
         mFile->FieldWriteBlockEnd();
         mFile->FieldWriteEnd();
     }
     if (deformer->mTransformParentSet)
-        WritePoseMatrix(mFile, "TransformParent", AsFullMatrix(RebuiltDeformerMatrix(deformer->mTransformParent)));
+        WritePoseMatrix(mFile, "TransformParent",
+                        AsFullMatrix(RebuiltDeformerMatrix(deformer->mTransformParent)));
 }
 
 void ZVyxWriterVyx6::WritePoses(ZVyxScene* scene)
@@ -227,14 +230,16 @@ void ZVyxWriterVyx6::WriteDeformerRelations(ZVyxScene* scene)
 void ZVyxWriterVyx6::WritePoseRelations(ZVyxScene* scene)
 {
     for (int i = 0; i < scene->GetPoseCount(); ++i)
-        if (ZVyxPose* pose = scene->GetPose(i)) WriteEmptyRelation(mFile, "Pose", pose->GetName(), pose->GetTypeName().Buffer());
+        if (ZVyxPose* pose = scene->GetPose(i))
+            WriteEmptyRelation(mFile, "Pose", pose->GetName(), pose->GetTypeName().Buffer());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-void ZVyxReaderVyx6::ReadLinkSet(int& mode, ZString& userDataId, ZString& userData, ZDynamicArrayTemplate<int>& indices,
-                                 ZDynamicArrayTemplate<double>& weights, const char* owner)
+void ZVyxReaderVyx6::ReadLinkSet(int& mode, ZString& userDataId, ZString& userData,
+                                 ZDynamicArrayTemplate<int>& indices, ZDynamicArrayTemplate<double>& weights,
+                                 const char* owner)
 {
     mode = LinkModeOf(mFile->FieldReadNamedS("Mode", ""));
     if (mFile->FieldReadBegin("UserData"))
@@ -288,7 +293,8 @@ void ZVyxReaderVyx6::ReadDeformer(ZVyxDeformer* deformer)
     mFile->ReadProperties(properties, deformer->GetPropertyHandler());
     if (deformer->GetDeformerType() == ZVyxDeformer::eSKIN)
     {
-        deformer->mLinkDeformAccuracy = mFile->FieldReadNamedD("Link_DeformAcuracy", deformer->mLinkDeformAccuracy);
+        deformer->mLinkDeformAccuracy =
+            mFile->FieldReadNamedD("Link_DeformAcuracy", deformer->mLinkDeformAccuracy);
         return;
     }
     ReadLinkSet(deformer->mLinkMode, deformer->mUserDataId, deformer->mUserData, deformer->mIndices,
@@ -310,7 +316,8 @@ void ZVyxReaderVyx6::ReadDeformer(ZVyxDeformer* deformer)
         }
         mFile->FieldReadEnd();
     }
-    if (ReadDeformerMatrix(mFile, "TransformParent", deformer->mTransformParent)) deformer->mTransformParentSet = true;
+    if (ReadDeformerMatrix(mFile, "TransformParent", deformer->mTransformParent))
+        deformer->mTransformParentSet = true;
 }
 
 void ZVyxReaderVyx6::ReadDeformerObject(ZVyxScene* scene, const char* name, const char* typeName)

@@ -16,9 +16,6 @@ void ZVyxWriterVyx6::FinishScene(ZVyxScene*) {}
 void ZVyxWriterVyx6::RenameScene(ZVyxScene*, int) {}
 
 // Fields of a model record by attribute.
-void ZVyxWriterVyx6::WriteNurb(ZVyxNode*) {}
-void ZVyxWriterVyx6::WritePatch(ZVyxNode*) {}
-void ZVyxWriterVyx6::WriteShape(ZVyxGeometry*, int) {}
 
 // Object records of "Objects", in the frame's order after the models.
 void ZVyxWriterVyx6::WriteGenericNodes(ZVyxScene*) {}

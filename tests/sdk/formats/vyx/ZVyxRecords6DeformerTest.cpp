@@ -24,7 +24,8 @@ namespace
 {
 ZgeAffineMatrix Trs(double t0, double r0, double s0)
 {
-    return ZgeAffineMatrix(ZgeTVector(t0, t0 + 1, -t0, 1), ZgeTVector(r0, r0 / 2, -r0, 1), ZgeTVector(s0, s0 + 0.5, 1, 1));
+    return ZgeAffineMatrix(ZgeTVector(t0, t0 + 1, -t0, 1), ZgeTVector(r0, r0 / 2, -r0, 1),
+                           ZgeTVector(s0, s0 + 0.5, 1, 1));
 }
 
 void ExpectSameMatrix(const double* a, const double* b, double tolerance, const char* what)
@@ -159,13 +160,14 @@ TEST_F(DeformerRoundTrip, LinksAndPosesComeBackInBothEncodings)
                 EXPECT_EQ(b->GetControlPointWeights()[k], a->GetControlPointWeights()[k]);
             }
             ExpectSameMatrix(b->GetTransformMatrix().mData, a->GetTransformMatrix().mData, 1e-9, "Transform");
-            ExpectSameMatrix(b->GetTransformLinkMatrix().mData, a->GetTransformLinkMatrix().mData, 1e-9, "TransformLink");
+            ExpectSameMatrix(b->GetTransformLinkMatrix().mData, a->GetTransformLinkMatrix().mData, 1e-9,
+                             "TransformLink");
             EXPECT_EQ(b->IsTransformParentSet(), a->IsTransformParentSet());
             EXPECT_EQ(b->GetAssociateModel() != nullptr, a->GetAssociateModel() != nullptr);
             if (!a->GetAssociateModel()) continue;
             EXPECT_STREQ(b->GetAssociateModel()->GetName(), "Model::Helper");
-            ExpectSameMatrix(b->GetTransformAssociateModelMatrix().mData, a->GetTransformAssociateModelMatrix().mData,
-                             1e-9, "AssociateModel");
+            ExpectSameMatrix(b->GetTransformAssociateModelMatrix().mData,
+                             a->GetTransformAssociateModelMatrix().mData, 1e-9, "AssociateModel");
             ExpectSameMatrix(b->GetTransformParentMatrix().mData, a->GetTransformParentMatrix().mData, 1e-9,
                              "TransformParent");
         }
@@ -218,19 +220,24 @@ const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 void LaySkinnedMesh(vyxtest::Lay& l, const std::function<void()>& cluster)
 {
     l.Definitions({"Model", "Deformer"});
-    l.Block("Objects", {}, [&] {
-        l.Block("Model", {"Model::Body", "Mesh"}, [&] { l.D("Vertices", {0, 0, 0, 1, 0, 0, 0, 1, 0}); });
-        l.Block("Model", {"Model::Bone", "Limb"}, [] {});
-        l.Block("Deformer", {"Deformer::Skin Body", "Skin"}, [&] { l.S("Type", {"Skin"}); });
-        l.Block("Deformer", {"SubDeformer::Cluster Bone", "Cluster"}, cluster);
-    });
-    l.Block("Connections", {}, [&] {
-        l.S("Connect", {"OO", "Model::Body", "Model::Scene"});
-        l.S("Connect", {"OO", "Model::Bone", "Model::Scene"});
-        l.S("Connect", {"OO", "Deformer::Skin Body", "Model::Body"});
-        l.S("Connect", {"OO", "SubDeformer::Cluster Bone", "Deformer::Skin Body"});
-        l.S("Connect", {"OO", "Model::Bone", "SubDeformer::Cluster Bone"});
-    });
+    l.Block(
+        "Objects", {},
+        [&]
+        {
+            l.Block("Model", {"Model::Body", "Mesh"}, [&] { l.D("Vertices", {0, 0, 0, 1, 0, 0, 0, 1, 0}); });
+            l.Block("Model", {"Model::Bone", "Limb"}, [] {});
+            l.Block("Deformer", {"Deformer::Skin Body", "Skin"}, [&] { l.S("Type", {"Skin"}); });
+            l.Block("Deformer", {"SubDeformer::Cluster Bone", "Cluster"}, cluster);
+        });
+    l.Block("Connections", {},
+            [&]
+            {
+                l.S("Connect", {"OO", "Model::Body", "Model::Scene"});
+                l.S("Connect", {"OO", "Model::Bone", "Model::Scene"});
+                l.S("Connect", {"OO", "Deformer::Skin Body", "Model::Body"});
+                l.S("Connect", {"OO", "SubDeformer::Cluster Bone", "Deformer::Skin Body"});
+                l.S("Connect", {"OO", "Model::Bone", "SubDeformer::Cluster Bone"});
+            });
 }
 } // namespace
 
@@ -258,20 +265,25 @@ TEST_F(DeformerRecordRead, ClusterFieldsAndBadIndices)
     {
         SCOPED_TRACE(row.mode);
         mScene = mManager->CreateScene();
-        ASSERT_TRUE(ReadLaid([&](vyxtest::Lay& l) {
-            LaySkinnedMesh(l, [&] {
-                l.S("Mode", {row.mode});
-                l.f.FieldWriteBegin("Indexes");
-                for (int i : row.indexes)
-                    l.f.FieldWriteI(i);
-                l.f.FieldWriteEnd();
-                l.f.FieldWriteBegin("Weights");
-                for (double w : row.weights)
-                    l.f.FieldWriteD(w);
-                l.f.FieldWriteEnd();
-                l.D("Transform", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1});
-            });
-        })) << mReader->GetStatusText();
+        ASSERT_TRUE(ReadLaid(
+            [&](vyxtest::Lay& l)
+            {
+                LaySkinnedMesh(l,
+                               [&]
+                               {
+                                   l.S("Mode", {row.mode});
+                                   l.f.FieldWriteBegin("Indexes");
+                                   for (int i : row.indexes)
+                                       l.f.FieldWriteI(i);
+                                   l.f.FieldWriteEnd();
+                                   l.f.FieldWriteBegin("Weights");
+                                   for (double w : row.weights)
+                                       l.f.FieldWriteD(w);
+                                   l.f.FieldWriteEnd();
+                                   l.D("Transform", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1});
+                               });
+            }))
+            << mReader->GetStatusText();
         EXPECT_EQ(mReader->GetWarningCount() > 0, row.warns);
         ZVyxGeometry* geometry = GetGeometryOf(Node("Model::Body"));
         ASSERT_NE(geometry, nullptr);
@@ -306,29 +318,41 @@ TEST_F(DeformerRecordRead, PoseNodes)
         int blocks;
         int expected; // -1: no pose
     } rows[] = {
-        {"RestPose", 3, 2, 2}, {"RestPose", 3, 3, 3}, {"RestPose", 3, 4, 3}, {"BindPose", 2, 2, 2},
-        {"RestPose", -5, 2, 0}, {"RestPose", 0x7fffffff, 1, 1}, {"OtherPose", 1, 1, -1},
+        {"RestPose", 3, 2, 2},   {"RestPose", 3, 3, 3},  {"RestPose", 3, 4, 3},
+        {"BindPose", 2, 2, 2},   {"RestPose", -5, 2, 0}, {"RestPose", 0x7fffffff, 1, 1},
+        {"OtherPose", 1, 1, -1},
     };
     const char* names[] = {"Hip", "Character::Model::Leg", "Foot", "Toe"};
     for (const Row& row : rows)
     {
-        SCOPED_TRACE(std::string(row.type) + " " + std::to_string(row.announced) + "/" + std::to_string(row.blocks));
+        SCOPED_TRACE(std::string(row.type) + " " + std::to_string(row.announced) + "/" +
+                     std::to_string(row.blocks));
         mScene = mManager->CreateScene();
-        ASSERT_TRUE(ReadLaid([&](vyxtest::Lay& l) {
-            l.Definitions({"Pose"});
-            l.Block("Objects", {}, [&] {
-                l.Block("Pose", {"Pose::P", row.type}, [&] {
-                    l.S("Type", {row.type});
-                    l.I("NbPoseNodes", {row.announced});
-                    for (int b = 0; b < row.blocks; ++b)
-                        l.Block("PoseNode", {}, [&] {
-                            l.S("Node", {names[b]});
-                            l.D("Matrix", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, double(b), 0, 0, 1});
-                            l.I("Local", {1});
+        ASSERT_TRUE(ReadLaid(
+            [&](vyxtest::Lay& l)
+            {
+                l.Definitions({"Pose"});
+                l.Block("Objects", {},
+                        [&]
+                        {
+                            l.Block("Pose", {"Pose::P", row.type},
+                                    [&]
+                                    {
+                                        l.S("Type", {row.type});
+                                        l.I("NbPoseNodes", {row.announced});
+                                        for (int b = 0; b < row.blocks; ++b)
+                                            l.Block("PoseNode", {},
+                                                    [&]
+                                                    {
+                                                        l.S("Node", {names[b]});
+                                                        l.D("Matrix", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0,
+                                                                       double(b), 0, 0, 1});
+                                                        l.I("Local", {1});
+                                                    });
+                                    });
                         });
-                });
-            });
-        })) << mReader->GetStatusText();
+            }))
+            << mReader->GetStatusText();
         if (row.expected < 0)
         {
             EXPECT_EQ(mScene->GetPoseCount(), 0);
@@ -340,7 +364,8 @@ TEST_F(DeformerRecordRead, PoseNodes)
         ASSERT_EQ(pose->GetCount(), row.expected);
         for (int e = 0; e < row.expected; ++e)
         {
-            EXPECT_EQ(std::string(pose->GetNodeName(e)), e == 1 ? names[1] : "Model::" + std::string(names[e]));
+            EXPECT_EQ(std::string(pose->GetNodeName(e)),
+                      e == 1 ? names[1] : "Model::" + std::string(names[e]));
             EXPECT_EQ(pose->IsLocalMatrix(e), !pose->IsBindPose());
             EXPECT_EQ(pose->GetMatrix(e).Get(3, 0), double(e));
             EXPECT_EQ(pose->GetMatrix(e).Get(1, 1), 2.0);

@@ -219,6 +219,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     mFile->FieldReadResetPosition();
     ReadConnections();
     FinishDeformers(scene);
+    ReadVersion5(scene);
     if (ok) ok = ReadSceneTakes(scene);
     scene->FixLegacyInheritType(scene->GetRootNode());
     if (ok) CheckLayerIndices(scene);

@@ -125,6 +125,8 @@ private:
     void ReadPoseNodes(ZVyxPose* pose, bool bindPose);
     void FinishDeformers(ZVyxScene* scene);
     void ReadSurfaceGeometry(ZVyxGeometry* geometry);
+    // The global settings of the "Version5" block (ZVyxRecords6Settings.cpp).
+    void ReadVersion5(ZVyxScene* scene);
     void SurfaceProblem(int code, const char* text);
     // The values of the first occurrence of a field, without consuming it; -1 when missing.
     int CountFieldValues(const char* name);

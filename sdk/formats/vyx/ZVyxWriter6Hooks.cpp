@@ -26,7 +26,4 @@ void ZVyxWriterVyx6::WriteControlSetPlugs(ZVyxScene*) {}
 
 // Relation records of "Relations" after the models.
 void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene*) {}
-
-// The records inside the "Version5" block.
-void ZVyxWriterVyx6::WriteVersion5Settings(ZVyxScene*) {}
 } // namespace vyxplugins_200602

@@ -198,7 +198,10 @@ void ZVyxWriterVyx6::WritePoseNodes(ZVyxPose* pose)
     {
         mFile->FieldWriteBegin("PoseNode");
         mFile->FieldWriteBlockBegin();
-        mFile->FieldWriteNamedS("Node", pose->GetNodeName(i));
+        // Stored bare: the reading puts "Model::" in front again, so a pose read back writes the
+        // same bytes.
+        const char* node = pose->GetNodeName(i);
+        mFile->FieldWriteNamedS("Node", std::strncmp(node, "Model::", 7) == 0 ? node + 7 : node);
         WritePoseMatrix(mFile, "Matrix", pose->GetMatrix(i));
         if (!pose->IsBindPose()) mFile->FieldWriteNamedI("Local", pose->IsLocalMatrix(i) ? 1 : 0);
         mFile->FieldWriteBlockEnd();

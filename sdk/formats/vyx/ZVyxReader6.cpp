@@ -301,6 +301,7 @@ void ZVyxReaderVyx6::ReadObject(ZVyxScene* scene, const char* kind, const char* 
     }
     if (std::strcmp(kind, "Deformer") == 0) return ReadDeformerObject(scene, name, subType);
     if (std::strcmp(kind, "Pose") == 0) return ReadPoseObject(scene, name, subType);
+    if (std::strcmp(kind, "GenericNode") == 0) return ReadGenericNodeObject(scene, name);
     if (std::strcmp(kind, "Model") == 0)
     {
         ZVyxNode* node = mManager->CreateNode(name);

@@ -127,6 +127,7 @@ private:
     void ReadSurfaceGeometry(ZVyxGeometry* geometry);
     // The global settings of the "Version5" block (ZVyxRecords6Settings.cpp).
     void ReadVersion5(ZVyxScene* scene);
+    void ReadGenericNodeObject(ZVyxScene* scene, const char* name);
     void SurfaceProblem(int code, const char* text);
     // The values of the first occurrence of a field, without consuming it; -1 when missing.
     int CountFieldValues(const char* name);

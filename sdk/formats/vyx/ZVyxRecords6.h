@@ -31,7 +31,7 @@ struct ZVyxRecordRow
 
 inline constexpr ZVyxRecordRow kVyxRecordRows[] = {
     {"Model", EVyxRecord::eModel, true, true},
-    {"GenericNode", EVyxRecord::eGenericNode, false, false},
+    {"GenericNode", EVyxRecord::eGenericNode, true, true},
     {"Material", EVyxRecord::eMaterial, false, true},
     {"Texture", EVyxRecord::eTexture, false, true},
     {"Video", EVyxRecord::eVideo, false, false},

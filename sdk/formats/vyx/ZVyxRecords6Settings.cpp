@@ -1,5 +1,5 @@
 // The "Version5" block of a VYX 6 file, written and read: the global light, time and camera
-// settings in the records both VYX forms share.
+// settings in the records both VYX forms share; and the generic-node records of "Objects".
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
@@ -9,9 +9,45 @@
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxVideo.h"
 
 namespace vyxplugins_200602
 {
+using namespace vyxplugins_200602_ZBaselib;
+
+void ZVyxWriterVyx6::WriteGenericNodes(ZVyxScene* scene)
+{
+    for (int i = 0; i < scene->GetGenericNodeCount(); ++i)
+    {
+        ZVyxTakeNodeContainer* node = scene->GetGenericNode(i);
+        if (!node) continue;
+        mFile->FieldWriteBegin("GenericNode");
+        mFile->FieldWriteS(node->GetName());
+        mFile->FieldWriteS(node->GetTypeName());
+        mFile->FieldWriteBlockBegin();
+        mFile->FieldWriteNamedI("Version", 100);
+        ZDynamicArrayTemplate<ZProperty*> properties(16);
+        node->GetPropertyList(properties);
+        mFile->WriteProperties(properties);
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+    }
+}
+
+void ZVyxReaderVyx6::ReadGenericNodeObject(ZVyxScene* scene, const char* name)
+{
+    ZVyxGenericNode* node = mManager->CreateGenericNode(name);
+    if (!node) return;
+    mFile->FieldReadNamedI("Version", 100);
+    ZDynamicArrayTemplate<ZProperty*> properties(16);
+    node->GetPropertyList(properties);
+    mFile->ReadProperties(properties, node->GetPropertyHandler());
+    node->CreatePropertyHandles();
+    scene->AddGenericNode(node);
+    Register(name, node);
+}
+
 void ZVyxWriterVyx6::WriteVersion5Settings(ZVyxScene* scene)
 {
     if (ZVyxGlobalLightSettings* lights = scene->GetGlobalLightSettings())

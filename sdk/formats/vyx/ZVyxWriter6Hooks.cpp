@@ -18,7 +18,6 @@ void ZVyxWriterVyx6::RenameScene(ZVyxScene*, int) {}
 // Fields of a model record by attribute.
 
 // Object records of "Objects", in the frame's order after the models.
-void ZVyxWriterVyx6::WriteGenericNodes(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteMaterials(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteVideos(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteTextures(ZVyxScene*) {}

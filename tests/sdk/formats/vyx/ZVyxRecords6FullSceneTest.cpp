@@ -15,6 +15,7 @@
 #include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxShape.h"
 #include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxVideo.h"
 #include "tests/support/FixedFormatClock.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TempFiles.h"
@@ -140,6 +141,7 @@ protected:
         vyxtest::AddKey(weight, 1.0, 100.0f);
         body->SetCurrentTakeNode(0);
         ASSERT_TRUE(mScene->SetCurrentTake("Anim"));
+        ASSERT_TRUE(mScene->AddGenericNode(mManager->CreateGenericNode("Rig")));
     }
 
     static ZVyxNode* Find(ZVyxScene* scene, const char* name)
@@ -268,5 +270,7 @@ TEST_F(FullSceneRoundTrip, WriteReadWriteIsByteIdenticalAndEvaluatesAlike)
         EXPECT_EQ(read->GetGlobalTimeSettings()->GetTimeMode(), 11);
         EXPECT_EQ(read->GetGlobalTimeSettings()->GetReferenceTimeIndex(), 1);
         EXPECT_STREQ(read->GetGlobalCameraSettings()->GetDefaultCamera(), "Producer Top");
+        ASSERT_EQ(read->GetGenericNodeCount(), 1);
+        EXPECT_STREQ(read->GetGenericNode(0)->GetName(), mScene->GetGenericNode(0)->GetName());
     }
 }

@@ -9,6 +9,7 @@
 #include "sdk/scene/ZVyxNurb.h"
 #include "sdk/scene/ZVyxShape.h"
 #include "tests/support/CappedHooks.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,26 @@ TEST_F(SurfaceRoundTrip, NurbPatchAndShapesComeBackInBothEncodings)
     mesh->GetShape(0)->GetControlPoints()[3].mData[1] += 1.0;
     mesh->GetShape(0)->GetControlPoints()[7].mData[1] += 1.0;
 
+    ZVyxShape* mismatched = mManager->CreateShape();
+    ASSERT_TRUE(mismatched->InitControlPoints(3));
+    ASSERT_GE(mesh->AddShape(mismatched, "Odd"), 0);
+    {
+        // The moved shape lists its two points; the identical and the mismatched ones position 0
+        // with no change.
+        const std::string path = mHome.Path() + "/shapes.vyx";
+        ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii));
+        const std::string text = vyxtest::Slurp(path);
+        EXPECT_NE(
+            text.find("Shape: \"Smile\" {\n            Indexes: 3,7\n            Vertices: 0,1,0,0,1,0\n"
+                      "            Normals: 0,0,0,0,0,0\n"),
+            std::string::npos);
+        for (const char* name : {"Same", "Odd"})
+            EXPECT_NE(text.find(std::string("Shape: \"") + name +
+                                "\" {\n            Indexes: 0\n            Vertices: 0,0,0\n"),
+                      std::string::npos)
+                << name;
+    }
+
     for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
     {
         SCOPED_TRACE(mode);
@@ -169,7 +190,7 @@ TEST_F(SurfaceRoundTrip, NurbPatchAndShapesComeBackInBothEncodings)
         ZVyxNode* face = FindIn(scene, "Model::Face");
         ASSERT_NE(face, nullptr);
         auto* m = static_cast<ZVyxMesh*>(face->GetNodeAttribute());
-        ASSERT_EQ(m->GetShapeCount(), 2);
+        ASSERT_EQ(m->GetShapeCount(), 3);
         EXPECT_STREQ(m->GetShapeName(0), "Smile");
         EXPECT_STREQ(m->GetShapeName(1), "Same");
         for (int s = 0; s < 2; ++s)

@@ -111,11 +111,23 @@ void LayEveryRecordFamily(vyxtest::Lay& l)
                         });
             });
 }
+// One read of the bytes into the scene, which each read empties first (a new manager and scene per
+// read would cost most of the table's time).
+void ReadDamagedRecords(ZVyxSdkManager* manager, ZVyxScene* scene, const uint8_t* data, size_t size)
+{
+    IVyxObject file;
+    if (!file.FileOpen(data, size, false, false, nullptr)) return;
+    ZStreamOptionsVyx options;
+    ZVyxReaderVyx6 reader(manager);
+    reader.Read(scene, &options, &file);
+}
 } // namespace
 
 TEST(DamagedRecords, EveryCutAndFlipOfTheRecordFamiliesEnds)
 {
     vyxtest::CappedHooks cap(size_t(64) << 20);
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxScene* scene = manager->CreateScene();
     for (bool binary : {true, false})
     {
         SCOPED_TRACE(binary);
@@ -139,14 +151,15 @@ TEST(DamagedRecords, EveryCutAndFlipOfTheRecordFamiliesEnds)
         ASSERT_LT(first, last);
         const size_t step = binary ? 1 : 5;
         for (size_t cut = first; cut < last; cut += step)
-            vyxfuzz::RunSceneInput(whole.data(), cut);
+            ReadDamagedRecords(manager, scene, whole.data(), cut);
         std::vector<uint8_t> flipped = whole;
         for (size_t at = first; at < last; at += 5)
         {
             flipped[at] ^= uint8_t(1u << (at % 8));
-            vyxfuzz::RunSceneInput(flipped.data(), flipped.size());
+            ReadDamagedRecords(manager, scene, flipped.data(), flipped.size());
             flipped[at] = whole[at];
         }
     }
+    manager->Destroy();
     EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <strings.h>
+#include <type_traits>
 
 namespace vyxplugins_200602
 {
@@ -59,6 +60,24 @@ const ZVyxLayerElementNormal* PointNormals(const ZVyxLayerContainer* geometry, i
         normals->GetDirectArray().GetCount() != points)
         return nullptr;
     return normals;
+}
+
+// "SurfaceDisplay" (mode and steps), then "Step", whose steps win.
+template <class Surface> void ReadSurfaceDisplay(IVyxObject* file, Surface* surface)
+{
+    if (file->FieldReadBegin("SurfaceDisplay"))
+    {
+        surface->SetSurfaceMode(file->FieldReadI());
+        const int u = file->FieldReadI(), v = file->FieldReadI();
+        surface->SetStep(u, v);
+        file->FieldReadEnd();
+    }
+    if (file->FieldReadBegin("Step"))
+    {
+        const int u = file->FieldReadI(), v = file->FieldReadI();
+        surface->SetStep(u, v);
+        file->FieldReadEnd();
+    }
 }
 
 // Whether a grid of u x v points may be made: every side and the product (in 64 bits) within
@@ -113,24 +132,22 @@ void ZVyxWriterVyx6::WriteNurb(ZVyxNode* node)
             mFile->FieldWriteD(1.0);
         }
         mFile->FieldWriteEnd();
-        auto writeInts = [&](const char* name, const int* values, int count)
+        auto writeValues = [&](const char* name, const auto* values, int count)
         {
             mFile->FieldWriteBegin(name);
             for (int i = 0; values && i < count; ++i)
-                mFile->FieldWriteI(values[i]);
+            {
+                if constexpr (std::is_same_v<std::decay_t<decltype(*values)>, int>)
+                    mFile->FieldWriteI(values[i]);
+                else
+                    mFile->FieldWriteD(values[i]);
+            }
             mFile->FieldWriteEnd();
         };
-        writeInts("MultiplicityU", nurb->GetUMultiplicity(), nurb->GetUMultiplicitySize());
-        writeInts("MultiplicityV", nurb->GetVMultiplicity(), nurb->GetVMultiplicitySize());
-        auto writeKnots = [&](const char* name, const double* values, int count)
-        {
-            mFile->FieldWriteBegin(name);
-            for (int i = 0; values && i < count; ++i)
-                mFile->FieldWriteD(values[i]);
-            mFile->FieldWriteEnd();
-        };
-        writeKnots("KnotVectorU", nurb->GetUKnotVector(), nurb->GetUKnotVectorSize());
-        writeKnots("KnotVectorV", nurb->GetVKnotVector(), nurb->GetVKnotVectorSize());
+        writeValues("MultiplicityU", nurb->GetUMultiplicity(), nurb->GetUMultiplicitySize());
+        writeValues("MultiplicityV", nurb->GetVMultiplicity(), nurb->GetVMultiplicitySize());
+        writeValues("KnotVectorU", nurb->GetUKnotVector(), nurb->GetUKnotVectorSize());
+        writeValues("KnotVectorV", nurb->GetVKnotVector(), nurb->GetVKnotVectorSize());
         WriteGeometry(nurb);
     }
     if (nurb != own) mManager->DestroyNodeAttribute(nurb);
@@ -267,19 +284,7 @@ bool ZVyxReaderVyx6::ReadNurb(ZVyxNurb* nurb)
         }
         mFile->FieldReadEnd();
     }
-    if (mFile->FieldReadBegin("SurfaceDisplay"))
-    {
-        nurb->SetSurfaceMode(mFile->FieldReadI());
-        const int u = mFile->FieldReadI(), v = mFile->FieldReadI();
-        nurb->SetStep(u, v);
-        mFile->FieldReadEnd();
-    }
-    if (mFile->FieldReadBegin("Step"))
-    {
-        const int u = mFile->FieldReadI(), v = mFile->FieldReadI();
-        nurb->SetStep(u, v);
-        mFile->FieldReadEnd();
-    }
+    ReadSurfaceDisplay(mFile, nurb);
     bool sized = false;
     const int pointValues = CountFieldValues("Points");
     if (mFile->FieldReadBegin("Dimensions"))
@@ -373,19 +378,7 @@ bool ZVyxReaderVyx6::ReadPatch(ZVyxPatch* patch)
         else
             Warn("Patch grid larger than its points", nullptr);
     }
-    if (mFile->FieldReadBegin("SurfaceDisplay"))
-    {
-        patch->SetSurfaceMode(mFile->FieldReadI());
-        const int u = mFile->FieldReadI(), v = mFile->FieldReadI();
-        patch->SetStep(u, v);
-        mFile->FieldReadEnd();
-    }
-    if (mFile->FieldReadBegin("Step"))
-    {
-        const int u = mFile->FieldReadI(), v = mFile->FieldReadI();
-        patch->SetStep(u, v);
-        mFile->FieldReadEnd();
-    }
+    ReadSurfaceDisplay(mFile, patch);
     auto readFlags = [&](const char* name, bool flags[2])
     {
         if (!mFile->FieldReadBegin(name)) return false;

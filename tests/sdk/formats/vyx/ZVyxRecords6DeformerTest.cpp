@@ -272,14 +272,8 @@ TEST_F(DeformerRecordRead, ClusterFieldsAndBadIndices)
                                [&]
                                {
                                    l.S("Mode", {row.mode});
-                                   l.f.FieldWriteBegin("Indexes");
-                                   for (int i : row.indexes)
-                                       l.f.FieldWriteI(i);
-                                   l.f.FieldWriteEnd();
-                                   l.f.FieldWriteBegin("Weights");
-                                   for (double w : row.weights)
-                                       l.f.FieldWriteD(w);
-                                   l.f.FieldWriteEnd();
+                                   l.Values("Indexes", row.indexes);
+                                   l.Values("Weights", row.weights);
                                    l.D("Transform", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1});
                                });
             }))

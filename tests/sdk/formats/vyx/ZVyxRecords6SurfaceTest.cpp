@@ -477,14 +477,8 @@ TEST_F(SurfaceRecordRead, ShapePositions)
                              l.Block("Shape", {"Blink"},
                                      [&]
                                      {
-                                         l.f.FieldWriteBegin("Indexes");
-                                         for (int i : row.indexes)
-                                             l.f.FieldWriteI(i);
-                                         l.f.FieldWriteEnd();
-                                         l.f.FieldWriteBegin("Vertices");
-                                         for (double d : row.vertices)
-                                             l.f.FieldWriteD(d);
-                                         l.f.FieldWriteEnd();
+                                         l.Values("Indexes", row.indexes);
+                                         l.Values("Vertices", row.vertices);
                                      });
                          });
             }))

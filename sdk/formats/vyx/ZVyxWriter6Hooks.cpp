@@ -15,8 +15,6 @@ void ZVyxWriterVyx6::FinishScene(ZVyxScene*) {}
 // PreprocessScene's renaming of the scene for an older export-version tag (modes 3 and 4).
 void ZVyxWriterVyx6::RenameScene(ZVyxScene*, int) {}
 
-// Fields of a model record by attribute.
-
 // Object records of "Objects", in the frame's order after the models.
 void ZVyxWriterVyx6::WriteMaterials(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteVideos(ZVyxScene*) {}

@@ -1,9 +1,14 @@
 #include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
 
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZTime.h"
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 
 #include <cstring>
 
@@ -244,6 +249,112 @@ void ReadRendererSetting(ZVyx& file, ZVyxGlobalCameraSettings& cameras)
     cameras.SetDefaultViewingMode(
         file.FieldReadNamedI("DefaultViewingMode", cameras.GetDefaultViewingMode()));
     CloseSettingsBlock(file);
+}
+
+namespace
+{
+struct GoboRecord
+{
+    ZString mName;
+    ZString mPath;
+    bool mFlags[3];
+};
+
+void LightGoboFlags(const ZVyxLight& light, bool flags[3])
+{
+    flags[0] = light.GetDrawGroundProjection();
+    flags[1] = light.GetDrawVolumetricLight();
+    flags[2] = light.GetDrawFrontFacingVolumetricLight();
+}
+} // namespace
+
+void WriteGoboManager(ZVyx& file, ZVyxScene& scene)
+{
+    ZDynamicArrayTemplate<ZVyxNode*> lights(16);
+    scene.GetSceneRoot()->FillNodeArrayByAttributeType(lights, ZVyxNodeAttribute::eLIGHT, false);
+    ZHookVector<GoboRecord> gobos;
+    ZHookVector<std::pair<ZVyxNode*, ZString>> pairs;
+    int counter = 0;
+    for (int i = lights.GetCount() - 1; i >= 0; --i)
+    {
+        const ZVyxLight* light = lights[i] ? lights[i]->GetLight() : nullptr;
+        if (!light || !light->GetGoboPath()) continue;
+        GoboRecord record;
+        record.mName = "gobo-";
+        record.mName += counter++;
+        record.mPath = light->GetGoboPath();
+        LightGoboFlags(*light, record.mFlags);
+        // A gobo already listed with the same path and flags lends its name.
+        const GoboRecord* same = nullptr;
+        for (const GoboRecord& gobo : gobos)
+            if (!same && gobo.mPath == record.mPath &&
+                std::memcmp(gobo.mFlags, record.mFlags, sizeof record.mFlags) == 0)
+                same = &gobo;
+        pairs.emplace_back(lights[i], same ? same->mName : record.mName);
+        if (!same) gobos.push_back(record);
+    }
+    file.FieldWriteBegin("GoboManager");
+    file.FieldWriteBlockBegin();
+    for (auto gobo = gobos.rbegin(); gobo != gobos.rend(); ++gobo)
+    {
+        file.FieldWriteBegin("Gobo");
+        file.FieldWriteBlockBegin();
+        file.FieldWriteNamedI("Version", 250);
+        file.FieldWriteNamedS("GoboName", gobo->mName);
+        file.FieldWriteNamedS("GoboPath", gobo->mPath);
+        file.FieldWriteBegin("DrawComponent");
+        for (bool flag : gobo->mFlags)
+            file.FieldWriteI(flag ? 1 : 0);
+        file.FieldWriteEnd();
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
+    }
+    for (const auto& [node, name] : pairs)
+    {
+        file.FieldWriteBegin("LightGobo");
+        file.FieldWriteS(node->GetName());
+        file.FieldWriteS(name);
+        file.FieldWriteEnd();
+    }
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+}
+
+void ReadGobos(ZVyx& file, ZVyxScene& scene)
+{
+    // The "Gobo" fields are looked up by their place for each line, so nothing is sized by the
+    // file.
+    const int gobos = file.FieldGetInstanceCount("Gobo");
+    while (file.FieldReadBegin("LightGobo"))
+    {
+        const ZString nodeName(file.FieldReadS());
+        const ZString goboName(file.FieldReadS());
+        file.FieldReadEnd();
+        ZVyxNode* node =
+            scene.GetRootNode() ? scene.GetRootNode()->FindChild(nodeName.Buffer(), true) : nullptr;
+        ZVyxLight* light = node ? node->GetLight() : nullptr;
+        for (int g = 0; light && g < gobos; ++g)
+        {
+            if (!file.FieldReadBegin("Gobo", g)) break;
+            const bool block = file.FieldReadBlockBegin();
+            if (block && goboName == file.FieldReadNamedS("GoboName", ""))
+            {
+                light->SetGoboPath(file.FieldReadNamedS("GoboPath", ""));
+                int flags[3] = {0, 0, 0};
+                if (file.FieldReadBegin("DrawComponent"))
+                {
+                    file.FieldReadInts(flags, 3);
+                    file.FieldReadEnd();
+                }
+                light->SetDrawGroundProjection(flags[0] != 0);
+                light->SetDrawVolumetricLight(flags[1] != 0);
+                light->SetDrawFrontFacingVolumetricLight(flags[2] != 0);
+                light = nullptr; // the first gobo of the name only
+            }
+            if (block) file.FieldReadBlockEnd();
+            file.FieldReadEnd();
+        }
+    }
 }
 
 const char* MapProducerCameraName(const char* name)

@@ -9,6 +9,7 @@ namespace vyxplugins_200602
 class ZVyxGlobalCameraSettings;
 class ZVyxGlobalLightSettings;
 class ZVyxGlobalTimeSettings;
+class ZVyxScene;
 
 // The VYX 5 time fields carry the legacy "TimeMode" code beside "FrameRate".
 enum class EVyxSettingsForm
@@ -36,6 +37,14 @@ void ReadTimeSettings(ZVyx& file, ZVyxGlobalTimeSettings& time);
 // The time fields of an open "Settings" block.
 void ReadTimeSettingFields(ZVyx& file, ZVyxGlobalTimeSettings& time);
 void ReadRendererSetting(ZVyx& file, ZVyxGlobalCameraSettings& cameras);
+// The VYX 5 "GoboManager" block: one "Gobo" per distinct gobo of the scene's lights (path and draw
+// flags) and one "LightGobo" per light with a gobo, named "gobo-0", "gobo-1"... from the last light
+// of the registry to the first.
+void WriteGoboManager(ZVyx& file, ZVyxScene& scene);
+// The content of an open "GoboManager" block: each "LightGobo" gives its light (found under the
+// root by name) the path and flags of the first "Gobo" of its name; other lines change nothing.
+void ReadGobos(ZVyx& file, ZVyxScene& scene);
+
 // "Model::" and a producer camera's or the camera switcher's name become the bare name; any other
 // name stays.
 const char* MapProducerCameraName(const char* name);

@@ -4,6 +4,8 @@
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "tests/support/FixedFormatClock.h"
 #include "tests/support/MemoryVyx.h"
@@ -257,4 +259,70 @@ TEST_F(GlobalSettingsBlocks, ClampsAndCaps)
         EXPECT_EQ(Lights(read).GetShadowIntensity(), row.intensity);
         EXPECT_EQ(Lights(read).GetShadowEnable(), row.planes > 0);
     }
+}
+
+namespace
+{
+class GoboBlocks : public GlobalSettingsBlocks
+{
+protected:
+    ZVyxLight* AddLight(ZVyxScene* scene, const char* name, const char* gobo, bool ground = false)
+    {
+        ZVyxNode* node = mManager->CreateNode(name);
+        EXPECT_TRUE(scene->GetRootNode()->AddChild(node));
+        auto* light = static_cast<ZVyxLight*>(ZVyxNode::CreateLightOf(mManager));
+        node->SetNodeAttribute(light);
+        if (gobo) light->SetGoboPath(gobo);
+        light->SetDrawGroundProjection(ground);
+        return light;
+    }
+};
+} // namespace
+
+// Walking from the last light to the first: E (A's path, its own flags) is "gobo-0", D "gobo-1",
+// C "gobo-2", B "gobo-3"; A, with D's path and flags, borrows "gobo-1" and adds no record. The
+// records stand last made first, the light lines in the walk's order. Read back into lights
+// without gobos, each gets its path and flags; a light no line names keeps its own.
+TEST_F(GoboBlocks, NamingOrderSharingAndReadingBack)
+{
+    AddLight(mScene, "A", "/g/a.tif");
+    AddLight(mScene, "B", "/g/b.tif");
+    AddLight(mScene, "C", "/g/c.tif");
+    AddLight(mScene, "D", "/g/a.tif");
+    AddLight(mScene, "E", "/g/a.tif", true);
+    AddLight(mScene, "Plain", nullptr);
+    MemoryVyx mem(false);
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) { WriteGoboManager(f, *mScene); }));
+    const std::string text = mem.Text();
+    auto gobo = [&](const char* name, const char* path, const char* flags)
+    {
+        return text.find(std::string("GoboName: \"") + name + "\"\n        GoboPath: \"" + path +
+                         "\"\n        DrawComponent: " + flags + "\n");
+    };
+    const size_t b = gobo("gobo-3", "/g/b.tif", "0,1,0"), c = gobo("gobo-2", "/g/c.tif", "0,1,0");
+    const size_t d = gobo("gobo-1", "/g/a.tif", "0,1,0"), e = gobo("gobo-0", "/g/a.tif", "1,1,0");
+    ASSERT_NE(e, std::string::npos);
+    EXPECT_LT(b, c);
+    EXPECT_LT(c, d);
+    EXPECT_LT(d, e);
+    EXPECT_EQ(text.find("gobo-4"), std::string::npos);
+    EXPECT_NE(text.find("LightGobo: \"Model::E\", \"gobo-0\"\n    LightGobo: \"Model::D\", \"gobo-1\"\n"
+                        "    LightGobo: \"Model::C\", \"gobo-2\"\n    LightGobo: \"Model::B\", \"gobo-3\"\n"
+                        "    LightGobo: \"Model::A\", \"gobo-1\"\n}"),
+              std::string::npos);
+
+    ZVyxScene* read = mManager->CreateScene();
+    ZVyxLight* a = AddLight(read, "A", nullptr);
+    ZVyxLight* e2 = AddLight(read, "E", nullptr);
+    ZVyxLight* plain = AddLight(read, "Plain", "/keep.tif");
+    ZVyx f;
+    ASSERT_TRUE(mem.Open(f));
+    ASSERT_TRUE(f.FieldReadBegin("GoboManager"));
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    ReadGobos(f, *read);
+    EXPECT_STREQ(a->GetGoboPath(), "/g/a.tif");
+    EXPECT_FALSE(a->GetDrawGroundProjection());
+    EXPECT_STREQ(e2->GetGoboPath(), "/g/a.tif");
+    EXPECT_TRUE(e2->GetDrawGroundProjection());
+    EXPECT_STREQ(plain->GetGoboPath(), "/keep.tif");
 }

@@ -10,6 +10,7 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -322,38 +323,48 @@ void WriteGoboManager(ZVyx& file, ZVyxScene& scene)
 
 void ReadGobos(ZVyx& file, ZVyxScene& scene)
 {
-    // The "Gobo" fields are looked up by their place for each line, so nothing is sized by the
-    // file.
-    const int gobos = file.FieldGetInstanceCount("Gobo");
+    // Each record costs its field in the file, so the list never outgrows it; sorted by name (file
+    // order kept among equal names), every line finds the first record of its name in log time.
+    ZHookVector<GoboRecord> gobos;
+    while (file.FieldReadBegin("Gobo"))
+    {
+        if (file.FieldReadBlockBegin())
+        {
+            GoboRecord record{ZString(file.FieldReadNamedS("GoboName", "")),
+                              ZString(file.FieldReadNamedS("GoboPath", "")),
+                              {false, false, false}};
+            if (file.FieldReadBegin("DrawComponent"))
+            {
+                int flags[3] = {0, 0, 0};
+                file.FieldReadInts(flags, 3);
+                file.FieldReadEnd();
+                for (int k = 0; k < 3; ++k)
+                    record.mFlags[k] = flags[k] != 0;
+            }
+            file.FieldReadBlockEnd();
+            gobos.push_back(record);
+        }
+        file.FieldReadEnd();
+    }
+    auto byName = [](const GoboRecord& a, const GoboRecord& b)
+    { return std::strcmp(a.mName.Buffer(), b.mName.Buffer()) < 0; };
+    std::stable_sort(gobos.begin(), gobos.end(), byName);
     while (file.FieldReadBegin("LightGobo"))
     {
+        GoboRecord wanted;
         const ZString nodeName(file.FieldReadS());
-        const ZString goboName(file.FieldReadS());
+        wanted.mName = file.FieldReadS();
         file.FieldReadEnd();
+        const auto found = std::lower_bound(gobos.begin(), gobos.end(), wanted, byName);
+        if (found == gobos.end() || found->mName != wanted.mName) continue;
         ZVyxNode* node =
             scene.GetRootNode() ? scene.GetRootNode()->FindChild(nodeName.Buffer(), true) : nullptr;
         ZVyxLight* light = node ? node->GetLight() : nullptr;
-        for (int g = 0; light && g < gobos; ++g)
-        {
-            if (!file.FieldReadBegin("Gobo", g)) break;
-            const bool block = file.FieldReadBlockBegin();
-            if (block && goboName == file.FieldReadNamedS("GoboName", ""))
-            {
-                light->SetGoboPath(file.FieldReadNamedS("GoboPath", ""));
-                int flags[3] = {0, 0, 0};
-                if (file.FieldReadBegin("DrawComponent"))
-                {
-                    file.FieldReadInts(flags, 3);
-                    file.FieldReadEnd();
-                }
-                light->SetDrawGroundProjection(flags[0] != 0);
-                light->SetDrawVolumetricLight(flags[1] != 0);
-                light->SetDrawFrontFacingVolumetricLight(flags[2] != 0);
-                light = nullptr; // the first gobo of the name only
-            }
-            if (block) file.FieldReadBlockEnd();
-            file.FieldReadEnd();
-        }
+        if (!light) continue;
+        light->SetGoboPath(found->mPath.Buffer());
+        light->SetDrawGroundProjection(found->mFlags[0]);
+        light->SetDrawVolumetricLight(found->mFlags[1]);
+        light->SetDrawFrontFacingVolumetricLight(found->mFlags[2]);
     }
 }
 

@@ -326,3 +326,44 @@ TEST_F(GoboBlocks, NamingOrderSharingAndReadingBack)
     EXPECT_TRUE(e2->GetDrawGroundProjection());
     EXPECT_STREQ(plain->GetGoboPath(), "/keep.tif");
 }
+
+// Two records of one name: the first in the file wins; a line naming no record or no light
+// changes nothing.
+TEST_F(GoboBlocks, FirstRecordOfANameWins)
+{
+    ZVyxLight* light = AddLight(mScene, "Lamp", "/own.tif");
+    MemoryVyx mem(false);
+    ASSERT_TRUE(mem.Write(
+        [&](ZVyx& f)
+        {
+            Block(f, "GoboManager",
+                  [&]
+                  {
+                      for (const char* path : {"/first.tif", "/second.tif"})
+                          Block(f, "Gobo",
+                                [&]
+                                {
+                                    f.FieldWriteNamedS("GoboName", "gobo-7");
+                                    f.FieldWriteNamedS("GoboPath", path);
+                                });
+                      for (const char* line : {"gobo-8", "gobo-7"})
+                      {
+                          f.FieldWriteBegin("LightGobo");
+                          f.FieldWriteS("Model::Lamp");
+                          f.FieldWriteS(line);
+                          f.FieldWriteEnd();
+                      }
+                      f.FieldWriteBegin("LightGobo");
+                      f.FieldWriteS("Model::Nobody");
+                      f.FieldWriteS("gobo-7");
+                      f.FieldWriteEnd();
+                  });
+        }));
+    ZVyx f;
+    ASSERT_TRUE(mem.Open(f));
+    ASSERT_TRUE(f.FieldReadBegin("GoboManager"));
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    ReadGobos(f, *mScene);
+    EXPECT_STREQ(light->GetGoboPath(), "/first.tif");
+    EXPECT_FALSE(light->GetDrawVolumetricLight()); // "DrawComponent" missing: every flag off
+}

@@ -218,6 +218,8 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     MergeDuplicates(scene, false);
     mFile->FieldReadResetPosition();
     ReadConnections();
+    FinishDeformers(scene);
+    ReadVersion5(scene);
     if (ok) ok = ReadSceneTakes(scene);
     scene->FixLegacyInheritType(scene->GetRootNode());
     if (ok) CheckLayerIndices(scene);
@@ -297,6 +299,9 @@ void ZVyxReaderVyx6::ReadObject(ZVyxScene* scene, const char* kind, const char* 
         ReadConstraintObject(scene, name, subType);
         return;
     }
+    if (std::strcmp(kind, "Deformer") == 0) return ReadDeformerObject(scene, name, subType);
+    if (std::strcmp(kind, "Pose") == 0) return ReadPoseObject(scene, name, subType);
+    if (std::strcmp(kind, "GenericNode") == 0) return ReadGenericNodeObject(scene, name);
     if (std::strcmp(kind, "Model") == 0)
     {
         ZVyxNode* node = mManager->CreateNode(name);

@@ -25,6 +25,12 @@ class ZVyxNode;
 class ZVyxNull;
 class ZVyxSkeleton;
 class ZVyxObject;
+class ZVyxDeformer;
+class ZVyxPose;
+class ZVyxGeometry;
+class ZVyxNurb;
+class ZVyxPatch;
+class ZVyxShape;
 
 class ZVyxReaderVyx6 : public ZVyxReader
 {
@@ -79,6 +85,13 @@ public:
     bool ReadVertices(ZVyxGeometryBase* geometry);
     bool ReadPolygonVertexIndex(ZVyxMesh* mesh);
     bool ReadLayers(ZVyxGeometryBase* geometry);
+    // NURBS, patch and shape records (ZVyxRecords6Surface.cpp). ReadNurb is false after a problem,
+    // which also sets the file's error status (count error or invalid data).
+    bool ReadNurb(ZVyxNurb* nurb);
+    bool ReadPatch(ZVyxPatch* patch);
+    int ReadPatchType();
+    bool ReadShapes(ZVyxGeometry* geometry);
+    bool ReadShape(ZVyxShape* shape, ZVyxGeometry* geometry);
     static int ParseMappingMode(const char* name);
     static int ParseReferenceMode(const char* name);
     static int ParseBlendMode(const char* name);
@@ -103,6 +116,23 @@ private:
     void ReadConstraintObject(ZVyxScene* scene, const char* name, const char* typeName);
     bool ReadSceneTakes(ZVyxScene* scene);
     bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
+    // Deformers and poses (ZVyxRecords6Deformer.cpp); after the connections the deformers
+    // become the links of their geometries.
+    void ReadDeformerObject(ZVyxScene* scene, const char* name, const char* typeName);
+    void ReadDeformer(ZVyxDeformer* deformer);
+    void ReadLinkSet(int& mode, vyxplugins_200602_ZBaselib::ZString& userDataId,
+                     vyxplugins_200602_ZBaselib::ZString& userData, vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int>& indices,
+                     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<double>& weights, const char* owner);
+    void ReadPoseObject(ZVyxScene* scene, const char* name, const char* typeName);
+    void ReadPoseNodes(ZVyxPose* pose, bool bindPose);
+    void FinishDeformers(ZVyxScene* scene);
+    void ReadSurfaceGeometry(ZVyxGeometry* geometry);
+    // The global settings of the "Version5" block (ZVyxRecords6Settings.cpp).
+    void ReadVersion5(ZVyxScene* scene);
+    void ReadGenericNodeObject(ZVyxScene* scene, const char* name);
+    void SurfaceProblem(int code, const char* text);
+    // The values of the first occurrence of a field, without consuming it; -1 when missing.
+    int CountFieldValues(const char* name);
 
     IVyxObject* mFile = nullptr;       // the file being read (the own one, or a caller's)
     IVyxObject* mOwnFile = nullptr;    // owned

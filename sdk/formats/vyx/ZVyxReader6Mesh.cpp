@@ -100,6 +100,7 @@ bool ZVyxReaderVyx6::ReadMesh(ZVyxMesh* mesh)
     ReadVertices(mesh);
     ReadPolygonVertexIndex(mesh);
     ReadLayers(mesh);
+    ReadShapes(mesh);
     return true;
 }
 

@@ -31,13 +31,13 @@ struct ZVyxRecordRow
 
 inline constexpr ZVyxRecordRow kVyxRecordRows[] = {
     {"Model", EVyxRecord::eModel, true, true},
-    {"GenericNode", EVyxRecord::eGenericNode, false, false},
+    {"GenericNode", EVyxRecord::eGenericNode, true, true},
     {"Material", EVyxRecord::eMaterial, false, true},
     {"Texture", EVyxRecord::eTexture, false, true},
     {"Video", EVyxRecord::eVideo, false, false},
     {"SceneInfo", EVyxRecord::eSceneInfo, true, true},
-    {"Deformer", EVyxRecord::eDeformer, false, false},
-    {"Pose", EVyxRecord::ePose, false, false},
+    {"Deformer", EVyxRecord::eDeformer, true, true},
+    {"Pose", EVyxRecord::ePose, true, true},
     {"ControlSetPlug", EVyxRecord::eControlSetPlug, false, false},
     {"Constraint", EVyxRecord::eConstraint, true, true},
 };

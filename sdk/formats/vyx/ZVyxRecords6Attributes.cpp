@@ -149,10 +149,18 @@ bool ZVyxReaderVyx6::ReadNodeAttribute(ZVyxNode* node, const char* typeName)
         break;
     case EAttributeText::eNurb:
     case EAttributeText::ePatch:
-        // Their fields are read by the NURBS and patch records, still to come.
         if (!geometry) return true;
-        attribute = row->mKind == EAttributeText::eNurb ? static_cast<ZVyxNodeAttribute*>(mManager->CreateNurb())
-                                                         : mManager->CreatePatch();
+        if (row->mKind == EAttributeText::eNurb)
+        {
+            ZVyxNurb* nurb = mManager->CreateNurb();
+            if (nurb) ReadNurb(nurb); // a problem is in the file's status; the NURBS keeps what was read
+            attribute = nurb;
+        }
+        else if (ZVyxPatch* patch = mManager->CreatePatch())
+        {
+            ReadPatch(patch);
+            attribute = patch;
+        }
         break;
     case EAttributeText::eLight:
         if (auto* light = static_cast<ZVyxLight*>(ZVyxNode::CreateLightOf(mManager)))

@@ -204,6 +204,7 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
     ClearTakeInfos();
 
     PrepareScene(scene);
+    PrepareDeformers(scene);
     WriteDefinitions(scene);
     if (CheckFile()) WriteObjects(scene);
     if (CheckFile() && mOptions->IsPasswordEnabled() && !mOptions->GetPassword().IsEmpty())
@@ -214,6 +215,7 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
     if (CheckFile() && Option(ZStreamOptionsVyx::eGlobalSettings)) WriteVersion5(scene);
     CheckFile();
     FinishScene(scene);
+    FinishDeformers(scene);
 
     if (file)
         mFile = own;
@@ -286,7 +288,7 @@ int ZVyxWriterVyx6::CountRecords(EVyxRecord kind, ZVyxScene* scene) const
     case EVyxRecord::eVideo: return Option(ZStreamOptionsVyx::eVideos) ? root->GetVideoCount() : 0;
     case EVyxRecord::eSceneInfo: return scene->GetSceneInfo() ? 1 : 0;
     case EVyxRecord::eDeformer: return Option(ZStreamOptionsVyx::eDeformers) ? root->GetDeformerCount(0) : 0;
-    case EVyxRecord::ePose: return scene->GetPoseCount() + (characters ? scene->GetCharacterPoseCount() : 0);
+    case EVyxRecord::ePose: return scene->GetPoseCount(); // a character pose has no record here
     case EVyxRecord::eControlSetPlug: return characters ? scene->GetControlSetPlugCount() : 0;
     case EVyxRecord::eConstraint:
     {
@@ -350,6 +352,7 @@ void ZVyxWriterVyx6::WriteRelations(ZVyxScene* scene)
             WriteModelRelations(root->GetChild(i));
     ForEachProducerAndSwitcher(scene, [this](ZVyxNode* node) { WriteModelRelations(node); });
     WriteFamilyRelations(scene);
+    WriteDeformerRelations(scene);
     WritePoseRelations(scene);
     WriteSceneInfoRelations(scene);
     ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); },

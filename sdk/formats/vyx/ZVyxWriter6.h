@@ -29,6 +29,8 @@ class ZVyxGeometry;
 class ZVyxMesh;
 class ZVyxLayerElement;
 class ZVyxTakeInfo;
+class ZVyxDeformer;
+class ZVyxPose;
 enum class EVyxRecord;
 
 class ZVyxWriterVyx6 : public ZVyxWriter
@@ -150,6 +152,15 @@ private:
     void WriteTakes(ZVyxScene* scene);                // the "Takes" section
     void WriteVersion5Settings(ZVyxScene* scene);     // the content of the "Version5" block
     void WriteSummary(ZVyxScene* scene);              // the "Summary" section
+
+    // Deformers and poses (ZVyxRecords6Deformer.cpp): the links of the scene become deformers
+    // for the write only.
+    void PrepareDeformers(ZVyxScene* scene);
+    void FinishDeformers(ZVyxScene* scene);
+    void WriteDeformer(ZVyxDeformer* deformer);
+    void WritePoseNodes(ZVyxPose* pose);
+    void WriteDeformerRelations(ZVyxScene* scene);
+    bool mMadeDeformers = false;
 
     IVyxObject* mFile = nullptr;
     ZStreamOptionsVyx* mOptions = nullptr;

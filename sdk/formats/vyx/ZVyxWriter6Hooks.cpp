@@ -15,24 +15,12 @@ void ZVyxWriterVyx6::FinishScene(ZVyxScene*) {}
 // PreprocessScene's renaming of the scene for an older export-version tag (modes 3 and 4).
 void ZVyxWriterVyx6::RenameScene(ZVyxScene*, int) {}
 
-// Fields of a model record by attribute.
-void ZVyxWriterVyx6::WriteNurb(ZVyxNode*) {}
-void ZVyxWriterVyx6::WritePatch(ZVyxNode*) {}
-void ZVyxWriterVyx6::WriteShape(ZVyxGeometry*, int) {}
-
 // Object records of "Objects", in the frame's order after the models.
-void ZVyxWriterVyx6::WriteGenericNodes(ZVyxScene*) {}
-void ZVyxWriterVyx6::WritePoses(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteMaterials(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteDeformers(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteVideos(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteTextures(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteControlSetPlugs(ZVyxScene*) {}
 
 // Relation records of "Relations" after the models.
 void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene*) {}
-void ZVyxWriterVyx6::WritePoseRelations(ZVyxScene*) {}
-
-// The records inside the "Version5" block.
-void ZVyxWriterVyx6::WriteVersion5Settings(ZVyxScene*) {}
 } // namespace vyxplugins_200602

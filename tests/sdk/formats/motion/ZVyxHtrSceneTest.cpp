@@ -3,6 +3,9 @@
 #include "MotionSceneFixture.h"
 #include "MotionTestUtil.h"
 #include "sdk/base/ZIniFile.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxPose.h"
@@ -209,4 +212,37 @@ TEST_F(HtrScene, RestPoseHoldsEveryBasePosition)
     ASSERT_EQ(mScene->GetPoseCount(), 1);
     EXPECT_EQ(std::string(mScene->GetPose(0)->GetName()),
               "Pose::" + std::string(mScene->GetRootNode()->GetNameWithoutPrefix().Buffer()) + "_RESTPOSE");
+}
+
+// The rest pose survives a VYX 6 file, entry for entry (its bare node names gain "Model::").
+TEST_F(HtrScene, RestPoseSurvivesAVyx6File)
+{
+    ZVyxMotionImportSettings settings = TwoFrames();
+    ASSERT_EQ(ImportText(kHtrSceneHandMade, settings), kMotionImportDone);
+    ASSERT_EQ(mScene->GetPoseCount(), 1);
+    ZVyxPose* written = mScene->GetPose(0);
+    const std::string path = mHome.Path() + "/rest.vyx";
+    ZStreamOptionsVyx options;
+    {
+        ZVyxWriterVyx6 writer(mManager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        ASSERT_TRUE(writer.Write(mScene, &options)) << writer.GetStatusText();
+        ASSERT_TRUE(writer.FileClose());
+    }
+    ZVyxScene* scene = mManager->CreateScene();
+    ZVyxReaderVyx6 reader(mManager);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()));
+    ASSERT_TRUE(reader.Read(scene, &options)) << reader.GetStatusText();
+    ASSERT_EQ(scene->GetPoseCount(), 1);
+    ZVyxPose* read = scene->GetPose(0);
+    EXPECT_STREQ(read->GetName(), "Pose::HTR:reference_RESTPOSE");
+    EXPECT_TRUE(read->IsRestPose());
+    ASSERT_EQ(read->GetCount(), written->GetCount());
+    for (int e = 0; e < written->GetCount(); ++e)
+    {
+        EXPECT_EQ(std::string(read->GetNodeName(e)), "Model::" + std::string(written->GetNodeName(e)));
+        EXPECT_EQ(read->IsLocalMatrix(e), written->IsLocalMatrix(e));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(read->GetMatrix(e).GetConstData()[i], written->GetMatrix(e).GetConstData()[i]);
+    }
 }

@@ -15,6 +15,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace vyxtest
 {
@@ -43,6 +45,19 @@ struct Lay
         f.FieldWriteBegin(name);
         for (double v : values)
             f.FieldWriteD(v);
+        f.FieldWriteEnd();
+    }
+    // A field of the ints or doubles of a table row.
+    template <class T> void Values(const char* name, const std::vector<T>& values)
+    {
+        f.FieldWriteBegin(name);
+        for (T v : values)
+        {
+            if constexpr (std::is_same_v<T, int>)
+                f.FieldWriteI(v);
+            else
+                f.FieldWriteD(v);
+        }
         f.FieldWriteEnd();
     }
     // A field with string values and a block filled by body.

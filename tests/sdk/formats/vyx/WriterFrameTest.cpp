@@ -67,7 +67,7 @@ TEST_F(WriterFrameTest, RootOnlySceneWritesTheProducerCamerasAndTheSwitcher)
     EXPECT_EQ(Headers(Block(text, "Relations:")), Producers());
     EXPECT_EQ(Block(text, "Connections:"), "Connections:  {\n}\n");
     EXPECT_NE(text.find("\n;Version 5 settings\n;------------------------------------------------------------------\n\n"
-                        "Version5:  {\n}\n"),
+                        "Version5:  {\n    AmbientRenderSettings:  {\n"),
               std::string::npos);
     // The titles stand before the blocks, in their order.
     size_t at = 0;

@@ -1,7 +1,7 @@
 // Damaged VYX 5 files: cuts and bit flips spread over a binary and an ASCII file of a scene with
 // a hierarchy, a mesh of every per-mesh field and a character, read through the VYX 5 reader
 // without a crash, a hang or an unbounded allocation.
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "fuzz/VyxSceneFuzzCommon.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
@@ -25,7 +25,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-class Vyx5Hostile : public vyxtest::SceneFixture
+class Vyx5Hostile : public vyxtest::CharacterSceneFixture
 {
 protected:
     std::vector<char> Golden(int mode)

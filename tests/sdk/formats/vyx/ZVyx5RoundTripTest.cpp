@@ -1,7 +1,7 @@
 // A scene exported as VYX 5 (binary and ASCII) and imported back equals the same scene exported
 // as VYX 6 and imported back, on everything a version-5 file holds; the export leaves the scene
 // as it was.
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "sdk/character/ZCharacterPropertyDefinition.h"
 #include "sdk/character/ZCharacterPropertyValues.h"
 #include "sdk/character/ZVyxCharacter.h"
@@ -34,7 +34,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-class Vyx5RoundTrip : public vyxtest::SceneFixture
+class Vyx5RoundTrip : public vyxtest::CharacterSceneFixture
 {
 protected:
     void SetUp() override

@@ -1,6 +1,6 @@
 // The VYX 5 writer: a small scene against a golden ASCII file, the look-at rotation rule, the
 // mesh fields by case, progress without models, and the caller's scene left as it was.
-#include "tests/support/SceneFixture.h"
+#include "tests/support/CharacterClasses.h"
 #include "sdk/character/ZCharacterDef.h"
 #include "sdk/character/ZCharacterPropertyDefinition.h"
 #include "sdk/character/ZVyxCharacter.h"
@@ -30,7 +30,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-class Vyx5WriterTest : public vyxtest::SceneFixture
+class Vyx5WriterTest : public vyxtest::CharacterSceneFixture
 {
 protected:
     void SetUp() override

@@ -1,5 +1,5 @@
 // The manager's factory slots for classes of the subsystems built on the scene model: markers,
-// constraints and characters, media converters, exporters and importers. Each slot answers null
+// constraints and characters, media converter registries, exporters and importers. Each slot answers null
 // until its class exists; the subsystem that adds the class fills the slot in here. Markers and
 // constraints live in vyx_character, which links with vyx_scene as one group; exporters and
 // importers come from the table that the VYX format library, linked later, installs.
@@ -13,6 +13,7 @@
 #include "sdk/character/ZVyxConstraintSingleChainIK.h"
 #include "sdk/character/ZVyxControlSetPlug.h"
 #include "sdk/character/ZVyxMarker.h"
+#include "sdk/io/ZVyxMediaConverter.h"
 #include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
@@ -61,7 +62,7 @@ ZVyxMarker* ZVyxNode::GetMarker() const
 
 ZMediaConverterRegistry* ZVyxSdkManager::AllocateMediaConverterRegistry()
 {
-    return nullptr;
+    return new ZMediaConverterRegistry(this);
 }
 
 ZVyxExporter* ZVyxSdkManager::AllocateExporter()
@@ -139,8 +140,10 @@ ZVyxImporter* ZVyxSdkManager::CreateImporter()
     return importer;
 }
 
-// Nothing is deleted here until the class exists: no slot above makes a registry before then.
-void ZVyxSdkManager::DeleteMediaConverterRegistry(ZMediaConverterRegistry*) {}
+void ZVyxSdkManager::DeleteMediaConverterRegistry(ZMediaConverterRegistry* registry)
+{
+    delete registry;
+}
 
 // Front ends exist only when the table does, so it is there to delete them.
 void ZVyxSdkManager::DeleteExporter(ZVyxExporter* exporter)

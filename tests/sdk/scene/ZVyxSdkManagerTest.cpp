@@ -1,4 +1,5 @@
 #include "tests/support/SceneFixture.h"
+#include "sdk/io/ZVyxMediaConverter.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/object/ZWorld.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
@@ -118,14 +119,27 @@ TEST_F(ZVyxSdkManagerTest, SlotsOfKindsNotBuiltYetGiveNull)
     // (tests/sdk/formats/vyx/SdkManagerFrontEndsTest.cpp makes them).
     EXPECT_EQ(mManager->CreateExporter(), nullptr);
     EXPECT_EQ(mManager->CreateImporter(), nullptr);
-    EXPECT_EQ(mManager->CreateMediaConverterRegistry(), nullptr);
     // Types 1 to 6 make constraints (tests/sdk/character); the character is made by its scene.
     for (int type : {0, 7, 8}) EXPECT_EQ(mManager->CreateConstraint("C", type), nullptr) << type;
     EXPECT_EQ(mManager->GetExporterCount(), 0);
     EXPECT_EQ(mManager->GetImporterCount(), 0);
-    EXPECT_EQ(mManager->GetMediaConverterRegistryCount(), 0);
     EXPECT_EQ(mManager->GetConstraintCount(), 0);
     EXPECT_EQ(mManager->GetNodeAttributeCount(), 0);
+}
+
+// The manager keeps the registries it makes and destroys only its own, once.
+TEST_F(ZVyxSdkManagerTest, MediaConverterRegistriesBelongToTheirManager)
+{
+    ZMediaConverterRegistry* registry = mManager->CreateMediaConverterRegistry();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->GetManager(), mManager);
+    EXPECT_EQ(mManager->GetMediaConverterRegistryCount(), 1);
+    ZMediaConverterRegistry stranger(mManager);
+    EXPECT_FALSE(mManager->DestroyMediaConverterRegistry(&stranger));
+    EXPECT_TRUE(mManager->DestroyMediaConverterRegistry(registry));
+    EXPECT_EQ(mManager->GetMediaConverterRegistryCount(), 0);
+    // One left for the manager's own destruction to free (the leak check sees it otherwise).
+    EXPECT_NE(mManager->CreateMediaConverterRegistry(), nullptr);
 }
 
 TEST_F(ZVyxSdkManagerTest, CreationNamesAndRegisters)

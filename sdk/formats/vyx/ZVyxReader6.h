@@ -24,6 +24,7 @@ class ZVyxMesh;
 class ZVyxNode;
 class ZVyxNull;
 class ZVyxSkeleton;
+class ZVyxVideo;
 class ZVyxObject;
 
 class ZVyxReaderVyx6 : public ZVyxReader
@@ -100,6 +101,12 @@ private:
     // A constraint record: made, read and added to the scene (ZVyxRecords6Constraint.cpp).
     void ReadConstraintObject(ZVyxScene* scene, const char* name, const char* typeName);
     bool ReadSceneTakes(ZVyxScene* scene);
+    // Material, texture and video objects; false for another kind (ZVyxRecords6Material.cpp).
+    bool ReadMediaObject(ZVyxScene* scene, const char* kind, const char* name);
+    // The block of a video object; false when it names no file (ZVyxRecords6Media.cpp).
+    bool ReadVideo(ZVyxVideo* video);
+    // An extracted TIFF copy turned back through the converters, else kept as a TIFF file.
+    void RestoreConvertedMedia(vyxplugins_200602_ZBaselib::ZString& path, const vyxplugins_200602_ZBaselib::ZString& source);
     bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
 
     IVyxObject* mFile = nullptr;       // the file being read (the own one, or a caller's)

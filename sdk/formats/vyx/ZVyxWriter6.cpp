@@ -223,6 +223,7 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
     }
     mFailed = false;
     ClearTakeInfos();
+    mWarnings.Clear();
 
     PrepareScene(scene);
     WriteDefinitions(scene);

@@ -7,10 +7,16 @@ namespace vyxplugins_200602
 {
 // Before "Definitions": layer materials and textures connected to their nodes, videos for media
 // files, skin and cluster deformers from the geometry links.
-void ZVyxWriterVyx6::PrepareScene(ZVyxScene*) {}
+void ZVyxWriterVyx6::PrepareScene(ZVyxScene* scene)
+{
+    PrepareLayerObjects(scene);
+}
 
 // After the write, whatever happened: the deformers made by PrepareScene are destroyed.
-void ZVyxWriterVyx6::FinishScene(ZVyxScene*) {}
+void ZVyxWriterVyx6::FinishScene(ZVyxScene* scene)
+{
+    RestoreLayerObjects(scene);
+}
 
 // PreprocessScene's renaming of the scene for an older export-version tag (modes 3 and 4).
 void ZVyxWriterVyx6::RenameScene(ZVyxScene*, int) {}
@@ -23,14 +29,14 @@ void ZVyxWriterVyx6::WriteShape(ZVyxGeometry*, int) {}
 // Object records of "Objects", in the frame's order after the models.
 void ZVyxWriterVyx6::WriteGenericNodes(ZVyxScene*) {}
 void ZVyxWriterVyx6::WritePoses(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteMaterials(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteDeformers(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteVideos(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteTextures(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteControlSetPlugs(ZVyxScene*) {}
 
 // Relation records of "Relations" after the models.
-void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene*) {}
+void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene* scene)
+{
+    WriteMediaRelations(scene);
+}
 void ZVyxWriterVyx6::WritePoseRelations(ZVyxScene*) {}
 
 // The records inside the "Version5" block.

@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -261,4 +263,168 @@ TEST(TextureSettingNames, WrittenAndReadByTheTables)
     for (const char* name : {"planar", "uv", "", "Cube"})
         EXPECT_EQ(ParseTextureSetting(ETextureSetting::eMappingType, name), 0) << name;
     EXPECT_EQ(ParseTextureSetting(ETextureSetting::eTextureUse, nullptr), 0);
+}
+
+namespace
+{
+// The fields fill() writes, as the text of an ASCII file after its banner.
+std::string MaterialRecordText(const std::function<void(IVyxObject&)>& fill)
+{
+    std::vector<char> buffer(1 << 16);
+    IVyxObject* file = IVyxObject::Create();
+    EXPECT_TRUE(file->FileCreateMemory(buffer.data(), buffer.size(), false, false, nullptr));
+    fill(*file);
+    EXPECT_TRUE(file->FileClose());
+    const std::string text(buffer.data(), size_t(file->GetWrittenSize()));
+    file->Destroy();
+    // After the header's own fields, which end with the creator's line.
+    const size_t at = text.find('\n', text.rfind("\nCreator: ") + 1);
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+// A hand-laid ASCII file of the given version, opened; read() runs on it.
+void ReadMaterialText(const char* version, const std::string& fields, const std::function<void(IVyxObject&)>& read)
+{
+    const std::string text = std::string("; VYX ") + version + " project file\n\n" + fields;
+    IVyxObject* file = IVyxObject::Create();
+    ASSERT_TRUE(file->FileOpen(text.data(), text.size(), false, true, nullptr));
+    read(*file);
+    file->Destroy();
+}
+
+using MaterialRecordTest = vyxtest::SceneFixture;
+} // namespace
+
+// The VYX 5 records: colours, shininess on a scale of 100, the animated lists; no property block.
+TEST_F(MaterialRecordTest, Vyx5RecordsAsLaidOut)
+{
+    ZVyxMaterial* material = mManager->CreateMaterial("Wood");
+    material->SetShadingModel("PHONG");
+    material->SetAmbient(ZgeRGBVector(0.5, 0.25, 0.125));
+    material->SetDiffuse(ZgeRGBVector(0.25, 0.5, 1.0));
+    material->SetSpecular(ZgeRGBVector(0.0, 0.125, 0.25));
+    material->SetShininess(0.5);
+    material->SetOpacity(0.75);
+    material->SetReflectivity(0.25);
+    ZVyxAnimatedChannels animated;
+    animated.mFlags[1] = animated.mFlags[6] = true; // ambient and shininess
+    EXPECT_EQ(MaterialRecordText([&](IVyxObject& f) { WriteMaterialRecord(f, *material, EVyxRecordForm::eVyx5, &animated); }),
+              "Material: \"Material::Wood\" {\n"
+              "    Version: 100\n"
+              "    ShadingModel: \"phong\"\n"
+              "    Ambient: 0.5,0.25,0.125\n"
+              "    Diffuse: 0.25,0.5,1\n"
+              "    Specular: 0,0.125,0.25\n"
+              "    Emissive: 0,0,0\n"
+              "    Shininess: 50\n"
+              "    Alpha: 0.75\n"
+              "    Reflectivity: 0.25\n"
+              "    AnimatedProperty: \"Ambient\", \"Shininess\"\n"
+              "    Animated: \"Ambient\", \"Shininess\"\n"
+              "}\n");
+    ZVyxTexture* texture = mManager->CreateTexture("Bark");
+    texture->SetMediaName("bark");
+    texture->SetCropping(1, 3, 2, 4);
+    texture->SetMappingType(9);
+    texture->SetAlphaSource(5);
+    texture->SetTextureUse(7);
+    ZVyxAnimatedChannels rotation;
+    rotation.mFlags[1] = true;
+    const std::string text =
+        MaterialRecordText([&](IVyxObject& f) { WriteTextureRecord(f, *texture, EVyxRecordForm::eVyx5, &rotation); });
+    EXPECT_NE(text.find("    Media: \"bark\"\n    Translation: 0,0\n    Scaling: 1,1\n"), std::string::npos) << text;
+    for (const char* line : {"    Rotation: 0,0,0\n", "    Cropping: 1,2,3,4\n", "    Texture_Mapping_Type: \"UV\"\n",
+                             "    Texture_Alpha_Source: \"None\"\n", "    TextureUse: \"Standard\"\n",
+                             "    AnimatedProperty: \"Rotation\"\n    Animated: \"Rotation\"\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.find("Properties60"), std::string::npos);
+    // Without animated channels no list at all.
+    EXPECT_EQ(MaterialRecordText([&](IVyxObject& f) { WriteTextureRecord(f, *texture, EVyxRecordForm::eVyx5); })
+                  .find("Animated"),
+              std::string::npos);
+}
+
+// The VYX 6 texture object: the media name gets its prefix, "Video::Name" when empty; the
+// cropping values in their stored order; the material object's empty second value.
+TEST_F(MaterialRecordTest, Vyx6MediaNamesAndCropping)
+{
+    const struct
+    {
+        const char* media;
+        const char* written;
+    } rows[] = {{"Sky", "Video::Sky"}, {"Video::Sky", "Video::Sky"}, {"", "Video::Name"}, {"Texture::Sky", "Video::Sky"}};
+    ZVyxTexture* texture = mManager->CreateTexture("Sky");
+    texture->SetCropping(1, 3, 2, 4);
+    for (const auto& row : rows)
+    {
+        texture->SetMediaName(row.media);
+        const std::string text =
+            MaterialRecordText([&](IVyxObject& f) { WriteTextureRecord(f, *texture, EVyxRecordForm::eVyx6); });
+        EXPECT_NE(text.find(std::string("    Media: \"") + row.written + "\"\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("    Cropping: 1,2,3,4\n"), std::string::npos);
+    }
+    ZVyxMaterial* material = mManager->CreateMaterial("Red");
+    EXPECT_EQ(MaterialRecordText([&](IVyxObject& f) { WriteMaterialRecord(f, *material, EVyxRecordForm::eVyx6); })
+                  .rfind("Material: \"Material::Red\", \"\" {\n    Version: 101\n    ShadingModel: \"phong\"\n    MultiLayer: 0\n", 0),
+              0u);
+}
+
+// Legacy records: shininess by section version, missing colours kept, two-value vectors, alpha
+// clamped, names matched with their letter case.
+TEST_F(MaterialRecordTest, LegacyRecordsRead)
+{
+    const struct
+    {
+        const char* version;
+        double shininess;
+    } rows[] = {{"5.0.0", 0.5}, {"3.0.0", 0.5}, {"2.9.99", 50.0 / 128.0}, {"2.0.1", 50.0 / 128.0}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.version);
+        ZVyxMaterial* material = mManager->CreateMaterial("");
+        ReadMaterialText(row.version, "Material: \"Old\" {\n Shininess: 50\n Diffuse: 0.5,0.25,0\n Alpha: 1.5\n ShadingModel: \"Blinn\"\n}\n",
+                         [&](IVyxObject& f) {
+                             ASSERT_TRUE(f.FieldReadBegin("Material"));
+                             ReadLegacyMaterialRecord(f, *material, f.GetCurrentSectionVersion());
+                         });
+        EXPECT_STREQ(material->GetName(), "Material::Old");
+        EXPECT_NEAR(material->GetShininess(), row.shininess, 1e-6);
+        ZgeRGBVector ambient, diffuse;
+        material->GetAmbient(ambient);
+        material->GetDiffuse(diffuse);
+        EXPECT_NEAR(ambient[0], 0.2, 1e-6); // no "Ambient": the default stays
+        EXPECT_EQ(diffuse[1], 0.25);
+        EXPECT_EQ(material->GetOpacity(), 1.0);
+        EXPECT_STREQ(material->GetShadingModel(), "blinn");
+    }
+    const struct
+    {
+        const char* fields;
+        double alpha;
+        int mapping;
+    } textures[] = {{"TextureAlpha: -0.5\n Texture_Mapping_Type: \"planar\"\n", 0.0, 0},
+                    {"TextureAlpha: 1.5\n Texture_Mapping_Type: \"Planar\"\n", 1.0, 1}};
+    for (const auto& row : textures)
+    {
+        SCOPED_TRACE(row.fields);
+        ZVyxTexture* texture = mManager->CreateTexture("");
+        ReadMaterialText("5.0.0",
+                         std::string("Texture: \"Bark\" {\n Scaling: 2,3\n Translation: 2,3\n Cropping: 1,2,3,4\n "
+                                     "ModelUVTranslation: 0.25,0.75\n") +
+                             row.fields + "}\n",
+                         [&](IVyxObject& f) {
+                             ASSERT_TRUE(f.FieldReadBegin("Texture"));
+                             ReadLegacyTextureRecord(f, *texture);
+                         });
+        EXPECT_STREQ(texture->GetName(), "Texture::Bark");
+        const ZgeTVector scaling = texture->GetDefaultScalingVector(), translation = texture->GetDefaultTranslationVector();
+        EXPECT_EQ(std::vector<double>({scaling[0], scaling[1], scaling[2]}), std::vector<double>({2, 3, 1}));
+        EXPECT_EQ(std::vector<double>({translation[0], translation[1], translation[2]}), std::vector<double>({2, 3, 0}));
+        EXPECT_EQ(texture->GetDefaultAlpha(), row.alpha);
+        EXPECT_EQ(texture->GetMappingType(), row.mapping);
+        EXPECT_EQ(std::vector<int>({texture->GetCropping1(), texture->GetCropping2(), texture->GetCropping3(),
+                                    texture->GetCropping4()}),
+                  std::vector<int>({1, 2, 3, 4}));
+        EXPECT_EQ(texture->GetUVTranslation()[1], 0.75);
+    }
 }

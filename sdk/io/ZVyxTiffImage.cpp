@@ -89,8 +89,12 @@ bool ReadTiffImage(const ZString& fileName, ZImageInfo* image, bool removeAfterR
 {
     if (!image) return false;
     TiffHandle tif(TIFFOpen(fileName.Buffer(), "r"));
-    if (!tif) return false;
     TiffLayout layout;
+    if (!tif)
+    {
+        image->Reset();
+        return false;
+    }
     if (!ReadTiffLayout(tif.get(), layout))
     {
         image->Reset();

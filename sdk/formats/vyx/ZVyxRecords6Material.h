@@ -3,11 +3,13 @@
 // at the file's current position: a writer writes the whole record (header and block), a
 // newer-form reader reads inside the record's block (the frame has entered it), a legacy reader
 // reads the record field that is current (its name value, then its block).
+#include "sdk/base/ZStringList.h"
 #include "sdk/io/IVyxObject.h"
 
 namespace vyxplugins_200602
 {
 class ZVyxMaterial;
+class ZVyxScene;
 class ZVyxSdkManager;
 class ZVyxTexture;
 class ZVyxTakeNodeContainer;
@@ -54,6 +56,13 @@ void ReadTextureBody(IVyxObject& file, ZVyxSdkManager& manager, ZVyxTexture& tex
 // scale of "Shininess" (0 to 128 below 3000, 0 to 100 from it).
 void ReadLegacyMaterialRecord(IVyxObject& file, ZVyxMaterial& material, int sectionVersion);
 void ReadLegacyTextureRecord(IVyxObject& file, ZVyxTexture& texture);
+
+// The VYX 5 form's media entries: the distinct files of the scene's textures, then of its camera
+// backgrounds, each with a unique media name (the file's name without extension for a texture,
+// with it for a camera; a number added on a clash), stored in the textures and cameras. Paths
+// and names compare byte for byte.
+void AssignVyx5MediaNames(ZVyxScene& scene, vyxplugins_200602_ZBaselib::ZStringList& files,
+                          vyxplugins_200602_ZBaselib::ZStringList& names);
 
 // The property block of a newer body: read, then a handle for every property that has none.
 void ReadObjectPropertyBlock(IVyxObject& file, ZVyxSdkManager& manager, ZVyxTakeNodeContainer& object);

@@ -9,7 +9,10 @@
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/io/ZVyxMediaConverter.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxVideo.h"
@@ -179,5 +182,48 @@ void ZVyxReaderVyx6::RestoreConvertedMedia(ZString& path, const ZString& source)
         path = target;
         if (!WriteTiffImage(path, false, &image)) Warn("Converted media could not be written", path.Buffer());
     }
+}
+} // namespace vyxplugins_200602
+
+namespace vyxplugins_200602
+{
+namespace
+{
+int FindMediaText(const ZStringList& list, const ZString& text)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (*list.GetStringAt(i) == text) return i;
+    return -1;
+}
+
+// The media name of one file: the one it already has, else the base made unique.
+ZString MediaNameOf(const char* fileName, bool keepExtension, ZStringList& files, ZStringList& names)
+{
+    const ZString path = NormalizePath(fileName ? fileName : "");
+    const ZString base = ExtractFileName(path.Buffer(), keepExtension);
+    if (path.IsEmpty() || base.IsEmpty()) return base;
+    const int known = FindMediaText(files, path);
+    if (known >= 0) return *names.GetStringAt(known);
+    ZString candidate = base;
+    for (int n = 1; FindMediaText(names, candidate) >= 0; ++n)
+        candidate = base + ZString(n);
+    files.Add(path.Buffer());
+    names.Add(candidate.Buffer());
+    return candidate;
+}
+} // namespace
+
+void AssignVyx5MediaNames(ZVyxScene& scene, ZStringList& files, ZStringList& names)
+{
+    ZVyxSceneRoot* root = scene.GetSceneRoot();
+    for (int i = 0; root && i < root->GetTextureCount(); ++i)
+        if (ZVyxTakeNodeContainer* object = root->GetTexture(i); object && object->GetObjectType() == eVyxObjectTexture)
+        {
+            auto* texture = static_cast<ZVyxTexture*>(object);
+            texture->SetMediaName(MediaNameOf(texture->GetFileName(), false, files, names).Buffer());
+        }
+    for (int i = 0; root && i < root->GetNodeCount(); ++i)
+        if (ZVyxCamera* camera = root->GetNode(i) ? root->GetNode(i)->GetCamera() : nullptr)
+            camera->SetBackgroundMediaName(MediaNameOf(camera->GetBackgroundTextureName(), true, files, names).Buffer());
 }
 } // namespace vyxplugins_200602

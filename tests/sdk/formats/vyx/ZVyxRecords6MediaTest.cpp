@@ -4,8 +4,10 @@
 #include "tests/support/SceneFixture.h"
 #include "SceneFiles.h"
 #include "sdk/base/ZFileUtils.h"
+#include "sdk/formats/vyx/ZVyxRecords6Material.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/io/ZVyxMediaConverter.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -391,4 +393,49 @@ TEST_F(MediaRecords, AUsersPictureIsNeverConvertedOrDeleted)
     EXPECT_EQ(std::string(VideoOf(back, 0)->GetFileName()), Path("user.jpg"));
     EXPECT_EQ(Slurp(Path("user.jpg")), user);
     EXPECT_FALSE(std::filesystem::exists(Path("user.tif")));
+}
+
+// Media names of the VYX 5 form: one entry per distinct file, byte for byte; a clash gets a
+// number; a camera keeps the extension unless a texture named the file first.
+TEST_F(MediaRecords, Vyx5MediaNamesPerDistinctFile)
+{
+    const struct
+    {
+        std::vector<std::string> textures;
+        const char* camera;
+        std::vector<std::string> media; // the textures', then the camera's
+        int entries;
+    } rows[] = {
+        {{"C:\\maps\\wood.jpg", "D:\\other\\wood.jpg", "C:\\maps\\wood.jpg"}, "", {"wood", "wood1", "wood", ""}, 2},
+        {{"C:\\maps\\wood.jpg", "c:\\maps\\wood.jpg"}, "", {"wood", "wood1", ""}, 2},
+        {{"C:\\maps\\wood.jpg", "C:\\maps\\wood.bmp"}, "", {"wood", "wood1", ""}, 2},
+        {{}, "C:\\maps\\sky.tga", {"sky.tga"}, 1},
+        {{"C:\\maps\\sky.tga"}, "C:\\maps\\sky.tga", {"sky", "sky"}, 1},
+        {{""}, "", {"", ""}, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.media[0]);
+        ZVyxScene* scene = SceneWithTextures({});
+        for (size_t i = 0; i < row.textures.size(); ++i)
+        {
+            ZVyxTexture* texture = mManager->CreateTexture(("M" + std::to_string(i)).c_str());
+            texture->SetFileName(row.textures[i].c_str());
+            scene->GetSceneRoot()->AddTexture(texture);
+        }
+        ZVyxNode* node = mManager->CreateNode("Shot");
+        scene->GetRootNode()->AddChild(node);
+        node->SetNodeAttribute(ZVyxNode::CreateCameraOf(mManager));
+        node->GetCamera()->SetBackgroundTextureName(row.camera);
+        ZStringList files, names;
+        AssignVyx5MediaNames(*scene, files, names);
+        std::vector<std::string> media;
+        for (int i = 0; i < scene->GetSceneRoot()->GetTextureCount(); ++i)
+            media.push_back(static_cast<ZVyxTexture*>(scene->GetSceneRoot()->GetTexture(i))->GetMediaName().Buffer());
+        const char* cameraMedia = node->GetCamera()->GetBackgroundMediaName();
+        media.push_back(cameraMedia ? cameraMedia : "");
+        EXPECT_EQ(media, row.media);
+        EXPECT_EQ(files.GetCount(), row.entries);
+        EXPECT_EQ(names.GetCount(), row.entries);
+    }
 }

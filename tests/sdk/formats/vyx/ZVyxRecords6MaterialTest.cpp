@@ -3,6 +3,7 @@
 // name tables both ways, the record bytes of each form and the legacy records read.
 #include "tests/support/SceneFixture.h"
 #include "SceneFiles.h"
+#include "fuzz/VyxSceneFuzzCommon.h"
 #include "sdk/formats/vyx/ZVyxRecords6Material.h"
 #include "sdk/object/ZProperty.h"
 #include "sdk/scene/ZVyxLayer.h"
@@ -13,7 +14,7 @@
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxVideo.h"
-#include "tests/support/MemoryVyx.h"
+#include "tests/support/CappedHooks.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -427,4 +428,46 @@ TEST_F(MaterialRecordTest, LegacyRecordsRead)
                   std::vector<int>({1, 2, 3, 4}));
         EXPECT_EQ(texture->GetUVTranslation()[1], 0.75);
     }
+}
+
+// The material, texture and video records cut and bit-flipped: read without a crash, a hang or
+// a large allocation.
+TEST_F(MaterialRoundTrip, CutAndFlippedRecordsNeverCrash)
+{
+    ZVyxScene* scene = BuildScene();
+    vyxtest::CappedHooks cap(size_t(64) << 20);
+    for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
+    {
+        SCOPED_TRACE(mode);
+        std::vector<uint8_t> bytes(size_t(1) << 20);
+        {
+            ZStreamOptionsVyx options;
+            ZVyxWriterVyx6 writer(mManager);
+            writer.SetFileMode(mode);
+            ASSERT_TRUE(writer.FileCreateMemory(bytes.data(), bytes.size()));
+            ASSERT_TRUE(writer.Write(scene, &options));
+            ASSERT_TRUE(writer.FileClose());
+            bytes.resize(size_t(writer.GetWrittenSize()));
+        }
+        ASSERT_TRUE(vyxfuzz::RunSceneInput(bytes.data(), bytes.size()).read);
+        // From the first material record (just before its first field) to the relations after
+        // the last texture.
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t shading = text.find("ShadingModel"), to = text.find("Relations", shading);
+        ASSERT_NE(shading, std::string::npos);
+        const size_t from = shading - 48;
+        ASSERT_NE(to, std::string::npos);
+        // Every byte of the material's header and first fields, then cuts spread over the rest
+        // (the fuzzer tries the others).
+        for (size_t cut = from; cut < to; cut += cut < from + 96 ? 1 : (to - from) / 60 + 1)
+            vyxfuzz::RunSceneInput(bytes.data(), cut);
+        std::vector<uint8_t> flipped = bytes;
+        for (size_t at = from; at < to; at += (to - from) / 25 + 1)
+        {
+            flipped[at] ^= uint8_t(1u << (at % 8));
+            vyxfuzz::RunSceneInput(flipped.data(), flipped.size());
+            flipped[at] = bytes[at];
+        }
+    }
+    EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);
 }

@@ -390,14 +390,16 @@ template <class Element> ZDynamicArrayTemplate<int>* IndicesToKeep(Element* elem
     return nullptr;
 }
 
-template <class Remove> void TrimRegistry(int keep, int count, ZVyxTakeNodeContainer* (*at)(ZVyxSceneRoot*, int),
-                                          ZVyxSceneRoot* root, Remove remove)
+// Takes every entry from index keep on out of a registry, whatever its use count.
+template <class At, class Remove> void TrimRegistry(int keep, int count, At at, Remove remove)
 {
     for (int i = count - 1; i >= keep; --i)
-        if (ZVyxTakeNodeContainer* object = at(root, i))
-            while (remove(object))
-            {
-            }
+    {
+        ZVyxTakeNodeContainer* object = at(i);
+        // One use less per call; the entry goes with the last (bounded, should a call fail).
+        for (int guard = 0; object && at(i) == object && guard < (1 << 20); ++guard)
+            remove(object);
+    }
 }
 } // namespace
 
@@ -447,9 +449,8 @@ void ZVyxWriterVyx6::RestoreLayerObjects(ZVyxScene* scene)
     {
         for (int i = root ? root->GetVideoCount() - 1 : -1; i >= 0; --i)
             if (root->GetVideo(i) == video)
-                while (root->RemoveVideo(video))
-                {
-                }
+                TrimRegistry(i, i + 1, [root](int at) { return root->GetVideo(at); },
+                             [root](ZVyxTakeNodeContainer* o) { root->RemoveVideo(o); });
         mManager->DestroyVideo(video);
     }
     for (const SceneChanges::Sources& sources : mChanges->mSources)
@@ -466,12 +467,10 @@ void ZVyxWriterVyx6::RestoreLayerObjects(ZVyxScene* scene)
         kept.mTexture->SetMediaName(kept.mName.Buffer());
     if (root)
     {
-        TrimRegistry(mChanges->mMaterials, root->GetMaterialCount(),
-                     [](ZVyxSceneRoot* r, int i) { return r->GetMaterial(i); }, root,
-                     [root](ZVyxTakeNodeContainer* o) { return root->RemoveMaterial(o); });
-        TrimRegistry(mChanges->mTextures, root->GetTextureCount(),
-                     [](ZVyxSceneRoot* r, int i) { return r->GetTexture(i); }, root,
-                     [root](ZVyxTakeNodeContainer* o) { return root->RemoveTexture(o); });
+        TrimRegistry(mChanges->mMaterials, root->GetMaterialCount(), [root](int i) { return root->GetMaterial(i); },
+                     [root](ZVyxTakeNodeContainer* o) { root->RemoveMaterial(o); });
+        TrimRegistry(mChanges->mTextures, root->GetTextureCount(), [root](int i) { return root->GetTexture(i); },
+                     [root](ZVyxTakeNodeContainer* o) { root->RemoveTexture(o); });
     }
     ZDelete(mChanges);
     mChanges = nullptr;

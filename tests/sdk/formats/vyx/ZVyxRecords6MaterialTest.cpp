@@ -205,8 +205,12 @@ TEST_F(MaterialRoundTrip, MaterialsTexturesAndIndicesComeBackInBothEncodings)
     {
         SCOPED_TRACE(mode);
         const std::string path = mHome.Path() + "/materials.vyx";
+        const int videos = mManager->GetVideoCount();
         ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, scene, path, mode));
+        // The videos made for the file went with the write.
         EXPECT_EQ(DescribeMaterialScene(scene), before);
+        EXPECT_EQ(scene->GetSceneRoot()->GetVideoCount(), 0);
+        EXPECT_EQ(mManager->GetVideoCount(), videos);
         ZStreamOptionsVyx options;
         ZVyxScene* back = vyxtest::ReadSceneFile(mManager, path, options);
         const std::string read = DescribeMaterialScene(back);

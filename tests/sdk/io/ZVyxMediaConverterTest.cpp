@@ -168,15 +168,15 @@ TEST_F(TiffImageTest, HorizontallySubsampledYCbCrIsUnpackedRowByRow)
 // without a large allocation, and leaves the image empty.
 TEST_F(TiffImageTest, RefusedPicturesAndUntrustedTags)
 {
-    auto laid = [&](std::function<void(TiffSpec&)> change) {
-        return [this, change](const std::string& path) {
+    auto laid = [](std::function<void(TiffSpec&)> change) {
+        return [change](const std::string& path) {
             TiffSpec spec;
             change(spec);
             LayTiff(path, spec, std::vector<unsigned char>(spec.height * spec.rowBytes, 9));
         };
     };
-    auto patched = [&](uint16_t tag, uint32_t value) {
-        return [this, tag, value](const std::string& path) {
+    auto patched = [](uint16_t tag, uint32_t value) {
+        return [tag, value](const std::string& path) {
             ZImageInfo image;
             FillPicture(image, 4, 3, 3);
             ASSERT_TRUE(WriteTiffImage(ZString(path.c_str()), false, &image));
@@ -199,7 +199,7 @@ TEST_F(TiffImageTest, RefusedPicturesAndUntrustedTags)
         {"4 GB of pixels", patched(TIFFTAG_IMAGELENGTH, 0x7fffffffu)},
         {"width past 2^31", patched(TIFFTAG_IMAGEWIDTH, 0x80000000u)},
         {"short strip",
-         [this](const std::string& path) {
+         [](const std::string& path) {
              ZImageInfo image;
              FillPicture(image, 4, 3, 3);
              ASSERT_TRUE(WriteTiffImage(ZString(path.c_str()), false, &image));

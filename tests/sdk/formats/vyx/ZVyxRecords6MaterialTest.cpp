@@ -15,6 +15,7 @@
 #include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxVideo.h"
 #include "tests/support/CappedHooks.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -474,4 +475,46 @@ TEST_F(MaterialRoundTrip, CutAndFlippedRecordsNeverCrash)
         }
     }
     EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);
+}
+
+// Options 1 and 2 govern the announcements and the relations, not the records: with them off,
+// "Objects" still holds the material and the texture, which "Definitions" and "Relations" leave
+// out (so a reader skips them).
+TEST_F(MaterialRoundTrip, OptionsOffLeaveTheRecordsUnannounced)
+{
+    ZVyxScene* scene = BuildScene();
+    for (bool on : {true, false})
+    {
+        SCOPED_TRACE(on);
+        ZStreamOptionsVyx options;
+        options.SetOption(ZStreamOptionsVyx::eMaterials, on);
+        options.SetOption(ZStreamOptionsVyx::eTextures, on);
+        ZVyxWriterVyx6 writer(mManager);
+        writer.SetFileMode(ZVyxWriterVyx6::eAscii);
+        const std::string path = mHome.Path() + "/options.vyx";
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        ASSERT_TRUE(writer.Write(scene, &options));
+        ASSERT_TRUE(writer.FileClose());
+        const std::string text = vyxtest::Slurp(path);
+        const size_t objects = text.find("\nObjects:"), relations = text.find("\nRelations:"),
+                     connections = text.find("\nConnections:");
+        auto between = [&](const char* what, size_t from, size_t to) {
+            const size_t at = text.find(what, from);
+            return at != std::string::npos && at < to;
+        };
+        EXPECT_EQ(between("ObjectType: \"Material\"", 0, objects), on);
+        EXPECT_EQ(between("ObjectType: \"Texture\"", 0, objects), on);
+        EXPECT_TRUE(between("    Material: \"Material::Red\", \"\" {\n        Version: 101", objects, relations));
+        EXPECT_TRUE(between("    Texture: \"Texture::Wood\"", objects, relations));
+        EXPECT_EQ(between("    Material: \"Material::Red\", \"\" {\n    }", relations, connections), on);
+        EXPECT_EQ(between("    Texture: \"Texture::Wood\"", relations, connections), on);
+        // Read back, the mesh's ids then name nothing: they are dropped with a warning.
+        ZVyxScene* back = mManager->CreateScene();
+        ZVyxReaderVyx6 reader(mManager);
+        ASSERT_TRUE(reader.FileOpen(path.c_str()));
+        ZStreamOptionsVyx readOptions;
+        EXPECT_TRUE(reader.Read(back, &readOptions));
+        EXPECT_EQ(back->GetSceneRoot()->GetMaterialCount(), on ? 2 : 0);
+        EXPECT_EQ(reader.GetWarningCount() > 0, !on);
+    }
 }

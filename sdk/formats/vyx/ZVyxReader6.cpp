@@ -152,6 +152,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
 {
     mOptions = nullptr;
     mWarnings.Clear();
+    mRestoredMedia.Clear();
     if (!scene) return false;
     bool ok = true;
     auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx)

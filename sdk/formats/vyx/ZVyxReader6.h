@@ -114,6 +114,8 @@ private:
     ZStreamOptionsVyx* mOptions = nullptr;
     vyxplugins_200602_ZBaselib::ZNamePointerMap mNodes{20};
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;
+    // Extracted media turned back under another name: pairs of the extracted and the new path.
+    vyxplugins_200602_ZBaselib::ZStringList mRestoredMedia;
     ZVyxRenderResolution mResolution;
 };
 } // namespace vyxplugins_200602

@@ -37,6 +37,14 @@ bool ConvertMedia(ZVyxSdkManager& manager, int direction, ZString& path, ZImageI
     return false;
 }
 
+// The first entry equal to the text byte for byte, from the first index in steps; -1 when none.
+int FindMediaText(const ZStringList& list, const ZString& text, int step = 1)
+{
+    for (int i = 0; i < list.GetCount(); i += step)
+        if (*list.GetStringAt(i) == text) return i;
+    return -1;
+}
+
 bool IsTiffName(const ZString& path)
 {
     const ZString extension = ExtractFileExtension(path.Buffer());
@@ -143,12 +151,23 @@ bool ZVyxReaderVyx6::ReadVideo(ZVyxVideo* video)
         mFile->FieldReadEnd();
         for (int i = warnings; i < mFile->GetMediaWarningCount(); ++i)
             Warn(mFile->GetMediaWarning(i), video->GetName());
-        // Only a file this import made is turned back; a file found in place stays as it is.
+        // Only a file this import made is turned back; a file found in place stays as it is,
+        // and one extracted before names what it was turned back into.
         if (extracted && created && !video->GetOriginalFormat())
         {
             const ZString before(path);
             RestoreConvertedMedia(path, ZString(video->GetOriginalFilename()));
-            if (path != before) relative = "";
+            if (path != before)
+            {
+                relative = "";
+                mRestoredMedia.Add(before.Buffer());
+                mRestoredMedia.Add(path.Buffer());
+            }
+        }
+        else if (const int at = extracted ? FindMediaText(mRestoredMedia, path, 2) : -1; at >= 0)
+        {
+            path = *mRestoredMedia.GetStringAt(at + 1);
+            relative = "";
         }
     }
     video->SetFileName(path.Buffer());
@@ -189,13 +208,6 @@ namespace vyxplugins_200602
 {
 namespace
 {
-int FindMediaText(const ZStringList& list, const ZString& text)
-{
-    for (int i = 0; i < list.GetCount(); ++i)
-        if (*list.GetStringAt(i) == text) return i;
-    return -1;
-}
-
 // The media name of one file: the one it already has, else the base made unique.
 ZString MediaNameOf(const char* fileName, bool keepExtension, ZStringList& files, ZStringList& names)
 {

@@ -439,3 +439,18 @@ TEST_F(MediaRecords, Vyx5MediaNamesPerDistinctFile)
         EXPECT_EQ(names.GetCount(), row.entries);
     }
 }
+
+// Two records of one converted picture: the second names what the first was turned back into,
+// not the extracted copy that went.
+TEST_F(MediaRecords, ASecondRecordOfAConvertedPictureFollowsTheFirst)
+{
+    ZImageInfo image;
+    image.SetImage(2, 2, true, ZImageInfo::eRGB, 3);
+    ASSERT_TRUE(WriteTiffImage(ZString(Path("copy.tif").c_str()), false, &image));
+    const std::string tiff = Slurp(Path("copy.tif"));
+    LayVideos(Path("pair.vyx"), {{"photo.jpg", "", 0, tiff}, {"photo.jpg", "", 0, tiff}});
+    ZVyxScene* back = ReadBack(Path("pair.vyx"));
+    for (int i : {0, 1})
+        EXPECT_EQ(std::string(VideoOf(back, i)->GetFileName()), Path("pair.rlm/photo.tif")) << i;
+    EXPECT_EQ(FilesBelow(Path("pair.rlm")), std::vector<std::string>{"photo.tif"});
+}

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build dependencies that are missing (Debian 12, run as root). A library joins
-# the list with the first code that uses it (libxml2, libtiff and zlib are still to come).
+# the list with the first code that uses it (zlib comes with libtiff).
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils
+pkgs=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils libtiff-dev
       libtinygltf-dev)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -258,6 +258,7 @@ public:
     void CreateBindPose(ZVyxScene* scene);
     int GetGeometryConverterCount() const { return mGeometryConverters.GetCount(); }
     int GetMediaConverterRegistryCount() const { return mMediaRegistries.GetCount(); }
+    ZMediaConverterRegistry* GetMediaConverterRegistry(int index) const { return mMediaRegistries.GetAt(index); }
     int GetExporterCount() const { return mExporters.GetCount(); }
     int GetImporterCount() const { return mImporters.GetCount(); }
 

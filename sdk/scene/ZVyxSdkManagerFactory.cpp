@@ -1,10 +1,11 @@
 // The manager's factory slots for classes of the subsystems built on the scene model: markers,
-// constraints and characters, media converters, exporters and importers. Each slot answers null
+// constraints and characters, media converter registries, exporters and importers. Each slot answers null
 // until its class exists. Markers, constraints and characters come from the table the characters
 // library installs (RegisterCharacterClasses); exporters and importers from the one the VYX
 // format library installs. Neither library is linked by this one.
 #include "sdk/scene/ZVyxSdkManager.h"
 
+#include "sdk/io/ZVyxMediaConverter.h"
 #include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
@@ -71,7 +72,7 @@ ZVyxMarker* ZVyxNode::GetMarker() const
 
 ZMediaConverterRegistry* ZVyxSdkManager::AllocateMediaConverterRegistry()
 {
-    return nullptr;
+    return new ZMediaConverterRegistry(this);
 }
 
 ZVyxExporter* ZVyxSdkManager::AllocateExporter()
@@ -149,8 +150,10 @@ ZVyxImporter* ZVyxSdkManager::CreateImporter()
     return importer;
 }
 
-// Nothing is deleted here until the class exists: no slot above makes a registry before then.
-void ZVyxSdkManager::DeleteMediaConverterRegistry(ZMediaConverterRegistry*) {}
+void ZVyxSdkManager::DeleteMediaConverterRegistry(ZMediaConverterRegistry* registry)
+{
+    delete registry;
+}
 
 // Front ends exist only when the table does, so it is there to delete them.
 void ZVyxSdkManager::DeleteExporter(ZVyxExporter* exporter)

@@ -152,6 +152,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
 {
     mOptions = nullptr;
     mWarnings.Clear();
+    mRestoredMedia.Clear();
     if (!scene) return false;
     bool ok = true;
     auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx)
@@ -223,6 +224,8 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     if (ok) ok = ReadSceneTakes(scene);
     scene->FixLegacyInheritType(scene->GetRootNode());
     if (ok) CheckLayerIndices(scene);
+    if (ok) scene->BuildLayerMaterialsFromConnections();
+    if (ok) scene->BuildLayerTexturesFromConnections();
     if (mFile->GetLastErrorID() == ZVyxErrorCodes::eCorrupted)
     {
         mStatus.SetErrorCodeWithText(eFileCorrupted, mFile->GetLastErrorString());
@@ -311,23 +314,7 @@ void ZVyxReaderVyx6::ReadObject(ZVyxScene* scene, const char* kind, const char* 
         Register(name, node);
         return;
     }
-    // Materials and textures: their settings are their properties.
-    ZVyxObject* object = nullptr;
-    if (std::strcmp(kind, "Material") == 0)
-    {
-        ZVyxMaterial* material = mManager->CreateMaterial(name);
-        if (material && scene->GetSceneRoot()) scene->GetSceneRoot()->AddMaterial(material);
-        object = material;
-    }
-    else if (std::strcmp(kind, "Texture") == 0)
-    {
-        ZVyxTexture* texture = mManager->CreateTexture(name);
-        if (texture && scene->GetSceneRoot()) scene->GetSceneRoot()->AddTexture(texture);
-        object = texture;
-    }
-    if (!object) return;
-    mFile->ReadObjectProperties(object->GetPropertyHandler());
-    Register(name, object);
+    ReadMediaObject(scene, kind, name);
 }
 
 void ZVyxReaderVyx6::ReadConnections()

@@ -24,6 +24,7 @@ class ZVyxMesh;
 class ZVyxNode;
 class ZVyxNull;
 class ZVyxSkeleton;
+class ZVyxVideo;
 class ZVyxObject;
 class ZVyxDeformer;
 class ZVyxPose;
@@ -115,6 +116,12 @@ private:
     // A constraint record: made, read and added to the scene (ZVyxRecords6Constraint.cpp).
     void ReadConstraintObject(ZVyxScene* scene, const char* name, const char* typeName);
     bool ReadSceneTakes(ZVyxScene* scene);
+    // Material, texture and video objects; false for another kind (ZVyxRecords6Material.cpp).
+    bool ReadMediaObject(ZVyxScene* scene, const char* kind, const char* name);
+    // The block of a video object; false when it names no file (ZVyxRecords6Media.cpp).
+    bool ReadVideo(ZVyxVideo* video);
+    // An extracted TIFF copy turned back through the converters, else kept as a TIFF file.
+    void RestoreConvertedMedia(vyxplugins_200602_ZBaselib::ZString& path, const vyxplugins_200602_ZBaselib::ZString& source);
     bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
     // Deformers and poses (ZVyxRecords6Deformer.cpp); after the connections the deformers
     // become the links of their geometries.
@@ -139,6 +146,8 @@ private:
     ZStreamOptionsVyx* mOptions = nullptr;
     vyxplugins_200602_ZBaselib::ZNamePointerMap mNodes{20};
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;
+    // Extracted media turned back under another name: pairs of the extracted and the new path.
+    vyxplugins_200602_ZBaselib::ZStringList mRestoredMedia;
     ZVyxRenderResolution mResolution;
 };
 } // namespace vyxplugins_200602

@@ -32,9 +32,9 @@ struct ZVyxRecordRow
 inline constexpr ZVyxRecordRow kVyxRecordRows[] = {
     {"Model", EVyxRecord::eModel, true, true},
     {"GenericNode", EVyxRecord::eGenericNode, true, true},
-    {"Material", EVyxRecord::eMaterial, false, true},
-    {"Texture", EVyxRecord::eTexture, false, true},
-    {"Video", EVyxRecord::eVideo, false, false},
+    {"Material", EVyxRecord::eMaterial, true, true},
+    {"Texture", EVyxRecord::eTexture, true, true},
+    {"Video", EVyxRecord::eVideo, true, true},
     {"SceneInfo", EVyxRecord::eSceneInfo, true, true},
     {"Deformer", EVyxRecord::eDeformer, true, true},
     {"Pose", EVyxRecord::ePose, true, true},

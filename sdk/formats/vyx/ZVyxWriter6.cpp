@@ -202,6 +202,7 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
     }
     mFailed = false;
     ClearTakeInfos();
+    mWarnings.Clear();
 
     PrepareScene(scene);
     PrepareDeformers(scene);

@@ -64,6 +64,14 @@ public:
     bool PreprocessScene(ZVyxScene* scene) override;
     bool PostprocessScene(ZVyxScene* scene) override;
 
+    // Media embedded or refused by the last write, one line each.
+    int GetWarningCount() const { return mWarnings.GetCount(); }
+    const char* GetWarning(int index) const
+    {
+        const vyxplugins_200602_ZBaselib::ZString* text = mWarnings.GetStringAt(index);
+        return text ? text->Buffer() : nullptr;
+    }
+
     // Names of the enumerations of layer elements; the value-0 name outside a table.
     static const char* GetMappingName(int mode);
     static const char* GetReferenceName(int mode);
@@ -149,6 +157,13 @@ private:
     void WritePoseRelations(ZVyxScene* scene);        // poses and character poses
     void WriteSceneInfoRelations(ZVyxScene* scene);
     void WriteConstraintRelations(ZVyxObject* constraint);
+    // Materials, textures and videos (ZVyxRecords6Material.cpp, ZVyxRecords6Media.cpp).
+    struct SceneChanges;
+    void PrepareLayerObjects(ZVyxScene* scene); // connections and videos the file needs
+    void RestoreLayerObjects(ZVyxScene* scene); // the scene as it was before PrepareLayerObjects
+    void WriteMediaRelations(ZVyxScene* scene);
+    SceneChanges* mChanges = nullptr;
+    vyxplugins_200602_ZBaselib::ZStringList mWarnings;
     void WriteTakes(ZVyxScene* scene);                // the "Takes" section
     void WriteVersion5Settings(ZVyxScene* scene);     // the content of the "Version5" block
     void WriteSummary(ZVyxScene* scene);              // the "Summary" section

@@ -6,21 +6,27 @@
 namespace vyxplugins_200602
 {
 // Before "Definitions": layer materials and textures connected to their nodes, videos for media
-// files, skin and cluster deformers from the geometry links.
-void ZVyxWriterVyx6::PrepareScene(ZVyxScene*) {}
+// files (the deformers have their own step, PrepareDeformers).
+void ZVyxWriterVyx6::PrepareScene(ZVyxScene* scene)
+{
+    PrepareLayerObjects(scene);
+}
 
-// After the write, whatever happened: the deformers made by PrepareScene are destroyed.
-void ZVyxWriterVyx6::FinishScene(ZVyxScene*) {}
+// After the write, whatever happened: what PrepareScene added to the scene is taken back.
+void ZVyxWriterVyx6::FinishScene(ZVyxScene* scene)
+{
+    RestoreLayerObjects(scene);
+}
 
 // PreprocessScene's renaming of the scene for an older export-version tag (modes 3 and 4).
 void ZVyxWriterVyx6::RenameScene(ZVyxScene*, int) {}
 
 // Object records of "Objects", in the frame's order after the models.
-void ZVyxWriterVyx6::WriteMaterials(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteVideos(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteTextures(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteControlSetPlugs(ZVyxScene*) {}
 
 // Relation records of "Relations" after the models.
-void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene*) {}
+void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene* scene)
+{
+    WriteMediaRelations(scene);
+}
 } // namespace vyxplugins_200602

@@ -1,4 +1,5 @@
 #include "tests/support/CharacterClasses.h"
+#include "sdk/io/ZVyxMediaConverter.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/object/ZWorld.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
@@ -119,7 +120,6 @@ TEST_F(ZVyxSdkManagerTest, SlotsOfKindsNotBuiltYetGiveNull)
     // (tests/sdk/formats/vyx/SdkManagerFrontEndsTest.cpp makes them).
     EXPECT_EQ(mManager->CreateExporter(), nullptr);
     EXPECT_EQ(mManager->CreateImporter(), nullptr);
-    EXPECT_EQ(mManager->CreateMediaConverterRegistry(), nullptr);
     // Markers, constraints and the character kinds come once the characters library registers;
     // the character (type 7) is made by its scene, types outside 1 to 6 never.
     {
@@ -133,7 +133,6 @@ TEST_F(ZVyxSdkManagerTest, SlotsOfKindsNotBuiltYetGiveNull)
     }
     EXPECT_EQ(mManager->GetExporterCount(), 0);
     EXPECT_EQ(mManager->GetImporterCount(), 0);
-    EXPECT_EQ(mManager->GetMediaConverterRegistryCount(), 0);
     EXPECT_EQ(mManager->GetConstraintCount(), 0);
     EXPECT_EQ(mManager->GetNodeAttributeCount(), 0);
 }
@@ -149,6 +148,21 @@ TEST_F(ZVyxSdkManagerTest, SceneMakesNoCharacterKindsBeforeTheyAreRegistered)
     EXPECT_EQ(scene->GetCharacterCount(), 0);
     EXPECT_EQ(scene->GetControlSetPlugCount(), 0);
     EXPECT_EQ(scene->GetCharacterPoseCount(), 0);
+}
+
+// The manager keeps the registries it makes and destroys only its own, once.
+TEST_F(ZVyxSdkManagerTest, MediaConverterRegistriesBelongToTheirManager)
+{
+    ZMediaConverterRegistry* registry = mManager->CreateMediaConverterRegistry();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->GetManager(), mManager);
+    EXPECT_EQ(mManager->GetMediaConverterRegistryCount(), 1);
+    ZMediaConverterRegistry stranger(mManager);
+    EXPECT_FALSE(mManager->DestroyMediaConverterRegistry(&stranger));
+    EXPECT_TRUE(mManager->DestroyMediaConverterRegistry(registry));
+    EXPECT_EQ(mManager->GetMediaConverterRegistryCount(), 0);
+    // One left for the manager's own destruction to free (the leak check sees it otherwise).
+    EXPECT_NE(mManager->CreateMediaConverterRegistry(), nullptr);
 }
 
 TEST_F(ZVyxSdkManagerTest, CreationNamesAndRegisters)

@@ -163,35 +163,42 @@ TEST_F(WriterFrameTest, MotionOptionsWriteModelsWithoutGeometryOrGlobalSettings)
               std::string::npos);
 }
 
-// "Definitions" announces the records that "Objects" holds and no others: materials, textures,
-// videos, deformers and characters whose records are not written yet are not announced, whatever
-// the options; the scene information and the constraints are.
+// "Definitions" announces the records that "Objects" holds and no others: characters, whose
+// records are not written yet, are not announced, whatever the options; materials, textures,
+// videos, the scene information and the constraints are, as they are added one after another.
 TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
 {
-    const std::string modelsOnly =
-        "Definitions:  {\n    Version: 100\n    Count: 8\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n}\n";
-    const std::string withAim = "Definitions:  {\n    Version: 100\n    Count: 9\n    ObjectType: \"Model\" {\n"
-                                "        Count: 8\n    }\n    ObjectType: \"Constraint\" {\n        Count: 1\n    }\n}\n";
+    auto definitions = [](int total, const char* kinds) {
+        return "Definitions:  {\n    Version: 100\n    Count: " + std::to_string(total) +
+               "\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n" + kinds + "}\n";
+    };
+    const std::string material = "    ObjectType: \"Material\" {\n        Count: 1\n    }\n";
+    const std::string texture = material + "    ObjectType: \"Texture\" {\n        Count: 1\n    }\n";
+    const std::string video = texture + "    ObjectType: \"Video\" {\n        Count: 1\n    }\n";
+    const std::string aim = "    ObjectType: \"Constraint\" {\n        Count: 1\n    }\n";
     struct Case
     {
         const char* what;
         std::function<void()> add;
         std::string definitions;
+        const char* written; // the record of the kind now in "Objects"
     };
     const Case cases[] = {
-        {"a material", [&] { mScene->GetSceneRoot()->AddMaterial(mManager->CreateMaterial("Red")); }, modelsOnly},
-        {"a texture", [&] { mScene->GetSceneRoot()->AddTexture(mManager->CreateTexture("Wood")); }, modelsOnly},
-        {"a video", [&] { mScene->GetSceneRoot()->AddVideo(mManager->CreateVideo("Clip")); }, modelsOnly},
+        {"a material", [&] { mScene->GetSceneRoot()->AddMaterial(mManager->CreateMaterial("Red")); },
+         definitions(9, material.c_str()), "    Material: \"Material::Red\", \"\" {"},
+        {"a texture", [&] { mScene->GetSceneRoot()->AddTexture(mManager->CreateTexture("Wood")); },
+         definitions(10, texture.c_str()), "    Texture: \"Texture::Wood\", \"TextureVideoClip\" {"},
+        {"a video", [&] { mScene->GetSceneRoot()->AddVideo(mManager->CreateVideo("Clip")); },
+         definitions(11, video.c_str()), "    Video: \"Video::Clip\", \"Clip\" {"},
         {"constraints and a character",
          [&] {
              mScene->AddConstraint(mManager->CreateConstraint("Aim", 6));
              mScene->CreateCharacter("Hero");
          },
-         withAim},
+         definitions(12, (video + aim).c_str()), "    Constraint: \"Constraint::Aim\""},
         {"scene information", [&] { mScene->SetSceneInfo(mManager->CreateSceneInfo()); },
-         "Definitions:  {\n    Version: 100\n    Count: 10\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n"
-         "    ObjectType: \"SceneInfo\" {\n        Count: 1\n    }\n    ObjectType: \"Constraint\" {\n"
-         "        Count: 1\n    }\n}\n"},
+         definitions(13, (video + "    ObjectType: \"SceneInfo\" {\n        Count: 1\n    }\n" + aim).c_str()),
+         "    SceneInfo: "},
     };
     for (const Case& c : cases)
     {
@@ -204,8 +211,10 @@ TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
             const std::string text = Write(ZVyxWriterVyx6::eAscii, &options);
             EXPECT_EQ(Block(text, "Definitions:"), c.definitions);
             const std::string objects = Block(text, "Objects:");
-            for (const char* kind : {"Material:", "Texture:", "Video:", "Constraint: \"Constraint::Hero\""})
-                EXPECT_EQ(objects.find(std::string("    ") + kind), std::string::npos) << kind;
+            EXPECT_NE(objects.find(c.written), std::string::npos) << objects;
+            for (const char* kind : {"Material: ", "Texture: ", "Video: "})
+                EXPECT_EQ(objects.find(std::string("    ") + kind), objects.rfind(std::string("    ") + kind)) << kind;
+            EXPECT_EQ(objects.find("    Constraint: \"Constraint::Hero\""), std::string::npos);
             EXPECT_EQ(objects.find("    Constraint: \"Constraint::Aim\""), objects.rfind("    Constraint: "))
                 << "the aim, once, and no character";
         }

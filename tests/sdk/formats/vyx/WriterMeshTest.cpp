@@ -227,12 +227,16 @@ TEST_F(WriterMeshTest, MaterialAndTextureIndicesTranslateToTheNodesConnections)
     textures->GetDirectArray().Add(wood);
     textures->GetIndexArray().Add(0);
     const std::string record = Record();
-    // Red is connection 1, Blue 0; Loose is not connected; 7 names nothing.
+    // Red is connection 1, Blue 0; Loose is connected for the write, after them; 7 names nothing.
     EXPECT_NE(record.find("            MappingInformationType: \"ByPolygon\"\n"
                           "            ReferenceInformationType: \"IndexToDirect\"\n"
-                          "            Materials: 1,0,-1,-1,-1\n"),
+                          "            Materials: 1,0,-1,2,-1\n"),
               std::string::npos)
         << record;
+    // The node's connections and indices are the caller's again afterwards.
+    EXPECT_FALSE(mNode->GetPropertyHandler()->IsSrcConnected(loose->GetPropertyHandler()));
+    EXPECT_EQ(mNode->GetPropertyHandler()->GetSrcCount(), 3);
+    EXPECT_EQ(materials->GetIndexArray().GetAt(4), 7);
     EXPECT_NE(record.find("            BlendMode: \"Modulate2\"\n"
                           "            TextureAlpha: 0.5\n"
                           "            TextureId: 0\n"),

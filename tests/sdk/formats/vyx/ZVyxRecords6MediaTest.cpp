@@ -1,0 +1,456 @@
+// Video objects and their media files: embedded by the VYX 6 writer, extracted by the reader
+// beside the file; which files may be embedded, hostile names and sizes in a file, and
+// pictures turned back after a converter had stood a TIFF copy in for them.
+#include "tests/support/SceneFixture.h"
+#include "SceneFiles.h"
+#include "sdk/base/ZFileUtils.h"
+#include "sdk/formats/vyx/ZVyxRecords6Material.h"
+#include "sdk/io/IVyxObject.h"
+#include "sdk/io/ZVyxMediaConverter.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "sdk/scene/ZVyxVideo.h"
+#include "tests/support/CappedHooks.h"
+#include "tests/support/TempFiles.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+using vyxtest::Slurp;
+using vyxtest::Spill;
+
+namespace
+{
+// Bytes of a picture file: a PNG signature, then a pattern.
+std::string PictureBytes(size_t size, char seed)
+{
+    std::string bytes("\x89PNG\r\n\x1a\n", 8);
+    for (size_t i = bytes.size(); i < size; ++i)
+        bytes += char(seed + i * 13);
+    return bytes;
+}
+
+// One hand-laid "Video" object of a VYX 6 file.
+struct LaidVideo
+{
+    std::string filename;
+    std::string relative;
+    int originalFormat;
+    std::string content; // empty: no "Content" field
+};
+
+class MediaRecords : public vyxtest::SceneFixture
+{
+protected:
+    std::string Path(const std::string& name) const { return mHome.Path() + "/" + name; }
+
+    // A node with a mesh whose textures name the files; a texture per file.
+    ZVyxScene* SceneWithTextures(const std::vector<std::string>& files)
+    {
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxNode* node = mManager->CreateNode("Box");
+        scene->GetRootNode()->AddChild(node);
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        node->SetNodeAttribute(mesh);
+        mesh->InitControlPoints(3);
+        mesh->BeginPolygon();
+        for (int v : {0, 1, 2})
+            mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        ZVyxLayerElementTexture* element = mesh->GetLayer(0)->GetOrCreateTextures();
+        element->SetMappingMode(eALL_SAME);
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            ZVyxTexture* texture = mManager->CreateTexture(("T" + std::to_string(i)).c_str());
+            texture->SetFileName(files[i].c_str());
+            element->GetDirectArray().Add(texture);
+            scene->GetSceneRoot()->AddTexture(texture);
+        }
+        element->GetIndexArray().Add(0);
+        return scene;
+    }
+    // Writes with media embedded; the writer's warnings in order.
+    std::vector<std::string> WriteEmbedded(ZVyxScene* scene, const std::string& path, int mode = ZVyxWriterVyx6::eBinary)
+    {
+        ZStreamOptionsVyx options;
+        options.SetOption(ZStreamOptionsVyx::eEmbedMedia, true);
+        ZVyxWriterVyx6 writer(mManager);
+        writer.SetFileMode(mode);
+        EXPECT_TRUE(writer.FileCreate(path.c_str()));
+        EXPECT_TRUE(writer.Write(scene, &options)) << writer.GetStatusText();
+        EXPECT_TRUE(writer.FileClose());
+        std::vector<std::string> warnings;
+        for (int i = 0; i < writer.GetWarningCount(); ++i)
+            warnings.push_back(writer.GetWarning(i));
+        return warnings;
+    }
+    ZVyxScene* ReadBack(const std::string& path, int* warnings = nullptr)
+    {
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxReaderVyx6 reader(mManager);
+        EXPECT_TRUE(reader.FileOpen(path.c_str()));
+        ZStreamOptionsVyx options;
+        reader.Read(scene, &options);
+        if (warnings) *warnings = reader.GetWarningCount();
+        return scene;
+    }
+    static ZVyxVideo* VideoOf(ZVyxScene* scene, int index)
+    {
+        return static_cast<ZVyxVideo*>(scene->GetSceneRoot()->GetVideo(index));
+    }
+    // A VYX 6 binary file holding only the video objects given.
+    void LayVideos(const std::string& path, const std::vector<LaidVideo>& videos)
+    {
+        IVyxObject* f = IVyxObject::Create();
+        ZVyxFileHeaderInfo info;
+        info.mFileVersion = 6000;
+        ASSERT_TRUE(f->FileCreate(path.c_str(), true, false, &info));
+        f->FieldWriteBegin("Definitions");
+        f->FieldWriteBlockBegin();
+        f->FieldWriteBegin("ObjectType");
+        f->FieldWriteS("Video");
+        f->FieldWriteBlockBegin();
+        f->FieldWriteBlockEnd();
+        f->FieldWriteEnd();
+        f->FieldWriteBlockEnd();
+        f->FieldWriteEnd();
+        f->FieldWriteBegin("Objects");
+        f->FieldWriteBlockBegin();
+        for (size_t i = 0; i < videos.size(); ++i)
+        {
+            const LaidVideo& v = videos[i];
+            f->FieldWriteBegin("Video");
+            f->FieldWriteS(("Video::v" + std::to_string(i)).c_str());
+            f->FieldWriteS("Clip");
+            f->FieldWriteBlockBegin();
+            f->FieldWriteNamedI("Version", 101);
+            f->FieldWriteNamedI("OriginalFormat", v.originalFormat);
+            f->FieldWriteNamedS("OriginalFilename", v.filename.c_str());
+            f->FieldWriteNamedS("Filename", v.filename.c_str());
+            f->FieldWriteNamedS("RelativeFilename", v.relative.c_str());
+            if (!v.content.empty())
+            {
+                f->FieldWriteBegin("Content");
+                f->FieldWriteR(v.content.data(), int(v.content.size()));
+                f->FieldWriteEnd();
+            }
+            f->FieldWriteBlockEnd();
+            f->FieldWriteEnd();
+        }
+        f->FieldWriteBlockEnd();
+        f->FieldWriteEnd();
+        ASSERT_TRUE(f->FileClose());
+        f->Destroy();
+    }
+    // Every file below the folder, by its path from it.
+    std::vector<std::string> FilesBelow(const std::string& folder) const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (!entry.is_directory())
+                files.push_back(std::filesystem::relative(entry.path(), folder).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    vyxtest::TempHome mHome;
+};
+} // namespace
+
+// The bytes extracted are the bytes embedded; the video and its texture name the extracted file,
+// and the warnings list what was embedded.
+TEST_F(MediaRecords, EmbeddedFilesComeBackByteForByte)
+{
+    const std::string bytes = PictureBytes(300000, 'a');
+    Spill(Path("wood.png"), bytes);
+    ZVyxScene* scene = SceneWithTextures({Path("wood.png")});
+    EXPECT_EQ(WriteEmbedded(scene, Path("scene.vyx")), std::vector<std::string>{"Media embedded: " + Path("wood.png")});
+    std::filesystem::remove(Path("wood.png"));
+    ZVyxScene* back = ReadBack(Path("scene.vyx"));
+    ASSERT_EQ(back->GetSceneRoot()->GetVideoCount(), 1);
+    EXPECT_EQ(std::string(VideoOf(back, 0)->GetFileName()), Path("scene.rlm/wood.png"));
+    EXPECT_STREQ(VideoOf(back, 0)->GetRelativeFileName(), "scene.rlm/wood.png");
+    EXPECT_EQ(Slurp(Path("scene.rlm/wood.png")), bytes);
+    EXPECT_EQ(std::string(static_cast<ZVyxTexture*>(back->GetSceneRoot()->GetTexture(0))->GetFileName()),
+              Path("scene.rlm/wood.png"));
+}
+
+// Two videos naming one file: both records have "Content", the file's bytes travel once and
+// both videos name the one extracted file.
+TEST_F(MediaRecords, TwoVideosOfOneFileEmbedItOnce)
+{
+    const std::string bytes = PictureBytes(200000, 'b');
+    Spill(Path("sky.png"), bytes);
+    ZVyxScene* scene = SceneWithTextures({Path("sky.png"), Path("sky.png")});
+    WriteEmbedded(scene, Path("twice.vyx"));
+    IVyxObject* f = IVyxObject::Create();
+    ASSERT_TRUE(f->FileOpen(Path("twice.vyx").c_str(), false, true, nullptr));
+    ASSERT_TRUE(f->FieldReadBegin("Objects") && f->FieldReadBlockBegin());
+    std::vector<int> sizes;
+    while (f->FieldReadBegin("Video"))
+    {
+        ASSERT_TRUE(f->FieldReadBlockBegin());
+        ASSERT_TRUE(f->FieldReadBegin("Content"));
+        int count = 0;
+        f->FieldReadR(&count);
+        sizes.push_back(count);
+        f->FieldReadEnd();
+        f->FieldReadBlockEnd();
+        f->FieldReadEnd();
+    }
+    f->Destroy();
+    EXPECT_EQ(sizes, (std::vector<int>{int(bytes.size()), 0}));
+    ZVyxScene* back = ReadBack(Path("twice.vyx"));
+    ASSERT_EQ(back->GetSceneRoot()->GetVideoCount(), 2);
+    EXPECT_EQ(std::string(VideoOf(back, 1)->GetFileName()), Path("twice.rlm/sky.png"));
+    EXPECT_EQ(FilesBelow(Path("twice.rlm")), std::vector<std::string>{"sky.png"});
+}
+
+// An ASCII file never embeds: its video records have no embedding fields at all.
+TEST_F(MediaRecords, AsciiFilesHaveNoEmbeddingFields)
+{
+    Spill(Path("wood.png"), PictureBytes(100, 'c'));
+    WriteEmbedded(SceneWithTextures({Path("wood.png")}), Path("text.vyx"), ZVyxWriterVyx6::eAscii);
+    const std::string text = Slurp(Path("text.vyx"));
+    const size_t video = text.find("    Video: \"Video::T0\", \"Clip\" {");
+    ASSERT_NE(video, std::string::npos);
+    const std::string record = text.substr(video, text.find("\n    }\n", video) - video);
+    EXPECT_NE(record.find("Filename: \"" + Path("wood.png") + "\""), std::string::npos) << record;
+    for (const char* field : {"Version:", "OriginalFormat:", "OriginalFilename:", "Content:"})
+        EXPECT_EQ(record.find(std::string("        ") + field), std::string::npos) << field;
+}
+
+// Only regular picture or movie files are embedded, never through a link, and a file named by a
+// texture only from the folder written to; a video whose file was set directly embeds it
+// wherever it lies.
+TEST_F(MediaRecords, OnlyPictureFilesFromTheFolderAreEmbedded)
+{
+    // A folder beside the one written to.
+    std::string elsewhere = mHome.Path() + "-outside.XXXXXX";
+    ASSERT_NE(mkdtemp(elsewhere.data()), nullptr);
+    const std::string outside = elsewhere + "/private.png";
+    Spill(outside, PictureBytes(64, 'd'));
+    Spill(Path("notes.txt"), "not a picture");
+    Spill(Path("real.png"), PictureBytes(64, 'e'));
+    ASSERT_EQ(symlink(Path("real.png").c_str(), Path("link.png").c_str()), 0);
+    const struct
+    {
+        std::string file;
+        bool direct; // the video's file set directly
+        bool embedded;
+    } rows[] = {{Path("real.png"), false, true}, {outside, false, false}, {Path("notes.txt"), false, false},
+                {Path("link.png"), false, false}, {outside, true, true}, {Path("link.png"), true, false}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.file + (row.direct ? " set directly" : " from a texture"));
+        ZVyxScene* scene = row.direct ? mManager->CreateScene() : SceneWithTextures({row.file});
+        if (row.direct)
+        {
+            ZVyxVideo* video = mManager->CreateVideo("Direct");
+            video->SetFileName(row.file.c_str());
+            scene->GetSceneRoot()->AddVideo(video);
+        }
+        const std::vector<std::string> warnings = WriteEmbedded(scene, Path("guard.vyx"));
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0], (row.embedded ? "Media embedded: " : "Media not embedded: ") + row.file);
+        std::filesystem::remove_all(Path("guard.rlm"));
+        ReadBack(Path("guard.vyx"));
+        const std::string name = std::filesystem::path(row.file).filename().string();
+        EXPECT_EQ(std::filesystem::exists(Path("guard.rlm/" + name)), row.embedded);
+        if (row.embedded)
+        {
+            EXPECT_EQ(Slurp(Path("guard.rlm/" + name)), Slurp(row.file));
+        }
+    }
+    std::filesystem::remove_all(elsewhere);
+}
+
+// Names from a file stay inside the media folder or are refused, and a record claiming 4 GB of
+// content is read in bounded memory.
+TEST_F(MediaRecords, HostileNamesAndSizesStayInsideTheMediaFolder)
+{
+    const std::string bytes = PictureBytes(32, 'f');
+    LayVideos(Path("hostile.vyx"), {{"..", "..", 1, bytes},
+                                    {"/abs/pic.png", "", 1, bytes},
+                                    {"a/../../b.png", "", 1, bytes},
+                                    {"../../escape.png", "../../escape.png", 1, bytes},
+                                    {"bad\x01name.png", "", 1, bytes},
+                                    {"QQQQ.png", "", 1, std::string(40, 'Q')}});
+    std::string file = Slurp(Path("hostile.vyx"));
+    // The last record's length says 0xFFFFFFF0 bytes.
+    const size_t q = file.find(std::string(40, 'Q'));
+    ASSERT_NE(q, std::string::npos);
+    ASSERT_EQ(file.substr(q - 4, 4), std::string("\x28\0\0\0", 4));
+    file.replace(q - 4, 4, std::string("\xF0\xFF\xFF\xFF", 4));
+    Spill(Path("hostile.vyx"), file);
+    {
+        vyxtest::CappedHooks cap(64 << 20);
+        ReadBack(Path("hostile.vyx"));
+    }
+    // Only the media folder was added beside the file, holding the names cut to their last part.
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(mHome.Path()))
+        beside.push_back(entry.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"hostile.rlm", "hostile.vyx", "tmp"}));
+    EXPECT_EQ(FilesBelow(Path("hostile.rlm")), (std::vector<std::string>{"b.png", "escape.png", "pic.png"}));
+    EXPECT_EQ(Slurp(Path("hostile.rlm/pic.png")), bytes);
+}
+
+namespace
+{
+// A converter that stands pixels in for a ".jpg" file when it is embedded.
+int JpegToPixels(int direction, ZString&, ZImageInfo* image)
+{
+    if (direction != 0) return 1;
+    image->SetImage(3, 2, true, ZImageInfo::eRGB, 3);
+    for (size_t i = 0; i < image->GetPixelSize(); ++i)
+        image->GetPixels()[i] = static_cast<unsigned char>(40 + i);
+    image->SetUseOriginal(false);
+    return 0;
+}
+// Turns an extracted TIFF back into the source's form: a file of its own beside it.
+int TiffToJpeg(int direction, ZString& name, ZImageInfo* image)
+{
+    if (direction != 1 || !image->HasPixels()) return 1;
+    name = ChangeFileExtension(name.Buffer(), ".jpg");
+    Spill(name.Buffer(), "jpeg made back");
+    return 0;
+}
+int FailingConverter(int, ZString& name, ZImageInfo*)
+{
+    name = "somewhere.else";
+    return 1;
+}
+} // namespace
+
+// A picture a converter stood a TIFF copy in for: the copy is embedded and deleted after the
+// write; on reading it is turned back by a converter, or kept as a TIFF file when none takes it.
+TEST_F(MediaRecords, ConvertedPicturesAreTurnedBackOrKeptAsTiff)
+{
+    Spill(Path("photo.jpg"), "jpeg bytes");
+    ZMediaConverterRegistry* writing = mManager->CreateMediaConverterRegistry();
+    writing->Register(ZString("jpg"), JpegToPixels);
+    EXPECT_EQ(WriteEmbedded(SceneWithTextures({Path("photo.jpg")}), Path("conv.vyx")),
+              std::vector<std::string>{"Media embedded: " + Path("photo.jpg")});
+    EXPECT_TRUE(FilesBelow(Path("tmp")).empty()) << "the TIFF copy is deleted";
+    EXPECT_EQ(Slurp(Path("photo.jpg")), "jpeg bytes");
+    mManager->DestroyMediaConverterRegistry(writing);
+    const struct
+    {
+        const char* what;
+        ZMediaConverterFunction converter; // for "tif" on reading; null: no registry at all
+        bool registry;
+        const char* file;     // what the video names, below the media folder
+        const char* relative; // emptied when the name differs from the one extracted
+    } rows[] = {{"no registry", nullptr, false, "photo.tif", ""},
+                {"no converter for the picture", nullptr, true, "photo.tif", ""},
+                {"a converter that fails", FailingConverter, true, "photo.tif", ""},
+                {"a converter that takes it back", TiffToJpeg, true, "photo.jpg", "conv.rlm/photo.jpg"}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(Path("conv.rlm"));
+        ZMediaConverterRegistry* reading = row.registry ? mManager->CreateMediaConverterRegistry() : nullptr;
+        if (reading && row.converter) reading->Register(ZString("tif"), row.converter);
+        ZVyxScene* back = ReadBack(Path("conv.vyx"));
+        if (reading) mManager->DestroyMediaConverterRegistry(reading);
+        ZVyxVideo* video = VideoOf(back, 0);
+        EXPECT_EQ(std::string(video->GetFileName()), Path(std::string("conv.rlm/") + row.file));
+        EXPECT_STREQ(video->GetRelativeFileName(), row.relative);
+        EXPECT_EQ(FilesBelow(Path("conv.rlm")), std::vector<std::string>{row.file});
+        if (row.converter == TiffToJpeg) continue;
+        ZImageInfo image;
+        ASSERT_TRUE(ReadTiffImage(ZString(Path("conv.rlm/photo.tif").c_str()), &image, false));
+        ASSERT_EQ(image.GetPixelSize(), 18u);
+        EXPECT_EQ(image.GetPixels()[17], 57);
+    }
+}
+
+// A record that names a user's picture: when nothing could be extracted and the user's file
+// stands in, the import neither converts nor deletes it (here a picture named .jpg that holds
+// TIFF bytes, which a turn-back would replace by a .tif file).
+TEST_F(MediaRecords, AUsersPictureIsNeverConvertedOrDeleted)
+{
+    ZImageInfo image;
+    image.SetImage(2, 2, true, ZImageInfo::eRGB, 3);
+    ASSERT_TRUE(WriteTiffImage(ZString(Path("user.jpg").c_str()), false, &image));
+    const std::string user = Slurp(Path("user.jpg"));
+    // The stored name is too long to be created, so the extraction falls back on the file that
+    // the relative name finds beside the scene.
+    LayVideos(Path("user.vyx"), {{std::string(300, 'x') + ".jpg", "user.jpg", 0, user}});
+    ZVyxScene* back = ReadBack(Path("user.vyx"));
+    EXPECT_EQ(std::string(VideoOf(back, 0)->GetFileName()), Path("user.jpg"));
+    EXPECT_EQ(Slurp(Path("user.jpg")), user);
+    EXPECT_FALSE(std::filesystem::exists(Path("user.tif")));
+}
+
+// Media names of the VYX 5 form: one entry per distinct file, byte for byte; a clash gets a
+// number; a camera keeps the extension unless a texture named the file first.
+TEST_F(MediaRecords, Vyx5MediaNamesPerDistinctFile)
+{
+    const struct
+    {
+        std::vector<std::string> textures;
+        const char* camera;
+        std::vector<std::string> media; // the textures', then the camera's
+        int entries;
+    } rows[] = {
+        {{"C:\\maps\\wood.jpg", "D:\\other\\wood.jpg", "C:\\maps\\wood.jpg"}, "", {"wood", "wood1", "wood", ""}, 2},
+        {{"C:\\maps\\wood.jpg", "c:\\maps\\wood.jpg"}, "", {"wood", "wood1", ""}, 2},
+        {{"C:\\maps\\wood.jpg", "C:\\maps\\wood.bmp"}, "", {"wood", "wood1", ""}, 2},
+        {{}, "C:\\maps\\sky.tga", {"sky.tga"}, 1},
+        {{"C:\\maps\\sky.tga"}, "C:\\maps\\sky.tga", {"sky", "sky"}, 1},
+        {{""}, "", {"", ""}, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.media[0]);
+        ZVyxScene* scene = SceneWithTextures({});
+        for (size_t i = 0; i < row.textures.size(); ++i)
+        {
+            ZVyxTexture* texture = mManager->CreateTexture(("M" + std::to_string(i)).c_str());
+            texture->SetFileName(row.textures[i].c_str());
+            scene->GetSceneRoot()->AddTexture(texture);
+        }
+        ZVyxNode* node = mManager->CreateNode("Shot");
+        scene->GetRootNode()->AddChild(node);
+        node->SetNodeAttribute(ZVyxNode::CreateCameraOf(mManager));
+        node->GetCamera()->SetBackgroundTextureName(row.camera);
+        ZStringList files, names;
+        AssignVyx5MediaNames(*scene, files, names);
+        std::vector<std::string> media;
+        for (int i = 0; i < scene->GetSceneRoot()->GetTextureCount(); ++i)
+            media.push_back(static_cast<ZVyxTexture*>(scene->GetSceneRoot()->GetTexture(i))->GetMediaName().Buffer());
+        const char* cameraMedia = node->GetCamera()->GetBackgroundMediaName();
+        media.push_back(cameraMedia ? cameraMedia : "");
+        EXPECT_EQ(media, row.media);
+        EXPECT_EQ(files.GetCount(), row.entries);
+        EXPECT_EQ(names.GetCount(), row.entries);
+    }
+}
+
+// Two records of one converted picture: the second names what the first was turned back into,
+// not the extracted copy that went.
+TEST_F(MediaRecords, ASecondRecordOfAConvertedPictureFollowsTheFirst)
+{
+    ZImageInfo image;
+    image.SetImage(2, 2, true, ZImageInfo::eRGB, 3);
+    ASSERT_TRUE(WriteTiffImage(ZString(Path("copy.tif").c_str()), false, &image));
+    const std::string tiff = Slurp(Path("copy.tif"));
+    LayVideos(Path("pair.vyx"), {{"photo.jpg", "", 0, tiff}, {"photo.jpg", "", 0, tiff}});
+    ZVyxScene* back = ReadBack(Path("pair.vyx"));
+    for (int i : {0, 1})
+        EXPECT_EQ(std::string(VideoOf(back, i)->GetFileName()), Path("pair.rlm/photo.tif")) << i;
+    EXPECT_EQ(FilesBelow(Path("pair.rlm")), std::vector<std::string>{"photo.tif"});
+}

@@ -1,11 +1,14 @@
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/object/ZDataType.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace vyxplugins_200602
 {
@@ -479,14 +482,25 @@ void ZVyxTakeNodeContainer::CreatePropertyHandles()
 {
     ZObject* handler = GetPropertyHandler();
     if (!handler) return;
+    // The properties that have a handle, sorted: searching the handles for each property would
+    // make every node's creation quadratic in its property count.
+    ZHookVector<const ZProperty*> handled;
+    handled.reserve(static_cast<size_t>(GetPropertyCount() + handler->GetPropertyCount()));
+    for (int i = 0; i < GetPropertyCount(); ++i)
+        if (ZVyxProperty* handle = GetProperty(i); handle && handle->GetProperty())
+            handled.push_back(handle->GetProperty());
+    std::sort(handled.begin(), handled.end(), std::less<>());
     for (int i = 0; i < handler->GetPropertyCount(); ++i)
     {
         ZProperty* property = handler->GetProperty(i);
-        if (!property || FindPropertyByZProperty(property)) continue;
+        if (!property) continue;
+        const auto at = std::lower_bound(handled.begin(), handled.end(), property, std::less<>());
+        if (at != handled.end() && *at == property) continue;
         ZVyxProperty* handle = CreatePropertyHandle(property);
         if (!handle) continue;
+        handled.insert(at, property);
         handle->SetOwner(GetHandler());
-        AddProperty(handle);
+        AddNewProperty(handle);
     }
 }
 

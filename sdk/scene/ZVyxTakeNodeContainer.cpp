@@ -87,6 +87,7 @@ ZVyxTakeNodeContainer::ZVyxTakeNodeContainer(ZVyxSdkManager* manager, const char
 
 ZVyxTakeNodeContainer::~ZVyxTakeNodeContainer()
 {
+    CancelPendingTakeNodeFills();
     // Links go before their curves: a curve reporting its end to a link already removed is
     // harmless, a link left to a freed curve is not.
     RemoveAllPropertyLinks();
@@ -174,6 +175,36 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNode()
     return take;
 }
 
+ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNode::FillFunction fill, void* owner)
+{
+    if (mTakeNodes.GetCount() > 0)
+    {
+        Report(kTakeNodeAlreadyExists);
+        return nullptr;
+    }
+    ZVyxTakeNode* take = new ZVyxTakeNode("Default");
+    if (!take || !take->GetCurveNode() || mTakeNodes.Add(take) < 0)
+    {
+        delete take;
+        return nullptr;
+    }
+    take->SetPendingFill(fill, owner);
+    mCurrentTake = 0;
+    return take;
+}
+
+void ZVyxTakeNodeContainer::FillPendingTakeNodes() const
+{
+    for (ZVyxTakeNode* take : mTakeNodes)
+        if (take && take->IsFillPending()) take->GetCurveNode();
+}
+
+void ZVyxTakeNodeContainer::CancelPendingTakeNodeFills()
+{
+    for (ZVyxTakeNode* take : mTakeNodes)
+        if (take) take->CancelPendingFill();
+}
+
 ZVyxTakeNode* ZVyxTakeNodeContainer::ResetTakeNodes()
 {
     ClearTakeNodes();
@@ -182,6 +213,8 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::ResetTakeNodes()
 
 void ZVyxTakeNodeContainer::ClearTakeNodes()
 {
+    // Takes about to go need no channels: a take that never made its links has none to remove.
+    CancelPendingTakeNodeFills();
     RemoveAllPropertyLinks();
     for (int i = mTakeNodes.GetCount() - 1; i >= 0; --i) delete mTakeNodes[i];
     mTakeNodes.Clear();
@@ -509,6 +542,8 @@ void ZVyxTakeNodeContainer::CreatePropertyHandles()
 void ZVyxTakeNodeContainer::AddPropertyLink(ZProperty* property, int component, ZFCurve* curve)
 {
     if (!property || !curve) return;
+    // The links of a take made on first use go first, in the order they would have been made.
+    FillPendingTakeNodes();
     ZVyxPropertyLink* link = new ZVyxPropertyLink{{}, property, component, curve, this};
     if (!link) return;
     if (mLinks.Add(link) < 0)
@@ -531,6 +566,7 @@ void ZVyxTakeNodeContainer::RemovePropertyLink(ZVyxPropertyLink*& link)
 
 void ZVyxTakeNodeContainer::RemoveAllPropertyLinks()
 {
+    FillPendingTakeNodes();
     while (mLinks.GetCount() > 0)
     {
         ZVyxPropertyLink* link = mLinks[0];
@@ -543,6 +579,7 @@ void ZVyxTakeNodeContainer::RemoveAllPropertyLinks()
 
 void ZVyxTakeNodeContainer::RemovePropertyLinksOf(const ZProperty* property)
 {
+    FillPendingTakeNodes();
     for (int i = mLinks.GetCount() - 1; i >= 0; --i)
     {
         ZVyxPropertyLink* link = mLinks[i];

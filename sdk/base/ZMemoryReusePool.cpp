@@ -43,15 +43,38 @@ ZMemoryReusePool::ZMemoryReusePool(uint32_t maxClassSize, int granularityShift, 
     // below it still needs a list head.
     mClassCount = static_cast<uint32_t>((uint64_t(maxClassSize) + mGranularityMask) >> mGranularityShift);
     mFootprintLimit = footprintLimit;
-    if (mClassCount) mListHeads = static_cast<void**>(ZCalloc(mClassCount, sizeof(void*)));
+    // The list heads (a quarter megabyte for the default layout) are made in chunks as blocks of
+    // their classes are kept, so that a pool costs to make and to flush what it keeps.
 }
 
 ZMemoryReusePool::~ZMemoryReusePool()
 {
     Flush();
-    ZFree(mListHeads);
-    mListHeads = nullptr;
+    const uint64_t chunks = (uint64_t(mClassCount) + kHeadChunkMask) >> kHeadChunkShift;
+    for (uint64_t c = 0; mHeadChunks && c < chunks; ++c) ZFree(mHeadChunks[c]);
+    ZFree(mHeadChunks);
+    mHeadChunks = nullptr;
     if (GetCurrentPool() == this) SetCurrentPool(nullptr);
+}
+
+void** ZMemoryReusePool::ListHead(uint32_t index, bool make)
+{
+    if (index >= mClassCount) return nullptr;
+    if (!mHeadChunks)
+    {
+        if (!make) return nullptr;
+        mHeadChunks = static_cast<void***>(
+            ZCalloc(static_cast<size_t>((uint64_t(mClassCount) + kHeadChunkMask) >> kHeadChunkShift), sizeof(void**)));
+        if (!mHeadChunks) return nullptr;
+    }
+    void**& chunk = mHeadChunks[index >> kHeadChunkShift];
+    if (!chunk)
+    {
+        if (!make) return nullptr;
+        chunk = static_cast<void**>(ZCalloc(size_t(1) << kHeadChunkShift, sizeof(void*)));
+        if (!chunk) return nullptr;
+    }
+    return &chunk[index & kHeadChunkMask];
 }
 
 size_t ZMemoryReusePool::ClassSizeFor(size_t size) const
@@ -83,9 +106,12 @@ void* ZMemoryReusePool::Allocate(IXAlloc& allocator, size_t size)
         return nullptr; // the header keeps the class size in 32 bits
     {
         ZCriticalSectionGuard guard(mLock);
-        if (mListHeads && classSize >= 8 && classSize < mMaxClassSize)
+        void** list = classSize >= 8 && classSize < mMaxClassSize
+                          ? ListHead(static_cast<uint32_t>(classSize >> mGranularityShift), false)
+                          : nullptr;
+        if (list)
         {
-            void*& head = mListHeads[classSize >> mGranularityShift];
+            void*& head = *list;
             if (head)
             {
                 void* block = head;
@@ -113,13 +139,19 @@ void ZMemoryReusePool::Free(IXAlloc& allocator, void* ptr)
     void* block = static_cast<char*>(ptr) - sizeof(BlockHeader) - header->mPad;
     {
         ZCriticalSectionGuard guard(mLock);
-        if (mListHeads && classSize >= 8 && classSize < mMaxClassSize &&
-            (mFootprintLimit == 0 || mFootprint <= mFootprintLimit))
+        const uint32_t index = static_cast<uint32_t>(classSize >> mGranularityShift);
+        void** list = classSize >= 8 && classSize < mMaxClassSize &&
+                              (mFootprintLimit == 0 || mFootprint <= mFootprintLimit)
+                          ? ListHead(index, true)
+                          : nullptr;
+        if (list)
         {
-            void*& head = mListHeads[classSize >> mGranularityShift];
+            void*& head = *list;
             LinkOf(block) = head;
             head = block;
             ++mCachedCount;
+            if (index < mLowestKept) mLowestKept = index;
+            if (index > mHighestKept) mHighestKept = index;
             return;
         }
         mFootprint = mFootprint >= classSize ? mFootprint - classSize : 0;
@@ -155,10 +187,12 @@ void* ZMemoryReusePool::Reallocate(IXAlloc& allocator, void* ptr, size_t size)
 void ZMemoryReusePool::Flush()
 {
     ZCriticalSectionGuard guard(mLock);
-    if (!mListHeads) return;
-    for (uint32_t i = 0; i < mClassCount; ++i)
+    // Only the classes that kept a block since the last flush can hold one.
+    for (uint32_t i = mLowestKept; i <= mHighestKept && i < mClassCount; ++i)
     {
-        void* block = mListHeads[i];
+        void** list = ListHead(i, false);
+        if (!list) continue;
+        void* block = *list;
         while (block)
         {
             void* next = LinkOf(block);
@@ -170,9 +204,11 @@ void ZMemoryReusePool::Flush()
             mFootprint = mFootprint >= classSize ? mFootprint - classSize : 0;
             if (mBlockCount > 0) --mBlockCount;
         }
-        mListHeads[i] = nullptr;
+        *list = nullptr;
     }
     mCachedCount = 0;
+    mLowestKept = UINT32_MAX;
+    mHighestKept = 0;
 }
 
 size_t ZMemoryReusePool::GetFootprint() const

@@ -66,7 +66,13 @@ private:
     void* WriteHeader(void* block, uint32_t classSize) const;
 
     mutable ZCriticalSection mLock;
-    void** mListHeads = nullptr; // one free list per size class
+    // The head of a class's free list; with make, its chunk is made when missing. Null when
+    // there is none (or it could not be made).
+    void** ListHead(uint32_t index, bool make);
+    static constexpr uint32_t kHeadChunkShift = 7;
+    static constexpr uint32_t kHeadChunkMask = (1u << kHeadChunkShift) - 1;
+    // One free list per size class, in chunks of 128 heads made on first use.
+    void*** mHeadChunks = nullptr;
     uint32_t mMaxClassSize;
     uint32_t mClassCount;
     int mGranularityShift;
@@ -76,6 +82,10 @@ private:
     size_t mFootprint = 0; // bytes of blocks obtained through this pool (cached or in use)
     int mBlockCount = 0;
     int mCachedCount = 0;
+    // The classes that kept a block since the last flush lie in this range (empty: lowest above
+    // highest).
+    uint32_t mLowestKept = UINT32_MAX;
+    uint32_t mHighestKept = 0;
 };
 
 // The process-wide pool list; the first pool is the default pool.

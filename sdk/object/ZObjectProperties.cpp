@@ -14,10 +14,11 @@ namespace vyxplugins_200602_ZBaselib
 ZProperty* ZObject::FindProperty(const char* name)
 {
     if (!name) return nullptr;
+    // The first character settles most comparisons without a call (objects hold dozens).
     for (int i = 0; i < GetPropertyCount(); ++i)
     {
         ZProperty* p = GetProperty(i);
-        if (p && std::strcmp(p->GetName(), name) == 0) return p;
+        if (p && p->GetName()[0] == name[0] && std::strcmp(p->GetName(), name) == 0) return p;
     }
     return nullptr;
 }

@@ -64,17 +64,20 @@ ZgeTVector Triple(double x, double y, double z)
 ZVyxNode::ZVyxNode(ZVyxSdkManager* manager, const char* name)
     : ZVyxTakeNodeContainer(manager, name, &mError), mError(kNodeErrors, eErrorCount)
 {
-    mTransform = new ZVyxNodeTransform(this);
+    // The transform data is made on first use (Transform()).
     mProperties = new ZVyxNodeProperties(this);
     ResetTransformProperties();
-    CreateDefaultTakeNode();
     SetVisibility(true);
     mShadingMode = 3;
+    // The handles first: with no take yet they touch no channel, and the default take, made on
+    // first use, replays what they did to its channels (FillBuiltDefaultTake).
     CreatePropertyHandles();
+    CreateDefaultTakeNodeOnFirstUse(&ZVyxNode::FillBuiltDefaultTake, this);
 }
 
 ZVyxNode::~ZVyxNode()
 {
+    CancelPendingTakeNodeFills();
     for (const CharacterLink& link : mCharacterLinks)
         ClearCharacterSlot(link.mCharacter, link.mKind, link.mIndex, link.mSubIndex, this);
     mCharacterLinks.Clear();
@@ -102,6 +105,7 @@ ZVyxNode::~ZVyxNode()
 
 void ZVyxNode::PrepareForDestroy()
 {
+    CancelPendingTakeNodeFills();
     ForgetPropertyHandles();
     if (mProperties) mProperties->Unlink();
 }
@@ -188,7 +192,8 @@ void ZVyxNode::ResetTransformProperties()
 // ---------------------------------------------------------------- channels
 
 void ZVyxNode::CreateTransformChannel(ZFCurveNode* transform, const char* name, const char* dataType,
-                                      int layerType, ZProperty* property, double fallback, bool defaultTake)
+                                      int layerType, ZProperty* property, double fallback, bool defaultTake,
+                                      bool asBuilt)
 {
     static const float kColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     static const char* const kNames[3] = {"X", "Y", "Z"};
@@ -200,7 +205,7 @@ void ZVyxNode::CreateTransformChannel(ZFCurveNode* transform, const char* name, 
         return;
     }
     double values[ZProperty::kValueBufferSize / sizeof(double)] = {fallback, fallback, fallback};
-    if (property) property->GetValueAsDoubles(values);
+    if (property && !asBuilt) property->GetValueAsDoubles(values);
     for (int i = 0; i < 3; ++i)
     {
         ZFCurveNode* component = ZFCurveNode::Create(kNames[i], static_cast<ZDataType*>(nullptr), 0, 0);
@@ -220,15 +225,30 @@ void ZVyxNode::CreateTransformChannel(ZFCurveNode* transform, const char* name, 
 
 void ZVyxNode::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
+    InitChannels(takeNode, false);
+}
+
+void ZVyxNode::FillBuiltDefaultTake(void* owner, ZVyxTakeNode* take)
+{
+    static_cast<ZVyxNode*>(owner)->InitChannels(take, true);
+}
+
+void ZVyxNode::InitChannels(ZVyxTakeNode* takeNode, bool asBuilt)
+{
+    // asBuilt: the default take of the constructor, made later from what the node held then (its
+    // defaults, no attribute, no other animatable property), then given the values its property
+    // handles copied into it, so that every curve ends as if made at once.
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
     if (!root || !mProperties) return;
     const bool defaultTake = strcasecmp(takeNode->GetName(), "Default") == 0;
     if (ZFCurveNode* transform = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr), 0, 0))
     {
         CreateTransformChannel(transform, "T", "Lcl Translation", 1, mProperties->GetLclTranslation(), 0.0,
-                               defaultTake);
-        CreateTransformChannel(transform, "R", "Lcl Rotation", 2, mProperties->GetLclRotation(), 0.0, defaultTake);
-        CreateTransformChannel(transform, "S", "Lcl Scaling", 3, mProperties->GetLclScaling(), 1.0, defaultTake);
+                               defaultTake, asBuilt);
+        CreateTransformChannel(transform, "R", "Lcl Rotation", 2, mProperties->GetLclRotation(), 0.0, defaultTake,
+                               asBuilt);
+        CreateTransformChannel(transform, "S", "Lcl Scaling", 3, mProperties->GetLclScaling(), 1.0, defaultTake,
+                               asBuilt);
         if (root->Add(transform) < 0) delete transform;
     }
     if (ZFCurveNode* visibility = ZFCurveNode::Create("Visibility", "Visibility", 1, 0))
@@ -238,12 +258,17 @@ void ZVyxNode::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
         if (curve)
         {
             static const float kColor[3] = {0.75f, 0.0f, 0.0f};
-            curve->SetValue(static_cast<float>(property ? property->GetValueAsDouble() : 1.0));
+            curve->SetValue(static_cast<float>(property && !asBuilt ? property->GetValueAsDouble() : 1.0));
             curve->SetColor(kColor);
             visibility->SetFCurve(curve);
             if (defaultTake) AddPropertyLink(property, 0, curve);
         }
         if (root->Add(visibility) < 0) delete visibility;
+    }
+    if (asBuilt)
+    {
+        ReplayBuiltHandleCopies(root);
+        return;
     }
     for (int i = 0; i < mProperties->GetPropertyCount(); ++i)
     {
@@ -255,6 +280,22 @@ void ZVyxNode::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
         AddPropertyChannel(property, takeNode);
     }
     if (mAttribute) mAttribute->TakeNodeAdded(takeNode);
+}
+
+void ZVyxNode::ReplayBuiltHandleCopies(ZFCurveNode* root)
+{
+    // The constructor's handles of "Lcl Translation", "Lcl Rotation", "Lcl Scaling" and
+    // "Visibility", in that order, each copied the property's value of that moment into its
+    // channel: the node's defaults.
+    static const char* const kVectors[3] = {"T", "R", "S"};
+    static const double kVectorDefaults[3] = {0.0, 0.0, 1.0};
+    for (int v = 0; v < 3; ++v)
+    {
+        ZFCurveNode* channel = root->FindByPath(kVectors[v]);
+        for (int i = 0; channel && i < 3; ++i)
+            if (ZFCurveNode* component = channel->Get(i)) SetDefaultWithoutEcho(component->GetFCurve(), kVectorDefaults[v]);
+    }
+    if (ZFCurveNode* visibility = root->FindByPath("Visibility")) SetDefaultWithoutEcho(visibility->GetFCurve(), 1.0);
 }
 
 bool ZVyxNode::GetAnimationInterval(ZTime& start, ZTime& stop)
@@ -724,11 +765,11 @@ ZVyxNode& ZVyxNode::CopyFrom(const ZVyxNode& source)
     mMultiTake = source.mMultiTake;
     mCullingMode = source.mCullingMode;
     CopyTakeNodes(source);
-    if (mTransform && source.mTransform)
+    if (Transform() && source.Transform())
     {
         // Set 0 through its setters, so that the evaluation follows; set 1 as it stands. The
         // scaling offset, geometric transform, rotation order and pivot state stay this node's.
-        const ZVyxPivotSet& from0 = source.mTransform->mPivotSets[0];
+        const ZVyxPivotSet& from0 = source.Transform()->mPivotSets[0];
         SetRotationOffset(0, from0.mRotationOffset);
         SetRotationPivot(0, from0.mRotationPivot);
         SetRotationPivotUpdateOffset(0, from0.mRotationPivotUpdateOffset);
@@ -736,9 +777,9 @@ ZVyxNode& ZVyxNode::CopyFrom(const ZVyxNode& source)
         SetPostRotation(0, from0.mPostRotation);
         SetScalingPivot(0, from0.mScalingPivot);
         SetScalingPivotUpdateOffset(0, from0.mScalingPivotUpdateOffset);
-        mTransform->mPivotSets[0].mQuaternion = from0.mQuaternion;
-        const ZVyxPivotSet& from1 = source.mTransform->mPivotSets[1];
-        ZVyxPivotSet& to1 = mTransform->mPivotSets[1];
+        Transform()->mPivotSets[0].mQuaternion = from0.mQuaternion;
+        const ZVyxPivotSet& from1 = source.Transform()->mPivotSets[1];
+        ZVyxPivotSet& to1 = Transform()->mPivotSets[1];
         to1.mRotationOffset = from1.mRotationOffset;
         to1.mRotationPivot = from1.mRotationPivot;
         to1.mRotationPivotUpdateOffset = from1.mRotationPivotUpdateOffset;
@@ -749,13 +790,13 @@ ZVyxNode& ZVyxNode::CopyFrom(const ZVyxNode& source)
         to1.mQuaternion = from1.mQuaternion;
         // The three limits; the limit objects stay bound to this node.
         for (int k = 0; k < 3; ++k)
-            mTransform->mState.mLimits[k] = source.mTransform->mState.mLimits[k];
+            Transform()->mState.mLimits[k] = source.Transform()->mState.mLimits[k];
     }
-    if (mTransform)
+    if (Transform())
     {
-        mTransform->ClearCaches();
-        mTransform->mLocalSnapshot.mStamp = -1;
-        mTransform->mGlobalSnapshot.mStamp = -1;
+        Transform()->ClearCaches();
+        Transform()->mLocalSnapshot.mStamp = -1;
+        Transform()->mGlobalSnapshot.mStamp = -1;
     }
     return *this;
 }

@@ -278,7 +278,10 @@ private:
     bool IsAncestorOrSelf(const ZVyxNode* node) const;
     void CollectSubtree(ZDynamicArrayTemplate<ZVyxNode*>& nodes);
     void CreateTransformChannel(ZFCurveNode* transform, const char* name, const char* dataType, int layerType,
-                                ZProperty* property, double fallback, bool defaultTake);
+                                ZProperty* property, double fallback, bool defaultTake, bool asBuilt);
+    void InitChannels(ZVyxTakeNode* takeNode, bool asBuilt);
+    static void FillBuiltDefaultTake(void* owner, ZVyxTakeNode* take);
+    void ReplayBuiltHandleCopies(ZFCurveNode* root);
 
     ZVyxNodeProperties* mProperties = nullptr;
     ZStringArray mChildNames{16};
@@ -294,7 +297,14 @@ private:
     bool mHandlesForgotten = false;
     ZDynamicArrayTemplate<CharacterLink> mCharacterLinks{16};
     ZErrorStatus mError;
-    ZVyxNodeTransform* mTransform = nullptr;
+    // The transform data, made on first use: a node that nothing evaluates, converts or gives
+    // pivots or limits keeps none.
+    ZVyxNodeTransform* Transform() const
+    {
+        if (!mTransform) mTransform = new ZVyxNodeTransform(const_cast<ZVyxNode*>(this));
+        return mTransform;
+    }
+    mutable ZVyxNodeTransform* mTransform = nullptr;
     // The parent as the properties' connections last gave it (evaluations ask for it often).
     mutable ZVyxNode* mParent = nullptr;
     mutable bool mParentKnown = false;

@@ -33,12 +33,12 @@ void ZVyxNodeTransform::ClearLimitedValues()
 
 ZVyxPivotSet* ZVyxNode::PivotSetOf(int set)
 {
-    return mTransform && (set == 0 || set == 1) ? &mTransform->mPivotSets[set] : nullptr;
+    return Transform() && (set == 0 || set == 1) ? &Transform()->mPivotSets[set] : nullptr;
 }
 
 const ZVyxPivotSet* ZVyxNode::PivotSetOf(int set) const
 {
-    return mTransform && (set == 0 || set == 1) ? &mTransform->mPivotSets[set] : nullptr;
+    return Transform() && (set == 0 || set == 1) ? &Transform()->mPivotSets[set] : nullptr;
 }
 
 namespace
@@ -81,7 +81,7 @@ void SetRotationMatrix(ZVyxEvaluationState& state, double* m, uint8_t bit, const
         const ZVyxPivotSet* p = PivotSetOf(set);                                                              \
         return p ? Xyz(p->member) : ZgeTVector(0.0, 0.0, 0.0, 1.0);                                           \
     }
-#define VYX_STATE mTransform->mState
+#define VYX_STATE Transform()->mState
 VYX_PIVOT_VECTOR(RotationOffset, mRotationOffset,
                  SetPivotVector(VYX_STATE, VYX_STATE.mRotationOffset, ZVyxEvaluationState::kRotationOffset, v))
 VYX_PIVOT_VECTOR(RotationPivot, mRotationPivot,
@@ -107,7 +107,7 @@ void ZVyxNode::SetRotationOrder(int set, int order)
     ZVyxPivotSet* p = PivotSetOf(set);
     if (!p) return;
     p->mRotationOrder = order;
-    if (set == 0) mTransform->mState.mOrder.SetIndex(2 * order);
+    if (set == 0) Transform()->mState.mOrder.SetIndex(2 * order);
 }
 
 void ZVyxNode::GetRotationOrder(int set, int& order) const
@@ -120,7 +120,7 @@ void ZVyxNode::SetRotationSpaceForLimitOnly(int set, bool on)
     ZVyxPivotSet* p = PivotSetOf(set);
     if (!p) return;
     p->mLimitSpace = on;
-    if (set == 0) mTransform->mState.mLimitSpace = on;
+    if (set == 0) Transform()->mState.mLimitSpace = on;
 }
 
 bool ZVyxNode::GetRotationSpaceForLimitOnly(int set) const
@@ -154,7 +154,7 @@ void ZVyxNode::ApplyPivotSet(int set)
 {
     const ZVyxPivotSet* p = PivotSetOf(set);
     if (!p) return;
-    ZVyxEvaluationState& state = mTransform->mState;
+    ZVyxEvaluationState& state = Transform()->mState;
     state.mOrder.SetIndex(2 * p->mRotationOrder);
     state.mLimitSpace = p->mLimitSpace;
     SetPivotVector(state, state.mRotationOffset, ZVyxEvaluationState::kRotationOffset, p->mRotationOffset);
@@ -164,13 +164,13 @@ void ZVyxNode::ApplyPivotSet(int set)
     SetPivotVector(state, state.mScalingOffset, ZVyxEvaluationState::kScalingOffset, p->mScalingOffset);
     SetPivotVector(state, state.mScalingPivot, ZVyxEvaluationState::kScalingPivot, p->mScalingPivot);
     // Rotation limits in the rotation-order space depend on the set applied.
-    mTransform->ClearLimitedValues();
+    Transform()->ClearLimitedValues();
 }
 
 void ZVyxNode::SetTransformInheritType(int type)
 {
     if (mProperties) mProperties->SetInheritType(type);
-    if (mTransform) mTransform->mState.mInheritType = type;
+    if (Transform()) Transform()->mState.mInheritType = type;
 }
 
 void ZVyxNode::GetTransformInheritType(int& type) const
@@ -181,7 +181,7 @@ void ZVyxNode::GetTransformInheritType(int& type) const
 void ZVyxNode::SetRotationActive(bool on)
 {
     if (mProperties) mProperties->SetRotationActive(on);
-    if (mTransform) mTransform->mLimitSet.SetRotationActive(on);
+    if (Transform()) Transform()->mLimitSet.SetRotationActive(on);
 }
 
 bool ZVyxNode::GetRotationActive() const
@@ -191,12 +191,12 @@ bool ZVyxNode::GetRotationActive() const
 
 ZVyxNodeLimitSet& ZVyxNode::GetLimits()
 {
-    return mTransform->mLimitSet;
+    return Transform()->mLimitSet;
 }
 
 ZVyxEvaluationState* ZVyxNode::GetEvaluationState()
 {
-    return mTransform ? &mTransform->mState : nullptr;
+    return Transform() ? &Transform()->mState : nullptr;
 }
 
 int64_t ZVyxNode::GetTransformCurveEvaluationCount() const
@@ -465,15 +465,15 @@ void ApplyChannelLimits(const ZVyxEvaluationState& state, bool limitSpace, int c
 
 const ZgeTVector& ZVyxNode::EvaluateLocal(int channel, ZTime time, bool applyLimits)
 {
-    ZVyxLocalCacheEntry& entry = mTransform->mCurrent[channel];
+    ZVyxLocalCacheEntry& entry = Transform()->mCurrent[channel];
     if (!entry.mValid || entry.mTime != time)
-        EvaluateCurrentEntries(*mTransform, GetCurrentTakeNode(), time, channel, channel);
-    return applyLimits ? Limited(*mTransform, entry, channel) : entry.mValue;
+        EvaluateCurrentEntries(*Transform(), GetCurrentTakeNode(), time, channel, channel);
+    return applyLimits ? Limited(*Transform(), entry, channel) : entry.mValue;
 }
 
 const ZgeTVector& ZVyxNode::DefaultLocal(int channel, bool applyLimits)
 {
-    ZVyxLocalCacheEntry& entry = mTransform->mDefault[channel];
+    ZVyxLocalCacheEntry& entry = Transform()->mDefault[channel];
     if (!entry.mValid)
     {
         double values[3] = {0.0, 0.0, 0.0};
@@ -487,7 +487,7 @@ const ZgeTVector& ZVyxNode::DefaultLocal(int channel, bool applyLimits)
         entry.mValid = true;
         entry.mLimitedValid = false;
     }
-    return applyLimits ? Limited(*mTransform, entry, channel) : entry.mValue;
+    return applyLimits ? Limited(*Transform(), entry, channel) : entry.mValue;
 }
 
 ZgeTVector ZVyxNode::EvaluateLocalTranslation(ZTime time, bool applyLimits)
@@ -536,7 +536,7 @@ void ZVyxNode::ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, 
                              int pivotSet)
 {
     if (pivotSet == 1) ApplyPivotSet(1);
-    ZVyxNodeTransform& own = *mTransform;
+    ZVyxNodeTransform& own = *Transform();
     if (!defaultTake)
     {
         ZVyxTakeNode* take = GetCurrentTakeNode();
@@ -549,12 +549,12 @@ void ZVyxNode::ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, 
     ParentGlobal up;
     if (parentNode)
     {
-        const ZVyxGlobalTransform& parent = defaultTake ? parentNode->mTransform->mDefaultGlobal
-                                                        : parentNode->mTransform->mCurrentGlobal;
+        const ZVyxGlobalTransform& parent = defaultTake ? parentNode->Transform()->mDefaultGlobal
+                                                        : parentNode->Transform()->mCurrentGlobal;
         up.mR = parent.mR;
         up.mS = parent.mS;
         up.mG = parent.mMatrix.GetConstData();
-        if (mTransform->mState.mInheritType == eINHERIT_Rrs)
+        if (Transform()->mState.mInheritType == eINHERIT_Rrs)
             up.mLocalScaling =
                 defaultTake ? parentNode->DefaultLocal(2, true) : parentNode->EvaluateLocal(2, time, true);
     }
@@ -587,7 +587,7 @@ const ZgeAffineMatrix& ZVyxNode::GetGlobalFromDefaultTake(int pivotSet)
 const ZgeAffineMatrix& ZVyxNode::GetGlobalFromCurrentTake(ZTime time, int pivotSet)
 {
     // Asked again at the same time (exporters ask every node of a chain): answered at once.
-    const ZVyxGlobalTransform& own = mTransform->mCurrentGlobal;
+    const ZVyxGlobalTransform& own = Transform()->mCurrentGlobal;
     if (IsCached(own, false, time, pivotSet)) return own.mMatrix;
     return EvaluateGlobalChain(this, false, time, pivotSet);
 }
@@ -597,10 +597,10 @@ const ZgeAffineMatrix& ZVyxNode::GetGlobalFromCurrentTake(ZTime time, int pivotS
 // whose memory stays for the next time.
 const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaultTake, ZTime time, int pivotSet)
 {
-    ZVyxGlobalTransform& own = GlobalCache(*node->mTransform, defaultTake);
+    ZVyxGlobalTransform& own = GlobalCache(*node->Transform(), defaultTake);
     if (IsCached(own, defaultTake, time, pivotSet)) return own.mMatrix;
     // Usually the parent is done already: the chain is the node alone.
-    ZDynamicArrayTemplate<ZVyxNode*>& chain = node->mTransform->mChain;
+    ZDynamicArrayTemplate<ZVyxNode*>& chain = node->Transform()->mChain;
     chain.Empty();
     ZVyxNode* above = nullptr;
     for (ZVyxNode* n = node; n; n = above)
@@ -611,12 +611,12 @@ const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaul
             chain.Empty();
             break;
         }
-        if (!above || IsCached(GlobalCache(*above->mTransform, defaultTake), defaultTake, time, pivotSet)) break;
+        if (!above || IsCached(GlobalCache(*above->Transform(), defaultTake), defaultTake, time, pivotSet)) break;
     }
     for (int i = chain.GetCount() - 1; i >= 0; --i)
     {
         ZVyxNode* n = chain[i];
-        n->ComputeGlobal(GlobalCache(*n->mTransform, defaultTake), i + 1 < chain.GetCount() ? chain[i + 1] : above,
+        n->ComputeGlobal(GlobalCache(*n->Transform(), defaultTake), i + 1 < chain.GetCount() ? chain[i + 1] : above,
                          defaultTake, time, pivotSet);
     }
     // Without memory for the list: the topmost ancestor still to do, one at a time.
@@ -624,12 +624,12 @@ const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaul
     {
         ZVyxNode* n = node;
         ZVyxNode* up = n->GetParent();
-        while (up && !IsCached(GlobalCache(*up->mTransform, defaultTake), defaultTake, time, pivotSet))
+        while (up && !IsCached(GlobalCache(*up->Transform(), defaultTake), defaultTake, time, pivotSet))
         {
             n = up;
             up = n->GetParent();
         }
-        n->ComputeGlobal(GlobalCache(*n->mTransform, defaultTake), up, defaultTake, time, pivotSet);
+        n->ComputeGlobal(GlobalCache(*n->Transform(), defaultTake), up, defaultTake, time, pivotSet);
     }
     return own.mMatrix;
 }
@@ -638,7 +638,7 @@ const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaul
 
 ZFCurveBakeLookAtNode& ZVyxNode::GetLookAtBakingNode()
 {
-    return mTransform->mLookAt;
+    return Transform()->mLookAt;
 }
 
 ZFCurveBakeLookAtNode* ZVyxNodeLookAtAdapter::GetLookAtNode()

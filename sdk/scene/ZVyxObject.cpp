@@ -121,6 +121,12 @@ void ZVyxObject::AddProperty(ZVyxProperty* handle)
     AddPropertyChannels(handle);
 }
 
+void ZVyxObject::AddNewProperty(ZVyxProperty* handle)
+{
+    if (!handle || mProperties.Add(handle) < 0) return;
+    AddPropertyChannels(handle);
+}
+
 void ZVyxObject::RemoveProperty(ZVyxProperty* handle)
 {
     const int at = handle ? mProperties.Find(handle) : -1;

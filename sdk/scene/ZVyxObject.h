@@ -113,6 +113,10 @@ public:
     void AddProperty(ZVyxProperty* handle);
     void RemoveProperty(ZVyxProperty* handle);
 
+protected:
+    // AddProperty for a handle just made, which cannot be in the list yet.
+    void AddNewProperty(ZVyxProperty* handle);
+
 private:
     ZVyxObjectName mName;
     ZDynamicArrayTemplate<ZVyxProperty*> mProperties{16};

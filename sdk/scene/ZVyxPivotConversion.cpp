@@ -135,7 +135,7 @@ void ComposeSnapshot(ZVyxTransformSnapshot& snapshot)
 void ZVyxNode::UpdatePivotsAndLimitsFromProperties()
 {
     ZVyxNodeProperties* p = mProperties;
-    if (!p || !mTransform) return;
+    if (!p || !Transform()) return;
     const bool quaternion = p->GetQuaternionInterpolate();
     const bool changed =
         !Near(p->GetRotationOffset(), 0, 0, 0) || !Near(p->GetRotationPivot(), 0, 0, 0) ||
@@ -161,7 +161,7 @@ void ZVyxNode::UpdatePivotsAndLimitsFromProperties()
         SetRotationSpaceForLimitOnly(0, p->GetRotationSpaceForLimitOnly());
         SetQuaternionInterpolate(0, quaternion);
         SetPivotState(0, 0);
-        mTransform->mPivotSets[1] = ZVyxPivotSet();
+        Transform()->mPivotSets[1] = ZVyxPivotSet();
     }
 
     struct LimitProperties
@@ -188,14 +188,14 @@ void ZVyxNode::UpdatePivotsAndLimitsFromProperties()
     bool same = true;
     for (int c = 0; c < 3 && same; ++c)
     {
-        const ZVyxLimitRecord& record = mTransform->mState.mLimits[c];
+        const ZVyxLimitRecord& record = Transform()->mState.mLimits[c];
         same = record.mFlags == flagsOf(wanted[c]) && NearVector(record.mMinimum, wanted[c].minimum) &&
                NearVector(record.mMaximum, wanted[c].maximum);
     }
     if (!same)
         for (int c = 0; c < 3; ++c)
         {
-            ZVyxLimitRecord& record = mTransform->mState.mLimits[c];
+            ZVyxLimitRecord& record = Transform()->mState.mLimits[c];
             record.mFlags = flagsOf(wanted[c]);
             record.SetMinimum(wanted[c].minimum);
             record.SetMaximum(wanted[c].maximum);
@@ -214,8 +214,8 @@ void ZVyxNode::UpdatePivotsAndLimitsFromProperties()
 void ZVyxNode::UpdatePropertiesFromPivotsAndLimits()
 {
     ZVyxNodeProperties* p = mProperties;
-    if (!p || !mTransform) return;
-    const ZVyxPivotSet& s = mTransform->mPivotSets[0];
+    if (!p || !Transform()) return;
+    const ZVyxPivotSet& s = Transform()->mPivotSets[0];
     p->SetRotationOffset(s.mRotationOffset);
     p->SetRotationPivot(s.mRotationPivot);
     p->SetRotationPivotUpdateOffset(s.mRotationPivotUpdateOffset);
@@ -230,7 +230,7 @@ void ZVyxNode::UpdatePropertiesFromPivotsAndLimits()
     p->SetRotationOrder(s.mRotationOrder);
     p->SetRotationSpaceForLimitOnly(s.mLimitSpace);
     p->SetQuaternionInterpolate(s.mQuaternion);
-    const ZVyxLimitRecord* l = mTransform->mState.mLimits;
+    const ZVyxLimitRecord* l = Transform()->mState.mLimits;
 #define VYX_LIMIT_TO_PROPERTIES(Name, r)                                                                      \
     p->Set##Name##Active(r.GetFlag(ZVyxLimitRecord::kActive));                                                \
     p->Set##Name##MinX(r.GetFlag(ZVyxLimitRecord::kMinX));                                                    \
@@ -282,8 +282,8 @@ void ZVyxNode::ConvertPivotAnimation(int targetSet, double frameRate, bool reduc
     const ZgeTVector zero(0.0, 0.0, 0.0, 1.0);
     for (ZVyxNode* node : nodes)
     {
-        const ZVyxPivotSet& S = node->mTransform->mPivotSets[src];
-        const ZVyxPivotSet& D = node->mTransform->mPivotSets[dst];
+        const ZVyxPivotSet& S = node->Transform()->mPivotSets[src];
+        const ZVyxPivotSet& D = node->Transform()->mPivotSets[dst];
         const bool srcOn = S.mPivotState == 0, dstOn = D.mPivotState == 0;
         auto of = [&](bool on, const ZgeTVector& v) { return on ? v : zero; };
         ZFCurveFilterMatrixConverter converter;
@@ -410,16 +410,16 @@ void ZVyxNode::ConvertPivotTranslations(int targetSet, double frameRate, bool re
     };
     for (ZVyxNode* node : nodes)
     {
-        const ZVyxPivotSet& S = node->mTransform->mPivotSets[src];
-        const ZVyxPivotSet& D = node->mTransform->mPivotSets[dst];
+        const ZVyxPivotSet& S = node->Transform()->mPivotSets[src];
+        const ZVyxPivotSet& D = node->Transform()->mPivotSets[dst];
         ZgeTVector l(0.0, 0.0, 0.0, 1.0);
         for (int i = 0; i < 3; ++i)
             l[i] = of(S, S.mRotationPivot)[i] - of(D, D.mRotationPivot)[i] + of(S, S.mRotationOffset)[i] -
                    of(D, D.mRotationOffset)[i];
         if (ZVyxNode* parent = node->GetParent())
         {
-            const ZgeTVector ps = unposted(parent->mTransform->mPivotSets[src]);
-            const ZgeTVector pd = unposted(parent->mTransform->mPivotSets[dst]);
+            const ZgeTVector ps = unposted(parent->Transform()->mPivotSets[src]);
+            const ZgeTVector pd = unposted(parent->Transform()->mPivotSets[dst]);
             for (int i = 0; i < 3; ++i) l[i] += pd[i] - ps[i];
         }
         if (IsGeometry(node->mAttribute))
@@ -515,19 +515,19 @@ void ZVyxNode::CollectSubtreeOrSelf(ZDynamicArrayTemplate<ZVyxNode*>& nodes, boo
 
 void ZVyxNode::SetLocalSnapshot(const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s)
 {
-    ZVyxTransformSnapshot& snapshot = mTransform->mLocalSnapshot;
+    ZVyxTransformSnapshot& snapshot = Transform()->mLocalSnapshot;
     snapshot.mT = ZgeTVector(t[0], t[1], t[2], 1.0);
     ZgeMatrixSetIdentity(snapshot.mR);
-    mTransform->mState.mOrder.EulerToMatrix(snapshot.mR, r.GetConstData());
+    Transform()->mState.mOrder.EulerToMatrix(snapshot.mR, r.GetConstData());
     Diagonal(snapshot.mS, s[0], s[1], s[2]);
     ComposeSnapshot(snapshot);
 }
 
 void ZVyxNode::GetLocalSnapshot(ZgeTVector& t, ZgeTVector& r, ZgeTVector& s) const
 {
-    const ZVyxTransformSnapshot& snapshot = mTransform->mLocalSnapshot;
+    const ZVyxTransformSnapshot& snapshot = Transform()->mLocalSnapshot;
     t = snapshot.mT;
-    r = AnglesOf(mTransform->mState.mOrder, snapshot.mR);
+    r = AnglesOf(Transform()->mState.mOrder, snapshot.mR);
     s = ZgeTVector(snapshot.mS[0], snapshot.mS[5], snapshot.mS[10], 1.0);
 }
 
@@ -559,7 +559,7 @@ void ZVyxNode::SetLocalSnapshotFromDefaultTake(bool recursive, bool applyLimits)
 
 void ZVyxNode::SetGlobalSnapshot(const ZgeAffineMatrix& matrix)
 {
-    ZVyxTransformSnapshot& snapshot = mTransform->mGlobalSnapshot;
+    ZVyxTransformSnapshot& snapshot = Transform()->mGlobalSnapshot;
     const double* m = matrix.GetConstData();
     snapshot.mMatrix = matrix;
     snapshot.mT = ZgeTVector(m[12], m[13], m[14], 1.0);
@@ -575,24 +575,24 @@ void ZVyxNode::SetGlobalSnapshot(const ZgeAffineMatrix& matrix)
 
 void ZVyxNode::ComputeGlobalSnapshot(int stamp, bool recursive, int pivotSet)
 {
-    if (mTransform->mGlobalSnapshot.mStamp == stamp) return;
+    if (Transform()->mGlobalSnapshot.mStamp == stamp) return;
     // The ancestors not yet at this stamp first, from the top down.
     ZDynamicArrayTemplate<ZVyxNode*> chain{16};
-    for (ZVyxNode* n = this; n && n->mTransform->mGlobalSnapshot.mStamp != stamp; n = n->GetParent()) chain.Add(n);
+    for (ZVyxNode* n = this; n && n->Transform()->mGlobalSnapshot.mStamp != stamp; n = n->GetParent()) chain.Add(n);
     for (int i = chain.GetCount() - 1; i >= 0; --i)
     {
         ZVyxNode* n = chain[i];
-        ZVyxNodeTransform& x = *n->mTransform;
+        ZVyxNodeTransform& x = *n->Transform();
         x.mGlobalSnapshot.mStamp = stamp;
         if (pivotSet == 1) n->ApplyPivotSet(1);
         ParentGlobal up;
         if (ZVyxNode* parent = n->GetParent())
         {
-            const ZVyxTransformSnapshot& g = parent->mTransform->mGlobalSnapshot;
+            const ZVyxTransformSnapshot& g = parent->Transform()->mGlobalSnapshot;
             up.mR = g.mR;
             up.mS = g.mS;
             up.mG = g.mMatrix.GetConstData();
-            const double* ps = parent->mTransform->mLocalSnapshot.mS;
+            const double* ps = parent->Transform()->mLocalSnapshot.mS;
             up.mLocalScaling = ZgeTVector(ps[0], ps[5], ps[10], 1.0);
         }
         const ZVyxTransformSnapshot& local = x.mLocalSnapshot;
@@ -609,7 +609,7 @@ void ZVyxNode::ComputeGlobalSnapshot(int stamp, bool recursive, int pivotSet)
 
 void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
 {
-    ZVyxNodeTransform& x = *mTransform;
+    ZVyxNodeTransform& x = *Transform();
     if (x.mLocalSnapshot.mStamp != stamp)
     {
         x.mLocalSnapshot.mStamp = stamp;
@@ -621,7 +621,7 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
         if (parent)
         {
             double pt[16];
-            Transpose33(pt, parent->mTransform->mGlobalSnapshot.mR);
+            Transpose33(pt, parent->Transform()->mGlobalSnapshot.mR);
             Mul33(rl, global.mR, pt);
         }
         else
@@ -634,7 +634,7 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
         double s[3] = {global.mS[0], global.mS[5], global.mS[10]};
         if (parent)
         {
-            const ZVyxTransformSnapshot& pg = parent->mTransform->mGlobalSnapshot;
+            const ZVyxTransformSnapshot& pg = parent->Transform()->mGlobalSnapshot;
             if (x.mState.mInheritType == eINHERIT_RrSs)
             {
                 for (int i = 0; i < 3; ++i)
@@ -649,7 +649,7 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
                 ZgeMatrixCopyAll(inherited, pg.mS);
                 if (x.mState.mInheritType == eINHERIT_Rrs)
                 {
-                    const double* ps = parent->mTransform->mLocalSnapshot.mS;
+                    const double* ps = parent->Transform()->mLocalSnapshot.mS;
                     double dm[16];
                     Diagonal(dm, ps[0] != 0.0 ? 1.0 / ps[0] : 0.0, ps[5] != 0.0 ? 1.0 / ps[5] : 0.0,
                              ps[10] != 0.0 ? 1.0 / ps[10] : 0.0);
@@ -670,7 +670,7 @@ void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
         if (parent)
         {
             double inverse[16];
-            ZgeMatrixInverse(inverse, parent->mTransform->mGlobalSnapshot.mMatrix.GetConstData());
+            ZgeMatrixInverse(inverse, parent->Transform()->mGlobalSnapshot.mMatrix.GetConstData());
             t = TransformPoint(global.mT, inverse);
         }
         const ZgeTVector d = PivotShift(x.mState, rm, ZgeTVector(s[0], s[1], s[2], 1.0));
@@ -686,14 +686,14 @@ void ZVyxNode::SetGlobalSnapshotStamp(int stamp, bool recursive)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
     CollectSubtreeOrSelf(nodes, recursive);
-    for (ZVyxNode* n : nodes) n->mTransform->mGlobalSnapshot.mStamp = stamp;
+    for (ZVyxNode* n : nodes) n->Transform()->mGlobalSnapshot.mStamp = stamp;
 }
 
 void ZVyxNode::SetLocalSnapshotStamp(int stamp, bool recursive)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
     CollectSubtreeOrSelf(nodes, recursive);
-    for (ZVyxNode* n : nodes) n->mTransform->mLocalSnapshot.mStamp = stamp;
+    for (ZVyxNode* n : nodes) n->Transform()->mLocalSnapshot.mStamp = stamp;
 }
 
 void ZVyxNode::WriteLocalSnapshotToProperties(bool recursive)
@@ -743,16 +743,16 @@ void ZVyxNode::WriteLocalSnapshotToTake(ZTime time, bool recursive)
 
 const ZgeAffineMatrix& ZVyxNode::GetGlobalSnapshotMatrix() const
 {
-    return mTransform->mGlobalSnapshot.mMatrix;
+    return Transform()->mGlobalSnapshot.mMatrix;
 }
 
 int ZVyxNode::GetGlobalSnapshotStamp() const
 {
-    return mTransform->mGlobalSnapshot.mStamp;
+    return Transform()->mGlobalSnapshot.mStamp;
 }
 
 int ZVyxNode::GetLocalSnapshotStamp() const
 {
-    return mTransform->mLocalSnapshot.mStamp;
+    return Transform()->mLocalSnapshot.mStamp;
 }
 } // namespace vyxplugins_200602

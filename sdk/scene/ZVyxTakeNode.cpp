@@ -50,10 +50,10 @@ ZVyxTakeNode::ZVyxTakeNode(const char* name)
 ZVyxTakeNode::ZVyxTakeNode(const ZVyxTakeNode& other)
     : ZHookAllocated(other), mName(other.mName), mRoot(nullptr), mError(kTakeNodeErrors, eErrorCount)
 {
-    if (other.mRoot)
+    if (ZFCurveNode* root = other.GetCurveNode())
     {
-        mRoot = other.mRoot->Clone();
-        CopyTimeWarps(other.mRoot, mRoot);
+        mRoot = root->Clone();
+        CopyTimeWarps(root, mRoot);
     }
     if (!mRoot) mRoot = MakeRoot();
 }
@@ -73,7 +73,7 @@ ZFCurve* ZVyxTakeNode::NotFound()
 
 ZFCurve* ZVyxTakeNode::GetCurve(const char* name1, const char* name2, const char* name3)
 {
-    ZFCurveNode* node = mRoot;
+    ZFCurveNode* node = GetCurveNode();
     for (const char* name : {name1, name2, name3})
     {
         if (!node) break;
@@ -85,7 +85,7 @@ ZFCurve* ZVyxTakeNode::GetCurve(const char* name1, const char* name2, const char
 
 ZFCurve* ZVyxTakeNode::GetCurve(const char* name1, const char* name2, ZDataType* type)
 {
-    ZFCurveNode* node = mRoot;
+    ZFCurveNode* node = GetCurveNode();
     for (const char* name : {name1, name2})
     {
         if (!node) break;
@@ -111,7 +111,8 @@ bool ZVyxTakeNode::IsAnimated(const char* name1, const char* name2, ZDataType* t
 ZFCurve* ZVyxTakeNode::GetCurveOfDataType(const char* typeName)
 {
     ZDataType* type = ZDataType::FindByName(typeName);
-    ZFCurveNode* node = mRoot && type ? mRoot->FindByDataTypeRecursive(type) : nullptr;
+    ZFCurveNode* root = GetCurveNode();
+    ZFCurveNode* node = root && type ? root->FindByDataTypeRecursive(type) : nullptr;
     ZFCurve* curve = node ? node->GetFCurve() : nullptr;
     return curve ? curve : NotFound();
 }
@@ -135,9 +136,10 @@ ZFCurve* ZVyxTakeNode::GetSourceCurve(const ZVyxObject* source, const char* suff
 
 ZFCurve* ZVyxTakeNode::GetPropertyCurve(const ZVyxProperty* property, unsigned component)
 {
-    if (!property || !mRoot) return nullptr;
+    ZFCurveNode* root = GetCurveNode();
+    if (!property || !root) return nullptr;
     const ZString name = property->GetName();
-    ZFCurveNode* channel = mRoot->FindByPath(ZVyxTakeNodeContainer::GetPropertyChannelName(name.Buffer()).Buffer());
+    ZFCurveNode* channel = root->FindByPath(ZVyxTakeNodeContainer::GetPropertyChannelName(name.Buffer()).Buffer());
     ZFCurve* curve = nullptr;
     if (channel)
     {
@@ -154,7 +156,8 @@ ZFCurve* ZVyxTakeNode::GetPropertyCurve(const ZVyxProperty* property, unsigned c
 
 bool ZVyxTakeNode::GetAnimationInterval(ZTime& start, ZTime& stop) const
 {
-    return mRoot && mRoot->GetAnimationInterval(start, stop);
+    ZFCurveNode* root = GetCurveNode();
+    return root && root->GetAnimationInterval(start, stop);
 }
 
 bool ZVyxTakeNode::RotateTranslation(const ZgeTVector& rotation)

@@ -49,7 +49,24 @@ public:
 
     void SetName(const char* name) { mName = name ? name : ""; }
     const char* GetName() const { return mName.Buffer(); }
-    ZFCurveNode* GetCurveNode() const { return mRoot; }
+    // The channel tree; one whose channels are made on first use is filled first.
+    ZFCurveNode* GetCurveNode() const
+    {
+        Fill();
+        return mRoot;
+    }
+
+    // Channels made on first use: the owner's fill runs once, before anything reads or changes the
+    // tree (or copies the take), so that an object nobody animates pays for no channels.
+    using FillFunction = void (*)(void* owner, ZVyxTakeNode* take);
+    void SetPendingFill(FillFunction fill, void* owner)
+    {
+        mFill = fill;
+        mFillOwner = owner;
+    }
+    bool IsFillPending() const { return mFill != nullptr; }
+    // The owner is going: the channels it would have made are not needed.
+    void CancelPendingFill() { mFill = nullptr; }
 
     ZFCurve* GetCurve(const char* name1, const char* name2, const char* name3);
     ZFCurve* GetCurve(const char* name1, const char* name2, ZDataType* type);
@@ -132,10 +149,19 @@ private:
     ZFCurve* GetCurveOfDataType(const char* typeName);
     ZFCurve* GetSourceCurve(const ZVyxObject* source, const char* suffix, const char* component);
     ZFCurve* NotFound();
+    void Fill() const
+    {
+        if (!mFill) return;
+        const FillFunction fill = mFill;
+        mFill = nullptr;
+        fill(mFillOwner, const_cast<ZVyxTakeNode*>(this));
+    }
 
     ZString mName;
     ZFCurveNode* mRoot;
     ZErrorStatus mError;
+    mutable FillFunction mFill = nullptr;
+    void* mFillOwner = nullptr;
 };
 
 #undef VYX_TAKE_VECTOR_ACCESSORS

@@ -1,11 +1,14 @@
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/object/ZDataType.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace vyxplugins_200602
 {
@@ -84,6 +87,7 @@ ZVyxTakeNodeContainer::ZVyxTakeNodeContainer(ZVyxSdkManager* manager, const char
 
 ZVyxTakeNodeContainer::~ZVyxTakeNodeContainer()
 {
+    CancelPendingTakeNodeFills();
     // Links go before their curves: a curve reporting its end to a link already removed is
     // harmless, a link left to a freed curve is not.
     RemoveAllPropertyLinks();
@@ -171,6 +175,36 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNode()
     return take;
 }
 
+ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNode::FillFunction fill, void* owner)
+{
+    if (mTakeNodes.GetCount() > 0)
+    {
+        Report(kTakeNodeAlreadyExists);
+        return nullptr;
+    }
+    ZVyxTakeNode* take = new ZVyxTakeNode("Default");
+    if (!take || !take->GetCurveNode() || mTakeNodes.Add(take) < 0)
+    {
+        delete take;
+        return nullptr;
+    }
+    take->SetPendingFill(fill, owner);
+    mCurrentTake = 0;
+    return take;
+}
+
+void ZVyxTakeNodeContainer::FillPendingTakeNodes() const
+{
+    for (ZVyxTakeNode* take : mTakeNodes)
+        if (take && take->IsFillPending()) take->GetCurveNode();
+}
+
+void ZVyxTakeNodeContainer::CancelPendingTakeNodeFills()
+{
+    for (ZVyxTakeNode* take : mTakeNodes)
+        if (take) take->CancelPendingFill();
+}
+
 ZVyxTakeNode* ZVyxTakeNodeContainer::ResetTakeNodes()
 {
     ClearTakeNodes();
@@ -179,6 +213,8 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::ResetTakeNodes()
 
 void ZVyxTakeNodeContainer::ClearTakeNodes()
 {
+    // Takes about to go need no channels: a take that never made its links has none to remove.
+    CancelPendingTakeNodeFills();
     RemoveAllPropertyLinks();
     for (int i = mTakeNodes.GetCount() - 1; i >= 0; --i) delete mTakeNodes[i];
     mTakeNodes.Clear();
@@ -479,14 +515,25 @@ void ZVyxTakeNodeContainer::CreatePropertyHandles()
 {
     ZObject* handler = GetPropertyHandler();
     if (!handler) return;
+    // The properties that have a handle, sorted: searching the handles for each property would
+    // make every node's creation quadratic in its property count.
+    ZHookVector<const ZProperty*> handled;
+    handled.reserve(static_cast<size_t>(GetPropertyCount() + handler->GetPropertyCount()));
+    for (int i = 0; i < GetPropertyCount(); ++i)
+        if (ZVyxProperty* handle = GetProperty(i); handle && handle->GetProperty())
+            handled.push_back(handle->GetProperty());
+    std::sort(handled.begin(), handled.end(), std::less<>());
     for (int i = 0; i < handler->GetPropertyCount(); ++i)
     {
         ZProperty* property = handler->GetProperty(i);
-        if (!property || FindPropertyByZProperty(property)) continue;
+        if (!property) continue;
+        const auto at = std::lower_bound(handled.begin(), handled.end(), property, std::less<>());
+        if (at != handled.end() && *at == property) continue;
         ZVyxProperty* handle = CreatePropertyHandle(property);
         if (!handle) continue;
+        handled.insert(at, property);
         handle->SetOwner(GetHandler());
-        AddProperty(handle);
+        AddNewProperty(handle);
     }
 }
 
@@ -495,6 +542,8 @@ void ZVyxTakeNodeContainer::CreatePropertyHandles()
 void ZVyxTakeNodeContainer::AddPropertyLink(ZProperty* property, int component, ZFCurve* curve)
 {
     if (!property || !curve) return;
+    // The links of a take made on first use go first, in the order they would have been made.
+    FillPendingTakeNodes();
     ZVyxPropertyLink* link = new ZVyxPropertyLink{{}, property, component, curve, this};
     if (!link) return;
     if (mLinks.Add(link) < 0)
@@ -517,6 +566,7 @@ void ZVyxTakeNodeContainer::RemovePropertyLink(ZVyxPropertyLink*& link)
 
 void ZVyxTakeNodeContainer::RemoveAllPropertyLinks()
 {
+    FillPendingTakeNodes();
     while (mLinks.GetCount() > 0)
     {
         ZVyxPropertyLink* link = mLinks[0];
@@ -529,6 +579,7 @@ void ZVyxTakeNodeContainer::RemoveAllPropertyLinks()
 
 void ZVyxTakeNodeContainer::RemovePropertyLinksOf(const ZProperty* property)
 {
+    FillPendingTakeNodes();
     for (int i = mLinks.GetCount() - 1; i >= 0; --i)
     {
         ZVyxPropertyLink* link = mLinks[i];

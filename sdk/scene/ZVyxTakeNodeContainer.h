@@ -76,8 +76,16 @@ public:
     void RemoveAllPropertyLinks();
     // Drops every link that writes into the property; run before the property goes.
     void RemovePropertyLinksOf(const ZProperty* property);
-    int GetPropertyLinkCount() const { return mLinks.GetCount(); }
-    ZVyxPropertyLink* GetPropertyLink(int index) const { return mLinks.GetAt(index); }
+    int GetPropertyLinkCount() const
+    {
+        FillPendingTakeNodes();
+        return mLinks.GetCount();
+    }
+    ZVyxPropertyLink* GetPropertyLink(int index) const
+    {
+        FillPendingTakeNodes();
+        return mLinks.GetAt(index);
+    }
     static void PropertyLinkCallback(ZFCurve* curve, vyxplugins_200602_ZFCurve::ZFCurveEvent* event,
                                      void* record);
 
@@ -90,6 +98,12 @@ public:
 
 protected:
     ZErrorStatus* GetContainerError() const { return mError; }
+    // The default take with its channels made on first use by fill (see ZVyxTakeNode).
+    ZVyxTakeNode* CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNode::FillFunction fill, void* owner);
+    // Makes the channels of a take still waiting for them; the links come with them.
+    void FillPendingTakeNodes() const;
+    // The object is going: takes still waiting for their channels get none.
+    void CancelPendingTakeNodeFills();
 
 private:
     void Report(const char* text);

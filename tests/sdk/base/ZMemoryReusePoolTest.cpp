@@ -285,3 +285,31 @@ TEST(ZMemoryReusePool, SeveralThreadsShareOnePool)
     pool.Flush();
     EXPECT_EQ(pool.GetBlockCount(), 0);
 }
+
+// A pool that keeps no block allocates nothing beyond itself; a flush gives back every kept
+// block whatever its class, the lowest and highest included, and again after a flush.
+TEST(ZMemoryReusePool, FlushGivesBackEveryKeptClassAndAPoolThatKeepsNoneCostsNothing)
+{
+    CountingHooks hooks;
+    CountingHooks::Reset();
+    ZMemoryReusePool* pool = new ZMemoryReusePool(131072, 2, 0, 0);
+    ZMemoryReusePool::ZXAllocStd std;
+    EXPECT_EQ(CountingHooks::sMallocs + CountingHooks::sCallocs, 1); // the pool object alone
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        CountingHooks::Reset();
+        // Class sizes 8 (the lowest kept), 1,008 and 131,068 (the highest kept).
+        std::vector<void*> blocks;
+        for (size_t size : {size_t(0), size_t(1000), size_t(131072 - 12), size_t(1000)})
+            blocks.push_back(pool->Allocate(std, size));
+        for (void* p : blocks) pool->Free(std, p);
+        EXPECT_EQ(pool->GetCachedBlockCount(), 4);
+        pool->Flush();
+        EXPECT_EQ(CountingHooks::sFrees, 4);
+        EXPECT_EQ(pool->GetCachedBlockCount(), 0);
+        EXPECT_EQ(pool->GetBlockCount(), 0);
+        EXPECT_EQ(pool->GetFootprint(), 0u);
+    }
+    delete pool;
+}

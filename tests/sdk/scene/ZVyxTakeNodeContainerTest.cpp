@@ -1,5 +1,6 @@
 #include "tests/support/SceneFixture.h"
 #include "sdk/object/ZVyxProperty.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxNode.h"
 
 #include <gtest/gtest.h>
@@ -266,4 +267,63 @@ TEST_F(ZVyxTakeNodeContainerTest, TimeWarpsAreSharedByReference)
     EXPECT_EQ(warp->GetReferenceCount(), 1);
     EXPECT_EQ(visibility->GetTimeWarp(), warp);
     // The node's destruction releases the last reference (LeakSanitizer checks).
+}
+
+// A new node's default take holds what the node held when it was built, however late it is
+// first reached: values set since on the properties alone stay out of its curves, its links come
+// in their order, each curve has seen its two writes, and an attribute adds its channels once.
+TEST_F(ZVyxTakeNodeContainerTest, DefaultTakeHoldsTheNodeAsBuiltWhateverReachesItFirst)
+{
+    using Touch = void (*)(ZVyxNode*, ZVyxSdkManager*);
+    const struct
+    {
+        const char* name;
+        Touch touch;
+        int rotationWrites; // the rotation curves' writes
+        int cameraChannels;
+    } kTouches[] = {
+        {"curve tree", [](ZVyxNode* n, ZVyxSdkManager*) { n->GetDefaultTakeNode()->GetCurveNode(); }, 2, 0},
+        {"link count", [](ZVyxNode* n, ZVyxSdkManager*) { n->GetPropertyLinkCount(); }, 2, 0},
+        {"a second take", [](ZVyxNode* n, ZVyxSdkManager*) { n->CreateTakeNode("Walk"); }, 2, 0},
+        {"an attribute", [](ZVyxNode* n, ZVyxSdkManager* m) { n->SetNodeAttribute(m->CreateCamera()); }, 2, 9},
+        {"a handle's write",
+         [](ZVyxNode* n, ZVyxSdkManager*) { n->SetDefaultLclRotation(ZgeTVector(0, 0, 0, 1)); }, 3, 0},
+        {"evaluation", [](ZVyxNode* n, ZVyxSdkManager*) { n->GetGlobalFromDefaultTake(); }, 2, 0},
+    };
+    for (const auto& t : kTouches)
+    {
+        SCOPED_TRACE(t.name);
+        ZVyxNode* node = mManager->CreateNode("Late");
+        // The properties alone: their channels do not follow.
+        node->SetVisibility(false);
+        const double moved[3] = {4.0, 5.0, 6.0};
+        node->GetProperties()->GetLclTranslation()->SetValueAsDoubles(moved);
+        t.touch(node, mManager);
+        ZVyxTakeNode* take = node->GetDefaultTakeNode();
+        ZFCurve* const curves[10] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
+                                     take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
+                                     take->GetLclScalingX(),     take->GetLclScalingY(),     take->GetLclScalingZ(),
+                                     take->GetVisibility()};
+        const float expected[10] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1};
+        for (int i = 0; i < 10; ++i)
+        {
+            ASSERT_NE(curves[i], nullptr) << i;
+            EXPECT_EQ(curves[i]->GetValue(), expected[i]) << i;
+            EXPECT_EQ(curves[i]->GetChangeCount(), i >= 3 && i < 6 ? t.rotationWrites : 2) << i;
+        }
+        const bool camera = node->GetNodeAttribute() != nullptr;
+        ASSERT_EQ(node->GetPropertyLinkCount(), camera ? 21 : 10);
+        for (int i = 0; i < 10; ++i)
+        {
+            EXPECT_EQ(node->GetPropertyLink(i)->mCurve, curves[i]) << i;
+            EXPECT_EQ(node->GetPropertyLink(i)->mComponent, i < 9 ? i % 3 : 0) << i;
+        }
+        EXPECT_EQ(take->GetCurveNode()->GetCount(), 2 + t.cameraChannels);
+        // The links work both ways from then on.
+        curves[0]->SetValue(7.0f);
+        double t3[3] = {};
+        ASSERT_TRUE(node->GetProperties()->GetLclTranslation()->GetValueAsDoubles(t3));
+        EXPECT_EQ(t3[0], 7.0);
+        EXPECT_TRUE(mManager->DestroyNode(node, true));
+    }
 }

@@ -1,0 +1,141 @@
+// What one scene node costs: n nodes built under a scene's root and destroyed with the scene,
+// in time and heap bytes per node, beside the targets (5 us and 5 KB a node; 100,000 nodes in
+// 0.5 s and 500 MB) and, timed in the same run, beside a plain tree with a hash registry and the
+// first touch of as many fresh bytes as the nodes held.
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+#include "bench/BenchLimit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+using namespace vyxplugins_200602;
+
+namespace
+{
+constexpr double kTargetSecondsPerNode = 5e-6;
+constexpr double kTargetBytesPerNode = 5 * 1024.0;
+
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Names as files give them: a stem and a number.
+void NodeName(char* out, int i)
+{
+    std::memcpy(out, "Node", 4);
+    std::to_chars(out + 4, out + 24, i).ptr[0] = '\0';
+}
+
+// n nodes in a scene: parents of 100 children each below the root. Answers the heap bytes the
+// nodes held and the seconds of building and destroying them.
+void BuildAndDestroy(int n, double& seconds, double& bytes)
+{
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxSceneRoot* sceneRoot = new ZVyxSceneRoot(manager);
+    ZVyxNode* root = sceneRoot->GetRootNode();
+    const size_t before = HeapInUse();
+    const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+    ZVyxNode* parent = root;
+    char name[32];
+    for (int i = 0; i < n; ++i)
+    {
+        NodeName(name, i);
+        ZVyxNode* node = manager->CreateNode(name);
+        if (i % 101 == 0)
+        {
+            root->AddChild(node);
+            parent = node;
+        }
+        else
+            parent->AddChild(node);
+    }
+    const double built = benchlimit::SecondsSince(start);
+    bytes = static_cast<double>(HeapInUse() - before);
+    const benchlimit::Clock::time_point destroyStart = benchlimit::Clock::now();
+    if (sceneRoot->GetNodeCount() < n) std::abort();
+    for (int i = root->GetChildCount() - 1; i >= 0; --i) manager->DestroyNode(root->GetChild(i), true);
+    seconds = built + benchlimit::SecondsSince(destroyStart);
+    delete sceneRoot;
+    manager->Destroy();
+}
+
+// The floor: a plain tree of named nodes with a hash registry, built and destroyed the same way.
+struct PlainNode
+{
+    std::string mName;
+    PlainNode* mParent = nullptr;
+    std::vector<PlainNode*> mChildren;
+    double mTransform[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
+};
+double PlainTreeSeconds(int n)
+{
+    const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+    std::unordered_map<std::string, PlainNode*> registry;
+    PlainNode root;
+    PlainNode* parent = &root;
+    char name[32];
+    for (int i = 0; i < n; ++i)
+    {
+        NodeName(name, i);
+        PlainNode* node = new PlainNode;
+        node->mName = name;
+        registry.emplace(node->mName, node);
+        PlainNode* to = i % 101 == 0 ? &root : parent;
+        node->mParent = to;
+        to->mChildren.push_back(node);
+        if (i % 101 == 0) parent = node;
+    }
+    benchmark::DoNotOptimize(registry.size());
+    for (auto& entry : registry) delete entry.second;
+    return benchlimit::SecondsSince(start);
+}
+
+// Fresh pages touched once: what the machine charges for the memory alone.
+double FirstTouchSeconds(size_t bytes)
+{
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return 0.0;
+    const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+    for (size_t at = 0; at < bytes; at += 4096) static_cast<char*>(block)[at] = 1;
+    const double seconds = benchlimit::SecondsSince(start);
+    munmap(block, bytes);
+    return seconds;
+}
+
+void BM_NodeCost(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    double seconds = 0.0, bytes = 0.0, total = 0.0, plain = 0.0, touch = 0.0;
+    BuildAndDestroy(n, seconds, bytes);
+    for (auto _ : state)
+    {
+        BuildAndDestroy(n, seconds, bytes);
+        total += seconds;
+        plain += PlainTreeSeconds(n);
+        touch += FirstTouchSeconds(static_cast<size_t>(bytes));
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const double perNode = total / runs / n;
+    state.counters["us_per_node"] = perNode * 1e6;
+    state.counters["time/target"] = perNode / kTargetSecondsPerNode;
+    state.counters["B_per_node"] = bytes / n;
+    state.counters["bytes/target"] = bytes / n / kTargetBytesPerNode;
+    state.counters["plain_tree_us"] = plain / runs / n * 1e6;
+    state.counters["first_touch_us"] = touch / runs / n * 1e6;
+    state.counters["time_less_touch/target"] = (total - touch) / runs / n / kTargetSecondsPerNode;
+}
+BENCHMARK(BM_NodeCost)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace

@@ -297,6 +297,11 @@ void ZVyxReaderVyx6::ReadObject(ZVyxScene* scene, const char* kind, const char* 
         ReadConstraintObject(scene, name, subType);
         return;
     }
+    if (std::strcmp(kind, "ControlSetPlug") == 0)
+    {
+        ReadControlSetPlugObject(scene, name);
+        return;
+    }
     if (std::strcmp(kind, "Model") == 0)
     {
         ZVyxNode* node = mManager->CreateNode(name);

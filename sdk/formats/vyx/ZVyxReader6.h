@@ -15,6 +15,7 @@ class ZStreamOptionsVyx;
 class ZVyxCamera;
 class ZVyxCameraSwitcher;
 class ZVyxColor;
+class ZVyxCharacter;
 class ZVyxConstraint;
 class ZVyxGeometryBase;
 class ZVyxLayerElement;
@@ -73,6 +74,7 @@ public:
     void ReadCamera(ZVyxCamera* camera);
     // False, nothing read, when the options leave constraints out.
     bool ReadConstraint(ZVyxConstraint* constraint);
+    void ReadCharacter(ZVyxCharacter* character);
     void ReadModelProperties(ZVyxNode* node);
     void ReadDefaultTakeChannels(ZVyxNode* node);
     bool ReadMesh(ZVyxMesh* mesh);
@@ -99,6 +101,9 @@ private:
     void ReadSceneInfoObject(ZVyxScene* scene, const char* subType);
     // A constraint record: made, read and added to the scene (ZVyxRecords6Constraint.cpp).
     void ReadConstraintObject(ZVyxScene* scene, const char* name, const char* typeName);
+    // A character or control-set plug record, when the options keep characters (ZVyxRecords6Character.cpp).
+    void ReadCharacterObject(ZVyxScene* scene, const char* name);
+    void ReadControlSetPlugObject(ZVyxScene* scene, const char* name);
     bool ReadSceneTakes(ZVyxScene* scene);
     bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
 

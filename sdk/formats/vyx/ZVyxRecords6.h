@@ -38,7 +38,7 @@ inline constexpr ZVyxRecordRow kVyxRecordRows[] = {
     {"SceneInfo", EVyxRecord::eSceneInfo, true, true},
     {"Deformer", EVyxRecord::eDeformer, false, false},
     {"Pose", EVyxRecord::ePose, false, false},
-    {"ControlSetPlug", EVyxRecord::eControlSetPlug, false, false},
+    {"ControlSetPlug", EVyxRecord::eControlSetPlug, true, true},
     {"Constraint", EVyxRecord::eConstraint, true, true},
 };
 

@@ -1,6 +1,7 @@
 // Constraint records of a VYX 6 file, written and read: the record with its properties, the
 // parent constraint's first-source offsets, and the constraint's relation record. The sources and
 // the constrained object travel as connections.
+#include "sdk/character/ZVyxCharacter.h"
 #include "sdk/character/ZVyxConstraint.h"
 #include "sdk/character/ZVyxConstraintParent.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
@@ -38,7 +39,7 @@ int GetConstraintTypeFromName(const char* name)
     return 0;
 }
 
-void ZVyxWriterVyx6::WriteConstraint(ZVyxObject* object)
+void ZVyxWriterVyx6::WriteConstraint(ZVyxObject* object, ZVyxScene* scene)
 {
     auto* constraint = static_cast<ZVyxConstraint*>(object);
     const ZString typeName = object->GetTypeName();
@@ -51,7 +52,9 @@ void ZVyxWriterVyx6::WriteConstraint(ZVyxObject* object)
     ZDynamicArrayTemplate<ZProperty*> properties(16);
     object->GetPropertyList(properties);
     mFile->WriteProperties(properties);
-    if (constraint->GetConstraintType() == eConstraintParent)
+    if (constraint->GetConstraintType() == eConstraintCharacter)
+        WriteCharacter(static_cast<ZVyxCharacter*>(constraint), scene);
+    else if (constraint->GetConstraintType() == eConstraintParent)
     {
         auto* parent = static_cast<ZVyxConstraintParent*>(constraint);
         if (ZVyxObject* first = parent->GetSource(0))
@@ -112,10 +115,14 @@ bool ZVyxReaderVyx6::ReadConstraint(ZVyxConstraint* constraint)
 void ZVyxReaderVyx6::ReadConstraintObject(ZVyxScene* scene, const char* name, const char* typeName)
 {
     const int type = GetConstraintTypeFromName(typeName);
-    if (type == 0 || type == eConstraintCharacter)
+    if (type == eConstraintCharacter)
     {
-        // Character records are read by the character reader, still to come.
-        Warn("Constraint record not read", name);
+        ReadCharacterObject(scene, name);
+        return;
+    }
+    if (type == 0)
+    {
+        Warn("Constraint record of an unknown type skipped", name);
         return;
     }
     auto* constraint = static_cast<ZVyxConstraint*>(mManager->CreateConstraint(name, type));

@@ -29,6 +29,7 @@ class ZVyxGeometry;
 class ZVyxMesh;
 class ZVyxLayerElement;
 class ZVyxTakeInfo;
+class ZVyxCharacter;
 enum class EVyxRecord;
 
 class ZVyxWriterVyx6 : public ZVyxWriter
@@ -140,7 +141,8 @@ private:
     void WriteVideos(ZVyxScene* scene);
     void WriteTextures(ZVyxScene* scene);
     void WriteControlSetPlugs(ZVyxScene* scene);
-    void WriteConstraint(ZVyxObject* constraint);
+    void WriteConstraint(ZVyxObject* constraint, ZVyxScene* scene);
+    void WriteCharacter(ZVyxCharacter* character, ZVyxScene* scene); // links of a constraint record
     void WriteFamilyRelations(ZVyxScene* scene);      // materials, textures, videos, deformers
     void WritePoseRelations(ZVyxScene* scene);        // poses and character poses
     void WriteSceneInfoRelations(ZVyxScene* scene);

@@ -27,7 +27,6 @@ void ZVyxWriterVyx6::WriteMaterials(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteDeformers(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteVideos(ZVyxScene*) {}
 void ZVyxWriterVyx6::WriteTextures(ZVyxScene*) {}
-void ZVyxWriterVyx6::WriteControlSetPlugs(ZVyxScene*) {}
 
 // Relation records of "Relations" after the models.
 void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene*) {}

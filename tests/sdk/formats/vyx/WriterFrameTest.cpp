@@ -164,8 +164,8 @@ TEST_F(WriterFrameTest, MotionOptionsWriteModelsWithoutGeometryOrGlobalSettings)
 }
 
 // "Definitions" announces the records that "Objects" holds and no others: materials, textures,
-// videos, deformers and characters whose records are not written yet are not announced, whatever
-// the options; the scene information and the constraints are.
+// videos and deformers whose records are not written yet are not announced, whatever the options;
+// the scene information and the constraints are, and the characters when the options keep them.
 TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
 {
     const std::string modelsOnly =
@@ -177,21 +177,27 @@ TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
         const char* what;
         std::function<void()> add;
         std::string definitions;
+        std::string withCharacters; // when it differs
     };
     const Case cases[] = {
-        {"a material", [&] { mScene->GetSceneRoot()->AddMaterial(mManager->CreateMaterial("Red")); }, modelsOnly},
-        {"a texture", [&] { mScene->GetSceneRoot()->AddTexture(mManager->CreateTexture("Wood")); }, modelsOnly},
-        {"a video", [&] { mScene->GetSceneRoot()->AddVideo(mManager->CreateVideo("Clip")); }, modelsOnly},
+        {"a material", [&] { mScene->GetSceneRoot()->AddMaterial(mManager->CreateMaterial("Red")); }, modelsOnly, ""},
+        {"a texture", [&] { mScene->GetSceneRoot()->AddTexture(mManager->CreateTexture("Wood")); }, modelsOnly, ""},
+        {"a video", [&] { mScene->GetSceneRoot()->AddVideo(mManager->CreateVideo("Clip")); }, modelsOnly, ""},
         {"constraints and a character",
          [&] {
              mScene->AddConstraint(mManager->CreateConstraint("Aim", 6));
              mScene->CreateCharacter("Hero");
          },
-         withAim},
+         withAim,
+         "Definitions:  {\n    Version: 100\n    Count: 10\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n"
+         "    ObjectType: \"Constraint\" {\n        Count: 2\n    }\n}\n"},
         {"scene information", [&] { mScene->SetSceneInfo(mManager->CreateSceneInfo()); },
          "Definitions:  {\n    Version: 100\n    Count: 10\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n"
          "    ObjectType: \"SceneInfo\" {\n        Count: 1\n    }\n    ObjectType: \"Constraint\" {\n"
-         "        Count: 1\n    }\n}\n"},
+         "        Count: 1\n    }\n}\n",
+         "Definitions:  {\n    Version: 100\n    Count: 11\n    ObjectType: \"Model\" {\n        Count: 8\n    }\n"
+         "    ObjectType: \"SceneInfo\" {\n        Count: 1\n    }\n    ObjectType: \"Constraint\" {\n"
+         "        Count: 2\n    }\n}\n"},
     };
     for (const Case& c : cases)
     {
@@ -202,12 +208,15 @@ TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
             ZStreamOptionsVyx options;
             options.SetOption(ZStreamOptionsVyx::eCharacters, characters);
             const std::string text = Write(ZVyxWriterVyx6::eAscii, &options);
-            EXPECT_EQ(Block(text, "Definitions:"), c.definitions);
+            const bool hero = characters && !c.withCharacters.empty();
+            EXPECT_EQ(Block(text, "Definitions:"), hero ? c.withCharacters : c.definitions);
             const std::string objects = Block(text, "Objects:");
-            for (const char* kind : {"Material:", "Texture:", "Video:", "Constraint: \"Constraint::Hero\""})
+            for (const char* kind : {"Material:", "Texture:", "Video:"})
                 EXPECT_EQ(objects.find(std::string("    ") + kind), std::string::npos) << kind;
-            EXPECT_EQ(objects.find("    Constraint: \"Constraint::Aim\""), objects.rfind("    Constraint: "))
-                << "the aim, once, and no character";
+            EXPECT_EQ(objects.find("    Constraint: \"Constraint::Hero\"") != std::string::npos, hero);
+            const size_t aim = objects.find("    Constraint: \"Constraint::Aim\"");
+            EXPECT_EQ(aim, objects.find("    Constraint: ")) << "the aim first";
+            EXPECT_EQ(aim, objects.rfind("    Constraint: \"Constraint::Aim\"")) << "the aim once";
         }
     }
 }

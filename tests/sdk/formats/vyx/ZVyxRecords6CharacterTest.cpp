@@ -1,0 +1,306 @@
+// Character and control-set plug records written by the VYX 6 writer and read back: the record's
+// layout, its links with their offsets and rotation spaces coming back onto the same nodes in
+// both encodings, the named and positional "LINK" forms and the defaults of missing fields.
+#include "LaidFile.h"
+#include "SceneFiles.h"
+#include "WriterFixture.h"
+#include "sdk/character/ZCharacterDef.h"
+#include "sdk/character/ZVyxCharacter.h"
+#include "sdk/character/ZVyxControlSetPlug.h"
+#include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vyxplugins_200602;
+using namespace vyxplugins_200602_ZBaselib;
+
+namespace
+{
+ZgeTVector CharacterVec(double x, double y, double z)
+{
+    return ZgeTVector(x, y, z, 1.0);
+}
+
+// A link with every field set apart from the others, its rotation space on.
+ZVyxCharacterLink FullLink(ZVyxNode* node, double base)
+{
+    ZVyxCharacterLink link;
+    link.mNode = node;
+    link.mOffsetT = CharacterVec(base + 1, base + 2, base + 3);
+    link.mOffsetR = CharacterVec(base + 4, base + 5, base + 6);
+    link.mOffsetS = CharacterVec(base + 7, base + 8, base + 9);
+    link.mParentROffset = CharacterVec(base + 10, base + 11, base + 12);
+    link.mHasRotSpace = true;
+    link.mPreRotation = CharacterVec(base + 13, base + 14, base + 15);
+    link.mPostRotation = CharacterVec(base + 16, base + 17, base + 18);
+    link.mAxisLen = base + 0.25;
+    link.mRotOrder = 4;
+    link.mRLimits.mMinActive[0] = true;
+    link.mRLimits.mMaxActive[2] = true;
+    link.mRLimits.mMin = CharacterVec(-base - 19, -base - 20, -base - 21);
+    link.mRLimits.mMax = CharacterVec(base + 19, base + 20, base + 21);
+    return link;
+}
+
+// A link with its offsets only.
+ZVyxCharacterLink PlainLink(ZVyxNode* node, const char* name, double base)
+{
+    ZVyxCharacterLink link;
+    link.mNode = node;
+    if (name) link.mName = name;
+    link.mOffsetT = CharacterVec(base, 0.0, 0.0);
+    link.mOffsetR = CharacterVec(0.0, base, 0.0);
+    link.mOffsetS = CharacterVec(1.0, 1.0, base);
+    link.mParentROffset = CharacterVec(0.0, 0.0, -base);
+    return link;
+}
+
+std::string LinkText(const ZVyxCharacterLink& l)
+{
+    auto v = [](const ZgeTVector& x) {
+        return std::to_string(x[0]) + "," + std::to_string(x[1]) + "," + std::to_string(x[2]) + " ";
+    };
+    std::string s = std::string(l.mNode ? l.mNode->GetName() : "-") + " '" + l.mName.Buffer() + "' " + v(l.mOffsetT) +
+                    v(l.mOffsetR) + v(l.mOffsetS) + v(l.mParentROffset) + (l.mHasRotSpace ? "rs " : "no-rs ");
+    if (!l.mHasRotSpace) return s;
+    s += v(l.mPreRotation) + v(l.mPostRotation) + std::to_string(l.mAxisLen) + " " + std::to_string(l.mRotOrder) + " ";
+    for (int k = 0; k < 3; ++k)
+        s += std::to_string(l.mRLimits.mMinActive[k]) + std::to_string(l.mRLimits.mMaxActive[k]);
+    return s + " " + v(l.mRLimits.mMin) + v(l.mRLimits.mMax);
+}
+
+// Every linked id of a character with its link, in id order.
+std::string CharacterLinks(const ZVyxCharacter* character)
+{
+    std::string out;
+    for (int id = 0; id < ZVyxCharacter::kNodeIdCount; ++id)
+    {
+        ZVyxCharacterLink link;
+        if (character->GetCharacterLink(id, &link)) out += std::to_string(id) + ": " + LinkText(link) + "\n";
+    }
+    return out;
+}
+
+class CharacterRecordTest : public vyxtest::WriterFixture
+{
+protected:
+    ZVyxCharacter* Hero()
+    {
+        const int index = mScene->CreateCharacter("Hero");
+        return static_cast<ZVyxCharacter*>(mScene->GetCharacter(index));
+    }
+    vyxtest::TempHome mHome;
+};
+} // namespace
+
+// The character part of the record, laid by hand: the five node-id blocks, then the eleven group
+// blocks in the writers' order, empty where nothing is linked. A link to a node of another scene
+// is written only with its template name; the rotation space holds its twelve fields.
+TEST_F(CharacterRecordTest, RecordLayout)
+{
+    ZVyxCharacter* hero = Hero();
+    ZVyxNode* hips = AddNode(mScene->GetRootNode(), "Hips");
+    ZVyxNode* reference = AddNode(mScene->GetRootNode(), "Ref");
+    ZVyxScene* other = mManager->CreateScene();
+    ZVyxNode* elsewhere = mManager->CreateNode("Elsewhere");
+    ASSERT_TRUE(other->GetRootNode()->AddChild(elsewhere));
+    hero->SetCharacterLink(0, FullLink(hips, 0.5), true);
+    hero->SetCharacterLink(67, PlainLink(reference, nullptr, 2.0), true);
+    hero->SetCharacterLink(1, PlainLink(elsewhere, nullptr, 3.0), true);
+    hero->SetCharacterLink(10, PlainLink(elsewhere, "TemplateSpine", 4.0), true);
+    const std::string record = Block(Write(), "Constraint: \"Constraint::Hero\"");
+    ASSERT_NE(record.find("CHARACTERIZE"), std::string::npos) << record;
+    const std::string i2 = "        ", i3 = i2 + "    ", i4 = i3 + "    ", i5 = i4 + "    ";
+    auto offsets = [](const std::string& in, const char* t, const char* r, const char* s, const char* p) {
+        std::string out;
+        const char* values[4][3] = {{t, "0", "0"}, {"0", r, "0"}, {"1", "1", s}, {"0", "0", p}};
+        const char* names[4] = {"TOFFSET", "ROFFSET", "SOFFSET", "PARENTROFFSET"};
+        for (int n = 0; n < 4; ++n)
+            for (int k = 0; k < 3; ++k)
+                out += in + names[n] + "XYZ"[k] + ": " + values[n][k] + "\n";
+        return out;
+    };
+    std::string expected = "CHARACTERIZE: 1\n" + i2 + "LOCK_XFORM: 0\n" + i2 + "LOCK_PICK: 0\n";
+    expected += i2 + "REFERENCE:  {\n" + offsets(i3, "2", "2", "2", "-2") + i2 + "}\n";
+    for (const char* empty : {"LEFT_FLOOR", "RIGHT_FLOOR", "LEFT_HANDFLOOR", "RIGHT_HANDFLOOR"})
+        expected += i2 + empty + ":  {\n" + i2 + "}\n";
+    expected += i2 + "BASE:  {\n" + i3 + "LINK: \"Hips\" {\n";
+    const char* hipsNames[] = {"TOFFSET", "ROFFSET", "SOFFSET", "PARENTROFFSET"};
+    for (int n = 0; n < 4; ++n)
+        for (int k = 0; k < 3; ++k)
+        {
+            char value[16];
+            std::snprintf(value, sizeof value, "%g", 0.5 + 1 + 3 * n + k);
+            expected += i4 + hipsNames[n] + "XYZ"[k] + ": " + value + "\n";
+        }
+    expected += i4 + "ROTATIONSPACE:  {\n" + i5 + "PRE: 13.5,14.5,15.5\n" + i5 + "POST: 16.5,17.5,18.5\n" + i5 +
+                "AXISLEN: 0.75\n" + i5 + "ORDER: 4\n" + i5 + "XMINENABLE: 1\n" + i5 + "YMINENABLE: 0\n" + i5 +
+                "ZMINENABLE: 0\n" + i5 + "XMAXENABLE: 0\n" + i5 + "YMAXENABLE: 0\n" + i5 + "ZMAXENABLE: 1\n" + i5 +
+                "MIN: -19.5,-20.5,-21.5\n" + i5 + "MAX: 19.5,20.5,21.5\n" + i4 + "}\n" + i3 + "}\n" + i2 + "}\n";
+    expected += i2 + "AUXILIARY:  {\n" + i2 + "}\n";
+    expected += i2 + "SPINE:  {\n" + i3 + "LINK: \"Spine1\" {\n" + i4 + "NAME: \"TemplateSpine\"\n" +
+                offsets(i4, "4", "4", "4", "-4") + i3 + "}\n" + i2 + "}\n";
+    for (const char* empty : {"NECK", "ROLL", "SPECIAL", "LEFTHAND", "RIGHTHAND", "LEFTFOOT", "RIGHTFOOT", "PROPS"})
+        expected += i2 + empty + ":  {\n" + i2 + "}\n";
+    expected += "    }\n";
+    EXPECT_EQ(record.substr(record.find("CHARACTERIZE")), expected);
+}
+
+// A character without links writes every block, empty.
+TEST_F(CharacterRecordTest, AnUnlinkedCharacterWritesEmptyBlocks)
+{
+    Hero();
+    const std::string record = Block(Write(), "Constraint: \"Constraint::Hero\"");
+    int blocks = 0;
+    for (size_t at = record.find(":  {\n        }\n"); at != std::string::npos; at = record.find(":  {\n        }\n", at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 16);
+    EXPECT_EQ(record.find("LINK"), std::string::npos);
+}
+
+namespace
+{
+// Every property of an object that is not an object list, with its value.
+std::string CharacterPropertyValues(ZVyxObject* object)
+{
+    ZDynamicArrayTemplate<ZProperty*> properties(16);
+    object->GetPropertyList(properties);
+    std::string out;
+    for (int i = 0; i < properties.GetCount(); ++i)
+    {
+        if (!properties[i] || properties[i]->IsObjectList()) continue;
+        double v[4] = {0, 0, 0, 0};
+        properties[i]->GetValueAsDoubles(v);
+        out += std::string(properties[i]->GetName()) + "=" + std::to_string(v[0]) + "," + std::to_string(v[1]) + "," +
+               std::to_string(v[2]) + "\n";
+    }
+    return out;
+}
+
+// The control set a character holds: type, use-axis flag, linked ids and effectors by node name.
+std::string ControlSetText(const ZVyxControlSet& set)
+{
+    std::string out = "type " + std::to_string(set.GetType()) + " axis " + std::to_string(set.GetUseAxis());
+    for (int id = 0; id < ZVyxControlSet::kNodeIdCount; ++id)
+    {
+        ZVyxControlSetLink link;
+        if (set.GetControlSetLink(id, &link) && link.mNode) out += " link " + std::to_string(id) + " " + link.mNode->GetName();
+    }
+    for (int id = 0; id < ZVyxControlSet::kEffectorCount; ++id)
+    {
+        ZVyxEffector effector;
+        if (set.GetEffector(id, &effector) && effector.mNode)
+            out += " effector " + std::to_string(id) + " " + effector.mNode->GetName();
+    }
+    return out;
+}
+
+class CharacterRoundTrip : public CharacterRecordTest
+{
+protected:
+    // A character linked to nodes of the scene and to a template name, fed by a control-set plug.
+    void BuildScene()
+    {
+        ZVyxCharacter* hero = Hero();
+        ZVyxNode* hips = AddNode(mScene->GetRootNode(), "Hips");
+        ZVyxNode* leg = AddNode(hips, "LeftUpLeg");
+        ZVyxNode* spine = AddNode(hips, "Spine1");
+        ZVyxNode* reference = AddNode(mScene->GetRootNode(), "Ref");
+        ZVyxNode* control = AddNode(mScene->GetRootNode(), "HipsCtrl");
+        hero->SetCharacterLink(0, FullLink(hips, 0.5), true);
+        hero->SetCharacterLink(1, FullLink(leg, 100.125), true);
+        hero->SetCharacterLink(10, PlainLink(spine, "SpineTemplate", 1.0 / 3.0), true);
+        hero->SetCharacterLink(67, PlainLink(reference, nullptr, -2.0), true);
+        hero->SetCharacterLink(5, PlainLink(nullptr, "RightUpLegTemplate", 6.0), true);
+        hero->GetPropertyHandler()->FindProperty("HipsHeightCompensation")->SetValueAsDoubles((const double[]){1.0 / 7.0});
+        ZVyxControlSet& set = hero->GetControlSet();
+        set.SetType(1);
+        set.SetUseAxis(false);
+        set.SetControlSetLink(0, ZVyxControlSetLink(control, ""));
+        set.SetEffector(0, control, ZVyxEffectorFlags(), false);
+        auto* plug = static_cast<ZVyxControlSetPlug*>(mScene->GetControlSetPlug(mScene->CreateControlSetPlug("Rig")));
+        ASSERT_NE(plug, nullptr);
+        set.ToControlSetPlug(plug);
+        hero->SetInput(2, plug); // input type 2: a control-set plug
+    }
+    ZVyxScene* Read(const std::string& path, bool constraints = true, bool characters = true)
+    {
+        ZStreamOptionsVyx options;
+        options.SetOption(ZStreamOptionsVyx::eConstraints, constraints);
+        options.SetOption(ZStreamOptionsVyx::eCharacters, characters);
+        return vyxtest::ReadSceneFile(mManager, path, options);
+    }
+};
+} // namespace
+
+// Links (nodes, template names, offsets, rotation spaces), properties, the control-set plug and
+// the control set it feeds come back in both encodings.
+TEST_F(CharacterRoundTrip, LinksPlugAndControlSetComeBack)
+{
+    BuildScene();
+    auto* hero = static_cast<ZVyxCharacter*>(mScene->GetCharacter(0));
+    const std::string links = CharacterLinks(hero);
+    const std::string properties = CharacterPropertyValues(hero);
+    const std::string controlSet = ControlSetText(hero->GetControlSet());
+    const std::string plugProperties = CharacterPropertyValues(mScene->GetControlSetPlug(0));
+    ASSERT_NE(controlSet.find("link 0 Model::HipsCtrl"), std::string::npos) << controlSet;
+    ASSERT_NE(links.find("1: Model::LeftUpLeg ''"), std::string::npos) << links;
+    ASSERT_NE(links.find("5: - 'RightUpLegTemplate'"), std::string::npos) << links;
+    for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
+    {
+        SCOPED_TRACE(mode);
+        const std::string path = mHome.Path() + "/character.vyx";
+        ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, mode));
+        ZVyxScene* read = Read(path);
+        ASSERT_EQ(read->GetCharacterCount(), 1);
+        auto* back = static_cast<ZVyxCharacter*>(read->GetCharacter(0));
+        EXPECT_STREQ(back->GetName(), "Constraint::Hero");
+        EXPECT_EQ(CharacterLinks(back), links);
+        EXPECT_EQ(CharacterPropertyValues(back), properties);
+        ASSERT_EQ(read->GetControlSetPlugCount(), 1);
+        EXPECT_STREQ(read->GetControlSetPlug(0)->GetName(), "ControlSetPlug::Rig");
+        EXPECT_EQ(CharacterPropertyValues(read->GetControlSetPlug(0)), plugProperties);
+        EXPECT_EQ(ControlSetText(back->GetControlSet()), controlSet);
+        EXPECT_EQ(back->GetInputObject(), read->GetControlSetPlug(0));
+        // The links lead to the nodes of the scene read.
+        ZVyxCharacterLink link;
+        ASSERT_TRUE(back->GetCharacterLink(0, &link));
+        EXPECT_EQ(link.mNode->GetSceneRoot(), read->GetSceneRoot());
+    }
+}
+
+// Characters and control-set plugs go with the characters option, on write and on read; the
+// constraints option leaves them alone.
+TEST_F(CharacterRoundTrip, TheCharactersOptionGovernsCharactersAndPlugs)
+{
+    BuildScene();
+    mScene->AddConstraint(mManager->CreateConstraint("Aim", eConstraintAim));
+    const std::string path = mHome.Path() + "/character.vyx";
+    ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eBinary));
+    struct Case
+    {
+        bool constraints, characters;
+        int characterCount, plugCount, constraintCount;
+    };
+    const Case cases[] = {{true, true, 1, 1, 2}, {false, true, 1, 1, 1}, {true, false, 0, 0, 1}, {false, false, 0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.constraints) + std::to_string(c.characters));
+        ZVyxScene* read = Read(path, c.constraints, c.characters);
+        EXPECT_EQ(read->GetCharacterCount(), c.characterCount);
+        EXPECT_EQ(read->GetControlSetPlugCount(), c.plugCount);
+        EXPECT_EQ(read->GetConstraintCount(), c.constraintCount);
+    }
+    ZStreamOptionsVyx noCharacters;
+    noCharacters.SetOption(ZStreamOptionsVyx::eCharacters, false);
+    const std::string text = Write(ZVyxWriterVyx6::eAscii, &noCharacters);
+    EXPECT_EQ(text.find("Constraint::Hero"), std::string::npos);
+    EXPECT_EQ(text.find("ControlSetPlug::Rig"), std::string::npos);
+    EXPECT_NE(text.find("Constraint: \"Constraint::Aim\""), std::string::npos);
+}

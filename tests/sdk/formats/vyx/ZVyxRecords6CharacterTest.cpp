@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -303,4 +307,152 @@ TEST_F(CharacterRoundTrip, TheCharactersOptionGovernsCharactersAndPlugs)
     EXPECT_EQ(text.find("Constraint::Hero"), std::string::npos);
     EXPECT_EQ(text.find("ControlSetPlug::Rig"), std::string::npos);
     EXPECT_NE(text.find("Constraint: \"Constraint::Aim\""), std::string::npos);
+}
+
+namespace
+{
+using CharacterReadTest = vyxtest::LaidFileTest;
+
+// One "LINK" field; without a block when t is below 0, else a body with that "TOFFSETX".
+void LayLink(vyxtest::Lay& l, const char* name, double t)
+{
+    if (t < 0)
+    {
+        l.S("LINK", {name});
+        return;
+    }
+    l.Block("LINK", {name}, [&] { l.D("TOFFSETX", {t}); });
+}
+
+struct LinkCase
+{
+    const char* what;
+    const char* block;
+    std::vector<std::pair<const char*, double>> links; // name and "TOFFSETX"; below 0: no block
+    std::vector<std::pair<int, double>> filled;         // node id and the "TOFFSETX" it got
+};
+} // namespace
+
+// Named "LINK" fields fill members by name whatever their order, looked up up to the group the
+// last name was found in; unnamed ones fill members in order, counting fields without a block,
+// up to the group's member count.
+TEST_F(CharacterReadTest, NamedAndPositionalLinks)
+{
+    using namespace vyxplugins_200602_ZCharacterDef;
+    const int props = GetCharacterGroupCount(7);
+    ASSERT_GT(props, 1);
+    std::vector<std::pair<const char*, double>> propsFull, propsPast;
+    std::vector<std::pair<int, double>> propsFilled;
+    for (int i = 0; i < props; ++i)
+    {
+        propsFull.push_back({"", 10.0 + i});
+        propsFilled.push_back({GetCharacterGroupElementByIndex(7, i), 10.0 + i});
+    }
+    propsPast = propsFull;
+    propsPast.push_back({"", 99.0});
+    const LinkCase cases[] = {
+        {"named, out of order", "BASE", {{"LeftUpLeg", 1}, {"Hips", 2}}, {{1, 1}, {0, 2}}},
+        {"named, unknown name passed over", "BASE", {{"Nobody", 1}, {"Hips", 2}}, {{0, 2}}},
+        {"named, later names looked up up to the group found", "SPINE", {{"Hips", 1}, {"Spine1", 2}}, {{0, 1}}},
+        {"named, in its own group", "SPINE", {{"Spine1", 2}}, {{10, 2}}},
+        {"positional", "BASE", {{"", 3}, {"", 4}}, {{0, 3}, {1, 4}}},
+        {"positional, a link without a block counts", "BASE", {{"", -1}, {"", 5}}, {{1, 5}}},
+        {"positional, every member", "PROPS", propsFull, propsFilled},
+        {"positional, one past the members", "PROPS", propsPast, propsFilled},
+    };
+    for (const LinkCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mScene = mManager->CreateScene();
+        ASSERT_TRUE(ReadLaid([&](vyxtest::Lay& l) {
+            l.Definitions({"Constraint"});
+            l.Block("Objects", {}, [&] {
+                l.Block("Constraint", {"Constraint::Hero", "Character"}, [&] {
+                    l.S("Type", {"Character"});
+                    l.Block(c.block, {}, [&] {
+                        for (const auto& [name, t] : c.links)
+                            LayLink(l, name, t);
+                    });
+                });
+            });
+        })) << mReader->GetStatusText();
+        ASSERT_EQ(mScene->GetCharacterCount(), 1);
+        auto* hero = static_cast<ZVyxCharacter*>(mScene->GetCharacter(0));
+        std::vector<std::pair<int, double>> filled;
+        for (int id = 0; id < ZVyxCharacter::kNodeIdCount; ++id)
+            if (hero->GetLinkRecord(id)->mOffsetT[0] != 0.0) filled.push_back({id, hero->GetLinkRecord(id)->mOffsetT[0]});
+        std::sort(filled.begin(), filled.end());
+        std::vector<std::pair<int, double>> expected = c.filled;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(filled, expected);
+    }
+}
+
+// Fields a link body lacks take their defaults: scaling offset 1, axis length 0 inside a
+// rotation space (not the fresh link's 1); a rotation order no link can hold reads as 0; the
+// name is kept and a "MODEL" field passed over.
+TEST_F(CharacterReadTest, LinkBodyDefaults)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(vyxtest::Lay&)> body;
+        std::function<void(const ZVyxCharacterLink&)> check;
+    };
+    const Case cases[] = {
+        {"no scaling offset",
+         [](vyxtest::Lay& l) { l.D("TOFFSETY", {2}); },
+         [](const ZVyxCharacterLink& k) {
+             EXPECT_EQ(k.mOffsetT[1], 2.0);
+             for (int a = 0; a < 3; ++a)
+                 EXPECT_EQ(k.mOffsetS[a], 1.0);
+             EXPECT_FALSE(k.mHasRotSpace);
+         }},
+        {"rotation space without axis length",
+         [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.D("PRE", {1, 2, 3}); }); },
+         [](const ZVyxCharacterLink& k) {
+             EXPECT_TRUE(k.mHasRotSpace);
+             EXPECT_EQ(k.mAxisLen, 0.0);
+             EXPECT_EQ(k.mPreRotation[2], 3.0);
+             EXPECT_EQ(k.mRLimits.mMax[0], 0.0);
+         }},
+        {"enable flags other than 1",
+         [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.I("YMINENABLE", {7}); l.I("ZMAXENABLE", {-1}); }); },
+         [](const ZVyxCharacterLink& k) {
+             EXPECT_TRUE(k.mRLimits.mMinActive[1]);
+             EXPECT_TRUE(k.mRLimits.mMaxActive[2]);
+             EXPECT_FALSE(k.mRLimits.mMinActive[0]);
+         }},
+        {"last rotation order", [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.I("ORDER", {6}); }); },
+         [](const ZVyxCharacterLink& k) { EXPECT_EQ(k.mRotOrder, 6); }},
+        {"rotation order one past", [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.I("ORDER", {7}); }); },
+         [](const ZVyxCharacterLink& k) { EXPECT_EQ(k.mRotOrder, 0); }},
+        {"negative rotation order", [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.I("ORDER", {-1}); }); },
+         [](const ZVyxCharacterLink& k) { EXPECT_EQ(k.mRotOrder, 0); }},
+        {"name kept, model passed over",
+         [](vyxtest::Lay& l) {
+             l.S("MODEL", {"Model::Hips"});
+             l.S("NAME", {"HipsTemplate"});
+         },
+         [](const ZVyxCharacterLink& k) {
+             EXPECT_STREQ(k.mName.Buffer(), "HipsTemplate");
+             EXPECT_EQ(k.mNode, nullptr);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mScene = mManager->CreateScene();
+        ASSERT_TRUE(ReadLaid([&](vyxtest::Lay& l) {
+            l.Definitions({"Model", "Constraint"});
+            l.Block("Objects", {}, [&] {
+                l.Block("Model", {"Model::Hips", "Null"}, [] {});
+                l.Block("Constraint", {"Constraint::Hero", "Character"}, [&] {
+                    l.Block("REFERENCE", {}, [&] { c.body(l); });
+                });
+            });
+        })) << mReader->GetStatusText();
+        ASSERT_EQ(mScene->GetCharacterCount(), 1);
+        c.check(*static_cast<ZVyxCharacter*>(mScene->GetCharacter(0))->GetLinkRecord(67));
+    }
 }

@@ -47,6 +47,7 @@ class ZVyxGeometry;
 class ZVyxGenericNode;
 class ZVyxProperty;
 class ZVyxCharacter;
+class ZVyxSceneRoot;
 // Classes of the characters, constraints and I/O front ends, built on the scene model; their
 // allocation slots are declared here and filled in by ZVyxSdkManagerFactory.cpp.
 class ZVyxMarker;
@@ -333,4 +334,7 @@ ZVyxObject* ConstructCharacter(ZVyxSdkManager* manager, const char* name);
 ZVyxObject* ConstructControlSetPlug(ZVyxSdkManager* manager, const char* name);
 ZVyxObject* ConstructCharacterPose(ZVyxSdkManager* manager, const char* name);
 void ClearCharacterSlot(ZVyxCharacter* character, int kind, int index, int subIndex, const ZVyxNode* node);
+// Lists a constraint or character with the scene root and makes that root its own (leaving its
+// former one); false for null, another kind of object, or one the root lists already.
+bool GiveConstraintSceneRoot(ZVyxObject* constraint, ZVyxSceneRoot* root);
 } // namespace vyxplugins_200602

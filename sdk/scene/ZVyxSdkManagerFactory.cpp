@@ -17,6 +17,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
 #include "sdk/scene/ZVyxObject.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 
 namespace vyxplugins_200602
 {
@@ -180,5 +181,17 @@ ZVyxObject* ConstructControlSetPlug(ZVyxSdkManager* manager, const char* name)
 ZVyxObject* ConstructCharacterPose(ZVyxSdkManager* manager, const char* name)
 {
     return new ZVyxCharacterPose(manager, name);
+}
+
+bool GiveConstraintSceneRoot(ZVyxObject* constraint, ZVyxSceneRoot* root)
+{
+    if (!constraint || !root) return false;
+    const int type = constraint->GetObjectType();
+    if (type != eVyxObjectConstraint && type != eVyxObjectCharacter) return false;
+    auto* typed = static_cast<ZVyxConstraint*>(constraint);
+    // Listed already: the root's answer says so.
+    if (typed->GetSceneRoot() == root) return root->AddConstraint(constraint);
+    typed->SetSceneRoot(root);
+    return typed->GetSceneRoot() == root;
 }
 } // namespace vyxplugins_200602

@@ -42,6 +42,8 @@ int GetConstraintTypeFromName(const char* name)
 void ZVyxWriterVyx6::WriteConstraint(ZVyxObject* object, ZVyxScene* scene)
 {
     auto* constraint = static_cast<ZVyxConstraint*>(object);
+    // The file names the sources as they are called now.
+    constraint->RenameSourceProperties();
     const ZString typeName = object->GetTypeName();
     mFile->FieldWriteBegin("Constraint");
     mFile->FieldWriteS(object->GetName());

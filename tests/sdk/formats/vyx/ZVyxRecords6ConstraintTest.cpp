@@ -13,8 +13,10 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +212,23 @@ TEST_F(ConstraintRoundTrip, EveryKindComesBackInBothEncodings)
         ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, scene, path, mode));
         ExpectSame(CollectScene(Read(path)), written, mode == ZVyxWriterVyx6::eBinary);
     }
+}
+
+// Sources renamed after they were added come back with their weights and offsets: the file names
+// their per-source properties by the sources' current names.
+TEST_F(ConstraintRoundTrip, RenamedSourcesKeepTheirWeightsAndOffsets)
+{
+    ZVyxScene* scene = BuildScene();
+    ZVyxSceneRoot* root = scene->GetSceneRoot();
+    for (int i = 0; i < root->GetNodeCount(); ++i)
+        if (ZVyxNode* node = root->GetNode(i); std::string(node->GetName()) != "RootNode")
+            node->SetName((std::string(node->GetName()) + "2").c_str(), true);
+    const std::string path = mHome.Path() + "/renamed.vyx";
+    ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, scene, path, ZVyxWriterVyx6::eAscii));
+    const std::string text = vyxtest::Slurp(path);
+    EXPECT_NE(text.find("\"B2.Weight\""), std::string::npos);
+    EXPECT_EQ(text.find("\"B.Weight\""), std::string::npos);
+    ExpectSame(CollectScene(Read(path)), CollectScene(scene), false);
 }
 
 // With constraints left out of the read, the file's constraints are dropped and its nodes stay.

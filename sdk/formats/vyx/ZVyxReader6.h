@@ -111,6 +111,10 @@ private:
     IVyxObject* mOwnFile = nullptr;    // owned
     ZStreamOptionsVyx* mOptions = nullptr;
     vyxplugins_200602_ZBaselib::ZNamePointerMap mNodes{20};
+    // Records the file holds but this read leaves out (by kind or by the options): connections
+    // to them go without a warning.
+    vyxplugins_200602_ZBaselib::ZNamePointerMap mSkipped{20};
+    void SkipRecord(const char* name) { mSkipped.Add(name, this); }
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;
     ZVyxRenderResolution mResolution;
 };

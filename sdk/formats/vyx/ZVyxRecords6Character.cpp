@@ -288,7 +288,11 @@ void ZVyxReaderVyx6::ReadCharacter(ZVyxCharacter* character)
 
 void ZVyxReaderVyx6::ReadCharacterObject(ZVyxScene* scene, const char* name)
 {
-    if (mOptions && !mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) return;
+    if (mOptions && !mOptions->GetOption(ZStreamOptionsVyx::eCharacters))
+    {
+        SkipRecord(name);
+        return;
+    }
     const int index = scene->CreateCharacter(name);
     auto* character = static_cast<ZVyxCharacter*>(scene->GetCharacter(index));
     if (!character) return;
@@ -298,7 +302,11 @@ void ZVyxReaderVyx6::ReadCharacterObject(ZVyxScene* scene, const char* name)
 
 void ZVyxReaderVyx6::ReadControlSetPlugObject(ZVyxScene* scene, const char* name)
 {
-    if (mOptions && !mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) return;
+    if (mOptions && !mOptions->GetOption(ZStreamOptionsVyx::eCharacters))
+    {
+        SkipRecord(name);
+        return;
+    }
     const int index = scene->CreateControlSetPlug(name);
     auto* plug = static_cast<ZVyxControlSetPlug*>(scene->GetControlSetPlug(index));
     if (!plug) return;

@@ -125,6 +125,7 @@ void ZVyxReaderVyx6::ReadConstraintObject(ZVyxScene* scene, const char* name, co
     if (type == 0)
     {
         Warn("Constraint record of an unknown type skipped", name);
+        SkipRecord(name);
         return;
     }
     auto* constraint = static_cast<ZVyxConstraint*>(mManager->CreateConstraint(name, type));
@@ -132,6 +133,7 @@ void ZVyxReaderVyx6::ReadConstraintObject(ZVyxScene* scene, const char* name, co
     if (!ReadConstraint(constraint) || !scene->AddConstraint(constraint))
     {
         mManager->DestroyObject(constraint);
+        SkipRecord(name);
         return;
     }
     Register(name, constraint);

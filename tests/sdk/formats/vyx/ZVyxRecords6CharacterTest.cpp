@@ -10,6 +10,7 @@
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "tests/support/TempHome.h"
 
@@ -94,6 +95,13 @@ std::string CharacterLinks(const ZVyxCharacter* character)
 class CharacterRecordTest : public vyxtest::WriterFixture
 {
 protected:
+    static ZVyxNode* Node(ZVyxScene* scene, const char* name)
+    {
+        ZVyxSceneRoot* root = scene->GetSceneRoot();
+        for (int i = 0; i < root->GetNodeCount(); ++i)
+            if (std::string(root->GetNode(i)->GetName()) == name) return root->GetNode(i);
+        return nullptr;
+    }
     ZVyxCharacter* Hero()
     {
         const int index = mScene->CreateCharacter("Hero");
@@ -455,4 +463,32 @@ TEST_F(CharacterReadTest, LinkBodyDefaults)
         ASSERT_EQ(mScene->GetCharacterCount(), 1);
         c.check(*static_cast<ZVyxCharacter*>(mScene->GetCharacter(0))->GetLinkRecord(67));
     }
+}
+
+// Links to a node of another scene: the connection naming it is skipped with a warning; the link
+// with a template name comes back with its name and offsets and no node, the other not at all.
+TEST_F(CharacterRecordTest, ALinkToANodeTheFileDoesNotHoldIsSkippedWithAWarning)
+{
+    ZVyxCharacter* hero = Hero();
+    ZVyxNode* hips = AddNode(mScene->GetRootNode(), "Hips");
+    ZVyxScene* other = mManager->CreateScene();
+    ZVyxNode* elsewhere = mManager->CreateNode("Elsewhere");
+    ASSERT_TRUE(other->GetRootNode()->AddChild(elsewhere));
+    hero->SetCharacterLink(0, PlainLink(hips, nullptr, 1.0), true);
+    hero->SetCharacterLink(1, PlainLink(elsewhere, nullptr, 3.0), true);
+    hero->SetCharacterLink(10, PlainLink(elsewhere, "TemplateSpine", 4.0), true);
+    const std::string path = mHome.Path() + "/elsewhere.vyx";
+    ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eBinary));
+    ZVyxScene* read = mManager->CreateScene();
+    ZVyxReaderVyx6 reader(mManager);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()));
+    ZStreamOptionsVyx options;
+    ASSERT_TRUE(reader.Read(read, &options)) << reader.GetStatusText();
+    ASSERT_EQ(reader.GetWarningCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_STREQ(reader.GetWarning(i), "Connection to an object the file does not hold skipped: Model::Elsewhere");
+    auto* back = static_cast<ZVyxCharacter*>(read->GetCharacter(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(CharacterLinks(back), "0: " + LinkText(PlainLink(Node(read, "Model::Hips"), nullptr, 1.0)) + "\n10: " +
+                                        LinkText(PlainLink(nullptr, "TemplateSpine", 4.0)) + "\n");
 }

@@ -5,6 +5,7 @@
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/object/ZProperty.h"
+#include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
@@ -156,6 +157,11 @@ protected:
         marker->SetSize(12.5);
         marker->SetColor(ZVyxColor(0.5, 0.25, 0.75));
         marker->SetShowLabel(true);
+        // An effector read from a file has its reach as properties too.
+        CreateAnimatedProperty(marker->GetPropertyObject(), "IK Reach Translation", "IK Reach Translation")
+            ->SetValueAsDouble(35.5);
+        CreateAnimatedProperty(marker->GetPropertyObject(), "IK Reach Rotation", "IK Reach Rotation")
+            ->SetValueAsDouble(1.0 / 3.0);
         (void)markerNode;
         Add(scene, "Ref", mManager->CreateOpticalReference());
         auto* light = static_cast<ZVyxLight*>(ZVyxNode::CreateLightOf(mManager));

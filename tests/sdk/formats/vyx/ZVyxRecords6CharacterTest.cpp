@@ -6,17 +6,27 @@
 #include "WriterFixture.h"
 #include "sdk/character/ZCharacterDef.h"
 #include "sdk/character/ZVyxCharacter.h"
+#include "sdk/character/ZVyxConstraintAim.h"
+#include "sdk/character/ZVyxConstraintParent.h"
+#include "sdk/character/ZVyxConstraintPosition.h"
+#include "sdk/character/ZVyxConstraintSingleChainIK.h"
 #include "sdk/character/ZVyxControlSetPlug.h"
+#include "sdk/character/ZVyxMarker.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "tests/support/FixedFormatClock.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <functional>
 #include <string>
 #include <utility>
@@ -491,4 +501,220 @@ TEST_F(CharacterRecordTest, ALinkToANodeTheFileDoesNotHoldIsSkippedWithAWarning)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(CharacterLinks(back), "0: " + LinkText(PlainLink(Node(read, "Model::Hips"), nullptr, 1.0)) + "\n10: " +
                                         LinkText(PlainLink(nullptr, "TemplateSpine", 4.0)) + "\n");
+}
+
+namespace
+{
+std::string Exact(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+// Every property of an object with its value to the last bit; object lists by their items' names.
+std::string ExactProperties(ZVyxObject* object)
+{
+    ZDynamicArrayTemplate<ZProperty*> properties(16);
+    object->GetPropertyList(properties);
+    std::string out;
+    for (int i = 0; i < properties.GetCount(); ++i)
+    {
+        ZProperty* p = properties[i];
+        if (!p) continue;
+        out += std::string("  ") + p->GetName() + "=";
+        if (p->IsObjectList())
+        {
+            auto* list = static_cast<ZPropertyObjectList*>(p);
+            for (int k = 0; k < list->GetCount(); ++k)
+                out += std::string(list->GetAt(k) ? list->GetAt(k)->GetName() : "-") + ";";
+        }
+        else
+        {
+            double v[4] = {0, 0, 0, 0};
+            p->GetValueAsDoubles(v);
+            for (double d : v)
+                out += Exact(d) + ",";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// The scene as text: every node (parent, global transform, properties), every constraint and
+// character (properties and links), every control-set plug.
+std::string SceneText(ZVyxScene* scene)
+{
+    std::map<std::string, std::string> nodes;
+    ZVyxSceneRoot* root = scene->GetSceneRoot();
+    for (int i = 0; i < root->GetNodeCount(); ++i)
+    {
+        ZVyxNode* node = root->GetNode(i);
+        std::string& text = nodes[node->GetName()];
+        text = std::string("parent ") + (node->GetParent() ? node->GetParent()->GetName() : "-") + "\n  global";
+        for (double d : node->GetGlobalFromDefaultTake().mData)
+            text += " " + Exact(d);
+        // The model record writes the scaling limits from the node's limits, which a new node
+        // keeps apart from these two properties (a matter of the model records, not of these).
+        std::string properties = ExactProperties(node);
+        for (const char* limit : {"  ScalingMin=", "  ScalingMax="})
+            if (const size_t at = properties.find(limit); at != std::string::npos)
+                properties.erase(at, properties.find('\n', at) + 1 - at);
+        text += "\n" + properties;
+    }
+    std::string out;
+    for (const auto& [name, text] : nodes)
+        out += name + ": " + text;
+    for (int i = 0; i < scene->GetConstraintCount(); ++i)
+    {
+        ZVyxObject* constraint = scene->GetConstraint(i);
+        out += std::string(constraint->GetName()) + ":\n" + ExactProperties(constraint);
+        if (constraint->GetObjectType() == eVyxObjectCharacter)
+        {
+            auto* character = static_cast<ZVyxCharacter*>(constraint);
+            out += CharacterLinks(character) + ControlSetText(character->GetControlSet()) + "\n";
+        }
+    }
+    for (int i = 0; i < scene->GetControlSetPlugCount(); ++i)
+        out += std::string(scene->GetControlSetPlug(i)->GetName()) + ":\n" + ExactProperties(scene->GetControlSetPlug(i));
+    return out;
+}
+
+class FullSceneTest : public CharacterRoundTrip
+{
+protected:
+    // A character linked on every id a file carries, a control-set plug feeding it, every
+    // constraint kind, a marker and two cameras, on a tree of transformed nodes.
+    void BuildFullScene()
+    {
+        using namespace vyxplugins_200602_ZCharacterDef;
+        ZVyxCharacter* hero = Hero();
+        // Handles, as a character read from a file has them.
+        hero->CreatePropertyHandles();
+        std::vector<ZVyxNode*> nodes;
+        auto add = [&](const std::string& name) {
+            const int n = int(nodes.size());
+            ZVyxNode* node = AddNode(n ? nodes[size_t((n - 1) / 3)] : mScene->GetRootNode(), name.c_str());
+            node->SetDefaultLclTranslation(ZgeTVector(0.1 * n, 1.0 / 3.0, -n / 7.0, 0.0));
+            node->SetDefaultLclRotation(ZgeTVector(n % 90 + 0.5, 10.25, -n / 3.0, 0.0));
+            node->SetDefaultLclScaling(ZgeTVector(1.0 + n / 1000.0, 1.0, 0.75, 0.0));
+            node->SetNodeAttribute(mManager->CreateNull());
+            nodes.push_back(node);
+            return node;
+        };
+        int linked = 0;
+        auto link = [&](int id) {
+            const char* name = nullptr;
+            GetCharacterNodeNameFromNodeId(id, name);
+            ZVyxNode* node = add(std::string("Bone_") + (name ? name : std::to_string(id).c_str()));
+            ZVyxCharacterLink l = id % 3 ? PlainLink(node, id % 4 ? nullptr : "Template", 0.5 + id) : FullLink(node, id / 7.0);
+            ASSERT_TRUE(hero->SetCharacterLink(id, l, true));
+            ++linked;
+        };
+        link(67);
+        // The floor contacts have no link property: a file carries their names and offsets but
+        // not their nodes, so they are linked by template name.
+        for (int id : {68, 69, 88, 89})
+        {
+            ASSERT_TRUE(hero->SetCharacterLink(id, FullLink(nullptr, id), true));
+            hero->GetLinkRecord(id)->mName = ("Floor" + std::to_string(id)).c_str();
+        }
+        for (int group = 0; group < kCharacterGroupCount; ++group)
+            for (int i = 0; group != 8 && i < GetCharacterGroupCount(group); ++i)
+                link(GetCharacterGroupElementByIndex(group, i));
+        ASSERT_GT(linked, 150);
+
+        ZVyxNode* control = add("HipsCtrl");
+        ZVyxControlSet& set = hero->GetControlSet();
+        set.SetType(1);
+        set.SetControlSetLink(0, ZVyxControlSetLink(control, ""));
+        for (int effector = 0; effector < 4; ++effector)
+            set.SetEffector(effector, nodes[size_t(effector + 5)], ZVyxEffectorFlags(), false);
+        auto* plug = static_cast<ZVyxControlSetPlug*>(mScene->GetControlSetPlug(mScene->CreateControlSetPlug("Rig")));
+        ASSERT_NE(plug, nullptr);
+        set.ToControlSetPlug(plug);
+        hero->SetInput(2, plug); // input type 2: a control-set plug
+
+        ZVyxNode* a = add("A");
+        ZVyxNode* b = add("B");
+        ZVyxNode* c = add("C");
+        ZVyxNode* d = add("D");
+        const int trsTypes[] = {eConstraintPosition, eConstraintRotation, eConstraintScale};
+        const char* trsNames[] = {"Pos", "Rot", "Scl"};
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* trs = static_cast<ZVyxConstraintTRS*>(mManager->CreateConstraint(trsNames[i], trsTypes[i]));
+            ASSERT_TRUE(mScene->AddConstraint(trs));
+            trs->SetConstrainedObject(a);
+            trs->AddSource(b, 25.5 + i);
+            trs->AddSource(c, 100.0 / 3.0);
+        }
+        auto* parent = static_cast<ZVyxConstraintParent*>(mManager->CreateConstraint("Par", eConstraintParent));
+        ASSERT_TRUE(mScene->AddConstraint(parent));
+        parent->SetConstrainedObject(d);
+        parent->AddSource(a, 60.0);
+        parent->AddSource(b, 40.0);
+        parent->SetTranslationOffset(a, ZgeTVector(1.5, 2.5, 1.0 / 3.0, 0.0));
+        parent->SetRotationOffset(a, ZgeTVector(10.0, 20.0, 30.1, 0.0));
+        parent->SetTranslationOffset(b, ZgeTVector(-1.0, -2.0, -3.0, 0.0));
+        parent->SetRotationOffset(b, ZgeTVector(0.0, 45.0, 0.0, 0.0));
+        auto* ik = static_cast<ZVyxConstraintSingleChainIK*>(mManager->CreateConstraint("Leg", eConstraintSingleChainIK));
+        ASSERT_TRUE(mScene->AddConstraint(ik));
+        ik->SetFirstJoint(a);
+        ik->SetEndJoint(b);
+        ik->SetEffector(c);
+        auto* aim = static_cast<ZVyxConstraintAim*>(mManager->CreateConstraint("Look", eConstraintAim));
+        ASSERT_TRUE(mScene->AddConstraint(aim));
+        aim->SetConstrainedObject(a);
+        aim->AddAimAtObject(d, 80.0);
+        aim->SetWorldUpObject(c);
+        aim->SetOffset(ZgeTVector(5.0, 6.0, 7.0, 0.0));
+
+        ZVyxMarker* marker = mManager->CreateMarker();
+        add("Mark")->SetNodeAttribute(marker);
+        marker->SetSize(12.5);
+        marker->SetColor(ZVyxColor(0.5, 0.25, 0.75));
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* camera = static_cast<ZVyxCamera*>(ZVyxNode::CreateCameraOf(mManager));
+            add(i ? "Side" : "Shot")->SetNodeAttribute(camera);
+            camera->SetUpVector(ZgeTVector(0.0, 0.5 * i, 1.0, 0.0));
+            camera->SetLookAt(ZgeTVector(10.0, 20.0 + i, -30.0 / 7.0, 0.0));
+            camera->SetAudioColor(ZVyxColor(0.125, 0.25, 0.375 + 0.25 * i));
+            camera->SetOrthoZoom(2.75 + i / 3.0);
+            camera->SetNearPlane(0.1 + i);
+            camera->SetFarPlane(12345.6);
+            camera->SetDefaultFocalLength(50.1 + i);
+            camera->SetRoll(1.0 / 3.0);
+        }
+    }
+};
+} // namespace
+
+// The full scene written, read and written again gives the same bytes in both encodings, and the
+// scene read equals the scene written: nodes with their global transforms and properties, links,
+// control set, constraints with their sources, weights and offsets, cameras and the marker.
+TEST_F(FullSceneTest, WriteReadWriteIsByteIdenticalAndTheSceneComesBack)
+{
+    vyxtest::FixedFormatClock clock;
+    BuildFullScene();
+    const std::string written = SceneText(mScene);
+    for (const char* part : {"  FocalLength=51.1", "  Look=", "  A.Offset R=10,20,30.1", "0: Model::Bone_Hips", "effector 3"})
+        ASSERT_NE(written.find(part), std::string::npos) << part;
+    for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
+    {
+        SCOPED_TRACE(mode);
+        const std::string first = mHome.Path() + "/full1.vyx", second = mHome.Path() + "/full2.vyx";
+        ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, first, mode));
+        ZVyxScene* read = Read(first);
+        ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, read, second, mode));
+        const std::string a = vyxtest::Slurp(first), b = vyxtest::Slurp(second);
+        EXPECT_GT(a.size(), 10000u);
+        EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
+        if (mode == ZVyxWriterVyx6::eBinary)
+        {
+            EXPECT_TRUE(SceneText(read) == written) << "the scene read differs from the scene written";
+        }
+        EXPECT_EQ(read->GetConstraintCount(), 7);
+    }
 }

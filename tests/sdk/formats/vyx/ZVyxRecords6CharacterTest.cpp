@@ -4,6 +4,7 @@
 #include "LaidFile.h"
 #include "SceneFiles.h"
 #include "WriterFixture.h"
+#include "fuzz/VyxSceneFuzzCommon.h"
 #include "sdk/character/ZCharacterDef.h"
 #include "sdk/character/ZVyxCharacter.h"
 #include "sdk/character/ZVyxConstraintAim.h"
@@ -18,6 +19,7 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "tests/support/CappedHooks.h"
 #include "tests/support/FixedFormatClock.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
@@ -717,4 +719,62 @@ TEST_F(FullSceneTest, WriteReadWriteIsByteIdenticalAndTheSceneComesBack)
         }
         EXPECT_EQ(read->GetConstraintCount(), 7);
     }
+}
+
+// A character record with named and positional links and a rotation space, cut and with bits
+// flipped all over, reads without a crash or an allocation beyond the cap
+// (the sanitizer build checks memory).
+TEST(CharacterRecordDamage, CutAndFlippedAtEveryByteNeverCrash)
+{
+    vyxtest::CappedHooks cap(size_t(64) << 20);
+    for (bool binary : {true, false})
+    {
+        SCOPED_TRACE(binary);
+        std::vector<uint8_t> file(size_t(1) << 16);
+        size_t size = 0;
+        {
+            ZVyx f;
+            ASSERT_TRUE(f.FileCreateMemory(file.data(), file.size(), binary, false, nullptr));
+            vyxtest::Lay l{f};
+            l.Definitions({"Constraint"});
+            l.Block("Objects", {}, [&] {
+                l.Block("Constraint", {"Constraint::Hero", "Character"}, [&] {
+                    l.I("CHARACTERIZE", {1});
+                    l.Block("REFERENCE", {}, [&] {
+                        l.S("NAME", {"Ref"});
+                        l.Block("ROTATIONSPACE", {}, [&] {
+                            l.D("PRE", {1, 2, 3});
+                            l.D("AXISLEN", {4});
+                            l.I("ORDER", {2});
+                            l.I("XMINENABLE", {1});
+                            l.D("MAX", {5, 6, 7});
+                        });
+                    });
+                    l.Block("BASE", {}, [&] {
+                        l.Block("LINK", {"LeftUpLeg"}, [&] { l.D("TOFFSETX", {1}); });
+                        l.Block("LINK", {"Hips"}, [&] { l.D("SOFFSETZ", {2}); });
+                    });
+                    l.Block("PROPS", {}, [&] {
+                        for (int i = 0; i < 3; ++i)
+                            l.Block("LINK", {""}, [&] { l.D("ROFFSETY", {double(i)}); });
+                    });
+                });
+            });
+            ASSERT_TRUE(f.FileClose());
+            size = size_t(f.GetWrittenSize());
+        }
+        file.resize(size);
+        ASSERT_TRUE(vyxfuzz::RunSceneInput(file.data(), file.size()).read);
+        // Every cut of the binary file, every third of the text; a flip at every third byte.
+        for (size_t at = 0; at < file.size(); at += binary ? 1 : 3)
+            vyxfuzz::RunSceneInput(file.data(), at);
+        std::vector<uint8_t> flipped = file;
+        for (size_t at = 0; at < file.size(); at += 3)
+        {
+            flipped[at] ^= uint8_t(1u << (at % 8));
+            vyxfuzz::RunSceneInput(flipped.data(), flipped.size());
+            flipped[at] = file[at];
+        }
+    }
+    EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);
 }

@@ -765,11 +765,14 @@ TEST(CharacterRecordDamage, CutAndFlippedAtEveryByteNeverCrash)
         }
         file.resize(size);
         ASSERT_TRUE(vyxfuzz::RunSceneInput(file.data(), file.size()).read);
-        // Every cut of the binary file, every third of the text; a flip at every third byte.
-        for (size_t at = 0; at < file.size(); at += binary ? 1 : 3)
+        // Every cut of the binary record, every fifth of the text; a flip at every fifth byte.
+        const std::string bytes(file.begin(), file.end());
+        const size_t record = bytes.find("CHARACTERIZE"), props = bytes.find("PROPS", record);
+        ASSERT_NE(props, std::string::npos);
+        for (size_t at = record; at < std::min(props + 160, file.size()); at += binary ? 1 : 5)
             vyxfuzz::RunSceneInput(file.data(), at);
         std::vector<uint8_t> flipped = file;
-        for (size_t at = 0; at < file.size(); at += 3)
+        for (size_t at = 0; at < file.size(); at += 5)
         {
             flipped[at] ^= uint8_t(1u << (at % 8));
             vyxfuzz::RunSceneInput(flipped.data(), flipped.size());

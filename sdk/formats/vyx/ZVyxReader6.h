@@ -25,6 +25,7 @@ class ZVyxMesh;
 class ZVyxNode;
 class ZVyxNull;
 class ZVyxSkeleton;
+class ZVyxTakeNodeContainer;
 class ZVyxObject;
 
 class ZVyxReaderVyx6 : public ZVyxReader
@@ -104,6 +105,11 @@ private:
     // A character or control-set plug record, when the options keep characters (ZVyxRecords6Character.cpp).
     void ReadCharacterObject(ZVyxScene* scene, const char* name);
     void ReadControlSetPlugObject(ZVyxScene* scene, const char* name);
+    // False, the record noted as skipped, when the options leave characters and plugs out.
+    bool KeepsCharacterRecord(const char* name);
+    // The record's property block into the object, then its channels and property handles.
+    void ReadObjectProperties(ZVyxTakeNodeContainer* object);
+    void BindObjectProperties(ZVyxTakeNodeContainer* object);
     bool ReadSceneTakes(ZVyxScene* scene);
     bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
 

@@ -239,16 +239,7 @@ void ZVyxWriterVyx6::WriteControlSetPlugs(ZVyxScene* scene)
     {
         ZVyxObject* plug = scene->GetControlSetPlug(i);
         if (!plug) continue;
-        const ZString typeName = plug->GetTypeName();
-        mFile->FieldWriteBegin("ControlSetPlug");
-        mFile->FieldWriteS(plug->GetName());
-        mFile->FieldWriteS(typeName);
-        mFile->FieldWriteBlockBegin();
-        mFile->FieldWriteNamedS("Type", typeName);
-        mFile->FieldWriteNamedI("MultiLayer", 0);
-        ZDynamicArrayTemplate<ZProperty*> properties(16);
-        plug->GetPropertyList(properties);
-        mFile->WriteProperties(properties);
+        WriteObjectRecordHead("ControlSetPlug", plug);
         mFile->FieldWriteBlockEnd();
         mFile->FieldWriteEnd();
     }
@@ -256,11 +247,7 @@ void ZVyxWriterVyx6::WriteControlSetPlugs(ZVyxScene* scene)
 
 void ZVyxReaderVyx6::ReadCharacter(ZVyxCharacter* character)
 {
-    ZDynamicArrayTemplate<ZProperty*> properties(16);
-    character->GetPropertyList(properties);
-    mFile->ReadProperties(properties, character->GetPropertyHandler());
-    character->InitTakeNodeChannels(character->GetCurrentTakeNode());
-    character->CreatePropertyHandles();
+    ReadObjectProperties(character);
     for (const char* ignored : {"CHARACTERIZE", "LOCK_XFORM", "LOCK_PICK"})
         mFile->FieldReadNamedI(ignored, 0);
     for (const CharacterNodeBlock& block : kCharacterNodeBlocks)
@@ -286,13 +273,16 @@ void ZVyxReaderVyx6::ReadCharacter(ZVyxCharacter* character)
     }
 }
 
+bool ZVyxReaderVyx6::KeepsCharacterRecord(const char* name)
+{
+    if (!mOptions || mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) return true;
+    SkipRecord(name);
+    return false;
+}
+
 void ZVyxReaderVyx6::ReadCharacterObject(ZVyxScene* scene, const char* name)
 {
-    if (mOptions && !mOptions->GetOption(ZStreamOptionsVyx::eCharacters))
-    {
-        SkipRecord(name);
-        return;
-    }
+    if (!KeepsCharacterRecord(name)) return;
     const int index = scene->CreateCharacter(name);
     auto* character = static_cast<ZVyxCharacter*>(scene->GetCharacter(index));
     if (!character) return;
@@ -302,20 +292,12 @@ void ZVyxReaderVyx6::ReadCharacterObject(ZVyxScene* scene, const char* name)
 
 void ZVyxReaderVyx6::ReadControlSetPlugObject(ZVyxScene* scene, const char* name)
 {
-    if (mOptions && !mOptions->GetOption(ZStreamOptionsVyx::eCharacters))
-    {
-        SkipRecord(name);
-        return;
-    }
+    if (!KeepsCharacterRecord(name)) return;
     const int index = scene->CreateControlSetPlug(name);
     auto* plug = static_cast<ZVyxControlSetPlug*>(scene->GetControlSetPlug(index));
     if (!plug) return;
     mFile->FieldReadNamedI("Version", 100);
-    ZDynamicArrayTemplate<ZProperty*> properties(16);
-    plug->GetPropertyList(properties);
-    mFile->ReadProperties(properties, plug->GetPropertyHandler());
-    plug->InitTakeNodeChannels(plug->GetCurrentTakeNode());
-    plug->CreatePropertyHandles();
+    ReadObjectProperties(plug);
     Register(name, plug);
 }
 } // namespace vyxplugins_200602

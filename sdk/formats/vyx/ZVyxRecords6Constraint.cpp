@@ -39,13 +39,10 @@ int GetConstraintTypeFromName(const char* name)
     return 0;
 }
 
-void ZVyxWriterVyx6::WriteConstraint(ZVyxObject* object, ZVyxScene* scene)
+void ZVyxWriterVyx6::WriteObjectRecordHead(const char* kind, ZVyxObject* object)
 {
-    auto* constraint = static_cast<ZVyxConstraint*>(object);
-    // The file names the sources as they are called now.
-    constraint->RenameSourceProperties();
     const ZString typeName = object->GetTypeName();
-    mFile->FieldWriteBegin("Constraint");
+    mFile->FieldWriteBegin(kind);
     mFile->FieldWriteS(object->GetName());
     mFile->FieldWriteS(typeName);
     mFile->FieldWriteBlockBegin();
@@ -54,6 +51,14 @@ void ZVyxWriterVyx6::WriteConstraint(ZVyxObject* object, ZVyxScene* scene)
     ZDynamicArrayTemplate<ZProperty*> properties(16);
     object->GetPropertyList(properties);
     mFile->WriteProperties(properties);
+}
+
+void ZVyxWriterVyx6::WriteConstraint(ZVyxObject* object, ZVyxScene* scene)
+{
+    auto* constraint = static_cast<ZVyxConstraint*>(object);
+    // The file names the sources as they are called now.
+    constraint->RenameSourceProperties();
+    WriteObjectRecordHead("Constraint", object);
     if (constraint->GetConstraintType() == eConstraintCharacter)
         WriteCharacter(static_cast<ZVyxCharacter*>(constraint), scene);
     else if (constraint->GetConstraintType() == eConstraintParent)
@@ -86,13 +91,11 @@ void ZVyxWriterVyx6::WriteConstraintRelations(ZVyxObject* constraint)
 bool ZVyxReaderVyx6::ReadConstraint(ZVyxConstraint* constraint)
 {
     if (mOptions && !mOptions->GetOption(ZStreamOptionsVyx::eConstraints)) return false;
-    ZDynamicArrayTemplate<ZProperty*> properties(16);
-    constraint->GetPropertyList(properties);
-    mFile->ReadProperties(properties, constraint->GetPropertyHandler());
+    ReadObjectProperties(constraint);
     if (constraint->GetConstraintType() == eConstraintParent && mFile->FieldReadNamedI("Version", 100) == 101)
     {
         // The first source's offsets: the first ".Offset R" property in property order.
-        properties.Clear();
+        ZDynamicArrayTemplate<ZProperty*> properties(16);
         constraint->GetPropertyList(properties);
         ZProperty* rotation = nullptr;
         for (int i = 0; !rotation && i < properties.GetCount(); ++i)
@@ -108,10 +111,23 @@ bool ZVyxReaderVyx6::ReadConstraint(ZVyxConstraint* constraint)
             if (ZProperty* translation = constraint->GetPropertyHandler()->FindProperty((base + ".Offset T").Buffer()))
                 translation->SetValueAsDoubles(offsets + 3);
         }
+        BindObjectProperties(constraint);
     }
-    constraint->InitTakeNodeChannels(constraint->GetCurrentTakeNode());
-    constraint->CreatePropertyHandles();
     return true;
+}
+
+void ZVyxReaderVyx6::ReadObjectProperties(ZVyxTakeNodeContainer* object)
+{
+    ZDynamicArrayTemplate<ZProperty*> properties(16);
+    object->GetPropertyList(properties);
+    mFile->ReadProperties(properties, object->GetPropertyHandler());
+    BindObjectProperties(object);
+}
+
+void ZVyxReaderVyx6::BindObjectProperties(ZVyxTakeNodeContainer* object)
+{
+    object->InitTakeNodeChannels(object->GetCurrentTakeNode());
+    object->CreatePropertyHandles();
 }
 
 void ZVyxReaderVyx6::ReadConstraintObject(ZVyxScene* scene, const char* name, const char* typeName)

@@ -143,6 +143,8 @@ private:
     void WriteControlSetPlugs(ZVyxScene* scene);
     void WriteConstraint(ZVyxObject* constraint, ZVyxScene* scene);
     void WriteCharacter(ZVyxCharacter* character, ZVyxScene* scene); // links of a constraint record
+    // Opens a constraint or control-set plug record: head, "Type", "MultiLayer" and properties.
+    void WriteObjectRecordHead(const char* kind, ZVyxObject* object);
     void WriteFamilyRelations(ZVyxScene* scene);      // materials, textures, videos, deformers
     void WritePoseRelations(ZVyxScene* scene);        // poses and character poses
     void WriteSceneInfoRelations(ZVyxScene* scene);

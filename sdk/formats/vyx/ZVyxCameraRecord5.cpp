@@ -15,10 +15,17 @@ namespace
 // Index i + 1 of each table is its text; 9 of the formats is written "Custom" and read back.
 constexpr const char* kCameraFormatTexts[] = {"D1 NTSC", "NTSC",    "PAL",     "D1 PAL",  "HD",
                                               "640x480", "320x200", "320x240", "128x128", "Full Screen"};
-constexpr const char* kCameraApertureTexts[] = {"16mm Theatrical",      "Super 16mm",      "35mm Academy",
-                                                "35mm TV Projection",   "35mm Full Aperture", "35mm 1.85 Projection",
-                                                "35mm Anamorphic",      "70mm Projection", "VistaVision",
-                                                "Dynavision",           "Imax"};
+constexpr const char* kCameraApertureTexts[] = {"16mm Theatrical",
+                                                "Super 16mm",
+                                                "35mm Academy",
+                                                "35mm TV Projection",
+                                                "35mm Full Aperture",
+                                                "35mm 1.85 Projection",
+                                                "35mm Anamorphic",
+                                                "70mm Projection",
+                                                "VistaVision",
+                                                "Dynavision",
+                                                "Imax"};
 constexpr int kFormat128 = 9;
 constexpr int kApertureTVProjection = 4;
 
@@ -134,7 +141,8 @@ void WriteCameraVyx5(IVyxObject& file, const ZVyxCamera& camera, bool omitType)
     file.FieldWriteNamedD("FieldOfViewYProperty", camera.GetDefaultFieldOfViewY());
     file.FieldWriteNamedD("OpticalCenterXProperty", camera.GetDefaultOpticalCenterX());
     file.FieldWriteNamedD("OpticalCenterYProperty", camera.GetDefaultOpticalCenterY());
-    if (const char* media = camera.GetBackgroundMediaName(); media && *media) file.FieldWriteNamedS("Media", media);
+    if (const char* media = camera.GetBackgroundMediaName(); media && *media)
+        file.FieldWriteNamedS("Media", media);
     file.FieldWriteNamedI("ViewFrustumPlane", int(camera.GetViewFrustumBackPlaneMode()));
     file.FieldWriteNamedI("BackgroundMode", int(camera.GetBackgroundMode()));
     file.FieldWriteNamedI("ForegroundTransparent", camera.GetForegroundTransparent() ? 1 : 0);
@@ -211,10 +219,13 @@ void ReadCameraVyx5(IVyxObject& file, ZVyxCamera& camera, bool legacyLayout, ZSt
         camera.SetCameraProjectionType(ZVyxCamera::ECameraProjectionType(projection == 1 ? 1 : 0));
 
         // Before version 117 the aspect was stored in whole pixels.
-        const double aspectH = version < 117 ? double(file.FieldReadNamedI("AspectH", 0)) : file.FieldReadNamedD("AspectH", 0.0);
-        const double aspectW = version < 117 ? double(file.FieldReadNamedI("AspectW", 0)) : file.FieldReadNamedD("AspectW", 0.0);
+        const double aspectH =
+            version < 117 ? double(file.FieldReadNamedI("AspectH", 0)) : file.FieldReadNamedD("AspectH", 0.0);
+        const double aspectW =
+            version < 117 ? double(file.FieldReadNamedI("AspectW", 0)) : file.FieldReadNamedD("AspectW", 0.0);
         const int aspectType = file.FieldReadNamedI("AspectType", 0);
-        camera.SetAspect(aspectType >= 0 && aspectType <= ZVyxCamera::eFIXED_HEIGHT ? aspectType : 0, aspectW, aspectH);
+        camera.SetAspect(aspectType >= 0 && aspectType <= ZVyxCamera::eFIXED_HEIGHT ? aspectType : 0, aspectW,
+                         aspectH);
         camera.SetPixelRatio(file.FieldReadNamedD("PixelRatio", 1.0));
         camera.SetFormat(GetCameraFormatFromFieldName(file.FieldReadNamedS("FormatName", "")));
         camera.SetLockMode(ReadCameraFlag(file, "CameraLock", 0));
@@ -272,13 +283,14 @@ void ReadCameraVyx5(IVyxObject& file, ZVyxCamera& camera, bool legacyLayout, ZSt
 
         camera.SetViewFrustumBackPlaneMode(
             ReadCameraEnum<ZVyxCamera::ECameraBackgroundDisplayMode>(file, "ViewFrustumPlane", 2, 3));
-        camera.SetBackgroundMode(ReadCameraEnum<ZVyxCamera::ECameraBackgroundDrawingMode>(file, "BackgroundMode", 0, 3));
+        camera.SetBackgroundMode(
+            ReadCameraEnum<ZVyxCamera::ECameraBackgroundDrawingMode>(file, "BackgroundMode", 0, 3));
         camera.SetForegroundTransparent(ReadCameraFlag(file, "ForegroundTransparent", 1));
         camera.SetBackgroundAlphaTreshold(file.FieldReadNamedD("BackgroundTreshold", 0.5));
         SetCameraDisplayMode(camera, file.FieldReadNamedI("DisplayMode", 6));
         camera.SetBackPlaneDistance(file.FieldReadNamedD("ViewFrustumPlaneDistance", 100.0));
-        camera.SetBackPlaneDistanceMode(
-            ReadCameraEnum<ZVyxCamera::ECameraBackgroundDistanceMode>(file, "ViewFrustumPlaneDistanceMode", 0, 2));
+        camera.SetBackPlaneDistanceMode(ReadCameraEnum<ZVyxCamera::ECameraBackgroundDistanceMode>(
+            file, "ViewFrustumPlaneDistanceMode", 0, 2));
 
         camera.SetViewCameraToLookAt(ReadCameraFlag(file, "ViewLookAt", 1));
         camera.SetViewFrustumNearFarPlane(ReadCameraFlag(file, "ViewFrustum", 0));
@@ -287,7 +299,8 @@ void ReadCameraVyx5(IVyxObject& file, ZVyxCamera& camera, bool legacyLayout, ZSt
         camera.SetShowName(ReadCameraFlag(file, "ShowName", 1));
         camera.SetShowTimeCode(ReadCameraFlag(file, "ShowTimeCode", 0));
         camera.SetDisplaySafeArea(ReadCameraFlag(file, "DisplaySafeArea", 0));
-        camera.SetSafeAreaDisplayStyle(ReadCameraEnum<ZVyxCamera::ECameraSafeAreaStyle>(file, "SafeAreaStyle", 1, 2));
+        camera.SetSafeAreaDisplayStyle(
+            ReadCameraEnum<ZVyxCamera::ECameraSafeAreaStyle>(file, "SafeAreaStyle", 1, 2));
         camera.SetDisplaySafeAreaOnRender(ReadCameraFlag(file, "DisplaySafeAreaOnRender", 0));
         camera.SetShowInfoOnMoving(ReadCameraFlag(file, "ShowInfoOnMoving", 1));
         camera.SetShowAudio(ReadCameraFlag(file, "ShowAudio", 0));

@@ -28,8 +28,11 @@ struct CharacterNodeBlock
     const char* mName;
     int mNodeId;
 };
-constexpr CharacterNodeBlock kCharacterNodeBlocks[] = {
-    {"REFERENCE", 67}, {"LEFT_FLOOR", 68}, {"RIGHT_FLOOR", 69}, {"LEFT_HANDFLOOR", 88}, {"RIGHT_HANDFLOOR", 89}};
+constexpr CharacterNodeBlock kCharacterNodeBlocks[] = {{"REFERENCE", 67},
+                                                       {"LEFT_FLOOR", 68},
+                                                       {"RIGHT_FLOOR", 69},
+                                                       {"LEFT_HANDFLOOR", 88},
+                                                       {"RIGHT_HANDFLOOR", 89}};
 
 // The groups written, in their order; group 8 belongs to version-5 files only.
 constexpr int kCharacterGroupOrder[] = {0, 1, 2, 9, 3, 4, 5, 6, 10, 11, 7};
@@ -106,7 +109,8 @@ void WriteCharacterLinkBody(IVyxObject* file, const ZVyxCharacterLink& link)
 
 // The link of an id when it is to be written: its node is in the scene written, or it keeps a
 // name (a template link).
-bool GetWrittenLink(const ZVyxCharacter* character, int nodeId, const ZVyxSceneRoot* root, ZVyxCharacterLink& link)
+bool GetWrittenLink(const ZVyxCharacter* character, int nodeId, const ZVyxSceneRoot* root,
+                    ZVyxCharacterLink& link)
 {
     if (!character->GetCharacterLink(nodeId, &link)) return false;
     return (link.mNode && link.mNode->GetSceneRoot() == root) || !link.mName.IsEmpty();

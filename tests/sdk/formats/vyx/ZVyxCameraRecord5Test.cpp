@@ -1,11 +1,11 @@
 // The VYX 5 camera record: its name tables both ways, the display-mode bits, a write-then-read
 // round trip of every setting, and the version gates and defaults of hand-laid older records.
-#include "tests/support/SceneFixture.h"
 #include "sdk/formats/vyx/ZVyxCameraRecord5.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/object/ZProperty.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "tests/support/SceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ using namespace vyxplugins_200602_ZBaselib;
 namespace
 {
 // One "Model" block written by fill into a file in memory, then read by read inside that block.
-void CameraRecordInMemory(const std::function<void(IVyxObject&)>& fill, const std::function<void(IVyxObject&)>& read)
+void CameraRecordInMemory(const std::function<void(IVyxObject&)>& fill,
+                          const std::function<void(IVyxObject&)>& read)
 {
     std::vector<char> buffer(1 << 16);
     size_t size = 0;
@@ -50,7 +51,8 @@ std::string CameraText(ZVyxCamera* camera)
     ZDynamicArrayTemplate<ZProperty*> properties(16);
     camera->GetPropertyList(properties);
     std::string out;
-    auto add = [&out](double d) {
+    auto add = [&out](double d)
+    {
         char text[32];
         std::snprintf(text, sizeof text, " %.17g", d);
         out += text;
@@ -68,9 +70,10 @@ std::string CameraText(ZVyxCamera* camera)
         for (int k = 0; k < 3; ++k)
             add(v[k]);
     const ZVyxColor audio = camera->GetAudioColor();
-    for (double d : {audio.mRed, audio.mGreen, audio.mBlue, camera->GetOrthoZoom(), double(camera->GetShowAudio()),
-                     double(camera->GetShowInfoOnMoving()), double(camera->GetDisplaySafeAreaOnRender()),
-                     double(camera->GetAntialiasingMode()), double(camera->GetOverSamplingType())})
+    for (double d :
+         {audio.mRed, audio.mGreen, audio.mBlue, camera->GetOrthoZoom(), double(camera->GetShowAudio()),
+          double(camera->GetShowInfoOnMoving()), double(camera->GetDisplaySafeAreaOnRender()),
+          double(camera->GetAntialiasingMode()), double(camera->GetOverSamplingType())})
         add(d);
     const char* media = camera->GetBackgroundMediaName();
     return out + "\nmedia " + (media ? media : "-");
@@ -90,16 +93,18 @@ protected:
 
 TEST(CameraRecord5Names, FormatAndApertureNamesBothWays)
 {
-    const std::pair<int, const char*> formats[] = {{-1, "Custom"}, {0, "Custom"}, {1, "D1 NTSC"}, {2, "NTSC"},
-                                                   {8, "320x240"}, {9, "Custom"}, {10, "Full Screen"}, {11, "Custom"}};
+    const std::pair<int, const char*> formats[] = {{-1, "Custom"},      {0, "Custom"},  {1, "D1 NTSC"},
+                                                   {2, "NTSC"},         {8, "320x240"}, {9, "Custom"},
+                                                   {10, "Full Screen"}, {11, "Custom"}};
     for (const auto& [index, text] : formats)
         EXPECT_STREQ(GetCameraFormatFieldName(index), text) << index;
-    const std::pair<const char*, int> formatTexts[] = {{"Custom", 0},     {"128x128", 9}, {"NTSC", 2}, {"Full Screen", 10},
-                                                       {"ntsc", 0},       {"", 0},        {nullptr, 0}};
+    const std::pair<const char*, int> formatTexts[] = {
+        {"Custom", 0}, {"128x128", 9}, {"NTSC", 2}, {"Full Screen", 10}, {"ntsc", 0}, {"", 0}, {nullptr, 0}};
     for (const auto& [text, index] : formatTexts)
         EXPECT_EQ(GetCameraFormatFromFieldName(text), index) << (text ? text : "null");
     const std::pair<int, const char*> apertures[] = {
-        {0, "Custom"}, {1, "16mm Theatrical"}, {4, "35mm TV Projection"}, {11, "Imax"}, {12, "Custom"}, {-3, "Custom"}};
+        {0, "Custom"}, {1, "16mm Theatrical"}, {4, "35mm TV Projection"},
+        {11, "Imax"},  {12, "Custom"},         {-3, "Custom"}};
     for (const auto& [index, text] : apertures)
         EXPECT_STREQ(GetCameraApertureFieldName(index), text) << index;
     const std::pair<const char*, int> apertureTexts[] = {{"", 4},       {nullptr, 4}, {"Imax", 11},
@@ -177,7 +182,8 @@ TEST_F(CameraRecord5Test, EverySettingComesBack)
         SCOPED_TRACE(omitType);
         ZVyxCamera* back = CameraOnNode("Back");
         CameraRecordInMemory([&](IVyxObject& f) { WriteCameraVyx5(f, *camera, omitType); },
-                             [&](IVyxObject& f) {
+                             [&](IVyxObject& f)
+                             {
                                  EXPECT_EQ(f.FieldGetInstanceCount("Type"), omitType ? 1 : 2);
                                  ReadCameraVyx5(f, *back, true, nullptr);
                              });
@@ -200,63 +206,74 @@ TEST_F(CameraRecord5Test, VersionGatesAndDefaults)
     auto version = [](IVyxObject& f, int v) { f.FieldWriteNamedI("Version", v); };
     const Case cases[] = {
         {"aspect in pixels at 116", true,
-         [&](IVyxObject& f) {
+         [&](IVyxObject& f)
+         {
              version(f, 116);
              f.FieldWriteNamedI("AspectType", ZVyxCamera::eWINDOW_SIZE);
              f.FieldWriteNamedI("AspectW", 640);
              f.FieldWriteNamedI("AspectH", 480);
          },
-         [](ZVyxCamera& c, const ZString&) {
+         [](ZVyxCamera& c, const ZString&)
+         {
              EXPECT_EQ(c.GetAspectW(), 640.0);
              EXPECT_EQ(c.GetAspectH(), 480.0);
          }},
         {"aspect as doubles at 117", true,
-         [&](IVyxObject& f) {
+         [&](IVyxObject& f)
+         {
              version(f, 117);
              f.FieldWriteNamedD("AspectW", 640.5);
              f.FieldWriteNamedD("AspectH", 480.25);
          },
-         [](ZVyxCamera& c, const ZString&) {
+         [](ZVyxCamera& c, const ZString&)
+         {
              EXPECT_EQ(c.GetAspectW(), 640.5);
              EXPECT_EQ(c.GetAspectH(), 480.25);
          }},
         {"field of view at 205", true,
-         [&](IVyxObject& f) {
+         [&](IVyxObject& f)
+         {
              version(f, 205);
              f.FieldWriteNamedD("FocalLength", 80.0);
              f.FieldWriteNamedD("Aperture", 45.0);
          },
          [](ZVyxCamera& c, const ZString&) { EXPECT_DOUBLE_EQ(c.GetDefaultFieldOfView(), 45.0); }},
         {"focal length at 210", true,
-         [&](IVyxObject& f) {
+         [&](IVyxObject& f)
+         {
              version(f, 210);
              f.FieldWriteNamedD("FocalLength", 80.0);
              f.FieldWriteNamedD("Aperture", 45.0);
          },
          [](ZVyxCamera& c, const ZString&) { EXPECT_DOUBLE_EQ(c.GetDefaultFocalLength(), 80.0); }},
         {"background texture at 150", true,
-         [&](IVyxObject& f) {
+         [&](IVyxObject& f)
+         {
              version(f, 150);
              f.FieldWriteNamedS("Media", "movie.avi");
              f.FieldWriteNamedS("BackgroundTexture", "Old");
              f.FieldWriteNamedS("VideoClipTexture", "Clip");
          },
-         [](ZVyxCamera& c, const ZString& texture) {
+         [](ZVyxCamera& c, const ZString& texture)
+         {
              EXPECT_STREQ(texture.Buffer(), "Clip");
              EXPECT_EQ(c.GetBackgroundMediaName(), nullptr);
          }},
         {"media at 200", true,
-         [&](IVyxObject& f) {
+         [&](IVyxObject& f)
+         {
              version(f, 200);
              f.FieldWriteNamedS("Media", "movie.avi");
              f.FieldWriteNamedS("VideoClipTexture", "Clip");
          },
-         [](ZVyxCamera& c, const ZString& texture) {
+         [](ZVyxCamera& c, const ZString& texture)
+         {
              EXPECT_STREQ(texture.Buffer(), "");
              EXPECT_STREQ(c.GetBackgroundMediaName(), "movie.avi");
          }},
         {"defaults of a legacy record", true, [&](IVyxObject& f) { version(f, 220); },
-         [](ZVyxCamera& c, const ZString&) {
+         [](ZVyxCamera& c, const ZString&)
+         {
              EXPECT_EQ(int(c.GetFilmFormatIndex()), 4);
              EXPECT_EQ(int(c.GetCameraFormat()), 0);
              EXPECT_EQ(GetCameraDisplayMode(c), 6);
@@ -268,29 +285,34 @@ TEST_F(CameraRecord5Test, VersionGatesAndDefaults)
              EXPECT_EQ(c.GetFarPlane(), 4000.0);
          }},
         {"enumerations outside their range", true,
-         [&](IVyxObject& f) {
+         [&](IVyxObject& f)
+         {
              version(f, 220);
              f.FieldWriteNamedI("ApertureMode", 3);
              f.FieldWriteNamedI("SafeAreaStyle", 7);
              f.FieldWriteNamedI("ViewFrustumPlane", -1);
          },
-         [](ZVyxCamera& c, const ZString&) {
+         [](ZVyxCamera& c, const ZString&)
+         {
              EXPECT_EQ(int(c.GetApertureMode()), 0);
              EXPECT_EQ(int(c.GetSafeAreaDisplayStyle()), 1);
              EXPECT_EQ(int(c.GetViewFrustumBackPlaneMode()), 2);
          }},
         {"newer layout reads no roll", false,
-         [&](IVyxObject& f) {
+         [&](IVyxObject& f)
+         {
              version(f, 220);
              f.FieldWriteNamedD("Roll", 30.0);
              f.FieldWriteNamedD("CameraOrthoZoom", 3.5);
          },
-         [](ZVyxCamera& c, const ZString&) {
+         [](ZVyxCamera& c, const ZString&)
+         {
              EXPECT_EQ(c.GetRoll(), 0.0);
              EXPECT_EQ(c.GetOrthoZoom(), 3.5);
          }},
         {"over-sampling time 2 changes nothing", true,
-         [&](IVyxObject& f) {
+         [&](IVyxObject& f)
+         {
              version(f, 220);
              f.FieldWriteBegin("CameraAndLens");
              f.FieldWriteBlockBegin();

@@ -1,10 +1,9 @@
 // Character and control-set plug records written by the VYX 6 writer and read back: the record's
 // layout, its links with their offsets and rotation spaces coming back onto the same nodes in
 // both encodings, the named and positional "LINK" forms and the defaults of missing fields.
+#include "fuzz/VyxSceneFuzzCommon.h"
 #include "LaidFile.h"
 #include "SceneFiles.h"
-#include "WriterFixture.h"
-#include "fuzz/VyxSceneFuzzCommon.h"
 #include "sdk/character/ZCharacterDef.h"
 #include "sdk/character/ZVyxCharacter.h"
 #include "sdk/character/ZVyxConstraintAim.h"
@@ -23,13 +22,14 @@
 #include "tests/support/FixedFormatClock.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
+#include "WriterFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,13 +80,14 @@ ZVyxCharacterLink PlainLink(ZVyxNode* node, const char* name, double base)
 
 std::string LinkText(const ZVyxCharacterLink& l)
 {
-    auto v = [](const ZgeTVector& x) {
-        return std::to_string(x[0]) + "," + std::to_string(x[1]) + "," + std::to_string(x[2]) + " ";
-    };
-    std::string s = std::string(l.mNode ? l.mNode->GetName() : "-") + " '" + l.mName.Buffer() + "' " + v(l.mOffsetT) +
-                    v(l.mOffsetR) + v(l.mOffsetS) + v(l.mParentROffset) + (l.mHasRotSpace ? "rs " : "no-rs ");
+    auto v = [](const ZgeTVector& x)
+    { return std::to_string(x[0]) + "," + std::to_string(x[1]) + "," + std::to_string(x[2]) + " "; };
+    std::string s = std::string(l.mNode ? l.mNode->GetName() : "-") + " '" + l.mName.Buffer() + "' " +
+                    v(l.mOffsetT) + v(l.mOffsetR) + v(l.mOffsetS) + v(l.mParentROffset) +
+                    (l.mHasRotSpace ? "rs " : "no-rs ");
     if (!l.mHasRotSpace) return s;
-    s += v(l.mPreRotation) + v(l.mPostRotation) + std::to_string(l.mAxisLen) + " " + std::to_string(l.mRotOrder) + " ";
+    s += v(l.mPreRotation) + v(l.mPostRotation) + std::to_string(l.mAxisLen) + " " +
+         std::to_string(l.mRotOrder) + " ";
     for (int k = 0; k < 3; ++k)
         s += std::to_string(l.mRLimits.mMinActive[k]) + std::to_string(l.mRLimits.mMaxActive[k]);
     return s + " " + v(l.mRLimits.mMin) + v(l.mRLimits.mMax);
@@ -141,7 +142,8 @@ TEST_F(CharacterRecordTest, RecordLayout)
     const std::string record = Block(Write(), "Constraint: \"Constraint::Hero\"");
     ASSERT_NE(record.find("CHARACTERIZE"), std::string::npos) << record;
     const std::string i2 = "        ", i3 = i2 + "    ", i4 = i3 + "    ", i5 = i4 + "    ";
-    auto offsets = [](const std::string& in, const char* t, const char* r, const char* s, const char* p) {
+    auto offsets = [](const std::string& in, const char* t, const char* r, const char* s, const char* p)
+    {
         std::string out;
         const char* values[4][3] = {{t, "0", "0"}, {"0", r, "0"}, {"1", "1", s}, {"0", "0", p}};
         const char* names[4] = {"TOFFSET", "ROFFSET", "SOFFSET", "PARENTROFFSET"};
@@ -163,14 +165,16 @@ TEST_F(CharacterRecordTest, RecordLayout)
             std::snprintf(value, sizeof value, "%g", 0.5 + 1 + 3 * n + k);
             expected += i4 + hipsNames[n] + "XYZ"[k] + ": " + value + "\n";
         }
-    expected += i4 + "ROTATIONSPACE:  {\n" + i5 + "PRE: 13.5,14.5,15.5\n" + i5 + "POST: 16.5,17.5,18.5\n" + i5 +
-                "AXISLEN: 0.75\n" + i5 + "ORDER: 4\n" + i5 + "XMINENABLE: 1\n" + i5 + "YMINENABLE: 0\n" + i5 +
-                "ZMINENABLE: 0\n" + i5 + "XMAXENABLE: 0\n" + i5 + "YMAXENABLE: 0\n" + i5 + "ZMAXENABLE: 1\n" + i5 +
-                "MIN: -19.5,-20.5,-21.5\n" + i5 + "MAX: 19.5,20.5,21.5\n" + i4 + "}\n" + i3 + "}\n" + i2 + "}\n";
+    expected += i4 + "ROTATIONSPACE:  {\n" + i5 + "PRE: 13.5,14.5,15.5\n" + i5 + "POST: 16.5,17.5,18.5\n" +
+                i5 + "AXISLEN: 0.75\n" + i5 + "ORDER: 4\n" + i5 + "XMINENABLE: 1\n" + i5 + "YMINENABLE: 0\n" +
+                i5 + "ZMINENABLE: 0\n" + i5 + "XMAXENABLE: 0\n" + i5 + "YMAXENABLE: 0\n" + i5 +
+                "ZMAXENABLE: 1\n" + i5 + "MIN: -19.5,-20.5,-21.5\n" + i5 + "MAX: 19.5,20.5,21.5\n" + i4 +
+                "}\n" + i3 + "}\n" + i2 + "}\n";
     expected += i2 + "AUXILIARY:  {\n" + i2 + "}\n";
     expected += i2 + "SPINE:  {\n" + i3 + "LINK: \"Spine1\" {\n" + i4 + "NAME: \"TemplateSpine\"\n" +
                 offsets(i4, "4", "4", "4", "-4") + i3 + "}\n" + i2 + "}\n";
-    for (const char* empty : {"NECK", "ROLL", "SPECIAL", "LEFTHAND", "RIGHTHAND", "LEFTFOOT", "RIGHTFOOT", "PROPS"})
+    for (const char* empty :
+         {"NECK", "ROLL", "SPECIAL", "LEFTHAND", "RIGHTHAND", "LEFTFOOT", "RIGHTFOOT", "PROPS"})
         expected += i2 + empty + ":  {\n" + i2 + "}\n";
     expected += "    }\n";
     EXPECT_EQ(record.substr(record.find("CHARACTERIZE")), expected);
@@ -182,7 +186,8 @@ TEST_F(CharacterRecordTest, AnUnlinkedCharacterWritesEmptyBlocks)
     Hero();
     const std::string record = Block(Write(), "Constraint: \"Constraint::Hero\"");
     int blocks = 0;
-    for (size_t at = record.find(":  {\n        }\n"); at != std::string::npos; at = record.find(":  {\n        }\n", at + 1))
+    for (size_t at = record.find(":  {\n        }\n"); at != std::string::npos;
+         at = record.find(":  {\n        }\n", at + 1))
         ++blocks;
     EXPECT_EQ(blocks, 16);
     EXPECT_EQ(record.find("LINK"), std::string::npos);
@@ -201,8 +206,8 @@ std::string CharacterPropertyValues(ZVyxObject* object)
         if (!properties[i] || properties[i]->IsObjectList()) continue;
         double v[4] = {0, 0, 0, 0};
         properties[i]->GetValueAsDoubles(v);
-        out += std::string(properties[i]->GetName()) + "=" + std::to_string(v[0]) + "," + std::to_string(v[1]) + "," +
-               std::to_string(v[2]) + "\n";
+        out += std::string(properties[i]->GetName()) + "=" + std::to_string(v[0]) + "," +
+               std::to_string(v[1]) + "," + std::to_string(v[2]) + "\n";
     }
     return out;
 }
@@ -214,7 +219,8 @@ std::string ControlSetText(const ZVyxControlSet& set)
     for (int id = 0; id < ZVyxControlSet::kNodeIdCount; ++id)
     {
         ZVyxControlSetLink link;
-        if (set.GetControlSetLink(id, &link) && link.mNode) out += " link " + std::to_string(id) + " " + link.mNode->GetName();
+        if (set.GetControlSetLink(id, &link) && link.mNode)
+            out += " link " + std::to_string(id) + " " + link.mNode->GetName();
     }
     for (int id = 0; id < ZVyxControlSet::kEffectorCount; ++id)
     {
@@ -242,13 +248,16 @@ protected:
         hero->SetCharacterLink(10, PlainLink(spine, "SpineTemplate", 1.0 / 3.0), true);
         hero->SetCharacterLink(67, PlainLink(reference, nullptr, -2.0), true);
         hero->SetCharacterLink(5, PlainLink(nullptr, "RightUpLegTemplate", 6.0), true);
-        hero->GetPropertyHandler()->FindProperty("HipsHeightCompensation")->SetValueAsDoubles((const double[]){1.0 / 7.0});
+        hero->GetPropertyHandler()
+            ->FindProperty("HipsHeightCompensation")
+            ->SetValueAsDoubles((const double[]){1.0 / 7.0});
         ZVyxControlSet& set = hero->GetControlSet();
         set.SetType(1);
         set.SetUseAxis(false);
         set.SetControlSetLink(0, ZVyxControlSetLink(control, ""));
         set.SetEffector(0, control, ZVyxEffectorFlags(), false);
-        auto* plug = static_cast<ZVyxControlSetPlug*>(mScene->GetControlSetPlug(mScene->CreateControlSetPlug("Rig")));
+        auto* plug =
+            static_cast<ZVyxControlSetPlug*>(mScene->GetControlSetPlug(mScene->CreateControlSetPlug("Rig")));
         ASSERT_NE(plug, nullptr);
         set.ToControlSetPlug(plug);
         hero->SetInput(2, plug); // input type 2: a control-set plug
@@ -312,7 +321,8 @@ TEST_F(CharacterRoundTrip, TheCharactersOptionGovernsCharactersAndPlugs)
         bool constraints, characters;
         int characterCount, plugCount, constraintCount;
     };
-    const Case cases[] = {{true, true, 1, 1, 2}, {false, true, 1, 1, 1}, {true, false, 0, 0, 1}, {false, false, 0, 0, 0}};
+    const Case cases[] = {
+        {true, true, 1, 1, 2}, {false, true, 1, 1, 1}, {true, false, 0, 0, 1}, {false, false, 0, 0, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.constraints) + std::to_string(c.characters));
@@ -349,7 +359,7 @@ struct LinkCase
     const char* what;
     const char* block;
     std::vector<std::pair<const char*, double>> links; // name and "TOFFSETX"; below 0: no block
-    std::vector<std::pair<int, double>> filled;         // node id and the "TOFFSETX" it got
+    std::vector<std::pair<int, double>> filled;        // node id and the "TOFFSETX" it got
 };
 } // namespace
 
@@ -373,7 +383,10 @@ TEST_F(CharacterReadTest, NamedAndPositionalLinks)
     const LinkCase cases[] = {
         {"named, out of order", "BASE", {{"LeftUpLeg", 1}, {"Hips", 2}}, {{1, 1}, {0, 2}}},
         {"named, unknown name passed over", "BASE", {{"Nobody", 1}, {"Hips", 2}}, {{0, 2}}},
-        {"named, later names looked up up to the group found", "SPINE", {{"Hips", 1}, {"Spine1", 2}}, {{0, 1}}},
+        {"named, later names looked up up to the group found",
+         "SPINE",
+         {{"Hips", 1}, {"Spine1", 2}},
+         {{0, 1}}},
         {"named, in its own group", "SPINE", {{"Spine1", 2}}, {{10, 2}}},
         {"positional", "BASE", {{"", 3}, {"", 4}}, {{0, 3}, {1, 4}}},
         {"positional, a link without a block counts", "BASE", {{"", -1}, {"", 5}}, {{1, 5}}},
@@ -384,23 +397,33 @@ TEST_F(CharacterReadTest, NamedAndPositionalLinks)
     {
         SCOPED_TRACE(c.what);
         mScene = mManager->CreateScene();
-        ASSERT_TRUE(ReadLaid([&](vyxtest::Lay& l) {
-            l.Definitions({"Constraint"});
-            l.Block("Objects", {}, [&] {
-                l.Block("Constraint", {"Constraint::Hero", "Character"}, [&] {
-                    l.S("Type", {"Character"});
-                    l.Block(c.block, {}, [&] {
-                        for (const auto& [name, t] : c.links)
-                            LayLink(l, name, t);
-                    });
-                });
-            });
-        })) << mReader->GetStatusText();
+        ASSERT_TRUE(ReadLaid(
+            [&](vyxtest::Lay& l)
+            {
+                l.Definitions({"Constraint"});
+                l.Block("Objects", {},
+                        [&]
+                        {
+                            l.Block("Constraint", {"Constraint::Hero", "Character"},
+                                    [&]
+                                    {
+                                        l.S("Type", {"Character"});
+                                        l.Block(c.block, {},
+                                                [&]
+                                                {
+                                                    for (const auto& [name, t] : c.links)
+                                                        LayLink(l, name, t);
+                                                });
+                                    });
+                        });
+            }))
+            << mReader->GetStatusText();
         ASSERT_EQ(mScene->GetCharacterCount(), 1);
         auto* hero = static_cast<ZVyxCharacter*>(mScene->GetCharacter(0));
         std::vector<std::pair<int, double>> filled;
         for (int id = 0; id < ZVyxCharacter::kNodeIdCount; ++id)
-            if (hero->GetLinkRecord(id)->mOffsetT[0] != 0.0) filled.push_back({id, hero->GetLinkRecord(id)->mOffsetT[0]});
+            if (hero->GetLinkRecord(id)->mOffsetT[0] != 0.0)
+                filled.push_back({id, hero->GetLinkRecord(id)->mOffsetT[0]});
         std::sort(filled.begin(), filled.end());
         std::vector<std::pair<int, double>> expected = c.filled;
         std::sort(expected.begin(), expected.end());
@@ -420,41 +443,58 @@ TEST_F(CharacterReadTest, LinkBodyDefaults)
         std::function<void(const ZVyxCharacterLink&)> check;
     };
     const Case cases[] = {
-        {"no scaling offset",
-         [](vyxtest::Lay& l) { l.D("TOFFSETY", {2}); },
-         [](const ZVyxCharacterLink& k) {
+        {"no scaling offset", [](vyxtest::Lay& l) { l.D("TOFFSETY", {2}); },
+         [](const ZVyxCharacterLink& k)
+         {
              EXPECT_EQ(k.mOffsetT[1], 2.0);
              for (int a = 0; a < 3; ++a)
                  EXPECT_EQ(k.mOffsetS[a], 1.0);
              EXPECT_FALSE(k.mHasRotSpace);
          }},
         {"rotation space without axis length",
-         [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.D("PRE", {1, 2, 3}); }); },
-         [](const ZVyxCharacterLink& k) {
+         [](vyxtest::Lay& l) {
+             l.Block("ROTATIONSPACE", {}, [&] { l.D("PRE", {1, 2, 3}); });
+         },
+         [](const ZVyxCharacterLink& k)
+         {
              EXPECT_TRUE(k.mHasRotSpace);
              EXPECT_EQ(k.mAxisLen, 0.0);
              EXPECT_EQ(k.mPreRotation[2], 3.0);
              EXPECT_EQ(k.mRLimits.mMax[0], 0.0);
          }},
         {"enable flags other than 1",
-         [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.I("YMINENABLE", {7}); l.I("ZMAXENABLE", {-1}); }); },
-         [](const ZVyxCharacterLink& k) {
+         [](vyxtest::Lay& l)
+         {
+             l.Block("ROTATIONSPACE", {},
+                     [&]
+                     {
+                         l.I("YMINENABLE", {7});
+                         l.I("ZMAXENABLE", {-1});
+                     });
+         },
+         [](const ZVyxCharacterLink& k)
+         {
              EXPECT_TRUE(k.mRLimits.mMinActive[1]);
              EXPECT_TRUE(k.mRLimits.mMaxActive[2]);
              EXPECT_FALSE(k.mRLimits.mMinActive[0]);
          }},
-        {"last rotation order", [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.I("ORDER", {6}); }); },
+        {"last rotation order",
+         [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.I("ORDER", {6}); }); },
          [](const ZVyxCharacterLink& k) { EXPECT_EQ(k.mRotOrder, 6); }},
-        {"rotation order one past", [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.I("ORDER", {7}); }); },
+        {"rotation order one past",
+         [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.I("ORDER", {7}); }); },
          [](const ZVyxCharacterLink& k) { EXPECT_EQ(k.mRotOrder, 0); }},
-        {"negative rotation order", [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.I("ORDER", {-1}); }); },
+        {"negative rotation order",
+         [](vyxtest::Lay& l) { l.Block("ROTATIONSPACE", {}, [&] { l.I("ORDER", {-1}); }); },
          [](const ZVyxCharacterLink& k) { EXPECT_EQ(k.mRotOrder, 0); }},
         {"name kept, model passed over",
-         [](vyxtest::Lay& l) {
+         [](vyxtest::Lay& l)
+         {
              l.S("MODEL", {"Model::Hips"});
              l.S("NAME", {"HipsTemplate"});
          },
-         [](const ZVyxCharacterLink& k) {
+         [](const ZVyxCharacterLink& k)
+         {
              EXPECT_STREQ(k.mName.Buffer(), "HipsTemplate");
              EXPECT_EQ(k.mNode, nullptr);
          }},
@@ -463,15 +503,19 @@ TEST_F(CharacterReadTest, LinkBodyDefaults)
     {
         SCOPED_TRACE(c.what);
         mScene = mManager->CreateScene();
-        ASSERT_TRUE(ReadLaid([&](vyxtest::Lay& l) {
-            l.Definitions({"Model", "Constraint"});
-            l.Block("Objects", {}, [&] {
-                l.Block("Model", {"Model::Hips", "Null"}, [] {});
-                l.Block("Constraint", {"Constraint::Hero", "Character"}, [&] {
-                    l.Block("REFERENCE", {}, [&] { c.body(l); });
-                });
-            });
-        })) << mReader->GetStatusText();
+        ASSERT_TRUE(ReadLaid(
+            [&](vyxtest::Lay& l)
+            {
+                l.Definitions({"Model", "Constraint"});
+                l.Block("Objects", {},
+                        [&]
+                        {
+                            l.Block("Model", {"Model::Hips", "Null"}, [] {});
+                            l.Block("Constraint", {"Constraint::Hero", "Character"},
+                                    [&] { l.Block("REFERENCE", {}, [&] { c.body(l); }); });
+                        });
+            }))
+            << mReader->GetStatusText();
         ASSERT_EQ(mScene->GetCharacterCount(), 1);
         c.check(*static_cast<ZVyxCharacter*>(mScene->GetCharacter(0))->GetLinkRecord(67));
     }
@@ -498,11 +542,12 @@ TEST_F(CharacterRecordTest, ALinkToANodeTheFileDoesNotHoldIsSkippedWithAWarning)
     ASSERT_TRUE(reader.Read(read, &options)) << reader.GetStatusText();
     ASSERT_EQ(reader.GetWarningCount(), 2);
     for (int i = 0; i < 2; ++i)
-        EXPECT_STREQ(reader.GetWarning(i), "Connection to an object the file does not hold skipped: Model::Elsewhere");
+        EXPECT_STREQ(reader.GetWarning(i),
+                     "Connection to an object the file does not hold skipped: Model::Elsewhere");
     auto* back = static_cast<ZVyxCharacter*>(read->GetCharacter(0));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(CharacterLinks(back), "0: " + LinkText(PlainLink(Node(read, "Model::Hips"), nullptr, 1.0)) + "\n10: " +
-                                        LinkText(PlainLink(nullptr, "TemplateSpine", 4.0)) + "\n");
+    EXPECT_EQ(CharacterLinks(back), "0: " + LinkText(PlainLink(Node(read, "Model::Hips"), nullptr, 1.0)) +
+                                        "\n10: " + LinkText(PlainLink(nullptr, "TemplateSpine", 4.0)) + "\n");
 }
 
 namespace
@@ -553,7 +598,8 @@ std::string SceneText(ZVyxScene* scene)
     {
         ZVyxNode* node = root->GetNode(i);
         std::string& text = nodes[node->GetName()];
-        text = std::string("parent ") + (node->GetParent() ? node->GetParent()->GetName() : "-") + "\n  global";
+        text =
+            std::string("parent ") + (node->GetParent() ? node->GetParent()->GetName() : "-") + "\n  global";
         for (double d : node->GetGlobalFromDefaultTake().mData)
             text += " " + Exact(d);
         // The model record writes the scaling limits from the node's limits, which a new node
@@ -578,7 +624,8 @@ std::string SceneText(ZVyxScene* scene)
         }
     }
     for (int i = 0; i < scene->GetControlSetPlugCount(); ++i)
-        out += std::string(scene->GetControlSetPlug(i)->GetName()) + ":\n" + ExactProperties(scene->GetControlSetPlug(i));
+        out += std::string(scene->GetControlSetPlug(i)->GetName()) + ":\n" +
+               ExactProperties(scene->GetControlSetPlug(i));
     return out;
 }
 
@@ -594,7 +641,8 @@ protected:
         // Handles, as a character read from a file has them.
         hero->CreatePropertyHandles();
         std::vector<ZVyxNode*> nodes;
-        auto add = [&](const std::string& name) {
+        auto add = [&](const std::string& name)
+        {
             const int n = int(nodes.size());
             ZVyxNode* node = AddNode(n ? nodes[size_t((n - 1) / 3)] : mScene->GetRootNode(), name.c_str());
             node->SetDefaultLclTranslation(ZgeTVector(0.1 * n, 1.0 / 3.0, -n / 7.0, 0.0));
@@ -605,11 +653,13 @@ protected:
             return node;
         };
         int linked = 0;
-        auto link = [&](int id) {
+        auto link = [&](int id)
+        {
             const char* name = nullptr;
             GetCharacterNodeNameFromNodeId(id, name);
             ZVyxNode* node = add(std::string("Bone_") + (name ? name : std::to_string(id).c_str()));
-            ZVyxCharacterLink l = id % 3 ? PlainLink(node, id % 4 ? nullptr : "Template", 0.5 + id) : FullLink(node, id / 7.0);
+            ZVyxCharacterLink l =
+                id % 3 ? PlainLink(node, id % 4 ? nullptr : "Template", 0.5 + id) : FullLink(node, id / 7.0);
             ASSERT_TRUE(hero->SetCharacterLink(id, l, true));
             ++linked;
         };
@@ -632,7 +682,8 @@ protected:
         set.SetControlSetLink(0, ZVyxControlSetLink(control, ""));
         for (int effector = 0; effector < 4; ++effector)
             set.SetEffector(effector, nodes[size_t(effector + 5)], ZVyxEffectorFlags(), false);
-        auto* plug = static_cast<ZVyxControlSetPlug*>(mScene->GetControlSetPlug(mScene->CreateControlSetPlug("Rig")));
+        auto* plug =
+            static_cast<ZVyxControlSetPlug*>(mScene->GetControlSetPlug(mScene->CreateControlSetPlug("Rig")));
         ASSERT_NE(plug, nullptr);
         set.ToControlSetPlug(plug);
         hero->SetInput(2, plug); // input type 2: a control-set plug
@@ -651,7 +702,8 @@ protected:
             trs->AddSource(b, 25.5 + i);
             trs->AddSource(c, 100.0 / 3.0);
         }
-        auto* parent = static_cast<ZVyxConstraintParent*>(mManager->CreateConstraint("Par", eConstraintParent));
+        auto* parent =
+            static_cast<ZVyxConstraintParent*>(mManager->CreateConstraint("Par", eConstraintParent));
         ASSERT_TRUE(mScene->AddConstraint(parent));
         parent->SetConstrainedObject(d);
         parent->AddSource(a, 60.0);
@@ -660,7 +712,8 @@ protected:
         parent->SetRotationOffset(a, ZgeTVector(10.0, 20.0, 30.1, 0.0));
         parent->SetTranslationOffset(b, ZgeTVector(-1.0, -2.0, -3.0, 0.0));
         parent->SetRotationOffset(b, ZgeTVector(0.0, 45.0, 0.0, 0.0));
-        auto* ik = static_cast<ZVyxConstraintSingleChainIK*>(mManager->CreateConstraint("Leg", eConstraintSingleChainIK));
+        auto* ik = static_cast<ZVyxConstraintSingleChainIK*>(
+            mManager->CreateConstraint("Leg", eConstraintSingleChainIK));
         ASSERT_TRUE(mScene->AddConstraint(ik));
         ik->SetFirstJoint(a);
         ik->SetEndJoint(b);
@@ -701,7 +754,8 @@ TEST_F(FullSceneTest, WriteReadWriteIsByteIdenticalAndTheSceneComesBack)
     vyxtest::FixedFormatClock clock;
     BuildFullScene();
     const std::string written = SceneText(mScene);
-    for (const char* part : {"  FocalLength=51.1", "  Look=", "  A.Offset R=10,20,30.1", "0: Model::Bone_Hips", "effector 3"})
+    for (const char* part :
+         {"  FocalLength=51.1", "  Look=", "  A.Offset R=10,20,30.1", "0: Model::Bone_Hips", "effector 3"})
         ASSERT_NE(written.find(part), std::string::npos) << part;
     for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
     {
@@ -737,29 +791,42 @@ TEST(CharacterRecordDamage, CutAndFlippedAtEveryByteNeverCrash)
             ASSERT_TRUE(f.FileCreateMemory(file.data(), file.size(), binary, false, nullptr));
             vyxtest::Lay l{f};
             l.Definitions({"Constraint"});
-            l.Block("Objects", {}, [&] {
-                l.Block("Constraint", {"Constraint::Hero", "Character"}, [&] {
-                    l.I("CHARACTERIZE", {1});
-                    l.Block("REFERENCE", {}, [&] {
-                        l.S("NAME", {"Ref"});
-                        l.Block("ROTATIONSPACE", {}, [&] {
-                            l.D("PRE", {1, 2, 3});
-                            l.D("AXISLEN", {4});
-                            l.I("ORDER", {2});
-                            l.I("XMINENABLE", {1});
-                            l.D("MAX", {5, 6, 7});
-                        });
+            l.Block("Objects", {},
+                    [&]
+                    {
+                        l.Block("Constraint", {"Constraint::Hero", "Character"},
+                                [&]
+                                {
+                                    l.I("CHARACTERIZE", {1});
+                                    l.Block("REFERENCE", {},
+                                            [&]
+                                            {
+                                                l.S("NAME", {"Ref"});
+                                                l.Block("ROTATIONSPACE", {},
+                                                        [&]
+                                                        {
+                                                            l.D("PRE", {1, 2, 3});
+                                                            l.D("AXISLEN", {4});
+                                                            l.I("ORDER", {2});
+                                                            l.I("XMINENABLE", {1});
+                                                            l.D("MAX", {5, 6, 7});
+                                                        });
+                                            });
+                                    l.Block("BASE", {},
+                                            [&]
+                                            {
+                                                l.Block("LINK", {"LeftUpLeg"}, [&] { l.D("TOFFSETX", {1}); });
+                                                l.Block("LINK", {"Hips"}, [&] { l.D("SOFFSETZ", {2}); });
+                                            });
+                                    l.Block("PROPS", {},
+                                            [&]
+                                            {
+                                                for (int i = 0; i < 3; ++i)
+                                                    l.Block("LINK", {""},
+                                                            [&] { l.D("ROFFSETY", {double(i)}); });
+                                            });
+                                });
                     });
-                    l.Block("BASE", {}, [&] {
-                        l.Block("LINK", {"LeftUpLeg"}, [&] { l.D("TOFFSETX", {1}); });
-                        l.Block("LINK", {"Hips"}, [&] { l.D("SOFFSETZ", {2}); });
-                    });
-                    l.Block("PROPS", {}, [&] {
-                        for (int i = 0; i < 3; ++i)
-                            l.Block("LINK", {""}, [&] { l.D("ROFFSETY", {double(i)}); });
-                    });
-                });
-            });
             ASSERT_TRUE(f.FileClose());
             size = size_t(f.GetWrittenSize());
         }

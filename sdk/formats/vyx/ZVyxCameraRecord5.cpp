@@ -107,16 +107,45 @@ void SetCameraDisplayMode(ZVyxCamera& camera, int mode)
     p.StoredCrop() = (mode & 8) != 0;
 }
 
+void WriteCameraVectors(IVyxObject& file, const ZVyxCamera& camera)
+{
+    const ZgeTVector position = camera.GetPosition(), up = camera.GetUpVector(), at = camera.GetLookAt();
+    WriteCameraTriple(file, "Position", position[0], position[1], position[2]);
+    WriteCameraTriple(file, "Up", up[0], up[1], up[2]);
+    WriteCameraTriple(file, "LookAt", at[0], at[1], at[2]);
+}
+
+void ReadCameraVectors(IVyxObject& file, ZVyxCamera& camera)
+{
+    // Before the camera is on its node, the position reaches only the camera: the node's own
+    // fields hold it.
+    double v[3];
+    if (ReadCameraTriple(file, "Position", v)) camera.SetPosition(ZgeTVector(v[0], v[1], v[2], 1.0));
+    if (ReadCameraTriple(file, "Up", v)) camera.SetUpVector(ZgeTVector(v[0], v[1], v[2], 1.0));
+    if (ReadCameraTriple(file, "LookAt", v)) camera.SetLookAt(ZgeTVector(v[0], v[1], v[2], 1.0));
+}
+
+void WriteCameraColorField(IVyxObject& file, const char* name, const ZVyxColor& color)
+{
+    WriteCameraTriple(file, name, color.mRed, color.mGreen, color.mBlue);
+}
+
+void ReadCameraAudioAndZoom(IVyxObject& file, ZVyxCamera& camera)
+{
+    double v[3];
+    ZVyxColor audio(0.0, 1.0, 0.0, 1.0);
+    if (ReadCameraTriple(file, "AudioColor", v)) audio = ZVyxColor(v[0], v[1], v[2], 1.0);
+    camera.SetAudioColor(audio);
+    camera.SetOrthoZoom(file.FieldReadNamedD("CameraOrthoZoom", 1.0));
+}
+
 void WriteCameraVyx5(IVyxObject& file, const ZVyxCamera& camera, bool omitType)
 {
     if (!omitType) file.FieldWriteNamedS("Type", "Camera");
     file.FieldWriteNamedS("TypeFlags", "Camera");
     file.FieldWriteNamedI("Version", 220);
     file.FieldWriteNamedS("Name", camera.GetNode() ? camera.GetNode()->GetName() : "");
-    const ZgeTVector position = camera.GetPosition(), up = camera.GetUpVector(), at = camera.GetLookAt();
-    WriteCameraTriple(file, "Position", position[0], position[1], position[2]);
-    WriteCameraTriple(file, "Up", up[0], up[1], up[2]);
-    WriteCameraTriple(file, "LookAt", at[0], at[1], at[2]);
+    WriteCameraVectors(file, camera);
     file.FieldWriteNamedD("Roll", camera.GetDefaultRoll());
     file.FieldWriteNamedD("TurnTable", camera.GetDefaultTurnTable());
     file.FieldWriteNamedI("Type", int(camera.GetCameraProjectionType()));
@@ -167,12 +196,10 @@ void WriteCameraVyx5(IVyxObject& file, const ZVyxCamera& camera, bool omitType)
     file.FieldWriteNamedI("SafeAreaStyle", int(camera.GetSafeAreaDisplayStyle()));
     file.FieldWriteNamedI("DisplaySafeAreaOnRender", camera.GetDisplaySafeAreaOnRender() ? 1 : 0);
     file.FieldWriteNamedI("ShowAudio", camera.GetShowAudio() ? 1 : 0);
-    const ZVyxColor background = camera.GetDefaultBackgroundColor(), audio = camera.GetAudioColor();
-    const ZVyxColor frame = camera.GetFrameColor();
-    WriteCameraTriple(file, "BackGroundColor", background.mRed, background.mGreen, background.mBlue);
-    WriteCameraTriple(file, "AudioColor", audio.mRed, audio.mGreen, audio.mBlue);
+    WriteCameraColorField(file, "BackGroundColor", camera.GetDefaultBackgroundColor());
+    WriteCameraColorField(file, "AudioColor", camera.GetAudioColor());
     file.FieldWriteNamedI("UseFrameColor", camera.GetUseFrameColor() ? 1 : 0);
-    WriteCameraTriple(file, "FrameColor", frame.mRed, frame.mGreen, frame.mBlue);
+    WriteCameraColorField(file, "FrameColor", camera.GetFrameColor());
 
     file.FieldWriteBegin("CameraAndLens");
     file.FieldWriteBlockBegin();
@@ -201,9 +228,7 @@ void ReadCameraVyx5(IVyxObject& file, ZVyxCamera& camera, bool legacyLayout, ZSt
 {
     const int version = file.FieldReadNamedI("Version", 0);
     double v[3];
-    if (ReadCameraTriple(file, "Position", v)) camera.SetPosition(ZgeTVector(v[0], v[1], v[2], 1.0));
-    if (ReadCameraTriple(file, "Up", v)) camera.SetUpVector(ZgeTVector(v[0], v[1], v[2], 1.0));
-    if (ReadCameraTriple(file, "LookAt", v)) camera.SetLookAt(ZgeTVector(v[0], v[1], v[2], 1.0));
+    ReadCameraVectors(file, camera);
     if (legacyLayout)
     {
         camera.SetRoll(file.FieldReadNamedD("Roll", 0.0));
@@ -309,10 +334,7 @@ void ReadCameraVyx5(IVyxObject& file, ZVyxCamera& camera, bool legacyLayout, ZSt
         if (ReadCameraTriple(file, "BackGroundColor", v)) background = ZVyxColor(v[0], v[1], v[2], 1.0);
         camera.SetBackgroundColor(background);
     }
-    ZVyxColor audio(0.0, 1.0, 0.0, 1.0);
-    if (ReadCameraTriple(file, "AudioColor", v)) audio = ZVyxColor(v[0], v[1], v[2], 1.0);
-    camera.SetAudioColor(audio);
-    camera.SetOrthoZoom(file.FieldReadNamedD("CameraOrthoZoom", 1.0));
+    ReadCameraAudioAndZoom(file, camera);
     if (!legacyLayout) return;
 
     camera.SetUseFrameColor(ReadCameraFlag(file, "UseFrameColor", 0));

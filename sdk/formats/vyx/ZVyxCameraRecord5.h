@@ -1,6 +1,7 @@
 #pragma once
 // The camera record of VYX 5 files, written and read: every camera setting as a field, for the
-// cameras of model records and the producer cameras of the "Settings" block. The file is
+// cameras of model records and the producer cameras of the "Settings" block; and the fields the
+// VYX 6 camera fields share with it. The file is
 // positioned inside the record's block; the frame that calls these owns everything around it.
 #include "sdk/base/ZString.h"
 
@@ -8,6 +9,7 @@ namespace vyxplugins_200602
 {
 class IVyxObject;
 class ZVyxCamera;
+class ZVyxColor;
 
 // "FormatName" texts: "Custom" for 0, 9 (128 by 128) and any value outside the table; on read,
 // the index of a text (9 for "128x128"), 0 for any other text.
@@ -20,6 +22,13 @@ int GetCameraApertureFromFieldName(const char* name);
 // "DisplayMode": bit 0 "FitImage", bit 1 "Center", bit 2 "KeepRatio", bit 3 "Crop".
 int GetCameraDisplayMode(const ZVyxCamera& camera);
 void SetCameraDisplayMode(ZVyxCamera& camera, int mode);
+
+// Fields both forms share: "Position", "Up" and "LookAt" (each read only when present); a colour
+// as three doubles; "AudioColor" (green when missing) and "CameraOrthoZoom" (1 when missing).
+void WriteCameraVectors(IVyxObject& file, const ZVyxCamera& camera);
+void ReadCameraVectors(IVyxObject& file, ZVyxCamera& camera);
+void WriteCameraColorField(IVyxObject& file, const char* name, const ZVyxColor& color);
+void ReadCameraAudioAndZoom(IVyxObject& file, ZVyxCamera& camera);
 
 // The VYX 5 record: "Type" "Camera" first unless omitted (producer cameras), then the settings.
 void WriteCameraVyx5(IVyxObject& file, const ZVyxCamera& camera, bool omitType);

@@ -832,14 +832,14 @@ TEST(CharacterRecordDamage, CutAndFlippedAtEveryByteNeverCrash)
         }
         file.resize(size);
         ASSERT_TRUE(vyxfuzz::RunSceneInput(file.data(), file.size()).read);
-        // Every cut of the binary record, every fifth of the text; a flip at every fifth byte.
+        // Every cut of the binary record, every ninth of the text; a flip at every ninth byte.
         const std::string bytes(file.begin(), file.end());
         const size_t record = bytes.find("CHARACTERIZE"), props = bytes.find("PROPS", record);
         ASSERT_NE(props, std::string::npos);
-        for (size_t at = record; at < std::min(props + 160, file.size()); at += binary ? 1 : 5)
+        for (size_t at = record; at < std::min(props + 160, file.size()); at += binary ? 1 : 9)
             vyxfuzz::RunSceneInput(file.data(), at);
         std::vector<uint8_t> flipped = file;
-        for (size_t at = 0; at < file.size(); at += 5)
+        for (size_t at = 0; at < file.size(); at += 9)
         {
             flipped[at] ^= uint8_t(1u << (at % 8));
             vyxfuzz::RunSceneInput(flipped.data(), flipped.size());

@@ -153,14 +153,24 @@ const char* ZVyxCameraProperties::GetGateFitName(int value)
     return NameAt(kGateFitNames, value);
 }
 
-const char* ZVyxCameraProperties::GetFormatName(int value)
+const char* GetCameraFormatName(int value)
 {
     return NameAt(kFormatNames, value);
 }
 
-const char* ZVyxCameraProperties::GetApertureFormatName(int value)
+const char* GetCameraApertureFormatName(int value)
 {
     return NameAt(kApertureFormatNames, value);
+}
+
+const char* ZVyxCameraProperties::GetFormatName(int value)
+{
+    return GetCameraFormatName(value);
+}
+
+const char* ZVyxCameraProperties::GetApertureFormatName(int value)
+{
+    return GetCameraApertureFormatName(value);
 }
 
 const char* ZVyxCameraProperties::GetBackgroundDisplayModeName(int value)

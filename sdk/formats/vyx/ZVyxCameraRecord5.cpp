@@ -6,33 +6,23 @@
 #include "sdk/scene/ZVyxNode.h"
 
 #include <cstring>
-#include <iterator>
 
 namespace vyxplugins_200602
 {
 namespace
 {
-// Index i + 1 of each table is its text; 9 of the formats is written "Custom" and read back.
-constexpr const char* kCameraFormatTexts[] = {"D1 NTSC", "NTSC",    "PAL",     "D1 PAL",  "HD",
-                                              "640x480", "320x200", "320x240", "128x128", "Full Screen"};
-constexpr const char* kCameraApertureTexts[] = {"16mm Theatrical",
-                                                "Super 16mm",
-                                                "35mm Academy",
-                                                "35mm TV Projection",
-                                                "35mm Full Aperture",
-                                                "35mm 1.85 Projection",
-                                                "35mm Anamorphic",
-                                                "70mm Projection",
-                                                "VistaVision",
-                                                "Dynavision",
-                                                "Imax"};
+// The file's texts are the camera's enumeration names, but for format 9 (128 by 128), which has
+// none there: it is written "Custom" and read from "128x128".
 constexpr int kFormat128 = 9;
 constexpr int kApertureTVProjection = 4;
+constexpr int kCameraFormatCount = 11;
+constexpr int kCameraApertureCount = 12;
 
-int IndexOfText(const char* const* texts, int count, const char* name)
+// The value whose name is the text, from 1 up; 0 when none.
+int IndexOfName(const char* (*nameOf)(int), int count, const char* name)
 {
-    for (int i = 0; name && i < count; ++i)
-        if (std::strcmp(texts[i], name) == 0) return i + 1;
+    for (int i = 1; name && i < count; ++i)
+        if (const char* known = nameOf(i); known && std::strcmp(known, name) == 0) return i;
     return 0;
 }
 
@@ -70,25 +60,26 @@ bool ReadCameraFlag(IVyxObject& file, const char* name, int defaultValue)
 
 const char* GetCameraFormatFieldName(int format)
 {
-    if (format < 1 || format > int(std::size(kCameraFormatTexts)) || format == kFormat128) return "Custom";
-    return kCameraFormatTexts[format - 1];
+    const char* name = format > 0 ? GetCameraFormatName(format) : nullptr;
+    return name ? name : "Custom";
 }
 
 int GetCameraFormatFromFieldName(const char* name)
 {
-    return IndexOfText(kCameraFormatTexts, int(std::size(kCameraFormatTexts)), name);
+    if (name && std::strcmp(name, "128x128") == 0) return kFormat128;
+    return IndexOfName(&GetCameraFormatName, kCameraFormatCount, name);
 }
 
 const char* GetCameraApertureFieldName(int format)
 {
-    if (format < 1 || format > int(std::size(kCameraApertureTexts))) return "Custom";
-    return kCameraApertureTexts[format - 1];
+    const char* name = format > 0 ? GetCameraApertureFormatName(format) : nullptr;
+    return name ? name : "Custom";
 }
 
 int GetCameraApertureFromFieldName(const char* name)
 {
     if (!name || !*name) return kApertureTVProjection;
-    return IndexOfText(kCameraApertureTexts, int(std::size(kCameraApertureTexts)), name);
+    return IndexOfName(&GetCameraApertureFormatName, kCameraApertureCount, name);
 }
 
 int GetCameraDisplayMode(const ZVyxCamera& camera)

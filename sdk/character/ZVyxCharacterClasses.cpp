@@ -9,6 +9,7 @@
 #include "sdk/character/ZVyxConstraintSingleChainIK.h"
 #include "sdk/character/ZVyxControlSetPlug.h"
 #include "sdk/character/ZVyxMarker.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
 namespace vyxplugins_200602
@@ -72,9 +73,20 @@ void ForgetCharacterNode(ZVyxCharacter* character, int kind, int index, int subI
     if (character) character->ForgetNode(kind, index, subIndex, node);
 }
 
+bool GiveSceneRoot(ZVyxObject* constraint, ZVyxSceneRoot* root)
+{
+    const int type = constraint->GetObjectType();
+    if (type != eVyxObjectConstraint && type != eVyxObjectCharacter) return false;
+    auto* typed = static_cast<ZVyxConstraint*>(constraint);
+    // Listed already: the root's answer says so.
+    if (typed->GetSceneRoot() == root) return root->AddConstraint(constraint);
+    typed->SetSceneRoot(root);
+    return typed->GetSceneRoot() == root;
+}
+
 constexpr ZVyxCharacterFactory kCharacterClasses = {
-    &NewMarker,        &MarkerAttribute,   &MarkerOf,         &MarkerTypeOf,       &NewConstraintOfType,
-    &NewCharacter,     &NewControlSetPlug, &NewCharacterPose, &ForgetCharacterNode,
+    &NewMarker,        &MarkerAttribute,   &MarkerOf,         &MarkerTypeOf,        &NewConstraintOfType,
+    &NewCharacter,     &NewControlSetPlug, &NewCharacterPose, &ForgetCharacterNode, &GiveSceneRoot,
 };
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include <array>
+#include <cstring>
 
 namespace vyxplugins_200602
 {
@@ -38,17 +39,6 @@ ZVyxObject* OwnerOfItem(ZObject* item)
     return static_cast<ZVyxPropertyHandler*>(item)->GetOwnerObject();
 }
 } // namespace
-
-// The scene root's registry answers both (it counts and fetches constraints by type).
-bool IsValidConstraintType(int code)
-{
-    return IsConstraintType(code);
-}
-
-int GetConstraintPropertyClassId(int code)
-{
-    return GetConstraintClassId(code);
-}
 
 // ---------------------------------------------------------------- property objects
 
@@ -328,6 +318,34 @@ ZProperty* ZVyxConstraint::FindSourceProperty(const ZVyxObject* source, const ch
     if (ZProperty* property = mPropertyObject->FindProperty((initial + suffix).Buffer())) return property;
     // ... and the current name, for a source renamed before its properties were made.
     return mPropertyObject->FindProperty((source->GetNameWithoutPrefix() + suffix).Buffer());
+}
+
+void ZVyxConstraint::RenameSourceProperties()
+{
+    if (!mPropertyObject) return;
+    for (SourceName& record : mSourceNames)
+    {
+        ZPlug* plug = record.mSource.Get();
+        ZVyxObject* source = plug && plug->Is(ZClassIdRecordOf_ZObject.mId) ? OwnerOfItem(static_cast<ZObject*>(plug)) : nullptr;
+        if (!source || !record.mBase) continue;
+        const ZString current = source->GetNameWithoutPrefix();
+        const ZString old = *record.mBase + ".";
+        if (current == *record.mBase) continue;
+        ZDynamicArrayTemplate<ZProperty*> renamed(16);
+        bool clash = false;
+        for (int i = 0; i < mPropertyObject->GetPropertyCount(); ++i)
+        {
+            ZProperty* property = mPropertyObject->GetProperty(i);
+            if (!property || std::strncmp(property->GetName(), old.Buffer(), size_t(old.GetLen())) != 0) continue;
+            const ZString name = current + (property->GetName() + old.GetLen() - 1);
+            clash = clash || mPropertyObject->FindProperty(name.Buffer()) != nullptr;
+            renamed.Add(property);
+        }
+        if (clash) continue;
+        for (ZProperty* property : renamed)
+            property->SetName((current + (property->GetName() + old.GetLen() - 1)).Buffer(), false);
+        *record.mBase = current;
+    }
 }
 
 double ZVyxConstraint::ReadSourceWeight(const ZVyxObject* source) const

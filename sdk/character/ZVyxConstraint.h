@@ -8,6 +8,7 @@
 #include "sdk/base/ZgeVector.h"
 #include "sdk/object/ZPropertyList.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 
@@ -25,10 +26,8 @@ using vyxplugins_200602_ZBaselib::ZPropertyTemplate;
 class ZVyxSceneRoot;
 class ZVyxConstraint;
 
-// True for the constraint type codes 1 to 7.
-bool IsValidConstraintType(int code);
-// The class id of the property class of a constraint type; -1 (any class) for an unknown code.
-int GetConstraintPropertyClassId(int code);
+// IsValidConstraintType and GetConstraintPropertyClassId come with the scene root, whose registry
+// counts and fetches constraints by type.
 
 // What the scene objects of this library that keep a property object share: a channel in the
 // take for every animatable property of the object, in order; the destruction of the handles
@@ -148,6 +147,11 @@ public:
     bool SetSceneRoot(ZVyxSceneRoot* root);
     // The scene root's list let go of the constraint: no registry work, the pointer goes.
     void ForgetSceneRoot() { mSceneRoot = nullptr; }
+
+    // Per-source properties of sources renamed since they were added take the source's current
+    // name ("B.Weight" becomes "B2.Weight"), so that files name the sources as they are now. A
+    // name already taken by another property leaves that source's properties as they are.
+    void RenameSourceProperties();
 
     ZErrorStatus& GetError() { return mError; }
     int GetLastErrorID() const { return mError.GetErrorCode(); }

@@ -14,8 +14,16 @@ double GetAttributeDefault(const ZVyxNodeAttribute* attribute, ZProperty* proper
 {
     ZVyxTakeNode* take = GetDefaultTakeOf(attribute);
     ZFCurve* curve = take ? (take->*accessor)() : nullptr;
-    if (curve) return curve->GetValue();
-    return property ? property->GetValueAsDouble() : 0.0;
+    const double stored = property ? property->GetValueAsDouble() : 0.0;
+    if (!curve) return stored;
+    return ExactDefault(curve->GetValue(), stored);
+}
+
+double ExactDefault(float curveValue, double propertyValue)
+{
+    // The curve keeps a float of the property's double: while the two agree, the double is the
+    // value, so that nothing passed on through the default loses its precision.
+    return static_cast<float>(propertyValue) == curveValue ? propertyValue : double(curveValue);
 }
 
 void SetAttributeDefault(ZVyxNodeAttribute* attribute, ZProperty* property, ZVyxTakeCurveAccessor accessor,

@@ -10,8 +10,11 @@ using ZVyxTakeCurveAccessor = ZFCurve* (ZVyxTakeNode::*)();
 
 // The default take of the attribute's node; null while detached.
 ZVyxTakeNode* GetDefaultTakeOf(const ZVyxNodeAttribute* attribute);
-// The curve's default while attached, else the property's value (0 without a property).
+// The curve's default while attached, else the property's value (0 without a property). While
+// the curve holds the float of the property's value, the property's double is returned.
 double GetAttributeDefault(const ZVyxNodeAttribute* attribute, ZProperty* property, ZVyxTakeCurveAccessor accessor);
+// The curve's default, or the property's double when the curve holds its float.
+double ExactDefault(float curveValue, double propertyValue);
 // Sets the property, then, while attached, the curve's default (as a float, not written back).
 void SetAttributeDefault(ZVyxNodeAttribute* attribute, ZProperty* property, ZVyxTakeCurveAccessor accessor,
                          double value);

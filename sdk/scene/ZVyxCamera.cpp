@@ -153,14 +153,24 @@ const char* ZVyxCameraProperties::GetGateFitName(int value)
     return NameAt(kGateFitNames, value);
 }
 
-const char* ZVyxCameraProperties::GetFormatName(int value)
+const char* GetCameraFormatName(int value)
 {
     return NameAt(kFormatNames, value);
 }
 
-const char* ZVyxCameraProperties::GetApertureFormatName(int value)
+const char* GetCameraApertureFormatName(int value)
 {
     return NameAt(kApertureFormatNames, value);
+}
+
+const char* ZVyxCameraProperties::GetFormatName(int value)
+{
+    return GetCameraFormatName(value);
+}
+
+const char* ZVyxCameraProperties::GetApertureFormatName(int value)
+{
+    return GetCameraApertureFormatName(value);
 }
 
 const char* ZVyxCameraProperties::GetBackgroundDisplayModeName(int value)
@@ -532,9 +542,11 @@ ZVyxColor ZVyxCamera::GetDefaultBackgroundColor() const
     ZVyxTakeNode* take = GetDefaultTakeOf(this);
     if (!take) return GetBackgroundColor();
     ZFCurve* curves[3] = {take->GetBackgroundColorX(), take->GetBackgroundColorY(), take->GetBackgroundColorZ()};
+    const ZVyxColor stored = GetBackgroundColor();
+    const double exact[3] = {stored.mRed, stored.mGreen, stored.mBlue};
     double rgb[3] = {1.0, 1.0, 1.0};
     for (int i = 0; i < 3; ++i)
-        if (curves[i]) rgb[i] = curves[i]->GetValue();
+        if (curves[i]) rgb[i] = ExactDefault(curves[i]->GetValue(), exact[i]);
     return ZVyxColor(rgb[0], rgb[1], rgb[2], 1.0);
 }
 

@@ -91,6 +91,11 @@ using vyxplugins_200602_ZBaselib::ZPropertyTemplate;
 #define VYX_CAMERA_NO_BOUND(T, Name)
 #define VYX_CAMERA_NO_ENUM(Name, names)
 
+// Names of the camera format (null for format 9, the 128 by 128 one) and of the aperture format;
+// null outside the enumeration.
+const char* GetCameraFormatName(int value);
+const char* GetCameraApertureFormatName(int value);
+
 class ZVyxCameraProperties : public ZObject
 {
 public:

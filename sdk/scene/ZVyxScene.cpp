@@ -95,11 +95,16 @@ void ZVyxScene::DestroyOwnedObjects(ZDynamicArrayTemplate<ZVyxObject*>& objects)
     while (objects.GetCount() > 0) DestroyOwnedObjectAt(objects, 0);
 }
 
+bool ZVyxScene::AddConstraint(ZVyxObject* constraint)
+{
+    return GiveConstraintSceneRoot(constraint, mSceneRoot);
+}
+
 int ZVyxScene::CreateCharacter(const char* name)
 {
     ZVyxObject* character = ConstructCharacter(mManager, MakePrefixedName("Constraint::", name).Buffer());
     if (!character) return -1;
-    mSceneRoot->AddConstraint(character);
+    GiveConstraintSceneRoot(character, mSceneRoot);
     if (!mManager || !mManager->AdoptPlugObject(character))
     {
         mSceneRoot->RemoveConstraint(character);

@@ -47,7 +47,8 @@ public:
     ZVyxObject* FindDeformer(const char* fullName) { return mSceneRoot->FindDeformer(fullName); }
     bool AddDeformer(ZVyxObject* deformer) { return mSceneRoot->AddDeformer(deformer); }
     bool RemoveDeformer(ZVyxObject* deformer) { return mSceneRoot->RemoveDeformer(deformer); }
-    bool AddConstraint(ZVyxObject* constraint) { return mSceneRoot->AddConstraint(constraint); }
+    // Lists the constraint with this scene's root and gives it that root.
+    bool AddConstraint(ZVyxObject* constraint);
     int GetConstraintCount() { return mSceneRoot->GetConstraintCount(); }
     ZVyxObject* GetConstraint(int index) { return mSceneRoot->GetConstraint(index); }
     int GetConstraintCountOfType(int constraintType) { return mSceneRoot->GetConstraintCountOfType(constraintType); }

@@ -38,10 +38,10 @@ ZVyxObject* OwnerOf(ZPlug* plug)
 }
 } // namespace
 
-int GetConstraintClassId(int constraintType)
+int GetConstraintPropertyClassId(int code)
 {
     using namespace vyxplugins_200602_ZBaselib;
-    switch (constraintType)
+    switch (code)
     {
     case 1: return ZClassIdOf_ZVyxConstraintPositionProperties;
     case 2: return ZClassIdOf_ZVyxConstraintRotationProperties;
@@ -54,9 +54,9 @@ int GetConstraintClassId(int constraintType)
     }
 }
 
-bool IsConstraintType(int constraintType)
+bool IsValidConstraintType(int code)
 {
-    return constraintType >= 1 && constraintType <= 7;
+    return code >= 1 && code <= 7;
 }
 
 ZVyxSceneRoot::ZVyxSceneRoot(ZVyxSdkManager* manager)
@@ -297,7 +297,7 @@ ZVyxObject* ZVyxSceneRoot::GetDeformer(int index, int deformerType)
 
 int ZVyxSceneRoot::GetConstraintCountOfType(int constraintType)
 {
-    const int classId = IsConstraintType(constraintType) ? GetConstraintClassId(constraintType)
+    const int classId = IsValidConstraintType(constraintType) ? GetConstraintPropertyClassId(constraintType)
                                                          : vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxConstraintProperty;
     int count = 0;
     FindListed(classId, 0, -1, &count);
@@ -307,7 +307,7 @@ int ZVyxSceneRoot::GetConstraintCountOfType(int constraintType)
 ZVyxObject* ZVyxSceneRoot::GetConstraintOfType(int index, int constraintType)
 {
     if (index < 0) return nullptr;
-    const int classId = IsConstraintType(constraintType) ? GetConstraintClassId(constraintType)
+    const int classId = IsValidConstraintType(constraintType) ? GetConstraintPropertyClassId(constraintType)
                                                          : vyxplugins_200602_ZBaselib::ZClassIdOf_ZVyxConstraintProperty;
     return FindListed(classId, 0, index, nullptr);
 }

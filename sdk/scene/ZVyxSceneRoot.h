@@ -29,10 +29,10 @@ struct ZVyxRegistryEntry : public ZHookAllocated
     int mUseCount;
 };
 
-// The constraint types (1 to 6, 7 the character) as the class id of their property objects;
-// any other type gives -1, which stands for every class.
-int GetConstraintClassId(int constraintType);
-bool IsConstraintType(int constraintType);
+// True for the constraint type codes 1 to 7 (7 the character).
+bool IsValidConstraintType(int code);
+// The class id of the property class of a constraint type; -1 (any class) for an unknown code.
+int GetConstraintPropertyClassId(int code);
 
 class ZVyxSceneRoot : public ZHookAllocated
 {

@@ -47,6 +47,7 @@ class ZVyxGeometry;
 class ZVyxGenericNode;
 class ZVyxProperty;
 class ZVyxCharacter;
+class ZVyxSceneRoot;
 // Classes of the characters, constraints and I/O front ends, built on the scene model; their
 // allocation slots are declared here and reach them through the tables below
 // (ZVyxSdkManagerFactory.cpp).
@@ -88,6 +89,8 @@ struct ZVyxCharacterFactory
     ZVyxObject* (*mNewCharacterPose)(ZVyxSdkManager* manager, const char* name);
     // Clears the character's slot that still points at a node being destroyed.
     void (*mClearCharacterSlot)(ZVyxCharacter* character, int kind, int index, int subIndex, const ZVyxNode* node);
+    // Gives a constraint or character the scene root it is listed under (see GiveConstraintSceneRoot).
+    bool (*mGiveConstraintSceneRoot)(ZVyxObject* constraint, ZVyxSceneRoot* root);
 };
 
 // Constraint types; 7 is the character.
@@ -359,4 +362,7 @@ ZVyxObject* ConstructCharacter(ZVyxSdkManager* manager, const char* name);
 ZVyxObject* ConstructControlSetPlug(ZVyxSdkManager* manager, const char* name);
 ZVyxObject* ConstructCharacterPose(ZVyxSdkManager* manager, const char* name);
 void ClearCharacterSlot(ZVyxCharacter* character, int kind, int index, int subIndex, const ZVyxNode* node);
+// Lists a constraint or character with the scene root and makes that root its own (leaving its
+// former one); false for null, another kind of object, or one the root lists already.
+bool GiveConstraintSceneRoot(ZVyxObject* constraint, ZVyxSceneRoot* root);
 } // namespace vyxplugins_200602

@@ -10,6 +10,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeAttribute.h"
 #include "sdk/scene/ZVyxObject.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 
 namespace vyxplugins_200602
 {
@@ -197,5 +198,10 @@ ZVyxObject* ConstructCharacterPose(ZVyxSdkManager* manager, const char* name)
 void ClearCharacterSlot(ZVyxCharacter* character, int kind, int index, int subIndex, const ZVyxNode* node)
 {
     if (character && gCharacterClasses) gCharacterClasses->mClearCharacterSlot(character, kind, index, subIndex, node);
+}
+
+bool GiveConstraintSceneRoot(ZVyxObject* constraint, ZVyxSceneRoot* root)
+{
+    return constraint && root && gCharacterClasses && gCharacterClasses->mGiveConstraintSceneRoot(constraint, root);
 }
 } // namespace vyxplugins_200602

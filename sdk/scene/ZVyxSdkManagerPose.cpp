@@ -114,7 +114,7 @@ ZVyxProperty* ZVyxSdkManager::FindUserProperty(const char* name)
 
 int ZVyxSdkManager::GetConstraintCountOfType(int constraintType) const
 {
-    const int classId = GetConstraintClassId(constraintType);
+    const int classId = GetConstraintPropertyClassId(constraintType);
     if (classId < 0) return 0;
     int count = 0;
     for (int i = 0; mObjectList && i < mObjectList->GetCount(); ++i)
@@ -127,7 +127,7 @@ int ZVyxSdkManager::GetConstraintCountOfType(int constraintType) const
 
 ZVyxObject* ZVyxSdkManager::GetConstraintOfType(int index, int constraintType) const
 {
-    const int classId = GetConstraintClassId(constraintType);
+    const int classId = GetConstraintPropertyClassId(constraintType);
     if (classId < 0 || index < 0) return nullptr;
     for (int i = 0; mObjectList && i < mObjectList->GetCount(); ++i)
     {

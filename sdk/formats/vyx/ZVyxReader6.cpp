@@ -30,6 +30,7 @@ using namespace vyxplugins_200602_ZBaselib;
 ZVyxReaderVyx6::ZVyxReaderVyx6(ZVyxSdkManager* manager) : ZVyxReader(manager)
 {
     mNodes.mExact = true;
+    mSkipped.mExact = true;
 }
 
 ZVyxReaderVyx6::~ZVyxReaderVyx6()
@@ -203,6 +204,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     }
     scene->Clear();
     mNodes.Clear();
+    mSkipped.Clear();
     mOptions = vyxOptions;
     ZStringList kinds;
     ReadDefinitions(kinds);
@@ -271,9 +273,14 @@ bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
             const ZString kind(*kinds.GetStringAt(k));
             const ZVyxRecordRow* row = FindVyxRecordRow(kind.Buffer());
             if (!row) Warn("Unknown object kind skipped", kind.Buffer());
-            if (!row || !row->mRead) continue;
             while (mFile->FieldReadBegin(kind.Buffer()))
             {
+                if (!row || !row->mRead)
+                {
+                    SkipRecord(mFile->FieldReadS());
+                    mFile->FieldReadEnd();
+                    continue;
+                }
                 const ZString name(mFile->FieldReadS());
                 const ZString subType(mFile->FieldReadS());
                 if (mFile->FieldReadBlockBegin())
@@ -305,6 +312,11 @@ void ZVyxReaderVyx6::ReadObject(ZVyxScene* scene, const char* kind, const char* 
     if (std::strcmp(kind, "Deformer") == 0) return ReadDeformerObject(scene, name, subType);
     if (std::strcmp(kind, "Pose") == 0) return ReadPoseObject(scene, name, subType);
     if (std::strcmp(kind, "GenericNode") == 0) return ReadGenericNodeObject(scene, name);
+    if (std::strcmp(kind, "ControlSetPlug") == 0)
+    {
+        ReadControlSetPlugObject(scene, name);
+        return;
+    }
     if (std::strcmp(kind, "Model") == 0)
     {
         ZVyxNode* node = mManager->CreateNode(name);
@@ -329,7 +341,14 @@ void ZVyxReaderVyx6::ReadConnections()
             kind[sizeof kind - 1] = '\0';
             ZPlug* source = nullptr;
             ZPlug* destination = nullptr;
-            auto objectOf = [this](const char* n) { return static_cast<ZObject*>(mFile->FindObject(n)); };
+            // An end the file does not hold (a node of another scene, a record skipped) drops
+            // the connection, with a warning.
+            auto objectOf = [this](const char* n) {
+                auto* object = static_cast<ZObject*>(mFile->FindObject(n));
+                if (!object && !mSkipped.Find(n))
+                    Warn("Connection to an object the file does not hold skipped", n);
+                return object;
+            };
             if (std::strncmp(kind, "OO", 3) == 0)
             {
                 const ZString a(mFile->FieldReadS()), b(mFile->FieldReadS());

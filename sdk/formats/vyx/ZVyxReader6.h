@@ -15,6 +15,7 @@ class ZStreamOptionsVyx;
 class ZVyxCamera;
 class ZVyxCameraSwitcher;
 class ZVyxColor;
+class ZVyxCharacter;
 class ZVyxConstraint;
 class ZVyxGeometryBase;
 class ZVyxLayerElement;
@@ -25,6 +26,7 @@ class ZVyxNode;
 class ZVyxNull;
 class ZVyxSkeleton;
 class ZVyxVideo;
+class ZVyxTakeNodeContainer;
 class ZVyxObject;
 class ZVyxDeformer;
 class ZVyxPose;
@@ -80,6 +82,7 @@ public:
     void ReadCamera(ZVyxCamera* camera);
     // False, nothing read, when the options leave constraints out.
     bool ReadConstraint(ZVyxConstraint* constraint);
+    void ReadCharacter(ZVyxCharacter* character);
     void ReadModelProperties(ZVyxNode* node);
     void ReadDefaultTakeChannels(ZVyxNode* node);
     bool ReadMesh(ZVyxMesh* mesh);
@@ -115,6 +118,14 @@ private:
     void ReadSceneInfoObject(ZVyxScene* scene, const char* subType);
     // A constraint record: made, read and added to the scene (ZVyxRecords6Constraint.cpp).
     void ReadConstraintObject(ZVyxScene* scene, const char* name, const char* typeName);
+    // A character or control-set plug record, when the options keep characters (ZVyxRecords6Character.cpp).
+    void ReadCharacterObject(ZVyxScene* scene, const char* name);
+    void ReadControlSetPlugObject(ZVyxScene* scene, const char* name);
+    // False, the record noted as skipped, when the options leave characters and plugs out.
+    bool KeepsCharacterRecord(const char* name);
+    // The record's property block into the object, then its channels and property handles.
+    void ReadObjectProperties(ZVyxTakeNodeContainer* object);
+    void BindObjectProperties(ZVyxTakeNodeContainer* object);
     bool ReadSceneTakes(ZVyxScene* scene);
     // Material, texture and video objects; false for another kind (ZVyxRecords6Material.cpp).
     bool ReadMediaObject(ZVyxScene* scene, const char* kind, const char* name);
@@ -145,6 +156,10 @@ private:
     IVyxObject* mOwnFile = nullptr;    // owned
     ZStreamOptionsVyx* mOptions = nullptr;
     vyxplugins_200602_ZBaselib::ZNamePointerMap mNodes{20};
+    // Records the file holds but this read leaves out (by kind or by the options): connections
+    // to them go without a warning.
+    vyxplugins_200602_ZBaselib::ZNamePointerMap mSkipped{20};
+    void SkipRecord(const char* name) { mSkipped.Add(name, this); }
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;
     // Extracted media turned back under another name: pairs of the extracted and the new path.
     vyxplugins_200602_ZBaselib::ZStringList mRestoredMedia;

@@ -38,7 +38,7 @@ inline constexpr ZVyxRecordRow kVyxRecordRows[] = {
     {"SceneInfo", EVyxRecord::eSceneInfo, true, true},
     {"Deformer", EVyxRecord::eDeformer, true, true},
     {"Pose", EVyxRecord::ePose, true, true},
-    {"ControlSetPlug", EVyxRecord::eControlSetPlug, false, false},
+    {"ControlSetPlug", EVyxRecord::eControlSetPlug, true, true},
     {"Constraint", EVyxRecord::eConstraint, true, true},
 };
 

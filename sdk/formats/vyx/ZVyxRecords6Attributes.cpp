@@ -4,6 +4,7 @@
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/io/IVyxObject.h"
+#include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxLight.h"
@@ -250,8 +251,22 @@ void ZVyxReaderVyx6::ReadMarker(ZVyxMarker* marker)
     marker->SetColor(color);
     if (marker->GetType() == ZVyxMarker::eIKEffector)
     {
-        marker->SetDefaultIKReachTranslation(mFile->FieldReadNamedD("IKReachTranslation", 0.0));
-        marker->SetDefaultIKReachRotation(mFile->FieldReadNamedD("IKReachRotation", 0.0));
+        const double translation = mFile->FieldReadNamedD("IKReachTranslation", 0.0);
+        const double rotation = mFile->FieldReadNamedD("IKReachRotation", 0.0);
+        marker->SetDefaultIKReachTranslation(translation);
+        marker->SetDefaultIKReachRotation(rotation);
+        // The reach values as animatable properties of the marker, where it has none yet. A new
+        // property holds the value read: the default take's channels are bound to the properties
+        // later, and a 0 there would replace the reach.
+        const struct
+        {
+            const char* mName;
+            double mValue;
+        } reaches[] = {{"IK Reach Translation", translation}, {"IK Reach Rotation", rotation}};
+        for (const auto& reach : reaches)
+            if (!marker->GetPropertyObject()->FindProperty(reach.mName))
+                if (ZProperty* property = CreateAnimatedProperty(marker->GetPropertyObject(), reach.mName, reach.mName))
+                    property->SetValueAsDouble(reach.mValue);
     }
 }
 

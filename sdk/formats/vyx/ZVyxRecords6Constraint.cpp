@@ -1,6 +1,7 @@
 // Constraint records of a VYX 6 file, written and read: the record with its properties, the
 // parent constraint's first-source offsets, and the constraint's relation record. The sources and
 // the constrained object travel as connections.
+#include "sdk/character/ZVyxCharacter.h"
 #include "sdk/character/ZVyxConstraint.h"
 #include "sdk/character/ZVyxConstraintParent.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
@@ -38,11 +39,10 @@ int GetConstraintTypeFromName(const char* name)
     return 0;
 }
 
-void ZVyxWriterVyx6::WriteConstraint(ZVyxObject* object)
+void ZVyxWriterVyx6::WriteObjectRecordHead(const char* kind, ZVyxObject* object)
 {
-    auto* constraint = static_cast<ZVyxConstraint*>(object);
     const ZString typeName = object->GetTypeName();
-    mFile->FieldWriteBegin("Constraint");
+    mFile->FieldWriteBegin(kind);
     mFile->FieldWriteS(object->GetName());
     mFile->FieldWriteS(typeName);
     mFile->FieldWriteBlockBegin();
@@ -51,7 +51,17 @@ void ZVyxWriterVyx6::WriteConstraint(ZVyxObject* object)
     ZDynamicArrayTemplate<ZProperty*> properties(16);
     object->GetPropertyList(properties);
     mFile->WriteProperties(properties);
-    if (constraint->GetConstraintType() == eConstraintParent)
+}
+
+void ZVyxWriterVyx6::WriteConstraint(ZVyxObject* object, ZVyxScene* scene)
+{
+    auto* constraint = static_cast<ZVyxConstraint*>(object);
+    // The file names the sources as they are called now.
+    constraint->RenameSourceProperties();
+    WriteObjectRecordHead("Constraint", object);
+    if (constraint->GetConstraintType() == eConstraintCharacter)
+        WriteCharacter(static_cast<ZVyxCharacter*>(constraint), scene);
+    else if (constraint->GetConstraintType() == eConstraintParent)
     {
         auto* parent = static_cast<ZVyxConstraintParent*>(constraint);
         if (ZVyxObject* first = parent->GetSource(0))
@@ -81,13 +91,11 @@ void ZVyxWriterVyx6::WriteConstraintRelations(ZVyxObject* constraint)
 bool ZVyxReaderVyx6::ReadConstraint(ZVyxConstraint* constraint)
 {
     if (mOptions && !mOptions->GetOption(ZStreamOptionsVyx::eConstraints)) return false;
-    ZDynamicArrayTemplate<ZProperty*> properties(16);
-    constraint->GetPropertyList(properties);
-    mFile->ReadProperties(properties, constraint->GetPropertyHandler());
+    ReadObjectProperties(constraint);
     if (constraint->GetConstraintType() == eConstraintParent && mFile->FieldReadNamedI("Version", 100) == 101)
     {
         // The first source's offsets: the first ".Offset R" property in property order.
-        properties.Clear();
+        ZDynamicArrayTemplate<ZProperty*> properties(16);
         constraint->GetPropertyList(properties);
         ZProperty* rotation = nullptr;
         for (int i = 0; !rotation && i < properties.GetCount(); ++i)
@@ -103,19 +111,37 @@ bool ZVyxReaderVyx6::ReadConstraint(ZVyxConstraint* constraint)
             if (ZProperty* translation = constraint->GetPropertyHandler()->FindProperty((base + ".Offset T").Buffer()))
                 translation->SetValueAsDoubles(offsets + 3);
         }
+        BindObjectProperties(constraint);
     }
-    constraint->InitTakeNodeChannels(constraint->GetCurrentTakeNode());
-    constraint->CreatePropertyHandles();
     return true;
+}
+
+void ZVyxReaderVyx6::ReadObjectProperties(ZVyxTakeNodeContainer* object)
+{
+    ZDynamicArrayTemplate<ZProperty*> properties(16);
+    object->GetPropertyList(properties);
+    mFile->ReadProperties(properties, object->GetPropertyHandler());
+    BindObjectProperties(object);
+}
+
+void ZVyxReaderVyx6::BindObjectProperties(ZVyxTakeNodeContainer* object)
+{
+    object->InitTakeNodeChannels(object->GetCurrentTakeNode());
+    object->CreatePropertyHandles();
 }
 
 void ZVyxReaderVyx6::ReadConstraintObject(ZVyxScene* scene, const char* name, const char* typeName)
 {
     const int type = GetConstraintTypeFromName(typeName);
-    if (type == 0 || type == eConstraintCharacter)
+    if (type == eConstraintCharacter)
     {
-        // Character records are read by the character reader, still to come.
-        Warn("Constraint record not read", name);
+        ReadCharacterObject(scene, name);
+        return;
+    }
+    if (type == 0)
+    {
+        Warn("Constraint record of an unknown type skipped", name);
+        SkipRecord(name);
         return;
     }
     auto* constraint = static_cast<ZVyxConstraint*>(mManager->CreateConstraint(name, type));
@@ -123,6 +149,7 @@ void ZVyxReaderVyx6::ReadConstraintObject(ZVyxScene* scene, const char* name, co
     if (!ReadConstraint(constraint) || !scene->AddConstraint(constraint))
     {
         mManager->DestroyObject(constraint);
+        SkipRecord(name);
         return;
     }
     Register(name, constraint);

@@ -271,8 +271,7 @@ void ZVyxWriterVyx6::WriteObjectType(const char* kind, int count)
 bool ZVyxWriterVyx6::KeepsConstraint(ZVyxObject* constraint) const
 {
     if (!constraint) return false;
-    // Characters wait for their link records: a character without its links would lose them.
-    if (constraint->GetObjectType() == eVyxObjectCharacter) return false;
+    if (constraint->GetObjectType() == eVyxObjectCharacter) return Option(ZStreamOptionsVyx::eCharacters);
     return Option(ZStreamOptionsVyx::eConstraints);
 }
 
@@ -341,7 +340,7 @@ void ZVyxWriterVyx6::WriteObjects(ZVyxScene* scene)
     WriteTextures(scene);
     if (Option(ZStreamOptionsVyx::eCharacters)) WriteControlSetPlugs(scene);
     ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); },
-                      [this](ZVyxObject* c) { WriteConstraint(c); });
+                      [this, scene](ZVyxObject* c) { WriteConstraint(c, scene); });
     CloseBlock();
 }
 

@@ -31,6 +31,7 @@ class ZVyxLayerElement;
 class ZVyxTakeInfo;
 class ZVyxDeformer;
 class ZVyxPose;
+class ZVyxCharacter;
 enum class EVyxRecord;
 
 class ZVyxWriterVyx6 : public ZVyxWriter
@@ -152,7 +153,10 @@ private:
     void WriteVideos(ZVyxScene* scene);
     void WriteTextures(ZVyxScene* scene);
     void WriteControlSetPlugs(ZVyxScene* scene);
-    void WriteConstraint(ZVyxObject* constraint);
+    void WriteConstraint(ZVyxObject* constraint, ZVyxScene* scene);
+    void WriteCharacter(ZVyxCharacter* character, ZVyxScene* scene); // links of a constraint record
+    // Opens a constraint or control-set plug record: head, "Type", "MultiLayer" and properties.
+    void WriteObjectRecordHead(const char* kind, ZVyxObject* object);
     void WriteFamilyRelations(ZVyxScene* scene);      // materials, textures, videos, deformers
     void WritePoseRelations(ZVyxScene* scene);        // poses and character poses
     void WriteSceneInfoRelations(ZVyxScene* scene);

@@ -21,9 +21,6 @@ void ZVyxWriterVyx6::FinishScene(ZVyxScene* scene)
 // PreprocessScene's renaming of the scene for an older export-version tag (modes 3 and 4).
 void ZVyxWriterVyx6::RenameScene(ZVyxScene*, int) {}
 
-// Object records of "Objects", in the frame's order after the models.
-void ZVyxWriterVyx6::WriteControlSetPlugs(ZVyxScene*) {}
-
 // Relation records of "Relations" after the models.
 void ZVyxWriterVyx6::WriteFamilyRelations(ZVyxScene* scene)
 {

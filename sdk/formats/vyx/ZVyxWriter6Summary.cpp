@@ -65,13 +65,15 @@ bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, const ZStreamOpt
     file.FieldWriteNamedI("PasswordProtection", locked ? 1 : 0);
 
     ZVyxNode* root = scene.GetRootNode();
-    // The file announces nothing it does not hold: characters wait for their link records, and
-    // the other constraints are written when the options keep them.
-    const bool constraints = IsVyxRecordWritten(EVyxRecord::eConstraint) &&
-                             options.GetOption(ZStreamOptionsVyx::eConstraints);
-    const int counts[kSummaryCountCount] = {
-        root ? root->GetChildCount(true) : 0, 0, 0, 0,
-        constraints ? scene.GetConstraintCount() - scene.GetCharacterCount() : 0, mediaCount};
+    // The file announces nothing it does not hold: characters and the other constraints count
+    // when the options write them; "Constraint" includes the characters.
+    const bool written = IsVyxRecordWritten(EVyxRecord::eConstraint);
+    const int characters = written && options.GetOption(ZStreamOptionsVyx::eCharacters) ? scene.GetCharacterCount() : 0;
+    const int others = written && options.GetOption(ZStreamOptionsVyx::eConstraints)
+                           ? scene.GetConstraintCount() - scene.GetCharacterCount()
+                           : 0;
+    const int counts[kSummaryCountCount] = {root ? root->GetChildCount(true) : 0, 0, characters, 0, characters + others,
+                                            mediaCount};
     WriteSummaryContentCount(file, counts);
 
     WriteSceneInfoBlock(file, scene.GetSceneInfo(), EVyxSceneInfoForm::eVyx6);

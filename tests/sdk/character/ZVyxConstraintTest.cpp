@@ -5,6 +5,7 @@
 #include "sdk/character/ZVyxConstraintSingleChainIK.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
 #include "tests/support/CharacterClasses.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +348,25 @@ TEST_F(ZVyxConstraintTest, WeightsFollowRenamedSources)
     ExpectVector(VectorOf(Find(parent, "Foot.Offset R")), 0, 0, 9, 1);
     EXPECT_DOUBLE_EQ(aim->GetAimAtObjectWeight(leg), 30.0);
     EXPECT_DOUBLE_EQ(aim->GetAimAtObjectWeight(arm), 40.0);
+
+    // Brought to the current names, the properties keep their values and channels; a name
+    // another property holds leaves that source alone.
+    aim->RenameSourceProperties();
+    EXPECT_NE(Find(aim, "Hand.Weight"), nullptr);
+    EXPECT_EQ(Find(aim, "Arm.Weight"), nullptr);
+    EXPECT_NE(Find(aim, "Toe.Weight"), nullptr);
+    EXPECT_DOUBLE_EQ(aim->GetAimAtObjectWeight(arm), 40.0);
+    EXPECT_DOUBLE_EQ(aim->GetAimAtObjectWeight(leg), 30.0);
+    EXPECT_EQ(aim->GetDefaultTakeNode()->GetConstraintWeight(arm)->GetValue(), 40.0f);
+    parent->RenameSourceProperties();
+    ExpectVector(VectorOf(Find(parent, "Toe.Offset R")), 0, 0, 9, 1);
+    ExpectVector(parent->GetTranslationOffset(leg), 1, 2, 3, 1);
+    ZVyxNode* wing = mManager->CreateNode("Wing");
+    aim->AddAimAtObject(wing, 10.0);
+    wing->SetName("Hand", true);
+    aim->RenameSourceProperties();
+    EXPECT_NE(Find(aim, "Wing.Weight"), nullptr) << "Hand.Weight is the arm's";
+    EXPECT_DOUBLE_EQ(aim->GetAimAtObjectWeight(arm), 40.0);
 }
 
 // The weight's handle gives every take the channel; the weight goes into the current and the
@@ -603,4 +623,26 @@ TEST_F(ZVyxConstraintTest, MissingPropertiesGiveFallbacks)
     // Its handle no longer stands for it.
     EXPECT_EQ(ik->FindPropertyByName("Twist"), nullptr);
     EXPECT_NE(ik->FindPropertyByName("EvaluateTSAnim"), nullptr);
+}
+
+// A constraint added to a scene is listed there and has that scene's root; added to another scene
+// it moves there. Characters made by a scene have its root too.
+TEST_F(ZVyxConstraintTest, AddedConstraintsHaveTheSceneRoot)
+{
+    ZVyxScene* first = mManager->CreateScene();
+    ZVyxScene* second = mManager->CreateScene();
+    auto* aim = static_cast<ZVyxConstraint*>(mManager->CreateConstraint("Aim", eConstraintAim));
+    EXPECT_TRUE(first->AddConstraint(aim));
+    EXPECT_EQ(aim->GetSceneRoot(), first->GetSceneRoot());
+    EXPECT_FALSE(first->AddConstraint(aim)) << "listed already";
+    EXPECT_EQ(first->GetConstraintCount(), 1);
+    EXPECT_TRUE(second->AddConstraint(aim));
+    EXPECT_EQ(aim->GetSceneRoot(), second->GetSceneRoot());
+    EXPECT_EQ(first->GetConstraintCount(), 0);
+    EXPECT_EQ(second->GetConstraintCount(), 1);
+    EXPECT_FALSE(first->AddConstraint(nullptr));
+    EXPECT_FALSE(first->AddConstraint(mManager->CreateNode("NotAConstraint")));
+    const int hero = first->CreateCharacter("Hero");
+    ASSERT_GE(hero, 0);
+    EXPECT_EQ(static_cast<ZVyxConstraint*>(first->GetCharacter(hero))->GetSceneRoot(), first->GetSceneRoot());
 }

@@ -627,3 +627,20 @@ TEST_F(ZVyxCameraTest, BackgroundTextureConnectsOnceToTheCameraNode)
     EXPECT_EQ(texture->GetPropertyHandler()->GetDstCount(), 1);
     EXPECT_TRUE(node->GetPropertyHandler()->IsSrcConnected(texture->GetPropertyHandler()));
 }
+
+// On a node, the defaults read back the doubles set, not the floats of their curves; a curve
+// changed on its own gives its own value.
+TEST_F(ZVyxCameraTest, DefaultsKeepEveryDouble)
+{
+    Attached(nullptr);
+    mCamera->SetRoll(1.0 / 3.0);
+    mCamera->SetDefaultFocalLength(51.1);
+    mCamera->SetDefaultOpticalCenterX(0.3);
+    mCamera->SetBackgroundColor(ZVyxColor(0.1, 0.2, 1.0 / 3.0));
+    EXPECT_EQ(mCamera->GetDefaultRoll(), 1.0 / 3.0);
+    EXPECT_EQ(mCamera->GetDefaultFocalLength(), 51.1);
+    EXPECT_EQ(mCamera->GetDefaultOpticalCenterX(), 0.3);
+    EXPECT_EQ(mCamera->GetDefaultBackgroundColor(), ZVyxColor(0.1, 0.2, 1.0 / 3.0));
+    mCamera->GetNode()->GetDefaultTakeNode()->GetRoll()->SetValue(5.5f);
+    EXPECT_EQ(mCamera->GetDefaultRoll(), 5.5);
+}

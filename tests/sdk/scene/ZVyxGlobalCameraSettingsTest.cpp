@@ -66,11 +66,11 @@ protected:
                 EXPECT_EQ(up.mData[k], p.up[k]);
             }
             EXPECT_EQ(up.mData[3], 1.0);
-            // The property keeps the double; the curve the float.
+            // The property keeps the double, the curve its float; the default reads the double.
             EXPECT_EQ(camera->GetProperties()->GetFieldOfViewProperty()->GetValueAsDouble(), 40.0);
             EXPECT_EQ(camera->GetDefaultFieldOfView(), 40.0);
             EXPECT_EQ(camera->GetProperties()->GetFocalLengthProperty()->GetValueAsDouble(), 21.354493494969105);
-            EXPECT_EQ(camera->GetDefaultFocalLength(), static_cast<double>(static_cast<float>(21.354493494969105)));
+            EXPECT_EQ(camera->GetDefaultFocalLength(), 21.354493494969105);
         }
     }
     ZVyxScene* mScene = nullptr;

@@ -135,8 +135,8 @@ TEST_F(ZVyxSceneTest, NodeRegistryErrors)
     EXPECT_STREQ(mRoot->GetLastErrorString(), "Node does not belong to the entity.");
     EXPECT_EQ(mRoot->GetDeformerCount(3), 0);
     EXPECT_TRUE(mRoot->RemoveDeformer(nullptr));
-    EXPECT_EQ(GetConstraintClassId(8), -1);
-    EXPECT_FALSE(IsConstraintType(0));
+    EXPECT_EQ(GetConstraintPropertyClassId(8), -1);
+    EXPECT_FALSE(IsValidConstraintType(0));
 }
 
 TEST_F(ZVyxSceneTest, CreateTakeClashOnOneMaterialStillAddsElsewhere)

@@ -163,9 +163,9 @@ TEST_F(WriterFrameTest, MotionOptionsWriteModelsWithoutGeometryOrGlobalSettings)
               std::string::npos);
 }
 
-// "Definitions" announces the records that "Objects" holds and no others: characters, whose
-// records are not written yet, are not announced, whatever the options; materials, textures,
-// videos, the scene information and the constraints are, as they are added one after another.
+// "Definitions" announces the records that "Objects" holds and no others: materials, textures,
+// videos, the scene information and the constraints are announced as they are added one after
+// another, and the characters when the options keep them.
 TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
 {
     auto definitions = [](int total, const char* kinds) {
@@ -181,23 +181,27 @@ TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
         const char* what;
         std::function<void()> add;
         std::string definitions;
-        const char* written; // the record of the kind now in "Objects"
+        std::string withCharacters; // when it differs
+        const char* written;        // the record of the kind now in "Objects"
     };
+    const std::string aimAndHero = "    ObjectType: \"Constraint\" {\n        Count: 2\n    }\n";
+    const std::string info = "    ObjectType: \"SceneInfo\" {\n        Count: 1\n    }\n";
     const Case cases[] = {
         {"a material", [&] { mScene->GetSceneRoot()->AddMaterial(mManager->CreateMaterial("Red")); },
-         definitions(9, material.c_str()), "    Material: \"Material::Red\", \"\" {"},
+         definitions(9, material.c_str()), "", "    Material: \"Material::Red\", \"\" {"},
         {"a texture", [&] { mScene->GetSceneRoot()->AddTexture(mManager->CreateTexture("Wood")); },
-         definitions(10, texture.c_str()), "    Texture: \"Texture::Wood\", \"TextureVideoClip\" {"},
+         definitions(10, texture.c_str()), "", "    Texture: \"Texture::Wood\", \"TextureVideoClip\" {"},
         {"a video", [&] { mScene->GetSceneRoot()->AddVideo(mManager->CreateVideo("Clip")); },
-         definitions(11, video.c_str()), "    Video: \"Video::Clip\", \"Clip\" {"},
+         definitions(11, video.c_str()), "", "    Video: \"Video::Clip\", \"Clip\" {"},
         {"constraints and a character",
          [&] {
              mScene->AddConstraint(mManager->CreateConstraint("Aim", 6));
              mScene->CreateCharacter("Hero");
          },
-         definitions(12, (video + aim).c_str()), "    Constraint: \"Constraint::Aim\""},
+         definitions(12, (video + aim).c_str()), definitions(13, (video + aimAndHero).c_str()),
+         "    Constraint: \"Constraint::Aim\""},
         {"scene information", [&] { mScene->SetSceneInfo(mManager->CreateSceneInfo()); },
-         definitions(13, (video + "    ObjectType: \"SceneInfo\" {\n        Count: 1\n    }\n" + aim).c_str()),
+         definitions(13, (video + info + aim).c_str()), definitions(14, (video + info + aimAndHero).c_str()),
          "    SceneInfo: "},
     };
     for (const Case& c : cases)
@@ -209,14 +213,16 @@ TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
             ZStreamOptionsVyx options;
             options.SetOption(ZStreamOptionsVyx::eCharacters, characters);
             const std::string text = Write(ZVyxWriterVyx6::eAscii, &options);
-            EXPECT_EQ(Block(text, "Definitions:"), c.definitions);
+            const bool hero = characters && !c.withCharacters.empty();
+            EXPECT_EQ(Block(text, "Definitions:"), hero ? c.withCharacters : c.definitions);
             const std::string objects = Block(text, "Objects:");
             EXPECT_NE(objects.find(c.written), std::string::npos) << objects;
             for (const char* kind : {"Material: ", "Texture: ", "Video: "})
                 EXPECT_EQ(objects.find(std::string("    ") + kind), objects.rfind(std::string("    ") + kind)) << kind;
-            EXPECT_EQ(objects.find("    Constraint: \"Constraint::Hero\""), std::string::npos);
-            EXPECT_EQ(objects.find("    Constraint: \"Constraint::Aim\""), objects.rfind("    Constraint: "))
-                << "the aim, once, and no character";
+            EXPECT_EQ(objects.find("    Constraint: \"Constraint::Hero\"") != std::string::npos, hero);
+            const size_t aim = objects.find("    Constraint: \"Constraint::Aim\"");
+            EXPECT_EQ(aim, objects.find("    Constraint: ")) << "the aim first";
+            EXPECT_EQ(aim, objects.rfind("    Constraint: \"Constraint::Aim\"")) << "the aim once";
         }
     }
 }

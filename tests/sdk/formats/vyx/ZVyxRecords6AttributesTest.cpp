@@ -260,6 +260,37 @@ TEST_F(AttributeTest, MarkerPropertiesAndIKReach)
     EXPECT_DOUBLE_EQ(marker->GetDefaultIKReachRotation(), 60.0);
 }
 
+// An IK effector gets its two reach properties, animatable, holding the reach read (0 when the
+// record has none); other marker types get none.
+TEST_F(AttributeTest, IKReachProperties)
+{
+    for (const char* type : {"IKEffector", "Marker", "FKEffector"})
+    {
+        SCOPED_TRACE(type);
+        mScene = mManager->CreateScene();
+        ASSERT_TRUE(ReadLaid([&](Lay& l) { OneModel(l, "Hand", type, [&] { l.D("IKReachTranslation", {25.0}); }); }))
+            << mReader->GetStatusText();
+        auto* marker = static_cast<ZVyxMarker*>(Node("Model::Hand")->GetNodeAttribute());
+        ASSERT_NE(marker, nullptr);
+        const bool effector = std::strcmp(type, "IKEffector") == 0;
+        for (const char* reach : {"IK Reach Translation", "IK Reach Rotation"})
+        {
+            ZProperty* property = marker->GetPropertyObject()->FindProperty(reach);
+            ASSERT_EQ(property != nullptr, effector) << reach;
+            if (!property) continue;
+            EXPECT_TRUE(property->IsAnimatable());
+            EXPECT_TRUE(property->IsAnimated());
+            EXPECT_STREQ(property->GetDataType()->GetName(), reach);
+            EXPECT_EQ(property->GetValueAsDouble(), std::strcmp(reach, "IK Reach Rotation") ? 25.0 : 0.0);
+        }
+        if (effector)
+        {
+            EXPECT_DOUBLE_EQ(marker->GetDefaultIKReachTranslation(), 25.0);
+            EXPECT_DOUBLE_EQ(marker->GetDefaultIKReachRotation(), 0.0);
+        }
+    }
+}
+
 // A switcher ends with exactly the names of its record, in order.
 TEST_F(AttributeTest, CameraSwitcherNames)
 {

@@ -4,6 +4,7 @@
 #include "tests/support/CharacterClasses.h"
 #include "LaidFile.h"
 #include "SceneFiles.h"
+#include "WriterFixture.h"
 #include "sdk/character/ZVyxConstraintAim.h"
 #include "sdk/character/ZVyxConstraintParent.h"
 #include "sdk/character/ZVyxConstraintPosition.h"
@@ -13,8 +14,10 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +215,23 @@ TEST_F(ConstraintRoundTrip, EveryKindComesBackInBothEncodings)
     }
 }
 
+// Sources renamed after they were added come back with their weights and offsets: the file names
+// their per-source properties by the sources' current names.
+TEST_F(ConstraintRoundTrip, RenamedSourcesKeepTheirWeightsAndOffsets)
+{
+    ZVyxScene* scene = BuildScene();
+    ZVyxSceneRoot* root = scene->GetSceneRoot();
+    for (int i = 0; i < root->GetNodeCount(); ++i)
+        if (ZVyxNode* node = root->GetNode(i); std::string(node->GetName()) != "RootNode")
+            node->SetName((std::string(node->GetName()) + "2").c_str(), true);
+    const std::string path = mHome.Path() + "/renamed.vyx";
+    ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, scene, path, ZVyxWriterVyx6::eAscii));
+    const std::string text = vyxtest::Slurp(path);
+    EXPECT_NE(text.find("\"B2.Weight\""), std::string::npos);
+    EXPECT_EQ(text.find("\"B.Weight\""), std::string::npos);
+    ExpectSame(CollectScene(Read(path)), CollectScene(scene), false);
+}
+
 // With constraints left out of the read, the file's constraints are dropped and its nodes stay.
 TEST_F(ConstraintRoundTrip, TheOptionLeavesConstraintsOut)
 {
@@ -271,4 +291,33 @@ TEST_F(ParentOffsetTest, OffsetFieldFromVersion101)
         EXPECT_EQ(t[0], version == 101 ? 50.0 : 1.0);
         EXPECT_EQ(t[1], version == 101 ? 51.0 : 2.0);
     }
+}
+
+namespace
+{
+using ParentRecordTest = vyxtest::WriterFixture;
+} // namespace
+
+// The parent constraint's record ends with "Version" 101 and the first source's offsets, rotation
+// first, then three zeros; without a source it has neither.
+TEST_F(ParentRecordTest, OffsetOfTheFirstSourceRotationFirst)
+{
+    auto* parent = static_cast<ZVyxConstraintParent*>(mManager->CreateConstraint("Par", eConstraintParent));
+    ASSERT_TRUE(mScene->AddConstraint(parent));
+    const std::string empty = Block(Write(), "Constraint: \"Constraint::Par\"");
+    ASSERT_NE(empty.find("Properties60"), std::string::npos);
+    EXPECT_EQ(empty.find("Version"), std::string::npos);
+    EXPECT_EQ(empty.find("Offset:"), std::string::npos);
+    ZVyxNode* a = AddNode(mScene->GetRootNode(), "A");
+    ZVyxNode* b = AddNode(mScene->GetRootNode(), "B");
+    parent->AddSource(a, 60.0);
+    parent->AddSource(b, 40.0);
+    parent->SetTranslationOffset(a, ZgeTVector(1.5, 2.5, 3.5, 0.0));
+    parent->SetRotationOffset(a, ZgeTVector(10.0, 20.0, 30.0, 0.0));
+    parent->SetTranslationOffset(b, ZgeTVector(-1.0, -2.0, -3.0, 0.0));
+    const std::string record = Block(Write(), "Constraint: \"Constraint::Par\"");
+    const std::string tail = "        Version: 101\n        Offset: 10,20,30,1.5,2.5,3.5,0,0,0\n    }\n";
+    ASSERT_GE(record.size(), tail.size());
+    EXPECT_EQ(record.substr(record.size() - tail.size()), tail);
+    EXPECT_NE(record.find("\"B.Offset T\", \"Translation\", \"A+\",-1,-2,-3"), std::string::npos) << record;
 }

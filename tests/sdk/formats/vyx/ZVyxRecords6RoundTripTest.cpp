@@ -5,8 +5,10 @@
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/object/ZProperty.h"
+#include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
@@ -105,6 +107,21 @@ std::map<std::string, NodeValues> CollectRecordScene(ZVyxScene* scene)
     return nodes;
 }
 
+// Numbers a float cannot hold in every number property of a camera, and in its position.
+void FillWithDoubles(ZVyxCamera* camera, int seed)
+{
+    ZDynamicArrayTemplate<ZProperty*> properties(16);
+    camera->GetPropertyList(properties);
+    for (int k = 0; k < properties.GetCount(); ++k)
+    {
+        const int type = properties[k]->GetPropertyType();
+        const double v[4] = {0.1 + k / 7.0, 0.2 + k / 3.0 + seed, 0.3 + k / 9.0, 1.0};
+        if (type == ePropertyTypeDouble || type == ePropertyTypeColorRGB || type == ePropertyTypeVector3D)
+            properties[k]->SetValueAsDoubles(v);
+    }
+    camera->SetPosition(ZgeTVector(0.1, -0.2 * seed, 1.0 / 3.0, 0.0));
+}
+
 class AttributeRoundTrip : public vyxtest::CharacterSceneFixture
 {
 protected:
@@ -140,6 +157,11 @@ protected:
         marker->SetSize(12.5);
         marker->SetColor(ZVyxColor(0.5, 0.25, 0.75));
         marker->SetShowLabel(true);
+        // An effector read from a file has its reach as properties too.
+        CreateAnimatedProperty(marker->GetPropertyObject(), "IK Reach Translation", "IK Reach Translation")
+            ->SetValueAsDouble(35.5);
+        CreateAnimatedProperty(marker->GetPropertyObject(), "IK Reach Rotation", "IK Reach Rotation")
+            ->SetValueAsDouble(1.0 / 3.0);
         (void)markerNode;
         Add(scene, "Ref", mManager->CreateOpticalReference());
         auto* light = static_cast<ZVyxLight*>(ZVyxNode::CreateLightOf(mManager));
@@ -163,6 +185,7 @@ protected:
             camera->SetFarPlane(12345.5);
             camera->SetDefaultFocalLength(50.1 + i);
             camera->SetPixelRatio(1.5);
+            FillWithDoubles(camera, i);
         }
         return scene;
     }
@@ -213,4 +236,20 @@ TEST_F(AttributeRoundTrip, AttributesAndCamerasComeBackInBothEncodings)
             }
         }
     }
+}
+
+// A producer camera's record carries its settings back onto the scene's producer, every double
+// as written.
+TEST_F(AttributeRoundTrip, ProducerCamerasKeepEveryDouble)
+{
+    ZVyxScene* scene = mManager->CreateScene();
+    ZVyxNode* producer = scene->GetGlobalCameraSettings()->GetProducerNode(ZVyxGlobalCameraSettings::eTop);
+    FillWithDoubles(producer->GetCamera(), 3);
+    producer->GetCamera()->SetOrthoZoom(0.1);
+    const NodeValues before = Collect(producer);
+    const std::string path = mHome.Path() + "/producer.vyx";
+    ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, scene, path, ZVyxWriterVyx6::eBinary));
+    ZVyxScene* read = Read(path);
+    const NodeValues after = Collect(read->GetGlobalCameraSettings()->GetProducerNode(ZVyxGlobalCameraSettings::eTop));
+    EXPECT_EQ(after.values, before.values);
 }

@@ -174,8 +174,8 @@ TEST_F(SummaryTest, SummaryLayoutAndCounts)
     ASSERT_TRUE(f.FieldReadBegin("ContentCount"));
     ASSERT_TRUE(f.FieldReadBlockBegin());
     EXPECT_STREQ(f.FieldReadNamedS("Version", ""), "100");
-    // The aim and parent constraints are counted; no character record is written yet.
-    const int expected[6] = {3, 0, 0, 0, 2, 0};
+    // One character; "Constraint" counts it with the aim and parent constraints.
+    const int expected[6] = {3, 0, 1, 0, 3, 0};
     for (int c = 0; c < 6; ++c)
         EXPECT_EQ(f.FieldReadNamedI(kSummaryCountNames[c], -1), expected[c]) << kSummaryCountNames[c];
     f.FieldReadBlockEnd();
@@ -255,9 +255,9 @@ TEST_F(SummaryTest, SummaryReadsBackIntoTheOptions)
     int position = -1;
     ASSERT_TRUE(ZVyxReader6Summary(f, *mManager, *read.options, nullptr).ReadSummary(position));
     EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eModelCount), 3);
-    // The aim and parent constraints; the character's record is not written yet.
-    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eConstraintCount), 2);
-    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eCharacterCount), 0);
+    // The aim and parent constraints and the character.
+    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eConstraintCount), 3);
+    EXPECT_EQ(read.options->GetIntOption(ZStreamOptionsVyx::eCharacterCount), 1);
     ASSERT_NE(read.options->GetSceneInfo(), nullptr);
     EXPECT_STREQ(read.options->GetSceneInfo()->mTitle.Buffer(), "Run cycle");
     EXPECT_STREQ(read.options->GetCurrentTakeName().Buffer(), "Walk");

@@ -4,6 +4,7 @@
 #include "host/OrvAnswers.h"
 #include "host/OrvScene.h"
 #include "host/PluginLoader.h"
+#include "host/SceneIO.h"
 #include "platform/Registry.h"
 
 #include <cstdlib>
@@ -18,7 +19,7 @@ const char* kUsage =
     "usage: orvhost [--plugin MODULE] [--registry DIR] COMMAND...\n"
     "commands: load FILE | save FILE | dump | new | set fps N | set unit TYPE SCALE |\n"
     "          set app-id N | set range START END | addon NAME on|off | select NAME |\n"
-    "          script TEXT | answers FILE\n";
+    "          script TEXT | answers FILE | export FILE [--selected] [--prompts]\n";
 
 bool ToInt(const char* text, long long lo, long long hi, long long& out)
 {
@@ -43,6 +44,24 @@ void PrintPlugin(const LoadedPlugin& p, FILE* out)
                      d->SuperClassID(), d->ClassID().a, d->ClassID().b, d->Category(),
                      d->InternalName() ? d->InternalName() : "", d->IsPublic());
     }
+}
+// File > Export: a fresh exporter from the plug-in's export descriptor (class index 1).
+bool RunExport(const LoadedPlugin& plugin, Interface* host, const std::string& file, bool selected, bool prompts,
+               FILE* out, std::string& error)
+{
+    ClassDesc* desc = plugin.descriptors.size() > 1 ? plugin.descriptors[1] : nullptr;
+    auto* exporter = desc && desc->SuperClassID() == 0xA20 ? static_cast<SceneExport*>(desc->Create()) : nullptr;
+    if (!exporter) {
+        error = "the plug-in has no exporter";
+        return false;
+    }
+    ExpInterface ei;
+    const int answer =
+        exporter->DoExport(file.c_str(), &ei, host, prompts ? 0 : 1, selected ? kExportSelected : 0);
+    delete exporter;
+    std::fprintf(out, "export %s: %d\n", file.c_str(), answer);
+    if (answer == 0) error = "export of " + file + " failed";
+    return answer != 0;
 }
 } // namespace
 
@@ -118,6 +137,13 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
             node->selected = true;
         } else if (cmd == "answers" && need(1)) {
             if (!QueueAnswersFile(argv[i++], error)) return fail(error);
+        } else if (cmd == "export" && need(1)) {
+            std::string file = argv[i++];
+            bool selected = false, prompts = false;
+            for (; i < argc && (std::strcmp(argv[i], "--selected") == 0 || std::strcmp(argv[i], "--prompts") == 0); ++i)
+                (argv[i][2] == 's' ? selected : prompts) = true;
+            if (!havePlugin) return fail("export needs --plugin");
+            if (!RunExport(plugin, host, file, selected, prompts, out, error)) return fail(error);
         } else if (cmd == "script" && need(1)) {
             std::fprintf(out, "%s\n", EvaluateHostScript(argv[i++]).ToText().c_str());
         } else {

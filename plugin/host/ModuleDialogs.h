@@ -9,6 +9,8 @@ enum EModuleDialog
 {
     kWarningsDialog = 105,
     kShapeNodeDialog = 106,
+    kAdvancedExportDialog = 109,
+    kExportDialog = 2009,
 };
 
 // Control ids of the two dialogs; labels without a use have kStaticControl.
@@ -25,5 +27,5 @@ enum EModuleControl
     kShapeNodeDescription = 1200,
 };
 
-extern const vyxplatform::DialogTemplate kModuleDialogs[2];
+extern const vyxplatform::DialogTemplate kModuleDialogs[4];
 } // namespace vyxplugins_200602

@@ -1,5 +1,6 @@
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/ModuleDialogs.h"
+#include "plugin/export/VyxOrvExport.h"
 
 #include "sdk/formats/vyx/ZVyxFormat.h"
 
@@ -26,15 +27,16 @@ DescriptorSlot<VyxOrvExportClassDesc>& ExportSlot()
     return gExportSlot;
 }
 
-// The importer and exporter come with their own stages; until then no instance is made.
+// The importer comes with its own stages; until then no instance is made.
 void* VyxOrvImportClassDesc::Create(bool)
 {
     return nullptr;
 }
 
+// The host deletes it through its SceneExport base.
 void* VyxOrvExportClassDesc::Create(bool)
 {
-    return nullptr;
+    return static_cast<orvhost::SceneExport*>(new VyxOrvExport);
 }
 } // namespace vyxplugins_200602
 

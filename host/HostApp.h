@@ -132,17 +132,23 @@ public:
     bool stateValid = true;
 };
 
-// Super-class 0x70: a helper (dummy) shown as a box of the given size.
+// Super-class 0x50: a helper (dummy) shown as a box of the given size.
 class DummyObject : public HostObject
 {
 public:
-    DummyObject() : HostObject(0x70, Class_ID{0x876234, 0}) {}
+    DummyObject() : HostObject(0x50, Class_ID{0x876234, 0}) {}
     float size = 1.0f;
     Point3 color{0.6f, 0.8f, 1.0f};
 };
 
-// The host's bone object class.
+// The host's bone object class, and the newer bone object with its parameters.
 inline constexpr Class_ID kBoneObjectClass{0x008A63C0, 0};
+class BoneObject : public HostObject
+{
+public:
+    BoneObject() : HostObject(0x10, Class_ID{0x28BF6E8D, 0x2ECCA840}) {}
+    float width = 1.0f, height = 1.0f, taper = 90.0f, length = 10.0f;
+};
 
 class INode
 {

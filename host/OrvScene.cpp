@@ -80,6 +80,9 @@ void WriteNode(const INode* node, int depth, std::string& out)
     } else if (auto* dummy = dynamic_cast<const DummyObject*>(o)) {
         out += in + "dummy " + FormatFloat(dummy->size) + " " + FormatFloat(dummy->color.x) + " " +
                FormatFloat(dummy->color.y) + " " + FormatFloat(dummy->color.z) + "\n";
+    } else if (auto* bone = dynamic_cast<const BoneObject*>(o)) {
+        out += in + "bone " + FormatFloat(bone->width) + " " + FormatFloat(bone->height) + " " +
+               FormatFloat(bone->taper) + " " + FormatFloat(bone->length) + "\n";
     } else if (o) {
         out += in + "object " + std::to_string(o->SuperClassID()) + " " + std::to_string(o->ClassID().a) + " " +
                std::to_string(o->ClassID().b) + "\n";
@@ -274,6 +277,13 @@ struct Reader
             n->SetObjectRef(std::move(dummy));
         } else if (k == "target" && w.size() == 2 && !n->target) {
             targets.emplace_back(n, w[1]);
+        } else if (k == "bone" && !n->GetObjectRef() && Floats(w, 1, 4, f)) {
+            auto bone = std::make_unique<BoneObject>();
+            bone->width = f[0];
+            bone->height = f[1];
+            bone->taper = f[2];
+            bone->length = f[3];
+            n->SetObjectRef(std::move(bone));
         } else if (k == "bone-flag" && w.size() == 1) {
             n->boneFlag = true;
         } else if (k == "hidden" && w.size() == 1) {

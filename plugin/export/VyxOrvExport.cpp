@@ -124,6 +124,12 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
 
 namespace
 {
+// The host edition by its application id (1 and 2 differ in what they offer).
+bool ExportAppIdIs(int id)
+{
+    return orvhost::GetCOREInterface()->GetAppID() == id;
+}
+
 struct ExportCheckRow
 {
     int control;
@@ -142,7 +148,7 @@ void ApplyGeometriesRule(HWND dialog)
     const bool geometries = IsDlgButtonChecked(dialog, 2040) != 0;
     for (int id : {1210, 1228, 2046, 2047, 2045, 1110})
         EnableWindow(GetDlgItem(dialog, id), geometries);
-    if (IsHostEdition(1)) {
+    if (ExportAppIdIs(1)) {
         EnableWindow(GetDlgItem(dialog, 1060), geometries);
         if (IsMorphInstalled()) EnableWindow(GetDlgItem(dialog, 1050), geometries);
         EnableWindow(GetDlgItem(dialog, 1242), IsWalkonInstalled());
@@ -166,7 +172,7 @@ void FillExportDialog(HWND dialog, VyxOrvUserParams& params)
     std::snprintf(text, sizeof text, "%f", params.GetMasterScale(false));
     SetDlgItemTextA(dialog, 1229, text);
     SetDlgItemTextA(dialog, 1230, params.GetUnitText(false).Buffer());
-    if (IsHostEdition(2)) {
+    if (ExportAppIdIs(2)) {
         params.SetBool(kExportSkins, false);
         params.SetBool(kExportShapes, false);
         params.SetBool(kExportWlk2Vyx, false);
@@ -200,7 +206,7 @@ void StoreExportDialog(HWND dialog, VyxOrvUserParams& params)
     params.UpdateUnitConversion(false);
     for (const ExportCheckRow& row : kExportChecks)
         params.SetBool(row.option, IsDlgButtonChecked(dialog, row.control) != 0);
-    if (IsHostEdition(1)) {
+    if (ExportAppIdIs(1)) {
         params.SetBool(kExportWlk2Vyx, IsDlgButtonChecked(dialog, 1242) != 0);
         params.SetBool(kExportSkins, IsDlgButtonChecked(dialog, 1060) != 0);
         if (IsMorphInstalled()) params.SetBool(kExportShapes, IsDlgButtonChecked(dialog, 1050) != 0);

@@ -327,6 +327,9 @@ void VyxOrvExport::ExportCamera(VyxOrvNode* node, INode* hostNode)
     camera->SetUseAntialiasing(false);
     camera->SetUseAccumulationBuffer(false);
     camera->SetShowGrid(true);
+    // A target camera keeps its target, as a target light does.
+    if (hostNode->target)
+        if (ZVyxNode* target = mManager.FindNode(hostNode->target->GetName().c_str())) node->SetLookAtNode(target);
 }
 
 void VyxOrvExport::ExportLight(VyxOrvNode* node, INode* hostNode)

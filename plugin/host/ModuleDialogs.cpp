@@ -86,13 +86,42 @@ const DialogControlTemplate kAdvancedExportControls[] = {
     {vyxplatform::IDOK, ControlKind::Button, "Ok"},
     {vyxplatform::IDCANCEL, ControlKind::Button, "Reset"},
 };
+
+// The import dialog; 1206-1208 open dialogs 107, 108 and 110 (not part of this module yet).
+const DialogControlTemplate kImportControls[] = {
+    {kStaticControl, ControlKind::Label, "Import take "},
+    {1239, ControlKind::Combo, ""},
+    {kStaticControl, ControlKind::Label, "Import Type"},
+    {1021, ControlKind::Check, "Exclusive Merge"},
+    {1020, ControlKind::Check, "Add to new scene"},
+    {1000, ControlKind::Check, "Merge"},
+    {kStaticControl, ControlKind::Label, "Import Configuration"},
+    {1040, ControlKind::Check, "Geometries"},
+    {1041, ControlKind::Check, "Bones"},
+    {1060, ControlKind::Check, "Skin"},
+    {1070, ControlKind::Check, "Cameras"},
+    {1080, ControlKind::Check, "Light"},
+    {1090, ControlKind::Check, "Markers"},
+    {1050, ControlKind::Check, "Shape (Morph Modifier)"},
+    {1061, ControlKind::Check, "Animation"},
+    {1237, ControlKind::Check, "Limbra"},
+    {1120, ControlKind::Check, "Rescale scene's root node to unit size"},
+    {1130, ControlKind::Check, "Y-up to Z-up root node rotation"},
+    {1229, ControlKind::Edit, ""},
+    {1230, ControlKind::Edit, ""},
+    {vyxplatform::IDOK, ControlKind::Button, "Ok"},
+    {vyxplatform::IDCANCEL, ControlKind::Button, "Cancel"},
+    {3, ControlKind::Button, "Reset"},
+    {1170, ControlKind::Label, ""},
+};
 } // namespace
 
-const vyxplatform::DialogTemplate kModuleDialogs[4] = {
+const vyxplatform::DialogTemplate kModuleDialogs[5] = {
     {kWarningsDialog, "VYX Import/Export Warning!", kWarningsControls, std::size(kWarningsControls)},
     {kShapeNodeDialog, "Composited Nurbs Morphing Merge Back...", kShapeNodeControls, std::size(kShapeNodeControls)},
     {kAdvancedExportDialog, "VYX Export Advanced Parameters.", kAdvancedExportControls,
      std::size(kAdvancedExportControls)},
     {kExportDialog, "VYX Exporter", kExportControls, std::size(kExportControls)},
+    {kImportDialog, "VYX Importer", kImportControls, std::size(kImportControls)},
 };
 } // namespace vyxplugins_200602

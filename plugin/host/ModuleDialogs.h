@@ -9,6 +9,7 @@ enum EModuleDialog
 {
     kWarningsDialog = 105,
     kShapeNodeDialog = 106,
+    kImportDialog = 101,
     kAdvancedExportDialog = 109,
     kExportDialog = 2009,
 };
@@ -27,5 +28,5 @@ enum EModuleControl
     kShapeNodeDescription = 1200,
 };
 
-extern const vyxplatform::DialogTemplate kModuleDialogs[4];
+extern const vyxplatform::DialogTemplate kModuleDialogs[5];
 } // namespace vyxplugins_200602

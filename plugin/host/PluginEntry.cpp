@@ -1,6 +1,7 @@
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/ModuleDialogs.h"
 #include "plugin/export/VyxOrvExport.h"
+#include "plugin/import/VyxOrvImport.h"
 
 #include "sdk/formats/vyx/ZVyxFormat.h"
 
@@ -27,10 +28,10 @@ DescriptorSlot<VyxOrvExportClassDesc>& ExportSlot()
     return gExportSlot;
 }
 
-// The importer comes with its own stages; until then no instance is made.
+// The host deletes it through its SceneImport base.
 void* VyxOrvImportClassDesc::Create(bool)
 {
-    return nullptr;
+    return static_cast<orvhost::SceneImport*>(new VyxOrvImport);
 }
 
 // The host deletes it through its SceneExport base.

@@ -133,7 +133,11 @@ bool VyxOrvExport::ExportScene()
     CheckNodeNames();
 
     bool answer = true;
-    if (!mSuppressPrompts && params->GetBool(kShowWarnings)) answer = mWarnings->Output(0, -1, false);
+    // The log gets the warnings whether or not the dialog shows them.
+    if (!mSuppressPrompts && params->GetBool(kShowWarnings))
+        answer = mWarnings->Output(0, -1, false);
+    else
+        mWarnings->WriteLog(0, -1);
     // The animation stage makes the take; without it the file still names it current.
     if (!mScene->HasTakeName(ZString(kExportTakeName))) mScene->CreateTake(kExportTakeName);
     mScene->SetCurrentTake(kExportTakeName);

@@ -143,7 +143,11 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
         if (run) {
             if (IsLimbraInstalled()) EvaluateHostScript("LBR_PreMergeAnimation()");
             result = ImportScene() ? 1 : 0;
-            if (!mSuppressPrompts && params->GetBool(kShowWarnings)) warnings.Output(0, -1, false);
+            // The log gets the warnings whether or not the dialog shows them.
+            if (!mSuppressPrompts && params->GetBool(kShowWarnings))
+                warnings.Output(0, -1, false);
+            else
+                warnings.WriteLog(0, -1);
             if (result && IsLimbraInstalled()) EvaluateHostScript("LBR_PostMergeAnimation()");
         }
     } else {

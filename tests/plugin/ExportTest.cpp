@@ -14,7 +14,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSkeleton.h"
-#include "tests/support/TempHome.h"
+#include "tests/plugin/PluginSceneTest.h"
 
 #include <gtest/gtest.h>
 
@@ -84,74 +84,11 @@ node "Spot01.Target" {
 }
 )";
 
-class Export : public ::testing::Test
+class Export : public vyxtest::PluginSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        setenv("XDG_STATE_HOME", (mHome.Path() + "/state").c_str(), 1);
-        RegSetStoreFile(nullptr);
-        orvhost::ResetHostForTests();
-        ResetHeadlessDialogs();
-        RegisterStandardFormats();
-        mModule = CreateModuleHandle("vyx_orv.so");
-        SetModuleDialogs(mModule, kModuleDialogs, std::size(kModuleDialogs));
-        ExportSlot().instance = mModule;
-        mManager = ZVyxSdkManager::Create();
-    }
-    void TearDown() override
-    {
-        if (mManager) mManager->Destroy();
-        EXPECT_TRUE(HeadlessFailures().empty()) << HeadlessFailures().front();
-        ResetHeadlessDialogs();
-        ExportSlot().instance = nullptr;
-        DestroyModuleHandle(mModule);
-        ResetVyxOrvUserParamsForTests();
-        orvhost::ResetHostForTests();
-        RegSetStoreFile(nullptr);
-        unsetenv("XDG_STATE_HOME");
-    }
-    orvhost::Interface* Host(const char* text = kExportScene)
-    {
-        orvhost::Interface* host = orvhost::GetCOREInterface();
-        std::string error;
-        EXPECT_TRUE(orvhost::ReadOrvScene(host, text, error)) << error;
-        return host;
-    }
-    std::string File(const char* name = "out.vyx") const { return mHome.Path() + "/" + name; }
-    // The file read back by the SDK's importer into a fresh scene.
-    ZVyxScene* ReadBack(const std::string& path)
-    {
-        ZVyxImporter importer(mManager);
-        ZVyxScene* scene = mManager->CreateScene();
-        EXPECT_TRUE(importer.Initialize(path.c_str()) && importer.Import(scene)) << importer.GetStatusText();
-        mCurrentTake = importer.GetCurrentTakeName().Buffer();
-        return scene;
-    }
-    static ZVyxNode* Find(ZVyxNode* node, const char* name)
-    {
-        if (node->GetNameWithoutPrefix() == ZString(name)) return node;
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (ZVyxNode* found = Find(node->GetChild(i), name)) return found;
-        return nullptr;
-    }
-    static std::string ParentName(ZVyxNode* node)
-    {
-        ZVyxNode* parent = node ? node->GetParent() : nullptr;
-        return parent ? parent->GetNameWithoutPrefix().Buffer() : "<none>";
-    }
-    std::string LogText() const
-    {
-        std::ifstream in(mHome.Path() + "/state/vyx/" + kExportLogName);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-
-    vyxtest::TempHome mHome;
-    HINSTANCE mModule = nullptr;
-    ZVyxSdkManager* mManager = nullptr;
-    std::string mCurrentTake;
+    orvhost::Interface* Host(const char* text = kExportScene) { return LoadHost(text); }
+    std::string LogText() const { return Log(kExportLogName); }
 };
 
 TEST_F(Export, SceneReadBackByTheSdk)

@@ -1,0 +1,286 @@
+#include "plugin/import/VyxOrvImport.h"
+
+#include "plugin/export/VyxOrvExport.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "tests/plugin/PluginSceneTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace
+{
+using namespace vyxplugins_200602;
+using namespace vyxplatform;
+
+// A null over a two-bone chain, a target camera (clip 10/4000) and a target spot light.
+const char kRoundTripScene[] = R"(orvscene 1
+node "Helper" {
+  controller 8197 0
+  pos 1 2 3
+  rot 0 0 0.38268343 0.92387953
+  scale 1 1 1
+  dummy 1 0.6 0.8 1
+  node "Bone01" {
+    controller 8197 0
+    pos 0 0 5
+    rot 0 0 0 1
+    scale 1 1 1
+    object 16 9069504 0
+    node "Bone02" {
+      controller 8197 0
+      pos 12 0 0
+      rot 0 0 0 1
+      scale 1 1 1
+      object 16 9069504 0
+    }
+  }
+}
+node "Camera01" {
+  controller 8197 0
+  pos 0 -100 50
+  rot 0.5 0 0 0.8660254
+  scale 1 1 1
+  camera 0.7853982 0 0 0 1 10 4000
+  target "Camera01.Target"
+}
+node "Camera01.Target" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  dummy 1 0.6 0.8 1
+}
+node "Spot01" {
+  controller 8197 0
+  pos 50 50 100
+  rot 0 0 0 1
+  scale 1 1 1
+  light 1 1 1 0.9 0.8 1.5 30 40
+  target "Spot01.Target"
+}
+node "Spot01.Target" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  dummy 1 0.6 0.8 1
+}
+)";
+
+std::map<std::string, orvhost::Matrix3> WorldTransforms(orvhost::Interface* host)
+{
+    std::map<std::string, orvhost::Matrix3> out;
+    orvhost::ForEachWorldTM(host->GetRootNode(), 0,
+                            [&](orvhost::INode* node, const orvhost::Matrix3& m) { out[node->GetName()] = m; });
+    return out;
+}
+
+class Import : public vyxtest::PluginSceneTest
+{
+protected:
+    // The scene exported to a VYX file, prompts suppressed.
+    std::string ExportScene(const char* text)
+    {
+        orvhost::Interface* host = LoadHost(text);
+        VyxOrvExport exporter;
+        EXPECT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
+        return File();
+    }
+    int RunImport(const std::string& path, int mode, int suppress = 1)
+    {
+        GetVyxOrvUserParams()->SetImportMode(mode);
+        orvhost::ImpInterface ii(orvhost::GetCOREInterface());
+        VyxOrvImport importer;
+        const int answer = importer.DoImport(path.c_str(), &ii, orvhost::GetCOREInterface(), suppress);
+        mTake = importer.GetTakeIndex();
+        mNewSceneRequests = ii.newSceneRequests;
+        return answer;
+    }
+    int mTake = 0;
+    int mNewSceneRequests = 0;
+};
+
+// Export, then import into an empty host: the same tree, world transforms, kinds and targets.
+TEST_F(Import, RoundTripIntoAnEmptyHost)
+{
+    for (int mode : {kCreate, kMerge}) {
+        SCOPED_TRACE(mode);
+        const std::string file = ExportScene(kRoundTripScene);
+        orvhost::Interface* host = orvhost::GetCOREInterface();
+        const auto before = WorldTransforms(host);
+        host->ResetScene();
+        ASSERT_EQ(RunImport(file, mode), 1);
+        const auto after = WorldTransforms(host);
+        ASSERT_EQ(after.size(), before.size()) << orvhost::WriteOrvScene(host);
+        for (const auto& [name, m] : before) {
+            ASSERT_TRUE(after.count(name)) << name;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(after.at(name).m[r][c], m.m[r][c], 1e-4) << name << " " << r << c;
+        }
+        EXPECT_EQ(host->FindNode("Bone02")->GetParentNode()->GetName(), "Bone01");
+        auto* dummy = dynamic_cast<orvhost::DummyObject*>(host->FindNode("Helper")->GetObjectRef());
+        ASSERT_NE(dummy, nullptr);
+        EXPECT_FLOAT_EQ(dummy->size, 1.0f);
+        EXPECT_FLOAT_EQ(dummy->color.y, 0.8f);
+        auto* bone = dynamic_cast<orvhost::BoneObject*>(host->FindNode("Bone01")->GetObjectRef());
+        ASSERT_NE(bone, nullptr);
+        EXPECT_NEAR(bone->length, 12.0f, 1e-4);
+        auto* camera = dynamic_cast<orvhost::GenCamera*>(host->FindNode("Camera01")->GetObjectRef());
+        ASSERT_NE(camera, nullptr);
+        EXPECT_FALSE(camera->manualClip); // 10 and 4000 are the defaults
+        EXPECT_NEAR(camera->fov, 0.7853982f, 1e-5);
+        EXPECT_EQ(host->FindNode("Camera01")->target, host->FindNode("Camera01.Target"));
+        auto* light = dynamic_cast<orvhost::GenLight*>(host->FindNode("Spot01")->GetObjectRef());
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->kind, 1);
+        EXPECT_NEAR(light->hotspot, 35.0f, 1e-4);
+        EXPECT_NEAR(light->intensity, 1.5f, 1e-5);
+        EXPECT_EQ(host->FindNode("Spot01")->target, host->FindNode("Spot01.Target"));
+        EXPECT_EQ(host->FindNode("Vyx_Root"), nullptr); // the file's root undone by the conversion
+    }
+}
+
+// The three modes: exclusive merge changes matching nodes only; merge also creates the others.
+TEST_F(Import, MergeModes)
+{
+    const std::string file = ExportScene(R"(orvscene 1
+node "Box01" {
+  controller 8197 0
+  pos 5 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+}
+node "Sphere01" {
+  controller 8197 0
+  pos 0 7 0
+  rot 0 0 0 1
+  scale 1 1 1
+}
+)");
+    const char host[] = R"(orvscene 1
+node "Group" {
+  node "box01" {
+    controller 8197 0
+    pos 1 1 1
+    rot 0 0 0 1
+    scale 1 1 1
+  }
+}
+node "Box02" {
+}
+)";
+    const struct
+    {
+        int mode;
+        bool sphere;
+    } rows[] = {{kExclusiveMerge, false}, {kMerge, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        orvhost::Interface* h = LoadHost(host);
+        ASSERT_EQ(RunImport(file, row.mode), 1);
+        orvhost::INode* box = h->FindNode("box01");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetParentNode()->GetName(), "Group");
+        EXPECT_NEAR(box->GetTMController()->position.x, 5.0f, 1e-5);
+        EXPECT_EQ(h->FindNode("Sphere01") != nullptr, row.sphere);
+        EXPECT_NE(h->FindNode("Box02"), nullptr);
+        EXPECT_EQ(mNewSceneRequests, 0);
+    }
+}
+
+// Duplicate host names are reported in merge mode when equal exactly, not when only the case
+// differs.
+TEST_F(Import, DuplicateHostNames)
+{
+    const std::string file = ExportScene("orvscene 1\nnode \"Other\" {\n}\n");
+    const struct
+    {
+        const char* second;
+        bool warned;
+    } rows[] = {{"Bone01", true}, {"bone01", false}};
+    for (const auto& row : rows) {
+        std::filesystem::remove(mHome.Path() + "/state/vyx/" + kImportLogName);
+        LoadHost(("orvscene 1\nnode \"Bone01\" {\n}\nnode \"" + std::string(row.second) + "\" {\n}\n").c_str());
+        ASSERT_EQ(RunImport(file, kMerge), 1);
+        EXPECT_EQ(Log(kImportLogName).find("Object names duplicated.") != std::string::npos, row.warned)
+            << row.second;
+    }
+}
+
+// A file that cannot be read answers 0 with the reader's reason in the log; Cancel in the
+// import dialog answers 1; neither changes the host scene, in create mode either.
+TEST_F(Import, FailureAndCancelLeaveTheHostAlone)
+{
+    const std::string file = ExportScene("orvscene 1\nnode \"FromFile\" {\n}\n");
+    const std::string bad = File("bad.vyx");
+    std::ofstream(bad) << "not a vyx file";
+    orvhost::Interface* host = LoadHost("orvscene 1\nnode \"Kept\" {\n}\n");
+    const std::string before = orvhost::WriteOrvScene(host);
+    EXPECT_EQ(RunImport(bad, kCreate), 0);
+    EXPECT_EQ(mNewSceneRequests, 0);
+    EXPECT_EQ(orvhost::WriteOrvScene(host), before);
+    EXPECT_NE(Log(kImportLogName).find("VYX I/O Error"), std::string::npos);
+
+    QueueDialogAnswers({kImportDialog, {DialogAction(DialogAction::Press, IDCANCEL)}});
+    EXPECT_EQ(RunImport(file, kCreate, 0), 1);
+    EXPECT_EQ(mNewSceneRequests, 0);
+    EXPECT_EQ(orvhost::WriteOrvScene(host), before);
+}
+
+// With prompts suppressed kImportTakeIndex picks the take: 1 <= x < count, else the last.
+TEST_F(Import, TakeChosenWithPromptsSuppressed)
+{
+    {
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxNode* node = mManager->CreateNode("Box01");
+        scene->GetRootNode()->AddChild(node);
+        for (const char* take : {"A", "B", "C"})
+            scene->CreateTake(take);
+        ZVyxExporter exporter(mManager);
+        ASSERT_TRUE(exporter.Initialize(File("SCENE.VYX").c_str()) && exporter.Export(scene));
+    }
+    const struct
+    {
+        double option;
+        int take;
+    } rows[] = {{-1, 3}, {2, 2}, {3, 3}, {7, 3}};
+    for (const auto& row : rows) {
+        LoadHost("orvscene 1\n");
+        GetVyxOrvUserParams()->SetNumber(kImportTakeIndex, row.option);
+        EXPECT_EQ(RunImport(File("SCENE.VYX"), kMerge), 1);
+        EXPECT_EQ(mTake, row.take) << row.option;
+    }
+}
+
+// "No animation" in the import dialog reads the take "Default".
+TEST_F(Import, NoAnimationReadsDefault)
+{
+    const std::string file = ExportScene("orvscene 1\nnode \"Box01\" {\n}\n");
+    LoadHost("orvscene 1\n");
+    QueueDialogAnswers({kImportDialog, {DialogAction(DialogAction::Select, 1239, 0), DialogAction(DialogAction::Press, IDOK)}});
+    EXPECT_EQ(RunImport(file, kMerge, 0), 1);
+    EXPECT_EQ(mTake, 0);
+}
+
+// The AMC chooser's buffer: one name is a full path; a folder and names join with "/"; the
+// count never leaves the buffer.
+TEST(AmcSelection, SplitsInsideTheBuffer)
+{
+    const struct
+    {
+        std::string buffer;
+        std::vector<std::string> files;
+    } rows[] = {
+        {std::string("/m/a.amc\0\0", 10), {"/m/a.amc"}},
+        {std::string("/m\0a.amc\0b.amc\0\0", 16), {"/m/a.amc", "/m/b.amc"}},
+        {std::string("/m\0a.amc\0b.am", 13), {"/m/a.amc"}}, // no end mark inside the size
+        {std::string("\0\0", 2), {}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(VyxOrvImport::SplitAmcSelection(row.buffer.data(), row.buffer.size()), row.files);
+}
+} // namespace

@@ -12,10 +12,11 @@ public:
     virtual ~ExpInterface() = default;
 };
 
-class SceneExport
+// What the host shows of an exporter or importer in its file dialogs and about boxes.
+class SceneIODescription
 {
 public:
-    virtual ~SceneExport() = default;
+    virtual ~SceneIODescription() = default;
     virtual int ExtCount() = 0;
     virtual const char* Ext(int n) = 0;
     virtual const char* LongDesc() = 0;
@@ -26,6 +27,11 @@ public:
     virtual const char* OtherMessage2() = 0;
     virtual unsigned int Version() = 0;
     virtual void ShowAbout(void* window) = 0;
+};
+
+class SceneExport : public SceneIODescription
+{
+public:
     // suppressPrompts 1: no dialogs; options bit 0: the selection only.
     virtual int DoExport(const char* name, ExpInterface* ei, Interface* i, int suppressPrompts = 0,
                          unsigned long options = 0) = 0;
@@ -55,20 +61,9 @@ private:
     std::vector<std::unique_ptr<ImpNode>> mImpNodes;
 };
 
-class SceneImport
+class SceneImport : public SceneIODescription
 {
 public:
-    virtual ~SceneImport() = default;
-    virtual int ExtCount() = 0;
-    virtual const char* Ext(int n) = 0;
-    virtual const char* LongDesc() = 0;
-    virtual const char* ShortDesc() = 0;
-    virtual const char* AuthorName() = 0;
-    virtual const char* CopyrightMessage() = 0;
-    virtual const char* OtherMessage1() = 0;
-    virtual const char* OtherMessage2() = 0;
-    virtual unsigned int Version() = 0;
-    virtual void ShowAbout(void* window) = 0;
     virtual int DoImport(const char* name, ImpInterface* ii, Interface* i, int suppressPrompts = 0) = 0;
 };
 

@@ -3,6 +3,7 @@
 // export dialog, builds a VYX scene from the host's scene through the plug-in's SDK manager and
 // writes it in the format the file's extension names.
 #include "host/SceneIO.h"
+#include "plugin/host/VyxOrvSceneIO.h"
 #include "plugin/export/VyxOrvVyxSdkManager.h"
 #include "plugin/export/ZVyxWarning.h"
 #include "sdk/base/ZTime.h"
@@ -14,7 +15,7 @@ class ZVyxNode;
 class VyxOrvNode;
 class VyxOrvUserParams;
 
-class VyxOrvExport : public orvhost::SceneExport
+class VyxOrvExport : public VyxOrvSceneIO<orvhost::SceneExport>
 {
 public:
     VyxOrvExport();
@@ -22,14 +23,6 @@ public:
 
     int ExtCount() override { return 1; }
     const char* Ext(int n) override;
-    const char* LongDesc() override { return "VYX Scene File"; }
-    const char* ShortDesc() override { return "Ostra"; }
-    const char* AuthorName() override { return "Ostra Systems"; }
-    const char* CopyrightMessage() override { return "Copyright Ostra Systems"; }
-    const char* OtherMessage1() override { return ""; }
-    const char* OtherMessage2() override { return ""; }
-    unsigned int Version() override { return 400; }
-    void ShowAbout(void*) override {}
     // 1 when the file was written or the user cancelled the export dialog; 0 when the write
     // failed or the user aborted in the warnings dialog.
     int DoExport(const char* name, orvhost::ExpInterface* ei, orvhost::Interface* i, int suppressPrompts = 0,

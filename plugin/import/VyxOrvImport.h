@@ -3,6 +3,7 @@
 // into a scene of the importer's own SDK manager and builds host nodes from it as the import
 // mode says (exclusive merge, merge, or a new scene).
 #include "host/SceneIO.h"
+#include "plugin/host/VyxOrvSceneIO.h"
 #include "plugin/export/VyxOrvVyxSdkManager.h"
 #include "plugin/export/ZVyxWarning.h"
 
@@ -17,7 +18,7 @@ class ZVyxScene;
 class ZVyxNode;
 class VyxOrvNode;
 
-class VyxOrvImport : public orvhost::SceneImport
+class VyxOrvImport : public VyxOrvSceneIO<orvhost::SceneImport>
 {
 public:
     VyxOrvImport();
@@ -25,14 +26,6 @@ public:
 
     int ExtCount() override;
     const char* Ext(int n) override;
-    const char* LongDesc() override { return "VYX Scene File"; }
-    const char* ShortDesc() override { return "Ostra"; }
-    const char* AuthorName() override { return "Ostra Systems"; }
-    const char* CopyrightMessage() override { return "Copyright Ostra Systems"; }
-    const char* OtherMessage1() override { return ""; }
-    const char* OtherMessage2() override { return ""; }
-    unsigned int Version() override { return 400; }
-    void ShowAbout(void*) override {}
     // 1 when the import ran or the user cancelled it; 0 when the file could not be read (the
     // host scene is then untouched).
     int DoImport(const char* name, orvhost::ImpInterface* ii, orvhost::Interface* i, int suppressPrompts = 0) override;

@@ -30,64 +30,11 @@ namespace
 using namespace vyxplugins_200602;
 using namespace vyxplatform;
 
-// A null over a two-bone chain, a target camera and a target spot light, Z up.
-const char kExportScene[] = R"(orvscene 1
-ambient 0.2 0.3 0.4
-render 640 480
-node "Helper" {
-  controller 8197 0
-  pos 1 2 3
-  rot 0 0 0 1
-  scale 1 1 1
-  dummy 1 0.6 0.8 1
-  node "Bone01" {
-    controller 8197 0
-    pos 0 0 0
-    rot 0 0 0 1
-    scale 1 1 1
-    object 16 9069504 0
-    node "Bone02" {
-      controller 8197 0
-      pos 12 0 0
-      rot 0 0 0 1
-      scale 1 1 1
-      object 16 9069504 0
-      selected
-    }
-  }
-  node "Leaf" {
-    controller 8197 0
-    pos 0 0 1
-    rot 0 0 0 1
-    scale 1 1 1
-  }
-}
-node "Camera01" {
-  controller 8197 0
-  pos 0 -100 50
-  rot 0 0 0 1
-  scale 1 1 1
-  camera 0.7853982 1 0 0 1 10 4000
-  target "Camera01.Target"
-}
-node "Camera01.Target" {
-}
-node "Spot01" {
-  controller 8197 0
-  pos 50 50 100
-  rot 0 0 0 1
-  scale 1 1 1
-  light 1 1 1 0.9 0.8 1.5 30 40
-  target "Spot01.Target"
-}
-node "Spot01.Target" {
-}
-)";
 
 class Export : public vyxtest::PluginSceneTest
 {
 protected:
-    orvhost::Interface* Host(const char* text = kExportScene) { return LoadHost(text); }
+    orvhost::Interface* Host(const char* text = vyxtest::kTransferScene) { return LoadHost(text); }
     std::string LogText() const { return Log(kExportLogName); }
 };
 

@@ -15,60 +15,6 @@ namespace
 using namespace vyxplugins_200602;
 using namespace vyxplatform;
 
-// A null over a two-bone chain, a target camera (clip 10/4000) and a target spot light.
-const char kRoundTripScene[] = R"(orvscene 1
-node "Helper" {
-  controller 8197 0
-  pos 1 2 3
-  rot 0 0 0.38268343 0.92387953
-  scale 1 1 1
-  dummy 1 0.6 0.8 1
-  node "Bone01" {
-    controller 8197 0
-    pos 0 0 5
-    rot 0 0 0 1
-    scale 1 1 1
-    object 16 9069504 0
-    node "Bone02" {
-      controller 8197 0
-      pos 12 0 0
-      rot 0 0 0 1
-      scale 1 1 1
-      object 16 9069504 0
-    }
-  }
-}
-node "Camera01" {
-  controller 8197 0
-  pos 0 -100 50
-  rot 0.5 0 0 0.8660254
-  scale 1 1 1
-  camera 0.7853982 0 0 0 1 10 4000
-  target "Camera01.Target"
-}
-node "Camera01.Target" {
-  controller 8197 0
-  pos 0 0 0
-  rot 0 0 0 1
-  scale 1 1 1
-  dummy 1 0.6 0.8 1
-}
-node "Spot01" {
-  controller 8197 0
-  pos 50 50 100
-  rot 0 0 0 1
-  scale 1 1 1
-  light 1 1 1 0.9 0.8 1.5 30 40
-  target "Spot01.Target"
-}
-node "Spot01.Target" {
-  controller 8197 0
-  pos 0 0 0
-  rot 0 0 0 1
-  scale 1 1 1
-  dummy 1 0.6 0.8 1
-}
-)";
 
 std::map<std::string, orvhost::Matrix3> WorldTransforms(orvhost::Interface* host)
 {
@@ -108,7 +54,7 @@ TEST_F(Import, RoundTripIntoAnEmptyHost)
 {
     for (int mode : {kCreate, kMerge}) {
         SCOPED_TRACE(mode);
-        const std::string file = ExportScene(kRoundTripScene);
+        const std::string file = ExportScene(vyxtest::kTransferScene);
         orvhost::Interface* host = orvhost::GetCOREInterface();
         const auto before = WorldTransforms(host);
         host->ResetScene();

@@ -239,3 +239,55 @@ TEST_F(Export, WriterRowOfAFileName)
     }
 }
 } // namespace
+
+namespace
+{
+using namespace vyxplugins_200602;
+using namespace vyxplatform;
+
+// The export dialog: Reset brings the export options back; in host edition 2 the skin, shape
+// and Walkon boxes are disabled and their options cleared.
+TEST_F(Export, DialogResetAndHostEdition)
+{
+    orvhost::Interface* host = Host("orvscene 1\n");
+    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    params->SetBool(kExportCameras, false);
+    QueueDialogAnswers({kExportDialog, {DialogAction(DialogAction::Press, 3), DialogAction(DialogAction::Press, IDOK)}});
+    VyxOrvExport reset;
+    EXPECT_EQ(reset.DoExport(File().c_str(), nullptr, host, 0, 0), 1);
+    EXPECT_TRUE(params->GetBool(kExportCameras));
+
+    host->SetAppID(2);
+    params->SetBool(kExportSkins, true);
+    bool disabled = false;
+    QueueDialogAnswers({kExportDialog, {DialogAction(DialogAction::Press, IDCANCEL)}});
+    // The dialog's state is read while it is open, through a procedure that wraps the real one.
+    static bool* sDisabled = nullptr;
+    sDisabled = &disabled;
+    auto proc = [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+        const INT_PTR r = ExportDialogProc(dialog, message, wParam, lParam);
+        if (message == WM_INITDIALOG)
+            *sDisabled = !IsWindowEnabled(GetDlgItem(dialog, 1060)) && !IsWindowEnabled(GetDlgItem(dialog, 1050)) &&
+                         !IsWindowEnabled(GetDlgItem(dialog, 1242));
+        return r;
+    };
+    EXPECT_EQ(DialogBoxParamA(mModule, kExportDialog, nullptr, proc, 0), 0);
+    EXPECT_TRUE(disabled);
+    EXPECT_FALSE(params->GetBool(kExportSkins));
+}
+
+// Progress texts come in the order of the stages, and every start has its end.
+TEST_F(Export, ProgressInOrder)
+{
+    orvhost::Interface* host = Host();
+    host->progressLog.clear();
+    VyxOrvExport exporter;
+    ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
+    const std::vector<std::string> expected = {"start VYXplugin File Export", "update 0 Initialisation.",
+                                               "update 0 ", "update 15 Exporting Node Hierarchy.",
+                                               "update 30 Exporting TRS Animation.", "update 80 Writing VYX File.",
+                                               "update 100 ", "end"};
+    EXPECT_EQ(host->progressLog, expected);
+    EXPECT_EQ(host->progressDepth, 0);
+}
+} // namespace

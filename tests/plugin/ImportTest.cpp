@@ -87,6 +87,9 @@ TEST_F(Import, RoundTripIntoAnEmptyHost)
         EXPECT_NEAR(light->intensity, 1.5f, 1e-5);
         EXPECT_EQ(host->FindNode("Spot01")->target, host->FindNode("Spot01.Target"));
         EXPECT_EQ(host->FindNode("Vyx_Root"), nullptr); // the file's root undone by the conversion
+        EXPECT_EQ(host->progressDepth, 0);
+        EXPECT_EQ(host->AnimateSuspendDepth(), 0u);
+        EXPECT_EQ(host->unmatchedResumes, 0);
     }
 }
 

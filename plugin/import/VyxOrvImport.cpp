@@ -391,7 +391,6 @@ bool VyxOrvImport::ImportScene()
     const ZVyxColor ambient = mScene->GetGlobalLightSettings()->GetAmbientColor();
     mHost->ambient = Point3(float(ambient.mRed), float(ambient.mGreen), float(ambient.mBlue));
     SetBoneParameters();
-    mHost->ProgressEnd();
     mHost->ResumeAnimate();
     return true;
 }

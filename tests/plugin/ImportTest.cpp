@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -58,6 +59,7 @@ TEST_F(Import, RoundTripIntoAnEmptyHost)
         orvhost::Interface* host = orvhost::GetCOREInterface();
         const auto before = WorldTransforms(host);
         host->ResetScene();
+        host->progressLog.clear();
         ASSERT_EQ(RunImport(file, mode), 1);
         const auto after = WorldTransforms(host);
         ASSERT_EQ(after.size(), before.size()) << orvhost::WriteOrvScene(host);
@@ -87,7 +89,11 @@ TEST_F(Import, RoundTripIntoAnEmptyHost)
         EXPECT_NEAR(light->intensity, 1.5f, 1e-5);
         EXPECT_EQ(host->FindNode("Spot01")->target, host->FindNode("Spot01.Target"));
         EXPECT_EQ(host->FindNode("Vyx_Root"), nullptr); // the file's root undone by the conversion
-        EXPECT_EQ(host->progressDepth, 0);
+        const auto count = [&](const char* word) {
+            return std::count_if(host->progressLog.begin(), host->progressLog.end(),
+                                 [&](const std::string& line) { return line.rfind(word, 0) == 0; });
+        };
+        EXPECT_EQ(count("start "), count("end"));
         EXPECT_EQ(host->AnimateSuspendDepth(), 0u);
         EXPECT_EQ(host->unmatchedResumes, 0);
     }

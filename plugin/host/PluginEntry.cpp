@@ -2,6 +2,7 @@
 #include "plugin/host/ModuleDialogs.h"
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/import/VyxOrvImport.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
 
 #include "sdk/formats/vyx/ZVyxFormat.h"
 
@@ -52,6 +53,8 @@ __attribute__((visibility("default"))) int DllMain(vyxplatform::HINSTANCE instan
     vyxplatform::SetModuleDialogs(instance, kModuleDialogs, std::size(kModuleDialogs));
     // The SDK's front ends (the script functions' take count, the exporter and importer).
     RegisterStandardFormats();
+    // The motion files the importer reads (BVH, HTR, ASF and AMC among them).
+    RegisterMotionFormats();
     return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -219,6 +220,18 @@ TEST_F(Import, NoAnimationReadsDefault)
     QueueDialogAnswers({kImportDialog, {DialogAction(DialogAction::Select, 1239, 0), DialogAction(DialogAction::Press, IDOK)}});
     EXPECT_EQ(RunImport(file, kMerge, 0), 1);
     EXPECT_EQ(mTake, 0);
+}
+
+// A BVH file with prompts suppressed is read (take 0) and its nodes carry "BVH:" once.
+TEST_F(Import, MotionFileWithPromptsSuppressed)
+{
+    const std::string path = std::string(VYX_SAMPLES_DIR) + "/bvh/20tab_test_freebvh_ZYX.bvh";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no samples";
+    orvhost::Interface* host = LoadHost("orvscene 1\n");
+    ASSERT_EQ(RunImport(path, kMerge), 1);
+    EXPECT_EQ(mTake, 0);
+    EXPECT_NE(host->FindNode("BVH:mixamorig:Hips"), nullptr) << orvhost::WriteOrvScene(host).substr(0, 400);
+    EXPECT_EQ(host->FindNode("BVH:BVH:mixamorig:Hips"), nullptr);
 }
 
 // The AMC chooser's buffer: one name is a full path; a folder and names join with "/"; the

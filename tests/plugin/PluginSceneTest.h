@@ -8,6 +8,7 @@
 #include "plugin/host/ModuleDialogs.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "platform/Registry.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -89,6 +90,7 @@ protected:
         orvhost::ResetHostForTests();
         vyxplatform::ResetHeadlessDialogs();
         vyxplugins_200602::RegisterStandardFormats();
+        vyxplugins_200602::RegisterMotionFormats();
         mModule = vyxplatform::CreateModuleHandle("vyx_orv.so");
         vyxplatform::SetModuleDialogs(mModule, vyxplugins_200602::kModuleDialogs,
                                       std::size(vyxplugins_200602::kModuleDialogs));

@@ -148,6 +148,39 @@ node "Box02" {
     }
 }
 
+// A file without a root gets one "Vyx_Root" turned Y up to Z up; a host "Vyx_Root" that already
+// is that turn serves as it, one with another transform does not.
+TEST_F(Import, ImportRootReusedWhenItIsTheConversion)
+{
+    {
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxNode* box = mManager->CreateNode("Box01");
+        scene->GetRootNode()->AddChild(box);
+        ZVyxExporter exporter(mManager);
+        ASSERT_TRUE(exporter.Initialize(File("noroot.vyx").c_str()) && exporter.Export(scene));
+    }
+    const struct
+    {
+        const char* rotation;
+        bool reused;
+    } rows[] = {{"0.70710677 0 0 0.70710677", true}, {"0 0 0 1", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rotation);
+        orvhost::Interface* host = LoadHost((std::string("orvscene 1\nnode \"Vyx_Root\" {\n  controller 8197 0\n"
+                                                         "  pos 0 0 0\n  rot ") +
+                                             row.rotation + "\n  scale 1 1 1\n}\n")
+                                                .c_str());
+        orvhost::INode* hostRoot = host->FindNode("Vyx_Root");
+        ASSERT_EQ(RunImport(File("noroot.vyx"), kMerge), 1);
+        orvhost::INode* parent = host->FindNode("Box01")->GetParentNode();
+        EXPECT_EQ(parent->GetName(), "Vyx_Root");
+        EXPECT_EQ(parent == hostRoot, row.reused);
+        const orvhost::Quat q = parent->GetTMController()->rotation;
+        EXPECT_NEAR(q.x, 0.70710677f, 1e-5);
+        EXPECT_EQ(host->GetRootNode()->NumberOfChildren(), row.reused ? 1 : 2);
+    }
+}
+
 // Duplicate host names are reported in merge mode when equal exactly, not when only the case
 // differs.
 TEST_F(Import, DuplicateHostNames)

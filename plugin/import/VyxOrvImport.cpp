@@ -72,7 +72,7 @@ bool NearMatrix(const orvhost::Matrix3& a, const orvhost::Matrix3& b, float tole
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
-            if (std::fabs(a.m[r][c] - b.m[r][c]) > tolerance) return false;
+            if (!(std::fabs(a.m[r][c] - b.m[r][c]) <= tolerance)) return false; // NaN is never near
     return true;
 }
 
@@ -210,11 +210,10 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                 ZString takeName("Default");
                 mHost->ProgressUpdate(0, "");
                 mHost->ProgressUpdate(50, "");
-                if (take > 0 && take - 1 < n) {
-                    takeName = mImporter->GetTakeInfo(take - 1)->mSecondName;
-                    if (takeName.IsEmpty()) takeName = mImporter->GetTakeInfo(take - 1)->mName;
+                if (ZVyxTakeInfo* chosen = take > 0 && take - 1 < n ? mImporter->GetTakeInfo(take - 1) : nullptr) {
+                    takeName = chosen->mSecondName.IsEmpty() ? chosen->mName : chosen->mSecondName;
                     for (int i = 0; i < n; ++i)
-                        mImporter->GetTakeInfo(i)->mSelected = i == take - 1 ? 1 : 0;
+                        if (ZVyxTakeInfo* info = mImporter->GetTakeInfo(i)) info->mSelected = i == take - 1 ? 1 : 0;
                 }
                 ZStreamOptions* options = mImporter->GetReadOptions();
                 if (auto* vyx = dynamic_cast<ZStreamOptionsVyx*>(options); vyx && !params->GetBool(kImportCharacter))

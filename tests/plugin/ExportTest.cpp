@@ -237,6 +237,17 @@ TEST_F(Export, WriterRowOfAFileName)
         EXPECT_EQ(VyxOrvExport::ChooseWriterIndex(row.name, false), row.plain) << row.name;
         EXPECT_EQ(VyxOrvExport::ChooseWriterIndex(row.name, true), row.ascii) << row.name;
     }
+    // The written file follows: ASCII with the option, binary without.
+    for (bool ascii : {false, true}) {
+        orvhost::Interface* host = Host();
+        GetVyxOrvUserParams()->SetBool(kAsciiVyx, ascii);
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
+        std::ifstream in(File(), std::ios::binary);
+        std::string head(18, '\0');
+        in.read(head.data(), 18);
+        EXPECT_EQ(head == "Veltrix VYX Binary", !ascii);
+    }
 }
 } // namespace
 

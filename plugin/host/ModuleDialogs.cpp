@@ -87,7 +87,7 @@ const DialogControlTemplate kAdvancedExportControls[] = {
     {vyxplatform::IDCANCEL, ControlKind::Button, "Reset"},
 };
 
-// The import dialog; 1206-1208 open dialogs 107, 108 and 110 (not part of this module yet).
+// The import dialog; 1206-1208 open dialogs 107, 108 and 110.
 const DialogControlTemplate kImportControls[] = {
     {kStaticControl, ControlKind::Label, "Import take "},
     {1239, ControlKind::Combo, ""},
@@ -112,16 +112,60 @@ const DialogControlTemplate kImportControls[] = {
     {vyxplatform::IDOK, ControlKind::Button, "Ok"},
     {vyxplatform::IDCANCEL, ControlKind::Button, "Cancel"},
     {3, ControlKind::Button, "Reset"},
+    {1206, ControlKind::Button, "More..."},
+    {1207, ControlKind::Button, "More..."},
+    {1208, ControlKind::Button, "More..."},
     {1170, ControlKind::Label, ""},
+};
+
+const DialogControlTemplate kBoneParametersControls[] = {
+    {kStaticControl, ControlKind::Label, "Plugin create Orv 4.0 Bones using\nthese parameters."},
+    {kStaticControl, ControlKind::Label, "Bone object"},
+    {kStaticControl, ControlKind::Label, "Width"},
+    {1202, ControlKind::Edit, ""},
+    {kStaticControl, ControlKind::Label, "Height"},
+    {1203, ControlKind::Edit, ""},
+    {kStaticControl, ControlKind::Label, "Taper"},
+    {1204, ControlKind::Edit, ""},
+    {kStaticControl, ControlKind::Label, "%"},
+    {1201, ControlKind::Check, "Locked width and height"},
+    {vyxplatform::IDOK, ControlKind::Button, "Ok"},
+    {vyxplatform::IDCANCEL, ControlKind::Button, "Reset"},
+};
+
+const DialogControlTemplate kEnvelopeSystemControls[] = {
+    {kStaticControl, ControlKind::Label, "Choose which system to use for skin envelopes creation."},
+    {kStaticControl, ControlKind::Label, "Available skin type"},
+    {1207, ControlKind::Check, "Skin modifier"},
+    {1208, ControlKind::Check, "Figurmo's Carnix"},
+    {vyxplatform::IDOK, ControlKind::Button, "Ok"},
+};
+
+const DialogControlTemplate kAnimationFilterControls[] = {
+    {kStaticControl, ControlKind::Label, "FCurve Filtering Pre-processing"},
+    {1224, ControlKind::Check, "Constant Key Reduction Filtering."},
+    {kStaticControl, ControlKind::Label, "Gimble Lock Killer Filtering.\n(Will  also resample rotation FCurves)"},
+    {1223, ControlKind::Check, ""},
+    {1225, ControlKind::Check, "XYZ FCurve Synchronisation Filtering."},
+    {kStaticControl, ControlKind::Label, "Matricial Conversion Consequences"},
+    {kStaticControl, ControlKind::Label, "Resampling rate (frame/sec)"},
+    {1227, ControlKind::Edit, ""},
+    {vyxplatform::IDOK, ControlKind::Button, "Ok"},
 };
 } // namespace
 
-const vyxplatform::DialogTemplate kModuleDialogs[5] = {
+const vyxplatform::DialogTemplate kModuleDialogs[8] = {
     {kWarningsDialog, "VYX Import/Export Warning!", kWarningsControls, std::size(kWarningsControls)},
     {kShapeNodeDialog, "Composited Nurbs Morphing Merge Back...", kShapeNodeControls, std::size(kShapeNodeControls)},
     {kAdvancedExportDialog, "VYX Export Advanced Parameters.", kAdvancedExportControls,
      std::size(kAdvancedExportControls)},
     {kExportDialog, "VYX Exporter", kExportControls, std::size(kExportControls)},
     {kImportDialog, "VYX Importer", kImportControls, std::size(kImportControls)},
+    {kBoneParametersDialog, "VYX Import advanced parameters.", kBoneParametersControls,
+     std::size(kBoneParametersControls)},
+    {kEnvelopeSystemDialog, "VYX Import advanced parameters.", kEnvelopeSystemControls,
+     std::size(kEnvelopeSystemControls)},
+    {kAnimationFilterDialog, "VYX Import advanced parameters.", kAnimationFilterControls,
+     std::size(kAnimationFilterControls)},
 };
 } // namespace vyxplugins_200602

@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -706,6 +707,19 @@ INT_PTR ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         return 1;
     default: break;
     }
+    const struct
+    {
+        int button;
+        int dialog;
+        DLGPROC proc;
+    } more[] = {{1206, kBoneParametersDialog, BoneParametersDialogProc},
+                {1207, kEnvelopeSystemDialog, EnvelopeSystemDialogProc},
+                {1208, kAnimationFilterDialog, AnimationFilterDialogProc}};
+    for (const auto& m : more)
+        if (id == m.button) {
+            DialogBoxParamA(ImportSlot().instance, m.dialog, dialog, m.proc, 0);
+            return 1;
+        }
     for (const auto& radio : kImportModeRadios)
         if (id == radio.control) {
             params->SetImportMode(radio.mode);
@@ -714,5 +728,115 @@ INT_PTR ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             return 1;
         }
     return 0;
+}
+namespace
+{
+// While the width and height are locked, an edit of one copies into the other; the flag keeps
+// the copy from echoing back.
+bool gBoneEchoing = false;
+
+void FillBoneParameters(HWND dialog, VyxOrvUserParams& params)
+{
+    const struct
+    {
+        int control;
+        double value;
+    } fields[] = {{1202, params.GetBoneWidth()}, {1203, params.GetBoneHeight()}, {1204, params.GetBoneTaper()}};
+    gBoneEchoing = true;
+    for (const auto& field : fields) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", field.value);
+        SetDlgItemTextA(dialog, field.control, text);
+    }
+    gBoneEchoing = false;
+    CheckDlgButton(dialog, 1201, params.GetBool(kImportBoneWidthHeghtLock) ? 1 : 0);
+}
+
+double ReadNumberField(HWND dialog, int control)
+{
+    char text[21];
+    GetDlgItemTextA(dialog, control, text, sizeof text);
+    return std::atof(text);
+}
+
+void CopyLockedField(HWND dialog, int from, int to)
+{
+    if (gBoneEchoing || !IsDlgButtonChecked(dialog, 1201)) return;
+    char text[64];
+    GetDlgItemTextA(dialog, from, text, sizeof text);
+    gBoneEchoing = true;
+    SetDlgItemTextA(dialog, to, text);
+    gBoneEchoing = false;
+}
+} // namespace
+
+INT_PTR BoneParametersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    if (!params) return 0;
+    if (message == WM_INITDIALOG) {
+        FillBoneParameters(dialog, *params);
+        return 1;
+    }
+    if (message != WM_COMMAND) return 0;
+    switch (int(wParam & 0xFFFF)) {
+    case IDOK:
+        params->SetBoneWidth(ReadNumberField(dialog, 1202));
+        params->SetBoneHeight(ReadNumberField(dialog, 1203));
+        params->SetBoneTaper(ReadNumberField(dialog, 1204));
+        params->SetBool(kImportBoneWidthHeghtLock, IsDlgButtonChecked(dialog, 1201) != 0);
+        EndDialog(dialog, 1);
+        return 1;
+    case IDCANCEL: // Reset
+        params->ResetBoneParams();
+        FillBoneParameters(dialog, *params);
+        return 1;
+    case 1201: CopyLockedField(dialog, 1202, 1203); return 1;
+    case 1202: CopyLockedField(dialog, 1202, 1203); return 1;
+    case 1203: CopyLockedField(dialog, 1203, 1202); return 1;
+    default: return 0;
+    }
+}
+
+INT_PTR EnvelopeSystemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    if (!params) return 0;
+    if (message == WM_INITDIALOG) {
+        CheckDlgButton(dialog, 1207, params->GetEnvelopeSystem() == 0 ? 1 : 0);
+        CheckDlgButton(dialog, 1208, params->GetEnvelopeSystem() == 1 ? 1 : 0);
+        return 1;
+    }
+    if (message != WM_COMMAND) return 0;
+    const int id = int(wParam & 0xFFFF);
+    if (id == 1207 || id == 1208) {
+        CheckDlgButton(dialog, id == 1207 ? 1208 : 1207, 0);
+        return 1;
+    }
+    if (id != IDOK) return 0;
+    params->SetEnvelopeSystem(IsDlgButtonChecked(dialog, 1207) ? 0 : 1);
+    EndDialog(dialog, 1);
+    return 1;
+}
+
+INT_PTR AnimationFilterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    if (!params) return 0;
+    const ImportCheckRow filters[] = {{1224, kImportApplyCstKeyRed}, {1223, kImportApplyUnroll}, {1225, kImportApplyKeySync}};
+    if (message == WM_INITDIALOG) {
+        for (const ImportCheckRow& row : filters)
+            CheckDlgButton(dialog, row.control, params->GetBool(row.option) ? 1 : 0);
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", params->GetSamplingRate(false));
+        SetDlgItemTextA(dialog, 1227, text);
+        return 1;
+    }
+    if (message != WM_COMMAND || int(wParam & 0xFFFF) != IDOK) return 0;
+    for (const ImportCheckRow& row : filters)
+        params->SetBool(row.option, IsDlgButtonChecked(dialog, row.control) != 0);
+    params->SetSamplingRate(ReadNumberField(dialog, 1227), false);
+    EndDialog(dialog, 1);
+    return 1;
 }
 } // namespace vyxplugins_200602

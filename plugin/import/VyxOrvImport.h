@@ -77,7 +77,14 @@ private:
     ZVyxWarning* mWarnings = nullptr;
 };
 
-// The import dialog (101).
+// The import dialog (101) and the three it opens: bone parameters (107), envelope system (108)
+// and animation filters (110).
 vyxplatform::INT_PTR ImportDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,
                                       vyxplatform::WPARAM wParam, vyxplatform::LPARAM lParam);
+vyxplatform::INT_PTR BoneParametersDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,
+                                              vyxplatform::WPARAM wParam, vyxplatform::LPARAM lParam);
+vyxplatform::INT_PTR EnvelopeSystemDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,
+                                              vyxplatform::WPARAM wParam, vyxplatform::LPARAM lParam);
+vyxplatform::INT_PTR AnimationFilterDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,
+                                               vyxplatform::WPARAM wParam, vyxplatform::LPARAM lParam);
 } // namespace vyxplugins_200602

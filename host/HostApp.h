@@ -104,6 +104,52 @@ private:
     std::vector<std::unique_ptr<Modifier>> mModifiers;
 };
 
+// Super-class 0x20: a camera and the state the exporter reads at a time.
+class GenCamera : public HostObject
+{
+public:
+    explicit GenCamera(Class_ID id = Class_ID{0x1001, 0}) : HostObject(0x20, id) {}
+    float fov = 0.7853982f; // radians
+    int fovType = 0;        // 1: the field of view is measured vertically
+    bool ortho = false;
+    int projection = 0; // 2: orthographic
+    bool manualClip = false;
+    float hither = 1.0f, yon = 1000.0f;
+};
+
+// Super-class 0x30: a light; kind 0 omni, 1 target spot, 2 directional, 3 free spot, 4 target
+// directional. Cone angles in degrees.
+class GenLight : public HostObject
+{
+public:
+    explicit GenLight(Class_ID id = Class_ID{0x1011, 0}) : HostObject(0x30, id) {}
+    int kind = 0;
+    bool on = true;
+    Point3 color{1, 1, 1};
+    float intensity = 1.0f;
+    float hotspot = 43.0f, falloff = 45.0f;
+    // False: the light cannot give its state.
+    bool stateValid = true;
+};
+
+// Super-class 0x50: a helper (dummy) shown as a box of the given size.
+class DummyObject : public HostObject
+{
+public:
+    DummyObject() : HostObject(0x50, Class_ID{0x876234, 0}) {}
+    float size = 1.0f;
+    Point3 color{0.6f, 0.8f, 1.0f};
+};
+
+// The host's bone object class, and the newer bone object with its parameters.
+inline constexpr Class_ID kBoneObjectClass{0x008A63C0, 0};
+class BoneObject : public HostObject
+{
+public:
+    BoneObject() : HostObject(0x10, Class_ID{0x28BF6E8D, 0x2ECCA840}) {}
+    float width = 1.0f, height = 1.0f, taper = 90.0f, length = 10.0f;
+};
+
 class INode
 {
 public:
@@ -135,6 +181,10 @@ public:
     Point3 objOffsetScale{1, 1, 1};
     bool hidden = false;
     bool selected = false;
+    // A camera's or light's look-at target; null for none.
+    INode* target = nullptr;
+    // The node is flagged as a bone (a geometry used as a bone).
+    bool boneFlag = false;
 
 private:
     std::string mName;

@@ -4,6 +4,7 @@
 #include "host/OrvAnswers.h"
 #include "host/OrvScene.h"
 #include "host/PluginLoader.h"
+#include "host/SceneIO.h"
 #include "platform/Registry.h"
 
 #include <cstdlib>
@@ -18,7 +19,8 @@ const char* kUsage =
     "usage: orvhost [--plugin MODULE] [--registry DIR] COMMAND...\n"
     "commands: load FILE | save FILE | dump | new | set fps N | set unit TYPE SCALE |\n"
     "          set app-id N | set range START END | addon NAME on|off | select NAME |\n"
-    "          script TEXT | answers FILE\n";
+    "          script TEXT | answers FILE | export FILE [--selected] [--prompts] |\n"
+    "          import FILE [--prompts]\n";
 
 bool ToInt(const char* text, long long lo, long long hi, long long& out)
 {
@@ -43,6 +45,41 @@ void PrintPlugin(const LoadedPlugin& p, FILE* out)
                      d->SuperClassID(), d->ClassID().a, d->ClassID().b, d->Category(),
                      d->InternalName() ? d->InternalName() : "", d->IsPublic());
     }
+}
+// File > Export: a fresh exporter from the plug-in's export descriptor (class index 1).
+bool RunExport(const LoadedPlugin& plugin, Interface* host, const std::string& file, bool selected, bool prompts,
+               FILE* out, std::string& error)
+{
+    ClassDesc* desc = plugin.descriptors.size() > 1 ? plugin.descriptors[1] : nullptr;
+    auto* exporter = desc && desc->SuperClassID() == 0xA20 ? static_cast<SceneExport*>(desc->Create()) : nullptr;
+    if (!exporter) {
+        error = "the plug-in has no exporter";
+        return false;
+    }
+    ExpInterface ei;
+    const int answer =
+        exporter->DoExport(file.c_str(), &ei, host, prompts ? 0 : 1, selected ? kExportSelected : 0);
+    delete exporter;
+    std::fprintf(out, "export %s: %d\n", file.c_str(), answer);
+    if (answer == 0) error = "export of " + file + " failed";
+    return answer != 0;
+}
+// File > Import: a fresh importer from the plug-in's import descriptor (class index 0).
+bool RunImport(const LoadedPlugin& plugin, Interface* host, const std::string& file, bool prompts, FILE* out,
+               std::string& error)
+{
+    ClassDesc* desc = plugin.descriptors.empty() ? nullptr : plugin.descriptors[0];
+    auto* importer = desc && desc->SuperClassID() == 0xA10 ? static_cast<SceneImport*>(desc->Create()) : nullptr;
+    if (!importer) {
+        error = "the plug-in has no importer";
+        return false;
+    }
+    ImpInterface ii(host);
+    const int answer = importer->DoImport(file.c_str(), &ii, host, prompts ? 0 : 1);
+    delete importer;
+    std::fprintf(out, "import %s: %d\n", file.c_str(), answer);
+    if (answer == 0) error = "import of " + file + " failed";
+    return answer != 0;
 }
 } // namespace
 
@@ -118,6 +155,19 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
             node->selected = true;
         } else if (cmd == "answers" && need(1)) {
             if (!QueueAnswersFile(argv[i++], error)) return fail(error);
+        } else if (cmd == "export" && need(1)) {
+            std::string file = argv[i++];
+            bool selected = false, prompts = false;
+            for (; i < argc && (std::strcmp(argv[i], "--selected") == 0 || std::strcmp(argv[i], "--prompts") == 0); ++i)
+                (argv[i][2] == 's' ? selected : prompts) = true;
+            if (!havePlugin) return fail("export needs --plugin");
+            if (!RunExport(plugin, host, file, selected, prompts, out, error)) return fail(error);
+        } else if (cmd == "import" && need(1)) {
+            std::string file = argv[i++];
+            bool prompts = i < argc && std::strcmp(argv[i], "--prompts") == 0;
+            if (prompts) ++i;
+            if (!havePlugin) return fail("import needs --plugin");
+            if (!RunImport(plugin, host, file, prompts, out, error)) return fail(error);
         } else if (cmd == "script" && need(1)) {
             std::fprintf(out, "%s\n", EvaluateHostScript(argv[i++]).ToText().c_str());
         } else {

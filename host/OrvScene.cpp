@@ -69,10 +69,26 @@ void WriteNode(const INode* node, int depth, std::string& out)
             out += in + "modifier " + std::to_string(m->ClassID().a) + " " + std::to_string(m->ClassID().b) +
                    (m->IsEnabled() ? " on\n" : " off\n");
         }
+    } else if (auto* cam = dynamic_cast<const GenCamera*>(o)) {
+        out += in + "camera " + FormatFloat(cam->fov) + " " + std::to_string(cam->fovType) + " " +
+               std::to_string(int(cam->ortho)) + " " + std::to_string(cam->projection) + " " +
+               std::to_string(int(cam->manualClip)) + " " + FormatFloat(cam->hither) + " " + FormatFloat(cam->yon) + "\n";
+    } else if (auto* light = dynamic_cast<const GenLight*>(o)) {
+        out += in + "light " + std::to_string(light->kind) + " " + std::to_string(int(light->on)) + " " +
+               FormatFloat(light->color.x) + " " + FormatFloat(light->color.y) + " " + FormatFloat(light->color.z) + " " +
+               FormatFloat(light->intensity) + " " + FormatFloat(light->hotspot) + " " + FormatFloat(light->falloff) + "\n";
+    } else if (auto* dummy = dynamic_cast<const DummyObject*>(o)) {
+        out += in + "dummy " + FormatFloat(dummy->size) + " " + FormatFloat(dummy->color.x) + " " +
+               FormatFloat(dummy->color.y) + " " + FormatFloat(dummy->color.z) + "\n";
+    } else if (auto* bone = dynamic_cast<const BoneObject*>(o)) {
+        out += in + "bone " + FormatFloat(bone->width) + " " + FormatFloat(bone->height) + " " +
+               FormatFloat(bone->taper) + " " + FormatFloat(bone->length) + "\n";
     } else if (o) {
         out += in + "object " + std::to_string(o->SuperClassID()) + " " + std::to_string(o->ClassID().a) + " " +
                std::to_string(o->ClassID().b) + "\n";
     }
+    if (node->target) out += in + "target " + Quote(node->target->GetName()) + "\n";
+    if (node->boneFlag) out += in + "bone-flag\n";
     const Point3& p = node->objOffsetPos;
     const Quat& q = node->objOffsetRot;
     const Point3& s = node->objOffsetScale;
@@ -102,6 +118,14 @@ bool Floats(const std::vector<std::string>& words, size_t first, size_t count, f
     return true;
 }
 
+// The words at the given positions as integers in [0, 1000] (kinds, modes and flags).
+bool SmallInts(const std::vector<std::string>& words, std::initializer_list<size_t> at, long long* out)
+{
+    for (size_t i : at)
+        if (i >= words.size() || !ParseInt(words[i], 0, 1000, *out++)) return false;
+    return true;
+}
+
 struct Reader
 {
     Interface scene; // settings and tree read so far
@@ -109,6 +133,8 @@ struct Reader
     size_t nodes = 0;
     DerivedObject* derived = nullptr; // of the node on top of the stack
     bool sawMagic = false;
+    // Look-at targets, named in the file, resolved once the tree is read.
+    std::vector<std::pair<INode*, std::string>> targets;
 
     bool Line(const std::vector<std::string>& w, const std::vector<bool>& q, std::string& err)
     {
@@ -188,6 +214,7 @@ struct Reader
         const std::string& k = w[0];
         float f[10];
         uint32_t u[3];
+        long long ints[4];
         Control* c = n->GetTMController();
         if (k == "controller" && w.size() == 3 && !c && ParseU32(w[1], u[0]) && ParseU32(w[2], u[1])) {
             n->SetTMController(std::make_unique<Control>(Class_ID{u[0], u[1]}));
@@ -224,6 +251,41 @@ struct Reader
             n->objOffsetPos = Point3(f[0], f[1], f[2]);
             n->objOffsetRot = Quat(f[3], f[4], f[5], f[6]);
             n->objOffsetScale = Point3(f[7], f[8], f[9]);
+        } else if (k == "camera" && !n->GetObjectRef() && Floats(w, 1, 7, f) && SmallInts(w, {2, 3, 4, 5}, ints)) {
+            auto cam = std::make_unique<GenCamera>();
+            cam->fov = f[0];
+            cam->fovType = int(ints[0]);
+            cam->ortho = ints[1] != 0;
+            cam->projection = int(ints[2]);
+            cam->manualClip = ints[3] != 0;
+            cam->hither = f[5];
+            cam->yon = f[6];
+            n->SetObjectRef(std::move(cam));
+        } else if (k == "light" && !n->GetObjectRef() && Floats(w, 1, 8, f) && SmallInts(w, {1, 2}, ints)) {
+            auto light = std::make_unique<GenLight>();
+            light->kind = int(ints[0]);
+            light->on = ints[1] != 0;
+            light->color = Point3(f[2], f[3], f[4]);
+            light->intensity = f[5];
+            light->hotspot = f[6];
+            light->falloff = f[7];
+            n->SetObjectRef(std::move(light));
+        } else if (k == "dummy" && !n->GetObjectRef() && Floats(w, 1, 4, f)) {
+            auto dummy = std::make_unique<DummyObject>();
+            dummy->size = f[0];
+            dummy->color = Point3(f[1], f[2], f[3]);
+            n->SetObjectRef(std::move(dummy));
+        } else if (k == "target" && w.size() == 2 && !n->target) {
+            targets.emplace_back(n, w[1]);
+        } else if (k == "bone" && !n->GetObjectRef() && Floats(w, 1, 4, f)) {
+            auto bone = std::make_unique<BoneObject>();
+            bone->width = f[0];
+            bone->height = f[1];
+            bone->taper = f[2];
+            bone->length = f[3];
+            n->SetObjectRef(std::move(bone));
+        } else if (k == "bone-flag" && w.size() == 1) {
+            n->boneFlag = true;
         } else if (k == "hidden" && w.size() == 1) {
             n->hidden = true;
         } else if (k == "selected" && w.size() == 1) {
@@ -286,6 +348,13 @@ bool ReadOrvScene(Interface* host, const std::string& text, std::string& error)
     if (!r.stack.empty()) {
         error = "line " + std::to_string(lineNo + 1) + ": node \"" + r.stack.back()->GetName() + "\" not closed";
         return false;
+    }
+    for (auto& [node, name] : r.targets) {
+        node->target = r.scene.FindNode(name);
+        if (!node->target) {
+            error = "target \"" + name + "\" of \"" + node->GetName() + "\" not found";
+            return false;
+        }
     }
     MoveSceneInto(host, r);
     return true;

@@ -9,6 +9,12 @@ enum EModuleDialog
 {
     kWarningsDialog = 105,
     kShapeNodeDialog = 106,
+    kImportDialog = 101,
+    kBoneParametersDialog = 107,
+    kEnvelopeSystemDialog = 108,
+    kAnimationFilterDialog = 110,
+    kAdvancedExportDialog = 109,
+    kExportDialog = 2009,
 };
 
 // Control ids of the two dialogs; labels without a use have kStaticControl.
@@ -25,5 +31,5 @@ enum EModuleControl
     kShapeNodeDescription = 1200,
 };
 
-extern const vyxplatform::DialogTemplate kModuleDialogs[2];
+extern const vyxplatform::DialogTemplate kModuleDialogs[8];
 } // namespace vyxplugins_200602

@@ -1,5 +1,8 @@
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/ModuleDialogs.h"
+#include "plugin/export/VyxOrvExport.h"
+#include "plugin/import/VyxOrvImport.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
 
 #include "sdk/formats/vyx/ZVyxFormat.h"
 
@@ -26,15 +29,16 @@ DescriptorSlot<VyxOrvExportClassDesc>& ExportSlot()
     return gExportSlot;
 }
 
-// The importer and exporter come with their own stages; until then no instance is made.
+// The host deletes it through its SceneImport base.
 void* VyxOrvImportClassDesc::Create(bool)
 {
-    return nullptr;
+    return static_cast<orvhost::SceneImport*>(new VyxOrvImport);
 }
 
+// The host deletes it through its SceneExport base.
 void* VyxOrvExportClassDesc::Create(bool)
 {
-    return nullptr;
+    return static_cast<orvhost::SceneExport*>(new VyxOrvExport);
 }
 } // namespace vyxplugins_200602
 
@@ -49,6 +53,8 @@ __attribute__((visibility("default"))) int DllMain(vyxplatform::HINSTANCE instan
     vyxplatform::SetModuleDialogs(instance, kModuleDialogs, std::size(kModuleDialogs));
     // The SDK's front ends (the script functions' take count, the exporter and importer).
     RegisterStandardFormats();
+    // The motion files the importer reads (BVH, HTR, ASF and AMC among them).
+    RegisterMotionFormats();
     return 1;
 }
 

@@ -1,0 +1,312 @@
+#include "plugin/export/VyxOrvExport.h"
+
+#include "plugin/host/ClassDescs.h"
+#include "plugin/host/HostUtilities.h"
+#include "plugin/host/ModuleDialogs.h"
+#include "plugin/options/VyxOrvUserParams.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vyxplugins_200602
+{
+using namespace vyxplatform;
+
+const char* VyxOrvExport::Ext(int n)
+{
+    return GetExtensionByIndex(n);
+}
+
+int VyxOrvExport::SupportsOptions(int ext, unsigned long options)
+{
+    return ext == 0 ? int(options & orvhost::kExportSelected) : 0;
+}
+
+int VyxOrvExport::ChooseWriterIndex(const char* fileName, bool asciiVyx)
+{
+    int index = 0;
+    if (!GetWriterFormatIndex(fileName, index)) index = 0;
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(index);
+    if (!asciiVyx || !format || format->mVyxVersion == 0) return index;
+    for (int i = 0; i < ZVyxExporter::GetWriterCount(); ++i) {
+        const ZVyxFormatDescriptor* row = ZVyxExporter::GetWriterFormat(i);
+        if (row && row->mVyxVersion == 6 && row->mEncoding == eVyxEncodingAscii) return i;
+    }
+    return index;
+}
+
+VyxOrvExport::VyxOrvExport() = default;
+
+VyxOrvExport::~VyxOrvExport() = default;
+
+int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost::Interface* host, int suppressPrompts,
+                           unsigned long options)
+{
+    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    if (!params || !host || !name) return 0;
+    ZVyxWarning warnings(kExportLogName, kExportLogTitle, ExportSlot().instance, host);
+    warnings.Initialize();
+    mWarnings = &warnings;
+    mExpInterface = ei;
+    mSuppressPrompts = suppressPrompts == 1;
+    mHost = host;
+    mSelectedOnly = (options & orvhost::kExportSelected) != 0;
+
+    int answer = 1;
+    int index = 0;
+    if (!GetWriterFormatIndex(name, index)) index = 0;
+    bool run = true;
+    if (!mSuppressPrompts && index <= 2)
+        run = DialogBoxParamA(ExportSlot().instance, kExportDialog, nullptr, ExportDialogProc, 0) > 0;
+    if (run) {
+        mCurrentTime = host->GetTime();
+        const orvhost::Interval range = host->GetAnimRange();
+        const int frameTicks = orvhost::kTicksPerSecond / (host->GetFrameRate() > 0 ? host->GetFrameRate() : 30);
+        auto snap = [frameTicks](orvhost::TimeValue t) {
+            vyxplugins_200602_ZBaselib::ZTime z;
+            const int64_t frames = int64_t(t) / (frameTicks > 0 ? frameTicks : 1);
+            z.SetSeconds(double(frames * frameTicks) * 0.00020833333333333335);
+            return z;
+        };
+        mStart = snap(range.start);
+        mEnd = snap(range.end);
+        host->ProgressStart("VYXplugin File Export");
+        host->ProgressUpdate(0, "Initialisation.");
+        if (ExportScene()) {
+            PostProcessScene();
+            host->ProgressUpdate(80, "Writing VYX File.");
+            answer = WriteScene(name, *params) ? 1 : 0;
+        } else {
+            answer = 0; // aborted in the warnings dialog
+        }
+        host->ProgressUpdate(100, "");
+        host->ProgressEnd();
+    }
+    mHost = nullptr;
+    mExpInterface = nullptr;
+    warnings.Shutdown();
+    mWarnings = nullptr;
+    params->Save();
+    return answer;
+}
+
+bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
+{
+    ZVyxExporter* exporter = mManager.CreateExporter();
+    bool ok = false;
+    if (exporter) {
+        exporter->SetFileFormat(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
+        // Flag 3: texture media embedded in the file.
+        exporter->SetOption(3, params.GetBool(kExportEmbedTextures));
+        if (exporter->Initialize(name)) {
+            // The writer's own options, filled from the flags above; other formats keep theirs.
+            ZStreamOptions* options = exporter->CreateStreamOptions();
+            if (auto* vyxOptions = dynamic_cast<ZStreamOptionsVyx*>(options)) exporter->FillStreamOptions(vyxOptions);
+            ok = exporter->Export(mScene, options);
+            ZVyxIO::DestroyStreamOptions(options);
+        }
+        mManager.DestroyExporter(exporter);
+    }
+    if (!ok) {
+        mWarnings->AddDetail(eWarningExportFailed, ZString(name));
+        // Unattended exports must not block on the dialog: the log gets it either way.
+        if (mSuppressPrompts)
+            mWarnings->WriteLog(0, eWarningExportFailed);
+        else
+            mWarnings->Output(0, eWarningExportFailed, false);
+    }
+    return ok;
+}
+
+namespace
+{
+// The host edition by its application id (1 and 2 differ in what they offer).
+bool ExportAppIdIs(int id)
+{
+    return orvhost::GetCOREInterface()->GetAppID() == id;
+}
+
+struct ExportCheckRow
+{
+    int control;
+    int option;
+};
+// The check boxes stored on Ok whatever the edition (1242, 1060 and 1050 follow their rules).
+const ExportCheckRow kExportChecks[] = {
+    {2040, kExportGeometries}, {1228, kExportGeomNormalPerPoly}, {2046, kExportCameras},
+    {2047, kExportLights},     {2045, kExportOrvBoneAsBone},     {1110, kExportAnimation},
+    {1243, kExportApplyCstKeyRed}, {1111, kShowWarnings},        {1240, kAsciiVyx},
+    {1112, kExportEmbedTextures},  {1241, kExportConvert_2Tiff},
+};
+
+void ApplyGeometriesRule(HWND dialog)
+{
+    const bool geometries = IsDlgButtonChecked(dialog, 2040) != 0;
+    for (int id : {1210, 1228, 2046, 2047, 2045, 1110})
+        EnableWindow(GetDlgItem(dialog, id), geometries);
+    if (ExportAppIdIs(1)) {
+        EnableWindow(GetDlgItem(dialog, 1060), geometries);
+        if (IsMorphInstalled()) EnableWindow(GetDlgItem(dialog, 1050), geometries);
+        EnableWindow(GetDlgItem(dialog, 1242), IsWalkonInstalled());
+    }
+}
+
+void ApplyAsciiRule(HWND dialog, VyxOrvUserParams& params)
+{
+    const bool ascii = IsDlgButtonChecked(dialog, 1240) != 0;
+    EnableWindow(GetDlgItem(dialog, 1112), !ascii);
+    EnableWindow(GetDlgItem(dialog, 1241), !ascii);
+    CheckDlgButton(dialog, 1112, !ascii && params.GetBool(kExportEmbedTextures) ? 1 : 0);
+}
+
+void FillExportDialog(HWND dialog, VyxOrvUserParams& params)
+{
+    SetDlgItemTextA(dialog, 1170, "Build Number: 20060228");
+    std::string title = GetWindowText(dialog);
+    if (title.find("2006.02") == std::string::npos) SetWindowTextA(dialog, (title + " 2006.02").c_str());
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", params.GetMasterScale(false));
+    SetDlgItemTextA(dialog, 1229, text);
+    SetDlgItemTextA(dialog, 1230, params.GetUnitText(false).Buffer());
+    if (ExportAppIdIs(2)) {
+        params.SetBool(kExportSkins, false);
+        params.SetBool(kExportShapes, false);
+        params.SetBool(kExportWlk2Vyx, false);
+        for (int id : {1060, 1050, 1242})
+            EnableWindow(GetDlgItem(dialog, id), false);
+    } else {
+        if (!IsMorphInstalled()) {
+            params.SetBool(kExportShapes, false);
+            EnableWindow(GetDlgItem(dialog, 1050), false);
+        }
+        if (!IsWalkonInstalled()) {
+            params.SetBool(kExportWlk2Vyx, false);
+            EnableWindow(GetDlgItem(dialog, 1242), false);
+        }
+    }
+    for (const ExportCheckRow& row : kExportChecks)
+        CheckDlgButton(dialog, row.control, params.GetBool(row.option) ? 1 : 0);
+    CheckDlgButton(dialog, 1060, params.GetBool(kExportSkins) ? 1 : 0);
+    CheckDlgButton(dialog, 1050, params.GetBool(kExportShapes) ? 1 : 0);
+    CheckDlgButton(dialog, 1242, params.GetBool(kExportWlk2Vyx) ? 1 : 0);
+    std::snprintf(text, sizeof text, "%f", params.GetSamplingRate(false));
+    SetDlgItemTextA(dialog, 1227, text);
+    ApplyGeometriesRule(dialog);
+    ShowWindow(GetDlgItem(dialog, 1240), true);
+    EnableWindow(GetDlgItem(dialog, 1240), true);
+    ApplyAsciiRule(dialog, params);
+}
+
+void StoreExportDialog(HWND dialog, VyxOrvUserParams& params)
+{
+    params.UpdateUnitConversion(false);
+    for (const ExportCheckRow& row : kExportChecks)
+        params.SetBool(row.option, IsDlgButtonChecked(dialog, row.control) != 0);
+    if (ExportAppIdIs(1)) {
+        params.SetBool(kExportWlk2Vyx, IsDlgButtonChecked(dialog, 1242) != 0);
+        params.SetBool(kExportSkins, IsDlgButtonChecked(dialog, 1060) != 0);
+        if (IsMorphInstalled()) params.SetBool(kExportShapes, IsDlgButtonChecked(dialog, 1050) != 0);
+    }
+    char text[21];
+    GetDlgItemTextA(dialog, 1227, text, sizeof text);
+    params.SetSamplingRate(std::atof(text), false);
+}
+struct GeometryClassRow
+{
+    int check;
+    int option;
+    int radios[3];
+    int forms[3];
+};
+const GeometryClassRow kGeometryClassRows[VyxOrvUserParams::eGeometryFormCount] = {
+    {1214, kExportMeshPrimitive, {1212, 1213, 0}, {0, 1, 0}},
+    {1215, kExportMeshTriangle, {1216, 1217, 0}, {0, 1, 0}},
+    {1218, kExportMeshPoly, {1219, 1220, 0}, {0, 2, 0}},
+    {1224, kExportNurbs, {1225, 1226, 1227}, {3, 0, 1}},
+    {1221, kExportPatch, {1222, 1223, 0}, {0, 1, 0}},
+};
+
+void FillAdvancedDialog(HWND dialog, VyxOrvUserParams& params)
+{
+    for (int c = 0; c < VyxOrvUserParams::eGeometryFormCount; ++c) {
+        const GeometryClassRow& row = kGeometryClassRows[c];
+        const bool on = params.GetBool(row.option);
+        CheckDlgButton(dialog, row.check, on ? 1 : 0);
+        const int form = params.GetGeometryExportForm(c);
+        bool known = false;
+        for (int r = 0; r < 3 && row.radios[r]; ++r)
+            known = known || row.forms[r] == form;
+        for (int r = 0; r < 3 && row.radios[r]; ++r) {
+            EnableWindow(GetDlgItem(dialog, row.radios[r]), on);
+            if (known) CheckDlgButton(dialog, row.radios[r], row.forms[r] == form ? 1 : 0);
+        }
+    }
+}
+} // namespace
+
+INT_PTR AdvancedExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    if (!params) return 0;
+    if (message == WM_INITDIALOG) {
+        FillAdvancedDialog(dialog, *params);
+        return 1;
+    }
+    if (message != WM_COMMAND) return 0;
+    const int id = int(wParam & 0xFFFF);
+    if (id == IDOK) {
+        for (int c = 0; c < VyxOrvUserParams::eGeometryFormCount; ++c) {
+            const GeometryClassRow& row = kGeometryClassRows[c];
+            params->SetBool(row.option, IsDlgButtonChecked(dialog, row.check) != 0);
+            for (int r = 0; r < 3 && row.radios[r]; ++r)
+                if (IsDlgButtonChecked(dialog, row.radios[r])) params->SetGeometryExportForm(c, row.forms[r]);
+        }
+        EndDialog(dialog, 1);
+        return 1;
+    }
+    if (id == IDCANCEL) {
+        params->ResetGeometryExportForms();
+        FillAdvancedDialog(dialog, *params);
+        return 1;
+    }
+    for (const GeometryClassRow& row : kGeometryClassRows)
+        if (id == row.check) {
+            const bool on = IsDlgButtonChecked(dialog, row.check) != 0;
+            for (int r = 0; r < 3 && row.radios[r]; ++r)
+                EnableWindow(GetDlgItem(dialog, row.radios[r]), on);
+            return 1;
+        }
+    return 0;
+}
+
+INT_PTR ExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    if (!params) return 0;
+    if (message == WM_INITDIALOG) {
+        FillExportDialog(dialog, *params);
+        return 1;
+    }
+    if (message != WM_COMMAND) return 0;
+    switch (int(wParam & 0xFFFF)) {
+    case IDOK:
+        StoreExportDialog(dialog, *params);
+        EndDialog(dialog, 1);
+        return 1;
+    case IDCANCEL: EndDialog(dialog, 0); return 1;
+    case 3: // Reset
+        params->ResetExportParams();
+        FillExportDialog(dialog, *params);
+        return 1;
+    case 1112: EnableWindow(GetDlgItem(dialog, 1241), IsDlgButtonChecked(dialog, 1112) != 0); return 1;
+    case 1240: ApplyAsciiRule(dialog, *params); return 1;
+    case 2040: ApplyGeometriesRule(dialog); return 1;
+    case 1210: DialogBoxParamA(ExportSlot().instance, kAdvancedExportDialog, dialog, AdvancedExportDialogProc, 0); return 1;
+    default: return 0;
+    }
+}
+} // namespace vyxplugins_200602

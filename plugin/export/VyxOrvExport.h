@@ -1,0 +1,73 @@
+#pragma once
+// The plug-in's scene exporter: File > Export (or a script) runs DoExport, which shows the
+// export dialog, builds a VYX scene from the host's scene through the plug-in's SDK manager and
+// writes it in the format the file's extension names.
+#include "host/SceneIO.h"
+#include "plugin/host/VyxOrvSceneIO.h"
+#include "plugin/export/VyxOrvVyxSdkManager.h"
+#include "plugin/export/ZVyxWarning.h"
+#include "sdk/base/ZTime.h"
+
+namespace vyxplugins_200602
+{
+class ZVyxScene;
+class ZVyxNode;
+class VyxOrvNode;
+class VyxOrvUserParams;
+
+class VyxOrvExport : public VyxOrvSceneIO<orvhost::SceneExport>
+{
+public:
+    VyxOrvExport();
+    ~VyxOrvExport() override;
+
+    int ExtCount() override { return 1; }
+    const char* Ext(int n) override;
+    // 1 when the file was written or the user cancelled the export dialog; 0 when the write
+    // failed or the user aborted in the warnings dialog.
+    int DoExport(const char* name, orvhost::ExpInterface* ei, orvhost::Interface* i, int suppressPrompts = 0,
+                 unsigned long options = 0) override;
+    int SupportsOptions(int ext, unsigned long options) override;
+
+    // The writer row a file name gets: its extension's row, 0 when it has none we know;
+    // kAsciiVyx turns the VYX rows (those with the extension "vyx") into the ASCII row.
+    static int ChooseWriterIndex(const char* fileName, bool asciiVyx);
+
+    // The scene build; false when the user aborted in the warnings dialog.
+    bool ExportScene();
+    ZVyxScene* GetScene() const { return mScene; }
+    ZVyxNode* GetRootNodeField() const { return mRootNode; }
+    VyxOrvVyxSdkManager& GetManager() { return mManager; }
+
+private:
+    bool WriteScene(const char* name, VyxOrvUserParams& params);
+    bool ExportHierarchy(ZVyxNode* sceneRoot, orvhost::INode* hostRoot);
+    void ExportNodeTree(orvhost::INode* hostNode, ZVyxNode* parent);
+    void MarkSelection(ZVyxNode* node);
+    void PruneUnselected(ZVyxNode* node);
+    void ExportNodeAttributes();
+    void ExportCamera(VyxOrvNode* node, orvhost::INode* hostNode);
+    void ExportLight(VyxOrvNode* node, orvhost::INode* hostNode);
+    void PostProcessScene();
+    bool PreparePivotSets(ZVyxNode* node);
+    void CheckNodeNames();
+
+    orvhost::Interface* mHost = nullptr;
+    orvhost::ExpInterface* mExpInterface = nullptr;
+    bool mSuppressPrompts = false;
+    bool mSelectedOnly = false;
+    VyxOrvVyxSdkManager mManager{0};
+    ZVyxScene* mScene = nullptr;
+    orvhost::TimeValue mCurrentTime = 0;
+    vyxplugins_200602_ZBaselib::ZTime mStart, mEnd;
+    ZVyxNode* mRootNode = nullptr;
+    ZVyxWarning* mWarnings = nullptr;
+};
+
+// The export dialog (2009): options in, options out on Ok; Cancel stores nothing.
+vyxplatform::INT_PTR ExportDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,
+                                      vyxplatform::WPARAM wParam, vyxplatform::LPARAM lParam);
+// The advanced export dialog (109): the geometry classes and their export forms.
+vyxplatform::INT_PTR AdvancedExportDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,
+                                              vyxplatform::WPARAM wParam, vyxplatform::LPARAM lParam);
+} // namespace vyxplugins_200602

@@ -105,16 +105,9 @@ bool ZVyxBrdSamples::Append(int number, const ZVyxBrdSample& sample)
         }
     }
     ZVyxBrdSensor& sensor = *mSensors[lo];
-    auto& samples = sensor.mSamples;
-    const int count = samples.GetCount();
-    if (count > 0 && samples[count - 1].mFrame >= sample.mFrame) sensor.mInOrder = false;
-    if (count >= samples.GetCapacity())
-    {
-        // Doubling keeps a million appends from copying the samples a million times.
-        const long long capacity = count < 64 ? 64 : 2LL * count;
-        if (capacity > INT_MAX || samples.SetCapacity(static_cast<int>(capacity)) < count + 1) return false;
-    }
-    return samples.Add(sample) >= 0;
+    const int count = sensor.mSamples.GetCount();
+    if (count > 0 && sensor.mSamples[count - 1].mFrame >= sample.mFrame) sensor.mInOrder = false;
+    return AppendGrowing(sensor.mSamples, sample) >= 0;
 }
 
 void ZVyxBrdSamples::SortSamples()
@@ -173,7 +166,7 @@ bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
     // In 64 bits: frames of opposite signs span more than an int holds.
     const int64_t span = static_cast<int64_t>(mLastFrame) - mFirstFrame + 1;
     const int64_t keys = span * (mSensors.GetCount() > 0 ? mSensors.GetCount() : 1);
-    if (span > INT_MAX || keys > std::max(mRecords * kKeysPerRecord, kMinKeys))
+    if (span > INT_MAX || !FitsFileContent(keys, mRecords))
     {
         const int64_t records = mRecords;
         Clear();
@@ -312,9 +305,8 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
 
     ZVyxSdkManager* manager = GetSceneManager(scene);
     const bool optical = motion->GetOption(ZStreamOptionsMotion::eImportAsOpticalSegments) == 1;
-    ZVyxNode* parent = manager ? manager->CreateNode(optical ? "BRD:optical" : "BRD:reference") : nullptr;
+    ZVyxNode* parent = CreateMarkerParent(manager, "BRD", optical);
     if (!parent) return Finish(kMotionImportCorrupted, ZString());
-    parent->SetNodeAttribute(manager->CreateOpticalReference());
     const ZString take = MotionTakeName(mPath.Buffer());
     for (int i = 0; i < mSamples.GetSensorCount(); ++i)
     {
@@ -366,26 +358,15 @@ bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
     ZVyxNode* root = settings.mFromGlobalPosition ? nullptr : FindRootNode(scene);
     if (!root) root = scene->GetRootNode();
 
-    // Depth-first, parents before children; every child is visited.
-    ZDynamicArrayTemplate<ZVyxNode*> nodes(64), stack(64);
-    if (stack.Add(root) < 0) return Fail(eUnidentifiedError);
-    while (stack.GetCount() > 0)
-    {
-        ZVyxNode* node = stack[stack.GetCount() - 1];
-        stack.RemoveLast();
-        ZVyxNodeAttribute* a = node->GetNodeAttribute();
-        const bool reference = a && a->GetAttributeType() == ZVyxNodeAttribute::eOPTICAL_REFERENCE;
-        if (node->IsFlagged(false) && !reference && nodes.Add(node) < 0) return Fail(eUnidentifiedError);
-        for (int c = node->GetChildCount() - 1; c >= 0; --c)
-            if (stack.Add(node->GetChild(c)) < 0) return Fail(eUnidentifiedError);
-    }
+    ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
+    if (!CollectSampledNodes(root, nodes)) return Fail(eUnidentifiedError);
 
     const int n = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
     ZTime time = settings.mStart;
+    ZVyxFrameSampler sampler(root);
     for (int i = 0; i < n && !mFile->PrintFailed(); ++i, time = time + settings.mFramePeriod)
     {
-        double base[16];
-        ZgeMatrixCopyAll(base, root->GetGlobalFromCurrentTake(time).GetConstData());
+        sampler.SetTime(time);
         for (int j = 0; j < nodes.GetCount(); ++j)
         {
             ZVyxNode* node = nodes[j];
@@ -395,9 +376,7 @@ bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
                 ZFCurve* occlusion = take ? take->GetOcclusion() : nullptr;
                 if (occlusion && occlusion->Evaluate(time) >= 0.5) continue;
             }
-            ZgeAffineMatrix relative;
-            ZgeMatrixInverseMultiply(relative.mData, base,
-                                     node->GetGlobalFromCurrentTake(time).GetConstData());
+            ZgeAffineMatrix relative = sampler.Relative(node);
             const ZgeTVector t = relative.GetT();
             NormalizeRows3(relative.mData);
             mFile->WriteRecord(i, j, t, relative.GetQ(), time);

@@ -1,5 +1,7 @@
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/formats/motion/ZVyxFileAscension.h"
+#include "sdk/formats/motion/ZVyxFilePuppeteer.h"
+#include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
 
 #include "sdk/formats/vyx/ZVyxExporter.h"
@@ -278,6 +280,8 @@ VYX_MOTION_READER_MEMBERS(ZVyxFileMotionAnalysisHtr)
 VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAsf)
 VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAmc)
 VYX_MOTION_READER_MEMBERS(ZVyxFileAscension)
+VYX_MOTION_READER_MEMBERS(ZVyxFilePuppeteer)
+VYX_MOTION_READER_MEMBERS(ZVyxFileRollcrestMov)
 #undef VYX_MOTION_READER_MEMBERS
 
 // ---- writers ----
@@ -373,6 +377,8 @@ template class ZVyxMotionWriter<ZVyxFileAcclaimAmc>;
 template class ZVyxMotionWriter<ZVyxFileBiovision>;
 template class ZVyxMotionWriter<ZVyxFileMotionAnalysisHtr>;
 template class ZVyxMotionWriter<ZVyxFileAscension>;
+template class ZVyxMotionWriter<ZVyxFilePuppeteer>;
+template class ZVyxMotionWriter<ZVyxFileRollcrestMov>;
 
 bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
@@ -447,6 +453,8 @@ void RegisterMotionFormats()
     RegisterMotionFormat("htr", &MakeMotionWriter<ZVyxWriterMotionAnalysisHtr>,
                          &MakeMotionReader<ZVyxReaderMotionAnalysisHtr>);
     RegisterMotionFormat("brd", &MakeMotionWriter<ZVyxWriterAscension>, &MakeMotionReader<ZVyxReaderAscension>);
+    RegisterMotionFormat("vpm", &MakeMotionWriter<ZVyxWriterPuppeteer>, &MakeMotionReader<ZVyxReaderPuppeteer>);
+    RegisterMotionFormat("mov", &MakeMotionWriter<ZVyxWriterRollcrestMov>, &MakeMotionReader<ZVyxReaderRollcrestMov>);
     RegisterMotionFormat("asf", &MakeMotionWriter<ZVyxWriterAcclaimAsf>, &MakeMotionReader<ZVyxReaderAcclaimAsf>);
     RegisterMotionFormat("amc", &MakeMotionWriter<ZVyxWriterAcclaimAmc>, &MakeMotionReader<ZVyxReaderAcclaimAmc>);
     for (const char* marker : {"trc", "c3d", "aoa", "mcd"})

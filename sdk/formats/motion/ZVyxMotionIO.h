@@ -55,6 +55,12 @@ protected:
     // The answer of a read: a failure is error 0 with the file's first error or the duplicate
     // names in the message text.
     bool Finish(EMotionImportResult result, const ZString& report);
+    // Error 7: memory ran out while the nodes were made.
+    bool OutOfMemory()
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
     // The read options and the read of a file whose header gives the frame count and rate and
     // whose Import builds the skeleton and its keys (BVH, HTR).
     ZStreamOptions* HeaderOptions();

@@ -255,20 +255,6 @@ bool ZVyxReaderAscension::FileClose()
     return ZVyxMotionReader::FileClose();
 }
 
-bool ZVyxReaderAscension::FileOpen(ZVyxFileAscension* file, const char* path)
-{
-    if (mFile) FileClose();
-    if (!file || !file->IsOpen())
-    {
-        delete file;
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    mFile = file;
-    mPath = path ? path : "";
-    return true;
-}
-
 ZStreamOptions* ZVyxReaderAscension::GetReadOptions(bool)
 {
     ZStreamOptionsMotion* options = NewOptions();
@@ -344,22 +330,12 @@ ZStreamOptions* ZVyxWriterAscension::GetWriteOptions()
 
 bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
-    PreprocessScene(scene);
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    if (!scene || !options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
-        return Fail(eStreamOptionsNotSet);
-    auto* motion = static_cast<ZStreamOptionsMotion*>(options);
+    ZVyxNode* root = nullptr;
+    ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
+    ZStreamOptionsMotion* motion = BeginSampledWrite(scene, options, root, nodes);
+    if (!motion) return false;
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
     const bool skipGaps = motion->GetOption(ZStreamOptionsMotion::eExportGapsAsValidData) == 0;
-    ZVyxNode* root = settings.mFromGlobalPosition ? nullptr : FindRootNode(scene);
-    if (!root) root = scene->GetRootNode();
-
-    ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
-    if (!CollectSampledNodes(root, nodes)) return Fail(eUnidentifiedError);
 
     const int n = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
     ZTime time = settings.mStart;

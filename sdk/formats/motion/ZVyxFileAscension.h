@@ -95,10 +95,6 @@ class ZVyxReaderAscension : public ZVyxMotionReader<ZVyxFileAscension>
 public:
     using ZVyxMotionReader::ZVyxMotionReader;
     bool FileClose() override;
-    // Reads a file object the caller opened (from memory, say) as the file of that path; the
-    // reader owns it from here. False, with the object destroyed, for a null or closed object.
-    bool FileOpen(ZVyxFileAscension* file, const char* path);
-    using ZVyxMotionReader::FileOpen;
     ZStreamOptions* GetReadOptions(bool parse) override;
     // One marker node "Marker<sensor>" per sensor under "BRD:reference" ("BRD:optical" with
     // option "ImportAsOpticalSegments"), keyed with translation, rotation and occlusion.

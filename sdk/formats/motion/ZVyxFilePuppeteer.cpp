@@ -102,20 +102,6 @@ void ZVyxFilePuppeteer::WriteFrame(const ZgeTVector& t, const ZgeTVector& r, con
 
 // ---- the reader ----
 
-bool ZVyxReaderPuppeteer::FileOpen(ZVyxFilePuppeteer* file, const char* path)
-{
-    if (mFile) FileClose();
-    if (!file || !file->IsOpen())
-    {
-        delete file;
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    mFile = file;
-    mPath = path ? path : "";
-    return true;
-}
-
 ZStreamOptions* ZVyxReaderPuppeteer::GetReadOptions(bool)
 {
     ZStreamOptionsMotion* options = NewOptions();
@@ -224,19 +210,11 @@ ZStreamOptions* ZVyxWriterPuppeteer::GetWriteOptions()
 
 bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
-    PreprocessScene(scene);
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    if (!scene || !options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
-        return Fail(eStreamOptionsNotSet);
-    const ZVyxMotionExportSettings settings = MotionExportSettings(*static_cast<ZStreamOptionsMotion*>(options));
-    ZVyxNode* root = settings.mFromGlobalPosition ? nullptr : FindRootNode(scene);
-    if (!root) root = scene->GetRootNode();
+    ZVyxNode* root = nullptr;
     ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
-    if (!CollectSampledNodes(root, nodes)) return Fail(eUnidentifiedError);
+    ZStreamOptionsMotion* motion = BeginSampledWrite(scene, options, root, nodes);
+    if (!motion) return false;
+    const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
 
     // A segment name is one word: names that would break the file are refused before anything is written.
     ZString names = "Spaces are not allowed in VPM node names:";

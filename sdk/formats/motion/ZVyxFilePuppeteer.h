@@ -43,10 +43,6 @@ class ZVyxReaderPuppeteer : public ZVyxMotionReader<ZVyxFilePuppeteer>
 {
 public:
     using ZVyxMotionReader::ZVyxMotionReader;
-    // Reads a file object the caller opened (from memory, say) as the file of that path; the
-    // reader owns it from here. False, with the object destroyed, for a null or closed object.
-    bool FileOpen(ZVyxFilePuppeteer* file, const char* path);
-    using ZVyxMotionReader::FileOpen;
     // Start 0, the first segment's frame count and the rate 1 / its frame time.
     ZStreamOptions* GetReadOptions(bool parse) override;
     // One optical marker node per segment, with translation, rotation and scaling keys, under

@@ -107,20 +107,6 @@ void ZVyxFileRollcrestMov::EndLine()
 
 // ---- the reader ----
 
-bool ZVyxReaderRollcrestMov::FileOpen(ZVyxFileRollcrestMov* file, const char* path)
-{
-    if (mFile) FileClose();
-    if (!file || !file->IsOpen())
-    {
-        delete file;
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    mFile = file;
-    mPath = path ? path : "";
-    return true;
-}
-
 int ZVyxReaderRollcrestMov::NodeCount(int columns, int groups)
 {
     const int per = 3 * GroupCount(groups);
@@ -278,22 +264,13 @@ ZStreamOptions* ZVyxWriterRollcrestMov::GetWriteOptions()
 
 bool ZVyxWriterRollcrestMov::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
-    PreprocessScene(scene);
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    if (!scene || !options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
-        return Fail(eStreamOptionsNotSet);
-    auto* motion = static_cast<ZStreamOptionsMotion*>(options);
+    ZVyxNode* root = nullptr;
+    ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
+    ZStreamOptionsMotion* motion = BeginSampledWrite(scene, options, root, nodes);
+    if (!motion) return false;
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
     const int groups = EnabledGroups(*motion);
     if (groups == 0) return Fail(eFileNotCreated, "No animation to export.");
-    ZVyxNode* root = settings.mFromGlobalPosition ? nullptr : FindRootNode(scene);
-    if (!root) root = scene->GetRootNode();
-    ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
-    if (!CollectSampledNodes(root, nodes)) return Fail(eUnidentifiedError);
 
     const int n = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
     ZVyxFrameSampler sampler(root);

@@ -41,10 +41,6 @@ public:
     static constexpr int kMaxNodes = 1 << 16;
 
     using ZVyxMotionReader::ZVyxMotionReader;
-    // Reads a file object the caller opened (from memory, say) as the file of that path; the
-    // reader owns it from here. False, with the object destroyed, for a null or closed object.
-    bool FileOpen(ZVyxFileRollcrestMov* file, const char* path);
-    using ZVyxMotionReader::FileOpen;
     // Start at the first time, frame count = lines, the rate from the first ten times.
     ZStreamOptions* GetReadOptions(bool parse) override;
     // Nodes "Marker0", "Marker1", ... under "MOV:reference" ("MOV:optical" with option

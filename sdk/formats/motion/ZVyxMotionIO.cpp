@@ -3,6 +3,7 @@
 #include "sdk/formats/motion/ZVyxFilePuppeteer.h"
 #include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
+#include "sdk/formats/motion/ZVyxSampledMotion.h"
 
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
@@ -370,6 +371,33 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginNamedWrite(ZVyxScene* scene, 
     mMessageText += names;
     Fail(eUnidentifiedError);
     return nullptr;
+}
+
+template <class File>
+ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginSampledWrite(ZVyxScene* scene, ZStreamOptions* options,
+                                                                ZVyxNode*& root, ZDynamicArrayTemplate<ZVyxNode*>& nodes)
+{
+    PreprocessScene(scene);
+    root = nullptr;
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return nullptr;
+    }
+    if (!scene || !options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
+    {
+        Fail(eStreamOptionsNotSet);
+        return nullptr;
+    }
+    auto* motion = static_cast<ZStreamOptionsMotion*>(options);
+    if (motion->GetOption(ZStreamOptionsMotion::eExportFromGlobalPosition) != 1) root = FindRootNode(scene);
+    if (!root) root = scene->GetRootNode();
+    if (!CollectSampledNodes(root, nodes))
+    {
+        Fail(eUnidentifiedError);
+        return nullptr;
+    }
+    return motion;
 }
 
 template class ZVyxMotionWriter<ZVyxFileAcclaimAsf>;

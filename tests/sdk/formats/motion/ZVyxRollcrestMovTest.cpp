@@ -1,5 +1,8 @@
 #include "SampledMotionFixture.h"
 #include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +216,44 @@ TEST_F(RollcrestMov, WriteThenReadEachGroupSet)
             ASSERT_EQ(KeyCount(k.node, k.curve), 6);
             EXPECT_NEAR(KeyOf(k.node, k.curve, k.key), k.value, 1e-4) << k.curve;
         }
+    }
+}
+
+// The VPM and MOV rows of the exporter and the importer's choice by extension reach them.
+TEST_F(RollcrestMov, SampledFormatsByTheirRows)
+{
+    RegisterStandardFormats();
+    RegisterMotionFormats();
+    const struct
+    {
+        int row;
+        const char* file;
+        const char* node; // read back
+    } rows[] = {{17, "rows.vpm", "A"}, {18, "rows.mov", "Marker1"}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.file);
+        NewScene();
+        BuildScene();
+        const std::string path = mHome.Path() + "/" + r.file;
+        ZVyxWriterRollcrestMov source(mManager);
+        Options options(static_cast<ZStreamOptionsMotion*>(source.GetWriteOptions()));
+        options->SetFrameRate(0, 2.0);
+        options->SetFrameCount(6);
+        ZVyxExporter exporter(mManager);
+        ASSERT_TRUE(exporter.Initialize(path.c_str()));
+        exporter.SetFileFormat(r.row);
+        ASSERT_TRUE(exporter.Export(mScene, options.get())) << exporter.GetStatusText();
+
+        NewScene();
+        ZVyxImporter importer(mManager);
+        ASSERT_TRUE(importer.Initialize(path.c_str()));
+        ASSERT_TRUE(importer.Import(mScene)) << importer.GetStatusText();
+        ZVyxNode* a = Find(r.node);
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(KeyCount(a, 0), 6);
+        EXPECT_NEAR(KeyOf(a, 0, 5), 6.0f, 1e-4);
+        EXPECT_STREQ(mScene->GetCurrentTakeName(), "rows");
     }
 }
 

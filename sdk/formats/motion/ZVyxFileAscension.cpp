@@ -296,6 +296,8 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
     const ZString take = MotionTakeName(mPath.Buffer());
     for (int i = 0; i < mSamples.GetSensorCount(); ++i)
     {
+        ReportProgress(0, "Loading BRD animation frames in nodes", nullptr,
+                       ProgressShare(i, mSamples.GetSensorCount(), 100));
         const ZVyxBrdSensor& sensor = *mSamples.GetSensor(i);
         char name[32];
         std::snprintf(name, sizeof name, "Marker%d", sensor.mNumber);
@@ -342,6 +344,7 @@ bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
     ZVyxFrameSampler sampler(root);
     for (int i = 0; i < n && !mFile->PrintFailed(); ++i, time = time + settings.mFramePeriod)
     {
+        if (i % 64 == 0) ReportProgress(0, "Writing BRD animation frames", nullptr, ProgressShare(i, n, 100));
         sampler.SetTime(time);
         for (int j = 0; j < nodes.GetCount(); ++j)
         {

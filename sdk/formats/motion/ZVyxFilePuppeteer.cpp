@@ -145,7 +145,7 @@ int ZVyxReaderPuppeteer::ReadSegment(ZVyxNode* parent, const char* take, const Z
     int j = 0;
     for (; j < n; ++j)
     {
-        if (j % 64 == 0) ReportProgress(0, "Reading VPM nodes", nullptr, static_cast<float>(j * 100.0 / n));
+        if (j % 64 == 0) ReportProgress(0, "Reading VPM nodes", nullptr, ProgressShare(j, n, 100));
         ZgeTVector v[3];
         if (!mFile->ReadFrame(v[0], v[1], v[2])) break;
         const ZTime time = settings.mStart + settings.mFramePeriod * static_cast<int64_t>(j);
@@ -247,7 +247,7 @@ bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
     ZVyxFrameSampler sampler(root);
     for (size_t i = 0; i < frames; ++i)
     {
-        ReportProgress(0, "Computing VPM animation frames", nullptr, static_cast<float>(i * 50.0 / frames));
+        ReportProgress(0, "Computing VPM animation frames", nullptr, ProgressShare(i, frames, 50));
         sampler.SetTime(settings.mStart + settings.mFramePeriod * static_cast<int64_t>(i));
         for (size_t j = 0; j < count; ++j)
         {
@@ -265,7 +265,7 @@ bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
     const ZgeTVector unit(1.0, 1.0, 1.0, 1.0);
     for (size_t j = 0; j < count && !mFile->PrintFailed(); ++j)
     {
-        ReportProgress(0, "Writing VPM nodes", nullptr, static_cast<float>(j * 50.0 / count + 50.0));
+        ReportProgress(0, "Writing VPM nodes", nullptr, ProgressShare(j, count, 50, 50));
         mFile->WriteHeader(SegmentName(nodes[static_cast<int>(j)]), static_cast<int>(frames), seconds);
         mFile->WriteChannelHeader();
         for (size_t i = 0; i < frames; ++i)

@@ -183,7 +183,7 @@ bool ZVyxReaderRollcrestMov::Read(ZVyxScene* scene, ZStreamOptions* options)
     const int n = settings.mFrameCount;
     for (int j = 0; j < n; ++j)
     {
-        ReportProgress(0, "Reading MOV animation frames", nullptr, static_cast<float>(j * 50.0 / n));
+        ReportProgress(0, "Reading MOV animation frames", nullptr, ProgressShare(j, n, 50));
         if (AppendGrowing(starts, static_cast<int64_t>(values.GetCount())) < 0) return OutOfMemory();
         if (mFile->AppendValues(values, columns, j == 0) < 0)
         {
@@ -207,8 +207,7 @@ bool ZVyxReaderRollcrestMov::Read(ZVyxScene* scene, ZStreamOptions* options)
     int column = 1; // column 0 is the time, which the keys do not use
     for (int i = 0; i < nodeCount; ++i)
     {
-        ReportProgress(0, "Loading MOV animation frames in nodes", nullptr,
-                       static_cast<float>(i * 50.0 / nodeCount + 50.0));
+        ReportProgress(0, "Loading MOV animation frames in nodes", nullptr, ProgressShare(i, nodeCount, 50, 50));
         char name[32];
         std::snprintf(name, sizeof name, "Marker%d", i);
         ZVyxNode* node = CreateOpticalMarkerNode(manager, name);
@@ -276,8 +275,7 @@ bool ZVyxWriterRollcrestMov::Write(ZVyxScene* scene, ZStreamOptions* options)
     ZVyxFrameSampler sampler(root);
     for (int i = 0; i < n && !mFile->PrintFailed(); ++i)
     {
-        if (i % 64 == 0)
-            ReportProgress(0, "Writing MOV animation frames", nullptr, static_cast<float>(i * 100.0 / n));
+        if (i % 64 == 0) ReportProgress(0, "Writing MOV animation frames", nullptr, ProgressShare(i, n, 100));
         const ZTime time = settings.mStart + settings.mFramePeriod * static_cast<int64_t>(i);
         sampler.SetTime(time);
         mFile->WriteTime(time.GetSeconds());

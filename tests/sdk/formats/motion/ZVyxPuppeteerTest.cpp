@@ -181,9 +181,9 @@ TEST_F(Puppeteer, WriteThenRead)
     EXPECT_NE(text.find("Segment:\tB\n"), std::string::npos);
     ASSERT_EQ(mProgress.size(), 9u);
     EXPECT_EQ(mProgress[1].mText, "Computing VPM animation frames");
-    EXPECT_NEAR(mProgress[1].mValue, 50.0f / 6, 1e-5);
+    EXPECT_FLOAT_EQ(mProgress[1].mValue, 8.0f); // the integer part of 50 / 6
     EXPECT_EQ(mProgress[7].mText, "Writing VPM nodes");
-    EXPECT_NEAR(mProgress[7].mValue, 50.0f / 3 + 50, 1e-4);
+    EXPECT_FLOAT_EQ(mProgress[7].mValue, 66.0f);
 
     NewScene();
     ASSERT_TRUE(ReadVpm(text));

@@ -11,6 +11,8 @@
 #include "sdk/formats/motion/ZVyxFileAdaptiveOptics.h"
 #include "sdk/formats/motion/ZVyxFileAscension.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
+#include "sdk/formats/motion/ZVyxFilePuppeteer.h"
+#include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
 #include "sdk/formats/motion/ZVyxFileVicon.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
@@ -209,23 +211,39 @@ inline void RunC3dInput(const uint8_t* data, size_t size)
 {
     RunMarkerInput<ZVyxFileVicon>(data, size, "fuzz.c3d", [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); });
 }
-// BRD: the samples, then the reader's options and scene.
-inline void RunBrdInput(const uint8_t* data, size_t size)
+// A file read through its reader (which owns the file object) with the reader's own options.
+template <class Reader, class File> void RunReaderInput(const uint8_t* data, size_t size, const char* path)
 {
     SceneForInput scene;
     if (!scene.Get()) return;
-    auto* file = new ZVyxFileAscension(false);
+    auto* file = new File(false);
     if (!file || !file->OpenMemory(data, size))
     {
         delete file;
         return;
     }
-    ZVyxReaderAscension reader(GetSceneManager(scene.Get()));
-    if (!reader.FileOpen(file, "fuzz.brd")) return;
+    Reader reader(GetSceneManager(scene.Get()));
+    if (!reader.FileOpen(file, path)) return;
     if (ZStreamOptions* options = reader.GetReadOptions(true))
     {
         reader.Read(scene.Get(), options);
         options->Destroy();
     }
+}
+
+// BRD: the samples, then the reader's options and scene.
+inline void RunBrdInput(const uint8_t* data, size_t size)
+{
+    RunReaderInput<ZVyxReaderAscension, ZVyxFileAscension>(data, size, "fuzz.brd");
+}
+
+inline void RunVpmInput(const uint8_t* data, size_t size)
+{
+    RunReaderInput<ZVyxReaderPuppeteer, ZVyxFilePuppeteer>(data, size, "fuzz.vpm");
+}
+
+inline void RunMovInput(const uint8_t* data, size_t size)
+{
+    RunReaderInput<ZVyxReaderRollcrestMov, ZVyxFileRollcrestMov>(data, size, "fuzz.mov");
 }
 } // namespace motionfuzz

@@ -36,7 +36,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   if command -v clang++ >/dev/null; then
     fuzzers=(vyx_binary:binary vyx_ascii:ascii vyx_curves:curves vyx_scene:scene tsq_database:tsq
              motion_bvh:motion_bvh motion_htr:motion_htr motion_asf:motion_asf motion_amc:motion_amc
-             motion_trc:motion_trc motion_aoa:motion_aoa motion_c3d:motion_c3d motion_brd:motion_brd tsq_reader:tsq obj:obj dxf:dxf orvscene:orvscene
+             motion_trc:motion_trc motion_aoa:motion_aoa motion_c3d:motion_c3d motion_brd:motion_brd motion_vpm:motion_vpm motion_mov:motion_mov tsq_reader:tsq obj:obj dxf:dxf orvscene:orvscene
              collada:collada)
     targets=()
     for f in "${fuzzers[@]}"; do targets+=("fuzz_${f%%:*}"); done

@@ -105,16 +105,9 @@ bool ZVyxBrdSamples::Append(int number, const ZVyxBrdSample& sample)
         }
     }
     ZVyxBrdSensor& sensor = *mSensors[lo];
-    auto& samples = sensor.mSamples;
-    const int count = samples.GetCount();
-    if (count > 0 && samples[count - 1].mFrame >= sample.mFrame) sensor.mInOrder = false;
-    if (count >= samples.GetCapacity())
-    {
-        // Doubling keeps a million appends from copying the samples a million times.
-        const long long capacity = count < 64 ? 64 : 2LL * count;
-        if (capacity > INT_MAX || samples.SetCapacity(static_cast<int>(capacity)) < count + 1) return false;
-    }
-    return samples.Add(sample) >= 0;
+    const int count = sensor.mSamples.GetCount();
+    if (count > 0 && sensor.mSamples[count - 1].mFrame >= sample.mFrame) sensor.mInOrder = false;
+    return AppendGrowing(sensor.mSamples, sample) >= 0;
 }
 
 void ZVyxBrdSamples::SortSamples()
@@ -173,7 +166,7 @@ bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
     // In 64 bits: frames of opposite signs span more than an int holds.
     const int64_t span = static_cast<int64_t>(mLastFrame) - mFirstFrame + 1;
     const int64_t keys = span * (mSensors.GetCount() > 0 ? mSensors.GetCount() : 1);
-    if (span > INT_MAX || keys > std::max(mRecords * kKeysPerRecord, kMinKeys))
+    if (span > INT_MAX || !FitsFileContent(keys, mRecords))
     {
         const int64_t records = mRecords;
         Clear();
@@ -262,20 +255,6 @@ bool ZVyxReaderAscension::FileClose()
     return ZVyxMotionReader::FileClose();
 }
 
-bool ZVyxReaderAscension::FileOpen(ZVyxFileAscension* file, const char* path)
-{
-    if (mFile) FileClose();
-    if (!file || !file->IsOpen())
-    {
-        delete file;
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    mFile = file;
-    mPath = path ? path : "";
-    return true;
-}
-
 ZStreamOptions* ZVyxReaderAscension::GetReadOptions(bool)
 {
     ZStreamOptionsMotion* options = NewOptions();
@@ -312,12 +291,13 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
 
     ZVyxSdkManager* manager = GetSceneManager(scene);
     const bool optical = motion->GetOption(ZStreamOptionsMotion::eImportAsOpticalSegments) == 1;
-    ZVyxNode* parent = manager ? manager->CreateNode(optical ? "BRD:optical" : "BRD:reference") : nullptr;
+    ZVyxNode* parent = CreateMarkerParent(manager, "BRD", optical);
     if (!parent) return Finish(kMotionImportCorrupted, ZString());
-    parent->SetNodeAttribute(manager->CreateOpticalReference());
     const ZString take = MotionTakeName(mPath.Buffer());
     for (int i = 0; i < mSamples.GetSensorCount(); ++i)
     {
+        ReportProgress(0, "Loading BRD animation frames in nodes", nullptr,
+                       ProgressShare(i, mSamples.GetSensorCount(), 100));
         const ZVyxBrdSensor& sensor = *mSamples.GetSensor(i);
         char name[32];
         std::snprintf(name, sizeof name, "Marker%d", sensor.mNumber);
@@ -352,40 +332,20 @@ ZStreamOptions* ZVyxWriterAscension::GetWriteOptions()
 
 bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
-    PreprocessScene(scene);
-    if (!mFile)
-    {
-        mStatus.SetErrorCode(eFileNotOpened);
-        return false;
-    }
-    if (!scene || !options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
-        return Fail(eStreamOptionsNotSet);
-    auto* motion = static_cast<ZStreamOptionsMotion*>(options);
+    ZVyxNode* root = nullptr;
+    ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
+    ZStreamOptionsMotion* motion = BeginSampledWrite(scene, options, root, nodes);
+    if (!motion) return false;
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
     const bool skipGaps = motion->GetOption(ZStreamOptionsMotion::eExportGapsAsValidData) == 0;
-    ZVyxNode* root = settings.mFromGlobalPosition ? nullptr : FindRootNode(scene);
-    if (!root) root = scene->GetRootNode();
-
-    // Depth-first, parents before children; every child is visited.
-    ZDynamicArrayTemplate<ZVyxNode*> nodes(64), stack(64);
-    if (stack.Add(root) < 0) return Fail(eUnidentifiedError);
-    while (stack.GetCount() > 0)
-    {
-        ZVyxNode* node = stack[stack.GetCount() - 1];
-        stack.RemoveLast();
-        ZVyxNodeAttribute* a = node->GetNodeAttribute();
-        const bool reference = a && a->GetAttributeType() == ZVyxNodeAttribute::eOPTICAL_REFERENCE;
-        if (node->IsFlagged(false) && !reference && nodes.Add(node) < 0) return Fail(eUnidentifiedError);
-        for (int c = node->GetChildCount() - 1; c >= 0; --c)
-            if (stack.Add(node->GetChild(c)) < 0) return Fail(eUnidentifiedError);
-    }
 
     const int n = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
     ZTime time = settings.mStart;
+    ZVyxFrameSampler sampler(root);
     for (int i = 0; i < n && !mFile->PrintFailed(); ++i, time = time + settings.mFramePeriod)
     {
-        double base[16];
-        ZgeMatrixCopyAll(base, root->GetGlobalFromCurrentTake(time).GetConstData());
+        if (i % 64 == 0) ReportProgress(0, "Writing BRD animation frames", nullptr, ProgressShare(i, n, 100));
+        sampler.SetTime(time);
         for (int j = 0; j < nodes.GetCount(); ++j)
         {
             ZVyxNode* node = nodes[j];
@@ -395,9 +355,7 @@ bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
                 ZFCurve* occlusion = take ? take->GetOcclusion() : nullptr;
                 if (occlusion && occlusion->Evaluate(time) >= 0.5) continue;
             }
-            ZgeAffineMatrix relative;
-            ZgeMatrixInverseMultiply(relative.mData, base,
-                                     node->GetGlobalFromCurrentTake(time).GetConstData());
+            ZgeAffineMatrix relative = sampler.Relative(node);
             const ZgeTVector t = relative.GetT();
             NormalizeRows3(relative.mData);
             mFile->WriteRecord(i, j, t, relative.GetQ(), time);

@@ -6,6 +6,7 @@
 #include "sdk/base/ZgeVector.h"
 #include "sdk/base/ZTime.h"
 #include "sdk/formats/motion/ZTextFile.h"
+#include "sdk/formats/motion/ZVyxSampledMotion.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 
 namespace vyxplugins_200602
@@ -49,8 +50,8 @@ class ZVyxBrdSamples
 public:
     // Keys a file may ask for (sensors x frames spanned): a few per record it holds, or this floor
     // for small files with gaps; two records claiming frames billions apart do not fit.
-    static constexpr int64_t kKeysPerRecord = 16;
-    static constexpr int64_t kMinKeys = 1 << 20;
+    static constexpr int64_t kKeysPerRecord = kFileCellsPerValue;
+    static constexpr int64_t kMinKeys = kMinFileCells;
 
     ZVyxBrdSamples() = default;
     ~ZVyxBrdSamples() { Clear(); }
@@ -94,10 +95,6 @@ class ZVyxReaderAscension : public ZVyxMotionReader<ZVyxFileAscension>
 public:
     using ZVyxMotionReader::ZVyxMotionReader;
     bool FileClose() override;
-    // Reads a file object the caller opened (from memory, say) as the file of that path; the
-    // reader owns it from here. False, with the object destroyed, for a null or closed object.
-    bool FileOpen(ZVyxFileAscension* file, const char* path);
-    using ZVyxMotionReader::FileOpen;
     ZStreamOptions* GetReadOptions(bool parse) override;
     // One marker node "Marker<sensor>" per sensor under "BRD:reference" ("BRD:optical" with
     // option "ImportAsOpticalSegments"), keyed with translation, rotation and occlusion.

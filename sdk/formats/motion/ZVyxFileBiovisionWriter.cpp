@@ -152,6 +152,7 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
     ZTime time = settings.mStart;
     for (int i = 0; i < n && !mFile->PrintFailed(); ++i, time = time + settings.mFramePeriod)
     {
+        ReportProgress(0, "Writing BVH nodes", nullptr, ProgressShare(i, n, 100));
         WriteJointFrames(root, time, rotationOnly, unit);
         mFile->WriteFrameEnd();
     }

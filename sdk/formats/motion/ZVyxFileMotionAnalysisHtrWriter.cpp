@@ -147,6 +147,7 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     ZTime time = settings.mStart;
     for (int j = 0; j < frames; ++j, time = time + settings.mFramePeriod)
     {
+        ReportProgress(0, "Converting HTR nodes", nullptr, ProgressShare(j, frames, 50));
         for (int i = 0; i < n; ++i)
         {
             const HtrSegment& s = segments[i];
@@ -169,6 +170,7 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
         }
     }
 
+    ReportProgress(0, "Writing HTR nodes", nullptr, 50.0f);
     const double period = settings.mFramePeriod.GetSeconds();
     const double rate = period > 0.0 ? 1.0 / period : 0.0;
     mFile->WriteHeader(n, frames, rate < 2147483647.0 ? static_cast<int>(rate) : 0);
@@ -193,6 +195,7 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     }
     for (int i = 0; i < n && !mFile->PrintFailed(); ++i)
     {
+        ReportProgress(0, nullptr, nullptr, ProgressShare(i, n, 50, 50));
         mFile->WriteFrameTitle(segments[i].mNode->GetNameWithoutPrefix().Buffer());
         for (int j = 0; j < frames; ++j)
         {

@@ -1,6 +1,9 @@
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/formats/motion/ZVyxFileAscension.h"
+#include "sdk/formats/motion/ZVyxFilePuppeteer.h"
+#include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
+#include "sdk/formats/motion/ZVyxSampledMotion.h"
 
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
@@ -278,6 +281,8 @@ VYX_MOTION_READER_MEMBERS(ZVyxFileMotionAnalysisHtr)
 VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAsf)
 VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAmc)
 VYX_MOTION_READER_MEMBERS(ZVyxFileAscension)
+VYX_MOTION_READER_MEMBERS(ZVyxFilePuppeteer)
+VYX_MOTION_READER_MEMBERS(ZVyxFileRollcrestMov)
 #undef VYX_MOTION_READER_MEMBERS
 
 // ---- writers ----
@@ -368,11 +373,40 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginNamedWrite(ZVyxScene* scene, 
     return nullptr;
 }
 
+template <class File>
+ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginSampledWrite(ZVyxScene* scene, ZStreamOptions* options,
+                                                                ZVyxNode*& root, ZDynamicArrayTemplate<ZVyxNode*>& nodes)
+{
+    PreprocessScene(scene);
+    root = nullptr;
+    if (!mFile)
+    {
+        mStatus.SetErrorCode(eFileNotOpened);
+        return nullptr;
+    }
+    if (!scene || !options || !options->Is(ZClassIdOf_ZStreamOptionsMotion))
+    {
+        Fail(eStreamOptionsNotSet);
+        return nullptr;
+    }
+    auto* motion = static_cast<ZStreamOptionsMotion*>(options);
+    if (motion->GetOption(ZStreamOptionsMotion::eExportFromGlobalPosition) != 1) root = FindRootNode(scene);
+    if (!root) root = scene->GetRootNode();
+    if (!CollectSampledNodes(root, nodes))
+    {
+        Fail(eUnidentifiedError);
+        return nullptr;
+    }
+    return motion;
+}
+
 template class ZVyxMotionWriter<ZVyxFileAcclaimAsf>;
 template class ZVyxMotionWriter<ZVyxFileAcclaimAmc>;
 template class ZVyxMotionWriter<ZVyxFileBiovision>;
 template class ZVyxMotionWriter<ZVyxFileMotionAnalysisHtr>;
 template class ZVyxMotionWriter<ZVyxFileAscension>;
+template class ZVyxMotionWriter<ZVyxFilePuppeteer>;
+template class ZVyxMotionWriter<ZVyxFileRollcrestMov>;
 
 bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
@@ -447,6 +481,8 @@ void RegisterMotionFormats()
     RegisterMotionFormat("htr", &MakeMotionWriter<ZVyxWriterMotionAnalysisHtr>,
                          &MakeMotionReader<ZVyxReaderMotionAnalysisHtr>);
     RegisterMotionFormat("brd", &MakeMotionWriter<ZVyxWriterAscension>, &MakeMotionReader<ZVyxReaderAscension>);
+    RegisterMotionFormat("vpm", &MakeMotionWriter<ZVyxWriterPuppeteer>, &MakeMotionReader<ZVyxReaderPuppeteer>);
+    RegisterMotionFormat("mov", &MakeMotionWriter<ZVyxWriterRollcrestMov>, &MakeMotionReader<ZVyxReaderRollcrestMov>);
     RegisterMotionFormat("asf", &MakeMotionWriter<ZVyxWriterAcclaimAsf>, &MakeMotionReader<ZVyxReaderAcclaimAsf>);
     RegisterMotionFormat("amc", &MakeMotionWriter<ZVyxWriterAcclaimAmc>, &MakeMotionReader<ZVyxReaderAcclaimAmc>);
     for (const char* marker : {"trc", "c3d", "aoa", "mcd"})

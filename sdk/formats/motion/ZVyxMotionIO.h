@@ -46,6 +46,21 @@ public:
     bool FileClose() override;
     bool IsFileOpen() override { return mFile != nullptr; }
     File* GetFile() const { return mFile; }
+    // Reads a file object the caller opened (from memory, say) as the file of that path; the
+    // reader owns it from here. False, with the object destroyed, for a null or closed object.
+    bool FileOpen(File* file, const char* path)
+    {
+        if (mFile) FileClose();
+        if (!file || !file->IsOpen())
+        {
+            delete file;
+            mStatus.SetErrorCode(eFileNotOpened);
+            return false;
+        }
+        mFile = file;
+        mPath = path ? path : "";
+        return true;
+    }
 
 protected:
     // The motion options of a read: null (with error 3 or 6) without a file or motion options.
@@ -55,6 +70,12 @@ protected:
     // The answer of a read: a failure is error 0 with the file's first error or the duplicate
     // names in the message text.
     bool Finish(EMotionImportResult result, const ZString& report);
+    // Error 7: memory ran out while the nodes were made.
+    bool OutOfMemory()
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
     // The read options and the read of a file whose header gives the frame count and rate and
     // whose Import builds the skeleton and its keys (BVH, HTR).
     ZStreamOptions* HeaderOptions();
@@ -154,6 +175,11 @@ protected:
     // in the message text.
     ZStreamOptionsMotion* BeginNamedWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
                                           const char* format);
+    // The start of a write that samples nodes: the motion options, the export root (the scene's
+    // root with option "ExportFromGlobalPosition" or without a single root) and the flagged
+    // nodes below it; null (with the writer error) without a file, motion options or memory.
+    ZStreamOptionsMotion* BeginSampledWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
+                                            vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxNode*>& nodes);
     // A failed write drops the file: closing it leaves the target as it was.
     bool Fail(int status, const char* text = nullptr);
 

@@ -8,6 +8,8 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 
+#include <cstdint>
+
 namespace vyxplugins_200602
 {
 class ZVyxNode;
@@ -86,6 +88,12 @@ void PlaceEndNode(ZVyxNode* end, const vyxplugins_200602_ZBaselib::ZgeTVector& o
 // null); on rotations the global rotation filter, then the reducer.
 void FilterImportedCurves(vyxplugins_200602_ZFCurve::ZFCurve** translation,
                           vyxplugins_200602_ZFCurve::ZFCurve** rotation);
+
+// A progress value: the integer part of span * done / total, plus offset.
+inline float ProgressShare(int64_t done, int64_t total, int span, int offset = 0)
+{
+    return static_cast<float>((total > 0 ? done * span / total : 0) + offset);
+}
 
 // The file name of a path without folder and extension.
 vyxplugins_200602_ZBaselib::ZString MotionTakeName(const char* path);

@@ -26,7 +26,9 @@ const MotionFuzzer kMotionFuzzers[] = {{"motion_bvh", motionfuzz::RunBvhInput},
                                        {"motion_trc", motionfuzz::RunTrcInput},
                                        {"motion_aoa", motionfuzz::RunAoaInput},
                                        {"motion_c3d", motionfuzz::RunC3dInput},
-                                       {"motion_brd", motionfuzz::RunBrdInput}};
+                                       {"motion_brd", motionfuzz::RunBrdInput},
+                                       {"motion_vpm", motionfuzz::RunVpmInput},
+                                       {"motion_mov", motionfuzz::RunMovInput}};
 } // namespace
 
 TEST(MotionFuzzInputs, SeedsAndRegressionsImportCleanly)

@@ -253,8 +253,11 @@ double ParseDouble(const char* text, const char** end)
     while (*p == ' ' || *p == '\t') ++p;
     const char* start = *p == '+' ? p + 1 : p;
     double value = 0.0;
-    const size_t length = std::strlen(start);
-    const std::from_chars_result r = std::from_chars(start, start + length, value);
+    // A number ends at the first blank: scanning the whole rest of a line for each number
+    // would make a line's numbers quadratic.
+    const char* stop = start;
+    while (*stop && *stop != ' ' && *stop != '\t') ++stop;
+    const std::from_chars_result r = std::from_chars(start, stop, value);
     if (r.ec == std::errc::result_out_of_range)
     {
         // Too large or too small for a double: taken as read up to its end, value 0.

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -43,17 +44,30 @@ ObjText FoldCase(const char* text)
     return out;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Lines of a C stream with the CR of CR LF ends removed; a last line without its end counts.
 class ObjLineSource
 {
 public:
     explicit ObjLineSource(FILE* f) : mFile(f) {}
-    // 1 a line, 0 the end of the file, -1 a line longer than limit.
-    int Next(ObjText& out, size_t limit)
+    // 1 a line, 0 the end of the file, -1 a line longer than limit. The line is a view into
+    // the read buffer (or into a spill text for a line across two reads), valid until the next
+    // call: no line is copied on its way through.
+    int Next(std::string_view& out, size_t limit)
     {
-        out.clear();
+        if (mPos < mLen)
+        {
+            const char* start = mBuffer + mPos;
+            const char* nl = static_cast<const char*>(memchr(start, '\n', mLen - mPos));
+            if (nl && static_cast<size_t>(nl - start) <= limit)
+            {
+                out = std::string_view(start, static_cast<size_t>(nl - start));
+                mPos += out.size() + 1;
+                return Finish(out);
+            }
+        }
+        mSpill.clear();
         bool any = false;
         for (;;)
         {
@@ -67,8 +81,8 @@ public:
             const char* start = mBuffer + mPos;
             const char* nl = static_cast<const char*>(memchr(start, '\n', mLen - mPos));
             const size_t take = nl ? static_cast<size_t>(nl - start) : mLen - mPos;
-            if (out.size() + take > limit) return -1;
-            out.append(start, take);
+            if (mSpill.size() + take > limit) return -1;
+            mSpill.append(start, take);
             mPos += take;
             if (nl)
             {
@@ -77,14 +91,27 @@ public:
             }
         }
         if (!any) return 0;
-        ++mLine;
-        if (!out.empty() && out.back() == '\r') out.pop_back();
-        return 1;
+        out = std::string_view(mSpill.data(), mSpill.size());
+        return Finish(out);
     }
     long long Line() const { return mLine; }
+    void Restart()
+    {
+        rewind(mFile);
+        mPos = mLen = 0;
+        mLine = 0;
+    }
 
 private:
+    int Finish(std::string_view& out)
+    {
+        ++mLine;
+        if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+        return 1;
+    }
+
     FILE* mFile;
+    ObjText mSpill;
     char mBuffer[1 << 16];
     size_t mPos = 0;
     size_t mLen = 0;
@@ -110,6 +137,25 @@ int ReadNumbers(const char* text, double* out, int max)
         p = end;
     }
     return count;
+}
+
+// A corner number at p (an optional "+", then an optional "-", then digits) into value; the end
+// of its digits, or null when there are none. A number too large for any list saturates.
+inline const char* ParseIndex(const char* p, const char* end, long long& value)
+{
+    if (p < end && *p == '+') ++p;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* digits = p;
+    unsigned long long n = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+    {
+        if (n < 1000000000000000000ULL) n = n * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
+    }
+    if (p == digits) return nullptr;
+    value = n >= 1000000000000000000ULL ? LLONG_MAX : negative ? -static_cast<long long>(n) : static_cast<long long>(n);
+    return p;
 }
 
 struct ObjCorner
@@ -220,6 +266,14 @@ void IndexLibrary(ZObjReadState& s, int file)
         at = end + 1;
     }
 }
+
+// Faces by smoothing group, within one in file order; most files are in that order already.
+void SortBySmoothing(const ZObjReadState& s, ZHookVector<int>& faceOrder)
+{
+    const auto bySmoothing = [&](int a, int b) { return s.faces[a].smoothing < s.faces[b].smoothing; };
+    if (!std::is_sorted(faceOrder.begin(), faceOrder.end(), bySmoothing))
+        std::stable_sort(faceOrder.begin(), faceOrder.end(), bySmoothing);
+}
 } // namespace objread
 
 ZVyxReaderObj::ZVyxReaderObj(ZVyxSdkManager* manager) : ZExchangeFileReader(manager) {}
@@ -273,7 +327,8 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
     int currentMaterial = -1;
     int smoothing = 0;
     ObjLineSource source(mFile);
-    ObjText line, statement;
+    std::string_view line;
+    ObjText statement;
     ZHookVector<ObjCorner> corners;
 
     auto fail = [&](const char* what) {
@@ -369,8 +424,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         s.normals.reserve(counts[2]);
         s.faces.reserve(counts[3]);
         s.corners.reserve(cornerTokens);
-        rewind(mFile);
-        source = ObjLineSource(mFile);
+        source.Restart();
     }
     for (;;)
     {
@@ -381,7 +435,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         size_t p = 0;
         while (p < line.size() && IsBlank(line[p])) ++p;
         if (p == line.size()) continue;
-        statement.assign(line, p, ObjText::npos);
+        statement.assign(line.substr(p));
         TrimEnd(statement);
         while (!statement.empty() && statement.back() == '\\')
         {
@@ -396,7 +450,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         if (statement[0] == '#') continue;
         size_t k = 0;
         while (k < statement.size() && k < 20 && !IsBlank(statement[k])) ++k;
-        const ObjText keyword = statement.substr(0, k);
+        const std::string_view keyword(statement.data(), k);
         size_t r = k;
         while (r < statement.size() && IsBlank(statement[r])) ++r;
         const char* rest = statement.c_str() + r;
@@ -449,16 +503,13 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                         q += (q + 1 < end && q[1] == '/') ? 2 : 1;
                         continue;
                     }
-                    const char* start = *q == '+' ? q + 1 : q;
-                    const std::from_chars_result fr = std::from_chars(start, end, parts[part]);
-                    if (fr.ec == std::errc::result_out_of_range)
-                        parts[part] = LLONG_MAX; // out of every list
-                    else if (fr.ec != std::errc())
+                    const char* next = ParseIndex(q, end, parts[part]);
+                    if (!next)
                     {
                         parsed = part > 0;
                         break;
                     }
-                    q = fr.ptr;
+                    q = next;
                     if (q < end && *q != '/') break;
                 }
                 if (parts[0] == 0) parsed = false;
@@ -589,11 +640,11 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                 if (line.compare(b, 3, "end") == 0 && (b + 3 == line.size() || IsBlank(line[b + 3]))) break;
             }
         }
-        else if (s.unsupported.emplace(keyword, true).second)
+        else if (s.unsupported.emplace(ObjText(keyword), true).second)
         {
             // Each unknown keyword is reported once.
             mMessageText += "Object not supported : ";
-            mMessageText += keyword.c_str();
+            mMessageText += ObjText(keyword).c_str();
             mMessageText += "\n";
         }
     }
@@ -624,8 +675,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             ZHookVector<ZgeTVector> sums;
             ZHookVector<char> missing;
             ZHookVector<int> faceOrder(g.faceIndex);
-            std::stable_sort(faceOrder.begin(), faceOrder.end(),
-                             [&](int a, int b) { return s.faces[a].smoothing < s.faces[b].smoothing; });
+            SortBySmoothing(s, faceOrder);
             size_t at = 0;
             while (at < faceOrder.size())
             {
@@ -691,8 +741,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         // Control points: one per distinct (vertex, texture coordinate, normal), faces walked by
         // smoothing group, then in file order.
         ZHookVector<int> faceOrder(g.faceIndex);
-        std::stable_sort(faceOrder.begin(), faceOrder.end(),
-                         [&](int a, int b) { return s.faces[a].smoothing < s.faces[b].smoothing; });
+        SortBySmoothing(s, faceOrder);
         // Repeated triples are found through a chain per vertex: most vertices have one entry.
         ZHookVector<int> firstOf(s.vertices.size(), -1);
         ZHookVector<int> nextOf;
@@ -753,6 +802,8 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             if (noUV >= 0) uvList.emplace_back(0.0, 0.0);
             mesh->InitTextureUVIndices(eBY_POLYGON_VERTEX);
             ZVyxLayerElementUV* uvElement = mesh->GetLayer(0)->GetOrCreateUVs();
+            // Sized once: grown by doubling, the index array would be copied and cleared again.
+            uvElement->GetIndexArray().SetCapacity(static_cast<int>(g.cornerCount));
             uvElement->GetDirectArray().SetCount(static_cast<int>(uvList.size()));
             for (size_t i = 0; i < uvList.size(); ++i) uvElement->GetDirectArray()[static_cast<int>(i)] = uvList[i];
         }

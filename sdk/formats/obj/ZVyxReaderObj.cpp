@@ -158,6 +158,34 @@ inline const char* ParseIndex(const char* p, const char* end, long long& value)
     return p;
 }
 
+// The numbers of a corner token from c to end (v, v/t, v//n or v/t/n; missing parts 0); false
+// when it holds no vertex number.
+bool ParseCornerNumbers(const char* c, const char* end, long long parts[3])
+{
+    bool parsed = true;
+    int part = 0;
+    const char* q = c;
+    while (q < end && part < 3)
+    {
+        if (*q == '/')
+        {
+            // "//" skips the texture coordinate.
+            part += (q + 1 < end && q[1] == '/' && part == 0) ? 2 : 1;
+            q += (q + 1 < end && q[1] == '/') ? 2 : 1;
+            continue;
+        }
+        const char* next = ParseIndex(q, end, parts[part]);
+        if (!next)
+        {
+            parsed = part > 0;
+            break;
+        }
+        q = next;
+        if (q < end && *q != '/') break;
+    }
+    return parsed && parts[0] != 0;
+}
+
 struct ObjCorner
 {
     int v, t, n;
@@ -426,34 +454,44 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         s.corners.reserve(cornerTokens);
         source.Restart();
     }
+    // The next statement into keyword and rest: its first line, then every line its trailing
+    // backslash continues to. 1 a statement, 0 the end of the file, -1 one too long.
+    std::string_view keyword;
+    const char* rest = "";
+    auto nextStatement = [&]() -> int {
+        for (;;)
+        {
+            int got = source.Next(line, kMaxStatementLength);
+            if (got <= 0) return got;
+            size_t p = 0;
+            while (p < line.size() && IsBlank(line[p])) ++p;
+            if (p == line.size()) continue;
+            statement.assign(line.substr(p));
+            TrimEnd(statement);
+            while (!statement.empty() && statement.back() == '\\')
+            {
+                statement.back() = ' ';
+                got = source.Next(line, kMaxStatementLength);
+                if (got < 0 || statement.size() + line.size() > static_cast<size_t>(kMaxStatementLength)) return -1;
+                if (got == 0) break;
+                statement += line;
+                TrimEnd(statement);
+            }
+            size_t k = 0;
+            while (k < statement.size() && k < 20 && !IsBlank(statement[k])) ++k;
+            keyword = std::string_view(statement.data(), k);
+            size_t r = k;
+            while (r < statement.size() && IsBlank(statement[r])) ++r;
+            rest = statement.c_str() + r;
+            return 1;
+        }
+    };
     for (;;)
     {
-        // A statement: its first line, then every line its trailing backslash continues to.
-        int got = source.Next(line, kMaxStatementLength);
+        int got = nextStatement();
         if (got < 0) return fail("statement too long");
         if (got == 0) break;
-        size_t p = 0;
-        while (p < line.size() && IsBlank(line[p])) ++p;
-        if (p == line.size()) continue;
-        statement.assign(line.substr(p));
-        TrimEnd(statement);
-        while (!statement.empty() && statement.back() == '\\')
-        {
-            statement.back() = ' ';
-            got = source.Next(line, kMaxStatementLength);
-            if (got < 0 || statement.size() + line.size() > static_cast<size_t>(kMaxStatementLength))
-                return fail("statement too long");
-            if (got == 0) break;
-            statement += line;
-            TrimEnd(statement);
-        }
         if (statement[0] == '#') continue;
-        size_t k = 0;
-        while (k < statement.size() && k < 20 && !IsBlank(statement[k])) ++k;
-        const std::string_view keyword(statement.data(), k);
-        size_t r = k;
-        while (r < statement.size() && IsBlank(statement[r])) ++r;
-        const char* rest = statement.c_str() + r;
         double v[5];
 
         if (keyword == "v")
@@ -492,27 +530,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                 const char* end = c;
                 while (*end && !IsBlank(*end)) ++end;
                 long long parts[3] = {0, 0, 0};
-                int part = 0;
-                const char* q = c;
-                while (q < end && part < 3)
-                {
-                    if (*q == '/')
-                    {
-                        // "//" skips the texture coordinate.
-                        part += (q + 1 < end && q[1] == '/' && part == 0) ? 2 : 1;
-                        q += (q + 1 < end && q[1] == '/') ? 2 : 1;
-                        continue;
-                    }
-                    const char* next = ParseIndex(q, end, parts[part]);
-                    if (!next)
-                    {
-                        parsed = part > 0;
-                        break;
-                    }
-                    q = next;
-                    if (q < end && *q != '/') break;
-                }
-                if (parts[0] == 0) parsed = false;
+                parsed = ParseCornerNumbers(c, end, parts);
                 const ObjCorner corner{ResolveObjIndex(parts[0], static_cast<int>(s.vertices.size())),
                                        ResolveObjIndex(parts[1], static_cast<int>(s.uvs.size())),
                                        ResolveObjIndex(parts[2], static_cast<int>(s.normals.size()))};

@@ -6,6 +6,7 @@
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNurb.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTexture.h"
@@ -210,6 +211,18 @@ struct ObjGroup : public ZHookAllocated
     bool someTextured = false;
 };
 
+// The free-form state and the surface being read: type 0 none, 1 bmatrix, 2 bezier,
+// 3 bspline, 4 cardinal, 5 taylor.
+struct ObjSurface
+{
+    int type = 0;
+    bool rational = false;
+    int uDegree = 0, vDegree = 0;
+    double range[4] = {0.0, 0.0, 0.0, 0.0};
+    ZHookVector<int> points; // vertex indices
+    ZHookVector<double> u, v;
+};
+
 struct ObjMaterialRef
 {
     ZVyxMaterial* material;
@@ -295,6 +308,69 @@ void IndexLibrary(ZObjReadState& s, int file)
     }
 }
 
+// The control points of a "surf" line after its four parameter-range numbers; false when the
+// line lacks those or a corner token holds no vertex number.
+bool ParseSurfaceLine(const char* rest, int vertexCount, ObjSurface& surf)
+{
+    const char* p = rest;
+    for (double& range : surf.range)
+    {
+        const char* e = p;
+        range = ParseDouble(p, &e);
+        if (e == p) return false;
+        p = e;
+    }
+    for (;;)
+    {
+        while (IsBlank(*p)) ++p;
+        if (!*p) return true;
+        const char* end = p;
+        while (*end && !IsBlank(*end)) ++end;
+        long long parts[3] = {0, 0, 0};
+        if (!ParseCornerNumbers(p, end, parts)) return false;
+        const int v = ZVyxReaderObj::ResolveObjIndex(parts[0], vertexCount);
+        if (v >= 0) surf.points.push_back(v);
+        p = end;
+    }
+}
+
+// A rational B-spline surface: the OBJ v direction is the surface's U direction. Null unless
+// both parameter lists hold their degree + 2 values at least and the control points fill the
+// grid they span exactly.
+ZVyxNurb* BuildObjNurb(ZVyxSdkManager* manager, const ObjSurface& surf, const ZHookVector<ZgeTVector>& vertices,
+                       ZVyxMaterial* material, ZVyxTexture* texture)
+{
+    if (surf.uDegree < 0 || surf.vDegree < 0) return nullptr;
+    const long long uCount = static_cast<long long>(surf.v.size()) - surf.vDegree - 1;
+    const long long vCount = static_cast<long long>(surf.u.size()) - surf.uDegree - 1;
+    if (uCount < 1 || vCount < 1 || uCount * vCount != static_cast<long long>(surf.points.size())) return nullptr;
+    ZVyxNurb* nurb = manager->CreateNurb();
+    if (!nurb) return nullptr;
+    if (!nurb->SetOrder(surf.vDegree + 1, surf.uDegree + 1) ||
+        !nurb->InitControlPoints(static_cast<int>(uCount), ZVyxNurb::eOPEN, static_cast<int>(vCount), ZVyxNurb::eOPEN) ||
+        nurb->GetUKnotCount() != static_cast<int>(surf.v.size()) || nurb->GetVKnotCount() != static_cast<int>(surf.u.size()))
+    {
+        manager->DestroyNodeAttribute(nurb);
+        return nullptr;
+    }
+    nurb->SetStep(3, 3);
+    std::copy(surf.v.begin(), surf.v.end(), nurb->GetUKnotVector());
+    std::copy(surf.u.begin(), surf.u.end(), nurb->GetVKnotVector());
+    ZgeTVector* points = nurb->GetControlPoints();
+    for (size_t i = 0; i < surf.points.size(); ++i)
+    {
+        const size_t at = i / static_cast<size_t>(vCount) + (i % static_cast<size_t>(vCount)) * static_cast<size_t>(uCount);
+        points[at] = vertices[surf.points[i]];
+    }
+    if (material) nurb->AddMaterial(material, 0);
+    if (texture)
+    {
+        texture->SetSwapUV(true);
+        nurb->AddTexture(texture, 0);
+    }
+    return nurb;
+}
+
 // Faces by smoothing group, within one in file order; most files are in that order already.
 void SortBySmoothing(const ZObjReadState& s, ZHookVector<int>& faceOrder)
 {
@@ -354,6 +430,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
     ObjText currentName("default");
     int currentMaterial = -1;
     int smoothing = 0;
+    ObjSurface surface;
     ObjLineSource source(mFile);
     std::string_view line;
     ObjText statement;
@@ -641,22 +718,85 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             }
             if (!ok) mMessageText += "Unable to load material library\n";
         }
-        else if (keyword == "mg" || keyword == "o" || keyword == "bmat" || keyword == "cstype" || keyword == "deg" ||
-                 keyword == "step")
+        else if (keyword == "mg" || keyword == "o" || keyword == "bmat" || keyword == "step")
         {
         }
-        else if (keyword == "curv" || keyword == "curv2" || keyword == "surf")
+        else if (keyword == "cstype")
         {
-            // Free-form curves and surfaces are passed over up to their "end".
-            for (;;)
+            const char* e = rest;
+            while (*e && !IsBlank(*e)) ++e;
+            std::string_view type(rest, static_cast<size_t>(e - rest));
+            if (type == "rat")
             {
-                got = source.Next(line, kMaxStatementLength);
-                if (got < 0) return fail("statement too long");
-                if (got == 0) break;
-                size_t b = 0;
-                while (b < line.size() && IsBlank(line[b])) ++b;
-                if (line.compare(b, 3, "end") == 0 && (b + 3 == line.size() || IsBlank(line[b + 3]))) break;
+                surface.rational = true; // and stays so for the rest of the file
+                while (IsBlank(*e)) ++e;
+                const char* t = e;
+                while (*e && !IsBlank(*e)) ++e;
+                type = std::string_view(t, static_cast<size_t>(e - t));
             }
+            static constexpr const char* kTypes[] = {"bmatrix", "bezier", "bspline", "cardinal", "taylor"};
+            for (int i = 0; i < 5; ++i)
+                if (type == kTypes[i]) surface.type = i + 1;
+        }
+        else if (keyword == "deg")
+        {
+            const char* e = rest;
+            int degree = 0;
+            if (ParseInt(e, degree, &e)) surface.uDegree = degree;
+            if (ParseInt(e, degree, &e)) surface.vDegree = degree;
+        }
+        else if (keyword == "curv" || keyword == "curv2")
+        {
+            // Free-form curves are passed over up to their "end".
+            while ((got = nextStatement()) > 0 && keyword != "end")
+            {
+            }
+            if (got < 0) return fail("statement too long");
+        }
+        else if (keyword == "surf")
+        {
+            if (surface.type == 0) return fail("a surface before any cstype");
+            ObjSurface& surf = surface;
+            surf.points.clear();
+            surf.u.clear();
+            surf.v.clear();
+            const bool parsed = ParseSurfaceLine(rest, static_cast<int>(s.vertices.size()), surf);
+            while ((got = nextStatement()) > 0 && keyword != "end")
+            {
+                if (keyword == "parm" && (*rest == 'u' || *rest == 'v'))
+                {
+                    ZHookVector<double>& list = *rest == 'u' ? surf.u : surf.v;
+                    const char* e = rest;
+                    while (*e && !IsBlank(*e)) ++e;
+                    const char* stop = e;
+                    for (double value = ParseDouble(e, &stop); stop != e; value = ParseDouble(e, &stop))
+                    {
+                        list.push_back(value);
+                        e = stop;
+                    }
+                }
+            }
+            if (got < 0) return fail("statement too long");
+            // Only rational B-splines become surfaces; the other kinds are passed over quietly.
+            if (!parsed || surf.type != 3 || !surf.rational) continue;
+            ZVyxMaterial* material = currentMaterial >= 0 ? s.materials[currentMaterial].material : nullptr;
+            ZVyxTexture* texture = currentMaterial >= 0 ? s.materials[currentMaterial].texture : nullptr;
+            ZVyxNurb* nurb = BuildObjNurb(mManager, surf, s.vertices, material, texture);
+            if (!nurb)
+            {
+                mMessageText += "Surface skipped: its parameters do not match its control points\n";
+                continue;
+            }
+            ZVyxObjectName nodeName(currentName.c_str());
+            mRenaming.Rename(nodeName);
+            ZVyxNode* node = mManager->CreateNode(nodeName.GetCurrentName());
+            if (!node)
+            {
+                mManager->DestroyNodeAttribute(nurb);
+                return fail("out of memory");
+            }
+            node->SetNodeAttribute(nurb);
+            root->AddChild(node);
         }
         else if (s.unsupported.emplace(ObjText(keyword), true).second)
         {

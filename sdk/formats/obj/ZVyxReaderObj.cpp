@@ -161,7 +161,7 @@ inline const char* ParseIndex(const char* p, const char* end, long long& value)
 
 // The numbers of a corner token from c to end (v, v/t, v//n or v/t/n; missing parts 0); false
 // when it holds no vertex number.
-bool ParseCornerNumbers(const char* c, const char* end, long long parts[3])
+inline bool ParseCornerNumbers(const char* c, const char* end, long long parts[3])
 {
     bool parsed = true;
     int part = 0;
@@ -434,7 +434,6 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
     ObjLineSource source(mFile);
     std::string_view line;
     ObjText statement;
-    ZHookVector<ObjCorner> corners;
 
     auto fail = [&](const char* what) {
         mStatus.SetErrorCode(eFileCorrupted);
@@ -595,8 +594,9 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         }
         else if (keyword == "f")
         {
-            // Corners: v, v/t, v//n or v/t/n; a vertex number of 0 or none drops the face.
-            corners.clear();
+            // Corners: v, v/t, v//n or v/t/n; a vertex number of 0 or none drops the face. They go
+            // straight into the read's corner list and are taken back when the face is dropped.
+            const size_t first = s.corners.size();
             bool parsed = true;
             bool allNormals = true;
             const char* c = rest;
@@ -613,13 +613,18 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                                        ResolveObjIndex(parts[2], static_cast<int>(s.normals.size()))};
                 if (parsed && corner.v >= 0)
                 {
-                    corners.push_back(corner);
+                    s.corners.push_back(corner);
                     if (corner.n < 0) allNormals = false;
                 }
                 c = end;
             }
+            const size_t count = s.corners.size() - first;
             // A face left with fewer than three corners spans no plane: dropped.
-            if (!parsed || corners.size() < 3) continue;
+            if (!parsed || count < 3)
+            {
+                s.corners.resize(first);
+                continue;
+            }
             if (!current)
             {
                 const ObjText folded = FoldCase(currentName.c_str());
@@ -636,10 +641,8 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             }
             const bool textured = currentMaterial >= 0 && s.materials[currentMaterial].texture;
             current->faceIndex.push_back(static_cast<int>(s.faces.size()));
-            s.faces.push_back(ObjFace{smoothing, currentMaterial, static_cast<int>(s.corners.size()),
-                                      static_cast<int>(corners.size()), allNormals});
-            s.corners.insert(s.corners.end(), corners.begin(), corners.end());
-            current->cornerCount += corners.size();
+            s.faces.push_back(ObjFace{smoothing, currentMaterial, static_cast<int>(first), static_cast<int>(count), allNormals});
+            current->cornerCount += count;
             if (!allNormals) current->allNormals = false;
             if (textured)
                 current->someTextured = true;

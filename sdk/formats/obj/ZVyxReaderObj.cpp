@@ -828,6 +828,9 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
     for (int gi : order)
     {
         ObjGroup& g = *s.groups[gi];
+        // Faces by smoothing group, then in file order: the walk of both passes below.
+        SortBySmoothing(s, g.faceIndex);
+        const ZHookVector<int>& faceOrder = g.faceIndex;
         // Missing normals: one per face in smoothing group 0, one per vertex averaged over the
         // faces of any other group.
         if (!g.allNormals)
@@ -835,8 +838,6 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             ObjMap<int, int> slots;
             ZHookVector<ZgeTVector> sums;
             ZHookVector<char> missing;
-            ZHookVector<int> faceOrder(g.faceIndex);
-            SortBySmoothing(s, faceOrder);
             size_t at = 0;
             while (at < faceOrder.size())
             {
@@ -901,8 +902,6 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
 
         // Control points: one per distinct (vertex, texture coordinate, normal), faces walked by
         // smoothing group, then in file order.
-        ZHookVector<int> faceOrder(g.faceIndex);
-        SortBySmoothing(s, faceOrder);
         // Repeated triples are found through a chain per vertex: most vertices have one entry.
         ZHookVector<int> firstOf(s.vertices.size(), -1);
         ZHookVector<int> nextOf;
@@ -956,6 +955,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         mesh->InitMaterialIndices(s.mtllib ? eBY_POLYGON : eALL_SAME);
         // Corners without a texture coordinate in a mapped mesh share one (0, 0) entry.
         int noUV = -1;
+        int* uvIndices = nullptr; // one per corner, written as the polygons are added
         if (!uvList.empty())
         {
             for (int u : pointUV)
@@ -963,8 +963,14 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             if (noUV >= 0) uvList.emplace_back(0.0, 0.0);
             mesh->InitTextureUVIndices(eBY_POLYGON_VERTEX);
             ZVyxLayerElementUV* uvElement = mesh->GetLayer(0)->GetOrCreateUVs();
-            // Sized once: grown by doubling, the index array would be copied and cleared again.
-            uvElement->GetIndexArray().SetCapacity(static_cast<int>(g.cornerCount));
+            // Sized once and filled in place: every corner has an index.
+            if (uvElement->GetIndexArray().SetCount(static_cast<int>(g.cornerCount)) != static_cast<int>(g.cornerCount))
+            {
+                mManager->DestroyNode(node, false);
+                mManager->DestroyNodeAttribute(mesh);
+                return fail("out of memory");
+            }
+            uvIndices = uvElement->GetIndexArray().Data();
             uvElement->GetDirectArray().SetCount(static_cast<int>(uvList.size()));
             for (size_t i = 0; i < uvList.size(); ++i) uvElement->GetDirectArray()[static_cast<int>(i)] = uvList[i];
         }
@@ -1023,8 +1029,8 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             for (int k = 0; k < face.count; ++k)
             {
                 const int point = cornerPoint[walked++];
-                const int uv = uvList.empty() ? -1 : pointUV[point] >= 0 ? pointUV[point] : noUV;
-                mesh->AddPolygon(point, uv);
+                if (uvIndices) uvIndices[walked - 1] = pointUV[point] >= 0 ? pointUV[point] : noUV;
+                mesh->AddPolygon(point);
             }
             mesh->EndPolygon();
         }

@@ -911,6 +911,12 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         // The control point of each corner, in the order the faces are walked here and below.
         ZHookVector<int> cornerPoint;
         cornerPoint.reserve(g.cornerCount);
+        // A group has at most one control point per corner: reserved at that bound, the lists
+        // never move, and the pages past what is used are never touched.
+        nextOf.reserve(g.cornerCount);
+        points.reserve(g.cornerCount);
+        pointUV.reserve(g.cornerCount);
+        uvList.reserve(g.cornerCount + 1);
         for (int fi : faceOrder)
         {
             const ObjFace& face = s.faces[fi];

@@ -161,7 +161,7 @@ inline const char* ParseIndex(const char* p, const char* end, long long& value)
 
 // The numbers of a corner token from c to end (v, v/t, v//n or v/t/n; missing parts 0); false
 // when it holds no vertex number.
-inline bool ParseCornerNumbers(const char* c, const char* end, long long parts[3])
+inline bool ParseCornerNumbers(const char* c, const char* end, long long parts[3], const char** stop = nullptr)
 {
     bool parsed = true;
     int part = 0;
@@ -184,7 +184,23 @@ inline bool ParseCornerNumbers(const char* c, const char* end, long long parts[3
         q = next;
         if (q < end && *q != '/') break;
     }
+    if (stop) *stop = q;
     return parsed && parts[0] != 0;
+}
+
+// The words of n characters after a blank: branch-free, so that the count pass keeps up with
+// the disk.
+inline size_t CountTokens(const char* d, size_t n)
+{
+    size_t count = 0;
+    unsigned previousBlank = 1;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const unsigned blank = static_cast<unsigned>(d[i] == ' ') | static_cast<unsigned>(d[i] == '\t');
+        count += previousBlank & (blank ^ 1u);
+        previousBlank = blank;
+    }
+    return count;
 }
 
 struct ObjCorner
@@ -519,8 +535,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             else if (c0 == 'f' && IsBlank(c1))
             {
                 ++counts[3];
-                for (size_t i = b + 1; i + 1 < line.size(); ++i)
-                    cornerTokens += IsBlank(line[i]) && !IsBlank(line[i + 1]) ? 1 : 0;
+                cornerTokens += CountTokens(line.data() + b + 2, line.size() - (b + 2));
             }
         }
         s.vertices.reserve(counts[0]);
@@ -597,6 +612,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             // Corners: v, v/t, v//n or v/t/n; a vertex number of 0 or none drops the face. They go
             // straight into the read's corner list and are taken back when the face is dropped.
             const size_t first = s.corners.size();
+            const char* statementEnd = statement.data() + statement.size();
             bool parsed = true;
             bool allNormals = true;
             const char* c = rest;
@@ -604,10 +620,12 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             {
                 while (IsBlank(*c)) ++c;
                 if (!*c) break;
-                const char* end = c;
-                while (*end && !IsBlank(*end)) ++end;
+                // Numbers stop at the blank after them: the token is read in one pass, and its
+                // end found from where the numbers stopped.
                 long long parts[3] = {0, 0, 0};
-                parsed = ParseCornerNumbers(c, end, parts);
+                const char* end = c;
+                parsed = ParseCornerNumbers(c, statementEnd, parts, &end);
+                while (*end && !IsBlank(*end)) ++end;
                 const ObjCorner corner{ResolveObjIndex(parts[0], static_cast<int>(s.vertices.size())),
                                        ResolveObjIndex(parts[1], static_cast<int>(s.uvs.size())),
                                        ResolveObjIndex(parts[2], static_cast<int>(s.normals.size()))};

@@ -202,6 +202,8 @@ TEST_F(ObjReader, StatementTable)
         {"a last statement without line end", quad + "f 1 2 3", {"0,0,0 1,0,0 0,1,0"}},
         {"corner forms", quad + "vt 0 0\nvn 0 0 1\nf 1/1 2/1 3/1\nf 1//1 2//1 3//1\nf 1/1/1 2/1/1 4/1/1\n",
          {"0,0,0 1,0,0 0,1,0", "0,0,0 1,0,0 0,1,0", "0,0,0 1,0,0 1,1,0"}},
+        {"a trailing slash or a stray letter keeps the vertex", quad + "f 1/ +2/x 3//\t\n", {"0,0,0 1,0,0 0,1,0"}},
+        {"no vertex number drops the face", quad + "f x 2 3\nf 1 /2 3\nf 1 2 -\n", {}},
     };
     for (const auto& r : rows)
     {

@@ -324,8 +324,8 @@ void IndexLibrary(ZObjReadState& s, int file)
     }
 }
 
-// The control points of a "surf" line after its four parameter-range numbers; false when the
-// line lacks those or a corner token holds no vertex number.
+// The control points of a "surf" line after its four parameter-range numbers, up to the first
+// token that holds no vertex number; false when the line lacks those numbers.
 bool ParseSurfaceLine(const char* rest, int vertexCount, ObjSurface& surf)
 {
     const char* p = rest;
@@ -343,7 +343,7 @@ bool ParseSurfaceLine(const char* rest, int vertexCount, ObjSurface& surf)
         const char* end = p;
         while (*end && !IsBlank(*end)) ++end;
         long long parts[3] = {0, 0, 0};
-        if (!ParseCornerNumbers(p, end, parts)) return false;
+        if (!ParseCornerNumbers(p, end, parts)) return true;
         const int v = ZVyxReaderObj::ResolveObjIndex(parts[0], vertexCount);
         if (v >= 0) surf.points.push_back(v);
         p = end;
@@ -799,10 +799,10 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             }
             if (got < 0) return fail("statement too long");
             // Only rational B-splines become surfaces; the other kinds are passed over quietly.
-            if (!parsed || surf.type != 3 || !surf.rational) continue;
+            if (surf.type != 3 || !surf.rational) continue;
             ZVyxMaterial* material = currentMaterial >= 0 ? s.materials[currentMaterial].material : nullptr;
             ZVyxTexture* texture = currentMaterial >= 0 ? s.materials[currentMaterial].texture : nullptr;
-            ZVyxNurb* nurb = BuildObjNurb(mManager, surf, s.vertices, material, texture);
+            ZVyxNurb* nurb = parsed ? BuildObjNurb(mManager, surf, s.vertices, material, texture) : nullptr;
             if (!nurb)
             {
                 mMessageText += "Surface skipped: its parameters do not match its control points\n";

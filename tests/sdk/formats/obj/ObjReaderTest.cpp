@@ -1,7 +1,7 @@
 // The OBJ reader: the public sample files, a table of hand-laid statements (indices, smoothing
-// The OBJ reader: the public sample files, a table of hand-laid statements (indices, smoothing
 // groups, continuation lines, materials, free-form surfaces), hostile input, library names that
 // leave the folder, and write-then-read round trips proven on the scene read back.
+#include "ObjTestSupport.h"
 #include "sdk/formats/obj/ZVyxReaderObj.h"
 #include "sdk/formats/obj/ZVyxWriterObj.h"
 #include "sdk/scene/ZVyxNurb.h"

@@ -12,7 +12,9 @@
 #include "sdk/scene/ZVyxTexture.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -188,16 +190,32 @@ inline bool ParseCornerNumbers(const char* c, const char* end, long long parts[3
     return parsed && parts[0] != 0;
 }
 
-// The words of n characters after a blank: branch-free, so that the count pass keeps up with
-// the disk.
+// The words of n characters after a blank, eight characters at a time: the count pass over
+// the face lines then keeps up with the disk. It only sizes the corner list.
 inline size_t CountTokens(const char* d, size_t n)
 {
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+    // 0x80 in each byte of w that is zero, exactly (no borrow between bytes).
+    const auto zeroBytes = [](uint64_t w) { return ~(((w & kLow) + kLow) | w | kLow); };
     size_t count = 0;
-    unsigned previousBlank = 1;
-    for (size_t i = 0; i < n; ++i)
+    uint64_t previousBlank = 0x80; // the byte before d is a blank
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little)
     {
-        const unsigned blank = static_cast<unsigned>(d[i] == ' ') | static_cast<unsigned>(d[i] == '\t');
-        count += previousBlank & (blank ^ 1u);
+        for (; i + 8 <= n; i += 8)
+        {
+            uint64_t w;
+            memcpy(&w, d + i, 8);
+            const uint64_t blank = zeroBytes(w ^ 0x2020202020202020ULL) | zeroBytes(w ^ 0x0909090909090909ULL);
+            const uint64_t starts = ~blank & kHigh & ((blank << 8) | previousBlank);
+            count += static_cast<size_t>(__builtin_popcountll(starts));
+            previousBlank = blank >> 56;
+        }
+    }
+    for (; i < n; ++i)
+    {
+        const uint64_t blank = (d[i] == ' ' || d[i] == '\t') ? 0x80 : 0;
+        count += (previousBlank & ~blank) ? 1 : 0;
         previousBlank = blank;
     }
     return count;

@@ -861,6 +861,9 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return strcasecmp(s.groups[a]->name, s.groups[b]->name) < 0; });
+    // The first control point of each vertex in the group being built; emptied again after each
+    // group entry by entry, so that many groups over many vertices stay linear.
+    ZHookVector<int> firstOf(s.vertices.size(), -1);
     for (int gi : order)
     {
         ObjGroup& g = *s.groups[gi];
@@ -939,7 +942,6 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         // Control points: one per distinct (vertex, texture coordinate, normal), faces walked by
         // smoothing group, then in file order.
         // Repeated triples are found through a chain per vertex: most vertices have one entry.
-        ZHookVector<int> firstOf(s.vertices.size(), -1);
         ZHookVector<int> nextOf;
         ZHookVector<CornerKey> points;
         ZHookVector<int> pointUV;
@@ -973,6 +975,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                 cornerPoint.push_back(point);
             }
         }
+        for (const CornerKey& point : points) firstOf[point.v] = -1;
         ZVyxMesh* mesh = mManager->CreateMesh();
         ZVyxObjectName nodeName(g.name);
         mRenaming.Rename(nodeName);

@@ -247,14 +247,60 @@ void PutTriple(FILE* f, const char* key, double a, double b, double c)
     fputc('\n', f);
 }
 
+namespace
+{
+// A plain decimal ("-12.375": no exponent, at most 15 digits) whose digits fit a double
+// exactly: one division by an exact power of ten rounds it correctly, the same double as
+// the full parser gives. Null for anything else, which the full parser reads.
+const char* ParsePlainDecimal(const char* p, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    unsigned long long digits = 0;
+    int count = 0, fraction = 0;
+    while (*p >= '0' && *p <= '9')
+    {
+        digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        ++count;
+    }
+    if (*p == '.')
+    {
+        ++p;
+        while (*p >= '0' && *p <= '9')
+        {
+            digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+            ++count;
+            ++fraction;
+        }
+    }
+    // Past 15 digits, with an exponent or a name (inf, nan) the full parser decides.
+    if (count == 0 || count > 15 || *p == 'e' || *p == 'E' || (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))
+        return nullptr;
+    const double magnitude = static_cast<double>(digits) / kPowers[fraction];
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+} // namespace
+
 double ParseDouble(const char* text, const char** end)
 {
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
     const char* start = *p == '+' ? p + 1 : p;
+    double value0 = 0.0;
+    if (const char* fast = ParsePlainDecimal(start, value0))
+    {
+        *end = fast;
+        return value0;
+    }
     double value = 0.0;
-    const size_t length = std::strlen(start);
-    const std::from_chars_result r = std::from_chars(start, start + length, value);
+    // A number ends at the first blank: scanning the whole rest of a line for each number
+    // would make a line's numbers quadratic.
+    const char* stop = start;
+    while (*stop && *stop != ' ' && *stop != '\t') ++stop;
+    const std::from_chars_result r = std::from_chars(start, stop, value);
     if (r.ec == std::errc::result_out_of_range)
     {
         // Too large or too small for a double: taken as read up to its end, value 0.

@@ -6,17 +6,21 @@
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNurb.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTexture.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -43,17 +47,30 @@ ObjText FoldCase(const char* text)
     return out;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Lines of a C stream with the CR of CR LF ends removed; a last line without its end counts.
 class ObjLineSource
 {
 public:
     explicit ObjLineSource(FILE* f) : mFile(f) {}
-    // 1 a line, 0 the end of the file, -1 a line longer than limit.
-    int Next(ObjText& out, size_t limit)
+    // 1 a line, 0 the end of the file, -1 a line longer than limit. The line is a view into
+    // the read buffer (or into a spill text for a line across two reads), valid until the next
+    // call: no line is copied on its way through.
+    int Next(std::string_view& out, size_t limit)
     {
-        out.clear();
+        if (mPos < mLen)
+        {
+            const char* start = mBuffer + mPos;
+            const char* nl = static_cast<const char*>(memchr(start, '\n', mLen - mPos));
+            if (nl && static_cast<size_t>(nl - start) <= limit)
+            {
+                out = std::string_view(start, static_cast<size_t>(nl - start));
+                mPos += out.size() + 1;
+                return Finish(out);
+            }
+        }
+        mSpill.clear();
         bool any = false;
         for (;;)
         {
@@ -67,8 +84,8 @@ public:
             const char* start = mBuffer + mPos;
             const char* nl = static_cast<const char*>(memchr(start, '\n', mLen - mPos));
             const size_t take = nl ? static_cast<size_t>(nl - start) : mLen - mPos;
-            if (out.size() + take > limit) return -1;
-            out.append(start, take);
+            if (mSpill.size() + take > limit) return -1;
+            mSpill.append(start, take);
             mPos += take;
             if (nl)
             {
@@ -77,14 +94,27 @@ public:
             }
         }
         if (!any) return 0;
-        ++mLine;
-        if (!out.empty() && out.back() == '\r') out.pop_back();
-        return 1;
+        out = std::string_view(mSpill.data(), mSpill.size());
+        return Finish(out);
     }
     long long Line() const { return mLine; }
+    void Restart()
+    {
+        rewind(mFile);
+        mPos = mLen = 0;
+        mLine = 0;
+    }
 
 private:
+    int Finish(std::string_view& out)
+    {
+        ++mLine;
+        if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+        return 1;
+    }
+
     FILE* mFile;
+    ObjText mSpill;
     char mBuffer[1 << 16];
     size_t mPos = 0;
     size_t mLen = 0;
@@ -112,6 +142,85 @@ int ReadNumbers(const char* text, double* out, int max)
     return count;
 }
 
+// A corner number at p (an optional "+", then an optional "-", then digits) into value; the end
+// of its digits, or null when there are none. A number too large for any list saturates.
+inline const char* ParseIndex(const char* p, const char* end, long long& value)
+{
+    if (p < end && *p == '+') ++p;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* digits = p;
+    unsigned long long n = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+    {
+        if (n < 1000000000000000000ULL) n = n * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
+    }
+    if (p == digits) return nullptr;
+    value = n >= 1000000000000000000ULL ? LLONG_MAX : negative ? -static_cast<long long>(n) : static_cast<long long>(n);
+    return p;
+}
+
+// The numbers of a corner token from c to end (v, v/t, v//n or v/t/n; missing parts 0); false
+// when it holds no vertex number.
+inline bool ParseCornerNumbers(const char* c, const char* end, long long parts[3], const char** stop = nullptr)
+{
+    bool parsed = true;
+    int part = 0;
+    const char* q = c;
+    while (q < end && part < 3)
+    {
+        if (*q == '/')
+        {
+            // "//" skips the texture coordinate.
+            part += (q + 1 < end && q[1] == '/' && part == 0) ? 2 : 1;
+            q += (q + 1 < end && q[1] == '/') ? 2 : 1;
+            continue;
+        }
+        const char* next = ParseIndex(q, end, parts[part]);
+        if (!next)
+        {
+            parsed = part > 0;
+            break;
+        }
+        q = next;
+        if (q < end && *q != '/') break;
+    }
+    if (stop) *stop = q;
+    return parsed && parts[0] != 0;
+}
+
+// The words of n characters after a blank, eight characters at a time: the count pass over
+// the face lines then keeps up with the disk. It only sizes the corner list.
+inline size_t CountTokens(const char* d, size_t n)
+{
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+    // 0x80 in each byte of w that is zero, exactly (no borrow between bytes).
+    const auto zeroBytes = [](uint64_t w) { return ~(((w & kLow) + kLow) | w | kLow); };
+    size_t count = 0;
+    uint64_t previousBlank = 0x80; // the byte before d is a blank
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        for (; i + 8 <= n; i += 8)
+        {
+            uint64_t w;
+            memcpy(&w, d + i, 8);
+            const uint64_t blank = zeroBytes(w ^ 0x2020202020202020ULL) | zeroBytes(w ^ 0x0909090909090909ULL);
+            const uint64_t starts = ~blank & kHigh & ((blank << 8) | previousBlank);
+            count += static_cast<size_t>(__builtin_popcountll(starts));
+            previousBlank = blank >> 56;
+        }
+    }
+    for (; i < n; ++i)
+    {
+        const uint64_t blank = (d[i] == ' ' || d[i] == '\t') ? 0x80 : 0;
+        count += (previousBlank & ~blank) ? 1 : 0;
+        previousBlank = blank;
+    }
+    return count;
+}
+
 struct ObjCorner
 {
     int v, t, n;
@@ -134,6 +243,18 @@ struct ObjGroup : public ZHookAllocated
     bool allNormals = true;
     bool allTextured = true;
     bool someTextured = false;
+};
+
+// The free-form state and the surface being read: type 0 none, 1 bmatrix, 2 bezier,
+// 3 bspline, 4 cardinal, 5 taylor.
+struct ObjSurface
+{
+    int type = 0;
+    bool rational = false;
+    int uDegree = 0, vDegree = 0;
+    double range[4] = {0.0, 0.0, 0.0, 0.0};
+    ZHookVector<int> points; // vertex indices
+    ZHookVector<double> u, v;
 };
 
 struct ObjMaterialRef
@@ -220,6 +341,77 @@ void IndexLibrary(ZObjReadState& s, int file)
         at = end + 1;
     }
 }
+
+// The control points of a "surf" line after its four parameter-range numbers, up to the first
+// token that holds no vertex number; false when the line lacks those numbers.
+bool ParseSurfaceLine(const char* rest, int vertexCount, ObjSurface& surf)
+{
+    const char* p = rest;
+    for (double& range : surf.range)
+    {
+        const char* e = p;
+        range = ParseDouble(p, &e);
+        if (e == p) return false;
+        p = e;
+    }
+    for (;;)
+    {
+        while (IsBlank(*p)) ++p;
+        if (!*p) return true;
+        const char* end = p;
+        while (*end && !IsBlank(*end)) ++end;
+        long long parts[3] = {0, 0, 0};
+        if (!ParseCornerNumbers(p, end, parts)) return true;
+        const int v = ZVyxReaderObj::ResolveObjIndex(parts[0], vertexCount);
+        if (v >= 0) surf.points.push_back(v);
+        p = end;
+    }
+}
+
+// A rational B-spline surface: the OBJ v direction is the surface's U direction. Null unless
+// both parameter lists hold their degree + 2 values at least and the control points fill the
+// grid they span exactly.
+ZVyxNurb* BuildObjNurb(ZVyxSdkManager* manager, const ObjSurface& surf, const ZHookVector<ZgeTVector>& vertices,
+                       ZVyxMaterial* material, ZVyxTexture* texture)
+{
+    if (surf.uDegree < 0 || surf.vDegree < 0) return nullptr;
+    const long long uCount = static_cast<long long>(surf.v.size()) - surf.vDegree - 1;
+    const long long vCount = static_cast<long long>(surf.u.size()) - surf.uDegree - 1;
+    if (uCount < 1 || vCount < 1 || uCount * vCount != static_cast<long long>(surf.points.size())) return nullptr;
+    ZVyxNurb* nurb = manager->CreateNurb();
+    if (!nurb) return nullptr;
+    if (!nurb->SetOrder(surf.vDegree + 1, surf.uDegree + 1) ||
+        !nurb->InitControlPoints(static_cast<int>(uCount), ZVyxNurb::eOPEN, static_cast<int>(vCount), ZVyxNurb::eOPEN) ||
+        nurb->GetUKnotCount() != static_cast<int>(surf.v.size()) || nurb->GetVKnotCount() != static_cast<int>(surf.u.size()))
+    {
+        manager->DestroyNodeAttribute(nurb);
+        return nullptr;
+    }
+    nurb->SetStep(3, 3);
+    std::copy(surf.v.begin(), surf.v.end(), nurb->GetUKnotVector());
+    std::copy(surf.u.begin(), surf.u.end(), nurb->GetVKnotVector());
+    ZgeTVector* points = nurb->GetControlPoints();
+    for (size_t i = 0; i < surf.points.size(); ++i)
+    {
+        const size_t at = i / static_cast<size_t>(vCount) + (i % static_cast<size_t>(vCount)) * static_cast<size_t>(uCount);
+        points[at] = vertices[surf.points[i]];
+    }
+    if (material) nurb->AddMaterial(material, 0);
+    if (texture)
+    {
+        texture->SetSwapUV(true);
+        nurb->AddTexture(texture, 0);
+    }
+    return nurb;
+}
+
+// Faces by smoothing group, within one in file order; most files are in that order already.
+void SortBySmoothing(const ZObjReadState& s, ZHookVector<int>& faceOrder)
+{
+    const auto bySmoothing = [&](int a, int b) { return s.faces[a].smoothing < s.faces[b].smoothing; };
+    if (!std::is_sorted(faceOrder.begin(), faceOrder.end(), bySmoothing))
+        std::stable_sort(faceOrder.begin(), faceOrder.end(), bySmoothing);
+}
 } // namespace objread
 
 ZVyxReaderObj::ZVyxReaderObj(ZVyxSdkManager* manager) : ZExchangeFileReader(manager) {}
@@ -272,9 +464,10 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
     ObjText currentName("default");
     int currentMaterial = -1;
     int smoothing = 0;
+    ObjSurface surface;
     ObjLineSource source(mFile);
-    ObjText line, statement;
-    ZHookVector<ObjCorner> corners;
+    std::string_view line;
+    ObjText statement;
 
     auto fail = [&](const char* what) {
         mStatus.SetErrorCode(eFileCorrupted);
@@ -360,8 +553,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             else if (c0 == 'f' && IsBlank(c1))
             {
                 ++counts[3];
-                for (size_t i = b + 1; i + 1 < line.size(); ++i)
-                    cornerTokens += IsBlank(line[i]) && !IsBlank(line[i + 1]) ? 1 : 0;
+                cornerTokens += CountTokens(line.data() + b + 2, line.size() - (b + 2));
             }
         }
         s.vertices.reserve(counts[0]);
@@ -369,37 +561,46 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         s.normals.reserve(counts[2]);
         s.faces.reserve(counts[3]);
         s.corners.reserve(cornerTokens);
-        rewind(mFile);
-        source = ObjLineSource(mFile);
+        source.Restart();
     }
+    // The next statement into keyword and rest: its first line, then every line its trailing
+    // backslash continues to. 1 a statement, 0 the end of the file, -1 one too long.
+    std::string_view keyword;
+    const char* rest = "";
+    auto nextStatement = [&]() -> int {
+        for (;;)
+        {
+            int got = source.Next(line, kMaxStatementLength);
+            if (got <= 0) return got;
+            size_t p = 0;
+            while (p < line.size() && IsBlank(line[p])) ++p;
+            if (p == line.size()) continue;
+            statement.assign(line.substr(p));
+            TrimEnd(statement);
+            while (!statement.empty() && statement.back() == '\\')
+            {
+                statement.back() = ' ';
+                got = source.Next(line, kMaxStatementLength);
+                if (got < 0 || statement.size() + line.size() > static_cast<size_t>(kMaxStatementLength)) return -1;
+                if (got == 0) break;
+                statement += line;
+                TrimEnd(statement);
+            }
+            size_t k = 0;
+            while (k < statement.size() && k < 20 && !IsBlank(statement[k])) ++k;
+            keyword = std::string_view(statement.data(), k);
+            size_t r = k;
+            while (r < statement.size() && IsBlank(statement[r])) ++r;
+            rest = statement.c_str() + r;
+            return 1;
+        }
+    };
     for (;;)
     {
-        // A statement: its first line, then every line its trailing backslash continues to.
-        int got = source.Next(line, kMaxStatementLength);
+        int got = nextStatement();
         if (got < 0) return fail("statement too long");
         if (got == 0) break;
-        size_t p = 0;
-        while (p < line.size() && IsBlank(line[p])) ++p;
-        if (p == line.size()) continue;
-        statement.assign(line, p, ObjText::npos);
-        TrimEnd(statement);
-        while (!statement.empty() && statement.back() == '\\')
-        {
-            statement.back() = ' ';
-            got = source.Next(line, kMaxStatementLength);
-            if (got < 0 || statement.size() + line.size() > static_cast<size_t>(kMaxStatementLength))
-                return fail("statement too long");
-            if (got == 0) break;
-            statement += line;
-            TrimEnd(statement);
-        }
         if (statement[0] == '#') continue;
-        size_t k = 0;
-        while (k < statement.size() && k < 20 && !IsBlank(statement[k])) ++k;
-        const ObjText keyword = statement.substr(0, k);
-        size_t r = k;
-        while (r < statement.size() && IsBlank(statement[r])) ++r;
-        const char* rest = statement.c_str() + r;
         double v[5];
 
         if (keyword == "v")
@@ -426,8 +627,10 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         }
         else if (keyword == "f")
         {
-            // Corners: v, v/t, v//n or v/t/n; a vertex number of 0 or none drops the face.
-            corners.clear();
+            // Corners: v, v/t, v//n or v/t/n; a vertex number of 0 or none drops the face. They go
+            // straight into the read's corner list and are taken back when the face is dropped.
+            const size_t first = s.corners.size();
+            const char* statementEnd = statement.data() + statement.size();
             bool parsed = true;
             bool allNormals = true;
             const char* c = rest;
@@ -435,45 +638,29 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             {
                 while (IsBlank(*c)) ++c;
                 if (!*c) break;
-                const char* end = c;
-                while (*end && !IsBlank(*end)) ++end;
+                // Numbers stop at the blank after them: the token is read in one pass, and its
+                // end found from where the numbers stopped.
                 long long parts[3] = {0, 0, 0};
-                int part = 0;
-                const char* q = c;
-                while (q < end && part < 3)
-                {
-                    if (*q == '/')
-                    {
-                        // "//" skips the texture coordinate.
-                        part += (q + 1 < end && q[1] == '/' && part == 0) ? 2 : 1;
-                        q += (q + 1 < end && q[1] == '/') ? 2 : 1;
-                        continue;
-                    }
-                    const char* start = *q == '+' ? q + 1 : q;
-                    const std::from_chars_result fr = std::from_chars(start, end, parts[part]);
-                    if (fr.ec == std::errc::result_out_of_range)
-                        parts[part] = LLONG_MAX; // out of every list
-                    else if (fr.ec != std::errc())
-                    {
-                        parsed = part > 0;
-                        break;
-                    }
-                    q = fr.ptr;
-                    if (q < end && *q != '/') break;
-                }
-                if (parts[0] == 0) parsed = false;
+                const char* end = c;
+                parsed = ParseCornerNumbers(c, statementEnd, parts, &end);
+                while (*end && !IsBlank(*end)) ++end;
                 const ObjCorner corner{ResolveObjIndex(parts[0], static_cast<int>(s.vertices.size())),
                                        ResolveObjIndex(parts[1], static_cast<int>(s.uvs.size())),
                                        ResolveObjIndex(parts[2], static_cast<int>(s.normals.size()))};
                 if (parsed && corner.v >= 0)
                 {
-                    corners.push_back(corner);
+                    s.corners.push_back(corner);
                     if (corner.n < 0) allNormals = false;
                 }
                 c = end;
             }
+            const size_t count = s.corners.size() - first;
             // A face left with fewer than three corners spans no plane: dropped.
-            if (!parsed || corners.size() < 3) continue;
+            if (!parsed || count < 3)
+            {
+                s.corners.resize(first);
+                continue;
+            }
             if (!current)
             {
                 const ObjText folded = FoldCase(currentName.c_str());
@@ -490,10 +677,8 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             }
             const bool textured = currentMaterial >= 0 && s.materials[currentMaterial].texture;
             current->faceIndex.push_back(static_cast<int>(s.faces.size()));
-            s.faces.push_back(ObjFace{smoothing, currentMaterial, static_cast<int>(s.corners.size()),
-                                      static_cast<int>(corners.size()), allNormals});
-            s.corners.insert(s.corners.end(), corners.begin(), corners.end());
-            current->cornerCount += corners.size();
+            s.faces.push_back(ObjFace{smoothing, currentMaterial, static_cast<int>(first), static_cast<int>(count), allNormals});
+            current->cornerCount += count;
             if (!allNormals) current->allNormals = false;
             if (textured)
                 current->someTextured = true;
@@ -572,28 +757,91 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             }
             if (!ok) mMessageText += "Unable to load material library\n";
         }
-        else if (keyword == "mg" || keyword == "o" || keyword == "bmat" || keyword == "cstype" || keyword == "deg" ||
-                 keyword == "step")
+        else if (keyword == "mg" || keyword == "o" || keyword == "bmat" || keyword == "step")
         {
         }
-        else if (keyword == "curv" || keyword == "curv2" || keyword == "surf")
+        else if (keyword == "cstype")
         {
-            // Free-form curves and surfaces are passed over up to their "end".
-            for (;;)
+            const char* e = rest;
+            while (*e && !IsBlank(*e)) ++e;
+            std::string_view type(rest, static_cast<size_t>(e - rest));
+            if (type == "rat")
             {
-                got = source.Next(line, kMaxStatementLength);
-                if (got < 0) return fail("statement too long");
-                if (got == 0) break;
-                size_t b = 0;
-                while (b < line.size() && IsBlank(line[b])) ++b;
-                if (line.compare(b, 3, "end") == 0 && (b + 3 == line.size() || IsBlank(line[b + 3]))) break;
+                surface.rational = true; // and stays so for the rest of the file
+                while (IsBlank(*e)) ++e;
+                const char* t = e;
+                while (*e && !IsBlank(*e)) ++e;
+                type = std::string_view(t, static_cast<size_t>(e - t));
             }
+            static constexpr const char* kTypes[] = {"bmatrix", "bezier", "bspline", "cardinal", "taylor"};
+            for (int i = 0; i < 5; ++i)
+                if (type == kTypes[i]) surface.type = i + 1;
         }
-        else if (s.unsupported.emplace(keyword, true).second)
+        else if (keyword == "deg")
+        {
+            const char* e = rest;
+            int degree = 0;
+            if (ParseInt(e, degree, &e)) surface.uDegree = degree;
+            if (ParseInt(e, degree, &e)) surface.vDegree = degree;
+        }
+        else if (keyword == "curv" || keyword == "curv2")
+        {
+            // Free-form curves are passed over up to their "end".
+            while ((got = nextStatement()) > 0 && keyword != "end")
+            {
+            }
+            if (got < 0) return fail("statement too long");
+        }
+        else if (keyword == "surf")
+        {
+            if (surface.type == 0) return fail("a surface before any cstype");
+            ObjSurface& surf = surface;
+            surf.points.clear();
+            surf.u.clear();
+            surf.v.clear();
+            const bool parsed = ParseSurfaceLine(rest, static_cast<int>(s.vertices.size()), surf);
+            while ((got = nextStatement()) > 0 && keyword != "end")
+            {
+                if (keyword == "parm" && (*rest == 'u' || *rest == 'v'))
+                {
+                    ZHookVector<double>& list = *rest == 'u' ? surf.u : surf.v;
+                    const char* e = rest;
+                    while (*e && !IsBlank(*e)) ++e;
+                    const char* stop = e;
+                    for (double value = ParseDouble(e, &stop); stop != e; value = ParseDouble(e, &stop))
+                    {
+                        list.push_back(value);
+                        e = stop;
+                    }
+                }
+            }
+            if (got < 0) return fail("statement too long");
+            // Only rational B-splines become surfaces; the other kinds are passed over quietly.
+            if (surf.type != 3 || !surf.rational) continue;
+            ZVyxMaterial* material = currentMaterial >= 0 ? s.materials[currentMaterial].material : nullptr;
+            ZVyxTexture* texture = currentMaterial >= 0 ? s.materials[currentMaterial].texture : nullptr;
+            ZVyxNurb* nurb = parsed ? BuildObjNurb(mManager, surf, s.vertices, material, texture) : nullptr;
+            if (!nurb)
+            {
+                mMessageText += "Surface skipped: its parameters do not match its control points\n";
+                continue;
+            }
+            ZVyxObjectName nodeName(currentName.c_str());
+            mRenaming.Rename(nodeName);
+            ZVyxNode* node = mManager->CreateNode(nodeName.GetCurrentName());
+            if (!node)
+            {
+                mManager->DestroyNodeAttribute(nurb);
+                return fail("out of memory");
+            }
+            node->SetNodeAttribute(nurb);
+            root->AddChild(node);
+        }
+        else if (s.unsupported.emplace(ObjText(keyword), true).second)
         {
             // Each unknown keyword is reported once.
             mMessageText += "Object not supported : ";
-            mMessageText += keyword.c_str();
+            mMessageText += ObjText(keyword).c_str();
             mMessageText += "\n";
         }
     }
@@ -613,9 +861,15 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return strcasecmp(s.groups[a]->name, s.groups[b]->name) < 0; });
+    // The first control point of each vertex in the group being built; emptied again after each
+    // group entry by entry, so that many groups over many vertices stay linear.
+    ZHookVector<int> firstOf(s.vertices.size(), -1);
     for (int gi : order)
     {
         ObjGroup& g = *s.groups[gi];
+        // Faces by smoothing group, then in file order: the walk of both passes below.
+        SortBySmoothing(s, g.faceIndex);
+        const ZHookVector<int>& faceOrder = g.faceIndex;
         // Missing normals: one per face in smoothing group 0, one per vertex averaged over the
         // faces of any other group.
         if (!g.allNormals)
@@ -623,9 +877,6 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             ObjMap<int, int> slots;
             ZHookVector<ZgeTVector> sums;
             ZHookVector<char> missing;
-            ZHookVector<int> faceOrder(g.faceIndex);
-            std::stable_sort(faceOrder.begin(), faceOrder.end(),
-                             [&](int a, int b) { return s.faces[a].smoothing < s.faces[b].smoothing; });
             size_t at = 0;
             while (at < faceOrder.size())
             {
@@ -690,11 +941,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
 
         // Control points: one per distinct (vertex, texture coordinate, normal), faces walked by
         // smoothing group, then in file order.
-        ZHookVector<int> faceOrder(g.faceIndex);
-        std::stable_sort(faceOrder.begin(), faceOrder.end(),
-                         [&](int a, int b) { return s.faces[a].smoothing < s.faces[b].smoothing; });
         // Repeated triples are found through a chain per vertex: most vertices have one entry.
-        ZHookVector<int> firstOf(s.vertices.size(), -1);
         ZHookVector<int> nextOf;
         ZHookVector<CornerKey> points;
         ZHookVector<int> pointUV;
@@ -702,6 +949,12 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         // The control point of each corner, in the order the faces are walked here and below.
         ZHookVector<int> cornerPoint;
         cornerPoint.reserve(g.cornerCount);
+        // A group has at most one control point per corner: reserved at that bound, the lists
+        // never move, and the pages past what is used are never touched.
+        nextOf.reserve(g.cornerCount);
+        points.reserve(g.cornerCount);
+        pointUV.reserve(g.cornerCount);
+        uvList.reserve(g.cornerCount + 1);
         for (int fi : faceOrder)
         {
             const ObjFace& face = s.faces[fi];
@@ -722,6 +975,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                 cornerPoint.push_back(point);
             }
         }
+        for (const CornerKey& point : points) firstOf[point.v] = -1;
         ZVyxMesh* mesh = mManager->CreateMesh();
         ZVyxObjectName nodeName(g.name);
         mRenaming.Rename(nodeName);
@@ -746,6 +1000,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         mesh->InitMaterialIndices(s.mtllib ? eBY_POLYGON : eALL_SAME);
         // Corners without a texture coordinate in a mapped mesh share one (0, 0) entry.
         int noUV = -1;
+        int* uvIndices = nullptr; // one per corner, written as the polygons are added
         if (!uvList.empty())
         {
             for (int u : pointUV)
@@ -753,6 +1008,14 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             if (noUV >= 0) uvList.emplace_back(0.0, 0.0);
             mesh->InitTextureUVIndices(eBY_POLYGON_VERTEX);
             ZVyxLayerElementUV* uvElement = mesh->GetLayer(0)->GetOrCreateUVs();
+            // Sized once and filled in place: every corner has an index.
+            if (uvElement->GetIndexArray().SetCount(static_cast<int>(g.cornerCount)) != static_cast<int>(g.cornerCount))
+            {
+                mManager->DestroyNode(node, false);
+                mManager->DestroyNodeAttribute(mesh);
+                return fail("out of memory");
+            }
+            uvIndices = uvElement->GetIndexArray().Data();
             uvElement->GetDirectArray().SetCount(static_cast<int>(uvList.size()));
             for (size_t i = 0; i < uvList.size(); ++i) uvElement->GetDirectArray()[static_cast<int>(i)] = uvList[i];
         }
@@ -811,8 +1074,8 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             for (int k = 0; k < face.count; ++k)
             {
                 const int point = cornerPoint[walked++];
-                const int uv = uvList.empty() ? -1 : pointUV[point] >= 0 ? pointUV[point] : noUV;
-                mesh->AddPolygon(point, uv);
+                if (uvIndices) uvIndices[walked - 1] = pointUV[point] >= 0 ? pointUV[point] : noUV;
+                mesh->AddPolygon(point);
             }
             mesh->EndPolygon();
         }

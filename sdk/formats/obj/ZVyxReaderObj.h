@@ -2,6 +2,7 @@
 // The OBJ reader: each group of faces becomes a mesh node (one control point per distinct
 // vertex, texture coordinate and normal), materials and diffuse maps come from the MTL
 // libraries beside the file, and missing normals are computed from the smoothing groups.
+// Rational B-spline surfaces become NURBS nodes; other free-form statements are passed over.
 // Statements are bounded in length; libraries are opened in the OBJ's folder only.
 #include "sdk/base/ZgeVector.h"
 #include "sdk/formats/obj/ZStreamOptionsObj.h"

@@ -6,6 +6,9 @@
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxShape.h"
 
+#include <charconv>
+#include <cstring>
+
 using namespace vyxtest;
 
 namespace
@@ -13,6 +16,35 @@ namespace
 class ExchangeGeometry : public ExchangeFixture
 {
 };
+
+// The short path for plain decimals must give the very double, and stop at the very character,
+// that the full parser does: the rows sit on both sides of its 15-digit limit, lack digits on
+// one side of the point, carry exponents, names and signs.
+TEST(ExchangeNumbers, ParseDoubleMatchesTheFullParser)
+{
+    const char* rows[] = {"0.1",  "-0.0", "1.", "-.5", ".", "-", "123456789012345", "1234567890123456",
+                          "0.000000000000001", "0.0000000000000001", "9007199254740993", "3.14159265358979",
+                          "2.5e3", "1E-2", "inf", "-nan", "0.1x", "7/8", "+4.25", "1.5 2", "0.30000000000000004",
+                          "", "abc", "12.", "00012.5000"};
+    for (const char* text : rows)
+    {
+        SCOPED_TRACE(text);
+        const char* start = *text == '+' ? text + 1 : text;
+        double expected = 0.0;
+        const std::from_chars_result r = std::from_chars(start, start + std::strlen(start), expected);
+        const char* expectedEnd = r.ec == std::errc() ? r.ptr : text;
+        if (r.ec != std::errc()) expected = 0.0;
+        const char* end = nullptr;
+        const double value = ParseDouble(text, &end);
+        EXPECT_EQ(end, expectedEnd);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(value));
+        else
+        {
+            EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " vs " << expected;
+        }
+    }
+}
 
 TEST_F(ExchangeGeometry, LinkModesWeighTheirLinks)
 {

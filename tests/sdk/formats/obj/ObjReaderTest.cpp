@@ -1,9 +1,10 @@
 // The OBJ reader: the public sample files, a table of hand-laid statements (indices, smoothing
-// groups, continuation lines, materials), hostile input, library names that leave the folder,
-// and write-then-read round trips proven on the scene read back.
+// groups, continuation lines, materials, free-form surfaces), hostile input, library names that
+// leave the folder, and write-then-read round trips proven on the scene read back.
 #include "ObjTestSupport.h"
 #include "sdk/formats/obj/ZVyxReaderObj.h"
 #include "sdk/formats/obj/ZVyxWriterObj.h"
+#include "sdk/scene/ZVyxNurb.h"
 
 #include <cmath>
 #include <sys/stat.h>
@@ -201,6 +202,8 @@ TEST_F(ObjReader, StatementTable)
         {"a last statement without line end", quad + "f 1 2 3", {"0,0,0 1,0,0 0,1,0"}},
         {"corner forms", quad + "vt 0 0\nvn 0 0 1\nf 1/1 2/1 3/1\nf 1//1 2//1 3//1\nf 1/1/1 2/1/1 4/1/1\n",
          {"0,0,0 1,0,0 0,1,0", "0,0,0 1,0,0 0,1,0", "0,0,0 1,0,0 1,1,0"}},
+        {"a trailing slash or a stray letter keeps the vertex", quad + "f 1/ +2/x 3//\t\n", {"0,0,0 1,0,0 0,1,0"}},
+        {"no vertex number drops the face", quad + "f x 2 3\nf 1 /2 3\nf 1 2 -\n", {}},
     };
     for (const auto& r : rows)
     {
@@ -210,6 +213,95 @@ TEST_F(ObjReader, StatementTable)
         for (int i = 0; i < TopCount(); ++i)
             for (const std::string& p : Polygons(MeshOf(Top(i)))) polygons.push_back(p);
         EXPECT_EQ(polygons, r.polygons) << r.what;
+    }
+}
+
+// A rational B-spline patch laid by hand: degree 1 along u (2 points), 2 along v (3 points).
+// The OBJ v direction becomes the surface's U direction, the i-th control point lands at
+// (i div 2) + (i mod 2) * 3, weights kept; the surface is named while the file is read, so the
+// faces of its group, built afterwards, take the next name.
+TEST_F(ObjReader, RationalBSplineSurface)
+{
+    const std::string mtl = "newmtl skin\nKd 1 0 0\nmap_Kd skin.png\n";
+    ASSERT_TRUE(ReadText("v 1 0 0 0.5\nv 2 0 0\nv 3 0 0\nv 4 0 0\nv 5 0 0\nv 6 0 0 2\n"
+                         "g patch\nusemtl skin\ncstype rat bspline\ndeg 1 2\n"
+                         "surf 0 2 0 1 1 2 3/1 4 -2 \\\n 6\nparm u 0 0 2 2\nparm v 0 0 0 \\\n 1 1 1\nunknown 1\nend\n"
+                         "f 1 2 3\n",
+                         mtl));
+    ASSERT_EQ(TopCount(), 2);
+    EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), "patch");
+    EXPECT_STREQ(Top(1)->GetNameWithoutPrefix().Buffer(), "patch1");
+    ASSERT_EQ(Top(0)->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eNURB);
+    auto* nurb = static_cast<ZVyxNurb*>(Top(0)->GetNodeAttribute());
+    EXPECT_EQ(nurb->GetUOrder(), 3);
+    EXPECT_EQ(nurb->GetVOrder(), 2);
+    ASSERT_EQ(nurb->GetUCount(), 3);
+    ASSERT_EQ(nurb->GetVCount(), 2);
+    EXPECT_EQ(nurb->GetNurbUType(), ZVyxNurb::eOPEN);
+    EXPECT_EQ(nurb->GetUStep(), 3);
+    EXPECT_EQ(std::vector<double>(nurb->GetUKnotVector(), nurb->GetUKnotVector() + 6),
+              (std::vector<double>{0, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(std::vector<double>(nurb->GetVKnotVector(), nurb->GetVKnotVector() + 4), (std::vector<double>{0, 0, 2, 2}));
+    std::vector<double> xs, ws;
+    for (int i = 0; i < 6; ++i)
+    {
+        xs.push_back(nurb->GetControlPoints()[i][0]);
+        ws.push_back(nurb->GetControlPoints()[i][3]);
+    }
+    EXPECT_EQ(xs, (std::vector<double>{1, 3, 5, 2, 4, 6}));
+    EXPECT_EQ(ws, (std::vector<double>{0.5, 1, 1, 1, 1, 2}));
+    ASSERT_EQ(nurb->GetMaterialCount(0), 1);
+    EXPECT_STREQ(nurb->GetMaterial(0, 0)->GetNameWithoutPrefix().Buffer(), "skin");
+    ASSERT_EQ(nurb->GetTextureCount(0), 1);
+    EXPECT_STREQ(nurb->GetTexture(0, 0)->GetFileName(), "skin.png");
+    EXPECT_TRUE(nurb->GetTexture(0, 0)->GetSwapUV());
+    EXPECT_EQ(mMessages.find("unknown"), std::string::npos); // statements inside a surface are not reported
+}
+
+// Free-form statements that make no surface, and those that stop the read. Control points must
+// fill the grid the parameter lists span exactly: one short and one past are refused.
+TEST_F(ObjReader, FreeFormTable)
+{
+    const std::string points = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n";
+    const std::string knots = "parm u 0 0 1 1\nparm v 0 0 1 1\nend\n";
+    const struct
+    {
+        const char* what;
+        std::string obj;
+        bool ok;
+        int nurbs;
+        bool message;
+    } rows[] = {
+        {"a rational bspline of 2 x 2", points + "cstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\n" + knots, true, 1, false},
+        {"rat stays for the file", points + "cstype rat bezier\ncstype bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\n" + knots,
+         true, 1, false},
+        {"not rational: nothing, quietly", points + "cstype bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\n" + knots, true, 0, false},
+        {"a bezier: nothing", points + "cstype rat bezier\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\n" + knots, true, 0, false},
+        {"surf before cstype fails", points + "surf 0 1 0 1 1 2 3 4\n" + knots, false, 0, false},
+        {"one control point short", points + "cstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3\n" + knots, true, 0, true},
+        {"one control point past", points + "cstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4 1\n" + knots, true, 0, true},
+        {"a control point out of range", points + "cstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 99\n" + knots, true, 0,
+         true},
+        {"a negative degree", points + "cstype rat bspline\ndeg -1 1\nsurf 0 1 0 1 1 2 3 4\n" + knots, true, 0, true},
+        {"a huge degree", points + "cstype rat bspline\ndeg 2147483647 1\nsurf 0 1 0 1 1 2 3 4\n" + knots, true, 0, true},
+        {"fewer than four range numbers", points + "cstype rat bspline\ndeg 1 1\nsurf 0 1 0\n" + knots, true, 0, true},
+        {"a token without vertex ends the list", points + "cstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4 x 1\n" + knots,
+         true, 1, false},
+        {"no parameter lists", points + "cstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nend\n", true, 0, true},
+        {"a curve is passed over to its end", points + "curv 0 1 1 2\nparm u 0 0 1 1\nend\nf 1 2 3\n", true, 0, false},
+        {"a surface cut before its end", points + "cstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\n",
+         true, 0, true},
+    };
+    for (const auto& r : rows)
+    {
+        mScene->Clear();
+        EXPECT_EQ(ReadText(r.obj), r.ok) << r.what;
+        int nurbs = 0;
+        for (int i = 0; i < TopCount(); ++i)
+            nurbs += Top(i)->GetNodeAttribute()->GetAttributeType() == ZVyxNodeAttribute::eNURB ? 1 : 0;
+        EXPECT_EQ(nurbs, r.nurbs) << r.what;
+        EXPECT_EQ(mMessages.find("Surface skipped") != std::string::npos, r.message) << r.what << "\n" << mMessages;
+        EXPECT_EQ(mMessages.find("not supported"), std::string::npos) << r.what;
     }
 }
 

@@ -9,9 +9,13 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+#include "sdk/base/ZgeQuaternion.h"
 #include "tsqftk/tsqftk.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -21,6 +25,38 @@ using namespace vyxplugins_200602_ZBaselib;
 namespace
 {
 constexpr double kCentimetresPerInch = 2.54;
+constexpr char kTakeName[] = "default take";
+constexpr int kTsqFrameMode = 6; // 30 frames per second
+constexpr int32_t kFramesWithoutKeys = 150;
+
+ZTime TsqFrameTime(uint32_t frame)
+{
+    ZTime time;
+    time.SetTime(0, 0, 0, int(frame), 0, kTsqFrameMode);
+    return time;
+}
+
+// The key's value on the curve; a later key of the same frame replaces an earlier one.
+void AddTsqKey(ZFCurve* curve, uint32_t frame, double value)
+{
+    if (!curve) return;
+    const ZTime time = TsqFrameTime(frame);
+    const int index = curve->KeyInsert(time);
+    if (index >= 0) curve->KeySet(index, time, float(value), vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_LINEAR);
+}
+
+// The angle nearest to the previous one among those 360 degrees apart, so curves do not jump.
+double NearestTurn(double angle, double previous)
+{
+    while (angle - previous > 180.0) angle -= 360.0;
+    while (previous - angle > 180.0) angle += 360.0;
+    return angle;
+}
+
+bool IsFiniteTsqPoint(const pointtsq& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // File axes (Z up) to scene axes (Y up), as a row-vector matrix: (x, y, z) gives (x, z, -y).
 constexpr double kToScene[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
@@ -142,6 +178,42 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         ReleaseMaterialtsq(&record);
     }
 
+    ZVyxTakeInfo take;
+    take.mName = kTakeName;
+    int32_t lastFrame = kFramesWithoutKeys;
+    kfsetstsq* sets = nullptr;
+    GetKfSetstsq(mDatabase, &sets);
+    if (IsErrorPendingtsq()) ClearErrorstsq(); // a file without keyframer settings
+    if (sets && sets->animlength > 0 && uint32_t(sets->animlength) <= kMaxKeyFrame) lastFrame = sets->animlength;
+    ReleaseKfSetstsq(&sets);
+    scene->CreateTake(kTakeName);
+    take.mLocalTimeSpan.Set(ZTime(0), TsqFrameTime(uint32_t(lastFrame)));
+    take.mReferenceTimeSpan = take.mLocalTimeSpan;
+    scene->SetTakeInfo(take);
+    scene->SetCurrentTake(kTakeName);
+
+    mMotions.Clear();
+    const uint32_t motions = GetObjectMotionCounttsq(mDatabase);
+    if (failed()) return false;
+    for (uint32_t i = 0; i < motions; ++i)
+    {
+        kfmeshtsq* record = nullptr;
+        GetObjectMotionByIndextsq(mDatabase, i, &record);
+        if (failed())
+        {
+            ReleaseObjectMotiontsq(&record);
+            return false;
+        }
+        const bool read = !record || ReadObjectMotion(*record);
+        ReleaseObjectMotiontsq(&record);
+        if (!read)
+        {
+            mStatus.SetErrorCode(eFileCorrupted);
+            Release();
+            return false;
+        }
+    }
+
     const uint32_t meshes = GetMeshCounttsq(mDatabase);
     for (uint32_t i = 0; i < meshes; ++i)
     {
@@ -153,9 +225,21 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
             ReleaseMeshtsq(&record);
             return false;
         }
-        if (record) BuildMesh(*record, root);
+        if (record)
+        {
+            ZVyxNode* node = nullptr;
+            for (int m = 0; m < mMotions.GetCount() && !node; ++m)
+                if (std::strcmp(mMotions[m].name, record->name) == 0 && mMotions[m].node->GetNodeAttribute() == nullptr)
+                    node = mMotions[m].node;
+            // A mesh without motion stands under the root where its matrix places it.
+            const bool placed = node == nullptr;
+            if (!node && (node = mManager->CreateNode(record->name)) != nullptr) root->AddChild(node);
+            if (node) BuildMesh(*record, node, placed);
+        }
         ReleaseMeshtsq(&record);
     }
+    BuildHierarchy(root);
+    mMotions.Clear();
     ReleaseDatabasetsq(&mDatabase);
     const bool sound = !IsErrorPendingtsq();
     if (!sound) ReportTsqError(mStatus, eFileCorrupted, mMessageText);
@@ -164,11 +248,138 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     return sound;
 }
 
-bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* parent)
+bool ZVyxReaderTSQ::ReadObjectMotion(const kfmeshtsq& record)
 {
-    ZVyxNode* node = mManager->CreateNode(record.name);
+    const bool dummy = std::strcmp(record.name, "$$$DUMMY") == 0;
+    ZVyxNode* node = mManager->CreateNode(dummy ? record.instance : record.name);
     if (!node) return false;
-    parent->AddChild(node);
+    Motion motion{node, {}, {}, {}};
+    std::snprintf(motion.name, sizeof motion.name, "%s", record.name);
+    std::snprintf(motion.instance, sizeof motion.instance, "%s", record.instance);
+    std::snprintf(motion.parent, sizeof motion.parent, "%s", record.parent);
+    mMotions.Add(motion);
+    const kftrackgrouptsq* tracks[3] = {&record.pos, &record.rot, &record.scale};
+    for (const kftrackgrouptsq* track : tracks)
+    {
+        if (track->count > 0 && (!track->keys || !track->values)) return false;
+        for (uint32_t k = 0; k < track->count; ++k)
+            if (track->keys[k].time > kMaxKeyFrame)
+            {
+                mMessageText += "Key frame out of range in the motion of ";
+                mMessageText += node->GetName();
+                mMessageText += "\n";
+                return false;
+            }
+    }
+    node->CreateTakeNode(kTakeName);
+    node->SetCurrentTakeNode(kTakeName);
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    // A single key sets the defaults only; more become curves too.
+    const auto curvesOf = [take](uint32_t count, ZFCurve* x, ZFCurve* y, ZFCurve* z) {
+        return count > 1 && take && x && y && z;
+    };
+
+    const pointtsq* positions = static_cast<const pointtsq*>(record.pos.values);
+    const bool positionCurves =
+        curvesOf(record.pos.count, take ? take->GetLclTranslationX() : nullptr,
+                 take ? take->GetLclTranslationY() : nullptr, take ? take->GetLclTranslationZ() : nullptr);
+    for (uint32_t k = 0; k < record.pos.count; ++k)
+    {
+        const pointtsq& p = positions[k];
+        if (!IsFiniteTsqPoint(p)) continue;
+        const ZgeTVector t(p.x * mScale, p.z * mScale, -p.y * mScale);
+        if (k == 0) node->SetDefaultLclTranslation(t);
+        if (!positionCurves) continue;
+        AddTsqKey(take->GetLclTranslationX(), record.pos.keys[k].time, t[0]);
+        AddTsqKey(take->GetLclTranslationY(), record.pos.keys[k].time, t[1]);
+        AddTsqKey(take->GetLclTranslationZ(), record.pos.keys[k].time, t[2]);
+    }
+
+    // Each rotation key turns the orientation of the key before it.
+    const kfrotationtsq* turns = static_cast<const kfrotationtsq*>(record.rot.values);
+    const bool rotationCurves =
+        curvesOf(record.rot.count, take ? take->GetLclRotationX() : nullptr, take ? take->GetLclRotationY() : nullptr,
+                 take ? take->GetLclRotationZ() : nullptr);
+    ZgeAffineMatrix orientation;
+    ZgeTVector previous(0, 0, 0);
+    for (uint32_t k = 0; k < record.rot.count; ++k)
+    {
+        const kfrotationtsq& turn = turns[k];
+        if (!std::isfinite(turn.angle) || !std::isfinite(turn.x) || !std::isfinite(turn.y) || !std::isfinite(turn.z))
+            continue;
+        double axis[3] = {turn.x, turn.z, -turn.y};
+        const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+        if (length > 0.0)
+        {
+            const double half = -double(turn.angle) / 2.0, sine = std::sin(half) / length;
+            ZgeAffineMatrix delta;
+            delta.SetQ(ZgeQuaternion(axis[0] * sine, axis[1] * sine, axis[2] * sine, std::cos(half)));
+            orientation = delta * orientation;
+        }
+        ZgeTVector r = orientation.GetR();
+        for (int a = 0; a < 3; ++a)
+            r[a] = NearestTurn(r[a], previous[a]);
+        previous = r;
+        if (k == 0) node->SetDefaultLclRotation(r);
+        if (!rotationCurves) continue;
+        AddTsqKey(take->GetLclRotationX(), record.rot.keys[k].time, r[0]);
+        AddTsqKey(take->GetLclRotationY(), record.rot.keys[k].time, r[1]);
+        AddTsqKey(take->GetLclRotationZ(), record.rot.keys[k].time, r[2]);
+    }
+
+    const pointtsq* scales = static_cast<const pointtsq*>(record.scale.values);
+    const bool scaleCurves =
+        curvesOf(record.scale.count, take ? take->GetLclScalingX() : nullptr, take ? take->GetLclScalingY() : nullptr,
+                 take ? take->GetLclScalingZ() : nullptr);
+    for (uint32_t k = 0; k < record.scale.count; ++k)
+    {
+        const pointtsq& p = scales[k];
+        if (!IsFiniteTsqPoint(p)) continue;
+        const ZgeTVector s(p.x, p.z, p.y);
+        if (k == 0) node->SetDefaultLclScaling(s);
+        if (!scaleCurves) continue;
+        AddTsqKey(take->GetLclScalingX(), record.scale.keys[k].time, s[0]);
+        AddTsqKey(take->GetLclScalingY(), record.scale.keys[k].time, s[1]);
+        AddTsqKey(take->GetLclScalingZ(), record.scale.keys[k].time, s[2]);
+    }
+    return true;
+}
+
+ZVyxNode* ZVyxReaderTSQ::FindParent(const char* reference) const
+{
+    if (!reference || !*reference) return nullptr;
+    static constexpr char kDummy[] = "$$$DUMMY.";
+    const bool dummy = std::strncmp(reference, kDummy, sizeof kDummy - 1) == 0;
+    const char* dot = dummy ? nullptr : std::strchr(reference, '.');
+    const ZString name = dummy ? ZString("$$$DUMMY") : dot ? ZString(reference, int(dot - reference)) : ZString(reference);
+    const char* instance = dummy ? reference + sizeof kDummy - 1 : dot ? dot + 1 : "";
+    for (int i = 0; i < mMotions.GetCount(); ++i)
+        if (name == mMotions[i].name && std::strcmp(mMotions[i].instance, instance) == 0) return mMotions[i].node;
+    return nullptr;
+}
+
+void ZVyxReaderTSQ::BuildHierarchy(ZVyxNode* root)
+{
+    for (int i = 0; i < mMotions.GetCount(); ++i)
+    {
+        ZVyxNode* node = mMotions[i].node;
+        ZVyxNode* parent = FindParent(mMotions[i].parent);
+        // A parent that is the node itself or one of its children would close a cycle.
+        for (ZVyxNode* up = parent; up; up = up->GetParent())
+            if (up == node)
+            {
+                mMessageText += "Parent refused (it would make a cycle) for ";
+                mMessageText += node->GetName();
+                mMessageText += "\n";
+                parent = nullptr;
+                break;
+            }
+        (parent ? parent : root)->AddChild(node);
+    }
+}
+
+bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix)
+{
     if (record.facecount == 0 || record.vertexcount == 0) return true;
     ZVyxMesh* mesh = mManager->CreateMesh();
     if (!mesh) return false;
@@ -203,10 +414,13 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* parent)
         }
     const ZgeAffineMatrix placement(scene);
     const ZgeTVector t = placement.GetT(), r = placement.GetR(), s = placement.GetS();
-    node->SetDefaultLclTranslation(t);
-    node->SetDefaultLclRotation(r);
-    node->SetDefaultLclScaling(s);
-    // Points go into the node's space through the placement the node was given.
+    if (placeFromMatrix)
+    {
+        node->SetDefaultLclTranslation(t);
+        node->SetDefaultLclRotation(r);
+        node->SetDefaultLclScaling(s);
+    }
+    // Points go into the mesh's own space through the mesh's matrix.
     const ZgeAffineMatrix inverse = ZgeAffineMatrix(t, r, s).Inverse();
 
     // Control points: one per vertex, and one more wherever faces of disjoint smoothing groups

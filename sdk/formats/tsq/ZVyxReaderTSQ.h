@@ -8,6 +8,7 @@
 struct databasetsq;
 struct filetsq;
 struct meshtsq;
+struct kfmeshtsq;
 
 namespace vyxplugins_200602
 {
@@ -27,8 +28,24 @@ public:
     ZStreamOptions* GetReadOptions(bool) override { return ZStreamOptionstsq::Create(); }
     bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
 
+    // Key frames past this are refused: a frame count from a file stays within a day at 30
+    // frames per second.
+    static constexpr uint32_t kMaxKeyFrame = 30u * 60u * 60u * 24u;
+
 private:
-    bool BuildMesh(const meshtsq& record, ZVyxNode* parent);
+    // One node per keyframer record of an object, named by its instance for a dummy object.
+    struct Motion
+    {
+        ZVyxNode* node;
+        char name[11]; // the record's name ("$$$DUMMY" for a dummy)
+        char instance[11];
+        char parent[22];
+    };
+    // The node takes the mesh; its placement comes from the mesh's matrix unless it has motion.
+    bool BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix);
+    bool ReadObjectMotion(const kfmeshtsq& record);
+    ZVyxNode* FindParent(const char* reference) const;
+    void BuildHierarchy(ZVyxNode* root);
     ZVyxMaterial* FindMaterial(const char* name) const;
     void Release();
 
@@ -40,5 +57,6 @@ private:
     bool mRescale = true;
     bool mAmbientLight = true;
     ZDynamicArrayTemplate<ZVyxMaterial*> mMaterialObjects{16};
+    ZDynamicArrayTemplate<Motion> mMotions{16};
 };
 } // namespace vyxplugins_200602

@@ -11,8 +11,8 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
-#include "tsqftk/tsqftk.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +25,26 @@ namespace
 constexpr double kInchesPerCentimetre = 1.0 / 2.54;
 constexpr uint16_t kFaceFlags = 7; // all three edges visible
 constexpr uint32_t kSmoothGroup = 1;
+constexpr int kFramesPerSecondMode = 6; // 30 frames per second
+constexpr uint32_t kKeyFlags = KEY_USE_TENS | KEY_USE_CONT | KEY_USE_BIAS;
+constexpr double kTiny = 0.00001;
+constexpr char kDummyName[] = "$$$DUMMY";
+constexpr char kDummyPrefix[] = "$$$DUMMY.";
+
+ZTime FrameTime(uint32_t frame)
+{
+    ZTime time;
+    time.SetTime(0, 0, 0, int(frame), 0, kFramesPerSecondMode);
+    return time;
+}
+
+keyheadertsq FrameKey(uint32_t frame)
+{
+    keyheadertsq key{};
+    key.time = frame;
+    key.rflags = kKeyFlags;
+    return key;
+}
 
 void CopyTsqName(char* out, size_t size, const char* name)
 {
@@ -173,6 +193,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         mGeometries = tsq->IsOn(ZStreamOptionstsq::eGeometries);
         mAmbientLight = tsq->IsOn(ZStreamOptionstsq::eAmbientLight);
         mRescale = tsq->IsOn(ZStreamOptionstsq::eRescale);
+        mAnim = tsq->IsOn(ZStreamOptionstsq::eAnim);
     }
     else
         mStatus.SetErrorCode(eStreamOptionsNotSet); // the export goes on with the current switches
@@ -189,6 +210,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     RenameForTsq(mManager);
+    mLastFrame = 0;
     WriteNode(root);
 
     if (mAmbientLight && scene->GetGlobalLightSettings())
@@ -206,7 +228,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!IsErrorPendingtsq()) InitKfSetstsq(&keys);
     if (keys)
     {
-        keys->animlength = 100; // a scene without keys
+        keys->animlength = mLastFrame > 0 ? int32_t(mLastFrame) : 100; // 100 for a scene without keys
         PutKfSetstsq(mDatabase, keys);
         ReleaseKfSetstsq(&keys);
     }
@@ -227,23 +249,134 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
     return saved;
 }
 
+bool ZVyxWriterTSQ::IsWrittenAsMesh(ZVyxNode* node) const
+{
+    const ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    if (!attribute || !mGeometries) return false;
+    const int type = attribute->GetAttributeType();
+    return type == ZVyxNodeAttribute::eMESH || type == ZVyxNodeAttribute::eNURB || type == ZVyxNodeAttribute::ePATCH;
+}
+
 void ZVyxWriterTSQ::WriteNode(ZVyxNode* root)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
     CollectNodesBelow(root, nodes);
-    for (int i = 0; i < nodes.GetCount(); ++i)
+    // Parents come before their children, so every reference names a node already put.
+    for (int i = 0; i < nodes.GetCount() && !IsErrorPendingtsq(); ++i)
     {
-        ZVyxNodeAttribute* attribute = nodes[i]->GetNodeAttribute();
-        if (!attribute || !mGeometries) continue;
-        const int type = attribute->GetAttributeType();
-        if (type != ZVyxNodeAttribute::eMESH && type != ZVyxNodeAttribute::eNURB && type != ZVyxNodeAttribute::ePATCH)
-            continue;
-        if (meshtsq* record = BuildMesh(nodes[i]))
+        ZVyxNode* node = nodes[i];
+        if (!node->GetParent()) continue; // the scene root is not written
+        const bool mesh = IsWrittenAsMesh(node);
+        if (mesh)
+            if (meshtsq* record = BuildMesh(node))
+            {
+                PutMeshtsq(mDatabase, record);
+                ReleaseMeshtsq(&record);
+            }
+        // Nodes of other kinds keep their place in the hierarchy as dummy objects.
+        kfmeshtsq* motion = IsErrorPendingtsq() ? nullptr : BuildObjectMotion(node);
+        if (!motion) continue;
+        if (!mesh)
         {
-            PutMeshtsq(mDatabase, record);
-            ReleaseMeshtsq(&record);
+            std::snprintf(motion->instance, sizeof motion->instance, "%s", motion->name);
+            std::snprintf(motion->name, sizeof motion->name, "%s", kDummyName);
+            motion->boxmin = {-0.5f, -0.5f, -0.5f};
+            motion->boxmax = {0.5f, 0.5f, 0.5f};
         }
+        PutObjectMotiontsq(mDatabase, motion);
+        ReleaseObjectMotiontsq(&motion);
     }
+}
+
+void ZVyxWriterTSQ::ParentReference(ZVyxNode* node, char* out, size_t size) const
+{
+    ZVyxNode* parent = node->GetParent();
+    if (!parent || !parent->GetParent()) // the scene root is not written
+        std::snprintf(out, size, "%s", "");
+    else if (IsWrittenAsMesh(parent))
+        std::snprintf(out, size, "%.10s", GetTsqName(parent->GetName()).Buffer());
+    else
+        std::snprintf(out, size, "%s%.10s", kDummyPrefix, GetTsqName(parent->GetName()).Buffer());
+}
+
+uint32_t ZVyxWriterTSQ::FrameCount(ZVyxNode* node) const
+{
+    if (!mAnim) return 1;
+    ZTime start, stop; // from (0, 0)
+    node->ZVyxTakeNodeContainer::GetAnimationInterval(start, stop);
+    const int64_t last = stop.GetFrame(true, kFramesPerSecondMode);
+    // A key past the file's frame range is not sampled frame by frame.
+    constexpr int64_t kMaxFrame = 1000000;
+    return uint32_t((last < 0 ? 0 : last > kMaxFrame ? kMaxFrame : last) + 1);
+}
+
+void ZVyxWriterTSQ::SamplePositionKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        keys[i] = FrameKey(i);
+        const ZgeTVector v = ConvertPosition(node->EvaluateLocalTranslation(FrameTime(i)));
+        values[i] = {float(v[0]), float(v[1]), float(v[2])};
+    }
+}
+
+void ZVyxWriterTSQ::SampleScaleKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        keys[i] = FrameKey(i);
+        const ZgeTVector s = node->EvaluateLocalScaling(FrameTime(i));
+        const bool vanishing = std::fabs(s[0]) < kTiny && std::fabs(s[1]) < kTiny && std::fabs(s[2]) < kTiny;
+        const ZgeTVector v = vanishing ? ZgeTVector(1, 1, 1) : ConvertScaling(s);
+        values[i] = {float(v[0]), float(v[1]), float(v[2])};
+    }
+}
+
+void ZVyxWriterTSQ::SampleRotationKeys(ZVyxNode* node, keyheadertsq* keys, kfrotationtsq* values, uint32_t n)
+{
+    ZgeAffineMatrix previous; // no rotation before key 0
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        keys[i] = FrameKey(i);
+        ZgeAffineMatrix current;
+        current.SetR(node->EvaluateLocalRotation(FrameTime(i)));
+        const ZgeAffineMatrix delta = current * previous.Inverse();
+        const ZgeQuaternion q = delta.GetQ();
+        double axis[3] = {q[0], q[1], q[2]};
+        const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+        for (double& a : axis)
+            a = length > 0.0 ? a / length : 0.0;
+        const double w = q[3] > 1.0 ? 1.0 : q[3] < -1.0 ? -1.0 : q[3];
+        kfrotationtsq value{float(-2.0 * std::acos(w)), float(axis[0]), float(-axis[2]), float(axis[1])};
+        if (std::fabs(value.angle) < kTiny && std::fabs(value.x) < kTiny && std::fabs(value.y) < kTiny &&
+            std::fabs(value.z) < kTiny)
+        {
+            value.angle = 0.0f;
+            value.x = -1.0f;
+        }
+        values[i] = value;
+        previous = current;
+    }
+}
+
+kfmeshtsq* ZVyxWriterTSQ::BuildObjectMotion(ZVyxNode* node)
+{
+    if (!node) return nullptr;
+    const uint32_t n = FrameCount(node);
+    kfmeshtsq* record = nullptr;
+    InitObjectMotiontsq(&record, n, n, n, 0, 0);
+    if (!record || IsErrorPendingtsq())
+    {
+        ReleaseObjectMotiontsq(&record);
+        return nullptr;
+    }
+    if (n - 1 > mLastFrame) mLastFrame = n - 1;
+    std::snprintf(record->name, sizeof record->name, "%.10s", GetTsqName(node->GetName()).Buffer());
+    ParentReference(node, record->parent, sizeof record->parent);
+    SamplePositionKeys(node, record->pos.keys, static_cast<pointtsq*>(record->pos.values), n);
+    SampleRotationKeys(node, record->rot.keys, static_cast<kfrotationtsq*>(record->rot.values), n);
+    SampleScaleKeys(node, record->scale.keys, static_cast<pointtsq*>(record->scale.values), n);
+    return record;
 }
 
 meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)

@@ -6,10 +6,8 @@
 #include "sdk/formats/vyx/ZVyxWriter.h"
 
 #include "sdk/base/ZgeVector.h"
+#include "tsqftk/tsqftk.h"
 
-struct databasetsq;
-struct filetsq;
-struct meshtsq;
 
 namespace vyxplugins_200602
 {
@@ -45,8 +43,23 @@ public:
     // The number of mesh records written so far.
     int GetMeshCount() const { return mMeshCounter; }
 
+    // The keyframer record of a node: one key per frame (30 per second) from frame 0 to the
+    // node's last key, its parent named as the file refers to it; null for a null node.
+    kfmeshtsq* BuildObjectMotion(ZVyxNode* node);
+    // Key frames of a node: 1 with animation off or no keys, else its last key's frame plus 1.
+    uint32_t FrameCount(ZVyxNode* node) const;
+    // Samplers of the node's local channels (defaults where a channel has no keys), in file axes.
+    static void SamplePositionKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n);
+    static void SampleScaleKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n);
+    // Each key the rotation from the previous key's orientation (key 0 from none).
+    static void SampleRotationKeys(ZVyxNode* node, keyheadertsq* keys, kfrotationtsq* values, uint32_t n);
+
 private:
     void WriteNode(ZVyxNode* node);
+    // How a node's keyframer record names its parent: empty under the root, the parent's name
+    // for a mesh, "$$$DUMMY." and its name for a node written as a dummy object.
+    void ParentReference(ZVyxNode* node, char* out, size_t size) const;
+    bool IsWrittenAsMesh(ZVyxNode* node) const;
     meshtsq* BuildMesh(ZVyxNode* node);
     // Releases what the toolkit holds and closes its files, the target kept as it was.
     void Abandon();
@@ -55,10 +68,12 @@ private:
     filetsq* mFile = nullptr;
     databasetsq* mDatabase = nullptr;
     int mMeshCounter = 0;
+    uint32_t mLastFrame = 0;
     bool mMaterials = true;
     bool mTextureMapping = true;
     bool mGeometries = true;
     bool mAmbientLight = true;
     bool mRescale = true;
+    bool mAnim = true;
 };
 } // namespace vyxplugins_200602

@@ -126,7 +126,8 @@ TEST_F(TsqReader, BadIndexesFailCleanlyAndTheNextImportWorks)
 
 TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
 {
-    // A placed cube and a cube below it, placed again: each read back where it stood in the world.
+    // A placed cube and a cube below it, placed again: each read back in its place in the
+    // hierarchy and where it stood in the world.
     ZVyxMesh* cube = AddCube("Cylinder01", false);
     ZVyxNode* node = Top(0);
     node->SetDefaultLclTranslation(ZgeTVector(3, -2, 5, 1));
@@ -161,11 +162,12 @@ TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
     }
     ZVyxScene* scene = nullptr;
     ASSERT_TRUE(Import(path, scene));
-    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 2);
+    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
+    ASSERT_EQ(scene->GetRootNode()->GetChild(0)->GetChildCount(), 1);
     const char* kNames[2] = {"Model::Cylinde", "Model::Cylinde1"};
     for (int n = 0; n < 2; ++n)
     {
-        ZVyxNode* back = scene->GetRootNode()->GetChild(n);
+        ZVyxNode* back = n == 0 ? scene->GetRootNode()->GetChild(0) : scene->GetRootNode()->GetChild(0)->GetChild(0);
         EXPECT_STREQ(back->GetName(), kNames[n]);
         ZVyxMesh* mesh = MeshOf(back);
         ASSERT_NE(mesh, nullptr);

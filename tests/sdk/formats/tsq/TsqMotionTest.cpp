@@ -1,0 +1,340 @@
+// TSQ keyframer records: sampled by the writer, turned back into hierarchy and curves by the reader.
+#include "ObjTestSupport.h"
+#include "sdk/formats/tsq/ZVyxReaderTSQ.h"
+#include "sdk/formats/tsq/ZVyxWriterTSQ.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+#include "tests/support/SceneFixture.h"
+#include "tsqftk/tsqftk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+using namespace vyxtest;
+using namespace vyxplugins_200602_ZBaselib;
+
+constexpr double kPi = 3.14159265358979323846;
+
+ZTime Frame(int frame)
+{
+    ZTime t;
+    t.SetTime(0, 0, 0, frame, 0, 6);
+    return t;
+}
+
+void AddKey(ZFCurve* curve, int frame, double value)
+{
+    vyxplugins_200602_ZFCurve::ZFCurveKey key;
+    key.Set(Frame(frame), float(value), vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_LINEAR);
+    curve->KeyAdd(Frame(frame), key);
+}
+
+// A keyframer record as another program would put it: position keys at the frames given, one
+// rotation key per turn (angle, file axis).
+struct MotionRow
+{
+    const char* name;
+    const char* instance;
+    const char* parent;
+    std::vector<uint32_t> frames;
+    std::vector<kfrotationtsq> turns;
+};
+
+class TsqMotion : public ExchangeFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (mDb) ReleaseDatabasetsq(&mDb);
+        ClearErrorstsq();
+        CloseAllFilestsq();
+        ReleaseFileTabletsq();
+        ClearErrorstsq();
+        ExchangeFixture::TearDown();
+    }
+    bool Export(const std::string& path, bool anim = true)
+    {
+        ZVyxWriterTSQ writer(mManager);
+        if (!writer.FileCreate(path.c_str())) return false;
+        ZStreamOptionstsq options;
+        options.SetOptionValue(ZStreamOptionstsq::eAnim, anim ? 1 : 0);
+        return writer.Write(mScene, &options);
+    }
+    databasetsq* Load(const std::string& path)
+    {
+        filetsq* f = OpenFiletsq(path.c_str(), "rb");
+        if (!f) return nullptr;
+        InitDatabasetsq(&mDb);
+        ReadDatabasetsq(f, mDb);
+        return IsErrorPendingtsq() ? nullptr : mDb;
+    }
+    bool Import(const std::string& path, ZVyxScene*& scene, int* status = nullptr)
+    {
+        scene = mManager->CreateScene();
+        ZVyxReaderTSQ reader(mManager);
+        if (!reader.FileOpen(path.c_str())) return false;
+        ZStreamOptionstsq options;
+        const bool read = reader.Read(scene, &options);
+        if (status) *status = reader.GetStatusCode();
+        ZString report;
+        reader.GetMessageText(report);
+        mReport = report.Buffer();
+        return read;
+    }
+    std::string WriteMotions(const std::vector<MotionRow>& rows)
+    {
+        const std::string path = PathOf("motion.tsq");
+        filetsq* f = OpenFiletsq(path.c_str(), "wb");
+        databasetsq* db = nullptr;
+        InitDatabasetsq(&db);
+        CreateNewDatabasetsq(db, DB_MESH_FILE);
+        for (const MotionRow& row : rows)
+        {
+            kfmeshtsq* m = nullptr;
+            const uint32_t turns = uint32_t(row.turns.size());
+            InitObjectMotiontsq(&m, uint32_t(row.frames.size()), turns, 1, 0, 0);
+            std::snprintf(m->name, sizeof m->name, "%s", row.name);
+            std::snprintf(m->instance, sizeof m->instance, "%s", row.instance);
+            std::snprintf(m->parent, sizeof m->parent, "%s", row.parent);
+            for (size_t k = 0; k < row.frames.size(); ++k)
+            {
+                m->pos.keys[k].time = row.frames[k];
+                static_cast<pointtsq*>(m->pos.values)[k] = {float(k), 0.0f, 0.0f};
+            }
+            for (uint32_t k = 0; k < turns; ++k)
+            {
+                m->rot.keys[k].time = k * 10;
+                static_cast<kfrotationtsq*>(m->rot.values)[k] = row.turns[k];
+            }
+            static_cast<pointtsq*>(m->scale.values)[0] = {1.0f, 1.0f, 1.0f};
+            PutObjectMotiontsq(db, m);
+            ReleaseObjectMotiontsq(&m);
+        }
+        WriteDatabasetsq(f, db);
+        ReleaseDatabasetsq(&db);
+        CloseAllFilestsq();
+        EXPECT_FALSE(IsErrorPendingtsq());
+        ClearErrorstsq();
+        ReleaseFileTabletsq();
+        return path;
+    }
+    static ZVyxNode* Find(ZVyxNode* under, const char* name)
+    {
+        if (std::strcmp(under->GetNameWithoutPrefix(), name) == 0) return under;
+        for (int i = 0; i < under->GetChildCount(); ++i)
+            if (ZVyxNode* found = Find(under->GetChild(i), name)) return found;
+        return nullptr;
+    }
+    databasetsq* mDb = nullptr;
+    std::string mReport;
+};
+
+TEST_F(TsqMotion, WrittenRecordsCarryParentsAndPerFrameKeysInFileAxes)
+{
+    ZVyxNode* group = mManager->CreateNode("grp");
+    mScene->GetRootNode()->AddChild(group);
+    group->SetDefaultLclTranslation(ZgeTVector(1, 2, 3));
+    group->SetDefaultLclScaling(ZgeTVector(0, 0, 0));
+    AddCube("wheel", false, group);
+    ZVyxNode* wheel = group->GetChild(0);
+    wheel->SetDefaultLclScaling(ZgeTVector(2, 3, 4));
+    AddCube("hub", false, wheel);
+    ZVyxTakeNode* take = wheel->GetCurrentTakeNode();
+    AddKey(take->GetLclRotationX(), 0, 90);
+    AddKey(take->GetLclRotationX(), 30, 90); // a last key at one second: frames 0 to 30
+
+    struct Row
+    {
+        bool anim;
+        uint32_t wheelKeys;
+        int32_t length;
+    } rows[] = {{true, 31, 30}, {false, 1, 100}};
+    for (const Row& row : rows)
+    {
+        const std::string path = PathOf(row.anim ? "anim.tsq" : "still.tsq");
+        ASSERT_TRUE(Export(path, row.anim));
+        ASSERT_NE(Load(path), nullptr);
+        ASSERT_EQ(GetObjectMotionCounttsq(mDb), 3u);
+        kfmeshtsq* m = nullptr;
+        GetObjectMotionByIndextsq(mDb, 0, &m);
+        ASSERT_NE(m, nullptr);
+        EXPECT_STREQ(m->name, "$$$DUMMY");
+        EXPECT_STREQ(m->instance, "grp");
+        EXPECT_STREQ(m->parent, "");
+        EXPECT_FLOAT_EQ(m->boxmin.x, -0.5f);
+        EXPECT_FLOAT_EQ(m->boxmax.z, 0.5f);
+        ASSERT_EQ(m->pos.count, 1u);
+        const pointtsq* p = static_cast<const pointtsq*>(m->pos.values);
+        EXPECT_FLOAT_EQ(p[0].x, 1.0f);
+        EXPECT_FLOAT_EQ(p[0].y, -3.0f);
+        EXPECT_FLOAT_EQ(p[0].z, 2.0f);
+        const pointtsq* s = static_cast<const pointtsq*>(m->scale.values);
+        EXPECT_FLOAT_EQ(s[0].x, 1.0f); // a vanishing scaling is written as none
+        EXPECT_FLOAT_EQ(s[0].y, 1.0f);
+        ReleaseObjectMotiontsq(&m);
+
+        GetObjectMotionByIndextsq(mDb, 1, &m);
+        ASSERT_NE(m, nullptr);
+        EXPECT_STREQ(m->name, "wheel");
+        EXPECT_STREQ(m->parent, "$$$DUMMY.grp");
+        ASSERT_EQ(m->rot.count, row.wheelKeys);
+        ASSERT_EQ(m->pos.count, row.wheelKeys);
+        const kfrotationtsq* r = static_cast<const kfrotationtsq*>(m->rot.values);
+        for (uint32_t k = 0; k < m->rot.count; ++k)
+        {
+            EXPECT_EQ(m->rot.keys[k].time, k);
+            EXPECT_EQ(m->rot.keys[k].rflags, 7u);
+            // The first key turns 90 degrees about X, every later one is no turn.
+            EXPECT_NEAR(r[k].angle, k == 0 ? -kPi / 2 : 0.0, 1e-5) << k;
+            EXPECT_NEAR(r[k].x, k == 0 ? 1.0 : -1.0, 1e-5) << k;
+            EXPECT_NEAR(r[k].y, 0.0, 1e-5) << k;
+        }
+        s = static_cast<const pointtsq*>(m->scale.values);
+        EXPECT_FLOAT_EQ(s[0].x, 2.0f);
+        EXPECT_FLOAT_EQ(s[0].y, 4.0f);
+        EXPECT_FLOAT_EQ(s[0].z, 3.0f);
+        ReleaseObjectMotiontsq(&m);
+
+        GetObjectMotionByIndextsq(mDb, 2, &m);
+        ASSERT_NE(m, nullptr);
+        EXPECT_STREQ(m->name, "hub");
+        EXPECT_STREQ(m->parent, "wheel");
+        ReleaseObjectMotiontsq(&m);
+
+        kfsetstsq* sets = nullptr;
+        GetKfSetstsq(mDb, &sets);
+        ASSERT_NE(sets, nullptr);
+        EXPECT_EQ(sets->animlength, row.length);
+        ReleaseKfSetstsq(&sets);
+        ReleaseDatabasetsq(&mDb);
+        ReleaseFileTabletsq();
+    }
+}
+
+TEST_F(TsqMotion, RoundTripKeepsGlobalTransformsAtEveryFrame)
+{
+    // A dummy turning about two axes, a mesh below it with motion of its own, a dummy below that.
+    ZVyxNode* rig = mManager->CreateNode("rig");
+    mScene->GetRootNode()->AddChild(rig);
+    ZVyxTakeNode* take = rig->GetCurrentTakeNode();
+    AddKey(take->GetLclRotationX(), 0, 0);
+    AddKey(take->GetLclRotationX(), 29, 170);
+    AddKey(take->GetLclRotationY(), 0, 10);
+    AddKey(take->GetLclRotationY(), 29, -80);
+    AddKey(take->GetLclTranslationZ(), 0, 1);
+    AddKey(take->GetLclTranslationZ(), 29, 7);
+    AddCube("arm", false, rig);
+    ZVyxNode* arm = rig->GetChild(0);
+    arm->SetDefaultLclTranslation(ZgeTVector(0, 3, 0));
+    arm->SetDefaultLclScaling(ZgeTVector(1, 2, 1));
+    take = arm->GetCurrentTakeNode();
+    AddKey(take->GetLclRotationZ(), 0, 0);
+    AddKey(take->GetLclRotationZ(), 29, 120);
+    ZVyxNode* tip = mManager->CreateNode("tip");
+    arm->AddChild(tip);
+    tip->SetDefaultLclTranslation(ZgeTVector(2, 0, -1));
+
+    const std::string path = PathOf("round.tsq");
+    ASSERT_TRUE(Export(path));
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReport;
+    ZVyxNode* back[3] = {Find(scene->GetRootNode(), "rig"), Find(scene->GetRootNode(), "arm"),
+                         Find(scene->GetRootNode(), "tip")};
+    ZVyxNode* source[3] = {rig, arm, tip};
+    for (ZVyxNode* node : back)
+        ASSERT_NE(node, nullptr);
+    EXPECT_EQ(back[1]->GetParent(), back[0]);
+    EXPECT_EQ(back[2]->GetParent(), back[1]);
+    EXPECT_STREQ(scene->GetCurrentTakeName(), "default take");
+    EXPECT_EQ(back[0]->GetCurrentTakeNode()->GetLclRotationX()->KeyGetCount(), 30);
+    for (int frame = 0; frame < 30; ++frame)
+        for (int n = 0; n < 3; ++n)
+        {
+            const ZgeAffineMatrix want = source[n]->GetGlobalFromCurrentTake(Frame(frame));
+            const ZgeAffineMatrix got = back[n]->GetGlobalFromCurrentTake(Frame(frame));
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(got.Get(r, c), want.Get(r, c), 1e-3) << "node " << n << " frame " << frame << " [" << r << "," << c << "]";
+        }
+    // The mesh's points stand where they stood in the world, at a frame other than the first.
+    ZVyxMesh* mesh = MeshOf(back[1]);
+    ASSERT_NE(mesh, nullptr);
+    const ZgeAffineMatrix place = back[1]->GetGlobalFromCurrentTake(Frame(17));
+    const ZgeAffineMatrix before = arm->GetGlobalFromCurrentTake(Frame(17));
+    for (int i = 0; i < mesh->GetControlPointCount(); ++i)
+    {
+        const ZgeTVector got = place.TransformPoint(mesh->GetControlPoints()[i]);
+        bool matched = false;
+        for (int j = 0; j < 8; ++j)
+        {
+            const ZgeTVector e = before.TransformPoint(MeshOf(arm)->GetControlPoints()[j]);
+            matched = matched || (std::fabs(got[0] - e[0]) < 1e-3 && std::fabs(got[1] - e[1]) < 1e-3 &&
+                                  std::fabs(got[2] - e[2]) < 1e-3);
+        }
+        EXPECT_TRUE(matched) << i;
+    }
+}
+
+TEST_F(TsqMotion, TurnsAccumulateAndKeysOfOneFrameMerge)
+{
+    // Two quarter turns about the file's Z: a quarter, then a half turn about the scene's Y.
+    const kfrotationtsq quarter{float(kPi / 2), 0.0f, 0.0f, 1.0f};
+    const std::string path = WriteMotions({{"spin", "", "", {0, 10, 10, 20}, {{0.0f, -1.0f, 0.0f, 0.0f}, quarter, quarter}},
+                                           {"still", "", "", {5}, {quarter}}});
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReport;
+    ZVyxNode* spin = Find(scene->GetRootNode(), "spin");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->GetCurrentTakeNode()->GetLclTranslationX()->KeyGetCount(), 3);
+    const double angles[] = {0.0, -90.0, -180.0};
+    for (int k = 0; k < 3; ++k)
+    {
+        ZgeAffineMatrix want;
+        want.SetR(ZgeTVector(0, angles[k], 0));
+        const ZgeAffineMatrix got = spin->GetGlobalFromCurrentTake(Frame(k * 10));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got.Get(r, c), want.Get(r, c), 1e-5) << k;
+    }
+    // A single key gives the defaults and no curve.
+    ZVyxNode* still = Find(scene->GetRootNode(), "still");
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->GetCurrentTakeNode()->GetLclRotationY()->KeyGetCount(), 0);
+    EXPECT_NEAR(still->GetDefaultLclRotation()[1], -90.0, 1e-4);
+}
+
+TEST_F(TsqMotion, KeyFramesPastTheLimitAndParentCyclesAreRefused)
+{
+    struct Row
+    {
+        uint32_t frame;
+        bool read;
+    } rows[] = {{ZVyxReaderTSQ::kMaxKeyFrame, true}, {ZVyxReaderTSQ::kMaxKeyFrame + 1, false}, {0xFFFFFFFFu, false}};
+    for (const Row& row : rows)
+    {
+        const std::string path = WriteMotions({{"far", "", "", {0, row.frame}, {}}});
+        ZVyxScene* scene = nullptr;
+        int status = 0;
+        EXPECT_EQ(Import(path, scene, &status), row.read) << row.frame;
+        if (!row.read) { EXPECT_EQ(status, ZVyxReader::eFileCorrupted) << row.frame; }
+    }
+
+    // Nodes naming themselves or each other as parents end in a tree below the root.
+    const std::string path = WriteMotions({{"a", "", "b", {0}, {}}, {"b", "", "a", {0}, {}}, {"self", "", "self", {0}, {}},
+                                           {"$$$DUMMY", "d", "$$$DUMMY.d", {0}, {}}});
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReport;
+    for (const char* name : {"a", "b", "self", "d"})
+    {
+        ZVyxNode* node = Find(scene->GetRootNode(), name);
+        ASSERT_NE(node, nullptr) << name;
+        int depth = 0;
+        for (ZVyxNode* up = node->GetParent(); up && depth < 10; up = up->GetParent())
+            ++depth;
+        EXPECT_LT(depth, 10) << name;
+    }
+}
+} // namespace

@@ -228,13 +228,17 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         if (record)
         {
             ZVyxNode* node = nullptr;
+            const float* pivot = nullptr;
             for (int m = 0; m < mMotions.GetCount() && !node; ++m)
                 if (std::strcmp(mMotions[m].name, record->name) == 0 && mMotions[m].node->GetNodeAttribute() == nullptr)
+                {
                     node = mMotions[m].node;
+                    pivot = mMotions[m].pivot;
+                }
             // A mesh without motion stands under the root where its matrix places it.
             const bool placed = node == nullptr;
             if (!node && (node = mManager->CreateNode(record->name)) != nullptr) root->AddChild(node);
-            if (node) BuildMesh(*record, node, placed);
+            if (node) BuildMesh(*record, node, placed, pivot);
         }
         ReleaseMeshtsq(&record);
     }
@@ -250,10 +254,12 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
 
 bool ZVyxReaderTSQ::ReadObjectMotion(const kfmeshtsq& record)
 {
-    const bool dummy = std::strcmp(record.name, "$$$DUMMY") == 0;
-    ZVyxNode* node = mManager->CreateNode(dummy ? record.instance : record.name);
+    // An instance is named "object.instance", a dummy "$$$DUMMY.instance".
+    char nodeName[TSQ_PARENT_NAME_SIZE];
+    std::snprintf(nodeName, sizeof nodeName, record.instance[0] ? "%s.%s" : "%s", record.name, record.instance);
+    ZVyxNode* node = mManager->CreateNode(nodeName);
     if (!node) return false;
-    Motion motion{node, {}, {}, {}};
+    Motion motion{node, {}, {}, {}, {record.pivot.x, record.pivot.y, record.pivot.z}};
     std::snprintf(motion.name, sizeof motion.name, "%s", record.name);
     std::snprintf(motion.instance, sizeof motion.instance, "%s", record.instance);
     std::snprintf(motion.parent, sizeof motion.parent, "%s", record.parent);
@@ -378,7 +384,7 @@ void ZVyxReaderTSQ::BuildHierarchy(ZVyxNode* root)
     }
 }
 
-bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix)
+bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix, const float* pivot)
 {
     if (record.facecount == 0 || record.vertexcount == 0) return true;
     ZVyxMesh* mesh = mManager->CreateMesh();
@@ -479,6 +485,8 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
         const pointtsq& p = record.vertices[vertexOf[c]];
         const ZgeTVector global(p.x * mScale, p.z * mScale, -p.y * mScale, 1.0);
         out[c] = inverse.TransformPoint(global);
+        if (pivot && std::isfinite(pivot[0]) && std::isfinite(pivot[1]) && std::isfinite(pivot[2]))
+            out[c] = out[c] - ZgeTVector(pivot[0] * mScale, pivot[2] * mScale, -pivot[1] * mScale, 0.0);
         out[c][3] = 1.0;
     }
 

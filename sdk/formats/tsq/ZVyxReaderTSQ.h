@@ -40,9 +40,11 @@ private:
         char name[11]; // the record's name ("$$$DUMMY" for a dummy)
         char instance[11];
         char parent[22];
+        float pivot[3];
     };
     // The node takes the mesh; its placement comes from the mesh's matrix unless it has motion.
-    bool BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix);
+    // A pivot (file axes) moves the points the other way.
+    bool BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix, const float* pivot = nullptr);
     bool ReadObjectMotion(const kfmeshtsq& record);
     ZVyxNode* FindParent(const char* reference) const;
     void BuildHierarchy(ZVyxNode* root);

@@ -41,6 +41,7 @@ struct MotionRow
     const char* parent;
     std::vector<uint32_t> frames;
     std::vector<kfrotationtsq> turns;
+    pointtsq pivot = {0.0f, 0.0f, 0.0f};
 };
 
 class TsqMotion : public ExchangeFixture
@@ -84,13 +85,28 @@ protected:
         mReport = report.Buffer();
         return read;
     }
-    std::string WriteMotions(const std::vector<MotionRow>& rows)
+    // The records, and with box a one-triangle mesh "Box" with points (1, 2, 3), (0, 0, 0), (0, 1, 0).
+    std::string WriteMotions(const std::vector<MotionRow>& rows, bool box = false)
     {
         const std::string path = PathOf("motion.tsq");
         filetsq* f = OpenFiletsq(path.c_str(), "wb");
         databasetsq* db = nullptr;
         InitDatabasetsq(&db);
         CreateNewDatabasetsq(db, DB_MESH_FILE);
+        if (box)
+        {
+            meshtsq* mesh = nullptr;
+            InitMeshtsq(&mesh, 3, 1, 0xffff);
+            std::snprintf(mesh->name, sizeof mesh->name, "Box");
+            mesh->vertices[0] = {1.0f, 2.0f, 3.0f};
+            mesh->vertices[1] = {0.0f, 0.0f, 0.0f};
+            mesh->vertices[2] = {0.0f, 1.0f, 0.0f};
+            mesh->faces[0] = {0, 1, 2, 7};
+            const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+            std::memcpy(mesh->matrix, identity, sizeof identity);
+            PutMeshtsq(db, mesh);
+            ReleaseMeshtsq(&mesh);
+        }
         for (const MotionRow& row : rows)
         {
             kfmeshtsq* m = nullptr;
@@ -99,6 +115,7 @@ protected:
             std::snprintf(m->name, sizeof m->name, "%s", row.name);
             std::snprintf(m->instance, sizeof m->instance, "%s", row.instance);
             std::snprintf(m->parent, sizeof m->parent, "%s", row.parent);
+            m->pivot = row.pivot;
             for (size_t k = 0; k < row.frames.size(); ++k)
             {
                 m->pos.keys[k].time = row.frames[k];
@@ -241,8 +258,8 @@ TEST_F(TsqMotion, RoundTripKeepsGlobalTransformsAtEveryFrame)
     ASSERT_TRUE(Export(path));
     ZVyxScene* scene = nullptr;
     ASSERT_TRUE(Import(path, scene)) << mReport;
-    ZVyxNode* back[3] = {Find(scene->GetRootNode(), "rig"), Find(scene->GetRootNode(), "arm"),
-                         Find(scene->GetRootNode(), "tip")};
+    ZVyxNode* back[3] = {Find(scene->GetRootNode(), "$$$DUMMY.rig"), Find(scene->GetRootNode(), "arm"),
+                         Find(scene->GetRootNode(), "$$$DUMMY.tip")};
     ZVyxNode* source[3] = {rig, arm, tip};
     for (ZVyxNode* node : back)
         ASSERT_NE(node, nullptr);
@@ -306,6 +323,27 @@ TEST_F(TsqMotion, TurnsAccumulateAndKeysOfOneFrameMerge)
     EXPECT_NEAR(still->GetDefaultLclRotation()[1], -90.0, 1e-4);
 }
 
+TEST_F(TsqMotion, AnInstanceNamesItsNodeAndItsPivotMovesThePoints)
+{
+    MotionRow row{"Box", "2", "", {0}, {}};
+    row.pivot = {1.0f, 2.0f, 3.0f};
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(WriteMotions({row}, true), scene)) << mReport;
+    ZVyxNode* node = Find(scene->GetRootNode(), "Box.2");
+    ASSERT_NE(node, nullptr);
+    ZVyxMesh* mesh = MeshOf(node);
+    ASSERT_NE(mesh, nullptr);
+    // Scale 2.54; the pivot (1, 2, 3) is (1, 3, -2) in scene axes.
+    const double want[3][3] = {{0, 0, 0}, {-2.54, -7.62, 5.08}, {-2.54, -7.62, 2.54}};
+    ASSERT_EQ(mesh->GetPolygonCount(), 1);
+    for (int k = 0; k < 3; ++k)
+    {
+        const ZgeTVector got = mesh->GetControlPoints()[mesh->GetPolygonVertex(0, k)];
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(got[a], want[k][a], 1e-4) << k << "," << a;
+    }
+}
+
 TEST_F(TsqMotion, KeyFramesPastTheLimitAndParentCyclesAreRefused)
 {
     struct Row
@@ -327,7 +365,7 @@ TEST_F(TsqMotion, KeyFramesPastTheLimitAndParentCyclesAreRefused)
                                            {"$$$DUMMY", "d", "$$$DUMMY.d", {0}, {}}});
     ZVyxScene* scene = nullptr;
     ASSERT_TRUE(Import(path, scene)) << mReport;
-    for (const char* name : {"a", "b", "self", "d"})
+    for (const char* name : {"a", "b", "self", "$$$DUMMY.d"})
     {
         ZVyxNode* node = Find(scene->GetRootNode(), name);
         ASSERT_NE(node, nullptr) << name;

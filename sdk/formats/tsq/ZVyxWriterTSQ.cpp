@@ -5,7 +5,10 @@
 #include "sdk/formats/tsq/ZTsqNames.h"
 #include "sdk/formats/tsq/ZTsqToolkit.h"
 #include "sdk/object/ZClassInfo.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -36,6 +39,12 @@ ZTime FrameTime(uint32_t frame)
     ZTime time;
     time.SetTime(0, 0, 0, int(frame), 0, kFramesPerSecondMode);
     return time;
+}
+
+// A channel's value: its curve where it has keys, the default otherwise.
+double ChannelAt(ZFCurve* curve, ZTime time, double fallback)
+{
+    return curve && curve->KeyGetCount() > 0 ? curve->Evaluate(time) : fallback;
 }
 
 keyheadertsq FrameKey(uint32_t frame)
@@ -194,6 +203,8 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         mAmbientLight = tsq->IsOn(ZStreamOptionstsq::eAmbientLight);
         mRescale = tsq->IsOn(ZStreamOptionstsq::eRescale);
         mAnim = tsq->IsOn(ZStreamOptionstsq::eAnim);
+        mLights = tsq->IsOn(ZStreamOptionstsq::eLights);
+        mCamera = tsq->IsOn(ZStreamOptionstsq::eCamera);
     }
     else
         mStatus.SetErrorCode(eStreamOptionsNotSet); // the export goes on with the current switches
@@ -266,6 +277,14 @@ void ZVyxWriterTSQ::WriteNode(ZVyxNode* root)
     {
         ZVyxNode* node = nodes[i];
         if (!node->GetParent()) continue; // the scene root is not written
+        if (IsWrittenAsObject(node) && !IsWrittenAsMesh(node))
+        {
+            if (node->GetLight())
+                WriteLight(node);
+            else
+                WriteCamera(node);
+            continue;
+        }
         const bool mesh = IsWrittenAsMesh(node);
         if (mesh)
             if (meshtsq* record = BuildMesh(node))
@@ -288,15 +307,198 @@ void ZVyxWriterTSQ::WriteNode(ZVyxNode* root)
     }
 }
 
+bool ZVyxWriterTSQ::IsWrittenAsObject(ZVyxNode* node) const
+{
+    if (IsWrittenAsMesh(node)) return true;
+    const ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    const int type = attribute ? attribute->GetAttributeType() : -1;
+    if (type == ZVyxNodeAttribute::eCAMERA) return mCamera;
+    if (type != ZVyxNodeAttribute::eLIGHT || !mLights || !node->GetLight()) return false;
+    const int kind = node->GetLight()->GetLightType();
+    return kind == ZVyxLight::ePOINT || kind == ZVyxLight::eSPOT;
+}
+
+void ZVyxWriterTSQ::Reference(ZVyxNode* node, char* out, size_t size) const
+{
+    if (!node || !node->GetParent()) // the scene root is not written
+        std::snprintf(out, size, "%s", "");
+    else if (IsWrittenAsObject(node))
+        std::snprintf(out, size, "%.10s", GetTsqName(node->GetName()).Buffer());
+    else
+        std::snprintf(out, size, "%s%.10s", kDummyPrefix, GetTsqName(node->GetName()).Buffer());
+}
+
 void ZVyxWriterTSQ::ParentReference(ZVyxNode* node, char* out, size_t size) const
 {
-    ZVyxNode* parent = node->GetParent();
-    if (!parent || !parent->GetParent()) // the scene root is not written
-        std::snprintf(out, size, "%s", "");
-    else if (IsWrittenAsMesh(parent))
-        std::snprintf(out, size, "%.10s", GetTsqName(parent->GetName()).Buffer());
+    Reference(node->GetParent(), out, size);
+}
+
+void ZVyxWriterTSQ::SampleTargetKeys(ZVyxNode* node, const ZgeTVector& offset, keyheadertsq* keys, pointtsq* values,
+                                     uint32_t n) const
+{
+    ZVyxNode* target = node->GetLookAtNode();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        keys[i] = FrameKey(i);
+        const ZTime time = FrameTime(i); // every frame, not frame 0 over again
+        const ZgeTVector at = target ? target->EvaluateLocalTranslation(time)
+                                     : ZgeAffineMatrix(node->EvaluateLocalTranslation(time),
+                                                       node->EvaluateLocalRotation(time), ZgeTVector(1, 1, 1))
+                                           .TransformPoint(offset);
+        const ZgeTVector v = ConvertPosition(at);
+        values[i] = {float(v[0]), float(v[1]), float(v[2])};
+    }
+}
+
+void ZVyxWriterTSQ::WriteLight(ZVyxNode* node)
+{
+    ZVyxLight* light = node->GetLight();
+    const bool spot = light->GetLightType() == ZVyxLight::eSPOT;
+    lighttsq* record = nullptr;
+    if (spot)
+        InitSpotlighttsq(&record);
     else
-        std::snprintf(out, size, "%s%.10s", kDummyPrefix, GetTsqName(parent->GetName()).Buffer());
+        InitOmnilighttsq(&record);
+    if (!record || IsErrorPendingtsq())
+    {
+        ReleaseLighttsq(&record);
+        return;
+    }
+    char name[TSQ_NODE_NAME_SIZE];
+    std::snprintf(name, sizeof name, "%.10s", GetTsqName(node->GetName()).Buffer());
+    std::snprintf(record->name, sizeof record->name, "%s", name);
+    const ZgeTVector position = ConvertPosition(node->GetDefaultLclTranslation());
+    record->pos = {float(position[0]), float(position[1]), float(position[2])};
+    ZVyxColor colour;
+    light->GetDefaultColor(colour);
+    PutColor(record->color, colour);
+    record->multiplier = float(light->GetDefaultIntensity() * 0.01);
+    if (spot)
+    {
+        record->spot->innercone = float(light->GetDefaultConeAngle());
+        PutSpotlighttsq(mDatabase, record);
+    }
+    else
+        PutOmnilighttsq(mDatabase, record);
+    ReleaseLighttsq(&record);
+    if (IsErrorPendingtsq()) return;
+
+    const uint32_t n = FrameCount(node);
+    if (n - 1 > mLastFrame) mLastFrame = n - 1;
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* colourCurves[3] = {mAnim && take ? take->GetColorX() : nullptr, mAnim && take ? take->GetColorY() : nullptr,
+                                mAnim && take ? take->GetColorZ() : nullptr};
+    const double colourDefaults[3] = {colour.mRed, colour.mGreen, colour.mBlue};
+    auto sampleColour = [&](keyheadertsq* keys, colorftsq* values) {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            keys[i] = FrameKey(i);
+            values[i] = {float(ChannelAt(colourCurves[0], FrameTime(i), colourDefaults[0])),
+                         float(ChannelAt(colourCurves[1], FrameTime(i), colourDefaults[1])),
+                         float(ChannelAt(colourCurves[2], FrameTime(i), colourDefaults[2]))};
+        }
+    };
+    if (!spot)
+    {
+        kfomnitsq* motion = nullptr;
+        InitOmnilightMotiontsq(&motion, n, n);
+        if (!motion) return;
+        std::snprintf(motion->name, sizeof motion->name, "%s", name);
+        ParentReference(node, motion->parent, sizeof motion->parent);
+        SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n);
+        sampleColour(motion->color.keys, static_cast<colorftsq*>(motion->color.values));
+        PutOmnilightMotiontsq(mDatabase, motion);
+        ReleaseOmnilightMotiontsq(&motion);
+        return;
+    }
+    ZVyxNode* target = node->GetLookAtNode();
+    const uint32_t targetCount = target && FrameCount(target) > n ? FrameCount(target) : n;
+    if (targetCount - 1 > mLastFrame) mLastFrame = targetCount - 1;
+    kfspottsq* motion = nullptr;
+    InitSpotlightMotiontsq(&motion, n, n, n, n, 1, targetCount);
+    if (!motion) return;
+    std::snprintf(motion->name, sizeof motion->name, "%s", name);
+    ParentReference(node, motion->parent, sizeof motion->parent);
+    if (target)
+        Reference(target, motion->tparent, sizeof motion->tparent);
+    else
+        std::snprintf(motion->tparent, sizeof motion->tparent, "%s", motion->parent);
+    SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n);
+    sampleColour(motion->color.keys, static_cast<colorftsq*>(motion->color.values));
+    ZFCurve* cone = mAnim && take ? take->GetConeAngle() : nullptr;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        motion->hot.keys[i] = motion->fall.keys[i] = FrameKey(i);
+        const float angle = float(ChannelAt(cone, FrameTime(i), light->GetDefaultConeAngle()));
+        static_cast<float*>(motion->hot.values)[i] = static_cast<float*>(motion->fall.values)[i] = angle;
+    }
+    motion->roll.keys[0] = FrameKey(0);
+    static_cast<float*>(motion->roll.values)[0] = 0.0f;
+    SampleTargetKeys(node, ZgeTVector(0, -10, 0), motion->tpos.keys, static_cast<pointtsq*>(motion->tpos.values),
+                     targetCount);
+    PutSpotlightMotiontsq(mDatabase, motion);
+    ReleaseSpotlightMotiontsq(&motion);
+}
+
+void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
+{
+    ZVyxCamera* camera = node->GetCamera();
+    if (!camera) return;
+    cameratsq* record = nullptr;
+    InitCameratsq(&record);
+    if (!record || IsErrorPendingtsq())
+    {
+        ReleaseCameratsq(&record);
+        return;
+    }
+    char name[TSQ_NODE_NAME_SIZE];
+    std::snprintf(name, sizeof name, "%.10s", GetTsqName(node->GetName()).Buffer());
+    std::snprintf(record->name, sizeof record->name, "%s", name);
+    const ZgeTVector position = ConvertPosition(node->GetDefaultLclTranslation());
+    record->pos = {float(position[0]), float(position[1]), float(position[2])};
+    PutCameratsq(mDatabase, record);
+    ReleaseCameratsq(&record);
+    backgroundtsq* background = nullptr;
+    InitBackgroundtsq(&background);
+    if (background)
+    {
+        PutColor(background->solid, camera->GetDefaultBackgroundColor());
+        PutBackgroundtsq(mDatabase, background);
+        ReleaseBackgroundtsq(&background);
+    }
+    if (IsErrorPendingtsq()) return;
+
+    const uint32_t n = FrameCount(node);
+    ZVyxNode* target = node->GetLookAtNode();
+    const uint32_t targetCount = target && FrameCount(target) > n ? FrameCount(target) : n;
+    if (targetCount - 1 > mLastFrame) mLastFrame = targetCount - 1;
+    kfcameratsq* motion = nullptr;
+    InitCameraMotiontsq(&motion, n, n, n, targetCount);
+    if (!motion) return;
+    std::snprintf(motion->name, sizeof motion->name, "%s", name);
+    ParentReference(node, motion->parent, sizeof motion->parent);
+    if (target)
+        Reference(target, motion->tparent, sizeof motion->tparent);
+    else
+        std::snprintf(motion->tparent, sizeof motion->tparent, "%s", motion->parent);
+    SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n);
+    // The scene's curves are only read: keys are converted as they are sampled.
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* fov = mAnim && take ? take->GetFieldOfView() : nullptr;
+    ZFCurve* roll = mAnim && take ? take->GetRoll() : nullptr;
+    const double defaultFov = camera->GetApertureMode() == ZVyxCamera::eHORIZONTAL_AND_VERTICAL
+                                  ? camera->GetDefaultFieldOfViewX()
+                                  : camera->GetDefaultFieldOfView();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        motion->fov.keys[i] = motion->roll.keys[i] = FrameKey(i);
+        static_cast<float*>(motion->fov.values)[i] = float(ChannelAt(fov, FrameTime(i), defaultFov));
+        static_cast<float*>(motion->roll.values)[i] = float(ChannelAt(roll, FrameTime(i), camera->GetRoll()));
+    }
+    SampleTargetKeys(node, ZgeTVector(10, 0, 0), motion->tpos.keys, static_cast<pointtsq*>(motion->tpos.values),
+                     targetCount);
+    PutCameraMotiontsq(mDatabase, motion);
+    ReleaseCameraMotiontsq(&motion);
 }
 
 uint32_t ZVyxWriterTSQ::FrameCount(ZVyxNode* node) const

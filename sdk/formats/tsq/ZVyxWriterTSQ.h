@@ -46,6 +46,10 @@ public:
     // The keyframer record of a node: one key per frame (30 per second) from frame 0 to the
     // node's last key, its parent named as the file refers to it; null for a null node.
     kfmeshtsq* BuildObjectMotion(ZVyxNode* node);
+    // Point and spot lights and cameras: the named object and its keyframer record; a spot or
+    // camera without look-at node aims along its own -Y or X axis, sampled frame by frame.
+    void WriteLight(ZVyxNode* node);
+    void WriteCamera(ZVyxNode* node);
     // Key frames of a node: 1 with animation off or no keys, else its last key's frame plus 1.
     uint32_t FrameCount(ZVyxNode* node) const;
     // Samplers of the node's local channels (defaults where a channel has no keys), in file axes.
@@ -59,7 +63,14 @@ private:
     // How a node's keyframer record names its parent: empty under the root, the parent's name
     // for a mesh, "$$$DUMMY." and its name for a node written as a dummy object.
     void ParentReference(ZVyxNode* node, char* out, size_t size) const;
+    // How a record refers to the node itself (a parent or a look-at node).
+    void Reference(ZVyxNode* node, char* out, size_t size) const;
     bool IsWrittenAsMesh(ZVyxNode* node) const;
+    // A mesh, or a point or spot light or a camera with its switch on: written under its own name.
+    bool IsWrittenAsObject(ZVyxNode* node) const;
+    // Target keys: the look-at node's position, or the node's own placement applied to offset.
+    void SampleTargetKeys(ZVyxNode* node, const vyxplugins_200602_ZBaselib::ZgeTVector& offset, keyheadertsq* keys,
+                          pointtsq* values, uint32_t n) const;
     meshtsq* BuildMesh(ZVyxNode* node);
     // Releases what the toolkit holds and closes its files, the target kept as it was.
     void Abandon();
@@ -75,5 +86,7 @@ private:
     bool mAmbientLight = true;
     bool mRescale = true;
     bool mAnim = true;
+    bool mLights = true;
+    bool mCamera = true;
 };
 } // namespace vyxplugins_200602

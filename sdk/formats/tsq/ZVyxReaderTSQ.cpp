@@ -3,7 +3,10 @@
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/formats/tsq/ZTsqToolkit.h"
 #include "sdk/object/ZClassInfo.h"
+#include "sdk/character/ZVyxMarker.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -34,15 +37,6 @@ ZTime TsqFrameTime(uint32_t frame)
     ZTime time;
     time.SetTime(0, 0, 0, int(frame), 0, kTsqFrameMode);
     return time;
-}
-
-// The key's value on the curve; a later key of the same frame replaces an earlier one.
-void AddTsqKey(ZFCurve* curve, uint32_t frame, double value)
-{
-    if (!curve) return;
-    const ZTime time = TsqFrameTime(frame);
-    const int index = curve->KeyInsert(time);
-    if (index >= 0) curve->KeySet(index, time, float(value), vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_LINEAR);
 }
 
 // The angle nearest to the previous one among those 360 degrees apart, so curves do not jump.
@@ -125,6 +119,7 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         mSmoothing = tsq->IsOn(ZStreamOptionstsq::eSmoothGroup);
         mRescale = tsq->IsOn(ZStreamOptionstsq::eRescale);
         mAmbientLight = tsq->IsOn(ZStreamOptionstsq::eAmbientLight);
+        mLights = tsq->IsOn(ZStreamOptionstsq::eLights);
     }
     else
         mStatus.SetErrorCode(eStreamOptionsNotSet); // the read goes on with the current flags
@@ -242,6 +237,13 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         }
         ReleaseMeshtsq(&record);
     }
+    if (!ReadLightsAndCameras())
+    {
+        if (!IsErrorPendingtsq()) mStatus.SetErrorCode(eFileCorrupted);
+        if (failed()) return false;
+        Release();
+        return false;
+    }
     BuildHierarchy(root);
     mMotions.Clear();
     ReleaseDatabasetsq(&mDatabase);
@@ -252,67 +254,106 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     return sound;
 }
 
-bool ZVyxReaderTSQ::ReadObjectMotion(const kfmeshtsq& record)
+bool ZVyxReaderTSQ::CheckTrack(const kftrackgrouptsq& track, const char* name)
 {
-    // An instance is named "object.instance", a dummy "$$$DUMMY.instance".
-    char nodeName[TSQ_PARENT_NAME_SIZE];
-    std::snprintf(nodeName, sizeof nodeName, record.instance[0] ? "%s.%s" : "%s", record.name, record.instance);
-    ZVyxNode* node = mManager->CreateNode(nodeName);
-    if (!node) return false;
-    Motion motion{node, {}, {}, {}, {record.pivot.x, record.pivot.y, record.pivot.z}};
-    std::snprintf(motion.name, sizeof motion.name, "%s", record.name);
-    std::snprintf(motion.instance, sizeof motion.instance, "%s", record.instance);
-    std::snprintf(motion.parent, sizeof motion.parent, "%s", record.parent);
+    if (track.count > 0 && (!track.keys || !track.values)) return false;
+    for (uint32_t k = 0; k < track.count; ++k)
+        if (track.keys[k].time > kMaxKeyFrame)
+        {
+            mMessageText += "Key frame out of range in the motion of ";
+            mMessageText += name;
+            mMessageText += "\n";
+            return false;
+        }
+    return true;
+}
+
+ZVyxNode* ZVyxReaderTSQ::AddMotionNode(const char* name, const char* object, const char* instance, const char* parent)
+{
+    ZVyxNode* node = mManager->CreateNode(name);
+    if (!node) return nullptr;
+    Motion motion{node, {}, {}, {}, {0.0f, 0.0f, 0.0f}};
+    std::snprintf(motion.name, sizeof motion.name, "%s", object);
+    std::snprintf(motion.instance, sizeof motion.instance, "%s", instance);
+    std::snprintf(motion.parent, sizeof motion.parent, "%s", parent);
     mMotions.Add(motion);
-    const kftrackgrouptsq* tracks[3] = {&record.pos, &record.rot, &record.scale};
-    for (const kftrackgrouptsq* track : tracks)
-    {
-        if (track->count > 0 && (!track->keys || !track->values)) return false;
-        for (uint32_t k = 0; k < track->count; ++k)
-            if (track->keys[k].time > kMaxKeyFrame)
-            {
-                mMessageText += "Key frame out of range in the motion of ";
-                mMessageText += node->GetName();
-                mMessageText += "\n";
-                return false;
-            }
-    }
     node->CreateTakeNode(kTakeName);
     node->SetCurrentTakeNode(kTakeName);
-    ZVyxTakeNode* take = node->GetCurrentTakeNode();
-    // A single key sets the defaults only; more become curves too.
-    const auto curvesOf = [take](uint32_t count, ZFCurve* x, ZFCurve* y, ZFCurve* z) {
-        return count > 1 && take && x && y && z;
-    };
+    return node;
+}
 
-    const pointtsq* positions = static_cast<const pointtsq*>(record.pos.values);
-    const bool positionCurves =
-        curvesOf(record.pos.count, take ? take->GetLclTranslationX() : nullptr,
-                 take ? take->GetLclTranslationY() : nullptr, take ? take->GetLclTranslationZ() : nullptr);
-    for (uint32_t k = 0; k < record.pos.count; ++k)
+namespace
+{
+// The keys of a track of more than one key on up to three curves: a key whose frame is not past
+// the last kept one is dropped; convert gives a kept key's values (false skips it). False when
+// the track has at most one key, which sets defaults only.
+template <class Convert>
+bool AddTsqTrackKeys(const kftrackgrouptsq& track, ZFCurve* const* curves, int width, Convert convert)
+{
+    if (track.count <= 1) return false;
+    for (int c = 0; c < width; ++c)
+        if (!curves[c]) return false;
+    int64_t last = -1;
+    for (uint32_t k = 0; k < track.count; ++k)
     {
-        const pointtsq& p = positions[k];
-        if (!IsFiniteTsqPoint(p)) continue;
-        const ZgeTVector t(p.x * mScale, p.z * mScale, -p.y * mScale);
-        if (k == 0) node->SetDefaultLclTranslation(t);
-        if (!positionCurves) continue;
-        AddTsqKey(take->GetLclTranslationX(), record.pos.keys[k].time, t[0]);
-        AddTsqKey(take->GetLclTranslationY(), record.pos.keys[k].time, t[1]);
-        AddTsqKey(take->GetLclTranslationZ(), record.pos.keys[k].time, t[2]);
+        const keyheadertsq& key = track.keys[k];
+        if (int64_t(key.time) <= last) continue;
+        double values[3];
+        if (!convert(k, values)) continue;
+        last = key.time;
+        const ZTime time = TsqFrameTime(key.time);
+        const float tension = key.rflags & KEY_USE_TENS ? key.tension : 0.0f;
+        const float continuity = key.rflags & KEY_USE_CONT ? key.continuity : 0.0f;
+        const float bias = key.rflags & KEY_USE_BIAS ? key.bias : 0.0f;
+        for (int c = 0; c < width; ++c)
+        {
+            const int index = curves[c]->KeyInsert(time);
+            if (index >= 0) curves[c]->KeySetTCB(index, time, float(values[c]), tension, continuity, bias);
+        }
     }
+    return true;
+}
 
-    // Each rotation key turns the orientation of the key before it.
-    const kfrotationtsq* turns = static_cast<const kfrotationtsq*>(record.rot.values);
-    const bool rotationCurves =
-        curvesOf(record.rot.count, take ? take->GetLclRotationX() : nullptr, take ? take->GetLclRotationY() : nullptr,
-                 take ? take->GetLclRotationZ() : nullptr);
+// One key at time 0: the value of a scalar track that has at most one key.
+void SetTsqSingleKey(ZFCurve* curve, double value)
+{
+    if (!curve) return;
+    const int index = curve->KeyInsert(ZTime(0));
+    if (index >= 0) curve->KeySetTCB(index, ZTime(0), float(value));
+}
+} // namespace
+
+void ZVyxReaderTSQ::ReadPositionTrack(ZVyxNode* node, const kftrackgrouptsq& track)
+{
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* curves[3] = {take ? take->GetLclTranslationX() : nullptr, take ? take->GetLclTranslationY() : nullptr,
+                          take ? take->GetLclTranslationZ() : nullptr};
+    const pointtsq* points = static_cast<const pointtsq*>(track.values);
+    const auto convert = [this, points](uint32_t k, double* out) {
+        const pointtsq& p = points[k];
+        if (!IsFiniteTsqPoint(p)) return false;
+        out[0] = p.x * mScale, out[1] = p.z * mScale, out[2] = -p.y * mScale;
+        return true;
+    };
+    double first[3] = {0.0, 0.0, 0.0};
+    if (track.count > 0) convert(0, first);
+    node->SetDefaultLclTranslation(ZgeTVector(first[0], first[1], first[2]));
+    AddTsqTrackKeys(track, curves, 3, convert);
+}
+
+void ZVyxReaderTSQ::ReadRotationTrack(ZVyxNode* node, const kftrackgrouptsq& track)
+{
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* curves[3] = {take ? take->GetLclRotationX() : nullptr, take ? take->GetLclRotationY() : nullptr,
+                          take ? take->GetLclRotationZ() : nullptr};
+    const kfrotationtsq* turns = static_cast<const kfrotationtsq*>(track.values);
+    // Each kept key turns the orientation of the key kept before it.
     ZgeAffineMatrix orientation;
     ZgeTVector previous(0, 0, 0);
-    for (uint32_t k = 0; k < record.rot.count; ++k)
-    {
+    const auto convert = [&](uint32_t k, double* out) {
         const kfrotationtsq& turn = turns[k];
         if (!std::isfinite(turn.angle) || !std::isfinite(turn.x) || !std::isfinite(turn.y) || !std::isfinite(turn.z))
-            continue;
+            return false;
         double axis[3] = {turn.x, turn.z, -turn.y};
         const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
         if (length > 0.0)
@@ -324,31 +365,242 @@ bool ZVyxReaderTSQ::ReadObjectMotion(const kfmeshtsq& record)
         }
         ZgeTVector r = orientation.GetR();
         for (int a = 0; a < 3; ++a)
-            r[a] = NearestTurn(r[a], previous[a]);
-        previous = r;
-        if (k == 0) node->SetDefaultLclRotation(r);
-        if (!rotationCurves) continue;
-        AddTsqKey(take->GetLclRotationX(), record.rot.keys[k].time, r[0]);
-        AddTsqKey(take->GetLclRotationY(), record.rot.keys[k].time, r[1]);
-        AddTsqKey(take->GetLclRotationZ(), record.rot.keys[k].time, r[2]);
-    }
+            out[a] = previous[a] = NearestTurn(r[a], previous[a]);
+        return true;
+    };
+    double first[3] = {0.0, 0.0, 0.0};
+    if (track.count > 0) convert(0, first);
+    node->SetDefaultLclRotation(ZgeTVector(first[0], first[1], first[2]));
+    orientation = ZgeAffineMatrix();
+    previous = ZgeTVector(0, 0, 0);
+    AddTsqTrackKeys(track, curves, 3, convert);
+}
 
-    const pointtsq* scales = static_cast<const pointtsq*>(record.scale.values);
-    const bool scaleCurves =
-        curvesOf(record.scale.count, take ? take->GetLclScalingX() : nullptr, take ? take->GetLclScalingY() : nullptr,
-                 take ? take->GetLclScalingZ() : nullptr);
-    for (uint32_t k = 0; k < record.scale.count; ++k)
-    {
-        const pointtsq& p = scales[k];
-        if (!IsFiniteTsqPoint(p)) continue;
-        const ZgeTVector s(p.x, p.z, p.y);
-        if (k == 0) node->SetDefaultLclScaling(s);
-        if (!scaleCurves) continue;
-        AddTsqKey(take->GetLclScalingX(), record.scale.keys[k].time, s[0]);
-        AddTsqKey(take->GetLclScalingY(), record.scale.keys[k].time, s[1]);
-        AddTsqKey(take->GetLclScalingZ(), record.scale.keys[k].time, s[2]);
-    }
+void ZVyxReaderTSQ::ReadScaleTrack(ZVyxNode* node, const kftrackgrouptsq& track)
+{
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* curves[3] = {take ? take->GetLclScalingX() : nullptr, take ? take->GetLclScalingY() : nullptr,
+                          take ? take->GetLclScalingZ() : nullptr};
+    const pointtsq* points = static_cast<const pointtsq*>(track.values);
+    const auto convert = [points](uint32_t k, double* out) {
+        const pointtsq& p = points[k];
+        if (!IsFiniteTsqPoint(p)) return false;
+        out[0] = p.x, out[1] = p.z, out[2] = p.y;
+        return true;
+    };
+    double first[3] = {1.0, 1.0, 1.0};
+    if (track.count > 0) convert(0, first);
+    node->SetDefaultLclScaling(ZgeTVector(first[0], first[1], first[2]));
+    AddTsqTrackKeys(track, curves, 3, convert);
+}
+
+void ZVyxReaderTSQ::ReadColorTrack(ZVyxNode* node, const kftrackgrouptsq& track)
+{
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* curves[3] = {take ? take->GetColorX() : nullptr, take ? take->GetColorY() : nullptr,
+                          take ? take->GetColorZ() : nullptr};
+    const colorftsq* colours = static_cast<const colorftsq*>(track.values);
+    const auto convert = [colours](uint32_t k, double* out) {
+        const colorftsq& c = colours[k];
+        if (!std::isfinite(c.red) || !std::isfinite(c.green) || !std::isfinite(c.blue)) return false;
+        out[0] = c.red, out[1] = c.green, out[2] = c.blue;
+        return true;
+    };
+    double first[3] = {1.0, 1.0, 1.0};
+    if (track.count > 0) convert(0, first);
+    if (ZVyxLight* light = node->GetLight()) light->SetDefaultColor(ZVyxColor(first[0], first[1], first[2], 1.0));
+    if (!AddTsqTrackKeys(track, curves, 3, convert))
+        for (int c = 0; c < 3; ++c)
+            SetTsqSingleKey(curves[c], first[c]);
+}
+
+// Cone angle, field of view and roll: one value a key, unchanged; the first one is returned.
+double ZVyxReaderTSQ::ReadScalarTrack(ZFCurve* curve, const kftrackgrouptsq& track, double fallback)
+{
+    const float* values = static_cast<const float*>(track.values);
+    const auto convert = [values](uint32_t k, double* out) {
+        if (!std::isfinite(values[k])) return false;
+        out[0] = values[k];
+        return true;
+    };
+    double first = fallback;
+    if (track.count > 0) convert(0, &first);
+    ZFCurve* curves[1] = {curve};
+    if (!AddTsqTrackKeys(track, curves, 1, convert)) SetTsqSingleKey(curve, first);
+    return first;
+}
+
+bool ZVyxReaderTSQ::ReadObjectMotion(const kfmeshtsq& record)
+{
+    // An instance is named "object.instance", a dummy "$$$DUMMY.instance".
+    char nodeName[TSQ_PARENT_NAME_SIZE];
+    std::snprintf(nodeName, sizeof nodeName, record.instance[0] ? "%s.%s" : "%s", record.name, record.instance);
+    if (!CheckTrack(record.pos, nodeName) || !CheckTrack(record.rot, nodeName) || !CheckTrack(record.scale, nodeName))
+        return false;
+    ZVyxNode* node = AddMotionNode(nodeName, record.name, record.instance, record.parent);
+    if (!node) return false;
+    Motion& motion = mMotions[mMotions.GetCount() - 1];
+    motion.pivot[0] = record.pivot.x, motion.pivot[1] = record.pivot.y, motion.pivot[2] = record.pivot.z;
+    ReadPositionTrack(node, record.pos);
+    ReadRotationTrack(node, record.rot);
+    ReadScaleTrack(node, record.scale);
     return true;
+}
+
+bool ZVyxReaderTSQ::ReadLightsAndCameras()
+{
+    // Named objects first; their motions, matched by name, make the nodes.
+    ZDynamicArrayTemplate<ZVyxNodeAttribute*> attributes{16};
+    ZDynamicArrayTemplate<int> kinds{16}; // 0 omni, 1 spot, 2 camera
+    ZStringArray names;
+    const auto take = [&](ZVyxNodeAttribute* attribute, int kind, const char* name) {
+        if (!attribute) return;
+        attributes.Add(attribute);
+        kinds.Add(kind);
+        names.Add(new ZString(name));
+    };
+    for (int kind = 0; kind < 2 && mLights; ++kind)
+    {
+        const uint32_t count = kind == 0 ? GetOmnilightCounttsq(mDatabase) : GetSpotlightCounttsq(mDatabase);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            lighttsq* record = nullptr;
+            if (kind == 0)
+                GetOmnilightByIndextsq(mDatabase, i, &record);
+            else
+                GetSpotlightByIndextsq(mDatabase, i, &record);
+            if (IsErrorPendingtsq() || !record)
+            {
+                ReleaseLighttsq(&record);
+                return false;
+            }
+            ZVyxLight* light = mManager->CreateLight();
+            if (light)
+            {
+                light->SetLightType(kind == 0 ? ZVyxLight::ePOINT : ZVyxLight::eSPOT);
+                light->SetDefaultColor(ZVyxColor(record->color.red, record->color.green, record->color.blue, 1.0));
+                // The record of the same name gives the intensity.
+                if (std::isfinite(record->multiplier)) light->SetDefaultIntensity(record->multiplier * 100.0);
+                if (record->spot && std::isfinite(record->spot->innercone))
+                    light->SetDefaultConeAngle(record->spot->innercone);
+            }
+            take(light, kind, record->name);
+            ReleaseLighttsq(&record);
+        }
+    }
+    const uint32_t cameras = GetCameraCounttsq(mDatabase);
+    for (uint32_t i = 0; i < cameras; ++i)
+    {
+        cameratsq* record = nullptr;
+        GetCameraByIndextsq(mDatabase, i, &record);
+        if (IsErrorPendingtsq() || !record)
+        {
+            ReleaseCameratsq(&record);
+            return false;
+        }
+        ZVyxCamera* camera = mManager->CreateCamera();
+        if (camera) SetupCamera(*record, *camera);
+        take(camera, 2, record->name);
+        ReleaseCameratsq(&record);
+    }
+    const auto find = [&](int kind, const char* name) -> ZVyxNodeAttribute* {
+        for (int i = 0; i < attributes.GetCount(); ++i)
+            if (kinds[i] == kind && *names[i] == name && !attributes[i]->GetNode()) return attributes[i];
+        return nullptr;
+    };
+
+    // The target of a spot or camera: a marker node under the target's parent, or beside the node.
+    const auto addTarget = [&](ZVyxNode* node, const char* name, const char* tparent, const char* parent,
+                               const kftrackgrouptsq& track, bool attribute) {
+        char targetName[TSQ_PARENT_NAME_SIZE + 8];
+        std::snprintf(targetName, sizeof targetName, "%s.Target", name);
+        ZVyxNode* target = AddMotionNode(targetName, targetName, "", tparent[0] ? tparent : parent);
+        if (!target) return;
+        if (attribute) target->SetNodeAttribute(mManager->CreateMarker());
+        ReadPositionTrack(target, track);
+        node->SetLookAtNode(target);
+    };
+
+    bool sound = true;
+    const uint32_t omnis = GetOmnilightMotionCounttsq(mDatabase);
+    for (uint32_t i = 0; i < omnis && sound; ++i)
+    {
+        kfomnitsq* m = nullptr;
+        GetOmnilightMotionByIndextsq(mDatabase, i, &m);
+        sound = !IsErrorPendingtsq() && m && CheckTrack(m->pos, m->name) && CheckTrack(m->color, m->name);
+        ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
+        if (node)
+        {
+            if (ZVyxNodeAttribute* light = find(0, m->name)) node->SetNodeAttribute(light);
+            ReadPositionTrack(node, m->pos);
+            ReadColorTrack(node, m->color);
+        }
+        ReleaseOmnilightMotiontsq(&m);
+    }
+    const uint32_t spots = GetSpotlightMotionCounttsq(mDatabase);
+    for (uint32_t i = 0; i < spots && sound; ++i)
+    {
+        kfspottsq* m = nullptr;
+        GetSpotlightMotionByIndextsq(mDatabase, i, &m);
+        sound = !IsErrorPendingtsq() && m && CheckTrack(m->pos, m->name) && CheckTrack(m->color, m->name) &&
+                CheckTrack(m->hot, m->name) && CheckTrack(m->tpos, m->name);
+        ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
+        if (node)
+        {
+            ZVyxNodeAttribute* light = find(1, m->name);
+            if (light) node->SetNodeAttribute(light);
+            ReadPositionTrack(node, m->pos);
+            ReadColorTrack(node, m->color);
+            ZVyxTakeNode* take = node->GetCurrentTakeNode();
+            const double cone = ReadScalarTrack(take ? take->GetConeAngle() : nullptr, m->hot, 45.0);
+            if (node->GetLight()) node->GetLight()->SetDefaultConeAngle(cone);
+            addTarget(node, m->name, m->tparent, m->parent, m->tpos, light != nullptr);
+            node->SetPostTargetRotation(ZgeTVector(0, 0, 90));
+        }
+        ReleaseSpotlightMotiontsq(&m);
+    }
+    const uint32_t cameraMotions = GetCameraMotionCounttsq(mDatabase);
+    for (uint32_t i = 0; i < cameraMotions && sound; ++i)
+    {
+        kfcameratsq* m = nullptr;
+        GetCameraMotionByIndextsq(mDatabase, i, &m);
+        sound = !IsErrorPendingtsq() && m && CheckTrack(m->pos, m->name) && CheckTrack(m->fov, m->name) &&
+                CheckTrack(m->roll, m->name) && CheckTrack(m->tpos, m->name);
+        ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
+        if (node)
+        {
+            ZVyxNodeAttribute* camera = find(2, m->name);
+            if (camera) node->SetNodeAttribute(camera);
+            ReadPositionTrack(node, m->pos);
+            ZVyxTakeNode* take = node->GetCurrentTakeNode();
+            const double fov = ReadScalarTrack(take ? take->GetFieldOfView() : nullptr, m->fov, 45.0);
+            const double roll = ReadScalarTrack(take ? take->GetRoll() : nullptr, m->roll, 0.0);
+            if (ZVyxCamera* c = node->GetCamera())
+            {
+                c->SetFieldOfView(fov);
+                c->SetDefaultRoll(roll);
+            }
+            addTarget(node, m->name, m->tparent, m->parent, m->tpos, camera != nullptr);
+        }
+        ReleaseCameraMotiontsq(&m);
+    }
+    names.Clear();
+    return sound;
+}
+
+void ZVyxReaderTSQ::SetupCamera(const cameratsq& record, ZVyxCamera& camera)
+{
+    if (std::isfinite(record.nearrange)) camera.SetNearPlane(record.nearrange * mScale);
+    if (std::isfinite(record.farrange)) camera.SetFarPlane(record.farrange * mScale * 10.0);
+    if (std::isfinite(record.fov) && record.fov > 0.0f) camera.SetDefaultFocalLength(2400.0 / record.fov);
+    camera.SetApertureMode(ZVyxCamera::eHORIZONTAL);
+    backgroundtsq* background = nullptr;
+    GetBackgroundtsq(mDatabase, &background);
+    if (IsErrorPendingtsq()) ClearErrorstsq(); // a file without a background
+    if (background)
+        camera.SetBackgroundColor(
+            ZVyxColor(background->solid.red, background->solid.green, background->solid.blue, 1.0));
+    ReleaseBackgroundtsq(&background);
 }
 
 ZVyxNode* ZVyxReaderTSQ::FindParent(const char* reference) const

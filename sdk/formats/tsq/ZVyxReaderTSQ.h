@@ -9,9 +9,17 @@ struct databasetsq;
 struct filetsq;
 struct meshtsq;
 struct kfmeshtsq;
+struct kftrackgrouptsq;
+struct cameratsq;
+
+namespace vyxplugins_200602_ZFCurve
+{
+class ZFCurve;
+}
 
 namespace vyxplugins_200602
 {
+class ZVyxCamera;
 class ZVyxMaterial;
 class ZVyxMesh;
 class ZVyxNode;
@@ -46,6 +54,17 @@ private:
     // A pivot (file axes) moves the points the other way.
     bool BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix, const float* pivot = nullptr);
     bool ReadObjectMotion(const kfmeshtsq& record);
+    bool ReadLightsAndCameras();
+    void SetupCamera(const cameratsq& record, ZVyxCamera& camera);
+    // False (with a message) for a track whose arrays are missing or whose frames pass the limit.
+    bool CheckTrack(const kftrackgrouptsq& track, const char* name);
+    ZVyxNode* AddMotionNode(const char* name, const char* object, const char* instance, const char* parent);
+    // Tracks of more than one key become curves of "default take"; the first value is the default.
+    void ReadPositionTrack(ZVyxNode* node, const kftrackgrouptsq& track);
+    void ReadRotationTrack(ZVyxNode* node, const kftrackgrouptsq& track);
+    void ReadScaleTrack(ZVyxNode* node, const kftrackgrouptsq& track);
+    void ReadColorTrack(ZVyxNode* node, const kftrackgrouptsq& track);
+    static double ReadScalarTrack(vyxplugins_200602_ZFCurve::ZFCurve* curve, const kftrackgrouptsq& track, double fallback);
     ZVyxNode* FindParent(const char* reference) const;
     void BuildHierarchy(ZVyxNode* root);
     ZVyxMaterial* FindMaterial(const char* name) const;
@@ -58,6 +77,7 @@ private:
     bool mSmoothing = true;
     bool mRescale = true;
     bool mAmbientLight = true;
+    bool mLights = true;
     ZDynamicArrayTemplate<ZVyxMaterial*> mMaterialObjects{16};
     ZDynamicArrayTemplate<Motion> mMotions{16};
 };

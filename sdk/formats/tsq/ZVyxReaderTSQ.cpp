@@ -449,16 +449,18 @@ bool ZVyxReaderTSQ::ReadObjectMotion(const kfmeshtsq& record)
 
 bool ZVyxReaderTSQ::ReadLightsAndCameras()
 {
-    // Named objects first; their motions, matched by name, make the nodes.
-    ZDynamicArrayTemplate<ZVyxNodeAttribute*> attributes{16};
-    ZDynamicArrayTemplate<int> kinds{16}; // 0 omni, 1 spot, 2 camera
-    ZStringArray names;
-    const auto take = [&](ZVyxNodeAttribute* attribute, int kind, const char* name) {
-        if (!attribute) return;
-        attributes.Add(attribute);
-        kinds.Add(kind);
-        names.Add(new ZString(name));
+    // Named objects first; their motions, matched by name, make the nodes. Defaults are set once
+    // an attribute is on its node, where they are kept.
+    struct Named
+    {
+        ZVyxNodeAttribute* attribute;
+        int kind; // 0 omni, 1 spot, 2 camera
+        char name[TSQ_NODE_NAME_SIZE];
+        colorftsq colour;
+        float multiplier, cone;
+        cameratsq camera;
     };
+    ZDynamicArrayTemplate<Named> named{16};
     for (int kind = 0; kind < 2 && mLights; ++kind)
     {
         const uint32_t count = kind == 0 ? GetOmnilightCounttsq(mDatabase) : GetSpotlightCounttsq(mDatabase);
@@ -478,13 +480,11 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
             if (light)
             {
                 light->SetLightType(kind == 0 ? ZVyxLight::ePOINT : ZVyxLight::eSPOT);
-                light->SetDefaultColor(ZVyxColor(record->color.red, record->color.green, record->color.blue, 1.0));
-                // The record of the same name gives the intensity.
-                if (std::isfinite(record->multiplier)) light->SetDefaultIntensity(record->multiplier * 100.0);
-                if (record->spot && std::isfinite(record->spot->innercone))
-                    light->SetDefaultConeAngle(record->spot->innercone);
+                Named entry{light, kind, {}, record->color, record->multiplier,
+                            record->spot ? record->spot->innercone : 45.0f, {}};
+                std::snprintf(entry.name, sizeof entry.name, "%s", record->name);
+                named.Add(entry);
             }
-            take(light, kind, record->name);
             ReleaseLighttsq(&record);
         }
     }
@@ -498,15 +498,33 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
             ReleaseCameratsq(&record);
             return false;
         }
-        ZVyxCamera* camera = mManager->CreateCamera();
-        if (camera) SetupCamera(*record, *camera);
-        take(camera, 2, record->name);
+        if (ZVyxCamera* camera = mManager->CreateCamera())
+        {
+            Named entry{camera, 2, {}, {}, 0.0f, 0.0f, *record};
+            std::snprintf(entry.name, sizeof entry.name, "%s", record->name);
+            named.Add(entry);
+        }
         ReleaseCameratsq(&record);
     }
-    const auto find = [&](int kind, const char* name) -> ZVyxNodeAttribute* {
-        for (int i = 0; i < attributes.GetCount(); ++i)
-            if (kinds[i] == kind && *names[i] == name && !attributes[i]->GetNode()) return attributes[i];
-        return nullptr;
+    // The record of the motion's name (not of its index) gives the attribute and its values.
+    const auto attach = [&](ZVyxNode* node, int kind, const char* name) {
+        for (int i = 0; i < named.GetCount(); ++i)
+        {
+            Named& entry = named[i];
+            if (entry.kind != kind || std::strcmp(entry.name, name) != 0 || entry.attribute->GetNode()) continue;
+            node->SetNodeAttribute(entry.attribute);
+            if (ZVyxLight* light = node->GetLight())
+            {
+                const colorftsq& c = entry.colour;
+                if (std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue))
+                    light->SetDefaultColor(ZVyxColor(c.red, c.green, c.blue, 1.0));
+                if (std::isfinite(entry.multiplier)) light->SetDefaultIntensity(entry.multiplier * 100.0);
+                if (std::isfinite(entry.cone)) light->SetDefaultConeAngle(entry.cone);
+            }
+            if (ZVyxCamera* camera = node->GetCamera()) SetupCamera(entry.camera, *camera);
+            return true;
+        }
+        return false;
     };
 
     // The target of a spot or camera: a marker node under the target's parent, or beside the node.
@@ -531,7 +549,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
         if (node)
         {
-            if (ZVyxNodeAttribute* light = find(0, m->name)) node->SetNodeAttribute(light);
+            attach(node, 0, m->name);
             ReadPositionTrack(node, m->pos);
             ReadColorTrack(node, m->color);
         }
@@ -547,14 +565,13 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
         if (node)
         {
-            ZVyxNodeAttribute* light = find(1, m->name);
-            if (light) node->SetNodeAttribute(light);
+            const bool light = attach(node, 1, m->name);
             ReadPositionTrack(node, m->pos);
             ReadColorTrack(node, m->color);
             ZVyxTakeNode* take = node->GetCurrentTakeNode();
             const double cone = ReadScalarTrack(take ? take->GetConeAngle() : nullptr, m->hot, 45.0);
             if (node->GetLight()) node->GetLight()->SetDefaultConeAngle(cone);
-            addTarget(node, m->name, m->tparent, m->parent, m->tpos, light != nullptr);
+            addTarget(node, m->name, m->tparent, m->parent, m->tpos, light);
             node->SetPostTargetRotation(ZgeTVector(0, 0, 90));
         }
         ReleaseSpotlightMotiontsq(&m);
@@ -569,8 +586,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
         if (node)
         {
-            ZVyxNodeAttribute* camera = find(2, m->name);
-            if (camera) node->SetNodeAttribute(camera);
+            const bool camera = attach(node, 2, m->name);
             ReadPositionTrack(node, m->pos);
             ZVyxTakeNode* take = node->GetCurrentTakeNode();
             const double fov = ReadScalarTrack(take ? take->GetFieldOfView() : nullptr, m->fov, 45.0);
@@ -580,11 +596,10 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
                 c->SetFieldOfView(fov);
                 c->SetDefaultRoll(roll);
             }
-            addTarget(node, m->name, m->tparent, m->parent, m->tpos, camera != nullptr);
+            addTarget(node, m->name, m->tparent, m->parent, m->tpos, camera);
         }
         ReleaseCameraMotiontsq(&m);
     }
-    names.Clear();
     return sound;
 }
 

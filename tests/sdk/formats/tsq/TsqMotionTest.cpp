@@ -2,6 +2,8 @@
 #include "ObjTestSupport.h"
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
 #include "sdk/formats/tsq/ZVyxWriterTSQ.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 #include "tests/support/SceneFixture.h"
 #include "tsqftk/tsqftk.h"
@@ -227,6 +229,7 @@ TEST_F(TsqMotion, WrittenRecordsCarryParentsAndPerFrameKeysInFileAxes)
         EXPECT_EQ(sets->animlength, row.length);
         ReleaseKfSetstsq(&sets);
         ReleaseDatabasetsq(&mDb);
+        CloseAllFilestsq();
         ReleaseFileTabletsq();
     }
 }
@@ -374,5 +377,109 @@ TEST_F(TsqMotion, KeyFramesPastTheLimitAndParentCyclesAreRefused)
             ++depth;
         EXPECT_LT(depth, 10) << name;
     }
+}
+TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
+{
+    ZVyxNode* group = mManager->CreateNode("grp");
+    mScene->GetRootNode()->AddChild(group);
+    group->SetDefaultLclTranslation(ZgeTVector(0, 1, 0));
+    const auto add = [&](const char* name, ZVyxNodeAttribute* attribute, ZVyxNode* parent) {
+        ZVyxNode* node = mManager->CreateNode(name);
+        node->SetNodeAttribute(attribute);
+        parent->AddChild(node);
+        return node;
+    };
+    ZVyxLight* lamp = mManager->CreateLight();
+    lamp->SetLightType(ZVyxLight::ePOINT);
+    ZVyxNode* omni = add("lamp", lamp, mScene->GetRootNode());
+    lamp->SetDefaultColor(ZVyxColor(1, 0.5, 0, 1));
+    lamp->SetDefaultIntensity(100);
+    omni->SetDefaultLclTranslation(ZgeTVector(1, 2, 3));
+    ZVyxLight* beam = mManager->CreateLight();
+    beam->SetLightType(ZVyxLight::eSPOT);
+    ZVyxNode* spot = add("beam", beam, group);
+    beam->SetDefaultConeAngle(30);
+    // Turning about Z over the frames: the target, 10 below the light in its own frame, follows.
+    AddKey(spot->GetCurrentTakeNode()->GetLclRotationZ(), 0, 0);
+    AddKey(spot->GetCurrentTakeNode()->GetLclRotationZ(), 30, 90);
+    ZVyxCamera* lens = mManager->CreateCamera();
+    lens->SetBackgroundColor(ZVyxColor(0, 0, 1, 1));
+    ZVyxNode* camera = add("lens", lens, group);
+    camera->SetDefaultLclTranslation(ZgeTVector(4, 0, -2));
+
+    const std::string path = PathOf("lights.tsq");
+    ASSERT_TRUE(Export(path));
+    ASSERT_NE(Load(path), nullptr);
+    lighttsq* light = nullptr;
+    GetOmnilightByNametsq(mDb, "lamp", &light);
+    ASSERT_NE(light, nullptr);
+    EXPECT_FLOAT_EQ(light->pos.y, -3.0f);
+    EXPECT_FLOAT_EQ(light->pos.z, 2.0f);
+    EXPECT_FLOAT_EQ(light->color.green, 0.5f);
+    EXPECT_FLOAT_EQ(light->multiplier, 1.0f);
+    ReleaseLighttsq(&light);
+    GetSpotlightByNametsq(mDb, "beam", &light);
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->spot, nullptr);
+    EXPECT_FLOAT_EQ(light->spot->innercone, 30.0f);
+    EXPECT_FLOAT_EQ(light->spot->outercone, 45.0f);
+    ReleaseLighttsq(&light);
+    kfspottsq* motion = nullptr;
+    GetSpotlightMotionByNametsq(mDb, "beam", &motion);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_STREQ(motion->parent, "$$$DUMMY.grp");
+    EXPECT_STREQ(motion->tparent, "$$$DUMMY.grp");
+    ASSERT_EQ(motion->tpos.count, 31u);
+    ASSERT_EQ(motion->roll.count, 1u);
+    EXPECT_EQ(static_cast<const float*>(motion->hot.values)[7], static_cast<const float*>(motion->fall.values)[7]);
+    // Frame 0: (0, -10, 0), in the file (0, 0, -10); frame 30, a quarter turn on: (10, 0, 0).
+    const pointtsq* targets = static_cast<const pointtsq*>(motion->tpos.values);
+    const float want[2][3] = {{0, 0, -10}, {10, 0, 0}};
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_NEAR(targets[k * 30].x, want[k][0], 1e-4) << k;
+        EXPECT_NEAR(targets[k * 30].y, want[k][1], 1e-4) << k;
+        EXPECT_NEAR(targets[k * 30].z, want[k][2], 1e-4) << k;
+    }
+    ReleaseSpotlightMotiontsq(&motion);
+    backgroundtsq* background = nullptr;
+    GetBackgroundtsq(mDb, &background);
+    ASSERT_NE(background, nullptr);
+    EXPECT_FLOAT_EQ(background->solid.blue, 1.0f);
+    ReleaseBackgroundtsq(&background);
+    ReleaseDatabasetsq(&mDb);
+    CloseAllFilestsq();
+    ReleaseFileTabletsq();
+
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReport;
+    ZVyxNode* back[3] = {Find(scene->GetRootNode(), "lamp"), Find(scene->GetRootNode(), "beam"),
+                         Find(scene->GetRootNode(), "lens")};
+    ZVyxNode* source[3] = {omni, spot, camera};
+    for (ZVyxNode* node : back)
+        ASSERT_NE(node, nullptr);
+    ASSERT_NE(back[0]->GetLight(), nullptr);
+    EXPECT_EQ(back[0]->GetLight()->GetLightType(), int(ZVyxLight::ePOINT));
+    EXPECT_NEAR(back[0]->GetLight()->GetDefaultIntensity(), 100.0, 1e-4);
+    ASSERT_NE(back[1]->GetLight(), nullptr);
+    EXPECT_NEAR(back[1]->GetLight()->GetDefaultConeAngle(), 30.0, 1e-4);
+    EXPECT_STREQ(back[1]->GetParent()->GetNameWithoutPrefix(), "$$$DUMMY.grp");
+    ASSERT_NE(back[1]->GetLookAtNode(), nullptr);
+    EXPECT_STREQ(back[1]->GetLookAtNode()->GetNameWithoutPrefix(), "beam.Target");
+    EXPECT_EQ(back[1]->GetLookAtNode()->GetParent(), back[1]->GetParent());
+    ASSERT_NE(back[2]->GetCamera(), nullptr);
+    EXPECT_NEAR(back[2]->GetCamera()->GetDefaultFieldOfView(), lens->GetDefaultFieldOfView(), 1e-3);
+    EXPECT_NEAR(back[2]->GetCamera()->GetBackgroundColor().mBlue, 1.0, 1e-6);
+    for (int n = 0; n < 3; n += 2) // the spot turns towards its target now
+        for (int frame : {0, 12, 30})
+        {
+            const ZgeTVector want = source[n]->GetGlobalFromCurrentTake(Frame(frame)).GetT();
+            const ZgeTVector got = back[n]->GetGlobalFromCurrentTake(Frame(frame)).GetT();
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(got[a], want[a], 1e-3) << n << " " << frame;
+        }
+    const ZgeTVector aim = back[1]->GetLookAtNode()->GetGlobalFromCurrentTake(Frame(30)).GetT();
+    EXPECT_NEAR(aim[0], 10.0, 1e-3);
+    EXPECT_NEAR(aim[1], 1.0, 1e-3);
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
 #include "sdk/scene/ZVyxTakeNode.h"
+#include "sdk/scene/ZVyxTexture.h"
 #include "sdk/base/ZgeQuaternion.h"
 #include "tsqftk/tsqftk.h"
 
@@ -88,6 +89,8 @@ bool ZVyxReaderTSQ::FileOpen(const char* fileName)
     }
     mFile = OpenTsqFile(fileName, "rb");
     if (!mFile) mStatus.SetErrorCode(eFileNotOpened);
+    const char* slash = std::strrchr(fileName, '/');
+    mFolder = slash ? ZString(fileName, int(slash - fileName)) : ZString("");
     return mFile != nullptr;
 }
 
@@ -95,6 +98,60 @@ bool ZVyxReaderTSQ::FileClose()
 {
     Release();
     return true;
+}
+
+namespace
+{
+// A map name names a file of the TSQ file's own folder: no folders, drives, "..", or control
+// characters.
+bool IsTsqLocalName(const char* name)
+{
+    if (!name[0] || !std::strcmp(name, ".") || !std::strcmp(name, "..")) return false;
+    for (const char* c = name; *c; ++c)
+        if (*c == '/' || *c == '\\' || *c == ':' || static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) return false;
+    return true;
+}
+} // namespace
+
+ZVyxTexture* ZVyxReaderTSQ::BuildTexture(const texturemaptsq& map, int index)
+{
+    ZString name(map.name);
+    if (mManager->FindTexture(name.Buffer(), 0))
+    {
+        name += "-";
+        name += ZString(index);
+    }
+    ZVyxTexture* texture = mManager->CreateTexture(name.Buffer());
+    if (!texture)
+    {
+        mMessageText += "Unable to load texture file: ";
+        mMessageText += map.name;
+        mMessageText += " .\n";
+        return nullptr;
+    }
+    if (IsTsqLocalName(map.name))
+    {
+        texture->SetRelativeFileName(map.name);
+        texture->SetFileName(mFolder.IsEmpty() ? map.name : (mFolder + "/" + map.name).Buffer());
+    }
+    else // the name is kept on the texture, never as a file to open
+    {
+        mMessageText += "Texture file name outside the file's folder, not used: ";
+        mMessageText += map.name;
+        mMessageText += "\n";
+    }
+    if (std::isfinite(map.percent)) texture->SetDefaultAlpha(map.percent);
+    if (map.tiling == 1)
+        texture->SetWrapMode(0, 0); // repeat
+    else
+        texture->SetWrapMode(1, 1);
+    const double su = std::isfinite(map.uscale) && map.uscale != 0.0f ? map.uscale : 1.0;
+    const double sv = std::isfinite(map.vscale) && map.vscale != 0.0f ? map.vscale : 1.0;
+    const double ou = std::isfinite(map.uoffset) ? map.uoffset : 0.0;
+    const double ov = std::isfinite(map.voffset) ? map.voffset : 0.0;
+    texture->SetDefaultScale(su, sv);
+    texture->SetDefaultTranslation(((1 - 1 / su) * 0.5 + ou) * -su, ((1 - 1 / sv) * 0.5 - ov) * -sv);
+    return texture;
 }
 
 ZVyxMaterial* ZVyxReaderTSQ::FindMaterial(const char* name) const
@@ -116,6 +173,7 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     {
         const ZStreamOptionstsq* tsq = static_cast<const ZStreamOptionstsq*>(options);
         mMaterials = tsq->IsOn(ZStreamOptionstsq::eMaterials);
+        mTextureMapping = tsq->IsOn(ZStreamOptionstsq::eTextureMapping);
         mSmoothing = tsq->IsOn(ZStreamOptionstsq::eSmoothGroup);
         mRescale = tsq->IsOn(ZStreamOptionstsq::eRescale);
         mAmbientLight = tsq->IsOn(ZStreamOptionstsq::eAmbientLight);
@@ -169,6 +227,7 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
             material->SetDiffuseColor(ZVyxColor(record->diffuse.red, record->diffuse.green, record->diffuse.blue, 1.0));
             material->SetSpecularColor(ZVyxColor(record->specular.red, record->specular.green, record->specular.blue, 1.0));
             mMaterialObjects.Add(material);
+            mMaterialTextures.Add(mTextureMapping && record->texmap.name[0] ? BuildTexture(record->texmap, int(i)) : nullptr);
         }
         ReleaseMaterialtsq(&record);
     }
@@ -761,6 +820,11 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
     ZDynamicArrayTemplate<int> faceMaterial{1024};
     for (int f = 0; f < record.facecount; ++f)
         faceMaterial.Add(0);
+    ZDynamicArrayTemplate<int> faceTexture{1024};
+    for (int f = 0; f < record.facecount; ++f)
+        faceTexture.Add(-1);
+    const bool withTexVerts = record.texverts && record.texvertcount >= record.vertexcount;
+    bool anyTexture = false;
     if (mMaterials && record.matgroupcount > 0)
     {
         mesh->InitMaterialIndices(eBY_POLYGON);
@@ -769,8 +833,19 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
             ZVyxMaterial* material = FindMaterial(record.matgroups[g].name);
             if (!material) continue;
             const int index = mesh->AddMaterial(material, 0);
+            int textureIndex = -1;
+            for (int m = 0; m < mMaterialObjects.GetCount() && withTexVerts; ++m)
+                if (mMaterialObjects[m] == material && mMaterialTextures[m])
+                {
+                    if (!anyTexture) mesh->InitTextureIndices(eBY_POLYGON);
+                    anyTexture = true;
+                    textureIndex = mesh->AddTexture(mMaterialTextures[m], 0);
+                }
             for (int k = 0; k < record.matgroups[g].facecount; ++k)
+            {
                 faceMaterial[record.matgroups[g].faces[k]] = index < 0 ? 0 : index;
+                faceTexture[record.matgroups[g].faces[k]] = textureIndex;
+            }
         }
     }
     // Texture coordinates by corner, each corner taking its vertex's.
@@ -786,7 +861,7 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
     for (int f = 0; f < record.facecount; ++f)
     {
         const int vertex[3] = {faces[f].v1, faces[f].v2, faces[f].v3};
-        mesh->BeginPolygon(mMaterials && record.matgroupcount > 0 ? faceMaterial[f] : -1);
+        mesh->BeginPolygon(mMaterials && record.matgroupcount > 0 ? faceMaterial[f] : -1, anyTexture ? faceTexture[f] : -1);
         for (int k = 0; k < 3; ++k)
             mesh->AddPolygon(corners[f * 3 + k], textured ? vertex[k] : -1);
         mesh->EndPolygon();

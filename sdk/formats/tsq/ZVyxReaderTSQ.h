@@ -11,6 +11,7 @@ struct meshtsq;
 struct kfmeshtsq;
 struct kftrackgrouptsq;
 struct cameratsq;
+struct texturemaptsq;
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -21,6 +22,7 @@ namespace vyxplugins_200602
 {
 class ZVyxCamera;
 class ZVyxMaterial;
+class ZVyxTexture;
 class ZVyxMesh;
 class ZVyxNode;
 
@@ -68,6 +70,8 @@ private:
     ZVyxNode* FindParent(const char* reference) const;
     void BuildHierarchy(ZVyxNode* root);
     ZVyxMaterial* FindMaterial(const char* name) const;
+    // The texture of a material's first map; its file stays in the TSQ file's folder.
+    ZVyxTexture* BuildTexture(const texturemaptsq& map, int index);
     void Release();
 
     filetsq* mFile = nullptr;
@@ -75,10 +79,13 @@ private:
     double mScale = 1.0;
     bool mMaterials = true;
     bool mSmoothing = true;
+    bool mTextureMapping = true;
+    vyxplugins_200602_ZBaselib::ZString mFolder; // of the file read, "" for the working folder
     bool mRescale = true;
     bool mAmbientLight = true;
     bool mLights = true;
     ZDynamicArrayTemplate<ZVyxMaterial*> mMaterialObjects{16};
+    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures{16}; // one a material, null for none
     ZDynamicArrayTemplate<Motion> mMotions{16};
 };
 } // namespace vyxplugins_200602

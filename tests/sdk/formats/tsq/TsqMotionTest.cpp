@@ -482,4 +482,60 @@ TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
     EXPECT_NEAR(aim[0], 10.0, 1e-3);
     EXPECT_NEAR(aim[1], 1.0, 1e-3);
 }
+TEST_F(TsqMotion, MapNamesStayInTheFileFolder)
+{
+    struct Row
+    {
+        const char* map;
+        bool local;
+    } rows[] = {{"brick.bmp", true},  {"/etc/passwd", false}, {"..", false},          {"C:wall.bmp", false},
+                {"a\\b.bmp", false}, {"sub/b.bmp", false},   {"bad\x01.bmp", false}, {"sixteen_chars.ab", true}};
+    for (const Row& row : rows)
+    {
+        const std::string path = PathOf("textured.tsq");
+        {
+            filetsq* f = OpenFiletsq(path.c_str(), "wb");
+            databasetsq* db = nullptr;
+            InitDatabasetsq(&db);
+            CreateNewDatabasetsq(db, DB_MESH_FILE);
+            materialtsq* material = nullptr;
+            InitMaterialtsq(&material);
+            std::snprintf(material->name, sizeof material->name, "Mat");
+            std::snprintf(material->texmap.name, sizeof material->texmap.name, "%s", row.map);
+            material->texmap.percent = 1.0f;
+            PutMaterialtsq(db, material);
+            ReleaseMaterialtsq(&material);
+            meshtsq* mesh = nullptr;
+            InitMeshtsq(&mesh, 3, 1, 0xffff);
+            std::snprintf(mesh->name, sizeof mesh->name, "Tri");
+            mesh->vertices[1] = {1.0f, 0.0f, 0.0f};
+            mesh->vertices[2] = {0.0f, 1.0f, 0.0f};
+            mesh->faces[0] = {0, 1, 2, 7};
+            mesh->matgroupcount = 1;
+            AllocMeshArraystsq(mesh, MESH_MATGROUPS);
+            AllocMatGroupFacestsq(mesh, 0, 1);
+            std::snprintf(mesh->matgroups[0].name, sizeof mesh->matgroups[0].name, "Mat");
+            mesh->matgroups[0].facecount = 1;
+            mesh->matgroups[0].faces[0] = 0;
+            PutMeshtsq(db, mesh);
+            ReleaseMeshtsq(&mesh);
+            WriteDatabasetsq(f, db);
+            ReleaseDatabasetsq(&db);
+            CloseAllFilestsq();
+            ASSERT_FALSE(IsErrorPendingtsq()) << row.map;
+            ReleaseFileTabletsq();
+        }
+        ZVyxScene* scene = nullptr;
+        ASSERT_TRUE(Import(path, scene)) << row.map << mReport;
+        ZVyxNode* node = Find(scene->GetRootNode(), "Tri");
+        ASSERT_NE(node, nullptr);
+        ZVyxMesh* mesh = MeshOf(node);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetTextureCount(0), 1) << row.map;
+        ZVyxTexture* texture = mesh->GetTexture(0, 0);
+        const std::string folder = path.substr(0, path.rfind('/'));
+        EXPECT_EQ(std::string(texture->GetFileName()), row.local ? folder + "/" + row.map : "") << row.map;
+        EXPECT_EQ(mReport.find("outside the file's folder") != std::string::npos, !row.local) << row.map;
+    }
+}
 } // namespace

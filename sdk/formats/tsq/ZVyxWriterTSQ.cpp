@@ -9,6 +9,11 @@
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxTakeNode.h"
+#include "sdk/scene/ZVyxTexture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -125,6 +130,8 @@ bool ZVyxWriterTSQ::FileCreate(const char* fileName)
     Abandon();
     mFile = OpenTsqFile(fileName, "wb");
     if (!mFile) mStatus.SetErrorCode(eFileNotCreated);
+    const char* slash = std::strrchr(fileName, '/');
+    mFolder = slash ? ZString(fileName, int(slash - fileName)) : ZString(".");
     return mFile != nullptr;
 }
 
@@ -561,6 +568,129 @@ void ZVyxWriterTSQ::SampleRotationKeys(ZVyxNode* node, keyheadertsq* keys, kfrot
     }
 }
 
+namespace
+{
+// The file-name part of a stored texture name, "" when it is no plain name.
+ZString TextureBaseName(const char* fileName)
+{
+    const char* base = fileName;
+    for (const char* c = fileName; *c; ++c)
+        if (*c == '/' || *c == '\\') base = c + 1;
+    if (!*base || !std::strcmp(base, ".") || !std::strcmp(base, "..")) return "";
+    for (const char* c = base; *c; ++c)
+        if (*c == ':' || static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) return "";
+    return base;
+}
+} // namespace
+
+bool ZVyxWriterTSQ::CopyTextureFile(const char* fileName)
+{
+    const ZString base = TextureBaseName(fileName);
+    const auto refuse = [this, fileName](const char* why) {
+        mMessageText += why;
+        mMessageText += " \"";
+        mMessageText += fileName;
+        mMessageText += "\".\n";
+        return false;
+    };
+    if (base.IsEmpty()) return refuse("Texture file name not usable, not copied:");
+    const ZString destination = mFolder + "/" + base;
+    struct stat info;
+    if (::stat(destination.Buffer(), &info) == 0) return true; // there already: never replaced
+    // Only a regular file is read: no links, devices or pipes, and none past the cap.
+    const int in = ::open(fileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return refuse("Unable to locate texture file");
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxTextureBytes)
+    {
+        ::close(in);
+        return refuse("Texture file not a regular file or too large, not copied:");
+    }
+    const int out = ::open(destination.Buffer(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0)
+    {
+        ::close(in);
+        return refuse("Error writing texture file");
+    }
+    char buffer[1024];
+    long long total = 0;
+    bool sound = true;
+    for (;;)
+    {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0) break;
+        total += got;
+        if (got < 0 || total > kMaxTextureBytes || ::write(out, buffer, size_t(got)) != got)
+        {
+            sound = false;
+            break;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0) sound = false;
+    if (!sound)
+    {
+        ::unlink(destination.Buffer()); // no partial copy is left
+        return refuse("Error writing texture file");
+    }
+    return true;
+}
+
+materialtsq* ZVyxWriterTSQ::BuildMaterial(ZVyxMesh* mesh, int m, int t1)
+{
+    ZVyxMaterial* source = m >= 0 ? mesh->GetMaterial(m, 0) : nullptr;
+    ZVyxTexture* texture = t1 >= 0 ? mesh->GetTexture(t1, 0) : nullptr;
+    if (texture && (texture->GetMappingType() != 6 || texture->GetTextureUse() != ZVyxTexture::eSTANDARD ||
+                    !texture->GetFileName() || !*texture->GetFileName()))
+        texture = nullptr;
+    if (texture) CopyTextureFile(texture->GetFileName());
+    materialtsq* material = nullptr;
+    InitMaterialtsq(&material);
+    if (!material) return nullptr;
+    if (texture)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "%d.Mat%dTex%d", mMeshCounter, m, t1);
+        if (std::strlen(name) < 15) std::snprintf(material->name, sizeof material->name, "%s", name);
+    }
+    else
+        CopyTsqName(material->name, sizeof material->name, source ? source->GetName() : "Default");
+    if (source)
+    {
+        PutColor(material->ambient, source->GetAmbientColor());
+        PutColor(material->diffuse, source->GetDiffuseColor());
+        PutColor(material->specular, source->GetSpecularColor());
+    }
+    if (!texture) return material;
+    texturemaptsq& map = material->texmap;
+    const ZString base = TextureBaseName(texture->GetFileName());
+    if (!base.IsEmpty() && base.GetLen() <= 12)
+        std::snprintf(map.name, sizeof map.name, "%s", base.Buffer());
+    else
+    {
+        std::snprintf(map.name, sizeof map.name, "Tex%d", t1);
+        mMessageText += "Texture name file: \"";
+        mMessageText += base;
+        mMessageText += "\" is too long.\nChange manually texture name: \"";
+        mMessageText += map.name;
+        mMessageText += "\" in material \"";
+        mMessageText += material->name;
+        mMessageText += "\" by \"";
+        mMessageText += texture->GetFileName();
+        mMessageText += "\" for proper work\n\n";
+    }
+    map.percent = 1.0f;
+    const double su = texture->GetDefaultScaleU(), sv = texture->GetDefaultScaleV();
+    map.uscale = float(su);
+    map.vscale = float(sv);
+    if (su != 0.0 && sv != 0.0)
+    {
+        map.uoffset = float(-texture->GetDefaultTranslationU() / su - (1 - 1 / su) * 0.5);
+        map.voffset = float(texture->GetDefaultTranslationV() / sv + (1 - 1 / sv) * 0.5);
+    }
+    map.tiling = texture->GetWrapModeU() == ZVyxTexture::eREPEAT ? 1 : 2;
+    return material;
+}
+
 kfmeshtsq* ZVyxWriterTSQ::BuildObjectMotion(ZVyxNode* node)
 {
     if (!node) return nullptr;
@@ -642,13 +772,17 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
                     record->texverts[mesh->GetPolygonVertex(polygon, k)] = {float(uvs[uv][0]), float(uvs[uv][1])};
             }
 
-    // One material group per material of layer 0 that a face uses.
+    // One material group per material of layer 0 and first texture that faces use.
     const int materialCount = mMaterials ? mesh->GetMaterialCount(0) : 0;
     const int* materialIndices = materialCount > 0 ? mesh->GetMaterialIndices() : nullptr;
     const EMappingMode materialMode = mesh->GetMaterialMappingMode();
-    ZDynamicArrayTemplate<int> faceMaterial{256};
+    const int textureCount = mTextureMapping ? mesh->GetTextureCount(0) : 0;
+    const int* textureIndices = textureCount > 0 ? mesh->GetTextureIndices() : nullptr;
+    const EMappingMode textureMode = mesh->GetTextureMappingMode();
+    const int combinations = materialCount * (textureCount + 1);
+    ZDynamicArrayTemplate<int> faceGroup{256}; // combination of each face, -1 for none
     ZDynamicArrayTemplate<int> groupSizes{16};
-    for (int m = 0; m < materialCount; ++m)
+    for (int c = 0; c < combinations; ++c)
         groupSizes.Add(0);
 
     FlatFaceBits flat;
@@ -657,7 +791,7 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
     {
         if (!IsWritablePolygon(*mesh, polygon, points)) continue;
         const int n = mesh->GetPolygonSize(polygon);
-        int material = -1;
+        int material = -1, texture = -1;
         if (materialCount > 0)
         {
             const int entry = materialMode == eALL_SAME ? 0
@@ -666,6 +800,12 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
             material = materialIndices ? materialIndices[entry] : 0;
             if (material < 0 || material >= materialCount) material = -1;
         }
+        if (textureCount > 0)
+        {
+            texture = textureMode == eALL_SAME ? 0 : textureMode == eBY_POLYGON && textureIndices ? textureIndices[polygon] : -1;
+            if (texture < 0 || texture >= textureCount) texture = -1;
+        }
+        const int group = material < 0 ? -1 : material * (textureCount + 1) + texture + 1;
         TriangulatePolygon(n, corners);
         for (int t = 0; t < corners.GetCount(); t += 3, ++face)
         {
@@ -673,7 +813,7 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
             const int b = mesh->GetPolygonVertex(polygon, corners[t + 1]);
             const int c = mesh->GetPolygonVertex(polygon, corners[t + 2]);
             record->faces[face] = {uint16_t(a), uint16_t(b), uint16_t(c), kFaceFlags};
-            uint32_t group = kSmoothGroup;
+            uint32_t smoothing = kSmoothGroup;
             if (normals)
             {
                 const ZgeTVector cb = p[c] - p[b], ab = p[a] - p[b];
@@ -681,44 +821,35 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
                 ZgeVectorCross(normal.mData, cb.mData, ab.mData);
                 ZgeVectorNormalize(normal.mData, normal.mData);
                 if (SameDirection(normal, normals[a]) && SameDirection(normal, normals[b]) && SameDirection(normal, normals[c]))
-                    group = flat.Next();
+                    smoothing = flat.Next();
             }
-            record->smoothing[face] = group;
-            faceMaterial.Add(material);
-            if (material >= 0) ++groupSizes[material];
+            record->smoothing[face] = smoothing;
+            faceGroup.Add(group);
+            if (group >= 0) ++groupSizes[group];
         }
     }
 
     int groups = 0;
-    for (int m = 0; m < materialCount; ++m)
-        groups += groupSizes[m] > 0 ? 1 : 0;
+    for (int c = 0; c < combinations; ++c)
+        groups += groupSizes[c] > 0 ? 1 : 0;
     if (groups > 0)
     {
         record->matgroupcount = uint16_t(groups);
         AllocMeshArraystsq(record, MESH_MATGROUPS);
         int g = 0;
-        for (int m = 0; m < materialCount && !IsErrorPendingtsq(); ++m)
+        for (int c = 0; c < combinations && !IsErrorPendingtsq(); ++c)
         {
-            if (groupSizes[m] == 0) continue;
-            ZVyxMaterial* source = mesh->GetMaterial(m, 0);
-            materialtsq* material = nullptr;
-            InitMaterialtsq(&material);
+            if (groupSizes[c] == 0) continue;
+            materialtsq* material = BuildMaterial(mesh, c / (textureCount + 1), c % (textureCount + 1) - 1);
             if (!material) break;
-            CopyTsqName(material->name, sizeof material->name, source ? source->GetName() : "Default");
-            if (source)
-            {
-                PutColor(material->ambient, source->GetAmbientColor());
-                PutColor(material->diffuse, source->GetDiffuseColor());
-                PutColor(material->specular, source->GetSpecularColor());
-            }
             PutMaterialtsq(mDatabase, material);
             std::snprintf(record->matgroups[g].name, sizeof record->matgroups[g].name, "%.15s", material->name);
             ReleaseMaterialtsq(&material);
-            AllocMatGroupFacestsq(record, uint16_t(g), uint16_t(groupSizes[m]));
-            record->matgroups[g].facecount = uint16_t(groupSizes[m]);
+            AllocMatGroupFacestsq(record, uint16_t(g), uint16_t(groupSizes[c]));
+            record->matgroups[g].facecount = uint16_t(groupSizes[c]);
             int at = 0;
-            for (int f = 0; f < faceMaterial.GetCount() && record->matgroups[g].faces; ++f)
-                if (faceMaterial[f] == m) record->matgroups[g].faces[at++] = uint16_t(f);
+            for (int f = 0; f < faceGroup.GetCount() && record->matgroups[g].faces; ++f)
+                if (faceGroup[f] == c) record->matgroups[g].faces[at++] = uint16_t(f);
             ++g;
         }
     }

@@ -11,6 +11,7 @@
 
 namespace vyxplugins_200602
 {
+class ZVyxMesh;
 class ZVyxNode;
 
 class ZVyxWriterTSQ : public ZVyxWriter
@@ -46,6 +47,14 @@ public:
     // The keyframer record of a node: one key per frame (30 per second) from frame 0 to the
     // node's last key, its parent named as the file refers to it; null for a null node.
     kfmeshtsq* BuildObjectMotion(ZVyxNode* node);
+    // The material record of a face group: material m and first texture t1 of the mesh's layer 0
+    // (-1 for none); a texture map names its file by its base name only.
+    materialtsq* BuildMaterial(ZVyxMesh* mesh, int m, int t1);
+    // Copies a regular file of at most kMaxTextureBytes beside the TSQ file under its base name,
+    // never over an existing file; false with a line in the report otherwise.
+    static constexpr long long kMaxTextureBytes = 256ll << 20;
+    bool CopyTextureFile(const char* fileName);
+
     // Point and spot lights and cameras: the named object and its keyframer record; a spot or
     // camera without look-at node aims along its own -Y or X axis, sampled frame by frame.
     void WriteLight(ZVyxNode* node);
@@ -77,6 +86,7 @@ private:
     void Report(const char* text, const char* name);
 
     filetsq* mFile = nullptr;
+    vyxplugins_200602_ZBaselib::ZString mFolder; // of the file written
     databasetsq* mDatabase = nullptr;
     int mMeshCounter = 0;
     uint32_t mLastFrame = 0;

@@ -5,12 +5,17 @@
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxTakeNode.h"
+#include "sdk/scene/ZVyxTexture.h"
 #include "tests/support/SceneFixture.h"
 #include "tsqftk/tsqftk.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 
 namespace
@@ -537,5 +542,86 @@ TEST_F(TsqMotion, MapNamesStayInTheFileFolder)
         EXPECT_EQ(std::string(texture->GetFileName()), row.local ? folder + "/" + row.map : "") << row.map;
         EXPECT_EQ(mReport.find("outside the file's folder") != std::string::npos, !row.local) << row.map;
     }
+}
+TEST_F(TsqMotion, TexturesAreCopiedSafelyBesideTheFileUnderTheirBaseNames)
+{
+    const std::string sources = PathOf("maps"), out = PathOf("out");
+    std::filesystem::create_directory(sources);
+    std::filesystem::create_directory(out);
+    std::ofstream(sources + "/brick.bmp") << "bricks";
+    std::ofstream(sources + "/brick_wall_01.bmp") << "wall";
+    ::mkfifo((sources + "/pipe.bmp").c_str(), 0600);
+    std::filesystem::create_symlink(sources + "/brick.bmp", sources + "/link.bmp");
+    struct Row
+    {
+        std::string file;
+        const char* map;
+        const char* copied; // the file beside the TSQ file, or null
+        const char* message;
+    } rows[] = {
+        {sources + "/brick.bmp", "brick.bmp", "brick.bmp", nullptr},
+        {sources + "/brick_wall_01.bmp", "Tex0", "brick_wall_01.bmp", "is too long"},
+        {sources + "/missing.bmp", "missing.bmp", nullptr, "Unable to locate texture file"},
+        {sources + "/pipe.bmp", "pipe.bmp", nullptr, "not a regular file"},
+        {sources + "/link.bmp", "link.bmp", nullptr, "Unable to locate texture file"},
+        {sources + "/..", "Tex0", nullptr, "not usable"},
+        {"C:bad.bmp", "Tex0", nullptr, "not usable"},
+    };
+    for (const Row& row : rows)
+    {
+        mManager->Destroy();
+        mManager = ZVyxSdkManager::Create();
+        mScene = mManager->CreateScene();
+        ZVyxMesh* cube = AddCube("box", false);
+        cube->InitMaterialIndices(eALL_SAME);
+        cube->AddMaterial(Material("Wood", 0.5, 0.25, 0.125), 0);
+        cube->InitTextureIndices(eALL_SAME);
+        ZVyxTexture* texture = mManager->CreateTexture("t");
+        texture->SetFileName(row.file.c_str());
+        cube->AddTexture(texture, 0);
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        const std::string path = out + "/tex.tsq";
+        ZVyxWriterTSQ writer(mManager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        ZStreamOptionstsq options;
+        ASSERT_TRUE(writer.Write(mScene, &options)) << row.file;
+        ZString report;
+        writer.GetMessageText(report);
+        const std::string text = report.Buffer();
+        ASSERT_NE(Load(path), nullptr);
+        materialtsq* material = nullptr;
+        GetMaterialByNametsq(mDb, "1.Mat0Tex0", &material);
+        ASSERT_NE(material, nullptr) << row.file;
+        EXPECT_STREQ(material->texmap.name, row.map) << row.file;
+        ReleaseMaterialtsq(&material);
+        ReleaseDatabasetsq(&mDb);
+        CloseAllFilestsq();
+        ReleaseFileTabletsq();
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(out))
+            files += entry.path().filename() != "tex.tsq";
+        EXPECT_EQ(files, row.copied ? 1u : 0u) << row.file;
+        if (row.copied) { EXPECT_TRUE(std::filesystem::is_regular_file(out + "/" + row.copied)) << row.file; }
+        EXPECT_EQ(text.find(row.message ? row.message : "\x01") != std::string::npos, row.message != nullptr)
+            << row.file << ": " << text;
+    }
+    // A file already beside the TSQ file is kept as it is.
+    std::ofstream(out + "/brick.bmp") << "mine";
+    mManager->Destroy();
+    mManager = ZVyxSdkManager::Create();
+    mScene = mManager->CreateScene();
+    ZVyxMesh* cube = AddCube("box", false);
+    cube->InitTextureIndices(eALL_SAME);
+    cube->InitMaterialIndices(eALL_SAME);
+    cube->AddMaterial(Material("Wood", 0.5, 0.25, 0.125), 0);
+    ZVyxTexture* texture = mManager->CreateTexture("t");
+    texture->SetFileName((sources + "/brick.bmp").c_str());
+    cube->AddTexture(texture, 0);
+    ASSERT_TRUE(Export(out + "/again.tsq"));
+    std::ifstream kept(out + "/brick.bmp");
+    std::string content;
+    kept >> content;
+    EXPECT_EQ(content, "mine");
 }
 } // namespace

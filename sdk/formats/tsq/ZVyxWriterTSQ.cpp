@@ -357,6 +357,31 @@ void ZVyxWriterTSQ::SampleTargetKeys(ZVyxNode* node, const ZgeTVector& offset, k
     }
 }
 
+namespace
+{
+// The name and place of a light's or camera's named object; the name is kept for its motion.
+template <class Record> void NameAndPlace(Record* record, ZVyxNode* node, char (&name)[TSQ_NODE_NAME_SIZE])
+{
+    std::snprintf(name, sizeof name, "%.10s", GetTsqName(node->GetName()).Buffer());
+    std::snprintf(record->name, sizeof record->name, "%s", name);
+    const ZgeTVector position = ZVyxWriterTSQ::ConvertPosition(node->GetDefaultLclTranslation());
+    record->pos = {float(position[0]), float(position[1]), float(position[2])};
+}
+} // namespace
+
+uint32_t ZVyxWriterTSQ::TargetReferences(ZVyxNode* node, uint32_t n, char* parent, char* target, size_t size)
+{
+    ParentReference(node, parent, size);
+    ZVyxNode* lookAt = node->GetLookAtNode();
+    if (lookAt)
+        Reference(lookAt, target, size);
+    else
+        std::snprintf(target, size, "%s", parent);
+    const uint32_t count = lookAt && FrameCount(lookAt) > n ? FrameCount(lookAt) : n;
+    if (count - 1 > mLastFrame) mLastFrame = count - 1;
+    return count;
+}
+
 void ZVyxWriterTSQ::WriteLight(ZVyxNode* node)
 {
     ZVyxLight* light = node->GetLight();
@@ -372,10 +397,7 @@ void ZVyxWriterTSQ::WriteLight(ZVyxNode* node)
         return;
     }
     char name[TSQ_NODE_NAME_SIZE];
-    std::snprintf(name, sizeof name, "%.10s", GetTsqName(node->GetName()).Buffer());
-    std::snprintf(record->name, sizeof record->name, "%s", name);
-    const ZgeTVector position = ConvertPosition(node->GetDefaultLclTranslation());
-    record->pos = {float(position[0]), float(position[1]), float(position[2])};
+    NameAndPlace(record, node, name);
     ZVyxColor colour;
     light->GetDefaultColor(colour);
     PutColor(record->color, colour);
@@ -418,18 +440,14 @@ void ZVyxWriterTSQ::WriteLight(ZVyxNode* node)
         ReleaseOmnilightMotiontsq(&motion);
         return;
     }
-    ZVyxNode* target = node->GetLookAtNode();
-    const uint32_t targetCount = target && FrameCount(target) > n ? FrameCount(target) : n;
-    if (targetCount - 1 > mLastFrame) mLastFrame = targetCount - 1;
+    char parent[TSQ_PARENT_NAME_SIZE], targetParent[TSQ_PARENT_NAME_SIZE];
+    const uint32_t targetCount = TargetReferences(node, n, parent, targetParent, sizeof parent);
     kfspottsq* motion = nullptr;
     InitSpotlightMotiontsq(&motion, n, n, n, n, 1, targetCount);
     if (!motion) return;
     std::snprintf(motion->name, sizeof motion->name, "%s", name);
-    ParentReference(node, motion->parent, sizeof motion->parent);
-    if (target)
-        Reference(target, motion->tparent, sizeof motion->tparent);
-    else
-        std::snprintf(motion->tparent, sizeof motion->tparent, "%s", motion->parent);
+    std::snprintf(motion->parent, sizeof motion->parent, "%s", parent);
+    std::snprintf(motion->tparent, sizeof motion->tparent, "%s", targetParent);
     SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n);
     sampleColour(motion->color.keys, static_cast<colorftsq*>(motion->color.values));
     ZFCurve* cone = mAnim && take ? take->GetConeAngle() : nullptr;
@@ -459,10 +477,7 @@ void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
         return;
     }
     char name[TSQ_NODE_NAME_SIZE];
-    std::snprintf(name, sizeof name, "%.10s", GetTsqName(node->GetName()).Buffer());
-    std::snprintf(record->name, sizeof record->name, "%s", name);
-    const ZgeTVector position = ConvertPosition(node->GetDefaultLclTranslation());
-    record->pos = {float(position[0]), float(position[1]), float(position[2])};
+    NameAndPlace(record, node, name);
     PutCameratsq(mDatabase, record);
     ReleaseCameratsq(&record);
     backgroundtsq* background = nullptr;
@@ -476,18 +491,14 @@ void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
     if (IsErrorPendingtsq()) return;
 
     const uint32_t n = FrameCount(node);
-    ZVyxNode* target = node->GetLookAtNode();
-    const uint32_t targetCount = target && FrameCount(target) > n ? FrameCount(target) : n;
-    if (targetCount - 1 > mLastFrame) mLastFrame = targetCount - 1;
+    char parent[TSQ_PARENT_NAME_SIZE], targetParent[TSQ_PARENT_NAME_SIZE];
+    const uint32_t targetCount = TargetReferences(node, n, parent, targetParent, sizeof parent);
     kfcameratsq* motion = nullptr;
     InitCameraMotiontsq(&motion, n, n, n, targetCount);
     if (!motion) return;
     std::snprintf(motion->name, sizeof motion->name, "%s", name);
-    ParentReference(node, motion->parent, sizeof motion->parent);
-    if (target)
-        Reference(target, motion->tparent, sizeof motion->tparent);
-    else
-        std::snprintf(motion->tparent, sizeof motion->tparent, "%s", motion->parent);
+    std::snprintf(motion->parent, sizeof motion->parent, "%s", parent);
+    std::snprintf(motion->tparent, sizeof motion->tparent, "%s", targetParent);
     SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n);
     // The scene's curves are only read: keys are converted as they are sampled.
     ZVyxTakeNode* take = node->GetCurrentTakeNode();

@@ -77,6 +77,9 @@ private:
     bool IsWrittenAsMesh(ZVyxNode* node) const;
     // A mesh, or a point or spot light or a camera with its switch on: written under its own name.
     bool IsWrittenAsObject(ZVyxNode* node) const;
+    // The parent and target-parent references of a spot or camera; its target key count (n, or
+    // more when its look-at node has later keys).
+    uint32_t TargetReferences(ZVyxNode* node, uint32_t n, char* parent, char* target, size_t size);
     // Target keys: the look-at node's position, or the node's own placement applied to offset.
     void SampleTargetKeys(ZVyxNode* node, const vyxplugins_200602_ZBaselib::ZgeTVector& offset, keyheadertsq* keys,
                           pointtsq* values, uint32_t n) const;

@@ -1,5 +1,6 @@
 // TSQ keyframer records: sampled by the writer, turned back into hierarchy and curves by the reader.
 #include "ObjTestSupport.h"
+#include "TsqExchangeFixture.h"
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
 #include "sdk/formats/tsq/ZVyxWriterTSQ.h"
 #include "sdk/scene/ZVyxCamera.h"
@@ -51,18 +52,9 @@ struct MotionRow
     pointtsq pivot = {0.0f, 0.0f, 0.0f};
 };
 
-class TsqMotion : public ExchangeFixture
+class TsqMotion : public tsqtest::TsqExchangeFixture
 {
 protected:
-    void TearDown() override
-    {
-        if (mDb) ReleaseDatabasetsq(&mDb);
-        ClearErrorstsq();
-        CloseAllFilestsq();
-        ReleaseFileTabletsq();
-        ClearErrorstsq();
-        ExchangeFixture::TearDown();
-    }
     bool Export(const std::string& path, bool anim = true)
     {
         ZVyxWriterTSQ writer(mManager);
@@ -70,27 +62,6 @@ protected:
         ZStreamOptionstsq options;
         options.SetOptionValue(ZStreamOptionstsq::eAnim, anim ? 1 : 0);
         return writer.Write(mScene, &options);
-    }
-    databasetsq* Load(const std::string& path)
-    {
-        filetsq* f = OpenFiletsq(path.c_str(), "rb");
-        if (!f) return nullptr;
-        InitDatabasetsq(&mDb);
-        ReadDatabasetsq(f, mDb);
-        return IsErrorPendingtsq() ? nullptr : mDb;
-    }
-    bool Import(const std::string& path, ZVyxScene*& scene, int* status = nullptr)
-    {
-        scene = mManager->CreateScene();
-        ZVyxReaderTSQ reader(mManager);
-        if (!reader.FileOpen(path.c_str())) return false;
-        ZStreamOptionstsq options;
-        const bool read = reader.Read(scene, &options);
-        if (status) *status = reader.GetStatusCode();
-        ZString report;
-        reader.GetMessageText(report);
-        mReport = report.Buffer();
-        return read;
     }
     // The records, and with box a one-triangle mesh "Box" with points (1, 2, 3), (0, 0, 0), (0, 1, 0).
     std::string WriteMotions(const std::vector<MotionRow>& rows, bool box = false)
@@ -152,8 +123,6 @@ protected:
             if (ZVyxNode* found = Find(under->GetChild(i), name)) return found;
         return nullptr;
     }
-    databasetsq* mDb = nullptr;
-    std::string mReport;
 };
 
 TEST_F(TsqMotion, WrittenRecordsCarryParentsAndPerFrameKeysInFileAxes)
@@ -265,7 +234,7 @@ TEST_F(TsqMotion, RoundTripKeepsGlobalTransformsAtEveryFrame)
     const std::string path = PathOf("round.tsq");
     ASSERT_TRUE(Export(path));
     ZVyxScene* scene = nullptr;
-    ASSERT_TRUE(Import(path, scene)) << mReport;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
     ZVyxNode* back[3] = {Find(scene->GetRootNode(), "$$$DUMMY.rig"), Find(scene->GetRootNode(), "arm"),
                          Find(scene->GetRootNode(), "$$$DUMMY.tip")};
     ZVyxNode* source[3] = {rig, arm, tip};
@@ -310,7 +279,7 @@ TEST_F(TsqMotion, TurnsAccumulateAndKeysOfOneFrameMerge)
     const std::string path = WriteMotions({{"spin", "", "", {0, 10, 10, 20}, {{0.0f, -1.0f, 0.0f, 0.0f}, quarter, quarter}},
                                            {"still", "", "", {5}, {quarter}}});
     ZVyxScene* scene = nullptr;
-    ASSERT_TRUE(Import(path, scene)) << mReport;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
     ZVyxNode* spin = Find(scene->GetRootNode(), "spin");
     ASSERT_NE(spin, nullptr);
     EXPECT_EQ(spin->GetCurrentTakeNode()->GetLclTranslationX()->KeyGetCount(), 3);
@@ -336,7 +305,7 @@ TEST_F(TsqMotion, AnInstanceNamesItsNodeAndItsPivotMovesThePoints)
     MotionRow row{"Box", "2", "", {0}, {}};
     row.pivot = {1.0f, 2.0f, 3.0f};
     ZVyxScene* scene = nullptr;
-    ASSERT_TRUE(Import(WriteMotions({row}, true), scene)) << mReport;
+    ASSERT_TRUE(Import(WriteMotions({row}, true), scene)) << mReadReport;
     ZVyxNode* node = Find(scene->GetRootNode(), "Box.2");
     ASSERT_NE(node, nullptr);
     ZVyxMesh* mesh = MeshOf(node);
@@ -372,7 +341,7 @@ TEST_F(TsqMotion, KeyFramesPastTheLimitAndParentCyclesAreRefused)
     const std::string path = WriteMotions({{"a", "", "b", {0}, {}}, {"b", "", "a", {0}, {}}, {"self", "", "self", {0}, {}},
                                            {"$$$DUMMY", "d", "$$$DUMMY.d", {0}, {}}});
     ZVyxScene* scene = nullptr;
-    ASSERT_TRUE(Import(path, scene)) << mReport;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
     for (const char* name : {"a", "b", "self", "$$$DUMMY.d"})
     {
         ZVyxNode* node = Find(scene->GetRootNode(), name);
@@ -457,7 +426,7 @@ TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
     ReleaseFileTabletsq();
 
     ZVyxScene* scene = nullptr;
-    ASSERT_TRUE(Import(path, scene)) << mReport;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
     ZVyxNode* back[3] = {Find(scene->GetRootNode(), "lamp"), Find(scene->GetRootNode(), "beam"),
                          Find(scene->GetRootNode(), "lens")};
     ZVyxNode* source[3] = {omni, spot, camera};
@@ -531,7 +500,7 @@ TEST_F(TsqMotion, MapNamesStayInTheFileFolder)
             ReleaseFileTabletsq();
         }
         ZVyxScene* scene = nullptr;
-        ASSERT_TRUE(Import(path, scene)) << row.map << mReport;
+        ASSERT_TRUE(Import(path, scene)) << row.map << mReadReport;
         ZVyxNode* node = Find(scene->GetRootNode(), "Tri");
         ASSERT_NE(node, nullptr);
         ZVyxMesh* mesh = MeshOf(node);
@@ -540,7 +509,7 @@ TEST_F(TsqMotion, MapNamesStayInTheFileFolder)
         ZVyxTexture* texture = mesh->GetTexture(0, 0);
         const std::string folder = path.substr(0, path.rfind('/'));
         EXPECT_EQ(std::string(texture->GetFileName()), row.local ? folder + "/" + row.map : "") << row.map;
-        EXPECT_EQ(mReport.find("outside the file's folder") != std::string::npos, !row.local) << row.map;
+        EXPECT_EQ(mReadReport.find("outside the file's folder") != std::string::npos, !row.local) << row.map;
     }
 }
 TEST_F(TsqMotion, TexturesAreCopiedSafelyBesideTheFileUnderTheirBaseNames)

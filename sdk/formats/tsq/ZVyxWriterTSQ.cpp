@@ -36,6 +36,8 @@ constexpr uint32_t kSmoothGroup = 1;
 constexpr int kFramesPerSecondMode = 6; // 30 frames per second
 constexpr uint32_t kKeyFlags = KEY_USE_TENS | KEY_USE_CONT | KEY_USE_BIAS;
 constexpr double kTiny = 0.00001;
+constexpr double kHalfAngle = 0.008726646259971648; // pi / 360: degrees to a half-angle in radians
+constexpr double kFullAngle = 114.59155902616465;   // 360 / pi
 constexpr char kDummyName[] = "$$$DUMMY";
 constexpr char kDummyPrefix[] = "$$$DUMMY.";
 
@@ -504,13 +506,24 @@ void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
     ZVyxTakeNode* take = node->GetCurrentTakeNode();
     ZFCurve* fov = mAnim && take ? take->GetFieldOfView() : nullptr;
     ZFCurve* roll = mAnim && take ? take->GetRoll() : nullptr;
-    const double defaultFov = camera->GetApertureMode() == ZVyxCamera::eHORIZONTAL_AND_VERTICAL
-                                  ? camera->GetDefaultFieldOfViewX()
-                                  : camera->GetDefaultFieldOfView();
+    // The file's field of view is horizontal: a vertical one is widened by the film's aspect.
+    const double aspect = camera->GetFilmHeight() > 0.0
+                              ? camera->GetFilmWidth() / camera->GetFilmHeight() * camera->GetFilmSqueezeRatio()
+                              : 1.0;
+    const auto horizontal = [aspect](double vertical) {
+        return std::atan(std::tan(vertical * kHalfAngle) * aspect) * kFullAngle;
+    };
+    const int mode = int(camera->GetApertureMode());
+    const double defaultFov = mode == ZVyxCamera::eHORIZONTAL_AND_VERTICAL ? camera->GetDefaultFieldOfViewX()
+                              : mode == ZVyxCamera::eHORIZONTAL              ? camera->GetDefaultFieldOfView()
+                              : mode == 3 ? camera->ComputeFieldOfView(camera->GetDefaultFocalLength())
+                                          : horizontal(camera->GetDefaultFieldOfView());
+    const bool fovKeys = fov && fov->KeyGetCount() > 0;
     for (uint32_t i = 0; i < n; ++i)
     {
         motion->fov.keys[i] = motion->roll.keys[i] = FrameKey(i);
-        static_cast<float*>(motion->fov.values)[i] = float(ChannelAt(fov, FrameTime(i), defaultFov));
+        // Keys of the scene's curve are converted as sampled; the curve itself is left as it is.
+        static_cast<float*>(motion->fov.values)[i] = float(fovKeys ? horizontal(fov->Evaluate(FrameTime(i))) : defaultFov);
         static_cast<float*>(motion->roll.values)[i] = float(ChannelAt(roll, FrameTime(i), camera->GetRoll()));
     }
     SampleTargetKeys(node, ZgeTVector(10, 0, 0), motion->tpos.keys, static_cast<pointtsq*>(motion->tpos.values),

@@ -379,6 +379,11 @@ TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
     ZVyxCamera* lens = mManager->CreateCamera();
     lens->SetBackgroundColor(ZVyxColor(0, 0, 1, 1));
     ZVyxNode* camera = add("lens", lens, group);
+    // A vertical 40 degrees on a 4:3 film is written as the horizontal 2 atan(tan 20 * 4/3).
+    lens->SetApertureMode(ZVyxCamera::eVERTICAL);
+    lens->SetApertureWidth(1.0);
+    lens->SetApertureHeight(0.75);
+    lens->SetFieldOfView(40);
     camera->SetDefaultLclTranslation(ZgeTVector(4, 0, -2));
 
     const std::string path = PathOf("lights.tsq");
@@ -442,7 +447,8 @@ TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
     EXPECT_STREQ(back[1]->GetLookAtNode()->GetNameWithoutPrefix(), "beam.Target");
     EXPECT_EQ(back[1]->GetLookAtNode()->GetParent(), back[1]->GetParent());
     ASSERT_NE(back[2]->GetCamera(), nullptr);
-    EXPECT_NEAR(back[2]->GetCamera()->GetDefaultFieldOfView(), lens->GetDefaultFieldOfView(), 1e-3);
+    EXPECT_NEAR(back[2]->GetCamera()->GetDefaultFieldOfView(), 51.7740, 1e-3);
+    EXPECT_NEAR(lens->GetDefaultFieldOfView(), 40.0, 1e-9); // the scene's own value is left alone
     EXPECT_NEAR(back[2]->GetCamera()->GetBackgroundColor().mBlue, 1.0, 1e-6);
     for (int n = 0; n < 3; n += 2) // the spot turns towards its target now
         for (int frame : {0, 12, 30})

@@ -674,7 +674,7 @@ materialtsq* ZVyxWriterTSQ::BuildMaterial(ZVyxMesh* mesh, int m, int t1)
     {
         char name[32];
         std::snprintf(name, sizeof name, "%d.Mat%dTex%d", mMeshCounter, m, t1);
-        if (std::strlen(name) < 15) std::snprintf(material->name, sizeof material->name, "%s", name);
+        if (std::strlen(name) < 15) std::snprintf(material->name, sizeof material->name, "%.14s", name);
     }
     else
         CopyTsqName(material->name, sizeof material->name, source ? source->GetName() : "Default");

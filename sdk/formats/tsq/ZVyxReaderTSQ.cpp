@@ -113,6 +113,16 @@ bool IsTsqLocalName(const char* name)
 }
 } // namespace
 
+ZString ZVyxReaderTSQ::LocalFileName(const char* name)
+{
+    if (IsTsqLocalName(name)) return mFolder.IsEmpty() ? ZString(name) : mFolder + "/" + name;
+    // Such a name is kept on its object, never as a file to open.
+    mMessageText += "File name outside the file's folder, not used: ";
+    mMessageText += name;
+    mMessageText += "\n";
+    return "";
+}
+
 ZVyxTexture* ZVyxReaderTSQ::BuildTexture(const texturemaptsq& map, int index)
 {
     ZString name(map.name);
@@ -129,16 +139,11 @@ ZVyxTexture* ZVyxReaderTSQ::BuildTexture(const texturemaptsq& map, int index)
         mMessageText += " .\n";
         return nullptr;
     }
-    if (IsTsqLocalName(map.name))
+    const ZString file = LocalFileName(map.name);
+    if (!file.IsEmpty())
     {
         texture->SetRelativeFileName(map.name);
-        texture->SetFileName(mFolder.IsEmpty() ? map.name : (mFolder + "/" + map.name).Buffer());
-    }
-    else // the name is kept on the texture, never as a file to open
-    {
-        mMessageText += "Texture file name outside the file's folder, not used: ";
-        mMessageText += map.name;
-        mMessageText += "\n";
+        texture->SetFileName(file.Buffer());
     }
     if (std::isfinite(map.percent)) texture->SetDefaultAlpha(map.percent);
     if (map.tiling == 1)
@@ -539,6 +544,11 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
             if (light)
             {
                 light->SetLightType(kind == 0 ? ZVyxLight::ePOINT : ZVyxLight::eSPOT);
+                if (record->spot && record->spot->projector && record->spot->projectorname)
+                {
+                    const ZString gobo = LocalFileName(record->spot->projectorname);
+                    if (!gobo.IsEmpty()) light->SetGoboPath(gobo.Buffer());
+                }
                 Named entry{light, kind, {}, record->color, record->multiplier,
                             record->spot ? record->spot->innercone : 45.0f, {}};
                 std::snprintf(entry.name, sizeof entry.name, "%s", record->name);

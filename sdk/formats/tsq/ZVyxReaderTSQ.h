@@ -70,6 +70,9 @@ private:
     ZVyxNode* FindParent(const char* reference) const;
     void BuildHierarchy(ZVyxNode* root);
     ZVyxMaterial* FindMaterial(const char* name) const;
+    // A texture or gobo name from the file as a path in the file's folder; "" (reported) for a
+    // name with folders, a drive, "..", or control characters.
+    vyxplugins_200602_ZBaselib::ZString LocalFileName(const char* name);
     // The texture of a material's first map; its file stays in the TSQ file's folder.
     ZVyxTexture* BuildTexture(const texturemaptsq& map, int index);
     void Release();

@@ -516,6 +516,39 @@ TEST_F(TsqMotion, MapNamesStayInTheFileFolder)
         const std::string folder = path.substr(0, path.rfind('/'));
         EXPECT_EQ(std::string(texture->GetFileName()), row.local ? folder + "/" + row.map : "") << row.map;
         EXPECT_EQ(mReadReport.find("outside the file's folder") != std::string::npos, !row.local) << row.map;
+
+        // The same name as a spot light's projector.
+        {
+            filetsq* f = OpenFiletsq(path.c_str(), "wb");
+            databasetsq* db = nullptr;
+            InitDatabasetsq(&db);
+            CreateNewDatabasetsq(db, DB_MESH_FILE);
+            lighttsq* light = nullptr;
+            InitSpotlighttsq(&light);
+            std::snprintf(light->name, sizeof light->name, "beam");
+            light->spot->projector = 1;
+            light->spot->projectorname = tsqstrdup(row.map);
+            PutSpotlighttsq(db, light);
+            ReleaseLighttsq(&light);
+            kfspottsq* motion = nullptr;
+            InitSpotlightMotiontsq(&motion, 1, 1, 1, 1, 1, 1);
+            std::snprintf(motion->name, sizeof motion->name, "beam");
+            PutSpotlightMotiontsq(db, motion);
+            ReleaseSpotlightMotiontsq(&motion);
+            WriteDatabasetsq(f, db);
+            ReleaseDatabasetsq(&db);
+            CloseAllFilestsq();
+            ASSERT_FALSE(IsErrorPendingtsq()) << row.map;
+            ReleaseFileTabletsq();
+        }
+        ASSERT_TRUE(Import(path, scene)) << row.map << mReadReport;
+        ZVyxNode* beam = Find(scene->GetRootNode(), "beam");
+        ASSERT_NE(beam, nullptr);
+        ASSERT_NE(beam->GetLight(), nullptr);
+        const char* gobo = beam->GetLight()->GetGoboPath();
+        // A projector name keeps at most 12 characters.
+        EXPECT_EQ(std::string(gobo ? gobo : ""), row.local ? folder + "/" + std::string(row.map).substr(0, 12) : "")
+            << row.map;
     }
 }
 TEST_F(TsqMotion, TexturesAreCopiedSafelyBesideTheFileUnderTheirBaseNames)

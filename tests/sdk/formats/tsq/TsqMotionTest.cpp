@@ -50,6 +50,7 @@ struct MotionRow
     std::vector<uint32_t> frames;
     std::vector<kfrotationtsq> turns;
     pointtsq pivot = {0.0f, 0.0f, 0.0f};
+    keyheadertsq spline = {}; // flags and spline values of every position key
 };
 
 class TsqMotion : public tsqtest::TsqExchangeFixture
@@ -96,6 +97,7 @@ protected:
             m->pivot = row.pivot;
             for (size_t k = 0; k < row.frames.size(); ++k)
             {
+                m->pos.keys[k] = row.spline;
                 m->pos.keys[k].time = row.frames[k];
                 static_cast<pointtsq*>(m->pos.values)[k] = {float(k), 0.0f, 0.0f};
             }
@@ -293,6 +295,25 @@ TEST_F(TsqMotion, TurnsAccumulateAndKeysOfOneFrameMerge)
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(got.Get(r, c), want.Get(r, c), 1e-5) << k;
     }
+    // Tension, continuity and bias are read where the key's flags say they are stored.
+    struct Spline
+    {
+        uint32_t flags;
+        float tension, continuity, bias;
+    } splines[] = {{0x0005, 0.5f, 0.0f, 0.25f}, {0x0002, 0.0f, 0.75f, 0.0f}, {0x0007, 0.5f, 0.75f, 0.25f}};
+    for (const Spline& spline : splines)
+    {
+        MotionRow row{"tcb", "", "", {0, 5}, {}};
+        row.spline = {0, spline.flags, 0.5f, 0.75f, 0.25f, 0.0f, 0.0f};
+        ZVyxScene* tcbScene = nullptr;
+        ASSERT_TRUE(Import(WriteMotions({row}), tcbScene)) << mReadReport;
+        ZFCurve* curve = Find(tcbScene->GetRootNode(), "tcb")->GetCurrentTakeNode()->GetLclTranslationX();
+        ASSERT_EQ(curve->KeyGetCount(), 2);
+        EXPECT_FLOAT_EQ(curve->KeyGetDataFloat(1, 0), spline.tension) << spline.flags;
+        EXPECT_FLOAT_EQ(curve->KeyGetDataFloat(1, 1), spline.continuity) << spline.flags;
+        EXPECT_FLOAT_EQ(curve->KeyGetDataFloat(1, 2), spline.bias) << spline.flags;
+    }
+
     // A single key gives the defaults and no curve.
     ZVyxNode* still = Find(scene->GetRootNode(), "still");
     ASSERT_NE(still, nullptr);

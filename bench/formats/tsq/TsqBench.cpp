@@ -3,7 +3,10 @@
 // most vertices split, read beside a one-second budget.
 #include "GridScene.h"
 #include "bench/BenchLimit.h"
+#include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
+#include "sdk/formats/tsq/ZVyxWriterTSQ.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 #include "tsqftk/tsqftk.h"
 
 #include <benchmark/benchmark.h>
@@ -72,4 +75,42 @@ void BM_TsqReadTwoFullMeshesBesideOneSecond(benchmark::State& state)
     unlink(path.c_str());
 }
 BENCHMARK(BM_TsqReadTwoFullMeshesBesideOneSecond)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// TSQ export: 200 small meshes each turning over 100 frames (a key per frame and channel
+// sampled), written beside a two-second budget.
+void BM_TsqWrite200AnimatedMeshesBesideTwoSeconds(benchmark::State& state)
+{
+    const std::string path = gridbench::TempPath("animated.tsq");
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxScene* scene = manager->CreateScene();
+    for (int i = 0; i < 200; ++i)
+    {
+        gridbench::AddGrid(manager, scene, 4);
+        ZVyxNode* node = scene->GetRootNode()->GetChild(i);
+        ZVyxTakeNode* take = node->GetCurrentTakeNode();
+        for (int frame : {0, 99})
+        {
+            vyxplugins_200602_ZBaselib::ZTime time;
+            time.SetTime(0, 0, 0, frame, 0, 6);
+            vyxplugins_200602_ZFCurve::ZFCurveKey key;
+            key.Set(time, float(frame * (i % 7 + 1)));
+            take->GetLclRotationY()->KeyAdd(time, key);
+            key.Set(time, float(frame) * 0.1f);
+            take->GetLclTranslationX()->KeyAdd(time, key);
+        }
+    }
+    double bytes = 0.0;
+    const auto write = [&] {
+        ZVyxWriterTSQ writer(manager);
+        ZStreamOptionstsq options;
+        if (!(writer.FileCreate(path.c_str()) && writer.Write(scene, &options)))
+            state.SkipWithError("the file was not written");
+    };
+    write();
+    bytes = gridbench::FileBytes(path);
+    benchlimit::RunAgainstLimit(state, bytes, bytes / 2.0, write);
+    manager->Destroy();
+    unlink(path.c_str());
+}
+BENCHMARK(BM_TsqWrite200AnimatedMeshesBesideTwoSeconds)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -3,15 +3,23 @@
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/formats/tsq/ZTsqToolkit.h"
 #include "sdk/object/ZClassInfo.h"
+#include "sdk/character/ZVyxMarker.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxTakeInfo.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "sdk/base/ZgeQuaternion.h"
 #include "tsqftk/tsqftk.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -21,6 +29,29 @@ using namespace vyxplugins_200602_ZBaselib;
 namespace
 {
 constexpr double kCentimetresPerInch = 2.54;
+constexpr char kTakeName[] = "default take";
+constexpr int kTsqFrameMode = 6; // 30 frames per second
+constexpr int32_t kFramesWithoutKeys = 150;
+
+ZTime TsqFrameTime(uint32_t frame)
+{
+    ZTime time;
+    time.SetTime(0, 0, 0, int(frame), 0, kTsqFrameMode);
+    return time;
+}
+
+// The angle nearest to the previous one among those 360 degrees apart, so curves do not jump.
+double NearestTurn(double angle, double previous)
+{
+    while (angle - previous > 180.0) angle -= 360.0;
+    while (previous - angle > 180.0) angle += 360.0;
+    return angle;
+}
+
+bool IsFiniteTsqPoint(const pointtsq& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // File axes (Z up) to scene axes (Y up), as a row-vector matrix: (x, y, z) gives (x, z, -y).
 constexpr double kToScene[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
@@ -58,6 +89,8 @@ bool ZVyxReaderTSQ::FileOpen(const char* fileName)
     }
     mFile = OpenTsqFile(fileName, "rb");
     if (!mFile) mStatus.SetErrorCode(eFileNotOpened);
+    const char* slash = std::strrchr(fileName, '/');
+    mFolder = slash ? ZString(fileName, int(slash - fileName)) : ZString("");
     return mFile != nullptr;
 }
 
@@ -65,6 +98,65 @@ bool ZVyxReaderTSQ::FileClose()
 {
     Release();
     return true;
+}
+
+namespace
+{
+// A map name names a file of the TSQ file's own folder: no folders, drives, "..", or control
+// characters.
+bool IsTsqLocalName(const char* name)
+{
+    if (!name[0] || !std::strcmp(name, ".") || !std::strcmp(name, "..")) return false;
+    for (const char* c = name; *c; ++c)
+        if (*c == '/' || *c == '\\' || *c == ':' || static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) return false;
+    return true;
+}
+} // namespace
+
+ZString ZVyxReaderTSQ::LocalFileName(const char* name)
+{
+    if (IsTsqLocalName(name)) return mFolder.IsEmpty() ? ZString(name) : mFolder + "/" + name;
+    // Such a name is kept on its object, never as a file to open.
+    mMessageText += "File name outside the file's folder, not used: ";
+    mMessageText += name;
+    mMessageText += "\n";
+    return "";
+}
+
+ZVyxTexture* ZVyxReaderTSQ::BuildTexture(const texturemaptsq& map, int index)
+{
+    ZString name(map.name);
+    if (mManager->FindTexture(name.Buffer(), 0))
+    {
+        name += "-";
+        name += ZString(index);
+    }
+    ZVyxTexture* texture = mManager->CreateTexture(name.Buffer());
+    if (!texture)
+    {
+        mMessageText += "Unable to load texture file: ";
+        mMessageText += map.name;
+        mMessageText += " .\n";
+        return nullptr;
+    }
+    const ZString file = LocalFileName(map.name);
+    if (!file.IsEmpty())
+    {
+        texture->SetRelativeFileName(map.name);
+        texture->SetFileName(file.Buffer());
+    }
+    if (std::isfinite(map.percent)) texture->SetDefaultAlpha(map.percent);
+    if (map.tiling == 1)
+        texture->SetWrapMode(0, 0); // repeat
+    else
+        texture->SetWrapMode(1, 1);
+    const double su = std::isfinite(map.uscale) && map.uscale != 0.0f ? map.uscale : 1.0;
+    const double sv = std::isfinite(map.vscale) && map.vscale != 0.0f ? map.vscale : 1.0;
+    const double ou = std::isfinite(map.uoffset) ? map.uoffset : 0.0;
+    const double ov = std::isfinite(map.voffset) ? map.voffset : 0.0;
+    texture->SetDefaultScale(su, sv);
+    texture->SetDefaultTranslation(((1 - 1 / su) * 0.5 + ou) * -su, ((1 - 1 / sv) * 0.5 - ov) * -sv);
+    return texture;
 }
 
 ZVyxMaterial* ZVyxReaderTSQ::FindMaterial(const char* name) const
@@ -86,9 +178,11 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     {
         const ZStreamOptionstsq* tsq = static_cast<const ZStreamOptionstsq*>(options);
         mMaterials = tsq->IsOn(ZStreamOptionstsq::eMaterials);
+        mTextureMapping = tsq->IsOn(ZStreamOptionstsq::eTextureMapping);
         mSmoothing = tsq->IsOn(ZStreamOptionstsq::eSmoothGroup);
         mRescale = tsq->IsOn(ZStreamOptionstsq::eRescale);
         mAmbientLight = tsq->IsOn(ZStreamOptionstsq::eAmbientLight);
+        mLights = tsq->IsOn(ZStreamOptionstsq::eLights);
     }
     else
         mStatus.SetErrorCode(eStreamOptionsNotSet); // the read goes on with the current flags
@@ -138,8 +232,45 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
             material->SetDiffuseColor(ZVyxColor(record->diffuse.red, record->diffuse.green, record->diffuse.blue, 1.0));
             material->SetSpecularColor(ZVyxColor(record->specular.red, record->specular.green, record->specular.blue, 1.0));
             mMaterialObjects.Add(material);
+            mMaterialTextures.Add(mTextureMapping && record->texmap.name[0] ? BuildTexture(record->texmap, int(i)) : nullptr);
         }
         ReleaseMaterialtsq(&record);
+    }
+
+    ZVyxTakeInfo take;
+    take.mName = kTakeName;
+    int32_t lastFrame = kFramesWithoutKeys;
+    kfsetstsq* sets = nullptr;
+    GetKfSetstsq(mDatabase, &sets);
+    if (IsErrorPendingtsq()) ClearErrorstsq(); // a file without keyframer settings
+    if (sets && sets->animlength > 0 && uint32_t(sets->animlength) <= kMaxKeyFrame) lastFrame = sets->animlength;
+    ReleaseKfSetstsq(&sets);
+    scene->CreateTake(kTakeName);
+    take.mLocalTimeSpan.Set(ZTime(0), TsqFrameTime(uint32_t(lastFrame)));
+    take.mReferenceTimeSpan = take.mLocalTimeSpan;
+    scene->SetTakeInfo(take);
+    scene->SetCurrentTake(kTakeName);
+
+    mMotions.Clear();
+    const uint32_t motions = GetObjectMotionCounttsq(mDatabase);
+    if (failed()) return false;
+    for (uint32_t i = 0; i < motions; ++i)
+    {
+        kfmeshtsq* record = nullptr;
+        GetObjectMotionByIndextsq(mDatabase, i, &record);
+        if (failed())
+        {
+            ReleaseObjectMotiontsq(&record);
+            return false;
+        }
+        const bool read = !record || ReadObjectMotion(*record);
+        ReleaseObjectMotiontsq(&record);
+        if (!read)
+        {
+            mStatus.SetErrorCode(eFileCorrupted);
+            Release();
+            return false;
+        }
     }
 
     const uint32_t meshes = GetMeshCounttsq(mDatabase);
@@ -153,9 +284,32 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
             ReleaseMeshtsq(&record);
             return false;
         }
-        if (record) BuildMesh(*record, root);
+        if (record)
+        {
+            ZVyxNode* node = nullptr;
+            const float* pivot = nullptr;
+            for (int m = 0; m < mMotions.GetCount() && !node; ++m)
+                if (std::strcmp(mMotions[m].name, record->name) == 0 && mMotions[m].node->GetNodeAttribute() == nullptr)
+                {
+                    node = mMotions[m].node;
+                    pivot = mMotions[m].pivot;
+                }
+            // A mesh without motion stands under the root where its matrix places it.
+            const bool placed = node == nullptr;
+            if (!node && (node = mManager->CreateNode(record->name)) != nullptr) root->AddChild(node);
+            if (node) BuildMesh(*record, node, placed, pivot);
+        }
         ReleaseMeshtsq(&record);
     }
+    if (!ReadLightsAndCameras())
+    {
+        if (!IsErrorPendingtsq()) mStatus.SetErrorCode(eFileCorrupted);
+        if (failed()) return false;
+        Release();
+        return false;
+    }
+    BuildHierarchy(root);
+    mMotions.Clear();
     ReleaseDatabasetsq(&mDatabase);
     const bool sound = !IsErrorPendingtsq();
     if (!sound) ReportTsqError(mStatus, eFileCorrupted, mMessageText);
@@ -164,11 +318,410 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     return sound;
 }
 
-bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* parent)
+bool ZVyxReaderTSQ::CheckTrack(const kftrackgrouptsq& track, const char* name)
 {
-    ZVyxNode* node = mManager->CreateNode(record.name);
+    if (track.count > 0 && (!track.keys || !track.values)) return false;
+    for (uint32_t k = 0; k < track.count; ++k)
+        if (track.keys[k].time > kMaxKeyFrame)
+        {
+            mMessageText += "Key frame out of range in the motion of ";
+            mMessageText += name;
+            mMessageText += "\n";
+            return false;
+        }
+    return true;
+}
+
+ZVyxNode* ZVyxReaderTSQ::AddMotionNode(const char* name, const char* object, const char* instance, const char* parent)
+{
+    ZVyxNode* node = mManager->CreateNode(name);
+    if (!node) return nullptr;
+    Motion motion{node, {}, {}, {}, {0.0f, 0.0f, 0.0f}};
+    std::snprintf(motion.name, sizeof motion.name, "%s", object);
+    std::snprintf(motion.instance, sizeof motion.instance, "%s", instance);
+    std::snprintf(motion.parent, sizeof motion.parent, "%s", parent);
+    mMotions.Add(motion);
+    node->CreateTakeNode(kTakeName);
+    node->SetCurrentTakeNode(kTakeName);
+    return node;
+}
+
+namespace
+{
+// The keys of a track of more than one key on up to three curves: a key whose frame is not past
+// the last kept one is dropped; convert gives a kept key's values (false skips it). False when
+// the track has at most one key, which sets defaults only.
+template <class Convert>
+bool AddTsqTrackKeys(const kftrackgrouptsq& track, ZFCurve* const* curves, int width, Convert convert)
+{
+    if (track.count <= 1) return false;
+    for (int c = 0; c < width; ++c)
+        if (!curves[c]) return false;
+    int64_t last = -1;
+    for (uint32_t k = 0; k < track.count; ++k)
+    {
+        const keyheadertsq& key = track.keys[k];
+        if (int64_t(key.time) <= last) continue;
+        double values[3];
+        if (!convert(k, values)) continue;
+        last = key.time;
+        const ZTime time = TsqFrameTime(key.time);
+        const float tension = key.rflags & KEY_USE_TENS ? key.tension : 0.0f;
+        const float continuity = key.rflags & KEY_USE_CONT ? key.continuity : 0.0f;
+        const float bias = key.rflags & KEY_USE_BIAS ? key.bias : 0.0f;
+        for (int c = 0; c < width; ++c)
+        {
+            const int index = curves[c]->KeyInsert(time);
+            if (index >= 0) curves[c]->KeySetTCB(index, time, float(values[c]), tension, continuity, bias);
+        }
+    }
+    return true;
+}
+
+// One key at time 0: the value of a scalar track that has at most one key.
+void SetTsqSingleKey(ZFCurve* curve, double value)
+{
+    if (!curve) return;
+    const int index = curve->KeyInsert(ZTime(0));
+    if (index >= 0) curve->KeySetTCB(index, ZTime(0), float(value));
+}
+} // namespace
+
+void ZVyxReaderTSQ::ReadPositionTrack(ZVyxNode* node, const kftrackgrouptsq& track)
+{
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* curves[3] = {take ? take->GetLclTranslationX() : nullptr, take ? take->GetLclTranslationY() : nullptr,
+                          take ? take->GetLclTranslationZ() : nullptr};
+    const pointtsq* points = static_cast<const pointtsq*>(track.values);
+    const auto convert = [this, points](uint32_t k, double* out) {
+        const pointtsq& p = points[k];
+        if (!IsFiniteTsqPoint(p)) return false;
+        out[0] = p.x * mScale, out[1] = p.z * mScale, out[2] = -p.y * mScale;
+        return true;
+    };
+    double first[3] = {0.0, 0.0, 0.0};
+    if (track.count > 0) convert(0, first);
+    node->SetDefaultLclTranslation(ZgeTVector(first[0], first[1], first[2]));
+    AddTsqTrackKeys(track, curves, 3, convert);
+}
+
+void ZVyxReaderTSQ::ReadRotationTrack(ZVyxNode* node, const kftrackgrouptsq& track)
+{
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* curves[3] = {take ? take->GetLclRotationX() : nullptr, take ? take->GetLclRotationY() : nullptr,
+                          take ? take->GetLclRotationZ() : nullptr};
+    const kfrotationtsq* turns = static_cast<const kfrotationtsq*>(track.values);
+    // Each kept key turns the orientation of the key kept before it.
+    ZgeAffineMatrix orientation;
+    ZgeTVector previous(0, 0, 0);
+    const auto convert = [&](uint32_t k, double* out) {
+        const kfrotationtsq& turn = turns[k];
+        if (!std::isfinite(turn.angle) || !std::isfinite(turn.x) || !std::isfinite(turn.y) || !std::isfinite(turn.z))
+            return false;
+        double axis[3] = {turn.x, turn.z, -turn.y};
+        const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+        if (length > 0.0)
+        {
+            const double half = -double(turn.angle) / 2.0, sine = std::sin(half) / length;
+            ZgeAffineMatrix delta;
+            delta.SetQ(ZgeQuaternion(axis[0] * sine, axis[1] * sine, axis[2] * sine, std::cos(half)));
+            orientation = delta * orientation;
+        }
+        ZgeTVector r = orientation.GetR();
+        for (int a = 0; a < 3; ++a)
+            out[a] = previous[a] = NearestTurn(r[a], previous[a]);
+        return true;
+    };
+    double first[3] = {0.0, 0.0, 0.0};
+    if (track.count > 0) convert(0, first);
+    node->SetDefaultLclRotation(ZgeTVector(first[0], first[1], first[2]));
+    orientation = ZgeAffineMatrix();
+    previous = ZgeTVector(0, 0, 0);
+    AddTsqTrackKeys(track, curves, 3, convert);
+}
+
+void ZVyxReaderTSQ::ReadScaleTrack(ZVyxNode* node, const kftrackgrouptsq& track)
+{
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* curves[3] = {take ? take->GetLclScalingX() : nullptr, take ? take->GetLclScalingY() : nullptr,
+                          take ? take->GetLclScalingZ() : nullptr};
+    const pointtsq* points = static_cast<const pointtsq*>(track.values);
+    const auto convert = [points](uint32_t k, double* out) {
+        const pointtsq& p = points[k];
+        if (!IsFiniteTsqPoint(p)) return false;
+        out[0] = p.x, out[1] = p.z, out[2] = p.y;
+        return true;
+    };
+    double first[3] = {1.0, 1.0, 1.0};
+    if (track.count > 0) convert(0, first);
+    node->SetDefaultLclScaling(ZgeTVector(first[0], first[1], first[2]));
+    AddTsqTrackKeys(track, curves, 3, convert);
+}
+
+void ZVyxReaderTSQ::ReadColorTrack(ZVyxNode* node, const kftrackgrouptsq& track)
+{
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* curves[3] = {take ? take->GetColorX() : nullptr, take ? take->GetColorY() : nullptr,
+                          take ? take->GetColorZ() : nullptr};
+    const colorftsq* colours = static_cast<const colorftsq*>(track.values);
+    const auto convert = [colours](uint32_t k, double* out) {
+        const colorftsq& c = colours[k];
+        if (!std::isfinite(c.red) || !std::isfinite(c.green) || !std::isfinite(c.blue)) return false;
+        out[0] = c.red, out[1] = c.green, out[2] = c.blue;
+        return true;
+    };
+    double first[3] = {1.0, 1.0, 1.0};
+    if (track.count > 0) convert(0, first);
+    if (ZVyxLight* light = node->GetLight()) light->SetDefaultColor(ZVyxColor(first[0], first[1], first[2], 1.0));
+    if (!AddTsqTrackKeys(track, curves, 3, convert))
+        for (int c = 0; c < 3; ++c)
+            SetTsqSingleKey(curves[c], first[c]);
+}
+
+// Cone angle, field of view and roll: one value a key, unchanged; the first one is returned.
+double ZVyxReaderTSQ::ReadScalarTrack(ZFCurve* curve, const kftrackgrouptsq& track, double fallback)
+{
+    const float* values = static_cast<const float*>(track.values);
+    const auto convert = [values](uint32_t k, double* out) {
+        if (!std::isfinite(values[k])) return false;
+        out[0] = values[k];
+        return true;
+    };
+    double first = fallback;
+    if (track.count > 0) convert(0, &first);
+    ZFCurve* curves[1] = {curve};
+    if (!AddTsqTrackKeys(track, curves, 1, convert)) SetTsqSingleKey(curve, first);
+    return first;
+}
+
+bool ZVyxReaderTSQ::ReadObjectMotion(const kfmeshtsq& record)
+{
+    // An instance is named "object.instance", a dummy "$$$DUMMY.instance".
+    char nodeName[TSQ_PARENT_NAME_SIZE];
+    std::snprintf(nodeName, sizeof nodeName, record.instance[0] ? "%s.%s" : "%s", record.name, record.instance);
+    if (!CheckTrack(record.pos, nodeName) || !CheckTrack(record.rot, nodeName) || !CheckTrack(record.scale, nodeName))
+        return false;
+    ZVyxNode* node = AddMotionNode(nodeName, record.name, record.instance, record.parent);
     if (!node) return false;
-    parent->AddChild(node);
+    Motion& motion = mMotions[mMotions.GetCount() - 1];
+    motion.pivot[0] = record.pivot.x, motion.pivot[1] = record.pivot.y, motion.pivot[2] = record.pivot.z;
+    ReadPositionTrack(node, record.pos);
+    ReadRotationTrack(node, record.rot);
+    ReadScaleTrack(node, record.scale);
+    return true;
+}
+
+bool ZVyxReaderTSQ::ReadLightsAndCameras()
+{
+    // Named objects first; their motions, matched by name, make the nodes. Defaults are set once
+    // an attribute is on its node, where they are kept.
+    struct Named
+    {
+        ZVyxNodeAttribute* attribute;
+        int kind; // 0 omni, 1 spot, 2 camera
+        char name[TSQ_NODE_NAME_SIZE];
+        colorftsq colour;
+        float multiplier, cone;
+        cameratsq camera;
+    };
+    ZDynamicArrayTemplate<Named> named{16};
+    for (int kind = 0; kind < 2 && mLights; ++kind)
+    {
+        const uint32_t count = kind == 0 ? GetOmnilightCounttsq(mDatabase) : GetSpotlightCounttsq(mDatabase);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            lighttsq* record = nullptr;
+            if (kind == 0)
+                GetOmnilightByIndextsq(mDatabase, i, &record);
+            else
+                GetSpotlightByIndextsq(mDatabase, i, &record);
+            if (IsErrorPendingtsq() || !record)
+            {
+                ReleaseLighttsq(&record);
+                return false;
+            }
+            ZVyxLight* light = mManager->CreateLight();
+            if (light)
+            {
+                light->SetLightType(kind == 0 ? ZVyxLight::ePOINT : ZVyxLight::eSPOT);
+                if (record->spot && record->spot->projector && record->spot->projectorname)
+                {
+                    const ZString gobo = LocalFileName(record->spot->projectorname);
+                    if (!gobo.IsEmpty()) light->SetGoboPath(gobo.Buffer());
+                }
+                Named entry{light, kind, {}, record->color, record->multiplier,
+                            record->spot ? record->spot->innercone : 45.0f, {}};
+                std::snprintf(entry.name, sizeof entry.name, "%s", record->name);
+                named.Add(entry);
+            }
+            ReleaseLighttsq(&record);
+        }
+    }
+    const uint32_t cameras = GetCameraCounttsq(mDatabase);
+    for (uint32_t i = 0; i < cameras; ++i)
+    {
+        cameratsq* record = nullptr;
+        GetCameraByIndextsq(mDatabase, i, &record);
+        if (IsErrorPendingtsq() || !record)
+        {
+            ReleaseCameratsq(&record);
+            return false;
+        }
+        if (ZVyxCamera* camera = mManager->CreateCamera())
+        {
+            Named entry{camera, 2, {}, {}, 0.0f, 0.0f, *record};
+            std::snprintf(entry.name, sizeof entry.name, "%s", record->name);
+            named.Add(entry);
+        }
+        ReleaseCameratsq(&record);
+    }
+    // The record of the motion's name (not of its index) gives the attribute and its values.
+    const auto attach = [&](ZVyxNode* node, int kind, const char* name) {
+        for (int i = 0; i < named.GetCount(); ++i)
+        {
+            Named& entry = named[i];
+            if (entry.kind != kind || std::strcmp(entry.name, name) != 0 || entry.attribute->GetNode()) continue;
+            node->SetNodeAttribute(entry.attribute);
+            if (ZVyxLight* light = node->GetLight())
+            {
+                const colorftsq& c = entry.colour;
+                if (std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue))
+                    light->SetDefaultColor(ZVyxColor(c.red, c.green, c.blue, 1.0));
+                if (std::isfinite(entry.multiplier)) light->SetDefaultIntensity(entry.multiplier * 100.0);
+                if (std::isfinite(entry.cone)) light->SetDefaultConeAngle(entry.cone);
+            }
+            if (ZVyxCamera* camera = node->GetCamera()) SetupCamera(entry.camera, *camera);
+            return true;
+        }
+        return false;
+    };
+
+    // The target of a spot or camera: a marker node under the target's parent, or beside the node.
+    const auto addTarget = [&](ZVyxNode* node, const char* name, const char* tparent, const char* parent,
+                               const kftrackgrouptsq& track, bool attribute) {
+        char targetName[TSQ_PARENT_NAME_SIZE + 8];
+        std::snprintf(targetName, sizeof targetName, "%s.Target", name);
+        ZVyxNode* target = AddMotionNode(targetName, targetName, "", tparent[0] ? tparent : parent);
+        if (!target) return;
+        if (attribute) target->SetNodeAttribute(mManager->CreateMarker());
+        ReadPositionTrack(target, track);
+        node->SetLookAtNode(target);
+    };
+
+    bool sound = true;
+    const uint32_t omnis = GetOmnilightMotionCounttsq(mDatabase);
+    for (uint32_t i = 0; i < omnis && sound; ++i)
+    {
+        kfomnitsq* m = nullptr;
+        GetOmnilightMotionByIndextsq(mDatabase, i, &m);
+        sound = !IsErrorPendingtsq() && m && CheckTrack(m->pos, m->name) && CheckTrack(m->color, m->name);
+        ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
+        if (node)
+        {
+            attach(node, 0, m->name);
+            ReadPositionTrack(node, m->pos);
+            ReadColorTrack(node, m->color);
+        }
+        ReleaseOmnilightMotiontsq(&m);
+    }
+    const uint32_t spots = GetSpotlightMotionCounttsq(mDatabase);
+    for (uint32_t i = 0; i < spots && sound; ++i)
+    {
+        kfspottsq* m = nullptr;
+        GetSpotlightMotionByIndextsq(mDatabase, i, &m);
+        sound = !IsErrorPendingtsq() && m && CheckTrack(m->pos, m->name) && CheckTrack(m->color, m->name) &&
+                CheckTrack(m->hot, m->name) && CheckTrack(m->tpos, m->name);
+        ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
+        if (node)
+        {
+            const bool light = attach(node, 1, m->name);
+            ReadPositionTrack(node, m->pos);
+            ReadColorTrack(node, m->color);
+            ZVyxTakeNode* take = node->GetCurrentTakeNode();
+            const double cone = ReadScalarTrack(take ? take->GetConeAngle() : nullptr, m->hot, 45.0);
+            if (node->GetLight()) node->GetLight()->SetDefaultConeAngle(cone);
+            addTarget(node, m->name, m->tparent, m->parent, m->tpos, light);
+            node->SetPostTargetRotation(ZgeTVector(0, 0, 90));
+        }
+        ReleaseSpotlightMotiontsq(&m);
+    }
+    const uint32_t cameraMotions = GetCameraMotionCounttsq(mDatabase);
+    for (uint32_t i = 0; i < cameraMotions && sound; ++i)
+    {
+        kfcameratsq* m = nullptr;
+        GetCameraMotionByIndextsq(mDatabase, i, &m);
+        sound = !IsErrorPendingtsq() && m && CheckTrack(m->pos, m->name) && CheckTrack(m->fov, m->name) &&
+                CheckTrack(m->roll, m->name) && CheckTrack(m->tpos, m->name);
+        ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
+        if (node)
+        {
+            const bool camera = attach(node, 2, m->name);
+            ReadPositionTrack(node, m->pos);
+            ZVyxTakeNode* take = node->GetCurrentTakeNode();
+            const double fov = ReadScalarTrack(take ? take->GetFieldOfView() : nullptr, m->fov, 45.0);
+            const double roll = ReadScalarTrack(take ? take->GetRoll() : nullptr, m->roll, 0.0);
+            if (ZVyxCamera* c = node->GetCamera())
+            {
+                c->SetFieldOfView(fov);
+                c->SetDefaultRoll(roll);
+            }
+            addTarget(node, m->name, m->tparent, m->parent, m->tpos, camera);
+        }
+        ReleaseCameraMotiontsq(&m);
+    }
+    return sound;
+}
+
+void ZVyxReaderTSQ::SetupCamera(const cameratsq& record, ZVyxCamera& camera)
+{
+    if (std::isfinite(record.nearrange)) camera.SetNearPlane(record.nearrange * mScale);
+    if (std::isfinite(record.farrange)) camera.SetFarPlane(record.farrange * mScale * 10.0);
+    if (std::isfinite(record.fov) && record.fov > 0.0f) camera.SetDefaultFocalLength(2400.0 / record.fov);
+    camera.SetApertureMode(ZVyxCamera::eHORIZONTAL);
+    backgroundtsq* background = nullptr;
+    GetBackgroundtsq(mDatabase, &background);
+    if (IsErrorPendingtsq()) ClearErrorstsq(); // a file without a background
+    if (background)
+        camera.SetBackgroundColor(
+            ZVyxColor(background->solid.red, background->solid.green, background->solid.blue, 1.0));
+    ReleaseBackgroundtsq(&background);
+}
+
+ZVyxNode* ZVyxReaderTSQ::FindParent(const char* reference) const
+{
+    if (!reference || !*reference) return nullptr;
+    static constexpr char kDummy[] = "$$$DUMMY.";
+    const bool dummy = std::strncmp(reference, kDummy, sizeof kDummy - 1) == 0;
+    const char* dot = dummy ? nullptr : std::strchr(reference, '.');
+    const ZString name = dummy ? ZString("$$$DUMMY") : dot ? ZString(reference, int(dot - reference)) : ZString(reference);
+    const char* instance = dummy ? reference + sizeof kDummy - 1 : dot ? dot + 1 : "";
+    for (int i = 0; i < mMotions.GetCount(); ++i)
+        if (name == mMotions[i].name && std::strcmp(mMotions[i].instance, instance) == 0) return mMotions[i].node;
+    return nullptr;
+}
+
+void ZVyxReaderTSQ::BuildHierarchy(ZVyxNode* root)
+{
+    for (int i = 0; i < mMotions.GetCount(); ++i)
+    {
+        ZVyxNode* node = mMotions[i].node;
+        ZVyxNode* parent = FindParent(mMotions[i].parent);
+        // A parent that is the node itself or one of its children would close a cycle.
+        for (ZVyxNode* up = parent; up; up = up->GetParent())
+            if (up == node)
+            {
+                mMessageText += "Parent refused (it would make a cycle) for ";
+                mMessageText += node->GetName();
+                mMessageText += "\n";
+                parent = nullptr;
+                break;
+            }
+        (parent ? parent : root)->AddChild(node);
+    }
+}
+
+bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix, const float* pivot)
+{
     if (record.facecount == 0 || record.vertexcount == 0) return true;
     ZVyxMesh* mesh = mManager->CreateMesh();
     if (!mesh) return false;
@@ -203,10 +756,13 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* parent)
         }
     const ZgeAffineMatrix placement(scene);
     const ZgeTVector t = placement.GetT(), r = placement.GetR(), s = placement.GetS();
-    node->SetDefaultLclTranslation(t);
-    node->SetDefaultLclRotation(r);
-    node->SetDefaultLclScaling(s);
-    // Points go into the node's space through the placement the node was given.
+    if (placeFromMatrix)
+    {
+        node->SetDefaultLclTranslation(t);
+        node->SetDefaultLclRotation(r);
+        node->SetDefaultLclScaling(s);
+    }
+    // Points go into the mesh's own space through the mesh's matrix.
     const ZgeAffineMatrix inverse = ZgeAffineMatrix(t, r, s).Inverse();
 
     // Control points: one per vertex, and one more wherever faces of disjoint smoothing groups
@@ -265,6 +821,8 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* parent)
         const pointtsq& p = record.vertices[vertexOf[c]];
         const ZgeTVector global(p.x * mScale, p.z * mScale, -p.y * mScale, 1.0);
         out[c] = inverse.TransformPoint(global);
+        if (pivot && std::isfinite(pivot[0]) && std::isfinite(pivot[1]) && std::isfinite(pivot[2]))
+            out[c] = out[c] - ZgeTVector(pivot[0] * mScale, pivot[2] * mScale, -pivot[1] * mScale, 0.0);
         out[c][3] = 1.0;
     }
 
@@ -272,6 +830,11 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* parent)
     ZDynamicArrayTemplate<int> faceMaterial{1024};
     for (int f = 0; f < record.facecount; ++f)
         faceMaterial.Add(0);
+    ZDynamicArrayTemplate<int> faceTexture{1024};
+    for (int f = 0; f < record.facecount; ++f)
+        faceTexture.Add(-1);
+    const bool withTexVerts = record.texverts && record.texvertcount >= record.vertexcount;
+    bool anyTexture = false;
     if (mMaterials && record.matgroupcount > 0)
     {
         mesh->InitMaterialIndices(eBY_POLYGON);
@@ -280,8 +843,19 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* parent)
             ZVyxMaterial* material = FindMaterial(record.matgroups[g].name);
             if (!material) continue;
             const int index = mesh->AddMaterial(material, 0);
+            int textureIndex = -1;
+            for (int m = 0; m < mMaterialObjects.GetCount() && withTexVerts; ++m)
+                if (mMaterialObjects[m] == material && mMaterialTextures[m])
+                {
+                    if (!anyTexture) mesh->InitTextureIndices(eBY_POLYGON);
+                    anyTexture = true;
+                    textureIndex = mesh->AddTexture(mMaterialTextures[m], 0);
+                }
             for (int k = 0; k < record.matgroups[g].facecount; ++k)
+            {
                 faceMaterial[record.matgroups[g].faces[k]] = index < 0 ? 0 : index;
+                faceTexture[record.matgroups[g].faces[k]] = textureIndex;
+            }
         }
     }
     // Texture coordinates by corner, each corner taking its vertex's.
@@ -297,7 +871,7 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* parent)
     for (int f = 0; f < record.facecount; ++f)
     {
         const int vertex[3] = {faces[f].v1, faces[f].v2, faces[f].v3};
-        mesh->BeginPolygon(mMaterials && record.matgroupcount > 0 ? faceMaterial[f] : -1);
+        mesh->BeginPolygon(mMaterials && record.matgroupcount > 0 ? faceMaterial[f] : -1, anyTexture ? faceTexture[f] : -1);
         for (int k = 0; k < 3; ++k)
             mesh->AddPolygon(corners[f * 3 + k], textured ? vertex[k] : -1);
         mesh->EndPolygon();

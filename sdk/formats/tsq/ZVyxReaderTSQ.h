@@ -8,10 +8,21 @@
 struct databasetsq;
 struct filetsq;
 struct meshtsq;
+struct kfmeshtsq;
+struct kftrackgrouptsq;
+struct cameratsq;
+struct texturemaptsq;
+
+namespace vyxplugins_200602_ZFCurve
+{
+class ZFCurve;
+}
 
 namespace vyxplugins_200602
 {
+class ZVyxCamera;
 class ZVyxMaterial;
+class ZVyxTexture;
 class ZVyxMesh;
 class ZVyxNode;
 
@@ -27,9 +38,43 @@ public:
     ZStreamOptions* GetReadOptions(bool) override { return ZStreamOptionstsq::Create(); }
     bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
 
+    // Key frames past this are refused: a frame count from a file stays within a day at 30
+    // frames per second.
+    static constexpr uint32_t kMaxKeyFrame = 30u * 60u * 60u * 24u;
+
 private:
-    bool BuildMesh(const meshtsq& record, ZVyxNode* parent);
+    // One node per keyframer record of an object, named by its instance for a dummy object.
+    struct Motion
+    {
+        ZVyxNode* node;
+        char name[11]; // the record's name ("$$$DUMMY" for a dummy)
+        char instance[11];
+        char parent[22];
+        float pivot[3];
+    };
+    // The node takes the mesh; its placement comes from the mesh's matrix unless it has motion.
+    // A pivot (file axes) moves the points the other way.
+    bool BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix, const float* pivot = nullptr);
+    bool ReadObjectMotion(const kfmeshtsq& record);
+    bool ReadLightsAndCameras();
+    void SetupCamera(const cameratsq& record, ZVyxCamera& camera);
+    // False (with a message) for a track whose arrays are missing or whose frames pass the limit.
+    bool CheckTrack(const kftrackgrouptsq& track, const char* name);
+    ZVyxNode* AddMotionNode(const char* name, const char* object, const char* instance, const char* parent);
+    // Tracks of more than one key become curves of "default take"; the first value is the default.
+    void ReadPositionTrack(ZVyxNode* node, const kftrackgrouptsq& track);
+    void ReadRotationTrack(ZVyxNode* node, const kftrackgrouptsq& track);
+    void ReadScaleTrack(ZVyxNode* node, const kftrackgrouptsq& track);
+    void ReadColorTrack(ZVyxNode* node, const kftrackgrouptsq& track);
+    static double ReadScalarTrack(vyxplugins_200602_ZFCurve::ZFCurve* curve, const kftrackgrouptsq& track, double fallback);
+    ZVyxNode* FindParent(const char* reference) const;
+    void BuildHierarchy(ZVyxNode* root);
     ZVyxMaterial* FindMaterial(const char* name) const;
+    // A texture or gobo name from the file as a path in the file's folder; "" (reported) for a
+    // name with folders, a drive, "..", or control characters.
+    vyxplugins_200602_ZBaselib::ZString LocalFileName(const char* name);
+    // The texture of a material's first map; its file stays in the TSQ file's folder.
+    ZVyxTexture* BuildTexture(const texturemaptsq& map, int index);
     void Release();
 
     filetsq* mFile = nullptr;
@@ -37,8 +82,13 @@ private:
     double mScale = 1.0;
     bool mMaterials = true;
     bool mSmoothing = true;
+    bool mTextureMapping = true;
+    vyxplugins_200602_ZBaselib::ZString mFolder; // of the file read, "" for the working folder
     bool mRescale = true;
     bool mAmbientLight = true;
+    bool mLights = true;
     ZDynamicArrayTemplate<ZVyxMaterial*> mMaterialObjects{16};
+    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures{16}; // one a material, null for none
+    ZDynamicArrayTemplate<Motion> mMotions{16};
 };
 } // namespace vyxplugins_200602

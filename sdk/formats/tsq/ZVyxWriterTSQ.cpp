@@ -5,14 +5,22 @@
 #include "sdk/formats/tsq/ZTsqNames.h"
 #include "sdk/formats/tsq/ZTsqToolkit.h"
 #include "sdk/object/ZClassInfo.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+#include "sdk/scene/ZVyxTexture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
-#include "tsqftk/tsqftk.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +33,34 @@ namespace
 constexpr double kInchesPerCentimetre = 1.0 / 2.54;
 constexpr uint16_t kFaceFlags = 7; // all three edges visible
 constexpr uint32_t kSmoothGroup = 1;
+constexpr int kFramesPerSecondMode = 6; // 30 frames per second
+constexpr uint32_t kKeyFlags = KEY_USE_TENS | KEY_USE_CONT | KEY_USE_BIAS;
+constexpr double kTiny = 0.00001;
+constexpr double kHalfAngle = 0.008726646259971648; // pi / 360: degrees to a half-angle in radians
+constexpr double kFullAngle = 114.59155902616465;   // 360 / pi
+constexpr char kDummyName[] = "$$$DUMMY";
+constexpr char kDummyPrefix[] = "$$$DUMMY.";
+
+ZTime FrameTime(uint32_t frame)
+{
+    ZTime time;
+    time.SetTime(0, 0, 0, int(frame), 0, kFramesPerSecondMode);
+    return time;
+}
+
+// A channel's value: its curve where it has keys, the default otherwise.
+double ChannelAt(ZFCurve* curve, ZTime time, double fallback)
+{
+    return curve && curve->KeyGetCount() > 0 ? curve->Evaluate(time) : fallback;
+}
+
+keyheadertsq FrameKey(uint32_t frame)
+{
+    keyheadertsq key{};
+    key.time = frame;
+    key.rflags = kKeyFlags;
+    return key;
+}
 
 void CopyTsqName(char* out, size_t size, const char* name)
 {
@@ -96,6 +132,8 @@ bool ZVyxWriterTSQ::FileCreate(const char* fileName)
     Abandon();
     mFile = OpenTsqFile(fileName, "wb");
     if (!mFile) mStatus.SetErrorCode(eFileNotCreated);
+    const char* slash = std::strrchr(fileName, '/');
+    mFolder = slash ? ZString(fileName, int(slash - fileName)) : ZString(".");
     return mFile != nullptr;
 }
 
@@ -173,6 +211,9 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         mGeometries = tsq->IsOn(ZStreamOptionstsq::eGeometries);
         mAmbientLight = tsq->IsOn(ZStreamOptionstsq::eAmbientLight);
         mRescale = tsq->IsOn(ZStreamOptionstsq::eRescale);
+        mAnim = tsq->IsOn(ZStreamOptionstsq::eAnim);
+        mLights = tsq->IsOn(ZStreamOptionstsq::eLights);
+        mCamera = tsq->IsOn(ZStreamOptionstsq::eCamera);
     }
     else
         mStatus.SetErrorCode(eStreamOptionsNotSet); // the export goes on with the current switches
@@ -189,6 +230,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     RenameForTsq(mManager);
+    mLastFrame = 0;
     WriteNode(root);
 
     if (mAmbientLight && scene->GetGlobalLightSettings())
@@ -206,7 +248,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!IsErrorPendingtsq()) InitKfSetstsq(&keys);
     if (keys)
     {
-        keys->animlength = 100; // a scene without keys
+        keys->animlength = mLastFrame > 0 ? int32_t(mLastFrame) : 100; // 100 for a scene without keys
         PutKfSetstsq(mDatabase, keys);
         ReleaseKfSetstsq(&keys);
     }
@@ -227,23 +269,470 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
     return saved;
 }
 
+bool ZVyxWriterTSQ::IsWrittenAsMesh(ZVyxNode* node) const
+{
+    const ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    if (!attribute || !mGeometries) return false;
+    const int type = attribute->GetAttributeType();
+    return type == ZVyxNodeAttribute::eMESH || type == ZVyxNodeAttribute::eNURB || type == ZVyxNodeAttribute::ePATCH;
+}
+
 void ZVyxWriterTSQ::WriteNode(ZVyxNode* root)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
     CollectNodesBelow(root, nodes);
-    for (int i = 0; i < nodes.GetCount(); ++i)
+    // Parents come before their children, so every reference names a node already put.
+    for (int i = 0; i < nodes.GetCount() && !IsErrorPendingtsq(); ++i)
     {
-        ZVyxNodeAttribute* attribute = nodes[i]->GetNodeAttribute();
-        if (!attribute || !mGeometries) continue;
-        const int type = attribute->GetAttributeType();
-        if (type != ZVyxNodeAttribute::eMESH && type != ZVyxNodeAttribute::eNURB && type != ZVyxNodeAttribute::ePATCH)
-            continue;
-        if (meshtsq* record = BuildMesh(nodes[i]))
+        ZVyxNode* node = nodes[i];
+        if (!node->GetParent()) continue; // the scene root is not written
+        if (IsWrittenAsObject(node) && !IsWrittenAsMesh(node))
         {
-            PutMeshtsq(mDatabase, record);
-            ReleaseMeshtsq(&record);
+            if (node->GetLight())
+                WriteLight(node);
+            else
+                WriteCamera(node);
+            continue;
+        }
+        const bool mesh = IsWrittenAsMesh(node);
+        if (mesh)
+            if (meshtsq* record = BuildMesh(node))
+            {
+                PutMeshtsq(mDatabase, record);
+                ReleaseMeshtsq(&record);
+            }
+        // Nodes of other kinds keep their place in the hierarchy as dummy objects.
+        kfmeshtsq* motion = IsErrorPendingtsq() ? nullptr : BuildObjectMotion(node);
+        if (!motion) continue;
+        if (!mesh)
+        {
+            std::snprintf(motion->instance, sizeof motion->instance, "%s", motion->name);
+            std::snprintf(motion->name, sizeof motion->name, "%s", kDummyName);
+            motion->boxmin = {-0.5f, -0.5f, -0.5f};
+            motion->boxmax = {0.5f, 0.5f, 0.5f};
+        }
+        PutObjectMotiontsq(mDatabase, motion);
+        ReleaseObjectMotiontsq(&motion);
+    }
+}
+
+bool ZVyxWriterTSQ::IsWrittenAsObject(ZVyxNode* node) const
+{
+    if (IsWrittenAsMesh(node)) return true;
+    const ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    const int type = attribute ? attribute->GetAttributeType() : -1;
+    if (type == ZVyxNodeAttribute::eCAMERA) return mCamera;
+    if (type != ZVyxNodeAttribute::eLIGHT || !mLights || !node->GetLight()) return false;
+    const int kind = node->GetLight()->GetLightType();
+    return kind == ZVyxLight::ePOINT || kind == ZVyxLight::eSPOT;
+}
+
+void ZVyxWriterTSQ::Reference(ZVyxNode* node, char* out, size_t size) const
+{
+    if (!node || !node->GetParent()) // the scene root is not written
+        std::snprintf(out, size, "%s", "");
+    else if (IsWrittenAsObject(node))
+        std::snprintf(out, size, "%.10s", GetTsqName(node->GetName()).Buffer());
+    else
+        std::snprintf(out, size, "%s%.10s", kDummyPrefix, GetTsqName(node->GetName()).Buffer());
+}
+
+void ZVyxWriterTSQ::ParentReference(ZVyxNode* node, char* out, size_t size) const
+{
+    Reference(node->GetParent(), out, size);
+}
+
+void ZVyxWriterTSQ::SampleTargetKeys(ZVyxNode* node, const ZgeTVector& offset, keyheadertsq* keys, pointtsq* values,
+                                     uint32_t n) const
+{
+    ZVyxNode* target = node->GetLookAtNode();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        keys[i] = FrameKey(i);
+        const ZTime time = FrameTime(i); // every frame, not frame 0 over again
+        const ZgeTVector at = target ? target->EvaluateLocalTranslation(time)
+                                     : ZgeAffineMatrix(node->EvaluateLocalTranslation(time),
+                                                       node->EvaluateLocalRotation(time), ZgeTVector(1, 1, 1))
+                                           .TransformPoint(offset);
+        const ZgeTVector v = ConvertPosition(at);
+        values[i] = {float(v[0]), float(v[1]), float(v[2])};
+    }
+}
+
+namespace
+{
+// The name and place of a light's or camera's named object; the name is kept for its motion.
+template <class Record> void NameAndPlace(Record* record, ZVyxNode* node, char (&name)[TSQ_NODE_NAME_SIZE])
+{
+    std::snprintf(name, sizeof name, "%.10s", GetTsqName(node->GetName()).Buffer());
+    std::snprintf(record->name, sizeof record->name, "%s", name);
+    const ZgeTVector position = ZVyxWriterTSQ::ConvertPosition(node->GetDefaultLclTranslation());
+    record->pos = {float(position[0]), float(position[1]), float(position[2])};
+}
+} // namespace
+
+uint32_t ZVyxWriterTSQ::TargetReferences(ZVyxNode* node, uint32_t n, char* parent, char* target, size_t size)
+{
+    ParentReference(node, parent, size);
+    ZVyxNode* lookAt = node->GetLookAtNode();
+    if (lookAt)
+        Reference(lookAt, target, size);
+    else
+        std::snprintf(target, size, "%s", parent);
+    const uint32_t count = lookAt && FrameCount(lookAt) > n ? FrameCount(lookAt) : n;
+    if (count - 1 > mLastFrame) mLastFrame = count - 1;
+    return count;
+}
+
+void ZVyxWriterTSQ::WriteLight(ZVyxNode* node)
+{
+    ZVyxLight* light = node->GetLight();
+    const bool spot = light->GetLightType() == ZVyxLight::eSPOT;
+    lighttsq* record = nullptr;
+    if (spot)
+        InitSpotlighttsq(&record);
+    else
+        InitOmnilighttsq(&record);
+    if (!record || IsErrorPendingtsq())
+    {
+        ReleaseLighttsq(&record);
+        return;
+    }
+    char name[TSQ_NODE_NAME_SIZE];
+    NameAndPlace(record, node, name);
+    ZVyxColor colour;
+    light->GetDefaultColor(colour);
+    PutColor(record->color, colour);
+    record->multiplier = float(light->GetDefaultIntensity() * 0.01);
+    if (spot)
+    {
+        record->spot->innercone = float(light->GetDefaultConeAngle());
+        PutSpotlighttsq(mDatabase, record);
+    }
+    else
+        PutOmnilighttsq(mDatabase, record);
+    ReleaseLighttsq(&record);
+    if (IsErrorPendingtsq()) return;
+
+    const uint32_t n = FrameCount(node);
+    if (n - 1 > mLastFrame) mLastFrame = n - 1;
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* colourCurves[3] = {mAnim && take ? take->GetColorX() : nullptr, mAnim && take ? take->GetColorY() : nullptr,
+                                mAnim && take ? take->GetColorZ() : nullptr};
+    const double colourDefaults[3] = {colour.mRed, colour.mGreen, colour.mBlue};
+    auto sampleColour = [&](keyheadertsq* keys, colorftsq* values) {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            keys[i] = FrameKey(i);
+            values[i] = {float(ChannelAt(colourCurves[0], FrameTime(i), colourDefaults[0])),
+                         float(ChannelAt(colourCurves[1], FrameTime(i), colourDefaults[1])),
+                         float(ChannelAt(colourCurves[2], FrameTime(i), colourDefaults[2]))};
+        }
+    };
+    if (!spot)
+    {
+        kfomnitsq* motion = nullptr;
+        InitOmnilightMotiontsq(&motion, n, n);
+        if (!motion) return;
+        std::snprintf(motion->name, sizeof motion->name, "%s", name);
+        ParentReference(node, motion->parent, sizeof motion->parent);
+        SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n);
+        sampleColour(motion->color.keys, static_cast<colorftsq*>(motion->color.values));
+        PutOmnilightMotiontsq(mDatabase, motion);
+        ReleaseOmnilightMotiontsq(&motion);
+        return;
+    }
+    char parent[TSQ_PARENT_NAME_SIZE], targetParent[TSQ_PARENT_NAME_SIZE];
+    const uint32_t targetCount = TargetReferences(node, n, parent, targetParent, sizeof parent);
+    kfspottsq* motion = nullptr;
+    InitSpotlightMotiontsq(&motion, n, n, n, n, 1, targetCount);
+    if (!motion) return;
+    std::snprintf(motion->name, sizeof motion->name, "%s", name);
+    std::snprintf(motion->parent, sizeof motion->parent, "%s", parent);
+    std::snprintf(motion->tparent, sizeof motion->tparent, "%s", targetParent);
+    SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n);
+    sampleColour(motion->color.keys, static_cast<colorftsq*>(motion->color.values));
+    ZFCurve* cone = mAnim && take ? take->GetConeAngle() : nullptr;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        motion->hot.keys[i] = motion->fall.keys[i] = FrameKey(i);
+        const float angle = float(ChannelAt(cone, FrameTime(i), light->GetDefaultConeAngle()));
+        static_cast<float*>(motion->hot.values)[i] = static_cast<float*>(motion->fall.values)[i] = angle;
+    }
+    motion->roll.keys[0] = FrameKey(0);
+    static_cast<float*>(motion->roll.values)[0] = 0.0f;
+    SampleTargetKeys(node, ZgeTVector(0, -10, 0), motion->tpos.keys, static_cast<pointtsq*>(motion->tpos.values),
+                     targetCount);
+    PutSpotlightMotiontsq(mDatabase, motion);
+    ReleaseSpotlightMotiontsq(&motion);
+}
+
+void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
+{
+    ZVyxCamera* camera = node->GetCamera();
+    if (!camera) return;
+    cameratsq* record = nullptr;
+    InitCameratsq(&record);
+    if (!record || IsErrorPendingtsq())
+    {
+        ReleaseCameratsq(&record);
+        return;
+    }
+    char name[TSQ_NODE_NAME_SIZE];
+    NameAndPlace(record, node, name);
+    PutCameratsq(mDatabase, record);
+    ReleaseCameratsq(&record);
+    backgroundtsq* background = nullptr;
+    InitBackgroundtsq(&background);
+    if (background)
+    {
+        PutColor(background->solid, camera->GetDefaultBackgroundColor());
+        PutBackgroundtsq(mDatabase, background);
+        ReleaseBackgroundtsq(&background);
+    }
+    if (IsErrorPendingtsq()) return;
+
+    const uint32_t n = FrameCount(node);
+    char parent[TSQ_PARENT_NAME_SIZE], targetParent[TSQ_PARENT_NAME_SIZE];
+    const uint32_t targetCount = TargetReferences(node, n, parent, targetParent, sizeof parent);
+    kfcameratsq* motion = nullptr;
+    InitCameraMotiontsq(&motion, n, n, n, targetCount);
+    if (!motion) return;
+    std::snprintf(motion->name, sizeof motion->name, "%s", name);
+    std::snprintf(motion->parent, sizeof motion->parent, "%s", parent);
+    std::snprintf(motion->tparent, sizeof motion->tparent, "%s", targetParent);
+    SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n);
+    // The scene's curves are only read: keys are converted as they are sampled.
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* fov = mAnim && take ? take->GetFieldOfView() : nullptr;
+    ZFCurve* roll = mAnim && take ? take->GetRoll() : nullptr;
+    // The file's field of view is horizontal: a vertical one is widened by the film's aspect.
+    const double aspect = camera->GetFilmHeight() > 0.0
+                              ? camera->GetFilmWidth() / camera->GetFilmHeight() * camera->GetFilmSqueezeRatio()
+                              : 1.0;
+    const auto horizontal = [aspect](double vertical) {
+        return std::atan(std::tan(vertical * kHalfAngle) * aspect) * kFullAngle;
+    };
+    const int mode = int(camera->GetApertureMode());
+    const double defaultFov = mode == ZVyxCamera::eHORIZONTAL_AND_VERTICAL ? camera->GetDefaultFieldOfViewX()
+                              : mode == ZVyxCamera::eHORIZONTAL              ? camera->GetDefaultFieldOfView()
+                              : mode == 3 ? camera->ComputeFieldOfView(camera->GetDefaultFocalLength())
+                                          : horizontal(camera->GetDefaultFieldOfView());
+    const bool fovKeys = fov && fov->KeyGetCount() > 0;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        motion->fov.keys[i] = motion->roll.keys[i] = FrameKey(i);
+        // Keys of the scene's curve are converted as sampled; the curve itself is left as it is.
+        static_cast<float*>(motion->fov.values)[i] = float(fovKeys ? horizontal(fov->Evaluate(FrameTime(i))) : defaultFov);
+        static_cast<float*>(motion->roll.values)[i] = float(ChannelAt(roll, FrameTime(i), camera->GetRoll()));
+    }
+    SampleTargetKeys(node, ZgeTVector(10, 0, 0), motion->tpos.keys, static_cast<pointtsq*>(motion->tpos.values),
+                     targetCount);
+    PutCameraMotiontsq(mDatabase, motion);
+    ReleaseCameraMotiontsq(&motion);
+}
+
+uint32_t ZVyxWriterTSQ::FrameCount(ZVyxNode* node) const
+{
+    if (!mAnim) return 1;
+    ZTime start, stop; // from (0, 0)
+    node->ZVyxTakeNodeContainer::GetAnimationInterval(start, stop);
+    const int64_t last = stop.GetFrame(true, kFramesPerSecondMode);
+    // A key past the file's frame range is not sampled frame by frame.
+    constexpr int64_t kMaxFrame = 1000000;
+    return uint32_t((last < 0 ? 0 : last > kMaxFrame ? kMaxFrame : last) + 1);
+}
+
+void ZVyxWriterTSQ::SamplePositionKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        keys[i] = FrameKey(i);
+        const ZgeTVector v = ConvertPosition(node->EvaluateLocalTranslation(FrameTime(i)));
+        values[i] = {float(v[0]), float(v[1]), float(v[2])};
+    }
+}
+
+void ZVyxWriterTSQ::SampleScaleKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        keys[i] = FrameKey(i);
+        const ZgeTVector s = node->EvaluateLocalScaling(FrameTime(i));
+        const bool vanishing = std::fabs(s[0]) < kTiny && std::fabs(s[1]) < kTiny && std::fabs(s[2]) < kTiny;
+        const ZgeTVector v = vanishing ? ZgeTVector(1, 1, 1) : ConvertScaling(s);
+        values[i] = {float(v[0]), float(v[1]), float(v[2])};
+    }
+}
+
+void ZVyxWriterTSQ::SampleRotationKeys(ZVyxNode* node, keyheadertsq* keys, kfrotationtsq* values, uint32_t n)
+{
+    ZgeAffineMatrix previous; // no rotation before key 0
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        keys[i] = FrameKey(i);
+        ZgeAffineMatrix current;
+        current.SetR(node->EvaluateLocalRotation(FrameTime(i)));
+        const ZgeAffineMatrix delta = current * previous.Inverse();
+        const ZgeQuaternion q = delta.GetQ();
+        double axis[3] = {q[0], q[1], q[2]};
+        const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+        for (double& a : axis)
+            a = length > 0.0 ? a / length : 0.0;
+        const double w = q[3] > 1.0 ? 1.0 : q[3] < -1.0 ? -1.0 : q[3];
+        kfrotationtsq value{float(-2.0 * std::acos(w)), float(axis[0]), float(-axis[2]), float(axis[1])};
+        if (std::fabs(value.angle) < kTiny && std::fabs(value.x) < kTiny && std::fabs(value.y) < kTiny &&
+            std::fabs(value.z) < kTiny)
+        {
+            value.angle = 0.0f;
+            value.x = -1.0f;
+        }
+        values[i] = value;
+        previous = current;
+    }
+}
+
+namespace
+{
+// The file-name part of a stored texture name, "" when it is no plain name.
+ZString TextureBaseName(const char* fileName)
+{
+    const char* base = fileName;
+    for (const char* c = fileName; *c; ++c)
+        if (*c == '/' || *c == '\\') base = c + 1;
+    if (!*base || !std::strcmp(base, ".") || !std::strcmp(base, "..")) return "";
+    for (const char* c = base; *c; ++c)
+        if (*c == ':' || static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) return "";
+    return base;
+}
+} // namespace
+
+bool ZVyxWriterTSQ::CopyTextureFile(const char* fileName)
+{
+    const ZString base = TextureBaseName(fileName);
+    const auto refuse = [this, fileName](const char* why) {
+        mMessageText += why;
+        mMessageText += " \"";
+        mMessageText += fileName;
+        mMessageText += "\".\n";
+        return false;
+    };
+    if (base.IsEmpty()) return refuse("Texture file name not usable, not copied:");
+    const ZString destination = mFolder + "/" + base;
+    struct stat info;
+    if (::stat(destination.Buffer(), &info) == 0) return true; // there already: never replaced
+    // Only a regular file is read: no links, devices or pipes, and none past the cap.
+    const int in = ::open(fileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return refuse("Unable to locate texture file");
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxTextureBytes)
+    {
+        ::close(in);
+        return refuse("Texture file not a regular file or too large, not copied:");
+    }
+    const int out = ::open(destination.Buffer(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0)
+    {
+        ::close(in);
+        return refuse("Error writing texture file");
+    }
+    char buffer[1024];
+    long long total = 0;
+    bool sound = true;
+    for (;;)
+    {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0) break;
+        total += got;
+        if (got < 0 || total > kMaxTextureBytes || ::write(out, buffer, size_t(got)) != got)
+        {
+            sound = false;
+            break;
         }
     }
+    ::close(in);
+    if (::close(out) != 0) sound = false;
+    if (!sound)
+    {
+        ::unlink(destination.Buffer()); // no partial copy is left
+        return refuse("Error writing texture file");
+    }
+    return true;
+}
+
+materialtsq* ZVyxWriterTSQ::BuildMaterial(ZVyxMesh* mesh, int m, int t1)
+{
+    ZVyxMaterial* source = m >= 0 ? mesh->GetMaterial(m, 0) : nullptr;
+    ZVyxTexture* texture = t1 >= 0 ? mesh->GetTexture(t1, 0) : nullptr;
+    if (texture && (texture->GetMappingType() != 6 || texture->GetTextureUse() != ZVyxTexture::eSTANDARD ||
+                    !texture->GetFileName() || !*texture->GetFileName()))
+        texture = nullptr;
+    if (texture) CopyTextureFile(texture->GetFileName());
+    materialtsq* material = nullptr;
+    InitMaterialtsq(&material);
+    if (!material) return nullptr;
+    if (texture)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "%d.Mat%dTex%d", mMeshCounter, m, t1);
+        if (std::strlen(name) < 15) std::snprintf(material->name, sizeof material->name, "%.14s", name);
+    }
+    else
+        CopyTsqName(material->name, sizeof material->name, source ? source->GetName() : "Default");
+    if (source)
+    {
+        PutColor(material->ambient, source->GetAmbientColor());
+        PutColor(material->diffuse, source->GetDiffuseColor());
+        PutColor(material->specular, source->GetSpecularColor());
+    }
+    if (!texture) return material;
+    texturemaptsq& map = material->texmap;
+    const ZString base = TextureBaseName(texture->GetFileName());
+    if (!base.IsEmpty() && base.GetLen() <= 12)
+        std::snprintf(map.name, sizeof map.name, "%s", base.Buffer());
+    else
+    {
+        std::snprintf(map.name, sizeof map.name, "Tex%d", t1);
+        mMessageText += "Texture name file: \"";
+        mMessageText += base;
+        mMessageText += "\" is too long.\nChange manually texture name: \"";
+        mMessageText += map.name;
+        mMessageText += "\" in material \"";
+        mMessageText += material->name;
+        mMessageText += "\" by \"";
+        mMessageText += texture->GetFileName();
+        mMessageText += "\" for proper work\n\n";
+    }
+    map.percent = 1.0f;
+    const double su = texture->GetDefaultScaleU(), sv = texture->GetDefaultScaleV();
+    map.uscale = float(su);
+    map.vscale = float(sv);
+    if (su != 0.0 && sv != 0.0)
+    {
+        map.uoffset = float(-texture->GetDefaultTranslationU() / su - (1 - 1 / su) * 0.5);
+        map.voffset = float(texture->GetDefaultTranslationV() / sv + (1 - 1 / sv) * 0.5);
+    }
+    map.tiling = texture->GetWrapModeU() == ZVyxTexture::eREPEAT ? 1 : 2;
+    return material;
+}
+
+kfmeshtsq* ZVyxWriterTSQ::BuildObjectMotion(ZVyxNode* node)
+{
+    if (!node) return nullptr;
+    const uint32_t n = FrameCount(node);
+    kfmeshtsq* record = nullptr;
+    InitObjectMotiontsq(&record, n, n, n, 0, 0);
+    if (!record || IsErrorPendingtsq())
+    {
+        ReleaseObjectMotiontsq(&record);
+        return nullptr;
+    }
+    if (n - 1 > mLastFrame) mLastFrame = n - 1;
+    std::snprintf(record->name, sizeof record->name, "%.10s", GetTsqName(node->GetName()).Buffer());
+    ParentReference(node, record->parent, sizeof record->parent);
+    SamplePositionKeys(node, record->pos.keys, static_cast<pointtsq*>(record->pos.values), n);
+    SampleRotationKeys(node, record->rot.keys, static_cast<kfrotationtsq*>(record->rot.values), n);
+    SampleScaleKeys(node, record->scale.keys, static_cast<pointtsq*>(record->scale.values), n);
+    return record;
 }
 
 meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
@@ -307,13 +796,17 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
                     record->texverts[mesh->GetPolygonVertex(polygon, k)] = {float(uvs[uv][0]), float(uvs[uv][1])};
             }
 
-    // One material group per material of layer 0 that a face uses.
+    // One material group per material of layer 0 and first texture that faces use.
     const int materialCount = mMaterials ? mesh->GetMaterialCount(0) : 0;
     const int* materialIndices = materialCount > 0 ? mesh->GetMaterialIndices() : nullptr;
     const EMappingMode materialMode = mesh->GetMaterialMappingMode();
-    ZDynamicArrayTemplate<int> faceMaterial{256};
+    const int textureCount = mTextureMapping ? mesh->GetTextureCount(0) : 0;
+    const int* textureIndices = textureCount > 0 ? mesh->GetTextureIndices() : nullptr;
+    const EMappingMode textureMode = mesh->GetTextureMappingMode();
+    const int combinations = materialCount * (textureCount + 1);
+    ZDynamicArrayTemplate<int> faceGroup{256}; // combination of each face, -1 for none
     ZDynamicArrayTemplate<int> groupSizes{16};
-    for (int m = 0; m < materialCount; ++m)
+    for (int c = 0; c < combinations; ++c)
         groupSizes.Add(0);
 
     FlatFaceBits flat;
@@ -322,7 +815,7 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
     {
         if (!IsWritablePolygon(*mesh, polygon, points)) continue;
         const int n = mesh->GetPolygonSize(polygon);
-        int material = -1;
+        int material = -1, texture = -1;
         if (materialCount > 0)
         {
             const int entry = materialMode == eALL_SAME ? 0
@@ -331,6 +824,12 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
             material = materialIndices ? materialIndices[entry] : 0;
             if (material < 0 || material >= materialCount) material = -1;
         }
+        if (textureCount > 0)
+        {
+            texture = textureMode == eALL_SAME ? 0 : textureMode == eBY_POLYGON && textureIndices ? textureIndices[polygon] : -1;
+            if (texture < 0 || texture >= textureCount) texture = -1;
+        }
+        const int group = material < 0 ? -1 : material * (textureCount + 1) + texture + 1;
         TriangulatePolygon(n, corners);
         for (int t = 0; t < corners.GetCount(); t += 3, ++face)
         {
@@ -338,7 +837,7 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
             const int b = mesh->GetPolygonVertex(polygon, corners[t + 1]);
             const int c = mesh->GetPolygonVertex(polygon, corners[t + 2]);
             record->faces[face] = {uint16_t(a), uint16_t(b), uint16_t(c), kFaceFlags};
-            uint32_t group = kSmoothGroup;
+            uint32_t smoothing = kSmoothGroup;
             if (normals)
             {
                 const ZgeTVector cb = p[c] - p[b], ab = p[a] - p[b];
@@ -346,44 +845,35 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
                 ZgeVectorCross(normal.mData, cb.mData, ab.mData);
                 ZgeVectorNormalize(normal.mData, normal.mData);
                 if (SameDirection(normal, normals[a]) && SameDirection(normal, normals[b]) && SameDirection(normal, normals[c]))
-                    group = flat.Next();
+                    smoothing = flat.Next();
             }
-            record->smoothing[face] = group;
-            faceMaterial.Add(material);
-            if (material >= 0) ++groupSizes[material];
+            record->smoothing[face] = smoothing;
+            faceGroup.Add(group);
+            if (group >= 0) ++groupSizes[group];
         }
     }
 
     int groups = 0;
-    for (int m = 0; m < materialCount; ++m)
-        groups += groupSizes[m] > 0 ? 1 : 0;
+    for (int c = 0; c < combinations; ++c)
+        groups += groupSizes[c] > 0 ? 1 : 0;
     if (groups > 0)
     {
         record->matgroupcount = uint16_t(groups);
         AllocMeshArraystsq(record, MESH_MATGROUPS);
         int g = 0;
-        for (int m = 0; m < materialCount && !IsErrorPendingtsq(); ++m)
+        for (int c = 0; c < combinations && !IsErrorPendingtsq(); ++c)
         {
-            if (groupSizes[m] == 0) continue;
-            ZVyxMaterial* source = mesh->GetMaterial(m, 0);
-            materialtsq* material = nullptr;
-            InitMaterialtsq(&material);
+            if (groupSizes[c] == 0) continue;
+            materialtsq* material = BuildMaterial(mesh, c / (textureCount + 1), c % (textureCount + 1) - 1);
             if (!material) break;
-            CopyTsqName(material->name, sizeof material->name, source ? source->GetName() : "Default");
-            if (source)
-            {
-                PutColor(material->ambient, source->GetAmbientColor());
-                PutColor(material->diffuse, source->GetDiffuseColor());
-                PutColor(material->specular, source->GetSpecularColor());
-            }
             PutMaterialtsq(mDatabase, material);
             std::snprintf(record->matgroups[g].name, sizeof record->matgroups[g].name, "%.15s", material->name);
             ReleaseMaterialtsq(&material);
-            AllocMatGroupFacestsq(record, uint16_t(g), uint16_t(groupSizes[m]));
-            record->matgroups[g].facecount = uint16_t(groupSizes[m]);
+            AllocMatGroupFacestsq(record, uint16_t(g), uint16_t(groupSizes[c]));
+            record->matgroups[g].facecount = uint16_t(groupSizes[c]);
             int at = 0;
-            for (int f = 0; f < faceMaterial.GetCount() && record->matgroups[g].faces; ++f)
-                if (faceMaterial[f] == m) record->matgroups[g].faces[at++] = uint16_t(f);
+            for (int f = 0; f < faceGroup.GetCount() && record->matgroups[g].faces; ++f)
+                if (faceGroup[f] == c) record->matgroups[g].faces[at++] = uint16_t(f);
             ++g;
         }
     }

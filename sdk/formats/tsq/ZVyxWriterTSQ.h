@@ -6,13 +6,12 @@
 #include "sdk/formats/vyx/ZVyxWriter.h"
 
 #include "sdk/base/ZgeVector.h"
+#include "tsqftk/tsqftk.h"
 
-struct databasetsq;
-struct filetsq;
-struct meshtsq;
 
 namespace vyxplugins_200602
 {
+class ZVyxMesh;
 class ZVyxNode;
 
 class ZVyxWriterTSQ : public ZVyxWriter
@@ -45,20 +44,62 @@ public:
     // The number of mesh records written so far.
     int GetMeshCount() const { return mMeshCounter; }
 
+    // The keyframer record of a node: one key per frame (30 per second) from frame 0 to the
+    // node's last key, its parent named as the file refers to it; null for a null node.
+    kfmeshtsq* BuildObjectMotion(ZVyxNode* node);
+    // The material record of a face group: material m and first texture t1 of the mesh's layer 0
+    // (-1 for none); a texture map names its file by its base name only.
+    materialtsq* BuildMaterial(ZVyxMesh* mesh, int m, int t1);
+    // Copies a regular file of at most kMaxTextureBytes beside the TSQ file under its base name,
+    // never over an existing file; false with a line in the report otherwise.
+    static constexpr long long kMaxTextureBytes = 256ll << 20;
+    bool CopyTextureFile(const char* fileName);
+
+    // Point and spot lights and cameras: the named object and its keyframer record; a spot or
+    // camera without look-at node aims along its own -Y or X axis, sampled frame by frame.
+    void WriteLight(ZVyxNode* node);
+    void WriteCamera(ZVyxNode* node);
+    // Key frames of a node: 1 with animation off or no keys, else its last key's frame plus 1.
+    uint32_t FrameCount(ZVyxNode* node) const;
+    // Samplers of the node's local channels (defaults where a channel has no keys), in file axes.
+    static void SamplePositionKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n);
+    static void SampleScaleKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n);
+    // Each key the rotation from the previous key's orientation (key 0 from none).
+    static void SampleRotationKeys(ZVyxNode* node, keyheadertsq* keys, kfrotationtsq* values, uint32_t n);
+
 private:
     void WriteNode(ZVyxNode* node);
+    // How a node's keyframer record names its parent: empty under the root, the parent's name
+    // for a mesh, "$$$DUMMY." and its name for a node written as a dummy object.
+    void ParentReference(ZVyxNode* node, char* out, size_t size) const;
+    // How a record refers to the node itself (a parent or a look-at node).
+    void Reference(ZVyxNode* node, char* out, size_t size) const;
+    bool IsWrittenAsMesh(ZVyxNode* node) const;
+    // A mesh, or a point or spot light or a camera with its switch on: written under its own name.
+    bool IsWrittenAsObject(ZVyxNode* node) const;
+    // The parent and target-parent references of a spot or camera; its target key count (n, or
+    // more when its look-at node has later keys).
+    uint32_t TargetReferences(ZVyxNode* node, uint32_t n, char* parent, char* target, size_t size);
+    // Target keys: the look-at node's position, or the node's own placement applied to offset.
+    void SampleTargetKeys(ZVyxNode* node, const vyxplugins_200602_ZBaselib::ZgeTVector& offset, keyheadertsq* keys,
+                          pointtsq* values, uint32_t n) const;
     meshtsq* BuildMesh(ZVyxNode* node);
     // Releases what the toolkit holds and closes its files, the target kept as it was.
     void Abandon();
     void Report(const char* text, const char* name);
 
     filetsq* mFile = nullptr;
+    vyxplugins_200602_ZBaselib::ZString mFolder; // of the file written
     databasetsq* mDatabase = nullptr;
     int mMeshCounter = 0;
+    uint32_t mLastFrame = 0;
     bool mMaterials = true;
     bool mTextureMapping = true;
     bool mGeometries = true;
     bool mAmbientLight = true;
     bool mRescale = true;
+    bool mAnim = true;
+    bool mLights = true;
+    bool mCamera = true;
 };
 } // namespace vyxplugins_200602

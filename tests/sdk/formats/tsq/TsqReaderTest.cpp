@@ -1,5 +1,6 @@
 // The TSQ reader: files laid by hand or written by the writer, read back into scenes.
 #include "ObjTestSupport.h"
+#include "TsqExchangeFixture.h"
 #include "TsqTestSupport.h"
 #include "sdk/formats/obj/ZExchangeGeometry.h"
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
@@ -13,32 +14,9 @@ using namespace vyxtest;
 using namespace tsqtest;
 using namespace vyxplugins_200602_ZBaselib;
 
-class TsqReader : public ExchangeFixture
+class TsqReader : public TsqExchangeFixture
 {
 protected:
-    void TearDown() override
-    {
-        ClearErrorstsq();
-        CloseAllFilestsq();
-        ReleaseFileTabletsq();
-        ClearErrorstsq();
-        ExchangeFixture::TearDown();
-    }
-    // Reads the file into a new scene of the manager; false with the reader's status code.
-    bool Import(const std::string& path, ZVyxScene*& scene, int* status = nullptr)
-    {
-        scene = mManager->CreateScene();
-        ZVyxReaderTSQ reader(mManager);
-        if (!reader.FileOpen(path.c_str())) return false;
-        ZStreamOptionstsq options;
-        const bool read = reader.Read(scene, &options);
-        if (status) *status = reader.GetStatusCode();
-        mStatusText = reader.GetStatusText();
-        ZString report;
-        reader.GetMessageText(report);
-        mReport = report.Buffer();
-        return read;
-    }
     std::string Mesh(const std::vector<Bytes>& objectParts)
     {
         Bytes tri;
@@ -62,7 +40,6 @@ protected:
             }
         return Chunk(POINT_ARRAY, {out});
     }
-    std::string mStatusText, mReport;
     static Bytes Face(uint16_t a, uint16_t b, uint16_t c) { return Cat({U16(a), U16(b), U16(c), U16(7)}); }
 };
 
@@ -119,14 +96,15 @@ TEST_F(TsqReader, BadIndexesFailCleanlyAndTheNextImportWorks)
         {
             EXPECT_EQ(status, ZVyxReader::eFileCorrupted) << row.what;
             EXPECT_STREQ(mStatusText.c_str(), "File is corrupted") << row.what;
-            EXPECT_NE(mReport.find("ERR_INVALID_DATA"), std::string::npos) << row.what;
+            EXPECT_NE(mReadReport.find("ERR_INVALID_DATA"), std::string::npos) << row.what;
         }
     }
 }
 
 TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
 {
-    // A placed cube and a cube below it, placed again: each read back where it stood in the world.
+    // A placed cube and a cube below it, placed again: each read back in its place in the
+    // hierarchy and where it stood in the world.
     ZVyxMesh* cube = AddCube("Cylinder01", false);
     ZVyxNode* node = Top(0);
     node->SetDefaultLclTranslation(ZgeTVector(3, -2, 5, 1));
@@ -161,11 +139,12 @@ TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
     }
     ZVyxScene* scene = nullptr;
     ASSERT_TRUE(Import(path, scene));
-    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 2);
+    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
+    ASSERT_EQ(scene->GetRootNode()->GetChild(0)->GetChildCount(), 1);
     const char* kNames[2] = {"Model::Cylinde", "Model::Cylinde1"};
     for (int n = 0; n < 2; ++n)
     {
-        ZVyxNode* back = scene->GetRootNode()->GetChild(n);
+        ZVyxNode* back = n == 0 ? scene->GetRootNode()->GetChild(0) : scene->GetRootNode()->GetChild(0)->GetChild(0);
         EXPECT_STREQ(back->GetName(), kNames[n]);
         ZVyxMesh* mesh = MeshOf(back);
         ASSERT_NE(mesh, nullptr);

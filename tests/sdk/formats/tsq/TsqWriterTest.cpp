@@ -1,5 +1,6 @@
 // The TSQ writer: scenes written and the file read back through the toolkit.
 #include "ObjTestSupport.h"
+#include "TsqExchangeFixture.h"
 #include "sdk/formats/tsq/ZVyxWriterTSQ.h"
 #include "tsqftk/tsqftk.h"
 
@@ -14,18 +15,9 @@ namespace
 using namespace vyxtest;
 using namespace vyxplugins_200602_ZBaselib;
 
-class TsqWriter : public ExchangeFixture
+class TsqWriter : public tsqtest::TsqExchangeFixture
 {
 protected:
-    void TearDown() override
-    {
-        if (mDb) ReleaseDatabasetsq(&mDb);
-        ClearErrorstsq();
-        CloseAllFilestsq();
-        ReleaseFileTabletsq();
-        ClearErrorstsq();
-        ExchangeFixture::TearDown();
-    }
 
     // Writes the scene; true when the writer said so.
     bool Export(const std::string& path, ZStreamOptionstsq* options = nullptr)
@@ -37,14 +29,6 @@ protected:
         writer.GetMessageText(mReport);
         mMeshCount = writer.GetMeshCount();
         return written;
-    }
-    databasetsq* Load(const std::string& path)
-    {
-        filetsq* f = OpenFiletsq(path.c_str(), "rb");
-        if (!f) return nullptr;
-        InitDatabasetsq(&mDb);
-        ReadDatabasetsq(f, mDb);
-        return IsErrorPendingtsq() ? nullptr : mDb;
     }
     meshtsq* Mesh(const char* name)
     {
@@ -74,7 +58,6 @@ protected:
         return mesh;
     }
 
-    databasetsq* mDb = nullptr;
     ZString mReport;
     int mMeshCount = 0;
 };

@@ -1,0 +1,52 @@
+#pragma once
+// A TSQ test: a scene to write, files read back through the toolkit or the reader, and the
+// toolkit's process-wide files and errors cleared after each test.
+#include "ObjTestSupport.h"
+#include "sdk/formats/tsq/ZVyxReaderTSQ.h"
+#include "tsqftk/tsqftk.h"
+
+#include <string>
+
+namespace tsqtest
+{
+class TsqExchangeFixture : public vyxtest::ExchangeFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (mDb) ReleaseDatabasetsq(&mDb);
+        ClearErrorstsq();
+        CloseAllFilestsq();
+        ReleaseFileTabletsq();
+        ClearErrorstsq();
+        ExchangeFixture::TearDown();
+    }
+    // The file's database as the toolkit reads it; null on a toolkit error.
+    databasetsq* Load(const std::string& path)
+    {
+        filetsq* f = OpenFiletsq(path.c_str(), "rb");
+        if (!f) return nullptr;
+        InitDatabasetsq(&mDb);
+        ReadDatabasetsq(f, mDb);
+        return IsErrorPendingtsq() ? nullptr : mDb;
+    }
+    // Reads the file into a new scene of the manager; false with the reader's status code.
+    bool Import(const std::string& path, vyxplugins_200602::ZVyxScene*& scene, int* status = nullptr)
+    {
+        using namespace vyxplugins_200602;
+        scene = mManager->CreateScene();
+        ZVyxReaderTSQ reader(mManager);
+        if (!reader.FileOpen(path.c_str())) return false;
+        ZStreamOptionstsq options;
+        const bool read = reader.Read(scene, &options);
+        if (status) *status = reader.GetStatusCode();
+        mStatusText = reader.GetStatusText();
+        vyxplugins_200602_ZBaselib::ZString report;
+        reader.GetMessageText(report);
+        mReadReport = report.Buffer();
+        return read;
+    }
+    databasetsq* mDb = nullptr;
+    std::string mStatusText, mReadReport;
+};
+} // namespace tsqtest

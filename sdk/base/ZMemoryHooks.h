@@ -20,8 +20,8 @@ struct ZMemoryHooks
     static ZFreeHandler mFree;
 };
 
-// The default hooks lay blocks of kZHugeBlockMin bytes and more from a kZHugePageSize boundary
-// and advise huge pages over their whole huge pages, where the kernel offers them on request.
+// The size of a huge page, and the block size from which a fresh block may come in huge pages
+// (transparent huge pages set to "always"): code that grows in slabs keeps each below it.
 constexpr size_t kZHugePageSize = size_t(2) << 20;
 constexpr size_t kZHugeBlockMin = size_t(4) << 20;
 

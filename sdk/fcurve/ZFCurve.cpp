@@ -28,7 +28,7 @@ void CountBytes(int64_t delta)
     gAllocatedBytes = static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(gAllocatedBytes) + delta));
 }
 
-// Blocks per key slab at most: a slab stays below the size the default hooks lay on huge pages.
+// Blocks per key slab at most: a slab stays below the size that may come in huge pages.
 // A fresh huge page is zeroed whole when first touched, which on a virtual machine whose host
 // takes free memory back costs some 40 times as much as touching the same keys a small page
 // at a time; long curves take several slabs instead.

@@ -65,22 +65,20 @@ TEST(ZMemoryHooks, HookAllocatedClassesUseTheHooks)
 
 using vyxtest::MappingFlags;
 
-// Big blocks from the default hooks start on a 2 MB boundary and carry the huge-page advice,
-// and their data survives a growing realloc.
-TEST(ZMemoryHooks, DefaultHooksLayBigBlocksOnHugePages)
+// Big blocks from the default hooks carry no huge-page advice (a fresh huge page can stall on
+// compaction), and their data survives a growing realloc.
+TEST(ZMemoryHooks, DefaultHooksLeaveBigBlocksOnPlainPages)
 {
     const size_t big = size_t(16) << 20;
     char* p = static_cast<char*>(ZMalloc(big));
     ASSERT_NE(p, nullptr);
-    // The block starts on a huge page, so the advice covers it from its first byte.
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (size_t(2) << 20), 0u);
     const std::string flags = MappingFlags(p);
     if (flags.empty())
     {
         ZFree(p);
         GTEST_SKIP() << "no /proc/self/smaps";
     }
-    EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+    EXPECT_EQ(flags.find(" hg "), std::string::npos) << flags;
     std::memset(p, 0x5a, big);
     char* q = static_cast<char*>(ZRealloc(p, 2 * big));
     ASSERT_NE(q, nullptr);

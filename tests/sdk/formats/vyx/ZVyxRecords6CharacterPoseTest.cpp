@@ -193,54 +193,65 @@ class CharacterPoseLaidTest : public vyxtest::LaidFileTest
 };
 } // namespace
 
-// A pose scene holding a pose of its own, laid by hand: the outer pose and its node are read,
-// the inner pose is refused with a warning that says so, and the read goes on.
+// A pose scene holding a pose of its own, laid by hand in either layout a pose scene can have:
+// the outer pose and its node are read, the inner pose is refused with a warning that says so,
+// and the read goes on with the scene's own root still found under its name.
 TEST_F(CharacterPoseLaidTest, APoseInsideAPoseSceneIsRefused)
 {
-    auto poseScene = [](vyxtest::Lay& lay, const char* node, const std::function<void()>& inner)
+    // A pose scene of one node; inner lays the records that follow the node.
+    auto poseScene = [](vyxtest::Lay& lay, bool newLayout, const char* node, const std::function<void()>& inner)
     {
         lay.Block("PoseScene", {}, [&] {
-            lay.Block("Model", {node}, [&] { lay.I("Version", {232}); });
-            lay.Block("SceneGenericPersistence", {}, inner);
+            if (!newLayout)
+            {
+                lay.Block("Model", {node}, [&] { lay.I("Version", {232}); });
+                lay.Block("SceneGenericPersistence", {}, inner);
+                return;
+            }
+            lay.Definitions({"Model", "Pose"});
+            lay.Block("Objects", {}, [&] {
+                lay.Block("Model", {node, "Null"}, [&] { lay.I("Version", {232}); });
+                inner();
+            });
+            lay.Block("Connections", {}, [&] { lay.S("Connect", {"OO", node, "Model::Scene"}); });
         });
     };
-    for (bool binary : {false, true})
-    {
-        SCOPED_TRACE(binary);
-        SetUp();
-        const bool ok = ReadLaid(
-            [&](vyxtest::Lay& lay) {
-                lay.Definitions({"Model", "Pose"});
-                lay.Block("Objects", {}, [&] {
-                    lay.Block("Model", {"Model::Keep", "Null"}, [&] { lay.I("Version", {232}); });
-                    lay.Block("Pose", {"Pose::Outer", "CharacterPose"}, [&] {
-                        lay.S("Type", {"CharacterPose"});
-                        poseScene(lay, "Model::A", [&] {
-                            lay.Block("Pose", {"Pose::Inner"}, [&] {
-                                lay.S("Type", {"CharacterPose"});
-                                poseScene(lay, "Model::B", [] {});
+    for (bool newLayout : {false, true})
+        for (bool binary : {false, true})
+        {
+            SCOPED_TRACE(std::string(newLayout ? "new layout" : "old layout") + (binary ? ", binary" : ", ascii"));
+            mScene = mManager->CreateScene();
+            const bool ok = ReadLaid(
+                [&](vyxtest::Lay& lay) {
+                    lay.Definitions({"Model", "Pose"});
+                    lay.Block("Objects", {}, [&] {
+                        lay.Block("Model", {"Model::Keep", "Null"}, [&] { lay.I("Version", {232}); });
+                        lay.Block("Pose", {"Pose::Outer", "CharacterPose"}, [&] {
+                            lay.S("Type", {"CharacterPose"});
+                            poseScene(lay, newLayout, "Model::A", [&] {
+                                lay.Block("Pose", {"Pose::Inner", "CharacterPose"}, [&] {
+                                    lay.S("Type", {"CharacterPose"});
+                                    poseScene(lay, newLayout, "Model::B", [] {});
+                                });
                             });
                         });
                     });
-                });
-                // The root's name still leads to the scene's own root after the pose scene.
-                lay.Block("Connections", {}, [&] { lay.S("Connect", {"OO", "Model::Keep", "Model::Scene"}); });
-            },
-            binary);
-        EXPECT_TRUE(ok) << mReader->GetStatusText();
-        ASSERT_EQ(mScene->GetCharacterPoseCount(), 1);
-        auto* outer = static_cast<ZVyxCharacterPose*>(mScene->GetCharacterPose(0));
-        EXPECT_STREQ(outer->GetName(), "Pose::Outer");
-        EXPECT_EQ(outer->GetScene()->GetCharacterPoseCount(), 0);
-        ASSERT_EQ(outer->GetRootNode()->GetChildCount(true), 1);
-        EXPECT_STREQ(outer->GetRootNode()->GetChild(0)->GetName(), "Model::A");
-        ASSERT_EQ(mScene->GetRootNode()->GetChildCount(true), 1);
-        EXPECT_STREQ(mScene->GetRootNode()->GetChild(0)->GetName(), "Model::Keep");
-        ASSERT_EQ(mReader->GetWarningCount(), 1);
-        EXPECT_NE(std::string(mReader->GetWarning(0)).find("Pose::Outer: Character pose inside a character pose's scene refused"),
-                  std::string::npos)
-            << mReader->GetWarning(0);
-        TearDown();
-    }
-    SetUp();
+                    lay.Block("Connections", {}, [&] { lay.S("Connect", {"OO", "Model::Keep", "Model::Scene"}); });
+                },
+                binary);
+            EXPECT_TRUE(ok) << mReader->GetStatusText();
+            ASSERT_EQ(mScene->GetCharacterPoseCount(), 1);
+            auto* outer = static_cast<ZVyxCharacterPose*>(mScene->GetCharacterPose(0));
+            EXPECT_STREQ(outer->GetName(), "Pose::Outer");
+            EXPECT_EQ(outer->GetScene()->GetCharacterPoseCount(), 0);
+            ASSERT_EQ(outer->GetRootNode()->GetChildCount(true), 1);
+            EXPECT_STREQ(outer->GetRootNode()->GetChild(0)->GetName(), "Model::A");
+            ASSERT_EQ(mScene->GetRootNode()->GetChildCount(true), 1);
+            EXPECT_STREQ(mScene->GetRootNode()->GetChild(0)->GetName(), "Model::Keep");
+            ASSERT_EQ(mReader->GetWarningCount(), 1);
+            EXPECT_NE(std::string(mReader->GetWarning(0))
+                          .find("Pose::Outer: Character pose inside a character pose's scene refused"),
+                      std::string::npos)
+                << mReader->GetWarning(0);
+        }
 }

@@ -8,6 +8,7 @@
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/io/ZVyxObjectManager.h"
@@ -617,6 +618,10 @@ void ZVyxReaderVyx::ReadSceneGenericPersistence(ZVyxScene* scene)
             if (ZVyxSceneInfo* old = scene->GetSceneInfo()) mManager->DestroySceneInfo(old);
             scene->SetSceneInfo(info);
         }
+        ZStringList warnings;
+        if (mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) ReadCharacterPoseRecords(*mFile, mManager, *scene, warnings);
+        for (int i = 0; i < warnings.GetCount(); ++i)
+            Warn(warnings.GetStringAt(i)->Buffer(), nullptr);
         mFile->FieldReadBlockEnd();
     }
     mFile->FieldReadEnd();

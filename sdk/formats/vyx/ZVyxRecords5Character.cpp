@@ -51,15 +51,16 @@ bool IsLinked(const ZVyxCharacter& character, int nodeId, const ZVyxSceneRoot* r
     return character.GetCharacterLink(nodeId, &link) && (InScene(link.mNode, root) || !link.mName.IsEmpty());
 }
 
+constexpr const char* kOffsetNames[3][3] = {{"TOFFSETX", "TOFFSETY", "TOFFSETZ"},
+                                            {"ROFFSETX", "ROFFSETY", "ROFFSETZ"},
+                                            {"SOFFSETX", "SOFFSETY", "SOFFSETZ"}};
+
 void WriteOffsets(IVyxObject& file, const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s)
 {
-    static const char* const kNames[3][3] = {{"TOFFSETX", "TOFFSETY", "TOFFSETZ"},
-                                             {"ROFFSETX", "ROFFSETY", "ROFFSETZ"},
-                                             {"SOFFSETX", "SOFFSETY", "SOFFSETZ"}};
     const ZgeTVector* vectors[3] = {&t, &r, &s};
     for (int v = 0; v < 3; ++v)
         for (int a = 0; a < 3; ++a)
-            file.FieldWriteNamedD(kNames[v][a], (*vectors[v])[a]);
+            file.FieldWriteNamedD(kOffsetNames[v][a], (*vectors[v])[a]);
 }
 
 // The version-5 link body of one node id: with its link when linked, else the default offsets.
@@ -321,6 +322,22 @@ void ZVyxReaderVyx::ReadCharacterSections(ZVyxScene* scene)
             {
                 Made entry{character, 4, -1};
                 ReadCharacterInput(character, entry.mInputType, entry.mInputIndex);
+                // The link bodies the writer puts here: node, template name and offsets.
+                auto readLink = [&](int nodeId) {
+                    ZVyxCharacterLink link;
+                    link.mNode = ModelNamed(*mFile, mNodes);
+                    link.mName = mFile->FieldReadNamedS("NAME", "");
+                    if (!link.mNode && link.mName.IsEmpty()) return;
+                    ZgeTVector* vectors[3] = {&link.mOffsetT, &link.mOffsetR, &link.mOffsetS};
+                    for (int v = 0; v < 3; ++v)
+                        for (int a = 0; a < 3; ++a)
+                            (*vectors[v])[a] = mFile->FieldReadNamedD(kOffsetNames[v][a], v == 2 ? 1.0 : 0.0);
+                    character->SetCharacterLink(nodeId, link, true);
+                };
+                for (const CharacterBlock& block : kNodeIdBlocks)
+                    ReadBlockField(*mFile, block.mName, [&] { readLink(block.mId); });
+                for (const CharacterBlock& block : kGroupBlocks)
+                    ReadBlockField(*mFile, block.mName, [&] { ReadGroupLinks(*mFile, block.mId, readLink); });
                 ReadBlockField(*mFile, "FILTERSET", [&] { ReadCharacterFilterSet(character->GetPropertyValues()); });
                 if (mFile->FieldGetInstanceCount("CONTROLSET") > 0)
                     ReadBlockField(*mFile, "CONTROLSET", [&] { ReadControlSet(character->GetControlSet()); });

@@ -5,6 +5,7 @@
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxDeformer.h"
@@ -189,6 +190,7 @@ void ZVyxWriterVyx6::WritePoses(ZVyxScene* scene)
         mFile->FieldWriteBlockEnd();
         mFile->FieldWriteEnd();
     }
+    if (Option(ZStreamOptionsVyx::eCharacters)) WriteCharacterPoseRecords(*mFile, mManager, *scene, true);
 }
 
 void ZVyxWriterVyx6::WritePoseNodes(ZVyxPose* pose)
@@ -235,6 +237,9 @@ void ZVyxWriterVyx6::WritePoseRelations(ZVyxScene* scene)
     for (int i = 0; i < scene->GetPoseCount(); ++i)
         if (ZVyxPose* pose = scene->GetPose(i))
             WriteEmptyRelation(mFile, "Pose", pose->GetName(), pose->GetTypeName().Buffer());
+    if (!Option(ZStreamOptionsVyx::eCharacters)) return;
+    for (int i = 0; i < scene->GetCharacterPoseCount(); ++i)
+        if (ZVyxObject* pose = scene->GetCharacterPose(i)) WriteEmptyRelation(mFile, "Pose", pose->GetName(), "");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -357,6 +362,15 @@ void ZVyxReaderVyx6::ReadPoseNodes(ZVyxPose* pose, bool bindPose)
 void ZVyxReaderVyx6::ReadPoseObject(ZVyxScene* scene, const char* name, const char* typeName)
 {
     const ZString type(mFile->FieldReadNamedS("Type", typeName));
+    if (type == "CharacterPose")
+    {
+        if (mOptions && !mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) return;
+        ZStringList warnings;
+        ReadCharacterPoseScene(*mFile, mManager, *scene, name, warnings);
+        for (int i = 0; i < warnings.GetCount(); ++i)
+            Warn(warnings.GetStringAt(i)->Buffer(), nullptr);
+        return;
+    }
     if (type != "BindPose" && type != "RestPose") return;
     ZVyxPose* pose = mManager->CreatePose(name, type == "BindPose");
     if (!pose) return;

@@ -3,6 +3,7 @@
 #include "sdk/formats/vyx/ZVyxWriter5.h"
 
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
@@ -197,10 +198,12 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
 
 void ZVyxWriterVyx::WriteSceneGenericPersistence(ZVyxScene* scene)
 {
-    if (!scene->GetSceneInfo()) return;
+    const bool poses = Option(ZStreamOptionsVyx::eCharacters) && scene->GetCharacterPoseCount() > 0;
+    if (!scene->GetSceneInfo() && !poses) return;
     mFile->FieldWriteBegin("SceneGenericPersistence");
     mFile->FieldWriteBlockBegin();
-    WriteSceneInfoBlock(*mFile, scene->GetSceneInfo(), EVyxSceneInfoForm::eVyx5);
+    if (scene->GetSceneInfo()) WriteSceneInfoBlock(*mFile, scene->GetSceneInfo(), EVyxSceneInfoForm::eVyx5);
+    if (poses) WriteCharacterPoseRecords(*mFile, mManager, *scene, false);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
 }

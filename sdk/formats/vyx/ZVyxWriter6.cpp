@@ -288,7 +288,7 @@ int ZVyxWriterVyx6::CountRecords(EVyxRecord kind, ZVyxScene* scene) const
     case EVyxRecord::eVideo: return Option(ZStreamOptionsVyx::eVideos) ? root->GetVideoCount() : 0;
     case EVyxRecord::eSceneInfo: return scene->GetSceneInfo() ? 1 : 0;
     case EVyxRecord::eDeformer: return Option(ZStreamOptionsVyx::eDeformers) ? root->GetDeformerCount(0) : 0;
-    case EVyxRecord::ePose: return scene->GetPoseCount(); // a character pose has no record here
+    case EVyxRecord::ePose: return scene->GetPoseCount() + (characters ? scene->GetCharacterPoseCount() : 0);
     case EVyxRecord::eControlSetPlug: return characters ? scene->GetControlSetPlugCount() : 0;
     case EVyxRecord::eConstraint:
     {

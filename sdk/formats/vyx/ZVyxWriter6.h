@@ -32,7 +32,7 @@ class ZVyxTakeInfo;
 class ZVyxDeformer;
 class ZVyxPose;
 class ZVyxCharacter;
-enum class EVyxRecord;
+struct ZVyxRecordTable;
 
 class ZVyxWriterVyx6 : public ZVyxWriter
 {
@@ -81,6 +81,8 @@ public:
 private:
     // The VYX 5 writer shares the record writers both versions write alike.
     friend class ZVyxWriterVyx;
+    // The record table's rows call the record writers.
+    friend struct ZVyxRecordTable;
     using ElementMap = vyxplugins_200602_ZBaselib::ZSortedKeyValueSet;
     struct ModelCounts;
 
@@ -92,9 +94,6 @@ private:
     void OpenBlock(const char* title, const char* name);
     void CloseBlock();
 
-    // The records of a kind that the scene and the options give.
-    int CountRecords(EVyxRecord kind, ZVyxScene* scene) const;
-
     // Frame.
     void WriteDefinitions(ZVyxScene* scene);
     void WriteObjects(ZVyxScene* scene);
@@ -103,6 +102,8 @@ private:
     void WriteVersion5(ZVyxScene* scene);
     void WriteObjectType(const char* kind, int count);
     bool KeepsConstraint(ZVyxObject* constraint) const;
+    int CountConstraints(ZVyxScene* scene) const;
+    void WriteConstraints(ZVyxScene* scene);
     void WriteObjectConnections(ZVyxObject* object, bool recurse);
     void WriteConnect(vyxplugins_200602_ZBaselib::ZObject* sourceObject,
                       vyxplugins_200602_ZBaselib::ZProperty* sourceProperty,
@@ -110,6 +111,7 @@ private:
                       vyxplugins_200602_ZBaselib::ZProperty* destinationProperty);
 
     // Models.
+    void WriteModelRecords(ZVyxScene* scene); // the scene's nodes, then the producers and the switcher
     void WriteModels(ZVyxNode* node);
     void WriteModel(ZVyxNode* node);
     void WriteModelHeader(ZVyxNode* node);

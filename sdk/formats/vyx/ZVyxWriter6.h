@@ -2,8 +2,8 @@
 // ZVyxWriterVyx6: writes a scene as a version-6 VYX file (binary, ASCII or binary with the
 // enciphered layer). The frame lays out the main section: "Definitions", "Objects", the password,
 // "Relations", "Connections", the "Takes" section and the "Version5" block, then the "Summary"
-// section. Model and mesh records are written here; the record families of other objects enter
-// through the hook operations below (ZVyxWriter6Hooks.cpp), which write nothing yet.
+// section. What "Definitions" announces and "Objects" writes comes from the record table
+// (ZVyxRecords6.h): one row per object kind with its count and its writer.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/base/ZSortedKeyValueSet.h"
 #include "sdk/base/ZStringList.h"
@@ -138,8 +138,8 @@ private:
     int FindConnectedMaterialIndex(ZVyxNode* node, ZVyxLayerElement* element, int position);
     int FindConnectedTextureIndex(ZVyxNode* node, ZVyxLayerElement* element, int position);
 
-    // Hook points of the record families written by later work (ZVyxWriter6Hooks.cpp): each
-    // writes nothing yet.
+    // The record families' writers, reached from the record table's rows, and the frame's
+    // preparation and relation steps (ZVyxWriter6Hooks.cpp).
     void PrepareScene(ZVyxScene* scene);                // layer materials, textures, videos, deformers
     void FinishScene(ZVyxScene* scene);                 // destroys the deformers made for the write
     void RenameScene(ZVyxScene* scene, int mode);       // renaming by export-version tag

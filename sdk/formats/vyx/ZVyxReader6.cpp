@@ -285,7 +285,7 @@ bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
                 const ZString subType(mFile->FieldReadS());
                 if (mFile->FieldReadBlockBegin())
                 {
-                    ReadObject(scene, kind.Buffer(), name.Buffer(), subType.Buffer());
+                    row->mRead(*this, scene, name.Buffer(), subType.Buffer());
                     mFile->FieldReadBlockEnd();
                 }
                 mFile->FieldReadEnd();
@@ -297,36 +297,13 @@ bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
     return true;
 }
 
-void ZVyxReaderVyx6::ReadObject(ZVyxScene* scene, const char* kind, const char* name, const char* subType)
+void ZVyxReaderVyx6::ReadModelObject(ZVyxScene*, const char* name, const char* subType)
 {
-    if (std::strcmp(kind, "SceneInfo") == 0)
-    {
-        ReadSceneInfoObject(scene, subType);
-        return;
-    }
-    if (std::strcmp(kind, "Constraint") == 0)
-    {
-        ReadConstraintObject(scene, name, subType);
-        return;
-    }
-    if (std::strcmp(kind, "Deformer") == 0) return ReadDeformerObject(scene, name, subType);
-    if (std::strcmp(kind, "Pose") == 0) return ReadPoseObject(scene, name, subType);
-    if (std::strcmp(kind, "GenericNode") == 0) return ReadGenericNodeObject(scene, name);
-    if (std::strcmp(kind, "ControlSetPlug") == 0)
-    {
-        ReadControlSetPlugObject(scene, name);
-        return;
-    }
-    if (std::strcmp(kind, "Model") == 0)
-    {
-        ZVyxNode* node = mManager->CreateNode(name);
-        if (!node) return;
-        mNodes.Add(name, node);
-        ReadModel(node, subType);
-        Register(name, node);
-        return;
-    }
-    ReadMediaObject(scene, kind, name);
+    ZVyxNode* node = mManager->CreateNode(name);
+    if (!node) return;
+    mNodes.Add(name, node);
+    ReadModel(node, subType);
+    Register(name, node);
 }
 
 void ZVyxReaderVyx6::ReadConnections()

@@ -103,10 +103,13 @@ public:
 private:
     // The VYX 5 reader shares the record readers both versions read alike.
     friend class ZVyxReaderVyx;
+    // The record table's rows call the record readers.
+    friend struct ZVyxRecordTable;
     struct ElementLists;
     void ReadDefinitions(vyxplugins_200602_ZBaselib::ZStringList& kinds);
     bool ReadObjects(ZVyxScene* scene, const vyxplugins_200602_ZBaselib::ZStringList& kinds);
-    void ReadObject(ZVyxScene* scene, const char* kind, const char* name, const char* subType);
+    // A model record: a node made, read and registered under the record's name.
+    void ReadModelObject(ZVyxScene* scene, const char* name, const char* subType);
     void ReadConnections();
     void CameraPass(ZVyxScene* scene);
     void MergeDuplicates(ZVyxScene* scene, bool textures);

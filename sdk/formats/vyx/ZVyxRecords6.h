@@ -1,12 +1,17 @@
 #pragma once
-// The object kinds of a VYX 6 file's "Definitions" and "Objects", one row each in the order of
-// "Definitions". The writer announces and writes, and the reader reads, the kinds whose records
-// are built; a record family still to come flips its row's flags when it lands.
+// The object kinds of a VYX 6 file's "Definitions" and "Objects": one row each, in the order of
+// "Definitions", carrying the kind's count, writer and reader (ZVyxRecords6.cpp). "Definitions",
+// "Objects", the reader's dispatch and the "Summary" all go through these rows, so a kind is
+// announced only where its records are written, and a new kind is one row.
+#include <cstddef>
 #include <cstring>
-#include <iterator>
 
 namespace vyxplugins_200602
 {
+class ZVyxReaderVyx6;
+class ZVyxScene;
+class ZVyxWriterVyx6;
+
 enum class EVyxRecord
 {
     eModel,
@@ -25,28 +30,29 @@ struct ZVyxRecordRow
 {
     const char* mName;
     EVyxRecord mKind;
-    bool mWritten; // the writer writes the kind's records (and so announces them)
-    bool mRead;    // the reader reads them
+    // Place of the kind's records in "Objects", which has its own order.
+    int mObjectsPosition;
+    // The records the writer writes for the scene and its options: the count announced.
+    int (*mCount)(const ZVyxWriterVyx6& writer, ZVyxScene* scene);
+    // Writes the kind's records into "Objects"; null for a kind neither written nor announced.
+    void (*mWrite)(ZVyxWriterVyx6& writer, ZVyxScene* scene);
+    // Reads one record, the file inside its block; null for a kind whose records are skipped.
+    void (*mRead)(ZVyxReaderVyx6& reader, ZVyxScene* scene, const char* name, const char* subType);
 };
 
-inline constexpr ZVyxRecordRow kVyxRecordRows[] = {
-    {"Model", EVyxRecord::eModel, true, true},
-    {"GenericNode", EVyxRecord::eGenericNode, true, true},
-    {"Material", EVyxRecord::eMaterial, true, true},
-    {"Texture", EVyxRecord::eTexture, true, true},
-    {"Video", EVyxRecord::eVideo, true, true},
-    {"SceneInfo", EVyxRecord::eSceneInfo, true, true},
-    {"Deformer", EVyxRecord::eDeformer, true, true},
-    {"Pose", EVyxRecord::ePose, true, true},
-    {"ControlSetPlug", EVyxRecord::eControlSetPlug, true, true},
-    {"Constraint", EVyxRecord::eConstraint, true, true},
+inline constexpr size_t kVyxRecordCount = 10;
+
+// The writer and the reader make the table a friend, so that the rows reach their entry points.
+struct ZVyxRecordTable
+{
+    static const ZVyxRecordRow kRows[kVyxRecordCount]; // in "Definitions" order
 };
 
 // Whether the writer writes the records of a kind.
-inline constexpr bool IsVyxRecordWritten(EVyxRecord kind)
+inline bool IsVyxRecordWritten(EVyxRecord kind)
 {
-    for (const ZVyxRecordRow& row : kVyxRecordRows)
-        if (row.mKind == kind) return row.mWritten;
+    for (const ZVyxRecordRow& row : ZVyxRecordTable::kRows)
+        if (row.mKind == kind) return row.mWrite != nullptr;
     return false;
 }
 
@@ -56,7 +62,7 @@ int GetConstraintTypeFromName(const char* name);
 // The row of a kind named in a file; null for a kind no row knows.
 inline const ZVyxRecordRow* FindVyxRecordRow(const char* name)
 {
-    for (const ZVyxRecordRow& row : kVyxRecordRows)
+    for (const ZVyxRecordRow& row : ZVyxRecordTable::kRows)
         if (name && std::strcmp(row.mName, name) == 0) return &row;
     return nullptr;
 }

@@ -12,7 +12,7 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 
-#include <iterator>
+#include <cstddef>
 
 namespace vyxplugins_200602
 {
@@ -275,46 +275,29 @@ bool ZVyxWriterVyx6::KeepsConstraint(ZVyxObject* constraint) const
     return Option(ZStreamOptionsVyx::eConstraints);
 }
 
-int ZVyxWriterVyx6::CountRecords(EVyxRecord kind, ZVyxScene* scene) const
+int ZVyxWriterVyx6::CountConstraints(ZVyxScene* scene) const
 {
-    ZVyxSceneRoot* root = scene->GetSceneRoot();
-    const bool characters = Option(ZStreamOptionsVyx::eCharacters);
-    switch (kind)
-    {
-    case EVyxRecord::eModel: return root->GetNodeCount() - 1 + 8; // the producer cameras and the switcher
-    case EVyxRecord::eGenericNode: return scene->GetGenericNodeCount();
-    case EVyxRecord::eMaterial: return Option(ZStreamOptionsVyx::eMaterials) ? root->GetMaterialCount() : 0;
-    case EVyxRecord::eTexture: return Option(ZStreamOptionsVyx::eTextures) ? root->GetTextureCount() : 0;
-    case EVyxRecord::eVideo: return Option(ZStreamOptionsVyx::eVideos) ? root->GetVideoCount() : 0;
-    case EVyxRecord::eSceneInfo: return scene->GetSceneInfo() ? 1 : 0;
-    case EVyxRecord::eDeformer: return Option(ZStreamOptionsVyx::eDeformers) ? root->GetDeformerCount(0) : 0;
-    case EVyxRecord::ePose: return scene->GetPoseCount() + (characters ? scene->GetCharacterPoseCount() : 0);
-    case EVyxRecord::eControlSetPlug: return characters ? scene->GetControlSetPlugCount() : 0;
-    case EVyxRecord::eConstraint:
-    {
-        int count = 0;
-        ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); }, [&](ZVyxObject*) { ++count; });
-        return count;
-    }
-    }
-    return 0;
+    int count = 0;
+    ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); }, [&](ZVyxObject*) { ++count; });
+    return count;
 }
 
 void ZVyxWriterVyx6::WriteDefinitions(ZVyxScene* scene)
 {
     // A kind whose records are not written is not announced.
-    int counts[std::size(kVyxRecordRows)] = {};
+    const auto& rows = ZVyxRecordTable::kRows;
+    int counts[kVyxRecordCount] = {};
     int total = 0;
-    for (size_t i = 0; i < std::size(kVyxRecordRows); ++i)
+    for (size_t i = 0; i < kVyxRecordCount; ++i)
     {
-        counts[i] = kVyxRecordRows[i].mWritten ? CountRecords(kVyxRecordRows[i].mKind, scene) : 0;
+        counts[i] = rows[i].mWrite ? rows[i].mCount(*this, scene) : 0;
         total += counts[i];
     }
     OpenBlock(" Object definitions", "Definitions");
     mFile->FieldWriteNamedI("Version", 100);
     mFile->FieldWriteNamedI("Count", total);
-    for (size_t i = 0; i < std::size(kVyxRecordRows); ++i)
-        if (counts[i] > 0) WriteObjectType(kVyxRecordRows[i].mName, counts[i]);
+    for (size_t i = 0; i < kVyxRecordCount; ++i)
+        if (counts[i] > 0) WriteObjectType(rows[i].mName, counts[i]);
     CloseBlock();
 }
 
@@ -323,25 +306,27 @@ void ZVyxWriterVyx6::WriteDefinitions(ZVyxScene* scene)
 
 void ZVyxWriterVyx6::WriteObjects(ZVyxScene* scene)
 {
-    ZVyxNode* root = scene->GetRootNode();
     OpenBlock(" Object properties", "Objects");
+    for (int position = 0; position < int(kVyxRecordCount); ++position)
+        for (const ZVyxRecordRow& row : ZVyxRecordTable::kRows)
+            if (row.mObjectsPosition == position && row.mWrite) row.mWrite(*this, scene);
+    CloseBlock();
+}
+
+void ZVyxWriterVyx6::WriteModelRecords(ZVyxScene* scene)
+{
+    ZVyxNode* root = scene->GetRootNode();
     ReportProgress(0, "Storing models", nullptr, 0.0f);
     mModelsWritten = 0;
     mModelsTotal = (root ? root->GetChildCount(true) : 0) + scene->GetGenericNodeCount() + 8;
     if (root) WriteModels(root);
     ForEachProducerAndSwitcher(scene, [this](ZVyxNode* node) { WriteModel(node); });
+}
 
-    WriteGenericNodes(scene);
-    WriteSceneInfo(scene);
-    WritePoses(scene);
-    WriteMaterials(scene);
-    WriteDeformers(scene);
-    WriteVideos(scene);
-    WriteTextures(scene);
-    if (Option(ZStreamOptionsVyx::eCharacters)) WriteControlSetPlugs(scene);
+void ZVyxWriterVyx6::WriteConstraints(ZVyxScene* scene)
+{
     ForEachConstraint(scene, [this](ZVyxObject* c) { return KeepsConstraint(c); },
                       [this, scene](ZVyxObject* c) { WriteConstraint(c, scene); });
-    CloseBlock();
 }
 
 void ZVyxWriterVyx6::WriteRelations(ZVyxScene* scene)

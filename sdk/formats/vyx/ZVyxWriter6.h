@@ -2,8 +2,8 @@
 // ZVyxWriterVyx6: writes a scene as a version-6 VYX file (binary, ASCII or binary with the
 // enciphered layer). The frame lays out the main section: "Definitions", "Objects", the password,
 // "Relations", "Connections", the "Takes" section and the "Version5" block, then the "Summary"
-// section. Model and mesh records are written here; the record families of other objects enter
-// through the hook operations below (ZVyxWriter6Hooks.cpp), which write nothing yet.
+// section. What "Definitions" announces and "Objects" writes comes from the record table
+// (ZVyxRecords6.h): one row per object kind with its count and its writer.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/base/ZSortedKeyValueSet.h"
 #include "sdk/base/ZStringList.h"
@@ -32,7 +32,7 @@ class ZVyxTakeInfo;
 class ZVyxDeformer;
 class ZVyxPose;
 class ZVyxCharacter;
-enum class EVyxRecord;
+struct ZVyxRecordTable;
 
 class ZVyxWriterVyx6 : public ZVyxWriter
 {
@@ -81,6 +81,8 @@ public:
 private:
     // The VYX 5 writer shares the record writers both versions write alike.
     friend class ZVyxWriterVyx;
+    // The record table's rows call the record writers.
+    friend struct ZVyxRecordTable;
     using ElementMap = vyxplugins_200602_ZBaselib::ZSortedKeyValueSet;
     struct ModelCounts;
 
@@ -92,9 +94,6 @@ private:
     void OpenBlock(const char* title, const char* name);
     void CloseBlock();
 
-    // The records of a kind that the scene and the options give.
-    int CountRecords(EVyxRecord kind, ZVyxScene* scene) const;
-
     // Frame.
     void WriteDefinitions(ZVyxScene* scene);
     void WriteObjects(ZVyxScene* scene);
@@ -103,6 +102,8 @@ private:
     void WriteVersion5(ZVyxScene* scene);
     void WriteObjectType(const char* kind, int count);
     bool KeepsConstraint(ZVyxObject* constraint) const;
+    int CountConstraints(ZVyxScene* scene) const;
+    void WriteConstraints(ZVyxScene* scene);
     void WriteObjectConnections(ZVyxObject* object, bool recurse);
     void WriteConnect(vyxplugins_200602_ZBaselib::ZObject* sourceObject,
                       vyxplugins_200602_ZBaselib::ZProperty* sourceProperty,
@@ -110,6 +111,7 @@ private:
                       vyxplugins_200602_ZBaselib::ZProperty* destinationProperty);
 
     // Models.
+    void WriteModelRecords(ZVyxScene* scene); // the scene's nodes, then the producers and the switcher
     void WriteModels(ZVyxNode* node);
     void WriteModel(ZVyxNode* node);
     void WriteModelHeader(ZVyxNode* node);
@@ -136,8 +138,8 @@ private:
     int FindConnectedMaterialIndex(ZVyxNode* node, ZVyxLayerElement* element, int position);
     int FindConnectedTextureIndex(ZVyxNode* node, ZVyxLayerElement* element, int position);
 
-    // Hook points of the record families written by later work (ZVyxWriter6Hooks.cpp): each
-    // writes nothing yet.
+    // The record families' writers, reached from the record table's rows, and the frame's
+    // preparation and relation steps (ZVyxWriter6Hooks.cpp).
     void PrepareScene(ZVyxScene* scene);                // layer materials, textures, videos, deformers
     void FinishScene(ZVyxScene* scene);                 // destroys the deformers made for the write
     void RenameScene(ZVyxScene* scene, int mode);       // renaming by export-version tag

@@ -1,6 +1,6 @@
-// The hook points of the VYX 6 writer frame: the record families that later work writes. Each
-// writes nothing yet; whoever builds a family replaces its definition here (or moves it to the
-// family's own source file).
+// The steps of the VYX 6 writer frame around the records: preparing the scene, renaming, and the
+// relation records of the families. The records themselves are written through the record table
+// (ZVyxRecords6.cpp).
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 
 namespace vyxplugins_200602

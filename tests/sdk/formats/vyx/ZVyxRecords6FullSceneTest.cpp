@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -273,4 +274,28 @@ TEST_F(FullSceneRoundTrip, WriteReadWriteIsByteIdenticalAndEvaluatesAlike)
         ASSERT_EQ(read->GetGenericNodeCount(), 1);
         EXPECT_STREQ(read->GetGenericNode(0)->GetName(), mScene->GetGenericNode(0)->GetName());
     }
+}
+
+// "Objects" holds its records kind by kind in an order of its own (not that of "Definitions"):
+// models, generic nodes, poses, then deformers ("Definitions" lists deformers before poses).
+TEST_F(FullSceneRoundTrip, ObjectsHoldTheKindsInTheirOrder)
+{
+    vyxtest::FixedFormatClock clock;
+    Build();
+    const std::string path = mHome.Path() + "/order.vyx";
+    ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii));
+    const std::string text = vyxtest::Slurp(path);
+    const size_t begin = text.find("\nObjects:  {");
+    const size_t end = text.find("\n}", begin);
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    // The kind of each record opened one level inside the block, a run of one kind as one entry.
+    std::vector<std::string> kinds;
+    for (size_t line = text.find("\n    ", begin); line < end; line = text.find("\n    ", line + 1))
+    {
+        if (!std::isalpha(static_cast<unsigned char>(text[line + 5]))) continue; // deeper, or a block's end
+        const std::string kind = text.substr(line + 5, text.find(':', line) - line - 5);
+        if (kinds.empty() || kinds.back() != kind) kinds.push_back(kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Model", "GenericNode", "Pose", "Deformer"}));
 }

@@ -11,6 +11,7 @@
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxTexture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -42,13 +43,56 @@ template <class E> struct ZVyxReader6ElementList
 
 namespace
 {
+// The next n values of the open field into out: runs of doubles in bulk; a value of another
+// type (a float, an int, a text that is not a plain number) one by one, as FieldReadD reads it.
+void ReadDoubleValues(IVyxObject& f, double* out, int n)
+{
+    for (int i = 0; i < n;)
+    {
+        i += f.FieldReadDoubles(out + i, n - i);
+        if (i < n) out[i++] = f.FieldReadD();
+    }
+}
+
+// The same for ints, as FieldReadI reads them.
+void ReadIntValues(IVyxObject& f, int* out, int n)
+{
+    for (int i = 0; i < n;)
+    {
+        i += f.FieldReadInts(out + i, n - i);
+        if (i < n) out[i++] = f.FieldReadI();
+    }
+}
+
+// The open field's values as vectors of `width` doubles (any rest left unread) into items of
+// `stride` doubles, whose further doubles are set to `fill`: read in bulk into the front of the
+// array, then spread from the back so that no value is overwritten before it is moved.
+template <class V> bool ReadVectorValues(IVyxObject& f, ZDynamicArrayTemplate<V>& out, int width, double fill)
+{
+    constexpr int stride = int(sizeof(V) / sizeof(double));
+    static_assert(sizeof(V) == stride * sizeof(double), "vectors of doubles only");
+    const int count = f.FieldReadGetCount() / width;
+    out.Empty();
+    if (out.SetCount(count) < 0) return false;
+    double* d = reinterpret_cast<double*>(out.Data());
+    if (count == 0 || !d) return true;
+    ReadDoubleValues(f, d, count * width);
+    if (width < stride)
+        for (int i = count - 1; i >= 0; --i)
+        {
+            double v[stride];
+            for (int k = 0; k < stride; ++k)
+                v[k] = k < width ? d[i * width + k] : fill;
+            std::memcpy(d + size_t(i) * stride, v, sizeof v);
+        }
+    return true;
+}
+
 void ReadInts(IVyxObject& f, const char* name, ZDynamicArrayTemplate<int>& out)
 {
     if (!f.FieldReadBegin(name)) return;
-    int n = f.FieldReadGetCount();
-    if (n > 0 && out.SetCapacity(out.GetCount() + n) >= out.GetCount() + n)
-        for (int i = 0; i < n; ++i)
-            out.Add(f.FieldReadI());
+    const int n = f.FieldReadGetCount(), old = out.GetCount();
+    if (n > 0 && n <= INT32_MAX - old && out.SetCount(old + n) == old + n) ReadIntValues(f, out.Data() + old, n);
     f.FieldReadEnd();
 }
 
@@ -107,16 +151,8 @@ bool ZVyxReaderVyx6::ReadMesh(ZVyxMesh* mesh)
 bool ZVyxReaderVyx6::ReadVertices(ZVyxGeometryBase* geometry)
 {
     if (!mFile->FieldReadBegin("Vertices")) return true;
-    int count = mFile->FieldReadGetCount() / 3;
-    if (geometry->InitControlPoints(count))
-    {
-        ZgeTVector* points = geometry->GetControlPoints();
-        for (int i = 0; points && i < count; ++i)
-        {
-            double x = mFile->FieldReadD(), y = mFile->FieldReadD(), z = mFile->FieldReadD();
-            points[i] = ZgeTVector(x, y, z, 0.0);
-        }
-    }
+    // The points' w stays 0, as the writer never stores one.
+    ReadVectorValues(*mFile, geometry->GetControlPointArray(), 3, 0.0);
     mFile->FieldReadEnd();
     return true;
 }
@@ -125,26 +161,40 @@ bool ZVyxReaderVyx6::ReadPolygonVertexIndex(ZVyxMesh* mesh)
 {
     if (!mFile->FieldReadBegin("PolygonVertexIndex", 0)) return true;
     const int n = mFile->FieldReadGetCount();
-    // A first pass counts the polygons, so that both arrays are made once at their size.
+    // A first pass counts the polygons, so that both arrays are made once at their size; both
+    // passes read the indices in bulk, a chunk at a time.
+    constexpr int kChunk = 4096;
+    int chunk[kChunk];
     int polygons = 0, last = 0;
-    for (int i = 0; i < n; ++i)
-        polygons += (last = mFile->FieldReadI()) < 0 ? 1 : 0;
+    for (int i = 0; i < n; i += kChunk)
+    {
+        const int m = std::min(kChunk, n - i);
+        ReadIntValues(*mFile, chunk, m);
+        for (int k = 0; k < m; ++k)
+            polygons += chunk[k] < 0 ? 1 : 0;
+        last = chunk[m - 1];
+    }
     mFile->FieldReadEnd();
     if (n <= 0 || !mFile->FieldReadBegin("PolygonVertexIndex", 0)) return true;
     mesh->ReservePolygons(polygons + (last >= 0 ? 1 : 0), n);
     int refused = 0;
     mesh->BeginPolygon(-1, -1, -1);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; i += kChunk)
     {
-        int v = mFile->FieldReadI();
-        // -v-1 of the smallest int has no int value: such a corner is refused like any other
-        // corner outside the points.
-        int corner = v < 0 ? (v == INT32_MIN ? -1 : -v - 1) : v;
-        if (mesh->AddPolygon(corner, -1) < 0) ++refused;
-        if (v < 0)
+        const int m = std::min(kChunk, n - i);
+        ReadIntValues(*mFile, chunk, m);
+        for (int k = 0; k < m; ++k)
         {
-            mesh->EndPolygon();
-            if (i + 1 < n) mesh->BeginPolygon(-1, -1, -1);
+            const int v = chunk[k];
+            // -v-1 of the smallest int has no int value: such a corner is refused like any
+            // other corner outside the points.
+            const int corner = v < 0 ? (v == INT32_MIN ? -1 : -v - 1) : v;
+            if (mesh->AddPolygon(corner, -1) < 0) ++refused;
+            if (v < 0)
+            {
+                mesh->EndPolygon();
+                if (i + k + 1 < n) mesh->BeginPolygon(-1, -1, -1);
+            }
         }
     }
     mesh->EndPolygon();
@@ -196,24 +246,14 @@ void ZVyxReaderVyx6::ReadElementRecords(ElementLists& lists)
                     ReadInts(*mFile, "PolygonGroup", group->GetIndexArray());
                 else if (normal && mFile->FieldReadBegin("Normals"))
                 {
-                    for (int i = mFile->FieldReadGetCount() / 3; i > 0; --i)
-                    {
-                        double x = mFile->FieldReadD(), y = mFile->FieldReadD(), z = mFile->FieldReadD();
-                        normal->GetDirectArray().Add(ZgeTVector(x, y, z, 0.0));
-                    }
+                    ReadVectorValues(*mFile, normal->GetDirectArray(), 3, 0.0);
                     mFile->FieldReadEnd();
                 }
                 else if (color)
                 {
                     if (mFile->FieldReadBegin("Colors"))
                     {
-                        for (int i = mFile->FieldReadGetCount() / 4; i > 0; --i)
-                        {
-                            double c[4];
-                            for (double& v : c)
-                                v = mFile->FieldReadD();
-                            color->GetDirectArray().Add(ZgeRGBAVector(c[0], c[1], c[2], c[3]));
-                        }
+                        ReadVectorValues(*mFile, color->GetDirectArray(), 4, 0.0);
                         mFile->FieldReadEnd();
                     }
                     if (indexToDirect) ReadInts(*mFile, "ColorIndex", color->GetIndexArray());
@@ -223,11 +263,7 @@ void ZVyxReaderVyx6::ReadElementRecords(ElementLists& lists)
                 {
                     if (mFile->FieldReadBegin("UV"))
                     {
-                        for (int i = mFile->FieldReadGetCount() / 2; i > 0; --i)
-                        {
-                            double u = mFile->FieldReadD(), v = mFile->FieldReadD();
-                            uv->GetDirectArray().Add(ZgeVector2(u, v));
-                        }
+                        ReadVectorValues(*mFile, uv->GetDirectArray(), 2, 0.0);
                         mFile->FieldReadEnd();
                     }
                     if (indexToDirect) ReadInts(*mFile, "UVIndex", uv->GetIndexArray());

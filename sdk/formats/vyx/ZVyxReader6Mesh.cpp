@@ -11,7 +11,6 @@
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxTexture.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -160,46 +159,55 @@ bool ZVyxReaderVyx6::ReadVertices(ZVyxGeometryBase* geometry)
 bool ZVyxReaderVyx6::ReadPolygonVertexIndex(ZVyxMesh* mesh)
 {
     if (!mFile->FieldReadBegin("PolygonVertexIndex", 0)) return true;
+    // The indices are read in bulk into the mesh's corner array, then decoded in place: a
+    // polygon's last corner is stored as -index-1, and a corner outside the control points is
+    // dropped (the write position never passes the read position).
     const int n = mFile->FieldReadGetCount();
-    // A first pass counts the polygons, so that both arrays are made once at their size; both
-    // passes read the indices in bulk, a chunk at a time.
-    constexpr int kChunk = 4096;
-    int chunk[kChunk];
-    int polygons = 0, last = 0;
-    for (int i = 0; i < n; i += kChunk)
+    ZDynamicArrayTemplate<int>& corners = mesh->GetPolygonVertexArray();
+    ZDynamicArrayTemplate<ZVyxPolygon>& polygons = mesh->GetPolygonArray();
+    const int firstCorner = corners.GetCount(), firstPolygon = polygons.GetCount();
+    if (n <= 0 || n > INT32_MAX - firstCorner || corners.SetCount(firstCorner + n) < 0)
     {
-        const int m = std::min(kChunk, n - i);
-        ReadIntValues(*mFile, chunk, m);
-        for (int k = 0; k < m; ++k)
-            polygons += chunk[k] < 0 ? 1 : 0;
-        last = chunk[m - 1];
+        mFile->FieldReadEnd();
+        return true;
     }
+    int* c = corners.Data() + firstCorner;
+    ReadIntValues(*mFile, c, n);
     mFile->FieldReadEnd();
-    if (n <= 0 || !mFile->FieldReadBegin("PolygonVertexIndex", 0)) return true;
-    mesh->ReservePolygons(polygons + (last >= 0 ? 1 : 0), n);
-    int refused = 0;
-    mesh->BeginPolygon(-1, -1, -1);
-    for (int i = 0; i < n; i += kChunk)
+    int count = c[n - 1] < 0 ? 0 : 1;
+    for (int i = 0; i < n; ++i)
+        count += c[i] < 0 ? 1 : 0;
+    if (count > INT32_MAX - firstPolygon || polygons.SetCount(firstPolygon + count) < 0)
     {
-        const int m = std::min(kChunk, n - i);
-        ReadIntValues(*mFile, chunk, m);
-        for (int k = 0; k < m; ++k)
+        corners.SetCount(firstCorner);
+        return true;
+    }
+    if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+    const int points = mesh->GetControlPointCount();
+    ZVyxPolygon* polygon = polygons.Data() + firstPolygon;
+    *polygon = ZVyxPolygon{firstCorner, 0, -1};
+    int kept = firstCorner, refused = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const int v = c[i];
+        // -v-1 of the smallest int has no int value: such a corner is refused like any other
+        // corner outside the points.
+        const int corner = v < 0 ? (v == INT32_MIN ? -1 : -v - 1) : v;
+        if (corner >= 0 && corner < points)
         {
-            const int v = chunk[k];
-            // -v-1 of the smallest int has no int value: such a corner is refused like any
-            // other corner outside the points.
-            const int corner = v < 0 ? (v == INT32_MIN ? -1 : -v - 1) : v;
-            if (mesh->AddPolygon(corner, -1) < 0) ++refused;
-            if (v < 0)
-            {
-                mesh->EndPolygon();
-                if (i + k + 1 < n) mesh->BeginPolygon(-1, -1, -1);
-            }
+            corners[kept++] = corner;
+            ++polygon->mSize;
         }
+        else
+            ++refused;
+        if (v < 0 && i + 1 < n) *++polygon = ZVyxPolygon{kept, 0, -1};
     }
-    mesh->EndPolygon();
-    mFile->FieldReadEnd();
-    if (refused > 0) Warn("Polygon corners outside the control points were dropped", nullptr);
+    corners.SetCount(kept);
+    if (refused > 0)
+    {
+        mesh->GetError().SetErrorCode(ZVyxGeometry::eParameterOutOfRange);
+        Warn("Polygon corners outside the control points were dropped", nullptr);
+    }
     return true;
 }
 

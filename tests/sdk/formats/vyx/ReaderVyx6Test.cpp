@@ -27,6 +27,16 @@ namespace
 using vyxtest::Lay;
 using ReaderVyx6Test = vyxtest::LaidFileTest;
 
+// Five points and a corner list as stored, each value written as it is given.
+void PointsAndCorners(Lay& l, const std::vector<int>& corners)
+{
+    l.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2});
+    l.f.FieldWriteBegin("PolygonVertexIndex");
+    for (int v : corners)
+        l.f.FieldWriteI(v);
+    l.f.FieldWriteEnd();
+}
+
 void Cube(Lay& l, const std::function<void()>& extra = [] {})
 {
     l.Block("Model", {"Model::Cube", "Mesh"}, [&] {
@@ -351,11 +361,7 @@ TEST_F(ReaderVyx6Test, CornersAndLayerIdsAtTheirBounds)
             l.Definitions({"Model", "Material", "Texture"});
             l.Block("Objects", {}, [&] {
                 l.Block("Model", {"Model::Cube", "Mesh"}, [&] {
-                    l.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2});
-                    l.f.FieldWriteBegin("PolygonVertexIndex");
-                    for (int v : c.corners)
-                        l.f.FieldWriteI(v);
-                    l.f.FieldWriteEnd();
+                    PointsAndCorners(l, c.corners);
                     auto ids = [&](const char* record, const char* field, const std::vector<int>& values) {
                         l.Block(record, {}, [&] {
                             l.S("MappingInformationType", {"ByPolygon"});
@@ -432,11 +438,7 @@ TEST_F(ReaderVyx6Test, CornerListsBecomeTheirPolygons)
             l.Definitions({"Model"});
             l.Block("Objects", {}, [&] {
                 l.Block("Model", {"Model::Cube", "Mesh"}, [&] {
-                    l.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2});
-                    l.f.FieldWriteBegin("PolygonVertexIndex");
-                    for (int v : c.stored)
-                        l.f.FieldWriteI(v);
-                    l.f.FieldWriteEnd();
+                    PointsAndCorners(l, c.stored);
                 });
             });
             l.Block("Connections", {}, [&] { l.S("Connect", {"OO", "Model::Cube", "Model::Scene"}); });

@@ -63,6 +63,10 @@ public:
         return true;
     }
     int GetPolygonVertex(int polygon, int position) const;
+    // The arrays themselves, for a reader that fills them in bulk: every stored corner must lie
+    // within the control points and every polygon's corners within the corner array.
+    ZDynamicArrayTemplate<ZVyxPolygon>& GetPolygonArray() { return mPolygons; }
+    ZDynamicArrayTemplate<int>& GetPolygonVertexArray() { return mPolygonVertices; }
     int* GetPolygonVertices() { return mPolygonVertices.Data(); }
     int GetPolygonVertexCount() const { return mPolygonVertices.GetCount(); }
     void GetPolygonVertexNormal(int polygon, int position, ZgeTVector& normal) const;

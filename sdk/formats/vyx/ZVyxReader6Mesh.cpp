@@ -42,13 +42,56 @@ template <class E> struct ZVyxReader6ElementList
 
 namespace
 {
+// The next n values of the open field into out: runs of doubles in bulk; a value of another
+// type (a float, an int, a text that is not a plain number) one by one, as FieldReadD reads it.
+void ReadDoubleValues(IVyxObject& f, double* out, int n)
+{
+    for (int i = 0; i < n;)
+    {
+        i += f.FieldReadDoubles(out + i, n - i);
+        if (i < n) out[i++] = f.FieldReadD();
+    }
+}
+
+// The same for ints, as FieldReadI reads them.
+void ReadIntValues(IVyxObject& f, int* out, int n)
+{
+    for (int i = 0; i < n;)
+    {
+        i += f.FieldReadInts(out + i, n - i);
+        if (i < n) out[i++] = f.FieldReadI();
+    }
+}
+
+// The open field's values as vectors of `width` doubles (any rest left unread) into items of
+// `stride` doubles, whose further doubles are set to `fill`: read in bulk into the front of the
+// array, then spread from the back so that no value is overwritten before it is moved.
+template <class V> bool ReadVectorValues(IVyxObject& f, ZDynamicArrayTemplate<V>& out, int width, double fill)
+{
+    constexpr int stride = int(sizeof(V) / sizeof(double));
+    static_assert(sizeof(V) == stride * sizeof(double), "vectors of doubles only");
+    const int count = f.FieldReadGetCount() / width;
+    out.Empty();
+    if (out.SetCount(count) < 0) return false;
+    double* d = reinterpret_cast<double*>(out.Data());
+    if (count == 0 || !d) return true;
+    ReadDoubleValues(f, d, count * width);
+    if (width < stride)
+        for (int i = count - 1; i >= 0; --i)
+        {
+            double v[stride];
+            for (int k = 0; k < stride; ++k)
+                v[k] = k < width ? d[i * width + k] : fill;
+            std::memcpy(d + size_t(i) * stride, v, sizeof v);
+        }
+    return true;
+}
+
 void ReadInts(IVyxObject& f, const char* name, ZDynamicArrayTemplate<int>& out)
 {
     if (!f.FieldReadBegin(name)) return;
-    int n = f.FieldReadGetCount();
-    if (n > 0 && out.SetCapacity(out.GetCount() + n) >= out.GetCount() + n)
-        for (int i = 0; i < n; ++i)
-            out.Add(f.FieldReadI());
+    const int n = f.FieldReadGetCount(), old = out.GetCount();
+    if (n > 0 && n <= INT32_MAX - old && out.SetCount(old + n) == old + n) ReadIntValues(f, out.Data() + old, n);
     f.FieldReadEnd();
 }
 
@@ -107,16 +150,8 @@ bool ZVyxReaderVyx6::ReadMesh(ZVyxMesh* mesh)
 bool ZVyxReaderVyx6::ReadVertices(ZVyxGeometryBase* geometry)
 {
     if (!mFile->FieldReadBegin("Vertices")) return true;
-    int count = mFile->FieldReadGetCount() / 3;
-    if (geometry->InitControlPoints(count))
-    {
-        ZgeTVector* points = geometry->GetControlPoints();
-        for (int i = 0; points && i < count; ++i)
-        {
-            double x = mFile->FieldReadD(), y = mFile->FieldReadD(), z = mFile->FieldReadD();
-            points[i] = ZgeTVector(x, y, z, 0.0);
-        }
-    }
+    // The points' w stays 0, as the writer never stores one.
+    ReadVectorValues(*mFile, geometry->GetControlPointArray(), 3, 0.0);
     mFile->FieldReadEnd();
     return true;
 }
@@ -124,32 +159,55 @@ bool ZVyxReaderVyx6::ReadVertices(ZVyxGeometryBase* geometry)
 bool ZVyxReaderVyx6::ReadPolygonVertexIndex(ZVyxMesh* mesh)
 {
     if (!mFile->FieldReadBegin("PolygonVertexIndex", 0)) return true;
+    // The indices are read in bulk into the mesh's corner array, then decoded in place: a
+    // polygon's last corner is stored as -index-1, and a corner outside the control points is
+    // dropped (the write position never passes the read position).
     const int n = mFile->FieldReadGetCount();
-    // A first pass counts the polygons, so that both arrays are made once at their size.
-    int polygons = 0, last = 0;
-    for (int i = 0; i < n; ++i)
-        polygons += (last = mFile->FieldReadI()) < 0 ? 1 : 0;
+    ZDynamicArrayTemplate<int>& corners = mesh->GetPolygonVertexArray();
+    ZDynamicArrayTemplate<ZVyxPolygon>& polygons = mesh->GetPolygonArray();
+    const int firstCorner = corners.GetCount(), firstPolygon = polygons.GetCount();
+    if (n <= 0 || n > INT32_MAX - firstCorner || corners.SetCount(firstCorner + n) < 0)
+    {
+        mFile->FieldReadEnd();
+        return true;
+    }
+    int* c = corners.Data() + firstCorner;
+    ReadIntValues(*mFile, c, n);
     mFile->FieldReadEnd();
-    if (n <= 0 || !mFile->FieldReadBegin("PolygonVertexIndex", 0)) return true;
-    mesh->ReservePolygons(polygons + (last >= 0 ? 1 : 0), n);
-    int refused = 0;
-    mesh->BeginPolygon(-1, -1, -1);
+    int count = c[n - 1] < 0 ? 0 : 1;
+    for (int i = 0; i < n; ++i)
+        count += c[i] < 0 ? 1 : 0;
+    if (count > INT32_MAX - firstPolygon || polygons.SetCount(firstPolygon + count) < 0)
+    {
+        corners.SetCount(firstCorner);
+        return true;
+    }
+    if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+    const int points = mesh->GetControlPointCount();
+    ZVyxPolygon* polygon = polygons.Data() + firstPolygon;
+    *polygon = ZVyxPolygon{firstCorner, 0, -1};
+    int kept = firstCorner, refused = 0;
     for (int i = 0; i < n; ++i)
     {
-        int v = mFile->FieldReadI();
+        const int v = c[i];
         // -v-1 of the smallest int has no int value: such a corner is refused like any other
         // corner outside the points.
-        int corner = v < 0 ? (v == INT32_MIN ? -1 : -v - 1) : v;
-        if (mesh->AddPolygon(corner, -1) < 0) ++refused;
-        if (v < 0)
+        const int corner = v < 0 ? (v == INT32_MIN ? -1 : -v - 1) : v;
+        if (corner >= 0 && corner < points)
         {
-            mesh->EndPolygon();
-            if (i + 1 < n) mesh->BeginPolygon(-1, -1, -1);
+            corners[kept++] = corner;
+            ++polygon->mSize;
         }
+        else
+            ++refused;
+        if (v < 0 && i + 1 < n) *++polygon = ZVyxPolygon{kept, 0, -1};
     }
-    mesh->EndPolygon();
-    mFile->FieldReadEnd();
-    if (refused > 0) Warn("Polygon corners outside the control points were dropped", nullptr);
+    corners.SetCount(kept);
+    if (refused > 0)
+    {
+        mesh->GetError().SetErrorCode(ZVyxGeometry::eParameterOutOfRange);
+        Warn("Polygon corners outside the control points were dropped", nullptr);
+    }
     return true;
 }
 
@@ -196,24 +254,14 @@ void ZVyxReaderVyx6::ReadElementRecords(ElementLists& lists)
                     ReadInts(*mFile, "PolygonGroup", group->GetIndexArray());
                 else if (normal && mFile->FieldReadBegin("Normals"))
                 {
-                    for (int i = mFile->FieldReadGetCount() / 3; i > 0; --i)
-                    {
-                        double x = mFile->FieldReadD(), y = mFile->FieldReadD(), z = mFile->FieldReadD();
-                        normal->GetDirectArray().Add(ZgeTVector(x, y, z, 0.0));
-                    }
+                    ReadVectorValues(*mFile, normal->GetDirectArray(), 3, 0.0);
                     mFile->FieldReadEnd();
                 }
                 else if (color)
                 {
                     if (mFile->FieldReadBegin("Colors"))
                     {
-                        for (int i = mFile->FieldReadGetCount() / 4; i > 0; --i)
-                        {
-                            double c[4];
-                            for (double& v : c)
-                                v = mFile->FieldReadD();
-                            color->GetDirectArray().Add(ZgeRGBAVector(c[0], c[1], c[2], c[3]));
-                        }
+                        ReadVectorValues(*mFile, color->GetDirectArray(), 4, 0.0);
                         mFile->FieldReadEnd();
                     }
                     if (indexToDirect) ReadInts(*mFile, "ColorIndex", color->GetIndexArray());
@@ -223,11 +271,7 @@ void ZVyxReaderVyx6::ReadElementRecords(ElementLists& lists)
                 {
                     if (mFile->FieldReadBegin("UV"))
                     {
-                        for (int i = mFile->FieldReadGetCount() / 2; i > 0; --i)
-                        {
-                            double u = mFile->FieldReadD(), v = mFile->FieldReadD();
-                            uv->GetDirectArray().Add(ZgeVector2(u, v));
-                        }
+                        ReadVectorValues(*mFile, uv->GetDirectArray(), 2, 0.0);
                         mFile->FieldReadEnd();
                     }
                     if (indexToDirect) ReadInts(*mFile, "UVIndex", uv->GetIndexArray());

@@ -27,6 +27,16 @@ namespace
 using vyxtest::Lay;
 using ReaderVyx6Test = vyxtest::LaidFileTest;
 
+// Five points and a corner list as stored, each value written as it is given.
+void PointsAndCorners(Lay& l, const std::vector<int>& corners)
+{
+    l.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2});
+    l.f.FieldWriteBegin("PolygonVertexIndex");
+    for (int v : corners)
+        l.f.FieldWriteI(v);
+    l.f.FieldWriteEnd();
+}
+
 void Cube(Lay& l, const std::function<void()>& extra = [] {})
 {
     l.Block("Model", {"Model::Cube", "Mesh"}, [&] {
@@ -351,11 +361,7 @@ TEST_F(ReaderVyx6Test, CornersAndLayerIdsAtTheirBounds)
             l.Definitions({"Model", "Material", "Texture"});
             l.Block("Objects", {}, [&] {
                 l.Block("Model", {"Model::Cube", "Mesh"}, [&] {
-                    l.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2});
-                    l.f.FieldWriteBegin("PolygonVertexIndex");
-                    for (int v : c.corners)
-                        l.f.FieldWriteI(v);
-                    l.f.FieldWriteEnd();
+                    PointsAndCorners(l, c.corners);
                     auto ids = [&](const char* record, const char* field, const std::vector<int>& values) {
                         l.Block(record, {}, [&] {
                             l.S("MappingInformationType", {"ByPolygon"});
@@ -400,6 +406,58 @@ TEST_F(ReaderVyx6Test, CornersAndLayerIdsAtTheirBounds)
         ASSERT_NE(layer->GetTextures(), nullptr);
         EXPECT_EQ(layer->GetMaterials()->GetIndexArray().GetCount(), c.materialIds);
         EXPECT_EQ(layer->GetTextures()->GetIndexArray().GetCount(), c.textureIds);
+        EXPECT_EQ(mReader->GetWarningCount(), c.warnings);
+    }
+}
+
+// The corner list decoded into polygons: each ends at its negative corner, a list without a
+// closing corner leaves its last polygon open, and a refused corner (outside the five points)
+// is dropped with the polygons after it starting at the corners kept.
+TEST_F(ReaderVyx6Test, CornerListsBecomeTheirPolygons)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> stored;
+        std::vector<int> sizes;   // per polygon
+        std::vector<int> corners; // all kept, in order
+        int warnings;
+    };
+    const Case cases[] = {
+        {"two closed", {0, 1, -3, 2, 3, 4, -5}, {3, 4}, {0, 1, 2, 2, 3, 4, 4}, 0},
+        {"last one open", {0, 1, -3, 2, 3}, {3, 2}, {0, 1, 2, 2, 3}, 0},
+        {"a point one past in the middle", {0, 1, -3, 5, 3, -5, 1, 2, -1}, {3, 2, 3}, {0, 1, 2, 3, 4, 1, 2, 0}, 1},
+        {"every corner of one refused", {0, 1, -3, 7, -8, 4, 3, -1}, {3, 0, 3}, {0, 1, 2, 4, 3, 0}, 1},
+        {"one closing corner", {-5}, {1}, {4}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mScene->Clear();
+        ASSERT_TRUE(ReadLaid([&](Lay& l) {
+            l.Definitions({"Model"});
+            l.Block("Objects", {}, [&] {
+                l.Block("Model", {"Model::Cube", "Mesh"}, [&] {
+                    PointsAndCorners(l, c.stored);
+                });
+            });
+            l.Block("Connections", {}, [&] { l.S("Connect", {"OO", "Model::Cube", "Model::Scene"}); });
+        })) << mReader->GetStatusText();
+        ZVyxNode* cube = Node("Model::Cube");
+        ASSERT_NE(cube, nullptr);
+        auto* mesh = dynamic_cast<ZVyxMesh*>(cube->GetNodeAttribute());
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetPolygonCount(), int(c.sizes.size()));
+        std::vector<int> corners;
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+        {
+            EXPECT_EQ(mesh->GetPolygonSize(p), c.sizes[size_t(p)]) << p;
+            for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
+                corners.push_back(mesh->GetPolygonVertex(p, k));
+        }
+        EXPECT_EQ(corners, c.corners);
+        EXPECT_EQ(mesh->GetPolygonVertexCount(), int(c.corners.size()));
+        EXPECT_EQ(mesh->GetLayerCount(), 1);
         EXPECT_EQ(mReader->GetWarningCount(), c.warnings);
     }
 }

@@ -7,6 +7,7 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxCameraRecord5.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/io/IVyxObject.h"
@@ -503,7 +504,8 @@ bool ZVyxReaderVyx::ReadNodeAttribute(ZVyxNode* node)
     case EVyx5Kind::eCamera:
         if (auto* camera = static_cast<ZVyxCamera*>(ZVyxNode::CreateCameraOf(mManager)))
         {
-            mShared->ReadCamera(camera);
+            // An older record's background texture stays a name on the camera.
+            ReadCameraVyx5(*mFile, *camera, mLegacyLayout, nullptr);
             attribute = camera;
         }
         break;

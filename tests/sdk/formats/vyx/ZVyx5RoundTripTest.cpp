@@ -363,3 +363,59 @@ TEST_F(Vyx5RoundTrip, KeysOfTheDefaultTakeTravelInTheModelRecord)
         EXPECT_EQ(read->KeyGetTime(1).GetSeconds(), 2.0);
     }
 }
+
+TEST_F(Vyx5RoundTrip, ACameraComesBackWithItsSettingsAsFromAVersion6File)
+{
+    ZVyxCamera* camera = mScene->GetRootNode()->GetChild(2)->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetCameraProjectionType(ZVyxCamera::eORTHOGONAL);
+    camera->SetAspect(ZVyxCamera::eFIXED_RESOLUTION, 720.5, 486.25);
+    camera->SetNearPlane(0.5);
+    camera->SetFarPlane(9000.0);
+    camera->SetDefaultFocalLength(51.5);
+    camera->SetApertureFormat(7);
+    camera->SetBackgroundColor(ZVyxColor(0.25, 0.5, 0.75));
+    camera->SetShowGrid(false);
+    camera->SetSafeAreaDisplayStyle(ZVyxCamera::eROUND);
+    camera->SetUseDepthOfField(true);
+    camera->SetFocusDistance(250.25);
+    struct Read
+    {
+        int projection, aspectMode, format, style;
+        double aspectW, aspectH, nearPlane, farPlane, focal, blue, focus;
+        bool grid, depth;
+    };
+    auto read = [](ZVyxCamera* c)
+    {
+        return Read{int(c->GetCameraProjectionType()), int(c->GetResolutionMode()), int(c->GetFilmFormatIndex()),
+                    int(c->GetSafeAreaDisplayStyle()), c->GetAspectW(), c->GetAspectH(), c->GetNearPlane(),
+                    c->GetFarPlane(), c->GetDefaultFocalLength(), c->GetDefaultBackgroundColor().mBlue,
+                    c->GetFocusDistance(), c->GetShowGrid(), c->GetUseDepthOfField()};
+    };
+    const Read written = read(camera);
+    EXPECT_EQ(written.projection, int(ZVyxCamera::eORTHOGONAL));
+    EXPECT_EQ(written.focal, 51.5);
+    for (int row : {0, 3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 0 ? "cam6.vyx" : row == 3 ? "cam5.vyx" : "cam5-ascii.vyx");
+        ZVyxNode* shot = back->GetRootNode()->GetChild(2);
+        ASSERT_EQ(NameOf(shot), "Model::Shot");
+        ZVyxCamera* got = shot->GetCamera();
+        ASSERT_NE(got, nullptr);
+        const Read r = read(got);
+        EXPECT_EQ(r.projection, written.projection);
+        EXPECT_EQ(r.aspectMode, written.aspectMode);
+        EXPECT_EQ(r.format, written.format);
+        EXPECT_EQ(r.style, written.style);
+        EXPECT_EQ(r.aspectW, written.aspectW);
+        EXPECT_EQ(r.aspectH, written.aspectH);
+        EXPECT_EQ(r.nearPlane, written.nearPlane);
+        EXPECT_EQ(r.farPlane, written.farPlane);
+        EXPECT_EQ(r.focal, written.focal);
+        EXPECT_EQ(r.blue, written.blue);
+        EXPECT_EQ(r.focus, written.focus);
+        EXPECT_EQ(r.grid, written.grid);
+        EXPECT_EQ(r.depth, written.depth);
+    }
+}

@@ -2,7 +2,10 @@
 // "SceneGenericPersistence" and the "Summary" section.
 #include "sdk/formats/vyx/ZVyxWriter5.h"
 
+#include "sdk/base/ZFileUtils.h"
+#include "sdk/base/ZStringList.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxRecords6Material.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
@@ -157,6 +160,9 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     mShared->mFile = mFile;
     mShared->mOptions = mOptions;
 
+    const int media = Option(ZStreamOptionsVyx::eTextures) ? WriteMedia(scene) : 0;
+    CheckFile();
+
     // Models.
     ZVyxNode* root = scene->GetRootNode();
     ReportProgress(0, "Storing models", nullptr, 0.0f);
@@ -181,7 +187,7 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     else
     {
         mFile->CloseSection();
-        if (!mFailed) vyxplugins_200602::WriteSummary(*mFile, *scene, 0, *mOptions, mTakeInfos);
+        if (!mFailed) vyxplugins_200602::WriteSummary(*mFile, *scene, media, *mOptions, mTakeInfos);
         CheckFile();
         // A failed write must not take the place of the file it was to replace.
         if (mFailed && mFile->GetLastErrorID() < 0)
@@ -193,6 +199,36 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     ClearTakeInfos();
     mOptions = nullptr;
     return !mFailed;
+}
+
+int ZVyxWriterVyx::WriteMedia(ZVyxScene* scene)
+{
+    // The textures and camera backgrounds name their files by these media names from here on.
+    ZStringList files, names;
+    AssignVyx5MediaNames(*scene, files, names);
+    const bool embedding = Option(ZStreamOptionsVyx::eEmbedMedia) && mFile->IsBinary();
+    ZStringList copies;
+    mFile->FieldWriteBegin("Media");
+    mFile->FieldWriteBlockBegin();
+    mFile->FieldWriteBegin("Video");
+    mFile->FieldWriteBlockBegin();
+    for (int i = 0; i < files.GetCount(); ++i)
+    {
+        mFile->FieldWriteBegin("Video");
+        mFile->FieldWriteS(*names.GetStringAt(i));
+        mFile->FieldWriteBlockBegin();
+        mFile->FieldWriteNamedS("Type", "Clip");
+        mShared->WriteMediaFileFields(*files.GetStringAt(i), embedding, true, copies);
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+    }
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+    for (int i = 0; i < copies.GetCount(); ++i)
+        RemoveFile(copies.GetStringAt(i)->Buffer());
+    return files.GetCount();
 }
 
 void ZVyxWriterVyx::WriteSceneGenericPersistence(ZVyxScene* scene)

@@ -94,6 +94,9 @@ private:
     void WriteCharacterSection(ZVyxScene* scene, int index);
     void WriteCharacterFilterSet(const ZCharacterPropertyValues& values);
 
+    // The "Media" section: one record per distinct texture or camera-background file, named as
+    // the textures and cameras now name it; the number of records.
+    int WriteMedia(ZVyxScene* scene);
     void WriteSceneGenericPersistence(ZVyxScene* scene);
     void ClearTakeInfos();
 

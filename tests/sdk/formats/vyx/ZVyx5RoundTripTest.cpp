@@ -15,6 +15,7 @@
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
@@ -301,7 +302,10 @@ TEST_F(Vyx5RoundTrip, ATexturedMeshKeepsItsTextureAndItsUVsPerPolygonVertex)
     ASSERT_NE(mesh, nullptr);
     ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetOrCreateTextures();
     textures->SetMappingMode(eBY_POLYGON);
-    textures->GetDirectArray().Add(mManager->CreateTexture("Wood"));
+    ZVyxTexture* wood = mManager->CreateTexture("Wood");
+    wood->SetBlendMode(2);
+    wood->SetDefaultAlpha(0.5);
+    textures->GetDirectArray().Add(wood);
     textures->GetIndexArray().Add(0);
     textures->GetIndexArray().Add(0);
     ZVyxLayerElementUV* uvs = mesh->GetLayer(0)->GetOrCreateUVs();
@@ -322,6 +326,8 @@ TEST_F(Vyx5RoundTrip, ATexturedMeshKeepsItsTextureAndItsUVsPerPolygonVertex)
         EXPECT_EQ(readTextures->GetMappingMode(), eBY_POLYGON);
         ASSERT_EQ(readTextures->GetDirectArray().GetCount(), 1);
         EXPECT_STREQ(readTextures->GetDirectArray()[0]->GetName(), "Texture::Wood");
+        EXPECT_EQ(readTextures->GetDirectArray()[0]->GetBlendMode(), 2);
+        EXPECT_EQ(readTextures->GetDirectArray()[0]->GetDefaultAlpha(), 0.5);
         EXPECT_EQ(std::vector<int>(readTextures->GetIndexArray().begin(), readTextures->GetIndexArray().end()),
                   (std::vector<int>{0, 0}));
         ZVyxLayerElementUV* readUVs = read->GetLayer(0)->GetUVs();
@@ -417,5 +423,52 @@ TEST_F(Vyx5RoundTrip, ACameraComesBackWithItsSettingsAsFromAVersion6File)
         EXPECT_EQ(r.focus, written.focus);
         EXPECT_EQ(r.grid, written.grid);
         EXPECT_EQ(r.depth, written.depth);
+    }
+}
+
+TEST_F(Vyx5RoundTrip, TwoMaterialsByPolygonComeBackAsFromAVersion6File)
+{
+    ZVyxNode* tri = mScene->GetRootNode()->GetChild(3);
+    ZVyxMesh* mesh = tri->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ZVyxMaterial* red = mManager->CreateMaterial("Red");
+    red->SetDiffuse(ZgeRGBVector(1.0, 0.0, 0.0));
+    red->SetShininess(0.25);
+    red->SetOpacity(0.5);
+    ZVyxMaterial* blue = mManager->CreateMaterial("Blue");
+    blue->SetDiffuse(ZgeRGBVector(0.0, 0.0, 1.0));
+    blue->SetReflectivity(0.75);
+    ASSERT_EQ(mesh->AddMaterial(red, 0), 0);
+    ASSERT_EQ(mesh->AddMaterial(blue, 0), 1);
+    ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    materials->SetMappingMode(eBY_POLYGON);
+    materials->SetReferenceMode(eINDEX_TO_DIRECT);
+    materials->GetIndexArray().Empty();
+    materials->GetIndexArray().Add(1);
+    materials->GetIndexArray().Add(0);
+    for (int row : {0, 3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 0 ? "mat6.vyx" : row == 3 ? "mat5.vyx" : "mat5-ascii.vyx");
+        ZVyxMesh* read = back->GetRootNode()->GetChild(3)->GetMesh();
+        ASSERT_NE(read, nullptr);
+        const ZVyxLayerElementMaterial* got = read->GetLayer(0)->GetMaterials();
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->GetMappingMode(), eBY_POLYGON);
+        EXPECT_EQ(std::vector<int>(got->GetIndexArray().begin(), got->GetIndexArray().end()),
+                  (std::vector<int>{1, 0}));
+        ASSERT_EQ(got->GetDirectArray().GetCount(), 2);
+        ZVyxMaterial* first = got->GetDirectArray()[0];
+        ZVyxMaterial* second = got->GetDirectArray()[1];
+        EXPECT_STREQ(first->GetName(), "Material::Red");
+        EXPECT_STREQ(second->GetName(), "Material::Blue");
+        ZgeRGBVector color;
+        first->GetDiffuse(color);
+        EXPECT_EQ(color[0], 1.0);
+        second->GetDiffuse(color);
+        EXPECT_EQ(color[2], 1.0);
+        EXPECT_NEAR(first->GetShininess(), 0.25, 1e-12);
+        EXPECT_EQ(first->GetOpacity(), 0.5);
+        EXPECT_EQ(second->GetReflectivity(), 0.75);
     }
 }

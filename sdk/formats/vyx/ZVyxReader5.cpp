@@ -9,12 +9,16 @@
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxCameraRecord5.h"
+#include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/io/ZVyxObjectManager.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
+#include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -248,6 +252,18 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
     }
     mFile->FieldReadResetPosition();
     if (mOptions->GetOption(ZStreamOptionsVyx::eTextures)) ReadMedia(scene);
+    mFile->FieldReadResetPosition();
+    if (mOptions->GetOption(ZStreamOptionsVyx::eGobos) && mFile->FieldReadBegin("GoboManager"))
+    {
+        if (mFile->FieldReadBlockBegin())
+        {
+            ReadGobos(*mFile, *scene);
+            mFile->FieldReadBlockEnd();
+        }
+        mFile->FieldReadEnd();
+    }
+    mFile->FieldReadResetPosition();
+    if (mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings)) ReadGlobalSettings(scene);
     // Textures are one per name already (ZVyxReader5Mesh.cpp); a layer's textures are counted
     // by the scene once per use, which the merge of the newer layout does not expect.
     mTexturesByName.Clear();
@@ -730,6 +746,19 @@ void ZVyxReaderVyx::ReadMedia(ZVyxScene* scene)
                 light->SetGoboPath(NormalizePath(listed->Buffer()).Buffer());
         }
     }
+}
+
+void ZVyxReaderVyx::ReadGlobalSettings(ZVyxScene* scene)
+{
+    if (ZVyxGlobalLightSettings* lights = scene->GetGlobalLightSettings())
+    {
+        lights->RestoreDefaultSettings();
+        ReadAmbientRenderSettings(*mFile, *lights);
+        ReadFogOptions(*mFile, *lights);
+        ReadShadowPlanes(*mFile, *lights);
+    }
+    if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings()) ReadRendererSetting(*mFile, *cameras);
+    if (ZVyxGlobalTimeSettings* time = scene->GetGlobalTimeSettings()) ReadTimeSettings(*mFile, *time);
 }
 
 void ZVyxReaderVyx::ReadSceneGenericPersistence(ZVyxScene* scene)

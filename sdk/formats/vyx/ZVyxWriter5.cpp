@@ -5,12 +5,16 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZStringList.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
 #include "sdk/formats/vyx/ZVyxRecords6Material.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
 #include "sdk/formats/vyx/ZVyxWriter6Takes.h"
 #include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
+#include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 
@@ -176,10 +180,12 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         ZVyxOwnerProgress progress(this);
         ZVyxWriter6Takes(*mFile, &progress).WriteTakes(*scene, mTakeInfos);
     }
+    if (CheckFile() && Option(ZStreamOptionsVyx::eGobos)) WriteGoboManager(*mFile, *scene);
     const bool characters = Option(ZStreamOptionsVyx::eCharacters);
     if (CheckFile() && characters) WriteCharacterSections(scene);
     if (CheckFile()) WriteSceneGenericPersistence(scene);
     if (CheckFile() && characters) WriteConstraintsSection(scene);
+    if (CheckFile() && Option(ZStreamOptionsVyx::eGlobalSettings)) WriteGlobalSettings(scene);
     CheckFile();
 
     if (file)
@@ -229,6 +235,26 @@ int ZVyxWriterVyx::WriteMedia(ZVyxScene* scene)
     for (int i = 0; i < copies.GetCount(); ++i)
         RemoveFile(copies.GetStringAt(i)->Buffer());
     return files.GetCount();
+}
+
+void ZVyxWriterVyx::WriteGlobalSettings(ZVyxScene* scene)
+{
+    // Top-level records here; a VYX 6 file wraps the same ones in "Version5".
+    if (ZVyxGlobalLightSettings* lights = scene->GetGlobalLightSettings())
+    {
+        WriteAmbientRenderSettings(*mFile, *lights);
+        WriteFogOptions(*mFile, *lights);
+        WriteShadowPlanes(*mFile, *lights);
+    }
+    if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings()) WriteRendererSetting(*mFile, *cameras);
+    if (ZVyxGlobalTimeSettings* time = scene->GetGlobalTimeSettings())
+    {
+        mFile->FieldWriteBegin("Settings");
+        mFile->FieldWriteBlockBegin();
+        WriteTimeSettingFields(*mFile, *time, EVyxSettingsForm::eVyx5);
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+    }
 }
 
 void ZVyxWriterVyx::WriteSceneGenericPersistence(ZVyxScene* scene)

@@ -98,6 +98,8 @@ private:
     // the textures and cameras now name it; the number of records.
     int WriteMedia(ZVyxScene* scene);
     void WriteSceneGenericPersistence(ZVyxScene* scene);
+    // Ambient light, fog, shadow planes, renderer setting and time settings.
+    void WriteGlobalSettings(ZVyxScene* scene);
     void ClearTakeInfos();
 
     IVyxObject* mFile = nullptr;

@@ -13,6 +13,8 @@
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxMaterial.h"
@@ -470,5 +472,52 @@ TEST_F(Vyx5RoundTrip, TwoMaterialsByPolygonComeBackAsFromAVersion6File)
         EXPECT_NEAR(first->GetShininess(), 0.25, 1e-12);
         EXPECT_EQ(first->GetOpacity(), 0.5);
         EXPECT_EQ(second->GetReflectivity(), 0.75);
+    }
+}
+
+TEST_F(Vyx5RoundTrip, GlobalSettingsAndGobosComeBackAsFromAVersion6File)
+{
+    ZVyxGlobalLightSettings* lights = mScene->GetGlobalLightSettings();
+    lights->SetAmbientColor(ZVyxColor(0.25, 0.5, 0.75, 1.0));
+    lights->SetFogEnable(true);
+    lights->SetFogMode(2);
+    lights->SetFogDensity(0.125);
+    lights->SetFogColor(ZVyxColor(0.5, 0.25, 0.0, 1.0));
+    ZVyxShadowPlane plane;
+    plane.mEnable = false;
+    plane.mOrigin = ZgeTVector(1.0, 2.0, 3.0, 1.0);
+    plane.mNormal = ZgeTVector(0.0, 0.0, 1.0, 1.0);
+    lights->AddShadowPlane(plane);
+    lights->SetShadowEnable(true);
+    lights->SetShadowIntensity(42.0);
+    ZVyxGlobalTimeSettings* time = mScene->GetGlobalTimeSettings();
+    time->SetTimeMode(10); // 25 frames a second
+    time->SetSnapOnFrames(1);
+    ZVyxLight* lamp = mScene->GetRootNode()->GetChild(1)->GetChild(0)->GetLight();
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_TRUE(lamp->SetGoboPath("gobos/window.tga"));
+    for (int row : {0, 3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 0 ? "set6.vyx" : row == 3 ? "set5.vyx" : "set5-ascii.vyx");
+        ZVyxGlobalLightSettings* l = back->GetGlobalLightSettings();
+        EXPECT_EQ(l->GetAmbientColor().mGreen, 0.5);
+        EXPECT_TRUE(l->GetFogEnable());
+        EXPECT_EQ(l->GetFogMode(), 2);
+        EXPECT_EQ(l->GetFogDensity(), 0.125);
+        EXPECT_EQ(l->GetFogColor().mRed, 0.5);
+        ASSERT_EQ(l->GetShadowPlaneCount(), 1);
+        EXPECT_FALSE(l->GetShadowPlane(0)->mEnable);
+        EXPECT_EQ(l->GetShadowPlane(0)->mOrigin[2], 3.0);
+        EXPECT_EQ(l->GetShadowPlane(0)->mNormal[2], 1.0);
+        EXPECT_TRUE(l->GetShadowEnable());
+        EXPECT_EQ(l->GetShadowIntensity(), 42.0);
+        EXPECT_EQ(back->GetGlobalTimeSettings()->GetTimeMode(), 10);
+        EXPECT_EQ(back->GetGlobalTimeSettings()->GetSnapOnFrames(), 1);
+        // The gobo records belong to the VYX 5 form.
+        if (row == 0) continue;
+        ZVyxLight* readLamp = back->GetRootNode()->GetChild(1)->GetChild(0)->GetLight();
+        ASSERT_NE(readLamp, nullptr);
+        EXPECT_STREQ(readLamp->GetGoboPath(), "gobos/window.tga");
     }
 }

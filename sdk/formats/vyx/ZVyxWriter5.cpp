@@ -17,6 +17,7 @@
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxVideo.h"
 
 namespace vyxplugins_200602
 {
@@ -213,6 +214,8 @@ int ZVyxWriterVyx::WriteMedia(ZVyxScene* scene)
     ZStringList files, names;
     AssignVyx5MediaNames(*scene, files, names);
     const bool embedding = Option(ZStreamOptionsVyx::eEmbedMedia) && mFile->IsBinary();
+    // The names may come from an imported file: only files inside the folder written to go in.
+    const ZString folder = ExtractFilePath(mFile->GetTargetName());
     ZStringList copies;
     mFile->FieldWriteBegin("Media");
     mFile->FieldWriteBlockBegin();
@@ -224,7 +227,9 @@ int ZVyxWriterVyx::WriteMedia(ZVyxScene* scene)
         mFile->FieldWriteS(*names.GetStringAt(i));
         mFile->FieldWriteBlockBegin();
         mFile->FieldWriteNamedS("Type", "Clip");
-        mShared->WriteMediaFileFields(*files.GetStringAt(i), embedding, true, copies);
+        const ZString& file = *files.GetStringAt(i);
+        mShared->WriteMediaFileFields(file, embedding,
+                                      embedding && ZVyxVideo::IsFileInsideFolder(file.Buffer(), folder.Buffer()), copies);
         mFile->FieldWriteBlockEnd();
         mFile->FieldWriteEnd();
     }

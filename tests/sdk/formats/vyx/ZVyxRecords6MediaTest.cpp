@@ -558,3 +558,29 @@ TEST_F(MediaRecords, Vyx5MediaSectionRoundTrip)
             EXPECT_FALSE(std::filesystem::exists(Path("five-ascii.rlm")));
     }
 }
+
+// A VYX 5 file embeds a texture's file only from the folder written to: a texture's name may come
+// from an imported file. One outside stays a name, and the reader finds it where it lies.
+TEST_F(MediaRecords, Vyx5EmbedsTextureFilesOnlyFromTheFolderWritten)
+{
+    std::filesystem::create_directories(Path("out/maps"));
+    std::filesystem::create_directories(Path("elsewhere"));
+    Spill(Path("out/maps/in.png"), PictureBytes(100, 'i'));
+    Spill(Path("elsewhere/out.png"), PictureBytes(100, 'o'));
+    ZVyxScene* scene = SceneWithTextures({Path("out/maps/in.png"), Path("elsewhere/out.png")});
+    {
+        ZStreamOptionsVyx options;
+        options.SetOption(ZStreamOptionsVyx::eEmbedMedia, true);
+        ZVyxWriterVyx writer(mManager);
+        ASSERT_TRUE(writer.FileCreate(Path("out/scene.vyx").c_str()));
+        ASSERT_TRUE(writer.Write(scene, &options)) << writer.GetStatusText();
+        ASSERT_TRUE(writer.FileClose());
+    }
+    ZVyxScene* back = ReadBack5(Path("out/scene.vyx"));
+    ASSERT_EQ(back->GetSceneRoot()->GetTextureCount(), 2);
+    EXPECT_EQ(FilesBelow(Path("out/scene.rlm")), std::vector<std::string>{"in.png"});
+    EXPECT_EQ(std::string(static_cast<ZVyxTexture*>(back->GetSceneRoot()->GetTexture(0))->GetFileName()),
+              Path("out/scene.rlm/in.png"));
+    EXPECT_EQ(std::string(static_cast<ZVyxTexture*>(back->GetSceneRoot()->GetTexture(1))->GetFileName()),
+              Path("elsewhere/out.png"));
+}

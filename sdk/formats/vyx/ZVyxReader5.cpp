@@ -170,6 +170,7 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
     mOptions = nullptr;
     if (!scene || !mShared) return false;
     mShared->mWarnings.Clear();
+    mShared->mRestoredMedia.Clear();
     auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx) ? static_cast<ZStreamOptionsVyx*>(options)
                                                                           : nullptr;
     if (!vyxOptions)
@@ -645,7 +646,7 @@ ZString ZVyxReaderVyx::ResolveMediaPath(const ZString& fileName, const ZString& 
     return p.IsEmpty() ? q : p;
 }
 
-ZString ZVyxReaderVyx::ReadVideoFile()
+ZString ZVyxReaderVyx::ReadVideoFile(const char* name)
 {
     bool keepSource = true;
     ZString source;
@@ -656,22 +657,8 @@ ZString ZVyxReaderVyx::ReadVideoFile()
     }
     ZString path(mFile->FieldReadNamedS("Filename", ""));
     ZString relative(mFile->FieldReadNamedS("RelativeFilename", ""));
-    if (mFile->FieldReadBegin("Content"))
-    {
-        const int warnings = mFile->GetMediaWarningCount();
-        bool created = false;
-        // The name from the file stays inside the media folder; a refused one extracts nothing.
-        const bool extracted = mFile->ExtractEmbeddedMedia(path, relative, nullptr, &created);
-        mFile->FieldReadEnd();
-        for (int i = warnings; i < mFile->GetMediaWarningCount(); ++i)
-            Warn(mFile->GetMediaWarning(i), path.Buffer());
-        if (extracted)
-        {
-            // Only a file this import made is turned back (and so replaced).
-            if (created && !keepSource) mShared->RestoreConvertedMedia(path, source);
-            return path;
-        }
-    }
+    if (mFile->FieldReadBegin("Content") && mShared->ExtractMediaContent(path, relative, keepSource, source, name))
+        return path;
     return ResolveMediaPath(path, relative);
 }
 
@@ -697,7 +684,7 @@ void ZVyxReaderVyx::ReadMedia(ZVyxScene* scene)
                         {
                             if (ZString(mFile->FieldReadNamedS("Type", "")) == "Clip")
                             {
-                                const ZString path = ReadVideoFile();
+                                const ZString path = ReadVideoFile(name.Buffer());
                                 if (!path.IsEmpty() && paths.Add(path.Buffer()) >= 0)
                                     names.Add(name.Buffer(), reinterpret_cast<void*>(intptr_t(paths.GetCount())));
                             }

@@ -74,7 +74,7 @@ private:
     // The top-level global settings records, the light settings reset first.
     void ReadGlobalSettings(ZVyxScene* scene);
     // One media record's file: extracted when embedded, else found beside the file read.
-    vyxplugins_200602_ZBaselib::ZString ReadVideoFile();
+    vyxplugins_200602_ZBaselib::ZString ReadVideoFile(const char* name);
     vyxplugins_200602_ZBaselib::ZString ResolveMediaPath(const vyxplugins_200602_ZBaselib::ZString& fileName,
                                                          const vyxplugins_200602_ZBaselib::ZString& relativeName);
     void Warn(const char* text, const char* detail);

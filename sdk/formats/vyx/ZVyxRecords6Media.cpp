@@ -147,35 +147,42 @@ bool ZVyxReaderVyx6::ReadVideo(ZVyxVideo* video)
     if (video->GetFileName() && *video->GetFileName()) path = video->GetFileName();
     ZString relative(mFile->FieldReadNamedS("RelativeFilename", ""));
     if (mFile->FieldReadBegin("Content"))
-    {
-        const int warnings = mFile->GetMediaWarningCount();
-        bool created = false;
-        const bool extracted = mFile->ExtractEmbeddedMedia(path, relative, nullptr, &created);
-        mFile->FieldReadEnd();
-        for (int i = warnings; i < mFile->GetMediaWarningCount(); ++i)
-            Warn(mFile->GetMediaWarning(i), video->GetName());
-        // Only a file this import made is turned back; a file found in place stays as it is,
-        // and one extracted before names what it was turned back into.
-        if (extracted && created && !video->GetOriginalFormat())
-        {
-            const ZString before(path);
-            RestoreConvertedMedia(path, ZString(video->GetOriginalFilename()));
-            if (path != before)
-            {
-                relative = "";
-                mRestoredMedia.Add(before.Buffer());
-                mRestoredMedia.Add(path.Buffer());
-            }
-        }
-        else if (const int at = extracted ? FindMediaText(mRestoredMedia, path, 2) : -1; at >= 0)
-        {
-            path = *mRestoredMedia.GetStringAt(at + 1);
-            relative = "";
-        }
-    }
+        ExtractMediaContent(path, relative, video->GetOriginalFormat(), ZString(video->GetOriginalFilename()),
+                            video->GetName());
     video->SetFileName(path.Buffer());
     video->SetRelativeFileName(relative.Buffer());
     return !path.IsEmpty();
+}
+
+bool ZVyxReaderVyx6::ExtractMediaContent(ZString& path, ZString& relative, bool keepSource, const ZString& source,
+                                         const char* owner)
+{
+    const int warnings = mFile->GetMediaWarningCount();
+    bool created = false;
+    // The name from the file stays inside the media folder; a refused one extracts nothing.
+    const bool extracted = mFile->ExtractEmbeddedMedia(path, relative, nullptr, &created);
+    mFile->FieldReadEnd();
+    for (int i = warnings; i < mFile->GetMediaWarningCount(); ++i)
+        Warn(mFile->GetMediaWarning(i), owner);
+    // Only a file this import made is turned back; a file found in place stays as it is,
+    // and one extracted before names what it was turned back into.
+    if (extracted && created && !keepSource)
+    {
+        const ZString before(path);
+        RestoreConvertedMedia(path, source);
+        if (path != before)
+        {
+            relative = "";
+            mRestoredMedia.Add(before.Buffer());
+            mRestoredMedia.Add(path.Buffer());
+        }
+    }
+    else if (const int at = extracted ? FindMediaText(mRestoredMedia, path, 2) : -1; at >= 0)
+    {
+        path = *mRestoredMedia.GetStringAt(at + 1);
+        relative = "";
+    }
+    return extracted;
 }
 
 void ZVyxReaderVyx6::RestoreConvertedMedia(ZString& path, const ZString& source)

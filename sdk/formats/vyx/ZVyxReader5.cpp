@@ -16,9 +16,6 @@
 #include "sdk/io/ZVyxObjectManager.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/scene/ZVyxCamera.h"
-#include "sdk/scene/ZVyxGlobalCameraSettings.h"
-#include "sdk/scene/ZVyxGlobalLightSettings.h"
-#include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -264,7 +261,7 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
         mFile->FieldReadEnd();
     }
     mFile->FieldReadResetPosition();
-    if (mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings)) ReadGlobalSettings(scene);
+    if (mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings)) mShared->ReadGlobalSettingsRecords(scene);
     // Textures are one per name already (ZVyxReader5Mesh.cpp); a layer's textures are counted
     // by the scene once per use, which the merge of the newer layout does not expect.
     mTexturesByName.Clear();
@@ -733,19 +730,6 @@ void ZVyxReaderVyx::ReadMedia(ZVyxScene* scene)
                 light->SetGoboPath(NormalizePath(listed->Buffer()).Buffer());
         }
     }
-}
-
-void ZVyxReaderVyx::ReadGlobalSettings(ZVyxScene* scene)
-{
-    if (ZVyxGlobalLightSettings* lights = scene->GetGlobalLightSettings())
-    {
-        lights->RestoreDefaultSettings();
-        ReadAmbientRenderSettings(*mFile, *lights);
-        ReadFogOptions(*mFile, *lights);
-        ReadShadowPlanes(*mFile, *lights);
-    }
-    if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings()) ReadRendererSetting(*mFile, *cameras);
-    if (ZVyxGlobalTimeSettings* time = scene->GetGlobalTimeSettings()) ReadTimeSettings(*mFile, *time);
 }
 
 void ZVyxReaderVyx::ReadSceneGenericPersistence(ZVyxScene* scene)

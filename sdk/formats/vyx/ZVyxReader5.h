@@ -71,8 +71,6 @@ private:
     // The "Media" section: its files handed to the textures, camera backgrounds and gobos that
     // name them by media name.
     void ReadMedia(ZVyxScene* scene);
-    // The top-level global settings records, the light settings reset first.
-    void ReadGlobalSettings(ZVyxScene* scene);
     // One media record's file: extracted when embedded, else found beside the file read.
     vyxplugins_200602_ZBaselib::ZString ReadVideoFile(const char* name);
     vyxplugins_200602_ZBaselib::ZString ResolveMediaPath(const vyxplugins_200602_ZBaselib::ZString& fileName,

@@ -151,6 +151,8 @@ public:
     // set directly; a path taken from another object must name an existing file inside the folder
     // (links resolved, a relative path taken from the folder).
     bool MayEmbedFrom(const char* folder) const;
+    // Whether the file exists inside the folder (links resolved, a relative name taken from it).
+    static bool IsFileInsideFolder(const char* file, const char* folder);
 
     static int GetClassId();
     static ZErrorStatus& GetError();

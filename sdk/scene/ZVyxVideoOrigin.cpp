@@ -26,8 +26,11 @@ void ZVyxVideo::SetPathOrigin(EPathOrigin origin, const char* objectName)
 
 bool ZVyxVideo::MayEmbedFrom(const char* folder) const
 {
-    if (mPathOrigin == ePathSetDirectly) return true;
-    const char* file = GetFileName();
+    return mPathOrigin == ePathSetDirectly || IsFileInsideFolder(GetFileName(), folder);
+}
+
+bool ZVyxVideo::IsFileInsideFolder(const char* file, const char* folder)
+{
     if (!file || !*file || !folder || !*folder) return false;
     const ZString base = Resolved(ZString(folder));
     if (base.IsEmpty()) return false;

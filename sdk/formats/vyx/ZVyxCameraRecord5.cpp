@@ -5,6 +5,7 @@
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxNode.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -225,10 +226,19 @@ void ReadCameraVyx5(IVyxObject& file, ZVyxCamera& camera, bool legacyLayout, ZSt
         camera.SetRoll(file.FieldReadNamedD("Roll", 0.0));
         // The projection is the integer "Type"; the record's leading "Type" "Camera" is text.
         int projection = 0;
+        // An ASCII file types no value: there the projection is the "Type" whose text is a number.
         while (file.FieldReadBegin("Type"))
         {
-            const bool integer = file.FieldReadGetType() == 'I';
-            if (integer) projection = file.FieldReadI();
+            bool integer = file.FieldReadGetType() == 'I';
+            if (integer)
+                projection = file.FieldReadI();
+            else if (const char* text = file.FieldReadS(); text && *text)
+            {
+                char* end = nullptr;
+                const long value = std::strtol(text, &end, 10);
+                integer = end && *end == '\0';
+                if (integer) projection = int(value);
+            }
             file.FieldReadEnd();
             if (integer) break;
         }

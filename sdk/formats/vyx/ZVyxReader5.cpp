@@ -3,10 +3,13 @@
 // the version-6 reader.
 #include "sdk/formats/vyx/ZVyxReader5.h"
 
+#include "sdk/base/ZFileUtils.h"
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxCameraRecord5.h"
+#include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
@@ -21,6 +24,8 @@
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxVideo.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeNode.h"
@@ -44,6 +49,7 @@ ZVyxReaderVyx::ZVyxReaderVyx(ZVyxSdkManager* manager) : ZVyxReader(manager)
 {
     mNodes.mExact = true;
     mTexturesByName.mExact = true;
+    mMaterialsByName.mExact = true;
     mShared = new ZVyxReaderVyx6(manager);
     mPending = new Pending;
 }
@@ -162,6 +168,7 @@ bool ZVyxReaderVyx::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject* 
     mOptions = nullptr;
     if (!scene || !mShared) return false;
     mShared->mWarnings.Clear();
+    mShared->mRestoredMedia.Clear();
     auto* vyxOptions = options && options->Is(ZClassIdOf_ZStreamOptionsVyx) ? static_cast<ZStreamOptionsVyx*>(options)
                                                                           : nullptr;
     if (!vyxOptions)
@@ -231,6 +238,7 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
     mPending->mUpVector.Clear();
     mTextures.Clear();
     mTexturesByName.Clear();
+    mMaterialsByName.Clear();
     mUsedTextures.Clear();
     ReadLegacyModels();
     ZVyxNode* root = scene->GetRootNode();
@@ -241,9 +249,24 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
         ResolveChildren(root);
         ResolveTargets(root);
     }
+    mFile->FieldReadResetPosition();
+    if (mOptions->GetOption(ZStreamOptionsVyx::eTextures)) ReadMedia(scene);
+    mFile->FieldReadResetPosition();
+    if (mOptions->GetOption(ZStreamOptionsVyx::eGobos) && mFile->FieldReadBegin("GoboManager"))
+    {
+        if (mFile->FieldReadBlockBegin())
+        {
+            ReadGobos(*mFile, *scene);
+            mFile->FieldReadBlockEnd();
+        }
+        mFile->FieldReadEnd();
+    }
+    mFile->FieldReadResetPosition();
+    if (mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings)) mShared->ReadGlobalSettingsRecords(scene);
     // Textures are one per name already (ZVyxReader5Mesh.cpp); a layer's textures are counted
     // by the scene once per use, which the merge of the newer layout does not expect.
     mTexturesByName.Clear();
+    mMaterialsByName.Clear();
     mUsedTextures.Clear();
     mFile->FieldReadResetPosition();
     if (mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) ReadCharacterSections(scene);
@@ -504,7 +527,8 @@ bool ZVyxReaderVyx::ReadNodeAttribute(ZVyxNode* node)
     case EVyx5Kind::eCamera:
         if (auto* camera = static_cast<ZVyxCamera*>(ZVyxNode::CreateCameraOf(mManager)))
         {
-            mShared->ReadCamera(camera);
+            // An older record's background texture stays a name on the camera.
+            ReadCameraVyx5(*mFile, *camera, mLegacyLayout, nullptr);
             attribute = camera;
         }
         break;
@@ -604,6 +628,107 @@ void ZVyxReaderVyx::ResolveTargets(ZVyxNode* root)
                 node->SetLookAtNode(target);
             else
                 node->SetUpVectorNode(target);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Media
+
+ZString ZVyxReaderVyx::ResolveMediaPath(const ZString& fileName, const ZString& relativeName)
+{
+    const ZString p = fileName.IsEmpty() ? ZString() : ZString(mFile->GetFullFilePath(fileName.Buffer()));
+    const ZString q = relativeName.IsEmpty() ? ZString() : ZString(mFile->GetFullFilePath(relativeName.Buffer()));
+    if (!p.IsEmpty() && FileExist(p.Buffer())) return p;
+    if (!q.IsEmpty() && FileExist(q.Buffer())) return q;
+    return p.IsEmpty() ? q : p;
+}
+
+ZString ZVyxReaderVyx::ReadVideoFile(const char* name)
+{
+    bool keepSource = true;
+    ZString source;
+    if (mFile->FieldReadNamedI("Version", 100) > 100)
+    {
+        keepSource = mFile->FieldReadNamedI("OriginalFormat", 1) != 0;
+        source = mFile->FieldReadNamedS("OriginalFilename", "");
+    }
+    ZString path(mFile->FieldReadNamedS("Filename", ""));
+    ZString relative(mFile->FieldReadNamedS("RelativeFilename", ""));
+    if (mFile->FieldReadBegin("Content") && mShared->ExtractMediaContent(path, relative, keepSource, source, name))
+        return path;
+    return ResolveMediaPath(path, relative);
+}
+
+void ZVyxReaderVyx::ReadMedia(ZVyxScene* scene)
+{
+    // Media name -> position + 1 in paths: a looked-up name costs no scan of the list.
+    ZNamePointerMap names(20);
+    names.mExact = true;
+    ZStringList paths;
+    if (mFile->FieldReadBegin("Media"))
+    {
+        if (mFile->FieldReadBlockBegin())
+        {
+            if (mFile->FieldReadBegin("Video"))
+            {
+                if (mFile->FieldReadBlockBegin())
+                {
+                    while (mFile->FieldReadBegin("Video"))
+                    {
+                        const ZString name(mFile->FieldReadS());
+                        // A second record of one name is not read (nor extracted).
+                        if (!name.IsEmpty() && !names.Find(name.Buffer()) && mFile->FieldReadBlockBegin())
+                        {
+                            if (ZString(mFile->FieldReadNamedS("Type", "")) == "Clip")
+                            {
+                                const ZString path = ReadVideoFile(name.Buffer());
+                                if (!path.IsEmpty() && paths.Add(path.Buffer()) >= 0)
+                                    names.Add(name.Buffer(), reinterpret_cast<void*>(intptr_t(paths.GetCount())));
+                            }
+                            mFile->FieldReadBlockEnd();
+                        }
+                        mFile->FieldReadEnd();
+                    }
+                    mFile->FieldReadBlockEnd();
+                }
+                mFile->FieldReadEnd();
+            }
+            mFile->FieldReadBlockEnd();
+        }
+        mFile->FieldReadEnd();
+    }
+    if (paths.GetCount() == 0) return;
+    // The listed path of a media name; null when the name is not listed.
+    auto pathOf = [&names, &paths](const char* name) -> const ZString*
+    {
+        const auto at = name && *name ? reinterpret_cast<intptr_t>(names.Find(name)) : 0;
+        return at > 0 ? paths.GetStringAt(int(at - 1)) : nullptr;
+    };
+    ZVyxSceneRoot* root = scene->GetSceneRoot();
+    for (int i = 0; root && i < root->GetTextureCount(); ++i)
+        if (ZVyxTakeNodeContainer* object = root->GetTexture(i); object && object->GetObjectType() == eVyxObjectTexture)
+        {
+            auto* texture = static_cast<ZVyxTexture*>(object);
+            const ZString* listed = pathOf(texture->GetMediaName().Buffer());
+            if (!listed) continue;
+            const ZString path = NormalizePath(listed->Buffer());
+            texture->SetFileName(path.Buffer());
+            const char* relative = texture->GetRelativeFileName();
+            if (!relative || !*relative) texture->SetRelativeFileName(mFile->GetRelativeFilePath(path.Buffer()));
+        }
+    for (int i = 0; root && i < root->GetNodeCount(); ++i)
+    {
+        ZVyxNode* node = root->GetNode(i);
+        if (ZVyxCamera* camera = node ? node->GetCamera() : nullptr)
+        {
+            if (const ZString* listed = pathOf(camera->GetBackgroundMediaName()))
+                camera->SetBackgroundTextureName(NormalizePath(listed->Buffer()).Buffer());
+        }
+        else if (ZVyxLight* light = node ? node->GetLight() : nullptr)
+        {
+            if (const ZString* listed = pathOf(light->GetGoboPath()))
+                light->SetGoboPath(NormalizePath(listed->Buffer()).Buffer());
         }
     }
 }

@@ -68,6 +68,13 @@ private:
     void CopyDefaultTakeToProperties(ZVyxNode* node);
     void ResolveTargets(ZVyxNode* root);
     void ReadSceneGenericPersistence(ZVyxScene* scene);
+    // The "Media" section: its files handed to the textures, camera backgrounds and gobos that
+    // name them by media name.
+    void ReadMedia(ZVyxScene* scene);
+    // One media record's file: extracted when embedded, else found beside the file read.
+    vyxplugins_200602_ZBaselib::ZString ReadVideoFile(const char* name);
+    vyxplugins_200602_ZBaselib::ZString ResolveMediaPath(const vyxplugins_200602_ZBaselib::ZString& fileName,
+                                                         const vyxplugins_200602_ZBaselib::ZString& relativeName);
     void Warn(const char* text, const char* detail);
     void TakeSharedStatus();
 
@@ -78,6 +85,7 @@ private:
     void ReadControlSet(ZVyxControlSet& set);
 
     // Meshes (ZVyxReader5Mesh.cpp).
+    void ReadGeometryMaterials(ZVyxGeometry* geometry);
     void ReadGeometryTextures(ZVyxGeometry* geometry);
     void ReadNormals(ZVyxMesh* mesh);
     void ReadPolygonGroup(ZVyxMesh* mesh);
@@ -106,6 +114,7 @@ private:
     ZDynamicArrayTemplate<ZVyxTexture*> mTextures{16};
     // Textures made in this read by name, and those a layer took.
     vyxplugins_200602_ZBaselib::ZNamePointerMap mTexturesByName{20};
+    vyxplugins_200602_ZBaselib::ZNamePointerMap mMaterialsByName{20};
     ZDynamicArrayTemplate<ZVyxTexture*> mUsedTextures{16};
 };
 } // namespace vyxplugins_200602

@@ -3,11 +3,13 @@
 // are cut to the values the file holds; indices past their arrays become 0.
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
+#include "sdk/formats/vyx/ZVyxRecords6Material.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxTexture.h"
 
 #include <algorithm>
@@ -61,6 +63,7 @@ bool ZVyxReaderVyx::ReadMesh(ZVyxMesh* mesh)
     ReadNormals(mesh);
     ReadPolygonGroup(mesh);
     ReadVertexColorInfo(mesh);
+    ReadGeometryMaterials(mesh);
     ReadGeometryTextures(mesh);
     ReadGeometryLayers(mesh);
     ReadMaterialAssignation(mesh);
@@ -86,24 +89,49 @@ bool ZVyxReaderVyx::ReadMesh(ZVyxMesh* mesh)
     return true;
 }
 
+void ZVyxReaderVyx::ReadGeometryMaterials(ZVyxGeometry* geometry)
+{
+    if (!mOptions->GetOption(ZStreamOptionsVyx::eMaterials)) return;
+    // Every geometry writes the materials it uses; one name read twice is one material.
+    const int sectionVersion = mFile->GetCurrentSectionVersion();
+    while (mFile->FieldReadBegin("Material"))
+    {
+        ZVyxMaterial* read = mManager->CreateMaterial("");
+        if (read) ReadLegacyMaterialRecord(*mFile, *read, sectionVersion);
+        mFile->FieldReadEnd();
+        if (!read) continue;
+        auto* material = static_cast<ZVyxMaterial*>(mMaterialsByName.Find(read->GetName()));
+        const bool made = !material;
+        if (made && mMaterialsByName.Add(read->GetName(), read) >= 0)
+            material = read;
+        else
+            mManager->DestroyMaterial(read);
+        if (material && geometry->AddMaterial(material, 0) < 0 && made)
+        {
+            int at = -1;
+            if (mMaterialsByName.Find(material->GetName(), &at) == material) mMaterialsByName.RemoveAt(at);
+            mManager->DestroyMaterial(material);
+        }
+    }
+}
+
 void ZVyxReaderVyx::ReadGeometryTextures(ZVyxGeometry*)
 {
     if (!mOptions->GetOption(ZStreamOptionsVyx::eTextures)) return;
-    // The texture's own settings are the texture records' part; here it is made by its name.
-    // Every model names the textures it uses; one name read twice is one texture.
+    // Every model writes the textures it uses; one name read twice is one texture, with the
+    // settings of its first record.
     while (mFile->FieldReadBegin("Texture"))
     {
-        const ZString name(mFile->FieldReadS());
-        auto* texture = static_cast<ZVyxTexture*>(mTexturesByName.Find(name.Buffer()));
-        const bool made = !texture;
-        if (made) texture = mManager->CreateTexture(name.Buffer());
-        if (made && texture && mTexturesByName.Add(name.Buffer(), texture) < 0)
-        {
-            mManager->DestroyTexture(texture);
-            texture = nullptr;
-        }
-        if (texture && mTextures.Find(texture) < 0) mTextures.Add(texture);
+        ZVyxTexture* read = mManager->CreateTexture("");
+        if (read) ReadLegacyTextureRecord(*mFile, *read);
         mFile->FieldReadEnd();
+        if (!read) continue;
+        auto* texture = static_cast<ZVyxTexture*>(mTexturesByName.Find(read->GetName()));
+        if (!texture && mTexturesByName.Add(read->GetName(), read) >= 0)
+            texture = read;
+        else
+            mManager->DestroyTexture(read);
+        if (texture && mTextures.Find(texture) < 0) mTextures.Add(texture);
     }
 }
 

@@ -135,6 +135,12 @@ private:
     // The block of a video object; false when it names no file (ZVyxRecords6Media.cpp).
     bool ReadVideo(ZVyxVideo* video);
     // An extracted TIFF copy turned back through the converters, else kept as a TIFF file.
+    // The global settings records of the open field list, the light settings reset first.
+    void ReadGlobalSettingsRecords(ZVyxScene* scene);
+    // The open "Content" field extracted into the media folder and ended; a picture this import
+    // extracted that a converter had replaced is turned back. Whether a file stands extracted.
+    bool ExtractMediaContent(vyxplugins_200602_ZBaselib::ZString& path, vyxplugins_200602_ZBaselib::ZString& relative,
+                             bool keepSource, const vyxplugins_200602_ZBaselib::ZString& source, const char* owner);
     void RestoreConvertedMedia(vyxplugins_200602_ZBaselib::ZString& path, const vyxplugins_200602_ZBaselib::ZString& source);
     bool FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* options, bool parse);
     // Deformers and poses (ZVyxRecords6Deformer.cpp); after the connections the deformers

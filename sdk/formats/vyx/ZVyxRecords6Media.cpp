@@ -68,28 +68,6 @@ void ZVyxWriterVyx6::WriteVideos(ZVyxScene* scene)
         ZVyxTakeNodeContainer* object = root->GetVideo(i);
         if (!object || object->GetObjectType() != eVyxObjectVideo) continue;
         auto* video = static_cast<ZVyxVideo*>(object);
-        const ZString source(video->GetFileName() ? video->GetFileName() : "");
-        ZString path(source);
-        ZImageInfo image;
-        image.SetUseOriginal(true);
-        image.SetFileName(path);
-        bool converted = false;
-        if (embedding && ConvertMedia(*mManager, 0, path, image) && image.HasPixels())
-        {
-            // Our own name, whatever the converter did with the path: only that file goes later.
-            const ZString copy = MakeTempFileName(nullptr, "vyxmedia");
-            converted = copy.IsValid() && WriteTiffImage(copy, true, &image);
-            if (converted)
-            {
-                copies.Add(copy.Buffer());
-                path = copy;
-            }
-            else if (copy.IsValid())
-                RemoveFile(copy.Buffer());
-        }
-        if (!converted) image.SetUseOriginal(true);
-        const ZString relative(path.IsEmpty() ? "" : mFile->GetRelativeFilePath(path.Buffer()));
-
         mFile->FieldWriteBegin("Video");
         mFile->FieldWriteS(video->GetName());
         mFile->FieldWriteS("Clip");
@@ -99,33 +77,58 @@ void ZVyxWriterVyx6::WriteVideos(ZVyxScene* scene)
         video->GetPropertyList(properties);
         mFile->WriteProperties(properties);
         mFile->FieldWriteNamedI("UseMipMap", video->GetUseMipMap() ? 1 : 0);
-        if (embedding)
-        {
-            mFile->FieldWriteNamedI("Version", 101);
-            mFile->FieldWriteNamedI("OriginalFormat", image.GetUseOriginal() ? 1 : 0);
-            mFile->FieldWriteNamedS("OriginalFilename", source);
-        }
-        mFile->FieldWriteNamedS("Filename", path);
-        mFile->FieldWriteNamedS("RelativeFilename", relative);
-        if (embedding)
-        {
-            mFile->FieldWriteBegin("Content");
-            // A copy made here is ours; any other file must be a regular picture or movie file
-            // and, when another object supplied its name, lie in the folder written to.
-            const bool allowed = converted || (IsEmbeddableMediaFile(path.Buffer()) && video->MayEmbedFrom(folder.Buffer()));
-            if (!allowed)
-                mWarnings.Add((ZString("Media not embedded: ") + path).Buffer());
-            else if (mFile->FieldWriteFileContent(path, path))
-                mWarnings.Add((ZString("Media embedded: ") + source).Buffer());
-            else
-                mWarnings.Add((ZString("Media could not be embedded: ") + path).Buffer());
-            mFile->FieldWriteEnd();
-        }
+        WriteMediaFileFields(ZString(video->GetFileName() ? video->GetFileName() : ""), embedding,
+                             embedding && video->MayEmbedFrom(folder.Buffer()), copies);
         mFile->FieldWriteBlockEnd();
         mFile->FieldWriteEnd();
     }
     for (int i = 0; i < copies.GetCount(); ++i)
         RemoveFile(copies.GetStringAt(i)->Buffer());
+}
+
+bool ZVyxWriterVyx6::WriteMediaFileFields(const ZString& source, bool embedding, bool mayEmbed, ZStringList& copies)
+{
+    ZString path(source);
+    ZImageInfo image;
+    image.SetUseOriginal(true);
+    image.SetFileName(path);
+    bool converted = false;
+    if (embedding && ConvertMedia(*mManager, 0, path, image) && image.HasPixels())
+    {
+        // Our own name, whatever the converter did with the path: only that file goes later.
+        const ZString copy = MakeTempFileName(nullptr, "vyxmedia");
+        converted = copy.IsValid() && WriteTiffImage(copy, true, &image);
+        if (converted)
+        {
+            copies.Add(copy.Buffer());
+            path = copy;
+        }
+        else if (copy.IsValid())
+            RemoveFile(copy.Buffer());
+    }
+    if (!converted) image.SetUseOriginal(true);
+    const ZString relative(path.IsEmpty() ? "" : mFile->GetRelativeFilePath(path.Buffer()));
+    if (embedding)
+    {
+        mFile->FieldWriteNamedI("Version", 101);
+        mFile->FieldWriteNamedI("OriginalFormat", image.GetUseOriginal() ? 1 : 0);
+        mFile->FieldWriteNamedS("OriginalFilename", source);
+    }
+    mFile->FieldWriteNamedS("Filename", path);
+    mFile->FieldWriteNamedS("RelativeFilename", relative);
+    if (!embedding) return true;
+    mFile->FieldWriteBegin("Content");
+    // A copy made here is ours; any other file must be a regular picture or movie file the
+    // caller allows.
+    bool ok = false;
+    if (!converted && !(mayEmbed && IsEmbeddableMediaFile(path.Buffer())))
+        mWarnings.Add((ZString("Media not embedded: ") + path).Buffer());
+    else if ((ok = mFile->FieldWriteFileContent(path, path)))
+        mWarnings.Add((ZString("Media embedded: ") + source).Buffer());
+    else
+        mWarnings.Add((ZString("Media could not be embedded: ") + path).Buffer());
+    mFile->FieldWriteEnd();
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -144,35 +147,42 @@ bool ZVyxReaderVyx6::ReadVideo(ZVyxVideo* video)
     if (video->GetFileName() && *video->GetFileName()) path = video->GetFileName();
     ZString relative(mFile->FieldReadNamedS("RelativeFilename", ""));
     if (mFile->FieldReadBegin("Content"))
-    {
-        const int warnings = mFile->GetMediaWarningCount();
-        bool created = false;
-        const bool extracted = mFile->ExtractEmbeddedMedia(path, relative, nullptr, &created);
-        mFile->FieldReadEnd();
-        for (int i = warnings; i < mFile->GetMediaWarningCount(); ++i)
-            Warn(mFile->GetMediaWarning(i), video->GetName());
-        // Only a file this import made is turned back; a file found in place stays as it is,
-        // and one extracted before names what it was turned back into.
-        if (extracted && created && !video->GetOriginalFormat())
-        {
-            const ZString before(path);
-            RestoreConvertedMedia(path, ZString(video->GetOriginalFilename()));
-            if (path != before)
-            {
-                relative = "";
-                mRestoredMedia.Add(before.Buffer());
-                mRestoredMedia.Add(path.Buffer());
-            }
-        }
-        else if (const int at = extracted ? FindMediaText(mRestoredMedia, path, 2) : -1; at >= 0)
-        {
-            path = *mRestoredMedia.GetStringAt(at + 1);
-            relative = "";
-        }
-    }
+        ExtractMediaContent(path, relative, video->GetOriginalFormat(), ZString(video->GetOriginalFilename()),
+                            video->GetName());
     video->SetFileName(path.Buffer());
     video->SetRelativeFileName(relative.Buffer());
     return !path.IsEmpty();
+}
+
+bool ZVyxReaderVyx6::ExtractMediaContent(ZString& path, ZString& relative, bool keepSource, const ZString& source,
+                                         const char* owner)
+{
+    const int warnings = mFile->GetMediaWarningCount();
+    bool created = false;
+    // The name from the file stays inside the media folder; a refused one extracts nothing.
+    const bool extracted = mFile->ExtractEmbeddedMedia(path, relative, nullptr, &created);
+    mFile->FieldReadEnd();
+    for (int i = warnings; i < mFile->GetMediaWarningCount(); ++i)
+        Warn(mFile->GetMediaWarning(i), owner);
+    // Only a file this import made is turned back; a file found in place stays as it is,
+    // and one extracted before names what it was turned back into.
+    if (extracted && created && !keepSource)
+    {
+        const ZString before(path);
+        RestoreConvertedMedia(path, source);
+        if (path != before)
+        {
+            relative = "";
+            mRestoredMedia.Add(before.Buffer());
+            mRestoredMedia.Add(path.Buffer());
+        }
+    }
+    else if (const int at = extracted ? FindMediaText(mRestoredMedia, path, 2) : -1; at >= 0)
+    {
+        path = *mRestoredMedia.GetStringAt(at + 1);
+        relative = "";
+    }
+    return extracted;
 }
 
 void ZVyxReaderVyx6::RestoreConvertedMedia(ZString& path, const ZString& source)

@@ -74,18 +74,22 @@ void ZVyxReaderVyx6::ReadVersion5(ZVyxScene* scene)
     if (!mFile->FieldReadBegin("Version5")) return;
     if (mFile->FieldReadBlockBegin())
     {
-        if (ZVyxGlobalLightSettings* lights = scene->GetGlobalLightSettings())
-        {
-            lights->RestoreDefaultSettings();
-            ReadAmbientRenderSettings(*mFile, *lights);
-            ReadFogOptions(*mFile, *lights);
-            ReadShadowPlanes(*mFile, *lights);
-        }
-        if (ZVyxGlobalTimeSettings* time = scene->GetGlobalTimeSettings()) ReadTimeSettings(*mFile, *time);
-        if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings())
-            ReadRendererSetting(*mFile, *cameras);
+        ReadGlobalSettingsRecords(scene);
         mFile->FieldReadBlockEnd();
     }
     mFile->FieldReadEnd();
+}
+
+void ZVyxReaderVyx6::ReadGlobalSettingsRecords(ZVyxScene* scene)
+{
+    if (ZVyxGlobalLightSettings* lights = scene->GetGlobalLightSettings())
+    {
+        lights->RestoreDefaultSettings();
+        ReadAmbientRenderSettings(*mFile, *lights);
+        ReadFogOptions(*mFile, *lights);
+        ReadShadowPlanes(*mFile, *lights);
+    }
+    if (ZVyxGlobalTimeSettings* time = scene->GetGlobalTimeSettings()) ReadTimeSettings(*mFile, *time);
+    if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings()) ReadRendererSetting(*mFile, *cameras);
 }
 } // namespace vyxplugins_200602

@@ -2,15 +2,23 @@
 // "SceneGenericPersistence" and the "Summary" section.
 #include "sdk/formats/vyx/ZVyxWriter5.h"
 
+#include "sdk/base/ZFileUtils.h"
+#include "sdk/base/ZStringList.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
+#include "sdk/formats/vyx/ZVyxRecords6Material.h"
 #include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
 #include "sdk/formats/vyx/ZVyxWriter6Takes.h"
 #include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
+#include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxVideo.h"
 
 namespace vyxplugins_200602
 {
@@ -158,6 +166,9 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     mShared->mFile = mFile;
     mShared->mOptions = mOptions;
 
+    const int media = Option(ZStreamOptionsVyx::eTextures) ? WriteMedia(scene) : 0;
+    CheckFile();
+
     // Models.
     ZVyxNode* root = scene->GetRootNode();
     ReportProgress(0, "Storing models", nullptr, 0.0f);
@@ -171,10 +182,12 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         ZVyxOwnerProgress progress(this);
         ZVyxWriter6Takes(*mFile, &progress).WriteTakes(*scene, mTakeInfos);
     }
+    if (CheckFile() && Option(ZStreamOptionsVyx::eGobos)) WriteGoboManager(*mFile, *scene);
     const bool characters = Option(ZStreamOptionsVyx::eCharacters);
     if (CheckFile() && characters) WriteCharacterSections(scene);
     if (CheckFile()) WriteSceneGenericPersistence(scene);
     if (CheckFile() && characters) WriteConstraintsSection(scene);
+    if (CheckFile() && Option(ZStreamOptionsVyx::eGlobalSettings)) WriteGlobalSettings(scene);
     CheckFile();
 
     if (file)
@@ -182,7 +195,7 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     else
     {
         mFile->CloseSection();
-        if (!mFailed) vyxplugins_200602::WriteSummary(*mFile, *scene, 0, *mOptions, mTakeInfos);
+        if (!mFailed) vyxplugins_200602::WriteSummary(*mFile, *scene, media, *mOptions, mTakeInfos);
         CheckFile();
         // A failed write must not take the place of the file it was to replace.
         if (mFailed && mFile->GetLastErrorID() < 0)
@@ -194,6 +207,60 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     ClearTakeInfos();
     mOptions = nullptr;
     return !mFailed;
+}
+
+int ZVyxWriterVyx::WriteMedia(ZVyxScene* scene)
+{
+    // The textures and camera backgrounds name their files by these media names from here on.
+    ZStringList files, names;
+    AssignVyx5MediaNames(*scene, files, names);
+    const bool embedding = Option(ZStreamOptionsVyx::eEmbedMedia) && mFile->IsBinary();
+    // The names may come from an imported file: only files inside the folder written to go in.
+    const ZString folder = ExtractFilePath(mFile->GetTargetName());
+    ZStringList copies;
+    mFile->FieldWriteBegin("Media");
+    mFile->FieldWriteBlockBegin();
+    mFile->FieldWriteBegin("Video");
+    mFile->FieldWriteBlockBegin();
+    for (int i = 0; i < files.GetCount(); ++i)
+    {
+        mFile->FieldWriteBegin("Video");
+        mFile->FieldWriteS(*names.GetStringAt(i));
+        mFile->FieldWriteBlockBegin();
+        mFile->FieldWriteNamedS("Type", "Clip");
+        const ZString& file = *files.GetStringAt(i);
+        mShared->WriteMediaFileFields(file, embedding,
+                                      embedding && ZVyxVideo::IsFileInsideFolder(file.Buffer(), folder.Buffer()), copies);
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+    }
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+    for (int i = 0; i < copies.GetCount(); ++i)
+        RemoveFile(copies.GetStringAt(i)->Buffer());
+    return files.GetCount();
+}
+
+void ZVyxWriterVyx::WriteGlobalSettings(ZVyxScene* scene)
+{
+    // Top-level records here; a VYX 6 file wraps the same ones in "Version5".
+    if (ZVyxGlobalLightSettings* lights = scene->GetGlobalLightSettings())
+    {
+        WriteAmbientRenderSettings(*mFile, *lights);
+        WriteFogOptions(*mFile, *lights);
+        WriteShadowPlanes(*mFile, *lights);
+    }
+    if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings()) WriteRendererSetting(*mFile, *cameras);
+    if (ZVyxGlobalTimeSettings* time = scene->GetGlobalTimeSettings())
+    {
+        mFile->FieldWriteBegin("Settings");
+        mFile->FieldWriteBlockBegin();
+        WriteTimeSettingFields(*mFile, *time, EVyxSettingsForm::eVyx5);
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+    }
 }
 
 void ZVyxWriterVyx::WriteSceneGenericPersistence(ZVyxScene* scene)

@@ -94,7 +94,12 @@ private:
     void WriteCharacterSection(ZVyxScene* scene, int index);
     void WriteCharacterFilterSet(const ZCharacterPropertyValues& values);
 
+    // The "Media" section: one record per distinct texture or camera-background file, named as
+    // the textures and cameras now name it; the number of records.
+    int WriteMedia(ZVyxScene* scene);
     void WriteSceneGenericPersistence(ZVyxScene* scene);
+    // Ambient light, fog, shadow planes, renderer setting and time settings.
+    void WriteGlobalSettings(ZVyxScene* scene);
     void ClearTakeInfos();
 
     IVyxObject* mFile = nullptr;

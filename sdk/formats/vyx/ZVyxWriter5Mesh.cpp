@@ -4,11 +4,13 @@
 // that a version-5 file cannot hold is written as such without being altered.
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxRecords6Material.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxTexture.h"
 
 #include <cmath>
@@ -75,22 +77,19 @@ void ZVyxWriterVyx::WriteMesh(ZVyxMesh* mesh)
 
 void ZVyxWriterVyx::WriteGeometryTextures(ZVyxGeometry* geometry)
 {
+    // The materials of layer 0, then the textures of each layer, in index order: the reader takes
+    // indices as positions in these lists. A record shared by geometries is written in each.
+    const ZVyxLayerElementMaterial* materials = geometry->GetLayer(0) ? geometry->GetLayer(0)->GetMaterials() : nullptr;
+    for (int i = 0; Option(ZStreamOptionsVyx::eMaterials) && materials && i < materials->GetDirectArray().GetCount(); ++i)
+        if (ZVyxMaterial* material = materials->GetDirectArray()[i])
+            WriteMaterialRecord(*mFile, *material, EVyxRecordForm::eVyx5);
     if (!Option(ZStreamOptionsVyx::eTextures)) return;
-    // One "Texture" record per texture of each layer, in layer and index order; the reader takes
-    // texture indices as positions in this list. The record's settings are the texture family's.
     for (int l = 0; l < geometry->GetLayerCount(); ++l)
     {
         const ZVyxLayerElementTexture* textures = geometry->GetLayer(l)->GetTextures();
         for (int i = 0; textures && i < textures->GetDirectArray().GetCount(); ++i)
-        {
-            const ZVyxTexture* texture = textures->GetDirectArray()[i];
-            if (!texture) continue;
-            mFile->FieldWriteBegin("Texture");
-            mFile->FieldWriteS(texture->GetName());
-            mFile->FieldWriteBlockBegin();
-            mFile->FieldWriteBlockEnd();
-            mFile->FieldWriteEnd();
-        }
+            if (ZVyxTexture* texture = textures->GetDirectArray()[i])
+                WriteTextureRecord(*mFile, *texture, EVyxRecordForm::eVyx5);
     }
 }
 

@@ -4,10 +4,12 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxCameraRecord5.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/character/ZVyxMarker.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxLimits.h"
@@ -165,8 +167,10 @@ void ZVyxWriterVyx::WriteNodeAttribute(ZVyxNode* node)
             WriteNull(kNoNullSize);
         break;
     case ZVyxNodeAttribute::eCAMERA:
-        mFile->FieldWriteNamedS("Type", "Camera");
-        mShared->WriteCamera(node);
+        if (ZVyxCamera* camera = node->GetCamera())
+            WriteCameraVyx5(*mFile, *camera, false);
+        else
+            WriteNull(kNoNullSize);
         break;
     case ZVyxNodeAttribute::eCAMERA_SWITCHER:
     {

@@ -168,6 +168,11 @@ private:
     void PrepareLayerObjects(ZVyxScene* scene); // connections and videos the file needs
     void RestoreLayerObjects(ZVyxScene* scene); // the scene as it was before PrepareLayerObjects
     void WriteMediaRelations(ZVyxScene* scene);
+    // The file fields of one media record: the file (a TIFF copy when a converter makes one, its
+    // name added to copies), its relative name and, when embedding, its bytes when mayEmbed
+    // allows them. False when bytes were to be embedded and were not.
+    bool WriteMediaFileFields(const vyxplugins_200602_ZBaselib::ZString& source, bool embedding, bool mayEmbed,
+                              vyxplugins_200602_ZBaselib::ZStringList& copies);
     SceneChanges* mChanges = nullptr;
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;
     void WriteTakes(ZVyxScene* scene);                // the "Takes" section

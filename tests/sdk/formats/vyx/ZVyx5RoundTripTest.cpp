@@ -13,8 +13,11 @@
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxGlobalLightSettings.h"
+#include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
@@ -301,7 +304,10 @@ TEST_F(Vyx5RoundTrip, ATexturedMeshKeepsItsTextureAndItsUVsPerPolygonVertex)
     ASSERT_NE(mesh, nullptr);
     ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetOrCreateTextures();
     textures->SetMappingMode(eBY_POLYGON);
-    textures->GetDirectArray().Add(mManager->CreateTexture("Wood"));
+    ZVyxTexture* wood = mManager->CreateTexture("Wood");
+    wood->SetBlendMode(2);
+    wood->SetDefaultAlpha(0.5);
+    textures->GetDirectArray().Add(wood);
     textures->GetIndexArray().Add(0);
     textures->GetIndexArray().Add(0);
     ZVyxLayerElementUV* uvs = mesh->GetLayer(0)->GetOrCreateUVs();
@@ -322,6 +328,8 @@ TEST_F(Vyx5RoundTrip, ATexturedMeshKeepsItsTextureAndItsUVsPerPolygonVertex)
         EXPECT_EQ(readTextures->GetMappingMode(), eBY_POLYGON);
         ASSERT_EQ(readTextures->GetDirectArray().GetCount(), 1);
         EXPECT_STREQ(readTextures->GetDirectArray()[0]->GetName(), "Texture::Wood");
+        EXPECT_EQ(readTextures->GetDirectArray()[0]->GetBlendMode(), 2);
+        EXPECT_EQ(readTextures->GetDirectArray()[0]->GetDefaultAlpha(), 0.5);
         EXPECT_EQ(std::vector<int>(readTextures->GetIndexArray().begin(), readTextures->GetIndexArray().end()),
                   (std::vector<int>{0, 0}));
         ZVyxLayerElementUV* readUVs = read->GetLayer(0)->GetUVs();
@@ -361,5 +369,155 @@ TEST_F(Vyx5RoundTrip, KeysOfTheDefaultTakeTravelInTheModelRecord)
         ASSERT_EQ(read->KeyGetCount(), 2);
         EXPECT_EQ(read->KeyGetValue(1), 4.0f);
         EXPECT_EQ(read->KeyGetTime(1).GetSeconds(), 2.0);
+    }
+}
+
+TEST_F(Vyx5RoundTrip, ACameraComesBackWithItsSettingsAsFromAVersion6File)
+{
+    ZVyxCamera* camera = mScene->GetRootNode()->GetChild(2)->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetCameraProjectionType(ZVyxCamera::eORTHOGONAL);
+    camera->SetAspect(ZVyxCamera::eFIXED_RESOLUTION, 720.5, 486.25);
+    camera->SetNearPlane(0.5);
+    camera->SetFarPlane(9000.0);
+    camera->SetDefaultFocalLength(51.5);
+    camera->SetApertureFormat(7);
+    camera->SetBackgroundColor(ZVyxColor(0.25, 0.5, 0.75));
+    camera->SetShowGrid(false);
+    camera->SetSafeAreaDisplayStyle(ZVyxCamera::eROUND);
+    camera->SetUseDepthOfField(true);
+    camera->SetFocusDistance(250.25);
+    struct Read
+    {
+        int projection, aspectMode, format, style;
+        double aspectW, aspectH, nearPlane, farPlane, focal, blue, focus;
+        bool grid, depth;
+    };
+    auto read = [](ZVyxCamera* c)
+    {
+        return Read{int(c->GetCameraProjectionType()), int(c->GetResolutionMode()), int(c->GetFilmFormatIndex()),
+                    int(c->GetSafeAreaDisplayStyle()), c->GetAspectW(), c->GetAspectH(), c->GetNearPlane(),
+                    c->GetFarPlane(), c->GetDefaultFocalLength(), c->GetDefaultBackgroundColor().mBlue,
+                    c->GetFocusDistance(), c->GetShowGrid(), c->GetUseDepthOfField()};
+    };
+    const Read written = read(camera);
+    EXPECT_EQ(written.projection, int(ZVyxCamera::eORTHOGONAL));
+    EXPECT_EQ(written.focal, 51.5);
+    for (int row : {0, 3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 0 ? "cam6.vyx" : row == 3 ? "cam5.vyx" : "cam5-ascii.vyx");
+        ZVyxNode* shot = back->GetRootNode()->GetChild(2);
+        ASSERT_EQ(NameOf(shot), "Model::Shot");
+        ZVyxCamera* got = shot->GetCamera();
+        ASSERT_NE(got, nullptr);
+        const Read r = read(got);
+        EXPECT_EQ(r.projection, written.projection);
+        EXPECT_EQ(r.aspectMode, written.aspectMode);
+        EXPECT_EQ(r.format, written.format);
+        EXPECT_EQ(r.style, written.style);
+        EXPECT_EQ(r.aspectW, written.aspectW);
+        EXPECT_EQ(r.aspectH, written.aspectH);
+        EXPECT_EQ(r.nearPlane, written.nearPlane);
+        EXPECT_EQ(r.farPlane, written.farPlane);
+        EXPECT_EQ(r.focal, written.focal);
+        EXPECT_EQ(r.blue, written.blue);
+        EXPECT_EQ(r.focus, written.focus);
+        EXPECT_EQ(r.grid, written.grid);
+        EXPECT_EQ(r.depth, written.depth);
+    }
+}
+
+TEST_F(Vyx5RoundTrip, TwoMaterialsByPolygonComeBackAsFromAVersion6File)
+{
+    ZVyxNode* tri = mScene->GetRootNode()->GetChild(3);
+    ZVyxMesh* mesh = tri->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ZVyxMaterial* red = mManager->CreateMaterial("Red");
+    red->SetDiffuse(ZgeRGBVector(1.0, 0.0, 0.0));
+    red->SetShininess(0.25);
+    red->SetOpacity(0.5);
+    ZVyxMaterial* blue = mManager->CreateMaterial("Blue");
+    blue->SetDiffuse(ZgeRGBVector(0.0, 0.0, 1.0));
+    blue->SetReflectivity(0.75);
+    ASSERT_EQ(mesh->AddMaterial(red, 0), 0);
+    ASSERT_EQ(mesh->AddMaterial(blue, 0), 1);
+    ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    materials->SetMappingMode(eBY_POLYGON);
+    materials->SetReferenceMode(eINDEX_TO_DIRECT);
+    materials->GetIndexArray().Empty();
+    materials->GetIndexArray().Add(1);
+    materials->GetIndexArray().Add(0);
+    for (int row : {0, 3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 0 ? "mat6.vyx" : row == 3 ? "mat5.vyx" : "mat5-ascii.vyx");
+        ZVyxMesh* read = back->GetRootNode()->GetChild(3)->GetMesh();
+        ASSERT_NE(read, nullptr);
+        const ZVyxLayerElementMaterial* got = read->GetLayer(0)->GetMaterials();
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->GetMappingMode(), eBY_POLYGON);
+        EXPECT_EQ(std::vector<int>(got->GetIndexArray().begin(), got->GetIndexArray().end()),
+                  (std::vector<int>{1, 0}));
+        ASSERT_EQ(got->GetDirectArray().GetCount(), 2);
+        ZVyxMaterial* first = got->GetDirectArray()[0];
+        ZVyxMaterial* second = got->GetDirectArray()[1];
+        EXPECT_STREQ(first->GetName(), "Material::Red");
+        EXPECT_STREQ(second->GetName(), "Material::Blue");
+        ZgeRGBVector color;
+        first->GetDiffuse(color);
+        EXPECT_EQ(color[0], 1.0);
+        second->GetDiffuse(color);
+        EXPECT_EQ(color[2], 1.0);
+        EXPECT_NEAR(first->GetShininess(), 0.25, 1e-12);
+        EXPECT_EQ(first->GetOpacity(), 0.5);
+        EXPECT_EQ(second->GetReflectivity(), 0.75);
+    }
+}
+
+TEST_F(Vyx5RoundTrip, GlobalSettingsAndGobosComeBackAsFromAVersion6File)
+{
+    ZVyxGlobalLightSettings* lights = mScene->GetGlobalLightSettings();
+    lights->SetAmbientColor(ZVyxColor(0.25, 0.5, 0.75, 1.0));
+    lights->SetFogEnable(true);
+    lights->SetFogMode(2);
+    lights->SetFogDensity(0.125);
+    lights->SetFogColor(ZVyxColor(0.5, 0.25, 0.0, 1.0));
+    ZVyxShadowPlane plane;
+    plane.mEnable = false;
+    plane.mOrigin = ZgeTVector(1.0, 2.0, 3.0, 1.0);
+    plane.mNormal = ZgeTVector(0.0, 0.0, 1.0, 1.0);
+    lights->AddShadowPlane(plane);
+    lights->SetShadowEnable(true);
+    lights->SetShadowIntensity(42.0);
+    ZVyxGlobalTimeSettings* time = mScene->GetGlobalTimeSettings();
+    time->SetTimeMode(10); // 25 frames a second
+    time->SetSnapOnFrames(1);
+    ZVyxLight* lamp = mScene->GetRootNode()->GetChild(1)->GetChild(0)->GetLight();
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_TRUE(lamp->SetGoboPath("gobos/window.tga"));
+    for (int row : {0, 3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 0 ? "set6.vyx" : row == 3 ? "set5.vyx" : "set5-ascii.vyx");
+        ZVyxGlobalLightSettings* l = back->GetGlobalLightSettings();
+        EXPECT_EQ(l->GetAmbientColor().mGreen, 0.5);
+        EXPECT_TRUE(l->GetFogEnable());
+        EXPECT_EQ(l->GetFogMode(), 2);
+        EXPECT_EQ(l->GetFogDensity(), 0.125);
+        EXPECT_EQ(l->GetFogColor().mRed, 0.5);
+        ASSERT_EQ(l->GetShadowPlaneCount(), 1);
+        EXPECT_FALSE(l->GetShadowPlane(0)->mEnable);
+        EXPECT_EQ(l->GetShadowPlane(0)->mOrigin[2], 3.0);
+        EXPECT_EQ(l->GetShadowPlane(0)->mNormal[2], 1.0);
+        EXPECT_TRUE(l->GetShadowEnable());
+        EXPECT_EQ(l->GetShadowIntensity(), 42.0);
+        EXPECT_EQ(back->GetGlobalTimeSettings()->GetTimeMode(), 10);
+        EXPECT_EQ(back->GetGlobalTimeSettings()->GetSnapOnFrames(), 1);
+        // The gobo records belong to the VYX 5 form.
+        if (row == 0) continue;
+        ZVyxLight* readLamp = back->GetRootNode()->GetChild(1)->GetChild(0)->GetLight();
+        ASSERT_NE(readLamp, nullptr);
+        EXPECT_STREQ(readLamp->GetGoboPath(), "gobos/window.tga");
     }
 }

@@ -4,7 +4,9 @@
 #include "tests/support/SceneFixture.h"
 #include "SceneFiles.h"
 #include "sdk/base/ZFileUtils.h"
+#include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/formats/vyx/ZVyxRecords6Material.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/io/ZVyxMediaConverter.h"
 #include "sdk/scene/ZVyxCamera.h"
@@ -109,31 +111,50 @@ protected:
     {
         return static_cast<ZVyxVideo*>(scene->GetSceneRoot()->GetVideo(index));
     }
-    // A VYX 6 binary file holding only the video objects given.
-    void LayVideos(const std::string& path, const std::vector<LaidVideo>& videos)
+    ZVyxScene* ReadBack5(const std::string& path)
+    {
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxReaderVyx reader(mManager);
+        EXPECT_TRUE(reader.FileOpen(path.c_str()));
+        ZStreamOptionsVyx options;
+        EXPECT_TRUE(reader.Read(scene, &options)) << reader.GetStatusText();
+        return scene;
+    }
+    // A binary file holding only the media records given: VYX 6 video objects, or the records
+    // of a VYX 5 "Media" section.
+    void LayVideos(const std::string& path, const std::vector<LaidVideo>& videos, bool vyx5 = false)
     {
         IVyxObject* f = IVyxObject::Create();
         ZVyxFileHeaderInfo info;
-        info.mFileVersion = 6000;
+        info.mFileVersion = vyx5 ? 5800 : 6000;
         ASSERT_TRUE(f->FileCreate(path.c_str(), true, false, &info));
-        f->FieldWriteBegin("Definitions");
+        if (!vyx5)
+        {
+            f->FieldWriteBegin("Definitions");
+            f->FieldWriteBlockBegin();
+            f->FieldWriteBegin("ObjectType");
+            f->FieldWriteS("Video");
+            f->FieldWriteBlockBegin();
+            f->FieldWriteBlockEnd();
+            f->FieldWriteEnd();
+            f->FieldWriteBlockEnd();
+            f->FieldWriteEnd();
+        }
+        f->FieldWriteBegin(vyx5 ? "Media" : "Objects");
         f->FieldWriteBlockBegin();
-        f->FieldWriteBegin("ObjectType");
-        f->FieldWriteS("Video");
-        f->FieldWriteBlockBegin();
-        f->FieldWriteBlockEnd();
-        f->FieldWriteEnd();
-        f->FieldWriteBlockEnd();
-        f->FieldWriteEnd();
-        f->FieldWriteBegin("Objects");
-        f->FieldWriteBlockBegin();
+        if (vyx5)
+        {
+            f->FieldWriteBegin("Video");
+            f->FieldWriteBlockBegin();
+        }
         for (size_t i = 0; i < videos.size(); ++i)
         {
             const LaidVideo& v = videos[i];
             f->FieldWriteBegin("Video");
-            f->FieldWriteS(("Video::v" + std::to_string(i)).c_str());
-            f->FieldWriteS("Clip");
+            f->FieldWriteS(((vyx5 ? "v" : "Video::v") + std::to_string(i)).c_str());
+            if (!vyx5) f->FieldWriteS("Clip");
             f->FieldWriteBlockBegin();
+            if (vyx5) f->FieldWriteNamedS("Type", "Clip");
             f->FieldWriteNamedI("Version", 101);
             f->FieldWriteNamedI("OriginalFormat", v.originalFormat);
             f->FieldWriteNamedS("OriginalFilename", v.filename.c_str());
@@ -145,6 +166,11 @@ protected:
                 f->FieldWriteR(v.content.data(), int(v.content.size()));
                 f->FieldWriteEnd();
             }
+            f->FieldWriteBlockEnd();
+            f->FieldWriteEnd();
+        }
+        if (vyx5)
+        {
             f->FieldWriteBlockEnd();
             f->FieldWriteEnd();
         }
@@ -280,31 +306,46 @@ TEST_F(MediaRecords, OnlyPictureFilesFromTheFolderAreEmbedded)
 TEST_F(MediaRecords, HostileNamesAndSizesStayInsideTheMediaFolder)
 {
     const std::string bytes = PictureBytes(32, 'f');
-    LayVideos(Path("hostile.vyx"), {{"..", "..", 1, bytes},
-                                    {"/abs/pic.png", "", 1, bytes},
-                                    {"a/../../b.png", "", 1, bytes},
-                                    {"../../escape.png", "../../escape.png", 1, bytes},
-                                    {"bad\x01name.png", "", 1, bytes},
-                                    {"QQQQ.png", "", 1, std::string(40, 'Q')}});
-    std::string file = Slurp(Path("hostile.vyx"));
-    // The last record's length says 0xFFFFFFF0 bytes.
-    const size_t q = file.find(std::string(40, 'Q'));
-    ASSERT_NE(q, std::string::npos);
-    ASSERT_EQ(file.substr(q - 4, 4), std::string("\x28\0\0\0", 4));
-    file.replace(q - 4, 4, std::string("\xF0\xFF\xFF\xFF", 4));
-    Spill(Path("hostile.vyx"), file);
+    for (bool vyx5 : {false, true})
     {
-        vyxtest::CappedHooks cap(64 << 20);
-        ReadBack(Path("hostile.vyx"));
+        SCOPED_TRACE(vyx5);
+        std::filesystem::remove_all(Path("hostile.rlm"));
+        LayVideos(Path("hostile.vyx"),
+                  {{"..", "..", 1, bytes},
+                   {"/abs/pic.png", "", 1, bytes},
+                   {"a/../../b.png", "", 1, bytes},
+                   {"../../escape.png", "../../escape.png", 1, bytes},
+                   {"bad\x01name.png", "", 1, bytes},
+                   {"QQQQ.png", "", 1, std::string(40, 'Q')}},
+                  vyx5);
+        std::string file = Slurp(Path("hostile.vyx"));
+        // The last record's length says 0xFFFFFFF0 bytes.
+        const size_t q = file.find(std::string(40, 'Q'));
+        ASSERT_NE(q, std::string::npos);
+        ASSERT_EQ(file.substr(q - 4, 4), std::string("\x28\0\0\0", 4));
+        file.replace(q - 4, 4, std::string("\xF0\xFF\xFF\xFF", 4));
+        Spill(Path("hostile.vyx"), file);
+        {
+            vyxtest::CappedHooks cap(64 << 20);
+            if (vyx5)
+            {
+                ZVyxReaderVyx reader(mManager);
+                EXPECT_TRUE(reader.FileOpen(Path("hostile.vyx").c_str()));
+                ZStreamOptionsVyx options;
+                reader.Read(mManager->CreateScene(), &options);
+            }
+            else
+                ReadBack(Path("hostile.vyx"));
+        }
+        // Only the media folder was added beside the file, holding the names cut to their last part.
+        std::vector<std::string> beside;
+        for (const auto& entry : std::filesystem::directory_iterator(mHome.Path()))
+            beside.push_back(entry.path().filename().string());
+        std::sort(beside.begin(), beside.end());
+        EXPECT_EQ(beside, (std::vector<std::string>{"hostile.rlm", "hostile.vyx", "tmp"}));
+        EXPECT_EQ(FilesBelow(Path("hostile.rlm")), (std::vector<std::string>{"b.png", "escape.png", "pic.png"}));
+        EXPECT_EQ(Slurp(Path("hostile.rlm/pic.png")), bytes);
     }
-    // Only the media folder was added beside the file, holding the names cut to their last part.
-    std::vector<std::string> beside;
-    for (const auto& entry : std::filesystem::directory_iterator(mHome.Path()))
-        beside.push_back(entry.path().filename().string());
-    std::sort(beside.begin(), beside.end());
-    EXPECT_EQ(beside, (std::vector<std::string>{"hostile.rlm", "hostile.vyx", "tmp"}));
-    EXPECT_EQ(FilesBelow(Path("hostile.rlm")), (std::vector<std::string>{"b.png", "escape.png", "pic.png"}));
-    EXPECT_EQ(Slurp(Path("hostile.rlm/pic.png")), bytes);
 }
 
 namespace
@@ -386,13 +427,17 @@ TEST_F(MediaRecords, AUsersPictureIsNeverConvertedOrDeleted)
     image.SetImage(2, 2, true, ZImageInfo::eRGB, 3);
     ASSERT_TRUE(WriteTiffImage(ZString(Path("user.jpg").c_str()), false, &image));
     const std::string user = Slurp(Path("user.jpg"));
-    // The stored name is too long to be created, so the extraction falls back on the file that
-    // the relative name finds beside the scene.
-    LayVideos(Path("user.vyx"), {{std::string(300, 'x') + ".jpg", "user.jpg", 0, user}});
-    ZVyxScene* back = ReadBack(Path("user.vyx"));
-    EXPECT_EQ(std::string(VideoOf(back, 0)->GetFileName()), Path("user.jpg"));
-    EXPECT_EQ(Slurp(Path("user.jpg")), user);
-    EXPECT_FALSE(std::filesystem::exists(Path("user.tif")));
+    for (bool vyx5 : {false, true})
+    {
+        SCOPED_TRACE(vyx5);
+        // The stored name is too long to be created, so the extraction falls back on the file
+        // that the relative name finds beside the scene.
+        LayVideos(Path("user.vyx"), {{std::string(300, 'x') + ".jpg", "user.jpg", 0, user}}, vyx5);
+        ZVyxScene* back = vyx5 ? ReadBack5(Path("user.vyx")) : ReadBack(Path("user.vyx"));
+        if (!vyx5) { EXPECT_EQ(std::string(VideoOf(back, 0)->GetFileName()), Path("user.jpg")); }
+        EXPECT_EQ(Slurp(Path("user.jpg")), user);
+        EXPECT_FALSE(std::filesystem::exists(Path("user.tif")));
+    }
 }
 
 // Media names of the VYX 5 form: one entry per distinct file, byte for byte; a clash gets a
@@ -453,4 +498,89 @@ TEST_F(MediaRecords, ASecondRecordOfAConvertedPictureFollowsTheFirst)
     for (int i : {0, 1})
         EXPECT_EQ(std::string(VideoOf(back, i)->GetFileName()), Path("pair.rlm/photo.tif")) << i;
     EXPECT_EQ(FilesBelow(Path("pair.rlm")), std::vector<std::string>{"photo.tif"});
+}
+
+// A VYX 5 file keeps each distinct texture or background file once in its "Media" section,
+// embedded in a binary file: read back, the textures and the camera name the extracted files by
+// their media names; an ASCII file names the files where they lie.
+TEST_F(MediaRecords, Vyx5MediaSectionRoundTrip)
+{
+    std::filesystem::create_directories(Path("a"));
+    std::filesystem::create_directories(Path("b"));
+    const std::string woodA = PictureBytes(5000, 'a'), woodB = PictureBytes(7000, 'b'), sky = PictureBytes(300, 's');
+    Spill(Path("a/wood.png"), woodA);
+    Spill(Path("b/wood.png"), woodB);
+    Spill(Path("sky.tga"), sky);
+    ZVyxScene* scene = SceneWithTextures({Path("a/wood.png"), Path("b/wood.png"), Path("a/wood.png")});
+    ZVyxNode* shot = mManager->CreateNode("Shot");
+    scene->GetRootNode()->AddChild(shot);
+    shot->SetNodeAttribute(ZVyxNode::CreateCameraOf(mManager));
+    shot->GetCamera()->SetBackgroundTextureName(Path("sky.tga").c_str());
+    for (int mode : {ZVyxWriterVyx::eBinary, ZVyxWriterVyx::eAscii})
+    {
+        SCOPED_TRACE(mode);
+        const std::string name = mode == ZVyxWriterVyx::eBinary ? "five" : "five-ascii";
+        {
+            ZStreamOptionsVyx options;
+            options.SetOption(ZStreamOptionsVyx::eEmbedMedia, true);
+            ZVyxWriterVyx writer(mManager);
+            writer.SetFileMode(mode);
+            ASSERT_TRUE(writer.FileCreate(Path(name + ".vyx").c_str()));
+            ASSERT_TRUE(writer.Write(scene, &options)) << writer.GetStatusText();
+            ASSERT_TRUE(writer.FileClose());
+        }
+        ZVyxScene* back = ReadBack5(Path(name + ".vyx"));
+        ZVyxSceneRoot* root = back->GetSceneRoot();
+        ASSERT_EQ(root->GetTextureCount(), 3);
+        std::vector<std::string> media, bytes;
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* texture = static_cast<ZVyxTexture*>(root->GetTexture(i));
+            media.push_back(texture->GetMediaName().Buffer());
+            bytes.push_back(Slurp(texture->GetFileName()));
+            if (mode == ZVyxWriterVyx::eAscii)
+            {
+                EXPECT_EQ(std::string(texture->GetFileName()), Path(i == 1 ? "b/wood.png" : "a/wood.png"));
+            }
+        }
+        EXPECT_EQ(media, (std::vector<std::string>{"wood", "wood1", "wood"}));
+        EXPECT_EQ(bytes, (std::vector<std::string>{woodA, woodB, woodA}));
+        ZVyxCamera* camera = back->GetRootNode()->GetChild(1)->GetCamera();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_STREQ(camera->GetBackgroundMediaName(), "sky.tga");
+        EXPECT_EQ(Slurp(camera->GetBackgroundTextureName()), sky);
+        if (mode == ZVyxWriterVyx::eBinary)
+        {
+            EXPECT_EQ(FilesBelow(Path("five.rlm")).size(), 3u);
+            EXPECT_EQ(std::string(camera->GetBackgroundTextureName()).rfind(Path("five.rlm/"), 0), 0u);
+        }
+        else
+            EXPECT_FALSE(std::filesystem::exists(Path("five-ascii.rlm")));
+    }
+}
+
+// A VYX 5 file embeds a texture's file only from the folder written to: a texture's name may come
+// from an imported file. One outside stays a name, and the reader finds it where it lies.
+TEST_F(MediaRecords, Vyx5EmbedsTextureFilesOnlyFromTheFolderWritten)
+{
+    std::filesystem::create_directories(Path("out/maps"));
+    std::filesystem::create_directories(Path("elsewhere"));
+    Spill(Path("out/maps/in.png"), PictureBytes(100, 'i'));
+    Spill(Path("elsewhere/out.png"), PictureBytes(100, 'o'));
+    ZVyxScene* scene = SceneWithTextures({Path("out/maps/in.png"), Path("elsewhere/out.png")});
+    {
+        ZStreamOptionsVyx options;
+        options.SetOption(ZStreamOptionsVyx::eEmbedMedia, true);
+        ZVyxWriterVyx writer(mManager);
+        ASSERT_TRUE(writer.FileCreate(Path("out/scene.vyx").c_str()));
+        ASSERT_TRUE(writer.Write(scene, &options)) << writer.GetStatusText();
+        ASSERT_TRUE(writer.FileClose());
+    }
+    ZVyxScene* back = ReadBack5(Path("out/scene.vyx"));
+    ASSERT_EQ(back->GetSceneRoot()->GetTextureCount(), 2);
+    EXPECT_EQ(FilesBelow(Path("out/scene.rlm")), std::vector<std::string>{"in.png"});
+    EXPECT_EQ(std::string(static_cast<ZVyxTexture*>(back->GetSceneRoot()->GetTexture(0))->GetFileName()),
+              Path("out/scene.rlm/in.png"));
+    EXPECT_EQ(std::string(static_cast<ZVyxTexture*>(back->GetSceneRoot()->GetTexture(1))->GetFileName()),
+              Path("elsewhere/out.png"));
 }

@@ -4,7 +4,6 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,46 +28,22 @@ bool ExtensionIs(const char* path, const char* a, const char* b = nullptr)
 
 bool IsTiffPath(const char* path) { return ExtensionIs(path, "tif", "tiff"); }
 
-bool ReadExactly(int fd, unsigned char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t got = read(fd, data, size);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        data += got;
-        size -= size_t(got);
-    }
-    return true;
-}
-
-bool WriteExactly(int fd, const unsigned char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t put = write(fd, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        size -= size_t(put);
-    }
-    return true;
-}
+bool ReadBytes(FILE* in, unsigned char* data, size_t size) { return std::fread(data, 1, size, in) == size; }
 
 // Uncompressed true-colour TGA (type 2), 24 or 32 bits; pixels stored BGR(A).
 bool LoadTga(const char* path, ZImageInfo* image)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    FILE* in = std::fopen(path, "rbe");
+    if (!in) return false;
     unsigned char header[kTgaHeaderSize];
-    bool ok = ReadExactly(fd, header, sizeof header);
+    bool ok = ReadBytes(in, header, sizeof header);
     const int idLength = header[0];
     const int width = header[12] | header[13] << 8;
     const int height = header[14] | header[15] << 8;
     const int bits = header[16];
     ok = ok && header[1] == 0 && header[2] == 2 && (bits == 24 || bits == 32) && width > 0 && height > 0;
     unsigned char skip[255];
-    ok = ok && ReadExactly(fd, skip, size_t(idLength));
+    ok = ok && ReadBytes(in, skip, size_t(idLength));
     const int channels = bits / 8;
     if (ok) image->SetImage(width, height, true, ZImageInfo::eRGB, channels);
     ok = ok && image->IsValid() && image->HasPixels();
@@ -77,11 +52,11 @@ bool LoadTga(const char* path, ZImageInfo* image)
     for (int row = 0; ok && row < height; ++row)
     {
         unsigned char* line = image->GetPixels() + rowSize * size_t(topFirst ? row : height - 1 - row);
-        ok = ReadExactly(fd, line, rowSize);
+        ok = ReadBytes(in, line, rowSize);
         for (size_t i = 0; ok && i < rowSize; i += size_t(channels))
             std::swap(line[i], line[i + 2]);
     }
-    close(fd);
+    std::fclose(in);
     if (!ok) image->Reset();
     return ok;
 }
@@ -95,6 +70,13 @@ bool WriteTga(const char* path, const ZImageInfo* image)
         return false;
     const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    FILE* out = fdopen(fd, "wb");
+    if (!out)
+    {
+        close(fd);
+        RemoveFile(path);
+        return false;
+    }
     unsigned char header[kTgaHeaderSize] = {};
     header[2] = 2;
     header[12] = uint8_t(image->GetWidth());
@@ -103,7 +85,7 @@ bool WriteTga(const char* path, const ZImageInfo* image)
     header[15] = uint8_t(image->GetHeight() >> 8);
     header[16] = uint8_t(channels * 8);
     header[17] = uint8_t(0x20 | (channels == 4 ? 8 : 0));
-    bool ok = WriteExactly(fd, header, sizeof header);
+    bool ok = std::fwrite(header, 1, sizeof header, out) == sizeof header;
     const size_t rowSize = image->GetRowSize();
     unsigned char* line = static_cast<unsigned char*>(std::malloc(rowSize ? rowSize : 1));
     ok = ok && line;
@@ -112,10 +94,10 @@ bool WriteTga(const char* path, const ZImageInfo* image)
         std::memcpy(line, image->GetPixels() + rowSize * size_t(row), rowSize);
         for (size_t i = 0; i < rowSize; i += size_t(channels))
             std::swap(line[i], line[i + 2]);
-        ok = WriteExactly(fd, line, rowSize);
+        ok = std::fwrite(line, 1, rowSize, out) == rowSize;
     }
     std::free(line);
-    ok = close(fd) == 0 && ok;
+    ok = std::fclose(out) == 0 && ok;
     if (!ok) RemoveFile(path);
     return ok;
 }

@@ -98,10 +98,9 @@ TEST_F(TextureConvert, RegistersSeventeenFormatsWithTheManager)
     manager->Destroy();
 }
 
-TEST_F(TextureConvert, OptionOffEmbedsEveryFileAsItIs)
+TEST_F(TextureConvert, OptionOffEmbedsAJpegAsItIs)
 {
     SetConvert(false);
-    const std::string tiff = WriteTiff("plain.tif", false);
     ZImageInfo image;
     ZString jpeg("/textures/wood.jpg");
     EXPECT_EQ(ConvertImageToTiff(0, jpeg, &image), 0);
@@ -109,41 +108,47 @@ TEST_F(TextureConvert, OptionOffEmbedsEveryFileAsItIs)
     EXPECT_TRUE(image.GetUseOriginal());
     EXPECT_STREQ(image.GetFileName().Buffer(), "/textures/wood.jpg");
     EXPECT_FALSE(image.HasPixels());
-
-    ZString path(tiff.c_str());
-    EXPECT_EQ(ConvertTiff(0, path, &image), 1);
-    EXPECT_EQ(std::string(path.Buffer()), tiff);
-    EXPECT_TRUE(image.GetUseOriginal());
-    EXPECT_FALSE(image.HasPixels());
 }
 
-TEST_F(TextureConvert, UncompressedTiffIsReadCompressedOneKept)
+// Before embedding: only an uncompressed TIFF with the option on is read into pixels.
+TEST_F(TextureConvert, TiffIsReadOnlyWhenUncompressedAndAsked)
 {
-    SetConvert(true);
+    struct Row
+    {
+        bool convert;
+        bool compressed;
+        int answer;
+    };
+    const Row rows[] = {{false, false, 1}, {false, true, 1}, {true, true, 1}, {true, false, 0}};
     ZImageInfo expected;
     FillPicture(expected);
-    const std::string plain = WriteTiff("plain.tif", false);
-    ZImageInfo image;
-    ZString path(plain.c_str());
-    ASSERT_EQ(ConvertTiff(0, path, &image), 0);
-    EXPECT_FALSE(image.GetUseOriginal());
-    EXPECT_EQ(std::string(image.GetFileName().Buffer()), plain);
-    EXPECT_EQ(Pixels(image), Pixels(expected));
-    // Renamed into the private folder; the source stays.
-    const ZString folder = GetTextureTempFolder();
-    EXPECT_EQ(std::string(path.Buffer()), std::string(folder.Buffer()) + "/plain.tif");
-    EXPECT_EQ(fs::path(folder.Buffer()).parent_path(), fs::path(mHome.Path() + "/tmp"));
-    struct stat info;
-    ASSERT_EQ(lstat(folder.Buffer(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_TRUE(fs::exists(plain));
-
-    const std::string packed = WriteTiff("packed.tif", true);
-    ZString kept(packed.c_str());
-    EXPECT_EQ(ConvertTiff(0, kept, &image), 1);
-    EXPECT_EQ(std::string(kept.Buffer()), packed);
-    EXPECT_TRUE(image.GetUseOriginal());
-    EXPECT_FALSE(image.HasPixels());
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.convert << row.compressed);
+        SetConvert(row.convert);
+        const std::string tiff = WriteTiff(row.compressed ? "packed.tif" : "plain.tif", row.compressed);
+        ZImageInfo image;
+        ZString path(tiff.c_str());
+        ASSERT_EQ(ConvertTiff(0, path, &image), row.answer);
+        EXPECT_EQ(std::string(image.GetFileName().Buffer()), tiff);
+        EXPECT_TRUE(fs::exists(tiff));
+        if (row.answer == 1)
+        {
+            EXPECT_EQ(std::string(path.Buffer()), tiff);
+            EXPECT_TRUE(image.GetUseOriginal());
+            EXPECT_FALSE(image.HasPixels());
+            continue;
+        }
+        EXPECT_FALSE(image.GetUseOriginal());
+        EXPECT_EQ(Pixels(image), Pixels(expected));
+        // Renamed into the private folder.
+        const ZString folder = GetTextureTempFolder();
+        EXPECT_EQ(std::string(path.Buffer()), std::string(folder.Buffer()) + "/plain.tif");
+        EXPECT_EQ(fs::path(folder.Buffer()).parent_path(), fs::path(mHome.Path() + "/tmp"));
+        struct stat info;
+        ASSERT_EQ(lstat(folder.Buffer(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
 }
 
 TEST_F(TextureConvert, ImageIsConvertedThroughAPrivateTemporary)

@@ -4,10 +4,21 @@
 #include "platform/Registry.h"
 #include "plugin/export/VyxOrvVyxSdkManager.h"
 #include "plugin/options/VyxOrvUserParams.h"
+#include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "sdk/scene/ZVyxVideo.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -180,6 +191,74 @@ TEST_F(TextureConvert, ImageIsConvertedThroughAPrivateTemporary)
     EXPECT_EQ(ConvertImageToTiff(0, bad, &image), 0);
     EXPECT_TRUE(image.GetUseOriginal());
     EXPECT_EQ(ConvertImageToTiff(1, bad, &image), 1);
+}
+
+// Through the SDK's writer and reader: a TGA texture travels as TIFF pixels and comes back
+// as a TGA beside the file's extracted media, no TIFF left behind.
+TEST_F(TextureConvert, TgaTextureTravelsAsTiffAndComesBack)
+{
+    SetConvert(true);
+    ZImageInfo expected;
+    FillPicture(expected);
+    const std::string tga = mDir + "/wood.tga";
+    ASSERT_TRUE(WriteHostBitmap(tga.c_str(), &expected));
+    VyxOrvVyxSdkManager* manager = new VyxOrvVyxSdkManager(0);
+    ASSERT_TRUE(RegisterMediaConverters(manager));
+    ZVyxScene* scene = manager->CreateScene();
+    ZVyxNode* node = manager->CreateNode("Box");
+    scene->GetRootNode()->AddChild(node);
+    ZVyxMesh* mesh = manager->CreateMesh();
+    node->SetNodeAttribute(mesh);
+    mesh->InitControlPoints(3);
+    mesh->BeginPolygon();
+    for (int v : {0, 1, 2})
+        mesh->AddPolygon(v);
+    mesh->EndPolygon();
+    ZVyxLayerElementTexture* element = mesh->GetLayer(0)->GetOrCreateTextures();
+    element->SetMappingMode(eALL_SAME);
+    ZVyxTexture* texture = manager->CreateTexture("Wood");
+    texture->SetFileName(tga.c_str());
+    element->GetDirectArray().Add(texture);
+    element->GetIndexArray().Add(0);
+    scene->GetSceneRoot()->AddTexture(texture);
+
+    const std::string file = mHome.Path() + "/out/conv.vyx";
+    fs::create_directories(mHome.Path() + "/out");
+    ZStreamOptionsVyx options;
+    options.SetOption(ZStreamOptionsVyx::eEmbedMedia, true);
+    {
+        ZVyxWriterVyx6 writer(manager);
+        ASSERT_TRUE(writer.FileCreate(file.c_str()));
+        ASSERT_TRUE(writer.Write(scene, &options)) << writer.GetStatusText();
+        ASSERT_TRUE(writer.FileClose());
+    }
+    // The file carries TIFF pixels, not the TGA's bytes.
+    const std::string written = Slurp(file);
+    const bool tiffInside = written.find(std::string("II*\0", 4)) != std::string::npos ||
+                            written.find(std::string("MM\0*", 4)) != std::string::npos;
+    EXPECT_TRUE(tiffInside);
+    EXPECT_EQ(written.find(Slurp(tga).substr(0, 18 + 12)), std::string::npos);
+    fs::remove(tga); // only the embedded copy can bring it back
+    ZVyxScene* back = manager->CreateScene();
+    {
+        ZVyxReaderVyx6 reader(manager);
+        ASSERT_TRUE(reader.FileOpen(file.c_str()));
+        ZStreamOptionsVyx readOptions;
+        reader.Read(back, &readOptions);
+    }
+    ASSERT_GT(back->GetSceneRoot()->GetVideoCount(), 0);
+    const auto* video = static_cast<ZVyxVideo*>(back->GetSceneRoot()->GetVideo(0));
+    const std::string extracted = video->GetFileName();
+    EXPECT_EQ(fs::path(extracted).filename(), "wood.tga");
+    ZImageInfo image;
+    ASSERT_TRUE(LoadHostBitmap(extracted.c_str(), &image));
+    EXPECT_EQ(Pixels(image), Pixels(expected));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(mHome.Path() + "/out"))
+        if (!entry.is_directory()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"conv.vyx", "wood.tga"}));
+    manager->Destroy();
 }
 
 // After an import: the extracted TIFF goes back to the stored image's format beside itself,

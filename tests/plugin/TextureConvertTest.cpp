@@ -7,14 +7,10 @@
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
-#include "sdk/scene/ZVyxLayer.h"
-#include "sdk/scene/ZVyxMesh.h"
-#include "sdk/scene/ZVyxNode.h"
-#include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
-#include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxVideo.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TextureScene.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +74,15 @@ protected:
         FillPicture(image);
         const std::string path = mDir + "/" + name;
         EXPECT_TRUE(WriteTiffImage(ZString(path.c_str()), compress, &image));
+        return path;
+    }
+
+    // The picture of FillPicture as a TGA in the scene folder.
+    std::string WriteWoodTga(ZImageInfo& picture)
+    {
+        FillPicture(picture);
+        const std::string path = mDir + "/wood.tga";
+        EXPECT_TRUE(WriteHostBitmap(path.c_str(), &picture));
         return path;
     }
 
@@ -166,9 +171,7 @@ TEST_F(TextureConvert, ImageIsConvertedThroughAPrivateTemporary)
 {
     SetConvert(true);
     ZImageInfo expected;
-    FillPicture(expected);
-    const std::string tga = mDir + "/wood.tga";
-    ASSERT_TRUE(WriteHostBitmap(tga.c_str(), &expected));
+    const std::string tga = WriteWoodTga(expected);
     std::vector<std::string> names;
     for (int round = 0; round < 2; ++round)
     {
@@ -199,28 +202,10 @@ TEST_F(TextureConvert, TgaTextureTravelsAsTiffAndComesBack)
 {
     SetConvert(true);
     ZImageInfo expected;
-    FillPicture(expected);
-    const std::string tga = mDir + "/wood.tga";
-    ASSERT_TRUE(WriteHostBitmap(tga.c_str(), &expected));
+    const std::string tga = WriteWoodTga(expected);
     VyxOrvVyxSdkManager* manager = new VyxOrvVyxSdkManager(0);
     ASSERT_TRUE(RegisterMediaConverters(manager));
-    ZVyxScene* scene = manager->CreateScene();
-    ZVyxNode* node = manager->CreateNode("Box");
-    scene->GetRootNode()->AddChild(node);
-    ZVyxMesh* mesh = manager->CreateMesh();
-    node->SetNodeAttribute(mesh);
-    mesh->InitControlPoints(3);
-    mesh->BeginPolygon();
-    for (int v : {0, 1, 2})
-        mesh->AddPolygon(v);
-    mesh->EndPolygon();
-    ZVyxLayerElementTexture* element = mesh->GetLayer(0)->GetOrCreateTextures();
-    element->SetMappingMode(eALL_SAME);
-    ZVyxTexture* texture = manager->CreateTexture("Wood");
-    texture->SetFileName(tga.c_str());
-    element->GetDirectArray().Add(texture);
-    element->GetIndexArray().Add(0);
-    scene->GetSceneRoot()->AddTexture(texture);
+    ZVyxScene* scene = vyxtest::SceneWithTextures(manager, {tga});
 
     const std::string file = mHome.Path() + "/out/conv.vyx";
     fs::create_directories(mHome.Path() + "/out");

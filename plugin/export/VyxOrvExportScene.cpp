@@ -1,6 +1,7 @@
 // The export's scene build: the host's node tree, its cameras, lights and bones, into the VYX
 // scene of the exporter's manager.
 #include "plugin/export/VyxOrvExport.h"
+#include "plugin/export/VyxOrvTextureConvert.h"
 
 #include "plugin/host/HostUtilities.h"
 #include "plugin/import/VyxOrvNode.h"
@@ -103,6 +104,7 @@ bool VyxOrvExport::ExportScene()
     INode* hostRoot = mHost->GetRootNode();
     mScene = mManager.CreateScene();
     mRootNode = nullptr;
+    RegisterMediaConverters(&mManager);
     if (!mScene || !params) return true; // nothing to build; the write reports it
     const Point3& a = mHost->ambient;
     mScene->GetGlobalLightSettings()->SetAmbientColor(ZVyxColor(a.x, a.y, a.z, 1.0));

@@ -1,5 +1,7 @@
 #include "plugin/import/VyxOrvImport.h"
 
+#include "plugin/export/VyxOrvTextureConvert.h"
+
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/HostUtilities.h"
 #include "plugin/host/ModuleDialogs.h"
@@ -171,6 +173,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
 {
     VyxOrvUserParams* params = GetVyxOrvUserParams();
     int take = -1;
+    RegisterMediaConverters(&mManager);
     mImporter = mManager.CreateImporter();
     if (!mImporter) return eInitFailed;
     if (!mImporter->Initialize(name)) {

@@ -19,6 +19,7 @@
 #include "tests/support/CappedHooks.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TextureScene.h"
 
 #include <gtest/gtest.h>
 
@@ -57,30 +58,9 @@ class MediaRecords : public vyxtest::SceneFixture
 protected:
     std::string Path(const std::string& name) const { return mHome.Path() + "/" + name; }
 
-    // A node with a mesh whose textures name the files; a texture per file.
     ZVyxScene* SceneWithTextures(const std::vector<std::string>& files)
     {
-        ZVyxScene* scene = mManager->CreateScene();
-        ZVyxNode* node = mManager->CreateNode("Box");
-        scene->GetRootNode()->AddChild(node);
-        ZVyxMesh* mesh = mManager->CreateMesh();
-        node->SetNodeAttribute(mesh);
-        mesh->InitControlPoints(3);
-        mesh->BeginPolygon();
-        for (int v : {0, 1, 2})
-            mesh->AddPolygon(v);
-        mesh->EndPolygon();
-        ZVyxLayerElementTexture* element = mesh->GetLayer(0)->GetOrCreateTextures();
-        element->SetMappingMode(eALL_SAME);
-        for (size_t i = 0; i < files.size(); ++i)
-        {
-            ZVyxTexture* texture = mManager->CreateTexture(("T" + std::to_string(i)).c_str());
-            texture->SetFileName(files[i].c_str());
-            element->GetDirectArray().Add(texture);
-            scene->GetSceneRoot()->AddTexture(texture);
-        }
-        element->GetIndexArray().Add(0);
-        return scene;
+        return vyxtest::SceneWithTextures(mManager, files);
     }
     // Writes with media embedded; the writer's warnings in order.
     std::vector<std::string> WriteEmbedded(ZVyxScene* scene, const std::string& path, int mode = ZVyxWriterVyx6::eBinary)

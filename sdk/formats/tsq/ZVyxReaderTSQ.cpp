@@ -1,6 +1,8 @@
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
 
 #include "sdk/base/ZgeMatrix.h"
+#include "sdk/fcurve/ZFCurveFilterKeyReducer.h"
+#include "sdk/fcurve/ZFCurveFilterUnroll.h"
 #include "sdk/formats/tsq/ZTsqToolkit.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/character/ZVyxMarker.h"
@@ -38,14 +40,6 @@ ZTime TsqFrameTime(uint32_t frame)
     ZTime time;
     time.SetTime(0, 0, 0, int(frame), 0, kTsqFrameMode);
     return time;
-}
-
-// The angle nearest to the previous one among those 360 degrees apart, so curves do not jump.
-double NearestTurn(double angle, double previous)
-{
-    while (angle - previous > 180.0) angle -= 360.0;
-    while (previous - angle > 180.0) angle += 360.0;
-    return angle;
 }
 
 bool IsFiniteTsqPoint(const pointtsq& p)
@@ -183,9 +177,16 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         mRescale = tsq->IsOn(ZStreamOptionstsq::eRescale);
         mAmbientLight = tsq->IsOn(ZStreamOptionstsq::eAmbientLight);
         mLights = tsq->IsOn(ZStreamOptionstsq::eLights);
+        mReferenceNode = tsq->IsOn(ZStreamOptionstsq::eCreateReferenceNode);
+        mReduceKeys = tsq->IsOn(ZStreamOptionstsq::eReduceKeys);
     }
     else
         mStatus.SetErrorCode(eStreamOptionsNotSet); // the read goes on with the current flags
+
+    // Nothing of an earlier read on this reader is looked up in this one.
+    mMaterialObjects.Clear();
+    mMaterialTextures.Clear();
+    mMotions.Clear();
 
     auto failed = [this]() {
         if (!IsErrorPendingtsq()) return false;
@@ -212,6 +213,21 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         if (scene->GetGlobalLightSettings())
             scene->GetGlobalLightSettings()->SetAmbientColor(ZVyxColor(ambient.red, ambient.green, ambient.blue, 1.0));
         ReleaseMeshSettingstsq(&settings);
+    }
+    mLengthScale = mReferenceNode ? 1.0 : mScale;
+    if (mReferenceNode)
+    {
+        // Every node without a parent of its own goes below "Vyx_Root", which carries the scale.
+        ZVyxNode* reference = mManager->CreateNode("Vyx_Root");
+        if (!reference)
+        {
+            mStatus.SetErrorCode(eUnidentifiedError);
+            Release();
+            return false;
+        }
+        root->AddChild(reference);
+        reference->SetDefaultLclScaling(ZgeTVector(mScale, mScale, mScale));
+        root = reference;
     }
 
     const uint32_t materials = GetMaterialCounttsq(mDatabase);
@@ -251,7 +267,6 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     scene->SetTakeInfo(take);
     scene->SetCurrentTake(kTakeName);
 
-    mMotions.Clear();
     const uint32_t motions = GetObjectMotionCounttsq(mDatabase);
     if (failed()) return false;
     for (uint32_t i = 0; i < motions; ++i)
@@ -396,13 +411,13 @@ void ZVyxReaderTSQ::ReadPositionTrack(ZVyxNode* node, const kftrackgrouptsq& tra
     const auto convert = [this, points](uint32_t k, double* out) {
         const pointtsq& p = points[k];
         if (!IsFiniteTsqPoint(p)) return false;
-        out[0] = p.x * mScale, out[1] = p.z * mScale, out[2] = -p.y * mScale;
+        out[0] = p.x * mLengthScale, out[1] = p.z * mLengthScale, out[2] = -p.y * mLengthScale;
         return true;
     };
     double first[3] = {0.0, 0.0, 0.0};
     if (track.count > 0) convert(0, first);
     node->SetDefaultLclTranslation(ZgeTVector(first[0], first[1], first[2]));
-    AddTsqTrackKeys(track, curves, 3, convert);
+    if (AddTsqTrackKeys(track, curves, 3, convert)) FilterTrack(curves, 3, false);
 }
 
 void ZVyxReaderTSQ::ReadRotationTrack(ZVyxNode* node, const kftrackgrouptsq& track)
@@ -413,7 +428,6 @@ void ZVyxReaderTSQ::ReadRotationTrack(ZVyxNode* node, const kftrackgrouptsq& tra
     const kfrotationtsq* turns = static_cast<const kfrotationtsq*>(track.values);
     // Each kept key turns the orientation of the key kept before it.
     ZgeAffineMatrix orientation;
-    ZgeTVector previous(0, 0, 0);
     const auto convert = [&](uint32_t k, double* out) {
         const kfrotationtsq& turn = turns[k];
         if (!std::isfinite(turn.angle) || !std::isfinite(turn.x) || !std::isfinite(turn.y) || !std::isfinite(turn.z))
@@ -427,17 +441,16 @@ void ZVyxReaderTSQ::ReadRotationTrack(ZVyxNode* node, const kftrackgrouptsq& tra
             delta.SetQ(ZgeQuaternion(axis[0] * sine, axis[1] * sine, axis[2] * sine, std::cos(half)));
             orientation = delta * orientation;
         }
-        ZgeTVector r = orientation.GetR();
+        const ZgeTVector r = orientation.GetR();
         for (int a = 0; a < 3; ++a)
-            out[a] = previous[a] = NearestTurn(r[a], previous[a]);
+            out[a] = r[a];
         return true;
     };
     double first[3] = {0.0, 0.0, 0.0};
     if (track.count > 0) convert(0, first);
     node->SetDefaultLclRotation(ZgeTVector(first[0], first[1], first[2]));
     orientation = ZgeAffineMatrix();
-    previous = ZgeTVector(0, 0, 0);
-    AddTsqTrackKeys(track, curves, 3, convert);
+    if (AddTsqTrackKeys(track, curves, 3, convert)) FilterTrack(curves, 3, true);
 }
 
 void ZVyxReaderTSQ::ReadScaleTrack(ZVyxNode* node, const kftrackgrouptsq& track)
@@ -455,7 +468,7 @@ void ZVyxReaderTSQ::ReadScaleTrack(ZVyxNode* node, const kftrackgrouptsq& track)
     double first[3] = {1.0, 1.0, 1.0};
     if (track.count > 0) convert(0, first);
     node->SetDefaultLclScaling(ZgeTVector(first[0], first[1], first[2]));
-    AddTsqTrackKeys(track, curves, 3, convert);
+    if (AddTsqTrackKeys(track, curves, 3, convert)) FilterTrack(curves, 3, false);
 }
 
 void ZVyxReaderTSQ::ReadColorTrack(ZVyxNode* node, const kftrackgrouptsq& track)
@@ -473,7 +486,9 @@ void ZVyxReaderTSQ::ReadColorTrack(ZVyxNode* node, const kftrackgrouptsq& track)
     double first[3] = {1.0, 1.0, 1.0};
     if (track.count > 0) convert(0, first);
     if (ZVyxLight* light = node->GetLight()) light->SetDefaultColor(ZVyxColor(first[0], first[1], first[2], 1.0));
-    if (!AddTsqTrackKeys(track, curves, 3, convert))
+    if (AddTsqTrackKeys(track, curves, 3, convert))
+        FilterTrack(curves, 3, false);
+    else
         for (int c = 0; c < 3; ++c)
             SetTsqSingleKey(curves[c], first[c]);
 }
@@ -490,8 +505,29 @@ double ZVyxReaderTSQ::ReadScalarTrack(ZFCurve* curve, const kftrackgrouptsq& tra
     double first = fallback;
     if (track.count > 0) convert(0, &first);
     ZFCurve* curves[1] = {curve};
-    if (!AddTsqTrackKeys(track, curves, 1, convert)) SetTsqSingleKey(curve, first);
+    if (AddTsqTrackKeys(track, curves, 1, convert))
+        FilterTrack(curves, 1, false);
+    else
+        SetTsqSingleKey(curve, first);
     return first;
+}
+
+void ZVyxReaderTSQ::FilterTrack(ZFCurve** curves, int count, bool rotation) const
+{
+    if (rotation)
+    {
+        // Orientations read back as Euler angles jump where they pass a half turn.
+        vyxplugins_200602_ZFCurve::ZFCurveFilterUnroll unroll;
+        unroll.SetPrecision(0.25);
+        unroll.SetPrecisionTest(true);
+        unroll.Apply(curves, count);
+    }
+    if (mReduceKeys)
+    {
+        vyxplugins_200602_ZFCurve::ZFCurveFilterKeyReducer reducer;
+        reducer.SetPrecision(1.0);
+        reducer.Apply(curves, count);
+    }
 }
 
 bool ZVyxReaderTSQ::ReadObjectMotion(const kfmeshtsq& record)
@@ -523,6 +559,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         colorftsq colour;
         float multiplier, cone;
         cameratsq camera;
+        pointtsq pos, target; // where a file without keyframer data places it
     };
     ZDynamicArrayTemplate<Named> named{16};
     for (int kind = 0; kind < 2 && mLights; ++kind)
@@ -550,7 +587,8 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
                     if (!gobo.IsEmpty()) light->SetGoboPath(gobo.Buffer());
                 }
                 Named entry{light, kind, {}, record->color, record->multiplier,
-                            record->spot ? record->spot->innercone : 45.0f, {}};
+                            record->spot ? record->spot->innercone : 45.0f, {}, record->pos,
+                            record->spot ? record->spot->target : record->pos};
                 std::snprintf(entry.name, sizeof entry.name, "%s", record->name);
                 named.Add(entry);
             }
@@ -569,7 +607,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         }
         if (ZVyxCamera* camera = mManager->CreateCamera())
         {
-            Named entry{camera, 2, {}, {}, 0.0f, 0.0f, *record};
+            Named entry{camera, 2, {}, {}, 0.0f, 0.0f, *record, record->pos, record->target};
             std::snprintf(entry.name, sizeof entry.name, "%s", record->name);
             named.Add(entry);
         }
@@ -608,8 +646,44 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         node->SetLookAtNode(target);
     };
 
+    // A file without keyframer data for a kind: each object stands where its record places it, one
+    // key a track made from the record.
+    keyheadertsq still{};
+    const auto track = [&still](void* value) { return kftrackgrouptsq{1, 0, &still, value}; };
+    const auto withoutMotion = [&](int kind) {
+        for (int i = 0; i < named.GetCount(); ++i)
+        {
+            Named& entry = named[i];
+            if (entry.kind != kind) continue;
+            ZVyxNode* node = AddMotionNode(entry.name, entry.name, "", "");
+            if (!node) continue;
+            attach(node, kind, entry.name);
+            ReadPositionTrack(node, track(&entry.pos));
+            if (kind != 2) ReadColorTrack(node, track(&entry.colour));
+            ZVyxTakeNode* take = node->GetCurrentTakeNode();
+            if (kind == 1)
+            {
+                const double cone = ReadScalarTrack(take ? take->GetConeAngle() : nullptr, track(&entry.cone), 45.0);
+                if (node->GetLight()) node->GetLight()->SetDefaultConeAngle(cone);
+                node->SetPostTargetRotation(ZgeTVector(0, 0, 90));
+            }
+            if (kind == 2)
+            {
+                const double fov = ReadScalarTrack(take ? take->GetFieldOfView() : nullptr, track(&entry.camera.fov), 45.0);
+                const double roll = ReadScalarTrack(take ? take->GetRoll() : nullptr, track(&entry.camera.roll), 0.0);
+                if (ZVyxCamera* camera = node->GetCamera())
+                {
+                    camera->SetFieldOfView(fov);
+                    camera->SetDefaultRoll(roll);
+                }
+            }
+            if (kind != 0) addTarget(node, entry.name, "", "", track(&entry.target), true);
+        }
+    };
+
     bool sound = true;
     const uint32_t omnis = GetOmnilightMotionCounttsq(mDatabase);
+    if (omnis == 0) withoutMotion(0);
     for (uint32_t i = 0; i < omnis && sound; ++i)
     {
         kfomnitsq* m = nullptr;
@@ -625,6 +699,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         ReleaseOmnilightMotiontsq(&m);
     }
     const uint32_t spots = GetSpotlightMotionCounttsq(mDatabase);
+    if (spots == 0 && sound) withoutMotion(1);
     for (uint32_t i = 0; i < spots && sound; ++i)
     {
         kfspottsq* m = nullptr;
@@ -646,6 +721,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         ReleaseSpotlightMotiontsq(&m);
     }
     const uint32_t cameraMotions = GetCameraMotionCounttsq(mDatabase);
+    if (cameraMotions == 0 && sound) withoutMotion(2);
     for (uint32_t i = 0; i < cameraMotions && sound; ++i)
     {
         kfcameratsq* m = nullptr;
@@ -751,7 +827,7 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
                         value += kToScene[a][r] * file[a][b] * kToScene[b][c];
             else
                 for (int b = 0; b < 3; ++b)
-                    value += file[3][b] * kToScene[b][c] * mScale;
+                    value += file[3][b] * kToScene[b][c] * mLengthScale;
             scene.Set(r, c, value);
         }
     const ZgeAffineMatrix placement(scene);
@@ -819,10 +895,10 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
     for (int c = 0; c < points; ++c)
     {
         const pointtsq& p = record.vertices[vertexOf[c]];
-        const ZgeTVector global(p.x * mScale, p.z * mScale, -p.y * mScale, 1.0);
+        const ZgeTVector global(p.x * mLengthScale, p.z * mLengthScale, -p.y * mLengthScale, 1.0);
         out[c] = inverse.TransformPoint(global);
         if (pivot && std::isfinite(pivot[0]) && std::isfinite(pivot[1]) && std::isfinite(pivot[2]))
-            out[c] = out[c] - ZgeTVector(pivot[0] * mScale, pivot[2] * mScale, -pivot[1] * mScale, 0.0);
+            out[c] = out[c] - ZgeTVector(pivot[0] * mLengthScale, pivot[2] * mLengthScale, -pivot[1] * mLengthScale, 0.0);
         out[c][3] = 1.0;
     }
 

@@ -66,7 +66,9 @@ private:
     void ReadRotationTrack(ZVyxNode* node, const kftrackgrouptsq& track);
     void ReadScaleTrack(ZVyxNode* node, const kftrackgrouptsq& track);
     void ReadColorTrack(ZVyxNode* node, const kftrackgrouptsq& track);
-    static double ReadScalarTrack(vyxplugins_200602_ZFCurve::ZFCurve* curve, const kftrackgrouptsq& track, double fallback);
+    double ReadScalarTrack(vyxplugins_200602_ZFCurve::ZFCurve* curve, const kftrackgrouptsq& track, double fallback);
+    // Rotation curves unrolled; with "Reduce Keys" the track's curves thinned together.
+    void FilterTrack(vyxplugins_200602_ZFCurve::ZFCurve** curves, int count, bool rotation) const;
     ZVyxNode* FindParent(const char* reference) const;
     void BuildHierarchy(ZVyxNode* root);
     ZVyxMaterial* FindMaterial(const char* name) const;
@@ -80,6 +82,10 @@ private:
     filetsq* mFile = nullptr;
     databasetsq* mDatabase = nullptr;
     double mScale = 1.0;
+    // Lengths of positions, points and pivots: the scale, or 1 where the reference node carries it.
+    double mLengthScale = 1.0;
+    bool mReferenceNode = false;
+    bool mReduceKeys = false;
     bool mMaterials = true;
     bool mSmoothing = true;
     bool mTextureMapping = true;

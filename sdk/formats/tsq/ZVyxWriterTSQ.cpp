@@ -214,6 +214,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         mAnim = tsq->IsOn(ZStreamOptionstsq::eAnim);
         mLights = tsq->IsOn(ZStreamOptionstsq::eLights);
         mCamera = tsq->IsOn(ZStreamOptionstsq::eCamera);
+        mReferenceNode = tsq->IsOn(ZStreamOptionstsq::eCreateReferenceNode);
     }
     else
         mStatus.SetErrorCode(eStreamOptionsNotSet); // the export goes on with the current switches
@@ -231,13 +232,14 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
     }
     RenameForTsq(mManager);
     mLastFrame = 0;
+    mScaleFactor = kInchesPerCentimetre;
     WriteNode(root);
 
     if (mAmbientLight && scene->GetGlobalLightSettings())
         PutColor(settings->ambientlight, scene->GetGlobalLightSettings()->GetAmbientColor());
     else
         settings->ambientlight = {0.0f, 0.0f, 0.0f};
-    settings->masterscale = mRescale ? float(kInchesPerCentimetre) : 1.0f;
+    settings->masterscale = mRescale ? float(mScaleFactor) : 1.0f;
     settings->reserved = 0;
     settings->raytracebias = 3.0f;
     settings->shadowmapsize = 500;
@@ -285,7 +287,17 @@ void ZVyxWriterTSQ::WriteNode(ZVyxNode* root)
     for (int i = 0; i < nodes.GetCount() && !IsErrorPendingtsq(); ++i)
     {
         ZVyxNode* node = nodes[i];
-        if (!node->GetParent()) continue; // the scene root is not written
+        if (!node->GetParent() && !mReferenceNode) continue; // the scene root is written on request only
+        if (IsReferenceNode(node))
+        {
+            // Its scaling is the file's unit; a master scale must stay a positive finite number.
+            const double scale = node->GetDefaultLclScaling()[0] * kInchesPerCentimetre;
+            if (std::isfinite(scale) && scale > 0.0 && float(scale) > 0.0f && std::isfinite(float(scale)))
+                mScaleFactor = scale;
+            else
+                Report("Reference node scaling not usable as the file's scale, ignored: ", node->GetName());
+            continue;
+        }
         if (IsWrittenAsObject(node) && !IsWrittenAsMesh(node))
         {
             if (node->GetLight())
@@ -327,9 +339,18 @@ bool ZVyxWriterTSQ::IsWrittenAsObject(ZVyxNode* node) const
     return kind == ZVyxLight::ePOINT || kind == ZVyxLight::eSPOT;
 }
 
+bool ZVyxWriterTSQ::IsReferenceNode(ZVyxNode* node) const
+{
+    return node && node->GetParent() && std::strncmp(GetTsqName(node->GetName()).Buffer(), "Vyx_Roo", 7) == 0 &&
+           !IsWrittenAsObject(node);
+}
+
 void ZVyxWriterTSQ::Reference(ZVyxNode* node, char* out, size_t size) const
 {
-    if (!node || !node->GetParent()) // the scene root is not written
+    // Children of a reference node refer past it, to the scene root.
+    while (IsReferenceNode(node))
+        node = node->GetParent();
+    if (!node || (!node->GetParent() && !mReferenceNode)) // the scene root is written on request only
         std::snprintf(out, size, "%s", "");
     else if (IsWrittenAsObject(node))
         std::snprintf(out, size, "%.10s", GetTsqName(node->GetName()).Buffer());
@@ -769,7 +790,14 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
 
     // Mesh points of a TSQ file are in world space: without keyframer nodes to carry the
     // hierarchy, the node's global placement is the mesh's matrix.
-    const ZgeAffineMatrix local = ComputeDefaultGlobalMatrix(node);
+    ZgeAffineMatrix local = ComputeDefaultGlobalMatrix(node);
+    // Below a reference node the file's units are the reference node's own.
+    for (ZVyxNode* up = node->GetParent(); up; up = up->GetParent())
+        if (IsReferenceNode(up))
+        {
+            local = ComputeDefaultGlobalMatrix(up).Inverse() * local;
+            break;
+        }
     const ZgeAffineMatrix converted(ConvertPosition(local.GetT()), ConvertRotation(local.GetR()), ConvertScaling(local.GetS()));
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 3; ++col)

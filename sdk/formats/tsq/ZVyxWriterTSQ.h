@@ -75,6 +75,9 @@ private:
     // How a record refers to the node itself (a parent or a look-at node).
     void Reference(ZVyxNode* node, char* out, size_t size) const;
     bool IsWrittenAsMesh(ZVyxNode* node) const;
+    // A node named "Vyx_Roo..." that is written as no object: the reference node of an import,
+    // which carries the file's scale; it is left out and its children refer past it.
+    bool IsReferenceNode(ZVyxNode* node) const;
     // A mesh, or a point or spot light or a camera with its switch on: written under its own name.
     bool IsWrittenAsObject(ZVyxNode* node) const;
     // The parent and target-parent references of a spot or camera; its target key count (n, or
@@ -101,5 +104,7 @@ private:
     bool mAnim = true;
     bool mLights = true;
     bool mCamera = true;
+    bool mReferenceNode = false; // the scene root is written as a dummy object
+    double mScaleFactor = 1.0;   // becomes the master scale with "Rescale" on
 };
 } // namespace vyxplugins_200602

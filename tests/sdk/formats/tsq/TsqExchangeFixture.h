@@ -31,13 +31,15 @@ protected:
         return IsErrorPendingtsq() ? nullptr : mDb;
     }
     // Reads the file into a new scene of the manager; false with the reader's status code.
-    bool Import(const std::string& path, vyxplugins_200602::ZVyxScene*& scene, int* status = nullptr)
+    bool Import(const std::string& path, vyxplugins_200602::ZVyxScene*& scene, int* status = nullptr,
+                const vyxplugins_200602::ZStreamOptionstsq* given = nullptr)
     {
         using namespace vyxplugins_200602;
         scene = mManager->CreateScene();
         ZVyxReaderTSQ reader(mManager);
         if (!reader.FileOpen(path.c_str())) return false;
         ZStreamOptionstsq options;
+        if (given) options = *given;
         const bool read = reader.Read(scene, &options);
         if (status) *status = reader.GetStatusCode();
         mStatusText = reader.GetStatusText();
@@ -45,6 +47,14 @@ protected:
         reader.GetMessageText(report);
         mReadReport = report.Buffer();
         return read;
+    }
+    // The node of that name (without class prefix) at or below under; null when none.
+    static vyxplugins_200602::ZVyxNode* Find(vyxplugins_200602::ZVyxNode* under, const char* name)
+    {
+        if (std::string(under->GetNameWithoutPrefix()) == name) return under;
+        for (int i = 0; i < under->GetChildCount(); ++i)
+            if (vyxplugins_200602::ZVyxNode* found = Find(under->GetChild(i), name)) return found;
+        return nullptr;
     }
     databasetsq* mDb = nullptr;
     std::string mStatusText, mReadReport;

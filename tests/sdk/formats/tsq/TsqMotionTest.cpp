@@ -118,13 +118,6 @@ protected:
         ReleaseFileTabletsq();
         return path;
     }
-    static ZVyxNode* Find(ZVyxNode* under, const char* name)
-    {
-        if (std::strcmp(under->GetNameWithoutPrefix(), name) == 0) return under;
-        for (int i = 0; i < under->GetChildCount(); ++i)
-            if (ZVyxNode* found = Find(under->GetChild(i), name)) return found;
-        return nullptr;
-    }
 };
 
 TEST_F(TsqMotion, WrittenRecordsCarryParentsAndPerFrameKeysInFileAxes)

@@ -1,0 +1,348 @@
+// TSQ options that change the scene's shape: the reference node both ways, key reduction and
+// unrolled rotations on reading, files without keyframer data, and one reader used twice.
+#include "ObjTestSupport.h"
+#include "TsqExchangeFixture.h"
+#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/tsq/ZVyxReaderTSQ.h"
+#include "sdk/formats/tsq/ZVyxWriterTSQ.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxTakeNode.h"
+#include "tsqftk/tsqftk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace
+{
+using namespace vyxtest;
+using namespace vyxplugins_200602_ZBaselib;
+
+ZTime OptionsFrame(int frame)
+{
+    ZTime t;
+    t.SetTime(0, 0, 0, frame, 0, 6);
+    return t;
+}
+
+class TsqSceneOptions : public tsqtest::TsqExchangeFixture
+{
+protected:
+    // A file laid through the toolkit by fill.
+    std::string PutDatabase(const char* name, const std::function<void(databasetsq*)>& fill)
+    {
+        const std::string path = PathOf(name);
+        filetsq* f = OpenFiletsq(path.c_str(), "wb");
+        databasetsq* db = nullptr;
+        InitDatabasetsq(&db);
+        CreateNewDatabasetsq(db, DB_MESH_FILE);
+        fill(db);
+        WriteDatabasetsq(f, db);
+        ReleaseDatabasetsq(&db);
+        CloseAllFilestsq();
+        EXPECT_FALSE(IsErrorPendingtsq());
+        ClearErrorstsq();
+        ReleaseFileTabletsq();
+        return path;
+    }
+    static void PutTriangle(databasetsq* db, const char* name, const char* group)
+    {
+        meshtsq* mesh = nullptr;
+        InitMeshtsq(&mesh, 3, 1, 0xffff);
+        std::snprintf(mesh->name, sizeof mesh->name, "%s", name);
+        mesh->vertices[1] = {1.0f, 0.0f, 0.0f};
+        mesh->vertices[2] = {0.0f, 1.0f, 0.0f};
+        mesh->faces[0] = {0, 1, 2, 7};
+        const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+        std::memcpy(mesh->matrix, identity, sizeof identity);
+        if (group)
+        {
+            mesh->matgroupcount = 1;
+            AllocMeshArraystsq(mesh, MESH_MATGROUPS);
+            AllocMatGroupFacestsq(mesh, 0, 1);
+            std::snprintf(mesh->matgroups[0].name, sizeof mesh->matgroups[0].name, "%s", group);
+            mesh->matgroups[0].facecount = 1;
+            mesh->matgroups[0].faces[0] = 0;
+        }
+        PutMeshtsq(db, mesh);
+        ReleaseMeshtsq(&mesh);
+    }
+    bool Export(const std::string& path, bool reference)
+    {
+        ZVyxWriterTSQ writer(mManager);
+        if (!writer.FileCreate(path.c_str())) return false;
+        ZStreamOptionstsq options;
+        options.SetOptionValue(ZStreamOptionstsq::eCreateReferenceNode, reference ? 1 : 0);
+        return writer.Write(mScene, &options);
+    }
+    // Every point of the mesh, placed in the world, is one of want.
+    static void ExpectWorldPoints(ZVyxNode* node, const std::vector<ZgeTVector>& want, const char* what)
+    {
+        ZVyxMesh* mesh = MeshOf(node);
+        ASSERT_NE(mesh, nullptr) << what;
+        const ZgeAffineMatrix place = ComputeDefaultGlobalMatrix(node);
+        for (int i = 0; i < mesh->GetControlPointCount(); ++i)
+        {
+            const ZgeTVector got = place.TransformPoint(mesh->GetControlPoints()[i]);
+            bool matched = false;
+            for (const ZgeTVector& e : want)
+                matched = matched || (std::fabs(got[0] - e[0]) < 1e-3 && std::fabs(got[1] - e[1]) < 1e-3 &&
+                                      std::fabs(got[2] - e[2]) < 1e-3);
+            EXPECT_TRUE(matched) << what << " point " << i << ": " << got[0] << " " << got[1] << " " << got[2];
+        }
+    }
+};
+
+TEST_F(TsqSceneOptions, ReferenceNodeIsWrittenAndReadBothWays)
+{
+    // An imported scene: "Vyx_Root" scaled 5.08 (a master scale of 2), a box and a lamp below it.
+    ZVyxNode* reference = mManager->CreateNode("Vyx_Root");
+    mScene->GetRootNode()->AddChild(reference);
+    reference->SetDefaultLclScaling(ZgeTVector(5.08, 5.08, 5.08));
+    ZVyxMesh* cube = AddCube("box", false, reference);
+    ZVyxNode* box = reference->GetChild(0);
+    box->SetDefaultLclTranslation(ZgeTVector(1, 2, 3));
+    ZVyxLight* light = mManager->CreateLight();
+    light->SetLightType(ZVyxLight::ePOINT);
+    ZVyxNode* lamp = mManager->CreateNode("lamp");
+    lamp->SetNodeAttribute(light);
+    reference->AddChild(lamp);
+    lamp->SetDefaultLclTranslation(ZgeTVector(0, 1, 0));
+    std::vector<ZgeTVector> world;
+    for (int i = 0; i < 8; ++i)
+        world.push_back(ComputeDefaultGlobalMatrix(box).TransformPoint(cube->GetControlPoints()[i]));
+    const ZgeTVector lampAt = ComputeDefaultGlobalMatrix(lamp).GetT();
+
+    struct Row
+    {
+        bool write, read;
+        const char* parent; // of the box's and the lamp's keyframer records
+    } rows[] = {{true, true, "$$$DUMMY.RootNod"}, {false, false, ""}, {false, true, ""}, {true, false, "$$$DUMMY.RootNod"}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string("write ") + (row.write ? "on" : "off") + ", read " + (row.read ? "on" : "off"));
+        const std::string path = PathOf("reference.tsq");
+        ASSERT_TRUE(Export(path, row.write));
+        ASSERT_NE(Load(path), nullptr);
+        meshsettingstsq* settings = nullptr;
+        GetMeshSettingstsq(mDb, &settings);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_FLOAT_EQ(settings->masterscale, 2.0f);
+        ReleaseMeshSettingstsq(&settings);
+        kfmeshtsq* motion = nullptr;
+        GetObjectMotionByNametsq(mDb, "box", &motion);
+        ASSERT_NE(motion, nullptr);
+        EXPECT_STREQ(motion->parent, row.parent);
+        ReleaseObjectMotiontsq(&motion);
+        kfomnitsq* omni = nullptr;
+        GetOmnilightMotionByNametsq(mDb, "lamp", &omni);
+        ASSERT_NE(omni, nullptr);
+        EXPECT_STREQ(omni->parent, row.parent);
+        ReleaseOmnilightMotiontsq(&omni);
+        // The root is a dummy object with the switch on; the reference node never is one.
+        int roots = 0, references = 0;
+        for (uint32_t i = 0; i < GetObjectMotionCounttsq(mDb); ++i)
+        {
+            GetObjectMotionByIndextsq(mDb, i, &motion);
+            ASSERT_NE(motion, nullptr);
+            roots += std::strcmp(motion->instance, "RootNod") == 0;
+            references += std::strncmp(motion->instance, "Vyx_Roo", 7) == 0 || std::strncmp(motion->name, "Vyx_Roo", 7) == 0;
+            ReleaseObjectMotiontsq(&motion);
+        }
+        EXPECT_EQ(roots, row.write ? 1 : 0);
+        EXPECT_EQ(references, 0);
+        // Points in the reference node's units: the box's first point (0, 0, 0) moved by (1, 2, 3).
+        meshtsq* mesh = nullptr;
+        GetMeshByNametsq(mDb, "box", &mesh);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_FLOAT_EQ(mesh->vertices[0].x, 1.0f);
+        EXPECT_FLOAT_EQ(mesh->vertices[0].y, -3.0f);
+        EXPECT_FLOAT_EQ(mesh->vertices[0].z, 2.0f);
+        ReleaseMeshtsq(&mesh);
+        ReleaseDatabasetsq(&mDb);
+        CloseAllFilestsq();
+        ReleaseFileTabletsq();
+
+        ZStreamOptionstsq options;
+        options.SetOptionValue(ZStreamOptionstsq::eCreateReferenceNode, row.read ? 1 : 0);
+        ZVyxScene* scene = nullptr;
+        ASSERT_TRUE(Import(path, scene, nullptr, &options)) << mReadReport;
+        ZVyxNode* root = scene->GetRootNode();
+        ZVyxNode* backBox = Find(root, "box");
+        ZVyxNode* backLamp = Find(root, "lamp");
+        ASSERT_NE(backBox, nullptr);
+        ASSERT_NE(backLamp, nullptr);
+        if (row.read)
+        {
+            ASSERT_EQ(root->GetChildCount(), 1);
+            ZVyxNode* top = root->GetChild(0);
+            EXPECT_STREQ(top->GetNameWithoutPrefix(), "Vyx_Root");
+            EXPECT_NEAR(top->GetDefaultLclScaling()[1], 5.08, 1e-6);
+            // Lengths below it stay in the file's units.
+            EXPECT_NEAR(backBox->GetDefaultLclTranslation()[2], 3.0, 1e-5);
+            ZVyxNode* parent = backBox->GetParent();
+            EXPECT_STREQ(parent->GetNameWithoutPrefix(), row.write ? "$$$DUMMY.RootNod" : "Vyx_Root");
+            EXPECT_EQ(backLamp->GetParent(), parent);
+        }
+        else
+        {
+            EXPECT_EQ(Find(root, "Vyx_Root"), nullptr);
+            EXPECT_NEAR(backBox->GetDefaultLclTranslation()[2], 15.24, 1e-4);
+        }
+        ExpectWorldPoints(backBox, world, "box");
+        const ZgeTVector got = ComputeDefaultGlobalMatrix(backLamp).GetT();
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(got[a], lampAt[a], 1e-4) << a;
+    }
+}
+
+TEST_F(TsqSceneOptions, ReadKeysAreUnrolledAndReducedOnRequest)
+{
+    // A straight line of 11 position keys, and four rotation keys, each a further 100 degrees
+    // about the file's Z: -100 degrees a key about the scene's Y.
+    const std::string path = PutDatabase("keys.tsq", [](databasetsq* db) {
+        kfmeshtsq* m = nullptr;
+        InitObjectMotiontsq(&m, 11, 4, 1, 0, 0);
+        std::snprintf(m->name, sizeof m->name, "spin");
+        for (uint32_t k = 0; k < 11; ++k)
+        {
+            m->pos.keys[k].time = k;
+            static_cast<pointtsq*>(m->pos.values)[k] = {float(k), 0.0f, 0.0f};
+        }
+        const float turn = float(100.0 * 3.14159265358979323846 / 180.0);
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            m->rot.keys[k].time = k * 10;
+            static_cast<kfrotationtsq*>(m->rot.values)[k] = {k == 0 ? 0.0f : turn, 0.0f, 0.0f, 1.0f};
+        }
+        static_cast<pointtsq*>(m->scale.values)[0] = {1.0f, 1.0f, 1.0f};
+        PutObjectMotiontsq(db, m);
+        ReleaseObjectMotiontsq(&m);
+    });
+    for (const bool reduce : {false, true})
+    {
+        ZStreamOptionstsq options;
+        options.SetOptionValue(ZStreamOptionstsq::eReduceKeys, reduce ? 1 : 0);
+        options.SetOptionValue(ZStreamOptionstsq::eRescale, 0);
+        ZVyxScene* scene = nullptr;
+        ASSERT_TRUE(Import(path, scene, nullptr, &options)) << mReadReport;
+        ZVyxNode* spin = Find(scene->GetRootNode(), "spin");
+        ASSERT_NE(spin, nullptr);
+        ZVyxTakeNode* take = spin->GetCurrentTakeNode();
+        ZFCurve* x = take->GetLclTranslationX();
+        if (reduce)
+            EXPECT_EQ(x->KeyGetCount(), 2) << "a straight line needs its ends only";
+        else
+            EXPECT_EQ(x->KeyGetCount(), 11);
+        for (int frame : {0, 3, 5, 10})
+            EXPECT_NEAR(x->Evaluate(OptionsFrame(frame)), frame, 1e-3) << reduce << " frame " << frame;
+        // Unrolled: Y runs on past a half turn, X and Z stay at 0.
+        for (int k = 0; k < 4; ++k)
+        {
+            const ZTime at = OptionsFrame(k * 10);
+            EXPECT_NEAR(take->GetLclRotationY()->Evaluate(at), -100.0 * k, 1.0) << reduce << " key " << k;
+            EXPECT_NEAR(take->GetLclRotationX()->Evaluate(at), 0.0, 1.0) << reduce << " key " << k;
+            EXPECT_NEAR(take->GetLclRotationZ()->Evaluate(at), 0.0, 1.0) << reduce << " key " << k;
+        }
+    }
+}
+
+TEST_F(TsqSceneOptions, FileWithoutKeyframerDataPlacesEveryObject)
+{
+    const std::string path = PutDatabase("still.tsq", [](databasetsq* db) {
+        PutTriangle(db, "tri", nullptr);
+        lighttsq* light = nullptr;
+        InitOmnilighttsq(&light);
+        std::snprintf(light->name, sizeof light->name, "lamp");
+        light->pos = {1.0f, 2.0f, 3.0f};
+        light->color = {1.0f, 0.5f, 0.25f};
+        PutOmnilighttsq(db, light);
+        ReleaseLighttsq(&light);
+        InitSpotlighttsq(&light);
+        std::snprintf(light->name, sizeof light->name, "beam");
+        light->spot->innercone = 30.0f;
+        light->spot->target = {0.0f, 0.0f, -10.0f};
+        PutSpotlighttsq(db, light);
+        ReleaseLighttsq(&light);
+        cameratsq* camera = nullptr;
+        InitCameratsq(&camera);
+        std::snprintf(camera->name, sizeof camera->name, "eye");
+        camera->pos = {0.0f, -5.0f, 0.0f};
+        camera->target = {0.0f, 0.0f, 0.0f};
+        camera->fov = 48.0f;
+        PutCameratsq(db, camera);
+        ReleaseCameratsq(&camera);
+    });
+    ZStreamOptionstsq options;
+    options.SetOptionValue(ZStreamOptionstsq::eRescale, 0);
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene, nullptr, &options)) << mReadReport;
+    ZVyxNode* root = scene->GetRootNode();
+    const struct
+    {
+        const char* node;
+        ZgeTVector at; // scene axes
+        int attribute; // -1: not looked at (a marker needs the character classes)
+    } kRows[] = {{"tri", ZgeTVector(0, 0, 0), ZVyxNodeAttribute::eMESH},
+                 {"lamp", ZgeTVector(1, 3, -2), ZVyxNodeAttribute::eLIGHT},
+                 {"beam", ZgeTVector(0, 0, 0), ZVyxNodeAttribute::eLIGHT},
+                 {"beam.Target", ZgeTVector(0, -10, 0), -1},
+                 {"eye", ZgeTVector(0, 0, 5), ZVyxNodeAttribute::eCAMERA},
+                 {"eye.Target", ZgeTVector(0, 0, 0), -1}};
+    for (const auto& row : kRows)
+    {
+        ZVyxNode* node = Find(root, row.node);
+        ASSERT_NE(node, nullptr) << row.node;
+        EXPECT_EQ(node->GetParent(), root) << row.node;
+        if (row.attribute >= 0)
+        {
+            ASSERT_NE(node->GetNodeAttribute(), nullptr) << row.node;
+            EXPECT_EQ(node->GetNodeAttribute()->GetAttributeType(), row.attribute) << row.node;
+        }
+        const ZgeTVector got = node->GetDefaultLclTranslation();
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(got[a], row.at[a], 1e-5) << row.node << " " << a;
+    }
+    ZVyxNode* beam = Find(root, "beam");
+    EXPECT_EQ(beam->GetLookAtNode(), Find(root, "beam.Target"));
+    EXPECT_NEAR(beam->GetLight()->GetDefaultConeAngle(), 30.0, 1e-5);
+    ZVyxColor colour;
+    Find(root, "lamp")->GetLight()->GetDefaultColor(colour);
+    EXPECT_NEAR(colour.mGreen, 0.5, 1e-6);
+    ZVyxNode* eye = Find(root, "eye");
+    EXPECT_EQ(eye->GetLookAtNode(), Find(root, "eye.Target"));
+    EXPECT_NEAR(eye->GetCamera()->GetDefaultFocalLength(), 50.0, 1e-4);
+}
+
+TEST_F(TsqSceneOptions, OneReaderTwiceLooksUpOnlyTheSecondFilesMaterials)
+{
+    // The first file holds material "Mat"; the second names "Mat" in a face group but holds no
+    // such material: nothing of the first read may stand in for it.
+    const std::string first = PutDatabase("first.tsq", [](databasetsq* db) {
+        materialtsq* material = nullptr;
+        InitMaterialtsq(&material);
+        std::snprintf(material->name, sizeof material->name, "Mat");
+        material->diffuse = {1.0f, 0.0f, 0.0f};
+        PutMaterialtsq(db, material);
+        ReleaseMaterialtsq(&material);
+        PutTriangle(db, "one", "Mat");
+    });
+    const std::string second = PutDatabase("second.tsq", [](databasetsq* db) { PutTriangle(db, "two", "Mat"); });
+    ZVyxReaderTSQ reader(mManager);
+    ZStreamOptionstsq options;
+    // Both files into one scene, where the first file's material could be attached.
+    ASSERT_TRUE(reader.FileOpen(first.c_str()));
+    ASSERT_TRUE(reader.Read(mScene, &options));
+    ASSERT_TRUE(reader.FileOpen(second.c_str()));
+    ASSERT_TRUE(reader.Read(mScene, &options));
+    ZVyxMesh* one = MeshOf(Find(mScene->GetRootNode(), "one"));
+    ZVyxMesh* two = MeshOf(Find(mScene->GetRootNode(), "two"));
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->GetMaterialCount(0), 1);
+    EXPECT_EQ(two->GetMaterialCount(0), 0);
+}
+} // namespace

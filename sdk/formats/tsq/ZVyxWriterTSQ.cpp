@@ -38,6 +38,7 @@ constexpr uint32_t kKeyFlags = KEY_USE_TENS | KEY_USE_CONT | KEY_USE_BIAS;
 constexpr double kTiny = 0.00001;
 constexpr double kHalfAngle = 0.008726646259971648; // pi / 360: degrees to a half-angle in radians
 constexpr double kFullAngle = 114.59155902616465;   // 360 / pi
+constexpr double kDegreesPerRadian = 57.29564553093965;
 constexpr char kDummyName[] = "$$$DUMMY";
 constexpr char kDummyPrefix[] = "$$$DUMMY.";
 
@@ -540,17 +541,37 @@ void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
                               : mode == 3 ? camera->ComputeFieldOfView(camera->GetDefaultFocalLength())
                                           : horizontal(camera->GetDefaultFieldOfView());
     const bool fovKeys = fov && fov->KeyGetCount() > 0;
+    const bool aimed = node->GetLookAtNode() != nullptr;
     for (uint32_t i = 0; i < n; ++i)
     {
         motion->fov.keys[i] = motion->roll.keys[i] = FrameKey(i);
         // Keys of the scene's curve are converted as sampled; the curve itself is left as it is.
         static_cast<float*>(motion->fov.values)[i] = float(fovKeys ? horizontal(fov->Evaluate(FrameTime(i))) : defaultFov);
-        static_cast<float*>(motion->roll.values)[i] = float(ChannelAt(roll, FrameTime(i), camera->GetRoll()));
+        const double correction = aimed ? 0.0 : RollCorrection(node->EvaluateLocalRotation(FrameTime(i)));
+        static_cast<float*>(motion->roll.values)[i] = float(ChannelAt(roll, FrameTime(i), camera->GetRoll()) + correction);
     }
     SampleTargetKeys(node, ZgeTVector(10, 0, 0), motion->tpos.keys, static_cast<pointtsq*>(motion->tpos.values),
                      targetCount);
     PutCameraMotiontsq(mDatabase, motion);
     ReleaseCameraMotiontsq(&motion);
+}
+
+double ZVyxWriterTSQ::RollCorrection(const ZgeTVector& rotation)
+{
+    // The file's camera is placed by its target and a roll about the line of sight: the roll is
+    // how far the camera's Z axis leans out of the horizontal. Directions only, so that the sign
+    // does not depend on where the camera stands.
+    const ZgeAffineMatrix turn(ZgeTVector(0, 0, 0), rotation, ZgeTVector(1, 1, 1));
+    const ZgeTVector ahead = turn.TransformPoint(ZgeTVector(10, 0, 0));
+    const ZgeTVector side(-ahead[2], 0.0, ahead[0]); // ahead x (0, 1, 0)
+    const ZgeTVector z = turn.TransformPoint(ZgeTVector(0, 0, 1));
+    const double up = z[1] > 1.0 ? 1.0 : z[1] < -1.0 ? -1.0 : z[1];
+    const double angle = 90.0 - std::acos(up) * kDegreesPerRadian;
+    const auto distance = [&z](double sign, const ZgeTVector& s) {
+        const double dx = sign * s[0] - z[0], dy = sign * s[1] - z[1], dz = sign * s[2] - z[2];
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    return distance(1.0, side) >= distance(-1.0, side) ? -angle : angle;
 }
 
 uint32_t ZVyxWriterTSQ::FrameCount(ZVyxNode* node) const

@@ -59,6 +59,9 @@ public:
     // camera without look-at node aims along its own -Y or X axis, sampled frame by frame.
     void WriteLight(ZVyxNode* node);
     void WriteCamera(ZVyxNode* node);
+    // The roll, in degrees, that a camera turned by rotation (Euler degrees) and aimed by a target
+    // along its own X axis has about its line of sight.
+    static double RollCorrection(const vyxplugins_200602_ZBaselib::ZgeTVector& rotation);
     // Key frames of a node: 1 with animation off or no keys, else its last key's frame plus 1.
     uint32_t FrameCount(ZVyxNode* node) const;
     // Samplers of the node's local channels (defaults where a channel has no keys), in file axes.

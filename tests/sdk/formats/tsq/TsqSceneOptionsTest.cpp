@@ -317,6 +317,62 @@ TEST_F(TsqSceneOptions, FileWithoutKeyframerDataPlacesEveryObject)
     EXPECT_NEAR(eye->GetCamera()->GetDefaultFocalLength(), 50.0, 1e-4);
 }
 
+TEST_F(TsqSceneOptions, CameraWithoutLookAtNodeGetsTheRollOfItsTurn)
+{
+    // A camera looks along its X axis: a turn of r about X rolls it by -r about its line of
+    // sight, wherever it stands and whichever way it looks; a look-at node leaves the roll alone.
+    const struct
+    {
+        ZgeTVector rotation, translation;
+        double roll; // the camera's "Roll"
+        bool aimed;
+        float want;
+    } kRows[] = {
+        {ZgeTVector(0, 0, 0), ZgeTVector(0, 0, 0), 0, false, 0.0f},
+        {ZgeTVector(30, 0, 0), ZgeTVector(0, 0, 0), 0, false, -30.0f},
+        {ZgeTVector(30, 0, 0), ZgeTVector(0, 0, -1000), 0, false, -30.0f},
+        {ZgeTVector(30, 0, 0), ZgeTVector(0, 0, 1000), 0, false, -30.0f},
+        {ZgeTVector(-20, 90, 0), ZgeTVector(5, 5, 5), 0, false, 20.0f},
+        {ZgeTVector(0, 45, 0), ZgeTVector(0, 0, 0), 0, false, 0.0f},
+        // Upside down: Z leans 30 degrees the other way, measured from the side facing the camera's.
+        {ZgeTVector(150, 0, 0), ZgeTVector(0, 0, 0), 0, false, 30.0f},
+        {ZgeTVector(30, 0, 0), ZgeTVector(0, 0, 0), 5, false, -25.0f},
+        {ZgeTVector(30, 0, 0), ZgeTVector(0, 0, 0), 5, true, 5.0f},
+    };
+    for (const auto& row : kRows)
+    {
+        mManager->Destroy();
+        mManager = ZVyxSdkManager::Create();
+        mScene = mManager->CreateScene();
+        ZVyxCamera* lens = mManager->CreateCamera();
+        ZVyxNode* node = mManager->CreateNode("eye");
+        node->SetNodeAttribute(lens);
+        lens->SetRoll(row.roll);
+        mScene->GetRootNode()->AddChild(node);
+        node->SetDefaultLclRotation(row.rotation);
+        node->SetDefaultLclTranslation(row.translation);
+        if (row.aimed)
+        {
+            ZVyxNode* target = mManager->CreateNode("at");
+            mScene->GetRootNode()->AddChild(target);
+            node->SetLookAtNode(target);
+        }
+        const std::string path = PathOf("roll.tsq");
+        ASSERT_TRUE(Export(path, false));
+        ASSERT_NE(Load(path), nullptr);
+        kfcameratsq* motion = nullptr;
+        GetCameraMotionByNametsq(mDb, "eye", &motion);
+        ASSERT_NE(motion, nullptr);
+        ASSERT_EQ(motion->roll.count, 1u);
+        EXPECT_NEAR(static_cast<const float*>(motion->roll.values)[0], row.want, 1e-3)
+            << row.rotation[0] << " " << row.rotation[1] << " at z " << row.translation[2];
+        ReleaseCameraMotiontsq(&motion);
+        ReleaseDatabasetsq(&mDb);
+        CloseAllFilestsq();
+        ReleaseFileTabletsq();
+    }
+}
+
 TEST_F(TsqSceneOptions, OneReaderTwiceLooksUpOnlyTheSecondFilesMaterials)
 {
     // The first file holds material "Mat"; the second names "Mat" in a face group but holds no

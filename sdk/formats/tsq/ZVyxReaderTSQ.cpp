@@ -117,13 +117,14 @@ ZString ZVyxReaderTSQ::LocalFileName(const char* name)
     return "";
 }
 
-ZVyxTexture* ZVyxReaderTSQ::BuildTexture(const texturemaptsq& map, int index)
+ZVyxTexture* ZVyxReaderTSQ::BuildTexture(const texturemaptsq& map, int index, bool second)
 {
     ZString name(map.name);
     if (mManager->FindTexture(name.Buffer(), 0))
     {
         name += "-";
         name += ZString(index);
+        if (second) name += ".2";
     }
     ZVyxTexture* texture = mManager->CreateTexture(name.Buffer());
     if (!texture)
@@ -140,6 +141,8 @@ ZVyxTexture* ZVyxReaderTSQ::BuildTexture(const texturemaptsq& map, int index)
         texture->SetFileName(file.Buffer());
     }
     if (std::isfinite(map.percent)) texture->SetDefaultAlpha(map.percent);
+    if (!second) texture->SetMaterialMode(map.percent >= 1.0f ? 1 : 0);
+    texture->SetBlendMode(0);
     if (map.tiling == 1)
         texture->SetWrapMode(0, 0); // repeat
     else
@@ -149,7 +152,18 @@ ZVyxTexture* ZVyxReaderTSQ::BuildTexture(const texturemaptsq& map, int index)
     const double ou = std::isfinite(map.uoffset) ? map.uoffset : 0.0;
     const double ov = std::isfinite(map.voffset) ? map.voffset : 0.0;
     texture->SetDefaultScale(su, sv);
-    texture->SetDefaultTranslation(((1 - 1 / su) * 0.5 + ou) * -su, ((1 - 1 / sv) * 0.5 - ov) * -sv);
+    const double angle = std::isfinite(map.angle) ? map.angle : 0.0;
+    if (angle == 0.0)
+        texture->SetDefaultTranslation(((1 - 1 / su) * 0.5 + ou) * -su, ((1 - 1 / sv) * 0.5 - ov) * -sv);
+    else
+    {
+        // The map turns about the texture's centre.
+        ZgeAffineMatrix turn;
+        turn.SetR(ZgeTVector(0, 0, -angle));
+        const ZgeTVector at = turn.TransformPoint(ZgeTVector(-(ou + 0.5) * su, -(0.5 - ov) * sv, 0));
+        texture->SetDefaultTranslation(at[0] + 0.5, at[1] + 0.5);
+        texture->SetDefaultRotation(0, 0, -angle);
+    }
     return texture;
 }
 
@@ -186,6 +200,7 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     // Nothing of an earlier read on this reader is looked up in this one.
     mMaterialObjects.Clear();
     mMaterialTextures.Clear();
+    mMaterialTextures2.Clear();
     mMotions.Clear();
 
     auto failed = [this]() {
@@ -246,9 +261,21 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         {
             material->SetAmbientColor(ZVyxColor(record->ambient.red, record->ambient.green, record->ambient.blue, 1.0));
             material->SetDiffuseColor(ZVyxColor(record->diffuse.red, record->diffuse.green, record->diffuse.blue, 1.0));
-            material->SetSpecularColor(ZVyxColor(record->specular.red, record->specular.green, record->specular.blue, 1.0));
+            // The file's specular colour is weighed by its strength; self-illumination lights the
+            // diffuse colour.
+            const double strength = std::isfinite(record->shin2pct) ? record->shin2pct * 4.0 / 3.0 : 0.0;
+            material->SetSpecularColor(ZVyxColor(record->specular.red * strength, record->specular.green * strength,
+                                                 record->specular.blue * strength, 1.0));
+            if (std::isfinite(record->shininess))
+                material->SetShininessFactor(record->shininess * 2.0 > 1.0 ? 1.0 : record->shininess * 2.0);
+            const double glow = std::isfinite(record->selfilpct) ? record->selfilpct : 0.0;
+            material->SetEmissiveColor(ZVyxColor(record->diffuse.red * glow, record->diffuse.green * glow,
+                                                 record->diffuse.blue * glow, 1.0));
+            if (std::isfinite(record->transparency)) material->SetOpacityFactor(1.0 - record->transparency);
             mMaterialObjects.Add(material);
-            mMaterialTextures.Add(mTextureMapping && record->texmap.name[0] ? BuildTexture(record->texmap, int(i)) : nullptr);
+            const bool first = mTextureMapping && record->texmap.name[0];
+            mMaterialTextures.Add(first ? BuildTexture(record->texmap, int(i), false) : nullptr);
+            mMaterialTextures2.Add(first && record->tex2map.name[0] ? BuildTexture(record->tex2map, int(i), true) : nullptr);
         }
         ReleaseMaterialtsq(&record);
     }
@@ -796,6 +823,37 @@ void ZVyxReaderTSQ::BuildHierarchy(ZVyxNode* root)
     }
 }
 
+void ZVyxReaderTSQ::AddSecondTextureLayer(ZVyxMesh& mesh, const ZDynamicArrayTemplate<int>& materials,
+                                          const ZDynamicArrayTemplate<int>& first, const ZDynamicArrayTemplate<int>& second)
+{
+    while (mesh.GetLayerCount() < 2)
+        if (mesh.CreateLayer() < 0) return;
+    ZVyxLayer* base = mesh.GetLayer(0);
+    ZVyxLayer* layer = mesh.GetLayer(1);
+    ZVyxLayerElementMaterial* layerMaterials = layer->GetOrCreateMaterials();
+    ZVyxLayerElementTexture* textures = layer->GetOrCreateTextures();
+    ZVyxLayerElementUV* uvs = layer->GetOrCreateUVs();
+    if (!layerMaterials || !textures || !uvs) return;
+    layerMaterials->Clear();
+    layerMaterials->SetMappingMode(eBY_POLYGON);
+    layerMaterials->SetReferenceMode(eINDEX_TO_DIRECT);
+    textures->Clear();
+    textures->SetMappingMode(eBY_POLYGON);
+    textures->SetReferenceMode(eINDEX_TO_DIRECT);
+    textures->SetBlendMode(ZVyxTexture::eADDITIVE);
+    textures->SetAlpha(1.0);
+    // Indexes of this layer name the same materials and textures as the first layer's.
+    if (base->GetMaterials()) layerMaterials->GetDirectArray() = base->GetMaterials()->GetDirectArray();
+    if (base->GetTextures()) textures->GetDirectArray() = base->GetTextures()->GetDirectArray();
+    if (base->GetUVs()) uvs->CopyFrom(*base->GetUVs());
+    for (int f = 0; f < materials.GetCount(); ++f)
+    {
+        layerMaterials->GetIndexArray().Add(materials[f]);
+        // A face without a second map shows nothing more.
+        textures->GetIndexArray().Add(second[f] >= 0 ? first[f] : -1);
+    }
+}
+
 bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix, const float* pivot)
 {
     if (record.facecount == 0 || record.vertexcount == 0) return true;
@@ -906,9 +964,13 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
     ZDynamicArrayTemplate<int> faceMaterial{1024};
     for (int f = 0; f < record.facecount; ++f)
         faceMaterial.Add(0);
-    ZDynamicArrayTemplate<int> faceTexture{1024};
+    ZDynamicArrayTemplate<int> faceTexture{1024}, faceTexture2{1024}; // first and second map, -1 for none
     for (int f = 0; f < record.facecount; ++f)
+    {
         faceTexture.Add(-1);
+        faceTexture2.Add(-1);
+    }
+    bool anySecond = false;
     const bool withTexVerts = record.texverts && record.texvertcount >= record.vertexcount;
     bool anyTexture = false;
     if (mMaterials && record.matgroupcount > 0)
@@ -919,18 +981,21 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
             ZVyxMaterial* material = FindMaterial(record.matgroups[g].name);
             if (!material) continue;
             const int index = mesh->AddMaterial(material, 0);
-            int textureIndex = -1;
+            int textureIndex = -1, secondIndex = -1;
             for (int m = 0; m < mMaterialObjects.GetCount() && withTexVerts; ++m)
                 if (mMaterialObjects[m] == material && mMaterialTextures[m])
                 {
                     if (!anyTexture) mesh->InitTextureIndices(eBY_POLYGON);
                     anyTexture = true;
                     textureIndex = mesh->AddTexture(mMaterialTextures[m], 0);
+                    if (mMaterialTextures2[m]) secondIndex = mesh->AddTexture(mMaterialTextures2[m], 0);
+                    anySecond = anySecond || secondIndex >= 0;
                 }
             for (int k = 0; k < record.matgroups[g].facecount; ++k)
             {
                 faceMaterial[record.matgroups[g].faces[k]] = index < 0 ? 0 : index;
                 faceTexture[record.matgroups[g].faces[k]] = textureIndex;
+                faceTexture2[record.matgroups[g].faces[k]] = secondIndex;
             }
         }
     }
@@ -947,11 +1012,15 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
     for (int f = 0; f < record.facecount; ++f)
     {
         const int vertex[3] = {faces[f].v1, faces[f].v2, faces[f].v3};
-        mesh->BeginPolygon(mMaterials && record.matgroupcount > 0 ? faceMaterial[f] : -1, anyTexture ? faceTexture[f] : -1);
+        // With two maps, the first layer shows the second map and the second layer the first.
+        const int shown = faceTexture2[f] >= 0 ? faceTexture2[f] : faceTexture[f];
+        mesh->BeginPolygon(mMaterials && record.matgroupcount > 0 ? faceMaterial[f] : -1, anyTexture ? shown : -1);
         for (int k = 0; k < 3; ++k)
             mesh->AddPolygon(corners[f * 3 + k], textured ? vertex[k] : -1);
         mesh->EndPolygon();
     }
+
+    if (anySecond) AddSecondTextureLayer(*mesh, faceMaterial, faceTexture, faceTexture2);
 
     // Normals: the sum of the faces' unnormalised normals at each control point.
     mesh->InitNormals(0);

@@ -55,6 +55,10 @@ private:
     // The node takes the mesh; its placement comes from the mesh's matrix unless it has motion.
     // A pivot (file axes) moves the points the other way.
     bool BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix, const float* pivot = nullptr);
+    // Faces with a second map: a second layer over the same materials, textures and coordinates,
+    // showing each face's first map (additive) where the first layer shows its second.
+    void AddSecondTextureLayer(ZVyxMesh& mesh, const ZDynamicArrayTemplate<int>& materials,
+                               const ZDynamicArrayTemplate<int>& first, const ZDynamicArrayTemplate<int>& second);
     bool ReadObjectMotion(const kfmeshtsq& record);
     bool ReadLightsAndCameras();
     void SetupCamera(const cameratsq& record, ZVyxCamera& camera);
@@ -75,8 +79,8 @@ private:
     // A texture or gobo name from the file as a path in the file's folder; "" (reported) for a
     // name with folders, a drive, "..", or control characters.
     vyxplugins_200602_ZBaselib::ZString LocalFileName(const char* name);
-    // The texture of a material's first map; its file stays in the TSQ file's folder.
-    ZVyxTexture* BuildTexture(const texturemaptsq& map, int index);
+    // The texture of a material's first or second map; its file stays in the TSQ file's folder.
+    ZVyxTexture* BuildTexture(const texturemaptsq& map, int index, bool second);
     void Release();
 
     filetsq* mFile = nullptr;
@@ -94,7 +98,8 @@ private:
     bool mAmbientLight = true;
     bool mLights = true;
     ZDynamicArrayTemplate<ZVyxMaterial*> mMaterialObjects{16};
-    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures{16}; // one a material, null for none
+    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures{16};  // one a material, null for none
+    ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures2{16}; // of the second map
     ZDynamicArrayTemplate<Motion> mMotions{16};
 };
 } // namespace vyxplugins_200602

@@ -20,6 +20,7 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -100,6 +101,12 @@ bool IsWritablePolygon(const ZVyxMesh& mesh, int polygon, int points)
     }
     return n >= 3;
 }
+
+struct TsqGroupedFace
+{
+    long long group;
+    int face;
+};
 
 bool SameDirection(const ZgeTVector& a, const ZgeTVector& b)
 {
@@ -701,59 +708,108 @@ bool ZVyxWriterTSQ::CopyTextureFile(const char* fileName)
     return true;
 }
 
-materialtsq* ZVyxWriterTSQ::BuildMaterial(ZVyxMesh* mesh, int m, int t1)
+namespace
+{
+// A texture a TSQ map can show: UV mapped, standard use, with a file.
+bool IsTsqMapTexture(const ZVyxTexture* texture)
+{
+    return texture && texture->GetMappingType() == 6 && texture->GetTextureUse() == ZVyxTexture::eSTANDARD &&
+           texture->GetFileName() && *texture->GetFileName();
+}
+} // namespace
+
+void ZVyxWriterTSQ::FillMap(texturemaptsq& map, const ZVyxTexture& texture, int index, const char* material)
+{
+    const ZString base = TextureBaseName(texture.GetFileName());
+    if (!base.IsEmpty() && base.GetLen() <= 12)
+        std::snprintf(map.name, sizeof map.name, "%s", base.Buffer());
+    else
+    {
+        std::snprintf(map.name, sizeof map.name, "Tex%d", index);
+        mMessageText += "Texture name file: \"";
+        mMessageText += base;
+        mMessageText += "\" is too long.\nChange manually texture name: \"";
+        mMessageText += map.name;
+        mMessageText += "\" in material \"";
+        mMessageText += material;
+        mMessageText += "\" by \"";
+        mMessageText += texture.GetFileName();
+        mMessageText += "\" for proper work\n\n";
+    }
+    const double su = texture.GetDefaultScaleU(), sv = texture.GetDefaultScaleV();
+    map.uscale = float(su);
+    map.vscale = float(sv);
+    const double tu = texture.GetDefaultTranslationU(), tv = texture.GetDefaultTranslationV();
+    const double w = texture.GetDefaultRotationW();
+    if (su != 0.0 && sv != 0.0 && std::isfinite(w))
+    {
+        if (w == 0.0)
+        {
+            map.uoffset = float(-tu / su - (1 - 1 / su) * 0.5);
+            map.voffset = float(tv / sv + (1 - 1 / sv) * 0.5);
+        }
+        else
+        {
+            // The map turns about the texture's centre.
+            ZgeAffineMatrix turn;
+            turn.SetR(ZgeTVector(0, 0, -w));
+            const ZgeTVector at = turn.TransformPoint(ZgeTVector(-(tu - 0.5) / su, -(tv - 0.5) / sv, 0));
+            map.uoffset = float(at[0] - 0.5);
+            map.voffset = float(-(at[1] - 0.5));
+            map.angle = float(-w);
+        }
+    }
+    map.tiling = texture.GetWrapModeU() == ZVyxTexture::eREPEAT ? 1 : 2;
+}
+
+materialtsq* ZVyxWriterTSQ::BuildMaterial(ZVyxMesh* mesh, int m, int t1, int t2)
 {
     ZVyxMaterial* source = m >= 0 ? mesh->GetMaterial(m, 0) : nullptr;
-    ZVyxTexture* texture = t1 >= 0 ? mesh->GetTexture(t1, 0) : nullptr;
-    if (texture && (texture->GetMappingType() != 6 || texture->GetTextureUse() != ZVyxTexture::eSTANDARD ||
-                    !texture->GetFileName() || !*texture->GetFileName()))
-        texture = nullptr;
-    if (texture) CopyTextureFile(texture->GetFileName());
+    ZVyxTexture* first = t1 >= 0 ? mesh->GetTexture(t1, 0) : nullptr;
+    ZVyxTexture* second = t2 >= 0 ? mesh->GetTexture(t2, 0) : nullptr;
+    if (!IsTsqMapTexture(second)) second = nullptr;
+    if (!IsTsqMapTexture(first))
+    {
+        // The second texture shows in the first map, and may stay in the second as well.
+        first = second;
+        t1 = t2;
+    }
+    if (!second) t2 = -1;
+    if (first) CopyTextureFile(first->GetFileName());
+    if (second && second != first) CopyTextureFile(second->GetFileName());
     materialtsq* material = nullptr;
     InitMaterialtsq(&material);
     if (!material) return nullptr;
-    if (texture)
+    if (first)
     {
-        char name[32];
-        std::snprintf(name, sizeof name, "%d.Mat%dTex%d", mMeshCounter, m, t1);
+        char name[48];
+        if (second)
+            std::snprintf(name, sizeof name, "%d.Mat%dT%dT%d", mMeshCounter, m, t1, t2);
+        else
+            std::snprintf(name, sizeof name, "%d.Mat%dTex%d", mMeshCounter, m, t1);
         if (std::strlen(name) < 15) std::snprintf(material->name, sizeof material->name, "%.14s", name);
     }
     else
         CopyTsqName(material->name, sizeof material->name, source ? source->GetName() : "Default");
     if (source)
     {
+        const ZVyxColor specular = source->GetSpecularColor(), emissive = source->GetEmissiveColor();
         PutColor(material->ambient, source->GetAmbientColor());
         PutColor(material->diffuse, source->GetDiffuseColor());
-        PutColor(material->specular, source->GetSpecularColor());
+        PutColor(material->specular, specular);
+        material->shininess = float(source->GetShininessFactor() * 0.5);
+        material->shin2pct = float((specular.mRed + specular.mGreen + specular.mBlue) * 0.25);
+        material->transparency = float(1.0 - source->GetOpacityFactor());
+        material->selfilpct = float((emissive.mRed + emissive.mGreen + emissive.mBlue) / 3.0);
+        material->twoside = 1;
     }
-    if (!texture) return material;
-    texturemaptsq& map = material->texmap;
-    const ZString base = TextureBaseName(texture->GetFileName());
-    if (!base.IsEmpty() && base.GetLen() <= 12)
-        std::snprintf(map.name, sizeof map.name, "%s", base.Buffer());
-    else
-    {
-        std::snprintf(map.name, sizeof map.name, "Tex%d", t1);
-        mMessageText += "Texture name file: \"";
-        mMessageText += base;
-        mMessageText += "\" is too long.\nChange manually texture name: \"";
-        mMessageText += map.name;
-        mMessageText += "\" in material \"";
-        mMessageText += material->name;
-        mMessageText += "\" by \"";
-        mMessageText += texture->GetFileName();
-        mMessageText += "\" for proper work\n\n";
-    }
-    map.percent = 1.0f;
-    const double su = texture->GetDefaultScaleU(), sv = texture->GetDefaultScaleV();
-    map.uscale = float(su);
-    map.vscale = float(sv);
-    if (su != 0.0 && sv != 0.0)
-    {
-        map.uoffset = float(-texture->GetDefaultTranslationU() / su - (1 - 1 / su) * 0.5);
-        map.voffset = float(texture->GetDefaultTranslationV() / sv + (1 - 1 / sv) * 0.5);
-    }
-    map.tiling = texture->GetWrapModeU() == ZVyxTexture::eREPEAT ? 1 : 2;
+    if (!first) return material;
+    FillMap(material->texmap, *first, t1, material->name);
+    material->texmap.percent = 1.0f;
+    if (!second) return material;
+    FillMap(material->tex2map, *second, t2, material->name);
+    const double alpha = second->GetDefaultAlpha();
+    material->tex2map.percent = float(second->GetBlendMode() == ZVyxTexture::eADDITIVE ? alpha * 0.5 : alpha);
     return material;
 }
 
@@ -845,18 +901,32 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
                     record->texverts[mesh->GetPolygonVertex(polygon, k)] = {float(uvs[uv][0]), float(uvs[uv][1])};
             }
 
-    // One material group per material of layer 0 and first texture that faces use.
+    // One material group per material of layer 0 and first and second texture that faces use.
     const int materialCount = mMaterials ? mesh->GetMaterialCount(0) : 0;
     const int* materialIndices = materialCount > 0 ? mesh->GetMaterialIndices() : nullptr;
     const EMappingMode materialMode = mesh->GetMaterialMappingMode();
     const int textureCount = mTextureMapping ? mesh->GetTextureCount(0) : 0;
-    const int* textureIndices = textureCount > 0 ? mesh->GetTextureIndices() : nullptr;
-    const EMappingMode textureMode = mesh->GetTextureMappingMode();
-    const int combinations = materialCount * (textureCount + 1);
-    ZDynamicArrayTemplate<int> faceGroup{256}; // combination of each face, -1 for none
-    ZDynamicArrayTemplate<int> groupSizes{16};
-    for (int c = 0; c < combinations; ++c)
-        groupSizes.Add(0);
+    const ZVyxLayer* base = mesh->GetLayer(0);
+    const ZVyxLayerElementTexture* textures0 = textureCount > 0 && base ? base->GetTextures() : nullptr;
+    // A second texture layer counts where layer 0 has more than one texture to show.
+    const ZVyxLayerElementTexture* textures1 =
+        textures0 && textureCount > 1 && mesh->GetLayerCountByType(eTEXTURE) > 1 && mesh->GetLayer(1)
+            ? mesh->GetLayer(1)->GetTextures()
+            : nullptr;
+    const EMappingMode textureMode = textures0 ? textures0->GetMappingMode() : eNO_MAPPING_INFORMATION;
+    const auto textureOf = [textureCount](const ZVyxLayerElementTexture* element, int polygon, int corner) {
+        if (!element) return -1;
+        const ZDynamicArrayTemplate<int>& indices = element->GetIndexArray();
+        const EMappingMode mode = element->GetMappingMode();
+        const int entry = mode == eALL_SAME ? 0 : mode == eBY_POLYGON ? polygon : corner;
+        const bool indexed = element->UsesIndexArray() && indices.GetCount() > 0;
+        const int texture = mode == eALL_SAME ? (indexed ? indices[0] : 0)
+                            : indexed && entry >= 0 && entry < indices.GetCount() ? indices[entry]
+                                                                                  : -1;
+        return texture >= 0 && texture < textureCount ? texture : -1;
+    };
+    ZDynamicArrayTemplate<long long> faceGroup{256}; // (material, first + 1, second + 1) of each face, -1 for none
+    const long long span = textureCount + 1;
 
     FlatFaceBits flat;
     int face = 0;
@@ -864,7 +934,7 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
     {
         if (!IsWritablePolygon(*mesh, polygon, points)) continue;
         const int n = mesh->GetPolygonSize(polygon);
-        int material = -1, texture = -1;
+        int material = -1;
         if (materialCount > 0)
         {
             const int entry = materialMode == eALL_SAME ? 0
@@ -873,12 +943,13 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
             material = materialIndices ? materialIndices[entry] : 0;
             if (material < 0 || material >= materialCount) material = -1;
         }
-        if (textureCount > 0)
-        {
-            texture = textureMode == eALL_SAME ? 0 : textureMode == eBY_POLYGON && textureIndices ? textureIndices[polygon] : -1;
-            if (texture < 0 || texture >= textureCount) texture = -1;
-        }
-        const int group = material < 0 ? -1 : material * (textureCount + 1) + texture + 1;
+        const int corner = mesh->GetPolygonVertex(polygon, 0);
+        int first = textureOf(textures0, polygon, corner), second = -1;
+        // By polygon the two layers change places: layer 1 holds the first texture.
+        if (textures1) second = textureOf(textures1, polygon, corner);
+        if (textures1 && textureMode == eBY_POLYGON) std::swap(first, second);
+        if (first < 0) std::swap(first, second);
+        const long long group = material < 0 ? -1 : (material * span + first + 1) * span + second + 1;
         TriangulatePolygon(n, corners);
         for (int t = 0; t < corners.GetCount(); t += 3, ++face)
         {
@@ -898,32 +969,41 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
             }
             record->smoothing[face] = smoothing;
             faceGroup.Add(group);
-            if (group >= 0) ++groupSizes[group];
         }
     }
 
+    // Faces ordered by group, then by face: each run is one material group.
+    ZDynamicArrayTemplate<TsqGroupedFace> grouped{256};
+    for (int f = 0; f < faceGroup.GetCount(); ++f)
+        if (faceGroup[f] >= 0) grouped.Add(TsqGroupedFace{faceGroup[f], f});
+    std::sort(grouped.Data(), grouped.Data() + grouped.GetCount(), [](const TsqGroupedFace& x, const TsqGroupedFace& y) {
+        return x.group != y.group ? x.group < y.group : x.face < y.face;
+    });
     int groups = 0;
-    for (int c = 0; c < combinations; ++c)
-        groups += groupSizes[c] > 0 ? 1 : 0;
+    for (int i = 0; i < grouped.GetCount(); ++i)
+        groups += i == 0 || grouped[i].group != grouped[i - 1].group;
     if (groups > 0)
     {
         record->matgroupcount = uint16_t(groups);
         AllocMeshArraystsq(record, MESH_MATGROUPS);
         int g = 0;
-        for (int c = 0; c < combinations && !IsErrorPendingtsq(); ++c)
+        for (int i = 0; i < grouped.GetCount() && !IsErrorPendingtsq();)
         {
-            if (groupSizes[c] == 0) continue;
-            materialtsq* material = BuildMaterial(mesh, c / (textureCount + 1), c % (textureCount + 1) - 1);
+            int end = i;
+            while (end < grouped.GetCount() && grouped[end].group == grouped[i].group)
+                ++end;
+            const long long key = grouped[i].group;
+            materialtsq* material = BuildMaterial(mesh, int(key / (span * span)), int(key / span % span) - 1, int(key % span) - 1);
             if (!material) break;
             PutMaterialtsq(mDatabase, material);
             std::snprintf(record->matgroups[g].name, sizeof record->matgroups[g].name, "%.15s", material->name);
             ReleaseMaterialtsq(&material);
-            AllocMatGroupFacestsq(record, uint16_t(g), uint16_t(groupSizes[c]));
-            record->matgroups[g].facecount = uint16_t(groupSizes[c]);
-            int at = 0;
-            for (int f = 0; f < faceGroup.GetCount() && record->matgroups[g].faces; ++f)
-                if (faceGroup[f] == c) record->matgroups[g].faces[at++] = uint16_t(f);
+            AllocMatGroupFacestsq(record, uint16_t(g), uint16_t(end - i));
+            record->matgroups[g].facecount = uint16_t(end - i);
+            for (int at = 0; record->matgroups[g].faces && at < end - i; ++at)
+                record->matgroups[g].faces[at] = uint16_t(grouped[i + at].face);
             ++g;
+            i = end;
         }
     }
     record->fast = 1;

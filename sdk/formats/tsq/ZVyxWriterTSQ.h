@@ -13,6 +13,7 @@ namespace vyxplugins_200602
 {
 class ZVyxMesh;
 class ZVyxNode;
+class ZVyxTexture;
 
 class ZVyxWriterTSQ : public ZVyxWriter
 {
@@ -47,9 +48,9 @@ public:
     // The keyframer record of a node: one key per frame (30 per second) from frame 0 to the
     // node's last key, its parent named as the file refers to it; null for a null node.
     kfmeshtsq* BuildObjectMotion(ZVyxNode* node);
-    // The material record of a face group: material m and first texture t1 of the mesh's layer 0
-    // (-1 for none); a texture map names its file by its base name only.
-    materialtsq* BuildMaterial(ZVyxMesh* mesh, int m, int t1);
+    // The material record of a face group: material m and first and second textures t1 and t2 of
+    // the mesh's layer 0 (-1 for none); a texture map names its file by its base name only.
+    materialtsq* BuildMaterial(ZVyxMesh* mesh, int m, int t1, int t2 = -1);
     // Copies a regular file of at most kMaxTextureBytes beside the TSQ file under its base name,
     // never over an existing file; false with a line in the report otherwise.
     static constexpr long long kMaxTextureBytes = 256ll << 20;
@@ -93,6 +94,8 @@ private:
     // Releases what the toolkit holds and closes its files, the target kept as it was.
     void Abandon();
     void Report(const char* text, const char* name);
+    // A map from a texture: its file's base name, placement and tiling (percent left to the caller).
+    void FillMap(texturemaptsq& map, const ZVyxTexture& texture, int index, const char* material);
 
     filetsq* mFile = nullptr;
     vyxplugins_200602_ZBaselib::ZString mFolder; // of the file written

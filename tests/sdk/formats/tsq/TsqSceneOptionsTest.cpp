@@ -373,6 +373,107 @@ TEST_F(TsqSceneOptions, CameraWithoutLookAtNodeGetsTheRollOfItsTurn)
     }
 }
 
+TEST_F(TsqSceneOptions, MaterialValuesAndTwoTurnedMapsRoundTrip)
+{
+    ZVyxMesh* cube = AddCube("box", false);
+    ZVyxMaterial* shiny = Material("Shiny", 1, 0.5, 0.25);
+    shiny->SetSpecularColor(ZVyxColor(0.6, 0.6, 0.6, 1));
+    shiny->SetEmissiveColor(ZVyxColor(0.3, 0.15, 0.15, 1));
+    shiny->SetShininessFactor(0.8);
+    shiny->SetOpacityFactor(0.75);
+    cube->InitMaterialIndices(eALL_SAME);
+    cube->AddMaterial(shiny, 0);
+    cube->InitTextureUVIndices(eBY_VERTICE);
+    cube->InitTextureUV(8);
+    for (int i = 0; i < 8; ++i)
+        cube->GetTextureUV()[i] = ZgeVector2(i * 0.125, 1 - i * 0.125);
+    // Layer 0 shows the second texture b, layer 1 the first, a, by polygon.
+    ZVyxTexture* a = mManager->CreateTexture("a");
+    a->SetFileName("a.bmp");
+    a->SetDefaultScale(2, 2);
+    a->SetDefaultTranslation(0.25, 0.1);
+    a->SetDefaultRotation(0, 0, 30);
+    ZVyxTexture* b = mManager->CreateTexture("b");
+    b->SetFileName("b.bmp");
+    b->SetDefaultScale(2, 1);
+    b->SetDefaultTranslation(0.25, 0);
+    b->SetDefaultAlpha(0.8);
+    b->SetBlendMode(ZVyxTexture::eADDITIVE);
+    cube->InitTextureIndices(eBY_POLYGON);
+    cube->AddTexture(a, 0);
+    cube->AddTexture(b, 0);
+    ZVyxLayerElementTexture* base = cube->GetLayer(0)->GetTextures();
+    ASSERT_GE(cube->CreateLayer(), 1);
+    ZVyxLayerElementTexture* over = cube->GetLayer(1)->GetOrCreateTextures();
+    over->SetMappingMode(eBY_POLYGON);
+    over->SetReferenceMode(eINDEX_TO_DIRECT);
+    base->GetIndexArray().Clear();
+    for (int p = 0; p < cube->GetPolygonCount(); ++p)
+    {
+        base->GetIndexArray().Add(1);
+        over->GetIndexArray().Add(0);
+    }
+
+    const std::string path = PathOf("maps.tsq");
+    ASSERT_TRUE(Export(path, false));
+    ASSERT_NE(Load(path), nullptr);
+    materialtsq* record = nullptr;
+    GetMaterialByNametsq(mDb, "1.Mat0T0T1", &record);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FLOAT_EQ(record->shininess, 0.4f);
+    EXPECT_FLOAT_EQ(record->shin2pct, 0.45f);
+    EXPECT_FLOAT_EQ(record->transparency, 0.25f);
+    EXPECT_FLOAT_EQ(record->selfilpct, 0.2f);
+    EXPECT_EQ(record->twoside, 1);
+    EXPECT_STREQ(record->texmap.name, "a.bmp");
+    EXPECT_FLOAT_EQ(record->texmap.percent, 1.0f);
+    EXPECT_FLOAT_EQ(record->texmap.angle, -30.0f);
+    EXPECT_STREQ(record->tex2map.name, "b.bmp");
+    EXPECT_FLOAT_EQ(record->tex2map.percent, 0.4f); // additive: half its alpha
+    EXPECT_FLOAT_EQ(record->tex2map.uoffset, -0.375f);
+    EXPECT_FLOAT_EQ(record->tex2map.angle, 0.0f);
+    ReleaseMaterialtsq(&record);
+    ReleaseDatabasetsq(&mDb);
+    CloseAllFilestsq();
+    ReleaseFileTabletsq();
+
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
+    ZVyxMesh* mesh = MeshOf(Find(scene->GetRootNode(), "box"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetMaterialCount(0), 1);
+    ZVyxMaterial* material = mesh->GetMaterial(0, 0);
+    EXPECT_NEAR(material->GetShininessFactor(), 0.8, 1e-6);
+    EXPECT_NEAR(material->GetOpacityFactor(), 0.75, 1e-6);
+    EXPECT_NEAR(material->GetSpecularColor().mRed, 0.6 * 0.45 * 4 / 3, 1e-6);
+    EXPECT_NEAR(material->GetEmissiveColor().mGreen, 0.5 * 0.2, 1e-3); // 24-bit diffuse
+    ASSERT_EQ(mesh->GetTextureCount(0), 2);
+    ASSERT_GE(mesh->GetLayerCount(), 2);
+    const ZVyxLayerElementTexture* second = mesh->GetLayer(1)->GetTextures();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetBlendMode(), int(ZVyxTexture::eADDITIVE));
+    ASSERT_NE(mesh->GetLayer(1)->GetUVs(), nullptr);
+    EXPECT_EQ(mesh->GetLayer(1)->GetUVs()->GetIndexArray().GetCount(), 36);
+    ASSERT_EQ(second->GetIndexArray().GetCount(), mesh->GetPolygonCount());
+    const ZVyxLayerElementTexture* first = mesh->GetLayer(0)->GetTextures();
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+    {
+        const std::string shown = mesh->GetTexture(first->GetIndexArray()[p], 0)->GetFileName();
+        const std::string under = second->GetDirectArray()[second->GetIndexArray()[p]]->GetFileName();
+        EXPECT_EQ(shown.substr(shown.size() - 5), "b.bmp") << p;
+        EXPECT_EQ(under.substr(under.size() - 5), "a.bmp") << p;
+    }
+    // a's placement comes back whole: a turn about the centre with an even scale.
+    ZVyxTexture* backA = second->GetDirectArray()[second->GetIndexArray()[0]];
+    EXPECT_NEAR(backA->GetDefaultRotationW(), 30.0, 1e-4);
+    EXPECT_NEAR(backA->GetDefaultTranslationU(), 0.25, 1e-5);
+    EXPECT_NEAR(backA->GetDefaultTranslationV(), 0.1, 1e-5);
+    EXPECT_NEAR(backA->GetDefaultScaleU(), 2.0, 1e-6);
+    ZVyxTexture* backB = mesh->GetTexture(first->GetIndexArray()[0], 0);
+    EXPECT_NEAR(backB->GetDefaultTranslationU(), 0.25, 1e-5);
+    EXPECT_NEAR(backB->GetDefaultAlpha(), 0.4, 1e-6);
+}
+
 TEST_F(TsqSceneOptions, OneReaderTwiceLooksUpOnlyTheSecondFilesMaterials)
 {
     // The first file holds material "Mat"; the second names "Mat" in a face group but holds no

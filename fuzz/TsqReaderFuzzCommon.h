@@ -1,6 +1,6 @@
 #pragma once
 // What the TSQ reader's fuzz target does with an input: write it to a file of a private folder,
-// read it into a scene and walk the meshes that came back. The replay test calls the same.
+// read it into scenes and walk the meshes that came back. The replay test calls the same.
 #include "fuzz/ExchangeFuzzCommon.h"
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
 
@@ -13,12 +13,19 @@ inline long RunTsqInput(const uint8_t* data, size_t size)
     long corners = -1;
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     if (!manager) return corners;
+    // Once with the defaults, once with the reference node and key reduction on; one reader for
+    // both, as a host may keep it.
     {
-        ZVyxScene* scene = manager->CreateScene();
         ZVyxReaderTSQ reader(manager);
-        ZStreamOptionstsq options;
-        if (scene && reader.FileOpen(path.c_str()) && reader.Read(scene, &options))
-            corners = CountCorners(scene->GetRootNode());
+        for (const bool other : {false, true})
+        {
+            ZVyxScene* scene = manager->CreateScene();
+            ZStreamOptionstsq options;
+            options.SetOptionValue(ZStreamOptionstsq::eCreateReferenceNode, other ? 1 : 0);
+            options.SetOptionValue(ZStreamOptionstsq::eReduceKeys, other ? 1 : 0);
+            if (scene && reader.FileOpen(path.c_str()) && reader.Read(scene, &options) && !other)
+                corners = CountCorners(scene->GetRootNode());
+        }
     }
     manager->Destroy();
     return corners;

@@ -42,6 +42,7 @@ void ZStreamOptionstsq::Reset()
         int parent;
         const char* label;
     } kOptions[] = {{eCreateReferenceNode, 0, 2, 0, "Create Reference Node"},
+                    {eCopyTextures, 1, 1, eTextureMapping, "Copy Textures"},
                     {eMaterials, 1, 2, 0, "Materials"},
                     {eTextureMapping, 1, 2, eMaterials, "Texture Mapping"},
                     {eAnim, 1, 2, 0, "Anim"},

@@ -10,6 +10,7 @@ public:
     enum EOption
     {
         eCreateReferenceNode = 1,
+        eCopyTextures = 2, // writer: texture files copied beside the file
         eMaterials = 7,
         eTextureMapping = 8,
         eAnim = 9,

@@ -223,6 +223,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         mLights = tsq->IsOn(ZStreamOptionstsq::eLights);
         mCamera = tsq->IsOn(ZStreamOptionstsq::eCamera);
         mReferenceNode = tsq->IsOn(ZStreamOptionstsq::eCreateReferenceNode);
+        mCopyTextures = tsq->IsOn(ZStreamOptionstsq::eCopyTextures);
     }
     else
         mStatus.SetErrorCode(eStreamOptionsNotSet); // the export goes on with the current switches
@@ -775,8 +776,8 @@ materialtsq* ZVyxWriterTSQ::BuildMaterial(ZVyxMesh* mesh, int m, int t1, int t2)
         t1 = t2;
     }
     if (!second) t2 = -1;
-    if (first) CopyTextureFile(first->GetFileName());
-    if (second && second != first) CopyTextureFile(second->GetFileName());
+    if (first && mCopyTextures) CopyTextureFile(first->GetFileName());
+    if (second && second != first && mCopyTextures) CopyTextureFile(second->GetFileName());
     materialtsq* material = nullptr;
     InitMaterialtsq(&material);
     if (!material) return nullptr;

@@ -111,6 +111,7 @@ private:
     bool mLights = true;
     bool mCamera = true;
     bool mReferenceNode = false; // the scene root is written as a dummy object
+    bool mCopyTextures = true;
     double mScaleFactor = 1.0;   // becomes the master scale with "Rescale" on
 };
 } // namespace vyxplugins_200602

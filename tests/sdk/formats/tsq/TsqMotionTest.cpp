@@ -580,8 +580,11 @@ TEST_F(TsqMotion, TexturesAreCopiedSafelyBesideTheFileUnderTheirBaseNames)
         const char* map;
         const char* copied; // the file beside the TSQ file, or null
         const char* message;
+        bool copy = true; // "Copy Textures"
     } rows[] = {
         {sources + "/brick.bmp", "brick.bmp", "brick.bmp", nullptr},
+        {sources + "/brick.bmp", "brick.bmp", nullptr, nullptr, false},
+        {sources + "/missing.bmp", "missing.bmp", nullptr, nullptr, false},
         {sources + "/brick_wall_01.bmp", "Tex0", "brick_wall_01.bmp", "is too long"},
         {sources + "/missing.bmp", "missing.bmp", nullptr, "Unable to locate texture file"},
         {sources + "/pipe.bmp", "pipe.bmp", nullptr, "not a regular file"},
@@ -607,6 +610,7 @@ TEST_F(TsqMotion, TexturesAreCopiedSafelyBesideTheFileUnderTheirBaseNames)
         ZVyxWriterTSQ writer(mManager);
         ASSERT_TRUE(writer.FileCreate(path.c_str()));
         ZStreamOptionstsq options;
+        options.SetOptionValue(ZStreamOptionstsq::eCopyTextures, row.copy ? 1 : 0);
         ASSERT_TRUE(writer.Write(mScene, &options)) << row.file;
         ZString report;
         writer.GetMessageText(report);

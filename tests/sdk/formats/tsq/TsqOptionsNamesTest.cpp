@@ -23,7 +23,8 @@ TEST(TsqOptions, ResetGivesTheTableOfDefaults)
     {
         int index, value, direction, parent;
         const char* label;
-    } kRows[] = {{1, 0, 2, 0, "Create Reference Node"}, {7, 1, 2, 0, "Materials"}, {8, 1, 2, 7, "Texture Mapping"},
+    } kRows[] = {{1, 0, 2, 0, "Create Reference Node"}, {2, 1, 1, 8, "Copy Textures"},
+                 {7, 1, 2, 0, "Materials"},     {8, 1, 2, 7, "Texture Mapping"},
                  {9, 1, 2, 0, "Anim"},          {10, 1, 2, 0, "Geometries"},   {11, 1, 2, 0, "Lights"},
                  {12, 1, 2, 0, "Camera"},       {13, 1, 2, 0, "Ambient Light"}, {14, 1, 2, 0, "Rescale"},
                  {15, 0, 0, 0, "Reduce Keys"},  {16, 1, 2, 0, "Smooth Group"}, {17, 1, 1, 0, "UV per polygon"}};
@@ -40,7 +41,7 @@ TEST(TsqOptions, ResetGivesTheTableOfDefaults)
             EXPECT_EQ(options.GetOptionParent(row.index), row.parent);
             EXPECT_STREQ(options.GetOptionLabel(row.index).Buffer(), row.label);
         }
-        for (int index = 2; index <= 6; ++index)
+        for (int index = 3; index <= 6; ++index)
         {
             EXPECT_EQ(options.GetOptionValue(index), 0) << index;
             EXPECT_FALSE(options.IsOptionDefined(index)) << index;

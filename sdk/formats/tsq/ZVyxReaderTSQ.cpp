@@ -259,18 +259,21 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         ZVyxMaterial* material = mManager->CreateMaterial(record->name);
         if (material)
         {
-            material->SetAmbientColor(ZVyxColor(record->ambient.red, record->ambient.green, record->ambient.blue, 1.0));
-            material->SetDiffuseColor(ZVyxColor(record->diffuse.red, record->diffuse.green, record->diffuse.blue, 1.0));
-            // The file's specular colour is weighed by its strength; self-illumination lights the
-            // diffuse colour.
-            const double strength = std::isfinite(record->shin2pct) ? record->shin2pct * 4.0 / 3.0 : 0.0;
-            material->SetSpecularColor(ZVyxColor(record->specular.red * strength, record->specular.green * strength,
-                                                 record->specular.blue * strength, 1.0));
+            // Colours from the file, a component that is no number as black; the file's specular
+            // colour is weighed by its strength, and self-illumination lights the diffuse colour.
+            const auto colour = [](const colorftsq& c, double factor) {
+                const auto finite = [factor](float v) {
+                    const double weighed = double(v) * factor;
+                    return std::isfinite(weighed) ? weighed : 0.0;
+                };
+                return ZVyxColor(finite(c.red), finite(c.green), finite(c.blue), 1.0);
+            };
+            material->SetAmbientColor(colour(record->ambient, 1.0));
+            material->SetDiffuseColor(colour(record->diffuse, 1.0));
+            material->SetSpecularColor(colour(record->specular, std::isfinite(record->shin2pct) ? record->shin2pct * 4.0 / 3.0 : 0.0));
             if (std::isfinite(record->shininess))
                 material->SetShininessFactor(record->shininess * 2.0 > 1.0 ? 1.0 : record->shininess * 2.0);
-            const double glow = std::isfinite(record->selfilpct) ? record->selfilpct : 0.0;
-            material->SetEmissiveColor(ZVyxColor(record->diffuse.red * glow, record->diffuse.green * glow,
-                                                 record->diffuse.blue * glow, 1.0));
+            material->SetEmissiveColor(colour(record->diffuse, std::isfinite(record->selfilpct) ? record->selfilpct : 0.0));
             if (std::isfinite(record->transparency)) material->SetOpacityFactor(1.0 - record->transparency);
             mMaterialObjects.Add(material);
             const bool first = mTextureMapping && record->texmap.name[0];

@@ -474,6 +474,38 @@ TEST_F(TsqSceneOptions, MaterialValuesAndTwoTurnedMapsRoundTrip)
     EXPECT_NEAR(backB->GetDefaultAlpha(), 0.4, 1e-6);
 }
 
+TEST_F(TsqSceneOptions, MaterialValuesThatAreNoNumbersAreNotTaken)
+{
+    const float nan = std::nanf(""), huge = 3e38f;
+    const std::string path = PutDatabase("odd.tsq", [&](databasetsq* db) {
+        materialtsq* material = nullptr;
+        InitMaterialtsq(&material);
+        std::snprintf(material->name, sizeof material->name, "Odd");
+        material->diffuse = {nan, 0.5f, huge};
+        material->specular = {1.0f, nan, 0.5f};
+        material->shin2pct = huge; // the weighed specular colour overflows
+        material->selfilpct = nan;
+        material->shininess = nan;
+        material->transparency = nan;
+        material->texmap.angle = nan;
+        PutMaterialtsq(db, material);
+        ReleaseMaterialtsq(&material);
+        PutTriangle(db, "tri", "Odd");
+    });
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
+    ZVyxMesh* mesh = MeshOf(Find(scene->GetRootNode(), "tri"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetMaterialCount(0), 1);
+    const ZVyxMaterial* material = mesh->GetMaterial(0, 0);
+    for (const ZVyxColor& c : {material->GetAmbientColor(), material->GetDiffuseColor(), material->GetSpecularColor(),
+                               material->GetEmissiveColor()})
+        for (double v : {c.mRed, c.mGreen, c.mBlue})
+            EXPECT_TRUE(std::isfinite(v));
+    EXPECT_TRUE(std::isfinite(material->GetShininessFactor()));
+    EXPECT_TRUE(std::isfinite(material->GetOpacityFactor()));
+}
+
 TEST_F(TsqSceneOptions, OneReaderTwiceLooksUpOnlyTheSecondFilesMaterials)
 {
     // The first file holds material "Mat"; the second names "Mat" in a face group but holds no

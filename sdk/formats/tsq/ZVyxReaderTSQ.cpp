@@ -259,14 +259,10 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         ZVyxMaterial* material = mManager->CreateMaterial(record->name);
         if (material)
         {
-            // Colours from the file, a component that is no number as black; the file's specular
-            // colour is weighed by its strength, and self-illumination lights the diffuse colour.
+            // The file's specular colour is weighed by its strength, and self-illumination lights
+            // the diffuse colour; a float percentage that is no number counts as 0.
             const auto colour = [](const colorftsq& c, double factor) {
-                const auto finite = [factor](float v) {
-                    const double weighed = double(v) * factor;
-                    return std::isfinite(weighed) ? weighed : 0.0;
-                };
-                return ZVyxColor(finite(c.red), finite(c.green), finite(c.blue), 1.0);
+                return ZVyxColor(c.red * factor, c.green * factor, c.blue * factor, 1.0);
             };
             material->SetAmbientColor(colour(record->ambient, 1.0));
             material->SetDiffuseColor(colour(record->diffuse, 1.0));

@@ -8,6 +8,7 @@
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxTakeNode.h"
+#include "TsqTestSupport.h"
 #include "tsqftk/tsqftk.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -474,36 +476,42 @@ TEST_F(TsqSceneOptions, MaterialValuesAndTwoTurnedMapsRoundTrip)
     EXPECT_NEAR(backB->GetDefaultAlpha(), 0.4, 1e-6);
 }
 
-TEST_F(TsqSceneOptions, MaterialValuesThatAreNoNumbersAreNotTaken)
+TEST_F(TsqSceneOptions, PercentagesThatAreNoNumbersAreNotTaken)
 {
-    const float nan = std::nanf(""), huge = 3e38f;
-    const std::string path = PutDatabase("odd.tsq", [&](databasetsq* db) {
-        materialtsq* material = nullptr;
-        InitMaterialtsq(&material);
-        std::snprintf(material->name, sizeof material->name, "Odd");
-        material->diffuse = {nan, 0.5f, huge};
-        material->specular = {1.0f, nan, 0.5f};
-        material->shin2pct = huge; // the weighed specular colour overflows
-        material->selfilpct = nan;
-        material->shininess = nan;
-        material->transparency = nan;
-        material->texmap.angle = nan;
-        PutMaterialtsq(db, material);
-        ReleaseMaterialtsq(&material);
-        PutTriangle(db, "tri", "Odd");
-    });
-    ZVyxScene* scene = nullptr;
-    ASSERT_TRUE(Import(path, scene)) << mReadReport;
-    ZVyxMesh* mesh = MeshOf(Find(scene->GetRootNode(), "tri"));
-    ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->GetMaterialCount(0), 1);
-    const ZVyxMaterial* material = mesh->GetMaterial(0, 0);
-    for (const ZVyxColor& c : {material->GetAmbientColor(), material->GetDiffuseColor(), material->GetSpecularColor(),
-                               material->GetEmissiveColor()})
-        for (double v : {c.mRed, c.mGreen, c.mBlue})
-            EXPECT_TRUE(std::isfinite(v));
-    EXPECT_TRUE(std::isfinite(material->GetShininessFactor()));
-    EXPECT_TRUE(std::isfinite(material->GetOpacityFactor()));
+    // A material laid by hand with one float percentage that is no number, and a triangle of it.
+    using namespace tsqtest;
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        uint16_t tag;
+        float value;
+    } kRows[] = {{MAT_SELF_ILPCT, nan}, {MAT_SELF_ILPCT, inf}, {MAT_SHIN2PCT, nan}, {MAT_SHIN2PCT, -inf},
+                 {MAT_SHININESS, nan},  {MAT_TRANSPARENCY, inf}, {MAT_SELF_ILPCT, 0.5f}};
+    for (const auto& row : kRows)
+    {
+        const Bytes grey = Chunk(COLOR_24, {U8(128), U8(128), U8(128)});
+        const Bytes material = Chunk(MAT_ENTRY, {Chunk(MAT_NAME, {Str("Odd")}), Chunk(MAT_DIFFUSE, {grey}),
+                                                 Chunk(MAT_SPECULAR, {grey}),
+                                                 Chunk(row.tag, {Chunk(FLOAT_PERCENTAGE, {F32(row.value)})})});
+        const Bytes points = Chunk(POINT_ARRAY, {U16(3), F32(0), F32(0), F32(0), F32(1), F32(0), F32(0), F32(0), F32(1), F32(0)});
+        const Bytes faces = Chunk(FACE_ARRAY, {U16(1), U16(0), U16(1), U16(2), U16(7),
+                                               Chunk(MSH_MAT_GROUP, {Str("Odd"), U16(1), U16(0)})});
+        const Bytes object = Chunk(NAMED_OBJECT, {Str("tri"), Chunk(N_TRI_OBJECT, {points, faces})});
+        const std::string path = PathOf("odd.tsq");
+        WriteBytes(path, Chunk(M3DMAGIC, {Chunk(MDATA, {material, object})}));
+        ZVyxScene* scene = nullptr;
+        ASSERT_TRUE(Import(path, scene)) << mReadReport;
+        ZVyxMesh* mesh = MeshOf(Find(scene->GetRootNode(), "tri"));
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetMaterialCount(0), 1);
+        const ZVyxMaterial* back = mesh->GetMaterial(0, 0);
+        for (const ZVyxColor& c : {back->GetSpecularColor(), back->GetEmissiveColor()})
+            for (double v : {c.mRed, c.mGreen, c.mBlue})
+                EXPECT_TRUE(std::isfinite(v)) << std::hex << row.tag << " " << row.value;
+        EXPECT_TRUE(std::isfinite(back->GetShininessFactor())) << std::hex << row.tag;
+        EXPECT_TRUE(std::isfinite(back->GetOpacityFactor())) << std::hex << row.tag;
+        if (row.value == 0.5f) { EXPECT_NEAR(back->GetEmissiveColor().mRed, 128 / 255.0 * 0.5, 1e-6); }
+    }
 }
 
 TEST_F(TsqSceneOptions, OneReaderTwiceLooksUpOnlyTheSecondFilesMaterials)

@@ -5,6 +5,9 @@
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
 #include "tsqftk/tsqftk.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 
 namespace tsqtest
@@ -29,6 +32,30 @@ protected:
         InitDatabasetsq(&mDb);
         ReadDatabasetsq(f, mDb);
         return IsErrorPendingtsq() ? nullptr : mDb;
+    }
+    // A file laid through the toolkit by fill.
+    std::string PutDatabase(const char* name, const std::function<void(databasetsq*)>& fill)
+    {
+        const std::string path = PathOf(name);
+        filetsq* f = OpenFiletsq(path.c_str(), "wb");
+        databasetsq* db = nullptr;
+        InitDatabasetsq(&db);
+        CreateNewDatabasetsq(db, DB_MESH_FILE);
+        fill(db);
+        WriteDatabasetsq(f, db);
+        ReleaseDatabasetsq(&db);
+        CloseAllFilestsq();
+        EXPECT_FALSE(IsErrorPendingtsq());
+        ClearErrorstsq();
+        ReleaseFileTabletsq();
+        return path;
+    }
+    // Drops what Load read and closes the toolkit's files.
+    void Unload()
+    {
+        if (mDb) ReleaseDatabasetsq(&mDb);
+        CloseAllFilestsq();
+        ReleaseFileTabletsq();
     }
     // Reads the file into a new scene of the manager; false with the reader's status code.
     bool Import(const std::string& path, vyxplugins_200602::ZVyxScene*& scene, int* status = nullptr,

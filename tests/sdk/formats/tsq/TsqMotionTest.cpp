@@ -67,56 +67,46 @@ protected:
     // The records, and with box a one-triangle mesh "Box" with points (1, 2, 3), (0, 0, 0), (0, 1, 0).
     std::string WriteMotions(const std::vector<MotionRow>& rows, bool box = false)
     {
-        const std::string path = PathOf("motion.tsq");
-        filetsq* f = OpenFiletsq(path.c_str(), "wb");
-        databasetsq* db = nullptr;
-        InitDatabasetsq(&db);
-        CreateNewDatabasetsq(db, DB_MESH_FILE);
-        if (box)
-        {
-            meshtsq* mesh = nullptr;
-            InitMeshtsq(&mesh, 3, 1, 0xffff);
-            std::snprintf(mesh->name, sizeof mesh->name, "Box");
-            mesh->vertices[0] = {1.0f, 2.0f, 3.0f};
-            mesh->vertices[1] = {0.0f, 0.0f, 0.0f};
-            mesh->vertices[2] = {0.0f, 1.0f, 0.0f};
-            mesh->faces[0] = {0, 1, 2, 7};
-            const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-            std::memcpy(mesh->matrix, identity, sizeof identity);
-            PutMeshtsq(db, mesh);
-            ReleaseMeshtsq(&mesh);
-        }
-        for (const MotionRow& row : rows)
-        {
-            kfmeshtsq* m = nullptr;
-            const uint32_t turns = uint32_t(row.turns.size());
-            InitObjectMotiontsq(&m, uint32_t(row.frames.size()), turns, 1, 0, 0);
-            std::snprintf(m->name, sizeof m->name, "%s", row.name);
-            std::snprintf(m->instance, sizeof m->instance, "%s", row.instance);
-            std::snprintf(m->parent, sizeof m->parent, "%s", row.parent);
-            m->pivot = row.pivot;
-            for (size_t k = 0; k < row.frames.size(); ++k)
+        return PutDatabase("motion.tsq", [&](databasetsq* db) {
+            if (box)
             {
-                m->pos.keys[k] = row.spline;
-                m->pos.keys[k].time = row.frames[k];
-                static_cast<pointtsq*>(m->pos.values)[k] = {float(k), 0.0f, 0.0f};
+                meshtsq* mesh = nullptr;
+                InitMeshtsq(&mesh, 3, 1, 0xffff);
+                std::snprintf(mesh->name, sizeof mesh->name, "Box");
+                mesh->vertices[0] = {1.0f, 2.0f, 3.0f};
+                mesh->vertices[1] = {0.0f, 0.0f, 0.0f};
+                mesh->vertices[2] = {0.0f, 1.0f, 0.0f};
+                mesh->faces[0] = {0, 1, 2, 7};
+                const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+                std::memcpy(mesh->matrix, identity, sizeof identity);
+                PutMeshtsq(db, mesh);
+                ReleaseMeshtsq(&mesh);
             }
-            for (uint32_t k = 0; k < turns; ++k)
+            for (const MotionRow& row : rows)
             {
-                m->rot.keys[k].time = k * 10;
-                static_cast<kfrotationtsq*>(m->rot.values)[k] = row.turns[k];
+                kfmeshtsq* m = nullptr;
+                const uint32_t turns = uint32_t(row.turns.size());
+                InitObjectMotiontsq(&m, uint32_t(row.frames.size()), turns, 1, 0, 0);
+                std::snprintf(m->name, sizeof m->name, "%s", row.name);
+                std::snprintf(m->instance, sizeof m->instance, "%s", row.instance);
+                std::snprintf(m->parent, sizeof m->parent, "%s", row.parent);
+                m->pivot = row.pivot;
+                for (size_t k = 0; k < row.frames.size(); ++k)
+                {
+                    m->pos.keys[k] = row.spline;
+                    m->pos.keys[k].time = row.frames[k];
+                    static_cast<pointtsq*>(m->pos.values)[k] = {float(k), 0.0f, 0.0f};
+                }
+                for (uint32_t k = 0; k < turns; ++k)
+                {
+                    m->rot.keys[k].time = k * 10;
+                    static_cast<kfrotationtsq*>(m->rot.values)[k] = row.turns[k];
+                }
+                static_cast<pointtsq*>(m->scale.values)[0] = {1.0f, 1.0f, 1.0f};
+                PutObjectMotiontsq(db, m);
+                ReleaseObjectMotiontsq(&m);
             }
-            static_cast<pointtsq*>(m->scale.values)[0] = {1.0f, 1.0f, 1.0f};
-            PutObjectMotiontsq(db, m);
-            ReleaseObjectMotiontsq(&m);
-        }
-        WriteDatabasetsq(f, db);
-        ReleaseDatabasetsq(&db);
-        CloseAllFilestsq();
-        EXPECT_FALSE(IsErrorPendingtsq());
-        ClearErrorstsq();
-        ReleaseFileTabletsq();
-        return path;
+        });
     }
 };
 
@@ -197,9 +187,7 @@ TEST_F(TsqMotion, WrittenRecordsCarryParentsAndPerFrameKeysInFileAxes)
         ASSERT_NE(sets, nullptr);
         EXPECT_EQ(sets->animlength, row.length);
         ReleaseKfSetstsq(&sets);
-        ReleaseDatabasetsq(&mDb);
-        CloseAllFilestsq();
-        ReleaseFileTabletsq();
+        Unload();
     }
 }
 
@@ -440,9 +428,7 @@ TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
     ASSERT_NE(background, nullptr);
     EXPECT_FLOAT_EQ(background->solid.blue, 1.0f);
     ReleaseBackgroundtsq(&background);
-    ReleaseDatabasetsq(&mDb);
-    CloseAllFilestsq();
-    ReleaseFileTabletsq();
+    Unload();
 
     ZVyxScene* scene = nullptr;
     ASSERT_TRUE(Import(path, scene)) << mReadReport;
@@ -621,9 +607,7 @@ TEST_F(TsqMotion, TexturesAreCopiedSafelyBesideTheFileUnderTheirBaseNames)
         ASSERT_NE(material, nullptr) << row.file;
         EXPECT_STREQ(material->texmap.name, row.map) << row.file;
         ReleaseMaterialtsq(&material);
-        ReleaseDatabasetsq(&mDb);
-        CloseAllFilestsq();
-        ReleaseFileTabletsq();
+        Unload();
         size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(out))
             files += entry.path().filename() != "tex.tsq";

@@ -33,23 +33,6 @@ ZTime OptionsFrame(int frame)
 class TsqSceneOptions : public tsqtest::TsqExchangeFixture
 {
 protected:
-    // A file laid through the toolkit by fill.
-    std::string PutDatabase(const char* name, const std::function<void(databasetsq*)>& fill)
-    {
-        const std::string path = PathOf(name);
-        filetsq* f = OpenFiletsq(path.c_str(), "wb");
-        databasetsq* db = nullptr;
-        InitDatabasetsq(&db);
-        CreateNewDatabasetsq(db, DB_MESH_FILE);
-        fill(db);
-        WriteDatabasetsq(f, db);
-        ReleaseDatabasetsq(&db);
-        CloseAllFilestsq();
-        EXPECT_FALSE(IsErrorPendingtsq());
-        ClearErrorstsq();
-        ReleaseFileTabletsq();
-        return path;
-    }
     static void PutTriangle(databasetsq* db, const char* name, const char* group)
     {
         meshtsq* mesh = nullptr;
@@ -164,9 +147,7 @@ TEST_F(TsqSceneOptions, ReferenceNodeIsWrittenAndReadBothWays)
         EXPECT_FLOAT_EQ(mesh->vertices[0].y, -3.0f);
         EXPECT_FLOAT_EQ(mesh->vertices[0].z, 2.0f);
         ReleaseMeshtsq(&mesh);
-        ReleaseDatabasetsq(&mDb);
-        CloseAllFilestsq();
-        ReleaseFileTabletsq();
+        Unload();
 
         ZStreamOptionstsq options;
         options.SetOptionValue(ZStreamOptionstsq::eCreateReferenceNode, row.read ? 1 : 0);
@@ -369,9 +350,7 @@ TEST_F(TsqSceneOptions, CameraWithoutLookAtNodeGetsTheRollOfItsTurn)
         EXPECT_NEAR(static_cast<const float*>(motion->roll.values)[0], row.want, 1e-3)
             << row.rotation[0] << " " << row.rotation[1] << " at z " << row.translation[2];
         ReleaseCameraMotiontsq(&motion);
-        ReleaseDatabasetsq(&mDb);
-        CloseAllFilestsq();
-        ReleaseFileTabletsq();
+        Unload();
     }
 }
 
@@ -435,9 +414,7 @@ TEST_F(TsqSceneOptions, MaterialValuesAndTwoTurnedMapsRoundTrip)
     EXPECT_FLOAT_EQ(record->tex2map.uoffset, -0.375f);
     EXPECT_FLOAT_EQ(record->tex2map.angle, 0.0f);
     ReleaseMaterialtsq(&record);
-    ReleaseDatabasetsq(&mDb);
-    CloseAllFilestsq();
-    ReleaseFileTabletsq();
+    Unload();
 
     ZVyxScene* scene = nullptr;
     ASSERT_TRUE(Import(path, scene)) << mReadReport;

@@ -191,6 +191,7 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         mRescale = tsq->IsOn(ZStreamOptionstsq::eRescale);
         mAmbientLight = tsq->IsOn(ZStreamOptionstsq::eAmbientLight);
         mLights = tsq->IsOn(ZStreamOptionstsq::eLights);
+        mCameras = tsq->IsOn(ZStreamOptionstsq::eCamera);
         mReferenceNode = tsq->IsOn(ZStreamOptionstsq::eCreateReferenceNode);
         mReduceKeys = tsq->IsOn(ZStreamOptionstsq::eReduceKeys);
     }
@@ -621,7 +622,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
             ReleaseLighttsq(&record);
         }
     }
-    const uint32_t cameras = GetCameraCounttsq(mDatabase);
+    const uint32_t cameras = mCameras ? GetCameraCounttsq(mDatabase) : 0;
     for (uint32_t i = 0; i < cameras; ++i)
     {
         cameratsq* record = nullptr;
@@ -708,7 +709,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
     };
 
     bool sound = true;
-    const uint32_t omnis = GetOmnilightMotionCounttsq(mDatabase);
+    const uint32_t omnis = mLights ? GetOmnilightMotionCounttsq(mDatabase) : 0;
     if (omnis == 0) withoutMotion(0);
     for (uint32_t i = 0; i < omnis && sound; ++i)
     {
@@ -724,7 +725,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         }
         ReleaseOmnilightMotiontsq(&m);
     }
-    const uint32_t spots = GetSpotlightMotionCounttsq(mDatabase);
+    const uint32_t spots = mLights ? GetSpotlightMotionCounttsq(mDatabase) : 0;
     if (spots == 0 && sound) withoutMotion(1);
     for (uint32_t i = 0; i < spots && sound; ++i)
     {
@@ -746,7 +747,8 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         }
         ReleaseSpotlightMotiontsq(&m);
     }
-    const uint32_t cameraMotions = GetCameraMotionCounttsq(mDatabase);
+    // With a switch off, neither the objects nor the motions of its kind become nodes.
+    const uint32_t cameraMotions = mCameras ? GetCameraMotionCounttsq(mDatabase) : 0;
     if (cameraMotions == 0 && sound) withoutMotion(2);
     for (uint32_t i = 0; i < cameraMotions && sound; ++i)
     {

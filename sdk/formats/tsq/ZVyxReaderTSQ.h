@@ -97,6 +97,7 @@ private:
     bool mRescale = true;
     bool mAmbientLight = true;
     bool mLights = true;
+    bool mCameras = true;
     ZDynamicArrayTemplate<ZVyxMaterial*> mMaterialObjects{16};
     ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures{16};  // one a material, null for none
     ZDynamicArrayTemplate<ZVyxTexture*> mMaterialTextures2{16}; // of the second map

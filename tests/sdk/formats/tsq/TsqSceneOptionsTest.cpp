@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -298,6 +299,54 @@ TEST_F(TsqSceneOptions, FileWithoutKeyframerDataPlacesEveryObject)
     ZVyxNode* eye = Find(root, "eye");
     EXPECT_EQ(eye->GetLookAtNode(), Find(root, "eye.Target"));
     EXPECT_NEAR(eye->GetCamera()->GetDefaultFocalLength(), 50.0, 1e-4);
+
+    // Lights and cameras switched off: the file gives the mesh's node only.
+    options.SetOptionValue(ZStreamOptionstsq::eLights, 0);
+    options.SetOptionValue(ZStreamOptionstsq::eCamera, 0);
+    ASSERT_TRUE(Import(path, scene, nullptr, &options)) << mReadReport;
+    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
+    EXPECT_STREQ(scene->GetRootNode()->GetChild(0)->GetNameWithoutPrefix(), "tri");
+}
+
+TEST_F(TsqSceneOptions, LightAndCameraMotionsAreLeftOutWithTheirSwitches)
+{
+    const std::string path = PutDatabase("moving.tsq", [](databasetsq* db) {
+        kfomnitsq* omni = nullptr;
+        InitOmnilightMotiontsq(&omni, 1, 1);
+        std::snprintf(omni->name, sizeof omni->name, "lamp");
+        PutOmnilightMotiontsq(db, omni);
+        ReleaseOmnilightMotiontsq(&omni);
+        kfspottsq* spot = nullptr;
+        InitSpotlightMotiontsq(&spot, 1, 1, 1, 1, 1, 1);
+        std::snprintf(spot->name, sizeof spot->name, "beam");
+        PutSpotlightMotiontsq(db, spot);
+        ReleaseSpotlightMotiontsq(&spot);
+        kfcameratsq* camera = nullptr;
+        InitCameraMotiontsq(&camera, 1, 1, 1, 1);
+        std::snprintf(camera->name, sizeof camera->name, "eye");
+        PutCameraMotiontsq(db, camera);
+        ReleaseCameraMotiontsq(&camera);
+    });
+    const struct
+    {
+        bool lights, cameras;
+        std::vector<const char*> nodes;
+    } kRows[] = {{true, true, {"lamp", "beam", "beam.Target", "eye", "eye.Target"}},
+                 {false, true, {"eye", "eye.Target"}},
+                 {true, false, {"lamp", "beam", "beam.Target"}},
+                 {false, false, {}}};
+    for (const auto& row : kRows)
+    {
+        ZStreamOptionstsq options;
+        options.SetOptionValue(ZStreamOptionstsq::eLights, row.lights ? 1 : 0);
+        options.SetOptionValue(ZStreamOptionstsq::eCamera, row.cameras ? 1 : 0);
+        ZVyxScene* scene = nullptr;
+        ASSERT_TRUE(Import(path, scene, nullptr, &options)) << mReadReport;
+        ZVyxNode* root = scene->GetRootNode();
+        EXPECT_EQ(root->GetChildCount(), int(row.nodes.size())) << row.lights << row.cameras;
+        for (const char* name : row.nodes)
+            EXPECT_NE(Find(root, name), nullptr) << name;
+    }
 }
 
 TEST_F(TsqSceneOptions, CameraWithoutLookAtNodeGetsTheRollOfItsTurn)

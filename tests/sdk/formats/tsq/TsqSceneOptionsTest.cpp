@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -91,6 +92,13 @@ TEST_F(TsqSceneOptions, ReferenceNodeIsWrittenAndReadBothWays)
     ZVyxMesh* cube = AddCube("box", false, reference);
     ZVyxNode* box = reference->GetChild(0);
     box->SetDefaultLclTranslation(ZgeTVector(1, 2, 3));
+    // It moves along X from 1 to 4 over ten frames.
+    for (const auto& [frame, x] : {std::pair<int, double>{0, 1.0}, {10, 4.0}})
+    {
+        vyxplugins_200602_ZFCurve::ZFCurveKey key;
+        key.Set(OptionsFrame(frame), float(x), vyxplugins_200602_ZFCurve::KFCURVE_INTERPOLATION_LINEAR);
+        box->GetCurrentTakeNode()->GetLclTranslationX()->KeyAdd(OptionsFrame(frame), key);
+    }
     ZVyxLight* light = mManager->CreateLight();
     light->SetLightType(ZVyxLight::ePOINT);
     ZVyxNode* lamp = mManager->CreateNode("lamp");
@@ -177,6 +185,13 @@ TEST_F(TsqSceneOptions, ReferenceNodeIsWrittenAndReadBothWays)
             EXPECT_NEAR(backBox->GetDefaultLclTranslation()[2], 15.24, 1e-4);
         }
         ExpectWorldPoints(backBox, world, "box");
+        for (int frame : {0, 5, 10})
+        {
+            const ZgeTVector want = box->GetGlobalFromCurrentTake(OptionsFrame(frame)).GetT();
+            const ZgeTVector at = backBox->GetGlobalFromCurrentTake(OptionsFrame(frame)).GetT();
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(at[a], want[a], 1e-3) << "frame " << frame << " axis " << a;
+        }
         const ZgeTVector got = ComputeDefaultGlobalMatrix(backLamp).GetT();
         for (int a = 0; a < 3; ++a)
             EXPECT_NEAR(got[a], lampAt[a], 1e-4) << a;

@@ -58,6 +58,7 @@ Modifier* FindModifier(INode* node, Class_ID id);
 int GetModifierCount(INode* node);
 bool IsMorphInstalled();
 bool IsWalkonInstalled();
+// n counts the host's two editions from 0: 0 is application id 1, 1 is application id 2.
 bool IsHostEdition(int n);
 void HostToZgeMatrix(vyxplugins_200602_ZBaselib::ZgeMatrix& out, const Matrix3& m);
 void ZgeToHostMatrix(Matrix3& out, const vyxplugins_200602_ZBaselib::ZgeMatrix& m);

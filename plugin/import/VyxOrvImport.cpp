@@ -40,7 +40,6 @@ bool ImportAppIdIs(int id)
     return orvhost::GetCOREInterface()->GetAppID() == id;
 }
 
-constexpr char kImportRootName[] = "Vyx_Root";
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr size_t kAmcBufferSize = 2048;
 const char* const kReferenceRoots[] = {"OrvToReelcan_Root", "BVH:reference", "HTR:reference", "ASF:reference",
@@ -290,15 +289,14 @@ void VyxOrvImport::PrefixNodeNames(const char* extension)
     }
 }
 
-bool VyxOrvImport::IsFileRoot(ZVyxNode* node) const
+bool VyxOrvImport::IsOtherRootNode(ZVyxNode* node)
 {
     const std::string name = NameOf(node);
-    if (name.find(kImportRootName) != std::string::npos) return true;
     for (const char* reference : kReferenceRoots) {
         const size_t at = name.find(reference);
         if (at == std::string::npos) continue;
         std::string renamed = name;
-        renamed.replace(at, std::strlen(reference), kImportRootName);
+        renamed.replace(at, std::strlen(reference), GetRootName().Buffer());
         node->SetName(renamed.c_str(), true);
         node->SetInitialName(node->GetName());
         return true;
@@ -306,10 +304,23 @@ bool VyxOrvImport::IsFileRoot(ZVyxNode* node) const
     return false;
 }
 
-// The root's transform followed by the root conversion gives the identity.
-bool VyxOrvImport::UndoneByConversion(ZVyxNode* node) const
+bool VyxOrvImport::AcceptNode(ZVyxNode* node)
 {
-    return NearMatrix(LocalMatrix(node) * mRootConversion, orvhost::Matrix3(), 1e-4f);
+    return ZVyxPluginImportBase::AcceptNode(node) && static_cast<VyxOrvNode*>(node)->HasImpNode();
+}
+
+// Turned Y up to Z up when asked, then scaled by the master scale.
+void VyxOrvImport::GetConversionMatrix(ZgeAffineMatrix& matrix)
+{
+    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    mMasterScale = params->GetMasterScale(true);
+    mRootRotation = params->GetBool(kImportZUPRotation) ? 90.0 : 0.0;
+    const float s = float(mMasterScale);
+    mRootConversion = orvhost::MatrixFromTRS(
+        Point3(), orvhost::EulerToQuat(Point3(float(mRootRotation * kDegToRad), 0, 0)), Point3(s, s, s));
+    vyxplugins_200602_ZBaselib::ZgeMatrix conversion;
+    HostToZgeMatrix(conversion, mRootConversion);
+    matrix = ZgeAffineMatrix(conversion);
 }
 
 bool VyxOrvImport::ImportScene()
@@ -317,27 +328,8 @@ bool VyxOrvImport::ImportScene()
     VyxOrvUserParams* params = GetVyxOrvUserParams();
     mHost->ProgressStart("VYXplugin File Import");
     mHost->ProgressUpdate(0, "Initialisation.");
-    // Root conversion: turned Y up to Z up when asked, then scaled by the master scale.
-    mMasterScale = params->GetMasterScale(true);
-    const bool zUp = params->GetBool(kImportZUPRotation);
-    mRootRotation = zUp ? 90.0 : 0.0;
-    const float s = float(mMasterScale);
-    mRootConversion = orvhost::MatrixFromTRS(
-        Point3(), orvhost::EulerToQuat(Point3(float(mRootRotation * kDegToRad), 0, 0)), Point3(s, s, s));
     ZVyxNode* sceneRoot = mScene->GetRootNode();
-    mTopLevel.clear();
-    mDroppedRoots.clear();
-    for (int i = 0; i < sceneRoot->GetChildCount(); ++i) {
-        ZVyxNode* child = sceneRoot->GetChild(i);
-        if (!IsFileRoot(child)) continue;
-        if (!UndoneByConversion(child)) {
-            mTopLevel.push_back(child);
-            continue;
-        }
-        mDroppedRoots.push_back(child);
-        for (int j = 0; j < child->GetChildCount(); ++j)
-            mTopLevel.push_back(child->GetChild(j));
-    }
+    PrepareRoots(sceneRoot);
     ZVyxSceneRenamer renamer(mScene);
     renamer.RenameFor(13);
 
@@ -354,7 +346,7 @@ bool VyxOrvImport::ImportScene()
     });
     if (params->GetImportMode() != kCreate)
         for (const std::string& name : order)
-            for (int k = 1; name != kImportRootName && k < exact[name]; ++k)
+            for (int k = 1; name != GetRootName().Buffer() && k < exact[name]; ++k)
                 mWarnings->AddDetail(eWarningDuplicateNames, ZString(name.c_str()));
     mHost->ProgressEnd();
     mHost->SuspendAnimate();
@@ -365,7 +357,7 @@ bool VyxOrvImport::ImportScene()
         CreateNodes(sceneRoot->GetChild(i));
     mHost->ProgressEnd();
 
-    auto found = mHostNodes.find(Lower(kImportRootName));
+    auto found = mHostNodes.find(Lower(GetRootName().Buffer()));
     if (found != mHostNodes.end() && NearMatrix(found->second->GetNodeTM(0), mRootConversion, 1e-4f))
         mImportRoot = found->second;
 
@@ -374,13 +366,11 @@ bool VyxOrvImport::ImportScene()
     for (int i = 0; i < sceneRoot->GetChildCount(); ++i) {
         ZVyxNode* child = sceneRoot->GetChild(i);
         INode* parent = mHost->GetRootNode();
-        if (!rootMet && IsFileRoot(child)) {
+        if (!rootMet && IsRootNode(child)) {
             rootMet = true;
             mRootScale = float(child->GetDefaultLclScaling().mData[0]);
         }
-        const bool dropped = std::find(mDroppedRoots.begin(), mDroppedRoots.end(), child) != mDroppedRoots.end();
-        const bool topLevel = std::find(mTopLevel.begin(), mTopLevel.end(), child) != mTopLevel.end();
-        if (!dropped && !topLevel && static_cast<VyxOrvNode*>(child)->HasImpNode()) {
+        if (AcceptNode(child)) {
             if (!mImportRoot) mImportRoot = CreateImportRoot();
             parent = mImportRoot;
         }
@@ -407,13 +397,13 @@ void VyxOrvImport::CreateNodes(ZVyxNode* top)
         auto* node = static_cast<VyxOrvNode*>(work.back());
         work.pop_back();
         auto existing = mHostNodes.find(Lower(NameOf(node).c_str()));
-        const bool dropped = std::find(mDroppedRoots.begin(), mDroppedRoots.end(), node) != mDroppedRoots.end();
         if (existing != mHostNodes.end()) {
             node->SetHostNode(existing->second);
             ApplyTransform(node, false);
-        } else if ((mode == kMerge || mode == kCreate) && !dropped && CreateHostNode(node)) {
-            ApplyTransform(node, std::find(mTopLevel.begin(), mTopLevel.end(), node) != mTopLevel.end() &&
-                                     IsFileRoot(node));
+        } else if ((mode == kMerge || mode == kCreate) && !IsDroppedRoot(node) && CreateHostNode(node)) {
+            // A file root kept as a node of its own stands under the host's root: it takes the
+            // conversion itself.
+            ApplyTransform(node, IsRootNode(node) && !ZVyxPluginImportBase::AcceptNode(node));
         }
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             work.push_back(node->GetChild(i));
@@ -466,12 +456,12 @@ INode* VyxOrvImport::CreateImportRoot()
 {
     orvhost::ImpNode* imp = mImpInterface->CreateNode();
     INode* root = imp->GetINode();
-    root->SetName(kImportRootName);
+    root->SetName(GetRootName().Buffer());
     auto dummy = std::make_unique<orvhost::DummyObject>();
     dummy->color = Point3(1.0f, 0.0f, 0.0f);
     root->SetObjectRef(std::move(dummy));
     mImpInterface->AddNodeToScene(imp);
-    mCreatedNodes.emplace(Lower(kImportRootName), root);
+    mCreatedNodes.emplace(Lower(GetRootName().Buffer()), root);
     orvhost::Control* c = root->GetTMController();
     c->position = Point3();
     c->rotation = orvhost::EulerToQuat(Point3(float(mRootRotation * kDegToRad), 0, 0));
@@ -561,7 +551,7 @@ void VyxOrvImport::ImportAttributes()
                 hostCamera->fov = float(fov);
                 double nearPlane = camera->GetNearPlane(), farPlane = camera->GetFarPlane();
                 hostCamera->manualClip = !(nearPlane == 10.0 && farPlane == 4000.0);
-                if (ZVyxNode* root = mManager.FindNode(kImportRootName)) {
+                if (ZVyxNode* root = mManager.FindNode(GetRootName().Buffer())) {
                     const double scaleX = root->GetDefaultLclScaling().mData[0];
                     if (scaleX != 0.0) {
                         nearPlane /= scaleX;

@@ -6,6 +6,7 @@
 #include "plugin/host/VyxOrvSceneIO.h"
 #include "plugin/export/VyxOrvVyxSdkManager.h"
 #include "plugin/export/ZVyxWarning.h"
+#include "sdk/formats/vyx/ZVyxPluginBase.h"
 
 #include <string>
 #include <unordered_map>
@@ -18,7 +19,8 @@ class ZVyxScene;
 class ZVyxNode;
 class VyxOrvNode;
 
-class VyxOrvImport : public VyxOrvSceneIO<orvhost::SceneImport>
+// Its second base sorts the file's extra roots before the host nodes are made.
+class VyxOrvImport : public VyxOrvSceneIO<orvhost::SceneImport>, public ZVyxPluginImportBase
 {
 public:
     VyxOrvImport();
@@ -48,8 +50,11 @@ private:
     EInit InitializeImport(const char* name);
     void PrefixNodeNames(const char* extension);
     bool ImportScene();
-    bool IsFileRoot(ZVyxNode* node) const;
-    bool UndoneByConversion(ZVyxNode* node) const;
+    // The root preparation's answers: the reference roots of older files (renamed after the root
+    // name), the top-level nodes that go under the import root, the root conversion.
+    bool IsOtherRootNode(ZVyxNode* node) override;
+    bool AcceptNode(ZVyxNode* node) override;
+    void GetConversionMatrix(vyxplugins_200602_ZBaselib::ZgeAffineMatrix& matrix) override;
     void CreateNodes(ZVyxNode* node);
     orvhost::INode* CreateHostNode(VyxOrvNode* node);
     orvhost::INode* CreateImportRoot();
@@ -72,7 +77,7 @@ private:
     double mRootRotation = 0.0; // degrees
     orvhost::Matrix3 mRootConversion;
     orvhost::INode* mImportRoot = nullptr;
-    std::vector<ZVyxNode*> mTopLevel, mDroppedRoots, mCreatedBones;
+    std::vector<ZVyxNode*> mCreatedBones;
     float mRootScale = 1.0f;
     ZVyxWarning* mWarnings = nullptr;
 };

@@ -196,17 +196,26 @@ void ZVyxScene::FillPoseArray(ZDynamicArrayTemplate<ZVyxPose*>& poses) const
 
 // ---------------------------------------------------------------- takes
 
+namespace
+{
+// The generic nodes and the listed objects (constraints, characters, deformers): they follow the
+// current take, but CreateTake gives them none.
+void CollectTakeFollowers(ZVyxSceneRoot* root, ZDynamicArrayTemplate<ZVyxTakeNodeContainer*>& containers)
+{
+    for (int i = 0; i < root->GetGenericNodeCount(); ++i) containers.Add(root->GetGenericNode(i));
+    // Every listed object is a take node container.
+    for (int i = 0; i < root->GetListedObjectCount(); ++i)
+        containers.Add(static_cast<ZVyxTakeNodeContainer*>(root->GetListedObject(i)));
+}
+} // namespace
+
 void ZVyxScene::CollectTakeContainers(ZDynamicArrayTemplate<ZVyxTakeNodeContainer*>& containers, bool all) const
 {
     if (mCameraSwitcherNode) containers.Add(mCameraSwitcherNode);
     for (int i = 0; i < mSceneRoot->GetNodeCount(); ++i) containers.Add(mSceneRoot->GetNode(i));
     for (int i = 0; i < mSceneRoot->GetTextureCount(); ++i) containers.Add(mSceneRoot->GetTexture(i));
     for (int i = 0; i < mSceneRoot->GetMaterialCount(); ++i) containers.Add(mSceneRoot->GetMaterial(i));
-    if (!all) return;
-    for (int i = 0; i < mSceneRoot->GetGenericNodeCount(); ++i) containers.Add(mSceneRoot->GetGenericNode(i));
-    // Every listed object (constraints, characters, deformers) is a take node container.
-    for (int i = 0; i < mSceneRoot->GetListedObjectCount(); ++i)
-        containers.Add(static_cast<ZVyxTakeNodeContainer*>(mSceneRoot->GetListedObject(i)));
+    if (all) CollectTakeFollowers(mSceneRoot, containers);
 }
 
 template <class Operation>
@@ -241,8 +250,15 @@ bool ZVyxScene::RemoveTake(const char* name)
 bool ZVyxScene::SetCurrentTake(const char* name)
 {
     mCurrentTakeName = name ? name : "";
-    return ForEachTakeContainer(true, name, "Not all nodes have a take node called ",
-                                [name](ZVyxTakeNodeContainer* c) { return c->SetCurrentTakeNode(name); });
+    const bool result = ForEachTakeContainer(false, name, "Not all nodes have a take node called ",
+                                             [name](ZVyxTakeNodeContainer* c) { return c->SetCurrentTakeNode(name); });
+    // A follower without the take falls back to its take node 0; as CreateTake made it none, that
+    // is no failure of the scene's.
+    ZDynamicArrayTemplate<ZVyxTakeNodeContainer*> followers;
+    CollectTakeFollowers(mSceneRoot, followers);
+    for (ZVyxTakeNodeContainer* follower : followers)
+        if (follower) follower->SetCurrentTakeNode(name);
+    return result;
 }
 
 void ZVyxScene::FillTakeNameArray(ZStringArray& names) const

@@ -5,6 +5,7 @@
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 
@@ -14,6 +15,20 @@ using Writer = ZVyxWriterVyx6;
 using Reader = ZVyxReaderVyx6;
 using Options = ZStreamOptionsVyx;
 
+namespace
+{
+// The characters and the other constraints that the options keep.
+int CharactersKept(bool characters, ZVyxScene* s)
+{
+    return characters ? s->GetCharacterCount() : 0;
+}
+
+int OtherConstraintsKept(bool constraints, ZVyxScene* s)
+{
+    return constraints ? s->GetConstraintCount() - s->GetCharacterCount() : 0;
+}
+} // namespace
+
 // Rows in "Definitions" order; "Objects" writes models, generic nodes, the scene information,
 // poses, materials, deformers, videos, textures, control-set plugs, then constraints.
 const ZVyxRecordRow ZVyxRecordTable::kRows[kVyxRecordCount] = {
@@ -21,7 +36,13 @@ const ZVyxRecordRow ZVyxRecordTable::kRows[kVyxRecordCount] = {
      // Every node but the root, the producer cameras and the switcher.
      [](const Writer&, ZVyxScene* s) { return s->GetSceneRoot()->GetNodeCount() - 1 + 8; },
      [](Writer& w, ZVyxScene* s) { w.WriteModelRecords(s); },
-     [](Reader& r, ZVyxScene* s, const char* name, const char* subType) { r.ReadModelObject(s, name, subType); }},
+     [](Reader& r, ZVyxScene* s, const char* name, const char* subType) { r.ReadModelObject(s, name, subType); },
+     nullptr,
+     // The nodes under the root, the producer cameras and the switcher not included.
+     [](const Options&, ZVyxScene* s, int* counts) {
+         ZVyxNode* root = s->GetRootNode();
+         counts[Options::eModelCount] += root ? root->GetChildCount(true) : 0;
+     }},
     {"GenericNode", EVyxRecord::eGenericNode, 1, [](const Writer&, ZVyxScene* s) { return s->GetGenericNodeCount(); },
      [](Writer& w, ZVyxScene* s) { w.WriteGenericNodes(s); },
      [](Reader& r, ZVyxScene* s, const char* name, const char*) { r.ReadGenericNodeObject(s, name); }},
@@ -60,9 +81,16 @@ const ZVyxRecordRow ZVyxRecordTable::kRows[kVyxRecordCount] = {
          if (w.Option(Options::eCharacters)) w.WriteControlSetPlugs(s);
      },
      [](Reader& r, ZVyxScene* s, const char* name, const char*) { r.ReadControlSetPlugObject(s, name); }},
-    // Characters included, each kept by its own option.
+    // Characters included, each kept by its own option; the "Definitions" total takes the
+    // characters only, and the "Summary" counts them under both headings.
     {"Constraint", EVyxRecord::eConstraint, 9, [](const Writer& w, ZVyxScene* s) { return w.CountConstraints(s); },
      [](Writer& w, ZVyxScene* s) { w.WriteConstraints(s); },
-     [](Reader& r, ZVyxScene* s, const char* name, const char* subType) { r.ReadConstraintObject(s, name, subType); }},
+     [](Reader& r, ZVyxScene* s, const char* name, const char* subType) { r.ReadConstraintObject(s, name, subType); },
+     [](const Writer& w, ZVyxScene* s) { return CharactersKept(w.Option(Options::eCharacters), s); },
+     [](const Options& o, ZVyxScene* s, int* counts) {
+         const int characters = CharactersKept(o.GetOption(Options::eCharacters), s);
+         counts[Options::eCharacterCount] += characters;
+         counts[Options::eConstraintCount] += characters + OtherConstraintsKept(o.GetOption(Options::eConstraints), s);
+     }},
 };
 } // namespace vyxplugins_200602

@@ -8,6 +8,7 @@
 
 namespace vyxplugins_200602
 {
+class ZStreamOptionsVyx;
 class ZVyxReaderVyx6;
 class ZVyxScene;
 class ZVyxWriterVyx6;
@@ -38,6 +39,11 @@ struct ZVyxRecordRow
     void (*mWrite)(ZVyxWriterVyx6& writer, ZVyxScene* scene);
     // Reads one record, the file inside its block; null for a kind whose records are skipped.
     void (*mRead)(ZVyxReaderVyx6& reader, ZVyxScene* scene, const char* name, const char* subType);
+    // The part of the count that the "Definitions" total takes; null for all of it.
+    int (*mTotal)(const ZVyxWriterVyx6& writer, ZVyxScene* scene) = nullptr;
+    // Adds the records written to the "Summary" content counts (ZStreamOptionsVyx::EIntOption
+    // order); null for a kind the "Summary" does not count.
+    void (*mSummary)(const ZStreamOptionsVyx& options, ZVyxScene* scene, int* counts) = nullptr;
 };
 
 inline constexpr size_t kVyxRecordCount = 10;

@@ -120,6 +120,17 @@ public:
     void SetPivotFrameRate(double rate) { mPivotFrameRate = rate; }
     double GetPivotFrameRate() const { return mPivotFrameRate; }
 
+protected:
+    // Write(scene, options) of the VYX writers: the renaming by export-version tag before and
+    // after the main write into the writer's own file.
+    template <class VyxWriter> static bool WriteOwnFile(VyxWriter& writer, ZVyxScene* scene, ZStreamOptions* options)
+    {
+        writer.PreprocessScene(scene);
+        const bool ok = writer.Write(scene, options, nullptr);
+        writer.PostprocessScene(scene);
+        return ok;
+    }
+
 private:
     vyxplugins_200602_ZBaselib::ZStringArray mVersions{16};
     ZString mExportVersion;

@@ -119,10 +119,7 @@ bool ZVyxWriterVyx::PostprocessScene(ZVyxScene*)
 
 bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
-    PreprocessScene(scene);
-    const bool ok = Write(scene, options, nullptr);
-    PostprocessScene(scene);
-    return ok;
+    return WriteOwnFile(*this, scene, options);
 }
 
 // The shared writer holds the file and the options of the write under way.
@@ -195,7 +192,7 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     else
     {
         mFile->CloseSection();
-        if (!mFailed) vyxplugins_200602::WriteSummary(*mFile, *scene, media, *mOptions, mTakeInfos);
+        if (!mFailed) WriteSummary(scene, media);
         CheckFile();
         // A failed write must not take the place of the file it was to replace.
         if (mFailed && mFile->GetLastErrorID() < 0)
@@ -273,6 +270,16 @@ void ZVyxWriterVyx::WriteSceneGenericPersistence(ZVyxScene* scene)
     if (poses) WriteCharacterPoseRecords(*mFile, mManager, *scene, false);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
+}
+
+void ZVyxWriterVyx::WriteSummary(ZVyxScene* scene, int media)
+{
+    int counts[kSummaryCountCount];
+    CountSummaryContents(*scene, *mOptions, counts);
+    // A version-5 file keeps its characters as its only constraints, and its clips in "Media".
+    counts[ZStreamOptionsVyx::eConstraintCount] = counts[ZStreamOptionsVyx::eCharacterCount];
+    counts[ZStreamOptionsVyx::eMediaCount] = media;
+    vyxplugins_200602::WriteSummary(*mFile, *scene, counts, *mOptions, mTakeInfos, EVyxSceneInfoForm::eVyx5);
 }
 
 void ZVyxWriterVyx::ClearTakeInfos()

@@ -98,6 +98,8 @@ private:
     // the textures and cameras now name it; the number of records.
     int WriteMedia(ZVyxScene* scene);
     void WriteSceneGenericPersistence(ZVyxScene* scene);
+    // The "Summary" section, with the number of "Media" records.
+    void WriteSummary(ZVyxScene* scene, int media);
     // Ambient light, fog, shadow planes, renderer setting and time settings.
     void WriteGlobalSettings(ZVyxScene* scene);
     void ClearTakeInfos();

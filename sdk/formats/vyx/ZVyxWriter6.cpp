@@ -157,10 +157,7 @@ ZStreamOptions* ZVyxWriterVyx6::GetWriteOptions(IVyxObject*)
 
 bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
-    PreprocessScene(scene);
-    const bool ok = Write(scene, options, nullptr);
-    PostprocessScene(scene);
-    return ok;
+    return WriteOwnFile(*this, scene, options);
 }
 
 bool ZVyxWriterVyx6::Option(int index) const
@@ -290,8 +287,9 @@ void ZVyxWriterVyx6::WriteDefinitions(ZVyxScene* scene)
     int total = 0;
     for (size_t i = 0; i < kVyxRecordCount; ++i)
     {
-        counts[i] = rows[i].mWrite ? rows[i].mCount(*this, scene) : 0;
-        total += counts[i];
+        if (!rows[i].mWrite) continue;
+        counts[i] = rows[i].mCount(*this, scene);
+        total += rows[i].mTotal ? rows[i].mTotal(*this, scene) : counts[i];
     }
     OpenBlock(" Object definitions", "Definitions");
     mFile->FieldWriteNamedI("Version", 100);

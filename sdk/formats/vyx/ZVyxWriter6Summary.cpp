@@ -53,8 +53,17 @@ bool IsTemplateScene(ZVyxScene& scene)
     return false;
 }
 
-bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, const ZStreamOptionsVyx& options,
-                  const ZDynamicArrayTemplate<ZVyxTakeInfo*>& takes)
+void CountSummaryContents(ZVyxScene& scene, const ZStreamOptionsVyx& options, int (&counts)[kSummaryCountCount])
+{
+    for (int& count : counts)
+        count = 0;
+    for (const ZVyxRecordRow& row : ZVyxRecordTable::kRows)
+        if (row.mWrite && row.mSummary) row.mSummary(options, &scene, counts);
+}
+
+bool WriteSummary(ZVyx& file, ZVyxScene& scene, const int (&counts)[kSummaryCountCount],
+                  const ZStreamOptionsVyx& options, const ZDynamicArrayTemplate<ZVyxTakeInfo*>& takes,
+                  EVyxSceneInfoForm form)
 {
     if (!file.CreateSection(false)) return false;
     file.FieldWriteBegin("Summary");
@@ -63,20 +72,9 @@ bool WriteSummary(ZVyx& file, ZVyxScene& scene, int mediaCount, const ZStreamOpt
     file.FieldWriteNamedI("Template", IsTemplateScene(scene) ? 1 : 0);
     const bool locked = options.IsPasswordEnabled() && !options.GetPassword().IsEmpty();
     file.FieldWriteNamedI("PasswordProtection", locked ? 1 : 0);
-
-    ZVyxNode* root = scene.GetRootNode();
-    // The file announces nothing it does not hold: characters and the other constraints count
-    // when the options write them; "Constraint" includes the characters.
-    const bool written = IsVyxRecordWritten(EVyxRecord::eConstraint);
-    const int characters = written && options.GetOption(ZStreamOptionsVyx::eCharacters) ? scene.GetCharacterCount() : 0;
-    const int others = written && options.GetOption(ZStreamOptionsVyx::eConstraints)
-                           ? scene.GetConstraintCount() - scene.GetCharacterCount()
-                           : 0;
-    const int counts[kSummaryCountCount] = {root ? root->GetChildCount(true) : 0, 0, characters, 0, characters + others,
-                                            mediaCount};
     WriteSummaryContentCount(file, counts);
 
-    WriteSceneInfoBlock(file, scene.GetSceneInfo(), EVyxSceneInfoForm::eVyx6);
+    WriteSceneInfoBlock(file, scene.GetSceneInfo(), form);
 
     file.FieldWriteBegin("Takes");
     file.FieldWriteBlockBegin();

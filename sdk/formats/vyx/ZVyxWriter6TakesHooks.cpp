@@ -27,7 +27,9 @@ void ZVyxWriterVyx6::WriteTakes(ZVyxScene* scene)
 
 void ZVyxWriterVyx6::WriteSummary(ZVyxScene* scene)
 {
-    vyxplugins_200602::WriteSummary(*mFile, *scene, 0, *mOptions, mTakeInfos);
+    int counts[kSummaryCountCount];
+    CountSummaryContents(*scene, *mOptions, counts);
+    vyxplugins_200602::WriteSummary(*mFile, *scene, counts, *mOptions, mTakeInfos);
 }
 
 void ZVyxWriterVyx6::ClearTakeInfos()

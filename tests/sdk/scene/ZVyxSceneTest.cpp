@@ -6,6 +6,7 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
+#include "sdk/scene/ZVyxVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,35 @@ TEST_F(ZVyxSceneTest, SetCurrentTakeToAMissingNameFallsBackEverywhere)
     EXPECT_STREQ(mScene->GetLastErrorString(), "Not all nodes have a take node called missing");
     for (ZVyxNode* node : {arm, mScene->GetRootNode(), mScene->GetCameraSwitcherNode()})
         EXPECT_EQ(node->GetCurrentTakeNodeIndex(), 0);
+}
+
+// Generic nodes, constraints and characters get no take from CreateTake: made current, the take
+// is set on each that has it, and one without it stays on its take node 0 without failing the scene.
+TEST_F(ZVyxSceneTest, TakesMadeByTheSceneBecomeCurrentWhateverFollowsThem)
+{
+    ZVyxNode* arm = mManager->CreateNode("Arm");
+    ASSERT_TRUE(mScene->GetRootNode()->AddChild(arm));
+    ZVyxGenericNode* generic = mManager->CreateGenericNode("Rig");
+    ASSERT_TRUE(mScene->AddGenericNode(generic));
+    auto* aim = static_cast<ZVyxTakeNodeContainer*>(mManager->CreateConstraint("Aim", eConstraintAim));
+    ASSERT_TRUE(mScene->AddConstraint(aim));
+    ASSERT_EQ(mScene->CreateCharacter("Hero"), 0);
+    auto* hero = static_cast<ZVyxTakeNodeContainer*>(mScene->GetCharacter(0));
+    ASSERT_TRUE(mScene->CreateTake("Walk"));
+    ASSERT_NE(aim->CreateTakeNode("Walk"), nullptr); // the aim alone has it
+    EXPECT_TRUE(mScene->SetCurrentTake("Walk"));
+    EXPECT_STREQ(mScene->GetCurrentTakeName(), "Walk");
+    const struct
+    {
+        ZVyxTakeNodeContainer* container;
+        const char* current;
+    } rows[] = {{arm, "Walk"}, {aim, "Walk"}, {generic, "Default"}, {hero, "Default"}};
+    for (const auto& row : rows)
+        EXPECT_STREQ(row.container->GetCurrentTakeNodeName(), row.current) << row.container->GetName();
+    // A name the scene's nodes lack still fails, and the aim follows back to its take node 0.
+    EXPECT_FALSE(mScene->SetCurrentTake("Run"));
+    EXPECT_STREQ(mScene->GetLastErrorString(), "Not all nodes have a take node called Run");
+    EXPECT_EQ(aim->GetCurrentTakeNodeIndex(), 0);
 }
 
 TEST_F(ZVyxSceneTest, TakeInformationFollowsTheTakes)

@@ -2,6 +2,7 @@
 // status codes, and an import through the version-6 reader.
 #include "tests/support/SceneFixture.h"
 #include "SceneFiles.h"
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace vyxplugins_200602;
@@ -312,4 +314,51 @@ TEST_F(ImporterTest, AMissingFileIsFileNotOpened)
         EXPECT_EQ(std::string(importer.GetStatusText()), "Unable to open file " + path);
         EXPECT_EQ(importer.GetReader(), nullptr);
     }
+}
+
+// An import refused before reading leaves the target scene's nodes as they were: a missing file,
+// an unsupported version, a wrong password, options of another class.
+TEST_F(ImporterTest, AnImportRefusedBeforeReadingLeavesTheTargetScene)
+{
+    std::string text = Slurp(WriteScene("v6.vyx", ZVyxWriterVyx6::eAscii));
+    const size_t at = text.find("VYXVersion: 6000");
+    ASSERT_NE(at, std::string::npos);
+    Spill(Path("v7.vyx"), text.replace(at, 16, "VYXVersion: 7000"));
+    const std::string locked = WriteScene("locked.vyx", ZVyxWriterVyx6::eBinary, "right");
+    const std::string plain = WriteScene("plain.vyx", ZVyxWriterVyx6::eBinary);
+    ZStreamOptionsMotion* motion = ZStreamOptionsMotion::Create();
+    const struct
+    {
+        const char* what;
+        std::string path;
+        bool initialized;
+        std::function<ZStreamOptions*(ZVyxImporter&)> options;
+    } rows[] = {
+        {"missing file", Path("missing.vyx"), false, [](ZVyxImporter&) { return nullptr; }},
+        {"version 7", Path("v7.vyx"), false, [](ZVyxImporter&) { return nullptr; }},
+        {"wrong password", locked, true,
+         [](ZVyxImporter& importer) {
+             auto* options = static_cast<ZStreamOptionsVyx*>(importer.GetReadOptions(false));
+             if (options) options->SetPassword("wrong");
+             return options;
+         }},
+        {"options of another class", plain, true, [motion](ZVyxImporter&) { return motion; }},
+    };
+    ZVyxNode* arm = mManager->CreateNode("Arm");
+    ASSERT_TRUE(mScene->GetRootNode()->AddChild(arm));
+    ASSERT_TRUE(arm->AddChild(mManager->CreateNode("Hand")));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ZVyxImporter importer(mManager);
+        EXPECT_EQ(importer.Initialize(row.path.c_str()), row.initialized) << importer.GetStatusText();
+        ZStreamOptions* options = row.options(importer);
+        EXPECT_FALSE(importer.Import(mScene, options));
+        if (options && options != motion) ZVyxImporter::DestroyStreamOptions(options);
+        ASSERT_EQ(mScene->GetRootNode()->GetChildCount(), 1);
+        EXPECT_EQ(mScene->GetRootNode()->GetChild(0), arm);
+        ASSERT_EQ(arm->GetChildCount(), 1);
+        EXPECT_STREQ(arm->GetChild(0)->GetName(), "Model::Hand");
+    }
+    motion->Destroy();
 }

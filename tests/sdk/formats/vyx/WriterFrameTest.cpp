@@ -165,7 +165,8 @@ TEST_F(WriterFrameTest, MotionOptionsWriteModelsWithoutGeometryOrGlobalSettings)
 
 // "Definitions" announces the records that "Objects" holds and no others: materials, textures,
 // videos, the scene information and the constraints are announced as they are added one after
-// another, and the characters when the options keep them.
+// another, and the characters when the options keep them. The total "Count" takes the
+// characters but not the other constraints.
 TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
 {
     auto definitions = [](int total, const char* kinds) {
@@ -198,10 +199,10 @@ TEST_F(WriterFrameTest, DefinitionsAnnounceOnlyTheRecordsWritten)
              mScene->AddConstraint(mManager->CreateConstraint("Aim", 6));
              mScene->CreateCharacter("Hero");
          },
-         definitions(12, (video + aim).c_str()), definitions(13, (video + aimAndHero).c_str()),
+         definitions(11, (video + aim).c_str()), definitions(12, (video + aimAndHero).c_str()),
          "    Constraint: \"Constraint::Aim\""},
         {"scene information", [&] { mScene->SetSceneInfo(mManager->CreateSceneInfo()); },
-         definitions(13, (video + info + aim).c_str()), definitions(14, (video + info + aimAndHero).c_str()),
+         definitions(12, (video + info + aim).c_str()), definitions(13, (video + info + aimAndHero).c_str()),
          "    SceneInfo: "},
     };
     for (const Case& c : cases)

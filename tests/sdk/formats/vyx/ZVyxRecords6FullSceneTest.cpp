@@ -9,13 +9,17 @@
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLink.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNurb.h"
 #include "sdk/scene/ZVyxPose.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxShape.h"
 #include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxVideo.h"
+#include "tests/support/CharacterClasses.h"
 #include "tests/support/FixedFormatClock.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TempFiles.h"
@@ -24,7 +28,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <numeric>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -215,7 +222,23 @@ protected:
         return out;
     }
 
+    // The kinds the full scene lacks: a material, a texture, a video, the scene information, a
+    // control-set plug, an aim constraint and a character.
+    void AddTheOtherKinds()
+    {
+        ZVyxSceneRoot* registry = mScene->GetSceneRoot();
+        registry->AddMaterial(mManager->CreateMaterial("Red"));
+        registry->AddTexture(mManager->CreateTexture("Wood"));
+        registry->AddVideo(mManager->CreateVideo("Clip"));
+        mScene->SetSceneInfo(mManager->CreateSceneInfo());
+        ASSERT_GE(mScene->CreateControlSetPlug("Plug"), 0);
+        ASSERT_TRUE(mScene->AddConstraint(mManager->CreateConstraint("Aim", eConstraintAim)));
+        ASSERT_GE(mScene->CreateCharacter("Hero"), 0);
+    }
+
     vyxtest::TempHome mHome;
+    // Constraints, characters and control-set plugs.
+    const vyxtest::CharacterClassesGuard mCharacterClasses;
 };
 
 void ExpectSamePoints(const std::vector<ZgeTVector>& a, const std::vector<ZgeTVector>& b, const char* what)
@@ -276,26 +299,57 @@ TEST_F(FullSceneRoundTrip, WriteReadWriteIsByteIdenticalAndEvaluatesAlike)
     }
 }
 
-// "Objects" holds its records kind by kind in an order of its own (not that of "Definitions"):
-// models, generic nodes, poses, then deformers ("Definitions" lists deformers before poses).
+// A scene holding every kind of record: "Objects" holds the records kind by kind in an order of
+// its own, "Definitions" announces the kinds in another, each with the number of its records in
+// "Objects", and its total leaves out the constraints that are not characters.
 TEST_F(FullSceneRoundTrip, ObjectsHoldTheKindsInTheirOrder)
 {
     vyxtest::FixedFormatClock clock;
     Build();
+    AddTheOtherKinds();
     const std::string path = mHome.Path() + "/order.vyx";
     ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii));
     const std::string text = vyxtest::Slurp(path);
-    const size_t begin = text.find("\nObjects:  {");
-    const size_t end = text.find("\n}", begin);
-    ASSERT_NE(begin, std::string::npos);
-    ASSERT_NE(end, std::string::npos);
-    // The kind of each record opened one level inside the block, a run of one kind as one entry.
+    using Runs = std::vector<std::pair<std::string, int>>;
+    // The fields one level inside a block, a run of one name as one entry with its length.
+    auto runs = [&text](const char* head) {
+        Runs found;
+        const size_t begin = text.find(head);
+        const size_t end = text.find("\n}", begin);
+        if (begin == std::string::npos || end == std::string::npos) return found;
+        for (size_t line = text.find("\n    ", begin); line < end; line = text.find("\n    ", line + 1))
+        {
+            if (!std::isalpha(static_cast<unsigned char>(text[line + 5]))) continue; // deeper, or a block's end
+            const std::string name = text.substr(line + 5, text.find(':', line) - line - 5);
+            if (found.empty() || found.back().first != name) found.emplace_back(name, 0);
+            ++found.back().second;
+        }
+        return found;
+    };
+    const Runs objects = runs("\nObjects:  {");
     std::vector<std::string> kinds;
-    for (size_t line = text.find("\n    ", begin); line < end; line = text.find("\n    ", line + 1))
-    {
-        if (!std::isalpha(static_cast<unsigned char>(text[line + 5]))) continue; // deeper, or a block's end
-        const std::string kind = text.substr(line + 5, text.find(':', line) - line - 5);
-        if (kinds.empty() || kinds.back() != kind) kinds.push_back(kind);
-    }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"Model", "GenericNode", "Pose", "Deformer"}));
+    for (const auto& run : objects)
+        kinds.push_back(run.first);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Model", "GenericNode", "SceneInfo", "Pose", "Material", "Deformer",
+                                               "Video", "Texture", "ControlSetPlug", "Constraint"}));
+
+    // "Definitions": "Version", "Count", then one "ObjectType" per kind with its count.
+    const size_t definitions = text.find("\nDefinitions:  {");
+    ASSERT_NE(definitions, std::string::npos);
+    const std::regex type("\n    ObjectType: \"([A-Za-z]+)\" \\{\n        Count: ([0-9]+)\n");
+    Runs announced;
+    for (std::sregex_iterator it(text.begin() + long(definitions), text.begin() + long(text.find("\n}", definitions)), type), end;
+         it != end; ++it)
+        announced.emplace_back((*it)[1].str(), std::stoi((*it)[2].str()));
+    Runs expected = objects;
+    const std::vector<std::string> order = {"Model", "GenericNode", "Material", "Texture",        "Video",
+                                            "SceneInfo", "Deformer", "Pose",   "ControlSetPlug", "Constraint"};
+    for (size_t i = 0; i < order.size() && i < expected.size(); ++i)
+        for (const auto& run : objects)
+            if (run.first == order[i]) expected[i] = run;
+    EXPECT_EQ(announced, expected);
+    const int records = std::accumulate(objects.begin(), objects.end(), 0,
+                                        [](int sum, const auto& run) { return sum + run.second; });
+    EXPECT_NE(text.find("\n    Count: " + std::to_string(records - 1) + "\n", definitions), std::string::npos)
+        << "all but the aim constraint";
 }

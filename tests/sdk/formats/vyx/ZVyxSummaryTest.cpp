@@ -3,6 +3,7 @@
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxReader6Summary.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
 #include "sdk/formats/vyx/ZVyxWriter6Takes.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -91,7 +92,9 @@ protected:
         ZDynamicArrayTemplate<ZVyxTakeInfo*> takes(16);
         if (scene) ZVyxWriter6Takes(f, nullptr).WriteTakes(*scene, takes);
         f.CloseSection();
-        const bool ok = summary && WriteSummary(f, *scene, 0, options, takes);
+        int counts[kSummaryCountCount] = {};
+        if (scene) CountSummaryContents(*scene, options, counts);
+        const bool ok = summary && WriteSummary(f, *scene, counts, options, takes);
         for (ZVyxTakeInfo* info : takes)
             delete info;
         if (written) *written = ok;
@@ -201,6 +204,46 @@ TEST_F(SummaryTest, SummaryLayoutAndCounts)
     f.FieldReadEnd();
     ASSERT_TRUE(f.FieldReadBegin("Take"));
     EXPECT_STREQ(f.FieldReadS(), "Loose");
+}
+
+// Each writer's "Summary" counts what its own file holds: a version-5 file keeps its character as
+// its only constraint, and gives the scene information in its own form (one value).
+TEST_F(SummaryTest, EachWriterCountsWhatItsFileHolds)
+{
+    auto write = [this](auto& writer, const std::string& path) {
+        Options options;
+        EXPECT_TRUE(writer.FileCreate(path.c_str())) << writer.GetStatusText();
+        EXPECT_TRUE(writer.Write(MakeScene("Plain"), options.options)) << writer.GetStatusText();
+        EXPECT_TRUE(writer.FileClose());
+    };
+    ZVyxWriterVyx6 six(mManager);
+    write(six, PathOf("six.vyx"));
+    ZVyxWriterVyx five(mManager);
+    write(five, PathOf("five.vyx"));
+    const struct Case
+    {
+        const char* file;
+        int counts[kSummaryCountCount];
+        int sceneInfoValues;
+    } cases[] = {{"six.vyx", {3, 0, 1, 0, 3, 0}, 2}, {"five.vyx", {3, 0, 1, 0, 1, 0}, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ZVyx f;
+        ASSERT_TRUE(f.FileOpenByPath(PathOf(c.file).c_str(), true, false, nullptr));
+        ASSERT_TRUE(f.OpenExtensionSection(f.GetExtensionSectionCount() - 1));
+        ASSERT_TRUE(f.FieldReadBegin("Summary"));
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        ASSERT_TRUE(f.FieldReadBegin("ContentCount"));
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        for (int i = 0; i < kSummaryCountCount; ++i)
+            EXPECT_EQ(f.FieldReadNamedI(kSummaryCountNames[i], -1), c.counts[i]) << kSummaryCountNames[i];
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+        ASSERT_TRUE(f.FieldReadBegin("SceneInfo"));
+        EXPECT_EQ(f.FieldReadGetCount(), c.sceneInfoValues);
+        f.FieldReadEnd();
+    }
 }
 
 TEST_F(SummaryTest, TemplateAndPasswordCases)

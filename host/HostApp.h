@@ -60,6 +60,7 @@ class Modifier
 {
 public:
     explicit Modifier(Class_ID id) : mClassId(id) {}
+    virtual ~Modifier() = default;
     Class_ID ClassID() const { return mClassId; }
     SClass_ID SuperClassID() const { return 0x810; }
     // Bit 0x20 set: switched off.
@@ -171,6 +172,7 @@ public:
     void SetTMController(std::unique_ptr<Control> c) { mTm = std::move(c); }
     HostObject* GetObjectRef() const { return mObject.get(); }
     void SetObjectRef(std::unique_ptr<HostObject> o) { mObject = std::move(o); }
+    std::unique_ptr<HostObject> TakeObjectRef() { return std::move(mObject); }
 
     // The node transform: the controller's value after the parent's; identity without one.
     Matrix3 GetNodeTM(TimeValue t) const;

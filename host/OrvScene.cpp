@@ -1,5 +1,6 @@
 #include "host/OrvScene.h"
 
+#include "host/OrvSceneGeometry.h"
 #include "host/OrvTextInternal.h"
 
 #include <fcntl.h>
@@ -20,9 +21,7 @@ constexpr const char* kMagic = "orvscene 1";
 
 std::string FormatFloat(float v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", double(v));
-    return buf;
+    return FormatOrvFloat(v);
 }
 
 // The shortest of %.15g and %.17g that reads back as the same double.
@@ -60,7 +59,7 @@ void WriteNode(const INode* node, int depth, std::string& out)
     if (o && o->SuperClassID() == 2) {
         auto* d = static_cast<const DerivedObject*>(o);
         o = d->GetBaseObject();
-        if (o)
+        if (o && !WriteOrvGeometry(o, in, out))
             out += in + "object " + std::to_string(o->SuperClassID()) + " " + std::to_string(o->ClassID().a) + " " +
                    std::to_string(o->ClassID().b) + "\n";
         out += in + "derived\n";
@@ -83,6 +82,7 @@ void WriteNode(const INode* node, int depth, std::string& out)
     } else if (auto* bone = dynamic_cast<const BoneObject*>(o)) {
         out += in + "bone " + FormatFloat(bone->width) + " " + FormatFloat(bone->height) + " " +
                FormatFloat(bone->taper) + " " + FormatFloat(bone->length) + "\n";
+    } else if (WriteOrvGeometry(o, in, out)) {
     } else if (o) {
         out += in + "object " + std::to_string(o->SuperClassID()) + " " + std::to_string(o->ClassID().a) + " " +
                std::to_string(o->ClassID().b) + "\n";
@@ -229,13 +229,8 @@ struct Reader
             n->SetObjectRef(std::make_unique<HostObject>(u[0], Class_ID{u[1], u[2]}));
         } else if (k == "derived" && w.size() == 1 && !derived &&
                    (!n->GetObjectRef() || n->GetObjectRef()->SuperClassID() != 2)) {
-            auto d = std::make_unique<DerivedObject>(std::unique_ptr<HostObject>(nullptr));
-            if (n->GetObjectRef()) {
-                // Move the base under the stack.
-                HostObject* base = n->GetObjectRef();
-                auto moved = std::make_unique<HostObject>(base->SuperClassID(), base->ClassID());
-                d = std::make_unique<DerivedObject>(std::move(moved));
-            }
+            // The base object moves under the stack.
+            auto d = std::make_unique<DerivedObject>(n->TakeObjectRef());
             derived = d.get();
             n->SetObjectRef(std::move(d));
         } else if (k == "modifier" && derived && w.size() == 4 && ParseU32(w[1], u[0]) && ParseU32(w[2], u[1]) &&
@@ -284,6 +279,8 @@ struct Reader
             bone->taper = f[2];
             bone->length = f[3];
             n->SetObjectRef(std::move(bone));
+        } else if (IsOrvGeometryLine(k)) {
+            return ReadOrvGeometryLine(n, w, err);
         } else if (k == "bone-flag" && w.size() == 1) {
             n->boneFlag = true;
         } else if (k == "hidden" && w.size() == 1) {

@@ -13,4 +13,6 @@ bool SplitOrvWords(const std::string& line, size_t maxQuoted, std::vector<std::s
 bool ParseFloat(const std::string& w, float& out);
 bool ParseDouble(const std::string& w, double& out);
 bool ParseInt(const std::string& w, long long lo, long long hi, long long& out);
+// A float as "%.9g", which reads back as the same float.
+std::string FormatOrvFloat(float v);
 } // namespace orvhost

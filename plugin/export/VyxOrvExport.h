@@ -6,7 +6,11 @@
 #include "plugin/host/VyxOrvSceneIO.h"
 #include "plugin/export/VyxOrvVyxSdkManager.h"
 #include "plugin/export/ZVyxWarning.h"
+#include "host/HostMesh.h"
 #include "sdk/base/ZTime.h"
+
+#include <memory>
+#include <vector>
 
 namespace vyxplugins_200602
 {
@@ -39,6 +43,11 @@ public:
     ZVyxNode* GetRootNodeField() const { return mRootNode; }
     VyxOrvVyxSdkManager& GetManager() { return mManager; }
 
+    // Geometry: the node's host object as a mesh, as its class and export form say.
+    void ExportGeometry(VyxOrvNode* node);
+    void ConvertAndExportMesh(VyxOrvNode* node, orvhost::HostObject* object, int form);
+    bool ExportMesh(VyxOrvNode* node, const orvhost::MNMesh& mesh);
+
 private:
     bool WriteScene(const char* name, VyxOrvUserParams& params);
     bool ExportHierarchy(ZVyxNode* sceneRoot, orvhost::INode* hostRoot);
@@ -48,6 +57,9 @@ private:
     void ExportNodeAttributes();
     void ExportCamera(VyxOrvNode* node, orvhost::INode* hostNode);
     void ExportLight(VyxOrvNode* node, orvhost::INode* hostNode);
+    // The attribute of a node whose object is no camera, light or helper, its skin and morph
+    // switched off meanwhile.
+    void ExportNodeGeometry(VyxOrvNode* node, orvhost::INode* hostNode);
     void PostProcessScene();
     bool PreparePivotSets(ZVyxNode* node);
     void CheckNodeNames();
@@ -62,6 +74,8 @@ private:
     vyxplugins_200602_ZBaselib::ZTime mStart, mEnd;
     ZVyxNode* mRootNode = nullptr;
     ZVyxWarning* mWarnings = nullptr;
+    // Objects made by conversions during the export, kept until the exporter goes.
+    std::vector<std::unique_ptr<orvhost::HostObject>> mConvertedObjects;
 };
 
 // The export dialog (2009): options in, options out on Ok; Cancel stores nothing.

@@ -297,8 +297,10 @@ void VyxOrvExport::ExportNodeAttributes()
             ExportCamera(node, host);
         } else if (object && object->SuperClassID() == 0x30 && params->GetBool(kExportLights)) {
             ExportLight(node, host);
+        } else if (object && object->SuperClassID() != 0x20 && object->SuperClassID() != 0x30 &&
+                   object->SuperClassID() != 0x50) {
+            ExportNodeGeometry(node, host);
         }
-        // Geometry (super-class 0x10 and mesh conversions) is the geometry stage's.
     }
 }
 

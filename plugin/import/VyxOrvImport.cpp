@@ -439,7 +439,9 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
         break;
     case ZVyxNodeAttribute::eMESH:
     case ZVyxNodeAttribute::eNURB:
-    case ZVyxNodeAttribute::ePATCH: break; // geometry is the mesh stage's
+    case ZVyxNodeAttribute::ePATCH:
+        if (params->GetBool(kImportGeometries)) object = CreateMesh(node);
+        break;
     case ZVyxNodeAttribute::eCAMERA:
         if (params->GetBool(kImportCameras)) object = std::make_unique<orvhost::GenCamera>();
         break;

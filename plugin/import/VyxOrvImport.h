@@ -7,6 +7,7 @@
 #include "plugin/export/VyxOrvVyxSdkManager.h"
 #include "plugin/export/ZVyxWarning.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,12 @@ public:
     // zero byte, a second zero byte at the end) to their folder; one name is a full path. The
     // buffer is read only inside its size.
     static std::vector<std::string> SplitAmcSelection(const char* buffer, size_t size);
+
+    // The host triangle-mesh object of a mesh node (NURBS and patches triangulated first);
+    // null when the node has no mesh.
+    std::unique_ptr<orvhost::HostObject> CreateMesh(VyxOrvNode* node);
+    // The mesh's per-polygon material list indices; false when the mesh gets no material.
+    bool BuildMeshMaterials(VyxOrvNode* node, std::vector<int>& perPolygon);
 
 private:
     enum EInit

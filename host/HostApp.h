@@ -31,6 +31,7 @@ struct Interval
 };
 
 class HostObject;
+class Mtl;
 
 // A host object that answers interfaces by id (controllers, add-on interfaces).
 class InterfaceServer
@@ -187,6 +188,8 @@ public:
     INode* target = nullptr;
     // The node is flagged as a bone (a geometry used as a bone).
     bool boneFlag = false;
+    // The node's material; null for none.
+    std::shared_ptr<Mtl> material;
 
 private:
     std::string mName;
@@ -254,6 +257,10 @@ public:
     Point3 ambient{0, 0, 0};
     int renderWidth = 640, renderHeight = 480;
     std::string scenePath;
+    // The host's directories by id (0 to 20); empty for none.
+    std::string directories[21];
+    // The material editor's 24 slots (host/HostMaterial.h).
+    std::shared_ptr<Mtl> mtlEditorSlots[24];
 
     void PublishInterface(Interface_ID id, void* impl);
     void* GetPublishedInterface(Interface_ID id) const;

@@ -1,6 +1,7 @@
 #include "host/OrvScene.h"
 
 #include "host/OrvSceneGeometry.h"
+#include "host/OrvSceneMaterial.h"
 #include "host/OrvTextInternal.h"
 
 #include <fcntl.h>
@@ -43,7 +44,7 @@ std::string Quote(const std::string& s)
     return out + "\"";
 }
 
-void WriteNode(const INode* node, int depth, std::string& out)
+void WriteNode(const INode* node, int depth, const OrvMaterialTable& materials, std::string& out)
 {
     std::string pad(size_t(depth) * 2, ' ');
     out += pad + "node " + Quote(node->GetName()) + " {\n";
@@ -65,7 +66,8 @@ void WriteNode(const INode* node, int depth, std::string& out)
         out += in + "derived\n";
         for (int i = 0; i < d->NumModifiers(); ++i) {
             const Modifier* m = d->GetModifier(i);
-            out += in + "modifier " + std::to_string(m->ClassID().a) + " " + std::to_string(m->ClassID().b) +
+            if (!WriteOrvMaterialModifier(m, in, out))
+                out += in + "modifier " + std::to_string(m->ClassID().a) + " " + std::to_string(m->ClassID().b) +
                    (m->IsEnabled() ? " on\n" : " off\n");
         }
     } else if (auto* cam = dynamic_cast<const GenCamera*>(o)) {
@@ -89,6 +91,7 @@ void WriteNode(const INode* node, int depth, std::string& out)
     }
     if (node->target) out += in + "target " + Quote(node->target->GetName()) + "\n";
     if (node->boneFlag) out += in + "bone-flag\n";
+    WriteOrvNodeMaterial(node, materials, in, out);
     const Point3& p = node->objOffsetPos;
     const Quat& q = node->objOffsetRot;
     const Point3& s = node->objOffsetScale;
@@ -98,7 +101,7 @@ void WriteNode(const INode* node, int depth, std::string& out)
     if (node->hidden) out += in + "hidden\n";
     if (node->selected) out += in + "selected\n";
     for (int i = 0; i < node->NumberOfChildren(); ++i)
-        WriteNode(node->GetChildNode(i), depth + 1, out);
+        WriteNode(node->GetChildNode(i), depth + 1, materials, out);
     out += pad + "}\n";
 }
 
@@ -132,6 +135,7 @@ struct Reader
     std::vector<INode*> stack;
     size_t nodes = 0;
     DerivedObject* derived = nullptr; // of the node on top of the stack
+    OrvMaterialTable materials;
     bool sawMagic = false;
     // Look-at targets, named in the file, resolved once the tree is read.
     std::vector<std::pair<INode*, std::string>> targets;
@@ -199,6 +203,8 @@ struct Reader
             scene.SetTime(TimeValue(a));
         } else if (k == "ambient" && Floats(w, 1, 3, f)) {
             scene.ambient = Point3(f[0], f[1], f[2]);
+        } else if (IsOrvMaterialLine(k)) {
+            return ReadOrvMaterialLine(scene, materials, w, err);
         } else if (k == "render" && w.size() == 3 && ParseInt(w[1], 1, 100000, a) && ParseInt(w[2], 1, 100000, b)) {
             scene.renderWidth = int(a);
             scene.renderHeight = int(b);
@@ -279,6 +285,8 @@ struct Reader
             bone->taper = f[2];
             bone->length = f[3];
             n->SetObjectRef(std::move(bone));
+        } else if (k == "mtl" || k == "uvwmap") {
+            return ReadOrvMaterialNodeLine(n, materials, w, err);
         } else if (IsOrvGeometryLine(k)) {
             return ReadOrvGeometryLine(n, w, err);
         } else if (k == "bone-flag" && w.size() == 1) {
@@ -307,6 +315,8 @@ void MoveSceneInto(Interface* host, Reader& r)
     host->ambient = r.scene.ambient;
     host->renderWidth = r.scene.renderWidth;
     host->renderHeight = r.scene.renderHeight;
+    for (int i = 0; i < 24; ++i)
+        host->mtlEditorSlots[i] = r.scene.mtlEditorSlots[i];
     INode* from = r.scene.GetRootNode();
     INode* to = host->GetRootNode();
     while (from->NumberOfChildren() > 0)
@@ -397,9 +407,11 @@ std::string WriteOrvScene(const Interface* host)
     out += "ambient " + FormatFloat(host->ambient.x) + " " + FormatFloat(host->ambient.y) + " " +
            FormatFloat(host->ambient.z) + "\n";
     out += "render " + std::to_string(host->renderWidth) + " " + std::to_string(host->renderHeight) + "\n";
+    OrvMaterialTable materials;
+    out += WriteOrvMaterials(host, materials);
     INode* root = host->GetRootNode();
     for (int i = 0; i < root->NumberOfChildren(); ++i)
-        WriteNode(root->GetChildNode(i), 0, out);
+        WriteNode(root->GetChildNode(i), 0, materials, out);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "plugin/host/VyxOrvSceneIO.h"
 #include "plugin/export/VyxOrvVyxSdkManager.h"
 #include "plugin/export/ZVyxWarning.h"
+#include "host/HostMaterial.h"
 #include "host/HostMesh.h"
 #include "sdk/base/ZTime.h"
 
@@ -18,6 +19,7 @@ class ZVyxScene;
 class ZVyxNode;
 class VyxOrvNode;
 class VyxOrvUserParams;
+class ZVyxMesh;
 
 class VyxOrvExport : public VyxOrvSceneIO<orvhost::SceneExport>
 {
@@ -47,6 +49,22 @@ public:
     void ExportGeometry(VyxOrvNode* node);
     void ConvertAndExportMesh(VyxOrvNode* node, orvhost::HostObject* object, int form);
     bool ExportMesh(VyxOrvNode* node, const orvhost::MNMesh& mesh);
+
+    // Materials and textures of a mesh (VyxOrvExportMaterials.cpp).
+    struct SubMaterial
+    {
+        orvhost::Mtl* material;
+        bool first;
+        int index;
+    };
+    bool ExportMaterials(int& kind, orvhost::Mtl* material, std::vector<SubMaterial>& subs, ZVyxMesh* mesh);
+    void ExportTextures(orvhost::INode* hostNode, ZVyxMesh* mesh, std::vector<int>* textureIndex,
+                        orvhost::Mtl* material);
+    void ExportTexture(const std::shared_ptr<orvhost::BitmapTex>& bitmap, orvhost::INode* hostNode, ZVyxMesh* mesh,
+                       std::vector<int>* textureIndex, orvhost::Mtl* owner);
+    // A moved texture file: beside the scene, then in the host's directories; "" when not found.
+    std::string FindTextureFile(const std::string& fileName) const;
+    std::string FindInHostDirectory(int directory, const std::string& fileName) const;
 
 private:
     bool WriteScene(const char* name, VyxOrvUserParams& params);

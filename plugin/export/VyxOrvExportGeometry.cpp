@@ -223,10 +223,18 @@ bool VyxOrvExport::ExportMesh(VyxOrvNode* node, const MNMesh& host)
         }
     }
 
-    // Materials and textures of the host node come with the material stage.
-    const int materialKind = 0;
-    std::vector<int> textureOfMaterial;
-    if (mesh->GetMaterialCount(0) > 0) {
+    // Materials and textures of the host node; a face's material id picks its slot.
+    INode* hostNode = node->GetHostNode();
+    orvhost::Mtl* hostMaterial = hostNode ? hostNode->material.get() : nullptr;
+    int materialKind = 0;
+    std::vector<SubMaterial> subs;
+    ExportMaterials(materialKind, hostMaterial, subs, mesh);
+    std::vector<int> textureOfMaterial(size_t(mesh->GetMaterialCount(0)), -1);
+    ExportTextures(hostNode, mesh, &textureOfMaterial, hostMaterial);
+    if (materialKind == 2) {
+        mesh->InitMaterialIndices(eBY_POLYGON);
+        if (mesh->GetTextureCount(0) > 0) mesh->InitTextureIndices(eBY_POLYGON);
+    } else if (mesh->GetMaterialCount(0) > 0) {
         mesh->InitMaterialIndices(eALL_SAME);
         mesh->InitTextureIndices(eALL_SAME);
     }
@@ -254,8 +262,9 @@ bool VyxOrvExport::ExportMesh(VyxOrvNode* node, const MNMesh& host)
     for (int f = 0; f < host.FNum(); ++f) {
         const orvhost::MNFace& face = *host.F(f);
         if (face.deg <= 0 || face.dead || face.vtx.size() < size_t(face.deg)) continue;
+        // A multi-material without slots gives its faces no material (not an id modulo 0).
         int material = -1;
-        (void)materialKind;
+        if (materialKind == 2 && !subs.empty()) material = subs[size_t(face.material) % subs.size()].index;
         const int texture = textured && material >= 0 && size_t(material) < textureOfMaterial.size()
                                 ? textureOfMaterial[size_t(material)]
                                 : -1;

@@ -394,6 +394,11 @@ bool VyxOrvImport::ImportScene()
     const ZVyxColor ambient = mScene->GetGlobalLightSettings()->GetAmbientColor();
     mHost->ambient = Point3(float(ambient.mRed), float(ambient.mGreen), float(ambient.mBlue));
     SetBoneParameters();
+    if (params->GetBool(kImportAddMaterialToEdit)) {
+        mHost->ProgressStart("Fill Material Editor.");
+        FillMaterialEditor(mScene);
+        mHost->ProgressEnd();
+    }
     mHost->ResumeAnimate();
     return true;
 }
@@ -424,6 +429,7 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
 {
     VyxOrvUserParams* params = GetVyxOrvUserParams();
     std::unique_ptr<orvhost::HostObject> object;
+    std::vector<std::shared_ptr<orvhost::Mtl>> materials;
     const ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
     const int type = attribute ? attribute->GetAttributeType() : 0;
     auto dummy = [] { return std::make_unique<orvhost::DummyObject>(); };
@@ -440,7 +446,7 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
     case ZVyxNodeAttribute::eMESH:
     case ZVyxNodeAttribute::eNURB:
     case ZVyxNodeAttribute::ePATCH:
-        if (params->GetBool(kImportGeometries)) object = CreateMesh(node);
+        if (params->GetBool(kImportGeometries)) object = CreateMesh(node, materials);
         break;
     case ZVyxNodeAttribute::eCAMERA:
         if (params->GetBool(kImportCameras)) object = std::make_unique<orvhost::GenCamera>();
@@ -459,6 +465,7 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
     INode* host = imp->GetINode();
     host->SetName(NameOf(node));
     host->SetObjectRef(std::move(object));
+    AssignMaterials(node, host, materials);
     mCreatedNodes.emplace(Lower(NameOf(node).c_str()), host);
     mImpInterface->AddNodeToScene(imp);
     return host;

@@ -39,11 +39,19 @@ public:
     // buffer is read only inside its size.
     static std::vector<std::string> SplitAmcSelection(const char* buffer, size_t size);
 
-    // The host triangle-mesh object of a mesh node (NURBS and patches triangulated first);
-    // null when the node has no mesh.
-    std::unique_ptr<orvhost::HostObject> CreateMesh(VyxOrvNode* node);
-    // The mesh's per-polygon material list indices; false when the mesh gets no material.
-    bool BuildMeshMaterials(VyxOrvNode* node, std::vector<int>& perPolygon);
+    // The host triangle-mesh object of a mesh node (NURBS and patches triangulated first) and
+    // the host materials its faces' ids index; null when the node has no mesh.
+    std::unique_ptr<orvhost::HostObject> CreateMesh(VyxOrvNode* node,
+                                                    std::vector<std::shared_ptr<orvhost::Mtl>>& materials);
+    // The mesh's host materials and, when its faces differ, each polygon's index in them; false
+    // when the mesh gets no material.
+    bool BuildMeshMaterials(VyxOrvNode* node, std::vector<std::shared_ptr<orvhost::Mtl>>& list,
+                            std::vector<int>& perPolygon);
+    // One material becomes the host node's, several a multi-material named after the node.
+    bool AssignMaterials(VyxOrvNode* node, orvhost::INode* host,
+                         const std::vector<std::shared_ptr<orvhost::Mtl>>& list);
+    // The created host materials into the editor's slots, in scene order, 24 at most.
+    void FillMaterialEditor(ZVyxScene* scene);
 
 private:
     enum EInit

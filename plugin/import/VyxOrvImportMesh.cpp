@@ -37,7 +37,8 @@ int ImportedValueIndex(const ZVyxLayerElement& element, int direct, int values)
 }
 } // namespace
 
-std::unique_ptr<orvhost::HostObject> VyxOrvImport::CreateMesh(VyxOrvNode* node)
+std::unique_ptr<orvhost::HostObject> VyxOrvImport::CreateMesh(VyxOrvNode* node,
+                                                              std::vector<std::shared_ptr<orvhost::Mtl>>& materials)
 {
     ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
     if (!attribute) return nullptr;
@@ -59,7 +60,7 @@ std::unique_ptr<orvhost::HostObject> VyxOrvImport::CreateMesh(VyxOrvNode* node)
     const int polygons = mesh->GetPolygonCount();
     const ZgeTVector* cp = mesh->GetControlPoints();
     std::vector<int> perPolygon;
-    const bool hasMaterials = BuildMeshMaterials(node, perPolygon);
+    const bool hasMaterials = BuildMeshMaterials(node, materials, perPolygon);
 
     auto tri = std::make_unique<orvhost::TriObject>();
     MNMesh& out = tri->mesh;
@@ -198,10 +199,4 @@ std::unique_ptr<orvhost::HostObject> VyxOrvImport::CreateMesh(VyxOrvNode* node)
     return tri;
 }
 
-bool VyxOrvImport::BuildMeshMaterials(VyxOrvNode*, std::vector<int>& perPolygon)
-{
-    // The material stage gives the list; without it the faces keep their default id.
-    perPolygon.clear();
-    return false;
-}
 } // namespace vyxplugins_200602

@@ -99,6 +99,8 @@ public:
         return i >= 0 && i < NumModifiers() ? mModifiers[size_t(i)].get() : nullptr;
     }
     void AddModifier(std::unique_ptr<Modifier> m) { mModifiers.push_back(std::move(m)); }
+    // Puts the modifier on top of the stack (index 0).
+    void AddModifierOnTop(std::unique_ptr<Modifier> m) { mModifiers.insert(mModifiers.begin(), std::move(m)); }
     HostObject* GetBaseObject() const { return mBase.get(); }
 
 private:

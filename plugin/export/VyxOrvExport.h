@@ -7,6 +7,7 @@
 #include "plugin/export/VyxOrvVyxSdkManager.h"
 #include "plugin/export/ZVyxWarning.h"
 #include "host/HostMaterial.h"
+#include "host/HostModifiers.h"
 #include "host/HostMesh.h"
 #include "sdk/base/ZTime.h"
 
@@ -62,6 +63,17 @@ public:
                         orvhost::Mtl* material);
     void ExportTexture(const std::shared_ptr<orvhost::BitmapTex>& bitmap, orvhost::INode* hostNode, ZVyxMesh* mesh,
                        std::vector<int>* textureIndex, orvhost::Mtl* owner);
+    // Morphs and envelopes (VyxOrvExportDeformers.cpp).
+    bool ExportMorphTree(ZVyxNode* node);
+    bool ExportMorphs(VyxOrvNode* node, orvhost::INode* hostNode);
+    bool ExportMeshShape(VyxOrvNode* node, const char* name, const orvhost::MorphChannel& channel, int index);
+    // The hook through which a shape channel's weight controller reaches the animation stage.
+    void ExportShapeWeight(VyxOrvNode* node, orvhost::Control* controller, int shapeIndex);
+    bool ExportEnvelopeTree(ZVyxNode* node);
+    void ExportSkinEnvelope(VyxOrvNode* node, orvhost::INode* hostNode);
+    // A host transform followed by the root node's global transform (itself without a root).
+    orvhost::Matrix3 Rooted(const orvhost::Matrix3& m);
+
     // A moved texture file: beside the scene, then in the host's directories; "" when not found.
     std::string FindTextureFile(const std::string& fileName) const;
     std::string FindInHostDirectory(int directory, const std::string& fileName) const;

@@ -117,6 +117,14 @@ bool VyxOrvExport::ExportScene()
     }
     ExportNodeAttributes();
     mHost->ProgressUpdate(30, "Exporting TRS Animation.");
+    if (params->GetBool(kExportShapes)) {
+        mHost->ProgressUpdate(45, "Exporting Morphers.");
+        ExportMorphTree(mScene->GetRootNode());
+    }
+    if (params->GetBool(kExportSkins)) {
+        mHost->ProgressUpdate(60, "Exporting Envelopes.");
+        ExportEnvelopeTree(mScene->GetRootNode());
+    }
 
     ZVyxNodeFinderBadScale finder;
     const struct

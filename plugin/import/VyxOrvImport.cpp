@@ -391,6 +391,11 @@ bool VyxOrvImport::ImportScene()
     mHost->ProgressStart("Import Node Attributes.");
     ImportAttributes();
     mHost->ProgressEnd();
+    if (params->GetBool(kImportSkins)) {
+        mHost->ProgressStart("Import Envelopes.");
+        ImportEnvelopes();
+        mHost->ProgressEnd();
+    }
     const ZVyxColor ambient = mScene->GetGlobalLightSettings()->GetAmbientColor();
     mHost->ambient = Point3(float(ambient.mRed), float(ambient.mGreen), float(ambient.mBlue));
     SetBoneParameters();
@@ -466,6 +471,7 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
     host->SetName(NameOf(node));
     host->SetObjectRef(std::move(object));
     AssignMaterials(node, host, materials);
+    CreateMorpher(node, host);
     mCreatedNodes.emplace(Lower(NameOf(node).c_str()), host);
     mImpInterface->AddNodeToScene(imp);
     return host;

@@ -18,6 +18,13 @@ class ZVyxImporter;
 class ZVyxScene;
 class ZVyxNode;
 class VyxOrvNode;
+}
+namespace orvhost
+{
+class SkinModifier;
+}
+namespace vyxplugins_200602
+{
 
 class VyxOrvImport : public VyxOrvSceneIO<orvhost::SceneImport>
 {
@@ -52,6 +59,26 @@ public:
                          const std::vector<std::shared_ptr<orvhost::Mtl>>& list);
     // The created host materials into the editor's slots, in scene order, 24 at most.
     void FillMaterialEditor(ZVyxScene* scene);
+
+    // Envelopes and morphs (VyxOrvImportDeformers.cpp).
+    struct SkinRecord
+    {
+        VyxOrvNode* node;
+        bool created;
+        orvhost::SkinModifier* skin;
+        int boneCount;
+    };
+    void ImportEnvelopes();
+    void GetSkinModifier(SkinRecord& record);
+    int AddSkinBones(SkinRecord& record);
+    void SetSkinWeights(SkinRecord& record);
+    // The bind pose's matrix of the node, the root conversion after it; false without one.
+    bool BindPoseMatrix(ZVyxNode* node, orvhost::Matrix3& out);
+    // A morph modifier over the host node's object, one channel per shape; null when the
+    // node gets none.
+    orvhost::HostObject* CreateMorpher(VyxOrvNode* node, orvhost::INode* host);
+    // The controller of the n-th active channel of the host node's morph modifier, or null.
+    orvhost::Control* GetMorphChannelController(orvhost::INode* host, int n);
 
 private:
     enum EInit

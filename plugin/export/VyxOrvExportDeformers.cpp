@@ -1,0 +1,219 @@
+// Morph and envelope export: the used channels of a host morph modifier as shapes of the node's
+// mesh, and a host skin as links with their bones, weights and bind matrices. Every index the
+// host gives (points, bones) is checked against the arrays it reaches.
+#include "plugin/export/VyxOrvExport.h"
+
+#include "host/HostModifiers.h"
+#include "plugin/host/HostUtilities.h"
+#include "plugin/import/VyxOrvNode.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLink.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxShape.h"
+
+#include <vector>
+
+namespace vyxplugins_200602
+{
+namespace
+{
+using orvhost::Matrix3;
+using vyxplugins_200602_ZBaselib::ZgeAffineMatrix;
+using vyxplugins_200602_ZBaselib::ZgeMatrix;
+
+// Nodes in pre-order (a node, then its children in order).
+template <typename Visit> void DeformerWalk(ZVyxNode* root, Visit&& visit)
+{
+    std::vector<ZVyxNode*> work{root};
+    while (!work.empty()) {
+        ZVyxNode* node = work.back();
+        work.pop_back();
+        visit(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            work.push_back(node->GetChild(i));
+    }
+}
+
+ZVyxMesh* DeformerMesh(ZVyxNode* node)
+{
+    ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    return attribute && attribute->GetAttributeType() == ZVyxNodeAttribute::eMESH ? static_cast<ZVyxMesh*>(attribute)
+                                                                                  : nullptr;
+}
+
+ZgeAffineMatrix DeformerAffine(const Matrix3& m)
+{
+    ZgeMatrix z;
+    HostToZgeMatrix(z, m);
+    return ZgeAffineMatrix(z);
+}
+} // namespace
+
+Matrix3 VyxOrvExport::Rooted(const Matrix3& m)
+{
+    if (!mRootNode) return m;
+    Matrix3 root;
+    ZgeToHostMatrix(root, ZgeMatrix(mRootNode->GetGlobalFromDefaultTake(0)));
+    return m * root;
+}
+
+bool VyxOrvExport::ExportMorphTree(ZVyxNode* root)
+{
+    DeformerWalk(root, [this](ZVyxNode* node) {
+        auto* orv = static_cast<VyxOrvNode*>(node);
+        if (DeformerMesh(node) && orv->GetHostNode()) ExportMorphs(orv, orv->GetHostNode());
+    });
+    return true;
+}
+
+bool VyxOrvExport::ExportMorphs(VyxOrvNode* node, INode* hostNode)
+{
+    auto* morph = dynamic_cast<orvhost::MorphModifier*>(FindModifier(hostNode, orvhost::kMorphModifierClass));
+    if (!morph || !node->GetNodeAttribute()) return false;
+    const ZString nodeName = node->GetNameWithoutPrefix();
+    int shape = 0;
+    for (const orvhost::MorphChannel& channel : morph->channels) {
+        if (!channel.inUse) continue;
+        ZString name(channel.name.c_str());
+        if (name.Find(nodeName.Buffer(), 0) == 0) name = ZString("s") + name;
+        // NURBS targets keep their control vertices; this host's NURBS surfaces leave as
+        // triangle meshes, so every channel goes out as a mesh shape.
+        ExportMeshShape(node, name.Buffer(), channel, shape);
+        ++shape;
+    }
+    return true;
+}
+
+bool VyxOrvExport::ExportMeshShape(VyxOrvNode* node, const char* name, const orvhost::MorphChannel& channel, int index)
+{
+    auto* mesh = static_cast<VyxOrvMesh*>(DeformerMesh(node));
+    ZVyxShape* shape = mesh ? mManager.CreateShape() : nullptr;
+    if (!shape) return true;
+    mesh->AddShape(shape, name);
+    INode* host = node->GetHostNode();
+    // Target points into the mesh's space: object, less node, less the geometric offset.
+    Matrix3 geometric;
+    ZgeToHostMatrix(geometric, ZgeMatrix(ZgeAffineMatrix(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
+                                                         node->GetGeometricScaling(0))));
+    const Matrix3 m =
+        host->GetObjectTM(mCurrentTime) * orvhost::Inverse(host->GetNodeTM(mCurrentTime)) * orvhost::Inverse(geometric);
+    const int points = int(channel.points.size());
+    if (const VyxOrvVertexNormalTable* table = mesh->GetVertexNormals()) {
+        shape->InitControlPoints(mesh->GetControlPointCount());
+        // A target of another point count is reported; only the points both have are read.
+        if (points != table->GetVertexCount()) mWarnings->AddObjectDetail(eWarningGeometry, node);
+        ZgeTVector* out = shape->GetControlPoints();
+        const int shared = std::min(points, table->GetVertexCount());
+        for (int i = 0; i < shared; ++i) {
+            const orvhost::Point3 p = m.Transform(channel.points[size_t(i)]);
+            for (const VyxOrvVertexNormal* r = table->GetHead(i); r; r = table->GetNext(*r))
+                if (r->index >= 0 && r->index < shape->GetControlPointCount())
+                    out[r->index] = ZgeTVector(p.x, p.y, p.z, 1.0);
+        }
+    } else {
+        shape->InitControlPoints(points);
+        ZgeTVector* out = shape->GetControlPoints();
+        for (int i = 0; i < points; ++i) {
+            const orvhost::Point3 p = m.Transform(channel.points[size_t(i)]);
+            out[i] = ZgeTVector(p.x, p.y, p.z, 1.0);
+        }
+    }
+    // The shape carries the base mesh's normals.
+    for (int l = 0; l < mesh->GetLayerCount(); ++l) {
+        const ZVyxLayerElementNormal* from = mesh->GetLayer(l)->GetNormals();
+        ZVyxLayer* layer = shape->GetLayer(shape->CreateLayer());
+        if (!from || !layer) continue;
+        ZVyxLayerElementNormal* to = layer->SetNormals(new ZVyxLayerElementNormal);
+        to->SetMappingMode(from->GetMappingMode());
+        to->SetReferenceMode(from->GetReferenceMode());
+        for (int i = 0; i < from->GetDirectArray().GetCount(); ++i)
+            to->GetDirectArray().Add(from->GetDirectArray()[i]);
+        if (from->GetReferenceMode() == eINDEX || from->GetReferenceMode() == eINDEX_TO_DIRECT)
+            for (int i = 0; i < from->GetIndexArray().GetCount(); ++i)
+                to->GetIndexArray().Add(from->GetIndexArray()[i]);
+    }
+    if (channel.weightController) ExportShapeWeight(node, channel.weightController, index);
+    return true;
+}
+
+void VyxOrvExport::ExportShapeWeight(VyxOrvNode*, orvhost::Control*, int)
+{
+    // The weight curve of a shape channel is the animation stage's to fill (its sampler of
+    // host controllers); this build has no animation stage, so the channel keeps no curve.
+}
+
+bool VyxOrvExport::ExportEnvelopeTree(ZVyxNode* root)
+{
+    DeformerWalk(root, [this](ZVyxNode* node) {
+        auto* orv = static_cast<VyxOrvNode*>(node);
+        if (DeformerMesh(node) && orv->GetHostNode()) ExportSkinEnvelope(orv, orv->GetHostNode());
+    });
+    return true;
+}
+
+void VyxOrvExport::ExportSkinEnvelope(VyxOrvNode* node, INode* hostNode)
+{
+    auto* mesh = static_cast<VyxOrvMesh*>(DeformerMesh(node));
+    const VyxOrvVertexNormalTable* table = mesh ? mesh->GetVertexNormals() : nullptr;
+    Modifier* modifier = FindModifier(hostNode, orvhost::kSkinModifierClass);
+    auto* skin = static_cast<orvhost::ISkin*>(orvhost::GetModifierInterface(modifier, orvhost::kSkinInterface));
+    orvhost::ISkinContextData* context = skin ? skin->GetContextInterface(hostNode) : nullptr;
+    if (!mesh || !context) return;
+    const int boneCount = skin->GetNumBones();
+    std::vector<ZVyxLink*> slots(size_t(boneCount), nullptr);
+    std::vector<Matrix3> boneBind(static_cast<size_t>(boneCount));
+    std::vector<VyxOrvNode*> boneNodes(size_t(boneCount), nullptr);
+    for (int b = 0; b < boneCount; ++b) {
+        boneNodes[size_t(b)] = mManager.FindBoundNode(skin->GetBone(b));
+        Matrix3 init;
+        skin->GetBoneInitTM(skin->GetBone(b), init, false);
+        boneBind[size_t(b)] = Rooted(init);
+        if (boneNodes[size_t(b)]) boneNodes[size_t(b)]->SetInitTM(&boneBind[size_t(b)]);
+    }
+    Matrix3 skinInit;
+    skin->GetSkinInitTM(hostNode, skinInit, false);
+    const Matrix3 skinned = Rooted(skinInit);
+    node->SetInitTM(&skinned);
+    const int points = context->GetNumPoints();
+    bool damaged = false;
+    // Links in the order points first name their bones.
+    for (int i = 0; i < points; ++i)
+        for (int j = 0; j < context->GetNumAssignedBones(i); ++j) {
+            const int b = context->GetAssignedBone(i, j);
+            if (b >= boneCount) damaged = true;
+            if (b < 0 || b >= boneCount || slots[size_t(b)]) continue;
+            ZVyxLink* link = mManager.CreateLink();
+            if (!link) continue;
+            slots[size_t(b)] = link;
+            if (VyxOrvNode* bone = boneNodes[size_t(b)]) {
+                link->SetLink(bone);
+                link->SetTransformMatrix(DeformerAffine(skinned));
+                link->SetTransformLinkMatrix(DeformerAffine(boneBind[size_t(b)]));
+            }
+            link->SetLinkMode(ZVyxLink::eNORMALIZE);
+            mesh->AddLink(link);
+        }
+    // Weights: with a normal table each goes to every record of its vertex.
+    int read = points;
+    if (table && table->GetVertexCount() != points) {
+        damaged = true;
+        read = std::min(points, table->GetVertexCount());
+    }
+    if (!table) read = std::min(points, mesh->GetControlPointCount());
+    damaged = damaged || read < points;
+    for (int i = 0; i < read; ++i)
+        for (int j = 0; j < context->GetNumAssignedBones(i); ++j) {
+            const int b = context->GetAssignedBone(i, j);
+            const float w = context->GetBoneWeight(i, j);
+            if (b < 0 || b >= boneCount || !slots[size_t(b)] || !(w > 0.0001)) continue;
+            if (!table) {
+                slots[size_t(b)]->AddControlPointIndex(i, w);
+                continue;
+            }
+            for (const VyxOrvVertexNormal* r = table->GetHead(i); r; r = table->GetNext(*r))
+                slots[size_t(b)]->AddControlPointIndex(r->index, w);
+        }
+    if (damaged) mWarnings->AddObjectDetail(eWarningGeometry, node);
+}
+} // namespace vyxplugins_200602

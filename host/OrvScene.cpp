@@ -2,6 +2,7 @@
 
 #include "host/OrvSceneGeometry.h"
 #include "host/OrvSceneMaterial.h"
+#include "host/OrvSceneModifiers.h"
 #include "host/OrvTextInternal.h"
 
 #include <fcntl.h>
@@ -66,7 +67,7 @@ void WriteNode(const INode* node, int depth, const OrvMaterialTable& materials, 
         out += in + "derived\n";
         for (int i = 0; i < d->NumModifiers(); ++i) {
             const Modifier* m = d->GetModifier(i);
-            if (!WriteOrvMaterialModifier(m, in, out))
+            if (!WriteOrvMaterialModifier(m, in, out) && !WriteOrvDeformer(m, in, out))
                 out += in + "modifier " + std::to_string(m->ClassID().a) + " " + std::to_string(m->ClassID().b) +
                    (m->IsEnabled() ? " on\n" : " off\n");
         }
@@ -139,6 +140,7 @@ struct Reader
     bool sawMagic = false;
     // Look-at targets, named in the file, resolved once the tree is read.
     std::vector<std::pair<INode*, std::string>> targets;
+    OrvDeformerNames deformerNames;
 
     bool Line(const std::vector<std::string>& w, const std::vector<bool>& q, std::string& err)
     {
@@ -285,6 +287,8 @@ struct Reader
             bone->taper = f[2];
             bone->length = f[3];
             n->SetObjectRef(std::move(bone));
+        } else if (IsOrvDeformerLine(k)) {
+            return ReadOrvDeformerLine(n, deformerNames, w, err);
         } else if (k == "mtl" || k == "uvwmap") {
             return ReadOrvMaterialNodeLine(n, materials, w, err);
         } else if (IsOrvGeometryLine(k)) {
@@ -363,6 +367,7 @@ bool ReadOrvScene(Interface* host, const std::string& text, std::string& error)
             return false;
         }
     }
+    if (!ResolveOrvDeformerNames(r.scene, r.deformerNames, error)) return false;
     MoveSceneInto(host, r);
     return true;
 }

@@ -161,7 +161,9 @@ TEST(OrvHostScript, CharacterComesBackFromVyx)
         registry, {"script", "VYXExporterSetParam \"EmbedTextures\" true", "load", scene, "export", file}, status);
     ASSERT_EQ(status, 0) << out;
     ASSERT_EQ(std::remove(texture.c_str()), 0);
-    const std::string back = RunWithModule(registry, {"import", file, "dump"}, status);
+    // The module's option set outlives a run in this process: the mode is set here.
+    const std::string back =
+        RunWithModule(registry, {"script", "VYXImporterSetParam \"Mode\" \"create\"", "import", file, "dump"}, status);
     ASSERT_EQ(status, 0) << back;
     for (const char* word : {"v", "f", "skinpoint", "cpt"})
         EXPECT_EQ(CharacterLines(back, {word}), CharacterLines(original, {word})) << back;

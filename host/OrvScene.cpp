@@ -37,12 +37,7 @@ std::string FormatDouble(double v)
 
 std::string Quote(const std::string& s)
 {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
+    return QuoteOrvWord(s);
 }
 
 void WriteNode(const INode* node, int depth, const OrvMaterialTable& materials, std::string& out)

@@ -242,12 +242,7 @@ bool WriteOrvGeometry(const HostObject* o, const std::string& in, std::string& o
         for (const auto& object : nurbs->set.objects) {
             auto* s = dynamic_cast<const NURBSCVSurface*>(object.get());
             if (!s) continue;
-            std::string name = "\"";
-            for (char ch : s->name) {
-                if (ch == '"' || ch == '\\') name += '\\';
-                name += ch;
-            }
-            out += in + "cvsurface " + name + "\" " + std::to_string(s->nu) + " " + std::to_string(s->nv) + " " +
+            out += in + "cvsurface " + QuoteOrvWord(s->name) + " " + std::to_string(s->nu) + " " + std::to_string(s->nv) + " " +
                    std::to_string(int(s->closedU)) + " " + std::to_string(int(s->closedV)) + "\n";
             for (const NURBSControlVertex& cv : s->cvs)
                 out += in + "cv " + GeomPoint(cv.p) + " " + FormatOrvFloat(float(cv.w)) + "\n";

@@ -13,16 +13,6 @@ namespace
 {
 constexpr const char* kMaterialWords[] = {"bitmap", "stdmtl", "stdmap", "multimtl", "submtl", "editor"};
 
-std::string MtlQuote(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string MtlPoint(const Point3& p)
 {
     return FormatOrvFloat(p.x) + " " + FormatOrvFloat(p.y) + " " + FormatOrvFloat(p.z);
@@ -60,8 +50,8 @@ void MtlDefine(const Mtl* mtl, OrvMaterialTable& t, std::string& out)
             auto* bitmap = dynamic_cast<const BitmapTex*>(std->maps[i].get());
             if (!bitmap || t.ids.count(bitmap)) continue;
             const UVGen& g = bitmap->uvGen;
-            out += "bitmap " + std::to_string(t.maps.size()) + " " + MtlQuote(bitmap->GetName()) + " " +
-                   MtlQuote(bitmap->mapName) + " " + std::to_string(bitmap->alphaSource) + " " +
+            out += "bitmap " + std::to_string(t.maps.size()) + " " + QuoteOrvWord(bitmap->GetName()) + " " +
+                   QuoteOrvWord(bitmap->mapName) + " " + std::to_string(bitmap->alphaSource) + " " +
                    FormatOrvFloat(g.uTiling) + " " + FormatOrvFloat(g.vTiling) + " " + FormatOrvFloat(g.uOffset) +
                    " " + FormatOrvFloat(g.vOffset) + " " + FormatOrvFloat(g.uAngle) + " " +
                    FormatOrvFloat(g.vAngle) + " " + FormatOrvFloat(g.wAngle) + " " + std::to_string(g.mappingKind) +
@@ -71,7 +61,7 @@ void MtlDefine(const Mtl* mtl, OrvMaterialTable& t, std::string& out)
         }
         const std::string id = std::to_string(t.materials.size());
         out += "stdmtl " + id + " " + std::to_string(mtl->ClassID().a) + " " + std::to_string(mtl->ClassID().b) +
-               " " + MtlQuote(mtl->GetName()) + " " + std::to_string(std->shading) + " " + MtlPoint(std->ambient) +
+               " " + QuoteOrvWord(mtl->GetName()) + " " + std::to_string(std->shading) + " " + MtlPoint(std->ambient) +
                " " + MtlPoint(std->diffuse) + " " + MtlPoint(std->specular) + " " + FormatOrvFloat(std->shininess) +
                " " + FormatOrvFloat(std->shineStrength) + " " + FormatOrvFloat(std->opacity) + " " +
                FormatOrvFloat(std->selfIllum) + " " + std::to_string(int(std->selfIllumColorOn)) + " " +
@@ -88,7 +78,7 @@ void MtlDefine(const Mtl* mtl, OrvMaterialTable& t, std::string& out)
             MtlDefine(sub.get(), t, out);
         const std::string id = std::to_string(t.materials.size());
         out += "multimtl " + id + " " + std::to_string(mtl->ClassID().a) + " " + std::to_string(mtl->ClassID().b) +
-               " " + MtlQuote(mtl->GetName()) + " " + std::to_string(multi->NumSubMtls()) + "\n";
+               " " + QuoteOrvWord(mtl->GetName()) + " " + std::to_string(multi->NumSubMtls()) + "\n";
         for (int i = 0; i < multi->NumSubMtls(); ++i) {
             auto found = t.ids.find(multi->subs[size_t(i)].get());
             out += "submtl " + id + " " + std::to_string(i) + " " +

@@ -12,16 +12,6 @@ namespace
 {
 constexpr const char* kDeformerWords[] = {"skin", "skinbase", "skinbone", "skinpoint", "morph", "channel", "cpt"};
 
-std::string DeformerQuote(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string DeformerMatrix(const Matrix3& m)
 {
     std::string out;
@@ -157,7 +147,7 @@ bool WriteOrvDeformer(const Modifier* modifier, const std::string& in, std::stri
         out += in + "skin" + state;
         out += in + "skinbase" + DeformerMatrix(skin->baseTM) + "\n";
         for (size_t b = 0; b < skin->bones.size(); ++b)
-            out += in + "skinbone " + DeformerQuote(skin->bones[b] ? skin->bones[b]->GetName() : "") +
+            out += in + "skinbone " + QuoteOrvWord(skin->bones[b] ? skin->bones[b]->GetName() : "") +
                    DeformerMatrix(skin->boneInitTMs[b]) + "\n";
         for (const auto& point : skin->points) {
             out += in + "skinpoint";
@@ -172,9 +162,9 @@ bool WriteOrvDeformer(const Modifier* modifier, const std::string& in, std::stri
         for (int i = 0; i < kMorphChannels; ++i) {
             const MorphChannel& c = morph->channels[i];
             if (!c.inUse) continue;
-            out += in + "channel " + std::to_string(i) + " " + DeformerQuote(c.name) + " " +
+            out += in + "channel " + std::to_string(i) + " " + QuoteOrvWord(c.name) + " " +
                    std::to_string(int(c.active)) + " " + FormatOrvFloat(c.weight) + " " +
-                   DeformerQuote(c.target ? c.target->GetName() : "") + "\n";
+                   QuoteOrvWord(c.target ? c.target->GetName() : "") + "\n";
             for (const Point3& p : c.points)
                 out += in + "cpt " + std::to_string(i) + " " + FormatOrvFloat(p.x) + " " + FormatOrvFloat(p.y) + " " +
                        FormatOrvFloat(p.z) + "\n";

@@ -107,6 +107,16 @@ bool ParseInt(const std::string& w, long long lo, long long hi, long long& out)
     return true;
 }
 
+std::string QuoteOrvWord(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::string FormatOrvFloat(float v)
 {
     char buf[32];

@@ -9,6 +9,8 @@ void* GetModifierInterface(Modifier* modifier, uint32_t id)
     auto* skin = dynamic_cast<SkinModifier*>(modifier);
     if (skin && id == kSkinInterface) return static_cast<ISkin*>(skin);
     if (skin && id == kSkinImportInterface) return static_cast<ISkinImportData*>(skin);
+    auto* carnix = dynamic_cast<CarnixModifier*>(modifier);
+    if (carnix && (id == kCarnixExportInterface || id == kCarnixImportInterface)) return carnix;
     return nullptr;
 }
 
@@ -99,6 +101,74 @@ float SkinModifier::GetBoneWeight(int point, int j) const
 {
     if (j < 0 || j >= GetNumAssignedBones(point)) return 0.0f;
     return points[size_t(point)][size_t(j)].second;
+}
+
+void CarnixVertex::SetBone(INode* bone)
+{
+    type = 1;
+    bones = {bone};
+    weights = {1.0f};
+}
+
+void CarnixVertex::AddBone(INode* bone, float weight, bool clearFirst)
+{
+    if (clearFirst) {
+        bones.clear();
+        weights.clear();
+    }
+    type = 5;
+    bones.push_back(bone);
+    weights.push_back(weight);
+}
+
+bool CarnixModifier::GetInitNodeTM(INode* node, Matrix3& out) const
+{
+    for (const auto& [n, tm] : initTMs)
+        if (n == node) {
+            out = tm;
+            return true;
+        }
+    out = node ? node->GetNodeTM(0) : Matrix3();
+    return false;
+}
+
+CarnixVertex* CarnixModifier::GetVertexInterface(int i)
+{
+    return i >= 0 && i < GetNumVertices() && i != refuseVertex ? &vertices[size_t(i)] : nullptr;
+}
+
+CarnixVertex* CarnixModifier::GetVertexInterface(int i, int type)
+{
+    if (i < 0 || i == refuseVertex || (type != 1 && type != 5)) return nullptr;
+    if (size_t(i) >= vertices.size()) vertices.resize(size_t(i) + 1);
+    vertices[size_t(i)].type = type;
+    return &vertices[size_t(i)];
+}
+
+void CarnixModifier::Deform(INode* node, TimeValue t, MNMesh& mesh) const
+{
+    // As the skin: each vertex carried by its bones' moves since their bind transforms.
+    Matrix3 nodeInit;
+    GetInitNodeTM(node, nodeInit);
+    const Matrix3 back = Inverse(node->GetObjectTM(t));
+    const int count = std::min(mesh.VNum(), GetNumVertices());
+    for (int i = 0; i < count; ++i) {
+        const CarnixVertex& v = vertices[size_t(i)];
+        const Point3 bind = nodeInit.Transform(mesh.V(i)->p);
+        Point3 sum;
+        float total = 0;
+        for (int j = 0; j < v.GetNumBones(); ++j) {
+            INode* bone = v.GetBone(j);
+            if (!bone) continue;
+            Matrix3 boneInit;
+            GetInitNodeTM(bone, boneInit);
+            const Point3 p = (Inverse(boneInit) * bone->GetNodeTM(t)).Transform(bind);
+            const float w = v.GetWeight(j);
+            sum = Point3(sum.x + w * p.x, sum.y + w * p.y, sum.z + w * p.z);
+            total += w;
+        }
+        if (total > 0) mesh.V(i)->p = back.Transform(Point3(sum.x / total, sum.y / total, sum.z / total));
+    }
 }
 
 void MorphModifier::Deform(INode*, TimeValue, MNMesh& mesh) const

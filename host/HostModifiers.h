@@ -15,6 +15,9 @@ inline constexpr Class_ID kMorphModifierClass{0x17BB6854, 0xA5CBA2A3};
 inline constexpr uint32_t kSkinInterface = 0x10000;
 inline constexpr uint32_t kSkinImportInterface = 0x20000;
 inline constexpr int kMorphChannels = 100;
+inline constexpr Class_ID kCarnixModifierClass{0x100, 0};
+inline constexpr uint32_t kCarnixExportInterface = 0x100100;
+inline constexpr uint32_t kCarnixImportInterface = 0x100101;
 
 // A modifier's interfaces by id; null for an id it does not have.
 void* GetModifierInterface(Modifier* modifier, uint32_t id);
@@ -104,5 +107,54 @@ public:
     // Each active channel whose point count is the mesh's adds weight% of (target - point).
     void Deform(INode* node, TimeValue t, MNMesh& mesh) const override;
     MorphChannel channels[kMorphChannels];
+};
+// One vertex of a Carnix context: rigid (type 1, one bone) or blended (type 5, bones and
+// weights). The vertex interface is the vertex itself.
+class CarnixVertex
+{
+public:
+    int GetType() const { return type; }
+    INode* GetBone() const { return bones.empty() ? nullptr : bones[0]; }
+    int GetNumBones() const { return int(bones.size()); }
+    INode* GetBone(int j) const { return j >= 0 && j < GetNumBones() ? bones[size_t(j)] : nullptr; }
+    float GetWeight(int j) const { return j >= 0 && j < GetNumBones() ? weights[size_t(j)] : 0.0f; }
+    void SetBone(INode* bone);
+    void AddBone(INode* bone, float weight, bool clearFirst);
+    int type = 1;
+    std::vector<INode*> bones;
+    std::vector<float> weights;
+};
+
+// The Carnix add-on's modifier with its export (0x100100) and import (0x100101) interfaces;
+// one context per modifier.
+class CarnixModifier : public DeformModifier
+{
+public:
+    CarnixModifier() : DeformModifier(kCarnixModifierClass) {}
+    void Deform(INode* node, TimeValue t, MNMesh& mesh) const override;
+
+    // Export interface.
+    CarnixModifier* GetContext(INode*) { return hasContext ? this : nullptr; }
+    void ReleaseContext(CarnixModifier*) {}
+    bool GetInitNodeTM(INode* node, Matrix3& out) const;
+    // Import interface: the two set-up calls, counted.
+    void SetUpFirst(void*, int) { ++setUps; }
+    void SetUpSecond(void*, int) { ++setUps; }
+    // Context.
+    void SetRigidVertices(bool on) { rigidVertices = on; }
+    int GetNumVertices() const { return int(vertices.size()); }
+    // Null outside the vertices, or for the vertex the test refuses.
+    CarnixVertex* GetVertexInterface(int i);
+    // Import: the vertex of that type, made when missing; null when refused.
+    CarnixVertex* GetVertexInterface(int i, int type);
+    void ReleaseVertexInterface(CarnixVertex*) {}
+
+    std::vector<CarnixVertex> vertices;
+    // Bind transforms of the skinned node and of its bones.
+    std::vector<std::pair<INode*, Matrix3>> initTMs;
+    bool hasContext = true;
+    bool rigidVertices = false;
+    int setUps = 0;
+    int refuseVertex = -1; // a vertex whose interface is refused
 };
 } // namespace orvhost

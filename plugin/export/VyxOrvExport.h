@@ -11,7 +11,11 @@
 #include "host/HostMesh.h"
 #include "sdk/base/ZTime.h"
 
+#include <strings.h>
+
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vyxplugins_200602
@@ -21,6 +25,7 @@ class ZVyxNode;
 class VyxOrvNode;
 class VyxOrvUserParams;
 class ZVyxMesh;
+class ZVyxLink;
 
 class VyxOrvExport : public VyxOrvSceneIO<orvhost::SceneExport>
 {
@@ -70,6 +75,21 @@ public:
     // The hook through which a shape channel's weight controller reaches the animation stage.
     void ExportShapeWeight(VyxOrvNode* node, orvhost::Control* controller, int shapeIndex);
     bool ExportEnvelopeTree(ZVyxNode* node);
+    // Carnix bones by the name of their scene node, compared without regard to case: the host
+    // bone and its link.
+    struct CarnixKeyLess
+    {
+        bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+    };
+    using CarnixBones = std::map<std::string, std::pair<orvhost::INode*, ZVyxLink*>, CarnixKeyLess>;
+    // True when the Carnix path took the node (the skin path is then not tried).
+    bool ExportCarnixEnvelope(orvhost::INode* hostNode);
+    bool CollectCarnixBones(orvhost::CarnixModifier& context, CarnixBones& bones);
+    bool ExportCarnixLinks(orvhost::INode* hostNode, orvhost::CarnixModifier& carnix, CarnixBones& bones);
+    bool ExportCarnixWeights(orvhost::INode* hostNode, orvhost::CarnixModifier& context, CarnixBones& bones);
+    // A bind transform as the Carnix path takes it: the bind pose's or the current one, without
+    // scale for a Walkon bone.
+    orvhost::Matrix3 CarnixBindTransform(orvhost::INode* node, orvhost::CarnixModifier& carnix);
     void ExportSkinEnvelope(VyxOrvNode* node, orvhost::INode* hostNode);
     // A host transform followed by the root node's global transform (itself without a root).
     orvhost::Matrix3 Rooted(const orvhost::Matrix3& m);

@@ -6,6 +6,7 @@
 #include "host/HostModifiers.h"
 #include "plugin/host/HostUtilities.h"
 #include "plugin/import/VyxOrvNode.h"
+#include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -147,7 +148,8 @@ bool VyxOrvExport::ExportEnvelopeTree(ZVyxNode* root)
 {
     DeformerWalk(root, [this](ZVyxNode* node) {
         auto* orv = static_cast<VyxOrvNode*>(node);
-        if (DeformerMesh(node) && orv->GetHostNode()) ExportSkinEnvelope(orv, orv->GetHostNode());
+        if (DeformerMesh(node) && orv->GetHostNode() && !ExportCarnixEnvelope(orv->GetHostNode()))
+            ExportSkinEnvelope(orv, orv->GetHostNode());
     });
     return true;
 }
@@ -215,5 +217,107 @@ void VyxOrvExport::ExportSkinEnvelope(VyxOrvNode* node, INode* hostNode)
                 slots[size_t(b)]->AddControlPointIndex(r->index, w);
         }
     if (damaged) mWarnings->AddObjectDetail(eWarningGeometry, node);
+}
+bool VyxOrvExport::ExportCarnixEnvelope(INode* hostNode)
+{
+    Modifier* modifier = FindModifier(hostNode, orvhost::kCarnixModifierClass);
+    auto* carnix = static_cast<orvhost::CarnixModifier*>(orvhost::GetModifierInterface(modifier, orvhost::kCarnixExportInterface));
+    if (!carnix) return false;
+    orvhost::CarnixModifier* context = carnix->GetContext(hostNode);
+    if (!context) return true; // no context: neither path
+    CarnixBones bones;
+    CollectCarnixBones(*context, bones);
+    ExportCarnixLinks(hostNode, *carnix, bones);
+    ExportCarnixWeights(hostNode, *context, bones);
+    carnix->ReleaseContext(context);
+    return true;
+}
+
+bool VyxOrvExport::CollectCarnixBones(orvhost::CarnixModifier& context, CarnixBones& bones)
+{
+    context.SetRigidVertices(true);
+    for (int i = 0; i < context.GetNumVertices(); ++i) {
+        orvhost::CarnixVertex* vertex = context.GetVertexInterface(i);
+        if (!vertex) continue;
+        std::vector<INode*> named;
+        if (vertex->GetType() == 1) named.push_back(vertex->GetBone());
+        if (vertex->GetType() == 5)
+            for (int j = 0; j < vertex->GetNumBones(); ++j)
+                named.push_back(vertex->GetBone(j));
+        for (INode* bone : named) {
+            // A bone whose node was left out of the scene has no key: it gets no link.
+            VyxOrvNode* bound = bone ? mManager.FindBoundNode(bone) : nullptr;
+            if (!bound) continue;
+            const std::string key = bound->GetNameWithoutPrefix().Buffer();
+            if (!bones.count(key)) bones[key] = {bone, mManager.CreateLink()};
+        }
+        context.ReleaseVertexInterface(vertex);
+    }
+    return true;
+}
+
+Matrix3 VyxOrvExport::CarnixBindTransform(INode* node, orvhost::CarnixModifier& carnix)
+{
+    Matrix3 m = node->GetNodeTM(mCurrentTime);
+    if (GetVyxOrvUserParams()->GetBool(kExportBindPose)) carnix.GetInitNodeTM(node, m);
+    if (IsWalkonController(GetEffectiveTMController(node))) m = RemoveScale(m);
+    return Rooted(m);
+}
+
+bool VyxOrvExport::ExportCarnixLinks(INode* hostNode, orvhost::CarnixModifier& carnix, CarnixBones& bones)
+{
+    for (auto& [key, entry] : bones) {
+        VyxOrvNode* bone = mManager.FindBoundNode(entry.first);
+        ZVyxLink* link = entry.second;
+        if (!bone || !link) continue;
+        link->SetLinkMode(ZVyxLink::eNORMALIZE);
+        auto* skinned = static_cast<VyxOrvNode*>(mManager.FindNode(hostNode->GetName().c_str()));
+        if (!skinned) continue;
+        link->SetLink(bone);
+        if (ZVyxGeometry* geometry = dynamic_cast<ZVyxGeometry*>(skinned->GetNodeAttribute())) geometry->AddLink(link);
+        const Matrix3 b = CarnixBindTransform(entry.first, carnix);
+        link->SetTransformLinkMatrix(DeformerAffine(b));
+        bone->SetInitTM(&b);
+        const Matrix3 s = CarnixBindTransform(hostNode, carnix);
+        link->SetTransformMatrix(DeformerAffine(s));
+        skinned->SetInitTM(&s);
+    }
+    return true;
+}
+
+bool VyxOrvExport::ExportCarnixWeights(INode* hostNode, orvhost::CarnixModifier& context, CarnixBones& bones)
+{
+    auto* skinned = static_cast<VyxOrvNode*>(mManager.FindNode(hostNode->GetName().c_str()));
+    auto* mesh = skinned ? static_cast<VyxOrvMesh*>(DeformerMesh(skinned)) : nullptr;
+    if (!mesh) return true; // renamed away or no mesh: no weights
+    const VyxOrvVertexNormalTable* table = mesh->GetVertexNormals();
+    const int points = table ? table->GetVertexCount() : mesh->GetControlPointCount();
+    bool damaged = false;
+    auto add = [&](INode* bone, int i, double weight) {
+        VyxOrvNode* bound = bone ? mManager.FindBoundNode(bone) : nullptr;
+        auto found = bound ? bones.find(bound->GetNameWithoutPrefix().Buffer()) : bones.end();
+        if (found == bones.end()) return;
+        if (i >= points) {
+            damaged = true;
+            return;
+        }
+        if (!table) {
+            found->second.second->AddControlPointIndex(i, weight);
+            return;
+        }
+        for (const VyxOrvVertexNormal* r = table->GetHead(i); r; r = table->GetNext(*r))
+            found->second.second->AddControlPointIndex(r->index, weight);
+    };
+    for (int i = 0; i < context.GetNumVertices(); ++i) {
+        orvhost::CarnixVertex* vertex = context.GetVertexInterface(i);
+        if (!vertex) continue;
+        if (vertex->GetType() == 1) add(vertex->GetBone(), i, 1.0);
+        if (vertex->GetType() == 5)
+            for (int j = 0; j < vertex->GetNumBones(); ++j)
+                add(vertex->GetBone(j), i, vertex->GetWeight(j));
+        context.ReleaseVertexInterface(vertex);
+    }
+    if (damaged) mWarnings->AddObjectDetail(eWarningGeometry, skinned);
+    return true;
 }
 } // namespace vyxplugins_200602

@@ -69,6 +69,9 @@ public:
         int boneCount;
     };
     void ImportEnvelopes();
+    // The node's links into its Carnix modifier (made when missing): one bone a vertex rigid,
+    // others blended; false when the modifier refused a vertex.
+    bool ImportCarnixEnvelope(VyxOrvNode* node);
     void GetSkinModifier(SkinRecord& record);
     int AddSkinBones(SkinRecord& record);
     void SetSkinWeights(SkinRecord& record);

@@ -68,12 +68,13 @@ void VyxOrvImport::ImportEnvelopes()
         INode* host = node->GetHostNode();
         if (!node->HasImpNode() || !host || !geometry || geometry->GetLinkCount() == 0 || node->IsTriangulated())
             continue;
-        const bool carnix = FindModifier(host, Class_ID{0x100, 0}) != nullptr;
+        const bool carnix = FindModifier(host, orvhost::kCarnixModifierClass) != nullptr;
         const bool skin = FindModifier(host, orvhost::kSkinModifierClass) != nullptr;
-        // The Carnix add-on is not part of this host: its path takes no node.
-        if (carnix && !skin) continue;
-        if (!carnix && !skin && GetVyxOrvUserParams()->GetEnvelopeSystem() != 0) continue;
-        records.push_back(SkinRecord{node, false, nullptr, 0});
+        const int system = GetVyxOrvUserParams()->GetEnvelopeSystem();
+        if ((carnix && !skin) || (!carnix && !skin && system == 1))
+            ImportCarnixEnvelope(node);
+        else if (skin || system == 0)
+            records.push_back(SkinRecord{node, false, nullptr, 0});
     }
     if (records.empty()) return;
     for (SkinRecord& record : records)
@@ -185,6 +186,66 @@ void VyxOrvImport::SetSkinWeights(SkinRecord& record)
         data->AddWeights(host, i, bones, weights);
     }
     if (damaged) mWarnings->AddObjectDetail(eWarningGeometry, record.node);
+}
+
+bool VyxOrvImport::ImportCarnixEnvelope(VyxOrvNode* node)
+{
+    INode* host = node->GetHostNode();
+    ZVyxGeometry* geometry = EnvelopeGeometry(node);
+    if (!host || !geometry) return false;
+    auto made = std::make_unique<orvhost::CarnixModifier>();
+    made->SetUpFirst(nullptr, 0);
+    made->SetUpSecond(nullptr, 0);
+    Modifier* existing = FindModifier(host, orvhost::kCarnixModifierClass);
+    if (!existing) {
+        auto* derived = dynamic_cast<orvhost::DerivedObject*>(host->GetObjectRef());
+        if (!derived) {
+            auto wrapped = std::make_unique<orvhost::DerivedObject>(host->TakeObjectRef());
+            derived = wrapped.get();
+            host->SetObjectRef(std::move(wrapped));
+        }
+        existing = made.get();
+        derived->AddModifierOnTop(std::move(made));
+    }
+    auto* carnix =
+        static_cast<orvhost::CarnixModifier*>(orvhost::GetModifierInterface(existing, orvhost::kCarnixImportInterface));
+    orvhost::CarnixModifier* context = carnix ? carnix->GetContext(host) : nullptr;
+    if (!context) return false;
+    // Per control point, every entry of every link naming it, in link order (a point listed
+    // twice by one link counts twice here).
+    const int points = geometry->GetControlPointCount();
+    std::vector<std::vector<std::pair<INode*, float>>> found(static_cast<size_t>(points));
+    bool damaged = false;
+    for (int l = 0; l < geometry->GetLinkCount(); ++l) {
+        ZVyxLink* link = geometry->GetLink(l);
+        INode* bone = EnvelopeBoneHost(link);
+        if (!bone) continue;
+        for (int k = 0; k < link->GetControlPointIndicesCount(); ++k) {
+            const int i = link->GetControlPointIndices()[k];
+            if (i < 0 || i >= points) {
+                damaged = true;
+                continue;
+            }
+            found[size_t(i)].emplace_back(bone, float(link->GetControlPointWeights()[k]));
+        }
+    }
+    if (damaged) mWarnings->AddObjectDetail(eWarningGeometry, node);
+    for (int i = 0; i < points; ++i) {
+        const auto& entries = found[size_t(i)];
+        orvhost::CarnixVertex* vertex = context->GetVertexInterface(i, entries.size() == 1 ? 1 : 5);
+        if (!vertex) {
+            carnix->ReleaseContext(context);
+            return false;
+        }
+        if (entries.size() == 1)
+            vertex->SetBone(entries[0].first);
+        else
+            for (size_t k = 0; k < entries.size(); ++k)
+                vertex->AddBone(entries[k].first, entries[k].second, k == 0);
+        context->ReleaseVertexInterface(vertex);
+    }
+    carnix->ReleaseContext(context);
+    return true;
 }
 
 orvhost::HostObject* VyxOrvImport::CreateMorpher(VyxOrvNode* node, INode* host)

@@ -149,7 +149,7 @@ TEST_F(Deformer, SkinImport)
     {
         int system;
         bool skinned;
-    } rows[] = {{0, true}, {1, false}};
+    } rows[] = {{0, true}, {1, false}}; // system 1: the Carnix path (CarnixRoundTrip)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.system);
         orvhost::Interface* host = orvhost::GetCOREInterface();
@@ -262,5 +262,96 @@ TEST_F(Deformer, ShortMorphTargetIsReported)
         EXPECT_EQ(mesh->GetShape(0)->GetControlPointCount(), perPolygon ? 24 : 8);
         EXPECT_EQ(Log("orv70exp.log").find("Box") != std::string::npos, perPolygon);
     }
+}
+} // namespace
+
+namespace
+{
+// A Carnix body over bones Zeta, alpha and Mid: vertex 0 rigid on Zeta, vertex 1 blended
+// (Mid 0.25, alpha 0.75), vertex 2 rigid on alpha.
+orvhost::CarnixModifier* CarnixBody(orvhost::Interface* host)
+{
+    auto carnix = std::make_unique<orvhost::CarnixModifier>();
+    orvhost::CarnixModifier* c = carnix.get();
+    orvhost::INode* body = DeformedTriangle(host, "Body", std::move(carnix));
+    orvhost::INode* zeta = DeformerNode(host->GetRootNode(), "Zeta", Point3(0, 0, 1));
+    orvhost::INode* alpha = DeformerNode(host->GetRootNode(), "alpha", Point3(0, 0, 2));
+    orvhost::INode* mid = DeformerNode(host->GetRootNode(), "Mid", Point3(0, 0, 3));
+    c->vertices.resize(3);
+    c->vertices[0].SetBone(zeta);
+    c->vertices[1].AddBone(mid, 0.25f, true);
+    c->vertices[1].AddBone(alpha, 0.75f, false);
+    c->vertices[2].SetBone(alpha);
+    for (orvhost::INode* n : {body, zeta, alpha, mid})
+        c->initTMs.emplace_back(n, n->GetNodeTM(0));
+    return c;
+}
+} // namespace
+
+namespace
+{
+// Carnix export: links in the order of their keys without regard to case (alpha, Mid, Zeta),
+// rigid vertices weighted 1; a Carnix modifier without a context takes the node from the skin
+// path too. Import with envelope system 1: rigid and blended vertices come back, the node's
+// transform untouched.
+TEST_F(Deformer, CarnixRoundTrip)
+{
+    orvhost::Interface* host = orvhost::GetCOREInterface();
+    CarnixBody(host);
+    ZVyxScene* scene = ExportHost(host);
+    auto* mesh = dynamic_cast<ZVyxMesh*>(Find(scene->GetRootNode(), "Body")->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetLinkCount(), 3);
+    const struct
+    {
+        const char* bone;
+        std::vector<int> indices;
+        std::vector<double> weights;
+    } links[] = {{"alpha", {1, 2}, {0.75, 1.0}}, {"Mid", {1}, {0.25}}, {"Zeta", {0}, {1.0}}};
+    for (int l = 0; l < 3; ++l) {
+        SCOPED_TRACE(links[l].bone);
+        EXPECT_EQ(mesh->GetLink(l)->GetLink()->GetNameWithoutPrefix(), ZString(links[l].bone));
+        EXPECT_EQ(Indices(mesh->GetLink(l)), links[l].indices);
+        for (size_t k = 0; k < links[l].weights.size(); ++k)
+            EXPECT_DOUBLE_EQ(mesh->GetLink(l)->GetControlPointWeights()[k], links[l].weights[k]);
+    }
+
+    const orvhost::Matrix3 before = host->FindNode("Body")->GetNodeTM(0);
+    host->ResetScene();
+    GetVyxOrvUserParams()->SetEnvelopeSystem(1);
+    ASSERT_EQ(RunImport(File()), 1);
+    orvhost::INode* body = host->FindNode("Body");
+    auto* carnix = dynamic_cast<orvhost::CarnixModifier*>(FindModifier(body, orvhost::kCarnixModifierClass));
+    ASSERT_NE(carnix, nullptr);
+    EXPECT_EQ(FindModifier(body, orvhost::kSkinModifierClass), nullptr);
+    EXPECT_EQ(carnix->setUps, 2);
+    ASSERT_EQ(carnix->GetNumVertices(), 3);
+    EXPECT_EQ(carnix->vertices[0].GetType(), 1);
+    EXPECT_EQ(carnix->vertices[0].GetBone()->GetName(), "Zeta");
+    ASSERT_EQ(carnix->vertices[1].GetType(), 5);
+    ASSERT_EQ(carnix->vertices[1].GetNumBones(), 2);
+    EXPECT_EQ(carnix->vertices[1].GetBone(0)->GetName(), "alpha");
+    EXPECT_FLOAT_EQ(carnix->vertices[1].GetWeight(0), 0.75f);
+    EXPECT_FLOAT_EQ(carnix->vertices[1].GetWeight(1), 0.25f);
+    EXPECT_EQ(carnix->vertices[2].GetType(), 1);
+    const orvhost::Matrix3 after = body->GetNodeTM(0);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(after.m[r][c], before.m[r][c], 1e-4);
+
+    // No context: neither Carnix nor skin links, though a skin is there.
+    host->ResetScene();
+    orvhost::CarnixModifier* silent = CarnixBody(host);
+    silent->hasContext = false;
+    auto* derived = static_cast<orvhost::DerivedObject*>(host->FindNode("Body")->GetObjectRef());
+    auto skin = std::make_unique<orvhost::SkinModifier>();
+    skin->bones.push_back(host->FindNode("Zeta"));
+    skin->boneInitTMs.emplace_back();
+    skin->points = {{{0, 1.0f}}, {{0, 1.0f}}, {{0, 1.0f}}};
+    derived->AddModifier(std::move(skin));
+    scene = ExportHost(host);
+    mesh = dynamic_cast<ZVyxMesh*>(Find(scene->GetRootNode(), "Body")->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetLinkCount(), 0);
 }
 } // namespace

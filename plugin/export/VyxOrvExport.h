@@ -72,6 +72,7 @@ public:
     bool ExportMorphTree(ZVyxNode* node);
     bool ExportMorphs(VyxOrvNode* node, orvhost::INode* hostNode);
     bool ExportMeshShape(VyxOrvNode* node, const char* name, const orvhost::MorphChannel& channel, int index);
+    bool ExportNurbsShape(VyxOrvNode* node, const char* name, const orvhost::MorphChannel& channel, int index);
     // The hook through which a shape channel's weight controller reaches the animation stage.
     void ExportShapeWeight(VyxOrvNode* node, orvhost::Control* controller, int shapeIndex);
     bool ExportEnvelopeTree(ZVyxNode* node);

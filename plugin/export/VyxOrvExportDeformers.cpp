@@ -78,9 +78,10 @@ bool VyxOrvExport::ExportMorphs(VyxOrvNode* node, INode* hostNode)
         if (!channel.inUse) continue;
         ZString name(channel.name.c_str());
         if (name.Find(nodeName.Buffer(), 0) == 0) name = ZString("s") + name;
-        // NURBS targets keep their control vertices; this host's NURBS surfaces leave as
-        // triangle meshes, so every channel goes out as a mesh shape.
-        ExportMeshShape(node, name.Buffer(), channel, shape);
+        if (IsNurbsObject(hostNode, mCurrentTime))
+            ExportNurbsShape(node, name.Buffer(), channel, shape);
+        else
+            ExportMeshShape(node, name.Buffer(), channel, shape);
         ++shape;
     }
     return true;
@@ -136,6 +137,63 @@ bool VyxOrvExport::ExportMeshShape(VyxOrvNode* node, const char* name, const orv
     }
     if (channel.weightController) ExportShapeWeight(node, channel.weightController, index);
     return true;
+}
+
+bool VyxOrvExport::ExportNurbsShape(VyxOrvNode* node, const char* name, const orvhost::MorphChannel& channel, int index)
+{
+    if (!channel.target) {
+        mWarnings->AddObjectDetail(eWarningNurbsMorphExport, node);
+        return false;
+    }
+    const orvhost::ObjectState state = orvhost::EvalWorldState(channel.target, mCurrentTime);
+    orvhost::NURBSSet set;
+    if (!orvhost::GetNURBSSet(state.obj, mCurrentTime, set, false)) return false;
+    // The surface: the only CV surface, or the first whose name the node's name holds.
+    std::vector<orvhost::NURBSCVSurface*> surfaces;
+    for (int i = 0; i < set.GetNumObjects(); ++i)
+        if (set.GetNURBSObject(i)->GetType() == 24)
+            surfaces.push_back(static_cast<orvhost::NURBSCVSurface*>(set.GetNURBSObject(i)));
+    orvhost::NURBSCVSurface* surface = surfaces.size() == 1 ? surfaces[0] : nullptr;
+    if (surfaces.size() > 1) {
+        for (orvhost::NURBSCVSurface* s : surfaces)
+            if (!surface && ZString(node->GetName()).Find(s->GetName(), 0) != -1) surface = s;
+        if (surface) mWarnings->AddObjectDetail(eWarningNurbsComponentsExport, node);
+    }
+    auto* geometry = dynamic_cast<ZVyxGeometry*>(node->GetNodeAttribute());
+    ZVyxShape* shape = surface && geometry ? mManager.CreateShape() : nullptr;
+    if (!shape) return false;
+    geometry->AddShape(shape, name);
+    const int nu = surface->GetNumUCVs(), nv = surface->GetNumVCVs();
+    const int cu = surface->IsClosedInU() ? 1 : 0, cv = surface->IsClosedInV() ? 1 : 0;
+    shape->InitControlPoints(nu * nv);
+    ZgeTVector* out = shape->GetControlPoints();
+    const int count = shape->GetControlPointCount();
+    bool written = false;
+    // Positions as they are; a closed direction repeats its seam.
+    auto put = [&](int at, const ZgeTVector& p) {
+        if (at >= 0 && at < count) out[at] = p;
+    };
+    for (int v = cv; v <= nv - cv - 1; ++v)
+        for (int u = cu; u <= nu - cu - 1; ++u) {
+            const orvhost::NURBSControlVertex* vertex = surface->GetCV(u, v);
+            if (!vertex) continue;
+            double x, y, z, w;
+            vertex->GetPosition(mCurrentTime, x, y, z);
+            vertex->GetWeight(mCurrentTime, w);
+            const ZgeTVector p(x, y, z, w);
+            put(v * nu + u, p);
+            written = true;
+            if (cv && v == 1)
+                put(u, p);
+            else if (cv && v == nv - 2)
+                put((v + 1) * nu + u, p);
+            if (cu && u == 1)
+                put(v * nu, p);
+            else if (cu && u == nu - 2)
+                put(v * nu + u + 1, p);
+        }
+    if (channel.weightController) ExportShapeWeight(node, channel.weightController, index);
+    return written;
 }
 
 void VyxOrvExport::ExportShapeWeight(VyxOrvNode*, orvhost::Control*, int)

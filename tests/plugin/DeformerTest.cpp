@@ -355,3 +355,74 @@ TEST_F(Deformer, CarnixRoundTrip)
     EXPECT_EQ(mesh->GetLinkCount(), 0);
 }
 } // namespace
+
+namespace
+{
+// A NURBS object of surfaces named as given, 3 x 2 CVs closed in U, lifted by dz.
+std::unique_ptr<orvhost::NURBSSurfaceObject> DeformerSurfaces(std::vector<const char*> names, float dz)
+{
+    auto nurbs = std::make_unique<orvhost::NURBSSurfaceObject>();
+    for (const char* name : names) {
+        auto s = std::make_shared<orvhost::NURBSCVSurface>();
+        s->name = name;
+        s->nu = 3;
+        s->nv = 2;
+        s->closedU = true;
+        for (int v = 0; v < 2; ++v)
+            for (int u = 0; u < 3; ++u)
+                s->cvs.push_back(orvhost::NURBSControlVertex{Point3(float(u), float(v), dz), u == 1 ? 0.5 : 1.0});
+        nurbs->set.objects.push_back(s);
+    }
+    return nurbs;
+}
+
+// A NURBS node's morph: the target's CV positions as they are (the file keeps no weight), a
+// closed U repeating its seam; a channel
+// without target is reported (entry 5), several surfaces pick the one the node names (entry 6).
+TEST_F(Deformer, NurbsShapes)
+{
+    const struct
+    {
+        std::vector<const char*> surfaces;
+        bool target;
+        int shapes;
+        const char* warning;
+    } rows[] = {{{"S"}, true, 1, nullptr},
+                {{"Other", "Surf"}, true, 1, "Export of nurbs components with morphing."},
+                {{"S"}, false, 0, "Failed to export morph on a Nurb geometry."}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.surfaces.size());
+        orvhost::Interface* host = orvhost::GetCOREInterface();
+        host->ResetScene();
+        std::filesystem::remove(mHome.Path() + "/state/vyx/orv70exp.log");
+        orvhost::INode* target = DeformerNode(host->GetRootNode(), "Target", Point3());
+        target->SetObjectRef(DeformerSurfaces(row.surfaces, 1.0f));
+        orvhost::INode* node = DeformerNode(host->GetRootNode(), "Surf", Point3());
+        auto morph = std::make_unique<orvhost::MorphModifier>();
+        morph->channels[0].inUse = morph->channels[0].active = true;
+        morph->channels[0].name = "lift";
+        morph->channels[0].target = row.target ? target : nullptr;
+        auto derived = std::make_unique<orvhost::DerivedObject>(DeformerSurfaces({"S"}, 0.0f));
+        derived->AddModifier(std::move(morph));
+        node->SetObjectRef(std::move(derived));
+        ZVyxScene* scene = ExportHost(host);
+        auto* mesh = dynamic_cast<ZVyxMesh*>(Find(scene->GetRootNode(), "Surf")->GetNodeAttribute());
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetShapeCount(), row.shapes);
+        const std::string log = Log("orv70exp.log");
+        if (row.warning) EXPECT_NE(log.find(row.warning), std::string::npos) << log;
+        if (row.shapes == 0) continue;
+        ZVyxShape* shape = mesh->GetShape(0);
+        ASSERT_EQ(shape->GetControlPointCount(), 6);
+        // u = 1 of each row is read; closed in U it also goes to u = 0. u = 2 is not written.
+        for (int v = 0; v < 2; ++v) {
+            const ZgeTVector& read = shape->GetControlPoints()[v * 3 + 1];
+            EXPECT_DOUBLE_EQ(read.mData[0], 1.0);
+            EXPECT_DOUBLE_EQ(read.mData[1], double(v));
+            EXPECT_DOUBLE_EQ(read.mData[2], 1.0);
+            EXPECT_DOUBLE_EQ(shape->GetControlPoints()[v * 3].mData[0], 1.0);
+            EXPECT_DOUBLE_EQ(shape->GetControlPoints()[v * 3 + 2].mData[2], 0.0);
+        }
+    }
+}
+} // namespace

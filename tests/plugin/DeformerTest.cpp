@@ -377,8 +377,8 @@ std::unique_ptr<orvhost::NURBSSurfaceObject> DeformerSurfaces(std::vector<const 
 }
 
 // A NURBS node's morph: the target's CV positions as they are (the file keeps no weight), a
-// closed U repeating its seam; a channel
-// without target is reported (entry 5), several surfaces pick the one the node names (entry 6).
+// closed U repeating its seam; a channel without target is reported (entry 5), several surfaces
+// pick the one the node names (entry 6).
 TEST_F(Deformer, NurbsShapes)
 {
     const struct

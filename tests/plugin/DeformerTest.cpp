@@ -426,3 +426,36 @@ TEST_F(Deformer, NurbsShapes)
     }
 }
 } // namespace
+
+namespace
+{
+// Normals per polygon split each box corner into three control points: every one of them gets
+// the corner's skin weight.
+TEST_F(Deformer, SplitVertexRecordsShareTheirWeight)
+{
+    GetVyxOrvUserParams()->SetBool(kExportGeomNormalPerPoly, true);
+    orvhost::Interface* host = orvhost::GetCOREInterface();
+    orvhost::INode* bone = DeformerNode(host->GetRootNode(), "Bone", Point3());
+    orvhost::INode* box = DeformerNode(host->GetRootNode(), "Box", Point3());
+    auto skin = std::make_unique<orvhost::SkinModifier>();
+    skin->bones = {bone};
+    skin->boneInitTMs.emplace_back();
+    skin->points.assign(8, {});
+    skin->points[0] = {{0, 1.0f}};
+    auto derived = std::make_unique<orvhost::DerivedObject>(std::make_unique<orvhost::GeomPrimitive>());
+    derived->AddModifier(std::move(skin));
+    box->SetObjectRef(std::move(derived));
+    ZVyxScene* scene = ExportHost(host);
+    auto* mesh = dynamic_cast<ZVyxMesh*>(Find(scene->GetRootNode(), "Box")->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetControlPointCount(), 24);
+    ASSERT_EQ(mesh->GetLinkCount(), 1);
+    std::vector<int> indices = Indices(mesh->GetLink(0));
+    ASSERT_EQ(indices.size(), 3u);
+    // The three records sit where vertex 0 is, at (-5, -5, 0).
+    for (int i : indices) {
+        EXPECT_DOUBLE_EQ(mesh->GetControlPoints()[i].mData[0], -5.0);
+        EXPECT_DOUBLE_EQ(mesh->GetControlPoints()[i].mData[2], 0.0);
+    }
+}
+} // namespace

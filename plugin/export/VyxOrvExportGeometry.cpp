@@ -245,7 +245,7 @@ bool VyxOrvExport::ExportMesh(VyxOrvNode* node, const MNMesh& host)
     if (uvMap) {
         mesh->InitTextureUVIndices(eBY_POLYGON_VERTEX);
         ZDynamicArrayTemplate<ZgeVector2>& uvs = mesh->GetLayer(0)->GetUVs()->GetDirectArray();
-        if (uvs.SetCapacity(uvMap->VNum()) < uvMap->VNum()) return drop();
+        uvs.SetCapacity(uvMap->VNum());
         for (const orvhost::Point3& uv : uvMap->v)
             uvs.Add(ZgeVector2(uv.x, uv.y));
     }

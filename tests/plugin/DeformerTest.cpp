@@ -410,7 +410,9 @@ TEST_F(Deformer, NurbsShapes)
         ASSERT_NE(mesh, nullptr);
         ASSERT_EQ(mesh->GetShapeCount(), row.shapes);
         const std::string log = Log("orv70exp.log");
-        if (row.warning) EXPECT_NE(log.find(row.warning), std::string::npos) << log;
+        if (row.warning) {
+            EXPECT_NE(log.find(row.warning), std::string::npos) << log;
+        }
         if (row.shapes == 0) continue;
         ZVyxShape* shape = mesh->GetShape(0);
         ASSERT_EQ(shape->GetControlPointCount(), 6);

@@ -8,10 +8,11 @@
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/scene/ZVyxLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 namespace vyxplugins_200602
 {
@@ -57,25 +58,60 @@ int MapCorner(const orvhost::MNMap& map, int face, int corner)
     return v >= 0 && v < map.VNum() ? v : -1;
 }
 
-// Colours of the direct array by value, first occurrence kept: a hash instead of a search of
-// the whole array for every corner.
-struct GeometryColorKey
+// Colours of the direct array by value, first occurrence kept: an open-addressing table of
+// direct-array positions instead of a search of the whole array for every corner.
+class GeometryColorTable
 {
-    double c[4];
-    bool operator==(const GeometryColorKey& o) const { return std::memcmp(c, o.c, sizeof c) == 0; }
-};
-struct GeometryColorHash
-{
-    size_t operator()(const GeometryColorKey& k) const
+public:
+    explicit GeometryColorTable(size_t expected) { Resize(expected * 2); }
+
+    // The colour's position in the direct array, appended when it is new; -1 when memory ran out.
+    int Find(const ZgeRGBAVector& c, ZDynamicArrayTemplate<ZgeRGBAVector>& direct)
+    {
+        if ((mCount + 1) * 2 > mSlots.size()) {
+            Resize(mSlots.size() * 2);
+            for (int i = 0; i < direct.GetCount(); ++i)
+                mSlots[Slot(direct[i], direct)] = i;
+        }
+        const size_t slot = Slot(c, direct);
+        if (mSlots[slot] >= 0) return mSlots[slot];
+        const int at = direct.Add(c);
+        if (at < 0) return -1;
+        mSlots[slot] = at;
+        ++mCount;
+        return at;
+    }
+
+private:
+    static uint64_t Hash(const ZgeRGBAVector& c)
     {
         uint64_t h = 1469598103934665603ull;
-        for (double d : k.c) {
+        for (int i = 0; i < 4; ++i) {
             uint64_t bits;
-            std::memcpy(&bits, &d, sizeof bits);
+            std::memcpy(&bits, &c.mData[i], sizeof bits);
             h = (h ^ bits) * 1099511628211ull;
         }
-        return size_t(h ^ (h >> 29));
+        return h ^ (h >> 29);
     }
+    // The slot holding the colour, or the empty slot where it goes.
+    size_t Slot(const ZgeRGBAVector& c, const ZDynamicArrayTemplate<ZgeRGBAVector>& direct) const
+    {
+        const size_t mask = mSlots.size() - 1;
+        size_t i = size_t(Hash(c)) & mask;
+        while (mSlots[i] >= 0 && std::memcmp(direct[mSlots[i]].mData, c.mData, sizeof c.mData) != 0)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void Resize(size_t wanted)
+    {
+        size_t n = 16;
+        while (n < wanted)
+            n <<= 1;
+        mSlots.assign(n, -1);
+    }
+
+    std::vector<int> mSlots;
+    size_t mCount = 0;
 };
 
 // Alpha as the text "%9.6f" reads back: six decimals.
@@ -250,12 +286,19 @@ bool VyxOrvExport::ExportMesh(VyxOrvNode* node, const MNMesh& host)
             uvs.Add(ZgeVector2(uv.x, uv.y));
     }
     ZVyxLayerElementColor* colors = nullptr;
-    std::unordered_map<GeometryColorKey, int, GeometryColorHash> colorIndex;
+    GeometryColorTable colorIndex(colorMap ? size_t(colorMap->VNum()) + 1 : 0);
     if (colorMap) {
         ZVyxLayer* layer = mesh->GetLayer(0) ? mesh->GetLayer(0) : mesh->GetLayer(mesh->CreateLayer());
         colors = layer->GetVertexColors() ? layer->GetVertexColors() : layer->SetVertexColors(new ZVyxLayerElementColor);
         colors->SetMappingMode(eBY_POLYGON_VERTEX);
         colors->SetReferenceMode(eINDEX_TO_DIRECT);
+        // Room for a colour and an index per corner, once.
+        size_t corners = 0;
+        for (const orvhost::MNFace& face : host.f)
+            corners += face.vtx.size();
+        const int room = corners < size_t(1) << 30 ? int(corners) : 1 << 30;
+        colors->GetIndexArray().SetCapacity(room);
+        colors->GetDirectArray().SetCapacity(std::min(room, colorMap->VNum() + 1));
     }
     const bool textured = uvMap && mesh->GetTextureCount(0) > 0;
     mesh->ReservePolygons(host.FNum(), host.FNum() * 4);
@@ -294,10 +337,8 @@ bool VyxOrvExport::ExportMesh(VyxOrvNode* node, const MNMesh& host)
                     const int av = MapCorner(*alphaMap, f, c);
                     alpha = SixDecimals(av >= 0 ? alphaMap->v[size_t(av)].x : 0.0f);
                 }
-                const GeometryColorKey key{{rgb.x, rgb.y, rgb.z, alpha}};
-                auto [at, added] = colorIndex.emplace(key, colors->GetDirectArray().GetCount());
-                if (added) colors->GetDirectArray().Add(ZgeRGBAVector(rgb.x, rgb.y, rgb.z, alpha));
-                colors->GetIndexArray().Add(at->second);
+                const int at = colorIndex.Find(ZgeRGBAVector(rgb.x, rgb.y, rgb.z, alpha), colors->GetDirectArray());
+                colors->GetIndexArray().Add(at >= 0 ? at : 0);
             }
             mesh->AddPolygon(point, uvMap ? MapCorner(*uvMap, f, c) : -1);
         }

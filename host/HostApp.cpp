@@ -211,6 +211,10 @@ void Interface::ResetScene()
     renderWidth = 640;
     renderHeight = 480;
     scenePath.clear();
+    for (auto& slot : mtlEditorSlots)
+        slot.reset();
+    for (auto& directory : directories)
+        directory.clear();
     progressDepth = 0;
     lastPercent = 0;
     progressLog.clear();

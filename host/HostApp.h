@@ -31,6 +31,7 @@ struct Interval
 };
 
 class HostObject;
+class Mtl;
 
 // A host object that answers interfaces by id (controllers, add-on interfaces).
 class InterfaceServer
@@ -60,6 +61,7 @@ class Modifier
 {
 public:
     explicit Modifier(Class_ID id) : mClassId(id) {}
+    virtual ~Modifier() = default;
     Class_ID ClassID() const { return mClassId; }
     SClass_ID SuperClassID() const { return 0x810; }
     // Bit 0x20 set: switched off.
@@ -97,6 +99,8 @@ public:
         return i >= 0 && i < NumModifiers() ? mModifiers[size_t(i)].get() : nullptr;
     }
     void AddModifier(std::unique_ptr<Modifier> m) { mModifiers.push_back(std::move(m)); }
+    // Puts the modifier on top of the stack (index 0).
+    void AddModifierOnTop(std::unique_ptr<Modifier> m) { mModifiers.insert(mModifiers.begin(), std::move(m)); }
     HostObject* GetBaseObject() const { return mBase.get(); }
 
 private:
@@ -171,6 +175,7 @@ public:
     void SetTMController(std::unique_ptr<Control> c) { mTm = std::move(c); }
     HostObject* GetObjectRef() const { return mObject.get(); }
     void SetObjectRef(std::unique_ptr<HostObject> o) { mObject = std::move(o); }
+    std::unique_ptr<HostObject> TakeObjectRef() { return std::move(mObject); }
 
     // The node transform: the controller's value after the parent's; identity without one.
     Matrix3 GetNodeTM(TimeValue t) const;
@@ -185,6 +190,8 @@ public:
     INode* target = nullptr;
     // The node is flagged as a bone (a geometry used as a bone).
     bool boneFlag = false;
+    // The node's material; null for none.
+    std::shared_ptr<Mtl> material;
 
 private:
     std::string mName;
@@ -252,6 +259,10 @@ public:
     Point3 ambient{0, 0, 0};
     int renderWidth = 640, renderHeight = 480;
     std::string scenePath;
+    // The host's directories by id (0 to 20); empty for none.
+    std::string directories[21];
+    // The material editor's 24 slots (host/HostMaterial.h).
+    std::shared_ptr<Mtl> mtlEditorSlots[24];
 
     void PublishInterface(Interface_ID id, void* impl);
     void* GetPublishedInterface(Interface_ID id) const;

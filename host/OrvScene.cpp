@@ -1,5 +1,8 @@
 #include "host/OrvScene.h"
 
+#include "host/OrvSceneGeometry.h"
+#include "host/OrvSceneMaterial.h"
+#include "host/OrvSceneModifiers.h"
 #include "host/OrvTextInternal.h"
 
 #include <fcntl.h>
@@ -20,9 +23,7 @@ constexpr const char* kMagic = "orvscene 1";
 
 std::string FormatFloat(float v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", double(v));
-    return buf;
+    return FormatOrvFloat(v);
 }
 
 // The shortest of %.15g and %.17g that reads back as the same double.
@@ -36,15 +37,10 @@ std::string FormatDouble(double v)
 
 std::string Quote(const std::string& s)
 {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
+    return QuoteOrvWord(s);
 }
 
-void WriteNode(const INode* node, int depth, std::string& out)
+void WriteNode(const INode* node, int depth, const OrvMaterialTable& materials, std::string& out)
 {
     std::string pad(size_t(depth) * 2, ' ');
     out += pad + "node " + Quote(node->GetName()) + " {\n";
@@ -60,13 +56,14 @@ void WriteNode(const INode* node, int depth, std::string& out)
     if (o && o->SuperClassID() == 2) {
         auto* d = static_cast<const DerivedObject*>(o);
         o = d->GetBaseObject();
-        if (o)
+        if (o && !WriteOrvGeometry(o, in, out))
             out += in + "object " + std::to_string(o->SuperClassID()) + " " + std::to_string(o->ClassID().a) + " " +
                    std::to_string(o->ClassID().b) + "\n";
         out += in + "derived\n";
         for (int i = 0; i < d->NumModifiers(); ++i) {
             const Modifier* m = d->GetModifier(i);
-            out += in + "modifier " + std::to_string(m->ClassID().a) + " " + std::to_string(m->ClassID().b) +
+            if (!WriteOrvMaterialModifier(m, in, out) && !WriteOrvDeformer(m, in, out))
+                out += in + "modifier " + std::to_string(m->ClassID().a) + " " + std::to_string(m->ClassID().b) +
                    (m->IsEnabled() ? " on\n" : " off\n");
         }
     } else if (auto* cam = dynamic_cast<const GenCamera*>(o)) {
@@ -83,12 +80,14 @@ void WriteNode(const INode* node, int depth, std::string& out)
     } else if (auto* bone = dynamic_cast<const BoneObject*>(o)) {
         out += in + "bone " + FormatFloat(bone->width) + " " + FormatFloat(bone->height) + " " +
                FormatFloat(bone->taper) + " " + FormatFloat(bone->length) + "\n";
+    } else if (WriteOrvGeometry(o, in, out)) {
     } else if (o) {
         out += in + "object " + std::to_string(o->SuperClassID()) + " " + std::to_string(o->ClassID().a) + " " +
                std::to_string(o->ClassID().b) + "\n";
     }
     if (node->target) out += in + "target " + Quote(node->target->GetName()) + "\n";
     if (node->boneFlag) out += in + "bone-flag\n";
+    WriteOrvNodeMaterial(node, materials, in, out);
     const Point3& p = node->objOffsetPos;
     const Quat& q = node->objOffsetRot;
     const Point3& s = node->objOffsetScale;
@@ -98,7 +97,7 @@ void WriteNode(const INode* node, int depth, std::string& out)
     if (node->hidden) out += in + "hidden\n";
     if (node->selected) out += in + "selected\n";
     for (int i = 0; i < node->NumberOfChildren(); ++i)
-        WriteNode(node->GetChildNode(i), depth + 1, out);
+        WriteNode(node->GetChildNode(i), depth + 1, materials, out);
     out += pad + "}\n";
 }
 
@@ -132,9 +131,11 @@ struct Reader
     std::vector<INode*> stack;
     size_t nodes = 0;
     DerivedObject* derived = nullptr; // of the node on top of the stack
+    OrvMaterialTable materials;
     bool sawMagic = false;
     // Look-at targets, named in the file, resolved once the tree is read.
     std::vector<std::pair<INode*, std::string>> targets;
+    OrvDeformerNames deformerNames;
 
     bool Line(const std::vector<std::string>& w, const std::vector<bool>& q, std::string& err)
     {
@@ -199,6 +200,8 @@ struct Reader
             scene.SetTime(TimeValue(a));
         } else if (k == "ambient" && Floats(w, 1, 3, f)) {
             scene.ambient = Point3(f[0], f[1], f[2]);
+        } else if (IsOrvMaterialLine(k)) {
+            return ReadOrvMaterialLine(scene, materials, w, err);
         } else if (k == "render" && w.size() == 3 && ParseInt(w[1], 1, 100000, a) && ParseInt(w[2], 1, 100000, b)) {
             scene.renderWidth = int(a);
             scene.renderHeight = int(b);
@@ -229,13 +232,8 @@ struct Reader
             n->SetObjectRef(std::make_unique<HostObject>(u[0], Class_ID{u[1], u[2]}));
         } else if (k == "derived" && w.size() == 1 && !derived &&
                    (!n->GetObjectRef() || n->GetObjectRef()->SuperClassID() != 2)) {
-            auto d = std::make_unique<DerivedObject>(std::unique_ptr<HostObject>(nullptr));
-            if (n->GetObjectRef()) {
-                // Move the base under the stack.
-                HostObject* base = n->GetObjectRef();
-                auto moved = std::make_unique<HostObject>(base->SuperClassID(), base->ClassID());
-                d = std::make_unique<DerivedObject>(std::move(moved));
-            }
+            // The base object moves under the stack.
+            auto d = std::make_unique<DerivedObject>(n->TakeObjectRef());
             derived = d.get();
             n->SetObjectRef(std::move(d));
         } else if (k == "modifier" && derived && w.size() == 4 && ParseU32(w[1], u[0]) && ParseU32(w[2], u[1]) &&
@@ -284,6 +282,12 @@ struct Reader
             bone->taper = f[2];
             bone->length = f[3];
             n->SetObjectRef(std::move(bone));
+        } else if (IsOrvDeformerLine(k)) {
+            return ReadOrvDeformerLine(n, deformerNames, w, err);
+        } else if (k == "mtl" || k == "uvwmap") {
+            return ReadOrvMaterialNodeLine(n, materials, w, err);
+        } else if (IsOrvGeometryLine(k)) {
+            return ReadOrvGeometryLine(n, w, err);
         } else if (k == "bone-flag" && w.size() == 1) {
             n->boneFlag = true;
         } else if (k == "hidden" && w.size() == 1) {
@@ -310,6 +314,8 @@ void MoveSceneInto(Interface* host, Reader& r)
     host->ambient = r.scene.ambient;
     host->renderWidth = r.scene.renderWidth;
     host->renderHeight = r.scene.renderHeight;
+    for (int i = 0; i < 24; ++i)
+        host->mtlEditorSlots[i] = r.scene.mtlEditorSlots[i];
     INode* from = r.scene.GetRootNode();
     INode* to = host->GetRootNode();
     while (from->NumberOfChildren() > 0)
@@ -356,6 +362,7 @@ bool ReadOrvScene(Interface* host, const std::string& text, std::string& error)
             return false;
         }
     }
+    if (!ResolveOrvDeformerNames(r.scene, r.deformerNames, error)) return false;
     MoveSceneInto(host, r);
     return true;
 }
@@ -400,9 +407,11 @@ std::string WriteOrvScene(const Interface* host)
     out += "ambient " + FormatFloat(host->ambient.x) + " " + FormatFloat(host->ambient.y) + " " +
            FormatFloat(host->ambient.z) + "\n";
     out += "render " + std::to_string(host->renderWidth) + " " + std::to_string(host->renderHeight) + "\n";
+    OrvMaterialTable materials;
+    out += WriteOrvMaterials(host, materials);
     INode* root = host->GetRootNode();
     for (int i = 0; i < root->NumberOfChildren(); ++i)
-        WriteNode(root->GetChildNode(i), 0, out);
+        WriteNode(root->GetChildNode(i), 0, materials, out);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "host/OrvTextInternal.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 
@@ -104,6 +105,23 @@ bool ParseInt(const std::string& w, long long lo, long long hi, long long& out)
     if (*end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
     out = v;
     return true;
+}
+
+std::string QuoteOrvWord(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string FormatOrvFloat(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
+    return buf;
 }
 
 } // namespace orvhost

@@ -13,4 +13,8 @@ bool SplitOrvWords(const std::string& line, size_t maxQuoted, std::vector<std::s
 bool ParseFloat(const std::string& w, float& out);
 bool ParseDouble(const std::string& w, double& out);
 bool ParseInt(const std::string& w, long long lo, long long hi, long long& out);
+// A word in double quotes, '"' and '\\' escaped: what SplitOrvWords reads back as the word.
+std::string QuoteOrvWord(const std::string& s);
+// A float as "%.9g", which reads back as the same float.
+std::string FormatOrvFloat(float v);
 } // namespace orvhost

@@ -100,9 +100,11 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
     bool ok = false;
     if (exporter) {
         exporter->SetFileFormat(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
-        // Flag 3: texture media embedded in the file.
-        exporter->SetOption(3, params.GetBool(kExportEmbedTextures));
         if (exporter->Initialize(name)) {
+            // Initialising drops the writer and resets the flags: the format makes the writer
+            // again (its options come from it), then flag 3 asks for texture media embedded.
+            exporter->SetFileFormat(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
+            exporter->SetOption(3, params.GetBool(kExportEmbedTextures));
             // The writer's own options, filled from the flags above; other formats keep theirs.
             ZStreamOptions* options = exporter->CreateStreamOptions();
             if (auto* vyxOptions = dynamic_cast<ZStreamOptionsVyx*>(options)) exporter->FillStreamOptions(vyxOptions);

@@ -6,7 +6,17 @@
 #include "plugin/host/VyxOrvSceneIO.h"
 #include "plugin/export/VyxOrvVyxSdkManager.h"
 #include "plugin/export/ZVyxWarning.h"
+#include "host/HostMaterial.h"
+#include "host/HostModifiers.h"
+#include "host/HostMesh.h"
 #include "sdk/base/ZTime.h"
+
+#include <strings.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace vyxplugins_200602
 {
@@ -14,6 +24,8 @@ class ZVyxScene;
 class ZVyxNode;
 class VyxOrvNode;
 class VyxOrvUserParams;
+class ZVyxMesh;
+class ZVyxLink;
 
 class VyxOrvExport : public VyxOrvSceneIO<orvhost::SceneExport>
 {
@@ -39,6 +51,54 @@ public:
     ZVyxNode* GetRootNodeField() const { return mRootNode; }
     VyxOrvVyxSdkManager& GetManager() { return mManager; }
 
+    // Geometry: the node's host object as a mesh, as its class and export form say.
+    void ExportGeometry(VyxOrvNode* node);
+    void ConvertAndExportMesh(VyxOrvNode* node, orvhost::HostObject* object, int form);
+    bool ExportMesh(VyxOrvNode* node, const orvhost::MNMesh& mesh);
+
+    // Materials and textures of a mesh (VyxOrvExportMaterials.cpp).
+    struct SubMaterial
+    {
+        orvhost::Mtl* material;
+        bool first;
+        int index;
+    };
+    bool ExportMaterials(int& kind, orvhost::Mtl* material, std::vector<SubMaterial>& subs, ZVyxMesh* mesh);
+    void ExportTextures(orvhost::INode* hostNode, ZVyxMesh* mesh, std::vector<int>* textureIndex,
+                        orvhost::Mtl* material);
+    void ExportTexture(const std::shared_ptr<orvhost::BitmapTex>& bitmap, orvhost::INode* hostNode, ZVyxMesh* mesh,
+                       std::vector<int>* textureIndex, orvhost::Mtl* owner);
+    // Morphs and envelopes (VyxOrvExportDeformers.cpp).
+    bool ExportMorphTree(ZVyxNode* node);
+    bool ExportMorphs(VyxOrvNode* node, orvhost::INode* hostNode);
+    bool ExportMeshShape(VyxOrvNode* node, const char* name, const orvhost::MorphChannel& channel, int index);
+    bool ExportNurbsShape(VyxOrvNode* node, const char* name, const orvhost::MorphChannel& channel, int index);
+    // The hook through which a shape channel's weight controller reaches the animation stage.
+    void ExportShapeWeight(VyxOrvNode* node, orvhost::Control* controller, int shapeIndex);
+    bool ExportEnvelopeTree(ZVyxNode* node);
+    // Carnix bones by the name of their scene node, compared without regard to case: the host
+    // bone and its link.
+    struct CarnixKeyLess
+    {
+        bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+    };
+    using CarnixBones = std::map<std::string, std::pair<orvhost::INode*, ZVyxLink*>, CarnixKeyLess>;
+    // True when the Carnix path took the node (the skin path is then not tried).
+    bool ExportCarnixEnvelope(orvhost::INode* hostNode);
+    bool CollectCarnixBones(orvhost::CarnixModifier& context, CarnixBones& bones);
+    bool ExportCarnixLinks(orvhost::INode* hostNode, orvhost::CarnixModifier& carnix, CarnixBones& bones);
+    bool ExportCarnixWeights(orvhost::INode* hostNode, orvhost::CarnixModifier& context, CarnixBones& bones);
+    // A bind transform as the Carnix path takes it: the bind pose's or the current one, without
+    // scale for a Walkon bone.
+    orvhost::Matrix3 CarnixBindTransform(orvhost::INode* node, orvhost::CarnixModifier& carnix);
+    void ExportSkinEnvelope(VyxOrvNode* node, orvhost::INode* hostNode);
+    // A host transform followed by the root node's global transform (itself without a root).
+    orvhost::Matrix3 Rooted(const orvhost::Matrix3& m);
+
+    // A moved texture file: beside the scene, then in the host's directories; "" when not found.
+    std::string FindTextureFile(const std::string& fileName) const;
+    std::string FindInHostDirectory(int directory, const std::string& fileName) const;
+
 private:
     bool WriteScene(const char* name, VyxOrvUserParams& params);
     bool ExportHierarchy(ZVyxNode* sceneRoot, orvhost::INode* hostRoot);
@@ -48,6 +108,9 @@ private:
     void ExportNodeAttributes();
     void ExportCamera(VyxOrvNode* node, orvhost::INode* hostNode);
     void ExportLight(VyxOrvNode* node, orvhost::INode* hostNode);
+    // The attribute of a node whose object is no camera, light or helper, its skin and morph
+    // switched off meanwhile.
+    void ExportNodeGeometry(VyxOrvNode* node, orvhost::INode* hostNode);
     void PostProcessScene();
     bool PreparePivotSets(ZVyxNode* node);
     void CheckNodeNames();
@@ -62,6 +125,8 @@ private:
     vyxplugins_200602_ZBaselib::ZTime mStart, mEnd;
     ZVyxNode* mRootNode = nullptr;
     ZVyxWarning* mWarnings = nullptr;
+    // Objects made by conversions during the export, kept until the exporter goes.
+    std::vector<std::unique_ptr<orvhost::HostObject>> mConvertedObjects;
 };
 
 // The export dialog (2009): options in, options out on Ok; Cancel stores nothing.

@@ -117,6 +117,14 @@ bool VyxOrvExport::ExportScene()
     }
     ExportNodeAttributes();
     mHost->ProgressUpdate(30, "Exporting TRS Animation.");
+    if (params->GetBool(kExportShapes)) {
+        mHost->ProgressUpdate(45, "Exporting Morphers.");
+        ExportMorphTree(mScene->GetRootNode());
+    }
+    if (params->GetBool(kExportSkins)) {
+        mHost->ProgressUpdate(60, "Exporting Envelopes.");
+        ExportEnvelopeTree(mScene->GetRootNode());
+    }
 
     ZVyxNodeFinderBadScale finder;
     const struct
@@ -297,8 +305,10 @@ void VyxOrvExport::ExportNodeAttributes()
             ExportCamera(node, host);
         } else if (object && object->SuperClassID() == 0x30 && params->GetBool(kExportLights)) {
             ExportLight(node, host);
+        } else if (object && object->SuperClassID() != 0x20 && object->SuperClassID() != 0x30 &&
+                   object->SuperClassID() != 0x50) {
+            ExportNodeGeometry(node, host);
         }
-        // Geometry (super-class 0x10 and mesh conversions) is the geometry stage's.
     }
 }
 

@@ -381,9 +381,19 @@ bool VyxOrvImport::ImportScene()
     mHost->ProgressStart("Import Node Attributes.");
     ImportAttributes();
     mHost->ProgressEnd();
+    if (params->GetBool(kImportSkins)) {
+        mHost->ProgressStart("Import Envelopes.");
+        ImportEnvelopes();
+        mHost->ProgressEnd();
+    }
     const ZVyxColor ambient = mScene->GetGlobalLightSettings()->GetAmbientColor();
     mHost->ambient = Point3(float(ambient.mRed), float(ambient.mGreen), float(ambient.mBlue));
     SetBoneParameters();
+    if (params->GetBool(kImportAddMaterialToEdit)) {
+        mHost->ProgressStart("Fill Material Editor.");
+        FillMaterialEditor(mScene);
+        mHost->ProgressEnd();
+    }
     mHost->ResumeAnimate();
     return true;
 }
@@ -414,6 +424,7 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
 {
     VyxOrvUserParams* params = GetVyxOrvUserParams();
     std::unique_ptr<orvhost::HostObject> object;
+    std::vector<std::shared_ptr<orvhost::Mtl>> materials;
     const ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
     const int type = attribute ? attribute->GetAttributeType() : 0;
     auto dummy = [] { return std::make_unique<orvhost::DummyObject>(); };
@@ -429,7 +440,9 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
         break;
     case ZVyxNodeAttribute::eMESH:
     case ZVyxNodeAttribute::eNURB:
-    case ZVyxNodeAttribute::ePATCH: break; // geometry is the mesh stage's
+    case ZVyxNodeAttribute::ePATCH:
+        if (params->GetBool(kImportGeometries)) object = CreateMesh(node, materials);
+        break;
     case ZVyxNodeAttribute::eCAMERA:
         if (params->GetBool(kImportCameras)) object = std::make_unique<orvhost::GenCamera>();
         break;
@@ -447,6 +460,8 @@ INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
     INode* host = imp->GetINode();
     host->SetName(NameOf(node));
     host->SetObjectRef(std::move(object));
+    AssignMaterials(node, host, materials);
+    CreateMorpher(node, host);
     mCreatedNodes.emplace(Lower(NameOf(node).c_str()), host);
     mImpInterface->AddNodeToScene(imp);
     return host;

@@ -8,6 +8,7 @@
 #include "plugin/export/ZVyxWarning.h"
 #include "sdk/formats/vyx/ZVyxPluginBase.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,13 @@ class ZVyxImporter;
 class ZVyxScene;
 class ZVyxNode;
 class VyxOrvNode;
+}
+namespace orvhost
+{
+class SkinModifier;
+}
+namespace vyxplugins_200602
+{
 
 // Its second base sorts the file's extra roots before the host nodes are made.
 class VyxOrvImport : public VyxOrvSceneIO<orvhost::SceneImport>, public ZVyxPluginImportBase
@@ -39,6 +47,43 @@ public:
     // zero byte, a second zero byte at the end) to their folder; one name is a full path. The
     // buffer is read only inside its size.
     static std::vector<std::string> SplitAmcSelection(const char* buffer, size_t size);
+
+    // The host triangle-mesh object of a mesh node (NURBS and patches triangulated first) and
+    // the host materials its faces' ids index; null when the node has no mesh.
+    std::unique_ptr<orvhost::HostObject> CreateMesh(VyxOrvNode* node,
+                                                    std::vector<std::shared_ptr<orvhost::Mtl>>& materials);
+    // The mesh's host materials and, when its faces differ, each polygon's index in them; false
+    // when the mesh gets no material.
+    bool BuildMeshMaterials(VyxOrvNode* node, std::vector<std::shared_ptr<orvhost::Mtl>>& list,
+                            std::vector<int>& perPolygon);
+    // One material becomes the host node's, several a multi-material named after the node.
+    bool AssignMaterials(VyxOrvNode* node, orvhost::INode* host,
+                         const std::vector<std::shared_ptr<orvhost::Mtl>>& list);
+    // The created host materials into the editor's slots, in scene order, 24 at most.
+    void FillMaterialEditor(ZVyxScene* scene);
+
+    // Envelopes and morphs (VyxOrvImportDeformers.cpp).
+    struct SkinRecord
+    {
+        VyxOrvNode* node;
+        bool created;
+        orvhost::SkinModifier* skin;
+        int boneCount;
+    };
+    void ImportEnvelopes();
+    // The node's links into its Carnix modifier (made when missing): one bone a vertex rigid,
+    // others blended; false when the modifier refused a vertex.
+    bool ImportCarnixEnvelope(VyxOrvNode* node);
+    void GetSkinModifier(SkinRecord& record);
+    int AddSkinBones(SkinRecord& record);
+    void SetSkinWeights(SkinRecord& record);
+    // The bind pose's matrix of the node, the root conversion after it; false without one.
+    bool BindPoseMatrix(ZVyxNode* node, orvhost::Matrix3& out);
+    // A morph modifier over the host node's object, one channel per shape; null when the
+    // node gets none.
+    orvhost::HostObject* CreateMorpher(VyxOrvNode* node, orvhost::INode* host);
+    // The controller of the n-th active channel of the host node's morph modifier, or null.
+    orvhost::Control* GetMorphChannelController(orvhost::INode* host, int n);
 
 private:
     enum EInit

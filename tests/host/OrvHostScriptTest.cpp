@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -93,5 +99,88 @@ TEST(OrvHostScript, MainExampleComesBackFromVyx)
     }
     EXPECT_EQ(FirstDumpDifference(original, back), "") << original << "\n----\n" << back;
     EXPECT_NE(original.find("node \"Spot01\""), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+// The lines of a dump that begin (after blanks) with one of the words, in order.
+std::string CharacterLines(const std::string& dump, std::initializer_list<const char*> words)
+{
+    std::istringstream in(dump);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        for (const char* word : words)
+            if (at != std::string::npos && line.compare(at, std::strlen(word) + 1, std::string(word) + " ") == 0)
+                out += line.substr(at) + "\n";
+    }
+    return out;
+}
+
+// A skinned, morphed and textured character exported with its texture embedded and imported
+// into a new host after the texture file is gone: the same mesh, skin weights and morph targets,
+// the material with its bitmap, the texture extracted beside the file. Modifier order and the
+// normals the import sets are the host's own; the rest is compared line by line.
+TEST(OrvHostScript, CharacterComesBackFromVyx)
+{
+    vyxtest::TempHome home;
+    const std::string registry = home.Path() + "/registry";
+    const std::string texture = home.Path() + "/skin.tga", file = home.Path() + "/character.vyx";
+    const std::string scene = home.Path() + "/character.orvscene";
+    {
+        // A 2 x 2 true-colour TGA: the converter embeds pictures it can read.
+        const unsigned char tga[18 + 12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
+                                            255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+        std::ofstream(texture, std::ios::binary).write(reinterpret_cast<const char*>(tga), sizeof tga);
+        std::ofstream out(scene);
+        out << "orvscene 1\n"
+               "bitmap 0 \"Skin\" \""
+            << texture
+            << "\" 0 1 1 0 0 0 0 0 0 0\n"
+               "stdmtl 0 2 0 \"Body\" 1 0.5 0.5 0.5 0.5 0.5 0.5 1 1 1 0.25 1 1 0 0 0 0 0 0 0\n"
+               "stdmap 0 1 0 1 1\n"
+               "node \"Hips\" {\n  controller 8197 0\n  pos 0 0 0\n  rot 0 0 0 1\n  scale 1 1 1\n"
+               "  object 16 9069504 0\n"
+               "  node \"Spine\" {\n    controller 8197 0\n    pos 0 0 10\n    rot 0 0 0 1\n    scale 1 1 1\n"
+               "    object 16 9069504 0\n  }\n}\n"
+               "node \"Body\" {\n  controller 8197 0\n  pos 0 0 0\n  rot 0 0 0 1\n  scale 1 1 1\n"
+               "  trimesh 9 0\n  v 0 0 0\n  v 4 0 0\n  v 4 0 20\n  v 0 0 20\n  f 0 1 0 1 2\n  f 0 1 0 2 3\n"
+               "  mv 1\n  mv 1 0 0 0\n  mv 1 1 0 0\n  mv 1 1 1 0\n  mv 1 0 1 0\n  mf 1 0 1 2\n  mf 1 0 2 3\n"
+               "  derived\n  morph on\n  channel 0 \"Body_smile\" 1 0 \"\"\n"
+               "  cpt 0 0 1 0\n  cpt 0 4 1 0\n  cpt 0 4 1 20\n  cpt 0 0 1 20\n"
+               "  skin on\n  skinbase 1 0 0 0 1 0 0 0 1 0 0 0\n"
+               "  skinbone \"Hips\" 1 0 0 0 1 0 0 0 1 0 0 0\n  skinbone \"Spine\" 1 0 0 0 1 0 0 0 1 0 0 10\n"
+               "  skinpoint 0 1\n  skinpoint 0 0.75 1 0.25\n  skinpoint 1 1\n  skinpoint 0 0.5 1 0.5\n"
+               "  mtl 0\n}\n";
+    }
+    int status = -1;
+    const std::string original = RunWithModule(registry, {"load", scene, "dump"}, status);
+    ASSERT_EQ(status, 0) << original;
+    const std::string out = RunWithModule(
+        registry, {"script", "VYXExporterSetParam \"EmbedTextures\" true", "load", scene, "export", file}, status);
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_EQ(std::remove(texture.c_str()), 0);
+    // The module's option set outlives a run in this process: the mode is set here.
+    const std::string back =
+        RunWithModule(registry, {"script", "VYXImporterSetParam \"Mode\" \"create\"", "import", file, "dump"}, status);
+    ASSERT_EQ(status, 0) << back;
+    for (const char* word : {"v", "f", "skinpoint", "cpt"})
+        EXPECT_EQ(CharacterLines(back, {word}), CharacterLines(original, {word})) << back;
+    EXPECT_NE(back.find("skinbone \"Hips\""), std::string::npos) << back;
+    EXPECT_NE(back.find("skinbone \"Spine\""), std::string::npos) << back;
+    EXPECT_NE(back.find("channel 0 \"sBody_smile\" 1"), std::string::npos) << back;
+    // The one host material made from "Body" takes its name back in the material editor.
+    EXPECT_NE(back.find("stdmtl 0 2 0 \"Body\""), std::string::npos) << back;
+    EXPECT_NE(back.find("stdmap 0 1 0 1 1"), std::string::npos) << back;
+    // The bitmap points at the texture taken out of the file, a regular file beside it.
+    const std::string bitmap = CharacterLines(back, {"bitmap"});
+    const size_t open = bitmap.find('"', bitmap.find('"', bitmap.find('"') + 1) + 1);
+    ASSERT_NE(open, std::string::npos) << bitmap;
+    const std::string extracted = bitmap.substr(open + 1, bitmap.find('"', open + 1) - open - 1);
+    EXPECT_NE(extracted, texture);
+    EXPECT_EQ(extracted.rfind(home.Path(), 0), 0u) << extracted;
+    struct stat info;
+    EXPECT_TRUE(stat(extracted.c_str(), &info) == 0 && S_ISREG(info.st_mode)) << extracted;
 }
 } // namespace

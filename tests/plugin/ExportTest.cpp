@@ -296,7 +296,8 @@ TEST_F(Export, ProgressInOrder)
     ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
     const std::vector<std::string> expected = {"start VYXplugin File Export", "update 0 Initialisation.",
                                                "update 0 ", "update 15 Exporting Node Hierarchy.",
-                                               "update 30 Exporting TRS Animation.", "update 80 Writing VYX File.",
+                                               "update 30 Exporting TRS Animation.", "update 45 Exporting Morphers.",
+                                               "update 60 Exporting Envelopes.", "update 80 Writing VYX File.",
                                                "update 100 ", "end"};
     EXPECT_EQ(host->progressLog, expected);
     EXPECT_EQ(host->progressDepth, 0);

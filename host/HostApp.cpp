@@ -1,4 +1,5 @@
 #include "host/HostApp.h"
+#include "host/HostWalkon.h"
 
 #include <algorithm>
 
@@ -231,6 +232,7 @@ void* GetCOREInterface(Interface_ID id)
 void ResetHostForTests()
 {
     TheHost() = std::make_unique<Interface>();
+    GetWalkonAddOn().Clear();
 }
 
 void AddBuiltInClasses(ClassDirectory& dir)
@@ -273,6 +275,7 @@ bool SetAddOn(Interface* host, const std::string& name, bool on)
             host->GetDllDir().RemoveClass(a.superClass, a.id);
             if (a.publishes) host->UnpublishInterface(a.published);
         }
+        if (name == "walkon") PublishWalkonAddOn(host, on);
         return true;
     }
     return false;

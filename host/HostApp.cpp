@@ -1,4 +1,5 @@
 #include "host/HostApp.h"
+#include "host/HostLimbra.h"
 #include "host/HostWalkon.h"
 
 #include <algorithm>
@@ -233,6 +234,7 @@ void ResetHostForTests()
 {
     TheHost() = std::make_unique<Interface>();
     GetWalkonAddOn().Clear();
+    InstallLimbraScripts(false);
 }
 
 void AddBuiltInClasses(ClassDirectory& dir)
@@ -276,6 +278,7 @@ bool SetAddOn(Interface* host, const std::string& name, bool on)
             if (a.publishes) host->UnpublishInterface(a.published);
         }
         if (name == "walkon") PublishWalkonAddOn(host, on);
+        if (name == "limbra") InstallLimbraScripts(on);
         return true;
     }
     return false;

@@ -1,4 +1,5 @@
 #include "plugin/export/VyxOrvExport.h"
+#include "plugin/export/VyxOrvExportLimbra.h"
 
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/HostUtilities.h"
@@ -102,6 +103,7 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
         exporter->SetFileFormat(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
         // Flag 3: texture media embedded in the file.
         exporter->SetOption(3, params.GetBool(kExportEmbedTextures));
+        if (IsLimbraBridgeAvailable()) ExportLimbraCharacters(mScene, mHost);
         if (exporter->Initialize(name)) {
             // The writer's own options, filled from the flags above; other formats keep theirs.
             ZStreamOptions* options = exporter->CreateStreamOptions();

@@ -2,6 +2,7 @@
 // scene of the exporter's manager.
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/export/VyxOrvExportCharacters.h"
+#include "plugin/export/VyxOrvExportCustAttrib.h"
 #include "plugin/export/VyxOrvTextureConvert.h"
 
 #include "plugin/host/HostUtilities.h"
@@ -302,6 +303,7 @@ void VyxOrvExport::ExportNodeAttributes()
             ExportLight(node, host);
         }
         // Geometry (super-class 0x10 and mesh conversions) is the geometry stage's.
+        ExportCustomAttributes(node, mManager, mHost);
     }
 }
 

@@ -39,6 +39,7 @@ void WalkonAddOn::Clear()
     mElements.clear();
     mRigs.clear();
     mPoses.clear();
+    mWorld.clear();
     fillCalls = 0;
 }
 
@@ -59,6 +60,7 @@ const WalkonAddOn::Pose* WalkonAddOn::FindPose(INode* node, int frame) const
 void WalkonAddOn::FillRigData(INode* root, WalkonRigData& data, Interface*)
 {
     ++fillCalls;
+    mWorld.clear();
     for (const auto& [r, rig] : mRigs)
         if (r == root) {
             data = rig;
@@ -81,10 +83,20 @@ TimeValue WalkonFrameTime(int frame)
 }
 } // namespace
 
+const Matrix3& WalkonAddOn::WorldAt(INode* node, int frame)
+{
+    auto found = mWorld.find({node, frame});
+    if (found != mWorld.end()) return found->second;
+    Control* c = node->GetTMController();
+    Matrix3 world = c ? c->GetValue(WalkonFrameTime(frame)) : Matrix3();
+    if (INode* parent = node->GetParentNode()) world = world * WorldAt(parent, frame);
+    return mWorld.emplace(std::pair{node, frame}, world).first->second;
+}
+
 Point3 WalkonAddOn::GetElementPosition(INode* node, int frame)
 {
     if (const Pose* p = FindPose(node, frame)) return p->position;
-    return node ? node->GetNodeTM(WalkonFrameTime(frame)).GetTrans() : Point3();
+    return node ? WorldAt(node, frame).GetTrans() : Point3();
 }
 
 Quat WalkonAddOn::GetElementRotation(INode* node, int frame, int)
@@ -92,7 +104,7 @@ Quat WalkonAddOn::GetElementRotation(INode* node, int frame, int)
     if (const Pose* p = FindPose(node, frame)) return p->rotation;
     if (!node) return Quat();
     AffineParts parts;
-    decomp_affine(node->GetNodeTM(WalkonFrameTime(frame)), &parts);
+    decomp_affine(WorldAt(node, frame), &parts);
     return parts.q;
 }
 

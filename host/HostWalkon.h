@@ -4,7 +4,9 @@
 // export interface through which the plug-in reads them. Records are typed, not byte layouts.
 #include "host/HostApp.h"
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvhost
@@ -93,7 +95,8 @@ public:
 };
 
 // The add-on's state: which node is which element of which skeleton, each skeleton's rig data
-// and the world poses its solver gives at frames (without one, the node's own world transform).
+// and the world poses its solver gives at frames (without one, the node's own world transform,
+// which the solver keeps from one FillRigData call to the next).
 class WalkonAddOn : public IWalkonExport
 {
 public:
@@ -128,7 +131,10 @@ private:
     };
     const Element* Find(INode* node) const;
     const Pose* FindPose(INode* node, int frame) const;
+    // The solver's world transform of a node at a frame, kept from one FillRigData to the next.
+    const Matrix3& WorldAt(INode* node, int frame);
     std::vector<Element> mElements;
+    std::map<std::pair<INode*, int>, Matrix3> mWorld;
     std::vector<std::pair<INode*, WalkonRigData>> mRigs;
     std::vector<Pose> mPoses;
 };

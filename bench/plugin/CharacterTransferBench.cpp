@@ -1,15 +1,18 @@
 // Character export and custom-attribute import against their limits: a 60-bone Walkon skeleton
-// with 3,000 keys per bone exported in 1 s (keys per second), and 1,000 nodes with 10
-// attributes each imported in 2 s (nodes per second).
+// with 3,000 keys per bone exported in 1 s (keys per second; the stage alone and the whole
+// export with its file), and 1,000 nodes with 10 attributes each imported in 2 s (nodes per
+// second).
 #include "bench/BenchLimit.h"
 #include "host/HostCustAttrib.h"
 #include "host/HostWalkon.h"
 #include "host/SceneIO.h"
 #include "plugin/export/VyxOrvExport.h"
+#include "plugin/export/VyxOrvExportCharacters.h"
 #include "plugin/import/VyxOrvImport.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "platform/Registry.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/scene/ZVyxScene.h"
 
 #include <cstdlib>
 #include <memory>
@@ -96,6 +99,30 @@ void BM_CharacterExport(benchmark::State& state)
     });
 }
 BENCHMARK(BM_CharacterExport)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The character stage alone, over plug-in nodes bound to the skeleton as the export makes them:
+// the whole export above also writes (and syncs) the file, about 150 MB at 3,000 frames.
+void BM_CharacterStage(benchmark::State& state)
+{
+    CharacterBenchHome home;
+    orvhost::Interface* host = orvhost::GetCOREInterface();
+    const int bones = 60, frames = int(state.range(0));
+    FillSkeleton(host, bones, frames);
+    benchlimit::RunAgainstLimit(state, double(bones) * frames, 60.0 * 3000.0 / 1.0, [&] {
+        VyxOrvVyxSdkManager manager(0);
+        ZVyxScene* scene = manager.CreateScene();
+        ZVyxNode* parent = scene->GetRootNode();
+        for (orvhost::INode* n = host->GetRootNode()->GetChildNode(0); n; n = n->GetChildNode(0)) {
+            VyxOrvNode* node = manager.CreateBoundNode(n->GetName().c_str(), n);
+            node->SetWalkonBone(true);
+            parent->AddChild(node);
+            parent = node;
+        }
+        ExportCharacters(host, &manager, scene, scene->GetRootNode());
+        if (scene->GetCharacterCount() != 1) state.SkipWithError("no character");
+    });
+}
+BENCHMARK(BM_CharacterStage)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Bones (so that they carry a node attribute) with ten one-parameter attributes each.
 void FillAttributes(orvhost::Interface* host, int nodes)

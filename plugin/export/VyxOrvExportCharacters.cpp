@@ -210,7 +210,9 @@ public:
         return RemoveScale(n) * orvhost::Inverse(RemoveScale(p));
     }
 
-    void ToParentSpace(VyxOrvNode* node, int frame, const VyxOrvRigData& rig, Point3& value, char kind)
+    // P⁻¹ of the conversion to parent space at a frame: for the skeleton root its host parent's
+    // world transform without scale, for other nodes the parent's pose the add-on gives.
+    Matrix3 ParentSpaceInverse(VyxOrvNode* node, int frame, const VyxOrvRigData& rig)
     {
         orvhost::INode* host = node->GetHostNode();
         orvhost::INode* parent = host ? host->GetParentNode() : nullptr;
@@ -221,6 +223,11 @@ public:
             mWalkon.GetElementRotation(parent, frame, 0).MakeMatrix(p);
             p.SetTrans(mWalkon.GetElementPosition(parent, frame));
         }
+        return orvhost::Inverse(p);
+    }
+
+    static void ToParentSpace(const Matrix3& parentInverse, Point3& value, char kind)
+    {
         Matrix3 m;
         if (kind == 't') {
             m.SetTrans(value);
@@ -230,7 +237,7 @@ public:
             CharScaleAxes(m, value);
         }
         orvhost::AffineParts parts;
-        orvhost::decomp_affine(m * orvhost::Inverse(p), &parts);
+        orvhost::decomp_affine(m * parentInverse, &parts);
         value = kind == 't' ? parts.t : kind == 'r' ? orvhost::QuatToEuler(parts.q) : parts.k;
     }
 
@@ -408,15 +415,25 @@ void CharacterBuilder::BuildFkNodes(VyxOrvNode* node, ZVyxCharacter* character, 
         BuildFkNodes(ChildOf(node, i), character, childParent);
 }
 
-// The records of one element in key-number order (gaps and repeats cannot make a key unset).
-std::vector<const WalkonElementKey*> CharKeysOf(const std::vector<WalkonElementKey>& keys, const std::string& name)
+// The records of one element in key-number order (gaps and repeats cannot make a key unset),
+// from the rig's index of its three record lists, made on first use.
+const std::vector<const WalkonElementKey*>& CharKeysOf(const VyxOrvRigData& rig, int pass, const std::string& name)
 {
-    std::vector<const WalkonElementKey*> out;
-    for (const WalkonElementKey& k : keys)
-        if (k.element == name) out.push_back(&k);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const WalkonElementKey* a, const WalkonElementKey* b) { return a->number < b->number; });
-    return out;
+    if (!rig.keyIndexBuilt) {
+        const std::vector<WalkonElementKey>* lists[3] = {&rig.data.keysA, &rig.data.keysC, &rig.data.keysB};
+        for (int l = 0; l < 3; ++l)
+            for (const WalkonElementKey& k : *lists[l])
+                rig.keyIndex[k.element][size_t(l)].push_back(&k);
+        for (auto& [element, passes] : rig.keyIndex)
+            for (auto& keys : passes)
+                std::stable_sort(keys.begin(), keys.end(), [](const WalkonElementKey* a, const WalkonElementKey* b) {
+                    return a->number < b->number;
+                });
+        rig.keyIndexBuilt = true;
+    }
+    static const std::vector<const WalkonElementKey*> kNone;
+    auto found = rig.keyIndex.find(name);
+    return found == rig.keyIndex.end() ? kNone : found->second[size_t(pass)];
 }
 
 void CharSetKey(ZFCurve* curve, int i, int frame, float value, const orvhost::WalkonTcbKey& tcb)
@@ -447,10 +464,11 @@ void CharacterBuilder::SampleRigFrame(VyxOrvNode* node, const VyxOrvRigData& rig
                                       int frame)
 {
     orvhost::INode* host = node->GetHostNode();
+    const Matrix3 parentInverse = ParentSpaceInverse(node, frame, rig);
     Point3 position = mWalkon.GetElementPosition(host, frame);
-    ToParentSpace(node, frame, rig, position, 't');
+    ToParentSpace(parentInverse, position, 't');
     Point3 rotation = orvhost::QuatToEuler(mWalkon.GetElementRotation(host, frame, 0));
-    ToParentSpace(node, frame, rig, rotation, 'r');
+    ToParentSpace(parentInverse, rotation, 'r');
     const ZTime time = CharFrameTime(frame);
     for (int a = 0; a < 3; ++a) {
         curves[a]->KeyGetPtr(i)->SetTCB(time, position[a]);
@@ -464,7 +482,7 @@ bool CharacterBuilder::FillRigCurves(VyxOrvNode* node, ZFCurve* const* curves, b
     const VyxOrvRigData& rig = *RigOf(node);
     const WalkonRigData& data = rig.data;
     auto convert = [&](int frame, Point3& v, char kind) {
-        if (!world) ToParentSpace(node, frame, rig, v, kind);
+        if (!world) ToParentSpace(ParentSpaceInverse(node, frame, rig), v, kind);
     };
     if (node->GetHostNode() == rig.root) {
         const int planar = int(data.planarKeys.size());
@@ -505,8 +523,8 @@ bool CharacterBuilder::FillRigCurves(VyxOrvNode* node, ZFCurve* const* curves, b
     const orvhost::WalkonFrameList* frames = data.FindFrameList(name);
     const int frameCount = frames ? int(frames->frames.size()) : 0;
     bool any = false;
-    for (const std::vector<WalkonElementKey>* pass : {&data.keysA, &data.keysC, &data.keysB}) {
-        const std::vector<const WalkonElementKey*> keys = CharKeysOf(*pass, name);
+    for (int pass = 0; pass < 3; ++pass) { // records A, then C, then B
+        const std::vector<const WalkonElementKey*>& keys = CharKeysOf(rig, pass, name);
         const bool sample = keys.empty();
         const int n = sample ? frameCount : int(keys.size());
         if (n <= 0 || !CharBeginBatch(curves, 9, n)) continue;
@@ -518,9 +536,12 @@ bool CharacterBuilder::FillRigCurves(VyxOrvNode* node, ZFCurve* const* curves, b
             }
             const WalkonElementKey& k = *keys[size_t(i)];
             Point3 t = k.translation, r = orvhost::QuatToEuler(k.rotation), s = k.scaling;
-            convert(k.frame, t, 't');
-            convert(k.frame, r, 'r');
-            convert(k.frame, s, 's');
+            if (!world) {
+                const Matrix3 parentInverse = ParentSpaceInverse(node, k.frame, rig);
+                ToParentSpace(parentInverse, t, 't');
+                ToParentSpace(parentInverse, r, 'r');
+                ToParentSpace(parentInverse, s, 's');
+            }
             for (int a = 0; a < 3; ++a) {
                 CharSetKey(curves[a], i, k.frame, t[a], k);
                 CharSetKey(curves[3 + a], i, k.frame, r[a] * kCharRadToDeg, k);
@@ -550,6 +571,13 @@ void CharacterBuilder::FillControlNodeTake(VyxOrvNode* skeletonNode, ZVyxNode* c
             for (int c = 0; c < 9; ++c) {
                 const int n = curves[c]->KeyGetCount();
                 if (n == 0 || !targets[c]) continue;
+                if (targets[c]->KeyGetCount() == 0 && targets[c]->KeyBulkBegin(n)) {
+                    // An empty curve takes the keys as they are: the same as replacing their span.
+                    for (int k = 0; k < n; ++k)
+                        *targets[c]->KeyGetPtr(k) = *curves[c]->KeyGetPtr(k);
+                    targets[c]->KeyBulkEnd(n);
+                    continue;
+                }
                 targets[c]->Replace(*curves[c], curves[c]->KeyGetTime(0), curves[c]->KeyGetTime(n - 1));
             }
             if (vyxplugins_200602_ZFCurve::ZFCurveNode* tree = take->GetCurveNode()) tree->SetMarked(true);

@@ -5,6 +5,11 @@
 #include "host/HostWalkon.h"
 #include "plugin/import/VyxOrvNode.h"
 
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace vyxplugins_200602
 {
 class VyxOrvVyxSdkManager;
@@ -16,6 +21,9 @@ class VyxOrvRigData : public VyxOrvCharacterData
 public:
     orvhost::INode* root = nullptr; // the skeleton root's host node
     orvhost::WalkonRigData data;
+    // Key records A, C and B of each element, made on first use.
+    mutable std::map<std::string, std::array<std::vector<const orvhost::WalkonElementKey*>, 3>> keyIndex;
+    mutable bool keyIndexBuilt = false;
 };
 
 // An element of the add-on's (limb, link) tables; node and effector ids -1 for none.

@@ -21,9 +21,7 @@ constexpr const char* kMagic = "orvscene 1";
 
 std::string FormatFloat(float v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", double(v));
-    return buf;
+    return FormatOrvFloat(v);
 }
 
 // The shortest of %.15g and %.17g that reads back as the same double.
@@ -37,12 +35,7 @@ std::string FormatDouble(double v)
 
 std::string Quote(const std::string& s)
 {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
+    return QuoteOrvWord(s);
 }
 
 void WriteNode(const INode* node, int depth, std::string& out)
@@ -236,6 +229,7 @@ struct Reader
                 // Move the base under the stack.
                 HostObject* base = n->GetObjectRef();
                 auto moved = std::make_unique<HostObject>(base->SuperClassID(), base->ClassID());
+                moved->custAttribs = base->custAttribs;
                 d = std::make_unique<DerivedObject>(std::move(moved));
             }
             derived = d.get();

@@ -2,7 +2,6 @@
 #include "host/HostCustAttrib.h"
 #include "host/OrvTextInternal.h"
 
-#include <cstdio>
 
 namespace orvhost
 {
@@ -15,23 +14,6 @@ struct CaTypeName
 };
 constexpr CaTypeName kCaTypes[] = {
     {TYPE_FLOAT, "float"}, {TYPE_INT, "int"}, {TYPE_RGBA, "color"}, {TYPE_BOOL, "bool"}, {TYPE_STRING, "string"}};
-
-std::string CaFloat(float v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", double(v));
-    return buf;
-}
-
-std::string CaQuote(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 bool CaU32(const std::string& w, uint32_t& out)
 {
@@ -48,18 +30,18 @@ void WriteOrvSceneCustAttribs(const INode* node, const std::string& indent, std:
     if (!container) return;
     for (int a = 0; a < container->GetNumCustAttribs(); ++a) {
         CustAttrib* attrib = container->GetCustAttrib(a);
-        out += indent + "custattrib " + CaQuote(attrib->GetName()) + " " + std::to_string(attrib->ClassID().a) + " " +
+        out += indent + "custattrib " + QuoteOrvWord(attrib->GetName()) + " " + std::to_string(attrib->ClassID().a) + " " +
                std::to_string(attrib->ClassID().b) + "\n";
         IParamBlock2* block = attrib->GetParamBlock(0);
         for (const ParamDef& p : block->params) {
             const char* word = "";
             for (const CaTypeName& t : kCaTypes)
                 if (t.type == p.type) word = t.word;
-            out += indent + "param " + std::to_string(p.id) + " " + word + " " + CaQuote(p.localName) + " ";
+            out += indent + "param " + std::to_string(p.id) + " " + word + " " + QuoteOrvWord(p.localName) + " ";
             switch (p.type) {
-            case TYPE_FLOAT: out += CaFloat(p.f); break;
-            case TYPE_RGBA: out += CaFloat(p.color.x) + " " + CaFloat(p.color.y) + " " + CaFloat(p.color.z); break;
-            case TYPE_STRING: out += CaQuote(p.s); break;
+            case TYPE_FLOAT: out += FormatOrvFloat(p.f); break;
+            case TYPE_RGBA: out += FormatOrvFloat(p.color.x) + " " + FormatOrvFloat(p.color.y) + " " + FormatOrvFloat(p.color.z); break;
+            case TYPE_STRING: out += QuoteOrvWord(p.s); break;
             default: out += std::to_string(p.i); break;
             }
             out += "\n";

@@ -2,10 +2,28 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace orvhost
 {
+std::string FormatOrvFloat(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
+    return buf;
+}
+
+std::string QuoteOrvWord(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 bool SplitOrvWords(const std::string& line, size_t maxQuoted, std::vector<std::string>& words, std::vector<bool>& quoted,
                 std::string& error)
 {

@@ -150,6 +150,23 @@ const char* GetLimbraPropertyOfDefinition(int index)
     return p && *p ? p : nullptr;
 }
 
+void ForEachLimbraProperty(const std::function<void(int, const char*, int)>& visit)
+{
+    const int count = vyxplugins_200602_ZCharacterDef::GetCharacterPropertyCount();
+    for (int i = 0; i < count; ++i) {
+        const char* p = GetLimbraPropertyOfDefinition(i);
+        // The definitions' value layout: 0 one value, 1 three; no other is transferred.
+        const int layout = vyxplugins_200602_ZCharacterDef::GetCharacterPropertyKind(i);
+        if (p && (layout == 0 || layout == 1)) visit(i, p, layout == 0 ? 1 : 3);
+    }
+}
+
+const char* GetLimbraComponentSuffix(int components, int c)
+{
+    static const char* const kParts[3] = {"_x", "_y", "_z"};
+    return components == 3 && c >= 0 && c < 3 ? kParts[c] : "";
+}
+
 const char* GetLimbraPropertyName(const char* characterPropertyName)
 {
     if (!characterPropertyName) return nullptr;
@@ -158,32 +175,37 @@ const char* GetLimbraPropertyName(const char* characterPropertyName)
     return nullptr;
 }
 
-INode* FindHostNodeByName(INode* node, const std::string& name)
+namespace
+{
+// Depth-first, the node before its children, children in order; null when none matches.
+template <class Node, class NameOf, class ChildCount, class ChildAt>
+Node* LimbraFindDepthFirst(Node* node, const std::string& name, NameOf nameOf, ChildCount count, ChildAt child)
 {
     if (!node) return nullptr;
-    std::vector<INode*> work{node};
+    std::vector<Node*> work{node};
     while (!work.empty()) {
-        INode* n = work.back();
+        Node* n = work.back();
         work.pop_back();
-        if (n->GetName() == name) return n;
-        for (int i = n->NumberOfChildren() - 1; i >= 0; --i)
-            work.push_back(n->GetChildNode(i));
+        if (nameOf(n) == name) return n;
+        for (int i = count(n) - 1; i >= 0; --i)
+            work.push_back(child(n, i));
     }
     return nullptr;
+}
+} // namespace
+
+INode* FindHostNodeByName(INode* node, const std::string& name)
+{
+    return LimbraFindDepthFirst(
+        node, name, [](INode* n) { return n->GetName(); }, [](INode* n) { return n->NumberOfChildren(); },
+        [](INode* n, int i) { return n->GetChildNode(i); });
 }
 
 ZVyxNode* FindVyxNodeByName(ZVyxNode* node, const std::string& name)
 {
-    if (!node) return nullptr;
-    std::vector<ZVyxNode*> work{node};
-    while (!work.empty()) {
-        ZVyxNode* n = work.back();
-        work.pop_back();
-        if (LimbraName(n) == name) return n;
-        for (int i = n->GetChildCount() - 1; i >= 0; --i)
-            work.push_back(n->GetChild(i));
-    }
-    return nullptr;
+    return LimbraFindDepthFirst(
+        node, name, [](ZVyxNode* n) { return LimbraName(n); }, [](ZVyxNode* n) { return n->GetChildCount(); },
+        [](ZVyxNode* n, int i) { return n->GetChild(i); });
 }
 
 bool BelongsToLimbraRig(INode* node)
@@ -288,20 +310,15 @@ void ExportLimbraCharacters(ZVyxScene* scene, orvhost::Interface* ip)
         }
         EvaluateHostScript((r + ".setInitialPose false").c_str());
         ZCharacterPropertyValues& values = character->GetPropertyValues();
-        const int count = vyxplugins_200602_ZCharacterDef::GetCharacterPropertyCount();
-        for (int i = 0; i < count; ++i) {
-            const char* p = GetLimbraPropertyOfDefinition(i);
-            const int layout = vyxplugins_200602_ZCharacterDef::GetCharacterPropertyKind(i);
-            if (!p || (layout != 0 && layout != 1)) continue;
+        ForEachLimbraProperty([&](int i, const char* p, int components) {
             const std::string member = r + "." + p;
             const Value mode = EvaluateHostScript((member + "_Mode").c_str());
             if (mode.kind == Value::Int || mode.kind == Value::Float) values.SetMode(i, int(mode.AsFloat()));
-            static const char* const kParts[3] = {"_x", "_y", "_z"};
-            for (int c = 0; c < (layout == 0 ? 1 : 3); ++c) {
-                const Value v = EvaluateHostScript((member + (layout == 0 ? "" : kParts[c])).c_str());
+            for (int c = 0; c < components; ++c) {
+                const Value v = EvaluateHostScript((member + GetLimbraComponentSuffix(components, c)).c_str());
                 if (v.kind == Value::Int || v.kind == Value::Float) values.SetValue(i, double(float(v.AsFloat())), c);
             }
-        }
+        });
     }
 }
 } // namespace vyxplugins_200602

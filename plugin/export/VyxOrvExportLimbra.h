@@ -3,6 +3,7 @@
 // one by one (each name in them escaped, each text built to its length).
 #include "host/HostApp.h"
 
+#include <functional>
 #include <string>
 
 namespace vyxplugins_200602
@@ -30,6 +31,11 @@ orvhost::Matrix3 LimbraLinkToHost(const ZVyxCharacterLink& link);
 void LimbraHostToLink(const orvhost::Matrix3& m, ZVyxCharacterLink& link);
 // The Limbra property of character property definition index, null when it is not transferred.
 const char* GetLimbraPropertyOfDefinition(int index);
+// Calls visit(index, Limbra name, 1 or 3 values) for every character property definition that
+// is transferred, in index order.
+void ForEachLimbraProperty(const std::function<void(int, const char*, int)>& visit);
+// "" for a one-value property, "_x", "_y", "_z" for the components of a three-value one.
+const char* GetLimbraComponentSuffix(int components, int c);
 // printf into a string of the length the text needs.
 std::string LimbraFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

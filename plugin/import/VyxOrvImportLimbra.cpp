@@ -3,7 +3,6 @@
 
 #include "host/HostScript.h"
 #include "plugin/export/ZVyxWarning.h"
-#include "sdk/character/ZCharacterPropertyDefinition.h"
 #include "sdk/character/ZVyxCharacter.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -48,21 +47,14 @@ void ImportLimbraCharacters(ZVyxScene* scene, orvhost::Interface* ip)
         }
         EvaluateHostScript((r + ".characterize true getTStance:false").c_str());
         const ZCharacterPropertyValues& values = character->GetPropertyValues();
-        const int count = vyxplugins_200602_ZCharacterDef::GetCharacterPropertyCount();
-        for (int i = 0; i < count; ++i) {
-            const char* p = GetLimbraPropertyOfDefinition(i);
-            const int layout = vyxplugins_200602_ZCharacterDef::GetCharacterPropertyKind(i);
-            if (!p || (layout != 0 && layout != 1)) continue;
+        ForEachLimbraProperty([&](int i, const char* p, int components) {
             const std::string member = r + "." + p;
             EvaluateHostScript((member + LimbraFormat("_Mode = %d", values.GetMode(i))).c_str());
-            if (layout == 0) {
-                EvaluateHostScript((member + LimbraFormat(" = %f", values.GetValue(i, 0))).c_str());
-                continue;
-            }
-            static const char* const kParts[3] = {"_x", "_y", "_z"};
-            for (int k = 0; k < 3; ++k)
-                EvaluateHostScript((member + kParts[k] + LimbraFormat(" = %f", values.GetValue(i, k))).c_str());
-        }
+            for (int k = 0; k < components; ++k)
+                EvaluateHostScript(
+                    (member + GetLimbraComponentSuffix(components, k) + LimbraFormat(" = %f", values.GetValue(i, k)))
+                        .c_str());
+        });
     }
 }
 } // namespace vyxplugins_200602

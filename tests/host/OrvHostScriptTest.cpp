@@ -73,6 +73,15 @@ std::string FirstDumpDifference(const std::string& a, const std::string& b)
     }
 }
 
+// Takes the "ambient" line out of a dump: VYX files do not carry the ambient light yet.
+bool EraseAmbientLine(std::string& dump)
+{
+    const size_t at = dump.find("ambient ");
+    if (at == std::string::npos) return false;
+    dump.erase(at, dump.find('\n', at) - at + 1);
+    return true;
+}
+
 // The README's main example: the bundled scene exported to VYX and imported into an empty host
 // gives the same scene. The ambient light is left out: VYX files do not carry it yet.
 TEST(OrvHostScript, MainExampleComesBackFromVyx)
@@ -89,11 +98,8 @@ TEST(OrvHostScript, MainExampleComesBackFromVyx)
     const std::string head = "export " + file + ": 1\nimport " + file + ": 1\n";
     ASSERT_EQ(back.compare(0, head.size(), head), 0) << back;
     back.erase(0, head.size());
-    for (std::string* dump : {&original, &back}) {
-        const size_t at = dump->find("ambient ");
-        ASSERT_NE(at, std::string::npos);
-        dump->erase(at, dump->find('\n', at) - at + 1);
-    }
+    for (std::string* dump : {&original, &back})
+        ASSERT_TRUE(EraseAmbientLine(*dump)) << *dump;
     EXPECT_EQ(FirstDumpDifference(original, back), "") << original << "\n----\n" << back;
     EXPECT_NE(original.find("node \"Spot01\""), std::string::npos);
 }
@@ -136,11 +142,8 @@ TEST(OrvHostScript, CustomAttributesComeBackFromVyx)
     std::string back = RunWithModule(registry, {"load", scene, "export", file, "new", "import", file, "dump"}, status);
     ASSERT_EQ(status, 0) << back;
     back.erase(0, back.find("orvscene 1"));
-    for (std::string* dump : {&original, &back}) {
-        const size_t at = dump->find("ambient ");
-        ASSERT_NE(at, std::string::npos);
-        dump->erase(at, dump->find('\n', at) - at + 1);
-    }
+    for (std::string* dump : {&original, &back})
+        ASSERT_TRUE(EraseAmbientLine(*dump)) << *dump;
     EXPECT_EQ(FirstDumpDifference(original, back), "") << original << "\n----\n" << back;
     EXPECT_NE(back.find("custattrib \"B\""), std::string::npos);
 }

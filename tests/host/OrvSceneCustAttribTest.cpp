@@ -49,6 +49,22 @@ TEST(OrvSceneCustAttrib, LoadThenDumpGivesTheSameBytes)
     ResetHostForTests();
 }
 
+// Attributes live on the base object: a stack made after them keeps them.
+TEST(OrvSceneCustAttrib, AttributesSurviveAStackAddedAfterThem)
+{
+    ResetHostForTests();
+    std::string error;
+    ASSERT_TRUE(ReadOrvScene(GetCOREInterface(),
+                             "orvscene 1\nnode \"n\" {\nobject 16 1 0\ncustattrib \"a\" 1 2\nparam 0 int \"p\" 4\n"
+                             "derived\n}\n",
+                             error))
+        << error;
+    ICustAttribContainer* c = GetCustAttribContainer(GetCOREInterface()->FindNode("n"), false);
+    ASSERT_TRUE(c && c->GetNumCustAttribs() == 1);
+    EXPECT_EQ(c->GetCustAttrib(0)->GetParamBlock(0)->params[0].i, 4);
+    ResetHostForTests();
+}
+
 std::string CaLines(int attribs, int params)
 {
     std::string s = "orvscene 1\nnode \"n\" {\nobject 16 1 0\n";

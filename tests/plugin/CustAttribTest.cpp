@@ -6,6 +6,7 @@
 #include "plugin/export/VyxOrvExportCustAttrib.h"
 #include "plugin/import/VyxOrvImport.h"
 #include "plugin/import/VyxOrvImportCustAttrib.h"
+#include "plugin/import/VyxOrvNode.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/object/ZVyxProperty.h"

@@ -305,4 +305,55 @@ TEST_F(CustAttrib, HostileNamesChangeOnlyThemselves)
         }
     }
 }
+
+// Attribute animation goes through the animation stage's key copies: a parameter with a
+// controller gets the take "Take 001" and one or three new curves; on import a channel with
+// keys gets a float or colour controller, then the keys.
+TEST_F(CustAttrib, AnimationGoesThroughTheKeyCopies)
+{
+    static std::vector<std::pair<orvhost::ParamController*, int>> calls;
+    calls.clear();
+    VyxOrvCustAttribAnimationHooks& hooks = GetCustAttribAnimationHooks();
+    hooks.controllerToCurves = [](orvhost::ParamController* c, vyxplugins_200602_ZFCurve::ZFCurve** curves, int n) {
+        calls.emplace_back(c, n);
+        for (int i = 0; i < n; ++i)
+            curves[i]->KeyAppendFast(vyxplugins_200602_ZBaselib::ZTime(0), 0.25f * float(i + 1));
+    };
+    hooks.curvesToController = [](orvhost::ParamController* c, vyxplugins_200602_ZFCurve::ZFCurve* const*, int n) {
+        calls.emplace_back(c, n);
+    };
+    orvhost::Interface* host = LoadHost(kCustAttribScene);
+    auto controlled = std::make_shared<orvhost::ParamController>(0x9003, orvhost::Class_ID{0x2007, 0});
+    Param("Box01", "Props", "Height")->controller = controlled;
+    Param("Box01", "Props", "Tint")->controller = controlled;
+    VyxOrvExport exporter;
+    ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
+    auto* box = static_cast<VyxOrvNode*>(Find(exporter.GetScene()->GetRootNode(), "Box01"));
+    ExportCustomAttributeAnimation(box, exporter.GetManager());
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].second, 1);
+    EXPECT_EQ(calls[1].second, 3);
+    EXPECT_STREQ(box->GetCurrentTakeNodeName(), "Take 001");
+    vyxplugins_200602_ZFCurve::ZFCurveNode* tint =
+        box->GetCurrentTakeNode()->GetCurveNode()->FindByPath("Box01.Props.Tint");
+    ASSERT_TRUE(tint && tint->GetCount() == 3);
+    EXPECT_EQ(tint->Get(2)->GetFCurve()->KeyGetValue(0), 0.75f);
+
+    // Back: the keyed channels give the parameters controllers of their kind.
+    calls.clear();
+    GetVyxOrvUserParams()->SetImportMode(kMerge);
+    Param("Box01", "Props", "Height")->controller.reset();
+    Param("Box01", "Props", "Tint")->controller.reset();
+    ImportCustomAttributeAnimation(box, exporter.GetManager());
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].second, 1);
+    EXPECT_EQ(calls[1].second, 3);
+    const orvhost::ParamController* height = Param("Box01", "Props", "Height")->controller.get();
+    const orvhost::ParamController* colour = Param("Box01", "Props", "Tint")->controller.get();
+    ASSERT_TRUE(height && colour);
+    EXPECT_EQ(height->superClassId, 0x9003u);
+    EXPECT_EQ(colour->superClassId, 0x9005u);
+    EXPECT_EQ(colour->classId, (orvhost::Class_ID{0x2011, 0}));
+    hooks = VyxOrvCustAttribAnimationHooks();
+}
 } // namespace

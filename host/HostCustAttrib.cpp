@@ -63,7 +63,7 @@ bool AddCustAttribFromDefinition(INode* node, const ScriptAttributeDefinition& d
             def.f = initial ? float(initial->AsFloat()) : 0.0f;
         } else if (type->s == "integer") {
             def.type = TYPE_INT;
-            def.i = initial ? int(initial->AsFloat()) : 0;
+            def.i = initial ? initial->AsInt() : 0;
         } else if (type->s == "color") {
             def.type = TYPE_RGBA;
             if (initial && initial->kind == Value::Array && initial->items.size() == 3)

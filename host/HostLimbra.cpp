@@ -68,8 +68,9 @@ bool LimbraRigObject::GetMember(const std::string& name, Value& out)
     if (IsLimbraProperty(name)) {
         auto found = properties.find(name);
         const double v = found == properties.end() ? 0.0 : found->second;
-        out = name.size() > 5 && name.compare(name.size() - 5, 5, "_Mode") == 0 ? Value::MakeInt((long long)v)
-                                                                               : Value::MakeFloat(v);
+        out = name.size() > 5 && name.compare(name.size() - 5, 5, "_Mode") == 0
+                  ? Value::MakeInt(Value::MakeFloat(v).AsInt())
+                  : Value::MakeFloat(v);
         return true;
     }
     auto bone = bones.find(name);

@@ -4,6 +4,7 @@
 #include "host/HostScriptForms.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -165,6 +166,15 @@ std::string Value::ToText() const
     case Undefined: break;
     }
     return "undefined";
+}
+
+int Value::AsInt() const
+{
+    const double v = AsFloat();
+    if (!(v == v)) return 0;
+    if (v <= double(INT_MIN)) return INT_MIN;
+    if (v >= double(INT_MAX)) return INT_MAX;
+    return int(v);
 }
 
 std::string Value::AsText() const

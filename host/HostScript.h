@@ -41,6 +41,8 @@ struct Value
     std::string AsText() const;
     bool AsBool() const { return kind == Bool && b; }
     double AsFloat() const { return kind == Int ? double(i) : kind == Float ? f : 0.0; }
+    // AsFloat truncated toward zero and kept within the int range (NaN gives 0).
+    int AsInt() const;
 };
 
 struct ScriptArgs

@@ -4,6 +4,7 @@
 #include "host/HostCustAttrib.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -89,10 +90,12 @@ public:
         if (!(std::isdigit(static_cast<unsigned char>(*begin)) || *begin == '-' || *begin == '.')) return false;
         char* end = nullptr;
         out = std::strtod(begin, &end);
-        if (end == begin) return false;
+        if (end == begin || !std::isfinite(out)) return false; // no inf or nan
         isFloat = false;
         for (const char* p = begin; p < end; ++p)
             isFloat = isFloat || *p == '.' || *p == 'e' || *p == 'E';
+        // Integers beyond 64 bits stay floats.
+        isFloat = isFloat || std::fabs(out) >= 9.2e18;
         mPos += size_t(end - begin);
         return true;
     }

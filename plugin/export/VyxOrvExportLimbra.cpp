@@ -313,7 +313,7 @@ void ExportLimbraCharacters(ZVyxScene* scene, orvhost::Interface* ip)
         ForEachLimbraProperty([&](int i, const char* p, int components) {
             const std::string member = r + "." + p;
             const Value mode = EvaluateHostScript((member + "_Mode").c_str());
-            if (mode.kind == Value::Int || mode.kind == Value::Float) values.SetMode(i, int(mode.AsFloat()));
+            if (mode.kind == Value::Int || mode.kind == Value::Float) values.SetMode(i, mode.AsInt());
             for (int c = 0; c < components; ++c) {
                 const Value v = EvaluateHostScript((member + GetLimbraComponentSuffix(components, c)).c_str());
                 if (v.kind == Value::Int || v.kind == Value::Float) values.SetValue(i, double(float(v.AsFloat())), c);

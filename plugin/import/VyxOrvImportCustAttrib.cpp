@@ -63,13 +63,9 @@ float CaFloatLimit(double v)
     return float(std::fmax(-double(FLT_MAX), std::fmin(double(FLT_MAX), v)));
 }
 
-// Truncated toward zero within the int range (a float's range is far wider).
 int CaIntLimit(double v)
 {
-    if (std::isnan(v)) return 0;
-    if (v <= double(INT_MIN)) return INT_MIN;
-    if (v >= double(INT_MAX)) return INT_MAX;
-    return int(v);
+    return orvhost::Value::MakeFloat(v).AsInt();
 }
 
 std::string CaRange(const ZVyxProperty* p, int hostType)

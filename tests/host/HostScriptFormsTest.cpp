@@ -83,6 +83,10 @@ TEST_F(ScriptForms, OnlyTheComposedFormsRun)
         {"$'Rig;\\'1'.setInitialPose true trailing", Value::Undefined},
         {"$'Rig;\\'1'.Adv_Floor_Contact = 1 2", Value::Undefined},
         {"NoSuchFunction()", Value::Undefined},
+        {"$'Rig;\\'1'.Adv_Pull = -inf", Value::Undefined},                 // no inf or nan literals
+        {"$'Rig;\\'1'.Adv_Pull = 1e400", Value::Undefined},
+        {"$'Rig;\\'1'.Adv_Pull_Mode = 99999999999999999999", Value::Float}, // kept a float
+        {"$'Rig;\\'1'.Adv_Pull_Mode", Value::Int},
     };
     for (const auto& r : rows)
         EXPECT_EQ(EvaluateHostScript(r.text).kind, r.kind) << r.text;
@@ -92,6 +96,7 @@ TEST_F(ScriptForms, OnlyTheComposedFormsRun)
     EXPECT_EQ(rig->initialPoses[0][11], 3.0);
     EXPECT_TRUE(rig->characterized);
     EXPECT_FALSE(rig->tStance);
+    EXPECT_EQ(EvaluateHostScript("$'Rig;\\'1'.Adv_Pull_Mode").i, 2147483647); // clamped, not wrapped
 }
 
 TEST_F(ScriptForms, RigsComeOnlyWithTheAddOn)

@@ -15,6 +15,7 @@
 #include "tests/plugin/PluginSceneTest.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -144,6 +145,32 @@ TEST_F(CustAttrib, ParametersBecomeUserProperties)
             }
             EXPECT_EQ(v, r.x);
         }
+    }
+}
+
+// User properties and their unbounded limits come back from binary and ASCII files alike.
+TEST_F(CustAttrib, PropertiesSurviveBothEncodings)
+{
+    for (bool ascii : {false, true}) {
+        SCOPED_TRACE(ascii);
+        GetVyxOrvUserParams()->SetBool(kAsciiVyx, ascii);
+        Export(kCustAttribScene);
+        ZVyxScene* back = ReadBack(File());
+        ZVyxNode* box = Find(back->GetRootNode(), "Box01");
+        ASSERT_NE(box, nullptr);
+        ZVyxProperty* height = box->FindPropertyByName("Box01.Props.Height");
+        ASSERT_NE(height, nullptr);
+        EXPECT_TRUE(height->GetFlag(ZVyxProperty::kFlagUser));
+        double v = 0;
+        height->GetDouble(v);
+        EXPECT_EQ(v, 1.5);
+        EXPECT_EQ(height->GetLowerLimit(), -HUGE_VAL);
+        EXPECT_EQ(height->GetUpperLimit(), HUGE_VAL);
+        ZVyxProperty* tint = box->FindPropertyByName("Box01.Props.Tint");
+        ASSERT_NE(tint, nullptr);
+        ZVyxColor c;
+        tint->GetColor(c);
+        EXPECT_EQ(c.mBlue, 0.5);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <climits>
@@ -89,6 +90,43 @@ uint32_t CaHash(const std::string& text)
     for (unsigned char c : text)
         h = (h ^ c) * 16777619u;
     return h;
+}
+
+bool CaSameKeyTimes(ZFCurve* const* curves)
+{
+    const int n = curves[0]->KeyGetCount();
+    for (int c = 1; c < 3; ++c) {
+        if (curves[c]->KeyGetCount() != n) return false;
+        for (int k = 0; k < n; ++k)
+            if (curves[c]->KeyGetTime(k) != curves[0]->KeyGetTime(k)) return false;
+    }
+    return true;
+}
+
+// Three new curves keyed at the union of the three curves' key times, each sampled there;
+// false (nothing left allocated) when memory ran out.
+bool CaAlignKeyTimes(ZFCurve* const* curves, ZFCurve** out)
+{
+    std::vector<vyxplugins_200602_ZBaselib::ZTime> times;
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < curves[c]->KeyGetCount(); ++k)
+            times.push_back(curves[c]->KeyGetTime(k));
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    bool ok = true;
+    for (int c = 0; c < 3; ++c) {
+        out[c] = ZFCurve::Create();
+        ok = ok && out[c] && out[c]->ResizeKeyBuffer(int(times.size()));
+        for (size_t t = 0; ok && t < times.size(); ++t)
+            ok = out[c]->KeyAppendFast(times[t], float(curves[c]->Evaluate(times[t]))) >= 0;
+        if (out[c]) out[c]->SetValue(curves[c]->GetValue());
+    }
+    if (!ok)
+        for (int c = 0; c < 3; ++c) {
+            if (out[c]) ZFCurve::Destroy(out[c]);
+            out[c] = nullptr;
+        }
+    return ok;
 }
 
 std::vector<VyxOrvCustAttribDefinition> CaDefinitionsFor(VyxOrvNode* node, orvhost::ICustAttribContainer* container,
@@ -358,11 +396,21 @@ void ImportCustomAttributeAnimation(VyxOrvNode* node, ZVyxSdkManager&)
             for (int c = 0; c < count; ++c)
                 keys = keys || curves[c]->KeyGetCount() > 0;
             if (!keys || !hooks.curvesToController) continue;
+            // Colour channels need not share key times: the copy gets the three sampled at
+            // every time any of them has a key, so that none is read past its own keys.
+            ZFCurve* aligned[3] = {nullptr, nullptr, nullptr};
+            if (count == 3 && !CaSameKeyTimes(curves)) {
+                if (!CaAlignKeyTimes(curves, aligned)) continue;
+                for (int c = 0; c < 3; ++c)
+                    curves[c] = aligned[c];
+            }
             if (!param->controller)
                 param->controller = type == orvhost::TYPE_RGBA
                                         ? std::make_shared<orvhost::ParamController>(0x9005, orvhost::Class_ID{0x2011, 0})
                                         : std::make_shared<orvhost::ParamController>(0x9003, orvhost::Class_ID{0x2007, 0});
             hooks.curvesToController(param->controller.get(), curves, count);
+            for (ZFCurve* c : aligned)
+                if (c) ZFCurve::Destroy(c);
         }
     }
 }

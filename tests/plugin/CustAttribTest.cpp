@@ -383,4 +383,54 @@ TEST_F(CustAttrib, AnimationGoesThroughTheKeyCopies)
     EXPECT_EQ(colour->classId, (orvhost::Class_ID{0x2011, 0}));
     hooks = VyxOrvCustAttribAnimationHooks();
 }
+
+// Colour channels keyed at different times reach the key copy sampled at every key time of any
+// of them, never read past their own keys.
+TEST_F(CustAttrib, ColourChannelsReachTheCopyOnSharedKeyTimes)
+{
+    static std::vector<std::vector<std::pair<double, float>>> seen;
+    seen.clear();
+    VyxOrvCustAttribAnimationHooks& hooks = GetCustAttribAnimationHooks();
+    hooks.curvesToController = [](orvhost::ParamController*, vyxplugins_200602_ZFCurve::ZFCurve* const* curves, int n) {
+        for (int c = 0; c < n; ++c) {
+            seen.emplace_back();
+            for (int k = 0; k < curves[c]->KeyGetCount(); ++k)
+                seen.back().emplace_back(curves[c]->KeyGetTime(k).GetSeconds(), curves[c]->KeyGetValue(k));
+        }
+    };
+    GetVyxOrvUserParams()->SetImportMode(kMerge);
+    orvhost::Interface* host = LoadHost(kBareBox);
+    VyxOrvVyxSdkManager manager(1);
+    ZVyxScene* scene = manager.CreateScene();
+    VyxOrvNode* node = manager.CreateBoundNode("Box01", host->FindNode("Box01"));
+    scene->GetRootNode()->AddChild(node);
+    node->SetNodeAttribute(manager.CreateSkeleton());
+    ZVyxProperty* tint = manager.CreateUserProperty("Box01.Look.Tint", "Color", "Tint");
+    tint->SetFlag(ZVyxProperty::kFlagUser, true);
+    tint->SetFlag(ZVyxProperty::kFlagAnimatable, true);
+    node->AddProperty(tint);
+    vyxplugins_200602_ZFCurve::ZFCurveNode* channel =
+        node->GetCurrentTakeNode()->GetCurveNode()->FindByPath("Box01.Look.Tint");
+    ASSERT_TRUE(channel && channel->GetCount() == 3);
+    using vyxplugins_200602_ZBaselib::ZTime;
+    ZTime one, two;
+    one.SetSeconds(1.0);
+    two.SetSeconds(2.0);
+    channel->Get(0)->GetFCurve()->KeyAppendFast(ZTime(), 0.0f);
+    channel->Get(0)->GetFCurve()->KeyAppendFast(two, 1.0f);
+    channel->Get(1)->GetFCurve()->KeyAppendFast(one, 0.5f);
+    VyxOrvScriptNames names;
+    ImportCustomAttributes(node, manager, names);
+    ImportCustomAttributeAnimation(node, manager);
+    ASSERT_EQ(seen.size(), 3u);
+    for (int c = 0; c < 3; ++c) {
+        ASSERT_EQ(seen[size_t(c)].size(), 3u) << c;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(seen[size_t(c)][size_t(k)].first, double(k)) << c;
+    }
+    EXPECT_EQ(seen[1][0].second, 0.5f); // one key: constant on both sides
+    EXPECT_EQ(seen[1][2].second, 0.5f);
+    EXPECT_EQ(seen[0][2].second, 1.0f);
+    hooks = VyxOrvCustAttribAnimationHooks();
+}
 } // namespace

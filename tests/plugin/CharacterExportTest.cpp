@@ -88,6 +88,15 @@ protected:
         key.continuity = 0;
         key.translation = Point3(1, 2, 3);
         rig.keysA.push_back(key);
+        // The foot's records come out of order and with a gap in their numbers.
+        for (const auto& [number, frame] : {std::pair{3, 20}, std::pair{1, 5}}) {
+            orvhost::WalkonElementKey foot;
+            foot.element = "W_LeftFoot";
+            foot.number = number;
+            foot.frame = frame;
+            foot.translation = Point3(float(frame), 0, 0);
+            rig.keysA.push_back(foot);
+        }
         rig.frameLists.push_back({"W_Spine0", {0, 5}});
         orvhost::WalkonPlanarKey planar;
         planar.x = 4;
@@ -234,6 +243,9 @@ TEST_F(CharacterExport, RigKeysBecomeTcbKeys)
         {"Spine0", 0, 0, 7.0f, 0, 0.0f, 0.0f, 0.0f},
         {"Spine0", 0, 1, 7.0f, 5, 0.0f, 0.0f, 0.0f},
         {"Spine0", 2, 1, 1.0f, 5, 0.0f, 0.0f, 0.0f},
+        // Records in key-number order whatever their order and numbering.
+        {"LeftFoot", 0, 0, 5.0f, 5, 0.0f, 0.0f, 0.0f},
+        {"LeftFoot", 0, 1, 20.0f, 20, 0.0f, 0.0f, 0.0f},
         // The root's planar key.
         {"Hips", 0, 0, 4.0f, 0, 0.0f, 0.0f, 0.0f},
     };

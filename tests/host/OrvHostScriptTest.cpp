@@ -139,7 +139,11 @@ TEST(OrvHostScript, CustomAttributesComeBackFromVyx)
     std::string original = RunWithModule(registry, {"load", scene, "dump"}, status);
     ASSERT_EQ(status, 0) << original;
     ASSERT_EQ(original, text);
-    std::string back = RunWithModule(registry, {"load", scene, "export", file, "new", "import", file, "dump"}, status);
+    // Merge keeps the attributes' names (a new scene gathers them all in "Custom_Attributes").
+    std::string back = RunWithModule(registry,
+                                     {"load", scene, "export", file, "new", "script",
+                                      "VYXImporterSetParam \"Mode\" \"merge\"", "import", file, "dump"},
+                                     status);
     ASSERT_EQ(status, 0) << back;
     back.erase(0, back.find("orvscene 1"));
     for (std::string* dump : {&original, &back})

@@ -168,6 +168,7 @@ TEST_F(Limbra, ExportLinksTheBonesTheRigAnswers)
     EXPECT_EQ(Mentions(".setInitialPose true"), 1);
     EXPECT_EQ(Mentions(".setInitialPose false"), 1);
     EXPECT_EQ(Mentions("ApplyLimits"), 0);
+    EXPECT_EQ(Mentions("'._Mode"), 0); // no text for an empty Limbra name
 }
 
 TEST_F(Limbra, NoRigsNoCharacterAndTheRoadCallsTheBridge)

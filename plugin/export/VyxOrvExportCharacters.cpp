@@ -41,7 +41,7 @@ struct CharElementTable
 const char* const kFingerNames[5] = {"Thumb", "Index", "Middle", "Ring", "Pinky"};
 
 // Names made once and kept for the life of the module.
-const char* KeepName(std::vector<std::string>& store, std::string name)
+const char* CharKeepName(std::vector<std::string>& store, std::string name)
 {
     store.push_back(std::move(name));
     return store.back().c_str();
@@ -100,11 +100,11 @@ const CharElementTable& CharElements()
             for (int k = 0; k < 3; ++k) {
                 const int link = f * 3 + k;
                 const std::string suffix = std::string(kFingerNames[f]) + char('1' + k);
-                set(2, link, KeepName(names, "Left" + suffix), 37 + link, 20 + f);
-                set(3, link, KeepName(names, "Right" + suffix), 52 + link, 26 + f);
+                set(2, link, CharKeepName(names, "Left" + suffix), 37 + link, 20 + f);
+                set(3, link, CharKeepName(names, "Right" + suffix), 52 + link, 26 + f);
                 const std::string toe = std::string("Foot") + kFingerNames[f] + char('A' + k);
-                set(6, link, KeepName(names, "Left" + toe), 132 + f * 5 + k, 32 + f);
-                set(7, link, KeepName(names, "Right" + toe), 162 + f * 5 + k, 38 + f);
+                set(6, link, CharKeepName(names, "Left" + toe), 132 + f * 5 + k, 32 + f);
+                set(7, link, CharKeepName(names, "Right" + toe), 162 + f * 5 + k, 38 + f);
             }
         }
         return t;
@@ -120,7 +120,7 @@ bool CharElementOf(IWalkonExport& walkon, orvhost::INode* node, int& limb, int& 
     return walkon.IsValidElement(node, limb, link);
 }
 
-VyxOrvRigData* RigOf(VyxOrvNode* node)
+VyxOrvRigData* CharRigOf(VyxOrvNode* node)
 {
     return node ? static_cast<VyxOrvRigData*>(node->GetCharacterData()) : nullptr;
 }
@@ -269,7 +269,7 @@ private:
     std::vector<ControlRecord> mEffectors, mFkNodes;
 };
 
-VyxOrvNode* ChildOf(ZVyxNode* node, int i)
+VyxOrvNode* CharChildOf(ZVyxNode* node, int i)
 {
     return static_cast<VyxOrvNode*>(node->GetChild(i));
 }
@@ -287,7 +287,7 @@ void CharacterBuilder::LinkCharacterNodes(VyxOrvNode* node, ZVyxCharacter* chara
         ZVyxCharacterLink link;
         link.mNode = node;
         link.mName = name;
-        if (const VyxOrvRigData* rig = RigOf(node)) {
+        if (const VyxOrvRigData* rig = CharRigOf(node)) {
             m = StoredMatrix(rig->data, host->GetName()) * incoming;
             const Point3 t = m.GetTrans();
             const Point3 lengths(m.GetRow(0).Length(), m.GetRow(1).Length(), m.GetRow(2).Length());
@@ -316,7 +316,7 @@ void CharacterBuilder::LinkCharacterNodes(VyxOrvNode* node, ZVyxCharacter* chara
         character->SetCharacterLink(id, link, true);
     }
     for (int i = 0; i < node->GetChildCount(); ++i) {
-        VyxOrvNode* child = ChildOf(node, i);
+        VyxOrvNode* child = CharChildOf(node, i);
         if (!chain) {
             LinkCharacterNodes(child, character, incoming);
             continue;
@@ -339,7 +339,7 @@ VyxOrvNode* CharacterBuilder::LinkCharacterChain(Matrix3 j, VyxOrvNode* node, ZV
         ZVyxCharacterLink link;
         link.mNode = node;
         link.mName = name;
-        if (const VyxOrvRigData* rig = RigOf(node)) {
+        if (const VyxOrvRigData* rig = CharRigOf(node)) {
             j = GetRigLocalMatrix(node, *rig) * j;
             SetLinkOffsets(link, j);
         }
@@ -347,14 +347,14 @@ VyxOrvNode* CharacterBuilder::LinkCharacterChain(Matrix3 j, VyxOrvNode* node, ZV
     }
     VyxOrvNode* result = nullptr;
     for (int i = 0; i < node->GetChildCount(); ++i)
-        result = LinkCharacterChain(j, ChildOf(node, i), character, stop);
+        result = LinkCharacterChain(j, CharChildOf(node, i), character, stop);
     return result;
 }
 
 void CharacterBuilder::BuildEffectors(VyxOrvNode* node, ZVyxCharacter* character, ZVyxNode* controlRig)
 {
     if (orvhost::INode* host = node->GetHostNode()) {
-        const VyxOrvRigData* rig = RigOf(node);
+        const VyxOrvRigData* rig = CharRigOf(node);
         const int id = GetEffectorId(mWalkon, host, rig);
         if (id != -1) {
             ZVyxMarker* marker = mManager.CreateMarker();
@@ -382,7 +382,7 @@ void CharacterBuilder::BuildEffectors(VyxOrvNode* node, ZVyxCharacter* character
         }
     }
     for (int i = 0; i < node->GetChildCount(); ++i)
-        BuildEffectors(ChildOf(node, i), character, controlRig);
+        BuildEffectors(CharChildOf(node, i), character, controlRig);
 }
 
 void CharacterBuilder::BuildFkNodes(VyxOrvNode* node, ZVyxCharacter* character, ZVyxNode* fkParent)
@@ -398,7 +398,7 @@ void CharacterBuilder::BuildFkNodes(VyxOrvNode* node, ZVyxCharacter* character, 
                 marker->SetLook(ZVyxMarker::eSphere);
                 marker->SetColor(ZVyxColor(1.0, 1.0, 0.0, 1.0));
                 fk->SetNodeAttribute(marker);
-                if (const VyxOrvRigData* rig = RigOf(node)) {
+                if (const VyxOrvRigData* rig = CharRigOf(node)) {
                     const CharTRS trs = CharOffsets(GetRigLocalMatrix(node, *rig));
                     fk->SetDefaultLclTranslation(trs.t);
                     fk->SetDefaultLclRotation(trs.r);
@@ -412,7 +412,7 @@ void CharacterBuilder::BuildFkNodes(VyxOrvNode* node, ZVyxCharacter* character, 
         }
     }
     for (int i = 0; i < node->GetChildCount(); ++i)
-        BuildFkNodes(ChildOf(node, i), character, childParent);
+        BuildFkNodes(CharChildOf(node, i), character, childParent);
 }
 
 // The records of one element in key-number order (gaps and repeats cannot make a key unset),
@@ -479,7 +479,7 @@ void CharacterBuilder::SampleRigFrame(VyxOrvNode* node, const VyxOrvRigData& rig
 
 bool CharacterBuilder::FillRigCurves(VyxOrvNode* node, ZFCurve* const* curves, bool world)
 {
-    const VyxOrvRigData& rig = *RigOf(node);
+    const VyxOrvRigData& rig = *CharRigOf(node);
     const WalkonRigData& data = rig.data;
     auto convert = [&](int frame, Point3& v, char kind) {
         if (!world) ToParentSpace(ParentSpaceInverse(node, frame, rig), v, kind);
@@ -555,7 +555,7 @@ bool CharacterBuilder::FillRigCurves(VyxOrvNode* node, ZFCurve* const* curves, b
 
 void CharacterBuilder::FillControlNodeTake(VyxOrvNode* skeletonNode, ZVyxNode* controlNode, bool world)
 {
-    if (!RigOf(skeletonNode)) return;
+    if (!CharRigOf(skeletonNode)) return;
     ZFCurve* curves[9];
     for (ZFCurve*& c : curves)
         c = ZFCurve::Create();
@@ -668,6 +668,7 @@ void ExportCharacters(orvhost::Interface* ip, VyxOrvVyxSdkManager* manager, ZVyx
         bool created = false;
         if (root && root == node->GetHostNode()) {
             auto* rig = new VyxOrvRigData;
+            if (!rig) continue; // the hooks refused the memory
             rig->root = root;
             walkon->FillRigData(root, rig->data, ip);
             roots.emplace_back(root, rig);

@@ -4,6 +4,7 @@
 #include "host/HostScript.h"
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/export/VyxOrvExportLimbra.h"
+#include "plugin/import/VyxOrvImport.h"
 #include "plugin/host/HostUtilities.h"
 #include "sdk/character/ZCharacterPropertyDefinition.h"
 #include "sdk/character/ZVyxCharacter.h"
@@ -225,5 +226,31 @@ TEST_F(Limbra, HostileNamesStayInsideTheirQuotes)
             }
         }
     }
+}
+
+// The import road hands its scene to the bridge between the two merge hooks.
+TEST_F(Limbra, ImportRoadCallsTheBridgeBetweenTheMergeHooks)
+{
+    INode* rigNode = HostNode("Rig01");
+    auto rig = std::make_unique<LimbraRigObject>();
+    INode* hips = HostNode("Hips01");
+    hips->SetObjectRef(std::make_unique<orvhost::BoneObject>());
+    rig->bones["Hips"] = hips;
+    rigNode->SetObjectRef(std::move(rig));
+    {
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, mHost, 1, 0), 1);
+    }
+    mHost->ResetScene();
+    orvhost::ClearScriptOutput();
+    GetVyxOrvUserParams()->SetImportMode(kMerge);
+    GetVyxOrvUserParams()->SetBool(kImportCharacter, true); // characters are read only when asked
+    orvhost::ImpInterface ii(mHost);
+    VyxOrvImport importer;
+    ASSERT_EQ(importer.DoImport(File().c_str(), &ii, mHost, 1), 1);
+    EXPECT_EQ(orvhost::ScriptOutput(), "Number of characters in the file 1\n");
+    EXPECT_EQ(orvhost::GetLimbraScriptCounts().preMerge, 1);
+    EXPECT_EQ(orvhost::GetLimbraScriptCounts().postMerge, 1);
+    EXPECT_EQ(orvhost::GetLimbraScriptCounts().created, 1);
 }
 } // namespace

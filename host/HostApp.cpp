@@ -1,4 +1,6 @@
 #include "host/HostApp.h"
+#include "host/HostLimbra.h"
+#include "host/HostWalkon.h"
 
 #include <algorithm>
 
@@ -235,6 +237,8 @@ void* GetCOREInterface(Interface_ID id)
 void ResetHostForTests()
 {
     TheHost() = std::make_unique<Interface>();
+    GetWalkonAddOn().Clear();
+    InstallLimbraScripts(false);
 }
 
 void AddBuiltInClasses(ClassDirectory& dir)
@@ -277,6 +281,8 @@ bool SetAddOn(Interface* host, const std::string& name, bool on)
             host->GetDllDir().RemoveClass(a.superClass, a.id);
             if (a.publishes) host->UnpublishInterface(a.published);
         }
+        if (name == "walkon") PublishWalkonAddOn(host, on);
+        if (name == "limbra") InstallLimbraScripts(on);
         return true;
     }
     return false;

@@ -32,6 +32,7 @@ struct Interval
 
 class HostObject;
 class Mtl;
+class ICustAttribContainer;
 
 // A host object that answers interfaces by id (controllers, add-on interfaces).
 class InterfaceServer
@@ -82,6 +83,8 @@ public:
     virtual ~HostObject() = default;
     SClass_ID SuperClassID() const { return mSuper; }
     Class_ID ClassID() const { return mClassId; }
+    // Custom attributes (host/HostCustAttrib.h); shared so that this header needs no definition.
+    std::shared_ptr<ICustAttribContainer> custAttribs;
 
 private:
     SClass_ID mSuper;

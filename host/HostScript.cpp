@@ -1,6 +1,10 @@
 #include "host/HostScript.h"
 
+#include "host/HostApp.h"
+#include "host/HostScriptForms.h"
+
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -147,9 +151,30 @@ std::string Value::ToText() const
     case Name: return "#" + s;
     case Ok: return "OK";
     case Unsupplied: return "unsupplied";
+    case Node: return node ? "$'" + node->GetName() + "'" : "undefined";
+    case Array:
+    case Matrix: {
+        std::string out = kind == Matrix ? "(matrix3" : "[";
+        for (size_t k = 0; k < items.size(); ++k) {
+            std::snprintf(buf, sizeof buf, "%.9g", items[k]);
+            out += (kind == Matrix ? (k % 3 == 0 ? " [" : ",") : (k ? "," : "")) + std::string(buf);
+            if (kind == Matrix && k % 3 == 2) out += "]";
+        }
+        return out + (kind == Matrix ? ")" : "]");
+    }
+    case Object: return "<object>";
     case Undefined: break;
     }
     return "undefined";
+}
+
+int Value::AsInt() const
+{
+    const double v = AsFloat();
+    if (!(v == v)) return 0;
+    if (v <= double(INT_MIN)) return INT_MIN;
+    if (v >= double(INT_MAX)) return INT_MAX;
+    return int(v);
 }
 
 std::string Value::AsText() const
@@ -196,7 +221,16 @@ Value EvaluateHostScript(const std::string& text)
             lex.NextStatement();
             continue;
         }
-        if (!EvaluateStatement(lex, last)) return Value();
+        // Assignments, node paths and members, and calls with "()" have their own parser,
+        // which also finds the statement's end past quoted ";".
+        size_t end = lex.Pos();
+        const int extended = EvaluateExtendedStatement(text, lex.Pos(), last, end);
+        if (extended < 0) return Value();
+        if (extended > 0) {
+            lex.SetPos(end);
+        } else if (!EvaluateStatement(lex, last)) {
+            return Value();
+        }
         lex.NextStatement();
     }
     return last;
@@ -210,5 +244,50 @@ const std::vector<std::string>& ScriptLog()
 void ClearScriptLog()
 {
     Log().clear();
+}
+
+namespace
+{
+std::string& Output()
+{
+    static std::string output;
+    return output;
+}
+
+std::string EscapeScriptText(const std::string& text, char quote)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (char c : text) {
+        if (c == quote || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+} // namespace
+
+void PrintToScriptOutput(const std::string& text)
+{
+    Output() += text;
+}
+
+const std::string& ScriptOutput()
+{
+    return Output();
+}
+
+void ClearScriptOutput()
+{
+    Output().clear();
+}
+
+std::string QuoteScriptString(const std::string& text)
+{
+    return "\"" + EscapeScriptText(text, '"') + "\"";
+}
+
+std::string QuoteScriptNodePath(const std::string& name)
+{
+    return "$'" + EscapeScriptText(name, '\'') + "'";
 }
 } // namespace orvhost

@@ -2,21 +2,30 @@
 // The host's script engine, reduced to what the plug-in uses: primitives (named functions
 // registered by static initialisers of a module) and a small evaluator of calls.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace orvhost
 {
+class INode;
+class ScriptObject;
+
 struct Value
 {
     // Ok and Unsupplied are the engine's answers of a function that did its work or was not
     // given what it needs; a Name is a symbol (printed #name).
-    enum Kind { Undefined, Bool, Int, Float, String, Name, Ok, Unsupplied } kind = Undefined;
+    // A Node is a scene node ($'name'), an Array a list of numbers ([1,2,3]), a Matrix the twelve
+    // numbers of a (Matrix3 [..] [..] [..] [..]), an Object what a script made or a node holds.
+    enum Kind { Undefined, Bool, Int, Float, String, Name, Ok, Unsupplied, Node, Array, Matrix, Object } kind = Undefined;
     bool b = false;
     long long i = 0;
     double f = 0;
     std::string s;
+    INode* node = nullptr;
+    std::vector<double> items;
+    std::shared_ptr<ScriptObject> object;
 
     static Value MakeBool(bool v) { Value r; r.kind = Bool; r.b = v; return r; }
     static Value MakeInt(long long v) { Value r; r.kind = Int; r.i = v; return r; }
@@ -32,6 +41,8 @@ struct Value
     std::string AsText() const;
     bool AsBool() const { return kind == Bool && b; }
     double AsFloat() const { return kind == Int ? double(i) : kind == Float ? f : 0.0; }
+    // AsFloat truncated toward zero and kept within the int range (NaN gives 0).
+    int AsInt() const;
 };
 
 struct ScriptArgs
@@ -41,6 +52,17 @@ struct ScriptArgs
 };
 
 using PrimitiveFn = std::function<Value(const ScriptArgs&)>;
+
+// What a node's object (or a script-made value) offers to "$'name'.member" texts; false for a
+// member it does not have, which is a script error.
+class ScriptObject
+{
+public:
+    virtual ~ScriptObject() = default;
+    virtual bool GetMember(const std::string&, Value&) { return false; }
+    virtual bool SetMember(const std::string&, const Value&) { return false; }
+    virtual bool CallMember(const std::string&, const ScriptArgs&, Value&) { return false; }
+};
 
 // A script function; constructing one registers it under its name (a later one of the same
 // name replaces it); destroying it unregisters it.
@@ -69,4 +91,12 @@ size_t PrimitiveCount();
 Value EvaluateHostScript(const std::string& text);
 const std::vector<std::string>& ScriptLog();
 void ClearScriptLog();
+// The engine's current output stream (print): what was printed since the last clear.
+void PrintToScriptOutput(const std::string& text);
+const std::string& ScriptOutput();
+void ClearScriptOutput();
+// The text quoted as a script string: "..." with " and \ escaped.
+std::string QuoteScriptString(const std::string& text);
+// A node path $'name' with ' and \ escaped.
+std::string QuoteScriptNodePath(const std::string& name);
 } // namespace orvhost

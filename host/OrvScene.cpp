@@ -4,6 +4,7 @@
 #include "host/OrvSceneMaterial.h"
 #include "host/OrvSceneModifiers.h"
 #include "host/OrvTextInternal.h"
+#include "host/HostCustAttrib.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -85,6 +86,7 @@ void WriteNode(const INode* node, int depth, const OrvMaterialTable& materials, 
         out += in + "object " + std::to_string(o->SuperClassID()) + " " + std::to_string(o->ClassID().a) + " " +
                std::to_string(o->ClassID().b) + "\n";
     }
+    WriteOrvSceneCustAttribs(node, in, out);
     if (node->target) out += in + "target " + Quote(node->target->GetName()) + "\n";
     if (node->boneFlag) out += in + "bone-flag\n";
     WriteOrvNodeMaterial(node, materials, in, out);
@@ -177,7 +179,7 @@ struct Reader
             return true;
         }
         if (stack.empty()) return Setting(w, err);
-        return NodeLine(stack.back(), w, err);
+        return NodeLine(stack.back(), w, q, err);
     }
 
     bool Setting(const std::vector<std::string>& w, std::string& err)
@@ -212,7 +214,7 @@ struct Reader
         return true;
     }
 
-    bool NodeLine(INode* n, const std::vector<std::string>& w, std::string& err)
+    bool NodeLine(INode* n, const std::vector<std::string>& w, const std::vector<bool>& q, std::string& err)
     {
         const std::string& k = w[0];
         float f[10];
@@ -294,6 +296,8 @@ struct Reader
             n->hidden = true;
         } else if (k == "selected" && w.size() == 1) {
             n->selected = true;
+        } else if (k == "custattrib" || k == "param") {
+            return ReadOrvSceneCustAttribLine(n, w, q, err);
         } else {
             err = "bad node line \"" + k + "\"";
             return false;

@@ -3,10 +3,28 @@
 #include <cerrno>
 #include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace orvhost
 {
+std::string FormatOrvFloat(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
+    return buf;
+}
+
+std::string QuoteOrvWord(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 bool SplitOrvWords(const std::string& line, size_t maxQuoted, std::vector<std::string>& words, std::vector<bool>& quoted,
                 std::string& error)
 {
@@ -105,23 +123,6 @@ bool ParseInt(const std::string& w, long long lo, long long hi, long long& out)
     if (*end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
     out = v;
     return true;
-}
-
-std::string QuoteOrvWord(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string FormatOrvFloat(float v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", double(v));
-    return buf;
 }
 
 } // namespace orvhost

@@ -11,10 +11,9 @@ namespace orvhost
 bool SplitOrvWords(const std::string& line, size_t maxQuoted, std::vector<std::string>& words,
                    std::vector<bool>& quoted, std::string& error);
 bool ParseFloat(const std::string& w, float& out);
+// A float as "%.9g" (reads back to the same float) and a word quoted with " and \\ escaped.
+std::string FormatOrvFloat(float v);
+std::string QuoteOrvWord(const std::string& s);
 bool ParseDouble(const std::string& w, double& out);
 bool ParseInt(const std::string& w, long long lo, long long hi, long long& out);
-// A word in double quotes, '"' and '\\' escaped: what SplitOrvWords reads back as the word.
-std::string QuoteOrvWord(const std::string& s);
-// A float as "%.9g", which reads back as the same float.
-std::string FormatOrvFloat(float v);
 } // namespace orvhost

@@ -1,4 +1,5 @@
 #include "plugin/export/VyxOrvExport.h"
+#include "plugin/export/VyxOrvExportLimbra.h"
 
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/HostUtilities.h"
@@ -100,6 +101,7 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
     bool ok = false;
     if (exporter) {
         exporter->SetFileFormat(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
+        if (IsLimbraBridgeAvailable()) ExportLimbraCharacters(mScene, mHost);
         if (exporter->Initialize(name)) {
             // Initialising drops the writer and resets the flags: the format makes the writer
             // again (its options come from it), then flag 3 asks for texture media embedded.

@@ -1,6 +1,8 @@
 // The export's scene build: the host's node tree, its cameras, lights and bones, into the VYX
 // scene of the exporter's manager.
 #include "plugin/export/VyxOrvExport.h"
+#include "plugin/export/VyxOrvExportCharacters.h"
+#include "plugin/export/VyxOrvExportCustAttrib.h"
 #include "plugin/export/VyxOrvTextureConvert.h"
 
 #include "plugin/host/HostUtilities.h"
@@ -140,6 +142,8 @@ bool VyxOrvExport::ExportScene()
         for (ZVyxNode* found : finder.Find(mScene->GetRootNode()))
             mWarnings->AddObjectDetail(check.entry, found);
     }
+    if (IsWalkonInstalled() && params->GetBool(kExportWlk2Vyx))
+        ExportCharacters(mHost, &mManager, mScene, mRootNode ? mRootNode : mScene->GetRootNode());
     CheckNodeNames();
 
     bool answer = true;
@@ -309,6 +313,8 @@ void VyxOrvExport::ExportNodeAttributes()
                    object->SuperClassID() != 0x50) {
             ExportNodeGeometry(node, host);
         }
+        // Geometry (super-class 0x10 and mesh conversions) is the geometry stage's.
+        ExportCustomAttributes(node, mManager, mHost);
     }
 }
 

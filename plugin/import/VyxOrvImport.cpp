@@ -1,4 +1,6 @@
 #include "plugin/import/VyxOrvImport.h"
+#include "plugin/import/VyxOrvImportCustAttrib.h"
+#include "plugin/export/VyxOrvExportLimbra.h"
 
 #include "plugin/export/VyxOrvTextureConvert.h"
 
@@ -150,7 +152,10 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
                 warnings.Output(0, -1, false);
             else
                 warnings.WriteLog(0, -1);
-            if (result && IsLimbraInstalled()) EvaluateHostScript("LBR_PostMergeAnimation()");
+            if (result && IsLimbraInstalled()) {
+                ImportLimbraCharacters(mScene, host);
+                EvaluateHostScript("LBR_PostMergeAnimation()");
+            }
         }
     } else {
         // A file that could not be read: reported, and the host scene is left alone.
@@ -381,6 +386,7 @@ bool VyxOrvImport::ImportScene()
     mHost->ProgressStart("Import Node Attributes.");
     ImportAttributes();
     mHost->ProgressEnd();
+    ImportCustomAttributeAnimations(mManager); // values; the animation stage will call it per node
     if (params->GetBool(kImportSkins)) {
         mHost->ProgressStart("Import Envelopes.");
         ImportEnvelopes();
@@ -530,6 +536,7 @@ void VyxOrvImport::ImportAttributes()
         auto it = mHostNodes.find(Lower(NameOf(target).c_str()));
         return it != mHostNodes.end() ? it->second : nullptr;
     };
+    VyxOrvScriptNames scriptNames(mWarnings);
     for (int i = 0; i < mManager.GetNodeCount(); ++i) {
         auto* node = static_cast<VyxOrvNode*>(mManager.GetNode(i));
         INode* host = node->GetHostNode();
@@ -578,6 +585,7 @@ void VyxOrvImport::ImportAttributes()
                 host->target = hostOf(node->GetLookAtNode());
             }
         }
+        ImportCustomAttributes(node, mManager, scriptNames);
         host->hidden = !node->GetVisibility();
     }
 }

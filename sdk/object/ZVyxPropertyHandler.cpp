@@ -51,6 +51,8 @@ bool ZVyxPropertyHandler::AddUserProperty(ZVyxProperty* handle)
         p->GetInfo().ModifyFlag(ZPropertyInfo::kUndeclared, true);
     ZString label = handle->GetLabel(true);
     if (!label.IsEmpty()) p->SetLabel(label.Buffer());
+    // The description's limits (unbounded unless set) carry over to the property.
+    p->SetLimits(handle->GetLowerLimit(), handle->GetUpperLimit());
     handle->SetProperty(p);
     handle->SetOwner(this);
     return true;

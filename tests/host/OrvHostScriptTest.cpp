@@ -76,6 +76,15 @@ std::string FirstDumpDifference(const std::string& a, const std::string& b)
     }
 }
 
+// Takes the "ambient" line out of a dump: VYX files do not carry the ambient light yet.
+bool EraseAmbientLine(std::string& dump)
+{
+    const size_t at = dump.find("ambient ");
+    if (at == std::string::npos) return false;
+    dump.erase(at, dump.find('\n', at) - at + 1);
+    return true;
+}
+
 // The README's main example: the bundled scene exported to VYX and imported into an empty host
 // gives the same scene. The ambient light is left out: VYX files do not carry it yet.
 TEST(OrvHostScript, MainExampleComesBackFromVyx)
@@ -92,13 +101,58 @@ TEST(OrvHostScript, MainExampleComesBackFromVyx)
     const std::string head = "export " + file + ": 1\nimport " + file + ": 1\n";
     ASSERT_EQ(back.compare(0, head.size(), head), 0) << back;
     back.erase(0, head.size());
-    for (std::string* dump : {&original, &back}) {
-        const size_t at = dump->find("ambient ");
-        ASSERT_NE(at, std::string::npos);
-        dump->erase(at, dump->find('\n', at) - at + 1);
-    }
+    for (std::string* dump : {&original, &back})
+        ASSERT_TRUE(EraseAmbientLine(*dump)) << *dump;
     EXPECT_EQ(FirstDumpDifference(original, back), "") << original << "\n----\n" << back;
     EXPECT_NE(original.find("node \"Spot01\""), std::string::npos);
+}
+
+// Custom attributes on the example's bone, camera and light leave through VYX user properties
+// and come back as the same attributes, values included (attributes made by script carry the
+// scripted class, which the scene gives them from the start).
+TEST(OrvHostScript, CustomAttributesComeBackFromVyx)
+{
+    vyxtest::TempHome home;
+    const std::string registry = home.Path() + "/registry";
+    const std::string file = home.Path() + "/attributes.vyx";
+    const std::string scene = home.Path() + "/attributes.orvscene";
+    std::ifstream in(VYX_ORV_EXAMPLE);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const struct
+    {
+        const char* after;
+        const char* lines;
+    } inserts[] = {
+        {"    bone 0.840000093 0.840000093 0.899999976 12\n",
+         "    custattrib \"Props\" 1554448385 51824\n    param 0 float \"Height\" 1.5\n"
+         "    param 1 int \"Count\" -3\n    param 2 bool \"On\" 1\n"},
+        {"  camera 0.785398185 0 0 0 0 10 4000\n",
+         "  custattrib \"Look\" 1554448385 51824\n  param 0 color \"Tint\" 1 0.25 0.5\n"},
+        {"  light 1 1 1 0.899999976 0.800000012 1.5 40 40\n",
+         "  custattrib \"A\" 1554448385 51824\n  param 0 float \"X\" 2\n"
+         "  custattrib \"B\" 1554448385 51824\n  param 0 int \"Y\" 7\n"},
+    };
+    for (const auto& insert : inserts) {
+        const size_t at = text.find(insert.after);
+        ASSERT_NE(at, std::string::npos) << insert.after;
+        text.insert(at + std::strlen(insert.after), insert.lines);
+    }
+    std::ofstream(scene) << text;
+    int status = -1;
+    std::string original = RunWithModule(registry, {"load", scene, "dump"}, status);
+    ASSERT_EQ(status, 0) << original;
+    ASSERT_EQ(original, text);
+    // Merge keeps the attributes' names (a new scene gathers them all in "Custom_Attributes").
+    std::string back = RunWithModule(registry,
+                                     {"load", scene, "export", file, "new", "script",
+                                      "VYXImporterSetParam \"Mode\" \"merge\"", "import", file, "dump"},
+                                     status);
+    ASSERT_EQ(status, 0) << back;
+    back.erase(0, back.find("orvscene 1"));
+    for (std::string* dump : {&original, &back})
+        ASSERT_TRUE(EraseAmbientLine(*dump)) << *dump;
+    EXPECT_EQ(FirstDumpDifference(original, back), "") << original << "\n----\n" << back;
+    EXPECT_NE(back.find("custattrib \"B\""), std::string::npos);
 }
 } // namespace
 

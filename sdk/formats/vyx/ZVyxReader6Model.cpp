@@ -67,6 +67,8 @@ void ZVyxReaderVyx6::ReadModelProperties(ZVyxNode* node)
     ZDynamicArrayTemplate<ZProperty*> properties(16);
     node->GetPropertyList(properties);
     mFile->ReadProperties(properties, node->GetPropertyHandler());
+    // User properties read from the file get their handles, as on every other object.
+    node->CreatePropertyHandles();
     // Evaluation reads the default take's curves and pivot set 0, not the properties.
     node->UpdateDefaultTakeChannels();
     node->UpdatePivotsAndLimitsFromProperties();

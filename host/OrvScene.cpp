@@ -1,5 +1,6 @@
 #include "host/OrvScene.h"
 
+#include "host/HostControl.h"
 #include "host/OrvTextInternal.h"
 
 #include <fcntl.h>
@@ -97,6 +98,7 @@ void WriteNode(const INode* node, int depth, std::string& out)
            FormatFloat(s.y) + " " + FormatFloat(s.z) + "\n";
     if (node->hidden) out += in + "hidden\n";
     if (node->selected) out += in + "selected\n";
+    WriteNodeControllers(node, in, out);
     for (int i = 0; i < node->NumberOfChildren(); ++i)
         WriteNode(node->GetChildNode(i), depth + 1, out);
     out += pad + "}\n";
@@ -135,6 +137,7 @@ struct Reader
     bool sawMagic = false;
     // Look-at targets, named in the file, resolved once the tree is read.
     std::vector<std::pair<INode*, std::string>> targets;
+    OrvControlReader controls;
 
     bool Line(const std::vector<std::string>& w, const std::vector<bool>& q, std::string& err)
     {
@@ -290,6 +293,8 @@ struct Reader
             n->hidden = true;
         } else if (k == "selected" && w.size() == 1) {
             n->selected = true;
+        } else if (OrvControlReader::IsControlLine(k)) {
+            return controls.Line(n, w, err);
         } else {
             err = "bad node line \"" + k + "\"";
             return false;

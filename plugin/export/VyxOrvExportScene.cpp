@@ -1,6 +1,7 @@
 // The export's scene build: the host's node tree, its cameras, lights and bones, into the VYX
 // scene of the exporter's manager.
 #include "plugin/export/VyxOrvExport.h"
+#include "plugin/export/VyxOrvKeyChannels.h"
 #include "plugin/export/VyxOrvTextureConvert.h"
 
 #include "plugin/host/HostUtilities.h"
@@ -117,6 +118,10 @@ bool VyxOrvExport::ExportScene()
     }
     ExportNodeAttributes();
     mHost->ProgressUpdate(30, "Exporting TRS Animation.");
+    VyxOrvAnimation animation(mHost, &mManager, mWarnings);
+    for (int i = 0; i < mManager.GetNodeCount(); ++i)
+        if (auto* node = static_cast<VyxOrvNode*>(mManager.GetNode(i)); node->GetExportFlag())
+            animation.ExportNodeAnimation(node, mCurrentTime, mStart, mEnd);
 
     ZVyxNodeFinderBadScale finder;
     const struct

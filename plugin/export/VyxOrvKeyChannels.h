@@ -7,6 +7,7 @@
 #include "host/HostControl.h"
 #include "sdk/base/ZTime.h"
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/fcurve/ZFCurveFilter.h"
 
 #include <cstdint>
 
@@ -71,6 +72,15 @@ class VyxOrvChannelLinearScale;
 VyxOrvChannel* CreateBezierFloatChannel(orvhost::AnimControl* controller);
 VyxOrvChannel* CreateBezierPoint3Channel(orvhost::AnimControl* controller);
 VyxOrvChannel* CreateBezierQuatChannel(orvhost::AnimControl* controller);
+
+// The constant-key reducer of the export and the import, its precisions from the option set;
+// on import it keeps one key of a constant curve.
+class MyZFCurveFilterConstantKeyReducer : public vyxplugins_200602_ZFCurve::ZFCurveFilterConstantKeyReducer
+{
+public:
+    explicit MyZFCurveFilterConstantKeyReducer(bool exportSide);
+    ~MyZFCurveFilterConstantKeyReducer() override;
+};
 
 // The most samples one sampling run may take; more (or a rate of 0 or below) and the curves are
 // left as they were, the node noted under "Resampling FCurves".

@@ -417,7 +417,6 @@ struct VyxOrvAnimationExport
                     fov.KeySetValue(i, vertical(fov.KeyGetValue(i)));
             }
             fov.ScaleValues(false, kAnimRadToDegF);
-            fov.SetValue(fov.GetValue() * kAnimRadToDegF);
             OptionalFilters(fov);
             if (fov.KeyGetCount() > 0)
                 if (ZVyxTakeNode* take = AnimExportTake(node)) {

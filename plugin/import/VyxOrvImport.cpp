@@ -391,6 +391,9 @@ bool VyxOrvImport::ImportScene()
     mHost->ProgressStart("Import Node Attributes.");
     ImportAttributes();
     mHost->ProgressEnd();
+    mHost->ProgressStart("Import Animation.");
+    ImportAnimation(sceneRoot);
+    mHost->ProgressEnd();
     const ZVyxColor ambient = mScene->GetGlobalLightSettings()->GetAmbientColor();
     mHost->ambient = Point3(float(ambient.mRed), float(ambient.mGreen), float(ambient.mBlue));
     SetBoneParameters();

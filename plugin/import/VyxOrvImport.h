@@ -17,6 +17,7 @@ class ZVyxImporter;
 class ZVyxScene;
 class ZVyxNode;
 class VyxOrvNode;
+class VyxOrvAnimation;
 
 class VyxOrvImport : public VyxOrvSceneIO<orvhost::SceneImport>
 {
@@ -57,6 +58,11 @@ private:
     void ApplyTransform(VyxOrvNode* node, bool fileRoot);
     void ImportAttributes();
     void SetBoneParameters();
+    // The animation stage (plain nodes first, then Limbra rig nodes).
+    void ImportAnimation(ZVyxNode* root);
+    void CollectAnimatedNodes(ZVyxNode* node, std::vector<ZVyxNode*>& plain, std::vector<ZVyxNode*>& limbra);
+    void ImportPlainNodeAnimation(ZVyxNode* node, int& counter);
+    void ImportCharacterNodeAnimation(ZVyxNode* node, int& counter);
 
     ZVyxImporter* mImporter = nullptr;
     orvhost::Interface* mHost = nullptr;
@@ -75,6 +81,7 @@ private:
     std::vector<ZVyxNode*> mTopLevel, mDroppedRoots, mCreatedBones;
     float mRootScale = 1.0f;
     ZVyxWarning* mWarnings = nullptr;
+    VyxOrvAnimation* mAnimation = nullptr;
 };
 
 // The import dialog (101) and the three it opens: bone parameters (107), envelope system (108)

@@ -436,3 +436,89 @@ TEST_F(AnimationImport, CameraRollAndFieldOfView)
     EXPECT_NEAR(orvhost::GetFOV(hostCamera, 2400) * 57.29577951308232, 90.0, 1e-3);
 }
 } // namespace
+
+namespace
+{
+// ------------------------------------------------------------------------------------------------
+// The import's animation stage, through a whole import.
+class AnimationStage : public AnimationTransfer
+{
+protected:
+    std::string ExportFile(const std::string& text)
+    {
+        orvhost::Interface* host = LoadHost(text.c_str());
+        VyxOrvExport exporter;
+        EXPECT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
+        return File();
+    }
+    int RunImport(const std::string& path)
+    {
+        mParams->SetImportMode(kMerge);
+        orvhost::ImpInterface ii(orvhost::GetCOREInterface());
+        VyxOrvImport importer;
+        return importer.DoImport(path.c_str(), &ii, orvhost::GetCOREInterface(), 1);
+    }
+};
+
+TEST_F(AnimationStage, PlainNodesFirstRootTransformsAndTheLimbraBracket)
+{
+    const std::string t[3] = {AnimKeys(0, 10), AnimValue(2), AnimValue(3)};
+    const std::string r[3] = {AnimValue(0), AnimValue(0), AnimValue(0)};
+    const std::string s[3] = {AnimValue(1), AnimValue(1), AnimValue(1)};
+    const std::string prs = AnimPrs(t, r, s);
+    // "Rigged" is a Limbra node in the host merged into, and the parent of a plain node.
+    const std::string exported = std::string(kAnimHead) + "node \"Rigged\" {\n" + prs + "node \"Child\" {\n" + prs +
+                                 "}\n}\nnode \"Plain\" {\n" + prs + "}\n";
+    const struct
+    {
+        bool animation;
+        bool rootInHost;
+    } rows[] = {{true, false}, {true, true}, {false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.animation) + " " + std::to_string(row.rootInHost));
+        mParams->SetBool(kEportYUPRotation, false);
+        const std::string file = ExportFile(exported);
+        orvhost::Interface* host = orvhost::GetCOREInterface();
+        std::string target = "orvscene 1\nnode \"Rigged\" {\n  controller 8197 0\n  limbra 1\n}\n"
+                             "node \"Plain\" {\n  controller 8197 0\n}\n";
+        if (row.rootInHost) target += "node \"Vyx_Root\" {\n  controller 8197 0\n}\n";
+        LoadHost(target.c_str());
+        host->progressLog.clear();
+        mParams->SetBool(kImportAnimation, row.animation);
+        mParams->SetBool(kImportZUPRotation, true);
+        ASSERT_EQ(RunImport(file), 1);
+        auto* limbra = dynamic_cast<orvhost::LimbraControl*>(host->FindNode("Rigged")->GetTMController());
+        ASSERT_NE(limbra, nullptr);
+        EXPECT_EQ(limbra->begins, row.animation ? 1 : 0);
+        EXPECT_EQ(limbra->ends, limbra->begins);
+        EXPECT_EQ(limbra->open, 0);
+        // Every plain node's progress step before the first Limbra one.
+        size_t firstLimbra = host->progressLog.size(), lastPlain = 0;
+        for (size_t i = 0; i < host->progressLog.size(); ++i) {
+            const std::string& line = host->progressLog[i];
+            if (line.find(" LBR: Rigged") != std::string::npos) firstLimbra = std::min(firstLimbra, i);
+            if (line.size() > 6 && (line.substr(line.size() - 6) == " Child" || line.substr(line.size() - 6) == " Plain"))
+                lastPlain = std::max(lastPlain, i);
+        }
+        EXPECT_GT(lastPlain, 0u);
+        if (row.animation) {
+            EXPECT_LT(lastPlain, firstLimbra);
+        }
+        // Merged nodes take their transform on the host node; created ones through the import node.
+        orvhost::INode* root = host->FindNode("Vyx_Root");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->nodeTMSets > 0, row.rootInHost);
+        EXPECT_GT(host->FindNode("Plain")->nodeTMSets, 0);
+        EXPECT_EQ(host->FindNode("Child")->nodeTMSets, 0);
+        // The file root gets the root conversion (Z up: 90 degrees about X) after its own transform.
+        const orvhost::Matrix3 world = root->GetNodeTM(0);
+        EXPECT_NEAR(world.m[1][2], 1.0f, 1e-5);
+        EXPECT_NEAR(world.m[2][1], -1.0f, 1e-5);
+        // The animation itself: Plain's X translation goes from 0 to 10 in its per-axis controller.
+        orvhost::AnimControl* pos = orvhost::GetPositionController(host->FindNode("Plain")->GetTMController());
+        ASSERT_NE(pos, nullptr);
+        EXPECT_NEAR(orvhost::GetFloat(pos->GetSubController(0), 4800), row.animation ? 10.0f : 0.0f, 1e-4);
+        host->ResetScene();
+    }
+}
+} // namespace

@@ -15,10 +15,12 @@
 #include "sdk/fcurve/ZFCurveFilterUnroll.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace vyxplugins_200602
@@ -55,8 +57,8 @@ bool AnimOption(int id)
     return p && p->GetBool(id);
 }
 
-// The node's take "Take 001", made current (made when missing).
-ZVyxTakeNode* AnimExportTake(ZVyxNode* node)
+// The take "Take 001" of a node or node attribute, made current (made when missing).
+ZVyxTakeNode* AnimExportTake(ZVyxTakeNodeContainer* node)
 {
     node->CreateTakeNode(kAnimTakeName);
     if (!node->SetCurrentTakeNode(kAnimTakeName)) return nullptr;
@@ -583,6 +585,29 @@ void VyxOrvAnimation::ExportNodeAnimation(VyxOrvNode* node, orvhost::TimeValue t
     }
     if (type == ZVyxNodeAttribute::eLIGHT) e.SetCameraLightPostRotation(node, ZgeTVector(90, 0, 0, 0));
     if (type == ZVyxNodeAttribute::eCAMERA) e.SetCameraLightPostRotation(node, ZgeTVector(0, 90, 0, 0));
+    mCurrentNode = nullptr;
+}
+
+void VyxOrvAnimation::ExportShapeWeight(VyxOrvNode* node, AnimControl* controller, int shapeIndex)
+{
+    auto* geometry = node ? dynamic_cast<ZVyxGeometry*>(node->GetNodeAttribute()) : nullptr;
+    if (!geometry || !controller || controller->Kind() != orvhost::ValueKind::Float) return;
+    const float value = orvhost::GetFloat(controller, mHost ? mHost->GetTime() : 0);
+    ZFCurve* curve = geometry->GetShapeChannelCurve(node->GetDefaultTakeNode(), shapeIndex);
+    if (!curve) return;
+    SetCurveColorByIndex(*curve, shapeIndex);
+    curve->SetValue(value);
+    if (!AnimOption(kExportAnimation)) return;
+    bool sample = false;
+    std::unique_ptr<VyxOrvChannel> channel(CreateChannel(controller, sample));
+    if (!channel || channel->GetKeyCount() < 1) return;
+    ZVyxTakeNode* take = AnimExportTake(node);
+    ZFCurve* animated = take ? geometry->GetShapeChannelCurve(take, shapeIndex) : nullptr;
+    if (!animated) return;
+    SetCurveColorByIndex(*animated, shapeIndex);
+    animated->SetValue(value);
+    mCurrentNode = node;
+    CopyControllerToCurve(animated, channel.get(), sample);
     mCurrentNode = nullptr;
 }
 } // namespace vyxplugins_200602

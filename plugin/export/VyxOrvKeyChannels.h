@@ -115,6 +115,9 @@ public:
     // Animation export (one node) and import.
     void ExportNodeAnimation(VyxOrvNode* node, orvhost::TimeValue time, ZTime start, ZTime stop);
     void ImportNodeAnimation(VyxOrvNode* node);
+    // A shape weight of the node's geometry: its default value, and with animation its keys
+    // in "Take 001" (sampled when the controller asks); no reducer runs.
+    void ExportShapeWeight(VyxOrvNode* node, orvhost::AnimControl* controller, int shapeIndex);
 
     orvhost::Interface* GetHost() const { return mHost; }
 

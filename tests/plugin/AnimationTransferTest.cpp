@@ -9,6 +9,8 @@
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxShape.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 #include "tests/plugin/PluginSceneTest.h"
 
@@ -274,6 +276,36 @@ node "SpotB" {
         EXPECT_FLOAT_EQ(lt->GetConeAngle()->KeyGetValue(0), l.cone) << l.name;
         EXPECT_FLOAT_EQ(lt->GetIntensity()->KeyGetValue(0), 100.0f) << l.name;
     }
+}
+
+TEST_F(AnimationTransfer, ShapeWeightDefaultAndKeys)
+{
+    LoadHost("orvscene 1\nnode \"Morphed\" {\n  controller 8197 0\n}\n");
+    orvhost::INode* host = orvhost::GetCOREInterface()->FindNode("Morphed");
+    VyxOrvNode* node = mExportManager.CreateBoundNode("Morphed", host);
+    ZVyxMesh* mesh = mExportManager.CreateMesh();
+    node->SetNodeAttribute(mesh);
+    ZVyxShape* shape = mExportManager.CreateShape();
+    mesh->AddShape(mExportManager.CreateShape(), "First");
+    mesh->AddShape(shape, "Second");
+    auto weight = orvhost::CreateControl(orvhost::CTRL_FLOAT_CLASS_ID, orvhost::Class_ID{0x2001, 0});
+    orvhost::IKeyControl* k = orvhost::GetKeyControl(weight.get());
+    k->SetNumKeys(2);
+    orvhost::ILinFloatKey a{{0, 0}, 0.0f}, b{{4800, 0}, 100.0f};
+    k->SetKey(0, &a), k->SetKey(1, &b);
+    orvhost::GetCOREInterface()->SetTime(2400);
+    VyxOrvAnimation animation(orvhost::GetCOREInterface(), &mExportManager, mWarnings.get());
+    animation.ExportShapeWeight(node, weight.get(), 1);
+    ZFCurve* standing = mesh->GetShapeChannelCurve(node->GetDefaultTakeNode(), 1);
+    ASSERT_NE(standing, nullptr);
+    EXPECT_FLOAT_EQ(standing->GetValue(), 50.0f);
+    EXPECT_FLOAT_EQ(standing->GetColor()[1], 1.0f); // index 1: green
+    ASSERT_NE(Take(node), nullptr);
+    ZFCurve* animated = mesh->GetShapeChannelCurve(Take(node), 1);
+    ASSERT_NE(animated, nullptr);
+    ASSERT_EQ(animated->KeyGetCount(), 2);
+    EXPECT_FLOAT_EQ(animated->KeyGetValue(1), 100.0f);
+    EXPECT_EQ(animated->KeyGetInterpolation(0), KFCURVE_INTERPOLATION_LINEAR);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "sdk/scene/ZVyxShape.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 #include "tests/plugin/PluginSceneTest.h"
+#include "tests/support/CappedHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -440,6 +441,44 @@ TEST_F(AnimationImport, VisibilityOnlyFromATakeOtherThanTheDefault)
         node->SetCurrentTakeNode(r.take == std::string("Default") ? 0 : 1);
         Import(node);
         EXPECT_EQ(orvhost::GetVisController(host) != nullptr, r.controller) << r.take;
+    }
+}
+
+// Key spans from a file are outside input: past the sample cap nothing is sampled (no hang, no
+// allocation by the span), the node is noted, and key-by-key copies still run.
+TEST_F(AnimationImport, SpansPastTheSampleCapAreNotSampled)
+{
+    mParams->SetBool(kImportApplyCstKeyRed, false);
+    ZTime step;
+    step.SetSeconds(1.0 / 30.0);
+    for (bool unroll : {false, true}) {
+        SCOPED_TRACE(unroll);
+        mParams->SetBool(kImportApplyUnroll, unroll);
+        orvhost::INode* host;
+        VyxOrvNode* node = Node(unroll ? "Unrolled" : "Plain", &host);
+        ZVyxTakeNode* take = node->GetCurrentTakeNode();
+        const ZTime far = step * kMaxSamplesPerRun;
+        ZFCurveKey k;
+        k.Set(ZTime(0), 0.0f, KFCURVE_INTERPOLATION_LINEAR);
+        take->GetLclTranslationX()->KeyAdd(k.GetTime(), k);
+        k.Set(far, 1.0f, KFCURVE_INTERPOLATION_LINEAR);
+        take->GetLclTranslationX()->KeyAdd(k.GetTime(), k);
+        k.Set(ZTime(0), 0.0f);
+        take->GetLclRotationX()->KeyAdd(k.GetTime(), k);
+        k.Set(far, 30.0f);
+        take->GetLclRotationX()->KeyAdd(k.GetTime(), k);
+        const int before = mWarnings->GetEntry(eWarningResampling)->GetDetailCount();
+        {
+            // Key storage for the span would be far above this.
+            vyxtest::CappedHooks hooks(64u << 20);
+            Import(node);
+            EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);
+        }
+        orvhost::Control* tm = host->GetTMController();
+        EXPECT_EQ(Keys(orvhost::GetPositionController(tm)->GetSubController(0)), 0);
+        EXPECT_EQ(take->GetLclRotationX()->KeyGetCount(), 2);
+        EXPECT_EQ(Keys(orvhost::GetRotationController(tm)->GetSubController(0)), 2);
+        EXPECT_EQ(mWarnings->GetEntry(eWarningResampling)->GetDetailCount(), before + 1);
     }
 }
 

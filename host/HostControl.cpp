@@ -247,50 +247,9 @@ VYX_HOST_KEY_TRAITS(ILinRotKey, Linear, Rotation)
 VYX_HOST_KEY_TRAITS(ILinScaleKey, Linear, Scale)
 #undef VYX_HOST_KEY_TRAITS
 
-// Component c (0-2) of a key's value, and the whole value.
-float KeyComponent(const ITCBFloatKey& k, int)
+template <typename K> float KeyComponent(const K& k, int c)
 {
-    return k.val;
-}
-float KeyComponent(const ITCBPoint3Key& k, int c)
-{
-    return k.val[c];
-}
-float KeyComponent(const ITCBScaleKey& k, int c)
-{
-    return k.val.s[c];
-}
-float KeyComponent(const IBezFloatKey& k, int)
-{
-    return k.val;
-}
-float KeyComponent(const IBezPoint3Key& k, int c)
-{
-    return k.val[c];
-}
-float KeyComponent(const IBezScaleKey& k, int c)
-{
-    return k.val.s[c];
-}
-float KeyComponent(const ILinFloatKey& k, int)
-{
-    return k.val;
-}
-float KeyComponent(const ILinPoint3Key& k, int c)
-{
-    return k.val[c];
-}
-float KeyComponent(const ILinScaleKey& k, int c)
-{
-    return k.val.s[c];
-}
-Quat KeyQuat(const IBezQuatKey& k)
-{
-    return k.val;
-}
-Quat KeyQuat(const ILinRotKey& k)
-{
-    return k.val;
+    return ValueComponent(k.val, c);
 }
 
 // Bezier tangent data of component c: in and out slopes (per tick) and lengths.
@@ -315,52 +274,26 @@ template <typename K> BezTangent KeyTangent(const K&, int)
     return {};
 }
 
-void SetKeyValue(ITCBFloatKey& k, const ControlValue& v)
+void ControlSetValue(float& x, const ControlValue& v)
 {
-    k.val = v.f[0];
+    x = v.f[0];
 }
-void SetKeyValue(ITCBPoint3Key& k, const ControlValue& v)
+void ControlSetValue(Point3& p, const ControlValue& v)
 {
-    k.val = Point3(v.f[0], v.f[1], v.f[2]);
+    p = Point3(v.f[0], v.f[1], v.f[2]);
 }
-void SetKeyValue(ITCBScaleKey& k, const ControlValue& v)
+void ControlSetValue(Quat& q, const ControlValue& v)
 {
-    k.val.s = Point3(v.f[0], v.f[1], v.f[2]);
-    k.val.q = Quat(v.f[3], v.f[4], v.f[5], v.f[6]);
+    q = Quat(v.f[0], v.f[1], v.f[2], v.f[3]);
 }
-void SetKeyValue(IBezFloatKey& k, const ControlValue& v)
+void ControlSetValue(ScaleValue& s, const ControlValue& v)
 {
-    k.val = v.f[0];
+    s.s = Point3(v.f[0], v.f[1], v.f[2]);
+    s.q = Quat(v.f[3], v.f[4], v.f[5], v.f[6]);
 }
-void SetKeyValue(IBezPoint3Key& k, const ControlValue& v)
+template <typename K> void SetKeyValue(K& k, const ControlValue& v)
 {
-    k.val = Point3(v.f[0], v.f[1], v.f[2]);
-}
-void SetKeyValue(IBezScaleKey& k, const ControlValue& v)
-{
-    k.val.s = Point3(v.f[0], v.f[1], v.f[2]);
-    k.val.q = Quat(v.f[3], v.f[4], v.f[5], v.f[6]);
-}
-void SetKeyValue(IBezQuatKey& k, const ControlValue& v)
-{
-    k.val = Quat(v.f[0], v.f[1], v.f[2], v.f[3]);
-}
-void SetKeyValue(ILinFloatKey& k, const ControlValue& v)
-{
-    k.val = v.f[0];
-}
-void SetKeyValue(ILinPoint3Key& k, const ControlValue& v)
-{
-    k.val = Point3(v.f[0], v.f[1], v.f[2]);
-}
-void SetKeyValue(ILinRotKey& k, const ControlValue& v)
-{
-    k.val = Quat(v.f[0], v.f[1], v.f[2], v.f[3]);
-}
-void SetKeyValue(ILinScaleKey& k, const ControlValue& v)
-{
-    k.val.s = Point3(v.f[0], v.f[1], v.f[2]);
-    k.val.q = Quat(v.f[3], v.f[4], v.f[5], v.f[6]);
+    ControlSetValue(k.val, v);
 }
 
 template <typename K> class KeyframeControl : public LeafControl, public IKeyControl
@@ -466,7 +399,7 @@ private:
         if constexpr (std::is_same_v<K, ITCBRotKey>)
             return Absolutes()[i];
         else if constexpr (kKind == ValueKind::Rotation)
-            return KeyQuat(mKeys[i]);
+            return mKeys[i].val;
         else
             return Quat();
     }

@@ -55,6 +55,32 @@ struct ScaleValue
     Quat q;
 };
 
+// Component c (0-2) of a key value: the value itself, a point's coordinate or a scale factor.
+inline float ValueComponent(float v, int)
+{
+    return v;
+}
+inline float ValueComponent(const Point3& p, int c)
+{
+    return p[c];
+}
+inline float ValueComponent(const ScaleValue& s, int c)
+{
+    return s.s[c];
+}
+inline void SetValueComponent(float& v, int, float x)
+{
+    v = x;
+}
+inline void SetValueComponent(Point3& p, int c, float x)
+{
+    (c == 0 ? p.x : c == 1 ? p.y : p.z) = x;
+}
+inline void SetValueComponent(ScaleValue& s, int c, float x)
+{
+    SetValueComponent(s.s, c, x);
+}
+
 // Key records: time and flags first, the fields in the order the plug-in reads them.
 struct IKey
 {

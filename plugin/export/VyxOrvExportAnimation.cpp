@@ -250,15 +250,23 @@ struct VyxOrvAnimationExport
         }
     }
 
+    // Start and stop rounded down to the step, and the sample count over them: ceiling of the
+    // span in steps, plus one; -1 when the sampling is refused.
+    int SampleCount(ZTime& start, ZTime& stop, ZTime& step)
+    {
+        if (!a.GetSamplingStep(start, stop, step)) return -1;
+        start = (start / step) * step;
+        stop = (stop / step) * step;
+        const int64_t count = (stop.Get() - start.Get() + step.Get() - 1) / step.Get() + 1;
+        return int(count > 0 ? count : 0);
+    }
+
     // Samples the node's local matrix into the curves (all nine, or the rotation only).
     void SampleNodeTransform(orvhost::INode* host, ZFCurve** curves, bool rotationOnly, ZTime start, ZTime stop)
     {
         ZTime step;
-        if (!a.GetSamplingStep(start, stop, step)) return;
-        start = (start / step) * step;
-        stop = (stop / step) * step;
-        const int64_t count64 = (stop.Get() - start.Get() + step.Get() - 1) / step.Get() + 1;
-        const int count = int(count64 > 0 ? count64 : 0);
+        const int count = SampleCount(start, stop, step);
+        if (count < 0) return;
         const int first = rotationOnly ? 3 : 0, last = rotationOnly ? 6 : 9;
         for (int c = first; c < last; ++c) {
             curves[c]->KeyClear();
@@ -306,11 +314,8 @@ struct VyxOrvAnimationExport
     template <typename Value> void SampleValue(ZFCurve& curve, ZTime start, ZTime stop, int interpolation, Value&& value)
     {
         ZTime step;
-        if (!a.GetSamplingStep(start, stop, step)) return;
-        start = (start / step) * step;
-        stop = (stop / step) * step;
-        const int64_t count64 = (stop.Get() - start.Get() + step.Get() - 1) / step.Get() + 1;
-        const int count = int(count64 > 0 ? count64 : 0);
+        const int count = SampleCount(start, stop, step);
+        if (count < 0) return;
         curve.KeyClear();
         if (!curve.KeyBulkBegin(count)) {
             curve.KeyBulkEnd(0);

@@ -128,7 +128,7 @@ protected:
 };
 
 // Sampling: what each family makes of a sample.
-void SampledKind(ZFCurveKey& k, orvhost::TimeValue, int family)
+void SampledKind(ZFCurveKey& k, int family)
 {
     if (family == 0) return; // TCB: cubic, auto
     if (family == 1) {
@@ -148,7 +148,7 @@ public:
     void SampleHostValue(ZTime time, ZFCurveKey** keys) override
     {
         ChannelKeyInit(*keys[0], time, this->template ValueAt<float>(time));
-        SampledKind(*keys[0], 0, Family);
+        SampledKind(*keys[0], Family);
     }
 };
 
@@ -168,58 +168,18 @@ public:
             v = this->template ValueAt<Point3>(time);
         for (int c = 0; c < 3; ++c) {
             ChannelKeyInit(*keys[c], time, v[c]);
-            SampledKind(*keys[c], 0, Family);
+            SampledKind(*keys[c], Family);
         }
     }
 };
 
-float ScalarOf(const orvhost::ITCBFloatKey& k, int)
+template <typename K> float ScalarOf(const K& k, int c)
 {
-    return k.val;
+    return orvhost::ValueComponent(k.val, c);
 }
-float ScalarOf(const orvhost::ITCBPoint3Key& k, int c)
+template <typename K> void SetScalar(K& k, int c, float v)
 {
-    return k.val[c];
-}
-float ScalarOf(const orvhost::ITCBScaleKey& k, int c)
-{
-    return k.val.s[c];
-}
-float ScalarOf(const orvhost::ILinFloatKey& k, int)
-{
-    return k.val;
-}
-float ScalarOf(const orvhost::ILinPoint3Key& k, int c)
-{
-    return k.val[c];
-}
-float ScalarOf(const orvhost::ILinScaleKey& k, int c)
-{
-    return k.val.s[c];
-}
-void SetScalar(orvhost::ITCBFloatKey& k, int, float v)
-{
-    k.val = v;
-}
-void SetScalar(orvhost::ITCBPoint3Key& k, int c, float v)
-{
-    (&k.val.x)[c] = v;
-}
-void SetScalar(orvhost::ITCBScaleKey& k, int c, float v)
-{
-    (&k.val.s.x)[c] = v;
-}
-void SetScalar(orvhost::ILinFloatKey& k, int, float v)
-{
-    k.val = v;
-}
-void SetScalar(orvhost::ILinPoint3Key& k, int c, float v)
-{
-    (&k.val.x)[c] = v;
-}
-void SetScalar(orvhost::ILinScaleKey& k, int c, float v)
-{
-    (&k.val.s.x)[c] = v;
+    orvhost::SetValueComponent(k.val, c, v);
 }
 
 template <typename K> void TCBWrite(IKeyControl* keyControl, int index, ZFCurveKey** keys, int count)
@@ -347,48 +307,42 @@ public:
     using LinearValueChannel::LinearValueChannel;
 };
 
-class VyxOrvChannelLinearRot : public Point3Channel<orvhost::ILinRotKey, 2>
+namespace
+{
+// Rotation keys held as quaternions (linear and Bezier): Euler degrees, linear or with break
+// tangents of slope 0.
+template <typename K, int Family> class QuatChannel : public Point3Channel<K, Family>
 {
 public:
-    using Point3Channel::Point3Channel;
+    using Point3Channel<K, Family>::Point3Channel;
     void ReadHostKey(int index, ZFCurveKey**, ZFCurveKey** keys) override
     {
-        const orvhost::ILinRotKey h = HostKey(index);
+        const K h = this->HostKey(index);
         const Point3 e = EulerDegrees(h.val);
         for (int c = 0; c < 3; ++c) {
             ChannelKeyInit(*keys[c], HostToZTime(h.time), e[c]);
-            keys[c]->SetInterpolation(KFCURVE_INTERPOLATION_LINEAR);
+            SampledKind(*keys[c], Family);
         }
     }
     void WriteHostKey(int index, ZFCurve**, ZFCurveKey** keys) override
     {
-        orvhost::ILinRotKey h{};
+        K h{};
         h.time = ZTimeToHost(keys[0]->GetTime());
         h.val = QuatFromDegrees(keys);
-        mKeys->SetKey(index, &h);
+        this->mKeys->SetKey(index, &h);
     }
 };
+} // namespace
 
-class VyxOrvChannelBezierQuat : public Point3Channel<orvhost::IBezQuatKey, 1>
+class VyxOrvChannelLinearRot : public QuatChannel<orvhost::ILinRotKey, 2>
 {
 public:
-    using Point3Channel::Point3Channel;
-    void ReadHostKey(int index, ZFCurveKey**, ZFCurveKey** keys) override
-    {
-        const orvhost::IBezQuatKey h = HostKey(index);
-        const Point3 e = EulerDegrees(h.val);
-        for (int c = 0; c < 3; ++c) {
-            ChannelKeyInit(*keys[c], HostToZTime(h.time), e[c]);
-            keys[c]->SetTangentMode(KFCURVE_TANGEANT_BREAK);
-        }
-    }
-    void WriteHostKey(int index, ZFCurve**, ZFCurveKey** keys) override
-    {
-        orvhost::IBezQuatKey h{};
-        h.time = ZTimeToHost(keys[0]->GetTime());
-        h.val = QuatFromDegrees(keys);
-        mKeys->SetKey(index, &h);
-    }
+    using QuatChannel::QuatChannel;
+};
+class VyxOrvChannelBezierQuat : public QuatChannel<orvhost::IBezQuatKey, 1>
+{
+public:
+    using QuatChannel::QuatChannel;
 };
 
 namespace

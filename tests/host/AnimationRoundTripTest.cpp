@@ -2,6 +2,7 @@
 #include "host/OrvHostCommands.h"
 #include "host/OrvScene.h"
 
+#include "tests/host/RunWithModule.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -71,26 +72,6 @@ node "Slider" {
 }
 )";
 
-// Runs orvhost with the built module and a registry folder.
-int AnimationRunOrvHost(const std::string& registry, std::vector<std::string> commands, std::string& output)
-{
-    std::vector<std::string> args = {"orvhost", "--registry", registry, "--plugin", VYX_ORV_MODULE};
-    args.insert(args.end(), commands.begin(), commands.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    char* out = nullptr;
-    size_t size = 0;
-    FILE* outFile = open_memstream(&out, &size);
-    FILE* errFile = std::tmpfile();
-    const int status = RunOrvHost(int(argv.size()), argv.data(), outFile, errFile);
-    std::fclose(outFile);
-    std::fclose(errFile);
-    output.assign(out, size);
-    std::free(out);
-    return status;
-}
-
 // World transforms and visibility of every node at every frame.
 std::map<std::string, std::vector<float>> AnimationSamples(const std::string& text)
 {
@@ -118,10 +99,10 @@ TEST(AnimationRoundTrip, AnimatedSceneSamplesEqualAfterExportAndImport)
     const std::string file = home.Path() + "/animated.vyx";
     const std::string back = home.Path() + "/back.orvscene";
     std::ofstream(scene) << kAnimatedScene;
-    std::string output;
-    ASSERT_EQ(AnimationRunOrvHost(registry, {"load", scene, "export", file, "new", "import", file, "save", back}, output),
-              0)
-        << output;
+    int status = -1;
+    const std::string output =
+        vyxtest::RunWithModule(registry, {"load", scene, "export", file, "new", "import", file, "save", back}, status);
+    ASSERT_EQ(status, 0) << output;
     std::ifstream in(back);
     const std::string backText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto want = AnimationSamples(kAnimatedScene);

@@ -172,6 +172,21 @@ TEST_F(AnimationTransfer, MatrixSamplingForScaleWithoutKeysAndMirrors)
     }
 }
 
+TEST_F(AnimationTransfer, VisibilityWithoutKeysIsSampled)
+{
+    mParams->SetBool(kExportApplyCstKeyRed, false);
+    LoadHost("orvscene 1\nrange 0 4800\nnode \"Fading\" {\n  controller 8197 0\n  ctrl vis 36867 30000 7\n"
+             "  value 0.25\n}\n");
+    VyxOrvNode* node = Export("Fading");
+    ZVyxTakeNode* take = Take(node);
+    ASSERT_NE(take, nullptr);
+    ZFCurve* vis = take->GetVisibility();
+    ASSERT_EQ(vis->KeyGetCount(), 31);
+    EXPECT_FLOAT_EQ(vis->KeyGetValue(30), 25.0f);
+    EXPECT_EQ(vis->KeyGetInterpolation(0), KFCURVE_INTERPOLATION_LINEAR);
+    EXPECT_EQ(take->GetLclTranslationX()->KeyGetCount(), 0);
+}
+
 TEST_F(AnimationTransfer, SamplingRefusedLeavesTheNodeAndNotesIt)
 {
     mParams->SetNumber(kExportSamplingRate, 0.0);
@@ -250,6 +265,9 @@ node "SpotB" {
     ASSERT_EQ(take->GetFieldOfView()->KeyGetCount(), 2);
     EXPECT_NEAR(take->GetFieldOfView()->KeyGetValue(0), 73.7397953f, 1e-3);
     EXPECT_NEAR(take->GetFieldOfViewX()->KeyGetValue(1), 73.7397953f, 1e-3);
+    // The post-rotation turns the host's camera axes into the SDK's: the inverse of 90 about Y.
+    EXPECT_NEAR(cam->GetPostRotation(0)[1], -90.0, 1e-6);
+    EXPECT_NEAR(cam->GetPostRotation(0)[0], 0.0, 1e-6);
     // A free camera looks along its X axis at its target distance.
     const ZgeTVector lookAt = camera->GetLookAt();
     EXPECT_NEAR(lookAt[0], 51.0, 1e-4);
@@ -276,6 +294,7 @@ node "SpotB" {
         ASSERT_GT(lt->GetConeAngle()->KeyGetCount(), 0) << l.name;
         EXPECT_FLOAT_EQ(lt->GetConeAngle()->KeyGetValue(0), l.cone) << l.name;
         EXPECT_FLOAT_EQ(lt->GetIntensity()->KeyGetValue(0), 100.0f) << l.name;
+        EXPECT_NEAR(node->GetPostRotation(0)[0], -90.0, 1e-6) << l.name;
     }
 }
 

@@ -866,15 +866,17 @@ float GetTDist(GenCamera* camera, TimeValue)
 
 AnimControl* GetLightController(GenLight* light, LightControllerSlot slot)
 {
-    return light && slot >= 0 && slot < 4 ? light->controllers[slot].get() : nullptr;
+    const int i = int(slot);
+    return light && i >= 0 && i < 4 ? light->controllers[i].get() : nullptr;
 }
 
 bool SetLightController(GenLight* light, LightControllerSlot slot, std::shared_ptr<AnimControl> c)
 {
-    if (!light || !c || slot < 0 || slot > 3) return false;
+    const int i = int(slot);
+    if (!light || !c || i < 0 || i > 3) return false;
     const SClass_ID want = slot == kLightColor ? CTRL_POINT3_CLASS_ID : CTRL_FLOAT_CLASS_ID;
     if (c->SuperClassID() != want) return false;
-    light->controllers[slot] = std::move(c);
+    light->controllers[i] = std::move(c);
     return true;
 }
 

@@ -1140,7 +1140,6 @@ bool OrvControlReader::Line(INode* node, const std::vector<std::string>& w, std:
             return false;
         }
         mLast = made;
-        mKeys = 0;
         return true;
     }
     // "key" and "value": the last opened controller.
@@ -1176,8 +1175,8 @@ bool OrvControlReader::Line(INode* node, const std::vector<std::string>& w, std:
             err = "key times not increasing";
             return;
         }
-        if (keys.size() >= size_t(OrvControlLimits::kMaxKeys)) {
-            err = "more than " + std::to_string(OrvControlLimits::kMaxKeys) + " keys";
+        if (mKeys >= OrvControlLimits::kMaxKeys) {
+            err = "more than " + std::to_string(OrvControlLimits::kMaxKeys) + " keys in a scene";
             return;
         }
         K key{};
@@ -1185,6 +1184,7 @@ bool OrvControlReader::Line(INode* node, const std::vector<std::string>& w, std:
         key.flags = flags;
         SetKeyPayload(key, f);
         keys.push_back(key);
+        ++mKeys;
         ok = true;
     });
     if (!ok && err.empty()) err = "\"key\" on a controller without keys";

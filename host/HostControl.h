@@ -315,7 +315,8 @@ public:
 // keyless one, "limbra STATE" makes the transform controller a Limbra one.
 struct OrvControlLimits
 {
-    static constexpr int kMaxKeys = 1000000;
+    // Keys of all controllers of one scene file: bounds what a file makes the host hold.
+    static constexpr size_t kMaxKeys = 10000000;
     static constexpr int kMaxControllers = 64; // per node
 };
 void WriteNodeControllers(const INode* node, const std::string& indent, std::string& out);

@@ -1094,6 +1094,10 @@ bool OrvControlReader::Line(INode* node, const std::vector<std::string>& w, std:
             err = "more than " + std::to_string(OrvControlLimits::kMaxControllers) + " controllers on a node";
             return false;
         }
+        if (++mSceneControllers > OrvControlLimits::kMaxSceneControllers) {
+            err = "more than " + std::to_string(OrvControlLimits::kMaxSceneControllers) + " controllers in a scene";
+            return false;
+        }
         std::shared_ptr<AnimControl> c = CreateControl(u[0], Class_ID{u[1], u[2]});
         if (!c) {
             err = "bad controller class";

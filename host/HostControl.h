@@ -318,6 +318,7 @@ struct OrvControlLimits
     // Keys of all controllers of one scene file: bounds what a file makes the host hold.
     static constexpr size_t kMaxKeys = 10000000;
     static constexpr int kMaxControllers = 64; // per node
+    static constexpr size_t kMaxSceneControllers = 2000000; // "ctrl" lines of one scene file
 };
 void WriteNodeControllers(const INode* node, const std::string& indent, std::string& out);
 class OrvControlReader
@@ -334,5 +335,6 @@ private:
     AnimControl* mParent = nullptr;
     int mControllers = 0;
     size_t mKeys = 0;
+    size_t mSceneControllers = 0;
 };
 } // namespace orvhost

@@ -96,7 +96,7 @@ struct AnimControllerTable
     }
     int Classify() const
     {
-        if (plain) return State(main[3]) == 0 ? 0 : 1;
+        if (plain) return 1; // nothing of the transform animates; visibility is exported all the same
         for (int r = 0; r < 3; ++r)
             if (!main[r]) return 2;
         for (int r = 0; r < 3; ++r)

@@ -463,6 +463,28 @@ TEST_F(AnimationImport, VisibilityOnlyFromATakeOtherThanTheDefault)
     }
 }
 
+// The Bezier key records go only into controllers whose class keeps them: an existing linear
+// visibility controller is left as it was, not filled with records of another layout.
+TEST_F(AnimationImport, KeysOnlyIntoControllersOfTheirRecordType)
+{
+    orvhost::INode* host;
+    VyxOrvNode* node = Node("Linear", &host);
+    auto vis = orvhost::CreateControl(orvhost::CTRL_FLOAT_CLASS_ID, orvhost::Class_ID{0x2001, 0});
+    orvhost::IKeyControl* k = orvhost::GetKeyControl(vis.get());
+    k->SetNumKeys(1);
+    orvhost::ILinFloatKey only{{80, 0}, 0.5f};
+    k->SetKey(0, &only);
+    ASSERT_TRUE(orvhost::SetVisController(host, vis));
+    Key(node->GetCurrentTakeNode()->GetVisibility(), 0, 1.0f);
+    Key(node->GetCurrentTakeNode()->GetVisibility(), 4800, 0.0f);
+    Import(node);
+    ASSERT_EQ(k->GetNumKeys(), 1);
+    orvhost::ILinFloatKey after{};
+    k->GetKey(0, &after);
+    EXPECT_EQ(after.time, 80);
+    EXPECT_FLOAT_EQ(after.val, 0.5f);
+}
+
 // Key spans from a file are outside input: past the sample cap nothing is sampled (no hang, no
 // allocation by the span), the node is noted, and key-by-key copies still run.
 TEST_F(AnimationImport, SpansPastTheSampleCapAreNotSampled)

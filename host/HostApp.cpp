@@ -37,15 +37,6 @@ void CollectSelected(INode* node, std::vector<INode*>& out)
 }
 } // namespace
 
-void Control::SetValue(const Matrix3& m)
-{
-    AffineParts parts;
-    decomp_affine(m, &parts);
-    position = parts.t;
-    rotation = parts.q;
-    scale = Point3(parts.k.x * parts.f, parts.k.y * parts.f, parts.k.z * parts.f);
-}
-
 void Modifier::DisableMod()
 {
     flags |= 0x20;

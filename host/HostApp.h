@@ -33,6 +33,7 @@ struct Interval
 class HostObject;
 class Mtl;
 class ICustAttribContainer;
+class AnimControl; // host/HostControl.h
 
 // A host object that answers interfaces by id (controllers, add-on interfaces).
 class InterfaceServer
@@ -51,8 +52,11 @@ public:
     Point3 position;
     Quat rotation;
     Point3 scale{1, 1, 1};
-    Matrix3 GetValue(TimeValue) const { return MatrixFromTRS(position, rotation, scale); }
+    // From the sub-controllers where they are set (host/HostControl.h), else the values above.
+    Matrix3 GetValue(TimeValue t) const;
     void SetValue(const Matrix3& m);
+    std::shared_ptr<AnimControl> sub[4]; // position, rotation, scale, roll
+    bool refuseSubControllers = false; // the host refuses new sub-controllers
 
 private:
     Class_ID mClassId;
@@ -122,6 +126,8 @@ public:
     int projection = 0; // 2: orthographic
     bool manualClip = false;
     float hither = 1.0f, yon = 1000.0f;
+    std::shared_ptr<AnimControl> fovController;
+    float targetDistance = 160.0f;
 };
 
 // Super-class 0x30: a light; kind 0 omni, 1 target spot, 2 directional, 3 free spot, 4 target
@@ -137,6 +143,7 @@ public:
     float hotspot = 43.0f, falloff = 45.0f;
     // False: the light cannot give its state.
     bool stateValid = true;
+    std::shared_ptr<AnimControl> controllers[4]; // colour, intensity, hot spot, fall-off
 };
 
 // Super-class 0x50: a helper (dummy) shown as a box of the given size.
@@ -195,6 +202,8 @@ public:
     bool boneFlag = false;
     // The node's material; null for none.
     std::shared_ptr<Mtl> material;
+    std::shared_ptr<AnimControl> visController;
+    int nodeTMSets = 0;
 
 private:
     std::string mName;
@@ -210,6 +219,7 @@ class ImpNode
 public:
     explicit ImpNode(INode* node = nullptr) : mNode(node) {}
     INode* GetINode() const { return mNode; }
+    int transformSets = 0;
 
 private:
     INode* mNode;

@@ -3,6 +3,7 @@
 #include "host/OrvSceneGeometry.h"
 #include "host/OrvSceneMaterial.h"
 #include "host/OrvSceneModifiers.h"
+#include "host/HostControl.h"
 #include "host/OrvTextInternal.h"
 #include "host/HostCustAttrib.h"
 
@@ -98,6 +99,7 @@ void WriteNode(const INode* node, int depth, const OrvMaterialTable& materials, 
            FormatFloat(s.y) + " " + FormatFloat(s.z) + "\n";
     if (node->hidden) out += in + "hidden\n";
     if (node->selected) out += in + "selected\n";
+    WriteNodeControllers(node, in, out);
     for (int i = 0; i < node->NumberOfChildren(); ++i)
         WriteNode(node->GetChildNode(i), depth + 1, materials, out);
     out += pad + "}\n";
@@ -138,6 +140,7 @@ struct Reader
     // Look-at targets, named in the file, resolved once the tree is read.
     std::vector<std::pair<INode*, std::string>> targets;
     OrvDeformerNames deformerNames;
+    OrvControlReader controls;
 
     bool Line(const std::vector<std::string>& w, const std::vector<bool>& q, std::string& err)
     {
@@ -298,6 +301,8 @@ struct Reader
             n->selected = true;
         } else if (k == "custattrib" || k == "param") {
             return ReadOrvSceneCustAttribLine(n, w, q, err);
+        } else if (OrvControlReader::IsControlLine(k)) {
+            return controls.Line(n, w, err);
         } else {
             err = "bad node line \"" + k + "\"";
             return false;

@@ -3,6 +3,7 @@
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/export/VyxOrvExportCharacters.h"
 #include "plugin/export/VyxOrvExportCustAttrib.h"
+#include "plugin/export/VyxOrvKeyChannels.h"
 #include "plugin/export/VyxOrvTextureConvert.h"
 
 #include "plugin/host/HostUtilities.h"
@@ -119,6 +120,10 @@ bool VyxOrvExport::ExportScene()
     }
     ExportNodeAttributes();
     mHost->ProgressUpdate(30, "Exporting TRS Animation.");
+    VyxOrvAnimation animation(mHost, &mManager, mWarnings);
+    for (int i = 0; i < mManager.GetNodeCount(); ++i)
+        if (auto* node = static_cast<VyxOrvNode*>(mManager.GetNode(i)); node->GetExportFlag())
+            animation.ExportNodeAnimation(node, mCurrentTime, mStart, mEnd);
     if (params->GetBool(kExportShapes)) {
         mHost->ProgressUpdate(45, "Exporting Morphers.");
         ExportMorphTree(mScene->GetRootNode());

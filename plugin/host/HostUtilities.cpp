@@ -57,7 +57,7 @@ bool IsLimbraNode(INode* node)
 {
     Control* c = node ? node->GetTMController() : nullptr;
     auto* limbra = c ? static_cast<ILimbraNode*>(c->GetInterface(kLimbraNodeInterface)) : nullptr;
-    return limbra && limbra->GetController();
+    return limbra && limbra->GetState() != 0;
 }
 
 namespace
@@ -71,12 +71,12 @@ ILimbraRig* RigOf(INode* node)
 
 void BeginLimbraRig(INode* node)
 {
-    if (ILimbraRig* rig = RigOf(node)) rig->BeginRig();
+    if (ILimbraRig* rig = RigOf(node)) rig->Begin(node);
 }
 
 void EndLimbraRig(INode* node)
 {
-    if (ILimbraRig* rig = RigOf(node)) rig->EndRig();
+    if (ILimbraRig* rig = RigOf(node)) rig->End(node);
 }
 
 bool IsWalkonController(Control* controller)

@@ -1,6 +1,7 @@
 #pragma once
 // Free functions over the host that the exporter, the importer and the animation stages share.
 #include "host/HostApp.h"
+#include "host/HostControl.h"
 #include "sdk/base/ZgeMatrix.h"
 
 namespace vyxplugins_200602
@@ -30,20 +31,9 @@ inline constexpr Class_ID kWalkonAddOnClass{0x51DE2C25, 0x032E3F63};
 inline constexpr Class_ID kMorphModifierClass{0x17BB6854, 0xA5CBA2A3};
 inline constexpr Class_ID kNurbsSurfaceClass{0x76A11646, 313008891u};
 
-// What the Limbra node and rig interfaces offer the plug-in.
-class ILimbraNode
-{
-public:
-    virtual ~ILimbraNode() = default;
-    virtual Control* GetController() = 0;
-};
-class ILimbraRig
-{
-public:
-    virtual ~ILimbraRig() = default;
-    virtual void BeginRig() = 0;
-    virtual void EndRig() = 0;
-};
+// What the Limbra node and rig interfaces offer the plug-in (the host's declarations).
+using ILimbraNode = orvhost::ILimbraNodeInterface;
+using ILimbraRig = orvhost::ILimbraRigInterface;
 
 int GetImportExtensionCount();
 const char* GetExtensionByIndex(int index);

@@ -387,6 +387,9 @@ bool VyxOrvImport::ImportScene()
     ImportAttributes();
     mHost->ProgressEnd();
     ImportCustomAttributeAnimations(mManager); // values; the animation stage will call it per node
+    mHost->ProgressStart("Import Animation.");
+    ImportAnimation(sceneRoot);
+    mHost->ProgressEnd();
     if (params->GetBool(kImportSkins)) {
         mHost->ProgressStart("Import Envelopes.");
         ImportEnvelopes();

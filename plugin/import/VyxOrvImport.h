@@ -19,6 +19,7 @@ class ZVyxImporter;
 class ZVyxScene;
 class ZVyxNode;
 class VyxOrvNode;
+class VyxOrvAnimation;
 }
 namespace orvhost
 {
@@ -107,6 +108,11 @@ private:
     void ApplyTransform(VyxOrvNode* node, bool fileRoot);
     void ImportAttributes();
     void SetBoneParameters();
+    // The animation stage (plain nodes first, then Limbra rig nodes).
+    void ImportAnimation(ZVyxNode* root);
+    void CollectAnimatedNodes(ZVyxNode* node, std::vector<ZVyxNode*>& plain, std::vector<ZVyxNode*>& limbra);
+    void ImportPlainNodeAnimation(ZVyxNode* node, int& counter);
+    void ImportCharacterNodeAnimation(ZVyxNode* node, int& counter);
 
     ZVyxImporter* mImporter = nullptr;
     orvhost::Interface* mHost = nullptr;
@@ -125,6 +131,7 @@ private:
     std::vector<ZVyxNode*> mCreatedBones;
     float mRootScale = 1.0f;
     ZVyxWarning* mWarnings = nullptr;
+    VyxOrvAnimation* mAnimation = nullptr;
 };
 
 // The import dialog (101) and the three it opens: bone parameters (107), envelope system (108)

@@ -1,5 +1,6 @@
 #include "host/OrvHostCommands.h"
 
+#include "tests/host/RunWithModule.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -19,34 +20,17 @@
 
 namespace
 {
-// Runs orvhost with the built module and a registry folder; its output after the module's
-// description lines.
-std::string RunWithModule(const std::string& registry, std::vector<std::string> commands, int& status)
-{
-    std::vector<std::string> args = {"orvhost", "--registry", registry, "--plugin", VYX_ORV_MODULE};
-    args.insert(args.end(), commands.begin(), commands.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    char* out = nullptr;
-    size_t size = 0;
-    FILE* outFile = open_memstream(&out, &size);
-    FILE* errFile = std::tmpfile();
-    status = orvhost::RunOrvHost(int(argv.size()), argv.data(), outFile, errFile);
-    std::fclose(outFile);
-    std::fclose(errFile);
-    std::string text(out, size);
-    std::free(out);
-    const size_t classes = text.find("class 1 ");
-    const size_t end = classes == std::string::npos ? 0 : text.find('\n', classes) + 1;
-    return text.substr(end);
-}
-
+using vyxtest::RunWithModule;
 TEST(OrvHostScript, PipelinesSetOptionsThatTheNextRunFinds)
 {
     vyxtest::TempHome home;
     const std::string registry = home.Path() + "/registry";
     int status = -1;
+    // The module stays loaded in this process: what this test sets is put back for the others.
+    std::istringstream before(RunWithModule(
+        registry, {"script", "VYXExporterGetParam \"Resampling\"", "script", "VYXImporterGetParam \"Mode\""}, status));
+    std::string rate, mode;
+    before >> rate >> mode;
     EXPECT_EQ(RunWithModule(registry,
                             {"script", "VYXExporterSetParam \"Resampling\" 24", "script",
                              "VYXImporterSetParam \"Mode\" \"merge\"", "script", "VYXImporterGetParam \"Mode\"",
@@ -59,6 +43,11 @@ TEST(OrvHostScript, PipelinesSetOptionsThatTheNextRunFinds)
                             {"script", "VYXExporterGetParam \"Resampling\"", "script", "VYXImporterGetParam \"Mode\""},
                             status),
               "24\n#merge\n");
+    RunWithModule(registry,
+                  {"script", "VYXExporterSetParam \"Resampling\" " + rate, "script",
+                   "VYXImporterSetParam \"Mode\" \"" + mode.substr(mode.rfind('#') + 1) + "\""},
+                  status);
+    EXPECT_EQ(status, 0);
 }
 // Words of two dumps equal, numbers within 1e-4 of each other; the first difference, or "".
 std::string FirstDumpDifference(const std::string& a, const std::string& b)

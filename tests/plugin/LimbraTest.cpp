@@ -26,6 +26,7 @@ public:
     {
         return id == kLimbraNodeInterface ? static_cast<ILimbraNode*>(this) : nullptr;
     }
+    int GetState() override { return 1; }
     orvhost::Control* GetController() override { return nullptr; }
 };
 

@@ -1,0 +1,1197 @@
+#include "host/HostControl.h"
+
+#include "host/OrvTextInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+namespace orvhost
+{
+// ---------------------------------------------------------------------------------------------
+// Rotations
+void AngAxis::Set(const Quat& q)
+{
+    double n = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+    if (n <= 0) n = 1;
+    double w = std::clamp(q.w / n, -1.0, 1.0);
+    double s = std::sqrt(std::max(0.0, 1.0 - w * w));
+    angle = float(2.0 * std::acos(w));
+    if (s < 1e-9) {
+        axis = Point3(0, 0, 1);
+        angle = 0;
+        return;
+    }
+    axis = Point3(float(q.x / n / s), float(q.y / n / s), float(q.z / n / s));
+}
+
+Quat QuatFromAngAxis(const AngAxis& a)
+{
+    const double len = std::sqrt(double(a.axis.x) * a.axis.x + double(a.axis.y) * a.axis.y + double(a.axis.z) * a.axis.z);
+    if (len <= 0) return Quat();
+    const double s = std::sin(a.angle / 2.0) / len;
+    return Quat(float(a.axis.x * s), float(a.axis.y * s), float(a.axis.z * s), float(std::cos(a.angle / 2.0)));
+}
+
+namespace
+{
+// The Hamilton product p * q (q acts first on column vectors).
+Quat ControlHamilton(const Quat& p, const Quat& q)
+{
+    return Quat(p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
+                p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z);
+}
+} // namespace
+
+Quat QuatThen(const Quat& a, const Quat& b)
+{
+    return ControlHamilton(b, a);
+}
+
+Quat QuatRelative(const Quat& a, const Quat& b)
+{
+    return ControlHamilton(a, Quat(-b.x, -b.y, -b.z, b.w));
+}
+
+Quat Slerp(const Quat& a, const Quat& b0, float u)
+{
+    Quat b = b0;
+    double d = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
+    if (d < 0) {
+        d = -d;
+        b = Quat(-b.x, -b.y, -b.z, -b.w);
+    }
+    double wa = 1.0 - u, wb = u;
+    if (d < 0.9999) {
+        const double th = std::acos(std::min(d, 1.0));
+        const double s = std::sin(th);
+        wa = std::sin((1.0 - u) * th) / s;
+        wb = std::sin(u * th) / s;
+    }
+    Quat q(float(wa * a.x + wb * b.x), float(wa * a.y + wb * b.y), float(wa * a.z + wb * b.z),
+           float(wa * a.w + wb * b.w));
+    const double n = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+    return n > 0 ? Quat(float(q.x / n), float(q.y / n), float(q.z / n), float(q.w / n)) : Quat();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controllers
+ValueKind AnimControl::Kind() const
+{
+    switch (mSuper) {
+    case CTRL_FLOAT_CLASS_ID: return ValueKind::Float;
+    case CTRL_ROTATION_CLASS_ID: return ValueKind::Rotation;
+    case CTRL_SCALE_CLASS_ID: return ValueKind::Scale;
+    default: return ValueKind::Point3;
+    }
+}
+
+namespace
+{
+int ControlFloatCount(ValueKind k)
+{
+    switch (k) {
+    case ValueKind::Float: return 1;
+    case ValueKind::Point3: return 3;
+    case ValueKind::Rotation: return 4;
+    default: return 7;
+    }
+}
+
+// A value of any kind as up to seven floats: value, Point3, quaternion, or scale + axis.
+struct ControlValue
+{
+    float f[7] = {0, 0, 0, 0, 0, 0, 0};
+};
+
+void ToCaller(ValueKind k, const ControlValue& v, void* out)
+{
+    switch (k) {
+    case ValueKind::Float: *static_cast<float*>(out) = v.f[0]; break;
+    case ValueKind::Point3: *static_cast<Point3*>(out) = Point3(v.f[0], v.f[1], v.f[2]); break;
+    case ValueKind::Rotation: *static_cast<Quat*>(out) = Quat(v.f[0], v.f[1], v.f[2], v.f[3]); break;
+    case ValueKind::Scale: {
+        auto* s = static_cast<ScaleValue*>(out);
+        s->s = Point3(v.f[0], v.f[1], v.f[2]);
+        s->q = Quat(v.f[3], v.f[4], v.f[5], v.f[6]);
+        break;
+    }
+    }
+}
+
+ControlValue FromCaller(ValueKind k, const void* in)
+{
+    ControlValue v;
+    switch (k) {
+    case ValueKind::Float: v.f[0] = *static_cast<const float*>(in); break;
+    case ValueKind::Point3: {
+        const Point3& p = *static_cast<const Point3*>(in);
+        v.f[0] = p.x, v.f[1] = p.y, v.f[2] = p.z;
+        break;
+    }
+    case ValueKind::Rotation: {
+        const Quat& q = *static_cast<const Quat*>(in);
+        v.f[0] = q.x, v.f[1] = q.y, v.f[2] = q.z, v.f[3] = q.w;
+        break;
+    }
+    case ValueKind::Scale: {
+        const ScaleValue& s = *static_cast<const ScaleValue*>(in);
+        const float f[7] = {s.s.x, s.s.y, s.s.z, s.q.x, s.q.y, s.q.z, s.q.w};
+        std::copy(f, f + 7, v.f);
+        break;
+    }
+    }
+    return v;
+}
+
+ControlValue ControlIdentity(ValueKind k)
+{
+    ControlValue v;
+    if (k == ValueKind::Rotation) v.f[3] = 1;
+    if (k == ValueKind::Scale) v.f[0] = v.f[1] = v.f[2] = v.f[6] = 1;
+    return v;
+}
+
+// A controller with a value of its own: the constant of a keyless controller, and what a
+// keyframe controller answers before it has keys.
+class LeafControl : public AnimControl
+{
+public:
+    LeafControl(SClass_ID super, Class_ID id) : AnimControl(super, id), mConst(ControlIdentity(Kind())) {}
+    const ControlValue& GetConstant() const { return mConst; }
+    void SetConstant(const ControlValue& v) { mConst = v; }
+
+protected:
+    ControlValue mConst;
+};
+
+class ValueControl : public LeafControl
+{
+public:
+    using LeafControl::LeafControl;
+    void GetValue(TimeValue, void* val, Interval& valid, GetSetMethod) override
+    {
+        valid = Interval{INT32_MIN, INT32_MAX};
+        ToCaller(Kind(), mConst, val);
+    }
+    void SetValue(TimeValue, void* val, int, GetSetMethod) override { mConst = FromCaller(Kind(), val); }
+};
+
+// Key families and the value kinds of their keys.
+enum class KeyFamily
+{
+    TCB,
+    Bezier,
+    Linear,
+};
+
+template <typename K> constexpr int kKeyFloats = int((sizeof(K) - sizeof(IKey)) / sizeof(float));
+
+// The floats after a key's time and flags, in declaration order.
+template <typename K> void KeyPayload(const K& key, float* out)
+{
+    static_assert(sizeof(K) == sizeof(IKey) + kKeyFloats<K> * sizeof(float));
+    std::memcpy(out, reinterpret_cast<const char*>(&key) + sizeof(IKey), sizeof(float) * size_t(kKeyFloats<K>));
+}
+template <typename K> void SetKeyPayload(K& key, const float* in)
+{
+    std::memcpy(reinterpret_cast<char*>(&key) + sizeof(IKey), in, sizeof(float) * size_t(kKeyFloats<K>));
+}
+
+// Cubic 2D Bezier segment: handles at fractions l0 and l1 of the span, slopes s0 and s1 (value
+// per tick); lengths of 1/3 give the plain Hermite curve.
+double ControlBezierSegment(double v0, double v1, double dt, double s0, double s1, double l0, double l1, double x)
+{
+    l0 = std::clamp(l0, 0.0001, 1.0);
+    l1 = std::clamp(l1, 0.0001, 1.0);
+    const double x1 = l0 * dt, x2 = dt - l1 * dt;
+    const double y1 = v0 + s0 * l0 * dt, y2 = v1 - s1 * l1 * dt;
+    auto bx = [&](double u) {
+        const double m = 1 - u;
+        return 3 * m * m * u * x1 + 3 * m * u * u * x2 + u * u * u * dt;
+    };
+    double lo = 0, hi = 1, u = x / dt;
+    for (int i = 0; i < 60; ++i) {
+        const double f = bx(u) - x;
+        if (std::fabs(f) < 1e-9 * std::max(1.0, dt)) break;
+        if (f > 0)
+            hi = u;
+        else
+            lo = u;
+        u = 0.5 * (lo + hi);
+    }
+    const double m = 1 - u;
+    return m * m * m * v0 + 3 * m * m * u * y1 + 3 * m * u * u * y2 + u * u * u * v1;
+}
+
+template <typename K> struct KeyTraits;
+#define VYX_HOST_KEY_TRAITS(K, fam, kind)                                                                             \
+    template <> struct KeyTraits<K>                                                                                   \
+    {                                                                                                                 \
+        static constexpr KeyFamily family = KeyFamily::fam;                                                           \
+        static constexpr ValueKind valueKind = ValueKind::kind;                                                       \
+    };
+VYX_HOST_KEY_TRAITS(ITCBFloatKey, TCB, Float)
+VYX_HOST_KEY_TRAITS(ITCBPoint3Key, TCB, Point3)
+VYX_HOST_KEY_TRAITS(ITCBRotKey, TCB, Rotation)
+VYX_HOST_KEY_TRAITS(ITCBScaleKey, TCB, Scale)
+VYX_HOST_KEY_TRAITS(IBezFloatKey, Bezier, Float)
+VYX_HOST_KEY_TRAITS(IBezPoint3Key, Bezier, Point3)
+VYX_HOST_KEY_TRAITS(IBezQuatKey, Bezier, Rotation)
+VYX_HOST_KEY_TRAITS(IBezScaleKey, Bezier, Scale)
+VYX_HOST_KEY_TRAITS(ILinFloatKey, Linear, Float)
+VYX_HOST_KEY_TRAITS(ILinPoint3Key, Linear, Point3)
+VYX_HOST_KEY_TRAITS(ILinRotKey, Linear, Rotation)
+VYX_HOST_KEY_TRAITS(ILinScaleKey, Linear, Scale)
+#undef VYX_HOST_KEY_TRAITS
+
+template <typename K> float KeyComponent(const K& k, int c)
+{
+    return ValueComponent(k.val, c);
+}
+
+// Bezier tangent data of component c: in and out slopes (per tick) and lengths.
+struct BezTangent
+{
+    float in = 0, out = 0, inLen = 1.0f / 3, outLen = 1.0f / 3;
+};
+BezTangent KeyTangent(const IBezFloatKey& k, int)
+{
+    return {k.intan, k.outtan, k.inLength, k.outLength};
+}
+BezTangent KeyTangent(const IBezPoint3Key& k, int c)
+{
+    return {k.intan[c], k.outtan[c], k.inLength[c], k.outLength[c]};
+}
+BezTangent KeyTangent(const IBezScaleKey& k, int c)
+{
+    return {k.intan[c], k.outtan[c], k.inLength[c], k.outLength[c]};
+}
+template <typename K> BezTangent KeyTangent(const K&, int)
+{
+    return {};
+}
+
+void ControlSetValue(float& x, const ControlValue& v)
+{
+    x = v.f[0];
+}
+void ControlSetValue(Point3& p, const ControlValue& v)
+{
+    p = Point3(v.f[0], v.f[1], v.f[2]);
+}
+void ControlSetValue(Quat& q, const ControlValue& v)
+{
+    q = Quat(v.f[0], v.f[1], v.f[2], v.f[3]);
+}
+void ControlSetValue(ScaleValue& s, const ControlValue& v)
+{
+    s.s = Point3(v.f[0], v.f[1], v.f[2]);
+    s.q = Quat(v.f[3], v.f[4], v.f[5], v.f[6]);
+}
+template <typename K> void SetKeyValue(K& k, const ControlValue& v)
+{
+    ControlSetValue(k.val, v);
+}
+
+template <typename K> class KeyframeControl : public LeafControl, public IKeyControl
+{
+public:
+    static constexpr ValueKind kKind = KeyTraits<K>::valueKind;
+    static constexpr KeyFamily kFamily = KeyTraits<K>::family;
+
+    KeyframeControl(SClass_ID super, Class_ID id) : LeafControl(super, id) {}
+
+    void* GetInterface(Interface_ID id) override
+    {
+        return id == I_KEYCONTROL ? static_cast<void*>(static_cast<IKeyControl*>(this)) : nullptr;
+    }
+    int GetNumKeys() override { return int(mKeys.size()); }
+    void SetNumKeys(int n) override
+    {
+        K blank{};
+        if constexpr (kKind == ValueKind::Scale) SetKeyValue(blank, ControlIdentity(kKind));
+        if constexpr (std::is_same_v<K, ITCBRotKey> || std::is_same_v<K, IBezQuatKey> || std::is_same_v<K, ILinRotKey>)
+            SetRotIdentity(blank);
+        mKeys.resize(size_t(std::max(n, 0)), blank);
+        mAbsoluteValid = false;
+    }
+    void GetKey(int i, IKey* key) override
+    {
+        if (i < 0 || i >= GetNumKeys()) return;
+        K k = mKeys[size_t(i)];
+        if constexpr (kFamily == KeyFamily::Bezier && kKind != ValueKind::Rotation) FillComputedTangents(i, k);
+        *static_cast<K*>(key) = k;
+    }
+    void SetKey(int i, IKey* key) override
+    {
+        if (i < 0 || i >= GetNumKeys()) return;
+        mKeys[size_t(i)] = *static_cast<K*>(key);
+        mAbsoluteValid = false;
+    }
+    std::vector<K>& Keys()
+    {
+        mAbsoluteValid = false;
+        return mKeys;
+    }
+
+    void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod) override
+    {
+        valid = Interval{INT32_MIN, INT32_MAX};
+        ToCaller(kKind, Evaluate(t), val);
+    }
+
+    void SetValue(TimeValue t, void* val, int, GetSetMethod) override
+    {
+        const ControlValue v = FromCaller(kKind, val);
+        if (mKeys.empty() && !GetCOREInterface()->IsAnimating()) {
+            mConst = v;
+            return;
+        }
+        auto it = std::lower_bound(mKeys.begin(), mKeys.end(), t, [](const K& k, TimeValue x) { return k.time < x; });
+        if (it != mKeys.end() && it->time == t) {
+            SetFromAbsolute(*it, v, int(it - mKeys.begin()));
+        } else if (GetCOREInterface()->IsAnimating()) {
+            K k{};
+            k.time = t;
+            it = mKeys.insert(it, k);
+            SetFromAbsolute(*it, v, int(it - mKeys.begin()));
+        }
+        mAbsoluteValid = false;
+    }
+
+private:
+    static void SetRotIdentity(ITCBRotKey& k) { k.val = AngAxis(); }
+    static void SetRotIdentity(IBezQuatKey& k) { k.val = Quat(); }
+    static void SetRotIdentity(ILinRotKey& k) { k.val = Quat(); }
+    template <typename T> static void SetRotIdentity(T&) {}
+
+    void SetFromAbsolute(K& k, const ControlValue& v, int index)
+    {
+        if constexpr (std::is_same_v<K, ITCBRotKey>) {
+            Absolutes();
+            const Quat prev = index > 0 ? mAbsolute[size_t(index) - 1] : Quat();
+            k.val = AngAxis(QuatRelative(Quat(v.f[0], v.f[1], v.f[2], v.f[3]), prev));
+        } else {
+            SetKeyValue(k, v);
+        }
+    }
+
+    // TCB rotation keys are relative to the key before; the absolute rotations, kept.
+    const std::vector<Quat>& Absolutes()
+    {
+        if constexpr (std::is_same_v<K, ITCBRotKey>) {
+            if (!mAbsoluteValid) {
+                mAbsolute.resize(mKeys.size());
+                Quat q;
+                for (size_t i = 0; i < mKeys.size(); ++i)
+                    mAbsolute[i] = q = QuatThen(q, QuatFromAngAxis(mKeys[i].val));
+                mAbsoluteValid = true;
+            }
+        }
+        return mAbsolute;
+    }
+
+    Quat RotationOf(size_t i)
+    {
+        if constexpr (std::is_same_v<K, ITCBRotKey>)
+            return Absolutes()[i];
+        else if constexpr (kKind == ValueKind::Rotation)
+            return mKeys[i].val;
+        else
+            return Quat();
+    }
+
+    float ComponentOf(size_t i, int c) const
+    {
+        if constexpr (kKind == ValueKind::Rotation)
+            return 0.0f;
+        else
+            return KeyComponent(mKeys[i], c);
+    }
+
+    // The smooth slope (value per tick) at key i: the chord of its neighbours, one-sided at the
+    // ends.
+    double SmoothSlope(size_t i, int c) const
+    {
+        const size_t n = mKeys.size();
+        if (n < 2) return 0.0;
+        const size_t a = i > 0 ? i - 1 : i, b = i + 1 < n ? i + 1 : i;
+        const double dt = double(mKeys[b].time) - double(mKeys[a].time);
+        return dt > 0 ? (double(ComponentOf(b, c)) - ComponentOf(a, c)) / dt : 0.0;
+    }
+
+    // The slopes a Bezier key's kinds give: smooth and linear computed, the others stored.
+    void Slopes(size_t i, int c, double& in, double& out) const
+    {
+        const K& k = mKeys[i];
+        const BezTangent tan = KeyTangent(k, c);
+        const int inKind = GetInTanType(k.flags), outKind = GetOutTanType(k.flags);
+        in = -double(tan.in);
+        out = tan.out;
+        if (inKind == BEZKEY_SMOOTH) in = SmoothSlope(i, c);
+        if (outKind == BEZKEY_SMOOTH) out = SmoothSlope(i, c);
+        if (inKind == BEZKEY_LINEAR || inKind == BEZKEY_STEP)
+            in = i > 0 ? (double(ComponentOf(i, c)) - ComponentOf(i - 1, c)) /
+                             std::max(1.0, double(k.time) - double(mKeys[i - 1].time))
+                       : 0.0;
+        if (outKind == BEZKEY_LINEAR || outKind == BEZKEY_STEP)
+            out = i + 1 < mKeys.size() ? (double(ComponentOf(i + 1, c)) - ComponentOf(i, c)) /
+                                             std::max(1.0, double(mKeys[i + 1].time) - double(k.time))
+                                       : 0.0;
+    }
+
+    void FillComputedTangents(int i, K& k) const
+    {
+        if constexpr (kFamily == KeyFamily::Bezier && kKind != ValueKind::Rotation) {
+            for (int c = 0; c < (kKind == ValueKind::Float ? 1 : 3); ++c) {
+                double in, out;
+                Slopes(size_t(i), c, in, out);
+                if constexpr (kKind == ValueKind::Float) {
+                    k.intan = float(-in);
+                    k.outtan = float(out);
+                } else {
+                    float* inp = &k.intan.x;
+                    float* outp = &k.outtan.x;
+                    inp[c] = float(-in);
+                    outp[c] = float(out);
+                }
+            }
+        }
+    }
+
+    // Kochanek-Bartels tangents of component c at key i (value per segment of its own span).
+    void TcbTangents(size_t i, int c, double& in, double& out) const
+    {
+        const size_t n = mKeys.size();
+        double t = 0, co = 0, b = 0;
+        if constexpr (kFamily == KeyFamily::TCB) {
+            t = mKeys[i].tens, co = mKeys[i].cont, b = mKeys[i].bias;
+        }
+        const double p = ComponentOf(i, c);
+        const double dPrev = i > 0 ? p - ComponentOf(i - 1, c) : (i + 1 < n ? ComponentOf(i + 1, c) - p : 0.0);
+        const double dNext = i + 1 < n ? ComponentOf(i + 1, c) - p : dPrev;
+        out = (1 - t) * (1 + co) * (1 + b) / 2 * dPrev + (1 - t) * (1 - co) * (1 - b) / 2 * dNext;
+        in = (1 - t) * (1 - co) * (1 + b) / 2 * dPrev + (1 - t) * (1 + co) * (1 - b) / 2 * dNext;
+        if (i > 0 && i + 1 < n) {
+            const double a = double(mKeys[i].time) - mKeys[i - 1].time, d = double(mKeys[i + 1].time) - mKeys[i].time;
+            out *= 2 * d / (a + d);
+            in *= 2 * a / (a + d);
+        }
+    }
+
+    ControlValue Evaluate(TimeValue t)
+    {
+        const size_t n = mKeys.size();
+        if (n == 0) return mConst;
+        size_t i = 0;
+        double u = 0;
+        if (t <= mKeys.front().time) {
+            i = 0;
+        } else if (t >= mKeys.back().time) {
+            i = n - 1;
+        } else {
+            auto it = std::upper_bound(mKeys.begin(), mKeys.end(), t, [](TimeValue x, const K& k) { return x < k.time; });
+            i = size_t(it - mKeys.begin()) - 1;
+            u = (double(t) - mKeys[i].time) / (double(mKeys[i + 1].time) - mKeys[i].time);
+        }
+        ControlValue v = ControlIdentity(kKind);
+        if constexpr (kKind == ValueKind::Rotation) {
+            const Quat q = u > 0 ? Slerp(RotationOf(i), RotationOf(i + 1), float(u)) : RotationOf(i);
+            v.f[0] = q.x, v.f[1] = q.y, v.f[2] = q.z, v.f[3] = q.w;
+            return v;
+        } else {
+            const int comps = kKind == ValueKind::Float ? 1 : 3;
+            for (int c = 0; c < comps; ++c) {
+                const double p0 = ComponentOf(i, c);
+                if (u <= 0) {
+                    v.f[c] = float(p0);
+                    continue;
+                }
+                const double p1 = ComponentOf(i + 1, c);
+                const double dt = double(mKeys[i + 1].time) - mKeys[i].time;
+                double r = p0;
+                if constexpr (kFamily == KeyFamily::Linear) {
+                    r = p0 + (p1 - p0) * u;
+                } else if constexpr (kFamily == KeyFamily::TCB) {
+                    double in0, out0, in1, out1;
+                    TcbTangents(i, c, in0, out0);
+                    TcbTangents(i + 1, c, in1, out1);
+                    const double u2 = u * u, u3 = u2 * u;
+                    r = (2 * u3 - 3 * u2 + 1) * p0 + (u3 - 2 * u2 + u) * out0 + (-2 * u3 + 3 * u2) * p1 +
+                        (u3 - u2) * in1;
+                } else {
+                    if (GetOutTanType(mKeys[i].flags) == BEZKEY_STEP) {
+                        r = p0;
+                    } else {
+                        double in0, out0, in1, out1;
+                        Slopes(i, c, in0, out0);
+                        Slopes(i + 1, c, in1, out1);
+                        const BezTangent a = KeyTangent(mKeys[i], c), b = KeyTangent(mKeys[i + 1], c);
+                        const int ko = GetOutTanType(mKeys[i].flags), ki = GetInTanType(mKeys[i + 1].flags);
+                        const double l0 = ko >= BEZKEY_FAST ? std::fabs(a.outLen) : 1.0 / 3;
+                        const double l1 = ki >= BEZKEY_FAST ? std::fabs(b.inLen) : 1.0 / 3;
+                        r = ControlBezierSegment(p0, p1, dt, out0, in1, l0, l1, u * dt);
+                    }
+                }
+                v.f[c] = float(r);
+            }
+            if constexpr (kKind == ValueKind::Scale) {
+                v.f[3] = v.f[4] = v.f[5] = 0;
+                v.f[6] = 1;
+            }
+            return v;
+        }
+    }
+
+    std::vector<K> mKeys;
+    std::vector<Quat> mAbsolute;
+    bool mAbsoluteValid = false;
+};
+
+// Position, Euler rotation and scale controllers built from three float controllers.
+class XYZControl : public AnimControl
+{
+public:
+    XYZControl(SClass_ID super, Class_ID id) : AnimControl(super, id)
+    {
+        const float initial = super == CTRL_SCALE_CLASS_ID ? 1.0f : 0.0f;
+        // The initial values are constants, whatever the animate mode.
+        for (auto& s : mSubs) {
+            s = CreateControl(CTRL_FLOAT_CLASS_ID, Class_ID{0x2007, 0});
+            static_cast<LeafControl*>(s.get())->SetConstant(ControlValueOf(initial));
+        }
+    }
+    AnimControl* GetSubController(int i) const override { return i >= 0 && i < 3 ? mSubs[i].get() : nullptr; }
+    bool SetSubController(int i, std::shared_ptr<AnimControl> c) override
+    {
+        if (refuseSubControllers || i < 0 || i > 2 || !c || c->SuperClassID() != CTRL_FLOAT_CLASS_ID) return false;
+        mSubs[i] = std::move(c);
+        return true;
+    }
+    int GetRotationRep() const override { return SuperClassID() == CTRL_ROTATION_CLASS_ID ? order : 9; }
+    void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod) override
+    {
+        valid = Interval{INT32_MIN, INT32_MAX};
+        const Point3 p(GetFloat(mSubs[0].get(), t), GetFloat(mSubs[1].get(), t), GetFloat(mSubs[2].get(), t));
+        switch (Kind()) {
+        case ValueKind::Rotation: *static_cast<Quat*>(val) = EulerToQuat(p); break;
+        case ValueKind::Scale: *static_cast<ScaleValue*>(val) = ScaleValue{p, Quat()}; break;
+        default: *static_cast<Point3*>(val) = p; break;
+        }
+    }
+    void SetValue(TimeValue t, void* val, int commit, GetSetMethod method) override
+    {
+        Point3 p;
+        switch (Kind()) {
+        case ValueKind::Rotation: p = QuatToEuler(*static_cast<Quat*>(val)); break;
+        case ValueKind::Scale: p = static_cast<ScaleValue*>(val)->s; break;
+        default: p = *static_cast<Point3*>(val); break;
+        }
+        float f[3] = {p.x, p.y, p.z};
+        for (int i = 0; i < 3; ++i)
+            mSubs[i]->SetValue(t, &f[i], commit, method);
+    }
+    int order = 0;
+
+private:
+    static ControlValue ControlValueOf(float f)
+    {
+        ControlValue v;
+        v.f[0] = f;
+        return v;
+    }
+    std::shared_ptr<AnimControl> mSubs[3];
+};
+
+bool KindFits(SClass_ID super, ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Float: return super == CTRL_FLOAT_CLASS_ID;
+    case ValueKind::Rotation: return super == CTRL_ROTATION_CLASS_ID;
+    case ValueKind::Scale: return super == CTRL_SCALE_CLASS_ID;
+    default: return super == CTRL_POINT3_CLASS_ID || super == CTRL_POSITION_CLASS_ID;
+    }
+}
+
+bool IsControlSuper(SClass_ID super)
+{
+    return super == CTRL_FLOAT_CLASS_ID || super == CTRL_POINT3_CLASS_ID || super == CTRL_POSITION_CLASS_ID ||
+           super == CTRL_ROTATION_CLASS_ID || super == CTRL_SCALE_CLASS_ID;
+}
+
+template <typename K> std::shared_ptr<AnimControl> MakeKeyframe(SClass_ID super, Class_ID id)
+{
+    if (!KindFits(super, KeyTraits<K>::valueKind)) return nullptr;
+    return std::make_shared<KeyframeControl<K>>(super, id);
+}
+
+// The keyframe controller behind a key interface, by its key record type.
+template <typename Visit> bool VisitKeyframe(AnimControl* c, Visit&& visit)
+{
+    if (!c || !GetKeyControl(c)) return false;
+#define VYX_HOST_VISIT(K)                                                                                             \
+    if (auto* k = dynamic_cast<KeyframeControl<K>*>(c)) {                                                             \
+        visit(*k);                                                                                                    \
+        return true;                                                                                                  \
+    }
+    VYX_HOST_VISIT(ITCBFloatKey)
+    VYX_HOST_VISIT(ITCBPoint3Key)
+    VYX_HOST_VISIT(ITCBRotKey)
+    VYX_HOST_VISIT(ITCBScaleKey)
+    VYX_HOST_VISIT(IBezFloatKey)
+    VYX_HOST_VISIT(IBezPoint3Key)
+    VYX_HOST_VISIT(IBezQuatKey)
+    VYX_HOST_VISIT(IBezScaleKey)
+    VYX_HOST_VISIT(ILinFloatKey)
+    VYX_HOST_VISIT(ILinPoint3Key)
+    VYX_HOST_VISIT(ILinRotKey)
+    VYX_HOST_VISIT(ILinScaleKey)
+#undef VYX_HOST_VISIT
+    return false;
+}
+} // namespace
+
+std::shared_ptr<AnimControl> CreateControl(SClass_ID super, Class_ID id)
+{
+    if (!IsControlSuper(super)) return nullptr;
+    if (id.b == 0) {
+        switch (id.a) {
+        case 0x2001: return MakeKeyframe<ILinFloatKey>(super, id);
+        case 0x2002: return MakeKeyframe<ILinPoint3Key>(super, id);
+        case 0x2003: return MakeKeyframe<ILinRotKey>(super, id);
+        case 0x2004: return MakeKeyframe<ILinScaleKey>(super, id);
+        case 0x2007: return MakeKeyframe<IBezFloatKey>(super, id);
+        case 0x2008:
+        case 0x200A:
+        case 0x2011: return MakeKeyframe<IBezPoint3Key>(super, id);
+        case 0x2009: return MakeKeyframe<IBezQuatKey>(super, id);
+        case 0x2010: return MakeKeyframe<IBezScaleKey>(super, id);
+        case 0x442311: return MakeKeyframe<ITCBFloatKey>(super, id);
+        case 0x442312:
+        case 0x442314: return MakeKeyframe<ITCBPoint3Key>(super, id);
+        case 0x442313: return MakeKeyframe<ITCBRotKey>(super, id);
+        case 0x442315: return MakeKeyframe<ITCBScaleKey>(super, id);
+        case 0x2012:
+            return super == CTRL_ROTATION_CLASS_ID ? std::make_shared<XYZControl>(super, id) : nullptr;
+        default: break;
+        }
+    }
+    if ((id == kPositionXYZClass && super == CTRL_POSITION_CLASS_ID) ||
+        (id == kScaleXYZClass && super == CTRL_SCALE_CLASS_ID))
+        return std::make_shared<XYZControl>(super, id);
+    if (id == kPositionXYZClass || id == kScaleXYZClass) return nullptr;
+    return std::make_shared<ValueControl>(super, id);
+}
+
+IKeyControl* GetKeyControl(AnimControl* c)
+{
+    return c ? static_cast<IKeyControl*>(c->GetInterface(I_KEYCONTROL)) : nullptr;
+}
+
+float GetFloat(AnimControl* c, TimeValue t)
+{
+    float v = 0;
+    Interval valid;
+    if (c && c->Kind() == ValueKind::Float) c->GetValue(t, &v, valid);
+    return v;
+}
+
+Point3 GetPoint3(AnimControl* c, TimeValue t)
+{
+    Point3 v;
+    Interval valid;
+    if (c && c->Kind() == ValueKind::Point3) c->GetValue(t, &v, valid);
+    return v;
+}
+
+Quat GetRotation(AnimControl* c, TimeValue t)
+{
+    Quat v;
+    Interval valid;
+    if (c && c->Kind() == ValueKind::Rotation) c->GetValue(t, &v, valid);
+    return v;
+}
+
+ScaleValue GetScale(AnimControl* c, TimeValue t)
+{
+    ScaleValue v;
+    Interval valid;
+    if (c && c->Kind() == ValueKind::Scale) c->GetValue(t, &v, valid);
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The transform controller
+Matrix3 Control::GetValue(TimeValue t) const
+{
+    const Point3 p = sub[0] ? GetPoint3(sub[0].get(), t) : position;
+    const Quat q = sub[1] ? GetRotation(sub[1].get(), t) : rotation;
+    const Point3 s = sub[2] ? GetScale(sub[2].get(), t).s : scale;
+    return MatrixFromTRS(p, q, s);
+}
+
+void Control::SetValue(const Matrix3& m)
+{
+    AffineParts parts;
+    decomp_affine(m, &parts);
+    position = parts.t;
+    rotation = parts.q;
+    scale = Point3(parts.k.x * parts.f, parts.k.y * parts.f, parts.k.z * parts.f);
+    if (sub[0]) sub[0]->SetValue(0, &position);
+    if (sub[1]) sub[1]->SetValue(0, &rotation);
+    if (sub[2]) {
+        ScaleValue s{scale, Quat()};
+        sub[2]->SetValue(0, &s);
+    }
+}
+
+namespace
+{
+bool SetTmSlot(Control* tm, int slot, SClass_ID super, std::shared_ptr<AnimControl> c)
+{
+    if (!tm || !c || tm->refuseSubControllers || c->SuperClassID() != super) return false;
+    tm->sub[slot] = std::move(c);
+    return true;
+}
+} // namespace
+
+AnimControl* GetPositionController(Control* tm)
+{
+    return tm ? tm->sub[0].get() : nullptr;
+}
+AnimControl* GetRotationController(Control* tm)
+{
+    return tm ? tm->sub[1].get() : nullptr;
+}
+AnimControl* GetScaleController(Control* tm)
+{
+    return tm ? tm->sub[2].get() : nullptr;
+}
+AnimControl* GetRollController(Control* tm)
+{
+    return tm ? tm->sub[3].get() : nullptr;
+}
+bool SetPositionController(Control* tm, std::shared_ptr<AnimControl> c)
+{
+    return SetTmSlot(tm, 0, CTRL_POSITION_CLASS_ID, std::move(c));
+}
+bool SetRotationController(Control* tm, std::shared_ptr<AnimControl> c)
+{
+    return SetTmSlot(tm, 1, CTRL_ROTATION_CLASS_ID, std::move(c));
+}
+bool SetScaleController(Control* tm, std::shared_ptr<AnimControl> c)
+{
+    return SetTmSlot(tm, 2, CTRL_SCALE_CLASS_ID, std::move(c));
+}
+bool SetRollController(Control* tm, std::shared_ptr<AnimControl> c)
+{
+    return SetTmSlot(tm, 3, CTRL_FLOAT_CLASS_ID, std::move(c));
+}
+
+int GetLocalRotationRep(Control* tm, TimeValue)
+{
+    AnimControl* r = GetRotationController(tm);
+    return r ? r->GetRotationRep() : 9;
+}
+
+AnimControl* GetVisController(INode* node)
+{
+    return node ? node->visController.get() : nullptr;
+}
+
+bool SetVisController(INode* node, std::shared_ptr<AnimControl> c)
+{
+    if (!node || !c || c->SuperClassID() != CTRL_FLOAT_CLASS_ID) return false;
+    node->visController = std::move(c);
+    return true;
+}
+
+float GetVisibility(INode* node, TimeValue t)
+{
+    if (AnimControl* c = GetVisController(node)) return GetFloat(c, t);
+    return node && node->hidden ? 0.0f : 1.0f;
+}
+
+namespace
+{
+void ControlSetWorld(INode* node, TimeValue t, const Matrix3& world)
+{
+    if (!node) return;
+    if (!node->GetTMController()) node->SetTMController(std::make_unique<Control>());
+    INode* parent = node->GetParentNode();
+    const Matrix3 local = parent ? world * Inverse(parent->GetNodeTM(t)) : world;
+    node->GetTMController()->SetValue(local);
+}
+} // namespace
+
+void SetNodeTM(INode* node, TimeValue t, const Matrix3& world)
+{
+    if (!node) return;
+    ++node->nodeTMSets;
+    ControlSetWorld(node, t, world);
+}
+
+void SetImpNodeTransform(ImpNode* node, TimeValue t, const Matrix3& world)
+{
+    if (!node) return;
+    ++node->transformSets;
+    ControlSetWorld(node->GetINode(), t, world);
+}
+
+AnimControl* GetFOVController(GenCamera* camera)
+{
+    return camera ? camera->fovController.get() : nullptr;
+}
+
+bool SetFOVController(GenCamera* camera, std::shared_ptr<AnimControl> c)
+{
+    if (!camera || !c || c->SuperClassID() != CTRL_FLOAT_CLASS_ID) return false;
+    camera->fovController = std::move(c);
+    return true;
+}
+
+float GetFOV(GenCamera* camera, TimeValue t)
+{
+    if (AnimControl* c = GetFOVController(camera)) return GetFloat(c, t);
+    return camera ? camera->fov : 0.0f;
+}
+
+float GetTDist(GenCamera* camera, TimeValue)
+{
+    return camera ? camera->targetDistance : 0.0f;
+}
+
+AnimControl* GetLightController(GenLight* light, LightControllerSlot slot)
+{
+    const int i = int(slot);
+    return light && i >= 0 && i < 4 ? light->controllers[i].get() : nullptr;
+}
+
+bool SetLightController(GenLight* light, LightControllerSlot slot, std::shared_ptr<AnimControl> c)
+{
+    const int i = int(slot);
+    if (!light || !c || i < 0 || i > 3) return false;
+    const SClass_ID want = slot == kLightColor ? CTRL_POINT3_CLASS_ID : CTRL_FLOAT_CLASS_ID;
+    if (c->SuperClassID() != want) return false;
+    light->controllers[i] = std::move(c);
+    return true;
+}
+
+Point3 GetLightColor(GenLight* light, TimeValue t)
+{
+    if (AnimControl* c = GetLightController(light, kLightColor)) return GetPoint3(c, t);
+    return light ? light->color : Point3();
+}
+
+float GetIntensity(GenLight* light, TimeValue t)
+{
+    if (AnimControl* c = GetLightController(light, kLightIntensity)) return GetFloat(c, t);
+    return light ? light->intensity : 0.0f;
+}
+
+void SetIntensity(GenLight* light, TimeValue t, float value)
+{
+    if (!light) return;
+    AnimControl* c = GetLightController(light, kLightIntensity);
+    if (!c && GetCOREInterface()->IsAnimating()) {
+        auto made = CreateControl(CTRL_FLOAT_CLASS_ID, Class_ID{0x2007, 0});
+        float v = light->intensity;
+        GetCOREInterface()->SuspendAnimate();
+        made->SetValue(0, &v);
+        GetCOREInterface()->ResumeAnimate();
+        light->controllers[kLightIntensity] = made;
+        c = made.get();
+    }
+    if (c)
+        c->SetValue(t, &value);
+    else
+        light->intensity = value;
+}
+
+float GetHotspot(GenLight* light, TimeValue t)
+{
+    if (AnimControl* c = GetLightController(light, kLightHotspot)) return GetFloat(c, t);
+    return light ? light->hotspot : 0.0f;
+}
+
+float GetFalloff(GenLight* light, TimeValue t)
+{
+    if (AnimControl* c = GetLightController(light, kLightFalloff)) return GetFloat(c, t);
+    return light ? light->falloff : 0.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Limbra
+void* LimbraControl::GetInterface(Interface_ID id)
+{
+    if (id == kLimbraNodeInterfaceId) return static_cast<void*>(static_cast<ILimbraNodeInterface*>(this));
+    if (id == kLimbraRigInterfaceId) return static_cast<void*>(static_cast<ILimbraRigInterface*>(this));
+    return Control::GetInterface(id);
+}
+
+void LimbraControl::Begin(INode* node)
+{
+    ++begins;
+    ++open;
+    log.push_back("begin " + (node ? node->GetName() : std::string()));
+}
+
+void LimbraControl::End(INode* node)
+{
+    ++ends;
+    if (open > 0) --open;
+    log.push_back("end " + (node ? node->GetName() : std::string()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene file lines
+namespace
+{
+std::string ControlFloat(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
+    return buf;
+}
+
+std::string ControlFloats(const float* f, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += " " + ControlFloat(f[i]);
+    return out;
+}
+
+void WriteControllerLines(AnimControl* c, const char* slot, const std::string& in, std::string& out)
+{
+    if (!c) return;
+    out += in + "ctrl " + slot + " " + std::to_string(c->SuperClassID()) + " " + std::to_string(c->ClassID().a) + " " +
+           std::to_string(c->ClassID().b) + "\n";
+    if (auto* xyz = dynamic_cast<XYZControl*>(c)) {
+        if (xyz->order != 0) out += in + "order " + std::to_string(xyz->order) + "\n";
+        static const char* const kAxes[] = {"x", "y", "z"};
+        for (int i = 0; i < 3; ++i)
+            WriteControllerLines(xyz->GetSubController(i), kAxes[i], in, out);
+        return;
+    }
+    const bool keyed = VisitKeyframe(c, [&](auto& k) {
+        using K = std::remove_reference_t<decltype(k.Keys()[0])>;
+        for (const K& key : k.Keys()) {
+            float f[kKeyFloats<K>];
+            KeyPayload(key, f);
+            out += in + "key " + std::to_string(key.time) + " " + std::to_string(key.flags) +
+                   ControlFloats(f, kKeyFloats<K>) + "\n";
+        }
+        if (k.Keys().empty()) out += in + "value" + ControlFloats(k.GetConstant().f, ControlFloatCount(c->Kind())) + "\n";
+    });
+    if (!keyed)
+        if (auto* leaf = dynamic_cast<LeafControl*>(c))
+            out += in + "value" + ControlFloats(leaf->GetConstant().f, ControlFloatCount(c->Kind())) + "\n";
+}
+} // namespace
+
+void WriteNodeControllers(const INode* node, const std::string& in, std::string& out)
+{
+    Control* tm = node->GetTMController();
+    if (auto* limbra = dynamic_cast<LimbraControl*>(tm)) out += in + "limbra " + std::to_string(limbra->state) + "\n";
+    if (tm) {
+        static const char* const kSlots[] = {"pos", "rot", "scale", "roll"};
+        for (int i = 0; i < 4; ++i)
+            WriteControllerLines(tm->sub[i].get(), kSlots[i], in, out);
+    }
+    WriteControllerLines(node->visController.get(), "vis", in, out);
+    HostObject* o = node->GetObjectRef();
+    if (auto* cam = dynamic_cast<GenCamera*>(o)) {
+        if (cam->targetDistance != 160.0f) out += in + "tdist " + ControlFloat(cam->targetDistance) + "\n";
+        WriteControllerLines(cam->fovController.get(), "fov", in, out);
+    } else if (auto* light = dynamic_cast<GenLight*>(o)) {
+        static const char* const kSlots[] = {"color", "intensity", "hotspot", "falloff"};
+        for (int i = 0; i < 4; ++i)
+            WriteControllerLines(light->controllers[i].get(), kSlots[i], in, out);
+    }
+}
+
+bool OrvControlReader::IsControlLine(const std::string& k)
+{
+    return k == "ctrl" || k == "key" || k == "value" || k == "limbra" || k == "tdist" || k == "order";
+}
+
+namespace
+{
+bool ControlParseU32(const std::string& w, uint32_t& out)
+{
+    long long v;
+    if (!ParseInt(w, 0, 0xFFFFFFFFll, v)) return false;
+    out = uint32_t(v);
+    return true;
+}
+
+bool ControlParseFloats(const std::vector<std::string>& w, size_t first, int count, float* out)
+{
+    if (w.size() != first + size_t(count)) return false;
+    for (int i = 0; i < count; ++i)
+        if (!ParseFloat(w[first + size_t(i)], out[i])) return false;
+    return true;
+}
+} // namespace
+
+bool OrvControlReader::Line(INode* node, const std::vector<std::string>& w, std::string& err)
+{
+    if (node != mNode) {
+        mNode = node;
+        mLast = mParent = nullptr;
+        mControllers = 0;
+    }
+    const std::string& k = w[0];
+    if (k == "limbra") {
+        long long state;
+        Control* tm = node->GetTMController();
+        if (w.size() != 2 || !ParseInt(w[1], 0, 1000, state) || !tm || dynamic_cast<LimbraControl*>(tm) ||
+            tm->sub[0] || tm->sub[1] || tm->sub[2] || tm->sub[3]) {
+            err = "bad limbra line";
+            return false;
+        }
+        auto limbra = std::make_unique<LimbraControl>();
+        limbra->position = tm->position;
+        limbra->rotation = tm->rotation;
+        limbra->scale = tm->scale;
+        limbra->state = int(state);
+        node->SetTMController(std::move(limbra));
+        return true;
+    }
+    if (k == "tdist") {
+        auto* cam = dynamic_cast<GenCamera*>(node->GetObjectRef());
+        float f;
+        if (!cam || !ControlParseFloats(w, 1, 1, &f)) {
+            err = "bad tdist line";
+            return false;
+        }
+        cam->targetDistance = f;
+        return true;
+    }
+    if (k == "order") {
+        long long order;
+        auto* xyz = dynamic_cast<XYZControl*>(mParent);
+        if (!xyz || xyz->SuperClassID() != CTRL_ROTATION_CLASS_ID || w.size() != 2 ||
+            !ParseInt(w[1], 0, 5, order)) {
+            err = "bad order line";
+            return false;
+        }
+        xyz->order = int(order);
+        return true;
+    }
+    if (k == "ctrl") {
+        uint32_t u[3];
+        if (w.size() != 5 || !ControlParseU32(w[2], u[0]) || !ControlParseU32(w[3], u[1]) ||
+            !ControlParseU32(w[4], u[2])) {
+            err = "expected ctrl SLOT SUPER A B";
+            return false;
+        }
+        if (++mControllers > OrvControlLimits::kMaxControllers) {
+            err = "more than " + std::to_string(OrvControlLimits::kMaxControllers) + " controllers on a node";
+            return false;
+        }
+        if (++mSceneControllers > OrvControlLimits::kMaxSceneControllers) {
+            err = "more than " + std::to_string(OrvControlLimits::kMaxSceneControllers) + " controllers in a scene";
+            return false;
+        }
+        std::shared_ptr<AnimControl> c = CreateControl(u[0], Class_ID{u[1], u[2]});
+        if (!c) {
+            err = "bad controller class";
+            return false;
+        }
+        const std::string& slot = w[1];
+        Control* tm = node->GetTMController();
+        HostObject* o = node->GetObjectRef();
+        auto* cam = dynamic_cast<GenCamera*>(o);
+        auto* light = dynamic_cast<GenLight*>(o);
+        static const char* const kLightSlots[] = {"color", "intensity", "hotspot", "falloff"};
+        bool ok = false, taken = false;
+        AnimControl* made = c.get();
+        if (slot == "x" || slot == "y" || slot == "z") {
+            const int axis = slot[0] - 'x';
+            taken = !mParent;
+            ok = mParent && mParent->SetSubController(axis, c);
+        } else if (slot == "pos" || slot == "rot" || slot == "scale" || slot == "roll") {
+            const int i = slot == "pos" ? 0 : slot == "rot" ? 1 : slot == "scale" ? 2 : 3;
+            taken = tm && tm->sub[i];
+            ok = !taken && (i == 0 ? SetPositionController(tm, c)
+                            : i == 1 ? SetRotationController(tm, c)
+                            : i == 2 ? SetScaleController(tm, c)
+                                     : SetRollController(tm, c));
+            mParent = made;
+        } else if (slot == "vis") {
+            taken = node->visController != nullptr;
+            ok = !taken && SetVisController(node, c);
+            mParent = made;
+        } else if (slot == "fov") {
+            taken = cam && cam->fovController;
+            ok = !taken && SetFOVController(cam, c);
+            mParent = made;
+        } else {
+            for (int i = 0; i < 4; ++i)
+                if (slot == kLightSlots[i]) {
+                    taken = light && light->controllers[i];
+                    ok = !taken && SetLightController(light, LightControllerSlot(i), c);
+                    mParent = made;
+                }
+        }
+        if (!ok) {
+            err = "controller slot \"" + slot + "\" not taken";
+            return false;
+        }
+        mLast = made;
+        return true;
+    }
+    // "key" and "value": the last opened controller.
+    if (!mLast) {
+        err = "\"" + k + "\" without a controller";
+        return false;
+    }
+    if (k == "value") {
+        auto* leaf = dynamic_cast<LeafControl*>(mLast);
+        IKeyControl* keys = GetKeyControl(mLast);
+        const int n = ControlFloatCount(mLast->Kind());
+        ControlValue v;
+        if (!leaf || (keys && keys->GetNumKeys() > 0) || !ControlParseFloats(w, 1, n, v.f)) {
+            err = "bad value line";
+            return false;
+        }
+        leaf->SetConstant(v);
+        return true;
+    }
+    bool ok = false;
+    VisitKeyframe(mLast, [&](auto& kc) {
+        using K = std::remove_reference_t<decltype(kc.Keys()[0])>;
+        long long t;
+        uint32_t flags;
+        float f[kKeyFloats<K>];
+        if (w.size() != 3 + size_t(kKeyFloats<K>) || !ParseInt(w[1], INT32_MIN, INT32_MAX, t) ||
+            !ControlParseU32(w[2], flags) || !ControlParseFloats(w, 3, kKeyFloats<K>, f)) {
+            err = "bad key line";
+            return;
+        }
+        std::vector<K>& keys = kc.Keys();
+        if (!keys.empty() && keys.back().time >= t) {
+            err = "key times not increasing";
+            return;
+        }
+        if (mKeys >= OrvControlLimits::kMaxKeys) {
+            err = "more than " + std::to_string(OrvControlLimits::kMaxKeys) + " keys in a scene";
+            return;
+        }
+        K key{};
+        key.time = TimeValue(t);
+        key.flags = flags;
+        SetKeyPayload(key, f);
+        keys.push_back(key);
+        ++mKeys;
+        ok = true;
+    });
+    if (!ok && err.empty()) err = "\"key\" on a controller without keys";
+    return ok;
+}
+} // namespace orvhost

@@ -1,0 +1,118 @@
+#include "host/HostControl.h"
+#include "host/OrvHostCommands.h"
+#include "host/OrvScene.h"
+
+#include "tests/host/RunWithModule.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace orvhost;
+
+// An animated scene: per-axis Bezier (user tangents), linear and TCB float keys, a TCB rotation,
+// a linear position and rotation and Bezier scale over a child, and keyed
+// visibility.
+const char* kAnimatedScene = R"(orvscene 1
+fps 30
+range 0 3200
+node "Mover" {
+  controller 8197 0
+  ctrl pos 36875 294616578 4293796746
+  ctrl x 36867 8199 0
+  key 0 5120 0 0.00200000009 0 0.333333343 0.333333343
+  key 1600 5120 -0.00100000005 0.00100000005 6 0.333333343 0.333333343
+  key 3200 5120 0 0 2 0.333333343 0.333333343
+  ctrl y 36867 8193 0
+  key 0 0 1
+  key 3200 0 -3
+  ctrl z 36867 4465425 0
+  key 0 0 0 0 0 0 0 0
+  key 1600 0 0 0 0 0 0 4
+  key 3200 0 0 0 0 0 0 1
+  ctrl rot 36876 4465427 0
+  key 0 0 0 0 0 0 0 0 0 1 0
+  key 1600 0 0 0 0 0 0 0 0 1 0.7
+  key 3200 0 0 0 0 0 0 1 0 0 0.4
+  ctrl scale 36877 294616065 4277019531
+  ctrl x 36867 8199 0
+  value 1
+  ctrl y 36867 8199 0
+  value 1
+  ctrl z 36867 8199 0
+  value 1
+  ctrl vis 36867 8199 0
+  key 0 0 0 0 1 0.333333343 0.333333343
+  key 3200 0 0 0 0.5 0.333333343 0.333333343
+}
+node "Slider" {
+  controller 8197 0
+  ctrl pos 36875 8194 0
+  key 0 0 0 0 0
+  key 3200 0 20 -5 8
+  ctrl rot 36876 8195 0
+  key 0 0 0 0 0 1
+  key 3200 0 0.382683426 0 0 0.923879504
+  ctrl scale 36877 8208 0
+  key 0 5120 0 0 0 0 0 0 1 1 1 0 0 0 1 0.333333343 0.333333343 0.333333343 0.333333343 0.333333343 0.333333343
+  key 3200 5120 0 0 0 0 0 0 2 1 0.5 0 0 0 1 0.333333343 0.333333343 0.333333343 0.333333343 0.333333343 0.333333343
+  node "Kid" {
+    controller 8197 0
+    pos 5 0 0
+    rot 0 0 0 1
+    scale 1 1 1
+  }
+}
+)";
+
+// World transforms and visibility of every node at every frame.
+std::map<std::string, std::vector<float>> AnimationSamples(const std::string& text)
+{
+    ResetHostForTests();
+    std::string error;
+    EXPECT_TRUE(ReadOrvScene(GetCOREInterface(), text, error)) << error;
+    std::map<std::string, std::vector<float>> out;
+    for (TimeValue t = 0; t <= 3200; t += 160)
+        ForEachWorldTM(GetCOREInterface()->GetRootNode(), t, [&](INode* node, const Matrix3& m) {
+            std::vector<float>& v = out[node->GetName()];
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c)
+                    v.push_back(m.m[r][c]);
+            v.push_back(GetVisibility(node, t));
+        });
+    ResetHostForTests();
+    return out;
+}
+
+TEST(AnimationRoundTrip, AnimatedSceneSamplesEqualAfterExportAndImport)
+{
+    vyxtest::TempHome home;
+    const std::string registry = home.Path() + "/registry";
+    const std::string scene = home.Path() + "/animated.orvscene";
+    const std::string file = home.Path() + "/animated.vyx";
+    const std::string back = home.Path() + "/back.orvscene";
+    std::ofstream(scene) << kAnimatedScene;
+    int status = -1;
+    const std::string output =
+        vyxtest::RunWithModule(registry, {"load", scene, "export", file, "new", "import", file, "save", back}, status);
+    ASSERT_EQ(status, 0) << output;
+    std::ifstream in(back);
+    const std::string backText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto want = AnimationSamples(kAnimatedScene);
+    const auto got = AnimationSamples(backText);
+    ASSERT_EQ(want.size(), 3u);
+    for (const auto& [name, values] : want) {
+        ASSERT_TRUE(got.count(name)) << name << "\n" << backText;
+        ASSERT_EQ(got.at(name).size(), values.size()) << name;
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(got.at(name)[i], values[i], 1e-4) << name << " frame " << i / 13 << " element " << i % 13;
+    }
+}
+} // namespace

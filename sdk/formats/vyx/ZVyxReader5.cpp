@@ -247,6 +247,7 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
         if (void* old = mFile->FindObject("Model::Scene")) mFile->UnregisterObject(old);
         mShared->Register("Model::Scene", root);
         ResolveChildren(root);
+        if (mOptions->GetOption(ZStreamOptionsVyx::eDeformers)) ResolveLinks();
         ResolveTargets(root);
     }
     mFile->FieldReadResetPosition();
@@ -743,10 +744,7 @@ void ZVyxReaderVyx::ReadSceneGenericPersistence(ZVyxScene* scene)
             if (ZVyxSceneInfo* old = scene->GetSceneInfo()) mManager->DestroySceneInfo(old);
             scene->SetSceneInfo(info);
         }
-        ZStringList warnings;
-        if (mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) ReadCharacterPoseRecords(*mFile, mManager, *scene, warnings);
-        for (int i = 0; i < warnings.GetCount(); ++i)
-            Warn(warnings.GetStringAt(i)->Buffer(), nullptr);
+        ReadPoses(scene, mOptions->GetOption(ZStreamOptionsVyx::eCharacters));
         mFile->FieldReadBlockEnd();
     }
     mFile->FieldReadEnd();

@@ -16,6 +16,7 @@ class ZStreamOptionsVyx;
 class ZVyxCharacter;
 class ZVyxControlSet;
 class ZVyxGeometry;
+class ZVyxLink;
 class ZVyxMesh;
 class ZVyxReaderVyx6;
 class ZVyxTexture;
@@ -100,6 +101,14 @@ private:
     void ReadTextureUV(ZVyxMesh* mesh);
     void ReadTextureUVIndices(ZVyxMesh* mesh);
     void FixLayerTextures(ZVyxGeometry* geometry);
+
+    // Skinning and poses (ZVyxRecords6Deformer.cpp). A link read keeps its bone's name until
+    // ResolveLinks finds the node; a link whose bone is missing is removed with a warning.
+    void ReadLinks(ZVyxGeometry* geometry);
+    void ReadLink(ZVyxLink* link);
+    void ResolveLinks();
+    // The "Pose" records of the open block; character poses only when asked.
+    void ReadPoses(ZVyxScene* scene, bool characterPoses);
 
     // Lends this reader the file handling and the record readers both versions share, and reads
     // the files of the newer layout.

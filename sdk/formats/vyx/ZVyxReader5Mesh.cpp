@@ -65,6 +65,7 @@ bool ZVyxReaderVyx::ReadMesh(ZVyxMesh* mesh)
     ReadVertexColorInfo(mesh);
     ReadGeometryMaterials(mesh);
     ReadGeometryTextures(mesh);
+    ReadLinks(mesh);
     ReadGeometryLayers(mesh);
     ReadMaterialAssignation(mesh);
     ReadMaterials(mesh);

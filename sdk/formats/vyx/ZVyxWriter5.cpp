@@ -265,12 +265,13 @@ void ZVyxWriterVyx::WriteGlobalSettings(ZVyxScene* scene)
 
 void ZVyxWriterVyx::WriteSceneGenericPersistence(ZVyxScene* scene)
 {
-    const bool poses = Option(ZStreamOptionsVyx::eCharacters) && scene->GetCharacterPoseCount() > 0;
-    if (!scene->GetSceneInfo() && !poses) return;
+    const bool characterPoses = Option(ZStreamOptionsVyx::eCharacters) && scene->GetCharacterPoseCount() > 0;
+    if (!scene->GetSceneInfo() && !characterPoses && scene->GetPoseCount() == 0) return;
     mFile->FieldWriteBegin("SceneGenericPersistence");
     mFile->FieldWriteBlockBegin();
+    if (characterPoses) WriteCharacterPoseRecords(*mFile, mManager, *scene, false);
+    WritePoses(scene);
     if (scene->GetSceneInfo()) WriteSceneInfoBlock(*mFile, scene->GetSceneInfo(), EVyxSceneInfoForm::eVyx5);
-    if (poses) WriteCharacterPoseRecords(*mFile, mManager, *scene, false);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
 }

@@ -18,6 +18,7 @@ class IVyxObject;
 class ZCharacterPropertyValues;
 class ZStreamOptionsVyx;
 class ZVyxGeometry;
+class ZVyxLink;
 class ZVyxMesh;
 class ZVyxTakeInfo;
 class ZVyxWriterVyx6;
@@ -87,6 +88,11 @@ private:
     bool WriteVertexColorInfo(ZVyxMesh* mesh);
     bool WriteGeometryLayers(ZVyxGeometry* geometry);
     bool WriteLayerTextureInfo(ZVyxGeometry* geometry, int n);
+
+    // Skinning and poses (ZVyxRecords6Deformer.cpp): false, nothing written, for a link without
+    // its bone.
+    bool WriteLink(ZVyxLink* link);
+    void WritePoses(ZVyxScene* scene);
 
     // Characters (ZVyxRecords5Character.cpp).
     void WriteConstraintsSection(ZVyxScene* scene);

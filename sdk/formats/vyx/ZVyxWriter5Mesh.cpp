@@ -9,6 +9,7 @@
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxTexture.h"
@@ -63,6 +64,8 @@ void ZVyxWriterVyx::WriteMesh(ZVyxMesh* mesh)
 {
     if (mesh->GetControlPointCount() == 0) return;
     WriteGeometryTextures(mesh);
+    for (int i = 0; Option(ZStreamOptionsVyx::eDeformers) && i < mesh->GetLinkCount(); ++i)
+        if (ZVyxLink* link = mesh->GetLink(i)) WriteLink(link);
     WriteGeometryLayers(mesh);
     mFile->FieldWriteNamedI("GeometryVersion", 123);
     mShared->WriteVertices(mesh);

@@ -3,6 +3,8 @@
 // damaged or odd records a reader meets.
 #include "LaidFile.h"
 #include "SceneFiles.h"
+#include "sdk/formats/vyx/ZVyxReader5.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxLink.h"
@@ -109,23 +111,62 @@ protected:
 };
 } // namespace
 
+namespace
+{
+// The scene written by the VYX 5 writer and read back by the VYX 5 reader, without a warning.
+ZVyxScene* ThroughVyx5(ZVyxSdkManager* manager, ZVyxScene* scene, const std::string& path, int mode)
+{
+    ZStreamOptionsVyx options;
+    {
+        ZVyxWriterVyx writer(manager);
+        writer.SetFileMode(mode);
+        EXPECT_TRUE(writer.FileCreate(path.c_str())) << writer.GetStatusText();
+        EXPECT_TRUE(writer.Write(scene, &options)) << writer.GetStatusText();
+        EXPECT_TRUE(writer.FileClose());
+    }
+    ZVyxScene* back = manager->CreateScene();
+    ZVyxReaderVyx reader(manager);
+    EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
+    EXPECT_TRUE(reader.Read(back, &options)) << reader.GetStatusText();
+    EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");
+    return back;
+}
+} // namespace
+
 // Every link value comes back (matrices absolute again within 1e-9, also under a bone scaled
 // unevenly, whose relative matrices hold shear), the caller's scene keeps its
 // links and gets no deformer, "Definitions" announces exactly the records written, and the
-// poses come back entry for entry.
+// poses come back entry for entry; a VYX 5 file, whose geometry holds "Link" records naming the
+// bones, gives the same scene.
 TEST_F(DeformerRoundTrip, LinksAndPosesComeBackInBothEncodings)
 {
     BuildSkinnedScene();
     ZVyxGeometry* written = GeometryOf(mScene, "Model::Body");
     ASSERT_NE(written, nullptr);
+    for (int version : {6, 5})
     for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
     {
         SCOPED_TRACE(mode);
+        SCOPED_TRACE(version);
         const std::string path = mHome.Path() + "/skin.vyx";
-        ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, mode));
+        ZStreamOptionsVyx options;
+        ZVyxScene* scene = nullptr;
+        if (version == 5)
+            scene = ThroughVyx5(mManager, mScene, path, mode);
+        else
+            ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, mode));
         EXPECT_EQ(mScene->GetDeformerCount(ZVyxDeformer::eALL), 0);
         ASSERT_EQ(written->GetLinkCount(), 2);
-        if (mode == ZVyxWriterVyx6::eAscii)
+        if (mode == ZVyxWriterVyx6::eAscii && version == 5)
+        {
+            const std::string text = vyxtest::Slurp(path);
+            EXPECT_EQ(CountText(text, " Link: \"Model::"), 2);
+            EXPECT_EQ(CountText(text, "AssociateModel: \"Model::Helper\""), 1);
+            EXPECT_EQ(CountText(text, "TransformParent: "), 1);
+            EXPECT_EQ(CountText(text, " Pose: \"Pose::"), 2);
+            EXPECT_EQ(CountText(text, "Local: "), 2);
+        }
+        if (mode == ZVyxWriterVyx6::eAscii && version == 6)
         {
             const std::string text = vyxtest::Slurp(path);
             EXPECT_EQ(CountText(text, "ObjectType: \"Deformer\" {\n        Count: 3\n"), 1);
@@ -137,8 +178,7 @@ TEST_F(DeformerRoundTrip, LinksAndPosesComeBackInBothEncodings)
             EXPECT_EQ(CountText(text, "Local: "), 2);
         }
 
-        ZStreamOptionsVyx options;
-        ZVyxScene* scene = vyxtest::ReadSceneFile(mManager, path, options);
+        if (version == 6) scene = vyxtest::ReadSceneFile(mManager, path, options);
         EXPECT_EQ(scene->GetDeformerCount(ZVyxDeformer::eALL), 0);
         ZVyxGeometry* read = GeometryOf(scene, "Model::Body");
         ASSERT_NE(read, nullptr);

@@ -17,6 +17,8 @@
 #include "sdk/io/ZVyxObjectManager.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -240,6 +242,8 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
     mTexturesByName.Clear();
     mMaterialsByName.Clear();
     mUsedTextures.Clear();
+    ReadSwitcher(scene);
+    mFile->FieldReadResetPosition();
     ReadLegacyModels();
     ZVyxNode* root = scene->GetRootNode();
     if (root)
@@ -250,6 +254,12 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
         if (mOptions->GetOption(ZStreamOptionsVyx::eDeformers)) ResolveLinks();
         ResolveTargets(root);
     }
+    // The merge may destroy what the read's lists hold.
+    mTexturesByName.Clear();
+    mMaterialsByName.Clear();
+    mUsedTextures.Clear();
+    mShared->MergeDuplicates(scene, true);
+    mShared->MergeDuplicates(scene, false);
     mFile->FieldReadResetPosition();
     if (mOptions->GetOption(ZStreamOptionsVyx::eTextures)) ReadMedia(scene);
     mFile->FieldReadResetPosition();
@@ -263,12 +273,12 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
         mFile->FieldReadEnd();
     }
     mFile->FieldReadResetPosition();
-    if (mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings)) mShared->ReadGlobalSettingsRecords(scene);
-    // Textures are one per name already (ZVyxReader5Mesh.cpp); a layer's textures are counted
-    // by the scene once per use, which the merge of the newer layout does not expect.
-    mTexturesByName.Clear();
-    mMaterialsByName.Clear();
-    mUsedTextures.Clear();
+    if (mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings))
+    {
+        mShared->ReadGlobalSettingsRecords(scene);
+        mFile->FieldReadResetPosition();
+        ReadProducerCameras(scene);
+    }
     mFile->FieldReadResetPosition();
     if (mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) ReadCharacterSections(scene);
     mFile->FieldReadResetPosition();
@@ -732,6 +742,45 @@ void ZVyxReaderVyx::ReadMedia(ZVyxScene* scene)
                 light->SetGoboPath(NormalizePath(listed->Buffer()).Buffer());
         }
     }
+}
+
+void ZVyxReaderVyx::ReadProducerCameras(ZVyxScene* scene)
+{
+    ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings();
+    if (!cameras || !mFile->FieldReadBegin("Settings")) return;
+    if (mFile->FieldReadBlockBegin())
+    {
+        // The model fields of a producer camera's block are not read: only its camera settings.
+        while (mFile->FieldReadBegin("Camera"))
+        {
+            const ZString name(MapProducerCameraName(mFile->FieldReadS()));
+            ZVyxCamera* camera = nullptr;
+            for (int place = 0; place < ZVyxGlobalCameraSettings::eProducerCount && !camera; ++place)
+                if (ZVyxNode* node = cameras->GetProducerNode(place); node && MakePrefixedName("", node->GetName()) == name)
+                    camera = cameras->GetProducerCamera(place);
+            if (camera && mFile->FieldReadBlockBegin())
+            {
+                ReadCameraVyx5(*mFile, *camera, true, nullptr);
+                mFile->FieldReadBlockEnd();
+            }
+            mFile->FieldReadEnd();
+        }
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
+}
+
+void ZVyxReaderVyx::ReadSwitcher(ZVyxScene* scene)
+{
+    ZVyxNode* node = scene->GetCameraSwitcherNode();
+    ZVyxCameraSwitcher* switcher = node ? node->GetCameraSwitcher() : nullptr;
+    if (!switcher || !mFile->FieldReadBegin("Switcher")) return;
+    if (mFile->FieldReadBlockBegin())
+    {
+        mShared->ReadCameraSwitcher(switcher);
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
 }
 
 void ZVyxReaderVyx::ReadSceneGenericPersistence(ZVyxScene* scene)

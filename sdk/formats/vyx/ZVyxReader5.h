@@ -69,6 +69,9 @@ private:
     void CopyDefaultTakeToProperties(ZVyxNode* node);
     void ResolveTargets(ZVyxNode* root);
     void ReadSceneGenericPersistence(ZVyxScene* scene);
+    // The producer cameras of the "Settings" block, and the camera switcher's "Switcher".
+    void ReadProducerCameras(ZVyxScene* scene);
+    void ReadSwitcher(ZVyxScene* scene);
     // The "Media" section: its files handed to the textures, camera backgrounds and gobos that
     // name them by media name.
     void ReadMedia(ZVyxScene* scene);

@@ -17,6 +17,7 @@ namespace vyxplugins_200602
 class IVyxObject;
 class ZCharacterPropertyValues;
 class ZStreamOptionsVyx;
+class ZVyxGlobalCameraSettings;
 class ZVyxGeometry;
 class ZVyxLink;
 class ZVyxMesh;
@@ -104,6 +105,9 @@ private:
     // the textures and cameras now name it; the number of records.
     int WriteMedia(ZVyxScene* scene);
     void WriteSceneGenericPersistence(ZVyxScene* scene);
+    // The seven producer cameras of a "Settings" block, and the camera switcher's "Switcher".
+    void WriteProducerCameras(const ZVyxGlobalCameraSettings& cameras);
+    void WriteSwitcher(ZVyxScene* scene);
     // Ambient light, fog, shadow planes, renderer setting and time settings.
     void WriteGlobalSettings(ZVyxScene* scene);
     void ClearTakeInfos();

@@ -13,6 +13,8 @@
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLayer.h"
@@ -22,6 +24,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 #include "sdk/scene/ZVyxTexture.h"
@@ -519,5 +522,93 @@ TEST_F(Vyx5RoundTrip, GlobalSettingsAndGobosComeBackAsFromAVersion6File)
         ZVyxLight* readLamp = back->GetRootNode()->GetChild(1)->GetChild(0)->GetLight();
         ASSERT_NE(readLamp, nullptr);
         EXPECT_STREQ(readLamp->GetGoboPath(), "gobos/window.tga");
+    }
+}
+
+// Twin textures ("Wood" and "Wood1", equal in all but the number) merge on reading, also when
+// the twin is used by two meshes and so registered twice by the scene: every use lands on the
+// kept texture and the scene's list holds it alone.
+TEST_F(Vyx5RoundTrip, TwinTexturesUsedTwiceMergeIntoOne)
+{
+    ZVyxTexture* textures[] = {mManager->CreateTexture("Wood"), mManager->CreateTexture("Wood1"), nullptr};
+    textures[2] = textures[1];
+    for (int m = 0; m < 3; ++m)
+    {
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        Add(mScene->GetRootNode(), ("Plank" + std::to_string(m)).c_str())->SetNodeAttribute(mesh);
+        ASSERT_TRUE(mesh->InitControlPoints(3));
+        mesh->BeginPolygon(-1, -1, 0);
+        for (int v = 0; v < 3; ++v)
+            mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        ZVyxLayerElementTexture* element = mesh->GetLayer(0)->GetOrCreateTextures();
+        element->SetMappingMode(eALL_SAME);
+        element->GetDirectArray().Add(textures[m]);
+        element->GetIndexArray().Add(0);
+    }
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 3 ? "twins.vyx" : "twins-ascii.vyx");
+        ZVyxSceneRoot* root = back->GetSceneRoot();
+        ASSERT_EQ(root->GetTextureCount(), 1);
+        EXPECT_STREQ(root->GetTexture(0)->GetName(), "Texture::Wood");
+        for (int m = 0; m < 3; ++m)
+        {
+            ZVyxMesh* mesh = back->GetRootNode()->GetChild(4 + m)->GetMesh();
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_NE(mesh->GetLayer(0)->GetTextures(), nullptr);
+            EXPECT_EQ(mesh->GetLayer(0)->GetTextures()->GetDirectArray()[0], root->GetTexture(0)) << m;
+        }
+        mManager->DestroyScene(back, true);
+    }
+}
+
+// The producer cameras travel in "Settings" and the switcher in "Switcher", and come back as from
+// a VYX 6 file; the write stores the producer cameras hidden and wire-frame without touching
+// their nodes (the scene after a write equals the scene before).
+TEST_F(Vyx5RoundTrip, ProducerCamerasAndTheSwitcherComeBackWithTheSceneLeftAlone)
+{
+    using C = ZVyxGlobalCameraSettings;
+    C* cameras = mScene->GetGlobalCameraSettings();
+    ASSERT_NE(cameras, nullptr);
+    for (int place = 0; place < C::eProducerCount; ++place)
+    {
+        ZVyxNode* node = cameras->GetProducerNode(place);
+        ASSERT_NE(node, nullptr);
+        node->SetVisibility(true);
+        node->SetShadingMode(3);
+        cameras->GetProducerCamera(place)->SetNearPlane(1.0 + place);
+        cameras->GetProducerCamera(place)->SetPosition(ZgeTVector(place, -place, 2.5 * place, 1.0));
+    }
+    ZVyxCameraSwitcher* switcher = mScene->GetCameraSwitcherNode()->GetCameraSwitcher();
+    switcher->AddCameraName("Model::Shot");
+    switcher->SetDefaultCameraIndex(1);
+    ZVyxScene* six = ThroughRow(0, "producers6.vyx");
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* five = ThroughRow(row, row == 3 ? "producers.vyx" : "producers-ascii.vyx");
+        for (int place = 0; place < C::eProducerCount; ++place)
+        {
+            SCOPED_TRACE(place);
+            EXPECT_TRUE(cameras->GetProducerNode(place)->GetVisibility());
+            EXPECT_EQ(cameras->GetProducerNode(place)->GetShadingMode(), 3);
+            for (ZVyxScene* back : {six, five})
+            {
+                ZVyxCamera* camera = back->GetGlobalCameraSettings()->GetProducerCamera(place);
+                EXPECT_EQ(camera->GetNearPlane(), 1.0 + place);
+                EXPECT_EQ(camera->GetPosition()[2], 2.5 * place);
+            }
+        }
+        for (ZVyxScene* back : {six, five})
+        {
+            ZVyxCameraSwitcher* read = back->GetCameraSwitcherNode()->GetCameraSwitcher();
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->GetDefaultCameraIndex(), 1);
+            ASSERT_EQ(read->GetCameraNameCount(), 1);
+            EXPECT_STREQ(read->GetCameraName(0), "Model::Shot");
+        }
+        mManager->DestroyScene(five, true);
     }
 }

@@ -13,6 +13,7 @@
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/io/ZVyxObjectManager.h"
 #include "sdk/object/ZClassInfo.h"
@@ -343,7 +344,11 @@ bool ZVyxReaderVyx::ReadModel(ZVyxNode* node)
     ReadNodeAttribute(node);
     const bool legacy = mFile->UsesLegacyProperties();
     if (legacy)
+    {
         ReadLimits(node);
+        if (mOptions->GetOption(ZStreamOptionsVyx::ePivots)) ReadPivots(node);
+        ReadUserProperties(node);
+    }
     else
         mShared->ReadModelProperties(node);
     node->SetMultiLayer(mFile->FieldReadNamedI("MultiLayer", 1) != 0);
@@ -414,6 +419,39 @@ void ZVyxReaderVyx::ReadLimits(ZVyxNode* node)
         axis.mData[2] = mFile->FieldReadNamedD("RZAxis", 0.0);
         limits.SetRotationAxis(axis);
         limits.SetAxisLength(mFile->FieldReadNamedD("AxisLen", 1.0));
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
+}
+
+void ZVyxReaderVyx::ReadPivots(ZVyxNode* node)
+{
+    if (!mFile->FieldReadBegin("Pivots")) return;
+    if (mFile->FieldReadBlockBegin())
+    {
+        for (int set = 0; set < 2; ++set)
+        {
+            if (!mFile->FieldReadBegin(ZVyxWriterVyx::kPivotSetNames[set])) continue;
+            if (mFile->FieldReadBlockBegin())
+            {
+                if (mFile->FieldReadBegin("PivotEnabled"))
+                {
+                    node->SetPivotState(set, mFile->FieldReadI() == 0 ? 1 : 0);
+                    mFile->FieldReadEnd();
+                }
+                for (const ZVyxWriterVyx::PivotField& field : ZVyxWriterVyx::kPivotFields)
+                {
+                    // In place: the fourth component stays.
+                    ZgeTVector v = (node->*field.mGet)(set);
+                    if (!mFile->FieldReadBegin(field.mName)) continue;
+                    mFile->FieldReadDoubles(v.mData, 3);
+                    mFile->FieldReadEnd();
+                    (node->*field.mSet)(set, v);
+                }
+                mFile->FieldReadBlockEnd();
+            }
+            mFile->FieldReadEnd();
+        }
         mFile->FieldReadBlockEnd();
     }
     mFile->FieldReadEnd();

@@ -18,6 +18,7 @@ class ZVyxControlSet;
 class ZVyxGeometry;
 class ZVyxLink;
 class ZVyxMesh;
+class ZVyxObject;
 class ZVyxReaderVyx6;
 class ZVyxTexture;
 
@@ -55,6 +56,10 @@ public:
     bool ReadModel(ZVyxNode* node);
     bool ReadNodeAttribute(ZVyxNode* node);
     void ReadLimits(ZVyxNode* node);
+    // The two pivot sets of a "Pivots" block (the file's vectors, in place).
+    void ReadPivots(ZVyxNode* node);
+    // The "UserProperty" blocks into user properties of the object (legacy layout only).
+    void ReadUserProperties(ZVyxObject* object);
     // Builds the hierarchy from the "Children" lists; a child that would make a cycle is refused
     // with a warning. Nodes no list names go below the root.
     bool ResolveChildren(ZVyxNode* root);

@@ -21,8 +21,13 @@ class ZVyxGlobalCameraSettings;
 class ZVyxGeometry;
 class ZVyxLink;
 class ZVyxMesh;
+class ZVyxObject;
 class ZVyxTakeInfo;
 class ZVyxWriterVyx6;
+
+// A user property's name without its " (Bool)", " (Real)", " (Color)", " (Integer)" or
+// " (Vector)" ending.
+void StripUserPropertyTypeSuffix(vyxplugins_200602_ZBaselib::ZString& name);
 
 class ZVyxWriterVyx : public ZVyxWriter
 {
@@ -53,6 +58,17 @@ public:
     bool PreprocessScene(ZVyxScene* scene) override;
     bool PostprocessScene(ZVyxScene* scene) override;
 
+    // The vectors of a pivot set in a "Pivots" block, and the blocks' names by set; the reader
+    // reads the same table.
+    struct PivotField
+    {
+        const char* mName;
+        vyxplugins_200602_ZBaselib::ZgeTVector (ZVyxNode::*mGet)(int) const;
+        void (ZVyxNode::*mSet)(int, const vyxplugins_200602_ZBaselib::ZgeTVector&);
+    };
+    static const PivotField kPivotFields[5];
+    static const char* const kPivotSetNames[2];
+
     // Whether two Euler rotations (degrees) differ by more than the tolerance and are not the
     // flip-equivalent (x + 180, 180 - y, z + 180) of each other.
     static bool RotationsDiffer(const vyxplugins_200602_ZBaselib::ZgeTVector& a,
@@ -70,6 +86,9 @@ private:
     void WriteModelBody(ZVyxNode* node);
     void WriteLimits(ZVyxNode* node);
     void WriteLookAt(ZVyxNode* node);
+    void WritePivots(ZVyxNode* node);
+    // One "UserProperty" block per user property of the object (ZVyxRecords5UserProperties.cpp).
+    void WriteUserProperties(ZVyxObject* object);
     void WriteNodeAttribute(ZVyxNode* node);
     void WriteNull(double size);
     void WriteSkeleton(ZVyxNode* node);

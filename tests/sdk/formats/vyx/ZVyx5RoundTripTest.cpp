@@ -12,6 +12,7 @@
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/io/IVyxObject.h"
+#include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
@@ -609,6 +610,103 @@ TEST_F(Vyx5RoundTrip, ProducerCamerasAndTheSwitcherComeBackWithTheSceneLeftAlone
             ASSERT_EQ(read->GetCameraNameCount(), 1);
             EXPECT_STREQ(read->GetCameraName(0), "Model::Shot");
         }
+        mManager->DestroyScene(five, true);
+    }
+}
+
+// Both pivot sets and the user properties of every type come back from a VYX 5 file; set 0 as
+// from a VYX 6 file. A name's type suffix is dropped in the file and put back for vectors only.
+TEST_F(Vyx5RoundTrip, PivotsAndUserPropertiesComeBack)
+{
+    ZVyxNode* body = mScene->GetRootNode()->GetChild(0);
+    for (int set = 0; set < 2; ++set)
+    {
+        body->SetPivotState(set, set);
+        body->SetRotationOffset(set, ZgeTVector(1.0 + set, 2.0, 3.0, 1.0));
+        body->SetRotationPivot(set, ZgeTVector(-1.0, 0.5 * set, 0.25, 1.0));
+        body->SetPreRotation(set, ZgeTVector(10.0, 20.0 + set, 30.0, 1.0));
+        body->SetPostRotation(set, ZgeTVector(0.0, -5.0, 7.5 + set, 1.0));
+        body->SetScalingPivot(set, ZgeTVector(4.0 * set, 0.0, -2.0, 1.0));
+    }
+    struct Row
+    {
+        const char* name;
+        const char* type;
+        const char* readName;
+    } const rows[] = {
+        {"Weight (Real)", "Real", "Weight"}, {"Lit", "Bool", "Lit"},        {"Count", "Integer", "Count"},
+        {"Tint", "Color", "Tint"},           {"Aim", "Vector", "Aim (Vector)"},
+    };
+    for (const Row& row : rows)
+    {
+        ZVyxProperty* property = mManager->CreateUserProperty(row.name, row.type, row.name);
+        ASSERT_NE(property, nullptr);
+        property->SetFlag(ZVyxProperty::kFlagUser, true);
+        body->AddProperty(property);
+    }
+    body->FindPropertyByName("Weight (Real)")->SetDouble(0.75);
+    body->FindPropertyByName("Weight (Real)")->SetLimits(0.0, 2.0);
+    body->FindPropertyByName("Lit")->SetBool(true);
+    body->FindPropertyByName("Count")->SetInteger(-7);
+    body->FindPropertyByName("Tint")->SetColor(ZVyxColor(0.25, 0.5, 1.0, 1.0));
+    body->FindPropertyByName("Aim")->SetVector3(1.5, -2.5, 3.5);
+    ZVyxScene* six = ThroughRow(0, "pivots6.vyx");
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* five = ThroughRow(row, row == 3 ? "pivots.vyx" : "pivots-ascii.vyx");
+        ZVyxNode* read = five->GetRootNode()->GetChild(0);
+        for (int set = 0; set < 2; ++set)
+        {
+            SCOPED_TRACE(set);
+            int state = -1, written = -1;
+            read->GetPivotState(set, state);
+            body->GetPivotState(set, written);
+            EXPECT_EQ(state, written);
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_EQ(read->GetRotationOffset(set)[k], body->GetRotationOffset(set)[k]);
+                EXPECT_EQ(read->GetRotationPivot(set)[k], body->GetRotationPivot(set)[k]);
+                EXPECT_EQ(read->GetPreRotation(set)[k], body->GetPreRotation(set)[k]);
+                EXPECT_EQ(read->GetPostRotation(set)[k], body->GetPostRotation(set)[k]);
+                EXPECT_EQ(read->GetScalingPivot(set)[k], body->GetScalingPivot(set)[k]);
+                if (set == 0)
+                {
+                    EXPECT_EQ(read->GetPreRotation(0)[k], six->GetRootNode()->GetChild(0)->GetPreRotation(0)[k]);
+                }
+            }
+        }
+        for (const Row& r : rows)
+        {
+            SCOPED_TRACE(r.name);
+            ZVyxProperty* property = read->FindPropertyByName(r.readName);
+            ASSERT_NE(property, nullptr);
+            EXPECT_TRUE(property->GetFlag(ZVyxProperty::kFlagUser));
+            EXPECT_STREQ(ZVyxProperty::GetUserPropertyTypeName(property->GetUserPropertyType()), r.type);
+        }
+        double weight = 0.0;
+        read->FindPropertyByName("Weight")->GetDouble(weight);
+        EXPECT_EQ(weight, 0.75);
+        EXPECT_EQ(read->FindPropertyByName("Weight")->GetLowerLimit(), 0.0);
+        EXPECT_EQ(read->FindPropertyByName("Weight")->GetUpperLimit(), 2.0);
+        for (const char* name : {"Lit", "Count", "Tint"})
+        {
+            ZVyxProperty* written = body->FindPropertyByName(name);
+            EXPECT_EQ(read->FindPropertyByName(name)->GetLowerLimit(), written->GetLowerLimit()) << name;
+            EXPECT_EQ(read->FindPropertyByName(name)->GetUpperLimit(), written->GetUpperLimit()) << name;
+        }
+        bool lit = false;
+        read->FindPropertyByName("Lit")->GetBool(lit);
+        EXPECT_TRUE(lit);
+        int count = 0;
+        read->FindPropertyByName("Count")->GetInteger(count);
+        EXPECT_EQ(count, -7);
+        ZVyxColor tint;
+        read->FindPropertyByName("Tint")->GetColor(tint);
+        EXPECT_EQ(tint.mGreen, 0.5);
+        double aim[3] = {0, 0, 0};
+        read->FindPropertyByName("Aim (Vector)")->GetVector3(aim[0], aim[1], aim[2]);
+        EXPECT_EQ(aim[2], 3.5);
         mManager->DestroyScene(five, true);
     }
 }

@@ -85,14 +85,20 @@ void ZVyxWriterVyx::WriteGeometryTextures(ZVyxGeometry* geometry)
     const ZVyxLayerElementMaterial* materials = geometry->GetLayer(0) ? geometry->GetLayer(0)->GetMaterials() : nullptr;
     for (int i = 0; Option(ZStreamOptionsVyx::eMaterials) && materials && i < materials->GetDirectArray().GetCount(); ++i)
         if (ZVyxMaterial* material = materials->GetDirectArray()[i])
-            WriteMaterialRecord(*mFile, *material, EVyxRecordForm::eVyx5);
+        {
+            const ZVyxAnimatedChannels animated = CollectAnimatedChannels(*material, true);
+            WriteMaterialRecord(*mFile, *material, EVyxRecordForm::eVyx5, &animated);
+        }
     if (!Option(ZStreamOptionsVyx::eTextures)) return;
     for (int l = 0; l < geometry->GetLayerCount(); ++l)
     {
         const ZVyxLayerElementTexture* textures = geometry->GetLayer(l)->GetTextures();
         for (int i = 0; textures && i < textures->GetDirectArray().GetCount(); ++i)
             if (ZVyxTexture* texture = textures->GetDirectArray()[i])
-                WriteTextureRecord(*mFile, *texture, EVyxRecordForm::eVyx5);
+            {
+                const ZVyxAnimatedChannels animated = CollectAnimatedChannels(*texture, false);
+                WriteTextureRecord(*mFile, *texture, EVyxRecordForm::eVyx5, &animated);
+            }
     }
 }
 

@@ -9,11 +9,13 @@
 #include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxLimits.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 #include "sdk/scene/ZVyxTexture.h"
 #include "tests/support/TempFiles.h"
 
@@ -349,4 +351,66 @@ TEST_F(Vyx5WriterTest, AFullTargetIsOutOfDiskSpaceAndBadOptionsWriteNothing)
     ASSERT_TRUE(refusing.FileCreateMemory(buffer.data(), buffer.size()));
     EXPECT_FALSE(refusing.Write(mScene, nullptr));
     EXPECT_EQ(refusing.GetStatusCode(), ZVyxWriter::eStreamOptionsNotSet);
+}
+
+// A material's and a texture's record list the channels keyed in a take other than the default
+// one, in the fixed order, under "AnimatedProperty" and "Animated"; keys in the default take
+// alone, or none, list nothing.
+TEST_F(Vyx5WriterTest, MaterialAndTextureRecordsListTheirAnimatedChannels)
+{
+    struct Row
+    {
+        bool material;
+        std::vector<std::pair<const char*, const char*>> keyed; // channel, component (null: none)
+        bool defaultTake;
+        const char* list; // the values as written, "" for no list
+    } const rows[] = {
+        {true, {}, false, ""},
+        {true, {{"Shininess", nullptr}, {"Diffuse", "Y"}}, false, "\"Diffuse\", \"Shininess\""},
+        {true, {{"Emissive", "Z"}, {"Opacity", nullptr}, {"Reflectivity", nullptr}}, false,
+         "\"Emissive\", \"Opacity\", \"Reflectivity\""},
+        {true, {{"Diffuse", "X"}}, true, ""},
+        {false, {{"Rotation", "Y"}}, false, "\"Rotation\""},
+        {false, {{"Alpha", nullptr}, {"Translation", "X"}}, false, "\"Translation\", \"Alpha\""},
+        {false, {{"Scaling", "Z"}}, true, ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.list);
+        mScene->Clear();
+        ZVyxMesh* mesh = AddQuadMesh("Plank");
+        ZVyxTakeNodeContainer* object = nullptr;
+        if (row.material)
+        {
+            ZVyxMaterial* material = mManager->CreateMaterial("Paint");
+            ASSERT_EQ(mesh->AddMaterial(material, 0), 0);
+            object = material;
+        }
+        else
+        {
+            ZVyxTexture* texture = mManager->CreateTexture("Grain");
+            ZVyxLayerElementTexture* element = mesh->GetLayer(0)->GetOrCreateTextures();
+            element->SetMappingMode(eALL_SAME);
+            element->GetDirectArray().Add(texture);
+            element->GetIndexArray().Add(0);
+            object = texture;
+        }
+        ZVyxTakeNode* take = row.defaultTake ? object->GetDefaultTakeNode() : object->CreateTakeNode("Walk");
+        ASSERT_NE(take, nullptr);
+        for (const auto& [channel, axis] : row.keyed)
+        {
+            auto* curve = take->GetCurve(channel, axis, static_cast<const char*>(nullptr));
+            ASSERT_NE(curve, nullptr) << channel;
+            vyxtest::AddKey(curve, 1.0, 0.5f);
+        }
+        const std::string record = Vyx5Block(Write(), row.material ? "Material: \"Material::Paint\"" : "Texture: \"Texture::Grain\"");
+        ASSERT_FALSE(record.empty());
+        for (const std::string field : {" AnimatedProperty: ", " Animated: "})
+        {
+            const size_t at = record.find(field);
+            const size_t from = at + field.size();
+            EXPECT_EQ(at == std::string::npos ? "" : record.substr(from, record.find('\n', from) - from), row.list)
+                << field;
+        }
+    }
 }

@@ -33,6 +33,7 @@
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -46,6 +47,8 @@ struct ZVyxReaderVyx::Pending
 {
     ZStringList mLookAt;
     ZStringList mUpVector;
+    // Cameras whose older record named a background texture (the name is on the camera).
+    ZDynamicArrayTemplate<ZVyxCamera*> mBackground{16};
 };
 
 ZVyxReaderVyx::ZVyxReaderVyx(ZVyxSdkManager* manager) : ZVyxReader(manager)
@@ -239,6 +242,7 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
     mFileOrder.Clear();
     mPending->mLookAt.Clear();
     mPending->mUpVector.Clear();
+    mPending->mBackground.Clear();
     mTextures.Clear();
     mTexturesByName.Clear();
     mMaterialsByName.Clear();
@@ -261,6 +265,8 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
     mUsedTextures.Clear();
     mShared->MergeDuplicates(scene, true);
     mShared->MergeDuplicates(scene, false);
+    // After the merge, which may destroy a twin a camera would otherwise name.
+    ResolveBackgroundTextures(scene);
     mFile->FieldReadResetPosition();
     if (mOptions->GetOption(ZStreamOptionsVyx::eTextures)) ReadMedia(scene);
     mFile->FieldReadResetPosition();
@@ -576,8 +582,10 @@ bool ZVyxReaderVyx::ReadNodeAttribute(ZVyxNode* node)
     case EVyx5Kind::eCamera:
         if (auto* camera = static_cast<ZVyxCamera*>(ZVyxNode::CreateCameraOf(mManager)))
         {
-            // An older record's background texture stays a name on the camera.
-            ReadCameraVyx5(*mFile, *camera, mLegacyLayout, nullptr);
+            // An older record names a texture of the scene as its background, found once all are read.
+            ZString background;
+            ReadCameraVyx5(*mFile, *camera, mLegacyLayout, &background);
+            if (!background.IsEmpty()) mPending->mBackground.Add(camera);
             attribute = camera;
         }
         break;
@@ -679,6 +687,30 @@ void ZVyxReaderVyx::ResolveTargets(ZVyxNode* root)
                 node->SetUpVectorNode(target);
         }
     }
+}
+
+void ZVyxReaderVyx::ResolveBackgroundTextures(ZVyxScene* scene)
+{
+    ZVyxSceneRoot* root = scene->GetSceneRoot();
+    if (!root || mPending->mBackground.GetCount() == 0) return;
+    // The textures by name, the last of a name counting; and the cameras asked for, sorted, so
+    // that only cameras of nodes still in the scene are visited.
+    ZNamePointerMap textures(20);
+    textures.mExact = true;
+    for (int t = root->GetTextureCount() - 1; t >= 0; --t)
+        if (ZVyxTakeNodeContainer* texture = root->GetTexture(t); texture && !textures.Find(texture->GetName()))
+            textures.Add(texture->GetName(), texture);
+    ZDynamicArrayTemplate<ZVyxCamera*>& asked = mPending->mBackground;
+    std::sort(asked.Data(), asked.Data() + asked.GetCount());
+    for (ZVyxNode* node : mFileOrder)
+    {
+        ZVyxCamera* camera = node ? node->GetCamera() : nullptr;
+        if (!camera || !std::binary_search(asked.Data(), asked.Data() + asked.GetCount(), camera)) continue;
+        const char* name = camera->GetBackgroundTextureName();
+        if (auto* texture = static_cast<ZVyxTakeNodeContainer*>(name ? textures.Find(name) : nullptr))
+            camera->ConnectBackgroundTexture(texture);
+    }
+    asked.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------

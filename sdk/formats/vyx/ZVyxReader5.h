@@ -73,6 +73,8 @@ private:
     void ReadChildren(ZVyxNode* node);
     void CopyDefaultTakeToProperties(ZVyxNode* node);
     void ResolveTargets(ZVyxNode* root);
+    // A camera whose older record named a texture gets the scene's texture of that name.
+    void ResolveBackgroundTextures(ZVyxScene* scene);
     void ReadSceneGenericPersistence(ZVyxScene* scene);
     // The producer cameras of the "Settings" block, and the camera switcher's "Switcher".
     void ReadProducerCameras(ZVyxScene* scene);

@@ -495,3 +495,37 @@ TEST_F(Vyx5ReaderTest, PosesAreReadWhateverTheCharacterOption)
         EXPECT_FALSE(mScene->GetPose(1)->IsBindPose());
     }
 }
+
+// A camera record older than version 200 names a texture of the scene as its background: the
+// camera's node gets that texture as a source once every model is read; a name no texture has
+// links nothing, and a record of version 200 names media instead.
+TEST_F(Vyx5ReaderTest, AnOlderCameraRecordLinksItsBackgroundTexture)
+{
+    struct Row
+    {
+        int version;
+        const char* texture;
+        bool linked;
+    } const rows[] = {{150, "Texture::Old", true}, {199, "Texture::Old", true}, {150, "Texture::Other", false},
+                      {200, "Texture::Old", false}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.version);
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& l) {
+            // The camera comes first: its texture is read after it.
+            Model(l, "Model::Shot", [&] {
+                l.S("Type", {"Camera"});
+                l.I("Version", {row.version});
+                l.S("BackgroundTexture", {row.texture});
+            });
+            QuadMesh(l, [&] { l.Block("Texture", {"Texture::Old"}, [] {}); });
+        }));
+        ZVyxNode* shot = Node("Model::Shot");
+        ASSERT_NE(shot, nullptr);
+        ASSERT_NE(shot->GetCamera(), nullptr);
+        ZVyxSceneRoot* root = mScene->GetSceneRoot();
+        ASSERT_EQ(root->GetTextureCount(), 1);
+        ZObject* handler = shot->GetPropertyHandler();
+        EXPECT_EQ(handler->IsSrcConnected(root->GetTexture(0)->GetPropertyHandler()), row.linked);
+    }
+}

@@ -25,6 +25,7 @@
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxNurb.h"
 #include "sdk/scene/ZVyxVideo.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
@@ -487,6 +488,8 @@ bool ReadVyx5Properties(IVyxObject& file, double& size, double* color)
 enum class EVyx5Kind
 {
     eNull,
+    eNurb,
+    ePatch,
     eMarker,
     eSkeleton,
     eLight,
@@ -514,6 +517,8 @@ constexpr Vyx5TypeText kVyx5TypeTexts[] = {
     {"Light", EVyx5Kind::eLight, 0},
     {"Camera", EVyx5Kind::eCamera, 0},
     {"Optical", EVyx5Kind::eOptical, 0},
+    {"Nurb", EVyx5Kind::eNurb, 0},
+    {"Patch", EVyx5Kind::ePatch, 0},
 };
 } // namespace
 
@@ -591,6 +596,22 @@ bool ZVyxReaderVyx::ReadNodeAttribute(ZVyxNode* node)
         break;
     case EVyx5Kind::eOptical:
         if (text) attribute = mManager->CreateOpticalReference();
+        break;
+    case EVyx5Kind::eNurb:
+        if (ZVyxNurb* nurb = mOptions->GetOption(ZStreamOptionsVyx::eGeometry) ? mManager->CreateNurb() : nullptr)
+        {
+            mShared->ReadNurb(nurb);
+            ReadSurfaceGeometry(nurb);
+            attribute = nurb;
+        }
+        break;
+    case EVyx5Kind::ePatch:
+        if (ZVyxPatch* patch = mOptions->GetOption(ZStreamOptionsVyx::eGeometry) ? mManager->CreatePatch() : nullptr)
+        {
+            mShared->ReadPatch(patch);
+            ReadSurfaceGeometry(patch);
+            attribute = patch;
+        }
         break;
     }
     if (attribute) node->SetNodeAttribute(attribute);

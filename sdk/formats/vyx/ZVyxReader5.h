@@ -96,6 +96,10 @@ private:
     void ReadControlSet(ZVyxControlSet& set);
 
     // Meshes (ZVyxReader5Mesh.cpp).
+    // The geometry fields that follow a NURBS's or patch's own (materials, textures, links and
+    // "GeometryLayer" records).
+    bool ReadSurfaceGeometry(ZVyxGeometry* geometry);
+    void ReleaseUnusedTextures(ZVyxGeometry* geometry);
     void ReadGeometryMaterials(ZVyxGeometry* geometry);
     void ReadGeometryTextures(ZVyxGeometry* geometry);
     void ReadNormals(ZVyxMesh* mesh);

@@ -66,18 +66,36 @@ bool ZVyxReaderVyx::ReadMesh(ZVyxMesh* mesh)
     ReadGeometryMaterials(mesh);
     ReadGeometryTextures(mesh);
     ReadLinks(mesh);
+    mShared->ReadShapes(mesh);
     ReadGeometryLayers(mesh);
     ReadMaterialAssignation(mesh);
     ReadMaterials(mesh);
     ReadTextureId(mesh);
     ReadUVInformation(mesh);
     if (version <= 123) FixLayerTextures(mesh);
+    ReleaseUnusedTextures(mesh);
+    return true;
+}
+
+bool ZVyxReaderVyx::ReadSurfaceGeometry(ZVyxGeometry* geometry)
+{
+    // The surface's own fields were read by the shared reader, its shapes with them.
+    ReadGeometryMaterials(geometry);
+    ReadGeometryTextures(geometry);
+    ReadLinks(geometry);
+    ReadGeometryLayers(geometry);
+    ReleaseUnusedTextures(geometry);
+    return true;
+}
+
+void ZVyxReaderVyx::ReleaseUnusedTextures(ZVyxGeometry* geometry)
+{
     // Textures that no layer took, here or in an earlier model, are not left behind.
     for (ZVyxTexture* texture : mTextures)
     {
         bool used = mUsedTextures.Find(texture) >= 0;
-        for (int l = 0; l < mesh->GetLayerCount() && !used; ++l)
-            if (ZVyxLayerElementTexture* e = mesh->GetLayer(l)->GetTextures()) used = e->GetDirectArray().Find(texture) >= 0;
+        for (int l = 0; l < geometry->GetLayerCount() && !used; ++l)
+            if (ZVyxLayerElementTexture* e = geometry->GetLayer(l)->GetTextures()) used = e->GetDirectArray().Find(texture) >= 0;
         if (used)
         {
             if (mUsedTextures.Find(texture) < 0) mUsedTextures.Add(texture);
@@ -87,7 +105,6 @@ bool ZVyxReaderVyx::ReadMesh(ZVyxMesh* mesh)
         if (mTexturesByName.Find(texture->GetName(), &at) == texture) mTexturesByName.RemoveAt(at);
         mManager->DestroyTexture(texture);
     }
-    return true;
 }
 
 void ZVyxReaderVyx::ReadGeometryMaterials(ZVyxGeometry* geometry)

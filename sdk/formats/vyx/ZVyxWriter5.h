@@ -31,6 +31,9 @@ void StripUserPropertyTypeSuffix(vyxplugins_200602_ZBaselib::ZString& name);
 
 class ZVyxWriterVyx : public ZVyxWriter
 {
+    // Its surface writer writes the VYX 5 form with this writer's geometry fields.
+    friend class ZVyxWriterVyx6;
+
 public:
     // File modes: the encodings of the format descriptors (enciphered files are binary here).
     enum EMode
@@ -99,6 +102,8 @@ private:
 
     // Meshes (ZVyxWriter5Mesh.cpp).
     void WriteMesh(ZVyxMesh* mesh);
+    // Materials, textures, links, shapes and "GeometryLayer" records of a mesh, NURBS or patch.
+    void WriteGeometryCommon(ZVyxGeometry* geometry);
     void WriteGeometryTextures(ZVyxGeometry* geometry);
     void WriteNormals(ZVyxMesh* mesh);
     void WriteMaterialAssignation(ZVyxMesh* mesh);

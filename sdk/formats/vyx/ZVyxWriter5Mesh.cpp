@@ -63,10 +63,7 @@ EMappingMode Vyx5UVMapping(const ZVyxLayerElementUV* uvs, ZVyxGeometry* geometry
 void ZVyxWriterVyx::WriteMesh(ZVyxMesh* mesh)
 {
     if (mesh->GetControlPointCount() == 0) return;
-    WriteGeometryTextures(mesh);
-    for (int i = 0; Option(ZStreamOptionsVyx::eDeformers) && i < mesh->GetLinkCount(); ++i)
-        if (ZVyxLink* link = mesh->GetLink(i)) WriteLink(link);
-    WriteGeometryLayers(mesh);
+    WriteGeometryCommon(mesh);
     mFile->FieldWriteNamedI("GeometryVersion", 123);
     mShared->WriteVertices(mesh);
     WriteNormals(mesh);
@@ -76,6 +73,16 @@ void ZVyxWriterVyx::WriteMesh(ZVyxMesh* mesh)
     WritePolygonGroup(mesh);
     WriteGeometryUVInfo(mesh);
     WriteVertexColorInfo(mesh);
+}
+
+void ZVyxWriterVyx::WriteGeometryCommon(ZVyxGeometry* geometry)
+{
+    WriteGeometryTextures(geometry);
+    for (int i = 0; Option(ZStreamOptionsVyx::eDeformers) && i < geometry->GetLinkCount(); ++i)
+        if (ZVyxLink* link = geometry->GetLink(i)) WriteLink(link);
+    for (int i = 0; Option(ZStreamOptionsVyx::eShapes) && i < geometry->GetShapeCount(); ++i)
+        mShared->WriteShape(geometry, i);
+    WriteGeometryLayers(geometry);
 }
 
 void ZVyxWriterVyx::WriteGeometryTextures(ZVyxGeometry* geometry)

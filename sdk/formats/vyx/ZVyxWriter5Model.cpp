@@ -235,7 +235,16 @@ void ZVyxWriterVyx::WriteNodeAttribute(ZVyxNode* node)
         mFile->FieldWriteNamedS("Type", "Optical");
         mFile->FieldWriteNamedS("TypeFlags", "Marker");
         break;
-    default: // NURBS and patches wait for their version-5 records
+    case ZVyxNodeAttribute::eNURB:
+    case ZVyxNodeAttribute::ePATCH:
+        if (!geometry)
+            WriteNull(kNoNullSize);
+        else if (attribute->GetAttributeType() == ZVyxNodeAttribute::eNURB)
+            mShared->WriteNurb(node, this);
+        else
+            mShared->WritePatch(node, this);
+        break;
+    default:
         if (!geometry) WriteNull(kNoNullSize);
         break;
     }

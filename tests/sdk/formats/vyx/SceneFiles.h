@@ -1,7 +1,10 @@
 #pragma once
-// A scene written to a file by the VYX 6 writer, for the reader and importer tests.
+// A scene written to a file by the VYX 6 writer, for the reader and importer tests; and a scene
+// written and read back through the VYX 5 writer and reader.
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -40,5 +43,26 @@ inline vyxplugins_200602::ZVyxScene* ReadSceneFile(vyxplugins_200602::ZVyxSdkMan
     EXPECT_TRUE(reader.Read(scene, &options)) << reader.GetStatusText();
     EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");
     return scene;
+}
+
+// The scene written by the VYX 5 writer in the mode and read back by the VYX 5 reader into a new
+// scene, expecting no warning.
+inline vyxplugins_200602::ZVyxScene* ThroughVyx5(vyxplugins_200602::ZVyxSdkManager* manager,
+                                                 vyxplugins_200602::ZVyxScene* scene, const std::string& path, int mode)
+{
+    vyxplugins_200602::ZStreamOptionsVyx options;
+    {
+        vyxplugins_200602::ZVyxWriterVyx writer(manager);
+        writer.SetFileMode(mode);
+        EXPECT_TRUE(writer.FileCreate(path.c_str())) << writer.GetStatusText();
+        EXPECT_TRUE(writer.Write(scene, &options)) << writer.GetStatusText();
+        EXPECT_TRUE(writer.FileClose());
+    }
+    vyxplugins_200602::ZVyxScene* back = manager->CreateScene();
+    vyxplugins_200602::ZVyxReaderVyx reader(manager);
+    EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
+    EXPECT_TRUE(reader.Read(back, &options)) << reader.GetStatusText();
+    EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");
+    return back;
 }
 } // namespace vyxtest

@@ -3,8 +3,6 @@
 // damaged or odd records a reader meets.
 #include "LaidFile.h"
 #include "SceneFiles.h"
-#include "sdk/formats/vyx/ZVyxReader5.h"
-#include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxLink.h"
@@ -111,28 +109,6 @@ protected:
 };
 } // namespace
 
-namespace
-{
-// The scene written by the VYX 5 writer and read back by the VYX 5 reader, without a warning.
-ZVyxScene* ThroughVyx5(ZVyxSdkManager* manager, ZVyxScene* scene, const std::string& path, int mode)
-{
-    ZStreamOptionsVyx options;
-    {
-        ZVyxWriterVyx writer(manager);
-        writer.SetFileMode(mode);
-        EXPECT_TRUE(writer.FileCreate(path.c_str())) << writer.GetStatusText();
-        EXPECT_TRUE(writer.Write(scene, &options)) << writer.GetStatusText();
-        EXPECT_TRUE(writer.FileClose());
-    }
-    ZVyxScene* back = manager->CreateScene();
-    ZVyxReaderVyx reader(manager);
-    EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
-    EXPECT_TRUE(reader.Read(back, &options)) << reader.GetStatusText();
-    EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");
-    return back;
-}
-} // namespace
-
 // Every link value comes back (matrices absolute again within 1e-9, also under a bone scaled
 // unevenly, whose relative matrices hold shear), the caller's scene keeps its
 // links and gets no deformer, "Definitions" announces exactly the records written, and the
@@ -152,7 +128,7 @@ TEST_F(DeformerRoundTrip, LinksAndPosesComeBackInBothEncodings)
         ZStreamOptionsVyx options;
         ZVyxScene* scene = nullptr;
         if (version == 5)
-            scene = ThroughVyx5(mManager, mScene, path, mode);
+            scene = vyxtest::ThroughVyx5(mManager, mScene, path, mode);
         else
             ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, mode));
         EXPECT_EQ(mScene->GetDeformerCount(ZVyxDeformer::eALL), 0);

@@ -18,6 +18,7 @@ class ZVyxControlSet;
 class ZVyxGeometry;
 class ZVyxLink;
 class ZVyxMesh;
+struct ZVyxMeshGridInfo;
 class ZVyxObject;
 class ZVyxReaderVyx6;
 class ZVyxTexture;
@@ -115,6 +116,7 @@ private:
     void ReadTextureUV(ZVyxMesh* mesh);
     void ReadTextureUVIndices(ZVyxMesh* mesh);
     void FixLayerTextures(ZVyxGeometry* geometry);
+    void ReadGridInfo(ZVyxMeshGridInfo& grid);
 
     // Skinning and poses (ZVyxRecords6Deformer.cpp). A link read keeps its bone's name until
     // ResolveLinks finds the node; a link whose bone is missing is removed with a warning.

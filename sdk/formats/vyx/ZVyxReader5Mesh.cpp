@@ -71,10 +71,27 @@ bool ZVyxReaderVyx::ReadMesh(ZVyxMesh* mesh)
     ReadMaterialAssignation(mesh);
     ReadMaterials(mesh);
     ReadTextureId(mesh);
+    ReadGridInfo(mesh->GetGridInfo());
     ReadUVInformation(mesh);
     if (version <= 123) FixLayerTextures(mesh);
     ReleaseUnusedTextures(mesh);
     return true;
+}
+
+void ZVyxReaderVyx::ReadGridInfo(ZVyxMeshGridInfo& grid)
+{
+    // Each field present sets its value; the flags are set only by the value 1.
+    const auto flag = [this](const char* name, bool old) { return mFile->FieldGetInstanceCount(name) ? mFile->FieldReadNamedI(name, 0) == 1 : old; };
+    grid.mUExtendedCount = mFile->FieldReadNamedI("UExtendedCount", grid.mUExtendedCount);
+    grid.mUClosed = flag("UClosed", grid.mUClosed);
+    grid.mUTopCap = flag("UTopCap", grid.mUTopCap);
+    grid.mUStep = mFile->FieldReadNamedI("UStep", grid.mUStep);
+    grid.mUCount = mFile->FieldReadNamedI("UCount", grid.mUCount);
+    grid.mVExtendedCount = mFile->FieldReadNamedI("VExtendedCount", grid.mVExtendedCount);
+    grid.mVClosed = flag("VClosed", grid.mVClosed);
+    grid.mVTopCap = flag("VTopCap", grid.mVTopCap);
+    grid.mVStep = mFile->FieldReadNamedI("VStep", grid.mVStep);
+    grid.mVCount = mFile->FieldReadNamedI("VCount", grid.mVCount);
 }
 
 bool ZVyxReaderVyx::ReadSurfaceGeometry(ZVyxGeometry* geometry)

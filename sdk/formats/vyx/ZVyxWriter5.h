@@ -21,6 +21,7 @@ class ZVyxGlobalCameraSettings;
 class ZVyxGeometry;
 class ZVyxLink;
 class ZVyxMesh;
+struct ZVyxMeshGridInfo;
 class ZVyxObject;
 class ZVyxTakeInfo;
 class ZVyxWriterVyx6;
@@ -113,6 +114,8 @@ private:
     bool WriteVertexColorInfo(ZVyxMesh* mesh);
     bool WriteGeometryLayers(ZVyxGeometry* geometry);
     bool WriteLayerTextureInfo(ZVyxGeometry* geometry, int n);
+    // The grid fields, when the grid has a U and a V count.
+    void WriteGridInfo(const ZVyxMeshGridInfo& grid);
 
     // Skinning and poses (ZVyxRecords6Deformer.cpp): false, nothing written, for a link without
     // its bone.

@@ -73,6 +73,31 @@ void ZVyxWriterVyx::WriteMesh(ZVyxMesh* mesh)
     WritePolygonGroup(mesh);
     WriteGeometryUVInfo(mesh);
     WriteVertexColorInfo(mesh);
+    WriteGridInfo(mesh->GetGridInfo());
+}
+
+void ZVyxWriterVyx::WriteGridInfo(const ZVyxMeshGridInfo& grid)
+{
+    if (grid.mUCount == 0 || grid.mVCount == 0) return;
+    const struct
+    {
+        const char* mLetter;
+        int mExtended;
+        bool mClosed;
+        bool mTopCap;
+        int mStep;
+        int mCount;
+    } directions[] = {{"U", grid.mUExtendedCount, grid.mUClosed, grid.mUTopCap, grid.mUStep, grid.mUCount},
+                      {"V", grid.mVExtendedCount, grid.mVClosed, grid.mVTopCap, grid.mVStep, grid.mVCount}};
+    for (const auto& d : directions)
+    {
+        const ZString letter(d.mLetter);
+        mFile->FieldWriteNamedI((letter + "ExtendedCount").Buffer(), d.mExtended);
+        mFile->FieldWriteNamedI((letter + "Closed").Buffer(), d.mClosed ? 1 : 0);
+        mFile->FieldWriteNamedI((letter + "TopCap").Buffer(), d.mTopCap ? 1 : 0);
+        mFile->FieldWriteNamedI((letter + "Step").Buffer(), d.mStep);
+        mFile->FieldWriteNamedI((letter + "Count").Buffer(), d.mCount);
+    }
 }
 
 void ZVyxWriterVyx::WriteGeometryCommon(ZVyxGeometry* geometry)

@@ -710,3 +710,31 @@ TEST_F(Vyx5RoundTrip, PivotsAndUserPropertiesComeBack)
         mManager->DestroyScene(five, true);
     }
 }
+
+// A mesh's grid comes back field for field; a grid without a V count writes none of its fields
+// (and so reads back empty).
+TEST_F(Vyx5RoundTrip, TheMeshGridComesBackWhenItHasBothCounts)
+{
+    ZVyxMesh* mesh = mScene->GetRootNode()->GetChild(3)->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    for (int vCount : {5, 0})
+    {
+        SCOPED_TRACE(vCount);
+        ZVyxMeshGridInfo& grid = mesh->GetGridInfo();
+        grid = ZVyxMeshGridInfo{4, vCount, 6, 7, 2, 3, true, false, false, true};
+        ZVyxScene* back = ThroughRow(4, "grid.vyx");
+        const ZVyxMeshGridInfo& read = back->GetRootNode()->GetChild(3)->GetMesh()->GetGridInfo();
+        const ZVyxMeshGridInfo expected = vCount ? grid : ZVyxMeshGridInfo();
+        EXPECT_EQ(read.mUCount, expected.mUCount);
+        EXPECT_EQ(read.mVCount, expected.mVCount);
+        EXPECT_EQ(read.mUExtendedCount, expected.mUExtendedCount);
+        EXPECT_EQ(read.mVExtendedCount, expected.mVExtendedCount);
+        EXPECT_EQ(read.mUStep, expected.mUStep);
+        EXPECT_EQ(read.mVStep, expected.mVStep);
+        EXPECT_EQ(read.mUClosed, expected.mUClosed);
+        EXPECT_EQ(read.mVClosed, expected.mVClosed);
+        EXPECT_EQ(read.mUTopCap, expected.mUTopCap);
+        EXPECT_EQ(read.mVTopCap, expected.mVTopCap);
+        mManager->DestroyScene(back, true);
+    }
+}

@@ -598,21 +598,24 @@ bool ZVyxReaderVyx::ReadNodeAttribute(ZVyxNode* node)
         if (text) attribute = mManager->CreateOpticalReference();
         break;
     case EVyx5Kind::eNurb:
-        if (ZVyxNurb* nurb = mOptions->GetOption(ZStreamOptionsVyx::eGeometry) ? mManager->CreateNurb() : nullptr)
-        {
-            mShared->ReadNurb(nurb);
-            ReadSurfaceGeometry(nurb);
-            attribute = nurb;
-        }
-        break;
     case EVyx5Kind::ePatch:
-        if (ZVyxPatch* patch = mOptions->GetOption(ZStreamOptionsVyx::eGeometry) ? mManager->CreatePatch() : nullptr)
+    {
+        // The surface's own fields as the shared reader reads them, then the VYX 5 geometry fields.
+        auto surface = [this](auto* made, auto read) -> ZVyxNodeAttribute*
         {
-            mShared->ReadPatch(patch);
-            ReadSurfaceGeometry(patch);
-            attribute = patch;
-        }
+            if (!made) return nullptr;
+            (mShared->*read)(made);
+            ReadSurfaceGeometry(made);
+            return made;
+        };
+        if (!mOptions->GetOption(ZStreamOptionsVyx::eGeometry))
+            break;
+        else if (text->mKind == EVyx5Kind::eNurb)
+            attribute = surface(mManager->CreateNurb(), &ZVyxReaderVyx6::ReadNurb);
+        else
+            attribute = surface(mManager->CreatePatch(), &ZVyxReaderVyx6::ReadPatch);
         break;
+    }
     }
     if (attribute) node->SetNodeAttribute(attribute);
     mTextures.Clear();

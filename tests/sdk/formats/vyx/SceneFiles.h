@@ -16,6 +16,7 @@
 namespace vyxtest
 {
 // Writes the scene in the mode (with the password when given); the writer's result.
+template <class Writer = vyxplugins_200602::ZVyxWriterVyx6>
 inline bool WriteSceneFile(vyxplugins_200602::ZVyxSdkManager* manager, vyxplugins_200602::ZVyxScene* scene,
                            const std::string& path, int mode, const char* password = nullptr)
 {
@@ -25,7 +26,7 @@ inline bool WriteSceneFile(vyxplugins_200602::ZVyxSdkManager* manager, vyxplugin
         options.SetPasswordEnabled(true);
         options.SetPassword(password);
     }
-    vyxplugins_200602::ZVyxWriterVyx6 writer(manager);
+    Writer writer(manager);
     writer.SetFileMode(mode);
     EXPECT_TRUE(writer.FileCreate(path.c_str())) << writer.GetStatusText();
     const bool ok = writer.Write(scene, &options);
@@ -34,11 +35,12 @@ inline bool WriteSceneFile(vyxplugins_200602::ZVyxSdkManager* manager, vyxplugin
 }
 
 // Reads the file into a new scene with the options, expecting no warning.
+template <class Reader = vyxplugins_200602::ZVyxReaderVyx6>
 inline vyxplugins_200602::ZVyxScene* ReadSceneFile(vyxplugins_200602::ZVyxSdkManager* manager, const std::string& path,
                                                     vyxplugins_200602::ZStreamOptionsVyx& options)
 {
     vyxplugins_200602::ZVyxScene* scene = manager->CreateScene();
-    vyxplugins_200602::ZVyxReaderVyx6 reader(manager);
+    Reader reader(manager);
     EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
     EXPECT_TRUE(reader.Read(scene, &options)) << reader.GetStatusText();
     EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");
@@ -51,18 +53,7 @@ inline vyxplugins_200602::ZVyxScene* ThroughVyx5(vyxplugins_200602::ZVyxSdkManag
                                                  vyxplugins_200602::ZVyxScene* scene, const std::string& path, int mode)
 {
     vyxplugins_200602::ZStreamOptionsVyx options;
-    {
-        vyxplugins_200602::ZVyxWriterVyx writer(manager);
-        writer.SetFileMode(mode);
-        EXPECT_TRUE(writer.FileCreate(path.c_str())) << writer.GetStatusText();
-        EXPECT_TRUE(writer.Write(scene, &options)) << writer.GetStatusText();
-        EXPECT_TRUE(writer.FileClose());
-    }
-    vyxplugins_200602::ZVyxScene* back = manager->CreateScene();
-    vyxplugins_200602::ZVyxReaderVyx reader(manager);
-    EXPECT_TRUE(reader.FileOpen(path.c_str())) << reader.GetStatusText();
-    EXPECT_TRUE(reader.Read(back, &options)) << reader.GetStatusText();
-    EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");
-    return back;
+    EXPECT_TRUE((WriteSceneFile<vyxplugins_200602::ZVyxWriterVyx>(manager, scene, path, mode)));
+    return ReadSceneFile<vyxplugins_200602::ZVyxReaderVyx>(manager, path, options);
 }
 } // namespace vyxtest

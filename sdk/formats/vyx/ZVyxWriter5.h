@@ -91,7 +91,9 @@ private:
     void WriteLimits(ZVyxNode* node);
     void WriteLookAt(ZVyxNode* node);
     void WritePivots(ZVyxNode* node);
-    // One "UserProperty" block per user property of the object (ZVyxRecords5UserProperties.cpp).
+    // The animated-channel lists and one "UserProperty" block per user property of the object
+    // (ZVyxRecords5UserProperties.cpp).
+    void WriteAnimatedProperties(ZVyxNode* node);
     void WriteUserProperties(ZVyxObject* object);
     void WriteNodeAttribute(ZVyxNode* node);
     void WriteNull(double size);

@@ -79,7 +79,7 @@ void ZVyxWriterVyx::WriteModelBody(ZVyxNode* node)
     WriteLimits(node);
     if (Option(ZStreamOptionsVyx::ePivots)) WritePivots(node);
     WriteLookAt(node);
-    WriteUserProperties(node);
+    WriteAnimatedProperties(node);
     WriteNodeAttribute(node);
     // A file of the version-5 layout carries the settings as fields and channels instead.
     if (!mFile->UsesLegacyProperties()) mShared->WriteModelProperties(node);

@@ -7,6 +7,7 @@
 #include "sdk/character/ZVyxControlSet.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
+#include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxMaterial.h"
@@ -411,6 +412,64 @@ TEST_F(Vyx5WriterTest, MaterialAndTextureRecordsListTheirAnimatedChannels)
             const size_t from = at + field.size();
             EXPECT_EQ(at == std::string::npos ? "" : record.substr(from, record.find('\n', from) - from), row.list)
                 << field;
+        }
+    }
+}
+
+// A model record lists its transform always, then what a take other than the default one keys:
+// visibility, the channels of its light or camera, and its user properties whatever their keys.
+TEST_F(Vyx5WriterTest, ModelRecordsListTheirAnimatedChannels)
+{
+    const std::string transform = "\"mTranslationProperty\", \"mRotationProperty\", \"mScalingProperty\"";
+    const std::string lcl = "\"Lcl Translation\", \"Lcl Rotation\", \"Lcl Scaling\"";
+    struct Row
+    {
+        int attribute; // 0 none, 1 light, 2 camera
+        std::vector<std::pair<const char*, const char*>> keyed; // channel, component
+        bool defaultTake;
+        const char* user;
+        std::string properties;
+        std::string animated;
+    } const rows[] = {
+        {0, {}, false, nullptr, transform, lcl},
+        {0, {{"Visibility", nullptr}}, false, nullptr, transform + ", \"mVisibilityProperty\"", lcl + ", \"Visibility\""},
+        {1, {{"Intensity", nullptr}, {"Color", "Z"}}, false, nullptr, transform + ", \"mLightColor\", \"mIntensity\"",
+         lcl + ", \"Color\", \"Intensity\""},
+        {1, {{"Intensity", nullptr}}, true, nullptr, transform, lcl},
+        {2, {{"BackgroundColor", "Y"}, {"Roll", nullptr}}, false, nullptr,
+         transform + ", \"mRollProperty\", \"mBackColorProperty\"", lcl + ", \"Roll\", \"BackgroundColor\""},
+        {0, {}, false, "Weight (Real)", transform + ", \"Weight\"", lcl + ", \"Weight\""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.properties);
+        mScene->Clear();
+        ZVyxNode* node = AddVyx5Node(mScene->GetRootNode(), "Probe");
+        if (row.attribute == 1) node->SetNodeAttribute(ZVyxNode::CreateLightOf(mManager));
+        if (row.attribute == 2) node->SetNodeAttribute(ZVyxNode::CreateCameraOf(mManager));
+        if (row.user)
+        {
+            ZVyxProperty* property = mManager->CreateUserProperty(row.user, "Real", row.user);
+            ASSERT_NE(property, nullptr);
+            property->SetFlag(ZVyxProperty::kFlagUser, true);
+            node->AddProperty(property);
+        }
+        ZVyxTakeNode* take = row.defaultTake ? node->GetDefaultTakeNode() : node->CreateTakeNode("Walk");
+        ASSERT_NE(take, nullptr);
+        for (const auto& [channel, axis] : row.keyed)
+        {
+            auto* curve = take->GetCurve(channel, axis, static_cast<const char*>(nullptr));
+            ASSERT_NE(curve, nullptr) << channel;
+            vyxtest::AddKey(curve, 1.0, 0.5f);
+        }
+        const std::string record = Vyx5Block(Write(), "Model: \"Model::Probe\"");
+        for (const auto& [field, expected] : {std::pair<std::string, std::string>{"\n    AnimatedProperty: ", row.properties},
+                                              std::pair<std::string, std::string>{"\n    Animated: ", row.animated}})
+        {
+            const size_t at = record.find(field);
+            ASSERT_NE(at, std::string::npos) << field;
+            const size_t from = at + field.size();
+            EXPECT_EQ(record.substr(from, record.find('\n', from) - from), expected) << field;
         }
     }
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -207,6 +208,22 @@ void ReadDamagedRecords(ZVyxSdkManager* manager, ZVyxScene* scene, const uint8_t
     reader.Read(scene, &options, &file);
 }
 
+// Reads the file cut at every step-th byte of [first, last), then whole with a bit flipped at every
+// fifth byte of the span.
+void ReadEveryCutAndFlip(const std::vector<uint8_t>& whole, size_t first, size_t last, size_t step,
+                         const std::function<void(const uint8_t*, size_t)>& read)
+{
+    for (size_t cut = first; cut < last; cut += step)
+        read(whole.data(), cut);
+    std::vector<uint8_t> flipped = whole;
+    for (size_t at = first; at < last; at += 5)
+    {
+        flipped[at] ^= uint8_t(1u << (at % 8));
+        read(flipped.data(), flipped.size());
+        flipped[at] = whole[at];
+    }
+}
+
 void ReadDamagedVyx5Records(ZVyxSdkManager* manager, ZVyxScene* scene, const uint8_t* data, size_t size)
 {
     IVyxObject file;
@@ -243,16 +260,8 @@ TEST(DamagedRecords, EveryCutAndFlipOfTheRecordFamiliesEnds)
         const size_t first = text.find("Objects") - 8;
         const size_t last = std::min(text.rfind("ReferenceTimeIndex") + 32, whole.size());
         ASSERT_LT(first, last);
-        const size_t step = binary ? 1 : 5;
-        for (size_t cut = first; cut < last; cut += step)
-            ReadDamagedRecords(manager, scene, whole.data(), cut);
-        std::vector<uint8_t> flipped = whole;
-        for (size_t at = first; at < last; at += 5)
-        {
-            flipped[at] ^= uint8_t(1u << (at % 8));
-            ReadDamagedRecords(manager, scene, flipped.data(), flipped.size());
-            flipped[at] = whole[at];
-        }
+        ReadEveryCutAndFlip(whole, first, last, binary ? 1 : 5,
+                            [&](const uint8_t* data, size_t size) { ReadDamagedRecords(manager, scene, data, size); });
     }
     manager->Destroy();
     EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);
@@ -288,16 +297,8 @@ TEST(DamagedRecords, EveryCutAndFlipOfTheVyx5RecordFamiliesEnds)
         const size_t first = text.find("Switcher") - 8;
         const size_t last = std::min(text.rfind("FrameRate") + 24, whole.size());
         ASSERT_LT(first, last);
-        const size_t step = binary ? 1 : 5;
-        for (size_t cut = first; cut < last; cut += step)
-            ReadDamagedVyx5Records(manager, scene, whole.data(), cut);
-        std::vector<uint8_t> flipped = whole;
-        for (size_t at = first; at < last; at += 5)
-        {
-            flipped[at] ^= uint8_t(1u << (at % 8));
-            ReadDamagedVyx5Records(manager, scene, flipped.data(), flipped.size());
-            flipped[at] = whole[at];
-        }
+        ReadEveryCutAndFlip(whole, first, last, binary ? 1 : 5,
+                            [&](const uint8_t* data, size_t size) { ReadDamagedVyx5Records(manager, scene, data, size); });
     }
     manager->Destroy();
     EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -354,6 +355,21 @@ TEST_F(Vyx5WriterTest, AFullTargetIsOutOfDiskSpaceAndBadOptionsWriteNothing)
     EXPECT_EQ(refusing.GetStatusCode(), ZVyxWriter::eStreamOptionsNotSet);
 }
 
+namespace
+{
+// One key on each (channel, component) of the take; false when a channel is missing.
+bool KeyVyx5Channels(ZVyxTakeNode* take, const std::vector<std::pair<const char*, const char*>>& keyed)
+{
+    for (const auto& [channel, axis] : keyed)
+    {
+        auto* curve = take->GetCurve(channel, axis, static_cast<const char*>(nullptr));
+        if (!curve) return false;
+        vyxtest::AddKey(curve, 1.0, 0.5f);
+    }
+    return true;
+}
+} // namespace
+
 // A material's and a texture's record list the channels keyed in a take other than the default
 // one, in the fixed order, under "AnimatedProperty" and "Animated"; keys in the default take
 // alone, or none, list nothing.
@@ -398,12 +414,7 @@ TEST_F(Vyx5WriterTest, MaterialAndTextureRecordsListTheirAnimatedChannels)
         }
         ZVyxTakeNode* take = row.defaultTake ? object->GetDefaultTakeNode() : object->CreateTakeNode("Walk");
         ASSERT_NE(take, nullptr);
-        for (const auto& [channel, axis] : row.keyed)
-        {
-            auto* curve = take->GetCurve(channel, axis, static_cast<const char*>(nullptr));
-            ASSERT_NE(curve, nullptr) << channel;
-            vyxtest::AddKey(curve, 1.0, 0.5f);
-        }
+        ASSERT_TRUE(KeyVyx5Channels(take, row.keyed));
         const std::string record = Vyx5Block(Write(), row.material ? "Material: \"Material::Paint\"" : "Texture: \"Texture::Grain\"");
         ASSERT_FALSE(record.empty());
         for (const std::string field : {" AnimatedProperty: ", " Animated: "})
@@ -456,12 +467,7 @@ TEST_F(Vyx5WriterTest, ModelRecordsListTheirAnimatedChannels)
         }
         ZVyxTakeNode* take = row.defaultTake ? node->GetDefaultTakeNode() : node->CreateTakeNode("Walk");
         ASSERT_NE(take, nullptr);
-        for (const auto& [channel, axis] : row.keyed)
-        {
-            auto* curve = take->GetCurve(channel, axis, static_cast<const char*>(nullptr));
-            ASSERT_NE(curve, nullptr) << channel;
-            vyxtest::AddKey(curve, 1.0, 0.5f);
-        }
+        ASSERT_TRUE(KeyVyx5Channels(take, row.keyed));
         const std::string record = Vyx5Block(Write(), "Model: \"Model::Probe\"");
         for (const auto& [field, expected] : {std::pair<std::string, std::string>{"\n    AnimatedProperty: ", row.properties},
                                               std::pair<std::string, std::string>{"\n    Animated: ", row.animated}})

@@ -288,6 +288,7 @@ void ZVyxWriterVyx::WriteProducerCameras(const ZVyxGlobalCameraSettings& cameras
         mFile->FieldWriteNamedC("Shading", 'W');
         mShared->WriteCulling(node);
         WriteLimits(node);
+        WriteAnimatedProperties(node);
         WriteCameraVyx5(*mFile, *camera, true);
         mFile->FieldWriteBlockEnd();
         mFile->FieldWriteEnd();

@@ -49,6 +49,9 @@ public:
     void SetLink(ZVyxNode* node);
     ZVyxNode* GetLink() const { return mLinkNode; }
     ZString GetLinkName() const { return mLinkNodeName; }
+    // The names alone, as a file read gives them before the nodes exist; the nodes are found later.
+    void SetLinkName(const char* name) { mLinkNodeName = name ? name : ""; }
+    void SetAssociateModelName(const char* name) { mAssociateModelName = name ? name : ""; }
     void SetAssociateModel(ZVyxNode* node);
     ZVyxNode* GetAssociateModel() const { return mAssociateModel; }
     ZString GetAssociateModelName();

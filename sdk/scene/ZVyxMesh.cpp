@@ -59,6 +59,7 @@ void ZVyxMesh::Reset()
 {
     mPolygons.Clear();
     mPolygonVertices.Clear();
+    mGridInfo = ZVyxMeshGridInfo();
     InitControlPoints(0);
     DestroyAllLayers();
 }
@@ -69,6 +70,7 @@ void ZVyxMesh::Copy(const ZVyxMesh& other)
     ZVyxGeometry::Copy(other);
     mPolygons = other.mPolygons;
     mPolygonVertices = other.mPolygonVertices;
+    mGridInfo = other.mGridInfo;
 }
 
 ZVyxLayerElementUV* ZVyxMesh::FirstUVs() const

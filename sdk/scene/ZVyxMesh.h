@@ -23,6 +23,22 @@ struct ZVyxSplitCorner
     ZgeVector2 mUV;
 };
 
+// The grid a mesh was made from (a NURBS or patch turned into polygons), which older files keep;
+// nothing in the mesh depends on it.
+struct ZVyxMeshGridInfo
+{
+    int mUCount = 0;
+    int mVCount = 0;
+    int mUExtendedCount = 0;
+    int mVExtendedCount = 0;
+    int mUStep = 0;
+    int mVStep = 0;
+    bool mUClosed = false;
+    bool mVClosed = false;
+    bool mUTopCap = false;
+    bool mVTopCap = false;
+};
+
 // One array of corners per control point.
 using ZVyxSplitList = ZDynamicArrayTemplate<ZDynamicArrayTemplate<ZVyxSplitCorner>*>;
 
@@ -94,6 +110,9 @@ public:
     void ComputeVertexNormals(bool clockwise = false);
     bool CheckIfVertexNormalsCCW() const;
 
+    ZVyxMeshGridInfo& GetGridInfo() { return mGridInfo; }
+    const ZVyxMeshGridInfo& GetGridInfo() const { return mGridInfo; }
+
     // Split and merge by polygon corner: every corner gets a point of its own, and back.
     void BuildSplitList(ZVyxSplitList& list, bool skip) const;
     void SplitPoints(const ZVyxSplitList& list);
@@ -118,5 +137,6 @@ private:
 
     ZDynamicArrayTemplate<ZVyxPolygon> mPolygons{256};
     ZDynamicArrayTemplate<int> mPolygonVertices{1024};
+    ZVyxMeshGridInfo mGridInfo;
 };
 } // namespace vyxplugins_200602

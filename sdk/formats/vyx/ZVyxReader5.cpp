@@ -13,15 +13,19 @@
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
 #include "sdk/formats/vyx/ZVyxSceneInfoBlocks.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/io/ZVyxObjectManager.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxNurb.h"
 #include "sdk/scene/ZVyxVideo.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
@@ -30,6 +34,7 @@
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -43,6 +48,8 @@ struct ZVyxReaderVyx::Pending
 {
     ZStringList mLookAt;
     ZStringList mUpVector;
+    // Cameras whose older record named a background texture (the name is on the camera).
+    ZDynamicArrayTemplate<ZVyxCamera*> mBackground{16};
 };
 
 ZVyxReaderVyx::ZVyxReaderVyx(ZVyxSdkManager* manager) : ZVyxReader(manager)
@@ -236,10 +243,13 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
     mFileOrder.Clear();
     mPending->mLookAt.Clear();
     mPending->mUpVector.Clear();
+    mPending->mBackground.Clear();
     mTextures.Clear();
     mTexturesByName.Clear();
     mMaterialsByName.Clear();
     mUsedTextures.Clear();
+    ReadSwitcher(scene);
+    mFile->FieldReadResetPosition();
     ReadLegacyModels();
     ZVyxNode* root = scene->GetRootNode();
     if (root)
@@ -247,8 +257,17 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
         if (void* old = mFile->FindObject("Model::Scene")) mFile->UnregisterObject(old);
         mShared->Register("Model::Scene", root);
         ResolveChildren(root);
+        if (mOptions->GetOption(ZStreamOptionsVyx::eDeformers)) ResolveLinks();
         ResolveTargets(root);
     }
+    // The merge may destroy what the read's lists hold.
+    mTexturesByName.Clear();
+    mMaterialsByName.Clear();
+    mUsedTextures.Clear();
+    mShared->MergeDuplicates(scene, true);
+    mShared->MergeDuplicates(scene, false);
+    // After the merge, which may destroy a twin a camera would otherwise name.
+    ResolveBackgroundTextures(scene);
     mFile->FieldReadResetPosition();
     if (mOptions->GetOption(ZStreamOptionsVyx::eTextures)) ReadMedia(scene);
     mFile->FieldReadResetPosition();
@@ -262,12 +281,12 @@ bool ZVyxReaderVyx::ReadLegacy(ZVyxScene* scene)
         mFile->FieldReadEnd();
     }
     mFile->FieldReadResetPosition();
-    if (mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings)) mShared->ReadGlobalSettingsRecords(scene);
-    // Textures are one per name already (ZVyxReader5Mesh.cpp); a layer's textures are counted
-    // by the scene once per use, which the merge of the newer layout does not expect.
-    mTexturesByName.Clear();
-    mMaterialsByName.Clear();
-    mUsedTextures.Clear();
+    if (mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings))
+    {
+        mShared->ReadGlobalSettingsRecords(scene);
+        mFile->FieldReadResetPosition();
+        ReadProducerCameras(scene);
+    }
     mFile->FieldReadResetPosition();
     if (mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) ReadCharacterSections(scene);
     mFile->FieldReadResetPosition();
@@ -332,7 +351,11 @@ bool ZVyxReaderVyx::ReadModel(ZVyxNode* node)
     ReadNodeAttribute(node);
     const bool legacy = mFile->UsesLegacyProperties();
     if (legacy)
+    {
         ReadLimits(node);
+        if (mOptions->GetOption(ZStreamOptionsVyx::ePivots)) ReadPivots(node);
+        ReadUserProperties(node);
+    }
     else
         mShared->ReadModelProperties(node);
     node->SetMultiLayer(mFile->FieldReadNamedI("MultiLayer", 1) != 0);
@@ -408,6 +431,39 @@ void ZVyxReaderVyx::ReadLimits(ZVyxNode* node)
     mFile->FieldReadEnd();
 }
 
+void ZVyxReaderVyx::ReadPivots(ZVyxNode* node)
+{
+    if (!mFile->FieldReadBegin("Pivots")) return;
+    if (mFile->FieldReadBlockBegin())
+    {
+        for (int set = 0; set < 2; ++set)
+        {
+            if (!mFile->FieldReadBegin(ZVyxWriterVyx::kPivotSetNames[set])) continue;
+            if (mFile->FieldReadBlockBegin())
+            {
+                if (mFile->FieldReadBegin("PivotEnabled"))
+                {
+                    node->SetPivotState(set, mFile->FieldReadI() == 0 ? 1 : 0);
+                    mFile->FieldReadEnd();
+                }
+                for (const ZVyxWriterVyx::PivotField& field : ZVyxWriterVyx::kPivotFields)
+                {
+                    // In place: the fourth component stays.
+                    ZgeTVector v = (node->*field.mGet)(set);
+                    if (!mFile->FieldReadBegin(field.mName)) continue;
+                    mFile->FieldReadDoubles(v.mData, 3);
+                    mFile->FieldReadEnd();
+                    (node->*field.mSet)(set, v);
+                }
+                mFile->FieldReadBlockEnd();
+            }
+            mFile->FieldReadEnd();
+        }
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
+}
+
 namespace
 {
 // The "Size" and "Color" of a version-5 "Properties" block; false, outputs untouched, without one.
@@ -432,6 +488,8 @@ bool ReadVyx5Properties(IVyxObject& file, double& size, double* color)
 enum class EVyx5Kind
 {
     eNull,
+    eNurb,
+    ePatch,
     eMarker,
     eSkeleton,
     eLight,
@@ -459,6 +517,8 @@ constexpr Vyx5TypeText kVyx5TypeTexts[] = {
     {"Light", EVyx5Kind::eLight, 0},
     {"Camera", EVyx5Kind::eCamera, 0},
     {"Optical", EVyx5Kind::eOptical, 0},
+    {"Nurb", EVyx5Kind::eNurb, 0},
+    {"Patch", EVyx5Kind::ePatch, 0},
 };
 } // namespace
 
@@ -527,14 +587,35 @@ bool ZVyxReaderVyx::ReadNodeAttribute(ZVyxNode* node)
     case EVyx5Kind::eCamera:
         if (auto* camera = static_cast<ZVyxCamera*>(ZVyxNode::CreateCameraOf(mManager)))
         {
-            // An older record's background texture stays a name on the camera.
-            ReadCameraVyx5(*mFile, *camera, mLegacyLayout, nullptr);
+            // An older record names a texture of the scene as its background, found once all are read.
+            ZString background;
+            ReadCameraVyx5(*mFile, *camera, mLegacyLayout, &background);
+            if (!background.IsEmpty()) mPending->mBackground.Add(camera);
             attribute = camera;
         }
         break;
     case EVyx5Kind::eOptical:
         if (text) attribute = mManager->CreateOpticalReference();
         break;
+    case EVyx5Kind::eNurb:
+    case EVyx5Kind::ePatch:
+    {
+        // The surface's own fields as the shared reader reads them, then the VYX 5 geometry fields.
+        auto surface = [this](auto* made, auto read) -> ZVyxNodeAttribute*
+        {
+            if (!made) return nullptr;
+            (mShared->*read)(made);
+            ReadSurfaceGeometry(made);
+            return made;
+        };
+        if (!mOptions->GetOption(ZStreamOptionsVyx::eGeometry))
+            break;
+        else if (text->mKind == EVyx5Kind::eNurb)
+            attribute = surface(mManager->CreateNurb(), &ZVyxReaderVyx6::ReadNurb);
+        else
+            attribute = surface(mManager->CreatePatch(), &ZVyxReaderVyx6::ReadPatch);
+        break;
+    }
     }
     if (attribute) node->SetNodeAttribute(attribute);
     mTextures.Clear();
@@ -630,6 +711,30 @@ void ZVyxReaderVyx::ResolveTargets(ZVyxNode* root)
                 node->SetUpVectorNode(target);
         }
     }
+}
+
+void ZVyxReaderVyx::ResolveBackgroundTextures(ZVyxScene* scene)
+{
+    ZVyxSceneRoot* root = scene->GetSceneRoot();
+    if (!root || mPending->mBackground.GetCount() == 0) return;
+    // The textures by name, the last of a name counting; and the cameras asked for, sorted, so
+    // that only cameras of nodes still in the scene are visited.
+    ZNamePointerMap textures(20);
+    textures.mExact = true;
+    for (int t = root->GetTextureCount() - 1; t >= 0; --t)
+        if (ZVyxTakeNodeContainer* texture = root->GetTexture(t); texture && !textures.Find(texture->GetName()))
+            textures.Add(texture->GetName(), texture);
+    ZDynamicArrayTemplate<ZVyxCamera*>& asked = mPending->mBackground;
+    std::sort(asked.Data(), asked.Data() + asked.GetCount());
+    for (ZVyxNode* node : mFileOrder)
+    {
+        ZVyxCamera* camera = node ? node->GetCamera() : nullptr;
+        if (!camera || !std::binary_search(asked.Data(), asked.Data() + asked.GetCount(), camera)) continue;
+        const char* name = camera->GetBackgroundTextureName();
+        if (auto* texture = static_cast<ZVyxTakeNodeContainer*>(name ? textures.Find(name) : nullptr))
+            camera->ConnectBackgroundTexture(texture);
+    }
+    asked.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -733,6 +838,45 @@ void ZVyxReaderVyx::ReadMedia(ZVyxScene* scene)
     }
 }
 
+void ZVyxReaderVyx::ReadProducerCameras(ZVyxScene* scene)
+{
+    ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings();
+    if (!cameras || !mFile->FieldReadBegin("Settings")) return;
+    if (mFile->FieldReadBlockBegin())
+    {
+        // The model fields of a producer camera's block are not read: only its camera settings.
+        while (mFile->FieldReadBegin("Camera"))
+        {
+            const ZString name(MapProducerCameraName(mFile->FieldReadS()));
+            ZVyxCamera* camera = nullptr;
+            for (int place = 0; place < ZVyxGlobalCameraSettings::eProducerCount && !camera; ++place)
+                if (ZVyxNode* node = cameras->GetProducerNode(place); node && MakePrefixedName("", node->GetName()) == name)
+                    camera = cameras->GetProducerCamera(place);
+            if (camera && mFile->FieldReadBlockBegin())
+            {
+                ReadCameraVyx5(*mFile, *camera, true, nullptr);
+                mFile->FieldReadBlockEnd();
+            }
+            mFile->FieldReadEnd();
+        }
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
+}
+
+void ZVyxReaderVyx::ReadSwitcher(ZVyxScene* scene)
+{
+    ZVyxNode* node = scene->GetCameraSwitcherNode();
+    ZVyxCameraSwitcher* switcher = node ? node->GetCameraSwitcher() : nullptr;
+    if (!switcher || !mFile->FieldReadBegin("Switcher")) return;
+    if (mFile->FieldReadBlockBegin())
+    {
+        mShared->ReadCameraSwitcher(switcher);
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
+}
+
 void ZVyxReaderVyx::ReadSceneGenericPersistence(ZVyxScene* scene)
 {
     if (!mFile->FieldReadBegin("SceneGenericPersistence")) return;
@@ -743,10 +887,7 @@ void ZVyxReaderVyx::ReadSceneGenericPersistence(ZVyxScene* scene)
             if (ZVyxSceneInfo* old = scene->GetSceneInfo()) mManager->DestroySceneInfo(old);
             scene->SetSceneInfo(info);
         }
-        ZStringList warnings;
-        if (mOptions->GetOption(ZStreamOptionsVyx::eCharacters)) ReadCharacterPoseRecords(*mFile, mManager, *scene, warnings);
-        for (int i = 0; i < warnings.GetCount(); ++i)
-            Warn(warnings.GetStringAt(i)->Buffer(), nullptr);
+        ReadPoses(scene, mOptions->GetOption(ZStreamOptionsVyx::eCharacters));
         mFile->FieldReadBlockEnd();
     }
     mFile->FieldReadEnd();

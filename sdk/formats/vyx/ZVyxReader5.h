@@ -16,7 +16,10 @@ class ZStreamOptionsVyx;
 class ZVyxCharacter;
 class ZVyxControlSet;
 class ZVyxGeometry;
+class ZVyxLink;
 class ZVyxMesh;
+struct ZVyxMeshGridInfo;
+class ZVyxObject;
 class ZVyxReaderVyx6;
 class ZVyxTexture;
 
@@ -54,6 +57,10 @@ public:
     bool ReadModel(ZVyxNode* node);
     bool ReadNodeAttribute(ZVyxNode* node);
     void ReadLimits(ZVyxNode* node);
+    // The two pivot sets of a "Pivots" block (the file's vectors, in place).
+    void ReadPivots(ZVyxNode* node);
+    // The "UserProperty" blocks into user properties of the object (legacy layout only).
+    void ReadUserProperties(ZVyxObject* object);
     // Builds the hierarchy from the "Children" lists; a child that would make a cycle is refused
     // with a warning. Nodes no list names go below the root.
     bool ResolveChildren(ZVyxNode* root);
@@ -67,7 +74,12 @@ private:
     void ReadChildren(ZVyxNode* node);
     void CopyDefaultTakeToProperties(ZVyxNode* node);
     void ResolveTargets(ZVyxNode* root);
+    // A camera whose older record named a texture gets the scene's texture of that name.
+    void ResolveBackgroundTextures(ZVyxScene* scene);
     void ReadSceneGenericPersistence(ZVyxScene* scene);
+    // The producer cameras of the "Settings" block, and the camera switcher's "Switcher".
+    void ReadProducerCameras(ZVyxScene* scene);
+    void ReadSwitcher(ZVyxScene* scene);
     // The "Media" section: its files handed to the textures, camera backgrounds and gobos that
     // name them by media name.
     void ReadMedia(ZVyxScene* scene);
@@ -85,6 +97,10 @@ private:
     void ReadControlSet(ZVyxControlSet& set);
 
     // Meshes (ZVyxReader5Mesh.cpp).
+    // The geometry fields that follow a NURBS's or patch's own (materials, textures, links and
+    // "GeometryLayer" records).
+    bool ReadSurfaceGeometry(ZVyxGeometry* geometry);
+    void ReleaseUnusedTextures(ZVyxGeometry* geometry);
     void ReadGeometryMaterials(ZVyxGeometry* geometry);
     void ReadGeometryTextures(ZVyxGeometry* geometry);
     void ReadNormals(ZVyxMesh* mesh);
@@ -100,6 +116,15 @@ private:
     void ReadTextureUV(ZVyxMesh* mesh);
     void ReadTextureUVIndices(ZVyxMesh* mesh);
     void FixLayerTextures(ZVyxGeometry* geometry);
+    void ReadGridInfo(ZVyxMeshGridInfo& grid);
+
+    // Skinning and poses (ZVyxRecords6Deformer.cpp). A link read keeps its bone's name until
+    // ResolveLinks finds the node; a link whose bone is missing is removed with a warning.
+    void ReadLinks(ZVyxGeometry* geometry);
+    void ReadLink(ZVyxLink* link);
+    void ResolveLinks();
+    // The "Pose" records of the open block; character poses only when asked.
+    void ReadPoses(ZVyxScene* scene, bool characterPoses);
 
     // Lends this reader the file handling and the record readers both versions share, and reads
     // the files of the newer layout.

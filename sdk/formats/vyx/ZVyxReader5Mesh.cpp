@@ -65,18 +65,54 @@ bool ZVyxReaderVyx::ReadMesh(ZVyxMesh* mesh)
     ReadVertexColorInfo(mesh);
     ReadGeometryMaterials(mesh);
     ReadGeometryTextures(mesh);
+    ReadLinks(mesh);
+    mShared->ReadShapes(mesh);
     ReadGeometryLayers(mesh);
     ReadMaterialAssignation(mesh);
     ReadMaterials(mesh);
     ReadTextureId(mesh);
+    ReadGridInfo(mesh->GetGridInfo());
     ReadUVInformation(mesh);
     if (version <= 123) FixLayerTextures(mesh);
+    ReleaseUnusedTextures(mesh);
+    return true;
+}
+
+void ZVyxReaderVyx::ReadGridInfo(ZVyxMeshGridInfo& grid)
+{
+    // Each field present sets its value; the flags are set only by the value 1.
+    const auto flag = [this](const char* name, bool old) { return mFile->FieldGetInstanceCount(name) ? mFile->FieldReadNamedI(name, 0) == 1 : old; };
+    grid.mUExtendedCount = mFile->FieldReadNamedI("UExtendedCount", grid.mUExtendedCount);
+    grid.mUClosed = flag("UClosed", grid.mUClosed);
+    grid.mUTopCap = flag("UTopCap", grid.mUTopCap);
+    grid.mUStep = mFile->FieldReadNamedI("UStep", grid.mUStep);
+    grid.mUCount = mFile->FieldReadNamedI("UCount", grid.mUCount);
+    grid.mVExtendedCount = mFile->FieldReadNamedI("VExtendedCount", grid.mVExtendedCount);
+    grid.mVClosed = flag("VClosed", grid.mVClosed);
+    grid.mVTopCap = flag("VTopCap", grid.mVTopCap);
+    grid.mVStep = mFile->FieldReadNamedI("VStep", grid.mVStep);
+    grid.mVCount = mFile->FieldReadNamedI("VCount", grid.mVCount);
+}
+
+bool ZVyxReaderVyx::ReadSurfaceGeometry(ZVyxGeometry* geometry)
+{
+    // The surface's own fields were read by the shared reader, its shapes with them.
+    ReadGeometryMaterials(geometry);
+    ReadGeometryTextures(geometry);
+    ReadLinks(geometry);
+    ReadGeometryLayers(geometry);
+    ReleaseUnusedTextures(geometry);
+    return true;
+}
+
+void ZVyxReaderVyx::ReleaseUnusedTextures(ZVyxGeometry* geometry)
+{
     // Textures that no layer took, here or in an earlier model, are not left behind.
     for (ZVyxTexture* texture : mTextures)
     {
         bool used = mUsedTextures.Find(texture) >= 0;
-        for (int l = 0; l < mesh->GetLayerCount() && !used; ++l)
-            if (ZVyxLayerElementTexture* e = mesh->GetLayer(l)->GetTextures()) used = e->GetDirectArray().Find(texture) >= 0;
+        for (int l = 0; l < geometry->GetLayerCount() && !used; ++l)
+            if (ZVyxLayerElementTexture* e = geometry->GetLayer(l)->GetTextures()) used = e->GetDirectArray().Find(texture) >= 0;
         if (used)
         {
             if (mUsedTextures.Find(texture) < 0) mUsedTextures.Add(texture);
@@ -86,7 +122,6 @@ bool ZVyxReaderVyx::ReadMesh(ZVyxMesh* mesh)
         if (mTexturesByName.Find(texture->GetName(), &at) == texture) mTexturesByName.RemoveAt(at);
         mManager->DestroyTexture(texture);
     }
-    return true;
 }
 
 void ZVyxReaderVyx::ReadGeometryMaterials(ZVyxGeometry* geometry)

@@ -408,8 +408,10 @@ void ZVyxReaderVyx6::CameraPass(ZVyxScene* scene)
 
 namespace
 {
-template <class T> void ReplaceInElements(ZVyxScene* scene, T* removed, T* kept, bool textures)
+// The number of layer slots moved from removed to kept.
+template <class T> int ReplaceInElements(ZVyxScene* scene, T* removed, T* kept, bool textures)
 {
+    int moved = 0;
     ZVyxSceneRoot* root = scene->GetSceneRoot();
     for (int n = 0; root && n < root->GetNodeCount(); ++n)
     {
@@ -422,13 +424,14 @@ template <class T> void ReplaceInElements(ZVyxScene* scene, T* removed, T* kept,
             {
                 if (ZVyxLayerElementTexture* e = layer->GetTextures())
                     for (ZVyxTexture*& t : e->GetDirectArray())
-                        if (static_cast<void*>(t) == removed) t = reinterpret_cast<ZVyxTexture*>(kept);
+                        if (static_cast<void*>(t) == removed) t = reinterpret_cast<ZVyxTexture*>(kept), ++moved;
             }
             else if (ZVyxLayerElementMaterial* e = layer->GetMaterials())
                 for (ZVyxMaterial*& m : e->GetDirectArray())
-                    if (static_cast<void*>(m) == removed) m = reinterpret_cast<ZVyxMaterial*>(kept);
+                    if (static_cast<void*>(m) == removed) m = reinterpret_cast<ZVyxMaterial*>(kept), ++moved;
         }
     }
+    return moved;
 }
 } // namespace
 
@@ -452,17 +455,20 @@ void ZVyxReaderVyx6::MergeDuplicates(ZVyxScene* scene, bool textures)
             ZString name(other->GetName());
             mFile->UnregisterObject(other->GetPropertyHandler());
             Register(name.Buffer(), kept);
-            ReplaceInElements(scene, other, kept, textures);
+            // A layer registers its textures and materials once per use: the twin leaves the list
+            // whatever its count, and the uses moved to the kept object count there.
+            const int moved = ReplaceInElements(scene, other, kept, textures);
+            const int inUse = textures ? ZVyxSceneRoot::eTextureInUse : ZVyxSceneRoot::eMaterialInUse;
+            while (!(textures ? root->RemoveTexture(other) : root->RemoveMaterial(other)) &&
+                   root->GetLastErrorID() == inUse)
+            {
+            }
+            for (int u = 0; u < moved; ++u)
+                textures ? root->AddTexture(kept) : root->AddMaterial(kept);
             if (textures)
-            {
-                root->RemoveTexture(other);
                 mManager->DestroyTexture(static_cast<ZVyxTexture*>(other));
-            }
             else
-            {
-                root->RemoveMaterial(other);
                 mManager->DestroyMaterial(static_cast<ZVyxMaterial*>(other));
-            }
         }
     }
 }

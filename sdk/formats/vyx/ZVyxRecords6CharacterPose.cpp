@@ -145,20 +145,4 @@ void ReadCharacterPoseScene(IVyxObject& file, ZVyxSdkManager* manager, ZVyxScene
     }
     file.FieldReadEnd();
 }
-
-void ReadCharacterPoseRecords(IVyxObject& file, ZVyxSdkManager* manager, ZVyxScene& scene, ZStringList& warnings)
-{
-    const int count = file.FieldGetInstanceCount("Pose");
-    for (int i = 0; i < count && file.FieldReadBegin("Pose"); ++i)
-    {
-        const ZString name(file.FieldReadS());
-        if (file.FieldReadBlockBegin())
-        {
-            if (std::strcmp(file.FieldReadNamedS("Type", ""), "CharacterPose") == 0)
-                ReadCharacterPoseScene(file, manager, scene, name.Buffer(), warnings);
-            file.FieldReadBlockEnd();
-        }
-        file.FieldReadEnd();
-    }
-}
 } // namespace vyxplugins_200602

@@ -17,7 +17,4 @@ void WriteCharacterPoseRecords(IVyxObject& file, ZVyxSdkManager* manager, ZVyxSc
 // name. A pose whose scene cannot be read is not kept; the reasons are appended to warnings.
 void ReadCharacterPoseScene(IVyxObject& file, ZVyxSdkManager* manager, ZVyxScene& scene, const char* name,
                             vyxplugins_200602_ZBaselib::ZStringList& warnings);
-// Every "Pose" field of type "CharacterPose" in the current block (the VYX 5 form).
-void ReadCharacterPoseRecords(IVyxObject& file, ZVyxSdkManager* manager, ZVyxScene& scene,
-                              vyxplugins_200602_ZBaselib::ZStringList& warnings);
 } // namespace vyxplugins_200602

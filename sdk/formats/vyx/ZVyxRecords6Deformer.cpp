@@ -1,11 +1,14 @@
-// Skin and cluster deformers and bind and rest poses of a VYX 6 file, written and read side by
-// side. In memory skinning is links; around a write and a read it is deformers, tied to their
-// geometry and bones by connections. A file keeps the cluster matrices relative to the bone's
-// matrix, the scene keeps them absolute.
+// Skin and cluster deformers and bind and rest poses of a VYX 6 file, and the "Link" and "Pose"
+// records of a VYX 5 file, written and read side by side. In memory skinning is links; around a
+// VYX 6 write and read it is deformers, tied to their geometry and bones by connections, while a
+// VYX 5 geometry holds its links and names their bones. A file keeps the link and cluster
+// matrices relative to the bone's matrix, the scene keeps them absolute.
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxDeformer.h"
@@ -85,6 +88,17 @@ bool ReadDeformerMatrix(IVyxObject* file, const char* name, ZgeMatrix& m)
 void WritePoseMatrix(IVyxObject* file, const char* name, const ZgeMatrix& m)
 {
     file->FieldWriteNamedDn(name, m.mData, 16);
+}
+
+// Drops the pairs of a link that name points past its geometry's; true when some went.
+bool KeepLinkPointsInside(ZVyxGeometry& geometry, ZVyxLink& link)
+{
+    const int points = geometry.GetControlPointCount();
+    bool outside = false;
+    for (int k = 0; k < link.GetControlPointIndicesCount(); ++k)
+        outside |= link.GetControlPointIndices()[k] >= points;
+    if (outside) link.KeepControlPointsBelow(points);
+    return outside;
 }
 } // namespace
 
@@ -390,20 +404,181 @@ void ZVyxReaderVyx6::FinishDeformers(ZVyxScene* scene)
     {
         ZVyxGeometry* geometry = GetGeometryOf(node);
         for (int l = 0; geometry && l < geometry->GetLinkCount(); ++l)
-        {
-            ZVyxLink* link = geometry->GetLink(l);
-            const int points = geometry->GetControlPointCount();
-            bool outside = false;
-            for (int k = 0; link && k < link->GetControlPointIndicesCount(); ++k)
-                outside |= link->GetControlPointIndices()[k] >= points;
-            if (!outside) continue;
-            Warn("Point indices past the geometry dropped", node->GetName());
-            link->KeepControlPointsBelow(points);
-        }
+            if (ZVyxLink* link = geometry->GetLink(l); link && KeepLinkPointsInside(*geometry, *link))
+                Warn("Point indices past the geometry dropped", node->GetName());
     }
     for (int i = 0; i < root->GetDeformerCount(ZVyxDeformer::eALL); ++i)
         if (ZVyxObject* deformer = root->GetDeformer(i, ZVyxDeformer::eALL))
             mFile->UnregisterObject(deformer->GetPropertyHandler());
     scene->DestroyAllDeformers();
+}
+
+// ---------------------------------------------------------------------------------------------
+// VYX 5: "Link" records inside a geometry's block, "Pose" records in "SceneGenericPersistence"
+
+bool ZVyxWriterVyx::WriteLink(ZVyxLink* link)
+{
+    ZVyxNode* bone = link->GetLink();
+    if (!bone) return false;
+    mFile->FieldWriteBegin("Link");
+    mFile->FieldWriteS(bone->GetName());
+    mFile->FieldWriteBlockBegin();
+    if (const char* mode = LinkModeName(link->GetLinkMode())) mFile->FieldWriteNamedS("Mode", mode);
+    mFile->FieldWriteBegin("UserData");
+    mFile->FieldWriteS(link->GetUserDataID());
+    mFile->FieldWriteS(link->GetUserData());
+    mFile->FieldWriteEnd();
+    const int n = link->GetControlPointIndicesCount();
+    mFile->FieldWriteBegin("Indexes");
+    for (int i = 0; i < n; ++i)
+        mFile->FieldWriteI(link->GetControlPointIndices()[i]);
+    mFile->FieldWriteEnd();
+    mFile->FieldWriteBegin("Weights");
+    for (int i = 0; i < n; ++i)
+        mFile->FieldWriteD(link->GetControlPointWeights()[i]);
+    mFile->FieldWriteEnd();
+    const ZgeAffineMatrix bind = link->GetTransformLinkMatrix();
+    WritePoseMatrix(mFile, "Transform", DeformerMatrixRelativeTo(bind, link->GetTransformMatrix()));
+    WritePoseMatrix(mFile, "TransformLink", AsFullMatrix(bind));
+    if (ZVyxNode* associate = link->GetAssociateModel())
+    {
+        mFile->FieldWriteBegin("AssociateModel");
+        mFile->FieldWriteS(associate->GetName());
+        mFile->FieldWriteBlockBegin();
+        WritePoseMatrix(mFile, "Transform", DeformerMatrixRelativeTo(bind, link->GetTransformAssociateModelMatrix()));
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+    }
+    if (link->IsTransformParentSet())
+        WritePoseMatrix(mFile, "TransformParent", AsFullMatrix(link->GetTransformParentMatrix()));
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+    return true;
+}
+
+void ZVyxWriterVyx::WritePoses(ZVyxScene* scene)
+{
+    for (int i = 0; i < scene->GetPoseCount(); ++i)
+    {
+        ZVyxPose* pose = scene->GetPose(i);
+        if (!pose) continue;
+        mFile->FieldWriteBegin("Pose");
+        mFile->FieldWriteS(pose->GetName());
+        mFile->FieldWriteBlockBegin();
+        mFile->FieldWriteNamedS("Type", pose->GetTypeName());
+        mShared->WritePoseNodes(pose);
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+    }
+}
+
+void ZVyxReaderVyx::ReadLinks(ZVyxGeometry* geometry)
+{
+    if (!mOptions->GetOption(ZStreamOptionsVyx::eDeformers)) return;
+    while (mFile->FieldReadBegin("Link"))
+    {
+        ZVyxLink* link = mManager->CreateLink();
+        if (link)
+        {
+            ReadLink(link);
+            if (geometry->AddLink(link) < 0) mManager->DestroyLink(link);
+        }
+        mFile->FieldReadEnd();
+    }
+}
+
+void ZVyxReaderVyx::ReadLink(ZVyxLink* link)
+{
+    link->Reset();
+    link->SetLinkName(mFile->FieldReadS());
+    if (!mFile->FieldReadBlockBegin()) return;
+    int mode = ZVyxLink::eNORMALIZE;
+    ZString userDataId, userData;
+    ZDynamicArrayTemplate<int> indices(256);
+    ZDynamicArrayTemplate<double> weights(256);
+    mShared->ReadLinkSet(mode, userDataId, userData, indices, weights, link->GetLinkName().Buffer());
+    link->SetLinkMode(ZVyxLink::ELinkMode(mode));
+    link->SetUserData(userDataId.Buffer(), userData.Buffer());
+    for (int i = 0; i < indices.GetCount(); ++i)
+        link->AddControlPointIndex(indices[i], weights[i]);
+    ZgeMatrix transform, bind;
+    ReadDeformerMatrix(mFile, "Transform", transform);
+    ReadDeformerMatrix(mFile, "TransformLink", bind);
+    // Kept as parts, as the link keeps every matrix.
+    link->SetTransformLinkMatrix(ZgeAffineMatrix(bind));
+    const ZgeAffineMatrix l = link->GetTransformLinkMatrix();
+    link->SetTransformMatrix(ZgeAffineMatrix(DeformerMatrixAbsolute(l, transform)));
+    if (mFile->FieldReadBegin("AssociateModel"))
+    {
+        link->SetAssociateModelName(mFile->FieldReadS());
+        if (mFile->FieldReadBlockBegin())
+        {
+            ZgeMatrix associate;
+            if (ReadDeformerMatrix(mFile, "Transform", associate))
+                link->SetTransformAssociateModelMatrix(ZgeAffineMatrix(DeformerMatrixAbsolute(l, associate)));
+            mFile->FieldReadBlockEnd();
+        }
+        mFile->FieldReadEnd();
+    }
+    ZgeMatrix parent;
+    if (ReadDeformerMatrix(mFile, "TransformParent", parent)) link->SetTransformParentMatrix(ZgeAffineMatrix(parent));
+    mFile->FieldReadBlockEnd();
+}
+
+void ZVyxReaderVyx::ResolveLinks()
+{
+    auto named = [this](const ZString& name) -> ZVyxNode*
+    {
+        if (name.IsEmpty()) return nullptr;
+        return static_cast<ZVyxNode*>(mNodes.Find(MakePrefixedName("Model::", name.Buffer()).Buffer()));
+    };
+    for (ZVyxNode* node : mFileOrder)
+    {
+        ZVyxGeometry* geometry = node ? GetGeometryOf(node) : nullptr;
+        for (int l = geometry ? geometry->GetLinkCount() - 1 : -1; l >= 0; --l)
+        {
+            ZVyxLink* link = geometry->GetLink(l);
+            ZVyxNode* bone = link ? named(link->GetLinkName()) : nullptr;
+            if (!bone)
+            {
+                Warn("Link to a missing model removed", link ? link->GetLinkName().Buffer() : node->GetName());
+                mManager->DestroyLink(geometry->RemoveLink(l));
+                continue;
+            }
+            link->SetLink(bone);
+            if (ZVyxNode* associate = named(link->GetAssociateModelName())) link->SetAssociateModel(associate);
+            if (KeepLinkPointsInside(*geometry, *link)) Warn("Point indices past the geometry dropped", node->GetName());
+        }
+    }
+}
+
+void ZVyxReaderVyx::ReadPoses(ZVyxScene* scene, bool characterPoses)
+{
+    ZStringList warnings;
+    const int count = mFile->FieldGetInstanceCount("Pose");
+    for (int i = 0; i < count && mFile->FieldReadBegin("Pose"); ++i)
+    {
+        const ZString name(mFile->FieldReadS());
+        if (mFile->FieldReadBlockBegin())
+        {
+            const ZString type(mFile->FieldReadNamedS("Type", ""));
+            if (type == "CharacterPose")
+            {
+                if (characterPoses) ReadCharacterPoseScene(*mFile, mManager, *scene, name.Buffer(), warnings);
+            }
+            else if (type == "BindPose" || type == "RestPose")
+            {
+                if (ZVyxPose* pose = mManager->CreatePose(name.Buffer(), type == "BindPose"))
+                {
+                    mShared->ReadPoseNodes(pose, pose->IsBindPose());
+                    scene->AddPose(pose);
+                }
+            }
+            mFile->FieldReadBlockEnd();
+        }
+        mFile->FieldReadEnd();
+    }
+    for (int i = 0; i < warnings.GetCount(); ++i)
+        Warn(warnings.GetStringAt(i)->Buffer(), nullptr);
 }
 } // namespace vyxplugins_200602

@@ -162,6 +162,18 @@ int ParseTextureSetting(ETextureSetting setting, const char* name)
 // ---------------------------------------------------------------------------------------------
 // Writing
 
+ZVyxAnimatedChannels CollectAnimatedChannels(ZVyxTakeNodeContainer& object, bool material)
+{
+    ZVyxAnimatedChannels flags;
+    const char* const* names = material ? kMaterialChannels : kTextureChannels;
+    const int count = material ? int(std::size(kMaterialChannels)) : int(std::size(kTextureChannels));
+    // A channel counts when it, or one of its components, has keys in a take other than the default.
+    for (int i = 0; i < count; ++i)
+        for (const char* axis : {static_cast<const char*>(nullptr), "X", "Y", "Z"})
+            flags.mFlags[i] = flags.mFlags[i] || object.IsAnimatedInAnyTake(names[i], axis, static_cast<const char*>(nullptr));
+    return flags;
+}
+
 void WriteMaterialRecord(IVyxObject& file, ZVyxMaterial& material, EVyxRecordForm form,
                          const ZVyxAnimatedChannels* animated)
 {

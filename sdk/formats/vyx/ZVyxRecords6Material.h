@@ -41,6 +41,9 @@ struct ZVyxAnimatedChannels
     bool mFlags[7] = {};
 };
 
+// The flags of a material or a texture (kinds apart by the object's type).
+ZVyxAnimatedChannels CollectAnimatedChannels(ZVyxTakeNodeContainer& object, bool material);
+
 void WriteMaterialRecord(IVyxObject& file, ZVyxMaterial& material, EVyxRecordForm form,
                          const ZVyxAnimatedChannels* animated = nullptr);
 void WriteTextureRecord(IVyxObject& file, ZVyxTexture& texture, EVyxRecordForm form,

@@ -1,7 +1,8 @@
-// NURBS and patch fields of a VYX 6 model record and the "Shape" records of a geometry, written
-// and read side by side. Counts from a file size nothing that the file's own values do not back.
+// NURBS and patch fields of a VYX 6 or VYX 5 model record and the "Shape" records of a geometry,
+// written and read side by side. Counts from a file size nothing that the file's own values do not back.
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxGeometryConverter.h"
@@ -93,7 +94,7 @@ bool SurfaceGridBacked(int u, int v, int64_t pointsInFile)
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void ZVyxWriterVyx6::WriteNurb(ZVyxNode* node)
+void ZVyxWriterVyx6::WriteNurb(ZVyxNode* node, ZVyxWriterVyx* vyx5)
 {
     auto* own = static_cast<ZVyxNurb*>(node->GetNodeAttribute());
     ZVyxNurb* nurb = own;
@@ -110,7 +111,15 @@ void ZVyxWriterVyx6::WriteNurb(ZVyxNode* node)
     const int points = nurb->GetControlPointCount();
     if (points > 0)
     {
-        mFile->FieldWriteNamedI("NurbVersion", 200);
+        // Records of version 100 read "Closed" as periodic: a VYX 5 file with a closed direction
+        // says 200 so that the surface comes back closed.
+        const bool closed = nurb->GetNurbUType() == ZVyxNurb::eCLOSED || nurb->GetNurbVType() == ZVyxNurb::eCLOSED;
+        if (vyx5)
+        {
+            mFile->FieldWriteNamedS("Type", "Nurb");
+            vyx5->WriteGeometryCommon(nurb);
+        }
+        mFile->FieldWriteNamedI("NurbVersion", vyx5 && !closed ? 100 : 200);
         mFile->FieldWriteBegin("SurfaceDisplay");
         mFile->FieldWriteI(nurb->GetSurfaceMode());
         mFile->FieldWriteI(nurb->GetUStep());
@@ -148,18 +157,23 @@ void ZVyxWriterVyx6::WriteNurb(ZVyxNode* node)
         writeValues("MultiplicityV", nurb->GetVMultiplicity(), nurb->GetVMultiplicitySize());
         writeValues("KnotVectorU", nurb->GetUKnotVector(), nurb->GetUKnotVectorSize());
         writeValues("KnotVectorV", nurb->GetVKnotVector(), nurb->GetVKnotVectorSize());
-        WriteGeometry(nurb);
+        WriteSurfaceGeometry(nurb, vyx5);
     }
     if (nurb != own) mManager->DestroyNodeAttribute(nurb);
 }
 
-void ZVyxWriterVyx6::WritePatch(ZVyxNode* node)
+void ZVyxWriterVyx6::WritePatch(ZVyxNode* node, ZVyxWriterVyx* vyx5)
 {
     auto* patch = static_cast<ZVyxPatch*>(node->GetNodeAttribute());
     const int points = patch->GetControlPointCount();
     if (points <= 0) return;
     ZgeAffineMatrix pivot;
     patch->GetPivot(pivot);
+    if (vyx5)
+    {
+        mFile->FieldWriteNamedS("Type", "Patch");
+        vyx5->WriteGeometryCommon(patch);
+    }
     mFile->FieldWriteNamedI("PatchVersion", 100);
     mFile->FieldWriteBegin("SurfaceDisplay");
     mFile->FieldWriteI(patch->GetSurfaceMode());
@@ -183,7 +197,20 @@ void ZVyxWriterVyx6::WritePatch(ZVyxNode* node)
             mFile->FieldWriteD(p.mData[c]);
     }
     mFile->FieldWriteEnd();
-    WriteGeometry(patch);
+    WriteSurfaceGeometry(patch, vyx5);
+}
+
+void ZVyxWriterVyx6::WriteSurfaceGeometry(ZVyxGeometry* geometry, ZVyxWriterVyx* vyx5)
+{
+    if (!vyx5)
+    {
+        WriteGeometry(geometry);
+        return;
+    }
+    // A VYX 5 surface wrote its materials, textures, links and shapes first; the count closes it.
+    const ZVyxLayer* layer = geometry->GetLayer(0);
+    const ZVyxLayerElementMaterial* materials = layer ? layer->GetMaterials() : nullptr;
+    mFile->FieldWriteNamedI("Materials", materials ? materials->GetDirectArray().GetCount() : 0);
 }
 
 void ZVyxWriterVyx6::WriteShape(ZVyxGeometry* geometry, int index)

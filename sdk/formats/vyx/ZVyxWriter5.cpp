@@ -5,6 +5,7 @@
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZStringList.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxCameraRecord5.h"
 #include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
 #include "sdk/formats/vyx/ZVyxRecords6Material.h"
 #include "sdk/formats/vyx/ZVyxRecords6CharacterPose.h"
@@ -13,11 +14,13 @@
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
 #include "sdk/formats/vyx/ZVyxWriter6Takes.h"
 #include "sdk/io/IVyxObject.h"
+#include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxVideo.h"
 
 namespace vyxplugins_200602
@@ -164,6 +167,7 @@ bool ZVyxWriterVyx::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     mShared->mOptions = mOptions;
 
     const int media = Option(ZStreamOptionsVyx::eTextures) ? WriteMedia(scene) : 0;
+    if (CheckFile()) WriteSwitcher(scene);
     CheckFile();
 
     // Models.
@@ -254,20 +258,68 @@ void ZVyxWriterVyx::WriteGlobalSettings(ZVyxScene* scene)
     {
         mFile->FieldWriteBegin("Settings");
         mFile->FieldWriteBlockBegin();
+        if (ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings()) WriteProducerCameras(*cameras);
         WriteTimeSettingFields(*mFile, *time, EVyxSettingsForm::eVyx5);
         mFile->FieldWriteBlockEnd();
         mFile->FieldWriteEnd();
     }
 }
 
+void ZVyxWriterVyx::WriteProducerCameras(const ZVyxGlobalCameraSettings& cameras)
+{
+    using C = ZVyxGlobalCameraSettings;
+    static const C::EProducer kOrder[] = {C::ePerspective, C::eTop, C::eFront,
+                                          C::eRight, C::eLeft, C::eBack, C::eBottom};
+    for (C::EProducer place : kOrder)
+    {
+        ZVyxNode* node = cameras.GetProducerNode(place);
+        ZVyxCamera* camera = cameras.GetProducerCamera(place);
+        if (!node || !camera) continue;
+        mFile->FieldWriteBegin("Camera");
+        mFile->FieldWriteS(MakePrefixedName("", node->GetName()));
+        mFile->FieldWriteBlockBegin();
+        mFile->FieldWriteNamedI("Version", 194);
+        mShared->WriteMultiLayerAndTake(node);
+        // A producer camera is stored hidden and wire-frame; its node is left as it is.
+        mFile->FieldWriteNamedS("Hidden", "True");
+        mFile->FieldWriteNamedC("Shading", 'W');
+        mShared->WriteCulling(node);
+        WriteLimits(node);
+        WriteAnimatedProperties(node);
+        WriteCameraVyx5(*mFile, *camera, true);
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+    }
+}
+
+void ZVyxWriterVyx::WriteSwitcher(ZVyxScene* scene)
+{
+    ZVyxNode* node = scene->GetCameraSwitcherNode();
+    ZVyxSceneRoot* root = scene->GetSceneRoot();
+    if (!node || !root) return;
+    ZDynamicArrayTemplate<ZVyxNode*> cameras(16);
+    root->FillNodeArrayByAttributeType(cameras, ZVyxNodeAttribute::eCAMERA, true);
+    if (cameras.GetCount() == 0) return;
+    mFile->FieldWriteBegin("Switcher");
+    mFile->FieldWriteBlockBegin();
+    WriteModelBody(node);
+    mFile->FieldWriteBegin("CameraIndexName");
+    for (ZVyxNode* camera : cameras)
+        mFile->FieldWriteS(camera->GetName());
+    mFile->FieldWriteEnd();
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
 void ZVyxWriterVyx::WriteSceneGenericPersistence(ZVyxScene* scene)
 {
-    const bool poses = Option(ZStreamOptionsVyx::eCharacters) && scene->GetCharacterPoseCount() > 0;
-    if (!scene->GetSceneInfo() && !poses) return;
+    const bool characterPoses = Option(ZStreamOptionsVyx::eCharacters) && scene->GetCharacterPoseCount() > 0;
+    if (!scene->GetSceneInfo() && !characterPoses && scene->GetPoseCount() == 0) return;
     mFile->FieldWriteBegin("SceneGenericPersistence");
     mFile->FieldWriteBlockBegin();
+    if (characterPoses) WriteCharacterPoseRecords(*mFile, mManager, *scene, false);
+    WritePoses(scene);
     if (scene->GetSceneInfo()) WriteSceneInfoBlock(*mFile, scene->GetSceneInfo(), EVyxSceneInfoForm::eVyx5);
-    if (poses) WriteCharacterPoseRecords(*mFile, mManager, *scene, false);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
 }

@@ -17,13 +17,24 @@ namespace vyxplugins_200602
 class IVyxObject;
 class ZCharacterPropertyValues;
 class ZStreamOptionsVyx;
+class ZVyxGlobalCameraSettings;
 class ZVyxGeometry;
+class ZVyxLink;
 class ZVyxMesh;
+struct ZVyxMeshGridInfo;
+class ZVyxObject;
 class ZVyxTakeInfo;
 class ZVyxWriterVyx6;
 
+// A user property's name without its " (Bool)", " (Real)", " (Color)", " (Integer)" or
+// " (Vector)" ending.
+void StripUserPropertyTypeSuffix(vyxplugins_200602_ZBaselib::ZString& name);
+
 class ZVyxWriterVyx : public ZVyxWriter
 {
+    // Its surface writer writes the VYX 5 form with this writer's geometry fields.
+    friend class ZVyxWriterVyx6;
+
 public:
     // File modes: the encodings of the format descriptors (enciphered files are binary here).
     enum EMode
@@ -51,6 +62,17 @@ public:
     bool PreprocessScene(ZVyxScene* scene) override;
     bool PostprocessScene(ZVyxScene* scene) override;
 
+    // The vectors of a pivot set in a "Pivots" block, and the blocks' names by set; the reader
+    // reads the same table.
+    struct PivotField
+    {
+        const char* mName;
+        vyxplugins_200602_ZBaselib::ZgeTVector (ZVyxNode::*mGet)(int) const;
+        void (ZVyxNode::*mSet)(int, const vyxplugins_200602_ZBaselib::ZgeTVector&);
+    };
+    static const PivotField kPivotFields[5];
+    static const char* const kPivotSetNames[2];
+
     // Whether two Euler rotations (degrees) differ by more than the tolerance and are not the
     // flip-equivalent (x + 180, 180 - y, z + 180) of each other.
     static bool RotationsDiffer(const vyxplugins_200602_ZBaselib::ZgeTVector& a,
@@ -68,6 +90,11 @@ private:
     void WriteModelBody(ZVyxNode* node);
     void WriteLimits(ZVyxNode* node);
     void WriteLookAt(ZVyxNode* node);
+    void WritePivots(ZVyxNode* node);
+    // The animated-channel lists and one "UserProperty" block per user property of the object
+    // (ZVyxRecords5UserProperties.cpp).
+    void WriteAnimatedProperties(ZVyxNode* node);
+    void WriteUserProperties(ZVyxObject* object);
     void WriteNodeAttribute(ZVyxNode* node);
     void WriteNull(double size);
     void WriteSkeleton(ZVyxNode* node);
@@ -78,6 +105,8 @@ private:
 
     // Meshes (ZVyxWriter5Mesh.cpp).
     void WriteMesh(ZVyxMesh* mesh);
+    // Materials, textures, links, shapes and "GeometryLayer" records of a mesh, NURBS or patch.
+    void WriteGeometryCommon(ZVyxGeometry* geometry);
     void WriteGeometryTextures(ZVyxGeometry* geometry);
     void WriteNormals(ZVyxMesh* mesh);
     void WriteMaterialAssignation(ZVyxMesh* mesh);
@@ -87,6 +116,13 @@ private:
     bool WriteVertexColorInfo(ZVyxMesh* mesh);
     bool WriteGeometryLayers(ZVyxGeometry* geometry);
     bool WriteLayerTextureInfo(ZVyxGeometry* geometry, int n);
+    // The grid fields, when the grid has a U and a V count.
+    void WriteGridInfo(const ZVyxMeshGridInfo& grid);
+
+    // Skinning and poses (ZVyxRecords6Deformer.cpp): false, nothing written, for a link without
+    // its bone.
+    bool WriteLink(ZVyxLink* link);
+    void WritePoses(ZVyxScene* scene);
 
     // Characters (ZVyxRecords5Character.cpp).
     void WriteConstraintsSection(ZVyxScene* scene);
@@ -100,6 +136,9 @@ private:
     void WriteSceneGenericPersistence(ZVyxScene* scene);
     // The "Summary" section, with the number of "Media" records.
     void WriteSummary(ZVyxScene* scene, int media);
+    // The seven producer cameras of a "Settings" block, and the camera switcher's "Switcher".
+    void WriteProducerCameras(const ZVyxGlobalCameraSettings& cameras);
+    void WriteSwitcher(ZVyxScene* scene);
     // Ambient light, fog, shadow planes, renderer setting and time settings.
     void WriteGlobalSettings(ZVyxScene* scene);
     void ClearTakeInfos();

@@ -9,6 +9,7 @@
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxTexture.h"
@@ -62,8 +63,7 @@ EMappingMode Vyx5UVMapping(const ZVyxLayerElementUV* uvs, ZVyxGeometry* geometry
 void ZVyxWriterVyx::WriteMesh(ZVyxMesh* mesh)
 {
     if (mesh->GetControlPointCount() == 0) return;
-    WriteGeometryTextures(mesh);
-    WriteGeometryLayers(mesh);
+    WriteGeometryCommon(mesh);
     mFile->FieldWriteNamedI("GeometryVersion", 123);
     mShared->WriteVertices(mesh);
     WriteNormals(mesh);
@@ -73,6 +73,41 @@ void ZVyxWriterVyx::WriteMesh(ZVyxMesh* mesh)
     WritePolygonGroup(mesh);
     WriteGeometryUVInfo(mesh);
     WriteVertexColorInfo(mesh);
+    WriteGridInfo(mesh->GetGridInfo());
+}
+
+void ZVyxWriterVyx::WriteGridInfo(const ZVyxMeshGridInfo& grid)
+{
+    if (grid.mUCount == 0 || grid.mVCount == 0) return;
+    const struct
+    {
+        const char* mLetter;
+        int mExtended;
+        bool mClosed;
+        bool mTopCap;
+        int mStep;
+        int mCount;
+    } directions[] = {{"U", grid.mUExtendedCount, grid.mUClosed, grid.mUTopCap, grid.mUStep, grid.mUCount},
+                      {"V", grid.mVExtendedCount, grid.mVClosed, grid.mVTopCap, grid.mVStep, grid.mVCount}};
+    for (const auto& d : directions)
+    {
+        const ZString letter(d.mLetter);
+        mFile->FieldWriteNamedI((letter + "ExtendedCount").Buffer(), d.mExtended);
+        mFile->FieldWriteNamedI((letter + "Closed").Buffer(), d.mClosed ? 1 : 0);
+        mFile->FieldWriteNamedI((letter + "TopCap").Buffer(), d.mTopCap ? 1 : 0);
+        mFile->FieldWriteNamedI((letter + "Step").Buffer(), d.mStep);
+        mFile->FieldWriteNamedI((letter + "Count").Buffer(), d.mCount);
+    }
+}
+
+void ZVyxWriterVyx::WriteGeometryCommon(ZVyxGeometry* geometry)
+{
+    WriteGeometryTextures(geometry);
+    for (int i = 0; Option(ZStreamOptionsVyx::eDeformers) && i < geometry->GetLinkCount(); ++i)
+        if (ZVyxLink* link = geometry->GetLink(i)) WriteLink(link);
+    for (int i = 0; Option(ZStreamOptionsVyx::eShapes) && i < geometry->GetShapeCount(); ++i)
+        mShared->WriteShape(geometry, i);
+    WriteGeometryLayers(geometry);
 }
 
 void ZVyxWriterVyx::WriteGeometryTextures(ZVyxGeometry* geometry)
@@ -82,14 +117,20 @@ void ZVyxWriterVyx::WriteGeometryTextures(ZVyxGeometry* geometry)
     const ZVyxLayerElementMaterial* materials = geometry->GetLayer(0) ? geometry->GetLayer(0)->GetMaterials() : nullptr;
     for (int i = 0; Option(ZStreamOptionsVyx::eMaterials) && materials && i < materials->GetDirectArray().GetCount(); ++i)
         if (ZVyxMaterial* material = materials->GetDirectArray()[i])
-            WriteMaterialRecord(*mFile, *material, EVyxRecordForm::eVyx5);
+        {
+            const ZVyxAnimatedChannels animated = CollectAnimatedChannels(*material, true);
+            WriteMaterialRecord(*mFile, *material, EVyxRecordForm::eVyx5, &animated);
+        }
     if (!Option(ZStreamOptionsVyx::eTextures)) return;
     for (int l = 0; l < geometry->GetLayerCount(); ++l)
     {
         const ZVyxLayerElementTexture* textures = geometry->GetLayer(l)->GetTextures();
         for (int i = 0; textures && i < textures->GetDirectArray().GetCount(); ++i)
             if (ZVyxTexture* texture = textures->GetDirectArray()[i])
-                WriteTextureRecord(*mFile, *texture, EVyxRecordForm::eVyx5);
+            {
+                const ZVyxAnimatedChannels animated = CollectAnimatedChannels(*texture, false);
+                WriteTextureRecord(*mFile, *texture, EVyxRecordForm::eVyx5, &animated);
+            }
     }
 }
 

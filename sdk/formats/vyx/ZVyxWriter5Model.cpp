@@ -77,7 +77,9 @@ void ZVyxWriterVyx::WriteModelBody(ZVyxNode* node)
     mShared->WriteVisibilityAndShading(node);
     mShared->WriteCulling(node);
     WriteLimits(node);
+    if (Option(ZStreamOptionsVyx::ePivots)) WritePivots(node);
     WriteLookAt(node);
+    WriteAnimatedProperties(node);
     WriteNodeAttribute(node);
     // A file of the version-5 layout carries the settings as fields and channels instead.
     if (!mFile->UsesLegacyProperties()) mShared->WriteModelProperties(node);
@@ -126,6 +128,52 @@ void ZVyxWriterVyx::WriteLimits(ZVyxNode* node)
         for (int a = 0; a < 3; ++a)
             if (axis[a] != 0.0) mFile->FieldWriteNamedD(named("R", kAxes[a], "Axis").Buffer(), axis[a]);
         if (limits.GetAxisLength() != 1.0) mFile->FieldWriteNamedD("AxisLen", limits.GetAxisLength());
+    }
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+// The pivot sets of a "Pivots" block: "Package" is set 0, "File" set 1.
+const ZVyxWriterVyx::PivotField ZVyxWriterVyx::kPivotFields[] = {
+    {"TranslationOffset", &ZVyxNode::GetRotationOffset, &ZVyxNode::SetRotationOffset},
+    {"RotationPivot", &ZVyxNode::GetRotationPivot, &ZVyxNode::SetRotationPivot},
+    {"PreRotation", &ZVyxNode::GetPreRotation, &ZVyxNode::SetPreRotation},
+    {"PostRotation", &ZVyxNode::GetPostRotation, &ZVyxNode::SetPostRotation},
+    {"ScalingPivot", &ZVyxNode::GetScalingPivot, &ZVyxNode::SetScalingPivot},
+};
+const char* const ZVyxWriterVyx::kPivotSetNames[2] = {"Package", "File"};
+
+void ZVyxWriterVyx::WritePivots(ZVyxNode* node)
+{
+    // A node whose two sets are as a new node has them writes nothing.
+    bool used[2] = {false, false};
+    for (int set = 0; set < 2; ++set)
+    {
+        int state = 1;
+        node->GetPivotState(set, state);
+        used[set] = state == 0;
+        for (const PivotField& field : kPivotFields)
+        {
+            const ZgeTVector v = (node->*field.mGet)(set);
+            used[set] = used[set] || v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0;
+        }
+    }
+    if (!used[0] && !used[1]) return;
+    mFile->FieldWriteBegin("Pivots");
+    mFile->FieldWriteBlockBegin();
+    mFile->FieldWriteNamedI("Version", 100);
+    for (int set = 0; set < 2; ++set)
+    {
+        if (!used[set]) continue;
+        mFile->FieldWriteBegin(kPivotSetNames[set]);
+        mFile->FieldWriteBlockBegin();
+        int state = 1;
+        node->GetPivotState(set, state);
+        mFile->FieldWriteNamedI("PivotEnabled", state == 0 ? 1 : 0);
+        for (const PivotField& field : kPivotFields)
+            mFile->FieldWriteNamed3D(field.mName, (node->*field.mGet)(set).mData);
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
     }
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
@@ -187,7 +235,16 @@ void ZVyxWriterVyx::WriteNodeAttribute(ZVyxNode* node)
         mFile->FieldWriteNamedS("Type", "Optical");
         mFile->FieldWriteNamedS("TypeFlags", "Marker");
         break;
-    default: // NURBS and patches wait for their version-5 records
+    case ZVyxNodeAttribute::eNURB:
+    case ZVyxNodeAttribute::ePATCH:
+        if (!geometry)
+            WriteNull(kNoNullSize);
+        else if (attribute->GetAttributeType() == ZVyxNodeAttribute::eNURB)
+            mShared->WriteNurb(node, this);
+        else
+            mShared->WritePatch(node, this);
+        break;
+    default:
         if (!geometry) WriteNull(kNoNullSize);
         break;
     }

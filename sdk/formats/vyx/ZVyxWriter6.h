@@ -31,6 +31,7 @@ class ZVyxLayerElement;
 class ZVyxTakeInfo;
 class ZVyxDeformer;
 class ZVyxPose;
+class ZVyxWriterVyx;
 class ZVyxCharacter;
 struct ZVyxRecordTable;
 
@@ -144,8 +145,10 @@ private:
     void FinishScene(ZVyxScene* scene);                 // destroys the deformers made for the write
     void RenameScene(ZVyxScene* scene, int mode);       // renaming by export-version tag
     void WriteCamera(ZVyxNode* node);                   // camera fields of a model record
-    void WriteNurb(ZVyxNode* node);                     // NURBS fields of a model record
-    void WritePatch(ZVyxNode* node);                    // patch fields of a model record
+    // NURBS and patch fields of a model record; with vyx5, in the VYX 5 form that writer holds.
+    void WriteNurb(ZVyxNode* node, ZVyxWriterVyx* vyx5 = nullptr);
+    void WritePatch(ZVyxNode* node, ZVyxWriterVyx* vyx5 = nullptr);
+    void WriteSurfaceGeometry(ZVyxGeometry* geometry, ZVyxWriterVyx* vyx5);
     void WriteShape(ZVyxGeometry* geometry, int index); // "Shape" record of a geometry
     void WriteGenericNodes(ZVyxScene* scene);
     void WriteSceneInfo(ZVyxScene* scene);

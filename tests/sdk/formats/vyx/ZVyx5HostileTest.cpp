@@ -1,6 +1,7 @@
 // Damaged VYX 5 files: cuts and bit flips spread over a binary and an ASCII file of a scene with
-// a hierarchy, a mesh of every per-mesh field and a character, read through the VYX 5 reader
-// without a crash, a hang or an unbounded allocation.
+// a hierarchy, a skinned mesh of every per-mesh field with a shape, a NURBS, a patch, a rest pose
+// and a character, read through the VYX 5 reader without a crash, a hang or an unbounded
+// allocation.
 #include "tests/support/CharacterClasses.h"
 #include "fuzz/VyxSceneFuzzCommon.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
@@ -8,9 +9,13 @@
 #include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNurb.h"
+#include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxShape.h"
 #include "tests/support/CappedHooks.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +69,33 @@ protected:
         uvs->SetMappingMode(eBY_VERTICE);
         for (int i = 0; i < 4; ++i)
             uvs->GetDirectArray().Add(ZgeVector2(i, 0));
+        ZVyxNode* bone = mManager->CreateNode("Bone");
+        EXPECT_TRUE(parent->AddChild(bone));
+        ZVyxLink* link = mManager->CreateLink();
+        link->SetLink(bone);
+        link->SetAssociateModel(parent);
+        link->AddControlPointIndex(3, 0.5);
+        link->SetTransformParentMatrix(ZgeAffineMatrix());
+        mesh->AddLink(link);
+        ZVyxPose* pose = mManager->CreatePose("Rest", false);
+        pose->Add("Model::Bone", bone, ZgeMatrix(), true);
+        scene->AddPose(pose);
+        ZVyxShape* shape = mManager->CreateShape();
+        EXPECT_TRUE(shape->InitControlPoints(4));
+        for (int i = 0; i < 4; ++i)
+            shape->GetControlPoints()[i] = ZgeTVector(i & 1, i >> 1, i == 2 ? 1 : 0, 0);
+        EXPECT_GE(mesh->AddShape(shape, "Bulge"), 0);
+        ZVyxNode* sheet = mManager->CreateNode("Sheet");
+        EXPECT_TRUE(parent->AddChild(sheet));
+        ZVyxNurb* nurb = mManager->CreateNurb();
+        sheet->SetNodeAttribute(nurb);
+        EXPECT_TRUE(nurb->SetOrder(2, 2));
+        EXPECT_TRUE(nurb->InitControlPoints(2, ZVyxNurb::eOPEN, 2, ZVyxNurb::eCLOSED));
+        ZVyxNode* lid = mManager->CreateNode("Lid");
+        EXPECT_TRUE(parent->AddChild(lid));
+        ZVyxPatch* patch = mManager->CreatePatch();
+        lid->SetNodeAttribute(patch);
+        EXPECT_TRUE(patch->InitControlPoints(2, ZVyxPatch::eBEZIER, 2, ZVyxPatch::eLINEAR));
         EXPECT_GE(scene->CreateCharacter("Hero"), 0);
         ZStreamOptionsVyx options;
         ZVyxWriterVyx writer(mManager);
@@ -97,7 +129,7 @@ TEST_F(Vyx5Hostile, CutsAndBitFlipsNeverCrash)
     for (int mode : {ZVyxWriterVyx::eBinary, ZVyxWriterVyx::eAscii})
     {
         const std::vector<char> golden = Golden(mode);
-        EXPECT_EQ(Read(golden.data(), golden.size()), 3) << mode;
+        EXPECT_EQ(Read(golden.data(), golden.size()), 6) << mode;
         for (size_t cut = 0; cut < golden.size(); cut += golden.size() / 60 + 1)
             Read(golden.data(), cut);
         std::vector<char> flipped = golden;
@@ -121,6 +153,6 @@ TEST_F(Vyx5Hostile, TheFuzzerReadsVersion5FilesWithTheVersion5Reader)
     const auto* bytes = reinterpret_cast<const uint8_t*>(golden.data());
     const vyxfuzz::SceneCounts counts = vyxfuzz::RunSceneInput(bytes, golden.size());
     EXPECT_TRUE(counts.read);
-    EXPECT_EQ(counts.nodes, 3);
+    EXPECT_EQ(counts.nodes, 6);
     EXPECT_EQ(counts.corners, 6);
 }

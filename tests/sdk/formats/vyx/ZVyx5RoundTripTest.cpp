@@ -12,7 +12,10 @@
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/io/IVyxObject.h"
+#include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLayer.h"
@@ -22,6 +25,7 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 #include "sdk/scene/ZVyxTexture.h"
@@ -519,5 +523,218 @@ TEST_F(Vyx5RoundTrip, GlobalSettingsAndGobosComeBackAsFromAVersion6File)
         ZVyxLight* readLamp = back->GetRootNode()->GetChild(1)->GetChild(0)->GetLight();
         ASSERT_NE(readLamp, nullptr);
         EXPECT_STREQ(readLamp->GetGoboPath(), "gobos/window.tga");
+    }
+}
+
+// Twin textures ("Wood" and "Wood1", equal in all but the number) merge on reading, also when
+// the twin is used by two meshes and so registered twice by the scene: every use lands on the
+// kept texture and the scene's list holds it alone.
+TEST_F(Vyx5RoundTrip, TwinTexturesUsedTwiceMergeIntoOne)
+{
+    ZVyxTexture* textures[] = {mManager->CreateTexture("Wood"), mManager->CreateTexture("Wood1"), nullptr};
+    textures[2] = textures[1];
+    for (int m = 0; m < 3; ++m)
+    {
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        Add(mScene->GetRootNode(), ("Plank" + std::to_string(m)).c_str())->SetNodeAttribute(mesh);
+        ASSERT_TRUE(mesh->InitControlPoints(3));
+        mesh->BeginPolygon(-1, -1, 0);
+        for (int v = 0; v < 3; ++v)
+            mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        ZVyxLayerElementTexture* element = mesh->GetLayer(0)->GetOrCreateTextures();
+        element->SetMappingMode(eALL_SAME);
+        element->GetDirectArray().Add(textures[m]);
+        element->GetIndexArray().Add(0);
+    }
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 3 ? "twins.vyx" : "twins-ascii.vyx");
+        ZVyxSceneRoot* root = back->GetSceneRoot();
+        ASSERT_EQ(root->GetTextureCount(), 1);
+        EXPECT_STREQ(root->GetTexture(0)->GetName(), "Texture::Wood");
+        for (int m = 0; m < 3; ++m)
+        {
+            ZVyxMesh* mesh = back->GetRootNode()->GetChild(4 + m)->GetMesh();
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_NE(mesh->GetLayer(0)->GetTextures(), nullptr);
+            EXPECT_EQ(mesh->GetLayer(0)->GetTextures()->GetDirectArray()[0], root->GetTexture(0)) << m;
+        }
+        mManager->DestroyScene(back, true);
+    }
+}
+
+// The producer cameras travel in "Settings" and the switcher in "Switcher", and come back as from
+// a VYX 6 file; the write stores the producer cameras hidden and wire-frame without touching
+// their nodes (the scene after a write equals the scene before).
+TEST_F(Vyx5RoundTrip, ProducerCamerasAndTheSwitcherComeBackWithTheSceneLeftAlone)
+{
+    using C = ZVyxGlobalCameraSettings;
+    C* cameras = mScene->GetGlobalCameraSettings();
+    ASSERT_NE(cameras, nullptr);
+    for (int place = 0; place < C::eProducerCount; ++place)
+    {
+        ZVyxNode* node = cameras->GetProducerNode(place);
+        ASSERT_NE(node, nullptr);
+        node->SetVisibility(true);
+        node->SetShadingMode(3);
+        cameras->GetProducerCamera(place)->SetNearPlane(1.0 + place);
+        cameras->GetProducerCamera(place)->SetPosition(ZgeTVector(place, -place, 2.5 * place, 1.0));
+    }
+    ZVyxCameraSwitcher* switcher = mScene->GetCameraSwitcherNode()->GetCameraSwitcher();
+    switcher->AddCameraName("Model::Shot");
+    switcher->SetDefaultCameraIndex(1);
+    ZVyxScene* six = ThroughRow(0, "producers6.vyx");
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* five = ThroughRow(row, row == 3 ? "producers.vyx" : "producers-ascii.vyx");
+        for (int place = 0; place < C::eProducerCount; ++place)
+        {
+            SCOPED_TRACE(place);
+            EXPECT_TRUE(cameras->GetProducerNode(place)->GetVisibility());
+            EXPECT_EQ(cameras->GetProducerNode(place)->GetShadingMode(), 3);
+            for (ZVyxScene* back : {six, five})
+            {
+                ZVyxCamera* camera = back->GetGlobalCameraSettings()->GetProducerCamera(place);
+                EXPECT_EQ(camera->GetNearPlane(), 1.0 + place);
+                EXPECT_EQ(camera->GetPosition()[2], 2.5 * place);
+            }
+        }
+        for (ZVyxScene* back : {six, five})
+        {
+            ZVyxCameraSwitcher* read = back->GetCameraSwitcherNode()->GetCameraSwitcher();
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->GetDefaultCameraIndex(), 1);
+            ASSERT_EQ(read->GetCameraNameCount(), 1);
+            EXPECT_STREQ(read->GetCameraName(0), "Model::Shot");
+        }
+        mManager->DestroyScene(five, true);
+    }
+}
+
+// Both pivot sets and the user properties of every type come back from a VYX 5 file; set 0 as
+// from a VYX 6 file. A name's type suffix is dropped in the file and put back for vectors only.
+TEST_F(Vyx5RoundTrip, PivotsAndUserPropertiesComeBack)
+{
+    ZVyxNode* body = mScene->GetRootNode()->GetChild(0);
+    for (int set = 0; set < 2; ++set)
+    {
+        body->SetPivotState(set, set);
+        body->SetRotationOffset(set, ZgeTVector(1.0 + set, 2.0, 3.0, 1.0));
+        body->SetRotationPivot(set, ZgeTVector(-1.0, 0.5 * set, 0.25, 1.0));
+        body->SetPreRotation(set, ZgeTVector(10.0, 20.0 + set, 30.0, 1.0));
+        body->SetPostRotation(set, ZgeTVector(0.0, -5.0, 7.5 + set, 1.0));
+        body->SetScalingPivot(set, ZgeTVector(4.0 * set, 0.0, -2.0, 1.0));
+    }
+    struct Row
+    {
+        const char* name;
+        const char* type;
+        const char* readName;
+    } const rows[] = {
+        {"Weight (Real)", "Real", "Weight"}, {"Lit", "Bool", "Lit"},        {"Count", "Integer", "Count"},
+        {"Tint", "Color", "Tint"},           {"Aim", "Vector", "Aim (Vector)"},
+    };
+    for (const Row& row : rows)
+    {
+        ZVyxProperty* property = mManager->CreateUserProperty(row.name, row.type, row.name);
+        ASSERT_NE(property, nullptr);
+        property->SetFlag(ZVyxProperty::kFlagUser, true);
+        body->AddProperty(property);
+    }
+    body->FindPropertyByName("Weight (Real)")->SetDouble(0.75);
+    body->FindPropertyByName("Weight (Real)")->SetLimits(0.0, 2.0);
+    body->FindPropertyByName("Lit")->SetBool(true);
+    body->FindPropertyByName("Count")->SetInteger(-7);
+    body->FindPropertyByName("Tint")->SetColor(ZVyxColor(0.25, 0.5, 1.0, 1.0));
+    body->FindPropertyByName("Aim")->SetVector3(1.5, -2.5, 3.5);
+    ZVyxScene* six = ThroughRow(0, "pivots6.vyx");
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* five = ThroughRow(row, row == 3 ? "pivots.vyx" : "pivots-ascii.vyx");
+        ZVyxNode* read = five->GetRootNode()->GetChild(0);
+        for (int set = 0; set < 2; ++set)
+        {
+            SCOPED_TRACE(set);
+            int state = -1, written = -1;
+            read->GetPivotState(set, state);
+            body->GetPivotState(set, written);
+            EXPECT_EQ(state, written);
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_EQ(read->GetRotationOffset(set)[k], body->GetRotationOffset(set)[k]);
+                EXPECT_EQ(read->GetRotationPivot(set)[k], body->GetRotationPivot(set)[k]);
+                EXPECT_EQ(read->GetPreRotation(set)[k], body->GetPreRotation(set)[k]);
+                EXPECT_EQ(read->GetPostRotation(set)[k], body->GetPostRotation(set)[k]);
+                EXPECT_EQ(read->GetScalingPivot(set)[k], body->GetScalingPivot(set)[k]);
+                if (set == 0)
+                {
+                    EXPECT_EQ(read->GetPreRotation(0)[k], six->GetRootNode()->GetChild(0)->GetPreRotation(0)[k]);
+                }
+            }
+        }
+        for (const Row& r : rows)
+        {
+            SCOPED_TRACE(r.name);
+            ZVyxProperty* property = read->FindPropertyByName(r.readName);
+            ASSERT_NE(property, nullptr);
+            EXPECT_TRUE(property->GetFlag(ZVyxProperty::kFlagUser));
+            EXPECT_STREQ(ZVyxProperty::GetUserPropertyTypeName(property->GetUserPropertyType()), r.type);
+        }
+        double weight = 0.0;
+        read->FindPropertyByName("Weight")->GetDouble(weight);
+        EXPECT_EQ(weight, 0.75);
+        EXPECT_EQ(read->FindPropertyByName("Weight")->GetLowerLimit(), 0.0);
+        EXPECT_EQ(read->FindPropertyByName("Weight")->GetUpperLimit(), 2.0);
+        for (const char* name : {"Lit", "Count", "Tint"})
+        {
+            ZVyxProperty* written = body->FindPropertyByName(name);
+            EXPECT_EQ(read->FindPropertyByName(name)->GetLowerLimit(), written->GetLowerLimit()) << name;
+            EXPECT_EQ(read->FindPropertyByName(name)->GetUpperLimit(), written->GetUpperLimit()) << name;
+        }
+        bool lit = false;
+        read->FindPropertyByName("Lit")->GetBool(lit);
+        EXPECT_TRUE(lit);
+        int count = 0;
+        read->FindPropertyByName("Count")->GetInteger(count);
+        EXPECT_EQ(count, -7);
+        ZVyxColor tint;
+        read->FindPropertyByName("Tint")->GetColor(tint);
+        EXPECT_EQ(tint.mGreen, 0.5);
+        double aim[3] = {0, 0, 0};
+        read->FindPropertyByName("Aim (Vector)")->GetVector3(aim[0], aim[1], aim[2]);
+        EXPECT_EQ(aim[2], 3.5);
+        mManager->DestroyScene(five, true);
+    }
+}
+
+// A mesh's grid comes back field for field; a grid without a V count writes none of its fields
+// (and so reads back empty).
+TEST_F(Vyx5RoundTrip, TheMeshGridComesBackWhenItHasBothCounts)
+{
+    ZVyxMesh* mesh = mScene->GetRootNode()->GetChild(3)->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    for (int vCount : {5, 0})
+    {
+        SCOPED_TRACE(vCount);
+        ZVyxMeshGridInfo& grid = mesh->GetGridInfo();
+        grid = ZVyxMeshGridInfo{4, vCount, 6, 7, 2, 3, true, false, false, true};
+        ZVyxScene* back = ThroughRow(4, "grid.vyx");
+        const ZVyxMeshGridInfo& read = back->GetRootNode()->GetChild(3)->GetMesh()->GetGridInfo();
+        const ZVyxMeshGridInfo expected = vCount ? grid : ZVyxMeshGridInfo();
+        EXPECT_EQ(read.mUCount, expected.mUCount);
+        EXPECT_EQ(read.mVCount, expected.mVCount);
+        EXPECT_EQ(read.mUExtendedCount, expected.mUExtendedCount);
+        EXPECT_EQ(read.mVExtendedCount, expected.mVExtendedCount);
+        EXPECT_EQ(read.mUStep, expected.mUStep);
+        EXPECT_EQ(read.mVStep, expected.mVStep);
+        EXPECT_EQ(read.mUClosed, expected.mUClosed);
+        EXPECT_EQ(read.mVClosed, expected.mVClosed);
+        EXPECT_EQ(read.mUTopCap, expected.mUTopCap);
+        EXPECT_EQ(read.mVTopCap, expected.mVTopCap);
+        mManager->DestroyScene(back, true);
     }
 }

@@ -8,7 +8,9 @@
 #include "sdk/io/IVyxObject.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxLimits.h"
+#include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxTexture.h"
 #include "tests/support/CappedHooks.h"
 
@@ -408,4 +410,122 @@ TEST_F(Vyx5ReaderTest, CharacterSectionsMakeCharactersPlugsAndInputs)
     const char* const axes[] = {"HipsTOffsetX", "HipsTOffsetY", "HipsTOffsetZ"};
     for (int a = 0; a < 3; ++a)
         EXPECT_EQ(first->GetPropertyValues().GetValue(GetCharacterPropertyIndex(axes[a]), 0), expected[a]) << axes[a];
+}
+
+// A legacy link finds its bone and associate model by name once every model is read; a link
+// naming a missing model goes with a warning, and so do the points past the mesh's four
+// (boundary: 3 kept, 4 dropped). Without option 4 no link is read.
+TEST_F(Vyx5ReaderTest, LinksFindTheirBonesByNameOrGo)
+{
+    struct Row
+    {
+        const char* bone;
+        const char* associate;
+        std::vector<int> indexes;
+        bool deformers;
+        int links;
+        std::vector<int> kept;
+        const char* associateFound;
+        std::vector<std::string> warnings;
+    } const rows[] = {
+        {"Model::Bone", "Model::Helper", {0, 3}, true, 1, {0, 3}, "Model::Helper", {}},
+        {"Bone", "", {3, 4}, true, 1, {3}, nullptr, {"Point indices past the geometry dropped: Model::M"}},
+        {"Model::Bone", "Model::Nowhere", {1}, true, 1, {1}, nullptr, {}},
+        {"Model::Nowhere", "", {1}, true, 0, {}, nullptr, {"Link to a missing model removed: Model::Nowhere"}},
+        {"Model::Bone", "", {1}, false, 0, {}, nullptr, {}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.bone);
+        mOptions->SetOption(ZStreamOptionsVyx::eDeformers, row.deformers);
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& l) {
+            QuadMesh(l, [&] {
+                l.Block("Link", {row.bone}, [&] {
+                    l.Values("Indexes", row.indexes);
+                    l.Values("Weights", std::vector<double>(row.indexes.size(), 0.5));
+                    if (*row.associate) l.Block("AssociateModel", {row.associate}, [] {});
+                });
+            });
+            Model(l, "Model::Bone", [] {});
+            Model(l, "Model::Helper", [] {});
+        }));
+        ZVyxMesh* mesh = MeshOf("Model::M");
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetLinkCount(), row.links);
+        std::vector<std::string> warnings;
+        for (int i = 0; i < mVyx5->GetWarningCount(); ++i)
+            warnings.push_back(mVyx5->GetWarning(i));
+        EXPECT_EQ(warnings, row.warnings);
+        if (row.links == 0) continue;
+        ZVyxLink* link = mesh->GetLink(0);
+        EXPECT_EQ(link->GetLink(), Node("Model::Bone"));
+        EXPECT_EQ(link->GetAssociateModel(), row.associateFound ? Node(row.associateFound) : nullptr);
+        EXPECT_EQ(std::vector<int>(link->GetControlPointIndices(), link->GetControlPointIndices() + link->GetControlPointIndicesCount()),
+                  row.kept);
+    }
+}
+
+// "SceneGenericPersistence" keeps its bind and rest poses with option 8 on and off.
+TEST_F(Vyx5ReaderTest, PosesAreReadWhateverTheCharacterOption)
+{
+    for (bool characters : {true, false})
+    {
+        mOptions->SetOption(ZStreamOptionsVyx::eCharacters, characters);
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& l) {
+            Model(l, "Model::A", [] {});
+            l.Block("SceneGenericPersistence", {}, [&] {
+                l.Block("Pose", {"Pose::Bind"}, [&] {
+                    l.S("Type", {"BindPose"});
+                    l.I("NbPoseNodes", {1});
+                    l.Block("PoseNode", {}, [&] {
+                        l.S("Node", {"A"});
+                        l.I("Local", {1});
+                    });
+                });
+                l.Block("Pose", {"Pose::Odd"}, [&] { l.S("Type", {"OddPose"}); });
+                l.Block("Pose", {"Pose::Rest"}, [&] { l.S("Type", {"RestPose"}); });
+            });
+        }));
+        ASSERT_EQ(mScene->GetPoseCount(), 2) << characters;
+        EXPECT_STREQ(mScene->GetPose(0)->GetName(), "Pose::Bind");
+        EXPECT_TRUE(mScene->GetPose(0)->IsBindPose());
+        ASSERT_EQ(mScene->GetPose(0)->GetCount(), 1);
+        EXPECT_STREQ(mScene->GetPose(0)->GetNodeName(0), "Model::A");
+        EXPECT_FALSE(mScene->GetPose(0)->IsLocalMatrix(0)) << "a bind pose's node is never local";
+        EXPECT_FALSE(mScene->GetPose(1)->IsBindPose());
+    }
+}
+
+// A camera record older than version 200 names a texture of the scene as its background: the
+// camera's node gets that texture as a source once every model is read; a name no texture has
+// links nothing, and a record of version 200 names media instead.
+TEST_F(Vyx5ReaderTest, AnOlderCameraRecordLinksItsBackgroundTexture)
+{
+    struct Row
+    {
+        int version;
+        const char* texture;
+        bool linked;
+    } const rows[] = {{150, "Texture::Old", true}, {199, "Texture::Old", true}, {150, "Texture::Other", false},
+                      {200, "Texture::Old", false}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.version);
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& l) {
+            // The camera comes first: its texture is read after it.
+            Model(l, "Model::Shot", [&] {
+                l.S("Type", {"Camera"});
+                l.I("Version", {row.version});
+                l.S("BackgroundTexture", {row.texture});
+            });
+            QuadMesh(l, [&] { l.Block("Texture", {"Texture::Old"}, [] {}); });
+        }));
+        ZVyxNode* shot = Node("Model::Shot");
+        ASSERT_NE(shot, nullptr);
+        ASSERT_NE(shot->GetCamera(), nullptr);
+        ZVyxSceneRoot* root = mScene->GetSceneRoot();
+        ASSERT_EQ(root->GetTextureCount(), 1);
+        ZObject* handler = shot->GetPropertyHandler();
+        EXPECT_EQ(handler->IsSrcConnected(root->GetTexture(0)->GetPropertyHandler()), row.linked);
+    }
 }

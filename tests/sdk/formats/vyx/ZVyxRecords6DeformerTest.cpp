@@ -112,20 +112,37 @@ protected:
 // Every link value comes back (matrices absolute again within 1e-9, also under a bone scaled
 // unevenly, whose relative matrices hold shear), the caller's scene keeps its
 // links and gets no deformer, "Definitions" announces exactly the records written, and the
-// poses come back entry for entry.
+// poses come back entry for entry; a VYX 5 file, whose geometry holds "Link" records naming the
+// bones, gives the same scene.
 TEST_F(DeformerRoundTrip, LinksAndPosesComeBackInBothEncodings)
 {
     BuildSkinnedScene();
     ZVyxGeometry* written = GeometryOf(mScene, "Model::Body");
     ASSERT_NE(written, nullptr);
+    for (int version : {6, 5})
     for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
     {
         SCOPED_TRACE(mode);
+        SCOPED_TRACE(version);
         const std::string path = mHome.Path() + "/skin.vyx";
-        ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, mode));
+        ZStreamOptionsVyx options;
+        ZVyxScene* scene = nullptr;
+        if (version == 5)
+            scene = vyxtest::ThroughVyx5(mManager, mScene, path, mode);
+        else
+            ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, mode));
         EXPECT_EQ(mScene->GetDeformerCount(ZVyxDeformer::eALL), 0);
         ASSERT_EQ(written->GetLinkCount(), 2);
-        if (mode == ZVyxWriterVyx6::eAscii)
+        if (mode == ZVyxWriterVyx6::eAscii && version == 5)
+        {
+            const std::string text = vyxtest::Slurp(path);
+            EXPECT_EQ(CountText(text, " Link: \"Model::"), 2);
+            EXPECT_EQ(CountText(text, "AssociateModel: \"Model::Helper\""), 1);
+            EXPECT_EQ(CountText(text, "TransformParent: "), 1);
+            EXPECT_EQ(CountText(text, " Pose: \"Pose::"), 2);
+            EXPECT_EQ(CountText(text, "Local: "), 2);
+        }
+        if (mode == ZVyxWriterVyx6::eAscii && version == 6)
         {
             const std::string text = vyxtest::Slurp(path);
             EXPECT_EQ(CountText(text, "ObjectType: \"Deformer\" {\n        Count: 3\n"), 1);
@@ -137,8 +154,7 @@ TEST_F(DeformerRoundTrip, LinksAndPosesComeBackInBothEncodings)
             EXPECT_EQ(CountText(text, "Local: "), 2);
         }
 
-        ZStreamOptionsVyx options;
-        ZVyxScene* scene = vyxtest::ReadSceneFile(mManager, path, options);
+        if (version == 6) scene = vyxtest::ReadSceneFile(mManager, path, options);
         EXPECT_EQ(scene->GetDeformerCount(ZVyxDeformer::eALL), 0);
         ZVyxGeometry* read = GeometryOf(scene, "Model::Body");
         ASSERT_NE(read, nullptr);

@@ -492,6 +492,8 @@ TEST_F(MediaRecords, Vyx5MediaSectionRoundTrip)
     Spill(Path("b/wood.png"), woodB);
     Spill(Path("sky.tga"), sky);
     ZVyxScene* scene = SceneWithTextures({Path("a/wood.png"), Path("b/wood.png"), Path("a/wood.png")});
+    // The third is no twin of the first (which the reading would merge into it): one file, two textures.
+    static_cast<ZVyxTexture*>(scene->GetSceneRoot()->GetTexture(2))->SetDefaultAlpha(0.5);
     ZVyxNode* shot = mManager->CreateNode("Shot");
     scene->GetRootNode()->AddChild(shot);
     shot->SetNodeAttribute(ZVyxNode::CreateCameraOf(mManager));

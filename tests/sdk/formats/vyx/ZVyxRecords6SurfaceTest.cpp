@@ -57,9 +57,10 @@ protected:
             if (std::string(root->GetNode(i)->GetName()) == name) return root->GetNode(i);
         return nullptr;
     }
-    ZVyxScene* WriteAndRead(int mode)
+    ZVyxScene* WriteAndRead(int mode, int version = 6)
     {
         const std::string path = mHome.Path() + "/surfaces.vyx";
+        if (version == 5) return vyxtest::ThroughVyx5(mManager, mScene, path, mode);
         EXPECT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, mode));
         ZStreamOptionsVyx options;
         return vyxtest::ReadSceneFile(mManager, path, options);
@@ -96,7 +97,8 @@ void ExpectSameNurb(ZVyxNurb* a, ZVyxNurb* b)
 } // namespace
 
 // A NURBS, a patch and a mesh with two shapes (one moving points 3 and 7, one identical) come back
-// value for value; the shapes as absolute targets, their normals as changed.
+// value for value, from a VYX 6 and a VYX 5 file; the shapes as absolute targets, their normals as
+// changed.
 TEST_F(SurfaceRoundTrip, NurbPatchAndShapesComeBackInBothEncodings)
 {
     ZVyxNurb* nurb = MakeNurb("Sheet");
@@ -157,10 +159,12 @@ TEST_F(SurfaceRoundTrip, NurbPatchAndShapesComeBackInBothEncodings)
                 << name;
     }
 
+    for (int version : {6, 5})
     for (int mode : {ZVyxWriterVyx6::eBinary, ZVyxWriterVyx6::eAscii})
     {
         SCOPED_TRACE(mode);
-        ZVyxScene* scene = WriteAndRead(mode);
+        SCOPED_TRACE(version);
+        ZVyxScene* scene = WriteAndRead(mode, version);
         ZVyxNode* sheet = FindIn(scene, "Model::Sheet");
         ASSERT_NE(sheet, nullptr);
         ASSERT_EQ(sheet->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eNURB);

@@ -7,13 +7,16 @@
 #include "sdk/character/ZVyxControlSet.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
+#include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxLimits.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 #include "sdk/scene/ZVyxTexture.h"
 #include "tests/support/TempFiles.h"
 
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -349,4 +353,129 @@ TEST_F(Vyx5WriterTest, AFullTargetIsOutOfDiskSpaceAndBadOptionsWriteNothing)
     ASSERT_TRUE(refusing.FileCreateMemory(buffer.data(), buffer.size()));
     EXPECT_FALSE(refusing.Write(mScene, nullptr));
     EXPECT_EQ(refusing.GetStatusCode(), ZVyxWriter::eStreamOptionsNotSet);
+}
+
+namespace
+{
+// One key on each (channel, component) of the take; false when a channel is missing.
+bool KeyVyx5Channels(ZVyxTakeNode* take, const std::vector<std::pair<const char*, const char*>>& keyed)
+{
+    for (const auto& [channel, axis] : keyed)
+    {
+        auto* curve = take->GetCurve(channel, axis, static_cast<const char*>(nullptr));
+        if (!curve) return false;
+        vyxtest::AddKey(curve, 1.0, 0.5f);
+    }
+    return true;
+}
+} // namespace
+
+// A material's and a texture's record list the channels keyed in a take other than the default
+// one, in the fixed order, under "AnimatedProperty" and "Animated"; keys in the default take
+// alone, or none, list nothing.
+TEST_F(Vyx5WriterTest, MaterialAndTextureRecordsListTheirAnimatedChannels)
+{
+    struct Row
+    {
+        bool material;
+        std::vector<std::pair<const char*, const char*>> keyed; // channel, component (null: none)
+        bool defaultTake;
+        const char* list; // the values as written, "" for no list
+    } const rows[] = {
+        {true, {}, false, ""},
+        {true, {{"Shininess", nullptr}, {"Diffuse", "Y"}}, false, "\"Diffuse\", \"Shininess\""},
+        {true, {{"Emissive", "Z"}, {"Opacity", nullptr}, {"Reflectivity", nullptr}}, false,
+         "\"Emissive\", \"Opacity\", \"Reflectivity\""},
+        {true, {{"Diffuse", "X"}}, true, ""},
+        {false, {{"Rotation", "Y"}}, false, "\"Rotation\""},
+        {false, {{"Alpha", nullptr}, {"Translation", "X"}}, false, "\"Translation\", \"Alpha\""},
+        {false, {{"Scaling", "Z"}}, true, ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.list);
+        mScene->Clear();
+        ZVyxMesh* mesh = AddQuadMesh("Plank");
+        ZVyxTakeNodeContainer* object = nullptr;
+        if (row.material)
+        {
+            ZVyxMaterial* material = mManager->CreateMaterial("Paint");
+            ASSERT_EQ(mesh->AddMaterial(material, 0), 0);
+            object = material;
+        }
+        else
+        {
+            ZVyxTexture* texture = mManager->CreateTexture("Grain");
+            ZVyxLayerElementTexture* element = mesh->GetLayer(0)->GetOrCreateTextures();
+            element->SetMappingMode(eALL_SAME);
+            element->GetDirectArray().Add(texture);
+            element->GetIndexArray().Add(0);
+            object = texture;
+        }
+        ZVyxTakeNode* take = row.defaultTake ? object->GetDefaultTakeNode() : object->CreateTakeNode("Walk");
+        ASSERT_NE(take, nullptr);
+        ASSERT_TRUE(KeyVyx5Channels(take, row.keyed));
+        const std::string record = Vyx5Block(Write(), row.material ? "Material: \"Material::Paint\"" : "Texture: \"Texture::Grain\"");
+        ASSERT_FALSE(record.empty());
+        for (const std::string field : {" AnimatedProperty: ", " Animated: "})
+        {
+            const size_t at = record.find(field);
+            const size_t from = at + field.size();
+            EXPECT_EQ(at == std::string::npos ? "" : record.substr(from, record.find('\n', from) - from), row.list)
+                << field;
+        }
+    }
+}
+
+// A model record lists its transform always, then what a take other than the default one keys:
+// visibility, the channels of its light or camera, and its user properties whatever their keys.
+TEST_F(Vyx5WriterTest, ModelRecordsListTheirAnimatedChannels)
+{
+    const std::string transform = "\"mTranslationProperty\", \"mRotationProperty\", \"mScalingProperty\"";
+    const std::string lcl = "\"Lcl Translation\", \"Lcl Rotation\", \"Lcl Scaling\"";
+    struct Row
+    {
+        int attribute; // 0 none, 1 light, 2 camera
+        std::vector<std::pair<const char*, const char*>> keyed; // channel, component
+        bool defaultTake;
+        const char* user;
+        std::string properties;
+        std::string animated;
+    } const rows[] = {
+        {0, {}, false, nullptr, transform, lcl},
+        {0, {{"Visibility", nullptr}}, false, nullptr, transform + ", \"mVisibilityProperty\"", lcl + ", \"Visibility\""},
+        {1, {{"Intensity", nullptr}, {"Color", "Z"}}, false, nullptr, transform + ", \"mLightColor\", \"mIntensity\"",
+         lcl + ", \"Color\", \"Intensity\""},
+        {1, {{"Intensity", nullptr}}, true, nullptr, transform, lcl},
+        {2, {{"BackgroundColor", "Y"}, {"Roll", nullptr}}, false, nullptr,
+         transform + ", \"mRollProperty\", \"mBackColorProperty\"", lcl + ", \"Roll\", \"BackgroundColor\""},
+        {0, {}, false, "Weight (Real)", transform + ", \"Weight\"", lcl + ", \"Weight\""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.properties);
+        mScene->Clear();
+        ZVyxNode* node = AddVyx5Node(mScene->GetRootNode(), "Probe");
+        if (row.attribute == 1) node->SetNodeAttribute(ZVyxNode::CreateLightOf(mManager));
+        if (row.attribute == 2) node->SetNodeAttribute(ZVyxNode::CreateCameraOf(mManager));
+        if (row.user)
+        {
+            ZVyxProperty* property = mManager->CreateUserProperty(row.user, "Real", row.user);
+            ASSERT_NE(property, nullptr);
+            property->SetFlag(ZVyxProperty::kFlagUser, true);
+            node->AddProperty(property);
+        }
+        ZVyxTakeNode* take = row.defaultTake ? node->GetDefaultTakeNode() : node->CreateTakeNode("Walk");
+        ASSERT_NE(take, nullptr);
+        ASSERT_TRUE(KeyVyx5Channels(take, row.keyed));
+        const std::string record = Vyx5Block(Write(), "Model: \"Model::Probe\"");
+        for (const auto& [field, expected] : {std::pair<std::string, std::string>{"\n    AnimatedProperty: ", row.properties},
+                                              std::pair<std::string, std::string>{"\n    Animated: ", row.animated}})
+        {
+            const size_t at = record.find(field);
+            ASSERT_NE(at, std::string::npos) << field;
+            const size_t from = at + field.size();
+            EXPECT_EQ(record.substr(from, record.find('\n', from) - from), expected) << field;
+        }
+    }
 }

@@ -69,9 +69,10 @@ ZVyxNode::ZVyxNode(ZVyxSdkManager* manager, const char* name)
     ResetTransformProperties();
     SetVisibility(true);
     mShadingMode = 3;
-    // The handles first: with no take yet they touch no channel, and the default take, made on
-    // first use, replays what they did to its channels (FillBuiltDefaultTake).
-    CreatePropertyHandles();
+    // The handles are made when first asked for (MakeDeferredPropertyHandles), as they would have
+    // been here: with no take yet they touch no channel, and the default take, made on first
+    // use, replays what they did to its channels (FillBuiltDefaultTake).
+    DeferPropertyHandles();
     CreateDefaultTakeNodeOnFirstUse(&ZVyxNode::FillBuiltDefaultTake, this);
 }
 
@@ -110,8 +111,15 @@ void ZVyxNode::PrepareForDestroy()
     if (mProperties) mProperties->Unlink();
 }
 
+void ZVyxNode::MakeDeferredPropertyHandles()
+{
+    CreatePropertyHandles(true);
+}
+
 void ZVyxNode::ForgetPropertyHandles()
 {
+    // Handles never made have no property to forget.
+    DropDeferredPropertyHandles();
     for (int i = 0; i < GetPropertyCount(); ++i)
         if (ZVyxProperty* handle = GetProperty(i)) handle->SetProperty(nullptr);
     mHandlesForgotten = true;
@@ -582,12 +590,16 @@ bool ZVyxNode::SetUpVectorNode(ZVyxNode* target)
 
 ZVyxNode* ZVyxNode::GetLookAtNode() const
 {
-    return mProperties ? FirstNodeSource(mProperties->GetLookAtProperty()) : nullptr;
+    // References not made yet hold no target.
+    return mProperties && !mProperties->AreBoundPropertiesDeferred() ? FirstNodeSource(mProperties->GetLookAtProperty())
+                                                                      : nullptr;
 }
 
 ZVyxNode* ZVyxNode::GetUpVectorNode() const
 {
-    return mProperties ? FirstNodeSource(mProperties->GetUpVectorProperty()) : nullptr;
+    return mProperties && !mProperties->AreBoundPropertiesDeferred()
+               ? FirstNodeSource(mProperties->GetUpVectorProperty())
+               : nullptr;
 }
 
 // ---------------------------------------------------------------- visibility and display
@@ -595,7 +607,11 @@ ZVyxNode* ZVyxNode::GetUpVectorNode() const
 void ZVyxNode::SetVisibility(bool visible)
 {
     if (!mProperties) return;
-    if (ZProperty* show = mProperties->FindProperty("Show")) show->SetValueAsInt(visible ? 1 : 0);
+    // Unmade, "Show" has no one to tell: its value is set directly.
+    if (mProperties->AreBoundPropertiesDeferred())
+        mProperties->SetShow(visible);
+    else if (ZProperty* show = mProperties->FindProperty("Show"))
+        show->SetValueAsInt(visible ? 1 : 0);
     if (ZProperty* visibility = mProperties->GetVisibility()) visibility->SetValueAsDouble(visible ? 1.0 : 0.0);
 }
 

@@ -89,6 +89,9 @@ public:
     void ForgetSceneRoot() { mSceneRoot = nullptr; }
     // A property leaving the property object: its handle (which the manager keeps) forgets it.
     void ForgetPropertyHandleOf(const ZProperty* property);
+    // A property joining the property object: the handles of the node as built are made first,
+    // so that they stay those of the properties it was built with.
+    void MakePropertyHandlesBeforeChange() { MakeDeferredPropertyHandlesNow(); }
     // The node's properties call it on every change of their connections: the parent is then
     // looked up again.
     void ForgetParent() { mParentKnown = false; }
@@ -272,6 +275,8 @@ private:
 
     // The node is going: every handle forgets its property before the properties go.
     void ForgetPropertyHandles();
+    // The handles of the node as built, made when first asked for.
+    void MakeDeferredPropertyHandles() override;
     int IndexOfCharacterLink(const ZVyxCharacter* character, int kind, int index, int subIndex) const;
     void SetDefaultVector(const char* name, const ZgeTVector& v);
     ZgeTVector GetDefaultVector(const char* name) const;

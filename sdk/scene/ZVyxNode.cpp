@@ -623,13 +623,13 @@ bool ZVyxNode::GetVisibility() const
 
 void ZVyxNode::SetVisibilityValue(double value)
 {
-    if (ZVyxProperty* handle = FindPropertyByName("Visibility")) handle->SetDouble(value);
+    WithHandleOf("Visibility", [&](ZVyxProperty& handle) { handle.SetDouble(value); });
 }
 
 double ZVyxNode::GetVisibilityValue() const
 {
     double value = 1.0;
-    if (ZVyxProperty* handle = FindPropertyByName("Visibility")) handle->GetDouble(value);
+    WithHandleOf("Visibility", [&](ZVyxProperty& handle) { handle.GetDouble(value); });
     return value;
 }
 
@@ -654,15 +654,40 @@ VYX_NODE_VECTOR_SHORTCUT(MaxDampStrength)
 VYX_NODE_VECTOR_SHORTCUT(PreferedAngle)
 #undef VYX_NODE_VECTOR_SHORTCUT
 
+ZProperty* ZVyxNode::FindAnimatableProperty(const char* name) const
+{
+    if (!mProperties || !name) return nullptr;
+    for (ZProperty* property : {mProperties->GetLclTranslation(), mProperties->GetLclRotation(),
+                                mProperties->GetLclScaling(), mProperties->GetVisibility()})
+        if (property && std::strcmp(property->GetName(), name) == 0) return property;
+    return nullptr;
+}
+
+template <class Use> void ZVyxNode::WithHandleOf(const char* name, Use&& use) const
+{
+    if (!ArePropertyHandlesDeferred())
+    {
+        if (ZVyxProperty* handle = FindPropertyByName(name)) use(*handle);
+        return;
+    }
+    // The handles are not made yet, and the properties are still those the node was built with:
+    // a stand-in does what the handle of the property would do, without making them all.
+    ZProperty* property = FindAnimatableProperty(name);
+    if (!property) return;
+    ZVyxProperty standIn(GetSdkManager(), property);
+    standIn.SetOwner(mProperties);
+    use(standIn);
+}
+
 void ZVyxNode::SetDefaultVector(const char* name, const ZgeTVector& v)
 {
-    if (ZVyxProperty* handle = FindPropertyByName(name)) handle->SetVector3(v.mData[0], v.mData[1], v.mData[2]);
+    WithHandleOf(name, [&](ZVyxProperty& handle) { handle.SetVector3(v.mData[0], v.mData[1], v.mData[2]); });
 }
 
 ZgeTVector ZVyxNode::GetDefaultVector(const char* name) const
 {
     ZgeTVector v = Triple(0.0, 0.0, 0.0);
-    if (ZVyxProperty* handle = FindPropertyByName(name)) handle->GetVector3(v.mData[0], v.mData[1], v.mData[2]);
+    WithHandleOf(name, [&](ZVyxProperty& handle) { handle.GetVector3(v.mData[0], v.mData[1], v.mData[2]); });
     return v;
 }
 

@@ -279,6 +279,11 @@ private:
     void MakeDeferredPropertyHandles() override;
     int IndexOfCharacterLink(const ZVyxCharacter* character, int kind, int index, int subIndex) const;
     void SetDefaultVector(const char* name, const ZgeTVector& v);
+    // One of the four animatable properties of the node as built, by name.
+    ZProperty* FindAnimatableProperty(const char* name) const;
+    // Runs use on the handle of that property by name (or on a stand-in while the node's handles
+    // are not made).
+    template <class Use> void WithHandleOf(const char* name, Use&& use) const;
     ZgeTVector GetDefaultVector(const char* name) const;
     bool IsAncestorOrSelf(const ZVyxNode* node) const;
     void CollectSubtree(ZDynamicArrayTemplate<ZVyxNode*>& nodes);

@@ -237,6 +237,8 @@ enum class NodeFirstTouch
     Properties,
     Value,
     Visibility,
+    VisibilityValue,
+    DefaultTranslation,
     Take,
     PropertyAdded,
     HandleAdded,
@@ -255,6 +257,8 @@ const NodeFirstTouchRow kNodeFirstTouchRows[] = {
     {"properties", NodeFirstTouch::Properties, nullptr, nullptr, 69},
     {"value", NodeFirstTouch::Value, nullptr, nullptr, 69},
     {"visibility", NodeFirstTouch::Visibility, nullptr, nullptr, 69},
+    {"visibility value", NodeFirstTouch::VisibilityValue, nullptr, nullptr, 69},
+    {"default translation", NodeFirstTouch::DefaultTranslation, nullptr, nullptr, 69},
     {"take", NodeFirstTouch::Take, nullptr, nullptr, 69},
     {"property added", NodeFirstTouch::PropertyAdded, "Extra", nullptr, 69},
     {"handle added", NodeFirstTouch::HandleAdded, "Extra", nullptr, 70},
@@ -275,6 +279,8 @@ TEST_F(ZVyxNodePropertiesTest, WhateverReachesANewNodeFirstFindsItAsBuilt)
         case NodeFirstTouch::Properties: EXPECT_EQ(properties->GetPropertyCount(), 69); break;
         case NodeFirstTouch::Value: properties->SetAxisLen(4.5); break;
         case NodeFirstTouch::Visibility: node->SetVisibility(false); break;
+        case NodeFirstTouch::VisibilityValue: node->SetVisibilityValue(0.5); break;
+        case NodeFirstTouch::DefaultTranslation: node->SetDefaultLclTranslation(ZgeTVector(1, 2, 3, 1)); break;
         case NodeFirstTouch::Take: ASSERT_NE(node->CreateTakeNode("Walk"), nullptr); break;
         case NodeFirstTouch::PropertyAdded:
             ASSERT_NE(properties->CreateProperty("Extra", ePropertyTypeDouble, nullptr, false, true, nullptr, false),
@@ -330,6 +336,23 @@ TEST_F(ZVyxNodePropertiesTest, WhateverReachesANewNodeFirstFindsItAsBuilt)
         double axis = 0.0;
         node->FindPropertyByName("AxisLen")->GetDouble(axis);
         EXPECT_EQ(axis, row.touch == NodeFirstTouch::Value ? 4.5 : 10.0);
+        // Defaults set through the handles reach the property and the default take's channels.
+        const double visibility = row.touch == NodeFirstTouch::Visibility        ? 0.0
+                                  : row.touch == NodeFirstTouch::VisibilityValue ? 0.5
+                                                                                 : 1.0;
+        EXPECT_EQ(node->GetVisibilityValue(), visibility);
+        ZFCurveNode* root = node->GetDefaultTakeNode()->GetCurveNode();
+        // SetVisibility sets the property alone.
+        EXPECT_EQ(root->FindByPath("Visibility")->GetFCurve()->GetValue(),
+                  row.touch == NodeFirstTouch::Visibility ? 1.0f : static_cast<float>(visibility));
+        const bool moved = row.touch == NodeFirstTouch::DefaultTranslation;
+        const ZgeTVector translation = node->GetDefaultLclTranslation();
+        ZFCurveNode* t = root->FindByPath("T");
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(translation.mData[i], moved ? i + 1.0 : 0.0);
+            EXPECT_EQ(t->Get(i)->GetFCurve()->GetValue(), moved ? i + 1.0f : 0.0f);
+        }
         ASSERT_TRUE(mManager->DestroyNode(node, true));
     }
 }

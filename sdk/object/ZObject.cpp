@@ -435,9 +435,11 @@ HdlZObject ZObject::GetMainObject() const
 
 void ZObject::DisconnectAll()
 {
-    for (int i = 0; i < GetPropertyCount(); ++i)
+    // Properties not made yet have no connections: the walk does not make them.
+    const bool deferred = mPropertiesDeferred;
+    for (int i = 0; i < (deferred ? mProperties.GetCount() : GetPropertyCount()); ++i)
     {
-        if (ZProperty* p = GetProperty(i))
+        if (ZProperty* p = deferred ? mProperties.GetAt(i) : GetProperty(i))
         {
             p->DisconnectAllSrc();
             p->DisconnectAllDst();

@@ -213,8 +213,16 @@ public:
     virtual HdlZObject GetMainObject() const;
 
     // ---- properties
-    virtual int GetPropertyCount() { return mProperties.GetCount(); }
-    virtual ZProperty* GetProperty(int index) { return mProperties.GetAt(index); }
+    virtual int GetPropertyCount()
+    {
+        MakeDeferredPropertiesNow();
+        return mProperties.GetCount();
+    }
+    virtual ZProperty* GetProperty(int index)
+    {
+        MakeDeferredPropertiesNow();
+        return mProperties.GetAt(index);
+    }
     virtual void DestroyAllProperties();
     virtual ZProperty* CreateProperty(const char* name, int type, ZDataType* dataType, bool animatable,
                                       bool user, ZProperty* reference, bool returnExisting);
@@ -255,6 +263,23 @@ public:
     ZProperty* DeclareProperty(const char* name, int type, ZDataType* dataType, bool animatable,
                                bool* created);
 
+protected:
+    // Declared properties made on first use: a class that defers them makes them in
+    // MakeDeferredProperties (placing them with InsertDeclaredProperty) the first time anything
+    // reads or changes the property array. Until then the array holds only the others.
+    void DeferProperties() { mPropertiesDeferred = true; }
+    bool ArePropertiesDeferred() const { return mPropertiesDeferred; }
+    virtual void MakeDeferredProperties() {}
+    // AddProperty at a position (the events are the same).
+    void InsertDeclaredProperty(int index, ZProperty* property);
+    void MakeDeferredPropertiesNow() const
+    {
+        if (!mPropertiesDeferred) return;
+        mPropertiesDeferred = false;
+        const_cast<ZObject*>(this)->MakeDeferredProperties();
+    }
+
+public:
     // ---- flags
     bool HasObjectFlag(uint32_t mask) const { return (mObjectFlags & mask) != 0; }
     bool HasAllObjectFlags(uint32_t mask) const { return (mObjectFlags & mask) == mask; }
@@ -376,6 +401,7 @@ private:
     ZDynamicArrayTemplate<ZDataBlock*> mDataBlocks{16};
     int32_t mDataBlockSize = 0;
     ZDynamicArrayTemplate<ZProperty*> mProperties{16};
+    mutable bool mPropertiesDeferred = false;
     int32_t mReserved2 = 0;
     int32_t mReserved3 = 0;
 };

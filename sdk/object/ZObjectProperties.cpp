@@ -25,6 +25,7 @@ ZProperty* ZObject::FindProperty(const char* name)
 
 int ZObject::IndexOfProperty(const ZProperty* property) const
 {
+    MakeDeferredPropertiesNow();
     return property ? mProperties.Find(const_cast<ZProperty*>(property)) : -1;
 }
 
@@ -107,6 +108,8 @@ bool ZObject::CollectPropertyOwners(ZProperty** properties, int count, ZDynamicA
 int ZObject::AddProperty(ZProperty* property)
 {
     if (!property) return -1;
+    // The deferred properties come first, as they would have been made first.
+    MakeDeferredPropertiesNow();
     const bool dynamic = property->IsDynamic();
     PropertyListChanged(8, property, dynamic);
     mProperties.Add(property);
@@ -114,8 +117,18 @@ int ZObject::AddProperty(ZProperty* property)
     return -1;
 }
 
+void ZObject::InsertDeclaredProperty(int index, ZProperty* property)
+{
+    if (!property) return;
+    const bool dynamic = property->IsDynamic();
+    PropertyListChanged(8, property, dynamic);
+    mProperties.InsertAt(index, property);
+    PropertyListChanged(11, property, dynamic);
+}
+
 bool ZObject::RemoveProperty(int index)
 {
+    MakeDeferredPropertiesNow();
     if (index < 0 || index >= mProperties.GetCount()) return false;
     ZProperty* property = mProperties[index];
     const bool dynamic = property->IsDynamic();
@@ -135,6 +148,7 @@ bool ZObject::RemoveProperty(int index)
 
 bool ZObject::DestroyProperty(int index)
 {
+    MakeDeferredPropertiesNow();
     ZProperty* property = mProperties.GetAt(index);
     if (!RemoveProperty(index)) return false;
     if (property->IsDynamic())
@@ -149,6 +163,8 @@ bool ZObject::DestroyProperty(int index)
 
 void ZObject::DestroyAllProperties()
 {
+    // Properties never made have nothing to take down.
+    mPropertiesDeferred = false;
     for (int i = mProperties.GetCount() - 1; i >= 0; --i)
     {
         if (i >= mProperties.GetCount())

@@ -123,6 +123,8 @@ public:
     // State flags; every change is announced with notification 31.
     void ModifyFlag(uint32_t mask, bool on);
     void SetStateFlags(uint32_t flags);
+    // The state flags of a property being made, which no one can be listening to yet.
+    void InitStateFlags(uint32_t flags) { mStateFlags = flags; }
     uint32_t GetStateFlags() const { return mStateFlags; }
     bool TestStateFlag(uint32_t mask) const { return (mStateFlags & mask) != 0; }
     bool IsAnimated() const { return TestStateFlag(kStateAnimated); }

@@ -69,9 +69,10 @@ ZVyxNode::ZVyxNode(ZVyxSdkManager* manager, const char* name)
     ResetTransformProperties();
     SetVisibility(true);
     mShadingMode = 3;
-    // The handles first: with no take yet they touch no channel, and the default take, made on
-    // first use, replays what they did to its channels (FillBuiltDefaultTake).
-    CreatePropertyHandles();
+    // The handles are made when first asked for (MakeDeferredPropertyHandles), as they would have
+    // been here: with no take yet they touch no channel, and the default take, made on first
+    // use, replays what they did to its channels (FillBuiltDefaultTake).
+    DeferPropertyHandles();
     CreateDefaultTakeNodeOnFirstUse(&ZVyxNode::FillBuiltDefaultTake, this);
 }
 
@@ -110,8 +111,15 @@ void ZVyxNode::PrepareForDestroy()
     if (mProperties) mProperties->Unlink();
 }
 
+void ZVyxNode::MakeDeferredPropertyHandles()
+{
+    CreatePropertyHandles(true);
+}
+
 void ZVyxNode::ForgetPropertyHandles()
 {
+    // Handles never made have no property to forget.
+    DropDeferredPropertyHandles();
     for (int i = 0; i < GetPropertyCount(); ++i)
         if (ZVyxProperty* handle = GetProperty(i)) handle->SetProperty(nullptr);
     mHandlesForgotten = true;
@@ -582,12 +590,16 @@ bool ZVyxNode::SetUpVectorNode(ZVyxNode* target)
 
 ZVyxNode* ZVyxNode::GetLookAtNode() const
 {
-    return mProperties ? FirstNodeSource(mProperties->GetLookAtProperty()) : nullptr;
+    // References not made yet hold no target.
+    return mProperties && !mProperties->AreBoundPropertiesDeferred() ? FirstNodeSource(mProperties->GetLookAtProperty())
+                                                                      : nullptr;
 }
 
 ZVyxNode* ZVyxNode::GetUpVectorNode() const
 {
-    return mProperties ? FirstNodeSource(mProperties->GetUpVectorProperty()) : nullptr;
+    return mProperties && !mProperties->AreBoundPropertiesDeferred()
+               ? FirstNodeSource(mProperties->GetUpVectorProperty())
+               : nullptr;
 }
 
 // ---------------------------------------------------------------- visibility and display
@@ -595,7 +607,11 @@ ZVyxNode* ZVyxNode::GetUpVectorNode() const
 void ZVyxNode::SetVisibility(bool visible)
 {
     if (!mProperties) return;
-    if (ZProperty* show = mProperties->FindProperty("Show")) show->SetValueAsInt(visible ? 1 : 0);
+    // Unmade, "Show" has no one to tell: its value is set directly.
+    if (mProperties->AreBoundPropertiesDeferred())
+        mProperties->SetShow(visible);
+    else if (ZProperty* show = mProperties->FindProperty("Show"))
+        show->SetValueAsInt(visible ? 1 : 0);
     if (ZProperty* visibility = mProperties->GetVisibility()) visibility->SetValueAsDouble(visible ? 1.0 : 0.0);
 }
 
@@ -607,13 +623,13 @@ bool ZVyxNode::GetVisibility() const
 
 void ZVyxNode::SetVisibilityValue(double value)
 {
-    if (ZVyxProperty* handle = FindPropertyByName("Visibility")) handle->SetDouble(value);
+    WithHandleOf("Visibility", [&](ZVyxProperty& handle) { handle.SetDouble(value); });
 }
 
 double ZVyxNode::GetVisibilityValue() const
 {
     double value = 1.0;
-    if (ZVyxProperty* handle = FindPropertyByName("Visibility")) handle->GetDouble(value);
+    WithHandleOf("Visibility", [&](ZVyxProperty& handle) { handle.GetDouble(value); });
     return value;
 }
 
@@ -638,15 +654,40 @@ VYX_NODE_VECTOR_SHORTCUT(MaxDampStrength)
 VYX_NODE_VECTOR_SHORTCUT(PreferedAngle)
 #undef VYX_NODE_VECTOR_SHORTCUT
 
+ZProperty* ZVyxNode::FindAnimatableProperty(const char* name) const
+{
+    if (!mProperties || !name) return nullptr;
+    for (ZProperty* property : {mProperties->GetLclTranslation(), mProperties->GetLclRotation(),
+                                mProperties->GetLclScaling(), mProperties->GetVisibility()})
+        if (property && std::strcmp(property->GetName(), name) == 0) return property;
+    return nullptr;
+}
+
+template <class Use> void ZVyxNode::WithHandleOf(const char* name, Use&& use) const
+{
+    if (!ArePropertyHandlesDeferred())
+    {
+        if (ZVyxProperty* handle = FindPropertyByName(name)) use(*handle);
+        return;
+    }
+    // The handles are not made yet, and the properties are still those the node was built with:
+    // a stand-in does what the handle of the property would do, without making them all.
+    ZProperty* property = FindAnimatableProperty(name);
+    if (!property) return;
+    ZVyxProperty standIn(GetSdkManager(), property);
+    standIn.SetOwner(mProperties);
+    use(standIn);
+}
+
 void ZVyxNode::SetDefaultVector(const char* name, const ZgeTVector& v)
 {
-    if (ZVyxProperty* handle = FindPropertyByName(name)) handle->SetVector3(v.mData[0], v.mData[1], v.mData[2]);
+    WithHandleOf(name, [&](ZVyxProperty& handle) { handle.SetVector3(v.mData[0], v.mData[1], v.mData[2]); });
 }
 
 ZgeTVector ZVyxNode::GetDefaultVector(const char* name) const
 {
     ZgeTVector v = Triple(0.0, 0.0, 0.0);
-    if (ZVyxProperty* handle = FindPropertyByName(name)) handle->GetVector3(v.mData[0], v.mData[1], v.mData[2]);
+    WithHandleOf(name, [&](ZVyxProperty& handle) { handle.GetVector3(v.mData[0], v.mData[1], v.mData[2]); });
     return v;
 }
 

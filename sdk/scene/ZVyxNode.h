@@ -89,6 +89,9 @@ public:
     void ForgetSceneRoot() { mSceneRoot = nullptr; }
     // A property leaving the property object: its handle (which the manager keeps) forgets it.
     void ForgetPropertyHandleOf(const ZProperty* property);
+    // A property joining the property object: the handles of the node as built are made first,
+    // so that they stay those of the properties it was built with.
+    void MakePropertyHandlesBeforeChange() { MakeDeferredPropertyHandlesNow(); }
     // The node's properties call it on every change of their connections: the parent is then
     // looked up again.
     void ForgetParent() { mParentKnown = false; }
@@ -272,8 +275,15 @@ private:
 
     // The node is going: every handle forgets its property before the properties go.
     void ForgetPropertyHandles();
+    // The handles of the node as built, made when first asked for.
+    void MakeDeferredPropertyHandles() override;
     int IndexOfCharacterLink(const ZVyxCharacter* character, int kind, int index, int subIndex) const;
     void SetDefaultVector(const char* name, const ZgeTVector& v);
+    // One of the four animatable properties of the node as built, by name.
+    ZProperty* FindAnimatableProperty(const char* name) const;
+    // Runs use on the handle of that property by name (or on a stand-in while the node's handles
+    // are not made).
+    template <class Use> void WithHandleOf(const char* name, Use&& use) const;
     ZgeTVector GetDefaultVector(const char* name) const;
     bool IsAncestorOrSelf(const ZVyxNode* node) const;
     void CollectSubtree(ZDynamicArrayTemplate<ZVyxNode*>& nodes);

@@ -20,11 +20,15 @@ template <class T, size_t N> const char* NameAt(const T (&names)[N], int value)
     return value >= 0 && static_cast<size_t>(value) < N ? names[value] : nullptr;
 }
 
+// Made without an owner: the owner places it in its array itself.
 ZPropertyObjectList* CreateNodeReference(ZObject* owner, const char* name)
 {
     ZPropertyObjectList* list =
-        CreateObjectListProperty(owner, name, false, ZClassIdOf_ZVyxNodeProperties, 1, ZPlug::kAcceptsSources, 0);
-    if (list) list->SetFilter(ZClassInfoTable::GetFilter(ZClassIdOf_ZVyxNodeProperties), 0);
+        CreateObjectListProperty(nullptr, name, false, ZClassIdOf_ZVyxNodeProperties, 1, ZPlug::kAcceptsSources, 0);
+    if (!list) return nullptr;
+    owner->ConnectReferenceTo(list);
+    list->SetFilter(ZClassInfoTable::GetFilter(ZClassIdOf_ZVyxNodeProperties), 0);
+    list->InitStateFlags(0x1);
     return list;
 }
 } // namespace
@@ -32,27 +36,16 @@ ZPropertyObjectList* CreateNodeReference(ZObject* owner, const char* name)
 VYX_DEFINE_CLASS_IDENTITY(ZVyxNodeProperties, ZVyxPropertyHandler, ZClassIdOf_ZVyxNodeProperties,
                           ZClassInfoOf_ZVyxNodeProperties)
 
+struct ZVyxNodeProperties::BoundProperties : public ZHookAllocated
+{
+#define VYX_NODE_PROPERTY_OBJECT(T, Name, flags) ZPropertyTemplate<T> mProperty##Name;
+    VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_OBJECT)
+    VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_OBJECT)
+#undef VYX_NODE_PROPERTY_OBJECT
+};
+
 ZVyxNodeProperties::ZVyxNodeProperties(ZVyxNode* owner) : mOwner(owner)
 {
-#define VYX_NODE_PROPERTY_BIND(T, Name, flags)                                                               \
-    mProperty##Name.BindTo(#Name, this, &ZVyxNodeProperties::Get##Name, &ZVyxNodeProperties::Set##Name);      \
-    AddProperty(&mProperty##Name);                                                                            \
-    if (flags) mProperty##Name.ModifyFlag(flags, true);
-    VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_BIND)
-    mLookAt = CreateNodeReference(this, "LookAtProperty");
-    mUpVector = CreateNodeReference(this, "UpVectorProperty");
-    VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_BIND)
-#undef VYX_NODE_PROPERTY_BIND
-    for (ZPropertyObjectList* list : {mLookAt, mUpVector})
-        if (list) list->ModifyFlag(0x1, true);
-
-    mPropertyRotationOrder.SetPropertyType(ePropertyTypeEnum);
-    mPropertyRotationOrder.GetInfo().SetEnumNameCallback(
-        static_cast<ZEnumNameCallback>(&ZVyxNodeProperties::GetRotationOrderName));
-    mPropertyInheritType.SetPropertyType(ePropertyTypeEnum);
-    mPropertyInheritType.GetInfo().SetEnumNameCallback(
-        static_cast<ZEnumNameCallback>(&ZVyxNodeProperties::GetInheritTypeName));
-
     mValueShow = true;
     mValueNegativePercentShapeSupport = true;
 
@@ -63,11 +56,48 @@ ZVyxNodeProperties::ZVyxNodeProperties(ZVyxNode* owner) : mOwner(owner)
     const double ones[3] = {1.0, 1.0, 1.0};
     if (mLclScaling) mLclScaling->SetValueAsDoubles(ones);
     if (mVisibility) mVisibility->SetValueAsDouble(1.0);
+    // Last: everything above went through the array without making them.
+    DeferProperties();
 }
 
 ZVyxNodeProperties::~ZVyxNodeProperties()
 {
     TearDown();
+    delete mBound;
+    mBound = nullptr;
+}
+
+void ZVyxNodeProperties::MakeDeferredProperties()
+{
+    if (mBound) return;
+    mBound = new BoundProperties;
+    if (!mBound) return;
+    // Their arrival changes nothing the node's handles stand for.
+    mMakingBound = true;
+    BoundProperties& b = *mBound;
+    // Ahead of the animatable properties, in the order files store them: the first table, the
+    // two object references, the second table.
+    int at = 0;
+#define VYX_NODE_PROPERTY_BIND(T, Name, flags)                                                               \
+    b.mProperty##Name.BindTo(#Name, this, &ZVyxNodeProperties::Get##Name, &ZVyxNodeProperties::Set##Name);    \
+    InsertDeclaredProperty(at++, &b.mProperty##Name);                                                         \
+    b.mProperty##Name.InitStateFlags(flags);
+    VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_BIND)
+    for (ZPropertyObjectList** list : {&mLookAt, &mUpVector})
+    {
+        *list = CreateNodeReference(this, list == &mLookAt ? "LookAtProperty" : "UpVectorProperty");
+        if (*list) InsertDeclaredProperty(at++, *list);
+    }
+    VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_BIND)
+#undef VYX_NODE_PROPERTY_BIND
+
+    b.mPropertyRotationOrder.SetPropertyType(ePropertyTypeEnum);
+    b.mPropertyRotationOrder.GetInfo().SetEnumNameCallback(
+        static_cast<ZEnumNameCallback>(&ZVyxNodeProperties::GetRotationOrderName));
+    b.mPropertyInheritType.SetPropertyType(ePropertyTypeEnum);
+    b.mPropertyInheritType.GetInfo().SetEnumNameCallback(
+        static_cast<ZEnumNameCallback>(&ZVyxNodeProperties::GetInheritTypeName));
+    mMakingBound = false;
 }
 
 void ZVyxNodeProperties::OnPropertyChanged(ZVyxProperty* handle)
@@ -92,6 +122,8 @@ const char* ZVyxNodeProperties::GetInheritTypeName(int value)
 
 bool ZVyxNodeProperties::PropertyListChanged(int event, ZProperty* property, bool flag)
 {
+    // A property about to arrive finds the handles of the node as built made.
+    if (event == 8 && mOwner && !mMakingBound) mOwner->MakePropertyHandlesBeforeChange();
     // A property about to leave takes its links along, so no curve writes into it afterwards,
     // and its handle forgets it.
     if (event == 9 && mOwner && property)

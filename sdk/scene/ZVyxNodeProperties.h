@@ -1,7 +1,9 @@
 #pragma once
 // The property object of a node: its transform settings, limits, pivots, display switches and
 // two object references as bound properties, then its four animatable properties. The names,
-// order, types and defaults are what VYX files store.
+// order, types and defaults are what VYX files store. The bound properties and the references
+// are made when the property array is first read or changed; their values live here from the
+// start.
 #include "sdk/base/ZgeVector.h"
 #include "sdk/object/ZProperty.h"
 #include "sdk/object/ZPropertyList.h"
@@ -108,12 +110,23 @@ public:
     VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_ACCESSORS)
 #undef VYX_NODE_PROPERTY_ACCESSORS
 
-    ZPropertyObjectList* GetLookAtProperty() const { return mLookAt; }
-    ZPropertyObjectList* GetUpVectorProperty() const { return mUpVector; }
+    ZPropertyObjectList* GetLookAtProperty() const
+    {
+        MakeDeferredPropertiesNow();
+        return mLookAt;
+    }
+    ZPropertyObjectList* GetUpVectorProperty() const
+    {
+        MakeDeferredPropertiesNow();
+        return mUpVector;
+    }
     ZProperty* GetLclTranslation() const { return mLclTranslation; }
     ZProperty* GetLclRotation() const { return mLclRotation; }
     ZProperty* GetLclScaling() const { return mLclScaling; }
     ZProperty* GetVisibility() const { return mVisibility; }
+
+    // Whether the bound property objects are still to be made: nothing can listen to them yet.
+    bool AreBoundPropertiesDeferred() const { return ArePropertiesDeferred(); }
 
     const char* GetRotationOrderName(int value);
     const char* GetInheritTypeName(int value);
@@ -130,10 +143,15 @@ private:
     }
     template <class T> static T Load(const T& from) { return from; }
 
+    // The bound property objects, made when the property array is first read or changed: most
+    // nodes are built, placed and destroyed without anyone asking for them.
+    struct BoundProperties;
+    void MakeDeferredProperties() override;
+
     ZVyxNode* mOwner;
-#define VYX_NODE_PROPERTY_MEMBERS(T, Name, flags)                                                            \
-    ZPropertyTemplate<T> mProperty##Name;                                                                     \
-    T mValue##Name{};
+    BoundProperties* mBound = nullptr;
+    bool mMakingBound = false;
+#define VYX_NODE_PROPERTY_MEMBERS(T, Name, flags) T mValue##Name{};
     VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_MEMBERS)
     VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_MEMBERS)
 #undef VYX_NODE_PROPERTY_MEMBERS

@@ -92,6 +92,7 @@ ZString ZVyxObject::GetNameWithoutNameSpace() const
 
 ZVyxProperty* ZVyxObject::FindPropertyByZProperty(const ZProperty* property) const
 {
+    MakeDeferredPropertyHandlesNow();
     if (!property) return nullptr;
     for (ZVyxProperty* handle : mProperties)
         if (handle && handle->IsProperty(property)) return handle;
@@ -100,6 +101,7 @@ ZVyxProperty* ZVyxObject::FindPropertyByZProperty(const ZProperty* property) con
 
 ZVyxProperty* ZVyxObject::FindPropertyByName(const char* name) const
 {
+    MakeDeferredPropertyHandlesNow();
     if (!name) return nullptr;
     for (ZVyxProperty* handle : mProperties)
         if (handle && handle->GetName() == name) return handle;
@@ -108,6 +110,7 @@ ZVyxProperty* ZVyxObject::FindPropertyByName(const char* name) const
 
 int ZVyxObject::GetPropertyCountWithFlag(int flag) const
 {
+    MakeDeferredPropertyHandlesNow();
     int count = 0;
     for (ZVyxProperty* handle : mProperties)
         if (handle && handle->GetFlag(flag)) ++count;
@@ -116,6 +119,7 @@ int ZVyxObject::GetPropertyCountWithFlag(int flag) const
 
 void ZVyxObject::AddProperty(ZVyxProperty* handle)
 {
+    MakeDeferredPropertyHandlesNow();
     if (!handle || mProperties.Find(handle) >= 0) return;
     if (mProperties.Add(handle) < 0) return;
     AddPropertyChannels(handle);
@@ -123,12 +127,19 @@ void ZVyxObject::AddProperty(ZVyxProperty* handle)
 
 void ZVyxObject::AddNewProperty(ZVyxProperty* handle)
 {
+    MakeDeferredPropertyHandlesNow();
     if (!handle || mProperties.Add(handle) < 0) return;
     AddPropertyChannels(handle);
 }
 
+void ZVyxObject::AddBuiltProperty(ZVyxProperty* handle)
+{
+    if (handle) mProperties.Add(handle);
+}
+
 void ZVyxObject::RemoveProperty(ZVyxProperty* handle)
 {
+    MakeDeferredPropertyHandlesNow();
     const int at = handle ? mProperties.Find(handle) : -1;
     if (at < 0) return;
     mProperties.RemoveAt(at);

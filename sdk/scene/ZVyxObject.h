@@ -105,8 +105,16 @@ public:
     void SetUserData(int value) { mUserData = value; }
     ZVyxSdkManager* GetSdkManager() const { return mManager; }
 
-    int GetPropertyCount() const { return mProperties.GetCount(); }
-    ZVyxProperty* GetProperty(int index) const { return mProperties.GetAt(index); }
+    int GetPropertyCount() const
+    {
+        MakeDeferredPropertyHandlesNow();
+        return mProperties.GetCount();
+    }
+    ZVyxProperty* GetProperty(int index) const
+    {
+        MakeDeferredPropertyHandlesNow();
+        return mProperties.GetAt(index);
+    }
     ZVyxProperty* FindPropertyByZProperty(const ZProperty* property) const;
     ZVyxProperty* FindPropertyByName(const char* name) const;
     int GetPropertyCountWithFlag(int flag) const;
@@ -116,10 +124,26 @@ public:
 protected:
     // AddProperty for a handle just made, which cannot be in the list yet.
     void AddNewProperty(ZVyxProperty* handle);
+    // The same for a handle of the object as built: it only joins the list.
+    void AddBuiltProperty(ZVyxProperty* handle);
+    // Handles made on first use: MakeDeferredPropertyHandles makes them (with AddBuiltProperty)
+    // the first time the handle list is read or changed. A class that defers them keeps its
+    // properties object as built until then.
+    void DeferPropertyHandles() { mHandlesDeferred = true; }
+    bool ArePropertyHandlesDeferred() const { return mHandlesDeferred; }
+    void DropDeferredPropertyHandles() { mHandlesDeferred = false; }
+    virtual void MakeDeferredPropertyHandles() {}
+    void MakeDeferredPropertyHandlesNow() const
+    {
+        if (!mHandlesDeferred) return;
+        mHandlesDeferred = false;
+        const_cast<ZVyxObject*>(this)->MakeDeferredPropertyHandles();
+    }
 
 private:
     ZVyxObjectName mName;
     ZDynamicArrayTemplate<ZVyxProperty*> mProperties{16};
+    mutable bool mHandlesDeferred = false;
     int mUserData = 0;
     ZVyxSdkManager* mManager;
 };

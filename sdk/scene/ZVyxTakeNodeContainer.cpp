@@ -511,7 +511,7 @@ void ZVyxTakeNodeContainer::RemovePropertyChannels(ZVyxProperty* handle)
     }
 }
 
-void ZVyxTakeNodeContainer::CreatePropertyHandles()
+void ZVyxTakeNodeContainer::CreatePropertyHandles(bool asBuilt)
 {
     ZObject* handler = GetPropertyHandler();
     if (!handler) return;
@@ -533,7 +533,10 @@ void ZVyxTakeNodeContainer::CreatePropertyHandles()
         if (!handle) continue;
         handled.insert(at, property);
         handle->SetOwner(GetHandler());
-        AddNewProperty(handle);
+        if (asBuilt)
+            AddBuiltProperty(handle);
+        else
+            AddNewProperty(handle);
     }
 }
 

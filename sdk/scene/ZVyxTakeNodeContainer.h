@@ -70,7 +70,9 @@ public:
     void AddPropertyChannel(ZProperty* property, ZVyxTakeNode* takeNode);
     void UpdateChannelDefaults(ZVyxProperty* handle);
     void UpdateDefaultTakeChannels();
-    void CreatePropertyHandles();
+    // A handle for every property that has none. asBuilt: the handles of the object as built,
+    // which only join the list (no take existed when they would have been made).
+    void CreatePropertyHandles(bool asBuilt = false);
     void AddPropertyLink(ZProperty* property, int component, ZFCurve* curve);
     void RemovePropertyLink(ZVyxPropertyLink*& link);
     void RemoveAllPropertyLinks();

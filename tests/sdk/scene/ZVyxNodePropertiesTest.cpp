@@ -226,3 +226,133 @@ TEST_F(ZVyxNodePropertiesTest, ReferenceFilterAcceptsOnlyNodes)
     EXPECT_TRUE(node->SetUpVectorNode(target));
     EXPECT_EQ(node->GetUpVectorNode(), target);
 }
+
+namespace
+{
+// What reaches a new node first; the node must answer as if every property and handle had been
+// made with it.
+enum class NodeFirstTouch
+{
+    Handles,
+    Properties,
+    Value,
+    Visibility,
+    VisibilityValue,
+    DefaultTranslation,
+    Take,
+    PropertyAdded,
+    HandleAdded,
+    PropertyRemoved,
+};
+struct NodeFirstTouchRow
+{
+    const char* name;
+    NodeFirstTouch touch;
+    const char* added;   // the property after the 69, if any
+    const char* removed; // the one of the 69 gone from the list, its handle kept without it
+    int handles;
+};
+const NodeFirstTouchRow kNodeFirstTouchRows[] = {
+    {"handles", NodeFirstTouch::Handles, nullptr, nullptr, 69},
+    {"properties", NodeFirstTouch::Properties, nullptr, nullptr, 69},
+    {"value", NodeFirstTouch::Value, nullptr, nullptr, 69},
+    {"visibility", NodeFirstTouch::Visibility, nullptr, nullptr, 69},
+    {"visibility value", NodeFirstTouch::VisibilityValue, nullptr, nullptr, 69},
+    {"default translation", NodeFirstTouch::DefaultTranslation, nullptr, nullptr, 69},
+    {"take", NodeFirstTouch::Take, nullptr, nullptr, 69},
+    {"property added", NodeFirstTouch::PropertyAdded, "Extra", nullptr, 69},
+    {"handle added", NodeFirstTouch::HandleAdded, "Extra", nullptr, 70},
+    {"property removed", NodeFirstTouch::PropertyRemoved, nullptr, "Show", 69},
+};
+} // namespace
+
+TEST_F(ZVyxNodePropertiesTest, WhateverReachesANewNodeFirstFindsItAsBuilt)
+{
+    for (const NodeFirstTouchRow& row : kNodeFirstTouchRows)
+    {
+        SCOPED_TRACE(row.name);
+        ZVyxNode* node = mManager->CreateNode("Arm");
+        ZVyxNodeProperties* properties = node->GetProperties();
+        switch (row.touch)
+        {
+        case NodeFirstTouch::Handles: EXPECT_EQ(node->GetPropertyCount(), 69); break;
+        case NodeFirstTouch::Properties: EXPECT_EQ(properties->GetPropertyCount(), 69); break;
+        case NodeFirstTouch::Value: properties->SetAxisLen(4.5); break;
+        case NodeFirstTouch::Visibility: node->SetVisibility(false); break;
+        case NodeFirstTouch::VisibilityValue: node->SetVisibilityValue(0.5); break;
+        case NodeFirstTouch::DefaultTranslation: node->SetDefaultLclTranslation(ZgeTVector(1, 2, 3, 1)); break;
+        case NodeFirstTouch::Take: ASSERT_NE(node->CreateTakeNode("Walk"), nullptr); break;
+        case NodeFirstTouch::PropertyAdded:
+            ASSERT_NE(properties->CreateProperty("Extra", ePropertyTypeDouble, nullptr, false, true, nullptr, false),
+                      nullptr);
+            break;
+        case NodeFirstTouch::HandleAdded:
+            node->AddProperty(mManager->CreateUserProperty("Extra", "Real", "Extra"));
+            break;
+        case NodeFirstTouch::PropertyRemoved:
+            ASSERT_TRUE(properties->DestroyPropertyByPointer(properties->FindProperty("Show")));
+            break;
+        }
+        // The property list: the 69 in order (less the removed one), then the added one.
+        ZDynamicArrayTemplate<ZProperty*> list;
+        node->GetPropertyList(list);
+        int at = 0;
+        for (const NodePropertiesRow& expected : kNodePropertiesRows)
+        {
+            if (row.removed && std::strcmp(expected.name, row.removed) == 0) continue;
+            ASSERT_LT(at, list.GetCount());
+            EXPECT_STREQ(list[at++]->GetName(), expected.name);
+        }
+        if (row.added)
+        {
+            ASSERT_LT(at, list.GetCount());
+            EXPECT_STREQ(list[at++]->GetName(), row.added);
+        }
+        EXPECT_EQ(list.GetCount(), at);
+        // The handles: one per property of the node as built, in its order.
+        ASSERT_EQ(node->GetPropertyCount(), row.handles);
+        at = 0;
+        for (int i = 0; i < 69; ++i)
+        {
+            ZVyxProperty* handle = node->GetProperty(i);
+            ASSERT_NE(handle, nullptr);
+            if (row.removed && std::strcmp(kNodePropertiesRows[i].name, row.removed) == 0)
+                EXPECT_EQ(handle->GetProperty(), nullptr);
+            else
+                EXPECT_TRUE(handle->IsProperty(list[at++]));
+        }
+        if (row.handles > 69)
+        {
+            EXPECT_TRUE(node->GetProperty(69)->IsProperty(list[at]));
+        }
+        // Values set before the properties were asked for read back through them.
+        EXPECT_EQ(properties->FindProperty("AxisLen")->GetValueAsDouble(),
+                  row.touch == NodeFirstTouch::Value ? 4.5 : 10.0);
+        if (!row.removed)
+        {
+            EXPECT_EQ(properties->FindProperty("Show")->GetValueAsInt(),
+                      row.touch == NodeFirstTouch::Visibility ? 0 : 1);
+        }
+        double axis = 0.0;
+        node->FindPropertyByName("AxisLen")->GetDouble(axis);
+        EXPECT_EQ(axis, row.touch == NodeFirstTouch::Value ? 4.5 : 10.0);
+        // Defaults set through the handles reach the property and the default take's channels.
+        const double visibility = row.touch == NodeFirstTouch::Visibility        ? 0.0
+                                  : row.touch == NodeFirstTouch::VisibilityValue ? 0.5
+                                                                                 : 1.0;
+        EXPECT_EQ(node->GetVisibilityValue(), visibility);
+        ZFCurveNode* root = node->GetDefaultTakeNode()->GetCurveNode();
+        // SetVisibility sets the property alone.
+        EXPECT_EQ(root->FindByPath("Visibility")->GetFCurve()->GetValue(),
+                  row.touch == NodeFirstTouch::Visibility ? 1.0f : static_cast<float>(visibility));
+        const bool moved = row.touch == NodeFirstTouch::DefaultTranslation;
+        const ZgeTVector translation = node->GetDefaultLclTranslation();
+        ZFCurveNode* t = root->FindByPath("T");
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(translation.mData[i], moved ? i + 1.0 : 0.0);
+            EXPECT_EQ(t->Get(i)->GetFCurve()->GetValue(), moved ? i + 1.0f : 0.0f);
+        }
+        ASSERT_TRUE(mManager->DestroyNode(node, true));
+    }
+}

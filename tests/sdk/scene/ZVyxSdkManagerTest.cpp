@@ -179,7 +179,19 @@ TEST_F(ZVyxSdkManagerTest, CreationNamesAndRegisters)
     ASSERT_TRUE(null && skeleton && switcher);
     EXPECT_EQ(mManager->GetNodeAttributeCount(), 3);
     EXPECT_EQ(mManager->GetNodeAttribute(2), switcher);
-    // Each node made its 69 handles; user properties need a name and a label.
+    // Each node answers its 69 handles, by name, when asked, and the manager keeps them; user
+    // properties need a name and a label.
+    for (int i = 0; i < 3; ++i)
+    {
+        ZVyxNode* node = mManager->GetNode(i);
+        ASSERT_EQ(node->GetPropertyCount(), 69);
+        for (const char* name : {"QuaternionInterpolate", "LookAtProperty", "Show", "Lcl Translation", "Visibility"})
+        {
+            ZVyxProperty* handle = node->FindPropertyByName(name);
+            ASSERT_NE(handle, nullptr) << name;
+            EXPECT_EQ(handle->GetProperty(), node->GetPropertyHandler()->FindProperty(name)) << name;
+        }
+    }
     EXPECT_EQ(mManager->GetPropertyHandleCount(), 3 * 69);
     EXPECT_EQ(mManager->CreateUserProperty("P", "Number", nullptr), nullptr);
     EXPECT_EQ(mManager->CreateUserProperty(nullptr, "Number", "P"), nullptr);

@@ -1,0 +1,205 @@
+#include "host/HostModifiers.h"
+#include "plugin/export/VyxOrvExport.h"
+#include "plugin/host/HostUtilities.h"
+#include "plugin/host/ModuleDialogs.h"
+#include "sdk/scene/ZVyxPose.h"
+#include "tests/plugin/PluginSceneTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace vyxplugins_200602;
+using orvhost::Matrix3;
+using orvhost::Point3;
+using vyxplugins_200602_ZBaselib::ZgeMatrix;
+
+orvhost::INode* BindPoseNode(orvhost::INode* parent, const char* name, Point3 at, Point3 eulerRadians = {})
+{
+    orvhost::INode* node = parent->AddChild(std::make_unique<orvhost::INode>(name));
+    auto control = std::make_unique<orvhost::Control>();
+    control->position = at;
+    control->rotation = orvhost::EulerToQuat(eulerRadians);
+    node->SetTMController(std::move(control));
+    return node;
+}
+
+// A skinned triangle at the top level whose skin binds the given bones at their world
+// transform moved by (0, 1, 0), so a bind matrix read back is told from a current one.
+orvhost::SkinModifier* BindPoseSkinned(orvhost::Interface* host, const char* name, std::vector<orvhost::INode*> bones,
+                                       Point3 bindShift = Point3(0, 1, 0))
+{
+    orvhost::INode* node = BindPoseNode(host->GetRootNode(), name, Point3(1, 2, 3));
+    auto tri = std::make_unique<orvhost::TriObject>();
+    for (Point3 p : {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)})
+        tri->mesh.NewVert(p);
+    tri->mesh.NewFace({0, 1, 2}, 1);
+    auto skin = std::make_unique<orvhost::SkinModifier>();
+    orvhost::SkinModifier* s = skin.get();
+    auto derived = std::make_unique<orvhost::DerivedObject>(std::move(tri));
+    derived->AddModifier(std::move(skin));
+    node->SetObjectRef(std::move(derived));
+    for (orvhost::INode* bone : bones) {
+        Matrix3 bind = bone->GetNodeTM(0);
+        bind.SetTrans(Point3(bind.GetTrans().x + bindShift.x, bind.GetTrans().y + bindShift.y,
+                             bind.GetTrans().z + bindShift.z));
+        s->bones.push_back(bone);
+        s->boneInitTMs.push_back(bind);
+    }
+    s->baseTM = node->GetNodeTM(0);
+    s->points = {{{0, 1.0f}}, {{0, 0.5f}, {int(bones.size()) - 1, 0.5f}}, {{int(bones.size()) - 1, 1.0f}}};
+    return s;
+}
+
+// Hips > Spine > Arm; Body is skinned by Arm alone, so Spine and Hips have no init transform.
+struct BindPoseRig
+{
+    orvhost::INode *hips, *spine, *arm;
+    orvhost::SkinModifier* skin;
+};
+BindPoseRig BindPoseBuildRig(orvhost::Interface* host)
+{
+    BindPoseRig rig;
+    rig.hips = BindPoseNode(host->GetRootNode(), "Hips", Point3(0, 0, 10));
+    rig.spine = BindPoseNode(rig.hips, "Spine", Point3(0, 0, 5), Point3(0, 0, 1.5707964f));
+    rig.arm = BindPoseNode(rig.spine, "Arm", Point3(3, 0, 0));
+    rig.skin = BindPoseSkinned(host, "Body", {rig.arm});
+    return rig;
+}
+
+class BindPose : public vyxtest::PluginSceneTest
+{
+protected:
+    // The file's one bind pose, or null when it has none.
+    ZVyxPose* ReadPose(ZVyxScene* scene)
+    {
+        for (int i = 0; i < scene->GetPoseCount(); ++i)
+            if (scene->GetPose(i)->IsBindPose()) return scene->GetPose(i);
+        return nullptr;
+    }
+    static std::set<std::string> Names(ZVyxPose* pose)
+    {
+        std::set<std::string> out;
+        for (int i = 0; pose && i < pose->GetCount(); ++i)
+            out.insert(pose->GetNodeName(i));
+        return out;
+    }
+    // The host's world transform followed by the exported root's.
+    static Matrix3 Rooted(ZVyxScene* scene, const Matrix3& world)
+    {
+        ZVyxNode* root = Find(scene->GetRootNode(), "Vyx_Root");
+        if (!root) return world;
+        Matrix3 r;
+        ZgeToHostMatrix(r, ZgeMatrix(root->GetGlobalFromDefaultTake(0)));
+        return world * r;
+    }
+    static void ExpectMatrix(const ZgeMatrix& got, const Matrix3& expected, const char* name)
+    {
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got.Get(r, c), expected.m[r][c], 1e-4) << name << " " << r << c;
+            EXPECT_NEAR(got.Get(r, 3), r == 3 ? 1.0 : 0.0, 1e-9) << name << " " << r;
+        }
+    }
+    static int BindPoseBoxes()
+    {
+        const auto& log = vyxplatform::MessageBoxLog();
+        return int(std::count_if(log.begin(), log.end(),
+                                 [](const std::string& m) { return m.rfind("Export BindPose: ", 0) == 0; }));
+    }
+};
+
+// Unattended: the pose holds the skinned node and its bone at their bind transforms, and the
+// bone's ancestors at their current ones; every matrix is the world one after the root's.
+TEST_F(BindPose, ExportHoldsTheWorldBindPose)
+{
+    orvhost::Interface* host = orvhost::GetCOREInterface();
+    const BindPoseRig rig = BindPoseBuildRig(host);
+    VyxOrvExport exporter;
+    ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
+    ZVyxScene* scene = ReadBack(File());
+    ZVyxPose* pose = ReadPose(scene);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->GetNameWithoutPrefix(), ZString("BIND_POSES"));
+    EXPECT_EQ(Names(pose), (std::set<std::string>{"Model::Arm", "Model::Body", "Model::Hips", "Model::Spine"}));
+    const struct
+    {
+        const char* name;
+        Matrix3 world;
+    } rows[] = {{"Model::Body", rig.skin->baseTM},
+                {"Model::Arm", rig.skin->boneInitTMs[0]},
+                {"Model::Spine", rig.spine->GetNodeTM(0)},
+                {"Model::Hips", rig.hips->GetNodeTM(0)}};
+    for (const auto& row : rows) {
+        const int at = pose->Find(row.name);
+        ASSERT_GE(at, 0) << row.name;
+        ExpectMatrix(pose->GetMatrix(at), Rooted(scene, row.world), row.name);
+    }
+    EXPECT_EQ(BindPoseBoxes(), 0);
+}
+
+// The question for an ancestor without init transform: Yes silences the rest, No asks again,
+// Cancel drops the init transforms of the ancestor's subtree and stops the walk.
+TEST_F(BindPose, ExportQuestionsForAncestors)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> answers;
+        int boxes;
+        std::set<std::string> held;
+    } rows[] = {
+        {"yes once", {vyxplatform::IDYES}, 1, {"Model::Arm", "Model::Body", "Model::Hips", "Model::Spine"}},
+        {"no twice", {vyxplatform::IDNO, vyxplatform::IDNO}, 2, {"Model::Arm", "Model::Body", "Model::Hips", "Model::Spine"}},
+        {"cancel at spine", {vyxplatform::IDCANCEL}, 1, {"Model::Body"}},
+        {"cancel at hips", {vyxplatform::IDNO, vyxplatform::IDCANCEL}, 2, {"Model::Body"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        orvhost::ResetHostForTests();
+        vyxplatform::ResetHeadlessDialogs();
+        orvhost::Interface* host = orvhost::GetCOREInterface();
+        BindPoseBuildRig(host);
+        GetVyxOrvUserParams()->SetBool(kShowWarnings, false);
+        vyxplatform::QueueDialogAnswers({kExportDialog, {vyxplatform::DialogAction(vyxplatform::DialogAction::Press, vyxplatform::IDOK)}});
+        for (int answer : row.answers)
+            vyxplatform::QueueMessageBoxAnswer(answer);
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 0, 0), 1);
+        EXPECT_EQ(BindPoseBoxes(), row.boxes);
+        EXPECT_EQ(Names(ReadPose(ReadBack(File()))), row.held);
+    }
+    EXPECT_NE(vyxplatform::MessageBoxLog().front().find("The node 'Spine' does not have a valid InitTM."), std::string::npos);
+}
+
+// A bone bound at two different places by two skins: entry 15 and no pose; kExportBindPose
+// false: no pose either.
+TEST_F(BindPose, ExportWithoutPose)
+{
+    const struct
+    {
+        const char* name;
+        bool conflict;
+        bool option;
+    } rows[] = {{"conflict", true, true}, {"option off", false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        orvhost::ResetHostForTests();
+        std::filesystem::remove(mHome.Path() + "/state/vyx/orv70exp.log");
+        orvhost::Interface* host = orvhost::GetCOREInterface();
+        const BindPoseRig rig = BindPoseBuildRig(host);
+        if (row.conflict) BindPoseSkinned(host, "Cape", {rig.arm}, Point3(0, 0, 7));
+        GetVyxOrvUserParams()->SetBool(kExportBindPose, row.option);
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
+        EXPECT_EQ(ReadPose(ReadBack(File())), nullptr);
+        EXPECT_EQ(Log("orv70exp.log").find("Export of BindPose") != std::string::npos, row.conflict);
+    }
+}
+} // namespace

@@ -154,6 +154,8 @@ public:
     float width = 1.0f, height = 1.0f, taper = 90.0f, length = 10.0f;
 };
 
+class ISkinPose;
+
 class INode
 {
 public:
@@ -192,6 +194,8 @@ public:
     bool boneFlag = false;
     // The node's material; null for none.
     std::shared_ptr<Mtl> material;
+    // The skin pose, made on first request (HostSkinPose.h).
+    std::shared_ptr<ISkinPose> skinPose;
 
 private:
     std::string mName;
@@ -290,6 +294,11 @@ public:
     void ResumeAnimate();
     size_t AnimateSuspendDepth() const { return mSuspended.size(); }
     int unmatchedResumes = 0;
+    // Set-key mode, suspended and resumed in pairs like animate mode.
+    void SuspendSetKeyMode();
+    void ResumeSetKeyMode();
+    // The suspends and resumes of both modes in the order they came, for tests.
+    std::vector<std::string> modeLog;
 
     // Empties the scene and every setting (a "new" scene); the class directory stays.
     void ResetScene();
@@ -302,6 +311,7 @@ private:
     int mAppId = 1;
     bool mAnimate = false;
     std::vector<bool> mSuspended;
+    int mSetKeySuspends = 0;
     ClassDirectory mClasses;
     std::vector<std::pair<Interface_ID, void*>> mPublished;
 };

@@ -349,6 +349,7 @@ bool VyxOrvImport::ImportScene()
             for (int k = 1; name != GetRootName().Buffer() && k < exact[name]; ++k)
                 mWarnings->AddDetail(eWarningDuplicateNames, ZString(name.c_str()));
     mHost->ProgressEnd();
+    mHost->SuspendSetKeyMode();
     mHost->SuspendAnimate();
     mHost->AnimateOff();
 
@@ -383,7 +384,7 @@ bool VyxOrvImport::ImportScene()
     mHost->ProgressEnd();
     if (params->GetBool(kImportSkins)) {
         mHost->ProgressStart("Import Envelopes.");
-        ImportEnvelopes();
+        ImportEnvelopeStage();
         mHost->ProgressEnd();
     }
     const ZVyxColor ambient = mScene->GetGlobalLightSettings()->GetAmbientColor();
@@ -395,6 +396,7 @@ bool VyxOrvImport::ImportScene()
         mHost->ProgressEnd();
     }
     mHost->ResumeAnimate();
+    mHost->ResumeSetKeyMode();
     return true;
 }
 

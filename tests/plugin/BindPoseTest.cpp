@@ -1,7 +1,13 @@
 #include "host/HostModifiers.h"
+#include "host/HostSkinPose.h"
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/host/HostUtilities.h"
 #include "plugin/host/ModuleDialogs.h"
+#include "plugin/import/VyxOrvImport.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/scene/ZVyxLink.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxPose.h"
 #include "tests/plugin/PluginSceneTest.h"
 
@@ -200,6 +206,138 @@ TEST_F(BindPose, ExportWithoutPose)
         ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
         EXPECT_EQ(ReadPose(ReadBack(File())), nullptr);
         EXPECT_EQ(Log("orv70exp.log").find("Export of BindPose") != std::string::npos, row.conflict);
+    }
+}
+} // namespace
+
+namespace
+{
+using vyxplugins_200602_ZBaselib::ZgeAffineMatrix;
+using vyxplugins_200602_ZBaselib::ZgeTVector;
+
+// Parent > Bone and Plain > Tip, Body skinned by Bone. With a pose: Parent bound turned 90
+// degrees about Z at (10, 0, 0), Bone scaled 2 at (10, 5, 0) with the same turn, Tip at
+// (0, 0, 7) while its parent Plain, not in the pose, stands at (0, 0, 3).
+void BindPoseWriteFile(ZVyxSdkManager* manager, const std::string& path, bool withPose)
+{
+    ZVyxScene* scene = manager->CreateScene();
+    auto node = [&](const char* name, ZVyxNode* parent) {
+        ZVyxNode* n = manager->CreateNode(name);
+        parent->AddChild(n);
+        n->SetNodeAttribute(manager->CreateSkeleton());
+        return n;
+    };
+    ZVyxNode* parent = node("Parent", scene->GetRootNode());
+    ZVyxNode* bone = node("Bone", parent);
+    ZVyxNode* plain = node("Plain", scene->GetRootNode());
+    ZVyxNode* tip = node("Tip", plain);
+    plain->SetDefaultLclTranslation(ZgeTVector(0, 0, 3, 0));
+    ZVyxNode* body = manager->CreateNode("Body");
+    scene->GetRootNode()->AddChild(body);
+    ZVyxMesh* mesh = manager->CreateMesh();
+    mesh->InitControlPoints(3);
+    mesh->BeginPolygon();
+    for (int c : {0, 1, 2})
+        mesh->AddPolygon(c);
+    mesh->EndPolygon();
+    ZVyxLink* link = manager->CreateLink();
+    link->SetLink(bone);
+    for (int c : {0, 1, 2})
+        link->AddControlPointIndex(c, 1.0);
+    mesh->AddLink(link);
+    body->SetNodeAttribute(mesh);
+    if (withPose) {
+        ZVyxPose* pose = manager->CreatePose("BIND_POSES", true);
+        const struct
+        {
+            ZVyxNode* node;
+            ZgeAffineMatrix matrix;
+        } entries[] = {
+            {parent, ZgeAffineMatrix(ZgeTVector(10, 0, 0, 1), ZgeTVector(0, 0, 90, 0), ZgeTVector(1, 1, 1, 1))},
+            {bone, ZgeAffineMatrix(ZgeTVector(10, 5, 0, 1), ZgeTVector(0, 0, 90, 0), ZgeTVector(2, 2, 2, 1))},
+            {tip, ZgeAffineMatrix(ZgeTVector(0, 0, 7, 1), ZgeTVector(0, 0, 0, 0), ZgeTVector(1, 1, 1, 1))},
+        };
+        for (const auto& e : entries)
+            ASSERT_GE(pose->Add(e.node->GetName(), e.node, ZgeMatrix(e.matrix), false), 0);
+        scene->AddPose(pose);
+    }
+    ZVyxExporter exporter(manager);
+    ASSERT_TRUE(exporter.Initialize(path.c_str()) && exporter.Export(scene));
+}
+
+class SkinPoseImport : public vyxtest::PluginSceneTest
+{
+protected:
+    int RunImport(const std::string& path, int mode, bool zUp)
+    {
+        GetVyxOrvUserParams()->SetImportMode(mode);
+        GetVyxOrvUserParams()->SetBool(kImportZUPRotation, zUp);
+        orvhost::ImpInterface ii(orvhost::GetCOREInterface());
+        VyxOrvImport importer;
+        return importer.DoImport(path.c_str(), &ii, orvhost::GetCOREInterface(), 1);
+    }
+};
+
+// A new scene takes the local bind transforms as skin poses, whatever the root conversion;
+// a merge writes none.
+TEST_F(SkinPoseImport, LocalBindTransforms)
+{
+    BindPoseWriteFile(mManager, File("pose.vyx"), true);
+    constexpr float kQuarter = 1.5707964f;
+    const struct
+    {
+        const char* node;
+        Point3 position, rotation, scale;
+    } expected[] = {
+        {"Parent", {10, 0, 0}, {0, 0, kQuarter}, {1, 1, 1}},
+        {"Bone", {5, 0, 0}, {0, 0, 0}, {2, 2, 2}},
+        {"Tip", {0, 0, 4}, {0, 0, 0}, {1, 1, 1}},
+    };
+    const struct
+    {
+        const char* name;
+        int mode;
+        bool zUp;
+    } rows[] = {{"create", kCreate, false}, {"create Z up", kCreate, true}, {"merge", kMerge, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        orvhost::Interface* host = orvhost::GetCOREInterface();
+        host->ResetScene();
+        ASSERT_EQ(RunImport(File("pose.vyx"), row.mode, row.zUp), 1);
+        EXPECT_EQ(host->modeLog, (std::vector<std::string>{"SuspendSetKeyMode", "SuspendAnimate", "ResumeAnimate",
+                                                          "ResumeSetKeyMode"}));
+        EXPECT_EQ(host->unmatchedResumes, 0);
+        EXPECT_EQ(orvhost::FindSkinPose(host->FindNode("Plain")), nullptr);
+        for (const auto& e : expected) {
+            const orvhost::ISkinPose* pose = orvhost::FindSkinPose(host->FindNode(e.node));
+            if (row.mode != kCreate) {
+                EXPECT_EQ(pose, nullptr) << e.node;
+                continue;
+            }
+            ASSERT_NE(pose, nullptr) << e.node;
+            EXPECT_EQ(pose->writes, 3) << e.node;
+            EXPECT_FALSE(pose->SkinPoseEditing()) << e.node;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(pose->SkinPosePosition()[k], e.position[k], 1e-4) << e.node << k;
+                EXPECT_NEAR(pose->SkinPoseRotation()[k], e.rotation[k], 1e-4) << e.node << k;
+                EXPECT_NEAR(pose->SkinPoseScale()[k], e.scale[k], 1e-4) << e.node << k;
+            }
+        }
+    }
+}
+
+// Links without a bind pose: entry 16 is logged and the SDK's pose stands in; a file with a
+// pose logs nothing.
+TEST_F(SkinPoseImport, MissingBindPoseIsReported)
+{
+    for (bool withPose : {false, true}) {
+        SCOPED_TRACE(withPose);
+        orvhost::GetCOREInterface()->ResetScene();
+        std::filesystem::remove(mHome.Path() + "/state/vyx/orv70imp.log");
+        BindPoseWriteFile(mManager, File("pose.vyx"), withPose);
+        ASSERT_EQ(RunImport(File("pose.vyx"), kCreate, false), 1);
+        EXPECT_EQ(Log("orv70imp.log").find("Import of BindPose") != std::string::npos, !withPose);
+        EXPECT_EQ(orvhost::FindSkinPose(orvhost::GetCOREInterface()->FindNode("Bone")) != nullptr, true);
     }
 }
 } // namespace

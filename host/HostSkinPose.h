@@ -20,6 +20,9 @@ public:
     void SetPositionEnabled(bool on) { mPositionOn = on; }
     void SetRotationEnabled(bool on) { mRotationOn = on; }
     void SetScaleEnabled(bool on) { mScaleOn = on; }
+    bool PositionEnabled() const { return mPositionOn; }
+    bool RotationEnabled() const { return mRotationOn; }
+    bool ScaleEnabled() const { return mScaleOn; }
     // False, nothing changed, unless editing is on and the part is enabled.
     bool SetSkinPosePosition(const Point3& p);
     bool SetSkinPoseRotation(const Point3& eulerRadians);

@@ -3,6 +3,7 @@
 #include "host/OrvSceneGeometry.h"
 #include "host/OrvSceneMaterial.h"
 #include "host/OrvSceneModifiers.h"
+#include "host/OrvSceneSkinPose.h"
 #include "host/OrvTextInternal.h"
 
 #include <fcntl.h>
@@ -96,6 +97,7 @@ void WriteNode(const INode* node, int depth, const OrvMaterialTable& materials, 
            FormatFloat(s.y) + " " + FormatFloat(s.z) + "\n";
     if (node->hidden) out += in + "hidden\n";
     if (node->selected) out += in + "selected\n";
+    WriteOrvSkinPose(node, in, out);
     for (int i = 0; i < node->NumberOfChildren(); ++i)
         WriteNode(node->GetChildNode(i), depth + 1, materials, out);
     out += pad + "}\n";
@@ -284,6 +286,8 @@ struct Reader
             n->SetObjectRef(std::move(bone));
         } else if (IsOrvDeformerLine(k)) {
             return ReadOrvDeformerLine(n, deformerNames, w, err);
+        } else if (k == "skinpose") {
+            return ReadOrvSkinPoseLine(n, w, err);
         } else if (k == "mtl" || k == "uvwmap") {
             return ReadOrvMaterialNodeLine(n, materials, w, err);
         } else if (IsOrvGeometryLine(k)) {

@@ -60,9 +60,12 @@ void VyxOrvImport::ImportEnvelopeStage()
         if (!node->GetHostNode() || !BindPoseMatrix(node, global)) continue;
         Matrix3 local = global;
         if (ZVyxNode* parent = node->GetParent()) {
+            // A parent outside the pose stands where this import put its host counterpart (the
+            // host root for a dropped file root, the import root for the scene root); the SDK's
+            // default-take global of a file root misses the root conversion set after it.
             Matrix3 parentGlobal;
-            if (!BindPoseMatrix(parent, parentGlobal))
-                ZgeToHostMatrix(parentGlobal, ZgeMatrix(parent->GetGlobalFromDefaultTake(0)));
+            INode* hostParent = node->GetHostNode()->GetParentNode();
+            if (!BindPoseMatrix(parent, parentGlobal)) parentGlobal = hostParent ? hostParent->GetNodeTM(0) : Matrix3();
             local = global * orvhost::Inverse(parentGlobal);
         }
         SetSkinPose(node->GetHostNode(), local);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,82 @@ TEST_F(SkinPoseImport, MissingBindPoseIsReported)
         ASSERT_EQ(RunImport(File("pose.vyx"), kCreate, false), 1);
         EXPECT_EQ(Log("orv70imp.log").find("Import of BindPose") != std::string::npos, !withPose);
         EXPECT_EQ(orvhost::FindSkinPose(orvhost::GetCOREInterface()->FindNode("Bone")) != nullptr, true);
+    }
+}
+} // namespace
+
+namespace
+{
+// Body skinned by Spine (bound at its place) under Hips (no init transform): exported, then
+// imported into a new scene; the dump carries each node's local bind transform as its skin pose.
+constexpr char kSkinPoseScene[] = R"(orvscene 1
+node "Hips" {
+  controller 8197 0
+  pos 0 0 20
+  rot 0 0 0 1
+  scale 1 1 1
+  object 16 9069504 0
+  node "Spine" {
+    controller 8197 0
+    pos 0 0 10
+    rot 0 0 0.707106769 0.707106769
+    scale 1 1 1
+    object 16 9069504 0
+  }
+}
+node "Body" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  trimesh 9 0
+  v 0 0 0
+  v 1 0 0
+  v 0 1 0
+  f 0 1 0 1 2
+  derived
+  skin on
+  skinbase 1 0 0 0 1 0 0 0 1 0 0 0
+  skinbone "Spine" 0 1 0 -1 0 0 0 0 1 0 0 30
+  skinpoint 0 1
+  skinpoint 0 1
+  skinpoint 0 1
+}
+)";
+
+TEST_F(SkinPoseImport, ExportedBindPoseComesBackAsSkinPoses)
+{
+    orvhost::Interface* host = LoadHost(kSkinPoseScene);
+    {
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
+    }
+    host->ResetScene();
+    ASSERT_EQ(RunImport(File(), kCreate, true), 1);
+    const std::string dump = orvhost::WriteOrvScene(host);
+    // Settings and enables, then position, rotation (radians) and scale.
+    const struct
+    {
+        const char* node;
+        std::vector<double> values;
+    } rows[] = {
+        {"Hips", {0, 0, 1, 1, 1, 0, 0, 20, 0, 0, 0, 1, 1, 1}},
+        {"Spine", {0, 0, 1, 1, 1, 0, 0, 10, 0, 0, 1.5707963, 1, 1, 1}},
+        {"Body", {0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.node);
+        const size_t at = dump.find("node \"" + std::string(row.node) + "\"");
+        ASSERT_NE(at, std::string::npos) << dump;
+        const size_t line = dump.find("skinpose ", at);
+        ASSERT_NE(line, std::string::npos) << dump;
+        std::istringstream words(dump.substr(line + 9, dump.find('\n', line) - line - 9));
+        std::vector<double> got;
+        for (double v; words >> v;)
+            got.push_back(v);
+        ASSERT_EQ(got.size(), row.values.size()) << dump;
+        for (size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k], row.values[k], 1e-4) << k;
     }
 }
 } // namespace

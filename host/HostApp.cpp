@@ -175,12 +175,14 @@ void Interface::ProgressEnd()
 
 void Interface::SuspendAnimate()
 {
+    modeLog.push_back("SuspendAnimate");
     mSuspended.push_back(mAnimate);
     mAnimate = false;
 }
 
 void Interface::ResumeAnimate()
 {
+    modeLog.push_back("ResumeAnimate");
     if (mSuspended.empty()) {
         ++unmatchedResumes;
         return;
@@ -189,10 +191,27 @@ void Interface::ResumeAnimate()
     mSuspended.pop_back();
 }
 
+void Interface::SuspendSetKeyMode()
+{
+    modeLog.push_back("SuspendSetKeyMode");
+    ++mSetKeySuspends;
+}
+
+void Interface::ResumeSetKeyMode()
+{
+    modeLog.push_back("ResumeSetKeyMode");
+    if (mSetKeySuspends == 0)
+        ++unmatchedResumes;
+    else
+        --mSetKeySuspends;
+}
+
 void Interface::ResetScene()
 {
     mAnimate = false;
     mSuspended.clear();
+    mSetKeySuspends = 0;
+    modeLog.clear();
     unmatchedResumes = 0;
     mRoot = std::make_unique<INode>("Scene Root");
     mTime = 0;

@@ -164,6 +164,8 @@ public:
     float width = 1.0f, height = 1.0f, taper = 90.0f, length = 10.0f;
 };
 
+class ISkinPose;
+
 class INode
 {
 public:
@@ -204,6 +206,8 @@ public:
     std::shared_ptr<Mtl> material;
     std::shared_ptr<AnimControl> visController;
     int nodeTMSets = 0;
+    // The skin pose, made on first request (HostSkinPose.h).
+    std::shared_ptr<ISkinPose> skinPose;
 
 private:
     std::string mName;
@@ -303,6 +307,11 @@ public:
     void ResumeAnimate();
     size_t AnimateSuspendDepth() const { return mSuspended.size(); }
     int unmatchedResumes = 0;
+    // Set-key mode, suspended and resumed in pairs like animate mode.
+    void SuspendSetKeyMode();
+    void ResumeSetKeyMode();
+    // The suspends and resumes of both modes in the order they came, for tests.
+    std::vector<std::string> modeLog;
 
     // Empties the scene and every setting (a "new" scene); the class directory stays.
     void ResetScene();
@@ -315,6 +324,7 @@ private:
     int mAppId = 1;
     bool mAnimate = false;
     std::vector<bool> mSuspended;
+    int mSetKeySuspends = 0;
     ClassDirectory mClasses;
     std::vector<std::pair<Interface_ID, void*>> mPublished;
 };

@@ -4,6 +4,7 @@
 #include "host/OrvSceneMaterial.h"
 #include "host/OrvSceneModifiers.h"
 #include "host/HostControl.h"
+#include "host/OrvSceneSkinPose.h"
 #include "host/OrvTextInternal.h"
 #include "host/HostCustAttrib.h"
 
@@ -99,6 +100,7 @@ void WriteNode(const INode* node, int depth, const OrvMaterialTable& materials, 
            FormatFloat(s.y) + " " + FormatFloat(s.z) + "\n";
     if (node->hidden) out += in + "hidden\n";
     if (node->selected) out += in + "selected\n";
+    WriteOrvSkinPose(node, in, out);
     WriteNodeControllers(node, in, out);
     for (int i = 0; i < node->NumberOfChildren(); ++i)
         WriteNode(node->GetChildNode(i), depth + 1, materials, out);
@@ -289,6 +291,8 @@ struct Reader
             n->SetObjectRef(std::move(bone));
         } else if (IsOrvDeformerLine(k)) {
             return ReadOrvDeformerLine(n, deformerNames, w, err);
+        } else if (k == "skinpose") {
+            return ReadOrvSkinPoseLine(n, w, err);
         } else if (k == "mtl" || k == "uvwmap") {
             return ReadOrvMaterialNodeLine(n, materials, w, err);
         } else if (IsOrvGeometryLine(k)) {

@@ -94,6 +94,8 @@ public:
     void ExportSkinEnvelope(VyxOrvNode* node, orvhost::INode* hostNode);
     // A host transform followed by the root node's global transform (itself without a root).
     orvhost::Matrix3 Rooted(const orvhost::Matrix3& m);
+    // The scene's bind pose from the nodes' init transforms (VyxOrvExportBindPose.cpp).
+    void ExportBindPose();
 
     // A moved texture file: beside the scene, then in the host's directories; "" when not found.
     std::string FindTextureFile(const std::string& fileName) const;
@@ -128,6 +130,9 @@ private:
     // Objects made by conversions during the export, kept until the exporter goes.
     std::vector<std::unique_ptr<orvhost::HostObject>> mConvertedObjects;
 };
+
+// Removes the init transforms of a node and its subtree.
+void ClearInitTMs(ZVyxNode* node);
 
 // The export dialog (2009): options in, options out on Ok; Cancel stores nothing.
 vyxplatform::INT_PTR ExportDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,

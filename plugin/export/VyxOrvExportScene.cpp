@@ -132,6 +132,7 @@ bool VyxOrvExport::ExportScene()
         mHost->ProgressUpdate(60, "Exporting Envelopes.");
         ExportEnvelopeTree(mScene->GetRootNode());
     }
+    if (params->GetBool(kExportBindPose)) ExportBindPose();
 
     ZVyxNodeFinderBadScale finder;
     const struct

@@ -354,6 +354,7 @@ bool VyxOrvImport::ImportScene()
             for (int k = 1; name != GetRootName().Buffer() && k < exact[name]; ++k)
                 mWarnings->AddDetail(eWarningDuplicateNames, ZString(name.c_str()));
     mHost->ProgressEnd();
+    mHost->SuspendSetKeyMode();
     mHost->SuspendAnimate();
     mHost->AnimateOff();
 
@@ -392,7 +393,7 @@ bool VyxOrvImport::ImportScene()
     mHost->ProgressEnd();
     if (params->GetBool(kImportSkins)) {
         mHost->ProgressStart("Import Envelopes.");
-        ImportEnvelopes();
+        ImportEnvelopeStage();
         mHost->ProgressEnd();
     }
     const ZVyxColor ambient = mScene->GetGlobalLightSettings()->GetAmbientColor();
@@ -404,6 +405,7 @@ bool VyxOrvImport::ImportScene()
         mHost->ProgressEnd();
     }
     mHost->ResumeAnimate();
+    mHost->ResumeSetKeyMode();
     return true;
 }
 

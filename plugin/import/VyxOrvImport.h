@@ -80,6 +80,10 @@ public:
     void SetSkinWeights(SkinRecord& record);
     // The bind pose's matrix of the node, the root conversion after it; false without one.
     bool BindPoseMatrix(ZVyxNode* node, orvhost::Matrix3& out);
+    // The envelope stage with its bind poses (VyxOrvImportSkinPose.cpp).
+    void ImportEnvelopeStage();
+    void CountLinks(ZVyxNode* node, int& count);
+    void SetSkinPose(orvhost::INode* host, const orvhost::Matrix3& matrix);
     // A morph modifier over the host node's object, one channel per shape; null when the
     // node gets none.
     orvhost::HostObject* CreateMorpher(VyxOrvNode* node, orvhost::INode* host);

@@ -14,7 +14,6 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-constexpr int kCharacters = 1000;
 constexpr int kNodeIds = ZVyxCharacter::kNodeIdCount;
 
 // A chain of 191 nodes below the scene's root, one per node id.
@@ -45,10 +44,12 @@ ZVyxCharacter* LinkedCharacter(ZVyxScene* scene, const std::vector<ZVyxNode*>& n
     return character;
 }
 
-// 1,000 characters, each linked through all 191 ids (link properties connected) to a skeleton
-// of its own, then the characters destroyed. The skeletons are built outside the timing.
+// 100, 300 and 1,000 characters, each linked through all 191 ids (link properties connected) to a
+// skeleton of its own, then the characters destroyed: the same time per link at every count. The
+// skeletons are built outside the timing (1,000 of them take several GB).
 void BM_CharactersOnSkeletons(benchmark::State& state)
 {
+    const int kCharacters = static_cast<int>(state.range(0));
     RegisterCharacterClasses();
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     ZVyxScene* scene = manager->CreateScene();
@@ -66,9 +67,9 @@ void BM_CharactersOnSkeletons(benchmark::State& state)
     round();
     for (auto _ : state)
         round();
-    state.SetItemsProcessed(state.iterations() * kCharacters);
+    state.SetItemsProcessed(state.iterations() * kCharacters * kNodeIds);
     manager->Destroy();
 }
-BENCHMARK(BM_CharactersOnSkeletons)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CharactersOnSkeletons)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -83,7 +83,5 @@ void BM_MergeSameNames(benchmark::State& state)
         if (importer.DoImport(file.c_str(), &ii, host, 1) != 1) state.SkipWithError("import failed");
     });
 }
-// 100k is left out: the SDK's own node teardown and child lookups grow with the square of the
-// node count there (minutes per run).
-BENCHMARK(BM_MergeSameNames)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MergeSameNames)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -99,3 +99,24 @@ void BM_BuildAndDestroyDetached(benchmark::State& state)
 }
 BENCHMARK(BM_BuildAndDestroyDetached)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
 } // namespace
+
+// A chain of n nodes built link by link below a node of a manager that already holds n other
+// nodes, then destroyed from its top in one recursive call: the same time per link at 1k, 10k
+// and 30k (deeper chains need more stack than the recursive destroy may take).
+void BM_ChainBuildAndDestroy(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    BuildTree(manager, manager->CreateNode("Others"), 1, n, 0);
+    auto round = [&]
+    {
+        ZVyxNode* top = manager->CreateNode("Top");
+        BuildTree(manager, top, 0, 0, n);
+        if (!manager->DestroyNode(top, true)) state.SkipWithError("chain not destroyed");
+    };
+    round();
+    for (auto _ : state) round();
+    state.SetItemsProcessed(state.iterations() * n);
+    manager->Destroy();
+}
+BENCHMARK(BM_ChainBuildAndDestroy)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);

@@ -239,6 +239,16 @@ void ZFCurve::KeyClear()
     mCacheTime = KTIME_INFINITE;
 }
 
+void ZFCurve::KeyEmpty()
+{
+    Batch batch(*this);
+    const int oldCount = mKeyCount;
+    mKeyCount = 0;
+    CallbackAddEvent(KFCURVEEVENT_KEYREMOVE, 0);
+    CallbackAddEvent(KFCURVEEVENT_KEYREMOVE, oldCount);
+    mCacheTime = KTIME_INFINITE;
+}
+
 bool ZFCurve::IsKeyStorageValid() const
 {
     if (!mBlocks) return mKeyCount == 0 && mLastBlock == -1;

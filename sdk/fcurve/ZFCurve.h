@@ -423,6 +423,9 @@ private:
     // Reading: the keys of a key-format version (true when some were damaged and marked), the
     // extrapolation blocks, the marked keys' removal and the oldest tangents' conversion.
     bool RetrieveKeys(vyxplugins_200602::ZVyx& file, int version, int count);
+    // The keys go and their storage stays for the keys read next (KeyShrink gives back what
+    // those do not fill): a curve read again does not pay for fresh memory.
+    void KeyEmpty();
     void RetrieveExtrapolations(vyxplugins_200602::ZVyx& file);
     void ConvertLegacyKeys();
     void RemoveMarkedKeys(int mark);

@@ -389,11 +389,12 @@ ZFCurve* ZFCurve::CreateFromFile(ZVyx& file, bool onlyDefaults, bool withColor)
 bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
 {
     CallbackEnable(false);
-    KeyClear();
+    KeyEmpty();
     SetValue(static_cast<float>(file.FieldReadD()));
     file.FieldReadEnd();
     if (onlyDefaults)
     {
+        KeyShrink();
         ClearPendingEvents();
         CallbackEnable(true);
         return true;
@@ -415,6 +416,7 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
     }
     if (anyBad) RemoveMarkedKeys(kBadKey);
     if (format.mLegacyTangents && mKeyCount > 0) ConvertLegacyKeys();
+    KeyShrink();
     ClearPendingEvents();
     CallbackEnable(true);
     return true;
@@ -428,7 +430,7 @@ bool ZFCurve::RetrieveKeys(ZVyx& file, int version, int count)
     // what it can, so that a hostile count allocates nothing beyond the file's size.
     int present = file.FieldReadValuesLeft() / 3;
     if (count > present) count = present;
-    KeyClear();
+    KeyEmpty();
     if (!ResizeKeyBuffer(count)) count = 0;
     KeyModifyBegin();
     const char timeType = binary ? file.FieldReadType() : 0;

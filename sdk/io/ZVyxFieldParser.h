@@ -161,11 +161,13 @@ public:
     uint32_t ReadFloats(float* out, uint32_t max) { return ReadRun('F', out, max); }
     uint32_t ReadInts(int32_t* out, uint32_t max) { return ReadRun('I', out, max); }
     uint32_t ReadLongs(int64_t* out, uint32_t max) { return ReadRun('L', out, max); }
-    // A run of values a caller reads straight from the part of a binary list checked already,
-    // the cursor held in the run until it is put back. Each read answers as asking the type and
-    // reading one value would: the value, moved past, while it lies in that part and has the
-    // letter; otherwise false with nothing moved (and always in ASCII lists), where the plain
-    // calls answer. Nothing else may read the list while a run is out.
+    // A run of values a caller reads straight from a loaded binary list, the cursor held in the
+    // run until it is put back. Each read answers as asking the type and reading one value would:
+    // the value, moved past, while it has the letter, lies whole in the list (before damage found
+    // ahead) and the count allows it; otherwise false with nothing moved (and always in ASCII
+    // lists), where the plain calls answer. Checking each value as it is taken, a run does not
+    // wait for the check ahead of the reader, which a long key list would otherwise pass twice.
+    // Nothing else may read the list while a run is out.
     class CheckedRun
     {
     public:
@@ -211,9 +213,12 @@ public:
     CheckedRun TakeCheckedRun()
     {
         CheckedRun run;
-        if (!mBinary || mOpen < 0 || mCursor >= mOpenCount || mCursorByte >= mChecked) return run;
+        if (!mBinary || mOpen < 0 || mStreamed || !mOpenValues || mCursor >= mOpenCount) return run;
+        if (mOccurrences[uint32_t(mOpen)].mFlags & kDamaged) return run;
+        const uint32_t end = mDamageAhead && mChecked < mOpenLength ? mChecked : mOpenLength;
+        if (mCursorByte >= end) return run;
         run.mFrom = run.mAt = mOpenValues + mCursorByte;
-        run.mEnd = mOpenValues + (mChecked < mOpenLength ? mChecked : mOpenLength);
+        run.mEnd = mOpenValues + end;
         run.mLeft = run.mTaken = mOpenCount - mCursor;
         run.mSwap = mSwap;
         return run;

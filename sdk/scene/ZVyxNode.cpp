@@ -364,6 +364,9 @@ ZVyxNode* ZVyxNode::GetParent() const
 
 bool ZVyxNode::IsAncestorOrSelf(const ZVyxNode* node) const
 {
+    // A node without children is nobody's ancestor: a chain built link by link does not walk up
+    // the whole chain for each new link.
+    if (node != this && node && node->GetChildCount(false) == 0) return false;
     for (const ZVyxNode* n = this; n; n = n->GetParent())
         if (n == node) return true;
     return false;

@@ -64,6 +64,35 @@ ZVyxVideo* VideoOf(ZVyxTexture* texture)
 }
 } // namespace
 
+void ForEachNodeBelow(ZVyxNode* root, const std::function<void(ZVyxNode*)>& visit)
+{
+    if (!root) return;
+    // An explicit stack: a deep chain does not recurse once per level.
+    ZDynamicArrayTemplate<ZVyxNode*> todo{16};
+    for (int i = root->GetChildCount(false) - 1; i >= 0; --i) todo.Add(root->GetChild(i));
+    while (todo.GetCount() > 0)
+    {
+        ZVyxNode* node = todo.GetLast();
+        todo.RemoveAt(todo.GetCount() - 1);
+        if (!node) continue;
+        visit(node);
+        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.Add(node->GetChild(i));
+    }
+}
+
+ZVyxNodeNameIndex::ZVyxNodeNameIndex(ZVyxNode* root)
+{
+    // emplace keeps the first node of a name, the one FindChild meets first.
+    ForEachNodeBelow(root, [this](ZVyxNode* node) { mNodes.emplace(HookText(node->GetName()), node); });
+}
+
+ZVyxNode* ZVyxNodeNameIndex::Find(const char* name) const
+{
+    const ZString sought = MakePrefixedName("Model::", name);
+    const auto found = mNodes.find(HookText(sought.Buffer()));
+    return found == mNodes.end() ? nullptr : found->second;
+}
+
 int ZVyxNodeFinder::Apply(ZVyxNode* node)
 {
     if (!node) return 0;
@@ -148,18 +177,7 @@ void ZVyxNodeFinderDuplicateName::GatherSceneNames()
 {
     mSceneNamesGathered = true;
     ZVyxNode* root = mSceneRoot ? mSceneRoot->GetRootNode() : nullptr;
-    if (!root) return;
-    // Below the root node, depth first, as a recursive FindChild from it would search.
-    ZDynamicArrayTemplate<ZVyxNode*> todo{16};
-    for (int i = root->GetChildCount(false) - 1; i >= 0; --i) todo.Add(root->GetChild(i));
-    while (todo.GetCount() > 0)
-    {
-        ZVyxNode* node = todo.GetLast();
-        todo.RemoveAt(todo.GetCount() - 1);
-        if (!node) continue;
-        mSceneNames.insert(HookText(node->GetName()));
-        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.Add(node->GetChild(i));
-    }
+    if (root) ForEachNodeBelow(root, [this](ZVyxNode* node) { mSceneNames.insert(HookText(node->GetName())); });
 }
 
 bool ZVyxNodeFinderDuplicateName::CheckNodeName(ZVyxNode* node)

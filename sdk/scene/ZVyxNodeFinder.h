@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace vyxplugins_200602
@@ -20,6 +21,33 @@ class ZVyxTexture;
 class ZVyxVideo;
 class ZVyxGenericNode;
 class ZVyxLayerContainer;
+
+// Calls visit on every node below root (root itself left out), pre-order, in the order a
+// recursive FindChild from root meets them.
+void ForEachNodeBelow(ZVyxNode* root, const std::function<void(ZVyxNode*)>& visit);
+
+// The nodes below a root by name, answering what a recursive FindChild from that root would (the
+// first node of the name in pre-order), built in one walk: one lookup per name instead of a walk
+// of the tree, for readers that look up every node of a file. Holds until the tree or a name
+// below the root changes.
+class ZVyxNodeNameIndex
+{
+public:
+    explicit ZVyxNodeNameIndex(ZVyxNode* root);
+    // A name with or without its "Model::" prefix, as FindChild takes it.
+    ZVyxNode* Find(const char* name) const;
+
+private:
+    using HookText = std::basic_string<char, std::char_traits<char>, vyxplugins_200602_ZBaselib::ZHookAllocator<char>>;
+    struct TextHash
+    {
+        size_t operator()(const HookText& text) const { return std::hash<std::string_view>()(text); }
+    };
+    using Entry = std::pair<const HookText, ZVyxNode*>;
+    std::unordered_map<HookText, ZVyxNode*, TextHash, std::equal_to<HookText>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<Entry>>
+        mNodes;
+};
 
 class ZVyxNodeFinder
 {

@@ -240,6 +240,51 @@ template <class T> bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<T*>& ar
     return true;
 }
 
+namespace
+{
+// The slot of object, searched outward from hint (every slot once), or from the end without one.
+template <class T> int FindNearSlot(const ZDynamicArrayTemplate<T*>& array, const T* object, int hint)
+{
+    const int n = array.GetCount();
+    if (hint < 0 || hint >= n) return array.FindPrevious(n, const_cast<T*>(object));
+    for (int d = 0; hint - d >= 0 || hint + d < n; ++d)
+    {
+        if (hint + d < n && array[hint + d] == object) return hint + d;
+        if (d > 0 && hint - d >= 0 && array[hint - d] == object) return hint - d;
+    }
+    return -1;
+}
+} // namespace
+
+template <class T>
+bool ZVyxSdkManager::Withdraw(ZDynamicArrayTemplate<T*>& array, const T* object, RemovalBatch& batch)
+{
+    if (!batch.mActive) return Unregister(array, object);
+    const int at = object ? FindNearSlot(array, object, batch.mHint) : -1;
+    if (at < 0)
+    {
+        mError.SetErrorCode(eObjectNotFound);
+        return false;
+    }
+    array[at] = nullptr;
+    batch.mHint = at;
+    if (batch.mFirst < 0 || at < batch.mFirst) batch.mFirst = at;
+    return true;
+}
+
+template <class T> void ZVyxSdkManager::CloseUp(ZDynamicArrayTemplate<T*>& array, RemovalBatch& batch)
+{
+    // The arrays hold no null otherwise: every empty slot is one the batch made.
+    if (batch.mFirst >= 0)
+    {
+        int kept = batch.mFirst;
+        for (int i = batch.mFirst; i < array.GetCount(); ++i)
+            if (array[i]) array[kept++] = array[i];
+        array.SetCount(kept);
+    }
+    batch = RemovalBatch();
+}
+
 bool ZVyxSdkManager::DestroyScene(ZVyxScene* scene, bool recursive)
 {
     if (!Unregister(mScenes, scene)) return false;
@@ -264,7 +309,20 @@ bool ZVyxSdkManager::DestroySceneInfo(ZVyxSceneInfo* info)
 
 bool ZVyxSdkManager::DestroyNode(ZVyxNode* node, bool recursive)
 {
-    if (!Unregister(mNodes, node)) return false;
+    const bool outermost = recursive && !mNodeRemovals.mActive;
+    if (outermost) mNodeRemovals.mActive = mAttributeRemovals.mActive = true;
+    const bool result = DestroyNodeWithdrawn(node, recursive);
+    if (outermost)
+    {
+        CloseUp(mNodes, mNodeRemovals);
+        CloseUp(mAttributes, mAttributeRemovals);
+    }
+    return result;
+}
+
+bool ZVyxSdkManager::DestroyNodeWithdrawn(ZVyxNode* node, bool recursive)
+{
+    if (!Withdraw(mNodes, node, mNodeRemovals)) return false;
     ForgetNodeInPoses(node);
     bool result = true;
     if (recursive)
@@ -292,7 +350,7 @@ bool ZVyxSdkManager::DestroyNode(ZVyxNode* node, bool recursive)
 
 bool ZVyxSdkManager::DestroyNodeAttribute(ZVyxNodeAttribute* attribute)
 {
-    if (!Unregister(mAttributes, attribute)) return false;
+    if (!Withdraw(mAttributes, attribute, mAttributeRemovals)) return false;
     // An attached attribute leaves its node first, so the node keeps no pointer to it.
     if (ZVyxNode* node = attribute->GetNode())
         if (node->GetNodeAttribute() == attribute) node->SetNodeAttribute(nullptr);

@@ -287,6 +287,19 @@ private:
     // Finds the object by pointer (from the end: the newest objects usually go first) and takes
     // it out of the array; false with "Object not found" when it is not there.
     template <class T> bool Unregister(ZDynamicArrayTemplate<T*>& array, const T* object);
+    // A recursive DestroyNode empties the slots of the nodes and attributes it destroys and closes
+    // the two arrays up once at its end: taking each out of a long array would move the rest of
+    // it every time, and searching each from the end would pass the whole subtree (n x depth).
+    struct RemovalBatch
+    {
+        bool mActive = false;
+        int mHint = -1;  // the slot emptied last: the next node of a subtree usually lies beside it
+        int mFirst = -1; // the lowest slot emptied
+    };
+    template <class T> bool Withdraw(ZDynamicArrayTemplate<T*>& array, const T* object, RemovalBatch& batch);
+    template <class T> static void CloseUp(ZDynamicArrayTemplate<T*>& array, RemovalBatch& batch);
+    // DestroyNode's work, with the batch (if any) already open.
+    bool DestroyNodeWithdrawn(ZVyxNode* node, bool recursive);
     // Deleting the objects of the later subsystems (ZVyxSdkManagerFactory.cpp).
     static void DeleteMediaConverterRegistry(ZMediaConverterRegistry* registry);
     static void DeleteExporter(ZVyxExporter* exporter);
@@ -325,6 +338,8 @@ private:
     ZDynamicArrayTemplate<ZVyxExporter*> mExporters{16};
     ZDynamicArrayTemplate<ZVyxImporter*> mImporters{16};
     ZErrorStatus mError;
+    RemovalBatch mNodeRemovals;
+    RemovalBatch mAttributeRemovals;
 };
 
 template <class T> T* ZVyxSdkManager::FindFullName(const ZDynamicArrayTemplate<T*>& array, const char* fullName)

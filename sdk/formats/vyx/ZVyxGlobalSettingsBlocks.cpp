@@ -7,11 +7,13 @@
 #include "sdk/scene/ZVyxGlobalTimeSettings.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace vyxplugins_200602
 {
@@ -349,6 +351,8 @@ void ReadGobos(ZVyx& file, ZVyxScene& scene)
     auto byName = [](const GoboRecord& a, const GoboRecord& b)
     { return std::strcmp(a.mName.Buffer(), b.mName.Buffer()) < 0; };
     std::stable_sort(gobos.begin(), gobos.end(), byName);
+    // Each gobo's node is looked up by name: one index of the tree, not a walk of it per gobo.
+    std::optional<ZVyxNodeNameIndex> nodes;
     while (file.FieldReadBegin("LightGobo"))
     {
         GoboRecord wanted;
@@ -357,8 +361,8 @@ void ReadGobos(ZVyx& file, ZVyxScene& scene)
         file.FieldReadEnd();
         const auto found = std::lower_bound(gobos.begin(), gobos.end(), wanted, byName);
         if (found == gobos.end() || found->mName != wanted.mName) continue;
-        ZVyxNode* node =
-            scene.GetRootNode() ? scene.GetRootNode()->FindChild(nodeName.Buffer(), true) : nullptr;
+        if (!nodes && scene.GetRootNode()) nodes.emplace(scene.GetRootNode());
+        ZVyxNode* node = nodes ? nodes->Find(nodeName.Buffer()) : nullptr;
         ZVyxLight* light = node ? node->GetLight() : nullptr;
         if (!light) continue;
         light->SetGoboPath(found->mPath.Buffer());

@@ -24,6 +24,7 @@
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxNurb.h"
 #include "sdk/scene/ZVyxVideo.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace vyxplugins_200602
 {
@@ -696,6 +698,8 @@ bool ZVyxReaderVyx::ResolveChildren(ZVyxNode* root)
 
 void ZVyxReaderVyx::ResolveTargets(ZVyxNode* root)
 {
+    // Every target is looked up by name: one index of the tree, not a walk of it per target.
+    std::optional<ZVyxNodeNameIndex> nodes;
     for (int pass = 0; pass < 2; ++pass)
     {
         const ZStringList& list = pass == 0 ? mPending->mLookAt : mPending->mUpVector;
@@ -703,7 +707,8 @@ void ZVyxReaderVyx::ResolveTargets(ZVyxNode* root)
         {
             auto* node = reinterpret_cast<ZVyxNode*>(list.GetReferenceAt(i));
             if (!node || !node->GetSceneRoot()) continue;
-            ZVyxNode* target = root->FindChild(list.GetStringAt(i)->Buffer(), true);
+            if (!nodes) nodes.emplace(root);
+            ZVyxNode* target = nodes->Find(list.GetStringAt(i)->Buffer());
             if (!target) continue;
             if (pass == 0)
                 node->SetLookAtNode(target);

@@ -9,12 +9,14 @@
 #include "sdk/formats/vyx/ZVyxTakeFiles.h"
 #include "sdk/formats/vyx/ZVyxReader.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace vyxplugins_200602
 {
@@ -209,6 +211,8 @@ bool ZVyxReader6Takes::ReadTakeContent(ZVyx& file, ZVyxScene& scene, ZVyxTakeInf
 
     ZVyxNode* root = scene.GetRootNode();
     ZVyxSceneRoot* registry = scene.GetSceneRoot();
+    // Every node of the take is looked up by name: one index, not a walk of the tree per node.
+    std::optional<ZVyxNodeNameIndex> nodes;
     while (file.FieldReadBegin("Model"))
     {
         Step();
@@ -217,7 +221,10 @@ bool ZVyxReader6Takes::ReadTakeContent(ZVyx& file, ZVyxScene& scene, ZVyxTakeInf
         if (name == "Camera Switcher" || name == "Model::Camera Switcher")
             node = scene.GetCameraSwitcherNode();
         else if (root)
-            node = root->FindChild(name.Buffer(), true);
+        {
+            if (!nodes) nodes.emplace(root);
+            node = nodes->Find(name.Buffer());
+        }
         if (node) ReadObjectBlock(file, node, info, mBake);
         file.FieldReadEnd();
     }

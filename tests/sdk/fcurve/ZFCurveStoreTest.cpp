@@ -289,6 +289,61 @@ TEST_P(ZFCurveStoreTest, EveryReadFormKeepsTheDefaultInABlock)
     }
 }
 
+// A curve read again keeps the storage of its old keys for the new ones: whatever it held before
+// (nothing, fewer, as many or more keys, other values), it reads the file's keys, evaluates as a
+// fresh curve does, and holds no more storage than the keys need (none for a keyless file).
+TEST_P(ZFCurveStoreTest, ReadingIntoAUsedCurveReplacesItsKeys)
+{
+    for (const int stored : {0, 1000})
+    {
+        ZFCurve a;
+        a.SetValue(1.5f);
+        for (int i = 0; i < stored; ++i)
+        {
+            const bool linear = i % 3 == 0;
+            AddKey(a, i * 0.5, static_cast<float>(i % 17) - 8.0f,
+                   linear ? KFCURVE_INTERPOLATION_LINEAR : KFCURVE_INTERPOLATION_CUBIC, linear ? 0 : KFCURVE_TANGEANT_AUTO);
+        }
+        MemoryVyx mem(GetParam());
+        ASSERT_TRUE(mem.Write([&](ZVyx& f) { a.Store(f); }));
+        const int base = ZFCurve::GetAllocatedBytes();
+        int freshBytes = 0;
+        {
+            ZVyx file;
+            ASSERT_TRUE(mem.Open(file));
+            ZFCurve fresh;
+            ASSERT_TRUE(fresh.RetrieveIfPresent(file));
+            freshBytes = ZFCurve::GetAllocatedBytes() - base;
+        }
+        for (const int before : {0, 10, 1000, 5000})
+        {
+            SCOPED_TRACE(stored * 100000 + before);
+            ZFCurve b;
+            for (int i = 0; i < before; ++i)
+                b.KeyAppendFast(Sec(i * 0.25 - 3.0), 100.0f + i);
+            const int oldBytes = ZFCurve::GetAllocatedBytes() - base;
+            ZVyx file;
+            ASSERT_TRUE(mem.Open(file));
+            ASSERT_TRUE(b.RetrieveIfPresent(file));
+            ExpectSameKeys(a, b);
+            EXPECT_TRUE(b.IsKeyStorageValid());
+            EXPECT_EQ(b.GetValue(), 1.5f);
+            for (double t = -4.0; t < stored * 0.5 + 1.0; t += 0.37)
+                ASSERT_EQ(a.Evaluate(Sec(t)), b.Evaluate(Sec(t))) << t;
+            const int heldBytes = ZFCurve::GetAllocatedBytes() - base;
+            if (stored == 0)
+            {
+                EXPECT_EQ(heldBytes, 0);
+            }
+            EXPECT_GE(heldBytes, freshBytes);
+            if (before == 5000)
+            {
+                EXPECT_LT(heldBytes, oldBytes);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BinaryAndAscii, ZFCurveStoreTest, ::testing::Bool());
 
 namespace

@@ -142,7 +142,7 @@ size_t LetterAt(const std::string& bytes, int value)
 }
 } // namespace
 
-TEST(ZVyxCheckedRun, ReadsWhatThePlainCallsReadAndStopsAtTheCheckedEnd)
+TEST(ZVyxCheckedRun, ReadsWhatThePlainCallsReadToTheListsEnd)
 {
     vyxtest::MemoryVyx m(true);
     ASSERT_TRUE(m.Write(WriteRecords));
@@ -154,9 +154,9 @@ TEST(ZVyxCheckedRun, ReadsWhatThePlainCallsReadAndStopsAtTheCheckedEnd)
     EXPECT_EQ(plain.values[5 * 300 + 1], Of(75.0));
     EXPECT_EQ(plain.error, -1);
     ExpectSame(plain, run, "sound");
-    // Nearly every value comes from a run; it gives way where the check ahead must go on.
-    EXPECT_GT(run.byRun, kRecords * 5 - 20);
-    EXPECT_LT(run.byRun, kRecords * 5);
+    // Every value of a sound list comes from the run: checking each value it takes, it does not
+    // give way where the check ahead of the reader would have to go on.
+    EXPECT_EQ(run.byRun, kRecords * 5);
 }
 
 TEST(ZVyxCheckedRun, DamagedListsStopWhereThePlainCallsStop)

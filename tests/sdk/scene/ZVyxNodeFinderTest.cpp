@@ -109,3 +109,30 @@ TEST_F(ZVyxNodeFinderTest, NewRootNodeReplacesTheOldOne)
     EXPECT_EQ(oldRoot->GetSceneRoot(), nullptr);
     EXPECT_EQ(oldChild->GetSceneRoot(), nullptr);
 }
+
+// The index answers what a recursive FindChild from its root answers: the first node of a name in
+// pre-order (a deep node of an earlier branch before a shallow one of a later branch), with or
+// without the name's prefix, never the root itself.
+TEST_F(ZVyxNodeFinderTest, NameIndexAnswersAsARecursiveFindChild)
+{
+    ZVyxNode* root = Tree();
+    ZVyxNode* y = mFirstX->GetParent()->GetChild(1);
+    ZVyxNode* deepZ = mManager->CreateNode("Z");
+    y->AddChild(deepZ);
+    mSecondX->GetParent()->AddChild(mManager->CreateNode("Z"));
+    ZVyxNode* name = mManager->CreateNode("Name");
+    mSecondX->AddChild(name);
+    const ZVyxNodeNameIndex index(root);
+    const struct
+    {
+        const char* name;
+        ZVyxNode* expected;
+    } kIndexRows[] = {{"X", mFirstX},       {"Model::X", mFirstX}, {"Other::X", mFirstX}, {"Z", deepZ},
+                      {"Y", y},             {"Root", nullptr},     {"Missing", nullptr},  {"x", nullptr},
+                      {"", name},           {"Model::", name}};
+    for (const auto& row : kIndexRows)
+    {
+        EXPECT_EQ(index.Find(row.name), row.expected) << row.name;
+        EXPECT_EQ(root->FindChild(row.name, true), row.expected) << row.name;
+    }
+}

@@ -124,6 +124,8 @@ TEST_F(ZVyxNodeTest, CyclesAreRefusedWithoutLosingTheOldParent)
     ASSERT_TRUE(a->AddChild(b));
     ASSERT_TRUE(b->AddChild(c));
     EXPECT_FALSE(a->AddChild(a));
+    // A node without children still may not become its own child.
+    EXPECT_FALSE(c->AddChild(c));
     EXPECT_FALSE(c->AddChild(a));
     EXPECT_STREQ(c->GetLastErrorString(), "Operation with a target of the entity would generate a cyclic graph");
     EXPECT_FALSE(c->AddChild(b));

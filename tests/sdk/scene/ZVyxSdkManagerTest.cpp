@@ -242,6 +242,43 @@ TEST_F(ZVyxSdkManagerTest, DestroyNodeRecursiveTakesTheSubtreeAndAttribute)
     EXPECT_EQ(mManager->GetNodeAttributeCount(), 0);
 }
 
+// The subtree's nodes and attributes lie among others in the manager's lists: a recursive destroy
+// takes exactly them out, keeps the others in their order, and the lists work as before after it.
+TEST_F(ZVyxSdkManagerTest, DestroyNodeRecursiveKeepsTheOthersInOrder)
+{
+    ZVyxNode* top = mManager->CreateNode("Top");
+    ZVyxNode* others[4];
+    ZVyxNodeAttribute* otherAttributes[4];
+    ZVyxNode* parent = top;
+    for (int i = 0; i < 4; ++i)
+    {
+        others[i] = mManager->CreateNode(("Other" + std::to_string(i)).c_str());
+        otherAttributes[i] = mManager->CreateNull();
+        ZVyxNode* link = mManager->CreateNode(("Link" + std::to_string(i)).c_str());
+        ASSERT_TRUE(parent->AddChild(link));
+        link->SetNodeAttribute(mManager->CreateSkeleton());
+        parent = link;
+    }
+    ASSERT_TRUE(top->AddChild(mManager->CreateNode("Leaf")));
+    ASSERT_EQ(mManager->GetNodeCount(), 10);
+    ASSERT_EQ(mManager->GetNodeAttributeCount(), 8);
+    EXPECT_TRUE(mManager->DestroyNode(top, true));
+    ASSERT_EQ(mManager->GetNodeCount(), 4);
+    ASSERT_EQ(mManager->GetNodeAttributeCount(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(mManager->GetNode(i), others[i]) << i;
+        EXPECT_EQ(mManager->GetNodeAttribute(i), otherAttributes[i]) << i;
+    }
+    EXPECT_TRUE(mManager->DestroyNode(others[1], false));
+    EXPECT_FALSE(mManager->DestroyNode(others[1], true));
+    EXPECT_TRUE(mManager->DestroyNodeAttribute(otherAttributes[2]));
+    EXPECT_EQ(mManager->GetNodeCount(), 3);
+    EXPECT_EQ(mManager->GetNode(1), others[2]);
+    EXPECT_EQ(mManager->GetNodeAttributeCount(), 3);
+    EXPECT_EQ(mManager->GetNodeAttribute(2), otherAttributes[3]);
+}
+
 TEST_F(ZVyxSdkManagerTest, DestroyNodeWithoutRecursionLeavesChildrenParentless)
 {
     ZVyxNode* root = mManager->CreateNode("Root");

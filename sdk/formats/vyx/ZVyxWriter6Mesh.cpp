@@ -100,15 +100,18 @@ void ZVyxWriterVyx6::WriteVertices(ZVyxGeometry* geometry)
     if (count > 0 && points)
     {
         const ZgeTVector* point = points;
+        double out[3];
         int c = 0;
         mFile->FieldWriteEach<double>(size_t(count) * 3, [&](size_t) {
-            const double* xyz = point->mData;
-            const double value = xyz[0] * m[0][c] + xyz[1] * m[1][c] + xyz[2] * m[2][c] + m[3][c];
-            if (++c == 3)
+            if (c == 0)
             {
-                c = 0;
+                const double x = point->mData[0], y = point->mData[1], z = point->mData[2];
+                for (int k = 0; k < 3; ++k)
+                    out[k] = x * m[0][k] + y * m[1][k] + z * m[2][k] + m[3][k];
                 ++point;
             }
+            const double value = out[c];
+            c = c == 2 ? 0 : c + 1;
             return value;
         });
     }
@@ -122,25 +125,31 @@ void ZVyxWriterVyx6::WritePolygonVertexIndex(ZVyxMesh* mesh)
     const ZVyxPolygon* records = mesh->GetPolygonArray().Data();
     const int* vertices = mesh->GetPolygonVertices();
     const unsigned corners = unsigned(mesh->GetPolygonVertexCount());
-    size_t total = 0;
-    for (int p = 0; p < polygons; ++p)
-        if (records[p].mSize > 0) total += size_t(records[p].mSize);
     mFile->FieldWriteBegin("PolygonVertexIndex");
     // Corners in polygon order, the last of each with its end mark. A polygon without corners
     // has nowhere to carry its end mark: it is left out. A record pointing past the corner
-    // array (edited through the polygon array) gives -1, as GetPolygonVertex does.
-    const ZVyxPolygon* polygon = records;
-    int k = 0;
-    mFile->FieldWriteEach<int32_t>(total, [&](size_t) {
-        while (k >= polygon->mSize)
-        {
-            ++polygon;
-            k = 0;
-        }
-        const unsigned corner = unsigned(polygon->mFirst) + unsigned(k);
-        const int v = corner < corners ? vertices[corner] : -1;
-        return ++k == polygon->mSize ? ~v : v;
-    });
+    // array (edited through the polygon array) gives -1, as GetPolygonVertex does. Polygons go
+    // in blocks counted just before they are written, while their records are in the cache.
+    constexpr int kBlock = 4096;
+    for (int first = 0; first < polygons; first += kBlock)
+    {
+        const int last = polygons - first < kBlock ? polygons : first + kBlock;
+        size_t total = 0;
+        for (int p = first; p < last; ++p)
+            if (records[p].mSize > 0) total += size_t(records[p].mSize);
+        const ZVyxPolygon* polygon = records + first;
+        int k = 0;
+        mFile->FieldWriteEach<int32_t>(total, [&](size_t) {
+            while (k >= polygon->mSize)
+            {
+                ++polygon;
+                k = 0;
+            }
+            const unsigned corner = unsigned(polygon->mFirst) + unsigned(k);
+            const int v = corner < corners ? vertices[corner] : -1;
+            return ++k == polygon->mSize ? ~v : v;
+        });
+    }
     mFile->FieldWriteEnd();
 }
 

@@ -5,8 +5,8 @@
 #include "sdk/io/ZVyxStream.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <cstdint>
+#include <fcntl.h>
 
 namespace vyxplugins_200602
 {

@@ -238,6 +238,7 @@ bool ZVyx::CreateCommon(bool binary, bool enciphered, ZVyxFileHeaderInfo* info, 
         // failed write leaves the old file as it was.
         opened = mWorking.Create(mTargetName.Buffer()) &&
                  mBaseStream->Open(mWorking.OpenPath().c_str(), binary ? "w+b" : "w+t");
+        if (opened) mStream->SetWritebackFile(mWorking.Descriptor());
     }
     mOpenMode = 1;
     if (!opened)

@@ -158,6 +158,12 @@ public:
     void FieldWriteNamed3D(const char* name, const double* xyz);
     // Bulk: a run of values filled by the caller (ZVyxValueRun), written as one piece.
     void FieldWriteRun(const ZVyxValueRun& run) { mWriter.WriteRun(run); }
+    // Bulk: count values made by valueAt(i) (T is int32_t or double), laid straight into the
+    // file's buffer; the bytes are those of the values written one by one.
+    template <class T, class F> void FieldWriteEach(size_t count, F&& valueAt)
+    {
+        mWriter.WriteEach<T>(count, static_cast<F&&>(valueAt));
+    }
     // How FieldWriteT writes times in the current section: ticks in an 'L' from section version
     // 2001, else seconds in a 'D'.
     bool FieldWritesTimesAsTicks() const { return GetCurrentSectionVersion() >= 2001; }

@@ -119,15 +119,21 @@ bool ZVyxStream::Flush()
     return !mWriteError;
 }
 
-void ZVyxStream::WriteSlow(const void* bytes, size_t count)
+bool ZVyxStream::BeginWriting()
 {
-    EnsureBuffer(kBufferSize);
+    const bool buffer = EnsureBuffer(kBufferSize);
     if (mMode != kWriting)
     {
         mMode = kWriting;
         mBufferStart = mPosition;
         mLength = 0;
     }
+    return buffer;
+}
+
+void ZVyxStream::WriteSlow(const void* bytes, size_t count)
+{
+    BeginWriting();
     if (mLength + count > mCapacity) Flush();
     if (count >= mCapacity || count > mCapacity - mLength)
     {
@@ -140,6 +146,15 @@ void ZVyxStream::WriteSlow(const void* bytes, size_t count)
     std::memcpy(mBuffer + mLength, bytes, count);
     mLength += count;
     mPosition += count;
+}
+
+char* ZVyxStream::ClaimItemsSlow(size_t size, size_t max, size_t* got)
+{
+    *got = 0;
+    if (max == 0 || size == 0 || !BeginWriting()) return nullptr;
+    if (mCapacity - mLength < size) Flush();
+    if (mCapacity - mLength < size) return nullptr;
+    return ClaimItems(size, max, got);
 }
 
 void ZVyxStream::Patch(uint64_t position, const void* bytes, size_t count)

@@ -64,6 +64,22 @@ public:
         mPosition += count;
         return at;
     }
+    // Room for up to max items of size bytes each at the current position inside the buffer,
+    // the buffered bytes flushed first when not one item fits; *got items claimed, null when none.
+    char* ClaimItems(size_t size, size_t max, size_t* got)
+    {
+        if (mMode == kWriting && mCapacity - mLength >= size && max > 0)
+        {
+            size_t n = (mCapacity - mLength) / size;
+            if (n > max) n = max;
+            char* at = mBuffer + mLength;
+            mLength += n * size;
+            mPosition += n * size;
+            *got = n;
+            return at;
+        }
+        return ClaimItemsSlow(size, max, got);
+    }
     // Overwrites count bytes at an earlier position; the current position stays.
     void Patch(uint64_t position, const void* bytes, size_t count);
     bool Flush();
@@ -132,6 +148,9 @@ private:
         kWriting
     };
     void WriteSlow(const void* bytes, size_t count);
+    char* ClaimItemsSlow(size_t size, size_t max, size_t* got);
+    // Switches to writing at the current position, a fresh buffer made when there is none.
+    bool BeginWriting();
     bool EnsureBuffer(size_t size);
     bool SeekBack(uint64_t position);
     // Writes to the layer below at a position; a short write sets the write error.

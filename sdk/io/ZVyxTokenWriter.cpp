@@ -322,35 +322,21 @@ void ZVyxTokenWriter::WriteDSlow(double value)
     CheckStream();
 }
 
-void ZVyxTokenWriter::WriteDn(const double* values, size_t count)
+char* ZVyxTokenWriter::ClaimValues(size_t item, size_t max, size_t* got)
 {
-    size_t i = 0;
-    while (i < count)
-    {
-        if (!(mBinary && !mSwap && mFieldOpen != 0 && Guard())) break;
-        // As many values as the stream's buffer takes in one piece.
-        size_t n = count - i;
-        if (n > 4096) n = 4096;
-        if (mStream->Tell() + 9 * n > kMaxPosition) break;
-        char* at = mStream->Claim(9 * n);
-        if (!at)
-        {
-            WriteD(values[i++]);
-            continue;
-        }
-        for (size_t k = 0; k < n; ++k, at += 9)
-        {
-            at[0] = 'D';
-            std::memcpy(at + 1, values + i + k, 8);
-        }
-        Pending& p = mPending[mDepth];
-        p.mCount += uint32_t(n);
-        p.mLength += uint32_t(9 * n);
-        mFieldOpen += int(n);
-        i += n;
-    }
-    for (; i < count; ++i)
-        WriteD(values[i]);
+    *got = 0;
+    if (!mBinary || mSwap || mFieldOpen == 0 || !Guard()) return nullptr;
+    // Values past the 4 GiB mark go one by one, which reports it.
+    const uint64_t position = mStream->Tell();
+    const uint64_t fit = position < kMaxPosition ? (kMaxPosition - position) / item : 0;
+    if (fit < max) max = size_t(fit);
+    char* at = mStream->ClaimItems(item, max, got);
+    if (!at) return nullptr;
+    Pending& p = mPending[mDepth];
+    p.mCount += uint32_t(*got);
+    p.mLength += uint32_t(item * *got);
+    mFieldOpen += int(*got);
+    return at;
 }
 
 void ZVyxTokenWriter::WriteRun(const ZVyxValueRun& run)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace vyxplugins_200602
 {
@@ -144,12 +145,45 @@ private:
 
 public:
     // count doubles into the open field; binary little-endian arrays go in large pieces.
-    void WriteDn(const double* values, size_t count);
+    void WriteDn(const double* values, size_t count)
+    {
+        WriteEach<double>(count, [values](size_t i) { return values[i]; });
+    }
+    // count values into the open field, the i-th being valueAt(i) (T is int32_t or double):
+    // laid straight into the stream's buffer in a binary little-endian file, else written one by
+    // one. The bytes are those of the values written one by one.
+    template <class T, class F> void WriteEach(size_t count, F&& valueAt)
+    {
+        static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, double>, "an 'I' or a 'D' value");
+        constexpr char kLetter = std::is_same_v<T, double> ? 'D' : 'I';
+        constexpr size_t kItem = 1 + sizeof(T);
+        size_t i = 0;
+        while (i < count)
+        {
+            size_t n = 0;
+            char* at = ClaimValues(kItem, count - i, &n);
+            if (!at) break;
+            for (const size_t end = i + n; i < end; ++i, at += kItem)
+            {
+                const T value = valueAt(i);
+                at[0] = kLetter;
+                __builtin_memcpy(at + 1, &value, sizeof value);
+            }
+        }
+        for (; i < count; ++i)
+            if constexpr (std::is_same_v<T, double>)
+                WriteD(valueAt(i));
+            else
+                WriteI(valueAt(i));
+    }
     // The run's values into the open field: in one piece in a binary little-endian file, else
     // one by one; the bytes are those of the values written one by one.
     void WriteRun(const ZVyxValueRun& run);
 
 private:
+    // Room for up to max values of item bytes each in a binary little-endian file, counted into
+    // the open field; *got of them, null when they must be written one by one.
+    char* ClaimValues(size_t item, size_t max, size_t* got);
     void PatchPending(int depth, uint64_t end);
     void AppendBinary(char letter, const void* payload, size_t payloadSize, uint32_t counted);
     void AsciiValue(const char* text, size_t length, bool isString);

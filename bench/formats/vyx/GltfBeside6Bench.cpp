@@ -1,8 +1,9 @@
 // The binary VYX 6 import and export of the 1M-triangle grid beside a glTF binary file of the
 // same mesh, loaded and copied out to double and int arrays (or written) by TinyGLTF, and beside
 // reading the file's bytes, all timed in the same run. Limits: the import within 4x of the glTF
-// load + copy-out, the export within 1.5x of the glTF write, both writes synced. "firstTouchMs"
-// is as much fresh memory as one import's mesh first touched. Built where TinyGLTF is installed.
+// load + copy-out, the export within 1.5x of the glTF write, both writes synced (the export's
+// "bytesMs": its file's bytes written to a plain file and synced). "firstTouchMs" is as much
+// fresh memory as one import's mesh first touched. Built where TinyGLTF is installed.
 #if defined(VYX_HAVE_TINYGLTF)
 #include "bench/formats/vyx/GridBench.h"
 #include "sdk/base/ZFileUtils.h"
@@ -226,6 +227,22 @@ void Import(benchmark::State& state)
     state.counters["fileMB"] = bytes / 1e6;
 }
 
+// The same bytes as the VYX file written to a plain file and synced: what writing them costs.
+bool WriteRaw(const Grid& g, const std::vector<char>& bytes)
+{
+    const std::string path = g.folder + "/raw.bin";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok && Sync(path);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 void Export(benchmark::State& state)
 {
     Grid& g = TheGrid();
@@ -234,16 +251,42 @@ void Export(benchmark::State& state)
         state.SkipWithError("the grid could not be written");
         return;
     }
-    const double gltfSeconds = gridbench::BestSeconds([&] { WriteGltf(g); });
-    const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+    std::vector<char> bytes(size_t(GetFileSizeBytes(g.vyxPath.c_str())));
+    FILE* f = std::fopen(g.vyxPath.c_str(), "rb");
+    const bool read = f && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f) std::fclose(f);
+    if (!read || !WriteRaw(g, bytes))
+    {
+        state.SkipWithError("the file's bytes could not be copied");
+        return;
+    }
+    // The three writes alternate, so that the load of the moment weighs on each alike; the
+    // medians are compared.
+    std::vector<double> vyx, gltf, raw;
     for (auto _ : state)
+    {
+        benchlimit::Clock::time_point start = benchlimit::Clock::now();
         if (!WriteVyx(g)) state.SkipWithError("write failed");
-    const double seconds = benchlimit::SecondsSince(start) / double(state.iterations());
+        vyx.push_back(benchlimit::SecondsSince(start));
+        state.PauseTiming();
+        start = benchlimit::Clock::now();
+        WriteGltf(g);
+        gltf.push_back(benchlimit::SecondsSince(start));
+        start = benchlimit::Clock::now();
+        WriteRaw(g, bytes);
+        raw.push_back(benchlimit::SecondsSince(start));
+        state.ResumeTiming();
+    }
+    const double seconds = Median(vyx), gltfSeconds = Median(gltf), rawSeconds = Median(raw);
     state.counters["vyxMs"] = seconds * 1e3;
     state.counters["gltfMs"] = gltfSeconds * 1e3;
+    state.counters["bytesMs"] = rawSeconds * 1e3;
     state.counters["vs_gltf"] = seconds / gltfSeconds;
+    state.counters["vs_bytes"] = seconds / rawSeconds;
     // 1 or more: within the limit of 1.5x the glTF write.
     state.counters["ratio"] = 1.5 * gltfSeconds / seconds;
+    state.counters["fileMB"] = double(bytes.size()) / 1e6;
+    state.counters["gltfMB"] = double(GetFileSizeBytes(g.gltfPath.c_str())) / 1e6;
 }
 } // namespace
 

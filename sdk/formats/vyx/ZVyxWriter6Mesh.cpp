@@ -56,9 +56,6 @@ bool HasRecord(int type, int reference)
         return true;
     }
 }
-
-// Doubles go out in pieces of this many values.
-constexpr int kChunk = 3 * 1024;
 } // namespace
 
 const char* ZVyxWriterVyx6::GetMappingName(int mode)
@@ -94,38 +91,64 @@ void ZVyxWriterVyx6::WriteVertices(ZVyxGeometry* geometry)
     geometry->GetPivot(pivot);
     const int count = geometry->GetControlPointCount();
     const ZgeTVector* points = geometry->GetControlPoints();
-    double values[kChunk];
-    int n = 0;
-    mFile->FieldWriteBegin("Vertices");
-    for (int i = 0; i < count; ++i)
-    {
-        const double x = points[i].mData[0], y = points[i].mData[1], z = points[i].mData[2];
+    // The pivot's terms read once; each value is the same sum in the same order.
+    double m[4][3];
+    for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
-            values[n++] = x * pivot.Get(0, c) + y * pivot.Get(1, c) + z * pivot.Get(2, c) + pivot.Get(3, c);
-        if (n == kChunk)
-        {
-            mFile->FieldWriteDn(values, unsigned(n));
-            n = 0;
-        }
+            m[r][c] = pivot.Get(r, c);
+    mFile->FieldWriteBegin("Vertices");
+    if (count > 0 && points)
+    {
+        const ZgeTVector* point = points;
+        double out[3];
+        int c = 0;
+        mFile->FieldWriteEach<double>(size_t(count) * 3, [&](size_t) {
+            if (c == 0)
+            {
+                const double x = point->mData[0], y = point->mData[1], z = point->mData[2];
+                for (int k = 0; k < 3; ++k)
+                    out[k] = x * m[0][k] + y * m[1][k] + z * m[2][k] + m[3][k];
+                ++point;
+            }
+            const double value = out[c];
+            c = c == 2 ? 0 : c + 1;
+            return value;
+        });
     }
-    if (n > 0) mFile->FieldWriteDn(values, unsigned(n));
     mFile->FieldWriteEnd();
 }
 
 void ZVyxWriterVyx6::WritePolygonVertexIndex(ZVyxMesh* mesh)
 {
     const int polygons = mesh->GetPolygonCount();
-    if (polygons == 0) return;
+    if (polygons <= 0) return;
+    const ZVyxPolygon* records = mesh->GetPolygonArray().Data();
+    const int* vertices = mesh->GetPolygonVertices();
+    const unsigned corners = unsigned(mesh->GetPolygonVertexCount());
     mFile->FieldWriteBegin("PolygonVertexIndex");
-    for (int p = 0; p < polygons; ++p)
+    // Corners in polygon order, the last of each with its end mark. A polygon without corners
+    // has nowhere to carry its end mark: it is left out. A record pointing past the corner
+    // array (edited through the polygon array) gives -1, as GetPolygonVertex does. Polygons go
+    // in blocks counted just before they are written, while their records are in the cache.
+    constexpr int kBlock = 4096;
+    for (int first = 0; first < polygons; first += kBlock)
     {
-        // A polygon without corners has nowhere to carry its end mark: it is left out.
-        const int size = mesh->GetPolygonSize(p);
-        for (int k = 0; k < size; ++k)
-        {
-            const int v = mesh->GetPolygonVertex(p, k);
-            mFile->FieldWriteI(k == size - 1 ? ~v : v);
-        }
+        const int last = polygons - first < kBlock ? polygons : first + kBlock;
+        size_t total = 0;
+        for (int p = first; p < last; ++p)
+            if (records[p].mSize > 0) total += size_t(records[p].mSize);
+        const ZVyxPolygon* polygon = records + first;
+        int k = 0;
+        mFile->FieldWriteEach<int32_t>(total, [&](size_t) {
+            while (k >= polygon->mSize)
+            {
+                ++polygon;
+                k = 0;
+            }
+            const unsigned corner = unsigned(polygon->mFirst) + unsigned(k);
+            const int v = corner < corners ? vertices[corner] : -1;
+            return ++k == polygon->mSize ? ~v : v;
+        });
     }
     mFile->FieldWriteEnd();
 }
@@ -168,14 +191,28 @@ void ZVyxWriterVyx6::WriteLayerElement(ZVyxGeometry* geometry, int type, ZVyxLay
     // The direct array of vectors, n components of each item.
     auto writeDirect = [&](const char* field, const auto& items, unsigned n) {
         mFile->FieldWriteBegin(field);
-        for (const auto& item : items)
-            mFile->FieldWriteDn(item.mData, n);
+        const int count = items.GetCount();
+        if (count > 0)
+        {
+            const auto* item = items.Data();
+            unsigned c = 0;
+            mFile->FieldWriteEach<double>(size_t(count) * n, [&](size_t) {
+                const double value = item->mData[c];
+                if (++c == n)
+                {
+                    c = 0;
+                    ++item;
+                }
+                return value;
+            });
+        }
         mFile->FieldWriteEnd();
     };
     auto writeIndices = [&](const char* field) {
         mFile->FieldWriteBegin(field);
-        for (int value : element->GetIndexArray())
-            mFile->FieldWriteI(value);
+        const ZDynamicArrayTemplate<int>& indices = element->GetIndexArray();
+        if (indices.GetCount() > 0)
+            mFile->FieldWriteEach<int32_t>(size_t(indices.GetCount()), [&](size_t i) { return indices[int(i)]; });
         mFile->FieldWriteEnd();
     };
     switch (type)
@@ -218,9 +255,11 @@ void ZVyxWriterVyx6::WriteTranslatedIndices(const char* field, ZVyxGeometry* geo
     ZVyxNode* node = geometry->GetNode();
     const int count = element->GetIndexArray().GetCount();
     mFile->FieldWriteBegin(field);
-    for (int i = 0; i < count; ++i)
-        mFile->FieldWriteI(textures ? FindConnectedTextureIndex(node, element, i)
-                                    : FindConnectedMaterialIndex(node, element, i));
+    if (count > 0)
+        mFile->FieldWriteEach<int32_t>(size_t(count), [&](size_t i) {
+            return textures ? FindConnectedTextureIndex(node, element, int(i))
+                            : FindConnectedMaterialIndex(node, element, int(i));
+        });
     mFile->FieldWriteEnd();
 }
 

@@ -83,6 +83,38 @@ TEST_F(WriterMeshTest, TriangleAndQuadGiveEndMarkedIndices)
                         "    }\n");
 }
 
+TEST_F(WriterMeshTest, PolygonRecordsEditedPastTheCornersWriteMinusOneAndEmptyOnesAreLeftOut)
+{
+    // The second polygon's record is edited through the polygon array; corners outside the
+    // corner array read as -1 (the last of a polygon end-marked: ~-1 is 0).
+    struct Row
+    {
+        int first, size;
+        const char* indices;
+    } const rows[] = {
+        {4, 2, "0,1,-3,3,-5"},       // inside: corners 4 and 5 of 7
+        {5, 3, "0,1,-3,4,5,0"},      // one past the end
+        {7, 1, "0,1,-3,0"},          // starts at the end
+        {1 << 30, 2, "0,1,-3,-1,0"}, // far past it
+        {-5, 1, "0,1,-3,0"},         // before the start
+        {0, 0, "0,1,-3"},            // no corners: left out
+    };
+    Points(6);
+    Polygon({0, 1, 2});
+    Polygon({2, 3, 4, 5});
+    mMesh->BeginPolygon(); // an empty polygon: left out
+    mMesh->EndPolygon();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.indices);
+        mMesh->GetPolygonArray()[1].mFirst = row.first;
+        mMesh->GetPolygonArray()[1].mSize = row.size;
+        const std::string record = Record();
+        const std::string expected = std::string("        PolygonVertexIndex: ") + row.indices + "\n";
+        EXPECT_NE(record.find(expected), std::string::npos) << record;
+    }
+}
+
 TEST_F(WriterMeshTest, NoPolygonsNoIndexFieldAndNoPointsNothingAtAll)
 {
     Points(2);

@@ -58,14 +58,16 @@ private:
     std::vector<ZFCurve*> mCurves;
 };
 
-// Reads an AMC text onto the skeleton: header, then the frames it claims.
-inline void ReadMotion(ZVyxAsfScene& scene, const void* data, size_t size)
+// Reads an AMC text onto the skeleton: header, then the frames it claims. True when the header read.
+inline bool ReadMotion(ZVyxAsfScene& scene, const void* data, size_t size)
 {
     ZVyxFileAcclaimAmc amc(false);
-    if (!amc.OpenMemory(data, size)) return;
+    if (!amc.OpenMemory(data, size)) return false;
     ZVyxAmcHeader header;
-    if (!amc.ReadHeader(header)) header.mFrameCount = 0;
+    const bool read = amc.ReadHeader(header);
+    if (!read) header.mFrameCount = 0;
     amc.ReadFrames(&scene, ZTime(0), kPeriod, header.mFrameCount);
+    return read;
 }
 // A manager and a scene for one input, destroyed with everything made in it.
 class SceneForInput
@@ -114,11 +116,14 @@ inline void RunHtrInput(const uint8_t* data, size_t size)
     if (f.OpenMemory(data, size)) ImportInput(f, "fuzz.htr");
 }
 
-// An ASF text and an AMC text imported into one scene, with and without collapsing.
-inline void ImportPair(const void* asfText, size_t asfSize, const void* amcText, size_t amcSize)
+// An ASF text and an AMC text imported into one scene, with and without collapsing. Only the
+// passes asked for (by dummy nodes: false, true) build a scene: one whose skeleton does not read,
+// or whose motion has no header, would import nothing that depends on the input.
+inline void ImportPair(const void* asfText, size_t asfSize, const void* amcText, size_t amcSize, const bool passes[2])
 {
     for (bool dummies : {false, true})
     {
+        if (!passes[dummies]) continue;
         SceneForInput scene;
         if (!scene.Get()) return;
         ZVyxMotionImportSettings settings;
@@ -140,14 +145,33 @@ inline void ImportPair(const void* asfText, size_t asfSize, const void* amcText,
     }
 }
 
+// ASF files: the skeleton with and without collapsing and a fixed motion on it, then both
+// imported into a scene. The import reads the skeleton the same way (collapsed without dummy
+// nodes), so a read that failed here fails there too.
 inline void RunAsfInput(const uint8_t* data, size_t size)
 {
-    ImportPair(data, size, kMotion, sizeof kMotion - 1);
+    bool reads[2] = {false, false}; // by dummy nodes, as ImportPair takes them
+    for (bool collapse : {false, true})
+    {
+        ZVyxAsfScene scene;
+        ZVyxFileAcclaimAsf f(false);
+        if (!f.OpenMemory(data, size)) return;
+        reads[!collapse] = f.Read(&scene, collapse);
+        if (reads[!collapse]) ReadMotion(scene, kMotion, sizeof kMotion - 1);
+    }
+    ImportPair(data, size, kMotion, sizeof kMotion - 1, reads);
 }
 
+// AMC files on the fixed skeleton: the header scan and the frames, then both imported into a
+// scene when the header reads (without it the import would read the fixed skeleton only).
 inline void RunAmcInput(const uint8_t* data, size_t size)
 {
-    ImportPair(kSkeleton, sizeof kSkeleton - 1, data, size);
+    ZVyxAsfScene scene;
+    ZVyxFileAcclaimAsf asf(false);
+    if (!asf.OpenMemory(kSkeleton, sizeof kSkeleton - 1) || !asf.Read(&scene, false)) return;
+    const bool header = ReadMotion(scene, data, size);
+    const bool passes[2] = {header, header};
+    ImportPair(kSkeleton, sizeof kSkeleton - 1, data, size, passes);
 }
 
 // A marker file through its file class (header, names, frames), then through its reader into a

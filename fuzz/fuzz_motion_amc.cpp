@@ -3,11 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace motionfuzz;
-    ZVyxAsfScene scene;
-    ZVyxFileAcclaimAsf asf(false);
-    if (!asf.OpenMemory(kSkeleton, sizeof kSkeleton - 1) || !asf.Read(&scene, false)) return 0;
-    ReadMotion(scene, data, size);
-    RunAmcInput(data, size);
+    motionfuzz::RunAmcInput(data, size);
     return 0;
 }

@@ -111,7 +111,7 @@ void ExportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, orvhost::
     }
 }
 
-void ExportCustomAttributeAnimation(VyxOrvNode* node, ZVyxSdkManager&)
+void ExportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation)
 {
     orvhost::ICustAttribContainer* container = CaExportContainer(node);
     if (!container) return;
@@ -151,7 +151,7 @@ void ExportCustomAttributeAnimation(VyxOrvNode* node, ZVyxSdkManager&)
                     if (c) ZFCurve::Destroy(c);
                 continue;
             }
-            hooks.controllerToCurves(p->controller.get(), curves, count);
+            hooks.controllerToCurves(animation, p->controller.get(), curves, count);
             if (count == 1)
                 channel->SetFCurve(curves[0], true);
             else

@@ -1,3 +1,4 @@
+#include "host/HostControl.h"
 #include "host/HostModifiers.h"
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/host/HostUtilities.h"
@@ -7,6 +8,7 @@
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxShape.h"
 #include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 #include "tests/plugin/PluginSceneTest.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@ namespace
 using namespace vyxplugins_200602;
 using orvhost::Point3;
 using vyxplugins_200602_ZBaselib::ZgeMatrix;
+using vyxplugins_200602_ZFCurve::ZFCurve;
 
 orvhost::INode* DeformerNode(orvhost::INode* parent, const char* name, Point3 at)
 {
@@ -207,6 +210,20 @@ TEST_F(Deformer, MorphRoundTrip)
         channel.name = c.name;
         channel.points = {Point3(0, 0, c.dz), Point3(1, 0, c.dz), Point3(0, 1, c.dz)};
     }
+    // Channels 0 and 7 animate their weight (linear keys); channel 3 stays still.
+    const struct
+    {
+        int channel;
+        float from, to;
+    } weights[] = {{0, 0.0f, 100.0f}, {7, 50.0f, 10.0f}};
+    for (const auto& w : weights) {
+        auto control = orvhost::CreateControl(orvhost::CTRL_FLOAT_CLASS_ID, orvhost::Class_ID{0x2001, 0});
+        orvhost::IKeyControl* keys = orvhost::GetKeyControl(control.get());
+        keys->SetNumKeys(2);
+        orvhost::ILinFloatKey a{{0, 0}, w.from}, b{{4800, 0}, w.to};
+        keys->SetKey(0, &a), keys->SetKey(1, &b);
+        morph->channels[w.channel].weightController = control;
+    }
     orvhost::MorphModifier* m = morph.get();
     DeformedTriangle(host, "Box01", std::move(morph));
     ZVyxScene* scene = ExportHost(host);
@@ -222,6 +239,16 @@ TEST_F(Deformer, MorphRoundTrip)
         ASSERT_EQ(mesh->GetShape(i)->GetControlPointCount(), 3);
         EXPECT_NEAR(mesh->GetShape(i)->GetControlPoints()[1].mData[2], channels[i].dz, 1e-6);
     }
+    // The weights of shapes 0 and 2 come as keyed curves of "Take 001"; shape 1 has no keys.
+    ZVyxNode* box = Find(scene->GetRootNode(), "Box01");
+    ZVyxTakeNode* take = box->GetTakeNodeCount() > 1 ? box->GetTakeNode(1) : nullptr;
+    ASSERT_NE(take, nullptr);
+    const int keyCounts[] = {2, 0, 2};
+    for (int i = 0; i < 3; ++i) {
+        ZFCurve* curve = mesh->GetShapeChannelCurve(take, i);
+        EXPECT_EQ(curve ? curve->KeyGetCount() : 0, keyCounts[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(mesh->GetShapeChannelCurve(take, 2)->KeyGetValue(1), 10.0f);
 
     host->ResetScene();
     ASSERT_EQ(RunImport(File()), 1);
@@ -234,6 +261,15 @@ TEST_F(Deformer, MorphRoundTrip)
         }
     }
     EXPECT_FLOAT_EQ(imported->channels[2].points[1].z, 3.0f);
+    // The keyed shapes drive channels 0 and 2 with the exported weights at every frame.
+    EXPECT_EQ(imported->channels[1].weightController, nullptr);
+    for (int i : {0, 2}) {
+        const auto& w = weights[i / 2];
+        orvhost::AnimControl* c = imported->channels[i].weightController.get();
+        ASSERT_NE(c, nullptr) << i;
+        for (orvhost::TimeValue t = 0; t <= 4800; t += 160)
+            EXPECT_NEAR(orvhost::GetFloat(c, t), w.from + (w.to - w.from) * float(t) / 4800.0f, 1e-3) << i << " " << t;
+    }
 }
 
 // A target with fewer points than the mesh has vertices: only the points it has are read and

@@ -89,8 +89,9 @@ public:
     // node (a keyed curve gives its channel a float controller when it has none).
     void ImportShapeAnimation(VyxOrvNode* node, orvhost::INode* host);
     // The scene node whose shapes drive a host node's morph: the node itself, or for a NURBS
-    // host node without attribute one of its surface children (dialog 106 when they differ).
-    ZVyxNode* ChooseShapeNodeOf(ZVyxNode* node, orvhost::INode* host);
+    // host node without attribute one of its surface children (dialog 106 when their shape
+    // curves differ and prompts are not suppressed, else the first).
+    static ZVyxNode* ChooseShapeNodeOf(ZVyxNode* node, orvhost::INode* host, bool suppressPrompts);
 
 private:
     enum EInit

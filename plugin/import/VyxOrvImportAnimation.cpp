@@ -502,7 +502,7 @@ int ShapeNodeShapeCount(ZVyxNode* node)
 }
 } // namespace
 
-ZVyxNode* VyxOrvImport::ChooseShapeNodeOf(ZVyxNode* node, orvhost::INode* host)
+ZVyxNode* VyxOrvImport::ChooseShapeNodeOf(ZVyxNode* node, orvhost::INode* host, bool suppressPrompts)
 {
     // The surfaces of a NURBS host node come as children of an attribute-less node; without
     // children the node keeps its own shapes.
@@ -523,7 +523,7 @@ ZVyxNode* VyxOrvImport::ChooseShapeNodeOf(ZVyxNode* node, orvhost::INode* host)
         for (size_t k = 0; !differ && k < curves.size(); ++k)
             differ = !ZFCurveIsEqual(*reference[k], *curves[k]);
     }
-    if (!differ || mSuppressPrompts) return first;
+    if (!differ || suppressPrompts) return first;
     VyxOrvShapeNodeList list;
     for (int i = 0; i < node->GetChildCount(); ++i)
         list.Add(node->GetChild(i));
@@ -552,7 +552,7 @@ void VyxOrvImport::ImportPlainNodeAnimation(ZVyxNode* scene, int& counter)
                 orvhost::SetNodeTM(host, 0, t);
         }
     }
-    ZVyxNode* shapeNode = ChooseShapeNodeOf(node, host);
+    ZVyxNode* shapeNode = ChooseShapeNodeOf(node, host, mSuppressPrompts);
     if (FindModifier(host, orvhost::kMorphModifierClass) && ImportAnimOption(kImportShapes))
         ImportShapeAnimation(static_cast<VyxOrvNode*>(shapeNode), host);
 }

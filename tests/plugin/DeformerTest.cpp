@@ -497,3 +497,67 @@ TEST_F(Deformer, SplitVertexRecordsShareTheirWeight)
     }
 }
 } // namespace
+
+namespace
+{
+// A NURBS host node whose scene node holds its surfaces as children takes the first child's
+// shapes when their curves agree or prompts are suppressed; otherwise dialog 106 lists every
+// child and its answer counts. A host node of another kind keeps the node itself.
+TEST_F(Deformer, ShapeNodeOfNurbsChildren)
+{
+    using vyxplatform::DialogAction;
+    const struct
+    {
+        const char* name;
+        int shapesOfC1;    // shape count of the second child
+        float lastValueC2; // the third child's second curve's key value (the others 1)
+        bool suppressed;
+        int dialogPick;    // -1: no dialog expected
+        int chosen;        // child index; -1 the node itself
+        bool nurbs = true;
+    } rows[] = {
+        {"equal curves", 2, 1.0f, false, -1, 0},
+        {"C2 differs", 2, 7.0f, false, 2, 2},
+        {"C2 differs, suppressed", 2, 7.0f, true, -1, 0},
+        {"C1 has one shape", 1, 1.0f, false, 1, 1},
+        {"not a NURBS object", 2, 7.0f, false, -1, -1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        vyxplatform::ResetHeadlessDialogs();
+        orvhost::Interface* host = orvhost::GetCOREInterface();
+        host->ResetScene();
+        orvhost::INode* hostNode = DeformerNode(host->GetRootNode(), "Surf", Point3());
+        if (row.nurbs)
+            hostNode->SetObjectRef(std::make_unique<orvhost::DerivedObject>(DeformerSurfaces({"S"}, 0.0f)));
+        ZVyxNode* surf = mManager->CreateNode("Surf");
+        for (int c = 0; c < 3; ++c) {
+            ZVyxNode* child = mManager->CreateNode(("C" + std::to_string(c)).c_str());
+            surf->AddChild(child);
+            ZVyxMesh* mesh = mManager->CreateMesh();
+            mesh->InitControlPoints(3);
+            child->SetNodeAttribute(mesh);
+            const int shapes = c == 1 ? row.shapesOfC1 : 2;
+            for (int s = 0; s < shapes; ++s)
+                mesh->AddShape(mManager->CreateShape(), ("shape" + std::to_string(s)).c_str());
+            child->CreateTakeNode("Take 001");
+            ASSERT_TRUE(child->SetCurrentTakeNode("Take 001"));
+            for (int s = 0; s < shapes; ++s) {
+                ZFCurve* curve = mesh->GetShapeChannelCurve(child->GetCurrentTakeNode(), s);
+                ASSERT_NE(curve, nullptr);
+                vyxplugins_200602_ZBaselib::ZTime second;
+                second.SetSeconds(1.0);
+                curve->KeyAppendFast(vyxplugins_200602_ZBaselib::ZTime(), 0.0f);
+                curve->KeyAppendFast(second, c == 2 && s == 1 ? row.lastValueC2 : 1.0f);
+            }
+        }
+        if (row.dialogPick >= 0)
+            vyxplatform::QueueDialogAnswers({kShapeNodeDialog, {DialogAction(DialogAction::Select, kShapeNodeList, row.dialogPick),
+                                                                DialogAction(DialogAction::Press, vyxplatform::IDOK)}});
+        ZVyxNode* chosen = VyxOrvImport::ChooseShapeNodeOf(surf, hostNode, row.suppressed);
+        EXPECT_EQ(chosen, row.chosen < 0 ? surf : surf->GetChild(row.chosen));
+        // An unexpected dialog finds no answer.
+        EXPECT_TRUE(vyxplatform::HeadlessFailures().empty());
+    }
+}
+} // namespace

@@ -1,4 +1,6 @@
 #include "host/HostControl.h"
+#include "host/HostCustAttrib.h"
+#include "host/HostModifiers.h"
 #include "host/OrvHostCommands.h"
 #include "host/OrvScene.h"
 
@@ -115,4 +117,101 @@ TEST(AnimationRoundTrip, AnimatedSceneSamplesEqualAfterExportAndImport)
             EXPECT_NEAR(got.at(name)[i], values[i], 1e-4) << name << " frame " << i / 13 << " element " << i % 13;
     }
 }
+
+// A morph channel whose weight is keyed and a custom attribute parameter with keys (float and
+// colour), on one mesh.
+const char* kDeformedScene = R"(orvscene 1
+fps 30
+range 0 3200
+node "Box01" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  trimesh 9 0
+  v 0 0 0
+  v 4 0 0
+  v 4 0 4
+  f 0 1 0 1 2
+  derived
+  morph on
+  channel 0 "smile" 1 0 ""
+  cpt 0 0 1 0
+  cpt 0 4 1 0
+  cpt 0 4 1 4
+  custattrib "Props" 1 2
+  param 0 float "Height" 1.5
+  param 1 color "Tint" 0.5 0.5 0.5
+  ctrl morph0 36867 8193 0
+  key 0 0 0
+  key 1600 0 100
+  key 3200 0 20
+  ctrl ca0.0 36867 8193 0
+  key 0 0 1
+  key 3200 0 3
+  ctrl ca0.1 36869 8194 0
+  key 800 0 0 0.5 1
+  key 2400 0 1 0.5 0
+}
+)";
+
+// The morph weight and the two parameters' values at every frame.
+std::vector<float> DeformedSamples(const std::string& text)
+{
+    ResetHostForTests();
+    std::string error;
+    EXPECT_TRUE(ReadOrvScene(GetCOREInterface(), text, error)) << error;
+    std::vector<float> out;
+    INode* node = GetCOREInterface()->FindNode("Box01");
+    auto* derived = node ? dynamic_cast<DerivedObject*>(node->GetObjectRef()) : nullptr;
+    MorphModifier* morph = nullptr;
+    for (int i = 0; derived && i < derived->NumModifiers(); ++i)
+        if (!morph) morph = dynamic_cast<MorphModifier*>(derived->GetModifier(i));
+    ICustAttribContainer* container = node ? GetCustAttribContainer(node, false) : nullptr;
+    IParamBlock2* block = container && container->GetNumCustAttribs() == 1 ? container->GetCustAttrib(0)->GetParamBlock(0)
+                                                                           : nullptr;
+    AnimControl* weight = morph ? morph->channels[0].weightController.get() : nullptr;
+    AnimControl* height = block && block->NumParams() == 2 ? block->GetParam(0)->controller.get() : nullptr;
+    AnimControl* tint = block && block->NumParams() == 2 ? block->GetParam(1)->controller.get() : nullptr;
+    EXPECT_TRUE(weight && height && tint) << text;
+    if (!weight || !height || !tint) return out;
+    for (TimeValue t = 0; t <= 3200; t += 160) {
+        const Point3 c = GetPoint3(tint, t);
+        out.insert(out.end(), {GetFloat(weight, t), GetFloat(height, t), c.x, c.y, c.z});
+    }
+    ResetHostForTests();
+    return out;
+}
+
+TEST(AnimationRoundTrip, MorphWeightAndAttributeKeysSampleEqualAfterExportAndImport)
+{
+    vyxtest::TempHome home;
+    const std::string registry = home.Path() + "/registry";
+    const std::string scene = home.Path() + "/deformed.orvscene";
+    const std::string file = home.Path() + "/deformed.vyx";
+    const std::string back = home.Path() + "/back.orvscene";
+    std::ofstream(scene) << kDeformedScene;
+    int status = -1;
+    // The module's option set outlives a run in this process: the options relied on are set.
+    const std::string output = vyxtest::RunWithModule(
+        registry,
+        {"script", "VYXExporterSetParam \"Shape\" true", "script", "VYXExporterSetParam \"Animation\" true", "load",
+         scene, "export", file, "new", "script", "VYXImporterSetParam \"Mode\" \"create\"", "script",
+         "VYXImporterSetParam \"Shape\" true", "script", "VYXImporterSetParam \"Animation\" true", "import", file,
+         "save", back},
+        status);
+    ASSERT_EQ(status, 0) << output;
+    std::ifstream in(back);
+    const std::string backText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The channel and the parameters come back as they were.
+    for (const char* line :
+         {"channel 0 \"smile\" 1 0", "param 0 float \"Height\" 1.5\n", "param 1 color \"Tint\" 0.5 0.5 0.5\n"})
+        EXPECT_NE(backText.find(line), std::string::npos) << line << "\n" << backText;
+    const std::vector<float> want = DeformedSamples(kDeformedScene);
+    const std::vector<float> got = DeformedSamples(backText);
+    ASSERT_EQ(got.size(), want.size()) << backText;
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-4) << "frame " << i / 5 << " value " << i % 5 << "\n" << backText;
+}
 } // namespace
+

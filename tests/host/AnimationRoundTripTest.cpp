@@ -93,20 +93,31 @@ std::map<std::string, std::vector<float>> AnimationSamples(const std::string& te
     return out;
 }
 
-TEST(AnimationRoundTrip, AnimatedSceneSamplesEqualAfterExportAndImport)
+// The scene text loaded, exported, imported into a new host and saved: the saved text. The
+// module's option set outlives a run in this process: the commands set what a test relies on.
+std::string RoundTripThroughVyx(const char* text, const std::vector<std::string>& exportOptions,
+                                const std::vector<std::string>& importOptions)
 {
     vyxtest::TempHome home;
-    const std::string registry = home.Path() + "/registry";
-    const std::string scene = home.Path() + "/animated.orvscene";
-    const std::string file = home.Path() + "/animated.vyx";
+    const std::string scene = home.Path() + "/scene.orvscene", file = home.Path() + "/scene.vyx";
     const std::string back = home.Path() + "/back.orvscene";
-    std::ofstream(scene) << kAnimatedScene;
+    std::ofstream(scene) << text;
+    std::vector<std::string> commands = exportOptions;
+    for (const std::string& c : {std::string("load"), scene, std::string("export"), file, std::string("new")})
+        commands.push_back(c);
+    commands.insert(commands.end(), importOptions.begin(), importOptions.end());
+    for (const std::string& c : {std::string("import"), file, std::string("save"), back})
+        commands.push_back(c);
     int status = -1;
-    const std::string output =
-        vyxtest::RunWithModule(registry, {"load", scene, "export", file, "new", "import", file, "save", back}, status);
-    ASSERT_EQ(status, 0) << output;
+    const std::string output = vyxtest::RunWithModule(home.Path() + "/registry", commands, status);
+    EXPECT_EQ(status, 0) << output;
     std::ifstream in(back);
-    const std::string backText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(AnimationRoundTrip, AnimatedSceneSamplesEqualAfterExportAndImport)
+{
+    const std::string backText = RoundTripThroughVyx(kAnimatedScene, {}, {});
     const auto want = AnimationSamples(kAnimatedScene);
     const auto got = AnimationSamples(backText);
     ASSERT_EQ(want.size(), 3u);
@@ -185,24 +196,11 @@ std::vector<float> DeformedSamples(const std::string& text)
 
 TEST(AnimationRoundTrip, MorphWeightAndAttributeKeysSampleEqualAfterExportAndImport)
 {
-    vyxtest::TempHome home;
-    const std::string registry = home.Path() + "/registry";
-    const std::string scene = home.Path() + "/deformed.orvscene";
-    const std::string file = home.Path() + "/deformed.vyx";
-    const std::string back = home.Path() + "/back.orvscene";
-    std::ofstream(scene) << kDeformedScene;
-    int status = -1;
-    // The module's option set outlives a run in this process: the options relied on are set.
-    const std::string output = vyxtest::RunWithModule(
-        registry,
-        {"script", "VYXExporterSetParam \"Shape\" true", "script", "VYXExporterSetParam \"Animation\" true", "load",
-         scene, "export", file, "new", "script", "VYXImporterSetParam \"Mode\" \"create\"", "script",
-         "VYXImporterSetParam \"Shape\" true", "script", "VYXImporterSetParam \"Animation\" true", "import", file,
-         "save", back},
-        status);
-    ASSERT_EQ(status, 0) << output;
-    std::ifstream in(back);
-    const std::string backText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string backText = RoundTripThroughVyx(
+        kDeformedScene,
+        {"script", "VYXExporterSetParam \"Shape\" true", "script", "VYXExporterSetParam \"Animation\" true"},
+        {"script", "VYXImporterSetParam \"Mode\" \"create\"", "script", "VYXImporterSetParam \"Shape\" true", "script",
+         "VYXImporterSetParam \"Animation\" true"});
     // The channel and the parameters come back as they were.
     for (const char* line :
          {"channel 0 \"smile\" 1 0", "param 0 float \"Height\" 1.5\n", "param 1 color \"Tint\" 0.5 0.5 0.5\n"})

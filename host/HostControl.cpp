@@ -1,4 +1,6 @@
 #include "host/HostControl.h"
+#include "host/HostCustAttrib.h"
+#include "host/HostModifiers.h"
 
 #include "host/OrvTextInternal.h"
 
@@ -965,6 +967,38 @@ std::string ControlFloats(const float* f, int n)
     return out;
 }
 
+MorphModifier* ControlNodeMorph(const INode* node)
+{
+    auto* derived = dynamic_cast<DerivedObject*>(node->GetObjectRef());
+    for (int i = 0; derived && i < derived->NumModifiers(); ++i)
+        if (auto* morph = dynamic_cast<MorphModifier*>(derived->GetModifier(i))) return morph;
+    return nullptr;
+}
+
+// The holder of a morph channel's weight controller ("morphN") or of a custom attribute
+// parameter's controller ("caA.P"), with the value kind it takes; null for no such slot.
+std::shared_ptr<AnimControl>* ControlOwnedSlot(INode* node, const std::string& slot, ValueKind& kind)
+{
+    long long a, p;
+    if (slot.rfind("morph", 0) == 0) {
+        MorphModifier* morph = ControlNodeMorph(node);
+        if (!morph || !ParseInt(slot.substr(5), 0, kMorphChannels - 1, a)) return nullptr;
+        kind = ValueKind::Float;
+        return &morph->channels[a].weightController;
+    }
+    const size_t dot = slot.find('.');
+    ICustAttribContainer* container = GetCustAttribContainer(node, false);
+    if (slot.rfind("ca", 0) != 0 || dot == std::string::npos || !container ||
+        !ParseInt(slot.substr(2, dot - 2), 0, container->GetNumCustAttribs() - 1, a))
+        return nullptr;
+    IParamBlock2* block = container->GetCustAttrib(int(a))->GetParamBlock(0);
+    if (!block || !ParseInt(slot.substr(dot + 1), 0, block->NumParams() - 1, p)) return nullptr;
+    ParamDef* param = block->GetParam(int(p));
+    if (param->type == TYPE_STRING) return nullptr;
+    kind = param->type == TYPE_RGBA ? ValueKind::Point3 : ValueKind::Float;
+    return &param->controller;
+}
+
 void WriteControllerLines(AnimControl* c, const char* slot, const std::string& in, std::string& out)
 {
     if (!c) return;
@@ -1012,6 +1046,16 @@ void WriteNodeControllers(const INode* node, const std::string& in, std::string&
         for (int i = 0; i < 4; ++i)
             WriteControllerLines(light->controllers[i].get(), kSlots[i], in, out);
     }
+    if (const MorphModifier* morph = ControlNodeMorph(node))
+        for (int i = 0; i < kMorphChannels; ++i)
+            WriteControllerLines(morph->channels[i].weightController.get(), ("morph" + std::to_string(i)).c_str(), in,
+                                 out);
+    if (ICustAttribContainer* container = GetCustAttribContainer(const_cast<INode*>(node), false))
+        for (int a = 0; a < container->GetNumCustAttribs(); ++a)
+            if (IParamBlock2* block = container->GetCustAttrib(a)->GetParamBlock(0))
+                for (int p = 0; p < block->NumParams(); ++p)
+                    WriteControllerLines(block->GetParam(p)->controller.get(),
+                                         ("ca" + std::to_string(a) + "." + std::to_string(p)).c_str(), in, out);
 }
 
 bool OrvControlReader::IsControlLine(const std::string& k)
@@ -1130,6 +1174,11 @@ bool OrvControlReader::Line(INode* node, const std::vector<std::string>& w, std:
         } else if (slot == "fov") {
             taken = cam && cam->fovController;
             ok = !taken && SetFOVController(cam, c);
+            mParent = made;
+        } else if (ValueKind kind; auto* owned = ControlOwnedSlot(node, slot, kind)) {
+            taken = *owned != nullptr;
+            ok = !taken && c->Kind() == kind;
+            if (ok) *owned = c;
             mParent = made;
         } else {
             for (int i = 0; i < 4; ++i)

@@ -20,17 +20,6 @@ enum ParamType
     TYPE_STRING = 8,
 };
 
-// A parameter's animation controller (super-class 0x9003 float, 0x9005 colour). Its keys are
-// the animation slice's.
-class ParamController
-{
-public:
-    ParamController(SClass_ID superClass, Class_ID id) : superClassId(superClass), classId(id) {}
-    virtual ~ParamController() = default;
-    SClass_ID superClassId;
-    Class_ID classId;
-};
-
 struct ParamDef
 {
     int id = 0;
@@ -40,7 +29,8 @@ struct ParamDef
     int i = 0;
     Point3 color;
     std::string s;
-    std::shared_ptr<ParamController> controller;
+    // The animation controller (host/HostControl.h; super-class 0x9003 float, 0x9005 colour).
+    std::shared_ptr<AnimControl> controller;
 };
 
 class IParamBlock2

@@ -1,4 +1,5 @@
 #include "host/HostModifiers.h"
+#include "host/HostControl.h"
 
 #include <algorithm>
 
@@ -171,12 +172,14 @@ void CarnixModifier::Deform(INode* node, TimeValue t, MNMesh& mesh) const
     }
 }
 
-void MorphModifier::Deform(INode*, TimeValue, MNMesh& mesh) const
+void MorphModifier::Deform(INode*, TimeValue t, MNMesh& mesh) const
 {
     const std::vector<MNVert> base = mesh.v;
     for (const MorphChannel& c : channels) {
-        if (!c.inUse || !c.active || c.points.size() != base.size() || c.weight == 0.0f) continue;
-        const float w = c.weight / 100.0f;
+        // An animated channel weighs by its controller at t.
+        const float percent = c.weightController ? GetFloat(c.weightController.get(), t) : c.weight;
+        if (!c.inUse || !c.active || c.points.size() != base.size() || percent == 0.0f) continue;
+        const float w = percent / 100.0f;
         for (size_t i = 0; i < base.size(); ++i) {
             Point3& p = mesh.v[i].p;
             const Point3 d = c.points[i] - base[i].p;

@@ -96,8 +96,9 @@ struct MorphChannel
     INode* target = nullptr;
     float weight = 0.0f; // percent
     float minLimit = 0.0f, maxLimit = 100.0f;
-    // The weight controller of the channel's parameter block; null until animated.
-    Control* weightController = nullptr;
+    // The weight controller of the channel's parameter block (a float controller); null until
+    // animated.
+    std::shared_ptr<AnimControl> weightController;
 };
 
 class MorphModifier : public DeformModifier

@@ -1,6 +1,7 @@
 // The animation export: a node's default transform, its "Take 001" curves from the host's
 // controllers (copied key by key, or sampled), camera and light animation, and the
 // constant-key reducer the export and import run on what they make.
+#include "plugin/export/VyxOrvExportCustAttrib.h"
 #include "plugin/export/VyxOrvKeyChannels.h"
 
 #include "plugin/export/VyxOrvVyxSdkManager.h"
@@ -587,6 +588,7 @@ void VyxOrvAnimation::ExportNodeAnimation(VyxOrvNode* node, orvhost::TimeValue t
             e.ExportCameraAnimation(node, time);
         else if (type == ZVyxNodeAttribute::eLIGHT)
             e.ExportLightAnimation(node, start, stop);
+        ExportCustomAttributeAnimation(node, *this);
     }
     if (type == ZVyxNodeAttribute::eLIGHT) e.SetCameraLightPostRotation(node, ZgeTVector(90, 0, 0, 0));
     if (type == ZVyxNodeAttribute::eCAMERA) e.SetCameraLightPostRotation(node, ZgeTVector(0, 90, 0, 0));
@@ -614,5 +616,27 @@ void VyxOrvAnimation::ExportShapeWeight(VyxOrvNode* node, AnimControl* controlle
     mCurrentNode = node;
     CopyControllerToCurve(animated, channel.get(), sample);
     mCurrentNode = nullptr;
+}
+
+void CopyCustAttribControllerToCurves(VyxOrvAnimation& animation, AnimControl* controller, ZFCurve** curves, int count)
+{
+    VyxOrvAnimationExport e{animation};
+    if (count == 1)
+        e.ExportControllerToCurve(controller, curves[0], false);
+    else if (count == 3)
+        e.ExportControllerToCurves(controller, curves, false, false);
+}
+
+void CopyCustAttribCurvesToController(VyxOrvAnimation& animation, AnimControl* controller, ZFCurve* const* curves,
+                                      int count)
+{
+    bool sample = false;
+    std::unique_ptr<VyxOrvChannel> channel(animation.CreateChannel(controller, sample));
+    if (!channel || (count != 1 && count != 3)) return;
+    ZFCurve* in[3] = {curves[0], count == 3 ? curves[1] : nullptr, count == 3 ? curves[2] : nullptr};
+    if (count == 1)
+        animation.CopyCurveToController(in[0], channel.get());
+    else
+        animation.CopyCurvesToController(in, channel.get());
 }
 } // namespace vyxplugins_200602

@@ -111,7 +111,7 @@ void ExportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, orvhost::
     }
 }
 
-void ExportCustomAttributeAnimation(VyxOrvNode* node, ZVyxSdkManager&)
+void ExportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation)
 {
     orvhost::ICustAttribContainer* container = CaExportContainer(node);
     if (!container) return;
@@ -151,12 +151,14 @@ void ExportCustomAttributeAnimation(VyxOrvNode* node, ZVyxSdkManager&)
                     if (c) ZFCurve::Destroy(c);
                 continue;
             }
-            hooks.controllerToCurves(p->controller.get(), curves, count);
-            if (count == 1)
-                channel->SetFCurve(curves[0], true);
-            else
-                for (int c = 0; c < 3; ++c)
-                    channel->Get(c)->SetFCurve(curves[c], true);
+            hooks.controllerToCurves(animation, p->controller.get(), curves, count);
+            // The new curves keep the property's value as their default, which the import
+            // gives back to the parameter.
+            for (int c = 0; c < count; ++c) {
+                ZFCurveNode* part = count == 1 ? channel : channel->Get(c);
+                if (const ZFCurve* old = part->GetFCurve()) curves[c]->SetValue(old->GetValue());
+                part->SetFCurve(curves[c], true);
+            }
         }
     }
 }

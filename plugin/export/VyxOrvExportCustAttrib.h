@@ -10,23 +10,31 @@ class ZFCurve;
 
 namespace vyxplugins_200602
 {
+class VyxOrvAnimation;
 class VyxOrvNode;
 class ZVyxSdkManager;
 
 // The attribute class exported only with kExportMRCustomAttributes on.
 inline constexpr orvhost::Class_ID kMRCustAttribClass{0x218AB459, 0x25DC8980};
 
-// The key transfer between a parameter's controller and one or three curves belongs to the
-// animation stage (its one- and three-channel copies); until it installs these, attribute
-// animation moves no keys, while values and structure travel all the same.
+// The animation stage's one- and three-channel copies between a parameter's controller and
+// its curves: the export's (constant-key reduction as the options say, no gimbal filter) and
+// the import's (three curves not sharing key times are sampled).
+void CopyCustAttribControllerToCurves(VyxOrvAnimation& animation, orvhost::AnimControl* controller,
+                                      vyxplugins_200602_ZFCurve::ZFCurve** curves, int count);
+void CopyCustAttribCurvesToController(VyxOrvAnimation& animation, orvhost::AnimControl* controller,
+                                      vyxplugins_200602_ZFCurve::ZFCurve* const* curves, int count);
+
+// The key transfer the attribute stage calls; tests may put their own in.
 struct VyxOrvCustAttribAnimationHooks
 {
     // Fills count (1 or 3) empty curves from the controller.
-    void (*controllerToCurves)(orvhost::ParamController* controller, vyxplugins_200602_ZFCurve::ZFCurve** curves,
-                               int count) = nullptr;
+    void (*controllerToCurves)(VyxOrvAnimation& animation, orvhost::AnimControl* controller,
+                               vyxplugins_200602_ZFCurve::ZFCurve** curves, int count) = CopyCustAttribControllerToCurves;
     // Writes count (1 or 3) curves into the controller.
-    void (*curvesToController)(orvhost::ParamController* controller,
-                               vyxplugins_200602_ZFCurve::ZFCurve* const* curves, int count) = nullptr;
+    void (*curvesToController)(VyxOrvAnimation& animation, orvhost::AnimControl* controller,
+                               vyxplugins_200602_ZFCurve::ZFCurve* const* curves,
+                               int count) = CopyCustAttribCurvesToController;
 };
 VyxOrvCustAttribAnimationHooks& GetCustAttribAnimationHooks();
 
@@ -35,5 +43,6 @@ int GetCustAttribUserPropertyType(int hostType);
 int GetCustAttribHostType(int userPropertyType);
 
 void ExportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, orvhost::Interface* ip);
-void ExportCustomAttributeAnimation(VyxOrvNode* node, ZVyxSdkManager& manager);
+// Called by the animation export for each node.
+void ExportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation);
 } // namespace vyxplugins_200602

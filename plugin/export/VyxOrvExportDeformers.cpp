@@ -2,6 +2,7 @@
 // mesh, and a host skin as links with their bones, weights and bind matrices. Every index the
 // host gives (points, bones) is checked against the arrays it reaches.
 #include "plugin/export/VyxOrvExport.h"
+#include "plugin/export/VyxOrvKeyChannels.h"
 
 #include "host/HostModifiers.h"
 #include "plugin/host/HostUtilities.h"
@@ -135,7 +136,7 @@ bool VyxOrvExport::ExportMeshShape(VyxOrvNode* node, const char* name, const orv
             for (int i = 0; i < from->GetIndexArray().GetCount(); ++i)
                 to->GetIndexArray().Add(from->GetIndexArray()[i]);
     }
-    if (channel.weightController) ExportShapeWeight(node, channel.weightController, index);
+    if (channel.weightController) ExportShapeWeight(node, channel.weightController.get(), index);
     return true;
 }
 
@@ -192,14 +193,14 @@ bool VyxOrvExport::ExportNurbsShape(VyxOrvNode* node, const char* name, const or
             else if (cu && u == nu - 2)
                 put(v * nu + u + 1, p);
         }
-    if (channel.weightController) ExportShapeWeight(node, channel.weightController, index);
+    if (channel.weightController) ExportShapeWeight(node, channel.weightController.get(), index);
     return written;
 }
 
-void VyxOrvExport::ExportShapeWeight(VyxOrvNode*, orvhost::Control*, int)
+void VyxOrvExport::ExportShapeWeight(VyxOrvNode* node, orvhost::AnimControl* controller, int shapeIndex)
 {
-    // The weight curve of a shape channel is the animation stage's to fill (its sampler of
-    // host controllers); this build has no animation stage, so the channel keeps no curve.
+    VyxOrvAnimation animation(mHost, &mManager, mWarnings);
+    animation.ExportShapeWeight(node, controller, shapeIndex);
 }
 
 bool VyxOrvExport::ExportEnvelopeTree(ZVyxNode* root)

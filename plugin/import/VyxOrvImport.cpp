@@ -387,7 +387,6 @@ bool VyxOrvImport::ImportScene()
     mHost->ProgressStart("Import Node Attributes.");
     ImportAttributes();
     mHost->ProgressEnd();
-    ImportCustomAttributeAnimations(mManager); // values; the animation stage will call it per node
     mHost->ProgressStart("Import Animation.");
     ImportAnimation(sceneRoot);
     mHost->ProgressEnd();

@@ -88,7 +88,14 @@ public:
     // node gets none.
     orvhost::HostObject* CreateMorpher(VyxOrvNode* node, orvhost::INode* host);
     // The controller of the n-th active channel of the host node's morph modifier, or null.
-    orvhost::Control* GetMorphChannelController(orvhost::INode* host, int n);
+    orvhost::AnimControl* GetMorphChannelController(orvhost::INode* host, int n);
+    // The shape curves of the node's current take into the morph channel weights of the host
+    // node (a keyed curve gives its channel a float controller when it has none).
+    void ImportShapeAnimation(VyxOrvNode* node, orvhost::INode* host);
+    // The scene node whose shapes drive a host node's morph: the node itself, or for a NURBS
+    // host node without attribute one of its surface children (dialog 106 when their shape
+    // curves differ and prompts are not suppressed, else the first).
+    static ZVyxNode* ChooseShapeNodeOf(ZVyxNode* node, orvhost::INode* host, bool suppressPrompts);
 
 private:
     enum EInit

@@ -4,8 +4,11 @@
 // resampled); cameras and lights get their own values.
 #include "plugin/import/VyxOrvImport.h"
 
+#include "host/HostModifiers.h"
 #include "plugin/export/VyxOrvKeyChannels.h"
+#include "plugin/host/ClassDescs.h"
 #include "plugin/host/HostUtilities.h"
+#include "plugin/import/VyxOrvImportCustAttrib.h"
 #include "plugin/import/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/base/ZgeMatrix.h"
@@ -14,6 +17,7 @@
 #include "sdk/fcurve/ZFCurveFilterUnroll.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
 #include <cmath>
@@ -459,6 +463,7 @@ void VyxOrvAnimation::ImportNodeAnimation(VyxOrvNode* node)
         }
     }
     im.ImportVisibility(node);
+    ImportCustomAttributeAnimation(node, *this);
     mCurrentNode = nullptr;
 }
 
@@ -477,6 +482,55 @@ void VyxOrvImport::CollectAnimatedNodes(ZVyxNode* top, std::vector<ZVyxNode*>& p
     }
 }
 
+namespace
+{
+// The shape curves of a geometry in the node's current take, absent ones skipped.
+std::vector<ZFCurve*> ShapeNodeCurves(ZVyxNode* node, int count)
+{
+    std::vector<ZFCurve*> curves;
+    auto* geometry = dynamic_cast<ZVyxGeometry*>(node->GetNodeAttribute());
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    for (int i = 0; geometry && take && i < count; ++i)
+        if (ZFCurve* c = geometry->GetShapeChannelCurve(take, i)) curves.push_back(c);
+    return curves;
+}
+
+int ShapeNodeShapeCount(ZVyxNode* node)
+{
+    auto* geometry = dynamic_cast<ZVyxGeometry*>(node->GetNodeAttribute());
+    return geometry ? geometry->GetShapeCount() : -1;
+}
+} // namespace
+
+ZVyxNode* VyxOrvImport::ChooseShapeNodeOf(ZVyxNode* node, orvhost::INode* host, bool suppressPrompts)
+{
+    // The surfaces of a NURBS host node come as children of an attribute-less node; without
+    // children the node keeps its own shapes.
+    if (node->GetNodeAttribute() || !host || !IsNurbsObject(host, 0) || node->GetChildCount() == 0) return node;
+    ZVyxNode* first = node->GetChild(0);
+    const int n = ShapeNodeShapeCount(first);
+    const std::vector<ZFCurve*> reference = ShapeNodeCurves(first, n);
+    bool differ = false;
+    for (int i = 1; i < node->GetChildCount() && !differ; ++i) {
+        ZVyxNode* child = node->GetChild(i);
+        if (ShapeNodeShapeCount(child) != n) {
+            differ = true;
+            break;
+        }
+        // Lists of another length (a curve on one side only) differ too.
+        const std::vector<ZFCurve*> curves = ShapeNodeCurves(child, n);
+        differ = curves.size() != reference.size();
+        for (size_t k = 0; !differ && k < curves.size(); ++k)
+            differ = !ZFCurveIsEqual(*reference[k], *curves[k]);
+    }
+    if (!differ || suppressPrompts) return first;
+    VyxOrvShapeNodeList list;
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        list.Add(node->GetChild(i));
+    ZVyxNode* chosen = ChooseShapeNode(list, ImportSlot().instance, nullptr);
+    return chosen ? chosen : first;
+}
+
 void VyxOrvImport::ImportPlainNodeAnimation(ZVyxNode* scene, int& counter)
 {
     auto* node = static_cast<VyxOrvNode*>(scene);
@@ -485,15 +539,22 @@ void VyxOrvImport::ImportPlainNodeAnimation(ZVyxNode* scene, int& counter)
     mHost->ProgressUpdate(int(float(counter) / float(count > 0 ? count : 1) * 100.0f),
                           node->GetNameWithoutPrefix().Buffer());
     orvhost::INode* host = node->GetHostNode();
-    if (!host || FindModifier(host, Class_ID{0x100, 0})) return;
-    mAnimation->ImportNodeAnimation(node);
-    if (!IsRootNode(node)) return;
-    // The root conversion after the root's own transform.
-    const orvhost::Matrix3 t = host->GetNodeTM(0) * mRootConversion;
-    if (node->HasImpNode())
-        orvhost::SetImpNodeTransform(node->GetImpNode(), 0, t);
-    else
-        orvhost::SetNodeTM(host, 0, t);
+    if (!host) return;
+    // A Carnix node keeps its animation and transform; its morph still takes the shapes.
+    if (!FindModifier(host, Class_ID{0x100, 0})) {
+        mAnimation->ImportNodeAnimation(node);
+        if (IsRootNode(node)) {
+            // The root conversion after the root's own transform.
+            const orvhost::Matrix3 t = host->GetNodeTM(0) * mRootConversion;
+            if (node->HasImpNode())
+                orvhost::SetImpNodeTransform(node->GetImpNode(), 0, t);
+            else
+                orvhost::SetNodeTM(host, 0, t);
+        }
+    }
+    ZVyxNode* shapeNode = ChooseShapeNodeOf(node, host, mSuppressPrompts);
+    if (FindModifier(host, orvhost::kMorphModifierClass) && ImportAnimOption(kImportShapes))
+        ImportShapeAnimation(static_cast<VyxOrvNode*>(shapeNode), host);
 }
 
 void VyxOrvImport::ImportCharacterNodeAnimation(ZVyxNode* scene, int& counter)

@@ -1,5 +1,6 @@
 #include "plugin/import/VyxOrvImportCustAttrib.h"
 
+#include "host/HostControl.h"
 #include "plugin/export/VyxOrvExportCustAttrib.h"
 #include "plugin/export/VyxOrvVyxSdkManager.h"
 #include "plugin/export/ZVyxWarning.h"
@@ -359,7 +360,7 @@ void ImportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, VyxOrvScr
         if (!IsFullyMatched(list[i])) EvaluateHostScript(ComposeAttributeScript(list[i], int(i), nodeName).c_str());
 }
 
-void ImportCustomAttributeAnimation(VyxOrvNode* node, ZVyxSdkManager&)
+void ImportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation)
 {
     if (!CaMayImport(node) || node->GetPropertyCount() == 0 || !node->GetHostNode()) return;
     orvhost::ICustAttribContainer* container = orvhost::GetCustAttribContainer(node->GetHostNode(), false);
@@ -405,21 +406,14 @@ void ImportCustomAttributeAnimation(VyxOrvNode* node, ZVyxSdkManager&)
                     curves[c] = aligned[c];
             }
             if (!param->controller)
-                param->controller = type == orvhost::TYPE_RGBA
-                                        ? std::make_shared<orvhost::ParamController>(0x9005, orvhost::Class_ID{0x2011, 0})
-                                        : std::make_shared<orvhost::ParamController>(0x9003, orvhost::Class_ID{0x2007, 0});
-            hooks.curvesToController(param->controller.get(), curves, count);
+                param->controller =
+                    type == orvhost::TYPE_RGBA
+                        ? orvhost::CreateControl(orvhost::CTRL_POINT3_CLASS_ID, orvhost::Class_ID{0x2011, 0})
+                        : orvhost::CreateControl(orvhost::CTRL_FLOAT_CLASS_ID, orvhost::Class_ID{0x2007, 0});
+            hooks.curvesToController(animation, param->controller.get(), curves, count);
             for (ZFCurve* c : aligned)
                 if (c) ZFCurve::Destroy(c);
         }
-    }
-}
-
-void ImportCustomAttributeAnimations(VyxOrvVyxSdkManager& manager)
-{
-    for (int i = 0; i < manager.GetNodeCount(); ++i) {
-        auto* node = static_cast<VyxOrvNode*>(manager.GetNode(i));
-        if (node->GetHostNode()) ImportCustomAttributeAnimation(node, manager);
     }
 }
 } // namespace vyxplugins_200602

@@ -12,6 +12,7 @@
 
 namespace vyxplugins_200602
 {
+class VyxOrvAnimation;
 class VyxOrvNode;
 class VyxOrvVyxSdkManager;
 class ZVyxProperty;
@@ -63,8 +64,6 @@ bool IsFullyMatched(const VyxOrvCustAttribDefinition& definition);
 std::string ComposeAttributeScript(const VyxOrvCustAttribDefinition& definition, int i, const std::string& nodeName);
 
 void ImportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, VyxOrvScriptNames& names);
-void ImportCustomAttributeAnimation(VyxOrvNode* node, ZVyxSdkManager& manager);
-// Until the animation stage calls ImportCustomAttributeAnimation per node, the importer runs it
-// over every node with a host node after the attribute stage.
-void ImportCustomAttributeAnimations(VyxOrvVyxSdkManager& manager);
+// Called by the animation import for each node: values, then keys.
+void ImportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation);
 } // namespace vyxplugins_200602

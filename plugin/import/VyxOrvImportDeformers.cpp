@@ -3,7 +3,9 @@
 // from the file (control points of links, shape points) are checked against the mesh.
 #include "plugin/import/VyxOrvImport.h"
 
+#include "host/HostControl.h"
 #include "host/HostModifiers.h"
+#include "plugin/export/VyxOrvKeyChannels.h"
 #include "plugin/host/HostUtilities.h"
 #include "plugin/import/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
@@ -11,6 +13,7 @@
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxShape.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 
 #include <cstring>
 
@@ -45,6 +48,16 @@ INode* EnvelopeBoneHost(ZVyxLink* link)
 {
     auto* bone = static_cast<VyxOrvNode*>(link ? link->GetLink() : nullptr);
     return bone ? bone->GetHostNode() : nullptr;
+}
+
+// The n-th active channel of the host node's morph modifier, or null.
+orvhost::MorphChannel* ActiveMorphChannel(INode* host, int n)
+{
+    auto* morph = dynamic_cast<orvhost::MorphModifier*>(FindModifier(host, orvhost::kMorphModifierClass));
+    if (!morph || n < 0) return nullptr;
+    for (orvhost::MorphChannel& channel : morph->channels)
+        if (channel.active && n-- == 0) return &channel;
+    return nullptr;
 }
 } // namespace
 
@@ -282,12 +295,25 @@ orvhost::HostObject* VyxOrvImport::CreateMorpher(VyxOrvNode* node, INode* host)
     return made;
 }
 
-orvhost::Control* VyxOrvImport::GetMorphChannelController(INode* host, int n)
+orvhost::AnimControl* VyxOrvImport::GetMorphChannelController(INode* host, int n)
 {
-    auto* morph = dynamic_cast<orvhost::MorphModifier*>(FindModifier(host, orvhost::kMorphModifierClass));
-    if (!morph) return nullptr;
-    for (const orvhost::MorphChannel& channel : morph->channels)
-        if (channel.active && n-- == 0) return channel.weightController;
-    return nullptr;
+    orvhost::MorphChannel* channel = ActiveMorphChannel(host, n);
+    return channel ? channel->weightController.get() : nullptr;
+}
+
+void VyxOrvImport::ImportShapeAnimation(VyxOrvNode* node, INode* host)
+{
+    auto* geometry = node ? dynamic_cast<ZVyxGeometry*>(node->GetNodeAttribute()) : nullptr;
+    ZVyxTakeNode* take = node ? node->GetCurrentTakeNode() : nullptr;
+    if (!geometry || !take || !mAnimation) return;
+    for (int i = 0; i < geometry->GetShapeCount(); ++i) {
+        ZFCurve* curve = geometry->GetShapeChannelCurve(take, i);
+        orvhost::MorphChannel* channel = curve ? ActiveMorphChannel(host, i) : nullptr;
+        if (!channel) continue;
+        // The host's channel parameter animates once keyed: a keyed curve gets it a controller.
+        if (!channel->weightController && curve->KeyGetCount() > 0)
+            channel->weightController = orvhost::CreateControl(orvhost::CTRL_FLOAT_CLASS_ID, orvhost::Class_ID{0x2007, 0});
+        mAnimation->CopyCurveToControllerOrValue(curve, channel->weightController.get());
+    }
 }
 } // namespace vyxplugins_200602

@@ -1,4 +1,6 @@
 #include "host/HostControl.h"
+#include "host/HostCustAttrib.h"
+#include "host/HostModifiers.h"
 #include "host/OrvHostCommands.h"
 #include "host/OrvScene.h"
 
@@ -91,20 +93,31 @@ std::map<std::string, std::vector<float>> AnimationSamples(const std::string& te
     return out;
 }
 
-TEST(AnimationRoundTrip, AnimatedSceneSamplesEqualAfterExportAndImport)
+// The scene text loaded, exported, imported into a new host and saved: the saved text. The
+// module's option set outlives a run in this process: the commands set what a test relies on.
+std::string RoundTripThroughVyx(const char* text, const std::vector<std::string>& exportOptions,
+                                const std::vector<std::string>& importOptions)
 {
     vyxtest::TempHome home;
-    const std::string registry = home.Path() + "/registry";
-    const std::string scene = home.Path() + "/animated.orvscene";
-    const std::string file = home.Path() + "/animated.vyx";
+    const std::string scene = home.Path() + "/scene.orvscene", file = home.Path() + "/scene.vyx";
     const std::string back = home.Path() + "/back.orvscene";
-    std::ofstream(scene) << kAnimatedScene;
+    std::ofstream(scene) << text;
+    std::vector<std::string> commands = exportOptions;
+    for (const std::string& c : {std::string("load"), scene, std::string("export"), file, std::string("new")})
+        commands.push_back(c);
+    commands.insert(commands.end(), importOptions.begin(), importOptions.end());
+    for (const std::string& c : {std::string("import"), file, std::string("save"), back})
+        commands.push_back(c);
     int status = -1;
-    const std::string output =
-        vyxtest::RunWithModule(registry, {"load", scene, "export", file, "new", "import", file, "save", back}, status);
-    ASSERT_EQ(status, 0) << output;
+    const std::string output = vyxtest::RunWithModule(home.Path() + "/registry", commands, status);
+    EXPECT_EQ(status, 0) << output;
     std::ifstream in(back);
-    const std::string backText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(AnimationRoundTrip, AnimatedSceneSamplesEqualAfterExportAndImport)
+{
+    const std::string backText = RoundTripThroughVyx(kAnimatedScene, {}, {});
     const auto want = AnimationSamples(kAnimatedScene);
     const auto got = AnimationSamples(backText);
     ASSERT_EQ(want.size(), 3u);
@@ -115,4 +128,88 @@ TEST(AnimationRoundTrip, AnimatedSceneSamplesEqualAfterExportAndImport)
             EXPECT_NEAR(got.at(name)[i], values[i], 1e-4) << name << " frame " << i / 13 << " element " << i % 13;
     }
 }
+
+// A morph channel whose weight is keyed and a custom attribute parameter with keys (float and
+// colour), on one mesh.
+const char* kDeformedScene = R"(orvscene 1
+fps 30
+range 0 3200
+node "Box01" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  trimesh 9 0
+  v 0 0 0
+  v 4 0 0
+  v 4 0 4
+  f 0 1 0 1 2
+  derived
+  morph on
+  channel 0 "smile" 1 0 ""
+  cpt 0 0 1 0
+  cpt 0 4 1 0
+  cpt 0 4 1 4
+  custattrib "Props" 1 2
+  param 0 float "Height" 1.5
+  param 1 color "Tint" 0.5 0.5 0.5
+  ctrl morph0 36867 8193 0
+  key 0 0 0
+  key 1600 0 100
+  key 3200 0 20
+  ctrl ca0.0 36867 8193 0
+  key 0 0 1
+  key 3200 0 3
+  ctrl ca0.1 36869 8194 0
+  key 800 0 0 0.5 1
+  key 2400 0 1 0.5 0
+}
+)";
+
+// The morph weight and the two parameters' values at every frame.
+std::vector<float> DeformedSamples(const std::string& text)
+{
+    ResetHostForTests();
+    std::string error;
+    EXPECT_TRUE(ReadOrvScene(GetCOREInterface(), text, error)) << error;
+    std::vector<float> out;
+    INode* node = GetCOREInterface()->FindNode("Box01");
+    auto* derived = node ? dynamic_cast<DerivedObject*>(node->GetObjectRef()) : nullptr;
+    MorphModifier* morph = nullptr;
+    for (int i = 0; derived && i < derived->NumModifiers(); ++i)
+        if (!morph) morph = dynamic_cast<MorphModifier*>(derived->GetModifier(i));
+    ICustAttribContainer* container = node ? GetCustAttribContainer(node, false) : nullptr;
+    IParamBlock2* block = container && container->GetNumCustAttribs() == 1 ? container->GetCustAttrib(0)->GetParamBlock(0)
+                                                                           : nullptr;
+    AnimControl* weight = morph ? morph->channels[0].weightController.get() : nullptr;
+    AnimControl* height = block && block->NumParams() == 2 ? block->GetParam(0)->controller.get() : nullptr;
+    AnimControl* tint = block && block->NumParams() == 2 ? block->GetParam(1)->controller.get() : nullptr;
+    EXPECT_TRUE(weight && height && tint) << text;
+    if (!weight || !height || !tint) return out;
+    for (TimeValue t = 0; t <= 3200; t += 160) {
+        const Point3 c = GetPoint3(tint, t);
+        out.insert(out.end(), {GetFloat(weight, t), GetFloat(height, t), c.x, c.y, c.z});
+    }
+    ResetHostForTests();
+    return out;
+}
+
+TEST(AnimationRoundTrip, MorphWeightAndAttributeKeysSampleEqualAfterExportAndImport)
+{
+    const std::string backText = RoundTripThroughVyx(
+        kDeformedScene,
+        {"script", "VYXExporterSetParam \"Shape\" true", "script", "VYXExporterSetParam \"Animation\" true"},
+        {"script", "VYXImporterSetParam \"Mode\" \"create\"", "script", "VYXImporterSetParam \"Shape\" true", "script",
+         "VYXImporterSetParam \"Animation\" true"});
+    // The channel and the parameters come back as they were.
+    for (const char* line :
+         {"channel 0 \"smile\" 1 0", "param 0 float \"Height\" 1.5\n", "param 1 color \"Tint\" 0.5 0.5 0.5\n"})
+        EXPECT_NE(backText.find(line), std::string::npos) << line << "\n" << backText;
+    const std::vector<float> want = DeformedSamples(kDeformedScene);
+    const std::vector<float> got = DeformedSamples(backText);
+    ASSERT_EQ(got.size(), want.size()) << backText;
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-4) << "frame " << i / 5 << " value " << i % 5 << "\n" << backText;
+}
 } // namespace
+

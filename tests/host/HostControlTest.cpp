@@ -245,4 +245,48 @@ TEST_F(HostControl, HostileControllerLinesFailWithTheirLine)
         EXPECT_EQ(ReadOrvScene(GetCOREInterface(), text, error), n <= OrvControlLimits::kMaxControllers) << n;
     }
 }
+
+// Morph weights ("morphN") and attribute parameters ("caA.P") take controllers of their kind,
+// inside the channels and parameters the node has.
+TEST_F(HostControl, MorphAndAttributeSlotsStayInsideTheNode)
+{
+    const std::string head = "orvscene 1\nnode \"n\" {\n  controller 8197 0\n  trimesh 9 0\n  v 0 0 0\n  v 1 0 0\n"
+                             "  v 0 1 0\n  f 0 1 0 1 2\n  derived\n  morph on\n  custattrib \"P\" 1 2\n"
+                             "  param 0 float \"F\" 1\n  param 1 color \"C\" 0 0 0\n  param 2 string \"S\" \"x\"\n";
+    const struct
+    {
+        const char* lines;
+        bool ok;
+    } rows[] = {
+        {"  ctrl morph0 36867 8193 0\n  key 0 0 1\n", true},
+        {"  ctrl morph99 36867 8193 0\n", true},                          // the last channel
+        {"  ctrl morph100 36867 8193 0\n", false},                        // one past it
+        {"  ctrl morph 36867 8193 0\n", false},                           // no channel number
+        {"  ctrl morph0 36867 8193 0\n  ctrl morph0 36867 8193 0\n", false}, // taken
+        {"  ctrl morph0 36869 8194 0\n", false},                          // a point controller
+        {"  ctrl ca0.0 36867 8199 0\n", true},
+        {"  ctrl ca0.1 36869 8209 0\n", true},                            // colour: a point controller
+        {"  ctrl ca0.1 36867 8199 0\n", false},                           // colour: not a float one
+        {"  ctrl ca0.2 36867 8199 0\n", false},                           // a text parameter
+        {"  ctrl ca0.3 36867 8199 0\n", false},                           // one past the parameters
+        {"  ctrl ca1.0 36867 8199 0\n", false},                           // one past the attributes
+        {"  ctrl ca0 36867 8199 0\n", false},                             // no parameter
+    };
+    for (const auto& r : rows) {
+        std::string error;
+        EXPECT_EQ(ReadOrvScene(GetCOREInterface(), head + r.lines + "}\n", error), r.ok) << r.lines << error;
+        if (!r.ok) {
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+        }
+    }
+    // Written back in the same words.
+    std::string error;
+    const std::string keyed = head + "  ctrl morph7 36867 8193 0\n  key 0 0 1\n  ctrl ca0.1 36869 8209 0\n  value 1 2 3\n}\n";
+    ASSERT_TRUE(ReadOrvScene(GetCOREInterface(), keyed, error)) << error;
+    const std::string out = WriteOrvScene(GetCOREInterface());
+    EXPECT_NE(out.find("  ctrl morph7 36867 8193 0\n  key 0 0 1\n  ctrl ca0.1 36869 8209 0\n  value 1 2 3\n"),
+              std::string::npos)
+        << out;
+}
 } // namespace
+

@@ -1,9 +1,11 @@
 // Custom attributes both ways: parameters as user properties "node.attribute.parameter", the
 // attribute scripts of the import, partial matches, vectors, and hostile names in the scripts.
+#include "host/HostControl.h"
 #include "host/HostCustAttrib.h"
 #include "host/HostScript.h"
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/export/VyxOrvExportCustAttrib.h"
+#include "plugin/export/VyxOrvKeyChannels.h"
 #include "plugin/import/VyxOrvImport.h"
 #include "plugin/import/VyxOrvImportCustAttrib.h"
 #include "plugin/import/VyxOrvNode.h"
@@ -296,7 +298,8 @@ TEST_F(CustAttrib, HostileNamesChangeOnlyThemselves)
         orvhost::ClearScriptLog();
         VyxOrvScriptNames names;
         ImportCustomAttributes(node, manager, names);
-        ImportCustomAttributeAnimation(node, manager);
+        VyxOrvAnimation animation(host, &manager, nullptr);
+        ImportCustomAttributeAnimation(node, animation);
         EXPECT_EQ(orvhost::ScriptLog().size(), 1u);
         return orvhost::ScriptLog().empty() ? std::string() : orvhost::ScriptLog()[0];
     };
@@ -333,55 +336,53 @@ TEST_F(CustAttrib, HostileNamesChangeOnlyThemselves)
     }
 }
 
-// Attribute animation goes through the animation stage's key copies: a parameter with a
-// controller gets the take "Take 001" and one or three new curves; on import a channel with
-// keys gets a float or colour controller, then the keys.
-TEST_F(CustAttrib, AnimationGoesThroughTheKeyCopies)
+// Attribute keys travel through the animation stage's copies: linear float and colour keys
+// become the property curves of "Take 001", and on import Bezier float and colour controllers
+// that give the same values at every frame.
+TEST_F(CustAttrib, AnimationTravelsThroughTheKeyCopies)
 {
-    static std::vector<std::pair<orvhost::ParamController*, int>> calls;
-    calls.clear();
-    VyxOrvCustAttribAnimationHooks& hooks = GetCustAttribAnimationHooks();
-    hooks.controllerToCurves = [](orvhost::ParamController* c, vyxplugins_200602_ZFCurve::ZFCurve** curves, int n) {
-        calls.emplace_back(c, n);
-        for (int i = 0; i < n; ++i)
-            curves[i]->KeyAppendFast(vyxplugins_200602_ZBaselib::ZTime(0), 0.25f * float(i + 1));
-    };
-    hooks.curvesToController = [](orvhost::ParamController* c, vyxplugins_200602_ZFCurve::ZFCurve* const*, int n) {
-        calls.emplace_back(c, n);
-    };
     orvhost::Interface* host = LoadHost(kCustAttribScene);
-    auto controlled = std::make_shared<orvhost::ParamController>(0x9003, orvhost::Class_ID{0x2007, 0});
-    Param("Box01", "Props", "Height")->controller = controlled;
-    Param("Box01", "Props", "Tint")->controller = controlled;
+    auto height = orvhost::CreateControl(orvhost::CTRL_FLOAT_CLASS_ID, orvhost::Class_ID{0x2001, 0});
+    auto tint = orvhost::CreateControl(orvhost::CTRL_POINT3_CLASS_ID, orvhost::Class_ID{0x2002, 0});
+    orvhost::IKeyControl* hk = orvhost::GetKeyControl(height.get());
+    orvhost::IKeyControl* tk = orvhost::GetKeyControl(tint.get());
+    ASSERT_TRUE(hk && tk);
+    hk->SetNumKeys(2);
+    orvhost::ILinFloatKey h0{{0, 0}, 1.0f}, h1{{4800, 0}, 3.0f};
+    hk->SetKey(0, &h0), hk->SetKey(1, &h1);
+    tk->SetNumKeys(2);
+    orvhost::ILinPoint3Key t0{{0, 0}, orvhost::Point3(0, 0.5f, 1)}, t1{{9600, 0}, orvhost::Point3(1, 0.5f, 0)};
+    tk->SetKey(0, &t0), tk->SetKey(1, &t1);
+    Param("Box01", "Props", "Height")->controller = height;
+    Param("Box01", "Props", "Tint")->controller = tint;
     VyxOrvExport exporter;
     ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
     auto* box = static_cast<VyxOrvNode*>(Find(exporter.GetScene()->GetRootNode(), "Box01"));
-    ExportCustomAttributeAnimation(box, exporter.GetManager());
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].second, 1);
-    EXPECT_EQ(calls[1].second, 3);
-    EXPECT_STREQ(box->GetCurrentTakeNodeName(), "Take 001");
-    vyxplugins_200602_ZFCurve::ZFCurveNode* tint =
-        box->GetCurrentTakeNode()->GetCurveNode()->FindByPath("Box01.Props.Tint");
-    ASSERT_TRUE(tint && tint->GetCount() == 3);
-    EXPECT_EQ(tint->Get(2)->GetFCurve()->KeyGetValue(0), 0.75f);
+    ASSERT_STREQ(box->GetCurrentTakeNodeName(), "Take 001");
+    ZFCurveNode* tree = box->GetCurrentTakeNode()->GetCurveNode();
+    ZFCurveNode* h = tree->FindByPath("Box01.Props.Height");
+    ZFCurveNode* t = tree->FindByPath("Box01.Props.Tint");
+    ASSERT_TRUE(h && h->GetFCurve() && t && t->GetCount() == 3);
+    ASSERT_EQ(h->GetFCurve()->KeyGetCount(), 2);
+    EXPECT_FLOAT_EQ(h->GetFCurve()->KeyGetValue(1), 3.0f);
+    EXPECT_FLOAT_EQ(t->Get(0)->GetFCurve()->KeyGetValue(1), 1.0f);
 
-    // Back: the keyed channels give the parameters controllers of their kind.
-    calls.clear();
-    GetVyxOrvUserParams()->SetImportMode(kMerge);
-    Param("Box01", "Props", "Height")->controller.reset();
-    Param("Box01", "Props", "Tint")->controller.reset();
-    ImportCustomAttributeAnimation(box, exporter.GetManager());
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].second, 1);
-    EXPECT_EQ(calls[1].second, 3);
-    const orvhost::ParamController* height = Param("Box01", "Props", "Height")->controller.get();
-    const orvhost::ParamController* colour = Param("Box01", "Props", "Tint")->controller.get();
-    ASSERT_TRUE(height && colour);
-    EXPECT_EQ(height->superClassId, 0x9003u);
-    EXPECT_EQ(colour->superClassId, 0x9005u);
-    EXPECT_EQ(colour->classId, (orvhost::Class_ID{0x2011, 0}));
-    hooks = VyxOrvCustAttribAnimationHooks();
+    // Back onto the same attributes without controllers: new ones of the float and colour kind.
+    std::vector<float> heights, reds;
+    for (orvhost::TimeValue f = 0; f <= 9600; f += 160)
+        heights.push_back(orvhost::GetFloat(height.get(), f)), reds.push_back(orvhost::GetPoint3(tint.get(), f).x);
+    Import(kCustAttribScene, kMerge);
+    const orvhost::AnimControl* gotHeight = Param("Box01", "Props", "Height")->controller.get();
+    const orvhost::AnimControl* gotTint = Param("Box01", "Props", "Tint")->controller.get();
+    ASSERT_TRUE(gotHeight && gotTint);
+    EXPECT_EQ(gotHeight->SuperClassID(), 0x9003u);
+    EXPECT_EQ(gotTint->SuperClassID(), 0x9005u);
+    EXPECT_EQ(gotTint->ClassID(), (orvhost::Class_ID{0x2011, 0}));
+    for (size_t i = 0; i < heights.size(); ++i) {
+        const orvhost::TimeValue f = orvhost::TimeValue(i * 160);
+        EXPECT_NEAR(orvhost::GetFloat(Param("Box01", "Props", "Height")->controller.get(), f), heights[i], 1e-4) << f;
+        EXPECT_NEAR(orvhost::GetPoint3(Param("Box01", "Props", "Tint")->controller.get(), f).x, reds[i], 1e-4) << f;
+    }
 }
 
 // Colour channels keyed at different times reach the key copy sampled at every key time of any
@@ -391,7 +392,8 @@ TEST_F(CustAttrib, ColourChannelsReachTheCopyOnSharedKeyTimes)
     static std::vector<std::vector<std::pair<double, float>>> seen;
     seen.clear();
     VyxOrvCustAttribAnimationHooks& hooks = GetCustAttribAnimationHooks();
-    hooks.curvesToController = [](orvhost::ParamController*, vyxplugins_200602_ZFCurve::ZFCurve* const* curves, int n) {
+    hooks.curvesToController = [](VyxOrvAnimation&, orvhost::AnimControl*, vyxplugins_200602_ZFCurve::ZFCurve* const* curves,
+                                  int n) {
         for (int c = 0; c < n; ++c) {
             seen.emplace_back();
             for (int k = 0; k < curves[c]->KeyGetCount(); ++k)
@@ -421,7 +423,8 @@ TEST_F(CustAttrib, ColourChannelsReachTheCopyOnSharedKeyTimes)
     channel->Get(1)->GetFCurve()->KeyAppendFast(one, 0.5f);
     VyxOrvScriptNames names;
     ImportCustomAttributes(node, manager, names);
-    ImportCustomAttributeAnimation(node, manager);
+    VyxOrvAnimation animation(host, &manager, nullptr);
+    ImportCustomAttributeAnimation(node, animation);
     ASSERT_EQ(seen.size(), 3u);
     for (int c = 0; c < 3; ++c) {
         ASSERT_EQ(seen[size_t(c)].size(), 3u) << c;

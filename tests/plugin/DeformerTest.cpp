@@ -1,3 +1,4 @@
+#include "host/HostControl.h"
 #include "host/HostModifiers.h"
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/host/HostUtilities.h"
@@ -7,6 +8,7 @@
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxShape.h"
 #include "sdk/scene/ZVyxSkeleton.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 #include "tests/plugin/PluginSceneTest.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@ namespace
 using namespace vyxplugins_200602;
 using orvhost::Point3;
 using vyxplugins_200602_ZBaselib::ZgeMatrix;
+using vyxplugins_200602_ZFCurve::ZFCurve;
 
 orvhost::INode* DeformerNode(orvhost::INode* parent, const char* name, Point3 at)
 {
@@ -207,6 +210,20 @@ TEST_F(Deformer, MorphRoundTrip)
         channel.name = c.name;
         channel.points = {Point3(0, 0, c.dz), Point3(1, 0, c.dz), Point3(0, 1, c.dz)};
     }
+    // Channels 0 and 7 animate their weight (linear keys); channel 3 stays still.
+    const struct
+    {
+        int channel;
+        float from, to;
+    } weights[] = {{0, 0.0f, 100.0f}, {7, 50.0f, 10.0f}};
+    for (const auto& w : weights) {
+        auto control = orvhost::CreateControl(orvhost::CTRL_FLOAT_CLASS_ID, orvhost::Class_ID{0x2001, 0});
+        orvhost::IKeyControl* keys = orvhost::GetKeyControl(control.get());
+        keys->SetNumKeys(2);
+        orvhost::ILinFloatKey a{{0, 0}, w.from}, b{{4800, 0}, w.to};
+        keys->SetKey(0, &a), keys->SetKey(1, &b);
+        morph->channels[w.channel].weightController = control;
+    }
     orvhost::MorphModifier* m = morph.get();
     DeformedTriangle(host, "Box01", std::move(morph));
     ZVyxScene* scene = ExportHost(host);
@@ -222,6 +239,16 @@ TEST_F(Deformer, MorphRoundTrip)
         ASSERT_EQ(mesh->GetShape(i)->GetControlPointCount(), 3);
         EXPECT_NEAR(mesh->GetShape(i)->GetControlPoints()[1].mData[2], channels[i].dz, 1e-6);
     }
+    // The weights of shapes 0 and 2 come as keyed curves of "Take 001"; shape 1 has no keys.
+    ZVyxNode* box = Find(scene->GetRootNode(), "Box01");
+    ZVyxTakeNode* take = box->GetTakeNodeCount() > 1 ? box->GetTakeNode(1) : nullptr;
+    ASSERT_NE(take, nullptr);
+    const int keyCounts[] = {2, 0, 2};
+    for (int i = 0; i < 3; ++i) {
+        ZFCurve* curve = mesh->GetShapeChannelCurve(take, i);
+        EXPECT_EQ(curve ? curve->KeyGetCount() : 0, keyCounts[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(mesh->GetShapeChannelCurve(take, 2)->KeyGetValue(1), 10.0f);
 
     host->ResetScene();
     ASSERT_EQ(RunImport(File()), 1);
@@ -234,6 +261,15 @@ TEST_F(Deformer, MorphRoundTrip)
         }
     }
     EXPECT_FLOAT_EQ(imported->channels[2].points[1].z, 3.0f);
+    // The keyed shapes drive channels 0 and 2 with the exported weights at every frame.
+    EXPECT_EQ(imported->channels[1].weightController, nullptr);
+    for (int i : {0, 2}) {
+        const auto& w = weights[i / 2];
+        orvhost::AnimControl* c = imported->channels[i].weightController.get();
+        ASSERT_NE(c, nullptr) << i;
+        for (orvhost::TimeValue t = 0; t <= 4800; t += 160)
+            EXPECT_NEAR(orvhost::GetFloat(c, t), w.from + (w.to - w.from) * float(t) / 4800.0f, 1e-3) << i << " " << t;
+    }
 }
 
 // A target with fewer points than the mesh has vertices: only the points it has are read and
@@ -458,6 +494,70 @@ TEST_F(Deformer, SplitVertexRecordsShareTheirWeight)
     for (int i : indices) {
         EXPECT_DOUBLE_EQ(mesh->GetControlPoints()[i].mData[0], -5.0);
         EXPECT_DOUBLE_EQ(mesh->GetControlPoints()[i].mData[2], 0.0);
+    }
+}
+} // namespace
+
+namespace
+{
+// A NURBS host node whose scene node holds its surfaces as children takes the first child's
+// shapes when their curves agree or prompts are suppressed; otherwise dialog 106 lists every
+// child and its answer counts. A host node of another kind keeps the node itself.
+TEST_F(Deformer, ShapeNodeOfNurbsChildren)
+{
+    using vyxplatform::DialogAction;
+    const struct
+    {
+        const char* name;
+        int shapesOfC1;    // shape count of the second child
+        float lastValueC2; // the third child's second curve's key value (the others 1)
+        bool suppressed;
+        int dialogPick;    // -1: no dialog expected
+        int chosen;        // child index; -1 the node itself
+        bool nurbs = true;
+    } rows[] = {
+        {"equal curves", 2, 1.0f, false, -1, 0},
+        {"C2 differs", 2, 7.0f, false, 2, 2},
+        {"C2 differs, suppressed", 2, 7.0f, true, -1, 0},
+        {"C1 has one shape", 1, 1.0f, false, 1, 1},
+        {"not a NURBS object", 2, 7.0f, false, -1, -1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        vyxplatform::ResetHeadlessDialogs();
+        orvhost::Interface* host = orvhost::GetCOREInterface();
+        host->ResetScene();
+        orvhost::INode* hostNode = DeformerNode(host->GetRootNode(), "Surf", Point3());
+        if (row.nurbs)
+            hostNode->SetObjectRef(std::make_unique<orvhost::DerivedObject>(DeformerSurfaces({"S"}, 0.0f)));
+        ZVyxNode* surf = mManager->CreateNode("Surf");
+        for (int c = 0; c < 3; ++c) {
+            ZVyxNode* child = mManager->CreateNode(("C" + std::to_string(c)).c_str());
+            surf->AddChild(child);
+            ZVyxMesh* mesh = mManager->CreateMesh();
+            mesh->InitControlPoints(3);
+            child->SetNodeAttribute(mesh);
+            const int shapes = c == 1 ? row.shapesOfC1 : 2;
+            for (int s = 0; s < shapes; ++s)
+                mesh->AddShape(mManager->CreateShape(), ("shape" + std::to_string(s)).c_str());
+            child->CreateTakeNode("Take 001");
+            ASSERT_TRUE(child->SetCurrentTakeNode("Take 001"));
+            for (int s = 0; s < shapes; ++s) {
+                ZFCurve* curve = mesh->GetShapeChannelCurve(child->GetCurrentTakeNode(), s);
+                ASSERT_NE(curve, nullptr);
+                vyxplugins_200602_ZBaselib::ZTime second;
+                second.SetSeconds(1.0);
+                curve->KeyAppendFast(vyxplugins_200602_ZBaselib::ZTime(), 0.0f);
+                curve->KeyAppendFast(second, c == 2 && s == 1 ? row.lastValueC2 : 1.0f);
+            }
+        }
+        if (row.dialogPick >= 0)
+            vyxplatform::QueueDialogAnswers({kShapeNodeDialog, {DialogAction(DialogAction::Select, kShapeNodeList, row.dialogPick),
+                                                                DialogAction(DialogAction::Press, vyxplatform::IDOK)}});
+        ZVyxNode* chosen = VyxOrvImport::ChooseShapeNodeOf(surf, hostNode, row.suppressed);
+        EXPECT_EQ(chosen, row.chosen < 0 ? surf : surf->GetChild(row.chosen));
+        // An unexpected dialog finds no answer.
+        EXPECT_TRUE(vyxplatform::HeadlessFailures().empty());
     }
 }
 } // namespace

@@ -80,7 +80,7 @@ void ForEachNodeBelow(ZVyxNode* root, const std::function<void(ZVyxNode*)>& visi
     }
 }
 
-int RefuseLinksPastDepthLimit(ZVyxNode* root, const std::function<void(ZVyxNode*)>& refused)
+int RefuseLinksPastDepthLimit(ZVyxNode* root, const std::function<void(ZVyxNode*)>& refused, bool rehang)
 {
     if (!root) return 0;
     struct Entry
@@ -90,27 +90,34 @@ int RefuseLinksPastDepthLimit(ZVyxNode* root, const std::function<void(ZVyxNode*
     };
     ZDynamicArrayTemplate<Entry> todo{16};
     ZDynamicArrayTemplate<ZVyxNode*> cut{4};
-    todo.Add({root, 0});
-    while (todo.GetCount() > 0)
+    int total = 0;
+    do
     {
-        const Entry entry = todo.GetLast();
-        todo.RemoveAt(todo.GetCount() - 1);
-        for (int i = 0; entry.node && i < entry.node->GetChildCount(false); ++i)
+        cut.Clear();
+        todo.Add({root, 0});
+        while (todo.GetCount() > 0)
         {
-            ZVyxNode* child = entry.node->GetChild(i);
-            if (!child) continue;
-            if (entry.depth + 1 > kVyxMaxHierarchyDepth)
-                cut.Add(child);
-            else
-                todo.Add({child, entry.depth + 1});
+            const Entry entry = todo.GetLast();
+            todo.RemoveAt(todo.GetCount() - 1);
+            for (int i = 0; entry.node && i < entry.node->GetChildCount(false); ++i)
+            {
+                ZVyxNode* child = entry.node->GetChild(i);
+                if (!child) continue;
+                if (entry.depth + 1 > kVyxMaxHierarchyDepth)
+                    cut.Add(child);
+                else
+                    todo.Add({child, entry.depth + 1});
+            }
         }
-    }
-    for (ZVyxNode* node : cut)
-    {
-        if (refused) refused(node);
-        if (ZVyxNode* parent = node->GetParent()) parent->RemoveChild(node);
-    }
-    return cut.GetCount();
+        for (ZVyxNode* node : cut)
+        {
+            if (refused) refused(node);
+            if (ZVyxNode* parent = node->GetParent()) parent->RemoveChild(node);
+            if (rehang) root->AddChild(node);
+        }
+        total += cut.GetCount();
+    } while (rehang && cut.GetCount() > 0);
+    return total;
 }
 
 ZVyxNodeNameIndex::ZVyxNodeNameIndex(ZVyxNode* root)

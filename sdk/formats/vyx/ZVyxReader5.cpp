@@ -705,17 +705,10 @@ bool ZVyxReaderVyx::ResolveChildren(ZVyxNode* root)
         mManager->DestroyNode(node, true);
     }
     // A chain deeper than the limit is cut; each piece cut off goes below the root, like a child
-    // its parent refused, and is cut again if still too deep.
-    ZDynamicArrayTemplate<ZVyxNode*> cut{4};
-    do
-    {
-        cut.Clear();
-        RefuseLinksPastDepthLimit(root, [this, &cut](ZVyxNode* node) {
-            Warn("Child refused, the hierarchy would be too deep", node->GetName());
-            cut.Add(node);
-        });
-        for (ZVyxNode* node : cut) root->AddChild(node);
-    } while (cut.GetCount() > 0);
+    // its parent refused.
+    RefuseLinksPastDepthLimit(
+        root, [this](ZVyxNode* node) { Warn("Child refused, the hierarchy would be too deep", node->GetName()); },
+        true);
     return true;
 }
 

@@ -140,11 +140,11 @@ TEST_F(ZVyxNodeFinderTest, NameIndexAnswersAsARecursiveFindChild)
     }
 }
 
-// A chain far deeper than any stack allows one frame per level: it joins a scene (a finder walk),
-// is searched to its bottom, and destroyed, each without recursion.
-TEST_F(ZVyxNodeFinderTest, ChainOfTwoHundredThousandLevelsIsWalkedFoundAndDestroyed)
+// A chain deeper than the stack allows one frame per level under the sanitizers: it joins a scene
+// (a finder walk), is searched to its bottom, and destroyed, each without recursion.
+TEST_F(ZVyxNodeFinderTest, ChainOfFiftyThousandLevelsIsWalkedFoundAndDestroyed)
 {
-    const int levels = 200000;
+    const int levels = 50000;
     ZVyxScene* scene = mManager->CreateScene();
     ZVyxNode* top = mManager->CreateNode("Chain0");
     ZVyxNode* bottom = top;
@@ -156,8 +156,8 @@ TEST_F(ZVyxNodeFinderTest, ChainOfTwoHundredThousandLevelsIsWalkedFoundAndDestro
     }
     ASSERT_TRUE(scene->GetRootNode()->AddChild(top));
     EXPECT_EQ(bottom->GetSceneRoot(), scene->GetSceneRoot());
-    EXPECT_EQ(scene->GetRootNode()->FindChild("Chain199999", true), bottom);
-    EXPECT_EQ(scene->GetRootNode()->FindChild("Chain199999", false), nullptr);
+    EXPECT_EQ(scene->GetRootNode()->FindChild("Chain49999", true), bottom);
+    EXPECT_EQ(scene->GetRootNode()->FindChild("Chain49999", false), nullptr);
     EXPECT_EQ(top->GetChildCount(true), levels - 1);
     const int before = mManager->GetNodeCount();
     ASSERT_TRUE(mManager->DestroyNode(top, true));

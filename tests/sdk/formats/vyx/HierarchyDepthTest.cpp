@@ -132,9 +132,10 @@ TEST_F(HierarchyDepthTest, ChainsAtTheLimitStayWholeAndOneLevelMoreIsRefused)
     }
 }
 
-// Deeper than the stack allows one frame per level under the sanitizers (each node costs about
-// 0.1 ms to read and destroy, so not deeper): the file is read, cut at the limit, and the scene
-// and the piece cut off are destroyed.
+// Deeper than the stack allows one frame per level under the sanitizers (a walk recursing once
+// per level overflows there at 50,000; each node costs about 0.4 ms to read and destroy there,
+// so not deeper): the file is read, cut at the limit, and the scene and the piece cut off are
+// destroyed.
 TEST_F(HierarchyDepthTest, ChainOfFiftyThousandLevelsIsCutAndDestroyed)
 {
     const int levels = 50000;

@@ -101,8 +101,8 @@ BENCHMARK(BM_BuildAndDestroyDetached)->Arg(1000)->Arg(10000)->Complexity()->Unit
 } // namespace
 
 // A chain of n nodes built link by link below a node of a manager that already holds n other
-// nodes, then destroyed from its top in one recursive call: the same time per link at 1k, 10k
-// and 30k (deeper chains need more stack than the recursive destroy may take).
+// nodes, then destroyed from its top in one call: about the same time per link from 10k to 100k
+// (the destroy keeps its own stack, so no depth is too deep for it).
 void BM_ChainBuildAndDestroy(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -119,4 +119,4 @@ void BM_ChainBuildAndDestroy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
     manager->Destroy();
 }
-BENCHMARK(BM_ChainBuildAndDestroy)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainBuildAndDestroy)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);

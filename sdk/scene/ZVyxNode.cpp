@@ -418,14 +418,26 @@ ZVyxNode* ZVyxNode::RemoveChild(ZVyxNode* child)
 ZVyxNode* ZVyxNode::FindChild(const char* name, bool recursive, bool initialName) const
 {
     const ZString sought = MakePrefixedName("Model::", name);
-    const int count = GetChildCount(false);
-    for (int i = 0; i < count; ++i)
+    auto matches = [&](const ZVyxNode* child) {
+        return std::strcmp(initialName ? child->GetInitialName() : child->GetName(), sought.Buffer()) == 0;
+    };
+    if (!recursive)
     {
-        ZVyxNode* child = GetChild(i);
-        if (!child) continue;
-        if (std::strcmp(initialName ? child->GetInitialName() : child->GetName(), sought.Buffer()) == 0) return child;
-        if (recursive)
-            if (ZVyxNode* found = child->FindChild(sought.Buffer(), true, initialName)) return found;
+        const int count = GetChildCount(false);
+        for (int i = 0; i < count; ++i)
+            if (ZVyxNode* child = GetChild(i); child && matches(child)) return child;
+        return nullptr;
+    }
+    // Pre-order with an explicit stack: a deep chain does not recurse once per level.
+    ZDynamicArrayTemplate<ZVyxNode*> todo{16};
+    for (int i = GetChildCount(false) - 1; i >= 0; --i) todo.Add(GetChild(i));
+    while (todo.GetCount() > 0)
+    {
+        ZVyxNode* node = todo.GetLast();
+        todo.RemoveAt(todo.GetCount() - 1);
+        if (!node) continue;
+        if (matches(node)) return node;
+        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.Add(node->GetChild(i));
     }
     return nullptr;
 }

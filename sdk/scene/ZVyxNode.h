@@ -28,6 +28,12 @@ class ZVyxNurb;
 class ZVyxPatch;
 class ZVyxOpticalReference;
 
+// The deepest hierarchy a reader builds: the root's children stand at depth 1. Every walk of a
+// node tree is iterative, but host applications and their plug-ins recurse over hierarchies;
+// no real rig comes near this (the deepest sample skeleton has under 20 levels), while a file
+// may describe a chain of any length.
+constexpr int kVyxMaxHierarchyDepth = 10000;
+
 class ZVyxNode : public ZVyxTakeNodeContainer
 {
 public:

@@ -80,6 +80,46 @@ void ForEachNodeBelow(ZVyxNode* root, const std::function<void(ZVyxNode*)>& visi
     }
 }
 
+int RefuseLinksPastDepthLimit(ZVyxNode* root, const std::function<void(ZVyxNode*)>& refused, bool rehang)
+{
+    if (!root) return 0;
+    struct Entry
+    {
+        ZVyxNode* node;
+        int depth;
+    };
+    ZDynamicArrayTemplate<Entry> todo{16};
+    ZDynamicArrayTemplate<ZVyxNode*> cut{4};
+    int total = 0;
+    do
+    {
+        cut.Clear();
+        todo.Add({root, 0});
+        while (todo.GetCount() > 0)
+        {
+            const Entry entry = todo.GetLast();
+            todo.RemoveAt(todo.GetCount() - 1);
+            for (int i = 0; entry.node && i < entry.node->GetChildCount(false); ++i)
+            {
+                ZVyxNode* child = entry.node->GetChild(i);
+                if (!child) continue;
+                if (entry.depth + 1 > kVyxMaxHierarchyDepth)
+                    cut.Add(child);
+                else
+                    todo.Add({child, entry.depth + 1});
+            }
+        }
+        for (ZVyxNode* node : cut)
+        {
+            if (refused) refused(node);
+            if (ZVyxNode* parent = node->GetParent()) parent->RemoveChild(node);
+            if (rehang) root->AddChild(node);
+        }
+        total += cut.GetCount();
+    } while (rehang && cut.GetCount() > 0);
+    return total;
+}
+
 ZVyxNodeNameIndex::ZVyxNodeNameIndex(ZVyxNode* root)
 {
     // emplace keeps the first node of a name, the one FindChild meets first.
@@ -96,10 +136,18 @@ ZVyxNode* ZVyxNodeNameIndex::Find(const char* name) const
 int ZVyxNodeFinder::Apply(ZVyxNode* node)
 {
     if (!node) return 0;
-    if (CheckNode(node)) mFound.Add(node);
-    int count = node->GetChildCount(false);
-    for (int i = 0; i < count; count = node->GetChildCount(false), ++i) Apply(node->GetChild(i));
-    return count;
+    // Pre-order with an explicit stack: a deep chain does not recurse once per level.
+    ZDynamicArrayTemplate<ZVyxNode*> todo{16};
+    todo.Add(node);
+    while (todo.GetCount() > 0)
+    {
+        ZVyxNode* next = todo.GetLast();
+        todo.RemoveAt(todo.GetCount() - 1);
+        if (!next) continue;
+        if (CheckNode(next)) mFound.Add(next);
+        for (int i = next->GetChildCount(false) - 1; i >= 0; --i) todo.Add(next->GetChild(i));
+    }
+    return node->GetChildCount(false);
 }
 
 ZDynamicArrayTemplate<ZVyxNode*>& ZVyxNodeFinder::Find(ZVyxNode* node)

@@ -25,6 +25,12 @@ class ZVyxLayerContainer;
 // Calls visit on every node below root (root itself left out), pre-order, in the order a
 // recursive FindChild from root meets them.
 void ForEachNodeBelow(ZVyxNode* root, const std::function<void(ZVyxNode*)>& visit);
+// Unlinks from its parent each node below root that stands deeper than kVyxMaxHierarchyDepth
+// (root at depth 0), telling refused about each first; answers how many were unlinked. Readers
+// call it once their links are made, so that a file cannot build a hierarchy without bound. With
+// rehang, each piece cut off goes below root (the place of a node whose parent refused it in
+// formats that have one), and is cut again while still too deep.
+int RefuseLinksPastDepthLimit(ZVyxNode* root, const std::function<void(ZVyxNode*)>& refused, bool rehang = false);
 
 // The nodes below a root by name, answering what a recursive FindChild from that root would (the
 // first node of the name in pre-order), built in one walk: one lookup per name instead of a walk

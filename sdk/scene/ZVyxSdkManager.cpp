@@ -325,26 +325,41 @@ bool ZVyxSdkManager::DestroyNodeWithdrawn(ZVyxNode* node, bool recursive)
     if (!Withdraw(mNodes, node, mNodeRemovals)) return false;
     ForgetNodeInPoses(node);
     bool result = true;
-    if (recursive)
+    // Children go before their parent, last child first, with an explicit stack: destroying a
+    // deep chain never recurses once per level.
+    ZDynamicArrayTemplate<ZVyxNode*> pending{16};
+    pending.Add(node);
+    while (pending.GetCount() > 0)
     {
-        for (int n = node->GetChildCount(false); n > 0; n = node->GetChildCount(false))
+        ZVyxNode* top = pending.GetLast();
+        if (recursive)
         {
-            ZVyxNode* child = node->GetChild(n - 1);
-            if (!DestroyNode(child, true))
+            if (const int n = top->GetChildCount(false); n > 0)
             {
-                result = false;
-                // A child this manager does not hold still leaves the node, so the walk ends.
-                node->RemoveChild(child);
+                ZVyxNode* child = top->GetChild(n - 1);
+                if (Withdraw(mNodes, child, mNodeRemovals))
+                {
+                    ForgetNodeInPoses(child);
+                    pending.Add(child);
+                }
+                else
+                {
+                    result = false;
+                    // A child this manager does not hold still leaves the node, so the walk ends.
+                    top->RemoveChild(child);
+                }
+                continue;
+            }
+            if (ZVyxNodeAttribute* attribute = top->GetNodeAttribute())
+            {
+                top->SetNodeAttribute(nullptr);
+                if (!DestroyNodeAttribute(attribute)) result = false;
             }
         }
-        if (ZVyxNodeAttribute* attribute = node->GetNodeAttribute())
-        {
-            node->SetNodeAttribute(nullptr);
-            if (!DestroyNodeAttribute(attribute)) result = false;
-        }
+        pending.RemoveAt(pending.GetCount() - 1);
+        top->PrepareForDestroy();
+        delete top;
     }
-    node->PrepareForDestroy();
-    delete node;
     return result;
 }
 

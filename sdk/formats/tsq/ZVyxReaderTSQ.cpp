@@ -12,6 +12,7 @@
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
@@ -810,18 +811,32 @@ void ZVyxReaderTSQ::BuildHierarchy(ZVyxNode* root)
     {
         ZVyxNode* node = mMotions[i].node;
         ZVyxNode* parent = FindParent(mMotions[i].parent);
-        // A parent that is the node itself or one of its children would close a cycle.
-        for (ZVyxNode* up = parent; up; up = up->GetParent())
-            if (up == node)
+        // A parent that is the node itself or one of its children would close a cycle. A node
+        // without children can only be its own parent, so a chain listed from the top costs no
+        // walk; the walk up stops past the depth limit, such a parent refused as too deep.
+        int depth = 0;
+        const bool leaf = node->GetChildCount(false) == 0;
+        for (ZVyxNode* up = parent; up && (!leaf || up == parent); up = up->GetParent())
+            if (up == node || ++depth > kVyxMaxHierarchyDepth)
             {
-                mMessageText += "Parent refused (it would make a cycle) for ";
-                mMessageText += node->GetName();
-                mMessageText += "\n";
+                RefuseParent(node, up == node ? "it would make a cycle" : "the hierarchy would be too deep");
                 parent = nullptr;
                 break;
             }
         (parent ? parent : root)->AddChild(node);
     }
+    // Links made in any order can still build a chain too deep: the pieces cut go below the root.
+    RefuseLinksPastDepthLimit(
+        root, [this](ZVyxNode* node) { RefuseParent(node, "the hierarchy would be too deep"); }, true);
+}
+
+void ZVyxReaderTSQ::RefuseParent(ZVyxNode* node, const char* why)
+{
+    mMessageText += "Parent refused (";
+    mMessageText += why;
+    mMessageText += ") for ";
+    mMessageText += node->GetName();
+    mMessageText += "\n";
 }
 
 void ZVyxReaderTSQ::AddSecondTextureLayer(ZVyxMesh& mesh, const ZDynamicArrayTemplate<int>& materials,

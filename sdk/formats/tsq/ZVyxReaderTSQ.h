@@ -75,6 +75,8 @@ private:
     void FilterTrack(vyxplugins_200602_ZFCurve::ZFCurve** curves, int count, bool rotation) const;
     ZVyxNode* FindParent(const char* reference) const;
     void BuildHierarchy(ZVyxNode* root);
+    // Adds a line to the message text: the node's parent was refused, for the reason given.
+    void RefuseParent(ZVyxNode* node, const char* why);
     ZVyxMaterial* FindMaterial(const char* name) const;
     // A texture or gobo name from the file as a path in the file's folder; "" (reported) for a
     // name with folders, a drive, "..", or control characters.

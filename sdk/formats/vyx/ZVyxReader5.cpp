@@ -4,6 +4,7 @@
 #include "sdk/formats/vyx/ZVyxReader5.h"
 
 #include "sdk/base/ZFileUtils.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/character/ZVyxMarker.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/fcurve/ZFCurveNode.h"
@@ -38,6 +39,9 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace vyxplugins_200602
 {
@@ -318,13 +322,20 @@ void ZVyxReaderVyx::ReadLegacyModels()
 {
     const int count = mFile->FieldGetInstanceCount("Model");
     ReportProgress(0, "Retrieving models", nullptr, 0.0f);
+    // The names read so far: asking the map after each record would sort it again each time.
+    using Text = std::basic_string<char, std::char_traits<char>, vyxplugins_200602_ZBaselib::ZHookAllocator<char>>;
+    struct TextHash
+    {
+        size_t operator()(const Text& text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_set<Text, TextHash, std::equal_to<Text>, vyxplugins_200602_ZBaselib::ZHookAllocator<Text>> read;
     for (int i = 0; i < count; ++i)
     {
         ReportProgress(0, nullptr, nullptr, float(i) * 100.0f / float(count));
         if (!mFile->FieldReadBegin("Model")) break;
         const ZString name(mFile->FieldReadS());
         // A second record of one name would clash with the first in the scene.
-        const bool duplicate = mNodes.Find(name.Buffer()) != nullptr;
+        const bool duplicate = read.count(Text(name.Buffer())) > 0;
         if (duplicate) Warn("Model of a name already read skipped", name.Buffer());
         ZVyxNode* node = duplicate ? nullptr : mManager->CreateNode(name.Buffer());
         if (node && (mNodes.Add(name.Buffer(), node) < 0 || mFileOrder.Add(node) < 0))
@@ -333,6 +344,7 @@ void ZVyxReaderVyx::ReadLegacyModels()
             mManager->DestroyNode(node, false);
             node = nullptr;
         }
+        if (node) read.insert(Text(name.Buffer()));
         if (node && mFile->FieldReadBlockBegin())
         {
             ReadModel(node);
@@ -664,11 +676,10 @@ bool ZVyxReaderVyx::ResolveChildren(ZVyxNode* root)
             const ZString name = MakePrefixedName("Model::", node->GetChildName(c));
             auto* child = static_cast<ZVyxNode*>(mNodes.Find(name.Buffer()));
             if (!child) continue;
-            // A list naming the node itself or one of its ancestors would make a cycle.
-            bool cycle = false;
-            for (ZVyxNode* up = node; up && !cycle; up = up->GetParent())
-                cycle = up == child;
-            if (cycle || !node->AddChild(child)) Warn("Child refused, it would make a cycle", name.Buffer());
+            // A list naming the node itself or one of its ancestors would make a cycle: the node
+            // refuses it (the walk up is skipped for a child without children, so a chain
+            // listed from the top costs one step per link).
+            if (!node->AddChild(child)) Warn("Child refused, it would make a cycle", name.Buffer());
         }
     }
     // The nodes no list names, and those whose parent refused them, go below the root in the
@@ -693,6 +704,11 @@ bool ZVyxReaderVyx::ResolveChildren(ZVyxNode* root)
         }
         mManager->DestroyNode(node, true);
     }
+    // A chain deeper than the limit is cut; each piece cut off goes below the root, like a child
+    // its parent refused.
+    RefuseLinksPastDepthLimit(
+        root, [this](ZVyxNode* node) { Warn("Child refused, the hierarchy would be too deep", node->GetName()); },
+        true);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -221,6 +222,10 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     MergeDuplicates(scene, false);
     mFile->FieldReadResetPosition();
     ReadConnections();
+    // Links come in any order, so the depth is checked once all are made.
+    RefuseLinksPastDepthLimit(scene->GetRootNode(), [this](ZVyxNode* node) {
+        Warn("Child refused, the hierarchy would be too deep", node->GetName());
+    });
     FinishDeformers(scene);
     ReadVersion5(scene);
     if (ok) ok = ReadSceneTakes(scene);

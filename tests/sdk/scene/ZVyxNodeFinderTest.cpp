@@ -1,9 +1,12 @@
 #include "tests/support/SceneFixture.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeFinder.h"
+#include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace vyxplugins_200602;
 
@@ -135,4 +138,29 @@ TEST_F(ZVyxNodeFinderTest, NameIndexAnswersAsARecursiveFindChild)
         EXPECT_EQ(index.Find(row.name), row.expected) << row.name;
         EXPECT_EQ(root->FindChild(row.name, true), row.expected) << row.name;
     }
+}
+
+// A chain deeper than the stack allows one frame per level under the sanitizers: it joins a scene
+// (a finder walk), is searched to its bottom, and destroyed, each without recursion.
+TEST_F(ZVyxNodeFinderTest, ChainOfFiftyThousandLevelsIsWalkedFoundAndDestroyed)
+{
+    const int levels = 50000;
+    ZVyxScene* scene = mManager->CreateScene();
+    ZVyxNode* top = mManager->CreateNode("Chain0");
+    ZVyxNode* bottom = top;
+    for (int i = 1; i < levels; ++i)
+    {
+        ZVyxNode* next = mManager->CreateNode(("Chain" + std::to_string(i)).c_str());
+        ASSERT_TRUE(bottom->AddChild(next));
+        bottom = next;
+    }
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(top));
+    EXPECT_EQ(bottom->GetSceneRoot(), scene->GetSceneRoot());
+    EXPECT_EQ(scene->GetRootNode()->FindChild("Chain49999", true), bottom);
+    EXPECT_EQ(scene->GetRootNode()->FindChild("Chain49999", false), nullptr);
+    EXPECT_EQ(top->GetChildCount(true), levels - 1);
+    const int before = mManager->GetNodeCount();
+    ASSERT_TRUE(mManager->DestroyNode(top, true));
+    EXPECT_EQ(mManager->GetNodeCount(), before - levels);
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
 }

@@ -635,3 +635,29 @@ TEST_F(TsqMotion, TexturesAreCopiedSafelyBesideTheFileUnderTheirBaseNames)
     EXPECT_EQ(content, "mine");
 }
 } // namespace
+
+TEST_F(TsqMotion, ParentChainsStopAtTheDepthLimit)
+{
+    const int limit = vyxplugins_200602::kVyxMaxHierarchyDepth;
+    for (const int levels : {limit, limit + 1})
+    {
+        SCOPED_TRACE(levels);
+        // "m1" below the root, each next record naming the one before as its parent.
+        std::vector<std::string> names;
+        for (int i = 1; i <= levels; ++i) names.push_back("m" + std::to_string(i));
+        std::vector<MotionRow> rows;
+        for (int i = 0; i < levels; ++i) rows.push_back({names[i].c_str(), "", i ? names[i - 1].c_str() : "", {0}, {}});
+        ZVyxScene* scene = nullptr;
+        ASSERT_TRUE(Import(WriteMotions(rows), scene)) << mReadReport;
+        ZVyxNode* root = scene->GetRootNode();
+        ZVyxNode* last = Find(root, names[limit - 1].c_str());
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->GetParent(), Find(root, names[limit - 2].c_str()));
+        EXPECT_EQ(last->GetChildCount(), 0);
+        const bool past = levels > limit;
+        EXPECT_EQ(mReadReport.find("Parent refused (the hierarchy would be too deep) for Model::m10001") != std::string::npos, past)
+            << mReadReport.substr(0, 300);
+        EXPECT_EQ(root->GetChildCount(), past ? 2 : 1);
+        if (past) { EXPECT_EQ(Find(root, names[limit].c_str())->GetParent(), root); }
+    }
+}

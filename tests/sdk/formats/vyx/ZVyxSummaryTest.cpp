@@ -4,6 +4,7 @@
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/formats/vyx/ZVyxReader6Summary.h"
 #include "sdk/formats/vyx/ZVyxWriter5.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxWriter6Summary.h"
 #include "sdk/formats/vyx/ZVyxWriter6Takes.h"
 #include "sdk/scene/ZVyxNode.h"

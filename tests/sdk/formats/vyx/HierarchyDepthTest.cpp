@@ -1,0 +1,174 @@
+// Hierarchies described by a file are cut at the depth limit: the links past it are refused
+// with a warning and the rest of the file is read.
+#include "LaidFile.h"
+#include "SceneFiles.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/formats/vyx/ZVyxReader5.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vyxplugins_200602;
+
+namespace
+{
+std::string ChainName(int i)
+{
+    return "Model::Link" + std::to_string(i);
+}
+
+class HierarchyDepthTest : public vyxtest::LaidFileTest
+{
+protected:
+    // A chain of nodes Link1 .. Link<levels>, Link1 below the scene: VYX 6 records and
+    // connections, the links laid from the top or from the bottom.
+    bool ReadChain6(int levels, bool binary, bool fromTop)
+    {
+        return ReadLaid(
+            [&](vyxtest::Lay& l) {
+                l.Definitions({"Model"});
+                l.Block("Objects", {}, [&] {
+                    for (int i = 1; i <= levels; ++i) l.Block("Model", {ChainName(i).c_str(), "Null"}, [] {});
+                });
+                l.Block("Connections", {}, [&] {
+                    for (int k = 1; k <= levels; ++k)
+                    {
+                        const int i = fromTop ? k : levels + 1 - k;
+                        const std::string parent = i == 1 ? "Model::Scene" : ChainName(i - 1);
+                        l.S("Connect", {"OO", ChainName(i).c_str(), parent.c_str()});
+                    }
+                });
+            },
+            binary);
+    }
+    // The same chain as VYX 5 "Children" lists.
+    bool ReadChain5(int levels)
+    {
+        const std::string path = mHome.Path() + "/chain5.vyx";
+        {
+            ZVyx f;
+            ZVyxFileHeaderInfo info;
+            info.mFileVersion = 5800;
+            EXPECT_TRUE(f.FileCreate(path.c_str(), false, false, &info));
+            vyxtest::Lay lay{f};
+            for (int i = 1; i <= levels; ++i)
+                lay.Block("Model", {ChainName(i).c_str()}, [&] {
+                    lay.I("Version", {194});
+                    if (i < levels) lay.S("Children", {ChainName(i + 1).c_str()});
+                });
+            EXPECT_TRUE(f.FileClose());
+        }
+        mChain5 = std::make_unique<ZVyxReaderVyx>(mManager);
+        EXPECT_TRUE(mChain5->FileOpen(path.c_str())) << mChain5->GetStatusText();
+        mWarnings5 = 0;
+        const bool ok = mChain5->Read(mScene, mOptions);
+        for (int i = 0; i < mChain5->GetWarningCount(); ++i)
+            mWarnings5 += std::string(mChain5->GetWarning(i)).find("too deep") != std::string::npos;
+        return ok;
+    }
+    int DepthWarnings6() const
+    {
+        int count = 0;
+        for (int i = 0; i < mReader->GetWarningCount(); ++i)
+            count += std::string(mReader->GetWarning(i)).find("too deep") != std::string::npos;
+        return count;
+    }
+    // The scene's node of the name, found through the registry (no walk of the chain).
+    ZVyxNode* Link(int i) { return Node(ChainName(i).c_str()); }
+    std::unique_ptr<ZVyxReaderVyx> mChain5;
+    int mWarnings5 = 0;
+};
+
+constexpr int kLimit = kVyxMaxHierarchyDepth;
+} // namespace
+
+TEST_F(HierarchyDepthTest, ChainsAtTheLimitStayWholeAndOneLevelMoreIsRefused)
+{
+    struct Row
+    {
+        const char* reader;
+        int levels;
+        bool binary;
+        bool fromTop;
+    } const rows[] = {
+        {"vyx6", kLimit, false, true},     {"vyx6", kLimit + 1, false, true}, {"vyx6", kLimit + 1, true, false},
+        {"vyx5", kLimit, false, true},     {"vyx5", kLimit + 1, false, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.reader) + " levels " + std::to_string(row.levels) + " binary " +
+                     std::to_string(row.binary) + " from top " + std::to_string(row.fromTop));
+        const bool vyx5 = std::string(row.reader) == "vyx5";
+        ASSERT_TRUE(vyx5 ? ReadChain5(row.levels) : ReadChain6(row.levels, row.binary, row.fromTop));
+        const bool past = row.levels > kLimit;
+        EXPECT_EQ(vyx5 ? mWarnings5 : DepthWarnings6(), past ? 1 : 0);
+        ZVyxNode* root = mScene->GetRootNode();
+        ASSERT_NE(Link(1), nullptr);
+        EXPECT_EQ(Link(1)->GetParent(), root);
+        ASSERT_NE(Link(kLimit), nullptr);
+        EXPECT_EQ(Link(kLimit)->GetParent(), Link(kLimit - 1));
+        EXPECT_EQ(Link(kLimit)->GetChildCount(), 0);
+        if (past)
+        {
+            ZVyxNode* refused = Link(kLimit + 1);
+            if (vyx5)
+            {
+                // A refused child of a VYX 5 list goes below the root, as every unlisted node.
+                ASSERT_NE(refused, nullptr);
+                EXPECT_EQ(refused->GetParent(), root);
+                EXPECT_EQ(root->GetChildCount(), 2);
+            }
+            else
+            {
+                // A VYX 6 node without its link is no part of the scene.
+                EXPECT_EQ(refused, nullptr);
+                EXPECT_EQ(root->GetChildCount(), 1);
+            }
+        }
+        mScene->Clear();
+    }
+}
+
+// Deeper than the stack allows one frame per level under the sanitizers (a walk recursing once
+// per level overflows there at 50,000; each node costs about 0.4 ms to read and destroy there,
+// so not deeper): the file is read, cut at the limit, and the scene and the piece cut off are
+// destroyed.
+TEST_F(HierarchyDepthTest, ChainOfFiftyThousandLevelsIsCutAndDestroyed)
+{
+    const int levels = 50000;
+    // Laid from the bottom, the chain joins the scene whole when its top is linked last.
+    ASSERT_TRUE(ReadChain6(levels, true, false)) << mReader->GetStatusText();
+    EXPECT_EQ(DepthWarnings6(), 1);
+    ASSERT_NE(Link(kLimit), nullptr);
+    EXPECT_EQ(Link(kLimit)->GetChildCount(), 0);
+    EXPECT_EQ(mScene->GetSceneRoot()->GetNodeCount(), kLimit + 1);
+    // The deepest scene a reader builds is written and read back whole.
+    const std::string copy = mHome.Path() + "/copy.vyx";
+    ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, copy, ZVyxWriterVyx6::eBinary));
+    ZStreamOptionsVyx options;
+    ZVyxScene* back = vyxtest::ReadSceneFile(mManager, copy, options);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetSceneRoot()->GetNodeCount(), kLimit + 1);
+    ZVyxNode* deepest = back->GetRootNode()->FindChild(ChainName(kLimit).c_str(), true);
+    ASSERT_NE(deepest, nullptr);
+    int depth = 0;
+    for (ZVyxNode* up = deepest->GetParent(); up; up = up->GetParent()) ++depth;
+    EXPECT_EQ(depth, kLimit);
+    ASSERT_TRUE(mManager->DestroyScene(back, true));
+    // The piece cut off stays with the manager, outside the scene.
+    ZVyxNode* cut = nullptr;
+    for (int i = mManager->GetNodeCount() - 1; i >= 0 && !cut; --i)
+        if (ChainName(kLimit + 1) == mManager->GetNode(i)->GetName()) cut = mManager->GetNode(i);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->GetParent(), nullptr);
+    ASSERT_TRUE(mManager->DestroyScene(mScene, true));
+    const int before = mManager->GetNodeCount();
+    ASSERT_TRUE(mManager->DestroyNode(cut, true));
+    EXPECT_EQ(mManager->GetNodeCount(), before - (levels - kLimit));
+    mScene = mManager->CreateScene();
+}

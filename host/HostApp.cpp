@@ -212,6 +212,7 @@ void Interface::ResetScene()
     mSuspended.clear();
     mSetKeySuspends = 0;
     modeLog.clear();
+    redrawLog.clear();
     unmatchedResumes = 0;
     mRoot = std::make_unique<INode>("Scene Root");
     mTime = 0;

@@ -312,6 +312,9 @@ public:
     void ResumeSetKeyMode();
     // The suspends and resumes of both modes in the order they came, for tests.
     std::vector<std::string> modeLog;
+    // View redraws (time, flags): the stand-in has no views, so they are recorded for tests.
+    void RedrawViews(TimeValue t, int flags) { redrawLog.emplace_back(t, flags); }
+    std::vector<std::pair<TimeValue, int>> redrawLog;
 
     // Empties the scene and every setting (a "new" scene); the class directory stays.
     void ResetScene();

@@ -157,6 +157,9 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
                 EvaluateHostScript("LBR_PostMergeAnimation()");
             }
         }
+        // A tick ahead and back, so that views showing time-dependent state draw afresh.
+        host->RedrawViews(host->GetTime() + 1, 8);
+        host->RedrawViews(host->GetTime(), 8);
     } else {
         // A file that could not be read: reported, and the host scene is left alone.
         if (!mSuppressPrompts && params->GetBool(kShowWarnings))

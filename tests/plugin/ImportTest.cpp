@@ -61,7 +61,13 @@ TEST_F(Import, RoundTripIntoAnEmptyHost)
         const auto before = WorldTransforms(host);
         host->ResetScene();
         host->progressLog.clear();
+        host->SetTime(160);
         ASSERT_EQ(RunImport(file, mode), 1);
+        // A new scene starts at time 0; a merge keeps the host's time.
+        const orvhost::TimeValue t = mode == kCreate ? 0 : 160;
+        EXPECT_EQ(host->GetTime(), t);
+        const std::vector<std::pair<orvhost::TimeValue, int>> redraws = {{t + 1, 8}, {t, 8}};
+        EXPECT_EQ(host->redrawLog, redraws);
         const auto after = WorldTransforms(host);
         ASSERT_EQ(after.size(), before.size()) << orvhost::WriteOrvScene(host);
         for (const auto& [name, m] : before) {
@@ -218,6 +224,7 @@ TEST_F(Import, FailureAndCancelLeaveTheHostAlone)
     EXPECT_EQ(RunImport(file, kCreate, 0), 1);
     EXPECT_EQ(mNewSceneRequests, 0);
     EXPECT_EQ(orvhost::WriteOrvScene(host), before);
+    EXPECT_TRUE(host->redrawLog.empty());
 }
 
 // With prompts suppressed kImportTakeIndex picks the take: 1 <= x < count, else the last.

@@ -540,8 +540,11 @@ void VyxOrvImport::ImportPlainNodeAnimation(ZVyxNode* scene, int& counter)
                           node->GetNameWithoutPrefix().Buffer());
     orvhost::INode* host = node->GetHostNode();
     if (!host) return;
-    // A Carnix node keeps its animation and transform; its morph still takes the shapes.
-    if (!FindModifier(host, Class_ID{0x100, 0})) {
+    // A Carnix node keeps its animation and transform; its morph still takes the shapes and its
+    // custom attributes their values, which come with the node's animation import otherwise.
+    if (FindModifier(host, Class_ID{0x100, 0})) {
+        ImportCustomAttributeAnimation(node, *mAnimation);
+    } else {
         mAnimation->ImportNodeAnimation(node);
         if (IsRootNode(node)) {
             // The root conversion after the root's own transform.

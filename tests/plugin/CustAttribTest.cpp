@@ -202,6 +202,19 @@ TEST_F(CustAttrib, ImportOntoABareNodeRunsOneScript)
     EXPECT_EQ(AttribCount("Box01"), 1);
 }
 
+// A node carrying the Carnix modifier keeps its own animation on import, but its attributes still
+// get the file's values.
+TEST_F(CustAttrib, CarnixNodeGetsItsAttributeValues)
+{
+    Export(kCustAttribScene);
+    Import("orvscene 1\nnode \"Box01\" {\n  controller 8197 0\n  object 16 9069504 0\n  derived\n"
+           "  modifier 256 0 on\n}\n",
+           kMerge);
+    ASSERT_NE(Param("Box01", "Props", "Height"), nullptr);
+    EXPECT_EQ(Param("Box01", "Props", "Height")->f, 1.5f);
+    EXPECT_EQ(Param("Box01", "Props", "Tint")->color.z, 0.5f);
+}
+
 TEST_F(CustAttrib, CreateModeGathersOneAttribute)
 {
     Export(kCustAttribScene);

@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -90,9 +91,10 @@ void DaeAppendDouble(DaeText& text, double value)
         text += "0.000000";
         return;
     }
-    // A value that rounds to zero is written without a sign.
+    // A value that rounds to zero is written without a sign. to_chars writes no terminator:
+    // look only at the characters it wrote.
     const char* first = buffer;
-    if (*first == '-' && std::strspn(buffer + 1, "0.") == static_cast<size_t>(result.ptr - buffer - 1)) ++first;
+    if (*first == '-' && std::all_of(buffer + 1, result.ptr, [](char c) { return c == '0' || c == '.'; })) ++first;
     text.append(first, static_cast<size_t>(result.ptr - first));
 }
 

@@ -90,7 +90,9 @@ TEST(DaeNumbers, FixedFormWithoutANegativeZero)
         const char* text;
     } cases[] = {{0.0, "0.000000"}, {-0.0, "0.000000"}, {-4e-7, "0.000000"}, {-6e-7, "-0.000001"},
                  {1.4994708994708995, "1.499471"}, {-2.5, "-2.500000"}, {1e20, "100000000000000000000.000000"},
-                 {HUGE_VAL, "INF"}, {-HUGE_VAL, "-INF"}, {std::nan(""), "NaN"}};
+                 {HUGE_VAL, "INF"}, {-HUGE_VAL, "-INF"}, {std::nan(""), "NaN"},
+                 // After a long number the digits it left behind must not count.
+                 {1e20, "100000000000000000000.000000"}, {-4e-7, "0.000000"}};
     for (const auto& c : cases) EXPECT_EQ(DaeDoubleText(c.value), c.text) << c.value;
 }
 

@@ -11,7 +11,12 @@ jobs=$(nproc)
 lines=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
        -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 
-bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYX_TESTS=ON "${lines[@]}"
+# Each test binary runs as one process (see VYX_TEST_WHOLE_BINARIES): CTest's process per case
+# cost as much CPU time as the cases under the sanitizers. A failing binary prints its whole log.
+whole=(-DVYX_TEST_WHOLE_BINARIES=ON)
+
+bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYX_TESTS=ON "${lines[@]}" \
+  "${whole[@]}"
 # The benchmarks are run by hand; here their sources are only compiled, so that they do not rot.
 cmake --build "$root/build/release" --target bench_compile -j "$jobs"
 (cd "$root/build/release" && ctest --output-on-failure -j "$jobs")
@@ -26,7 +31,7 @@ rm -rf "$prefix"
 
 if [ "${1:-}" = "--sanitize" ]; then
   bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVYX_SANITIZE=ON -DVYX_TESTS=ON \
-    "${lines[@]}"
+    "${lines[@]}" "${whole[@]}"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs")

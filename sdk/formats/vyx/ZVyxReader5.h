@@ -73,6 +73,9 @@ private:
     void ReadChildren(ZVyxNode* node);
     void CopyDefaultTakeToProperties(ZVyxNode* node);
     void ResolveTargets(ZVyxNode* root);
+    // Drops the waits of the nodes and cameras ResolveChildren destroyed (sorted here), so that
+    // no pending list holds them.
+    void ForgetPending(ZDynamicArrayTemplate<const void*>& destroyed);
     // A camera whose older record named a texture gets the scene's texture of that name.
     void ResolveBackgroundTextures(ZVyxScene* scene);
     void ReadSceneGenericPersistence(ZVyxScene* scene);

@@ -2,12 +2,14 @@
 // with a warning and the rest of the file is read.
 #include "LaidFile.h"
 #include "SceneFiles.h"
+#include "tests/support/TempFiles.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxSkeleton.h"
 
 #include <gtest/gtest.h>
 
@@ -171,4 +173,50 @@ TEST_F(HierarchyDepthTest, ChainOfFiftyThousandLevelsIsCutAndDestroyed)
     ASSERT_TRUE(mManager->DestroyNode(cut, true));
     EXPECT_EQ(mManager->GetNodeCount(), before - (levels - kLimit));
     mScene = mManager->CreateScene();
+}
+
+// A host may build a scene deeper than any file gives: a chain of 50,000 levels passes the
+// legacy inherit-type pass (the top and bottom skeletons below plain nodes change, a skeleton
+// below a skeleton keeps its type) and is written by the VYX 6 writer, every link in "Connections" in
+// the order of the walk down, without a frame per level.
+TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsIsFixedAndWritten)
+{
+    const int levels = 50000;
+    ZVyxNode* parent = mScene->GetRootNode();
+    ZVyxNode* nodes[3] = {};
+    for (int i = 1; i <= levels; ++i)
+    {
+        ZVyxNode* node = mManager->CreateNode(ChainName(i).c_str());
+        ASSERT_TRUE(parent->AddChild(node));
+        if (i <= 2 || i == levels)
+        {
+            node->SetNodeAttribute(mManager->CreateSkeleton());
+            node->SetOlderVersion(true);
+            node->SetTransformInheritType(2);
+            nodes[i == levels ? 2 : i - 1] = node;
+        }
+        parent = node;
+    }
+    mScene->FixLegacyInheritType(mScene->GetRootNode());
+    const int expected[3] = {1, 2, 1};
+    for (int k = 0; k < 3; ++k)
+    {
+        int inherit = -1;
+        nodes[k]->GetTransformInheritType(inherit);
+        EXPECT_EQ(inherit, expected[k]) << k;
+    }
+    const std::string path = mHome.Path() + "/deep.vyx";
+    ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii));
+    const std::string text = vyxtest::Slurp(path);
+    const size_t begin = text.find("\nConnections:");
+    ASSERT_NE(begin, std::string::npos);
+    int next = 1;
+    for (size_t at = text.find("Connect: \"OO\", \"Model::Link", begin); at != std::string::npos && next <= levels;
+         at = text.find("Connect: \"OO\", \"Model::Link", at + 1), ++next)
+    {
+        const std::string want = "Connect: \"OO\", \"" + ChainName(next) + "\", \"" +
+                                 (next == 1 ? std::string("Model::Scene") : ChainName(next - 1)) + "\"";
+        ASSERT_EQ(text.compare(at, want.size(), want), 0) << "link " << next;
+    }
+    EXPECT_EQ(next, levels + 1);
 }

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+
+#include <pthread.h>
 
 using namespace vyxplugins_200602;
 
@@ -87,6 +90,22 @@ protected:
 };
 
 constexpr int kLimit = kVyxMaxHierarchyDepth;
+
+// Runs work on a thread of its own with a stack of 1 MB, and waits for it.
+void RunOnSmallStack(const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t(1) << 20), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
 } // namespace
 
 TEST_F(HierarchyDepthTest, ChainsAtTheLimitStayWholeAndOneLevelMoreIsRefused)
@@ -177,8 +196,9 @@ TEST_F(HierarchyDepthTest, ChainOfFiftyThousandLevelsIsCutAndDestroyed)
 
 // A host may build a scene deeper than any file gives: a chain of 50,000 levels passes the
 // legacy inherit-type pass (the top and bottom skeletons below plain nodes change, a skeleton
-// below a skeleton keeps its type) and is written by the VYX 6 writer, every link in "Connections" in
-// the order of the walk down, without a frame per level.
+// below a skeleton keeps its type) and is written by the VYX 6 writer, every link in
+// "Connections" in the order of the walk down. Both run on a stack of 1 MB, which a walk taking a
+// frame per level overflows at this depth in any build.
 TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsIsFixedAndWritten)
 {
     const int levels = 50000;
@@ -197,7 +217,13 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsIsFixedAndWritten)
         }
         parent = node;
     }
-    mScene->FixLegacyInheritType(mScene->GetRootNode());
+    const std::string path = mHome.Path() + "/deep.vyx";
+    bool written = false;
+    RunOnSmallStack([&] {
+        mScene->FixLegacyInheritType(mScene->GetRootNode());
+        written = vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii);
+    });
+    ASSERT_TRUE(written);
     const int expected[3] = {1, 2, 1};
     for (int k = 0; k < 3; ++k)
     {
@@ -205,8 +231,6 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsIsFixedAndWritten)
         nodes[k]->GetTransformInheritType(inherit);
         EXPECT_EQ(inherit, expected[k]) << k;
     }
-    const std::string path = mHome.Path() + "/deep.vyx";
-    ASSERT_TRUE(vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii));
     const std::string text = vyxtest::Slurp(path);
     const size_t begin = text.find("\nConnections:");
     ASSERT_NE(begin, std::string::npos);

@@ -719,7 +719,9 @@ bool ZVyxReaderVyx::ResolveChildren(ZVyxNode* root)
 void ZVyxReaderVyx::ForgetPending(ZDynamicArrayTemplate<const void*>& destroyed)
 {
     std::sort(destroyed.Data(), destroyed.Data() + destroyed.GetCount());
-    auto gone = [&destroyed](const void* p) { return std::binary_search(destroyed.Data(), destroyed.Data() + destroyed.GetCount(), p); };
+    const void* const* begin = destroyed.Data();
+    const void* const* end = begin + destroyed.GetCount();
+    auto gone = [begin, end](const void* p) { return std::binary_search(begin, end, p); };
     for (ZStringList* list : {&mPending->mLookAt, &mPending->mUpVector})
         for (int i = 0; i < list->GetCount(); ++i)
             if (gone(reinterpret_cast<const void*>(list->GetReferenceAt(i)))) list->SetReferenceAt(i, 0);

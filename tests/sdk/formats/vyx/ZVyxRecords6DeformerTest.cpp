@@ -500,8 +500,8 @@ TEST_F(DeformerRecordRead, LinkRecordsInsideAGeometryBlock)
         EXPECT_EQ(indices, row.kept);
         for (size_t k = 0; k < row.kept.size(); ++k)
         {
-            const size_t laid = size_t(std::find(row.indexes.begin(), row.indexes.end(), row.kept[k]) - row.indexes.begin());
-            EXPECT_EQ(link->GetControlPointWeights()[k], weights[laid]);
+            const auto laid = std::find(row.indexes.begin(), row.indexes.end(), row.kept[k]);
+            EXPECT_EQ(link->GetControlPointWeights()[k], weights[size_t(laid - row.indexes.begin())]);
         }
         ExpectSameMatrix(link->GetTransformLinkMatrix().mData, bone.mData, 1e-12, "TransformLink");
         ExpectTrs(link->GetTransformMatrix(), {10, 1, 0}, {0, 0, 90}, "Transform");

@@ -13,6 +13,7 @@
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
 #include "sdk/scene/ZVyxLight.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxNodeFinderBadScale.h"
 #include "sdk/scene/ZVyxRenaming.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -398,7 +399,11 @@ void VyxOrvExport::PostProcessScene()
     }
 }
 
-bool VyxOrvExport::PreparePivotSets(ZVyxNode* node)
+namespace
+{
+// The pivot set 1 of one node made a copy of its set 0; true for a camera or a light, whose
+// geometric offsets leave set 0.
+bool PreparePivotSet(ZVyxNode* node)
 {
     node->SetRotationSpaceForLimitOnly(0, false);
     node->SetRotationSpaceForLimitOnly(1, false);
@@ -414,17 +419,22 @@ bool VyxOrvExport::PreparePivotSets(ZVyxNode* node)
     node->SetGeometricTranslation(1, node->GetGeometricTranslation(0));
     node->SetGeometricRotation(1, node->GetGeometricRotation(0));
     node->SetGeometricScaling(1, node->GetGeometricScaling(0));
-    bool has = false;
     const ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
-    if (attribute && (attribute->GetAttributeType() == ZVyxNodeAttribute::eCAMERA ||
-                      attribute->GetAttributeType() == ZVyxNodeAttribute::eLIGHT)) {
-        has = true;
-        node->SetGeometricTranslation(0, ZgeTVector(0, 0, 0, 1));
-        node->SetGeometricRotation(0, ZgeTVector(0, 0, 0, 1));
-        node->SetGeometricScaling(0, ZgeTVector(1, 1, 1, 1));
-    }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        has = PreparePivotSets(node->GetChild(i)) || has;
+    if (!attribute || (attribute->GetAttributeType() != ZVyxNodeAttribute::eCAMERA &&
+                       attribute->GetAttributeType() != ZVyxNodeAttribute::eLIGHT))
+        return false;
+    node->SetGeometricTranslation(0, ZgeTVector(0, 0, 0, 1));
+    node->SetGeometricRotation(0, ZgeTVector(0, 0, 0, 1));
+    node->SetGeometricScaling(0, ZgeTVector(1, 1, 1, 1));
+    return true;
+}
+} // namespace
+
+bool VyxOrvExport::PreparePivotSets(ZVyxNode* node)
+{
+    bool has = PreparePivotSet(node);
+    // Without recursion: a host's hierarchy may be deeper than the call stack allows.
+    ForEachNodeBelow(node, [&has](ZVyxNode* child) { has = PreparePivotSet(child) || has; });
     return has;
 }
 } // namespace vyxplugins_200602

@@ -9,6 +9,7 @@
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxRenaming.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -281,16 +282,13 @@ void ZVyxScene::DestroyAllDeformers()
 
 void ZVyxScene::FixLegacyInheritType(ZVyxNode* node)
 {
-    for (int i = 0; node && i < node->GetChildCount(false); ++i)
-    {
-        ZVyxNode* child = node->GetChild(i);
-        if (!child) continue;
+    // Without recursion: a hierarchy a host built may be deeper than the call stack allows.
+    ForEachNodeBelow(node, [](ZVyxNode* child) {
         int inherit = 0;
         child->GetTransformInheritType(inherit);
         ZVyxNode* parent = child->GetParent();
         if (child->IsOlderVersion() && child->GetSkeleton() && inherit == 2 && parent && !parent->GetSkeleton())
             child->SetTransformInheritType(1);
-        FixLegacyInheritType(child);
-    }
+    });
 }
 } // namespace vyxplugins_200602

@@ -684,6 +684,7 @@ bool ZVyxReaderVyx::ResolveChildren(ZVyxNode* root)
     }
     // The nodes no list names, and those whose parent refused them, go below the root in the
     // order of their records, which is the order they had there.
+    ZDynamicArrayTemplate<const void*> destroyed(16);
     for (int i = 0; i < mFileOrder.GetCount(); ++i)
     {
         auto* node = mFileOrder.GetAt(i);
@@ -699,17 +700,36 @@ bool ZVyxReaderVyx::ResolveChildren(ZVyxNode* root)
                 inside = up == node;
             if (!inside) continue;
             mFile->UnregisterObject(member->GetPropertyHandler());
+            destroyed.Add(member);
+            if (ZVyxCamera* camera = member->GetCamera()) destroyed.Add(camera);
             mNodes[j] = nullptr;
             mFileOrder.SetAt(mFileOrder.Find(member), nullptr);
         }
         mManager->DestroyNode(node, true);
     }
+    if (destroyed.GetCount() > 0) ForgetPending(destroyed);
     // A chain deeper than the limit is cut; each piece cut off goes below the root, like a child
     // its parent refused.
     RefuseLinksPastDepthLimit(
         root, [this](ZVyxNode* node) { Warn("Child refused, the hierarchy would be too deep", node->GetName()); },
         true);
     return true;
+}
+
+void ZVyxReaderVyx::ForgetPending(ZDynamicArrayTemplate<const void*>& destroyed)
+{
+    std::sort(destroyed.Data(), destroyed.Data() + destroyed.GetCount());
+    const void* const* begin = destroyed.Data();
+    const void* const* end = begin + destroyed.GetCount();
+    auto gone = [begin, end](const void* p) { return std::binary_search(begin, end, p); };
+    for (ZStringList* list : {&mPending->mLookAt, &mPending->mUpVector})
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (gone(reinterpret_cast<const void*>(list->GetReferenceAt(i)))) list->SetReferenceAt(i, 0);
+    ZDynamicArrayTemplate<ZVyxCamera*>& cameras = mPending->mBackground;
+    int kept = 0;
+    for (int i = 0; i < cameras.GetCount(); ++i)
+        if (!gone(cameras[i])) cameras[kept++] = cameras[i];
+    cameras.SetCount(kept);
 }
 
 void ZVyxReaderVyx::ResolveTargets(ZVyxNode* root)

@@ -16,7 +16,6 @@ class ZStreamOptionsVyx;
 class ZVyxCharacter;
 class ZVyxControlSet;
 class ZVyxGeometry;
-class ZVyxLink;
 class ZVyxMesh;
 struct ZVyxMeshGridInfo;
 class ZVyxObject;
@@ -74,6 +73,9 @@ private:
     void ReadChildren(ZVyxNode* node);
     void CopyDefaultTakeToProperties(ZVyxNode* node);
     void ResolveTargets(ZVyxNode* root);
+    // Drops the waits of the nodes and cameras ResolveChildren destroyed (sorted here), so that
+    // no pending list holds them.
+    void ForgetPending(ZDynamicArrayTemplate<const void*>& destroyed);
     // A camera whose older record named a texture gets the scene's texture of that name.
     void ResolveBackgroundTextures(ZVyxScene* scene);
     void ReadSceneGenericPersistence(ZVyxScene* scene);
@@ -118,10 +120,9 @@ private:
     void FixLayerTextures(ZVyxGeometry* geometry);
     void ReadGridInfo(ZVyxMeshGridInfo& grid);
 
-    // Skinning and poses (ZVyxRecords6Deformer.cpp). A link read keeps its bone's name until
-    // ResolveLinks finds the node; a link whose bone is missing is removed with a warning.
+    // Skinning and poses (ZVyxRecords6Deformer.cpp). Links are read and found as the version-6
+    // reader does it, the bones among the nodes of this read.
     void ReadLinks(ZVyxGeometry* geometry);
-    void ReadLink(ZVyxLink* link);
     void ResolveLinks();
     // The "Pose" records of the open block; character poses only when asked.
     void ReadPoses(ZVyxScene* scene, bool characterPoses);

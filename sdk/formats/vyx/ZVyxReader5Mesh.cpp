@@ -96,10 +96,9 @@ void ZVyxReaderVyx::ReadGridInfo(ZVyxMeshGridInfo& grid)
 
 bool ZVyxReaderVyx::ReadSurfaceGeometry(ZVyxGeometry* geometry)
 {
-    // The surface's own fields were read by the shared reader, its shapes with them.
+    // The surface's own fields were read by the shared reader, its links and shapes with them.
     ReadGeometryMaterials(geometry);
     ReadGeometryTextures(geometry);
-    ReadLinks(geometry);
     ReadGeometryLayers(geometry);
     ReleaseUnusedTextures(geometry);
     return true;

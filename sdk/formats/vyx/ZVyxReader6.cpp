@@ -218,6 +218,8 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         Register("Model::Scene", root);
     }
     CameraPass(scene);
+    // Once the switchers CameraPass let go are gone, and before deformers become links.
+    ResolveLinks();
     MergeDuplicates(scene, true);
     MergeDuplicates(scene, false);
     mFile->FieldReadResetPosition();

@@ -31,6 +31,7 @@ class ZVyxObject;
 class ZVyxDeformer;
 class ZVyxPose;
 class ZVyxGeometry;
+class ZVyxLink;
 class ZVyxNurb;
 class ZVyxPatch;
 class ZVyxShape;
@@ -150,6 +151,13 @@ private:
     void ReadLinkSet(int& mode, vyxplugins_200602_ZBaselib::ZString& userDataId,
                      vyxplugins_200602_ZBaselib::ZString& userData, vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int>& indices,
                      vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<double>& weights, const char* owner);
+    // The "Link" records of the open geometry block, read by both readers; a link keeps its
+    // bone's name until ResolveLinks finds the node among the nodes read (a link whose bone is
+    // missing goes, and so do point indices past its geometry, each with a warning).
+    void ReadLinks(ZVyxGeometry* geometry);
+    void ReadLink(ZVyxLink* link);
+    void ResolveLinks(ZVyxNode* node, const vyxplugins_200602_ZBaselib::ZNamePointerMap& nodes);
+    void ResolveLinks();
     void ReadPoseObject(ZVyxScene* scene, const char* name, const char* typeName);
     void ReadPoseNodes(ZVyxPose* pose, bool bindPose);
     void FinishDeformers(ZVyxScene* scene);

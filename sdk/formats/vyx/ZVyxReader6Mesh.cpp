@@ -143,6 +143,7 @@ bool ZVyxReaderVyx6::ReadMesh(ZVyxMesh* mesh)
     ReadVertices(mesh);
     ReadPolygonVertexIndex(mesh);
     ReadLayers(mesh);
+    ReadLinks(mesh);
     ReadShapes(mesh);
     return true;
 }

@@ -472,9 +472,9 @@ void ZVyxWriterVyx::WritePoses(ZVyxScene* scene)
     }
 }
 
-void ZVyxReaderVyx::ReadLinks(ZVyxGeometry* geometry)
+void ZVyxReaderVyx6::ReadLinks(ZVyxGeometry* geometry)
 {
-    if (!mOptions->GetOption(ZStreamOptionsVyx::eDeformers)) return;
+    if (!mOptions || !mOptions->GetOption(ZStreamOptionsVyx::eDeformers)) return;
     while (mFile->FieldReadBegin("Link"))
     {
         ZVyxLink* link = mManager->CreateLink();
@@ -487,7 +487,7 @@ void ZVyxReaderVyx::ReadLinks(ZVyxGeometry* geometry)
     }
 }
 
-void ZVyxReaderVyx::ReadLink(ZVyxLink* link)
+void ZVyxReaderVyx6::ReadLink(ZVyxLink* link)
 {
     link->Reset();
     link->SetLinkName(mFile->FieldReadS());
@@ -496,7 +496,7 @@ void ZVyxReaderVyx::ReadLink(ZVyxLink* link)
     ZString userDataId, userData;
     ZDynamicArrayTemplate<int> indices(256);
     ZDynamicArrayTemplate<double> weights(256);
-    mShared->ReadLinkSet(mode, userDataId, userData, indices, weights, link->GetLinkName().Buffer());
+    ReadLinkSet(mode, userDataId, userData, indices, weights, link->GetLinkName().Buffer());
     link->SetLinkMode(ZVyxLink::ELinkMode(mode));
     link->SetUserData(userDataId.Buffer(), userData.Buffer());
     for (int i = 0; i < indices.GetCount(); ++i)
@@ -525,31 +525,52 @@ void ZVyxReaderVyx::ReadLink(ZVyxLink* link)
     mFile->FieldReadBlockEnd();
 }
 
-void ZVyxReaderVyx::ResolveLinks()
+void ZVyxReaderVyx6::ResolveLinks(ZVyxNode* node, const ZNamePointerMap& nodes)
 {
-    auto named = [this](const ZString& name) -> ZVyxNode*
+    auto named = [&nodes](const ZString& name) -> ZVyxNode*
     {
         if (name.IsEmpty()) return nullptr;
-        return static_cast<ZVyxNode*>(mNodes.Find(MakePrefixedName("Model::", name.Buffer()).Buffer()));
+        return static_cast<ZVyxNode*>(nodes.Find(MakePrefixedName("Model::", name.Buffer()).Buffer()));
     };
-    for (ZVyxNode* node : mFileOrder)
+    ZVyxGeometry* geometry = node ? GetGeometryOf(node) : nullptr;
+    for (int l = geometry ? geometry->GetLinkCount() - 1 : -1; l >= 0; --l)
     {
-        ZVyxGeometry* geometry = node ? GetGeometryOf(node) : nullptr;
-        for (int l = geometry ? geometry->GetLinkCount() - 1 : -1; l >= 0; --l)
+        ZVyxLink* link = geometry->GetLink(l);
+        // Links made from deformers hold their bone already.
+        if (link && link->GetLink()) continue;
+        ZVyxNode* bone = link ? named(link->GetLinkName()) : nullptr;
+        if (!bone)
         {
-            ZVyxLink* link = geometry->GetLink(l);
-            ZVyxNode* bone = link ? named(link->GetLinkName()) : nullptr;
-            if (!bone)
-            {
-                Warn("Link to a missing model removed", link ? link->GetLinkName().Buffer() : node->GetName());
-                mManager->DestroyLink(geometry->RemoveLink(l));
-                continue;
-            }
-            link->SetLink(bone);
-            if (ZVyxNode* associate = named(link->GetAssociateModelName())) link->SetAssociateModel(associate);
-            if (KeepLinkPointsInside(*geometry, *link)) Warn("Point indices past the geometry dropped", node->GetName());
+            Warn("Link to a missing model removed", link ? link->GetLinkName().Buffer() : node->GetName());
+            mManager->DestroyLink(geometry->RemoveLink(l));
+            continue;
         }
+        link->SetLink(bone);
+        if (ZVyxNode* associate = named(link->GetAssociateModelName())) link->SetAssociateModel(associate);
+        if (KeepLinkPointsInside(*geometry, *link)) Warn("Point indices past the geometry dropped", node->GetName());
     }
+}
+
+void ZVyxReaderVyx6::ResolveLinks()
+{
+    if (!mOptions || !mOptions->GetOption(ZStreamOptionsVyx::eDeformers)) return;
+    // A copy: the map sorts itself again on the first lookup.
+    ZDynamicArrayTemplate<ZVyxNode*> nodes(16);
+    for (int i = 0; i < mNodes.GetCount(); ++i)
+        nodes.Add(static_cast<ZVyxNode*>(mNodes.GetAt(i)));
+    for (ZVyxNode* node : nodes)
+        ResolveLinks(node, mNodes);
+}
+
+void ZVyxReaderVyx::ReadLinks(ZVyxGeometry* geometry)
+{
+    mShared->ReadLinks(geometry);
+}
+
+void ZVyxReaderVyx::ResolveLinks()
+{
+    for (ZVyxNode* node : mFileOrder)
+        mShared->ResolveLinks(node, mNodes);
 }
 
 void ZVyxReaderVyx::ReadPoses(ZVyxScene* scene, bool characterPoses)

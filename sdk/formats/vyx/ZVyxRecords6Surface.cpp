@@ -436,6 +436,7 @@ void ZVyxReaderVyx6::ReadSurfaceGeometry(ZVyxGeometry* geometry)
 {
     mFile->FieldReadNamedI("GeometryVersion", 0);
     ReadLayers(geometry);
+    ReadLinks(geometry);
     ReadShapes(geometry);
 }
 

@@ -358,37 +358,53 @@ void ZVyxWriterVyx6::WriteConnections(ZVyxScene* scene)
     CloseBlock();
 }
 
-void ZVyxWriterVyx6::WriteObjectConnections(ZVyxObject* object, bool recurse)
+void ZVyxWriterVyx6::WriteObjectConnections(ZVyxObject* top, bool topRecurse)
 {
-    ZObject* handler = object ? object->GetPropertyHandler() : nullptr;
-    if (!handler) return;
-    for (int i = 0; i < handler->GetSrcCount(); ++i)
+    // Depth first with an explicit stack, so that a hierarchy a host built deeper than any file
+    // gives does not recurse once per level: an object's own connections, then each source
+    // object in order with all that lies below it.
+    struct Visit
     {
-        ZPlug* source = handler->GetSrc(i);
-        WriteConnect(AsObject(source), AsProperty(source), handler, nullptr);
-    }
-    for (int p = 0; p < handler->GetPropertyCount(); ++p)
+        ZVyxObject* object;
+        bool recurse;
+    };
+    ZDynamicArrayTemplate<Visit> pending{32};
+    pending.Add(Visit{top, topRecurse});
+    while (pending.GetCount() > 0)
     {
-        ZProperty* property = handler->GetProperty(p);
-        if (!property) continue;
-        for (int i = 0; i < property->GetSrcCount(); ++i)
+        const Visit visit = pending.GetAt(pending.GetCount() - 1);
+        pending.RemoveAt(pending.GetCount() - 1);
+        ZVyxObject* object = visit.object;
+        ZObject* handler = object ? object->GetPropertyHandler() : nullptr;
+        if (!handler) continue;
+        for (int i = 0; i < handler->GetSrcCount(); ++i)
         {
-            ZPlug* source = property->GetSrc(i);
-            WriteConnect(AsObject(source), AsProperty(source), nullptr, property);
+            ZPlug* source = handler->GetSrc(i);
+            WriteConnect(AsObject(source), AsProperty(source), handler, nullptr);
         }
-    }
-    if (!recurse) return;
-    const int type = object->GetObjectType();
-    for (int i = 0; i < handler->GetSrcCount(); ++i)
-    {
-        ZVyxObject* child = SceneObjectOf(AsObject(handler->GetSrc(i)));
-        if (!child || child == object) continue;
-        bool childRecurse = false;
-        if (type == eVyxObjectNode)
-            childRecurse = true;
-        else if (type == eVyxObjectGeneric)
-            childRecurse = child->GetObjectType() != eVyxObjectNode && child->GetObjectType() != eVyxObjectGeneric;
-        WriteObjectConnections(child, childRecurse);
+        for (int p = 0; p < handler->GetPropertyCount(); ++p)
+        {
+            ZProperty* property = handler->GetProperty(p);
+            if (!property) continue;
+            for (int i = 0; i < property->GetSrcCount(); ++i)
+            {
+                ZPlug* source = property->GetSrc(i);
+                WriteConnect(AsObject(source), AsProperty(source), nullptr, property);
+            }
+        }
+        if (!visit.recurse) continue;
+        const int type = object->GetObjectType();
+        for (int i = handler->GetSrcCount() - 1; i >= 0; --i)
+        {
+            ZVyxObject* child = SceneObjectOf(AsObject(handler->GetSrc(i)));
+            if (!child || child == object) continue;
+            bool childRecurse = false;
+            if (type == eVyxObjectNode)
+                childRecurse = true;
+            else if (type == eVyxObjectGeneric)
+                childRecurse = child->GetObjectType() != eVyxObjectNode && child->GetObjectType() != eVyxObjectGeneric;
+            pending.Add(Visit{child, childRecurse});
+        }
     }
 }
 

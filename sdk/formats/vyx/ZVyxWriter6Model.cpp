@@ -8,6 +8,7 @@
 #include "sdk/scene/ZVyxCameraSwitcher.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 
 #include <cstring>
@@ -18,15 +19,17 @@ using namespace vyxplugins_200602_ZBaselib;
 
 void ZVyxWriterVyx6::WriteModels(ZVyxNode* node)
 {
-    const int written = mModelsWritten++;
-    if (mModelsTotal > 0)
-        ReportProgress(0, nullptr, nullptr, float(written) * 100.0f / float(mModelsTotal));
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        if (ZVyxNode* child = node->GetChild(i))
-        {
-            WriteModel(child);
-            WriteModels(child);
-        }
+    auto progress = [this] {
+        const int written = mModelsWritten++;
+        if (mModelsTotal > 0)
+            ReportProgress(0, nullptr, nullptr, float(written) * 100.0f / float(mModelsTotal));
+    };
+    progress();
+    // Without recursion: a hierarchy a host built may be deeper than the call stack allows.
+    ForEachNodeBelow(node, [&](ZVyxNode* child) {
+        WriteModel(child);
+        progress();
+    });
 }
 
 void ZVyxWriterVyx6::WriteModel(ZVyxNode* node)
@@ -141,14 +144,16 @@ void ZVyxWriterVyx6::WriteCulling(ZVyxNode* node)
 void ZVyxWriterVyx6::WriteModelRelations(ZVyxNode* node)
 {
     if (!node) return;
-    mFile->FieldWriteBegin("Model");
-    mFile->FieldWriteS(node->GetName());
-    mFile->FieldWriteS(node->GetTypeName());
-    mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        WriteModelRelations(node->GetChild(i));
+    auto write = [this](ZVyxNode* model) {
+        mFile->FieldWriteBegin("Model");
+        mFile->FieldWriteS(model->GetName());
+        mFile->FieldWriteS(model->GetTypeName());
+        mFile->FieldWriteBlockBegin();
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+    };
+    write(node);
+    ForEachNodeBelow(node, write);
 }
 
 void ZVyxWriterVyx6::WriteTypeFlags(const ZStringList& flags)

@@ -2,16 +2,21 @@
 // with a warning and the rest of the file is read.
 #include "LaidFile.h"
 #include "SceneFiles.h"
+#include "tests/support/TempFiles.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxSkeleton.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+
+#include <pthread.h>
 
 using namespace vyxplugins_200602;
 
@@ -85,6 +90,22 @@ protected:
 };
 
 constexpr int kLimit = kVyxMaxHierarchyDepth;
+
+// Runs work on a thread of its own with a stack of 1 MB, and waits for it.
+void RunOnSmallStack(const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t(1) << 20), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
 } // namespace
 
 TEST_F(HierarchyDepthTest, ChainsAtTheLimitStayWholeAndOneLevelMoreIsRefused)
@@ -171,4 +192,55 @@ TEST_F(HierarchyDepthTest, ChainOfFiftyThousandLevelsIsCutAndDestroyed)
     ASSERT_TRUE(mManager->DestroyNode(cut, true));
     EXPECT_EQ(mManager->GetNodeCount(), before - (levels - kLimit));
     mScene = mManager->CreateScene();
+}
+
+// A host may build a scene deeper than any file gives: a chain of 50,000 levels passes the
+// legacy inherit-type pass (the top and bottom skeletons below plain nodes change, a skeleton
+// below a skeleton keeps its type) and is written by the VYX 6 writer, every link in
+// "Connections" in the order of the walk down. Both run on a stack of 1 MB, which a walk taking a
+// frame per level overflows at this depth in any build.
+TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsIsFixedAndWritten)
+{
+    const int levels = 50000;
+    ZVyxNode* parent = mScene->GetRootNode();
+    ZVyxNode* nodes[3] = {};
+    for (int i = 1; i <= levels; ++i)
+    {
+        ZVyxNode* node = mManager->CreateNode(ChainName(i).c_str());
+        ASSERT_TRUE(parent->AddChild(node));
+        if (i <= 2 || i == levels)
+        {
+            node->SetNodeAttribute(mManager->CreateSkeleton());
+            node->SetOlderVersion(true);
+            node->SetTransformInheritType(2);
+            nodes[i == levels ? 2 : i - 1] = node;
+        }
+        parent = node;
+    }
+    const std::string path = mHome.Path() + "/deep.vyx";
+    bool written = false;
+    RunOnSmallStack([&] {
+        mScene->FixLegacyInheritType(mScene->GetRootNode());
+        written = vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii);
+    });
+    ASSERT_TRUE(written);
+    const int expected[3] = {1, 2, 1};
+    for (int k = 0; k < 3; ++k)
+    {
+        int inherit = -1;
+        nodes[k]->GetTransformInheritType(inherit);
+        EXPECT_EQ(inherit, expected[k]) << k;
+    }
+    const std::string text = vyxtest::Slurp(path);
+    const size_t begin = text.find("\nConnections:");
+    ASSERT_NE(begin, std::string::npos);
+    int next = 1;
+    for (size_t at = text.find("Connect: \"OO\", \"Model::Link", begin); at != std::string::npos && next <= levels;
+         at = text.find("Connect: \"OO\", \"Model::Link", at + 1), ++next)
+    {
+        const std::string want = "Connect: \"OO\", \"" + ChainName(next) + "\", \"" +
+                                 (next == 1 ? std::string("Model::Scene") : ChainName(next - 1)) + "\"";
+        ASSERT_EQ(text.compare(at, want.size(), want), 0) << "link " << next;
+    }
+    EXPECT_EQ(next, levels + 1);
 }

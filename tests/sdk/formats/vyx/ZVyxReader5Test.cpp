@@ -156,6 +156,46 @@ TEST_F(Vyx5ReaderTest, ChildrenNamingTheNodeOrAnAncestorAreRefusedWithAWarning)
     EXPECT_STREQ(mVyx5->GetWarning(0), "Child refused, it would make a cycle: Model::A");
 }
 
+// Records "A" and "Model::A" make two nodes of one name; "A" lists "Model::P", which lists
+// "Model::A": the subtree from "A" clashes with itself and the scene refuses it whole. Its nodes
+// waited for look-at and up-vector targets and one held a camera waiting for its background:
+// those waits go with them (under the sanitizers a pending node read after its destruction
+// fails), and a survivor aiming at a destroyed node aims at nothing.
+TEST_F(Vyx5ReaderTest, ARefusedSubtreeTakesItsPendingTargetsWithIt)
+{
+    ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {
+        Model(lay, "Model::A", [&] { lay.S("LookAtModel", {"Model::S"}); });
+        Model(lay, "Model::P", [&] {
+            lay.S("Type", {"Camera"});
+            lay.I("Version", {150});
+            lay.S("BackgroundTexture", {"Texture::Old"});
+            lay.S("Children", {"Model::A"});
+            lay.S("UpVectorModel", {"Model::S"});
+        });
+        Model(lay, "A", [&] {
+            lay.S("Children", {"Model::P"});
+            lay.S("LookAtModel", {"Model::S"});
+            lay.S("UpVectorModel", {"Model::S"});
+        });
+        Model(lay, "Model::S", [&] {
+            lay.S("Type", {"Null"});
+            lay.S("LookAtModel", {"Model::P"});
+            lay.S("UpVectorModel", {"Model::A"});
+        });
+        lay.Block("Texture", {"Texture::Old"}, [] {});
+    }));
+    std::vector<std::string> warnings;
+    for (int i = 0; i < mVyx5->GetWarningCount(); ++i)
+        warnings.push_back(mVyx5->GetWarning(i));
+    EXPECT_EQ(warnings, std::vector<std::string>{"Model refused by the scene: Model::A"});
+    ZVyxNode* root = mScene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 1);
+    ZVyxNode* survivor = root->GetChild(0);
+    EXPECT_STREQ(survivor->GetName(), "Model::S");
+    EXPECT_EQ(survivor->GetLookAtNode(), nullptr);
+    EXPECT_EQ(survivor->GetUpVectorNode(), nullptr);
+}
+
 TEST_F(Vyx5ReaderTest, ModelFieldsComeBackWithTheirDefaults)
 {
     ASSERT_TRUE(ReadVyx5([](vyxtest::Lay& lay) {

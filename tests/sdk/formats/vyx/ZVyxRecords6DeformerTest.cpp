@@ -10,6 +10,7 @@
 #include "sdk/scene/ZVyxPose.h"
 #include "tests/support/TempFiles.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -380,5 +381,132 @@ TEST_F(DeformerRecordRead, PoseNodes)
             EXPECT_EQ(pose->GetMatrix(e).Get(3, 0), double(e));
             EXPECT_EQ(pose->GetMatrix(e).Get(1, 1), 2.0);
         }
+    }
+}
+
+namespace
+{
+// Translation, rotation and scaling vectors compared to what they were worked out to be.
+void ExpectTrs(const ZgeAffineMatrix& m, std::vector<double> t, std::vector<double> r, const char* what)
+{
+    const ZgeTVector mt = m.GetT(), mr = m.GetR(), ms = m.GetS();
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(mt[k], t[k], 1e-9) << what << " T" << k;
+        EXPECT_NEAR(mr[k], r[k], 1e-9) << what << " R" << k;
+        EXPECT_NEAR(ms[k], 1.0, 1e-9) << what << " S" << k;
+    }
+}
+} // namespace
+
+// "Link" records inside a VYX 6 geometry block (of a mesh or a patch of four points) are read as
+// the VYX 5 reader reads them: the bone found by name, the matrices made absolute (the bone turned
+// 90 degrees about Z and moved 10 along X: a transform 1 along X relative to it lies at 10, 1,
+// 0), the points past the geometry dropped (boundary: 3 kept, 4 dropped), a link to a missing
+// model removed, nothing read without option 4.
+TEST_F(DeformerRecordRead, LinkRecordsInsideAGeometryBlock)
+{
+    struct Row
+    {
+        const char* kind;
+        const char* bone;
+        std::vector<int> indexes;
+        bool deformers;
+        int links;
+        std::vector<int> kept;
+        std::vector<std::string> warnings;
+    } const rows[] = {
+        {"Mesh", "Model::Bone", {0, 3}, true, 1, {0, 3}, {}},
+        {"Patch", "Model::Bone", {3, 0}, true, 1, {3, 0}, {}},
+        {"Mesh", "Bone", {3, 4}, true, 1, {3}, {"Point indices past the geometry dropped: Model::Body"}},
+        {"Patch", "Bone", {4, 1}, true, 1, {1}, {"Point indices past the geometry dropped: Model::Body"}},
+        {"Mesh", "Model::Nowhere", {1}, true, 0, {}, {"Link to a missing model removed: Model::Nowhere"}},
+        {"Patch", "Model::Bone", {1}, false, 0, {}, {}},
+    };
+    const ZgeAffineMatrix bone(ZgeTVector(10, 0, 0, 1), ZgeTVector(0, 0, 90, 1), ZgeTVector(1, 1, 1, 1));
+    std::vector<double> boneValues(bone.mData, bone.mData + 16);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.kind) + " " + row.bone + " " + std::to_string(row.indexes.back()));
+        mScene = mManager->CreateScene();
+        mOptions->SetOption(ZStreamOptionsVyx::eDeformers, row.deformers);
+        const std::vector<double> weights{0.25, 0.75};
+        ASSERT_TRUE(ReadLaid(
+            [&](vyxtest::Lay& l)
+            {
+                l.Definitions({"Model"});
+                l.Block("Objects", {},
+                        [&]
+                        {
+                            l.Block("Model", {"Model::Body", row.kind},
+                                    [&]
+                                    {
+                                        if (std::string(row.kind) == "Mesh")
+                                            l.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+                                        else
+                                        {
+                                            l.S("PatchType", {"Linear", "Linear"});
+                                            l.I("Dimensions", {2, 2});
+                                            l.D("Points", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0});
+                                        }
+                                        l.Block("Link", {row.bone},
+                                                [&]
+                                                {
+                                                    l.S("Mode", {"Additive"});
+                                                    l.S("UserData", {"id", "data"});
+                                                    l.Values("Indexes", row.indexes);
+                                                    l.Values("Weights", weights);
+                                                    l.D("Transform", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1});
+                                                    l.Values("TransformLink", boneValues);
+                                                    l.Block("AssociateModel", {"Model::Helper"},
+                                                            [&] {
+                                                                l.D("Transform", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                                                                                  0, 0, 2, 0, 1});
+                                                            });
+                                                    l.D("TransformParent",
+                                                        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1});
+                                                });
+                                    });
+                            l.Block("Model", {"Model::Bone", "Limb"}, [] {});
+                            l.Block("Model", {"Model::Helper", "Null"}, [] {});
+                        });
+                l.Block("Connections", {},
+                        [&]
+                        {
+                            for (const char* name : {"Model::Body", "Model::Bone", "Model::Helper"})
+                                l.S("Connect", {"OO", name, "Model::Scene"});
+                        });
+            }))
+            << mReader->GetStatusText();
+        std::vector<std::string> warnings;
+        for (int i = 0; i < mReader->GetWarningCount(); ++i)
+            warnings.push_back(mReader->GetWarning(i));
+        EXPECT_EQ(warnings, row.warnings);
+        ZVyxGeometry* geometry = GetGeometryOf(Node("Model::Body"));
+        ASSERT_NE(geometry, nullptr);
+        ASSERT_EQ(geometry->GetControlPointCount(), 4);
+        ASSERT_EQ(geometry->GetLinkCount(), row.links);
+        if (row.links == 0) continue;
+        ZVyxLink* link = geometry->GetLink(0);
+        EXPECT_EQ(link->GetLink(), Node("Model::Bone"));
+        EXPECT_EQ(link->GetAssociateModel(), Node("Model::Helper"));
+        EXPECT_EQ(link->GetLinkMode(), ZVyxLink::eADDITIVE);
+        // A link whose points were cut forgets its user data, as the scene model does.
+        const bool cut = row.kept.size() < row.indexes.size();
+        EXPECT_STREQ(link->GetUserDataID().Buffer(), cut ? "" : "id");
+        EXPECT_STREQ(link->GetUserData().Buffer(), cut ? "" : "data");
+        const std::vector<int> indices(link->GetControlPointIndices(),
+                                       link->GetControlPointIndices() + link->GetControlPointIndicesCount());
+        EXPECT_EQ(indices, row.kept);
+        for (size_t k = 0; k < row.kept.size(); ++k)
+        {
+            const auto laid = std::find(row.indexes.begin(), row.indexes.end(), row.kept[k]);
+            EXPECT_EQ(link->GetControlPointWeights()[k], weights[size_t(laid - row.indexes.begin())]);
+        }
+        ExpectSameMatrix(link->GetTransformLinkMatrix().mData, bone.mData, 1e-12, "TransformLink");
+        ExpectTrs(link->GetTransformMatrix(), {10, 1, 0}, {0, 0, 90}, "Transform");
+        ExpectTrs(link->GetTransformAssociateModelMatrix(), {8, 0, 0}, {0, 0, 90}, "AssociateModel");
+        EXPECT_TRUE(link->IsTransformParentSet());
+        ExpectTrs(link->GetTransformParentMatrix(), {4, 5, 6}, {0, 0, 0}, "TransformParent");
     }
 }

@@ -14,9 +14,12 @@ lines=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWI
 # Each test binary runs as one process (see VYX_TEST_WHOLE_BINARIES): CTest's process per case
 # cost as much CPU time as the cases under the sanitizers. A failing binary prints its whole log.
 whole=(-DVYX_TEST_WHOLE_BINARIES=ON)
+# The benchmarks are compiled only to keep them building (VYX_BENCH_CHECK_ONLY: without code
+# optimisation); build them to run with the `bench` target of a tree without it.
+checkonly=(-DVYX_BENCH_CHECK_ONLY=ON)
 
 bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYX_TESTS=ON "${lines[@]}" \
-  "${whole[@]}"
+  "${whole[@]}" "${checkonly[@]}"
 # The benchmarks are run by hand; here their sources are only compiled, so that they do not rot.
 cmake --build "$root/build/release" --target bench_compile -j "$jobs"
 (cd "$root/build/release" && ctest --output-on-failure -j "$jobs")

@@ -47,18 +47,21 @@ ZHandlePool::~ZHandlePool()
     if (!mLock) return;
     {
         ZCriticalSectionGuard guard(*mLock);
+        int cells = mCarved;
         while (mBlocks)
         {
             Block* next = mBlocks->mNext;
             // A plug that outlives the pool must not keep a cell of it: it would hand that cell
             // to a later pool's handles and free list.
-            for (ZHandleCell& cell : mBlocks->mCells)
+            for (int i = 0; i < cells; ++i)
             {
+                ZHandleCell& cell = mBlocks->mCells[i];
                 ZPlug* plug = cell.GetSerial() != kFreeMarker ? cell.GetObject() : nullptr;
                 if (plug && plug->mHandleCell == &cell) plug->mHandleCell = nullptr;
             }
             ZFree(mBlocks);
             mBlocks = next;
+            cells = kCellsPerBlock;
         }
         mBlockCount = 0;
         mFreeList = nullptr;
@@ -70,22 +73,22 @@ ZHandleCell* ZHandlePool::Allocate(ZPlug* object, ZHandleSerial serial)
 {
     if (!mLock) return nullptr;
     ZCriticalSectionGuard guard(*mLock);
-    if (!mFreeList)
-    {
-        Block* block = static_cast<Block*>(ZMalloc(sizeof(Block)));
-        if (!block) return nullptr;
-        for (int i = 0; i < kCellsPerBlock; ++i)
-        {
-            ::new (&block->mCells[i])
-                ZHandleCell{{kFreeMarker}, {i + 1 < kCellsPerBlock ? &block->mCells[i + 1] : mFreeList}};
-        }
-        mFreeList = &block->mCells[0];
-        block->mNext = mBlocks;
-        mBlocks = block;
-        ++mBlockCount;
-    }
     ZHandleCell* cell = mFreeList;
-    mFreeList = static_cast<ZHandleCell*>(cell->mLink.load(std::memory_order_relaxed));
+    if (cell)
+        mFreeList = static_cast<ZHandleCell*>(cell->mLink.load(std::memory_order_relaxed));
+    else
+    {
+        if (mCarved == kCellsPerBlock)
+        {
+            Block* block = static_cast<Block*>(ZMalloc(sizeof(Block)));
+            if (!block) return nullptr;
+            block->mNext = mBlocks;
+            mBlocks = block;
+            ++mBlockCount;
+            mCarved = 0;
+        }
+        cell = ::new (&mBlocks->mCells[mCarved++]) ZHandleCell{{kFreeMarker}, {nullptr}};
+    }
     cell->mLink.store(object, std::memory_order_relaxed);
     cell->mSerial.store(serial, std::memory_order_release);
     return cell;

@@ -62,6 +62,9 @@ private:
     struct Block;
     Block* mBlocks = nullptr; // every block ever allocated, newest first
     int mBlockCount = 0;
+    // Cells of the newest block handed out at least once: cells are made as first needed, so a
+    // pool that hands out a few handles (one per short-lived manager) touches a few cells only.
+    int mCarved = kCellsPerBlock;
     ZHandleCell* mFreeList = nullptr;
     ZHookUniquePtr<ZCriticalSection> mLock;
     ZHandleSerial mFirstSerial = 0;

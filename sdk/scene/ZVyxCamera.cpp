@@ -117,26 +117,71 @@ ZVyxColor ReadColorProperty(ZProperty* property)
 VYX_DEFINE_CLASS_IDENTITY(ZVyxCameraProperties, ZObject, ZClassIdOf_ZVyxCameraProperties,
                           ZClassInfoOf_ZVyxCameraProperties)
 
+struct ZVyxCameraProperties::BoundProperties : public ZHookAllocated
+{
+#define VYX_CAMERA_PROPERTY_OBJECT(T, Name) ZPropertyTemplate<T> mProperty##Name;
+#define VYX_CAMERA_ENUM_PROPERTY_OBJECT(Name, names) VYX_CAMERA_PROPERTY_OBJECT(int, Name)
+    VYX_CAMERA_PROPERTIES(VYX_CAMERA_NO_DYNAMIC, VYX_CAMERA_PROPERTY_OBJECT, VYX_CAMERA_ENUM_PROPERTY_OBJECT)
+#undef VYX_CAMERA_ENUM_PROPERTY_OBJECT
+#undef VYX_CAMERA_PROPERTY_OBJECT
+};
+
 ZVyxCameraProperties::ZVyxCameraProperties()
 {
 #define VYX_CAMERA_CREATE_DYNAMIC(Member, name, dataType) mDynamic##Member = CreateAnimatedProperty(this, name, dataType);
-#define VYX_CAMERA_BIND(T, Name)                                                                             \
-    mProperty##Name.BindTo(#Name, this, &ZVyxCameraProperties::Get##Name, &ZVyxCameraProperties::Set##Name);  \
-    AddProperty(&mProperty##Name);
-#define VYX_CAMERA_BIND_ENUM(Name, names)                                                                    \
-    VYX_CAMERA_BIND(int, Name)                                                                                \
-    mProperty##Name.SetPropertyType(ePropertyTypeEnum);                                                       \
-    mProperty##Name.GetInfo().SetEnumNameCallback(static_cast<ZEnumNameCallback>(&ZVyxCameraProperties::names));
-    VYX_CAMERA_PROPERTIES(VYX_CAMERA_CREATE_DYNAMIC, VYX_CAMERA_BIND, VYX_CAMERA_BIND_ENUM)
-#undef VYX_CAMERA_BIND_ENUM
-#undef VYX_CAMERA_BIND
+    VYX_CAMERA_PROPERTIES(VYX_CAMERA_CREATE_DYNAMIC, VYX_CAMERA_NO_BOUND, VYX_CAMERA_NO_ENUM)
 #undef VYX_CAMERA_CREATE_DYNAMIC
+    // Last: the dynamic properties above went through the array without making the others.
+    DeferProperties();
 }
 
 ZVyxCameraProperties::~ZVyxCameraProperties()
 {
     TearDown();
+    delete mBound;
+    mBound = nullptr;
 }
+
+void ZVyxCameraProperties::MakeDeferredProperties()
+{
+    if (mBound) return;
+    mBound = new BoundProperties;
+    if (!mBound) return;
+    BoundProperties& b = *mBound;
+    // Between the dynamic properties, at the places of the list's order.
+    int at = 0;
+#define VYX_CAMERA_STEP_DYNAMIC(Member, name, dataType)                                                      \
+    if (mDynamic##Member) ++at;
+#define VYX_CAMERA_BIND(T, Name)                                                                             \
+    b.mProperty##Name.BindTo(#Name, this, &ZVyxCameraProperties::Get##Name, &ZVyxCameraProperties::Set##Name); \
+    InsertDeclaredProperty(at++, &b.mProperty##Name);
+#define VYX_CAMERA_BIND_ENUM(Name, names)                                                                    \
+    VYX_CAMERA_BIND(int, Name)                                                                                \
+    b.mProperty##Name.SetPropertyType(ePropertyTypeEnum);                                                     \
+    b.mProperty##Name.GetInfo().SetEnumNameCallback(static_cast<ZEnumNameCallback>(&ZVyxCameraProperties::names));
+    VYX_CAMERA_PROPERTIES(VYX_CAMERA_STEP_DYNAMIC, VYX_CAMERA_BIND, VYX_CAMERA_BIND_ENUM)
+#undef VYX_CAMERA_BIND_ENUM
+#undef VYX_CAMERA_BIND
+#undef VYX_CAMERA_STEP_DYNAMIC
+}
+
+#define VYX_CAMERA_PROPERTY_ACCESS(T, Name)                                                                  \
+    ZPropertyTemplate<T>* ZVyxCameraProperties::Get##Name##Property()                                        \
+    {                                                                                                         \
+        MakeDeferredPropertiesNow();                                                                          \
+        return mBound ? &mBound->mProperty##Name : nullptr;                                                   \
+    }                                                                                                         \
+    void ZVyxCameraProperties::Assign##Name(const T& value)                                                   \
+    {                                                                                                         \
+        if (mBound)                                                                                           \
+            mBound->mProperty##Name.Set(value);                                                               \
+        else                                                                                                  \
+            mValue##Name = value;                                                                             \
+    }
+#define VYX_CAMERA_ENUM_PROPERTY_ACCESS(Name, names) VYX_CAMERA_PROPERTY_ACCESS(int, Name)
+VYX_CAMERA_PROPERTIES(VYX_CAMERA_NO_DYNAMIC, VYX_CAMERA_PROPERTY_ACCESS, VYX_CAMERA_ENUM_PROPERTY_ACCESS)
+#undef VYX_CAMERA_ENUM_PROPERTY_ACCESS
+#undef VYX_CAMERA_PROPERTY_ACCESS
 
 const char* ZVyxCameraProperties::GetAspectRatioModeName(int value)
 {
@@ -330,12 +375,12 @@ void ZVyxCamera::Reset()
     p.StoredShowOpticalCenter() = false;
     p.StoredDisplaySafeArea() = false;
     p.StoredSafeAreaDisplayStyle() = eSQUARE;
-    p.GetSafeAreaAspectRatioProperty()->Set(1.33333333333333);
+    p.AssignSafeAreaAspectRatio(1.33333333333333);
     mDisplaySafeAreaOnRender = false;
     mShowAudio = false;
     mAudioColor = ZVyxColor(0.0, 1.0, 0.0, 1.0);
     p.StoredUseFrameColor() = false;
-    p.GetFrameColorProperty()->Set(ZgeRGBVector(0.3, 0.3, 0.3));
+    p.AssignFrameColor(ZgeRGBVector(0.3, 0.3, 0.3));
     mOrthoZoom = 1.0;
     p.StoredUseRealTimeDOFAndAA() = false;
     p.StoredUseAntialiasing() = false;
@@ -709,7 +754,7 @@ void ZVyxCamera::UpdateFilmAspectRatio()
 {
     const double height = mProperties->StoredFilmHeight();
     const double ratio = height > 0.0 ? mProperties->StoredFilmWidth() / height : 0.0;
-    mProperties->GetFilmAspectRatioProperty()->Set(ratio);
+    mProperties->AssignFilmAspectRatio(ratio);
 }
 
 void ZVyxCamera::SetApertureFormat(int format)

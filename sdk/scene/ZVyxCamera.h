@@ -86,7 +86,7 @@ using vyxplugins_200602_ZBaselib::ZPropertyTemplate;
     B(bool, UseAccumulationBuffer)                                                                            \
     B(int, FrameSamplingCount)
 
-// Expansions that leave one kind out.
+// Expansions that leave one kind out (the camera source uses them too).
 #define VYX_CAMERA_NO_DYNAMIC(Member, name, dataType)
 #define VYX_CAMERA_NO_BOUND(T, Name)
 #define VYX_CAMERA_NO_ENUM(Name, names)
@@ -103,12 +103,13 @@ public:
     ~ZVyxCameraProperties() override;
     VYX_DECLARE_CLASS_IDENTITY()
 
-    // A setter and a getter per bound property, on its own stored value.
+    // A setter and a getter per bound property, on its own stored value; the property object,
+    // made with the others of its kind on first use.
 #define VYX_CAMERA_ACCESSORS(T, Name)                                                                        \
     virtual void Set##Name(T value) { mValue##Name = value; }                                                 \
     virtual T Get##Name() { return mValue##Name; }                                                            \
     T& Stored##Name() { return mValue##Name; }                                                                \
-    ZPropertyTemplate<T>* Get##Name##Property() { return &mProperty##Name; }
+    ZPropertyTemplate<T>* Get##Name##Property();
 #define VYX_CAMERA_ENUM_ACCESSORS(Name, names) VYX_CAMERA_ACCESSORS(int, Name)
     VYX_CAMERA_PROPERTIES(VYX_CAMERA_NO_DYNAMIC, VYX_CAMERA_ACCESSORS, VYX_CAMERA_ENUM_ACCESSORS)
 #undef VYX_CAMERA_ENUM_ACCESSORS
@@ -118,6 +119,16 @@ public:
     ZProperty* Get##Member##Property() const { return mDynamic##Member; }
     VYX_CAMERA_PROPERTIES(VYX_CAMERA_DYNAMIC_GETTER, VYX_CAMERA_NO_BOUND, VYX_CAMERA_NO_ENUM)
 #undef VYX_CAMERA_DYNAMIC_GETTER
+
+    // Whether the bound property objects are still to be made: nothing can listen to them yet.
+    bool AreBoundPropertiesDeferred() const { return ArePropertiesDeferred(); }
+    // Stores a bound value as the property's Set would: through the property (its value events)
+    // once the properties are made, straight into the stored value before.
+#define VYX_CAMERA_ASSIGN(T, Name) void Assign##Name(const T& value);
+#define VYX_CAMERA_ENUM_ASSIGN(Name, names) VYX_CAMERA_ASSIGN(int, Name)
+    VYX_CAMERA_PROPERTIES(VYX_CAMERA_NO_DYNAMIC, VYX_CAMERA_ASSIGN, VYX_CAMERA_ENUM_ASSIGN)
+#undef VYX_CAMERA_ENUM_ASSIGN
+#undef VYX_CAMERA_ASSIGN
 
     // Names of the enumeration values; null for a value without a name.
     const char* GetAspectRatioModeName(int value);
@@ -133,20 +144,21 @@ public:
     const char* GetFocusDistanceSourceName(int value);
 
 private:
+    // The bound property objects, made when the property array is first read or changed: the
+    // producer cameras of every scene are built and destroyed without anyone asking for them.
+    struct BoundProperties;
+    void MakeDeferredProperties() override;
+
+    BoundProperties* mBound = nullptr;
 #define VYX_CAMERA_DYNAMIC_MEMBER(Member, name, dataType) ZProperty* mDynamic##Member = nullptr;
     VYX_CAMERA_PROPERTIES(VYX_CAMERA_DYNAMIC_MEMBER, VYX_CAMERA_NO_BOUND, VYX_CAMERA_NO_ENUM)
 #undef VYX_CAMERA_DYNAMIC_MEMBER
-#define VYX_CAMERA_MEMBERS(T, Name)                                                                          \
-    ZPropertyTemplate<T> mProperty##Name;                                                                     \
-    T mValue##Name{};
+#define VYX_CAMERA_MEMBERS(T, Name) T mValue##Name{};
 #define VYX_CAMERA_ENUM_MEMBERS(Name, names) VYX_CAMERA_MEMBERS(int, Name)
     VYX_CAMERA_PROPERTIES(VYX_CAMERA_NO_DYNAMIC, VYX_CAMERA_MEMBERS, VYX_CAMERA_ENUM_MEMBERS)
 #undef VYX_CAMERA_ENUM_MEMBERS
 #undef VYX_CAMERA_MEMBERS
 };
-#undef VYX_CAMERA_NO_ENUM
-#undef VYX_CAMERA_NO_BOUND
-#undef VYX_CAMERA_NO_DYNAMIC
 
 class ZVyxCamera : public ZVyxNodeAttribute
 {

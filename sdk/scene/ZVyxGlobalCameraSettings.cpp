@@ -2,6 +2,7 @@
 
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeProperties.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
@@ -56,6 +57,7 @@ ZVyxGlobalCameraSettings::ZVyxGlobalCameraSettings(ZVyxSdkManager* manager, ZVyx
 
 ZVyxGlobalCameraSettings::~ZVyxGlobalCameraSettings()
 {
+    DestroyReadProducerNodes();
     for (int i = 0; i < eProducerCount; ++i)
     {
         if (mNodes[i] && mManager) mManager->DestroyNode(mNodes[i], true);
@@ -137,6 +139,25 @@ void ZVyxGlobalCameraSettings::CopyProducerCamera(ZString name, const ZVyxCamera
         if (name != kProducers[place].mName) continue;
         if (mCameras[place]) *mCameras[place] = *camera;
         return;
+    }
+}
+
+void ZVyxGlobalCameraSettings::KeepReadProducerNode(ZVyxNode* node)
+{
+    if (ZObject* handler = node ? node->GetPropertyHandler() : nullptr) mReadNodes.emplace_back(handler);
+}
+
+void ZVyxGlobalCameraSettings::DestroyReadProducerNodes()
+{
+    ZHookVector<HdlZObject> held;
+    held.swap(mReadNodes);
+    for (const HdlZObject& handle : held)
+    {
+        ZPlug* plug = handle.Get();
+        ZVyxNode* node = plug && plug->Is(ZClassIdOf_ZVyxNodeProperties) ? static_cast<ZVyxNodeProperties*>(plug)->GetNode()
+                                                                         : nullptr;
+        // One that joined the tree goes with it.
+        if (node && !node->GetParent() && mManager) mManager->DestroyNode(node, true);
     }
 }
 } // namespace vyxplugins_200602

@@ -2,7 +2,9 @@
 // The scene-wide camera state: seven producer cameras (the fixed views of the scene) on hidden
 // nodes of their own, the name of the default camera and a default viewing mode.
 #include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZString.h"
+#include "sdk/object/ZHandle.h"
 #include "sdk/scene/ZVyxObject.h"
 
 namespace vyxplugins_200602
@@ -69,6 +71,12 @@ public:
 
     // Copies the camera into the producer camera of that name; other names change nothing.
     void CopyProducerCamera(ZString name, const ZVyxCamera* camera);
+    // A node read from a file under a producer camera's name has given that camera its settings;
+    // it stays with the scene's contents (the file's takes and links may name it) and goes when
+    // they go: DestroyReadProducerNodes, called by the scene's Clear and at its end, destroys
+    // those that did not join the scene's tree and are not destroyed yet.
+    void KeepReadProducerNode(ZVyxNode* node);
+    void DestroyReadProducerNodes();
 
     ZErrorStatus& GetError() { return mError; }
     int GetLastErrorID() const { return mError.GetErrorCode(); }
@@ -81,6 +89,8 @@ private:
     int mDefaultViewingMode = 0;
     ZVyxCamera* mCameras[eProducerCount] = {};
     ZVyxNode* mNodes[eProducerCount] = {};
+    // Their properties objects, held weakly: a node may be destroyed by anyone meanwhile.
+    vyxplugins_200602_ZBaselib::ZHookVector<vyxplugins_200602_ZBaselib::HdlZObject> mReadNodes;
     ZErrorStatus mError;
 };
 } // namespace vyxplugins_200602

@@ -374,7 +374,11 @@ void ZVyxScene::Clear()
     mPoses.Clear();
     ReleaseGenericNodes(true);
     mLightSettings->RestoreDefaultSettings();
-    if (mCameraSettings) mCameraSettings->RestoreDefaultSettings();
+    if (mCameraSettings)
+    {
+        mCameraSettings->DestroyReadProducerNodes();
+        mCameraSettings->RestoreDefaultSettings();
+    }
     mTimeSettings->RestoreDefaultSettings();
     mCurrentTakeName = "";
     ClearTakeInfoArray(mTakeInfos);

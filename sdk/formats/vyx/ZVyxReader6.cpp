@@ -391,6 +391,7 @@ void ZVyxReaderVyx6::CameraPass(ZVyxScene* scene)
                             if (p && q && p->GetPropertyType() == q->GetPropertyType() &&
                                 std::strcmp(p->GetName(), q->GetName()) == 0)
                                 q->CopyValue(p);
+                    cameras->KeepReadProducerNode(node);
                 }
             }
         }

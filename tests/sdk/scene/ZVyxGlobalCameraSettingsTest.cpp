@@ -182,3 +182,26 @@ TEST_F(ZVyxGlobalCameraSettingsTest, ScenesTakeTheirProducersAlong)
     EXPECT_EQ(mManager->GetNodeCount(), nodes);
     EXPECT_EQ(mManager->GetNodeAttributeCount(), attributes);
 }
+
+TEST_F(ZVyxGlobalCameraSettingsTest, ProducerPropertiesMadeOnFirstUseHoldTheRestoredValues)
+{
+    for (int i = 0; i < 7; ++i)
+    {
+        const Producer& p = kProducers[i];
+        SCOPED_TRACE(p.name);
+        ZVyxCameraProperties* properties = mSettings->GetProducerCamera(i)->GetProperties();
+        // A new scene has asked for none of them.
+        EXPECT_TRUE(properties->AreBoundPropertiesDeferred());
+        ZDynamicArrayTemplate<ZProperty*> list;
+        mSettings->GetProducerCamera(i)->GetPropertyList(list);
+        EXPECT_FALSE(properties->AreBoundPropertiesDeferred());
+        ASSERT_EQ(list.GetCount(), 66);
+        EXPECT_STREQ(list[5]->GetName(), "DisplayTurnTableIcon");
+        EXPECT_EQ(list[5]->GetValueAsDouble(), 1.0);
+        EXPECT_EQ(properties->FindProperty("CameraProjectionType")->GetValueAsDouble(), p.projection);
+        EXPECT_EQ(properties->FindProperty("NearPlane")->GetValueAsDouble(), p.nearPlane);
+        EXPECT_EQ(properties->FindProperty("FarPlane")->GetValueAsDouble(), p.farPlane);
+        EXPECT_EQ(properties->FindProperty("FilmAspectRatio")->GetValueAsDouble(), 0.816 / 0.612);
+        EXPECT_EQ(properties->FindProperty("SafeAreaAspectRatio")->GetValueAsDouble(), 1.33333333333333);
+    }
+}

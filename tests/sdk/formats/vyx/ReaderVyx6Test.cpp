@@ -164,6 +164,32 @@ TEST_F(ReaderVyx6Test, TwoCameraSwitchersKeepTheLater)
     ASSERT_NE(switcher->GetCameraSwitcher(), nullptr);
 }
 
+TEST_F(ReaderVyx6Test, ReadProducerCamerasGoWithTheSceneWhereverTheyHang)
+{
+    const int nodes = mManager->GetNodeCount();
+    const int attributes = mManager->GetNodeAttributeCount();
+    ASSERT_TRUE(ReadLaid([](Lay& l) {
+        l.Definitions({"Model"});
+        l.Block("Objects", {}, [&] {
+            l.Block("Model", {"Model::Producer Top", "Camera"}, [] {});
+            l.Block("Model", {"Model::Producer Front", "Camera"}, [] {});
+            l.Block("Model", {"Model::Producer Left", "Camera"}, [] {});
+        });
+        // One joins the tree, one hangs under another read copy, which stays outside it.
+        l.Block("Connections", {}, [&] {
+            l.S("Connect", {"OO", "Model::Producer Top", "Model::Scene"});
+            l.S("Connect", {"OO", "Model::Producer Left", "Model::Producer Front"});
+        });
+    }));
+    ASSERT_EQ(mManager->GetNodeCount(), nodes + 3);
+    EXPECT_NE(Node("Model::Producer Top"), nullptr);
+    // Each goes once: with the tree, with its parent, or on its own.
+    ASSERT_TRUE(mManager->DestroyScene(mScene, true));
+    mScene = nullptr;
+    EXPECT_EQ(mManager->GetNodeCount(), nodes - 9);
+    EXPECT_EQ(mManager->GetNodeAttributeCount(), attributes - 8);
+}
+
 TEST_F(ReaderVyx6Test, WrongPasswordGivesItsStatusAndLeavesTheSceneAlone)
 {
     ZVyxNode* old = mManager->CreateNode("Old");

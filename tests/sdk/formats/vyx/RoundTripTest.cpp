@@ -7,6 +7,8 @@
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/ZVyxFormat.h"
 #include "sdk/object/ZProperty.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -126,6 +128,26 @@ TEST_F(RoundTrip, BinaryWrittenAgainIsByteIdentical)
     ASSERT_EQ(cube->GetChild(0)->GetChildCount(), 1);
     EXPECT_NE(cube->GetChild(0)->GetChild(0)->GetCamera(), nullptr);
     EXPECT_NE(root->GetChild(1)->GetLight(), nullptr);
+}
+
+TEST_F(RoundTrip, AReadSceneTakesTheProducerCamerasOfItsFileAlong)
+{
+    ASSERT_TRUE(Write(mScene, Path("a.vyx"), ZVyxWriterVyx6::eBinary));
+    const int nodes = mManager->GetNodeCount();
+    const int attributes = mManager->GetNodeAttributeCount();
+    ZVyxScene* back = Read(Path("a.vyx"));
+    const int readNodes = mManager->GetNodeCount();
+    // Read again into the same scene: the first read's nodes go with its contents.
+    ZStreamOptionsVyx options;
+    ZVyxReaderVyx6 reader(mManager);
+    ASSERT_TRUE(reader.FileOpen(Path("a.vyx").c_str()));
+    ASSERT_TRUE(reader.Read(back, &options));
+    EXPECT_EQ(mManager->GetNodeCount(), readNodes);
+    // The read producer cameras still give the scene's own their settings.
+    EXPECT_EQ(back->GetGlobalCameraSettings()->GetProducerTopCamera()->GetFarPlane(), 30000.0);
+    ASSERT_TRUE(mManager->DestroyScene(back, true));
+    EXPECT_EQ(mManager->GetNodeCount(), nodes);
+    EXPECT_EQ(mManager->GetNodeAttributeCount(), attributes);
 }
 
 TEST_F(RoundTrip, AsciiAndEncryptedGiveTheSameScene)

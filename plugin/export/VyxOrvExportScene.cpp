@@ -64,15 +64,11 @@ HostObject* EvalObject(INode* node)
     return o;
 }
 
-// The default take's scaling curves and "Lcl Scaling" take the same values.
-void SetDefaultScaling(ZVyxNode* node, const ZgeTVector& s)
+// The default take's scaling curves take the values of "Lcl Scaling".
+void SetScalingCurves(const ZgeTVector& s, ZFCurve* const curves[9])
 {
-    node->SetDefaultLclScaling(s);
-    if (ZVyxTakeNode* take = node->GetDefaultTakeNode()) {
-        ZFCurve* curves[3] = {take->GetLclScalingX(), take->GetLclScalingY(), take->GetLclScalingZ()};
-        for (int i = 0; i < 3; ++i)
-            if (curves[i]) curves[i]->SetValue(float(s.mData[i]));
-    }
+    for (int i = 0; i < 3; ++i)
+        if (curves[6 + i]) curves[6 + i]->SetValue(float(s.mData[i]));
 }
 
 // The node's local transform as the default values of its take and properties; the transform
@@ -82,13 +78,14 @@ void SetDefaultTransform(ZVyxNode* node, INode* hostNode)
     const HostTRS trs = ReadLocalTRS(hostNode);
     node->SetDefaultLclTranslation(Vector(trs.t));
     node->SetDefaultLclRotation(Vector(trs.r));
-    SetDefaultScaling(node, Vector(trs.s));
+    node->SetDefaultLclScaling(Vector(trs.s));
     if (ZVyxTakeNode* take = node->GetDefaultTakeNode()) {
-        ZFCurve* t[3] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ()};
-        ZFCurve* r[3] = {take->GetLclRotationX(), take->GetLclRotationY(), take->GetLclRotationZ()};
+        ZFCurve* curves[9];
+        GetTakeTransformCurves(take, curves);
+        SetScalingCurves(Vector(trs.s), curves);
         for (int i = 0; i < 3; ++i) {
-            if (t[i]) t[i]->SetValue(trs.t[i]);
-            if (r[i]) r[i]->SetValue(trs.r[i]);
+            if (curves[i]) curves[i]->SetValue(trs.t[i]);
+            if (curves[3 + i]) curves[3 + i]->SetValue(trs.r[i]);
         }
     }
 }
@@ -206,7 +203,13 @@ bool VyxOrvExport::ExportHierarchy(ZVyxNode* sceneRoot, INode* hostRoot)
                     if (curves[i]) curves[i]->SetValue(float(r.mData[i]));
             }
         }
-        SetDefaultScaling(mRootNode, ZgeTVector(found.s.x * s, found.s.y * s, found.s.z * s, 0.0));
+        const ZgeTVector scaling(found.s.x * s, found.s.y * s, found.s.z * s, 0.0);
+        mRootNode->SetDefaultLclScaling(scaling);
+        if (ZVyxTakeNode* take = mRootNode->GetDefaultTakeNode()) {
+            ZFCurve* curves[9];
+            GetTakeTransformCurves(take, curves);
+            SetScalingCurves(scaling, curves);
+        }
         parent = mRootNode;
     }
     for (int i = 0; i < hostRoot->NumberOfChildren(); ++i) {

@@ -5,6 +5,7 @@
 #include "sdk/fcurve/ZFCurveNodeInternal.h"
 #include "sdk/object/ZProperty.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -32,23 +33,38 @@ bool IsOneOf(const ZDataType* type, const char* const* names, int count)
     return false;
 }
 
-// One element of a path: the effective name ignoring case, or T/R/S for the local transform
-// types.
-bool PathElementMatches(const ZFCurveNode* child, const char* element)
+// One element of a path, looked at once per search rather than once per node: the effective
+// name ignoring case, or for "T", "R" and "S" the local transform type of that letter.
+struct PathElement
 {
-    if (strcasecmp(child->GetName(), element) == 0) return true;
-    const ZDataType* type = child->GetDataType();
-    return (std::strcmp(element, "T") == 0 && ZFCurveNodeTypeIs(type, "Lcl Translation")) ||
-           (std::strcmp(element, "R") == 0 && ZFCurveNodeTypeIs(type, "Lcl Rotation")) ||
-           (std::strcmp(element, "S") == 0 && ZFCurveNodeTypeIs(type, "Lcl Scaling"));
-}
+    explicit PathElement(const char* text)
+        : mText(text), mFirst(std::tolower(static_cast<unsigned char>(text[0])))
+    {
+        if (text[0] != '\0' && text[1] == '\0')
+        {
+            if (text[0] == 'T') mTypeName = "Lcl Translation";
+            else if (text[0] == 'R') mTypeName = "Lcl Rotation";
+            else if (text[0] == 'S') mTypeName = "Lcl Scaling";
+        }
+    }
+    bool Matches(const ZFCurveNode* child) const
+    {
+        const char* name = child->GetName();
+        if (std::tolower(static_cast<unsigned char>(name[0])) == mFirst && strcasecmp(name, mText) == 0) return true;
+        return mTypeName && ZFCurveNodeTypeIs(child->GetDataType(), mTypeName);
+    }
 
-ZFCurveNode* FindPathElement(const ZFCurveNode* node, const char* element)
+    const char* mText;
+    int mFirst;
+    const char* mTypeName = nullptr;
+};
+
+ZFCurveNode* FindPathElement(const ZFCurveNode* node, const PathElement& element)
 {
     for (int i = 0; i < node->GetCount(); ++i)
     {
         ZFCurveNode* child = node->Get(i);
-        if (PathElementMatches(child, element)) return child;
+        if (element.Matches(child)) return child;
         if (ZFCurveNode* hit = FindPathElement(child, element)) return hit;
     }
     return nullptr;
@@ -69,8 +85,7 @@ ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* data
 {
     if (mNameBlock)
     {
-        mNameBlock->mName = name ? name : "";
-        mNameBlock->mUserName = userName ? userName : "";
+        mNameBlock->Assign(name, userName);
         mNameBlock->mDataType = dataType;
     }
     SetLayerType(layerType);
@@ -195,12 +210,23 @@ void ZFCurveNode::Clear()
     ZFCurveNode* warp = mTimeWarp;
     mTimeWarp = nullptr;
     ReleaseReference(warp);
-    for (int i = mChildren.GetCount() - 1; i >= 0; --i)
+    if (AreChildrenNotOwned())
     {
-        if (AreChildrenNotOwned())
+        for (int i = mChildren.GetCount() - 1; i >= 0; --i)
             Remove(i);
-        else
-            Delete(i);
+    }
+    else
+    {
+        // Last child first: each comes off the end, so nothing is searched or moved. The count is
+        // read again each time: a deleted child may release a time warp that is a sibling.
+        for (int i = mChildren.GetCount() - 1; i >= 0; i = mChildren.GetCount() - 1)
+        {
+            ZFCurveNode* child = mChildren[i];
+            child->SetParent(nullptr);
+            mChildren.RemoveAt(i);
+            // A child that other nodes hold as their time warp lives until the last of them lets go.
+            if (child->mReferenceCount <= 0) delete child;
+        }
     }
     mChildren.Clear();
     if (mFCurve)
@@ -317,17 +343,17 @@ const char* ZFCurveNode::GetName() const
         const char* name = gPropertyName(mNameBlock->mProperty);
         if (name) return name;
     }
-    return mNameBlock->mName.Buffer();
+    return mNameBlock->Name();
 }
 
 const char* ZFCurveNode::GetUserName() const
 {
-    return mNameBlock ? mNameBlock->mUserName.Buffer() : "";
+    return mNameBlock ? mNameBlock->UserName() : "";
 }
 
 void ZFCurveNode::SetUserName(const char* userName)
 {
-    if (mNameBlock) mNameBlock->mUserName = userName ? userName : "";
+    if (mNameBlock) mNameBlock->AssignUserName(userName);
 }
 
 ZDataType* ZFCurveNode::GetDataType() const
@@ -365,7 +391,7 @@ ZFCurveNode* ZFCurveNode::FindByPath(const char* path) const
         if (length >= sizeof(buffer)) return nullptr;
         std::memcpy(buffer, element, length);
         buffer[length] = '\0';
-        ZFCurveNode* match = FindPathElement(current, buffer);
+        ZFCurveNode* match = FindPathElement(current, PathElement(buffer));
         if (!match || !slash) return match;
         current = match;
         element = slash + 1;

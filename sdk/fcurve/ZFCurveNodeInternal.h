@@ -12,14 +12,83 @@
 namespace vyxplugins_200602_ZFCurve
 {
 
-// The names shared by a node, its copies and its layers.
+// The names shared by a node, its copies and its layers, in one small block: a channel tree
+// holds many nodes and looks them up by name, so the usual short names live inside the block
+// (next to the linked property that GetName reads first) and the user name, nearly always the
+// name itself, is no second copy. A text that cannot be stored reads as empty.
 struct ZFCurveNode::NameBlock : public vyxplugins_200602_ZBaselib::ZHookAllocated
 {
-    ZString mName;
-    ZString mUserName;
-    ZDataType* mDataType = nullptr;
+    NameBlock() = default;
+    NameBlock(const NameBlock&) = delete;
+    NameBlock& operator=(const NameBlock&) = delete;
+    ~NameBlock()
+    {
+        FreeUserName();
+        FreeName();
+    }
+
+    const char* Name() const { return mName ? mName : ""; }
+    const char* UserName() const { return mUserName ? mUserName : ""; }
+
+    // Both texts at once (null reads as empty).
+    void Assign(const char* name, const char* userName)
+    {
+        if (!name) name = "";
+        if (!userName) userName = "";
+        if (IsOwnText(name) || IsOwnText(userName))
+        {
+            const ZString nameCopy(name), userNameCopy(userName);
+            Assign(nameCopy.Buffer(), userNameCopy.Buffer());
+            return;
+        }
+        FreeUserName();
+        FreeName();
+        const size_t length = std::strlen(name);
+        mName = length < sizeof mInline ? mInline
+                                        : static_cast<char*>(vyxplugins_200602_ZBaselib::ZMalloc(length + 1));
+        if (mName) std::memcpy(mName, name, length + 1);
+        AssignUserName(userName);
+    }
+
+    void AssignUserName(const char* userName)
+    {
+        if (!userName) userName = "";
+        if (userName == mUserName) return;
+        FreeUserName();
+        if (std::strcmp(userName, Name()) == 0)
+            mUserName = mName;
+        else if (userName[0] != '\0')
+        {
+            const size_t length = std::strlen(userName);
+            char* text = static_cast<char*>(vyxplugins_200602_ZBaselib::ZMalloc(length + 1));
+            if (text) std::memcpy(text, userName, length + 1);
+            mUserName = text;
+            mUserNameOwned = text != nullptr;
+        }
+    }
+
     ZProperty* mProperty = nullptr;
+    ZDataType* mDataType = nullptr;
     int mShareCount = 1;
+
+private:
+    bool mUserNameOwned = false;
+    char* mName = nullptr;
+    char* mUserName = nullptr; // the name's own text while the two are equal
+    char mInline[24];
+
+    bool IsOwnText(const char* text) const { return text && (text == mName || text == mUserName); }
+    void FreeName()
+    {
+        if (mName && mName != mInline) vyxplugins_200602_ZBaselib::ZFree(mName);
+        mName = nullptr;
+    }
+    void FreeUserName()
+    {
+        if (mUserNameOwned) vyxplugins_200602_ZBaselib::ZFree(mUserName);
+        mUserName = nullptr;
+        mUserNameOwned = false;
+    }
 };
 
 // Values of a tree as one array: on the stack for the usual sizes, else through the hooks.

@@ -244,7 +244,13 @@ void VyxOrvExport::ExportNodeTree(INode* hostNode, ZVyxNode* parent)
         if (!node) continue;
         item.parent->AddChild(node);
         if (mSelectedOnly) node->SetExportFlag(false);
-        SetDefaultTransform(node, item.host);
+        // Every node of a whole-scene export gets its default transform from the animation stage,
+        // which sets all of it again: here the default take is only made, at the moment the
+        // transform would have made it. A selection export keeps it for the nodes it drops.
+        if (mSelectedOnly)
+            SetDefaultTransform(node, item.host);
+        else if (ZVyxTakeNode* take = node->GetDefaultTakeNode())
+            take->GetCurveNode();
         for (int i = item.host->NumberOfChildren() - 1; i >= 0; --i)
             work.push_back(Item{item.host->GetChildNode(i), node});
     }

@@ -5,7 +5,6 @@
 #include "sdk/fcurve/ZFCurveNodeInternal.h"
 #include "sdk/object/ZProperty.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -37,8 +36,12 @@ bool IsOneOf(const ZDataType* type, const char* const* names, int count)
 // name ignoring case, or for "T", "R" and "S" the local transform type of that letter.
 struct PathElement
 {
-    explicit PathElement(const char* text)
-        : mText(text), mFirst(std::tolower(static_cast<unsigned char>(text[0])))
+    // A letter folded as strcasecmp folds it; other bytes, whose folding depends on the locale,
+    // are left to strcasecmp.
+    static int Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+    static bool MayMatch(int a, int b) { return ((a | b) & 0x80) != 0 || Fold(static_cast<unsigned char>(a)) == b; }
+
+    explicit PathElement(const char* text) : mText(text), mFirst(Fold(static_cast<unsigned char>(text[0])))
     {
         if (text[0] != '\0' && text[1] == '\0')
         {
@@ -50,7 +53,7 @@ struct PathElement
     bool Matches(const ZFCurveNode* child) const
     {
         const char* name = child->GetName();
-        if (std::tolower(static_cast<unsigned char>(name[0])) == mFirst && strcasecmp(name, mText) == 0) return true;
+        if (MayMatch(static_cast<unsigned char>(name[0]), mFirst) && strcasecmp(name, mText) == 0) return true;
         return mTypeName && ZFCurveNodeTypeIs(child->GetDataType(), mTypeName);
     }
 

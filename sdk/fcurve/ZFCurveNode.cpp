@@ -78,7 +78,7 @@ ZFCurveNode* FindPathElement(const ZFCurveNode* node, const PathElement& element
 
 ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* dataType, int layerType,
                          int layerId)
-    : mNameBlock(ZNew<NameBlock>()), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(16),
+    : mNameBlock(&mOwnNames), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(16),
       mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this), mSourceNode(nullptr),
       mReferenceNode(nullptr), mParent(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0),
       mRotationOrder(0), mQuaternionInterpolation(false), mEvaluatingTimeWarp(false),
@@ -106,7 +106,7 @@ ZFCurveNode::ZFCurveNode(const ZFCurveNode& source)
                                                      source.mCachedValues[2], source.mCachedValues[3]},
       mCachedTime(source.mCachedTime), mCallbacks(nullptr), mEvaluationLock(0)
 {
-    ShareNameBlock(source.mNameBlock);
+    ShareNameBlock(&source);
     SetLayerType(source.mLayerType);
 }
 
@@ -184,17 +184,96 @@ ZFCurveNode* ZFCurveNode::CreateForDataType(ZDataType* dataType, const char* nam
     return node;
 }
 
+// ---------------------------------------------------------------- name block
+
+ZFCurveNode::NameBlock::~NameBlock()
+{
+    FreeUserName();
+    FreeName();
+}
+
+void ZFCurveNode::NameBlock::Assign(const char* name, const char* userName)
+{
+    if (!name) name = "";
+    if (!userName) userName = "";
+    if (IsOwnText(name) || IsOwnText(userName))
+    {
+        const ZString nameCopy(name), userNameCopy(userName);
+        Assign(nameCopy.Buffer(), userNameCopy.Buffer());
+        return;
+    }
+    FreeUserName();
+    FreeName();
+    const size_t length = std::strlen(name);
+    mName = length < sizeof mInline ? mInline : static_cast<char*>(ZMalloc(length + 1));
+    if (mName) std::memcpy(mName, name, length + 1);
+    AssignUserName(userName);
+}
+
+void ZFCurveNode::NameBlock::AssignUserName(const char* userName)
+{
+    if (!userName) userName = "";
+    if (userName == mUserName) return;
+    FreeUserName();
+    if (std::strcmp(userName, Name()) == 0)
+        mUserName = mName;
+    else if (userName[0] != '\0')
+    {
+        const size_t length = std::strlen(userName);
+        char* text = static_cast<char*>(ZMalloc(length + 1));
+        if (text) std::memcpy(text, userName, length + 1);
+        mUserName = text;
+        mUserNameOwned = text != nullptr;
+    }
+}
+
+void ZFCurveNode::NameBlock::FreeName()
+{
+    if (mName && mName != mInline) ZFree(mName);
+    mName = nullptr;
+}
+
+void ZFCurveNode::NameBlock::FreeUserName()
+{
+    if (mUserNameOwned) ZFree(mUserName);
+    mUserName = nullptr;
+    mUserNameOwned = false;
+}
+
 void ZFCurveNode::ReleaseNameBlock()
 {
-    if (mNameBlock && --mNameBlock->mShareCount <= 0) ZDelete(mNameBlock);
+    // The node's own block goes with the node.
+    if (mNameBlock != &mOwnNames && mNameBlock && --mNameBlock->mShareCount <= 0) ZDelete(mNameBlock);
     mNameBlock = nullptr;
 }
 
-void ZFCurveNode::ShareNameBlock(NameBlock* block)
+ZFCurveNode::NameBlock* ZFCurveNode::SharableNameBlock() const
 {
-    if (block == mNameBlock) return;
+    if (mNameBlock != &mOwnNames) return mNameBlock;
+    NameBlock* block = ZNew<NameBlock>();
+    if (!block) return nullptr;
+    block->Assign(mOwnNames.Name(), mOwnNames.UserName());
+    block->mDataType = mOwnNames.mDataType;
+    block->mProperty = mOwnNames.mProperty;
+    mNameBlock = block;
+    return block;
+}
+
+void ZFCurveNode::ShareNameBlock(const ZFCurveNode* source)
+{
+    if (source == this) return;
+    NameBlock* block = source ? source->SharableNameBlock() : nullptr;
+    if (source && !block) return; // out of memory: the node keeps what it has
+    if (block == mNameBlock && block) return;
     if (block) ++block->mShareCount;
+    const bool wasOwn = mNameBlock == &mOwnNames;
     ReleaseNameBlock();
+    if (wasOwn)
+    {
+        mOwnNames.Assign("", "");
+        mOwnNames.mDataType = nullptr;
+        mOwnNames.mProperty = nullptr;
+    }
     mNameBlock = block;
     StructureChanged();
 }
@@ -907,7 +986,7 @@ ZFCurveNode* ZFCurveNode::GetFinalReference() const
 void ZFCurveNode::LinkToSource(ZFCurveNode* source)
 {
     if (!source) return;
-    ShareNameBlock(source->mNameBlock);
+    ShareNameBlock(source);
     for (int i = 0; i < mChildren.GetCount() && i < source->GetCount(); ++i)
         mChildren[i]->LinkToSource(source->Get(i));
 }

@@ -193,7 +193,7 @@ ZFCurveNode* ZFCurveNode::ReadChannelImpl(ZVyx& file, ZFCurveNode* parent, bool 
                 if (first != node)
                 {
                     node->mLayer0Node = first;
-                    node->ShareNameBlock(first->mNameBlock);
+                    node->ShareNameBlock(first);
                 }
             }
         }

@@ -529,7 +529,7 @@ TEST(ZFCurveNodeTree, NamesAndUserNamesOfAnyLengthStayApartFromClones)
     for (const NameBlockRow& row : rows)
     {
         SCOPED_TRACE(row.name.size());
-        ZFCurveNode node(row.name.c_str(), row.userName.c_str(), nullptr);
+        ZFCurveNode node(row.name.c_str(), row.userName.c_str(), Type("Number"));
         EXPECT_EQ(std::string(node.GetName()), row.name);
         EXPECT_EQ(std::string(node.GetUserName()), row.userName);
 
@@ -537,9 +537,21 @@ TEST(ZFCurveNodeTree, NamesAndUserNamesOfAnyLengthStayApartFromClones)
         ZFCurveNode* clone = node.Clone();
         ASSERT_NE(copy, nullptr);
         ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(copy->GetDataType(), Type("Number"));
         copy->SetUserName(row.renamedUser.c_str());
-        // The copy shares the names; the clone keeps what the node had.
+        // The copy shares the names and the linked property; the clone keeps what the node had.
         EXPECT_EQ(std::string(node.GetUserName()), row.renamedUser);
+        int fakeProperty = 0;
+        node.SetLinkedProperty(reinterpret_cast<vyxplugins_200602_ZBaselib::ZProperty*>(&fakeProperty));
+        EXPECT_EQ(copy->GetLinkedProperty(), node.GetLinkedProperty());
+        node.SetLinkedProperty(nullptr);
+        // A node linked to the copy's source shares the same names.
+        ZFCurveNode linked("other", "other", nullptr);
+        linked.LinkToSource(copy);
+        EXPECT_EQ(std::string(linked.GetName()), row.name);
+        linked.SetUserName("through the link");
+        EXPECT_STREQ(node.GetUserName(), "through the link");
+        copy->SetUserName(row.renamedUser.c_str());
         EXPECT_EQ(std::string(clone->GetUserName()), row.userName);
         EXPECT_EQ(std::string(clone->GetName()), row.name);
         // The user name given back as itself, and the name as the user name.

@@ -417,10 +417,9 @@ void ZFCurveNode::SetPropertyNameFunction(PropertyNameFunction function)
     StructureChanged();
 }
 
-const char* ZFCurveNode::GetName() const
+const char* ZFCurveNode::GetLinkedName() const
 {
-    if (!mNameBlock) return "";
-    if (mNameBlock->mProperty && gPropertyName)
+    if (gPropertyName)
     {
         const char* name = gPropertyName(mNameBlock->mProperty);
         if (name) return name;
@@ -471,10 +470,11 @@ ZFCurveNode* ZFCurveNode::FindByPath(const char* path) const
         const char* slash = std::strchr(element, '/');
         size_t length = slash ? static_cast<size_t>(slash - element) : std::strlen(element);
         if (length >= sizeof(buffer)) return nullptr;
+        if (!slash) return FindPathElement(current, PathElement(element)); // the last element needs no copy
         std::memcpy(buffer, element, length);
         buffer[length] = '\0';
         ZFCurveNode* match = FindPathElement(current, PathElement(buffer));
-        if (!match || !slash) return match;
+        if (!match) return nullptr;
         current = match;
         element = slash + 1;
     }

@@ -190,7 +190,11 @@ public:
 
     // ---- names and navigation ----
     // The linked property's name when one is linked, else the node's name.
-    const char* GetName() const;
+    const char* GetName() const
+    {
+        if (!mNameBlock) return "";
+        return mNameBlock->mProperty ? GetLinkedName() : mNameBlock->Name();
+    }
     const char* GetUserName() const;
     void SetUserName(const char* userName);
     ZDataType* GetDataType() const;
@@ -445,6 +449,8 @@ private:
     // Called by every change GetStructureStamp() covers. Starts at 1, so 0 is never current.
     static void StructureChanged() { sStructureStamp.fetch_add(1, std::memory_order_relaxed); }
     static inline std::atomic<uint64_t> sStructureStamp{1};
+    // GetName of a node linked to a property.
+    const char* GetLinkedName() const;
     void ReleaseNameBlock();
     // Shares the source's names (null: the node's own empty ones).
     void ShareNameBlock(const ZFCurveNode* source);

@@ -452,7 +452,7 @@ private:
     // GetName of a node linked to a property.
     const char* GetLinkedName() const;
     void ReleaseNameBlock();
-    // Shares the source's names (null: the node's own empty ones).
+    // Shares the source's names (a null source leaves the node without any).
     void ShareNameBlock(const ZFCurveNode* source);
     // The block other nodes can share: the node's own moves out of it first (null when memory
     // runs out).

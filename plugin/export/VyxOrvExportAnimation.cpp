@@ -235,9 +235,8 @@ struct VyxOrvAnimationExport
             for (int i = 0; i < 3; ++i)
                 sc[i] = std::fabs(prod[i]);
         }
-        ZFCurve* curves[9] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
-                              take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
-                              take->GetLclScalingX(),     take->GetLclScalingY(),     take->GetLclScalingZ()};
+        ZFCurve* curves[9];
+        GetTakeTransformCurves(take, curves);
         for (int i = 0; i < 3; ++i) {
             if (curves[i]) curves[i]->SetValue(float(tr[i]));
             if (curves[3 + i]) curves[3 + i]->SetValue(float(rot[i]));
@@ -560,10 +559,9 @@ struct VyxOrvAnimationExport
         ZVyxTakeNode* take = AnimExportTake(node);
         if (!take) return;
         SetDefaultTransform(node, take, time);
-        ZFCurve* targets[10] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
-                                take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
-                                take->GetLclScalingX(),     take->GetLclScalingY(),     take->GetLclScalingZ(),
-                                take->GetVisibility()};
+        ZFCurve* targets[10];
+        GetTakeTransformCurves(take, targets);
+        targets[9] = take->GetVisibility();
         for (int i = 0; i < 10; ++i)
             ReplaceCurve(targets[i], *curves[i]);
         if (rotated)

@@ -1,5 +1,6 @@
 // Walkon skeletons as VYX characters.
 #include "plugin/export/VyxOrvExportCharacters.h"
+#include "plugin/export/VyxOrvKeyChannels.h"
 
 #include "plugin/export/VyxOrvVyxSdkManager.h"
 #include "plugin/host/HostUtilities.h"
@@ -565,9 +566,8 @@ void CharacterBuilder::FillControlNodeTake(VyxOrvNode* skeletonNode, ZVyxNode* c
         ZVyxTakeNode* take =
             controlNode->SetCurrentTakeNode(kCharacterTake) ? controlNode->GetCurrentTakeNode() : nullptr;
         if (take) {
-            ZFCurve* targets[9] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
-                                   take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
-                                   take->GetLclScalingX(),     take->GetLclScalingY(),     take->GetLclScalingZ()};
+            ZFCurve* targets[9];
+            GetTakeTransformCurves(take, targets);
             for (int c = 0; c < 9; ++c) {
                 const int n = curves[c]->KeyGetCount();
                 if (n == 0 || !targets[c]) continue;

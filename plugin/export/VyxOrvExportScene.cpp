@@ -65,15 +65,11 @@ HostObject* EvalObject(INode* node)
     return o;
 }
 
-// The default take's scaling curves and "Lcl Scaling" take the same values.
-void SetDefaultScaling(ZVyxNode* node, const ZgeTVector& s)
+// The default take's scaling curves take the values of "Lcl Scaling".
+void SetScalingCurves(const ZgeTVector& s, ZFCurve* const curves[9])
 {
-    node->SetDefaultLclScaling(s);
-    if (ZVyxTakeNode* take = node->GetDefaultTakeNode()) {
-        ZFCurve* curves[3] = {take->GetLclScalingX(), take->GetLclScalingY(), take->GetLclScalingZ()};
-        for (int i = 0; i < 3; ++i)
-            if (curves[i]) curves[i]->SetValue(float(s.mData[i]));
-    }
+    for (int i = 0; i < 3; ++i)
+        if (curves[6 + i]) curves[6 + i]->SetValue(float(s.mData[i]));
 }
 
 // The node's local transform as the default values of its take and properties; the transform
@@ -83,13 +79,14 @@ void SetDefaultTransform(ZVyxNode* node, INode* hostNode)
     const HostTRS trs = ReadLocalTRS(hostNode);
     node->SetDefaultLclTranslation(Vector(trs.t));
     node->SetDefaultLclRotation(Vector(trs.r));
-    SetDefaultScaling(node, Vector(trs.s));
+    node->SetDefaultLclScaling(Vector(trs.s));
     if (ZVyxTakeNode* take = node->GetDefaultTakeNode()) {
-        ZFCurve* t[3] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ()};
-        ZFCurve* r[3] = {take->GetLclRotationX(), take->GetLclRotationY(), take->GetLclRotationZ()};
+        ZFCurve* curves[9];
+        GetTakeTransformCurves(take, curves);
+        SetScalingCurves(Vector(trs.s), curves);
         for (int i = 0; i < 3; ++i) {
-            if (t[i]) t[i]->SetValue(trs.t[i]);
-            if (r[i]) r[i]->SetValue(trs.r[i]);
+            if (curves[i]) curves[i]->SetValue(trs.t[i]);
+            if (curves[3 + i]) curves[3 + i]->SetValue(trs.r[i]);
         }
     }
 }
@@ -207,7 +204,13 @@ bool VyxOrvExport::ExportHierarchy(ZVyxNode* sceneRoot, INode* hostRoot)
                     if (curves[i]) curves[i]->SetValue(float(r.mData[i]));
             }
         }
-        SetDefaultScaling(mRootNode, ZgeTVector(found.s.x * s, found.s.y * s, found.s.z * s, 0.0));
+        const ZgeTVector scaling(found.s.x * s, found.s.y * s, found.s.z * s, 0.0);
+        mRootNode->SetDefaultLclScaling(scaling);
+        if (ZVyxTakeNode* take = mRootNode->GetDefaultTakeNode()) {
+            ZFCurve* curves[9];
+            GetTakeTransformCurves(take, curves);
+            SetScalingCurves(scaling, curves);
+        }
         parent = mRootNode;
     }
     for (int i = 0; i < hostRoot->NumberOfChildren(); ++i) {
@@ -242,7 +245,13 @@ void VyxOrvExport::ExportNodeTree(INode* hostNode, ZVyxNode* parent)
         if (!node) continue;
         item.parent->AddChild(node);
         if (mSelectedOnly) node->SetExportFlag(false);
-        SetDefaultTransform(node, item.host);
+        // Every node of a whole-scene export gets its default transform from the animation stage,
+        // which sets all of it again: here the default take is only made, at the moment the
+        // transform would have made it. A selection export keeps it for the nodes it drops.
+        if (mSelectedOnly)
+            SetDefaultTransform(node, item.host);
+        else if (ZVyxTakeNode* take = node->GetDefaultTakeNode())
+            take->GetCurveNode();
         for (int i = item.host->NumberOfChildren() - 1; i >= 0; --i)
             work.push_back(Item{item.host->GetChildNode(i), node});
     }

@@ -3,6 +3,7 @@
 #include "plugin/export/ZVyxWarning.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,31 @@ ZTime HostToZTime(orvhost::TimeValue ticks)
     ZTime t;
     t.SetSeconds(double(ticks) * 0.00020833333333333335);
     return t;
+}
+
+void GetTakeTransformCurves(ZVyxTakeNode* take, ZFCurve* curves[9])
+{
+    static const char* const kChannels[3] = {"T", "R", "S"};
+    static const char* const kComponents[3] = {"X", "Y", "Z"};
+    using vyxplugins_200602_ZFCurve::ZFCurveNode;
+    ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+    ZFCurveNode* transform = root ? root->FindByPath("Transform") : nullptr;
+    for (int k = 0; k < 3; ++k) {
+        ZFCurveNode* channel = transform ? transform->FindByPath(kChannels[k]) : nullptr;
+        for (int c = 0; c < 3; ++c) {
+            ZFCurveNode* component = channel ? channel->FindByPath(kComponents[c]) : nullptr;
+            curves[3 * k + c] = component ? component->GetFCurve() : nullptr;
+        }
+    }
+    if (!take) return;
+    // A missing curve is asked for again by its accessor, which records the take's error.
+    using Accessor = ZFCurve* (ZVyxTakeNode::*)();
+    static const Accessor kAccessors[9] = {
+        &ZVyxTakeNode::GetLclTranslationX, &ZVyxTakeNode::GetLclTranslationY, &ZVyxTakeNode::GetLclTranslationZ,
+        &ZVyxTakeNode::GetLclRotationX,    &ZVyxTakeNode::GetLclRotationY,    &ZVyxTakeNode::GetLclRotationZ,
+        &ZVyxTakeNode::GetLclScalingX,     &ZVyxTakeNode::GetLclScalingY,     &ZVyxTakeNode::GetLclScalingZ};
+    for (int i = 0; i < 9; ++i)
+        if (!curves[i]) curves[i] = (take->*kAccessors[i])();
 }
 
 orvhost::TimeValue ZTimeToHost(ZTime time)

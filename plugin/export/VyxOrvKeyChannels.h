@@ -26,6 +26,11 @@ using vyxplugins_200602_ZFCurve::ZFCurveKey;
 ZTime HostToZTime(orvhost::TimeValue ticks);
 orvhost::TimeValue ZTimeToHost(ZTime time);
 
+// The nine local transform curves of a take (translation, rotation, scaling; X, Y, Z each), the
+// ones its GetLclTranslationX() ... GetLclScalingZ() answer, found with one walk of the channel
+// tree instead of three searches per curve.
+void GetTakeTransformCurves(ZVyxTakeNode* take, ZFCurve* curves[9]);
+
 class VyxOrvChannel
 {
 public:

@@ -32,23 +32,42 @@ bool IsOneOf(const ZDataType* type, const char* const* names, int count)
     return false;
 }
 
-// One element of a path: the effective name ignoring case, or T/R/S for the local transform
-// types.
-bool PathElementMatches(const ZFCurveNode* child, const char* element)
+// One element of a path, looked at once per search rather than once per node: the effective
+// name ignoring case, or for "T", "R" and "S" the local transform type of that letter.
+struct PathElement
 {
-    if (strcasecmp(child->GetName(), element) == 0) return true;
-    const ZDataType* type = child->GetDataType();
-    return (std::strcmp(element, "T") == 0 && ZFCurveNodeTypeIs(type, "Lcl Translation")) ||
-           (std::strcmp(element, "R") == 0 && ZFCurveNodeTypeIs(type, "Lcl Rotation")) ||
-           (std::strcmp(element, "S") == 0 && ZFCurveNodeTypeIs(type, "Lcl Scaling"));
-}
+    // A letter folded as strcasecmp folds it; other bytes, whose folding depends on the locale,
+    // are left to strcasecmp.
+    static int Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+    static bool MayMatch(int a, int b) { return ((a | b) & 0x80) != 0 || Fold(static_cast<unsigned char>(a)) == b; }
 
-ZFCurveNode* FindPathElement(const ZFCurveNode* node, const char* element)
+    explicit PathElement(const char* text) : mText(text), mFirst(Fold(static_cast<unsigned char>(text[0])))
+    {
+        if (text[0] != '\0' && text[1] == '\0')
+        {
+            if (text[0] == 'T') mTypeName = "Lcl Translation";
+            else if (text[0] == 'R') mTypeName = "Lcl Rotation";
+            else if (text[0] == 'S') mTypeName = "Lcl Scaling";
+        }
+    }
+    bool Matches(const ZFCurveNode* child) const
+    {
+        const char* name = child->GetName();
+        if (MayMatch(static_cast<unsigned char>(name[0]), mFirst) && strcasecmp(name, mText) == 0) return true;
+        return mTypeName && ZFCurveNodeTypeIs(child->GetDataType(), mTypeName);
+    }
+
+    const char* mText;
+    int mFirst;
+    const char* mTypeName = nullptr;
+};
+
+ZFCurveNode* FindPathElement(const ZFCurveNode* node, const PathElement& element)
 {
     for (int i = 0; i < node->GetCount(); ++i)
     {
         ZFCurveNode* child = node->Get(i);
-        if (PathElementMatches(child, element)) return child;
+        if (element.Matches(child)) return child;
         if (ZFCurveNode* hit = FindPathElement(child, element)) return hit;
     }
     return nullptr;
@@ -59,7 +78,7 @@ ZFCurveNode* FindPathElement(const ZFCurveNode* node, const char* element)
 
 ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* dataType, int layerType,
                          int layerId)
-    : mNameBlock(ZNew<NameBlock>()), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(16),
+    : mNameBlock(&mOwnNames), mFlags(KFCURVENODE_DEFAULT_FLAGS), mReferenceCount(0), mChildren(16),
       mFCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mLayer0Node(this), mSourceNode(nullptr),
       mReferenceNode(nullptr), mParent(nullptr), mLayerType(KFCL_NOLAYER), mLayerId(0), mChangeCounter(0),
       mRotationOrder(0), mQuaternionInterpolation(false), mEvaluatingTimeWarp(false),
@@ -69,8 +88,7 @@ ZFCurveNode::ZFCurveNode(const char* name, const char* userName, ZDataType* data
 {
     if (mNameBlock)
     {
-        mNameBlock->mName = name ? name : "";
-        mNameBlock->mUserName = userName ? userName : "";
+        mNameBlock->Assign(name, userName);
         mNameBlock->mDataType = dataType;
     }
     SetLayerType(layerType);
@@ -88,7 +106,7 @@ ZFCurveNode::ZFCurveNode(const ZFCurveNode& source)
                                                      source.mCachedValues[2], source.mCachedValues[3]},
       mCachedTime(source.mCachedTime), mCallbacks(nullptr), mEvaluationLock(0)
 {
-    ShareNameBlock(source.mNameBlock);
+    ShareNameBlock(&source);
     SetLayerType(source.mLayerType);
 }
 
@@ -166,17 +184,96 @@ ZFCurveNode* ZFCurveNode::CreateForDataType(ZDataType* dataType, const char* nam
     return node;
 }
 
+// ---------------------------------------------------------------- name block
+
+ZFCurveNode::NameBlock::~NameBlock()
+{
+    FreeUserName();
+    FreeName();
+}
+
+void ZFCurveNode::NameBlock::Assign(const char* name, const char* userName)
+{
+    if (!name) name = "";
+    if (!userName) userName = "";
+    if (IsOwnText(name) || IsOwnText(userName))
+    {
+        const ZString nameCopy(name), userNameCopy(userName);
+        Assign(nameCopy.Buffer(), userNameCopy.Buffer());
+        return;
+    }
+    FreeUserName();
+    FreeName();
+    const size_t length = std::strlen(name);
+    mName = length < sizeof mInline ? mInline : static_cast<char*>(ZMalloc(length + 1));
+    if (mName) std::memcpy(mName, name, length + 1);
+    AssignUserName(userName);
+}
+
+void ZFCurveNode::NameBlock::AssignUserName(const char* userName)
+{
+    if (!userName) userName = "";
+    if (userName == mUserName) return;
+    FreeUserName();
+    if (std::strcmp(userName, Name()) == 0)
+        mUserName = mName;
+    else if (userName[0] != '\0')
+    {
+        const size_t length = std::strlen(userName);
+        char* text = static_cast<char*>(ZMalloc(length + 1));
+        if (text) std::memcpy(text, userName, length + 1);
+        mUserName = text;
+        mUserNameOwned = text != nullptr;
+    }
+}
+
+void ZFCurveNode::NameBlock::FreeName()
+{
+    if (mName && mName != mInline) ZFree(mName);
+    mName = nullptr;
+}
+
+void ZFCurveNode::NameBlock::FreeUserName()
+{
+    if (mUserNameOwned) ZFree(mUserName);
+    mUserName = nullptr;
+    mUserNameOwned = false;
+}
+
 void ZFCurveNode::ReleaseNameBlock()
 {
-    if (mNameBlock && --mNameBlock->mShareCount <= 0) ZDelete(mNameBlock);
+    // The node's own block goes with the node.
+    if (mNameBlock != &mOwnNames && mNameBlock && --mNameBlock->mShareCount <= 0) ZDelete(mNameBlock);
     mNameBlock = nullptr;
 }
 
-void ZFCurveNode::ShareNameBlock(NameBlock* block)
+ZFCurveNode::NameBlock* ZFCurveNode::SharableNameBlock() const
 {
-    if (block == mNameBlock) return;
+    if (mNameBlock != &mOwnNames) return mNameBlock;
+    NameBlock* block = ZNew<NameBlock>();
+    if (!block) return nullptr;
+    block->Assign(mOwnNames.Name(), mOwnNames.UserName());
+    block->mDataType = mOwnNames.mDataType;
+    block->mProperty = mOwnNames.mProperty;
+    mNameBlock = block;
+    return block;
+}
+
+void ZFCurveNode::ShareNameBlock(const ZFCurveNode* source)
+{
+    if (source == this) return;
+    NameBlock* block = source ? source->SharableNameBlock() : nullptr;
+    if (source && !block) return; // out of memory: the node keeps what it has
+    if (block == mNameBlock && block) return;
     if (block) ++block->mShareCount;
+    const bool wasOwn = mNameBlock == &mOwnNames;
     ReleaseNameBlock();
+    if (wasOwn)
+    {
+        mOwnNames.Assign("", "");
+        mOwnNames.mDataType = nullptr;
+        mOwnNames.mProperty = nullptr;
+    }
     mNameBlock = block;
     StructureChanged();
 }
@@ -195,12 +292,23 @@ void ZFCurveNode::Clear()
     ZFCurveNode* warp = mTimeWarp;
     mTimeWarp = nullptr;
     ReleaseReference(warp);
-    for (int i = mChildren.GetCount() - 1; i >= 0; --i)
+    if (AreChildrenNotOwned())
     {
-        if (AreChildrenNotOwned())
+        for (int i = mChildren.GetCount() - 1; i >= 0; --i)
             Remove(i);
-        else
-            Delete(i);
+    }
+    else
+    {
+        // Last child first: each comes off the end, so nothing is searched or moved. The count is
+        // read again each time: a deleted child may release a time warp that is a sibling.
+        for (int i = mChildren.GetCount() - 1; i >= 0; i = mChildren.GetCount() - 1)
+        {
+            ZFCurveNode* child = mChildren[i];
+            child->SetParent(nullptr);
+            mChildren.RemoveAt(i);
+            // A child that other nodes hold as their time warp lives until the last of them lets go.
+            if (child->mReferenceCount <= 0) delete child;
+        }
     }
     mChildren.Clear();
     if (mFCurve)
@@ -309,25 +417,24 @@ void ZFCurveNode::SetPropertyNameFunction(PropertyNameFunction function)
     StructureChanged();
 }
 
-const char* ZFCurveNode::GetName() const
+const char* ZFCurveNode::GetLinkedName() const
 {
-    if (!mNameBlock) return "";
-    if (mNameBlock->mProperty && gPropertyName)
+    if (gPropertyName)
     {
         const char* name = gPropertyName(mNameBlock->mProperty);
         if (name) return name;
     }
-    return mNameBlock->mName.Buffer();
+    return mNameBlock->Name();
 }
 
 const char* ZFCurveNode::GetUserName() const
 {
-    return mNameBlock ? mNameBlock->mUserName.Buffer() : "";
+    return mNameBlock ? mNameBlock->UserName() : "";
 }
 
 void ZFCurveNode::SetUserName(const char* userName)
 {
-    if (mNameBlock) mNameBlock->mUserName = userName ? userName : "";
+    if (mNameBlock) mNameBlock->AssignUserName(userName);
 }
 
 ZDataType* ZFCurveNode::GetDataType() const
@@ -363,10 +470,11 @@ ZFCurveNode* ZFCurveNode::FindByPath(const char* path) const
         const char* slash = std::strchr(element, '/');
         size_t length = slash ? static_cast<size_t>(slash - element) : std::strlen(element);
         if (length >= sizeof(buffer)) return nullptr;
+        if (!slash) return FindPathElement(current, PathElement(element)); // the last element needs no copy
         std::memcpy(buffer, element, length);
         buffer[length] = '\0';
-        ZFCurveNode* match = FindPathElement(current, buffer);
-        if (!match || !slash) return match;
+        ZFCurveNode* match = FindPathElement(current, PathElement(buffer));
+        if (!match) return nullptr;
         current = match;
         element = slash + 1;
     }
@@ -878,7 +986,7 @@ ZFCurveNode* ZFCurveNode::GetFinalReference() const
 void ZFCurveNode::LinkToSource(ZFCurveNode* source)
 {
     if (!source) return;
-    ShareNameBlock(source->mNameBlock);
+    ShareNameBlock(source);
     for (int i = 0; i < mChildren.GetCount() && i < source->GetCount(); ++i)
         mChildren[i]->LinkToSource(source->Get(i));
 }

@@ -190,7 +190,11 @@ public:
 
     // ---- names and navigation ----
     // The linked property's name when one is linked, else the node's name.
-    const char* GetName() const;
+    const char* GetName() const
+    {
+        if (!mNameBlock) return "";
+        return mNameBlock->mProperty ? GetLinkedName() : mNameBlock->Name();
+    }
     const char* GetUserName() const;
     void SetUserName(const char* userName);
     ZDataType* GetDataType() const;
@@ -405,7 +409,39 @@ public:
     static ZFCurveNode* ReadLayerChannel(vyxplugins_200602::ZVyx& file, ZFCurveNode* node, bool readFlag);
 
 private:
-    struct NameBlock;
+    // The names shared by a node, its copies and its layers, in one small block: a channel tree
+    // holds many nodes and looks them up by name, so the usual short names live inside the block
+    // (next to the linked property that GetName reads first) and the user name, nearly always the
+    // name itself, is no second copy. A node keeps its block inside itself until another node
+    // shares it; the block then moves to its own memory. A text that cannot be stored reads as
+    // empty.
+    struct NameBlock : public vyxplugins_200602_ZBaselib::ZHookAllocated
+    {
+        NameBlock() = default;
+        NameBlock(const NameBlock&) = delete;
+        NameBlock& operator=(const NameBlock&) = delete;
+        ~NameBlock();
+
+        const char* Name() const { return mName ? mName : ""; }
+        const char* UserName() const { return mUserName ? mUserName : ""; }
+        // Both texts at once (null reads as empty).
+        void Assign(const char* name, const char* userName);
+        void AssignUserName(const char* userName);
+
+        ZProperty* mProperty = nullptr;
+        ZDataType* mDataType = nullptr;
+        int mShareCount = 1;
+
+    private:
+        bool IsOwnText(const char* text) const { return text && (text == mName || text == mUserName); }
+        void FreeName();
+        void FreeUserName();
+
+        bool mUserNameOwned = false;
+        char* mName = nullptr;
+        char* mUserName = nullptr; // the name's own text while the two are equal
+        char mInline[24];
+    };
     friend struct ZFCurveNodeAccess;
     friend class ZFCurveNodeLayerMerge;
 
@@ -413,8 +449,14 @@ private:
     // Called by every change GetStructureStamp() covers. Starts at 1, so 0 is never current.
     static void StructureChanged() { sStructureStamp.fetch_add(1, std::memory_order_relaxed); }
     static inline std::atomic<uint64_t> sStructureStamp{1};
+    // GetName of a node linked to a property.
+    const char* GetLinkedName() const;
     void ReleaseNameBlock();
-    void ShareNameBlock(NameBlock* block);
+    // Shares the source's names (a null source leaves the node without any).
+    void ShareNameBlock(const ZFCurveNode* source);
+    // The block other nodes can share: the node's own moves out of it first (null when memory
+    // runs out).
+    NameBlock* SharableNameBlock() const;
     void SetLayerIdRecursive(int id);
     void SetLayer0Recursive(ZFCurveNode* layer0);
     ZFCurveNode* NewLayerMember(int id) const;
@@ -465,7 +507,8 @@ private:
                                              int depth);
     void NormaliseLayerTypeAfterRead(int sectionVersion);
 
-    NameBlock* mNameBlock;
+    mutable NameBlock* mNameBlock; // mOwnNames until another node shares the names
+    NameBlock mOwnNames;
     int mFlags;
     int mReferenceCount;
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZFCurveNode*> mChildren;

@@ -12,16 +12,6 @@
 namespace vyxplugins_200602_ZFCurve
 {
 
-// The names shared by a node, its copies and its layers.
-struct ZFCurveNode::NameBlock : public vyxplugins_200602_ZBaselib::ZHookAllocated
-{
-    ZString mName;
-    ZString mUserName;
-    ZDataType* mDataType = nullptr;
-    ZProperty* mProperty = nullptr;
-    int mShareCount = 1;
-};
-
 // Values of a tree as one array: on the stack for the usual sizes, else through the hooks.
 class ZFCurveNodeValues
 {

@@ -193,7 +193,7 @@ ZFCurveNode* ZFCurveNode::ReadChannelImpl(ZVyx& file, ZFCurveNode* parent, bool 
                 if (first != node)
                 {
                     node->mLayer0Node = first;
-                    node->ShareNameBlock(first->mNameBlock);
+                    node->ShareNameBlock(first);
                 }
             }
         }
@@ -304,8 +304,7 @@ bool ZFCurveNode::RetrieveInto(ZVyx& file, bool readFlag, bool create, bool data
     const ZString name(file.FieldReadS());
     if (mNameBlock)
     {
-        mNameBlock->mName = name;
-        mNameBlock->mUserName = name;
+        mNameBlock->Assign(name.Buffer(), name.Buffer());
         StructureChanged();
     }
     RetrieveBody(file, readFlag, create, data, 1);

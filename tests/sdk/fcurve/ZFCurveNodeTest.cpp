@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace vyxplugins_200602_ZFCurve;
 using vyxplugins_200602_ZBaselib::ZDataType;
@@ -504,5 +505,86 @@ TEST(ZFCurveNodeTree, StructureStampMovesAtEveryStructuralChange)
         const uint64_t kept = ZFCurveNode::GetStructureStamp();
         delete root;
         EXPECT_GT(ZFCurveNode::GetStructureStamp(), kept);
+    }
+}
+
+// Names of every length round the block's own room (23 characters), with user names that equal
+// the name, differ from it or are empty; copies share them, clones and reads hold their own.
+TEST(ZFCurveNodeTree, NamesAndUserNamesOfAnyLengthStayApartFromClones)
+{
+    const std::string inRoom(23, 'a'), pastRoom(24, 'b'), long1(300, 'c');
+    struct NameBlockRow
+    {
+        std::string name, userName, renamedUser;
+    };
+    const NameBlockRow rows[] = {
+        {"", "", "u"},
+        {"X", "X", ""},
+        {inRoom, inRoom, pastRoom},
+        {pastRoom, pastRoom, inRoom},
+        {long1, "short user", long1},
+        {"short", long1, "short"},
+        {inRoom, "", pastRoom},
+    };
+    for (const NameBlockRow& row : rows)
+    {
+        SCOPED_TRACE(row.name.size());
+        ZFCurveNode node(row.name.c_str(), row.userName.c_str(), Type("Number"));
+        EXPECT_EQ(std::string(node.GetName()), row.name);
+        EXPECT_EQ(std::string(node.GetUserName()), row.userName);
+
+        ZFCurveNode* copy = ZFCurveNode::Create(node);
+        ZFCurveNode* clone = node.Clone();
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(copy->GetDataType(), Type("Number"));
+        copy->SetUserName(row.renamedUser.c_str());
+        // The copy shares the names and the linked property; the clone keeps what the node had.
+        EXPECT_EQ(std::string(node.GetUserName()), row.renamedUser);
+        int fakeProperty = 0;
+        node.SetLinkedProperty(reinterpret_cast<vyxplugins_200602_ZBaselib::ZProperty*>(&fakeProperty));
+        EXPECT_EQ(copy->GetLinkedProperty(), node.GetLinkedProperty());
+        node.SetLinkedProperty(nullptr);
+        // A node linked to the copy's source shares the same names.
+        ZFCurveNode linked("other", "other", nullptr);
+        linked.LinkToSource(copy);
+        EXPECT_EQ(std::string(linked.GetName()), row.name);
+        linked.SetUserName("through the link");
+        EXPECT_STREQ(node.GetUserName(), "through the link");
+        copy->SetUserName(row.renamedUser.c_str());
+        EXPECT_EQ(std::string(clone->GetUserName()), row.userName);
+        EXPECT_EQ(std::string(clone->GetName()), row.name);
+        // The user name given back as itself, and the name as the user name.
+        node.SetUserName(node.GetUserName());
+        EXPECT_EQ(std::string(copy->GetUserName()), row.renamedUser);
+        node.SetUserName(node.GetName());
+        EXPECT_EQ(std::string(copy->GetUserName()), row.name);
+        delete copy;
+        EXPECT_EQ(std::string(node.GetName()), row.name);
+        delete clone;
+    }
+}
+
+// A child held as the time warp of a sibling goes with the tree whichever of the two the tree
+// deletes first (ASan sees a child deleted twice or read after its deletion).
+TEST(ZFCurveNodeTree, ATreeWhoseChildWarpsASiblingIsDeletedOnce)
+{
+    for (const bool warpFirst : {true, false})
+    {
+        SCOPED_TRACE(warpFirst);
+        ZFCurveNode* root = ZFCurveNode::Create("root", static_cast<ZDataType*>(nullptr));
+        ZFCurveNode* warp = ZFCurveNode::Create("warp", "TimeWarp");
+        ZFCurveNode* node = ZFCurveNode::Create("node", static_cast<ZDataType*>(nullptr));
+        ZFCurveNode* other = ZFCurveNode::Create("other", static_cast<ZDataType*>(nullptr));
+        ZFCurveNode* const order[2][3] = {{other, node, warp}, {warp, node, other}};
+        for (ZFCurveNode* child : order[warpFirst ? 1 : 0])
+            root->Add(child);
+        ASSERT_TRUE(node->SetTimeWarp(warp));
+        EXPECT_EQ(warp->GetReferenceCount(), 1);
+        const uint64_t before = ZFCurveNode::GetStructureStamp();
+        root->Clear();
+        EXPECT_EQ(root->GetCount(), 0);
+        EXPECT_GT(ZFCurveNode::GetStructureStamp(), before);
+        delete root;
     }
 }

@@ -90,6 +90,7 @@ ZVyxNode::~ZVyxNode()
     }
     // Nor may the scene's registry.
     if (mSceneRoot) mSceneRoot->RemoveNode(this);
+    if (mRegistry) mRegistry->RemoveNode(this);
     mSceneRoot = nullptr;
     // Links write into the properties and the manager's handles wrap them: both let go first.
     RemoveAllPropertyLinks();

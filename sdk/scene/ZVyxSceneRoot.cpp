@@ -81,13 +81,13 @@ bool ZVyxSceneRoot::AddNode(ZVyxNode* node)
         mError.SetErrorCode(eNodeIsNull);
         return false;
     }
-    if (mNodeSet.count(node))
+    if (node->mRegistry == this)
     {
         mError.SetErrorCode(eNodeAlreadyOwned);
         return false;
     }
     if (AppendGrowing(mNodes, node) < 0) return false;
-    mNodeSet.insert(node);
+    node->mRegistry = this;
     return true;
 }
 
@@ -98,11 +98,12 @@ bool ZVyxSceneRoot::RemoveNode(ZVyxNode* node)
         mError.SetErrorCode(eNodeIsNull);
         return false;
     }
-    if (!mNodeSet.erase(node))
+    if (node->mRegistry != this)
     {
         mError.SetErrorCode(eNodeNotOwned);
         return false;
     }
+    node->mRegistry = nullptr;
     if (node == mRootNode) mRootNode = nullptr;
     // From the end: the nodes registered last usually leave first.
     const int at = mNodes.FindPrevious(mNodes.GetCount(), node);
@@ -114,13 +115,14 @@ void ZVyxSceneRoot::RemoveNodes(const ZDynamicArrayTemplate<ZVyxNode*>& nodes)
 {
     if (nodes.GetCount() == 1)
     {
-        if (mNodeSet.count(nodes[0])) RemoveNode(nodes[0]);
+        if (nodes[0] && nodes[0]->mRegistry == this) RemoveNode(nodes[0]);
         return;
     }
     int removed = 0;
     for (ZVyxNode* node : nodes)
     {
-        if (!node || !mNodeSet.erase(node)) continue;
+        if (!node || node->mRegistry != this) continue;
+        node->mRegistry = nullptr;
         if (node == mRootNode) mRootNode = nullptr;
         ++removed;
     }
@@ -128,8 +130,13 @@ void ZVyxSceneRoot::RemoveNodes(const ZDynamicArrayTemplate<ZVyxNode*>& nodes)
     // One compacting pass keeps the order of the nodes that stay.
     int kept = 0;
     for (int i = 0; i < mNodes.GetCount(); ++i)
-        if (mNodeSet.count(mNodes[i])) mNodes[kept++] = mNodes[i];
+        if (mNodes[i]->mRegistry == this) mNodes[kept++] = mNodes[i];
     mNodes.SetCount(kept);
+}
+
+bool ZVyxSceneRoot::IsNodeRegistered(const ZVyxNode* node) const
+{
+    return node && node->mRegistry == this;
 }
 
 ZVyxNode* ZVyxSceneRoot::GetNode(int index)
@@ -147,12 +154,12 @@ void ZVyxSceneRoot::Clear()
     for (ZVyxNode* node : mNodes)
         if (node)
         {
+            node->mRegistry = nullptr;
             node->ForgetSceneRoot();
             ForgetSceneRootOfAttribute(node->GetNodeAttribute());
         }
     mRootNode = nullptr;
     mNodes.Clear();
-    mNodeSet.clear();
     vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mMaterials);
     vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mTextures);
     // Listed deformers forget this root, which they would otherwise leave later.

@@ -8,8 +8,6 @@
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/object/ZObjectList.h"
 
-#include <functional>
-#include <unordered_set>
 
 namespace vyxplugins_200602
 {
@@ -71,7 +69,7 @@ public:
     bool RemoveNode(ZVyxNode* node);
     // Removes every registered node of the array in one pass; others are ignored.
     void RemoveNodes(const ZDynamicArrayTemplate<ZVyxNode*>& nodes);
-    bool IsNodeRegistered(const ZVyxNode* node) const { return mNodeSet.count(node) > 0; }
+    bool IsNodeRegistered(const ZVyxNode* node) const;
     int GetNodeCount() const { return mNodes.GetCount(); }
     ZVyxNode* GetNode(int index);
     // Empties the array, then appends the nodes whose attribute has the type: from the root node
@@ -146,12 +144,8 @@ private:
     // The index-th listed object of the class (-1: any) and deformer type (0: any).
     ZVyxObject* FindListed(int classId, int deformerType, int index, int* count);
 
-    using NodeSet = std::unordered_set<const ZVyxNode*, std::hash<const ZVyxNode*>, std::equal_to<const ZVyxNode*>,
-                                       vyxplugins_200602_ZBaselib::ZHookAllocator<const ZVyxNode*>>;
-
     ZVyxNode* mRootNode = nullptr;
     ZDynamicArrayTemplate<ZVyxNode*> mNodes{16};
-    NodeSet mNodeSet; // the same nodes, for constant-time membership
     Registry mMaterials{16};
     Registry mTextures{16};
     Registry mVideos{16};

@@ -81,7 +81,8 @@ bool ZVyxSceneRoot::AddNode(ZVyxNode* node)
         mError.SetErrorCode(eNodeIsNull);
         return false;
     }
-    if (node->mRegistry == this)
+    // A node held by another scene's registry too would leave only one of them when destroyed.
+    if (node->mRegistry)
     {
         mError.SetErrorCode(eNodeAlreadyOwned);
         return false;
@@ -162,6 +163,7 @@ void ZVyxSceneRoot::Clear()
     mNodes.Clear();
     vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mMaterials);
     vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mTextures);
+    mMaterialNames.mMade = mTextureNames.mMade = false;
     // Listed deformers forget this root, which they would otherwise leave later.
     for (int i = 0; mObjectList && i < mObjectList->GetSrcCount(); ++i)
     {
@@ -175,7 +177,7 @@ void ZVyxSceneRoot::Clear()
 
 // ---------------------------------------------------------------- counted registries
 
-bool ZVyxSceneRoot::AddCounted(Registry& registry, ZVyxTakeNodeContainer* object, int clashCode)
+bool ZVyxSceneRoot::AddCounted(Registry& registry, NameIndex& names, ZVyxTakeNodeContainer* object, int clashCode)
 {
     if (!object) return false;
     for (ZVyxRegistryEntry* entry : registry)
@@ -193,15 +195,23 @@ bool ZVyxSceneRoot::AddCounted(Registry& registry, ZVyxTakeNodeContainer* object
     }
     ZVyxRegistryEntry* entry = new ZVyxRegistryEntry{{}, object, 1};
     if (!entry) return false;
-    if (AppendGrowing(registry, entry) < 0)
+    const int position = AppendGrowing(registry, entry);
+    if (position < 0)
     {
         delete entry;
         return false;
     }
+    // The index stays whole: a name it already has keeps its earlier position. Made before a name
+    // changed, its views may be stale: it is made again when next asked.
+    if (names.mMade && names.mNameChanges == GetVyxNameChangeCount())
+        names.mPositions.emplace(std::string_view(object->GetName()), position);
+    else
+        names.mMade = false;
     return true;
 }
 
-bool ZVyxSceneRoot::RemoveCounted(Registry& registry, ZVyxTakeNodeContainer* object, int inUseCode, int notFoundCode)
+bool ZVyxSceneRoot::RemoveCounted(Registry& registry, NameIndex& names, ZVyxTakeNodeContainer* object, int inUseCode,
+                                  int notFoundCode)
 {
     for (int i = 0; i < registry.GetCount(); ++i)
     {
@@ -214,6 +224,8 @@ bool ZVyxSceneRoot::RemoveCounted(Registry& registry, ZVyxTakeNodeContainer* obj
         }
         registry.RemoveAt(i);
         delete entry;
+        names.mMade = false;
+        names.mSearchesSinceChange = 0;
         return true;
     }
     mError.SetErrorCode(notFoundCode);
@@ -230,25 +242,56 @@ ZVyxTakeNodeContainer* ZVyxSceneRoot::GetCounted(Registry& registry, int index)
     return registry[index]->mObject;
 }
 
-ZVyxTakeNodeContainer* ZVyxSceneRoot::FindCounted(Registry& registry, const char* fullName, int notFoundCode)
+int ZVyxSceneRoot::FindCountedPosition(const Registry& registry, NameIndex& names, const char* fullName)
 {
-    for (ZVyxRegistryEntry* entry : registry)
-        if (fullName && std::strcmp(entry->mObject->GetName(), fullName) == 0) return entry->mObject;
+    if (!fullName) return -1;
+    const uint64_t changes = GetVyxNameChangeCount();
+    if (names.mMade && names.mNameChanges != changes) names.mMade = false;
+    if (!names.mMade)
+    {
+        if (names.mNameChanges != changes)
+        {
+            names.mNameChanges = changes;
+            names.mSearchesSinceChange = 0;
+        }
+        // While names change, a search costs less than an index made again each time.
+        constexpr int kSearchesBeforeIndex = 4;
+        if (registry.GetCount() < 8 || names.mSearchesSinceChange < kSearchesBeforeIndex)
+        {
+            ++names.mSearchesSinceChange;
+            for (int i = 0; i < registry.GetCount(); ++i)
+                if (std::strcmp(registry[i]->mObject->GetName(), fullName) == 0) return i;
+            return -1;
+        }
+        names.mPositions.clear();
+        names.mPositions.reserve(static_cast<size_t>(registry.GetCount()));
+        for (int i = 0; i < registry.GetCount(); ++i)
+            names.mPositions.emplace(std::string_view(registry[i]->mObject->GetName()), i);
+        names.mMade = true;
+    }
+    const auto found = names.mPositions.find(std::string_view(fullName));
+    return found == names.mPositions.end() ? -1 : found->second;
+}
+
+ZVyxTakeNodeContainer* ZVyxSceneRoot::FindCounted(Registry& registry, NameIndex& names, const char* fullName,
+                                                  int notFoundCode)
+{
+    const int position = FindCountedPosition(registry, names, fullName);
+    if (position >= 0) return registry[position]->mObject;
     if (notFoundCode >= 0) mError.SetErrorCode(notFoundCode);
     return nullptr;
 }
 
 int ZVyxSceneRoot::FindMaterialIndex(const char* fullName)
 {
-    for (int i = 0; i < mMaterials.GetCount(); ++i)
-        if (fullName && std::strcmp(mMaterials[i]->mObject->GetName(), fullName) == 0) return i;
-    mError.SetErrorCode(eMaterialNotFound);
-    return -1;
+    const int position = FindCountedPosition(mMaterials, mMaterialNames, fullName);
+    if (position < 0) mError.SetErrorCode(eMaterialNotFound);
+    return position;
 }
 
 ZVyxTakeNodeContainer* ZVyxSceneRoot::FindGenericNode(const char* fullName)
 {
-    return FindCounted(mGenericNodes, fullName, -1);
+    return FindCounted(mGenericNodes, mGenericNodeNames, fullName, -1);
 }
 
 // ---------------------------------------------------------------- object list

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,87 @@ TEST_F(ZVyxSceneTest, CountedRegistries)
     mRoot->RemoveVideo(&clip);
 }
 
+// Materials and textures looked up by name answer what a search of the registry in its order
+// would, after each change of the registry or of a registered object's name, and then again
+// after enough lookups that an index answers them.
+TEST_F(ZVyxSceneTest, NameLookupsAnswerTheFirstRegisteredOfTheName)
+{
+    struct Kind
+    {
+        int mType;
+        const char* mPrefix;
+        bool (ZVyxSceneRoot::*mAdd)(ZVyxTakeNodeContainer*);
+        bool (ZVyxSceneRoot::*mRemove)(ZVyxTakeNodeContainer*);
+        int (ZVyxSceneRoot::*mCount)() const;
+        ZVyxTakeNodeContainer* (ZVyxSceneRoot::*mGet)(int);
+        ZVyxTakeNodeContainer* (ZVyxSceneRoot::*mFind)(const char*);
+        const char* mNotFound;
+    };
+    const Kind kinds[] = {
+        {3, "Material::", &ZVyxSceneRoot::AddMaterial, &ZVyxSceneRoot::RemoveMaterial,
+         &ZVyxSceneRoot::GetMaterialCount, &ZVyxSceneRoot::GetMaterial, &ZVyxSceneRoot::FindMaterial,
+         "Material not found."},
+        {2, "Texture::", &ZVyxSceneRoot::AddTexture, &ZVyxSceneRoot::RemoveTexture, &ZVyxSceneRoot::GetTextureCount,
+         &ZVyxSceneRoot::GetTexture, &ZVyxSceneRoot::FindTexture, "Texture not found."},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.mPrefix);
+        std::vector<std::unique_ptr<TakeObject>> objects;
+        auto named = [&](const char* stem) { return std::string(kind.mPrefix) + stem; };
+        auto make = [&](const char* stem) {
+            objects.push_back(std::make_unique<TakeObject>(kind.mType, named(stem).c_str()));
+            return objects.back().get();
+        };
+        // Twelve, two of them sharing a name, so that lookups outgrow a plain search.
+        for (const char* stem : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "Twin", "Twin"})
+            ASSERT_TRUE((mRoot->*kind.mAdd)(make(stem)));
+        auto at = [&](int i) { return static_cast<TakeObject*>((mRoot->*kind.mGet)(i)); };
+        const struct
+        {
+            const char* mChange;
+            std::function<void()> mApply;
+        } steps[] = {
+            {"as registered", [] {}},
+            {"a later one renamed to an earlier one's name", [&] { at(9)->SetName(named("B").c_str(), false); }},
+            {"the first twin renamed away", [&] { at(10)->SetName(named("Single").c_str(), false); }},
+            {"an early one removed", [&] { ASSERT_TRUE((mRoot->*kind.mRemove)(at(1))); }},
+            {"a new one of a taken name", [&] { ASSERT_TRUE((mRoot->*kind.mAdd)(make("C"))); }},
+            {"a new name", [&] { ASSERT_TRUE((mRoot->*kind.mAdd)(make("K"))); }},
+            {"one added a second time", [&] { ASSERT_TRUE((mRoot->*kind.mAdd)(at(0))); }},
+            {"its second use released", [&] { EXPECT_FALSE((mRoot->*kind.mRemove)(at(0))); }},
+            {"the first removed", [&] { ASSERT_TRUE((mRoot->*kind.mRemove)(at(0))); }},
+        };
+        const char* const sought[] = {"A", "B", "C", "D", "J", "K", "Twin", "Single", "Gone", ""};
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE(step.mChange);
+            step.mApply();
+            // Rounds enough for the index to be made and used.
+            for (int round = 0; round < 6; ++round)
+                for (const char* stem : sought)
+                {
+                    const std::string name = named(stem);
+                    ZVyxTakeNodeContainer* first = nullptr;
+                    int firstAt = -1;
+                    for (int i = 0; i < (mRoot->*kind.mCount)() && !first; ++i)
+                        if (name == at(i)->GetName()) first = at(firstAt = i);
+                    EXPECT_EQ((mRoot->*kind.mFind)(name.c_str()), first) << name;
+                    if (!first)
+                    {
+                        EXPECT_STREQ(mRoot->GetLastErrorString(), kind.mNotFound);
+                    }
+                    if (kind.mType == 3)
+                    {
+                        EXPECT_EQ(mRoot->FindMaterialIndex(name.c_str()), firstAt) << name;
+                    }
+                }
+            EXPECT_EQ((mRoot->*kind.mFind)(nullptr), nullptr);
+        }
+        while ((mRoot->*kind.mCount)() > 0) (mRoot->*kind.mRemove)(at(0));
+    }
+}
+
 TEST_F(ZVyxSceneTest, NodeRegistryErrors)
 {
     ZVyxNode* node = mManager->CreateNode("Free");
@@ -132,6 +215,11 @@ TEST_F(ZVyxSceneTest, NodeRegistryErrors)
     EXPECT_STREQ(mRoot->GetLastErrorString(), "Node is null.");
     EXPECT_FALSE(mRoot->AddNode(mScene->GetRootNode()));
     EXPECT_STREQ(mRoot->GetLastErrorString(), "Node is already owned by the entity.");
+    // Nor may another scene's registry hold it as well: destroyed, it would leave only one.
+    ZVyxScene* other = mManager->CreateScene();
+    EXPECT_FALSE(other->GetSceneRoot()->AddNode(mScene->GetRootNode()));
+    EXPECT_STREQ(other->GetSceneRoot()->GetLastErrorString(), "Node is already owned by the entity.");
+    EXPECT_EQ(other->GetSceneRoot()->GetNodeCount(), 1);
     EXPECT_FALSE(mRoot->RemoveNode(node));
     EXPECT_STREQ(mRoot->GetLastErrorString(), "Node does not belong to the entity.");
     EXPECT_EQ(mRoot->GetDeformerCount(3), 0);

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -61,29 +62,29 @@ void BM_BuildAndDestroyInScene(benchmark::State& state)
 BENCHMARK(BM_BuildAndDestroyInScene)->Unit(benchmark::kMillisecond);
 
 
-// The nodes of a subtree visited once each in pre-order, their names read: what a walk of the
-// subtree costs in memory alone, which grows per node with the subtree as its nodes leave the
-// caches.
+// The nodes of a subtree visited once each in pre-order, their names filed in a plain hash set:
+// the floor of a duplicate-name check, whose cost per node grows with the subtree as the nodes
+// and the set leave the caches.
 double WalkSeconds(ZVyxNode* top)
 {
     const benchlimit::Clock::time_point start = benchlimit::Clock::now();
     std::vector<ZVyxNode*> todo{top};
-    size_t sum = 0;
+    std::unordered_set<std::string> names;
     while (!todo.empty())
     {
         ZVyxNode* node = todo.back();
         todo.pop_back();
-        sum += static_cast<unsigned char>(node->GetName()[7]);
+        names.emplace(node->GetName());
         for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.push_back(node->GetChild(i));
     }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(names.size());
     return benchlimit::SecondsSince(start);
 }
 
 // A detached subtree of n nodes entering a scene in one connection: the duplicate-name check
 // walks it once and every node is registered. Timed: the connection alone, the second time, so
 // that first touches of fresh memory (very slow on virtual machines) stay out of the figure;
-// beside it, in the same run, a walk of the subtree that reads each node's name.
+// beside it, in the same run, a walk of the subtree that files each node's name.
 void BM_AttachSubtree(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));

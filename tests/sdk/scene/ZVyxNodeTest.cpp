@@ -167,8 +167,8 @@ TEST_F(ZVyxNodeTest, CycleCheckAnswersWhicheverWalkEndsFirst)
     {
         SCOPED_TRACE(std::string(row.mParent) + " <- " + row.mChild);
         std::map<std::string, ZVyxNode*> nodes;
-        for (const char* name : {"A", "B", "C", "D", "E", "S1", "S2", "S3", "X", "Y", "Z", "W"})
-            nodes[name] = Node(name);
+        const char* const names[] = {"A", "B", "C", "D", "E", "S1", "S2", "S3", "X", "Y", "Z", "W"};
+        for (const char* name : names) nodes[name] = Node(name);
         const char* const links[][2] = {{"A", "B"},  {"B", "C"},  {"C", "D"}, {"D", "E"}, {"A", "S1"},
                                         {"A", "S2"}, {"A", "S3"}, {"X", "Y"}, {"Y", "Z"}, {"X", "W"}};
         for (const auto& link : links) ASSERT_TRUE(nodes[link[0]]->AddChild(nodes[link[1]]));

@@ -132,57 +132,61 @@ TEST_F(ZVyxSceneTest, CountedRegistries)
 // after enough lookups that an index answers them.
 TEST_F(ZVyxSceneTest, NameLookupsAnswerTheFirstRegisteredOfTheName)
 {
-    struct Kind
+    for (const bool textures : {false, true})
     {
-        int mType;
-        const char* mPrefix;
-        bool (ZVyxSceneRoot::*mAdd)(ZVyxTakeNodeContainer*);
-        bool (ZVyxSceneRoot::*mRemove)(ZVyxTakeNodeContainer*);
-        int (ZVyxSceneRoot::*mCount)() const;
-        ZVyxTakeNodeContainer* (ZVyxSceneRoot::*mGet)(int);
-        ZVyxTakeNodeContainer* (ZVyxSceneRoot::*mFind)(const char*);
-        const char* mNotFound;
-    };
-    const Kind kinds[] = {
-        {3, "Material::", &ZVyxSceneRoot::AddMaterial, &ZVyxSceneRoot::RemoveMaterial,
-         &ZVyxSceneRoot::GetMaterialCount, &ZVyxSceneRoot::GetMaterial, &ZVyxSceneRoot::FindMaterial,
-         "Material not found."},
-        {2, "Texture::", &ZVyxSceneRoot::AddTexture, &ZVyxSceneRoot::RemoveTexture, &ZVyxSceneRoot::GetTextureCount,
-         &ZVyxSceneRoot::GetTexture, &ZVyxSceneRoot::FindTexture, "Texture not found."},
-    };
-    for (const Kind& kind : kinds)
-    {
-        SCOPED_TRACE(kind.mPrefix);
+        const char* const prefix = textures ? "Texture::" : "Material::";
+        SCOPED_TRACE(prefix);
+        ZVyxSceneRoot* root = mRoot;
+        auto add = [root, textures](ZVyxTakeNodeContainer* o) {
+            return textures ? root->AddTexture(o) : root->AddMaterial(o);
+        };
+        auto remove = [root, textures](ZVyxTakeNodeContainer* o) {
+            return textures ? root->RemoveTexture(o) : root->RemoveMaterial(o);
+        };
+        auto count = [root, textures] { return textures ? root->GetTextureCount() : root->GetMaterialCount(); };
+        auto at = [root, textures](int i) {
+            return static_cast<TakeObject*>(textures ? root->GetTexture(i) : root->GetMaterial(i));
+        };
+        auto find = [root, textures](const char* name) {
+            return textures ? root->FindTexture(name) : root->FindMaterial(name);
+        };
         std::vector<std::unique_ptr<TakeObject>> objects;
-        auto named = [&](const char* stem) { return std::string(kind.mPrefix) + stem; };
-        auto make = [&](const char* stem) {
-            objects.push_back(std::make_unique<TakeObject>(kind.mType, named(stem).c_str()));
+        auto named = [prefix](const char* stem) { return std::string(prefix) + stem; };
+        auto make = [&objects, &named, textures](const char* stem) {
+            objects.push_back(std::make_unique<TakeObject>(textures ? 2 : 3, named(stem).c_str()));
             return objects.back().get();
         };
         // Twelve, two of them sharing a name, so that lookups outgrow a plain search.
-        for (const char* stem : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "Twin", "Twin"})
-            ASSERT_TRUE((mRoot->*kind.mAdd)(make(stem)));
-        auto at = [&](int i) { return static_cast<TakeObject*>((mRoot->*kind.mGet)(i)); };
+        const char* const stems[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "Twin", "Twin"};
+        for (const char* stem : stems) ASSERT_TRUE(add(make(stem)));
         const struct
         {
             const char* mChange;
-            std::function<void()> mApply;
+            std::function<bool()> mApply;
         } steps[] = {
-            {"as registered", [] {}},
-            {"a later one renamed to an earlier one's name", [&] { at(9)->SetName(named("B").c_str(), false); }},
-            {"the first twin renamed away", [&] { at(10)->SetName(named("Single").c_str(), false); }},
-            {"an early one removed", [&] { ASSERT_TRUE((mRoot->*kind.mRemove)(at(1))); }},
-            {"a new one of a taken name", [&] { ASSERT_TRUE((mRoot->*kind.mAdd)(make("C"))); }},
-            {"a new name", [&] { ASSERT_TRUE((mRoot->*kind.mAdd)(make("K"))); }},
-            {"one added a second time", [&] { ASSERT_TRUE((mRoot->*kind.mAdd)(at(0))); }},
-            {"its second use released", [&] { EXPECT_FALSE((mRoot->*kind.mRemove)(at(0))); }},
-            {"the first removed", [&] { ASSERT_TRUE((mRoot->*kind.mRemove)(at(0))); }},
+            {"as registered", [] { return true; }},
+            {"a later one renamed to an earlier one's name",
+             [&] {
+                 at(9)->SetName(named("B").c_str(), false);
+                 return true;
+             }},
+            {"the first twin renamed away",
+             [&] {
+                 at(10)->SetName(named("Single").c_str(), false);
+                 return true;
+             }},
+            {"an early one removed", [&] { return remove(at(1)); }},
+            {"a new one of a taken name", [&] { return add(make("C")); }},
+            {"a new name", [&] { return add(make("K")); }},
+            {"one added a second time", [&] { return add(at(0)); }},
+            {"its second use released", [&] { return !remove(at(0)); }},
+            {"the first removed", [&] { return remove(at(0)); }},
         };
         const char* const sought[] = {"A", "B", "C", "D", "J", "K", "Twin", "Single", "Gone", ""};
         for (const auto& step : steps)
         {
             SCOPED_TRACE(step.mChange);
-            step.mApply();
+            ASSERT_TRUE(step.mApply());
             // Rounds enough for the index to be made and used.
             for (int round = 0; round < 6; ++round)
                 for (const char* stem : sought)
@@ -190,21 +194,21 @@ TEST_F(ZVyxSceneTest, NameLookupsAnswerTheFirstRegisteredOfTheName)
                     const std::string name = named(stem);
                     ZVyxTakeNodeContainer* first = nullptr;
                     int firstAt = -1;
-                    for (int i = 0; i < (mRoot->*kind.mCount)() && !first; ++i)
+                    for (int i = 0; i < count() && !first; ++i)
                         if (name == at(i)->GetName()) first = at(firstAt = i);
-                    EXPECT_EQ((mRoot->*kind.mFind)(name.c_str()), first) << name;
+                    EXPECT_EQ(find(name.c_str()), first) << name;
                     if (!first)
                     {
-                        EXPECT_STREQ(mRoot->GetLastErrorString(), kind.mNotFound);
+                        EXPECT_STREQ(root->GetLastErrorString(), textures ? "Texture not found." : "Material not found.");
                     }
-                    if (kind.mType == 3)
+                    if (!textures)
                     {
-                        EXPECT_EQ(mRoot->FindMaterialIndex(name.c_str()), firstAt) << name;
+                        EXPECT_EQ(root->FindMaterialIndex(name.c_str()), firstAt) << name;
                     }
                 }
-            EXPECT_EQ((mRoot->*kind.mFind)(nullptr), nullptr);
+            EXPECT_EQ(find(nullptr), nullptr);
         }
-        while ((mRoot->*kind.mCount)() > 0) (mRoot->*kind.mRemove)(at(0));
+        while (count() > 0) remove(at(0));
     }
 }
 

@@ -39,25 +39,27 @@ void BuildScene(ZVyxSdkManager* manager, ZVyxScene* scene, int count)
     }
 }
 
-// What the names alone cost in memory: each node's name read in registry order and filed in a
-// plain hash map, then looked up exactly and without regard to case, as renaming does once per
-// name. It grows per name with the count as the map and the nodes leave the caches.
+// What the names alone cost in memory: each node's name read in registry order and filed in two
+// plain hash maps, exactly and without regard to case, then looked up, and the maps let go, as
+// renaming does once per name. It grows per name with the count as the map and the nodes leave the caches.
 double NameTableSeconds(ZVyxScene* scene)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
     scene->FillNodeArray(nodes);
     const benchlimit::Clock::time_point start = benchlimit::Clock::now();
-    std::unordered_map<std::string, int> exact, folded;
-    for (ZVyxNode* node : nodes)
     {
-        std::string name(node->GetName());
-        exact.emplace(name, 0);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        folded.emplace(name, 0);
+        std::unordered_map<std::string, int> exact, folded;
+        for (ZVyxNode* node : nodes)
+        {
+            std::string name(node->GetName());
+            exact.emplace(name, 0);
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            folded.emplace(name, 0);
+        }
+        size_t found = 0;
+        for (ZVyxNode* node : nodes) found += exact.count(node->GetName());
+        benchmark::DoNotOptimize(found);
     }
-    size_t found = 0;
-    for (ZVyxNode* node : nodes) found += exact.count(node->GetName());
-    benchmark::DoNotOptimize(found);
     return benchlimit::SecondsSince(start);
 }
 

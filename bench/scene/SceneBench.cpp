@@ -62,22 +62,24 @@ void BM_BuildAndDestroyInScene(benchmark::State& state)
 BENCHMARK(BM_BuildAndDestroyInScene)->Unit(benchmark::kMillisecond);
 
 
-// The nodes of a subtree visited once each in pre-order, their names filed in a plain hash set:
-// the floor of a duplicate-name check, whose cost per node grows with the subtree as the nodes
-// and the set leave the caches.
+// The nodes of a subtree visited once each in pre-order, their names filed in a plain hash set
+// that is then let go: the floor of a duplicate-name check, whose cost per node grows with the
+// subtree as the nodes and the set leave the caches.
 double WalkSeconds(ZVyxNode* top)
 {
     const benchlimit::Clock::time_point start = benchlimit::Clock::now();
-    std::vector<ZVyxNode*> todo{top};
-    std::unordered_set<std::string> names;
-    while (!todo.empty())
     {
-        ZVyxNode* node = todo.back();
-        todo.pop_back();
-        names.emplace(node->GetName());
-        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.push_back(node->GetChild(i));
+        std::vector<ZVyxNode*> todo{top};
+        std::unordered_set<std::string> names;
+        while (!todo.empty())
+        {
+            ZVyxNode* node = todo.back();
+            todo.pop_back();
+            names.emplace(node->GetName());
+            for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.push_back(node->GetChild(i));
+        }
+        benchmark::DoNotOptimize(names.size());
     }
-    benchmark::DoNotOptimize(names.size());
     return benchlimit::SecondsSince(start);
 }
 

@@ -1,4 +1,5 @@
 // Building, attaching and destroying node hierarchies.
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -155,6 +157,45 @@ void BM_LinkSubtreesBelowDeepParents(benchmark::State& state)
     state.counters["ratio"] = leafSeconds > 0.0 ? linkSeconds / leafSeconds : 0.0;
 }
 BENCHMARK(BM_LinkSubtreesBelowDeepParents)->Arg(1000)->Arg(10000)->Arg(30000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every material of a scene looked up by its full name, as a take's material blocks do, beside
+// the same names looked up in a plain hash map in the same run; flat per name from 1k to 100k.
+void BM_FindMaterialByName(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxSceneRoot* sceneRoot = new ZVyxSceneRoot(manager);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i)
+    {
+        ZVyxMaterial* material = manager->CreateMaterial(Name("Red", i).c_str());
+        sceneRoot->AddMaterial(material);
+        names.emplace_back(material->GetName());
+    }
+    std::unordered_map<std::string, int> plain;
+    for (int i = 0; i < n; ++i) plain.emplace(names[i], i);
+    double found = 0.0, seconds = 0.0, plainSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+        for (const std::string& name : names) found += sceneRoot->FindMaterial(name.c_str()) != nullptr;
+        seconds += benchlimit::SecondsSince(start);
+        state.PauseTiming();
+        const benchlimit::Clock::time_point plainStart = benchlimit::Clock::now();
+        for (const std::string& name : names) found += static_cast<double>(plain.count(name));
+        plainSeconds += benchlimit::SecondsSince(plainStart);
+        state.ResumeTiming();
+    }
+    if (found != 2.0 * n * static_cast<double>(state.iterations())) state.SkipWithError("a material not found");
+    state.SetItemsProcessed(state.iterations() * n);
+    const double perName = 1e9 / static_cast<double>(state.iterations()) / n;
+    state.counters["find_ns"] = seconds * perName;
+    state.counters["plain_ns"] = plainSeconds * perName;
+    state.counters["find/plain"] = plainSeconds > 0.0 ? seconds / plainSeconds : 0.0;
+    delete sceneRoot;
+    manager->Destroy();
+}
+BENCHMARK(BM_FindMaterialByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The same subtree built and destroyed node by node, for the cost per node.
 void BM_BuildAndDestroyDetached(benchmark::State& state)

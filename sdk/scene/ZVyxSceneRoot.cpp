@@ -69,8 +69,8 @@ ZVyxSceneRoot::ZVyxSceneRoot(ZVyxSdkManager* manager)
 ZVyxSceneRoot::~ZVyxSceneRoot()
 {
     Clear();
-    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mVideos);
-    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mGenericNodes);
+    ClearCounted(mVideos, mVideoIndex);
+    ClearCounted(mGenericNodes, mGenericNodeIndex);
     if (mObjectList) mObjectList->Destroy();
 }
 
@@ -161,9 +161,8 @@ void ZVyxSceneRoot::Clear()
         }
     mRootNode = nullptr;
     mNodes.Clear();
-    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mMaterials);
-    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mTextures);
-    mMaterialNames.mMade = mTextureNames.mMade = false;
+    ClearCounted(mMaterials, mMaterialIndex);
+    ClearCounted(mTextures, mTextureIndex);
     // Listed deformers forget this root, which they would otherwise leave later.
     for (int i = 0; mObjectList && i < mObjectList->GetSrcCount(); ++i)
     {
@@ -177,21 +176,24 @@ void ZVyxSceneRoot::Clear()
 
 // ---------------------------------------------------------------- counted registries
 
-bool ZVyxSceneRoot::AddCounted(Registry& registry, NameIndex& names, ZVyxTakeNodeContainer* object, int clashCode)
+bool ZVyxSceneRoot::AddCounted(Registry& registry, CountedIndex& index, ZVyxTakeNodeContainer* object, int clashCode)
 {
     if (!object) return false;
-    for (ZVyxRegistryEntry* entry : registry)
+    // A registry that refuses clashing names meets, in its order, either the object or a clash.
+    for (int i = 0; clashCode >= 0 && i < registry.GetCount(); ++i)
     {
-        if (entry->mObject == object)
-        {
-            ++entry->mUseCount;
-            return true;
-        }
-        if (clashCode >= 0 && std::strcmp(entry->mObject->GetName(), object->GetName()) == 0)
+        if (registry[i]->mObject == object) break;
+        if (std::strcmp(registry[i]->mObject->GetName(), object->GetName()) == 0)
         {
             mError.SetErrorCode(clashCode);
             return false;
         }
+    }
+    const auto known = index.mEntries.find(object);
+    if (known != index.mEntries.end())
+    {
+        ++known->second->mUseCount;
+        return true;
     }
     ZVyxRegistryEntry* entry = new ZVyxRegistryEntry{{}, object, 1};
     if (!entry) return false;
@@ -201,35 +203,44 @@ bool ZVyxSceneRoot::AddCounted(Registry& registry, NameIndex& names, ZVyxTakeNod
         delete entry;
         return false;
     }
+    index.mEntries.emplace(object, entry);
     // The index stays whole: a name it already has keeps its earlier position. Made before a name
     // changed, its views may be stale: it is made again when next asked.
-    if (names.mMade && names.mNameChanges == GetVyxNameChangeCount())
-        names.mPositions.emplace(std::string_view(object->GetName()), position);
+    if (index.mMade && index.mNameChanges == GetVyxNameChangeCount())
+        index.mPositions.emplace(std::string_view(object->GetName()), position);
     else
-        names.mMade = false;
+        index.mMade = false;
     return true;
 }
 
-bool ZVyxSceneRoot::RemoveCounted(Registry& registry, NameIndex& names, ZVyxTakeNodeContainer* object, int inUseCode,
+bool ZVyxSceneRoot::RemoveCounted(Registry& registry, CountedIndex& index, ZVyxTakeNodeContainer* object, int inUseCode,
                                   int notFoundCode)
 {
-    for (int i = 0; i < registry.GetCount(); ++i)
+    const auto known = index.mEntries.find(object);
+    if (known == index.mEntries.end())
     {
-        ZVyxRegistryEntry* entry = registry[i];
-        if (entry->mObject != object) continue;
-        if (--entry->mUseCount > 0)
-        {
-            mError.SetErrorCode(inUseCode);
-            return false;
-        }
-        registry.RemoveAt(i);
-        delete entry;
-        names.mMade = false;
-        names.mSearchesSinceChange = 0;
-        return true;
+        mError.SetErrorCode(notFoundCode);
+        return false;
     }
-    mError.SetErrorCode(notFoundCode);
-    return false;
+    ZVyxRegistryEntry* entry = known->second;
+    if (--entry->mUseCount > 0)
+    {
+        mError.SetErrorCode(inUseCode);
+        return false;
+    }
+    index.mEntries.erase(known);
+    registry.RemoveAt(registry.Find(entry));
+    delete entry;
+    index.mMade = false;
+    index.mSearchesSinceChange = 0;
+    return true;
+}
+
+void ZVyxSceneRoot::ClearCounted(Registry& registry, CountedIndex& index)
+{
+    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(registry);
+    index.mEntries.clear();
+    index.mMade = false;
 }
 
 ZVyxTakeNodeContainer* ZVyxSceneRoot::GetCounted(Registry& registry, int index)
@@ -242,41 +253,41 @@ ZVyxTakeNodeContainer* ZVyxSceneRoot::GetCounted(Registry& registry, int index)
     return registry[index]->mObject;
 }
 
-int ZVyxSceneRoot::FindCountedPosition(const Registry& registry, NameIndex& names, const char* fullName)
+int ZVyxSceneRoot::FindCountedPosition(const Registry& registry, CountedIndex& index, const char* fullName)
 {
     if (!fullName) return -1;
     const uint64_t changes = GetVyxNameChangeCount();
-    if (names.mMade && names.mNameChanges != changes) names.mMade = false;
-    if (!names.mMade)
+    if (index.mMade && index.mNameChanges != changes) index.mMade = false;
+    if (!index.mMade)
     {
-        if (names.mNameChanges != changes)
+        if (index.mNameChanges != changes)
         {
-            names.mNameChanges = changes;
-            names.mSearchesSinceChange = 0;
+            index.mNameChanges = changes;
+            index.mSearchesSinceChange = 0;
         }
         // While names change, a search costs less than an index made again each time.
         constexpr int kSearchesBeforeIndex = 4;
-        if (registry.GetCount() < 8 || names.mSearchesSinceChange < kSearchesBeforeIndex)
+        if (registry.GetCount() < 8 || index.mSearchesSinceChange < kSearchesBeforeIndex)
         {
-            ++names.mSearchesSinceChange;
+            ++index.mSearchesSinceChange;
             for (int i = 0; i < registry.GetCount(); ++i)
                 if (std::strcmp(registry[i]->mObject->GetName(), fullName) == 0) return i;
             return -1;
         }
-        names.mPositions.clear();
-        names.mPositions.reserve(static_cast<size_t>(registry.GetCount()));
+        index.mPositions.clear();
+        index.mPositions.reserve(static_cast<size_t>(registry.GetCount()));
         for (int i = 0; i < registry.GetCount(); ++i)
-            names.mPositions.emplace(std::string_view(registry[i]->mObject->GetName()), i);
-        names.mMade = true;
+            index.mPositions.emplace(std::string_view(registry[i]->mObject->GetName()), i);
+        index.mMade = true;
     }
-    const auto found = names.mPositions.find(std::string_view(fullName));
-    return found == names.mPositions.end() ? -1 : found->second;
+    const auto found = index.mPositions.find(std::string_view(fullName));
+    return found == index.mPositions.end() ? -1 : found->second;
 }
 
-ZVyxTakeNodeContainer* ZVyxSceneRoot::FindCounted(Registry& registry, NameIndex& names, const char* fullName,
+ZVyxTakeNodeContainer* ZVyxSceneRoot::FindCounted(Registry& registry, CountedIndex& index, const char* fullName,
                                                   int notFoundCode)
 {
-    const int position = FindCountedPosition(registry, names, fullName);
+    const int position = FindCountedPosition(registry, index, fullName);
     if (position >= 0) return registry[position]->mObject;
     if (notFoundCode >= 0) mError.SetErrorCode(notFoundCode);
     return nullptr;
@@ -284,14 +295,14 @@ ZVyxTakeNodeContainer* ZVyxSceneRoot::FindCounted(Registry& registry, NameIndex&
 
 int ZVyxSceneRoot::FindMaterialIndex(const char* fullName)
 {
-    const int position = FindCountedPosition(mMaterials, mMaterialNames, fullName);
+    const int position = FindCountedPosition(mMaterials, mMaterialIndex, fullName);
     if (position < 0) mError.SetErrorCode(eMaterialNotFound);
     return position;
 }
 
 ZVyxTakeNodeContainer* ZVyxSceneRoot::FindGenericNode(const char* fullName)
 {
-    return FindCounted(mGenericNodes, mGenericNodeNames, fullName, -1);
+    return FindCounted(mGenericNodes, mGenericNodeIndex, fullName, -1);
 }
 
 // ---------------------------------------------------------------- object list

@@ -6,9 +6,13 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
+#include "bench/BenchLimit.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <string>
+#include <unordered_map>
 
 using namespace vyxplugins_200602;
 
@@ -35,6 +39,30 @@ void BuildScene(ZVyxSdkManager* manager, ZVyxScene* scene, int count)
     }
 }
 
+// What the names alone cost in memory: each node's name read in registry order and filed in two
+// plain hash maps, exactly and without regard to case, then looked up, and the maps let go, as
+// renaming does once per name. It grows per name with the count as the map and the nodes leave the caches.
+double NameTableSeconds(ZVyxScene* scene)
+{
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{16};
+    scene->FillNodeArray(nodes);
+    const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+    {
+        std::unordered_map<std::string, int> exact, folded;
+        for (ZVyxNode* node : nodes)
+        {
+            std::string name(node->GetName());
+            exact.emplace(name, 0);
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            folded.emplace(name, 0);
+        }
+        size_t found = 0;
+        for (ZVyxNode* node : nodes) found += exact.count(node->GetName());
+        benchmark::DoNotOptimize(found);
+    }
+    return benchlimit::SecondsSince(start);
+}
+
 void BM_RenameForMode2(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -42,14 +70,22 @@ void BM_RenameForMode2(benchmark::State& state)
     ZVyxScene* scene = manager->CreateScene();
     BuildScene(manager, scene, count);
     ZVyxSceneRenamer renamer(scene);
+    double renaming = 0.0, table = 0.0;
     for (auto _ : state)
     {
+        const benchlimit::Clock::time_point start = benchlimit::Clock::now();
         renamer.RenameFor(2);
+        renaming += benchlimit::SecondsSince(start);
         state.PauseTiming();
         renamer.RenameFor(7); // the original names back for the next round
+        table += NameTableSeconds(scene);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);
+    const double perName = 1e6 / static_cast<double>(state.iterations()) / count;
+    state.counters["rename_us"] = renaming * perName;
+    state.counters["name_table_us"] = table * perName;
+    state.counters["rename/table"] = table > 0.0 ? renaming / table : 0.0;
     manager->Destroy();
 }
 BENCHMARK(BM_RenameForMode2)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -90,6 +90,7 @@ ZVyxNode::~ZVyxNode()
     }
     // Nor may the scene's registry.
     if (mSceneRoot) mSceneRoot->RemoveNode(this);
+    if (mRegistry) mRegistry->RemoveNode(this);
     mSceneRoot = nullptr;
     // Links write into the properties and the manager's handles wrap them: both let go first.
     RemoveAllPropertyLinks();
@@ -364,12 +365,40 @@ ZVyxNode* ZVyxNode::GetParent() const
 
 bool ZVyxNode::IsAncestorOrSelf(const ZVyxNode* node) const
 {
+    if (!node) return false;
+    if (node == this) return true;
     // A node without children is nobody's ancestor: a chain built link by link does not walk up
     // the whole chain for each new link.
-    if (node != this && node && node->GetChildCount(false) == 0) return false;
-    for (const ZVyxNode* n = this; n; n = n->GetParent())
-        if (n == node) return true;
-    return false;
+    if (node->GetChildCount(false) == 0) return false;
+    // Two walks in step, one node each per round: up from this node looking for the other, and
+    // through the other's subtree looking for this one. The first to end answers, so a subtree
+    // linked below a deep node costs its own size, not the depth, and a large subtree linked
+    // below a shallow node costs the depth.
+    struct Frame
+    {
+        const ZVyxNode* mNode;
+        int mNext;
+    };
+    ZDynamicArrayTemplate<Frame> below{16};
+    // Without memory for the subtree walk, the walk up alone answers.
+    auto walkUp = [this, node] {
+        for (const ZVyxNode* up = GetParent(); up; up = up->GetParent())
+            if (up == node) return true;
+        return false;
+    };
+    if (below.Add(Frame{node, 0}) < 0) return walkUp();
+    for (const ZVyxNode* up = GetParent();; up = up->GetParent())
+    {
+        if (!up) return false;
+        if (up == node) return true;
+        while (below.GetCount() > 0 && below.GetLast().mNext >= below.GetLast().mNode->GetChildCount(false))
+            below.RemoveAt(below.GetCount() - 1);
+        if (below.GetCount() == 0) return false;
+        Frame& top = below[below.GetCount() - 1];
+        const ZVyxNode* child = top.mNode->GetChild(top.mNext++);
+        if (child == this) return true;
+        if (child && below.Add(Frame{child, 0}) < 0) return walkUp();
+    }
 }
 
 bool ZVyxNode::AcceptsChild(ZVyxNode* child)

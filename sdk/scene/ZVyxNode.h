@@ -302,6 +302,10 @@ private:
     ZVyxNodeProperties* mProperties = nullptr;
     ZStringArray mChildNames{16};
     ZVyxSceneRoot* mSceneRoot = nullptr;
+    // The scene root whose node registry holds this node (it sets and clears it): membership is
+    // asked of the node instead of a hash set of a scene's nodes.
+    ZVyxSceneRoot* mRegistry = nullptr;
+    friend class ZVyxSceneRoot;
     ZgeTVector mPostTargetRotation;
     ZgeTVector mUpTargetRotation;
     ZVyxNodeAttribute* mAttribute = nullptr;

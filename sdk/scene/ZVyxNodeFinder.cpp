@@ -4,6 +4,7 @@
 #include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
+#include "sdk/scene/ZVyxArrays.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxTexture.h"
@@ -144,7 +145,7 @@ int ZVyxNodeFinder::Apply(ZVyxNode* node)
         ZVyxNode* next = todo.GetLast();
         todo.RemoveAt(todo.GetCount() - 1);
         if (!next) continue;
-        if (CheckNode(next)) mFound.Add(next);
+        if (CheckNode(next)) AppendGrowing(mFound, next);
         for (int i = next->GetChildCount(false) - 1; i >= 0; --i) todo.Add(next->GetChild(i));
     }
     return node->GetChildCount(false);
@@ -233,7 +234,7 @@ bool ZVyxNodeFinderDuplicateName::CheckNodeName(ZVyxNode* node)
     if (!node) return false;
     if (!mChecks[eCheckNodes])
     {
-        mNodes.Add(node);
+        AppendGrowing(mNodes, node);
         return false;
     }
     const HookText name(node->GetName());
@@ -243,13 +244,16 @@ bool ZVyxNodeFinderDuplicateName::CheckNodeName(ZVyxNode* node)
         if (!mSceneNamesGathered) GatherSceneNames();
         found = mSceneNames.count(name) > 0;
     }
-    if (!found) found = mNamesMet.count(name) > 0;
-    if (found) mDuplicatedNodes.Add(node);
+    // A node met for the first time files its name, which answers in the same lookup whether
+    // the name was met before.
     if (mNodesMet.insert(node).second)
     {
-        mNodes.Add(node);
-        mNamesMet.insert(name);
+        AppendGrowing(mNodes, node);
+        if (!mNamesMet.insert(name).second) found = true;
     }
+    else if (!found)
+        found = mNamesMet.count(name) > 0;
+    if (found) mDuplicatedNodes.Add(node);
     return found;
 }
 } // namespace vyxplugins_200602

@@ -2,6 +2,7 @@
 
 #include "sdk/object/ZVyxProperty.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -15,16 +16,46 @@ ZVyxObjectName::ZVyxObjectName(const ZString& initialName, const ZString& curren
 {
 }
 
+namespace
+{
+std::atomic<uint64_t> gVyxNameChanges{0};
+
+void CountVyxNameChange()
+{
+    gVyxNameChanges.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+uint64_t GetVyxNameChangeCount()
+{
+    return gVyxNameChanges.load(std::memory_order_relaxed);
+}
+
+ZVyxObjectName& ZVyxObjectName::operator=(const ZVyxObjectName& other)
+{
+    CopyNames(other);
+    mNameSpace = other.mNameSpace;
+    return *this;
+}
+
+void ZVyxObjectName::SetCurrentName(const char* text)
+{
+    mCurrentName = text ? text : "";
+    CountVyxNameChange();
+}
+
 void ZVyxObjectName::SetInitialName(const char* text)
 {
     mInitialName = text ? text : "";
     mCurrentName = mInitialName;
+    CountVyxNameChange();
 }
 
 void ZVyxObjectName::CopyNames(const ZVyxObjectName& other)
 {
     mInitialName = other.mInitialName;
     mCurrentName = other.mCurrentName;
+    CountVyxNameChange();
 }
 
 ZStringList ZVyxObjectName::GetNameSpaceParts(char separator) const

@@ -8,6 +8,8 @@
 #include "sdk/object/ZObject.h"
 #include "sdk/object/ZProperty.h"
 
+#include <cstdint>
+
 namespace vyxplugins_200602
 {
 using vyxplugins_200602_ZBaselib::ZClassInfo;
@@ -46,16 +48,22 @@ public:
     virtual ~ZVyxPlug() = default;
 };
 
+// Counts the changes of current names made in the process, so that a name index knows when it
+// must be made again.
+uint64_t GetVyxNameChangeCount();
+
 class ZVyxObjectName
 {
 public:
     explicit ZVyxObjectName(const char* name);
     ZVyxObjectName(const ZString& initialName, const ZString& currentName);
+    ZVyxObjectName(const ZVyxObjectName&) = default;
+    ZVyxObjectName& operator=(const ZVyxObjectName& other);
     ~ZVyxObjectName() = default;
 
     void SetInitialName(const char* text);
     const char* GetInitialName() const { return mInitialName.Buffer(); }
-    void SetCurrentName(const char* text) { mCurrentName = text ? text : ""; }
+    void SetCurrentName(const char* text);
     const char* GetCurrentName() const { return mCurrentName.Buffer(); }
     void SetNameSpace(const char* text) { mNameSpace = text ? text : ""; }
     const char* GetNameSpace() const { return mNameSpace.Buffer(); }

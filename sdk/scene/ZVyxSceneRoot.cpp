@@ -69,8 +69,8 @@ ZVyxSceneRoot::ZVyxSceneRoot(ZVyxSdkManager* manager)
 ZVyxSceneRoot::~ZVyxSceneRoot()
 {
     Clear();
-    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mVideos);
-    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mGenericNodes);
+    ClearCounted(mVideos, mVideoIndex);
+    ClearCounted(mGenericNodes, mGenericNodeIndex);
     if (mObjectList) mObjectList->Destroy();
 }
 
@@ -81,13 +81,14 @@ bool ZVyxSceneRoot::AddNode(ZVyxNode* node)
         mError.SetErrorCode(eNodeIsNull);
         return false;
     }
-    if (mNodeSet.count(node))
+    // A node held by another scene's registry too would leave only one of them when destroyed.
+    if (node->mRegistry)
     {
         mError.SetErrorCode(eNodeAlreadyOwned);
         return false;
     }
     if (AppendGrowing(mNodes, node) < 0) return false;
-    mNodeSet.insert(node);
+    node->mRegistry = this;
     return true;
 }
 
@@ -98,11 +99,12 @@ bool ZVyxSceneRoot::RemoveNode(ZVyxNode* node)
         mError.SetErrorCode(eNodeIsNull);
         return false;
     }
-    if (!mNodeSet.erase(node))
+    if (node->mRegistry != this)
     {
         mError.SetErrorCode(eNodeNotOwned);
         return false;
     }
+    node->mRegistry = nullptr;
     if (node == mRootNode) mRootNode = nullptr;
     // From the end: the nodes registered last usually leave first.
     const int at = mNodes.FindPrevious(mNodes.GetCount(), node);
@@ -114,13 +116,14 @@ void ZVyxSceneRoot::RemoveNodes(const ZDynamicArrayTemplate<ZVyxNode*>& nodes)
 {
     if (nodes.GetCount() == 1)
     {
-        if (mNodeSet.count(nodes[0])) RemoveNode(nodes[0]);
+        if (nodes[0] && nodes[0]->mRegistry == this) RemoveNode(nodes[0]);
         return;
     }
     int removed = 0;
     for (ZVyxNode* node : nodes)
     {
-        if (!node || !mNodeSet.erase(node)) continue;
+        if (!node || node->mRegistry != this) continue;
+        node->mRegistry = nullptr;
         if (node == mRootNode) mRootNode = nullptr;
         ++removed;
     }
@@ -128,8 +131,13 @@ void ZVyxSceneRoot::RemoveNodes(const ZDynamicArrayTemplate<ZVyxNode*>& nodes)
     // One compacting pass keeps the order of the nodes that stay.
     int kept = 0;
     for (int i = 0; i < mNodes.GetCount(); ++i)
-        if (mNodeSet.count(mNodes[i])) mNodes[kept++] = mNodes[i];
+        if (mNodes[i]->mRegistry == this) mNodes[kept++] = mNodes[i];
     mNodes.SetCount(kept);
+}
+
+bool ZVyxSceneRoot::IsNodeRegistered(const ZVyxNode* node) const
+{
+    return node && node->mRegistry == this;
 }
 
 ZVyxNode* ZVyxSceneRoot::GetNode(int index)
@@ -147,14 +155,14 @@ void ZVyxSceneRoot::Clear()
     for (ZVyxNode* node : mNodes)
         if (node)
         {
+            node->mRegistry = nullptr;
             node->ForgetSceneRoot();
             ForgetSceneRootOfAttribute(node->GetNodeAttribute());
         }
     mRootNode = nullptr;
     mNodes.Clear();
-    mNodeSet.clear();
-    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mMaterials);
-    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(mTextures);
+    ClearCounted(mMaterials, mMaterialIndex);
+    ClearCounted(mTextures, mTextureIndex);
     // Listed deformers forget this root, which they would otherwise leave later.
     for (int i = 0; mObjectList && i < mObjectList->GetSrcCount(); ++i)
     {
@@ -168,49 +176,71 @@ void ZVyxSceneRoot::Clear()
 
 // ---------------------------------------------------------------- counted registries
 
-bool ZVyxSceneRoot::AddCounted(Registry& registry, ZVyxTakeNodeContainer* object, int clashCode)
+bool ZVyxSceneRoot::AddCounted(Registry& registry, CountedIndex& index, ZVyxTakeNodeContainer* object, int clashCode)
 {
     if (!object) return false;
-    for (ZVyxRegistryEntry* entry : registry)
+    // A registry that refuses clashing names meets, in its order, either the object or a clash.
+    for (int i = 0; clashCode >= 0 && i < registry.GetCount(); ++i)
     {
-        if (entry->mObject == object)
-        {
-            ++entry->mUseCount;
-            return true;
-        }
-        if (clashCode >= 0 && std::strcmp(entry->mObject->GetName(), object->GetName()) == 0)
+        if (registry[i]->mObject == object) break;
+        if (std::strcmp(registry[i]->mObject->GetName(), object->GetName()) == 0)
         {
             mError.SetErrorCode(clashCode);
             return false;
         }
     }
+    const auto known = index.mEntries.find(object);
+    if (known != index.mEntries.end())
+    {
+        ++known->second->mUseCount;
+        return true;
+    }
     ZVyxRegistryEntry* entry = new ZVyxRegistryEntry{{}, object, 1};
     if (!entry) return false;
-    if (AppendGrowing(registry, entry) < 0)
+    const int position = AppendGrowing(registry, entry);
+    if (position < 0)
     {
         delete entry;
         return false;
     }
+    index.mEntries.emplace(object, entry);
+    // The index stays whole: a name it already has keeps its earlier position. Made before a name
+    // changed, its views may be stale: it is made again when next asked.
+    if (index.mMade && index.mNameChanges == GetVyxNameChangeCount())
+        index.mPositions.emplace(std::string_view(object->GetName()), position);
+    else
+        index.mMade = false;
     return true;
 }
 
-bool ZVyxSceneRoot::RemoveCounted(Registry& registry, ZVyxTakeNodeContainer* object, int inUseCode, int notFoundCode)
+bool ZVyxSceneRoot::RemoveCounted(Registry& registry, CountedIndex& index, ZVyxTakeNodeContainer* object, int inUseCode,
+                                  int notFoundCode)
 {
-    for (int i = 0; i < registry.GetCount(); ++i)
+    const auto known = index.mEntries.find(object);
+    if (known == index.mEntries.end())
     {
-        ZVyxRegistryEntry* entry = registry[i];
-        if (entry->mObject != object) continue;
-        if (--entry->mUseCount > 0)
-        {
-            mError.SetErrorCode(inUseCode);
-            return false;
-        }
-        registry.RemoveAt(i);
-        delete entry;
-        return true;
+        mError.SetErrorCode(notFoundCode);
+        return false;
     }
-    mError.SetErrorCode(notFoundCode);
-    return false;
+    ZVyxRegistryEntry* entry = known->second;
+    if (--entry->mUseCount > 0)
+    {
+        mError.SetErrorCode(inUseCode);
+        return false;
+    }
+    index.mEntries.erase(known);
+    registry.RemoveAt(registry.Find(entry));
+    delete entry;
+    index.mMade = false;
+    index.mSearchesSinceChange = 0;
+    return true;
+}
+
+void ZVyxSceneRoot::ClearCounted(Registry& registry, CountedIndex& index)
+{
+    vyxplugins_200602_ZBaselib::ZDynamicArrayDeleteAll(registry);
+    index.mEntries.clear();
+    index.mMade = false;
 }
 
 ZVyxTakeNodeContainer* ZVyxSceneRoot::GetCounted(Registry& registry, int index)
@@ -223,25 +253,56 @@ ZVyxTakeNodeContainer* ZVyxSceneRoot::GetCounted(Registry& registry, int index)
     return registry[index]->mObject;
 }
 
-ZVyxTakeNodeContainer* ZVyxSceneRoot::FindCounted(Registry& registry, const char* fullName, int notFoundCode)
+int ZVyxSceneRoot::FindCountedPosition(const Registry& registry, CountedIndex& index, const char* fullName)
 {
-    for (ZVyxRegistryEntry* entry : registry)
-        if (fullName && std::strcmp(entry->mObject->GetName(), fullName) == 0) return entry->mObject;
+    if (!fullName) return -1;
+    const uint64_t changes = GetVyxNameChangeCount();
+    if (index.mMade && index.mNameChanges != changes) index.mMade = false;
+    if (!index.mMade)
+    {
+        if (index.mNameChanges != changes)
+        {
+            index.mNameChanges = changes;
+            index.mSearchesSinceChange = 0;
+        }
+        // While names change, a search costs less than an index made again each time.
+        constexpr int kSearchesBeforeIndex = 4;
+        if (registry.GetCount() < 8 || index.mSearchesSinceChange < kSearchesBeforeIndex)
+        {
+            ++index.mSearchesSinceChange;
+            for (int i = 0; i < registry.GetCount(); ++i)
+                if (std::strcmp(registry[i]->mObject->GetName(), fullName) == 0) return i;
+            return -1;
+        }
+        index.mPositions.clear();
+        index.mPositions.reserve(static_cast<size_t>(registry.GetCount()));
+        for (int i = 0; i < registry.GetCount(); ++i)
+            index.mPositions.emplace(std::string_view(registry[i]->mObject->GetName()), i);
+        index.mMade = true;
+    }
+    const auto found = index.mPositions.find(std::string_view(fullName));
+    return found == index.mPositions.end() ? -1 : found->second;
+}
+
+ZVyxTakeNodeContainer* ZVyxSceneRoot::FindCounted(Registry& registry, CountedIndex& index, const char* fullName,
+                                                  int notFoundCode)
+{
+    const int position = FindCountedPosition(registry, index, fullName);
+    if (position >= 0) return registry[position]->mObject;
     if (notFoundCode >= 0) mError.SetErrorCode(notFoundCode);
     return nullptr;
 }
 
 int ZVyxSceneRoot::FindMaterialIndex(const char* fullName)
 {
-    for (int i = 0; i < mMaterials.GetCount(); ++i)
-        if (fullName && std::strcmp(mMaterials[i]->mObject->GetName(), fullName) == 0) return i;
-    mError.SetErrorCode(eMaterialNotFound);
-    return -1;
+    const int position = FindCountedPosition(mMaterials, mMaterialIndex, fullName);
+    if (position < 0) mError.SetErrorCode(eMaterialNotFound);
+    return position;
 }
 
 ZVyxTakeNodeContainer* ZVyxSceneRoot::FindGenericNode(const char* fullName)
 {
-    return FindCounted(mGenericNodes, fullName, -1);
+    return FindCounted(mGenericNodes, mGenericNodeIndex, fullName, -1);
 }
 
 // ---------------------------------------------------------------- object list

@@ -8,8 +8,11 @@
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/object/ZObjectList.h"
 
+#include <cstdint>
 #include <functional>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
+
 
 namespace vyxplugins_200602
 {
@@ -71,7 +74,7 @@ public:
     bool RemoveNode(ZVyxNode* node);
     // Removes every registered node of the array in one pass; others are ignored.
     void RemoveNodes(const ZDynamicArrayTemplate<ZVyxNode*>& nodes);
-    bool IsNodeRegistered(const ZVyxNode* node) const { return mNodeSet.count(node) > 0; }
+    bool IsNodeRegistered(const ZVyxNode* node) const;
     int GetNodeCount() const { return mNodes.GetCount(); }
     ZVyxNode* GetNode(int index);
     // Empties the array, then appends the nodes whose attribute has the type: from the root node
@@ -82,25 +85,25 @@ public:
 
     // Counted registries. Materials, textures, videos and generic nodes are take node containers;
     // the registries hold them by that base until their own classes exist.
-    bool AddMaterial(ZVyxTakeNodeContainer* material) { return AddCounted(mMaterials, material, -1); }
-    bool RemoveMaterial(ZVyxTakeNodeContainer* material) { return RemoveCounted(mMaterials, material, eMaterialInUse, eMaterialNotFound); }
+    bool AddMaterial(ZVyxTakeNodeContainer* material) { return AddCounted(mMaterials, mMaterialIndex, material, -1); }
+    bool RemoveMaterial(ZVyxTakeNodeContainer* material) { return RemoveCounted(mMaterials, mMaterialIndex, material, eMaterialInUse, eMaterialNotFound); }
     int GetMaterialCount() const { return mMaterials.GetCount(); }
     ZVyxTakeNodeContainer* GetMaterial(int index) { return GetCounted(mMaterials, index); }
-    ZVyxTakeNodeContainer* FindMaterial(const char* fullName) { return FindCounted(mMaterials, fullName, eMaterialNotFound); }
+    ZVyxTakeNodeContainer* FindMaterial(const char* fullName) { return FindCounted(mMaterials, mMaterialIndex, fullName, eMaterialNotFound); }
     int FindMaterialIndex(const char* fullName);
-    bool AddTexture(ZVyxTakeNodeContainer* texture) { return AddCounted(mTextures, texture, -1); }
-    bool RemoveTexture(ZVyxTakeNodeContainer* texture) { return RemoveCounted(mTextures, texture, eTextureInUse, eTextureNotFound); }
+    bool AddTexture(ZVyxTakeNodeContainer* texture) { return AddCounted(mTextures, mTextureIndex, texture, -1); }
+    bool RemoveTexture(ZVyxTakeNodeContainer* texture) { return RemoveCounted(mTextures, mTextureIndex, texture, eTextureInUse, eTextureNotFound); }
     int GetTextureCount() const { return mTextures.GetCount(); }
     ZVyxTakeNodeContainer* GetTexture(int index) { return GetCounted(mTextures, index); }
-    ZVyxTakeNodeContainer* FindTexture(const char* fullName) { return FindCounted(mTextures, fullName, eTextureNotFound); }
+    ZVyxTakeNodeContainer* FindTexture(const char* fullName) { return FindCounted(mTextures, mTextureIndex, fullName, eTextureNotFound); }
     // A video whose name another registered video has is refused ("Video name clash.").
-    bool AddVideo(ZVyxTakeNodeContainer* video) { return AddCounted(mVideos, video, eVideoNameClash); }
-    bool RemoveVideo(ZVyxTakeNodeContainer* video) { return RemoveCounted(mVideos, video, eVideoInUse, eVideoNotFound); }
+    bool AddVideo(ZVyxTakeNodeContainer* video) { return AddCounted(mVideos, mVideoIndex, video, eVideoNameClash); }
+    bool RemoveVideo(ZVyxTakeNodeContainer* video) { return RemoveCounted(mVideos, mVideoIndex, video, eVideoInUse, eVideoNotFound); }
     int GetVideoCount() const { return mVideos.GetCount(); }
     ZVyxTakeNodeContainer* GetVideo(int index) { return GetCounted(mVideos, index); }
-    ZVyxTakeNodeContainer* FindVideo(const char* fullName) { return FindCounted(mVideos, fullName, eVideoNotFound); }
-    bool AddGenericNode(ZVyxTakeNodeContainer* node) { return AddCounted(mGenericNodes, node, -1); }
-    bool RemoveGenericNode(ZVyxTakeNodeContainer* node) { return RemoveCounted(mGenericNodes, node, eGenericNodeInUse, eGenericNodeNotFound); }
+    ZVyxTakeNodeContainer* FindVideo(const char* fullName) { return FindCounted(mVideos, mVideoIndex, fullName, eVideoNotFound); }
+    bool AddGenericNode(ZVyxTakeNodeContainer* node) { return AddCounted(mGenericNodes, mGenericNodeIndex, node, -1); }
+    bool RemoveGenericNode(ZVyxTakeNodeContainer* node) { return RemoveCounted(mGenericNodes, mGenericNodeIndex, node, eGenericNodeInUse, eGenericNodeNotFound); }
     int GetGenericNodeCount() const { return mGenericNodes.GetCount(); }
     ZVyxTakeNodeContainer* GetGenericNode(int index) { return GetCounted(mGenericNodes, index); }
     // Null without a code when none has the name.
@@ -137,25 +140,49 @@ public:
 
 private:
     using Registry = ZDynamicArrayTemplate<ZVyxRegistryEntry*>;
-    bool AddCounted(Registry& registry, ZVyxTakeNodeContainer* object, int clashCode);
-    bool RemoveCounted(Registry& registry, ZVyxTakeNodeContainer* object, int inUseCode, int notFoundCode);
+    // The entry of each object of a counted registry, and the position of the first entry of each
+    // name. Looking a name up searches the registry while it or any object's name changed lately;
+    // a few lookups without a change make the name index, which then answers until the next
+    // change. A take's blocks look up every material and texture of the scene by name.
+    struct CountedIndex
+    {
+        using Entries = std::unordered_map<
+            const ZVyxTakeNodeContainer*, ZVyxRegistryEntry*, std::hash<const ZVyxTakeNodeContainer*>,
+            std::equal_to<const ZVyxTakeNodeContainer*>,
+            vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const ZVyxTakeNodeContainer* const, ZVyxRegistryEntry*>>>;
+        using Positions =
+            std::unordered_map<std::string_view, int, std::hash<std::string_view>, std::equal_to<std::string_view>,
+                               vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<const std::string_view, int>>>;
+        Entries mEntries;
+        Positions mPositions; // views of the registered objects' names
+        bool mMade = false;
+        uint64_t mNameChanges = 0;
+        int mSearchesSinceChange = 0;
+    };
+    bool AddCounted(Registry& registry, CountedIndex& index, ZVyxTakeNodeContainer* object, int clashCode);
+    // Empties the registry and its index.
+    static void ClearCounted(Registry& registry, CountedIndex& index);
+    bool RemoveCounted(Registry& registry, CountedIndex& index, ZVyxTakeNodeContainer* object, int inUseCode,
+                       int notFoundCode);
     ZVyxTakeNodeContainer* GetCounted(Registry& registry, int index);
-    ZVyxTakeNodeContainer* FindCounted(Registry& registry, const char* fullName, int notFoundCode);
+    ZVyxTakeNodeContainer* FindCounted(Registry& registry, CountedIndex& index, const char* fullName, int notFoundCode);
+    // The position of the first entry of the name, or -1.
+    static int FindCountedPosition(const Registry& registry, CountedIndex& index, const char* fullName);
     bool AddListed(ZVyxObject* object);
     bool RemoveListed(ZVyxObject* object, int notFoundCode);
     // The index-th listed object of the class (-1: any) and deformer type (0: any).
     ZVyxObject* FindListed(int classId, int deformerType, int index, int* count);
 
-    using NodeSet = std::unordered_set<const ZVyxNode*, std::hash<const ZVyxNode*>, std::equal_to<const ZVyxNode*>,
-                                       vyxplugins_200602_ZBaselib::ZHookAllocator<const ZVyxNode*>>;
-
     ZVyxNode* mRootNode = nullptr;
     ZDynamicArrayTemplate<ZVyxNode*> mNodes{16};
-    NodeSet mNodeSet; // the same nodes, for constant-time membership
     Registry mMaterials{16};
     Registry mTextures{16};
     Registry mVideos{16};
     Registry mGenericNodes{16};
+    CountedIndex mMaterialIndex;
+    CountedIndex mTextureIndex;
+    CountedIndex mVideoIndex;
+    CountedIndex mGenericNodeIndex;
     vyxplugins_200602_ZBaselib::ZObjectList* mObjectList = nullptr;
     ZErrorStatus mError;
 };

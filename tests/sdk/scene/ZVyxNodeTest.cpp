@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZFCurve;
@@ -134,6 +136,53 @@ TEST_F(ZVyxNodeTest, CyclesAreRefusedWithoutLosingTheOldParent)
     EXPECT_FALSE(c->GetProperties()->ConnectSrc(a->GetProperties(), 0));
     EXPECT_EQ(a->GetParent(), nullptr);
     EXPECT_EQ(c->GetChildCount(), 0);
+}
+
+// The cycle check walks up from the new parent and through the child's subtree in step, and
+// answers when either walk ends: each row links a child below a parent in a fresh pair of trees,
+// A-B-C-D-E with leaves S1 to S3 below A, and X-Y-Z with a leaf W below X.
+TEST_F(ZVyxNodeTest, CycleCheckAnswersWhicheverWalkEndsFirst)
+{
+    const struct
+    {
+        const char* mParent;
+        const char* mChild;
+        bool mLinked;
+    } rows[] = {
+        {"E", "A", false},  // the top of a deep chain with more below it than above the parent
+        {"E", "C", false},  //
+        {"E", "D", false},  // the parent's own parent
+        {"D", "B", false},  //
+        {"Y", "X", false},  //
+        {"A", "A", false},  // itself
+        {"E", "E", false},  // itself, without children
+        {"E", "X", true},   // a small subtree below a deep parent: its walk ends first
+        {"S1", "X", true},  //
+        {"A", "X", true},   // a parent at the top: the walk up ends first
+        {"B", "D", true},   // a grandchild with a child moves up
+        {"X", "C", true},   // a subtree from the other tree, below its top
+        {"C", "Z", true},   // a leaf
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.mParent) + " <- " + row.mChild);
+        std::map<std::string, ZVyxNode*> nodes;
+        const char* const names[] = {"A", "B", "C", "D", "E", "S1", "S2", "S3", "X", "Y", "Z", "W"};
+        for (const char* name : names) nodes[name] = Node(name);
+        const char* const links[][2] = {{"A", "B"},  {"B", "C"},  {"C", "D"}, {"D", "E"}, {"A", "S1"},
+                                        {"A", "S2"}, {"A", "S3"}, {"X", "Y"}, {"Y", "Z"}, {"X", "W"}};
+        for (const auto& link : links) ASSERT_TRUE(nodes[link[0]]->AddChild(nodes[link[1]]));
+        ZVyxNode* parent = nodes[row.mParent];
+        ZVyxNode* child = nodes[row.mChild];
+        ZVyxNode* before = child->GetParent();
+        EXPECT_EQ(parent->AddChild(child), row.mLinked);
+        EXPECT_EQ(child->GetParent(), row.mLinked ? parent : before);
+        if (!row.mLinked)
+        {
+            EXPECT_EQ(parent->GetLastErrorID(), ZVyxNode::eCyclicGraph);
+        }
+        for (auto& entry : nodes) mManager->DestroyNode(entry.second, false);
+    }
 }
 
 TEST_F(ZVyxNodeTest, SubtreeEntersAndLeavesTheParentsScene)

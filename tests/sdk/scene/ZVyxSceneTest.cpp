@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,91 @@ TEST_F(ZVyxSceneTest, CountedRegistries)
     mRoot->RemoveVideo(&clip);
 }
 
+// Materials and textures looked up by name answer what a search of the registry in its order
+// would, after each change of the registry or of a registered object's name, and then again
+// after enough lookups that an index answers them.
+TEST_F(ZVyxSceneTest, NameLookupsAnswerTheFirstRegisteredOfTheName)
+{
+    for (const bool textures : {false, true})
+    {
+        const char* const prefix = textures ? "Texture::" : "Material::";
+        SCOPED_TRACE(prefix);
+        ZVyxSceneRoot* root = mRoot;
+        auto add = [root, textures](ZVyxTakeNodeContainer* o) {
+            return textures ? root->AddTexture(o) : root->AddMaterial(o);
+        };
+        auto remove = [root, textures](ZVyxTakeNodeContainer* o) {
+            return textures ? root->RemoveTexture(o) : root->RemoveMaterial(o);
+        };
+        auto count = [root, textures] { return textures ? root->GetTextureCount() : root->GetMaterialCount(); };
+        auto at = [root, textures](int i) {
+            return static_cast<TakeObject*>(textures ? root->GetTexture(i) : root->GetMaterial(i));
+        };
+        auto find = [root, textures](const char* name) {
+            return textures ? root->FindTexture(name) : root->FindMaterial(name);
+        };
+        std::vector<std::unique_ptr<TakeObject>> objects;
+        auto named = [prefix](const char* stem) { return std::string(prefix) + stem; };
+        auto make = [&objects, &named, textures](const char* stem) {
+            objects.push_back(std::make_unique<TakeObject>(textures ? 2 : 3, named(stem).c_str()));
+            return objects.back().get();
+        };
+        // Twelve, two of them sharing a name, so that lookups outgrow a plain search.
+        const char* const stems[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "Twin", "Twin"};
+        for (const char* stem : stems) ASSERT_TRUE(add(make(stem)));
+        const struct
+        {
+            const char* mChange;
+            std::function<bool()> mApply;
+        } steps[] = {
+            {"as registered", [] { return true; }},
+            {"a later one renamed to an earlier one's name",
+             [&] {
+                 at(9)->SetName(named("B").c_str(), false);
+                 return true;
+             }},
+            {"the first twin renamed away",
+             [&] {
+                 at(10)->SetName(named("Single").c_str(), false);
+                 return true;
+             }},
+            {"an early one removed", [&] { return remove(at(1)); }},
+            {"a new one of a taken name", [&] { return add(make("C")); }},
+            {"a new name", [&] { return add(make("K")); }},
+            {"one added a second time", [&] { return add(at(0)); }},
+            {"its second use released", [&] { return !remove(at(0)); }},
+            {"the first removed", [&] { return remove(at(0)); }},
+        };
+        const char* const sought[] = {"A", "B", "C", "D", "J", "K", "Twin", "Single", "Gone", ""};
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE(step.mChange);
+            ASSERT_TRUE(step.mApply());
+            // Rounds enough for the index to be made and used.
+            for (int round = 0; round < 6; ++round)
+                for (const char* stem : sought)
+                {
+                    const std::string name = named(stem);
+                    ZVyxTakeNodeContainer* first = nullptr;
+                    int firstAt = -1;
+                    for (int i = 0; i < count() && !first; ++i)
+                        if (name == at(i)->GetName()) first = at(firstAt = i);
+                    EXPECT_EQ(find(name.c_str()), first) << name;
+                    if (!first)
+                    {
+                        EXPECT_STREQ(root->GetLastErrorString(), textures ? "Texture not found." : "Material not found.");
+                    }
+                    if (!textures)
+                    {
+                        EXPECT_EQ(root->FindMaterialIndex(name.c_str()), firstAt) << name;
+                    }
+                }
+            EXPECT_EQ(find(nullptr), nullptr);
+        }
+        while (count() > 0) remove(at(0));
+    }
+}
+
 TEST_F(ZVyxSceneTest, NodeRegistryErrors)
 {
     ZVyxNode* node = mManager->CreateNode("Free");
@@ -132,6 +219,11 @@ TEST_F(ZVyxSceneTest, NodeRegistryErrors)
     EXPECT_STREQ(mRoot->GetLastErrorString(), "Node is null.");
     EXPECT_FALSE(mRoot->AddNode(mScene->GetRootNode()));
     EXPECT_STREQ(mRoot->GetLastErrorString(), "Node is already owned by the entity.");
+    // Nor may another scene's registry hold it as well: destroyed, it would leave only one.
+    ZVyxScene* other = mManager->CreateScene();
+    EXPECT_FALSE(other->GetSceneRoot()->AddNode(mScene->GetRootNode()));
+    EXPECT_STREQ(other->GetSceneRoot()->GetLastErrorString(), "Node is already owned by the entity.");
+    EXPECT_EQ(other->GetSceneRoot()->GetNodeCount(), 1);
     EXPECT_FALSE(mRoot->RemoveNode(node));
     EXPECT_STREQ(mRoot->GetLastErrorString(), "Node does not belong to the entity.");
     EXPECT_EQ(mRoot->GetDeformerCount(3), 0);

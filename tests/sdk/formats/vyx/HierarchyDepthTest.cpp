@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -194,12 +195,29 @@ TEST_F(HierarchyDepthTest, ChainOfFiftyThousandLevelsIsCutAndDestroyed)
     mScene = mManager->CreateScene();
 }
 
-// A host may build a scene deeper than any file gives: a chain of 50,000 levels passes the
-// legacy inherit-type pass (the top and bottom skeletons below plain nodes change, a skeleton
-// below a skeleton keeps its type) and is written by the VYX 6 writer, every link in
-// "Connections" in the order of the walk down. Both run on a stack of 1 MB, which a walk taking a
-// frame per level overflows at this depth in any build.
-TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsIsFixedAndWritten)
+namespace
+{
+// The records of a text file that start with record and name Link1 .. Link<levels>, in turn,
+// each passing check(at, i) at the record of Link<i>; answers how many were met in order.
+int ChainRecordsInOrder(const std::string& text, const std::string& record, int levels,
+                  const std::function<bool(size_t, int)>& check = nullptr)
+{
+    int next = 1;
+    for (size_t at = text.find(record); at != std::string::npos && next <= levels; at = text.find(record, at + 1))
+    {
+        const std::string want = record + ChainName(next) + "\"";
+        if (text.compare(at, want.size(), want) != 0) continue;
+        if (check && !check(at, next)) break;
+        ++next;
+    }
+    return next - 1;
+}
+} // namespace
+
+// A host may build a scene deeper than any file gives: a chain of 50,000 levels passes every
+// walk of the scene that a write or a pass makes, each on a stack of 1 MB, which a walk taking a
+// frame per level overflows at this depth in any build. Each row checks its output link by link.
+TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
 {
     const int levels = 50000;
     ZVyxNode* parent = mScene->GetRootNode();
@@ -218,29 +236,83 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsIsFixedAndWritten)
         parent = node;
     }
     const std::string path = mHome.Path() + "/deep.vyx";
-    bool written = false;
-    RunOnSmallStack([&] {
-        mScene->FixLegacyInheritType(mScene->GetRootNode());
-        written = vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii);
-    });
-    ASSERT_TRUE(written);
-    const int expected[3] = {1, 2, 1};
-    for (int k = 0; k < 3; ++k)
+    struct Row
     {
-        int inherit = -1;
-        nodes[k]->GetTransformInheritType(inherit);
-        EXPECT_EQ(inherit, expected[k]) << k;
-    }
-    const std::string text = vyxtest::Slurp(path);
-    const size_t begin = text.find("\nConnections:");
-    ASSERT_NE(begin, std::string::npos);
-    int next = 1;
-    for (size_t at = text.find("Connect: \"OO\", \"Model::Link", begin); at != std::string::npos && next <= levels;
-         at = text.find("Connect: \"OO\", \"Model::Link", at + 1), ++next)
+        const char* walk;
+        std::function<bool()> run;               // on the small stack
+        std::function<void(const std::string&)> check; // given the file written, if any
+    } const rows[] = {
+        {"legacy inherit-type pass",
+         [&] {
+             // The top and bottom skeletons below plain nodes change, a skeleton below a skeleton
+             // keeps its type.
+             mScene->FixLegacyInheritType(mScene->GetRootNode());
+             return true;
+         },
+         [&](const std::string&) {
+             const int expected[3] = {1, 2, 1};
+             for (int k = 0; k < 3; ++k)
+             {
+                 int inherit = -1;
+                 nodes[k]->GetTransformInheritType(inherit);
+                 EXPECT_EQ(inherit, expected[k]) << k;
+             }
+         }},
+        {"VYX 6 writer",
+         [&] { return vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii); },
+         [&](const std::string& text) {
+             // Every link in "Connections" in the order of the walk down.
+             const size_t begin = text.find("\nConnections:");
+             ASSERT_NE(begin, std::string::npos);
+             const std::string connections = text.substr(begin);
+             const std::string record = "Connect: \"OO\", \"";
+             EXPECT_EQ(ChainRecordsInOrder(connections, record, levels,
+                                     [&](size_t at, int i) {
+                                         const std::string parentName =
+                                             i == 1 ? std::string("Model::Scene") : ChainName(i - 1);
+                                         const std::string want =
+                                             record + ChainName(i) + "\", \"" + parentName + "\"";
+                                         EXPECT_EQ(connections.compare(at, want.size(), want), 0) << i;
+                                         return true;
+                                     }),
+                       levels);
+         }},
+        {"VYX 5 writer",
+         [&] { return vyxtest::WriteSceneFile<ZVyxWriterVyx>(mManager, mScene, path, ZVyxWriterVyx6::eAscii); },
+         [&](const std::string& text) {
+             // Every model once, in the order of the walk down, each listing the next as its child.
+             EXPECT_EQ(ChainRecordsInOrder(text, "Model: \"", levels,
+                                     [&](size_t at, int i) {
+                                         const size_t children = text.find("Children: \"", at);
+                                         const size_t next = text.find("\nModel: \"", at);
+                                         if (i == levels) return children == std::string::npos || children > next;
+                                         return children < next &&
+                                                text.compare(children + 11, ChainName(i + 1).size() + 1,
+                                                             ChainName(i + 1) + "\"") == 0;
+                                     }),
+                       levels);
+         }},
+        {"blank check of node names",
+         [&] {
+             ZString clean;
+             const bool before = ZVyxWriterVyx6(mManager).CheckSpaceInNodeNames(mScene->GetRootNode(), clean);
+             EXPECT_TRUE(clean.IsEmpty());
+             nodes[2]->SetName("Link 50000", true);
+             ZString report;
+             const bool after = ZVyxWriterVyx6(mManager).CheckSpaceInNodeNames(mScene->GetRootNode(), report);
+             EXPECT_STREQ(report.Buffer(), "\n    Model::Link 50000");
+             nodes[2]->SetName(ChainName(levels).c_str(), false);
+             return before && !after;
+         },
+         nullptr},
+    };
+    for (const Row& row : rows)
     {
-        const std::string want = "Connect: \"OO\", \"" + ChainName(next) + "\", \"" +
-                                 (next == 1 ? std::string("Model::Scene") : ChainName(next - 1)) + "\"";
-        ASSERT_EQ(text.compare(at, want.size(), want), 0) << "link " << next;
+        SCOPED_TRACE(row.walk);
+        std::remove(path.c_str());
+        bool done = false;
+        RunOnSmallStack([&] { done = row.run(); });
+        ASSERT_TRUE(done);
+        if (row.check) row.check(vyxtest::Slurp(path));
     }
-    EXPECT_EQ(next, levels + 1);
 }

@@ -3,6 +3,7 @@
 #include "LaidFile.h"
 #include "SceneFiles.h"
 #include "tests/support/TempFiles.h"
+#include "sdk/formats/collada/ZVyxWriterCollada.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -236,6 +237,7 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
         parent = node;
     }
     const std::string path = mHome.Path() + "/deep.vyx";
+    const std::string colladaPath = mHome.Path() + "/deep.dae";
     struct Row
     {
         const char* walk;
@@ -291,6 +293,30 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
                                                              ChainName(i + 1) + "\"") == 0;
                                      }),
                        levels);
+         }},
+        {"COLLADA writer",
+         [&] {
+             ZVyxWriterCollada writer(mManager);
+             ZStreamOptions* options = writer.GetWriteOptions();
+             const bool ok = writer.FileCreate(colladaPath.c_str()) && writer.Write(mScene, options);
+             const bool closed = writer.FileClose();
+             options->Destroy();
+             return ok && closed;
+         },
+         [&](const std::string&) {
+             // Every node once, in the order of the walk down, each inside the one before.
+             const std::string text = vyxtest::Slurp(colladaPath);
+             int count = 0;
+             size_t last = 0;
+             for (size_t at = text.find("<node id=\""); at != std::string::npos; at = text.find("<node id=\"", at + 1))
+             {
+                 const std::string want = "<node id=\"" + ChainName(count + 1).substr(7) + "\"";
+                 if (text.compare(at, want.size(), want) != 0) break;
+                 last = at;
+                 ++count;
+             }
+             EXPECT_EQ(count, levels);
+             EXPECT_GT(text.find("</node>"), last);
          }},
         {"blank check of node names",
          [&] {

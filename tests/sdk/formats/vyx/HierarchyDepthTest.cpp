@@ -4,6 +4,8 @@
 #include "SceneFiles.h"
 #include "tests/support/TempFiles.h"
 #include "sdk/formats/collada/ZVyxWriterCollada.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <pthread.h>
@@ -93,12 +96,12 @@ protected:
 
 constexpr int kLimit = kVyxMaxHierarchyDepth;
 
-// Runs work on a thread of its own with a stack of 1 MB, and waits for it.
-void RunOnSmallStack(const std::function<void()>& work)
+// Runs work on a thread of its own with a stack of the size (1 MB by default), and waits for it.
+void RunOnSmallStack(const std::function<void()>& work, size_t stack = size_t(1) << 20)
 {
     pthread_attr_t attributes;
     ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t(1) << 20), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack), 0);
     pthread_t thread;
     auto run = [](void* argument) -> void* {
         (*static_cast<const std::function<void()>*>(argument))();
@@ -238,11 +241,15 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
     }
     const std::string path = mHome.Path() + "/deep.vyx";
     const std::string colladaPath = mHome.Path() + "/deep.dae";
+    const std::string bvhPath = mHome.Path() + "/deep.bvh";
+    constexpr int kBvhJoints = 1000;
+    const int bvhTop = levels - kBvhJoints + 1;
     struct Row
     {
         const char* walk;
         std::function<bool()> run;               // on the small stack
         std::function<void(const std::string&)> check; // given the file written, if any
+        size_t stack = size_t(1) << 20;
     } const rows[] = {
         {"legacy inherit-type pass",
          [&] {
@@ -331,13 +338,53 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
              return before && !after;
          },
          nullptr},
+        // A BVH file indents each joint by its depth, so a chain grows it by the square of its
+        // depth: the deepest skeleton its reader takes, 1,000 joints, on a stack of 64 kB.
+        {"BVH writer",
+         [&] {
+             Link(bvhTop)->SetFlagged(true);
+             ZVyxWriterBiovision writer(mManager);
+             ZStreamOptions* options = writer.GetWriteOptions();
+             static_cast<ZStreamOptionsMotion*>(options)->SetFrameCount(1);
+             const bool ok = writer.FileCreate(bvhPath.c_str()) && writer.Write(mScene, options);
+             const bool closed = writer.FileClose();
+             options->Destroy();
+             Link(bvhTop)->SetFlagged(false);
+             return ok && closed;
+         },
+         [&](const std::string&) {
+             // Every joint once, in the order of the walk down, each opened before the one below
+             // it and closed after; one frame of their channels.
+             const std::string text = vyxtest::Slurp(bvhPath);
+             int joints = 0;
+             size_t last = 0;
+             for (size_t at = text.find("JOINT "); at != std::string::npos; at = text.find("JOINT ", at + 1))
+             {
+                 const std::string want = "JOINT " + ChainName(bvhTop + 1 + joints).substr(7) + "\n";
+                 EXPECT_EQ(text.compare(at, want.size(), want), 0) << joints;
+                 last = at;
+                 ++joints;
+             }
+             EXPECT_NE(text.find("ROOT " + ChainName(bvhTop).substr(7) + "\n"), std::string::npos);
+             // The deepest link, no limb of a skeleton, is the end site of the one above.
+             EXPECT_EQ(joints, kBvhJoints - 2);
+             EXPECT_LT(last, text.find("End Site"));
+             EXPECT_GT(text.find("}"), text.find("End Site"));
+             const size_t frame = text.find("Frame Time:");
+             ASSERT_NE(frame, std::string::npos);
+             std::istringstream values(text.substr(text.find('\n', frame) + 1));
+             int count = 0;
+             for (double value; values >> value;) ++count;
+             EXPECT_EQ(count, 6 + 3 * (kBvhJoints - 2));
+         },
+         size_t(64) << 10},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.walk);
         std::remove(path.c_str());
         bool done = false;
-        RunOnSmallStack([&] { done = row.run(); });
+        RunOnSmallStack([&] { done = row.run(); }, row.stack);
         ASSERT_TRUE(done);
         if (row.check) row.check(vyxtest::Slurp(path));
     }

@@ -230,6 +230,7 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
     {
         ZVyxNode* node = mManager->CreateNode(ChainName(i).c_str());
         ASSERT_TRUE(parent->AddChild(node));
+        if (i == 1) node->SetDefaultLclTranslation(ZgeTVector(1.0, 2.0, 3.0, 1.0));
         if (i <= 2 || i == levels)
         {
             node->SetNodeAttribute(mManager->CreateSkeleton());
@@ -265,6 +266,28 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
                  int inherit = -1;
                  nodes[k]->GetTransformInheritType(inherit);
                  EXPECT_EQ(inherit, expected[k]) << k;
+             }
+         }},
+        {"global and local snapshots",
+         [&] {
+             // The deepest local snapshot, spoilt, comes back from the global ones.
+             ZVyxNode* root = mScene->GetRootNode();
+             root->SetLocalSnapshotFromDefaultTake(true, false);
+             root->ComputeGlobalSnapshot(7, true);
+             nodes[2]->SetLocalSnapshot(ZgeTVector(9.0, 9.0, 9.0, 1.0), ZgeTVector(), ZgeTVector(1.0, 1.0, 1.0, 1.0));
+             root->ComputeLocalSnapshot(7, true);
+             return true;
+         },
+         [&](const std::string&) {
+             EXPECT_EQ(nodes[2]->GetGlobalSnapshotStamp(), 7);
+             EXPECT_EQ(nodes[2]->GetLocalSnapshotStamp(), 7);
+             const ZgeTVector global = nodes[2]->GetGlobalSnapshotMatrix().GetT();
+             ZgeTVector t, r, s;
+             nodes[2]->GetLocalSnapshot(t, r, s);
+             for (int a = 0; a < 3; ++a)
+             {
+                 EXPECT_NEAR(global[a], a + 1.0, 1e-9) << a;
+                 EXPECT_NEAR(t[a], 0.0, 1e-9) << a;
              }
          }},
         {"VYX 6 writer",

@@ -580,7 +580,8 @@ void ZVyxNode::ComputeGlobalSnapshot(int stamp, bool recursive, int pivotSet)
     auto compute = [&](ZVyxNode* top) {
         chain.Clear();
         // The ancestors not yet at this stamp first, from the top down.
-        for (ZVyxNode* n = top; n && n->Transform()->mGlobalSnapshot.mStamp != stamp; n = n->GetParent()) chain.Add(n);
+        for (ZVyxNode* n = top; n && n->Transform()->mGlobalSnapshot.mStamp != stamp; n = n->GetParent())
+            chain.Add(n);
         for (int i = chain.GetCount() - 1; i >= 0; --i)
         {
             ZVyxNode* n = chain[i];
@@ -601,7 +602,8 @@ void ZVyxNode::ComputeGlobalSnapshot(int stamp, bool recursive, int pivotSet)
             const ZgeTVector r = AnglesOf(x.mState.mOrder, local.mR);
             const ZgeTVector s(local.mS[0], local.mS[5], local.mS[10], 1.0);
             ZVyxTransformSnapshot& global = x.mGlobalSnapshot;
-            ComposeGlobal(x.mState, local.mT, r, s, up, global.mT, global.mR, global.mS, global.mMatrix.GetData());
+            ComposeGlobal(x.mState, local.mT, r, s, up, global.mT, global.mR, global.mS,
+                          global.mMatrix.GetData());
             if (pivotSet == 1) n->ApplyPivotSet(0);
         }
     };

@@ -1,8 +1,8 @@
 // The BVH writer: the skeleton below the export root, sampled frame by frame from the nodes'
 // local transforms (scene units and degrees, no conversion).
-#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -60,7 +60,8 @@ bool ZVyxWriterBiovision::IsEndSite(ZVyxNode* node)
     return std::strstr(node->GetNameWithoutPrefix().Buffer(), "_EndSite") != nullptr;
 }
 
-void ZVyxWriterBiovision::WriteJoint(ZVyxNode* top, int topDepth, bool rotationOnly, const ZgeTVector& topScaling)
+void ZVyxWriterBiovision::WriteJoint(ZVyxNode* top, int topDepth, bool rotationOnly,
+                                     const ZgeTVector& topScaling)
 {
     // Depth first with an explicit stack, a joint before its children in their order and its
     // end after them: a hierarchy a host built may be deeper than the call stack allows.
@@ -126,7 +127,8 @@ void ZVyxWriterBiovision::WriteJoint(ZVyxNode* top, int topDepth, bool rotationO
     }
 }
 
-void ZVyxWriterBiovision::WriteJointFrames(ZVyxNode* top, ZTime time, bool rotationOnly, const ZgeTVector& topScaling)
+void ZVyxWriterBiovision::WriteJointFrames(ZVyxNode* top, ZTime time, bool rotationOnly,
+                                           const ZgeTVector& topScaling)
 {
     // Depth first with an explicit stack, as WriteJoint: the channels in the order of the joints.
     struct Visit

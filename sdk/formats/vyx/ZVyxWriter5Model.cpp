@@ -51,7 +51,8 @@ void ZVyxWriterVyx::WriteModels(ZVyxNode* node)
     auto progress = [this] {
         const int written = mModelsWritten++;
         // A scene without models reports 0 rather than dividing by zero.
-        ReportProgress(0, nullptr, nullptr, mModelsTotal > 0 ? float(written) * 100.0f / float(mModelsTotal) : 0.0f);
+        ReportProgress(0, nullptr, nullptr,
+                       mModelsTotal > 0 ? float(written) * 100.0f / float(mModelsTotal) : 0.0f);
     };
     progress();
     // Without recursion: a hierarchy a host built may be deeper than the call stack allows.

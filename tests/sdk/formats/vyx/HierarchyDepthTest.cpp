@@ -207,7 +207,8 @@ int ChainRecordsInOrder(const std::string& text, const std::string& record, int 
                   const std::function<bool(size_t, int)>& check = nullptr)
 {
     int next = 1;
-    for (size_t at = text.find(record); at != std::string::npos && next <= levels; at = text.find(record, at + 1))
+    for (size_t at = text.find(record); at != std::string::npos && next <= levels;
+         at = text.find(record, at + 1))
     {
         const std::string want = record + ChainName(next) + "\"";
         if (text.compare(at, want.size(), want) != 0) continue;
@@ -248,11 +249,12 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
     struct Row
     {
         const char* walk;
-        std::function<bool()> run;               // on the small stack
-        std::function<void(const std::string&)> check; // given the file written, if any
+        const std::string* output; // the file the walk writes, if any
+        std::function<bool()> run; // on the small stack
+        std::function<void(const std::string&)> check; // given the text of the output
         size_t stack = size_t(1) << 20;
     } const rows[] = {
-        {"legacy inherit-type pass",
+        {"legacy inherit-type pass", nullptr,
          [&] {
              // The top and bottom skeletons below plain nodes change, a skeleton below a skeleton
              // keeps its type.
@@ -268,13 +270,14 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
                  EXPECT_EQ(inherit, expected[k]) << k;
              }
          }},
-        {"global and local snapshots",
+        {"global and local snapshots", nullptr,
          [&] {
              // The deepest local snapshot, spoilt, comes back from the global ones.
              ZVyxNode* root = mScene->GetRootNode();
              root->SetLocalSnapshotFromDefaultTake(true, false);
              root->ComputeGlobalSnapshot(7, true);
-             nodes[2]->SetLocalSnapshot(ZgeTVector(9.0, 9.0, 9.0, 1.0), ZgeTVector(), ZgeTVector(1.0, 1.0, 1.0, 1.0));
+             const ZgeTVector unit(1.0, 1.0, 1.0, 1.0);
+             nodes[2]->SetLocalSnapshot(ZgeTVector(9.0, 9.0, 9.0, 1.0), ZgeTVector(), unit);
              root->ComputeLocalSnapshot(7, true);
              return true;
          },
@@ -290,7 +293,7 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
                  EXPECT_NEAR(t[a], 0.0, 1e-9) << a;
              }
          }},
-        {"VYX 6 writer",
+        {"VYX 6 writer", &path,
          [&] { return vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii); },
          [&](const std::string& text) {
              // Every link in "Connections" in the order of the walk down.
@@ -309,22 +312,25 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
                                      }),
                        levels);
          }},
-        {"VYX 5 writer",
-         [&] { return vyxtest::WriteSceneFile<ZVyxWriterVyx>(mManager, mScene, path, ZVyxWriterVyx6::eAscii); },
+        {"VYX 5 writer", &path,
+         [&] {
+             return vyxtest::WriteSceneFile<ZVyxWriterVyx>(mManager, mScene, path, ZVyxWriterVyx::eAscii);
+         },
          [&](const std::string& text) {
              // Every model once, in the order of the walk down, each listing the next as its child.
              EXPECT_EQ(ChainRecordsInOrder(text, "Model: \"", levels,
                                      [&](size_t at, int i) {
                                          const size_t children = text.find("Children: \"", at);
                                          const size_t next = text.find("\nModel: \"", at);
-                                         if (i == levels) return children == std::string::npos || children > next;
+                                         if (i == levels)
+                                             return children == std::string::npos || children > next;
                                          return children < next &&
                                                 text.compare(children + 11, ChainName(i + 1).size() + 1,
                                                              ChainName(i + 1) + "\"") == 0;
                                      }),
                        levels);
          }},
-        {"COLLADA writer",
+        {"COLLADA writer", &colladaPath,
          [&] {
              ZVyxWriterCollada writer(mManager);
              ZStreamOptions* options = writer.GetWriteOptions();
@@ -333,14 +339,14 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
              options->Destroy();
              return ok && closed;
          },
-         [&](const std::string&) {
+         [&](const std::string& text) {
              // Every node once, in the order of the walk down, each inside the one before.
-             const std::string text = vyxtest::Slurp(colladaPath);
              int count = 0;
              size_t last = 0;
-             for (size_t at = text.find("<node id=\""); at != std::string::npos; at = text.find("<node id=\"", at + 1))
+             const std::string opening = "<node id=\"";
+             for (size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1))
              {
-                 const std::string want = "<node id=\"" + ChainName(count + 1).substr(7) + "\"";
+                 const std::string want = opening + ChainName(count + 1).substr(7) + "\"";
                  if (text.compare(at, want.size(), want) != 0) break;
                  last = at;
                  ++count;
@@ -348,7 +354,7 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
              EXPECT_EQ(count, levels);
              EXPECT_GT(text.find("</node>"), last);
          }},
-        {"blank check of node names",
+        {"blank check of node names", nullptr,
          [&] {
              ZString clean;
              const bool before = ZVyxWriterVyx6(mManager).CheckSpaceInNodeNames(mScene->GetRootNode(), clean);
@@ -363,7 +369,7 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
          nullptr},
         // A BVH file indents each joint by its depth, so a chain grows it by the square of its
         // depth: the deepest skeleton its reader takes, 1,000 joints, on a stack of 64 kB.
-        {"BVH writer",
+        {"BVH writer", &bvhPath,
          [&] {
              Link(bvhTop)->SetFlagged(true);
              ZVyxWriterBiovision writer(mManager);
@@ -375,10 +381,9 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
              Link(bvhTop)->SetFlagged(false);
              return ok && closed;
          },
-         [&](const std::string&) {
+         [&](const std::string& text) {
              // Every joint once, in the order of the walk down, each opened before the one below
              // it and closed after; one frame of their channels.
-             const std::string text = vyxtest::Slurp(bvhPath);
              int joints = 0;
              size_t last = 0;
              for (size_t at = text.find("JOINT "); at != std::string::npos; at = text.find("JOINT ", at + 1))
@@ -405,10 +410,10 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.walk);
-        std::remove(path.c_str());
+        if (row.output) std::remove(row.output->c_str());
         bool done = false;
         RunOnSmallStack([&] { done = row.run(); }, row.stack);
         ASSERT_TRUE(done);
-        if (row.check) row.check(vyxtest::Slurp(path));
+        if (row.check) row.check(row.output ? vyxtest::Slurp(*row.output) : std::string());
     }
 }

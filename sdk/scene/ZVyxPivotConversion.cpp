@@ -5,6 +5,7 @@
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxNodeTransformMath.h"
 
 #include <cmath>
@@ -575,111 +576,127 @@ void ZVyxNode::SetGlobalSnapshot(const ZgeAffineMatrix& matrix)
 
 void ZVyxNode::ComputeGlobalSnapshot(int stamp, bool recursive, int pivotSet)
 {
-    if (Transform()->mGlobalSnapshot.mStamp == stamp) return;
-    // The ancestors not yet at this stamp first, from the top down.
     ZDynamicArrayTemplate<ZVyxNode*> chain{16};
-    for (ZVyxNode* n = this; n && n->Transform()->mGlobalSnapshot.mStamp != stamp; n = n->GetParent()) chain.Add(n);
-    for (int i = chain.GetCount() - 1; i >= 0; --i)
-    {
-        ZVyxNode* n = chain[i];
-        ZVyxNodeTransform& x = *n->Transform();
-        x.mGlobalSnapshot.mStamp = stamp;
-        if (pivotSet == 1) n->ApplyPivotSet(1);
-        ParentGlobal up;
-        if (ZVyxNode* parent = n->GetParent())
+    auto compute = [&](ZVyxNode* top) {
+        chain.Clear();
+        // The ancestors not yet at this stamp first, from the top down.
+        for (ZVyxNode* n = top; n && n->Transform()->mGlobalSnapshot.mStamp != stamp; n = n->GetParent())
+            chain.Add(n);
+        for (int i = chain.GetCount() - 1; i >= 0; --i)
         {
-            const ZVyxTransformSnapshot& g = parent->Transform()->mGlobalSnapshot;
-            up.mR = g.mR;
-            up.mS = g.mS;
-            up.mG = g.mMatrix.GetConstData();
-            const double* ps = parent->Transform()->mLocalSnapshot.mS;
-            up.mLocalScaling = ZgeTVector(ps[0], ps[5], ps[10], 1.0);
+            ZVyxNode* n = chain[i];
+            ZVyxNodeTransform& x = *n->Transform();
+            x.mGlobalSnapshot.mStamp = stamp;
+            if (pivotSet == 1) n->ApplyPivotSet(1);
+            ParentGlobal up;
+            if (ZVyxNode* parent = n->GetParent())
+            {
+                const ZVyxTransformSnapshot& g = parent->Transform()->mGlobalSnapshot;
+                up.mR = g.mR;
+                up.mS = g.mS;
+                up.mG = g.mMatrix.GetConstData();
+                const double* ps = parent->Transform()->mLocalSnapshot.mS;
+                up.mLocalScaling = ZgeTVector(ps[0], ps[5], ps[10], 1.0);
+            }
+            const ZVyxTransformSnapshot& local = x.mLocalSnapshot;
+            const ZgeTVector r = AnglesOf(x.mState.mOrder, local.mR);
+            const ZgeTVector s(local.mS[0], local.mS[5], local.mS[10], 1.0);
+            ZVyxTransformSnapshot& global = x.mGlobalSnapshot;
+            ComposeGlobal(x.mState, local.mT, r, s, up, global.mT, global.mR, global.mS,
+                          global.mMatrix.GetData());
+            if (pivotSet == 1) n->ApplyPivotSet(0);
         }
-        const ZVyxTransformSnapshot& local = x.mLocalSnapshot;
-        const ZgeTVector r = AnglesOf(x.mState.mOrder, local.mR);
-        const ZgeTVector s(local.mS[0], local.mS[5], local.mS[10], 1.0);
-        ZVyxTransformSnapshot& global = x.mGlobalSnapshot;
-        ComposeGlobal(x.mState, local.mT, r, s, up, global.mT, global.mR, global.mS, global.mMatrix.GetData());
-        if (pivotSet == 1) n->ApplyPivotSet(0);
+    };
+    // Pre-order with an explicit stack (a hierarchy a host built may be deeper than the call
+    // stack allows); a node already at this stamp keeps its subtree as it is.
+    ZDynamicArrayTemplate<ZVyxNode*> todo{16};
+    todo.Add(this);
+    while (todo.GetCount() > 0)
+    {
+        ZVyxNode* node = todo.GetLast();
+        todo.RemoveAt(todo.GetCount() - 1);
+        if (!node || node->Transform()->mGlobalSnapshot.mStamp == stamp) continue;
+        compute(node);
+        if (!recursive) break;
+        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.Add(node->GetChild(i));
     }
-    if (!recursive) return;
-    for (int i = 0; i < GetChildCount(false); ++i)
-        if (ZVyxNode* child = GetChild(i)) child->ComputeGlobalSnapshot(stamp, true, pivotSet);
 }
 
 void ZVyxNode::ComputeLocalSnapshot(int stamp, bool recursive)
 {
-    ZVyxNodeTransform& x = *Transform();
-    if (x.mLocalSnapshot.mStamp != stamp)
-    {
-        x.mLocalSnapshot.mStamp = stamp;
-        ZVyxNode* parent = GetParent();
-        if (parent) parent->ComputeGlobalSnapshot(stamp, false);
-        const ZVyxTransformSnapshot& global = x.mGlobalSnapshot;
-        ZVyxTransformSnapshot& local = x.mLocalSnapshot;
-        double rl[16], rm[16], angles[4] = {0.0, 0.0, 0.0, 0.0};
-        if (parent)
+    auto compute = [stamp](ZVyxNode* node) {
+        ZVyxNodeTransform& x = *node->Transform();
+        if (x.mLocalSnapshot.mStamp != stamp)
         {
-            double pt[16];
-            Transpose33(pt, parent->Transform()->mGlobalSnapshot.mR);
-            Mul33(rl, global.mR, pt);
-        }
-        else
-            ZgeMatrixCopyAll(rl, global.mR);
-        RotationToAngles(x.mState, rl, angles, UsesRotationOrder(x.mState));
-        ZgeMatrixSetIdentity(local.mR);
-        x.mState.mOrder.EulerToMatrix(local.mR, angles);
-        NodeRotationMatrix(x.mState, angles, rm);
-
-        double s[3] = {global.mS[0], global.mS[5], global.mS[10]};
-        if (parent)
-        {
-            const ZVyxTransformSnapshot& pg = parent->Transform()->mGlobalSnapshot;
-            if (x.mState.mInheritType == eINHERIT_RrSs)
+            x.mLocalSnapshot.mStamp = stamp;
+            ZVyxNode* parent = node->GetParent();
+            if (parent) parent->ComputeGlobalSnapshot(stamp, false);
+            const ZVyxTransformSnapshot& global = x.mGlobalSnapshot;
+            ZVyxTransformSnapshot& local = x.mLocalSnapshot;
+            double rl[16], rm[16], angles[4] = {0.0, 0.0, 0.0, 0.0};
+            if (parent)
             {
-                for (int i = 0; i < 3; ++i)
-                {
-                    const double p = pg.mS[i * 5];
-                    s[i] = p != 0.0 ? global.mS[i * 5] / p : 0.0;
-                }
+                double pt[16];
+                Transpose33(pt, parent->Transform()->mGlobalSnapshot.mR);
+                Mul33(rl, global.mR, pt);
             }
             else
+                ZgeMatrixCopyAll(rl, global.mR);
+            RotationToAngles(x.mState, rl, angles, UsesRotationOrder(x.mState));
+            ZgeMatrixSetIdentity(local.mR);
+            x.mState.mOrder.EulerToMatrix(local.mR, angles);
+            NodeRotationMatrix(x.mState, angles, rm);
+
+            double s[3] = {global.mS[0], global.mS[5], global.mS[10]};
+            if (parent)
             {
-                double inherited[16], rt[16], inverse[16], ls[16];
-                ZgeMatrixCopyAll(inherited, pg.mS);
-                if (x.mState.mInheritType == eINHERIT_Rrs)
+                const ZVyxTransformSnapshot& pg = parent->Transform()->mGlobalSnapshot;
+                if (x.mState.mInheritType == eINHERIT_RrSs)
                 {
-                    const double* ps = parent->Transform()->mLocalSnapshot.mS;
-                    double dm[16];
-                    Diagonal(dm, ps[0] != 0.0 ? 1.0 / ps[0] : 0.0, ps[5] != 0.0 ? 1.0 / ps[5] : 0.0,
-                             ps[10] != 0.0 ? 1.0 / ps[10] : 0.0);
-                    Mul33(inherited, dm, inherited);
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        const double p = pg.mS[i * 5];
+                        s[i] = p != 0.0 ? global.mS[i * 5] / p : 0.0;
+                    }
                 }
-                Transpose33(rt, rm);
-                Mul33(inherited, inherited, rt);
-                Mul33(inherited, rm, inherited);
-                Inverse33(inverse, inherited);
-                Mul33(ls, global.mS, inverse);
-                s[0] = ls[0];
-                s[1] = ls[5];
-                s[2] = ls[10];
+                else
+                {
+                    double inherited[16], rt[16], inverse[16], ls[16];
+                    ZgeMatrixCopyAll(inherited, pg.mS);
+                    if (x.mState.mInheritType == eINHERIT_Rrs)
+                    {
+                        const double* ps = parent->Transform()->mLocalSnapshot.mS;
+                        double dm[16];
+                        Diagonal(dm, ps[0] != 0.0 ? 1.0 / ps[0] : 0.0, ps[5] != 0.0 ? 1.0 / ps[5] : 0.0,
+                                 ps[10] != 0.0 ? 1.0 / ps[10] : 0.0);
+                        Mul33(inherited, dm, inherited);
+                    }
+                    Transpose33(rt, rm);
+                    Mul33(inherited, inherited, rt);
+                    Mul33(inherited, rm, inherited);
+                    Inverse33(inverse, inherited);
+                    Mul33(ls, global.mS, inverse);
+                    s[0] = ls[0];
+                    s[1] = ls[5];
+                    s[2] = ls[10];
+                }
             }
+            Diagonal(local.mS, s[0], s[1], s[2]);
+            ZgeTVector t = global.mT;
+            if (parent)
+            {
+                double inverse[16];
+                ZgeMatrixInverse(inverse, parent->Transform()->mGlobalSnapshot.mMatrix.GetConstData());
+                t = TransformPoint(global.mT, inverse);
+            }
+            const ZgeTVector d = PivotShift(x.mState, rm, ZgeTVector(s[0], s[1], s[2], 1.0));
+            local.mT = ZgeTVector(t[0] - d[0], t[1] - d[1], t[2] - d[2], 1.0);
+            ComposeSnapshot(local);
         }
-        Diagonal(local.mS, s[0], s[1], s[2]);
-        ZgeTVector t = global.mT;
-        if (parent)
-        {
-            double inverse[16];
-            ZgeMatrixInverse(inverse, parent->Transform()->mGlobalSnapshot.mMatrix.GetConstData());
-            t = TransformPoint(global.mT, inverse);
-        }
-        const ZgeTVector d = PivotShift(x.mState, rm, ZgeTVector(s[0], s[1], s[2], 1.0));
-        local.mT = ZgeTVector(t[0] - d[0], t[1] - d[1], t[2] - d[2], 1.0);
-        ComposeSnapshot(local);
-    }
-    if (!recursive) return;
-    for (int i = 0; i < GetChildCount(false); ++i)
-        if (ZVyxNode* child = GetChild(i)) child->ComputeLocalSnapshot(stamp, true);
+    };
+    compute(this);
+    // Without recursion: a hierarchy a host built may be deeper than the call stack allows.
+    if (recursive) ForEachNodeBelow(this, compute);
 }
 
 void ZVyxNode::SetGlobalSnapshotStamp(int stamp, bool recursive)

@@ -66,8 +66,11 @@ struct ZColladaLook
 class ZColladaBuilder
 {
 public:
-    ZColladaBuilder(ZVyxScene* scene, ZMessageLog& log) : mScene(scene), mLog(log) {}
-    // The "COLLADA" root with everything below it, detached; null on failure.
+    // Every element is made in doc: libxml2 adopts a tree into a document by a walk that recurses
+    // once per level, which a hierarchy a host built may take deeper than the call stack allows.
+    ZColladaBuilder(ZVyxScene* scene, ZMessageLog& log, xmlDoc* doc) : mScene(scene), mLog(log), mDoc(doc) {}
+    // The "COLLADA" root with everything below it, made in the document but not yet its root;
+    // null on failure.
     xmlNode* Build(std::time_t now);
 
     // Text forms used by more than one library.
@@ -147,6 +150,7 @@ private:
 
     ZVyxScene* mScene;
     ZMessageLog& mLog;
+    xmlDoc* mDoc;
     ZColladaNames mNames;
     xmlNode* mLibraries[eLibraryCount] = {};
     ZStringList mMorphTargetNodes;

@@ -368,9 +368,9 @@ bool DaeReadFloatSource(xmlNode* source, DaeFloatSource& out)
 
 // ---- Building
 
-xmlNode* DaeNewElement(const char* name)
+xmlNode* DaeNewElement(const char* name, xmlDoc* doc)
 {
-    return xmlNewNode(nullptr, X(name));
+    return xmlNewDocNode(doc, nullptr, X(name), nullptr);
 }
 
 xmlNode* DaeAddChild(xmlNode* parent, const char* name, const char* text)

@@ -83,7 +83,8 @@ bool DaeReadFloatSource(xmlNode* source, DaeFloatSource& out);
 
 // ---- Building. Each returns the element it made (null when libxml2 refused it).
 xmlNode* DaeAddChild(xmlNode* parent, const char* name, const char* text = nullptr);
-xmlNode* DaeNewElement(const char* name);
+// Made in doc when given: an element attached later to a tree of doc needs no walk to adopt it.
+xmlNode* DaeNewElement(const char* name, xmlDoc* doc = nullptr);
 void DaeSetAttribute(xmlNode* node, const char* name, const char* value);
 void DaeSetIntAttribute(xmlNode* node, const char* name, long long value);
 // An element holding one number; "sid" only when given.

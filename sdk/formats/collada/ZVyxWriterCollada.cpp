@@ -192,12 +192,12 @@ bool ZVyxWriterCollada::Write(ZVyxScene* scene, ZStreamOptions* options)
         mStatus.SetErrorCode(eUnidentifiedError);
         return false;
     }
-    ZColladaBuilder builder(scene, *mLog);
-    xmlNode* root = builder.Build(gClock ? gClock() : std::time(nullptr));
-    xmlDoc* doc = root ? xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")) : nullptr;
-    if (!doc)
+    xmlDoc* doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    ZColladaBuilder builder(scene, *mLog, doc);
+    xmlNode* root = doc ? builder.Build(gClock ? gClock() : std::time(nullptr)) : nullptr;
+    if (!root)
     {
-        xmlFreeNode(root);
+        if (doc) xmlFreeDoc(doc);
         if (mFile) FileClose();
         mStatus.SetErrorCode(eUnidentifiedError);
         return false;
@@ -215,7 +215,7 @@ xmlNode* ZColladaBuilder::Library(ELibrary which)
     static const char* const kNames[eLibraryCount] = {
         "library_images",     "library_materials", "library_effects", "library_geometries",   "library_controllers",
         "library_animations", "library_lights",    "library_cameras", "library_visual_scenes"};
-    if (!mLibraries[which]) mLibraries[which] = DaeNewElement(kNames[which]);
+    if (!mLibraries[which]) mLibraries[which] = DaeNewElement(kNames[which], mDoc);
     return mLibraries[which];
 }
 
@@ -232,7 +232,7 @@ void ZColladaBuilder::Warn(const char* what, ZVyxNode* node)
 
 xmlNode* ZColladaBuilder::Build(std::time_t now)
 {
-    xmlNode* root = DaeNewElement("COLLADA");
+    xmlNode* root = DaeNewElement("COLLADA", mDoc);
     if (!root) return nullptr;
     // The default namespace; the elements below, written without a prefix, are in it.
     xmlSetNs(root, xmlNewNs(root, reinterpret_cast<const xmlChar*>(kColladaNamespace), nullptr));
@@ -315,7 +315,7 @@ bool ZColladaBuilder::WriteVisualScene(xmlNode* root)
 {
     ZVyxNode* sceneRoot = mScene->GetRootNode();
     const DaeText& id = mNames.Of(sceneRoot, nullptr);
-    xmlNode* scene = DaeNewElement("scene");
+    xmlNode* scene = DaeNewElement("scene", mDoc);
     if (!scene)
     {
         Log("ERROR: Could not export scene node.");
@@ -351,21 +351,35 @@ bool ZColladaBuilder::WriteVisualScene(xmlNode* root)
     return true;
 }
 
-void ZColladaBuilder::WriteNodeTree(xmlNode* parent, ZVyxNode* node)
+void ZColladaBuilder::WriteNodeTree(xmlNode* topParent, ZVyxNode* top)
 {
-    xmlNode* element = DaeAddChild(parent, "node");
-    if (!element)
+    // Depth first with an explicit stack, a node before its children in their order: a
+    // hierarchy a host built may be deeper than the call stack allows.
+    struct Visit
     {
-        Log(DaeText("ERROR: Could not export node ") + node->GetName());
-        return;
+        xmlNode* parent;
+        ZVyxNode* node;
+    };
+    ZDynamicArrayTemplate<Visit> pending{16};
+    pending.Add(Visit{topParent, top});
+    while (pending.GetCount() > 0)
+    {
+        const Visit visit = pending.GetLast();
+        pending.RemoveAt(pending.GetCount() - 1);
+        ZVyxNode* node = visit.node;
+        xmlNode* element = DaeAddChild(visit.parent, "node");
+        if (!element)
+        {
+            Log(DaeText("ERROR: Could not export node ") + node->GetName());
+            continue;
+        }
+        const DaeText& id = mNames.Of(node, nullptr);
+        DaeSetAttribute(element, "id", id.c_str());
+        DaeSetAttribute(element, "name", id.c_str());
+        WriteNodeTransforms(element, node);
+        WriteNodeAttribute(element, node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.Add(Visit{element, node->GetChild(i)});
     }
-    const DaeText& id = mNames.Of(node, nullptr);
-    DaeSetAttribute(element, "id", id.c_str());
-    DaeSetAttribute(element, "name", id.c_str());
-    WriteNodeTransforms(element, node);
-    WriteNodeAttribute(element, node);
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        WriteNodeTree(element, node->GetChild(i));
 }
 
 void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)

@@ -6,6 +6,7 @@
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 
 #include <libxml/tree.h>
 
@@ -32,12 +33,12 @@ const char* InterpolationName(int interpolation)
 }
 } // namespace
 
-void ZColladaBuilder::WriteAnimations(ZVyxNode* node)
+void ZColladaBuilder::WriteAnimations(ZVyxNode* top)
 {
-    if (node->GetCurrentTakeNode() != node->GetDefaultTakeNode() && node->GetCurrentTakeNode())
-    {
+    auto write = [this](ZVyxNode* node) {
+        if (node->GetCurrentTakeNode() == node->GetDefaultTakeNode() || !node->GetCurrentTakeNode()) return;
         const DaeText& base = mNames.Of(node, node->GetNameWithoutPrefix().Buffer());
-        xmlNode* animation = DaeNewElement("animation");
+        xmlNode* animation = DaeNewElement("animation", mDoc);
         DaeSetAttribute(animation, "id", (base + "-anim").c_str());
         DaeSetAttribute(animation, "name", base.c_str());
         // An animation without curves is not a valid element: only animated nodes get one.
@@ -45,9 +46,10 @@ void ZColladaBuilder::WriteAnimations(ZVyxNode* node)
             xmlAddChild(Library(eAnimations), animation);
         else
             xmlFreeNode(animation);
-    }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        WriteAnimations(node->GetChild(i));
+    };
+    write(top);
+    // Without recursion: a hierarchy a host built may be deeper than the call stack allows.
+    ForEachNodeBelow(top, write);
 }
 
 int ZColladaBuilder::WriteNodeAnimation(ZVyxNode* node, xmlNode* animation, const DaeText& base)
@@ -150,14 +152,14 @@ void ZColladaBuilder::WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTempl
     DaeAddNamedFloatSource(animation, (stem + "-outtan" + component).c_str(), valueName, valueNames, out.Data(), n);
     DaeAddNameSource(animation, (stem + "-interpolation" + component).c_str(), interpolations, "Name");
     // The schema wants every source before the first sampler.
-    xmlNode* sampler = DaeNewElement("sampler");
+    xmlNode* sampler = DaeNewElement("sampler", mDoc);
     const DaeText samplerId = stem + component;
     DaeSetAttribute(sampler, "id", samplerId.c_str());
     static const char* const kSemantics[] = {"INPUT", "OUTPUT", "IN_TANGENT", "OUT_TANGENT", "INTERPOLATION"};
     static const char* const kSuffixes[] = {"-input", "-output", "-intan", "-outtan", "-interpolation"};
     for (int i = 0; i < 5; ++i)
         DaeAddInput(sampler, kSemantics[i], (stem + kSuffixes[i] + component).c_str(), -1, -1);
-    xmlNode* channelElement = DaeNewElement("channel");
+    xmlNode* channelElement = DaeNewElement("channel", mDoc);
     DaeSetAttribute(channelElement, "source", ("#" + samplerId).c_str());
     DaeText targetText = target == eMorphTarget ? owner + "-" + channel + "(" + component + ")"
                                                 : owner + "/" + channel + (*component ? DaeText(".") + component : "");

@@ -13,7 +13,7 @@ namespace vyxplugins_200602
 {
 xmlNode* ZColladaBuilder::NewLibraryItem(const char* element, const DaeText& base)
 {
-    xmlNode* item = DaeNewElement(element);
+    xmlNode* item = DaeNewElement(element, mDoc);
     DaeSetAttribute(item, "id", (base + "-lib").c_str());
     DaeSetAttribute(item, "name", (base + "Mesh").c_str());
     return item;

@@ -2,6 +2,7 @@
 // local transforms (scene units and degrees, no conversion).
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -59,38 +60,59 @@ bool ZVyxWriterBiovision::IsEndSite(ZVyxNode* node)
     return std::strstr(node->GetNameWithoutPrefix().Buffer(), "_EndSite") != nullptr;
 }
 
-void ZVyxWriterBiovision::WriteJoint(ZVyxNode* node, int depth, bool rotationOnly,
-                                     const ZgeTVector& parentScaling)
+void ZVyxWriterBiovision::WriteJoint(ZVyxNode* top, int topDepth, bool rotationOnly,
+                                     const ZgeTVector& topScaling)
 {
-    const bool root = node == mRoot;
-    ZgeTVector t, s;
-    if (root && mFromGlobal)
+    // Depth first with an explicit stack, a joint before its children in their order and its
+    // end after them: a hierarchy a host built may be deeper than the call stack allows.
+    struct Visit
     {
-        const ZgeAffineMatrix& global = node->GetGlobalFromDefaultTake();
-        t = global.GetT();
-        s = ScalingOf(global);
-    }
-    else
+        ZVyxNode* node; // null: the end of the joint at depth
+        int depth;
+        ZgeTVector parentScaling;
+    };
+    ZHookVector<Visit> pending;
+    pending.push_back(Visit{top, topDepth, topScaling});
+    while (!pending.empty())
     {
-        t = node->GetLocalTFromDefaultTake(false);
-        s = node->GetLocalSFromDefaultTake(false);
-    }
-    t = Times(t, parentScaling);
-    s = Times(s, parentScaling);
-    // The export root is always a joint: a file needs its ROOT.
-    if (!root && IsEndSite(node))
-    {
-        mFile->WriteEndSite(t, depth);
-        return;
-    }
-    mFile->WriteJointHeader(node->GetNameWithoutPrefix().Buffer(), root, t, depth, rotationOnly);
-    if (node->GetChildCount() > 0)
-    {
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            WriteJoint(node->GetChild(i), depth + 1, rotationOnly, s);
-    }
-    else
-    {
+        const Visit visit = pending.back();
+        pending.pop_back();
+        ZVyxNode* node = visit.node;
+        const int depth = visit.depth;
+        if (!node)
+        {
+            mFile->WriteJointEnd(depth);
+            continue;
+        }
+        const bool root = node == mRoot;
+        ZgeTVector t, s;
+        if (root && mFromGlobal)
+        {
+            const ZgeAffineMatrix& global = node->GetGlobalFromDefaultTake();
+            t = global.GetT();
+            s = ScalingOf(global);
+        }
+        else
+        {
+            t = node->GetLocalTFromDefaultTake(false);
+            s = node->GetLocalSFromDefaultTake(false);
+        }
+        t = Times(t, visit.parentScaling);
+        s = Times(s, visit.parentScaling);
+        // The export root is always a joint: a file needs its ROOT.
+        if (!root && IsEndSite(node))
+        {
+            mFile->WriteEndSite(t, depth);
+            continue;
+        }
+        mFile->WriteJointHeader(node->GetNameWithoutPrefix().Buffer(), root, t, depth, rotationOnly);
+        if (node->GetChildCount() > 0)
+        {
+            pending.push_back(Visit{nullptr, depth, s});
+            for (int i = node->GetChildCount() - 1; i >= 0; --i)
+                if (ZVyxNode* child = node->GetChild(i)) pending.push_back(Visit{child, depth + 1, s});
+            continue;
+        }
         // A leaf joint gets an end one axis length along its rotation axis.
         ZVyxLimitsAccessor limits(&node->GetLimits());
         limits.ComputeAutoLimits(node);
@@ -101,37 +123,51 @@ void ZVyxWriterBiovision::WriteJoint(ZVyxNode* node, int depth, bool rotationOnl
         const double length = GetAxisLength(node);
         const ZgeTVector end(m[0] * length, m[1] * length, m[2] * length, 1.0);
         mFile->WriteEndSite(Times(end, s), depth + 1);
+        mFile->WriteJointEnd(depth);
     }
-    mFile->WriteJointEnd(depth);
 }
 
-void ZVyxWriterBiovision::WriteJointFrames(ZVyxNode* node, ZTime time, bool rotationOnly,
-                                           const ZgeTVector& parentScaling)
+void ZVyxWriterBiovision::WriteJointFrames(ZVyxNode* top, ZTime time, bool rotationOnly,
+                                           const ZgeTVector& topScaling)
 {
-    const bool root = node == mRoot;
-    if (!root && IsEndSite(node)) return;
-    ZgeTVector t, r, s;
-    if (root && mFromGlobal)
+    // Depth first with an explicit stack, as WriteJoint: the channels in the order of the joints.
+    struct Visit
     {
-        const ZgeAffineMatrix& global = node->GetGlobalFromCurrentTake(time);
-        t = global.GetT();
-        r = global.GetR();
-        s = ScalingOf(global);
-    }
-    else
+        ZVyxNode* node;
+        ZgeTVector parentScaling;
+    };
+    ZHookVector<Visit> pending;
+    pending.push_back(Visit{top, topScaling});
+    while (!pending.empty())
     {
-        t = node->EvaluateLocalTranslation(time, false);
-        r = node->EvaluateLocalRotation(time, false);
-        s = node->EvaluateLocalScaling(time, false);
+        const Visit visit = pending.back();
+        pending.pop_back();
+        ZVyxNode* node = visit.node;
+        const bool root = node == mRoot;
+        if (!root && IsEndSite(node)) continue;
+        ZgeTVector t, r, s;
+        if (root && mFromGlobal)
+        {
+            const ZgeAffineMatrix& global = node->GetGlobalFromCurrentTake(time);
+            t = global.GetT();
+            r = global.GetR();
+            s = ScalingOf(global);
+        }
+        else
+        {
+            t = node->EvaluateLocalTranslation(time, false);
+            r = node->EvaluateLocalRotation(time, false);
+            s = node->EvaluateLocalScaling(time, false);
+        }
+        t = Times(t, visit.parentScaling);
+        s = Times(s, visit.parentScaling);
+        const ZgeRotationMatrix rotation(r);
+        double yxz[3];
+        ZgeMatrixToEulerOrder(yxz, rotation.GetConstData(), kBvhEulerOrderYXZ);
+        mFile->WriteJointFrame(root, t, ZgeTVector(yxz[0], yxz[1], yxz[2], 0.0), rotationOnly);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (ZVyxNode* child = node->GetChild(i)) pending.push_back(Visit{child, s});
     }
-    t = Times(t, parentScaling);
-    s = Times(s, parentScaling);
-    const ZgeRotationMatrix rotation(r);
-    double yxz[3];
-    ZgeMatrixToEulerOrder(yxz, rotation.GetConstData(), kBvhEulerOrderYXZ);
-    mFile->WriteJointFrame(root, t, ZgeTVector(yxz[0], yxz[1], yxz[2], 0.0), rotationOnly);
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        WriteJointFrames(node->GetChild(i), time, rotationOnly, s);
 }
 
 bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)

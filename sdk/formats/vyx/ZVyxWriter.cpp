@@ -30,21 +30,6 @@ const char* const kReaderMessages[ZVyxReader::eStatusCount] = {"File is corrupte
                                                               "Stream options not set",
                                                               "Unidentified error"};
 
-bool CheckSpaces(ZVyxNode* node, ZString& report)
-{
-    bool clean = true;
-    const char* name = node->GetName();
-    if (std::strpbrk(name, " \t\n"))
-    {
-        report += "\n    ";
-        report += name;
-        clean = false;
-    }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        if (ZVyxNode* child = node->GetChild(i))
-            clean = CheckSpaces(child, report) && clean;
-    return clean;
-}
 } // namespace
 
 ZVyxWriter::ZVyxWriter(ZVyxSdkManager* manager) : ZVyxStatusHolder(manager, kWriterMessages, eStatusCount)
@@ -119,7 +104,19 @@ ZVyxNode* ZVyxWriter::FindRootNode(ZVyxScene* scene)
 
 bool ZVyxWriter::CheckSpaceInNodeNames(ZVyxNode* node, ZString& report)
 {
-    return !node || CheckSpaces(node, report);
+    if (!node) return true;
+    bool clean = true;
+    auto check = [&](ZVyxNode* each) {
+        const char* name = each->GetName();
+        if (!std::strpbrk(name, " \t\n")) return;
+        report += "\n    ";
+        report += name;
+        clean = false;
+    };
+    check(node);
+    // Without recursion: a hierarchy a host built may be deeper than the call stack allows.
+    ForEachNodeBelow(node, check);
+    return clean;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 #include "sdk/scene/ZVyxTakeNode.h"
@@ -47,15 +48,18 @@ bool ZVyxWriterVyx::RotationsDiffer(const ZgeTVector& a, const ZgeTVector& b, do
 
 void ZVyxWriterVyx::WriteModels(ZVyxNode* node)
 {
-    const int written = mModelsWritten++;
-    // A scene without models reports 0 rather than dividing by zero.
-    ReportProgress(0, nullptr, nullptr, mModelsTotal > 0 ? float(written) * 100.0f / float(mModelsTotal) : 0.0f);
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        if (ZVyxNode* child = node->GetChild(i))
-        {
-            WriteModel(child);
-            WriteModels(child);
-        }
+    auto progress = [this] {
+        const int written = mModelsWritten++;
+        // A scene without models reports 0 rather than dividing by zero.
+        ReportProgress(0, nullptr, nullptr,
+                       mModelsTotal > 0 ? float(written) * 100.0f / float(mModelsTotal) : 0.0f);
+    };
+    progress();
+    // Without recursion: a hierarchy a host built may be deeper than the call stack allows.
+    ForEachNodeBelow(node, [&](ZVyxNode* child) {
+        WriteModel(child);
+        progress();
+    });
 }
 
 void ZVyxWriterVyx::WriteModel(ZVyxNode* node)

@@ -3,6 +3,9 @@
 #include "LaidFile.h"
 #include "SceneFiles.h"
 #include "tests/support/TempFiles.h"
+#include "sdk/formats/collada/ZVyxWriterCollada.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -13,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <pthread.h>
@@ -91,12 +96,12 @@ protected:
 
 constexpr int kLimit = kVyxMaxHierarchyDepth;
 
-// Runs work on a thread of its own with a stack of 1 MB, and waits for it.
-void RunOnSmallStack(const std::function<void()>& work)
+// Runs work on a thread of its own with a stack of the size (1 MB by default), and waits for it.
+void RunOnSmallStack(const std::function<void()>& work, size_t stack = size_t(1) << 20)
 {
     pthread_attr_t attributes;
     ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t(1) << 20), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack), 0);
     pthread_t thread;
     auto run = [](void* argument) -> void* {
         (*static_cast<const std::function<void()>*>(argument))();
@@ -194,12 +199,30 @@ TEST_F(HierarchyDepthTest, ChainOfFiftyThousandLevelsIsCutAndDestroyed)
     mScene = mManager->CreateScene();
 }
 
-// A host may build a scene deeper than any file gives: a chain of 50,000 levels passes the
-// legacy inherit-type pass (the top and bottom skeletons below plain nodes change, a skeleton
-// below a skeleton keeps its type) and is written by the VYX 6 writer, every link in
-// "Connections" in the order of the walk down. Both run on a stack of 1 MB, which a walk taking a
-// frame per level overflows at this depth in any build.
-TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsIsFixedAndWritten)
+namespace
+{
+// The records of a text file that start with record and name Link1 .. Link<levels>, in turn,
+// each passing check(at, i) at the record of Link<i>; answers how many were met in order.
+int ChainRecordsInOrder(const std::string& text, const std::string& record, int levels,
+                  const std::function<bool(size_t, int)>& check = nullptr)
+{
+    int next = 1;
+    for (size_t at = text.find(record); at != std::string::npos && next <= levels;
+         at = text.find(record, at + 1))
+    {
+        const std::string want = record + ChainName(next) + "\"";
+        if (text.compare(at, want.size(), want) != 0) continue;
+        if (check && !check(at, next)) break;
+        ++next;
+    }
+    return next - 1;
+}
+} // namespace
+
+// A host may build a scene deeper than any file gives: a chain of 50,000 levels passes every
+// walk of the scene that a write or a pass makes, each on a stack of 1 MB, which a walk taking a
+// frame per level overflows at this depth in any build. Each row checks its output link by link.
+TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
 {
     const int levels = 50000;
     ZVyxNode* parent = mScene->GetRootNode();
@@ -208,6 +231,7 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsIsFixedAndWritten)
     {
         ZVyxNode* node = mManager->CreateNode(ChainName(i).c_str());
         ASSERT_TRUE(parent->AddChild(node));
+        if (i == 1) node->SetDefaultLclTranslation(ZgeTVector(1.0, 2.0, 3.0, 1.0));
         if (i <= 2 || i == levels)
         {
             node->SetNodeAttribute(mManager->CreateSkeleton());
@@ -218,29 +242,178 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsIsFixedAndWritten)
         parent = node;
     }
     const std::string path = mHome.Path() + "/deep.vyx";
-    bool written = false;
-    RunOnSmallStack([&] {
-        mScene->FixLegacyInheritType(mScene->GetRootNode());
-        written = vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii);
-    });
-    ASSERT_TRUE(written);
-    const int expected[3] = {1, 2, 1};
-    for (int k = 0; k < 3; ++k)
+    const std::string colladaPath = mHome.Path() + "/deep.dae";
+    const std::string bvhPath = mHome.Path() + "/deep.bvh";
+    constexpr int kBvhJoints = 1000;
+    const int bvhTop = levels - kBvhJoints + 1;
+    struct Row
     {
-        int inherit = -1;
-        nodes[k]->GetTransformInheritType(inherit);
-        EXPECT_EQ(inherit, expected[k]) << k;
-    }
-    const std::string text = vyxtest::Slurp(path);
-    const size_t begin = text.find("\nConnections:");
-    ASSERT_NE(begin, std::string::npos);
-    int next = 1;
-    for (size_t at = text.find("Connect: \"OO\", \"Model::Link", begin); at != std::string::npos && next <= levels;
-         at = text.find("Connect: \"OO\", \"Model::Link", at + 1), ++next)
+        const char* walk;
+        const std::string* output; // the file the walk writes, if any
+        std::function<bool()> run; // on the small stack
+        std::function<void(const std::string&)> check; // given the text of the output
+        size_t stack = size_t(1) << 20;
+    } const rows[] = {
+        {"legacy inherit-type pass", nullptr,
+         [&] {
+             // The top and bottom skeletons below plain nodes change, a skeleton below a skeleton
+             // keeps its type.
+             mScene->FixLegacyInheritType(mScene->GetRootNode());
+             return true;
+         },
+         [&](const std::string&) {
+             const int expected[3] = {1, 2, 1};
+             for (int k = 0; k < 3; ++k)
+             {
+                 int inherit = -1;
+                 nodes[k]->GetTransformInheritType(inherit);
+                 EXPECT_EQ(inherit, expected[k]) << k;
+             }
+         }},
+        {"global and local snapshots", nullptr,
+         [&] {
+             // The deepest local snapshot, spoilt, comes back from the global ones.
+             ZVyxNode* root = mScene->GetRootNode();
+             root->SetLocalSnapshotFromDefaultTake(true, false);
+             root->ComputeGlobalSnapshot(7, true);
+             const ZgeTVector unit(1.0, 1.0, 1.0, 1.0);
+             nodes[2]->SetLocalSnapshot(ZgeTVector(9.0, 9.0, 9.0, 1.0), ZgeTVector(), unit);
+             root->ComputeLocalSnapshot(7, true);
+             return true;
+         },
+         [&](const std::string&) {
+             EXPECT_EQ(nodes[2]->GetGlobalSnapshotStamp(), 7);
+             EXPECT_EQ(nodes[2]->GetLocalSnapshotStamp(), 7);
+             const ZgeTVector global = nodes[2]->GetGlobalSnapshotMatrix().GetT();
+             ZgeTVector t, r, s;
+             nodes[2]->GetLocalSnapshot(t, r, s);
+             for (int a = 0; a < 3; ++a)
+             {
+                 EXPECT_NEAR(global[a], a + 1.0, 1e-9) << a;
+                 EXPECT_NEAR(t[a], 0.0, 1e-9) << a;
+             }
+         }},
+        {"VYX 6 writer", &path,
+         [&] { return vyxtest::WriteSceneFile(mManager, mScene, path, ZVyxWriterVyx6::eAscii); },
+         [&](const std::string& text) {
+             // Every link in "Connections" in the order of the walk down.
+             const size_t begin = text.find("\nConnections:");
+             ASSERT_NE(begin, std::string::npos);
+             const std::string connections = text.substr(begin);
+             const std::string record = "Connect: \"OO\", \"";
+             EXPECT_EQ(ChainRecordsInOrder(connections, record, levels,
+                                     [&](size_t at, int i) {
+                                         const std::string parentName =
+                                             i == 1 ? std::string("Model::Scene") : ChainName(i - 1);
+                                         const std::string want =
+                                             record + ChainName(i) + "\", \"" + parentName + "\"";
+                                         EXPECT_EQ(connections.compare(at, want.size(), want), 0) << i;
+                                         return true;
+                                     }),
+                       levels);
+         }},
+        {"VYX 5 writer", &path,
+         [&] {
+             return vyxtest::WriteSceneFile<ZVyxWriterVyx>(mManager, mScene, path, ZVyxWriterVyx::eAscii);
+         },
+         [&](const std::string& text) {
+             // Every model once, in the order of the walk down, each listing the next as its child.
+             EXPECT_EQ(ChainRecordsInOrder(text, "Model: \"", levels,
+                                     [&](size_t at, int i) {
+                                         const size_t children = text.find("Children: \"", at);
+                                         const size_t next = text.find("\nModel: \"", at);
+                                         if (i == levels)
+                                             return children == std::string::npos || children > next;
+                                         return children < next &&
+                                                text.compare(children + 11, ChainName(i + 1).size() + 1,
+                                                             ChainName(i + 1) + "\"") == 0;
+                                     }),
+                       levels);
+         }},
+        {"COLLADA writer", &colladaPath,
+         [&] {
+             ZVyxWriterCollada writer(mManager);
+             ZStreamOptions* options = writer.GetWriteOptions();
+             const bool ok = writer.FileCreate(colladaPath.c_str()) && writer.Write(mScene, options);
+             const bool closed = writer.FileClose();
+             options->Destroy();
+             return ok && closed;
+         },
+         [&](const std::string& text) {
+             // Every node once, in the order of the walk down, each inside the one before.
+             int count = 0;
+             size_t last = 0;
+             const std::string opening = "<node id=\"";
+             for (size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1))
+             {
+                 const std::string want = opening + ChainName(count + 1).substr(7) + "\"";
+                 if (text.compare(at, want.size(), want) != 0) break;
+                 last = at;
+                 ++count;
+             }
+             EXPECT_EQ(count, levels);
+             EXPECT_GT(text.find("</node>"), last);
+         }},
+        {"blank check of node names", nullptr,
+         [&] {
+             ZString clean;
+             const bool before = ZVyxWriterVyx6(mManager).CheckSpaceInNodeNames(mScene->GetRootNode(), clean);
+             EXPECT_TRUE(clean.IsEmpty());
+             nodes[2]->SetName("Link 50000", true);
+             ZString report;
+             const bool after = ZVyxWriterVyx6(mManager).CheckSpaceInNodeNames(mScene->GetRootNode(), report);
+             EXPECT_STREQ(report.Buffer(), "\n    Model::Link 50000");
+             nodes[2]->SetName(ChainName(levels).c_str(), false);
+             return before && !after;
+         },
+         nullptr},
+        // A BVH file indents each joint by its depth, so a chain grows it by the square of its
+        // depth: the deepest skeleton its reader takes, 1,000 joints, on a stack of 64 kB.
+        {"BVH writer", &bvhPath,
+         [&] {
+             Link(bvhTop)->SetFlagged(true);
+             ZVyxWriterBiovision writer(mManager);
+             ZStreamOptions* options = writer.GetWriteOptions();
+             static_cast<ZStreamOptionsMotion*>(options)->SetFrameCount(1);
+             const bool ok = writer.FileCreate(bvhPath.c_str()) && writer.Write(mScene, options);
+             const bool closed = writer.FileClose();
+             options->Destroy();
+             Link(bvhTop)->SetFlagged(false);
+             return ok && closed;
+         },
+         [&](const std::string& text) {
+             // Every joint once, in the order of the walk down, each opened before the one below
+             // it and closed after; one frame of their channels.
+             int joints = 0;
+             size_t last = 0;
+             for (size_t at = text.find("JOINT "); at != std::string::npos; at = text.find("JOINT ", at + 1))
+             {
+                 const std::string want = "JOINT " + ChainName(bvhTop + 1 + joints).substr(7) + "\n";
+                 EXPECT_EQ(text.compare(at, want.size(), want), 0) << joints;
+                 last = at;
+                 ++joints;
+             }
+             EXPECT_NE(text.find("ROOT " + ChainName(bvhTop).substr(7) + "\n"), std::string::npos);
+             // The deepest link, no limb of a skeleton, is the end site of the one above.
+             EXPECT_EQ(joints, kBvhJoints - 2);
+             EXPECT_LT(last, text.find("End Site"));
+             EXPECT_GT(text.find("}"), text.find("End Site"));
+             const size_t frame = text.find("Frame Time:");
+             ASSERT_NE(frame, std::string::npos);
+             std::istringstream values(text.substr(text.find('\n', frame) + 1));
+             int count = 0;
+             for (double value; values >> value;) ++count;
+             EXPECT_EQ(count, 6 + 3 * (kBvhJoints - 2));
+         },
+         size_t(64) << 10},
+    };
+    for (const Row& row : rows)
     {
-        const std::string want = "Connect: \"OO\", \"" + ChainName(next) + "\", \"" +
-                                 (next == 1 ? std::string("Model::Scene") : ChainName(next - 1)) + "\"";
-        ASSERT_EQ(text.compare(at, want.size(), want), 0) << "link " << next;
+        SCOPED_TRACE(row.walk);
+        if (row.output) std::remove(row.output->c_str());
+        bool done = false;
+        RunOnSmallStack([&] { done = row.run(); }, row.stack);
+        ASSERT_TRUE(done);
+        if (row.check) row.check(row.output ? vyxtest::Slurp(*row.output) : std::string());
     }
-    EXPECT_EQ(next, levels + 1);
 }

@@ -35,6 +35,7 @@ std::string ChainName(int i)
 class HierarchyDepthTest : public vyxtest::LaidFileTest
 {
 protected:
+    void ReadCutAndDestroyDeepChain();
     // A chain of nodes Link1 .. Link<levels>, Link1 below the scene: VYX 6 records and
     // connections, the links laid from the top or from the bottom.
     bool ReadChain6(int levels, bool binary, bool fromTop)
@@ -96,8 +97,13 @@ protected:
 
 constexpr int kLimit = kVyxMaxHierarchyDepth;
 
-// Runs work on a thread of its own with a stack of the size (1 MB by default), and waits for it.
-void RunOnSmallStack(const std::function<void()>& work, size_t stack = size_t(1) << 20)
+// Deeper than any file may build, and on a stack that gives each of its levels 13 bytes, less
+// than any frame: a walk recursing once per level overflows in any build.
+constexpr int kDeepChain = 2 * kVyxMaxHierarchyDepth;
+constexpr size_t kSmallStack = size_t(256) << 10;
+
+// Runs work on a thread of its own with a stack of the size, and waits for it.
+void RunOnSmallStack(const std::function<void()>& work, size_t stack = kSmallStack)
 {
     pthread_attr_t attributes;
     ASSERT_EQ(pthread_attr_init(&attributes), 0);
@@ -160,13 +166,16 @@ TEST_F(HierarchyDepthTest, ChainsAtTheLimitStayWholeAndOneLevelMoreIsRefused)
     }
 }
 
-// Deeper than the stack allows one frame per level under the sanitizers (a walk recursing once
-// per level overflows there at 50,000; each node costs about 0.4 ms to read and destroy there,
-// so not deeper): the file is read, cut at the limit, and the scene and the piece cut off are
-// destroyed.
-TEST_F(HierarchyDepthTest, ChainOfFiftyThousandLevelsIsCutAndDestroyed)
+// Read on the small stack: the file is read, cut at the limit, and the scene and the piece cut
+// off are destroyed.
+TEST_F(HierarchyDepthTest, ChainPastTheLimitIsCutAndDestroyed)
 {
-    const int levels = 50000;
+    RunOnSmallStack([&] { ReadCutAndDestroyDeepChain(); });
+}
+
+void HierarchyDepthTest::ReadCutAndDestroyDeepChain()
+{
+    const int levels = kDeepChain;
     // Laid from the bottom, the chain joins the scene whole when its top is linked last.
     ASSERT_TRUE(ReadChain6(levels, true, false)) << mReader->GetStatusText();
     EXPECT_EQ(DepthWarnings6(), 1);
@@ -219,12 +228,12 @@ int ChainRecordsInOrder(const std::string& text, const std::string& record, int 
 }
 } // namespace
 
-// A host may build a scene deeper than any file gives: a chain of 50,000 levels passes every
-// walk of the scene that a write or a pass makes, each on a stack of 1 MB, which a walk taking a
-// frame per level overflows at this depth in any build. Each row checks its output link by link.
-TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
+// A host may build a scene deeper than any file gives: such a chain passes every walk of the
+// scene that a write or a pass makes, each on the small stack. Each row checks its output link by
+// link.
+TEST_F(HierarchyDepthTest, HostBuiltChainPastTheLimitPassesEveryWalk)
 {
-    const int levels = 50000;
+    const int levels = kDeepChain;
     ZVyxNode* parent = mScene->GetRootNode();
     ZVyxNode* nodes[3] = {};
     for (int i = 1; i <= levels; ++i)
@@ -252,7 +261,7 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
         const std::string* output; // the file the walk writes, if any
         std::function<bool()> run; // on the small stack
         std::function<void(const std::string&)> check; // given the text of the output
-        size_t stack = size_t(1) << 20;
+        size_t stack = kSmallStack;
     } const rows[] = {
         {"legacy inherit-type pass", nullptr,
          [&] {
@@ -359,10 +368,11 @@ TEST_F(HierarchyDepthTest, HostBuiltChainOfFiftyThousandLevelsPassesEveryWalk)
              ZString clean;
              const bool before = ZVyxWriterVyx6(mManager).CheckSpaceInNodeNames(mScene->GetRootNode(), clean);
              EXPECT_TRUE(clean.IsEmpty());
-             nodes[2]->SetName("Link 50000", true);
+             const std::string blank = "Link " + std::to_string(levels);
+             nodes[2]->SetName(blank.c_str(), true);
              ZString report;
              const bool after = ZVyxWriterVyx6(mManager).CheckSpaceInNodeNames(mScene->GetRootNode(), report);
-             EXPECT_STREQ(report.Buffer(), "\n    Model::Link 50000");
+             EXPECT_EQ(std::string(report.Buffer()), "\n    Model::" + blank);
              nodes[2]->SetName(ChainName(levels).c_str(), false);
              return before && !after;
          },

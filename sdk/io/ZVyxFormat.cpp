@@ -461,8 +461,15 @@ bool IsAsciiWritableString(const char* text, size_t length)
 
 ptrdiff_t FindNameSeparator(const char* text, size_t length)
 {
-    for (size_t i = 0; i + 1 < length; ++i)
-        if (text[i] == ':' && text[i + 1] == ':') return static_cast<ptrdiff_t>(i);
+    // Most names hold no colon at all: memchr skips them in wide steps.
+    const char* end = text + length;
+    for (const char* at = text; end - at >= 2;)
+    {
+        const char* colon = static_cast<const char*>(std::memchr(at, ':', size_t(end - at - 1)));
+        if (!colon) return -1;
+        if (colon[1] == ':') return colon - text;
+        at = colon + 1;
+    }
     return -1;
 }
 

@@ -80,10 +80,20 @@ void ZVyxTokenWriter::FieldWriteBegin(const char* name)
         uint64_t p = mStream->Tell();
         PatchPending(mDepth, p);
         mPending[mDepth] = Pending{p, 0, 0, 0};
-        uint8_t head[13] = {0};
-        head[12] = static_cast<uint8_t>(n);
-        mStream->Write(head, 13);
-        mStream->Write(start, size_t(n));
+        if (char* at = mStream->Claim(13 + size_t(n)))
+        {
+            // The record's head and name in one piece of the buffer.
+            std::memset(at, 0, 12);
+            at[12] = static_cast<char>(n);
+            std::memcpy(at + 13, start, size_t(n));
+        }
+        else
+        {
+            uint8_t head[13] = {0};
+            head[12] = static_cast<uint8_t>(n);
+            mStream->Write(head, 13);
+            mStream->Write(start, size_t(n));
+        }
     }
     else
     {
@@ -402,24 +412,40 @@ void ZVyxTokenWriter::WriteS(const char* text, size_t length)
             return;
         }
         CheckFieldOpen();
-        uint8_t head[5];
-        head[0] = 'S';
-        Store32(head + 1, static_cast<uint32_t>(length), mSwap);
-        mStream->Write(head, 5);
-        ptrdiff_t k = FindNameSeparator(text, length);
-        if (k < 0)
-            mStream->Write(text, length);
+        // Head and text in one piece of the buffer when they fit: the same bytes as below.
+        const ptrdiff_t k = FindNameSeparator(text, length);
+        char* at = mFieldOpen != 0 && mStream->Tell() + 5 + length <= kMaxPosition ? mStream->Claim(5 + length) : nullptr;
+        if (at)
+        {
+            at[0] = 'S';
+            Store32(at + 1, static_cast<uint32_t>(length), mSwap);
+            if (k < 0)
+                std::memcpy(at + 5, text, length);
+            else
+                SplitName(text, length, at + 5);
+        }
         else
         {
-            static const char kSeparator[2] = {0x00, 0x01};
-            mStream->Write(text + k + 2, length - size_t(k) - 2);
-            mStream->Write(kSeparator, 2);
-            mStream->Write(text, size_t(k));
+            uint8_t head[5];
+            head[0] = 'S';
+            Store32(head + 1, static_cast<uint32_t>(length), mSwap);
+            mStream->Write(head, 5);
+            if (k < 0)
+                mStream->Write(text, length);
+            else
+            {
+                static const char kSeparator[2] = {0x00, 0x01};
+                mStream->Write(text + k + 2, length - size_t(k) - 2);
+                mStream->Write(kSeparator, 2);
+                mStream->Write(text, size_t(k));
+            }
         }
         Pending& p = mPending[mDepth];
         ++p.mCount;
         p.mLength += static_cast<uint32_t>(5 + length);
         ++mFieldOpen;
+        // A claim inside the buffer and under the 4 GiB mark leaves nothing to check.
+        if (at) return;
     }
     else
     {

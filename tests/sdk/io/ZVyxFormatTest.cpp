@@ -298,7 +298,12 @@ TEST(ZVyxFormat, SplitAndJoinNames)
     } cases[] = {{"Model::Cube", std::string("Cube\0\1Model", 11)},
                  {"A::B::C", std::string("B::C\0\1A", 7)},
                  {"plain", "plain"},
-                 {"::x", std::string("x\0\1", 3)}};
+                 {"::x", std::string("x\0\1", 3)},
+                 // Single colons are skipped; only the first pair splits.
+                 {"a:b", "a:b"},
+                 {"x:", "x:"},
+                 {":a::b", std::string("b\0\1:a", 5)},
+                 {"a:::b", std::string(":b\0\1a", 5)}};
     for (const Case& c : cases)
     {
         size_t n = std::strlen(c.text);

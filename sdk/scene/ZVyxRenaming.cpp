@@ -2,6 +2,7 @@
 
 #include "sdk/scene/ZVyxArrays.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"
@@ -291,11 +292,14 @@ void ZVyxRenamingStrategy::SetNodeName(ZVyxNode* node, const ZString& name)
 void ZVyxRenamingStrategy::ReplaceInNames(ZVyxNode* node, const ZString& find, const ZString& replace)
 {
     if (!node) return;
-    ZString name = node->GetNameWithoutPrefix();
-    name.FindAndReplace(find.Buffer(), replace.Buffer());
-    SetNodeName(node, name);
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        ReplaceInNames(node->GetChild(i), find, replace);
+    // Without recursion: a scene built in memory can be deeper than the stack allows.
+    auto replaceIn = [&](ZVyxNode* each) {
+        ZString name = each->GetNameWithoutPrefix();
+        name.FindAndReplace(find.Buffer(), replace.Buffer());
+        SetNodeName(each, name);
+    };
+    replaceIn(node);
+    ForEachNodeBelow(node, replaceIn);
 }
 
 void ZVyxRenamingStrategy::CollectAncestorNameSpaceParts(ZVyxNode* node, ZStringList& parts)
@@ -320,6 +324,14 @@ void ZVyxRenamingStrategy::ResolveNameSpaceClashes(ZVyxNode* node, bool reset)
 {
     if (!node) return;
     if (reset) ClearNameSpaces();
+    // Each node before its children, as a recursive walk would, without recursing.
+    ResolveNameSpaceClashesOf(node);
+    ForEachNodeBelow(node, [this](ZVyxNode* each) { ResolveNameSpaceClashesOf(each); });
+    if (reset) ClearNameSpaces();
+}
+
+void ZVyxRenamingStrategy::ResolveNameSpaceClashesOf(ZVyxNode* node)
+{
     ZStringList ancestors;
     CollectAncestorNameSpaceParts(node, ancestors);
     const ZStringList own = node->GetNameRecord().GetNameSpaceParts(SeparatorChar());
@@ -344,14 +356,17 @@ void ZVyxRenamingStrategy::ResolveNameSpaceClashes(ZVyxNode* node, bool reset)
         for (int c = 0; c < node->GetChildCount(false); ++c)
             ReplaceInNames(node->GetChild(c), part, marked);
     }
-    for (int c = 0; c < node->GetChildCount(false); ++c)
-        ResolveNameSpaceClashes(node->GetChild(c), false);
-    if (reset) ClearNameSpaces();
 }
 
 void ZVyxRenamingStrategy::RemoveNameSpaceClashMarks(ZVyxNode* node)
 {
     if (!node) return;
+    RemoveNameSpaceClashMarksOf(node);
+    ForEachNodeBelow(node, [this](ZVyxNode* each) { RemoveNameSpaceClashMarksOf(each); });
+}
+
+void ZVyxRenamingStrategy::RemoveNameSpaceClashMarksOf(ZVyxNode* node)
+{
     ZString name = node->GetNameWithoutPrefix();
     bool changed = false;
     // A mark is always followed by the separator; "_NSclash" without one is part of a name.
@@ -363,8 +378,6 @@ void ZVyxRenamingStrategy::RemoveNameSpaceClashMarks(ZVyxNode* node)
         changed = true;
     }
     if (changed) SetNodeName(node, name);
-    for (int c = 0; c < node->GetChildCount(false); ++c)
-        RemoveNameSpaceClashMarks(node->GetChild(c));
 }
 
 // ---------------------------------------------------------------- scene

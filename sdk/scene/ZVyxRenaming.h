@@ -106,6 +106,9 @@ public:
     virtual void RemoveNameSpaceClashMarks(ZVyxNode* node);
     virtual void CollectAncestorNameSpaceParts(ZVyxNode* node, ZStringList& parts);
     virtual void ReplaceInNames(ZVyxNode* node, const ZString& find, const ZString& replace);
+    // The part of the two walks above that one node takes.
+    void ResolveNameSpaceClashesOf(ZVyxNode* node);
+    void RemoveNameSpaceClashMarksOf(ZVyxNode* node);
     virtual bool EncodeName(ZVyxObjectName& name);
     virtual bool DecodeName(ZVyxObjectName& name);
     virtual ZString& ReplaceInvalidChars(ZString& name, const char* replacement, bool nameOnly);

@@ -9,6 +9,7 @@
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxRenaming.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -416,6 +417,30 @@ TEST_F(HierarchyDepthTest, HostBuiltChainPastTheLimitPassesEveryWalk)
              EXPECT_EQ(count, 6 + 3 * (kBvhJoints - 2));
          },
          size_t(64) << 10},
+        {"name-space renaming", nullptr,
+         [&] {
+             // The deepest name's part is met first, so a later top-level node of that name space
+             // clashes; a replacement and the marks' removal reach the bottom.
+             ZVyxRenamingStrategy strategy(true);
+             ZVyxNode* other = mManager->CreateNode("ns:Other");
+             other->SetNameSpace(ZString("ns"));
+             EXPECT_TRUE(mScene->GetRootNode()->AddChild(other));
+             const std::string deepName = ChainName(levels).substr(7);
+             nodes[2]->SetName(("ns:" + deepName).c_str(), true);
+             nodes[2]->SetNameSpace(ZString("ns"));
+             strategy.ResolveNameSpaceClashes(mScene->GetRootNode(), true);
+             EXPECT_STREQ(other->GetName(), "Model::ns_NSclash1:Other");
+             strategy.ReplaceInNames(Link(1), "ns:", "ns_NSclash7:");
+             EXPECT_EQ(std::string(nodes[2]->GetName()), "Model::ns_NSclash7:" + deepName);
+             strategy.SetTargetSeparator(":");
+             strategy.RemoveNameSpaceClashMarks(mScene->GetRootNode());
+             EXPECT_EQ(std::string(nodes[2]->GetName()), "Model::ns:" + deepName);
+             EXPECT_STREQ(other->GetName(), "Model::ns:Other");
+             nodes[2]->SetName(deepName.c_str(), false);
+             nodes[2]->SetNameSpace(ZString());
+             return mManager->DestroyNode(other, true);
+         },
+         nullptr},
     };
     for (const Row& row : rows)
     {

@@ -324,16 +324,41 @@ void ZVyxRenamingStrategy::ResolveNameSpaceClashes(ZVyxNode* node, bool reset)
 {
     if (!node) return;
     if (reset) ClearNameSpaces();
-    // Each node before its children, as a recursive walk would, without recursing.
-    ResolveNameSpaceClashesOf(node);
-    ForEachNodeBelow(node, [this](ZVyxNode* each) { ResolveNameSpaceClashesOf(each); });
+    // Each node before its children, as a recursive walk would, without recursing. The name-space
+    // parts above a node are carried down the walk, not gathered again for each node: a node's
+    // name is final once it is visited (later visits rename only their own subtrees).
+    ZStringList ancestors;
+    CollectAncestorNameSpaceParts(node, ancestors);
+    struct Entry
+    {
+        ZVyxNode* node;
+        int partsAbove; // -1 until the node is visited
+    };
+    ZDynamicArrayTemplate<Entry> todo{16};
+    todo.Add({node, -1});
+    while (todo.GetCount() > 0)
+    {
+        const int last = todo.GetCount() - 1;
+        if (todo[last].partsAbove >= 0)
+        {
+            while (ancestors.GetCount() > todo[last].partsAbove) ancestors.RemoveAt(ancestors.GetCount() - 1);
+            todo.RemoveAt(last);
+            continue;
+        }
+        ZVyxNode* current = todo[last].node;
+        todo[last].partsAbove = ancestors.GetCount();
+        ResolveNameSpaceClashesOf(current, ancestors);
+        const ZStringList own = current->GetNameRecord().GetNameSpaceParts(SeparatorChar());
+        for (int i = 0; i < own.GetCount(); ++i)
+            if (ancestors.FindText(own.GetStringAt(i)->Buffer()) < 0) ancestors.Add(own.GetStringAt(i)->Buffer());
+        for (int c = current->GetChildCount(false) - 1; c >= 0; --c)
+            if (ZVyxNode* child = current->GetChild(c)) todo.Add({child, -1});
+    }
     if (reset) ClearNameSpaces();
 }
 
-void ZVyxRenamingStrategy::ResolveNameSpaceClashesOf(ZVyxNode* node)
+void ZVyxRenamingStrategy::ResolveNameSpaceClashesOf(ZVyxNode* node, const ZStringList& ancestors)
 {
-    ZStringList ancestors;
-    CollectAncestorNameSpaceParts(node, ancestors);
     const ZStringList own = node->GetNameRecord().GetNameSpaceParts(SeparatorChar());
     for (int i = 0; i < own.GetCount(); ++i)
     {

@@ -106,8 +106,8 @@ public:
     virtual void RemoveNameSpaceClashMarks(ZVyxNode* node);
     virtual void CollectAncestorNameSpaceParts(ZVyxNode* node, ZStringList& parts);
     virtual void ReplaceInNames(ZVyxNode* node, const ZString& find, const ZString& replace);
-    // The part of the two walks above that one node takes.
-    void ResolveNameSpaceClashesOf(ZVyxNode* node);
+    // The part of the two walks above that one node takes; ancestors: the name-space parts above it.
+    void ResolveNameSpaceClashesOf(ZVyxNode* node, const ZStringList& ancestors);
     void RemoveNameSpaceClashMarksOf(ZVyxNode* node);
     virtual bool EncodeName(ZVyxObjectName& name);
     virtual bool DecodeName(ZVyxObjectName& name);

@@ -215,7 +215,10 @@ TEST_F(ZVyxRenamingTest, NameSpaceClashesMarkedAndRemoved)
     ZVyxNode* below = Child(b, "ns:d");
     ZVyxNode* p = Child("other:p");
     ZVyxNode* c = Child(p, "other:c");
+    // Below "other:p" its part was no clash; beside it, it is.
+    ZVyxNode* beside = Child("other:x");
     Rename(1);
+    EXPECT_STREQ(beside->GetName(), "Model::other_NSclash1:x");
     EXPECT_STREQ(a->GetName(), "Model::ns:a");
     EXPECT_STREQ(b->GetName(), "Model::ns_NSclash1:b");
     EXPECT_STREQ(b->GetNameSpace(), "ns_NSclash1");

@@ -82,6 +82,10 @@ ZVyxNode::~ZVyxNode()
     for (const CharacterLink& link : mCharacterLinks)
         ClearCharacterSlot(link.mCharacter, link.mKind, link.mIndex, link.mSubIndex, this);
     mCharacterLinks.Clear();
+    // Links write into the properties and the manager's handles wrap them: both let go first.
+    // Dropped before the attribute takes its channels back, whose curves then have no link to
+    // look for.
+    RemoveAllPropertyLinks();
     // The attribute outlives the node (the manager owns it): it must not keep pointing here.
     if (ZVyxNodeAttribute* attribute = mAttribute)
     {
@@ -92,8 +96,6 @@ ZVyxNode::~ZVyxNode()
     if (mSceneRoot) mSceneRoot->RemoveNode(this);
     if (mRegistry) mRegistry->RemoveNode(this);
     mSceneRoot = nullptr;
-    // Links write into the properties and the manager's handles wrap them: both let go first.
-    RemoveAllPropertyLinks();
     ForgetPropertyHandles();
     if (ZVyxNodeProperties* properties = mProperties)
     {

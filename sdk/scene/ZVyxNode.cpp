@@ -82,6 +82,9 @@ ZVyxNode::~ZVyxNode()
     for (const CharacterLink& link : mCharacterLinks)
         ClearCharacterSlot(link.mCharacter, link.mKind, link.mIndex, link.mSubIndex, this);
     mCharacterLinks.Clear();
+    // Links write into the properties: they go first, with the takes, whose trees hold the
+    // attribute's channels too, so that the attribute need not take those out one by one.
+    ClearTakeNodes();
     // The attribute outlives the node (the manager owns it): it must not keep pointing here.
     if (ZVyxNodeAttribute* attribute = mAttribute)
     {
@@ -92,8 +95,7 @@ ZVyxNode::~ZVyxNode()
     if (mSceneRoot) mSceneRoot->RemoveNode(this);
     if (mRegistry) mRegistry->RemoveNode(this);
     mSceneRoot = nullptr;
-    // Links write into the properties and the manager's handles wrap them: both let go first.
-    RemoveAllPropertyLinks();
+    // The manager's handles wrap the properties: they let go before these go.
     ForgetPropertyHandles();
     if (ZVyxNodeProperties* properties = mProperties)
     {

@@ -352,6 +352,9 @@ bool ZVyxSdkManager::DestroyNodeWithdrawn(ZVyxNode* node, bool recursive)
             }
             if (ZVyxNodeAttribute* attribute = top->GetNodeAttribute())
             {
+                // The node's takes go now rather than with it, and the attribute's channels in
+                // them, so that detaching does not take those out one by one.
+                top->ClearTakeNodes();
                 top->SetNodeAttribute(nullptr);
                 if (!DestroyNodeAttribute(attribute)) result = false;
             }

@@ -570,14 +570,14 @@ void ZVyxTakeNodeContainer::RemovePropertyLink(ZVyxPropertyLink*& link)
 void ZVyxTakeNodeContainer::RemoveAllPropertyLinks()
 {
     FillPendingTakeNodes();
-    while (mLinks.GetCount() > 0)
+    // All at once: unregistering calls no callback, so the list stays as it is meanwhile.
+    for (ZVyxPropertyLink* link : mLinks)
     {
-        ZVyxPropertyLink* link = mLinks[0];
-        if (link)
-            RemovePropertyLink(link);
-        else
-            mLinks.RemoveAt(0);
+        if (!link) continue;
+        if (link->mCurve) link->mCurve->CallbackUnregister(&PropertyLinkCallback, link);
+        delete link;
     }
+    mLinks.Clear();
 }
 
 void ZVyxTakeNodeContainer::RemovePropertyLinksOf(const ZProperty* property)

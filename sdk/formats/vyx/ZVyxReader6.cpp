@@ -22,6 +22,7 @@
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTexture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -363,6 +364,43 @@ void ZVyxReaderVyx6::ReadConnections()
     mFile->FieldReadEnd();
 }
 
+namespace
+{
+// Each property of `to` takes the value of every property of `from` of its name and type, in
+// `from`'s order (the last one wins). Names are matched through a sorted table, not pair by pair.
+void CopyPropertiesByName(ZVyxNode& from, ZVyxNode& to)
+{
+    ZDynamicArrayTemplate<ZProperty*> source(16), target(16);
+    from.GetPropertyList(source);
+    to.GetPropertyList(target);
+    struct Named
+    {
+        const char* mName;
+        int mIndex;
+    };
+    ZHookVector<Named> table;
+    table.reserve(size_t(source.GetCount()));
+    for (int i = 0; i < source.GetCount(); ++i)
+        if (ZProperty* p = source.GetAt(i)) table.push_back({p->GetName(), i});
+    const auto before = [](const Named& a, const Named& b) {
+        const int order = std::strcmp(a.mName, b.mName);
+        return order != 0 ? order < 0 : a.mIndex < b.mIndex;
+    };
+    std::sort(table.begin(), table.end(), before);
+    for (ZProperty* q : target)
+    {
+        if (!q) continue;
+        const Named key{q->GetName(), -1};
+        auto it = std::lower_bound(table.begin(), table.end(), key, before);
+        for (; it != table.end() && std::strcmp(it->mName, key.mName) == 0; ++it)
+        {
+            ZProperty* p = source.GetAt(it->mIndex);
+            if (p->GetPropertyType() == q->GetPropertyType()) q->CopyValue(p);
+        }
+    }
+}
+} // namespace
+
 void ZVyxReaderVyx6::CameraPass(ZVyxScene* scene)
 {
     ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings();
@@ -383,14 +421,7 @@ void ZVyxReaderVyx6::CameraPass(ZVyxScene* scene)
                     ZVyxNode::CopyCameraOrLight(*producer, *node);
                     // The camera copy goes through single-precision curve defaults; the
                     // property values themselves are copied as read.
-                    ZDynamicArrayTemplate<ZProperty*> from(16), to(16);
-                    node->GetPropertyList(from);
-                    producer->GetPropertyList(to);
-                    for (ZProperty* p : from)
-                        for (ZProperty* q : to)
-                            if (p && q && p->GetPropertyType() == q->GetPropertyType() &&
-                                std::strcmp(p->GetName(), q->GetName()) == 0)
-                                q->CopyValue(p);
+                    CopyPropertiesByName(*node, *producer);
                     cameras->KeepReadProducerNode(node);
                 }
             }

@@ -562,6 +562,30 @@ TEST_F(ZVyxCameraTest, TakeNamesAreComparedWithoutCase)
     }
 }
 
+TEST_F(ZVyxCameraTest, OutlivesItsDestroyedNodeUnlinkedAndJoinsAnother)
+{
+    ZVyxCamera* camera = mManager->CreateCamera();
+    ZVyxNode* node = mManager->CreateNode("Going");
+    node->SetNodeAttribute(camera);
+    camera->SetFieldOfView(30.0);
+    // A camera curve taken out of the tree outlives the node; its link to the camera must not.
+    ZFCurveNode* channel = node->GetDefaultTakeNode()->GetCurveNode()->FindByPath("FieldOfView");
+    ASSERT_NE(channel, nullptr);
+    ZFCurve* curve = channel->GetFCurve();
+    channel->SetFCurve(nullptr, false);
+    EXPECT_TRUE(mManager->DestroyNode(node, false)); // the camera stays with the manager
+    EXPECT_EQ(camera->GetNode(), nullptr);
+    curve->SetValue(55.0f);
+    ZFCurve::Destroy(curve);
+    EXPECT_EQ(camera->GetDefaultFieldOfView(), 30.0);
+
+    ZVyxNode* next = mManager->CreateNode("Next");
+    const int links = next->GetPropertyLinkCount();
+    next->SetNodeAttribute(camera);
+    EXPECT_EQ(ChannelCount(next, 0), 9);
+    EXPECT_EQ(next->GetPropertyLinkCount(), links + 11);
+}
+
 TEST_F(ZVyxCameraTest, CopyTakesWhatItShouldAndNoMore)
 {
     ZVyxCamera* other = mManager->CreateCamera();

@@ -17,9 +17,12 @@ whole=(-DVYX_TEST_WHOLE_BINARIES=ON)
 # The benchmarks are compiled only to keep them building (VYX_BENCH_CHECK_ONLY: without code
 # optimisation); build them to run with the `bench` target of a tree without it.
 checkonly=(-DVYX_BENCH_CHECK_ONLY=ON)
+# The release tree's test code is compiled at -O0 (VYX_TEST_CODE_OPT): the libraries it tests keep
+# -O2, and the test sources, the largest part of that tree, compile in half the time.
+testcode=(-DVYX_TEST_CODE_OPT=-O0)
 
 bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYX_TESTS=ON "${lines[@]}" \
-  "${whole[@]}" "${checkonly[@]}"
+  "${whole[@]}" "${checkonly[@]}" "${testcode[@]}"
 # The benchmarks are run by hand; here their sources are only compiled, so that they do not rot.
 cmake --build "$root/build/release" --target bench_compile -j "$jobs"
 (cd "$root/build/release" && ctest --output-on-failure -j "$jobs")

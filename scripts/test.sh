@@ -17,9 +17,10 @@ whole=(-DVYX_TEST_WHOLE_BINARIES=ON)
 # The benchmarks are compiled only to keep them building (VYX_BENCH_CHECK_ONLY: without code
 # optimisation); build them to run with the `bench` target of a tree without it.
 checkonly=(-DVYX_BENCH_CHECK_ONLY=ON)
-# The release tree's test code is compiled at -O0 (VYX_TEST_CODE_OPT): the libraries it tests keep
-# -O2, and the test sources, the largest part of that tree, compile in half the time.
-testcode=(-DVYX_TEST_CODE_OPT=-O0)
+# The test code of both trees is compiled at -O0 and without debug information
+# (VYX_TEST_CODE_OPT): the libraries it tests keep their flags and line tables, the test sources
+# (the largest part of each tree) compile in half the time, and a failed check names its line.
+testcode=("-DVYX_TEST_CODE_OPT=-O0;-g0")
 
 bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYX_TESTS=ON "${lines[@]}" \
   "${whole[@]}" "${checkonly[@]}" "${testcode[@]}"
@@ -37,7 +38,7 @@ rm -rf "$prefix"
 
 if [ "${1:-}" = "--sanitize" ]; then
   bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVYX_SANITIZE=ON -DVYX_TESTS=ON \
-    "${lines[@]}" "${whole[@]}"
+    "${lines[@]}" "${whole[@]}" "${testcode[@]}"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs")

@@ -126,13 +126,18 @@ bool Sync(const std::string& path)
     return ok;
 }
 
-bool WriteVyx(Grid& g)
+// closeSeconds, when given, gets the time of the close (the new file synced and renamed over the
+// old one) and the sync after it.
+bool WriteVyx(Grid& g, double* closeSeconds = nullptr)
 {
     ZVyxWriterVyx6 writer(g.manager);
     writer.SetFileMode(ZVyxWriterVyx6::eBinary);
     ZStreamOptionsVyx options;
-    return writer.FileCreate(g.vyxPath.c_str()) && writer.Write(g.scene, &options) && writer.FileClose() &&
-           Sync(g.vyxPath);
+    if (!writer.FileCreate(g.vyxPath.c_str()) || !writer.Write(g.scene, &options)) return false;
+    const benchlimit::Clock::time_point start = benchlimit::Clock::now();
+    const bool ok = writer.FileClose() && Sync(g.vyxPath);
+    if (closeSeconds) *closeSeconds = benchlimit::SecondsSince(start);
+    return ok;
 }
 
 bool WriteGltf(Grid& g)
@@ -262,12 +267,14 @@ void Export(benchmark::State& state)
     }
     // The three writes alternate, so that the load of the moment weighs on each alike; the
     // medians are compared.
-    std::vector<double> vyx, gltf, raw;
+    std::vector<double> vyx, close, gltf, raw;
     for (auto _ : state)
     {
         benchlimit::Clock::time_point start = benchlimit::Clock::now();
-        if (!WriteVyx(g)) state.SkipWithError("write failed");
+        double closeSeconds = 0.0;
+        if (!WriteVyx(g, &closeSeconds)) state.SkipWithError("write failed");
         vyx.push_back(benchlimit::SecondsSince(start));
+        close.push_back(closeSeconds);
         state.PauseTiming();
         start = benchlimit::Clock::now();
         WriteGltf(g);
@@ -279,6 +286,9 @@ void Export(benchmark::State& state)
     }
     const double seconds = Median(vyx), gltfSeconds = Median(gltf), rawSeconds = Median(raw);
     state.counters["vyxMs"] = seconds * 1e3;
+    // Of vyxMs: the close, which syncs the new file and renames it over the old one (the rename
+    // most of it).
+    state.counters["closeMs"] = Median(close) * 1e3;
     state.counters["gltfMs"] = gltfSeconds * 1e3;
     state.counters["bytesMs"] = rawSeconds * 1e3;
     state.counters["vs_gltf"] = seconds / gltfSeconds;

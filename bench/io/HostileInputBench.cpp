@@ -1,7 +1,9 @@
 // Hostile inputs must cost time and memory linear in their size: a binary file whose footers
 // chain back through many small sections, an ASCII file of empty fields, a long line deep in
-// nested blocks, and a registry store with many values in one key. Each reports the time per
+// nested blocks, blocks nested as deep as the reader allows beside the same blocks side by
+// side, and a registry store with many values in one key. Each reports the time per
 // megabyte and the peak of hook memory per input byte.
+#include "bench/BenchLimit.h"
 #include "platform/Registry.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/io/ZVyx.h"
@@ -169,6 +171,114 @@ void BM_AsciiDeepLine(benchmark::State& state)
     peak.Report(state, text.size());
 }
 BENCHMARK(BM_AsciiDeepLine)->Arg(1)->Arg(199)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// `count` blocks of twenty property lines, each nested in the one before it (nested) or all
+// side by side at the top (the limit: the same blocks and bytes). The ASCII text is laid by
+// hand without indentation, so that both hold the same bytes at every depth.
+std::vector<unsigned char> DepthFile(int count, bool nested, bool binary)
+{
+    if (!binary)
+    {
+        std::string text = kBanner;
+        std::string lines;
+        for (int line = 0; line < 20; ++line)
+            lines += "Property: \"Lcl Translation\", \"Vector3D\", \"A+\"," + std::to_string(line) + ".5,1,2\n";
+        for (int level = 0; level < count; ++level)
+            text += "B: {\n" + lines + (nested ? "" : "}\n");
+        if (nested)
+            for (int level = 0; level < count; ++level)
+                text += "}\n";
+        return std::vector<unsigned char>(text.begin(), text.end());
+    }
+    std::vector<unsigned char> buffer(size_t(count) * 4096 + (1 << 16));
+    ZVyx f;
+    f.FileCreateMemory(buffer.data(), buffer.size(), true, false, nullptr);
+    for (int level = 0; level < count; ++level)
+    {
+        f.FieldWriteBegin("B");
+        f.FieldWriteBlockBegin();
+        for (int line = 0; line < 20; ++line)
+        {
+            f.FieldWriteBegin("Property");
+            f.FieldWriteS("Lcl Translation");
+            f.FieldWriteS("Vector3D");
+            f.FieldWriteS("A+");
+            f.FieldWriteD(line + 0.5);
+            f.FieldWriteD(1);
+            f.FieldWriteD(2);
+            f.FieldWriteEnd();
+        }
+        if (!nested)
+        {
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }
+    }
+    if (nested)
+        for (int level = 0; level < count; ++level)
+        {
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }
+    f.FileClose();
+    buffer.resize(size_t(f.GetWrittenSize()));
+    return buffer;
+}
+
+// Walks the blocks of DepthFile; how many were entered.
+int WalkDepthFile(const std::vector<unsigned char>& file, bool nested)
+{
+    ZVyx f;
+    if (!f.FileOpen(file.data(), file.size(), false, true, nullptr)) return -1;
+    int entered = 0;
+    size_t names = 0;
+    auto readLines = [&] {
+        const int lines = f.FieldGetInstanceCount("Property");
+        for (int i = 0; i < lines; ++i)
+            if (f.FieldReadBegin("Property", i))
+            {
+                names += std::strlen(f.FieldReadS());
+                f.FieldReadEnd();
+            }
+    };
+    if (nested)
+        while (f.FieldReadBegin("B") && f.FieldReadBlockBegin())
+        {
+            ++entered;
+            readLines();
+        }
+    else
+        while (f.FieldReadBegin("B"))
+        {
+            if (f.FieldReadBlockBegin())
+            {
+                ++entered;
+                readLines();
+                f.FieldReadBlockEnd();
+            }
+            f.FieldReadEnd();
+        }
+    benchmark::DoNotOptimize(names);
+    return entered;
+}
+
+// Arguments: depth, then 1 for binary. The limit walks the same blocks side by side; the ratio
+// stays flat from 25 to 199 levels while each level costs its own bytes.
+void BM_NestedBlocksBesideFlat(benchmark::State& state)
+{
+    const int depth = int(state.range(0));
+    const bool binary = state.range(1) != 0;
+    const std::vector<unsigned char> nested = DepthFile(depth, true, binary);
+    const std::vector<unsigned char> flat = DepthFile(depth, false, binary);
+    const double limit = benchlimit::BestRate([&] { WalkDepthFile(flat, false); }, double(flat.size()));
+    int entered = 0;
+    benchlimit::RunAgainstLimit(state, double(nested.size()), limit, [&] { entered = WalkDepthFile(nested, true); });
+    state.counters["depth"] = entered;
+    state.counters["flat_depth"] = WalkDepthFile(flat, false);
+}
+BENCHMARK(BM_NestedBlocksBesideFlat)
+    ->ArgsProduct({{25, 50, 100, 199}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // A store of `count` values in one key, loaded by the first call after the file is set.
 void BM_RegistryLoad(benchmark::State& state)

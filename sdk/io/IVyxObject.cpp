@@ -22,13 +22,12 @@ bool NotSaved(const ZProperty* property)
     return property->TestStateFlag(ZProperty::kStateNotSaved);
 }
 
-ZProperty* FindInList(const ZDynamicArrayTemplate<ZProperty*>& properties, const char* name)
+// Name order, then the list's order among equal names.
+bool NamedBefore(const char* a, int ai, const char* b, int bi)
 {
-    for (ZProperty* property : properties)
-        if (property && std::strcmp(property->GetName(), name) == 0) return property;
-    return nullptr;
+    const int order = std::strcmp(a, b);
+    return order != 0 ? order < 0 : ai < bi;
 }
-
 ZString WithSuffix(const char* name, const char* suffix)
 {
     ZString text(name ? name : "");
@@ -36,6 +35,28 @@ ZString WithSuffix(const char* name, const char* suffix)
     return text;
 }
 } // namespace
+
+ZPropertiesByName::ZPropertiesByName(const ZDynamicArrayTemplate<ZProperty*>& properties) : mProperties(properties)
+{
+    mTable.reserve(size_t(properties.GetCount()));
+    for (int i = 0; i < properties.GetCount(); ++i)
+        if (const ZProperty* property = properties.GetAt(i)) mTable.push_back({property->GetName(), i});
+    std::sort(mTable.begin(), mTable.end(),
+              [](const Named& a, const Named& b) { return NamedBefore(a.mName, a.mIndex, b.mName, b.mIndex); });
+}
+
+const ZPropertiesByName::Named* ZPropertiesByName::LowerBound(const char* name) const
+{
+    return std::lower_bound(mTable.data(), mTable.data() + mTable.size(), name,
+                            [](const Named& a, const char* key) { return NamedBefore(a.mName, a.mIndex, key, -1); });
+}
+
+ZProperty* ZPropertiesByName::FindFirst(const char* name) const
+{
+    const Named* at = LowerBound(name);
+    return at != mTable.data() + mTable.size() && std::strcmp(at->mName, name) == 0 ? mProperties.GetAt(at->mIndex)
+                                                                                    : nullptr;
+}
 
 IVyxObject::IVyxObject()
 {
@@ -424,6 +445,7 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
         FieldReadEnd();
         return true;
     }
+    const ZPropertiesByName byName(properties);
     const int lines = FieldGetInstanceCount("Property");
     if (lines > 0)
     {
@@ -431,7 +453,7 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
             if (FieldReadBegin("Property", i))
             {
                 ZString name(FieldReadS());
-                ReadPropertyLine(properties, owner, name.Buffer());
+                ReadPropertyLine(byName, owner, name.Buffer());
                 FieldReadEnd();
             }
     }
@@ -448,7 +470,7 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
             ZString kept(name);
             if (FieldReadBegin(kept.Buffer(), 0))
             {
-                ReadPropertyLine(properties, owner, kept.Buffer());
+                ReadPropertyLine(byName, owner, kept.Buffer());
                 FieldReadEnd();
             }
         }
@@ -458,8 +480,7 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
     return true;
 }
 
-void IVyxObject::ReadPropertyLine(const ZDynamicArrayTemplate<ZProperty*>& properties, ZObject* owner,
-                                  const char* name)
+void IVyxObject::ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name)
 {
     ZString typeText(FieldReadS());
     ZString flags(FieldReadS());
@@ -476,7 +497,7 @@ void IVyxObject::ReadPropertyLine(const ZDynamicArrayTemplate<ZProperty*>& prope
     else
         code = GetPropertyTypeCode(typeText.Buffer());
 
-    ZProperty* property = FindInList(properties, name);
+    ZProperty* property = properties.FindFirst(name);
     if (!property && owner)
     {
         property = owner->CreateProperty(name, code, dataType, animatable, user, nullptr, false);

@@ -4,11 +4,14 @@
 // an object's properties in the "Properties60" block, or the "Properties" block of version-5
 // files.
 #include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZHookMemory.h"
 #include "sdk/base/ZNamePointerMap.h"
 #include "sdk/io/ZVyx.h"
 #include "sdk/object/ZHandle.h"
 #include "sdk/object/ZObject.h"
 #include "sdk/object/ZProperty.h"
+
+#include <cstring>
 
 namespace vyxplugins_200602
 {
@@ -16,6 +19,33 @@ using vyxplugins_200602_ZBaselib::HdlZObject;
 using vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate;
 using vyxplugins_200602_ZBaselib::ZObject;
 using vyxplugins_200602_ZBaselib::ZProperty;
+
+// The properties of a list by name (case matters), sorted once: a reader looks up each line of
+// a block in log n steps instead of walking the list. The entries of one name keep the list's
+// order, so the first is the one a walk of the list finds.
+class ZPropertiesByName
+{
+public:
+    explicit ZPropertiesByName(const ZDynamicArrayTemplate<ZProperty*>& properties);
+    // The first property of the name in the list's order; null when none.
+    ZProperty* FindFirst(const char* name) const;
+    // Calls f with every property of the name, in the list's order.
+    template <class F> void ForEachNamed(const char* name, F&& f) const
+    {
+        for (const Named* at = LowerBound(name); at != mTable.data() + mTable.size() && std::strcmp(at->mName, name) == 0; ++at)
+            f(mProperties.GetAt(at->mIndex));
+    }
+
+private:
+    struct Named
+    {
+        const char* mName;
+        int mIndex;
+    };
+    const Named* LowerBound(const char* name) const;
+    const ZDynamicArrayTemplate<ZProperty*>& mProperties;
+    vyxplugins_200602_ZBaselib::ZHookVector<Named> mTable;
+};
 
 class IVyxObject : public ZVyx
 {
@@ -84,8 +114,7 @@ public:
 
 private:
     static bool HasSuffix(const char* name);
-    void ReadPropertyLine(const ZDynamicArrayTemplate<ZProperty*>& properties, ZObject* owner,
-                          const char* name);
+    void ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name);
     void WritePropertyValue(ZProperty* property, int code);
 
     intptr_t mHolder[2] = {0, 0};

@@ -373,31 +373,12 @@ void CopyPropertiesByName(ZVyxNode& from, ZVyxNode& to)
     ZDynamicArrayTemplate<ZProperty*> source(16), target(16);
     from.GetPropertyList(source);
     to.GetPropertyList(target);
-    struct Named
-    {
-        const char* mName;
-        int mIndex;
-    };
-    ZHookVector<Named> table;
-    table.reserve(size_t(source.GetCount()));
-    for (int i = 0; i < source.GetCount(); ++i)
-        if (ZProperty* p = source.GetAt(i)) table.push_back({p->GetName(), i});
-    const auto before = [](const Named& a, const Named& b) {
-        const int order = std::strcmp(a.mName, b.mName);
-        return order != 0 ? order < 0 : a.mIndex < b.mIndex;
-    };
-    std::sort(table.begin(), table.end(), before);
+    const ZPropertiesByName byName(source);
     for (ZProperty* q : target)
-    {
-        if (!q) continue;
-        const Named key{q->GetName(), -1};
-        auto it = std::lower_bound(table.begin(), table.end(), key, before);
-        for (; it != table.end() && std::strcmp(it->mName, key.mName) == 0; ++it)
-        {
-            ZProperty* p = source.GetAt(it->mIndex);
-            if (p->GetPropertyType() == q->GetPropertyType()) q->CopyValue(p);
-        }
-    }
+        if (q)
+            byName.ForEachNamed(q->GetName(), [q](ZProperty* p) {
+                if (p->GetPropertyType() == q->GetPropertyType()) q->CopyValue(p);
+            });
 }
 } // namespace
 

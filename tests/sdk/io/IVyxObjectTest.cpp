@@ -311,3 +311,56 @@ TEST(IVyxObjectProperties, ATextPointerPropertyKeepsItsOwnCopy)
     path->Set(path->Get()); // set to its own value
     EXPECT_STREQ(path->Get(), "first/path.tif");
 }
+
+// The name index keeps a walk's answers: the first of a name in the list's order, every one of a
+// name in that order, nothing for a name held only as a prefix or not at all; nulls are skipped.
+TEST(IVyxObjectProperties, NameIndexAnswersAsAWalkOfTheList)
+{
+    Owner first, second;
+    ZProperty* tintA = first.Add("Tint", ePropertyTypeDouble);
+    ZProperty* tint2 = first.Add("Tint2", ePropertyTypeDouble);
+    ZProperty* alpha = first.Add("Alpha", ePropertyTypeDouble);
+    ZProperty* tintB = second.Add("Tint", ePropertyTypeDouble);
+    ZDynamicArrayTemplate<ZProperty*> list(16);
+    for (ZProperty* p : {tint2, tintA, static_cast<ZProperty*>(nullptr), alpha, tintB})
+        list.Add(p);
+    const ZPropertiesByName index(list);
+    const struct
+    {
+        const char* name;
+        std::vector<ZProperty*> all; // in the list's order
+    } rows[] = {{"Tint", {tintA, tintB}}, {"Tint2", {tint2}}, {"Alpha", {alpha}}, {"Tin", {}}, {"tint", {}}, {"", {}}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::vector<ZProperty*> found;
+        index.ForEachNamed(row.name, [&](ZProperty* p) { found.push_back(p); });
+        EXPECT_EQ(found, row.all);
+        EXPECT_EQ(index.FindFirst(row.name), row.all.empty() ? nullptr : row.all.front());
+    }
+}
+
+// A line whose name two properties of the list share sets the first of them only.
+TEST(IVyxObjectProperties, ALineSetsTheFirstPropertyOfItsNameInTheList)
+{
+    for (bool binary : {false, true})
+    {
+        MemoryFile memory(binary);
+        Owner source;
+        source.Add("Tint", ePropertyTypeDouble)->SetValueAsDouble(3.5);
+        auto written = source.List();
+        ASSERT_TRUE(memory.Write([&](IVyxObject& file) { file.WriteProperties(written); }));
+        Owner first, second;
+        ZProperty* a = first.Add("Tint", ePropertyTypeDouble);
+        ZProperty* b = second.Add("Tint", ePropertyTypeDouble);
+        ZDynamicArrayTemplate<ZProperty*> list(16);
+        list.Add(a);
+        list.Add(b);
+        IVyxObject file;
+        ASSERT_TRUE(memory.Open(file));
+        EXPECT_TRUE(file.ReadProperties(list, nullptr));
+        EXPECT_EQ(a->GetValueAsDouble(), 3.5) << binary;
+        EXPECT_EQ(b->GetValueAsDouble(), 0.0) << binary;
+        file.FileClose();
+    }
+}

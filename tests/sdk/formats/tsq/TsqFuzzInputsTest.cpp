@@ -7,6 +7,6 @@
 TEST(ExchangeFuzzInputs, TsqSeedsAndRegressionsReadCleanly)
 {
     long corners = 0;
-    EXPECT_GE(vyxtest::ReplayInputs("tsq", "fuzz_tsq_reader", exchangefuzz::RunTsqInput, corners), 2);
+    EXPECT_GE(vyxtest::ReplayInputs("tsq", "tsq", exchangefuzz::RunTsqInput, corners), 2);
     EXPECT_GT(corners, 0); // the seeds hold meshes that are read
 }

@@ -1,12 +1,5 @@
 // TSQ files read into scenes: meshes with their smoothing split, material groups and placement.
-#include "FuzzerFlags.h"
 #include "TsqReaderFuzzCommon.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    vyxfuzz::AddDefaultFlags(argc, argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

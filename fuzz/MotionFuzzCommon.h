@@ -116,16 +116,22 @@ inline void RunHtrInput(const uint8_t* data, size_t size)
     if (f.OpenMemory(data, size)) ImportInput(f, "fuzz.htr");
 }
 
-// An ASF text and an AMC text imported into one scene, with and without collapsing. Only the
-// passes asked for (by dummy nodes: false, true) build a scene: one whose skeleton does not read,
-// or whose motion has no header, would import nothing that depends on the input.
+// An ASF text and an AMC text imported into a scene, with and without collapsing. Only the
+// passes asked for (by dummy nodes: false, true) run: one whose skeleton does not read, or whose
+// motion has no header, would import nothing that depends on the input. The passes share one
+// scene, cleared between them as a program clears its scene for the next file: a scene is most
+// of what an input costs.
 inline void ImportPair(const void* asfText, size_t asfSize, const void* amcText, size_t amcSize, const bool passes[2])
 {
+    if (!passes[false] && !passes[true]) return;
+    SceneForInput scene;
+    if (!scene.Get()) return;
+    bool used = false;
     for (bool dummies : {false, true})
     {
         if (!passes[dummies]) continue;
-        SceneForInput scene;
-        if (!scene.Get()) return;
+        if (used) scene.Get()->Clear();
+        used = true;
         ZVyxMotionImportSettings settings;
         settings.mDummyNodes = dummies;
         settings.mLimits = dummies;

@@ -5,6 +5,8 @@
 #include "ExchangeFuzzCommon.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
 
+#include <libxml/xmlerror.h>
+
 namespace colladafuzz
 {
 // The nodes below the root (the root not counted); a walk without recursion.
@@ -39,6 +41,9 @@ inline long RunColladaInput(const uint8_t* data, size_t size)
             nodes = CountNodes(scene->GetRootNode());
     }
     manager->Destroy();
+    // The parser keeps a copy of its last error until the next parse. Freed here, an input frees
+    // all it allocates; else libFuzzer runs the input a second time to look for a leak.
+    xmlResetLastError();
     return nodes;
 }
 } // namespace colladafuzz

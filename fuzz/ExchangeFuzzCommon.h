@@ -30,9 +30,19 @@ inline const std::string& Folder()
     return folder;
 }
 
+// Removes a file of the folder. A file written for each input is written new each time: one
+// rewritten in place (truncated to nothing, then written) makes ext4 start its write-back on
+// close, which costs an input milliseconds of disk.
+inline std::string Unspill(const char* name)
+{
+    std::string path = Folder() + "/" + name;
+    unlink(path.c_str());
+    return path;
+}
+
 inline std::string Spill(const char* name, const uint8_t* data, size_t size)
 {
-    const std::string path = Folder() + "/" + name;
+    const std::string path = Unspill(name);
     if (FILE* f = fopen(path.c_str(), "wb"))
     {
         if (size) fwrite(data, 1, size, f);

@@ -16,6 +16,7 @@
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
 #include "sdk/formats/motion/ZVyxFileVicon.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
+#include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
@@ -116,16 +117,35 @@ inline void RunHtrInput(const uint8_t* data, size_t size)
     if (f.OpenMemory(data, size)) ImportInput(f, "fuzz.htr");
 }
 
-// An ASF text and an AMC text imported into one scene, with and without collapsing. Only the
-// passes asked for (by dummy nodes: false, true) build a scene: one whose skeleton does not read,
-// or whose motion has no header, would import nothing that depends on the input.
+// Destroys the nodes under the scene's root: what an import added. The scene's Clear would
+// restore its seven producer cameras too, which no import touches (about 6 % of an input).
+inline void RemoveImportedNodes(ZVyxScene* scene)
+{
+    ZVyxNode* root = scene->GetRootNode();
+    ZVyxSdkManager* manager = GetSceneManager(scene);
+    for (int n = root->GetChildCount(); n > 0; n = root->GetChildCount())
+    {
+        ZVyxNode* child = root->GetChild(n - 1);
+        root->RemoveChild(child);
+        manager->DestroyNode(child, true);
+    }
+}
+
+// An ASF text and an AMC text imported into a scene, with and without collapsing. Only the
+// passes asked for (by dummy nodes: false, true) run: one whose skeleton does not read, or whose
+// motion has no header, would import nothing that depends on the input. The passes share one
+// scene, its nodes removed between them: a scene is most of what an input costs.
 inline void ImportPair(const void* asfText, size_t asfSize, const void* amcText, size_t amcSize, const bool passes[2])
 {
+    if (!passes[false] && !passes[true]) return;
+    SceneForInput scene;
+    if (!scene.Get()) return;
+    bool used = false;
     for (bool dummies : {false, true})
     {
         if (!passes[dummies]) continue;
-        SceneForInput scene;
-        if (!scene.Get()) return;
+        if (used) RemoveImportedNodes(scene.Get());
+        used = true;
         ZVyxMotionImportSettings settings;
         settings.mDummyNodes = dummies;
         settings.mLimits = dummies;

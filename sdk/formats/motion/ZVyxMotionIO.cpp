@@ -336,6 +336,13 @@ template <class File> bool ZVyxMotionWriter<File>::Fail(int status, const char* 
     return false;
 }
 
+template <class File> bool ZVyxMotionWriter<File>::FailTooDeep(const char* format, int limit)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "Skeleton nested deeper than %d levels cannot be written as %s.", limit, format);
+    return Fail(eUnidentifiedError, text);
+}
+
 template <class File>
 ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root)
 {
@@ -422,6 +429,8 @@ bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
     case kMotionExportNames:
         mMessageText += message;
         return Fail(eUnidentifiedError);
+    case kMotionExportTooDeep:
+        return FailTooDeep("ASF", ZVyxFileAcclaimAsf::kMaxBoneDepth);
     default:
         return Fail(mFile->PrintFailed() ? eOutOfDiskSpace : eUnidentifiedError);
     }

@@ -182,6 +182,10 @@ protected:
                                             vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxNode*>& nodes);
     // A failed write drops the file: closing it leaves the target as it was.
     bool Fail(int status, const char* text = nullptr);
+    // A skeleton deeper than the format's reader takes is refused, so that no file is written
+    // that cannot be read back: error 5 with "Skeleton nested deeper than <limit> levels cannot
+    // be written as <format>.".
+    bool FailTooDeep(const char* format, int limit);
 
     File* mFile = nullptr;
     bool mFailed = false;

@@ -55,7 +55,8 @@ enum EMotionExportResult
 {
     kMotionExportDone = 0,
     kMotionExportNames = 1,      // node names the format cannot hold; the message says which
-    kMotionExportWriteFailed = 2 // the skeleton could not be built or the file not written
+    kMotionExportWriteFailed = 2, // the skeleton could not be built or the file not written
+    kMotionExportTooDeep = 3      // a skeleton deeper than the format's reader takes; the message says so
 };
 
 // One frame of a rate: the time mode's own frame when a mode has that rate, else 1 / rate

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -260,6 +261,66 @@ TEST_F(SkeletonWriters, RefusalsLeaveTheTargetAsItWas)
         ZVyxWriterMotionAnalysisHtr failingHtr(mManager);
         EXPECT_FALSE(WriteTo(failingHtr, "/dev/full", 5000));
         EXPECT_EQ(failingHtr.GetStatusCode(), ZVyxWriter::eOutOfDiskSpace);
+    }
+}
+
+// Each writer refuses a skeleton deeper than its own reader takes (no file, a clear error) and
+// writes one at that depth whole. A chain L0 (the export root) .. L<n-1>, each one unit above
+// the next: the BVH leaf is an end site, no joint; the ASF root gets a bone in front of L1 and
+// the leaf, a still bone of no length, is dropped; every HTR node is a segment. So 1,001 nodes
+// reach every reader's limit of 1,000 levels and 1,002 pass it.
+TEST_F(SkeletonWriters, SkeletonsDeeperThanTheirReaderTakesAreRefused)
+{
+    struct Row
+    {
+        const char* format;
+        int nodes;
+        const char* deepest; // the deepest node the file holds
+    } const rows[] = {
+        {"BVH", 1001, "L999"}, {"BVH", 1002, nullptr}, {"HTR", 1001, "L1000"},
+        {"HTR", 1002, nullptr}, {"ASF", 1001, "L999"}, {"ASF", 1002, nullptr},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.format) + " " + std::to_string(row.nodes));
+        while (mScene->GetRootNode()->GetChildCount() > 0) mManager->DestroyNode(mScene->GetRootNode()->GetChild(0), true);
+        ZVyxNode* parent = nullptr;
+        for (int i = 0; i < row.nodes; ++i)
+            parent = Add(("L" + std::to_string(i)).c_str(), parent, ZgeTVector(0, 1, 0, 0));
+        const std::string path = mHome.Path() + "/deep." + row.format;
+        std::remove(path.c_str());
+        ZVyxWriterBiovision bvh(mManager);
+        ZVyxWriterMotionAnalysisHtr htr(mManager);
+        ZVyxWriterAcclaimAsf asf(mManager);
+        const char f = row.format[0];
+        ZVyxWriter& writer = f == 'B' ? static_cast<ZVyxWriter&>(bvh) : f == 'H' ? static_cast<ZVyxWriter&>(htr) : asf;
+        const bool wrote = f == 'B' ? WriteTo(bvh, path, 1) : f == 'H' ? WriteTo(htr, path, 1) : WriteTo(asf, path, 1);
+        if (!row.deepest)
+        {
+            EXPECT_FALSE(wrote);
+            EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eUnidentifiedError);
+            EXPECT_EQ(std::string(writer.GetStatusText()),
+                      std::string("Skeleton nested deeper than 1000 levels cannot be written as ") + row.format + ".");
+            EXPECT_FALSE(std::ifstream(path));
+            continue;
+        }
+        ASSERT_TRUE(wrote) << writer.GetStatusText();
+        // Read back whole: the deepest node stands as far below L1 as it was written.
+        ZVyxScene* back = mManager->CreateScene();
+        ZVyxReaderBiovision bvhIn(mManager);
+        ZVyxReaderMotionAnalysisHtr htrIn(mManager);
+        ZVyxReaderAcclaimAsf asfIn(mManager);
+        ZVyxReader& reader = f == 'B' ? static_cast<ZVyxReader&>(bvhIn) : f == 'H' ? static_cast<ZVyxReader&>(htrIn) : asfIn;
+        ASSERT_TRUE(reader.FileOpen(path.c_str()));
+        Options options(static_cast<ZStreamOptionsMotion*>(reader.GetReadOptions(true)));
+        ASSERT_TRUE(options);
+        ASSERT_TRUE(reader.Read(back, options.get())) << reader.GetStatusText();
+        ZVyxNode* node = back->GetRootNode()->FindChild(row.deepest, true);
+        ASSERT_NE(node, nullptr);
+        int links = 0;
+        for (; node && std::strcmp(node->GetNameWithoutPrefix().Buffer(), "L1") != 0; node = node->GetParent())
+            ++links;
+        EXPECT_EQ(links, std::stoi(row.deepest + 1) - 1);
     }
 }
 

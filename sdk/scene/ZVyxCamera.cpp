@@ -110,7 +110,8 @@ void CameraScalarProperties(ZVyxCameraProperties& p, ZProperty* (&properties)[8]
                                p.GetFieldOfViewYProperty(),   p.GetFocalLengthProperty(),
                                p.GetOpticalCenterXProperty(), p.GetOpticalCenterYProperty(),
                                p.GetRollProperty(),           p.GetTurnTableProperty()};
-    for (int i = 0; i < 8; ++i) properties[i] = all[i];
+    for (int i = 0; i < 8; ++i)
+        properties[i] = all[i];
 }
 
 ZVyxColor ReadColorProperty(ZProperty* property)
@@ -417,7 +418,8 @@ void ZVyxCamera::Reset()
     SetPropertyValue(p.GetMagnifierYProperty(), 50.0);
     ZProperty* scalars[8] = {};
     CameraScalarProperties(p, scalars);
-    for (int i = 0; i < 8; ++i) mResetScalars[i] = PropertyValue(scalars[i]);
+    for (int i = 0; i < 8; ++i)
+        mResetScalars[i] = PropertyValue(scalars[i]);
 }
 
 ZVyxCamera& ZVyxCamera::operator=(const ZVyxCamera& other)

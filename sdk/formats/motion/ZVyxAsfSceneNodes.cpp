@@ -283,8 +283,8 @@ void ZVyxAsfScene::SetBoneFromTransform(ZVyxAsfBone* bone, const double* t, cons
             bone->mDirection[a] = bone->mOffset[a] / length;
 }
 
-bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale, int depth,
-                                 bool& tooDeep)
+bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale,
+                                 int depth, bool& tooDeep)
 {
     // The ASF reader refuses trees deeper than kMaxBoneDepth (the root at depth 0); one level
     // more is built, as a still leaf there is pruned before the depth is judged.
@@ -348,7 +348,8 @@ bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool transla
                 child->mDof[child->mDofCount++] = d;
         for (int d : {kAsfRx, kAsfRy, kAsfRz})
             child->mDof[child->mDofCount++] = d;
-        if (!BuildFromNode(childNode, child, translation, scaled, depth + (split ? 2 : 1), tooDeep)) return false;
+        if (!BuildFromNode(childNode, child, translation, scaled, depth + (split ? 2 : 1), tooDeep))
+            return false;
     }
     return true;
 }
@@ -425,12 +426,14 @@ EMotionExportResult ZVyxFileAcclaimAsf::Export(ZVyxNode* rootNode, const ZVyxMot
     ZVyxAsfScene* built = new ZVyxAsfScene;
     if (!built) return kMotionExportWriteFailed;
     bool tooDeep = false;
-    if (!built->BuildFromScene(rootNode, settings.mTranslation, scale, tooDeep) || !Write(built) || PrintFailed())
+    if (!built->BuildFromScene(rootNode, settings.mTranslation, scale, tooDeep) || !Write(built) ||
+        PrintFailed())
     {
         built->Destroy();
         if (!tooDeep) return kMotionExportWriteFailed;
         char text[96];
-        std::snprintf(text, sizeof text, "Skeleton nested deeper than %d levels cannot be written as ASF.", kMaxBoneDepth);
+        std::snprintf(text, sizeof text, "Skeleton nested deeper than %d levels cannot be written as ASF.",
+                      kMaxBoneDepth);
         message = text;
         return kMotionExportTooDeep;
     }

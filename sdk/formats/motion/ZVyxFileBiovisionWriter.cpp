@@ -181,7 +181,8 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
     const bool rotationOnly = !settings.mTranslation;
     mRoot = root;
     // The reader counts the root as its first level; end sites are no level of their own.
-    if (HasNodeDeeperThan(root, ZVyxFileBiovision::kMaxJointDepth - 1, [](ZVyxNode* node) { return !IsEndSite(node); }))
+    if (HasNodeDeeperThan(root, ZVyxFileBiovision::kMaxJointDepth - 1,
+                          [](ZVyxNode* node) { return !IsEndSite(node); }))
     {
         mRoot = nullptr;
         return FailTooDeep("BVH", ZVyxFileBiovision::kMaxJointDepth);

@@ -120,7 +120,8 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     ZStreamOptionsMotion* motion = BeginNamedWrite(scene, options, root, "HTR");
     if (!motion) return false;
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
-    if (HasNodeDeeperThan(root, ZVyxFileMotionAnalysisHtr::kMaxSegmentDepth, [](ZVyxNode* node) { return !IsEndSite(node); }))
+    if (HasNodeDeeperThan(root, ZVyxFileMotionAnalysisHtr::kMaxSegmentDepth,
+                          [](ZVyxNode* node) { return !IsEndSite(node); }))
         return FailTooDeep("HTR", ZVyxFileMotionAnalysisHtr::kMaxSegmentDepth);
     root->BakePivotsIntoAnimation();
     ZVyxNode* reference = settings.mFromGlobalPosition ? nullptr : root->GetParent();

@@ -339,7 +339,8 @@ template <class File> bool ZVyxMotionWriter<File>::Fail(int status, const char* 
 template <class File> bool ZVyxMotionWriter<File>::FailTooDeep(const char* format, int limit)
 {
     char text[128];
-    std::snprintf(text, sizeof text, "Skeleton nested deeper than %d levels cannot be written as %s.", limit, format);
+    std::snprintf(text, sizeof text, "Skeleton nested deeper than %d levels cannot be written as %s.", limit,
+                  format);
     return Fail(eUnidentifiedError, text);
 }
 

@@ -54,7 +54,7 @@ struct ZVyxMotionExportSettings
 enum EMotionExportResult
 {
     kMotionExportDone = 0,
-    kMotionExportNames = 1,      // node names the format cannot hold; the message says which
+    kMotionExportNames = 1,       // node names the format cannot hold; the message says which
     kMotionExportWriteFailed = 2, // the skeleton could not be built or the file not written
     kMotionExportTooDeep = 3      // a skeleton deeper than the format's reader takes; the message says so
 };

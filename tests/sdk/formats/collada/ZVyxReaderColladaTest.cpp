@@ -422,20 +422,24 @@ TEST_F(ColladaReader, WrittenNestingStopsAtTheReadersLimit)
     for (const int levels : {ZVyxReaderCollada::kMaxNodeDepth, ZVyxReaderCollada::kMaxNodeDepth + 1})
     {
         SCOPED_TRACE(levels);
-        while (mScene->GetRootNode()->GetChildCount() > 0) mManager->DestroyNode(mScene->GetRootNode()->GetChild(0), true);
+        while (mScene->GetRootNode()->GetChildCount() > 0)
+            mManager->DestroyNode(mScene->GetRootNode()->GetChild(0), true);
         ZVyxNode* parent = nullptr;
-        for (int i = 0; i < levels; ++i) parent = AddNode(("n" + std::to_string(i)).c_str(), parent);
+        for (int i = 0; i < levels; ++i)
+            parent = AddNode(("n" + std::to_string(i)).c_str(), parent);
         const std::string path = PathOf("deep.dae");
         std::remove(path.c_str());
         ZVyxWriterCollada writer(mManager);
         ZStreamOptions* options = writer.GetWriteOptions();
-        const bool written = writer.FileCreate(path.c_str()) && writer.Write(mScene, options) && writer.FileClose();
+        const bool written =
+            writer.FileCreate(path.c_str()) && writer.Write(mScene, options) && writer.FileClose();
         options->Destroy();
         if (levels > ZVyxReaderCollada::kMaxNodeDepth)
         {
             EXPECT_FALSE(written);
             EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eUnidentifiedError);
-            EXPECT_STREQ(writer.GetStatusText(), "Nodes nested deeper than 256 levels cannot be written as COLLADA.");
+            EXPECT_STREQ(writer.GetStatusText(),
+                         "Nodes nested deeper than 256 levels cannot be written as COLLADA.");
             EXPECT_FALSE(std::ifstream(path));
             continue;
         }
@@ -444,7 +448,8 @@ TEST_F(ColladaReader, WrittenNestingStopsAtTheReadersLimit)
         ZVyxNode* deepest = Found(("n" + std::to_string(levels - 1)).c_str());
         ASSERT_NE(deepest, nullptr);
         int depth = 0;
-        for (ZVyxNode* node = deepest; node != mRead->GetRootNode(); node = node->GetParent()) ++depth;
+        for (ZVyxNode* node = deepest; node != mRead->GetRootNode(); node = node->GetParent())
+            ++depth;
         EXPECT_EQ(depth, levels);
     }
 }

@@ -277,13 +277,14 @@ TEST_F(SkeletonWriters, SkeletonsDeeperThanTheirReaderTakesAreRefused)
         int nodes;
         const char* deepest; // the deepest node the file holds
     } const rows[] = {
-        {"BVH", 1001, "L999"}, {"BVH", 1002, nullptr}, {"HTR", 1001, "L1000"},
-        {"HTR", 1002, nullptr}, {"ASF", 1001, "L999"}, {"ASF", 1002, nullptr},
+        {"BVH", 1001, "L999"},  {"BVH", 1002, nullptr}, {"HTR", 1001, "L1000"},
+        {"HTR", 1002, nullptr}, {"ASF", 1001, "L999"},  {"ASF", 1002, nullptr},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(std::string(row.format) + " " + std::to_string(row.nodes));
-        while (mScene->GetRootNode()->GetChildCount() > 0) mManager->DestroyNode(mScene->GetRootNode()->GetChild(0), true);
+        while (mScene->GetRootNode()->GetChildCount() > 0)
+            mManager->DestroyNode(mScene->GetRootNode()->GetChild(0), true);
         ZVyxNode* parent = nullptr;
         for (int i = 0; i < row.nodes; ++i)
             parent = Add(("L" + std::to_string(i)).c_str(), parent, ZgeTVector(0, 1, 0, 0));
@@ -293,14 +294,19 @@ TEST_F(SkeletonWriters, SkeletonsDeeperThanTheirReaderTakesAreRefused)
         ZVyxWriterMotionAnalysisHtr htr(mManager);
         ZVyxWriterAcclaimAsf asf(mManager);
         const char f = row.format[0];
-        ZVyxWriter& writer = f == 'B' ? static_cast<ZVyxWriter&>(bvh) : f == 'H' ? static_cast<ZVyxWriter&>(htr) : asf;
-        const bool wrote = f == 'B' ? WriteTo(bvh, path, 1) : f == 'H' ? WriteTo(htr, path, 1) : WriteTo(asf, path, 1);
+        ZVyxWriter& writer = f == 'B'   ? static_cast<ZVyxWriter&>(bvh)
+                             : f == 'H' ? static_cast<ZVyxWriter&>(htr)
+                                        : asf;
+        const bool wrote = f == 'B'   ? WriteTo(bvh, path, 1)
+                           : f == 'H' ? WriteTo(htr, path, 1)
+                                      : WriteTo(asf, path, 1);
         if (!row.deepest)
         {
             EXPECT_FALSE(wrote);
             EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eUnidentifiedError);
             EXPECT_EQ(std::string(writer.GetStatusText()),
-                      std::string("Skeleton nested deeper than 1000 levels cannot be written as ") + row.format + ".");
+                      std::string("Skeleton nested deeper than 1000 levels cannot be written as ") +
+                          row.format + ".");
             EXPECT_FALSE(std::ifstream(path));
             continue;
         }
@@ -310,7 +316,9 @@ TEST_F(SkeletonWriters, SkeletonsDeeperThanTheirReaderTakesAreRefused)
         ZVyxReaderBiovision bvhIn(mManager);
         ZVyxReaderMotionAnalysisHtr htrIn(mManager);
         ZVyxReaderAcclaimAsf asfIn(mManager);
-        ZVyxReader& reader = f == 'B' ? static_cast<ZVyxReader&>(bvhIn) : f == 'H' ? static_cast<ZVyxReader&>(htrIn) : asfIn;
+        ZVyxReader& reader = f == 'B'   ? static_cast<ZVyxReader&>(bvhIn)
+                             : f == 'H' ? static_cast<ZVyxReader&>(htrIn)
+                                        : asfIn;
         ASSERT_TRUE(reader.FileOpen(path.c_str()));
         Options options(static_cast<ZStreamOptionsMotion*>(reader.GetReadOptions(true)));
         ASSERT_TRUE(options);
@@ -318,7 +326,8 @@ TEST_F(SkeletonWriters, SkeletonsDeeperThanTheirReaderTakesAreRefused)
         ZVyxNode* node = back->GetRootNode()->FindChild(row.deepest, true);
         ASSERT_NE(node, nullptr);
         int links = 0;
-        for (; node && std::strcmp(node->GetNameWithoutPrefix().Buffer(), "L1") != 0; node = node->GetParent())
+        for (; node && std::strcmp(node->GetNameWithoutPrefix().Buffer(), "L1") != 0;
+             node = node->GetParent())
             ++links;
         EXPECT_EQ(links, std::stoi(row.deepest + 1) - 1);
     }

@@ -346,7 +346,8 @@ TEST_F(HierarchyDepthTest, HostBuiltChainPastTheLimitPassesEveryWalk)
              ZVyxWriterCollada writer(mManager);
              ZStreamOptions* options = writer.GetWriteOptions();
              const bool ok = writer.FileCreate(colladaPath.c_str()) && writer.Write(mScene, options);
-             EXPECT_STREQ(writer.GetStatusText(), "Nodes nested deeper than 256 levels cannot be written as COLLADA.");
+             EXPECT_STREQ(writer.GetStatusText(),
+                          "Nodes nested deeper than 256 levels cannot be written as COLLADA.");
              writer.FileClose();
              options->Destroy();
              return !ok;

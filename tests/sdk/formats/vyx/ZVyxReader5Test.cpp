@@ -526,42 +526,59 @@ TEST_F(Vyx5ReaderTest, LinkBonesAreFoundByExactName)
         {
             SCOPED_TRACE(std::string(legacy ? "VYX 5 " : "VYX 6 ") + row.link + " among " + row.bones.back());
             mScene = mManager->CreateScene();
-            const auto link = [&](vyxtest::Lay& l) {
-                l.Block("Link", {row.link}, [&] {
-                    l.Values("Indexes", std::vector<int>{0});
-                    l.Values("Weights", std::vector<double>{1.0});
-                });
+            const auto link = [&](vyxtest::Lay& l)
+            {
+                l.Block("Link", {row.link},
+                        [&]
+                        {
+                            l.Values("Indexes", std::vector<int>{0});
+                            l.Values("Weights", std::vector<double>{1.0});
+                        });
             };
-            const bool read =
-                legacy ? ReadVyx5([&](vyxtest::Lay& l) {
-                    QuadMesh(l, [&] { link(l); });
-                    for (const char* bone : row.bones) Model(l, bone, [] {});
-                })
-                       : ReadLaid([&](vyxtest::Lay& l) {
-                             l.Definitions({"Model"});
-                             l.Block("Objects", {}, [&] {
-                                 l.Block("Model", {"Model::M", "Mesh"}, [&] {
-                                     l.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
-                                     link(l);
-                                 });
-                                 for (const char* bone : row.bones) l.Block("Model", {bone, "Limb"}, [] {});
-                             });
-                             l.Block("Connections", {}, [&] {
-                                 l.S("Connect", {"OO", "Model::M", "Model::Scene"});
-                                 for (const char* bone : row.bones) l.S("Connect", {"OO", bone, "Model::Scene"});
-                             });
-                         });
+            // The mesh and the bones as the records of each layout hold them.
+            const auto legacyFile = [&](vyxtest::Lay& l)
+            {
+                QuadMesh(l, [&] { link(l); });
+                for (const char* bone : row.bones)
+                    Model(l, bone, [] {});
+            };
+            const auto objectsFile = [&](vyxtest::Lay& l)
+            {
+                l.Definitions({"Model"});
+                l.Block("Objects", {},
+                        [&]
+                        {
+                            l.Block("Model", {"Model::M", "Mesh"},
+                                    [&]
+                                    {
+                                        l.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+                                        link(l);
+                                    });
+                            for (const char* bone : row.bones)
+                                l.Block("Model", {bone, "Limb"}, [] {});
+                        });
+                l.Block("Connections", {},
+                        [&]
+                        {
+                            l.S("Connect", {"OO", "Model::M", "Model::Scene"});
+                            for (const char* bone : row.bones)
+                                l.S("Connect", {"OO", bone, "Model::Scene"});
+                        });
+            };
+            const bool read = legacy ? ReadVyx5(legacyFile) : ReadLaid(objectsFile);
             ASSERT_TRUE(read);
             std::vector<std::string> warnings;
             for (int i = 0; i < (legacy ? mVyx5->GetWarningCount() : mReader->GetWarningCount()); ++i)
                 warnings.push_back(legacy ? mVyx5->GetWarning(i) : mReader->GetWarning(i));
-            for (const char* bone : row.bones) ASSERT_NE(Node(bone), nullptr) << bone;
+            for (const char* bone : row.bones)
+                ASSERT_NE(Node(bone), nullptr) << bone;
             ZVyxMesh* mesh = MeshOf("Model::M");
             ASSERT_NE(mesh, nullptr);
             if (!row.bound)
             {
                 EXPECT_EQ(mesh->GetLinkCount(), 0);
-                EXPECT_EQ(warnings, std::vector<std::string>{std::string("Link to a missing model removed: ") + row.link});
+                EXPECT_EQ(warnings, std::vector<std::string>{
+                                        std::string("Link to a missing model removed: ") + row.link});
                 continue;
             }
             EXPECT_TRUE(warnings.empty());

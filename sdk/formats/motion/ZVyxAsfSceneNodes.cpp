@@ -73,6 +73,26 @@ bool HasKeys(const ZFCurveNode* channel)
 {
     return channel && channel->KeyGetCount(true) > 0;
 }
+// Appends after "\n    " each bone name of the tree longer than maximum; true when none is.
+bool FindLongAsfBoneNames(ZVyxAsfBone* root, int maximum, ZString& report)
+{
+    bool none = true;
+    ZDynamicArrayTemplate<ZVyxAsfBone*> pending(64);
+    if (root) pending.Add(root);
+    while (pending.GetCount() > 0)
+    {
+        ZVyxAsfBone* bone = pending[pending.GetCount() - 1];
+        pending.RemoveLast();
+        if (std::strlen(bone->mName) > size_t(maximum))
+        {
+            report += "\n    ";
+            report += bone->mName;
+            none = false;
+        }
+        for (int i = bone->mChildren.GetCount() - 1; i >= 0; --i) pending.Add(bone->mChildren[i]);
+    }
+    return none;
+}
 } // namespace
 
 // ---- bones to nodes ----
@@ -426,8 +446,7 @@ EMotionExportResult ZVyxFileAcclaimAsf::Export(ZVyxNode* rootNode, const ZVyxMot
     ZVyxAsfScene* built = new ZVyxAsfScene;
     if (!built) return kMotionExportWriteFailed;
     bool tooDeep = false;
-    if (!built->BuildFromScene(rootNode, settings.mTranslation, scale, tooDeep) || !Write(built) ||
-        PrintFailed())
+    if (!built->BuildFromScene(rootNode, settings.mTranslation, scale, tooDeep))
     {
         built->Destroy();
         if (!tooDeep) return kMotionExportWriteFailed;
@@ -436,6 +455,19 @@ EMotionExportResult ZVyxFileAcclaimAsf::Export(ZVyxNode* rootNode, const ZVyxMot
                       kMaxBoneDepth);
         message = text;
         return kMotionExportTooDeep;
+    }
+    // The bones' names, "Dummy" ones included, as the reader takes them.
+    names = LongNamesTitle(kMaxNameLength, "ASF");
+    if (!FindLongAsfBoneNames(built->GetRoot(), kMaxNameLength, names))
+    {
+        built->Destroy();
+        message = names;
+        return kMotionExportNames;
+    }
+    if (!Write(built) || PrintFailed())
+    {
+        built->Destroy();
+        return kMotionExportWriteFailed;
     }
     skeleton = built;
     return kMotionExportDone;

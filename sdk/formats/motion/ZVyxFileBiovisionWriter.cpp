@@ -175,7 +175,7 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
     ZVyxNode* root = nullptr;
     // Blanks, tabs and line ends would split a name from its neighbours on its line.
-    ZStreamOptionsMotion* motion = BeginNamedWrite(scene, options, root, "BVH");
+    ZStreamOptionsMotion* motion = BeginNamedWrite(scene, options, root, "BVH", ZVyxBvhJoint::kNameSize - 1);
     if (!motion) return false;
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
     const bool rotationOnly = !settings.mTranslation;

@@ -370,12 +370,17 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStre
 
 template <class File>
 ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginNamedWrite(ZVyxScene* scene, ZStreamOptions* options,
-                                                              ZVyxNode*& root, const char* format)
+                                                              ZVyxNode*& root, const char* format,
+                                                              int maxName)
 {
     ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
     if (!motion) return nullptr;
     ZString names = ZString("Spaces are not allowed in ") + format + " node names:";
-    if (FindSpacesInNodeNames(root, names)) return motion;
+    if (FindSpacesInNodeNames(root, names))
+    {
+        names = LongNamesTitle(maxName, format);
+        if (FindLongNodeNames(root, maxName, names)) return motion;
+    }
     mMessageText += names;
     Fail(eUnidentifiedError);
     return nullptr;

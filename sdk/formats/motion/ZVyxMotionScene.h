@@ -107,6 +107,11 @@ bool StoreImportTake(ZVyxScene* scene, const char* name, const ZVyxMotionImportS
 bool FindDuplicateNodeNames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZString& report);
 // Appends after "\n    " every node name of the tree that holds a blank, tab or line end; true when none does.
 bool FindSpacesInNodeNames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZString& report);
+// Appends after "\n    " every node name of the tree longer than maximum characters (a reader
+// would cut it); true when none is.
+bool FindLongNodeNames(ZVyxNode* node, int maximum, vyxplugins_200602_ZBaselib::ZString& report);
+// The title of that report: "Names longer than <maximum> characters are not allowed in <format> files:".
+vyxplugins_200602_ZBaselib::ZString LongNamesTitle(int maximum, const char* format);
 
 // Puts an imported skeleton in the scene: the reference node under the scene root, or, without
 // one, its children under the scene root and the reference node destroyed. Answers the node

@@ -81,6 +81,27 @@ void ForEachNodeBelow(ZVyxNode* root, const std::function<void(ZVyxNode*)>& visi
     }
 }
 
+bool HasNodeDeeperThan(ZVyxNode* root, int limit, const std::function<bool(ZVyxNode*)>& counts)
+{
+    if (!root) return false;
+    struct Entry
+    {
+        ZVyxNode* node;
+        int depth;
+    };
+    ZDynamicArrayTemplate<Entry> todo{16};
+    todo.Add({root, 0});
+    while (todo.GetCount() > 0)
+    {
+        const Entry entry = todo.GetLast();
+        todo.RemoveAt(todo.GetCount() - 1);
+        if (entry.depth > limit && (!counts || counts(entry.node))) return true;
+        for (int i = 0; i < entry.node->GetChildCount(false); ++i)
+            if (ZVyxNode* child = entry.node->GetChild(i)) todo.Add({child, entry.depth + 1});
+    }
+    return false;
+}
+
 int RefuseLinksPastDepthLimit(ZVyxNode* root, const std::function<void(ZVyxNode*)>& refused, bool rehang)
 {
     if (!root) return 0;

@@ -25,6 +25,9 @@ class ZVyxLayerContainer;
 // Calls visit on every node below root (root itself left out), pre-order, in the order a
 // recursive FindChild from root meets them.
 void ForEachNodeBelow(ZVyxNode* root, const std::function<void(ZVyxNode*)>& visit);
+// Whether a node below root that passes the test (every node without one) stands deeper than
+// limit, root at depth 0. Writers ask it so as not to write a file their reader refuses.
+bool HasNodeDeeperThan(ZVyxNode* root, int limit, const std::function<bool(ZVyxNode*)>& counts = nullptr);
 // Unlinks from its parent each node below root that stands deeper than kVyxMaxHierarchyDepth
 // (root at depth 0), telling refused about each first; answers how many were unlinked. Readers
 // call it once their links are made, so that a file cannot build a hierarchy without bound. With

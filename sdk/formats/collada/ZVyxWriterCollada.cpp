@@ -3,17 +3,20 @@
 #include "platform/Folders.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZColladaBuilderInternal.h"
+#include "sdk/formats/collada/ZVyxReaderCollada.h"
 #include "sdk/io/ZMessageLog.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxTakeInfo.h"
 
 #include <libxml/tree.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -190,6 +193,16 @@ bool ZVyxWriterCollada::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!scene || !scene->GetRootNode())
     {
         mStatus.SetErrorCode(eUnidentifiedError);
+        return false;
+    }
+    // A document the reader would refuse is not written.
+    if (HasNodeDeeperThan(scene->GetRootNode(), ZVyxReaderCollada::kMaxNodeDepth))
+    {
+        if (mFile) FileClose();
+        char text[96];
+        std::snprintf(text, sizeof text, "Nodes nested deeper than %d levels cannot be written as COLLADA.",
+                      ZVyxReaderCollada::kMaxNodeDepth);
+        mStatus.SetErrorCodeWithText(eUnidentifiedError, text);
         return false;
     }
     xmlDoc* doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));

@@ -144,9 +144,10 @@ public:
     ZVyxNode* CreateNodes(ZVyxSdkManager* manager, const char* takeName, bool limits);
     bool MergeIntoNodes(ZVyxSdkManager* manager, ZVyxNode* parent, const char* takeName, bool limits);
     // The skeleton of the tree below rootNode: scale is the scaling applied above it. False when
-    // memory runs out or the tree is deeper than the ASF reader accepts.
-    bool BuildFromScene(ZVyxNode* rootNode, bool translation, const double* scale);
-    bool BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale, int depth);
+    // memory runs out or, with tooDeep set, the tree is deeper than the ASF reader accepts.
+    bool BuildFromScene(ZVyxNode* rootNode, bool translation, const double* scale, bool& tooDeep);
+    bool BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale, int depth,
+                       bool& tooDeep);
     void SetBoneFromTransform(ZVyxAsfBone* bone, const double* t, const double* r, const double* scale);
     void MatchBonesToScene(ZVyxNode* rootNode);
     // The node name of the reference node of an import: the skeleton name + ":reference".

@@ -73,6 +73,26 @@ bool HasKeys(const ZFCurveNode* channel)
 {
     return channel && channel->KeyGetCount(true) > 0;
 }
+// Appends after "\n    " each bone name of the tree longer than maximum; true when none is.
+bool FindLongAsfBoneNames(ZVyxAsfBone* root, int maximum, ZString& report)
+{
+    bool none = true;
+    ZDynamicArrayTemplate<ZVyxAsfBone*> pending(64);
+    if (root) pending.Add(root);
+    while (pending.GetCount() > 0)
+    {
+        ZVyxAsfBone* bone = pending[pending.GetCount() - 1];
+        pending.RemoveLast();
+        if (std::strlen(bone->mName) > size_t(maximum))
+        {
+            report += "\n    ";
+            report += bone->mName;
+            none = false;
+        }
+        for (int i = bone->mChildren.GetCount() - 1; i >= 0; --i) pending.Add(bone->mChildren[i]);
+    }
+    return none;
+}
 } // namespace
 
 // ---- bones to nodes ----
@@ -283,10 +303,13 @@ void ZVyxAsfScene::SetBoneFromTransform(ZVyxAsfBone* bone, const double* t, cons
             bone->mDirection[a] = bone->mOffset[a] / length;
 }
 
-bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale, int depth)
+bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale,
+                                 int depth, bool& tooDeep)
 {
-    // The ASF reader refuses deeper trees; a skeleton it cannot read back is not written.
-    if (depth >= ZVyxFileAcclaimAsf::kMaxBoneDepth) return false;
+    // The ASF reader refuses trees deeper than kMaxBoneDepth (the root at depth 0); one level
+    // more is built, as a still leaf there is pruned before the depth is judged.
+    tooDeep = depth > ZVyxFileAcclaimAsf::kMaxBoneDepth + 1;
+    if (tooDeep) return false;
     const int n = node->GetChildCount();
     const ZgeTVector s = node->GetDefaultLclScaling();
     const double scaled[3] = {s[0] * scale[0], s[1] * scale[1], s[2] * scale[2]};
@@ -345,19 +368,23 @@ bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool transla
                 child->mDof[child->mDofCount++] = d;
         for (int d : {kAsfRx, kAsfRy, kAsfRz})
             child->mDof[child->mDofCount++] = d;
-        if (!BuildFromNode(childNode, child, translation, scaled, depth + (split ? 2 : 1))) return false;
+        if (!BuildFromNode(childNode, child, translation, scaled, depth + (split ? 2 : 1), tooDeep))
+            return false;
     }
     return true;
 }
 
-bool ZVyxAsfScene::BuildFromScene(ZVyxNode* rootNode, bool translation, const double* scale)
+bool ZVyxAsfScene::BuildFromScene(ZVyxNode* rootNode, bool translation, const double* scale, bool& tooDeep)
 {
+    tooDeep = false;
     std::snprintf(mName, sizeof mName, "%s", "ASF");
     mLengthUnit = 1.0;
     SetRoot(ZVyxAsfBone::CreateRoot(rootNode));
-    if (!mRoot || !BuildFromNode(rootNode, mRoot, translation, scale, 0)) return false;
+    if (!mRoot || !BuildFromNode(rootNode, mRoot, translation, scale, 0, tooDeep)) return false;
     mRoot->PruneStillLeaves();
-    return true;
+    // A skeleton the reader cannot read back is not written.
+    tooDeep = mRoot->GetHeight() > ZVyxFileAcclaimAsf::kMaxBoneDepth;
+    return !tooDeep;
 }
 
 // ---- the files ----
@@ -418,7 +445,26 @@ EMotionExportResult ZVyxFileAcclaimAsf::Export(ZVyxNode* rootNode, const ZVyxMot
         ZgeMatrixGetScaling(scale, rootNode->GetParent()->GetGlobalFromDefaultTake().GetConstData());
     ZVyxAsfScene* built = new ZVyxAsfScene;
     if (!built) return kMotionExportWriteFailed;
-    if (!built->BuildFromScene(rootNode, settings.mTranslation, scale) || !Write(built) || PrintFailed())
+    bool tooDeep = false;
+    if (!built->BuildFromScene(rootNode, settings.mTranslation, scale, tooDeep))
+    {
+        built->Destroy();
+        if (!tooDeep) return kMotionExportWriteFailed;
+        char text[96];
+        std::snprintf(text, sizeof text, "Skeleton nested deeper than %d levels cannot be written as ASF.",
+                      kMaxBoneDepth);
+        message = text;
+        return kMotionExportTooDeep;
+    }
+    // The bones' names, "Dummy" ones included, as the reader takes them.
+    names = LongNamesTitle(kMaxNameLength, "ASF");
+    if (!FindLongAsfBoneNames(built->GetRoot(), kMaxNameLength, names))
+    {
+        built->Destroy();
+        message = names;
+        return kMotionExportNames;
+    }
+    if (!Write(built) || PrintFailed())
     {
         built->Destroy();
         return kMotionExportWriteFailed;

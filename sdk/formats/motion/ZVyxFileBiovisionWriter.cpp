@@ -6,6 +6,7 @@
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSkeleton.h"
 
@@ -174,11 +175,18 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
     ZVyxNode* root = nullptr;
     // Blanks, tabs and line ends would split a name from its neighbours on its line.
-    ZStreamOptionsMotion* motion = BeginNamedWrite(scene, options, root, "BVH");
+    ZStreamOptionsMotion* motion = BeginNamedWrite(scene, options, root, "BVH", ZVyxBvhJoint::kNameSize - 1);
     if (!motion) return false;
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
     const bool rotationOnly = !settings.mTranslation;
     mRoot = root;
+    // The reader counts the root as its first level; end sites are no level of their own.
+    if (HasNodeDeeperThan(root, ZVyxFileBiovision::kMaxJointDepth - 1,
+                          [](ZVyxNode* node) { return !IsEndSite(node); }))
+    {
+        mRoot = nullptr;
+        return FailTooDeep("BVH", ZVyxFileBiovision::kMaxJointDepth);
+    }
     mFromGlobal = settings.mFromGlobalPosition;
     root->BakePivotsIntoAnimation();
     const ZgeTVector unit(1.0, 1.0, 1.0, 1.0);

@@ -6,6 +6,7 @@
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 #include "sdk/scene/ZVyxLimits.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
 
 #include <cmath>
@@ -115,10 +116,15 @@ bool ZVyxWriterMotionAnalysisHtr::IsEndSite(ZVyxNode* node)
 bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* options)
 {
     ZVyxNode* root = nullptr;
-    // Blanks, tabs and line ends would split a name from its neighbours on its line.
-    ZStreamOptionsMotion* motion = BeginNamedWrite(scene, options, root, "HTR");
+    // Blanks, tabs and line ends would split a name from its neighbours on its line; the reader
+    // takes a frame section's "[name]" as one word of at most kNameSize - 1 characters.
+    ZStreamOptionsMotion* motion =
+        BeginNamedWrite(scene, options, root, "HTR", ZVyxHtrSegment::kNameSize - 3);
     if (!motion) return false;
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
+    if (HasNodeDeeperThan(root, ZVyxFileMotionAnalysisHtr::kMaxSegmentDepth,
+                          [](ZVyxNode* node) { return !IsEndSite(node); }))
+        return FailTooDeep("HTR", ZVyxFileMotionAnalysisHtr::kMaxSegmentDepth);
     root->BakePivotsIntoAnimation();
     ZVyxNode* reference = settings.mFromGlobalPosition ? nullptr : root->GetParent();
 

@@ -336,6 +336,14 @@ template <class File> bool ZVyxMotionWriter<File>::Fail(int status, const char* 
     return false;
 }
 
+template <class File> bool ZVyxMotionWriter<File>::FailTooDeep(const char* format, int limit)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "Skeleton nested deeper than %d levels cannot be written as %s.", limit,
+                  format);
+    return Fail(eUnidentifiedError, text);
+}
+
 template <class File>
 ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root)
 {
@@ -362,12 +370,17 @@ ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginWrite(ZVyxScene* scene, ZStre
 
 template <class File>
 ZStreamOptionsMotion* ZVyxMotionWriter<File>::BeginNamedWrite(ZVyxScene* scene, ZStreamOptions* options,
-                                                              ZVyxNode*& root, const char* format)
+                                                              ZVyxNode*& root, const char* format,
+                                                              int maxName)
 {
     ZStreamOptionsMotion* motion = BeginWrite(scene, options, root);
     if (!motion) return nullptr;
     ZString names = ZString("Spaces are not allowed in ") + format + " node names:";
-    if (FindSpacesInNodeNames(root, names)) return motion;
+    if (FindSpacesInNodeNames(root, names))
+    {
+        names = LongNamesTitle(maxName, format);
+        if (FindLongNodeNames(root, maxName, names)) return motion;
+    }
     mMessageText += names;
     Fail(eUnidentifiedError);
     return nullptr;
@@ -422,6 +435,8 @@ bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
     case kMotionExportNames:
         mMessageText += message;
         return Fail(eUnidentifiedError);
+    case kMotionExportTooDeep:
+        return FailTooDeep("ASF", ZVyxFileAcclaimAsf::kMaxBoneDepth);
     default:
         return Fail(mFile->PrintFailed() ? eOutOfDiskSpace : eUnidentifiedError);
     }

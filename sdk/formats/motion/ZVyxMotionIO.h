@@ -172,9 +172,10 @@ protected:
     ZStreamOptionsMotion* BeginWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root);
     // BeginWrite, then names with blanks, tabs or line ends (which would break the lines of the
     // file) refused: error 5 with "Spaces are not allowed in <format> node names:" and the names
-    // in the message text.
+    // in the message text; then names longer than the format's reader reads, error 5 with
+    // "Names longer than <maxName> characters are not allowed in <format> files:" and the names.
     ZStreamOptionsMotion* BeginNamedWrite(ZVyxScene* scene, ZStreamOptions* options, ZVyxNode*& root,
-                                          const char* format);
+                                          const char* format, int maxName);
     // The start of a write that samples nodes: the motion options, the export root (the scene's
     // root with option "ExportFromGlobalPosition" or without a single root) and the flagged
     // nodes below it; null (with the writer error) without a file, motion options or memory.
@@ -182,6 +183,10 @@ protected:
                                             vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxNode*>& nodes);
     // A failed write drops the file: closing it leaves the target as it was.
     bool Fail(int status, const char* text = nullptr);
+    // A skeleton deeper than the format's reader takes is refused, so that no file is written
+    // that cannot be read back: error 5 with "Skeleton nested deeper than <limit> levels cannot
+    // be written as <format>.".
+    bool FailTooDeep(const char* format, int limit);
 
     File* mFile = nullptr;
     bool mFailed = false;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -252,7 +253,10 @@ bool FindDuplicateNodeNames(ZVyxNode* node, ZString& report)
     return none;
 }
 
-bool FindSpacesInNodeNames(ZVyxNode* node, ZString& report)
+namespace
+{
+// Appends the names (without class prefix) of the tree that fail the test; true when none does.
+template <class Test> bool FindNodeNamesFailing(ZVyxNode* node, ZString& report, Test fails)
 {
     ZDynamicArrayTemplate<ZVyxNode*> nodes(64);
     CollectNodes(node, nodes);
@@ -260,11 +264,32 @@ bool FindSpacesInNodeNames(ZVyxNode* node, ZString& report)
     for (ZVyxNode* n : nodes)
     {
         const ZString name = n->GetNameWithoutPrefix();
-        if (!std::strpbrk(name.Buffer(), " \t\n\r\v\f")) continue;
+        if (!fails(name.Buffer())) continue;
         AppendName(report, name.Buffer());
         none = false;
     }
     return none;
+}
+} // namespace
+
+bool FindSpacesInNodeNames(ZVyxNode* node, ZString& report)
+{
+    const auto spaced = [](const char* name) { return std::strpbrk(name, " \t\n\r\v\f") != nullptr; };
+    return FindNodeNamesFailing(node, report, spaced);
+}
+
+ZString LongNamesTitle(int maximum, const char* format)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "Names longer than %d characters are not allowed in %s files:", maximum,
+                  format);
+    return ZString(text);
+}
+
+bool FindLongNodeNames(ZVyxNode* node, int maximum, ZString& report)
+{
+    return FindNodeNamesFailing(node, report,
+                                [maximum](const char* name) { return std::strlen(name) > size_t(maximum); });
 }
 
 ZVyxNode* CreateReferenceNode(ZVyxScene* scene, const char* name)

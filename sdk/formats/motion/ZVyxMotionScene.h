@@ -54,8 +54,9 @@ struct ZVyxMotionExportSettings
 enum EMotionExportResult
 {
     kMotionExportDone = 0,
-    kMotionExportNames = 1,      // node names the format cannot hold; the message says which
-    kMotionExportWriteFailed = 2 // the skeleton could not be built or the file not written
+    kMotionExportNames = 1,       // node names the format cannot hold; the message says which
+    kMotionExportWriteFailed = 2, // the skeleton could not be built or the file not written
+    kMotionExportTooDeep = 3      // a skeleton deeper than the format's reader takes; the message says so
 };
 
 // One frame of a rate: the time mode's own frame when a mode has that rate, else 1 / rate
@@ -106,6 +107,11 @@ bool StoreImportTake(ZVyxScene* scene, const char* name, const ZVyxMotionImportS
 bool FindDuplicateNodeNames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZString& report);
 // Appends after "\n    " every node name of the tree that holds a blank, tab or line end; true when none does.
 bool FindSpacesInNodeNames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZString& report);
+// Appends after "\n    " every node name of the tree longer than maximum characters (a reader
+// would cut it); true when none is.
+bool FindLongNodeNames(ZVyxNode* node, int maximum, vyxplugins_200602_ZBaselib::ZString& report);
+// The title of that report: "Names longer than <maximum> characters are not allowed in <format> files:".
+vyxplugins_200602_ZBaselib::ZString LongNamesTitle(int maximum, const char* format);
 
 // Puts an imported skeleton in the scene: the reference node under the scene root, or, without
 // one, its children under the scene root and the reference node destroyed. Answers the node

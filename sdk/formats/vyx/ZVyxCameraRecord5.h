@@ -36,5 +36,6 @@ void WriteCameraVyx5(IVyxObject& file, const ZVyxCamera& camera, bool omitType);
 // always; everything else only from files of the legacy property layout (the newer layout
 // carries it in the properties block). The background texture name of records before version
 // 200 goes to backgroundTexture, for the frame to resolve against the scene's textures.
-void ReadCameraVyx5(IVyxObject& file, ZVyxCamera& camera, bool legacyLayout, ZString* backgroundTexture);
+void ReadCameraVyx5(IVyxObject& file, ZVyxCamera& camera, bool legacyLayout,
+                    vyxplugins_200602_ZBaselib::ZString* backgroundTexture);
 } // namespace vyxplugins_200602

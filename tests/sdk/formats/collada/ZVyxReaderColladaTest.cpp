@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -412,6 +414,44 @@ TEST_F(ColladaReader, NestingAtTheLimitReads)
     int depth = 0;
     for (ZVyxNode* node = mRead->GetRootNode(); node->GetChildCount() > 0; node = node->GetChild(0)) ++depth;
     EXPECT_EQ(depth, ZVyxReaderCollada::kMaxNodeDepth);
+}
+
+// The writer nests as deep as the reader reads and refuses one level more, with no file.
+TEST_F(ColladaReader, WrittenNestingStopsAtTheReadersLimit)
+{
+    for (const int levels : {ZVyxReaderCollada::kMaxNodeDepth, ZVyxReaderCollada::kMaxNodeDepth + 1})
+    {
+        SCOPED_TRACE(levels);
+        while (mScene->GetRootNode()->GetChildCount() > 0)
+            mManager->DestroyNode(mScene->GetRootNode()->GetChild(0), true);
+        ZVyxNode* parent = nullptr;
+        for (int i = 0; i < levels; ++i)
+            parent = AddNode(("n" + std::to_string(i)).c_str(), parent);
+        const std::string path = PathOf("deep.dae");
+        std::remove(path.c_str());
+        ZVyxWriterCollada writer(mManager);
+        ZStreamOptions* options = writer.GetWriteOptions();
+        const bool written =
+            writer.FileCreate(path.c_str()) && writer.Write(mScene, options) && writer.FileClose();
+        options->Destroy();
+        if (levels > ZVyxReaderCollada::kMaxNodeDepth)
+        {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eUnidentifiedError);
+            EXPECT_STREQ(writer.GetStatusText(),
+                         "Nodes nested deeper than 256 levels cannot be written as COLLADA.");
+            EXPECT_FALSE(std::ifstream(path));
+            continue;
+        }
+        ASSERT_TRUE(written) << writer.GetStatusText();
+        ASSERT_TRUE(ReadBack("deep.dae")) << (mReadMessages.empty() ? "" : mReadMessages.back());
+        ZVyxNode* deepest = Found(("n" + std::to_string(levels - 1)).c_str());
+        ASSERT_NE(deepest, nullptr);
+        int depth = 0;
+        for (ZVyxNode* node = deepest; node != mRead->GetRootNode(); node = node->GetParent())
+            ++depth;
+        EXPECT_EQ(depth, levels);
+    }
 }
 
 TEST_F(ColladaReader, ReadNeedsAnOpenFileAndOptions)

@@ -303,7 +303,9 @@ TEST_F(MotionIO, SettingsAndSkeletonLimits)
     ZVyxMotionExportSettings settings;
     ZString message;
     ZVyxAsfScene* skeleton = nullptr;
-    EXPECT_EQ(asf.Export(mScene->GetRootNode()->GetChild(0), settings, message, skeleton), kMotionExportWriteFailed);
+    EXPECT_EQ(asf.Export(mScene->GetRootNode()->GetChild(0), settings, message, skeleton),
+              kMotionExportTooDeep);
+    EXPECT_STREQ(message.Buffer(), "Skeleton nested deeper than 1000 levels cannot be written as ASF.");
     EXPECT_EQ(skeleton, nullptr);
     asf.Abort();
 }

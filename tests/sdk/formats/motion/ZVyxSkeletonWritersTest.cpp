@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -67,6 +68,52 @@ protected:
         ZVyxWriterBiovision writer(mManager);
         EXPECT_TRUE(WriteTo(writer, path, frames, translation)) << writer.GetStatusText();
         return motiontest::ReadWholeFile(path);
+    }
+    // The scene written as "BVH", "HTR" or "ASF" to path, one frame.
+    struct Outcome
+    {
+        bool wrote;
+        int status;
+        std::string statusText;
+        std::string message;
+    };
+    Outcome WriteAs(const std::string& format, const std::string& path)
+    {
+        std::remove(path.c_str());
+        ZVyxWriterBiovision bvh(mManager);
+        ZVyxWriterMotionAnalysisHtr htr(mManager);
+        ZVyxWriterAcclaimAsf asf(mManager);
+        const bool wrote = format == "BVH"   ? WriteTo(bvh, path, 1)
+                           : format == "HTR" ? WriteTo(htr, path, 1)
+                                             : WriteTo(asf, path, 1);
+        ZVyxWriter& writer = format == "BVH"   ? static_cast<ZVyxWriter&>(bvh)
+                             : format == "HTR" ? static_cast<ZVyxWriter&>(htr)
+                                               : asf;
+        ZString message;
+        writer.GetMessageText(message);
+        return {wrote, writer.GetStatusCode(), writer.GetStatusText(), message.Buffer()};
+    }
+    // The file read by the format's reader into a new scene; null (after a failed check) when the
+    // read fails.
+    ZVyxScene* ReadAs(const std::string& format, const std::string& path)
+    {
+        ZVyxScene* back = mManager->CreateScene();
+        ZVyxReaderBiovision bvh(mManager);
+        ZVyxReaderMotionAnalysisHtr htr(mManager);
+        ZVyxReaderAcclaimAsf asf(mManager);
+        ZVyxReader& reader = format == "BVH"   ? static_cast<ZVyxReader&>(bvh)
+                             : format == "HTR" ? static_cast<ZVyxReader&>(htr)
+                                               : asf;
+        EXPECT_TRUE(reader.FileOpen(path.c_str()));
+        Options options(static_cast<ZStreamOptionsMotion*>(reader.GetReadOptions(true)));
+        const bool read = options && reader.Read(back, options.get());
+        EXPECT_TRUE(read) << reader.GetStatusText();
+        return read ? back : nullptr;
+    }
+    void ClearScene()
+    {
+        while (mScene->GetRootNode()->GetChildCount() > 0)
+            mManager->DestroyNode(mScene->GetRootNode()->GetChild(0), true);
     }
     static std::vector<std::string> Lines(const std::string& text)
     {
@@ -260,6 +307,103 @@ TEST_F(SkeletonWriters, RefusalsLeaveTheTargetAsItWas)
         ZVyxWriterMotionAnalysisHtr failingHtr(mManager);
         EXPECT_FALSE(WriteTo(failingHtr, "/dev/full", 5000));
         EXPECT_EQ(failingHtr.GetStatusCode(), ZVyxWriter::eOutOfDiskSpace);
+    }
+}
+
+// Each writer refuses a skeleton deeper than its own reader takes (no file, a clear error) and
+// writes one at that depth whole. A chain L0 (the export root) .. L<n-1>, each one unit above
+// the next: the BVH leaf is an end site, no joint; the ASF root gets a bone in front of L1 and
+// the leaf, a still bone of no length, is dropped; every HTR node is a segment. So 1,001 nodes
+// reach every reader's limit of 1,000 levels and 1,002 pass it.
+TEST_F(SkeletonWriters, SkeletonsDeeperThanTheirReaderTakesAreRefused)
+{
+    struct Row
+    {
+        const char* format;
+        int nodes;
+        const char* deepest; // the deepest node the file holds
+    } const rows[] = {
+        {"BVH", 1001, "L999"},  {"BVH", 1002, nullptr}, {"HTR", 1001, "L1000"},
+        {"HTR", 1002, nullptr}, {"ASF", 1001, "L999"},  {"ASF", 1002, nullptr},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.format) + " " + std::to_string(row.nodes));
+        ClearScene();
+        ZVyxNode* parent = nullptr;
+        for (int i = 0; i < row.nodes; ++i)
+            parent = Add(("L" + std::to_string(i)).c_str(), parent, ZgeTVector(0, 1, 0, 0));
+        const std::string path = mHome.Path() + "/deep." + row.format;
+        const Outcome written = WriteAs(row.format, path);
+        if (!row.deepest)
+        {
+            EXPECT_FALSE(written.wrote);
+            EXPECT_EQ(written.status, ZVyxWriter::eUnidentifiedError);
+            EXPECT_EQ(written.statusText,
+                      std::string("Skeleton nested deeper than 1000 levels cannot be written as ") +
+                          row.format + ".");
+            EXPECT_FALSE(std::ifstream(path));
+            continue;
+        }
+        ASSERT_TRUE(written.wrote) << written.statusText;
+        // Read back whole: the deepest node stands as far below L1 as it was written.
+        ZVyxScene* back = ReadAs(row.format, path);
+        ASSERT_NE(back, nullptr);
+        ZVyxNode* node = back->GetRootNode()->FindChild(row.deepest, true);
+        ASSERT_NE(node, nullptr);
+        int links = 0;
+        for (; node && std::strcmp(node->GetNameWithoutPrefix().Buffer(), "L1") != 0;
+             node = node->GetParent())
+            ++links;
+        EXPECT_EQ(links, std::stoi(row.deepest + 1) - 1);
+    }
+}
+
+// Each writer refuses a name longer than its reader reads (which would cut it and take the rest
+// for another word), listing it, with no file; a name at the limit is written and read back. An
+// ASF "Dummy" bone, made where the root's only child is moved away from it, counts with its own
+// name: the child's name plus "Dummy".
+TEST_F(SkeletonWriters, NamesLongerThanTheirReaderTakesAreRefused)
+{
+    struct Row
+    {
+        const char* format;
+        int limit; // the longest name its reader takes
+        int length;
+        bool offset;         // the child away from the root
+        const char* suffix;  // of the name reported, when not the child's own
+        bool written;
+    } const rows[] = {
+        {"BVH", 127, 127, true, "", true},  {"BVH", 127, 128, true, "", false},
+        {"HTR", 253, 253, true, "", true},  {"HTR", 253, 254, true, "", false},
+        {"ASF", 50, 50, false, "", true},   {"ASF", 50, 51, false, "", false},
+        {"ASF", 50, 45, true, "", true},    {"ASF", 50, 46, true, "Dummy", false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.format) + " " + std::to_string(row.length));
+        ClearScene();
+        const std::string name(size_t(row.length), 'n');
+        ZVyxNode* root = Add("Root", nullptr, ZgeTVector(0, 0, 0, 0));
+        ZVyxNode* child = Add(name.c_str(), root, ZgeTVector(0, row.offset ? 1 : 0, 0, 0));
+        Add("Tip", child, ZgeTVector(0, 1, 0, 0));
+        Key(child, "R", 0, {0, 30});
+        const std::string path = mHome.Path() + "/named." + row.format;
+        const Outcome written = WriteAs(row.format, path);
+        if (!row.written)
+        {
+            EXPECT_FALSE(written.wrote);
+            EXPECT_EQ(written.status, ZVyxWriter::eUnidentifiedError);
+            EXPECT_EQ(written.message, "Names longer than " + std::to_string(row.limit) +
+                                           " characters are not allowed in " + row.format + " files:\n    " +
+                                           name + row.suffix);
+            EXPECT_FALSE(std::ifstream(path));
+            continue;
+        }
+        ASSERT_TRUE(written.wrote) << written.statusText << written.message;
+        ZVyxScene* back = ReadAs(row.format, path);
+        ASSERT_NE(back, nullptr);
+        EXPECT_NE(back->GetRootNode()->FindChild(name.c_str(), true), nullptr);
     }
 }
 

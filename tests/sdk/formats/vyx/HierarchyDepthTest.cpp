@@ -340,30 +340,19 @@ TEST_F(HierarchyDepthTest, HostBuiltChainPastTheLimitPassesEveryWalk)
                                      }),
                        levels);
          }},
+        // Its reader takes 256 levels: the chain is measured, refused, and no file is left.
         {"COLLADA writer", &colladaPath,
          [&] {
              ZVyxWriterCollada writer(mManager);
              ZStreamOptions* options = writer.GetWriteOptions();
              const bool ok = writer.FileCreate(colladaPath.c_str()) && writer.Write(mScene, options);
-             const bool closed = writer.FileClose();
+             EXPECT_STREQ(writer.GetStatusText(),
+                          "Nodes nested deeper than 256 levels cannot be written as COLLADA.");
+             writer.FileClose();
              options->Destroy();
-             return ok && closed;
+             return !ok;
          },
-         [&](const std::string& text) {
-             // Every node once, in the order of the walk down, each inside the one before.
-             int count = 0;
-             size_t last = 0;
-             const std::string opening = "<node id=\"";
-             for (size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1))
-             {
-                 const std::string want = opening + ChainName(count + 1).substr(7) + "\"";
-                 if (text.compare(at, want.size(), want) != 0) break;
-                 last = at;
-                 ++count;
-             }
-             EXPECT_EQ(count, levels);
-             EXPECT_GT(text.find("</node>"), last);
-         }},
+         [&](const std::string& text) { EXPECT_TRUE(text.empty()); }},
         {"blank check of node names", nullptr,
          [&] {
              ZString clean;

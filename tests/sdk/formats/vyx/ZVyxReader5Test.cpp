@@ -505,6 +505,88 @@ TEST_F(Vyx5ReaderTest, LinksFindTheirBonesByNameOrGo)
     }
 }
 
+// Both readers find a link's bone by its name as written, letter case included: a name that
+// differs in case only binds no bone (the link goes with a warning), and of two bones whose names
+// differ in case only, the link binds the one it names.
+TEST_F(Vyx5ReaderTest, LinkBonesAreFoundByExactName)
+{
+    struct Row
+    {
+        const char* link;
+        std::vector<const char*> bones;
+        const char* bound; // null: the link is removed
+    } const rows[] = {
+        {"Model::Bone", {"Model::Bone"}, "Model::Bone"},
+        {"Model::bone", {"Model::Bone"}, nullptr},
+        {"Model::BONE", {"Model::Bone", "Model::BONE"}, "Model::BONE"},
+        {"Model::Bone", {"Model::BONE", "Model::Bone"}, "Model::Bone"},
+    };
+    for (const bool legacy : {true, false})
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(std::string(legacy ? "VYX 5 " : "VYX 6 ") + row.link + " among " + row.bones.back());
+            mScene = mManager->CreateScene();
+            const auto link = [&](vyxtest::Lay& l)
+            {
+                l.Block("Link", {row.link},
+                        [&]
+                        {
+                            l.Values("Indexes", std::vector<int>{0});
+                            l.Values("Weights", std::vector<double>{1.0});
+                        });
+            };
+            // The mesh and the bones as the records of each layout hold them.
+            const auto legacyFile = [&](vyxtest::Lay& l)
+            {
+                QuadMesh(l, [&] { link(l); });
+                for (const char* bone : row.bones)
+                    Model(l, bone, [] {});
+            };
+            const auto objectsFile = [&](vyxtest::Lay& l)
+            {
+                l.Definitions({"Model"});
+                l.Block("Objects", {},
+                        [&]
+                        {
+                            l.Block("Model", {"Model::M", "Mesh"},
+                                    [&]
+                                    {
+                                        l.D("Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+                                        link(l);
+                                    });
+                            for (const char* bone : row.bones)
+                                l.Block("Model", {bone, "Limb"}, [] {});
+                        });
+                l.Block("Connections", {},
+                        [&]
+                        {
+                            l.S("Connect", {"OO", "Model::M", "Model::Scene"});
+                            for (const char* bone : row.bones)
+                                l.S("Connect", {"OO", bone, "Model::Scene"});
+                        });
+            };
+            const bool read = legacy ? ReadVyx5(legacyFile) : ReadLaid(objectsFile);
+            ASSERT_TRUE(read);
+            std::vector<std::string> warnings;
+            for (int i = 0; i < (legacy ? mVyx5->GetWarningCount() : mReader->GetWarningCount()); ++i)
+                warnings.push_back(legacy ? mVyx5->GetWarning(i) : mReader->GetWarning(i));
+            for (const char* bone : row.bones)
+                ASSERT_NE(Node(bone), nullptr) << bone;
+            ZVyxMesh* mesh = MeshOf("Model::M");
+            ASSERT_NE(mesh, nullptr);
+            if (!row.bound)
+            {
+                EXPECT_EQ(mesh->GetLinkCount(), 0);
+                EXPECT_EQ(warnings, std::vector<std::string>{
+                                        std::string("Link to a missing model removed: ") + row.link});
+                continue;
+            }
+            EXPECT_TRUE(warnings.empty());
+            ASSERT_EQ(mesh->GetLinkCount(), 1);
+            EXPECT_EQ(mesh->GetLink(0)->GetLink(), Node(row.bound));
+        }
+}
+
 // "SceneGenericPersistence" keeps its bind and rest poses with option 8 on and off.
 TEST_F(Vyx5ReaderTest, PosesAreReadWhateverTheCharacterOption)
 {

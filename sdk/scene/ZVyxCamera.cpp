@@ -103,17 +103,6 @@ void SetPropertyValue(ZProperty* property, double value)
     if (property) property->SetValueAsDouble(value);
 }
 
-// The properties of the scalar channels, in the order of the channel table.
-void CameraScalarProperties(ZVyxCameraProperties& p, ZProperty* (&properties)[8])
-{
-    ZProperty* const all[8] = {p.GetFieldOfViewProperty(),    p.GetFieldOfViewXProperty(),
-                               p.GetFieldOfViewYProperty(),   p.GetFocalLengthProperty(),
-                               p.GetOpticalCenterXProperty(), p.GetOpticalCenterYProperty(),
-                               p.GetRollProperty(),           p.GetTurnTableProperty()};
-    for (int i = 0; i < 8; ++i)
-        properties[i] = all[i];
-}
-
 ZVyxColor ReadColorProperty(ZProperty* property)
 {
     ZVyxColor color(1.0, 1.0, 1.0, 1.0);
@@ -291,16 +280,11 @@ void ZVyxCamera::TakeNodeAdded(ZVyxTakeNode* takeNode)
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
     if (!root) return;
     ZVyxTakeNodeContainer* linker = GetChannelLinker(this, takeNode);
-    ZProperty* scalarProperties[8] = {};
-    CameraScalarProperties(*mProperties, scalarProperties);
-    // The values changed since Reset, which the linked take must not overwrite.
-    double kept[8] = {};
-    bool keep[8] = {};
-    for (int i = 0; i < 8; ++i)
-    {
-        kept[i] = PropertyValue(scalarProperties[i]);
-        keep[i] = linker && scalarProperties[i] && kept[i] != mResetScalars[i];
-    }
+    ZProperty* scalarProperties[8] = {
+        mProperties->GetFieldOfViewProperty(),    mProperties->GetFieldOfViewXProperty(),
+        mProperties->GetFieldOfViewYProperty(),   mProperties->GetFocalLengthProperty(),
+        mProperties->GetOpticalCenterXProperty(), mProperties->GetOpticalCenterYProperty(),
+        mProperties->GetRollProperty(),           mProperties->GetTurnTableProperty()};
     ZFCurve* scalars[8] = {};
     for (int i = 0; i < 8; ++i)
         scalars[i] = AddChannelCurve(root, kScalarChannels[i].mName, linker, scalarProperties[i], 0);
@@ -313,10 +297,7 @@ void ZVyxCamera::TakeNodeAdded(ZVyxTakeNode* takeNode)
     for (int i = 0; i < 8; ++i)
     {
         const double value = i == 3 ? ComputeFocalLength(static_cast<float>(25.115)) : kScalarChannels[i].mDefault;
-        if (keep[i])
-            ZVyxTakeNodeContainer::SetDefaultWithoutEcho(scalars[i], kept[i]);
-        else if (scalars[i])
-            scalars[i]->SetValue(static_cast<float>(value));
+        if (scalars[i]) scalars[i]->SetValue(static_cast<float>(value));
     }
     const double rgb[3] = {color.mRed, color.mGreen, color.mBlue};
     for (int i = 0; i < 3; ++i)
@@ -416,10 +397,6 @@ void ZVyxCamera::Reset()
     SetPropertyValue(p.GetMagnifierZoomProperty(), 100.0);
     SetPropertyValue(p.GetMagnifierXProperty(), 50.0);
     SetPropertyValue(p.GetMagnifierYProperty(), 50.0);
-    ZProperty* scalars[8] = {};
-    CameraScalarProperties(p, scalars);
-    for (int i = 0; i < 8; ++i)
-        mResetScalars[i] = PropertyValue(scalars[i]);
 }
 
 ZVyxCamera& ZVyxCamera::operator=(const ZVyxCamera& other)

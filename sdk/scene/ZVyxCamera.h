@@ -354,8 +354,5 @@ private:
     ZVyxColor mAudioColor;
     int mAntialiasingMode = 0;
     int mOverSamplingType = 1;
-    // The animatable values (in the order of their channels) as Reset left them: attaching keeps
-    // any that was changed since.
-    double mResetScalars[8] = {};
 };
 } // namespace vyxplugins_200602

@@ -539,9 +539,17 @@ void ZVyxNode::ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, 
     ZVyxNodeTransform& own = *Transform();
     if (!defaultTake)
     {
-        ZVyxTakeNode* take = GetCurrentTakeNode();
-        if (!EvaluateNineCurves(own, take ? take->GetCurveNode() : nullptr, time))
-            EvaluateCurrentEntries(own, take, time, 0, 2);
+        // While no object's takes changed, the tree kept is still the current take's: the take
+        // need not be looked up (nor its memory read) at every node and time.
+        const uint64_t takeStamp = ZVyxTakeNodeContainer::GetTakeStamp();
+        ZVyxChannelCache& cache = own.mChannels;
+        if (cache.mTakeStamp != takeStamp || !EvaluateNineCurves(own, cache.mRoot, time))
+        {
+            ZVyxTakeNode* take = GetCurrentTakeNode();
+            ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+            if (!EvaluateNineCurves(own, root, time)) EvaluateCurrentEntries(own, take, time, 0, 2);
+            cache.mTakeStamp = root == cache.mRoot ? takeStamp : 0;
+        }
     }
     const ZgeTVector& t = defaultTake ? DefaultLocal(0, true) : Limited(own, own.mCurrent[0], 0);
     const ZgeTVector& r = defaultTake ? DefaultLocal(1, true) : Limited(own, own.mCurrent[1], 1);

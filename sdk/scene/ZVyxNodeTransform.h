@@ -93,6 +93,8 @@ struct ZVyxChannelCache
     vyxplugins_200602_ZFCurve::ZFCurveNode* mRoot = nullptr;
     // The stamp the channels were found at; 0 (never current): nothing kept.
     uint64_t mStamp = 0;
+    // The take stamp at which mRoot was seen to be the current take's tree (0: not seen).
+    uint64_t mTakeStamp = 0;
     bool mKept[3] = {false, false, false};
     vyxplugins_200602_ZFCurve::ZFCurveNode* mChannels[3] = {nullptr, nullptr, nullptr};
     // The number of curves of a channel of the direct shape, else -1; its curves.

@@ -553,6 +553,58 @@ TEST_F(NodeTransformTest, WideTransformChannelStaysInItsBuffer)
     EXPECT_EQ(node->GetTransformCurveEvaluationCount(), 3 * 32);
 }
 
+// The take whose channels a node keeps follows every change of its takes, also those that make
+// another take current without the node's own setter: the kept answer is, to the bit, what a
+// fresh look-up gives, and the translation is that of the take now current.
+TEST_F(NodeTransformTest, KeptTakeFollowsTakeChanges)
+{
+    struct Case
+    {
+        const char* what;
+        const char* current;
+        void (*change)(ZVyxNode* node, ZVyxNode* other);
+        double x; // translation x at 0.5 s afterwards
+    };
+    const Case cases[] = {
+        {"default take made again", "Take1", [](ZVyxNode* n, ZVyxNode*) { n->CreateDefaultTakeNode(); }, 2.0},
+        {"current take removed", "Take1", [](ZVyxNode* n, ZVyxNode*) { n->RemoveTakeNode("Take1"); }, 2.0},
+        {"take before it removed", "Take2", [](ZVyxNode* n, ZVyxNode*) { n->RemoveTakeNode("Take1"); }, 22.0},
+        {"takes copied", "Take1", [](ZVyxNode* n, ZVyxNode* o) { n->CopyTakeNodes(*o); }, 32.0},
+        {"unknown take asked for", "Take2", [](ZVyxNode* n, ZVyxNode*) { n->SetCurrentTakeNode("none"); }, 2.0},
+    };
+    // Translation x keyed from base at 0 s to base + 4 at 1 s.
+    auto keyed = [](ZVyxTakeNode* take, float base)
+    {
+        AddKey(take->GetLclTranslationX(), 0.0, base);
+        AddKey(take->GetLclTranslationX(), 1.0, base + 4.0f);
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        ZVyxNode* node = Node(kZero, kZero, kOne);
+        ZVyxNode* other = Node(kZero, kZero, kOne);
+        ASSERT_NE(node->CreateTakeNode("Take1"), nullptr);
+        ASSERT_NE(node->CreateTakeNode("Take2"), nullptr);
+        keyed(node->GetTakeNode(0), 0.0f);
+        keyed(node->GetTakeNode(1), 10.0f);
+        keyed(node->GetTakeNode(2), 20.0f);
+        ASSERT_NE(other->CreateTakeNode("Other"), nullptr);
+        keyed(other->GetTakeNode(1), 30.0f);
+        other->SetCurrentTakeNode("Other");
+
+        ASSERT_TRUE(node->SetCurrentTakeNode(k.current));
+        for (int f = 0; f < 3; ++f) node->GetGlobalFromCurrentTake(Seconds(0.125 * f));
+        k.change(node, other);
+        const ZTime t = Seconds(0.5);
+        const M4 kept = Of(node->GetGlobalFromCurrentTake(t));
+        node->SetCurrentTakeNode(node->GetCurrentTakeNodeIndex());
+        const M4 fresh = Of(node->GetGlobalFromCurrentTake(t));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(kept.v[i], fresh.v[i]) << i;
+        EXPECT_NEAR(kept.at(3, 0), k.x, 1e-6);
+    }
+}
+
 // The parent a node keeps for its evaluations follows every change of the property objects'
 // connections, made through the node or directly, and the parent's destruction.
 TEST_F(NodeTransformTest, KeptParentFollowsConnectionChanges)

@@ -522,6 +522,57 @@ TEST_F(NodeTransformTest, ChangesInsideAKeptChannelAreFollowed)
     }
 }
 
+// The ancestors a node keeps for its evaluations follow every change above its parent too: the
+// top of its chain moved, cut off or destroyed, or a node between destroyed, is seen at the next
+// evaluation (a kept pointer to a destroyed node shows under ASan).
+TEST_F(NodeTransformTest, KeptAncestorsFollowChangesAboveTheParent)
+{
+    struct Chain
+    {
+        ZVyxNode* spare;
+        ZVyxNode* top;
+        ZVyxNode* middle;
+        ZVyxNode* leaf;
+    };
+    struct Case
+    {
+        const char* what;
+        bool topUnderSpare;
+        void (*change)(ZVyxSdkManager* manager, const Chain& c);
+        double x, y; // the leaf's global translation afterwards
+    };
+    const Case cases[] = {
+        {"top moved under another", false, [](ZVyxSdkManager*, const Chain& c) { ASSERT_TRUE(c.spare->AddChild(c.top)); },
+         11, 21},
+        {"top cut off", true,
+         [](ZVyxSdkManager*, const Chain& c)
+         { ASSERT_TRUE(c.spare->GetProperties()->DisconnectSrc(c.top->GetProperties())); },
+         11, 1},
+        {"top destroyed", false, [](ZVyxSdkManager* m, const Chain& c) { ASSERT_TRUE(m->DestroyNode(c.top, false)); },
+         1, 1},
+        {"middle destroyed", true,
+         [](ZVyxSdkManager* m, const Chain& c) { ASSERT_TRUE(m->DestroyNode(c.middle, false)); }, 0, 1},
+    };
+    const double spareT[3] = {0, 20, 0}, topT[3] = {10, 0, 0}, middleT[3] = {1, 0, 0}, leafT[3] = {0, 1, 0};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const Chain c = {Node(spareT, kZero, kOne), Node(topT, kZero, kOne), Node(middleT, kZero, kOne),
+                         Node(leafT, kZero, kOne)};
+        ASSERT_TRUE(c.top->AddChild(c.middle));
+        ASSERT_TRUE(c.middle->AddChild(c.leaf));
+        if (k.topUnderSpare)
+        {
+            ASSERT_TRUE(c.spare->AddChild(c.top));
+        }
+        const double y = k.topUnderSpare ? 21 : 1;
+        EXPECT_TRUE(Near(Translate(11, y, 0), Of(c.leaf->GetGlobalFromCurrentTake(Seconds(1))), 1e-12));
+        k.change(mManager, c);
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_TRUE(Near(Translate(k.x, k.y, 0), Of(c.leaf->GetGlobalFromCurrentTake(Seconds(2))), 1e-12));
+    }
+}
+
 // A translation channel of many curves (a file may give one any number) is evaluated within its
 // own room: its first three values are x, y and z.
 TEST_F(NodeTransformTest, WideTransformChannelStaysInItsBuffer)

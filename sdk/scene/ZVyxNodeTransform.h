@@ -141,6 +141,11 @@ private:
 struct ZVyxNodeTransform : public ZHookAllocated
 {
     explicit ZVyxNodeTransform(ZVyxNode* node) : mLimitSet(node, &mState), mLookAt(node), mNode(node) {}
+    // A node going takes its transform with it: no ancestor list kept anywhere may still hold it,
+    // however its connections were undone.
+    ~ZVyxNodeTransform() { ParentsChanged(); }
+    ZVyxNodeTransform(const ZVyxNodeTransform&) = delete;
+    ZVyxNodeTransform& operator=(const ZVyxNodeTransform&) = delete;
     void ClearCaches();
     // Values within the limits are worked out again from the cached curve values.
     void ClearLimitedValues();

@@ -100,7 +100,11 @@ public:
     void MakePropertyHandlesBeforeChange() { MakeDeferredPropertyHandlesNow(); }
     // The node's properties call it on every change of their connections: the parent is then
     // looked up again.
-    void ForgetParent() { mParentKnown = false; }
+    void ForgetParent()
+    {
+        mParentKnown = false;
+        ZVyxNodeTransform::ParentsChanged();
+    }
 
     // Attribute.
     ZVyxNodeAttribute* SetNodeAttribute(ZVyxNodeAttribute* attribute);
@@ -332,8 +336,9 @@ private:
     const ZVyxPivotSet* PivotSetOf(int set) const;
     const ZgeTVector& EvaluateLocal(int channel, ZTime time, bool applyLimits);
     const ZgeTVector& DefaultLocal(int channel, bool applyLimits);
-    void ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, bool defaultTake, ZTime time,
-                       int pivotSet);
+    // The node of own, under the node of parent (null: no parent).
+    static void ComputeGlobal(ZVyxNodeTransform& own, ZVyxNodeTransform* parent, bool defaultTake, ZTime time,
+                              int pivotSet);
     void RelinkDefaultTransform();
     void CollectSubtreeOrSelf(ZDynamicArrayTemplate<ZVyxNode*>& nodes, bool recursive);
     static const ZgeAffineMatrix& EvaluateGlobalChain(ZVyxNode* node, bool defaultTake, ZTime time, int pivotSet);

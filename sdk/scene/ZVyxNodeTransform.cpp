@@ -532,37 +532,45 @@ void ZVyxNode::GetLocalStateFromDefaultTake(bool applyLimits)
 
 // ---------------------------------------------------------------- global values
 
-void ZVyxNode::ComputeGlobal(ZVyxGlobalTransform& result, ZVyxNode* parentNode, bool defaultTake, ZTime time,
+void ZVyxNode::ComputeGlobal(ZVyxNodeTransform& own, ZVyxNodeTransform* parent, bool defaultTake, ZTime time,
                              int pivotSet)
 {
-    if (pivotSet == 1) ApplyPivotSet(1);
-    ZVyxNodeTransform& own = *Transform();
+    ZVyxNode* node = own.mNode;
+    if (pivotSet == 1) node->ApplyPivotSet(1);
     if (!defaultTake)
     {
-        ZVyxTakeNode* take = GetCurrentTakeNode();
-        if (!EvaluateNineCurves(own, take ? take->GetCurveNode() : nullptr, time))
-            EvaluateCurrentEntries(own, take, time, 0, 2);
+        // While no object's takes changed, the tree kept is still the current take's: the take
+        // need not be looked up (nor its memory read) at every node and time.
+        const uint64_t takeStamp = ZVyxTakeNodeContainer::GetTakeStamp();
+        ZVyxChannelCache& cache = own.mChannels;
+        if (cache.mTakeStamp != takeStamp || !EvaluateNineCurves(own, cache.mRoot, time))
+        {
+            ZVyxTakeNode* take = node->GetCurrentTakeNode();
+            ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+            if (!EvaluateNineCurves(own, root, time)) EvaluateCurrentEntries(own, take, time, 0, 2);
+            cache.mTakeStamp = root == cache.mRoot ? takeStamp : 0;
+        }
     }
-    const ZgeTVector& t = defaultTake ? DefaultLocal(0, true) : Limited(own, own.mCurrent[0], 0);
-    const ZgeTVector& r = defaultTake ? DefaultLocal(1, true) : Limited(own, own.mCurrent[1], 1);
-    const ZgeTVector& s = defaultTake ? DefaultLocal(2, true) : Limited(own, own.mCurrent[2], 2);
+    const ZgeTVector& t = defaultTake ? node->DefaultLocal(0, true) : Limited(own, own.mCurrent[0], 0);
+    const ZgeTVector& r = defaultTake ? node->DefaultLocal(1, true) : Limited(own, own.mCurrent[1], 1);
+    const ZgeTVector& s = defaultTake ? node->DefaultLocal(2, true) : Limited(own, own.mCurrent[2], 2);
     ParentGlobal up;
-    if (parentNode)
+    if (parent)
     {
-        const ZVyxGlobalTransform& parent = defaultTake ? parentNode->Transform()->mDefaultGlobal
-                                                        : parentNode->Transform()->mCurrentGlobal;
-        up.mR = parent.mR;
-        up.mS = parent.mS;
-        up.mG = parent.mMatrix.GetConstData();
-        if (Transform()->mState.mInheritType == eINHERIT_Rrs)
-            up.mLocalScaling =
-                defaultTake ? parentNode->DefaultLocal(2, true) : parentNode->EvaluateLocal(2, time, true);
+        const ZVyxGlobalTransform& above = defaultTake ? parent->mDefaultGlobal : parent->mCurrentGlobal;
+        up.mR = above.mR;
+        up.mS = above.mS;
+        up.mG = above.mMatrix.GetConstData();
+        if (own.mState.mInheritType == eINHERIT_Rrs)
+            up.mLocalScaling = defaultTake ? parent->mNode->DefaultLocal(2, true)
+                                           : parent->mNode->EvaluateLocal(2, time, true);
     }
+    ZVyxGlobalTransform& result = defaultTake ? own.mDefaultGlobal : own.mCurrentGlobal;
     ComposeGlobal(own.mState, t, r, s, up, result.mT, result.mR, result.mS, result.mMatrix.GetData());
     result.mTime = time;
     result.mPivotSet = pivotSet;
     result.mValid = true;
-    if (pivotSet == 1) ApplyPivotSet(0);
+    if (pivotSet == 1) node->ApplyPivotSet(0);
 }
 
 namespace
@@ -593,34 +601,46 @@ const ZgeAffineMatrix& ZVyxNode::GetGlobalFromCurrentTake(ZTime time, int pivotS
 }
 
 // The ancestors without a valid result are evaluated from the top down, without recursion, so
-// that a deep chain cannot exhaust the stack. The chain is collected into the node's own list,
-// whose memory stays for the next time.
+// that a deep chain cannot exhaust the stack. The chain is kept in the node's own list, whose
+// memory stays for the next time and which is read again while no parent has changed: each
+// evaluation goes up the list to the first ancestor evaluated, past its end only when none is.
 const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaultTake, ZTime time, int pivotSet)
 {
-    ZVyxGlobalTransform& own = GlobalCache(*node->Transform(), defaultTake);
-    if (IsCached(own, defaultTake, time, pivotSet)) return own.mMatrix;
-    // Usually the parent is done already: the chain is the node alone.
-    ZDynamicArrayTemplate<ZVyxNode*>& chain = node->Transform()->mChain;
-    chain.Empty();
-    ZVyxNode* above = nullptr;
-    for (ZVyxNode* n = node; n; n = above)
+    ZVyxNodeTransform& own = *node->Transform();
+    ZVyxGlobalTransform& result = GlobalCache(own, defaultTake);
+    if (IsCached(result, defaultTake, time, pivotSet)) return result.mMatrix;
+    ZDynamicArrayTemplate<ZVyxNodeTransform*>& chain = own.mChain;
+    const uint64_t stamp = ZVyxNodeTransform::GetParentStamp();
+    if (own.mChainStamp != stamp || chain.GetCount() == 0)
     {
-        above = n->mParentKnown ? n->mParent : n->GetParent();
-        if (chain.Add(n) < 0)
+        chain.Empty();
+        own.mChainStamp = chain.Add(&own) < 0 ? 0 : stamp;
+    }
+    int top = 1;
+    while (top < chain.GetCount() && !IsCached(GlobalCache(*chain[top], defaultTake), defaultTake, time, pivotSet))
+        ++top;
+    // None in the list evaluated: on from its end up to the first one evaluated, or the root.
+    for (ZVyxNode* n = top == chain.GetCount() && own.mChainStamp != 0 ? chain[top - 1]->mNode : nullptr; n;)
+    {
+        ZVyxNode* above = n->mParentKnown ? n->mParent : n->GetParent();
+        if (!above) break;
+        ZVyxNodeTransform* transform = above->Transform();
+        if (chain.Add(transform) < 0)
         {
             chain.Empty();
+            own.mChainStamp = 0;
             break;
         }
-        if (!above || IsCached(GlobalCache(*above->Transform(), defaultTake), defaultTake, time, pivotSet)) break;
+        if (IsCached(GlobalCache(*transform, defaultTake), defaultTake, time, pivotSet)) break;
+        ++top;
+        n = above;
     }
-    for (int i = chain.GetCount() - 1; i >= 0; --i)
-    {
-        ZVyxNode* n = chain[i];
-        n->ComputeGlobal(GlobalCache(*n->Transform(), defaultTake), i + 1 < chain.GetCount() ? chain[i + 1] : above,
-                         defaultTake, time, pivotSet);
-    }
+    const int count = chain.GetCount();
+    if (count > 0)
+        for (int i = (top < count ? top : count) - 1; i >= 0; --i)
+            ComputeGlobal(*chain[i], i + 1 < count ? chain[i + 1] : nullptr, defaultTake, time, pivotSet);
     // Without memory for the list: the topmost ancestor still to do, one at a time.
-    while (!IsCached(own, defaultTake, time, pivotSet))
+    while (!IsCached(result, defaultTake, time, pivotSet))
     {
         ZVyxNode* n = node;
         ZVyxNode* up = n->GetParent();
@@ -629,9 +649,9 @@ const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaul
             n = up;
             up = n->GetParent();
         }
-        n->ComputeGlobal(GlobalCache(*n->Transform(), defaultTake), up, defaultTake, time, pivotSet);
+        ComputeGlobal(*n->Transform(), up ? up->Transform() : nullptr, defaultTake, time, pivotSet);
     }
-    return own.mMatrix;
+    return result.mMatrix;
 }
 
 // ---------------------------------------------------------------- look-at baking

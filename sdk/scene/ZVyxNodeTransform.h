@@ -8,6 +8,7 @@
 #include "sdk/fcurve/ZFCurveBakeLookAt.h"
 #include "sdk/scene/ZVyxLimits.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace vyxplugins_200602_ZFCurve
@@ -93,6 +94,8 @@ struct ZVyxChannelCache
     vyxplugins_200602_ZFCurve::ZFCurveNode* mRoot = nullptr;
     // The stamp the channels were found at; 0 (never current): nothing kept.
     uint64_t mStamp = 0;
+    // The take stamp at which mRoot was seen to be the current take's tree (0: not seen).
+    uint64_t mTakeStamp = 0;
     bool mKept[3] = {false, false, false};
     vyxplugins_200602_ZFCurve::ZFCurveNode* mChannels[3] = {nullptr, nullptr, nullptr};
     // The number of curves of a channel of the direct shape, else -1; its curves.
@@ -137,10 +140,19 @@ private:
 
 struct ZVyxNodeTransform : public ZHookAllocated
 {
-    explicit ZVyxNodeTransform(ZVyxNode* node) : mLimitSet(node, &mState), mLookAt(node) {}
+    explicit ZVyxNodeTransform(ZVyxNode* node) : mLimitSet(node, &mState), mLookAt(node), mNode(node) {}
+    // A node going takes its transform with it: no ancestor list kept anywhere may still hold it,
+    // however its connections were undone.
+    ~ZVyxNodeTransform() { ParentsChanged(); }
+    ZVyxNodeTransform(const ZVyxNodeTransform&) = delete;
+    ZVyxNodeTransform& operator=(const ZVyxNodeTransform&) = delete;
     void ClearCaches();
     // Values within the limits are worked out again from the cached curve values.
     void ClearLimitedValues();
+    // Moves whenever any node may have got another parent (see ZVyxNode::ForgetParent): while it
+    // holds, the ancestors a node found are still its ancestors.
+    static uint64_t GetParentStamp() { return sParentStamp.load(std::memory_order_relaxed); }
+    static void ParentsChanged() { sParentStamp.fetch_add(1, std::memory_order_relaxed); }
 
     ZVyxPivotSet mPivotSets[2];
     ZVyxEvaluationState mState;
@@ -155,9 +167,18 @@ struct ZVyxNodeTransform : public ZHookAllocated
     ZVyxTransformSnapshot mLocalSnapshot;
     ZVyxTransformSnapshot mGlobalSnapshot;
     ZVyxNodeLookAtAdapter mLookAt;
-    // The chain of a global evaluation that starts at this node.
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxNode*> mChain{64};
+    ZVyxNode* mNode;
+    // The chain of a global evaluation that starts at this node: this node's transform, then its
+    // parent's and so on up to the first one found evaluated (or the root), as found at the
+    // parent stamp mChainStamp (0: to be found again). Kept so that the next evaluation reads
+    // the ancestors from this list instead of going from node to node.
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxNodeTransform*> mChain{64};
+    uint64_t mChainStamp = 0;
     // Curves evaluated for T, R and S, for callers that check the caches.
     int64_t mCurveEvaluations = 0;
+
+private:
+    // Starts at 1, so 0 is never current.
+    static inline std::atomic<uint64_t> sParentStamp{1};
 };
 } // namespace vyxplugins_200602

@@ -165,6 +165,7 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateTakeNode(const char* name)
         delete take;
         return nullptr;
     }
+    TakesChanged();
     return take;
 }
 
@@ -172,6 +173,7 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNode()
 {
     ZVyxTakeNode* take = CreateTakeNode("Default");
     mCurrentTake = 0;
+    TakesChanged();
     return take;
 }
 
@@ -190,6 +192,7 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNod
     }
     take->SetPendingFill(fill, owner);
     mCurrentTake = 0;
+    TakesChanged();
     return take;
 }
 
@@ -218,6 +221,7 @@ void ZVyxTakeNodeContainer::ClearTakeNodes()
     RemoveAllPropertyLinks();
     for (int i = mTakeNodes.GetCount() - 1; i >= 0; --i) delete mTakeNodes[i];
     mTakeNodes.Clear();
+    TakesChanged();
 }
 
 bool ZVyxTakeNodeContainer::SetCurrentTakeNode(int index)
@@ -226,9 +230,11 @@ bool ZVyxTakeNodeContainer::SetCurrentTakeNode(int index)
     {
         Report(kIndexOutOfRange);
         mCurrentTake = 0;
+        TakesChanged();
         return false;
     }
     mCurrentTake = index;
+    TakesChanged();
     return true;
 }
 
@@ -239,11 +245,13 @@ bool ZVyxTakeNodeContainer::SetCurrentTakeNode(const char* name)
         if (std::strcmp(mTakeNodes[i]->GetName(), name) == 0)
         {
             mCurrentTake = i;
+            TakesChanged();
             return true;
         }
     }
     Report(kUnknownTakeNodeName);
     mCurrentTake = 0;
+    TakesChanged();
     return false;
 }
 
@@ -268,6 +276,7 @@ bool ZVyxTakeNodeContainer::RemoveTakeNode(int index)
     }
     ZVyxTakeNode* take = mTakeNodes[index];
     mTakeNodes.RemoveAt(index);
+    TakesChanged();
     delete take;
     AfterTakeNodeRemoved(index);
     return true;
@@ -297,6 +306,7 @@ void ZVyxTakeNodeContainer::CopyTakeNodes(const ZVyxTakeNodeContainer& other)
         if (copy && mTakeNodes.Add(copy) < 0) delete copy;
     }
     mCurrentTake = other.mCurrentTake;
+    TakesChanged();
 }
 
 bool ZVyxTakeNodeContainer::IsAnimatedInAnyTake(const char* name1, const char* name2, const char* name3)

@@ -6,6 +6,9 @@
 #include "sdk/scene/ZVyxObject.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace vyxplugins_200602
 {
 class ZVyxTakeNodeContainer;
@@ -57,6 +60,9 @@ public:
     }
     const char* GetCurrentTakeNodeName();
     int GetCurrentTakeNodeIndex() const { return mCurrentTake; }
+    // Moves whenever any object's list of takes or current take changes: while it holds, an
+    // object's current take is the one it was, so callers may keep what they found in it.
+    static uint64_t GetTakeStamp() { return sTakeStamp.load(std::memory_order_relaxed); }
     ZVyxTakeNode* CreateTakeNode(const char* name);
     ZVyxTakeNode* CreateDefaultTakeNode();
     ZVyxTakeNode* ResetTakeNodes();
@@ -114,6 +120,9 @@ private:
     void RemovePropertyLinksIn(const ZFCurveNode* channel);
     // The current take after take index was removed: the same take stays current.
     void AfterTakeNodeRemoved(int index);
+    // Called by every change GetTakeStamp() covers. Starts at 1, so 0 is never current.
+    static void TakesChanged() { sTakeStamp.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<uint64_t> sTakeStamp{1};
 
     ZDynamicArrayTemplate<ZVyxTakeNode*> mTakeNodes{16};
     ZDynamicArrayTemplate<ZVyxPropertyLink*> mLinks{16};

@@ -522,6 +522,57 @@ TEST_F(NodeTransformTest, ChangesInsideAKeptChannelAreFollowed)
     }
 }
 
+// The ancestors a node keeps for its evaluations follow every change above its parent too: the
+// top of its chain moved, cut off or destroyed, or a node between destroyed, is seen at the next
+// evaluation (a kept pointer to a destroyed node shows under ASan).
+TEST_F(NodeTransformTest, KeptAncestorsFollowChangesAboveTheParent)
+{
+    struct Chain
+    {
+        ZVyxNode* spare;
+        ZVyxNode* top;
+        ZVyxNode* middle;
+        ZVyxNode* leaf;
+    };
+    struct Case
+    {
+        const char* what;
+        bool topUnderSpare;
+        void (*change)(ZVyxSdkManager* manager, const Chain& c);
+        double x, y; // the leaf's global translation afterwards
+    };
+    const Case cases[] = {
+        {"top moved under another", false, [](ZVyxSdkManager*, const Chain& c) { ASSERT_TRUE(c.spare->AddChild(c.top)); },
+         11, 21},
+        {"top cut off", true,
+         [](ZVyxSdkManager*, const Chain& c)
+         { ASSERT_TRUE(c.spare->GetProperties()->DisconnectSrc(c.top->GetProperties())); },
+         11, 1},
+        {"top destroyed", false, [](ZVyxSdkManager* m, const Chain& c) { ASSERT_TRUE(m->DestroyNode(c.top, false)); },
+         1, 1},
+        {"middle destroyed", true,
+         [](ZVyxSdkManager* m, const Chain& c) { ASSERT_TRUE(m->DestroyNode(c.middle, false)); }, 0, 1},
+    };
+    const double spareT[3] = {0, 20, 0}, topT[3] = {10, 0, 0}, middleT[3] = {1, 0, 0}, leafT[3] = {0, 1, 0};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const Chain c = {Node(spareT, kZero, kOne), Node(topT, kZero, kOne), Node(middleT, kZero, kOne),
+                         Node(leafT, kZero, kOne)};
+        ASSERT_TRUE(c.top->AddChild(c.middle));
+        ASSERT_TRUE(c.middle->AddChild(c.leaf));
+        if (k.topUnderSpare)
+        {
+            ASSERT_TRUE(c.spare->AddChild(c.top));
+        }
+        const double y = k.topUnderSpare ? 21 : 1;
+        EXPECT_TRUE(Near(Translate(11, y, 0), Of(c.leaf->GetGlobalFromCurrentTake(Seconds(1))), 1e-12));
+        k.change(mManager, c);
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_TRUE(Near(Translate(k.x, k.y, 0), Of(c.leaf->GetGlobalFromCurrentTake(Seconds(2))), 1e-12));
+    }
+}
+
 // A translation channel of many curves (a file may give one any number) is evaluated within its
 // own room: its first three values are x, y and z.
 TEST_F(NodeTransformTest, WideTransformChannelStaysInItsBuffer)
@@ -551,6 +602,58 @@ TEST_F(NodeTransformTest, WideTransformChannelStaysInItsBuffer)
         EXPECT_NEAR(v[2], 0.0, 1e-12);
     }
     EXPECT_EQ(node->GetTransformCurveEvaluationCount(), 3 * 32);
+}
+
+// The take whose channels a node keeps follows every change of its takes, also those that make
+// another take current without the node's own setter: the kept answer is, to the bit, what a
+// fresh look-up gives, and the translation is that of the take now current.
+TEST_F(NodeTransformTest, KeptTakeFollowsTakeChanges)
+{
+    struct Case
+    {
+        const char* what;
+        const char* current;
+        void (*change)(ZVyxNode* node, ZVyxNode* other);
+        double x; // translation x at 0.5 s afterwards
+    };
+    const Case cases[] = {
+        {"default take made again", "Take1", [](ZVyxNode* n, ZVyxNode*) { n->CreateDefaultTakeNode(); }, 2.0},
+        {"current take removed", "Take1", [](ZVyxNode* n, ZVyxNode*) { n->RemoveTakeNode("Take1"); }, 2.0},
+        {"take before it removed", "Take2", [](ZVyxNode* n, ZVyxNode*) { n->RemoveTakeNode("Take1"); }, 22.0},
+        {"takes copied", "Take1", [](ZVyxNode* n, ZVyxNode* o) { n->CopyTakeNodes(*o); }, 32.0},
+        {"unknown take asked for", "Take2", [](ZVyxNode* n, ZVyxNode*) { n->SetCurrentTakeNode("none"); }, 2.0},
+    };
+    // Translation x keyed from base at 0 s to base + 4 at 1 s.
+    auto keyed = [](ZVyxTakeNode* take, float base)
+    {
+        AddKey(take->GetLclTranslationX(), 0.0, base);
+        AddKey(take->GetLclTranslationX(), 1.0, base + 4.0f);
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        ZVyxNode* node = Node(kZero, kZero, kOne);
+        ZVyxNode* other = Node(kZero, kZero, kOne);
+        ASSERT_NE(node->CreateTakeNode("Take1"), nullptr);
+        ASSERT_NE(node->CreateTakeNode("Take2"), nullptr);
+        keyed(node->GetTakeNode(0), 0.0f);
+        keyed(node->GetTakeNode(1), 10.0f);
+        keyed(node->GetTakeNode(2), 20.0f);
+        ASSERT_NE(other->CreateTakeNode("Other"), nullptr);
+        keyed(other->GetTakeNode(1), 30.0f);
+        other->SetCurrentTakeNode("Other");
+
+        ASSERT_TRUE(node->SetCurrentTakeNode(k.current));
+        for (int f = 0; f < 3; ++f) node->GetGlobalFromCurrentTake(Seconds(0.125 * f));
+        k.change(node, other);
+        const ZTime t = Seconds(0.5);
+        const M4 kept = Of(node->GetGlobalFromCurrentTake(t));
+        node->SetCurrentTakeNode(node->GetCurrentTakeNodeIndex());
+        const M4 fresh = Of(node->GetGlobalFromCurrentTake(t));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(kept.v[i], fresh.v[i]) << i;
+        EXPECT_NEAR(kept.at(3, 0), k.x, 1e-6);
+    }
 }
 
 // The parent a node keeps for its evaluations follows every change of the property objects'

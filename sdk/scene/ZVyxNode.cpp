@@ -144,6 +144,13 @@ void ZVyxNode::GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) co
     if (mAttribute) mAttribute->GetPropertyList(properties);
 }
 
+void ZVyxNode::GetMadePropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const
+{
+    for (int i = 0; mProperties && i < mProperties->GetMadePropertyCount(); ++i)
+        properties.Add(mProperties->GetMadeProperty(i));
+    if (mAttribute) mAttribute->GetPropertyList(properties);
+}
+
 ZString ZVyxNode::GetTypeName() const
 {
     return mAttribute ? mAttribute->GetTypeName() : ZString("Null");
@@ -281,9 +288,10 @@ void ZVyxNode::InitChannels(ZVyxTakeNode* takeNode, bool asBuilt)
         ReplayBuiltHandleCopies(root);
         return;
     }
-    for (int i = 0; i < mProperties->GetPropertyCount(); ++i)
+    // The bound properties are not animatable: while they are not made they stay so.
+    for (int i = 0; i < mProperties->GetMadePropertyCount(); ++i)
     {
-        ZProperty* property = mProperties->GetProperty(i);
+        ZProperty* property = mProperties->GetMadeProperty(i);
         if (!property || !property->IsAnimatable() || property == mProperties->GetLclTranslation() ||
             property == mProperties->GetLclRotation() || property == mProperties->GetLclScaling() ||
             property == mProperties->GetVisibility())

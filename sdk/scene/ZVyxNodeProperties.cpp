@@ -46,8 +46,8 @@ struct ZVyxNodeProperties::BoundProperties : public ZHookAllocated
 
 ZVyxNodeProperties::ZVyxNodeProperties(ZVyxNode* owner) : mOwner(owner)
 {
-    mValueShow = true;
-    mValueNegativePercentShapeSupport = true;
+    mValues.mShow = true;
+    mValues.mNegativePercentShapeSupport = true;
 
     mLclTranslation = CreateAnimatedProperty(this, "Lcl Translation", "Lcl Translation");
     mLclRotation = CreateAnimatedProperty(this, "Lcl Rotation", "Lcl Rotation");

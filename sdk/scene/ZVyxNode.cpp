@@ -100,6 +100,7 @@ ZVyxNode::~ZVyxNode()
     if (ZVyxNodeProperties* properties = mProperties)
     {
         mProperties = nullptr;
+        properties->SetOwnerLeaving();
         properties->Destroy();
     }
     ZStringArrayDeleteAll(mChildNames);
@@ -111,7 +112,13 @@ void ZVyxNode::PrepareForDestroy()
 {
     CancelPendingTakeNodeFills();
     ForgetPropertyHandles();
-    if (mProperties) mProperties->Unlink();
+    // The links go in one sweep, so the properties leave without unlinking one by one.
+    RemoveAllPropertyLinks();
+    if (mProperties)
+    {
+        mProperties->SetOwnerLeaving();
+        mProperties->Unlink();
+    }
 }
 
 void ZVyxNode::MakeDeferredPropertyHandles()

@@ -126,6 +126,10 @@ public:
     ZProperty* GetLclScaling() const { return mLclScaling; }
     ZProperty* GetVisibility() const { return mVisibility; }
 
+    // The node is going and has dropped its links and handles in one sweep: its properties leave
+    // without unlinking one by one.
+    void SetOwnerLeaving() { mOwnerLeaving = true; }
+
     // Whether the bound property objects are still to be made: nothing can listen to them yet.
     bool AreBoundPropertiesDeferred() const { return ArePropertiesDeferred(); }
 
@@ -207,6 +211,7 @@ private:
     ZVyxNode* mOwner;
     BoundProperties* mBound = nullptr;
     bool mMakingBound = false;
+    bool mOwnerLeaving = false;
     BoundValues mValues;
     ZPropertyObjectList* mLookAt = nullptr;
     ZPropertyObjectList* mUpVector = nullptr;

@@ -244,36 +244,51 @@ void IVyxObject::WritePropertyValue(ZProperty* property, int code)
     double values[4] = {0.0, 0.0, 0.0, 0.0};
     switch (code)
     {
-    case ePropertyTypeInt:
-    case ePropertyTypeEnum:
-        FieldWriteI(int(property->GetValueAsDouble()));
-        break;
-    case ePropertyTypeBool:
-    case ePropertyTypeAction:
-        FieldWriteI(property->GetValueAsDouble() != 0.0 ? 1 : 0);
-        break;
-    case ePropertyTypeDouble:
-        FieldWriteD(property->GetValueAsDouble());
-        break;
     case ePropertyTypeCharPtr:
     case ePropertyTypeString:
         FieldWriteS(property->GetValueAsText());
-        break;
+        return;
     case ePropertyTypeTime:
     {
         ZTime time;
         if (property->GetPropertyType() == ePropertyTypeTime) property->Get(&time, 0, ZTime());
         FieldWriteT(time);
-        break;
+        return;
     }
     case ePropertyTypeVector4D:
     case ePropertyTypeColorRGBA:
+    case ePropertyTypeVector3D:
+    case ePropertyTypeColorRGB:
         property->GetValueAsDoubles(values);
+        break;
+    default:
+        values[0] = property->GetValueAsDouble();
+        break;
+    }
+    WritePlainValue(code, values);
+}
+
+void IVyxObject::WritePlainValue(int code, const double* values)
+{
+    switch (code)
+    {
+    case ePropertyTypeInt:
+    case ePropertyTypeEnum:
+        FieldWriteI(int(values[0]));
+        break;
+    case ePropertyTypeBool:
+    case ePropertyTypeAction:
+        FieldWriteI(values[0] != 0.0 ? 1 : 0);
+        break;
+    case ePropertyTypeDouble:
+        FieldWriteD(values[0]);
+        break;
+    case ePropertyTypeVector4D:
+    case ePropertyTypeColorRGBA:
         FieldWriteVector4(values[0], values[1], values[2], values[3]);
         break;
     case ePropertyTypeVector3D:
     case ePropertyTypeColorRGB:
-        property->GetValueAsDoubles(values);
         FieldWriteD3(values);
         break;
     default: // float, object, event, stringlist, Reference: no value
@@ -282,6 +297,12 @@ void IVyxObject::WritePropertyValue(ZProperty* property, int code)
 }
 
 void IVyxObject::WriteProperties(const ZDynamicArrayTemplate<ZProperty*>& properties)
+{
+    WriteProperties(nullptr, 0, properties);
+}
+
+void IVyxObject::WriteProperties(const PlainProperty* plain, int plainCount,
+                                 const ZDynamicArrayTemplate<ZProperty*>& properties)
 {
     if (mLegacyProperties)
     {
@@ -296,6 +317,15 @@ void IVyxObject::WriteProperties(const ZDynamicArrayTemplate<ZProperty*>& proper
     }
     FieldWriteBegin("Properties60");
     FieldWriteBlockBegin();
+    for (int i = 0; plain && i < plainCount; ++i)
+    {
+        FieldWriteBegin("Property");
+        FieldWriteS(plain[i].mName);
+        FieldWriteS(GetPropertyTypeText(plain[i].mType));
+        FieldWriteS("");
+        WritePlainValue(plain[i].mType, plain[i].mValues);
+        FieldWriteEnd();
+    }
     for (ZProperty* property : properties)
     {
         if (!property || NotSaved(property)) continue;

@@ -83,6 +83,17 @@ public:
 
     // --- Properties -----------------------------------------------------------------------------
     void WriteProperties(const ZDynamicArrayTemplate<ZProperty*>& properties);
+    // A property an owner keeps as plain values while its object is not made: its line is what
+    // the object's would be (not animatable, no user flag).
+    struct PlainProperty
+    {
+        const char* mName;
+        int mType;
+        double mValues[4];
+    };
+    // "Properties60" with the plain lines ahead of the objects' (not for the legacy form).
+    void WriteProperties(const PlainProperty* plain, int plainCount,
+                         const ZDynamicArrayTemplate<ZProperty*>& properties);
     // Reads the block back into the list; properties missing from it are created on the owner
     // when one is given. Always true: lines that cannot be used are skipped.
     bool ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& properties, ZObject* owner);
@@ -116,6 +127,7 @@ private:
     static bool HasSuffix(const char* name);
     void ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name);
     void WritePropertyValue(ZProperty* property, int code);
+    void WritePlainValue(int code, const double* values);
 
     intptr_t mHolder[2] = {0, 0};
     ZNamePointerMap mObjects{20};

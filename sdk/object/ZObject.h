@@ -223,6 +223,10 @@ public:
         MakeDeferredPropertiesNow();
         return mProperties.GetAt(index);
     }
+    // The array as it stands, deferred properties not made: for walks after connections or
+    // animation, which a property not made yet cannot have.
+    int GetMadePropertyCount() const { return mProperties.GetCount(); }
+    ZProperty* GetMadeProperty(int index) const { return mProperties.GetAt(index); }
     virtual void DestroyAllProperties();
     virtual ZProperty* CreateProperty(const char* name, int type, ZDataType* dataType, bool animatable,
                                       bool user, ZProperty* reference, bool returnExisting);

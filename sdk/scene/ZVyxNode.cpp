@@ -100,6 +100,7 @@ ZVyxNode::~ZVyxNode()
     if (ZVyxNodeProperties* properties = mProperties)
     {
         mProperties = nullptr;
+        properties->SetOwnerLeaving();
         properties->Destroy();
     }
     ZStringArrayDeleteAll(mChildNames);
@@ -111,7 +112,13 @@ void ZVyxNode::PrepareForDestroy()
 {
     CancelPendingTakeNodeFills();
     ForgetPropertyHandles();
-    if (mProperties) mProperties->Unlink();
+    // The links go in one sweep, so the properties leave without unlinking one by one.
+    RemoveAllPropertyLinks();
+    if (mProperties)
+    {
+        mProperties->SetOwnerLeaving();
+        mProperties->Unlink();
+    }
 }
 
 void ZVyxNode::MakeDeferredPropertyHandles()
@@ -141,6 +148,13 @@ void ZVyxNode::ForgetPropertyHandleOf(const ZProperty* property)
 void ZVyxNode::GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const
 {
     ZVyxTakeNodeContainer::GetPropertyList(properties);
+    if (mAttribute) mAttribute->GetPropertyList(properties);
+}
+
+void ZVyxNode::GetMadePropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const
+{
+    for (int i = 0; mProperties && i < mProperties->GetMadePropertyCount(); ++i)
+        properties.Add(mProperties->GetMadeProperty(i));
     if (mAttribute) mAttribute->GetPropertyList(properties);
 }
 
@@ -281,9 +295,10 @@ void ZVyxNode::InitChannels(ZVyxTakeNode* takeNode, bool asBuilt)
         ReplayBuiltHandleCopies(root);
         return;
     }
-    for (int i = 0; i < mProperties->GetPropertyCount(); ++i)
+    // The bound properties are not animatable: while they are not made they stay so.
+    for (int i = 0; i < mProperties->GetMadePropertyCount(); ++i)
     {
-        ZProperty* property = mProperties->GetProperty(i);
+        ZProperty* property = mProperties->GetMadeProperty(i);
         if (!property || !property->IsAnimatable() || property == mProperties->GetLclTranslation() ||
             property == mProperties->GetLclRotation() || property == mProperties->GetLclScaling() ||
             property == mProperties->GetVisibility())

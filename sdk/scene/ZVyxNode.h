@@ -63,6 +63,8 @@ public:
     int GetObjectType() const override { return eVyxObjectNode; }
     ZObject* GetPropertyHandler() const override { return mProperties; }
     void GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const override;
+    // The same without the bound properties while they are not made (they stay unmade).
+    void GetMadePropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const;
     ZString GetTypeName() const override;
     ZStringList GetTypeFlags() const override;
     // The interval of this node and all its descendants in their current takes.

@@ -46,8 +46,8 @@ struct ZVyxNodeProperties::BoundProperties : public ZHookAllocated
 
 ZVyxNodeProperties::ZVyxNodeProperties(ZVyxNode* owner) : mOwner(owner)
 {
-    mValueShow = true;
-    mValueNegativePercentShapeSupport = true;
+    mValues.mShow = true;
+    mValues.mNegativePercentShapeSupport = true;
 
     mLclTranslation = CreateAnimatedProperty(this, "Lcl Translation", "Lcl Translation");
     mLclRotation = CreateAnimatedProperty(this, "Lcl Rotation", "Lcl Rotation");
@@ -126,7 +126,7 @@ bool ZVyxNodeProperties::PropertyListChanged(int event, ZProperty* property, boo
     if (event == 8 && mOwner && !mMakingBound) mOwner->MakePropertyHandlesBeforeChange();
     // A property about to leave takes its links along, so no curve writes into it afterwards,
     // and its handle forgets it.
-    if (event == 9 && mOwner && property)
+    if (event == 9 && mOwner && property && !mOwnerLeaving)
     {
         mOwner->RemovePropertyLinksOf(property);
         mOwner->ForgetPropertyHandleOf(property);

@@ -7,6 +7,7 @@
 #include "sdk/base/ZgeVector.h"
 #include "sdk/object/ZProperty.h"
 #include "sdk/object/ZPropertyList.h"
+#include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
 
 namespace vyxplugins_200602
@@ -104,8 +105,8 @@ public:
     // A setter stores its value without events (x, y and z of a vector); a getter answers the
     // stored value, a vector with w 1.
 #define VYX_NODE_PROPERTY_ACCESSORS(T, Name, flags)                                                          \
-    virtual void Set##Name(T value) { Store(mValue##Name, value); }                                          \
-    virtual T Get##Name() { return Load(mValue##Name); }
+    virtual void Set##Name(T value) { Store(mValues.m##Name, value); }                                       \
+    virtual T Get##Name() { return Load(mValues.m##Name); }
     VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_ACCESSORS)
     VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_ACCESSORS)
 #undef VYX_NODE_PROPERTY_ACCESSORS
@@ -125,8 +126,46 @@ public:
     ZProperty* GetLclScaling() const { return mLclScaling; }
     ZProperty* GetVisibility() const { return mVisibility; }
 
+    // The node is going and has dropped its links and handles in one sweep: its properties leave
+    // without unlinking one by one.
+    void SetOwnerLeaving() { mOwnerLeaving = true; }
+
     // Whether the bound property objects are still to be made: nothing can listen to them yet.
     bool AreBoundPropertiesDeferred() const { return ArePropertiesDeferred(); }
+
+    // The bound values in one block, kept and put back around a change that is not to last.
+    struct BoundValues
+    {
+#define VYX_NODE_PROPERTY_MEMBERS(T, Name, flags) T m##Name{};
+        VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_MEMBERS)
+        VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_MEMBERS)
+#undef VYX_NODE_PROPERTY_MEMBERS
+    };
+    const BoundValues& GetBoundValues() const { return mValues; }
+    void SetBoundValues(const BoundValues& values) { mValues = values; }
+    // The bound properties a file stores, in list order, as their objects would give them:
+    // visit(name, type, values), a flag as 0 or 1, a vector as x, y, z; the object references
+    // with no values.
+#define VYX_NODE_PROPERTY_SAVED(T, Name, flags) +((flags) & ZProperty::kStateNotSaved ? 0 : 1)
+    static constexpr int kSavedBoundCount = 2 VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_SAVED)
+        VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_SAVED);
+#undef VYX_NODE_PROPERTY_SAVED
+    template <class F> void ForEachSavedBoundValue(F&& visit) const
+    {
+#define VYX_NODE_PROPERTY_VISIT(T, Name, flags)                                                               \
+        if (!((flags) & ZProperty::kStateNotSaved))                                                           \
+        {                                                                                                     \
+            double values[3] = {0.0, 0.0, 0.0};                                                               \
+            const int type = PlainValue(mValues.m##Name, values);                                             \
+            visit(#Name, type, static_cast<const double*>(values));                                           \
+        }
+        VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_VISIT)
+        const int object = vyxplugins_200602_ZBaselib::ePropertyTypeObject;
+        visit("LookAtProperty", object, static_cast<const double*>(nullptr));
+        visit("UpVectorProperty", object, static_cast<const double*>(nullptr));
+        VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_VISIT)
+#undef VYX_NODE_PROPERTY_VISIT
+    }
 
     const char* GetRotationOrderName(int value);
     const char* GetInheritTypeName(int value);
@@ -142,6 +181,27 @@ private:
         return ZgeTVector(from.mData[0], from.mData[1], from.mData[2], 1.0);
     }
     template <class T> static T Load(const T& from) { return from; }
+    static int PlainValue(bool value, double* values)
+    {
+        values[0] = value ? 1.0 : 0.0;
+        return vyxplugins_200602_ZBaselib::ePropertyTypeBool;
+    }
+    // The two whole-number properties, "RotationOrder" and "InheritType", are enumerations.
+    static int PlainValue(int value, double* values)
+    {
+        values[0] = double(value);
+        return vyxplugins_200602_ZBaselib::ePropertyTypeEnum;
+    }
+    static int PlainValue(double value, double* values)
+    {
+        values[0] = value;
+        return vyxplugins_200602_ZBaselib::ePropertyTypeDouble;
+    }
+    static int PlainValue(const ZgeTVector& value, double* values)
+    {
+        for (int i = 0; i < 3; ++i) values[i] = value.mData[i];
+        return vyxplugins_200602_ZBaselib::ePropertyTypeVector3D;
+    }
 
     // The bound property objects, made when the property array is first read or changed: most
     // nodes are built, placed and destroyed without anyone asking for them.
@@ -151,10 +211,8 @@ private:
     ZVyxNode* mOwner;
     BoundProperties* mBound = nullptr;
     bool mMakingBound = false;
-#define VYX_NODE_PROPERTY_MEMBERS(T, Name, flags) T mValue##Name{};
-    VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_MEMBERS)
-    VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_MEMBERS)
-#undef VYX_NODE_PROPERTY_MEMBERS
+    bool mOwnerLeaving = false;
+    BoundValues mValues;
     ZPropertyObjectList* mLookAt = nullptr;
     ZPropertyObjectList* mUpVector = nullptr;
     ZProperty* mLclTranslation = nullptr;

@@ -382,9 +382,10 @@ void ZVyxWriterVyx6::WriteObjectConnections(ZVyxObject* top, bool topRecurse)
             ZPlug* source = handler->GetSrc(i);
             WriteConnect(AsObject(source), AsProperty(source), handler, nullptr);
         }
-        for (int p = 0; p < handler->GetPropertyCount(); ++p)
+        // Properties not made yet have no sources: they stay unmade.
+        for (int p = 0; p < handler->GetMadePropertyCount(); ++p)
         {
-            ZProperty* property = handler->GetProperty(p);
+            ZProperty* property = handler->GetMadeProperty(p);
             if (!property) continue;
             for (int i = 0; i < property->GetSrcCount(); ++i)
             {

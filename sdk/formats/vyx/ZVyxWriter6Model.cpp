@@ -114,6 +114,26 @@ private:
 
 void ZVyxWriterVyx6::WriteModelProperties(ZVyxNode* node)
 {
+    ZVyxNodeProperties* bound = node->GetProperties();
+    if (bound && bound->AreBoundPropertiesDeferred() && !mFile->UsesLegacyProperties())
+    {
+        // Nobody asked for the bound property objects: their lines come straight from the values,
+        // refreshed from the pivots and limits for the write only.
+        const ZVyxNodeProperties::BoundValues kept = bound->GetBoundValues();
+        node->UpdatePropertiesFromPivotsAndLimits();
+        IVyxObject::PlainProperty lines[ZVyxNodeProperties::kSavedBoundCount];
+        int count = 0;
+        bound->ForEachSavedBoundValue([&](const char* name, int type, const double* values) {
+            IVyxObject::PlainProperty& line = lines[count++];
+            line = IVyxObject::PlainProperty{name, type, {0.0, 0.0, 0.0, 0.0}};
+            for (int i = 0; values && i < 3; ++i) line.mValues[i] = values[i];
+        });
+        bound->SetBoundValues(kept);
+        ZDynamicArrayTemplate<ZProperty*> properties(16);
+        node->GetMadePropertyList(properties);
+        mFile->WriteProperties(lines, count, properties);
+        return;
+    }
     ZDynamicArrayTemplate<ZProperty*> properties(64);
     node->GetPropertyList(properties);
     const KeptPropertyValues kept(properties);

@@ -190,16 +190,92 @@ enum class KeyFamily
 };
 
 template <typename K> constexpr int kKeyFloats = int((sizeof(K) - sizeof(IKey)) / sizeof(float));
+// The longest key record (IBezScaleKey) in floats after its time and flags.
+constexpr int kMaxKeyFloats = 19;
 
 // The floats after a key's time and flags, in declaration order.
 template <typename K> void KeyPayload(const K& key, float* out)
 {
-    static_assert(sizeof(K) == sizeof(IKey) + kKeyFloats<K> * sizeof(float));
+    static_assert(sizeof(K) == sizeof(IKey) + kKeyFloats<K> * sizeof(float) && kKeyFloats<K> <= kMaxKeyFloats);
     std::memcpy(out, reinterpret_cast<const char*>(&key) + sizeof(IKey), sizeof(float) * size_t(kKeyFloats<K>));
 }
-template <typename K> void SetKeyPayload(K& key, const float* in)
+
+// Where the fields of a key record lie among the floats after its time and flags. The twelve
+// key types differ only there, so one controller class serves them all (instead of one
+// instantiation of every member per type).
+struct KeyLayout
 {
-    std::memcpy(reinterpret_cast<char*>(&key) + sizeof(IKey), in, sizeof(float) * size_t(kKeyFloats<K>));
+    KeyFamily family = KeyFamily::Linear;
+    ValueKind kind = ValueKind::Float;
+    int floats = 0; // after time and flags
+    int val = 0; // the value's first float
+    int tens = -1; // TCB keys: tension, continuity and bias
+    int inTan = -1, outTan = -1, inLen = -1, outLen = -1; // Bezier keys of Float, Point3 and Scale
+    float blank[kMaxKeyFloats] = {}; // the floats of a new key: the record's defaults
+};
+
+template <typename K, typename M> int KeyFloatAt(const K& key, const M& member)
+{
+    return int((reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&key) - sizeof(IKey)) /
+               sizeof(float));
+}
+
+template <typename K> KeyLayout MakeKeyLayout(KeyFamily family, ValueKind kind)
+{
+    const K k{};
+    KeyLayout l;
+    l.family = family;
+    l.kind = kind;
+    l.floats = kKeyFloats<K>;
+    l.val = KeyFloatAt(k, k.val);
+    if constexpr (requires { k.tens; }) l.tens = KeyFloatAt(k, k.tens);
+    if constexpr (requires { k.intan; }) {
+        l.inTan = KeyFloatAt(k, k.intan);
+        l.outTan = KeyFloatAt(k, k.outtan);
+        l.inLen = KeyFloatAt(k, k.inLength);
+        l.outLen = KeyFloatAt(k, k.outLength);
+    }
+    KeyPayload(k, l.blank);
+    return l;
+}
+
+// The key layout of a keyframe controller's class (its first id word), or null.
+const KeyLayout* KeyLayoutOf(uint32_t classA)
+{
+    struct Layouts
+    {
+        KeyLayout linFloat = MakeKeyLayout<ILinFloatKey>(KeyFamily::Linear, ValueKind::Float);
+        KeyLayout linPoint3 = MakeKeyLayout<ILinPoint3Key>(KeyFamily::Linear, ValueKind::Point3);
+        KeyLayout linRot = MakeKeyLayout<ILinRotKey>(KeyFamily::Linear, ValueKind::Rotation);
+        KeyLayout linScale = MakeKeyLayout<ILinScaleKey>(KeyFamily::Linear, ValueKind::Scale);
+        KeyLayout bezFloat = MakeKeyLayout<IBezFloatKey>(KeyFamily::Bezier, ValueKind::Float);
+        KeyLayout bezPoint3 = MakeKeyLayout<IBezPoint3Key>(KeyFamily::Bezier, ValueKind::Point3);
+        KeyLayout bezQuat = MakeKeyLayout<IBezQuatKey>(KeyFamily::Bezier, ValueKind::Rotation);
+        KeyLayout bezScale = MakeKeyLayout<IBezScaleKey>(KeyFamily::Bezier, ValueKind::Scale);
+        KeyLayout tcbFloat = MakeKeyLayout<ITCBFloatKey>(KeyFamily::TCB, ValueKind::Float);
+        KeyLayout tcbPoint3 = MakeKeyLayout<ITCBPoint3Key>(KeyFamily::TCB, ValueKind::Point3);
+        KeyLayout tcbRot = MakeKeyLayout<ITCBRotKey>(KeyFamily::TCB, ValueKind::Rotation);
+        KeyLayout tcbScale = MakeKeyLayout<ITCBScaleKey>(KeyFamily::TCB, ValueKind::Scale);
+    };
+    static const Layouts k;
+    switch (classA) {
+    case 0x2001: return &k.linFloat;
+    case 0x2002: return &k.linPoint3;
+    case 0x2003: return &k.linRot;
+    case 0x2004: return &k.linScale;
+    case 0x2007: return &k.bezFloat;
+    case 0x2008:
+    case 0x200A:
+    case 0x2011: return &k.bezPoint3;
+    case 0x2009: return &k.bezQuat;
+    case 0x2010: return &k.bezScale;
+    case 0x442311: return &k.tcbFloat;
+    case 0x442312:
+    case 0x442314: return &k.tcbPoint3;
+    case 0x442313: return &k.tcbRot;
+    case 0x442315: return &k.tcbScale;
+    default: return nullptr;
+    }
 }
 
 // Cubic 2D Bezier segment: handles at fractions l0 and l1 of the span, slopes s0 and s1 (value
@@ -228,208 +304,167 @@ double ControlBezierSegment(double v0, double v1, double dt, double s0, double s
     return m * m * m * v0 + 3 * m * m * u * y1 + 3 * m * u * u * y2 + u * u * u * v1;
 }
 
-template <typename K> struct KeyTraits;
-#define VYX_HOST_KEY_TRAITS(K, fam, kind)                                                                             \
-    template <> struct KeyTraits<K>                                                                                   \
-    {                                                                                                                 \
-        static constexpr KeyFamily family = KeyFamily::fam;                                                           \
-        static constexpr ValueKind valueKind = ValueKind::kind;                                                       \
-    };
-VYX_HOST_KEY_TRAITS(ITCBFloatKey, TCB, Float)
-VYX_HOST_KEY_TRAITS(ITCBPoint3Key, TCB, Point3)
-VYX_HOST_KEY_TRAITS(ITCBRotKey, TCB, Rotation)
-VYX_HOST_KEY_TRAITS(ITCBScaleKey, TCB, Scale)
-VYX_HOST_KEY_TRAITS(IBezFloatKey, Bezier, Float)
-VYX_HOST_KEY_TRAITS(IBezPoint3Key, Bezier, Point3)
-VYX_HOST_KEY_TRAITS(IBezQuatKey, Bezier, Rotation)
-VYX_HOST_KEY_TRAITS(IBezScaleKey, Bezier, Scale)
-VYX_HOST_KEY_TRAITS(ILinFloatKey, Linear, Float)
-VYX_HOST_KEY_TRAITS(ILinPoint3Key, Linear, Point3)
-VYX_HOST_KEY_TRAITS(ILinRotKey, Linear, Rotation)
-VYX_HOST_KEY_TRAITS(ILinScaleKey, Linear, Scale)
-#undef VYX_HOST_KEY_TRAITS
-
-template <typename K> float KeyComponent(const K& k, int c)
-{
-    return ValueComponent(k.val, c);
-}
-
 // Bezier tangent data of component c: in and out slopes (per tick) and lengths.
 struct BezTangent
 {
     float in = 0, out = 0, inLen = 1.0f / 3, outLen = 1.0f / 3;
 };
-BezTangent KeyTangent(const IBezFloatKey& k, int)
-{
-    return {k.intan, k.outtan, k.inLength, k.outLength};
-}
-BezTangent KeyTangent(const IBezPoint3Key& k, int c)
-{
-    return {k.intan[c], k.outtan[c], k.inLength[c], k.outLength[c]};
-}
-BezTangent KeyTangent(const IBezScaleKey& k, int c)
-{
-    return {k.intan[c], k.outtan[c], k.inLength[c], k.outLength[c]};
-}
-template <typename K> BezTangent KeyTangent(const K&, int)
-{
-    return {};
-}
 
-void ControlSetValue(float& x, const ControlValue& v)
-{
-    x = v.f[0];
-}
-void ControlSetValue(Point3& p, const ControlValue& v)
-{
-    p = Point3(v.f[0], v.f[1], v.f[2]);
-}
-void ControlSetValue(Quat& q, const ControlValue& v)
-{
-    q = Quat(v.f[0], v.f[1], v.f[2], v.f[3]);
-}
-void ControlSetValue(ScaleValue& s, const ControlValue& v)
-{
-    s.s = Point3(v.f[0], v.f[1], v.f[2]);
-    s.q = Quat(v.f[3], v.f[4], v.f[5], v.f[6]);
-}
-template <typename K> void SetKeyValue(K& k, const ControlValue& v)
-{
-    ControlSetValue(k.val, v);
-}
-
-template <typename K> class KeyframeControl : public LeafControl, public IKeyControl
+// A keyframe controller of any key type: the keys' times and flags, and their other floats laid
+// out as the type's record (its KeyLayout), so that a key goes to and from the record by copy.
+class KeyframeControl : public LeafControl, public IKeyControl
 {
 public:
-    static constexpr ValueKind kKind = KeyTraits<K>::valueKind;
-    static constexpr KeyFamily kFamily = KeyTraits<K>::family;
+    KeyframeControl(SClass_ID super, Class_ID id, const KeyLayout& layout) : LeafControl(super, id), mLayout(layout)
+    {
+    }
 
-    KeyframeControl(SClass_ID super, Class_ID id) : LeafControl(super, id) {}
+    const KeyLayout& Layout() const { return mLayout; }
+    const IKey& Head(size_t i) const { return mHeads[i]; }
+    const float* Floats(size_t i) const { return mFloats.data() + i * size_t(mLayout.floats); }
 
     void* GetInterface(Interface_ID id) override
     {
         return id == I_KEYCONTROL ? static_cast<void*>(static_cast<IKeyControl*>(this)) : nullptr;
     }
-    int GetNumKeys() override { return int(mKeys.size()); }
+    int GetNumKeys() override { return int(mHeads.size()); }
     void SetNumKeys(int n) override
     {
-        K blank{};
-        if constexpr (kKind == ValueKind::Scale) SetKeyValue(blank, ControlIdentity(kKind));
-        if constexpr (std::is_same_v<K, ITCBRotKey> || std::is_same_v<K, IBezQuatKey> || std::is_same_v<K, ILinRotKey>)
-            SetRotIdentity(blank);
-        mKeys.resize(size_t(std::max(n, 0)), blank);
+        const size_t count = size_t(std::max(n, 0)), old = mHeads.size();
+        mHeads.resize(count, IKey{});
+        mFloats.resize(count * size_t(mLayout.floats));
+        for (size_t i = old; i < count; ++i)
+            std::copy_n(mLayout.blank, mLayout.floats, MutableFloats(i));
         mAbsoluteValid = false;
     }
+    // The caller's record is of the controller's own key type: its floats follow the time and
+    // flags.
     void GetKey(int i, IKey* key) override
     {
         if (i < 0 || i >= GetNumKeys()) return;
-        K k = mKeys[size_t(i)];
-        if constexpr (kFamily == KeyFamily::Bezier && kKind != ValueKind::Rotation) FillComputedTangents(i, k);
-        *static_cast<K*>(key) = k;
+        float f[kMaxKeyFloats];
+        std::copy_n(Floats(size_t(i)), mLayout.floats, f);
+        if (mLayout.family == KeyFamily::Bezier && mLayout.kind != ValueKind::Rotation)
+            FillComputedTangents(size_t(i), f);
+        *key = mHeads[size_t(i)];
+        std::memcpy(reinterpret_cast<char*>(key) + sizeof(IKey), f, sizeof(float) * size_t(mLayout.floats));
     }
     void SetKey(int i, IKey* key) override
     {
         if (i < 0 || i >= GetNumKeys()) return;
-        mKeys[size_t(i)] = *static_cast<K*>(key);
+        mHeads[size_t(i)] = *key;
+        std::memcpy(MutableFloats(size_t(i)), reinterpret_cast<const char*>(key) + sizeof(IKey),
+                    sizeof(float) * size_t(mLayout.floats));
         mAbsoluteValid = false;
     }
-    std::vector<K>& Keys()
+    // Appends a key after the last (the scene reader checks the order).
+    void AppendKey(const IKey& head, const float* f)
     {
+        mHeads.push_back(head);
+        mFloats.insert(mFloats.end(), f, f + mLayout.floats);
         mAbsoluteValid = false;
-        return mKeys;
     }
 
     void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod) override
     {
         valid = Interval{INT32_MIN, INT32_MAX};
-        ToCaller(kKind, Evaluate(t), val);
+        ToCaller(mLayout.kind, Evaluate(t), val);
     }
 
     void SetValue(TimeValue t, void* val, int, GetSetMethod) override
     {
-        const ControlValue v = FromCaller(kKind, val);
-        if (mKeys.empty() && !GetCOREInterface()->IsAnimating()) {
+        const ControlValue v = FromCaller(mLayout.kind, val);
+        if (mHeads.empty() && !GetCOREInterface()->IsAnimating()) {
             mConst = v;
             return;
         }
-        auto it = std::lower_bound(mKeys.begin(), mKeys.end(), t, [](const K& k, TimeValue x) { return k.time < x; });
-        if (it != mKeys.end() && it->time == t) {
-            SetFromAbsolute(*it, v, int(it - mKeys.begin()));
+        auto it = std::lower_bound(mHeads.begin(), mHeads.end(), t, [](const IKey& k, TimeValue x) { return k.time < x; });
+        const size_t index = size_t(it - mHeads.begin());
+        if (it != mHeads.end() && it->time == t) {
+            SetFromAbsolute(index, v);
         } else if (GetCOREInterface()->IsAnimating()) {
-            K k{};
+            IKey k{};
             k.time = t;
-            it = mKeys.insert(it, k);
-            SetFromAbsolute(*it, v, int(it - mKeys.begin()));
+            mHeads.insert(it, k);
+            mFloats.insert(mFloats.begin() + std::ptrdiff_t(index * size_t(mLayout.floats)), mLayout.blank,
+                           mLayout.blank + mLayout.floats);
+            SetFromAbsolute(index, v);
         }
         mAbsoluteValid = false;
     }
 
 private:
-    static void SetRotIdentity(ITCBRotKey& k) { k.val = AngAxis(); }
-    static void SetRotIdentity(IBezQuatKey& k) { k.val = Quat(); }
-    static void SetRotIdentity(ILinRotKey& k) { k.val = Quat(); }
-    template <typename T> static void SetRotIdentity(T&) {}
-
-    void SetFromAbsolute(K& k, const ControlValue& v, int index)
+    float* MutableFloats(size_t i) { return mFloats.data() + i * size_t(mLayout.floats); }
+    bool IsTcbRotation() const { return mLayout.family == KeyFamily::TCB && mLayout.kind == ValueKind::Rotation; }
+    // A TCB rotation key's value: an angle and axis.
+    AngAxis KeyAngAxis(size_t i) const
     {
-        if constexpr (std::is_same_v<K, ITCBRotKey>) {
+        const float* v = Floats(i) + mLayout.val;
+        return AngAxis(Point3(v[0], v[1], v[2]), v[3]);
+    }
+
+    void SetFromAbsolute(size_t index, const ControlValue& v)
+    {
+        float* out = MutableFloats(index) + mLayout.val;
+        if (IsTcbRotation()) {
             Absolutes();
-            const Quat prev = index > 0 ? mAbsolute[size_t(index) - 1] : Quat();
-            k.val = AngAxis(QuatRelative(Quat(v.f[0], v.f[1], v.f[2], v.f[3]), prev));
+            const Quat prev = index > 0 ? mAbsolute[index - 1] : Quat();
+            const AngAxis a(QuatRelative(Quat(v.f[0], v.f[1], v.f[2], v.f[3]), prev));
+            out[0] = a.axis.x, out[1] = a.axis.y, out[2] = a.axis.z, out[3] = a.angle;
         } else {
-            SetKeyValue(k, v);
+            std::copy_n(v.f, ControlFloatCount(mLayout.kind), out);
         }
     }
 
     // TCB rotation keys are relative to the key before; the absolute rotations, kept.
     const std::vector<Quat>& Absolutes()
     {
-        if constexpr (std::is_same_v<K, ITCBRotKey>) {
-            if (!mAbsoluteValid) {
-                mAbsolute.resize(mKeys.size());
-                Quat q;
-                for (size_t i = 0; i < mKeys.size(); ++i)
-                    mAbsolute[i] = q = QuatThen(q, QuatFromAngAxis(mKeys[i].val));
-                mAbsoluteValid = true;
-            }
+        if (IsTcbRotation() && !mAbsoluteValid) {
+            mAbsolute.resize(mHeads.size());
+            Quat q;
+            for (size_t i = 0; i < mHeads.size(); ++i)
+                mAbsolute[i] = q = QuatThen(q, QuatFromAngAxis(KeyAngAxis(i)));
+            mAbsoluteValid = true;
         }
         return mAbsolute;
     }
 
     Quat RotationOf(size_t i)
     {
-        if constexpr (std::is_same_v<K, ITCBRotKey>)
-            return Absolutes()[i];
-        else if constexpr (kKind == ValueKind::Rotation)
-            return mKeys[i].val;
-        else
-            return Quat();
+        if (IsTcbRotation()) return Absolutes()[i];
+        if (mLayout.kind != ValueKind::Rotation) return Quat();
+        const float* v = Floats(i) + mLayout.val;
+        return Quat(v[0], v[1], v[2], v[3]);
     }
 
     float ComponentOf(size_t i, int c) const
     {
-        if constexpr (kKind == ValueKind::Rotation)
-            return 0.0f;
-        else
-            return KeyComponent(mKeys[i], c);
+        return mLayout.kind == ValueKind::Rotation ? 0.0f : Floats(i)[mLayout.val + c];
+    }
+
+    BezTangent KeyTangent(size_t i, int c) const
+    {
+        if (mLayout.inTan < 0) return {};
+        const float* f = Floats(i);
+        return {f[mLayout.inTan + c], f[mLayout.outTan + c], f[mLayout.inLen + c], f[mLayout.outLen + c]};
     }
 
     // The smooth slope (value per tick) at key i: the chord of its neighbours, one-sided at the
     // ends.
     double SmoothSlope(size_t i, int c) const
     {
-        const size_t n = mKeys.size();
+        const size_t n = mHeads.size();
         if (n < 2) return 0.0;
         const size_t a = i > 0 ? i - 1 : i, b = i + 1 < n ? i + 1 : i;
-        const double dt = double(mKeys[b].time) - double(mKeys[a].time);
+        const double dt = double(mHeads[b].time) - double(mHeads[a].time);
         return dt > 0 ? (double(ComponentOf(b, c)) - ComponentOf(a, c)) / dt : 0.0;
     }
 
     // The slopes a Bezier key's kinds give: smooth and linear computed, the others stored.
     void Slopes(size_t i, int c, double& in, double& out) const
     {
-        const K& k = mKeys[i];
-        const BezTangent tan = KeyTangent(k, c);
+        const IKey& k = mHeads[i];
+        const BezTangent tan = KeyTangent(i, c);
         const int inKind = GetInTanType(k.flags), outKind = GetOutTanType(k.flags);
         in = -double(tan.in);
         out = tan.out;
@@ -437,40 +472,33 @@ private:
         if (outKind == BEZKEY_SMOOTH) out = SmoothSlope(i, c);
         if (inKind == BEZKEY_LINEAR || inKind == BEZKEY_STEP)
             in = i > 0 ? (double(ComponentOf(i, c)) - ComponentOf(i - 1, c)) /
-                             std::max(1.0, double(k.time) - double(mKeys[i - 1].time))
+                             std::max(1.0, double(k.time) - double(mHeads[i - 1].time))
                        : 0.0;
         if (outKind == BEZKEY_LINEAR || outKind == BEZKEY_STEP)
-            out = i + 1 < mKeys.size() ? (double(ComponentOf(i + 1, c)) - ComponentOf(i, c)) /
-                                             std::max(1.0, double(mKeys[i + 1].time) - double(k.time))
-                                       : 0.0;
+            out = i + 1 < mHeads.size() ? (double(ComponentOf(i + 1, c)) - ComponentOf(i, c)) /
+                                              std::max(1.0, double(mHeads[i + 1].time) - double(k.time))
+                                        : 0.0;
     }
 
-    void FillComputedTangents(int i, K& k) const
+    // The tangents of Bezier key i as its kinds give them, into f (the key's floats).
+    void FillComputedTangents(size_t i, float* f) const
     {
-        if constexpr (kFamily == KeyFamily::Bezier && kKind != ValueKind::Rotation) {
-            for (int c = 0; c < (kKind == ValueKind::Float ? 1 : 3); ++c) {
-                double in, out;
-                Slopes(size_t(i), c, in, out);
-                if constexpr (kKind == ValueKind::Float) {
-                    k.intan = float(-in);
-                    k.outtan = float(out);
-                } else {
-                    float* inp = &k.intan.x;
-                    float* outp = &k.outtan.x;
-                    inp[c] = float(-in);
-                    outp[c] = float(out);
-                }
-            }
+        for (int c = 0; c < (mLayout.kind == ValueKind::Float ? 1 : 3); ++c) {
+            double in, out;
+            Slopes(i, c, in, out);
+            f[mLayout.inTan + c] = float(-in);
+            f[mLayout.outTan + c] = float(out);
         }
     }
 
     // Kochanek-Bartels tangents of component c at key i (value per segment of its own span).
     void TcbTangents(size_t i, int c, double& in, double& out) const
     {
-        const size_t n = mKeys.size();
+        const size_t n = mHeads.size();
         double t = 0, co = 0, b = 0;
-        if constexpr (kFamily == KeyFamily::TCB) {
-            t = mKeys[i].tens, co = mKeys[i].cont, b = mKeys[i].bias;
+        if (mLayout.tens >= 0) {
+            const float* f = Floats(i) + mLayout.tens;
+            t = f[0], co = f[1], b = f[2];
         }
         const double p = ComponentOf(i, c);
         const double dPrev = i > 0 ? p - ComponentOf(i - 1, c) : (i + 1 < n ? ComponentOf(i + 1, c) - p : 0.0);
@@ -478,7 +506,7 @@ private:
         out = (1 - t) * (1 + co) * (1 + b) / 2 * dPrev + (1 - t) * (1 - co) * (1 - b) / 2 * dNext;
         in = (1 - t) * (1 - co) * (1 + b) / 2 * dPrev + (1 - t) * (1 + co) * (1 - b) / 2 * dNext;
         if (i > 0 && i + 1 < n) {
-            const double a = double(mKeys[i].time) - mKeys[i - 1].time, d = double(mKeys[i + 1].time) - mKeys[i].time;
+            const double a = double(mHeads[i].time) - mHeads[i - 1].time, d = double(mHeads[i + 1].time) - mHeads[i].time;
             out *= 2 * d / (a + d);
             in *= 2 * a / (a + d);
         }
@@ -486,69 +514,65 @@ private:
 
     ControlValue Evaluate(TimeValue t)
     {
-        const size_t n = mKeys.size();
+        const size_t n = mHeads.size();
         if (n == 0) return mConst;
         size_t i = 0;
         double u = 0;
-        if (t <= mKeys.front().time) {
+        if (t <= mHeads.front().time) {
             i = 0;
-        } else if (t >= mKeys.back().time) {
+        } else if (t >= mHeads.back().time) {
             i = n - 1;
         } else {
-            auto it = std::upper_bound(mKeys.begin(), mKeys.end(), t, [](TimeValue x, const K& k) { return x < k.time; });
-            i = size_t(it - mKeys.begin()) - 1;
-            u = (double(t) - mKeys[i].time) / (double(mKeys[i + 1].time) - mKeys[i].time);
+            auto it = std::upper_bound(mHeads.begin(), mHeads.end(), t, [](TimeValue x, const IKey& k) { return x < k.time; });
+            i = size_t(it - mHeads.begin()) - 1;
+            u = (double(t) - mHeads[i].time) / (double(mHeads[i + 1].time) - mHeads[i].time);
         }
-        ControlValue v = ControlIdentity(kKind);
-        if constexpr (kKind == ValueKind::Rotation) {
+        ControlValue v = ControlIdentity(mLayout.kind);
+        if (mLayout.kind == ValueKind::Rotation) {
             const Quat q = u > 0 ? Slerp(RotationOf(i), RotationOf(i + 1), float(u)) : RotationOf(i);
             v.f[0] = q.x, v.f[1] = q.y, v.f[2] = q.z, v.f[3] = q.w;
             return v;
-        } else {
-            const int comps = kKind == ValueKind::Float ? 1 : 3;
-            for (int c = 0; c < comps; ++c) {
-                const double p0 = ComponentOf(i, c);
-                if (u <= 0) {
-                    v.f[c] = float(p0);
-                    continue;
-                }
-                const double p1 = ComponentOf(i + 1, c);
-                const double dt = double(mKeys[i + 1].time) - mKeys[i].time;
-                double r = p0;
-                if constexpr (kFamily == KeyFamily::Linear) {
-                    r = p0 + (p1 - p0) * u;
-                } else if constexpr (kFamily == KeyFamily::TCB) {
-                    double in0, out0, in1, out1;
-                    TcbTangents(i, c, in0, out0);
-                    TcbTangents(i + 1, c, in1, out1);
-                    const double u2 = u * u, u3 = u2 * u;
-                    r = (2 * u3 - 3 * u2 + 1) * p0 + (u3 - 2 * u2 + u) * out0 + (-2 * u3 + 3 * u2) * p1 +
-                        (u3 - u2) * in1;
-                } else {
-                    if (GetOutTanType(mKeys[i].flags) == BEZKEY_STEP) {
-                        r = p0;
-                    } else {
-                        double in0, out0, in1, out1;
-                        Slopes(i, c, in0, out0);
-                        Slopes(i + 1, c, in1, out1);
-                        const BezTangent a = KeyTangent(mKeys[i], c), b = KeyTangent(mKeys[i + 1], c);
-                        const int ko = GetOutTanType(mKeys[i].flags), ki = GetInTanType(mKeys[i + 1].flags);
-                        const double l0 = ko >= BEZKEY_FAST ? std::fabs(a.outLen) : 1.0 / 3;
-                        const double l1 = ki >= BEZKEY_FAST ? std::fabs(b.inLen) : 1.0 / 3;
-                        r = ControlBezierSegment(p0, p1, dt, out0, in1, l0, l1, u * dt);
-                    }
-                }
-                v.f[c] = float(r);
-            }
-            if constexpr (kKind == ValueKind::Scale) {
-                v.f[3] = v.f[4] = v.f[5] = 0;
-                v.f[6] = 1;
-            }
-            return v;
         }
+        const int comps = mLayout.kind == ValueKind::Float ? 1 : 3;
+        for (int c = 0; c < comps; ++c) {
+            const double p0 = ComponentOf(i, c);
+            if (u <= 0) {
+                v.f[c] = float(p0);
+                continue;
+            }
+            const double p1 = ComponentOf(i + 1, c);
+            const double dt = double(mHeads[i + 1].time) - mHeads[i].time;
+            double r = p0;
+            if (mLayout.family == KeyFamily::Linear) {
+                r = p0 + (p1 - p0) * u;
+            } else if (mLayout.family == KeyFamily::TCB) {
+                double in0, out0, in1, out1;
+                TcbTangents(i, c, in0, out0);
+                TcbTangents(i + 1, c, in1, out1);
+                const double u2 = u * u, u3 = u2 * u;
+                r = (2 * u3 - 3 * u2 + 1) * p0 + (u3 - 2 * u2 + u) * out0 + (-2 * u3 + 3 * u2) * p1 + (u3 - u2) * in1;
+            } else if (GetOutTanType(mHeads[i].flags) != BEZKEY_STEP) {
+                double in0, out0, in1, out1;
+                Slopes(i, c, in0, out0);
+                Slopes(i + 1, c, in1, out1);
+                const BezTangent a = KeyTangent(i, c), b = KeyTangent(i + 1, c);
+                const int ko = GetOutTanType(mHeads[i].flags), ki = GetInTanType(mHeads[i + 1].flags);
+                const double l0 = ko >= BEZKEY_FAST ? std::fabs(a.outLen) : 1.0 / 3;
+                const double l1 = ki >= BEZKEY_FAST ? std::fabs(b.inLen) : 1.0 / 3;
+                r = ControlBezierSegment(p0, p1, dt, out0, in1, l0, l1, u * dt);
+            }
+            v.f[c] = float(r);
+        }
+        if (mLayout.kind == ValueKind::Scale) {
+            v.f[3] = v.f[4] = v.f[5] = 0;
+            v.f[6] = 1;
+        }
+        return v;
     }
 
-    std::vector<K> mKeys;
+    const KeyLayout& mLayout;
+    std::vector<IKey> mHeads;
+    std::vector<float> mFloats; // mLayout.floats per key
     std::vector<Quat> mAbsolute;
     bool mAbsoluteValid = false;
 };
@@ -624,35 +648,10 @@ bool IsControlSuper(SClass_ID super)
            super == CTRL_ROTATION_CLASS_ID || super == CTRL_SCALE_CLASS_ID;
 }
 
-template <typename K> std::shared_ptr<AnimControl> MakeKeyframe(SClass_ID super, Class_ID id)
+std::shared_ptr<AnimControl> MakeKeyframe(SClass_ID super, Class_ID id, const KeyLayout& layout)
 {
-    if (!KindFits(super, KeyTraits<K>::valueKind)) return nullptr;
-    return std::make_shared<KeyframeControl<K>>(super, id);
-}
-
-// The keyframe controller behind a key interface, by its key record type.
-template <typename Visit> bool VisitKeyframe(AnimControl* c, Visit&& visit)
-{
-    if (!c || !GetKeyControl(c)) return false;
-#define VYX_HOST_VISIT(K)                                                                                             \
-    if (auto* k = dynamic_cast<KeyframeControl<K>*>(c)) {                                                             \
-        visit(*k);                                                                                                    \
-        return true;                                                                                                  \
-    }
-    VYX_HOST_VISIT(ITCBFloatKey)
-    VYX_HOST_VISIT(ITCBPoint3Key)
-    VYX_HOST_VISIT(ITCBRotKey)
-    VYX_HOST_VISIT(ITCBScaleKey)
-    VYX_HOST_VISIT(IBezFloatKey)
-    VYX_HOST_VISIT(IBezPoint3Key)
-    VYX_HOST_VISIT(IBezQuatKey)
-    VYX_HOST_VISIT(IBezScaleKey)
-    VYX_HOST_VISIT(ILinFloatKey)
-    VYX_HOST_VISIT(ILinPoint3Key)
-    VYX_HOST_VISIT(ILinRotKey)
-    VYX_HOST_VISIT(ILinScaleKey)
-#undef VYX_HOST_VISIT
-    return false;
+    if (!KindFits(super, layout.kind)) return nullptr;
+    return std::make_shared<KeyframeControl>(super, id, layout);
 }
 } // namespace
 
@@ -660,26 +659,8 @@ std::shared_ptr<AnimControl> CreateControl(SClass_ID super, Class_ID id)
 {
     if (!IsControlSuper(super)) return nullptr;
     if (id.b == 0) {
-        switch (id.a) {
-        case 0x2001: return MakeKeyframe<ILinFloatKey>(super, id);
-        case 0x2002: return MakeKeyframe<ILinPoint3Key>(super, id);
-        case 0x2003: return MakeKeyframe<ILinRotKey>(super, id);
-        case 0x2004: return MakeKeyframe<ILinScaleKey>(super, id);
-        case 0x2007: return MakeKeyframe<IBezFloatKey>(super, id);
-        case 0x2008:
-        case 0x200A:
-        case 0x2011: return MakeKeyframe<IBezPoint3Key>(super, id);
-        case 0x2009: return MakeKeyframe<IBezQuatKey>(super, id);
-        case 0x2010: return MakeKeyframe<IBezScaleKey>(super, id);
-        case 0x442311: return MakeKeyframe<ITCBFloatKey>(super, id);
-        case 0x442312:
-        case 0x442314: return MakeKeyframe<ITCBPoint3Key>(super, id);
-        case 0x442313: return MakeKeyframe<ITCBRotKey>(super, id);
-        case 0x442315: return MakeKeyframe<ITCBScaleKey>(super, id);
-        case 0x2012:
-            return super == CTRL_ROTATION_CLASS_ID ? std::make_shared<XYZControl>(super, id) : nullptr;
-        default: break;
-        }
+        if (const KeyLayout* layout = KeyLayoutOf(id.a)) return MakeKeyframe(super, id, *layout);
+        if (id.a == 0x2012) return super == CTRL_ROTATION_CLASS_ID ? std::make_shared<XYZControl>(super, id) : nullptr;
     }
     if ((id == kPositionXYZClass && super == CTRL_POSITION_CLASS_ID) ||
         (id == kScaleXYZClass && super == CTRL_SCALE_CLASS_ID))
@@ -1011,19 +992,17 @@ void WriteControllerLines(AnimControl* c, const char* slot, const std::string& i
             WriteControllerLines(xyz->GetSubController(i), kAxes[i], in, out);
         return;
     }
-    const bool keyed = VisitKeyframe(c, [&](auto& k) {
-        using K = std::remove_reference_t<decltype(k.Keys()[0])>;
-        for (const K& key : k.Keys()) {
-            float f[kKeyFloats<K>];
-            KeyPayload(key, f);
+    if (auto* k = dynamic_cast<KeyframeControl*>(c)) {
+        for (int i = 0; i < k->GetNumKeys(); ++i) {
+            const IKey& key = k->Head(size_t(i));
             out += in + "key " + std::to_string(key.time) + " " + std::to_string(key.flags) +
-                   ControlFloats(f, kKeyFloats<K>) + "\n";
+                   ControlFloats(k->Floats(size_t(i)), k->Layout().floats) + "\n";
         }
-        if (k.Keys().empty()) out += in + "value" + ControlFloats(k.GetConstant().f, ControlFloatCount(c->Kind())) + "\n";
-    });
-    if (!keyed)
-        if (auto* leaf = dynamic_cast<LeafControl*>(c))
-            out += in + "value" + ControlFloats(leaf->GetConstant().f, ControlFloatCount(c->Kind())) + "\n";
+        if (k->GetNumKeys() == 0)
+            out += in + "value" + ControlFloats(k->GetConstant().f, ControlFloatCount(c->Kind())) + "\n";
+    } else if (auto* leaf = dynamic_cast<LeafControl*>(c)) {
+        out += in + "value" + ControlFloats(leaf->GetConstant().f, ControlFloatCount(c->Kind())) + "\n";
+    }
 }
 } // namespace
 
@@ -1212,35 +1191,31 @@ bool OrvControlReader::Line(INode* node, const std::vector<std::string>& w, std:
         leaf->SetConstant(v);
         return true;
     }
-    bool ok = false;
-    VisitKeyframe(mLast, [&](auto& kc) {
-        using K = std::remove_reference_t<decltype(kc.Keys()[0])>;
-        long long t;
-        uint32_t flags;
-        float f[kKeyFloats<K>];
-        if (w.size() != 3 + size_t(kKeyFloats<K>) || !ParseInt(w[1], INT32_MIN, INT32_MAX, t) ||
-            !ControlParseU32(w[2], flags) || !ControlParseFloats(w, 3, kKeyFloats<K>, f)) {
-            err = "bad key line";
-            return;
-        }
-        std::vector<K>& keys = kc.Keys();
-        if (!keys.empty() && keys.back().time >= t) {
-            err = "key times not increasing";
-            return;
-        }
-        if (mKeys >= OrvControlLimits::kMaxKeys) {
-            err = "more than " + std::to_string(OrvControlLimits::kMaxKeys) + " keys in a scene";
-            return;
-        }
-        K key{};
-        key.time = TimeValue(t);
-        key.flags = flags;
-        SetKeyPayload(key, f);
-        keys.push_back(key);
-        ++mKeys;
-        ok = true;
-    });
-    if (!ok && err.empty()) err = "\"key\" on a controller without keys";
-    return ok;
+    auto* kc = dynamic_cast<KeyframeControl*>(mLast);
+    if (!kc) {
+        err = "\"key\" on a controller without keys";
+        return false;
+    }
+    const int n = kc->Layout().floats;
+    long long t;
+    IKey key;
+    float f[kMaxKeyFloats];
+    if (w.size() != 3 + size_t(n) || !ParseInt(w[1], INT32_MIN, INT32_MAX, t) || !ControlParseU32(w[2], key.flags) ||
+        !ControlParseFloats(w, 3, n, f)) {
+        err = "bad key line";
+        return false;
+    }
+    if (kc->GetNumKeys() > 0 && kc->Head(size_t(kc->GetNumKeys() - 1)).time >= t) {
+        err = "key times not increasing";
+        return false;
+    }
+    if (mKeys >= OrvControlLimits::kMaxKeys) {
+        err = "more than " + std::to_string(OrvControlLimits::kMaxKeys) + " keys in a scene";
+        return false;
+    }
+    key.time = TimeValue(t);
+    kc->AppendKey(key, f);
+    ++mKeys;
+    return true;
 }
 } // namespace orvhost

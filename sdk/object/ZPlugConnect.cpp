@@ -397,13 +397,15 @@ void ZPlug::DropMirrors()
 
 ZPlug* ZPlug::FindMirror(const ZPlugFilter* filter)
 {
-    if (!filter || filter->IsEqual(ZClassInfoOf_None.GetFilter()) ||
-        filter->IsEqual(ZClassInfoOf_ZPlug.GetFilter()))
-        return this;
+    // The class table hands out one filter per class, so the same pointer answers most lookups
+    // before the virtual comparison is asked (a filter equals itself).
+    const ZPlugFilter* none = ZClassInfoOf_None.GetFilter();
+    const ZPlugFilter* plug = ZClassInfoOf_ZPlug.GetFilter();
+    if (!filter || filter == none || filter == plug || filter->IsEqual(none) || filter->IsEqual(plug)) return this;
     for (int i = mMirrors.GetCount() - 1; i >= 0; --i)
     {
         ZPlug* m = mMirrors.GetAt(i);
-        if (filter->IsEqual(m->mFilter)) return m;
+        if (m->mFilter == filter || filter->IsEqual(m->mFilter)) return m;
     }
     return nullptr;
 }

@@ -40,6 +40,12 @@ ZVyxNode* NodeOf(ZPlug* plug)
                                                             : nullptr;
 }
 
+// The node's list of children: one lookup of the connection view serves a whole walk of them.
+ZPlug* ChildListOf(ZVyxNodeProperties* properties)
+{
+    return properties ? properties->GetConnectionList(ZClassIdOf_ZVyxNodeProperties) : nullptr;
+}
+
 ZVyxNode* FirstNodeSource(const ZPropertyObjectList* list)
 {
     for (int i = 0; list && i < list->GetSrcCount(); ++i)
@@ -350,7 +356,8 @@ void ZVyxNode::CollectSubtree(ZDynamicArrayTemplate<ZVyxNode*>& nodes)
         ZVyxNode* node = todo.GetLast();
         todo.RemoveAt(todo.GetCount() - 1);
         nodes.Add(node);
-        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.Add(node->GetChild(i));
+        if (ZPlug* children = ChildListOf(node->mProperties))
+            for (int i = children->GetSrcCount() - 1; i >= 0; --i) todo.Add(NodeOf(children->GetSrc(i)));
     }
 }
 

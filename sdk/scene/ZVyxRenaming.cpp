@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace vyxplugins_200602
@@ -439,12 +440,29 @@ void ZVyxSceneRenamer::RenameFor(int mode)
         }
 }
 
+namespace
+{
+// True when SetName(name, true) would give the object the name it has: the same text, under
+// the class's prefix, without a "::" of its own (which the prefixing would cut).
+bool IsSetAlready(const ZVyxObject* object, const ZString& before, const char* name)
+{
+    if (before.IsEmpty() || std::strcmp(before.Buffer(), name) != 0 || before.Find("::") >= 0) return false;
+    const ZString prefix = object->GetClassPrefix();
+    const char* full = object->GetName();
+    const size_t length = size_t(prefix.GetLen());
+    return std::strncmp(full, prefix.Buffer(), length) == 0 && std::strcmp(full + length, name) == 0;
+}
+} // namespace
+
 void ZVyxSceneRenamer::RenameObject(ZVyxObject* object)
 {
     if (!object) return;
-    ZVyxObjectName record(object->GetNameWithoutPrefix().Buffer());
+    const ZString before = object->GetNameWithoutPrefix();
+    ZVyxObjectName record(before.Buffer());
     mStrategy->Rename(record);
-    object->SetName(record.GetCurrentName(), true);
+    // A name the strategy kept, already under its class's prefix, is left as it is: setting the
+    // same text again would only make every name index built so far look stale.
+    if (!IsSetAlready(object, before, record.GetCurrentName())) object->SetName(record.GetCurrentName(), true);
     object->SetNameSpace(ZString(record.GetNameSpace()));
 }
 
@@ -469,41 +487,53 @@ void ZVyxSceneRenamer::RenameScene(bool restore, int, bool skipCaseClash, bool r
     mStrategy->SetReplaceInvalidChars(replaceInvalidChars);
 
     // Each kind on its own: a change of clash mode forgets the names of the kind before.
-    auto renameKind = [&](int kind)
+    auto forKind = [&](int kind, auto&& each)
     {
         switch (kind)
         {
         case 0:
             for (ZVyxNode* node : nodes)
-                RenameObject(node);
+                each(node);
             break;
         case 1:
             for (ZVyxTakeNodeContainer* material : materials)
-                RenameObject(material);
+                each(material);
             break;
         case 2:
             for (ZVyxTakeNodeContainer* texture : textures)
-                RenameObject(texture);
+                each(texture);
             break;
         case 3:
             for (int i = 0; i < mScene->GetConstraintCount(); ++i)
-                RenameObject(mScene->GetConstraint(i));
+                each(mScene->GetConstraint(i));
             break;
         default:
             for (int i = 0; i < mScene->GetPoseCount(); ++i)
-                RenameObject(mScene->GetPose(i));
+                each(mScene->GetPose(i));
             break;
         }
+    };
+    auto rename = [this](ZVyxObject* object) { RenameObject(object); };
+    // Without case clashes and with separators left alone, the first pass changes no name: it
+    // only puts each under its class's prefix, and the second pass sets every name space again.
+    const bool firstPassKeepsNames = skipCaseClash && (sourceSeparator == targetSeparator || sourceSeparator.IsEmpty());
+    auto prefix = [](ZVyxObject* object) {
+        if (!object) return;
+        const ZString name = object->GetNameWithoutPrefix();
+        if (!IsSetAlready(object, name, name.Buffer())) object->SetName(name.Buffer(), true);
     };
     for (int kind = 0; kind < 5; ++kind)
     {
         if (!restore)
         {
             mStrategy->SetClashMode(2);
-            renameKind(kind);
+            if (firstPassKeepsNames)
+                forKind(kind, prefix);
+            else
+                forKind(kind, rename);
             mStrategy->SetClashMode(1);
         }
-        renameKind(kind);
+        forKind(kind, rename);
     }
 
     for (int p = 0; p < mScene->GetPoseCount(); ++p)

@@ -198,6 +198,38 @@ TEST_F(ZVyxRenamingTest, CaseClashesSkippedAndKindsApart)
     EXPECT_STREQ(material->GetName(), "Material::Box");
 }
 
+// The modes that keep case clashes still cut a name's own "::" before the duplicates are
+// counted, so a name set raw as "A::Box" clashes with "Box"; name spaces follow the final names.
+TEST_F(ZVyxRenamingTest, DuplicatesCountedAfterPrefixing)
+{
+    struct Row
+    {
+        int mode;
+        const char* leg;   // the second "ns:Leg"
+        const char* space; // its name space
+    };
+    // Mode 4 also marks the name space both "ns:Leg" nodes share under one parent.
+    const Row rows[] = {{4, "Model::ns_NSclash1:Leg_ncl1_1", "ns_NSclash1"}, {12, "Model::ns:Leg_ncl1_1", "ns"}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.mode);
+        for (int i = mScene->GetRootNode()->GetChildCount() - 1; i >= 0; --i)
+            mScene->GetRootNode()->RemoveChild(mScene->GetRootNode()->GetChild(i));
+        ZVyxNode* raw = Child("Box");
+        raw->SetName("Model::A::Box", false);
+        ZVyxNode* plain = Child("Box");
+        ZVyxNode* spaced = Child("ns:Leg");
+        ZVyxNode* spacedAgain = Child("ns:Leg");
+        Rename(row.mode);
+        EXPECT_STREQ(raw->GetName(), "Model::Box");
+        EXPECT_STREQ(plain->GetName(), "Model::Box_ncl1_1");
+        EXPECT_STREQ(spaced->GetName(), "Model::ns:Leg");
+        EXPECT_STREQ(spacedAgain->GetName(), row.leg);
+        EXPECT_STREQ(spacedAgain->GetNameRecord().GetNameSpace(), row.space);
+        EXPECT_STREQ(plain->GetNameRecord().GetNameSpace(), "");
+    }
+}
+
 TEST_F(ZVyxRenamingTest, SeparatorsConvertBothWays)
 {
     ZVyxNode* node = Child("a_b");

@@ -70,14 +70,25 @@ void ForEachNodeBelow(ZVyxNode* root, const std::function<void(ZVyxNode*)>& visi
     if (!root) return;
     // An explicit stack: a deep chain does not recurse once per level.
     ZDynamicArrayTemplate<ZVyxNode*> todo{16};
-    for (int i = root->GetChildCount(false) - 1; i >= 0; --i) todo.Add(root->GetChild(i));
+    // One lookup of a node's child list serves all its children.
+    auto pushChildren = [&todo](ZVyxNode* node) {
+        ZVyxNodeProperties* properties = node->GetProperties();
+        ZPlug* children = properties ? properties->GetConnectionList(ZClassIdOf_ZVyxNodeProperties) : nullptr;
+        for (int i = children ? children->GetSrcCount() - 1 : -1; i >= 0; --i)
+        {
+            ZPlug* child = children->GetSrc(i);
+            todo.Add(child && child->Is(ZClassIdOf_ZVyxNodeProperties) ? static_cast<ZVyxNodeProperties*>(child)->GetNode()
+                                                                        : nullptr);
+        }
+    };
+    pushChildren(root);
     while (todo.GetCount() > 0)
     {
         ZVyxNode* node = todo.GetLast();
         todo.RemoveAt(todo.GetCount() - 1);
         if (!node) continue;
         visit(node);
-        for (int i = node->GetChildCount(false) - 1; i >= 0; --i) todo.Add(node->GetChild(i));
+        pushChildren(node);
     }
 }
 

@@ -90,7 +90,6 @@ ZRenamingRecord* ZRenamingRegistry::Add(const char* name)
     }
     // A name registered again keeps its first record as the one lookups answer.
     mExact.emplace(Text(record->mName.Buffer()), record);
-    mNoCase.emplace(Fold(record->mName.Buffer()), record);
     return record;
 }
 
@@ -102,6 +101,8 @@ ZRenamingRecord* ZRenamingRegistry::FindExact(const char* name) const
 
 ZRenamingRecord* ZRenamingRegistry::FindNoCase(const char* name) const
 {
+    for (; mNoCaseFilled < mRecords.GetCount(); ++mNoCaseFilled)
+        mNoCase.emplace(Fold(mRecords[mNoCaseFilled]->mName.Buffer()), mRecords[mNoCaseFilled]);
     auto at = mNoCase.find(Fold(name));
     return at == mNoCase.end() ? nullptr : at->second;
 }
@@ -110,6 +111,7 @@ void ZRenamingRegistry::Clear()
 {
     mExact.clear();
     mNoCase.clear();
+    mNoCaseFilled = 0;
     for (ZRenamingRecord* record : mRecords)
         delete record;
     mRecords.Clear();

@@ -66,7 +66,9 @@ private:
 
     ZDynamicArrayTemplate<ZRenamingRecord*> mRecords{16};
     Index mExact;
-    Index mNoCase;
+    // Filled from mRecords on the first lookup that needs it: most renamings never ask.
+    mutable Index mNoCase;
+    mutable int mNoCaseFilled = 0;
 };
 
 // Box, Box, Box become Box, Box1, Box2.

@@ -21,6 +21,7 @@
 #include "sdk/scene/ZVyxTakeNode.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vyxplugins_200602
@@ -166,9 +167,11 @@ void VyxOrvExport::CheckNodeNames()
 {
     for (int i = 0; i < mManager.GetNodeCount(); ++i) {
         ZVyxNode* node = mManager.GetNode(i);
-        const ZString name = node->GetNameWithoutPrefix();
-        const int length = name.GetLen();
-        if (length > 0 && name.Buffer()[length - 1] == ' ') mWarnings->AddObjectDetail(eWarningNodeNaming, node);
+        // The name without its prefix ends where the whole name does, and a name ending in a
+        // blank cannot end in its prefix: no copy of the name is needed to look.
+        const char* name = node->GetName();
+        const size_t length = name ? std::strlen(name) : 0;
+        if (length > 0 && name[length - 1] == ' ') mWarnings->AddObjectDetail(eWarningNodeNaming, node);
     }
 }
 

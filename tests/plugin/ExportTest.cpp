@@ -177,6 +177,25 @@ TEST_F(Export, NamingWarningAndTheDialog)
     }
 }
 
+// Only a name whose last character is a blank is listed, whatever its prefix or inner blanks.
+TEST_F(Export, NamingWarningOnlyForATrailingBlank)
+{
+    const struct
+    {
+        const char* name;
+        bool listed;
+    } rows[] = {{"Box01 ", true}, {" ", true}, {"Model:: ", true}, {"Box01", false}, {"Box 01", false}, {"Box01\t", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(mHome.Path() + "/state/vyx/orv70exp.log");
+        orvhost::Interface* host = Host("orvscene 1\n");
+        host->GetRootNode()->AddChild(std::make_unique<orvhost::INode>(row.name));
+        VyxOrvExport exporter;
+        ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
+        EXPECT_EQ(LogText().find("Node naming") != std::string::npos, row.listed) << LogText();
+    }
+}
+
 // Abort in the warnings dialog and a failed write answer 0; Cancel in the export dialog
 // answers 1; neither writes a file, and Cancel leaves the stored options as they were.
 TEST_F(Export, AnswersOfCancelAbortAndFailedWrites)

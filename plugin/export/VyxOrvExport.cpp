@@ -99,6 +99,7 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
 {
     ZVyxExporter* exporter = mManager.CreateExporter();
     bool ok = false;
+    ZString reason;
     if (exporter) {
         exporter->SetFileFormat(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
         if (IsLimbraBridgeAvailable()) ExportLimbraCharacters(mScene, mHost);
@@ -113,10 +114,14 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
             ok = exporter->Export(mScene, options);
             ZVyxIO::DestroyStreamOptions(options);
         }
+        if (!ok) reason = exporter->GetStatusText();
         mManager.DestroyExporter(exporter);
     }
     if (!ok) {
         mWarnings->AddDetail(eWarningExportFailed, ZString(name));
+        // The writer's reason beside the fixed text, so that a log says why (e.g. a name the
+        // ASCII form cannot hold).
+        if (!reason.IsEmpty()) mWarnings->AddDetail(eWarningExportFailed, reason);
         // Unattended exports must not block on the dialog: the log gets it either way.
         if (mSuppressPrompts)
             mWarnings->WriteLog(0, eWarningExportFailed);

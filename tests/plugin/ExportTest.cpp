@@ -228,6 +228,19 @@ TEST_F(Export, AnswersOfCancelAbortAndFailedWrites)
         EXPECT_NE(LogText().find("Unable to create destination file."), std::string::npos);
         EXPECT_NE(LogText().find(bad), std::string::npos);
     }
+    {
+        // The ASCII form has no escapes: a name holding a double quote fails the write, the
+        // log says why, and no file is left.
+        std::filesystem::remove(mHome.Path() + "/state/vyx/orv70exp.log");
+        host->GetRootNode()->AddChild(std::make_unique<orvhost::INode>("Root \"one\""));
+        GetVyxOrvUserParams()->SetBool(kAsciiVyx, true);
+        VyxOrvExport exporter;
+        EXPECT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 0);
+        GetVyxOrvUserParams()->SetBool(kAsciiVyx, false);
+        EXPECT_NE(LogText().find("Unable to create destination file."), std::string::npos);
+        EXPECT_NE(LogText().find("double quote"), std::string::npos) << LogText();
+        EXPECT_FALSE(std::filesystem::exists(File()));
+    }
 }
 
 // kAsciiVyx makes VYX rows ASCII and leaves the other formats' rows alone.

@@ -71,28 +71,19 @@ inline bool ReadMotion(ZVyxAsfScene& scene, const void* data, size_t size)
     amc.ReadFrames(&scene, ZTime(0), kPeriod, header.mFrameCount);
     return read;
 }
-// A manager and a scene for one input, destroyed with everything made in it.
-class SceneForInput
+// The kept scene for one input, reset when this goes. Marker files make markers, as in a
+// program that registered them: the classes are registered before the manager is made.
+class SceneForInput : public scenefuzz::SceneForRead
 {
 public:
-    // Marker files make markers, as in a program that registered them.
-    SceneForInput() : mManager(MakeManager()), mScene(mManager ? mManager->CreateScene() : nullptr) {}
-    ~SceneForInput()
-    {
-        if (mManager) mManager->Destroy();
-    }
-    SceneForInput(const SceneForInput&) = delete;
-    SceneForInput& operator=(const SceneForInput&) = delete;
-    ZVyxScene* Get() const { return mScene; }
+    SceneForInput() : SceneForRead(KeptScene()) {}
 
 private:
-    static ZVyxSdkManager* MakeManager()
+    static scenefuzz::ReusedScene& KeptScene()
     {
         RegisterCharacterClasses();
-        return ZVyxSdkManager::Create();
+        return scenefuzz::SharedScene();
     }
-    ZVyxSdkManager* mManager;
-    ZVyxScene* mScene;
 };
 
 // The header's frame count and rate, then the import into a scene, as the readers do it.
@@ -125,12 +116,10 @@ inline void RunHtrInput(const uint8_t* data, size_t size)
 inline void ImportPair(const void* asfText, size_t asfSize, const void* amcText, size_t amcSize, const bool passes[2])
 {
     if (!passes[false] && !passes[true]) return;
-    // Character classes registered before the manager is made, as SceneForInput does.
-    RegisterCharacterClasses();
     for (bool dummies : {false, true})
     {
         if (!passes[dummies]) continue;
-        const scenefuzz::SceneForRead read;
+        const SceneForInput read;
         ZVyxScene* scene = read.Get();
         if (!scene) return;
         ZVyxMotionImportSettings settings;

@@ -1,7 +1,7 @@
 #pragma once
 // A manager and a scene that fuzz targets keep from one read to the next. Making them costs a
-// small input most of its time, and libFuzzer weighs every edge a run passes through, so code
-// that runs the same for every input slows each run twice.
+// small input most of its time, and libFuzzer's bookkeeping grows with every edge a run passes
+// through, so code that runs alike for every input costs each run twice.
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 

@@ -2,6 +2,7 @@
 // What the motion-file fuzz targets share: a fixed skeleton for the AMC target and a fixed
 // motion for the ASF target, curves that the targets own, and each target's run of one input
 // (file layer and scene import), which the replay test runs on the seeds too.
+#include "fuzz/SceneFuzzCommon.h"
 #include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/motion/ZVyxAsfScene.h"
@@ -70,28 +71,19 @@ inline bool ReadMotion(ZVyxAsfScene& scene, const void* data, size_t size)
     amc.ReadFrames(&scene, ZTime(0), kPeriod, header.mFrameCount);
     return read;
 }
-// A manager and a scene for one input, destroyed with everything made in it.
-class SceneForInput
+// The kept scene for one input, reset when this goes. Marker files make markers, as in a
+// program that registered them: the classes are registered before the manager is made.
+class SceneForInput : public scenefuzz::SceneForRead
 {
 public:
-    // Marker files make markers, as in a program that registered them.
-    SceneForInput() : mManager(MakeManager()), mScene(mManager ? mManager->CreateScene() : nullptr) {}
-    ~SceneForInput()
-    {
-        if (mManager) mManager->Destroy();
-    }
-    SceneForInput(const SceneForInput&) = delete;
-    SceneForInput& operator=(const SceneForInput&) = delete;
-    ZVyxScene* Get() const { return mScene; }
+    SceneForInput() : SceneForRead(KeptScene()) {}
 
 private:
-    static ZVyxSdkManager* MakeManager()
+    static scenefuzz::ReusedScene& KeptScene()
     {
         RegisterCharacterClasses();
-        return ZVyxSdkManager::Create();
+        return scenefuzz::SharedScene();
     }
-    ZVyxSdkManager* mManager;
-    ZVyxScene* mScene;
 };
 
 // The header's frame count and rate, then the import into a scene, as the readers do it.
@@ -117,35 +109,19 @@ inline void RunHtrInput(const uint8_t* data, size_t size)
     if (f.OpenMemory(data, size)) ImportInput(f, "fuzz.htr");
 }
 
-// Destroys the nodes under the scene's root: what an import added. The scene's Clear would
-// restore its seven producer cameras too, which no import touches (about 6 % of an input).
-inline void RemoveImportedNodes(ZVyxScene* scene)
-{
-    ZVyxNode* root = scene->GetRootNode();
-    ZVyxSdkManager* manager = GetSceneManager(scene);
-    for (int n = root->GetChildCount(); n > 0; n = root->GetChildCount())
-    {
-        ZVyxNode* child = root->GetChild(n - 1);
-        root->RemoveChild(child);
-        manager->DestroyNode(child, true);
-    }
-}
-
 // An ASF text and an AMC text imported into a scene, with and without collapsing. Only the
 // passes asked for (by dummy nodes: false, true) run: one whose skeleton does not read, or whose
-// motion has no header, would import nothing that depends on the input. The passes share one
-// scene, its nodes removed between them: a scene is most of what an input costs.
+// motion has no header, would import nothing that depends on the input. Each pass imports into
+// the kept scene as if it were new: a new scene is most of what an input would cost.
 inline void ImportPair(const void* asfText, size_t asfSize, const void* amcText, size_t amcSize, const bool passes[2])
 {
     if (!passes[false] && !passes[true]) return;
-    SceneForInput scene;
-    if (!scene.Get()) return;
-    bool used = false;
     for (bool dummies : {false, true})
     {
         if (!passes[dummies]) continue;
-        if (used) RemoveImportedNodes(scene.Get());
-        used = true;
+        const SceneForInput read;
+        ZVyxScene* scene = read.Get();
+        if (!scene) return;
         ZVyxMotionImportSettings settings;
         settings.mDummyNodes = dummies;
         settings.mLimits = dummies;
@@ -153,13 +129,13 @@ inline void ImportPair(const void* asfText, size_t asfSize, const void* amcText,
         if (!asf.OpenMemory(asfText, asfSize)) return;
         vyxplugins_200602_ZBaselib::ZString report;
         ZVyxAsfScene* skeleton = nullptr;
-        if (asf.Import(scene.Get(), "fuzz.asf", settings, report, skeleton) != kMotionImportDone) continue;
+        if (asf.Import(scene, "fuzz.asf", settings, report, skeleton) != kMotionImportDone) continue;
         ZVyxFileAcclaimAmc amc(false);
         ZVyxAmcHeader header;
         if (amc.OpenMemory(amcText, amcSize) && amc.ReadHeader(header))
         {
             ZVyxFileAcclaimAmc::ApplyHeader(header, settings);
-            amc.Import(scene.Get(), "fuzz.amc", skeleton, settings);
+            amc.Import(scene, "fuzz.amc", skeleton, settings);
         }
         skeleton->Destroy();
     }

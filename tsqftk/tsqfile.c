@@ -169,6 +169,9 @@ int32_t GetFilePositiontsq(void)
 void SetFilePositiontsq(int32_t offset)
 {
     FILE* s = GetCurrentStreamtsq();
+    /* A chunk's reader is mostly where it seeks to already; ftell costs no system call, while
+       fseek on a read stream re-syncs the descriptor with one every time. */
+    if (s && offset >= 0 && !IsWritingtsq() && ftell(s) == offset) return;
     if (!s || offset < 0 || fseek(s, offset, SEEK_SET) != 0)
     {
         if (IsWritingtsq())

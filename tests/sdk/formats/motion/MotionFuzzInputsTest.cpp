@@ -48,6 +48,8 @@ TEST(MotionFuzzInputs, SeedsAndRegressionsImportCleanly)
                 std::ifstream in(entry.path(), std::ios::binary);
                 const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 fuzzer.run(bytes.data(), bytes.size());
+                // The ASF and AMC runs import into a kept scene: each leaves it as made.
+                EXPECT_TRUE(scenefuzz::SharedScene().IsAsMade());
                 seeds += folder.parent_path().filename() == "corpus";
             }
         }

@@ -11,6 +11,8 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxTexture.h"
 
+#include <cstdint>
+
 namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
@@ -19,6 +21,15 @@ namespace
 {
 // Values gathered at a time before they are laid out (kept in the first-level cache).
 constexpr size_t kMeshChunk = 3 * 1024;
+
+// Asks for the memory some bytes past a point of a sequential read, so that the big arrays
+// stream in ahead of their use (measured faster than leaving it to the hardware on a busy
+// machine); the address need not lie in the array (nothing is read).
+constexpr size_t kPrefetchDistance = 1024;
+inline void PrefetchMeshAhead(const void* at, size_t bytes)
+{
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + bytes));
+}
 
 // Kinds in the order of the element records, then in the order a layer lists them.
 const int kRecordOrder[] = {eNORMAL, ePOLYGON_GROUP, eVERTEX_COLOR, eUV, eMATERIAL, eTEXTURE};
@@ -110,6 +121,7 @@ void ZVyxWriterVyx6::WriteVertices(ZVyxGeometry* geometry)
             const size_t n = total - first < kMeshChunk / 3 ? total - first : kMeshChunk / 3;
             for (size_t i = 0; i < n; ++i)
             {
+                PrefetchMeshAhead(points + first + i, kPrefetchDistance);
                 const double* xyz = points[first + i].mData;
                 const double x = xyz[0], y = xyz[1], z = xyz[2];
                 for (int k = 0; k < 3; ++k)
@@ -147,6 +159,8 @@ void ZVyxWriterVyx6::WritePolygonVertexIndex(ZVyxMesh* mesh)
             {
                 // The common triangle, whole and inside the corner array.
                 const int* v = vertices + polygon.mFirst;
+                PrefetchMeshAhead(&polygon, kPrefetchDistance);
+                PrefetchMeshAhead(v, kPrefetchDistance);
                 out[n] = v[0];
                 out[n + 1] = v[1];
                 out[n + 2] = ~v[2];

@@ -155,7 +155,7 @@ void ZVyxWriterVyx6::WritePolygonVertexIndex(ZVyxMesh* mesh)
         {
             const ZVyxPolygon& polygon = records[p];
             const int size = polygon.mSize;
-            if (k == 0 && size == 3 && kMeshChunk - n >= 3 && unsigned(polygon.mFirst) < corners - 2 && corners >= 3)
+            if (k == 0 && size == 3 && kMeshChunk - n >= 3 && corners >= 3 && unsigned(polygon.mFirst) <= corners - 3)
             {
                 // The common triangle, whole and inside the corner array.
                 const int* v = vertices + polygon.mFirst;

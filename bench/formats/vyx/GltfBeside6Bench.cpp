@@ -2,8 +2,9 @@
 // same mesh, loaded and copied out to double and int arrays (or written) by TinyGLTF, and beside
 // reading the file's bytes, all timed in the same run. Limits: the import within 4x of the glTF
 // load + copy-out, the export within 1.5x of the glTF write, both writes synced (the export's
-// "bytesMs": its file's bytes written to a plain file and synced). "firstTouchMs" is as much
-// fresh memory as one import's mesh first touched. Built where TinyGLTF is installed.
+// "bytesMs": its file's bytes written to a plain file and synced; "memoryMs": the export into
+// memory, the best of three). "firstTouchMs" is as much fresh memory as one import's mesh first
+// touched. Built where TinyGLTF is installed.
 #if defined(VYX_HAVE_TINYGLTF)
 #include "bench/formats/vyx/GridBench.h"
 #include "sdk/base/ZFileUtils.h"
@@ -265,6 +266,20 @@ void Export(benchmark::State& state)
         state.SkipWithError("the file's bytes could not be copied");
         return;
     }
+    // The same export into memory (its pages touched first): the serialisation without the
+    // file system, which the load of the machine distorts less.
+    double memorySeconds;
+    {
+        std::vector<char> memory(bytes.size() + (size_t(1) << 20), 1);
+        memorySeconds = gridbench::BestSeconds([&] {
+            ZVyxWriterVyx6 writer(g.manager);
+            writer.SetFileMode(ZVyxWriterVyx6::eBinary);
+            ZStreamOptionsVyx options;
+            if (!writer.FileCreateMemory(memory.data(), memory.size()) || !writer.Write(g.scene, &options) ||
+                !writer.FileClose())
+                state.SkipWithError("the export into memory failed");
+        });
+    }
     // The three writes alternate, so that the load of the moment weighs on each alike; the
     // medians are compared.
     std::vector<double> vyx, close, gltf, raw;
@@ -291,6 +306,7 @@ void Export(benchmark::State& state)
     state.counters["closeMs"] = Median(close) * 1e3;
     state.counters["gltfMs"] = gltfSeconds * 1e3;
     state.counters["bytesMs"] = rawSeconds * 1e3;
+    state.counters["memoryMs"] = memorySeconds * 1e3;
     state.counters["vs_gltf"] = seconds / gltfSeconds;
     state.counters["vs_bytes"] = seconds / rawSeconds;
     // 1 or more: within the limit of 1.5x the glTF write.

@@ -11,12 +11,26 @@
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxTexture.h"
 
+#include <cstdint>
+
 namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
+// Values gathered at a time before they are laid out (kept in the first-level cache).
+constexpr size_t kMeshChunk = 3 * 1024;
+
+// Asks for the memory some bytes past a point of a sequential read, so that the big arrays
+// stream in ahead of their use (measured faster than leaving it to the hardware on a busy
+// machine); the address need not lie in the array (nothing is read).
+constexpr size_t kPrefetchDistance = 1024;
+inline void PrefetchMeshAhead(const void* at, size_t bytes)
+{
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + bytes));
+}
+
 // Kinds in the order of the element records, then in the order a layer lists them.
 const int kRecordOrder[] = {eNORMAL, ePOLYGON_GROUP, eVERTEX_COLOR, eUV, eMATERIAL, eTEXTURE};
 const int kLayerOrder[] = {eNORMAL, eMATERIAL, eTEXTURE, ePOLYGON_GROUP, eUV, eVERTEX_COLOR};
@@ -99,21 +113,23 @@ void ZVyxWriterVyx6::WriteVertices(ZVyxGeometry* geometry)
     mFile->FieldWriteBegin("Vertices");
     if (count > 0 && points)
     {
-        const ZgeTVector* point = points;
-        double out[3];
-        int c = 0;
-        mFile->FieldWriteEach<double>(size_t(count) * 3, [&](size_t) {
-            if (c == 0)
+        // Moved a chunk at a time into a small array that stays in the cache, then laid out
+        // from it in one pass: the loops stay free of per-value branches.
+        double out[kMeshChunk];
+        for (size_t first = 0, total = size_t(count); first < total;)
+        {
+            const size_t n = total - first < kMeshChunk / 3 ? total - first : kMeshChunk / 3;
+            for (size_t i = 0; i < n; ++i)
             {
-                const double x = point->mData[0], y = point->mData[1], z = point->mData[2];
+                PrefetchMeshAhead(points + first + i, kPrefetchDistance);
+                const double* xyz = points[first + i].mData;
+                const double x = xyz[0], y = xyz[1], z = xyz[2];
                 for (int k = 0; k < 3; ++k)
-                    out[k] = x * m[0][k] + y * m[1][k] + z * m[2][k] + m[3][k];
-                ++point;
+                    out[i * 3 + size_t(k)] = x * m[0][k] + y * m[1][k] + z * m[2][k] + m[3][k];
             }
-            const double value = out[c];
-            c = c == 2 ? 0 : c + 1;
-            return value;
-        });
+            mFile->FieldWriteEach<double>(n * 3, [&out](size_t i) { return out[i]; });
+            first += n;
+        }
     }
     mFile->FieldWriteEnd();
 }
@@ -128,27 +144,43 @@ void ZVyxWriterVyx6::WritePolygonVertexIndex(ZVyxMesh* mesh)
     mFile->FieldWriteBegin("PolygonVertexIndex");
     // Corners in polygon order, the last of each with its end mark. A polygon without corners
     // has nowhere to carry its end mark: it is left out. A record pointing past the corner
-    // array (edited through the polygon array) gives -1, as GetPolygonVertex does. Polygons go
-    // in blocks counted just before they are written, while their records are in the cache.
-    constexpr int kBlock = 4096;
-    for (int first = 0; first < polygons; first += kBlock)
+    // array (edited through the polygon array) gives -1, as GetPolygonVertex does. Gathered a
+    // chunk at a time into a small array, then laid out from it in one pass.
+    int32_t out[kMeshChunk];
+    int p = 0, k = 0; // the next corner: polygon p's k-th
+    while (p < polygons)
     {
-        const int last = polygons - first < kBlock ? polygons : first + kBlock;
-        size_t total = 0;
-        for (int p = first; p < last; ++p)
-            if (records[p].mSize > 0) total += size_t(records[p].mSize);
-        const ZVyxPolygon* polygon = records + first;
-        int k = 0;
-        mFile->FieldWriteEach<int32_t>(total, [&](size_t) {
-            while (k >= polygon->mSize)
+        size_t n = 0;
+        while (n < kMeshChunk && p < polygons)
+        {
+            const ZVyxPolygon& polygon = records[p];
+            const int size = polygon.mSize;
+            if (k == 0 && size == 3 && kMeshChunk - n >= 3 && corners >= 3 && unsigned(polygon.mFirst) <= corners - 3)
             {
-                ++polygon;
+                // The common triangle, whole and inside the corner array.
+                const int* v = vertices + polygon.mFirst;
+                PrefetchMeshAhead(&polygon, kPrefetchDistance);
+                PrefetchMeshAhead(v, kPrefetchDistance);
+                out[n] = v[0];
+                out[n + 1] = v[1];
+                out[n + 2] = ~v[2];
+                n += 3;
+                ++p;
+                continue;
+            }
+            for (; k < size && n < kMeshChunk; ++k)
+            {
+                const unsigned corner = unsigned(polygon.mFirst) + unsigned(k);
+                const int v = corner < corners ? vertices[corner] : -1;
+                out[n++] = k + 1 == size ? ~v : v;
+            }
+            if (k >= size)
+            {
+                ++p;
                 k = 0;
             }
-            const unsigned corner = unsigned(polygon->mFirst) + unsigned(k);
-            const int v = corner < corners ? vertices[corner] : -1;
-            return ++k == polygon->mSize ? ~v : v;
-        });
+        }
+        mFile->FieldWriteEach<int32_t>(n, [&out](size_t i) { return out[i]; });
     }
     mFile->FieldWriteEnd();
 }
@@ -191,20 +223,16 @@ void ZVyxWriterVyx6::WriteLayerElement(ZVyxGeometry* geometry, int type, ZVyxLay
     // The direct array of vectors, n components of each item.
     auto writeDirect = [&](const char* field, const auto& items, unsigned n) {
         mFile->FieldWriteBegin(field);
-        const int count = items.GetCount();
-        if (count > 0)
+        const auto* item = items.Data();
+        double out[kMeshChunk];
+        for (size_t first = 0, total = size_t(items.GetCount() > 0 ? items.GetCount() : 0); first < total;)
         {
-            const auto* item = items.Data();
-            unsigned c = 0;
-            mFile->FieldWriteEach<double>(size_t(count) * n, [&](size_t) {
-                const double value = item->mData[c];
-                if (++c == n)
-                {
-                    c = 0;
-                    ++item;
-                }
-                return value;
-            });
+            const size_t chunk = total - first < kMeshChunk / n ? total - first : kMeshChunk / n;
+            for (size_t i = 0; i < chunk; ++i)
+                for (unsigned c = 0; c < n; ++c)
+                    out[i * n + c] = item[first + i].mData[c];
+            mFile->FieldWriteEach<double>(chunk * n, [&out](size_t i) { return out[i]; });
+            first += chunk;
         }
         mFile->FieldWriteEnd();
     };
@@ -212,7 +240,10 @@ void ZVyxWriterVyx6::WriteLayerElement(ZVyxGeometry* geometry, int type, ZVyxLay
         mFile->FieldWriteBegin(field);
         const ZDynamicArrayTemplate<int>& indices = element->GetIndexArray();
         if (indices.GetCount() > 0)
-            mFile->FieldWriteEach<int32_t>(size_t(indices.GetCount()), [&](size_t i) { return indices[int(i)]; });
+        {
+            const int* values = indices.Data();
+            mFile->FieldWriteEach<int32_t>(size_t(indices.GetCount()), [values](size_t i) { return values[i]; });
+        }
         mFile->FieldWriteEnd();
     };
     switch (type)

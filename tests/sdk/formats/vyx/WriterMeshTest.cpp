@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
 
@@ -112,6 +117,106 @@ TEST_F(WriterMeshTest, PolygonRecordsEditedPastTheCornersWriteMinusOneAndEmptyOn
         const std::string record = Record();
         const std::string expected = std::string("        PolygonVertexIndex: ") + row.indices + "\n";
         EXPECT_NE(record.find(expected), std::string::npos) << record;
+    }
+}
+
+namespace
+{
+// The values of the first field of that name, as numbers: decoded from 'I' and 'D' values in a
+// binary file, read from the comma list (wrapped over lines) in a text file.
+std::vector<double> FieldValues(const std::string& file, const std::string& name, bool binary)
+{
+    std::vector<double> values;
+    if (binary)
+    {
+        // A record: end, value count and value bytes (32 bits each), the name's length and name.
+        const size_t at = file.find(char(name.size()) + name);
+        if (at == std::string::npos || at < 12) return values;
+        uint32_t count;
+        std::memcpy(&count, file.data() + at - 8, 4);
+        size_t p = at + 1 + name.size();
+        for (uint32_t i = 0; i < count && p < file.size(); ++i)
+        {
+            const char letter = file[p];
+            if (letter == 'I' && p + 5 <= file.size())
+            {
+                int32_t v;
+                std::memcpy(&v, file.data() + p + 1, 4);
+                values.push_back(v);
+                p += 5;
+            }
+            else if (letter == 'D' && p + 9 <= file.size())
+            {
+                double v;
+                std::memcpy(&v, file.data() + p + 1, 8);
+                values.push_back(v);
+                p += 9;
+            }
+            else
+                break;
+        }
+        return values;
+    }
+    size_t at = file.find(" " + name + ": ");
+    if (at == std::string::npos) return values;
+    const char* p = file.c_str() + at + name.size() + 3;
+    for (;;)
+    {
+        char* end;
+        values.push_back(std::strtod(p, &end));
+        while (*end == ' ' || *end == '\n')
+            ++end;
+        if (*end != ',') break;
+        p = end + 1;
+        while (*p == ' ' || *p == '\n')
+            ++p;
+    }
+    return values;
+}
+} // namespace
+
+TEST_F(WriterMeshTest, ArraysLongerThanAWritePieceKeepEveryValueAndEndMark)
+{
+    // Long polygons, ones that straddle the pieces the arrays are gathered in, triangles, and a
+    // long one whose record runs past the corner array; points across several pieces.
+    const int kPoints = 2500;
+    Points(kPoints);
+    std::vector<std::vector<int>> polygons;
+    std::vector<int> longOne;
+    for (int k = 0; k < 5000; ++k)
+        longOne.push_back(k * 7 % kPoints);
+    polygons.push_back(longOne);
+    for (int i = 0; i < 700; ++i)
+        polygons.push_back({i, i + 1, i + 2, i + 3, i + 4});
+    for (int i = 0; i < 1500; ++i)
+        polygons.push_back({i, i + 2, i + 1});
+    polygons.push_back(longOne);
+    for (const std::vector<int>& corners : polygons)
+    {
+        mMesh->BeginPolygon();
+        for (int v : corners)
+            mMesh->AddPolygon(v);
+        mMesh->EndPolygon();
+    }
+    const int last = mMesh->GetPolygonCount() - 1;
+    mMesh->GetPolygonArray()[last].mFirst = mMesh->GetPolygonVertexCount() - 100;
+    std::vector<double> indices;
+    for (size_t p = 0; p < polygons.size(); ++p)
+        for (size_t k = 0; k < polygons[p].size(); ++k)
+        {
+            // The last polygon's corners from its 100th on lie past the array: -1.
+            const int v = int(p) == last ? (k < 100 ? longOne[4900 + k] : -1) : polygons[p][k];
+            indices.push_back(k + 1 == polygons[p].size() ? ~v : v);
+        }
+    std::vector<double> points;
+    for (int i = 0; i < kPoints; ++i)
+        points.insert(points.end(), {double(i), 10.0 * i, -double(i)});
+    for (const bool binary : {true, false})
+    {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const std::string file = Write(binary ? ZVyxWriterVyx6::eBinary : ZVyxWriterVyx6::eAscii);
+        EXPECT_EQ(FieldValues(file, "PolygonVertexIndex", binary), indices);
+        EXPECT_EQ(FieldValues(file, "Vertices", binary), points);
     }
 }
 

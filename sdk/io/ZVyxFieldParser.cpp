@@ -1208,10 +1208,19 @@ char* ZVyxFieldParser::KeepString(const char* bytes, size_t length, bool join)
     uint32_t k = (occurrence * 2654435761u) & (mKeptCapacity - 1);
     while (mKept[k].mString && mKept[k].mOccurrence != occurrence)
         k = (k + 1) & (mKeptCapacity - 1);
-    char* s = static_cast<char*>(ZRealloc(mKept[k].mString, length + 1));
-    if (!s) return nullptr;
-    if (!mKept[k].mString) ++mKeptCount;
-    mKept[k] = Kept{occurrence, s};
+    char* s = mKept[k].mString;
+    if (length + 1 > mKept[k].mCapacity)
+    {
+        // The old bytes are replaced whole: a fresh buffer, not a copy of them.
+        const size_t capacity = std::max<size_t>(length + 1, 64);
+        s = static_cast<char*>(ZMalloc(capacity));
+        if (!s) return nullptr;
+        if (mKept[k].mString)
+            ZFree(mKept[k].mString);
+        else
+            ++mKeptCount;
+        mKept[k] = Kept{occurrence, s, capacity};
+    }
     if (join)
         JoinName(reinterpret_cast<const uint8_t*>(bytes), length, s);
     else if (length)

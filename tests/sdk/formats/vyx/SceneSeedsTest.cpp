@@ -1,5 +1,5 @@
-// Small scene files, one kind of object each, written by the VYX 6 and VYX 5 writers; the text
-// files without the producer cameras' records, which are most of a small file's bytes. Each is
+// Small scene files, one kind of object each, written by the VYX 6 and VYX 5 writers, without the
+// producer cameras' records, which are most of a small file's bytes. Each is
 // read through the scene fuzzer's own code with its objects; these are the scene fuzzer's small
 // seeds (VYX_WRITE_SEED=1 writes them into fuzz/corpus/scene).
 #include "fuzz/VyxSceneFuzzCommon.h"
@@ -59,6 +59,79 @@ std::string WithoutBlocks(const std::string& text, const std::string& head)
     }
     return out;
 }
+
+// A binary file's records without the producer cameras' ("Model" records whose first value names
+// one), the end offsets of the rest moved to their new places and each section's trailer (null
+// record, check block, padding, footer with its distance back to the section start) laid again.
+class BinaryWithoutProducers
+{
+public:
+    explicit BinaryWithoutProducers(const std::string& in) : mIn(in) {}
+
+    std::string Out()
+    {
+        const size_t kHeader = 27, kTrailer = 16, kFooterBlock = 128, kMagic = 16;
+        mOut = mIn.substr(0, kHeader);
+        size_t at = kHeader;
+        while (at < mIn.size())
+        {
+            const size_t startOut = mOut.size();
+            at = List(at);
+            mOut += mIn.substr(at, kTrailer); // the check block
+            at += kTrailer;
+            at += 16 - at % 16;
+            mOut.append(16 - mOut.size() % 16, '\0');
+            std::string footer = mIn.substr(at, kFooterBlock + kMagic);
+            if (Load(at, 0) != 0) Store(footer, 0, uint32_t(mOut.size() - startOut));
+            mOut += footer;
+            at += kFooterBlock + kMagic;
+        }
+        return mOut;
+    }
+
+private:
+    uint32_t Load(size_t at, size_t offset) const
+    {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | uint8_t(mIn[at + offset + size_t(i)]);
+        return v;
+    }
+    static void Store(std::string& bytes, size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char(v >> (8 * i));
+    }
+    // Copies the records from `at` up to and with their null record; the position after it.
+    size_t List(size_t at)
+    {
+        for (;;)
+        {
+            const uint32_t end = Load(at, 0);
+            if (end == 0)
+            {
+                mOut.append(13, '\0');
+                return at + 13;
+            }
+            const size_t nameLength = uint8_t(mIn[at + 12]), values = at + 13 + nameLength;
+            const std::string name = mIn.substr(at + 13, nameLength);
+            const bool named = (name == "Model" || name == "Camera") && Load(at, 8) > 5 && mIn[values] == 'S';
+            const bool producer = named && (mIn.compare(values + 5, 9, "Producer ") == 0 ||
+                                            mIn.compare(values + 5, 16, "Model::Producer ") == 0);
+            if (!producer)
+            {
+                const size_t from = mOut.size(), children = values + Load(at, 8);
+                mOut += mIn.substr(at, children - at);
+                if (children < end) List(children);
+                Store(mOut, from, uint32_t(mOut.size()));
+            }
+            at = end;
+        }
+    }
+
+    const std::string& mIn;
+    std::string mOut;
+};
 
 class SceneSeeds : public vyxtest::OneSceneFixture
 {
@@ -198,7 +271,7 @@ public:
         ASSERT_TRUE(mScene->AddGenericNode(mManager->CreateGenericNode("Rig")));
     }
 
-    // The scene written by the writer in the mode; the text modes without the producer cameras.
+    // The scene written by the writer in the mode, without the producer cameras.
     template <class Writer> std::string Written(int mode, bool text)
     {
         ZStreamOptionsVyx options;
@@ -209,7 +282,7 @@ public:
         EXPECT_TRUE(writer.Write(mScene, &options));
         EXPECT_TRUE(writer.FileClose());
         std::string bytes(buffer.data(), size_t(writer.GetWrittenSize()));
-        if (!text) return bytes;
+        if (!text) return BinaryWithoutProducers(bytes).Out();
         // VYX 6 lists them as models (and again among the relations), VYX 5 as settings cameras.
         return WithoutBlocks(WithoutBlocks(bytes, "Model: \"Model::Producer "), "Camera: \"Producer ");
     }
@@ -248,10 +321,7 @@ TEST_F(SceneSeeds, SmallFilesReadWithTheirObjects)
         for (const auto& file : files)
         {
             SCOPED_TRACE(file.suffix);
-            if (std::string(file.suffix).find("binary") == std::string::npos)
-            {
-                EXPECT_EQ(file.bytes.find("Producer Top"), std::string::npos);
-            }
+            EXPECT_EQ(file.bytes.find("Producer Top"), std::string::npos);
             const auto* data = reinterpret_cast<const uint8_t*>(file.bytes.data());
             const vyxfuzz::SceneCounts counts = vyxfuzz::RunSceneInput(data, file.bytes.size());
             EXPECT_TRUE(counts.read);

@@ -21,6 +21,7 @@
 #include "sdk/scene/ZVyxTexture.h"
 #include "tests/support/CharacterClasses.h"
 #include "tests/support/FixedFormatClock.h"
+#include "tests/support/QuadMesh.h"
 #include "tests/support/SceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -146,15 +147,8 @@ public:
     // A quad under the root: every seed has a mesh, whose corners the fuzzer's walk counts.
     ZVyxMesh* AddQuad(const char* name)
     {
-        ZVyxMesh* mesh = mManager->CreateMesh();
+        ZVyxMesh* mesh = vyxtest::CreateQuadMesh(mManager);
         AddNode(name, mScene->GetRootNode(), mesh);
-        EXPECT_TRUE(mesh->InitControlPoints(4));
-        for (int i = 0; i < 4; ++i)
-            mesh->GetControlPoints()[i] = ZgeTVector(i & 1, i >> 1, 0, 0);
-        mesh->BeginPolygon();
-        for (int v : {0, 1, 3, 2})
-            mesh->AddPolygon(v);
-        mesh->EndPolygon();
         return mesh;
     }
     void BuildLayers()

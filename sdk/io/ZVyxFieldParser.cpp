@@ -1211,8 +1211,9 @@ char* ZVyxFieldParser::KeepString(const char* bytes, size_t length, bool join)
     char* s = mKept[k].mString;
     if (length + 1 > mKept[k].mCapacity)
     {
-        // The old bytes are replaced whole: a fresh buffer, not a copy of them.
-        const size_t capacity = std::max<size_t>(length + 1, 64);
+        // The old bytes are replaced whole: a fresh buffer, not a copy of them. Exactly sized:
+        // every occurrence read keeps its buffer until the list's values go.
+        const size_t capacity = length + 1;
         s = static_cast<char*>(ZMalloc(capacity));
         if (!s) return nullptr;
         if (mKept[k].mString)

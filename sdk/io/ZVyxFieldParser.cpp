@@ -1208,10 +1208,20 @@ char* ZVyxFieldParser::KeepString(const char* bytes, size_t length, bool join)
     uint32_t k = (occurrence * 2654435761u) & (mKeptCapacity - 1);
     while (mKept[k].mString && mKept[k].mOccurrence != occurrence)
         k = (k + 1) & (mKeptCapacity - 1);
-    char* s = static_cast<char*>(ZRealloc(mKept[k].mString, length + 1));
-    if (!s) return nullptr;
-    if (!mKept[k].mString) ++mKeptCount;
-    mKept[k] = Kept{occurrence, s};
+    char* s = mKept[k].mString;
+    if (length + 1 > mKept[k].mCapacity)
+    {
+        // The old bytes are replaced whole: a fresh buffer, not a copy of them. Exactly sized:
+        // every occurrence read keeps its buffer until the list's values go.
+        const size_t capacity = length + 1;
+        s = static_cast<char*>(ZMalloc(capacity));
+        if (!s) return nullptr;
+        if (mKept[k].mString)
+            ZFree(mKept[k].mString);
+        else
+            ++mKeptCount;
+        mKept[k] = Kept{occurrence, s, capacity};
+    }
     if (join)
         JoinName(reinterpret_cast<const uint8_t*>(bytes), length, s);
     else if (length)

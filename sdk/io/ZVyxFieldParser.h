@@ -320,11 +320,13 @@ private:
         uint64_t mOpen;
         uint64_t mClose;
     };
-    // A string kept for an occurrence (ReadS, PeekStringBytes).
+    // A string kept for an occurrence (ReadS, PeekStringBytes); its buffer is reused by the
+    // occurrence's next string and grows only for a longer one.
     struct Kept
     {
         uint32_t mOccurrence;
         char* mString;
+        size_t mCapacity;
     };
 
     bool ParseBinary();

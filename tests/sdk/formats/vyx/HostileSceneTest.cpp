@@ -6,6 +6,7 @@
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "tests/support/CappedHooks.h"
+#include "tests/support/QuadMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,8 @@ protected:
         ZVyxNode* cube = mManager->CreateNode("Cube");
         EXPECT_TRUE(scene->GetRootNode()->AddChild(parent));
         EXPECT_TRUE(parent->AddChild(cube));
-        ZVyxMesh* mesh = mManager->CreateMesh();
+        ZVyxMesh* mesh = vyxtest::CreateQuadMesh(mManager);
         cube->SetNodeAttribute(mesh);
-        EXPECT_TRUE(mesh->InitControlPoints(4));
-        for (int i = 0; i < 4; ++i)
-            mesh->GetControlPoints()[i] = ZgeTVector(i & 1, i >> 1, 0, 0);
-        mesh->BeginPolygon();
-        for (int v : {0, 1, 3, 2})
-            mesh->AddPolygon(v);
-        mesh->EndPolygon();
         mesh->CreateLayer();
         ZVyxLayerElementUV* uvs = mesh->GetLayer(0)->GetOrCreateUVs();
         uvs->SetMappingMode(eBY_POLYGON_VERTEX);

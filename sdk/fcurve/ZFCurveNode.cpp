@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 namespace vyxplugins_200602_ZFCurve
@@ -597,43 +598,49 @@ bool ZFCurveNode::HasAllLeafCurves() const
     return true;
 }
 
+ZFCurveNode* ZFCurveNode::MakeUnlinkedCopy(const char* name, const char* userName, ZDataType* dataType,
+                                           int layerType, int layerId, int evaluationLock,
+                                           bool quaternionInterpolation, int rotationOrder, bool marked)
+{
+    ZFCurveNode* node = new ZFCurveNode(name, userName, dataType, layerType, layerId);
+    if (node && !node->mNameBlock)
+    {
+        delete node;
+        return nullptr;
+    }
+    if (!node) return nullptr;
+    node->mEvaluationLock = evaluationLock;
+    node->mQuaternionInterpolation = quaternionInterpolation;
+    StructureChanged();
+    node->mRotationOrder = rotationOrder;
+    node->SetFlagBit(KFCURVENODE_MARKED, marked);
+    return node;
+}
+
+bool ZFCurveNode::TakeCurveCopy(const ZFCurve& source, bool withKeys)
+{
+    ZFCurve* curve = ZFCurve::Create();
+    if (!curve) return false;
+    if (withKeys) curve->CopyFrom(source, true);
+    mFCurve = curve;
+    StructureChanged();
+    return true;
+}
+
 ZFCurveNode* ZFCurveNode::Clone(bool asCopy, bool withKeys, bool withEmptyCurves, int layerId) const
 {
     int id = layerId == -1 ? mLayerId : layerId;
-    ZFCurveNode* node = nullptr;
-    if (asCopy)
-        node = Create(*this);
-    else
-    {
-        node = new ZFCurveNode(GetName(), GetUserName(), GetDataType(), mLayerType, id);
-        if (node && !node->mNameBlock)
-        {
-            delete node;
-            node = nullptr;
-        }
-        if (node)
-        {
-            node->mEvaluationLock = mEvaluationLock;
-            node->mQuaternionInterpolation = mQuaternionInterpolation;
-            StructureChanged();
-            node->mRotationOrder = mRotationOrder;
-            node->SetFlagBit(KFCURVENODE_MARKED, IsMarked());
-        }
-    }
+    ZFCurveNode* node = asCopy ? Create(*this)
+                               : MakeUnlinkedCopy(GetName(), GetUserName(), GetDataType(), mLayerType, id,
+                                                  mEvaluationLock, mQuaternionInterpolation, mRotationOrder,
+                                                  IsMarked());
     if (!node) return nullptr;
     node->mLayerId = id;
     if (id != 0) node->mLayer0Node = mLayer0Node;
-    if (mFCurve && (withKeys || withEmptyCurves))
+    if (mFCurve && (withKeys || withEmptyCurves) && !node->TakeCurveCopy(*mFCurve, withKeys))
     {
-        ZFCurve* curve = ZFCurve::Create();
-        if (!curve)
-        {
-            delete node;
-            return nullptr;
-        }
-        if (withKeys) curve->CopyFrom(*mFCurve, true);
-        node->mFCurve = curve;
-        StructureChanged();
+        delete node;
+        return nullptr;
     }
     for (int i = 0; i < mChildren.GetCount(); ++i)
     {
@@ -641,6 +648,127 @@ ZFCurveNode* ZFCurveNode::Clone(bool asCopy, bool withKeys, bool withEmptyCurves
         if (!child || node->Add(child) < 0)
         {
             delete child;
+            delete node;
+            return nullptr;
+        }
+    }
+    return node;
+}
+
+// ---------------------------------------------------------------- snapshots
+
+namespace
+{
+constexpr int kMaxSnapshotRecords = 256;
+
+// Records, curves and text a tree's snapshot needs; false when it cannot be kept.
+bool MeasureSnapshot(const ZFCurveNode* node, int& records, int& curves, size_t& text)
+{
+    if (!node || node->GetTimeWarp() || node->GetNextLayer() || node->GetLayerId() != 0) return false;
+    if (++records > kMaxSnapshotRecords) return false;
+    if (const ZFCurve* curve = node->GetFCurve())
+    {
+        if (curve->KeyGetCount() != 0) return false;
+        ++curves;
+    }
+    text += std::strlen(node->GetName()) + std::strlen(node->GetUserName()) + 2;
+    for (int i = 0; i < node->GetCount(); ++i)
+        if (!MeasureSnapshot(node->Get(i), records, curves, text)) return false;
+    return true;
+}
+
+char* CopySnapshotText(char*& pool, const char* text)
+{
+    const size_t length = std::strlen(text) + 1;
+    char* copy = pool;
+    std::memcpy(copy, text, length);
+    pool += length;
+    return copy;
+}
+
+} // namespace
+
+int ZFCurveNodeSnapshot::Fill(const ZFCurveNode* node, Record* records, int index, ZFCurve*& curves, char*& pool)
+{
+    Record& r = records[index];
+    r.mName = CopySnapshotText(pool, node->GetName());
+    r.mUserName = CopySnapshotText(pool, node->GetUserName());
+    r.mDataType = node->GetDataType();
+    r.mCurve = nullptr;
+    if (const ZFCurve* curve = node->GetFCurve())
+    {
+        r.mCurve = ::new (static_cast<void*>(curves++)) ZFCurve();
+        r.mCurve->CopyFrom(*curve, true);
+    }
+    r.mLayerType = node->GetLayerType();
+    r.mEvaluationLock = node->mEvaluationLock;
+    r.mRotationOrder = node->GetRotationOrder();
+    r.mQuaternionInterpolation = node->GetQuaternionInterpolation();
+    r.mMarked = node->IsMarked();
+    r.mChildCount = node->GetCount();
+    int next = index + 1;
+    for (int i = 0; i < node->GetCount(); ++i)
+        next = Fill(node->Get(i), records, next, curves, pool);
+    r.mSize = next - index;
+    return next;
+}
+
+ZFCurveNodeSnapshot* ZFCurveNodeSnapshot::Take(const ZFCurveNode& root)
+{
+    int records = 0, curves = 0;
+    size_t text = 0;
+    if (!MeasureSnapshot(&root, records, curves, text)) return nullptr;
+    // One block: the snapshot, its records, its curves, then the names.
+    const size_t recordsAt = (sizeof(ZFCurveNodeSnapshot) + alignof(Record) - 1) / alignof(Record) * alignof(Record);
+    const size_t curvesAt = (recordsAt + sizeof(Record) * static_cast<size_t>(records) + alignof(ZFCurve) - 1) /
+                            alignof(ZFCurve) * alignof(ZFCurve);
+    const size_t textAt = curvesAt + sizeof(ZFCurve) * static_cast<size_t>(curves);
+    char* block = static_cast<char*>(ZMalloc(textAt + text));
+    if (!block) return nullptr;
+    ZFCurveNodeSnapshot* snapshot = ::new (static_cast<void*>(block)) ZFCurveNodeSnapshot();
+    snapshot->mRecords = reinterpret_cast<Record*>(block + recordsAt);
+    snapshot->mCount = records;
+    ZFCurve* curveSlots = reinterpret_cast<ZFCurve*>(block + curvesAt);
+    char* pool = block + textAt;
+    Fill(&root, snapshot->mRecords, 0, curveSlots, pool);
+    return snapshot;
+}
+
+void ZFCurveNodeSnapshot::Destroy(ZFCurveNodeSnapshot* snapshot)
+{
+    if (!snapshot) return;
+    for (int i = 0; i < snapshot->mCount; ++i)
+        if (ZFCurve* curve = snapshot->mRecords[i].mCurve) curve->~ZFCurve();
+    snapshot->~ZFCurveNodeSnapshot();
+    ZFree(snapshot);
+}
+
+ZFCurveNode* ZFCurveNodeSnapshot::Expand() const
+{
+    return mCount > 0 ? ExpandAt(0) : nullptr;
+}
+
+ZFCurveNode* ZFCurveNodeSnapshot::ExpandAt(int index) const
+{
+    // As Clone() made the copy: with keys (there are none), layer id 0, no time warp.
+    const Record& r = mRecords[index];
+    ZFCurveNode* node = ZFCurveNode::MakeUnlinkedCopy(r.mName, r.mUserName, r.mDataType, r.mLayerType, 0,
+                                                      r.mEvaluationLock, r.mQuaternionInterpolation,
+                                                      r.mRotationOrder, r.mMarked);
+    if (!node) return nullptr;
+    node->mLayerId = 0;
+    if (r.mCurve && !node->TakeCurveCopy(*r.mCurve, true))
+    {
+        delete node;
+        return nullptr;
+    }
+    int child = index + 1;
+    for (int i = 0; i < r.mChildCount; ++i, child += mRecords[child].mSize)
+    {
+        ZFCurveNode* copy = ExpandAt(child);
+        if (!copy || node->Add(copy) < 0)
+        {
+            delete copy;
             delete node;
             return nullptr;
         }

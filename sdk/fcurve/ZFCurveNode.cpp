@@ -661,22 +661,6 @@ namespace
 {
 constexpr int kMaxSnapshotRecords = 256;
 
-// Records, curves and text a tree's snapshot needs; false when it cannot be kept.
-bool MeasureSnapshot(const ZFCurveNode* node, int& records, int& curves, size_t& text)
-{
-    if (!node || node->GetTimeWarp() || node->GetNextLayer() || node->GetLayerId() != 0) return false;
-    if (++records > kMaxSnapshotRecords) return false;
-    if (const ZFCurve* curve = node->GetFCurve())
-    {
-        if (curve->KeyGetCount() != 0) return false;
-        ++curves;
-    }
-    text += std::strlen(node->GetName()) + std::strlen(node->GetUserName()) + 2;
-    for (int i = 0; i < node->GetCount(); ++i)
-        if (!MeasureSnapshot(node->Get(i), records, curves, text)) return false;
-    return true;
-}
-
 char* CopySnapshotText(char*& pool, const char* text)
 {
     const size_t length = std::strlen(text) + 1;
@@ -688,6 +672,22 @@ char* CopySnapshotText(char*& pool, const char* text)
 
 } // namespace
 
+bool ZFCurveNodeSnapshot::Measure(const ZFCurveNode* node, int& records, int& curves, size_t& text)
+{
+    if (!node || node->mTimeWarp || node->mNextLayer || node->mLayerId != 0) return false;
+    if (++records > kMaxSnapshotRecords) return false;
+    if (const ZFCurve* curve = node->mFCurve)
+    {
+        if (curve->KeyGetCount() != 0) return false;
+        ++curves;
+    }
+    text += std::strlen(node->GetName()) + std::strlen(node->GetUserName()) + 2;
+    // The children Clone() copies.
+    for (int i = 0; i < node->mChildren.GetCount(); ++i)
+        if (!Measure(node->mChildren[i], records, curves, text)) return false;
+    return true;
+}
+
 int ZFCurveNodeSnapshot::Fill(const ZFCurveNode* node, Record* records, int index, ZFCurve*& curves, char*& pool)
 {
     Record& r = records[index];
@@ -695,20 +695,20 @@ int ZFCurveNodeSnapshot::Fill(const ZFCurveNode* node, Record* records, int inde
     r.mUserName = CopySnapshotText(pool, node->GetUserName());
     r.mDataType = node->GetDataType();
     r.mCurve = nullptr;
-    if (const ZFCurve* curve = node->GetFCurve())
+    if (const ZFCurve* curve = node->mFCurve)
     {
         r.mCurve = ::new (static_cast<void*>(curves++)) ZFCurve();
         r.mCurve->CopyFrom(*curve, true);
     }
-    r.mLayerType = node->GetLayerType();
+    r.mLayerType = node->mLayerType;
     r.mEvaluationLock = node->mEvaluationLock;
-    r.mRotationOrder = node->GetRotationOrder();
-    r.mQuaternionInterpolation = node->GetQuaternionInterpolation();
+    r.mRotationOrder = node->mRotationOrder;
+    r.mQuaternionInterpolation = node->mQuaternionInterpolation;
     r.mMarked = node->IsMarked();
-    r.mChildCount = node->GetCount();
+    r.mChildCount = node->mChildren.GetCount();
     int next = index + 1;
-    for (int i = 0; i < node->GetCount(); ++i)
-        next = Fill(node->Get(i), records, next, curves, pool);
+    for (int i = 0; i < r.mChildCount; ++i)
+        next = Fill(node->mChildren[i], records, next, curves, pool);
     r.mSize = next - index;
     return next;
 }
@@ -717,7 +717,7 @@ ZFCurveNodeSnapshot* ZFCurveNodeSnapshot::Take(const ZFCurveNode& root)
 {
     int records = 0, curves = 0;
     size_t text = 0;
-    if (!MeasureSnapshot(&root, records, curves, text)) return nullptr;
+    if (!Measure(&root, records, curves, text)) return nullptr;
     // One block: the snapshot, its records, its curves, then the names.
     const size_t recordsAt = (sizeof(ZFCurveNodeSnapshot) + alignof(Record) - 1) / alignof(Record) * alignof(Record);
     const size_t curvesAt = (recordsAt + sizeof(Record) * static_cast<size_t>(records) + alignof(ZFCurve) - 1) /

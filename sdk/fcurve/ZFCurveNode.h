@@ -582,6 +582,8 @@ private:
     ZFCurveNodeSnapshot() = default;
     ~ZFCurveNodeSnapshot() = default;
     ZFCurveNode* ExpandAt(int index) const;
+    // Counts what the snapshot of node's tree needs; false when it cannot be kept.
+    static bool Measure(const ZFCurveNode* node, int& records, int& curves, size_t& text);
     // Fills the records of node and its descendants from index on; answers the index after them.
     static int Fill(const ZFCurveNode* node, Record* records, int index, ZFCurve*& curves, char*& pool);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 using namespace vyxplugins_200602;
@@ -163,17 +164,18 @@ TEST_F(ZVyxTakeNodeContainerTest, NewTakeKeepsTheDefaultAsItWasWhenMadeWhateverC
     EXPECT_EQ(start.Get(), Seconds(2.0).Get());
     EXPECT_EQ(stop.Get(), Seconds(5.0).Get());
 
-    using Accessor = ZFCurve* (ZVyxTakeNode::*)();
-    const Accessor accessors[10] = {
-        &ZVyxTakeNode::GetLclTranslationX, &ZVyxTakeNode::GetLclTranslationY, &ZVyxTakeNode::GetLclTranslationZ,
-        &ZVyxTakeNode::GetLclRotationX,    &ZVyxTakeNode::GetLclRotationY,    &ZVyxTakeNode::GetLclRotationZ,
-        &ZVyxTakeNode::GetLclScalingX,     &ZVyxTakeNode::GetLclScalingY,     &ZVyxTakeNode::GetLclScalingZ,
-        &ZVyxTakeNode::GetVisibility};
+    const auto curvesOf = [](ZVyxTakeNode* t) {
+        return std::array<ZFCurve*, 10>{t->GetLclTranslationX(), t->GetLclTranslationY(), t->GetLclTranslationZ(),
+                                        t->GetLclRotationX(),    t->GetLclRotationY(),    t->GetLclRotationZ(),
+                                        t->GetLclScalingX(),     t->GetLclScalingY(),     t->GetLclScalingZ(),
+                                        t->GetVisibility()};
+    };
+    const std::array<ZFCurve*, 10> wanted = curvesOf(used), copied = curvesOf(later);
     const float expected[10] = {1, 2, 3, 0, 0, 0, 1, 1, 1, 1};
     for (int i = 0; i < 10; ++i)
     {
-        ZFCurve* want = (used->*accessors[i])();
-        ZFCurve* got = (later->*accessors[i])();
+        ZFCurve* want = wanted[i];
+        ZFCurve* got = copied[i];
         ASSERT_NE(want, nullptr) << i;
         ASSERT_NE(got, nullptr) << i;
         EXPECT_EQ(got->GetValue(), expected[i]) << i;

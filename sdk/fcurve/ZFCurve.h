@@ -386,6 +386,7 @@ public:
     static ZTime GetMoveStep();
 
 private:
+    friend class ZFCurveNodeSnapshot; // keeps and restores a keyless curve's settings
     struct ReplaceOptions;
 
     int* Hint(int* lastIndex) const { return lastIndex ? lastIndex : &mLastKeyHint; }

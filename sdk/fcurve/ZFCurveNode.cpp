@@ -672,33 +672,38 @@ char* CopySnapshotText(char*& pool, const char* text)
 
 } // namespace
 
-bool ZFCurveNodeSnapshot::Measure(const ZFCurveNode* node, int& records, int& curves, size_t& text)
+bool ZFCurveNodeSnapshot::Measure(const ZFCurveNode* node, int& records, size_t& text)
 {
     if (!node || node->mTimeWarp || node->mNextLayer || node->mLayerId != 0) return false;
     if (++records > kMaxSnapshotRecords) return false;
-    if (const ZFCurve* curve = node->mFCurve)
-    {
-        if (curve->KeyGetCount() != 0) return false;
-        ++curves;
-    }
+    if (node->mFCurve && node->mFCurve->KeyGetCount() != 0) return false;
     text += std::strlen(node->GetName()) + std::strlen(node->GetUserName()) + 2;
     // The children Clone() copies.
     for (int i = 0; i < node->mChildren.GetCount(); ++i)
-        if (!Measure(node->mChildren[i], records, curves, text)) return false;
+        if (!Measure(node->mChildren[i], records, text)) return false;
     return true;
 }
 
-int ZFCurveNodeSnapshot::Fill(const ZFCurveNode* node, Record* records, int index, ZFCurve*& curves, char*& pool)
+int ZFCurveNodeSnapshot::Fill(const ZFCurveNode* node, Record* records, int index, char*& pool)
 {
     Record& r = records[index];
+    r = Record{};
     r.mName = CopySnapshotText(pool, node->GetName());
     r.mUserName = CopySnapshotText(pool, node->GetUserName());
     r.mDataType = node->GetDataType();
-    r.mCurve = nullptr;
     if (const ZFCurve* curve = node->mFCurve)
     {
-        r.mCurve = ::new (static_cast<void*>(curves++)) ZFCurve();
-        r.mCurve->CopyFrom(*curve, true);
+        // What CopyFrom() takes of a curve without keys.
+        r.mHasCurve = true;
+        r.mValue = curve->mDefaultValue;
+        std::memcpy(r.mColor, curve->mColor, sizeof r.mColor);
+        r.mTag = curve->mTag;
+        r.mCacheTime = curve->mCacheTime;
+        r.mCacheValue = curve->mCacheValue;
+        r.mExtrapolation[0] = curve->mPreExtrapolation;
+        r.mExtrapolation[1] = curve->mPreExtrapolationCount;
+        r.mExtrapolation[2] = curve->mPostExtrapolation;
+        r.mExtrapolation[3] = curve->mPostExtrapolationCount;
     }
     r.mLayerType = node->mLayerType;
     r.mEvaluationLock = node->mEvaluationLock;
@@ -708,37 +713,45 @@ int ZFCurveNodeSnapshot::Fill(const ZFCurveNode* node, Record* records, int inde
     r.mChildCount = node->mChildren.GetCount();
     int next = index + 1;
     for (int i = 0; i < r.mChildCount; ++i)
-        next = Fill(node->mChildren[i], records, next, curves, pool);
+        next = Fill(node->mChildren[i], records, next, pool);
     r.mSize = next - index;
     return next;
 }
 
+void ZFCurveNodeSnapshot::LoadCurve(const Record& r, ZFCurve& curve)
+{
+    curve.mDefaultValue = r.mValue;
+    std::memcpy(curve.mColor, r.mColor, sizeof curve.mColor);
+    curve.mTag = r.mTag;
+    curve.mCacheTime = r.mCacheTime;
+    curve.mCacheValue = r.mCacheValue;
+    curve.mPreExtrapolation = r.mExtrapolation[0];
+    curve.mPreExtrapolationCount = r.mExtrapolation[1];
+    curve.mPostExtrapolation = r.mExtrapolation[2];
+    curve.mPostExtrapolationCount = r.mExtrapolation[3];
+}
+
 ZFCurveNodeSnapshot* ZFCurveNodeSnapshot::Take(const ZFCurveNode& root)
 {
-    int records = 0, curves = 0;
+    int records = 0;
     size_t text = 0;
-    if (!Measure(&root, records, curves, text)) return nullptr;
-    // One block: the snapshot, its records, its curves, then the names.
+    if (!Measure(&root, records, text)) return nullptr;
+    // One block: the snapshot, its records, then the names.
     const size_t recordsAt = (sizeof(ZFCurveNodeSnapshot) + alignof(Record) - 1) / alignof(Record) * alignof(Record);
-    const size_t curvesAt = (recordsAt + sizeof(Record) * static_cast<size_t>(records) + alignof(ZFCurve) - 1) /
-                            alignof(ZFCurve) * alignof(ZFCurve);
-    const size_t textAt = curvesAt + sizeof(ZFCurve) * static_cast<size_t>(curves);
+    const size_t textAt = recordsAt + sizeof(Record) * static_cast<size_t>(records);
     char* block = static_cast<char*>(ZMalloc(textAt + text));
     if (!block) return nullptr;
     ZFCurveNodeSnapshot* snapshot = ::new (static_cast<void*>(block)) ZFCurveNodeSnapshot();
     snapshot->mRecords = reinterpret_cast<Record*>(block + recordsAt);
     snapshot->mCount = records;
-    ZFCurve* curveSlots = reinterpret_cast<ZFCurve*>(block + curvesAt);
     char* pool = block + textAt;
-    Fill(&root, snapshot->mRecords, 0, curveSlots, pool);
+    Fill(&root, snapshot->mRecords, 0, pool);
     return snapshot;
 }
 
 void ZFCurveNodeSnapshot::Destroy(ZFCurveNodeSnapshot* snapshot)
 {
     if (!snapshot) return;
-    for (int i = 0; i < snapshot->mCount; ++i)
-        if (ZFCurve* curve = snapshot->mRecords[i].mCurve) curve->~ZFCurve();
     snapshot->~ZFCurveNodeSnapshot();
     ZFree(snapshot);
 }
@@ -757,10 +770,16 @@ ZFCurveNode* ZFCurveNodeSnapshot::ExpandAt(int index) const
                                                       r.mRotationOrder, r.mMarked);
     if (!node) return nullptr;
     node->mLayerId = 0;
-    if (r.mCurve && !node->TakeCurveCopy(*r.mCurve, true))
+    if (r.mHasCurve)
     {
-        delete node;
-        return nullptr;
+        // The copy is made as Clone() made it: from a curve of the same settings.
+        ZFCurve source;
+        LoadCurve(r, source);
+        if (!node->TakeCurveCopy(source, true))
+        {
+            delete node;
+            return nullptr;
+        }
     }
     int child = index + 1;
     for (int i = 0; i < r.mChildCount; ++i, child += mRecords[child].mSize)

@@ -566,7 +566,14 @@ public:
         const char* mName;
         const char* mUserName;
         ZDataType* mDataType;
-        ZFCurve* mCurve; // a copy inside the block, or null
+        // The curve's settings that a copy takes (it has no key), when the node has a curve.
+        bool mHasCurve;
+        float mValue;
+        float mColor[3];
+        int mTag;
+        int64_t mCacheTime;
+        float mCacheValue;
+        int mExtrapolation[4]; // pre, pre count, post, post count
         int mLayerType;
         int mEvaluationLock;
         int mRotationOrder;
@@ -577,15 +584,18 @@ public:
     };
     int GetRecordCount() const { return mCount; }
     const Record& GetRecord(int index) const { return mRecords[index]; }
+    // Gives a curve without keys the settings kept in a record with a curve, without events: that
+    // curve then copies and stores as the record's curve did.
+    static void LoadCurve(const Record& record, ZFCurve& curve);
 
 private:
     ZFCurveNodeSnapshot() = default;
     ~ZFCurveNodeSnapshot() = default;
     ZFCurveNode* ExpandAt(int index) const;
     // Counts what the snapshot of node's tree needs; false when it cannot be kept.
-    static bool Measure(const ZFCurveNode* node, int& records, int& curves, size_t& text);
+    static bool Measure(const ZFCurveNode* node, int& records, size_t& text);
     // Fills the records of node and its descendants from index on; answers the index after them.
-    static int Fill(const ZFCurveNode* node, Record* records, int index, ZFCurve*& curves, char*& pool);
+    static int Fill(const ZFCurveNode* node, Record* records, int index, char*& pool);
 
     Record* mRecords = nullptr;
     int mCount = 0;

@@ -97,19 +97,25 @@ struct StoredSnapshot
 {
     const ZFCurveNodeSnapshot* mSnapshot;
     int mIndex;
+    ZFCurve* mCurve; // given each record's curve settings as it is written
 
     const ZFCurveNodeSnapshot::Record& Get() const { return mSnapshot->GetRecord(mIndex); }
     const char* Name() const { return Get().mName; }
     const char* UserName() const { return Get().mUserName; }
     const ZDataType* DataType() const { return Get().mDataType; }
     const ZFCurveNode* TimeWarp() const { return nullptr; }
-    const ZFCurve* Curve() const { return Get().mCurve; }
+    const ZFCurve* Curve() const
+    {
+        if (!Get().mHasCurve) return nullptr;
+        ZFCurveNodeSnapshot::LoadCurve(Get(), *mCurve);
+        return mCurve;
+    }
     int ChildCount() const { return Get().mChildCount; }
     StoredSnapshot Child(int i) const
     {
         int at = mIndex + 1;
         for (int k = 0; k < i; ++k) at += mSnapshot->GetRecord(at).mSize;
-        return StoredSnapshot{mSnapshot, at};
+        return StoredSnapshot{mSnapshot, at, mCurve};
     }
     int LayerId() const { return 0; }
     int LayerType() const { return Get().mLayerType; }
@@ -155,7 +161,8 @@ void ZFCurveNodeSnapshot::StoreChildren(ZVyx& file, bool onlyDefaults, bool shor
 {
     // As Store() of each child of the expanded tree.
     if (mCount == 0) return;
-    const StoredSnapshot root{this, 0};
+    ZFCurve curve;
+    const StoredSnapshot root{this, 0, &curve};
     for (int i = 0; i < root.ChildCount(); ++i)
         StoreChannel(file, root.Child(i), onlyDefaults, !onlyDefaults, shortNames, noUserName, blockName, writeColor,
                      curveFlag);

@@ -63,19 +63,20 @@ ZFCurve::ZFCurve()
       mBlocks(nullptr), mLastSlab(nullptr), mKeyCount(0), mKeyCapacity(0), mLastBlock(-1),
       mPreExtrapolation(KFCURVE_EXTRAPOLATION_CONST), mPreExtrapolationCount(0),
       mPostExtrapolation(KFCURVE_EXTRAPOLATION_CONST), mPostExtrapolationCount(0), mTag(0), mLastKeyHint(0),
-      mCacheTime(KTIME_INFINITE), mCacheValue(0.0f), mCallbacks(16), mCallbackData(16)
+      mCacheTime(KTIME_INFINITE), mCacheValue(0.0f), mCallbacks(4)
 {
     mColor[0] = mColor[1] = mColor[2] = 1.0f;
 }
 
 ZFCurve::~ZFCurve()
 {
+    // A curve with no key storage that nobody listens to has nothing to free and no one to tell.
+    if (!mBlocks && mCallbacks.GetCount() == 0) return;
     KeyClear();
     mCallbackEnabled = true;
     mEventEnabled = true;
     CallbackAddEvent(KFCURVEEVENT_DESTROY, -1);
     mCallbacks.Clear();
-    mCallbackData.Clear();
 }
 
 // The hooks promise malloc's alignment and no more.
@@ -337,18 +338,17 @@ void ZFCurve::KeyBulkEnd(int count)
 
 void ZFCurve::CallbackRegister(ZFCurveCallback callback, void* userData)
 {
-    mCallbacks.Add(callback);
-    mCallbackData.Add(userData);
+    mCallbacks.Add(CallbackEntry{callback, userData});
 }
 
 void ZFCurve::CallbackUnregister(ZFCurveCallback callback, void* userData)
 {
     for (int i = mCallbacks.GetCount() - 1; i >= 0; --i)
     {
-        if (mCallbacks.GetAt(i) == callback && mCallbackData.GetAt(i) == userData)
+        const CallbackEntry entry = mCallbacks.GetAt(i);
+        if (entry.mCallback == callback && entry.mData == userData)
         {
             mCallbacks.RemoveAt(i);
-            mCallbackData.RemoveAt(i);
             return;
         }
     }
@@ -364,7 +364,10 @@ void ZFCurve::CallbackEnable(bool enable)
         mPendingEvent.Clear();
         // A callback may unregister itself: re-read the count each time.
         for (int i = 0; i < mCallbacks.GetCount(); ++i)
-            mCallbacks.GetAt(i)(this, &event, mCallbackData.GetAt(i));
+        {
+            const CallbackEntry entry = mCallbacks.GetAt(i);
+            entry.mCallback(this, &event, entry.mData);
+        }
     }
 }
 
@@ -382,7 +385,10 @@ int ZFCurve::CallbackAddEvent(int eventBits, int keyIndex)
         ZFCurveEvent event = mPendingEvent;
         mPendingEvent.Clear();
         for (int i = 0; i < mCallbacks.GetCount(); ++i)
-            mCallbacks.GetAt(i)(this, &event, mCallbackData.GetAt(i));
+        {
+            const CallbackEntry entry = mCallbacks.GetAt(i);
+            entry.mCallback(this, &event, entry.mData);
+        }
     }
     return 1;
 }

@@ -386,6 +386,7 @@ public:
     static ZTime GetMoveStep();
 
 private:
+    friend class ZFCurveNodeSnapshot; // keeps and restores a keyless curve's settings
     struct ReplaceOptions;
 
     int* Hint(int* lastIndex) const { return lastIndex ? lastIndex : &mLastKeyHint; }
@@ -503,8 +504,14 @@ private:
     };
     mutable SegmentCache mSegmentCache;
     ZFCurveEvent mPendingEvent;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZFCurveCallback> mCallbacks;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<void*> mCallbackData;
+    // The callbacks with their data, in the order registered: one array, as most curves have one
+    // callback (a property link) or none.
+    struct CallbackEntry
+    {
+        ZFCurveCallback mCallback;
+        void* mData;
+    };
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<CallbackEntry> mCallbacks;
 };
 
 } // namespace vyxplugins_200602_ZFCurve

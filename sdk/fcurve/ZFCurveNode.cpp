@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 namespace vyxplugins_200602_ZFCurve
@@ -597,43 +598,49 @@ bool ZFCurveNode::HasAllLeafCurves() const
     return true;
 }
 
+ZFCurveNode* ZFCurveNode::MakeUnlinkedCopy(const char* name, const char* userName, ZDataType* dataType,
+                                           int layerType, int layerId, int evaluationLock,
+                                           bool quaternionInterpolation, int rotationOrder, bool marked)
+{
+    ZFCurveNode* node = new ZFCurveNode(name, userName, dataType, layerType, layerId);
+    if (node && !node->mNameBlock)
+    {
+        delete node;
+        return nullptr;
+    }
+    if (!node) return nullptr;
+    node->mEvaluationLock = evaluationLock;
+    node->mQuaternionInterpolation = quaternionInterpolation;
+    StructureChanged();
+    node->mRotationOrder = rotationOrder;
+    node->SetFlagBit(KFCURVENODE_MARKED, marked);
+    return node;
+}
+
+bool ZFCurveNode::TakeCurveCopy(const ZFCurve& source, bool withKeys)
+{
+    ZFCurve* curve = ZFCurve::Create();
+    if (!curve) return false;
+    if (withKeys) curve->CopyFrom(source, true);
+    mFCurve = curve;
+    StructureChanged();
+    return true;
+}
+
 ZFCurveNode* ZFCurveNode::Clone(bool asCopy, bool withKeys, bool withEmptyCurves, int layerId) const
 {
     int id = layerId == -1 ? mLayerId : layerId;
-    ZFCurveNode* node = nullptr;
-    if (asCopy)
-        node = Create(*this);
-    else
-    {
-        node = new ZFCurveNode(GetName(), GetUserName(), GetDataType(), mLayerType, id);
-        if (node && !node->mNameBlock)
-        {
-            delete node;
-            node = nullptr;
-        }
-        if (node)
-        {
-            node->mEvaluationLock = mEvaluationLock;
-            node->mQuaternionInterpolation = mQuaternionInterpolation;
-            StructureChanged();
-            node->mRotationOrder = mRotationOrder;
-            node->SetFlagBit(KFCURVENODE_MARKED, IsMarked());
-        }
-    }
+    ZFCurveNode* node = asCopy ? Create(*this)
+                               : MakeUnlinkedCopy(GetName(), GetUserName(), GetDataType(), mLayerType, id,
+                                                  mEvaluationLock, mQuaternionInterpolation, mRotationOrder,
+                                                  IsMarked());
     if (!node) return nullptr;
     node->mLayerId = id;
     if (id != 0) node->mLayer0Node = mLayer0Node;
-    if (mFCurve && (withKeys || withEmptyCurves))
+    if (mFCurve && (withKeys || withEmptyCurves) && !node->TakeCurveCopy(*mFCurve, withKeys))
     {
-        ZFCurve* curve = ZFCurve::Create();
-        if (!curve)
-        {
-            delete node;
-            return nullptr;
-        }
-        if (withKeys) curve->CopyFrom(*mFCurve, true);
-        node->mFCurve = curve;
-        StructureChanged();
+        delete node;
+        return nullptr;
     }
     for (int i = 0; i < mChildren.GetCount(); ++i)
     {
@@ -641,6 +648,146 @@ ZFCurveNode* ZFCurveNode::Clone(bool asCopy, bool withKeys, bool withEmptyCurves
         if (!child || node->Add(child) < 0)
         {
             delete child;
+            delete node;
+            return nullptr;
+        }
+    }
+    return node;
+}
+
+// ---------------------------------------------------------------- snapshots
+
+namespace
+{
+constexpr int kMaxSnapshotRecords = 256;
+
+char* CopySnapshotText(char*& pool, const char* text)
+{
+    const size_t length = std::strlen(text) + 1;
+    char* copy = pool;
+    std::memcpy(copy, text, length);
+    pool += length;
+    return copy;
+}
+
+} // namespace
+
+bool ZFCurveNodeSnapshot::Measure(const ZFCurveNode* node, int& records, size_t& text)
+{
+    if (!node || node->mTimeWarp || node->mNextLayer || node->mLayerId != 0) return false;
+    if (++records > kMaxSnapshotRecords) return false;
+    if (node->mFCurve && node->mFCurve->KeyGetCount() != 0) return false;
+    text += std::strlen(node->GetName()) + std::strlen(node->GetUserName()) + 2;
+    // The children Clone() copies.
+    for (int i = 0; i < node->mChildren.GetCount(); ++i)
+        if (!Measure(node->mChildren[i], records, text)) return false;
+    return true;
+}
+
+int ZFCurveNodeSnapshot::Fill(const ZFCurveNode* node, Record* records, int index, char*& pool)
+{
+    Record& r = records[index];
+    r = Record{};
+    r.mName = CopySnapshotText(pool, node->GetName());
+    r.mUserName = CopySnapshotText(pool, node->GetUserName());
+    r.mDataType = node->GetDataType();
+    if (const ZFCurve* curve = node->mFCurve)
+    {
+        // What CopyFrom() takes of a curve without keys.
+        r.mHasCurve = true;
+        r.mValue = curve->mDefaultValue;
+        std::memcpy(r.mColor, curve->mColor, sizeof r.mColor);
+        r.mTag = curve->mTag;
+        r.mCacheTime = curve->mCacheTime;
+        r.mCacheValue = curve->mCacheValue;
+        r.mExtrapolation[0] = curve->mPreExtrapolation;
+        r.mExtrapolation[1] = curve->mPreExtrapolationCount;
+        r.mExtrapolation[2] = curve->mPostExtrapolation;
+        r.mExtrapolation[3] = curve->mPostExtrapolationCount;
+    }
+    r.mLayerType = node->mLayerType;
+    r.mEvaluationLock = node->mEvaluationLock;
+    r.mRotationOrder = node->mRotationOrder;
+    r.mQuaternionInterpolation = node->mQuaternionInterpolation;
+    r.mMarked = node->IsMarked();
+    r.mChildCount = node->mChildren.GetCount();
+    int next = index + 1;
+    for (int i = 0; i < r.mChildCount; ++i)
+        next = Fill(node->mChildren[i], records, next, pool);
+    r.mSize = next - index;
+    return next;
+}
+
+void ZFCurveNodeSnapshot::LoadCurve(const Record& r, ZFCurve& curve)
+{
+    curve.mDefaultValue = r.mValue;
+    std::memcpy(curve.mColor, r.mColor, sizeof curve.mColor);
+    curve.mTag = r.mTag;
+    curve.mCacheTime = r.mCacheTime;
+    curve.mCacheValue = r.mCacheValue;
+    curve.mPreExtrapolation = r.mExtrapolation[0];
+    curve.mPreExtrapolationCount = r.mExtrapolation[1];
+    curve.mPostExtrapolation = r.mExtrapolation[2];
+    curve.mPostExtrapolationCount = r.mExtrapolation[3];
+}
+
+ZFCurveNodeSnapshot* ZFCurveNodeSnapshot::Take(const ZFCurveNode& root)
+{
+    int records = 0;
+    size_t text = 0;
+    if (!Measure(&root, records, text)) return nullptr;
+    // One block: the snapshot, its records, then the names.
+    const size_t recordsAt = (sizeof(ZFCurveNodeSnapshot) + alignof(Record) - 1) / alignof(Record) * alignof(Record);
+    const size_t textAt = recordsAt + sizeof(Record) * static_cast<size_t>(records);
+    char* block = static_cast<char*>(ZMalloc(textAt + text));
+    if (!block) return nullptr;
+    ZFCurveNodeSnapshot* snapshot = ::new (static_cast<void*>(block)) ZFCurveNodeSnapshot();
+    snapshot->mRecords = reinterpret_cast<Record*>(block + recordsAt);
+    snapshot->mCount = records;
+    char* pool = block + textAt;
+    Fill(&root, snapshot->mRecords, 0, pool);
+    return snapshot;
+}
+
+void ZFCurveNodeSnapshot::Destroy(ZFCurveNodeSnapshot* snapshot)
+{
+    if (!snapshot) return;
+    snapshot->~ZFCurveNodeSnapshot();
+    ZFree(snapshot);
+}
+
+ZFCurveNode* ZFCurveNodeSnapshot::Expand() const
+{
+    return mCount > 0 ? ExpandAt(0) : nullptr;
+}
+
+ZFCurveNode* ZFCurveNodeSnapshot::ExpandAt(int index) const
+{
+    // As Clone() made the copy: with keys (there are none), layer id 0, no time warp.
+    const Record& r = mRecords[index];
+    ZFCurveNode* node = ZFCurveNode::MakeUnlinkedCopy(r.mName, r.mUserName, r.mDataType, r.mLayerType, 0,
+                                                      r.mEvaluationLock, r.mQuaternionInterpolation,
+                                                      r.mRotationOrder, r.mMarked);
+    if (!node) return nullptr;
+    node->mLayerId = 0;
+    if (r.mHasCurve)
+    {
+        // The copy is made as Clone() made it: from a curve of the same settings.
+        ZFCurve source;
+        LoadCurve(r, source);
+        if (!node->TakeCurveCopy(source, true))
+        {
+            delete node;
+            return nullptr;
+        }
+    }
+    int child = index + 1;
+    for (int i = 0; i < r.mChildCount; ++i, child += mRecords[child].mSize)
+    {
+        ZFCurveNode* copy = ExpandAt(child);
+        if (!copy || node->Add(copy) < 0)
+        {
+            delete copy;
             delete node;
             return nullptr;
         }

@@ -444,6 +444,15 @@ private:
     };
     friend struct ZFCurveNodeAccess;
     friend class ZFCurveNodeLayerMerge;
+    friend class ZFCurveNodeSnapshot;
+
+    // What Clone() makes of one node before its curve and children: a node of these names, type
+    // and layer settings, unlinked, with the state a copy carries; null when out of memory.
+    static ZFCurveNode* MakeUnlinkedCopy(const char* name, const char* userName, ZDataType* dataType,
+                                         int layerType, int layerId, int evaluationLock,
+                                         bool quaternionInterpolation, int rotationOrder, bool marked);
+    // Gives the node a new curve copied from source; false when out of memory.
+    bool TakeCurveCopy(const ZFCurve& source, bool withKeys);
 
     void SetFlagBit(int bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
     // Called by every change GetStructureStamp() covers. Starts at 1, so 0 is never current.
@@ -531,6 +540,65 @@ private:
     ZTime mCachedTime;
     ZFCurveNodeCallbackRecord* mCallbacks;
     int mEvaluationLock;
+};
+
+// A keyless channel tree kept in one block: what Clone() copies of it, taken at once, so that a
+// copy nobody reads or changes costs one allocation and no tree. Expand() makes the tree Clone()
+// would have made when the snapshot was taken; StoreChildren() writes what Store() of each of that
+// tree's children would write. Time warps, layer members and keys are not kept: Take() refuses
+// such a tree (null), which is then cloned.
+class ZFCurveNodeSnapshot
+{
+public:
+    static ZFCurveNodeSnapshot* Take(const ZFCurveNode& root);
+    static void Destroy(ZFCurveNodeSnapshot* snapshot);
+    ZFCurveNodeSnapshot(const ZFCurveNodeSnapshot&) = delete;
+    ZFCurveNodeSnapshot& operator=(const ZFCurveNodeSnapshot&) = delete;
+
+    // Null when out of memory.
+    ZFCurveNode* Expand() const;
+    void StoreChildren(vyxplugins_200602::ZVyx& file, bool onlyDefaults, bool shortNames, bool noUserName,
+                       const char* blockName, bool writeColor, bool curveFlag) const;
+
+    // One node, in depth-first order; its children follow it, each with its own descendants.
+    struct Record
+    {
+        const char* mName;
+        const char* mUserName;
+        ZDataType* mDataType;
+        // The curve's settings that a copy takes (it has no key), when the node has a curve.
+        bool mHasCurve;
+        float mValue;
+        float mColor[3];
+        int mTag;
+        int64_t mCacheTime;
+        float mCacheValue;
+        int mExtrapolation[4]; // pre, pre count, post, post count
+        int mLayerType;
+        int mEvaluationLock;
+        int mRotationOrder;
+        int mChildCount;
+        int mSize; // records of the node and its descendants
+        bool mQuaternionInterpolation;
+        bool mMarked;
+    };
+    int GetRecordCount() const { return mCount; }
+    const Record& GetRecord(int index) const { return mRecords[index]; }
+    // Gives a curve without keys the settings kept in a record with a curve, without events: that
+    // curve then copies and stores as the record's curve did.
+    static void LoadCurve(const Record& record, ZFCurve& curve);
+
+private:
+    ZFCurveNodeSnapshot() = default;
+    ~ZFCurveNodeSnapshot() = default;
+    ZFCurveNode* ExpandAt(int index) const;
+    // Counts what the snapshot of node's tree needs; false when it cannot be kept.
+    static bool Measure(const ZFCurveNode* node, int& records, size_t& text);
+    // Fills the records of node and its descendants from index on; answers the index after them.
+    static int Fill(const ZFCurveNode* node, Record* records, int index, char*& pool);
+
+    Record* mRecords = nullptr;
+    int mCount = 0;
 };
 
 // True when the tree holds at least one key and every key's interpolation shares a bit with

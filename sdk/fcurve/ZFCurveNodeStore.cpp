@@ -74,28 +74,98 @@ bool FindTimeWarpId(const ZFCurveNode* node, int& id)
 
 // ---------------------------------------------------------------- writing
 
-void ZFCurveNode::StoreImpl(ZVyx& file, bool onlyDefaults, bool layerChannel, bool shortNames,
-                            bool noUserName, const char* blockName, bool writeColor, bool curveFlag) const
+namespace
 {
-    const char* name = GetName();
-    const char* written = shortNames ? ShortName(GetDataType()) : nullptr;
+// A channel tree as the writer reads it: the tree itself, or a snapshot of one.
+struct StoredNode
+{
+    const ZFCurveNode* mNode;
+
+    const char* Name() const { return mNode->GetName(); }
+    const char* UserName() const { return mNode->GetUserName(); }
+    const ZDataType* DataType() const { return mNode->GetDataType(); }
+    const ZFCurveNode* TimeWarp() const { return mNode->GetTimeWarp(); }
+    const ZFCurve* Curve() const { return mNode->GetFCurve(); }
+    int ChildCount() const { return mNode->GetCount(); }
+    StoredNode Child(int i) const { return StoredNode{mNode->Get(i)}; }
+    int LayerId() const { return mNode->GetLayerId(); }
+    int LayerType() const { return mNode->GetLayerType(); }
+    const ZFCurveNode* NextLayer() const { return mNode->GetNextLayer(); }
+};
+
+struct StoredSnapshot
+{
+    const ZFCurveNodeSnapshot* mSnapshot;
+    int mIndex;
+    ZFCurve* mCurve; // given each record's curve settings as it is written
+
+    const ZFCurveNodeSnapshot::Record& Get() const { return mSnapshot->GetRecord(mIndex); }
+    const char* Name() const { return Get().mName; }
+    const char* UserName() const { return Get().mUserName; }
+    const ZDataType* DataType() const { return Get().mDataType; }
+    const ZFCurveNode* TimeWarp() const { return nullptr; }
+    const ZFCurve* Curve() const
+    {
+        if (!Get().mHasCurve) return nullptr;
+        ZFCurveNodeSnapshot::LoadCurve(Get(), *mCurve);
+        return mCurve;
+    }
+    int ChildCount() const { return Get().mChildCount; }
+    StoredSnapshot Child(int i) const
+    {
+        int at = mIndex + 1;
+        for (int k = 0; k < i; ++k) at += mSnapshot->GetRecord(at).mSize;
+        return StoredSnapshot{mSnapshot, at, mCurve};
+    }
+    int LayerId() const { return 0; }
+    int LayerType() const { return Get().mLayerType; }
+    const ZFCurveNode* NextLayer() const { return nullptr; }
+};
+
+template <class Node>
+void StoreChannel(ZVyx& file, const Node& node, bool onlyDefaults, bool layerChannel, bool shortNames, bool noUserName,
+                  const char* blockName, bool writeColor, bool curveFlag)
+{
+    const char* name = node.Name();
+    const char* written = shortNames ? ShortName(node.DataType()) : nullptr;
     file.FieldWriteBegin(blockName && *blockName ? blockName : "Channel");
     file.FieldWriteS(written ? written : name);
     file.FieldWriteBlockBegin();
-    if (!noUserName && std::strcmp(GetUserName(), name) != 0)
-        file.FieldWriteNamedS("UserName", GetUserName());
+    if (!noUserName && std::strcmp(node.UserName(), name) != 0)
+        file.FieldWriteNamedS("UserName", node.UserName());
     int warpId = 0;
-    if (mTimeWarp && FindTimeWarpId(mTimeWarp, warpId)) file.FieldWriteNamedI("TimeWarpID", warpId);
-    if (mFCurve) mFCurve->Store(file, onlyDefaults, writeColor, curveFlag);
-    for (int i = 0; i < GetCount(); ++i)
-        Get(i)->StoreImpl(file, onlyDefaults, layerChannel, shortNames, noUserName, "Channel", writeColor,
-                          curveFlag);
-    if (mLayerId != 0) file.FieldWriteNamedI("LayerID", mLayerId);
-    if (mLayerType != 0) file.FieldWriteNamedI("LayerType", mLayerType);
-    if (mNextLayer && layerChannel)
-        mNextLayer->StoreImpl(file, false, true, shortNames, noUserName, "LayerChannel", false, curveFlag);
+    if (node.TimeWarp() && FindTimeWarpId(node.TimeWarp(), warpId)) file.FieldWriteNamedI("TimeWarpID", warpId);
+    if (const ZFCurve* curve = node.Curve()) curve->Store(file, onlyDefaults, writeColor, curveFlag);
+    for (int i = 0; i < node.ChildCount(); ++i)
+        StoreChannel(file, node.Child(i), onlyDefaults, layerChannel, shortNames, noUserName, "Channel", writeColor,
+                     curveFlag);
+    if (node.LayerId() != 0) file.FieldWriteNamedI("LayerID", node.LayerId());
+    if (node.LayerType() != 0) file.FieldWriteNamedI("LayerType", node.LayerType());
+    if (node.NextLayer() && layerChannel)
+        StoreChannel(file, StoredNode{node.NextLayer()}, false, true, shortNames, noUserName, "LayerChannel", false,
+                     curveFlag);
     file.FieldWriteBlockEnd();
     file.FieldWriteEnd();
+}
+} // namespace
+
+void ZFCurveNode::StoreImpl(ZVyx& file, bool onlyDefaults, bool layerChannel, bool shortNames,
+                            bool noUserName, const char* blockName, bool writeColor, bool curveFlag) const
+{
+    StoreChannel(file, StoredNode{this}, onlyDefaults, layerChannel, shortNames, noUserName, blockName, writeColor,
+                 curveFlag);
+}
+
+void ZFCurveNodeSnapshot::StoreChildren(ZVyx& file, bool onlyDefaults, bool shortNames, bool noUserName,
+                                        const char* blockName, bool writeColor, bool curveFlag) const
+{
+    // As Store() of each child of the expanded tree.
+    if (mCount == 0) return;
+    ZFCurve curve;
+    const StoredSnapshot root{this, 0, &curve};
+    for (int i = 0; i < root.ChildCount(); ++i)
+        StoreChannel(file, root.Child(i), onlyDefaults, !onlyDefaults, shortNames, noUserName, blockName, writeColor,
+                     curveFlag);
 }
 
 bool ZFCurveNode::Store(ZVyx& file, bool onlyDefaults, bool shortNames, bool noUserName,

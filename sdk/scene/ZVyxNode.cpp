@@ -222,18 +222,18 @@ void ZVyxNode::ResetTransformProperties()
 
 // ---------------------------------------------------------------- channels
 
-void ZVyxNode::CreateTransformChannel(ZFCurveNode* transform, const char* name, const char* dataType,
-                                      int layerType, ZProperty* property, double fallback, bool defaultTake,
-                                      bool asBuilt)
+ZFCurveNode* ZVyxNode::CreateTransformChannel(ZFCurveNode* transform, const char* name, const char* dataType,
+                                              int layerType, ZProperty* property, double fallback, bool defaultTake,
+                                              bool asBuilt)
 {
     static const float kColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     static const char* const kNames[3] = {"X", "Y", "Z"};
     ZFCurveNode* channel = ZFCurveNode::Create(name, dataType, layerType, 0);
-    if (!channel) return;
+    if (!channel) return nullptr;
     if (transform->Add(channel) < 0)
     {
         delete channel;
-        return;
+        return nullptr;
     }
     double values[ZProperty::kValueBufferSize / sizeof(double)] = {fallback, fallback, fallback};
     if (property && !asBuilt) property->GetValueAsDoubles(values);
@@ -252,6 +252,7 @@ void ZVyxNode::CreateTransformChannel(ZFCurveNode* transform, const char* name, 
         component->SetFCurve(curve);
         if (defaultTake) AddPropertyLink(property, i, curve);
     }
+    return channel;
 }
 
 void ZVyxNode::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
@@ -272,15 +273,21 @@ void ZVyxNode::InitChannels(ZVyxTakeNode* takeNode, bool asBuilt)
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
     if (!root || !mProperties) return;
     const bool defaultTake = strcasecmp(takeNode->GetName(), "Default") == 0;
+    // What was built and added, for the replay below: the tree held nothing before.
+    ZFCurveNode* built[4] = {nullptr, nullptr, nullptr, nullptr};
     if (ZFCurveNode* transform = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr), 0, 0))
     {
-        CreateTransformChannel(transform, "T", "Lcl Translation", 1, mProperties->GetLclTranslation(), 0.0,
-                               defaultTake, asBuilt);
-        CreateTransformChannel(transform, "R", "Lcl Rotation", 2, mProperties->GetLclRotation(), 0.0, defaultTake,
-                               asBuilt);
-        CreateTransformChannel(transform, "S", "Lcl Scaling", 3, mProperties->GetLclScaling(), 1.0, defaultTake,
-                               asBuilt);
-        if (root->Add(transform) < 0) delete transform;
+        built[0] = CreateTransformChannel(transform, "T", "Lcl Translation", 1, mProperties->GetLclTranslation(),
+                                          0.0, defaultTake, asBuilt);
+        built[1] = CreateTransformChannel(transform, "R", "Lcl Rotation", 2, mProperties->GetLclRotation(), 0.0,
+                                          defaultTake, asBuilt);
+        built[2] = CreateTransformChannel(transform, "S", "Lcl Scaling", 3, mProperties->GetLclScaling(), 1.0,
+                                          defaultTake, asBuilt);
+        if (root->Add(transform) < 0)
+        {
+            delete transform;
+            built[0] = built[1] = built[2] = nullptr;
+        }
     }
     if (ZFCurveNode* visibility = ZFCurveNode::Create("Visibility", "Visibility", 1, 0))
     {
@@ -294,11 +301,14 @@ void ZVyxNode::InitChannels(ZVyxTakeNode* takeNode, bool asBuilt)
             visibility->SetFCurve(curve);
             if (defaultTake) AddPropertyLink(property, 0, curve);
         }
-        if (root->Add(visibility) < 0) delete visibility;
+        if (root->Add(visibility) < 0)
+            delete visibility;
+        else
+            built[3] = visibility;
     }
     if (asBuilt)
     {
-        ReplayBuiltHandleCopies(root);
+        ReplayBuiltHandleCopies(built);
         return;
     }
     // The bound properties are not animatable: while they are not made they stay so.
@@ -314,20 +324,19 @@ void ZVyxNode::InitChannels(ZVyxTakeNode* takeNode, bool asBuilt)
     if (mAttribute) mAttribute->TakeNodeAdded(takeNode);
 }
 
-void ZVyxNode::ReplayBuiltHandleCopies(ZFCurveNode* root)
+void ZVyxNode::ReplayBuiltHandleCopies(ZFCurveNode* const channels[4])
 {
     // The constructor's handles of "Lcl Translation", "Lcl Rotation", "Lcl Scaling" and
     // "Visibility", in that order, each copied the property's value of that moment into its
     // channel: the node's defaults.
-    static const char* const kVectors[3] = {"T", "R", "S"};
     static const double kVectorDefaults[3] = {0.0, 0.0, 1.0};
     for (int v = 0; v < 3; ++v)
     {
-        ZFCurveNode* channel = root->FindByPath(kVectors[v]);
+        ZFCurveNode* channel = channels[v];
         for (int i = 0; channel && i < 3; ++i)
             if (ZFCurveNode* component = channel->Get(i)) SetDefaultWithoutEcho(component->GetFCurve(), kVectorDefaults[v]);
     }
-    if (ZFCurveNode* visibility = root->FindByPath("Visibility")) SetDefaultWithoutEcho(visibility->GetFCurve(), 1.0);
+    if (ZFCurveNode* visibility = channels[3]) SetDefaultWithoutEcho(visibility->GetFCurve(), 1.0);
 }
 
 bool ZVyxNode::GetAnimationInterval(ZTime& start, ZTime& stop)

@@ -299,11 +299,13 @@ private:
     ZgeTVector GetDefaultVector(const char* name) const;
     bool IsAncestorOrSelf(const ZVyxNode* node) const;
     void CollectSubtree(ZDynamicArrayTemplate<ZVyxNode*>& nodes);
-    void CreateTransformChannel(ZFCurveNode* transform, const char* name, const char* dataType, int layerType,
-                                ZProperty* property, double fallback, bool defaultTake, bool asBuilt);
+    // The channel made, or null when it could not be added.
+    ZFCurveNode* CreateTransformChannel(ZFCurveNode* transform, const char* name, const char* dataType, int layerType,
+                                        ZProperty* property, double fallback, bool defaultTake, bool asBuilt);
     void InitChannels(ZVyxTakeNode* takeNode, bool asBuilt);
     static void FillBuiltDefaultTake(void* owner, ZVyxTakeNode* take);
-    void ReplayBuiltHandleCopies(ZFCurveNode* root);
+    // channels: "T", "R" and "S" of the take just built (null where missing), then "Visibility".
+    void ReplayBuiltHandleCopies(ZFCurveNode* const channels[4]);
 
     ZVyxNodeProperties* mProperties = nullptr;
     ZStringArray mChildNames{16};

@@ -58,8 +58,39 @@ ZVyxTakeNode::ZVyxTakeNode(const ZVyxTakeNode& other)
     if (!mRoot) mRoot = MakeRoot();
 }
 
+ZVyxTakeNode* ZVyxTakeNode::CreateCopy(const ZVyxTakeNode& other, const char* name)
+{
+    // The other's tree is filled first, as the copy constructor fills it.
+    const ZFCurveNode* root = other.GetCurveNode();
+    ZFCurveNodeSnapshot* snapshot = root ? ZFCurveNodeSnapshot::Take(*root) : nullptr;
+    ZVyxTakeNode* take = snapshot ? new ZVyxTakeNode(name, snapshot) : new ZVyxTakeNode(other);
+    if (!take)
+    {
+        ZFCurveNodeSnapshot::Destroy(snapshot);
+        return nullptr;
+    }
+    take->SetName(name);
+    return take;
+}
+
+ZVyxTakeNode::ZVyxTakeNode(const char* name, ZFCurveNodeSnapshot* copy)
+    : mName(name ? name : ""), mRoot(nullptr), mCopy(copy), mError(kTakeNodeErrors, eErrorCount)
+{
+}
+
+void ZVyxTakeNode::ExpandCopy() const
+{
+    ZFCurveNodeSnapshot* copy = mCopy;
+    mCopy = nullptr;
+    // A snapshot keeps no time warp, so there are none to reference again.
+    mRoot = copy->Expand();
+    ZFCurveNodeSnapshot::Destroy(copy);
+    if (!mRoot) mRoot = MakeRoot();
+}
+
 ZVyxTakeNode::~ZVyxTakeNode()
 {
+    ZFCurveNodeSnapshot::Destroy(mCopy);
     if (!mRoot) return;
     if (mRoot->AreChildrenNotOwned()) DeleteUnownedChildren(mRoot);
     delete mRoot;
@@ -156,6 +187,7 @@ ZFCurve* ZVyxTakeNode::GetPropertyCurve(const ZVyxProperty* property, unsigned c
 
 bool ZVyxTakeNode::GetAnimationInterval(ZTime& start, ZTime& stop) const
 {
+    if (mCopy) return false; // a pending copy has no key
     ZFCurveNode* root = GetCurveNode();
     return root && root->GetAnimationInterval(start, stop);
 }

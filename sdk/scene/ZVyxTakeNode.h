@@ -16,6 +16,7 @@ using vyxplugins_200602_ZBaselib::ZgeTVector;
 using vyxplugins_200602_ZBaselib::ZTime;
 using vyxplugins_200602_ZFCurve::ZFCurve;
 using vyxplugins_200602_ZFCurve::ZFCurveNode;
+using vyxplugins_200602_ZFCurve::ZFCurveNodeSnapshot;
 
 class ZVyxProperty;
 
@@ -44,6 +45,9 @@ public:
     explicit ZVyxTakeNode(const char* name);
     // A deep copy of the other's channel tree, with its time warps referenced again.
     ZVyxTakeNode(const ZVyxTakeNode& other);
+    // The same copy, made of other's tree as it is now when first used (see GetPendingCopy); null
+    // when out of memory.
+    static ZVyxTakeNode* CreateCopy(const ZVyxTakeNode& other, const char* name);
     ZVyxTakeNode& operator=(const ZVyxTakeNode&) = delete;
     ~ZVyxTakeNode();
 
@@ -67,6 +71,9 @@ public:
     bool IsFillPending() const { return mFill != nullptr; }
     // The owner is going: the channels it would have made are not needed.
     void CancelPendingFill() { mFill = nullptr; }
+    // A copy of a keyless tree is kept as a snapshot until its tree is first asked for: while it
+    // is, the snapshot writes the channels the tree would write, and the take has no key.
+    const ZFCurveNodeSnapshot* GetPendingCopy() const { return mCopy; }
 
     ZFCurve* GetCurve(const char* name1, const char* name2, const char* name3);
     ZFCurve* GetCurve(const char* name1, const char* name2, ZDataType* type);
@@ -151,14 +158,19 @@ private:
     ZFCurve* NotFound();
     void Fill() const
     {
+        if (mCopy) ExpandCopy();
         if (!mFill) return;
         const FillFunction fill = mFill;
         mFill = nullptr;
         fill(mFillOwner, const_cast<ZVyxTakeNode*>(this));
     }
 
+    ZVyxTakeNode(const char* name, ZFCurveNodeSnapshot* copy);
+    void ExpandCopy() const;
+
     ZString mName;
-    ZFCurveNode* mRoot;
+    mutable ZFCurveNode* mRoot;
+    mutable ZFCurveNodeSnapshot* mCopy = nullptr;
     ZErrorStatus mError;
     mutable FillFunction mFill = nullptr;
     void* mFillOwner = nullptr;

@@ -152,15 +152,15 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateTakeNode(const char* name)
     ZVyxTakeNode* take = nullptr;
     if (ZVyxTakeNode* first = mTakeNodes.GetAt(0))
     {
-        take = new ZVyxTakeNode(*first);
-        if (take) take->SetName(name);
+        take = ZVyxTakeNode::CreateCopy(*first, name);
     }
     else
     {
         take = new ZVyxTakeNode(name);
         if (take && take->GetCurveNode()) InitTakeNodeChannels(take);
     }
-    if (!take || !take->GetCurveNode() || mTakeNodes.Add(take) < 0)
+    // A pending copy has its tree made when first used.
+    if (!take || (!take->GetPendingCopy() && !take->GetCurveNode()) || mTakeNodes.Add(take) < 0)
     {
         delete take;
         return nullptr;
@@ -326,9 +326,8 @@ bool ZVyxTakeNodeContainer::IsAnimatedInAnyTake(const char* name1, const char* n
 bool ZVyxTakeNodeContainer::GetAnimationInterval(ZTime& start, ZTime& stop)
 {
     ZVyxTakeNode* take = GetCurrentTakeNode();
-    ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
     ZTime first(KTIME_INFINITE), last(KTIME_MINUS_INFINITE);
-    if (!root || !root->GetAnimationInterval(first, last)) return false;
+    if (!take || !take->GetAnimationInterval(first, last)) return false;
     if (first.Get() < start.Get()) start = first;
     if (last.Get() > stop.Get()) stop = last;
     return true;

@@ -69,7 +69,10 @@ bool ZVyxWriter6Takes::WriteObjectTake(ZVyxTakeNodeContainer* object, const char
     ZVyxTakeNode* take = object->GetCurrentTakeNode();
     if (take && take != object->GetDefaultTakeNode())
     {
-        const ZFCurveNode* root = take->GetCurveNode();
+        // A copy nobody has used yet is written as its tree would be, without making the tree.
+        if (const ZFCurveNodeSnapshot* copy = take->GetPendingCopy())
+            copy->StoreChildren(mFile, false, true, true, "Channel", true, false);
+        const ZFCurveNode* root = take->GetPendingCopy() ? nullptr : take->GetCurveNode();
         for (int i = 0; root && i < root->GetCount(); ++i)
             root->Get(i)->Store(mFile, false, true, true, "Channel", true, false);
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 using namespace vyxplugins_200602;
@@ -134,6 +135,61 @@ TEST_F(ZVyxTakeNodeContainerTest, NewTakeStartsAsAnIndependentCopyOfTheDefault)
     // Copies are not linked: only the default take's curves write into the property.
     copy->SetValue(9.0f);
     EXPECT_DOUBLE_EQ(mNode->GetDefaultLclTranslation().mData[0], 0.0);
+}
+
+TEST_F(ZVyxTakeNodeContainerTest, NewTakeKeepsTheDefaultAsItWasWhenMadeWhateverChangesItLater)
+{
+    mNode->SetDefaultLclTranslation(ZgeTVector(1.0, 2.0, 3.0, 1.0));
+    ZVyxTakeNode* defaults = mNode->GetDefaultTakeNode();
+    ZFCurve* x = defaults->GetLclTranslationX();
+    ZVyxTakeNode* used = mNode->CreateTakeNode("Used");
+    ASSERT_NE(used, nullptr);
+    ASSERT_NE(used->GetCurveNode(), nullptr);
+    ZVyxTakeNode* later = mNode->CreateTakeNode("Later");
+    ASSERT_NE(later, nullptr);
+    // A keyless default is copied when the new take is first used.
+    EXPECT_NE(later->GetPendingCopy(), nullptr);
+    EXPECT_EQ(used->GetPendingCopy(), nullptr);
+    // Changes through a curve held from before, a property and a key.
+    x->SetValue(9.0f);
+    const float red[3] = {1.0f, 0.0f, 0.0f};
+    x->SetColor(red);
+    mNode->SetDefaultLclScaling(ZgeTVector(2.0, 2.0, 2.0, 1.0));
+    mNode->SetVisibility(false);
+    AddKey(defaults->GetLclRotationY(), 1.0, 4.0f);
+    // The take has no key to widen an interval with, used or not.
+    ASSERT_TRUE(mNode->SetCurrentTakeNode("Later"));
+    ZTime start = Seconds(2.0), stop = Seconds(5.0);
+    EXPECT_FALSE(mNode->ZVyxTakeNodeContainer::GetAnimationInterval(start, stop));
+    EXPECT_EQ(start.Get(), Seconds(2.0).Get());
+    EXPECT_EQ(stop.Get(), Seconds(5.0).Get());
+
+    const auto curvesOf = [](ZVyxTakeNode* t) {
+        return std::array<ZFCurve*, 10>{t->GetLclTranslationX(), t->GetLclTranslationY(), t->GetLclTranslationZ(),
+                                        t->GetLclRotationX(),    t->GetLclRotationY(),    t->GetLclRotationZ(),
+                                        t->GetLclScalingX(),     t->GetLclScalingY(),     t->GetLclScalingZ(),
+                                        t->GetVisibility()};
+    };
+    const std::array<ZFCurve*, 10> wanted = curvesOf(used), copied = curvesOf(later);
+    const float expected[10] = {1, 2, 3, 0, 0, 0, 1, 1, 1, 1};
+    for (int i = 0; i < 10; ++i)
+    {
+        ZFCurve* want = wanted[i];
+        ZFCurve* got = copied[i];
+        ASSERT_NE(want, nullptr) << i;
+        ASSERT_NE(got, nullptr) << i;
+        EXPECT_EQ(got->GetValue(), expected[i]) << i;
+        EXPECT_EQ(got->GetValue(), want->GetValue()) << i;
+        EXPECT_EQ(got->KeyGetCount(), 0) << i;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(got->GetColor()[c], want->GetColor()[c]) << i;
+        EXPECT_EQ(got->GetChangeCount(), want->GetChangeCount()) << i;
+    }
+    EXPECT_EQ(later->GetPendingCopy(), nullptr);
+    EXPECT_EQ(later->GetCurveNode()->GetCount(), used->GetCurveNode()->GetCount());
+    // From then on the current take follows the properties as any other.
+    mNode->SetDefaultLclTranslation(ZgeTVector(5.0, 6.0, 7.0, 1.0));
+    EXPECT_EQ(later->GetLclTranslationY()->GetValue(), 6.0f);
+    EXPECT_EQ(used->GetLclTranslationY()->GetValue(), 2.0f);
 }
 
 TEST_F(ZVyxTakeNodeContainerTest, AnimationIntervalWidensTheCallersInterval)

@@ -3,6 +3,7 @@
 // (the readers open files, and an OBJ may name libraries beside it), read it into a scene with
 // every gathering mode, then walk what came back. The tests that replay the committed inputs
 // call the same functions.
+#include "fuzz/SceneFuzzCommon.h"
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
 #include "sdk/formats/obj/ZVyxReaderObj.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -92,72 +93,27 @@ inline long RunObjInput(const uint8_t* data, size_t size)
     return corners;
 }
 
-// Takes out what a DXF pass added: the nodes under the root (with their meshes) and the
-// materials made after `materials`. True when the manager is back at the empty scene's counts,
-// so that nothing of one pass can reach the next.
-inline bool EmptyDxfScene(vyxplugins_200602::ZVyxSdkManager* manager, vyxplugins_200602::ZVyxScene* scene,
-                          int nodes, int attributes, int materials)
-{
-    using namespace vyxplugins_200602;
-    ZVyxNode* root = scene->GetRootNode();
-    for (int n = root->GetChildCount(); n > 0; n = root->GetChildCount())
-    {
-        ZVyxNode* child = root->GetChild(n - 1);
-        root->RemoveChild(child);
-        manager->DestroyNode(child, true);
-    }
-    for (int m = manager->GetMaterialCount(); m > materials; m = manager->GetMaterialCount())
-        if (!manager->DestroyMaterial(manager->GetMaterial(m - 1))) break;
-    return manager->GetNodeCount() == nodes && manager->GetNodeAttributeCount() == attributes &&
-           manager->GetMaterialCount() == materials;
-}
-
-// The manager and the scene every DXF pass reads into, made once for the process: a scene with
-// its producer cameras costs many times what reading a small file does, and the
-// coverage of building it would be counted again for every input.
-struct DxfSceneForInputs
-{
-    vyxplugins_200602::ZVyxSdkManager* manager = nullptr;
-    vyxplugins_200602::ZVyxScene* scene = nullptr;
-    int nodes = 0, attributes = 0, materials = 0; // the empty scene's counts
-};
-
-inline const DxfSceneForInputs& SharedDxfScene()
-{
-    static const DxfSceneForInputs shared = [] {
-        DxfSceneForInputs s;
-        s.manager = vyxplugins_200602::ZVyxSdkManager::Create();
-        s.scene = s.manager ? s.manager->CreateScene() : nullptr;
-        if (s.scene)
-        {
-            s.nodes = s.manager->GetNodeCount();
-            s.attributes = s.manager->GetNodeAttributeCount();
-            s.materials = s.manager->GetMaterialCount();
-        }
-        return s;
-    }();
-    return shared;
-}
-
-// The three passes over one input (by layer, by entity, as one section), each read into the
-// shared scene and shown to visit(scene, derivation) before the scene is emptied again. A pass
+// The three passes over one input (by layer, by entity, as one section), each read into a
+// scene kept for the process and shown to visit(scene, derivation) before the scene is reset:
+// a scene with its producer cameras costs many times what reading a small file does. A pass
 // that leaves anything behind aborts, so the fuzzer reports it: every pass starts from the
 // scene as it was made, as one in a process of its own would.
 template <class Visit> void ReadDxfPasses(const uint8_t* data, size_t size, Visit&& visit)
 {
     using namespace vyxplugins_200602;
-    const DxfSceneForInputs& shared = SharedDxfScene();
-    if (!shared.scene) return;
+    static scenefuzz::ReusedScene* const kept = new scenefuzz::ReusedScene();
+    if (!kept->Get()) return;
     const std::string path = Spill("input.dxf", data, size);
     for (int derivation = 0; derivation < 3; ++derivation)
     {
         {
-            ZVyxReaderDxf reader(shared.manager);
+            ZVyxReaderDxf reader(kept->GetManager());
             ZStreamOptionsDxf options;
             options.SetObjectDerivation(derivation);
-            if (reader.FileOpen(path.c_str()) && reader.Read(shared.scene, &options)) visit(shared.scene, derivation);
+            if (reader.FileOpen(path.c_str()) && reader.Read(kept->Get(), &options)) visit(kept->Get(), derivation);
         }
-        if (!EmptyDxfScene(shared.manager, shared.scene, shared.nodes, shared.attributes, shared.materials)) abort();
+        kept->Reset();
+        if (!kept->IsAsMade()) abort();
     }
 }
 

@@ -15,10 +15,12 @@ using namespace vyxplugins_200602;
 // and mesh (points, corners, material names and colours).
 void DescribeNode(ZVyxNode* node, int depth, std::string& out)
 {
-    char line[160];
+    char line[320];
     const ZgeTVector t = node->GetDefaultLclTranslation(), r = node->GetDefaultLclRotation(), s = node->GetDefaultLclScaling();
-    snprintf(line, sizeof line, "%d %s T %.17g %.17g %.17g R %.17g %.17g %.17g S %.17g %.17g %.17g V %d\n", depth,
-             node->GetName(), t[0], t[1], t[2], r[0], r[1], r[2], s[0], s[1], s[2], node->GetVisibility() ? 1 : 0);
+    // The name goes in whole: a long one must not be cut to fit the line.
+    out += std::to_string(depth) + " " + node->GetName();
+    snprintf(line, sizeof line, " T %.17g %.17g %.17g R %.17g %.17g %.17g S %.17g %.17g %.17g V %d\n", t[0], t[1], t[2],
+             r[0], r[1], r[2], s[0], s[1], s[2], node->GetVisibility() ? 1 : 0);
     out += line;
     ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
     if (attribute && attribute->GetAttributeType() == ZVyxNodeAttribute::eMESH)
@@ -40,7 +42,8 @@ void DescribeNode(ZVyxNode* node, int depth, std::string& out)
         {
             ZVyxMaterial* material = mesh->GetMaterial(m, 0);
             const ZVyxColor c = material->GetDiffuseColor();
-            snprintf(line, sizeof line, " m %s %.17g %.17g %.17g\n", material->GetName(), c.mRed, c.mGreen, c.mBlue);
+            out += std::string(" m ") + material->GetName();
+            snprintf(line, sizeof line, " %.17g %.17g %.17g\n", c.mRed, c.mGreen, c.mBlue);
             out += line;
         }
     }

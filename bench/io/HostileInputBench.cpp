@@ -175,7 +175,7 @@ BENCHMARK(BM_AsciiDeepLine)->Arg(1)->Arg(199)->Unit(benchmark::kMillisecond)->It
 // `count` blocks of twenty property lines, each nested in the one before it (nested) or all
 // side by side at the top (the limit: the same blocks and bytes). The ASCII text is laid by
 // hand without indentation, so that both hold the same bytes at every depth.
-std::vector<unsigned char> DepthFile(int count, bool nested, bool binary)
+std::vector<unsigned char> DepthFile(int count, bool nested, bool binary, bool closed = true)
 {
     if (!binary)
     {
@@ -185,7 +185,7 @@ std::vector<unsigned char> DepthFile(int count, bool nested, bool binary)
             lines += "Property: \"Lcl Translation\", \"Vector3D\", \"A+\"," + std::to_string(line) + ".5,1,2\n";
         for (int level = 0; level < count; ++level)
             text += "B: {\n" + lines + (nested ? "" : "}\n");
-        if (nested)
+        if (nested && closed)
             for (int level = 0; level < count; ++level)
                 text += "}\n";
         return std::vector<unsigned char>(text.begin(), text.end());
@@ -262,13 +262,14 @@ int WalkDepthFile(const std::vector<unsigned char>& file, bool nested)
     return entered;
 }
 
-// Arguments: depth, then 1 for binary. The limit walks the same blocks side by side; the ratio
-// stays flat from 25 to 199 levels while each level costs its own bytes.
+// Arguments: depth, then 1 for binary, 2 for ASCII blocks never closed (a damaged or hostile
+// file). The limit walks the same blocks side by side; the ratio stays flat from 25 to 199
+// levels while each level costs its own bytes.
 void BM_NestedBlocksBesideFlat(benchmark::State& state)
 {
     const int depth = int(state.range(0));
-    const bool binary = state.range(1) != 0;
-    const std::vector<unsigned char> nested = DepthFile(depth, true, binary);
+    const bool binary = state.range(1) == 1;
+    const std::vector<unsigned char> nested = DepthFile(depth, true, binary, state.range(1) != 2);
     const std::vector<unsigned char> flat = DepthFile(depth, false, binary);
     const double limit = benchlimit::BestRate([&] { WalkDepthFile(flat, false); }, double(flat.size()));
     int entered = 0;
@@ -277,7 +278,7 @@ void BM_NestedBlocksBesideFlat(benchmark::State& state)
     state.counters["flat_depth"] = WalkDepthFile(flat, false);
 }
 BENCHMARK(BM_NestedBlocksBesideFlat)
-    ->ArgsProduct({{25, 50, 100, 199}, {0, 1}})
+    ->ArgsProduct({{25, 50, 100, 199}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 // A store of `count` values in one key, loaded by the first call after the file is set.

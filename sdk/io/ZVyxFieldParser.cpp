@@ -833,6 +833,13 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                         return finish(j + 1);
                     }
                     const uint64_t close = mParent ? FindClose(at) : 0;
+                    // A block never closed holds the rest of the text: nothing after it is
+                    // this list's, and its blocks would otherwise be scanned again a level.
+                    if (close == kRunsToEnd)
+                    {
+                        if (size > n) return false;
+                        return finish(n);
+                    }
                     if (close > at && close - mStart < n)
                     {
                         // Continue after the closing brace, as if everything up to it was read.
@@ -862,6 +869,12 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
         p = next;
     }
     if (size > n) return false; // a list longer than 32-bit positions reach
+    if (noteSpans)
+    {
+        for (uint32_t i = 0; i < CountOf(mOpenSpans); ++i)
+            mSpans[mOpenSpans[i]].mClose = kRunsToEnd;
+        mOpenSpans.SetCount(0);
+    }
     return finish(n);
 }
 

@@ -313,8 +313,9 @@ private:
         uint32_t mEnd;
         uint64_t mBlockOffset; // 0 for a comment
     };
-    // The positions of an ASCII block's braces (close 0: never closed), recorded by the top
-    // list's scan so that a block's own scan skips the blocks inside it.
+    // The positions of an ASCII block's braces (close kRunsToEnd: never closed), recorded by the
+    // top list's scan so that a block's own scan skips the blocks inside it.
+    static constexpr uint64_t kRunsToEnd = UINT64_MAX;
     struct Span
     {
         uint64_t mOpen;

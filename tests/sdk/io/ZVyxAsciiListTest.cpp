@@ -61,6 +61,11 @@ TEST(ZVyxAsciiList, CommentsBlocksAndQuotes)
         // between them, and a field's values read after a later field's.
         {"B: 1,\n ; c\n 2 {\n X: 1\n} 3\nA: 4, 5\n", "A=4|5;B=1|2|3{X=1;};"},
         {"x y z\nB: 1 2\nA: q r\n", "=x|y|z;A=q|r;B=1|2;"},
+        // Blocks never closed hold the rest of the text, whatever is closed inside them.
+        {"P: {\n A: {\n  X: 1\n  B: { Y: 2 }\n  Z: 3\n", "P={A={B={Y=2;};X=1;Z=3;};};"},
+        {"P: {\n A: 1 {\n  B: \"}\" {\n ; }\n  }\n C: 2\n", "P={A=1{B=}{};C=2;};};"},
+        {"P: { A: { B: { C: {\nD: 1 } E: 2\n", "P={A={B={C={D=1;};E=2;};};};"},
+        {"P: {\n A: {\n }\n B: {\n  X: 1\nQ: 4\n", "P={A={};B={Q=4;X=1;};};"},
     };
     for (const Case& k : cases)
         for (bool view : {true, false})

@@ -39,10 +39,7 @@ const ZVyxRecordRow ZVyxRecordTable::kRows[kVyxRecordCount] = {
      [](Reader& r, ZVyxScene* s, const char* name, const char* subType) { r.ReadModelObject(s, name, subType); },
      nullptr,
      // The nodes under the root, the producer cameras and the switcher not included.
-     [](const Options&, ZVyxScene* s, int* counts) {
-         ZVyxNode* root = s->GetRootNode();
-         counts[Options::eModelCount] += root ? root->GetChildCount(true) : 0;
-     }},
+     [](const Options&, ZVyxScene*, int treeNodes, int* counts) { counts[Options::eModelCount] += treeNodes; }},
     {"GenericNode", EVyxRecord::eGenericNode, 1, [](const Writer&, ZVyxScene* s) { return s->GetGenericNodeCount(); },
      [](Writer& w, ZVyxScene* s) { w.WriteGenericNodes(s); },
      [](Reader& r, ZVyxScene* s, const char* name, const char*) { r.ReadGenericNodeObject(s, name); }},
@@ -87,7 +84,7 @@ const ZVyxRecordRow ZVyxRecordTable::kRows[kVyxRecordCount] = {
      [](Writer& w, ZVyxScene* s) { w.WriteConstraints(s); },
      [](Reader& r, ZVyxScene* s, const char* name, const char* subType) { r.ReadConstraintObject(s, name, subType); },
      [](const Writer& w, ZVyxScene* s) { return CharactersKept(w.Option(Options::eCharacters), s); },
-     [](const Options& o, ZVyxScene* s, int* counts) {
+     [](const Options& o, ZVyxScene* s, int, int* counts) {
          const int characters = CharactersKept(o.GetOption(Options::eCharacters), s);
          counts[Options::eCharacterCount] += characters;
          counts[Options::eConstraintCount] += characters + OtherConstraintsKept(o.GetOption(Options::eConstraints), s);

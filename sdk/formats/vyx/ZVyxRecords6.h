@@ -43,7 +43,8 @@ struct ZVyxRecordRow
     int (*mTotal)(const ZVyxWriterVyx6& writer, ZVyxScene* scene) = nullptr;
     // Adds the records written to the "Summary" content counts (ZStreamOptionsVyx::EIntOption
     // order); null for a kind the "Summary" does not count.
-    void (*mSummary)(const ZStreamOptionsVyx& options, ZVyxScene* scene, int* counts) = nullptr;
+    // treeNodes is the count of the nodes under the root.
+    void (*mSummary)(const ZStreamOptionsVyx& options, ZVyxScene* scene, int treeNodes, int* counts) = nullptr;
 };
 
 inline constexpr size_t kVyxRecordCount = 10;

@@ -203,6 +203,9 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
 
     PrepareScene(scene);
     PrepareDeformers(scene);
+    // The nodes under the root, counted once: the models' progress and the "Summary" both use it.
+    ZVyxNode* root = scene->GetRootNode();
+    mTreeNodes = root ? root->GetChildCount(true) : 0;
     WriteDefinitions(scene);
     if (CheckFile()) WriteObjects(scene);
     if (CheckFile() && mOptions->IsPasswordEnabled() && !mOptions->GetPassword().IsEmpty())
@@ -316,7 +319,7 @@ void ZVyxWriterVyx6::WriteModelRecords(ZVyxScene* scene)
     ZVyxNode* root = scene->GetRootNode();
     ReportProgress(0, "Storing models", nullptr, 0.0f);
     mModelsWritten = 0;
-    mModelsTotal = (root ? root->GetChildCount(true) : 0) + scene->GetGenericNodeCount() + 8;
+    mModelsTotal = mTreeNodes + scene->GetGenericNodeCount() + 8;
     if (root) WriteModels(root);
     ForEachProducerAndSwitcher(scene, [this](ZVyxNode* node) { WriteModel(node); });
 }

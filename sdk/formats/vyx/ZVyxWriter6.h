@@ -196,6 +196,7 @@ private:
     int mMode = eBinary;
     int mModelsWritten = 0;
     int mModelsTotal = 0;
+    int mTreeNodes = 0; // the nodes under the root, at the start of the write
     bool mFailed = false;
     // The informations of the takes written, for the "Summary" (the scene's stay untouched).
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxTakeInfo*> mTakeInfos{16};

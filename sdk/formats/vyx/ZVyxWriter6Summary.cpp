@@ -53,12 +53,18 @@ bool IsTemplateScene(ZVyxScene& scene)
     return false;
 }
 
-void CountSummaryContents(ZVyxScene& scene, const ZStreamOptionsVyx& options, int (&counts)[kSummaryCountCount])
+void CountSummaryContents(ZVyxScene& scene, const ZStreamOptionsVyx& options, int (&counts)[kSummaryCountCount],
+                          int treeNodes)
 {
+    if (treeNodes < 0)
+    {
+        ZVyxNode* root = scene.GetRootNode();
+        treeNodes = root ? root->GetChildCount(true) : 0;
+    }
     for (int& count : counts)
         count = 0;
     for (const ZVyxRecordRow& row : ZVyxRecordTable::kRows)
-        if (row.mWrite && row.mSummary) row.mSummary(options, &scene, counts);
+        if (row.mWrite && row.mSummary) row.mSummary(options, &scene, treeNodes, counts);
 }
 
 bool WriteSummary(ZVyx& file, ZVyxScene& scene, const int (&counts)[kSummaryCountCount],

@@ -25,8 +25,10 @@ void WriteSummaryContentCount(ZVyx& file, const int (&counts)[kSummaryCountCount
 void WriteSummaryTake(ZVyx& file, const ZString& name, const ZVyxTakeInfo& info);
 
 // The content counts of the records that a VYX 6 write of the scene with the options holds,
-// from the record table: a kind not written counts nothing.
-void CountSummaryContents(ZVyxScene& scene, const ZStreamOptionsVyx& options, int (&counts)[kSummaryCountCount]);
+// from the record table: a kind not written counts nothing. treeNodes is the count of the nodes
+// under the root when the caller has it, negative to count them here.
+void CountSummaryContents(ZVyxScene& scene, const ZStreamOptionsVyx& options, int (&counts)[kSummaryCountCount],
+                          int treeNodes = -1);
 
 // Appends a "Summary" section to the file and finishes it; false, nothing written, when no
 // section can be started (an ASCII file, or one not open for writing). The take list is the

@@ -112,7 +112,8 @@ void ZVyxWriter6Takes::WriteTake(ZVyxScene& scene, ZVyxTakeInfo& info)
     text += name;
     if (mProgress) mProgress->ReportProgress(0, text.Buffer(), nullptr, 0.0f);
     mStepsDone = 0;
-    mStepsTotal = (root ? root->GetChildCount(true) : 0) + registry->GetTextureCount() + registry->GetMaterialCount();
+    if (mTreeNodes < 0) mTreeNodes = root ? root->GetChildCount(true) : 0;
+    mStepsTotal = mTreeNodes + registry->GetTextureCount() + registry->GetMaterialCount();
 
     mFile.FieldWriteBegin("Take");
     mFile.FieldWriteS(name);

@@ -41,7 +41,11 @@ ZVyxTakeNodeContainer* AsTakeContainer(ZVyxObject* object);
 class ZVyxWriter6Takes
 {
 public:
-    ZVyxWriter6Takes(ZVyx& file, ZVyxTakeProgress* progress) : mFile(file), mProgress(progress) {}
+    // treeNodes: the count of the nodes under the root when the caller has it, negative to count here.
+    ZVyxWriter6Takes(ZVyx& file, ZVyxTakeProgress* progress, int treeNodes = -1)
+        : mFile(file), mProgress(progress), mTreeNodes(treeNodes)
+    {
+    }
 
     // Writes the "Takes" section and appends to written the information of every take written
     // (the scene's copied, or a fresh one), with computed spans where its spans were unset; the
@@ -64,6 +68,7 @@ private:
     ZVyxTakeProgress* mProgress;
     int mStepsDone = 0;
     int mStepsTotal = 0;
+    int mTreeNodes;
     // The interval of the take spans computed so far; kept over the whole section.
     ZTime mRunningStart;
     ZTime mRunningStop;

@@ -22,13 +22,13 @@ void ZVyxWriterVyx6::WriteSceneInfoRelations(ZVyxScene* scene)
 void ZVyxWriterVyx6::WriteTakes(ZVyxScene* scene)
 {
     ZVyxOwnerProgress progress(this);
-    ZVyxWriter6Takes(*mFile, &progress).WriteTakes(*scene, mTakeInfos);
+    ZVyxWriter6Takes(*mFile, &progress, mTreeNodes).WriteTakes(*scene, mTakeInfos);
 }
 
 void ZVyxWriterVyx6::WriteSummary(ZVyxScene* scene)
 {
     int counts[kSummaryCountCount];
-    CountSummaryContents(*scene, *mOptions, counts);
+    CountSummaryContents(*scene, *mOptions, counts, mTreeNodes);
     vyxplugins_200602::WriteSummary(*mFile, *scene, counts, *mOptions, mTakeInfos);
 }
 

@@ -290,6 +290,23 @@ TEST_F(TakesTest, ProgressNeverDividesByZero)
     EXPECT_EQ(progress.texts[0], "Storing take Empty");
 }
 
+TEST_F(TakesTest, EveryTakeCountsItsStepsOverTheWholeTree)
+{
+    // Steps: the root, Hips, Spine, Head, then the material, over 3 nodes under the root plus 1
+    // material; the first value comes with the take's title.
+    Side side(mManager);
+    ASSERT_TRUE(side.scene->CreateTake("A"));
+    ASSERT_TRUE(side.scene->CreateTake("B"));
+    RecordingProgress progress;
+    MemoryVyx mem(true);
+    ASSERT_TRUE(mem.Write([&](ZVyx& f) { ZVyxWriter6Takes(f, &progress).WriteTakes(*side.scene); }));
+    const std::vector<float> take = {0.0f, 0.0f, 25.0f, 50.0f, 75.0f, 100.0f};
+    std::vector<float> both = take;
+    both.insert(both.end(), take.begin(), take.end());
+    EXPECT_EQ(progress.texts, (std::vector<std::string>{"Storing take A", "Storing take B"}));
+    EXPECT_EQ(progress.values, both);
+}
+
 TEST_F(TakesTest, UnselectedTakeIsNotReadAndMakesNoTakeNode)
 {
     Side written(mManager);

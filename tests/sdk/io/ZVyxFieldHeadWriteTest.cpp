@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace vyxplugins_200602;
+using vyxtest::PositionedWriter;
 using vyxtest::TestErrors;
 using vyxtest::VectorStream;
 
@@ -191,29 +192,11 @@ TEST(ZVyxFieldHeadWrite, BinaryHeadLaidByHand)
 
 namespace
 {
-// Keeps only the position: lets a head be written near the end of the 32-bit range.
-class HeadPositionStream : public ZVyxStream
-{
-protected:
-    size_t BackRead(void*, size_t) override { return 0; }
-    size_t BackWrite(const void*, size_t count) override { return count; }
-    bool BackSeek(uint64_t) override { return true; }
-    uint64_t BackSize() override { return 0; }
-    bool BackSetSize(uint64_t) override { return true; }
-    bool BackIsOpen() override { return true; }
-};
-
 int CodeNear4GiB(const HeadCase& k, bool inOnePiece, uint64_t start)
 {
-    HeadPositionStream s;
-    TestErrors e;
-    ZVyxTokenWriter w;
-    w.Attach(&s, &e);
-    w.SetEncoding(true, false);
-    w.ResetState();
-    s.Seek(start);
-    WriteHead(w, k, inOnePiece, 0);
-    return e.Code();
+    PositionedWriter p(start);
+    WriteHead(p.writer, k, inOnePiece, 0);
+    return p.errors.Code();
 }
 } // namespace
 

@@ -5,7 +5,9 @@
 #include "sdk/object/ZPropertyType.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 
 namespace vyxplugins_200602
 {
@@ -13,9 +15,30 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-const char* const kPropertyTypeTexts[ePropertyTypeCount] = {
+constexpr const char* kPropertyTypeTexts[ePropertyTypeCount] = {
     "unknown", "int",    "bool",       "float",      "double",   "charptr",  "enum",     "ZTime",  "ZString",
     "object",  "event",  "stringlist", "Vector4D",   "Vector3D", "ColorRGB", "ColorRGBA", "Action", "Reference"};
+// Their lengths, so that a property line does not measure them; none holds a "::".
+constexpr auto kPropertyTypeLengths = [] {
+    std::array<size_t, ePropertyTypeCount> lengths{};
+    for (int i = 0; i < ePropertyTypeCount; ++i)
+        lengths[size_t(i)] = std::char_traits<char>::length(kPropertyTypeTexts[i]);
+    return lengths;
+}();
+
+constexpr ZVyxKnownText kNoText{"", 0, false};
+
+ZVyxKnownText PropertyTypeText(int code)
+{
+    if (code < 0 || code >= ePropertyTypeCount) code = 0;
+    return ZVyxKnownText{kPropertyTypeTexts[code], kPropertyTypeLengths[size_t(code)], false};
+}
+
+// A text from outside (a property or data type name): it may hold a "::".
+ZVyxKnownText AnyText(const char* text)
+{
+    return ZVyxKnownText{text, text ? std::strlen(text) : 0, true};
+}
 
 bool NotSaved(const ZProperty* property)
 {
@@ -319,10 +342,8 @@ void IVyxObject::WriteProperties(const PlainProperty* plain, int plainCount,
     FieldWriteBlockBegin();
     for (int i = 0; plain && i < plainCount; ++i)
     {
-        FieldWriteBegin("Property");
-        FieldWriteS(plain[i].mName);
-        FieldWriteS(GetPropertyTypeText(plain[i].mType));
-        FieldWriteS("");
+        const ZVyxKnownText head[3] = {AnyText(plain[i].mName), PropertyTypeText(plain[i].mType), kNoText};
+        FieldWriteBeginS("Property", head, 3);
         WritePlainValue(plain[i].mType, plain[i].mValues);
         FieldWriteEnd();
     }
@@ -332,21 +353,21 @@ void IVyxObject::WriteProperties(const PlainProperty* plain, int plainCount,
         const bool animatable = property->IsAnimatable();
         ZDataType* dataType = property->GetDataType();
         int code = property->GetPropertyType();
-        FieldWriteBegin("Property");
-        FieldWriteS(property->GetName());
+        ZVyxKnownText head[3] = {AnyText(property->GetName()), kNoText, kNoText};
         if (animatable)
         {
-            FieldWriteS(dataType ? dataType->GetName() : "");
+            head[1] = dataType ? AnyText(dataType->GetName()) : kNoText;
             code = DataTypeToPropertyType(dataType);
         }
         else
-            FieldWriteS(GetPropertyTypeText(code));
+            head[1] = PropertyTypeText(code);
         char flags[4] = {0, 0, 0, 0};
-        int n = 0;
+        size_t n = 0;
         if (animatable) flags[n++] = 'A';
         if (animatable && property->IsAnimated()) flags[n++] = '+';
         if (property->IsUserProperty()) flags[n++] = 'U';
-        FieldWriteS(flags);
+        head[2] = ZVyxKnownText{flags, n, false};
+        FieldWriteBeginS("Property", head, 3);
         WritePropertyValue(property, code);
         if (property->IsUserProperty())
         {

@@ -124,6 +124,11 @@ public:
     // --- Writing ------------------------------------------------------------------------------
     void FieldWriteBegin(const char* name) { mWriter.FieldWriteBegin(name); }
     void FieldWriteEnd() { mWriter.FieldWriteEnd(); }
+    // A field opened with its first string values (ZVyxTokenWriter::FieldWriteBeginS).
+    void FieldWriteBeginS(const char* name, const ZVyxKnownText* texts, int count)
+    {
+        mWriter.FieldWriteBeginS(name, texts, count);
+    }
     void FieldWriteBlockBegin() { mWriter.FieldWriteBlockBegin(); }
     void FieldWriteBlockEnd() { mWriter.FieldWriteBlockEnd(); }
     void FieldWriteC(char value) { mWriter.WriteC(value); }

@@ -477,10 +477,13 @@ void SplitName(const char* text, size_t length, char* out)
 {
     ptrdiff_t k = FindNameSeparator(text, length);
     if (k < 0)
-    {
         std::memcpy(out, text, length);
-        return;
-    }
+    else
+        SplitNameAt(text, length, k, out);
+}
+
+void SplitNameAt(const char* text, size_t length, ptrdiff_t k, char* out)
+{
     size_t b = length - size_t(k) - 2;
     std::memcpy(out, text + k + 2, b);
     out[b] = 0x00;

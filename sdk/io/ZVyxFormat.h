@@ -165,6 +165,8 @@ bool IsAsciiWritableString(const char* text, size_t length);
 ptrdiff_t FindNameSeparator(const char* text, size_t length);
 // Writes the stored form of text into out (length bytes).
 void SplitName(const char* text, size_t length, char* out);
+// The same with the separator's position k (>= 0) known.
+void SplitNameAt(const char* text, size_t length, ptrdiff_t k, char* out);
 // Position of the 0x00 0x01 pair of a stored split string, -1 when none.
 ptrdiff_t FindStoredSeparator(const uint8_t* bytes, size_t length);
 // Writes A "::" B back from a stored split string; out holds length bytes. Returns the length

@@ -157,13 +157,8 @@ char* ZVyxStream::ClaimItemsSlow(size_t size, size_t max, size_t* got)
     return ClaimItems(size, max, got);
 }
 
-void ZVyxStream::Patch(uint64_t position, const void* bytes, size_t count)
+void ZVyxStream::PatchSlow(uint64_t position, const void* bytes, size_t count)
 {
-    if (mMode == kWriting && position >= mBufferStart && position + count <= mBufferStart + mLength)
-    {
-        std::memcpy(mBuffer + (position - mBufferStart), bytes, count);
-        return;
-    }
     if (mMode == kWriting)
         Flush();
     else if (mMode == kReading)

@@ -81,7 +81,14 @@ public:
         return ClaimItemsSlow(size, max, got);
     }
     // Overwrites count bytes at an earlier position; the current position stays.
-    void Patch(uint64_t position, const void* bytes, size_t count);
+    void Patch(uint64_t position, const void* bytes, size_t count)
+    {
+        // Most patches land in the buffer still being filled (the record just before).
+        if (mMode == kWriting && position >= mBufferStart && position + count <= mBufferStart + mLength)
+            __builtin_memcpy(mBuffer + (position - mBufferStart), bytes, count);
+        else
+            PatchSlow(position, bytes, count);
+    }
     bool Flush();
     bool HasWriteError() const { return mWriteError; }
     // The system's reason (errno) for the first failed write, 0 when none is known.
@@ -149,6 +156,7 @@ private:
     };
     void WriteSlow(const void* bytes, size_t count);
     char* ClaimItemsSlow(size_t size, size_t max, size_t* got);
+    void PatchSlow(uint64_t position, const void* bytes, size_t count);
     // Switches to writing at the current position, a fresh buffer made when there is none.
     bool BeginWriting();
     bool EnsureBuffer(size_t size);

@@ -124,6 +124,55 @@ void ZVyxTokenWriter::FieldWriteBegin(const char* name)
     CheckStream();
 }
 
+void ZVyxTokenWriter::FieldWriteBeginS(const char* name, const ZVyxKnownText* texts, int count)
+{
+    if (FieldWriteBeginSInline(name, texts, count)) return;
+    FieldWriteBegin(name);
+    for (int i = 0; i < count; ++i)
+        WriteS(texts[i].mText, texts[i].mLength);
+}
+
+bool ZVyxTokenWriter::FieldWriteBeginSInline(const char* name, const ZVyxKnownText* texts, int count)
+{
+    if (!mBinary || mSwap || mFieldOpen != 0 || !Guard() || !name || name[0] == '"') return false;
+    const size_t nameLength = std::strlen(name);
+    if (nameLength > size_t(kMaxNameLength)) return false;
+    uint64_t total = 13 + nameLength;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!texts[i].mText || texts[i].mLength > kMaxPosition) return false;
+        total += 5 + texts[i].mLength;
+    }
+    const uint64_t start = mStream->Tell();
+    if (start + total > kMaxPosition) return false;
+    // The pending record is patched before the claim (a patch may flush the buffer); without
+    // room the full path patches it again with the same bytes.
+    PatchPending(mDepth, start);
+    char* at = mStream->Claim(size_t(total));
+    if (!at) return false;
+    std::memset(at, 0, 12);
+    at[12] = static_cast<char>(nameLength);
+    std::memcpy(at + 13, name, nameLength);
+    char* to = at + 13 + nameLength;
+    for (int i = 0; i < count; ++i)
+    {
+        const char* text = texts[i].mText;
+        const size_t length = texts[i].mLength;
+        to[0] = 'S';
+        Store32(to + 1, static_cast<uint32_t>(length), false);
+        const ptrdiff_t k = texts[i].mMaySplit ? FindNameSeparator(text, length) : -1;
+        if (k < 0)
+            std::memcpy(to + 5, text, length);
+        else
+            SplitNameAt(text, length, k, to + 5);
+        to += 5 + length;
+    }
+    mPending[mDepth] = Pending{start, 0, uint32_t(count), uint32_t(total - 13 - nameLength)};
+    mFieldOpen = 1 + count;
+    CheckStream();
+    return true;
+}
+
 void ZVyxTokenWriter::FieldWriteEnd()
 {
     if (!Guard()) return;
@@ -422,7 +471,7 @@ void ZVyxTokenWriter::WriteS(const char* text, size_t length)
             if (k < 0)
                 std::memcpy(at + 5, text, length);
             else
-                SplitName(text, length, at + 5);
+                SplitNameAt(text, length, k, at + 5);
         }
         else
         {

@@ -52,6 +52,15 @@ private:
     char mBytes[kSize];
 };
 
+// A string value whose length is known and whether it may hold the "::" name separator
+// (mMaySplit false for texts known to hold none, such as fixed type names and flags).
+struct ZVyxKnownText
+{
+    const char* mText;
+    size_t mLength;
+    bool mMaySplit;
+};
+
 class ZVyxTokenWriter
 {
 public:
@@ -80,6 +89,10 @@ public:
 
     void FieldWriteBegin(const char* name);
     void FieldWriteEnd();
+    // Opens the field name and writes the texts as its first values: the bytes and errors of
+    // FieldWriteBegin followed by WriteS of each, laid in one piece of the buffer in a binary
+    // little-endian file when they fit (a property line's head).
+    void FieldWriteBeginS(const char* name, const ZVyxKnownText* texts, int count);
     void FieldWriteBlockBegin();
     void FieldWriteBlockEnd();
     void WriteC(char value)
@@ -192,6 +205,8 @@ private:
     void AsciiValueWritten(int written);
     void WriteBlanks(size_t count);
     bool CheckFieldOpen();
+    // The one-piece form of FieldWriteBeginS; false (nothing written) when it does not apply.
+    bool FieldWriteBeginSInline(const char* name, const ZVyxKnownText* texts, int count);
 
     ZVyxStream* mStream = nullptr;
     ZVyxErrorSink* mErrors = nullptr;

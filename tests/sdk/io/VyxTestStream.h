@@ -3,6 +3,7 @@
 #include "sdk/io/ZVyxTokenWriter.h"
 #include "tests/support/MemoryStream.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vyxtest
@@ -17,5 +18,32 @@ struct TestErrors : vyxplugins_200602::ZVyxErrorSink
     TestErrors() : ZVyxErrorSink(mOwn) {}
     int Code() const { return mOwn.GetErrorCode(); }
     std::string Text() const { return mOwn.GetErrorText(); }
+};
+
+// Keeps only the position: lets a test write near the end of the 32-bit range.
+class PositionOnlyStream : public vyxplugins_200602::ZVyxStream
+{
+protected:
+    size_t BackRead(void*, size_t) override { return 0; }
+    size_t BackWrite(const void*, size_t count) override { return count; }
+    bool BackSeek(uint64_t) override { return true; }
+    uint64_t BackSize() override { return 0; }
+    bool BackSetSize(uint64_t) override { return true; }
+    bool BackIsOpen() override { return true; }
+};
+
+// A binary little-endian writer over such a stream, placed at start.
+struct PositionedWriter
+{
+    PositionOnlyStream stream;
+    TestErrors errors;
+    vyxplugins_200602::ZVyxTokenWriter writer;
+    explicit PositionedWriter(uint64_t start)
+    {
+        writer.Attach(&stream, &errors);
+        writer.SetEncoding(true, false);
+        writer.ResetState();
+        stream.Seek(start);
+    }
 };
 } // namespace vyxtest

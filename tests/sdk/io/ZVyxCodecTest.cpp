@@ -781,21 +781,6 @@ TEST(ZVyxFieldParser, NestingBeyond200LevelsIsRefused)
     }
 }
 
-namespace
-{
-// Keeps only the position: lets a test write near the end of the 32-bit range.
-class PositionOnlyStream : public ZVyxStream
-{
-protected:
-    size_t BackRead(void*, size_t) override { return 0; }
-    size_t BackWrite(const void*, size_t count) override { return count; }
-    bool BackSeek(uint64_t) override { return true; }
-    uint64_t BackSize() override { return 0; }
-    bool BackSetSize(uint64_t) override { return true; }
-    bool BackIsOpen() override { return true; }
-};
-} // namespace
-
 TEST(ZVyxBinaryWriter, PositionsAndSizesAt4GiBAreRefused)
 {
     struct Case
@@ -809,17 +794,11 @@ TEST(ZVyxBinaryWriter, PositionsAndSizesAt4GiBAreRefused)
     };
     for (const Case& k : cases)
     {
-        PositionOnlyStream s;
-        TestErrors e;
-        ZVyxTokenWriter w;
-        w.Attach(&s, &e);
-        w.SetEncoding(true, false);
-        w.ResetState();
-        s.Seek(k.start);
-        w.FieldWriteBegin("A"); // 14 bytes
-        w.WriteI(1);            // 5 bytes
-        w.FieldWriteEnd();      // no bytes; checks the position the field ends at
-        EXPECT_EQ(e.Code(), k.code) << k.what;
+        PositionedWriter p(k.start);
+        p.writer.FieldWriteBegin("A"); // 14 bytes
+        p.writer.WriteI(1);            // 5 bytes
+        p.writer.FieldWriteEnd();      // no bytes; checks the position the field ends at
+        EXPECT_EQ(p.errors.Code(), k.code) << k.what;
     }
     // A raw value whose count does not fit the 32-bit word: refused before its bytes are read.
     Codec c;

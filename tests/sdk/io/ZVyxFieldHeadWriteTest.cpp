@@ -1,0 +1,212 @@
+// A field opened with its first strings in one piece (FieldWriteBeginS, a property line's head)
+// writes the bytes and reports the errors of FieldWriteBegin followed by WriteS of each: in
+// every encoding, wherever it meets the end of the write buffer, a failing disk or 4 GiB.
+#include "tests/sdk/io/VyxTestStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace vyxplugins_200602;
+using vyxtest::PositionedWriter;
+using vyxtest::TestErrors;
+using vyxtest::VectorStream;
+
+namespace
+{
+struct HeadCase
+{
+    const char* what;
+    std::string name;
+    std::vector<const char*> texts;
+    bool maySplit; // false only for texts without "::"
+    bool leaveOpen; // a field is left open before the head
+};
+
+struct HeadResult
+{
+    std::vector<unsigned char> bytes;
+    int code;
+    std::string text;
+};
+
+std::vector<ZVyxKnownText> KnownTexts(const HeadCase& k)
+{
+    std::vector<ZVyxKnownText> texts;
+    for (const char* t : k.texts)
+        texts.push_back(ZVyxKnownText{t, t ? std::strlen(t) : 0, k.maySplit});
+    return texts;
+}
+
+// The head, a value and a following field, written in one piece or step by step after a lead
+// field holding lead bytes.
+void WriteHead(ZVyxTokenWriter& w, const HeadCase& k, bool inOnePiece, size_t lead)
+{
+    if (lead > 0)
+    {
+        const std::string filler(lead, 'x');
+        w.FieldWriteBegin("Lead");
+        w.WriteS(filler.data(), filler.size());
+        w.FieldWriteEnd();
+    }
+    if (k.leaveOpen) w.FieldWriteBegin("Open");
+    const std::vector<ZVyxKnownText> texts = KnownTexts(k);
+    if (inOnePiece)
+        w.FieldWriteBeginS(k.name.c_str(), texts.data(), int(texts.size()));
+    else
+    {
+        w.FieldWriteBegin(k.name.c_str());
+        for (const ZVyxKnownText& t : texts)
+            w.WriteS(t.mText, t.mLength);
+    }
+    w.WriteD(0.5);
+    w.FieldWriteEnd();
+    w.FieldWriteBegin("After");
+    w.WriteI(7);
+    w.FieldWriteEnd();
+}
+
+HeadResult Written(const HeadCase& k, bool binary, bool swap, bool inOnePiece, size_t lead, size_t failAfter)
+{
+    VectorStream stream;
+    stream.mFailAfter = failAfter;
+    TestErrors errors;
+    ZVyxTokenWriter w;
+    w.Attach(&stream, &errors);
+    w.SetEncoding(binary, swap);
+    w.ResetState();
+    if (binary)
+    {
+        // The file header's place: a record at 0 would never be patched.
+        const std::vector<unsigned char> header(27, 0xEE);
+        w.WriteBytes(header.data(), header.size());
+    }
+    WriteHead(w, k, inOnePiece, lead);
+    if (binary) w.WriteNullRecord();
+    stream.Flush();
+    w.CheckStream();
+    return HeadResult{stream.mBytes, errors.Code(), errors.Text()};
+}
+
+const std::string kLongName(255, 'n');
+
+std::vector<HeadCase> HeadCases()
+{
+    return {
+        {"property head", "Property", {"Lcl Translation", "Lcl Translation", "A+"}, false, false},
+        {"separators", "Property", {"Model::Box01", "a::b::c", "::", "x::", "::y", ":", "a:b"}, true, false},
+        {"empty texts", "Property", {"", "", ""}, false, false},
+        {"no texts", "Empty", {}, false, false},
+        {"quoted name", "\"Quoted Name\"", {"v"}, false, false},
+        {"name of 255 bytes", kLongName, {"v"}, false, false},
+        {"name of 256 bytes", kLongName + "n", {"v"}, false, false},
+        {"empty name", "", {"v"}, false, false},
+        {"null text", "Property", {"a", nullptr, "c"}, true, false},
+        {"field left open", "Property", {"a", "b"}, true, true},
+        {"double quote", "Property", {"say \"hi\"", "b"}, true, false},
+        {"line end", "Property", {"a\nb"}, true, false},
+    };
+}
+
+// Lead sizes that put the end of the 256 KB write buffer at every byte of a head up to 96
+// bytes long (the header and the lead field take 49 bytes in a binary file).
+std::vector<size_t> Leads()
+{
+    std::vector<size_t> leads = {0};
+    for (size_t at = 0; at <= 100; ++at)
+        leads.push_back(ZVyxStream::kBufferSize - 49 - 96 + at);
+    return leads;
+}
+} // namespace
+
+TEST(ZVyxFieldHeadWrite, OnePieceWritesAndReportsWhatTheStepsDo)
+{
+    struct Encoding
+    {
+        const char* what;
+        bool binary, swap;
+    };
+    const Encoding encodings[] = {{"binary", true, false}, {"swapped", true, true}, {"ascii", false, false}};
+    const std::vector<size_t> leads = Leads();
+    for (const HeadCase& k : HeadCases())
+        for (const Encoding& e : encodings)
+            for (size_t lead : leads)
+                for (size_t failAfter : {SIZE_MAX, size_t(1000)})
+                {
+                    SCOPED_TRACE(testing::Message() << k.what << ", " << e.what << ", lead " << lead
+                                                    << (failAfter == SIZE_MAX ? "" : ", disk full at 1000"));
+                    const HeadResult one = Written(k, e.binary, e.swap, true, lead, failAfter);
+                    const HeadResult steps = Written(k, e.binary, e.swap, false, lead, failAfter);
+                    ASSERT_EQ(one.code, steps.code);
+                    ASSERT_EQ(one.text, steps.text);
+                    ASSERT_TRUE(one.bytes == steps.bytes);
+                }
+}
+
+TEST(ZVyxFieldHeadWrite, ErrorsOfTheStepsAreReported)
+{
+    // Codes of the test table: -1 none, 10 invalid data, 11 no space (a short write).
+    struct Row
+    {
+        const char* what;
+        bool binary;
+        size_t failAfter;
+        int code;
+    };
+    const Row rows[] = {
+        {"property head", true, SIZE_MAX, -1},      {"property head", false, SIZE_MAX, -1},
+        {"property head", true, 1000, 11},           {"separators", true, SIZE_MAX, -1},
+        {"name of 255 bytes", true, SIZE_MAX, -1},  {"name of 256 bytes", true, SIZE_MAX, 10},
+        {"null text", true, SIZE_MAX, 10},          {"null text", false, SIZE_MAX, 10},
+        {"field left open", true, SIZE_MAX, 10},    {"double quote", true, SIZE_MAX, -1},
+        {"double quote", false, SIZE_MAX, 10},      {"line end", false, SIZE_MAX, 10},
+    };
+    const std::vector<HeadCase> cases = HeadCases();
+    for (const Row& row : rows)
+        for (const HeadCase& k : cases)
+            if (std::strcmp(k.what, row.what) == 0)
+            {
+                const size_t lead = row.failAfter == SIZE_MAX ? 0 : ZVyxStream::kBufferSize;
+                EXPECT_EQ(Written(k, row.binary, false, true, lead, row.failAfter).code, row.code)
+                    << row.what << (row.binary ? " binary" : " ascii");
+            }
+}
+
+TEST(ZVyxFieldHeadWrite, BinaryHeadLaidByHand)
+{
+    const HeadCase k = {"", "P", {"A::B", "t", ""}, true, false};
+    const std::vector<unsigned char> bytes = Written(k, true, false, true, 0, SIZE_MAX).bytes;
+    // end 70 = 27 + 13 + 1 + 20 + 9 (the 'D'), 4 values, 29 bytes of values.
+    const unsigned char head[] = {70, 0, 0, 0, 4, 0, 0, 0, 29, 0, 0, 0, 1, 'P',
+                                  'S', 4, 0, 0, 0, 'B', 0x00, 0x01, 'A',
+                                  'S', 1, 0, 0, 0, 't',
+                                  'S', 0, 0, 0, 0,
+                                  'D'};
+    ASSERT_GE(bytes.size(), 27 + sizeof head);
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 27, bytes.begin() + 27 + sizeof head),
+              std::vector<unsigned char>(head, head + sizeof head));
+}
+
+namespace
+{
+int CodeNear4GiB(const HeadCase& k, bool inOnePiece, uint64_t start)
+{
+    PositionedWriter p(start);
+    WriteHead(p.writer, k, inOnePiece, 0);
+    return p.errors.Code();
+}
+} // namespace
+
+TEST(ZVyxFieldHeadWrite, HeadsAt4GiBFailAsTheSteps)
+{
+    const HeadCase k = HeadCases()[0]; // 68 bytes of head, 9 of value, 23 of the next field
+    const uint64_t limit = 0xFFFFFFFFull;
+    for (uint64_t start = limit - 120; start <= limit; ++start)
+        ASSERT_EQ(CodeNear4GiB(k, true, start), CodeNear4GiB(k, false, start)) << limit - start;
+    // The fields end right at the mark: no error; a byte further: no space (11).
+    EXPECT_EQ(CodeNear4GiB(k, true, limit - 100), -1);
+    EXPECT_EQ(CodeNear4GiB(k, true, limit - 99), 11);
+}

@@ -44,7 +44,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs")
 
   # A short smoke run of each fuzzer (clang's libFuzzer), each on a fresh copy of its seeds:
-  # target name, then its seed folder under fuzz/corpus.
+  # target name, then its seed folder under fuzz/corpus. The memory limit is 8 GB, not
+  # libFuzzer's 2 GB: a marker file may declare up to 65,535 markers, and importing that many
+  # under ASan takes ~3.4 GB (its quarantine included) while staying within the format's bounds.
   if command -v clang++ >/dev/null; then
     fuzzers=(vyx_binary:binary vyx_ascii:ascii vyx_curves:curves vyx_scene:scene tsq_database:tsq
              motion_bvh:motion_bvh motion_htr:motion_htr motion_asf:motion_asf motion_amc:motion_amc
@@ -58,7 +60,7 @@ if [ "${1:-}" = "--sanitize" ]; then
       name=fuzz_${f%%:*}
       corpus=$(mktemp -d)
       cp -r "$root/fuzz/corpus/${f#*:}/." "$corpus/"
-      if ! "$root/build/fuzz/fuzz/$name" -max_total_time=15 -artifact_prefix="$corpus/" \
+      if ! "$root/build/fuzz/fuzz/$name" -max_total_time=15 -rss_limit_mb=8192 -artifact_prefix="$corpus/" \
            "$corpus" >"$corpus.log" 2>&1; then
         cat "$corpus.log"; echo "$name failed: add the crashing input under fuzz/regressions/"; exit 1
       fi

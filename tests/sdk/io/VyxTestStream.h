@@ -4,6 +4,7 @@
 #include "tests/support/MemoryStream.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace vyxtest
@@ -46,4 +47,17 @@ struct PositionedWriter
         stream.Seek(start);
     }
 };
+// Where the binary record head of a field lies (end offset, count, length, name length, name),
+// found by its name and count: a file's time-derived header bytes may hold the name too.
+inline size_t FindRecordHead(const std::string& bytes, const std::string& name, uint32_t count)
+{
+    const std::string key = std::string(1, char(name.size())) + name;
+    for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1))
+    {
+        uint32_t stored = 0;
+        if (at >= 12) std::memcpy(&stored, &bytes[at - 8], 4);
+        if (at >= 12 && stored == count) return at - 12;
+    }
+    return std::string::npos;
+}
 } // namespace vyxtest

@@ -1,4 +1,5 @@
 // Bulk reads of a run of values of one type into a caller's array, in binary and ASCII files.
+#include "tests/sdk/io/VyxTestStream.h"
 #include "tests/support/MemoryVyx.h"
 
 #include <gtest/gtest.h>
@@ -246,7 +247,8 @@ TEST_F(ZVyxLongLists, CountAndBytesThatDisagreeAreReported)
         const std::string path = WriteFile(false);
         std::string bytes = vyxtest::Slurp(path);
         // A's record head: end offset, count, length, name length, "A".
-        const size_t at = bytes.find(std::string("\x01" "A", 2)) - 12;
+        const size_t at = vyxtest::FindRecordHead(bytes, "A", uint32_t(kCount));
+        ASSERT_NE(at, std::string::npos);
         uint32_t count;
         std::memcpy(&count, &bytes[at + 4], 4);
         ASSERT_EQ(count, uint32_t(kCount));

@@ -1,6 +1,7 @@
 // A damaged long value list read value by value and in bulk: both hand out every value before
 // the damage and none after it, and the read that meets the damage shows the corruption error,
 // for every kind of damage and wherever it lies, in memory and from a disk file.
+#include "tests/sdk/io/VyxTestStream.h"
 #include "tests/support/MemoryVyx.h"
 #include "tests/support/TempFiles.h"
 
@@ -65,7 +66,7 @@ struct GoodFile
                 f.FieldWriteEnd();
             });
         bytes = m.Text();
-        head = bytes.find(std::string("\x01" "A", 2)) - 12;
+        head = vyxtest::FindRecordHead(bytes, "A", uint32_t(kCount));
         values = head + 14;
     }
     // The file with value `at` damaged as asked.

@@ -57,6 +57,25 @@ ZString WithSuffix(const char* name, const char* suffix)
     if (suffix) text += suffix;
     return text;
 }
+// A string of a property line held past the line's next string read: copied into the line's
+// own room, or for a long one (rare) into a string.
+class PropertyLineText
+{
+public:
+    PropertyLineText() = default;
+    PropertyLineText(const PropertyLineText&) = delete;
+    PropertyLineText& operator=(const PropertyLineText&) = delete;
+    const char* Read(ZVyx& file)
+    {
+        if (file.FieldReadSInto(mShort, sizeof mShort)) return mShort;
+        mLong = file.FieldReadS();
+        return mLong.Buffer();
+    }
+
+private:
+    char mShort[128];
+    ZString mLong;
+};
 } // namespace
 
 ZPropertiesByName::ZPropertiesByName(const ZDynamicArrayTemplate<ZProperty*>& properties) : mProperties(properties)
@@ -500,11 +519,12 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
     const int lines = FieldGetInstanceCount("Property");
     if (lines > 0)
     {
+        const int entry = FieldFindEntry("Property");
         for (int i = 0; i < lines; ++i)
-            if (FieldReadBegin("Property", i))
+            if (FieldReadBegin(entry, i))
             {
-                ZString name(FieldReadS());
-                ReadPropertyLine(byName, owner, name.Buffer());
+                PropertyLineText name;
+                ReadPropertyLine(byName, owner, name.Read(*this));
                 FieldReadEnd();
             }
     }
@@ -533,20 +553,22 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
 
 void IVyxObject::ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name)
 {
-    ZString typeText(FieldReadS());
-    ZString flags(FieldReadS());
-    const bool animatable = std::strchr(flags.Buffer(), 'A') != nullptr;
-    const bool animated = std::strchr(flags.Buffer(), '+') != nullptr;
-    const bool user = std::strchr(flags.Buffer(), 'U') != nullptr;
+    PropertyLineText typeText;
+    const char* type = typeText.Read(*this);
+    PropertyLineText flagText;
+    const char* flags = flagText.Read(*this);
+    const bool animatable = std::strchr(flags, 'A') != nullptr;
+    const bool animated = std::strchr(flags, '+') != nullptr;
+    const bool user = std::strchr(flags, 'U') != nullptr;
     ZDataType* dataType = nullptr;
     int code;
     if (animatable)
     {
-        dataType = ZDataType::FindByName(typeText.Buffer());
+        dataType = ZDataType::FindByName(type);
         code = DataTypeToPropertyType(dataType);
     }
     else
-        code = GetPropertyTypeCode(typeText.Buffer());
+        code = GetPropertyTypeCode(type);
 
     ZProperty* property = properties.FindFirst(name);
     if (!property && owner)

@@ -210,6 +210,8 @@ public:
     int FieldGetCount();
     int FieldGetInstanceCount(const char* name);
     const char* FieldGetName(int entry);
+    // The entry of a name in the current list (for FieldReadBegin(entry, instance)); -1 if none.
+    int FieldFindEntry(const char* name) { return mCurrent ? mCurrent->FindEntry(name) : -1; }
     int FieldReadGetCount() { return mCurrent ? mCurrent->GetValueCount() : 0; }
     // Values of the open occurrence not read yet; 0 with none open.
     int FieldReadGetRemain() { return mCurrent ? mCurrent->GetRemain() : 0; }
@@ -220,6 +222,8 @@ public:
     int FieldReadValuesLeft() { return FieldReadGetRemain(); }
     char FieldReadC() { return mCurrent ? mCurrent->ReadC() : 0; }
     const char* FieldReadS() { return mCurrent ? mCurrent->ReadS() : ""; }
+    // The next string into out when it is one and fits (see ZVyxFieldParser::ReadSInto).
+    bool FieldReadSInto(char* out, size_t capacity) { return mCurrent && mCurrent->ReadSInto(out, capacity); }
     int FieldReadI() { return mCurrent ? mCurrent->ReadI() : 0; }
     int64_t FieldReadL() { return mCurrent ? mCurrent->ReadL() : 0; }
     float FieldReadF() { return mCurrent ? mCurrent->ReadF() : 0.0f; }

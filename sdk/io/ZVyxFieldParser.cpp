@@ -40,6 +40,12 @@ int CompareNoCase(const char* a, size_t an, const char* b, size_t bn)
     return an == bn ? 0 : (an < bn ? -1 : 1);
 }
 
+// Equal ignoring case: names of other lengths are not compared.
+inline bool SameNoCase(const char* a, size_t an, const char* b, size_t bn)
+{
+    return an == bn && CompareNoCase(a, an, b, bn) == 0;
+}
+
 inline bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -211,6 +217,10 @@ static_assert(kFixedValueSize['D'] == 9 && kFixedValueSize['S'] == 0, "fixed siz
 // through a buffer that stays in the cache, and any other read loads it whole, let go when
 // another is opened.
 constexpr uint32_t kDeferredListSize = 1024 * 1024;
+// The bytes a binary list's parse reads at its start in one call.
+constexpr uint32_t kReadAhead = 4096;
+// The scratch words of grouping a list of up to 64 occurrences (128 table slots, 3 x 64).
+constexpr uint64_t kGroupLocalWords = 128 + 3 * 64;
 constexpr uint32_t kStreamWindow = 256 * 1024;
 static_assert(kStreamWindow >= kCheckAhead + 16 && kStreamWindow < kDeferredListSize,
               "the window holds a list's first block and is smaller than any deferred list");
@@ -286,21 +296,36 @@ bool ZVyxFieldParser::Group()
     // Occurrences are filed under their entry by a hash of the case-folded name (linear in
     // the list, however many share a name); the entries are then sorted by name.
     const uint32_t n = GetOccurrenceCount();
-    uint32_t slots = 16;
-    auto table = ZMakeHookBuffer<uint32_t>(slots);
-    if (!table) return false;
-    std::fill(table.get(), table.get() + slots, UINT32_MAX);
-    // Entry names point at their first occurrence's name until they are copied.
-    ZDynamicArrayTemplate<uint32_t> firstOf(16);
+    // Scratch: the hash table, sized so that it is never more than half full (a list has no
+    // more entries than occurrences), each entry's first occurrence, the entries' sorted order
+    // and each entry's rank in it. A short list (most blocks) keeps it on the stack.
+    uint64_t slots = 16;
+    while (slots < uint64_t(n) * 2)
+        slots *= 2;
+    const uint64_t words = slots + uint64_t(n) * 3;
+    uint32_t local[kGroupLocalWords];
+    ZHookBuffer<uint32_t> heap;
+    uint32_t* table = local;
+    if (words > kGroupLocalWords)
+    {
+        if (words > SIZE_MAX / sizeof(uint32_t)) return false;
+        heap = ZMakeHookBuffer<uint32_t>(size_t(words));
+        if (!heap) return false;
+        table = heap.get();
+    }
+    uint32_t* const firstOf = table + slots; // entry names are their first occurrence's
+    uint32_t* const sorted = firstOf + n;
+    uint32_t* const rank = sorted + n;
+    std::fill(table, table + slots, UINT32_MAX);
     mEntries.Empty();
     auto find = [&](const char* name, uint32_t length, uint32_t hash) -> uint32_t*
     {
-        for (uint32_t k = hash & (slots - 1);; k = (k + 1) & (slots - 1))
+        for (uint64_t k = hash & (slots - 1);; k = (k + 1) & (slots - 1))
         {
             if (table[k] == UINT32_MAX) return &table[k];
             uint32_t otherLength;
-            const char* other = OccurrenceName(firstOf[int(table[k])], &otherLength);
-            if (CompareNoCase(name, length, other, otherLength) == 0) return &table[k];
+            const char* other = OccurrenceName(firstOf[table[k]], &otherLength);
+            if (SameNoCase(name, length, other, otherLength)) return &table[k];
         }
     };
     // A name like the one before it (a run of one field) needs no lookup.
@@ -310,7 +335,7 @@ bool ZVyxFieldParser::Group()
     {
         uint32_t length;
         const char* name = OccurrenceName(i, &length);
-        if (lastName && CompareNoCase(name, length, lastName, lastLength) == 0)
+        if (lastName && SameNoCase(name, length, lastName, lastLength))
         {
             ++mEntries[int(lastEntry)].mCount;
             continue;
@@ -326,36 +351,20 @@ bool ZVyxFieldParser::Group()
         }
         lastEntry = CountOf(mEntries);
         const uint32_t entry = CountOf(mEntries);
-        if (AddGrowing(firstOf, i) < 0 || AddGrowing(mEntries, Entry{0, length, 0, 1, 0}) < 0) return false;
+        if (AddGrowing(mEntries, Entry{0, length, 0, 1, 0}) < 0) return false;
+        firstOf[entry] = i;
         *slot = entry;
-        if (uint64_t(entry + 1) * 2 > slots)
-        {
-            // Rehashed at half full.
-            if (slots > UINT32_MAX / 2) return false;
-            slots *= 2;
-            table = ZMakeHookBuffer<uint32_t>(slots);
-            if (!table) return false;
-            std::fill(table.get(), table.get() + slots, UINT32_MAX);
-            for (uint32_t e = 0; e <= entry; ++e)
-            {
-                uint32_t l;
-                const char* text = OccurrenceName(firstOf[int(e)], &l);
-                *find(text, l, HashNoCase(text, l)) = e;
-            }
-        }
     }
     const uint32_t entries = CountOf(mEntries);
     // Sorted order of the entries, then each entry's place in it.
-    ZDynamicArrayTemplate<uint32_t> sorted(16), rank(16);
-    if (sorted.SetCount(int(entries)) < 0 || rank.SetCount(int(entries)) < 0) return false;
     for (uint32_t e = 0; e < entries; ++e)
-        sorted[int(e)] = e;
-    std::sort(sorted.Data(), sorted.Data() + entries,
+        sorted[e] = e;
+    std::sort(sorted, sorted + entries,
               [&](uint32_t a, uint32_t b)
               {
                   uint32_t al, bl;
-                  const char* at = OccurrenceName(firstOf[int(a)], &al);
-                  const char* bt = OccurrenceName(firstOf[int(b)], &bl);
+                  const char* at = OccurrenceName(firstOf[a], &al);
+                  const char* bt = OccurrenceName(firstOf[b], &bl);
                   return CompareNoCase(at, al, bt, bl) < 0;
               });
     ZDynamicArrayTemplate<Entry> ordered(16);
@@ -363,16 +372,16 @@ bool ZVyxFieldParser::Group()
     uint32_t first = 0;
     for (uint32_t r = 0; r < entries; ++r)
     {
-        const uint32_t e = sorted[int(r)];
-        rank[int(e)] = r;
+        const uint32_t e = sorted[r];
+        rank[e] = r;
         Entry entry = mEntries[int(e)];
         entry.mFirst = first;
         first += entry.mCount;
         // The entry's name is its first occurrence's in file order, kept zero-terminated.
         uint32_t length;
-        const char* name = OccurrenceName(firstOf[int(e)], &length);
+        const char* name = OccurrenceName(firstOf[e], &length);
         if (mBinary)
-            entry.mNameOffset = mOccurrences[firstOf[int(e)]].mNameOffset;
+            entry.mNameOffset = mOccurrences[firstOf[e]].mNameOffset;
         else
         {
             if (mNames.mSize > UINT32_MAX - uint64_t(length) - 1) return false;
@@ -390,11 +399,11 @@ bool ZVyxFieldParser::Group()
     {
         uint32_t length;
         const char* name = OccurrenceName(i, &length);
-        if (!lastName || CompareNoCase(name, length, lastName, lastLength) != 0)
+        if (!lastName || !SameNoCase(name, length, lastName, lastLength))
         {
             lastName = name;
             lastLength = length;
-            last = &ordered[int(rank[int(*find(name, length, HashNoCase(name, length)))])];
+            last = &ordered[int(rank[*find(name, length, HashNoCase(name, length))])];
         }
         mOrder[last->mFirst + last->mCount++] = i;
     }
@@ -407,13 +416,28 @@ bool ZVyxFieldParser::ParseBinary()
     // Extent: the chain of end offsets up to the closing null record. Each must move forward
     // and stay inside the limit, so the walk ends and everything lies in the file.
     // The lists read with the list itself are summed on the way, for its one buffer.
+    // The list's first bytes are read with one call: record heads, names and values lying in
+    // them are copied from there, the rest read from the stream (a block's list is often
+    // whole in them, and has a dozen records).
+    uint8_t ahead[kReadAhead];
+    uint64_t aheadLength = mLimit > mStart ? std::min<uint64_t>(mLimit - mStart, kReadAhead) : 0;
+    if (mStream->View(mStart, aheadLength) || !mStream->ReadAt(mStart, ahead, size_t(aheadLength))) aheadLength = 0;
+    auto readAt = [&](uint64_t at, void* out, size_t n) -> bool
+    {
+        if (at >= mStart && at - mStart <= aheadLength && n <= aheadLength - (at - mStart))
+        {
+            if (n) std::memcpy(out, ahead + (at - mStart), n);
+            return true;
+        }
+        return mStream->ReadAt(at, out, n);
+    };
     uint64_t pos = mStart;
     uint64_t kept = 0;
     for (;;)
     {
         if (pos + kNullRecordSize > mLimit) return false;
         uint8_t head[12];
-        if (!mStream->ReadAt(pos, head, 12)) return false;
+        if (!readAt(pos, head, 12)) return false;
         uint32_t end = Load32(head, mSwap);
         if (end == 0) break;
         if (end < pos + kNullRecordSize || end > mLimit) return false;
@@ -446,7 +470,7 @@ bool ZVyxFieldParser::ParseBinary()
     for (;;)
     {
         uint8_t head[13];
-        if (!mStream->ReadAt(pos, head, 13)) return false;
+        if (!readAt(pos, head, 13)) return false;
         uint32_t end = Load32(head, mSwap);
         if (end == 0) break;
         uint32_t count = Load32(head + 4, mSwap);
@@ -454,7 +478,7 @@ bool ZVyxFieldParser::ParseBinary()
         uint32_t n = head[12];
         uint64_t m = pos + 13 + n;
         if (m > end || m + length > end || count > length / 2 || (count == 0 && length != 0)) return false;
-        if (n && !mStream->ReadAt(pos + 13, name, n)) return false;
+        if (n && !readAt(pos + 13, name, n)) return false;
         if (mNames.mSize > UINT32_MAX - n - 1) return false;
         Occurrence o{};
         o.mNameOffset = static_cast<uint32_t>(mNames.mSize);
@@ -493,7 +517,7 @@ bool ZVyxFieldParser::ParseBinary()
                     if (o.mFlags & kOwnsValues) ZFree(values);
                     return false;
                 }
-                if (!mStream->ReadAt(m, values, length)) return false;
+                if (!readAt(m, values, length)) return false;
                 pos = end;
                 continue;
             }
@@ -1273,6 +1297,29 @@ const char* ZVyxFieldParser::PeekStringBytes(size_t* length)
     char* s = KeepString(reinterpret_cast<const char*>(v + 5), count, v[0] == 'S');
     if (s) *length = count;
     return s;
+}
+
+bool ZVyxFieldParser::ReadSInto(char* out, size_t capacity)
+{
+    if (capacity == 0 || !HasValue()) return false;
+    if (!mBinary)
+    {
+        const Token& t = CurrentToken();
+        if (t.mLength >= capacity) return false;
+        std::memcpy(out, TokenText(t), t.mLength);
+        out[t.mLength] = 0;
+        ++mCursor;
+        return true;
+    }
+    // HasValue found the value whole inside the list, its length with it.
+    const uint8_t* v = mOpenValues + mCursorByte;
+    if (v[0] != 'S') return false;
+    const uint32_t count = Load32(v + 1, mSwap);
+    if (count >= capacity) return false;
+    JoinName(v + 5, count, out);
+    out[count] = 0;
+    Advance();
+    return true;
 }
 
 const char* ZVyxFieldParser::ReadS()

@@ -238,6 +238,10 @@ public:
     // Bytes of the next 'S' or 'R' value with the split form joined back, without advancing;
     // the bytes stay valid until the next string read of that occurrence.
     const char* PeekStringBytes(size_t* length);
+    // The next string value copied into out, zero-terminated (binary: joined back from the split
+    // form), and moved past, when it is a string and fits with its zero; otherwise false with
+    // nothing moved, for ReadS to answer. Nothing is kept for the occurrence.
+    bool ReadSInto(char* out, size_t capacity);
 
 private:
     // A binary occurrence: its record and value list.

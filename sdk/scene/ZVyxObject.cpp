@@ -135,7 +135,13 @@ ZVyxProperty* ZVyxObject::FindPropertyByName(const char* name) const
     MakeDeferredPropertyHandlesNow();
     if (!name) return nullptr;
     for (ZVyxProperty* handle : mProperties)
-        if (handle && handle->GetName() == name) return handle;
+    {
+        if (!handle) continue;
+        // The property's own name when it has one: no copy per handle looked at.
+        const ZProperty* property = handle->GetProperty();
+        const char* own = property ? property->GetName() : nullptr;
+        if (own ? std::strcmp(own, name) == 0 : handle->GetName() == name) return handle;
+    }
     return nullptr;
 }
 

@@ -36,6 +36,117 @@ bool IsVectorHandle(const ZVyxProperty* handle)
     return type == eUserPropertyVector || type == eUserPropertyColor;
 }
 
+// GetPropertyChannelName without the copy.
+const char* ChannelNameOf(const char* propertyName)
+{
+    if (!propertyName) return "";
+    if (std::strcmp(propertyName, "Lcl Translation") == 0) return "T";
+    if (std::strcmp(propertyName, "Lcl Rotation") == 0) return "R";
+    if (std::strcmp(propertyName, "Lcl Scaling") == 0) return "S";
+    return propertyName;
+}
+
+// A channel tree listed in the order a path search of one name meets its nodes (parents before
+// their children, depth first) and filed by the hash of each name folded as ASCII, so that a
+// name is found by FindByPath's rules without a walk of the tree: the first node whose name
+// equals it ignoring case or, for "T", "R" and "S", whose type is that local transform's.
+class DefaultTakeChannelList
+{
+public:
+    explicit DefaultTakeChannelList(ZFCurveNode* root) : mChannels(64), mByHash(64), mOddNames(4)
+    {
+        Add(root);
+        std::sort(mByHash.Data(), mByHash.Data() + mByHash.GetCount(),
+                  [](const Filed& a, const Filed& b) { return a.mHash != b.mHash ? a.mHash < b.mHash : a.mIndex < b.mIndex; });
+    }
+
+    ZFCurveNode* Find(ZFCurveNode* root, const char* name) const
+    {
+        uint32_t hash;
+        // A path, a name too long for one, a name whose folding depends on the locale or a list
+        // left short: the tree's own search.
+        if (!mComplete || !FoldHash(name, &hash) || std::strchr(name, '/') || std::strlen(name) >= kLongName)
+            return root->FindByPath(name);
+        uint32_t best = UINT32_MAX;
+        if (name[0] != '\0' && name[1] == '\0')
+        {
+            const char* const letters = "TRS";
+            if (const char* at = std::strchr(letters, name[0])) best = mFirstTransform[at - letters];
+        }
+        const Filed* end = mByHash.Data() + mByHash.GetCount();
+        const Filed* at = std::lower_bound(mByHash.Data(), end, hash, [](const Filed& f, uint32_t h) { return f.mHash < h; });
+        for (; at != end && at->mHash == hash && at->mIndex < best; ++at)
+            if (strcasecmp(mChannels[int(at->mIndex)]->GetName(), name) == 0)
+            {
+                best = at->mIndex;
+                break;
+            }
+        for (uint32_t odd : mOddNames)
+        {
+            if (odd >= best) break;
+            if (strcasecmp(mChannels[int(odd)]->GetName(), name) == 0) best = odd;
+        }
+        return best == UINT32_MAX ? nullptr : mChannels[int(best)];
+    }
+
+private:
+    struct Filed
+    {
+        uint32_t mHash;
+        uint32_t mIndex; // in mChannels
+    };
+    // False when a byte lies outside ASCII.
+    static bool FoldHash(const char* name, uint32_t* hash)
+    {
+        uint32_t h = 2166136261u;
+        bool ascii = true;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+        {
+            ascii = ascii && *p < 0x80;
+            h = (h ^ uint32_t(*p >= 'A' && *p <= 'Z' ? *p + ('a' - 'A') : *p)) * 16777619u;
+        }
+        *hash = h;
+        return ascii;
+    }
+    // 0, 1, 2 for the local translation, rotation and scaling types; -1 for any other.
+    static int TransformOf(const ZFCurveNode* node)
+    {
+        static const char* const kTypes[3] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
+        const ZDataType* type = node->GetDataType();
+        const char* name = type ? type->GetName() : nullptr;
+        for (int i = 0; name && i < 3; ++i)
+            if (std::strcmp(name, kTypes[i]) == 0) return i;
+        return -1;
+    }
+    void Add(const ZFCurveNode* node)
+    {
+        for (int i = 0; i < node->GetCount(); ++i)
+        {
+            ZFCurveNode* child = node->Get(i);
+            if (!child) continue;
+            const uint32_t index = uint32_t(mChannels.GetCount());
+            if (mChannels.Add(child) < 0) mComplete = false;
+            const int transform = TransformOf(child);
+            if (transform >= 0 && mFirstTransform[transform] == UINT32_MAX) mFirstTransform[transform] = index;
+            Filed filed{0, index};
+            if (!FoldHash(child->GetName(), &filed.mHash))
+            {
+                if (mOddNames.Add(index) < 0) mComplete = false;
+            }
+            else if (mByHash.Add(filed) < 0)
+                mComplete = false;
+            Add(child);
+        }
+    }
+
+    static constexpr size_t kLongName = 1024; // FindByPath's bound on one element
+    ZDynamicArrayTemplate<ZFCurveNode*> mChannels;
+    ZDynamicArrayTemplate<Filed> mByHash;
+    ZDynamicArrayTemplate<uint32_t> mOddNames; // names outside ASCII, in list order
+    uint32_t mFirstTransform[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    bool mComplete = true;
+};
+
 // Components a property's value holds: by data type, else by property type.
 int ComponentCount(const ZProperty* property)
 {
@@ -488,11 +599,13 @@ void ZVyxTakeNodeContainer::UpdateDefaultTakeChannels()
     if (!root) return;
     ZDynamicArrayTemplate<ZProperty*> properties;
     GetPropertyList(properties);
+    // Every property's channel is found in one flat list of the tree rather than a walk of the
+    // tree per property (a node has dozens of properties and channels).
+    DefaultTakeChannelList channels(root);
     for (ZProperty* property : properties)
     {
         if (!property) continue;
-        const ZString channelName = GetPropertyChannelName(property->GetName());
-        if (ZFCurveNode* channel = root->FindByPath(channelName.Buffer()))
+        if (ZFCurveNode* channel = channels.Find(root, ChannelNameOf(property->GetName())))
             CopyPropertyValueToChannel(property, channel);
     }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <variant>
@@ -544,6 +545,56 @@ TEST(ZVyxFieldParser, OccurrencesNamesAndTypedReads)
     p.Rewind();
     ASSERT_TRUE(p.BeginNext("Model"));
     EXPECT_EQ(p.ReadI(), 1);
+}
+
+// A string copied into the caller's room: taken when it fits with its zero (the split form
+// joined back), refused with nothing moved when it does not or is no string, so that the
+// plain reads that follow still answer it.
+TEST(ZVyxFieldParser, StringIntoRoomFitsOrLeavesTheCursor)
+{
+    struct Row
+    {
+        bool binary;
+        size_t capacity; // for the first string of "Model::Cube", "abc", 7
+        bool taken;
+    };
+    const Row rows[] = {{true, 12, true}, {true, 11, false}, {true, 0, false},
+                        {false, 12, true}, {false, 11, false}, {false, 0, false}};
+    for (const Row& row : rows)
+    {
+        Codec c(row.binary);
+        WriteTree(c.writer, {{"Line", {std::string("Model::Cube"), std::string("abc"), int32_t(7)}}});
+        if (row.binary) c.writer.WriteNullRecord();
+        c.stream.Flush();
+        const uint64_t start = row.binary ? 27 : 0;
+        ZVyxFieldParser p(&c.stream, &c.errors, start, c.stream.GetSize(), row.binary, false, nullptr, 1);
+        const std::string where = std::string(row.binary ? "binary" : "ASCII") + " room " + std::to_string(row.capacity);
+        ASSERT_TRUE(p.Parse()) << where;
+        ASSERT_TRUE(p.BeginNext("Line")) << where;
+        char room[16];
+        std::memset(room, '#', sizeof room);
+        EXPECT_EQ(p.ReadSInto(room, row.capacity), row.taken) << where;
+        if (row.taken)
+            EXPECT_STREQ(room, "Model::Cube") << where;
+        else
+        {
+            EXPECT_EQ(room[0], '#') << where; // nothing written
+            EXPECT_STREQ(p.ReadS(), "Model::Cube") << where;
+        }
+        // At the limit and one short of it for a plain string.
+        EXPECT_FALSE(p.ReadSInto(room, 3)) << where;
+        EXPECT_TRUE(p.ReadSInto(room, 4)) << where;
+        EXPECT_STREQ(room, "abc") << where;
+        if (row.binary)
+        {
+            EXPECT_FALSE(p.ReadSInto(room, sizeof room)) << where; // an 'I' value is left to ReadI
+            EXPECT_EQ(p.ReadI(), 7) << where;
+        }
+        else
+            EXPECT_TRUE(p.ReadSInto(room, sizeof room) && std::strcmp(room, "7") == 0) << where;
+        EXPECT_FALSE(p.ReadSInto(room, sizeof room)) << where; // past the last value
+        EXPECT_EQ(c.errors.Code(), -1) << where;
+    }
 }
 
 TEST(ZVyxFieldParser, AsciiTokens)

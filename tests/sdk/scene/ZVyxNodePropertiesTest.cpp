@@ -1,8 +1,11 @@
 #include "tests/support/SceneFixture.h"
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/object/ZDataType.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 
 #include <gtest/gtest.h>
 
@@ -355,4 +358,47 @@ TEST_F(ZVyxNodePropertiesTest, WhateverReachesANewNodeFirstFindsItAsBuilt)
         }
         ASSERT_TRUE(mManager->DestroyNode(node, true));
     }
+}
+
+// The default take's channels take their properties' values as the tree's path search finds
+// them: the first channel in depth-first order whose name matches ignoring case (a nested one
+// before a later sibling), none for a name no channel has; a path and a name outside ASCII too.
+TEST_F(ZVyxNodePropertiesTest, DefaultTakeChannelsAreFoundAsThePathSearchFindsThem)
+{
+    using vyxplugins_200602_ZFCurve::ZFCurveNode;
+    ZVyxNode* node = mManager->CreateNode("Probe");
+    ZVyxNodeProperties* properties = node->GetProperties();
+    const char* const kOdd = "Gr\xC3\xB6\xC3\x9F" "e";
+    struct Row
+    {
+        const char* property;
+        double value;
+    };
+    const Row rows[] = {{"Weight", 0.25}, {"group/INNER", 0.5}, {kOdd, 0.75}, {"Missing", 1.5}};
+    for (const Row& row : rows)
+    {
+        ZProperty* property = properties->CreateProperty(row.property, ePropertyTypeDouble, nullptr, false, true, nullptr, false);
+        ASSERT_NE(property, nullptr) << row.property;
+        property->SetValueAsDouble(row.value);
+    }
+    ZFCurveNode* root = node->GetDefaultTakeNode()->GetCurveNode();
+    ZFCurveNode* group = root->FindOrCreate("Group", false);
+    ZFCurveNode* nested = group->FindOrCreate("WEIGHT", true);
+    ZFCurveNode* inner = group->FindOrCreate("Inner", true);
+    ZFCurveNode* later = root->FindOrCreate("weight", true);
+    ZFCurveNode* odd = root->FindOrCreate(kOdd, true);
+    ASSERT_TRUE(nested && inner && later && odd);
+    node->UpdateDefaultTakeChannels();
+    const struct
+    {
+        ZFCurveNode* channel;
+        const char* path;
+        float value;
+    } expected[] = {{nested, "Weight", 0.25f}, {inner, "group/INNER", 0.5f}, {odd, kOdd, 0.75f}, {later, nullptr, 0.0f}};
+    for (const auto& e : expected)
+    {
+        if (e.path) EXPECT_EQ(root->FindByPath(e.path), e.channel) << e.path;
+        EXPECT_EQ(e.channel->GetFCurve()->GetValue(), e.value) << e.channel->GetName();
+    }
+    EXPECT_EQ(root->FindByPath("Missing"), nullptr);
 }

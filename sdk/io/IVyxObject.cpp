@@ -85,12 +85,33 @@ ZPropertiesByName::ZPropertiesByName(const ZDynamicArrayTemplate<ZProperty*>& pr
         if (const ZProperty* property = properties.GetAt(i)) mTable.push_back({property->GetName(), i});
     std::sort(mTable.begin(), mTable.end(),
               [](const Named& a, const Named& b) { return NamedBefore(a.mName, a.mIndex, b.mName, b.mIndex); });
+    mFirstOfName.assign(size_t(properties.GetCount()), 0);
+    for (size_t i = 0; i < mTable.size(); ++i)
+        if (i == 0 || std::strcmp(mTable[i - 1].mName, mTable[i].mName) != 0) mFirstOfName[size_t(mTable[i].mIndex)] = 1;
 }
 
 const ZPropertiesByName::Named* ZPropertiesByName::LowerBound(const char* name) const
 {
     return std::lower_bound(mTable.data(), mTable.data() + mTable.size(), name,
                             [](const Named& a, const char* key) { return NamedBefore(a.mName, a.mIndex, key, -1); });
+}
+
+ZProperty* ZPropertiesByName::FindFirstFrom(const char* name, int* next) const
+{
+    const int at = *next;
+    if (at >= 0 && size_t(at) < mFirstOfName.size() && at < mProperties.GetCount() && mFirstOfName[size_t(at)])
+    {
+        ZProperty* property = mProperties.GetAt(at);
+        if (property && std::strcmp(property->GetName(), name) == 0)
+        {
+            *next = at + 1;
+            return property;
+        }
+    }
+    const Named* found = LowerBound(name);
+    if (found == mTable.data() + mTable.size() || std::strcmp(found->mName, name) != 0) return nullptr;
+    *next = found->mIndex + 1;
+    return mProperties.GetAt(found->mIndex);
 }
 
 ZProperty* ZPropertiesByName::FindFirst(const char* name) const
@@ -132,8 +153,9 @@ const char* IVyxObject::GetPropertyTypeText(int code)
 int IVyxObject::GetPropertyTypeCode(const char* text)
 {
     if (!text) return 0;
+    const size_t length = std::strlen(text);
     for (int i = 0; i < ePropertyTypeCount; ++i)
-        if (std::strcmp(kPropertyTypeTexts[i], text) == 0) return i;
+        if (kPropertyTypeLengths[size_t(i)] == length && std::memcmp(kPropertyTypeTexts[i], text, length) == 0) return i;
     return 0;
 }
 
@@ -520,11 +542,12 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
     if (lines > 0)
     {
         const int entry = FieldFindEntry("Property");
+        int next = 0;
         for (int i = 0; i < lines; ++i)
             if (FieldReadBegin(entry, i))
             {
                 PropertyLineText name;
-                ReadPropertyLine(byName, owner, name.Read(*this));
+                ReadPropertyLine(byName, owner, name.Read(*this), &next);
                 FieldReadEnd();
             }
     }
@@ -536,12 +559,13 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
         for (int i = 0; i < count; ++i)
             if (const char* name = FieldGetName(i)) names.AddIfAbsent(name);
         std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+        int next = 0;
         for (const char* name : names)
         {
             ZString kept(name);
             if (FieldReadBegin(kept.Buffer(), 0))
             {
-                ReadPropertyLine(byName, owner, kept.Buffer());
+                ReadPropertyLine(byName, owner, kept.Buffer(), &next);
                 FieldReadEnd();
             }
         }
@@ -551,7 +575,7 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
     return true;
 }
 
-void IVyxObject::ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name)
+void IVyxObject::ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name, int* next)
 {
     PropertyLineText typeText;
     const char* type = typeText.Read(*this);
@@ -570,7 +594,7 @@ void IVyxObject::ReadPropertyLine(const ZPropertiesByName& properties, ZObject* 
     else
         code = GetPropertyTypeCode(type);
 
-    ZProperty* property = properties.FindFirst(name);
+    ZProperty* property = properties.FindFirstFrom(name, next);
     if (!property && owner)
     {
         property = owner->CreateProperty(name, code, dataType, animatable, user, nullptr, false);

@@ -29,6 +29,9 @@ public:
     explicit ZPropertiesByName(const ZDynamicArrayTemplate<ZProperty*>& properties);
     // The first property of the name in the list's order; null when none.
     ZProperty* FindFirst(const char* name) const;
+    // FindFirst, looking first at the list's place after the one found before (*next, moved
+    // past the property found): a file lists the properties in the list's order.
+    ZProperty* FindFirstFrom(const char* name, int* next) const;
     // Calls f with every property of the name, in the list's order.
     template <class F> void ForEachNamed(const char* name, F&& f) const
     {
@@ -45,6 +48,7 @@ private:
     const Named* LowerBound(const char* name) const;
     const ZDynamicArrayTemplate<ZProperty*>& mProperties;
     vyxplugins_200602_ZBaselib::ZHookVector<Named> mTable;
+    vyxplugins_200602_ZBaselib::ZHookVector<uint8_t> mFirstOfName; // by list index
 };
 
 class IVyxObject : public ZVyx
@@ -125,7 +129,7 @@ public:
 
 private:
     static bool HasSuffix(const char* name);
-    void ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name);
+    void ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name, int* next);
     void WritePropertyValue(ZProperty* property, int code);
     void WritePlainValue(int code, const double* values);
 

@@ -337,6 +337,15 @@ TEST(IVyxObjectProperties, NameIndexAnswersAsAWalkOfTheList)
         index.ForEachNamed(row.name, [&](ZProperty* p) { found.push_back(p); });
         EXPECT_EQ(found, row.all);
         EXPECT_EQ(index.FindFirst(row.name), row.all.empty() ? nullptr : row.all.front());
+        // From every place (before, inside and past the list; on the second "Tint" too) the
+        // same property, the place moved past it.
+        for (int from = -1; from <= list.GetCount(); ++from)
+        {
+            int next = from;
+            ZProperty* property = index.FindFirstFrom(row.name, &next);
+            EXPECT_EQ(property, row.all.empty() ? nullptr : row.all.front()) << from;
+            EXPECT_EQ(next, property ? list.Find(property) + 1 : from) << from;
+        }
     }
 }
 

@@ -423,11 +423,9 @@ TEST_F(KeyChannels, TakeTransformCurvesAsTheAccessorsFindThem)
         return node;
     };
     enum Shape { ePlain, eEarlierScaling, eTranslationByType, eDeeperY, eEarlierTransform, eShapes };
-    using Accessor = ZFCurve* (ZVyxTakeNode::*)();
-    const Accessor accessors[9] = {
-        &ZVyxTakeNode::GetLclTranslationX, &ZVyxTakeNode::GetLclTranslationY, &ZVyxTakeNode::GetLclTranslationZ,
-        &ZVyxTakeNode::GetLclRotationX,    &ZVyxTakeNode::GetLclRotationY,    &ZVyxTakeNode::GetLclRotationZ,
-        &ZVyxTakeNode::GetLclScalingX,     &ZVyxTakeNode::GetLclScalingY,     &ZVyxTakeNode::GetLclScalingZ};
+    // What GetLclTranslationX() ... GetLclScalingZ() ask for.
+    const char* const channels[3] = {"T", "R", "S"};
+    const char* const axes[3] = {"X", "Y", "Z"};
     for (int shape = ePlain; shape < eShapes; ++shape) {
         SCOPED_TRACE(shape);
         ZVyxTakeNode* take = mManager->CreateNode("N")->GetDefaultTakeNode();
@@ -469,7 +467,7 @@ TEST_F(KeyChannels, TakeTransformCurvesAsTheAccessorsFindThem)
         ZFCurve* curves[9];
         GetTakeTransformCurves(take, curves);
         for (int i = 0; i < 9; ++i) {
-            ZFCurve* answer = (take->*accessors[i])();
+            ZFCurve* answer = take->GetCurve("Transform", channels[i / 3], axes[i % 3]);
             EXPECT_EQ(curves[i], answer) << i;
             EXPECT_EQ(answer == nullptr, shape == eEarlierTransform && i > 0) << i;
         }

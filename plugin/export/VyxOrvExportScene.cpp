@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace vyxplugins_200602
@@ -133,20 +134,14 @@ bool VyxOrvExport::ExportScene()
     }
     if (params->GetBool(kExportBindPose)) ExportBindPose();
 
+    // Each kind of scaling listed on its own, the negative first.
     ZVyxNodeFinderBadScale finder;
-    const struct
-    {
-        bool negative;
-        int entry;
-    } scaleChecks[] = {{true, eWarningNegativeScale}, {false, eWarningNonUniformScale}};
-    for (const auto& check : scaleChecks) {
-        finder.Reset();
-        finder.SetCheckSkeletonScaling(false);
-        finder.SetCheckNegativeScaling(check.negative);
-        finder.SetCheckNonUniformScaling(!check.negative);
-        for (ZVyxNode* found : finder.Find(mScene->GetRootNode()))
-            mWarnings->AddObjectDetail(check.entry, found);
-    }
+    finder.SetCheckSkeletonScaling(false);
+    ZDynamicArrayTemplate<ZVyxNode*> scaled[3];
+    finder.FindEachKind(mScene->GetRootNode(), scaled);
+    for (const auto& [kind, entry] : {std::pair{1, eWarningNegativeScale}, std::pair{2, eWarningNonUniformScale}})
+        for (ZVyxNode* found : scaled[kind])
+            mWarnings->AddObjectDetail(entry, found);
     if (IsWalkonInstalled() && params->GetBool(kExportWlk2Vyx))
         ExportCharacters(mHost, &mManager, mScene, mRootNode ? mRootNode : mScene->GetRootNode());
     CheckNodeNames();

@@ -38,14 +38,11 @@ void GetTakeTransformCurves(ZVyxTakeNode* take, ZFCurve* curves[9])
         }
     }
     if (!take) return;
-    // A missing curve is asked for again by its accessor, which records the take's error.
-    using Accessor = ZFCurve* (ZVyxTakeNode::*)();
-    static const Accessor kAccessors[9] = {
-        &ZVyxTakeNode::GetLclTranslationX, &ZVyxTakeNode::GetLclTranslationY, &ZVyxTakeNode::GetLclTranslationZ,
-        &ZVyxTakeNode::GetLclRotationX,    &ZVyxTakeNode::GetLclRotationY,    &ZVyxTakeNode::GetLclRotationZ,
-        &ZVyxTakeNode::GetLclScalingX,     &ZVyxTakeNode::GetLclScalingY,     &ZVyxTakeNode::GetLclScalingZ};
+    // A missing curve is asked for again the way its accessor (GetLclTranslationX() ...) asks,
+    // which records the take's error. By names, not through an array of member pointers, whose
+    // indexing the sanitizer's bounds check misreads.
     for (int i = 0; i < 9; ++i)
-        if (!curves[i]) curves[i] = (take->*kAccessors[i])();
+        if (!curves[i]) curves[i] = take->GetCurve("Transform", kChannels[i / 3], kComponents[i % 3]);
 }
 
 orvhost::TimeValue ZTimeToHost(ZTime time)

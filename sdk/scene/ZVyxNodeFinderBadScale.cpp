@@ -2,6 +2,7 @@
 
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/fcurve/ZFCurveNode.h"
+#include "sdk/scene/ZVyxArrays.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
@@ -29,6 +30,11 @@ void ZVyxNodeFinderBadScale::Reset()
 bool ZVyxNodeFinderBadScale::CheckNode(ZVyxNode* node)
 {
     if (!node) return false;
+    if (mEachKind)
+    {
+        CheckEachKind(node);
+        return false;
+    }
     const bool saved = mCheckSkeleton;
     if (mCheckSkeleton) mCheckSkeleton = node->GetSkeleton() != nullptr;
     ZVyxTakeNode* defaultTake = node->GetDefaultTakeNode();
@@ -114,6 +120,14 @@ bool ZVyxNodeFinderBadScale::CheckTake(ZVyxNode* node, ZFCurveNode* tree, ZDynam
 {
     ZFCurve* curves[3];
     GetScaleCurves(tree, curves);
+    return CheckTakeCurves(node, curves, skeleton, negative, nonUniform);
+}
+
+bool ZVyxNodeFinderBadScale::CheckTakeCurves(ZVyxNode* node, ZFCurve* const curves[3],
+                                             ZDynamicArrayTemplate<ZVyxNode*>& skeleton,
+                                             ZDynamicArrayTemplate<ZVyxNode*>& negative,
+                                             ZDynamicArrayTemplate<ZVyxNode*>& nonUniform)
+{
     const int code = CheckScaleCurves(curves);
     switch (code)
     {
@@ -126,5 +140,40 @@ bool ZVyxNodeFinderBadScale::CheckTake(ZVyxNode* node, ZFCurveNode* tree, ZDynam
     case eScaleNegative: negative.Add(node); return true;
     default: return false;
     }
+}
+
+void ZVyxNodeFinderBadScale::FindEachKind(ZVyxNode* node, ZDynamicArrayTemplate<ZVyxNode*> (&found)[3])
+{
+    mEachKind = found;
+    Apply(node);
+    mEachKind = nullptr;
+}
+
+void ZVyxNodeFinderBadScale::CheckEachKind(ZVyxNode* node)
+{
+    ZVyxTakeNode* defaultTake = node->GetDefaultTakeNode();
+    ZVyxTakeNode* currentTake = node->GetCurrentTakeNode();
+    const bool current = currentTake && currentTake != defaultTake;
+    ZFCurve* defaultCurves[3];
+    ZFCurve* currentCurves[3];
+    GetScaleCurves(defaultTake ? defaultTake->GetCurveNode() : nullptr, defaultCurves);
+    if (current) GetScaleCurves(currentTake->GetCurveNode(), currentCurves);
+    const bool checks[3] = {mCheckSkeleton, mCheckNegative, mCheckNonUniform};
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        if (!checks[kind]) continue;
+        // One check at a time: with several on, the first failing test of a value would hide
+        // the others.
+        mCheckSkeleton = kind == 0 && node->GetSkeleton() != nullptr;
+        mCheckNegative = kind == 1;
+        mCheckNonUniform = kind == 2;
+        bool hit = CheckTakeCurves(node, defaultCurves, mDefaultSkeleton, mDefaultNegative, mDefaultNonUniform);
+        if (current && CheckTakeCurves(node, currentCurves, mCurrentSkeleton, mCurrentNegative, mCurrentNonUniform))
+            hit = true;
+        if (hit) AppendGrowing(mEachKind[kind], node);
+    }
+    mCheckSkeleton = checks[0];
+    mCheckNegative = checks[1];
+    mCheckNonUniform = checks[2];
 }
 } // namespace vyxplugins_200602

@@ -55,7 +55,21 @@ public:
     bool CheckTake(ZVyxNode* node, vyxplugins_200602_ZFCurve::ZFCurveNode* tree, ZDynamicArrayTemplate<ZVyxNode*>& skeleton,
                    ZDynamicArrayTemplate<ZVyxNode*>& negative, ZDynamicArrayTemplate<ZVyxNode*>& nonUniform);
 
+    // What a Find with only one check on finds, for each check that is on, in one walk that
+    // looks up each take's curves once: found[0] the scaled skeleton nodes, [1] the negative,
+    // [2] the non-uniform ones, each in walk order (a list whose check is off stays as it was).
+    // The per-take lists gain what those separate Finds would add; the found nodes stay as
+    // they were.
+    void FindEachKind(ZVyxNode* node, ZDynamicArrayTemplate<ZVyxNode*> (&found)[3]);
+
 private:
+    bool CheckTakeCurves(ZVyxNode* node, vyxplugins_200602_ZFCurve::ZFCurve* const curves[3],
+                         ZDynamicArrayTemplate<ZVyxNode*>& skeleton, ZDynamicArrayTemplate<ZVyxNode*>& negative,
+                         ZDynamicArrayTemplate<ZVyxNode*>& nonUniform);
+    void CheckEachKind(ZVyxNode* node);
+
+    // Set while FindEachKind walks: where CheckNode files each kind.
+    ZDynamicArrayTemplate<ZVyxNode*>* mEachKind = nullptr;
     vyxplugins_200602_ZBaselib::ZTime mStep;
     bool mCheckSkeleton = true;
     ZDynamicArrayTemplate<ZVyxNode*> mDefaultSkeleton{16};

@@ -335,3 +335,50 @@ TEST_F(Export, ProgressInOrder)
     EXPECT_EQ(host->progressDepth, 0);
 }
 } // namespace
+
+// The scaling warnings: every negatively scaled node, then every non-uniformly scaled node with
+// children, each list in hierarchy order; a node of both kinds is in both lists.
+TEST_F(Export, ScalingWarningsInOrder)
+{
+    const char scene[] = R"(orvscene 1
+node "Wide" {
+  controller 8197 0
+  scale 1 2 1
+  node "WideChild" {
+  }
+}
+node "Flipped" {
+  controller 8197 0
+  scale -1 -1 -1
+}
+node "FlippedWide" {
+  controller 8197 0
+  scale 1 -1 2
+  node "FlippedWideChild" {
+  }
+}
+node "WideLeaf" {
+  controller 8197 0
+  scale 3 1 1
+}
+node "Tall" {
+  controller 8197 0
+  scale 1 1 4
+  node "TallChild" {
+  }
+}
+)";
+    orvhost::Interface* host = Host(scene);
+    VyxOrvExport exporter;
+    ASSERT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 1, 0), 1);
+    // The warning lines of the log, each as its kind's first word and the node's name.
+    std::istringstream log(LogText());
+    std::string listed;
+    for (std::string line; std::getline(log, line);) {
+        const size_t kind = line.find("Export of ");
+        const size_t name = line.rfind("Model::");
+        if (kind != std::string::npos && name != std::string::npos && line.find("scale.") != std::string::npos)
+            listed += line.substr(kind + 10, line.find(' ', kind + 10) - kind - 10) + " " + line.substr(name + 7) + "\n";
+    }
+    EXPECT_EQ(listed, "negative Flipped\nnegative FlippedWide\nnon Wide\nnon FlippedWide\nnon Tall\n");
+}

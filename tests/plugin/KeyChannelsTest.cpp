@@ -3,7 +3,9 @@
 #include "host/HostControl.h"
 #include "plugin/export/ZVyxWarning.h"
 #include "plugin/options/VyxOrvUserParams.h"
+#include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 #include "tests/plugin/PluginSceneTest.h"
 
 #include <gtest/gtest.h>
@@ -402,5 +404,77 @@ TEST_F(KeyChannels, SamplingBoundAndRateRefuseAndNoteTheNode)
     EXPECT_EQ(curve.KeyGetValue(0), 7.0f);
     // The node is noted once under "Resampling FCurves".
     EXPECT_EQ(mWarnings->GetEntry(eWarningResampling)->GetDetailCount(), 1);
+}
+
+// The nine transform curves are the ones the take's accessors find (at each level the first match
+// in pre-order), in trees where an earlier or deeper channel of a name, or one of the type, comes
+// first, and where a whole "Transform" stands earlier with only one curve.
+TEST_F(KeyChannels, TakeTransformCurvesAsTheAccessorsFindThem)
+{
+    auto component = [](const char* name) {
+        ZFCurveNode* node = ZFCurveNode::Create(name, static_cast<ZDataType*>(nullptr));
+        node->SetFCurve(ZFCurve::Create());
+        return node;
+    };
+    auto channel = [&](const char* name, const char* type, int components) {
+        ZFCurveNode* node = ZFCurveNode::Create(name, type);
+        for (const char* axis : {"X", "Y", "Z"})
+            if (components-- > 0) node->Add(component(axis));
+        return node;
+    };
+    enum Shape { ePlain, eEarlierScaling, eTranslationByType, eDeeperY, eEarlierTransform, eShapes };
+    // What GetLclTranslationX() ... GetLclScalingZ() ask for.
+    const char* const channels[3] = {"T", "R", "S"};
+    const char* const axes[3] = {"X", "Y", "Z"};
+    for (int shape = ePlain; shape < eShapes; ++shape) {
+        SCOPED_TRACE(shape);
+        ZVyxTakeNode* take = mManager->CreateNode("N")->GetDefaultTakeNode();
+        ZFCurveNode* root = take->GetCurveNode();
+        ZFCurveNode* transform = root->FindByPath("Transform");
+        ASSERT_NE(transform, nullptr);
+        ZFCurveNode* expected = nullptr; // the node whose X curve must be found, where the shape moves it
+        int moved = -1;
+        switch (shape) {
+        case eEarlierScaling: { // "Aux" sorts before "R", "S" and "T"
+            ZFCurveNode* aux = ZFCurveNode::Create("Aux", static_cast<ZDataType*>(nullptr));
+            aux->Add(expected = channel("S", nullptr, 3));
+            transform->AddSorted(aux);
+            moved = 6;
+            break;
+        }
+        case eTranslationByType:
+            transform->AddSorted(expected = channel("Move", "Lcl Translation", 3));
+            moved = 0;
+            break;
+        case eDeeperY: { // "W" sorts before "X": its "Y" comes before the channel's own
+            ZFCurveNode* w = ZFCurveNode::Create("W", static_cast<ZDataType*>(nullptr));
+            w->Add(expected = component("Y"));
+            transform->FindByPath("T")->AddSorted(w);
+            moved = 1;
+            break;
+        }
+        case eEarlierTransform: {
+            ZFCurveNode* aux = ZFCurveNode::Create("Aux", static_cast<ZDataType*>(nullptr));
+            ZFCurveNode* early = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr));
+            early->Add(expected = channel("T", nullptr, 1));
+            aux->Add(early);
+            root->AddSorted(aux);
+            moved = 0;
+            break;
+        }
+        default: break;
+        }
+        ZFCurve* curves[9];
+        GetTakeTransformCurves(take, curves);
+        for (int i = 0; i < 9; ++i) {
+            ZFCurve* answer = take->GetCurve("Transform", channels[i / 3], axes[i % 3]);
+            EXPECT_EQ(curves[i], answer) << i;
+            EXPECT_EQ(answer == nullptr, shape == eEarlierTransform && i > 0) << i;
+        }
+        if (moved >= 0) {
+            ZFCurveNode* holder = expected->GetFCurve() ? expected : expected->Get(0);
+            EXPECT_EQ(curves[moved], holder->GetFCurve());
+        }
+    }
 }
 } // namespace

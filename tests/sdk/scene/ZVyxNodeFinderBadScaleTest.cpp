@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace vyxplugins_200602;
 using vyxplugins_200602_ZFCurve::ZFCurve;
 using vyxplugins_200602_ZFCurve::ZFCurveKey;
@@ -215,4 +217,76 @@ TEST_F(ZVyxNodeFinderBadScaleTest, SamplingIsBounded)
     ZFCurve* curves[3] = {x, nullptr, nullptr};
     EXPECT_EQ(finder.CheckScaleCurves(curves), 0);
     ZFCurve::Destroy(x);
+}
+
+// One walk per kind answers what a Find with only that check on answers, in the same order; a
+// node both negative and non-uniform (which the checks together would file as non-uniform only)
+// lands in both lists, and the current take counts as in Find.
+TEST_F(ZVyxNodeFinderBadScaleTest, EachKindAsItsOwnFind)
+{
+    struct Row
+    {
+        const char* name;
+        double x, y, z;
+        bool skeleton, child;
+    };
+    const Row rows[] = {
+        {"NonUniform", 1, 2, 1, false, true},  {"Negative", -1, -1, -1, false, false},
+        {"Both", 1, 2, -1, false, true},       {"Bone", 2, 2, 2, true, true},
+        {"LeafNonUniform", 1, 3, 1, false, false}, {"Fine", 1, 1, 1, true, true},
+        {"BoneNegative", 1, -2, 1, true, true},
+    };
+    for (const Row& row : rows) Node(row.name, row.x, row.y, row.z, row.skeleton, row.child);
+    ASSERT_TRUE(mScene->CreateTake("Walk"));
+    ASSERT_TRUE(mScene->SetCurrentTake("Walk"));
+    ZVyxNode* fine = mScene->GetRootNode()->GetChild(5);
+    Hold(ScaleCurve(fine->GetCurrentTakeNode(), 2), 0, 1);
+    Hold(ScaleCurve(fine->GetCurrentTakeNode(), 2), 1, -1); // negative in the current take only
+
+    const Checks configurations[] = {{true, true, true}, {false, true, true}, {true, false, false}};
+    for (const Checks& checks : configurations)
+    {
+        ZVyxNodeFinderBadScale each;
+        Configure(each, checks);
+        ZDynamicArrayTemplate<ZVyxNode*> found[3];
+        each.FindEachKind(mScene->GetRootNode(), found);
+        EXPECT_EQ(each.GetFoundNodes().GetCount(), 0);
+        const bool on[3] = {checks.skeleton, checks.negative, checks.nonUniform};
+        int perTake[6] = {};
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            SCOPED_TRACE(kind);
+            ZVyxNodeFinderBadScale alone;
+            Configure(alone, {kind == 0 && on[0], kind == 1 && on[1], kind == 2 && on[2]});
+            const ZDynamicArrayTemplate<ZVyxNode*>& expected = alone.Find(mScene->GetRootNode());
+            ASSERT_EQ(found[kind].GetCount(), on[kind] ? expected.GetCount() : 0);
+            for (int i = 0; i < found[kind].GetCount(); ++i) EXPECT_EQ(found[kind][i], expected[i]);
+            perTake[0] += alone.GetDefaultTakeSkeletonScaling().GetCount();
+            perTake[1] += alone.GetCurrentTakeSkeletonScaling().GetCount();
+            perTake[2] += alone.GetDefaultTakeNegativeScaling().GetCount();
+            perTake[3] += alone.GetCurrentTakeNegativeScaling().GetCount();
+            perTake[4] += alone.GetDefaultTakeNonUniformScaling().GetCount();
+            perTake[5] += alone.GetCurrentTakeNonUniformScaling().GetCount();
+        }
+        const int eachPerTake[6] = {
+            each.GetDefaultTakeSkeletonScaling().GetCount(),    each.GetCurrentTakeSkeletonScaling().GetCount(),
+            each.GetDefaultTakeNegativeScaling().GetCount(),    each.GetCurrentTakeNegativeScaling().GetCount(),
+            each.GetDefaultTakeNonUniformScaling().GetCount(),  each.GetCurrentTakeNonUniformScaling().GetCount()};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(eachPerTake[i], perTake[i]) << i;
+        EXPECT_EQ(each.GetCheckSkeletonScaling(), checks.skeleton);
+        EXPECT_EQ(each.GetCheckNegativeScaling(), checks.negative);
+        EXPECT_EQ(each.GetCheckNonUniformScaling(), checks.nonUniform);
+    }
+    // The lists by hand for the export's checks (negative and non-uniform).
+    ZVyxNodeFinderBadScale finder;
+    Configure(finder, {false, true, true});
+    ZDynamicArrayTemplate<ZVyxNode*> found[3];
+    finder.FindEachKind(mScene->GetRootNode(), found);
+    auto names = [](const ZDynamicArrayTemplate<ZVyxNode*>& nodes) {
+        std::string text;
+        for (ZVyxNode* node : nodes) text += std::string(node->GetNameWithoutPrefix().Buffer()) + " ";
+        return text;
+    };
+    EXPECT_EQ(names(found[1]), "Negative Both Fine BoneNegative ");
+    EXPECT_EQ(names(found[2]), "NonUniform Both Fine BoneNegative "); // Fine: Z turns from 1 to -1
 }

@@ -397,7 +397,10 @@ TEST_F(ZVyxNodePropertiesTest, DefaultTakeChannelsAreFoundAsThePathSearchFindsTh
     } expected[] = {{nested, "Weight", 0.25f}, {inner, "group/INNER", 0.5f}, {odd, kOdd, 0.75f}, {later, nullptr, 0.0f}};
     for (const auto& e : expected)
     {
-        if (e.path) EXPECT_EQ(root->FindByPath(e.path), e.channel) << e.path;
+        if (e.path)
+        {
+            EXPECT_EQ(root->FindByPath(e.path), e.channel) << e.path;
+        }
         EXPECT_EQ(e.channel->GetFCurve()->GetValue(), e.value) << e.channel->GetName();
     }
     EXPECT_EQ(root->FindByPath("Missing"), nullptr);

@@ -671,21 +671,22 @@ void ZFCurve::EvaluateEach(const ZFCurve* const* curves, int count, ZTime time, 
         const int n = c.mKeyCount;
         int64_t tg;
         // The kept cubic segment, as Evaluate takes it first.
-        if (g == c.mFastSegment && n == c.mFast.mKeyCount &&
-            (c.mFast.mSideBySide ? FastSegmentHolds<true>(c.mFast, c.mBlocks, t, tg)
-                                 : FastSegmentHolds<false>(c.mFast, c.mBlocks, t, tg)))
+        if (g == c.mFastSegment && n == c.mFast.mKeyCount)
         {
-            const double seconds = c.mFast.mSeconds;
-            const uint64_t span = std::bit_cast<uint64_t>(seconds);
-            if (!cubic.Holds(g, tg, span))
+            if (c.mFast.mSideBySide && FastSegmentHolds<true>(c.mFast, c.mBlocks, t, tg))
             {
-                cubic.Set(g, tg, span);
-                cubic.mInside = FastSegmentPosition(g, tg, seconds, t, cubic.mU);
-            }
-            if (cubic.mInside)
-            {
-                values[i] = Bezier4(c.mFast.mP, cubic.mU);
-                continue;
+                const double seconds = c.mFast.mSeconds;
+                const uint64_t span = std::bit_cast<uint64_t>(seconds);
+                if (!cubic.Holds(g, tg, span))
+                {
+                    cubic.Set(g, tg, span);
+                    cubic.mInside = FastSegmentPosition(g, tg, seconds, t, cubic.mU);
+                }
+                if (cubic.mInside)
+                {
+                    values[i] = Bezier4(c.mFast.mP, cubic.mU);
+                    continue;
+                }
             }
         }
         // Strictly inside the hinted linear segment: the hinted path's value, which keeps the hint.

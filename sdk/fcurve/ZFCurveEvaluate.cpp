@@ -645,7 +645,9 @@ struct PlacedSegment
 
     bool Holds(int g, int64_t start, uint64_t span) const
     {
-        return mSegment == g && mStart == start && mSpan == span;
+        // One branch for the three comparisons.
+        return ((static_cast<uint64_t>(static_cast<uint32_t>(mSegment ^ g)) |
+                 (static_cast<uint64_t>(mStart) ^ static_cast<uint64_t>(start)) | (mSpan ^ span)) == 0);
     }
     void Set(int g, int64_t start, uint64_t span)
     {

@@ -277,6 +277,10 @@ public:
     float EvaluateIndex(double index) const;
     // The value at a time; computed in single precision, returned without loss as a double.
     double Evaluate(ZTime time, int* lastIndex = nullptr) const;
+    // Each of count curves at one time, values[i] as curves[i]->Evaluate(time, &hints[i]) gives
+    // it. Where curves' segments share their key times (as exporters key them), where the time
+    // lies in the segment is worked out once for all of them.
+    static void EvaluateEach(const ZFCurve* const* curves, int count, ZTime time, int* hints, double* values);
     double EvaluateCached(ZTime time, int* lastIndex = nullptr);
     bool CacheClear();
     bool CacheSet(ZTime time, double value);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <bit>
 #include <cstring>
 
 namespace vyxplugins_200602_ZFCurve
@@ -247,6 +248,22 @@ inline double SecondsForward(int64_t a, int64_t b)
     return static_cast<double>(static_cast<uint64_t>(b) - static_cast<uint64_t>(a)) /
            static_cast<double>(ZTime::kTicksPerSecond);
 }
+// The index x of the time "since" seconds into segment g, "seconds" long, and its part past g
+// as the segment's parameter u: true when x lies strictly inside the segment.
+[[gnu::always_inline]] inline bool SegmentPosition(int g, double since, double seconds, double& x, float& u)
+{
+    const double dg = g;
+    x = dg + since / seconds;
+    if (!(x > dg && x < dg + 1)) return false;
+    u = static_cast<float>(x - dg);
+    return true;
+}
+
+[[gnu::always_inline]] inline float LinearValue(const ZFCurveKey& kg, const ZFCurveKey& kh, float u)
+{
+    return kg.mValue + (kh.mValue - kg.mValue) * u;
+}
+
 // Out of line, so that the hinted path stays a leaf.
 [[gnu::noinline]] double IndexValue(const ZFCurve& curve, double x)
 {
@@ -464,12 +481,10 @@ float ZFCurve::EvaluateIndex(double x) const
 namespace
 {
 // Time strictly inside the kept segment g, its keys unchanged and the time within the first and
-// last keys: the value the hinted path below computes, from the kept segment alone. False when
-// the kept segment does not answer. With keys side by side, keys g - 1 to g + 2 follow each other
-// in one block.
+// last keys: false when the kept segment cannot answer. With keys side by side, keys g - 1 to
+// g + 2 follow each other in one block.
 template <bool SideBySide, class Fast>
-[[gnu::always_inline]] inline bool FastValue(const Fast& f, ZFCurveKey* const* blocks, int g, int64_t t,
-                                             double& value)
+[[gnu::always_inline]] inline bool FastSegmentHolds(const Fast& f, ZFCurveKey* const* blocks, int64_t t, int64_t& tg)
 {
     auto key = [&](const auto& place)
     { return reinterpret_cast<const unsigned char*>(blocks[place.mBlock]) + place.mOffset; };
@@ -482,18 +497,37 @@ template <bool SideBySide, class Fast>
     const KeyLanes d = (Lanes(before) ^ AlignedLanes(kept)) | (Lanes(kg) ^ AlignedLanes(kept + 16)) |
                        (Lanes(kg + 16) ^ AlignedLanes(kept + 32)) | (Lanes(kh) ^ AlignedLanes(kept + 48)) |
                        (Lanes(kh + 16) ^ AlignedLanes(kept + 64)) | (Lanes(after) ^ AlignedLanes(kept + 80));
-    int64_t tg, th, tn;
+    int64_t th, tn;
     std::memcpy(&tg, kept + 16 + offsetof(ZFCurveKey, mTime), 8);
     std::memcpy(&th, kept + 48 + offsetof(ZFCurveKey, mTime), 8);
     std::memcpy(&tn, key(f.mLast) + offsetof(ZFCurveKey, mTime), 8);
-    if (!(NoLaneSet(d) && t > tg && t < th && t >= Ticks(blocks[0]->mTime) && t <= tn)) return false;
-    // t - tg lies below th - tg, which the fill made sure fits 64 signed bits.
+    return NoLaneSet(d) && t > tg && t < th && t >= Ticks(blocks[0]->mTime) && t <= tn;
+}
+
+// Where t lies in kept segment g (key g at tg, "seconds" long) as the parameter of its Bezier;
+// false where the hinted path would not take it as inside. t - tg lies below the segment's tick
+// span, which the fill made sure fits 64 signed bits.
+[[gnu::always_inline]] inline bool FastSegmentPosition(int g, int64_t tg, double seconds, int64_t t, float& u)
+{
     const double dg = g;
     const double since = static_cast<double>(t - tg) / static_cast<double>(ZTime::kTicksPerSecond);
     // x - dg is exact (x lies in [dg, dg + 1]), so the test is the hinted path's x > dg && x < dg + 1.
-    const double w = (dg + since / f.mSeconds) - dg;
+    const double w = (dg + since / seconds) - dg;
     if (!(w > 0.0 && w < 1.0)) return false;
-    value = Bezier4(f.mP, static_cast<float>(w));
+    u = static_cast<float>(w);
+    return true;
+}
+
+// The value the hinted path computes inside the kept segment, from the kept segment alone.
+template <bool SideBySide, class Fast>
+[[gnu::always_inline]] inline bool FastValue(const Fast& f, ZFCurveKey* const* blocks, int g, int64_t t,
+                                             double& value)
+{
+    int64_t tg;
+    float u;
+    if (!FastSegmentHolds<SideBySide>(f, blocks, t, tg) || !FastSegmentPosition(g, tg, f.mSeconds, t, u))
+        return false;
+    value = Bezier4(f.mP, u);
     return true;
 }
 } // namespace
@@ -570,16 +604,15 @@ double ZFCurve::EvaluateHinted(ZTime time, int* lastIndex) const
                         if (mFastSegment != g || mFast.mKeyCount != n) FillFastSegment(g, *kg, *kh, before, after);
                         return CubicValue(*this, mSegmentCache, g, *kg, *kh, since);
                     }
-                    const double dg = g;
-                    const double x = dg + since / SecondsForward(tg, th);
-                    if (!(x > dg && x < dg + 1)) return IndexValue(*this, x);
-                    const float u = static_cast<float>(x - dg);
+                    double x;
+                    float u;
+                    if (!SegmentPosition(g, since, SecondsForward(tg, th), x, u)) return IndexValue(*this, x);
                     switch (interpolation)
                     {
                     case KFCURVE_INTERPOLATION_CONSTANT:
                         return (kg->mFlags & KFCURVE_CONSTANT_NEXT) ? kh->mValue : kg->mValue;
                     case KFCURVE_INTERPOLATION_LINEAR:
-                        return kg->mValue + (kh->mValue - kg->mValue) * u;
+                        return LinearValue(*kg, *kh, u);
                     default:
                         return 0.0f;
                     }
@@ -595,6 +628,95 @@ double ZFCurve::EvaluateHinted(ZTime time, int* lastIndex) const
         }
     }
     return EvaluateOutsideKeys(time, lastIndex);
+}
+
+namespace
+{
+// A segment's index, first key time and length (or last key time) with where one time lies in
+// it: the same for every curve whose segment has the same index and times. Set first to a
+// length no segment has.
+struct PlacedSegment
+{
+    int mSegment = 0;
+    int64_t mStart = 0;
+    uint64_t mSpan = ~uint64_t(0);
+    bool mInside = false;
+    float mU = 0.0f;
+
+    bool Holds(int g, int64_t start, uint64_t span) const
+    {
+        // One branch for the three comparisons.
+        return ((static_cast<uint64_t>(static_cast<uint32_t>(mSegment ^ g)) |
+                 (static_cast<uint64_t>(mStart) ^ static_cast<uint64_t>(start)) | (mSpan ^ span)) == 0);
+    }
+    void Set(int g, int64_t start, uint64_t span)
+    {
+        mSegment = g;
+        mStart = start;
+        mSpan = span;
+    }
+};
+} // namespace
+
+void ZFCurve::EvaluateEach(const ZFCurve* const* curves, int count, ZTime time, int* hints, double* values)
+{
+    const int64_t t = Ticks(time);
+    // A kept segment's length is positive and a linear segment's last key lies after its first:
+    // neither matches the unset spans.
+    PlacedSegment cubic, linear;
+    linear.mStart = INT64_MAX;
+    linear.mSpan = static_cast<uint64_t>(INT64_MIN);
+    for (int i = 0; i < count; ++i)
+    {
+        const ZFCurve& c = *curves[i];
+        const int g = hints[i];
+        const int n = c.mKeyCount;
+        int64_t tg;
+        // The kept cubic segment, as Evaluate takes it first.
+        if (g == c.mFastSegment && n == c.mFast.mKeyCount)
+        {
+            if (c.mFast.mSideBySide && FastSegmentHolds<true>(c.mFast, c.mBlocks, t, tg))
+            {
+                const double seconds = c.mFast.mSeconds;
+                const uint64_t span = std::bit_cast<uint64_t>(seconds);
+                if (!cubic.Holds(g, tg, span))
+                {
+                    cubic.Set(g, tg, span);
+                    cubic.mInside = FastSegmentPosition(g, tg, seconds, t, cubic.mU);
+                }
+                if (cubic.mInside)
+                {
+                    values[i] = Bezier4(c.mFast.mP, cubic.mU);
+                    continue;
+                }
+            }
+        }
+        // Strictly inside the hinted linear segment: the hinted path's value, which keeps the hint.
+        else if (n >= 2 && g >= 0 && g < n - 1 && t >= Ticks(c.mBlocks[0]->mTime) &&
+                 t <= Ticks(KeyAt(c.mBlocks, n - 1)->mTime))
+        {
+            const ZFCurveKey* kg = KeyAt(c.mBlocks, g);
+            const ZFCurveKey* kh = KeyNear(c.mBlocks, kg, g, SlotOf(g), 1);
+            tg = Ticks(kg->mTime);
+            const int64_t th = Ticks(kh->mTime);
+            if (t > tg && t < th && kg->GetInterpolation() == KFCURVE_INTERPOLATION_LINEAR)
+            {
+                if (!linear.Holds(g, tg, static_cast<uint64_t>(th)))
+                {
+                    linear.Set(g, tg, static_cast<uint64_t>(th));
+                    double x;
+                    linear.mInside =
+                        SegmentPosition(g, SecondsForward(tg, t), SecondsForward(tg, th), x, linear.mU);
+                }
+                if (linear.mInside)
+                {
+                    values[i] = LinearValue(*kg, *kh, linear.mU);
+                    continue;
+                }
+            }
+        }
+        values[i] = c.Evaluate(time, &hints[i]);
+    }
 }
 
 double ZFCurve::EvaluateOutsideKeys(ZTime time, int* lastIndex) const

@@ -916,3 +916,74 @@ TEST(ZFCurveEvaluateTest, CurveOwnHintGivesTheBitsOfAFreshSearch)
         EXPECT_EQ(std::memcmp(&got, &expect, sizeof got), 0) << seconds;
     }
 }
+
+// A batch of curves at one time gives, curve by curve, the bits and hints of Evaluate called on
+// each in turn (on twin copies): curves sharing their key times (cubic, linear, mixed kinds) or
+// not, one curve twice, the widest tick spans, time moving every way and also outside the keys,
+// and keys changed between batches.
+TEST(ZFCurveEvaluateTest, EvaluateEachGivesWhatEachEvaluateGives)
+{
+    constexpr int kShared = 6, kCurves = kShared + 10 + 1;
+    std::mt19937 rng(44);
+    ZFCurve own[kCurves], twins[kCurves];
+    for (int i = 0; i < kCurves; ++i)
+    {
+        if (i < kShared) // keys at the same times, of the kinds a node's channels get
+            for (int k = 0; k < 60; ++k)
+                AddKey(own[i], k * 0.5, static_cast<float>((k * 7 + i * 3) % 11), i < 3 ? KFCURVE_INTERPOLATION_CUBIC
+                       : i < 5 ? KFCURVE_INTERPOLATION_LINEAR : (k % 3 ? KFCURVE_INTERPOLATION_LINEAR : KFCURVE_INTERPOLATION_CUBIC));
+        else if (i < kCurves - 1)
+            MakeKindCurve(own[i], i - kShared);
+        else
+            for (int64_t ticks : {INT64_MIN + 2, int64_t{-5}, INT64_MAX - 1})
+            {
+                ZFCurveKey k;
+                k.Init();
+                k.Set(TicksTime(ticks), static_cast<float>(ticks % 7));
+                own[i].KeyAdd(TicksTime(ticks), k);
+            }
+        twins[i].CopyFrom(own[i]);
+    }
+    // The batch: every curve, the first of the shared ones once more, the widest one last.
+    const ZFCurve* batch[kCurves + 1];
+    const ZFCurve* twinBatch[kCurves + 1];
+    for (int i = 0; i < kCurves; ++i) batch[i] = &own[i], twinBatch[i] = &twins[i];
+    batch[kCurves] = batch[kCurves - 1];
+    twinBatch[kCurves] = twinBatch[kCurves - 1];
+    batch[kCurves - 1] = &own[0];
+    twinBatch[kCurves - 1] = &twins[0];
+    int hints[kCurves + 1] = {}, twinHints[kCurves + 1] = {};
+    double values[kCurves + 1], expect[kCurves + 1];
+    int64_t t = -kSecond;
+    for (int step = 0; step < 900; ++step)
+    {
+        const int move = std::uniform_int_distribution<int>(0, 19)(rng);
+        if (move < 12) // small steps forward, mostly within a segment
+            t += std::uniform_int_distribution<int64_t>(1, kSecond / 12)(rng);
+        else if (move < 14) // onto a key of the shared times or a tick either side
+            t = kSecond / 2 * std::uniform_int_distribution<int64_t>(0, 59)(rng) + (move - 13);
+        else if (move < 16) // backwards
+            t -= std::uniform_int_distribution<int64_t>(1, kSecond)(rng);
+        else if (move < 18) // anywhere, also outside every curve's keys
+            t = std::uniform_int_distribution<int64_t>(-2 * kSecond, 42 * kSecond)(rng);
+        else // the same change to a curve and its twin
+        {
+            const int i = std::uniform_int_distribution<int>(0, kCurves - 2)(rng);
+            const int at = std::clamp(hints[i], 0, own[i].KeyGetCount() - 1);
+            std::mt19937 same = rng;
+            RandomEdit(rng, own[i], at);
+            RandomEdit(same, twins[i], at);
+        }
+        const ZTime time = step % 50 == 49 ? TicksTime(INT64_MAX - 3) : TicksTime(t);
+        ZFCurve::EvaluateEach(batch, kCurves + 1, time, hints, values);
+        for (int i = 0; i <= kCurves; ++i) expect[i] = twinBatch[i]->Evaluate(time, &twinHints[i]);
+        for (int i = 0; i <= kCurves; ++i)
+        {
+            ASSERT_TRUE(std::memcmp(&values[i], &expect[i], sizeof values[i]) == 0 ||
+                        (values[i] != values[i] && expect[i] != expect[i]))
+                << "step " << step << ", curve " << i << ": " << values[i] << " " << expect[i];
+            ASSERT_EQ(hints[i], twinHints[i]) << "step " << step << ", curve " << i;
+        }
+    }
+    SetTcbLeftEqualsRight(false);
+}

@@ -2,6 +2,7 @@
 // remove and copy keys.
 #include "sdk/fcurve/ZFCurve.h"
 
+#include "sdk/fcurve/ZFCurveBlock.h"
 #include "sdk/fcurve/ZFCurveInternal.h"
 
 #include <cstddef>
@@ -85,6 +86,22 @@ static_assert(alignof(ZFCurve) <= alignof(std::max_align_t), "a curve fits the a
 ZFCurve* ZFCurve::Create()
 {
     return new ZFCurve();
+}
+
+ZFCurve* ZFCurve::Create(ZFCurveBlock* block)
+{
+    void* slot = block ? block->Take(sizeof(ZFCurve)) : nullptr;
+    return slot ? new (slot) ZFCurve() : new ZFCurve();
+}
+
+void* ZFCurve::operator new(size_t size) noexcept
+{
+    return ZFCurveBlock::AllocateSingle(size);
+}
+
+void ZFCurve::operator delete(void* object) noexcept
+{
+    ZFCurveBlock::Release(object);
 }
 
 void ZFCurve::Destroy(ZFCurve* curve)

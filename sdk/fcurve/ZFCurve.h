@@ -21,6 +21,7 @@ class ZVyx;
 namespace vyxplugins_200602_ZFCurve
 {
 class ZFCurve;
+class ZFCurveBlock;
 
 // Extrapolation types before the first and after the last key.
 enum : int
@@ -140,7 +141,14 @@ public:
     ZFCurve& operator=(const ZFCurve&) = delete;
 
     static ZFCurve* Create();
+    // In the block when it has room, else alone.
+    static ZFCurve* Create(ZFCurveBlock* block);
     static void Destroy(ZFCurve* curve);
+    // Made alone or in a block of a channel tree: deletion frees either.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* object) noexcept;
+    static void* operator new(size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 
     // Copies another curve's settings and, with keys, its keys.
     void CopyFrom(const ZFCurve& source, bool withKeys = true);

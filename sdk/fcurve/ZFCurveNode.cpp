@@ -2,6 +2,7 @@
 // change notification.
 #include "sdk/fcurve/ZFCurveNode.h"
 
+#include "sdk/fcurve/ZFCurveBlock.h"
 #include "sdk/fcurve/ZFCurveNodeInternal.h"
 #include "sdk/object/ZProperty.h"
 
@@ -137,6 +138,30 @@ ZFCurveNode* ZFCurveNode::Create(const char* name, ZDataType* dataType, int laye
         return nullptr;
     }
     return node;
+}
+
+ZFCurveNode* ZFCurveNode::Create(ZFCurveBlock* block, const char* name, ZDataType* dataType, int layerType)
+{
+    void* slot = block ? block->Take(sizeof(ZFCurveNode)) : nullptr;
+    if (!slot) return Create(name, dataType, layerType, 0);
+    const char* userName = ZFCurveNodeTypeIs(dataType, "TimeWarp") ? "" : name;
+    ZFCurveNode* node = new (slot) ZFCurveNode(name, userName, dataType, layerType, 0);
+    if (!node->mNameBlock)
+    {
+        delete node;
+        return nullptr;
+    }
+    return node;
+}
+
+void* ZFCurveNode::operator new(size_t size) noexcept
+{
+    return ZFCurveBlock::AllocateSingle(size);
+}
+
+void ZFCurveNode::operator delete(void* object) noexcept
+{
+    ZFCurveBlock::Release(object);
 }
 
 ZFCurveNode* ZFCurveNode::Create(const char* name, const char* dataTypeName, int layerType, int layerId)
@@ -600,9 +625,12 @@ bool ZFCurveNode::HasAllLeafCurves() const
 
 ZFCurveNode* ZFCurveNode::MakeUnlinkedCopy(const char* name, const char* userName, ZDataType* dataType,
                                            int layerType, int layerId, int evaluationLock,
-                                           bool quaternionInterpolation, int rotationOrder, bool marked)
+                                           bool quaternionInterpolation, int rotationOrder, bool marked,
+                                           ZFCurveBlock* block)
 {
-    ZFCurveNode* node = new ZFCurveNode(name, userName, dataType, layerType, layerId);
+    void* slot = block ? block->Take(sizeof(ZFCurveNode)) : nullptr;
+    ZFCurveNode* node = slot ? new (slot) ZFCurveNode(name, userName, dataType, layerType, layerId)
+                             : new ZFCurveNode(name, userName, dataType, layerType, layerId);
     if (node && !node->mNameBlock)
     {
         delete node;
@@ -617,9 +645,9 @@ ZFCurveNode* ZFCurveNode::MakeUnlinkedCopy(const char* name, const char* userNam
     return node;
 }
 
-bool ZFCurveNode::TakeCurveCopy(const ZFCurve& source, bool withKeys)
+bool ZFCurveNode::TakeCurveCopy(const ZFCurve& source, bool withKeys, ZFCurveBlock* block)
 {
-    ZFCurve* curve = ZFCurve::Create();
+    ZFCurve* curve = ZFCurve::Create(block);
     if (!curve) return false;
     if (withKeys) curve->CopyFrom(source, true);
     mFCurve = curve;
@@ -758,16 +786,25 @@ void ZFCurveNodeSnapshot::Destroy(ZFCurveNodeSnapshot* snapshot)
 
 ZFCurveNode* ZFCurveNodeSnapshot::Expand() const
 {
-    return mCount > 0 ? ExpandAt(0) : nullptr;
+    if (mCount <= 0) return nullptr;
+    // The whole tree in one allocation: its nodes and curves are made and freed together.
+    int curves = 0;
+    for (int i = 0; i < mCount; ++i) curves += mRecords[i].mHasCurve ? 1 : 0;
+    const size_t bytes = static_cast<size_t>(mCount) * ZFCurveBlock::SlotBytes(sizeof(ZFCurveNode)) +
+                         static_cast<size_t>(curves) * ZFCurveBlock::SlotBytes(sizeof(ZFCurve));
+    ZFCurveBlock* block = ZFCurveBlock::Open(bytes);
+    ZFCurveNode* root = ExpandAt(0, block);
+    if (block) block->Close();
+    return root;
 }
 
-ZFCurveNode* ZFCurveNodeSnapshot::ExpandAt(int index) const
+ZFCurveNode* ZFCurveNodeSnapshot::ExpandAt(int index, ZFCurveBlock* block) const
 {
     // As Clone() made the copy: with keys (there are none), layer id 0, no time warp.
     const Record& r = mRecords[index];
     ZFCurveNode* node = ZFCurveNode::MakeUnlinkedCopy(r.mName, r.mUserName, r.mDataType, r.mLayerType, 0,
                                                       r.mEvaluationLock, r.mQuaternionInterpolation,
-                                                      r.mRotationOrder, r.mMarked);
+                                                      r.mRotationOrder, r.mMarked, block);
     if (!node) return nullptr;
     node->mLayerId = 0;
     if (r.mHasCurve)
@@ -775,7 +812,7 @@ ZFCurveNode* ZFCurveNodeSnapshot::ExpandAt(int index) const
         // The copy is made as Clone() made it: from a curve of the same settings.
         ZFCurve source;
         LoadCurve(r, source);
-        if (!node->TakeCurveCopy(source, true))
+        if (!node->TakeCurveCopy(source, true, block))
         {
             delete node;
             return nullptr;
@@ -784,7 +821,7 @@ ZFCurveNode* ZFCurveNodeSnapshot::ExpandAt(int index) const
     int child = index + 1;
     for (int i = 0; i < r.mChildCount; ++i, child += mRecords[child].mSize)
     {
-        ZFCurveNode* copy = ExpandAt(child);
+        ZFCurveNode* copy = ExpandAt(child, block);
         if (!copy || node->Add(copy) < 0)
         {
             delete copy;

@@ -170,6 +170,14 @@ public:
     static ZFCurveNode* Create(const char* name, const char* dataTypeName, int layerType = KFCL_NOLAYER,
                                int layerId = 0);
     static ZFCurveNode* Create(const ZFCurveNode& source);
+    // In the block when it has room, else alone.
+    static ZFCurveNode* Create(ZFCurveBlock* block, const char* name, ZDataType* dataType,
+                               int layerType = KFCL_NOLAYER);
+    // Made alone or in a block of a channel tree: deletion frees either.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* object) noexcept;
+    static void* operator new(size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
     // A node shaped for a data type: the layer type by the type, one child per component.
     static ZFCurveNode* CreateForDataType(ZDataType* dataType, const char* name);
 
@@ -450,9 +458,10 @@ private:
     // and layer settings, unlinked, with the state a copy carries; null when out of memory.
     static ZFCurveNode* MakeUnlinkedCopy(const char* name, const char* userName, ZDataType* dataType,
                                          int layerType, int layerId, int evaluationLock,
-                                         bool quaternionInterpolation, int rotationOrder, bool marked);
+                                         bool quaternionInterpolation, int rotationOrder, bool marked,
+                                         ZFCurveBlock* block = nullptr);
     // Gives the node a new curve copied from source; false when out of memory.
-    bool TakeCurveCopy(const ZFCurve& source, bool withKeys);
+    bool TakeCurveCopy(const ZFCurve& source, bool withKeys, ZFCurveBlock* block = nullptr);
 
     void SetFlagBit(int bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
     // Called by every change GetStructureStamp() covers. Starts at 1, so 0 is never current.
@@ -591,7 +600,7 @@ public:
 private:
     ZFCurveNodeSnapshot() = default;
     ~ZFCurveNodeSnapshot() = default;
-    ZFCurveNode* ExpandAt(int index) const;
+    ZFCurveNode* ExpandAt(int index, ZFCurveBlock* block) const;
     // Counts what the snapshot of node's tree needs; false when it cannot be kept.
     static bool Measure(const ZFCurveNode* node, int& records, size_t& text);
     // Fills the records of node and its descendants from index on; answers the index after them.

@@ -140,7 +140,8 @@ private:
     int mTargetId;
     ZFCurveNode* mReference;
     bool mApplyTimeWarp;
-    ZHookUniquePtr<ZFCurveNode> mClone, mRefined, mExact;
+    // Curve nodes end through their own delete: they may sit in a block of a channel tree.
+    std::unique_ptr<ZFCurveNode> mClone, mRefined, mExact;
     ZHookUniquePtr<ZFCurveNodeValues> mValues, mTotal;
     ZDynamicArrayTemplate<int> mBelow, mAbove;
     ZDynamicArrayTemplate<ZFCurve*> mSampled;

@@ -1,5 +1,6 @@
 #include "sdk/scene/ZVyxNode.h"
 
+#include "sdk/fcurve/ZFCurveBlock.h"
 #include "sdk/object/ZDataType.h"
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
@@ -222,13 +223,13 @@ void ZVyxNode::ResetTransformProperties()
 
 // ---------------------------------------------------------------- channels
 
-ZFCurveNode* ZVyxNode::CreateTransformChannel(ZFCurveNode* transform, const char* name, const char* dataType,
-                                              int layerType, ZProperty* property, double fallback, bool defaultTake,
-                                              bool asBuilt)
+ZFCurveNode* ZVyxNode::CreateTransformChannel(ZFCurveBlock* block, ZFCurveNode* transform, const char* name,
+                                              const char* dataType, int layerType, ZProperty* property,
+                                              double fallback, bool defaultTake, bool asBuilt)
 {
     static const float kColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     static const char* const kNames[3] = {"X", "Y", "Z"};
-    ZFCurveNode* channel = ZFCurveNode::Create(name, dataType, layerType, 0);
+    ZFCurveNode* channel = ZFCurveNode::Create(block, name, ZDataType::FindByName(dataType), layerType);
     if (!channel) return nullptr;
     if (transform->Add(channel) < 0)
     {
@@ -239,8 +240,8 @@ ZFCurveNode* ZVyxNode::CreateTransformChannel(ZFCurveNode* transform, const char
     if (property && !asBuilt) property->GetValueAsDoubles(values);
     for (int i = 0; i < 3; ++i)
     {
-        ZFCurveNode* component = ZFCurveNode::Create(kNames[i], static_cast<ZDataType*>(nullptr), 0, 0);
-        ZFCurve* curve = component ? ZFCurve::Create() : nullptr;
+        ZFCurveNode* component = ZFCurveNode::Create(block, kNames[i], nullptr, 0);
+        ZFCurve* curve = component ? ZFCurve::Create(block) : nullptr;
         if (!curve || channel->Add(component) < 0)
         {
             ZFCurve::Destroy(curve);
@@ -275,24 +276,28 @@ void ZVyxNode::InitChannels(ZVyxTakeNode* takeNode, bool asBuilt)
     const bool defaultTake = strcasecmp(takeNode->GetName(), "Default") == 0;
     // What was built and added, for the replay below: the tree held nothing before.
     ZFCurveNode* built[4] = {nullptr, nullptr, nullptr, nullptr};
-    if (ZFCurveNode* transform = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr), 0, 0))
+    // The transform's and visibility's 14 nodes and 10 curves in one allocation (each still
+    // deleted alone): a node's channels are many small objects made and freed together.
+    ZFCurveBlock* block = ZFCurveBlock::Open(14 * ZFCurveBlock::SlotBytes(sizeof(ZFCurveNode)) +
+                                             10 * ZFCurveBlock::SlotBytes(sizeof(ZFCurve)));
+    if (ZFCurveNode* transform = ZFCurveNode::Create(block, "Transform", nullptr, 0))
     {
-        built[0] = CreateTransformChannel(transform, "T", "Lcl Translation", 1, mProperties->GetLclTranslation(),
+        built[0] = CreateTransformChannel(block, transform, "T", "Lcl Translation", 1,
+                                          mProperties->GetLclTranslation(), 0.0, defaultTake, asBuilt);
+        built[1] = CreateTransformChannel(block, transform, "R", "Lcl Rotation", 2, mProperties->GetLclRotation(),
                                           0.0, defaultTake, asBuilt);
-        built[1] = CreateTransformChannel(transform, "R", "Lcl Rotation", 2, mProperties->GetLclRotation(), 0.0,
-                                          defaultTake, asBuilt);
-        built[2] = CreateTransformChannel(transform, "S", "Lcl Scaling", 3, mProperties->GetLclScaling(), 1.0,
-                                          defaultTake, asBuilt);
+        built[2] = CreateTransformChannel(block, transform, "S", "Lcl Scaling", 3, mProperties->GetLclScaling(),
+                                          1.0, defaultTake, asBuilt);
         if (root->Add(transform) < 0)
         {
             delete transform;
             built[0] = built[1] = built[2] = nullptr;
         }
     }
-    if (ZFCurveNode* visibility = ZFCurveNode::Create("Visibility", "Visibility", 1, 0))
+    if (ZFCurveNode* visibility = ZFCurveNode::Create(block, "Visibility", ZDataType::FindByName("Visibility"), 1))
     {
         ZProperty* property = mProperties->GetVisibility();
-        ZFCurve* curve = ZFCurve::Create();
+        ZFCurve* curve = ZFCurve::Create(block);
         if (curve)
         {
             static const float kColor[3] = {0.75f, 0.0f, 0.0f};
@@ -306,6 +311,7 @@ void ZVyxNode::InitChannels(ZVyxTakeNode* takeNode, bool asBuilt)
         else
             built[3] = visibility;
     }
+    if (block) block->Close();
     if (asBuilt)
     {
         ReplayBuiltHandleCopies(built);

@@ -300,8 +300,9 @@ private:
     bool IsAncestorOrSelf(const ZVyxNode* node) const;
     void CollectSubtree(ZDynamicArrayTemplate<ZVyxNode*>& nodes);
     // The channel made, or null when it could not be added.
-    ZFCurveNode* CreateTransformChannel(ZFCurveNode* transform, const char* name, const char* dataType, int layerType,
-                                        ZProperty* property, double fallback, bool defaultTake, bool asBuilt);
+    ZFCurveNode* CreateTransformChannel(vyxplugins_200602_ZFCurve::ZFCurveBlock* block, ZFCurveNode* transform,
+                                        const char* name, const char* dataType, int layerType, ZProperty* property,
+                                        double fallback, bool defaultTake, bool asBuilt);
     void InitChannels(ZVyxTakeNode* takeNode, bool asBuilt);
     static void FillBuiltDefaultTake(void* owner, ZVyxTakeNode* take);
     // channels: "T", "R" and "S" of the take just built (null where missing), then "Visibility".

@@ -1,11 +1,13 @@
 // Snapshots of keyless channel trees: expanded, they are the tree Clone() made when they were
 // taken, whatever changed in the source since; stored, they write the bytes of that tree; trees
 // they cannot keep are refused.
+#include "sdk/fcurve/ZFCurveBlock.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/io/ZVyx.h"
 #include "sdk/object/ZDataType.h"
 
 #include "tests/sdk/fcurve/FCurveTestUtil.h"
+#include "tests/support/CountingHooks.h"
 #include "tests/support/FixedFormatClock.h"
 #include "tests/support/MemoryVyx.h"
 
@@ -223,4 +225,113 @@ TEST(ZFCurveNodeSnapshot, RefusesTreesItCannotKeep)
         SnapshotTree expanded(snapshot->Expand());
         ExpectSameSnapshotTree(clone.get(), expanded.get(), row.what);
     }
+}
+
+// Channel trees made in one allocation: every way a node or curve of the tree can end frees the
+// block exactly once, after its last object, and a block without room makes objects alone.
+
+namespace
+{
+// A root with three children, each with a keyless curve of its own value.
+ZFCurveNode* BlockSource()
+{
+    ZFCurveNode* root = ZFCurveNode::Create("Transform", static_cast<ZDataType*>(nullptr));
+    for (int i = 0; i < 3; ++i)
+    {
+        ZFCurveNode* child = ZFCurveNode::Create(i == 0 ? "X" : i == 1 ? "Y" : "Z", static_cast<ZDataType*>(nullptr));
+        ZFCurve* curve = ZFCurve::Create();
+        curve->SetValue(static_cast<float>(i + 1));
+        child->SetFCurve(curve);
+        root->Add(child);
+    }
+    return root;
+}
+
+int BlockLive()
+{
+    return vyxtest::CountingHooks::Allocations() - vyxtest::CountingHooks::sFrees;
+}
+} // namespace
+
+TEST(ZFCurveBlock, AnExpandedTreeIsOneBlockFreedAfterItsLastObjectWhateverEndsThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZFCurveNode*)> end;
+    };
+    const Case cases[] = {
+        {"the root at once", [](ZFCurveNode* root) { delete root; }},
+        {"children first, then the root",
+         [](ZFCurveNode* root) {
+             while (root->GetCount() > 0) root->Delete(0);
+             delete root;
+         }},
+        {"a child outlives the root",
+         [](ZFCurveNode* root) {
+             ZFCurveNode* child = root->Get(1);
+             root->Remove(1);
+             delete root;
+             EXPECT_FLOAT_EQ(child->GetFCurve()->GetValue(), 2.0f);
+             delete child;
+         }},
+        {"a curve replaced, then the root",
+         [](ZFCurveNode* root) {
+             ZFCurve* old = root->Get(0)->SetFCurve(ZFCurve::Create());
+             ZFCurve::Destroy(old);
+             delete root;
+         }},
+        {"a clone outlives its source",
+         [](ZFCurveNode* root) {
+             ZFCurveNode* clone = root->Clone(false, true, true);
+             delete root;
+             ASSERT_EQ(clone->GetCount(), 3);
+             EXPECT_FLOAT_EQ(clone->Get(2)->GetFCurve()->GetValue(), 3.0f);
+             delete clone;
+         }},
+    };
+    ZFCurveNode* source = BlockSource();
+    ZFCurveNodeSnapshot* snapshot = ZFCurveNodeSnapshot::Take(*source);
+    ASSERT_NE(snapshot, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vyxtest::CountingHooks hooks;
+        ZFCurveNode* root = snapshot->Expand();
+        ASSERT_NE(root, nullptr);
+        // Four nodes and three curves in one block; only the root's child list besides.
+        EXPECT_EQ(vyxtest::CountingHooks::Allocations(), 2);
+        ASSERT_EQ(root->GetCount(), 3);
+        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(root->Get(i)->GetFCurve()->GetValue(), i + 1.0f);
+        c.end(root);
+        EXPECT_EQ(BlockLive(), 0);
+    }
+    ZFCurveNodeSnapshot::Destroy(snapshot);
+    delete source;
+}
+
+TEST(ZFCurveBlock, ObjectsPastTheRoomOfABlockAreMadeAlone)
+{
+    vyxtest::CountingHooks hooks;
+    // Room for one node and one curve: the second of each is made alone.
+    ZFCurveBlock* block = ZFCurveBlock::Open(ZFCurveBlock::SlotBytes(sizeof(ZFCurveNode)) +
+                                             ZFCurveBlock::SlotBytes(sizeof(ZFCurve)));
+    ASSERT_NE(block, nullptr);
+    ZFCurveNode* a = ZFCurveNode::Create(block, "A", nullptr);
+    ZFCurve* curveA = ZFCurve::Create(block);
+    EXPECT_EQ(vyxtest::CountingHooks::Allocations(), 1);
+    ZFCurveNode* b = ZFCurveNode::Create(block, "B", nullptr);
+    ZFCurve* curveB = ZFCurve::Create(block);
+    EXPECT_EQ(vyxtest::CountingHooks::Allocations(), 3);
+    block->Close();
+    // The block lives on with its objects and goes with the last of them.
+    a->SetFCurve(curveA);
+    b->SetFCurve(curveB);
+    EXPECT_STREQ(a->GetName(), "A");
+    EXPECT_STREQ(b->GetName(), "B");
+    delete a;
+    EXPECT_EQ(BlockLive(), 2);
+    delete b;
+    EXPECT_EQ(BlockLive(), 0);
+    EXPECT_EQ(vyxtest::CountingHooks::sFrees, 3);
 }

@@ -55,7 +55,7 @@ ZgeMatrix Trs(const double* v, int order = 0)
     return ZgeMatrix(m);
 }
 
-ZTime Thirtieth()
+ZTime SlotPeriodThirtieth()
 {
     ZTime t;
     t.SetSeconds(1.0 / 30.0);
@@ -88,7 +88,7 @@ bool Converted(ZFCurveNode& node, const ZFCurveFilterMatrixConverter& setup, int
                bool intoDestination)
 {
     ZFCurveFilterMatrixConverter converter;
-    converter.SetPeriod(Thirtieth());
+    converter.SetPeriod(SlotPeriodThirtieth());
     converter.SetReduceKeys(false);
     converter.SetResampleRotation(false);
     converter.SetSourceRotationOrder(setup.GetSourceRotationOrder());
@@ -135,7 +135,7 @@ TEST(ZFCurveFilterMatrixConverterSlotsTest, DestinationPreRotationIsUndoneOnce)
     ZgeMatrix pre;
     ZgeEulerToMatrix(pre.GetData(), 90.0, 0.0, 0.0);
     ZFCurveFilterMatrixConverter converter;
-    converter.SetPeriod(Thirtieth());
+    converter.SetPeriod(SlotPeriodThirtieth());
     converter.SetDestinationMatrix(3, pre);
     ASSERT_TRUE(converter.Apply(*node, true));
     double now[9];
@@ -157,7 +157,7 @@ TEST(ZFCurveFilterMatrixConverterSlotsTest, RotationOrdersConvert)
         const double old[9] = {1, 2, 3, 20, -35, 50, 1, 1, 1};
         NodePtr node = TrsNode(old);
         ZFCurveFilterMatrixConverter converter;
-        converter.SetPeriod(Thirtieth());
+        converter.SetPeriod(SlotPeriodThirtieth());
         converter.SetReduceKeys(false);
         converter.SetSourceRotationOrder(c.source);
         converter.SetDestinationRotationOrder(c.destination);
@@ -174,7 +174,7 @@ TEST(ZFCurveFilterMatrixConverterSlotsTest, ForceRunsWithEqualSets)
     const double old[9] = {1, 2, 3, 10, 20, 30, 1, 1, 1};
     NodePtr node = TrsNode(old);
     ZFCurveFilterMatrixConverter converter;
-    converter.SetPeriod(Thirtieth());
+    converter.SetPeriod(SlotPeriodThirtieth());
     EXPECT_FALSE(converter.GetForce());
     EXPECT_EQ(converter.GetSourceRotationOrder(), 0);
     EXPECT_EQ(converter.GetDestinationRotationOrder(), 0);

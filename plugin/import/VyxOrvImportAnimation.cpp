@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,12 @@ int CurveSummary(ZFCurve** curves, int& out)
 
 struct VyxOrvAnimationImport
 {
+    explicit VyxOrvAnimationImport(VyxOrvAnimation& animation) : a(animation) {}
+
     VyxOrvAnimation& a;
+    // One reducer for the node's vectors: a use reads only its precisions, and setting one up
+    // (its precisions from the options) costs more than reducing a vector.
+    std::optional<MyZFCurveFilterConstantKeyReducer> reducer;
 
     void Replace(Control* tm, int slot)
     {
@@ -162,8 +168,8 @@ struct VyxOrvAnimationImport
         int out = 0, summary = 1;
         if (ImportAnimOption(kImportAnimation)) {
             if (ImportAnimOption(kImportApplyCstKeyRed)) {
-                MyZFCurveFilterConstantKeyReducer reducer(false);
-                reducer.Apply(curves, 3);
+                if (!reducer) reducer.emplace(false);
+                reducer->Apply(curves, 3);
             }
             summary = CurveSummary(curves, out);
         }

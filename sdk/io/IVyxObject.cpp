@@ -45,12 +45,6 @@ bool NotSaved(const ZProperty* property)
     return property->TestStateFlag(ZProperty::kStateNotSaved);
 }
 
-// Name order, then the list's order among equal names.
-bool NamedBefore(const char* a, int ai, const char* b, int bi)
-{
-    const int order = std::strcmp(a, b);
-    return order != 0 ? order < 0 : ai < bi;
-}
 ZString WithSuffix(const char* name, const char* suffix)
 {
     ZString text(name ? name : "");
@@ -80,26 +74,68 @@ private:
 
 ZPropertiesByName::ZPropertiesByName(const ZDynamicArrayTemplate<ZProperty*>& properties) : mProperties(properties)
 {
-    mTable.reserve(size_t(properties.GetCount()));
-    for (int i = 0; i < properties.GetCount(); ++i)
-        if (const ZProperty* property = properties.GetAt(i)) mTable.push_back({property->GetName(), i});
-    std::sort(mTable.begin(), mTable.end(),
-              [](const Named& a, const Named& b) { return NamedBefore(a.mName, a.mIndex, b.mName, b.mIndex); });
-    mFirstOfName.assign(size_t(properties.GetCount()), 0);
-    for (size_t i = 0; i < mTable.size(); ++i)
-        if (i == 0 || std::strcmp(mTable[i - 1].mName, mTable[i].mName) != 0) mFirstOfName[size_t(mTable[i].mIndex)] = 1;
+    const int count = properties.GetCount() > 0 ? properties.GetCount() : 0;
+    // Never more than half full, so that every probe ends at an empty slot.
+    size_t slots = 16;
+    while (slots < size_t(count) * 2)
+        slots *= 2;
+    mSlots.assign(slots, -1);
+    mNextOfName.assign(size_t(count), -1);
+    mFirstOfName.assign(size_t(count), 0);
+    ZHookVector<int> lastOfName(slots, -1); // by slot
+    for (int i = 0; i < count; ++i)
+    {
+        const ZProperty* property = properties.GetAt(i);
+        if (!property) continue;
+        const char* name = property->GetName() ? property->GetName() : "";
+        const size_t slot = Slot(name, std::strlen(name));
+        if (mSlots[slot] < 0)
+        {
+            mSlots[slot] = i;
+            mFirstOfName[size_t(i)] = 1;
+        }
+        else
+            mNextOfName[size_t(lastOfName[slot])] = i;
+        lastOfName[slot] = i;
+    }
 }
 
-const ZPropertiesByName::Named* ZPropertiesByName::LowerBound(const char* name) const
+size_t ZPropertiesByName::Slot(const char* name, size_t length) const
 {
-    return std::lower_bound(mTable.data(), mTable.data() + mTable.size(), name,
-                            [](const Named& a, const char* key) { return NamedBefore(a.mName, a.mIndex, key, -1); });
+    // The length and the first and last eight bytes: names rarely share all three, and a
+    // shared hash costs only a comparison more.
+    uint64_t head = 0, tail = 0;
+    if (length >= 8)
+    {
+        std::memcpy(&head, name, 8);
+        std::memcpy(&tail, name + length - 8, 8);
+    }
+    else
+        for (size_t k = 0; k < length; ++k)
+            head = head << 8 | static_cast<unsigned char>(name[k]);
+    uint64_t hash = (head ^ length) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ (hash >> 29) ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 32;
+    const size_t mask = mSlots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
+    {
+        const int at = mSlots[slot];
+        if (at < 0) return slot;
+        const char* other = mProperties.GetAt(at)->GetName();
+        if (std::strcmp(other ? other : "", name) == 0) return slot;
+    }
+}
+
+int ZPropertiesByName::FirstIndex(const char* name) const
+{
+    if (!name) return -1;
+    return mSlots[Slot(name, std::strlen(name))];
 }
 
 ZProperty* ZPropertiesByName::FindFirstFrom(const char* name, int* next) const
 {
     const int at = *next;
-    if (at >= 0 && size_t(at) < mFirstOfName.size() && at < mProperties.GetCount() && mFirstOfName[size_t(at)])
+    if (name && at >= 0 && size_t(at) < mFirstOfName.size() && at < mProperties.GetCount() && mFirstOfName[size_t(at)])
     {
         ZProperty* property = mProperties.GetAt(at);
         if (property && std::strcmp(property->GetName(), name) == 0)
@@ -108,17 +144,16 @@ ZProperty* ZPropertiesByName::FindFirstFrom(const char* name, int* next) const
             return property;
         }
     }
-    const Named* found = LowerBound(name);
-    if (found == mTable.data() + mTable.size() || std::strcmp(found->mName, name) != 0) return nullptr;
-    *next = found->mIndex + 1;
-    return mProperties.GetAt(found->mIndex);
+    const int found = FirstIndex(name);
+    if (found < 0) return nullptr;
+    *next = found + 1;
+    return mProperties.GetAt(found);
 }
 
 ZProperty* ZPropertiesByName::FindFirst(const char* name) const
 {
-    const Named* at = LowerBound(name);
-    return at != mTable.data() + mTable.size() && std::strcmp(at->mName, name) == 0 ? mProperties.GetAt(at->mIndex)
-                                                                                    : nullptr;
+    const int found = FirstIndex(name);
+    return found < 0 ? nullptr : mProperties.GetAt(found);
 }
 
 IVyxObject::IVyxObject()

@@ -20,8 +20,8 @@ using vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate;
 using vyxplugins_200602_ZBaselib::ZObject;
 using vyxplugins_200602_ZBaselib::ZProperty;
 
-// The properties of a list by name (case matters), sorted once: a reader looks up each line of
-// a block in log n steps instead of walking the list. The entries of one name keep the list's
+// The properties of a list by name (case matters), filed once in a hash table: a reader looks
+// up each line of a block without walking the list. The entries of one name keep the list's
 // order, so the first is the one a walk of the list finds.
 class ZPropertiesByName
 {
@@ -35,19 +35,18 @@ public:
     // Calls f with every property of the name, in the list's order.
     template <class F> void ForEachNamed(const char* name, F&& f) const
     {
-        for (const Named* at = LowerBound(name); at != mTable.data() + mTable.size() && std::strcmp(at->mName, name) == 0; ++at)
-            f(mProperties.GetAt(at->mIndex));
+        for (int at = FirstIndex(name); at >= 0; at = mNextOfName[size_t(at)])
+            f(mProperties.GetAt(at));
     }
 
 private:
-    struct Named
-    {
-        const char* mName;
-        int mIndex;
-    };
-    const Named* LowerBound(const char* name) const;
+    // The list index of the name's first property, or -1.
+    int FirstIndex(const char* name) const;
+    // The slot holding the name's first property, or the empty slot where it goes.
+    size_t Slot(const char* name, size_t length) const;
     const ZDynamicArrayTemplate<ZProperty*>& mProperties;
-    vyxplugins_200602_ZBaselib::ZHookVector<Named> mTable;
+    vyxplugins_200602_ZBaselib::ZHookVector<int> mSlots;      // first list index of a name, or -1
+    vyxplugins_200602_ZBaselib::ZHookVector<int> mNextOfName; // by list index: the next of its name, or -1
     vyxplugins_200602_ZBaselib::ZHookVector<uint8_t> mFirstOfName; // by list index
 };
 

@@ -31,8 +31,18 @@ inline unsigned char Lower(unsigned char c)
 int CompareNoCase(const char* a, size_t an, const char* b, size_t bn)
 {
     size_t n = an < bn ? an : bn;
-    for (size_t i = 0; i < n; ++i)
+    // Names mostly match byte for byte: eight bytes at a time up to the first difference.
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
     {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    for (; i < n; ++i)
+    {
+        if (a[i] == b[i]) continue;
         unsigned char x = Lower(static_cast<unsigned char>(a[i]));
         unsigned char y = Lower(static_cast<unsigned char>(b[i]));
         if (x != y) return x < y ? -1 : 1;

@@ -230,6 +230,10 @@ public:
     virtual void DestroyAllProperties();
     virtual ZProperty* CreateProperty(const char* name, int type, ZDataType* dataType, bool animatable,
                                       bool user, ZProperty* reference, bool returnExisting);
+    // As ZObject::CreateProperty, the name kept by pointer rather than copied unless it clashes or
+    // holds a double quote: it must outlive the property (a literal).
+    ZProperty* CreatePropertyKeepingName(const char* name, int type, ZDataType* dataType, bool animatable,
+                                         bool user, ZProperty* reference, bool returnExisting);
     virtual int AddProperty(ZProperty* property);
     virtual bool RemoveProperty(int index);
     virtual bool DestroyProperty(int index);
@@ -276,6 +280,8 @@ protected:
     virtual void MakeDeferredProperties() {}
     // AddProperty at a position (the events are the same).
     void InsertDeclaredProperty(int index, ZProperty* property);
+    ZProperty* MakeProperty(const char* name, int type, ZDataType* dataType, bool animatable, bool user,
+                            ZProperty* reference, bool returnExisting, bool keepName);
     void MakeDeferredPropertiesNow() const
     {
         if (!mPropertiesDeferred) return;

@@ -216,13 +216,27 @@ bool ZObject::DestroyUserPropertyByPointer(ZProperty* property)
 ZProperty* ZObject::CreateProperty(const char* name, int type, ZDataType* dataType, bool animatable,
                                    bool user, ZProperty* reference, bool returnExisting)
 {
+    return MakeProperty(name, type, dataType, animatable, user, reference, returnExisting, false);
+}
+
+ZProperty* ZObject::CreatePropertyKeepingName(const char* name, int type, ZDataType* dataType, bool animatable,
+                                              bool user, ZProperty* reference, bool returnExisting)
+{
+    return MakeProperty(name, type, dataType, animatable, user, reference, returnExisting, true);
+}
+
+ZProperty* ZObject::MakeProperty(const char* name, int type, ZDataType* dataType, bool animatable, bool user,
+                                 ZProperty* reference, bool returnExisting, bool keepName)
+{
     if (HasObjectFlag(kObjectFlagNoUserProperties) && user && type != ePropertyTypeReference) return nullptr;
     if (type == ePropertyTypeUnknown || type == ePropertyTypeFloat || type == ePropertyTypeCharPtr ||
         type == ePropertyTypeEvent || type == ePropertyTypeStringList || type == ePropertyTypeVector4D ||
         type < 0 || type >= kPropertyTypeCount)
         return nullptr;
-    ZString free(name ? name : "");
-    if (ZProperty* existing = FindProperty(free.Buffer()))
+    // The name as given, unless it clashes: then the first free "name N", which is copied.
+    const char* free = name ? name : "";
+    ZString numbered;
+    if (ZProperty* existing = FindProperty(free))
     {
         if (returnExisting) return existing;
         for (int counter = 0;; ++counter)
@@ -230,12 +244,14 @@ ZProperty* ZObject::CreateProperty(const char* name, int type, ZDataType* dataTy
             ZString candidate = ZString(name ? name : "") + " " + ZString(counter);
             if (!FindProperty(candidate.Buffer()))
             {
-                free = candidate;
+                numbered = candidate;
                 break;
             }
         }
+        free = numbered.Buffer();
+        keepName = false;
     }
-    ZProperty* p = ZCreatePropertyOfType(type, this, free.Buffer(), dataType, user, reference, false);
+    ZProperty* p = ZCreatePropertyOfType(type, this, free, dataType, user, reference, false, keepName);
     if (!p) return nullptr;
     p->SetLimits(0.0, 100.0);
     if (animatable) p->GetInfo().ModifyFlag(ZPropertyInfo::kAnimatable, true);

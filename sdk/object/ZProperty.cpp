@@ -100,6 +100,13 @@ bool ZPropertyInfo::SetNameCopy(const char* name)
     return true;
 }
 
+bool ZPropertyInfo::SetNameKept(const char* name)
+{
+    if (!name || std::strchr(name, '"')) return SetNameCopy(name);
+    SetNamePointer(name);
+    return true;
+}
+
 void ZPropertyInfo::SetNamePointer(const char* name)
 {
     if (mFlags & kOwnsName) ZFree(const_cast<char*>(mName));
@@ -152,11 +159,14 @@ void ZProperty::Unlink()
 VYX_DEFINE_CLASS_IDENTITY(ZProperty, ZPlug, ZClassIdOf_ZProperty, ZClassInfoOf_ZProperty)
 
 void ZProperty::InitOwned(ZObject* owner, const char* name, ZDataType* dataType, bool user, ZPlug* reference,
-                          uint32_t stateFlags)
+                          uint32_t stateFlags, bool keepName)
 {
     mStateFlags = stateFlags;
     if (owner) owner->ConnectReferenceTo(this);
-    mInfo.SetNameCopy(name);
+    if (keepName)
+        mInfo.SetNameKept(name);
+    else
+        mInfo.SetNameCopy(name);
     mInfo.ModifyFlag(ZPropertyInfo::kUser, user);
     mInfo.ModifyFlag(ZPropertyInfo::kDynamic, true);
     mInfo.mDataType = dataType;
@@ -644,45 +654,45 @@ bool ZProperty::SetName(const char* text, bool makeUnique)
 // Cloning
 
 ZProperty* ZCreatePropertyOfType(int type, ZObject* owner, const char* name, ZDataType* dataType, bool user,
-                                 ZPlug* reference, bool charPtrAsString)
+                                 ZPlug* reference, bool charPtrAsString, bool keepName)
 {
     ZProperty* p = nullptr;
     switch (type)
     {
     case ePropertyTypeInt:
     case ePropertyTypeEnum:
-        p = new ZPropertyTemplate<int>(owner, name, dataType, user, nullptr, 0);
+        p = new ZPropertyTemplate<int>(owner, name, dataType, user, nullptr, 0, keepName);
         break;
     case ePropertyTypeBool:
     case ePropertyTypeAction:
-        p = new ZPropertyTemplate<bool>(owner, name, dataType, user, nullptr, 0);
+        p = new ZPropertyTemplate<bool>(owner, name, dataType, user, nullptr, 0, keepName);
         break;
     case ePropertyTypeDouble:
-        p = new ZPropertyTemplate<double>(owner, name, dataType, user, nullptr, 0);
+        p = new ZPropertyTemplate<double>(owner, name, dataType, user, nullptr, 0, keepName);
         break;
     case ePropertyTypeTime:
-        p = new ZPropertyTemplate<ZTime>(owner, name, dataType, user, nullptr, 0);
+        p = new ZPropertyTemplate<ZTime>(owner, name, dataType, user, nullptr, 0, keepName);
         break;
     case ePropertyTypeString:
-        p = new ZPropertyTemplate<ZString>(owner, name, dataType, user, nullptr, 0);
+        p = new ZPropertyTemplate<ZString>(owner, name, dataType, user, nullptr, 0, keepName);
         break;
     case ePropertyTypeCharPtr:
-        if (charPtrAsString) p = new ZPropertyTemplate<ZString>(owner, name, dataType, user, nullptr, 0);
+        if (charPtrAsString) p = new ZPropertyTemplate<ZString>(owner, name, dataType, user, nullptr, 0, keepName);
         break;
     case ePropertyTypeObject:
-        p = new ZPropertyTemplate<ZObject*>(owner, name, dataType, user, nullptr, 0);
+        p = new ZPropertyTemplate<ZObject*>(owner, name, dataType, user, nullptr, 0, keepName);
         break;
     case ePropertyTypeVector3D:
-        p = new ZPropertyTemplate<ZgeTVector>(owner, name, dataType, user, nullptr, 0);
+        p = new ZPropertyTemplate<ZgeTVector>(owner, name, dataType, user, nullptr, 0, keepName);
         break;
     case ePropertyTypeColorRGB:
-        p = new ZPropertyTemplate<ZgeRGBVector>(owner, name, dataType, user, nullptr, 0);
+        p = new ZPropertyTemplate<ZgeRGBVector>(owner, name, dataType, user, nullptr, 0, keepName);
         break;
     case ePropertyTypeColorRGBA:
-        p = new ZPropertyTemplate<ZgeRGBAVector>(owner, name, dataType, user, nullptr, 0);
+        p = new ZPropertyTemplate<ZgeRGBAVector>(owner, name, dataType, user, nullptr, 0, keepName);
         break;
     case ePropertyTypeReference:
-        p = new ZPropertyTemplate<ZProperty*>(owner, name, dataType, user, reference, 0);
+        p = new ZPropertyTemplate<ZProperty*>(owner, name, dataType, user, reference, 0, keepName);
         break;
     default:
         break;

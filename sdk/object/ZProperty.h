@@ -50,6 +50,9 @@ public:
     // Copies the name, dropping every double-quote character; the copy is owned.
     bool SetNameCopy(const char* name);
     void SetNamePointer(const char* name);
+    // A name that outlives the property (a literal) is kept by pointer, as SetNameCopy would have
+    // left it; one holding a double quote is copied.
+    bool SetNameKept(const char* name);
     bool SetLabel(const char* label);
     void FreeTexts();
 
@@ -174,7 +177,7 @@ protected:
     // The owner constructor's steps before the value exists; the template then sets its type
     // and registers with the owner.
     void InitOwned(ZObject* owner, const char* name, ZDataType* dataType, bool user, ZPlug* reference,
-                   uint32_t stateFlags);
+                   uint32_t stateFlags, bool keepName = false);
     void Register(ZObject* owner);
     void ReleaseEnumList();
     // Reads the value into a ZString (type 8) or a raw buffer; false for a type without value.
@@ -251,10 +254,10 @@ public:
 
     ZPropertyTemplate() : ZProperty(ZPropertyTraits<T>::kType), mValue(ZPropertyInitialValue<T>()) {}
     ZPropertyTemplate(ZObject* owner, const char* name, ZDataType* dataType = nullptr, bool user = false,
-                      ZPlug* reference = nullptr, uint32_t stateFlags = 0)
+                      ZPlug* reference = nullptr, uint32_t stateFlags = 0, bool keepName = false)
         : ZProperty(ZPropertyTraits<T>::kType), mValue(ZPropertyInitialValue<T>())
     {
-        InitOwned(owner, name, dataType, user, reference, stateFlags);
+        InitOwned(owner, name, dataType, user, reference, stateFlags, keepName);
         SetPropertyType(ZPropertyTraits<T>::kType);
         Register(owner);
     }
@@ -357,6 +360,7 @@ private:
 // Creates a template of the type code in the owner: the class that CreateProperty and Clone use.
 // Enum properties are int templates, Action bool templates; charptr becomes ZString when
 // asked. Null for types that have no template.
+// keepName: the name outlives the property and is kept by pointer (see SetNameKept).
 ZProperty* ZCreatePropertyOfType(int type, ZObject* owner, const char* name, ZDataType* dataType, bool user,
-                                 ZPlug* reference, bool charPtrAsString);
+                                 ZPlug* reference, bool charPtrAsString, bool keepName = false);
 } // namespace vyxplugins_200602_ZBaselib

@@ -66,13 +66,14 @@ bool ZVyxPropertyHandler::DestroyProperty(ZProperty*& property)
     return true;
 }
 
-ZProperty* CreateAnimatedProperty(ZObject* owner, const char* name, const char* dataTypeName)
+ZProperty* CreateAnimatedProperty(ZObject* owner, const char* name, const char* dataTypeName, bool keepName)
 {
     if (!owner) return nullptr;
     ZDataType* dataType = ZDataType::FindByName(dataTypeName);
     if (!dataType) return nullptr;
-    ZProperty* p = owner->ZObject::CreateProperty(name, DataTypeToPropertyType(dataType), dataType, false,
-                                                  false, nullptr, false);
+    const int type = DataTypeToPropertyType(dataType);
+    ZProperty* p = keepName ? owner->CreatePropertyKeepingName(name, type, dataType, false, false, nullptr, false)
+                            : owner->ZObject::CreateProperty(name, type, dataType, false, false, nullptr, false);
     if (!p) return nullptr;
     p->GetInfo().ModifyFlag(ZPropertyInfo::kAnimatable, true);
     p->ModifyFlag(ZProperty::kStateAnimated, true);

@@ -39,5 +39,7 @@ public:
 
 // Creates an animated property of a data type found by name: animatable and animated, not a
 // user property. Null when the name is unknown or names a type no property is made for.
-ZProperty* CreateAnimatedProperty(ZObject* owner, const char* name, const char* dataTypeName);
+// keepName: the name outlives the property (a literal) and is not copied.
+ZProperty* CreateAnimatedProperty(ZObject* owner, const char* name, const char* dataTypeName,
+                                  bool keepName = false);
 } // namespace vyxplugins_200602

@@ -185,40 +185,7 @@ ZVyxProperty* ZVyxNode::CreatePropertyHandle(ZProperty* property)
 
 void ZVyxNode::ResetTransformProperties()
 {
-    ZVyxNodeProperties* p = mProperties;
-    if (!p) return;
-    const ZgeTVector zero = Triple(0.0, 0.0, 0.0);
-    using VectorSetter = void (ZVyxNodeProperties::*)(ZgeTVector);
-    using FlagSetter = void (ZVyxNodeProperties::*)(bool);
-    static const VectorSetter kZeroVectors[] = {&ZVyxNodeProperties::SetRotationOffset, &ZVyxNodeProperties::SetRotationPivot,
-                        &ZVyxNodeProperties::SetRotationPivotUpdateOffset, &ZVyxNodeProperties::SetScalingOffset,
-                        &ZVyxNodeProperties::SetScalingPivot, &ZVyxNodeProperties::SetScalingPivotUpdateOffset,
-                        &ZVyxNodeProperties::SetTranslationMin, &ZVyxNodeProperties::SetTranslationMax,
-                        &ZVyxNodeProperties::SetRotationMin, &ZVyxNodeProperties::SetRotationMax,
-                        &ZVyxNodeProperties::SetScalingMin, &ZVyxNodeProperties::SetScalingMax,
-                        &ZVyxNodeProperties::SetPreRotation, &ZVyxNodeProperties::SetPostRotation,
-                        &ZVyxNodeProperties::SetGeometricTranslation, &ZVyxNodeProperties::SetGeometricRotation};
-    for (VectorSetter setter : kZeroVectors) (p->*setter)(zero);
-    p->SetGeometricScaling(Triple(1.0, 1.0, 1.0));
-    static const FlagSetter kClearedFlags[] = {&ZVyxNodeProperties::SetTranslationActive, &ZVyxNodeProperties::SetRotationActive,
-                        &ZVyxNodeProperties::SetScalingActive, &ZVyxNodeProperties::SetRotationSpaceForLimitOnly,
-                        &ZVyxNodeProperties::SetTranslationMinX, &ZVyxNodeProperties::SetTranslationMinY,
-                        &ZVyxNodeProperties::SetTranslationMinZ, &ZVyxNodeProperties::SetTranslationMaxX,
-                        &ZVyxNodeProperties::SetTranslationMaxY, &ZVyxNodeProperties::SetTranslationMaxZ,
-                        &ZVyxNodeProperties::SetRotationMinX, &ZVyxNodeProperties::SetRotationMinY,
-                        &ZVyxNodeProperties::SetRotationMinZ, &ZVyxNodeProperties::SetRotationMaxX,
-                        &ZVyxNodeProperties::SetRotationMaxY, &ZVyxNodeProperties::SetRotationMaxZ,
-                        &ZVyxNodeProperties::SetScalingMinX, &ZVyxNodeProperties::SetScalingMinY,
-                        &ZVyxNodeProperties::SetScalingMinZ, &ZVyxNodeProperties::SetScalingMaxX,
-                        &ZVyxNodeProperties::SetScalingMaxY, &ZVyxNodeProperties::SetScalingMaxZ};
-    for (FlagSetter setter : kClearedFlags) (p->*setter)(false);
-    p->SetRotationOrder(0);
-    p->SetInheritType(0);
-    p->SetAxisLen(10.0);
-    p->SetQuaternionInterpolate(false);
-    p->SetRotationStiffnessX(0.0);
-    p->SetRotationStiffnessY(0.0);
-    p->SetRotationStiffnessZ(0.0);
+    if (mProperties) mProperties->ResetTransformValues();
 }
 
 // ---------------------------------------------------------------- channels
@@ -378,7 +345,8 @@ void ZVyxNode::CollectSubtree(ZDynamicArrayTemplate<ZVyxNode*>& nodes)
 
 int ZVyxNode::GetChildCount(bool recursive) const
 {
-    if (!mProperties) return 0;
+    // The children are a view of the sources: none at all, no child, and no view made for a leaf.
+    if (!mProperties || mProperties->GetSrcCount() == 0) return 0;
     const int count = mProperties->GetSrcObjectCount(ZClassIdOf_ZVyxNodeProperties);
     if (!recursive) return count;
     ZDynamicArrayTemplate<ZVyxNode*> nodes{16};

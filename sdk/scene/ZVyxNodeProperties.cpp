@@ -4,6 +4,7 @@
 #include "sdk/scene/ZVyxNode.h"
 
 #include <bit>
+#include <initializer_list>
 
 namespace vyxplugins_200602
 {
@@ -49,10 +50,10 @@ ZVyxNodeProperties::ZVyxNodeProperties(ZVyxNode* owner) : mOwner(owner)
     mValues.mShow = true;
     mValues.mNegativePercentShapeSupport = true;
 
-    mLclTranslation = CreateAnimatedProperty(this, "Lcl Translation", "Lcl Translation");
-    mLclRotation = CreateAnimatedProperty(this, "Lcl Rotation", "Lcl Rotation");
-    mLclScaling = CreateAnimatedProperty(this, "Lcl Scaling", "Lcl Scaling");
-    mVisibility = CreateAnimatedProperty(this, "Visibility", "Visibility");
+    mLclTranslation = CreateAnimatedProperty(this, "Lcl Translation", "Lcl Translation", true);
+    mLclRotation = CreateAnimatedProperty(this, "Lcl Rotation", "Lcl Rotation", true);
+    mLclScaling = CreateAnimatedProperty(this, "Lcl Scaling", "Lcl Scaling", true);
+    mVisibility = CreateAnimatedProperty(this, "Visibility", "Visibility", true);
     const double ones[3] = {1.0, 1.0, 1.0};
     if (mLclScaling) mLclScaling->SetValueAsDoubles(ones);
     if (mVisibility) mVisibility->SetValueAsDouble(1.0);
@@ -98,6 +99,33 @@ void ZVyxNodeProperties::MakeDeferredProperties()
     b.mPropertyInheritType.GetInfo().SetEnumNameCallback(
         static_cast<ZEnumNameCallback>(&ZVyxNodeProperties::GetInheritTypeName));
     mMakingBound = false;
+}
+
+void ZVyxNodeProperties::ResetTransformValues()
+{
+    // Straight into the values: the setters store without events.
+    BoundValues& v = mValues;
+    const ZgeTVector zero(0.0, 0.0, 0.0, 1.0);
+    for (ZgeTVector* vector :
+         {&v.mRotationOffset, &v.mRotationPivot, &v.mRotationPivotUpdateOffset, &v.mScalingOffset, &v.mScalingPivot,
+          &v.mScalingPivotUpdateOffset, &v.mTranslationMin, &v.mTranslationMax, &v.mRotationMin, &v.mRotationMax,
+          &v.mScalingMin, &v.mScalingMax, &v.mPreRotation, &v.mPostRotation, &v.mGeometricTranslation,
+          &v.mGeometricRotation})
+        *vector = zero;
+    v.mGeometricScaling = ZgeTVector(1.0, 1.0, 1.0, 1.0);
+    for (bool* flag :
+         {&v.mTranslationActive, &v.mRotationActive, &v.mScalingActive, &v.mRotationSpaceForLimitOnly,
+          &v.mTranslationMinX, &v.mTranslationMinY, &v.mTranslationMinZ, &v.mTranslationMaxX, &v.mTranslationMaxY,
+          &v.mTranslationMaxZ, &v.mRotationMinX, &v.mRotationMinY, &v.mRotationMinZ, &v.mRotationMaxX,
+          &v.mRotationMaxY, &v.mRotationMaxZ, &v.mScalingMinX, &v.mScalingMinY, &v.mScalingMinZ, &v.mScalingMaxX,
+          &v.mScalingMaxY, &v.mScalingMaxZ, &v.mQuaternionInterpolate})
+        *flag = false;
+    v.mRotationOrder = 0;
+    v.mInheritType = 0;
+    v.mAxisLen = 10.0;
+    v.mRotationStiffnessX = 0.0;
+    v.mRotationStiffnessY = 0.0;
+    v.mRotationStiffnessZ = 0.0;
 }
 
 void ZVyxNodeProperties::OnPropertyChanged(ZVyxProperty* handle)

@@ -205,14 +205,13 @@ ZString GetClassPrefixForType(int type)
 
 ZString MakePrefixedName(const char* prefix, const char* name)
 {
-    ZString result(name ? name : "");
-    const int at = result.Find("::");
-    if (at >= 0) result = result.Mid(at + 2);
-    if (result.IsEmpty()) result = "Name";
-    if (!prefix || !*prefix) return result;
-    ZString prefixed(prefix);
-    prefixed += result;
-    return prefixed;
+    // What follows the first "::" (a name already prefixed), "Name" for nothing; one string built.
+    const char* rest = name ? name : "";
+    if (const char* at = std::strstr(rest, "::")) rest = at + 2;
+    if (!*rest) rest = "Name";
+    ZString result(prefix ? prefix : "");
+    result += rest;
+    return result;
 }
 
 ZString GetNameAfterLastColon(const char* text)

@@ -5,6 +5,7 @@
 #include "sdk/object/ZObjectList.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace objtest;
 
@@ -52,6 +53,39 @@ TEST_F(ZPropertyTest, CreatePropertyNumbersClashingNames)
     EXPECT_EQ(a->GetUpperLimit(), 100.0);
     EXPECT_EQ(a->GetOwner(), &object);
     EXPECT_TRUE(a->IsDynamic());
+}
+
+// A kept name is the caller's text itself; a name with a quote or one that clashes is still made
+// as a copy; renaming and teardown free only copies (ASan sees a literal freed).
+TEST_F(ZPropertyTest, KeptNamesPointAtTheGivenTextUnlessACopyIsNeeded)
+{
+    static const char kSpeed[] = "Speed";
+    static const char kQuoted[] = "a\"b";
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+        bool kept;
+    } cases[] = {{kSpeed, "Speed", true}, {kSpeed, "Speed 0", false}, {kQuoted, "ab", false}};
+    ZObject object;
+    std::vector<ZProperty*> made;
+    for (const Case& c : cases)
+    {
+        ZProperty* p =
+            object.CreatePropertyKeepingName(c.name, ePropertyTypeDouble, nullptr, true, false, nullptr, false);
+        ASSERT_NE(p, nullptr) << c.expected;
+        EXPECT_STREQ(p->GetName(), c.expected);
+        EXPECT_EQ(p->GetName() == c.name, c.kept) << c.expected;
+        EXPECT_TRUE(p->IsAnimatable() && p->IsDynamic());
+        made.push_back(p);
+    }
+    EXPECT_EQ(object.CreatePropertyKeepingName(kSpeed, ePropertyTypeInt, nullptr, false, false, nullptr, true),
+              made[0]);
+    ASSERT_TRUE(made[0]->SetName("Pace", false));
+    EXPECT_STREQ(made[0]->GetName(), "Pace");
+    EXPECT_STREQ(kSpeed, "Speed");
+    object.DestroyPropertyByPointer(made[1]);
+    EXPECT_EQ(object.GetPropertyCount(), 2);
 }
 
 TEST_F(ZPropertyTest, CreatePropertyRefusals)

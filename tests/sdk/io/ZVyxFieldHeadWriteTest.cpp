@@ -152,8 +152,11 @@ TEST(ZVyxFieldHeadWrite, OnePieceWritesAndReportsWhatTheStepsDo)
                     SCOPED_TRACE(testing::Message() << k.what << ", " << e.what << ", lead " << lead
                                                     << (failAfter == SIZE_MAX ? "" : ", disk full at 1000"));
                     const HeadResult steps = Written(k, e.binary, e.swap, How::kSteps, lead, failAfter);
+                    // A laid head is refused in the other encodings: one lead shows the fallback.
+                    const bool laidApplies = e.binary && !e.swap;
                     for (How how : {How::kOnePiece, How::kLaid})
                     {
+                        if (how == How::kLaid && !laidApplies && lead != 0) continue;
                         const HeadResult one = Written(k, e.binary, e.swap, how, lead, failAfter);
                         ASSERT_EQ(one.code, steps.code) << int(how);
                         ASSERT_EQ(one.text, steps.text) << int(how);

@@ -152,11 +152,12 @@ TEST(ZVyxFieldHeadWrite, OnePieceWritesAndReportsWhatTheStepsDo)
                     SCOPED_TRACE(testing::Message() << k.what << ", " << e.what << ", lead " << lead
                                                     << (failAfter == SIZE_MAX ? "" : ", disk full at 1000"));
                     const HeadResult steps = Written(k, e.binary, e.swap, How::kSteps, lead, failAfter);
-                    // A laid head is refused in the other encodings: one lead shows the fallback.
-                    const bool laidApplies = e.binary && !e.swap;
+                    // A laid head is claimed whole: a property line's head meets every buffer end;
+                    // the other heads and encodings (which refuse it) take two leads.
+                    const bool sweep = e.binary && !e.swap && std::strcmp(k.what, "property head") == 0;
                     for (How how : {How::kOnePiece, How::kLaid})
                     {
-                        if (how == How::kLaid && !laidApplies && lead != 0) continue;
+                        if (how == How::kLaid && !sweep && lead != leads[0] && lead != leads[1]) continue;
                         const HeadResult one = Written(k, e.binary, e.swap, how, lead, failAfter);
                         ASSERT_EQ(one.code, steps.code) << int(how);
                         ASSERT_EQ(one.text, steps.text) << int(how);

@@ -418,8 +418,7 @@ void IVyxObject::WriteProperties(const PlainProperty* plain, int plainCount,
     FieldWriteBlockBegin();
     for (int i = 0; plain && i < plainCount; ++i)
     {
-        const ZVyxKnownText head[3] = {AnyText(plain[i].mName), PropertyTypeText(plain[i].mType), kNoText};
-        FieldWriteBeginS("Property", head, 3);
+        WritePlainHead(i, plain[i]);
         WritePlainValue(plain[i].mType, plain[i].mValues);
         FieldWriteEnd();
     }
@@ -466,6 +465,39 @@ void IVyxObject::WriteProperties(const PlainProperty* plain, int plainCount,
     }
     FieldWriteBlockEnd();
     FieldWriteEnd();
+}
+
+void IVyxObject::WritePlainHead(int index, const PlainProperty& line)
+{
+    const LaidPlainHead* laid = FindLaidPlainHead(index, line);
+    if (laid && FieldWriteBeginLaid(laid->mHead, laid->mSize, 3)) return;
+    const ZVyxKnownText head[3] = {AnyText(line.mName), PropertyTypeText(line.mType), kNoText};
+    FieldWriteBeginS("Property", head, 3);
+}
+
+const IVyxObject::LaidPlainHead* IVyxObject::FindLaidPlainHead(int index, const PlainProperty& line)
+{
+    if (index < 0 || index >= kLaidPlainHeads || !line.mName) return nullptr;
+    if (mLaidPlainHeads.mData == nullptr)
+    {
+        if (!mLaidPlainHeads.Reserve(sizeof(LaidPlainHead) * kLaidPlainHeads)) return nullptr;
+        std::memset(mLaidPlainHeads.mData, 0, sizeof(LaidPlainHead) * kLaidPlainHeads);
+    }
+    auto* laid = reinterpret_cast<LaidPlainHead*>(mLaidPlainHeads.mData) + index;
+    // strncmp stops at the line's end, so a shorter name is never read past.
+    if (laid->mSize != 0 && laid->mType == line.mType && std::strncmp(laid->mName, line.mName, laid->mNameLength) == 0 &&
+        line.mName[laid->mNameLength] == '\0')
+        return laid;
+    laid->mSize = 0;
+    const size_t nameLength = std::strlen(line.mName);
+    if (nameLength >= LaidPlainHead::kNameRoom) return nullptr;
+    const ZVyxKnownText head[3] = {ZVyxKnownText{line.mName, nameLength, true}, PropertyTypeText(line.mType), kNoText};
+    laid->mSize = ZVyxTokenWriter::PrepareFieldHeadS(laid->mHead, sizeof laid->mHead, "Property", head, 3);
+    if (laid->mSize == 0) return nullptr;
+    laid->mType = line.mType;
+    laid->mNameLength = uint32_t(nameLength);
+    std::memcpy(laid->mName, line.mName, nameLength + 1);
+    return laid;
 }
 
 bool IVyxObject::FieldWriteProperty(ZProperty* property)

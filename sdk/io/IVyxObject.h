@@ -131,6 +131,21 @@ private:
     void ReadPropertyLine(const ZPropertiesByName& properties, ZObject* owner, const char* name, int* next);
     void WritePropertyValue(ZProperty* property, int code);
     void WritePlainValue(int code, const double* values);
+    // A plain line's "Property" head, laid once per file for the line at a position of the
+    // plain list and reused while the line there keeps its name and type.
+    struct LaidPlainHead
+    {
+        static constexpr size_t kNameRoom = 64;
+        static constexpr size_t kHeadRoom = 128;
+        int mType;
+        uint32_t mNameLength;
+        size_t mSize; // 0: not laid
+        char mName[kNameRoom];
+        char mHead[kHeadRoom];
+    };
+    static constexpr int kLaidPlainHeads = 128;
+    const LaidPlainHead* FindLaidPlainHead(int index, const PlainProperty& line);
+    void WritePlainHead(int index, const PlainProperty& line);
 
     intptr_t mHolder[2] = {0, 0};
     ZNamePointerMap mObjects{20};
@@ -140,5 +155,6 @@ private:
     bool mRestrict = false;
     ZDynamicArrayTemplate<void*> mLegacyObjects{16};
     bool mLegacyProperties = false;
+    ZVyxBytes mLaidPlainHeads;
 };
 } // namespace vyxplugins_200602

@@ -129,6 +129,12 @@ public:
     {
         mWriter.FieldWriteBeginS(name, texts, count);
     }
+    // A field opened with a head laid by ZVyxTokenWriter::PrepareFieldHeadS; false (nothing
+    // written) where that does not apply.
+    bool FieldWriteBeginLaid(const char* head, size_t size, int count)
+    {
+        return mWriter.FieldWriteBeginLaid(head, size, count);
+    }
     void FieldWriteBlockBegin() { mWriter.FieldWriteBlockBegin(); }
     void FieldWriteBlockEnd() { mWriter.FieldWriteBlockEnd(); }
     void FieldWriteC(char value) { mWriter.WriteC(value); }

@@ -132,24 +132,24 @@ void ZVyxTokenWriter::FieldWriteBeginS(const char* name, const ZVyxKnownText* te
         WriteS(texts[i].mText, texts[i].mLength);
 }
 
-bool ZVyxTokenWriter::FieldWriteBeginSInline(const char* name, const ZVyxKnownText* texts, int count)
+size_t ZVyxTokenWriter::MeasureFieldHeadS(const char* name, const ZVyxKnownText* texts, int count,
+                                          size_t* nameLength)
 {
-    if (!mBinary || mSwap || mFieldOpen != 0 || !Guard() || !name || name[0] == '"') return false;
-    const size_t nameLength = std::strlen(name);
-    if (nameLength > size_t(kMaxNameLength)) return false;
-    uint64_t total = 13 + nameLength;
+    if (!name || name[0] == '"') return 0;
+    *nameLength = std::strlen(name);
+    if (*nameLength > size_t(kMaxNameLength)) return 0;
+    uint64_t total = 13 + *nameLength;
     for (int i = 0; i < count; ++i)
     {
-        if (!texts[i].mText || texts[i].mLength > kMaxPosition) return false;
+        if (!texts[i].mText || texts[i].mLength > kMaxPosition) return 0;
         total += 5 + texts[i].mLength;
     }
-    const uint64_t start = mStream->Tell();
-    if (start + total > kMaxPosition) return false;
-    // The pending record is patched before the claim (a patch may flush the buffer); without
-    // room the full path patches it again with the same bytes.
-    PatchPending(mDepth, start);
-    char* at = mStream->Claim(size_t(total));
-    if (!at) return false;
+    return total > kMaxPosition ? 0 : size_t(total);
+}
+
+void ZVyxTokenWriter::LayFieldHeadS(char* at, const char* name, size_t nameLength, const ZVyxKnownText* texts,
+                                    int count)
+{
     std::memset(at, 0, 12);
     at[12] = static_cast<char>(nameLength);
     std::memcpy(at + 13, name, nameLength);
@@ -167,10 +167,57 @@ bool ZVyxTokenWriter::FieldWriteBeginSInline(const char* name, const ZVyxKnownTe
             SplitNameAt(text, length, k, to + 5);
         to += 5 + length;
     }
-    mPending[mDepth] = Pending{start, 0, uint32_t(count), uint32_t(total - 13 - nameLength)};
+}
+
+size_t ZVyxTokenWriter::PrepareFieldHeadS(char* to, size_t room, const char* name, const ZVyxKnownText* texts,
+                                          int count)
+{
+    size_t nameLength = 0;
+    const size_t total = MeasureFieldHeadS(name, texts, count, &nameLength);
+    if (total == 0 || total > room) return 0;
+    LayFieldHeadS(to, name, nameLength, texts, count);
+    return total;
+}
+
+bool ZVyxTokenWriter::FieldWriteBeginSInline(const char* name, const ZVyxKnownText* texts, int count)
+{
+    if (!mBinary || mSwap || mFieldOpen != 0 || !Guard()) return false;
+    size_t nameLength = 0;
+    const size_t total = MeasureFieldHeadS(name, texts, count, &nameLength);
+    if (total == 0) return false;
+    const uint64_t start = mStream->Tell();
+    char* at = ClaimHead(start, total);
+    if (!at) return false;
+    LayFieldHeadS(at, name, nameLength, texts, count);
+    OpenHead(start, total - 13 - nameLength, count);
+    return true;
+}
+
+bool ZVyxTokenWriter::FieldWriteBeginLaid(const char* head, size_t size, int count)
+{
+    if (!mBinary || mSwap || mFieldOpen != 0 || !Guard() || size < 13) return false;
+    const uint64_t start = mStream->Tell();
+    char* at = ClaimHead(start, size);
+    if (!at) return false;
+    std::memcpy(at, head, size);
+    OpenHead(start, size - 13 - static_cast<unsigned char>(head[12]), count);
+    return true;
+}
+
+char* ZVyxTokenWriter::ClaimHead(uint64_t start, size_t total)
+{
+    if (start + total > kMaxPosition) return nullptr;
+    // The pending record is patched before the claim (a patch may flush the buffer); without
+    // room the full path patches it again with the same bytes.
+    PatchPending(mDepth, start);
+    return mStream->Claim(total);
+}
+
+void ZVyxTokenWriter::OpenHead(uint64_t start, size_t valuesLength, int count)
+{
+    mPending[mDepth] = Pending{start, 0, uint32_t(count), uint32_t(valuesLength)};
     mFieldOpen = 1 + count;
     CheckStream();
-    return true;
 }
 
 void ZVyxTokenWriter::FieldWriteEnd()

@@ -93,6 +93,13 @@ public:
     // FieldWriteBegin followed by WriteS of each, laid in one piece of the buffer in a binary
     // little-endian file when they fit (a property line's head).
     void FieldWriteBeginS(const char* name, const ZVyxKnownText* texts, int count);
+    // A binary head of FieldWriteBeginS laid once into a caller's buffer (little-endian): its
+    // size, 0 when it does not fit in room or cannot be laid in one piece.
+    static size_t PrepareFieldHeadS(char* to, size_t room, const char* name, const ZVyxKnownText* texts, int count);
+    // Opens a field with a head from PrepareFieldHeadS and its count of string values; false,
+    // with nothing written, where that does not apply (ASCII, swapped, a field open): the caller
+    // then uses FieldWriteBeginS.
+    bool FieldWriteBeginLaid(const char* head, size_t size, int count);
     void FieldWriteBlockBegin();
     void FieldWriteBlockEnd();
     void WriteC(char value)
@@ -207,6 +214,13 @@ private:
     bool CheckFieldOpen();
     // The one-piece form of FieldWriteBeginS; false (nothing written) when it does not apply.
     bool FieldWriteBeginSInline(const char* name, const ZVyxKnownText* texts, int count);
+    // The size of a binary head (record start, name, string values); 0 when it cannot be laid in
+    // one piece.
+    static size_t MeasureFieldHeadS(const char* name, const ZVyxKnownText* texts, int count, size_t* nameLength);
+    static void LayFieldHeadS(char* at, const char* name, size_t nameLength, const ZVyxKnownText* texts, int count);
+    // Room for a head at start, the pending record patched first; null when there is none.
+    char* ClaimHead(uint64_t start, size_t total);
+    void OpenHead(uint64_t start, size_t valuesLength, int count);
 
     ZVyxStream* mStream = nullptr;
     ZVyxErrorSink* mErrors = nullptr;

@@ -373,3 +373,64 @@ TEST(IVyxObjectProperties, ALineSetsTheFirstPropertyOfItsNameInTheList)
         file.FileClose();
     }
 }
+
+// Plain lines keep their heads between blocks while a place of the list keeps its name and type;
+// a line that changes there (shorter, longer, other type, a "::" name, a name too long to keep)
+// is written as itself, in either encoding.
+TEST(IVyxObjectProperties, PlainLinesChangingBetweenBlocksReadBackAsWritten)
+{
+    using Plain = IVyxObject::PlainProperty;
+    const std::string longName(70, 'L');
+    const std::string name63(63, 'M');
+    const std::vector<std::vector<Plain>> blocks = {
+        {{"Lcl Translation", ePropertyTypeVector3D, {1, 2, 3, 0}}, {"Visibility", ePropertyTypeDouble, {0.5}},
+         {"Model::Name", ePropertyTypeInt, {4}}, {longName.c_str(), ePropertyTypeBool, {1}}},
+        {{"Lcl Translatio", ePropertyTypeVector3D, {4, 5, 6, 0}}, {"Visibility", ePropertyTypeInt, {2}},
+         {"Model::Name", ePropertyTypeInt, {5}}, {name63.c_str(), ePropertyTypeBool, {0}}},
+        {{"Lcl Translation2", ePropertyTypeVector3D, {7, 8, 9, 0}}, {"Visibility", ePropertyTypeInt, {3}},
+         {"Model::Other", ePropertyTypeInt, {6}}, {name63.c_str(), ePropertyTypeBool, {1}}},
+        {{"Lcl Translation", ePropertyTypeVector3D, {1, 2, 3, 0}}},
+    };
+    for (bool binary : {false, true})
+    {
+        MemoryFile memory(binary);
+        const ZDynamicArrayTemplate<ZProperty*> none(4);
+        ASSERT_TRUE(memory.Write([&](IVyxObject& file) {
+            for (const std::vector<Plain>& lines : blocks)
+            {
+                file.FieldWriteBegin("Block");
+                file.FieldWriteBlockBegin();
+                file.WriteProperties(lines.data(), int(lines.size()), none);
+                file.FieldWriteBlockEnd();
+                file.FieldWriteEnd();
+            }
+        }));
+        IVyxObject file;
+        ASSERT_TRUE(memory.Open(file));
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            SCOPED_TRACE(testing::Message() << (binary ? "binary" : "ascii") << ", block " << b);
+            ASSERT_TRUE(file.FieldReadBegin("Block", int(b)));
+            ASSERT_TRUE(file.FieldReadBlockBegin());
+            ASSERT_TRUE(file.FieldReadBegin("Properties60"));
+            ASSERT_TRUE(file.FieldReadBlockBegin());
+            ASSERT_EQ(file.FieldGetInstanceCount("Property"), int(blocks[b].size()));
+            for (size_t i = 0; i < blocks[b].size(); ++i)
+            {
+                const Plain& line = blocks[b][i];
+                ASSERT_TRUE(file.FieldReadBegin("Property", int(i)));
+                EXPECT_EQ(std::string(file.FieldReadS()), line.mName) << i;
+                EXPECT_EQ(std::string(file.FieldReadS()), IVyxObject::GetPropertyTypeText(line.mType)) << i;
+                EXPECT_EQ(std::string(file.FieldReadS()), "") << i;
+                const bool whole = line.mType == ePropertyTypeInt || line.mType == ePropertyTypeBool;
+                EXPECT_EQ(whole ? double(file.FieldReadI()) : file.FieldReadD(), line.mValues[0]) << i;
+                file.FieldReadEnd();
+            }
+            file.FieldReadBlockEnd();
+            file.FieldReadEnd();
+            file.FieldReadBlockEnd();
+            file.FieldReadEnd();
+        }
+        file.FileClose();
+    }
+}

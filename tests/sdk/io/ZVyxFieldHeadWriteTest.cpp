@@ -1,6 +1,7 @@
-// A field opened with its first strings in one piece (FieldWriteBeginS, a property line's head)
-// writes the bytes and reports the errors of FieldWriteBegin followed by WriteS of each: in
-// every encoding, wherever it meets the end of the write buffer, a failing disk or 4 GiB.
+// A field opened with its first strings in one piece (FieldWriteBeginS, a property line's head),
+// or with a head laid beforehand (PrepareFieldHeadS, FieldWriteBeginLaid), writes the bytes and
+// reports the errors of FieldWriteBegin followed by WriteS of each: in every encoding, wherever
+// it meets the end of the write buffer, a failing disk or 4 GiB.
 #include "tests/sdk/io/VyxTestStream.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +42,16 @@ std::vector<ZVyxKnownText> KnownTexts(const HeadCase& k)
     return texts;
 }
 
-// The head, a value and a following field, written in one piece or step by step after a lead
-// field holding lead bytes.
-void WriteHead(ZVyxTokenWriter& w, const HeadCase& k, bool inOnePiece, size_t lead)
+enum class How
+{
+    kSteps,
+    kOnePiece,
+    kLaid // as a caller does: FieldWriteBeginS where the laid head does not apply
+};
+
+// The head, a value and a following field, written as how says after a lead field holding lead
+// bytes.
+void WriteHead(ZVyxTokenWriter& w, const HeadCase& k, How how, size_t lead)
 {
     if (lead > 0)
     {
@@ -54,14 +62,19 @@ void WriteHead(ZVyxTokenWriter& w, const HeadCase& k, bool inOnePiece, size_t le
     }
     if (k.leaveOpen) w.FieldWriteBegin("Open");
     const std::vector<ZVyxKnownText> texts = KnownTexts(k);
-    if (inOnePiece)
-        w.FieldWriteBeginS(k.name.c_str(), texts.data(), int(texts.size()));
-    else
+    const int count = int(texts.size());
+    char laid[512];
+    const size_t laidSize =
+        how == How::kLaid ? ZVyxTokenWriter::PrepareFieldHeadS(laid, sizeof laid, k.name.c_str(), texts.data(), count)
+                          : 0;
+    if (how == How::kSteps)
     {
         w.FieldWriteBegin(k.name.c_str());
         for (const ZVyxKnownText& t : texts)
             w.WriteS(t.mText, t.mLength);
     }
+    else if (laidSize == 0 || !w.FieldWriteBeginLaid(laid, laidSize, count))
+        w.FieldWriteBeginS(k.name.c_str(), texts.data(), count);
     w.WriteD(0.5);
     w.FieldWriteEnd();
     w.FieldWriteBegin("After");
@@ -69,7 +82,7 @@ void WriteHead(ZVyxTokenWriter& w, const HeadCase& k, bool inOnePiece, size_t le
     w.FieldWriteEnd();
 }
 
-HeadResult Written(const HeadCase& k, bool binary, bool swap, bool inOnePiece, size_t lead, size_t failAfter)
+HeadResult Written(const HeadCase& k, bool binary, bool swap, How how, size_t lead, size_t failAfter)
 {
     VectorStream stream;
     stream.mFailAfter = failAfter;
@@ -84,7 +97,7 @@ HeadResult Written(const HeadCase& k, bool binary, bool swap, bool inOnePiece, s
         const std::vector<unsigned char> header(27, 0xEE);
         w.WriteBytes(header.data(), header.size());
     }
-    WriteHead(w, k, inOnePiece, lead);
+    WriteHead(w, k, how, lead);
     if (binary) w.WriteNullRecord();
     stream.Flush();
     w.CheckStream();
@@ -138,11 +151,18 @@ TEST(ZVyxFieldHeadWrite, OnePieceWritesAndReportsWhatTheStepsDo)
                 {
                     SCOPED_TRACE(testing::Message() << k.what << ", " << e.what << ", lead " << lead
                                                     << (failAfter == SIZE_MAX ? "" : ", disk full at 1000"));
-                    const HeadResult one = Written(k, e.binary, e.swap, true, lead, failAfter);
-                    const HeadResult steps = Written(k, e.binary, e.swap, false, lead, failAfter);
-                    ASSERT_EQ(one.code, steps.code);
-                    ASSERT_EQ(one.text, steps.text);
-                    ASSERT_TRUE(one.bytes == steps.bytes);
+                    const HeadResult steps = Written(k, e.binary, e.swap, How::kSteps, lead, failAfter);
+                    // A laid head is claimed whole: a property line's head meets every buffer end;
+                    // the other heads and encodings (which refuse it) take two leads.
+                    const bool sweep = e.binary && !e.swap && std::strcmp(k.what, "property head") == 0;
+                    for (How how : {How::kOnePiece, How::kLaid})
+                    {
+                        if (how == How::kLaid && !sweep && lead != leads[0] && lead != leads[1]) continue;
+                        const HeadResult one = Written(k, e.binary, e.swap, how, lead, failAfter);
+                        ASSERT_EQ(one.code, steps.code) << int(how);
+                        ASSERT_EQ(one.text, steps.text) << int(how);
+                        ASSERT_TRUE(one.bytes == steps.bytes) << int(how);
+                    }
                 }
 }
 
@@ -170,7 +190,7 @@ TEST(ZVyxFieldHeadWrite, ErrorsOfTheStepsAreReported)
             if (std::strcmp(k.what, row.what) == 0)
             {
                 const size_t lead = row.failAfter == SIZE_MAX ? 0 : ZVyxStream::kBufferSize;
-                EXPECT_EQ(Written(k, row.binary, false, true, lead, row.failAfter).code, row.code)
+                EXPECT_EQ(Written(k, row.binary, false, How::kOnePiece, lead, row.failAfter).code, row.code)
                     << row.what << (row.binary ? " binary" : " ascii");
             }
 }
@@ -178,7 +198,7 @@ TEST(ZVyxFieldHeadWrite, ErrorsOfTheStepsAreReported)
 TEST(ZVyxFieldHeadWrite, BinaryHeadLaidByHand)
 {
     const HeadCase k = {"", "P", {"A::B", "t", ""}, true, false};
-    const std::vector<unsigned char> bytes = Written(k, true, false, true, 0, SIZE_MAX).bytes;
+    const std::vector<unsigned char> bytes = Written(k, true, false, How::kOnePiece, 0, SIZE_MAX).bytes;
     // end 70 = 27 + 13 + 1 + 20 + 9 (the 'D'), 4 values, 29 bytes of values.
     const unsigned char head[] = {70, 0, 0, 0, 4, 0, 0, 0, 29, 0, 0, 0, 1, 'P',
                                   'S', 4, 0, 0, 0, 'B', 0x00, 0x01, 'A',
@@ -192,10 +212,10 @@ TEST(ZVyxFieldHeadWrite, BinaryHeadLaidByHand)
 
 namespace
 {
-int CodeNear4GiB(const HeadCase& k, bool inOnePiece, uint64_t start)
+int CodeNear4GiB(const HeadCase& k, How how, uint64_t start)
 {
     PositionedWriter p(start);
-    WriteHead(p.writer, k, inOnePiece, 0);
+    WriteHead(p.writer, k, how, 0);
     return p.errors.Code();
 }
 } // namespace
@@ -205,8 +225,9 @@ TEST(ZVyxFieldHeadWrite, HeadsAt4GiBFailAsTheSteps)
     const HeadCase k = HeadCases()[0]; // 68 bytes of head, 9 of value, 23 of the next field
     const uint64_t limit = 0xFFFFFFFFull;
     for (uint64_t start = limit - 120; start <= limit; ++start)
-        ASSERT_EQ(CodeNear4GiB(k, true, start), CodeNear4GiB(k, false, start)) << limit - start;
+        for (How how : {How::kOnePiece, How::kLaid})
+            ASSERT_EQ(CodeNear4GiB(k, how, start), CodeNear4GiB(k, How::kSteps, start)) << limit - start;
     // The fields end right at the mark: no error; a byte further: no space (11).
-    EXPECT_EQ(CodeNear4GiB(k, true, limit - 100), -1);
-    EXPECT_EQ(CodeNear4GiB(k, true, limit - 99), 11);
+    EXPECT_EQ(CodeNear4GiB(k, How::kOnePiece, limit - 100), -1);
+    EXPECT_EQ(CodeNear4GiB(k, How::kOnePiece, limit - 99), 11);
 }

@@ -40,6 +40,8 @@ bool IsVectorHandle(const ZVyxProperty* handle)
 const char* ChannelNameOf(const char* propertyName)
 {
     if (!propertyName) return "";
+    // Most names are not local transforms: four bytes settle them without three comparisons.
+    if (std::strncmp(propertyName, "Lcl ", 4) != 0) return propertyName;
     if (std::strcmp(propertyName, "Lcl Translation") == 0) return "T";
     if (std::strcmp(propertyName, "Lcl Rotation") == 0) return "R";
     if (std::strcmp(propertyName, "Lcl Scaling") == 0) return "S";
@@ -65,8 +67,7 @@ public:
         uint32_t hash;
         // A path, a name too long for one, a name whose folding depends on the locale or a list
         // left short: the tree's own search.
-        if (!mComplete || !FoldHash(name, &hash) || std::strchr(name, '/') || std::strlen(name) >= kLongName)
-            return root->FindByPath(name);
+        if (!mComplete || !FoldHash(name, &hash, true)) return root->FindByPath(name);
         uint32_t best = UINT32_MAX;
         if (name[0] != '\0' && name[1] == '\0')
         {
@@ -95,18 +96,24 @@ private:
         uint32_t mHash;
         uint32_t mIndex; // in mChannels
     };
-    // False when a byte lies outside ASCII.
-    static bool FoldHash(const char* name, uint32_t* hash)
+    // False when a byte lies outside ASCII or, for one element of a path (element), when the
+    // name holds a '/' or is kLongName bytes or longer.
+    static bool FoldHash(const char* name, uint32_t* hash, bool element = false)
     {
         uint32_t h = 2166136261u;
-        bool ascii = true;
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+        unsigned bytes = 0; // every byte or'ed: bit 7 set when one lies outside ASCII
+        bool slash = false;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
+        for (; *p; ++p)
         {
-            ascii = ascii && *p < 0x80;
-            h = (h ^ uint32_t(*p >= 'A' && *p <= 'Z' ? *p + ('a' - 'A') : *p)) * 16777619u;
+            const unsigned c = *p;
+            bytes |= c;
+            slash |= c == '/';
+            h = (h ^ (c - 'A' < 26u ? c + ('a' - 'A') : c)) * 16777619u;
         }
         *hash = h;
-        return ascii;
+        if (bytes >= 0x80) return false;
+        return !element || (!slash && size_t(p - reinterpret_cast<const unsigned char*>(name)) < kLongName);
     }
     // 0, 1, 2 for the local translation, rotation and scaling types; -1 for any other.
     static int TransformOf(const ZFCurveNode* node)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -362,19 +363,22 @@ TEST_F(ZVyxNodePropertiesTest, WhateverReachesANewNodeFirstFindsItAsBuilt)
 
 // The default take's channels take their properties' values as the tree's path search finds
 // them: the first channel in depth-first order whose name matches ignoring case (a nested one
-// before a later sibling), none for a name no channel has; a path and a name outside ASCII too.
+// before a later sibling), none for a name no channel has; a path and a name outside ASCII too,
+// and names at the search's bound on one element (1023 bytes found, 1024 not).
 TEST_F(ZVyxNodePropertiesTest, DefaultTakeChannelsAreFoundAsThePathSearchFindsThem)
 {
     using vyxplugins_200602_ZFCurve::ZFCurveNode;
     ZVyxNode* node = mManager->CreateNode("Probe");
     ZVyxNodeProperties* properties = node->GetProperties();
     const char* const kOdd = "Gr\xC3\xB6\xC3\x9F" "e";
+    const std::string longest(1023, 'L'), tooLong(1024, 'M');
     struct Row
     {
         const char* property;
         double value;
     };
-    const Row rows[] = {{"Weight", 0.25}, {"group/INNER", 0.5}, {kOdd, 0.75}, {"Missing", 1.5}};
+    const Row rows[] = {{"Weight", 0.25},         {"group/INNER", 0.5},    {kOdd, 0.75},
+                        {"Missing", 1.5},         {longest.c_str(), 2.5}, {tooLong.c_str(), 3.5}};
     for (const Row& row : rows)
     {
         ZProperty* property = properties->CreateProperty(row.property, ePropertyTypeDouble, nullptr, false, true, nullptr, false);
@@ -387,14 +391,17 @@ TEST_F(ZVyxNodePropertiesTest, DefaultTakeChannelsAreFoundAsThePathSearchFindsTh
     ZFCurveNode* inner = group->FindOrCreate("Inner", true);
     ZFCurveNode* later = root->FindOrCreate("weight", true);
     ZFCurveNode* odd = root->FindOrCreate(kOdd, true);
-    ASSERT_TRUE(nested && inner && later && odd);
+    ZFCurveNode* atBound = root->FindOrCreate(std::string(1023, 'l').c_str(), true);
+    ZFCurveNode* pastBound = root->FindOrCreate(std::string(1024, 'm').c_str(), true);
+    ASSERT_TRUE(nested && inner && later && odd && atBound && pastBound);
     node->UpdateDefaultTakeChannels();
     const struct
     {
         ZFCurveNode* channel;
         const char* path;
         float value;
-    } expected[] = {{nested, "Weight", 0.25f}, {inner, "group/INNER", 0.5f}, {odd, kOdd, 0.75f}, {later, nullptr, 0.0f}};
+    } expected[] = {{nested, "Weight", 0.25f}, {inner, "group/INNER", 0.5f}, {odd, kOdd, 0.75f},
+                    {later, nullptr, 0.0f},    {atBound, longest.c_str(), 2.5f}, {pastBound, nullptr, 0.0f}};
     for (const auto& e : expected)
     {
         if (e.path)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace vyxplugins_200602
@@ -25,6 +26,15 @@ constexpr auto kPropertyTypeLengths = [] {
         lengths[size_t(i)] = std::char_traits<char>::length(kPropertyTypeTexts[i]);
     return lengths;
 }();
+
+// The codes whose text starts with a byte, one bit each: a line's type is compared with those only.
+constexpr auto kPropertyTypesByFirst = [] {
+    std::array<uint32_t, 256> codes{};
+    for (int i = 0; i < ePropertyTypeCount; ++i)
+        codes[static_cast<unsigned char>(kPropertyTypeTexts[i][0])] |= 1u << i;
+    return codes;
+}();
+static_assert(ePropertyTypeCount <= 32, "a bit per type code");
 
 constexpr ZVyxKnownText kNoText{"", 0, false};
 
@@ -62,13 +72,13 @@ public:
     const char* Read(ZVyx& file)
     {
         if (file.FieldReadSInto(mShort, sizeof mShort)) return mShort;
-        mLong = file.FieldReadS();
-        return mLong.Buffer();
+        mLong.emplace(file.FieldReadS());
+        return mLong->Buffer();
     }
 
 private:
     char mShort[128];
-    ZString mLong;
+    std::optional<ZString> mLong; // made only for a long one
 };
 } // namespace
 
@@ -189,8 +199,11 @@ int IVyxObject::GetPropertyTypeCode(const char* text)
 {
     if (!text) return 0;
     const size_t length = std::strlen(text);
-    for (int i = 0; i < ePropertyTypeCount; ++i)
+    for (uint32_t codes = kPropertyTypesByFirst[static_cast<unsigned char>(text[0])]; codes; codes &= codes - 1)
+    {
+        const int i = __builtin_ctz(codes);
         if (kPropertyTypeLengths[size_t(i)] == length && std::memcmp(kPropertyTypeTexts[i], text, length) == 0) return i;
+    }
     return 0;
 }
 
@@ -647,10 +660,13 @@ void IVyxObject::ReadPropertyLine(const ZPropertiesByName& properties, ZObject* 
     PropertyLineText typeText;
     const char* type = typeText.Read(*this);
     PropertyLineText flagText;
-    const char* flags = flagText.Read(*this);
-    const bool animatable = std::strchr(flags, 'A') != nullptr;
-    const bool animated = std::strchr(flags, '+') != nullptr;
-    const bool user = std::strchr(flags, 'U') != nullptr;
+    bool animatable = false, animated = false, user = false;
+    for (const char* flag = flagText.Read(*this); *flag; ++flag)
+    {
+        animatable |= *flag == 'A';
+        animated |= *flag == '+';
+        user |= *flag == 'U';
+    }
     ZDataType* dataType = nullptr;
     int code;
     if (animatable)

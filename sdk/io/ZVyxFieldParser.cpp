@@ -28,6 +28,36 @@ inline unsigned char Lower(unsigned char c)
     return (c >= 'A' && c <= 'Z') ? c + 32 : c;
 }
 
+// The same n bytes: whole words compared, the last one overlapping the one before it.
+inline bool SameBytes(const char* a, const char* b, size_t n)
+{
+    if (n >= 8)
+    {
+        uint64_t x, y;
+        for (size_t i = 0; i + 8 < n; i += 8)
+        {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4)
+    {
+        uint32_t x, y, u, v;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        std::memcpy(&u, a + n - 4, 4);
+        std::memcpy(&v, b + n - 4, 4);
+        return x == y && u == v;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 int CompareNoCase(const char* a, size_t an, const char* b, size_t bn)
 {
     size_t n = an < bn ? an : bn;
@@ -53,7 +83,7 @@ int CompareNoCase(const char* a, size_t an, const char* b, size_t bn)
 // Equal ignoring case: names of other lengths are not compared.
 inline bool SameNoCase(const char* a, size_t an, const char* b, size_t bn)
 {
-    return an == bn && CompareNoCase(a, an, b, bn) == 0;
+    return an == bn && (SameBytes(a, b, an) || CompareNoCase(a, an, b, bn) == 0);
 }
 
 inline bool IsBlank(char c)
@@ -118,24 +148,15 @@ bool NumberText(const char* text, size_t length, double* value)
     return r.ec == std::errc() || r.ec == std::errc::result_out_of_range;
 }
 
-// Appends with the capacity grown by a quarter when it is full: a long list adds millions of
-// items, and a block at a time copies the whole array again wherever realloc cannot grow it in
-// place; a quarter keeps that linear while the room left over stays small. When the growth is
-// refused, Add grows by its block as before.
-template <class T> int AddGrowing(ZDynamicArrayTemplate<T>& array, const T& item)
-{
-    const int count = array.GetCount();
-    if (count == array.GetCapacity() && count > 0 && count < INT_MAX / 2)
-        array.SetCapacity(count + count / 4);
-    return array.Add(item);
-}
+// Appends with the capacity grown by a quarter when it is full (ZVyxList): a long list adds
+// millions of items, and that keeps the copies of growing linear.
 template <class T> int AddGrowing(ZVyxList<T>& list, const T& item)
 {
     return list.Add(item);
 }
 
 // The first item of an array sorted by a field whose field is not below the key.
-template <class T, class K> uint32_t LowerBound(const ZDynamicArrayTemplate<T>& array, K T::*field, K key)
+template <class T, class K> uint32_t LowerBound(const ZVyxList<T>& array, K T::*field, K key)
 {
     uint32_t low = 0, high = CountOf(array);
     while (low < high)
@@ -229,9 +250,14 @@ static_assert(kFixedValueSize['D'] == 9 && kFixedValueSize['S'] == 0, "fixed siz
 constexpr uint32_t kDeferredListSize = 1024 * 1024;
 // The bytes a binary list's parse reads at its start in one call.
 constexpr uint32_t kReadAhead = 4096;
-// The scratch words of grouping a list of up to 64 occurrences (128 table slots, 3 x 64).
-constexpr uint64_t kGroupLocalWords = 128 + 3 * 64;
+// The scratch words of grouping a list of up to 64 occurrences (128 table slots, 4 x 64).
+constexpr uint64_t kGroupLocalWords = 128 + 4 * 64;
 constexpr uint32_t kStreamWindow = 256 * 1024;
+// A block's list of at most this many bytes is read whole with one call and parsed where it
+// lies, its blocks too; the buffer is kept for the next block at its depth.
+constexpr uint64_t kWholeListSize = 64 * 1024;
+// What a kept child keeps of its arrays between blocks (items).
+constexpr uint32_t kKeptItems = 256;
 static_assert(kStreamWindow >= kCheckAhead + 16 && kStreamWindow < kDeferredListSize,
               "the window holds a list's first block and is smaller than any deferred list");
 } // namespace
@@ -246,11 +272,12 @@ ZVyxFieldParser::ZVyxFieldParser(ZVyxStream* stream, ZVyxErrorSink* errors, uint
 ZVyxFieldParser::~ZVyxFieldParser()
 {
     DestroyChild();
-    FreeValues();
+    delete mChild;
+    FreeValues(false);
     ZFree(mOwnedText);
 }
 
-void ZVyxFieldParser::FreeValues()
+void ZVyxFieldParser::FreeValues(bool keepBuffer)
 {
     mOpen = -1;
     CloseCursor();
@@ -263,17 +290,55 @@ void ZVyxFieldParser::FreeValues()
     ZFree(mKept);
     mKept = nullptr;
     mKeptCapacity = mKeptCount = 0;
-    if (mOwnsBuffer) ZFree(mBuffer);
-    mBuffer = nullptr;
+    mBytes = nullptr;
+    mFill = 0;
+    mLarge = false;
+    if (!keepBuffer || mCapacity > kWholeListSize)
+    {
+        ZFree(mBuffer);
+        mBuffer = nullptr;
+        mCapacity = 0;
+    }
     ZFree(mWindow);
     mWindow = nullptr;
-    mOwnsBuffer = false;
     CloseCursor();
+}
+
+void ZVyxFieldParser::LetGo()
+{
+    DestroyChild();
+    FreeValues(true);
+    mEndPosition = 0;
+    mOccurrences.Trim(kKeptItems);
+    mAsciiOccurrences.Trim(kKeptItems);
+    mBlocks.Trim(kKeptItems);
+    mHoles.Trim(kKeptItems);
+    mSpans.Trim(kKeptItems);
+    mOpenSpans.Trim(kKeptItems);
+    mOrder.Trim(kKeptItems);
+    mEntries.Trim(kKeptItems);
+    mOrdered.Trim(kKeptItems);
+    mGroupWords.Trim(8 * kKeptItems);
+    if (mNames.mCapacity > 64 * kKeptItems)
+        mNames.Release();
+    else
+        mNames.Clear();
+    mCurrentEntry = -1;
+    ZFree(mOwnedText);
+    mOwnedText = nullptr;
+    mText = nullptr;
+    mTextStart = mTextEnd = mListEnd = 0;
+    mOpenValues = nullptr;
+    mOpenLength = mCheckedCount = 0;
+    mStreamLength = mStreamChecked = mStreamCheckedCount = 0;
+    mScan = Scan{};
+    mScanned = 0;
+    mToken = Token{};
 }
 
 void ZVyxFieldParser::ResetLists()
 {
-    FreeValues();
+    FreeValues(true);
     mAsciiOccurrences.Empty();
     mBlocks.Empty();
     mHoles.Empty();
@@ -307,25 +372,36 @@ bool ZVyxFieldParser::Group()
     // the list, however many share a name); the entries are then sorted by name.
     const uint32_t n = GetOccurrenceCount();
     // Scratch: the hash table, sized so that it is never more than half full (a list has no
-    // more entries than occurrences), each entry's first occurrence, the entries' sorted order
-    // and each entry's rank in it. A short list (most blocks) keeps it on the stack.
+    // more entries than occurrences), each entry's first occurrence, the entries' sorted order,
+    // each entry's rank in it and each occurrence's entry. A short list (most blocks) keeps it
+    // on the stack, a longer one in the list's scratch, which a kept child keeps for the next
+    // block.
     uint64_t slots = 16;
     while (slots < uint64_t(n) * 2)
         slots *= 2;
-    const uint64_t words = slots + uint64_t(n) * 3;
+    const uint64_t words = slots + uint64_t(n) * 4;
     uint32_t local[kGroupLocalWords];
     ZHookBuffer<uint32_t> heap;
     uint32_t* table = local;
     if (words > kGroupLocalWords)
     {
-        if (words > SIZE_MAX / sizeof(uint32_t)) return false;
-        heap = ZMakeHookBuffer<uint32_t>(size_t(words));
-        if (!heap) return false;
-        table = heap.get();
+        if (words <= uint64_t(INT32_MAX))
+        {
+            if (mGroupWords.SetCount(int(words)) < 0) return false;
+            table = mGroupWords.Data();
+        }
+        else
+        {
+            if (words > SIZE_MAX / sizeof(uint32_t)) return false;
+            heap = ZMakeHookBuffer<uint32_t>(size_t(words));
+            if (!heap) return false;
+            table = heap.get();
+        }
     }
     uint32_t* const firstOf = table + slots; // entry names are their first occurrence's
     uint32_t* const sorted = firstOf + n;
     uint32_t* const rank = sorted + n;
+    uint32_t* const entryOf = rank + n;
     std::fill(table, table + slots, UINT32_MAX);
     mEntries.Empty();
     auto find = [&](const char* name, uint32_t length, uint32_t hash) -> uint32_t*
@@ -347,7 +423,8 @@ bool ZVyxFieldParser::Group()
         const char* name = OccurrenceName(i, &length);
         if (lastName && SameNoCase(name, length, lastName, lastLength))
         {
-            ++mEntries[int(lastEntry)].mCount;
+            ++mEntries[lastEntry].mCount;
+            entryOf[i] = lastEntry;
             continue;
         }
         lastName = name;
@@ -356,35 +433,37 @@ bool ZVyxFieldParser::Group()
         if (*slot != UINT32_MAX)
         {
             lastEntry = *slot;
-            ++mEntries[int(*slot)].mCount;
+            ++mEntries[*slot].mCount;
+            entryOf[i] = lastEntry;
             continue;
         }
         lastEntry = CountOf(mEntries);
         const uint32_t entry = CountOf(mEntries);
-        if (AddGrowing(mEntries, Entry{0, length, 0, 1, 0}) < 0) return false;
+        if (mEntries.Add(Entry{0, length, 0, 1, 0}) < 0) return false;
         firstOf[entry] = i;
         *slot = entry;
+        entryOf[i] = entry;
     }
     const uint32_t entries = CountOf(mEntries);
     // Sorted order of the entries, then each entry's place in it.
     for (uint32_t e = 0; e < entries; ++e)
         sorted[e] = e;
-    std::sort(sorted, sorted + entries,
-              [&](uint32_t a, uint32_t b)
-              {
-                  uint32_t al, bl;
-                  const char* at = OccurrenceName(firstOf[a], &al);
-                  const char* bt = OccurrenceName(firstOf[b], &bl);
-                  return CompareNoCase(at, al, bt, bl) < 0;
-              });
-    ZDynamicArrayTemplate<Entry> ordered(16);
-    if (ordered.SetCount(int(entries)) < 0) return false;
+    if (entries > 1)
+        std::sort(sorted, sorted + entries,
+                  [&](uint32_t a, uint32_t b)
+                  {
+                      uint32_t al, bl;
+                      const char* at = OccurrenceName(firstOf[a], &al);
+                      const char* bt = OccurrenceName(firstOf[b], &bl);
+                      return CompareNoCase(at, al, bt, bl) < 0;
+                  });
+    if (mOrdered.SetCount(int(entries)) < 0) return false;
     uint32_t first = 0;
     for (uint32_t r = 0; r < entries; ++r)
     {
         const uint32_t e = sorted[r];
         rank[e] = r;
-        Entry entry = mEntries[int(e)];
+        Entry entry = mEntries[e];
         entry.mFirst = first;
         first += entry.mCount;
         // The entry's name is its first occurrence's in file order, kept zero-terminated.
@@ -400,24 +479,50 @@ bool ZVyxFieldParser::Group()
         }
         entry.mNameLength = length;
         entry.mCount = 0; // counts again as the order is filled
-        ordered[int(r)] = entry;
+        mOrdered[r] = entry;
     }
     if (mOrder.SetCount(int(n)) < 0) return false;
-    lastName = nullptr;
-    Entry* last = nullptr;
-    for (uint32_t i = 0; i < n; ++i)
+    if (entries == 1)
     {
-        uint32_t length;
-        const char* name = OccurrenceName(i, &length);
-        if (!lastName || !SameNoCase(name, length, lastName, lastLength))
-        {
-            lastName = name;
-            lastLength = length;
-            last = &ordered[int(rank[*find(name, length, HashNoCase(name, length))])];
-        }
-        mOrder[last->mFirst + last->mCount++] = i;
+        // One name (a block of property lines): the order is the file's.
+        for (uint32_t i = 0; i < n; ++i)
+            mOrder[i] = i;
+        mOrdered[0].mCount = n;
     }
-    mEntries = static_cast<ZDynamicArrayTemplate<Entry>&&>(ordered);
+    else
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            Entry& entry = mOrdered[rank[entryOf[i]]];
+            mOrder[entry.mFirst + entry.mCount++] = i;
+        }
+    mEntries.Swap(mOrdered);
+    return true;
+}
+
+bool ZVyxFieldParser::FindBytes(uint64_t span)
+{
+    mBytes = mStream->View(mStart, span);
+    if (mBytes) return true;
+    if (!mParent) return false;
+    // A block's bytes lie inside its parent's record: where the parent's list is in memory,
+    // so is this one.
+    const ZVyxFieldParser& parent = *mParent;
+    if (parent.mBytes && parent.mLimit >= parent.mStart && mStart >= parent.mStart && mStart <= parent.mLimit &&
+        span <= parent.mLimit - mStart)
+    {
+        mBytes = parent.mBytes + (mStart - parent.mStart);
+        return true;
+    }
+    if (span == 0 || span > kWholeListSize) return false;
+    if (mCapacity < span)
+    {
+        ZFree(mBuffer);
+        mBuffer = static_cast<uint8_t*>(ZMalloc(size_t(span)));
+        mCapacity = mBuffer ? span : 0;
+        if (!mBuffer) return false;
+    }
+    if (!mStream->ReadAt(mStart, mBuffer, size_t(span))) return false;
+    mBytes = mBuffer;
     return true;
 }
 
@@ -425,13 +530,25 @@ bool ZVyxFieldParser::ParseBinary()
 {
     // Extent: the chain of end offsets up to the closing null record. Each must move forward
     // and stay inside the limit, so the walk ends and everything lies in the file.
-    // The lists read with the list itself are summed on the way, for its one buffer.
-    // The list's first bytes are read with one call: record heads, names and values lying in
-    // them are copied from there, the rest read from the stream (a block's list is often
-    // whole in them, and has a dozen records).
-    uint8_t ahead[kReadAhead];
-    uint64_t aheadLength = mLimit > mStart ? std::min<uint64_t>(mLimit - mStart, kReadAhead) : 0;
-    if (mStream->View(mStart, aheadLength) || !mStream->ReadAt(mStart, ahead, size_t(aheadLength))) aheadLength = 0;
+    // The lists read with the list itself are summed on the way, for its one buffer, and the
+    // records and their names, for the arrays that file them.
+    // A list whose bytes are in memory (FindBytes) is read where it lies. Otherwise its first
+    // bytes are read with one call: record heads, names and values lying in them are copied
+    // from there, the rest read from the stream.
+    const uint64_t span = mLimit > mStart ? mLimit - mStart : 0;
+    uint8_t local[kReadAhead];
+    const uint8_t* ahead = local;
+    uint64_t aheadLength = 0;
+    if (FindBytes(span))
+    {
+        ahead = mBytes;
+        aheadLength = span;
+    }
+    else
+    {
+        aheadLength = std::min<uint64_t>(span, kReadAhead);
+        if (!mStream->ReadAt(mStart, local, size_t(aheadLength))) aheadLength = 0;
+    }
     auto readAt = [&](uint64_t at, void* out, size_t n) -> bool
     {
         if (at >= mStart && at - mStart <= aheadLength && n <= aheadLength - (at - mStart))
@@ -441,46 +558,66 @@ bool ZVyxFieldParser::ParseBinary()
         }
         return mStream->ReadAt(at, out, n);
     };
+    // A record head where it lies when it is in the bytes at hand, else read into room.
+    auto headAt = [&](uint64_t at, uint8_t* room) -> const uint8_t*
+    {
+        if (at >= mStart && at - mStart <= aheadLength && 13 <= aheadLength - (at - mStart))
+            return ahead + (at - mStart);
+        return mStream->ReadAt(at, room, 13) ? room : nullptr;
+    };
     uint64_t pos = mStart;
     uint64_t kept = 0;
+    uint64_t records = 0;
+    uint64_t nameBytes = 0;
     for (;;)
     {
         if (pos + kNullRecordSize > mLimit) return false;
-        uint8_t head[12];
-        if (!readAt(pos, head, 12)) return false;
+        uint8_t room[13];
+        const uint8_t* head = headAt(pos, room);
+        if (!head) return false;
         uint32_t end = Load32(head, mSwap);
         if (end == 0) break;
         if (end < pos + kNullRecordSize || end > mLimit) return false;
         const uint32_t length = Load32(head + 8, mSwap);
         if (length < kDeferredListSize) kept += length;
+        nameBytes += head[12];
+        ++records;
         pos = end;
     }
     uint64_t nullRecord = pos;
     uint64_t extent = nullRecord - mStart + 1;
     if (kept > extent) return false; // lengths the records cannot hold
+    // Room for every record and name at once (each record holds its head, so both are
+    // bounded by the extent checked above).
+    if (records > uint64_t(INT32_MAX) || mOccurrences.SetCount(int(records)) < 0) return false;
+    mOccurrences.Empty();
+    if (mNames.mSize + nameBytes + records > UINT32_MAX || !mNames.Reserve(size_t(mNames.mSize + nameBytes + records)))
+        return false;
 
-    const bool inPlace = mStream->View(mStart, extent) != nullptr;
-    if (inPlace || kept == 0)
+    if (mBytes || kept == 0)
         ; // read in place, or nothing to keep: no buffer
     else if (kept > kLargeListSize)
         mLarge = true;
     else
     {
-        // Each list owns the buffer of its own values; a block's list makes its own when it
+        // Each list keeps the buffer of its own values; a block's list fills its own when it
         // is entered, so only the lists on the way down to it are held.
-        mBuffer = static_cast<uint8_t*>(ZMalloc(size_t(kept)));
-        mCapacity = kept;
-        mOwnsBuffer = mBuffer != nullptr;
+        if (mCapacity < kept)
+        {
+            ZFree(mBuffer);
+            mBuffer = static_cast<uint8_t*>(ZMalloc(size_t(kept)));
+            mCapacity = mBuffer ? kept : 0;
+        }
         mLarge = mBuffer == nullptr;
     }
     mFill = 0;
 
     pos = mStart;
-    char name[256];
     for (;;)
     {
-        uint8_t head[13];
-        if (!readAt(pos, head, 13)) return false;
+        uint8_t room[13];
+        const uint8_t* head = headAt(pos, room);
+        if (!head) return false;
         uint32_t end = Load32(head, mSwap);
         if (end == 0) break;
         uint32_t count = Load32(head + 4, mSwap);
@@ -488,12 +625,14 @@ bool ZVyxFieldParser::ParseBinary()
         uint32_t n = head[12];
         uint64_t m = pos + 13 + n;
         if (m > end || m + length > end || count > length / 2 || (count == 0 && length != 0)) return false;
-        if (n && !readAt(pos + 13, name, n)) return false;
-        if (mNames.mSize > UINT32_MAX - n - 1) return false;
+        // The name goes straight into the room made for it (more only if the file changed).
+        if (mNames.mSize > UINT32_MAX - n - 1 || !mNames.Reserve(mNames.mSize + n + 1)) return false;
+        if (n && !readAt(pos + 13, mNames.mData + mNames.mSize, n)) return false;
         Occurrence o{};
         o.mNameOffset = static_cast<uint32_t>(mNames.mSize);
         o.mNameLength = static_cast<uint8_t>(n);
-        if (!mNames.Append(name, n) || !mNames.Append('\0')) return false;
+        mNames.mData[mNames.mSize + n] = 0;
+        mNames.mSize += n + 1;
         o.mCount = count;
         o.mLength = length;
         o.mValueOffset = m;
@@ -502,7 +641,9 @@ bool ZVyxFieldParser::ParseBinary()
         // The values themselves are checked when they are read (CheckAhead).
         if (count)
         {
-            if (const uint8_t* view = mStream->View(m, length))
+            if (mBytes)
+                o.mValues = mBytes + (m - mStart);
+            else if (const uint8_t* view = mStream->View(m, length))
                 o.mValues = view; // a memory file is read where it lies
             else if (length >= kDeferredListSize)
                 o.mFlags |= kDeferred;
@@ -537,6 +678,38 @@ bool ZVyxFieldParser::ParseBinary()
     }
     mEndPosition = nullRecord + kNullRecordSize;
     return Group();
+}
+
+// A short list found sound as a whole, as the check on opening finds it, in one tight pass;
+// false for anything else, which the full check then judges (and reports).
+bool ZVyxFieldParser::SoundWhole(Occurrence& o)
+{
+    const uint32_t length = o.mLength;
+    if (length > kCheckAhead || !o.mValues || (o.mFlags & kDamaged)) return false;
+    const uint8_t* values = o.mValues;
+    uint32_t offset = 0, seen = 0;
+    while (offset < length)
+    {
+        if (seen == o.mCount) return false;
+        const uint8_t letter = values[offset];
+        uint32_t size = kFixedValueSize[letter];
+        if (size == 0)
+        {
+            if ((letter != 'S' && letter != 'R') || length - offset < 5) return false;
+            const uint32_t bytes = Load32(values + offset + 1, mSwap);
+            if (bytes > length - offset - 5) return false;
+            size = 5 + bytes;
+        }
+        else if (size > length - offset)
+            return false;
+        offset += size;
+        ++seen;
+    }
+    if (seen != o.mCount) return false;
+    o.mFlags |= kChecked;
+    mChecked = length;
+    mCheckedCount = seen;
+    return true;
 }
 
 bool ZVyxFieldParser::CheckAhead(bool opening)
@@ -1056,6 +1229,14 @@ int ZVyxFieldParser::FindEntry(const char* name) const
 {
     if (!name) return -1;
     size_t length = std::strlen(name);
+    if (CountOf(mEntries) <= 8)
+    {
+        // A short list (most blocks): names of another length are passed over unread.
+        for (uint32_t i = 0; i < CountOf(mEntries); ++i)
+            if (SameNoCase(name, length, mNames.mData + mEntries[i].mNameOffset, mEntries[i].mNameLength))
+                return int(i);
+        return -1;
+    }
     int lo = 0, hi = int(CountOf(mEntries)) - 1;
     while (lo <= hi)
     {
@@ -1119,7 +1300,7 @@ bool ZVyxFieldParser::Begin(int entry, int instance)
         return true;
     }
     // The first block of values is checked before the occurrence counts as open.
-    if (mOpenCount == 0 || CheckAhead(true)) return true;
+    if (mOpenCount == 0 || SoundWhole(mOccurrences[open]) || CheckAhead(true)) return true;
     CloseCursor();
     return false;
 }
@@ -1165,30 +1346,37 @@ ZVyxFieldParser* ZVyxFieldParser::CreateChild(bool* damaged)
     DestroyChild();
     // A binary block ends with its record; an ASCII block with its closing brace.
     uint64_t limit = mBinary ? mOccurrences[mOpen].mEnd : mLimit;
-    ZVyxFieldParser* child =
-        new ZVyxFieldParser(mStream, mErrors, offset, limit, mBinary, mSwap, this, mLevel + 1);
-    if (!child)
+    if (mChild)
     {
-        *damaged = true;
-        return nullptr;
+        // Let go of when its last block was left.
+        mChild->mStart = offset;
+        mChild->mLimit = limit;
     }
-    mChild = child;
-    if (!child->Parse())
+    else
+    {
+        mChild = new ZVyxFieldParser(mStream, mErrors, offset, limit, mBinary, mSwap, this, mLevel + 1);
+        if (!mChild)
+        {
+            *damaged = true;
+            return nullptr;
+        }
+    }
+    mChildOpen = true;
+    if (!mChild->Parse())
     {
         DestroyChild();
         *damaged = true;
         return nullptr;
     }
-    return child;
+    return mChild;
 }
 
 void ZVyxFieldParser::DestroyChild()
 {
-    if (mChild)
-    {
-        delete mChild;
-        mChild = nullptr;
-    }
+    if (!mChildOpen) return;
+    mChildOpen = false;
+    // Its list goes now; the object and the room its arrays took stay for the next block.
+    mChild->LetGo();
 }
 
 // Moves past the value at the cursor (which HasValue found).
@@ -1326,9 +1514,12 @@ bool ZVyxFieldParser::ReadSInto(char* out, size_t capacity)
     if (v[0] != 'S') return false;
     const uint32_t count = Load32(v + 1, mSwap);
     if (count >= capacity) return false;
-    JoinName(v + 5, count, out);
+    // Most strings hold no stored separator (a zero byte starts one): copied as they are.
+    std::memcpy(out, v + 5, count);
+    if (count >= 2 && std::memchr(out, 0, count - 1)) JoinName(v + 5, count, out);
     out[count] = 0;
-    Advance();
+    mCursorByte += 5 + count;
+    ++mCursor;
     return true;
 }
 

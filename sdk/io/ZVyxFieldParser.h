@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace vyxplugins_200602
 {
@@ -34,10 +35,26 @@ public:
     ~ZVyxList() { vyxplugins_200602_ZBaselib::ZFree(mData); }
 
     int GetCount() const { return int(mCount); }
+    uint32_t GetCapacity() const { return mCapacity; }
     T* Data() { return mData; }
     T& operator[](uint32_t i) { return mData[i]; }
     const T& operator[](uint32_t i) const { return mData[i]; }
     void Empty() { mCount = 0; }
+    // Empties the list; its memory goes too when it holds more than keep items.
+    void Trim(uint32_t keep)
+    {
+        mCount = 0;
+        if (mCapacity <= keep) return;
+        vyxplugins_200602_ZBaselib::ZFree(mData);
+        mData = nullptr;
+        mCapacity = 0;
+    }
+    void Swap(ZVyxList& other)
+    {
+        std::swap(mData, other.mData);
+        std::swap(mCount, other.mCount);
+        std::swap(mCapacity, other.mCapacity);
+    }
     // Answers the new item's index, or -1.
     int Add(const T& item)
     {
@@ -92,7 +109,7 @@ public:
     uint64_t GetEndPosition() const { return mEndPosition; }
     bool IsBinary() const { return mBinary; }
     ZVyxFieldParser* GetParent() const { return mParent; }
-    ZVyxFieldParser* GetChild() const { return mChild; }
+    ZVyxFieldParser* GetChild() const { return mChildOpen ? mChild : nullptr; }
 
     // Navigation.
     int GetEntryCount() const { return mEntries.GetCount(); }
@@ -110,7 +127,9 @@ public:
     void Rewind();
     bool IsBlock() const;
     // Parses the open occurrence's block into a child list and returns it; null when there is
-    // no block (damaged: null and *damaged set).
+    // no block (damaged: null and *damaged set). The child object and its arrays are kept for
+    // the next block at its depth: leaving a block (DestroyChild) lets go of its list, not of
+    // the memory a list of its size needs.
     ZVyxFieldParser* CreateChild(bool* damaged);
     void DestroyChild();
 
@@ -335,6 +354,11 @@ private:
     };
 
     bool ParseBinary();
+    // The list's bytes in memory for as long as the list lives (a memory file, the parent's
+    // bytes, or a short block read whole); false when none of those applies.
+    bool FindBytes(uint64_t span);
+    // A kept child let go of its list, ready for another block at its depth.
+    void LetGo();
     bool ParseAscii();
     bool LoadText();
     bool ScanAscii(bool stopAtFirstBlock);
@@ -360,6 +384,7 @@ private:
     // must be sound as a whole); answers whether a sound value lies at the cursor. The count's
     // end and damage reached set the corruption error.
     bool CheckAhead(bool opening);
+    bool SoundWhole(Occurrence& o);
     // Loads a deferred list for opening, letting go of the one loaded before it.
     bool LoadDeferred(uint32_t occurrence);
     void ReleaseLoaded();
@@ -402,7 +427,7 @@ private:
     void Advance();
     char* KeepString(const char* bytes, size_t length, bool join);
     void Mismatch(const char* what, uint8_t letter);
-    void FreeValues();
+    void FreeValues(bool keepBuffer);
     void CloseCursor()
     {
         // Every value read, yet bytes left over or missing: the count and the list disagree.
@@ -424,17 +449,20 @@ private:
     bool mSwap;
     int mLevel;
     ZVyxFieldParser* mParent;
-    ZVyxFieldParser* mChild = nullptr;
+    ZVyxFieldParser* mChild = nullptr; // kept for the next block at its depth
+    bool mChildOpen = false;
 
-    // Binary value buffer: own, borrowed from the parent, or none (one block per list).
+    // Binary value buffer, or the list's bytes read whole (mBytes points into it then); kept
+    // for the next list when it is short.
     uint8_t* mBuffer = nullptr;
     uint64_t mCapacity = 0;
     uint64_t mFill = 0;
-    bool mOwnsBuffer = false;
     bool mLarge = false;
+    // Binary: the bytes from mStart to mLimit where they lie in memory, or null.
+    const uint8_t* mBytes = nullptr;
     int mLoaded = -1; // the deferred list that is loaded, unless pinned
     uint8_t* mWindow = nullptr; // bytes of a streamed list
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Occurrence> mOccurrences{16};
+    ZVyxList<Occurrence> mOccurrences;
     ZVyxBytes mNames; // binary: every occurrence's name; both: the entries' names
 
     // ASCII: the text where it lies (the memory file, or the top list's copy of it, shared by
@@ -446,13 +474,16 @@ private:
     uint64_t mListEnd = 0;
     char* mOwnedText = nullptr;
     ZVyxList<AsciiOccurrence> mAsciiOccurrences;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<BlockRef> mBlocks{16};
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Hole> mHoles{16};
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Span> mSpans{16};     // top list only
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<uint32_t> mOpenSpans{16}; // while scanning
+    ZVyxList<BlockRef> mBlocks;
+    ZVyxList<Hole> mHoles;
+    ZVyxList<Span> mSpans;         // top list only
+    ZVyxList<uint32_t> mOpenSpans; // while scanning
 
     ZVyxList<uint32_t> mOrder;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<Entry> mEntries{16};
+    ZVyxList<Entry> mEntries;
+    // Grouping's scratch: its hash table and index arrays, and the entries in name order.
+    ZVyxList<uint32_t> mGroupWords;
+    ZVyxList<Entry> mOrdered;
     // Kept strings, an open-addressed table by occurrence (null strings: free slots).
     Kept* mKept = nullptr;
     uint32_t mKeptCapacity = 0;

@@ -29,7 +29,7 @@ bool ZVyxBytes::Reserve(size_t capacity)
     return true;
 }
 
-bool ZVyxBytes::Append(const void* bytes, size_t count)
+bool ZVyxBytes::AppendGrowing(const void* bytes, size_t count)
 {
     if (count > SIZE_MAX - mSize || !Reserve(mSize + count)) return false;
     if (count) std::memcpy(mData + mSize, bytes, count);

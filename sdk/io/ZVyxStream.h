@@ -23,10 +23,24 @@ struct ZVyxBytes
     ~ZVyxBytes() { vyxplugins_200602_ZBaselib::ZFree(mData); }
 
     bool Reserve(size_t capacity);
-    bool Append(const void* bytes, size_t count);
-    bool Append(char c) { return Append(&c, 1); }
+    bool Append(const void* bytes, size_t count)
+    {
+        if (count > mCapacity - mSize) return AppendGrowing(bytes, count);
+        if (count) __builtin_memcpy(mData + mSize, bytes, count);
+        mSize += count;
+        return true;
+    }
+    bool Append(char c)
+    {
+        if (mSize == mCapacity) return AppendGrowing(&c, 1);
+        mData[mSize++] = c;
+        return true;
+    }
     void Clear() { mSize = 0; }
     void Release();
+
+private:
+    bool AppendGrowing(const void* bytes, size_t count);
 };
 
 class ZVyxStream : public vyxplugins_200602_ZBaselib::ZHookAllocated

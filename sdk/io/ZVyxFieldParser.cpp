@@ -256,8 +256,13 @@ constexpr uint32_t kStreamWindow = 256 * 1024;
 // A block's list of at most this many bytes is read whole with one call and parsed where it
 // lies, its blocks too; the buffer is kept for the next block at its depth.
 constexpr uint64_t kWholeListSize = 64 * 1024;
-// What a kept child keeps of its arrays between blocks (items).
+// What a kept child keeps of its arrays between blocks (items), and of its kept strings
+// (table slots, bytes a string).
 constexpr uint32_t kKeptItems = 256;
+constexpr uint32_t kKeptStrings = 64;
+constexpr size_t kKeptStringSize = 1024;
+// A kept string's slot whose buffer is free for any occurrence.
+constexpr uint32_t kSpare = UINT32_MAX;
 static_assert(kStreamWindow >= kCheckAhead + 16 && kStreamWindow < kDeferredListSize,
               "the window holds a list's first block and is smaller than any deferred list");
 } // namespace
@@ -285,11 +290,27 @@ void ZVyxFieldParser::FreeValues(bool keepBuffer)
         if (mOccurrences[i].mFlags & kOwnsValues) ZFree(const_cast<uint8_t*>(mOccurrences[i].mValues));
     mOccurrences.Empty();
     mLoaded = -1;
-    for (uint32_t i = 0; i < mKeptCapacity; ++i)
-        ZFree(mKept[i].mString);
-    ZFree(mKept);
-    mKept = nullptr;
-    mKeptCapacity = mKeptCount = 0;
+    mKeptCount = 0;
+    if (keepBuffer && mKeptCapacity <= kKeptStrings)
+    {
+        // A short table and its short strings stay as spares for the next list's strings.
+        for (uint32_t i = 0; i < mKeptCapacity; ++i)
+            if (mKept[i].mCapacity > kKeptStringSize)
+            {
+                ZFree(mKept[i].mString);
+                mKept[i] = Kept{kSpare, nullptr, 0};
+            }
+            else
+                mKept[i].mOccurrence = kSpare;
+    }
+    else
+    {
+        for (uint32_t i = 0; i < mKeptCapacity; ++i)
+            ZFree(mKept[i].mString);
+        ZFree(mKept);
+        mKept = nullptr;
+        mKeptCapacity = 0;
+    }
     mBytes = nullptr;
     mFill = 0;
     mLarge = false;
@@ -1428,34 +1449,43 @@ char* ZVyxFieldParser::KeepString(const char* bytes, size_t length, bool join)
         Kept* table = static_cast<Kept*>(ZCalloc(capacity, sizeof(Kept)));
         if (!table) return nullptr;
         for (uint32_t i = 0; i < mKeptCapacity; ++i)
-            if (mKept[i].mString)
+            if (mKept[i].mString && mKept[i].mOccurrence != kSpare)
             {
                 uint32_t k = (mKept[i].mOccurrence * 2654435761u) & (capacity - 1);
                 while (table[k].mString)
                     k = (k + 1) & (capacity - 1);
                 table[k] = mKept[i];
             }
+            else
+                ZFree(mKept[i].mString);
         ZFree(mKept);
         mKept = table;
         mKeptCapacity = capacity;
     }
     const uint32_t occurrence = uint32_t(mOpen);
+    // Spares (all made at once when a kept child let go of its list) end a probe as free slots
+    // do: every occurrence filed since lies before the first of them on its way.
     uint32_t k = (occurrence * 2654435761u) & (mKeptCapacity - 1);
-    while (mKept[k].mString && mKept[k].mOccurrence != occurrence)
+    while (mKept[k].mString && mKept[k].mOccurrence != occurrence && mKept[k].mOccurrence != kSpare)
         k = (k + 1) & (mKeptCapacity - 1);
-    char* s = mKept[k].mString;
-    if (length + 1 > mKept[k].mCapacity)
+    Kept& slot = mKept[k];
+    const bool filed = slot.mString && slot.mOccurrence == occurrence;
+    char* s = slot.mString;
+    if (length + 1 > slot.mCapacity)
     {
         // The old bytes are replaced whole: a fresh buffer, not a copy of them. Exactly sized:
         // every occurrence read keeps its buffer until the list's values go.
         const size_t capacity = length + 1;
         s = static_cast<char*>(ZMalloc(capacity));
         if (!s) return nullptr;
-        if (mKept[k].mString)
-            ZFree(mKept[k].mString);
-        else
-            ++mKeptCount;
-        mKept[k] = Kept{occurrence, s, capacity};
+        ZFree(slot.mString);
+        slot.mString = s;
+        slot.mCapacity = capacity;
+    }
+    if (!filed)
+    {
+        slot.mOccurrence = occurrence;
+        ++mKeptCount;
     }
     if (join)
         JoinName(reinterpret_cast<const uint8_t*>(bytes), length, s);

@@ -93,11 +93,12 @@ TEST_F(ZVyxTakeNodeTest, LclCurvesMatchTheNineAccessors)
         }
         ZFCurve* curves[9];
         take->GetLclCurves(curves);
-        int missing = 0;
-        for (int i = 0; i < 9; ++i)
+        int missing = 0, i = 0;
+        for (Accessor accessor : accessors)
         {
-            EXPECT_EQ(curves[i], (take->*accessors[i])()) << i;
-            missing += curves[i] ? 0 : 1;
+            ZFCurve* const expected = (take->*accessor)();
+            EXPECT_EQ(curves[i], expected) << i;
+            missing += curves[i++] ? 0 : 1;
         }
         EXPECT_EQ(missing, row.missing);
         EXPECT_EQ(take->GetLastErrorID(), row.missing ? int(ZVyxTakeNode::eCurveNotFound) : -1);

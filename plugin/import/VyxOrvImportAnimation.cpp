@@ -191,6 +191,11 @@ struct VyxOrvAnimationImport
     void ImportRotation(Control* tm, ZVyxTakeNode* take)
     {
         ZFCurve* curves[3] = {take->GetLclRotationX(), take->GetLclRotationY(), take->GetLclRotationZ()};
+        ImportRotation(tm, curves);
+    }
+
+    void ImportRotation(Control* tm, ZFCurve** curves)
+    {
         if (!curves[0] || !curves[1] || !curves[2]) return;
         if (tm && !IsWalkonAnim(tm->sub[1].get()) && ImportAnimOption(kImportAnimation) &&
             ImportAnimOption(kImportApplyUnroll))
@@ -233,7 +238,8 @@ struct VyxOrvAnimationImport
         killer.Apply(curves, 3);
     }
 
-    void ImportStaticTransform(VyxOrvNode* node)
+    // currentCurves: the current take's nine local transform curves (GetLclCurves), or null.
+    void ImportStaticTransform(VyxOrvNode* node, ZFCurve* const* currentCurves)
     {
         orvhost::INode* host = node->GetHostNode();
         if (!host) return;
@@ -244,9 +250,13 @@ struct VyxOrvAnimationImport
         now.SetSeconds(double(float(a.mHost->GetTime()) * 0.00020833334f));
         ZVyxTakeNode* from = evaluate ? current : take;
         if (!from) return;
-        ZFCurve* curves[9] = {from->GetLclTranslationX(), from->GetLclTranslationY(), from->GetLclTranslationZ(),
-                              from->GetLclRotationX(),    from->GetLclRotationY(),    from->GetLclRotationZ(),
-                              from->GetLclScalingX(),     from->GetLclScalingY(),     from->GetLclScalingZ()};
+        ZFCurve* own[9];
+        ZFCurve* const* curves = currentCurves;
+        if (from != current || !curves)
+        {
+            from->GetLclCurves(own);
+            curves = own;
+        }
         double v[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
         for (int i = 0; i < 9; ++i)
             if (curves[i]) v[i] = evaluate ? curves[i]->EvaluateCached(now) : curves[i]->GetValue();
@@ -453,17 +463,20 @@ void VyxOrvAnimation::ImportNodeAnimation(VyxOrvNode* node)
     if (!IsLimbraNode(host))
         for (int slot = 0; slot < 3; ++slot)
             im.Replace(tm, slot);
-    im.ImportStaticTransform(node);
+    // The current take's transform curves are found once, for the static transform and the keys.
     ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* curves[9] = {};
+    if (take) take->GetLclCurves(curves);
+    im.ImportStaticTransform(node, take ? curves : nullptr);
     if (take) {
-        ZFCurve* t[3] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ()};
-        ZFCurve* s[3] = {take->GetLclScalingX(), take->GetLclScalingY(), take->GetLclScalingZ()};
+        ZFCurve** t = curves;
+        ZFCurve** s = curves + 6;
         if (t[0] && t[1] && t[2]) im.ImportVector(tm, 0, t);
         const int type = node->GetNodeAttribute() ? node->GetNodeAttribute()->GetAttributeType() : -1;
         if (type == ZVyxNodeAttribute::eCAMERA) {
             im.ImportCameraAnimation(node, tm);
         } else {
-            if (type != ZVyxNodeAttribute::eLIGHT || !host->target) im.ImportRotation(tm, take);
+            if (type != ZVyxNodeAttribute::eLIGHT || !host->target) im.ImportRotation(tm, curves + 3);
             if (s[0] && s[1] && s[2]) im.ImportVector(tm, 2, s);
             if (type == ZVyxNodeAttribute::eLIGHT) im.ImportLightAnimation(node);
         }

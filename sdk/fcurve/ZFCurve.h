@@ -389,6 +389,18 @@ public:
     // With onlyDefaults only the default value is read; with withColor "Color" is read too.
     bool Retrieve(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false, bool withColor = false);
     bool RetrieveIfPresent(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false, bool withColor = false);
+    // The entries (ZVyx::FieldFindEntry) of the fields Retrieve reads after "Default" in a list
+    // none of them was read from yet, -1 where absent: found by a caller in one pass over the list
+    // with its own fields, so that Retrieve reads them without looking each up by name.
+    struct FieldEntries
+    {
+        int mKeyVer = -1;
+        int mKeyCount = -1;
+        int mKey = -1;
+        int mColor = -1;
+    };
+    // Retrieve with the fields at those entries; the same result.
+    bool Retrieve(vyxplugins_200602::ZVyx& file, bool onlyDefaults, bool withColor, const FieldEntries& entries);
     static ZFCurve* RetrieveCurve(vyxplugins_200602::ZVyx& file, ZFCurve* curve, bool onlyDefaults = false,
                                   bool withColor = false);
     static ZFCurve* CreateFromFile(vyxplugins_200602::ZVyx& file, bool onlyDefaults = false,
@@ -435,6 +447,8 @@ private:
                      ZTime offset, const ReplaceOptions& options);
     // Reading: the keys of a key-format version (true when some were damaged and marked), the
     // extrapolation blocks, the marked keys' removal and the oldest tangents' conversion.
+    // Retrieve's reading, its fields by name when entries is null.
+    bool RetrieveFields(vyxplugins_200602::ZVyx& file, bool onlyDefaults, bool withColor, const FieldEntries* entries);
     bool RetrieveKeys(vyxplugins_200602::ZVyx& file, int version, int count);
     // The keys go and their storage stays for the keys read next (KeyShrink gives back what
     // those do not fill): a curve read again does not pay for fresh memory.

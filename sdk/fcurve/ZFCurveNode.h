@@ -519,8 +519,10 @@ private:
     void StoreImpl(vyxplugins_200602::ZVyx& file, bool onlyDefaults, bool layerChannel, bool shortNames,
                    bool noUserName, const char* blockName, bool writeColor, bool curveFlag) const;
     void RetrieveBody(vyxplugins_200602::ZVyx& file, bool readFlag, bool create, bool data, int depth);
+    // The "Channel" fields are found by name, or with next given at entry (-1: none) from the
+    // instance *next on, which each field begun moves past.
     static ZFCurveNode* ReadChannelImpl(vyxplugins_200602::ZVyx& file, ZFCurveNode* parent, bool readFlag,
-                                        bool create, bool data, int depth);
+                                        bool create, bool data, int depth, int entry = -1, int* next = nullptr);
     static ZFCurveNode* ReadLayerChannelImpl(vyxplugins_200602::ZVyx& file, ZFCurveNode* node, bool readFlag,
                                              int depth);
     void NormaliseLayerTypeAfterRead(int sectionVersion);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace vyxplugins_200602_ZFCurve
 {
@@ -28,6 +29,75 @@ const char* ShortName(const ZDataType* type)
     if (ZFCurveNodeTypeIs(type, "Lcl Rotation")) return "R";
     if (ZFCurveNodeTypeIs(type, "Lcl Scaling")) return "S";
     return nullptr;
+}
+
+// The fields of a channel body, found in one pass over the block's entries with the names
+// matched as the file's own lookup matches them (ASCII case folded, the whole length); -1 where
+// the block has none.
+struct ChannelBodyFields
+{
+    int mUserName = -1;
+    int mDefault = -1;
+    int mLayerId = -1;
+    int mLayerType = -1;
+    int mChannel = -1;
+    int mLayerChannel = -1;
+    int mTimeWarpId = -1;
+    ZFCurve::FieldEntries mCurve;
+
+    explicit ChannelBodyFields(ZVyx& file)
+    {
+        struct Known
+        {
+            std::string_view mName;
+            int* mEntry;
+        };
+        const Known known[] = {{"Default", &mDefault},
+                               {"Channel", &mChannel},
+                               {"KeyVer", &mCurve.mKeyVer},
+                               {"KeyCount", &mCurve.mKeyCount},
+                               {"Key", &mCurve.mKey},
+                               {"UserName", &mUserName},
+                               {"LayerID", &mLayerId},
+                               {"LayerType", &mLayerType},
+                               {"LayerChannel", &mLayerChannel},
+                               {"TimeWarpID", &mTimeWarpId},
+                               {"Color", &mCurve.mColor}};
+        const int count = file.FieldGetCount();
+        for (int e = 0; e < count; ++e)
+        {
+            uint32_t length = 0;
+            const char* name = file.FieldGetName(e, &length);
+            for (const Known& k : known)
+                if (k.mName.size() == length && SameLettersNoCase(name, k.mName.data(), length))
+                {
+                    // The file files each name once, whatever its case.
+                    *k.mEntry = e;
+                    break;
+                }
+        }
+    }
+
+    // ASCII letters folded, every other byte as it is: the file's own name matching.
+    static bool SameLettersNoCase(const char* a, const char* b, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (x != y && (x | 0x20) != (y | 0x20)) return false;
+            if (x != y && ((x | 0x20) < 'a' || (x | 0x20) > 'z')) return false;
+        }
+        return true;
+    }
+};
+
+// The next string value without a copy kept by the file: in the buffer when it fits, else in
+// the spare string.
+const char* ReadStringValue(ZVyx& file, char* buffer, size_t capacity, ZString& spare)
+{
+    if (file.FieldReadSInto(buffer, capacity)) return buffer;
+    spare = file.FieldReadS();
+    return spare.Buffer();
 }
 
 // The deepest nesting a file may ask for is refused with an error on the file.
@@ -185,34 +255,44 @@ bool ZFCurveNode::StoreWithoutLayerChannel(ZVyx& file, bool shortNames, bool noU
 // ---------------------------------------------------------------- reading
 
 ZFCurveNode* ZFCurveNode::ReadChannelImpl(ZVyx& file, ZFCurveNode* parent, bool readFlag, bool create,
-                                          bool data, int depth)
+                                          bool data, int depth, int entry, int* next)
 {
+    auto begin = [&]
+    {
+        if (!next) return file.FieldReadBegin("Channel");
+        if (entry < 0 || !file.FieldReadBegin(entry, *next)) return false;
+        ++*next;
+        return true;
+    };
+    char buffer[256];
+    ZString spare;
     // Channels that match nothing are skipped in this loop, not by recursion.
     for (;;)
     {
-        if (!file.FieldReadBegin("Channel")) return nullptr;
+        if (!begin()) return nullptr;
         if (TooDeep(file, depth))
         {
             file.FieldReadEnd();
             return nullptr;
         }
-        const ZString name(file.FieldReadS());
+        const char* const name = ReadStringValue(file, buffer, sizeof buffer, spare);
+        const size_t nameLength = std::strlen(name);
         ZFCurveNode* node = nullptr;
         if (parent)
         {
-            if (name.GetLen() == 1 && (name[0] == 'R' || name[0] == 'S' || name[0] == 'T'))
+            if (nameLength == 1 && (name[0] == 'R' || name[0] == 'S' || name[0] == 'T'))
             {
                 const char* typeName =
                     name[0] == 'R' ? "Lcl Rotation" : (name[0] == 'S' ? "Lcl Scaling" : "Lcl Translation");
                 if (const ZDataType* type = ZDataType::FindByName(typeName))
                     node = parent->FindByDataType(type);
             }
-            if (!node) node = parent->Get(parent->FindIndex(name.Buffer()));
-            if (!node && name.GetLen() < 1024)
+            if (!node) node = parent->Get(parent->FindIndex(name));
+            if (!node && nameLength < 1024)
             {
                 // "Name (something)" matches the child "Name".
                 char cut[1024];
-                std::memcpy(cut, name.Buffer(), static_cast<size_t>(name.GetLen()) + 1);
+                std::memcpy(cut, name, nameLength + 1);
                 if (char* open = std::strchr(cut, '('))
                 {
                     char* end = open;
@@ -240,7 +320,7 @@ ZFCurveNode* ZFCurveNode::ReadChannelImpl(ZVyx& file, ZFCurveNode* parent, bool 
                 data = false;
                 continue;
             }
-            node = new ZFCurveNode(name.Buffer(), name.Buffer(), nullptr, KFCL_NOLAYER, 0);
+            node = new ZFCurveNode(name, name, nullptr, KFCL_NOLAYER, 0);
             if (node && !node->mNameBlock)
             {
                 delete node;
@@ -275,24 +355,44 @@ void ZFCurveNode::RetrieveBody(ZVyx& file, bool readFlag, bool create, bool data
 {
     if (file.FieldReadBlockBegin())
     {
-        const ZString userName(file.FieldReadNamedS("UserName", ""));
-        if (!userName.IsEmpty()) SetUserName(userName.Buffer());
-        if (mFCurve)
-            mFCurve->RetrieveIfPresent(file, readFlag, data);
-        else if (ZFCurve* curve = ZFCurve::CreateFromFile(file, readFlag, data))
+        // Every field is read once, from a fresh list: each at its first occurrence.
+        const ChannelBodyFields fields(file);
+        auto readInt = [&](int entry)
         {
-            if (GetCount() > 0)
-                ZFCurve::Destroy(curve);
-            else
-                SetFCurve(curve);
+            if (entry < 0 || !file.FieldReadBegin(entry, 0)) return 0;
+            const int v = file.FieldReadI();
+            file.FieldReadEnd();
+            return v;
+        };
+        if (fields.mUserName >= 0 && file.FieldReadBegin(fields.mUserName, 0))
+        {
+            char buffer[256];
+            ZString spare;
+            const char* userName = ReadStringValue(file, buffer, sizeof buffer, spare);
+            if (*userName) SetUserName(userName);
+            file.FieldReadEnd();
         }
-        mLayerId = file.FieldReadNamedI("LayerID", 0);
-        SetLayerType(file.FieldReadNamedI("LayerType", 0));
-        while (ReadChannelImpl(file, this, readFlag, create, data, depth))
+        if (fields.mDefault >= 0 && file.FieldReadBegin(fields.mDefault, 0))
+        {
+            if (mFCurve)
+                mFCurve->Retrieve(file, readFlag, data, fields.mCurve);
+            else if (ZFCurve* curve = ZFCurve::Create())
+            {
+                curve->Retrieve(file, readFlag, data, fields.mCurve);
+                if (GetCount() > 0)
+                    ZFCurve::Destroy(curve);
+                else
+                    SetFCurve(curve);
+            }
+        }
+        mLayerId = readInt(fields.mLayerId);
+        SetLayerType(readInt(fields.mLayerType));
+        int nextChannel = 0;
+        while (ReadChannelImpl(file, this, readFlag, create, data, depth, fields.mChannel, &nextChannel))
         {
         }
-        ReadLayerChannelImpl(file, this, readFlag, depth);
-        const int warpId = file.FieldReadNamedI("TimeWarpID", 0);
+        if (fields.mLayerChannel >= 0) ReadLayerChannelImpl(file, this, readFlag, depth);
+        const int warpId = readInt(fields.mTimeWarpId);
         if (warpId != 0)
         {
             if (ZFCurveNode* warp = FindTimeWarpById(warpId))

@@ -388,6 +388,27 @@ ZFCurve* ZFCurve::CreateFromFile(ZVyx& file, bool onlyDefaults, bool withColor)
 
 bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
 {
+    return RetrieveFields(file, onlyDefaults, withColor, nullptr);
+}
+
+bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor, const FieldEntries& entries)
+{
+    return RetrieveFields(file, onlyDefaults, withColor, &entries);
+}
+
+bool ZFCurve::RetrieveFields(ZVyx& file, bool onlyDefaults, bool withColor, const FieldEntries* entries)
+{
+    // Without entries each field is looked up by name; a known entry is read at its first
+    // occurrence, where a list none of them was read from has its read index.
+    auto begin = [&](int FieldEntries::*entry, const char* name)
+    { return entries ? entries->*entry >= 0 && file.FieldReadBegin(entries->*entry, 0) : file.FieldReadBegin(name); };
+    auto readInt = [&](int FieldEntries::*entry, const char* name)
+    {
+        if (!begin(entry, name)) return 0;
+        const int v = file.FieldReadI();
+        file.FieldReadEnd();
+        return v;
+    };
     CallbackEnable(false);
     KeyEmpty();
     SetValue(static_cast<float>(file.FieldReadD()));
@@ -399,15 +420,15 @@ bool ZFCurve::Retrieve(ZVyx& file, bool onlyDefaults, bool withColor)
         CallbackEnable(true);
         return true;
     }
-    const KeyFormat format(file.FieldReadNamedI("KeyVer", 0));
-    const int count = file.FieldReadNamedI("KeyCount", 0);
+    const KeyFormat format(readInt(&FieldEntries::mKeyVer, "KeyVer"));
+    const int count = readInt(&FieldEntries::mKeyCount, "KeyCount");
     bool anyBad = false;
-    if (count > 0 && file.FieldReadBegin("Key"))
+    if (count > 0 && begin(&FieldEntries::mKey, "Key"))
     {
         anyBad = RetrieveKeys(file, format.mVersion, count);
         RetrieveExtrapolations(file);
     }
-    if (withColor && file.FieldReadBegin("Color"))
+    if (withColor && begin(&FieldEntries::mColor, "Color"))
     {
         mColor[0] = static_cast<float>(file.FieldReadD());
         mColor[1] = static_cast<float>(file.FieldReadD());

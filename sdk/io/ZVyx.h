@@ -216,6 +216,12 @@ public:
     int FieldGetCount();
     int FieldGetInstanceCount(const char* name);
     const char* FieldGetName(int entry);
+    // An entry's name with its length, which a zero byte in the name does not end.
+    const char* FieldGetName(int entry, uint32_t* length)
+    {
+        *length = 0;
+        return mCurrent ? mCurrent->GetEntryName(entry, length) : "";
+    }
     // The entry of a name in the current list (for FieldReadBegin(entry, instance)); -1 if none.
     int FieldFindEntry(const char* name) { return mCurrent ? mCurrent->FindEntry(name) : -1; }
     int FieldReadGetCount() { return mCurrent ? mCurrent->GetValueCount() : 0; }

@@ -115,6 +115,15 @@ public:
     int GetEntryCount() const { return mEntries.GetCount(); }
     int FindEntry(const char* name) const;
     const char* GetEntryName(int entry) const;
+    // The same with the name's length (a name from a file may hold a zero byte); "" and 0 for
+    // no such entry.
+    const char* GetEntryName(int entry, uint32_t* length) const
+    {
+        *length = 0;
+        if (entry < 0 || uint32_t(entry) >= CountOf(mEntries)) return "";
+        *length = mEntries[entry].mNameLength;
+        return mNames.mData + mEntries[entry].mNameOffset;
+    }
     int GetInstanceCount(int entry) const;
     // Opens an occurrence of an entry (cursor at its first value).
     bool Begin(int entry, int instance);

@@ -114,6 +114,24 @@ ZFCurve* ZVyxTakeNode::GetCurve(const char* name1, const char* name2, const char
     return curve ? curve : NotFound();
 }
 
+void ZVyxTakeNode::GetLclCurves(ZFCurve* curves[9])
+{
+    static const char* const kParts[3] = {"T", "R", "S"};
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
+    ZFCurveNode* root = GetCurveNode();
+    ZFCurveNode* transform = root ? root->FindByPath("Transform") : nullptr;
+    for (int p = 0; p < 3; ++p)
+    {
+        ZFCurveNode* part = transform ? transform->FindByPath(kParts[p]) : nullptr;
+        for (int a = 0; a < 3; ++a)
+        {
+            ZFCurveNode* axis = part ? part->FindByPath(kAxes[a]) : nullptr;
+            ZFCurve* curve = axis ? axis->GetFCurve() : nullptr;
+            curves[p * 3 + a] = curve ? curve : NotFound();
+        }
+    }
+}
+
 ZFCurve* ZVyxTakeNode::GetCurve(const char* name1, const char* name2, ZDataType* type)
 {
     ZFCurveNode* node = GetCurveNode();

@@ -96,6 +96,9 @@ public:
     ZFCurve* GetLclScalingX() { return GetCurve("Transform", "S", "X"); }
     ZFCurve* GetLclScalingY() { return GetCurve("Transform", "S", "Y"); }
     ZFCurve* GetLclScalingZ() { return GetCurve("Transform", "S", "Z"); }
+    // The nine curves above in their order (translation, rotation, scaling by X, Y, Z), each
+    // path element found once rather than once per curve; a missing one is null, as above.
+    void GetLclCurves(ZFCurve* curves[9]);
     // Channels found by data type.
     ZFCurve* GetVisibility() { return GetCurveOfDataType("Visibility"); }
     ZFCurve* GetOcclusion() { return GetCurveOfDataType("Occlusion"); }

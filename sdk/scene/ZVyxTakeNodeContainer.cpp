@@ -40,8 +40,8 @@ bool IsVectorHandle(const ZVyxProperty* handle)
 const char* ChannelNameOf(const char* propertyName)
 {
     if (!propertyName) return "";
-    // Most names are not local transforms: four bytes settle them without three comparisons.
-    if (std::strncmp(propertyName, "Lcl ", 4) != 0) return propertyName;
+    // Most names are not local transforms: their first byte, or four, settle them.
+    if (propertyName[0] != 'L' || std::strncmp(propertyName, "Lcl ", 4) != 0) return propertyName;
     if (std::strcmp(propertyName, "Lcl Translation") == 0) return "T";
     if (std::strcmp(propertyName, "Lcl Rotation") == 0) return "R";
     if (std::strcmp(propertyName, "Lcl Scaling") == 0) return "S";
@@ -64,6 +64,9 @@ public:
 
     ZFCurveNode* Find(ZFCurveNode* root, const char* name) const
     {
+        // Most property names have no channel: the first two bytes of their first path element
+        // show it without a pass over the whole name.
+        if (!MayMatch(name)) return nullptr;
         uint32_t hash;
         // A path, a name too long for one, a name whose folding depends on the locale or a list
         // left short: the tree's own search.
@@ -115,6 +118,29 @@ private:
         if (bytes >= 0x80) return false;
         return !element || (!slash && size_t(p - reinterpret_cast<const unsigned char*>(name)) < kLongName);
     }
+    // The filter's bit of a name's first two bytes, ASCII letters folded (a name of one byte
+    // pairs it with 0).
+    static uint32_t PairBit(unsigned char first, unsigned char second)
+    {
+        const uint32_t key = uint32_t(Folded(first)) | uint32_t(Folded(second)) << 8;
+        return (key * 0x9E3779B1u) >> (32 - kPairBitsLog2);
+    }
+    static unsigned char Folded(unsigned char c) { return unsigned(c - 'A') < 26u ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+    // False only when no channel can match the name: no channel's name starts with the two bytes
+    // the name's first path element starts with, that element is no transform letter ("T", "R",
+    // "S", matched by type), and every byte looked at, and every channel's name, lies in ASCII
+    // (whose folding is the locale's concern otherwise).
+    bool MayMatch(const char* name) const
+    {
+        if (!mComplete || mOddNames.GetCount() > 0) return true;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
+        const unsigned char first = p[0] == '/' ? 0 : p[0];
+        const unsigned char second = first == 0 || p[1] == '/' ? 0 : p[1];
+        if ((first | second) >= 0x80) return true;
+        if (second == 0 && (first == 'T' || first == 'R' || first == 'S')) return true;
+        const uint32_t bit = PairBit(first, second);
+        return (mPairs[bit / 64] >> (bit % 64)) & 1u;
+    }
     // 0, 1, 2 for the local translation, rotation and scaling types; -1 for any other.
     static int TransformOf(const ZFCurveNode* node)
     {
@@ -136,6 +162,9 @@ private:
             const int transform = TransformOf(child);
             if (transform >= 0 && mFirstTransform[transform] == UINT32_MAX) mFirstTransform[transform] = index;
             Filed filed{0, index};
+            const unsigned char* name = reinterpret_cast<const unsigned char*>(child->GetName());
+            const uint32_t bit = PairBit(name[0], name[0] ? name[1] : 0);
+            mPairs[bit / 64] |= uint64_t(1) << (bit % 64);
             if (!FoldHash(child->GetName(), &filed.mHash))
             {
                 if (mOddNames.Add(index) < 0) mComplete = false;
@@ -147,6 +176,8 @@ private:
     }
 
     static constexpr size_t kLongName = 1024; // FindByPath's bound on one element
+    static constexpr int kPairBitsLog2 = 10;
+    uint64_t mPairs[(1 << kPairBitsLog2) / 64] = {}; // a bit per first two bytes of a channel's name
     ZDynamicArrayTemplate<ZFCurveNode*> mChannels;
     ZDynamicArrayTemplate<Filed> mByHash;
     ZDynamicArrayTemplate<uint32_t> mOddNames; // names outside ASCII, in list order

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -201,6 +202,98 @@ TEST_P(ChannelStorage, UserNamesAndCreatedNodes)
     delete b;
     delete renamed;
     delete top;
+}
+
+TEST_P(ChannelStorage, BodyFieldsMatchInAnyCaseAndOrderAndNoLonger)
+{
+    // Field names as the file spells them, in the writer's order or reversed, among decoys that
+    // share a prefix with a field: a body reads the same whatever the spelling and order.
+    const struct
+    {
+        int spelling; // 0 as written, 1 lower case, 2 upper case
+        bool reversed;
+    } rows[] = {{0, false}, {1, true}, {2, false}, {2, true}};
+    for (const auto& row : rows)
+    {
+        auto spell = [&](const char* name)
+        {
+            std::string s(name);
+            for (char& c : s)
+                c = row.spelling == 1 ? char(std::tolower(static_cast<unsigned char>(c)))
+                    : row.spelling == 2 ? char(std::toupper(static_cast<unsigned char>(c)))
+                                        : c;
+            return s;
+        };
+        const std::vector<std::function<void(ZVyx&)>> fields = {
+            [&](ZVyx& f) { f.FieldWriteNamedS(spell("UserName").c_str(), "Alias"); },
+            [&](ZVyx& f) { f.FieldWriteNamedD(spell("Default").c_str(), 2.5); },
+            [&](ZVyx& f) { f.FieldWriteNamedD("Defaults", 99.0); },
+            [&](ZVyx& f) { f.FieldWriteNamedI(spell("KeyVer").c_str(), 4005); },
+            [&](ZVyx& f) { f.FieldWriteNamedI(spell("KeyCount").c_str(), 1); },
+            [&](ZVyx& f) { f.FieldWriteNamedI("Keys", 5); },
+            [&](ZVyx& f)
+            {
+                f.FieldWriteBegin(spell("Key").c_str());
+                f.FieldWriteT(vyxplugins_200602_ZBaselib::ZTime(46186158000));
+                f.FieldWriteD(4.0);
+                f.FieldWriteC('L');
+                f.FieldWriteEnd();
+            },
+            [&](ZVyx& f)
+            {
+                f.FieldWriteBegin(spell("Color").c_str());
+                for (double c : {0.25, 0.5, 0.75})
+                    f.FieldWriteD(c);
+                f.FieldWriteEnd();
+            },
+            [&](ZVyx& f) { f.FieldWriteNamedI(spell("LayerType").c_str(), 2); }};
+        MemoryFile mem(GetParam());
+        ASSERT_TRUE(mem.Write(
+            [&](ZVyx& f)
+            {
+                f.FieldWriteBegin("Channel");
+                f.FieldWriteS("Weight");
+                f.FieldWriteBlockBegin();
+                f.FieldWriteBegin(spell("Channel").c_str());
+                f.FieldWriteS("X");
+                f.FieldWriteBlockBegin();
+                for (size_t i = 0; i < fields.size(); ++i)
+                    fields[row.reversed ? fields.size() - 1 - i : i](f);
+                f.FieldWriteBlockEnd();
+                f.FieldWriteEnd();
+                f.FieldWriteBlockEnd();
+                f.FieldWriteEnd();
+            }));
+        auto expectCurve = [](const ZFCurve* curve)
+        {
+            ASSERT_NE(curve, nullptr);
+            EXPECT_FLOAT_EQ(curve->GetValue(), 2.5f);
+            ASSERT_EQ(curve->KeyGetCount(), 1);
+            EXPECT_EQ(curve->KeyGetTime(0).Get(), 46186158000);
+            EXPECT_FLOAT_EQ(curve->KeyGetValue(0), 4.0f);
+            EXPECT_EQ(curve->KeyGetInterpolation(0), KFCURVE_INTERPOLATION_LINEAR);
+            EXPECT_FLOAT_EQ(curve->GetColor()[2], 0.75f);
+        };
+        ZVyx file;
+        ASSERT_TRUE(mem.Open(file));
+        ZFCurveNode* node = ZFCurveNode::ReadTopChannel(file, false, true);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->GetCount(), 1);
+        const ZFCurveNode* x = node->Get(0);
+        EXPECT_STREQ(x->GetName(), "X");
+        EXPECT_STREQ(x->GetUserName(), "Alias");
+        EXPECT_EQ(x->GetLayerType(), 2);
+        expectCurve(x->GetFCurve());
+        delete node;
+        // The curve read alone, its fields looked up by name, is the same.
+        ZFCurve curve;
+        ZVyx again;
+        ASSERT_TRUE(mem.Open(again));
+        ASSERT_TRUE(again.FieldReadBegin("Channel") && again.FieldReadBlockBegin());
+        ASSERT_TRUE(again.FieldReadBegin("Channel") && again.FieldReadBlockBegin());
+        ASSERT_TRUE(curve.RetrieveIfPresent(again, false, true));
+        expectCurve(&curve);
+    }
 }
 
 TEST_P(ChannelStorage, ChildBlocksMatchByNameTypeAndParenthesis)

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -357,6 +359,51 @@ TEST_F(ZVyxNodePropertiesTest, WhateverReachesANewNodeFirstFindsItAsBuilt)
             EXPECT_EQ(translation.mData[i], moved ? i + 1.0 : 0.0);
             EXPECT_EQ(t->Get(i)->GetFCurve()->GetValue(), moved ? i + 1.0f : 0.0f);
         }
+        ASSERT_TRUE(mManager->DestroyNode(node, true));
+    }
+}
+
+// With every channel name in ASCII the names no channel can match are told by their first two
+// bytes; the channel found is still the path search's, whatever the case, for one byte and for a
+// path or a nested name.
+TEST_F(ZVyxNodePropertiesTest, DefaultTakeChannelsOfAsciiNamesAreFoundAsThePathSearchFindsThem)
+{
+    using vyxplugins_200602_ZFCurve::ZFCurveNode;
+    const struct
+    {
+        const char* property;
+        std::vector<std::string> channels; // paths made under the default take's root
+        bool found;
+    } rows[] = {{"weight", {"Weight"}, true},       {"Wx", {"Weight"}, false},    {"W", {"w"}, true},
+                {"Group/Inner", {"Group/Inner"}, true}, {"Pq", {"pQ"}, true},       {"Q", {"P/Q"}, true},
+                {"Zed", {"Zoo"}, false},            {"P/Zq", {"P/Zz"}, false},    {"/Inner", {"Inner"}, false},
+                {"P/Q", {"P/Q"}, true}};
+    for (const auto& row : rows)
+    {
+        ZVyxNode* node = mManager->CreateNode("Probe");
+        ZProperty* property =
+            node->GetProperties()->CreateProperty(row.property, ePropertyTypeDouble, nullptr, false, true, nullptr, false);
+        ASSERT_NE(property, nullptr) << row.property;
+        property->SetValueAsDouble(0.5);
+        ZFCurveNode* root = node->GetDefaultTakeNode()->GetCurveNode();
+        std::vector<ZFCurveNode*> made;
+        for (const std::string& path : row.channels)
+        {
+            ZFCurveNode* at = root;
+            for (size_t from = 0; at && from <= path.size();)
+            {
+                const size_t slash = std::min(path.find('/', from), path.size());
+                at = at->FindOrCreate(path.substr(from, slash - from).c_str(), slash == path.size());
+                from = slash + 1;
+            }
+            ASSERT_NE(at, nullptr) << path;
+            made.push_back(at);
+        }
+        ZFCurveNode* expected = root->FindByPath(row.property);
+        EXPECT_EQ(expected != nullptr, row.found) << row.property;
+        node->UpdateDefaultTakeChannels();
+        for (ZFCurveNode* channel : made)
+            EXPECT_EQ(channel->GetFCurve()->GetValue(), channel == expected ? 0.5f : 0.0f) << row.property;
         ASSERT_TRUE(mManager->DestroyNode(node, true));
     }
 }

@@ -66,6 +66,51 @@ TEST_F(ZVyxTakeNodeTest, PathLookupIgnoresCase)
               nullptr);
 }
 
+TEST_F(ZVyxTakeNodeTest, LclCurvesMatchTheNineAccessors)
+{
+    using Accessor = ZFCurve* (ZVyxTakeNode::*)();
+    const Accessor accessors[9] = {
+        &ZVyxTakeNode::GetLclTranslationX, &ZVyxTakeNode::GetLclTranslationY, &ZVyxTakeNode::GetLclTranslationZ,
+        &ZVyxTakeNode::GetLclRotationX,    &ZVyxTakeNode::GetLclRotationY,    &ZVyxTakeNode::GetLclRotationZ,
+        &ZVyxTakeNode::GetLclScalingX,     &ZVyxTakeNode::GetLclScalingY,     &ZVyxTakeNode::GetLclScalingZ};
+    // Channels taken out of a copy of a node's default take (which holds no property link):
+    // none, one component, a whole vector.
+    const struct
+    {
+        const char* parent;
+        const char* removed;
+        int missing; // curves expected null
+    } rows[] = {{nullptr, nullptr, 0}, {"S", "Y", 1}, {"Transform", "R", 3}};
+    for (const auto& row : rows)
+    {
+        ZVyxTakeNode* take = mManager->CreateNode("N")->CreateTakeNode("Take 001");
+        ASSERT_NE(take, nullptr);
+        if (row.parent)
+        {
+            ZFCurveNode* parent = take->GetCurveNode()->FindByPath(row.parent);
+            ASSERT_NE(parent, nullptr);
+            parent->Delete(parent->FindIndex(row.removed));
+        }
+        ZFCurve* curves[9];
+        take->GetLclCurves(curves);
+        int missing = 0, i = 0;
+        for (Accessor accessor : accessors)
+        {
+            ZFCurve* const expected = (take->*accessor)();
+            EXPECT_EQ(curves[i], expected) << i;
+            missing += curves[i++] ? 0 : 1;
+        }
+        EXPECT_EQ(missing, row.missing);
+        EXPECT_EQ(take->GetLastErrorID(), row.missing ? int(ZVyxTakeNode::eCurveNotFound) : -1);
+    }
+    ZVyxTakeNode empty("Take 001");
+    ZFCurve* curves[9];
+    empty.GetLclCurves(curves);
+    for (ZFCurve* curve : curves)
+        EXPECT_EQ(curve, nullptr);
+    EXPECT_EQ(empty.GetLastErrorID(), int(ZVyxTakeNode::eCurveNotFound));
+}
+
 TEST_F(ZVyxTakeNodeTest, PropertyCurveByComponent)
 {
     ZVyxNode* node = mManager->CreateNode("N");

@@ -96,6 +96,13 @@ public:
     virtual void Add(const HdlZObject& handle) = 0;
 };
 
+// Room for n more items in one growth; an array with room enough is left as it is.
+template <class T> void ReserveItems(ZDynamicArrayTemplate<T>& array, int n)
+{
+    const long long wanted = static_cast<long long>(array.GetCount()) + n;
+    if (n > 0 && wanted <= (1 << 29) && array.GetCapacity() < wanted) array.SetCapacity(static_cast<int>(wanted));
+}
+
 class ZObject : public ZPlug
 {
 public:
@@ -280,6 +287,8 @@ protected:
     virtual void MakeDeferredProperties() {}
     // AddProperty at a position (the events are the same).
     void InsertDeclaredProperty(int index, ZProperty* property);
+    // Room for n more properties in one growth, ahead of a run of InsertDeclaredProperty.
+    void ReserveProperties(int n) { ReserveItems(mProperties, n); }
     ZProperty* MakeProperty(const char* name, int type, ZDataType* dataType, bool animatable, bool user,
                             ZProperty* reference, bool returnExisting, bool keepName);
     void MakeDeferredPropertiesNow() const

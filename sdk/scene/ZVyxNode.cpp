@@ -154,6 +154,8 @@ void ZVyxNode::ForgetPropertyHandleOf(const ZProperty* property)
 
 void ZVyxNode::GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const
 {
+    // With a block to spare for the attribute's few.
+    if (mAttribute) ReserveItems(properties, (mProperties ? mProperties->GetPropertyCount() : 0) + 16);
     ZVyxTakeNodeContainer::GetPropertyList(properties);
     if (mAttribute) mAttribute->GetPropertyList(properties);
 }

@@ -230,6 +230,7 @@ void ZVyxTakeNodeContainer::GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& p
     ZObject* handler = GetPropertyHandler();
     if (!handler) return;
     const int n = handler->GetPropertyCount();
+    ReserveItems(properties, n);
     for (int i = 0; i < n; ++i) properties.Add(handler->GetProperty(i));
 }
 
@@ -644,24 +645,49 @@ void ZVyxTakeNodeContainer::CreatePropertyHandles(bool asBuilt)
 {
     ZObject* handler = GetPropertyHandler();
     if (!handler) return;
+    const int handleCount = GetPropertyCount();
+    const int count = handler->GetPropertyCount();
+    // Handles made for the properties as they stood follow them in order and need no search:
+    // after a read mostly nothing is left.
+    int first = 0;
+    for (; first < count && first < handleCount; ++first)
+    {
+        const ZVyxProperty* handle = GetProperty(first);
+        const ZProperty* property = handler->GetProperty(first);
+        if (!handle || !property || handle->GetProperty() != property) break;
+    }
+    if (first == count) return;
     // The properties that have a handle, sorted: searching the handles for each property would
     // make every node's creation quadratic in its property count.
     ZHookVector<const ZProperty*> handled;
-    handled.reserve(static_cast<size_t>(GetPropertyCount() + handler->GetPropertyCount()));
-    for (int i = 0; i < GetPropertyCount(); ++i)
+    handled.reserve(static_cast<size_t>(handleCount));
+    for (int i = 0; i < handleCount; ++i)
         if (ZVyxProperty* handle = GetProperty(i); handle && handle->GetProperty())
             handled.push_back(handle->GetProperty());
     std::sort(handled.begin(), handled.end(), std::less<>());
-    for (int i = 0; i < handler->GetPropertyCount(); ++i)
+    ZHookVector<ZProperty*> pending;
+    pending.reserve(static_cast<size_t>(count - first));
+    for (int i = first; i < count; ++i)
+        if (ZProperty* property = handler->GetProperty(i);
+            property && !std::binary_search(handled.begin(), handled.end(), property, std::less<>()))
+            pending.push_back(property);
+    // A property listed twice gets one handle, at its first place.
+    ZHookVector<const ZProperty*> sorted(pending.begin(), pending.end());
+    std::sort(sorted.begin(), sorted.end(), std::less<>());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
     {
-        ZProperty* property = handler->GetProperty(i);
-        if (!property) continue;
-        const auto at = std::lower_bound(handled.begin(), handled.end(), property, std::less<>());
-        if (at != handled.end() && *at == property) continue;
+        ZHookVector<ZProperty*> firsts;
+        for (ZProperty* property : pending)
+            if (std::find(firsts.begin(), firsts.end(), property) == firsts.end()) firsts.push_back(property);
+        pending.swap(firsts);
+    }
+    ZVyxPropertyHandler* owner = GetHandler();
+    ReservePropertyHandles(static_cast<int>(pending.size()));
+    for (ZProperty* property : pending)
+    {
         ZVyxProperty* handle = CreatePropertyHandle(property);
         if (!handle) continue;
-        handled.insert(at, property);
-        handle->SetOwner(GetHandler());
+        handle->SetOwner(owner);
         if (asBuilt)
             AddBuiltProperty(handle);
         else

@@ -185,6 +185,14 @@ ZVyxProperty* ZVyxNode::CreatePropertyHandle(ZProperty* property)
     return GetSdkManager() ? GetSdkManager()->CreateProperty(property) : nullptr;
 }
 
+void ZVyxNode::CreatePropertyHandlesFor(ZProperty* const* properties, int n, ZVyxProperty** handles)
+{
+    if (GetSdkManager())
+        GetSdkManager()->CreateProperties(properties, n, handles);
+    else
+        for (int i = 0; i < n; ++i) handles[i] = nullptr;
+}
+
 void ZVyxNode::ResetTransformProperties()
 {
     if (mProperties) mProperties->ResetTransformValues();

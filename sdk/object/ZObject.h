@@ -96,11 +96,15 @@ public:
     virtual void Add(const HdlZObject& handle) = 0;
 };
 
-// Room for n more items in one growth; an array with room enough is left as it is.
+// Room for n more items in one growth; an array with room enough is left as it is. A long
+// array at least doubles, so that reserving for every run of items stays linear.
 template <class T> void ReserveItems(ZDynamicArrayTemplate<T>& array, int n)
 {
+    const long long capacity = array.GetCapacity();
     const long long wanted = static_cast<long long>(array.GetCount()) + n;
-    if (n > 0 && wanted <= (1 << 29) && array.GetCapacity() < wanted) array.SetCapacity(static_cast<int>(wanted));
+    if (n <= 0 || capacity >= wanted || wanted > (1 << 29)) return;
+    const long long doubled = capacity >= 64 ? 2 * capacity : 0;
+    array.SetCapacity(static_cast<int>(doubled > wanted && doubled <= (1 << 29) ? doubled : wanted));
 }
 
 class ZObject : public ZPlug

@@ -656,6 +656,8 @@ public:
             mHeap.assign(mSize, nullptr);
             mSlots = mHeap.data();
         }
+        else
+            std::fill_n(mInline, mSize, nullptr);
         for (mShift = 64; (size_t(1) << (64 - mShift)) < mSize;) --mShift;
     }
     bool Contains(const ZProperty* property) const { return mSlots[Find(property)] == property; }
@@ -671,7 +673,7 @@ private:
         return at;
     }
 
-    const ZProperty* mInline[kInline] = {};
+    const ZProperty* mInline[kInline];
     ZHookVector<const ZProperty*> mHeap;
     const ZProperty** mSlots = mInline;
     size_t mSize = 64;

@@ -1,6 +1,8 @@
 #include "sdk/object/ZDataType.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -328,6 +330,25 @@ ZDataType* FindRegistered(const char* name)
     return hit ? *static_cast<ZDataType**>(hit) : nullptr;
 }
 
+// The types last found, filed by the hash of their name: most lookups name one of a few types
+// over and over. A slot holds only the type, whose own name confirms a hit; registering a type
+// empties them all, so that a name is answered as the search of the new table answers it.
+constexpr size_t kFoundSlots = 64;
+std::atomic<ZDataType*> sFound[kFoundSlots];
+
+size_t FoundSlotOf(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* at = reinterpret_cast<const unsigned char*>(name); *at; ++at)
+        hash = (hash ^ *at) * 16777619u;
+    return (hash ^ (hash >> 16)) & (kFoundSlots - 1);
+}
+
+void ForgetFoundTypes()
+{
+    for (std::atomic<ZDataType*>& slot : sFound) slot.store(nullptr, std::memory_order_relaxed);
+}
+
 // The built-in types enter the registry on its first use, so that a lookup made by another
 // static initialiser already finds them.
 void EnsureBuiltins()
@@ -449,7 +470,12 @@ ZDataType* ZDataType::FindByName(const char* name)
     if (!name) return nullptr;
     if (std::strcmp(name, "Trigger") == 0) return gDataTypeAction;
     EnsureBuiltins();
-    return FindRegistered(name);
+    std::atomic<ZDataType*>& slot = sFound[FoundSlotOf(name)];
+    ZDataType* found = slot.load(std::memory_order_relaxed);
+    if (found && std::strcmp(found->GetName(), name) == 0) return found;
+    found = FindRegistered(name);
+    if (found) slot.store(found, std::memory_order_relaxed);
+    return found;
 }
 
 ZDataType* ZDataType::Register(ZDataType* type)
@@ -460,6 +486,7 @@ ZDataType* ZDataType::Register(ZDataType* type)
     if (sRegisteredCount >= kMaxRegistered) return previous;
     sRegistry[sRegisteredCount++] = type;
     SortRegistry();
+    ForgetFoundTypes();
     return previous;
 }
 

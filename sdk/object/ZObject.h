@@ -96,6 +96,17 @@ public:
     virtual void Add(const HdlZObject& handle) = 0;
 };
 
+// Room for n more items in one growth; an array with room enough is left as it is. A long
+// array at least doubles, so that reserving for every run of items stays linear.
+template <class T> void ReserveItems(ZDynamicArrayTemplate<T>& array, int n)
+{
+    const long long capacity = array.GetCapacity();
+    const long long wanted = static_cast<long long>(array.GetCount()) + n;
+    if (n <= 0 || capacity >= wanted || wanted > (1 << 29)) return;
+    const long long doubled = capacity >= 64 ? 2 * capacity : 0;
+    array.SetCapacity(static_cast<int>(doubled > wanted && doubled <= (1 << 29) ? doubled : wanted));
+}
+
 class ZObject : public ZPlug
 {
 public:
@@ -280,6 +291,8 @@ protected:
     virtual void MakeDeferredProperties() {}
     // AddProperty at a position (the events are the same).
     void InsertDeclaredProperty(int index, ZProperty* property);
+    // Room for n more properties in one growth, ahead of a run of InsertDeclaredProperty.
+    void ReserveProperties(int n) { ReserveItems(mProperties, n); }
     ZProperty* MakeProperty(const char* name, int type, ZDataType* dataType, bool animatable, bool user,
                             ZProperty* reference, bool returnExisting, bool keepName);
     void MakeDeferredPropertiesNow() const

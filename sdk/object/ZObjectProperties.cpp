@@ -122,7 +122,17 @@ void ZObject::InsertDeclaredProperty(int index, ZProperty* property)
     if (!property) return;
     const bool dynamic = property->IsDynamic();
     PropertyListChanged(8, property, dynamic);
-    mProperties.InsertAt(index, property);
+    const int count = mProperties.GetCount();
+    if (index >= 0 && index < count && count < mProperties.GetCapacity())
+    {
+        // Room was reserved: the few after it move up by one in place.
+        mProperties.Add(property);
+        ZProperty** items = mProperties.Data();
+        for (int i = count; i > index; --i) items[i] = items[i - 1];
+        items[index] = property;
+    }
+    else
+        mProperties.InsertAt(index, property);
     PropertyListChanged(11, property, dynamic);
 }
 

@@ -53,6 +53,44 @@ ZVyxProperty::~ZVyxProperty()
     delete mRecord;
 }
 
+// The count of a block's handles not yet deleted, ahead of the handles.
+struct ZVyxPropertyBlock
+{
+    size_t mLive;
+};
+
+namespace
+{
+constexpr size_t kPropertyBlockHeader = (sizeof(ZVyxPropertyBlock) + alignof(ZVyxProperty) - 1) / alignof(ZVyxProperty) *
+                                alignof(ZVyxProperty);
+} // namespace
+
+ZVyxProperty* ZVyxProperty::CreateBlock(ZVyxSdkManager* manager, ZProperty* const* properties, int n)
+{
+    if (!properties || n <= 0 || static_cast<size_t>(n) > (SIZE_MAX - kPropertyBlockHeader) / sizeof(ZVyxProperty))
+        return nullptr;
+    void* memory = ZAllocate(kPropertyBlockHeader + static_cast<size_t>(n) * sizeof(ZVyxProperty));
+    if (!memory) return nullptr;
+    ZVyxPropertyBlock* block = ::new (memory) ZVyxPropertyBlock{static_cast<size_t>(n)};
+    ZVyxProperty* first = reinterpret_cast<ZVyxProperty*>(static_cast<char*>(memory) + kPropertyBlockHeader);
+    for (int i = 0; i < n; ++i)
+    {
+        ZVyxProperty* handle = ::new (first + i) ZVyxProperty(manager, properties[i]);
+        handle->mBlock = block;
+    }
+    return first;
+}
+
+void ZVyxProperty::operator delete(ZVyxProperty* handle, std::destroying_delete_t)
+{
+    ZVyxPropertyBlock* block = handle->mBlock;
+    handle->~ZVyxProperty();
+    if (!block)
+        ZDeallocate(handle);
+    else if (--block->mLive == 0)
+        ZDeallocate(block);
+}
+
 void ZVyxProperty::SetOwner(ZVyxPropertyHandler* owner)
 {
     mOwner.Set(owner);

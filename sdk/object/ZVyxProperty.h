@@ -6,6 +6,8 @@
 #include "sdk/object/ZProperty.h"
 #include "sdk/object/ZVyxColor.h"
 
+#include <new>
+
 namespace vyxplugins_200602
 {
 using vyxplugins_200602_ZBaselib::HdlZObject;
@@ -16,6 +18,7 @@ using vyxplugins_200602_ZBaselib::ZString;
 
 class ZVyxSdkManager;
 class ZVyxPropertyHandler;
+struct ZVyxPropertyBlock;
 
 // User-property types.
 enum EUserPropertyType
@@ -54,6 +57,13 @@ public:
     ~ZVyxProperty();
     ZVyxProperty(const ZVyxProperty&) = delete;
     ZVyxProperty& operator=(const ZVyxProperty&) = delete;
+
+    // Handles of n properties in one allocation, at first[0] to first[n - 1]; null when it cannot
+    // be had. Each is deleted on its own as any handle is: the last one frees the block.
+    static ZVyxProperty* CreateBlock(ZVyxSdkManager* manager, ZProperty* const* properties, int n);
+    static void operator delete(ZVyxProperty* handle, std::destroying_delete_t);
+    // What a new-expression would give its memory back through: delete itself takes the one above.
+    static void operator delete(void* memory) noexcept { vyxplugins_200602_ZBaselib::ZDeallocate(memory); }
 
     void SetOwner(ZVyxPropertyHandler* owner);
     ZVyxPropertyHandler* GetOwner() const;
@@ -108,5 +118,6 @@ private:
     HdlZObject mOwner; // weak: a properties object destroyed first is no longer told
     ZVyxUserPropertyRecord* mRecord = nullptr;
     ZVyxSdkManager* mManager = nullptr;
+    ZVyxPropertyBlock* mBlock = nullptr;
 };
 } // namespace vyxplugins_200602

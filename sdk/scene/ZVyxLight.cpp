@@ -44,10 +44,10 @@ ZVyxLightProperties::ZVyxLightProperties()
     mGobo = CreateObjectListProperty(this, "GoboProperty", false, ZClassIdOf_ZVyxLightProperties, 1,
                                      ZPlug::kAcceptsSources, 0);
     if (mGobo) mGobo->SetFilter(ZClassInfoTable::GetFilter(ZClassIdOf_ZVyxLightProperties), 0);
-    mColor = CreateAnimatedProperty(this, "Color", "Color");
-    mIntensity = CreateAnimatedProperty(this, "Intensity", "Intensity");
-    mConeAngle = CreateAnimatedProperty(this, "Cone angle", "Cone angle");
-    mFog = CreateAnimatedProperty(this, "Fog", "Fog");
+    mColor = CreateAnimatedProperty(this, "Color", "Color", true);
+    mIntensity = CreateAnimatedProperty(this, "Intensity", "Intensity", true);
+    mConeAngle = CreateAnimatedProperty(this, "Cone angle", "Cone angle", true);
+    mFog = CreateAnimatedProperty(this, "Fog", "Fog", true);
 }
 
 ZVyxLightProperties::~ZVyxLightProperties()

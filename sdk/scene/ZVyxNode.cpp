@@ -154,6 +154,8 @@ void ZVyxNode::ForgetPropertyHandleOf(const ZProperty* property)
 
 void ZVyxNode::GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& properties) const
 {
+    // With a block to spare for the attribute's few.
+    if (mAttribute) ReserveItems(properties, (mProperties ? mProperties->GetPropertyCount() : 0) + 16);
     ZVyxTakeNodeContainer::GetPropertyList(properties);
     if (mAttribute) mAttribute->GetPropertyList(properties);
 }
@@ -181,6 +183,14 @@ ZStringList ZVyxNode::GetTypeFlags() const
 ZVyxProperty* ZVyxNode::CreatePropertyHandle(ZProperty* property)
 {
     return GetSdkManager() ? GetSdkManager()->CreateProperty(property) : nullptr;
+}
+
+void ZVyxNode::CreatePropertyHandlesFor(ZProperty* const* properties, int n, ZVyxProperty** handles)
+{
+    if (GetSdkManager())
+        GetSdkManager()->CreateProperties(properties, n, handles);
+    else
+        for (int i = 0; i < n; ++i) handles[i] = nullptr;
 }
 
 void ZVyxNode::ResetTransformProperties()

@@ -71,6 +71,7 @@ public:
     bool GetAnimationInterval(ZTime& start, ZTime& stop) override;
     void InitTakeNodeChannels(ZVyxTakeNode* takeNode) override;
     ZVyxProperty* CreatePropertyHandle(ZProperty* property) override;
+    void CreatePropertyHandlesFor(ZProperty* const* properties, int n, ZVyxProperty** handles) override;
 
     ZVyxNodeProperties* GetProperties() const { return mProperties; }
     void ResetTransformProperties();

@@ -32,6 +32,12 @@ ZPropertyObjectList* CreateNodeReference(ZObject* owner, const char* name)
     list->InitStateFlags(0x1);
     return list;
 }
+
+// The bound properties and the two object references.
+#define VYX_NODE_PROPERTY_COUNT(T, Name, flags) +1
+constexpr int kNodeDeclaredCount = 2 VYX_NODE_BOUND_PROPERTIES(VYX_NODE_PROPERTY_COUNT)
+    VYX_NODE_BOUND_PROPERTIES_AFTER_REFERENCES(VYX_NODE_PROPERTY_COUNT);
+#undef VYX_NODE_PROPERTY_COUNT
 } // namespace
 
 VYX_DEFINE_CLASS_IDENTITY(ZVyxNodeProperties, ZVyxPropertyHandler, ZClassIdOf_ZVyxNodeProperties,
@@ -79,6 +85,7 @@ void ZVyxNodeProperties::MakeDeferredProperties()
     // Ahead of the animatable properties, in the order files store them: the first table, the
     // two object references, the second table.
     int at = 0;
+    ReserveProperties(kNodeDeclaredCount);
 #define VYX_NODE_PROPERTY_BIND(T, Name, flags)                                                               \
     b.mProperty##Name.BindTo(#Name, this, &ZVyxNodeProperties::Get##Name, &ZVyxNodeProperties::Set##Name);    \
     InsertDeclaredProperty(at++, &b.mProperty##Name);                                                         \

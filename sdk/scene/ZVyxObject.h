@@ -134,6 +134,8 @@ protected:
     void AddNewProperty(ZVyxProperty* handle);
     // The same for a handle of the object as built: it only joins the list.
     void AddBuiltProperty(ZVyxProperty* handle);
+    // Room for n more handles in one growth, ahead of a run of the two above.
+    void ReservePropertyHandles(int n) { vyxplugins_200602_ZBaselib::ReserveItems(mProperties, n); }
     // Handles made on first use: MakeDeferredPropertyHandles makes them (with AddBuiltProperty)
     // the first time the handle list is read or changed. A class that defers them keeps its
     // properties object as built until then.

@@ -191,6 +191,19 @@ ZVyxProperty* ZVyxSdkManager::CreateProperty(ZProperty* property)
     return Keep(mPropertyHandles, AllocatePropertyHandle(property));
 }
 
+void ZVyxSdkManager::CreateProperties(ZProperty* const* properties, int n, ZVyxProperty** handles)
+{
+    bool together = n > 1;
+    for (int i = 0; together && i < n; ++i) together = properties[i] != nullptr;
+    ZVyxProperty* block = together ? ZVyxProperty::CreateBlock(this, properties, n) : nullptr;
+    if (block) ReserveItems(mPropertyHandles, n);
+    for (int i = 0; i < n; ++i)
+    {
+        ZVyxProperty* handle = !properties[i] ? nullptr : block ? block + i : AllocatePropertyHandle(properties[i]);
+        handles[i] = Keep(mPropertyHandles, handle);
+    }
+}
+
 ZVyxProperty* ZVyxSdkManager::CreateUserProperty(const char* name, const char* typeName, const char* label)
 {
     return Keep(mPropertyHandles, AllocateUserProperty(name, typeName, label));

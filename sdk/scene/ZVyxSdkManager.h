@@ -217,6 +217,9 @@ public:
     // Keeps the name as it is (no class prefix).
     ZVyxGenericNode* CreateGenericNode(const char* name);
     ZVyxProperty* CreateProperty(ZProperty* property);
+    // CreateProperty for n properties, their handles in one allocation: handles[i] is the
+    // handle of properties[i], null where none could be made.
+    void CreateProperties(ZProperty* const* properties, int n, ZVyxProperty** handles);
     ZVyxProperty* CreateUserProperty(const char* name, const char* typeName, const char* label);
     ZVyxGeometryConverter* CreateGeometryConverter();
     ZMediaConverterRegistry* CreateMediaConverterRegistry();

@@ -261,6 +261,7 @@ void ZVyxTakeNodeContainer::GetPropertyList(ZDynamicArrayTemplate<ZProperty*>& p
     ZObject* handler = GetPropertyHandler();
     if (!handler) return;
     const int n = handler->GetPropertyCount();
+    ReserveItems(properties, n);
     for (int i = 0; i < n; ++i) properties.Add(handler->GetProperty(i));
 }
 
@@ -671,33 +672,95 @@ void ZVyxTakeNodeContainer::RemovePropertyChannels(ZVyxProperty* handle)
     }
 }
 
+namespace
+{
+// The properties that have a handle, for one pass: open addressing over twice as many slots as
+// it can be given, on the stack for a node's few dozen.
+class HandledPropertySet
+{
+public:
+    explicit HandledPropertySet(int most)
+    {
+        while (mSize < 2 * static_cast<size_t>(most)) mSize *= 2;
+        if (mSize > kInline)
+        {
+            mHeap.assign(mSize, nullptr);
+            mSlots = mHeap.data();
+        }
+        else
+            std::fill_n(mInline, mSize, nullptr);
+        for (mShift = 64; (size_t(1) << (64 - mShift)) < mSize;) --mShift;
+    }
+    bool Contains(const ZProperty* property) const { return mSlots[Find(property)] == property; }
+    void Insert(const ZProperty* property) { mSlots[Find(property)] = property; }
+
+private:
+    static constexpr size_t kInline = 256;
+    size_t Find(const ZProperty* property) const
+    {
+        const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(property) >> 4);
+        size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> mShift);
+        while (mSlots[at] && mSlots[at] != property) at = (at + 1) & (mSize - 1);
+        return at;
+    }
+
+    const ZProperty* mInline[kInline];
+    ZHookVector<const ZProperty*> mHeap;
+    const ZProperty** mSlots = mInline;
+    size_t mSize = 64;
+    int mShift = 64;
+};
+} // namespace
+
 void ZVyxTakeNodeContainer::CreatePropertyHandles(bool asBuilt)
 {
     ZObject* handler = GetPropertyHandler();
     if (!handler) return;
-    // The properties that have a handle, sorted: searching the handles for each property would
-    // make every node's creation quadratic in its property count.
-    ZHookVector<const ZProperty*> handled;
-    handled.reserve(static_cast<size_t>(GetPropertyCount() + handler->GetPropertyCount()));
-    for (int i = 0; i < GetPropertyCount(); ++i)
-        if (ZVyxProperty* handle = GetProperty(i); handle && handle->GetProperty())
-            handled.push_back(handle->GetProperty());
-    std::sort(handled.begin(), handled.end(), std::less<>());
-    for (int i = 0; i < handler->GetPropertyCount(); ++i)
+    const int handleCount = GetPropertyCount();
+    const int count = handler->GetPropertyCount();
+    // Handles made for the properties as they stood follow them in order and need no search:
+    // after a read mostly nothing is left.
+    int first = 0;
+    for (; first < count && first < handleCount; ++first)
     {
-        ZProperty* property = handler->GetProperty(i);
-        if (!property) continue;
-        const auto at = std::lower_bound(handled.begin(), handled.end(), property, std::less<>());
-        if (at != handled.end() && *at == property) continue;
-        ZVyxProperty* handle = CreatePropertyHandle(property);
+        const ZVyxProperty* handle = GetProperty(first);
+        const ZProperty* property = handler->GetProperty(first);
+        if (!handle || !property || handle->GetProperty() != property) break;
+    }
+    if (first == count) return;
+    // Searching the handles for each property would make every node's creation quadratic in its
+    // property count.
+    HandledPropertySet handled(handleCount + count - first);
+    for (int i = 0; i < handleCount; ++i)
+        if (ZVyxProperty* handle = GetProperty(i); handle && handle->GetProperty()) handled.Insert(handle->GetProperty());
+    // A property listed twice gets one handle, at its first place.
+    ZHookVector<ZProperty*> pending;
+    pending.reserve(static_cast<size_t>(count - first));
+    for (int i = first; i < count; ++i)
+        if (ZProperty* property = handler->GetProperty(i); property && !handled.Contains(property))
+        {
+            handled.Insert(property);
+            pending.push_back(property);
+        }
+    const int n = static_cast<int>(pending.size());
+    ZHookVector<ZVyxProperty*> handles(pending.size(), nullptr);
+    CreatePropertyHandlesFor(pending.data(), n, handles.data());
+    ZVyxPropertyHandler* owner = GetHandler();
+    ReservePropertyHandles(n);
+    for (ZVyxProperty* handle : handles)
+    {
         if (!handle) continue;
-        handled.insert(at, property);
-        handle->SetOwner(GetHandler());
+        handle->SetOwner(owner);
         if (asBuilt)
             AddBuiltProperty(handle);
         else
             AddNewProperty(handle);
     }
+}
+
+void ZVyxTakeNodeContainer::CreatePropertyHandlesFor(ZProperty* const* properties, int n, ZVyxProperty** handles)
+{
+    for (int i = 0; i < n; ++i) handles[i] = CreatePropertyHandle(properties[i]);
 }
 
 // ---------------------------------------------------------------- property links

@@ -47,6 +47,8 @@ public:
     virtual bool GetAnimationInterval(ZTime& start, ZTime& stop);
     virtual void InitTakeNodeChannels(ZVyxTakeNode* takeNode) = 0;
     virtual ZVyxProperty* CreatePropertyHandle(ZProperty* property) = 0;
+    // CreatePropertyHandle for n properties at once, handles[i] for properties[i].
+    virtual void CreatePropertyHandlesFor(ZProperty* const* properties, int n, ZVyxProperty** handles);
 
     int GetTakeNodeCount() const { return mTakeNodes.GetCount(); }
     ZVyxTakeNode* GetTakeNode(int index);

@@ -48,10 +48,10 @@ VYX_DEFINE_CLASS_IDENTITY(ZVyxTextureProperties, ZVyxPropertyHandler, ZClassIdOf
 
 ZVyxTextureProperties::ZVyxTextureProperties(ZVyxTexture* owner) : ZVyxOwnedProperties(owner)
 {
-    mTranslation = CreateAnimatedProperty(this, "Translation", "Vector");
-    mRotation = CreateAnimatedProperty(this, "Rotation", "Vector");
-    mScaling = CreateAnimatedProperty(this, "Scaling", "Vector");
-    mTextureAlpha = CreateAnimatedProperty(this, "Texture alpha", "Number");
+    mTranslation = CreateAnimatedProperty(this, "Translation", "Vector", true);
+    mRotation = CreateAnimatedProperty(this, "Rotation", "Vector", true);
+    mScaling = CreateAnimatedProperty(this, "Scaling", "Vector", true);
+    mTextureAlpha = CreateAnimatedProperty(this, "Texture alpha", "Number", true);
 #define VYX_TEXTURE_PROPERTY_BIND(T, Name)                                                                   \
     mProperty##Name.BindTo(#Name, this, &ZVyxTextureProperties::Get##Name, &ZVyxTextureProperties::Set##Name); \
     AddProperty(&mProperty##Name);

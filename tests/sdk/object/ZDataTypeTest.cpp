@@ -356,6 +356,44 @@ TEST(ZDataType, RegistrationBeyondTheTableIsRefused)
     EXPECT_EXIT(RegisterBeyondTheTable(), ::testing::ExitedWithCode(0), "");
 }
 
+// Every name looked up, then types registered, some under names already taken: each name is
+// answered as a search of the new sorted table answers it, a name unknown before is found.
+// Exits 0 when every answer was as expected.
+void LookUpAcrossRegistrations()
+{
+    static ZDataType extra[4] = {{"Extra A", false}, {"Number", false}, {"Vector", false}, {"Color", false}};
+    bool ok = ZDataType::FindByName("Extra A") == nullptr;
+    for (int i = 0; i < ZDataType::GetRegisteredCount(); ++i)
+        ok = ok && ZDataType::FindByName(ZDataType::GetRegistered(i)->GetName()) == ZDataType::GetRegistered(i);
+    // Last looked up, so remembered, just before their names are taken again.
+    for (const ZDataType& type : extra) ZDataType::FindByName(type.GetName());
+    for (ZDataType& type : extra) ZDataType::Register(&type);
+    ZDataType* table[ZDataType::kMaxRegistered] = {};
+    const int count = ZDataType::GetRegisteredCount();
+    for (int i = 0; i < count; ++i) table[i] = ZDataType::GetRegistered(i);
+    // The names taken twice first, while what was remembered of them may still be there.
+    const char* names[ZDataType::kMaxRegistered + 3] = {"Number", "Vector", "Color"};
+    for (int i = 0; i < count; ++i) names[i + 3] = table[i]->GetName();
+    for (const char* name : names)
+    {
+        if (!name) continue;
+        auto* met = static_cast<ZDataType**>(std::bsearch(name, table, size_t(count), sizeof(table[0]),
+                                                          [](const void* key, const void* entry) {
+                                                              return std::strcmp(
+                                                                  static_cast<const char*>(key),
+                                                                  (*static_cast<ZDataType* const*>(entry))->GetName());
+                                                          }));
+        ok = ok && met && ZDataType::FindByName(name) == *met;
+    }
+    ok = ok && ZDataType::FindByName("Extra A") == &extra[0];
+    std::exit(ok ? 0 : 1);
+}
+
+TEST(ZDataType, LookupsFollowLaterRegistrations)
+{
+    EXPECT_EXIT(LookUpAcrossRegistrations(), ::testing::ExitedWithCode(0), "");
+}
+
 // In a fresh process: with the given "Decimal" setting (none: no settings file) the number
 // forms use the expected decimals and stay within the given sizes. Exits 0 when every answer
 // was as expected.

@@ -364,3 +364,44 @@ TEST_F(ZVyxSdkManagerTest, DestroyNodeLeavesAForeignChildAndEnds)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// Handles made together come from one allocation, each answering its own property; they are
+// destroyed one by one in any order, and the block goes with the last of them.
+TEST_F(ZVyxSdkManagerTest, HandlesMadeTogetherShareOneBlockUntilTheLastGoes)
+{
+    using vyxplugins_200602_ZBaselib::ZObject;
+    using vyxplugins_200602_ZBaselib::ZProperty;
+    ZObject* handler = mManager->CreateNode("Arm")->GetPropertyHandler();
+    ZProperty* const p0 = handler->GetProperty(0);
+    ZProperty* const p1 = handler->GetProperty(1);
+    ZProperty* const p2 = handler->GetProperty(2);
+    struct Row
+    {
+        ZProperty* properties[3];
+        int allocations; // handle memory: one block, or one per handle
+    };
+    for (const Row& row : {Row{{p0, p1, p2}, 1}, Row{{p2, nullptr, p0}, 2}})
+    {
+        const int registered = mManager->GetPropertyHandleCount();
+        ZVyxProperty* handles[3] = {};
+        vyxtest::CountingHooks hooks;
+        mManager->CreateProperties(row.properties, 3, handles);
+        EXPECT_EQ(hooks.sMallocs, row.allocations);
+        int made = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(handles[i] ? handles[i]->GetProperty() : nullptr, row.properties[i]);
+            made += handles[i] ? 1 : 0;
+        }
+        EXPECT_EQ(mManager->GetPropertyHandleCount(), registered + made);
+        // Under ASan: no handle is freed before its destruction, nor the block before the last.
+        for (int i : {1, 2, 0})
+        {
+            if (!handles[i]) continue;
+            ZVyxProperty* handle = handles[i];
+            EXPECT_TRUE(mManager->DestroyPropertyHandle(handle));
+        }
+        EXPECT_EQ(hooks.sFrees, row.allocations);
+        EXPECT_EQ(mManager->GetPropertyHandleCount(), registered);
+    }
+}

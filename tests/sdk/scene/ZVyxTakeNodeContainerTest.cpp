@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZFCurve;
@@ -381,5 +382,41 @@ TEST_F(ZVyxTakeNodeContainerTest, DefaultTakeHoldsTheNodeAsBuiltWhateverReachesI
         ASSERT_TRUE(node->GetProperties()->GetLclTranslation()->GetValueAsDoubles(t3));
         EXPECT_EQ(t3[0], 7.0);
         EXPECT_TRUE(mManager->DestroyNode(node, true));
+    }
+}
+
+// Properties that reach the list after the handles get one handle each, after the others; the
+// handles there stay as they were, and a second pass makes none.
+TEST_F(ZVyxTakeNodeContainerTest, LatePropertiesGetOneHandleEachAfterTheOthers)
+{
+    using vyxplugins_200602_ZBaselib::ZObject;
+    struct Row
+    {
+        const char* what;
+        bool listedTwice;
+    };
+    for (const Row& row : {Row{"added", false}, Row{"listed twice", true}})
+    {
+        SCOPED_TRACE(row.what);
+        ZVyxNode* node = mManager->CreateNode(row.what);
+        ZObject* handler = node->GetPropertyHandler();
+        std::vector<ZVyxProperty*> before;
+        for (int i = 0; i < node->GetPropertyCount(); ++i) before.push_back(node->GetProperty(i));
+        ASSERT_EQ(before.size(), size_t(handler->GetPropertyCount()));
+        ZProperty* late = handler->CreateProperty("Late", vyxplugins_200602_ZBaselib::ePropertyTypeDouble, nullptr,
+                                                  false, true, nullptr, false);
+        ASSERT_NE(late, nullptr);
+        if (row.listedTwice) handler->AddProperty(late);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            node->CreatePropertyHandles();
+            ASSERT_EQ(node->GetPropertyCount(), int(before.size()) + 1);
+            for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(node->GetProperty(int(i)), before[i]);
+            ZVyxProperty* handle = node->GetProperty(int(before.size()));
+            EXPECT_EQ(handle->GetProperty(), late);
+            EXPECT_EQ(node->FindPropertyByZProperty(late), handle);
+        }
+        // A property object goes once: the second listing leaves before the node does.
+        if (row.listedTwice) handler->RemoveProperty(handler->GetPropertyCount() - 1);
     }
 }

@@ -128,7 +128,8 @@ struct ZVyxCameraProperties::BoundProperties : public ZHookAllocated
 
 ZVyxCameraProperties::ZVyxCameraProperties()
 {
-#define VYX_CAMERA_CREATE_DYNAMIC(Member, name, dataType) mDynamic##Member = CreateAnimatedProperty(this, name, dataType);
+    // The names are literals: kept by pointer, as a node keeps its own.
+#define VYX_CAMERA_CREATE_DYNAMIC(Member, name, dataType) mDynamic##Member = CreateAnimatedProperty(this, name, dataType, true);
     VYX_CAMERA_PROPERTIES(VYX_CAMERA_CREATE_DYNAMIC, VYX_CAMERA_NO_BOUND, VYX_CAMERA_NO_ENUM)
 #undef VYX_CAMERA_CREATE_DYNAMIC
     // Last: the dynamic properties above went through the array without making the others.

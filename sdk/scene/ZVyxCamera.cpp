@@ -1,6 +1,7 @@
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxEnumNames.h"
 
+#include "sdk/fcurve/ZFCurveBlock.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxAttributeChannels.h"
@@ -286,11 +287,17 @@ void ZVyxCamera::TakeNodeAdded(ZVyxTakeNode* takeNode)
         mProperties->GetFieldOfViewYProperty(),   mProperties->GetFocalLengthProperty(),
         mProperties->GetOpticalCenterXProperty(), mProperties->GetOpticalCenterYProperty(),
         mProperties->GetRollProperty(),           mProperties->GetTurnTableProperty()};
+    // The 12 channels and 11 curves in one allocation (each still deleted alone): every producer
+    // camera of every scene makes them.
+    using vyxplugins_200602_ZFCurve::ZFCurveBlock;
+    ZFCurveBlock* block = ZFCurveBlock::Open(12 * ZFCurveBlock::SlotBytes(sizeof(ZFCurveNode)) +
+                                             11 * ZFCurveBlock::SlotBytes(sizeof(ZFCurve)));
     ZFCurve* scalars[8] = {};
     for (int i = 0; i < 8; ++i)
-        scalars[i] = AddChannelCurve(root, kScalarChannels[i].mName, linker, scalarProperties[i], 0);
+        scalars[i] = AddChannelCurve(root, kScalarChannels[i].mName, linker, scalarProperties[i], 0, block);
     ZFCurve* axes[3] = {};
-    AddVectorChannel(root, kBackgroundChannel, linker, mProperties->GetBackgroundColorProperty(), axes);
+    AddVectorChannel(root, kBackgroundChannel, linker, mProperties->GetBackgroundColorProperty(), axes, block);
+    if (block) block->Close();
 
     // The colour comes from the default take; while that take is the one being made, its curves
     // hold nothing yet, so the camera's own colour is taken instead of black.

@@ -1,5 +1,6 @@
 #include "sdk/scene/ZVyxAttributeChannels.h"
 
+#include "sdk/fcurve/ZFCurveBlock.h"
 #include "sdk/scene/ZVyxNode.h"
 
 namespace vyxplugins_200602
@@ -51,21 +52,48 @@ ZVyxTakeNodeContainer* GetChannelLinker(const ZVyxNodeAttribute* attribute, cons
     return isDefault && attribute ? attribute->GetNode() : nullptr;
 }
 
-ZFCurve* AddChannelCurve(ZFCurveNode* parent, const char* name, ZVyxTakeNodeContainer* linker, ZProperty* property,
-                         int component)
+using vyxplugins_200602_ZFCurve::ZFCurveBlock;
+
+namespace
 {
-    ZFCurveNode* channel = parent ? parent->FindOrCreate(name, true) : nullptr;
+// As parent->FindOrCreate(name, withCurve), with what is made taken from the block.
+ZFCurveNode* FindOrCreateChannel(ZFCurveNode* parent, const char* name, bool withCurve, ZFCurveBlock* block)
+{
+    if (!parent) return nullptr;
+    if (!block) return parent->FindOrCreate(name, withCurve);
+    const int index = parent->FindIndex(name);
+    ZFCurveNode* child = index >= 0 ? parent->Get(index) : nullptr;
+    if (!child)
+    {
+        child = ZFCurveNode::Create(block, name, nullptr);
+        if (!child) return nullptr;
+        if (parent->Add(child) < 0)
+        {
+            delete child;
+            return nullptr;
+        }
+    }
+    if (withCurve && !child->GetFCurve())
+        if (ZFCurve* curve = ZFCurve::Create(block)) child->SetFCurve(curve);
+    return child;
+}
+} // namespace
+
+ZFCurve* AddChannelCurve(ZFCurveNode* parent, const char* name, ZVyxTakeNodeContainer* linker, ZProperty* property,
+                         int component, ZFCurveBlock* block)
+{
+    ZFCurveNode* channel = FindOrCreateChannel(parent, name, true, block);
     ZFCurve* curve = channel ? channel->GetFCurve() : nullptr;
     if (linker && curve) linker->AddPropertyLink(property, component, curve);
     return curve;
 }
 
 void AddVectorChannel(ZFCurveNode* root, const char* name, ZVyxTakeNodeContainer* linker, ZProperty* property,
-                      ZFCurve* (&axes)[3])
+                      ZFCurve* (&axes)[3], ZFCurveBlock* block)
 {
     static const char* const kAxes[3] = {"X", "Y", "Z"};
-    ZFCurveNode* channel = root ? root->FindOrCreate(name, false) : nullptr;
-    for (int i = 0; i < 3; ++i) axes[i] = AddChannelCurve(channel, kAxes[i], linker, property, i);
+    ZFCurveNode* channel = FindOrCreateChannel(root, name, false, block);
+    for (int i = 0; i < 3; ++i) axes[i] = AddChannelCurve(channel, kAxes[i], linker, property, i, block);
 }
 
 void SetAxisColors(ZFCurve* const (&axes)[3])

@@ -24,12 +24,13 @@ void SetColorProperty(ZProperty* property, double red, double green, double blue
 // take named "Default" in any letter case; null for other takes.
 ZVyxTakeNodeContainer* GetChannelLinker(const ZVyxNodeAttribute* attribute, const ZVyxTakeNode* takeNode);
 // Finds or creates the named channel with a curve under the parent; with a linker, the curve
-// drives that component of the property. The curve, or null.
+// drives that component of the property. What is made goes into the block while it has room.
+// The curve, or null.
 ZFCurve* AddChannelCurve(ZFCurveNode* parent, const char* name, ZVyxTakeNodeContainer* linker, ZProperty* property,
-                         int component);
+                         int component, vyxplugins_200602_ZFCurve::ZFCurveBlock* block = nullptr);
 // A channel without a curve of its own over "X", "Y" and "Z" curves that drive components 0 to 2.
 void AddVectorChannel(ZFCurveNode* root, const char* name, ZVyxTakeNodeContainer* linker, ZProperty* property,
-                      ZFCurve* (&axes)[3]);
+                      ZFCurve* (&axes)[3], vyxplugins_200602_ZFCurve::ZFCurveBlock* block = nullptr);
 // Colours "X", "Y" and "Z" curves red, green and blue.
 void SetAxisColors(ZFCurve* const (&axes)[3]);
 // Removes and destroys the named channels of a take that are present.

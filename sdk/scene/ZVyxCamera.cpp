@@ -1,6 +1,7 @@
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxEnumNames.h"
 
+#include "sdk/fcurve/ZFCurveBlock.h"
 #include "sdk/object/ZPropertyType.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
 #include "sdk/scene/ZVyxAttributeChannels.h"
@@ -128,7 +129,8 @@ struct ZVyxCameraProperties::BoundProperties : public ZHookAllocated
 
 ZVyxCameraProperties::ZVyxCameraProperties()
 {
-#define VYX_CAMERA_CREATE_DYNAMIC(Member, name, dataType) mDynamic##Member = CreateAnimatedProperty(this, name, dataType);
+    // The names are literals: kept by pointer, as a node keeps its own.
+#define VYX_CAMERA_CREATE_DYNAMIC(Member, name, dataType) mDynamic##Member = CreateAnimatedProperty(this, name, dataType, true);
     VYX_CAMERA_PROPERTIES(VYX_CAMERA_CREATE_DYNAMIC, VYX_CAMERA_NO_BOUND, VYX_CAMERA_NO_ENUM)
 #undef VYX_CAMERA_CREATE_DYNAMIC
     // Last: the dynamic properties above went through the array without making the others.
@@ -285,11 +287,17 @@ void ZVyxCamera::TakeNodeAdded(ZVyxTakeNode* takeNode)
         mProperties->GetFieldOfViewYProperty(),   mProperties->GetFocalLengthProperty(),
         mProperties->GetOpticalCenterXProperty(), mProperties->GetOpticalCenterYProperty(),
         mProperties->GetRollProperty(),           mProperties->GetTurnTableProperty()};
+    // The 12 channels and 11 curves in one allocation (each still deleted alone): every producer
+    // camera of every scene makes them.
+    using vyxplugins_200602_ZFCurve::ZFCurveBlock;
+    ZFCurveBlock* block = ZFCurveBlock::Open(12 * ZFCurveBlock::SlotBytes(sizeof(ZFCurveNode)) +
+                                             11 * ZFCurveBlock::SlotBytes(sizeof(ZFCurve)));
     ZFCurve* scalars[8] = {};
     for (int i = 0; i < 8; ++i)
-        scalars[i] = AddChannelCurve(root, kScalarChannels[i].mName, linker, scalarProperties[i], 0);
+        scalars[i] = AddChannelCurve(root, kScalarChannels[i].mName, linker, scalarProperties[i], 0, block);
     ZFCurve* axes[3] = {};
-    AddVectorChannel(root, kBackgroundChannel, linker, mProperties->GetBackgroundColorProperty(), axes);
+    AddVectorChannel(root, kBackgroundChannel, linker, mProperties->GetBackgroundColorProperty(), axes, block);
+    if (block) block->Close();
 
     // The colour comes from the default take; while that take is the one being made, its curves
     // hold nothing yet, so the camera's own colour is taken instead of black.

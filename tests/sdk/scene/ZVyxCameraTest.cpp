@@ -586,6 +586,32 @@ TEST_F(ZVyxCameraTest, OutlivesItsDestroyedNodeUnlinkedAndJoinsAnother)
     EXPECT_EQ(next->GetPropertyLinkCount(), links + 11);
 }
 
+// Channels the take holds already are linked as they are; only the missing ones are made.
+TEST_F(ZVyxCameraTest, AttachingKeepsTheChannelsATakeHolds)
+{
+    ZVyxNode* node = mManager->CreateNode("Held");
+    ZFCurveNode* root = node->GetDefaultTakeNode()->GetCurveNode();
+    ZFCurveNode* roll = root->FindOrCreate("Roll", true);
+    ZFCurve* rollCurve = roll->GetFCurve();
+    rollCurve->SetValue(7.0f);
+    ZFCurveNode* green = root->FindOrCreate("BackgroundColor")->FindOrCreate("Y", false);
+    const int before = root->GetCount();
+    node->SetNodeAttribute(mCamera);
+    EXPECT_EQ(ChannelCount(node, 0), 9);
+    EXPECT_EQ(root->GetCount(), before + 7);
+    EXPECT_EQ(root->FindByPath("Roll"), roll);
+    EXPECT_EQ(roll->GetFCurve(), rollCurve);
+    // The held channel got its curve and the camera's colour, which reaches the property.
+    ASSERT_EQ(root->FindByPath("BackgroundColor")->FindByPath("Y"), green);
+    ASSERT_NE(green->GetFCurve(), nullptr);
+    EXPECT_EQ(green->GetFCurve()->GetValue(), 0.63f);
+    rollCurve->SetValue(3.0f);
+    EXPECT_EQ(mCamera->GetRoll(), 3.0);
+    // Detached, the channels go, those made together and those held alike.
+    node->SetNodeAttribute(nullptr);
+    EXPECT_EQ(root->GetCount(), before - 2);
+}
+
 TEST_F(ZVyxCameraTest, CopyTakesWhatItShouldAndNoMore)
 {
     ZVyxCamera* other = mManager->CreateCamera();

@@ -1,0 +1,32 @@
+#pragma once
+// Defaults for libFuzzer's own flags, set by a target in LLVMFuzzerInitialize (called before the
+// flags are parsed). A default goes right after the program name, so that the same flag given on
+// the command line, read later, still wins.
+#include <initializer_list>
+#include <vector>
+
+namespace fuzzflags
+{
+// A slow target runs each edge fewer than 255 times in a short run, so libFuzzer's entropic
+// schedule keeps nearly every feature as "rare" and searches that whole list for each feature of
+// each run: its bookkeeping grows with the square of the coverage and took 60 % of the scene
+// fuzzer's time. Below this frequency a feature counts as rare; the 100 rarest are kept anyway.
+constexpr const char* kRareFeatureThreshold = "-entropic_feature_frequency_threshold=8";
+// An input's energy divided by its run time: of two inputs that reach alike features the quicker
+// is mutated more often. For a target whose seeds take from 1 to 65 ms under the sanitizers, this
+// more than doubles the inputs run in a short session for about the same edges.
+constexpr const char* kFavourQuickInputs = "-entropic_scale_per_exec_time=1";
+
+inline void AddDefaultFlags(int* argc, char*** argv, std::initializer_list<const char*> flags)
+{
+    if (!argc || !argv || *argc < 1) return;
+    // Kept for the process's life: libFuzzer reads the arguments again for its child jobs.
+    static std::vector<char*>* const args = new std::vector<char*>();
+    args->assign(*argv, *argv + 1);
+    for (const char* flag : flags) args->push_back(const_cast<char*>(flag));
+    args->insert(args->end(), *argv + 1, *argv + *argc);
+    args->push_back(nullptr);
+    *argc = static_cast<int>(args->size()) - 1;
+    *argv = args->data();
+}
+} // namespace fuzzflags

@@ -12,10 +12,6 @@ namespace fuzzflags
 // each run: its bookkeeping grows with the square of the coverage and took 60 % of the scene
 // fuzzer's time. Below this frequency a feature counts as rare; the 100 rarest are kept anyway.
 constexpr const char* kRareFeatureThreshold = "-entropic_feature_frequency_threshold=8";
-// An input's energy divided by its run time: of two inputs that reach alike features the quicker
-// is mutated more often. For a target whose seeds take from 1 to 65 ms under the sanitizers, this
-// more than doubles the inputs run in a short session for about the same edges.
-constexpr const char* kFavourQuickInputs = "-entropic_scale_per_exec_time=1";
 
 inline void AddDefaultFlags(int* argc, char*** argv, std::initializer_list<const char*> flags)
 {

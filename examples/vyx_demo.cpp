@@ -60,7 +60,10 @@ void Count(ZVyxNode* node, Summary& s)
         {
             s.shape += " polygon";
             for (int v = 0; v < mesh->GetPolygonSize(i); ++v)
-                s.shape += " " + std::to_string(mesh->GetPolygonVertex(i, v));
+            {
+                s.shape += ' ';
+                s.shape += std::to_string(mesh->GetPolygonVertex(i, v));
+            }
             s.shape += "\n";
         }
     }

@@ -151,18 +151,22 @@ ZTextFile::ZTextFile(const char* kindName, const char* blanks, const char* comme
     : mMessagesEnabled(messagesEnabled), mCaseSensitive(caseSensitive), mBlanks(blanks ? blanks : ""),
       mDelimiters(blanks ? blanks : ""), mComments(comments ? comments : ""), mKindName(kindName ? kindName : "")
 {
-    mBuffer = static_cast<char*>(ZMalloc(kInitialCapacity));
-    if (mBuffer)
-    {
-        mCapacity = kInitialCapacity;
-        mBuffer[0] = 0;
-    }
-    else
-    {
-        mBuffer = sEmptyLine; // every read then fails cleanly
-    }
+    // The buffer comes with the first source, sized to it: until then every read fails cleanly.
+    mBuffer = sEmptyLine;
     mLine = mCursor = mBuffer;
     BuildCharClasses();
+}
+
+bool ZTextFile::Reserve(int capacity)
+{
+    if (mCapacity >= capacity) return true;
+    char* buffer = static_cast<char*>(ZMalloc(static_cast<size_t>(capacity)));
+    if (!buffer) return false;
+    if (mBuffer != sEmptyLine) ZFree(mBuffer);
+    mBuffer = buffer;
+    mCapacity = capacity;
+    EmptyLine();
+    return true;
 }
 
 ZTextFile::~ZTextFile()
@@ -211,6 +215,8 @@ bool ZTextFile::Open(const char* path, const char* mode)
     if (!path || !mode) return false;
     Abort();
     ResetReading();
+    // A failed allocation leaves the buffer as it was: reads through a smaller one still work.
+    Reserve(kInitialCapacity);
     FILE* stream = nullptr;
     // A file written in full replaces its target only when complete (a failed export leaves
     // the old file as it was); devices and other special files are written in place.
@@ -262,6 +268,9 @@ bool ZTextFile::OpenMemory(const void* data, size_t size)
     // An empty view still opens (at its end); only a missing one with a size does not.
     static const char kNothing = 0;
     if (!data && size > 0) return false;
+    // Room for the whole text, its NUL and a free byte never needs to grow, so it reads as
+    // a buffer of the usual size does; a motion file of a few lines then costs no 10 KB.
+    Reserve(size < static_cast<size_t>(kInitialCapacity) - 2 ? static_cast<int>(size) + 2 : kInitialCapacity);
     mMemory = data ? static_cast<const char*>(data) : &kNothing;
     mMemorySize = data ? size : 0;
     mSourceEnd = false;

@@ -135,6 +135,8 @@ private:
     bool NextPhysicalLine(char*& line);
     // Reads more of the source behind the buffered bytes; false when nothing more came.
     bool Fill();
+    // A buffer of at least this many bytes, holding nothing; false (the old one kept) when none came.
+    bool Reserve(int capacity);
     // Makes room for a line that fills the whole buffer; false (with the error) when it may not grow.
     bool Grow();
     // Forgets the buffered text and any read source (a "w" file is left alone).

@@ -131,6 +131,57 @@ TEST(ZTextFile, LinesAtTheBufferEdgeKeepTheirEnd)
 // Lines of every length, blank and comment lines, CR LF ends and a last line without a line feed,
 // read from memory and from a file: each significant line comes back whole with its number,
 // however the lines fall across the buffer's refills.
+TEST(ZTextFile, MemoryTextGetsABufferOfItsSize)
+{
+    // A text with room for itself, its NUL and a free byte never grows its buffer; from 10238
+    // bytes on the usual buffer serves, as for files. Each reads whole, last line unended too.
+    const struct
+    {
+        size_t lines; // of "w<i>" plus blanks, then one ending "z"
+        size_t length;
+    } cases[] = {{0, 0}, {0, 1}, {1, 40}, {2, 10236}, {2, 10237}, {3, 10238}, {3, 10239}, {3, 10240}};
+    for (const auto& c : cases)
+    {
+        std::string text;
+        for (size_t i = 0; i < c.lines; ++i)
+            text.append("w").append(std::to_string(i)).append("\n");
+        const size_t pad = c.length > text.size() + 1 ? c.length - text.size() - 1 : 0;
+        text += std::string(pad, ' ') + "z";
+        text.resize(c.length);
+        TextSource src(text);
+        HashFile f;
+        ASSERT_TRUE(src.OpenIn(f)) << c.length;
+        const int want = c.length < 10238 ? static_cast<int>(c.length) + 2 : ZTextFile::kInitialCapacity;
+        EXPECT_EQ(f.GetCapacity(), want) << c.length;
+        for (size_t i = 0; i < c.lines; ++i)
+        {
+            EXPECT_EQ(std::string(f.GetCursor()), std::string("w").append(std::to_string(i))) << c.length;
+            f.ReadLine();
+        }
+        if (c.length > 0)
+        {
+            EXPECT_STREQ(f.GetCursor(), "z") << c.length;
+            EXPECT_EQ(f.GetLineNumber(), static_cast<int>(c.lines) + 1) << c.length;
+        }
+        EXPECT_FALSE(f.ReadLine()) << c.length;
+        EXPECT_TRUE(f.IsEnd()) << c.length;
+    }
+
+    // A small text, then a long line: the buffer grows in the usual steps from the usual size.
+    HashFile f;
+    ASSERT_TRUE(TextSource("a\n").OpenIn(f));
+    EXPECT_EQ(f.GetCapacity(), 4);
+    const std::string line(25000, 'a');
+    TextSource big("# c\n" + line + "\nnext\n");
+    ASSERT_TRUE(big.OpenIn(f));
+    EXPECT_EQ(std::string(f.GetCursor()), line);
+    EXPECT_EQ(f.GetCapacity(), 30718);
+    // The buffer stays: a small text after it reads in it.
+    ASSERT_TRUE(TextSource("b c\n").OpenIn(f));
+    EXPECT_STREQ(f.GetCursor(), "b c");
+    EXPECT_EQ(f.GetCapacity(), 30718);
+}
+
 TEST(ZTextFile, LinesAcrossManyBufferFillsComeBackWhole)
 {
     std::string text;

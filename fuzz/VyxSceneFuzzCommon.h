@@ -1,8 +1,9 @@
 #pragma once
 // What the scene fuzz target does with an input: open it as a VYX file in memory and read it
 // into a scene through the reader of its version (VYX 6, or VYX 5 and older), then walk what
-// came back. The tests that replay the
-// committed inputs and the hostile-file tests call the same function.
+// came back. The scene and its manager are kept for the process and reset after each read.
+// The tests that replay the committed inputs and the hostile-file tests call the same function.
+#include "fuzz/SceneFuzzCommon.h"
 #include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader5.h"
@@ -15,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vyxfuzz
 {
@@ -38,34 +41,48 @@ inline void WalkNode(vyxplugins_200602::ZVyxNode* node, SceneCounts& counts, int
         WalkNode(node->GetChild(i), counts, depth + 1);
 }
 
-inline SceneCounts RunSceneInput(const uint8_t* data, size_t size)
+// Reads the input into the kept scene, shows the scene to visit(scene) and resets it. A read
+// that leaves the manager holding more than it held when the scene was made aborts, so that
+// the fuzzer reports it: the next input must find the scene as a new one.
+template <class Visit> SceneCounts ReadSceneInput(scenefuzz::ReusedScene& kept, const uint8_t* data, size_t size, Visit&& visit)
 {
     using namespace vyxplugins_200602;
     SceneCounts counts;
-    // Files hold markers, constraints and characters, as in a program that registered them.
-    RegisterCharacterClasses();
-    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
-    if (!manager) return counts;
+    ZVyxScene* scene = kept.Get();
+    if (!scene) return counts;
     {
         IVyxObject file;
         if (file.FileOpen(data, size, false, false, nullptr))
         {
-            ZVyxScene* scene = manager->CreateScene();
             ZStreamOptionsVyx options;
             if (file.GetFileVersion() < 6000)
             {
-                ZVyxReaderVyx reader(manager);
-                counts.read = scene && reader.Read(scene, &options, &file);
+                ZVyxReaderVyx reader(kept.GetManager());
+                counts.read = reader.Read(scene, &options, &file);
             }
             else
             {
-                ZVyxReaderVyx6 reader(manager);
-                counts.read = scene && reader.Read(scene, &options, &file);
+                ZVyxReaderVyx6 reader(kept.GetManager());
+                counts.read = reader.Read(scene, &options, &file);
             }
-            if (scene) WalkNode(scene->GetRootNode(), counts, 0);
+            WalkNode(scene->GetRootNode(), counts, 0);
+            visit(scene);
         }
     }
-    manager->Destroy();
+    kept.Reset();
+    if (const char* kind = kept.KindNotAsMade())
+    {
+        fprintf(stderr, "The read left the manager with more or fewer %s than a new scene\n", kind);
+        abort();
+    }
     return counts;
+}
+
+// The process's kept scene; files hold markers, constraints and characters, as in a program
+// that registered them.
+inline SceneCounts RunSceneInput(const uint8_t* data, size_t size)
+{
+    vyxplugins_200602::RegisterCharacterClasses();
+    return ReadSceneInput(scenefuzz::SharedScene(), data, size, [](vyxplugins_200602::ZVyxScene*) {});
 }
 } // namespace vyxfuzz

@@ -326,8 +326,13 @@ void ZVyxCamera::TakeNodeRemoved(ZVyxTakeNode* takeNode)
 
 void ZVyxCamera::Reset()
 {
+    Reset(ZgeTVector(0.0, 0.0, -50.0, 1.0));
+}
+
+void ZVyxCamera::Reset(const ZgeTVector& position)
+{
     ZVyxCameraProperties& p = *mProperties;
-    if (ZVyxNode* node = GetNode()) node->SetDefaultLclTranslation(ZgeTVector(0.0, 0.0, -50.0, 1.0));
+    SetPosition(position);
     mUpVector = ZgeTVector(0.0, 1.0, 0.0, 1.0);
     mLookAt = ZgeTVector(0.0, 0.0, 0.0, 1.0);
     p.StoredCameraProjectionType() = ePERSPECTIVE;

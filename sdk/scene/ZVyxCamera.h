@@ -198,6 +198,8 @@ public:
     ZStringList GetTypeFlags() const override;
 
     void Reset();
+    // As Reset, with the node at the position rather than at (0, 0, -50).
+    void Reset(const ZgeTVector& position);
     // Copies what a copied camera keeps; the field of view, focal length, optical centre and a
     // few display settings stay this camera's own.
     ZVyxCamera& operator=(const ZVyxCamera& other);

@@ -62,12 +62,7 @@ ZVyxDeformer::ZVyxDeformer(ZVyxSdkManager* manager, const char* name, const char
 
 ZVyxDeformer::~ZVyxDeformer()
 {
-    RemoveAllPropertyLinks();
-    if (ZVyxDeformerProperties* properties = mProperties)
-    {
-        mProperties = nullptr;
-        properties->Destroy();
-    }
+    DestroyOwnProperties(mProperties);
 }
 
 void ZVyxDeformer::PrepareForDestroy()

@@ -87,13 +87,13 @@ void ZVyxGlobalCameraSettings::RestoreDefaultSettings()
         ZVyxCamera* camera = mCameras[i];
         if (!camera) continue;
         const ProducerDefaults& d = kProducers[i];
-        camera->Reset();
+        // The translation is written once, at the producer's place.
+        camera->Reset(ZgeTVector(d.mPosition[0], d.mPosition[1], d.mPosition[2], 1.0));
         camera->SetFieldOfView(40.0);
         camera->SetDefaultFocalLength(camera->ComputeFocalLength(40.0));
         camera->SetCameraProjectionType(static_cast<ZVyxCamera::ECameraProjectionType>(d.mProjection));
         camera->SetNearPlane(d.mNear);
         camera->SetFarPlane(d.mFar);
-        camera->SetPosition(ZgeTVector(d.mPosition[0], d.mPosition[1], d.mPosition[2], 1.0));
         camera->SetUpVector(ZgeTVector(d.mUp[0], d.mUp[1], d.mUp[2], 1.0));
     }
 }

@@ -81,12 +81,7 @@ ZVyxMaterial::ZVyxMaterial(ZVyxSdkManager* manager, const char* name)
 
 ZVyxMaterial::~ZVyxMaterial()
 {
-    RemoveAllPropertyLinks();
-    if (ZVyxMaterialProperties* properties = mProperties)
-    {
-        mProperties = nullptr;
-        properties->Destroy();
-    }
+    DestroyOwnProperties(mProperties);
 }
 
 void ZVyxMaterial::PrepareForDestroy()

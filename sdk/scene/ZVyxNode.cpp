@@ -135,10 +135,7 @@ void ZVyxNode::MakeDeferredPropertyHandles()
 
 void ZVyxNode::ForgetPropertyHandles()
 {
-    // Handles never made have no property to forget.
-    DropDeferredPropertyHandles();
-    for (int i = 0; i < GetPropertyCount(); ++i)
-        if (ZVyxProperty* handle = GetProperty(i)) handle->SetProperty(nullptr);
+    ZVyxTakeNodeContainer::ForgetPropertyHandles();
     mHandlesForgotten = true;
 }
 

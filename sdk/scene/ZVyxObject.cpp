@@ -154,6 +154,13 @@ int ZVyxObject::GetPropertyCountWithFlag(int flag) const
     return count;
 }
 
+void ZVyxObject::ForgetPropertyHandles()
+{
+    mHandlesDeferred = false;
+    for (ZVyxProperty* handle : mProperties)
+        if (handle) handle->SetProperty(nullptr);
+}
+
 void ZVyxObject::AddProperty(ZVyxProperty* handle)
 {
     MakeDeferredPropertyHandlesNow();

@@ -142,6 +142,9 @@ protected:
     void DeferPropertyHandles() { mHandlesDeferred = true; }
     bool ArePropertyHandlesDeferred() const { return mHandlesDeferred; }
     void DropDeferredPropertyHandles() { mHandlesDeferred = false; }
+    // For a destructor: the manager keeps the handles (a caller may hold one), so they stop
+    // pointing at the properties about to go. Handles never made have nothing to forget.
+    void ForgetPropertyHandles();
     virtual void MakeDeferredPropertyHandles() {}
     void MakeDeferredPropertyHandlesNow() const
     {

@@ -32,12 +32,7 @@ ZVyxPose::ZVyxPose(ZVyxSdkManager* manager, const ZString& name, bool isBindPose
 
 ZVyxPose::~ZVyxPose()
 {
-    RemoveAllPropertyLinks();
-    if (ZVyxPoseProperties* properties = mProperties)
-    {
-        mProperties = nullptr;
-        properties->Destroy();
-    }
+    DestroyOwnProperties(mProperties);
     for (ZVyxPoseEntry* entry : mEntries)
         delete entry;
     mEntries.Clear();

@@ -65,6 +65,7 @@ void ZVyxScene::SetCameraSwitcherNode(ZVyxNode* node)
     if (node == mCameraSwitcherNode) return;
     if (mCameraSwitcherNode && mManager) mManager->DestroyNode(mCameraSwitcherNode, true);
     mCameraSwitcherNode = node;
+    mSwitcherMadeHere = false;
 }
 
 // ---------------------------------------------------------------- owned scene objects
@@ -359,12 +360,22 @@ void ZVyxScene::Clear()
         }
         while (root->GetTakeNodeCount() > 1) root->RemoveTakeNode(root->GetTakeNodeCount() - 1);
     }
+    // A switcher node given to the scene (a read's) keeps what it was given; a new one has none of it.
+    if (!mSwitcherMadeHere)
+    {
+        SetCameraSwitcherNode(CreateSwitcherNode(mManager));
+        mSwitcherMadeHere = true;
+    }
     if (ZVyxNode* switcherNode = mCameraSwitcherNode)
     {
         switcherNode->SetName("Camera Switcher", true);
         switcherNode->SetVisibility(false);
         switcherNode->SetShadingMode(1);
-        if (ZVyxCameraSwitcher* switcher = switcherNode->GetCameraSwitcher()) switcher->SetDefaultCameraIndex(0);
+        if (ZVyxCameraSwitcher* switcher = switcherNode->GetCameraSwitcher())
+        {
+            switcher->SetDefaultCameraIndex(0);
+            switcher->ClearCameraNames();
+        }
         while (switcherNode->GetTakeNodeCount() > 1) switcherNode->RemoveTakeNode(switcherNode->GetTakeNodeCount() - 1);
     }
     if (mSceneInfo && mManager) mManager->DestroySceneInfo(mSceneInfo);

@@ -109,6 +109,8 @@ public:
     bool SetTakeInfo(const ZVyxTakeInfo& info);
     int GetTakeInfoCount() const { return mTakeInfos.GetCount(); }
 
+    // Back to the scene as made: what it holds goes, settings and takes are the defaults, and a
+    // switcher node given by SetCameraSwitcherNode gives way to a new one.
     void Clear();
 
     // Before a file is written: layer materials and textures become node connections, image
@@ -147,6 +149,7 @@ private:
     ZVyxSdkManager* mManager;
     ZVyxSceneRoot* mSceneRoot = nullptr;
     ZVyxNode* mCameraSwitcherNode = nullptr;
+    bool mSwitcherMadeHere = true; // false once SetCameraSwitcherNode gave it another
     ZDynamicArrayTemplate<ZVyxObject*> mControlSetPlugs{16};
     ZDynamicArrayTemplate<ZVyxObject*> mCharacterPoses{16};
     ZDynamicArrayTemplate<ZVyxPose*> mPoses{16};

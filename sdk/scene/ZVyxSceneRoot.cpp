@@ -161,6 +161,17 @@ void ZVyxSceneRoot::Clear()
         }
     mRootNode = nullptr;
     mNodes.Clear();
+    ReleaseRegistered();
+}
+
+void ZVyxSceneRoot::ReleaseObjects()
+{
+    ReleaseRegistered();
+    ClearCounted(mVideos, mVideoIndex);
+}
+
+void ZVyxSceneRoot::ReleaseRegistered()
+{
     ClearCounted(mMaterials, mMaterialIndex);
     ClearCounted(mTextures, mTextureIndex);
     // Listed deformers forget this root, which they would otherwise leave later.

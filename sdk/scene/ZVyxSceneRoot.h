@@ -81,7 +81,11 @@ public:
     // in pre-order, or in registry order.
     void FillNodeArrayByAttributeType(ZDynamicArrayTemplate<ZVyxNode*>& nodes, int attributeType, bool fromRootNode);
 
+    // Forgets the nodes, the materials and textures and the listed objects.
     void Clear();
+    // Lets go of the registered materials, textures and videos and of the listed objects
+    // (constraints, characters, deformers); the manager keeps them. The nodes stay.
+    void ReleaseObjects();
 
     // Counted registries. Materials, textures, videos and generic nodes are take node containers;
     // the registries hold them by that base until their own classes exist.
@@ -168,6 +172,8 @@ private:
     ZVyxTakeNodeContainer* FindCounted(Registry& registry, CountedIndex& index, const char* fullName, int notFoundCode);
     // The position of the first entry of the name, or -1.
     static int FindCountedPosition(const Registry& registry, CountedIndex& index, const char* fullName);
+    // What Clear forgets besides the nodes.
+    void ReleaseRegistered();
     bool AddListed(ZVyxObject* object);
     bool RemoveListed(ZVyxObject* object, int notFoundCode);
     // The index-th listed object of the class (-1: any) and deformer type (0: any).

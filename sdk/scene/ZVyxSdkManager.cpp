@@ -460,8 +460,6 @@ void ZVyxSdkManager::DestroyAllObjects()
     DestroyGeometryObjects();
     DestroyMediaObjects();
     DestroyPoses();
-    for (ZVyxProperty* handle : mPropertyHandles) delete handle;
-    mPropertyHandles.Clear();
     for (ZVyxThumbnail* thumbnail : mThumbnails) delete thumbnail;
     mThumbnails.Clear();
     for (ZVyxSceneInfo* info : mSceneInfos) delete info;
@@ -475,6 +473,9 @@ void ZVyxSdkManager::DestroyAllObjects()
         mObjectList->RemoveAt(i);
         delete owner;
     }
+    // Last: the objects above let go of their handles as they go.
+    for (ZVyxProperty* handle : mPropertyHandles) delete handle;
+    mPropertyHandles.Clear();
 }
 
 // The geometry kinds unregister through the same template (ZVyxSdkManagerGeometry.cpp).

@@ -241,6 +241,7 @@ public:
     int GetNodeAttributeCount() const { return mAttributes.GetCount(); }
     ZVyxNodeAttribute* GetNodeAttribute(int index) const { return mAttributes.GetAt(index); }
     int GetPropertyHandleCount() const { return mPropertyHandles.GetCount(); }
+    ZVyxProperty* GetPropertyHandle(int index) const { return mPropertyHandles.GetAt(index); }
     int GetLinkCount() const { return mLinks.GetCount(); }
     ZVyxLink* GetLink(int index) const { return mLinks.GetAt(index); }
     int GetMaterialCount() const { return mMaterials.GetCount(); }

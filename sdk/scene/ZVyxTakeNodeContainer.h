@@ -107,6 +107,18 @@ public:
     static void SetDefaultWithoutEcho(ZFCurve* curve, double value);
 
 protected:
+    // What a subclass's destructor does with its properties object: the links go first (they
+    // write into the properties), the manager's handles forget the properties, then they go.
+    template <class Properties> void DestroyOwnProperties(Properties*& properties)
+    {
+        RemoveAllPropertyLinks();
+        ForgetPropertyHandles();
+        if (Properties* going = properties)
+        {
+            properties = nullptr;
+            going->Destroy();
+        }
+    }
     ZErrorStatus* GetContainerError() const { return mError; }
     // The default take with its channels made on first use by fill (see ZVyxTakeNode).
     ZVyxTakeNode* CreateDefaultTakeNodeOnFirstUse(ZVyxTakeNode::FillFunction fill, void* owner);

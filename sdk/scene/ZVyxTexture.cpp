@@ -134,12 +134,7 @@ ZVyxTexture::ZVyxTexture(ZVyxSdkManager* manager, const char* name)
 
 ZVyxTexture::~ZVyxTexture()
 {
-    RemoveAllPropertyLinks();
-    if (ZVyxTextureProperties* properties = mProperties)
-    {
-        mProperties = nullptr;
-        properties->Destroy();
-    }
+    DestroyOwnProperties(mProperties);
 }
 
 ZVyxProperty* ZVyxTexture::CreatePropertyHandle(ZProperty* property)

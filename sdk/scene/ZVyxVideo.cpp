@@ -171,12 +171,7 @@ ZVyxVideo::ZVyxVideo(ZVyxSdkManager* manager, const char* name) : ZVyxTakeNodeCo
 
 ZVyxVideo::~ZVyxVideo()
 {
-    RemoveAllPropertyLinks();
-    if (ZVyxVideoProperties* properties = mProperties)
-    {
-        mProperties = nullptr;
-        properties->Destroy();
-    }
+    DestroyOwnProperties(mProperties);
 }
 
 ZStringList ZVyxVideo::GetTypeFlags() const
@@ -261,12 +256,7 @@ ZVyxGenericNode::ZVyxGenericNode(ZVyxSdkManager* manager, const char* name)
 
 ZVyxGenericNode::~ZVyxGenericNode()
 {
-    RemoveAllPropertyLinks();
-    if (ZVyxGenericNodeProperties* properties = mProperties)
-    {
-        mProperties = nullptr;
-        properties->Destroy();
-    }
+    DestroyOwnProperties(mProperties);
 }
 
 void ZVyxGenericNode::PrepareForDestroy()

@@ -381,6 +381,42 @@ TEST_F(ZVyxSceneTest, SettingTheCurrentSwitcherNodeKeepsIt)
     EXPECT_EQ(mManager->GetNodeCount(), kSceneNodeCount);
 }
 
+// What a read leaves on the switcher does not outlast Clear: a switcher node given to the scene
+// (a file's) gives way to a new one, and the scene's own forgets its camera names.
+TEST_F(ZVyxSceneTest, ClearLeavesASwitcherAsNew)
+{
+    for (const bool given : {false, true})
+    {
+        SCOPED_TRACE(given ? "given" : "own");
+        ZVyxNode* switcher = mScene->GetCameraSwitcherNode();
+        if (given)
+        {
+            switcher = mManager->CreateNode("Camera Switcher");
+            switcher->SetNodeAttribute(mManager->CreateCameraSwitcher());
+            mScene->SetCameraSwitcherNode(switcher);
+        }
+        switcher->SetDefaultLclTranslation(ZgeTVector(1.0, 2.0, 3.0, 1.0));
+        switcher->GetCameraSwitcher()->AddCameraName("Model::Eye");
+        mScene->Clear();
+        ZVyxNode* after = mScene->GetCameraSwitcherNode();
+        ASSERT_NE(after, nullptr);
+        if (given)
+        {
+            EXPECT_EQ(after->GetDefaultLclTranslation().mData[0], 0.0);
+        }
+        else
+        {
+            EXPECT_EQ(after, switcher);
+        }
+        EXPECT_EQ(mManager->GetNodeCount(), kSceneNodeCount);
+        EXPECT_EQ(mManager->GetNodeAttributeCount(), kSceneNodeCount - 1); // no attribute on the root
+        EXPECT_STREQ(after->GetName(), "Model::Camera Switcher");
+        ASSERT_NE(after->GetCameraSwitcher(), nullptr);
+        EXPECT_EQ(after->GetCameraSwitcher()->GetCameraNameCount(), 0);
+        EXPECT_EQ(after->GetCameraSwitcher()->GetDefaultCameraIndex(), 0);
+    }
+}
+
 TEST_F(ZVyxSceneTest, PosesAndCharacterKinds)
 {
     auto* pose = reinterpret_cast<ZVyxPose*>(mScene); // only kept and compared

@@ -3,8 +3,13 @@
 #include "sdk/object/ZVyxProperty.h"
 #include "sdk/object/ZWorld.h"
 #include "sdk/scene/ZVyxCameraSwitcher.h"
+#include "sdk/scene/ZVyxDeformer.h"
+#include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxPose.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "sdk/scene/ZVyxVideo.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxSkeleton.h"
@@ -342,6 +347,63 @@ TEST_F(ZVyxSdkManagerTest, HandlesOutliveTheirNodeWithoutItsProperties)
     double value = -1.0;
     visibility->GetDouble(value);
     EXPECT_EQ(value, -1.0);
+}
+
+// The same for every other kind with handles: each handle stays with the manager and reads nothing
+// of the freed properties, whether the object goes on its own or with the manager.
+TEST_F(ZVyxSdkManagerTest, HandlesOutliveEveryKindWithoutItsProperties)
+{
+    using Create = ZVyxTakeNodeContainer* (*)(ZVyxSdkManager&);
+    using Destroy = bool (*)(ZVyxSdkManager&, ZVyxTakeNodeContainer*);
+    const struct
+    {
+        const char* kind;
+        Create create;
+        Destroy destroy;
+    } rows[] = {
+        {"material", [](ZVyxSdkManager& m) -> ZVyxTakeNodeContainer* { return m.CreateMaterial("M"); },
+         [](ZVyxSdkManager& m, ZVyxTakeNodeContainer* o) { return m.DestroyMaterial(static_cast<ZVyxMaterial*>(o)); }},
+        {"texture", [](ZVyxSdkManager& m) -> ZVyxTakeNodeContainer* { return m.CreateTexture("T"); },
+         [](ZVyxSdkManager& m, ZVyxTakeNodeContainer* o) { return m.DestroyTexture(static_cast<ZVyxTexture*>(o)); }},
+        {"video", [](ZVyxSdkManager& m) -> ZVyxTakeNodeContainer* { return m.CreateVideo("V"); },
+         [](ZVyxSdkManager& m, ZVyxTakeNodeContainer* o) { return m.DestroyVideo(static_cast<ZVyxVideo*>(o)); }},
+        {"generic node", [](ZVyxSdkManager& m) -> ZVyxTakeNodeContainer* { return m.CreateGenericNode("G"); },
+         [](ZVyxSdkManager& m, ZVyxTakeNodeContainer* o) { return m.DestroyGenericNode(static_cast<ZVyxGenericNode*>(o)); }},
+        {"pose", [](ZVyxSdkManager& m) -> ZVyxTakeNodeContainer* { return m.CreatePose("P", false); },
+         [](ZVyxSdkManager& m, ZVyxTakeNodeContainer* o) { return m.DestroyPose(static_cast<ZVyxPose*>(o)); }},
+        {"deformer", [](ZVyxSdkManager& m) -> ZVyxTakeNodeContainer* { return m.CreateDeformer("D", "Skin"); },
+         [](ZVyxSdkManager& m, ZVyxTakeNodeContainer* o) { return m.DestroyObject(o); }},
+    };
+    // Generic nodes and poses have only the properties their file gives them.
+    const auto withHandles = [](ZVyxTakeNodeContainer* object) {
+        if (!object) return;
+        if (ZObject* handler = object->GetPropertyHandler(); handler && handler->GetPropertyCount() == 0)
+            handler->CreateProperty("Extra", vyxplugins_200602_ZBaselib::ePropertyTypeDouble, nullptr, false, true,
+                                    nullptr, false);
+        object->CreatePropertyHandles();
+    };
+    // One of each, with its handles, left to go with a manager of its own: under ASan, none
+    // forgets a handle the manager freed first.
+    ZVyxSdkManager* other = ZVyxSdkManager::Create();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.kind);
+        ZVyxTakeNodeContainer* object = row.create(*mManager);
+        ASSERT_NE(object, nullptr);
+        withHandles(object);
+        ASSERT_GT(object->GetPropertyCount(), 0);
+        ZVyxProperty* handle = object->GetProperty(0);
+        ASSERT_NE(handle->GetProperty(), nullptr);
+        const int handles = mManager->GetPropertyHandleCount();
+        ASSERT_TRUE(row.destroy(*mManager, object));
+        EXPECT_EQ(mManager->GetPropertyHandleCount(), handles);
+        EXPECT_EQ(handle->GetProperty(), nullptr);
+        EXPECT_TRUE(handle->GetName().IsEmpty());
+        // Reads every handle's name.
+        EXPECT_EQ(mManager->FindUserProperty("Nothing"), nullptr);
+        withHandles(row.create(*other));
+    }
+    other->Destroy();
 }
 
 // A child another manager holds cannot be destroyed here: it leaves the node, the walk ends and

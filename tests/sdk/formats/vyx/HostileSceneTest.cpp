@@ -6,10 +6,13 @@
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "tests/support/CappedHooks.h"
+#include "tests/support/CharacterClasses.h"
+#include "tests/support/FixedFormatClock.h"
 #include "tests/support/QuadMesh.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,6 +62,48 @@ std::vector<uint8_t> ReadAll(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct FuzzInput
+{
+    std::string name;
+    std::vector<uint8_t> bytes;
+    bool seed; // seeds read whole; regression inputs need not
+};
+
+// The scene fuzzer's seeds and regression inputs.
+std::vector<FuzzInput> SceneFuzzInputs()
+{
+    std::vector<FuzzInput> inputs;
+    std::error_code ec;
+    for (const char* folder : {"corpus/scene", "regressions/scene"})
+        for (const auto& entry : fs::directory_iterator(fs::path(VYX_FUZZ_DIR) / folder, ec))
+            if (entry.is_regular_file() && entry.path().extension() != ".md")
+                inputs.push_back({entry.path().filename().string(), ReadAll(entry.path()), std::string(folder) == "corpus/scene"});
+    return inputs;
+}
+
+// The scene as the VYX 6 writer puts it in text: every node, attribute, property, take and
+// setting the scene holds.
+std::string WrittenText(ZVyxScene* scene, ZVyxSdkManager* manager)
+{
+    ZStreamOptionsVyx options;
+    ZVyxWriterVyx6 writer(manager);
+    writer.SetFileMode(ZVyxWriterVyx6::eAscii);
+    std::vector<char> buffer(size_t(16) << 20);
+    EXPECT_TRUE(writer.FileCreateMemory(buffer.data(), buffer.size()));
+    EXPECT_TRUE(writer.Write(scene, &options));
+    EXPECT_TRUE(writer.FileClose());
+    return std::string(buffer.data(), size_t(writer.GetWrittenSize()));
+}
+
+// Where two texts part, with a line of each from there; empty when they are the same.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    if (a == b) return {};
+    const auto at = size_t(std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(std::min(a.size(), b.size())), b.begin()).first - a.begin());
+    const size_t from = a.rfind('\n', at) == std::string::npos ? 0 : a.rfind('\n', at) + 1;
+    return "at byte " + std::to_string(at) + ":\n" + a.substr(from, at - from + 80) + "\n---\n" + b.substr(from, at - from + 80);
 }
 } // namespace
 
@@ -114,4 +159,51 @@ TEST(SceneFuzzInputs, SeedsAndRegressionsReplayCleanly)
             }
         }
     EXPECT_GE(seeds, 2);
+}
+
+// The fuzzer keeps one scene for every input. Each input, read into it after all the others,
+// gives the scene a new manager's scene gets from it (written back, byte for byte), and the
+// reset leaves a scene that writes as a new one cleared (as every read begins) and a manager
+// holding what it held at first.
+TEST(SceneFuzzInputs, InputsReadIntoTheKeptSceneAsIntoANewOne)
+{
+    const vyxtest::FixedFormatClock clock;
+    const vyxtest::CharacterClassesGuard classes;
+    const std::vector<FuzzInput> inputs = SceneFuzzInputs();
+    ASSERT_GE(inputs.size(), 2u);
+    scenefuzz::ReusedScene& shared = scenefuzz::SharedScene();
+    ASSERT_NE(shared.Get(), nullptr);
+    std::string empty;
+    {
+        scenefuzz::ReusedScene own;
+        own.Get()->Clear();
+        empty = WrittenText(own.Get(), own.GetManager());
+    }
+    // Twice over, so that every input follows all the others.
+    std::vector<std::string> kept(inputs.size());
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < inputs.size(); ++i)
+        {
+            SCOPED_TRACE(inputs[i].name);
+            vyxfuzz::ReadSceneInput(shared, inputs[i].bytes.data(), inputs[i].bytes.size(),
+                                    [&](ZVyxScene* scene) { kept[i] = WrittenText(scene, shared.GetManager()); });
+            EXPECT_EQ(FirstDifference(WrittenText(shared.Get(), shared.GetManager()), empty), "");
+            shared.Reset(); // what the writer made for the file
+            EXPECT_TRUE(shared.IsAsMade());
+        }
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        SCOPED_TRACE(inputs[i].name);
+        scenefuzz::ReusedScene own;
+        std::string fresh;
+        const vyxfuzz::SceneCounts counts = vyxfuzz::ReadSceneInput(
+            own, inputs[i].bytes.data(), inputs[i].bytes.size(),
+            [&](ZVyxScene* scene) { fresh = WrittenText(scene, own.GetManager()); });
+        if (inputs[i].seed)
+        {
+            EXPECT_TRUE(counts.read);
+            EXPECT_GT(fresh.size(), empty.size());
+        }
+        EXPECT_EQ(FirstDifference(kept[i], fresh), "");
+    }
 }

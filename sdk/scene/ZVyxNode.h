@@ -342,9 +342,8 @@ private:
     const ZVyxPivotSet* PivotSetOf(int set) const;
     const ZgeTVector& EvaluateLocal(int channel, ZTime time, bool applyLimits);
     const ZgeTVector& DefaultLocal(int channel, bool applyLimits);
-    // The node of own, under the node of parent (null: no parent).
-    static void ComputeGlobal(ZVyxNodeTransform& own, ZVyxNodeTransform* parent, bool defaultTake, ZTime time,
-                              int pivotSet);
+    // Global evaluation of nodes from the top of a chain down (ZVyxNodeTransform.cpp).
+    friend struct ZVyxGlobalChain;
     void RelinkDefaultTransform();
     void CollectSubtreeOrSelf(ZDynamicArrayTemplate<ZVyxNode*>& nodes, bool recursive);
     static const ZgeAffineMatrix& EvaluateGlobalChain(ZVyxNode* node, bool defaultTake, ZTime time, int pivotSet);

@@ -161,6 +161,9 @@ struct ZVyxNodeTransform : public ZHookAllocated
     ZVyxLocalCacheEntry mCurrent[3];
     ZVyxGlobalTransform mCurrentGlobal;
     ZVyxChannelCache mChannels;
+    // Curves evaluated for T, R and S, for callers that check the caches (beside the channels,
+    // which every evaluation reads).
+    int64_t mCurveEvaluations = 0;
     // Default take: T, R, S (as the current take's entries, the time unused), and the global result.
     ZVyxLocalCacheEntry mDefault[3];
     ZVyxGlobalTransform mDefaultGlobal;
@@ -174,8 +177,6 @@ struct ZVyxNodeTransform : public ZHookAllocated
     // the ancestors from this list instead of going from node to node.
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxNodeTransform*> mChain{64};
     uint64_t mChainStamp = 0;
-    // Curves evaluated for T, R and S, for callers that check the caches.
-    int64_t mCurveEvaluations = 0;
 
 private:
     // Starts at 1, so 0 is never current.

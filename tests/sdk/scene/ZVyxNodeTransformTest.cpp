@@ -4,6 +4,7 @@
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include "tests/sdk/scene/TransformTestUtil.h"
+#include "tests/support/RegisterWidths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,8 @@ namespace
 class NodeTransformTest : public SceneFixture
 {
 protected:
+    // The print of a mixed chain's results (MixedChainResultsStayBitIdentical).
+    void MixedChainPrint();
     ZVyxNode* Node(const double* t, const double* r, const double* s)
     {
         ZVyxNode* node = mManager->CreateNode("n");
@@ -773,6 +776,11 @@ ZVyxNode* BuildMixedChain(ZVyxSdkManager* manager, ZVyxNode** nodes, int depth)
 // give the same bits.
 TEST_F(NodeTransformTest, MixedChainResultsStayBitIdentical)
 {
+    ForEachRegisterWidth([&] { MixedChainPrint(); });
+}
+
+void NodeTransformTest::MixedChainPrint()
+{
     const int depth = 24;
     ZVyxNode* nodes[depth];
     ZVyxNode* leaf = BuildMixedChain(mManager, nodes, depth);
@@ -835,11 +843,37 @@ ZVyxNode* BuildKeyedChain(ZVyxSdkManager* manager, std::vector<ZVyxNode*>& nodes
     }
     return nodes.back();
 }
+
+// The print of the leaf's and every node's global matrix of a keyed chain, frame by frame as
+// exporters ask for them, then at times going back and jumping ahead.
+uint64_t KeyedChainPrint(ZVyxSdkManager* manager, bool linear)
+{
+    std::vector<ZVyxNode*> nodes;
+    ZVyxNode* leaf = BuildKeyedChain(manager, nodes, 16, linear);
+    Fingerprint print;
+    std::vector<int> frames;
+    for (int f = 0; f <= 3010; ++f) frames.push_back(f);
+    for (int f = 2999; f >= 0; f -= 37) frames.push_back(f);
+    for (int f = 3; f < 3000; f += 251) frames.push_back(f);
+    int finite = 0;
+    for (int f : frames)
+    {
+        const ZTime t = Seconds(f / 30.0);
+        print.Add(leaf->GetGlobalFromCurrentTake(t).GetConstData(), 16);
+        for (ZVyxNode* n : nodes)
+        {
+            const double* g = n->GetGlobalFromCurrentTake(t).GetConstData();
+            for (int i = 0; i < 16; ++i) finite += std::isfinite(g[i]) ? 1 : 0;
+            print.Add(g, 16);
+        }
+    }
+    EXPECT_EQ(finite, static_cast<int>(frames.size() * nodes.size()) * 16);
+    return print.mHash;
+}
 } // namespace
 
-// The leaf's and every node's global matrix of a keyed chain, to the bit, frame by frame as
-// exporters ask for them, then at times going back and jumping ahead. Prints taken before the
-// batch evaluation of the chain was made faster.
+// A keyed chain's global matrices to the bit, cubic and linear, in either register width. The
+// prints were taken before the batch evaluation of the chain was made faster.
 TEST_F(NodeTransformTest, KeyedChainResultsStayBitIdentical)
 {
     const struct
@@ -848,27 +882,10 @@ TEST_F(NodeTransformTest, KeyedChainResultsStayBitIdentical)
         uint64_t print;
     } cases[] = {{false, 0x0d6f3618a075a3f2ull}, {true, 0x79679e05aa7fb935ull}};
     for (const auto& c : cases)
-    {
-        std::vector<ZVyxNode*> nodes;
-        ZVyxNode* leaf = BuildKeyedChain(mManager, nodes, 16, c.linear);
-        Fingerprint print;
-        std::vector<int> frames;
-        for (int f = 0; f <= 3010; ++f) frames.push_back(f);
-        for (int f = 2999; f >= 0; f -= 37) frames.push_back(f);
-        for (int f = 3; f < 3000; f += 251) frames.push_back(f);
-        int finite = 0;
-        for (int f : frames)
-        {
-            const ZTime t = Seconds(f / 30.0);
-            print.Add(leaf->GetGlobalFromCurrentTake(t).GetConstData(), 16);
-            for (ZVyxNode* n : nodes)
+        ForEachRegisterWidth(
+            [&]
             {
-                const double* g = n->GetGlobalFromCurrentTake(t).GetConstData();
-                for (int i = 0; i < 16; ++i) finite += std::isfinite(g[i]) ? 1 : 0;
-                print.Add(g, 16);
-            }
-        }
-        EXPECT_EQ(finite, static_cast<int>(frames.size() * nodes.size()) * 16);
-        EXPECT_EQ(print.mHash, c.print) << (c.linear ? "linear" : "cubic") << std::hex << " 0x" << print.mHash;
-    }
+                const uint64_t print = KeyedChainPrint(mManager, c.linear);
+                EXPECT_EQ(print, c.print) << (c.linear ? "linear" : "cubic") << std::hex << " 0x" << print;
+            });
 }

@@ -634,22 +634,13 @@ ZVyxGlobalTransform& GlobalCache(ZVyxNodeTransform& transform, bool defaultTake)
 
 bool IsCached(const ZVyxGlobalTransform& cache, bool defaultTake, ZTime time, int pivotSet)
 {
-    // The pivot set is part of the key: a set-1 query must not answer the set-0 matrix.
-    return cache.mValid && cache.mPivotSet == pivotSet && (defaultTake || cache.mTime == time);
+    return cache.Holds(time, pivotSet, defaultTake);
 }
 } // namespace
 
 const ZgeAffineMatrix& ZVyxNode::GetGlobalFromDefaultTake(int pivotSet)
 {
     return EvaluateGlobalChain(this, true, ZTime(0), pivotSet);
-}
-
-const ZgeAffineMatrix& ZVyxNode::GetGlobalFromCurrentTake(ZTime time, int pivotSet)
-{
-    // Asked again at the same time (exporters ask every node of a chain): answered at once.
-    const ZVyxGlobalTransform& own = Transform()->mCurrentGlobal;
-    if (IsCached(own, false, time, pivotSet)) return own.mMatrix;
-    return EvaluateGlobalChain(this, false, time, pivotSet);
 }
 
 // The ancestors without a valid result are evaluated from the top down, without recursion, so

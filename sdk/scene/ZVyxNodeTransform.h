@@ -69,6 +69,13 @@ struct ZVyxGlobalTransform
     double mR[16];
     double mS[16];
     ZgeAffineMatrix mMatrix;
+
+    // The result for the pivot set at the time (at any time with anyTime, as for the default
+    // take): the pivot set is part of the key, a set-1 query must not answer the set-0 matrix.
+    bool Holds(ZTime time, int pivotSet, bool anyTime) const
+    {
+        return mValid && mPivotSet == pivotSet && (anyTime || mTime == time);
+    }
 };
 
 // One channel's values at one time: the curves' values, and the values within the limits

@@ -6,6 +6,7 @@
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/base/ZRegistry.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,36 @@ bool GetOsVersionText(char* buffer, int size)
 int GetProcessorCount()
 {
     return vyxplatform::GetProcessorCount();
+}
+
+namespace
+{
+bool HasWideRegisters()
+{
+#if VYX_WIDE_REGISTERS
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+} // namespace
+
+namespace cpu
+{
+std::atomic<int> gUseWideRegisters{-1};
+
+bool FindWideRegisters()
+{
+    const bool wide = HasWideRegisters();
+    gUseWideRegisters.store(wide ? 1 : 0, std::memory_order_relaxed);
+    return wide;
+}
+} // namespace cpu
+
+void SetUseWideRegisters(bool on)
+{
+    cpu::gUseWideRegisters.store(on && HasWideRegisters() ? 1 : 0, std::memory_order_relaxed);
 }
 
 bool GetShowInfoTip(bool& show)

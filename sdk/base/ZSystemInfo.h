@@ -3,6 +3,15 @@
 // ports, the desktop's info-tip setting, and the local date and time.
 #include "sdk/base/ZString.h"
 
+#include <atomic>
+
+// Whether this compiler and processor family build the variants for 256-bit vector registers.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VYX_WIDE_REGISTERS 1
+#else
+#define VYX_WIDE_REGISTERS 0
+#endif
+
 namespace vyxplugins_200602_ZBaselib
 {
 struct ZLocalDateTime
@@ -22,6 +31,22 @@ bool GetLocalComputerName(char* buffer, int capacity);
 // "%d.%2d" of the system's major and minor version ("6. 1"); at most size bytes written.
 bool GetOsVersionText(char* buffer, int size);
 int GetProcessorCount();
+// Code that has a variant for the processor's 256-bit vector registers (x86-64 with AVX2) runs
+// it where UseWideRegisters() answers true: where the processor has them, unless turned off.
+// Both variants give the same bits; tests turn the wide one off to check that. Worked out on
+// the first call, inline: evaluation asks at every batch.
+namespace cpu
+{
+// -1 until first asked, then 0 or 1.
+extern std::atomic<int> gUseWideRegisters;
+bool FindWideRegisters();
+} // namespace cpu
+inline bool UseWideRegisters()
+{
+    const int use = cpu::gUseWideRegisters.load(std::memory_order_relaxed);
+    return use < 0 ? cpu::FindWideRegisters() : use != 0;
+}
+void SetUseWideRegisters(bool on);
 // Reads "ShowInfoTip" under HKEY_CURRENT_USER
 // "Software\Microsoft\Windows\CurrentVersion\Explorer\Advanced"; false when it is not there.
 bool GetShowInfoTip(bool& show);

@@ -411,6 +411,7 @@ public:
 
 private:
     friend class ZFCurveNodeSnapshot; // keeps and restores a keyless curve's settings
+    friend struct ZFCurveBatch;       // EvaluateEach in the instructions of each processor kind
     struct ReplaceOptions;
 
     int* Hint(int* lastIndex) const { return lastIndex ? lastIndex : &mLastKeyHint; }
@@ -491,7 +492,7 @@ private:
         Place mBefore; // key g - 1, or key g when there is none
         double mSeconds = 0.0;
         alignas(16) float mP[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // the Bezier points
-        // Bytes 0-15 of key g - 1, 0-31 of keys g and g + 1, 0-15 of key g + 2.
+        // Bytes 0-15 of keys g - 1 and g + 2, then 0-31 of keys g and g + 1.
         alignas(16) unsigned char mBytes[96] = {};
         // Keys g, g + 1 and g + 2 (key g + 1 when there is none), read only when not side by side.
         Place mOthers[3];

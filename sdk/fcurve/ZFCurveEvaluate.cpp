@@ -2,6 +2,7 @@
 // few queries built on evaluation.
 #include "sdk/fcurve/ZFCurve.h"
 
+#include "sdk/base/ZSystemInfo.h"
 #include "sdk/fcurve/ZFCurveInternal.h"
 #include "sdk/fcurve/ZFCurveTangent.h"
 
@@ -149,6 +150,8 @@ using KeyLanes = uint64_t __attribute__((vector_size(16)));
 }
 
 inline bool NoLaneSet(KeyLanes d) { return (d[0] | d[1]) == 0; }
+
+using WideLanes = uint64_t __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline KeyLanes Lanes(const unsigned char* p)
 {
@@ -427,9 +430,9 @@ void ZFCurve::FillFastSegment(int g, const ZFCurveKey& kg, const ZFCurveKey& kh,
         f.mOthers[2] = place(after ? g + 2 : g + 1);
     }
     std::memcpy(f.mBytes, before ? before : &kg, 16);
-    std::memcpy(f.mBytes + 16, &kg, 32);
-    std::memcpy(f.mBytes + 48, &kh, 32);
-    std::memcpy(f.mBytes + 80, after ? after : &kh, 16);
+    std::memcpy(f.mBytes + 16, after ? after : &kh, 16);
+    std::memcpy(f.mBytes + 32, &kg, 32);
+    std::memcpy(f.mBytes + 64, &kh, 32);
     f.mSeconds = c.mSeconds;
     f.mP[0] = kg.mValue;
     f.mP[1] = c.mP1;
@@ -480,10 +483,33 @@ float ZFCurve::EvaluateIndex(double x) const
 
 namespace
 {
+// Whether keys g - 1 to g + 2 hold the kept bytes (see FastSegment): compared in 16-byte lanes,
+// or with Wide in 32-byte ones, for 256-bit registers.
+template <bool Wide>
+[[gnu::always_inline]] inline bool KeptBytesHold(const unsigned char* kept, const unsigned char* before,
+                                                 const unsigned char* kg, const unsigned char* kh,
+                                                 const unsigned char* after)
+{
+    if constexpr (Wide)
+    {
+        const KeyLanes first = Lanes(before), last = Lanes(after);
+        WideLanes keys[3], copies[3];
+        keys[0] = __builtin_shufflevector(first, last, 0, 1, 2, 3);
+        std::memcpy(&keys[1], kg, 32);
+        std::memcpy(&keys[2], kh, 32);
+        for (int i = 0; i < 3; ++i) std::memcpy(&copies[i], kept + 32 * i, 32);
+        const WideLanes d = (keys[0] ^ copies[0]) | (keys[1] ^ copies[1]) | (keys[2] ^ copies[2]);
+        return NoLaneSet(__builtin_shufflevector(d, d, 0, 1) | __builtin_shufflevector(d, d, 2, 3));
+    }
+    return NoLaneSet((Lanes(before) ^ AlignedLanes(kept)) | (Lanes(after) ^ AlignedLanes(kept + 16)) |
+                     (Lanes(kg) ^ AlignedLanes(kept + 32)) | (Lanes(kg + 16) ^ AlignedLanes(kept + 48)) |
+                     (Lanes(kh) ^ AlignedLanes(kept + 64)) | (Lanes(kh + 16) ^ AlignedLanes(kept + 80)));
+}
+
 // Time strictly inside the kept segment g, its keys unchanged and the time within the first and
 // last keys: false when the kept segment cannot answer. With keys side by side, keys g - 1 to
 // g + 2 follow each other in one block.
-template <bool SideBySide, class Fast>
+template <bool SideBySide, bool Wide, class Fast>
 [[gnu::always_inline]] inline bool FastSegmentHolds(const Fast& f, ZFCurveKey* const* blocks, int64_t t, int64_t& tg)
 {
     auto key = [&](const auto& place)
@@ -494,14 +520,12 @@ template <bool SideBySide, class Fast>
     const unsigned char* kh = SideBySide ? before + 2 * size : key(f.mOthers[1]);
     const unsigned char* after = SideBySide ? before + 3 * size : key(f.mOthers[2]);
     const unsigned char* kept = f.mBytes;
-    const KeyLanes d = (Lanes(before) ^ AlignedLanes(kept)) | (Lanes(kg) ^ AlignedLanes(kept + 16)) |
-                       (Lanes(kg + 16) ^ AlignedLanes(kept + 32)) | (Lanes(kh) ^ AlignedLanes(kept + 48)) |
-                       (Lanes(kh + 16) ^ AlignedLanes(kept + 64)) | (Lanes(after) ^ AlignedLanes(kept + 80));
     int64_t th, tn;
-    std::memcpy(&tg, kept + 16 + offsetof(ZFCurveKey, mTime), 8);
-    std::memcpy(&th, kept + 48 + offsetof(ZFCurveKey, mTime), 8);
+    std::memcpy(&tg, kept + 32 + offsetof(ZFCurveKey, mTime), 8);
+    std::memcpy(&th, kept + 64 + offsetof(ZFCurveKey, mTime), 8);
     std::memcpy(&tn, key(f.mLast) + offsetof(ZFCurveKey, mTime), 8);
-    return NoLaneSet(d) && t > tg && t < th && t >= Ticks(blocks[0]->mTime) && t <= tn;
+    return KeptBytesHold<Wide>(kept, before, kg, kh, after) && t > tg && t < th && t >= Ticks(blocks[0]->mTime) &&
+           t <= tn;
 }
 
 // Where t lies in kept segment g (key g at tg, "seconds" long) as the parameter of its Bezier;
@@ -525,7 +549,7 @@ template <bool SideBySide, class Fast>
 {
     int64_t tg;
     float u;
-    if (!FastSegmentHolds<SideBySide>(f, blocks, t, tg) || !FastSegmentPosition(g, tg, f.mSeconds, t, u))
+    if (!FastSegmentHolds<SideBySide, false>(f, blocks, t, tg) || !FastSegmentPosition(g, tg, f.mSeconds, t, u))
         return false;
     value = Bezier4(f.mP, u);
     return true;
@@ -656,67 +680,116 @@ struct PlacedSegment
         mSpan = span;
     }
 };
+
+// Where key index mIndex lies: its block and its slot in the block. Worked out again only for
+// another index: the curves of a batch mostly have as many keys and the same hint.
+struct KeyPlace
+{
+    int mIndex = -1;
+    unsigned mBlock = 0;
+    int mSlot = 0;
+
+    // For an index that is not negative.
+    const KeyPlace& Of(int index)
+    {
+        if (index != mIndex)
+        {
+            mIndex = index;
+            mBlock = static_cast<unsigned>(index) / ZFCurve::KEY_BLOCK_COUNT;
+            mSlot = static_cast<int>(static_cast<unsigned>(index) % ZFCurve::KEY_BLOCK_COUNT);
+        }
+        return *this;
+    }
+    const ZFCurveKey* In(ZFCurveKey* const* blocks) const { return blocks[mBlock] + mSlot; }
+};
 } // namespace
+
+// EvaluateEach, compiled once for each processor kind.
+struct ZFCurveBatch
+{
+    template <bool Wide>
+    [[gnu::always_inline]] static void Each(const ZFCurve* const* curves, int count, ZTime time, int* hints,
+                                            double* values)
+    {
+        const int64_t t = Ticks(time);
+        // A kept segment's length is positive and a linear segment's last key lies after its first:
+        // neither matches the unset spans.
+        PlacedSegment cubic, linear;
+        linear.mStart = INT64_MAX;
+        linear.mSpan = static_cast<uint64_t>(INT64_MIN);
+        KeyPlace last, at;
+        for (int i = 0; i < count; ++i)
+        {
+            const ZFCurve& c = *curves[i];
+            const int g = hints[i];
+            const int n = c.mKeyCount;
+            int64_t tg;
+            // The kept cubic segment, as Evaluate takes it first.
+            if (g == c.mFastSegment && n == c.mFast.mKeyCount)
+            {
+                if (__builtin_expect(c.mFast.mSideBySide, true)
+                        ? FastSegmentHolds<true, Wide>(c.mFast, c.mBlocks, t, tg)
+                        : FastSegmentHolds<false, Wide>(c.mFast, c.mBlocks, t, tg))
+                {
+                    const double seconds = c.mFast.mSeconds;
+                    const uint64_t span = std::bit_cast<uint64_t>(seconds);
+                    if (!cubic.Holds(g, tg, span))
+                    {
+                        cubic.Set(g, tg, span);
+                        cubic.mInside = FastSegmentPosition(g, tg, seconds, t, cubic.mU);
+                    }
+                    if (cubic.mInside)
+                    {
+                        values[i] = Bezier4(c.mFast.mP, cubic.mU);
+                        continue;
+                    }
+                }
+            }
+            // Strictly inside the hinted linear segment: the hinted path's value, which keeps the hint.
+            else if (n >= 2 && g >= 0 && g < n - 1 && t >= Ticks(c.mBlocks[0]->mTime) &&
+                     t <= Ticks(last.Of(n - 1).In(c.mBlocks)->mTime))
+            {
+                const ZFCurveKey* kg = at.Of(g).In(c.mBlocks);
+                const ZFCurveKey* kh = KeyNear(c.mBlocks, kg, g, at.mSlot, 1);
+                tg = Ticks(kg->mTime);
+                const int64_t th = Ticks(kh->mTime);
+                if (t > tg && t < th && kg->GetInterpolation() == KFCURVE_INTERPOLATION_LINEAR)
+                {
+                    if (!linear.Holds(g, tg, static_cast<uint64_t>(th)))
+                    {
+                        linear.Set(g, tg, static_cast<uint64_t>(th));
+                        double x;
+                        linear.mInside =
+                            SegmentPosition(g, SecondsForward(tg, t), SecondsForward(tg, th), x, linear.mU);
+                    }
+                    if (linear.mInside)
+                    {
+                        values[i] = LinearValue(*kg, *kh, linear.mU);
+                        continue;
+                    }
+                }
+            }
+            values[i] = c.Evaluate(time, &hints[i]);
+        }
+    }
+
+#if VYX_WIDE_REGISTERS
+    // The same in 256-bit registers. No fused multiply-add: the bits stay those of the separate
+    // products and sums.
+    [[gnu::target("avx2")]] static void EachWide(const ZFCurve* const* curves, int count, ZTime time, int* hints,
+                                                 double* values)
+    {
+        Each<true>(curves, count, time, hints, values);
+    }
+#endif
+};
 
 void ZFCurve::EvaluateEach(const ZFCurve* const* curves, int count, ZTime time, int* hints, double* values)
 {
-    const int64_t t = Ticks(time);
-    // A kept segment's length is positive and a linear segment's last key lies after its first:
-    // neither matches the unset spans.
-    PlacedSegment cubic, linear;
-    linear.mStart = INT64_MAX;
-    linear.mSpan = static_cast<uint64_t>(INT64_MIN);
-    for (int i = 0; i < count; ++i)
-    {
-        const ZFCurve& c = *curves[i];
-        const int g = hints[i];
-        const int n = c.mKeyCount;
-        int64_t tg;
-        // The kept cubic segment, as Evaluate takes it first.
-        if (g == c.mFastSegment && n == c.mFast.mKeyCount)
-        {
-            if (c.mFast.mSideBySide && FastSegmentHolds<true>(c.mFast, c.mBlocks, t, tg))
-            {
-                const double seconds = c.mFast.mSeconds;
-                const uint64_t span = std::bit_cast<uint64_t>(seconds);
-                if (!cubic.Holds(g, tg, span))
-                {
-                    cubic.Set(g, tg, span);
-                    cubic.mInside = FastSegmentPosition(g, tg, seconds, t, cubic.mU);
-                }
-                if (cubic.mInside)
-                {
-                    values[i] = Bezier4(c.mFast.mP, cubic.mU);
-                    continue;
-                }
-            }
-        }
-        // Strictly inside the hinted linear segment: the hinted path's value, which keeps the hint.
-        else if (n >= 2 && g >= 0 && g < n - 1 && t >= Ticks(c.mBlocks[0]->mTime) &&
-                 t <= Ticks(KeyAt(c.mBlocks, n - 1)->mTime))
-        {
-            const ZFCurveKey* kg = KeyAt(c.mBlocks, g);
-            const ZFCurveKey* kh = KeyNear(c.mBlocks, kg, g, SlotOf(g), 1);
-            tg = Ticks(kg->mTime);
-            const int64_t th = Ticks(kh->mTime);
-            if (t > tg && t < th && kg->GetInterpolation() == KFCURVE_INTERPOLATION_LINEAR)
-            {
-                if (!linear.Holds(g, tg, static_cast<uint64_t>(th)))
-                {
-                    linear.Set(g, tg, static_cast<uint64_t>(th));
-                    double x;
-                    linear.mInside =
-                        SegmentPosition(g, SecondsForward(tg, t), SecondsForward(tg, th), x, linear.mU);
-                }
-                if (linear.mInside)
-                {
-                    values[i] = LinearValue(*kg, *kh, linear.mU);
-                    continue;
-                }
-            }
-        }
-        values[i] = c.Evaluate(time, &hints[i]);
-    }
+#if VYX_WIDE_REGISTERS
+    if (vyxplugins_200602_ZBaselib::UseWideRegisters()) return ZFCurveBatch::EachWide(curves, count, time, hints, values);
+#endif
+    ZFCurveBatch::Each<false>(curves, count, time, hints, values);
 }
 
 double ZFCurve::EvaluateOutsideKeys(ZTime time, int* lastIndex) const

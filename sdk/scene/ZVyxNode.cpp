@@ -367,13 +367,10 @@ ZVyxNode* ZVyxNode::GetChild(int index) const
     return NodeOf(mProperties->GetSrcObject(index, ZClassIdOf_ZVyxNodeProperties));
 }
 
-ZVyxNode* ZVyxNode::GetParent() const
+ZVyxNode* ZVyxNode::FindParent() const
 {
-    if (!mParentKnown)
-    {
-        mParent = mProperties ? NodeOf(mProperties->GetDstObject(0, ZClassIdOf_ZVyxNodeProperties)) : nullptr;
-        mParentKnown = true;
-    }
+    mParent = mProperties ? NodeOf(mProperties->GetDstObject(0, ZClassIdOf_ZVyxNodeProperties)) : nullptr;
+    mParentKnown = true;
     return mParent;
 }
 

@@ -79,7 +79,7 @@ public:
     // Hierarchy.
     int GetChildCount(bool recursive = false) const;
     ZVyxNode* GetChild(int index) const;
-    ZVyxNode* GetParent() const;
+    ZVyxNode* GetParent() const { return mParentKnown ? mParent : FindParent(); }
     // Moves the child here; refuses (false) itself, an ancestor, and a subtree that cannot
     // enter this node's scene.
     bool AddChild(ZVyxNode* child);
@@ -244,7 +244,12 @@ public:
     ZgeTVector GetLocalSFromDefaultTake(bool applyLimits = false);
     void GetLocalStateFromDefaultTake(bool applyLimits = false);
     const ZgeAffineMatrix& GetGlobalFromDefaultTake(int pivotSet = 0);
-    const ZgeAffineMatrix& GetGlobalFromCurrentTake(ZTime time, int pivotSet = 0);
+    // Asked again at the same time (exporters ask every node of a chain): answered inline.
+    const ZgeAffineMatrix& GetGlobalFromCurrentTake(ZTime time, int pivotSet = 0)
+    {
+        const ZVyxGlobalTransform& own = Transform()->mCurrentGlobal;
+        return own.Holds(time, pivotSet, false) ? own.mMatrix : EvaluateGlobalChain(this, false, time, pivotSet);
+    }
     // The curves evaluated for T, R and S so far (three per channel evaluation).
     int64_t GetTransformCurveEvaluationCount() const;
     // Setting the current take clears the transform caches.
@@ -338,13 +343,14 @@ private:
     // The parent as the properties' connections last gave it (evaluations ask for it often).
     mutable ZVyxNode* mParent = nullptr;
     mutable bool mParentKnown = false;
+    // GetParent when the parent is not known yet.
+    ZVyxNode* FindParent() const;
     ZVyxPivotSet* PivotSetOf(int set);
     const ZVyxPivotSet* PivotSetOf(int set) const;
     const ZgeTVector& EvaluateLocal(int channel, ZTime time, bool applyLimits);
     const ZgeTVector& DefaultLocal(int channel, bool applyLimits);
-    // The node of own, under the node of parent (null: no parent).
-    static void ComputeGlobal(ZVyxNodeTransform& own, ZVyxNodeTransform* parent, bool defaultTake, ZTime time,
-                              int pivotSet);
+    // Global evaluation of nodes from the top of a chain down (ZVyxNodeTransform.cpp).
+    friend struct ZVyxGlobalChain;
     void RelinkDefaultTransform();
     void CollectSubtreeOrSelf(ZDynamicArrayTemplate<ZVyxNode*>& nodes, bool recursive);
     static const ZgeAffineMatrix& EvaluateGlobalChain(ZVyxNode* node, bool defaultTake, ZTime time, int pivotSet);

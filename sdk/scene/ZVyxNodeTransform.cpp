@@ -1,9 +1,11 @@
 // Pivot sets, limits switches and the evaluation of a node's local and global transforms.
 #include "sdk/base/ZHookMemory.h"
+#include "sdk/base/ZSystemInfo.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNodeTransformMath.h"
+#include "sdk/scene/ZVyxNodeTransformRows.h"
 
 #include <cstring>
 #include <typeinfo>
@@ -547,46 +549,81 @@ void ZVyxNode::GetLocalStateFromDefaultTake(bool applyLimits)
 
 // ---------------------------------------------------------------- global values
 
-void ZVyxNode::ComputeGlobal(ZVyxNodeTransform& own, ZVyxNodeTransform* parent, bool defaultTake, ZTime time,
-                             int pivotSet)
+// The global evaluation of nodes from the top of a chain down, compiled once for each processor
+// kind: the composition and the batch of a node's curves in the registers it has.
+struct ZVyxGlobalChain
 {
-    ZVyxNode* node = own.mNode;
-    if (pivotSet == 1) node->ApplyPivotSet(1);
-    if (!defaultTake)
+    // The node of own, under the node of parent (null: no parent), with rows of the kind Row.
+    template <class Row>
+    [[gnu::always_inline]] static void Node(ZVyxNodeTransform& own, ZVyxNodeTransform* parent, bool defaultTake,
+                                            ZTime time, int pivotSet)
     {
-        // While no object's takes changed, the tree kept is still the current take's: the take
-        // need not be looked up (nor its memory read) at every node and time.
-        const uint64_t takeStamp = ZVyxTakeNodeContainer::GetTakeStamp();
-        ZVyxChannelCache& cache = own.mChannels;
-        if (cache.mTakeStamp != takeStamp || !EvaluateNineCurves(own, cache.mRoot, time))
+        ZVyxNode* node = own.mNode;
+        if (pivotSet == 1) node->ApplyPivotSet(1);
+        if (!defaultTake)
         {
-            ZVyxTakeNode* take = node->GetCurrentTakeNode();
-            ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
-            if (!EvaluateNineCurves(own, root, time)) EvaluateCurrentEntries(own, take, time, 0, 2);
-            cache.mTakeStamp = root == cache.mRoot ? takeStamp : 0;
+            // While no object's takes changed, the tree kept is still the current take's: the take
+            // need not be looked up (nor its memory read) at every node and time.
+            const uint64_t takeStamp = ZVyxTakeNodeContainer::GetTakeStamp();
+            ZVyxChannelCache& cache = own.mChannels;
+            if (cache.mTakeStamp != takeStamp || !EvaluateNineCurves(own, cache.mRoot, time))
+            {
+                ZVyxTakeNode* take = node->GetCurrentTakeNode();
+                ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+                if (!EvaluateNineCurves(own, root, time)) EvaluateCurrentEntries(own, take, time, 0, 2);
+                cache.mTakeStamp = root == cache.mRoot ? takeStamp : 0;
+            }
         }
+        const ZgeTVector& t = defaultTake ? node->DefaultLocal(0, true) : Limited(own, own.mCurrent[0], 0);
+        const ZgeTVector& r = defaultTake ? node->DefaultLocal(1, true) : Limited(own, own.mCurrent[1], 1);
+        const ZgeTVector& s = defaultTake ? node->DefaultLocal(2, true) : Limited(own, own.mCurrent[2], 2);
+        ParentGlobal up;
+        if (parent)
+        {
+            const ZVyxGlobalTransform& above = defaultTake ? parent->mDefaultGlobal : parent->mCurrentGlobal;
+            up.mR = above.mR;
+            up.mS = above.mS;
+            up.mG = above.mMatrix.GetConstData();
+            if (own.mState.mInheritType == eINHERIT_Rrs)
+                up.mLocalScaling = defaultTake ? parent->mNode->DefaultLocal(2, true)
+                                               : parent->mNode->EvaluateLocal(2, time, true);
+        }
+        ZVyxGlobalTransform& result = defaultTake ? own.mDefaultGlobal : own.mCurrentGlobal;
+        rows::Compose<Row>(own.mState, t, r, s, up, result.mT, result.mR, result.mS, result.mMatrix.GetData());
+        result.mTime = time;
+        result.mPivotSet = pivotSet;
+        result.mValid = true;
+        if (pivotSet == 1) node->ApplyPivotSet(0);
     }
-    const ZgeTVector& t = defaultTake ? node->DefaultLocal(0, true) : Limited(own, own.mCurrent[0], 0);
-    const ZgeTVector& r = defaultTake ? node->DefaultLocal(1, true) : Limited(own, own.mCurrent[1], 1);
-    const ZgeTVector& s = defaultTake ? node->DefaultLocal(2, true) : Limited(own, own.mCurrent[2], 2);
-    ParentGlobal up;
-    if (parent)
+
+    // chain[first] down to chain[0], each under the next (the last of count under none).
+    template <class Row>
+    [[gnu::always_inline]] static void Nodes(ZVyxNodeTransform* const* chain, int first, int count, bool defaultTake,
+                                             ZTime time, int pivotSet)
     {
-        const ZVyxGlobalTransform& above = defaultTake ? parent->mDefaultGlobal : parent->mCurrentGlobal;
-        up.mR = above.mR;
-        up.mS = above.mS;
-        up.mG = above.mMatrix.GetConstData();
-        if (own.mState.mInheritType == eINHERIT_Rrs)
-            up.mLocalScaling = defaultTake ? parent->mNode->DefaultLocal(2, true)
-                                           : parent->mNode->EvaluateLocal(2, time, true);
+        for (int i = first; i >= 0; --i)
+            Node<Row>(*chain[i], i + 1 < count ? chain[i + 1] : nullptr, defaultTake, time, pivotSet);
     }
-    ZVyxGlobalTransform& result = defaultTake ? own.mDefaultGlobal : own.mCurrentGlobal;
-    ComposeGlobal(own.mState, t, r, s, up, result.mT, result.mR, result.mS, result.mMatrix.GetData());
-    result.mTime = time;
-    result.mPivotSet = pivotSet;
-    result.mValid = true;
-    if (pivotSet == 1) node->ApplyPivotSet(0);
-}
+
+#if VYX_WIDE_REGISTERS
+    // The same in 256-bit registers. No fused multiply-add: the bits stay those of the separate
+    // products and sums.
+    [[gnu::target("avx2")]] static void NodesWide(ZVyxNodeTransform* const* chain, int first, int count,
+                                                  bool defaultTake, ZTime time, int pivotSet)
+    {
+        Nodes<rows::QuadRow>(chain, first, count, defaultTake, time, pivotSet);
+    }
+#endif
+
+    static void Evaluate(ZVyxNodeTransform* const* chain, int first, int count, bool defaultTake, ZTime time,
+                         int pivotSet)
+    {
+#if VYX_WIDE_REGISTERS
+        if (UseWideRegisters()) return NodesWide(chain, first, count, defaultTake, time, pivotSet);
+#endif
+        Nodes<rows::PairRow>(chain, first, count, defaultTake, time, pivotSet);
+    }
+};
 
 namespace
 {
@@ -597,22 +634,13 @@ ZVyxGlobalTransform& GlobalCache(ZVyxNodeTransform& transform, bool defaultTake)
 
 bool IsCached(const ZVyxGlobalTransform& cache, bool defaultTake, ZTime time, int pivotSet)
 {
-    // The pivot set is part of the key: a set-1 query must not answer the set-0 matrix.
-    return cache.mValid && cache.mPivotSet == pivotSet && (defaultTake || cache.mTime == time);
+    return cache.Holds(time, pivotSet, defaultTake);
 }
 } // namespace
 
 const ZgeAffineMatrix& ZVyxNode::GetGlobalFromDefaultTake(int pivotSet)
 {
     return EvaluateGlobalChain(this, true, ZTime(0), pivotSet);
-}
-
-const ZgeAffineMatrix& ZVyxNode::GetGlobalFromCurrentTake(ZTime time, int pivotSet)
-{
-    // Asked again at the same time (exporters ask every node of a chain): answered at once.
-    const ZVyxGlobalTransform& own = Transform()->mCurrentGlobal;
-    if (IsCached(own, false, time, pivotSet)) return own.mMatrix;
-    return EvaluateGlobalChain(this, false, time, pivotSet);
 }
 
 // The ancestors without a valid result are evaluated from the top down, without recursion, so
@@ -652,8 +680,7 @@ const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaul
     }
     const int count = chain.GetCount();
     if (count > 0)
-        for (int i = (top < count ? top : count) - 1; i >= 0; --i)
-            ComputeGlobal(*chain[i], i + 1 < count ? chain[i + 1] : nullptr, defaultTake, time, pivotSet);
+        ZVyxGlobalChain::Evaluate(&chain[0], (top < count ? top : count) - 1, count, defaultTake, time, pivotSet);
     // Without memory for the list: the topmost ancestor still to do, one at a time.
     while (!IsCached(result, defaultTake, time, pivotSet))
     {
@@ -664,7 +691,8 @@ const ZgeAffineMatrix& ZVyxNode::EvaluateGlobalChain(ZVyxNode* node, bool defaul
             n = up;
             up = n->GetParent();
         }
-        ComputeGlobal(*n->Transform(), up ? up->Transform() : nullptr, defaultTake, time, pivotSet);
+        ZVyxNodeTransform* const pair[2] = {n->Transform(), up ? up->Transform() : nullptr};
+        ZVyxGlobalChain::Evaluate(pair, 0, up ? 2 : 1, defaultTake, time, pivotSet);
     }
     return result.mMatrix;
 }

@@ -69,6 +69,13 @@ struct ZVyxGlobalTransform
     double mR[16];
     double mS[16];
     ZgeAffineMatrix mMatrix;
+
+    // The result for the pivot set at the time (at any time with anyTime, as for the default
+    // take): the pivot set is part of the key, a set-1 query must not answer the set-0 matrix.
+    bool Holds(ZTime time, int pivotSet, bool anyTime) const
+    {
+        return mValid && mPivotSet == pivotSet && (anyTime || mTime == time);
+    }
 };
 
 // One channel's values at one time: the curves' values, and the values within the limits
@@ -161,6 +168,9 @@ struct ZVyxNodeTransform : public ZHookAllocated
     ZVyxLocalCacheEntry mCurrent[3];
     ZVyxGlobalTransform mCurrentGlobal;
     ZVyxChannelCache mChannels;
+    // Curves evaluated for T, R and S, for callers that check the caches (beside the channels,
+    // which every evaluation reads).
+    int64_t mCurveEvaluations = 0;
     // Default take: T, R, S (as the current take's entries, the time unused), and the global result.
     ZVyxLocalCacheEntry mDefault[3];
     ZVyxGlobalTransform mDefaultGlobal;
@@ -174,8 +184,6 @@ struct ZVyxNodeTransform : public ZHookAllocated
     // the ancestors from this list instead of going from node to node.
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxNodeTransform*> mChain{64};
     uint64_t mChainStamp = 0;
-    // Curves evaluated for T, R and S, for callers that check the caches.
-    int64_t mCurveEvaluations = 0;
 
 private:
     // Starts at 1, so 0 is never current.

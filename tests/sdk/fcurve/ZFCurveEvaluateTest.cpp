@@ -3,6 +3,7 @@
 
 #include "sdk/fcurve/ZFCurveInternal.h"
 #include "sdk/fcurve/ZFCurveTangent.h"
+#include "tests/support/RegisterWidths.h"
 
 #include <gtest/gtest.h>
 
@@ -917,11 +918,9 @@ TEST(ZFCurveEvaluateTest, CurveOwnHintGivesTheBitsOfAFreshSearch)
     }
 }
 
-// A batch of curves at one time gives, curve by curve, the bits and hints of Evaluate called on
-// each in turn (on twin copies): curves sharing their key times (cubic, linear, mixed kinds) or
-// not, one curve twice, the widest tick spans, time moving every way and also outside the keys,
-// and keys changed between batches.
-TEST(ZFCurveEvaluateTest, EvaluateEachGivesWhatEachEvaluateGives)
+namespace
+{
+void EvaluateEachMatchesEvaluate()
 {
     constexpr int kShared = 6, kCurves = kShared + 10 + 1;
     std::mt19937 rng(44);
@@ -986,4 +985,14 @@ TEST(ZFCurveEvaluateTest, EvaluateEachGivesWhatEachEvaluateGives)
         }
     }
     SetTcbLeftEqualsRight(false);
+}
+} // namespace
+
+// A batch of curves at one time gives, curve by curve, the bits and hints of Evaluate called on
+// each in turn (on twin copies): curves sharing their key times (cubic, linear, mixed kinds) or
+// not, one curve twice, the widest tick spans, time moving every way and also outside the keys,
+// and keys changed between batches; in either register width.
+TEST(ZFCurveEvaluateTest, EvaluateEachGivesWhatEachEvaluateGives)
+{
+    vyxtest::ForEachRegisterWidth([] { EvaluateEachMatchesEvaluate(); });
 }

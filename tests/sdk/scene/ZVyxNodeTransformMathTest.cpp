@@ -1,8 +1,11 @@
 // The composition of a node's global transform keeps the bits of the plain formula (every 3x3
-// product written as its full sums, one entry at a time) over random and edge inputs.
+// product written as its full sums, one entry at a time) over random and edge inputs, in 256-bit
+// registers where the processor has them and in 128-bit ones.
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/scene/ZVyxNodeTransform.h"
 #include "sdk/scene/ZVyxNodeTransformMath.h"
+
+#include "tests/support/RegisterWidths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602::vyxtransform;
 using namespace vyxplugins_200602_ZBaselib;
+using vyxtest::ForEachRegisterWidth;
 
 namespace
 {
@@ -206,8 +210,8 @@ int Compare(const double* a, const double* b, int count, int& nans)
 TEST(NodeTransformMath, ComposeGlobalKeepsTheBitsOfThePlainFormula)
 {
     Inputs in(18);
-    int mismatches = 0, nanResults = 0, zeroResults = 0;
-    for (int i = 0; i < 200000 && mismatches < 10; ++i)
+    int mismatches = 0, nanResults = 0, zeroResults = 0, widths = 0, cases = 0;
+    for (int i = 0; i < 200000 && mismatches < 10; ++i, ++cases)
     {
         in.SetWild(i % 5 == 0);
         ZVyxEvaluationState state;
@@ -243,18 +247,28 @@ TEST(NodeTransformMath, ComposeGlobalKeepsTheBitsOfThePlainFormula)
         const int slotCount = static_cast<int>(sizeof slots / sizeof slots[0]);
         const int nans = in.Next() % 3 == 0 ? 1 + static_cast<int>(in.Next() % 3) : 0;
         for (int n = 0; n < nans; ++n) *slots[in.Next() % slotCount] = in.NaN();
-        ZgeTVector gotT, wantT;
-        double got[3][16], want[3][16];
-        ComposeGlobal(state, t, r, s, parent, gotT, got[0], got[1], got[2]);
+        ZgeTVector wantT;
+        double want[3][16];
         PlainComposeGlobal(state, t, r, s, parent, wantT, want[0], want[1], want[2]);
-        int different = Compare(gotT.GetConstData(), wantT.GetConstData(), 4, nanResults);
-        for (int m = 0; m < 3; ++m) different += Compare(got[m], want[m], 16, nanResults);
-        for (int k = 0; k < 16; ++k) zeroResults += got[2][k] == 0.0 && k % 4 != 3 && k < 12 ? 1 : 0;
+        int different = 0;
+        ForEachRegisterWidth(
+            [&]
+            {
+                ZgeTVector gotT;
+                double got[3][16];
+                ComposeGlobal(state, t, r, s, parent, gotT, got[0], got[1], got[2]);
+                different += Compare(gotT.GetConstData(), wantT.GetConstData(), 4, nanResults);
+                for (int m = 0; m < 3; ++m) different += Compare(got[m], want[m], 16, nanResults);
+                ++widths;
+            });
+        for (int k = 0; k < 16; ++k) zeroResults += want[2][k] == 0.0 && k % 4 != 3 && k < 12 ? 1 : 0;
         if (different) ++mismatches;
         EXPECT_EQ(different, 0) << "case " << i << ", inherit type " << state.mInheritType << ", pivot flags "
                                 << int(state.mPivotFlags) << ", parent " << (parent.mG != nullptr) << ", NaNs " << nans;
     }
-    // The edges were met: NaN results, and zeros (of either sign) inside the matrix.
-    EXPECT_GT(nanResults, 100000);
+    // The edges were met: NaN results (over half as many as cases composed), and zeros (of
+    // either sign) inside the matrix.
+    EXPECT_GE(widths, cases);
+    EXPECT_GT(nanResults, widths / 2);
     EXPECT_GT(zeroResults, 10000);
 }

@@ -4,6 +4,7 @@
 #include "sdk/scene/ZVyxSdkManager.h"
 
 #include "tests/sdk/scene/TransformTestUtil.h"
+#include "tests/support/RegisterWidths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,8 @@ namespace
 class NodeTransformTest : public SceneFixture
 {
 protected:
+    // The print of a mixed chain's results (MixedChainResultsStayBitIdentical).
+    void MixedChainPrint();
     ZVyxNode* Node(const double* t, const double* r, const double* s)
     {
         ZVyxNode* node = mManager->CreateNode("n");
@@ -773,6 +776,11 @@ ZVyxNode* BuildMixedChain(ZVyxSdkManager* manager, ZVyxNode** nodes, int depth)
 // give the same bits.
 TEST_F(NodeTransformTest, MixedChainResultsStayBitIdentical)
 {
+    ForEachRegisterWidth([&] { MixedChainPrint(); });
+}
+
+void NodeTransformTest::MixedChainPrint()
+{
     const int depth = 24;
     ZVyxNode* nodes[depth];
     ZVyxNode* leaf = BuildMixedChain(mManager, nodes, depth);
@@ -800,4 +808,84 @@ TEST_F(NodeTransformTest, MixedChainResultsStayBitIdentical)
     }
     EXPECT_EQ(finite, 60 * depth * 16);
     EXPECT_EQ(print.mHash, 0x5dd5f72530b5ee59ull) << std::hex << print.mHash;
+}
+
+namespace
+{
+// A chain of nodes with a rotation pivot whose nine curves are all keyed every 100 frames over
+// 3,000 frames (31 keys: segments inside a key block, at its end and across two blocks), cubic
+// with automatic tangents or linear.
+ZVyxNode* BuildKeyedChain(ZVyxSdkManager* manager, std::vector<ZVyxNode*>& nodes, int depth, bool linear)
+{
+    for (int i = 0; i < depth; ++i)
+    {
+        ZVyxNode* n = manager->CreateNode(("keyed" + std::to_string(i)).c_str());
+        n->SetRotationPivot(0, ZgeTVector(0.1, 0.2, 0.0, 1.0));
+        ZVyxTakeNode* take = n->GetCurrentTakeNode();
+        for (int c = 0; c < 9; ++c)
+        {
+            ZFCurve* curve = TransformCurve(take, c / 3, c % 3);
+            for (int f = 0; f <= 3000; f += 100)
+            {
+                const float value = c >= 6 ? 1.0f + 0.001f * static_cast<float>((f / 100 + c + i) % 7)
+                                           : static_cast<float>((f / 100 + c + i) % 11) * 7.0f - 30.0f;
+                ZFCurveKey key;
+                const ZTime time = Seconds(f / 30.0);
+                if (linear)
+                    key.Set(time, value, KFCURVE_INTERPOLATION_LINEAR);
+                else
+                    key.Set(time, value);
+                curve->KeyAdd(time, key);
+            }
+        }
+        if (!nodes.empty()) nodes.back()->AddChild(n);
+        nodes.push_back(n);
+    }
+    return nodes.back();
+}
+
+// The print of the leaf's and every node's global matrix of a keyed chain, frame by frame as
+// exporters ask for them, then at times going back and jumping ahead.
+uint64_t KeyedChainPrint(ZVyxSdkManager* manager, bool linear)
+{
+    std::vector<ZVyxNode*> nodes;
+    ZVyxNode* leaf = BuildKeyedChain(manager, nodes, 16, linear);
+    Fingerprint print;
+    std::vector<int> frames;
+    for (int f = 0; f <= 3010; ++f) frames.push_back(f);
+    for (int f = 2999; f >= 0; f -= 37) frames.push_back(f);
+    for (int f = 3; f < 3000; f += 251) frames.push_back(f);
+    int finite = 0;
+    for (int f : frames)
+    {
+        const ZTime t = Seconds(f / 30.0);
+        print.Add(leaf->GetGlobalFromCurrentTake(t).GetConstData(), 16);
+        for (ZVyxNode* n : nodes)
+        {
+            const double* g = n->GetGlobalFromCurrentTake(t).GetConstData();
+            for (int i = 0; i < 16; ++i) finite += std::isfinite(g[i]) ? 1 : 0;
+            print.Add(g, 16);
+        }
+    }
+    EXPECT_EQ(finite, static_cast<int>(frames.size() * nodes.size()) * 16);
+    return print.mHash;
+}
+} // namespace
+
+// A keyed chain's global matrices to the bit, cubic and linear, in either register width. The
+// prints were taken before the batch evaluation of the chain was made faster.
+TEST_F(NodeTransformTest, KeyedChainResultsStayBitIdentical)
+{
+    const struct
+    {
+        bool linear;
+        uint64_t print;
+    } cases[] = {{false, 0x0d6f3618a075a3f2ull}, {true, 0x79679e05aa7fb935ull}};
+    for (const auto& c : cases)
+        ForEachRegisterWidth(
+            [&]
+            {
+                const uint64_t print = KeyedChainPrint(mManager, c.linear);
+                EXPECT_EQ(print, c.print) << (c.linear ? "linear" : "cubic") << std::hex << " 0x" << print;
+            });
 }

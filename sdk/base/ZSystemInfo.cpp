@@ -118,7 +118,10 @@ std::atomic<int> gUseWideRegisters{-1};
 
 bool FindWideRegisters()
 {
-    const bool wide = HasWideRegisters();
+    // VYX_WIDE_REGISTERS=0 keeps the 128-bit variants: tools that run the code on an emulated
+    // processor (valgrind 3.19) stop at some 256-bit instructions the processor itself runs.
+    const char* setting = std::getenv("VYX_WIDE_REGISTERS");
+    const bool wide = HasWideRegisters() && !(setting && std::strcmp(setting, "0") == 0);
     gUseWideRegisters.store(wide ? 1 : 0, std::memory_order_relaxed);
     return wide;
 }

@@ -34,7 +34,8 @@ int GetProcessorCount();
 // Code that has a variant for the processor's 256-bit vector registers (x86-64 with AVX2) runs
 // it where UseWideRegisters() answers true: where the processor has them, unless turned off.
 // Both variants give the same bits; tests turn the wide one off to check that. Worked out on
-// the first call, inline: evaluation asks at every batch.
+// the first call, inline: evaluation asks at every batch. The environment variable
+// VYX_WIDE_REGISTERS=0 turns the wide variants off for the process (for valgrind, say).
 namespace cpu
 {
 // -1 until first asked, then 0 or 1.

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 
 using namespace vyxplugins_200602_ZBaselib;
@@ -154,4 +156,29 @@ TEST(SystemInfo, GlobalPath)
     EXPECT_STREQ(GetGlobalPath(), "C:\\a\\c");
     EXPECT_TRUE(SetGlobalPath("/x/y/.."));
     EXPECT_STREQ(GetGlobalPath(), "/x");
+}
+
+// The wide variants are found once per process; VYX_WIDE_REGISTERS=0 keeps them off whatever the
+// processor has, any other value leaves the choice to the processor.
+TEST(SystemInfo, WideRegistersFollowTheProcessorUnlessTurnedOff)
+{
+    using namespace vyxplugins_200602_ZBaselib;
+    const int before = cpu::gUseWideRegisters.load();
+    const char* kept = std::getenv("VYX_WIDE_REGISTERS");
+    const std::string keptValue = kept ? kept : "";
+    cpu::gUseWideRegisters.store(-1);
+    unsetenv("VYX_WIDE_REGISTERS");
+    const bool processor = UseWideRegisters();
+    for (const char* value : {"0", "1", ""})
+    {
+        SCOPED_TRACE(value);
+        setenv("VYX_WIDE_REGISTERS", value, 1);
+        cpu::gUseWideRegisters.store(-1);
+        EXPECT_EQ(UseWideRegisters(), std::strcmp(value, "0") != 0 && processor);
+        // Asked again, the answer found stays, whatever the environment says now.
+        unsetenv("VYX_WIDE_REGISTERS");
+        EXPECT_EQ(UseWideRegisters(), std::strcmp(value, "0") != 0 && processor);
+    }
+    if (kept) setenv("VYX_WIDE_REGISTERS", keptValue.c_str(), 1);
+    cpu::gUseWideRegisters.store(before);
 }

@@ -692,6 +692,17 @@ struct Fingerprint
         for (size_t i = 0; i < sizeof(double) * static_cast<size_t>(count); ++i)
             mHash = (mHash ^ bytes[i]) * 1099511628211ull;
     }
+    // The leaf's global matrix at t, then each node's; counts the finite values of the nodes'.
+    void AddGlobals(ZVyxNode* leaf, ZVyxNode* const* nodes, size_t count, ZTime t, int& finite)
+    {
+        Add(leaf->GetGlobalFromCurrentTake(t).GetConstData(), 16);
+        for (size_t k = 0; k < count; ++k)
+        {
+            const double* g = nodes[k]->GetGlobalFromCurrentTake(t).GetConstData();
+            for (int i = 0; i < 16; ++i) finite += std::isfinite(g[i]) ? 1 : 0;
+            Add(g, 16);
+        }
+    }
 };
 
 // A 24-deep chain that mixes every inherit type, rotation orders with and without RotationActive,
@@ -789,13 +800,7 @@ void NodeTransformTest::MixedChainPrint()
     for (int f = 0; f < 60; ++f)
     {
         const ZTime t = Seconds(f / 29.0);
-        print.Add(leaf->GetGlobalFromCurrentTake(t).GetConstData(), 16);
-        for (ZVyxNode* n : nodes)
-        {
-            const double* g = n->GetGlobalFromCurrentTake(t).GetConstData();
-            for (int i = 0; i < 16; ++i) finite += std::isfinite(g[i]) ? 1 : 0;
-            print.Add(g, 16);
-        }
+        print.AddGlobals(leaf, nodes, depth, t, finite);
         if (f % 5 == 0)
             for (ZVyxNode* n : nodes) print.Add(n->GetGlobalFromCurrentTake(t, 1).GetConstData(), 16);
         for (int c = 0; c < 3; ++c)
@@ -859,13 +864,7 @@ uint64_t KeyedChainPrint(ZVyxSdkManager* manager, bool linear)
     for (int f : frames)
     {
         const ZTime t = Seconds(f / 30.0);
-        print.Add(leaf->GetGlobalFromCurrentTake(t).GetConstData(), 16);
-        for (ZVyxNode* n : nodes)
-        {
-            const double* g = n->GetGlobalFromCurrentTake(t).GetConstData();
-            for (int i = 0; i < 16; ++i) finite += std::isfinite(g[i]) ? 1 : 0;
-            print.Add(g, 16);
-        }
+        print.AddGlobals(leaf, nodes.data(), nodes.size(), t, finite);
     }
     EXPECT_EQ(finite, static_cast<int>(frames.size() * nodes.size()) * 16);
     return print.mHash;

@@ -1,5 +1,6 @@
 // Evaluation with the last-key hint and fast appends.
 #include "bench/BenchLimit.h"
+#include "bench/fcurve/FCurveBenchTime.h"
 #include "sdk/fcurve/ZFCurve.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,7 @@ using vyxplugins_200602_ZBaselib::ZTime;
 
 namespace
 {
-constexpr int64_t kFrame = 1539538600; // 1/30 s
+using fcurvebench::kFrame;
 
 // A cubic curve of n auto keys one frame apart with varied values.
 void BuildCurve(ZFCurve& c, int n)

@@ -1,5 +1,6 @@
 // Writing and reading back a long curve through a binary VYX file in memory.
 #include "bench/BenchLimit.h"
+#include "bench/fcurve/FCurveBenchTime.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/io/ZVyx.h"
@@ -15,9 +16,9 @@ using vyxplugins_200602_ZBaselib::ZTime;
 
 namespace
 {
-constexpr int64_t kFrame = 1539538600;
+using fcurvebench::kFrame;
 
-void BuildCurve(ZFCurve& c, int n)
+void AppendKeys(ZFCurve& c, int n)
 {
     for (int i = 0; i < n; ++i)
         c.KeyAppendFast(ZTime(i * kFrame), static_cast<float>(i % 977) * 0.25f);
@@ -62,7 +63,7 @@ static void BM_RetrieveBinary(benchmark::State& state)
 {
     const int keys = static_cast<int>(state.range(0));
     ZFCurve curve;
-    BuildCurve(curve, keys);
+    AppendKeys(curve, keys);
     std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20)), copy(buffer.size());
     const size_t written = StoreInto(curve, buffer);
     const double limit = benchlimit::BestRate([&] { std::memcpy(copy.data(), buffer.data(), written); },
@@ -86,7 +87,7 @@ static void BM_RetrieveNewCurve(benchmark::State& state)
 {
     const int keys = static_cast<int>(state.range(0));
     ZFCurve curve;
-    BuildCurve(curve, keys);
+    AppendKeys(curve, keys);
     std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20)), copy(buffer.size());
     const size_t written = StoreInto(curve, buffer);
     const double limit = benchlimit::BestRate([&] { std::memcpy(copy.data(), buffer.data(), written); },
@@ -108,7 +109,7 @@ static void BM_StoreOnlyBinary(benchmark::State& state)
 {
     const int keys = static_cast<int>(state.range(0));
     ZFCurve curve;
-    BuildCurve(curve, keys);
+    AppendKeys(curve, keys);
     std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20)), copy(buffer.size());
     const size_t written = StoreInto(curve, buffer);
     const double limit = benchlimit::BestRate([&] { std::memcpy(copy.data(), buffer.data(), written); },
@@ -123,7 +124,7 @@ static void BM_OpenAndSelectKeys(benchmark::State& state)
 {
     const int keys = static_cast<int>(state.range(0));
     ZFCurve curve;
-    BuildCurve(curve, keys);
+    AppendKeys(curve, keys);
     std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20));
     size_t written = StoreInto(curve, buffer);
     for (auto _ : state)
@@ -142,7 +143,7 @@ static void BM_ReadKeyValues(benchmark::State& state)
 {
     const int keys = static_cast<int>(state.range(0));
     ZFCurve curve;
-    BuildCurve(curve, keys);
+    AppendKeys(curve, keys);
     std::vector<char> buffer(static_cast<size_t>(keys) * 40 + (1 << 20));
     size_t written = StoreInto(curve, buffer);
     for (auto _ : state)

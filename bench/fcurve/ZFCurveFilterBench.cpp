@@ -1,5 +1,6 @@
 // Curve filters on long curves: resampling an hour, key reduction of dense samples, and the
 // constant-key reducer across sizes (linear in the key count).
+#include "bench/fcurve/FCurveBenchTime.h"
 #include "sdk/fcurve/ZFCurveFilter.h"
 #include "sdk/fcurve/ZFCurveFilterKeyReducer.h"
 #include "sdk/fcurve/ZFCurveFilterResample.h"
@@ -13,7 +14,7 @@ using vyxplugins_200602_ZBaselib::ZTime;
 
 namespace
 {
-constexpr int64_t kFrame = 1539538600; // 1/30 s
+using fcurvebench::kFrame;
 constexpr int64_t kSecond = 46186158000;
 
 struct CurveHolder

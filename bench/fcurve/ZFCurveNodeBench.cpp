@@ -1,5 +1,6 @@
 // Layered, cached evaluation of a rotation channel tree at increasing times: the cost per call
 // stays flat whatever the number of keys.
+#include "bench/fcurve/FCurveBenchTime.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/object/ZDataType.h"
 
@@ -11,7 +12,7 @@ using vyxplugins_200602_ZBaselib::ZTime;
 
 namespace
 {
-constexpr int64_t kFrame = 1539538600; // 1/30 s
+using fcurvebench::kFrame;
 
 // A rotation node with keys one frame apart on X, Y and Z, and a second layer adding 5 degrees.
 ZFCurveNode* BuildRotation(int keys, int interpolation)

@@ -3,6 +3,7 @@
 // nested blocks, blocks nested as deep as the reader allows beside the same blocks side by
 // side, and a registry store with many values in one key. Each reports the time per
 // megabyte and the peak of hook memory per input byte.
+#include "bench/BenchTemp.h"
 #include "bench/BenchLimit.h"
 #include "platform/Registry.h"
 #include "sdk/base/ZMemoryHooks.h"
@@ -76,12 +77,6 @@ public:
 private:
     ZAllocatorRecord mOld{};
 };
-
-std::string TempName(const char* tag)
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && dir[0] ? dir : "/tmp") + "/vyxbench." + std::to_string(getpid()) + "." + tag;
-}
 
 // A binary file of about `bytes` made of small sections, each with one field.
 std::vector<unsigned char> FooterChain(size_t bytes)
@@ -285,7 +280,7 @@ BENCHMARK(BM_NestedBlocksBesideFlat)
 void BM_RegistryLoad(benchmark::State& state)
 {
     using namespace vyxplatform;
-    const std::string path = TempName("registry.txt");
+    const std::string path = benchtemp::Path("registry.txt");
     std::string text = "[HKEY_CURRENT_USER\\Software\\Bench]\n";
     for (int64_t i = 0; i < state.range(0); ++i)
         text += "\"value" + std::to_string(i) + "\"=dword:0000002a\n";
@@ -306,7 +301,7 @@ void BM_RegistryLoad(benchmark::State& state)
             RegCloseKey(key);
         }
     }
-    RegSetStoreFile(TempName("empty.txt").c_str());
+    RegSetStoreFile(benchtemp::Path("empty.txt").c_str());
     std::remove(path.c_str());
     state.counters["values"] = values;
     state.counters["MB"] = double(text.size()) / 1e6;

@@ -1,6 +1,7 @@
 // Embedded media and TIFF pictures: a 100 MB file embedded into a binary file and extracted
 // from it (200 MB/s or more each way), and a 4096 x 4096 RGBA picture written as an
 // uncompressed TIFF (under one second, so 64 MB/s or more).
+#include "bench/BenchTemp.h"
 #include "bench/BenchLimit.h"
 #include "sdk/base/ZString.h"
 #include "sdk/io/ZVyx.h"
@@ -27,8 +28,7 @@ std::string MediaBenchFolder()
 {
     static const std::string folder = []
     {
-        const char* dir = getenv("TMPDIR");
-        std::string made = std::string(dir && *dir ? dir : "/tmp") + "/vyxmediabench." + std::to_string(getpid());
+        std::string made = benchtemp::Path("media");
         mkdir(made.c_str(), 0700);
         return made;
     }();

@@ -1,5 +1,6 @@
 // Speed of the VYX container: binary and ASCII writing and parsing, the enciphered layer, and
 // field lookup by name and occurrence.
+#include "bench/BenchTemp.h"
 #include "bench/BenchLimit.h"
 #include "sdk/base/ZMemoryHooks.h"
 #include "sdk/io/ZVyx.h"
@@ -73,12 +74,6 @@ double ReadDoubles(const unsigned char* data, size_t size, bool bulk = false)
     }
     return sum;
 }
-
-std::string TempName(const char* stem)
-{
-    const char* dir = getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + stem + std::to_string(getpid());
-}
 } // namespace
 
 // Argument 0: FieldWriteD per value; 1: one FieldWriteDn of the array. Limit: memcpy of as
@@ -116,8 +111,8 @@ static void MeasureDiskWrite(benchmark::State& state, int count, bool binary, bo
     Values();
     std::vector<unsigned char> buffer(size_t(count) * (binary ? 9 : 24) + 8192);
     const size_t size = WriteDoubles(buffer, count, binary, false, asArray);
-    const std::string name = TempName(binary ? "vyxbench" : "vyxasciibench") + ".vyx";
-    const std::string raw = TempName(binary ? "vyxraw" : "vyxasciiraw");
+    const std::string name = benchtemp::Path(binary ? "vyxbench" : "vyxasciibench") + ".vyx";
+    const std::string raw = benchtemp::Path(binary ? "vyxraw" : "vyxasciiraw");
     const double limit =
         benchlimit::BestRate([&] { WriteAndRename(raw, buffer.data(), size); }, double(size), 3);
     benchlimit::RunAgainstLimit(state, double(size), limit,
@@ -187,7 +182,7 @@ static void BM_BinaryParseReadD(benchmark::State& state)
 {
     std::vector<unsigned char> buffer(size_t(kDoubles) * 9 + 4096), copy(buffer.size());
     const size_t size = WriteDoubles(buffer, kDoubles, true, false);
-    const std::string raw = TempName("vyxfread");
+    const std::string raw = benchtemp::Path("vyxfread");
     WriteAndRename(raw, buffer.data(), size);
     const double limit = benchlimit::BestRate(
         [&]
@@ -207,7 +202,7 @@ static void BM_BinaryParseReadD(benchmark::State& state)
     ZInstallAllocator(&counting);
     gAllocations = 0;
     const int shape = int(state.range(0));
-    const std::string name = TempName("vyxreadbench") + ".vyx";
+    const std::string name = benchtemp::Path("vyxreadbench") + ".vyx";
     if (shape == 3) WriteAndRename(name, buffer.data(), size);
     std::vector<double> values;
     double sum = 0;

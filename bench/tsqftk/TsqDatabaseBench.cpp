@@ -1,5 +1,6 @@
 // Loading the chunk headers of a 100 MB TSQ file, and writing a 100 MB database whose chunk
 // lengths all have to be patched (nodes made in memory carry no length until written).
+#include "bench/BenchTemp.h"
 #include "tsqftk/tsqftk.h"
 
 #include <benchmark/benchmark.h>
@@ -69,12 +70,6 @@ databasetsq* MakeDatabase()
     return db;
 }
 
-std::string TempPath(const char* name)
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && dir[0] ? dir : "/tmp") + "/" + name + std::to_string(getpid()) + ".tsq";
-}
-
 long Write(databasetsq* db, const std::string& path)
 {
     filetsq* f = OpenFiletsq(path.c_str(), "wb");
@@ -87,7 +82,7 @@ void BM_WriteWithLengthPatching(benchmark::State& state)
 {
     ClearErrorstsq();
     databasetsq* db = MakeDatabase();
-    std::string path = TempPath("bench_tsq_write");
+    std::string path = benchtemp::Path("write.tsq");
     long bytes = 0;
     for (auto _ : state)
     {
@@ -117,7 +112,7 @@ BENCHMARK(BM_WriteWithLengthPatching)->Unit(benchmark::kMillisecond)->Iterations
 void BM_LoadHeaders(benchmark::State& state)
 {
     ClearErrorstsq();
-    std::string path = TempPath("bench_tsq_load");
+    std::string path = benchtemp::Path("load.tsq");
     databasetsq* made = MakeDatabase();
     long bytes = Write(made, path);
     ReleaseDatabasetsq(&made);

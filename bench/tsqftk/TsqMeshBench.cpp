@@ -1,5 +1,6 @@
 // Putting and writing a mesh of 65,535 vertices and 131,070 faces: a face array holds at most
 // 65,535 faces (its count is 16 bits), so the faces come as two objects sharing the vertices.
+#include "bench/BenchTemp.h"
 #include "tsqftk/tsqftk.h"
 
 #include <benchmark/benchmark.h>
@@ -37,8 +38,7 @@ void BM_PutAndWriteMesh(benchmark::State& state)
     ClearErrorstsq();
     meshtsq* a = MakeMesh("half1");
     meshtsq* b = MakeMesh("half2");
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && dir[0] ? dir : "/tmp") + "/bench_tsq_mesh" + std::to_string(getpid()) + ".tsq";
+    std::string path = benchtemp::Path("mesh.tsq");
     long bytes = 0;
     for (auto _ : state)
     {

@@ -1,6 +1,7 @@
 // DXF files: 200k 3DFACEs (a grid, so that welding finds every shared corner) read by layer
 // with weld beside a one-second budget, and a 1M-triangle polyface mesh written beside a
 // two-second budget.
+#include "bench/BenchTemp.h"
 #include "GridScene.h"
 #include "bench/BenchLimit.h"
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
@@ -43,7 +44,7 @@ std::string MakeFaces()
 
 void BM_DxfRead200kFacesWeldedBesideOneSecond(benchmark::State& state)
 {
-    const std::string path = gridbench::TempPath("faces.dxf");
+    const std::string path = benchtemp::Path("faces.dxf");
     gridbench::SpillFile(path, MakeFaces());
     const double bytes = gridbench::FileBytes(path);
     benchlimit::RunAgainstLimit(state, bytes, bytes / 1.0, [&] {

@@ -2,6 +2,7 @@
 // (target 100 MB/s) and imported into a scene (target under 3 s); TRC: 100 markers x 20,000
 // frames read frame by frame (target 30 MB/s). Each beside fread of the same file timed in the
 // same run (bench/BenchLimit.h); "target_ratio" is the rate over the target rate.
+#include "bench/BenchTemp.h"
 #include "bench/BenchLimit.h"
 #include "sdk/character/ZVyxCharacterClasses.h"
 #include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
@@ -29,8 +30,7 @@ namespace
 struct BenchFile
 {
     std::string mPath;
-    explicit BenchFile(const char* name) : mPath(std::string(P_tmpdir) + "/vyx_marker_bench_" +
-                                                 std::to_string(getpid()) + "_" + name) {}
+    explicit BenchFile(const char* name) : mPath(benchtemp::Path(name)) {}
     ~BenchFile() { std::remove(mPath.c_str()); }
     double Size() const
     {

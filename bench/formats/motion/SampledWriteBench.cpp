@@ -1,5 +1,6 @@
 // VPM and MOV writes of 100 flagged nodes x 10,000 frames against their limit (2 s), with the
 // printing of as many numbers by snprintf timed beside them.
+#include "bench/BenchTemp.h"
 #include "bench/BenchLimit.h"
 #include "sdk/formats/motion/ZVyxFilePuppeteer.h"
 #include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
@@ -57,7 +58,7 @@ void BM_SampledWrite(benchmark::State& state, bool vpm)
         numbers, 1);
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     ZVyxScene* scene = SampledScene(manager);
-    const std::string path = "/tmp/vyx_sampled_bench_" + std::to_string(getpid());
+    const std::string path = benchtemp::Path("sampled");
     double seconds = 0.0;
     for (auto _ : state)
     {

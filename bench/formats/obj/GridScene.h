@@ -1,6 +1,7 @@
 #pragma once
 // Generated geometry for the OBJ and DXF benchmarks: a grid of k x k quads split into triangles,
 // as a scene (one mesh node with normals and UVs) and as files, in a temporary folder.
+#include "bench/BenchTemp.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -20,12 +21,6 @@ namespace gridbench
 {
 // 708 x 708 quads: 1,002,528 triangles.
 constexpr int kMillionSide = 708;
-
-inline std::string TempPath(const char* name)
-{
-    const char* tmp = getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/vyx_bench_" + std::to_string(getpid()) + "_" + name;
-}
 
 inline void SpillFile(const std::string& path, const std::string& text)
 {
@@ -86,7 +81,7 @@ template <class Writer, class Options> void WriteMillionBeside(benchmark::State&
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     ZVyxScene* scene = manager->CreateScene();
     AddGrid(manager, scene, kMillionSide);
-    const std::string path = TempPath(name);
+    const std::string path = benchtemp::Path(name);
     auto write = [&] {
         Writer writer(manager);
         Options options;

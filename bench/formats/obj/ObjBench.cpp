@@ -1,6 +1,7 @@
 // OBJ files: a generated 1M-triangle file and the egnaro sample read into a scene (parse and
 // mesh build) beside tinyobjloader parsing the same file in the same run, the 1M-triangle read
 // beside its one-second budget, and the 1M-triangle write beside its two-second budget.
+#include "bench/BenchTemp.h"
 #include "GridScene.h"
 #include "bench/BenchLimit.h"
 #include "sdk/formats/obj/ZVyxReaderObj.h"
@@ -22,7 +23,7 @@ namespace
 const std::string& MillionFile()
 {
     static const std::string path = [] {
-        const std::string p = gridbench::TempPath("million.obj");
+        const std::string p = benchtemp::Path("million.obj");
         ZVyxSdkManager* manager = ZVyxSdkManager::Create();
         ZVyxScene* scene = manager->CreateScene();
         gridbench::AddGrid(manager, scene, gridbench::kMillionSide);
@@ -101,6 +102,6 @@ BENCHMARK(BM_ObjWriteMillionBesideTwoSeconds)->Iterations(2)->Unit(benchmark::kM
 // The generated file goes when the program ends.
 struct RemoveMillion
 {
-    ~RemoveMillion() { unlink(gridbench::TempPath("million.obj").c_str()); }
+    ~RemoveMillion() { unlink(benchtemp::Path("million.obj").c_str()); }
 } gRemoveMillion;
 } // namespace

@@ -1,6 +1,7 @@
 // TSQ import: two smoothed meshes of 65,535 vertices and 65,535 faces each (131,070 faces; one
 // mesh holds at most 65,535), every quad's two triangles in different smoothing groups so that
 // most vertices split, read beside a one-second budget.
+#include "bench/BenchTemp.h"
 #include "GridScene.h"
 #include "bench/BenchLimit.h"
 #include "sdk/fcurve/ZFCurve.h"
@@ -58,7 +59,7 @@ void MakeFile(const std::string& path)
 
 void BM_TsqReadTwoFullMeshesBesideOneSecond(benchmark::State& state)
 {
-    const std::string path = gridbench::TempPath("grid.tsq");
+    const std::string path = benchtemp::Path("grid.tsq");
     MakeFile(path);
     const double bytes = gridbench::FileBytes(path);
     benchlimit::RunAgainstLimit(state, bytes, bytes / 1.0, [&] {
@@ -80,7 +81,7 @@ BENCHMARK(BM_TsqReadTwoFullMeshesBesideOneSecond)->Iterations(2)->Unit(benchmark
 // sampled), written beside a two-second budget.
 void BM_TsqWrite200AnimatedMeshesBesideTwoSeconds(benchmark::State& state)
 {
-    const std::string path = gridbench::TempPath("animated.tsq");
+    const std::string path = benchtemp::Path("animated.tsq");
     ZVyxSdkManager* manager = ZVyxSdkManager::Create();
     ZVyxScene* scene = manager->CreateScene();
     for (int i = 0; i < 200; ++i)

@@ -522,6 +522,53 @@ TEST(ZFCurveEvaluateTest, SegmentCacheNoticesChangesWhenTimeMovesOnOneSegment)
     }
 }
 
+// A batch keeps the segment a curve steps into at once, for the next times: a key of that
+// segment or of its neighbours changed right after is still noticed, in either register width.
+TEST(ZFCurveEvaluateTest, BatchNoticesChangesToTheSegmentItSteppedInto)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(ZFCurve&);
+    } cases[] = {
+        {"nothing", [](ZFCurve&) {}},
+        {"key before the new segment", [](ZFCurve& c) { c.KeyGetPtr(1)->mValue += 5; }},
+        {"its start key's parameter", [](ZFCurve& c) { c.KeyGetPtr(2)->mData0 = 60; }},
+        {"its end key's value", [](ZFCurve& c) { c.KeyGetPtr(3)->mValue = 9; }},
+        {"its end key's time", [](ZFCurve& c) { c.KeyGetPtr(3)->mTime = Sec(3.4); }},
+        {"its end key's mode", [](ZFCurve& c) { c.KeyGetPtr(3)->SetTangentMode(KFCURVE_TANGEANT_USER); }},
+        {"the key after it", [](ZFCurve& c) { c.KeyGetPtr(4)->mValue = -7; }},
+        {"its start key weighted", [](ZFCurve& c) { c.KeyGetPtr(2)->SetTangentWeightMode(KFCURVE_WEIGHTED_RIGHT); }},
+        {"the last key's time", [](ZFCurve& c) { c.KeyGetPtr(5)->mTime = Sec(2.55); }},
+    };
+    vyxtest::ForEachRegisterWidth(
+        [&]
+        {
+            for (const Case& k : cases)
+            {
+                ZFCurve c;
+                MakeFiveKeys(c, KFCURVE_TANGEANT_AUTO, 0, 0);
+                c.KeySet(5, Sec(5), 1.0f);
+                const ZFCurve* batch[1] = {&c};
+                int hint = 0;
+                double value;
+                // Into segment 1, on within it, then into segment 2 and on within it.
+                for (double seconds : {1.5, 1.6, 2.5, 2.55})
+                    ZFCurve::EvaluateEach(batch, 1, Sec(seconds), &hint, &value);
+                ASSERT_EQ(hint, 2) << k.name;
+                k.change(c);
+                ZFCurve::EvaluateEach(batch, 1, Sec(2.6), &hint, &value);
+                const float got = static_cast<float>(value);
+                ZFCurve fresh;
+                fresh.CopyFrom(c);
+                int freshHint = 2;
+                const float expect = static_cast<float>(fresh.Evaluate(Sec(2.6), &freshHint));
+                EXPECT_EQ(std::memcmp(&got, &expect, sizeof got), 0) << k.name << ": " << got << " " << expect;
+                EXPECT_EQ(hint, freshHint) << k.name;
+            }
+        });
+}
+
 TEST(ZFCurveEvaluateTest, ExtremaOfACubicSegment)
 {
     ZFCurve c;

@@ -114,7 +114,7 @@ TEST_F(LimitsTest, FreshNodeAndEnable)
     EXPECT_TRUE(node->GetRotationSpaceForLimitOnly(0));
     accessor.SetAuto(eLIMIT_TRANSLATION, false);
     EXPECT_TRUE(node->GetLimits().GetTranslationActive());
-    EXPECT_TRUE(accessor.GetAuto(static_cast<ELimitChannel>(7)));
+    EXPECT_TRUE(accessor.GetAuto(static_cast<ELimitChannel>(3)));
 }
 
 TEST_F(LimitsTest, FileTerms)
@@ -136,7 +136,7 @@ TEST_F(LimitsTest, FileTerms)
     EXPECT_EQ(node->GetPostRotation(0)[1], 45);
     accessor.SetAxisLength(3.5);
     EXPECT_EQ(accessor.GetAxisLength(), 3.5);
-    EXPECT_EQ(accessor.GetMinimum(static_cast<ELimitChannel>(5))[3], 0);
+    EXPECT_EQ(accessor.GetMinimum(static_cast<ELimitChannel>(3))[3], 0);
 }
 
 TEST_F(LimitsTest, AutoLimits)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -55,9 +56,11 @@ void WriteHead(ZVyxTokenWriter& w, const HeadCase& k, How how, size_t lead)
 {
     if (lead > 0)
     {
-        const std::string filler(lead, 'x');
+        // Made once: thousands of writes of a quarter megabyte each cost the sanitizer tree
+        // minutes in fresh pages.
+        static const std::string filler(ZVyxStream::kBufferSize, 'x');
         w.FieldWriteBegin("Lead");
-        w.WriteS(filler.data(), filler.size());
+        w.WriteS(filler.data(), lead);
         w.FieldWriteEnd();
     }
     if (k.leaveOpen) w.FieldWriteBegin("Open");
@@ -85,6 +88,7 @@ void WriteHead(ZVyxTokenWriter& w, const HeadCase& k, How how, size_t lead)
 HeadResult Written(const HeadCase& k, bool binary, bool swap, How how, size_t lead, size_t failAfter)
 {
     VectorStream stream;
+    stream.mBytes.reserve(lead + 4096);
     stream.mFailAfter = failAfter;
     TestErrors errors;
     ZVyxTokenWriter w;
@@ -101,7 +105,7 @@ HeadResult Written(const HeadCase& k, bool binary, bool swap, How how, size_t le
     if (binary) w.WriteNullRecord();
     stream.Flush();
     w.CheckStream();
-    return HeadResult{stream.mBytes, errors.Code(), errors.Text()};
+    return HeadResult{std::move(stream.mBytes), errors.Code(), errors.Text()};
 }
 
 const std::string kLongName(255, 'n');

@@ -28,7 +28,7 @@ void ZVyxCameraSwitcher::TakeNodeAdded(ZVyxTakeNode* takeNode)
     ZVyxNodeAttribute::TakeNodeAdded(takeNode);
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
     ZFCurveNode* channel = root ? root->FindOrCreate(kCameraIndex, true) : nullptr;
-    if (channel && channel->GetFCurve()) channel->GetFCurve()->SetValue(1.0f);
+    if (channel && channel->GetFCurve()) channel->GetFCurve()->SetValue(static_cast<float>(kNewCameraIndex));
 }
 
 void ZVyxCameraSwitcher::TakeNodeRemoved(ZVyxTakeNode* takeNode)

@@ -11,6 +11,9 @@ using vyxplugins_200602_ZBaselib::ZStringArray;
 class ZVyxCameraSwitcher : public ZVyxNodeAttribute
 {
 public:
+    // The camera index every new take's channel starts at.
+    static constexpr int kNewCameraIndex = 1;
+
     explicit ZVyxCameraSwitcher(ZVyxSdkManager* manager) : ZVyxNodeAttribute(manager) {}
     ~ZVyxCameraSwitcher() override;
 

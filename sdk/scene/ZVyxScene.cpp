@@ -373,7 +373,7 @@ void ZVyxScene::Clear()
         switcherNode->SetShadingMode(1);
         if (ZVyxCameraSwitcher* switcher = switcherNode->GetCameraSwitcher())
         {
-            switcher->SetDefaultCameraIndex(0);
+            switcher->SetDefaultCameraIndex(ZVyxCameraSwitcher::kNewCameraIndex);
             switcher->ClearCameraNames();
         }
         while (switcherNode->GetTakeNodeCount() > 1) switcherNode->RemoveTakeNode(switcherNode->GetTakeNodeCount() - 1);

@@ -356,7 +356,7 @@ TEST_F(ZVyxSceneTest, ClearKeepsRootSwitcherAndMaterials)
     EXPECT_EQ(mScene->GetCameraSwitcherNode(), switcher);
     EXPECT_STREQ(switcher->GetName(), "Model::Camera Switcher");
     EXPECT_EQ(switcher->GetTakeNodeCount(), 1);
-    EXPECT_EQ(switcher->GetCameraSwitcher()->GetDefaultCameraIndex(), 0);
+    EXPECT_EQ(switcher->GetCameraSwitcher()->GetDefaultCameraIndex(), 1); // as a new scene's
     EXPECT_EQ(mManager->GetNodeCount(), kSceneNodeCount);
     EXPECT_EQ(mRoot->GetMaterialCount(), 1);
     EXPECT_FALSE(mScene->GetGlobalLightSettings()->GetFogEnable());
@@ -385,6 +385,8 @@ TEST_F(ZVyxSceneTest, SettingTheCurrentSwitcherNodeKeepsIt)
 // (a file's) gives way to a new one, and the scene's own forgets its camera names.
 TEST_F(ZVyxSceneTest, ClearLeavesASwitcherAsNew)
 {
+    const int newIndex = mScene->GetCameraSwitcherNode()->GetCameraSwitcher()->GetDefaultCameraIndex();
+    EXPECT_EQ(newIndex, 1);
     for (const bool given : {false, true})
     {
         SCOPED_TRACE(given ? "given" : "own");
@@ -397,6 +399,7 @@ TEST_F(ZVyxSceneTest, ClearLeavesASwitcherAsNew)
         }
         switcher->SetDefaultLclTranslation(ZgeTVector(1.0, 2.0, 3.0, 1.0));
         switcher->GetCameraSwitcher()->AddCameraName("Model::Eye");
+        switcher->GetCameraSwitcher()->SetDefaultCameraIndex(3);
         mScene->Clear();
         ZVyxNode* after = mScene->GetCameraSwitcherNode();
         ASSERT_NE(after, nullptr);
@@ -413,7 +416,7 @@ TEST_F(ZVyxSceneTest, ClearLeavesASwitcherAsNew)
         EXPECT_STREQ(after->GetName(), "Model::Camera Switcher");
         ASSERT_NE(after->GetCameraSwitcher(), nullptr);
         EXPECT_EQ(after->GetCameraSwitcher()->GetCameraNameCount(), 0);
-        EXPECT_EQ(after->GetCameraSwitcher()->GetDefaultCameraIndex(), 0);
+        EXPECT_EQ(after->GetCameraSwitcher()->GetDefaultCameraIndex(), newIndex);
     }
 }
 

@@ -163,8 +163,8 @@ TEST(SceneFuzzInputs, SeedsAndRegressionsReplayCleanly)
 
 // The fuzzer keeps one scene for every input. Each input, read into it after all the others,
 // gives the scene a new manager's scene gets from it (written back, byte for byte), and the
-// reset leaves a scene that writes as a new one cleared (as every read begins) and a manager
-// holding what it held at first.
+// reset leaves a scene that writes as a new one (cleared or not: every read begins with a Clear)
+// and a manager holding what it held at first.
 TEST(SceneFuzzInputs, InputsReadIntoTheKeptSceneAsIntoANewOne)
 {
     const vyxtest::FixedFormatClock clock;
@@ -176,8 +176,9 @@ TEST(SceneFuzzInputs, InputsReadIntoTheKeptSceneAsIntoANewOne)
     std::string empty;
     {
         scenefuzz::ReusedScene own;
-        own.Get()->Clear();
         empty = WrittenText(own.Get(), own.GetManager());
+        own.Get()->Clear();
+        EXPECT_EQ(FirstDifference(WrittenText(own.Get(), own.GetManager()), empty), "");
     }
     // Twice over, so that every input follows all the others.
     std::vector<std::string> kept(inputs.size());

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: a normal build, then
-# (with --sanitize, as CI does) a build under AddressSanitizer and UBSan.
+# Installs what is missing, builds and runs every test: a normal build, then (with --sanitize,
+# as CI does) a clang build under AddressSanitizer and UBSan, which also runs each fuzzer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -37,8 +37,11 @@ cmake --build "$prefix/build" >/dev/null
 rm -rf "$prefix"
 
 if [ "${1:-}" = "--sanitize" ]; then
-  bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVYX_SANITIZE=ON -DVYX_TESTS=ON \
-    "${lines[@]}" "${whole[@]}" "${testcode[@]}"
+  # One tree under clang holds the sanitizer run of the tests and the fuzzers: its libraries carry
+  # ASan, UBSan and libFuzzer's coverage instrumentation (a tree of their own for the fuzzers cost
+  # CI a sixth of its CPU time), and clang's UBSan checks what GCC's does not (enum loads).
+  CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVYX_SANITIZE=ON \
+    -DVYX_TESTS=ON -DVYX_FUZZ=ON "${lines[@]}" "${whole[@]}" "${testcode[@]}"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs")
@@ -47,25 +50,19 @@ if [ "${1:-}" = "--sanitize" ]; then
   # target name, then its seed folder under fuzz/corpus. The memory limit is 8 GB, not
   # libFuzzer's 2 GB: a marker file may declare up to 65,535 markers, and importing that many
   # under ASan takes ~3.4 GB (its quarantine included) while staying within the format's bounds.
-  if command -v clang++ >/dev/null; then
-    fuzzers=(vyx_binary:binary vyx_ascii:ascii vyx_curves:curves vyx_scene:scene tsq_database:tsq
-             motion_bvh:motion_bvh motion_htr:motion_htr motion_asf:motion_asf motion_amc:motion_amc
-             motion_trc:motion_trc motion_aoa:motion_aoa motion_c3d:motion_c3d motion_brd:motion_brd motion_vpm:motion_vpm motion_mov:motion_mov tsq_reader:tsq obj:obj dxf:dxf orvscene:orvscene
-             collada:collada)
-    targets=()
-    for f in "${fuzzers[@]}"; do targets+=("fuzz_${f%%:*}"); done
-    CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DVYX_FUZZ=ON -DVYX_TESTS=OFF "${lines[@]}" -- "${targets[@]}"
-    for f in "${fuzzers[@]}"; do
-      name=fuzz_${f%%:*}
-      corpus=$(mktemp -d)
-      cp -r "$root/fuzz/corpus/${f#*:}/." "$corpus/"
-      if ! "$root/build/fuzz/fuzz/$name" -max_total_time=15 -rss_limit_mb=8192 -artifact_prefix="$corpus/" \
-           "$corpus" >"$corpus.log" 2>&1; then
-        cat "$corpus.log"; echo "$name failed: add the crashing input under fuzz/regressions/"; exit 1
-      fi
-      echo "$name: $(grep -o "Done [0-9]* runs[^)]*)" "$corpus.log"), no crash"
-      rm -rf "$corpus" "$corpus.log"
-    done
-  fi
+  fuzzers=(vyx_binary:binary vyx_ascii:ascii vyx_curves:curves vyx_scene:scene tsq_database:tsq
+           motion_bvh:motion_bvh motion_htr:motion_htr motion_asf:motion_asf motion_amc:motion_amc
+           motion_trc:motion_trc motion_aoa:motion_aoa motion_c3d:motion_c3d motion_brd:motion_brd motion_vpm:motion_vpm motion_mov:motion_mov tsq_reader:tsq obj:obj dxf:dxf orvscene:orvscene
+           collada:collada)
+  for f in "${fuzzers[@]}"; do
+    name=fuzz_${f%%:*}
+    corpus=$(mktemp -d)
+    cp -r "$root/fuzz/corpus/${f#*:}/." "$corpus/"
+    if ! "$root/build/asan/fuzz/$name" -max_total_time=15 -rss_limit_mb=8192 -artifact_prefix="$corpus/" \
+         "$corpus" >"$corpus.log" 2>&1; then
+      cat "$corpus.log"; echo "$name failed: add the crashing input under fuzz/regressions/"; exit 1
+    fi
+    echo "$name: $(grep -o "Done [0-9]* runs[^)]*)" "$corpus.log"), no crash"
+    rm -rf "$corpus" "$corpus.log"
+  done
 fi

@@ -245,6 +245,7 @@ public:
     // holds a double quote: it must outlive the property (a literal).
     ZProperty* CreatePropertyKeepingName(const char* name, int type, ZDataType* dataType, bool animatable,
                                          bool user, ZProperty* reference, bool returnExisting);
+    // A property listed already, or owned by another object, is not listed; -1 either way.
     virtual int AddProperty(ZProperty* property);
     virtual bool RemoveProperty(int index);
     virtual bool DestroyProperty(int index);

@@ -1,5 +1,5 @@
-// Destroying what a scene lists: the lists afterwards read as if they had never held it, and
-// walks of them touch nothing freed (run under ASan).
+// Destroying what a scene or an object lists: the lists afterwards read as if they had never held
+// it, and walks of them touch nothing freed (run under ASan).
 #include "sdk/scene/ZVyxDeformer.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
@@ -235,6 +235,76 @@ TEST_F(ZVyxDestroyListedTest, DestroyingAListedObjectTakesItOutOfTheScene)
             ASSERT_TRUE(mManager->DestroyScene(other, true));
         }
         ASSERT_TRUE(mManager->DestroyScene(scene, true));
+    }
+}
+
+// A property given again to the object that lists it stays listed once, and goes once with the
+// object (a double destruction shows under ASan): properties made at run time, made on first use,
+// bound at construction, an object list, one taken out and given back. One another object owns is
+// not listed: both objects would destroy it.
+TEST_F(ZVyxDestroyListedTest, APropertyAddedAgainIsListedAndDestroyedOnce)
+{
+    using vyxplugins_200602_ZBaselib::ePropertyTypeDouble;
+    struct Row
+    {
+        const char* kind;
+        ZVyxObject* (*make)(ZVyxSdkManager&);
+        ZProperty* (*property)(ZVyxSdkManager&, ZObject*);
+        bool takenOutFirst;
+        int listed; // times the object lists it afterwards
+    };
+    const auto makeNode = [](ZVyxSdkManager& m) -> ZVyxObject* { return m.CreateNode("Arm"); };
+    const auto makeUser = [](ZVyxSdkManager&, ZObject* h)
+    { return h->CreateProperty("Extra", ePropertyTypeDouble, nullptr, false, true, nullptr, false); };
+    const Row rows[] = {
+        {"user property of a node", makeNode, makeUser, false, 1},
+        {"node property made on first use", makeNode,
+         [](ZVyxSdkManager&, ZObject* h) { return h->FindProperty("Lcl Rotation"); }, false, 1},
+        {"material colour bound at construction",
+         [](ZVyxSdkManager& m) -> ZVyxObject* { return m.CreateMaterial("Red"); },
+         [](ZVyxSdkManager&, ZObject* h) { return h->FindProperty("Diffuse"); }, false, 1},
+        {"texture's video list", [](ZVyxSdkManager& m) -> ZVyxObject* { return m.CreateTexture("Wood"); },
+         [](ZVyxSdkManager&, ZObject* h) { return h->FindProperty("VideoProperty"); }, false, 1},
+        {"user property taken out and given back", makeNode, makeUser, true, 1},
+        {"user property of another node", makeNode,
+         [](ZVyxSdkManager& m, ZObject*)
+         {
+             return m.CreateNode("Leg")->GetPropertyHandler()->CreateProperty(
+                 "Extra", ePropertyTypeDouble, nullptr, false, true, nullptr, false);
+         },
+         false, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.kind);
+        ZVyxObject* object = row.make(*mManager);
+        ASSERT_NE(object, nullptr);
+        ZObject* handler = object->GetPropertyHandler();
+        ZProperty* property = row.property(*mManager, handler);
+        ASSERT_NE(property, nullptr);
+        if (row.takenOutFirst)
+        {
+            ASSERT_TRUE(handler->RemoveProperty(handler->IndexOfProperty(property)));
+            EXPECT_EQ(handler->IndexOfProperty(property), -1);
+            EXPECT_EQ(handler->AddProperty(property), -1);
+        }
+        const int count = handler->GetPropertyCount();
+        const int at = handler->IndexOfProperty(property);
+        EXPECT_EQ(at >= 0, row.listed == 1);
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(handler->AddProperty(property), -1);
+        EXPECT_EQ(handler->GetPropertyCount(), count);
+        EXPECT_EQ(handler->IndexOfProperty(property), at);
+        int listed = 0;
+        for (int i = 0; i < handler->GetPropertyCount(); ++i)
+            listed += handler->GetProperty(i) == property;
+        EXPECT_EQ(listed, row.listed);
+        // The object goes first, then whatever else the row made.
+        if (object->GetObjectType() == eVyxObjectNode)
+        {
+            EXPECT_TRUE(mManager->DestroyNode(static_cast<ZVyxNode*>(object), true));
+        }
+        mManager->DestroyAllObjects();
     }
 }
 } // namespace

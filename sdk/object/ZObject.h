@@ -245,6 +245,7 @@ public:
     // holds a double quote: it must outlive the property (a literal).
     ZProperty* CreatePropertyKeepingName(const char* name, int type, ZDataType* dataType, bool animatable,
                                          bool user, ZProperty* reference, bool returnExisting);
+    // A property listed already, or owned by another object, is not listed; -1 either way.
     virtual int AddProperty(ZProperty* property);
     virtual bool RemoveProperty(int index);
     virtual bool DestroyProperty(int index);
@@ -291,6 +292,10 @@ protected:
     virtual void MakeDeferredProperties() {}
     // AddProperty at a position (the events are the same).
     void InsertDeclaredProperty(int index, ZProperty* property);
+    // AddProperty for a property its constructor lists, which cannot be listed yet: no search of
+    // the list per property made.
+    void AddNewProperty(ZProperty* property);
+    friend class ZProperty;
     // Room for n more properties in one growth, ahead of a run of InsertDeclaredProperty.
     void ReserveProperties(int n) { ReserveItems(mProperties, n); }
     ZProperty* MakeProperty(const char* name, int type, ZDataType* dataType, bool animatable, bool user,

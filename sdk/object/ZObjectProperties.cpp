@@ -108,13 +108,22 @@ bool ZObject::CollectPropertyOwners(ZProperty** properties, int count, ZDynamicA
 int ZObject::AddProperty(ZProperty* property)
 {
     if (!property) return -1;
+    MakeDeferredPropertiesNow();
+    // Listed once, and only by its owner: an object destroys each entry of its list as it goes.
+    if (ZObject* owner = property->GetOwner(); (owner && owner != this) || mProperties.Find(property) >= 0)
+        return -1;
+    AddNewProperty(property);
+    return -1;
+}
+
+void ZObject::AddNewProperty(ZProperty* property)
+{
     // The deferred properties come first, as they would have been made first.
     MakeDeferredPropertiesNow();
     const bool dynamic = property->IsDynamic();
     PropertyListChanged(8, property, dynamic);
     mProperties.Add(property);
     PropertyListChanged(11, property, dynamic);
-    return -1;
 }
 
 void ZObject::InsertDeclaredProperty(int index, ZProperty* property)

@@ -175,7 +175,7 @@ void ZProperty::InitOwned(ZObject* owner, const char* name, ZDataType* dataType,
 
 void ZProperty::Register(ZObject* owner)
 {
-    if (owner) owner->AddProperty(this);
+    if (owner) owner->AddNewProperty(this);
 }
 
 void ZProperty::Bind(const char* name, ZObject* owner, ZGenericMember getter, ZGenericMember setter)

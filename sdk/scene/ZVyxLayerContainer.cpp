@@ -102,6 +102,13 @@ template <class Side> int FindObject(const ZVyxLayerContainer& container, const 
     return -1;
 }
 
+template <class Side> void ForgetInSide(const ZVyxLayer* layer, const ZVyxTakeNodeContainer* object)
+{
+    if (typename Side::Element* element = Side::Of(layer))
+        for (typename Side::Object*& slot : element->GetDirectArray())
+            if (slot == object) slot = nullptr;
+}
+
 template <class Side> void UpdateSide(const ZVyxLayer* layer, ZVyxSceneRoot* root, bool add)
 {
     const typename Side::Element* element = Side::Of(layer);
@@ -204,6 +211,15 @@ int ZVyxLayerContainer::FindMaterialIndex(const char* name, int layerIndex) cons
 int ZVyxLayerContainer::FindTextureIndex(const char* name, int layerIndex) const
 {
     return FindObject<TextureSide>(*this, name, layerIndex);
+}
+
+void ZVyxLayerContainer::ForgetObject(const ZVyxTakeNodeContainer* object)
+{
+    for (const ZVyxLayer* layer : mLayers)
+    {
+        ForgetInSide<MaterialSide>(layer, object);
+        ForgetInSide<TextureSide>(layer, object);
+    }
 }
 
 void ZVyxLayerContainer::UpdateRegistrations(ZVyxSceneRoot* root, bool add)

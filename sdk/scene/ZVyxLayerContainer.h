@@ -7,6 +7,7 @@
 namespace vyxplugins_200602
 {
 class ZVyxSceneRoot;
+class ZVyxTakeNodeContainer;
 
 class ZVyxLayerContainer : public ZVyxNodeAttribute
 {
@@ -33,6 +34,9 @@ public:
     ZVyxTexture* GetTexture(int index, int layerIndex) const;
     int FindMaterialIndex(const char* name, int layerIndex) const;
     int FindTextureIndex(const char* name, int layerIndex) const;
+    // Empties the slots that hold a material or texture about to be destroyed; the other slots
+    // keep their indices.
+    void ForgetObject(const ZVyxTakeNodeContainer* object);
 
     ZVyxSceneRoot* GetSceneRoot() const { return mSceneRoot; }
     void SetSceneRoot(ZVyxSceneRoot* root);

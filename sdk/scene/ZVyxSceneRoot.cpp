@@ -233,18 +233,45 @@ bool ZVyxSceneRoot::RemoveCounted(Registry& registry, CountedIndex& index, ZVyxT
         mError.SetErrorCode(notFoundCode);
         return false;
     }
-    ZVyxRegistryEntry* entry = known->second;
-    if (--entry->mUseCount > 0)
+    if (--known->second->mUseCount > 0)
     {
         mError.SetErrorCode(inUseCode);
         return false;
     }
+    EraseCounted(registry, index, known);
+    return true;
+}
+
+void ZVyxSceneRoot::EraseCounted(Registry& registry, CountedIndex& index,
+                                 CountedIndex::Entries::iterator known)
+{
+    ZVyxRegistryEntry* entry = known->second;
     index.mEntries.erase(known);
     registry.RemoveAt(registry.Find(entry));
     delete entry;
     index.mMade = false;
     index.mSearchesSinceChange = 0;
-    return true;
+}
+
+bool ZVyxSceneRoot::Forget(const ZVyxTakeNodeContainer* object)
+{
+    bool found = false;
+    const auto forget = [object, &found](Registry& registry, CountedIndex& index)
+    {
+        const auto known = index.mEntries.find(object);
+        if (known == index.mEntries.end()) return;
+        EraseCounted(registry, index, known);
+        found = true;
+    };
+    forget(mMaterials, mMaterialIndex);
+    forget(mTextures, mTextureIndex);
+    // The layers of this scene register what they use: one not registered needs no walk.
+    if (found)
+        for (ZVyxNode* node : mNodes)
+            if (ZVyxGeometry* geometry = GetGeometryOf(node)) geometry->ForgetObject(object);
+    forget(mVideos, mVideoIndex);
+    forget(mGenericNodes, mGenericNodeIndex);
+    return found;
 }
 
 void ZVyxSceneRoot::ClearCounted(Registry& registry, CountedIndex& index)

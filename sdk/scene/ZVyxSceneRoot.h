@@ -112,6 +112,10 @@ public:
     ZVyxTakeNodeContainer* GetGenericNode(int index) { return GetCounted(mGenericNodes, index); }
     // Null without a code when none has the name.
     ZVyxTakeNodeContainer* FindGenericNode(const char* fullName);
+    // For an object about to be destroyed: takes it out of every counted registry whatever its use
+    // count, and a material or texture out of the layers of the nodes' geometries; false when no
+    // registry held it.
+    bool Forget(const ZVyxTakeNodeContainer* object);
 
     // Object list: constraints and characters, deformers (their property objects).
     bool AddDeformer(ZVyxObject* deformer) { return AddListed(deformer); }
@@ -168,6 +172,8 @@ private:
     static void ClearCounted(Registry& registry, CountedIndex& index);
     bool RemoveCounted(Registry& registry, CountedIndex& index, ZVyxTakeNodeContainer* object, int inUseCode,
                        int notFoundCode);
+    // Drops the object's entry, whatever its count.
+    static void EraseCounted(Registry& registry, CountedIndex& index, CountedIndex::Entries::iterator known);
     ZVyxTakeNodeContainer* GetCounted(Registry& registry, int index);
     ZVyxTakeNodeContainer* FindCounted(Registry& registry, CountedIndex& index, const char* fullName, int notFoundCode);
     // The position of the first entry of the name, or -1.

@@ -306,6 +306,12 @@ bool ZVyxSdkManager::DestroyScene(ZVyxScene* scene, bool recursive)
     return !recursive || !root || DestroyNode(root, true);
 }
 
+void ZVyxSdkManager::ForgetInScenes(const ZVyxTakeNodeContainer* object)
+{
+    for (ZVyxScene* scene : mScenes)
+        if (ZVyxSceneRoot* root = scene ? scene->GetSceneRoot() : nullptr) root->Forget(object);
+}
+
 bool ZVyxSdkManager::DestroyThumbnail(ZVyxThumbnail* thumbnail)
 {
     if (!Unregister(mThumbnails, thumbnail)) return false;

@@ -48,6 +48,7 @@ class ZVyxGenericNode;
 class ZVyxProperty;
 class ZVyxCharacter;
 class ZVyxSceneRoot;
+class ZVyxTakeNodeContainer;
 // Classes of the characters, constraints and I/O front ends, built on the scene model; their
 // allocation slots are declared here and reach them through the tables below
 // (ZVyxSdkManagerFactory.cpp).
@@ -317,6 +318,9 @@ private:
     void DestroyPoses();
     // Clears the node from every pose's entries before it is destroyed.
     void ForgetNodeInPoses(const ZVyxNode* node);
+    // Takes a material, texture or video about to be destroyed out of every scene's registries,
+    // however many uses they count: a scene walked later would meet it freed.
+    void ForgetInScenes(const ZVyxTakeNodeContainer* object);
     // The occurrence-th object of the array whose name is the prefixed name; error when none.
     // The first object of exactly that name; error when none.
     template <class T> T* FindFullName(const ZDynamicArrayTemplate<T*>& array, const char* fullName);

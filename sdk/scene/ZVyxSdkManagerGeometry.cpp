@@ -142,6 +142,7 @@ bool ZVyxSdkManager::DestroyLink(ZVyxLink* link)
 bool ZVyxSdkManager::DestroyMaterial(ZVyxMaterial* material)
 {
     if (!Unregister(mMaterials, material)) return false;
+    ForgetInScenes(material);
     Discard(material);
     return true;
 }
@@ -156,6 +157,7 @@ bool ZVyxSdkManager::DestroyShape(ZVyxShape* shape)
 bool ZVyxSdkManager::DestroyTexture(ZVyxTexture* texture)
 {
     if (!Unregister(mTextures, texture)) return false;
+    ForgetInScenes(texture);
     Discard(texture);
     return true;
 }

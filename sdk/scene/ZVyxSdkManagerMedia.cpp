@@ -79,6 +79,7 @@ ZVyxGenericNode* ZVyxSdkManager::CreateGenericNode(const char* name)
 bool ZVyxSdkManager::DestroyVideo(ZVyxVideo* video)
 {
     if (!Unregister(mVideos, video)) return false;
+    ForgetInScenes(video);
     Unkept(video);
     return true;
 }

@@ -290,10 +290,7 @@ bool ZVyxGenericNode::SetSceneRoot(ZVyxSceneRoot* root)
 
 void ReleaseGenericNode(ZVyxSceneRoot* root, ZVyxTakeNodeContainer* node)
 {
-    // Each failed removal with the in-use code has taken one use away.
-    while (root && node && !root->RemoveGenericNode(node) &&
-           root->GetLastErrorID() == ZVyxSceneRoot::eGenericNodeInUse)
-        continue;
+    if (root && node) root->Forget(node);
 }
 
 // ---------------------------------------------------------------- optical reference

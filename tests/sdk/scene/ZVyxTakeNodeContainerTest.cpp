@@ -416,7 +416,7 @@ TEST_F(ZVyxTakeNodeContainerTest, LatePropertiesGetOneHandleEachAfterTheOthers)
             EXPECT_EQ(handle->GetProperty(), late);
             EXPECT_EQ(node->FindPropertyByZProperty(late), handle);
         }
-        // A property object goes once: the second listing leaves before the node does.
-        if (row.listedTwice) handler->RemoveProperty(handler->GetPropertyCount() - 1);
+        // Given twice, it is listed once, and goes once with the node.
+        EXPECT_EQ(handler->GetPropertyCount(), int(before.size()) + 1);
     }
 }

@@ -1,0 +1,310 @@
+// Destroying what a scene or an object lists: the lists afterwards read as if they had never held
+// it, and walks of them touch nothing freed (run under ASan).
+#include "sdk/scene/ZVyxDeformer.h"
+#include "sdk/scene/ZVyxMaterial.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxPose.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "sdk/scene/ZVyxVideo.h"
+#include "tests/support/CharacterClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace vyxplugins_200602;
+
+namespace
+{
+using ZVyxDestroyListedTest = vyxtest::CharacterSceneFixture;
+
+// What a scene shows of its lists: the counts of every kind and the names of its takes.
+struct SceneListing
+{
+    std::vector<int> counts;
+    std::vector<std::string> takes;
+    bool operator==(const SceneListing&) const = default;
+};
+
+SceneListing ListScene(ZVyxScene& scene)
+{
+    ZVyxSceneRoot* root = scene.GetSceneRoot();
+    SceneListing listing;
+    listing.counts = {root->GetNodeCount(),      root->GetMaterialCount(),    root->GetTextureCount(),
+                      root->GetVideoCount(),     root->GetGenericNodeCount(), root->GetListedObjectCount(),
+                      scene.GetDeformerCount(0), scene.GetConstraintCount(),  scene.GetCharacterCount(),
+                      scene.GetPoseCount()};
+    ZStringArray names;
+    scene.FillTakeNameArray(names);
+    for (const ZString* name : names)
+        listing.takes.push_back(name->Buffer());
+    ZStringArrayDeleteAll(names);
+    return listing;
+}
+
+// The first node under the scene's root uses the object as a source, which enters it in the scene.
+bool ConnectToFirstNode(ZVyxScene& scene, ZVyxObject* object)
+{
+    ZVyxNode* node = scene.GetRootNode()->GetChild(0);
+    return node && node->GetPropertyHandler()->ConnectSrc(object->GetPropertyHandler());
+}
+
+// The material and texture slots of the layers of the first node's geometry, by address only.
+std::vector<const void*> FirstNodeLayerSlots(ZVyxScene& scene)
+{
+    std::vector<const void*> slots;
+    const ZVyxGeometry* geometry = GetGeometryOf(scene.GetRootNode()->GetChild(0));
+    for (int l = 0; geometry && l < geometry->GetLayerCount(); ++l)
+    {
+        const ZVyxLayer* layer = geometry->GetLayer(l);
+        if (const ZVyxLayerElementMaterial* materials = layer->GetMaterials())
+            for (const ZVyxMaterial* material : materials->GetDirectArray())
+                slots.push_back(material);
+        if (const ZVyxLayerElementTexture* textures = layer->GetTextures())
+            for (const ZVyxTexture* texture : textures->GetDirectArray())
+                slots.push_back(texture);
+    }
+    return slots;
+}
+
+// Each kind a scene lists, entered the ways a program or a reader enters it, then destroyed
+// through the manager while the scene still lists it.
+TEST_F(ZVyxDestroyListedTest, DestroyingAListedObjectTakesItOutOfTheScene)
+{
+    struct Row
+    {
+        const char* kind;
+        const char* name; // full name, looked up by name afterwards when the kind has lookups
+        ZVyxObject* (*enter)(ZVyxSdkManager&, ZVyxScene&);
+        bool (*destroy)(ZVyxSdkManager&, ZVyxObject*);
+    };
+    const Row rows[] = {
+        {"material listed by a reader", "Material::Red",
+         [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
+         {
+             ZVyxMaterial* material = m.CreateMaterial("Red");
+             s.GetSceneRoot()->AddMaterial(material);
+             return material;
+         },
+         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyMaterial(static_cast<ZVyxMaterial*>(o)); }},
+        {"material used twice", "Material::Red",
+         [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
+         {
+             ZVyxMaterial* material = m.CreateMaterial("Red");
+             EXPECT_TRUE(ConnectToFirstNode(s, material));
+             s.GetSceneRoot()->AddMaterial(material);
+             return material;
+         },
+         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyMaterial(static_cast<ZVyxMaterial*>(o)); }},
+        {"material of a mesh layer", "Material::Red",
+         [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
+         {
+             ZVyxMaterial* material = m.CreateMaterial("Red");
+             ZVyxMesh* mesh = m.CreateMesh();
+             s.GetRootNode()->GetChild(0)->SetNodeAttribute(mesh);
+             EXPECT_GE(mesh->AddMaterial(material, 0), 0);
+             return material;
+         },
+         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyMaterial(static_cast<ZVyxMaterial*>(o)); }},
+        {"texture of a mesh layer in two scenes", "Texture::Wood",
+         [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
+         {
+             ZVyxTexture* texture = m.CreateTexture("Wood");
+             ZVyxMesh* mesh = m.CreateMesh();
+             s.GetRootNode()->GetChild(0)->SetNodeAttribute(mesh);
+             EXPECT_GE(mesh->AddTexture(texture, 0), 0);
+             ZVyxScene* other = m.CreateScene();
+             EXPECT_TRUE(other->GetRootNode()->AddChild(m.CreateNode("Other")));
+             EXPECT_TRUE(ConnectToFirstNode(*other, texture));
+             return texture;
+         },
+         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyTexture(static_cast<ZVyxTexture*>(o)); }},
+        {"texture used by a node", "Texture::Wood",
+         [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
+         {
+             ZVyxTexture* texture = m.CreateTexture("Wood");
+             EXPECT_TRUE(ConnectToFirstNode(s, texture));
+             return texture;
+         },
+         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyTexture(static_cast<ZVyxTexture*>(o)); }},
+        {"video listed by a reader", "Video::Clip",
+         [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
+         {
+             ZVyxVideo* video = m.CreateVideo("Clip");
+             s.GetSceneRoot()->AddVideo(video);
+             s.GetSceneRoot()->AddVideo(video);
+             return video;
+         },
+         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyVideo(static_cast<ZVyxVideo*>(o)); }},
+        {"generic node", "Rig",
+         [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
+         {
+             ZVyxGenericNode* generic = m.CreateGenericNode("Rig");
+             EXPECT_TRUE(s.AddGenericNode(generic));
+             return generic;
+         },
+         [](ZVyxSdkManager& m, ZVyxObject* o)
+         { return m.DestroyGenericNode(static_cast<ZVyxGenericNode*>(o)); }},
+        {"deformer", "Deformer::Skin",
+         [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
+         {
+             ZVyxDeformer* deformer = m.CreateDeformer("Skin", "Skin");
+             EXPECT_TRUE(s.AddDeformer(deformer));
+             return deformer;
+         },
+         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyObject(o); }},
+        {"constraint", "Constraint::Aim",
+         [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
+         {
+             ZVyxObject* aim = m.CreateConstraint("Aim", eConstraintAim);
+             EXPECT_TRUE(s.AddConstraint(aim));
+             return aim;
+         },
+         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyObject(o); }},
+        {"character", "Constraint::Hero",
+         [](ZVyxSdkManager&, ZVyxScene& s) -> ZVyxObject*
+         { return s.GetCharacter(s.CreateCharacter("Hero")); },
+         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyObject(o); }},
+        {"pose", "Pose::Bind",
+         [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
+         {
+             ZVyxPose* pose = m.CreatePose("Bind", true);
+             s.AddPose(pose);
+             return pose;
+         },
+         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyPose(static_cast<ZVyxPose*>(o)); }},
+        {"node", "Model::Leg",
+         [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
+         {
+             ZVyxNode* leg = m.CreateNode("Leg");
+             EXPECT_TRUE(s.GetRootNode()->GetChild(0)->AddChild(leg));
+             return leg;
+         },
+         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyNode(static_cast<ZVyxNode*>(o), true); }},
+    };
+    // A generic node asks for a name among every registry.
+    ZVyxGenericNode* probe = mManager->CreateGenericNode("Probe");
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.kind);
+        ZVyxScene* scene = mManager->CreateScene();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(mManager->CreateNode("Body")));
+        ZVyxSceneRoot* root = scene->GetSceneRoot();
+        const SceneListing before = ListScene(*scene);
+
+        ZVyxObject* object = row.enter(*mManager, *scene);
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(ListScene(*scene), before) << "the scene does not list it";
+        std::vector<const void*> slots = FirstNodeLayerSlots(*scene);
+        ASSERT_TRUE(row.destroy(*mManager, object));
+
+        // Its layer slots are empty, the others where they were.
+        for (const void*& slot : slots)
+            if (slot == object) slot = nullptr;
+        EXPECT_EQ(FirstNodeLayerSlots(*scene), slots);
+
+        // Every list reads as before; walks that visit every listed object (takes, names, lookups)
+        // meet nothing freed.
+        EXPECT_EQ(ListScene(*scene), before);
+        EXPECT_FALSE(root->IsNameInUse(probe, row.name));
+        EXPECT_EQ(root->FindMaterial(row.name), nullptr);
+        EXPECT_EQ(root->FindTexture(row.name), nullptr);
+        EXPECT_EQ(root->FindVideo(row.name), nullptr);
+        EXPECT_EQ(root->FindGenericNode(row.name), nullptr);
+        EXPECT_EQ(scene->FindDeformer(row.name), nullptr);
+        EXPECT_TRUE(scene->CreateTake("After"));
+        EXPECT_TRUE(scene->SetCurrentTake("After"));
+        scene->ConnectLayerMaterialsToNodes();
+        scene->ConnectLayerTexturesToNodes();
+        scene->CreateVideosForFiles();
+        std::vector<std::string> takes = before.takes;
+        takes.push_back("After");
+        EXPECT_EQ(ListScene(*scene).takes, takes);
+        // Any other scene the row made is walked too, then goes.
+        while (mManager->GetSceneCount() > 1)
+        {
+            ZVyxScene* other = mManager->GetScene(mManager->GetSceneCount() - 1);
+            EXPECT_TRUE(other->CreateTake("After"));
+            other->ConnectLayerTexturesToNodes();
+            ListScene(*other);
+            ASSERT_TRUE(mManager->DestroyScene(other, true));
+        }
+        ASSERT_TRUE(mManager->DestroyScene(scene, true));
+    }
+}
+
+// A property given again to the object that lists it stays listed once, and goes once with the
+// object (a double destruction shows under ASan): properties made at run time, made on first use,
+// bound at construction, an object list, one taken out and given back. One another object owns is
+// not listed: both objects would destroy it.
+TEST_F(ZVyxDestroyListedTest, APropertyAddedAgainIsListedAndDestroyedOnce)
+{
+    using vyxplugins_200602_ZBaselib::ePropertyTypeDouble;
+    struct Row
+    {
+        const char* kind;
+        ZVyxObject* (*make)(ZVyxSdkManager&);
+        ZProperty* (*property)(ZVyxSdkManager&, ZObject*);
+        bool takenOutFirst;
+        int listed; // times the object lists it afterwards
+    };
+    const auto makeNode = [](ZVyxSdkManager& m) -> ZVyxObject* { return m.CreateNode("Arm"); };
+    const auto makeUser = [](ZVyxSdkManager&, ZObject* h)
+    { return h->CreateProperty("Extra", ePropertyTypeDouble, nullptr, false, true, nullptr, false); };
+    const Row rows[] = {
+        {"user property of a node", makeNode, makeUser, false, 1},
+        {"node property made on first use", makeNode,
+         [](ZVyxSdkManager&, ZObject* h) { return h->FindProperty("Lcl Rotation"); }, false, 1},
+        {"material colour bound at construction",
+         [](ZVyxSdkManager& m) -> ZVyxObject* { return m.CreateMaterial("Red"); },
+         [](ZVyxSdkManager&, ZObject* h) { return h->FindProperty("Diffuse"); }, false, 1},
+        {"texture's video list", [](ZVyxSdkManager& m) -> ZVyxObject* { return m.CreateTexture("Wood"); },
+         [](ZVyxSdkManager&, ZObject* h) { return h->FindProperty("VideoProperty"); }, false, 1},
+        {"user property taken out and given back", makeNode, makeUser, true, 1},
+        {"user property of another node", makeNode,
+         [](ZVyxSdkManager& m, ZObject*)
+         {
+             return m.CreateNode("Leg")->GetPropertyHandler()->CreateProperty(
+                 "Extra", ePropertyTypeDouble, nullptr, false, true, nullptr, false);
+         },
+         false, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.kind);
+        ZVyxObject* object = row.make(*mManager);
+        ASSERT_NE(object, nullptr);
+        ZObject* handler = object->GetPropertyHandler();
+        ZProperty* property = row.property(*mManager, handler);
+        ASSERT_NE(property, nullptr);
+        if (row.takenOutFirst)
+        {
+            ASSERT_TRUE(handler->RemoveProperty(handler->IndexOfProperty(property)));
+            EXPECT_EQ(handler->IndexOfProperty(property), -1);
+            EXPECT_EQ(handler->AddProperty(property), -1);
+        }
+        const int count = handler->GetPropertyCount();
+        const int at = handler->IndexOfProperty(property);
+        EXPECT_EQ(at >= 0, row.listed == 1);
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(handler->AddProperty(property), -1);
+        EXPECT_EQ(handler->GetPropertyCount(), count);
+        EXPECT_EQ(handler->IndexOfProperty(property), at);
+        int listed = 0;
+        for (int i = 0; i < handler->GetPropertyCount(); ++i)
+            listed += handler->GetProperty(i) == property;
+        EXPECT_EQ(listed, row.listed);
+        // The object goes first, then whatever else the row made.
+        if (object->GetObjectType() == eVyxObjectNode)
+        {
+            EXPECT_TRUE(mManager->DestroyNode(static_cast<ZVyxNode*>(object), true));
+        }
+        mManager->DestroyAllObjects();
+    }
+}
+} // namespace

@@ -59,6 +59,13 @@ ZVyxNode* ZVyxScene::GetRootNode() const
     return mSceneRoot ? mSceneRoot->GetRootNode() : nullptr;
 }
 
+void ZVyxScene::ForgetNode(const ZVyxNode* node)
+{
+    if (!node || node != mCameraSwitcherNode) return;
+    mCameraSwitcherNode = nullptr;
+    mSwitcherMadeHere = false;
+}
+
 void ZVyxScene::SetCameraSwitcherNode(ZVyxNode* node)
 {
     // Destroying the node that is to be kept would leave a dangling pointer.

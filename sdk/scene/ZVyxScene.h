@@ -35,6 +35,9 @@ public:
     // Destroys the current switcher node and keeps the given one; the current one itself is
     // kept as it is.
     void SetCameraSwitcherNode(ZVyxNode* node);
+    // For a node about to be destroyed: a scene whose switcher node it is lets go of it (Clear
+    // makes a new one).
+    void ForgetNode(const ZVyxNode* node);
     ZVyxGlobalLightSettings* GetGlobalLightSettings() const { return mLightSettings; }
     ZVyxGlobalCameraSettings* GetGlobalCameraSettings() const { return mCameraSettings; }
     ZVyxGlobalTimeSettings* GetGlobalTimeSettings() const { return mTimeSettings; }

@@ -342,7 +342,7 @@ bool ZVyxSdkManager::DestroyNode(ZVyxNode* node, bool recursive)
 bool ZVyxSdkManager::DestroyNodeWithdrawn(ZVyxNode* node, bool recursive)
 {
     if (!Withdraw(mNodes, node, mNodeRemovals)) return false;
-    ForgetNodeInPoses(node);
+    ForgetNode(node);
     bool result = true;
     // Children go before their parent, last child first, with an explicit stack: destroying a
     // deep chain never recurses once per level.
@@ -358,7 +358,7 @@ bool ZVyxSdkManager::DestroyNodeWithdrawn(ZVyxNode* node, bool recursive)
                 ZVyxNode* child = top->GetChild(n - 1);
                 if (Withdraw(mNodes, child, mNodeRemovals))
                 {
-                    ForgetNodeInPoses(child);
+                    ForgetNode(child);
                     pending.Add(child);
                 }
                 else

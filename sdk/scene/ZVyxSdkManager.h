@@ -316,8 +316,9 @@ private:
     void DestroyMediaObjects();
     // Destroys the poses (ZVyxSdkManagerPose.cpp).
     void DestroyPoses();
-    // Clears the node from every pose's entries before it is destroyed.
-    void ForgetNodeInPoses(const ZVyxNode* node);
+    // Clears the node from every pose's entries, and from the scene it is the switcher node of,
+    // before it is destroyed.
+    void ForgetNode(const ZVyxNode* node);
     // Takes a material, texture or video about to be destroyed out of every scene's registries,
     // however many uses they count: a scene walked later would meet it freed.
     void ForgetInScenes(const ZVyxTakeNodeContainer* object);

@@ -79,10 +79,12 @@ void ZVyxSdkManager::DestroyPoses()
     mPoses.Clear();
 }
 
-void ZVyxSdkManager::ForgetNodeInPoses(const ZVyxNode* node)
+void ZVyxSdkManager::ForgetNode(const ZVyxNode* node)
 {
     for (ZVyxPose* pose : mPoses)
         if (pose) pose->ForgetNode(node);
+    for (ZVyxScene* scene : mScenes)
+        if (scene) scene->ForgetNode(node);
 }
 
 ZVyxNode* ZVyxSdkManager::FindNode(const char* name, int occurrence)

@@ -308,3 +308,34 @@ TEST_F(ZVyxDestroyListedTest, APropertyAddedAgainIsListedAndDestroyedOnce)
     }
 }
 } // namespace
+
+// The camera switcher's node destroyed through the manager, alone or under a parent: the scene
+// lets go of it, takes and lists still work, and Clear gives it a new switcher.
+TEST_F(ZVyxDestroyListedTest, DestroyingTheSwitcherNodeLeavesTheSceneWithoutIt)
+{
+    for (const bool underParent : {false, true})
+    {
+        SCOPED_TRACE(underParent ? "under a parent" : "alone");
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxNode* switcher = scene->GetCameraSwitcherNode();
+        ASSERT_NE(switcher, nullptr);
+        ZVyxNode* parent = nullptr;
+        if (underParent)
+        {
+            parent = mManager->CreateNode("Holder");
+            parent->AddChild(switcher);
+        }
+        const int nodes = mManager->GetNodeCount();
+        EXPECT_TRUE(mManager->DestroyNode(underParent ? parent : switcher, true));
+        EXPECT_EQ(mManager->GetNodeCount(), nodes - (underParent ? 2 : 1));
+        EXPECT_EQ(scene->GetCameraSwitcherNode(), nullptr);
+        EXPECT_TRUE(scene->CreateTake("After"));
+        EXPECT_EQ(ListScene(*scene).takes, (std::vector<std::string>{"Default", "After"}));
+        scene->Clear();
+        ZVyxNode* made = scene->GetCameraSwitcherNode();
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made->GetCameraSwitcher(), nullptr);
+        EXPECT_EQ(made->GetCameraSwitcher()->GetDefaultCameraIndex(), 1);
+        EXPECT_TRUE(mManager->DestroyScene(scene, true));
+    }
+}

@@ -522,8 +522,8 @@ TEST(ZFCurveEvaluateTest, SegmentCacheNoticesChangesWhenTimeMovesOnOneSegment)
     }
 }
 
-// A batch keeps the segment a curve steps into at once, for the next times: a key of that
-// segment or of its neighbours changed right after is still noticed, in either register width.
+// A batch that has just stepped into a segment notices a key of that segment or of its
+// neighbours changed right after, in either register width.
 TEST(ZFCurveEvaluateTest, BatchNoticesChangesToTheSegmentItSteppedInto)
 {
     struct Case

@@ -154,7 +154,7 @@ bool ZVyxFileAcclaimAsf::ReadVersion()
     double version = 0.0;
     if (!ReadDouble(version, 1.0))
         Warning("Can't read file format version (%s), trying version 1.10\n", GetCursor());
-    else if (!(std::fabs(version) < 1e9) || static_cast<int>(version * 100.0) != 110)
+    else if (!(std::fabs(version) < 1e7) || static_cast<int>(version * 100.0) != 110) // hundredths fit an int
         Warning("Bad File format version (%f), trying 1.10\n", version);
     return SkipToSection();
 }

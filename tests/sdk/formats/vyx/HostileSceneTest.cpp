@@ -4,6 +4,8 @@
 #include "tests/support/SceneFixture.h"
 #include "fuzz/VyxSceneFuzzCommon.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/scene/ZVyxCamera.h"
+#include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "tests/support/CappedHooks.h"
 #include "tests/support/CharacterClasses.h"
@@ -207,4 +209,34 @@ TEST(SceneFuzzInputs, InputsReadIntoTheKeptSceneAsIntoANewOne)
         }
         EXPECT_EQ(FirstDifference(kept[i], fresh), "");
     }
+}
+
+// The producer cameras' values and curve defaults, changed through their setters, are what a new
+// scene has once the scene is cleared: the kept scene of the fuzzer depends on it.
+TEST(SceneClear, ProducerCamerasChangedThroughTheirSettersWriteAsNew)
+{
+    vyxtest::FixedFormatClock clock;
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxScene* scene = manager->CreateScene();
+    const std::string made = WrittenText(scene, manager);
+    scene->Clear();
+    const std::string cleared = WrittenText(scene, manager);
+    ZVyxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings();
+    for (int place = 0; place < ZVyxGlobalCameraSettings::eProducerCount; ++place)
+    {
+        ZVyxCamera* c = cameras->GetProducerCamera(place);
+        ASSERT_NE(c, nullptr);
+        c->SetDefaultOpticalCenterX(5.0);
+        c->SetDefaultOpticalCenterY(6.0);
+        c->SetDefaultFocalLength(80.0);
+        c->SetDefaultRoll(3.0);
+        c->SetDefaultTurnTable(7.0);
+        c->SetFieldOfView(60.0);
+        c->SetFieldOfViewX(2.0);
+        c->SetFieldOfViewY(3.0);
+    }
+    scene->Clear();
+    EXPECT_EQ(FirstDifference(WrittenText(scene, manager), cleared), "");
+    EXPECT_EQ(FirstDifference(cleared, made), "");
+    manager->Destroy();
 }

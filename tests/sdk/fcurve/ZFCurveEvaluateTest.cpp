@@ -331,6 +331,13 @@ void MakeFiveKeys(ZFCurve& c, int tangentMode, float d0, float d1)
     for (int i = 0; i < 5; ++i)
         AddKey(c, i, values[i], KFCURVE_INTERPOLATION_CUBIC, tangentMode, d0, d1);
 }
+
+// A change made to a curve's keys in place, between two evaluations.
+struct KeyChange
+{
+    const char* name;
+    void (*change)(ZFCurve&);
+};
 } // namespace
 
 TEST(ZFCurveEvaluateTest, HintedEvaluationMatchesTheSlopesOfEveryTangentKind)
@@ -374,11 +381,7 @@ TEST(ZFCurveEvaluateTest, SegmentCacheNoticesEveryKeyChange)
 {
     // Each change touches a key the cached segment 1 depends on (keys 0 to 3), through a path
     // that records no event: the next hinted evaluation must see it.
-    struct Case
-    {
-        const char* name;
-        void (*change)(ZFCurve&);
-    } cases[] = {
+    const KeyChange cases[] = {
         {"previous key's value", [](ZFCurve& c) { c.KeyGetPtr(0)->mValue += 5; }},
         {"next-but-one key's value", [](ZFCurve& c) { c.KeyGetPtr(3)->mValue -= 2; }},
         {"start key's auto parameter", [](ZFCurve& c) { c.KeyGetPtr(1)->mData0 = 60; }},
@@ -394,7 +397,7 @@ TEST(ZFCurveEvaluateTest, SegmentCacheNoticesEveryKeyChange)
              SetTcbLeftEqualsRight(true);
          }},
     };
-    for (const Case& k : cases)
+    for (const KeyChange& k : cases)
     {
         ZFCurve c;
         MakeFiveKeys(c, KFCURVE_TANGEANT_AUTO, 0, 0);
@@ -489,11 +492,7 @@ TEST(ZFCurveEvaluateTest, HintedEvaluationEqualsAFreshSearchAtEverySegmentChange
 // the cache keeps what it knows of the keys the two segments share.
 TEST(ZFCurveEvaluateTest, SegmentCacheNoticesChangesWhenTimeMovesOnOneSegment)
 {
-    struct Case
-    {
-        const char* name;
-        void (*change)(ZFCurve&);
-    } cases[] = {
+    const KeyChange cases[] = {
         {"nothing", [](ZFCurve&) {}},
         {"key before the new segment", [](ZFCurve& c) { c.KeyGetPtr(1)->mValue += 5; }},
         {"its start key's parameter", [](ZFCurve& c) { c.KeyGetPtr(2)->mData0 = 60; }},
@@ -504,7 +503,7 @@ TEST(ZFCurveEvaluateTest, SegmentCacheNoticesChangesWhenTimeMovesOnOneSegment)
         {"the key after it", [](ZFCurve& c) { c.KeyGetPtr(4)->mValue = -7; }},
         {"its start key weighted", [](ZFCurve& c) { c.KeyGetPtr(2)->SetTangentWeightMode(KFCURVE_WEIGHTED_RIGHT); }},
     };
-    for (const Case& k : cases)
+    for (const KeyChange& k : cases)
     {
         ZFCurve c;
         MakeFiveKeys(c, KFCURVE_TANGEANT_AUTO, 0, 0);
@@ -526,11 +525,7 @@ TEST(ZFCurveEvaluateTest, SegmentCacheNoticesChangesWhenTimeMovesOnOneSegment)
 // neighbours changed right after, in either register width.
 TEST(ZFCurveEvaluateTest, BatchNoticesChangesToTheSegmentItSteppedInto)
 {
-    struct Case
-    {
-        const char* name;
-        void (*change)(ZFCurve&);
-    } cases[] = {
+    const KeyChange cases[] = {
         {"nothing", [](ZFCurve&) {}},
         {"key before the new segment", [](ZFCurve& c) { c.KeyGetPtr(1)->mValue += 5; }},
         {"its start key's parameter", [](ZFCurve& c) { c.KeyGetPtr(2)->mData0 = 60; }},
@@ -544,7 +539,7 @@ TEST(ZFCurveEvaluateTest, BatchNoticesChangesToTheSegmentItSteppedInto)
     vyxtest::ForEachRegisterWidth(
         [&]
         {
-            for (const Case& k : cases)
+            for (const KeyChange& k : cases)
             {
                 ZFCurve c;
                 MakeFiveKeys(c, KFCURVE_TANGEANT_AUTO, 0, 0);

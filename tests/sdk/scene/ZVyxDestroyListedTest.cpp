@@ -71,6 +71,11 @@ std::vector<const void*> FirstNodeLayerSlots(ZVyxScene& scene)
     return slots;
 }
 
+// The destroy calls that rows of one kind share.
+bool DestroyMaterial(ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyMaterial(static_cast<ZVyxMaterial*>(o)); }
+bool DestroyTexture(ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyTexture(static_cast<ZVyxTexture*>(o)); }
+bool DestroyObject(ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyObject(o); }
+
 // Each kind a scene lists, entered the ways a program or a reader enters it, then destroyed
 // through the manager while the scene still lists it.
 TEST_F(ZVyxDestroyListedTest, DestroyingAListedObjectTakesItOutOfTheScene)
@@ -90,7 +95,7 @@ TEST_F(ZVyxDestroyListedTest, DestroyingAListedObjectTakesItOutOfTheScene)
              s.GetSceneRoot()->AddMaterial(material);
              return material;
          },
-         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyMaterial(static_cast<ZVyxMaterial*>(o)); }},
+         DestroyMaterial},
         {"material used twice", "Material::Red",
          [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
          {
@@ -99,7 +104,7 @@ TEST_F(ZVyxDestroyListedTest, DestroyingAListedObjectTakesItOutOfTheScene)
              s.GetSceneRoot()->AddMaterial(material);
              return material;
          },
-         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyMaterial(static_cast<ZVyxMaterial*>(o)); }},
+         DestroyMaterial},
         {"material of a mesh layer", "Material::Red",
          [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
          {
@@ -109,7 +114,7 @@ TEST_F(ZVyxDestroyListedTest, DestroyingAListedObjectTakesItOutOfTheScene)
              EXPECT_GE(mesh->AddMaterial(material, 0), 0);
              return material;
          },
-         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyMaterial(static_cast<ZVyxMaterial*>(o)); }},
+         DestroyMaterial},
         {"texture of a mesh layer in two scenes", "Texture::Wood",
          [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
          {
@@ -122,7 +127,7 @@ TEST_F(ZVyxDestroyListedTest, DestroyingAListedObjectTakesItOutOfTheScene)
              EXPECT_TRUE(ConnectToFirstNode(*other, texture));
              return texture;
          },
-         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyTexture(static_cast<ZVyxTexture*>(o)); }},
+         DestroyTexture},
         {"texture used by a node", "Texture::Wood",
          [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
          {
@@ -130,7 +135,7 @@ TEST_F(ZVyxDestroyListedTest, DestroyingAListedObjectTakesItOutOfTheScene)
              EXPECT_TRUE(ConnectToFirstNode(s, texture));
              return texture;
          },
-         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyTexture(static_cast<ZVyxTexture*>(o)); }},
+         DestroyTexture},
         {"video listed by a reader", "Video::Clip",
          [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
          {
@@ -156,7 +161,7 @@ TEST_F(ZVyxDestroyListedTest, DestroyingAListedObjectTakesItOutOfTheScene)
              EXPECT_TRUE(s.AddDeformer(deformer));
              return deformer;
          },
-         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyObject(o); }},
+         DestroyObject},
         {"constraint", "Constraint::Aim",
          [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
          {
@@ -164,11 +169,11 @@ TEST_F(ZVyxDestroyListedTest, DestroyingAListedObjectTakesItOutOfTheScene)
              EXPECT_TRUE(s.AddConstraint(aim));
              return aim;
          },
-         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyObject(o); }},
+         DestroyObject},
         {"character", "Constraint::Hero",
          [](ZVyxSdkManager&, ZVyxScene& s) -> ZVyxObject*
          { return s.GetCharacter(s.CreateCharacter("Hero")); },
-         [](ZVyxSdkManager& m, ZVyxObject* o) { return m.DestroyObject(o); }},
+         DestroyObject},
         {"pose", "Pose::Bind",
          [](ZVyxSdkManager& m, ZVyxScene& s) -> ZVyxObject*
          {

@@ -289,6 +289,20 @@ public:
     // it. Where curves' segments share their key times (as exporters key them), where the time
     // lies in the segment is worked out once for all of them.
     static void EvaluateEach(const ZFCurve* const* curves, int count, ZTime time, int* hints, double* values);
+    // Asks the processor for the fields EvaluateEach reads of the curve before its keys (with
+    // kept, those of a kept segment too), so that they arrive while other work goes on. Reads and
+    // changes nothing.
+    void PrefetchFields(bool kept) const
+    {
+        __builtin_prefetch(&mBlocks);
+        __builtin_prefetch(&mFastSegment);
+        if (!kept) return;
+        const char* record = reinterpret_cast<const char*>(&mFast);
+        for (size_t at = 64; at < sizeof mFast; at += 64) __builtin_prefetch(record + at);
+        __builtin_prefetch(record + sizeof mFast - 1);
+    }
+    // Whether the curve keeps a segment for the fast path (see PrefetchFields).
+    bool HasKeptSegment() const { return mFastSegment >= 0; }
     double EvaluateCached(ZTime time, int* lastIndex = nullptr);
     bool CacheClear();
     bool CacheSet(ZTime time, double value);

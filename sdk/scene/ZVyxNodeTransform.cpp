@@ -553,30 +553,22 @@ void ZVyxNode::GetLocalStateFromDefaultTake(bool applyLimits)
 // kind: the composition and the batch of a node's curves in the registers it has.
 struct ZVyxGlobalChain
 {
-    // The node of own, under the node of parent (null: no parent), with rows of the kind Row.
+    // What the node's composition takes of its own values (the curves' already evaluated).
     template <class Row>
-    [[gnu::always_inline]] static void Node(ZVyxNodeTransform& own, ZVyxNodeTransform* parent, bool defaultTake,
-                                            ZTime time, int pivotSet)
+    [[gnu::always_inline]] static void Own(ZVyxNodeTransform& own, bool defaultTake, rows::LocalRows<Row>& local)
     {
         ZVyxNode* node = own.mNode;
-        if (pivotSet == 1) node->ApplyPivotSet(1);
-        if (!defaultTake)
-        {
-            // While no object's takes changed, the tree kept is still the current take's: the take
-            // need not be looked up (nor its memory read) at every node and time.
-            const uint64_t takeStamp = ZVyxTakeNodeContainer::GetTakeStamp();
-            ZVyxChannelCache& cache = own.mChannels;
-            if (cache.mTakeStamp != takeStamp || !EvaluateNineCurves(own, cache.mRoot, time))
-            {
-                ZVyxTakeNode* take = node->GetCurrentTakeNode();
-                ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
-                if (!EvaluateNineCurves(own, root, time)) EvaluateCurrentEntries(own, take, time, 0, 2);
-                cache.mTakeStamp = root == cache.mRoot ? takeStamp : 0;
-            }
-        }
         const ZgeTVector& t = defaultTake ? node->DefaultLocal(0, true) : Limited(own, own.mCurrent[0], 0);
         const ZgeTVector& r = defaultTake ? node->DefaultLocal(1, true) : Limited(own, own.mCurrent[1], 1);
         const ZgeTVector& s = defaultTake ? node->DefaultLocal(2, true) : Limited(own, own.mCurrent[2], 2);
+        rows::Local<Row>(local, own.mState, t, r, s);
+    }
+
+    // The node of own from its own part, under the node of parent (null: no parent).
+    template <class Row>
+    [[gnu::always_inline]] static void Place(ZVyxNodeTransform& own, ZVyxNodeTransform* parent, bool defaultTake,
+                                             ZTime time, int pivotSet, const rows::LocalRows<Row>& local)
+    {
         ParentGlobal up;
         if (parent)
         {
@@ -589,11 +581,43 @@ struct ZVyxGlobalChain
                                                : parent->mNode->EvaluateLocal(2, time, true);
         }
         ZVyxGlobalTransform& result = defaultTake ? own.mDefaultGlobal : own.mCurrentGlobal;
-        rows::Compose<Row>(own.mState, t, r, s, up, result.mT, result.mR, result.mS, result.mMatrix.GetData());
+        rows::Place<Row>(own.mState, local, up, result.mT, result.mR, result.mS, result.mMatrix.GetData());
         result.mTime = time;
         result.mPivotSet = pivotSet;
         result.mValid = true;
-        if (pivotSet == 1) node->ApplyPivotSet(0);
+    }
+
+    // Whether the nine curves kept are still the current take's (only then are they alive).
+    [[gnu::always_inline]] static bool NineCurvesHold(const ZVyxChannelCache& cache)
+    {
+        return cache.mNineCurves && cache.mStamp == ZFCurveNode::GetStructureStamp() &&
+               cache.mTakeStamp == ZVyxTakeNodeContainer::GetTakeStamp();
+    }
+
+    // Asks for the fields of the curves the node's batch reads.
+    static void PrefetchCurves(const ZVyxNodeTransform& own)
+    {
+        const ZVyxChannelCache& cache = own.mChannels;
+        if (!NineCurvesHold(cache)) return;
+        for (int channel = 0; channel < 3; ++channel)
+            for (int i = 0; i < 3; ++i) cache.mDirectCurves[channel][i]->PrefetchFields(cache.mKeptSegments);
+    }
+
+    // The current take's curve values of own at the time.
+    [[gnu::always_inline]] static void Curves(ZVyxNodeTransform& own, ZTime time)
+    {
+        // While no object's takes changed, the tree kept is still the current take's: the take
+        // need not be looked up (nor its memory read) at every node and time.
+        const uint64_t takeStamp = ZVyxTakeNodeContainer::GetTakeStamp();
+        ZVyxChannelCache& cache = own.mChannels;
+        if (cache.mTakeStamp != takeStamp || !EvaluateNineCurves(own, cache.mRoot, time))
+        {
+            ZVyxTakeNode* take = own.mNode->GetCurrentTakeNode();
+            ZFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+            if (!EvaluateNineCurves(own, root, time)) EvaluateCurrentEntries(own, take, time, 0, 2);
+            cache.mTakeStamp = root == cache.mRoot ? takeStamp : 0;
+        }
+        cache.mKeptSegments = NineCurvesHold(cache) && cache.mDirectCurves[0][0]->HasKeptSegment();
     }
 
     // chain[first] down to chain[0], each under the next (the last of count under none).
@@ -601,8 +625,31 @@ struct ZVyxGlobalChain
     [[gnu::always_inline]] static void Nodes(ZVyxNodeTransform* const* chain, int first, int count, bool defaultTake,
                                              ZTime time, int pivotSet)
     {
+        rows::LocalRows<Row> local{};
+        if (defaultTake || pivotSet != 0)
+        {
+            for (int i = first; i >= 0; --i)
+            {
+                ZVyxNodeTransform& own = *chain[i];
+                if (pivotSet == 1) own.mNode->ApplyPivotSet(1);
+                if (!defaultTake) Curves(own, time);
+                Own<Row>(own, defaultTake, local);
+                Place<Row>(own, i + 1 < count ? chain[i + 1] : nullptr, defaultTake, time, pivotSet, local);
+                if (pivotSet == 1) own.mNode->ApplyPivotSet(0);
+            }
+            return;
+        }
+        // Each node's curves one node ahead, and the fields of the curves of the node after asked
+        // for before: the memory they read arrives while the node before works out its rotation's
+        // sines and cosines and its products, which read little.
+        Curves(*chain[first], time);
         for (int i = first; i >= 0; --i)
-            Node<Row>(*chain[i], i + 1 < count ? chain[i + 1] : nullptr, defaultTake, time, pivotSet);
+        {
+            if (i > 1) PrefetchCurves(*chain[i - 2]);
+            if (i > 0) Curves(*chain[i - 1], time);
+            Own<Row>(*chain[i], false, local);
+            Place<Row>(*chain[i], i + 1 < count ? chain[i + 1] : nullptr, false, time, 0, local);
+        }
     }
 
 #if VYX_WIDE_REGISTERS

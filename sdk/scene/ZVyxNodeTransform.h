@@ -110,6 +110,9 @@ struct ZVyxChannelCache
     vyxplugins_200602_ZFCurve::ZFCurve* mDirectCurves[3][3] = {};
     // All three channels kept, each of the direct shape with three curves.
     bool mNineCurves = false;
+    // The first of the nine kept a segment for the fast path when last evaluated: a guess at
+    // what the next evaluation reads, for prefetching only.
+    bool mKeptSegments = false;
 };
 
 struct ZVyxTransformSnapshot

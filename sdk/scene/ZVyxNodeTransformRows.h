@@ -250,13 +250,21 @@ template <class Row>
     Product(o, diagonal, inner);
 }
 
-// The composition itself (see ComposeGlobal), with rows of either kind.
-template <class Row>
-[[gnu::always_inline]] inline void Compose(const ZVyxEvaluationState& state, const ZgeTVector& t, const ZgeTVector& r,
-                                           const ZgeTVector& s, const ParentGlobal& parent, ZgeTVector& gt,
-                                           double* gr, double* gs, double* g)
+// What a node's composition takes of its own values alone, whatever its parent: the rotation's
+// rows, the scaling and the translation with the pivots applied.
+template <class Row> struct LocalRows
 {
     Rows3<Row> rotation;
+    double scaling[3];
+    double p[3];
+};
+
+// The part of the composition (see ComposeGlobal) that does not depend on the parent.
+template <class Row>
+[[gnu::always_inline]] inline void Local(LocalRows<Row>& local, const ZVyxEvaluationState& state,
+                                         const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s)
+{
+    Rows3<Row>& rotation = local.rotation;
     if (RotationOrderInUse(state))
     {
         double rm[16];
@@ -271,12 +279,25 @@ template <class Row>
         double rm[16];
         ZgeEulerToMatrix(rm, r[0], r[1], r[2]);
 #pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i) Set(rotation.r[i], rm[4 * i], rm[4 * i + 1], rm[4 * i + 2]);
+        for (int i = 0; i < 3; ++i)
+            Set(rotation.r[i], rm[4 * i], rm[4 * i + 1], rm[4 * i + 2]);
     }
-    const double scaling[3] = {s[0], s[1], s[2]};
+    double* scaling = local.scaling;
+    scaling[0] = s[0], scaling[1] = s[1], scaling[2] = s[2];
     double d[3];
     PivotShiftRows(state, rotation, scaling, d);
-    const double p[3] = {t[0] + d[0], t[1] + d[1], t[2] + d[2]};
+    local.p[0] = t[0] + d[0], local.p[1] = t[1] + d[1], local.p[2] = t[2] + d[2];
+}
+
+// The rest of the composition: the node's own part under the parent's.
+template <class Row>
+[[gnu::always_inline]] inline void Place(const ZVyxEvaluationState& state, const LocalRows<Row>& local,
+                                         const ParentGlobal& parent, ZgeTVector& gt, double* gr, double* gs,
+                                         double* g)
+{
+    const Rows3<Row>& rotation = local.rotation;
+    const double* scaling = local.scaling;
+    const double* p = local.p;
     Rows3<Row> world, scale;
     bool diagonal = true;
     double diag[3];
@@ -323,6 +344,17 @@ template <class Row>
     StoreRows(gs, scale);
     StoreRows(g, matrix);
     Store(g + 12, translation, 1.0);
+}
+
+// The composition itself (see ComposeGlobal), with rows of either kind.
+template <class Row>
+[[gnu::always_inline]] inline void
+Compose(const ZVyxEvaluationState& state, const ZgeTVector& t, const ZgeTVector& r, const ZgeTVector& s,
+        const ParentGlobal& parent, ZgeTVector& gt, double* gr, double* gs, double* g)
+{
+    LocalRows<Row> local;
+    Local(local, state, t, r, s);
+    Place(state, local, parent, gt, gr, gs, g);
 }
 } // namespace rows
 } // namespace vyxtransform

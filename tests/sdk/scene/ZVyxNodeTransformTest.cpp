@@ -888,3 +888,82 @@ TEST_F(NodeTransformTest, KeyedChainResultsStayBitIdentical)
                 EXPECT_EQ(print, c.print) << (c.linear ? "linear" : "cubic") << std::hex << " 0x" << print;
             });
 }
+
+// A chain evaluates each node's curves a node ahead and asks for the curves two nodes ahead:
+// a curve of a node freed after its local values were taken at that time (the kept curves are then
+// stale while the entries are not), or changed in place, must be followed in the chain's matrices
+// as in a fresh evaluation (a freed curve read shows under ASan).
+TEST_F(NodeTransformTest, ChainFollowsCurvesChangedAheadOfItsNodes)
+{
+    struct Case
+    {
+        const char* what;
+        int node;         // 0 the top
+        bool localsFirst; // the node's local values taken at the time before the change
+        void (*change)(ZVyxTakeNode* take);
+    };
+    const Case cases[] = {
+        {"rotation curve replaced and freed, locals taken", 1, true,
+         [](ZVyxTakeNode* take)
+         {
+             ZFCurve* curve = ZFCurve::Create();
+             curve->SetValue(30.0f);
+             take->GetCurveNode()->FindByPath("R")->Get(0)->SetFCurve(curve, true);
+         }},
+        {"translation curve freed two nodes below the top", 2, false,
+         [](ZVyxTakeNode* take) { take->GetCurveNode()->FindByPath("T")->Get(1)->SetFCurve(nullptr, true); }},
+        {"key written in place", 3, false,
+         [](ZVyxTakeNode* take) { take->GetLclRotationZ()->KeyGetPtr(1)->mValue = 45.0f; }},
+    };
+    ForEachRegisterWidth(
+        [&]
+        {
+            for (const Case& k : cases)
+            {
+                SCOPED_TRACE(k.what);
+                ZVyxNode* chain[4];
+                for (int n = 0; n < 4; ++n)
+                {
+                    chain[n] = Node(kZero, kZero, kOne);
+                    ZVyxTakeNode* take = chain[n]->GetCurrentTakeNode();
+                    ZFCurve* const curves[9] = {
+                        take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
+                        take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),
+                        take->GetLclScalingX(),     take->GetLclScalingY(),     take->GetLclScalingZ()};
+                    for (int c = 0; c < 9; ++c)
+                        for (int key = 0; key < 4; ++key)
+                            AddKey(curves[c], key,
+                                   (c >= 6 ? 1.0f : 0.0f) + 0.5f * static_cast<float>((key + c + n) % 3));
+                    if (n > 0) chain[n - 1]->AddChild(chain[n]);
+                }
+                ZVyxNode* leaf = chain[3];
+                // Kept segments made (each is kept from its second evaluation on).
+                for (int f = 0; f < 6; ++f)
+                    leaf->GetGlobalFromCurrentTake(Seconds(1.0 + 0.125 * f));
+                const ZTime time = Seconds(1.875);
+                if (k.localsFirst)
+                    chain[k.node]->GetLocalStateFromCurrentTake(time, true);
+                k.change(chain[k.node]->GetCurrentTakeNode());
+                // Locals taken before the change keep their values at that time; the next time
+                // is compared for every case.
+                leaf->GetGlobalFromCurrentTake(time);
+                for (const ZTime at : {time, Seconds(2.125)})
+                {
+                    if (at == time && k.localsFirst) continue;
+                    M4 kept[4];
+                    kept[3] = Of(leaf->GetGlobalFromCurrentTake(at));
+                    for (int n = 0; n < 3; ++n)
+                        kept[n] = Of(chain[n]->GetGlobalFromCurrentTake(at));
+                    for (ZVyxNode* n : chain)
+                        n->SetCurrentTakeNode(0);
+                    for (int n = 0; n < 4; ++n)
+                    {
+                        const M4 fresh = Of(chain[n]->GetGlobalFromCurrentTake(at));
+                        for (int i = 0; i < 16; ++i)
+                            EXPECT_EQ(kept[n].v[i], fresh.v[i]) << n << " " << i;
+                    }
+                }
+                mManager->DestroyNode(chain[0], true);
+            }
+        });
+}

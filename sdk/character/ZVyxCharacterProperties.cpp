@@ -155,7 +155,8 @@ void ZVyxCharacterProperties::DeclareProperties()
             break;
         }
         if (getterOnly) property->ModifyFlag(kGetterOnlyFlag, true);
-        AddProperty(property);
+        // Each member is taken once: none is listed yet, so no search of the list.
+        AddNewProperty(property);
         if (declaration->mType == eCharacterPropertyEnum)
         {
             property->SetPropertyType(ePropertyTypeEnum);
@@ -210,7 +211,7 @@ void ZVyxCharacterProperties::DeclareInputLists()
         if (!input) continue;
         ZPropertyObjectList& list = mInputLists[i];
         list.Bind(input->mName, this, nullptr, nullptr);
-        AddProperty(&list);
+        AddNewProperty(&list);
         list.SetObjectFilter(1, kClassIdNone);
         list.SetFilter(list.GetFilter(), input->mConnectFlag ? ZPlug::kMirror : 0);
         list.SetPropertyType(ePropertyTypeObject);

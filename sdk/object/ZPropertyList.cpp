@@ -163,7 +163,8 @@ ZPropertyObjectList* CreateObjectListProperty(ZObject* owner, const char* name, 
     list->mInfo.SetNameCopy(name);
     list->mInfo.mType = ePropertyTypeObject;
     list->mInfo.ModifyFlag(ZPropertyInfo::kDynamic, true);
-    if (owner) owner->AddProperty(list);
+    // Just made, so not listed yet: no search of the owner's list (a character makes hundreds).
+    list->Register(owner);
     return list;
 }
 

@@ -64,17 +64,22 @@ struct PathElement
     const char* mTypeName = nullptr;
 };
 
-ZFCurveNode* FindPathElement(const ZFCurveNode* node, const PathElement& element)
-{
-    for (int i = 0; i < node->GetCount(); ++i)
-    {
-        ZFCurveNode* child = node->Get(i);
-        if (element.Matches(child)) return child;
-        if (ZFCurveNode* hit = FindPathElement(child, element)) return hit;
-    }
-    return nullptr;
-}
 } // namespace
+
+// Each child, then its subtree, in order. Reads the children arrays directly: a search of a take
+// runs through hundreds of channels, and the calls per child cost as much as the name test.
+struct ZFCurveNodePathSearch
+{
+    static ZFCurveNode* Find(const ZFCurveNode* node, const PathElement& element)
+    {
+        for (ZFCurveNode* child : node->mChildren)
+        {
+            if (element.Matches(child)) return child;
+            if (ZFCurveNode* hit = Find(child, element)) return hit;
+        }
+        return nullptr;
+    }
+};
 
 // ---------------------------------------------------------------- construction
 
@@ -496,10 +501,10 @@ ZFCurveNode* ZFCurveNode::FindByPath(const char* path) const
         const char* slash = std::strchr(element, '/');
         size_t length = slash ? static_cast<size_t>(slash - element) : std::strlen(element);
         if (length >= sizeof(buffer)) return nullptr;
-        if (!slash) return FindPathElement(current, PathElement(element)); // the last element needs no copy
+        if (!slash) return ZFCurveNodePathSearch::Find(current, PathElement(element)); // the last element needs no copy
         std::memcpy(buffer, element, length);
         buffer[length] = '\0';
-        ZFCurveNode* match = FindPathElement(current, PathElement(buffer));
+        ZFCurveNode* match = ZFCurveNodePathSearch::Find(current, PathElement(buffer));
         if (!match) return nullptr;
         current = match;
         element = slash + 1;

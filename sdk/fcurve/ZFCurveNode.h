@@ -451,6 +451,8 @@ private:
         char mInline[24];
     };
     friend struct ZFCurveNodeAccess;
+    // FindByPath's search, which walks the children arrays themselves.
+    friend struct ZFCurveNodePathSearch;
     friend class ZFCurveNodeLayerMerge;
     friend class ZFCurveNodeSnapshot;
 

@@ -129,6 +129,33 @@ TEST(ZFCurveNodeTree, FindByPathUsesShortNamesAndIgnoresCase)
     delete root;
 }
 
+// The search goes child by child, each child before its own subtree and an earlier child's
+// subtree before a later child: the first match in that order wins, at any depth.
+TEST(ZFCurveNodeTree, FindByPathTakesTheFirstMatchInDepthFirstOrder)
+{
+    ZFCurveNode* root = ZFCurveNode::Create("Root", "Root");
+    ZFCurveNode* first = ZFCurveNode::Create("First", "First");
+    ZFCurveNode* deep = ZFCurveNode::Create("Roll", "Roll");
+    ZFCurveNode* deeper = ZFCurveNode::Create("Inner", "Inner");
+    ZFCurveNode* second = ZFCurveNode::Create("ROLL", "ROLL");
+    ZFCurveNode* secondChild = ZFCurveNode::Create("roll", "roll");
+    ZFCurveNode* last = ZFCurveNode::Create("Inner", "Inner");
+    first->Add(deep);
+    deep->Add(deeper);
+    second->Add(secondChild);
+    root->Add(first);
+    root->Add(second);
+    root->Add(last);
+    EXPECT_EQ(root->FindByPath("roll"), deep);     // in the first child's subtree, ahead of the second child
+    EXPECT_EQ(root->FindByPath("inner"), deeper);  // two levels down in the first child, ahead of the last
+    EXPECT_EQ(second->FindByPath("Roll"), secondChild); // a node is not its own match
+    EXPECT_EQ(root->FindByPath("First/Roll/Inner"), deeper);
+    EXPECT_EQ(root->FindByPath("ROLL/Inner"), deeper); // each level searches from the last match
+    EXPECT_EQ(root->FindByPath("Pitch"), nullptr);
+    EXPECT_EQ(last->FindByPath("Inner"), nullptr); // no children: nothing
+    delete root;
+}
+
 TEST(ZFCurveNodeTree, FindIndexIgnoresCaseAndTheLinkedPropertyNameWins)
 {
     ZFCurveNode* root = MakeTransform();

@@ -17,6 +17,11 @@ constexpr const char* kRareFeatureThreshold = "-entropic_feature_frequency_thres
 // run. A feature seen twice stops being rare: the list stays near the 100 rarest, the schedule's
 // bookkeeping falls to ~5 %, and a short run tries about 1.3 times the inputs for as many edges.
 constexpr const char* kRareFeatureThresholdFirstSighting = "-entropic_feature_frequency_threshold=1";
+// Every second (-reload=1) libFuzzer lists the corpus folder, reads each file and hashes it, to
+// pick up what other processes added. A single process writing the folder alone finds nothing
+// new there, and the scene fuzzer's corpus made that ~2 % of a short run. Parallel jobs sharing
+// a folder give -reload=1 on the command line.
+constexpr const char* kNoCorpusReload = "-reload=0";
 
 inline void AddDefaultFlags(int* argc, char*** argv, std::initializer_list<const char*> flags)
 {

@@ -4,7 +4,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzzflags::AddDefaultFlags(argc, argv, {fuzzflags::kRareFeatureThresholdFirstSighting});
+    fuzzflags::AddDefaultFlags(argc, argv, {fuzzflags::kRareFeatureThresholdFirstSighting, fuzzflags::kNoCorpusReload});
     return 0;
 }
 

@@ -902,14 +902,19 @@ TEST_F(NodeTransformTest, ChainFollowsCurvesChangedAheadOfItsNodes)
         bool localsFirst; // the node's local values taken at the time before the change
         void (*change)(ZVyxTakeNode* take);
     };
+    // The channel's first curve replaced by a constant one, the old one freed.
+    static constexpr auto replace = [](ZVyxTakeNode* take, const char* channel)
+    {
+        ZFCurve* curve = ZFCurve::Create();
+        curve->SetValue(30.0f);
+        take->GetCurveNode()->FindByPath(channel)->Get(0)->SetFCurve(curve, true);
+    };
     const Case cases[] = {
         {"rotation curve replaced and freed, locals taken", 1, true,
-         [](ZVyxTakeNode* take)
-         {
-             ZFCurve* curve = ZFCurve::Create();
-             curve->SetValue(30.0f);
-             take->GetCurveNode()->FindByPath("R")->Get(0)->SetFCurve(curve, true);
-         }},
+         [](ZVyxTakeNode* take) { replace(take, "R"); }},
+        // The first of the nine is the one the chain asks whether it keeps a segment.
+        {"first translation curve replaced and freed, locals taken", 2, true,
+         [](ZVyxTakeNode* take) { replace(take, "T"); }},
         {"translation curve freed two nodes below the top", 2, false,
          [](ZVyxTakeNode* take) { take->GetCurveNode()->FindByPath("T")->Get(1)->SetFCurve(nullptr, true); }},
         {"key written in place", 3, false,
@@ -926,6 +931,12 @@ TEST_F(NodeTransformTest, ChainFollowsCurvesChangedAheadOfItsNodes)
                 {
                     chain[n] = Node(kZero, kZero, kOne);
                     ZVyxTakeNode* take = chain[n]->GetCurrentTakeNode();
+                    // Each curve in an allocation of its own: a freed curve goes back to the
+                    // allocator (a take's curves share one block, which outlives them), so that
+                    // a read of it shows.
+                    for (const char* channel : {"T", "R", "S"})
+                        for (int i = 0; i < 3; ++i)
+                            take->GetCurveNode()->FindByPath(channel)->Get(i)->SetFCurve(ZFCurve::Create(), true);
                     ZFCurve* const curves[9] = {
                         take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ(),
                         take->GetLclRotationX(),    take->GetLclRotationY(),    take->GetLclRotationZ(),

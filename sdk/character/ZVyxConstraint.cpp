@@ -180,22 +180,12 @@ ZStringList ZVyxConstraint::GetTypeFlags() const
 
 void ZVyxConstraint::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
-    AddAnimatableChannels(*this, mPropertyObject, takeNode);
+    AddAnimatableChannels(mPropertyObject, takeNode);
 }
 
 ZVyxProperty* ZVyxConstraint::CreatePropertyHandle(ZProperty* property)
 {
     return CreateManagerHandle(*this, property);
-}
-
-void AddAnimatableChannels(ZVyxTakeNodeContainer& container, ZObject* properties, ZVyxTakeNode* takeNode)
-{
-    if (!properties) return;
-    for (int i = 0; i < properties->GetPropertyCount(); ++i)
-    {
-        ZProperty* property = properties->GetProperty(i);
-        if (property && property->IsAnimatable()) container.AddPropertyChannel(property, takeNode);
-    }
 }
 
 void DestroyManagerHandles(ZVyxTakeNodeContainer& container)

@@ -29,11 +29,9 @@ class ZVyxConstraint;
 // IsValidConstraintType and GetConstraintPropertyClassId come with the scene root, whose registry
 // counts and fetches constraints by type.
 
-// What the scene objects of this library that keep a property object share: a channel in the
-// take for every animatable property of the object, in order; the destruction of the handles
-// the manager made for the container's properties (the manager refuses the ones it no longer
-// holds); a handle made by the container's manager.
-void AddAnimatableChannels(ZVyxTakeNodeContainer& container, ZObject* properties, ZVyxTakeNode* takeNode);
+// What the scene objects of this library that keep a property object share: the destruction of
+// the handles the manager made for the container's properties (the manager refuses the ones it
+// no longer holds); a handle made by the container's manager.
 void DestroyManagerHandles(ZVyxTakeNodeContainer& container);
 ZVyxProperty* CreateManagerHandle(const ZVyxTakeNodeContainer& container, ZProperty* property);
 

@@ -130,7 +130,7 @@ ZStringList ZVyxControlSetPlug::GetTypeFlags() const
 
 void ZVyxControlSetPlug::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
-    AddAnimatableChannels(*this, mProperties, takeNode);
+    AddAnimatableChannels(mProperties, takeNode);
 }
 
 ZVyxProperty* ZVyxControlSetPlug::CreatePropertyHandle(ZProperty* property)

@@ -525,21 +525,127 @@ ZFCurveNode* ZFCurveNode::FindOrCreate(const char* name, bool withCurve)
 {
     int index = FindIndex(name);
     ZFCurveNode* child = index >= 0 ? mChildren[index] : nullptr;
-    if (!child)
-    {
-        child = new ZFCurveNode(name, name, nullptr, KFCL_NOLAYER, 0);
-        if (!child || !child->mNameBlock || Add(child) < 0)
-        {
-            delete child;
-            return nullptr;
-        }
-    }
+    if (!child) return AddNew(name, withCurve);
     if (withCurve && !child->mFCurve)
     {
         ZFCurve* curve = ZFCurve::Create();
         if (curve) child->SetFCurve(curve);
     }
     return child;
+}
+
+ZFCurveNode* ZFCurveNode::AddNew(const char* name, bool withCurve)
+{
+    ZFCurveNode* child = new ZFCurveNode(name, name, nullptr, KFCL_NOLAYER, 0);
+    if (!child || !child->mNameBlock || Add(child) < 0)
+    {
+        delete child;
+        return nullptr;
+    }
+    if (withCurve)
+    {
+        ZFCurve* curve = ZFCurve::Create();
+        if (curve) child->SetFCurve(curve);
+    }
+    return child;
+}
+
+// ---------------------------------------------------------------- name index
+
+namespace
+{
+// Hash of the name with ASCII letters folded: names strcasecmp finds equal share it.
+uint32_t FoldedHash(const char* name)
+{
+    uint32_t h = 2166136261u;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
+        h = (h ^ static_cast<uint32_t>(PathElement::Fold(*c))) * 16777619u;
+    return h;
+}
+
+// A name the set answers for: one element, ASCII only, not one of the transform letters (which
+// also match by type) and short enough for the search to take.
+bool SetAnswers(const char* name)
+{
+    if ((name[0] == 'T' || name[0] == 'R' || name[0] == 'S') && name[1] == '\0') return false;
+    size_t length = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c, ++length)
+        if (*c == '/' || *c >= 0x80) return false;
+    return length < 1024;
+}
+} // namespace
+
+void ZFCurveNodeNameIndex::Gather()
+{
+    mSlots.Clear();
+    mCount = 0;
+    mSearchOnly = false;
+    for (int i = 0; mRoot && i < mRoot->GetCount(); ++i) Added(mRoot->Get(i));
+    mStamp = ZFCurveNode::GetStructureStamp();
+}
+
+void ZFCurveNodeNameIndex::Added(const ZFCurveNode* node)
+{
+    if (!node || mSearchOnly) return;
+    Insert(node);
+    for (int i = 0; i < node->GetCount(); ++i) Added(node->Get(i));
+    mStamp = ZFCurveNode::GetStructureStamp();
+}
+
+void ZFCurveNodeNameIndex::Insert(const ZFCurveNode* node)
+{
+    const char* name = node->GetName();
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
+        if (*c >= 0x80) mSearchOnly = true; // strcasecmp may fold it onto an ASCII letter
+    if (mSearchOnly) return;
+    if ((mCount + 1) * 2 > mSlots.GetCount()) Grow();
+    if (mSearchOnly) return;
+    const uint32_t mask = static_cast<uint32_t>(mSlots.GetCount() - 1);
+    for (uint32_t at = FoldedHash(name) & mask;; at = (at + 1) & mask)
+    {
+        const ZFCurveNode*& slot = mSlots[static_cast<int>(at)];
+        if (!slot)
+        {
+            slot = node;
+            ++mCount;
+            return;
+        }
+        if (std::strcmp(slot->GetName(), name) == 0) return;
+    }
+}
+
+void ZFCurveNodeNameIndex::Grow()
+{
+    ZDynamicArrayTemplate<const ZFCurveNode*> old{0};
+    old.Swap(mSlots);
+    const int size = old.GetCount() > 0 ? old.GetCount() * 2 : 64;
+    if (mSlots.SetCount(size) < 0)
+    {
+        mSearchOnly = true;
+        return;
+    }
+    for (int i = 0; i < size; ++i) mSlots[i] = nullptr;
+    mCount = 0;
+    for (const ZFCurveNode* node : old)
+        if (node) Insert(node);
+}
+
+bool ZFCurveNodeNameIndex::Finds(const char* name)
+{
+    if (!mRoot || !name) return false;
+    if (mStamp != ZFCurveNode::GetStructureStamp()) Gather();
+    if (mSearchOnly || !SetAnswers(name)) return mRoot->FindByPath(name) != nullptr;
+    if (mSlots.GetCount() == 0) return false;
+    const int first = PathElement::Fold(static_cast<unsigned char>(name[0]));
+    const uint32_t mask = static_cast<uint32_t>(mSlots.GetCount() - 1);
+    for (uint32_t at = FoldedHash(name) & mask;; at = (at + 1) & mask)
+    {
+        const ZFCurveNode* slot = mSlots[static_cast<int>(at)];
+        if (!slot) return false;
+        // The search's own test of a node's name.
+        const char* held = slot->GetName();
+        if (PathElement::MayMatch(static_cast<unsigned char>(held[0]), first) && strcasecmp(held, name) == 0) return true;
+    }
 }
 
 bool ZFCurveNode::GetTRSCurves(ZFCurve** t, ZFCurve** r, ZFCurve** s) const

@@ -217,6 +217,8 @@ public:
     ZFCurveNode* FindByPath(const char* path) const;
     ZFCurveNode* FindByDataTypeRecursive(const ZDataType* dataType) const;
     ZFCurveNode* FindOrCreate(const char* name, bool withCurve = false);
+    // FindOrCreate's new child, for a caller that knows none of that name is there.
+    ZFCurveNode* AddNew(const char* name, bool withCurve = false);
     bool GetTRSCurves(ZFCurve** t, ZFCurve** r, ZFCurve** s) const;
     void RemoveChild(ZFCurveNode* node);
 
@@ -642,5 +644,32 @@ void SetTimeWarpRegistry(vyxplugins_200602_ZBaselib::ZSortedKeyValueSet* registr
 vyxplugins_200602_ZBaselib::ZSortedKeyValueSet* GetTimeWarpRegistry();
 ZFCurveNode* FindTimeWarpById(int id);
 bool FindTimeWarpId(const ZFCurveNode* node, int& id);
+
+
+// Whether root->FindByPath(name) finds a node, answered from the tree's names gathered once: for
+// a caller that asks it of many names while adding channels under the root. Names the gathered
+// set cannot answer alone (paths, T/R/S, bytes whose folding depends on the locale) and any
+// change of structure since go to the search itself. A linked property renamed meanwhile is not
+// seen: the caller renames nothing while it asks.
+class ZFCurveNodeNameIndex
+{
+public:
+    explicit ZFCurveNodeNameIndex(const ZFCurveNode* root) : mRoot(root) { Gather(); }
+    bool Finds(const char* name);
+    // The caller added this node (and its subtree) under the root.
+    void Added(const ZFCurveNode* node);
+
+private:
+    void Gather();
+    void Insert(const ZFCurveNode* node);
+    void Grow();
+
+    const ZFCurveNode* mRoot;
+    // Open addressing by the hash of the name with ASCII letters folded; one node per name.
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<const ZFCurveNode*> mSlots{0};
+    int mCount = 0;
+    bool mSearchOnly = false;
+    uint64_t mStamp = 0;
+};
 
 } // namespace vyxplugins_200602_ZFCurve

@@ -85,11 +85,7 @@ ZStringList ZVyxDeformer::GetTypeFlags() const
 void ZVyxDeformer::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
     if (!mProperties) return;
-    for (int i = 0; i < mProperties->GetPropertyCount(); ++i)
-    {
-        ZProperty* property = mProperties->GetProperty(i);
-        if (property && property->IsAnimatable()) AddPropertyChannel(property, takeNode);
-    }
+    AddAnimatableChannels(mProperties, takeNode);
 }
 
 ZVyxProperty* ZVyxDeformer::CreatePropertyHandle(ZProperty* property)

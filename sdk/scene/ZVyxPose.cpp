@@ -46,11 +46,7 @@ void ZVyxPose::PrepareForDestroy()
 void ZVyxPose::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
     if (!mProperties) return;
-    for (int i = 0; i < mProperties->GetPropertyCount(); ++i)
-    {
-        ZProperty* property = mProperties->GetProperty(i);
-        if (property && property->IsAnimatable()) AddPropertyChannel(property, takeNode);
-    }
+    AddAnimatableChannels(mProperties, takeNode);
 }
 
 ZVyxProperty* ZVyxPose::CreatePropertyHandle(ZProperty* property)

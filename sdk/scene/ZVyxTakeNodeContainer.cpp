@@ -586,17 +586,35 @@ void ZVyxTakeNodeContainer::AddPropertyChannels(ZVyxProperty* handle)
 
 void ZVyxTakeNodeContainer::AddPropertyChannel(ZProperty* property, ZVyxTakeNode* takeNode)
 {
+    AddPropertyChannel(property, takeNode, nullptr);
+}
+
+void ZVyxTakeNodeContainer::AddAnimatableChannels(ZObject* properties, ZVyxTakeNode* takeNode)
+{
+    if (!properties) return;
+    ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
+    ZFCurveNodeNameIndex names(root);
+    for (int i = 0; i < properties->GetPropertyCount(); ++i)
+    {
+        ZProperty* property = properties->GetProperty(i);
+        if (property && property->IsAnimatable()) AddPropertyChannel(property, takeNode, root ? &names : nullptr);
+    }
+}
+
+void ZVyxTakeNodeContainer::AddPropertyChannel(ZProperty* property, ZVyxTakeNode* takeNode, ZFCurveNodeNameIndex* names)
+{
     ZFCurveNode* root = takeNode ? takeNode->GetCurveNode() : nullptr;
     if (!property || !root) return;
     const bool defaultTake = IsDefaultTakeName(takeNode->GetName());
     const char* name = property->GetName();
-    if (root->FindByPath(name)) return;
+    if (names ? names->Finds(name) : root->FindByPath(name) != nullptr) return;
+    // Nothing of that name anywhere in the tree, so none among the root's children either.
     ZDataType* type = property->GetDataType();
     const int n = type && type->GetComponentCount() <= 1 ? 1 : ComponentCount(property);
     ZFCurveNode* channel = nullptr;
     if (n > 1)
     {
-        channel = root->FindOrCreate(name, false);
+        channel = root->AddNew(name, false);
         if (!channel) return;
         for (int i = 0; i < n && i < 4; ++i)
         {
@@ -611,10 +629,11 @@ void ZVyxTakeNodeContainer::AddPropertyChannel(ZProperty* property, ZVyxTakeNode
     }
     else
     {
-        channel = root->FindOrCreate(name, true);
+        channel = root->AddNew(name, true);
         if (!channel) return;
         if (defaultTake) AddPropertyLink(property, 0, channel->GetFCurve());
     }
+    if (names) names->Added(channel);
     CopyPropertyValueToChannel(property, channel);
 }
 

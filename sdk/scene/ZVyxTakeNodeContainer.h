@@ -76,6 +76,9 @@ public:
     bool IsAnimatedInAnyTake(const char* name1, const char* name2, ZDataType* type);
 
     void AddPropertyChannel(ZProperty* property, ZVyxTakeNode* takeNode);
+    // AddPropertyChannel for each animatable property of the object in turn; the take's channel
+    // names are gathered once rather than searched for each property.
+    void AddAnimatableChannels(ZObject* properties, ZVyxTakeNode* takeNode);
     void UpdateChannelDefaults(ZVyxProperty* handle);
     void UpdateDefaultTakeChannels();
     // A handle for every property that has none. asBuilt: the handles of the object as built,
@@ -129,6 +132,8 @@ protected:
 
 private:
     void Report(const char* text);
+    // As above; names, when given, answers the search of the take's tree.
+    void AddPropertyChannel(ZProperty* property, ZVyxTakeNode* takeNode, vyxplugins_200602_ZFCurve::ZFCurveNodeNameIndex* names);
     ZVyxPropertyHandler* GetHandler() const;
     // Removes the links whose curve lies in the channel's tree.
     void RemovePropertyLinksIn(const ZFCurveNode* channel);

@@ -27,16 +27,6 @@ ZVyxTexture* AsTexture(ZVyxObject* object)
     return object && object->GetObjectType() == eVyxObjectTexture ? static_cast<ZVyxTexture*>(object) : nullptr;
 }
 
-// Adds a channel for each animatable property of the property object, in list order.
-void AddAnimatableChannels(ZVyxTakeNodeContainer* container, ZObject* properties, ZVyxTakeNode* takeNode)
-{
-    for (int i = 0; properties && i < properties->GetPropertyCount(); ++i)
-    {
-        ZProperty* property = properties->GetProperty(i);
-        if (property && property->IsAnimatable()) container->AddPropertyChannel(property, takeNode);
-    }
-}
-
 ZStringList OneFlag(const char* flag)
 {
     ZStringList flags;
@@ -181,7 +171,7 @@ ZStringList ZVyxVideo::GetTypeFlags() const
 
 void ZVyxVideo::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
-    AddAnimatableChannels(this, mProperties, takeNode);
+    AddAnimatableChannels(mProperties, takeNode);
 }
 
 ZVyxProperty* ZVyxVideo::CreatePropertyHandle(ZProperty* property)
@@ -271,7 +261,7 @@ ZStringList ZVyxGenericNode::GetTypeFlags() const
 
 void ZVyxGenericNode::InitTakeNodeChannels(ZVyxTakeNode* takeNode)
 {
-    AddAnimatableChannels(this, mProperties, takeNode);
+    AddAnimatableChannels(mProperties, takeNode);
 }
 
 ZVyxProperty* ZVyxGenericNode::CreatePropertyHandle(ZProperty* property)

@@ -156,6 +156,60 @@ TEST(ZFCurveNodeTree, FindByPathTakesTheFirstMatchInDepthFirstOrder)
     delete root;
 }
 
+// The name index answers as the search does, for names it holds, names it leaves to the search
+// (paths, the transform letters, bytes above ASCII) and names added or changed since.
+TEST(ZFCurveNodeTree, NameIndexFindsWhatTheSearchFinds)
+{
+    ZFCurveNode* root = ZFCurveNode::Create("Root", "Root");
+    root->Add(MakeTransform()); // Transform / Lcl Translation, Lcl Rotation, Lcl Scaling / X, Y, Z
+    ZFCurveNode* roll = ZFCurveNode::Create("Roll", "Roll");
+    roll->Add(ZFCurveNode::Create("Inner", "Inner"));
+    root->Add(roll);
+    root->Add(ZFCurveNode::Create("", ""));
+    root->Add(ZFCurveNode::Create("weight", "weight"));
+    root->Add(ZFCurveNode::Create("WEIGHT", "WEIGHT"));
+    struct Row
+    {
+        const char* name;
+        bool found;
+    };
+    const Row rows[] = {{"roll", true},        {"ROLL", true},       {"inner", true},   {"x", true},
+                        {"Z", true},           {"W", false},         {"T", true},       {"R", true},
+                        {"S", true},           {"t", false},         {"transform", true}, {"Root", false},
+                        {"Rol", false},        {"Rolls", false},     {"", true},        {"Weight", true},
+                        {"Roll/Inner", true},  {"Inner/Roll", false}, {"lcl scaling/y", true},
+                        {"\xC9t\xE9", false}};
+    {
+        ZFCurveNodeNameIndex index(root);
+        for (const Row& row : rows)
+        {
+            EXPECT_EQ(root->FindByPath(row.name) != nullptr, row.found) << row.name;
+            EXPECT_EQ(index.Finds(row.name), row.found) << row.name;
+        }
+        // Told of what it adds; finds what others add or destroy without being told.
+        index.Added(root->AddNew("Fresh", true));
+        EXPECT_TRUE(index.Finds("FRESH"));
+        EXPECT_NE(root->Get(root->GetCount() - 1)->GetFCurve(), nullptr);
+        root->Get(1)->Get(0)->Add(ZFCurveNode::Create("Pitch", "Pitch"));
+        EXPECT_TRUE(index.Finds("pitch"));
+        delete root->Get(root->GetCount() - 1);
+        EXPECT_FALSE(index.Finds("fresh"));
+    }
+    // A name above ASCII may fold onto a letter as the locale has it: the search answers.
+    root->Add(ZFCurveNode::Create("\xC9t\xE9", "\xC9t\xE9"));
+    ZFCurveNodeNameIndex index(root);
+    for (const Row& row : rows)
+        EXPECT_EQ(index.Finds(row.name), root->FindByPath(row.name) != nullptr) << row.name;
+    EXPECT_TRUE(index.Finds("\xC9t\xE9"));
+    delete root;
+    // An empty tree finds nothing, not even the empty name.
+    ZFCurveNode* empty = ZFCurveNode::Create("Root", "Root");
+    ZFCurveNodeNameIndex none(empty);
+    EXPECT_FALSE(none.Finds(""));
+    EXPECT_FALSE(none.Finds("Root"));
+    delete empty;
+}
+
 TEST(ZFCurveNodeTree, FindIndexIgnoresCaseAndTheLinkedPropertyNameWins)
 {
     ZFCurveNode* root = MakeTransform();

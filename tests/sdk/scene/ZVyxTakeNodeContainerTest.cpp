@@ -420,3 +420,70 @@ TEST_F(ZVyxTakeNodeContainerTest, LatePropertiesGetOneHandleEachAfterTheOthers)
         EXPECT_EQ(handler->GetPropertyCount(), int(before.size()) + 1);
     }
 }
+
+namespace
+{
+// Names of the tree depth first, "+" marking a node with a curve and its value.
+std::string DumpChannels(const ZFCurveNode* node, int depth = 0)
+{
+    std::string out;
+    for (int i = 0; i < node->GetCount(); ++i)
+    {
+        const ZFCurveNode* child = node->Get(i);
+        out.append(static_cast<size_t>(depth), ' ');
+        out += child->GetName();
+        if (child->GetFCurve())
+        {
+            out += '+';
+            out += std::to_string(child->GetFCurve()->GetValue());
+        }
+        out += '\n';
+        out += DumpChannels(child, depth + 1);
+    }
+    return out;
+}
+} // namespace
+
+// The channels made for an object's properties at once are those made one property at a time: a
+// name the take holds anywhere (a component, a case variant, a transform letter) gets none.
+TEST_F(ZVyxTakeNodeContainerTest, AnimatableChannelsAtOnceAreThoseMadeOneByOne)
+{
+    using namespace vyxplugins_200602_ZBaselib;
+    ZObject owner;
+    struct Row
+    {
+        const char* name;
+        int type;
+        bool animatable;
+    };
+    const Row rows[] = {{"Weight", ePropertyTypeDouble, true},  {"Offset", ePropertyTypeVector3D, true},
+                        {"weight", ePropertyTypeDouble, true},  {"y", ePropertyTypeDouble, true},
+                        {"Hidden", ePropertyTypeDouble, false}, {"T", ePropertyTypeDouble, true},
+                        {"Offset/Z", ePropertyTypeDouble, true}, {"Tint", ePropertyTypeColorRGB, true},
+                        {"Spin", ePropertyTypeDouble, true}};
+    for (const Row& row : rows)
+        ASSERT_NE(owner.CreateProperty(row.name, row.type, nullptr, row.animatable, true, nullptr, false), nullptr) << row.name;
+    owner.FindProperty("Weight")->SetValueAsDouble(2.5);
+    owner.FindProperty("Spin")->SetValueAsDouble(-4.0);
+
+    ZVyxNode* other = mManager->CreateNode("Leg");
+    ZVyxTakeNode* atOnce = mNode->GetDefaultTakeNode();
+    ZVyxTakeNode* oneByOne = other->GetDefaultTakeNode();
+    const int links = mNode->GetPropertyLinkCount();
+    ASSERT_EQ(other->GetPropertyLinkCount(), links);
+    mNode->AddAnimatableChannels(&owner, atOnce);
+    for (int i = 0; i < owner.GetPropertyCount(); ++i)
+        if (owner.GetProperty(i)->IsAnimatable()) other->AddPropertyChannel(owner.GetProperty(i), oneByOne);
+
+    const std::string made = DumpChannels(atOnce->GetCurveNode());
+    EXPECT_EQ(made, DumpChannels(oneByOne->GetCurveNode()));
+    EXPECT_EQ(mNode->GetPropertyLinkCount(), other->GetPropertyLinkCount());
+    // Weight (its value), Offset with three components, Tint with three, Spin: 8 links.
+    EXPECT_EQ(mNode->GetPropertyLinkCount(), links + 8);
+    EXPECT_NE(made.find("\nWeight+2.5"), std::string::npos) << made;
+    EXPECT_NE(made.find("\nSpin+-4"), std::string::npos) << made;
+    EXPECT_EQ(made.find("weight"), std::string::npos) << made;
+    EXPECT_EQ(made.find("Hidden"), std::string::npos) << made;
+    EXPECT_EQ(made.find("\ny"), std::string::npos) << made;
+    mManager->DestroyNode(other, true);
+}

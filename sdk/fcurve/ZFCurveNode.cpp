@@ -34,6 +34,9 @@ bool IsOneOf(const ZDataType* type, const char* const* names, int count)
     return false;
 }
 
+// The longest path element a search takes, terminator included: a longer one finds nothing.
+constexpr size_t kPathElementRoom = 1024;
+
 // One element of a path, looked at once per search rather than once per node: the effective
 // name ignoring case, or for "T", "R" and "S" the local transform type of that letter.
 struct PathElement
@@ -495,7 +498,7 @@ ZFCurveNode* ZFCurveNode::FindByPath(const char* path) const
     if (!path) return nullptr;
     const ZFCurveNode* current = this;
     const char* element = path;
-    char buffer[1024];
+    char buffer[kPathElementRoom];
     for (;;)
     {
         const char* slash = std::strchr(element, '/');
@@ -571,7 +574,7 @@ bool SetAnswers(const char* name)
     size_t length = 0;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c, ++length)
         if (*c == '/' || *c >= 0x80) return false;
-    return length < 1024;
+    return length < kPathElementRoom;
 }
 } // namespace
 

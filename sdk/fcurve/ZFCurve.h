@@ -289,6 +289,11 @@ public:
     // it. Where curves' segments share their key times (as exporters key them), where the time
     // lies in the segment is worked out once for all of them.
     static void EvaluateEach(const ZFCurve* const* curves, int count, ZTime time, int* hints, double* values);
+    // The same for count groups of three curves (a vector's x, y and z): curve i of group g
+    // evaluated with hints[g][i] into values[g][i], so that each group's values and hints stay in
+    // the vector and the hints they belong with.
+    static void EvaluateTriples(ZFCurve* const (*curves)[3], int count, ZTime time, int* const* hints,
+                                double* const* values);
     // Asks the processor for the fields EvaluateEach reads of the curve before its keys (with
     // kept, those of a kept segment too), so that they arrive while other work goes on. Reads and
     // changes nothing.

@@ -702,75 +702,99 @@ struct KeyPlace
     }
     const ZFCurveKey* In(ZFCurveKey* const* blocks) const { return blocks[mBlock] + mSlot; }
 };
+
+// What the curves of one batch share: the time, and where it lies in the segment placed last
+// of each kind. A kept segment's length is positive and a linear segment's last key lies
+// after its first: neither matches the unset spans.
+struct BatchShared
+{
+    explicit BatchShared(ZTime time) : mTime(time), mT(Ticks(time))
+    {
+        mLinear.mStart = INT64_MAX;
+        mLinear.mSpan = static_cast<uint64_t>(INT64_MIN);
+    }
+    ZTime mTime;
+    int64_t mT;
+    PlacedSegment mCubic, mLinear;
+    KeyPlace mLast, mAt;
+};
 } // namespace
 
-// EvaluateEach, compiled once for each processor kind.
+// EvaluateEach and EvaluateTriples, compiled once for each processor kind.
 struct ZFCurveBatch
 {
+    // One curve of the batch: value as c.Evaluate(time, &hint) gives it.
+    template <bool Wide>
+    [[gnu::always_inline]] static void One(BatchShared& s, const ZFCurve& c, int& hint, double& value)
+    {
+        const int64_t t = s.mT;
+        const int g = hint;
+        const int n = c.mKeyCount;
+        int64_t tg;
+        // The kept cubic segment, as Evaluate takes it first.
+        if (g == c.mFastSegment && n == c.mFast.mKeyCount)
+        {
+            if (__builtin_expect(c.mFast.mSideBySide, true) ? FastSegmentHolds<true, Wide>(c.mFast, c.mBlocks, t, tg)
+                                                             : FastSegmentHolds<false, Wide>(c.mFast, c.mBlocks, t, tg))
+            {
+                PlacedSegment& cubic = s.mCubic;
+                const double seconds = c.mFast.mSeconds;
+                const uint64_t span = std::bit_cast<uint64_t>(seconds);
+                if (!cubic.Holds(g, tg, span))
+                {
+                    cubic.Set(g, tg, span);
+                    cubic.mInside = FastSegmentPosition(g, tg, seconds, t, cubic.mU);
+                }
+                if (cubic.mInside)
+                {
+                    value = Bezier4(c.mFast.mP, cubic.mU);
+                    return;
+                }
+            }
+        }
+        // Strictly inside the hinted linear segment: the hinted path's value, which keeps the hint.
+        else if (n >= 2 && g >= 0 && g < n - 1 && t >= Ticks(c.mBlocks[0]->mTime) &&
+                 t <= Ticks(s.mLast.Of(n - 1).In(c.mBlocks)->mTime))
+        {
+            const ZFCurveKey* kg = s.mAt.Of(g).In(c.mBlocks);
+            const ZFCurveKey* kh = KeyNear(c.mBlocks, kg, g, s.mAt.mSlot, 1);
+            tg = Ticks(kg->mTime);
+            const int64_t th = Ticks(kh->mTime);
+            if (t > tg && t < th && kg->GetInterpolation() == KFCURVE_INTERPOLATION_LINEAR)
+            {
+                PlacedSegment& linear = s.mLinear;
+                if (!linear.Holds(g, tg, static_cast<uint64_t>(th)))
+                {
+                    linear.Set(g, tg, static_cast<uint64_t>(th));
+                    double x;
+                    linear.mInside = SegmentPosition(g, SecondsForward(tg, t), SecondsForward(tg, th), x, linear.mU);
+                }
+                if (linear.mInside)
+                {
+                    value = LinearValue(*kg, *kh, linear.mU);
+                    return;
+                }
+            }
+        }
+        value = c.Evaluate(s.mTime, &hint);
+    }
+
     template <bool Wide>
     [[gnu::always_inline]] static void Each(const ZFCurve* const* curves, int count, ZTime time, int* hints,
                                             double* values)
     {
-        const int64_t t = Ticks(time);
-        // A kept segment's length is positive and a linear segment's last key lies after its first:
-        // neither matches the unset spans.
-        PlacedSegment cubic, linear;
-        linear.mStart = INT64_MAX;
-        linear.mSpan = static_cast<uint64_t>(INT64_MIN);
-        KeyPlace last, at;
-        for (int i = 0; i < count; ++i)
-        {
-            const ZFCurve& c = *curves[i];
-            const int g = hints[i];
-            const int n = c.mKeyCount;
-            int64_t tg;
-            // The kept cubic segment, as Evaluate takes it first.
-            if (g == c.mFastSegment && n == c.mFast.mKeyCount)
-            {
-                if (__builtin_expect(c.mFast.mSideBySide, true)
-                        ? FastSegmentHolds<true, Wide>(c.mFast, c.mBlocks, t, tg)
-                        : FastSegmentHolds<false, Wide>(c.mFast, c.mBlocks, t, tg))
-                {
-                    const double seconds = c.mFast.mSeconds;
-                    const uint64_t span = std::bit_cast<uint64_t>(seconds);
-                    if (!cubic.Holds(g, tg, span))
-                    {
-                        cubic.Set(g, tg, span);
-                        cubic.mInside = FastSegmentPosition(g, tg, seconds, t, cubic.mU);
-                    }
-                    if (cubic.mInside)
-                    {
-                        values[i] = Bezier4(c.mFast.mP, cubic.mU);
-                        continue;
-                    }
-                }
-            }
-            // Strictly inside the hinted linear segment: the hinted path's value, which keeps the hint.
-            else if (n >= 2 && g >= 0 && g < n - 1 && t >= Ticks(c.mBlocks[0]->mTime) &&
-                     t <= Ticks(last.Of(n - 1).In(c.mBlocks)->mTime))
-            {
-                const ZFCurveKey* kg = at.Of(g).In(c.mBlocks);
-                const ZFCurveKey* kh = KeyNear(c.mBlocks, kg, g, at.mSlot, 1);
-                tg = Ticks(kg->mTime);
-                const int64_t th = Ticks(kh->mTime);
-                if (t > tg && t < th && kg->GetInterpolation() == KFCURVE_INTERPOLATION_LINEAR)
-                {
-                    if (!linear.Holds(g, tg, static_cast<uint64_t>(th)))
-                    {
-                        linear.Set(g, tg, static_cast<uint64_t>(th));
-                        double x;
-                        linear.mInside =
-                            SegmentPosition(g, SecondsForward(tg, t), SecondsForward(tg, th), x, linear.mU);
-                    }
-                    if (linear.mInside)
-                    {
-                        values[i] = LinearValue(*kg, *kh, linear.mU);
-                        continue;
-                    }
-                }
-            }
-            values[i] = c.Evaluate(time, &hints[i]);
-        }
+        BatchShared s(time);
+        for (int i = 0; i < count; ++i) One<Wide>(s, *curves[i], hints[i], values[i]);
+    }
+
+    template <bool Wide>
+    [[gnu::always_inline]] static void Triples(ZFCurve* const (*curves)[3], int count, ZTime time, int* const* hints,
+                                               double* const* values)
+    {
+        BatchShared s(time);
+        for (int g = 0; g < count; ++g)
+#pragma GCC unroll 3
+            for (int i = 0; i < 3; ++i) One<Wide>(s, *curves[g][i], hints[g][i], values[g][i]);
     }
 
 #if VYX_WIDE_REGISTERS
@@ -781,6 +805,11 @@ struct ZFCurveBatch
     {
         Each<true>(curves, count, time, hints, values);
     }
+    [[gnu::target("avx2")]] static void TriplesWide(ZFCurve* const (*curves)[3], int count, ZTime time,
+                                                    int* const* hints, double* const* values)
+    {
+        Triples<true>(curves, count, time, hints, values);
+    }
 #endif
 };
 
@@ -790,6 +819,16 @@ void ZFCurve::EvaluateEach(const ZFCurve* const* curves, int count, ZTime time, 
     if (vyxplugins_200602_ZBaselib::UseWideRegisters()) return ZFCurveBatch::EachWide(curves, count, time, hints, values);
 #endif
     ZFCurveBatch::Each<false>(curves, count, time, hints, values);
+}
+
+void ZFCurve::EvaluateTriples(ZFCurve* const (*curves)[3], int count, ZTime time, int* const* hints,
+                              double* const* values)
+{
+#if VYX_WIDE_REGISTERS
+    if (vyxplugins_200602_ZBaselib::UseWideRegisters())
+        return ZFCurveBatch::TriplesWide(curves, count, time, hints, values);
+#endif
+    ZFCurveBatch::Triples<false>(curves, count, time, hints, values);
 }
 
 double ZFCurve::EvaluateOutsideKeys(ZTime time, int* lastIndex) const

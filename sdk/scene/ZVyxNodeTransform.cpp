@@ -400,31 +400,22 @@ void FindChannel(ZVyxChannelCache& cache, ZFCurveNode* root, int channel)
         (entries[0].mValid && entries[0].mTime == time) || (entries[1].mValid && entries[1].mTime == time) ||
         (entries[2].mValid && entries[2].mTime == time))
         return false;
-    // The nine as one batch: the curves of a node's channels are mostly keyed at the same times.
-    const ZFCurve* curves[9];
-    int hints[9];
-    double values[9];
+    // The nine as one batch (the curves of a node's channels are mostly keyed at the same times),
+    // straight into the entries' values, with their hints.
+    int* hints[3];
+    double* values[3];
 #pragma GCC unroll 3
     for (int channel = 0; channel < 3; ++channel)
-#pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i)
-        {
-            curves[3 * channel + i] = cache.mDirectCurves[channel][i];
-            hints[3 * channel + i] = entries[channel].mHints[i];
-        }
-    ZFCurve::EvaluateEach(curves, 9, time, hints, values);
+    {
+        hints[channel] = entries[channel].mHints;
+        values[channel] = entries[channel].mValue.GetData();
+    }
+    ZFCurve::EvaluateTriples(cache.mDirectCurves, 3, time, hints, values);
 #pragma GCC unroll 3
     for (int channel = 0; channel < 3; ++channel)
     {
         ZVyxLocalCacheEntry& entry = entries[channel];
-        double* value = entry.mValue.GetData();
-#pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i)
-        {
-            value[i] = values[3 * channel + i];
-            entry.mHints[i] = hints[3 * channel + i];
-        }
-        value[3] = 1.0;
+        values[channel][3] = 1.0;
         entry.mTime = time;
         entry.mValid = true;
         entry.mLimitedValid = false;

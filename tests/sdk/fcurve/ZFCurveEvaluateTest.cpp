@@ -966,7 +966,7 @@ void EvaluateEachMatchesEvaluate()
 {
     constexpr int kShared = 6, kCurves = kShared + 10 + 1;
     std::mt19937 rng(44);
-    ZFCurve own[kCurves], twins[kCurves];
+    ZFCurve own[kCurves], twins[kCurves], grouped[kCurves];
     for (int i = 0; i < kCurves; ++i)
     {
         if (i < kShared) // keys at the same times, of the kinds a node's channels get
@@ -984,6 +984,7 @@ void EvaluateEachMatchesEvaluate()
                 own[i].KeyAdd(TicksTime(ticks), k);
             }
         twins[i].CopyFrom(own[i]);
+        grouped[i].CopyFrom(own[i]);
     }
     // The batch: every curve, the first of the shared ones once more, the widest one last.
     const ZFCurve* batch[kCurves + 1];
@@ -995,6 +996,23 @@ void EvaluateEachMatchesEvaluate()
     twinBatch[kCurves - 1] = &twins[0];
     int hints[kCurves + 1] = {}, twinHints[kCurves + 1] = {};
     double values[kCurves + 1], expect[kCurves + 1];
+    // The same batch as triples, each group's hints and values in an array of four whose last
+    // slot no evaluation may touch.
+    static_assert((kCurves + 1) % 3 == 0);
+    constexpr int kTriples = (kCurves + 1) / 3;
+    ZFCurve* triples[kTriples][3];
+    int tripleHints[kTriples][4] = {};
+    double tripleValues[kTriples][4];
+    int* hintRows[kTriples];
+    double* valueRows[kTriples];
+    for (int g = 0; g < kTriples; ++g)
+    {
+        for (int i = 0; i < 3; ++i) triples[g][i] = &grouped[batch[3 * g + i] - own];
+        tripleHints[g][3] = -7;
+        tripleValues[g][3] = -7.5;
+        hintRows[g] = tripleHints[g];
+        valueRows[g] = tripleValues[g];
+    }
     int64_t t = -kSecond;
     for (int step = 0; step < 900; ++step)
     {
@@ -1011,12 +1029,14 @@ void EvaluateEachMatchesEvaluate()
         {
             const int i = std::uniform_int_distribution<int>(0, kCurves - 2)(rng);
             const int at = std::clamp(hints[i], 0, own[i].KeyGetCount() - 1);
-            std::mt19937 same = rng;
+            std::mt19937 same = rng, third = rng;
             RandomEdit(rng, own[i], at);
             RandomEdit(same, twins[i], at);
+            RandomEdit(third, grouped[i], at);
         }
         const ZTime time = step % 50 == 49 ? TicksTime(INT64_MAX - 3) : TicksTime(t);
         ZFCurve::EvaluateEach(batch, kCurves + 1, time, hints, values);
+        ZFCurve::EvaluateTriples(triples, kTriples, time, hintRows, valueRows);
         for (int i = 0; i <= kCurves; ++i) expect[i] = twinBatch[i]->Evaluate(time, &twinHints[i]);
         for (int i = 0; i <= kCurves; ++i)
         {
@@ -1024,14 +1044,21 @@ void EvaluateEachMatchesEvaluate()
                         (values[i] != values[i] && expect[i] != expect[i]))
                 << "step " << step << ", curve " << i << ": " << values[i] << " " << expect[i];
             ASSERT_EQ(hints[i], twinHints[i]) << "step " << step << ", curve " << i;
+            const double triple = tripleValues[i / 3][i % 3];
+            ASSERT_TRUE(std::memcmp(&triple, &expect[i], sizeof triple) == 0 ||
+                        (triple != triple && expect[i] != expect[i]))
+                << "step " << step << ", curve " << i << " as a triple: " << triple << " " << expect[i];
+            ASSERT_EQ(tripleHints[i / 3][i % 3], twinHints[i]) << "step " << step << ", curve " << i;
         }
+        for (int g = 0; g < kTriples; ++g)
+            ASSERT_TRUE(tripleHints[g][3] == -7 && tripleValues[g][3] == -7.5) << "step " << step << ", triple " << g;
     }
     SetTcbLeftEqualsRight(false);
 }
 } // namespace
 
-// A batch of curves at one time gives, curve by curve, the bits and hints of Evaluate called on
-// each in turn (on twin copies): curves sharing their key times (cubic, linear, mixed kinds) or
+// A batch of curves at one time, flat or as triples, gives, curve by curve, the bits and hints of
+// Evaluate called on each in turn (on twin copies): curves sharing their key times (cubic, linear, mixed kinds) or
 // not, one curve twice, the widest tick spans, time moving every way and also outside the keys,
 // and keys changed between batches; in either register width.
 TEST(ZFCurveEvaluateTest, EvaluateEachGivesWhatEachEvaluateGives)

@@ -77,7 +77,10 @@ int ChainCurves(ZVyxNode* leaf, ZFCurve** curves, int room)
 
 // One pass of the chain over all frames, in seconds: the leaf's global transform at each frame,
 // then every node's, as exporters ask for them (answered from the caches).
-double ChainPassSeconds(ZVyxNode* leaf, int frames, double& sum)
+// The passes start on a cache line of their own (and are not inlined into the benchmark), so
+// that code moving elsewhere in the binary does not move their loops across line boundaries:
+// the ratios compare the work, not where the loops happened to be placed.
+[[gnu::noinline, gnu::aligned(64)]] double ChainPassSeconds(ZVyxNode* leaf, int frames, double& sum)
 {
     const benchlimit::Clock::time_point start = benchlimit::Clock::now();
     for (ZVyxNode* n = leaf; n; n = n->GetParent()) n->SetCurrentTakeNode(0);
@@ -95,7 +98,8 @@ double ChainPassSeconds(ZVyxNode* leaf, int frames, double& sum)
 // withEuler: also the sine and cosine of each rotation value, as every node's rotation matrix
 // takes them (curves 3 to 5 of each node's nine), which no node evaluation can do without.
 template <bool withEuler>
-double CurvesPassSeconds(ZFCurve* const* curves, int* hints, int count, int frames, double& sum)
+[[gnu::noinline, gnu::aligned(64)]] double CurvesPassSeconds(ZFCurve* const* curves, int* hints, int count, int frames,
+                                                            double& sum)
 {
     const benchlimit::Clock::time_point start = benchlimit::Clock::now();
     for (int f = 0; f < frames; ++f)

@@ -50,10 +50,12 @@ template <class Visit> SceneCounts ReadSceneInput(scenefuzz::ReusedScene& kept, 
     SceneCounts counts;
     ZVyxScene* scene = kept.Get();
     if (!scene) return counts;
+    bool opened = false;
     {
         IVyxObject file;
         if (file.FileOpen(data, size, false, false, nullptr))
         {
+            opened = true;
             ZStreamOptionsVyx options;
             if (file.GetFileVersion() < 6000)
             {
@@ -69,7 +71,8 @@ template <class Visit> SceneCounts ReadSceneInput(scenefuzz::ReusedScene& kept, 
             visit(scene);
         }
     }
-    kept.Reset();
+    // An input that does not open reaches no reader: the scene is as the last reset left it.
+    if (opened) kept.Reset();
     if (const char* kind = kept.KindNotAsMade())
     {
         fprintf(stderr, "The read left the manager with more or fewer %s than a new scene\n", kind);

@@ -211,6 +211,46 @@ TEST(SceneFuzzInputs, InputsReadIntoTheKeptSceneAsIntoANewOne)
     }
 }
 
+// An input that does not open skips the reset: after a whole read, each such input shows nothing
+// to the visit, and leaves the scene writing as a new one and the manager as made.
+TEST(SceneFuzzInputs, InputsThatDoNotOpenLeaveTheKeptSceneAsTheLastResetDid)
+{
+    const vyxtest::FixedFormatClock clock;
+    const vyxtest::CharacterClassesGuard classes;
+    const std::vector<FuzzInput> inputs = SceneFuzzInputs();
+    const auto seed = std::find_if(inputs.begin(), inputs.end(), [](const FuzzInput& in) { return in.seed; });
+    ASSERT_NE(seed, inputs.end());
+    scenefuzz::ReusedScene own;
+    ASSERT_NE(own.Get(), nullptr);
+    const std::string empty = WrittenText(own.Get(), own.GetManager());
+    const std::vector<uint8_t> head(seed->bytes.begin(), seed->bytes.begin() + std::min<size_t>(seed->bytes.size(), 12));
+    const std::vector<uint8_t> noise(64, 0xFF);
+    const struct
+    {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        size_t size;
+    } rows[] = {{"no bytes", noise, 0}, {"a seed's first 12 bytes", head, head.size()}, {"64 bytes of 0xFF", noise, noise.size()}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const uint8_t* data = row.bytes.data();
+        const size_t size = row.size;
+        {
+            IVyxObject file;
+            ASSERT_FALSE(file.FileOpen(data, size, false, false, nullptr)); // else the row shows nothing
+        }
+        ASSERT_TRUE(vyxfuzz::ReadSceneInput(own, seed->bytes.data(), seed->bytes.size(), [](ZVyxScene*) {}).read);
+        bool visited = false;
+        const vyxfuzz::SceneCounts counts = vyxfuzz::ReadSceneInput(own, data, size, [&](ZVyxScene*) { visited = true; });
+        EXPECT_FALSE(visited);
+        EXPECT_FALSE(counts.read);
+        EXPECT_EQ(counts.nodes, 0);
+        EXPECT_TRUE(own.IsAsMade());
+        EXPECT_EQ(FirstDifference(WrittenText(own.Get(), own.GetManager()), empty), "");
+    }
+}
+
 // The producer cameras' values and curve defaults, changed through their setters, are what a new
 // scene has once the scene is cleared: the kept scene of the fuzzer depends on it.
 TEST(SceneClear, ProducerCamerasChangedThroughTheirSettersWriteAsNew)

@@ -64,7 +64,7 @@ ZFCurve::ZFCurve()
       mBlocks(nullptr), mLastSlab(nullptr), mKeyCount(0), mKeyCapacity(0), mLastBlock(-1),
       mPreExtrapolation(KFCURVE_EXTRAPOLATION_CONST), mPreExtrapolationCount(0),
       mPostExtrapolation(KFCURVE_EXTRAPOLATION_CONST), mPostExtrapolationCount(0), mTag(0), mLastKeyHint(0),
-      mCacheTime(KTIME_INFINITE), mCacheValue(0.0f), mCallbacks(4)
+      mCacheTime(KTIME_INFINITE), mCacheValue(0.0f), mMoreCallbacks(4)
 {
     mColor[0] = mColor[1] = mColor[2] = 1.0f;
 }
@@ -72,12 +72,12 @@ ZFCurve::ZFCurve()
 ZFCurve::~ZFCurve()
 {
     // A curve with no key storage that nobody listens to has nothing to free and no one to tell.
-    if (!mBlocks && mCallbacks.GetCount() == 0) return;
+    if (!mBlocks && CallbackCount() == 0) return;
     KeyClear();
     mCallbackEnabled = true;
     mEventEnabled = true;
     CallbackAddEvent(KFCURVEEVENT_DESTROY, -1);
-    mCallbacks.Clear();
+    CallbackClear();
 }
 
 // The hooks promise malloc's alignment and no more.
@@ -355,17 +355,43 @@ void ZFCurve::KeyBulkEnd(int count)
 
 void ZFCurve::CallbackRegister(ZFCurveCallback callback, void* userData)
 {
-    mCallbacks.Add(CallbackEntry{callback, userData});
+    if (CallbackCount() == 0)
+    {
+        mFirstCallback = CallbackEntry{callback, userData};
+        mHasFirstCallback = true;
+    }
+    else
+        mMoreCallbacks.Add(CallbackEntry{callback, userData});
+}
+
+void ZFCurve::CallbackRemoveAt(int index)
+{
+    if (!mHasFirstCallback || index > 0)
+    {
+        mMoreCallbacks.RemoveAt(index - (mHasFirstCallback ? 1 : 0));
+        return;
+    }
+    // The next in order takes the first place.
+    mHasFirstCallback = mMoreCallbacks.GetCount() > 0;
+    mFirstCallback = mHasFirstCallback ? mMoreCallbacks.GetAt(0) : CallbackEntry{};
+    if (mHasFirstCallback) mMoreCallbacks.RemoveAt(0);
+}
+
+void ZFCurve::CallbackClear()
+{
+    mHasFirstCallback = false;
+    mFirstCallback = CallbackEntry{};
+    mMoreCallbacks.Clear();
 }
 
 void ZFCurve::CallbackUnregister(ZFCurveCallback callback, void* userData)
 {
-    for (int i = mCallbacks.GetCount() - 1; i >= 0; --i)
+    for (int i = CallbackCount() - 1; i >= 0; --i)
     {
-        const CallbackEntry entry = mCallbacks.GetAt(i);
+        const CallbackEntry entry = CallbackAt(i);
         if (entry.mCallback == callback && entry.mData == userData)
         {
-            mCallbacks.RemoveAt(i);
+            CallbackRemoveAt(i);
             return;
         }
     }
@@ -380,9 +406,9 @@ void ZFCurve::CallbackEnable(bool enable)
         ZFCurveEvent event = mPendingEvent;
         mPendingEvent.Clear();
         // A callback may unregister itself: re-read the count each time.
-        for (int i = 0; i < mCallbacks.GetCount(); ++i)
+        for (int i = 0; i < CallbackCount(); ++i)
         {
-            const CallbackEntry entry = mCallbacks.GetAt(i);
+            const CallbackEntry entry = CallbackAt(i);
             entry.mCallback(this, &event, entry.mData);
         }
     }
@@ -401,9 +427,9 @@ int ZFCurve::CallbackAddEvent(int eventBits, int keyIndex)
     {
         ZFCurveEvent event = mPendingEvent;
         mPendingEvent.Clear();
-        for (int i = 0; i < mCallbacks.GetCount(); ++i)
+        for (int i = 0; i < CallbackCount(); ++i)
         {
-            const CallbackEntry entry = mCallbacks.GetAt(i);
+            const CallbackEntry entry = CallbackAt(i);
             entry.mCallback(this, &event, entry.mData);
         }
     }

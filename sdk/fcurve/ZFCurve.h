@@ -550,14 +550,23 @@ private:
     };
     mutable SegmentCache mSegmentCache;
     ZFCurveEvent mPendingEvent;
-    // The callbacks with their data, in the order registered: one array, as most curves have one
-    // callback (a property link) or none.
+    // The callbacks with their data, in the order registered: the first in the curve itself, as
+    // most curves have one (a property link) or none, any more in an array.
     struct CallbackEntry
     {
         ZFCurveCallback mCallback;
         void* mData;
     };
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<CallbackEntry> mCallbacks;
+    int CallbackCount() const { return (mHasFirstCallback ? 1 : 0) + mMoreCallbacks.GetCount(); }
+    CallbackEntry CallbackAt(int index) const
+    {
+        return mHasFirstCallback && index == 0 ? mFirstCallback : mMoreCallbacks.GetAt(index - (mHasFirstCallback ? 1 : 0));
+    }
+    void CallbackRemoveAt(int index);
+    void CallbackClear();
+    bool mHasFirstCallback = false;
+    CallbackEntry mFirstCallback{};
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<CallbackEntry> mMoreCallbacks;
 };
 
 } // namespace vyxplugins_200602_ZFCurve

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 using namespace fctest;
@@ -373,6 +374,57 @@ TEST(ZFCurveEventsTest, DisabledEventsLeaveTheCounterAlone)
     c.SetValue(2.0f);
     EXPECT_EQ(c.GetChangeCount(), now);
     EXPECT_EQ(c.GetPendingEvents().mEventCount, 0);
+}
+
+// Callbacks run in the order registered, whichever place one is unregistered from (the first
+// lives in the curve itself, the others in an array), and go on running as they are registered
+// after the curve had none left.
+TEST(ZFCurveEventsTest, CallbacksRunInTheOrderRegisteredThroughRemovals)
+{
+    struct Listener
+    {
+        std::string* heard;
+        char id;
+        static void Callback(ZFCurve*, ZFCurveEvent*, void* data)
+        {
+            auto* self = static_cast<Listener*>(data);
+            *self->heard += self->id;
+        }
+    };
+    std::string heard;
+    Listener a{&heard, 'a'}, b{&heard, 'b'}, c{&heard, 'c'}, d{&heard, 'd'};
+    ZFCurve curve;
+    const auto registerOne = [&](Listener& l) { curve.CallbackRegister(&Listener::Callback, &l); };
+    const auto leave = [&](Listener& l) { curve.CallbackUnregister(&Listener::Callback, &l); };
+    const auto heardNow = [&] {
+        heard.clear();
+        curve.SetValue(curve.GetValue() + 1.0f);
+        return heard;
+    };
+    EXPECT_EQ(heardNow(), "");
+    registerOne(a);
+    registerOne(b);
+    registerOne(c);
+    EXPECT_EQ(heardNow(), "abc");
+    leave(a); // the first: the next takes its place
+    EXPECT_EQ(heardNow(), "bc");
+    registerOne(d);
+    registerOne(a);
+    EXPECT_EQ(heardNow(), "bcda");
+    leave(d); // from the middle
+    EXPECT_EQ(heardNow(), "bca");
+    leave(a); // the last
+    EXPECT_EQ(heardNow(), "bc");
+    leave(d); // not registered: nothing changes
+    EXPECT_EQ(heardNow(), "bc");
+    leave(b);
+    leave(c);
+    EXPECT_EQ(heardNow(), "");
+    registerOne(c);
+    registerOne(c); // twice: heard twice, and one unregistering leaves one
+    EXPECT_EQ(heardNow(), "cc");
+    leave(c);
+    EXPECT_EQ(heardNow(), "c");
 }
 
 TEST(ZFCurveEventsTest, DestructionIsAnnounced)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace vyxplugins_200602
@@ -606,11 +607,26 @@ double WriteCharacterPropertyValue(const ZCharacterPropertyDeclaration& property
 
 bool GetCharacterLinkPropertyName(int nodeId, vyxplugins_200602_ZBaselib::ZString& name)
 {
-    const char* nodeName = nullptr;
-    if (!GetCharacterNodeNameFromNodeId(nodeId, nodeName)) return false;
-    name = nodeName;
-    name += "Link";
-    return true;
+    const char* text = GetCharacterLinkPropertyName(nodeId);
+    if (text) name = text;
+    return text != nullptr;
+}
+
+const char* GetCharacterLinkPropertyName(int nodeId)
+{
+    // Never destroyed: properties alive at exit still point at it.
+    static const std::array<std::string, kCharacterNodeIdCount>* const names = [] {
+        auto* made = new std::array<std::string, kCharacterNodeIdCount>();
+        for (int id = 0; id < kCharacterNodeIdCount; ++id)
+        {
+            const char* nodeName = nullptr;
+            if (GetCharacterNodeNameFromNodeId(id, nodeName) && nodeName) (*made)[size_t(id)] = std::string(nodeName) + "Link";
+        }
+        return made;
+    }();
+    return nodeId >= 0 && nodeId < kCharacterNodeIdCount && !(*names)[size_t(nodeId)].empty()
+               ? (*names)[size_t(nodeId)].c_str()
+               : nullptr;
 }
 
 const ZCharacterInputList* GetCharacterInputList(int index)

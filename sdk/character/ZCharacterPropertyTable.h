@@ -78,6 +78,9 @@ double WriteCharacterPropertyValue(const ZCharacterPropertyDeclaration& property
 // "%sLink" with the node's name, for the node ids that have one (Reference too); false and the
 // name untouched for the others.
 bool GetCharacterLinkPropertyName(int nodeId, vyxplugins_200602_ZBaselib::ZString& name);
+// The same text, made once for the process (every character's link properties point at it);
+// null for a node id without a name.
+const char* GetCharacterLinkPropertyName(int nodeId);
 
 // The object lists for the character's input and output, in registration order.
 constexpr uint32_t kCharacterListSourceSide = 0x1;

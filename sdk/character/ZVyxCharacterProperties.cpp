@@ -195,11 +195,10 @@ void ZVyxCharacterProperties::CreateLinkProperties()
     {
         ZVyxCharacterLink* link = mCharacter->GetLinkRecord(id);
         link->mPropertyLink = nullptr;
-        ZString name;
-        if (!GetCharacterLinkPropertyName(id, name)) continue;
-        link->mPropertyLink =
-            CreateObjectListProperty(this, name.Buffer(), false, kClassIdNone, 1,
-                                     kCharacterListSourceSide | kCharacterListDestinationSide, 0);
+        const char* name = GetCharacterLinkPropertyName(id);
+        if (!name) continue;
+        link->mPropertyLink = CreateObjectListProperty(this, name, false, kClassIdNone, 1,
+                                                       kCharacterListSourceSide | kCharacterListDestinationSide, 0, true);
     }
 }
 

@@ -44,9 +44,10 @@ ZVyxControlSetPlugProperties::ZVyxControlSetPlugProperties(ZVyxControlSetPlug* o
         case eControlSetPlugNodeList:
         case eControlSetPlugEffectorList:
         {
-            // Items are read on the source side: both side bits set, 0x4 cleared.
+            // Items are read on the source side: both side bits set, 0x4 cleared. The names are the
+            // tables' own.
             ZPropertyObjectList* list = CreateObjectListProperty(
-                this, row.mName, false, kClassIdNone, row.mMaximumObjects, kControlSetPlugListSideBits, 0);
+                this, row.mName, false, kClassIdNone, row.mMaximumObjects, kControlSetPlugListSideBits, 0, true);
             if (!list) break;
             auto& lists = row.mKind == eControlSetPlugNodeList ? mLinkLists : mEffectorLists;
             lists.Add(TaggedList{list, row.mTag});

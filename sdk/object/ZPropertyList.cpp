@@ -152,7 +152,7 @@ void ZPropertyObjectList::InitOwned(ZObject* owner, uint32_t stateFlags)
 }
 
 ZPropertyObjectList* CreateObjectListProperty(ZObject* owner, const char* name, bool filterFlag, int classId,
-                                              int mode, uint32_t plugFlags, uint32_t stateFlags)
+                                              int mode, uint32_t plugFlags, uint32_t stateFlags, bool keepName)
 {
     ZPropertyObjectList* list = new ZPropertyObjectList;
     if (!list) return nullptr;
@@ -160,7 +160,10 @@ ZPropertyObjectList* CreateObjectListProperty(ZObject* owner, const char* name, 
     list->SetObjectFilter(mode, classId);
     list->SetFilter(ZClassInfoTable::GetFilter(classId), filterFlag ? ZPlug::kMirror : 0);
     list->SetAcceptBits(plugFlags);
-    list->mInfo.SetNameCopy(name);
+    if (keepName)
+        list->mInfo.SetNameKept(name);
+    else
+        list->mInfo.SetNameCopy(name);
     list->mInfo.mType = ePropertyTypeObject;
     list->mInfo.ModifyFlag(ZPropertyInfo::kDynamic, true);
     // Just made, so not listed yet: no search of the owner's list (a character makes hundreds).

@@ -74,7 +74,7 @@ public:
 
 private:
     friend ZPropertyObjectList* CreateObjectListProperty(ZObject*, const char*, bool, int, int, uint32_t,
-                                                         uint32_t);
+                                                         uint32_t, bool);
     void InitOwned(ZObject* owner, uint32_t stateFlags);
     int mFilterClassId = -1;
     int mFilterMode = -1; // most objects held when positive
@@ -98,8 +98,11 @@ private:
     intptr_t mWord2 = 0;
 };
 
+// With keepName, the name is text that outlives the property (a literal or a table's), which it
+// points at rather than copies.
 ZPropertyObjectList* CreateObjectListProperty(ZObject* owner, const char* name, bool filterFlag, int classId,
-                                              int mode, uint32_t plugFlags, uint32_t stateFlags);
+                                              int mode, uint32_t plugFlags, uint32_t stateFlags,
+                                              bool keepName = false);
 void CopyObjectList(ZPropertyObjectList* target, ZPropertyObjectList* source);
 void CopyObjectListFilter(ZPropertyObjectList* target, ZPropertyObjectList* source);
 bool ObjectListsEqual(ZPropertyObjectList* a, ZPropertyObjectList* b);

@@ -21,11 +21,11 @@ template <class T, size_t N> const char* NameAt(const T (&names)[N], int value)
     return value >= 0 && static_cast<size_t>(value) < N ? names[value] : nullptr;
 }
 
-// Made without an owner: the owner places it in its array itself.
+// Made without an owner: the owner places it in its array itself. The name is a literal.
 ZPropertyObjectList* CreateNodeReference(ZObject* owner, const char* name)
 {
     ZPropertyObjectList* list =
-        CreateObjectListProperty(nullptr, name, false, ZClassIdOf_ZVyxNodeProperties, 1, ZPlug::kAcceptsSources, 0);
+        CreateObjectListProperty(nullptr, name, false, ZClassIdOf_ZVyxNodeProperties, 1, ZPlug::kAcceptsSources, 0, true);
     if (!list) return nullptr;
     owner->ConnectReferenceTo(list);
     list->SetFilter(ZClassInfoTable::GetFilter(ZClassIdOf_ZVyxNodeProperties), 0);

@@ -551,3 +551,32 @@ TEST(ZCharacterPropertyTableTest, MappingLookupsByName)
     EXPECT_FALSE(FindCharacterPropertyNames("LeftShoulderFrontAngle", value, mode, component));
     EXPECT_FALSE(FindCharacterPropertyNames("displacement", value, mode, component));
 }
+
+// A node's link property name is its name and "Link", the one text for every call (properties
+// point at it); ids without a name, or out of range, have none, and the copying form agrees.
+TEST(CharacterLinkPropertyNames, NamedNodesOnlyOneTextEach)
+{
+    int named = 0;
+    for (int id = -2; id < 200; ++id)
+    {
+        SCOPED_TRACE(id);
+        const char* nodeName = nullptr;
+        const bool hasName = GetCharacterNodeNameFromNodeId(id, nodeName);
+        const char* text = GetCharacterLinkPropertyName(id);
+        ZString copy("untouched");
+        EXPECT_EQ(GetCharacterLinkPropertyName(id, copy), hasName);
+        if (!hasName)
+        {
+            EXPECT_EQ(text, nullptr);
+            EXPECT_STREQ(copy.Buffer(), "untouched");
+            continue;
+        }
+        ++named;
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), std::string(nodeName) + "Link");
+        EXPECT_STREQ(copy.Buffer(), text);
+        EXPECT_EQ(GetCharacterLinkPropertyName(id), text);
+    }
+    EXPECT_EQ(named, 187);
+    EXPECT_STREQ(GetCharacterLinkPropertyName(0), "HipsLink");
+}

@@ -294,7 +294,7 @@ public:
     // the vector and the hints they belong with.
     static void EvaluateTriples(ZFCurve* const (*curves)[3], int count, ZTime time, int* const* hints,
                                 double* const* values);
-    // Asks the processor for the fields EvaluateEach reads of the curve before its keys (with
+    // Asks the processor for the fields EvaluateEach and EvaluateTriples read of the curve before its keys (with
     // kept, those of a kept segment too), so that they arrive while other work goes on. Reads and
     // changes nothing.
     void PrefetchFields(bool kept) const
@@ -430,7 +430,7 @@ public:
 
 private:
     friend class ZFCurveNodeSnapshot; // keeps and restores a keyless curve's settings
-    friend struct ZFCurveBatch;       // EvaluateEach in the instructions of each processor kind
+    friend struct ZFCurveBatch;       // the batches in the instructions of each processor kind
     struct ReplaceOptions;
 
     int* Hint(int* lastIndex) const { return lastIndex ? lastIndex : &mLastKeyHint; }

@@ -172,6 +172,10 @@ public:
     virtual bool DestroyMaterial(ZVyxMaterial* material);
     virtual bool DestroyShape(ZVyxShape* shape);
     virtual bool DestroyTexture(ZVyxTexture* texture);
+    // As DestroyMaterial and DestroyTexture, for one that no layer was ever given (a record read
+    // twice, a library object copied out): the layers of the geometries and shapes are not walked.
+    bool DestroyUnplacedMaterial(ZVyxMaterial* material);
+    bool DestroyUnplacedTexture(ZVyxTexture* texture);
     virtual bool DestroyVideo(ZVyxVideo* video);
     // Also takes the pose out of every scene that lists it.
     virtual bool DestroyPose(ZVyxPose* pose);
@@ -322,6 +326,12 @@ private:
     // Takes a material, texture or video about to be destroyed out of every scene's registries,
     // however many uses they count: a scene walked later would meet it freed.
     void ForgetInScenes(const ZVyxTakeNodeContainer* object);
+    // Empties the layer slots of every geometry and shape that hold a material or texture about to
+    // be destroyed, in a scene or not: a layer may be filled directly, or hold it by index only,
+    // and a scene counts neither.
+    void ForgetInLayers(const ZVyxTakeNodeContainer* object);
+    // Destroys a material or texture; placed: a layer may hold it (ForgetInLayers).
+    template <class T> bool DestroyLayerObject(ZDynamicArrayTemplate<T*>& array, T* object, bool placed);
     // The occurrence-th object of the array whose name is the prefixed name; error when none.
     // The first object of exactly that name; error when none.
     template <class T> T* FindFullName(const ZDynamicArrayTemplate<T*>& array, const char* fullName);

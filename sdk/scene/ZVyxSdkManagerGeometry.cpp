@@ -139,12 +139,23 @@ bool ZVyxSdkManager::DestroyLink(ZVyxLink* link)
     return true;
 }
 
+template <class T> bool ZVyxSdkManager::DestroyLayerObject(ZDynamicArrayTemplate<T*>& array, T* object, bool placed)
+{
+    if (!Unregister(array, object)) return false;
+    ForgetInScenes(object);
+    if (placed) ForgetInLayers(object);
+    Discard(object);
+    return true;
+}
+
 bool ZVyxSdkManager::DestroyMaterial(ZVyxMaterial* material)
 {
-    if (!Unregister(mMaterials, material)) return false;
-    ForgetInScenes(material);
-    Discard(material);
-    return true;
+    return DestroyLayerObject(mMaterials, material, true);
+}
+
+bool ZVyxSdkManager::DestroyUnplacedMaterial(ZVyxMaterial* material)
+{
+    return DestroyLayerObject(mMaterials, material, false);
 }
 
 bool ZVyxSdkManager::DestroyShape(ZVyxShape* shape)
@@ -156,10 +167,20 @@ bool ZVyxSdkManager::DestroyShape(ZVyxShape* shape)
 
 bool ZVyxSdkManager::DestroyTexture(ZVyxTexture* texture)
 {
-    if (!Unregister(mTextures, texture)) return false;
-    ForgetInScenes(texture);
-    Discard(texture);
-    return true;
+    return DestroyLayerObject(mTextures, texture, true);
+}
+
+bool ZVyxSdkManager::DestroyUnplacedTexture(ZVyxTexture* texture)
+{
+    return DestroyLayerObject(mTextures, texture, false);
+}
+
+void ZVyxSdkManager::ForgetInLayers(const ZVyxTakeNodeContainer* object)
+{
+    for (ZVyxNodeAttribute* attribute : mAttributes)
+        if (ZVyxGeometry* geometry = GetGeometryOf(attribute)) geometry->ForgetObject(object);
+    for (ZVyxShape* shape : mShapes)
+        if (shape) shape->ForgetObject(object);
 }
 
 void ZVyxSdkManager::DestroyGeometryObjects()

@@ -730,8 +730,8 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         // The nodes hold copies of the library objects, the document's materials copies of the
         // effects' looks and textures copies of the images.
         for (auto& entry : state.attributes) mManager->DestroyNodeAttribute(entry.second.attribute);
-        for (auto& entry : state.effects) mManager->DestroyMaterial(entry.second.material);
-        for (auto& entry : state.images) mManager->DestroyTexture(entry.second);
+        for (auto& entry : state.effects) mManager->DestroyUnplacedMaterial(entry.second.material);
+        for (auto& entry : state.images) mManager->DestroyUnplacedTexture(entry.second);
     }
     if (doc) xmlFreeDoc(doc);
     if (!ok)

@@ -139,12 +139,12 @@ void ZVyxReaderVyx::ReadGeometryMaterials(ZVyxGeometry* geometry)
         if (made && mMaterialsByName.Add(read->GetName(), read) >= 0)
             material = read;
         else
-            mManager->DestroyMaterial(read);
+            mManager->DestroyUnplacedMaterial(read);
         if (material && geometry->AddMaterial(material, 0) < 0 && made)
         {
             int at = -1;
             if (mMaterialsByName.Find(material->GetName(), &at) == material) mMaterialsByName.RemoveAt(at);
-            mManager->DestroyMaterial(material);
+            mManager->DestroyUnplacedMaterial(material);
         }
     }
 }
@@ -164,7 +164,7 @@ void ZVyxReaderVyx::ReadGeometryTextures(ZVyxGeometry*)
         if (!texture && mTexturesByName.Add(read->GetName(), read) >= 0)
             texture = read;
         else
-            mManager->DestroyTexture(read);
+            mManager->DestroyUnplacedTexture(read);
         if (texture && mTextures.Find(texture) < 0) mTextures.Add(texture);
     }
 }

@@ -7,12 +7,14 @@
 #include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxShape.h"
 #include "sdk/scene/ZVyxTexture.h"
 #include "sdk/scene/ZVyxVideo.h"
 #include "tests/support/CharacterClasses.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,112 @@ TEST_F(ZVyxDestroyListedTest, DestroyingAListedObjectTakesItOutOfTheScene)
             ListScene(*other);
             ASSERT_TRUE(mManager->DestroyScene(other, true));
         }
+        ASSERT_TRUE(mManager->DestroyScene(scene, true));
+    }
+}
+
+// The material and texture slots of every layer of the geometry and of its shapes.
+std::vector<const void*> LayerSlots(ZVyxGeometry& geometry)
+{
+    std::vector<const void*> slots;
+    const auto add = [&slots](const ZVyxLayerContainer& layers)
+    {
+        for (int l = 0; l < layers.GetLayerCount(); ++l)
+        {
+            const ZVyxLayer* layer = layers.GetLayer(l);
+            if (const ZVyxLayerElementMaterial* materials = layer->GetMaterials())
+                for (const ZVyxMaterial* material : materials->GetDirectArray()) slots.push_back(material);
+            if (const ZVyxLayerElementTexture* textures = layer->GetTextures())
+                for (const ZVyxTexture* texture : textures->GetDirectArray()) slots.push_back(texture);
+        }
+    };
+    add(geometry);
+    for (int s = 0; s < geometry.GetShapeCount(); ++s) add(*geometry.GetShape(s));
+    return slots;
+}
+
+// A material or texture that a layer holds where no scene counts it (its geometry in no scene, a
+// layer filled directly or by index, a shape's layer) leaves the layer when destroyed: the
+// geometry put in a scene afterwards, and the scene's walks, meet nothing freed (under ASan).
+TEST_F(ZVyxDestroyListedTest, DestroyingWhatALayerHoldsEmptiesTheSlotInOrOutOfAScene)
+{
+    struct Row
+    {
+        const char* kind;
+        bool inScene; // the mesh is the first node's before the object is destroyed
+        // Places the object to destroy, and another material beside it, in the mesh's layers.
+        ZVyxObject* (*place)(ZVyxSdkManager&, ZVyxMesh&);
+    };
+    const Row rows[] = {
+        {"material of a mesh in no scene", false,
+         [](ZVyxSdkManager& m, ZVyxMesh& mesh) -> ZVyxObject*
+         {
+             ZVyxMaterial* red = m.CreateMaterial("Red");
+             EXPECT_GE(mesh.AddMaterial(red, 0), 0);
+             return red;
+         }},
+        {"texture of a mesh in no scene", false,
+         [](ZVyxSdkManager& m, ZVyxMesh& mesh) -> ZVyxObject*
+         {
+             ZVyxTexture* wood = m.CreateTexture("Wood");
+             EXPECT_GE(mesh.AddTexture(wood, 0), 0);
+             return wood;
+         }},
+        {"texture put straight into the layer of a mesh in a scene", true,
+         [](ZVyxSdkManager& m, ZVyxMesh& mesh) -> ZVyxObject*
+         {
+             EXPECT_GE(mesh.AddTexture(m.CreateTexture("Stone"), 0), 0);
+             ZVyxTexture* wood = m.CreateTexture("Wood");
+             mesh.GetLayer(0)->GetTextures()->GetDirectArray().Add(wood);
+             return wood;
+         }},
+        {"material referred to by index only", false,
+         [](ZVyxSdkManager& m, ZVyxMesh& mesh) -> ZVyxObject*
+         {
+             ZVyxMaterial* red = m.CreateMaterial("Red");
+             EXPECT_GE(mesh.AddMaterial(red, 0), 0);
+             mesh.GetLayer(0)->GetMaterials()->SetReferenceMode(eINDEX);
+             return red;
+         }},
+        {"material of a shape of a mesh in a scene", true,
+         [](ZVyxSdkManager& m, ZVyxMesh& mesh) -> ZVyxObject*
+         {
+             ZVyxShape* shape = m.CreateShape();
+             ZVyxMaterial* red = m.CreateMaterial("Red");
+             EXPECT_GE(shape->AddMaterial(red, 0), 0);
+             EXPECT_GE(mesh.AddShape(shape, "Smile"), 0);
+             return red;
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.kind);
+        ZVyxScene* scene = mManager->CreateScene();
+        ASSERT_NE(scene, nullptr);
+        ZVyxNode* body = mManager->CreateNode("Body");
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(body));
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        ASSERT_NE(mesh, nullptr);
+        if (row.inScene) body->SetNodeAttribute(mesh);
+        ASSERT_GE(mesh->AddMaterial(mManager->CreateMaterial("Kept"), 0), 0);
+        ZVyxObject* object = row.place(*mManager, *mesh);
+        ASSERT_NE(object, nullptr);
+        std::vector<const void*> slots = LayerSlots(*mesh);
+        ASSERT_NE(std::find(slots.begin(), slots.end(), object), slots.end());
+        const bool isTexture = dynamic_cast<ZVyxTexture*>(object) != nullptr;
+        ASSERT_TRUE(isTexture ? mManager->DestroyTexture(static_cast<ZVyxTexture*>(object))
+                              : mManager->DestroyMaterial(static_cast<ZVyxMaterial*>(object)));
+
+        for (const void*& slot : slots)
+            if (slot == object) slot = nullptr;
+        EXPECT_EQ(LayerSlots(*mesh), slots);
+        if (!row.inScene) body->SetNodeAttribute(mesh);
+        ZVyxSceneRoot* root = scene->GetSceneRoot();
+        EXPECT_EQ(root->FindMaterial("Material::Red"), nullptr);
+        EXPECT_EQ(root->FindTexture("Texture::Wood"), nullptr);
+        ListScene(*scene);
+        scene->ConnectLayerMaterialsToNodes();
+        scene->ConnectLayerTexturesToNodes();
         ASSERT_TRUE(mManager->DestroyScene(scene, true));
     }
 }

@@ -282,12 +282,13 @@ bool ZViconLoaderBase::Skip(long long n)
     {
         if (mPosition >= mValid)
         {
-            // Whole blocks are passed by seeking.
-            if (n >= kBlockSize && mValid == kBlockSize && !mEnd)
+            // Whole blocks are passed by seeking, up to the block of the last byte passed: the
+            // next byte is the following block's first, and the last may end the file.
+            if (n > kBlockSize && mValid == kBlockSize && !mEnd)
             {
-                const long long blocks = n / kBlockSize;
-                if (blocks > 0x7fffffff - mBlock) return false;
-                if (!SeekBlock(static_cast<int>(mBlock + blocks))) return false;
+                const long long blocks = (n - 1) / kBlockSize;
+                if (blocks > 0x7fffffff - 1 - mBlock) return false;
+                if (!SeekBlock(static_cast<int>(mBlock + 1 + blocks))) return false;
                 n -= blocks * kBlockSize;
                 continue;
             }

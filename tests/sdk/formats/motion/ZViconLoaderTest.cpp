@@ -424,3 +424,36 @@ TEST(ViconLoader, ActorPrefixesKeptOnlyWhenAskedAndAnnounced)
         EXPECT_STREQ(name.Buffer(), c.name);
     }
 }
+
+TEST(ViconLoader, AnalogSamplesOfWholeBlocksAreSkippedWhole)
+{
+    // 64 integer points fill a block, so each frame's 256 analog words (another block) start on a
+    // block's edge; the next frame follows them.
+    C3dBytes b(kViconIntel);
+    b.Header(64, 1, 3, 0.1f, 30.0f, 3, 0, 256);
+    b.SectionStart(1);
+    b.Byte(0);
+    b.Byte(0);
+    b.PadTo(2 * 512);
+    for (int f = 0; f < 3; ++f)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            b.mBytes += b.Words({f + 1, i, 0});
+            b.Byte(0);
+            b.Byte(0);
+        }
+        b.mBytes += std::string(512, '\x7f'); // analog words
+    }
+    const Read r = ReadC3d(b.mBytes);
+    ASSERT_TRUE(r.names);
+    ASSERT_EQ(r.framesRead, 3);
+    const double unit = static_cast<double>(0.1f) * 0.1;
+    for (int f = 0; f < 3; ++f)
+        for (int i : {0, 63})
+        {
+            // Default screen axes: a file point (x, y, z) is (-x, z, y).
+            EXPECT_NEAR(r.points[f][i].mData[0], -(f + 1) * unit, 1e-9) << f << " " << i;
+            EXPECT_NEAR(r.points[f][i].mData[2], i * unit, 1e-9) << f << " " << i;
+        }
+}

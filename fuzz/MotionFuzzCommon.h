@@ -183,8 +183,11 @@ void RunMarkerInput(const uint8_t* data, size_t size, const char* path, MakeRead
         double rate = 0.0, scale = 0.0;
         if (f.ReadHeader(markers, start, frames, rate, scale))
         {
-            std::vector<vyxplugins_200602_ZBaselib::ZString> names(static_cast<size_t>(markers));
-            if (f.ReadMarkerNames(names.data(), markers, true))
+            // Names only for a file that can hold its frames, as the reader makes them: one that
+            // cannot still has its parameters and the frames it holds read, without a name each.
+            const int named = f.CanHoldFrames(markers, frames) ? markers : 0;
+            std::vector<vyxplugins_200602_ZBaselib::ZString> names(static_cast<size_t>(named));
+            if (f.ReadMarkerNames(names.data(), named, true))
             {
                 ZMarkerPositions frame;
                 ZTime time;

@@ -157,6 +157,7 @@ bool ZViconLoaderBase::OpenStream(const char* path, const char* mode)
     mBlock = -1;
     mValid = mPosition = 0;
     mEnd = false;
+    mStreamSize = -1;
     if (!path || !mode) return false;
     struct stat st;
     const bool special = stat(path, &st) == 0 && !S_ISREG(st.st_mode);
@@ -169,6 +170,12 @@ bool ZViconLoaderBase::OpenStream(const char* path, const char* mode)
     else
     {
         mStream = fopen(path, mode);
+        // The size of a regular file only: a device or pipe may answer a seek with no size.
+        if (mStream && mode[0] == 'r' && !special && fseeko(mStream, 0, SEEK_END) == 0)
+        {
+            mStreamSize = ftello(mStream);
+            if (fseeko(mStream, 0, SEEK_SET) != 0) mStreamSize = -1;
+        }
     }
     return mStream != nullptr;
 }
@@ -179,8 +186,10 @@ bool ZViconLoaderBase::OpenMemoryStream(const void* data, size_t size)
     mBlock = -1;
     mValid = mPosition = 0;
     mEnd = false;
+    mStreamSize = -1;
     if (!data || size == 0) return false;
     mStream = fmemopen(const_cast<void*>(data), size, "rb");
+    if (mStream) mStreamSize = static_cast<long long>(size);
     return mStream != nullptr;
 }
 
@@ -199,6 +208,7 @@ bool ZViconLoaderBase::CloseStream()
         ok = fclose(mStream) == 0 && !mWriteFailed;
     }
     mStream = nullptr;
+    mStreamSize = -1;
     return ok;
 }
 

@@ -113,6 +113,8 @@ protected:
     bool IsStreamOpen() const { return mStream != nullptr; }
     // The stream position of the next byte to read.
     long long Tell() const;
+    // The bytes of the stream being read; -1 when unknown (a pipe, or a stream being written).
+    long long StreamSize() const { return mStreamSize; }
 
     // Writing: false once anything failed to reach the stream.
     bool WriteBytes(const void* data, size_t n);
@@ -140,6 +142,7 @@ private:
     long long mBlock = -1;
     bool mEnd = false;
     bool mWriteFailed = false;
+    long long mStreamSize = -1;
     // Where the entries may not go: the data section when it follows the parameters.
     long long mSectionEnd = -1;
 };

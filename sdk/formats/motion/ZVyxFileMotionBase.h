@@ -53,6 +53,15 @@ public:
     virtual bool ReadFrame(ZMarkerPositions& frame, int markerCount, vyxplugins_200602_ZBaselib::ZTime& time,
                            int& frameIndex, vyxplugins_200602_ZBaselib::ZTime period, bool exactZeroOccluded) = 0;
     virtual bool HasMoreFrames() { return true; }
+    // False when the file's bytes cannot hold frameCount frames of markerCount markers, so that
+    // reading them is bound to fail: a caller checks before making anything per marker, since a
+    // small damaged file may declare tens of thousands. True where the format cannot tell.
+    virtual bool CanHoldFrames(int markerCount, int frameCount)
+    {
+        (void)markerCount;
+        (void)frameCount;
+        return true;
+    }
 
     // The writing side answers false when the data cannot be stored or did not reach the stream;
     // GetWriteMessage then says why when the format refused it.

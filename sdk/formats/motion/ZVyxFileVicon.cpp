@@ -154,12 +154,28 @@ bool ZVyxFileVicon::ReadMarkerNames(ZString* names, int count, bool actorPrefix)
     return mDataBlock >= 1 && SeekBlock(mDataBlock - 1);
 }
 
+bool ZVyxFileVicon::CanHoldFrames(int markerCount, int frameCount)
+{
+    const long long size = StreamSize();
+    if (frameCount <= 0 || markerCount < 0 || size < 0) return true;
+    if (mDataBlock < 1) return false;
+    const bool real = mScale < 0.0f;
+    const long long frameBytes =
+        markerCount * (real ? 16LL : 8LL) + static_cast<long long>(mAnalogPerFrame) * (real ? 4 : 2);
+    const long long held = size - (mDataBlock - 1LL) * kBlockSize;
+    return frameBytes == 0 || (held >= 0 && frameCount <= held / frameBytes);
+}
+
 bool ZVyxFileVicon::ReadFrame(ZMarkerPositions& frame, int markerCount, ZTime& time, int& frameIndex, ZTime period,
                               bool)
 {
+    const bool real = mScale < 0.0f;
+    // A frame whose points the rest of the file cannot hold fails before they are laid: a
+    // damaged header may declare 65,535 points in a file of a few blocks.
+    const long long size = StreamSize();
+    if (markerCount > 0 && size >= 0 && size - Tell() < markerCount * (real ? 16LL : 8LL)) return false;
     ZgeTVector* out = AppendPositions(frame, markerCount);
     if (!out && markerCount > 0) return false;
-    const bool real = mScale < 0.0f;
     for (int i = 0; i < markerCount; ++i)
     {
         double xyz[3];

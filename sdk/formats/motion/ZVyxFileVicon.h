@@ -23,6 +23,8 @@ public:
     bool ReadMarkerNames(vyxplugins_200602_ZBaselib::ZString* names, int count, bool actorPrefix) override;
     bool ReadFrame(ZMarkerPositions& frame, int markerCount, vyxplugins_200602_ZBaselib::ZTime& time,
                    int& frameIndex, vyxplugins_200602_ZBaselib::ZTime period, bool exactZeroOccluded) override;
+    // The point data from the data block on: every frame holds its points and analog samples.
+    bool CanHoldFrames(int markerCount, int frameCount) override;
     bool WriteHeader(int markerCount, vyxplugins_200602_ZBaselib::ZTime start, int frameCount, double rate,
                      double scale) override;
     bool WriteMarkerNames(const vyxplugins_200602_ZBaselib::ZString* names, int count) override;

@@ -294,6 +294,13 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
     const ZVyxMotionImportSettings settings = MotionImportSettings(motion);
     const int n = settings.mFrameCount;
 
+    // A count the file's bytes cannot back fails here, before names, frames or nodes are made
+    // for each marker it declares.
+    if (!mFile->CanHoldFrames(markers, n))
+    {
+        mStatus.SetErrorCode(eFileCorrupted);
+        return false;
+    }
     MarkerNames names(markers);
     if (!names.IsValid() || !mFile->ReadMarkerNames(names.Get(), markers,
                                                      motion.GetOption(ZStreamOptionsMotion::eImportActorPrefix) == 1))

@@ -289,6 +289,7 @@ TEST(ViconLoader, HostileParameterSectionsAndHeaders)
          0, true, true},
         {"30000 events", [](C3dBytes&) {}, 1, 1, 30000, true, true},
         {"frames beyond the file", [](C3dBytes&) {}, 1, 65535, 0, true, true},
+        {"65535 points, 65 held", [](C3dBytes&) {}, 65535, 1, 0, true, true},
         {"no points", [](C3dBytes&) {}, 0, 1, 0, false, false},
         {"last frame before the first", [](C3dBytes&) {}, 1, -1, 0, false, false},
     };
@@ -422,6 +423,61 @@ TEST(ViconLoader, ActorPrefixesKeptOnlyWhenAskedAndAnnounced)
         ZString name;
         ASSERT_TRUE(f.ReadMarkerNames(&name, 1, c.actorPrefix));
         EXPECT_STREQ(name.Buffer(), c.name);
+    }
+}
+
+TEST(ViconLoader, DataSectionHoldsTheDeclaredFrames)
+{
+    // Data from block 3 (byte 1024); a frame is points x 8 bytes (integer) or x 16 (real), then
+    // analog words of 2 or 4 bytes. short by: bytes missing from the last frame (0: all there).
+    struct Case
+    {
+        const char* name;
+        int processor;
+        bool real;
+        int points;
+        int analog;
+        int frames;
+        int shortBy;
+    };
+    const Case cases[] = {
+        {"integer, exact", kViconIntel, false, 3, 0, 4, 0},
+        {"integer, one byte short", kViconIntel, false, 3, 0, 4, 1},
+        {"DEC real with analog, exact", kViconDec, true, 2, 5, 3, 0},
+        {"DEC real with analog, last analog byte missing", kViconDec, true, 2, 5, 3, 1},
+        {"MIPS integer with analog, one analog word short", kViconMips, false, 2, 7, 3, 2},
+        {"a whole frame short", kViconIntel, false, 3, 0, 4, 24},
+        // The points fill a block; the analog words, two blocks, end the file.
+        {"analog blocks to the file's end", kViconIntel, false, 64, 512, 1, 0},
+        {"analog blocks, last byte missing", kViconIntel, false, 64, 512, 1, 1},
+        {"no frames", kViconIntel, false, 3, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        C3dBytes b(c.processor);
+        b.Header(c.points, 1, c.frames, c.real ? -1.0f : 0.1f, 30.0f, 3, 0, c.analog);
+        b.SectionStart(1);
+        b.Byte(0);
+        b.Byte(0);
+        b.PadTo(2 * 512);
+        const size_t frameBytes = static_cast<size_t>(c.points) * (c.real ? 16 : 8) + c.analog * (c.real ? 4 : 2);
+        b.PadTo(2 * 512 + frameBytes * c.frames - c.shortBy);
+        ZVyxFileVicon f;
+        ASSERT_TRUE(f.OpenMemory(b.mBytes.data(), b.mBytes.size()));
+        int markers, frames;
+        double rate, scale;
+        ZTime start;
+        ASSERT_TRUE(f.ReadHeader(markers, start, frames, rate, scale));
+        ASSERT_EQ(frames, c.frames);
+        EXPECT_EQ(f.CanHoldFrames(markers, frames), c.shortBy == 0);
+        // Fewer frames fit as long as every one asked for is whole.
+        EXPECT_TRUE(f.CanHoldFrames(markers, frames > 0 && c.shortBy <= static_cast<int>(frameBytes) ? frames - 1 : 0));
+        // What the check says is what reading finds (a file of no frames ends before its data block).
+        if (c.frames == 0) continue;
+        const Read r = ReadC3d(b.mBytes);
+        ASSERT_TRUE(r.names);
+        EXPECT_EQ(r.framesRead == c.frames, c.shortBy == 0);
     }
 }
 

@@ -500,6 +500,11 @@ TEST_F(MarkerIO, DamagedFilesFailInBoundedMemoryAndLeaveTheScene)
     std::memcpy(&c3d[512], section, sizeof section);
     const unsigned char point[] = {1, 0, 2, 0, 3, 0, 0, 0};
     std::memcpy(&c3d[1536], point, sizeof point);
+    // The same bytes as 65535 points of one frame: a frame of 512 KB in a file of 2 KB.
+    std::string manyPoints = c3d;
+    manyPoints[2] = manyPoints[3] = '\xFF';
+    manyPoints[8] = 1;
+    manyPoints[9] = 0;
     struct Case
     {
         const char* name;
@@ -508,6 +513,7 @@ TEST_F(MarkerIO, DamagedFilesFailInBoundedMemoryAndLeaveTheScene)
     };
     const Case cases[] = {
         {"hand.c3d", c3d, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }},
+        {"points.c3d", manyPoints, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }},
         {"hand.trc",
          "PathFileType\t4\t(X/Y/Z)\ta\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\t"
          "OrigDataStartFrame\tOrigNumFrames\n30\t30\t2000000000\t1\tmm\t30\t1\t1\nFrame#\tTime\ta\n\t\tX1\tY1\tZ1\n"

@@ -53,9 +53,10 @@ public:
     virtual bool ReadFrame(ZMarkerPositions& frame, int markerCount, vyxplugins_200602_ZBaselib::ZTime& time,
                            int& frameIndex, vyxplugins_200602_ZBaselib::ZTime period, bool exactZeroOccluded) = 0;
     virtual bool HasMoreFrames() { return true; }
-    // False when the file's bytes cannot hold frameCount frames of markerCount markers, so that
-    // reading them is bound to fail: a caller checks before making anything per marker, since a
-    // small damaged file may declare tens of thousands. True where the format cannot tell.
+    // False when the file's bytes cannot hold frameCount frames of markerCount markers, or
+    // otherwise cannot back that many markers: a caller checks before making anything per
+    // marker, since a small damaged file may declare tens of thousands. True where the format
+    // cannot tell.
     virtual bool CanHoldFrames(int markerCount, int frameCount)
     {
         (void)markerCount;

@@ -154,8 +154,32 @@ bool ZVyxFileVicon::ReadMarkerNames(ZString* names, int count, bool actorPrefix)
     return mDataBlock >= 1 && SeekBlock(mDataBlock - 1);
 }
 
+long long ZVyxFileVicon::LabelRowsHeld()
+{
+    long long held = 0;
+    int group = 1;
+    if (!SeekBlock(mParameterBlock - 1) || !Skip(4)) return 0;
+    while (ZViconParameter* p = NextParameter())
+    {
+        const long long width = p->GetRowWidth();
+        if (std::strcmp(p->mName, "POINT") == 0)
+            group = Absolute(p->mNumber);
+        else if (std::strcmp(p->mName, "LABELS") == 0 && p->mNumber == group &&
+                 p->mType == ZViconParameter::eText && width > 0)
+        {
+            const long long rows = (p->mData.GetCount() + width - 1) / width;
+            held += rows < p->GetRowCount() ? rows : p->GetRowCount();
+        }
+        delete p;
+    }
+    SeekBlock(mParameterBlock - 1);
+    return held;
+}
+
 bool ZVyxFileVicon::CanHoldFrames(int markerCount, int frameCount)
 {
+    // Without frames, nothing but their labels backs the points a header declares.
+    if (mLastFrame < mFirstFrame && markerCount > 0 && LabelRowsHeld() < markerCount) return false;
     const long long size = StreamSize();
     if (frameCount <= 0 || markerCount < 0 || size < 0) return true;
     if (mDataBlock < 1) return false;

@@ -24,6 +24,7 @@ public:
     bool ReadFrame(ZMarkerPositions& frame, int markerCount, vyxplugins_200602_ZBaselib::ZTime& time,
                    int& frameIndex, vyxplugins_200602_ZBaselib::ZTime period, bool exactZeroOccluded) override;
     // The point data from the data block on: every frame holds its points and analog samples.
+    // A header of no frames has its points backed by their labels' rows instead.
     bool CanHoldFrames(int markerCount, int frameCount) override;
     bool WriteHeader(int markerCount, vyxplugins_200602_ZBaselib::ZTime start, int frameCount, double rate,
                      double scale) override;
@@ -46,6 +47,8 @@ public:
 private:
     void ResetReadingState();
     void ApplyScreenAxis(const char* text, int slot);
+    // The rows of the point group's labels that their entries' bytes hold.
+    long long LabelRowsHeld();
 
     long long mSectionStartAt = -1; // the parameter section's block-count byte
     long long mDataStartAt = -1;    // the DATA_START value

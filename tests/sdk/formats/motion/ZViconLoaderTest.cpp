@@ -450,7 +450,6 @@ TEST(ViconLoader, DataSectionHoldsTheDeclaredFrames)
         // The points fill a block; the analog words, two blocks, end the file.
         {"analog blocks to the file's end", kViconIntel, false, 64, 512, 1, 0},
         {"analog blocks, last byte missing", kViconIntel, false, 64, 512, 1, 1},
-        {"no frames", kViconIntel, false, 3, 0, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -473,8 +472,7 @@ TEST(ViconLoader, DataSectionHoldsTheDeclaredFrames)
         EXPECT_EQ(f.CanHoldFrames(markers, frames), c.shortBy == 0);
         // Fewer frames fit as long as every one asked for is whole.
         EXPECT_TRUE(f.CanHoldFrames(markers, frames > 0 && c.shortBy <= static_cast<int>(frameBytes) ? frames - 1 : 0));
-        // What the check says is what reading finds (a file of no frames ends before its data block).
-        if (c.frames == 0) continue;
+        // What the check says is what reading finds.
         const Read r = ReadC3d(b.mBytes);
         ASSERT_TRUE(r.names);
         EXPECT_EQ(r.framesRead == c.frames, c.shortBy == 0);
@@ -512,4 +510,59 @@ TEST(ViconLoader, AnalogSamplesOfWholeBlocksAreSkippedWhole)
             EXPECT_NEAR(r.points[f][i].mData[0], -(f + 1) * unit, 1e-9) << f << " " << i;
             EXPECT_NEAR(r.points[f][i].mData[2], i * unit, 1e-9) << f << " " << i;
         }
+}
+
+TEST(ViconLoader, PointsOfAFileWithoutFramesAreBackedByLabels)
+{
+    // 3 points; first frame 1, last 0 (no frames) or 1. names: whether the file backs them.
+    struct Case
+    {
+        const char* name;
+        int lastFrame;
+        std::function<void(C3dBytes&)> labels;
+        bool names;
+    };
+    const Case cases[] = {
+        {"a label each", 0, [](C3dBytes& b) { b.Entry("LABELS", 1, -1, {2, 3}, "a b c "); }, true},
+        {"in two entries", 0,
+         [](C3dBytes& b) {
+             b.Entry("LABELS", 1, -1, {2, 2}, "a b ");
+             b.Entry("LABELS", 1, -1, {2, 1}, "c ");
+         },
+         true},
+        {"a label short", 0, [](C3dBytes& b) { b.Entry("LABELS", 1, -1, {2, 2}, "a b "); }, false},
+        {"rows declared beyond the entry's bytes", 0, [](C3dBytes& b) { b.Entry("LABELS", 1, -1, {2, 3}, "a "); },
+         false},
+        {"labels of another group", 0, [](C3dBytes& b) { b.Entry("LABELS", 2, -1, {2, 3}, "a b c "); }, false},
+        {"no labels", 0, [](C3dBytes&) {}, false},
+        {"no labels, one frame", 1, [](C3dBytes&) {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        C3dBytes b(kViconIntel);
+        b.Header(3, 1, c.lastFrame, 0.1f, 30.0f, 3);
+        b.SectionStart(1);
+        c.labels(b);
+        b.Byte(0);
+        b.Byte(0);
+        b.PadTo(3 * 512 + 3 * 8);
+        ZVyxFileVicon f;
+        ASSERT_TRUE(f.OpenMemory(b.mBytes.data(), b.mBytes.size()));
+        int markers, frames;
+        double rate, scale;
+        ZTime start;
+        ASSERT_TRUE(f.ReadHeader(markers, start, frames, rate, scale));
+        EXPECT_EQ(frames, c.lastFrame);
+        EXPECT_EQ(f.CanHoldFrames(markers, frames), c.names);
+        // The check leaves the names and frames to read as they were.
+        const Read r = ReadC3d(b.mBytes);
+        ZString names[3];
+        ASSERT_TRUE(f.ReadMarkerNames(names, 3, false));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(r.labels[i], names[i].Buffer());
+        if (c.names && c.lastFrame == 0) {
+            EXPECT_EQ(r.labels, (std::vector<std::string>{"a", "b", "c"}));
+        }
+    }
 }

@@ -505,6 +505,9 @@ TEST_F(MarkerIO, DamagedFilesFailInBoundedMemoryAndLeaveTheScene)
     manyPoints[2] = manyPoints[3] = '\xFF';
     manyPoints[8] = 1;
     manyPoints[9] = 0;
+    // And as 65535 points of no frames (last frame 0), none of them labelled.
+    std::string unlabelled = manyPoints;
+    unlabelled[8] = 0;
     struct Case
     {
         const char* name;
@@ -514,6 +517,7 @@ TEST_F(MarkerIO, DamagedFilesFailInBoundedMemoryAndLeaveTheScene)
     const Case cases[] = {
         {"hand.c3d", c3d, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }},
         {"points.c3d", manyPoints, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }},
+        {"unlabelled.c3d", unlabelled, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }},
         {"hand.trc",
          "PathFileType\t4\t(X/Y/Z)\ta\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\t"
          "OrigDataStartFrame\tOrigNumFrames\n30\t30\t2000000000\t1\tmm\t30\t1\t1\nFrame#\tTime\ta\n\t\tX1\tY1\tZ1\n"

@@ -425,6 +425,8 @@ bool ZVyxFieldParser::Group()
     uint32_t* const entryOf = rank + n;
     std::fill(table, table + slots, UINT32_MAX);
     mEntries.Empty();
+    // No more entries than occurrences: room for them at once, not a copy per quarter grown.
+    mEntries.Reserve(n);
     auto find = [&](const char* name, uint32_t length, uint32_t hash) -> uint32_t*
     {
         for (uint64_t k = hash & (slots - 1);; k = (k + 1) & (slots - 1))
@@ -994,12 +996,13 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
     // The top list sees every brace once and notes where each block closes; a block's list
     // then jumps over the blocks inside it, so deep nesting is scanned once, not once a level.
     const bool noteSpans = !mParent && !stopAtFirstBlock;
-    int names = 0;
+    uint32_t names = 0;
     uint64_t p = 0;
     bool resume = false;
     auto finish = [&](uint64_t end) -> bool
     {
         mListEnd = mStart + end;
+        mColons = names;
         return true;
     };
     while (p < n)
@@ -1045,7 +1048,7 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
             // search, so that a file without one is not read to its end twice.
             if (c == ':')
             {
-                if (depth == 0 && stopAtFirstBlock && ++names == 2) return finish(j);
+                if (depth == 0 && ++names == 2 && stopAtFirstBlock) return finish(j);
                 continue;
             }
             const uint64_t at = mStart + j;
@@ -1220,6 +1223,13 @@ bool ZVyxFieldParser::NoteBlock(const Scan& at, uint64_t offset)
 // The values themselves are not stored: a read finds them again from that position.
 bool ZVyxFieldParser::Tokenise()
 {
+    // A name ends at a colon the scan counted (one more files values before any name): one
+    // allocation instead of a copy per quarter grown. A colon inside a name's quotes or a
+    // run of bare colons counts without filing anything, so the room may go partly unused;
+    // it never passes a slot per byte of the list.
+    if (mColons < UINT32_MAX) mAsciiOccurrences.Reserve(mColons + 1);
+    // Each block is a hole the scan noted; the rest of the holes are comment lines.
+    mBlocks.Reserve(CountOf(mHoles));
     Scan s{0, 0, 0};
     for (;;)
     {

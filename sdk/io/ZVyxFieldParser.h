@@ -58,20 +58,23 @@ public:
     // Answers the new item's index, or -1.
     int Add(const T& item)
     {
-        if (mCount == mCapacity && !Reserve(mCount + mCount / 4 + 16)) return -1;
+        if (mCount == mCapacity && !GrowTo(mCount + mCount / 4 + 16)) return -1;
         mData[mCount] = item;
         return int(mCount++);
     }
+    // Room for n items in all, for a list whose length is known ahead; false when it could not
+    // be had (the list unchanged).
+    bool Reserve(uint32_t n) { return GrowTo(n); }
     // Items past the old count are not set. Answers n, or -1.
     int SetCount(int n)
     {
-        if (n < 0 || !Reserve(uint32_t(n))) return -1;
+        if (n < 0 || !GrowTo(uint32_t(n))) return -1;
         mCount = uint32_t(n);
         return n;
     }
 
 private:
-    bool Reserve(uint64_t capacity)
+    bool GrowTo(uint64_t capacity)
     {
         if (capacity <= mCapacity) return true;
         if (capacity > uint64_t(INT32_MAX)) capacity = INT32_MAX;
@@ -481,6 +484,8 @@ private:
     uint64_t mTextStart = 0;
     uint64_t mTextEnd = 0;
     uint64_t mListEnd = 0;
+    // The colons ScanAscii found at the list's level: about as many names as Tokenise files.
+    uint32_t mColons = 0;
     char* mOwnedText = nullptr;
     ZVyxList<AsciiOccurrence> mAsciiOccurrences;
     ZVyxList<BlockRef> mBlocks;

@@ -100,4 +100,47 @@ TEST(ZVyxAsciiList, ReopenedOccurrenceStartsOver)
     EXPECT_EQ(p.ReadI(), 3);
     EXPECT_EQ(p.ReadI(), 0); // past the end
 }
+
+// The room made ahead for a list's names comes from the colons its scan sees; names that scan
+// does not count (a quote before the colon) and colons that file no name (bare runs) leave
+// every occurrence filed as before, in a top list and in a block alike.
+TEST(ZVyxAsciiList, NamesTheScanMiscountsAreAllFiled)
+{
+    std::string names, colons = "P: {\n";
+    for (int i = 0; i < 300; ++i)
+        names += "a\"" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+    colons += std::string(1000, ':') + "\n" + names + "B: 2, 3\n}\n";
+    names += "{\n X: 1\n}\n";
+    for (const std::string& text : {names, colons})
+    {
+        vyxtest::VectorStream s(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        vyxtest::TestErrors errors;
+        ZVyxFieldParser top(&s, &errors, 0, text.size(), false, false, nullptr, 1);
+        ASSERT_TRUE(top.Parse());
+        ZVyxFieldParser* p = &top;
+        bool damaged = false;
+        if (text == colons)
+        {
+            ASSERT_TRUE(top.Begin(top.FindEntry("P"), 0));
+            p = top.CreateChild(&damaged);
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(p->Begin(p->FindEntry("B"), 0));
+            EXPECT_EQ(p->ReadI(), 2);
+            EXPECT_EQ(p->ReadI(), 3);
+        }
+        EXPECT_EQ(p->GetEntryCount(), text == colons ? 301 : 300);
+        for (int i = 0; i < 300; ++i)
+        {
+            const std::string name = "a\"" + std::to_string(i);
+            const int e = p->FindEntry(name.c_str());
+            ASSERT_GE(e, 0) << name;
+            ASSERT_EQ(p->GetInstanceCount(e), 1);
+            ASSERT_TRUE(p->Begin(e, 0));
+            EXPECT_EQ(p->ReadI(), i);
+            // The last name's occurrence holds the block after it.
+            EXPECT_EQ(p->IsBlock(), text == names && i == 299) << name;
+        }
+        if (p != &top) top.DestroyChild();
+    }
+}
 } // namespace

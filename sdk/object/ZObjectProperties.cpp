@@ -14,10 +14,15 @@ namespace vyxplugins_200602_ZBaselib
 ZProperty* ZObject::FindProperty(const char* name)
 {
     if (!name) return nullptr;
-    // The first character settles most comparisons without a call (objects hold dozens).
-    for (int i = 0; i < GetPropertyCount(); ++i)
+    // Every new property's name is looked for here first, so the walk is over the array itself:
+    // the deferred ones made once, not a check and a bounds test per property (nodes and
+    // cameras hold a hundred and more). The first character settles most comparisons.
+    MakeDeferredPropertiesNow();
+    ZProperty* const* items = mProperties.Data();
+    const int count = mProperties.GetCount();
+    for (int i = 0; i < count; ++i)
     {
-        ZProperty* p = GetProperty(i);
+        ZProperty* p = items[i];
         if (p && p->GetName()[0] == name[0] && std::strcmp(p->GetName(), name) == 0) return p;
     }
     return nullptr;

@@ -397,7 +397,23 @@ bool ZVyxSdkManager::DestroyNodeAttribute(ZVyxNodeAttribute* attribute)
 
 bool ZVyxSdkManager::DestroyPropertyHandle(ZVyxProperty* handle)
 {
-    if (!Unregister(mPropertyHandles, handle)) return false;
+    // An object's handles were made together and go together, last first: the next one lies
+    // just before the slot the last one left, however many newer objects' handles follow (a
+    // search from the end passed them all for every handle of every control set plug).
+    // Otherwise the search is from the end, as for every other kind.
+    const int n = mPropertyHandles.GetCount();
+    int at = -1;
+    if (handle && mHandleHint >= 0 && mHandleHint < n && mPropertyHandles[mHandleHint] == handle)
+        at = mHandleHint;
+    else if (handle)
+        at = mPropertyHandles.FindPrevious(n, handle);
+    if (at < 0)
+    {
+        mError.SetErrorCode(eObjectNotFound);
+        return false;
+    }
+    mPropertyHandles.RemoveAt(at);
+    mHandleHint = at - 1;
     delete handle;
     return true;
 }

@@ -359,6 +359,8 @@ private:
     ZErrorStatus mError;
     RemovalBatch mNodeRemovals;
     RemovalBatch mAttributeRemovals;
+    // Where DestroyPropertyHandle looks first: the slot before the one it emptied last.
+    int mHandleHint = -1;
 };
 
 template <class T> T* ZVyxSdkManager::FindFullName(const ZDynamicArrayTemplate<T*>& array, const char* fullName)

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace vyxplugins_200602;
 using vyxplugins_200602_ZBaselib::GetSdkBaseStartCount;
@@ -203,6 +205,36 @@ TEST_F(ZVyxSdkManagerTest, CreationNamesAndRegisters)
     EXPECT_NE(mManager->CreateUserProperty("P", nullptr, "P"), nullptr);
     EXPECT_EQ(mManager->CreateProperty(nullptr), nullptr);
     EXPECT_EQ(mManager->GetPropertyHandleCount(), 3 * 69 + 1);
+}
+
+// Handles made together and destroyed last first are each found beside the slot the one
+// before left; any other order, a repeat and a handle made later are found all the same.
+TEST_F(ZVyxSdkManagerTest, DestroyedHandlesLeaveTheOthersInOrder)
+{
+    const int before = mManager->GetPropertyHandleCount();
+    std::vector<ZVyxProperty*> a, b;
+    for (std::vector<ZVyxProperty*>* list : {&a, &b})
+        for (int i = 0; i < 10; ++i)
+        {
+            std::string name(1, list == &a ? 'A' : 'B');
+            name += std::to_string(i);
+            list->push_back(mManager->CreateUserProperty(name.c_str(), "Number", name.c_str()));
+            ASSERT_NE(list->back(), nullptr);
+        }
+    for (int i = 9; i >= 5; --i)
+        EXPECT_TRUE(mManager->DestroyPropertyHandle(a[i])) << i;
+    EXPECT_TRUE(mManager->DestroyPropertyHandle(b[0]));
+    EXPECT_TRUE(mManager->DestroyPropertyHandle(a[4]));
+    EXPECT_TRUE(mManager->DestroyPropertyHandle(b[9]));
+    EXPECT_TRUE(mManager->DestroyPropertyHandle(a[3]));
+    EXPECT_FALSE(mManager->DestroyPropertyHandle(a[3]));
+    EXPECT_STREQ(mManager->GetLastErrorString(), "Object not found");
+    ZVyxProperty* c = mManager->CreateUserProperty("C", "Number", "C");
+    EXPECT_TRUE(mManager->DestroyPropertyHandle(b[5]));
+    const std::vector<ZVyxProperty*> left = {a[0], a[1], a[2], b[1], b[2], b[3], b[4], b[6], b[7], b[8], c};
+    ASSERT_EQ(mManager->GetPropertyHandleCount(), before + int(left.size()));
+    for (size_t i = 0; i < left.size(); ++i)
+        EXPECT_EQ(mManager->GetPropertyHandle(before + int(i)), left[i]) << i;
 }
 
 TEST_F(ZVyxSdkManagerTest, DestroyingWhatTheManagerDoesNotHold)

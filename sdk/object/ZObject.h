@@ -298,6 +298,8 @@ protected:
     friend class ZProperty;
     // Room for n more properties in one growth, ahead of a run of InsertDeclaredProperty.
     void ReserveProperties(int n) { ReserveItems(mProperties, n); }
+    // The first N for which no property is named "name N".
+    int FirstFreeNumber(const char* name) const;
     ZProperty* MakeProperty(const char* name, int type, ZDataType* dataType, bool animatable, bool user,
                             ZProperty* reference, bool returnExisting, bool keepName);
     void MakeDeferredPropertiesNow() const

@@ -5,6 +5,7 @@
 #include "sdk/object/ZProperty.h"
 
 #include <cstring>
+#include <vector>
 
 namespace vyxplugins_200602_ZBaselib
 {
@@ -249,6 +250,30 @@ ZProperty* ZObject::CreatePropertyKeepingName(const char* name, int type, ZDataT
     return MakeProperty(name, type, dataType, animatable, user, reference, returnExisting, true);
 }
 
+int ZObject::FirstFreeNumber(const char* name) const
+{
+    // One walk marks the numbers "name N" already taken: a block of a thousand lines of one name
+    // looked for each candidate through every property, a walk per number per line. Only the
+    // digits "%d" writes count (no sign, no leading zero), and the answer is at most the count.
+    const size_t length = std::strlen(name);
+    const int count = mProperties.GetCount();
+    std::vector<bool> taken(static_cast<size_t>(count) + 1, false);
+    for (int i = 0; i < count; ++i)
+    {
+        const ZProperty* p = mProperties.GetAt(i);
+        const char* other = p ? p->GetName() : nullptr;
+        if (!other || std::strncmp(other, name, length) != 0 || other[length] != ' ') continue;
+        const char* digits = other + length + 1;
+        if (*digits < '0' || *digits > '9' || (digits[0] == '0' && digits[1])) continue;
+        long value = 0;
+        for (; *digits >= '0' && *digits <= '9' && value <= count; ++digits) value = value * 10 + (*digits - '0');
+        if (!*digits && value <= count) taken[static_cast<size_t>(value)] = true;
+    }
+    int number = 0;
+    while (taken[static_cast<size_t>(number)]) ++number;
+    return number;
+}
+
 ZProperty* ZObject::MakeProperty(const char* name, int type, ZDataType* dataType, bool animatable, bool user,
                                  ZProperty* reference, bool returnExisting, bool keepName)
 {
@@ -263,15 +288,7 @@ ZProperty* ZObject::MakeProperty(const char* name, int type, ZDataType* dataType
     if (ZProperty* existing = FindProperty(free))
     {
         if (returnExisting) return existing;
-        for (int counter = 0;; ++counter)
-        {
-            ZString candidate = ZString(name ? name : "") + " " + ZString(counter);
-            if (!FindProperty(candidate.Buffer()))
-            {
-                numbered = candidate;
-                break;
-            }
-        }
+        numbered = ZString(free) + " " + ZString(FirstFreeNumber(free));
         free = numbered.Buffer();
         keepName = false;
     }

@@ -334,6 +334,26 @@ TEST_F(ZPropertyTest, UniqueRenameAndRefusal)
     EXPECT_STREQ(t->GetName(), "Light4");
 }
 
+// A clashing name takes the lowest N for which "name N" is free: only names "%d" writes take a
+// number (not "01", "-1", "1x", two spaces or a longer stem), and each made name takes its own.
+TEST_F(ZPropertyTest, ClashingNamesTakeTheLowestFreeNumber)
+{
+    ZObject object;
+    for (const char* name : {"W", "W 0", "W 2", "W 01", "W -1", "W 1x", "Wx 1", "W  1", "W 4294967297", "W 5"})
+        ASSERT_NE(object.CreateProperty(name, ePropertyTypeInt, nullptr, false, false, nullptr, false), nullptr) << name;
+    for (const char* expected : {"W 1", "W 3", "W 4", "W 6"})
+    {
+        ZProperty* p = object.CreateProperty("W", ePropertyTypeInt, nullptr, false, true, nullptr, false);
+        ASSERT_NE(p, nullptr) << expected;
+        EXPECT_STREQ(p->GetName(), expected);
+    }
+    // A name ending in a space clashes as any other: its numbers follow that space.
+    ZObject spaced;
+    spaced.CreateProperty("S ", ePropertyTypeInt, nullptr, false, false, nullptr, false);
+    spaced.CreateProperty("S  0", ePropertyTypeInt, nullptr, false, false, nullptr, false);
+    EXPECT_STREQ(spaced.CreateProperty("S ", ePropertyTypeInt, nullptr, false, false, nullptr, false)->GetName(), "S  1");
+}
+
 TEST_F(ZPropertyTest, UniqueNameSuffixNeverOverflows)
 {
     ZObject object;

@@ -250,8 +250,10 @@ static_assert(kFixedValueSize['D'] == 9 && kFixedValueSize['S'] == 0, "fixed siz
 constexpr uint32_t kDeferredListSize = 1024 * 1024;
 // The bytes a binary list's parse reads at its start in one call.
 constexpr uint32_t kReadAhead = 4096;
-// The scratch words of grouping a list of up to 64 occurrences (128 table slots, 4 x 64).
-constexpr uint64_t kGroupLocalWords = 128 + 4 * 64;
+// Grouping's stack scratch: each occurrence's entry for a list of up to this many
+// occurrences, and the name table's first slots (up to half as many entries).
+constexpr uint32_t kGroupLocalWords = 384;
+constexpr uint32_t kGroupLocalSlots = 64;
 constexpr uint32_t kStreamWindow = 256 * 1024;
 // A block's list of at most this many bytes is read whole with one call and parsed where it
 // lies, its blocks too; the buffer is kept for the next block at its depth.
@@ -340,6 +342,7 @@ void ZVyxFieldParser::LetGo()
     mEntries.Trim(kKeptItems);
     mOrdered.Trim(kKeptItems);
     mGroupWords.Trim(8 * kKeptItems);
+    mGroupTable.Trim(8 * kKeptItems);
     if (mNames.mCapacity > 64 * kKeptItems)
         mNames.Release();
     else
@@ -392,51 +395,80 @@ bool ZVyxFieldParser::Group()
     // Occurrences are filed under their entry by a hash of the case-folded name (linear in
     // the list, however many share a name); the entries are then sorted by name.
     const uint32_t n = GetOccurrenceCount();
-    // Scratch: the hash table, sized so that it is never more than half full (a list has no
-    // more entries than occurrences), each entry's first occurrence, the entries' sorted order,
-    // each entry's rank in it and each occurrence's entry. A short list (most blocks) keeps it
-    // on the stack, a longer one in the list's scratch, which a kept child keeps for the next
-    // block.
-    uint64_t slots = 16;
-    while (slots < uint64_t(n) * 2)
-        slots *= 2;
-    const uint64_t words = slots + uint64_t(n) * 4;
-    uint32_t local[kGroupLocalWords];
-    ZHookBuffer<uint32_t> heap;
-    uint32_t* table = local;
-    if (words > kGroupLocalWords)
+    // Each occurrence's entry: on the stack for a short list (most blocks), else in the list's
+    // scratch, which a kept child keeps for the next block.
+    uint32_t localEntryOf[kGroupLocalWords];
+    uint32_t* entryOf = localEntryOf;
+    if (n > kGroupLocalWords)
     {
-        if (words <= uint64_t(INT32_MAX))
-        {
-            if (mGroupWords.SetCount(int(words)) < 0) return false;
-            table = mGroupWords.Data();
-        }
-        else
-        {
-            if (words > SIZE_MAX / sizeof(uint32_t)) return false;
-            heap = ZMakeHookBuffer<uint32_t>(size_t(words));
-            if (!heap) return false;
-            table = heap.get();
-        }
+        if (mGroupWords.SetCount(int(n)) < 0) return false;
+        entryOf = mGroupWords.Data();
     }
-    uint32_t* const firstOf = table + slots; // entry names are their first occurrence's
-    uint32_t* const sorted = firstOf + n;
-    uint32_t* const rank = sorted + n;
-    uint32_t* const entryOf = rank + n;
-    std::fill(table, table + slots, UINT32_MAX);
-    mEntries.Empty();
-    // No more entries than occurrences: room for them at once, not a copy per quarter grown.
-    mEntries.Reserve(n);
+    // The name table holds entries, not occurrences: it starts small and doubles while more
+    // than half full, so a long list of few names (a block of property lines) takes room for
+    // its names only. Beside it, each entry's first occurrence and its occurrence count:
+    // [table: slots][first: slots / 2][count: slots / 2].
+    uint32_t localTable[2 * kGroupLocalSlots];
+    uint32_t* table = localTable;
+    uint64_t slots = kGroupLocalSlots;
+    uint32_t entries = 0;
+    auto nameOf = [&](uint32_t entry, uint32_t* length)
+    { return OccurrenceName(table[slots + entry], length); };
     auto find = [&](const char* name, uint32_t length, uint32_t hash) -> uint32_t*
     {
         for (uint64_t k = hash & (slots - 1);; k = (k + 1) & (slots - 1))
         {
             if (table[k] == UINT32_MAX) return &table[k];
             uint32_t otherLength;
-            const char* other = OccurrenceName(firstOf[table[k]], &otherLength);
+            const char* other = nameOf(table[k], &otherLength);
             if (SameNoCase(name, length, other, otherLength)) return &table[k];
         }
     };
+    // Twice the slots, the entries' columns moved over and their names filed again. The
+    // kept scratch takes the first growth; a later one is made beside it and swapped in (a
+    // table past an int's count of words, on the heap).
+    ZVyxList<uint32_t> spare;
+    ZHookBuffer<uint32_t> heap;
+    auto grow = [&]() -> bool
+    {
+        const uint64_t wider = slots * 2;
+        ZVyxList<uint32_t>* into = nullptr;
+        ZHookBuffer<uint32_t> bigger;
+        uint32_t* to;
+        if (2 * wider <= uint64_t(INT32_MAX))
+        {
+            into = table == mGroupTable.Data() ? &spare : &mGroupTable;
+            if (into->SetCount(int(2 * wider)) < 0) return false;
+            to = into->Data();
+        }
+        else
+        {
+            if (2 * wider > SIZE_MAX / sizeof(uint32_t)) return false;
+            bigger = ZMakeHookBuffer<uint32_t>(size_t(2 * wider));
+            if (!bigger) return false;
+            to = bigger.get();
+        }
+        std::memcpy(to + wider, table + slots, entries * sizeof(uint32_t));
+        std::memcpy(to + wider + wider / 2, table + slots + slots / 2, entries * sizeof(uint32_t));
+        std::fill(to, to + wider, UINT32_MAX);
+        if (into == &spare) mGroupTable.Swap(spare);
+        if (into)
+            table = mGroupTable.Data();
+        else
+        {
+            heap = std::move(bigger);
+            table = heap.get();
+        }
+        slots = wider;
+        for (uint32_t e = 0; e < entries; ++e)
+        {
+            uint32_t length;
+            const char* name = nameOf(e, &length);
+            *find(name, length, HashNoCase(name, length)) = e;
+        }
+        return true;
+    };
+    std::fill(table, table + slots, UINT32_MAX);
     // A name like the one before it (a run of one field) needs no lookup.
     const char* lastName = nullptr;
     uint32_t lastLength = 0, lastEntry = 0;
@@ -446,29 +478,50 @@ bool ZVyxFieldParser::Group()
         const char* name = OccurrenceName(i, &length);
         if (lastName && SameNoCase(name, length, lastName, lastLength))
         {
-            ++mEntries[lastEntry].mCount;
+            ++table[slots + slots / 2 + lastEntry];
             entryOf[i] = lastEntry;
             continue;
         }
         lastName = name;
         lastLength = length;
-        uint32_t* slot = find(name, length, HashNoCase(name, length));
+        const uint32_t hash = HashNoCase(name, length);
+        uint32_t* slot = find(name, length, hash);
+        if (*slot == UINT32_MAX && uint64_t(entries + 1) * 2 > slots)
+        {
+            if (!grow()) return false;
+            slot = find(name, length, hash);
+        }
         if (*slot != UINT32_MAX)
         {
             lastEntry = *slot;
-            ++mEntries[*slot].mCount;
+            ++table[slots + slots / 2 + lastEntry];
             entryOf[i] = lastEntry;
             continue;
         }
-        lastEntry = CountOf(mEntries);
-        const uint32_t entry = CountOf(mEntries);
-        if (mEntries.Add(Entry{0, length, 0, 1, 0}) < 0) return false;
-        firstOf[entry] = i;
-        *slot = entry;
-        entryOf[i] = entry;
+        lastEntry = entries++;
+        *slot = lastEntry;
+        table[slots + lastEntry] = i;
+        table[slots + slots / 2 + lastEntry] = 1;
+        entryOf[i] = lastEntry;
     }
-    const uint32_t entries = CountOf(mEntries);
-    // Sorted order of the entries, then each entry's place in it.
+    // The entries in file order, made at their number; an ASCII list's names are copied out,
+    // zero-terminated, into room made for all of them at once.
+    if (mEntries.SetCount(int(entries)) < 0) return false;
+    uint64_t nameBytes = 0;
+    for (uint32_t e = 0; e < entries; ++e)
+    {
+        uint32_t length;
+        nameOf(e, &length);
+        mEntries[e] = Entry{0, length, 0, table[slots + slots / 2 + e], 0};
+        nameBytes += uint64_t(length) + 1;
+    }
+    if (!mBinary && (mNames.mSize + nameBytes > UINT32_MAX || !mNames.Reserve(size_t(mNames.mSize + nameBytes))))
+        return false;
+    // The table is done with: its slots (at least two per entry) hold the sorted order and
+    // each entry's rank in it.
+    uint32_t* const firstOf = table + slots; // entry names are their first occurrence's
+    uint32_t* const sorted = table;
+    uint32_t* const rank = table + entries;
     for (uint32_t e = 0; e < entries; ++e)
         sorted[e] = e;
     if (entries > 1)

@@ -495,8 +495,10 @@ private:
 
     ZVyxList<uint32_t> mOrder;
     ZVyxList<Entry> mEntries;
-    // Grouping's scratch: its hash table and index arrays, and the entries in name order.
+    // Grouping's scratch: each occurrence's entry, the name table with each entry's first
+    // occurrence and count, and the entries in name order.
     ZVyxList<uint32_t> mGroupWords;
+    ZVyxList<uint32_t> mGroupTable;
     ZVyxList<Entry> mOrdered;
     // Kept strings, an open-addressed table by occurrence (null strings: free slots).
     Kept* mKept = nullptr;

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -141,6 +143,45 @@ TEST(ZVyxAsciiList, NamesTheScanMiscountsAreAllFiled)
             EXPECT_EQ(p->IsBlock(), text == names && i == 299) << name;
         }
         if (p != &top) top.DestroyChild();
+    }
+}
+// Grouping's name table grows with the names a list holds, not its occurrences: 200 names met
+// three times over (the second time in other case) group into 200 entries in name order, each
+// with its occurrences in file order, in a top list and in blocks one kept child reads in
+// turn (a long list, a short one, the long one again).
+TEST(ZVyxAsciiList, ManyNamesGroupAcrossTableGrowth)
+{
+    std::string list, expected;
+    std::vector<std::string> names;
+    for (int round = 0; round < 3; ++round)
+        for (int k = 0; k < 200; ++k)
+        {
+            const int i = k * 7 % 200; // each round in the same mixed order
+            list += std::string(round == 1 ? "n" : "N") + std::to_string(i) + ": " + std::to_string(round) + "\n";
+        }
+    for (int i = 0; i < 200; ++i)
+        names.push_back("N" + std::to_string(i));
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        for (int round = 0; round < 3; ++round)
+            expected += name + "=" + std::to_string(round) + ";";
+    const std::string blocks = "A: {\n" + list + "}\nB: {\n x: 1\n X: 2\n y: 3\n}\nC: {\n" + list + "}\n";
+    const std::string inBlocks = "A={" + expected + "};B={x=1;x=2;y=3;};C={" + expected + "};";
+    for (const auto& [text, want] : {std::pair{list, expected}, std::pair{blocks, inBlocks}})
+    {
+        vyxtest::VectorStream s(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        vyxtest::TestErrors errors;
+        ZVyxFieldParser p(&s, &errors, 0, text.size(), false, false, nullptr, 1);
+        ASSERT_TRUE(p.Parse());
+        EXPECT_EQ(p.GetEntryCount(), text == list ? 200 : 3);
+        EXPECT_EQ(Describe(p), want);
+        const int e = p.FindEntry("n123");
+        if (text == list)
+        {
+            ASSERT_GE(e, 0);
+            EXPECT_STREQ(p.GetEntryName(e), "N123");
+            EXPECT_EQ(p.GetInstanceCount(e), 3);
+        }
     }
 }
 } // namespace

@@ -1164,7 +1164,10 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
 
 bool ZVyxFieldParser::AddName(const Scan& after, uint32_t offset, uint32_t length)
 {
-    return AddGrowing(mAsciiOccurrences, AsciiOccurrence{offset, length, 0, after}) >= 0;
+    // The mark of a line found to hold no colon is not kept: after a name it lies behind the
+    // scan (the name's colon ends any such line), before the list's first token it is zero, so
+    // a read that starts it over from zero finds the same tokens.
+    return AddGrowing(mAsciiOccurrences, AsciiOccurrence{offset, length, 0, after.mAt, after.mHole}) >= 0;
 }
 
 uint64_t ZVyxFieldParser::AsciiBlockOffset(uint32_t occurrence) const
@@ -1361,7 +1364,7 @@ bool ZVyxFieldParser::Begin(int entry, int instance)
     if (!mBinary)
     {
         const AsciiOccurrence& o = mAsciiOccurrences[open];
-        mScan = o.mValues;
+        mScan = Scan{o.mValuesAt, o.mValuesHole, 0};
         mScanned = 0;
         mOpenCount = o.mCount;
         return true;

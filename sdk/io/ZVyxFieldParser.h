@@ -318,14 +318,16 @@ private:
         uint32_t mHole;
         uint32_t mNoColonBefore;
     };
-    // An ASCII occurrence: its name, its value count and where the scan of its values starts.
-    // Values are not stored; a read scans them again, so a list costs no memory per value.
+    // An ASCII occurrence: its name, its value count and where the scan of its values starts
+    // (its byte and next hole). Values are not stored; a read scans them again, so a list costs
+    // no memory per value.
     struct AsciiOccurrence
     {
         uint32_t mNameOffset;
         uint32_t mNameLength;
         uint32_t mCount;
-        Scan mValues;
+        uint32_t mValuesAt;
+        uint32_t mValuesHole;
     };
     enum
     {

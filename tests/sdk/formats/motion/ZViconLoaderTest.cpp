@@ -41,6 +41,19 @@ struct Read
     double step = 0.0; // one integer unit in centimetres (0 for the real form)
 };
 
+// A file opened on the bytes, with its header read.
+struct OpenedHeader
+{
+    ZVyxFileVicon f;
+    int markers = 0, frames = 0;
+    double rate = 0.0, scale = 0.0;
+    ZTime start;
+    bool Open(const std::string& bytes)
+    {
+        return f.OpenMemory(bytes.data(), bytes.size()) && f.ReadHeader(markers, start, frames, rate, scale);
+    }
+};
+
 Read ReadC3d(const std::string& bytes, int maxFrames = 1 << 20)
 {
     Read r;
@@ -209,14 +222,11 @@ TEST(ViconLoader, HandMadeFilesOfTheThreeProcessors)
                 EXPECT_EQ(got.mData[3], i == 1 && f == 2 ? 1.0 : 0.0) << f << " " << i;
             }
         // The time code straddles the end of a block and adds one hour.
-        ZVyxFileVicon f;
-        ASSERT_TRUE(f.OpenMemory(bytes.data(), bytes.size()));
-        int markers, frames;
-        double rate, scale;
-        ZTime start;
-        ASSERT_TRUE(f.ReadHeader(markers, start, frames, rate, scale));
+        OpenedHeader h;
+        ASSERT_TRUE(h.Open(bytes));
+        ZVyxFileVicon& f = h.f;
         ZStreamOptionsMotion options;
-        options.SetStartTime(start);
+        options.SetStartTime(h.start);
         f.ReadTimeCode(options);
         EXPECT_NEAR(options.GetStartTime().GetSeconds(), 3600.0 + 1.0 / c.rateUsed, 1e-9);
     }
@@ -414,12 +424,9 @@ TEST(ViconLoader, ActorPrefixesKeptOnlyWhenAskedAndAnnounced)
         b.Byte(0);
         b.PadTo(3 * 512);
         b.mBytes += b.Words({1, 2, 3, 0});
-        ZVyxFileVicon f;
-        ASSERT_TRUE(f.OpenMemory(b.mBytes.data(), b.mBytes.size()));
-        int markers, frames;
-        double rate, scale;
-        ZTime start;
-        ASSERT_TRUE(f.ReadHeader(markers, start, frames, rate, scale));
+        OpenedHeader h;
+        ASSERT_TRUE(h.Open(b.mBytes));
+        ZVyxFileVicon& f = h.f;
         ZString name;
         ASSERT_TRUE(f.ReadMarkerNames(&name, 1, c.actorPrefix));
         EXPECT_STREQ(name.Buffer(), c.name);
@@ -462,16 +469,14 @@ TEST(ViconLoader, DataSectionHoldsTheDeclaredFrames)
         b.PadTo(2 * 512);
         const size_t frameBytes = static_cast<size_t>(c.points) * (c.real ? 16 : 8) + c.analog * (c.real ? 4 : 2);
         b.PadTo(2 * 512 + frameBytes * c.frames - c.shortBy);
-        ZVyxFileVicon f;
-        ASSERT_TRUE(f.OpenMemory(b.mBytes.data(), b.mBytes.size()));
-        int markers, frames;
-        double rate, scale;
-        ZTime start;
-        ASSERT_TRUE(f.ReadHeader(markers, start, frames, rate, scale));
-        ASSERT_EQ(frames, c.frames);
-        EXPECT_EQ(f.CanHoldFrames(markers, frames), c.shortBy == 0);
+        OpenedHeader h;
+        ASSERT_TRUE(h.Open(b.mBytes));
+        ZVyxFileVicon& f = h.f;
+        ASSERT_EQ(h.frames, c.frames);
+        EXPECT_EQ(f.CanHoldFrames(h.markers, h.frames), c.shortBy == 0);
         // Fewer frames fit as long as every one asked for is whole.
-        EXPECT_TRUE(f.CanHoldFrames(markers, frames > 0 && c.shortBy <= static_cast<int>(frameBytes) ? frames - 1 : 0));
+        EXPECT_TRUE(
+            f.CanHoldFrames(h.markers, h.frames > 0 && c.shortBy <= static_cast<int>(frameBytes) ? h.frames - 1 : 0));
         // What the check says is what reading finds.
         const Read r = ReadC3d(b.mBytes);
         ASSERT_TRUE(r.names);
@@ -547,14 +552,11 @@ TEST(ViconLoader, PointsOfAFileWithoutFramesAreBackedByLabels)
         b.Byte(0);
         b.Byte(0);
         b.PadTo(3 * 512 + 3 * 8);
-        ZVyxFileVicon f;
-        ASSERT_TRUE(f.OpenMemory(b.mBytes.data(), b.mBytes.size()));
-        int markers, frames;
-        double rate, scale;
-        ZTime start;
-        ASSERT_TRUE(f.ReadHeader(markers, start, frames, rate, scale));
-        EXPECT_EQ(frames, c.lastFrame);
-        EXPECT_EQ(f.CanHoldFrames(markers, frames), c.names);
+        OpenedHeader h;
+        ASSERT_TRUE(h.Open(b.mBytes));
+        ZVyxFileVicon& f = h.f;
+        EXPECT_EQ(h.frames, c.lastFrame);
+        EXPECT_EQ(f.CanHoldFrames(h.markers, h.frames), c.names);
         // The check leaves the names and frames to read as they were.
         const Read r = ReadC3d(b.mBytes);
         ZString names[3];

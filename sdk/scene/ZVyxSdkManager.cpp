@@ -241,15 +241,21 @@ int ZVyxSdkManager::GetConstraintCount() const
 
 // ---------------------------------------------------------------- destruction
 
-template <class T> bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<T*>& array, const T* object)
+template <class T> bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<T*>& array, const T* object, int* hint)
 {
-    const int at = object ? array.FindPrevious(array.GetCount(), const_cast<T*>(object)) : -1;
+    const int n = array.GetCount();
+    int at = -1;
+    if (object && hint && *hint >= 0 && *hint < n && array[*hint] == object)
+        at = *hint;
+    else if (object)
+        at = array.FindPrevious(n, const_cast<T*>(object));
     if (at < 0)
     {
         mError.SetErrorCode(eObjectNotFound);
         return false;
     }
     array.RemoveAt(at);
+    if (hint) *hint = at - 1;
     return true;
 }
 
@@ -400,20 +406,7 @@ bool ZVyxSdkManager::DestroyPropertyHandle(ZVyxProperty* handle)
     // An object's handles were made together and go together, last first: the next one lies
     // just before the slot the last one left, however many newer objects' handles follow (a
     // search from the end passed them all for every handle of every control set plug).
-    // Otherwise the search is from the end, as for every other kind.
-    const int n = mPropertyHandles.GetCount();
-    int at = -1;
-    if (handle && mHandleHint >= 0 && mHandleHint < n && mPropertyHandles[mHandleHint] == handle)
-        at = mHandleHint;
-    else if (handle)
-        at = mPropertyHandles.FindPrevious(n, handle);
-    if (at < 0)
-    {
-        mError.SetErrorCode(eObjectNotFound);
-        return false;
-    }
-    mPropertyHandles.RemoveAt(at);
-    mHandleHint = at - 1;
+    if (!Unregister(mPropertyHandles, handle, &mHandleHint)) return false;
     delete handle;
     return true;
 }
@@ -501,13 +494,13 @@ void ZVyxSdkManager::DestroyAllObjects()
 }
 
 // The geometry kinds unregister through the same template (ZVyxSdkManagerGeometry.cpp).
-template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxLink*>&, const ZVyxLink*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxLink*>&, const ZVyxLink*, int*);
 template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxGeometryConverter*>&,
-                                         const ZVyxGeometryConverter*);
-template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxMaterial*>&, const ZVyxMaterial*);
-template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxShape*>&, const ZVyxShape*);
-template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxTexture*>&, const ZVyxTexture*);
-template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxVideo*>&, const ZVyxVideo*);
-template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxGenericNode*>&, const ZVyxGenericNode*);
-template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxPose*>&, const ZVyxPose*);
+                                         const ZVyxGeometryConverter*, int*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxMaterial*>&, const ZVyxMaterial*, int*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxShape*>&, const ZVyxShape*, int*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxTexture*>&, const ZVyxTexture*, int*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxVideo*>&, const ZVyxVideo*, int*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxGenericNode*>&, const ZVyxGenericNode*, int*);
+template bool ZVyxSdkManager::Unregister(ZDynamicArrayTemplate<ZVyxPose*>&, const ZVyxPose*, int*);
 } // namespace vyxplugins_200602

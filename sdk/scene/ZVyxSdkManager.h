@@ -295,7 +295,9 @@ protected:
 private:
     // Finds the object by pointer (from the end: the newest objects usually go first) and takes
     // it out of the array; false with "Object not found" when it is not there.
-    template <class T> bool Unregister(ZDynamicArrayTemplate<T*>& array, const T* object);
+    // hint (if any): the slot looked at first, then set to the slot before the one emptied; else
+    // the search is from the end.
+    template <class T> bool Unregister(ZDynamicArrayTemplate<T*>& array, const T* object, int* hint = nullptr);
     // A recursive DestroyNode empties the slots of the nodes and attributes it destroys and closes
     // the two arrays up once at its end: taking each out of a long array would move the rest of
     // it every time, and searching each from the end would pass the whole subtree (n x depth).

@@ -401,16 +401,18 @@ void ZFCurve::CallbackEnable(bool enable)
 {
     if (enable == mCallbackEnabled) return;
     mCallbackEnabled = enable;
-    if (enable && mPendingEvent.mEventCount > 0)
+    if (enable && mPendingEvent.mEventCount > 0) CallbackDeliverPending();
+}
+
+void ZFCurve::CallbackDeliverPending()
+{
+    ZFCurveEvent event = mPendingEvent;
+    mPendingEvent.Clear();
+    // A callback may unregister itself: re-read the count each time.
+    for (int i = 0; i < CallbackCount(); ++i)
     {
-        ZFCurveEvent event = mPendingEvent;
-        mPendingEvent.Clear();
-        // A callback may unregister itself: re-read the count each time.
-        for (int i = 0; i < CallbackCount(); ++i)
-        {
-            const CallbackEntry entry = CallbackAt(i);
-            entry.mCallback(this, &event, entry.mData);
-        }
+        const CallbackEntry entry = CallbackAt(i);
+        entry.mCallback(this, &event, entry.mData);
     }
 }
 
@@ -423,16 +425,7 @@ int ZFCurve::CallbackAddEvent(int eventBits, int keyIndex)
         mPendingEvent.mKeyIndexStart = keyIndex;
     if (keyIndex > mPendingEvent.mKeyIndexStop) mPendingEvent.mKeyIndexStop = keyIndex;
     mChangeCount += (eventBits & KFCURVEEVENT_SELECTION) ? 65536 : 1;
-    if (mCallbackEnabled)
-    {
-        ZFCurveEvent event = mPendingEvent;
-        mPendingEvent.Clear();
-        for (int i = 0; i < CallbackCount(); ++i)
-        {
-            const CallbackEntry entry = CallbackAt(i);
-            entry.mCallback(this, &event, entry.mData);
-        }
-    }
+    if (mCallbackEnabled) CallbackDeliverPending();
     return 1;
 }
 

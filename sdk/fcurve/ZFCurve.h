@@ -564,6 +564,8 @@ private:
     }
     void CallbackRemoveAt(int index);
     void CallbackClear();
+    // Hands the pending event to every callback and clears it.
+    void CallbackDeliverPending();
     bool mHasFirstCallback = false;
     CallbackEntry mFirstCallback{};
     vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<CallbackEntry> mMoreCallbacks;

@@ -82,70 +82,52 @@ private:
 };
 } // namespace
 
-ZPropertiesByName::ZPropertiesByName(const ZDynamicArrayTemplate<ZProperty*>& properties) : mProperties(properties)
+ZPropertiesByName::ZPropertiesByName(const ZDynamicArrayTemplate<ZProperty*>& properties, int lookups)
+    : mProperties(properties)
 {
     const int count = properties.GetCount() > 0 ? properties.GetCount() : 0;
-    // Never more than half full, so that every probe ends at an empty slot.
-    size_t slots = 16;
-    while (slots < size_t(count) * 2)
-        slots *= 2;
-    mSlots.assign(slots, -1);
+    if ((lookups >= 0 && lookups <= kWalkedLookups) || !mNames.Reserve(count)) return;
     mNextOfName.assign(size_t(count), -1);
     mFirstOfName.assign(size_t(count), 0);
-    ZHookVector<int> lastOfName(slots, -1); // by slot
+    ZHookVector<int> lastOfName(count, -1); // by the name's first index
+    ZProperty* const* items = properties.Data();
     for (int i = 0; i < count; ++i)
     {
-        const ZProperty* property = properties.GetAt(i);
-        if (!property) continue;
-        const char* name = property->GetName() ? property->GetName() : "";
-        const size_t slot = Slot(name, std::strlen(name));
-        if (mSlots[slot] < 0)
+        if (!items[i]) continue;
+        const size_t slot = mNames.Slot(items, items[i]->GetName() ? items[i]->GetName() : "");
+        const int first = mNames.At(slot);
+        if (first < 0)
         {
-            mSlots[slot] = i;
+            mNames.Put(slot, i);
             mFirstOfName[size_t(i)] = 1;
+            lastOfName[size_t(i)] = i;
         }
         else
-            mNextOfName[size_t(lastOfName[slot])] = i;
-        lastOfName[slot] = i;
+        {
+            mNextOfName[size_t(lastOfName[size_t(first)])] = i;
+            lastOfName[size_t(first)] = i;
+        }
     }
 }
 
-size_t ZPropertiesByName::Slot(const char* name, size_t length) const
+int ZPropertiesByName::NextByWalk(const char* name, int from) const
 {
-    // The length and the first and last eight bytes: names rarely share all three, and a
-    // shared hash costs only a comparison more.
-    uint64_t head = 0, tail = 0;
-    if (length >= 8)
-    {
-        std::memcpy(&head, name, 8);
-        std::memcpy(&tail, name + length - 8, 8);
-    }
-    else
-        for (size_t k = 0; k < length; ++k)
-            head = head << 8 | static_cast<unsigned char>(name[k]);
-    uint64_t hash = (head ^ length) * 0xFF51AFD7ED558CCDull;
-    hash = (hash ^ (hash >> 29) ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    hash ^= hash >> 32;
-    const size_t mask = mSlots.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
-    {
-        const int at = mSlots[slot];
-        if (at < 0) return slot;
-        const char* other = mProperties.GetAt(at)->GetName();
-        if (std::strcmp(other ? other : "", name) == 0) return slot;
-    }
+    ZProperty* const* items = mProperties.Data();
+    for (int i = from; i < mProperties.GetCount(); ++i)
+        if (items[i] && std::strcmp(items[i]->GetName() ? items[i]->GetName() : "", name) == 0) return i;
+    return -1;
 }
 
 int ZPropertiesByName::FirstIndex(const char* name) const
 {
     if (!name) return -1;
-    return mSlots[Slot(name, std::strlen(name))];
+    return mNames.IsBuilt() ? mNames.Find(mProperties.Data(), name) : NextByWalk(name, 0);
 }
 
 ZProperty* ZPropertiesByName::FindFirstFrom(const char* name, int* next) const
 {
     const int at = *next;
-    if (name && at >= 0 && size_t(at) < mFirstOfName.size() && at < mProperties.GetCount() && mFirstOfName[size_t(at)])
+    if (name && mNames.IsBuilt() && at >= 0 && size_t(at) < mFirstOfName.size() && at < mProperties.GetCount() && mFirstOfName[size_t(at)])
     {
         ZProperty* property = mProperties.GetAt(at);
         if (property && std::strcmp(property->GetName(), name) == 0)
@@ -617,8 +599,8 @@ bool IVyxObject::ReadProperties(const ZDynamicArrayTemplate<ZProperty*>& propert
         FieldReadEnd();
         return true;
     }
-    const ZPropertiesByName byName(properties);
     const int lines = FieldGetInstanceCount("Property");
+    const ZPropertiesByName byName(properties, lines > 0 ? lines : FieldGetCount());
     if (lines > 0)
     {
         const int entry = FieldFindEntry("Property");

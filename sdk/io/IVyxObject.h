@@ -10,6 +10,7 @@
 #include "sdk/object/ZHandle.h"
 #include "sdk/object/ZObject.h"
 #include "sdk/object/ZProperty.h"
+#include "sdk/object/ZPropertyNameTable.h"
 
 #include <cstring>
 
@@ -22,11 +23,14 @@ using vyxplugins_200602_ZBaselib::ZProperty;
 
 // The properties of a list by name (case matters), filed once in a hash table: a reader looks
 // up each line of a block without walking the list. The entries of one name keep the list's
-// order, so the first is the one a walk of the list finds.
+// order, so the first is the one a walk of the list finds. For a few look-ups (a block of a
+// line or two) the list is walked instead: filing it would cost more.
 class ZPropertiesByName
 {
 public:
-    explicit ZPropertiesByName(const ZDynamicArrayTemplate<ZProperty*>& properties);
+    static constexpr int kWalkedLookups = 4;
+    // lookups: how many are to come, when known.
+    explicit ZPropertiesByName(const ZDynamicArrayTemplate<ZProperty*>& properties, int lookups = -1);
     // The first property of the name in the list's order; null when none.
     ZProperty* FindFirst(const char* name) const;
     // FindFirst, looking first at the list's place after the one found before (*next, moved
@@ -35,6 +39,12 @@ public:
     // Calls f with every property of the name, in the list's order.
     template <class F> void ForEachNamed(const char* name, F&& f) const
     {
+        if (!mNames.IsBuilt())
+        {
+            for (int at = FirstIndex(name); at >= 0; at = NextByWalk(name, at + 1))
+                f(mProperties.GetAt(at));
+            return;
+        }
         for (int at = FirstIndex(name); at >= 0; at = mNextOfName[size_t(at)])
             f(mProperties.GetAt(at));
     }
@@ -42,10 +52,10 @@ public:
 private:
     // The list index of the name's first property, or -1.
     int FirstIndex(const char* name) const;
-    // The slot holding the name's first property, or the empty slot where it goes.
-    size_t Slot(const char* name, size_t length) const;
+    // The list index of the name's first property from `from` on, or -1.
+    int NextByWalk(const char* name, int from) const;
     const ZDynamicArrayTemplate<ZProperty*>& mProperties;
-    vyxplugins_200602_ZBaselib::ZHookVector<int> mSlots;      // first list index of a name, or -1
+    vyxplugins_200602_ZBaselib::ZPropertyNameTable mNames; // first list index of a name; not made for a walk
     vyxplugins_200602_ZBaselib::ZHookVector<int> mNextOfName; // by list index: the next of its name, or -1
     vyxplugins_200602_ZBaselib::ZHookVector<uint8_t> mFirstOfName; // by list index
 };

@@ -4,6 +4,7 @@
 #include "sdk/object/ZObjectInternal.h"
 #include "sdk/object/ZObjectList.h"
 #include "sdk/object/ZProperty.h"
+#include "sdk/object/ZPropertyNameTable.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -79,6 +80,8 @@ ZObject::~ZObject()
     }
     mDataBlocks.Clear();
     mProperties.Clear();
+    ZDelete(mPropertyNames);
+    mPropertyNames = nullptr;
     mReplacements.Clear();
 }
 

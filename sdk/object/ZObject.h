@@ -16,6 +16,7 @@ class ZProperty;
 class ZPropertyInfo;
 class ZObjectList;
 class ZDataType;
+class ZPropertyNameTable;
 
 // Object event types sent by SendObjectEvent.
 enum EObjectEvent
@@ -300,8 +301,11 @@ protected:
     void ReserveProperties(int n) { ReserveItems(mProperties, n); }
     // The first N for which no property is named "name N".
     int FirstFreeNumber(const char* name) const;
+    int FirstFreeNumberByWalk(const char* name, size_t length) const;
     ZProperty* MakeProperty(const char* name, int type, ZDataType* dataType, bool animatable, bool user,
                             ZProperty* reference, bool returnExisting, bool keepName);
+    // A listed property's name changes between the two calls (false, then true).
+    void PropertyNameChange(ZProperty* property, bool changed);
     void MakeDeferredPropertiesNow() const
     {
         if (!mPropertiesDeferred) return;
@@ -432,8 +436,9 @@ private:
     int32_t mDataBlockSize = 0;
     ZDynamicArrayTemplate<ZProperty*> mProperties{16};
     mutable bool mPropertiesDeferred = false;
-    int32_t mReserved2 = 0;
     int32_t mReserved3 = 0;
+    // The properties by name, made at the first look-up once they are many.
+    ZPropertyNameTable* mPropertyNames = nullptr;
 };
 
 // Iterators over the connections of an object, either all of them or one class view.

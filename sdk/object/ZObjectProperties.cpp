@@ -3,24 +3,46 @@
 #include "sdk/object/ZObject.h"
 #include "sdk/object/ZObjectList.h"
 #include "sdk/object/ZProperty.h"
+#include "sdk/object/ZPropertyNameTable.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace vyxplugins_200602_ZBaselib
 {
+namespace
+{
+// Below this many properties a look-up walks them; from it on they are filed by name at the
+// first look-up (nodes and cameras hold a hundred and more, and readers look up every name of a
+// block before making it).
+constexpr int kNamesFiledFrom = 32;
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Queries
 
 ZProperty* ZObject::FindProperty(const char* name)
 {
     if (!name) return nullptr;
-    // Every new property's name is looked for here first, so the walk is over the array itself:
-    // the deferred ones made once, not a check and a bounds test per property (nodes and
-    // cameras hold a hundred and more). The first character settles most comparisons.
     MakeDeferredPropertiesNow();
     ZProperty* const* items = mProperties.Data();
     const int count = mProperties.GetCount();
+    if (!mPropertyNames && count >= kNamesFiledFrom)
+    {
+        mPropertyNames = ZNew<ZPropertyNameTable>();
+        if (mPropertyNames && !mPropertyNames->Build(items, count))
+        {
+            ZDelete(mPropertyNames); // out of memory: the walk still answers
+            mPropertyNames = nullptr;
+        }
+    }
+    if (mPropertyNames)
+    {
+        const int at = mPropertyNames->Find(items, name);
+        return at >= 0 ? items[at] : nullptr;
+    }
+    // A few: the walk, over the array itself. The first character settles most comparisons.
     for (int i = 0; i < count; ++i)
     {
         ZProperty* p = items[i];
@@ -128,7 +150,8 @@ void ZObject::AddNewProperty(ZProperty* property)
     MakeDeferredPropertiesNow();
     const bool dynamic = property->IsDynamic();
     PropertyListChanged(8, property, dynamic);
-    mProperties.Add(property);
+    const int at = mProperties.Add(property);
+    if (mPropertyNames && at >= 0) mPropertyNames->File(mProperties.Data(), mProperties.GetCount(), at);
     PropertyListChanged(11, property, dynamic);
 }
 
@@ -138,6 +161,7 @@ void ZObject::InsertDeclaredProperty(int index, ZProperty* property)
     const bool dynamic = property->IsDynamic();
     PropertyListChanged(8, property, dynamic);
     const int count = mProperties.GetCount();
+    int at = index;
     if (index >= 0 && index < count && count < mProperties.GetCapacity())
     {
         // Room was reserved: the few after it move up by one in place.
@@ -147,7 +171,12 @@ void ZObject::InsertDeclaredProperty(int index, ZProperty* property)
         items[index] = property;
     }
     else
-        mProperties.InsertAt(index, property);
+        at = mProperties.InsertAt(index, property);
+    if (mPropertyNames && at >= 0)
+    {
+        mPropertyNames->Shift(at, 1);
+        mPropertyNames->File(mProperties.Data(), mProperties.GetCount(), at);
+    }
     PropertyListChanged(11, property, dynamic);
 }
 
@@ -163,7 +192,9 @@ bool ZObject::RemoveProperty(int index)
     // every property would make destroying them all quadratic.
     const int at = index < mProperties.GetCount() && mProperties[index] == property ? index : mProperties.Find(property);
     if (at < 0) return false;
+    if (mPropertyNames) mPropertyNames->Unfile(mProperties.Data(), mProperties.GetCount(), at);
     mProperties.RemoveAt(at);
+    if (mPropertyNames && at < mProperties.GetCount()) mPropertyNames->Shift(at + 1, -1);
     // A property that leaves keeps no world slot behind pointing at it.
     if (GetWorld() && property->GetInfo().mWorldIndex >= 0)
         GetWorld()->UnregisterProperty(property->GetInfo().mWorldIndex);
@@ -188,8 +219,11 @@ bool ZObject::DestroyProperty(int index)
 
 void ZObject::DestroyAllProperties()
 {
-    // Properties never made have nothing to take down.
+    // Properties never made have nothing to take down, and names of properties about to go
+    // need no filing.
     mPropertiesDeferred = false;
+    ZDelete(mPropertyNames);
+    mPropertyNames = nullptr;
     for (int i = mProperties.GetCount() - 1; i >= 0; --i)
     {
         if (i >= mProperties.GetCount())
@@ -250,12 +284,40 @@ ZProperty* ZObject::CreatePropertyKeepingName(const char* name, int type, ZDataT
     return MakeProperty(name, type, dataType, animatable, user, reference, returnExisting, true);
 }
 
+void ZObject::PropertyNameChange(ZProperty* property, bool changed)
+{
+    const int at = mPropertyNames ? mProperties.Find(property) : -1;
+    if (at < 0) return;
+    if (changed)
+        mPropertyNames->File(mProperties.Data(), mProperties.GetCount(), at);
+    else
+        mPropertyNames->Unfile(mProperties.Data(), mProperties.GetCount(), at);
+}
+
 int ZObject::FirstFreeNumber(const char* name) const
+{
+    // Filed names answer the first few numbers without a walk; a name taken many times over
+    // falls back to the walk below.
+    const size_t length = std::strlen(name);
+    if (mPropertyNames && length < 200)
+    {
+        char candidate[224];
+        std::memcpy(candidate, name, length);
+        candidate[length] = ' ';
+        for (int number = 0; number < 8; ++number)
+        {
+            std::snprintf(candidate + length + 1, sizeof candidate - length - 1, "%d", number);
+            if (mPropertyNames->Find(mProperties.Data(), candidate) < 0) return number;
+        }
+    }
+    return FirstFreeNumberByWalk(name, length);
+}
+
+int ZObject::FirstFreeNumberByWalk(const char* name, size_t length) const
 {
     // One walk marks the numbers "name N" already taken: a block of a thousand lines of one name
     // looked for each candidate through every property, a walk per number per line. Only the
     // digits "%d" writes count (no sign, no leading zero), and the answer is at most the count.
-    const size_t length = std::strlen(name);
     const int count = mProperties.GetCount();
     std::vector<bool> taken(static_cast<size_t>(count) + 1, false);
     for (int i = 0; i < count; ++i)

@@ -181,14 +181,23 @@ void ZProperty::Register(ZObject* owner)
 void ZProperty::Bind(const char* name, ZObject* owner, ZGenericMember getter, ZGenericMember setter)
 {
     if (owner) owner->ConnectReferenceTo(this);
+    TellOwnerOfName(false);
     mInfo.SetNamePointer(name);
+    TellOwnerOfName(true);
     mInfo.mGetter = getter;
     mInfo.mSetter = setter;
 }
 
+void ZProperty::TellOwnerOfName(bool changed)
+{
+    if (ZObject* owner = GetOwner()) owner->PropertyNameChange(this, changed);
+}
+
 void ZProperty::SetNameAndType(const char* name, int type)
 {
+    TellOwnerOfName(false);
     mInfo.SetNamePointer(name);
+    TellOwnerOfName(true);
     mInfo.mType = type;
 }
 
@@ -644,7 +653,10 @@ bool ZProperty::SetName(const char* text, bool makeUnique)
     ZString current(GetName());
     if (!HandleNotification(nullptr, kNotificationRenaming, this, name.Buffer(), current.Buffer(), nullptr))
         return false;
-    if (!mInfo.SetNameCopy(name.Buffer())) return false;
+    TellOwnerOfName(false);
+    const bool named = mInfo.SetNameCopy(name.Buffer());
+    TellOwnerOfName(true);
+    if (!named) return false;
     HandleNotification(nullptr, kNotificationRenamed, this, name.Buffer(), const_cast<char*>(GetName()),
                        nullptr);
     return true;

@@ -182,6 +182,8 @@ protected:
     void ReleaseEnumList();
     // Reads the value into a ZString (type 8) or a raw buffer; false for a type without value.
     bool ReadValue(void* buffer);
+    // Around a change of name: the owner keeps its properties filed by name.
+    void TellOwnerOfName(bool changed);
 
     ZPropertyInfo mInfo;
     uint32_t mStateFlags = 0;

@@ -89,24 +89,17 @@ ZPropertiesByName::ZPropertiesByName(const ZDynamicArrayTemplate<ZProperty*>& pr
     if ((lookups >= 0 && lookups <= kWalkedLookups) || !mNames.Reserve(count)) return;
     mNextOfName.assign(size_t(count), -1);
     mFirstOfName.assign(size_t(count), 0);
-    ZHookVector<int> lastOfName(count, -1); // by the name's first index
+    // From the back: each property is the first of its name met so far, ahead of the one filed.
     ZProperty* const* items = properties.Data();
-    for (int i = 0; i < count; ++i)
+    for (int i = count - 1; i >= 0; --i)
     {
         if (!items[i]) continue;
         const size_t slot = mNames.Slot(items, items[i]->GetName() ? items[i]->GetName() : "");
-        const int first = mNames.At(slot);
-        if (first < 0)
-        {
-            mNames.Put(slot, i);
-            mFirstOfName[size_t(i)] = 1;
-            lastOfName[size_t(i)] = i;
-        }
-        else
-        {
-            mNextOfName[size_t(lastOfName[size_t(first)])] = i;
-            lastOfName[size_t(first)] = i;
-        }
+        const int later = mNames.At(slot);
+        mNextOfName[size_t(i)] = later;
+        mFirstOfName[size_t(i)] = 1;
+        if (later >= 0) mFirstOfName[size_t(later)] = 0;
+        mNames.Put(slot, i);
     }
 }
 

@@ -314,22 +314,27 @@ TEST(IVyxObjectProperties, ATextPointerPropertyKeepsItsOwnCopy)
 
 // The name index keeps a walk's answers: the first of a name in the list's order, every one of a
 // name in that order, nothing for a name held only as a prefix or not at all; nulls are skipped.
+// Filed, or walked for a few look-ups.
 TEST(IVyxObjectProperties, NameIndexAnswersAsAWalkOfTheList)
 {
-    Owner first, second;
+    Owner first, second, third;
     ZProperty* tintA = first.Add("Tint", ePropertyTypeDouble);
     ZProperty* tint2 = first.Add("Tint2", ePropertyTypeDouble);
     ZProperty* alpha = first.Add("Alpha", ePropertyTypeDouble);
     ZProperty* tintB = second.Add("Tint", ePropertyTypeDouble);
+    ZProperty* tintC = third.Add("Tint", ePropertyTypeDouble);
     ZDynamicArrayTemplate<ZProperty*> list(16);
-    for (ZProperty* p : {tint2, tintA, static_cast<ZProperty*>(nullptr), alpha, tintB})
+    for (ZProperty* p : {tint2, tintA, static_cast<ZProperty*>(nullptr), alpha, tintB, tintC})
         list.Add(p);
-    const ZPropertiesByName index(list);
+    for (int lookups : {-1, ZPropertiesByName::kWalkedLookups})
+    {
+    SCOPED_TRACE(lookups);
+    const ZPropertiesByName index(list, lookups);
     const struct
     {
         const char* name;
         std::vector<ZProperty*> all; // in the list's order
-    } rows[] = {{"Tint", {tintA, tintB}}, {"Tint2", {tint2}}, {"Alpha", {alpha}}, {"Tin", {}}, {"tint", {}}, {"", {}}};
+    } rows[] = {{"Tint", {tintA, tintB, tintC}}, {"Tint2", {tint2}}, {"Alpha", {alpha}}, {"Tin", {}}, {"tint", {}}, {"", {}}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
@@ -346,6 +351,7 @@ TEST(IVyxObjectProperties, NameIndexAnswersAsAWalkOfTheList)
             EXPECT_EQ(property, row.all.empty() ? nullptr : row.all.front()) << from;
             EXPECT_EQ(next, property ? list.Find(property) + 1 : from) << from;
         }
+    }
     }
 }
 

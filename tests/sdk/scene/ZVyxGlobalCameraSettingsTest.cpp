@@ -1,10 +1,15 @@
 #include "tests/support/SceneFixture.h"
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/fcurve/ZFCurveNode.h"
+#include "sdk/scene/ZVyxAttributeChannels.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vyxplugins_200602;
 using namespace vyxplugins_200602_ZBaselib;
@@ -204,4 +209,107 @@ TEST_F(ZVyxGlobalCameraSettingsTest, ProducerPropertiesMadeOnFirstUseHoldTheRest
         EXPECT_EQ(properties->FindProperty("FilmAspectRatio")->GetValueAsDouble(), 0.816 / 0.612);
         EXPECT_EQ(properties->FindProperty("SafeAreaAspectRatio")->GetValueAsDouble(), 1.33333333333333);
     }
+}
+
+// A producer camera changed through each route is restored by the scene's Clear: the properties
+// and the default take's curves of its roll, turntable, field of view and focal length. The take
+// may have lost a channel or gained one of the same name earlier in its tree meanwhile; the
+// restore writes the curve a look-up by name finds then, as the setters do.
+TEST_F(ZVyxGlobalCameraSettingsTest, ClearRestoresProducersChangedThroughEachRoute)
+{
+    using vyxplugins_200602_ZFCurve::ZFCurve;
+    using vyxplugins_200602_ZFCurve::ZFCurveNode;
+    struct Route
+    {
+        const char* name;
+        std::function<void(ZVyxCamera&, ZVyxTakeNode&)> change;
+    };
+    const Route routes[] = {
+        {"setters",
+         [](ZVyxCamera& c, ZVyxTakeNode&) {
+             c.SetRoll(12);
+             c.SetTurnTable(-3);
+             c.SetFieldOfView(90);
+             c.SetFocalLength(7);
+         }},
+        {"properties",
+         [](ZVyxCamera& c, ZVyxTakeNode&) {
+             c.GetProperties()->GetRollProperty()->SetValueAsDouble(5);
+             c.GetProperties()->GetTurnTableProperty()->SetValueAsDouble(6);
+             c.GetProperties()->GetFieldOfViewProperty()->SetValueAsDouble(70);
+             c.GetProperties()->GetFocalLengthProperty()->SetValueAsDouble(8);
+         }},
+        {"curves",
+         [](ZVyxCamera&, ZVyxTakeNode& t) {
+             t.GetRoll()->SetValue(1.5f);
+             t.GetTurnTable()->SetValue(2.5f);
+             t.GetFieldOfView()->SetValue(33.0f);
+             t.GetFocalLength()->SetValue(44.0f);
+         }},
+        {"copy of a read camera",
+         [this](ZVyxCamera& c, ZVyxTakeNode&) {
+             ZVyxCamera* read = mManager->CreateCamera();
+             read->SetNearPlane(77);
+             read->SetRoll(9);
+             c = *read;
+             c.SetPosition(ZgeTVector(5, 6, 7, 1));
+         }},
+        {"channels removed",
+         [](ZVyxCamera& c, ZVyxTakeNode& t) {
+             c.SetRoll(4);
+             const char* const names[] = {"Roll", "FocalLength"};
+             RemoveTakeChannels(&t, names, 2);
+         }},
+    };
+    for (const Route& route : routes)
+    {
+        SCOPED_TRACE(route.name);
+        for (int i = 0; i < 7; ++i)
+        {
+            ZVyxCamera* camera = mSettings->GetProducerCamera(i);
+            ZVyxTakeNode* take = mSettings->GetProducerNode(i)->GetDefaultTakeNode();
+            ASSERT_NE(take, nullptr);
+            route.change(*camera, *take);
+        }
+        mScene->Clear();
+        ExpectProducerDefaults();
+        for (int i = 0; i < 7; ++i)
+        {
+            ZVyxCamera* camera = mSettings->GetProducerCamera(i);
+            ZVyxTakeNode* take = mSettings->GetProducerNode(i)->GetDefaultTakeNode();
+            EXPECT_EQ(camera->GetDefaultRoll(), 0.0);
+            EXPECT_EQ(camera->GetDefaultTurnTable(), 0.0);
+            EXPECT_EQ(camera->GetRoll(), 0.0);
+            EXPECT_EQ(take->GetTurnTable()->GetValue(), 0.0f);
+            EXPECT_EQ(take->GetFieldOfView()->GetValue(), 40.0f);
+            if (ZFCurve* roll = take->GetRoll())
+            {
+                EXPECT_EQ(roll->GetValue(), 0.0f);
+            }
+            if (ZFCurve* focal = take->GetFocalLength())
+            {
+                EXPECT_EQ(focal->GetValue(), static_cast<float>(21.354493494969105));
+            }
+        }
+    }
+
+    // A channel of the same name earlier in the tree is the one found, and the one written.
+    ZVyxCamera* camera = mSettings->GetProducerTopCamera();
+    ZVyxTakeNode* take = mSettings->GetProducerTopNode()->GetDefaultTakeNode();
+    ZFCurveNode* root = take->GetCurveNode();
+    ZFCurveNode* own = root->FindByPath("TurnTable");
+    ASSERT_NE(own, nullptr);
+    own->GetFCurve()->SetValue(8.0f);
+    ZFCurveNode* earlier = ZFCurveNode::Create("turntable", "Number");
+    earlier->SetFCurve(ZFCurve::Create());
+    earlier->GetFCurve()->SetValue(6.0f);
+    root->FindByPath("T")->Add(earlier);
+    ASSERT_EQ(root->FindByPath("TurnTable"), earlier);
+    camera->SetTurnTable(3);
+    EXPECT_EQ(earlier->GetFCurve()->GetValue(), 3.0f);
+    mScene->Clear();
+    EXPECT_EQ(earlier->GetFCurve()->GetValue(), 0.0f);
+    EXPECT_EQ(own->GetFCurve()->GetValue(), 8.0f);
+    EXPECT_EQ(camera->GetProperties()->GetTurnTableProperty()->GetValueAsDouble(), 0.0);
+    ExpectProducerDefaults();
 }

@@ -120,7 +120,8 @@ int ZPropertiesByName::FirstIndex(const char* name) const
 ZProperty* ZPropertiesByName::FindFirstFrom(const char* name, int* next) const
 {
     const int at = *next;
-    if (name && mNames.IsBuilt() && at >= 0 && size_t(at) < mFirstOfName.size() && at < mProperties.GetCount() && mFirstOfName[size_t(at)])
+    if (name && mNames.IsBuilt() && at >= 0 && size_t(at) < mFirstOfName.size() && at < mProperties.GetCount() &&
+        mFirstOfName[size_t(at)])
     {
         ZProperty* property = mProperties.GetAt(at);
         if (property && std::strcmp(property->GetName(), name) == 0)

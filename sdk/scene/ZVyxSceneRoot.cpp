@@ -64,10 +64,17 @@ ZVyxSceneRoot::ZVyxSceneRoot(ZVyxSdkManager* manager)
 {
     ZVyxNode* node = manager ? manager->CreateNode("RootNode") : nullptr;
     if (node && node->SetSceneRoot(this, 1)) mRootNode = node;
+    // The manager takes an object it destroys out of this root's registries too.
+    if (manager)
+    {
+        mManager = manager;
+        manager->AddSceneRoot(this);
+    }
 }
 
 ZVyxSceneRoot::~ZVyxSceneRoot()
 {
+    if (mManager) mManager->RemoveSceneRoot(this);
     Clear();
     ClearCounted(mVideos, mVideoIndex);
     ClearCounted(mGenericNodes, mGenericNodeIndex);

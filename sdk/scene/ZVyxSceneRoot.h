@@ -147,6 +147,8 @@ public:
     const char* GetLastErrorString() const { return mError.GetErrorText(); }
 
 private:
+    friend class ZVyxSdkManager;
+    ZVyxSdkManager* mManager = nullptr; // told of this root's end
     using Registry = ZDynamicArrayTemplate<ZVyxRegistryEntry*>;
     // The entry of each object of a counted registry, and the position of the first entry of each
     // name. Looking a name up searches the registry while it or any object's name changed lately;

@@ -91,6 +91,9 @@ ZVyxSdkManager::~ZVyxSdkManager()
     // Subclasses have run their own destructors by now, so only this class's destruction order
     // applies; a subclass that adds kinds destroys them in its own destructor.
     ZVyxSdkManager::DestroyAllObjects();
+    // A root made on its own and still alive no longer reaches this manager.
+    for (ZVyxSceneRoot* root : mSceneRoots)
+        root->mManager = nullptr;
     if (mObjectList) mObjectList->Destroy();
     mObjectList = nullptr;
     if (--sLiveManagers == 0) ShutdownSdkBase();
@@ -314,8 +317,18 @@ bool ZVyxSdkManager::DestroyScene(ZVyxScene* scene, bool recursive)
 
 void ZVyxSdkManager::ForgetInScenes(const ZVyxTakeNodeContainer* object)
 {
-    for (ZVyxScene* scene : mScenes)
-        if (ZVyxSceneRoot* root = scene ? scene->GetSceneRoot() : nullptr) root->Forget(object);
+    for (ZVyxSceneRoot* root : mSceneRoots)
+        root->Forget(object);
+}
+
+void ZVyxSdkManager::RemoveSceneRoot(const ZVyxSceneRoot* root)
+{
+    for (int i = mSceneRoots.GetCount() - 1; i >= 0; --i)
+        if (mSceneRoots[i] == root)
+        {
+            mSceneRoots.RemoveAt(i);
+            return;
+        }
 }
 
 bool ZVyxSdkManager::DestroyThumbnail(ZVyxThumbnail* thumbnail)

@@ -325,9 +325,15 @@ private:
     // Clears the node from every pose's entries, and from the scene it is the switcher node of,
     // before it is destroyed.
     void ForgetNode(const ZVyxNode* node);
-    // Takes a material, texture or video about to be destroyed out of every scene's registries,
-    // however many uses they count: a scene walked later would meet it freed.
+    // Takes a material, texture or video about to be destroyed out of the registries of every
+    // scene root made for this manager (a scene's, or one made on its own), however many uses
+    // they count: a root walked later would meet it freed.
     void ForgetInScenes(const ZVyxTakeNodeContainer* object);
+    // Every live scene root made for this manager; a root comes and goes with its constructor and
+    // destructor.
+    friend class ZVyxSceneRoot;
+    void AddSceneRoot(ZVyxSceneRoot* root) { AppendGrowing(mSceneRoots, root); }
+    void RemoveSceneRoot(const ZVyxSceneRoot* root);
     // Empties the layer slots of every geometry and shape that hold a material or texture about to
     // be destroyed, in a scene or not: a layer may be filled directly, or hold it by index only,
     // and a scene counts neither.
@@ -341,6 +347,7 @@ private:
                                        int occurrence);
 
     ZDynamicArrayTemplate<ZVyxScene*> mScenes{16};
+    ZDynamicArrayTemplate<ZVyxSceneRoot*> mSceneRoots{16};
     ZDynamicArrayTemplate<ZVyxNode*> mNodes{16};
     ZDynamicArrayTemplate<ZVyxNodeAttribute*> mAttributes{16};
     ZDynamicArrayTemplate<ZVyxLink*> mLinks{16};

@@ -452,3 +452,28 @@ TEST_F(ZVyxDestroyListedTest, DestroyingTheSwitcherNodeLeavesTheSceneWithoutIt)
         EXPECT_TRUE(mManager->DestroyScene(scene, true));
     }
 }
+
+// A scene root made on its own, in no scene, registers what its nodes connect; the manager takes
+// what it destroys out of it as out of a scene's root (a lookup would otherwise meet it freed).
+TEST_F(ZVyxDestroyListedTest, DestroyedObjectsLeaveARootMadeOnItsOwn)
+{
+    ZVyxSceneRoot root(mManager);
+    ZVyxNode* node = mManager->CreateNode("User");
+    ASSERT_TRUE(root.GetRootNode()->AddChild(node));
+    ZVyxTexture* wood = mManager->CreateTexture("Wood");
+    ZVyxMaterial* red = mManager->CreateMaterial("Red");
+    ZVyxMaterial* kept = mManager->CreateMaterial("Kept");
+    ASSERT_TRUE(node->GetPropertyHandler()->ConnectSrc(wood->GetPropertyHandler()));
+    ASSERT_TRUE(node->GetPropertyHandler()->ConnectSrc(red->GetPropertyHandler()));
+    ASSERT_TRUE(node->GetPropertyHandler()->ConnectSrc(kept->GetPropertyHandler()));
+    ASSERT_EQ(root.GetTextureCount(), 1);
+    ASSERT_EQ(root.GetMaterialCount(), 2);
+
+    ASSERT_TRUE(mManager->DestroyTexture(wood));
+    ASSERT_TRUE(mManager->DestroyMaterial(red));
+    EXPECT_EQ(root.GetTextureCount(), 0);
+    EXPECT_EQ(root.GetMaterialCount(), 1);
+    EXPECT_EQ(root.FindTexture("Texture::Wood"), nullptr);
+    EXPECT_EQ(root.FindMaterial("Material::Red"), nullptr);
+    EXPECT_EQ(root.FindMaterial("Material::Kept"), kept);
+}

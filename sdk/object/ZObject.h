@@ -111,6 +111,10 @@ template <class T> void ReserveItems(ZDynamicArrayTemplate<T>& array, int n)
 class ZObject : public ZPlug
 {
 public:
+    // An object of at least this many properties files them by name after this many look-ups
+    // (a node or camera looked up once or twice is walked; a reader's block files them).
+    static constexpr int kNamesFiledFrom = 32;
+    static constexpr int kLookupsBeforeFiling = 8;
     static constexpr uint32_t kDefaultObjectFlags = 0x2B3DF;
     static constexpr uint32_t kObjectFlagMergedAway = 0x02;
     static constexpr uint32_t kObjectFlagNoUserProperties = 0x20;
@@ -304,8 +308,13 @@ protected:
     int FirstFreeNumberByWalk(const char* name, size_t length) const;
     ZProperty* MakeProperty(const char* name, int type, ZDataType* dataType, bool animatable, bool user,
                             ZProperty* reference, bool returnExisting, bool keepName);
-    // A listed property's name changes between the two calls (false, then true).
-    void PropertyNameChange(ZProperty* property, bool changed);
+    // A listed property's name changes between the two calls (false, then true). Inline: every
+    // declared property is bound by name, nearly always on an object that files nothing.
+    void PropertyNameChange(ZProperty* property, bool changed)
+    {
+        if (mPropertyNames) RefilePropertyName(property, changed);
+    }
+    void RefilePropertyName(ZProperty* property, bool changed);
     void MakeDeferredPropertiesNow() const
     {
         if (!mPropertiesDeferred) return;
@@ -436,8 +445,9 @@ private:
     int32_t mDataBlockSize = 0;
     ZDynamicArrayTemplate<ZProperty*> mProperties{16};
     mutable bool mPropertiesDeferred = false;
+    uint8_t mWalkedLookups = 0; // look-ups that walked many properties, up to the filing
     int32_t mReserved3 = 0;
-    // The properties by name, made at the first look-up once they are many.
+    // The properties by name, made once many properties have been looked up often enough.
     ZPropertyNameTable* mPropertyNames = nullptr;
 };
 

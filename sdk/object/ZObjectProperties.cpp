@@ -11,14 +11,6 @@
 
 namespace vyxplugins_200602_ZBaselib
 {
-namespace
-{
-// Below this many properties a look-up walks them; from it on they are filed by name at the
-// first look-up (nodes and cameras hold a hundred and more, and readers look up every name of a
-// block before making it).
-constexpr int kNamesFiledFrom = 32;
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Queries
 
@@ -28,7 +20,8 @@ ZProperty* ZObject::FindProperty(const char* name)
     MakeDeferredPropertiesNow();
     ZProperty* const* items = mProperties.Data();
     const int count = mProperties.GetCount();
-    if (!mPropertyNames && count >= kNamesFiledFrom)
+    // Filing costs a few walks: an object looked up once or twice (most nodes) is only walked.
+    if (!mPropertyNames && count >= kNamesFiledFrom && ++mWalkedLookups >= kLookupsBeforeFiling)
     {
         mPropertyNames = ZNew<ZPropertyNameTable>();
         if (mPropertyNames && !mPropertyNames->Build(items, count))
@@ -224,6 +217,7 @@ void ZObject::DestroyAllProperties()
     mPropertiesDeferred = false;
     ZDelete(mPropertyNames);
     mPropertyNames = nullptr;
+    mWalkedLookups = 0;
     for (int i = mProperties.GetCount() - 1; i >= 0; --i)
     {
         if (i >= mProperties.GetCount())
@@ -284,9 +278,9 @@ ZProperty* ZObject::CreatePropertyKeepingName(const char* name, int type, ZDataT
     return MakeProperty(name, type, dataType, animatable, user, reference, returnExisting, true);
 }
 
-void ZObject::PropertyNameChange(ZProperty* property, bool changed)
+void ZObject::RefilePropertyName(ZProperty* property, bool changed)
 {
-    const int at = mPropertyNames ? mProperties.Find(property) : -1;
+    const int at = mProperties.Find(property);
     if (at < 0) return;
     if (changed)
         mPropertyNames->File(mProperties.Data(), mProperties.GetCount(), at);

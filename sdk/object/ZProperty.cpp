@@ -180,10 +180,12 @@ void ZProperty::Register(ZObject* owner)
 
 void ZProperty::Bind(const char* name, ZObject* owner, ZGenericMember getter, ZGenericMember setter)
 {
+    // The owner given is the one told: finding it again from the reference costs a class check.
+    ZObject* const lister = owner ? owner : GetOwner();
     if (owner) owner->ConnectReferenceTo(this);
-    TellOwnerOfName(false);
+    if (lister) lister->PropertyNameChange(this, false);
     mInfo.SetNamePointer(name);
-    TellOwnerOfName(true);
+    if (lister) lister->PropertyNameChange(this, true);
     mInfo.mGetter = getter;
     mInfo.mSetter = setter;
 }

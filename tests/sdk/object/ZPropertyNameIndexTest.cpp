@@ -13,15 +13,19 @@ namespace
 {
 using ZPropertyNameIndexTest = ObjectModelTest;
 
-// Many properties (enough to be filed), and two declared ones it can make later, at the front.
+// Many properties, filed by name (looked up often enough), and two declared ones it can make
+// later, at the front.
 class Filed : public ZObject
 {
 public:
     ZPropertyTemplate<double> mDeclared[2];
     Filed()
     {
+        static_assert(40 >= kNamesFiledFrom);
         for (int i = 0; i < 40; ++i)
             Make(("P" + std::to_string(i)).c_str());
+        for (int i = 0; i < kLookupsBeforeFiling; ++i)
+            FindProperty("P0");
     }
     ~Filed() override { TearDown(); }
     ZProperty* Make(const char* name)

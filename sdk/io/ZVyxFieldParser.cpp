@@ -86,13 +86,51 @@ inline bool SameNoCase(const char* a, size_t an, const char* b, size_t bn)
     return an == bn && (SameBytes(a, b, an) || CompareNoCase(a, an, b, bn) == 0);
 }
 
-inline bool IsBlank(char c)
+// The first position from i before stop whose byte is (kIn) or is not (!kIn) one of kSet; stop
+// when none is. Sixteen bytes at a time where SSE2 is there, while sixteen bytes from i lie
+// before readable (the end of the text in memory): a short run up to a quote or a line end is
+// one compare, not a loop over its bytes, and hits at or behind stop are masked off.
+template <bool kIn, char... kSet>
+uint64_t FindFirst(const char* text, uint64_t i, uint64_t stop, uint64_t readable)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (i >= stop) return i;
+#if defined(__SSE2__)
+    for (; i < stop && i + 16 <= readable; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        __m128i hit = _mm_setzero_si128();
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(kSet)))), ...);
+        unsigned mask = unsigned(_mm_movemask_epi8(hit));
+        if constexpr (!kIn) mask ^= 0xFFFFu;
+        if (stop - i < 16) mask &= (1u << (stop - i)) - 1;
+        if (mask) return i + unsigned(__builtin_ctz(mask));
+    }
+    if (i >= stop) return stop;
+#endif
+    while (i < stop && ((text[i] == kSet) || ...) != kIn)
+        ++i;
+    return i;
+}
+template <char... kSet> uint64_t FindAny(const char* text, uint64_t i, uint64_t stop, uint64_t readable)
+{
+    return FindFirst<true, kSet...>(text, i, stop, readable);
+}
+inline uint64_t SkipBlanks(const char* text, uint64_t i, uint64_t stop, uint64_t readable)
+{
+    return FindFirst<false, ' ', '\t', '\r', '\n'>(text, i, stop, readable);
 }
 
-// Byte classes of the ASCII scans: what ends a token (a colon, a comma or a blank), and what
-// the block scan stops at (a quote, a brace or a colon).
+// What ends a token (a colon, a comma or a blank), and what the block scan stops at (a quote,
+// a brace or a colon).
+inline uint64_t FindTerminator(const char* text, uint64_t i, uint64_t stop, uint64_t readable)
+{
+    return FindAny<':', ',', ' ', '\t', '\r', '\n'>(text, i, stop, readable);
+}
+inline uint64_t FindScanStop(const char* text, uint64_t i, uint64_t stop, uint64_t readable)
+{
+    return FindAny<'"', '{', '}', ':'>(text, i, stop, readable);
+}
+// A terminator's byte class, for a single byte.
 struct CharTable
 {
     bool mIs[256] = {};
@@ -104,34 +142,6 @@ struct CharTable
     bool operator()(char c) const { return mIs[static_cast<unsigned char>(c)]; }
 };
 constexpr CharTable kTerminator(":, \t\r\n");
-constexpr CharTable kScanStop("\"{}:");
-
-// The first position from i before stop whose byte is in the table (stop when none); sixteen
-// bytes at a time where SSE2 is there. Both tables' sets are spelled out for the wide compare.
-template <int kSet> uint64_t FindIn(const char* text, uint64_t i, uint64_t stop)
-{
-    const CharTable& table = kSet == 0 ? kTerminator : kScanStop;
-#if defined(__SSE2__)
-    for (; i + 16 <= stop; i += 16)
-    {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        __m128i hit;
-        if constexpr (kSet == 0)
-            hit = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')), _mm_cmpeq_epi8(v, _mm_set1_epi8(','))),
-                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')))),
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-        else
-            hit = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))),
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('}')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
-        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit))) return i + unsigned(__builtin_ctz(mask));
-    }
-#endif
-    while (i < stop && !table(text[i]))
-        ++i;
-    return i;
-}
 
 // The value of an ASCII number text as ParseDouble reads it; false when the text is not a
 // number as a whole (a letter of a key record, a name), which ends a run of numbers.
@@ -1062,9 +1072,7 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
     {
         const char* nl = static_cast<const char*>(std::memchr(text + p, '\n', size_t(n - p)));
         const uint64_t lineEnd = nl ? uint64_t(nl - text) + 1 : n;
-        uint64_t i = p;
-        while (i < lineEnd && IsBlank(text[i]))
-            ++i;
+        const uint64_t i = SkipBlanks(text, p, lineEnd, size);
         // After a skipped block the line goes on: it is not a new line that could be a comment.
         const bool resumed = resume;
         resume = false;
@@ -1089,7 +1097,7 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
                 quoted = false;
                 continue;
             }
-            j = FindIn<1>(text, j, lineEnd);
+            j = FindScanStop(text, j, lineEnd, size);
             if (j == lineEnd) break;
             const char c = text[j];
             if (c == '"')
@@ -1184,6 +1192,7 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
 {
     const char* text = mText + (mStart - mTextStart);
     const uint32_t n = static_cast<uint32_t>(mListEnd - mStart);
+    const uint64_t readable = mTextEnd - mStart;
     uint32_t nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
     auto isTerminator = [](char c) { return kTerminator(c); };
     for (;;)
@@ -1199,8 +1208,9 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
                 nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
                 continue;
             }
-            if (!IsBlank(text[s.mAt])) break;
-            ++s.mAt;
+            const uint32_t stop = nextHole >= s.mAt && nextHole < n ? nextHole : n;
+            s.mAt = uint32_t(SkipBlanks(text, s.mAt, stop, readable));
+            if (s.mAt < stop) break;
         }
         const uint32_t i = s.mAt;
         if (i >= n) return kEnd;
@@ -1208,11 +1218,10 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
         if (text[i] == '"')
         {
             start = i + 1;
-            j = start;
             // A quote left open ends with its line: strings hold no line ends, and the next
             // line's name and block stay its own.
-            while (j < n && text[j] != '"' && text[j] != '\n' && text[j] != '\r' && j != nextHole)
-                ++j;
+            const uint32_t quoteStop = nextHole >= start && nextHole < n ? nextHole : n;
+            j = uint32_t(FindAny<'"', '\n', '\r'>(text, start, quoteStop, readable));
             length = j - start;
             if (j < n && text[j] == '"' && j != nextHole) ++j;
             while (j < n && !isTerminator(text[j]) && j != nextHole)
@@ -1224,7 +1233,7 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
         }
         // The token runs to a terminator, the list's end or the next hole.
         const uint32_t stop = nextHole >= i && nextHole < n ? nextHole : n;
-        j = uint32_t(FindIn<0>(text, i, stop));
+        j = uint32_t(FindTerminator(text, i, stop, readable));
         start = i;
         length = j - i;
         if (length == 0)
@@ -1237,10 +1246,7 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
         if (!name && j < n && (text[j] == ' ' || text[j] == '\t') && j != nextHole && j >= s.mNoColonBefore)
         {
             // "Lcl Translation: ..." - a name with blanks runs up to its colon.
-            uint32_t k = j;
-            while (k < n && k != nextHole && text[k] != ':' && text[k] != '\n' && text[k] != '\r' &&
-                   text[k] != '"' && text[k] != ',')
-                ++k;
+            const uint32_t k = uint32_t(FindAny<':', '\n', '\r', '"', ','>(text, j, stop, readable));
             if (k < n && k != nextHole && text[k] == ':')
             {
                 name = true;

@@ -68,6 +68,13 @@ TEST(ZVyxAsciiList, CommentsBlocksAndQuotes)
         {"P: {\n A: 1 {\n  B: \"}\" {\n ; }\n  }\n C: 2\n", "P={A=1{B=}{};C=2;};};"},
         {"P: { A: { B: { C: {\nD: 1 } E: 2\n", "P={A={B={C={D=1;};E=2;};};};"},
         {"P: {\n A: {\n }\n B: {\n  X: 1\nQ: 4\n", "P={A={};B={Q=4;X=1;};};"},
+        // Tokens and names that stop at a block or at their list's end with a stop byte close
+        // behind it, which the scan must not take.
+        {"A: value1234{X: 1}, b\n", "A=value1234|b{X=1;};"},
+        {"P: {\n A: abcdefgh}\nB: 1,2\n", "B=1|2;P={A=abcdefgh;};"},
+        {"P: {\n A: \"abcdefgh}\nB: 1\n", "P={A=abcdefgh};B=1;};"},
+        {"A: \"a long quoted value\"{X: 1}: q\n", "A=a long quoted value|q{X=1;};"},
+        {"Lcl Translation abc{X: 1}: 2, \"q:\"\n", "=Lcl|Translation|abc|2|q:{X=1;};"},
     };
     for (const Case& k : cases)
         for (bool view : {true, false})

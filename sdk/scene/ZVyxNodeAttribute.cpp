@@ -22,6 +22,8 @@ void ZVyxNodeAttribute::DisconnectFromNode()
 void AppendPropertiesOf(ZObject* object, ZDynamicArrayTemplate<ZProperty*>& properties)
 {
     if (!object) return;
-    for (int i = 0; i < object->GetPropertyCount(); ++i) properties.Add(object->GetProperty(i));
+    const int n = object->GetPropertyCount();
+    ReserveItems(properties, n);
+    for (int i = 0; i < n; ++i) properties.Add(object->GetProperty(i));
 }
 } // namespace vyxplugins_200602

@@ -130,6 +130,7 @@ inline uint64_t FindScanStop(const char* text, uint64_t i, uint64_t stop, uint64
 {
     return FindAny<'"', '{', '}', ':'>(text, i, stop, readable);
 }
+
 // A terminator's byte class, for a single byte.
 struct CharTable
 {

@@ -48,6 +48,7 @@ TEST(OrvHostScript, PipelinesSetOptionsThatTheNextRunFinds)
                    "VYXImporterSetParam \"Mode\" \"" + mode.substr(mode.rfind('#') + 1) + "\""},
                   status);
     EXPECT_EQ(status, 0);
+    vyxtest::SaveModuleOptionsNow();
 }
 // Words of two dumps equal, numbers within 1e-4 of each other; the first difference, or "".
 std::string FirstDumpDifference(const std::string& a, const std::string& b)

@@ -2,6 +2,8 @@
 // orvhost run in-process with the built plug-in module (VYX_ORV_MODULE) and a registry folder.
 #include "host/OrvHostCommands.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,5 +32,17 @@ inline std::string RunWithModule(const std::string& registry, std::vector<std::s
     const size_t classes = text.find("class 1 ");
     const size_t end = classes == std::string::npos ? 0 : text.find('\n', classes) + 1;
     return text.substr(end);
+}
+
+// Saves and drops the module's option set now, as unloading it would. The module stays loaded in
+// the test process and would otherwise save it at exit, into a registry folder gone by then.
+inline void SaveModuleOptionsNow()
+{
+    void* module = dlopen(VYX_ORV_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    if (!module) return;
+    using Reset = void (*)();
+    if (auto reset = reinterpret_cast<Reset>(dlsym(module, "_ZN17vyxplugins_20060229ResetVyxOrvUserParamsForTestsEv")))
+        reset();
+    dlclose(module);
 }
 } // namespace vyxtest

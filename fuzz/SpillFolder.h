@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <string>
 #include <unistd.h>
@@ -22,7 +23,8 @@ inline void RemoveFolder()
     if (DIR* dir = opendir(folder.c_str()))
     {
         while (const dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') unlink((folder + "/" + entry->d_name).c_str());
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                unlink((folder + "/" + entry->d_name).c_str());
         closedir(dir);
     }
     rmdir(folder.c_str());

@@ -28,17 +28,20 @@ TEST(ExchangeFuzzInputs, SpillFolderIsRemovedAtExit)
     const char* const old = getenv("TMPDIR");
     const std::string kept = old ? old : "";
     setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             const uint8_t face[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
             exchangefuzz::RunObjInput(face, sizeof face - 1);
             exchangefuzz::Spill("input.dxf", face, 4);
+            exchangefuzz::Spill(".input.dxf.tmp", face, 4); // as a writer's hidden temporary
             // Made where asked, with the files in it, before the exit.
             if (exchangefuzz::Folder().rfind(tmp.string(), 0) != 0 || fs::is_empty(exchangefuzz::Folder())) _exit(2);
             exit(0);
         },
         testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
     unsetenv("VYX_SPILL_TEST_DIR");
     if (old) setenv("TMPDIR", kept.c_str(), 1);
     else unsetenv("TMPDIR");

@@ -274,7 +274,8 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
         EXPECT_TRUE(isOld || now == saved);
         (isOld ? sawOld : sawNew)++;
         // An unnamed temporary vanishes with its process; only a kill between linking it and
-        // renaming it (or any kill with named temporaries) leaves one hidden temporary.
+        // renaming it (or any kill with named temporaries) leaves one hidden temporary. How often
+        // a kill lands there depends on the disk's journal, which a busy machine holds up.
         std::vector<std::string> names = Entries(folder);
         ASSERT_LE(names.size(), 2u);
         EXPECT_EQ(names.back(), "scene.vyx");
@@ -283,6 +284,11 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
             EXPECT_EQ(names[0].rfind(".scene.vyx.", 0), 0u) << names[0];
             EXPECT_EQ(names[0].size(), std::string(".scene.vyx.XXXXXX.vyxtmp").size()) << names[0];
             EXPECT_EQ(names[0].substr(names[0].size() - 7), ".vyxtmp");
+            // An unnamed temporary gets its name only once its bytes are whole and synced.
+            if (unnamed)
+            {
+                EXPECT_TRUE(ReadAll(folder + "/" + names[0]) == saved) << names[0];
+            }
             ++leftBehind;
         }
     }
@@ -293,10 +299,6 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
     // The delays span a few saves, so both outcomes occur.
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
-    if (unnamed)
-    {
-        EXPECT_LE(leftBehind * 5, rounds); // the link-to-rename window is a small part of a save
-    }
     std::printf("kills: %d old, %d new, %d left a hidden temporary (%s temporaries)\n", sawOld, sawNew,
                 leftBehind, unnamed ? "unnamed" : "named");
 }

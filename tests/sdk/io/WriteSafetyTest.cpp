@@ -245,7 +245,7 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
     probe.Abort();
 
     std::mt19937 random(20261214);
-    int sawOld = 0, sawNew = 0, leftBehind = 0, rounds = 0;
+    int sawOld = 0, sawNew = 0, leftBehind = 0;
     // At least 50 kills; on a loaded machine one save can take much longer than the measured
     // one, so until both outcomes were seen the delays widen (no new file yet) or narrow (no
     // old file yet), up to 400 kills.
@@ -253,7 +253,6 @@ TEST(WriteSafetyKill, KilledSavesLeaveAWholeOldOrNewFileAndNothingElse)
     for (int round = 0; round < 400 && (round < 50 || sawOld == 0 || sawNew == 0); ++round)
     {
         if (round >= 50) span = sawNew == 0 ? std::min(span * 2, 2000000L) : std::max(1L, span / 2);
-        ++rounds;
         SCOPED_TRACE(round);
         WriteAll(target, old);
         fflush(nullptr);

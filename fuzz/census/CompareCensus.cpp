@@ -103,7 +103,10 @@ void NameFunctions(std::vector<Site>& sites)
                 std::fprintf(out, "0x%lx\n", static_cast<unsigned long>(s->site - 1 - base));
             std::fclose(out);
         }
-        const std::string command = "addr2line -f -C -e '" + module + "' < " + list;
+        // The module's path quoted for the shell, a quote inside it too.
+        std::string quoted = "'";
+        for (const char c : module) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        const std::string command = "addr2line -f -C -e " + quoted + "' < " + list;
         if (FILE* names = popen(command.c_str(), "r"))
         {
             char line[8192];

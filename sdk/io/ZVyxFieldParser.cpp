@@ -1196,6 +1196,8 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
     const uint64_t readable = mTextEnd - mStart;
     uint32_t nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
     auto isTerminator = [](char c) { return kTerminator(c); };
+    // Where a search from at must stop: the next hole when it lies ahead, else the list's end.
+    auto stopFrom = [&nextHole, n](uint32_t at) { return nextHole >= at && nextHole < n ? nextHole : n; };
     for (;;)
     {
         while (s.mAt < n)
@@ -1209,7 +1211,7 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
                 nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
                 continue;
             }
-            const uint32_t stop = nextHole >= s.mAt && nextHole < n ? nextHole : n;
+            const uint32_t stop = stopFrom(s.mAt);
             s.mAt = uint32_t(SkipBlanks(text, s.mAt, stop, readable));
             if (s.mAt < stop) break;
         }
@@ -1221,7 +1223,7 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
             start = i + 1;
             // A quote left open ends with its line: strings hold no line ends, and the next
             // line's name and block stay its own.
-            const uint32_t quoteStop = nextHole >= start && nextHole < n ? nextHole : n;
+            const uint32_t quoteStop = stopFrom(start);
             j = uint32_t(FindAny<'"', '\n', '\r'>(text, start, quoteStop, readable));
             length = j - start;
             if (j < n && text[j] == '"' && j != nextHole) ++j;
@@ -1233,7 +1235,7 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
             return name ? kName : kValue;
         }
         // The token runs to a terminator, the list's end or the next hole.
-        const uint32_t stop = nextHole >= i && nextHole < n ? nextHole : n;
+        const uint32_t stop = stopFrom(i);
         j = uint32_t(FindTerminator(text, i, stop, readable));
         start = i;
         length = j - i;

@@ -2,6 +2,7 @@
 // change notification.
 #include "sdk/fcurve/ZFCurveNode.h"
 
+#include "sdk/base/ZUntraced.h"
 #include "sdk/fcurve/ZFCurveBlock.h"
 #include "sdk/fcurve/ZFCurveNodeInternal.h"
 #include "sdk/object/ZProperty.h"
@@ -43,8 +44,11 @@ struct PathElement
 {
     // A letter folded as strcasecmp folds it; other bytes, whose folding depends on the locale,
     // are left to strcasecmp.
-    static int Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-    static bool MayMatch(int a, int b) { return ((a | b) & 0x80) != 0 || Fold(static_cast<unsigned char>(a)) == b; }
+    VYX_UNTRACED static int Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+    VYX_UNTRACED static bool MayMatch(int a, int b)
+    {
+        return ((a | b) & 0x80) != 0 || Fold(static_cast<unsigned char>(a)) == b;
+    }
 
     explicit PathElement(const char* text) : mText(text), mFirst(Fold(static_cast<unsigned char>(text[0])))
     {

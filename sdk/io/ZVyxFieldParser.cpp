@@ -2,6 +2,7 @@
 
 #include "sdk/base/ZDecimalText.h"
 #include "sdk/base/ZHookMemory.h"
+#include "sdk/base/ZUntraced.h"
 #include "sdk/io/ZVyxFormat.h"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ inline bool SameNoCase(const char* a, size_t an, const char* b, size_t bn)
 // before readable (the end of the text in memory): a short run up to a quote or a line end is
 // one compare, not a loop over its bytes, and hits at or behind stop are masked off.
 template <bool kIn, char... kSet>
-uint64_t FindFirst(const char* text, uint64_t i, uint64_t stop, uint64_t readable)
+VYX_UNTRACED uint64_t FindFirst(const char* text, uint64_t i, uint64_t stop, uint64_t readable)
 {
     if (i >= stop) return i;
 #if defined(__SSE2__)
@@ -140,9 +141,15 @@ struct CharTable
         for (; *set; ++set)
             mIs[static_cast<unsigned char>(*set)] = true;
     }
-    bool operator()(char c) const { return mIs[static_cast<unsigned char>(c)]; }
+    VYX_UNTRACED bool operator()(char c) const { return mIs[static_cast<unsigned char>(c)]; }
 };
 constexpr CharTable kTerminator(":, \t\r\n");
+
+// Where a token search from at must stop: the next hole when it lies ahead, else the list's end.
+VYX_UNTRACED uint32_t StopBefore(uint32_t nextHole, uint32_t at, uint32_t n)
+{
+    return nextHole >= at && nextHole < n ? nextHole : n;
+}
 
 // The value of an ASCII number text as ParseDouble reads it; false when the text is not a
 // number as a whole (a letter of a key record, a name), which ends a run of numbers.
@@ -1196,8 +1203,7 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
     const uint64_t readable = mTextEnd - mStart;
     uint32_t nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
     auto isTerminator = [](char c) { return kTerminator(c); };
-    // Where a search from at must stop: the next hole when it lies ahead, else the list's end.
-    auto stopFrom = [&nextHole, n](uint32_t at) { return nextHole >= at && nextHole < n ? nextHole : n; };
+    auto stopFrom = [&nextHole, n](uint32_t at) { return StopBefore(nextHole, at, n); };
     for (;;)
     {
         while (s.mAt < n)

@@ -22,6 +22,11 @@ constexpr const char* kRareFeatureThresholdFirstSighting = "-entropic_feature_fr
 // new there, and the scene fuzzer's corpus made that ~2 % of a short run. Parallel jobs sharing
 // a folder give -reload=1 on the command line.
 constexpr const char* kNoCorpusReload = "-reload=0";
+// A scene file costs from under a millisecond to ~80 ms (sixteen characters) a run. Weighing
+// each input's energy by its run time spends the schedule on the cheap ones: in 5 minutes from
+// the seeds the scene fuzzer ran ~3.5 times the inputs (~700 a second) and reached as many edges
+// (19.5k), its features 3-6 % fewer.
+constexpr const char* kScalePerExecTime = "-entropic_scale_per_exec_time=1";
 
 inline void AddDefaultFlags(int* argc, char*** argv, std::initializer_list<const char*> flags)
 {

@@ -4,7 +4,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzzflags::AddDefaultFlags(argc, argv, {fuzzflags::kRareFeatureThresholdFirstSighting, fuzzflags::kNoCorpusReload});
+    fuzzflags::AddDefaultFlags(argc, argv,
+                               {fuzzflags::kRareFeatureThresholdFirstSighting, fuzzflags::kNoCorpusReload,
+                                fuzzflags::kScalePerExecTime});
     return 0;
 }
 

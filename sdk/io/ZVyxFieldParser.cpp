@@ -1203,7 +1203,6 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
     const uint64_t readable = mTextEnd - mStart;
     uint32_t nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
     auto isTerminator = [](char c) { return kTerminator(c); };
-    auto stopFrom = [&nextHole, n](uint32_t at) { return StopBefore(nextHole, at, n); };
     for (;;)
     {
         while (s.mAt < n)
@@ -1217,7 +1216,7 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
                 nextHole = s.mHole < CountOf(mHoles) ? mHoles[s.mHole].mStart : UINT32_MAX;
                 continue;
             }
-            const uint32_t stop = stopFrom(s.mAt);
+            const uint32_t stop = StopBefore(nextHole, s.mAt, n);
             s.mAt = uint32_t(SkipBlanks(text, s.mAt, stop, readable));
             if (s.mAt < stop) break;
         }
@@ -1229,7 +1228,7 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
             start = i + 1;
             // A quote left open ends with its line: strings hold no line ends, and the next
             // line's name and block stay its own.
-            const uint32_t quoteStop = stopFrom(start);
+            const uint32_t quoteStop = StopBefore(nextHole, start, n);
             j = uint32_t(FindAny<'"', '\n', '\r'>(text, start, quoteStop, readable));
             length = j - start;
             if (j < n && text[j] == '"' && j != nextHole) ++j;
@@ -1241,7 +1240,7 @@ int ZVyxFieldParser::NextToken(Scan& s, Token* token, bool note)
             return name ? kName : kValue;
         }
         // The token runs to a terminator, the list's end or the next hole.
-        const uint32_t stop = stopFrom(i);
+        const uint32_t stop = StopBefore(nextHole, i, n);
         j = uint32_t(FindTerminator(text, i, stop, readable));
         start = i;
         length = j - i;

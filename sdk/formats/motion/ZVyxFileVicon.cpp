@@ -242,9 +242,14 @@ void ZVyxFileVicon::ReadTimeCode(ZStreamOptionsMotion& options)
     while (ZViconParameter* p = NextParameter())
     {
         const bool found = std::strcmp(p->mName, "TIMECODES") == 0 && p->GetValueCount() >= 4;
+        // A value no field of a time of day can hold (an int's range exceeded, not a number) is
+        // kept out of the conversion as -1.
         int v[4] = {};
         for (int i = 0; found && i < 4; ++i)
-            v[i] = static_cast<int>(p->GetValue(i));
+        {
+            const double value = p->GetValue(i);
+            v[i] = value > -1.0 && value < 1001.0 ? static_cast<int>(value) : -1;
+        }
         delete p;
         if (!found) continue;
         ZTime code;

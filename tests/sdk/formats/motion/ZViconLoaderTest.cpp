@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,9 @@ std::array<int, 3> FilePoint(int i, int f)
     return {10 * i + f, 20 + f, -5 - i};
 }
 
-std::string HandMadeFile(const HandCase& c, int points = 3, int timecodeAt = 1023)
+// timecodes: the time code as four reals; empty for the words 1:00:00:00.
+std::string HandMadeFile(const HandCase& c, int points = 3, int timecodeAt = 1023,
+                         const std::vector<float>& timecodes = {})
 {
     C3dBytes b(c.processor);
     b.Header(points, 1, 4, c.scale, c.rate, 4);
@@ -128,7 +131,10 @@ std::string HandMadeFile(const HandCase& c, int points = 3, int timecodeAt = 102
     b.Entry("Y_SCREEN", 1, -1, {2}, "+Z");
     // The first time-code word begins on the last byte of the section's first block.
     PadEntriesTo(b, static_cast<size_t>(timecodeAt - 16));
-    b.Entry("TIMECODES", 1, 2, {4}, b.Words({1, 0, 0, 0}));
+    if (timecodes.empty())
+        b.Entry("TIMECODES", 1, 2, {4}, b.Words({1, 0, 0, 0}));
+    else
+        b.Entry("TIMECODES", 1, 4, {4}, b.Floats(timecodes));
     b.Byte(0);
     b.Byte(0);
     b.PadToBlock();
@@ -229,6 +235,33 @@ TEST(ViconLoader, HandMadeFilesOfTheThreeProcessors)
         options.SetStartTime(h.start);
         f.ReadTimeCode(options);
         EXPECT_NEAR(options.GetStartTime().GetSeconds(), 3600.0 + 1.0 / c.rateUsed, 1e-9);
+    }
+}
+
+TEST(ViconLoader, TimeCodesOutsideATimeOfDayLeaveTheStartAlone)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        std::vector<float> code;
+        double added; // seconds
+    } cases[] = {
+        {"1:02:03", {1.0f, 2.0f, 3.0f, 0.0f}, 3723.0},
+        {"hours far below an int", {-1.7147e38f, 0.0f, 0.0f, 0.0f}, 0.0},
+        {"frames far above an int", {1.0f, 0.0f, 0.0f, 3.0e9f}, 0.0},
+        {"minutes not a number", {1.0f, nan, 0.0f, 0.0f}, 0.0},
+        {"seconds past 59", {1.0f, 0.0f, 60.0f, 0.0f}, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenedHeader h;
+        ASSERT_TRUE(h.Open(HandMadeFile(kHandCases[0], 3, 1023, c.code)));
+        ZStreamOptionsMotion options;
+        options.SetStartTime(h.start);
+        h.f.ReadTimeCode(options);
+        EXPECT_NEAR(options.GetStartTime().GetSeconds(), h.start.GetSeconds() + c.added, 1e-9);
     }
 }
 

@@ -723,6 +723,18 @@ struct BatchShared
 // EvaluateEach and EvaluateTriples, compiled once for each processor kind.
 struct ZFCurveBatch
 {
+    // Asks for the keys that evaluating c from the hint reads: the one before it to the second
+    // after it. Only addresses are formed outside the block; a prefetch faults nothing.
+    [[gnu::always_inline]] static void PrefetchKeysFrom(const ZFCurve& c, int hint)
+    {
+        const unsigned g = static_cast<unsigned>(hint);
+        if (g >= static_cast<unsigned>(c.mKeyCount)) return;
+        const uintptr_t at =
+            reinterpret_cast<uintptr_t>(c.mBlocks[g / ZFCurve::KEY_BLOCK_COUNT] + g % ZFCurve::KEY_BLOCK_COUNT);
+        __builtin_prefetch(reinterpret_cast<const void*>(at - sizeof(ZFCurveKey)));
+        __builtin_prefetch(reinterpret_cast<const void*>(at + 2 * sizeof(ZFCurveKey)));
+    }
+
     // One curve of the batch: value as c.Evaluate(time, &hint) gives it.
     template <bool Wide>
     [[gnu::always_inline]] static void One(BatchShared& s, const ZFCurve& c, int& hint, double& value)
@@ -793,8 +805,15 @@ struct ZFCurveBatch
     {
         BatchShared s(time);
         for (int g = 0; g < count; ++g)
+        {
+            // The next group's keys asked for while this group is worked out: in a deep chain
+            // they have mostly left the caches since the last frame.
+            if (g + 1 < count)
+                for (int i = 0; i < 3; ++i)
+                    PrefetchKeysFrom(*curves[g + 1][i], hints[g + 1][i]);
 #pragma GCC unroll 3
             for (int i = 0; i < 3; ++i) One<Wide>(s, *curves[g][i], hints[g][i], values[g][i]);
+        }
     }
 
 #if VYX_WIDE_REGISTERS

@@ -727,10 +727,8 @@ struct ZFCurveBatch
     // after it. Only addresses are formed outside the block; a prefetch faults nothing.
     [[gnu::always_inline]] static void PrefetchKeysFrom(const ZFCurve& c, int hint)
     {
-        const unsigned g = static_cast<unsigned>(hint);
-        if (g >= static_cast<unsigned>(c.mKeyCount)) return;
-        const uintptr_t at =
-            reinterpret_cast<uintptr_t>(c.mBlocks[g / ZFCurve::KEY_BLOCK_COUNT] + g % ZFCurve::KEY_BLOCK_COUNT);
+        if (static_cast<unsigned>(hint) >= static_cast<unsigned>(c.mKeyCount)) return;
+        const uintptr_t at = reinterpret_cast<uintptr_t>(KeyAt(c.mBlocks, hint));
         __builtin_prefetch(reinterpret_cast<const void*>(at - sizeof(ZFCurveKey)));
         __builtin_prefetch(reinterpret_cast<const void*>(at + 2 * sizeof(ZFCurveKey)));
     }

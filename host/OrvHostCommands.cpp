@@ -5,10 +5,20 @@
 #include "host/OrvScene.h"
 #include "host/PluginLoader.h"
 #include "host/SceneIO.h"
+#include "platform/HeadlessDialogs.h"
 #include "platform/Registry.h"
 
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
 
 namespace orvhost
@@ -17,10 +27,108 @@ namespace
 {
 const char* kUsage =
     "usage: orvhost [--plugin MODULE] [--registry DIR] COMMAND...\n"
+    "       orvhost --help | --version\n"
     "commands: load FILE | save FILE | dump | new | set fps N | set unit TYPE SCALE |\n"
-    "          set app-id N | set range START END | addon NAME on|off | select NAME |\n"
-    "          script TEXT | answers FILE | export FILE [--selected] [--prompts] |\n"
+    "          set app-id N | set range START END | addon limbra|walkon|morph on|off |\n"
+    "          select NAME | script TEXT | answers FILE | export FILE [--selected] [--prompts] |\n"
     "          import FILE [--prompts]\n";
+const char* kVersion = "orvhost 1.0 (host interface 0x1B580D00)\n";
+
+// What each command takes after its name, for the message when they are missing.
+struct CommandArguments
+{
+    const char* name;
+    int count;
+    const char* what;
+};
+constexpr CommandArguments kCommandArguments[] = {
+    {"load", 1, "FILE"},         {"save", 1, "FILE"},        {"set", 2, "WHAT VALUE"},
+    {"addon", 2, "NAME on|off"}, {"select", 1, "NAME"},      {"answers", 1, "FILE"},
+    {"export", 1, "FILE"},       {"import", 1, "FILE"},      {"script", 1, "TEXT"},
+};
+
+// The folder the module's message logs go to: the per-user state folder, found as the SDK's
+// message log finds it.
+std::string LogFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/vyx";
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/state/vyx";
+}
+
+// The sizes of the plain files in the log folder.
+std::map<std::string, off_t> LogSizes()
+{
+    std::map<std::string, off_t> sizes;
+    const std::string folder = LogFolder();
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return sizes;
+    while (dirent* entry = readdir(dir)) {
+        struct stat info;
+        const std::string path = folder + "/" + entry->d_name;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) sizes[path] = info.st_size;
+    }
+    closedir(dir);
+    return sizes;
+}
+
+// The first message an operation added to a log (messages are the lines that begin with a
+// tab), or "".
+std::string FirstNewLogMessage(const std::map<std::string, off_t>& before)
+{
+    constexpr off_t kMaxRead = 1 << 20;
+    for (const auto& [path, size] : LogSizes()) {
+        auto old = before.find(path);
+        const off_t from = old == before.end() || old->second > size ? 0 : old->second;
+        if (size == from) continue;
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(from);
+        std::string text(size_t(std::min<off_t>(size - from, kMaxRead)), '\0');
+        in.read(text.data(), std::streamsize(text.size()));
+        text.resize(size_t(in.gcount()));
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            if (text[at] == '\t' && end > at + 1) return text.substr(at + 1, end - at - 1);
+            at = end + 1;
+        }
+    }
+    return "";
+}
+
+// The first prompt that found no answer since the count given, or "".
+std::string NewPromptFailure(size_t before)
+{
+    const auto& failures = vyxplatform::HeadlessFailures();
+    return failures.size() > before ? failures[before] : "";
+}
+
+// The extension of a file name (after the last dot of its last part), or "".
+std::string ExtensionOf(const std::string& file)
+{
+    const size_t slash = file.rfind('/');
+    const size_t dot = file.rfind('.');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : file.substr(dot + 1);
+}
+
+bool HasExtension(SceneIODescription& io, const std::string& extension)
+{
+    for (int n = 0; n < io.ExtCount(); ++n)
+        if (const char* e = io.Ext(n); e && strcasecmp(e, extension.c_str()) == 0) return true;
+    return false;
+}
+
+// The reason an export or import failed: the prompt that found no answer, else the first
+// message the module logged, else the fallback.
+std::string FailureReason(const std::string& what, size_t prompts, const std::map<std::string, off_t>& logs,
+                          const std::string& fallback)
+{
+    std::string why = NewPromptFailure(prompts);
+    if (why.empty()) why = FirstNewLogMessage(logs);
+    if (why.empty()) why = fallback;
+    return what + " failed" + (why.empty() ? "" : ": " + why);
+}
 
 bool ToInt(const char* text, long long lo, long long hi, long long& out)
 {
@@ -56,12 +164,24 @@ bool RunExport(const LoadedPlugin& plugin, Interface* host, const std::string& f
         error = "the plug-in has no exporter";
         return false;
     }
+    // A name without an extension gets the exporter's first, as the host's file dialog adds it.
+    std::string name = file;
+    if (ExtensionOf(name).empty() && exporter->ExtCount() > 0 && exporter->Ext(0)) {
+        std::string extension = exporter->Ext(0);
+        for (char& c : extension)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        name += "." + extension;
+    }
     ExpInterface ei;
-    const int answer =
-        exporter->DoExport(file.c_str(), &ei, host, prompts ? 0 : 1, selected ? kExportSelected : 0);
+    const size_t prompts0 = vyxplatform::HeadlessFailures().size();
+    const auto logs = LogSizes();
+    int answer = exporter->DoExport(name.c_str(), &ei, host, prompts ? 0 : 1, selected ? kExportSelected : 0);
     delete exporter;
-    std::fprintf(out, "export %s: %d\n", file.c_str(), answer);
-    if (answer == 0) error = "export of " + file + " failed";
+    // A prompt left without an answer fails the command, whatever the exporter answered.
+    const std::string unanswered = NewPromptFailure(prompts0);
+    if (!unanswered.empty()) answer = 0;
+    std::fprintf(out, "export %s: %d\n", name.c_str(), answer);
+    if (answer == 0) error = FailureReason("export of " + name, prompts0, logs, "");
     return answer != 0;
 }
 // File > Import: a fresh importer from the plug-in's import descriptor (class index 0).
@@ -75,10 +195,19 @@ bool RunImport(const LoadedPlugin& plugin, Interface* host, const std::string& f
         return false;
     }
     ImpInterface ii(host);
-    const int answer = importer->DoImport(file.c_str(), &ii, host, prompts ? 0 : 1);
+    const size_t prompts0 = vyxplatform::HeadlessFailures().size();
+    const auto logs = LogSizes();
+    int answer = importer->DoImport(file.c_str(), &ii, host, prompts ? 0 : 1);
+    const std::string extension = ExtensionOf(file);
+    const bool known = !extension.empty() && HasExtension(*importer, extension);
     delete importer;
+    if (!NewPromptFailure(prompts0).empty()) answer = 0;
     std::fprintf(out, "import %s: %d\n", file.c_str(), answer);
-    if (answer == 0) error = "import of " + file + " failed";
+    if (answer == 0)
+        error = FailureReason("import of " + file, prompts0, logs,
+                              known ? ""
+                              : extension.empty() ? "the name has no extension"
+                                                  : "no importer is listed for ." + extension + " files");
     return answer != 0;
 }
 } // namespace
@@ -94,10 +223,26 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
         if (havePlugin) UnloadPlugin(plugin);
         return 1;
     };
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
+    while (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(argv[i][2] == 'h' ? kUsage : kVersion, out);
+            if (havePlugin) UnloadPlugin(plugin);
+            return 0;
+        }
+        const bool known = std::strcmp(argv[i], "--registry") == 0 || std::strcmp(argv[i], "--plugin") == 0;
+        if (!known) return fail(std::string("unknown option ") + argv[i] + "\n" + kUsage);
         if (i + 1 >= argc) return fail(std::string(argv[i]) + " needs a value");
         if (std::strcmp(argv[i], "--registry") == 0) {
-            setenv("XDG_CONFIG_HOME", argv[i + 1], 1);
+            // The store's folder must be absolute to be taken: a relative one is made so.
+            std::string folder = argv[i + 1];
+            if (folder.empty()) return fail("--registry needs a folder");
+            if (folder[0] != '/') {
+                char* cwd = getcwd(nullptr, 0);
+                if (!cwd) return fail("--registry " + folder + ": cannot find the current folder");
+                folder = std::string(cwd) + "/" + folder;
+                std::free(cwd);
+            }
+            setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
             vyxplatform::RegSetStoreFile(nullptr); // the store under the new folder
         } else if (std::strcmp(argv[i], "--plugin") == 0) {
             std::string error;
@@ -105,15 +250,17 @@ int RunOrvHost(int argc, char** argv, FILE* out, FILE* err)
             if (!LoadPlugin(argv[i + 1], plugin, error)) return fail(error);
             havePlugin = true;
             PrintPlugin(plugin, out);
-        } else {
-            return fail(std::string("unknown option ") + argv[i] + "\n" + kUsage);
         }
+        i += 2;
     }
     if (i >= argc && !havePlugin) return fail(std::string("no command\n") + kUsage);
     while (i < argc) {
         std::string cmd = argv[i++];
         auto need = [&](int n) { return i + n <= argc; };
         std::string error;
+        for (const CommandArguments& c : kCommandArguments)
+            if (cmd == c.name && !need(c.count))
+                return fail(cmd + " needs " + c.what + "\n" + kUsage);
         if (cmd == "load" && need(1)) {
             if (!LoadOrvScene(host, argv[i++], error)) return fail(error);
         } else if (cmd == "save" && need(1)) {

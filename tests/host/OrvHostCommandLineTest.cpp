@@ -1,0 +1,261 @@
+#include "host/HostApp.h"
+#include "host/OrvHostCommands.h"
+#include "host/OrvScene.h"
+#include "host/PluginLoader.h"
+#include "platform/HeadlessDialogs.h"
+
+#include "tests/host/RunWithModule.h"
+#include "tests/support/TempFiles.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <elf.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace orvhost;
+
+struct CommandLineResult
+{
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs orvhost in-process with the arguments after the program name.
+CommandLineResult RunCommandLine(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "orvhost");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    char *o = nullptr, *e = nullptr;
+    size_t on = 0, en = 0;
+    FILE* of = open_memstream(&o, &on);
+    FILE* ef = open_memstream(&e, &en);
+    CommandLineResult r;
+    r.status = RunOrvHost(int(argv.size()), argv.data(), of, ef);
+    std::fclose(of);
+    std::fclose(ef);
+    r.out.assign(o, on);
+    r.err.assign(e, en);
+    std::free(o);
+    std::free(e);
+    return r;
+}
+
+// A private home for the registry and the files of one test (the module's logs stay in the
+// state folder it found first); the working folder is put back at the end.
+class OrvHostCommandLine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char* cwd = getcwd(nullptr, 0);
+        mOldCwd = cwd ? cwd : "/";
+        std::free(cwd);
+        ResetHostForTests();
+        vyxplatform::ResetHeadlessDialogs();
+    }
+    void TearDown() override
+    {
+        vyxtest::SaveModuleOptionsNow();
+        ResetHostForTests();
+        vyxplatform::ResetHeadlessDialogs();
+        EXPECT_EQ(chdir(mOldCwd.c_str()), 0);
+    }
+    std::string Path(const std::string& name) const { return mHome.Path() + "/" + name; }
+    // Runs with the built module and this test's registry.
+    CommandLineResult RunWithModule(std::vector<std::string> commands) const
+    {
+        std::vector<std::string> args = {"--registry", Path("registry"), "--plugin", VYX_ORV_MODULE};
+        args.insert(args.end(), commands.begin(), commands.end());
+        return RunCommandLine(args);
+    }
+
+    vyxtest::TempHome mHome;
+    std::string mOldCwd;
+};
+
+// Each mistake on the command line is named on stderr with a non-zero status; --help and
+// --version answer on stdout.
+TEST_F(OrvHostCommandLine, UsageAndMissingArgumentsAreNamed)
+{
+    struct Row
+    {
+        std::vector<std::string> args;
+        int status;
+        const char* out; // start of stdout, or null for none
+        const char* err; // a part of stderr, or null for none
+    };
+    const Row rows[] = {
+        {{"--help"}, 0, "usage: orvhost [--plugin MODULE] [--registry DIR] COMMAND...\n", nullptr},
+        {{"--version"}, 0, "orvhost 1.0 (host interface 0x1B580D00)\n", nullptr},
+        {{"--frobnicate", "x"}, 1, nullptr, "orvhost: unknown option --frobnicate\nusage:"},
+        {{"--registry"}, 1, nullptr, "orvhost: --registry needs a value"},
+        {{"load"}, 1, nullptr, "orvhost: load needs FILE\nusage:"},
+        {{"new", "save"}, 1, nullptr, "orvhost: save needs FILE"},
+        {{"set", "fps"}, 1, nullptr, "orvhost: set needs WHAT VALUE"},
+        {{"addon", "limbra"}, 1, nullptr, "orvhost: addon needs NAME on|off"},
+        {{"export"}, 1, nullptr, "orvhost: export needs FILE"},
+        {{"import"}, 1, nullptr, "orvhost: import needs FILE"},
+        {{"script"}, 1, nullptr, "orvhost: script needs TEXT"},
+    };
+    for (const Row& r : rows) {
+        const CommandLineResult got = RunCommandLine(r.args);
+        EXPECT_EQ(got.status, r.status) << r.args[0];
+        if (r.out)
+            EXPECT_EQ(got.out.rfind(r.out, 0), 0u) << got.out;
+        else
+            EXPECT_EQ(got.out, "");
+        if (r.err)
+            EXPECT_NE(got.err.find(r.err), std::string::npos) << got.err;
+        else
+            EXPECT_EQ(got.err, "");
+    }
+}
+
+// A relative registry folder is taken from the working folder: the options land there.
+TEST_F(OrvHostCommandLine, RelativeRegistryFolderHoldsTheOptions)
+{
+    ASSERT_EQ(chdir(mHome.Path().c_str()), 0);
+    const CommandLineResult set = RunCommandLine(
+        {"--registry", "relative", "--plugin", VYX_ORV_MODULE, "script", "VYXExporterSetParam \"Resampling\" 24"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    vyxtest::SaveModuleOptionsNow();
+    const std::string store = Path("relative/vyx/registry.txt");
+    EXPECT_NE(vyxtest::Slurp(store).find("\"kExportSamplingRate\""), std::string::npos) << store;
+    // The folder TempHome gave (the default when the option is ignored) got nothing.
+    EXPECT_FALSE(std::filesystem::exists(Path("config/vyx/registry.txt")));
+}
+
+// What a failed or unanswered export or import says, and the file an export really wrote.
+TEST_F(OrvHostCommandLine, ExportAndImportReportTheirFileOrTheirReason)
+{
+    const std::string missing = Path("no-such-folder/x.vyx");
+    vyxtest::Spill(Path("scene.foo"), "orvscene 1\n");
+    struct Row
+    {
+        std::vector<std::string> commands;
+        int status;
+        std::string out; // a part of stdout
+        std::string err; // a part of stderr ("" for none)
+    };
+    const Row rows[] = {
+        // A name without an extension gets the exporter's own, and the answer names that file.
+        {{"load", VYX_ORV_EXAMPLE, "export", Path("scene")}, 0, "export " + Path("scene.vyx") + ": 1\n", ""},
+        // A prompt with nothing queued fails the command and names the dialog.
+        {{"load", VYX_ORV_EXAMPLE, "script", "VYXImporterSetParam \"Mode\" \"create\"", "export", Path("p.vyx"),
+          "--prompts"},
+         1, "export " + Path("p.vyx") + ": 0\n", "orvhost: export of " + Path("p.vyx") + " failed: dialog "},
+        // The module's first logged message is the reason.
+        {{"load", VYX_ORV_EXAMPLE, "export", missing}, 1, "export " + missing + ": 0\n",
+         "orvhost: export of " + missing + " failed: "},
+        {{"import", Path("nothing.vyx")}, 1, "import " + Path("nothing.vyx") + ": 0\n",
+         "orvhost: import of " + Path("nothing.vyx") + " failed: "},
+        {{"import", Path("scene.foo")}, 1, "import " + Path("scene.foo") + ": 0\n",
+         "orvhost: import of " + Path("scene.foo") + " failed: "},
+    };
+    for (const Row& r : rows) {
+        const CommandLineResult got = RunWithModule(r.commands);
+        EXPECT_EQ(got.status, r.status) << r.commands.back() << "\n" << got.err;
+        EXPECT_NE(got.out.find(r.out), std::string::npos) << got.out;
+        if (r.err.empty()) {
+            EXPECT_EQ(got.err, "");
+            continue;
+        }
+        ASSERT_EQ(got.err.rfind(r.err, 0), 0u) << got.err;
+        // The reason is a whole line of its own after the prefix, not an empty one.
+        EXPECT_GT(got.err.size(), r.err.size() + 1) << got.err;
+        EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("scene.vyx")));
+    EXPECT_FALSE(std::filesystem::exists(Path("scene")));
+    EXPECT_FALSE(std::filesystem::exists(Path("p.vyx")));
+}
+
+// The loader refuses a module built for another interface version and one whose entry point
+// answers other than 1; the answering module loads otherwise.
+TEST(PluginLoaderChecks, VersionAndEntryAnswerAreChecked)
+{
+    struct Row
+    {
+        const char* entry;
+        const char* version;
+        const char* error; // null: loads
+    };
+    const Row rows[] = {
+        {"1", "0x1B580D00", nullptr},
+        {"0", "0x1B580D00", "the module's entry point failed"},
+        {"2", "0x1B580D00", "the module's entry point failed"},
+        {"1", "0x1B580C00", "the module was built for another host interface version"},
+        {"1", "0x1B590D00", "the module was built for another host interface version"},
+        {"1", "0", "the module was built for another host interface version"},
+    };
+    for (const Row& r : rows) {
+        setenv("ORV_TEST_ENTRY_ANSWER", r.entry, 1);
+        setenv("ORV_TEST_VERSION", r.version, 1);
+        LoadedPlugin p;
+        std::string error;
+        const bool loaded = LoadPlugin(VYX_ANSWER_MODULE, p, error);
+        EXPECT_EQ(loaded, r.error == nullptr) << r.entry << " " << r.version;
+        if (r.error) {
+            EXPECT_EQ(error, r.error);
+        }
+        if (loaded) {
+            EXPECT_EQ(p.description, "answering module");
+            EXPECT_EQ(p.version, 0x1B580D00ul);
+            UnloadPlugin(p);
+        }
+        EXPECT_EQ(p.dl, nullptr);
+    }
+    unsetenv("ORV_TEST_ENTRY_ANSWER");
+    unsetenv("ORV_TEST_VERSION");
+}
+
+// The names of the defined global symbols in an ELF file's dynamic symbol table.
+std::set<std::string> DynamicSymbols(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    if (bytes.size() < sizeof(Elf64_Ehdr)) return names;
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+    if (header->e_shoff + uint64_t(header->e_shnum) * sizeof(Elf64_Shdr) > bytes.size()) return names;
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
+    for (int i = 0; i < header->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_DYNSYM || sections[i].sh_link >= header->e_shnum) continue;
+        const Elf64_Shdr& strings = sections[sections[i].sh_link];
+        for (uint64_t at = sections[i].sh_offset; at + sizeof(Elf64_Sym) <= sections[i].sh_offset + sections[i].sh_size;
+             at += sizeof(Elf64_Sym)) {
+            const auto* symbol = reinterpret_cast<const Elf64_Sym*>(bytes.data() + at);
+            const int binding = ELF64_ST_BIND(symbol->st_info);
+            if (symbol->st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK)) continue;
+            if (strings.sh_offset + symbol->st_name < bytes.size())
+                names.insert(bytes.c_str() + strings.sh_offset + symbol->st_name);
+        }
+    }
+    return names;
+}
+
+// The module exports the host's entry points and the options' test hook, nothing else.
+TEST(PluginModule, ExportsOnlyItsEntryPoints)
+{
+    const std::set<std::string> expected = {"DllMain",      "LibDescription", "LibNumberClasses",
+                                            "LibClassDesc", "LibVersion",     "CanAutoDefer",
+                                            "_ZN17vyxplugins_20060229ResetVyxOrvUserParamsForTestsEv"};
+    EXPECT_EQ(DynamicSymbols(VYX_ORV_MODULE), expected);
+}
+} // namespace

@@ -16,10 +16,12 @@ std::unique_ptr<Interface>& TheHost()
 
 INode* FindIn(INode* node, const std::string& name)
 {
-    if (!node->IsRootNode() && node->GetName() == name) return node;
-    for (int i = 0; i < node->NumberOfChildren(); ++i)
-        if (INode* found = FindIn(node->GetChildNode(i), name)) return found;
-    return nullptr;
+    INode* found = nullptr;
+    VisitNodes(node, [&](INode* n) {
+        if (!n->IsRootNode() && n->GetName() == name) found = n;
+        return found == nullptr;
+    });
+    return found;
 }
 
 // Centimetres in one unit of each host unit type; a generic unit counts as one.
@@ -31,9 +33,10 @@ double CentimetresPerUnit(int type)
 
 void CollectSelected(INode* node, std::vector<INode*>& out)
 {
-    if (node->selected) out.push_back(node);
-    for (int i = 0; i < node->NumberOfChildren(); ++i)
-        CollectSelected(node->GetChildNode(i), out);
+    VisitNodes(node, [&](INode* n) {
+        if (n->selected) out.push_back(n);
+        return true;
+    });
 }
 } // namespace
 
@@ -54,6 +57,19 @@ DerivedObject::DerivedObject(std::unique_ptr<HostObject> base)
 {
 }
 
+INode::~INode()
+{
+    // Each node below is freed once its own children have been moved out here.
+    std::vector<std::unique_ptr<INode>> pending = std::move(mChildren);
+    while (!pending.empty()) {
+        std::unique_ptr<INode> n = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : n->mChildren)
+            pending.push_back(std::move(child));
+        n->mChildren.clear();
+    }
+}
+
 INode* INode::AddChild(std::unique_ptr<INode> child)
 {
     child->mParent = this;
@@ -72,8 +88,16 @@ std::unique_ptr<INode> INode::TakeChild(int i)
 
 Matrix3 INode::GetNodeTM(TimeValue t) const
 {
-    Matrix3 local = mTm ? mTm->GetValue(t) : Matrix3();
-    return mParent ? local * mParent->GetNodeTM(t) : local;
+    // From the top down, each local transform before its parent's world one: the products are
+    // the same as the nested ones, without a stack frame per level.
+    std::vector<const INode*> chain;
+    for (const INode* n = this; n; n = n->mParent)
+        chain.push_back(n);
+    auto local = [t](const INode* n) { return n->mTm ? n->mTm->GetValue(t) : Matrix3(); };
+    Matrix3 world = local(chain.back());
+    for (size_t i = chain.size() - 1; i-- > 0;)
+        world = local(chain[i]) * world;
+    return world;
 }
 
 Matrix3 INode::GetObjectTM(TimeValue t) const

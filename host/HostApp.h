@@ -170,6 +170,10 @@ class INode
 {
 public:
     explicit INode(std::string name) : mName(std::move(name)) {}
+    // Frees the nodes below without a stack frame per level.
+    ~INode();
+    INode(const INode&) = delete;
+    INode& operator=(const INode&) = delete;
     const std::string& GetName() const { return mName; }
     void SetName(std::string n) { mName = std::move(n); }
     INode* GetParentNode() const { return mParent; }
@@ -216,6 +220,21 @@ private:
     std::unique_ptr<Control> mTm;
     std::unique_ptr<HostObject> mObject;
 };
+
+// Calls visit(n) on node and every node below it, parents before their children and children
+// in order, without a stack frame per level (a tree can be as deep as a file makes it); stops
+// at the first call that answers false.
+template <typename Node, typename Visit> void VisitNodes(Node* node, Visit&& visit)
+{
+    std::vector<Node*> pending{node};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        if (!visit(n)) return;
+        for (int i = n->NumberOfChildren(); i-- > 0;)
+            pending.push_back(n->GetChildNode(i));
+    }
+}
 
 // A node made through the import interface; it stands for a host node.
 class ImpNode

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -43,9 +44,17 @@ std::string Quote(const std::string& s)
     return QuoteOrvWord(s);
 }
 
-void WriteNode(const INode* node, int depth, const OrvMaterialTable& materials, std::string& out)
+// Two blanks a level, up to a level past which deeper nodes line up: a chain as deep as the
+// reader takes stays a file of a size in proportion to its nodes.
+std::string Indent(int depth)
 {
-    std::string pad(size_t(depth) * 2, ' ');
+    return std::string(size_t(std::min(depth, OrvSceneLimits::kMaxIndentLevels)) * 2, ' ');
+}
+
+// A node's opening line and every line of its own, before its children.
+void WriteNodeHead(const INode* node, int depth, const OrvMaterialTable& materials, std::string& out)
+{
+    std::string pad = Indent(depth);
     out += pad + "node " + Quote(node->GetName()) + " {\n";
     std::string in = pad + "  ";
     if (const Control* c = node->GetTMController()) {
@@ -102,9 +111,26 @@ void WriteNode(const INode* node, int depth, const OrvMaterialTable& materials, 
     if (node->selected) out += in + "selected\n";
     WriteOrvSkinPose(node, in, out);
     WriteNodeControllers(node, in, out);
-    for (int i = 0; i < node->NumberOfChildren(); ++i)
-        WriteNode(node->GetChildNode(i), depth + 1, materials, out);
-    out += pad + "}\n";
+}
+
+// The nodes below root, each closed after its children; the walk keeps its own stack.
+void WriteNodes(const INode* root, const OrvMaterialTable& materials, std::string& out)
+{
+    std::vector<std::pair<const INode*, int>> open{{root, 0}}; // a node and its next child
+    while (!open.empty()) {
+        const INode* node = open.back().first;
+        const int next = open.back().second;
+        const int depth = int(open.size()) - 1;
+        if (next < node->NumberOfChildren()) {
+            ++open.back().second;
+            const INode* child = node->GetChildNode(next);
+            WriteNodeHead(child, depth, materials, out);
+            open.emplace_back(child, 0);
+        } else {
+            open.pop_back();
+            if (!open.empty()) out += Indent(depth - 1) + "}\n";
+        }
+    }
 }
 
 bool ParseU32(const std::string& w, uint32_t& out)
@@ -382,23 +408,29 @@ bool ReadOrvScene(Interface* host, const std::string& text, std::string& error)
 
 bool LoadOrvScene(Interface* host, const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
+    FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
-        error = "cannot open " + path;
+        error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    // A scene of the node cap at a full line each is far below this.
-    constexpr std::streamoff kMaxFile = std::streamoff(1) << 31;
-    if (size < 0 || size > kMaxFile) {
+    // Read to the end, whatever size the file claims; a scene of the node cap at a full line
+    // each is far below the cap.
+    constexpr size_t kMaxFile = size_t(1) << 31;
+    std::string text;
+    char block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0 && text.size() <= kMaxFile)
+        text.append(block, got);
+    // A read that stopped short of the end is an error, not a shorter scene.
+    const bool failed = std::ferror(in) != 0;
+    const int readErrno = errno;
+    std::fclose(in);
+    if (failed) {
+        error = "cannot read " + path + ": " + std::strerror(readErrno);
+        return false;
+    }
+    if (text.size() > kMaxFile) {
         error = path + ": file too large";
-        return false;
-    }
-    in.seekg(0);
-    std::string text(size_t(size), '\0');
-    if (!in.read(text.data(), size)) {
-        error = "cannot read " + path;
         return false;
     }
     if (!ReadOrvScene(host, text, error)) {
@@ -422,9 +454,7 @@ std::string WriteOrvScene(const Interface* host)
     out += "render " + std::to_string(host->renderWidth) + " " + std::to_string(host->renderHeight) + "\n";
     OrvMaterialTable materials;
     out += WriteOrvMaterials(host, materials);
-    INode* root = host->GetRootNode();
-    for (int i = 0; i < root->NumberOfChildren(); ++i)
-        WriteNode(root->GetChildNode(i), 0, materials, out);
+    WriteNodes(host->GetRootNode(), materials, out);
     return out;
 }
 

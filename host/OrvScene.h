@@ -12,7 +12,10 @@ struct OrvSceneLimits
 {
     static constexpr size_t kMaxLine = 4096;
     static constexpr size_t kMaxName = 1024;
-    static constexpr int kMaxDepth = 256;
+    // As deep as the SDK's scenes go; no walk of the tree takes a stack frame per level.
+    static constexpr int kMaxDepth = 10000;
+    // Lines are indented two blanks a level down to this level, not further.
+    static constexpr int kMaxIndentLevels = 64;
     static constexpr size_t kMaxNodes = 1000000;
     static constexpr int kMaxModifiers = 1024;
 };

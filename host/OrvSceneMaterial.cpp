@@ -94,9 +94,10 @@ void MtlDefine(const Mtl* mtl, OrvMaterialTable& t, std::string& out)
 
 void MtlCollect(const INode* node, OrvMaterialTable& t, std::string& out)
 {
-    MtlDefine(node->material.get(), t, out);
-    for (int i = 0; i < node->NumberOfChildren(); ++i)
-        MtlCollect(node->GetChildNode(i), t, out);
+    VisitNodes(node, [&](const INode* n) {
+        MtlDefine(n->material.get(), t, out);
+        return true;
+    });
 }
 } // namespace
 

@@ -37,6 +37,7 @@ const OptionParam kExporterParams[] = {
     {"EmbedTextures", kExportEmbedTextures, false, true},
     {"Convert2Tiff", kExportConvert_2Tiff, false, true},
     {"Wlk2Vyx", kExportWlk2Vyx, false, true},
+    {"ASCII", kAsciiVyx, false, true}, // VYX files written as text
 };
 const OptionParam kImporterParams[] = {
     {"Geometries", kImportGeometries, false, true},

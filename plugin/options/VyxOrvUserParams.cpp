@@ -3,9 +3,11 @@
 #include "host/HostApp.h"
 #include "platform/Registry.h"
 #include "sdk/base/ZRegistry.h"
+#include "sdk/io/ZMessageLog.h"
 
 #include <cstdlib>
 #include <iterator>
+#include <string>
 
 namespace vyxplugins_200602
 {
@@ -36,6 +38,13 @@ int HostFrameRate()
 {
     orvhost::Interface* host = orvhost::GetCOREInterface();
     return host ? host->GetFrameRate() : 30;
+}
+
+void LogSaveFailure(const char* why)
+{
+    ZMessageLog log(kUserParamsLogName, "Options:", true, false);
+    log.AddMessage((std::string("The options could not be saved: ") + why + ".").c_str());
+    log.Flush();
 }
 
 void DeleteUserParams()
@@ -149,32 +158,46 @@ double VyxOrvUserParams::GetUnitScale(int unitCode)
     return host ? host->GetMasterScale(type) : 1.0;
 }
 
-void VyxOrvUserParams::Save()
+bool VyxOrvUserParams::Save()
 {
     ZRegistryPreferences prefs;
-    if (!prefs.Open(kUserParamsRegistryPath, mSubKey)) return;
+    if (!prefs.Open(kUserParamsRegistryPath, mSubKey)) {
+        LogSaveFailure("the registry key could not be opened");
+        return false;
+    }
     // One write of the store for the whole set rather than one per value.
     vyxplatform::RegBeginBatch();
     SetText(kImportLoadMode, ImportModeToText(mImportMode));
     const char* section = kUserParamsRegistrySection;
+    bool set = true;
     for (int id = 0; id < GetCount(); ++id) {
         const ZVyxUserParamEntry* entry = Find(id);
         if (!entry) continue;
         switch (entry->mType) {
-        case eUserParamBool: prefs.SetInt(section, entry->mName, GetBool(id) ? 1 : 0); break;
-        case eUserParamNumber: prefs.SetFloat(section, entry->mName, static_cast<float>(GetNumber(id))); break;
-        default: prefs.SetString(section, entry->mName, entry->mValue); break;
+        case eUserParamBool: set = prefs.SetInt(section, entry->mName, GetBool(id) ? 1 : 0) && set; break;
+        case eUserParamNumber:
+            set = prefs.SetFloat(section, entry->mName, static_cast<float>(GetNumber(id))) && set;
+            break;
+        default: set = prefs.SetString(section, entry->mName, entry->mValue) && set; break;
         }
     }
     for (int i = 0; i < eGeometryFormCount; ++i)
-        prefs.SetInt(section, kGeometryFormNames[i], mGeometryForms[i]);
-    prefs.SetInt(section, kEnvelopeName, mEnvelopeSystem);
-    prefs.SetFloat(section, kBoneWidthName, static_cast<float>(mBoneWidth));
-    prefs.SetFloat(section, kBoneHeightName, static_cast<float>(mBoneHeight));
-    prefs.SetFloat(section, kBoneTaperName, static_cast<float>(mBoneTaper));
-    prefs.SetInt(section, kNurbsStepName, mNurbsStep);
-    vyxplatform::RegEndBatch();
-    prefs.Close();
+        set = prefs.SetInt(section, kGeometryFormNames[i], mGeometryForms[i]) && set;
+    set = prefs.SetInt(section, kEnvelopeName, mEnvelopeSystem) && set;
+    set = prefs.SetFloat(section, kBoneWidthName, static_cast<float>(mBoneWidth)) && set;
+    set = prefs.SetFloat(section, kBoneHeightName, static_cast<float>(mBoneHeight)) && set;
+    set = prefs.SetFloat(section, kBoneTaperName, static_cast<float>(mBoneTaper)) && set;
+    set = prefs.SetInt(section, kNurbsStepName, mNurbsStep) && set;
+    // The batch's one write of the store file: when it fails the store keeps what it held.
+    const bool written = vyxplatform::RegEndBatch() == vyxplatform::ERROR_SUCCESS;
+    const bool closed = prefs.Close();
+    if (!set || !written || !closed) {
+        LogSaveFailure(!set      ? "a value could not be set"
+                       : !written ? "the registry store could not be written"
+                                  : "the registry key could not be closed");
+        return false;
+    }
+    return true;
 }
 
 void VyxOrvUserParams::Load()

@@ -9,6 +9,8 @@ namespace vyxplugins_200602
 // Registry places of the stored values.
 inline constexpr char kUserParamsRegistryPath[] = "SOFTWARE\\Ostra\\VYX_Plugins_current";
 inline constexpr char kUserParamsRegistrySection[] = "UserParams";
+// The log that a failed save of the options is noted in (in the message-log folder).
+inline constexpr char kUserParamsLogName[] = "orv70opt.log";
 
 class VyxOrvUserParams : public ZVyxUserParams
 {
@@ -30,7 +32,9 @@ public:
 
     void ResetAll() override;
     void Load() override;
-    void Save() override;
+    // Stores every value in one write of the registry store; false (noted in the options' log)
+    // when the store could not be opened or written, which then keeps what it held.
+    bool Save() override;
     int GetHostSystemUnit() override;
     double GetUnitScale(int unitCode) override;
     void ResetExportParams() override;

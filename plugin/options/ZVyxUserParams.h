@@ -157,7 +157,8 @@ public:
     // Deletes every option and creates options 0-52 with their initial texts.
     virtual void ResetAll();
     virtual void Load() = 0;
-    virtual void Save() = 0;
+    // False when the options could not be stored.
+    virtual bool Save() = 0;
     virtual ZString GetUnitText(bool import);
     virtual double GetMasterScale(bool import);
     virtual void SetMasterScale(double value, bool import);

@@ -62,7 +62,7 @@ TEST_F(ScriptFunctions, BooleanParametersByTable)
         {"Exporter", "Animation", kExportAnimation},         {"Exporter", "NormalsPerPoly", kExportGeomNormalPerPoly},
         {"Exporter", "FilterKeyReducer", kExportApplyCstKeyRed}, {"Exporter", "ShowWarnings", kShowWarnings},
         {"Exporter", "EmbedTextures", kExportEmbedTextures}, {"Exporter", "Convert2Tiff", kExportConvert_2Tiff},
-        {"Exporter", "Wlk2Vyx", kExportWlk2Vyx},
+        {"Exporter", "Wlk2Vyx", kExportWlk2Vyx},             {"Exporter", "ASCII", kAsciiVyx},
         {"Importer", "Geometries", kImportGeometries},       {"Importer", "Skin", kImportSkins},
         {"Importer", "Cameras", kImportCameras},             {"Importer", "Lights", kImportLights},
         {"Importer", "Markers", kImportMarkers},             {"Importer", "Shape", kImportShapes},

@@ -4,12 +4,17 @@
 #include "platform/Registry.h"
 #include "sdk/base/ZIniFile.h"
 #include "sdk/base/ZRegistry.h"
+#include "sdk/io/ZMessageLog.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -115,7 +120,7 @@ class BaseParams : public ZVyxUserParams
 {
 public:
     void Load() override {}
-    void Save() override {}
+    bool Save() override { return true; }
     int GetHostSystemUnit() override { return unitCode; }
     double GetUnitScale(int code) override { return code == unitCode ? unitScale : -1.0; }
     int unitCode = 0;
@@ -510,5 +515,102 @@ TEST_F(UserParams, SavingTwiceWritesTheSameValues)
     EXPECT_EQ(count, 81);
     p->Save();
     EXPECT_EQ(StoredValues(), first);
+}
+// Every option by its name: set to a value other than its initial one, saved, found in the
+// store under its name in its registry form, and read back by a new set.
+TEST_F(UserParams, EveryOptionTravelsThroughTheStoreByName)
+{
+    VyxOrvUserParams* p = GetVyxOrvUserParams();
+    for (const OptionRow& r : kOptions) {
+        if (r.type == 0) p->SetBool(r.id, std::strcmp(r.initial, "true") != 0);
+        if (r.type == 1) p->SetNumber(r.id, r.id + 0.5);
+        if (r.type == 2 && r.id != kImportLoadMode) p->SetText(r.id, ZString("text of ") + ZString(r.key));
+    }
+    p->SetImportMode(kExclusiveMerge);
+    std::vector<std::string> texts;
+    for (const OptionRow& r : kOptions)
+        texts.push_back(r.id == kImportLoadMode ? "kExclusiveMerge" : p->GetText(r.id).Buffer());
+    ASSERT_TRUE(p->Save());
+    for (size_t i = 0; i < std::size(kOptions); ++i) {
+        const OptionRow& r = kOptions[i];
+        EXPECT_STRNE(texts[i].c_str(), r.initial) << r.key;
+        if (r.type == 0) {
+            EXPECT_EQ(StoredInt(r.key), texts[i] == "true" ? 1 : 0) << r.key;
+        }
+        if (r.type == 1) {
+            const float value = float(r.id + 0.5);
+            uint32_t bits;
+            std::memcpy(&bits, &value, 4);
+            EXPECT_EQ(uint32_t(StoredInt(r.key)), bits) << r.key;
+        }
+        if (r.type == 2) {
+            EXPECT_STREQ(Stored(r.key).Buffer(), texts[i].c_str()) << r.key;
+        }
+    }
+    std::unique_ptr<VyxOrvUserParams> back(new VyxOrvUserParams);
+    for (size_t i = 0; i < std::size(kOptions); ++i)
+        EXPECT_STREQ(back->GetText(kOptions[i].id).Buffer(), texts[i].c_str()) << kOptions[i].key;
+    EXPECT_EQ(back->GetImportMode(), kExclusiveMerge);
+}
+
+// The same through a settings file: every option but 15 and 39 under its name, read back.
+TEST(UserParamSet, EveryOptionTravelsThroughTheSettingsFileByName)
+{
+    vyxtest::TempHome home;
+    BaseParams out;
+    std::vector<std::string> texts;
+    for (const OptionRow& r : kOptions) {
+        if (r.id >= out.GetCount()) break;
+        if (r.type == 0) out.SetBool(r.id, std::strcmp(r.initial, "true") != 0);
+        if (r.type == 1) out.SetNumber(r.id, r.id + 0.5);
+        if (r.type == 2) out.SetText(r.id, ZString("text of ") + ZString(r.key));
+        texts.push_back(out.GetText(r.id).Buffer());
+    }
+    ASSERT_EQ(texts.size(), 53u);
+    {
+        ZIniFile file("every.ini", home.Path().c_str());
+        out.WriteToIniFile(file, "Options");
+    }
+    ZIniFile file("every.ini", home.Path().c_str());
+    BaseParams in;
+    in.ReadFromIniFile(file, "Options");
+    for (int id = 0; id < 53; ++id) {
+        const OptionRow& r = kOptions[id];
+        const bool exchanged = id != kExportPivotToNull && id != kImportNullsToPivot;
+        const char* stored = file.GetValue("Options", r.key, nullptr);
+        if (!exchanged) {
+            EXPECT_EQ(stored, nullptr) << r.key;
+            EXPECT_STREQ(in.GetText(id).Buffer(), r.initial) << r.key;
+            continue;
+        }
+        ASSERT_NE(stored, nullptr) << r.key;
+        EXPECT_STREQ(stored, texts[size_t(id)].c_str()) << r.key;
+        EXPECT_STREQ(in.GetText(id).Buffer(), texts[size_t(id)].c_str()) << r.key;
+    }
+}
+
+// A save the store cannot take answers false and says so in the options' log; the store
+// file is not made.
+TEST_F(UserParams, FailedSaveIsReportedAndLogged)
+{
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::create_directories(config);
+    vyxtest::Spill(config + "/vyx", "a file where the store's folder would be");
+    vyxplatform::RegSetStoreFile(nullptr);
+    const std::string logs = mHome.Path() + "/logs/";
+    SetMessageLogFolder(logs.c_str());
+    VyxOrvUserParams* p = GetVyxOrvUserParams();
+    p->SetBool(kExportCameras, false);
+    const bool saved = p->Save();
+    SetMessageLogFolder(nullptr);
+    EXPECT_FALSE(saved);
+    const std::string log = vyxtest::Slurp(logs + kUserParamsLogName);
+    EXPECT_NE(log.find("Options:\n\n\tThe options could not be saved: the registry key could not be opened.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(std::filesystem::exists(config + "/vyx/registry.txt"));
+    std::remove((config + "/vyx").c_str());
+    vyxplatform::RegSetStoreFile(nullptr);
+    EXPECT_TRUE(p->Save());
 }
 } // namespace

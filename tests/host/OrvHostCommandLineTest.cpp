@@ -186,6 +186,18 @@ TEST_F(OrvHostCommandLine, ExportAndImportReportTheirFileOrTheirReason)
     EXPECT_FALSE(std::filesystem::exists(Path("p.vyx")));
 }
 
+// Objects the module made stay in the host's scene after the run unloaded it, and are freed
+// later through code that must still be there.
+TEST_F(OrvHostCommandLine, SceneMadeByTheModuleOutlivesItsUnload)
+{
+    const CommandLineResult run =
+        RunWithModule({"load", VYX_ORV_EXAMPLE, "export", Path("kept.vyx"), "new", "import", Path("kept.vyx")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(GetCOREInterface()->FindNode("Spot01"), nullptr);
+    ResetHostForTests();
+    EXPECT_EQ(GetCOREInterface()->FindNode("Spot01"), nullptr);
+}
+
 // The loader refuses a module built for another interface version and one whose entry point
 // answers other than 1; the answering module loads otherwise.
 TEST(PluginLoaderChecks, VersionAndEntryAnswerAreChecked)

@@ -2,6 +2,16 @@
 // through the environment (ORV_TEST_ENTRY_ANSWER, ORV_TEST_VERSION), read at each call.
 #include <cstdlib>
 
+// The loader's types, by name only: a call through a pointer checks the callee's exact type.
+namespace vyxplatform
+{
+struct ModuleInstance;
+}
+namespace orvhost
+{
+class ClassDesc;
+}
+
 namespace
 {
 long Asked(const char* name, long otherwise)
@@ -12,7 +22,7 @@ long Asked(const char* name, long otherwise)
 } // namespace
 
 extern "C" {
-__attribute__((visibility("default"))) int DllMain(void*, unsigned long, void*)
+__attribute__((visibility("default"))) int DllMain(vyxplatform::ModuleInstance*, unsigned long, void*)
 {
     return int(Asked("ORV_TEST_ENTRY_ANSWER", 1));
 }
@@ -24,7 +34,7 @@ __attribute__((visibility("default"))) int LibNumberClasses()
 {
     return 0;
 }
-__attribute__((visibility("default"))) void* LibClassDesc(int)
+__attribute__((visibility("default"))) orvhost::ClassDesc* LibClassDesc(int)
 {
     return nullptr;
 }

@@ -66,17 +66,8 @@ std::string FirstDumpDifference(const std::string& a, const std::string& b)
     }
 }
 
-// Takes the "ambient" line out of a dump: VYX files do not carry the ambient light yet.
-bool EraseAmbientLine(std::string& dump)
-{
-    const size_t at = dump.find("ambient ");
-    if (at == std::string::npos) return false;
-    dump.erase(at, dump.find('\n', at) - at + 1);
-    return true;
-}
-
 // The README's main example: the bundled scene exported to VYX and imported into an empty host
-// gives the same scene. The ambient light is left out: VYX files do not carry it yet.
+// gives the same scene, its ambient light included.
 TEST(OrvHostScript, MainExampleComesBackFromVyx)
 {
     vyxtest::TempHome home;
@@ -91,8 +82,7 @@ TEST(OrvHostScript, MainExampleComesBackFromVyx)
     const std::string head = "export " + file + ": 1\nimport " + file + ": 1\n";
     ASSERT_EQ(back.compare(0, head.size(), head), 0) << back;
     back.erase(0, head.size());
-    for (std::string* dump : {&original, &back})
-        ASSERT_TRUE(EraseAmbientLine(*dump)) << *dump;
+    EXPECT_NE(original.find("ambient 0.200000003 0.300000012 0.400000006\n"), std::string::npos) << original;
     EXPECT_EQ(FirstDumpDifference(original, back), "") << original << "\n----\n" << back;
     EXPECT_NE(original.find("node \"Spot01\""), std::string::npos);
 }
@@ -139,8 +129,6 @@ TEST(OrvHostScript, CustomAttributesComeBackFromVyx)
                                      status);
     ASSERT_EQ(status, 0) << back;
     back.erase(0, back.find("orvscene 1"));
-    for (std::string* dump : {&original, &back})
-        ASSERT_TRUE(EraseAmbientLine(*dump)) << *dump;
     EXPECT_EQ(FirstDumpDifference(original, back), "") << original << "\n----\n" << back;
     EXPECT_NE(back.find("custattrib \"B\""), std::string::npos);
 }

@@ -85,12 +85,19 @@ TimeValue WalkonFrameTime(int frame)
 
 const Matrix3& WalkonAddOn::WorldAt(INode* node, int frame)
 {
-    auto found = mWorld.find({node, frame});
-    if (found != mWorld.end()) return found->second;
-    Control* c = node->GetTMController();
-    Matrix3 world = c ? c->GetValue(WalkonFrameTime(frame)) : Matrix3();
-    if (INode* parent = node->GetParentNode()) world = world * WorldAt(parent, frame);
-    return mWorld.emplace(std::pair{node, frame}, world).first->second;
+    // The node and its ancestors not known yet, nearest first, then worked out from the top
+    // down: no stack frame per level.
+    std::vector<INode*> pending;
+    for (INode* n = node; n && !mWorld.count({n, frame}); n = n->GetParentNode())
+        pending.push_back(n);
+    for (size_t i = pending.size(); i-- > 0;) {
+        INode* n = pending[i];
+        Control* c = n->GetTMController();
+        Matrix3 world = c ? c->GetValue(WalkonFrameTime(frame)) : Matrix3();
+        if (INode* parent = n->GetParentNode()) world = world * mWorld.find({parent, frame})->second;
+        mWorld.emplace(std::pair{n, frame}, world);
+    }
+    return mWorld.find({node, frame})->second;
 }
 
 Point3 WalkonAddOn::GetElementPosition(INode* node, int frame)

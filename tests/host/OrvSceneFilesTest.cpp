@@ -1,4 +1,5 @@
 #include "host/HostApp.h"
+#include "host/HostWalkon.h"
 #include "host/OrvScene.h"
 #include "tests/support/TempFiles.h"
 
@@ -71,7 +72,7 @@ struct DeepChainRun
     std::string text, written, error;
     bool read = false;
     bool found = false;
-    float z = 0;
+    float z = 0, addOnZ = 0;
     size_t selected = 0;
 };
 
@@ -84,6 +85,9 @@ void* RunDeepChain(void* arg)
     INode* last = host->FindNode("last");
     run->found = last != nullptr;
     if (last) run->z = last->GetNodeTM(0).GetTrans().z;
+    // The add-on's world placement walks the same chain.
+    if (last) run->addOnZ = GetWalkonAddOn().GetElementPosition(last, 0).z;
+    GetWalkonAddOn().Clear();
     run->selected = host->GetSelection().size();
     run->written = WriteOrvScene(host);
     host->ResetScene(); // frees the chain
@@ -114,6 +118,7 @@ TEST_F(OrvSceneFiles, ChainAtTheDepthLimitOnASmallStack)
     ASSERT_TRUE(run.read) << run.error;
     EXPECT_TRUE(run.found);
     EXPECT_EQ(run.z, float(kDepth));
+    EXPECT_EQ(run.addOnZ, float(kDepth));
     EXPECT_EQ(run.selected, size_t(kDepth / 1000));
     EXPECT_TRUE(run.written == run.text) << run.written.substr(0, 2000);
 }

@@ -9,6 +9,7 @@
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxRenaming.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -166,9 +167,28 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
         }
     }
     // Libraries may follow their users in other tools' documents: the scene is read last.
+    // What it adds to the caller's scene is taken out again when the read fails: the nodes
+    // appended under the root and the bind poses.
+    ZVyxNode* top = scene->GetRootNode();
+    const int keptChildren = top->GetChildCount(), keptPoses = scene->GetPoseCount();
     if (ok && sceneElement) ok = ReadScene(sceneElement);
     if (ok) ok = FinishSkins();
     if (ok) ok = ReadAnimations();
+    if (!ok)
+    {
+        while (scene->GetPoseCount() > keptPoses)
+        {
+            ZVyxPose* pose = scene->GetPose(scene->GetPoseCount() - 1);
+            scene->RemovePoseAt(scene->GetPoseCount() - 1);
+            manager->DestroyPose(pose);
+        }
+        while (top->GetChildCount() > keptChildren)
+        {
+            ZVyxNode* added = top->GetChild(top->GetChildCount() - 1);
+            top->RemoveChild(added);
+            manager->DestroyNode(added, true);
+        }
+    }
     if (ok) RemoveMorphTargetNodes();
     if (ok) FixRoot(scene->GetRootNode());
     if (ok && info)
@@ -698,21 +718,33 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
     // No network, no entity substitution and no DTD loading. Large meshes make text nodes past
     // libxml2's default size limit, so that limit is lifted (the file's own size bounds them)
-    // and the node nesting is bounded by the reader instead.
-    xmlDoc* doc = xmlReadFile(mPath.Buffer(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    bool ok = doc != nullptr;
-    if (!ok)
+    // and the node nesting is bounded by the reader instead. Lifting it also lifts libxml2's
+    // bound on entity expansion, so the parse stops at the first entity declaration: COLLADA
+    // declares none, and nested ones expand a small file into gigabytes.
+    bool declaresEntities = false;
+    xmlDoc* doc = nullptr;
+    if (xmlParserCtxtPtr context = xmlNewParserCtxt())
+    {
+        context->_private = &declaresEntities;
+        context->sax->entityDecl = [](void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+            auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
+            *static_cast<bool*>(parser->_private) = true;
+            xmlStopParser(parser);
+        };
+        doc = xmlCtxtReadFile(context, mPath.Buffer(), nullptr,
+                              XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        xmlFreeParserCtxt(context);
+    }
+    bool ok = doc != nullptr && !declaresEntities;
+    if (declaresEntities)
+        // COLLADA declares no entities; a document that does is refused before any is expanded.
+        Message("ERROR: entity declarations are not supported");
+    else if (!ok)
     {
         const xmlError* error = xmlGetLastError();
         Message(DaeText("ERROR: the document is not well-formed XML: ")
                     .append(error && error->message ? error->message : "")
                     .c_str());
-    }
-    else if (doc->intSubset && doc->intSubset->entities)
-    {
-        // COLLADA declares no entities; a document that does is refused before any is expanded.
-        Message("ERROR: entity declarations are not supported");
-        ok = false;
     }
     ZTime span[2] = {ZTime(0), ZTime(0)};
     if (ok)

@@ -123,7 +123,8 @@ bool ZColladaReadState::ReadImage(xmlNode* image)
     const DaeText file = DaeImageFileName(DaeText(DaeGetContent(init).Buffer()), folder, relative);
     texture->SetFileName(file.c_str());
     texture->SetRelativeFileName(relative.c_str());
-    images.emplace(id, texture); // a repeated id keeps its first definition
+    // A repeated id keeps its first definition.
+    if (!images.emplace(id, texture).second) manager->DestroyUnplacedTexture(texture);
     return true;
 }
 
@@ -138,6 +139,10 @@ bool ZColladaReadState::ReadEffect(xmlNode* effect)
         Message("ERROR: no common profile found for library " + id);
         return false;
     }
+    // Images may be declared inside the effect or its profile as well as in the library.
+    for (xmlNode* scope : {effect, profile})
+        for (xmlNode* image = DaeFirstElement(scope->children); image; image = DaeNextElement(image))
+            if (DaeIsNamed(image, "image") && !ReadImage(image)) return false;
     ZColladaMaterial look;
     look.material = manager->CreateMaterial(id.c_str());
     if (!look.material) return false;

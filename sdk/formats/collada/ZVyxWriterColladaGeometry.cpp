@@ -105,14 +105,21 @@ xmlNode* ZColladaBuilder::WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringL
     xmlNode* geometry = NewLibraryItem("geometry", base);
     if (!geometry) return nullptr;
     xmlNode* meshElement = DaeAddChild(geometry, "mesh");
-    if (!meshElement || !WriteMeshContent(meshElement, mesh, base, symbols) || !WriteTextures(mesh) ||
-        (mesh->GetLinkCount() > 0 && !WriteSkinController(mesh, base)) ||
-        (mesh->GetShapeCount() > 0 && !WriteMorphController(mesh, base)))
+    if (!meshElement || !WriteMeshContent(meshElement, mesh, base, symbols) || !WriteTextures(mesh))
     {
         xmlFreeNode(geometry);
         return nullptr;
     }
-    return xmlAddChild(Library(eGeometries), geometry);
+    // The base mesh stands before the morph targets built on it.
+    xmlAddChild(Library(eGeometries), geometry);
+    if ((mesh->GetLinkCount() > 0 && !WriteSkinController(mesh, base)) ||
+        (mesh->GetShapeCount() > 0 && !WriteMorphController(mesh, base)))
+    {
+        xmlUnlinkNode(geometry);
+        xmlFreeNode(geometry);
+        return nullptr;
+    }
+    return geometry;
 }
 
 bool ZColladaBuilder::WriteMeshSources(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZVyxShape* shape)
@@ -388,8 +395,9 @@ DaeText ZColladaBuilder::TextureMaterial(ZVyxMesh* mesh, ZVyxTexture* texture, i
 void ZColladaBuilder::AddTextureToEffect(const DaeText& materialId, ZVyxTexture* texture, const DaeText& imageId, int n)
 {
     xmlNode* effect = DaeFindChildById(mLibraries[eEffects], (materialId + "-fx").c_str());
-    xmlNode* diffuse = DaeFindChild(DaeFindChild(DaeFindChild(DaeFindChild(effect, "profile_COMMON"), "technique"), "phong"),
-                                    "diffuse");
+    xmlNode* profile = DaeFindChild(effect, "profile_COMMON");
+    xmlNode* technique = DaeFindChild(profile, "technique");
+    xmlNode* diffuse = DaeFindChild(DaeFindChild(technique, "phong"), "diffuse");
     if (!diffuse) return;
     // A colour holds one value: the first texture replaces the diffuse colour, later ones
     // would make the effect invalid and are left out.
@@ -399,15 +407,28 @@ void ZColladaBuilder::AddTextureToEffect(const DaeText& materialId, ZVyxTexture*
         xmlUnlinkNode(color);
         xmlFreeNode(color);
     }
+    // The texture names a sampler, the sampler a surface and the surface the image; the
+    // parameters stand before the technique.
+    const DaeText surfaceSid = imageId + "-surface", samplerSid = imageId + "-sampler";
+    xmlNode* surfaceParam = DaeNewElement("newparam", profile->doc);
+    DaeSetAttribute(surfaceParam, "sid", surfaceSid.c_str());
+    xmlNode* surface = DaeAddChild(surfaceParam, "surface");
+    DaeSetAttribute(surface, "type", "2D");
+    DaeAddChild(surface, "init_from", imageId.c_str());
+    xmlNode* samplerParam = DaeNewElement("newparam", profile->doc);
+    DaeSetAttribute(samplerParam, "sid", samplerSid.c_str());
+    DaeAddChild(DaeAddChild(samplerParam, "sampler2D"), "source", surfaceSid.c_str());
+    xmlAddPrevSibling(technique, surfaceParam);
+    xmlAddPrevSibling(technique, samplerParam);
     xmlNode* element = DaeAddChild(diffuse, "texture");
-    DaeSetAttribute(element, "texture", imageId.c_str());
+    DaeSetAttribute(element, "texture", samplerSid.c_str());
     DaeSetAttribute(element, "texcoord", ("UV" + DaeIntText(n)).c_str());
-    xmlNode* technique = DaeAddTechnique(DaeAddChild(element, "extra"), "ZORLA");
+    xmlNode* extra = DaeAddTechnique(DaeAddChild(element, "extra"), "ZORLA");
     const DaeText index = DaeIntText(n);
-    DaeSetAttribute(DaeAddChild(technique, "wrapU", texture->GetWrapModeU() == 1 ? "FALSE" : "TRUE"), "sid",
+    DaeSetAttribute(DaeAddChild(extra, "wrapU", texture->GetWrapModeU() == 1 ? "FALSE" : "TRUE"), "sid",
                     ("wrapU" + index).c_str());
-    DaeSetAttribute(DaeAddChild(technique, "wrapV", texture->GetWrapModeV() == 1 ? "FALSE" : "TRUE"), "sid",
+    DaeSetAttribute(DaeAddChild(extra, "wrapV", texture->GetWrapModeV() == 1 ? "FALSE" : "TRUE"), "sid",
                     ("wrapV" + index).c_str());
-    DaeAddChild(technique, "blend_mode", texture->GetBlendMode() == 0 ? "NONE" : "ADD");
+    DaeAddChild(extra, "blend_mode", texture->GetBlendMode() == 0 ? "NONE" : "ADD");
 }
 } // namespace vyxplugins_200602

@@ -366,6 +366,19 @@ std::string Nested(int depth)
     return text;
 }
 
+// Entities e0 to eN, each ten of the one before.
+std::string EntityLevels(int levels)
+{
+    std::string text = "<!ENTITY e0 \"aaaaaaaaaa\">";
+    for (int i = 1; i <= levels; ++i)
+    {
+        text += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) text += "&e" + std::to_string(i - 1) + ";";
+        text += "\">";
+    }
+    return text;
+}
+
 TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
 {
     struct Case
@@ -390,7 +403,14 @@ TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
          "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>" +
              Document("<node id=\"n\"><translate>&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;</translate></node>").substr(22),
-         "ERROR: "},
+         "entity declarations are not supported"},
+        // Nine levels ask for 10^9 characters, in an attribute value that is expanded even
+        // without entity substitution; a parameter entity is declared the same way.
+        {"entity bomb in an attribute", "<?xml version=\"1.0\"?><!DOCTYPE COLLADA [" + EntityLevels(9) + "]>" +
+             Document("<node id=\"n\" name=\"&e9;&e9;\"/>").substr(22),
+         "entity declarations are not supported"},
+        {"parameter entity", "<?xml version=\"1.0\"?><!DOCTYPE COLLADA [<!ENTITY % p \"x\">]>" + Document("").substr(22),
+         "entity declarations are not supported"},
         {"external entity",
          "<?xml version=\"1.0\"?><!DOCTYPE COLLADA [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
              Document("<node id=\"n\"><translate>&x;</translate></node>").substr(22),
@@ -647,6 +667,29 @@ TEST_F(ColladaReader, PrimitiveElementsBecomePolygons)
     }
 }
 
+// A set past the 16 layers leaves that input out with a warning; the set below is read.
+TEST_F(ColladaReader, SetsPastTheLastLayerAreLeftOut)
+{
+    for (const char* set : {"16", "100"})
+    {
+        SCOPED_TRACE(set);
+        ASSERT_TRUE(ReadText(MeshDocument(
+            "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+            "<input semantic=\"COLOR\" source=\"#nm\" offset=\"1\" set=\"" + std::string(set) + "\"/>"
+            "<input semantic=\"COLOR\" source=\"#nm\" offset=\"1\" set=\"15\"/><p>0 0 1 0 2 0</p></triangles>")))
+            << (mReadMessages.empty() ? "" : mReadMessages.back());
+        ZVyxMesh* mesh = MeshOf(Found("n"));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(Polygons(mesh), "0 1 2");
+        ASSERT_EQ(mesh->GetLayerCount(), 16);
+        ZVyxLayerElementColor* colors = mesh->GetLayer(15)->GetVertexColors();
+        ASSERT_NE(colors, nullptr);
+        EXPECT_EQ(colors->GetDirectArray().GetCount(), 1);
+        EXPECT_EQ(colors->GetDirectArray().GetAt(0)[2], 1.0);
+        EXPECT_TRUE(Said("Warning: input COLOR of set " + std::string(set) + " in triangles of g is beyond the 16 layers"));
+    }
+}
+
 TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
 {
     const std::string vertex = "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>";
@@ -659,10 +702,6 @@ TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
          MeshDocument("<triangles count=\"1\">" + vertex + "<input semantic=\"TEXCOORD\" source=\"#nm\" offset=\"1\"/>"
                       "<p>0 0 1 0 2 1</p></triangles>"),
          "index out of range"},
-        {"set past the last layer",
-         MeshDocument("<triangles count=\"1\">" + vertex + "<input semantic=\"COLOR\" source=\"#nm\" offset=\"1\" set=\"16\"/>"
-                      "<p>0 0 1 0 2 0</p></triangles>"),
-         "input set out of range"},
         {"normal index one past its source",
          MeshDocument("<triangles count=\"1\">" + vertex + normal + "<p>0 0 1 1 2 0</p></triangles>"), "index out of range"},
         // A count of 2^31 is bounded by the four points the text holds.
@@ -1258,6 +1297,7 @@ TEST_F(ColladaReader, WrittenMorphReadsBackAsShapesWithTheirWeightCurve)
 {
     ZFCurve* weight = AddMorphedTriangle();
     ASSERT_NE(weight, nullptr);
+    MeshOf(mScene->GetRootNode()->FindChild("Face", true))->SetDefaultShapeChannel(0, 40.0);
     ASSERT_TRUE(WriteScene());
     ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
     // The nodes that only showed the targets are gone.
@@ -1268,6 +1308,9 @@ TEST_F(ColladaReader, WrittenMorphReadsBackAsShapesWithTheirWeightCurve)
     EXPECT_STREQ(mesh->GetShapeName(0), "smile");
     EXPECT_STREQ(mesh->GetShapeName(1), "blink");
     ExpectVector(mesh->GetShape(1)->GetControlPoints()[1], ZgeTVector(0, 4, 0), "shape point");
+    // A default channel of 40 percent is written as the weight 0.4.
+    EXPECT_NEAR(mesh->GetDefaultShapeChannel(0), 40.0, 1e-4);
+    EXPECT_NEAR(mesh->GetDefaultShapeChannel(1), 0.0, 1e-6);
     ZFCurve* read = mesh->GetShapeChannelCurve(Found("Face")->GetCurrentTakeNode(), 1);
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->KeyGetCount(), 2);
@@ -1351,6 +1394,64 @@ TEST_F(ColladaReader, SkinsAndMorphsOfTheSchemasForms)
     ASSERT_EQ(mesh->GetShapeCount(), 1);
     EXPECT_STREQ(mesh->GetShapeName(0), "up");
     ExpectVector(mesh->GetShape(0)->GetControlPoints()[2], ZgeTVector(0, 1, 1), "target point");
+}
+
+// A morph of the targets (ids of geometries "up" and "down") with their weights.
+std::string MorphDocument(const std::string& targets, const std::string& weights, int count)
+{
+    const std::string n = std::to_string(count);
+    std::string geometries;
+    for (const char* id : {"up", "down"})
+        geometries += std::string("<geometry id=\"") + id + "\"><mesh><source id=\"" + id + "q\"><float_array id=\"" + id +
+                      "qa\" count=\"9\">0 0 1 1 0 1 0 1 " + (id[0] == 'u' ? "1" : "-1") +
+                      "</float_array><technique_common><accessor source=\"#" + id +
+                      "qa\" count=\"3\" stride=\"3\"/></technique_common></source><vertices id=\"" + id +
+                      "qv\"><input semantic=\"POSITION\" source=\"#" + id + "q\"/></vertices></mesh></geometry>";
+    return ControllerDocument("<morph source=\"#g\" method=\"RELATIVE\"><source id=\"t\"><IDREF_array id=\"ta\" count=\"" + n + "\">" +
+                                  targets + "</IDREF_array><technique_common><accessor source=\"#ta\" count=\"" + n +
+                                  "\"><param name=\"MORPH_TARGET\" type=\"IDREF\"/></accessor></technique_common></source>"
+                                  "<source id=\"mw\"><float_array id=\"mwa\" count=\"" + n + "\">" + weights +
+                                  "</float_array><technique_common><accessor source=\"#mwa\" count=\"" + n +
+                                  "\"><param name=\"MORPH_WEIGHT\" type=\"float\"/></accessor></technique_common></source>"
+                                  "<targets><input semantic=\"MORPH_TARGET\" source=\"#t\"/><input semantic=\"MORPH_WEIGHT\" "
+                                  "source=\"#mw\"/></targets></morph>",
+                              geometries);
+}
+
+// The weights give the shapes' default channels (in percent); a target named again is left
+// out with a warning and the read goes on.
+TEST_F(ColladaReader, MorphWeightsAndRepeatedTargets)
+{
+    struct Case
+    {
+        const char* name;
+        std::string targets, weights;
+        int count;
+        std::vector<std::string> shapes;
+        std::vector<double> defaults;
+        const char* warning;
+    } const cases[] = {
+        {"two targets", "up down", "0.5 0.25", 2, {"up", "down"}, {50.0, 25.0}, nullptr},
+        {"a target twice", "up up down", "0.5 0.75 1", 3, {"up", "down"}, {50.0, 100.0},
+         "Warning: morph target up is named twice in a morph of"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string text = MorphDocument(c.targets, c.weights, c.count);
+        ExpectSchemaValid(text);
+        ASSERT_TRUE(ReadText(text)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+        ZVyxMesh* mesh = MeshOf(Found("n"));
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetShapeCount(), static_cast<int>(c.shapes.size()));
+        for (int i = 0; i < mesh->GetShapeCount(); ++i)
+        {
+            EXPECT_EQ(mesh->GetShapeName(i), c.shapes[i]);
+            EXPECT_NEAR(mesh->GetDefaultShapeChannel(i), c.defaults[i], 1e-4);
+        }
+        ExpectVector(mesh->GetShape(c.shapes.size() - 1)->GetControlPoints()[2], ZgeTVector(0, 1, -1), "last target point");
+        if (c.warning) { EXPECT_TRUE(Said(c.warning)); }
+    }
 }
 
 TEST_F(ColladaReader, BadControllersFailTheRead)

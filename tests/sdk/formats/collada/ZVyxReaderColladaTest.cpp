@@ -1150,6 +1150,36 @@ TEST_F(ColladaReader, ChannelFormsBecomeCurves)
     }
 }
 
+// Keys (0 s, 0) and (1 s, 3) whose handles leave the first key with slope 6 and reach the
+// second with slope -3: as (time, value) points, or as rises over handles a third of the way.
+TEST_F(ColladaReader, TangentsOfBothFormsGiveTheSlopes)
+{
+    const std::string inputs = kTimesAndValues +
+                               "<input semantic=\"INTERPOLATION\" source=\"#ip\"/><input semantic=\"IN_TANGENT\" source=\"#it\"/>"
+                               "<input semantic=\"OUT_TANGENT\" source=\"#ot\"/>";
+    const std::string keys = FloatSource("in", "0 1", 2, 1) + FloatSource("out", "0 3", 2, 1) + NameSource("ip", "BEZIER BEZIER", 2);
+    struct Case
+    {
+        const char* name;
+        std::string tangents;
+    } const cases[] = {
+        {"points", FloatSource("it", "-0.333333 0 0.666667 4", 2, 2) + FloatSource("ot", "0.333333 2 1.333333 3", 2, 2)},
+        {"rises", FloatSource("it", "0 -1", 2, 1) + FloatSource("ot", "2 0", 2, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ReadText(AnimationDocument("n/t.X", keys + c.tangents, inputs)))
+            << (mReadMessages.empty() ? "" : mReadMessages.front());
+        ZFCurve* curve = Found("n")->GetCurrentTakeNode()->GetLclTranslationX();
+        ASSERT_EQ(curve->KeyGetCount(), 2);
+        EXPECT_NEAR(curve->KeyGetRightDerivative(0), 6.0, 1e-4);
+        EXPECT_NEAR(curve->KeyGetLeftDerivative(1), -3.0, 1e-4);
+        // The cubic of control values 0, 2, 4, 3 at t = 0.5: (0 + 3*2 + 3*4 + 3) / 8.
+        EXPECT_NEAR(curve->Evaluate(vyxtest::Seconds(0.5)), 21.0 / 8.0, 1e-3);
+    }
+}
+
 TEST_F(ColladaReader, NestedAnimationsAreReadWithoutRecursion)
 {
     // A channel at the bottom of 1,000,000 nested animations.

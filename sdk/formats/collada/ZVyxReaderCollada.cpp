@@ -721,6 +721,7 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     // and the node nesting is bounded by the reader instead. Lifting it also lifts libxml2's
     // bound on entity expansion, so the parse stops at the first entity declaration: COLLADA
     // declares none, and nested ones expand a small file into gigabytes.
+    const int firstMessage = mMessages.GetCount();
     bool declaresEntities = false;
     xmlDoc* doc = nullptr;
     if (xmlParserCtxtPtr context = xmlNewParserCtxt())
@@ -768,8 +769,16 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (doc) xmlFreeDoc(doc);
     if (!ok)
     {
+        // The status names the cause: the first message of this read that is no warning.
+        DaeText reason;
+        for (int i = firstMessage; i < mMessages.GetCount() && reason.empty(); ++i)
+        {
+            const char* text = mMessages.GetStringAt(i)->Buffer();
+            if (text && *text && std::strncmp(text, "Warning", 7) != 0) reason = text;
+        }
+        while (!reason.empty() && reason.back() == '\n') reason.pop_back();
         Message("ERROR: Unable to parse xml/dae file\n");
-        mStatus.SetErrorCodeWithText(eFileCorrupted, "ERROR: Unable to parse xml/dae file\n");
+        mStatus.SetErrorCodeWithText(eFileCorrupted, reason.empty() ? "ERROR: Unable to parse xml/dae file" : reason.c_str());
         return false;
     }
     ZVyxTakeInfo info;

@@ -56,6 +56,7 @@ protected:
         ok = ok && reader.Read(mRead, options);
         if (options) options->Destroy();
         mErrorCode = reader.GetStatusCode();
+        mStatusText = reader.GetStatusText() ? reader.GetStatusText() : "";
         mReadMessages.clear();
         for (int i = 0; i < reader.GetMessages().GetCount(); ++i)
             mReadMessages.emplace_back(reader.GetMessages().GetStringAt(i)->Buffer());
@@ -82,7 +83,15 @@ protected:
             SCOPED_TRACE(c.name);
             EXPECT_FALSE(ReadText(c.document));
             EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+            ExpectCauseInStatus(c.message);
         }
+    }
+    // The status text names the cause (a message's text without its line end).
+    void ExpectCauseInStatus(std::string cause) const
+    {
+        while (!cause.empty() && cause.back() == '\n') cause.pop_back();
+        if (cause == "ERROR:" || cause == "ERROR: ") return;
+        EXPECT_NE(mStatusText.find(cause), std::string::npos) << mStatusText;
     }
     bool Said(const std::string& piece) const
     {
@@ -93,6 +102,7 @@ protected:
 
     ZVyxScene* mRead = nullptr;
     int mErrorCode = -1;
+    std::string mStatusText;
     std::vector<std::string> mReadMessages;
 };
 
@@ -425,6 +435,7 @@ TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
         EXPECT_EQ(mErrorCode, 0);
         EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
         EXPECT_EQ(mReadMessages.back(), "ERROR: Unable to parse xml/dae file\n");
+        ExpectCauseInStatus(c.message);
     }
 }
 
@@ -839,6 +850,61 @@ TEST_F(ColladaReader, WrittenCamerasAndLightsReadBack)
         ExpectSameGlobal(Found(name), mScene->GetRootNode()->FindChild(name, true));
     }
     EXPECT_EQ(Found("Odd")->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eNULL);
+}
+
+// A triangle bound to material "mat" of effect "fx"; the image "img" declared where given
+// (library, effect or profile), the texture naming what is given.
+std::string TextureDocument(const std::string& where, const std::string& texture, bool chain)
+{
+    const std::string image = "<image id=\"img\"><init_from>maps/a.png</init_from></image>";
+    const std::string params = chain ? "<newparam sid=\"surf\"><surface type=\"2D\"><init_from>img</init_from></surface></newparam>"
+                                       "<newparam sid=\"samp\"><sampler2D><source>surf</source></sampler2D></newparam>"
+                                     : "";
+    return kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset>" +
+           (where == "library" ? "<library_images>" + image + "</library_images>" : "") +
+           "<library_materials><material id=\"mat\"><instance_effect url=\"#fx\"/></material></library_materials>"
+           "<library_effects><effect id=\"fx\">" + (where == "effect" ? image : "") + "<profile_COMMON>" +
+           (where == "profile" ? image : "") + params +
+           "<technique sid=\"t\"><phong><diffuse><texture texture=\"" + texture +
+           "\" texcoord=\"uv\"/></diffuse></phong></technique></profile_COMMON></effect></library_effects>"
+           "<library_geometries><geometry id=\"g\"><mesh>"
+           "<source id=\"p\"><float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 1 1 0</float_array>"
+           "<technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"/></technique_common></source>"
+           "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+           "<triangles count=\"1\" material=\"s\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles>"
+           "</mesh></geometry></library_geometries><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\">"
+           "<instance_geometry url=\"#g\"><bind_material><technique_common><instance_material symbol=\"s\" target=\"#mat\"/>"
+           "</technique_common></bind_material></instance_geometry></node></visual_scene></library_visual_scenes>"
+           "<scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+TEST_F(ColladaReader, ImagesWhereverDeclaredAndTexturesOfEitherForm)
+{
+    struct Case
+    {
+        const char* where;
+        const char* texture;
+        bool chain;
+        bool schemaValid; // a texture naming the image itself is an older form
+    } const cases[] = {
+        {"library", "samp", true, true}, {"effect", "samp", true, true}, {"profile", "samp", true, true},
+        {"library", "img", false, false}, {"profile", "img", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.where) + " " + c.texture);
+        const std::string text = TextureDocument(c.where, c.texture, c.chain);
+        if (c.schemaValid) ExpectSchemaValid(text);
+        ASSERT_TRUE(ReadText(text)) << mStatusText;
+        ZVyxLayerElementTexture* textures = MeshOf(Found("n"))->GetLayer(0)->GetTextures();
+        ASSERT_NE(textures, nullptr);
+        ZVyxTexture* texture = textures->GetDirectArray().GetAt(textures->GetIndexArray().GetAt(0));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(std::string(texture->GetFileName()), PathOf("maps/a.png"));
+    }
+    // A texture of no image is refused with the name in the status.
+    EXPECT_FALSE(ReadText(TextureDocument("library", "collada_jpg", false)));
+    EXPECT_EQ(mStatusText, "Image not found: collada_jpg");
 }
 
 TEST_F(ColladaReader, SchemaFormsOfMaterialsBindingsAndTextures)
@@ -1481,6 +1547,48 @@ TEST_F(ColladaReader, MorphWeightsAndRepeatedTargets)
         }
         ExpectVector(mesh->GetShape(c.shapes.size() - 1)->GetControlPoints()[2], ZgeTVector(0, 1, -1), "last target point");
         if (c.warning) { EXPECT_TRUE(Said(c.warning)); }
+    }
+}
+
+// A refused read takes out of the caller's scene what it had added: its nodes and bind poses.
+TEST_F(ColladaReader, ARefusedReadLeavesTheCallersSceneAsItWas)
+{
+    const std::string unknownSemantic =
+        AnimationDocument("n/t.X", FloatSource("in", "0 1", 2, 1) + FloatSource("out", "5 7", 2, 1),
+                          kTimesAndValues + "<input semantic=\"OTHER\" source=\"#in\"/>");
+    struct Case
+    {
+        const char* name;
+        std::string document;
+    } const cases[] = {
+        {"unknown sampler semantic", unknownSemantic},
+        {"skin and its bind pose, then an unknown sampler semantic", ControllerDocument(Skin("2 1", "0 0 1 1 0 2"))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string document = c.document;
+        if (document.find("<skin") != std::string::npos)
+        {
+            // The animations are read after the skins have made their bind pose.
+            document.replace(document.find("<node id=\"n\">"), 13, "<node id=\"n\"><translate sid=\"t\">0 0 0</translate>");
+            const size_t animation = unknownSemantic.find("<library_animations>");
+            document.insert(document.find("<library_visual_scenes>"),
+                            unknownSemantic.substr(animation, unknownSemantic.find("<library_visual_scenes>") - animation));
+        }
+        vyxtest::Spill(PathOf("refused.dae"), document);
+        if (mRead) mManager->DestroyScene(mRead, true);
+        mRead = mManager->CreateScene();
+        ZVyxNode* keep = mManager->CreateNode("Keep");
+        mRead->GetRootNode()->AddChild(keep);
+        ZVyxReaderCollada reader(mManager);
+        ASSERT_TRUE(reader.FileOpen(PathOf("refused.dae").c_str()));
+        ZStreamOptions* options = reader.GetReadOptions(true);
+        EXPECT_FALSE(reader.Read(mRead, options));
+        options->Destroy();
+        EXPECT_EQ(Tree(mRead->GetRootNode()), "RootNode(Keep)");
+        EXPECT_EQ(mRead->GetPoseCount(), 0);
+        EXPECT_STRNE(reader.GetStatusText(), "ERROR: Unable to parse xml/dae file");
     }
 }
 

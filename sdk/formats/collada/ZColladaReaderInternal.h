@@ -187,6 +187,11 @@ struct ZColladaReadState
     ZTime start, stop; // of the keys read
     bool anyKey = false;
     DaeIdSet nodeIds;
+    // What translate, rotate and scale could not hold of a node's transform elements, until
+    // the node's geometry takes it.
+    std::unordered_map<ZVyxNode*, ZgeAffineMatrix, std::hash<ZVyxNode*>, std::equal_to<ZVyxNode*>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<ZVyxNode* const, ZgeAffineMatrix>>>
+        shears;
     int generatedIds = 0;
     int depth = 0; // of the node being read
 

@@ -6,6 +6,7 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
 #include "sdk/io/ZMessageLog.h"
+#include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
@@ -20,6 +21,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -64,12 +66,14 @@ void ApplyMatrix(ZVyxNode* node, const ZgeAffineMatrix& p)
     node->SetDefaultLclScaling(m.GetS());
 }
 
-// The axis (0 to 2) of a rotate element about X, Y or Z, -1 otherwise; the angle in degrees.
-int ReadRotate(xmlNode* element, double& angle, DaeText& warning)
+// The axis (0 to 2) of a rotate element about X, Y or Z, -1 otherwise; the angle in degrees
+// and the axis as written.
+int ReadRotate(xmlNode* element, double& angle, ZgeTVector& direction)
 {
     double v[4] = {0.0, 0.0, 0.0, 0.0};
     ScanNumbers(element, v, 4);
     angle = v[3];
+    direction = ZgeTVector(v[0], v[1], v[2]);
     for (int axis = 0; axis < 3; ++axis)
     {
         bool match = true;
@@ -77,14 +81,64 @@ int ReadRotate(xmlNode* element, double& angle, DaeText& warning)
             if (std::fabs(v[i] - (i == axis ? 1.0 : 0.0)) > 1e-6) match = false;
         if (match) return axis;
     }
-    warning = "Warning: Cannot rotate around this axis: (";
+    return -1;
+}
+
+// The turn by angle degrees about the axis (of any length but zero), in the SDK's layout: row
+// i the image of axis i (v' = c v + s (n x v) + (1 - c)(n . v) n).
+ZgeAffineMatrix AxisAngleMatrix(const ZgeTVector& axis, double angle)
+{
+    const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    const double n[3] = {axis[0] / length, axis[1] / length, axis[2] / length};
+    const double radians = angle * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    ZgeAffineMatrix m;
     for (int i = 0; i < 3; ++i)
     {
-        if (i) warning += ", ";
-        DaeAppendDouble(warning, v[i]);
+        const double e[3] = {i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0, i == 2 ? 1.0 : 0.0};
+        const double cross[3] = {n[1] * e[2] - n[2] * e[1], n[2] * e[0] - n[0] * e[2], n[0] * e[1] - n[1] * e[0]};
+        for (int j = 0; j < 3; ++j) m.mData[i * 4 + j] = c * e[j] + s * cross[j] + (1.0 - c) * n[i] * n[j];
     }
-    warning += ")";
-    return -1;
+    return m;
+}
+
+// The mesh's points through the matrix, its normals through the inverse transpose of its
+// turn and scale, made unit again.
+void BakeIntoPoints(ZVyxMesh* mesh, const ZgeAffineMatrix& m)
+{
+    ZgeTVector* points = mesh->GetControlPoints();
+    for (int i = 0; i < mesh->GetControlPointCount(); ++i)
+    {
+        const ZgeTVector p = m.TransformPoint(points[i]);
+        for (int k = 0; k < 3; ++k) points[i][k] = p[k];
+    }
+    const ZgeAffineMatrix inverse = m.Inverse();
+    for (int l = 0; l < mesh->GetLayerCount(); ++l)
+    {
+        ZVyxLayerElementNormal* normals = mesh->GetLayer(l) ? mesh->GetLayer(l)->GetNormals() : nullptr;
+        if (!normals) continue;
+        ZDynamicArrayTemplate<ZgeTVector>& direct = normals->GetDirectArray();
+        for (int i = 0; i < direct.GetCount(); ++i)
+        {
+            ZgeTVector n(0.0, 0.0, 0.0, direct[i][3]);
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) n[j] += inverse.mData[j * 4 + k] * direct[i][k];
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (length > 0.0)
+                for (int k = 0; k < 3; ++k) n[k] /= length;
+            direct[i] = n;
+        }
+    }
+}
+
+// Whether two matrices agree within a millionth of their largest entry.
+bool SameMatrix(const ZgeAffineMatrix& a, const ZgeAffineMatrix& b)
+{
+    double largest = 1.0;
+    for (int k = 0; k < 16; ++k) largest = std::max(largest, std::fabs(a.mData[k]));
+    for (int k = 0; k < 16; ++k)
+        if (!(std::fabs(a.mData[k] - b.mData[k]) <= 1e-6 * largest)) return false;
+    return true;
 }
 } // namespace
 
@@ -420,6 +474,23 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
         else if (DaeIsNamed(child, "boundingbox"))
             WarnOnce("boundingbox", "Warning: Bounding boxes are not supported");
     }
+    const auto shear = shears.find(node);
+    if (shear != shears.end())
+    {
+        ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+        ZVyxMesh* mesh = attribute && attribute->GetAttributeType() == ZVyxNodeAttribute::eMESH ? static_cast<ZVyxMesh*>(attribute) : nullptr;
+        const bool leaf = !DaeFindChild(element, "node");
+        if (mesh && leaf && mesh->GetShapeCount() == 0 && mesh->GetLinkCount() == 0)
+        {
+            BakeIntoPoints(mesh, shear->second);
+            Message(DaeText("Warning: the transform of node ") + node->GetName() +
+                    " is sheared; what translate, rotate and scale cannot hold is put into its geometry's points");
+        }
+        else
+            Message(DaeText("Warning: the transform of node ") + node->GetName() +
+                    " is sheared; translate, rotate and scale cannot hold the shear, which is lost");
+        shears.erase(shear);
+    }
     if (!node->GetNodeAttribute())
     {
         if (DaeAttributeText(element, "type") == "JOINT")
@@ -439,6 +510,10 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
 {
     int positions[3] = {-1, -1, -1};
     int rotations = 0;
+    // The elements' product, to find what translate, rotate and scale cannot hold; pivots and
+    // pre- or post-rotations leave the node's matrix to the node.
+    ZgeAffineMatrix full;
+    bool plain = true;
     const DaeText owner = DaeAttributeText(element, "id");
     if (!owner.empty()) nodesById.emplace(owner, node);
     const DaeText nodeSid = DaeAttributeText(element, "sid"), nodeName = DaeAttributeText(element, "name");
@@ -460,17 +535,27 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             const char* cursor = text.Buffer();
             ZgeAffineMatrix matrix;
             DaeParseMatrix(cursor, matrix);
+            full *= matrix;
             ApplyMatrix(node, matrix);
             AddTarget(owner, child, ZColladaTarget::eMatrix, 0, node);
         }
         else if (DaeIsNamed(child, "rotate"))
         {
             double angle = 0.0;
-            DaeText warning;
-            const int axis = ReadRotate(child, angle, warning);
+            ZgeTVector direction;
+            const int axis = ReadRotate(child, angle, direction);
             if (axis < 0)
             {
-                Message(warning);
+                // About any other axis: the turn goes into the node's rotation (no channel
+                // can drive it).
+                if (direction.Length() < 1e-12)
+                {
+                    Message(DaeText("Warning: rotate of node ") + node->GetName() + " has no axis; it is left out");
+                    continue;
+                }
+                const ZgeAffineMatrix matrix = AxisAngleMatrix(direction, angle);
+                full *= matrix;
+                ApplyMatrix(node, matrix);
                 continue;
             }
             const bool pre = sid.rfind("jointOrient", 0) == 0 && sid.size() == 12;
@@ -484,6 +569,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 else
                     node->SetPostRotation(0, r);
                 node->SetRotationActive(true);
+                plain = false;
                 continue;
             }
             positions[axis] = rotations++;
@@ -492,6 +578,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             r[axis] = angle;
             ZgeAffineMatrix matrix;
             matrix.SetR(r);
+            full *= matrix;
             ApplyMatrix(node, matrix);
         }
         else if (DaeIsNamed(child, "scale") || DaeIsNamed(child, "translate"))
@@ -506,21 +593,28 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             {
                 ZgeAffineMatrix matrix;
                 matrix.SetS(t);
+                full *= matrix;
                 ApplyMatrix(node, matrix);
                 AddTarget(owner, child, ZColladaTarget::eScale, 0, node);
             }
-            else if (sid == "rotatePivot")
-                node->SetRotationPivot(0, t);
-            else if (sid == "scalePivot")
-                node->SetScalingPivot(0, t);
-            else if (sid == "rotatePivotTranslation")
-                node->SetRotationOffset(0, t);
-            else if (sid == "scalePivotTranslation")
-                node->SetScalingOffset(0, t);
-            else if (sid != "rotatePivotInverse" && sid != "scalePivotInverse")
+            else if (sid == "rotatePivot" || sid == "scalePivot" || sid == "rotatePivotTranslation" ||
+                     sid == "scalePivotTranslation" || sid == "rotatePivotInverse" || sid == "scalePivotInverse")
+            {
+                plain = false;
+                if (sid == "rotatePivot")
+                    node->SetRotationPivot(0, t);
+                else if (sid == "scalePivot")
+                    node->SetScalingPivot(0, t);
+                else if (sid == "rotatePivotTranslation")
+                    node->SetRotationOffset(0, t);
+                else if (sid == "scalePivotTranslation")
+                    node->SetScalingOffset(0, t);
+            }
+            else
             {
                 ZgeAffineMatrix matrix;
                 matrix.SetT(t);
+                full *= matrix;
                 ApplyMatrix(node, matrix);
                 AddTarget(owner, child, ZColladaTarget::eTranslate, 0, node);
             }
@@ -553,6 +647,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 matrix.mData[8 + i] = -forward[i];
                 matrix.mData[12 + i] = eye[i];
             }
+            full *= matrix;
             ApplyMatrix(node, matrix);
         }
         else if (DaeIsNamed(child, "skew"))
@@ -568,6 +663,13 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             Message(DaeText("ERROR: structure ") + name + " unknown");
             return false;
         }
+    }
+    if (plain)
+    {
+        // A shear (or a scale along turned axes) that translate, rotate and scale cannot hold:
+        // what they leave is kept for the node's own geometry.
+        const ZgeAffineMatrix trs(node->GetDefaultLclTranslation(), node->GetDefaultLclRotation(), node->GetDefaultLclScaling());
+        if (!SameMatrix(trs, full)) shears.emplace(node, trs.Inverse() * full);
     }
     const int order = ZVyxReaderCollada::GetRotationOrder(positions, rotations);
     node->SetRotationOrder(0, order);

@@ -308,11 +308,85 @@ TEST_F(ColladaReader, LookAtPlacesTheNodeAtTheEyeFacingTheInterest)
     }
 }
 
-TEST_F(ColladaReader, RotationAboutOtherAxesWarnsAndChangesNothing)
+// Nodes over the cube of side 100 about the origin: "n" with the given transform elements and
+// "c" below it when child is set.
+std::string CubeDocument(const std::string& transforms, bool child = false)
 {
-    ASSERT_TRUE(ReadText(Document("<node id=\"n\"><rotate>0 0 -1 30</rotate></node>")));
-    ExpectVector(Found("n")->GetDefaultLclRotation(), ZgeTVector(0, 0, 0), "rotation");
-    EXPECT_TRUE(Said("Warning: Cannot rotate around this axis: (0.000000, 0.000000, -1.000000)"));
+    return kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset><library_geometries><geometry id=\"g\"><mesh>"
+                   "<source id=\"p\"><float_array id=\"pa\" count=\"24\">-50 -50 -50 50 -50 -50 -50 50 -50 50 50 -50 "
+                   "-50 -50 50 50 -50 50 -50 50 50 50 50 50</float_array><technique_common><accessor source=\"#pa\" "
+                   "count=\"8\" stride=\"3\"/></technique_common></source><source id=\"nm\"><float_array id=\"na\" "
+                   "count=\"3\">0 0 1</float_array><technique_common><accessor source=\"#na\" count=\"1\" stride=\"3\"/>"
+                   "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+                   "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><input "
+                   "semantic=\"NORMAL\" source=\"#nm\" offset=\"1\"/><p>4 0 5 0 7 0</p></triangles></mesh></geometry>"
+                   "</library_geometries><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\">" +
+           transforms + "<instance_geometry url=\"#g\"/>" + (child ? "<node id=\"c\"/>" : "") +
+           "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+// The world position of the node's mesh point.
+ZgeTVector WorldPoint(ZVyxNode* node, int point)
+{
+    ZVyxMesh* mesh = static_cast<ZVyxMesh*>(node->GetNodeAttribute());
+    return node->GetGlobalFromDefaultTake().TransformPoint(mesh->GetControlPoints()[point]);
+}
+
+// A rotation about any axis turns the node; a shear that translate, rotate and scale cannot
+// hold goes, with a warning naming the node, into the points of a leaf node's own geometry.
+// Points 1 (50, -50, -50) and 7 (50, 50, 50) are checked where the elements put them.
+TEST_F(ColladaReader, RotationsAboutAnyAxisAndShearedMatrices)
+{
+    const double h = std::sqrt(0.5);
+    struct Case
+    {
+        const char* name;
+        std::string transforms;
+        bool child;
+        ZgeTVector point1, point7;
+        const char* warning;
+    } const cases[] = {
+        // About -Z by 30: (x, y) turns by -30 degrees.
+        {"about -Z", "<rotate>0 0 -1 30</rotate>", false,
+         ZgeTVector(50 * std::cos(M_PI / 6) - 50 * std::sin(M_PI / 6), -50 * std::sin(M_PI / 6) - 50 * std::cos(M_PI / 6), -50),
+         ZgeTVector(50 * std::cos(M_PI / 6) + 50 * std::sin(M_PI / 6), -50 * std::sin(M_PI / 6) + 50 * std::cos(M_PI / 6), 50),
+         nullptr},
+        // About (1, 1, 0) by 45: v' = c v + s (n x v) + (1 - c)(n . v) n with n = (h, h, 0) and
+        // c = s = h. Point 1: n . v = 0, n x v = (-50h, 50h, -100h). Point 7: n . v = 100h,
+        // n x v = (50h, -50h, 0).
+        {"about (1, 1, 0)", "<rotate>1 1 0 45</rotate>", false, ZgeTVector(50 * h - 25, 25 - 50 * h, -50 * h - 50),
+         ZgeTVector(75, 25, 50 * h), nullptr},
+        // Rows (1 0 0 0), (0 1 -1.73205 0), (0 2.59808 1.5 100): y' = y - 1.73205 z and
+        // z' = 2.59808 y + 1.5 z + 100.
+        {"sheared matrix on a leaf", "<matrix>1 0 0 0 0 1 -1.73205 0 0 2.59808 1.5 100 0 0 0 1</matrix>", false,
+         ZgeTVector(50, -50 + 86.6025, -129.904 - 75 + 100), ZgeTVector(50, 50 - 86.6025, 129.904 + 75 + 100),
+         "Warning: the transform of node Model::n is sheared; what translate, rotate and scale cannot hold is put into its "
+         "geometry's points"},
+        // Twice as long along the diagonal d = (h, h, 0): v' = v + (v . d) d, a shear for
+        // translate, rotate and scale.
+        {"scale along turned axes", "<rotate>0 0 1 45</rotate><scale>2 1 1</scale><rotate>0 0 1 -45</rotate>", false,
+         ZgeTVector(50, -50, -50), ZgeTVector(100, 100, 50),
+         "Warning: the transform of node Model::n is sheared"},
+        {"sheared matrix above a child", "<matrix>1 0 0 0 0 1 -1.73205 0 0 2.59808 1.5 100 0 0 0 1</matrix>", true,
+         ZgeTVector(NAN, 0, 0), ZgeTVector(NAN, 0, 0),
+         "Warning: the transform of node Model::n is sheared; translate, rotate and scale cannot hold the shear, which is lost"},
+        {"no axis", "<rotate>0 0 0 30</rotate>", false, ZgeTVector(50, -50, -50), ZgeTVector(50, 50, 50),
+         "Warning: rotate of node Model::n has no axis; it is left out"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ReadText(CubeDocument(c.transforms, c.child))) << mStatusText;
+        ZVyxNode* node = Found("n");
+        ASSERT_NE(node, nullptr);
+        if (!std::isnan(c.point1[0]))
+        {
+            ExpectVector(WorldPoint(node, 1), c.point1, "point 1");
+            ExpectVector(WorldPoint(node, 7), c.point7, "point 7");
+        }
+        if (c.warning) { EXPECT_TRUE(Said(c.warning)) << (mReadMessages.empty() ? "" : mReadMessages.front()); }
+        else { EXPECT_TRUE(mReadMessages.empty()) << mReadMessages.front(); }
+    }
 }
 
 TEST_F(ColladaReader, UpAxisAndUnitTurnAndScaleANewRoot)

@@ -144,7 +144,8 @@ bool SameMatrix(const ZgeAffineMatrix& a, const ZgeAffineMatrix& b)
 
 namespace
 {
-// The libraries read item by item: images, effects and materials first, in that order.
+// The libraries read item by item: images, effects and materials first, in that order. The
+// older form "library" with a "type" names each by the type.
 const ZColladaLibraryReader kLibraries[] = {
     {"library_images", "image", [](ZColladaReadState& s, xmlNode* e) { return s.ReadImage(e); }},
     {"library_effects", "effect", [](ZColladaReadState& s, xmlNode* e) { return s.ReadEffect(e); }},
@@ -154,8 +155,19 @@ const ZColladaLibraryReader kLibraries[] = {
     {"library_cameras", "camera", [](ZColladaReadState& s, xmlNode* e) { return s.ReadCamera(e); }},
     {"library_lights", "light", [](ZColladaReadState& s, xmlNode* e) { return s.ReadLight(e); }},
 };
+const char* const kLibraryTypes[] = {"IMAGE", "EFFECT", "MATERIAL", "GEOMETRY", "CONTROLLER", "CAMERA", "LIGHT"};
 constexpr int kLookLibraries = 3;
 constexpr int kLibraryCount = static_cast<int>(sizeof kLibraries / sizeof kLibraries[0]);
+
+// The row of kLibraries the library element is read by, in either form; -1 for none.
+int LibraryRow(xmlNode* library)
+{
+    const bool typed = DaeIsNamed(library, "library");
+    const DaeText type = typed ? DaeAttributeText(library, "type") : DaeText();
+    for (int i = 0; i < kLibraryCount; ++i)
+        if (typed ? type == kLibraryTypes[i] : DaeIsNamed(library, kLibraries[i].library)) return i;
+    return -1;
+}
 } // namespace
 
 int ZVyxReaderCollada::GetRotationOrder(const int positions[3], int count)
@@ -192,7 +204,7 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
     bool ok = true;
     for (int look = 0; look < kLookLibraries; ++look)
         for (xmlNode* library = DaeNextElement(child); library && ok; library = DaeNextElement(library))
-            if (DaeIsNamed(library, kLibraries[look].library)) ok = ReadLibraryItems(library, kLibraries[look]);
+            if (LibraryRow(library) == look) ok = ReadLibraryItems(library, kLibraries[look]);
     xmlNode* sceneElement = nullptr;
     for (child = DaeNextElement(child); child && ok; child = DaeNextElement(child))
     {
@@ -323,21 +335,19 @@ bool ZColladaReadState::ReadLibrary(xmlNode* library)
                 visualScenes.emplace(DaeAttributeText(child, "id"), child); // a repeated id keeps its first
         return true;
     }
-    for (int i = 0; i < kLibraryCount; ++i)
-        if (DaeIsNamed(library, kLibraries[i].library))
-            // Images, effects and materials were read before the other libraries.
-            return i < kLookLibraries || ReadLibraryItems(library, kLibraries[i]);
-    if (DaeIsNamed(library, "library_animations"))
+    const int row = LibraryRow(library);
+    if (row >= 0)
+        // Images, effects and materials were read before the other libraries.
+        return row < kLookLibraries || ReadLibraryItems(library, kLibraries[row]);
+    const DaeText type = DaeAttributeText(library, "type");
+    if (DaeIsNamed(library, "library_animations") || (DaeIsNamed(library, "library") && type == "ANIMATION"))
     {
         CollectAnimations(library);
         return true;
     }
-    if (DaeIsNamed(library, "library"))
-    {
-        Message("ERROR: Unrecognized library element: " + DaeAttributeText(library, "type"));
-        return false;
-    }
-    WarnOnce(DaeNameOf(library), DaeText("Warning: library type not supported: ") + DaeNameOf(library));
+    // Physics and libraries of other kinds carry nothing the scene holds.
+    const DaeText kind = DaeIsNamed(library, "library") ? "library " + type : DaeText(DaeNameOf(library));
+    WarnOnce(kind.c_str(), "Warning: library type not supported: " + kind);
     return true;
 }
 

@@ -1666,6 +1666,48 @@ TEST_F(ColladaReader, ARefusedReadLeavesTheCallersSceneAsItWas)
     }
 }
 
+// The older "library type=..." form holds the same items as the libraries of their own names.
+TEST_F(ColladaReader, LibrariesOfTheOlderTypedForm)
+{
+    const std::string text =
+        kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset>"
+                "<library type=\"IMAGE\"><image id=\"img\"><init_from>a.png</init_from></image></library>"
+                "<library type=\"MATERIAL\"><material id=\"mat\"><instance_effect url=\"#fx\"/></material></library>"
+                "<library type=\"EFFECT\"><effect id=\"fx\"><profile_COMMON><technique sid=\"t\"><phong><diffuse>"
+                "<texture texture=\"img\" texcoord=\"uv\"/></diffuse></phong></technique></profile_COMMON></effect></library>"
+                "<library type=\"GEOMETRY\"><geometry id=\"g\"><mesh><source id=\"p\"><float_array id=\"pa\" count=\"9\">"
+                "0 0 0 4 0 0 0 4 0</float_array><technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"/>"
+                "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+                "<triangles count=\"1\" material=\"s\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 1 2</p>"
+                "</triangles></mesh></geometry></library>"
+                "<library type=\"CAMERA\"><camera id=\"cam\"><optics><technique_common><perspective><yfov>30</yfov>"
+                "</perspective></technique_common></optics></camera></library>"
+                "<library type=\"LIGHT\"><light id=\"lamp\"><technique_common><point><color>1 1 1</color></point>"
+                "</technique_common></light></library>"
+                "<library type=\"PHYSICS\"/>"
+                "<library type=\"ANIMATION\"><animation id=\"a\">" +
+        FloatSource("in", "0 1", 2, 1) + FloatSource("out", "5 7", 2, 1) +
+        "<sampler id=\"s\">" + kTimesAndValues +
+        "</sampler><channel source=\"#s\" target=\"n/t.X\"/></animation></library>"
+        "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><translate sid=\"t\">1 2 3</translate>"
+        "<instance_geometry url=\"#g\"><bind_material><technique_common><instance_material symbol=\"s\" target=\"#mat\"/>"
+        "</technique_common></bind_material></instance_geometry></node><node id=\"c\"><instance_camera url=\"#cam\"/></node>"
+        "<node id=\"l\"><instance_light url=\"#lamp\"/></node></visual_scene></library_visual_scenes>"
+        "<scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+    ASSERT_TRUE(ReadText(text)) << mStatusText;
+    ZVyxMesh* mesh = MeshOf(Found("n"));
+    ASSERT_NE(mesh, nullptr);
+    ExpectVector(mesh->GetControlPoints()[1], ZgeTVector(4, 0, 0), "point 1");
+    ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetTextures();
+    ASSERT_NE(textures, nullptr);
+    EXPECT_EQ(std::string(textures->GetDirectArray().GetAt(0)->GetFileName()), PathOf("a.png"));
+    EXPECT_EQ(Found("c")->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eCAMERA);
+    EXPECT_EQ(Found("l")->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eLIGHT);
+    EXPECT_NEAR(Found("n")->GetCurrentTakeNode()->GetLclTranslationX()->Evaluate(vyxtest::Seconds(1.0)), 7.0, 1e-4);
+    EXPECT_TRUE(Said("Warning: structure library is deprecated in Collada 1.4."));
+    EXPECT_TRUE(Said("Warning: library type not supported: library PHYSICS"));
+}
+
 TEST_F(ColladaReader, BadControllersFailTheRead)
 {
     const std::vector<FailingRead> cases = {

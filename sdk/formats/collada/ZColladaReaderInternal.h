@@ -80,6 +80,7 @@ struct ZColladaMaterial
 {
     ZVyxMaterial* material = nullptr;
     ZHookVector<ZVyxTexture*> textures;
+    ZHookVector<DaeText> texcoords; // each texture's "texcoord", which bind_vertex_input maps to a set
 };
 
 // What an animation channel aimed at "owner/sid" drives: a transform element of a node, or a

@@ -976,6 +976,19 @@ TEST_F(ColladaReader, ImagesWhereverDeclaredAndTexturesOfEitherForm)
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(std::string(texture->GetFileName()), PathOf("maps/a.png"));
     }
+    // The texcoord "uv" bound to set 1 puts the texture on layer 1.
+    std::string bound = TextureDocument("library", "samp", true);
+    const std::string plain = "target=\"#mat\"/>";
+    bound.replace(bound.find(plain), plain.size(),
+                  "target=\"#mat\"><bind_vertex_input semantic=\"uv\" input_semantic=\"TEXCOORD\" input_set=\"1\"/>"
+                  "</instance_material>");
+    ExpectSchemaValid(bound);
+    ASSERT_TRUE(ReadText(bound)) << mStatusText;
+    ZVyxMesh* mesh = MeshOf(Found("n"));
+    ASSERT_GE(mesh->GetLayerCount(), 2);
+    EXPECT_EQ(mesh->GetLayer(0)->GetTextures(), nullptr);
+    ASSERT_NE(mesh->GetLayer(1)->GetTextures(), nullptr);
+    EXPECT_EQ(std::string(mesh->GetLayer(1)->GetTextures()->GetDirectArray().GetAt(0)->GetFileName()), PathOf("maps/a.png"));
     // A texture of no image is refused with the name in the status.
     EXPECT_FALSE(ReadText(TextureDocument("library", "collada_jpg", false)));
     EXPECT_EQ(mStatusText, "Image not found: collada_jpg");

@@ -1303,6 +1303,52 @@ TEST_F(ColladaReader, ChannelFormsBecomeCurves)
     }
 }
 
+// Angles taken from matrix keys run on from key to key: a turn about Z through 180 degrees
+// and one about Y through 90 come back as the angles keyed, not wrapped or flipped.
+TEST_F(ColladaReader, AnglesOfMatrixChannelsAreContinuous)
+{
+    struct Case
+    {
+        const char* name;
+        int axis;
+        std::vector<double> angles;
+    } const cases[] = {
+        {"about Z", 2, {0.0, 170.0, 190.0, 350.0, 370.0}},
+        {"about Y", 1, {0.0, 80.0, 100.0, 150.0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string times, matrices, interpolations;
+        for (size_t i = 0; i < c.angles.size(); ++i)
+        {
+            const double a = c.angles[i] * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
+            // Row-major: about Z rows (c -s 0), (s c 0), (0 0 1); about Y rows (c 0 s), (0 1 0), (-s 0 c).
+            const double r[9] = {c.axis == 2 ? cs : cs, c.axis == 2 ? -sn : 0.0, c.axis == 2 ? 0.0 : sn,
+                                 c.axis == 2 ? sn : 0.0, c.axis == 2 ? cs : 1.0, 0.0,
+                                 c.axis == 2 ? 0.0 : -sn, 0.0, c.axis == 2 ? 1.0 : cs};
+            times += std::to_string(i) + " ";
+            for (int row = 0; row < 3; ++row)
+                matrices += std::to_string(r[row * 3]) + " " + std::to_string(r[row * 3 + 1]) + " " + std::to_string(r[row * 3 + 2]) + " 0 ";
+            matrices += "0 0 0 1 ";
+            interpolations += "LINEAR ";
+        }
+        const int n = static_cast<int>(c.angles.size());
+        ASSERT_TRUE(ReadText(AnimationDocument("k/m", FloatSource("in", times, n, 1) + FloatSource("out", matrices, n, 16) +
+                                                          NameSource("ip", interpolations, n),
+                                               kTimesAndValues + "<input semantic=\"INTERPOLATION\" source=\"#ip\"/>")))
+            << mStatusText;
+        ZVyxTakeNode* take = Found("k")->GetCurrentTakeNode();
+        ZFCurve* curves[3] = {take->GetLclRotationX(), take->GetLclRotationY(), take->GetLclRotationZ()};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            ASSERT_EQ(curves[axis]->KeyGetCount(), n);
+            for (int i = 0; i < n; ++i)
+                EXPECT_NEAR(curves[axis]->KeyGetValue(i), axis == c.axis ? c.angles[i] : 0.0, 1e-3) << "axis " << axis << " key " << i;
+        }
+    }
+}
+
 // Keys (0 s, 0) and (1 s, 3) whose handles leave the first key with slope 6 and reach the
 // second with slope -3: as (time, value) points, or as rises over handles a third of the way.
 TEST_F(ColladaReader, TangentsOfBothFormsGiveTheSlopes)

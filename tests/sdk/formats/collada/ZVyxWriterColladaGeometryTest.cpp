@@ -97,6 +97,9 @@ TEST_F(ColladaGeometry, PolygonsByMaterialWithTextures)
     // Polygon 1 is the second of "Plain": its corners 4 to 7 carry UV indexes 0 to 3.
     EXPECT_EQ(Texts("//c:polygons[@material='Plain']/c:p")[0], "4 0 6 1 7 2 5 3");
     EXPECT_EQ(Texts("//c:instance_material/@symbol"), (std::vector<std::string>{"Box_1", "Plain"}));
+    // The texture's coordinates "UV0" are the geometry's set 0.
+    EXPECT_EQ(Texts("//c:instance_material/c:bind_vertex_input/@semantic"), (std::vector<std::string>{"UV0", "UV0"}));
+    EXPECT_EQ(Texts("//c:instance_material/c:bind_vertex_input/@input_set"), (std::vector<std::string>{"0", "0"}));
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:transparency/c:float"), "0.750000");
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:shininess/c:float"), "64.000000");
     EXPECT_EQ(Text("//c:effect[@id='Plain-fx']//c:shininess/c:float"), "128.000000");

@@ -835,6 +835,7 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     // declares none, and nested ones expand a small file into gigabytes.
     const int firstMessage = mMessages.GetCount();
     bool declaresEntities = false;
+    DaeText parseError;
     xmlDoc* doc = nullptr;
     if (xmlParserCtxtPtr context = xmlNewParserCtxt())
     {
@@ -846,6 +847,15 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         };
         doc = xmlCtxtReadFile(context, mPath.Buffer(), nullptr,
                               XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (!doc && context->lastError.message)
+        {
+            // Where the parse stopped and why, the message without its line end.
+            parseError = "line ";
+            DaeAppendInt(parseError, context->lastError.line);
+            parseError += ": ";
+            parseError += context->lastError.message;
+            while (!parseError.empty() && parseError.back() == '\n') parseError.pop_back();
+        }
         xmlFreeParserCtxt(context);
     }
     bool ok = doc != nullptr && !declaresEntities;
@@ -854,10 +864,7 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
         Message("ERROR: entity declarations are not supported");
     else if (!ok)
     {
-        const xmlError* error = xmlGetLastError();
-        Message(DaeText("ERROR: the document is not well-formed XML: ")
-                    .append(error && error->message ? error->message : "")
-                    .c_str());
+        Message((DaeText("ERROR: the document is not well-formed XML: ") + parseError).c_str());
     }
     ZTime span[2] = {ZTime(0), ZTime(0)};
     if (ok)

@@ -471,7 +471,7 @@ TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
         std::string text;
         const char* message;
     } const cases[] = {
-        {"not xml", "COLLADA", "not well-formed"},
+        {"not xml", "COLLADA", "not well-formed XML: line 1: Start tag expected, '<' not found"},
         {"cut", Document("<node id=\"n\"/>").substr(0, 200), "not well-formed"},
         {"other root", "<?xml version=\"1.0\"?><scene/>", "Unable to parse"},
         {"no asset", "<COLLADA><scene/></COLLADA>", "<asset> node not found, at node: <scene>"},

@@ -3,7 +3,11 @@
 // to 64 bones in under 2 s. "ratio" is the time taken over the limit (below 1 meets it);
 // "peakMB" is how far a child process's peak resident size rose while writing once.
 // Import speed of the reader against its limits: that mesh read back in under 5 s, and 10,000
-// nodes instancing 10,000 geometries read in under 3 s.
+// nodes instancing 10,000 geometries read in under 3 s. Nodes instancing one geometry, at 1k,
+// 10k and 100k nodes, show how a read grows with what the file holds: "us/node" stays flat and
+// "peak/file" (the read's peak rise over the file's size) stays a small multiple.
+// Scratch files go to a folder in $TMPDIR (or /tmp), removed when the run ends.
+#include "bench/BenchTemp.h"
 #include "bench/formats/vyx/GridBench.h"
 #include "sdk/formats/collada/ZVyxReaderCollada.h"
 #include "sdk/formats/collada/ZVyxWriterCollada.h"
@@ -19,6 +23,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -65,16 +70,27 @@ struct BenchScene
     ZVyxScene* scene;
 };
 
+// Removes the scratch folder when the run ends.
+struct ScratchFolder
+{
+    ScratchFolder()
+    {
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        SetMessageLogFolder((path + "/").c_str());
+    }
+    ~ScratchFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    const std::string path = benchtemp::Path("collada");
+};
+
 std::string Folder()
 {
-    static std::string folder = [] {
-        char pattern[] = "/tmp/vyx-collada-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        std::string path = made ? made : "/tmp";
-        SetMessageLogFolder((path + "/").c_str());
-        return path;
-    }();
-    return folder;
+    static ScratchFolder folder;
+    return folder.path;
 }
 
 bool WriteOnce(BenchScene& s, const std::string& path)
@@ -86,7 +102,8 @@ bool WriteOnce(BenchScene& s, const std::string& path)
     return ok;
 }
 
-long PeakRiseKilobytes(BenchScene& s, const std::string& path)
+// How far a child process's peak resident size rises while it runs f once; -1 when f fails.
+template <class F> long PeakRiseOf(F&& f)
 {
     int fds[2];
     if (pipe(fds) != 0) return -1;
@@ -96,7 +113,7 @@ long PeakRiseKilobytes(BenchScene& s, const std::string& path)
         rusage usage = {};
         getrusage(RUSAGE_SELF, &usage);
         const long before = usage.ru_maxrss;
-        const bool ok = WriteOnce(s, path);
+        const bool ok = f();
         getrusage(RUSAGE_SELF, &usage);
         long rise = ok ? usage.ru_maxrss - before : -1;
         (void)!write(fds[1], &rise, sizeof rise);
@@ -108,6 +125,11 @@ long PeakRiseKilobytes(BenchScene& s, const std::string& path)
     close(fds[1]);
     if (pid > 0) waitpid(pid, nullptr, 0);
     return rise;
+}
+
+long PeakRiseKilobytes(BenchScene& s, const std::string& path)
+{
+    return PeakRiseOf([&] { return WriteOnce(s, path); });
 }
 
 // The file's size and rate, per write or read, against the limit.
@@ -168,19 +190,26 @@ void Skin50kBy64(benchmark::State& state)
     (void)made;
     Measure(state, s, "skin.dae", 2.0);
 }
+bool ReadOnce(const std::string& path, std::string* error = nullptr)
+{
+    BenchScene target;
+    ZVyxReaderCollada reader(target.manager);
+    ZStreamOptions* options = reader.FileOpen(path.c_str()) ? reader.GetReadOptions(true) : nullptr;
+    const bool ok = options && reader.Read(target.scene, options);
+    if (!ok && error) *error = reader.GetMessages().GetCount() ? reader.GetMessages().GetStringAt(0)->Buffer() : "read failed";
+    if (options) options->Destroy();
+    return ok;
+}
+
 // Reads the file into a fresh scene; the figures per read against the limit.
 void MeasureRead(benchmark::State& state, const std::string& path, double limitSeconds)
 {
     double seconds = 0.0;
     for (auto _ : state)
     {
-        BenchScene target;
+        std::string error;
         const auto start = std::chrono::steady_clock::now();
-        ZVyxReaderCollada reader(target.manager);
-        ZStreamOptions* options = reader.FileOpen(path.c_str()) ? reader.GetReadOptions(true) : nullptr;
-        if (!options || !reader.Read(target.scene, options))
-            state.SkipWithError(reader.GetMessages().GetCount() ? reader.GetMessages().GetStringAt(0)->Buffer() : "read failed");
-        if (options) options->Destroy();
+        if (!ReadOnce(path, &error)) state.SkipWithError(error.c_str());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     Report(state, path, seconds, limitSeconds);
@@ -228,8 +257,40 @@ void Read10kInstances(benchmark::State& state)
     }();
     MeasureRead(state, path, 3.0);
 }
+// range(0) nodes, each instancing the one geometry of the document. The limit is 10 us a node
+// (1 s for 100,000).
+void ReadNodesOfOneGeometry(benchmark::State& state)
+{
+    const int nodes = static_cast<int>(state.range(0));
+    const std::string path = Folder() + "/one-geometry-" + std::to_string(nodes) + ".dae";
+    {
+        std::string text = "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+                           "version=\"1.4.1\"><asset><unit meter=\"0.01\"/></asset><library_geometries><geometry "
+                           "id=\"g\"><mesh><source id=\"p\"><float_array id=\"a\" count=\"9\">0 0 0 1 0 0 0 1 0"
+                           "</float_array><technique_common><accessor source=\"#a\" count=\"3\" stride=\"3\"/>"
+                           "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" "
+                           "source=\"#p\"/></vertices><triangles count=\"1\"><input semantic=\"VERTEX\" "
+                           "source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry>"
+                           "</library_geometries><library_visual_scenes><visual_scene id=\"vs\">";
+        for (int i = 0; i < nodes; ++i)
+            text += "<node id=\"n" + std::to_string(i) + "\"><instance_geometry url=\"#g\"/></node>\n";
+        text += "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f || fwrite(text.data(), 1, text.size(), f) != text.size()) state.SkipWithError("cannot write the file");
+        if (f) fclose(f);
+    }
+    const long rise = PeakRiseOf([&] { return ReadOnce(path); });
+    MeasureRead(state, path, nodes * 10e-6);
+    struct stat st = {};
+    stat(path.c_str(), &st);
+    state.counters["us/node"] = state.counters["ratio"] * 10.0;
+    state.counters["peakMB"] = double(rise) * 1024.0 / 1e6;
+    state.counters["peak/file"] = st.st_size > 0 ? double(rise) * 1024.0 / double(st.st_size) : 0.0;
+    std::remove(path.c_str());
+}
 } // namespace
 
+BENCHMARK(ReadNodesOfOneGeometry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ReadMesh1M)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Read10kInstances)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Mesh1M)->Unit(benchmark::kMillisecond)->Iterations(2);

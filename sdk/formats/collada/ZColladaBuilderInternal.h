@@ -103,7 +103,7 @@ private:
     void WriteNodeTree(xmlNode* parent, ZVyxNode* node);
     void WriteNodeTransforms(xmlNode* element, ZVyxNode* node);
     void WriteNodeAttribute(xmlNode* element, ZVyxNode* node);
-    void BindMaterials(xmlNode* instance, const ZStringList& symbols);
+    void BindMaterials(xmlNode* instance, const ZStringList& symbols, xmlNode* geometry);
 
     // Geometry. The symbols are the materials of the "polygons" elements, in order.
     xmlNode* WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringList& symbols);

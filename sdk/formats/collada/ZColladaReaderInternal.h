@@ -80,6 +80,7 @@ struct ZColladaMaterial
 {
     ZVyxMaterial* material = nullptr;
     ZHookVector<ZVyxTexture*> textures;
+    ZHookVector<DaeText> texcoords; // each texture's "texcoord", which bind_vertex_input maps to a set
 };
 
 // What an animation channel aimed at "owner/sid" drives: a transform element of a node, or a
@@ -187,6 +188,11 @@ struct ZColladaReadState
     ZTime start, stop; // of the keys read
     bool anyKey = false;
     DaeIdSet nodeIds;
+    // What translate, rotate and scale could not hold of a node's transform elements, until
+    // the node's geometry takes it.
+    std::unordered_map<ZVyxNode*, ZgeAffineMatrix, std::hash<ZVyxNode*>, std::equal_to<ZVyxNode*>,
+                       vyxplugins_200602_ZBaselib::ZHookAllocator<std::pair<ZVyxNode* const, ZgeAffineMatrix>>>
+        shears;
     int generatedIds = 0;
     int depth = 0; // of the node being read
 

@@ -537,7 +537,7 @@ xmlNode* DaeAddFloatArrayOfDoubles(xmlNode* parent, const char* id, const double
     return AddFloatArray(parent, id, values, n, 16);
 }
 
-xmlNode* DaeAddNameArray(xmlNode* parent, const char* id, const ZStringList& names)
+xmlNode* DaeAddNameArray(xmlNode* parent, const char* id, const ZStringList& names, const char* element)
 {
     DaeText text = "\n";
     long long total = 0;
@@ -556,7 +556,7 @@ xmlNode* DaeAddNameArray(xmlNode* parent, const char* id, const ZStringList& nam
         text += value;
     }
     text += '\n';
-    return AddArray(parent, "Name_array", id, text, names.GetCount());
+    return AddArray(parent, element, id, text, names.GetCount());
 }
 
 namespace
@@ -616,7 +616,8 @@ xmlNode* DaeAddNameSource(xmlNode* parent, const char* id, const ZStringList& na
     SourceIds ids;
     xmlNode* source = StartSource(parent, id, ids);
     if (!source) return nullptr;
-    return FinishSource(source, DaeAddNameArray(source, ids.array.c_str(), names), ids, names.GetCount(), 1,
+    const char* array = std::strcmp(paramType, "IDREF") == 0 ? "IDREF_array" : "Name_array";
+    return FinishSource(source, DaeAddNameArray(source, ids.array.c_str(), names, array), ids, names.GetCount(), 1,
                         nullptr, 0, paramType);
 }
 

@@ -102,7 +102,7 @@ xmlNode* DaeAddAccessor(xmlNode* parent, const char* source, long long count, in
 DaeText DaeMatrixToText(const ZgeAffineMatrix& matrix);
 
 xmlNode* DaeAddFloatArrayOfDoubles(xmlNode* parent, const char* id, const double* values, long long n);
-xmlNode* DaeAddNameArray(xmlNode* parent, const char* id, const ZStringList& names);
+xmlNode* DaeAddNameArray(xmlNode* parent, const char* id, const ZStringList& names, const char* element = "Name_array");
 
 // Whole sources: the array "<S>-array" then "technique_common" with its accessor.
 xmlNode* DaeAddVectorSource(xmlNode* parent, const char* id, const ZgeTVector* vectors, long long n);
@@ -111,7 +111,8 @@ xmlNode* DaeAddColorSource(xmlNode* parent, const char* id, const ZgeRGBAVector*
 // One param per name (count n / names); without names one unnamed param, count n.
 xmlNode* DaeAddNamedFloatSource(xmlNode* parent, const char* id, const char* const* names, int nameCount,
                                 const double* values, long long n);
-// One unnamed param of the given type ("name" for joints, "Name" for interpolations).
+// One unnamed param of the given type ("name" for joints, "IDREF" for morph targets, which
+// are then an "IDREF_array").
 xmlNode* DaeAddNameSource(xmlNode* parent, const char* id, const ZStringList& names, const char* paramType);
 // 16 numbers a matrix in storage order, one matrix a line, param type "float4x4".
 xmlNode* DaeAddMatrixSource(xmlNode* parent, const char* id, const ZgeMatrix* matrices, long long n);

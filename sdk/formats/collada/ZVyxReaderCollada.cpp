@@ -6,9 +6,11 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/collada/ZDaeDocument.h"
 #include "sdk/io/ZMessageLog.h"
+#include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxRenaming.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -19,6 +21,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -63,12 +66,14 @@ void ApplyMatrix(ZVyxNode* node, const ZgeAffineMatrix& p)
     node->SetDefaultLclScaling(m.GetS());
 }
 
-// The axis (0 to 2) of a rotate element about X, Y or Z, -1 otherwise; the angle in degrees.
-int ReadRotate(xmlNode* element, double& angle, DaeText& warning)
+// The axis (0 to 2) of a rotate element about X, Y or Z, -1 otherwise; the angle in degrees
+// and the axis as written.
+int ReadRotate(xmlNode* element, double& angle, ZgeTVector& direction)
 {
     double v[4] = {0.0, 0.0, 0.0, 0.0};
     ScanNumbers(element, v, 4);
     angle = v[3];
+    direction = ZgeTVector(v[0], v[1], v[2]);
     for (int axis = 0; axis < 3; ++axis)
     {
         bool match = true;
@@ -76,20 +81,71 @@ int ReadRotate(xmlNode* element, double& angle, DaeText& warning)
             if (std::fabs(v[i] - (i == axis ? 1.0 : 0.0)) > 1e-6) match = false;
         if (match) return axis;
     }
-    warning = "Warning: Cannot rotate around this axis: (";
+    return -1;
+}
+
+// The turn by angle degrees about the axis (of any length but zero), in the SDK's layout: row
+// i the image of axis i (v' = c v + s (n x v) + (1 - c)(n . v) n).
+ZgeAffineMatrix AxisAngleMatrix(const ZgeTVector& axis, double angle)
+{
+    const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    const double n[3] = {axis[0] / length, axis[1] / length, axis[2] / length};
+    const double radians = angle * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    ZgeAffineMatrix m;
     for (int i = 0; i < 3; ++i)
     {
-        if (i) warning += ", ";
-        DaeAppendDouble(warning, v[i]);
+        const double e[3] = {i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0, i == 2 ? 1.0 : 0.0};
+        const double cross[3] = {n[1] * e[2] - n[2] * e[1], n[2] * e[0] - n[0] * e[2], n[0] * e[1] - n[1] * e[0]};
+        for (int j = 0; j < 3; ++j) m.mData[i * 4 + j] = c * e[j] + s * cross[j] + (1.0 - c) * n[i] * n[j];
     }
-    warning += ")";
-    return -1;
+    return m;
+}
+
+// The mesh's points through the matrix, its normals through the inverse transpose of its
+// turn and scale, made unit again.
+void BakeIntoPoints(ZVyxMesh* mesh, const ZgeAffineMatrix& m)
+{
+    ZgeTVector* points = mesh->GetControlPoints();
+    for (int i = 0; i < mesh->GetControlPointCount(); ++i)
+    {
+        const ZgeTVector p = m.TransformPoint(points[i]);
+        for (int k = 0; k < 3; ++k) points[i][k] = p[k];
+    }
+    const ZgeAffineMatrix inverse = m.Inverse();
+    for (int l = 0; l < mesh->GetLayerCount(); ++l)
+    {
+        ZVyxLayerElementNormal* normals = mesh->GetLayer(l) ? mesh->GetLayer(l)->GetNormals() : nullptr;
+        if (!normals) continue;
+        ZDynamicArrayTemplate<ZgeTVector>& direct = normals->GetDirectArray();
+        for (int i = 0; i < direct.GetCount(); ++i)
+        {
+            ZgeTVector n(0.0, 0.0, 0.0, direct[i][3]);
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) n[j] += inverse.mData[j * 4 + k] * direct[i][k];
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (length > 0.0)
+                for (int k = 0; k < 3; ++k) n[k] /= length;
+            direct[i] = n;
+        }
+    }
+}
+
+// Whether two matrices agree within a millionth of their largest entry.
+bool SameMatrix(const ZgeAffineMatrix& a, const ZgeAffineMatrix& b)
+{
+    double largest = 1.0;
+    for (int k = 0; k < 16; ++k) largest = std::max(largest, std::fabs(a.mData[k]));
+    for (int k = 0; k < 16; ++k)
+        if (!(std::fabs(a.mData[k] - b.mData[k]) <= 1e-6 * largest)) return false;
+    return true;
 }
 } // namespace
 
 namespace
 {
-// The libraries read item by item: images, effects and materials first, in that order.
+// The libraries read item by item: images, effects and materials first, in that order. The
+// older form "library" with a "type" names each by the type.
 const ZColladaLibraryReader kLibraries[] = {
     {"library_images", "image", [](ZColladaReadState& s, xmlNode* e) { return s.ReadImage(e); }},
     {"library_effects", "effect", [](ZColladaReadState& s, xmlNode* e) { return s.ReadEffect(e); }},
@@ -99,8 +155,19 @@ const ZColladaLibraryReader kLibraries[] = {
     {"library_cameras", "camera", [](ZColladaReadState& s, xmlNode* e) { return s.ReadCamera(e); }},
     {"library_lights", "light", [](ZColladaReadState& s, xmlNode* e) { return s.ReadLight(e); }},
 };
+const char* const kLibraryTypes[] = {"IMAGE", "EFFECT", "MATERIAL", "GEOMETRY", "CONTROLLER", "CAMERA", "LIGHT"};
 constexpr int kLookLibraries = 3;
 constexpr int kLibraryCount = static_cast<int>(sizeof kLibraries / sizeof kLibraries[0]);
+
+// The row of kLibraries the library element is read by, in either form; -1 for none.
+int LibraryRow(xmlNode* library)
+{
+    const bool typed = DaeIsNamed(library, "library");
+    const DaeText type = typed ? DaeAttributeText(library, "type") : DaeText();
+    for (int i = 0; i < kLibraryCount; ++i)
+        if (typed ? type == kLibraryTypes[i] : DaeIsNamed(library, kLibraries[i].library)) return i;
+    return -1;
+}
 } // namespace
 
 int ZVyxReaderCollada::GetRotationOrder(const int positions[3], int count)
@@ -137,7 +204,7 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
     bool ok = true;
     for (int look = 0; look < kLookLibraries; ++look)
         for (xmlNode* library = DaeNextElement(child); library && ok; library = DaeNextElement(library))
-            if (DaeIsNamed(library, kLibraries[look].library)) ok = ReadLibraryItems(library, kLibraries[look]);
+            if (LibraryRow(library) == look) ok = ReadLibraryItems(library, kLibraries[look]);
     xmlNode* sceneElement = nullptr;
     for (child = DaeNextElement(child); child && ok; child = DaeNextElement(child))
     {
@@ -166,9 +233,28 @@ bool ZColladaReadState::ReadDocument(xmlNode* root)
         }
     }
     // Libraries may follow their users in other tools' documents: the scene is read last.
+    // What it adds to the caller's scene is taken out again when the read fails: the nodes
+    // appended under the root and the bind poses.
+    ZVyxNode* top = scene->GetRootNode();
+    const int keptChildren = top->GetChildCount(), keptPoses = scene->GetPoseCount();
     if (ok && sceneElement) ok = ReadScene(sceneElement);
     if (ok) ok = FinishSkins();
     if (ok) ok = ReadAnimations();
+    if (!ok)
+    {
+        while (scene->GetPoseCount() > keptPoses)
+        {
+            ZVyxPose* pose = scene->GetPose(scene->GetPoseCount() - 1);
+            scene->RemovePoseAt(scene->GetPoseCount() - 1);
+            manager->DestroyPose(pose);
+        }
+        while (top->GetChildCount() > keptChildren)
+        {
+            ZVyxNode* added = top->GetChild(top->GetChildCount() - 1);
+            top->RemoveChild(added);
+            manager->DestroyNode(added, true);
+        }
+    }
     if (ok) RemoveMorphTargetNodes();
     if (ok) FixRoot(scene->GetRootNode());
     if (ok && info)
@@ -249,21 +335,19 @@ bool ZColladaReadState::ReadLibrary(xmlNode* library)
                 visualScenes.emplace(DaeAttributeText(child, "id"), child); // a repeated id keeps its first
         return true;
     }
-    for (int i = 0; i < kLibraryCount; ++i)
-        if (DaeIsNamed(library, kLibraries[i].library))
-            // Images, effects and materials were read before the other libraries.
-            return i < kLookLibraries || ReadLibraryItems(library, kLibraries[i]);
-    if (DaeIsNamed(library, "library_animations"))
+    const int row = LibraryRow(library);
+    if (row >= 0)
+        // Images, effects and materials were read before the other libraries.
+        return row < kLookLibraries || ReadLibraryItems(library, kLibraries[row]);
+    const DaeText type = DaeAttributeText(library, "type");
+    if (DaeIsNamed(library, "library_animations") || (DaeIsNamed(library, "library") && type == "ANIMATION"))
     {
         CollectAnimations(library);
         return true;
     }
-    if (DaeIsNamed(library, "library"))
-    {
-        Message("ERROR: Unrecognized library element: " + DaeAttributeText(library, "type"));
-        return false;
-    }
-    WarnOnce(DaeNameOf(library), DaeText("Warning: library type not supported: ") + DaeNameOf(library));
+    // Physics and libraries of other kinds carry nothing the scene holds.
+    const DaeText kind = DaeIsNamed(library, "library") ? "library " + type : DaeText(DaeNameOf(library));
+    WarnOnce(kind.c_str(), "Warning: library type not supported: " + kind);
     return true;
 }
 
@@ -400,6 +484,23 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
         else if (DaeIsNamed(child, "boundingbox"))
             WarnOnce("boundingbox", "Warning: Bounding boxes are not supported");
     }
+    const auto shear = shears.find(node);
+    if (shear != shears.end())
+    {
+        ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+        ZVyxMesh* mesh = attribute && attribute->GetAttributeType() == ZVyxNodeAttribute::eMESH ? static_cast<ZVyxMesh*>(attribute) : nullptr;
+        const bool leaf = !DaeFindChild(element, "node");
+        if (mesh && leaf && mesh->GetShapeCount() == 0 && mesh->GetLinkCount() == 0)
+        {
+            BakeIntoPoints(mesh, shear->second);
+            Message(DaeText("Warning: the transform of node ") + node->GetName() +
+                    " is sheared; what translate, rotate and scale cannot hold is put into its geometry's points");
+        }
+        else
+            Message(DaeText("Warning: the transform of node ") + node->GetName() +
+                    " is sheared; translate, rotate and scale cannot hold the shear, which is lost");
+        shears.erase(shear);
+    }
     if (!node->GetNodeAttribute())
     {
         if (DaeAttributeText(element, "type") == "JOINT")
@@ -419,6 +520,10 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
 {
     int positions[3] = {-1, -1, -1};
     int rotations = 0;
+    // The elements' product, to find what translate, rotate and scale cannot hold; pivots and
+    // pre- or post-rotations leave the node's matrix to the node.
+    ZgeAffineMatrix full;
+    bool plain = true;
     const DaeText owner = DaeAttributeText(element, "id");
     if (!owner.empty()) nodesById.emplace(owner, node);
     const DaeText nodeSid = DaeAttributeText(element, "sid"), nodeName = DaeAttributeText(element, "name");
@@ -440,17 +545,27 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             const char* cursor = text.Buffer();
             ZgeAffineMatrix matrix;
             DaeParseMatrix(cursor, matrix);
+            full *= matrix;
             ApplyMatrix(node, matrix);
             AddTarget(owner, child, ZColladaTarget::eMatrix, 0, node);
         }
         else if (DaeIsNamed(child, "rotate"))
         {
             double angle = 0.0;
-            DaeText warning;
-            const int axis = ReadRotate(child, angle, warning);
+            ZgeTVector direction;
+            const int axis = ReadRotate(child, angle, direction);
             if (axis < 0)
             {
-                Message(warning);
+                // About any other axis: the turn goes into the node's rotation (no channel
+                // can drive it).
+                if (direction.Length() < 1e-12)
+                {
+                    Message(DaeText("Warning: rotate of node ") + node->GetName() + " has no axis; it is left out");
+                    continue;
+                }
+                const ZgeAffineMatrix matrix = AxisAngleMatrix(direction, angle);
+                full *= matrix;
+                ApplyMatrix(node, matrix);
                 continue;
             }
             const bool pre = sid.rfind("jointOrient", 0) == 0 && sid.size() == 12;
@@ -464,6 +579,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 else
                     node->SetPostRotation(0, r);
                 node->SetRotationActive(true);
+                plain = false;
                 continue;
             }
             positions[axis] = rotations++;
@@ -472,6 +588,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             r[axis] = angle;
             ZgeAffineMatrix matrix;
             matrix.SetR(r);
+            full *= matrix;
             ApplyMatrix(node, matrix);
         }
         else if (DaeIsNamed(child, "scale") || DaeIsNamed(child, "translate"))
@@ -486,21 +603,28 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             {
                 ZgeAffineMatrix matrix;
                 matrix.SetS(t);
+                full *= matrix;
                 ApplyMatrix(node, matrix);
                 AddTarget(owner, child, ZColladaTarget::eScale, 0, node);
             }
-            else if (sid == "rotatePivot")
-                node->SetRotationPivot(0, t);
-            else if (sid == "scalePivot")
-                node->SetScalingPivot(0, t);
-            else if (sid == "rotatePivotTranslation")
-                node->SetRotationOffset(0, t);
-            else if (sid == "scalePivotTranslation")
-                node->SetScalingOffset(0, t);
-            else if (sid != "rotatePivotInverse" && sid != "scalePivotInverse")
+            else if (sid == "rotatePivot" || sid == "scalePivot" || sid == "rotatePivotTranslation" ||
+                     sid == "scalePivotTranslation" || sid == "rotatePivotInverse" || sid == "scalePivotInverse")
+            {
+                plain = false;
+                if (sid == "rotatePivot")
+                    node->SetRotationPivot(0, t);
+                else if (sid == "scalePivot")
+                    node->SetScalingPivot(0, t);
+                else if (sid == "rotatePivotTranslation")
+                    node->SetRotationOffset(0, t);
+                else if (sid == "scalePivotTranslation")
+                    node->SetScalingOffset(0, t);
+            }
+            else
             {
                 ZgeAffineMatrix matrix;
                 matrix.SetT(t);
+                full *= matrix;
                 ApplyMatrix(node, matrix);
                 AddTarget(owner, child, ZColladaTarget::eTranslate, 0, node);
             }
@@ -533,6 +657,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
                 matrix.mData[8 + i] = -forward[i];
                 matrix.mData[12 + i] = eye[i];
             }
+            full *= matrix;
             ApplyMatrix(node, matrix);
         }
         else if (DaeIsNamed(child, "skew"))
@@ -548,6 +673,13 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
             Message(DaeText("ERROR: structure ") + name + " unknown");
             return false;
         }
+    }
+    if (plain)
+    {
+        // A shear (or a scale along turned axes) that translate, rotate and scale cannot hold:
+        // what they leave is kept for the node's own geometry.
+        const ZgeAffineMatrix trs(node->GetDefaultLclTranslation(), node->GetDefaultLclRotation(), node->GetDefaultLclScaling());
+        if (!SameMatrix(trs, full)) shears.emplace(node, trs.Inverse() * full);
     }
     const int order = ZVyxReaderCollada::GetRotationOrder(positions, rotations);
     node->SetRotationOrder(0, order);
@@ -698,21 +830,41 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     }
     // No network, no entity substitution and no DTD loading. Large meshes make text nodes past
     // libxml2's default size limit, so that limit is lifted (the file's own size bounds them)
-    // and the node nesting is bounded by the reader instead.
-    xmlDoc* doc = xmlReadFile(mPath.Buffer(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    bool ok = doc != nullptr;
-    if (!ok)
+    // and the node nesting is bounded by the reader instead. Lifting it also lifts libxml2's
+    // bound on entity expansion, so the parse stops at the first entity declaration: COLLADA
+    // declares none, and nested ones expand a small file into gigabytes.
+    const int firstMessage = mMessages.GetCount();
+    bool declaresEntities = false;
+    DaeText parseError;
+    xmlDoc* doc = nullptr;
+    if (xmlParserCtxtPtr context = xmlNewParserCtxt())
     {
-        const xmlError* error = xmlGetLastError();
-        Message(DaeText("ERROR: the document is not well-formed XML: ")
-                    .append(error && error->message ? error->message : "")
-                    .c_str());
+        context->_private = &declaresEntities;
+        context->sax->entityDecl = [](void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+            auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
+            *static_cast<bool*>(parser->_private) = true;
+            xmlStopParser(parser);
+        };
+        doc = xmlCtxtReadFile(context, mPath.Buffer(), nullptr,
+                              XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (!doc && context->lastError.message)
+        {
+            // Where the parse stopped and why, the message without its line end.
+            parseError = "line ";
+            DaeAppendInt(parseError, context->lastError.line);
+            parseError += ": ";
+            parseError += context->lastError.message;
+            while (!parseError.empty() && parseError.back() == '\n') parseError.pop_back();
+        }
+        xmlFreeParserCtxt(context);
     }
-    else if (doc->intSubset && doc->intSubset->entities)
-    {
+    bool ok = doc != nullptr && !declaresEntities;
+    if (declaresEntities)
         // COLLADA declares no entities; a document that does is refused before any is expanded.
         Message("ERROR: entity declarations are not supported");
-        ok = false;
+    else if (!ok)
+    {
+        Message((DaeText("ERROR: the document is not well-formed XML: ") + parseError).c_str());
     }
     ZTime span[2] = {ZTime(0), ZTime(0)};
     if (ok)
@@ -736,8 +888,16 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (doc) xmlFreeDoc(doc);
     if (!ok)
     {
+        // The status names the cause: the first message of this read that is no warning.
+        DaeText reason;
+        for (int i = firstMessage; i < mMessages.GetCount() && reason.empty(); ++i)
+        {
+            const char* text = mMessages.GetStringAt(i)->Buffer();
+            if (text && *text && std::strncmp(text, "Warning", 7) != 0) reason = text;
+        }
+        while (!reason.empty() && reason.back() == '\n') reason.pop_back();
         Message("ERROR: Unable to parse xml/dae file\n");
-        mStatus.SetErrorCodeWithText(eFileCorrupted, "ERROR: Unable to parse xml/dae file\n");
+        mStatus.SetErrorCodeWithText(eFileCorrupted, reason.empty() ? "ERROR: Unable to parse xml/dae file" : reason.c_str());
         return false;
     }
     ZVyxTakeInfo info;

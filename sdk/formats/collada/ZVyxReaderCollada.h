@@ -1,6 +1,6 @@
 #pragma once
 // ZVyxReaderCollada: reads a COLLADA 1.4 document (".dae") into a scene. The document is parsed
-// whole by libxml2 without network access, entity substitution or DTD loading; the chosen visual
+// whole by libxml2 without network access, entity declarations or DTD loading; the chosen visual
 // scene's node tree, with its transforms and pivots, goes under the caller's root, turned and
 // scaled for the document's up axis and unit. Nodes get copies of the meshes (with their
 // texture coordinate and colour layers and bound materials, effects and images), cameras and
@@ -37,8 +37,9 @@ public:
     bool IsFileOpen() override { return mFile != nullptr; }
     // A new ZStreamOptionsCollada, the caller's; null with error 3 while no file is open.
     ZStreamOptions* GetReadOptions(bool parse) override;
-    // False with error 6 without options; false with error 0 ("File is corrupted") and the
-    // reason in the log when the document cannot be read.
+    // False with error 6 without options; false with error 0 ("File is corrupted") when the
+    // document cannot be read, the status text naming the cause (the first error message of
+    // the read) and the caller's scene as it was before the read.
     bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
 
     // The warnings and errors of the reads, in order ("log.txt" in the message-log folder).

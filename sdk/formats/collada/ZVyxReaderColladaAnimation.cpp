@@ -289,6 +289,42 @@ bool ZColladaReadState::ReadSampler(xmlNode* animation, xmlNode* channel, const 
     const int inWidth = s.haveIn && s.inTangent.values.GetCount() >= static_cast<long long>(keys) * perKey * 2 ? 2 : 1;
     const int outWidth = s.haveOut && s.outTangent.values.GetCount() >= static_cast<long long>(keys) * perKey * 2 ? 2 : 1;
 
+    // A matrix channel's angles, key after key, as near the key before as the same turn allows:
+    // each angle by whole turns, and the other triple of the same turn (x + 180, 180 - y,
+    // z + 180) where that lies nearer.
+    ZHookVector<ZgeTVector> turns;
+    if (matrix)
+        for (int i = 0; i < keys; ++i)
+        {
+            ZgeAffineMatrix m;
+            for (int k = 0; k < 16; ++k) m.mData[(k % 4) * 4 + k / 4] = s.output.values[i * 16 + k];
+            const ZgeTVector r = m.GetR();
+            if (turns.empty())
+            {
+                turns.push_back(r);
+                continue;
+            }
+            const ZgeTVector& before = turns.back();
+            ZgeTVector best = r;
+            double bestDistance = -1.0;
+            for (const ZgeTVector& candidate : {r, ZgeTVector(r[0] + 180.0, 180.0 - r[1], r[2] + 180.0)})
+            {
+                ZgeTVector near = candidate;
+                double distance = 0.0;
+                for (int a = 0; a < 3; ++a)
+                {
+                    near[a] -= 360.0 * std::round((near[a] - before[a]) / 360.0);
+                    distance += std::fabs(near[a] - before[a]);
+                }
+                if (bestDistance < 0.0 || distance < bestDistance)
+                {
+                    best = near;
+                    bestDistance = distance;
+                }
+            }
+            turns.push_back(best);
+        }
+
     for (int q = 0; q < count; ++q)
     {
         ZFCurve* curve = curves[q];
@@ -302,7 +338,7 @@ bool ZColladaReadState::ReadSampler(xmlNode* animation, xmlNode* channel, const 
             {
                 ZgeAffineMatrix m;
                 for (int k = 0; k < 16; ++k) m.mData[(k % 4) * 4 + k / 4] = s.output.values[i * 16 + k];
-                const ZgeTVector v = q < 3 ? m.GetT() : q < 6 ? m.GetR() : m.GetS();
+                const ZgeTVector v = q < 3 ? m.GetT() : q < 6 ? turns[i] : m.GetS();
                 value = v[q % 3];
             }
             else

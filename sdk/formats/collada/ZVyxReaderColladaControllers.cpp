@@ -12,6 +12,8 @@
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxShape.h"
 
+#include <cmath>
+
 namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
@@ -328,9 +330,16 @@ bool ZColladaReadState::FinishSkins()
 
 bool ZColladaReadState::AddMorphShapes(ZVyxNode* node, ZVyxMesh* mesh, const ZColladaController& morph)
 {
+    DaeIdSet named;
     for (size_t t = 0; t < morph.targets.size(); ++t)
     {
         const DaeText& target = morph.targets[t];
+        if (!named.insert(target).second)
+        {
+            Message("Warning: morph target " + target + " is named twice in a morph of " + node->GetName() +
+                    "; the second is left out");
+            continue;
+        }
         const auto found = attributes.find(target);
         if (found == attributes.end() || found->second.attribute->GetAttributeType() != ZVyxNodeAttribute::eMESH)
         {
@@ -356,7 +365,9 @@ bool ZColladaReadState::AddMorphShapes(ZVyxNode* node, ZVyxMesh* mesh, const ZCo
             Message("ERROR: could not add shape " + target + " to mesh " + node->GetName());
             return false;
         }
-        // The weights stay as the document's writers scale them differently; channels set them.
+        // A weight of 1 is the whole shape: the channel is in percent.
+        if (t < morph.weights.size() && std::isfinite(morph.weights[t]))
+            mesh->SetDefaultShapeChannel(index, morph.weights[t] * 100.0);
         morphChannels[morph.weightsId].push_back({node, static_cast<int>(t), index});
         morphTargets.insert(target);
     }

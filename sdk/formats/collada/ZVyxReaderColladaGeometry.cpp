@@ -257,8 +257,10 @@ bool ZColladaReadState::ReadMesh(xmlNode* element, const DaeText& id, ZVyxMesh* 
                 const int set = cursor && *cursor ? DaeParseInt(cursor) : 0;
                 if (set < 0 || set >= kMaxLayerSets)
                 {
-                    Message(DaeText("ERROR: input set out of range in ") + kind + " of " + id);
-                    return false;
+                    // A layer the mesh cannot hold: the input is left out, the rest is read.
+                    Message("Warning: input " + semantic + " of set " + DaeText(setText.Buffer()) + " in " + kind + " of " + id +
+                            " is beyond the 16 layers and is not read");
+                    continue;
                 }
                 DaeLayerInput layerInput;
                 layerInput.offset = offset;

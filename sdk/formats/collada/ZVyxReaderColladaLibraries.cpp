@@ -123,7 +123,8 @@ bool ZColladaReadState::ReadImage(xmlNode* image)
     const DaeText file = DaeImageFileName(DaeText(DaeGetContent(init).Buffer()), folder, relative);
     texture->SetFileName(file.c_str());
     texture->SetRelativeFileName(relative.c_str());
-    images.emplace(id, texture); // a repeated id keeps its first definition
+    // A repeated id keeps its first definition.
+    if (!images.emplace(id, texture).second) manager->DestroyUnplacedTexture(texture);
     return true;
 }
 
@@ -138,6 +139,10 @@ bool ZColladaReadState::ReadEffect(xmlNode* effect)
         Message("ERROR: no common profile found for library " + id);
         return false;
     }
+    // Images may be declared inside the effect or its profile as well as in the library.
+    for (xmlNode* scope : {effect, profile})
+        for (xmlNode* image = DaeFirstElement(scope->children); image; image = DaeNextElement(image))
+            if (DaeIsNamed(image, "image") && !ReadImage(image)) return false;
     ZColladaMaterial look;
     look.material = manager->CreateMaterial(id.c_str());
     if (!look.material) return false;
@@ -204,6 +209,7 @@ bool ZColladaReadState::ReadEffect(xmlNode* effect)
                     texture->SetBlendMode(blend);
                     texture->SetMaterialMode(0);
                     look.textures.push_back(texture);
+                    look.texcoords.push_back(DaeAttributeText(t, "texcoord"));
                 }
             }
             else if (DaeIsNamed(p, "specular") && color)
@@ -264,6 +270,7 @@ bool ZColladaReadState::ReadMaterial(xmlNode* element)
     material.material->SetOpacity(from->GetOpacity());
     // Every material of the effect shows its textures.
     material.textures = effect->second.textures;
+    material.texcoords = effect->second.texcoords;
     materials.emplace(id, std::move(material));
     return true;
 }
@@ -489,14 +496,27 @@ bool ZColladaReadState::BindMaterials(xmlNode* instance, ZVyxMesh* mesh, const Z
     if (item.symbols.empty()) return true;
     // symbol -> target, from technique_common/instance_material and the technique form.
     DaeIdMap<DaeText> targets;
+    // symbol + " " + texcoord -> the texture coordinate set it reads (bind_vertex_input).
+    DaeIdMap<int> sets;
     xmlNode* bind = DaeFindChild(instance, "bind_material");
     for (xmlNode* technique = DaeFirstElement(bind ? bind->children : nullptr); technique;
          technique = DaeNextElement(technique))
     {
         if (!DaeIsNamed(technique, "technique_common") && !DaeIsNamed(technique, "technique")) continue;
         for (xmlNode* m = DaeFirstElement(technique->children); m; m = DaeNextElement(m))
-            if (DaeIsNamed(m, "instance_material") || DaeIsNamed(m, "material"))
-                targets.emplace(DaeAttributeText(m, "symbol"), DaeAttributeText(m, "target"));
+        {
+            if (!DaeIsNamed(m, "instance_material") && !DaeIsNamed(m, "material")) continue;
+            const DaeText symbol = DaeAttributeText(m, "symbol");
+            targets.emplace(symbol, DaeAttributeText(m, "target"));
+            for (xmlNode* input = DaeFirstElement(m->children); input; input = DaeNextElement(input))
+            {
+                if (!DaeIsNamed(input, "bind_vertex_input") || DaeAttributeText(input, "input_semantic") != "TEXCOORD") continue;
+                const DaeText setText = DaeAttributeText(input, "input_set");
+                const char* cursor = setText.c_str();
+                const int set = *cursor ? DaeParseInt(cursor) : 0;
+                if (set >= 0 && set < 16) sets.emplace(symbol + " " + DaeAttributeText(input, "semantic"), set);
+            }
+        }
     }
     ZHookVector<const ZColladaMaterial*> bound;
     ZHookVector<ZVyxMaterial*> chosen;
@@ -556,7 +576,9 @@ bool ZColladaReadState::BindMaterials(xmlNode* instance, ZVyxMesh* mesh, const Z
         if (!bound[s]) continue;
         for (size_t j = 0; j < bound[s]->textures.size(); ++j)
         {
-            const int layerIndex = static_cast<int>(j);
+            // The layer of the set its texcoord is bound to, else the texture's place.
+            const auto set = j < bound[s]->texcoords.size() ? sets.find(item.symbols[s] + " " + bound[s]->texcoords[j]) : sets.end();
+            const int layerIndex = set != sets.end() ? set->second : static_cast<int>(j);
             while (mesh->GetLayerCount() <= layerIndex)
                 if (mesh->CreateLayer() < 0) return false;
             ZVyxLayerElementTexture* textures = mesh->GetLayer(layerIndex)->GetOrCreateTextures();

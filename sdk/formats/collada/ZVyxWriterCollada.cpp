@@ -514,16 +514,26 @@ void ZColladaBuilder::WriteNodeAttribute(xmlNode* element, ZVyxNode* node)
             instance = DaeAddChild(element, "instance_geometry");
             DaeSetAttribute(instance, "url", ("#" + DaeText(DaeGetAttribute(geometry, "id").Buffer())).c_str());
         }
-        BindMaterials(instance, symbols);
+        BindMaterials(instance, symbols, geometry);
         return;
     }
     default: Warn("Unknown geometry. ", node); return;
     }
 }
 
-void ZColladaBuilder::BindMaterials(xmlNode* instance, const ZStringList& symbols)
+void ZColladaBuilder::BindMaterials(xmlNode* instance, const ZStringList& symbols, xmlNode* geometry)
 {
     // One bind_material for the instance, one instance_material per material of its polygons.
+    // The effects name texture coordinates "UV<n>": each is bound to set n of the geometry's.
+    ZDynamicArrayTemplate<int> sets;
+    xmlNode* polygons = DaeFindChild(DaeFindChild(geometry, "mesh"), "polygons");
+    for (xmlNode* input = polygons ? polygons->children : nullptr; input; input = input->next)
+        if (input->type == XML_ELEMENT_NODE && DaeGetAttribute(input, "semantic") == "TEXCOORD")
+        {
+            const ZString set = DaeGetAttribute(input, "set");
+            const char* cursor = set.Buffer();
+            if (cursor && *cursor) sets.Add(DaeParseInt(cursor));
+        }
     xmlNode* common = nullptr;
     for (int i = 0; i < symbols.GetCount(); ++i)
     {
@@ -533,6 +543,13 @@ void ZColladaBuilder::BindMaterials(xmlNode* instance, const ZStringList& symbol
         xmlNode* item = DaeAddChild(common, "instance_material");
         DaeSetAttribute(item, "symbol", symbol);
         DaeSetAttribute(item, "target", (DaeText("#") + symbol).c_str());
+        for (int k = 0; k < sets.GetCount(); ++k)
+        {
+            xmlNode* input = DaeAddChild(item, "bind_vertex_input");
+            DaeSetAttribute(input, "semantic", ("UV" + DaeIntText(sets[k])).c_str());
+            DaeSetAttribute(input, "input_semantic", "TEXCOORD");
+            DaeSetIntAttribute(input, "input_set", sets[k]);
+        }
     }
 }
 } // namespace vyxplugins_200602

@@ -148,8 +148,23 @@ void ZColladaBuilder::WriteAnimationCurve(xmlNode* animation, ZDynamicArrayTempl
     const int valueNames = *component && target != eMorphTarget ? 1 : 0;
     DaeAddNamedFloatSource(animation, (stem + "-input" + component).c_str(), timeName, 1, times.Data(), n);
     DaeAddNamedFloatSource(animation, (stem + "-output" + component).c_str(), valueName, valueNames, values.Data(), n);
-    DaeAddNamedFloatSource(animation, (stem + "-intan" + component).c_str(), valueName, valueNames, in.Data(), n);
-    DaeAddNamedFloatSource(animation, (stem + "-outtan" + component).c_str(), valueName, valueNames, out.Data(), n);
+    // Tangents are (time, value) handle points. The first key's in-handle and the last key's
+    // out-handle, which shape nothing, lie flat at the length of the other handle.
+    ZDynamicArrayTemplate<double> inPoints, outPoints;
+    if (inPoints.SetCount(2 * n) < 0 || outPoints.SetCount(2 * n) < 0) return;
+    for (int i = 0; i < n; ++i)
+    {
+        const double before = i > 0 ? (times[i] - times[i - 1]) * curve->KeyGetLeftWeight(i) : -1.0;
+        const double after = i + 1 < n ? (times[i + 1] - times[i]) * curve->KeyGetRightWeight(i) : -1.0;
+        const double fallback = n > 1 ? (after >= 0.0 ? after : before) : 1.0 / 3.0;
+        inPoints[2 * i] = times[i] - (before >= 0.0 ? before : fallback);
+        inPoints[2 * i + 1] = values[i] - in[i];
+        outPoints[2 * i] = times[i] + (after >= 0.0 ? after : fallback);
+        outPoints[2 * i + 1] = values[i] + out[i];
+    }
+    const char* const pointNames[] = {"X", "Y"};
+    DaeAddNamedFloatSource(animation, (stem + "-intan" + component).c_str(), pointNames, 2, inPoints.Data(), 2 * n);
+    DaeAddNamedFloatSource(animation, (stem + "-outtan" + component).c_str(), pointNames, 2, outPoints.Data(), 2 * n);
     DaeAddNameSource(animation, (stem + "-interpolation" + component).c_str(), interpolations, "Name");
     // The schema wants every source before the first sampler.
     xmlNode* sampler = DaeNewElement("sampler", mDoc);

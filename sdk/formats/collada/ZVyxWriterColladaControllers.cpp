@@ -166,10 +166,10 @@ bool ZColladaBuilder::WriteMorphController(ZVyxMesh* mesh, const DaeText& base)
         if (!shape) continue;
         const DaeText& shapeBase = mNames.Of(shape, mesh->GetShapeName(s));
         targets.Add((shapeBase + "-lib").c_str());
-        weights.Add(mesh->GetDefaultShapeChannel(s));
+        weights.Add(mesh->GetDefaultShapeChannel(s) * 0.01); // the channel is in percent
         if (!WriteMorphTarget(mesh, shape, shapeBase)) return false;
     }
-    DaeAddNameSource(morph, (id + "-targets").c_str(), targets, "name");
+    DaeAddNameSource(morph, (id + "-targets").c_str(), targets, "IDREF");
     const char* const weightName[] = {"WEIGHT"};
     DaeAddNamedFloatSource(morph, (id + "-weights").c_str(), weightName, 1, weights.Data(), weights.GetCount());
     xmlNode* inputs = DaeAddChild(morph, "targets");

@@ -45,6 +45,26 @@ int InputIndex(const ZVyxLayerElement* element, int v, int q, const char* kind, 
     }
 }
 
+// Whether every index the element gives the polygon vertices lies in its items: an element
+// without items (as an imported layer may hold) or with indices past them is not written.
+bool Writable(const ZVyxLayerElement* element, int items, const ZVyxMesh* mesh)
+{
+    if (!element || items <= 0) return false;
+    const int corners = mesh->GetPolygonVertexCount();
+    if (element->GetMappingMode() != eBY_POLYGON_VERTEX) return items >= mesh->GetControlPointCount();
+    if (!element->UsesIndexArray()) return items >= corners;
+    const auto& indices = element->GetIndexArray();
+    if (indices.GetCount() < corners) return false;
+    for (int q = 0; q < corners; ++q)
+        if (indices.GetAt(q) < 0 || indices.GetAt(q) >= items) return false;
+    return true;
+}
+
+template <class Element> Element* WritableElement(Element* element, const ZVyxMesh* mesh)
+{
+    return element && Writable(element, element->GetDirectArray().GetCount(), mesh) ? element : nullptr;
+}
+
 // The material of polygon p of layer 0 (null when the mesh has none for it).
 ZVyxMaterial* PolygonMaterial(ZVyxLayerElementMaterial* materials, int p)
 {
@@ -105,14 +125,21 @@ xmlNode* ZColladaBuilder::WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringL
     xmlNode* geometry = NewLibraryItem("geometry", base);
     if (!geometry) return nullptr;
     xmlNode* meshElement = DaeAddChild(geometry, "mesh");
-    if (!meshElement || !WriteMeshContent(meshElement, mesh, base, symbols) || !WriteTextures(mesh) ||
-        (mesh->GetLinkCount() > 0 && !WriteSkinController(mesh, base)) ||
-        (mesh->GetShapeCount() > 0 && !WriteMorphController(mesh, base)))
+    if (!meshElement || !WriteMeshContent(meshElement, mesh, base, symbols) || !WriteTextures(mesh))
     {
         xmlFreeNode(geometry);
         return nullptr;
     }
-    return xmlAddChild(Library(eGeometries), geometry);
+    // The base mesh stands before the morph targets built on it.
+    xmlAddChild(Library(eGeometries), geometry);
+    if ((mesh->GetLinkCount() > 0 && !WriteSkinController(mesh, base)) ||
+        (mesh->GetShapeCount() > 0 && !WriteMorphController(mesh, base)))
+    {
+        xmlUnlinkNode(geometry);
+        xmlFreeNode(geometry);
+        return nullptr;
+    }
+    return geometry;
 }
 
 bool ZColladaBuilder::WriteMeshSources(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZVyxShape* shape)
@@ -132,27 +159,33 @@ bool ZColladaBuilder::WriteMeshSources(xmlNode* meshElement, ZVyxMesh* mesh, con
             if (!layer) continue;
             const DaeText index = DaeIntText(i);
             xmlNode* source = nullptr;
-            if (pass == 0 && layer->GetNormals())
+            ZVyxLayerElementNormal* normals = WritableElement(layer->GetNormals(), mesh);
+            ZVyxLayerElementUV* uvs = WritableElement(layer->GetUVs(), mesh);
+            ZVyxLayerElementColor* colors = WritableElement(layer->GetVertexColors(), mesh);
+            const char* kinds[3] = {"normals", "UVs", "vertex colors"};
+            const bool present[3] = {layer->GetNormals() != nullptr, layer->GetUVs() != nullptr, layer->GetVertexColors() != nullptr};
+            const bool kept[3] = {normals != nullptr, uvs != nullptr, colors != nullptr};
+            if (present[pass] && !kept[pass] && !shape)
+                Log(DaeText("Warning: the ") + kinds[pass] + " of layer " + index + " of " + base +
+                    " hold no item for some polygon vertex; they are not written");
+            if (pass == 0 && normals)
             {
-                ZVyxLayerElementNormal* normals = layer->GetNormals();
                 if (i == 0 && shapeNormals &&
                     shapeNormals->GetDirectArray().GetCount() == normals->GetDirectArray().GetCount())
                     normals = shapeNormals;
                 source = DaeAddVectorSource(meshElement, (base + "-lib-Normal" + index).c_str(),
                                             normals->GetDirectArray().Data(), normals->GetDirectArray().GetCount());
             }
-            else if (pass == 1 && layer->GetUVs())
+            else if (pass == 1 && uvs)
             {
-                source = DaeAddVector2Source(meshElement, (base + "-lib-UV" + index).c_str(),
-                                             layer->GetUVs()->GetDirectArray().Data(),
-                                             layer->GetUVs()->GetDirectArray().GetCount());
-                const char* name = layer->GetUVs()->GetName().Buffer();
+                source = DaeAddVector2Source(meshElement, (base + "-lib-UV" + index).c_str(), uvs->GetDirectArray().Data(),
+                                             uvs->GetDirectArray().GetCount());
+                const char* name = uvs->GetName().Buffer();
                 if (source && name && *name) DaeSetAttribute(source, "name", name);
             }
-            else if (pass == 2 && layer->GetVertexColors())
+            else if (pass == 2 && colors)
                 source = DaeAddColorSource(meshElement, (base + "-lib-VertexColors" + index).c_str(),
-                                           layer->GetVertexColors()->GetDirectArray().Data(),
-                                           layer->GetVertexColors()->GetDirectArray().GetCount());
+                                           colors->GetDirectArray().Data(), colors->GetDirectArray().GetCount());
             else
                 continue;
             if (!source) return false;
@@ -221,9 +254,9 @@ xmlNode* ZColladaBuilder::WritePolygons(xmlNode* meshElement, ZVyxMesh* mesh, co
         if (layer)
         {
             const DaeText index = DaeIntText(i);
-            in.normals = layer->GetNormals();
-            in.uvs = layer->GetUVs();
-            in.colors = layer->GetVertexColors();
+            in.normals = WritableElement(layer->GetNormals(), mesh);
+            in.uvs = WritableElement(layer->GetUVs(), mesh);
+            in.colors = WritableElement(layer->GetVertexColors(), mesh);
             if (in.normals) DaeAddInput(polygons, "NORMAL", (base + "-lib-Normal" + index).c_str(), ++offset, -1);
             if (in.uvs) DaeAddInput(polygons, "TEXCOORD", (base + "-lib-UV" + index).c_str(), ++offset, i);
             if (in.colors) DaeAddInput(polygons, "COLOR", (base + "-lib-VertexColors" + index).c_str(), ++offset, i);
@@ -388,8 +421,9 @@ DaeText ZColladaBuilder::TextureMaterial(ZVyxMesh* mesh, ZVyxTexture* texture, i
 void ZColladaBuilder::AddTextureToEffect(const DaeText& materialId, ZVyxTexture* texture, const DaeText& imageId, int n)
 {
     xmlNode* effect = DaeFindChildById(mLibraries[eEffects], (materialId + "-fx").c_str());
-    xmlNode* diffuse = DaeFindChild(DaeFindChild(DaeFindChild(DaeFindChild(effect, "profile_COMMON"), "technique"), "phong"),
-                                    "diffuse");
+    xmlNode* profile = DaeFindChild(effect, "profile_COMMON");
+    xmlNode* technique = DaeFindChild(profile, "technique");
+    xmlNode* diffuse = DaeFindChild(DaeFindChild(technique, "phong"), "diffuse");
     if (!diffuse) return;
     // A colour holds one value: the first texture replaces the diffuse colour, later ones
     // would make the effect invalid and are left out.
@@ -399,15 +433,28 @@ void ZColladaBuilder::AddTextureToEffect(const DaeText& materialId, ZVyxTexture*
         xmlUnlinkNode(color);
         xmlFreeNode(color);
     }
+    // The texture names a sampler, the sampler a surface and the surface the image; the
+    // parameters stand before the technique.
+    const DaeText surfaceSid = imageId + "-surface", samplerSid = imageId + "-sampler";
+    xmlNode* surfaceParam = DaeNewElement("newparam", profile->doc);
+    DaeSetAttribute(surfaceParam, "sid", surfaceSid.c_str());
+    xmlNode* surface = DaeAddChild(surfaceParam, "surface");
+    DaeSetAttribute(surface, "type", "2D");
+    DaeAddChild(surface, "init_from", imageId.c_str());
+    xmlNode* samplerParam = DaeNewElement("newparam", profile->doc);
+    DaeSetAttribute(samplerParam, "sid", samplerSid.c_str());
+    DaeAddChild(DaeAddChild(samplerParam, "sampler2D"), "source", surfaceSid.c_str());
+    xmlAddPrevSibling(technique, surfaceParam);
+    xmlAddPrevSibling(technique, samplerParam);
     xmlNode* element = DaeAddChild(diffuse, "texture");
-    DaeSetAttribute(element, "texture", imageId.c_str());
+    DaeSetAttribute(element, "texture", samplerSid.c_str());
     DaeSetAttribute(element, "texcoord", ("UV" + DaeIntText(n)).c_str());
-    xmlNode* technique = DaeAddTechnique(DaeAddChild(element, "extra"), "ZORLA");
+    xmlNode* extra = DaeAddTechnique(DaeAddChild(element, "extra"), "ZORLA");
     const DaeText index = DaeIntText(n);
-    DaeSetAttribute(DaeAddChild(technique, "wrapU", texture->GetWrapModeU() == 1 ? "FALSE" : "TRUE"), "sid",
+    DaeSetAttribute(DaeAddChild(extra, "wrapU", texture->GetWrapModeU() == 1 ? "FALSE" : "TRUE"), "sid",
                     ("wrapU" + index).c_str());
-    DaeSetAttribute(DaeAddChild(technique, "wrapV", texture->GetWrapModeV() == 1 ? "FALSE" : "TRUE"), "sid",
+    DaeSetAttribute(DaeAddChild(extra, "wrapV", texture->GetWrapModeV() == 1 ? "FALSE" : "TRUE"), "sid",
                     ("wrapV" + index).c_str());
-    DaeAddChild(technique, "blend_mode", texture->GetBlendMode() == 0 ? "NONE" : "ADD");
+    DaeAddChild(extra, "blend_mode", texture->GetBlendMode() == 0 ? "NONE" : "ADD");
 }
 } // namespace vyxplugins_200602

@@ -56,6 +56,7 @@ protected:
         ok = ok && reader.Read(mRead, options);
         if (options) options->Destroy();
         mErrorCode = reader.GetStatusCode();
+        mStatusText = reader.GetStatusText() ? reader.GetStatusText() : "";
         mReadMessages.clear();
         for (int i = 0; i < reader.GetMessages().GetCount(); ++i)
             mReadMessages.emplace_back(reader.GetMessages().GetStringAt(i)->Buffer());
@@ -82,7 +83,15 @@ protected:
             SCOPED_TRACE(c.name);
             EXPECT_FALSE(ReadText(c.document));
             EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+            ExpectCauseInStatus(c.message);
         }
+    }
+    // The status text names the cause (a message's text without its line end).
+    void ExpectCauseInStatus(std::string cause) const
+    {
+        while (!cause.empty() && cause.back() == '\n') cause.pop_back();
+        if (cause == "ERROR:" || cause == "ERROR: ") return;
+        EXPECT_NE(mStatusText.find(cause), std::string::npos) << mStatusText;
     }
     bool Said(const std::string& piece) const
     {
@@ -93,6 +102,7 @@ protected:
 
     ZVyxScene* mRead = nullptr;
     int mErrorCode = -1;
+    std::string mStatusText;
     std::vector<std::string> mReadMessages;
 };
 
@@ -298,11 +308,85 @@ TEST_F(ColladaReader, LookAtPlacesTheNodeAtTheEyeFacingTheInterest)
     }
 }
 
-TEST_F(ColladaReader, RotationAboutOtherAxesWarnsAndChangesNothing)
+// Nodes over the cube of side 100 about the origin: "n" with the given transform elements and
+// "c" below it when child is set.
+std::string CubeDocument(const std::string& transforms, bool child = false)
 {
-    ASSERT_TRUE(ReadText(Document("<node id=\"n\"><rotate>0 0 -1 30</rotate></node>")));
-    ExpectVector(Found("n")->GetDefaultLclRotation(), ZgeTVector(0, 0, 0), "rotation");
-    EXPECT_TRUE(Said("Warning: Cannot rotate around this axis: (0.000000, 0.000000, -1.000000)"));
+    return kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset><library_geometries><geometry id=\"g\"><mesh>"
+                   "<source id=\"p\"><float_array id=\"pa\" count=\"24\">-50 -50 -50 50 -50 -50 -50 50 -50 50 50 -50 "
+                   "-50 -50 50 50 -50 50 -50 50 50 50 50 50</float_array><technique_common><accessor source=\"#pa\" "
+                   "count=\"8\" stride=\"3\"/></technique_common></source><source id=\"nm\"><float_array id=\"na\" "
+                   "count=\"3\">0 0 1</float_array><technique_common><accessor source=\"#na\" count=\"1\" stride=\"3\"/>"
+                   "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+                   "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><input "
+                   "semantic=\"NORMAL\" source=\"#nm\" offset=\"1\"/><p>4 0 5 0 7 0</p></triangles></mesh></geometry>"
+                   "</library_geometries><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\">" +
+           transforms + "<instance_geometry url=\"#g\"/>" + (child ? "<node id=\"c\"/>" : "") +
+           "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+// The world position of the node's mesh point.
+ZgeTVector WorldPoint(ZVyxNode* node, int point)
+{
+    ZVyxMesh* mesh = static_cast<ZVyxMesh*>(node->GetNodeAttribute());
+    return node->GetGlobalFromDefaultTake().TransformPoint(mesh->GetControlPoints()[point]);
+}
+
+// A rotation about any axis turns the node; a shear that translate, rotate and scale cannot
+// hold goes, with a warning naming the node, into the points of a leaf node's own geometry.
+// Points 1 (50, -50, -50) and 7 (50, 50, 50) are checked where the elements put them.
+TEST_F(ColladaReader, RotationsAboutAnyAxisAndShearedMatrices)
+{
+    const double h = std::sqrt(0.5);
+    struct Case
+    {
+        const char* name;
+        std::string transforms;
+        bool child;
+        ZgeTVector point1, point7;
+        const char* warning;
+    } const cases[] = {
+        // About -Z by 30: (x, y) turns by -30 degrees.
+        {"about -Z", "<rotate>0 0 -1 30</rotate>", false,
+         ZgeTVector(50 * std::cos(M_PI / 6) - 50 * std::sin(M_PI / 6), -50 * std::sin(M_PI / 6) - 50 * std::cos(M_PI / 6), -50),
+         ZgeTVector(50 * std::cos(M_PI / 6) + 50 * std::sin(M_PI / 6), -50 * std::sin(M_PI / 6) + 50 * std::cos(M_PI / 6), 50),
+         nullptr},
+        // About (1, 1, 0) by 45: v' = c v + s (n x v) + (1 - c)(n . v) n with n = (h, h, 0) and
+        // c = s = h. Point 1: n . v = 0, n x v = (-50h, 50h, -100h). Point 7: n . v = 100h,
+        // n x v = (50h, -50h, 0).
+        {"about (1, 1, 0)", "<rotate>1 1 0 45</rotate>", false, ZgeTVector(50 * h - 25, 25 - 50 * h, -50 * h - 50),
+         ZgeTVector(75, 25, 50 * h), nullptr},
+        // Rows (1 0 0 0), (0 1 -1.73205 0), (0 2.59808 1.5 100): y' = y - 1.73205 z and
+        // z' = 2.59808 y + 1.5 z + 100.
+        {"sheared matrix on a leaf", "<matrix>1 0 0 0 0 1 -1.73205 0 0 2.59808 1.5 100 0 0 0 1</matrix>", false,
+         ZgeTVector(50, -50 + 86.6025, -129.904 - 75 + 100), ZgeTVector(50, 50 - 86.6025, 129.904 + 75 + 100),
+         "Warning: the transform of node Model::n is sheared; what translate, rotate and scale cannot hold is put into its "
+         "geometry's points"},
+        // Twice as long along the diagonal d = (h, h, 0): v' = v + (v . d) d, a shear for
+        // translate, rotate and scale.
+        {"scale along turned axes", "<rotate>0 0 1 45</rotate><scale>2 1 1</scale><rotate>0 0 1 -45</rotate>", false,
+         ZgeTVector(50, -50, -50), ZgeTVector(100, 100, 50),
+         "Warning: the transform of node Model::n is sheared"},
+        {"sheared matrix above a child", "<matrix>1 0 0 0 0 1 -1.73205 0 0 2.59808 1.5 100 0 0 0 1</matrix>", true,
+         ZgeTVector(NAN, 0, 0), ZgeTVector(NAN, 0, 0),
+         "Warning: the transform of node Model::n is sheared; translate, rotate and scale cannot hold the shear, which is lost"},
+        {"no axis", "<rotate>0 0 0 30</rotate>", false, ZgeTVector(50, -50, -50), ZgeTVector(50, 50, 50),
+         "Warning: rotate of node Model::n has no axis; it is left out"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ReadText(CubeDocument(c.transforms, c.child))) << mStatusText;
+        ZVyxNode* node = Found("n");
+        ASSERT_NE(node, nullptr);
+        if (!std::isnan(c.point1[0]))
+        {
+            ExpectVector(WorldPoint(node, 1), c.point1, "point 1");
+            ExpectVector(WorldPoint(node, 7), c.point7, "point 7");
+        }
+        if (c.warning) { EXPECT_TRUE(Said(c.warning)) << (mReadMessages.empty() ? "" : mReadMessages.front()); }
+        else { EXPECT_TRUE(mReadMessages.empty()) << mReadMessages.front(); }
+    }
 }
 
 TEST_F(ColladaReader, UpAxisAndUnitTurnAndScaleANewRoot)
@@ -366,6 +450,19 @@ std::string Nested(int depth)
     return text;
 }
 
+// Entities e0 to eN, each ten of the one before.
+std::string EntityLevels(int levels)
+{
+    std::string text = "<!ENTITY e0 \"aaaaaaaaaa\">";
+    for (int i = 1; i <= levels; ++i)
+    {
+        text += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) text += "&e" + std::to_string(i - 1) + ";";
+        text += "\">";
+    }
+    return text;
+}
+
 TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
 {
     struct Case
@@ -374,7 +471,7 @@ TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
         std::string text;
         const char* message;
     } const cases[] = {
-        {"not xml", "COLLADA", "not well-formed"},
+        {"not xml", "COLLADA", "not well-formed XML: line 1: Start tag expected, '<' not found"},
         {"cut", Document("<node id=\"n\"/>").substr(0, 200), "not well-formed"},
         {"other root", "<?xml version=\"1.0\"?><scene/>", "Unable to parse"},
         {"no asset", "<COLLADA><scene/></COLLADA>", "<asset> node not found, at node: <scene>"},
@@ -390,7 +487,14 @@ TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
          "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>" +
              Document("<node id=\"n\"><translate>&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;</translate></node>").substr(22),
-         "ERROR: "},
+         "entity declarations are not supported"},
+        // Nine levels ask for 10^9 characters, in an attribute value that is expanded even
+        // without entity substitution; a parameter entity is declared the same way.
+        {"entity bomb in an attribute", "<?xml version=\"1.0\"?><!DOCTYPE COLLADA [" + EntityLevels(9) + "]>" +
+             Document("<node id=\"n\" name=\"&e9;&e9;\"/>").substr(22),
+         "entity declarations are not supported"},
+        {"parameter entity", "<?xml version=\"1.0\"?><!DOCTYPE COLLADA [<!ENTITY % p \"x\">]>" + Document("").substr(22),
+         "entity declarations are not supported"},
         {"external entity",
          "<?xml version=\"1.0\"?><!DOCTYPE COLLADA [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
              Document("<node id=\"n\"><translate>&x;</translate></node>").substr(22),
@@ -405,6 +509,7 @@ TEST_F(ColladaReader, BadDocumentsFailWithAMessage)
         EXPECT_EQ(mErrorCode, 0);
         EXPECT_TRUE(Said(c.message)) << (mReadMessages.empty() ? "" : mReadMessages.front());
         EXPECT_EQ(mReadMessages.back(), "ERROR: Unable to parse xml/dae file\n");
+        ExpectCauseInStatus(c.message);
     }
 }
 
@@ -647,6 +752,29 @@ TEST_F(ColladaReader, PrimitiveElementsBecomePolygons)
     }
 }
 
+// A set past the 16 layers leaves that input out with a warning; the set below is read.
+TEST_F(ColladaReader, SetsPastTheLastLayerAreLeftOut)
+{
+    for (const char* set : {"16", "100"})
+    {
+        SCOPED_TRACE(set);
+        ASSERT_TRUE(ReadText(MeshDocument(
+            "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+            "<input semantic=\"COLOR\" source=\"#nm\" offset=\"1\" set=\"" + std::string(set) + "\"/>"
+            "<input semantic=\"COLOR\" source=\"#nm\" offset=\"1\" set=\"15\"/><p>0 0 1 0 2 0</p></triangles>")))
+            << (mReadMessages.empty() ? "" : mReadMessages.back());
+        ZVyxMesh* mesh = MeshOf(Found("n"));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(Polygons(mesh), "0 1 2");
+        ASSERT_EQ(mesh->GetLayerCount(), 16);
+        ZVyxLayerElementColor* colors = mesh->GetLayer(15)->GetVertexColors();
+        ASSERT_NE(colors, nullptr);
+        EXPECT_EQ(colors->GetDirectArray().GetCount(), 1);
+        EXPECT_EQ(colors->GetDirectArray().GetAt(0)[2], 1.0);
+        EXPECT_TRUE(Said("Warning: input COLOR of set " + std::string(set) + " in triangles of g is beyond the 16 layers"));
+    }
+}
+
 TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
 {
     const std::string vertex = "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>";
@@ -659,10 +787,6 @@ TEST_F(ColladaReader, BadIndicesAndCountsFailTheRead)
          MeshDocument("<triangles count=\"1\">" + vertex + "<input semantic=\"TEXCOORD\" source=\"#nm\" offset=\"1\"/>"
                       "<p>0 0 1 0 2 1</p></triangles>"),
          "index out of range"},
-        {"set past the last layer",
-         MeshDocument("<triangles count=\"1\">" + vertex + "<input semantic=\"COLOR\" source=\"#nm\" offset=\"1\" set=\"16\"/>"
-                      "<p>0 0 1 0 2 0</p></triangles>"),
-         "input set out of range"},
         {"normal index one past its source",
          MeshDocument("<triangles count=\"1\">" + vertex + normal + "<p>0 0 1 1 2 0</p></triangles>"), "index out of range"},
         // A count of 2^31 is bounded by the four points the text holds.
@@ -800,6 +924,74 @@ TEST_F(ColladaReader, WrittenCamerasAndLightsReadBack)
         ExpectSameGlobal(Found(name), mScene->GetRootNode()->FindChild(name, true));
     }
     EXPECT_EQ(Found("Odd")->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eNULL);
+}
+
+// A triangle bound to material "mat" of effect "fx"; the image "img" declared where given
+// (library, effect or profile), the texture naming what is given.
+std::string TextureDocument(const std::string& where, const std::string& texture, bool chain)
+{
+    const std::string image = "<image id=\"img\"><init_from>maps/a.png</init_from></image>";
+    const std::string params = chain ? "<newparam sid=\"surf\"><surface type=\"2D\"><init_from>img</init_from></surface></newparam>"
+                                       "<newparam sid=\"samp\"><sampler2D><source>surf</source></sampler2D></newparam>"
+                                     : "";
+    return kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset>" +
+           (where == "library" ? "<library_images>" + image + "</library_images>" : "") +
+           "<library_materials><material id=\"mat\"><instance_effect url=\"#fx\"/></material></library_materials>"
+           "<library_effects><effect id=\"fx\">" + (where == "effect" ? image : "") + "<profile_COMMON>" +
+           (where == "profile" ? image : "") + params +
+           "<technique sid=\"t\"><phong><diffuse><texture texture=\"" + texture +
+           "\" texcoord=\"uv\"/></diffuse></phong></technique></profile_COMMON></effect></library_effects>"
+           "<library_geometries><geometry id=\"g\"><mesh>"
+           "<source id=\"p\"><float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 1 1 0</float_array>"
+           "<technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"/></technique_common></source>"
+           "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+           "<triangles count=\"1\" material=\"s\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles>"
+           "</mesh></geometry></library_geometries><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\">"
+           "<instance_geometry url=\"#g\"><bind_material><technique_common><instance_material symbol=\"s\" target=\"#mat\"/>"
+           "</technique_common></bind_material></instance_geometry></node></visual_scene></library_visual_scenes>"
+           "<scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+TEST_F(ColladaReader, ImagesWhereverDeclaredAndTexturesOfEitherForm)
+{
+    struct Case
+    {
+        const char* where;
+        const char* texture;
+        bool chain;
+        bool schemaValid; // a texture naming the image itself is an older form
+    } const cases[] = {
+        {"library", "samp", true, true}, {"effect", "samp", true, true}, {"profile", "samp", true, true},
+        {"library", "img", false, false}, {"profile", "img", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.where) + " " + c.texture);
+        const std::string text = TextureDocument(c.where, c.texture, c.chain);
+        if (c.schemaValid) ExpectSchemaValid(text);
+        ASSERT_TRUE(ReadText(text)) << mStatusText;
+        ZVyxLayerElementTexture* textures = MeshOf(Found("n"))->GetLayer(0)->GetTextures();
+        ASSERT_NE(textures, nullptr);
+        ZVyxTexture* texture = textures->GetDirectArray().GetAt(textures->GetIndexArray().GetAt(0));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(std::string(texture->GetFileName()), PathOf("maps/a.png"));
+    }
+    // The texcoord "uv" bound to set 1 puts the texture on layer 1.
+    std::string bound = TextureDocument("library", "samp", true);
+    const std::string plain = "target=\"#mat\"/>";
+    bound.replace(bound.find(plain), plain.size(),
+                  "target=\"#mat\"><bind_vertex_input semantic=\"uv\" input_semantic=\"TEXCOORD\" input_set=\"1\"/>"
+                  "</instance_material>");
+    ExpectSchemaValid(bound);
+    ASSERT_TRUE(ReadText(bound)) << mStatusText;
+    ZVyxMesh* mesh = MeshOf(Found("n"));
+    ASSERT_GE(mesh->GetLayerCount(), 2);
+    EXPECT_EQ(mesh->GetLayer(0)->GetTextures(), nullptr);
+    ASSERT_NE(mesh->GetLayer(1)->GetTextures(), nullptr);
+    EXPECT_EQ(std::string(mesh->GetLayer(1)->GetTextures()->GetDirectArray().GetAt(0)->GetFileName()), PathOf("maps/a.png"));
+    // A texture of no image is refused with the name in the status.
+    EXPECT_FALSE(ReadText(TextureDocument("library", "collada_jpg", false)));
+    EXPECT_EQ(mStatusText, "Image not found: collada_jpg");
 }
 
 TEST_F(ColladaReader, SchemaFormsOfMaterialsBindingsAndTextures)
@@ -1111,6 +1303,82 @@ TEST_F(ColladaReader, ChannelFormsBecomeCurves)
     }
 }
 
+// Angles taken from matrix keys run on from key to key: a turn about Z through 180 degrees
+// and one about Y through 90 come back as the angles keyed, not wrapped or flipped.
+TEST_F(ColladaReader, AnglesOfMatrixChannelsAreContinuous)
+{
+    struct Case
+    {
+        const char* name;
+        int axis;
+        std::vector<double> angles;
+    } const cases[] = {
+        {"about Z", 2, {0.0, 170.0, 190.0, 350.0, 370.0}},
+        {"about Y", 1, {0.0, 80.0, 100.0, 150.0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string times, matrices, interpolations;
+        for (size_t i = 0; i < c.angles.size(); ++i)
+        {
+            const double a = c.angles[i] * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
+            // Row-major: about Z rows (c -s 0), (s c 0), (0 0 1); about Y rows (c 0 s), (0 1 0), (-s 0 c).
+            const double r[9] = {c.axis == 2 ? cs : cs, c.axis == 2 ? -sn : 0.0, c.axis == 2 ? 0.0 : sn,
+                                 c.axis == 2 ? sn : 0.0, c.axis == 2 ? cs : 1.0, 0.0,
+                                 c.axis == 2 ? 0.0 : -sn, 0.0, c.axis == 2 ? 1.0 : cs};
+            times += std::to_string(i) + " ";
+            for (int row = 0; row < 3; ++row)
+                matrices += std::to_string(r[row * 3]) + " " + std::to_string(r[row * 3 + 1]) + " " + std::to_string(r[row * 3 + 2]) + " 0 ";
+            matrices += "0 0 0 1 ";
+            interpolations += "LINEAR ";
+        }
+        const int n = static_cast<int>(c.angles.size());
+        ASSERT_TRUE(ReadText(AnimationDocument("k/m", FloatSource("in", times, n, 1) + FloatSource("out", matrices, n, 16) +
+                                                          NameSource("ip", interpolations, n),
+                                               kTimesAndValues + "<input semantic=\"INTERPOLATION\" source=\"#ip\"/>")))
+            << mStatusText;
+        ZVyxTakeNode* take = Found("k")->GetCurrentTakeNode();
+        ZFCurve* curves[3] = {take->GetLclRotationX(), take->GetLclRotationY(), take->GetLclRotationZ()};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            ASSERT_EQ(curves[axis]->KeyGetCount(), n);
+            for (int i = 0; i < n; ++i)
+                EXPECT_NEAR(curves[axis]->KeyGetValue(i), axis == c.axis ? c.angles[i] : 0.0, 1e-3) << "axis " << axis << " key " << i;
+        }
+    }
+}
+
+// Keys (0 s, 0) and (1 s, 3) whose handles leave the first key with slope 6 and reach the
+// second with slope -3: as (time, value) points, or as rises over handles a third of the way.
+TEST_F(ColladaReader, TangentsOfBothFormsGiveTheSlopes)
+{
+    const std::string inputs = kTimesAndValues +
+                               "<input semantic=\"INTERPOLATION\" source=\"#ip\"/><input semantic=\"IN_TANGENT\" source=\"#it\"/>"
+                               "<input semantic=\"OUT_TANGENT\" source=\"#ot\"/>";
+    const std::string keys = FloatSource("in", "0 1", 2, 1) + FloatSource("out", "0 3", 2, 1) + NameSource("ip", "BEZIER BEZIER", 2);
+    struct Case
+    {
+        const char* name;
+        std::string tangents;
+    } const cases[] = {
+        {"points", FloatSource("it", "-0.333333 0 0.666667 4", 2, 2) + FloatSource("ot", "0.333333 2 1.333333 3", 2, 2)},
+        {"rises", FloatSource("it", "0 -1", 2, 1) + FloatSource("ot", "2 0", 2, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ReadText(AnimationDocument("n/t.X", keys + c.tangents, inputs)))
+            << (mReadMessages.empty() ? "" : mReadMessages.front());
+        ZFCurve* curve = Found("n")->GetCurrentTakeNode()->GetLclTranslationX();
+        ASSERT_EQ(curve->KeyGetCount(), 2);
+        EXPECT_NEAR(curve->KeyGetRightDerivative(0), 6.0, 1e-4);
+        EXPECT_NEAR(curve->KeyGetLeftDerivative(1), -3.0, 1e-4);
+        // The cubic of control values 0, 2, 4, 3 at t = 0.5: (0 + 3*2 + 3*4 + 3) / 8.
+        EXPECT_NEAR(curve->Evaluate(vyxtest::Seconds(0.5)), 21.0 / 8.0, 1e-3);
+    }
+}
+
 TEST_F(ColladaReader, NestedAnimationsAreReadWithoutRecursion)
 {
     // A channel at the bottom of 1,000,000 nested animations.
@@ -1258,6 +1526,7 @@ TEST_F(ColladaReader, WrittenMorphReadsBackAsShapesWithTheirWeightCurve)
 {
     ZFCurve* weight = AddMorphedTriangle();
     ASSERT_NE(weight, nullptr);
+    MeshOf(mScene->GetRootNode()->FindChild("Face", true))->SetDefaultShapeChannel(0, 40.0);
     ASSERT_TRUE(WriteScene());
     ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
     // The nodes that only showed the targets are gone.
@@ -1268,6 +1537,9 @@ TEST_F(ColladaReader, WrittenMorphReadsBackAsShapesWithTheirWeightCurve)
     EXPECT_STREQ(mesh->GetShapeName(0), "smile");
     EXPECT_STREQ(mesh->GetShapeName(1), "blink");
     ExpectVector(mesh->GetShape(1)->GetControlPoints()[1], ZgeTVector(0, 4, 0), "shape point");
+    // A default channel of 40 percent is written as the weight 0.4.
+    EXPECT_NEAR(mesh->GetDefaultShapeChannel(0), 40.0, 1e-4);
+    EXPECT_NEAR(mesh->GetDefaultShapeChannel(1), 0.0, 1e-6);
     ZFCurve* read = mesh->GetShapeChannelCurve(Found("Face")->GetCurrentTakeNode(), 1);
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->KeyGetCount(), 2);
@@ -1351,6 +1623,148 @@ TEST_F(ColladaReader, SkinsAndMorphsOfTheSchemasForms)
     ASSERT_EQ(mesh->GetShapeCount(), 1);
     EXPECT_STREQ(mesh->GetShapeName(0), "up");
     ExpectVector(mesh->GetShape(0)->GetControlPoints()[2], ZgeTVector(0, 1, 1), "target point");
+}
+
+// A morph of the targets (ids of geometries "up" and "down") with their weights.
+std::string MorphDocument(const std::string& targets, const std::string& weights, int count)
+{
+    const std::string n = std::to_string(count);
+    std::string geometries;
+    for (const char* id : {"up", "down"})
+        geometries += std::string("<geometry id=\"") + id + "\"><mesh><source id=\"" + id + "q\"><float_array id=\"" + id +
+                      "qa\" count=\"9\">0 0 1 1 0 1 0 1 " + (id[0] == 'u' ? "1" : "-1") +
+                      "</float_array><technique_common><accessor source=\"#" + id +
+                      "qa\" count=\"3\" stride=\"3\"/></technique_common></source><vertices id=\"" + id +
+                      "qv\"><input semantic=\"POSITION\" source=\"#" + id + "q\"/></vertices></mesh></geometry>";
+    return ControllerDocument("<morph source=\"#g\" method=\"RELATIVE\"><source id=\"t\"><IDREF_array id=\"ta\" count=\"" + n + "\">" +
+                                  targets + "</IDREF_array><technique_common><accessor source=\"#ta\" count=\"" + n +
+                                  "\"><param name=\"MORPH_TARGET\" type=\"IDREF\"/></accessor></technique_common></source>"
+                                  "<source id=\"mw\"><float_array id=\"mwa\" count=\"" + n + "\">" + weights +
+                                  "</float_array><technique_common><accessor source=\"#mwa\" count=\"" + n +
+                                  "\"><param name=\"MORPH_WEIGHT\" type=\"float\"/></accessor></technique_common></source>"
+                                  "<targets><input semantic=\"MORPH_TARGET\" source=\"#t\"/><input semantic=\"MORPH_WEIGHT\" "
+                                  "source=\"#mw\"/></targets></morph>",
+                              geometries);
+}
+
+// The weights give the shapes' default channels (in percent); a target named again is left
+// out with a warning and the read goes on.
+TEST_F(ColladaReader, MorphWeightsAndRepeatedTargets)
+{
+    struct Case
+    {
+        const char* name;
+        std::string targets, weights;
+        int count;
+        std::vector<std::string> shapes;
+        std::vector<double> defaults;
+        const char* warning;
+    } const cases[] = {
+        {"two targets", "up down", "0.5 0.25", 2, {"up", "down"}, {50.0, 25.0}, nullptr},
+        {"a target twice", "up up down", "0.5 0.75 1", 3, {"up", "down"}, {50.0, 100.0},
+         "Warning: morph target up is named twice in a morph of"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string text = MorphDocument(c.targets, c.weights, c.count);
+        ExpectSchemaValid(text);
+        ASSERT_TRUE(ReadText(text)) << (mReadMessages.empty() ? "" : mReadMessages.front());
+        ZVyxMesh* mesh = MeshOf(Found("n"));
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetShapeCount(), static_cast<int>(c.shapes.size()));
+        for (int i = 0; i < mesh->GetShapeCount(); ++i)
+        {
+            EXPECT_EQ(mesh->GetShapeName(i), c.shapes[i]);
+            EXPECT_NEAR(mesh->GetDefaultShapeChannel(i), c.defaults[i], 1e-4);
+        }
+        ExpectVector(mesh->GetShape(c.shapes.size() - 1)->GetControlPoints()[2], ZgeTVector(0, 1, -1), "last target point");
+        if (c.warning) { EXPECT_TRUE(Said(c.warning)); }
+    }
+}
+
+// A refused read takes out of the caller's scene what it had added: its nodes and bind poses.
+TEST_F(ColladaReader, ARefusedReadLeavesTheCallersSceneAsItWas)
+{
+    const std::string unknownSemantic =
+        AnimationDocument("n/t.X", FloatSource("in", "0 1", 2, 1) + FloatSource("out", "5 7", 2, 1),
+                          kTimesAndValues + "<input semantic=\"OTHER\" source=\"#in\"/>");
+    struct Case
+    {
+        const char* name;
+        std::string document;
+    } const cases[] = {
+        {"unknown sampler semantic", unknownSemantic},
+        {"skin and its bind pose, then an unknown sampler semantic", ControllerDocument(Skin("2 1", "0 0 1 1 0 2"))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string document = c.document;
+        if (document.find("<skin") != std::string::npos)
+        {
+            // The animations are read after the skins have made their bind pose.
+            document.replace(document.find("<node id=\"n\">"), 13, "<node id=\"n\"><translate sid=\"t\">0 0 0</translate>");
+            const size_t animation = unknownSemantic.find("<library_animations>");
+            document.insert(document.find("<library_visual_scenes>"),
+                            unknownSemantic.substr(animation, unknownSemantic.find("<library_visual_scenes>") - animation));
+        }
+        vyxtest::Spill(PathOf("refused.dae"), document);
+        if (mRead) mManager->DestroyScene(mRead, true);
+        mRead = mManager->CreateScene();
+        ZVyxNode* keep = mManager->CreateNode("Keep");
+        mRead->GetRootNode()->AddChild(keep);
+        ZVyxReaderCollada reader(mManager);
+        ASSERT_TRUE(reader.FileOpen(PathOf("refused.dae").c_str()));
+        ZStreamOptions* options = reader.GetReadOptions(true);
+        EXPECT_FALSE(reader.Read(mRead, options));
+        options->Destroy();
+        EXPECT_EQ(Tree(mRead->GetRootNode()), "RootNode(Keep)");
+        EXPECT_EQ(mRead->GetPoseCount(), 0);
+        EXPECT_STRNE(reader.GetStatusText(), "ERROR: Unable to parse xml/dae file");
+    }
+}
+
+// The older "library type=..." form holds the same items as the libraries of their own names.
+TEST_F(ColladaReader, LibrariesOfTheOlderTypedForm)
+{
+    const std::string text =
+        kHead + "<unit meter=\"0.01\"/><up_axis>Y_UP</up_axis></asset>"
+                "<library type=\"IMAGE\"><image id=\"img\"><init_from>a.png</init_from></image></library>"
+                "<library type=\"MATERIAL\"><material id=\"mat\"><instance_effect url=\"#fx\"/></material></library>"
+                "<library type=\"EFFECT\"><effect id=\"fx\"><profile_COMMON><technique sid=\"t\"><phong><diffuse>"
+                "<texture texture=\"img\" texcoord=\"uv\"/></diffuse></phong></technique></profile_COMMON></effect></library>"
+                "<library type=\"GEOMETRY\"><geometry id=\"g\"><mesh><source id=\"p\"><float_array id=\"pa\" count=\"9\">"
+                "0 0 0 4 0 0 0 4 0</float_array><technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"/>"
+                "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+                "<triangles count=\"1\" material=\"s\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 1 2</p>"
+                "</triangles></mesh></geometry></library>"
+                "<library type=\"CAMERA\"><camera id=\"cam\"><optics><technique_common><perspective><yfov>30</yfov>"
+                "</perspective></technique_common></optics></camera></library>"
+                "<library type=\"LIGHT\"><light id=\"lamp\"><technique_common><point><color>1 1 1</color></point>"
+                "</technique_common></light></library>"
+                "<library type=\"PHYSICS\"/>"
+                "<library type=\"ANIMATION\"><animation id=\"a\">" +
+        FloatSource("in", "0 1", 2, 1) + FloatSource("out", "5 7", 2, 1) +
+        "<sampler id=\"s\">" + kTimesAndValues +
+        "</sampler><channel source=\"#s\" target=\"n/t.X\"/></animation></library>"
+        "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><translate sid=\"t\">1 2 3</translate>"
+        "<instance_geometry url=\"#g\"><bind_material><technique_common><instance_material symbol=\"s\" target=\"#mat\"/>"
+        "</technique_common></bind_material></instance_geometry></node><node id=\"c\"><instance_camera url=\"#cam\"/></node>"
+        "<node id=\"l\"><instance_light url=\"#lamp\"/></node></visual_scene></library_visual_scenes>"
+        "<scene><instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+    ASSERT_TRUE(ReadText(text)) << mStatusText;
+    ZVyxMesh* mesh = MeshOf(Found("n"));
+    ASSERT_NE(mesh, nullptr);
+    ExpectVector(mesh->GetControlPoints()[1], ZgeTVector(4, 0, 0), "point 1");
+    ZVyxLayerElementTexture* textures = mesh->GetLayer(0)->GetTextures();
+    ASSERT_NE(textures, nullptr);
+    EXPECT_EQ(std::string(textures->GetDirectArray().GetAt(0)->GetFileName()), PathOf("a.png"));
+    EXPECT_EQ(Found("c")->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eCAMERA);
+    EXPECT_EQ(Found("l")->GetNodeAttribute()->GetAttributeType(), ZVyxNodeAttribute::eLIGHT);
+    EXPECT_NEAR(Found("n")->GetCurrentTakeNode()->GetLclTranslationX()->Evaluate(vyxtest::Seconds(1.0)), 7.0, 1e-4);
+    EXPECT_TRUE(Said("Warning: structure library is deprecated in Collada 1.4."));
+    EXPECT_TRUE(Said("Warning: library type not supported: library PHYSICS"));
 }
 
 TEST_F(ColladaReader, BadControllersFailTheRead)

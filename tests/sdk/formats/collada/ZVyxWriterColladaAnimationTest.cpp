@@ -57,6 +57,12 @@ TEST_F(ColladaAnimation, CurvesOfTheCurrentTake)
     EXPECT_EQ(Text(box_ + "/c:source[2]/c:float_array"), "\n0.000000 10.000000\n");
     EXPECT_EQ(Text(box_ + "/c:source[2]//c:param/@name"), "X");
     EXPECT_EQ(Text(box_ + "/c:source[5]/c:Name_array"), "\n LINEAR LINEAR\n");
+    // Tangents are (time, value) points a third of the way to the next key, on the slope of
+    // 10 a second; the first key's in-handle and the last key's out-handle lie flat.
+    EXPECT_EQ(Text(box_ + "/c:source[3]//c:accessor/@stride"), "2");
+    EXPECT_EQ(Text(box_ + "/c:source[3]//c:accessor/@count"), "2");
+    EXPECT_EQ(Text(box_ + "/c:source[3]/c:float_array"), "\n-0.333333 0.000000 0.666667 6.666667\n");
+    EXPECT_EQ(Text(box_ + "/c:source[4]/c:float_array"), "\n0.333333 3.333333 1.333333 10.000000\n");
     EXPECT_EQ(Text(box_ + "/c:sampler/@id"), "Box-translate-animationX");
     EXPECT_EQ(Text(box_ + "/c:channel/@source"), "#Box-translate-animationX");
     EXPECT_EQ(Text(box_ + "/c:channel/@target"), "Box/translate.X");

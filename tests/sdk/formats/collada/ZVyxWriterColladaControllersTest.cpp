@@ -51,7 +51,10 @@ TEST_F(ColladaControllers, MorphTargetsAndTheirWeightCurve)
     ExpectValid();
     const std::string morph = "//c:controller[@id='Face-lib-morph']/c:morph";
     EXPECT_EQ(Text(morph + "/@source"), "#Face-lib");
-    EXPECT_EQ(Text(morph + "/c:source[1]/c:Name_array"), "\n smile-lib blink-lib\n");
+    EXPECT_EQ(Text(morph + "/c:source[1]/c:IDREF_array"), "\n smile-lib blink-lib\n");
+    EXPECT_EQ(Text(morph + "/c:source[1]//c:param/@type"), "IDREF");
+    // The base mesh stands before its targets.
+    EXPECT_EQ(Texts("//c:geometry/@id"), (std::vector<std::string>{"Face-lib", "smile-lib", "blink-lib"}));
     EXPECT_EQ(Texts(morph + "/c:targets/c:input/@semantic"), (std::vector<std::string>{"MORPH_TARGET", "MORPH_WEIGHT"}));
     EXPECT_EQ(Count(morph + "/c:targets/c:input/@offset"), 0u);
     EXPECT_EQ(Text("//c:geometry[@id='blink-lib']//c:source[1]/c:float_array"),

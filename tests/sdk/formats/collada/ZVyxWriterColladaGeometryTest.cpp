@@ -34,6 +34,57 @@ TEST_F(ColladaGeometry, CubeWithTwoUVLayers)
     EXPECT_EQ(Text("//c:instance_geometry/@url"), "#Box-lib");
 }
 
+// The index each layer element gives the corners of the cube's second polygon (points 4 6 7
+// 5, corners 4 to 7): by polygon vertex the corner (directly or through the index array), by
+// control point the point. An element without items, or indices past its items, is not
+// written at all: no source and no input.
+TEST_F(ColladaGeometry, LayerElementIndicesByMapping)
+{
+    struct Case
+    {
+        const char* name;
+        EMappingMode mapping;
+        EReferenceMode reference;
+        int items;
+        int indexShift; // the index array gives corner q the item (q + shift) % items
+        const char* p;  // of the second polygon, "" when the element is left out
+    } const cases[] = {
+        {"by polygon vertex, direct", eBY_POLYGON_VERTEX, eDIRECT, 24, 0, "4 4 6 5 7 6 5 7"},
+        {"by polygon vertex, indexed", eBY_POLYGON_VERTEX, eINDEX_TO_DIRECT, 5, 1, "4 0 6 1 7 2 5 3"},
+        {"by control point", eBY_VERTICE, eDIRECT, 8, 0, "4 4 6 6 7 7 5 5"},
+        {"no items", eBY_POLYGON_VERTEX, eINDEX_TO_DIRECT, 0, 0, ""},
+        {"an index past the items", eBY_POLYGON_VERTEX, eINDEX_TO_DIRECT, 3, 1, ""},
+        {"fewer items than corners", eBY_POLYGON_VERTEX, eDIRECT, 23, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mManager->DestroyNode(mScene->GetRootNode()->FindChild("Box", true), true);
+        ZVyxMesh* mesh = AddCube("Box");
+        mesh->CreateLayer();
+        ZVyxLayerElementNormal* normals = mesh->GetLayer(0)->GetOrCreateNormals();
+        normals->SetMappingMode(c.mapping);
+        normals->SetReferenceMode(c.reference);
+        for (int i = 0; i < c.items; ++i) normals->GetDirectArray().Add(ZgeTVector(0, 0, i, 0));
+        if (c.reference == eINDEX_TO_DIRECT)
+            for (int q = 0; q < 24; ++q) normals->GetIndexArray().Add(c.items ? (q + c.indexShift) % c.items : 0);
+        if (std::string(c.name) == "an index past the items") normals->GetIndexArray().SetAt(23, 3);
+        ASSERT_TRUE(WriteScene());
+        ExpectValid();
+        if (*c.p)
+        {
+            EXPECT_EQ(Texts("//c:polygons/c:p")[1], c.p);
+            EXPECT_EQ(Text("//c:polygons/c:input[@semantic='NORMAL']/@source"), "#Box-lib-Normal0");
+        }
+        else
+        {
+            EXPECT_EQ(Texts("//c:polygons/c:p")[1], "4 6 7 5");
+            EXPECT_EQ(Count("//c:source[@id='Box-lib-Normal0']"), 0u);
+            EXPECT_EQ(Count("//c:polygons/c:input[@semantic='NORMAL']"), 0u);
+        }
+    }
+}
+
 TEST_F(ColladaGeometry, PolygonsByMaterialWithTextures)
 {
     AddMaterialCube();
@@ -46,6 +97,9 @@ TEST_F(ColladaGeometry, PolygonsByMaterialWithTextures)
     // Polygon 1 is the second of "Plain": its corners 4 to 7 carry UV indexes 0 to 3.
     EXPECT_EQ(Texts("//c:polygons[@material='Plain']/c:p")[0], "4 0 6 1 7 2 5 3");
     EXPECT_EQ(Texts("//c:instance_material/@symbol"), (std::vector<std::string>{"Box_1", "Plain"}));
+    // The texture's coordinates "UV0" are the geometry's set 0.
+    EXPECT_EQ(Texts("//c:instance_material/c:bind_vertex_input/@semantic"), (std::vector<std::string>{"UV0", "UV0"}));
+    EXPECT_EQ(Texts("//c:instance_material/c:bind_vertex_input/@input_set"), (std::vector<std::string>{"0", "0"}));
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:transparency/c:float"), "0.750000");
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:shininess/c:float"), "64.000000");
     EXPECT_EQ(Text("//c:effect[@id='Plain-fx']//c:shininess/c:float"), "128.000000");
@@ -53,6 +107,12 @@ TEST_F(ColladaGeometry, PolygonsByMaterialWithTextures)
     EXPECT_EQ(Text("//c:image/c:init_from"), "file:///C:/maps/wood.tif");
     EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:diffuse/c:texture/@texcoord"), "UV0");
     EXPECT_EQ(Count("//c:effect[@id='Box_1-fx']//c:diffuse/c:color"), 0u);
+    // The texture names a sampler, the sampler a surface and the surface the image.
+    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']//c:diffuse/c:texture/@texture"), "wood_grain-image-sampler");
+    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']/c:profile_COMMON/c:newparam[@sid='wood_grain-image-sampler']/c:sampler2D/c:source"),
+              "wood_grain-image-surface");
+    EXPECT_EQ(Text("//c:effect[@id='Box_1-fx']/c:profile_COMMON/c:newparam[@sid='wood_grain-image-surface']/c:surface/c:init_from"),
+              "wood_grain-image");
     EXPECT_EQ(mManager->GetMaterialCount(), materialsBefore);
 }
 

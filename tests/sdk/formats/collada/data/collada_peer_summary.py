@@ -1,0 +1,70 @@
+# What pycollada reads of each COLLADA file named on the command line, one fact a line:
+# "<file> <fact> <values>", numbers with six decimals; "<file> error <reason>" when the file is
+# refused. The test that writes the files compares these lines with what it wrote.
+import sys
+
+import collada
+
+
+def number(value):
+    return "%.6f" % float(value)
+
+
+def nodes_of(node):
+    count = 0
+    for child in getattr(node, "children", []):
+        if isinstance(child, collada.scene.Node):
+            count += 1 + nodes_of(child)
+    return count
+
+
+def summary(path):
+    name = path.rsplit("/", 1)[-1]
+    try:
+        doc = collada.Collada(path)
+    except Exception as error:  # every refusal is a finding
+        return ["%s error %s" % (name, str(error).replace("\n", " "))]
+    lines = []
+    scene = doc.scene
+    lines.append("%s nodes %d" % (name, sum(1 + nodes_of(n) for n in scene.nodes) if scene else 0))
+    for kind in ("geometries", "materials", "effects", "images", "controllers", "cameras", "lights"):
+        lines.append("%s %s %d" % (name, kind, len(getattr(doc, kind))))
+    for geometry in doc.geometries:
+        for primitive in geometry.primitives[:1]:
+            first = primitive.vertex[0]
+            lines.append("%s geometry %s points %d first %s" % (name, geometry.id, len(primitive.vertex),
+                                                                 " ".join(number(v) for v in first)))
+            if primitive.normal is not None:
+                lines.append("%s geometry %s normals %d" % (name, geometry.id, len(primitive.normal)))
+            if len(primitive.texcoordset):
+                lines.append("%s geometry %s uvs %d" % (name, geometry.id, len(primitive.texcoordset[0])))
+    for effect in doc.effects:
+        diffuse = effect.diffuse
+        if isinstance(diffuse, collada.material.Map):
+            lines.append("%s effect %s diffuse image %s" % (name, effect.id, diffuse.sampler.surface.image.path))
+        elif diffuse is not None:
+            lines.append("%s effect %s diffuse %s" % (name, effect.id, " ".join(number(v) for v in diffuse[:3])))
+        lines.append("%s effect %s transparency %s" % (name, effect.id, number(effect.transparency or 0)))
+    for controller in doc.controllers:
+        if isinstance(controller, collada.controller.Skin):
+            lines.append("%s skin %s joints %d" % (name, controller.id, len(controller.joint_matrices)))
+        else:
+            lines.append("%s morph %s targets %s" % (name, controller.id,
+                                                     " ".join(target[0].id for target in controller.target_list)))
+    for light in doc.lights:
+        lines.append("%s light %s %s" % (name, light.id, type(light).__name__))
+    for camera in doc.cameras:
+        lines.append("%s camera %s %s" % (name, camera.id, type(camera).__name__))
+    pending = list(doc.animations)
+    while pending:
+        animation = pending.pop(0)
+        pending.extend(animation.children)
+        for source_id in sorted(animation.sourceById):
+            source = animation.sourceById[source_id]
+            if source_id.endswith(("-input", "-output")) or "-input" in source_id or "-output" in source_id:
+                lines.append("%s source %s %s" % (name, source_id, " ".join(number(v) for v in source.data.flatten())))
+    return lines
+
+
+for path in sys.argv[1:]:
+    print("\n".join(summary(path)))

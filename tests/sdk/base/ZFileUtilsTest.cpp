@@ -59,12 +59,21 @@ TEST(PathTexts, NormalizeTable)
 {
     const TextCase cases[] = {
         {"C:/a/./b/../c/", "C:\\a\\c"},
-        {"a\\..\\..\\b", "..\\b"},
+        {"a\\..\\..\\b", "../b"},
         {"\\\\srv\\share\\x\\..\\y", "\\\\srv\\share\\y"},
         {"C:\\..\\x", ""},
         {"C:", "C:\\"},
         {"C:\\a\\..", "C:\\"},
-        {"a//b///c", "a\\b\\c"},
+        {"a//b///c", "a/b/c"},
+        // This system's relative paths stay relative and are joined with '/'; a backslash
+        // from a file written elsewhere separates too; a ':' is a drive only in "C:".
+        {"w/geometry.mtl", "w/geometry.mtl"},
+        {"./w/./x/../geometry.obj", "w/geometry.obj"},
+        {"maps\\sub\\wood.tga", "maps/sub/wood.tga"},
+        {"../up/a:b.obj", "../up/a:b.obj"},
+        {"ab:c\\d", "ab:c/d"},
+        {"/home/u\\maps\\..\\w.tga", "/home/u/w.tga"},
+        {"C:name", "C:\\name"},
         {"./.", ""},
         {"/home/u/../v/./w/", "/home/v/w"},
         {"/..", ""},
@@ -81,13 +90,33 @@ TEST(PathTexts, CombineAndRelative)
     EXPECT_STREQ(CombinePath("C:\\a\\", "b"), "C:\\a\\b");
     EXPECT_STREQ(CombinePath("/home/u/proj", "maps\\wood.tga"), "/home/u/proj/maps/wood.tga");
     EXPECT_STREQ(CombinePath("/home/u", "/etc/x"), "/etc/x");
+    // Relative folders: joined with '/', never made absolute or turned into one name.
+    const struct
+    {
+        const char* folder;
+        const char* name;
+        const char* expected;
+    } joins[] = {
+        {"w", "geometry.mtl", "w/geometry.mtl"},
+        {"w/", "geometry.mtl", "w/geometry.mtl"},
+        {"./w", "./maps/../geometry.mtl", "w/geometry.mtl"},
+        {"w", "..\\..\\t.tga", "../t.tga"},
+        {"", "ab:c.obj", "ab:c.obj"},
+        {"w", "ab:c.obj", "w/ab:c.obj"},
+        {"/abs/w", "xy:z\\t.tga", "/abs/w/xy:z/t.tga"},
+        {"w", "C:\\maps\\t.tga", "C:\\maps\\t.tga"},
+    };
+    for (const auto& c : joins)
+        EXPECT_STREQ(CombinePath(c.folder, c.name), c.expected) << c.folder << " + " << c.name;
+    EXPECT_TRUE(IsRelativePath("ab:c.obj"));
+    EXPECT_STREQ(ExtractPathRoot("dir/a:b"), "");
     EXPECT_STREQ(GetRelativePath("C:\\p\\q\\s.vyx", "C:\\p\\r\\t.tga"), "../r/t.tga");
     EXPECT_STREQ(GetRelativePath("C:\\P\\Q\\s.vyx", "C:\\p\\q\\t.tga"), "t.tga");
     EXPECT_STREQ(GetRelativePath("C:\\p\\s.vyx", "D:\\p\\t.tga"), "D:\\p\\t.tga");
     EXPECT_STREQ(GetRelativePath("/p/q/s.vyx", "/p/r/t.tga"), "../r/t.tga");
-    EXPECT_STREQ(MakeRelativeFileName("C:\\proj\\scene.vyx", "C:\\proj\\maps\\wood.tga"), "maps\\wood.tga");
+    EXPECT_STREQ(MakeRelativeFileName("C:\\proj\\scene.vyx", "C:\\proj\\maps\\wood.tga"), "maps/wood.tga");
     EXPECT_STREQ(MakeRelativeFileName("C:\\proj\\scene.vyx", "E:\\maps\\wood.tga"), "E:\\maps\\wood.tga");
-    EXPECT_STREQ(MakeRelativeFileName("/proj/scene.vyx", "/proj/maps/wood.tga"), "maps\\wood.tga");
+    EXPECT_STREQ(MakeRelativeFileName("/proj/scene.vyx", "/proj/maps/wood.tga"), "maps/wood.tga");
 }
 
 TEST(PathTexts, AbsoluteAndCurrent)

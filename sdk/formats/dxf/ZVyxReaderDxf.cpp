@@ -718,14 +718,12 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         rewind(mFile);
         while ((n = fread(block, 1, sizeof block, mFile)) > 0) s.data.append(block, n);
     }
-    ZVyxNode* parent = root;
-    if (dxf->GetCreateReferenceNode())
-    {
-        parent = mManager->CreateNode("Vyx_Root");
-        if (!parent) return false;
-        root->AddChild(parent);
-        parent->SetDefaultLclRotation(ZgeTVector(90.0, 0.0, 0.0, 1.0));
-    }
+    // Read below a node outside the scene, which joins it only when the whole file was read: a
+    // refused file leaves the caller's scene as it was.
+    const bool reference = dxf->GetCreateReferenceNode();
+    ZVyxNode* parent = mManager->CreateNode(reference ? "Vyx_Root" : "DxfHolder");
+    if (!parent) return false;
+    if (reference) parent->SetDefaultLclRotation(ZgeTVector(90.0, 0.0, 0.0, 1.0));
     DxfGroup g;
     bool ok = false;
     bool done = false;
@@ -763,6 +761,15 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         mStatus.SetErrorCode(eFileCorrupted);
         mMessageText += "The file ends before its end mark\n";
     }
+    if (!ok)
+    {
+        mManager->DestroyNode(parent, true);
+        return false;
+    }
+    if (reference) return root->AddChild(parent);
+    while (ok && parent->GetChildCount() > 0) ok = root->AddChild(parent->GetChild(0));
+    if (!ok) mStatus.SetErrorCode(eUnidentifiedError);
+    mManager->DestroyNode(parent, !ok);
     return ok;
 }
 } // namespace vyxplugins_200602

@@ -196,8 +196,13 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         mReferenceNode = tsq->IsOn(ZStreamOptionstsq::eCreateReferenceNode);
         mReduceKeys = tsq->IsOn(ZStreamOptionstsq::eReduceKeys);
     }
-    else
-        mStatus.SetErrorCode(eStreamOptionsNotSet); // the read goes on with the current flags
+    else if (options)
+    {
+        // Options of another format: refused rather than read with flags nobody chose, so that a
+        // read either succeeds with no error or fails with one. No options: the current flags.
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
 
     // Nothing of an earlier read on this reader is looked up in this one.
     mMaterialObjects.Clear();

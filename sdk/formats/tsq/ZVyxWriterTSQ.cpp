@@ -264,8 +264,13 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         mReferenceNode = tsq->IsOn(ZStreamOptionstsq::eCreateReferenceNode);
         mCopyTextures = tsq->IsOn(ZStreamOptionstsq::eCopyTextures);
     }
-    else
-        mStatus.SetErrorCode(eStreamOptionsNotSet); // the export goes on with the current switches
+    else if (options)
+    {
+        // Options of another format: refused, as the reader does; no options: the current switches.
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        Abandon();
+        return false;
+    }
 
     InitDatabasetsq(&mDatabase);
     if (!IsErrorPendingtsq()) CreateNewDatabasetsq(mDatabase, DB_MESH_FILE);

@@ -38,10 +38,10 @@ protected:
         mStatus = reader.GetStatusCode();
         return ok;
     }
-    bool ReadText(const std::string& text, int derivation = 0, bool weld = true)
+    bool ReadText(const std::string& text, int derivation = 0, bool weld = true, bool reference = false)
     {
         Spill(PathOf("t.dxf"), text);
-        return Read(PathOf("t.dxf"), derivation, weld);
+        return Read(PathOf("t.dxf"), derivation, weld, reference);
     }
     std::string mMessages;
     int mStatus = 0;
@@ -344,6 +344,32 @@ TEST_F(Dxf, EndMarksAndLineEnds)
             EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), "L");
         }
     }
+}
+
+TEST_F(Dxf, ARefusedFileLeavesTheScene)
+{
+    const std::string face = Face3("L", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
+    const std::string head = Groups({{0, "SECTION"}, {2, "ENTITIES"}});
+    const std::string cuts[] = {head + face + face.substr(0, face.size() / 2), head + face + face, head,
+                                Groups({{0, "SECTION"}, {2, "TABLES"}})};
+    ZVyxNode* keep = mManager->CreateNode("Keep");
+    mScene->GetRootNode()->AddChild(keep);
+    for (const std::string& cut : cuts)
+        for (int derivation = 0; derivation < 3; ++derivation)
+            for (bool reference : {false, true})
+            {
+                SCOPED_TRACE(std::to_string(derivation) + (reference ? " with reference node" : ""));
+                EXPECT_FALSE(ReadText(cut, derivation, true, reference));
+                EXPECT_EQ(mStatus, ZVyxReader::eFileCorrupted);
+                ASSERT_EQ(TopCount(), 1);
+                EXPECT_EQ(Top(0), keep);
+                EXPECT_EQ(keep->GetChildCount(), 0);
+            }
+    // The same entities, ended, join the scene beside the node already there.
+    ASSERT_TRUE(ReadText(head + face + Groups({{0, "ENDSEC"}, {0, "EOF"}}), 1, true, true));
+    ASSERT_EQ(TopCount(), 2);
+    EXPECT_STREQ(Top(1)->GetNameWithoutPrefix().Buffer(), "Vyx_Root");
+    EXPECT_EQ(Top(1)->GetChildCount(), 1);
 }
 
 std::string BlockFile(const std::string& blocks, const std::string& entities)

@@ -718,6 +718,7 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         rewind(mFile);
         while ((n = fread(block, 1, sizeof block, mFile)) > 0) s.data.append(block, n);
     }
+    if (s.data.compare(0, 3, "\xEF\xBB\xBF") == 0) s.pos = 3; // a UTF-8 byte-order mark
     // Read below a node outside the scene, which joins it only when the whole file was read: a
     // refused file leaves the caller's scene as it was.
     const bool reference = dxf->GetCreateReferenceNode();

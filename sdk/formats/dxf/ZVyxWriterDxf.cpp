@@ -9,6 +9,10 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
+#include <cstring>
+#include <set>
+#include <string>
+
 namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
@@ -65,6 +69,18 @@ int MaterialIndexAt(ZVyxMesh* mesh, int position)
 } // namespace
 
 ZVyxWriterDxf::ZVyxWriterDxf(ZVyxSdkManager* manager) : ZVyxWriter(manager) {}
+
+ZString ZVyxWriterDxf::LayerName(const char* nodeName)
+{
+    ZString name(nodeName ? nodeName : "");
+    for (int at = name.Find("::"); at >= 0; at = name.Find("::")) name = name.Mid(at + 2);
+    for (int i = 0; i < name.GetLen(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f || std::strchr("<>/\\\":;?*|=`", c)) name[i] = '_';
+    }
+    return name.IsEmpty() ? ZString("_") : name;
+}
 
 ZVyxWriterDxf::~ZVyxWriterDxf()
 {
@@ -176,7 +192,6 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
     mEvaluateDeformations = dxf->GetOptionValue(ZStreamOptionsDxf::eEvaluateDeformations) == 1;
     FILE* f = mFile.Stream();
     const int children = root->GetChildCount();
-    const int descendants = root->GetChildCount(true);
 
     PutTextGroup(f, 999, "Veltrix Dxf writer for VYX");
     PutTextGroup(f, 0, "SECTION");
@@ -206,6 +221,7 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
         for (int c = 0; c < children; ++c) CollectNodesBelow(root->GetChild(c), nodes);
     ZHookVector<ZHookUniquePtr<ZExchangeMesh>> meshes;
     ZHookVector<ZVyxNode*> meshNodes;
+    ZHookVector<ZString> layers;
     for (int i = 0; i < nodes.GetCount(); ++i)
     {
         if (!nodes[i]->GetVisibility() && !mWriteHidden) continue;
@@ -230,12 +246,21 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
         PutTextGroup(f, 0, "ENDTAB");
         PutTextGroup(f, 0, "TABLE");
         PutTextGroup(f, 2, "LAYER");
-        PutIntGroup(f, 70, descendants);
+        PutIntGroup(f, 70, static_cast<long long>(meshes.size()));
+        // Two nodes whose layer names meet take distinct ones, as the reader makes a node a layer.
+        std::set<std::string> taken;
         for (size_t i = 0; i < meshes.size(); ++i)
         {
+            ZString name = LayerName(meshNodes[i]->GetName());
+            for (int n = 1; !taken.insert(name.Buffer()).second; ++n)
+            {
+                name = LayerName(meshNodes[i]->GetName());
+                name += n;
+            }
+            layers.push_back(name);
             const int colour = LastMaterialColour(meshes[i]->GetMesh());
             PutTextGroup(f, 0, "LAYER");
-            PutTextGroup(f, 2, meshNodes[i]->GetName());
+            PutTextGroup(f, 2, name);
             PutIntGroup(f, 70, 0);
             PutIntGroup(f, 62, meshNodes[i]->GetVisibility() ? colour : -colour);
             PutTextGroup(f, 6, "CONTINUOUS");
@@ -249,7 +274,10 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
     PutTextGroup(f, 0, "SECTION");
     PutTextGroup(f, 2, "ENTITIES");
     for (size_t i = 0; i < meshes.size(); ++i)
-        WriteEntity(meshNodes[i], *meshes[i], LastMaterialColour(meshes[i]->GetMesh()));
+    {
+        const ZString layer = i < layers.size() ? layers[i] : LayerName(meshNodes[i]->GetName());
+        WriteEntity(meshNodes[i], layer, *meshes[i], LastMaterialColour(meshes[i]->GetMesh()));
+    }
     PutTextGroup(f, 0, "ENDSEC");
     PutTextGroup(f, 0, "EOF");
     if (ferror(f))
@@ -263,61 +291,110 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
     return true;
 }
 
-void ZVyxWriterDxf::WriteEntity(ZVyxNode* node, ZExchangeMesh& geometry, int c)
+void ZVyxWriterDxf::WriteEntity(ZVyxNode* node, const char* layer, ZExchangeMesh& geometry, int c)
 {
     FILE* f = mFile.Stream();
     ZVyxMesh* mesh = geometry.GetMesh();
-    const char* layer = node->GetName();
     const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0);
     const int n = mesh->GetControlPointCount();
     const int polygons = mesh->GetPolygonCount();
     const EMappingMode mode = mesh->GetMaterialMappingMode();
     const bool hasMaterials = mesh->GetMaterialCount(0) > 0;
-    // Polygons of more than four corners become triangles; the face count is of the records.
-    long long faces = 0;
-    for (int p = 0; p < polygons; ++p)
-    {
-        const int s = mesh->GetPolygonSize(p);
-        faces += s < 3 ? 0 : s <= 4 ? 1 : s - 2;
-    }
-    PutTextGroup(f, 0, "POLYLINE");
-    PutTextGroup(f, 8, layer);
-    if (hasMaterials) PutIntGroup(f, 62, c);
-    PutIntGroup(f, 66, 1);
-    PutTextGroup(f, 10, "0.0");
-    PutTextGroup(f, 20, "0.0");
-    PutTextGroup(f, 30, "0.0");
-    PutIntGroup(f, 70, 64);
-    PutIntGroup(f, 71, n);
-    PutIntGroup(f, 72, faces);
     if (mEvaluateDeformations) geometry.BakeDeformations(g);
     ZDynamicArrayTemplate<ZgeTVector>& points = geometry.GetPoints();
     auto colourOf = [&](int materialIndex) {
         ZVyxMaterial* material = mesh->GetMaterial(materialIndex, 0);
         return material ? ZVyxWriterDxf::ColorToIndex(material->GetDiffuseColor()) : -1;
     };
-    for (int i = 0; i < n; ++i)
+
+    // The face records: polygons of more than four corners become the triangles that cover them.
+    struct Face
     {
-        const ZgeTVector q = g.TransformPoint(points[i]);
-        PutTextGroup(f, 0, "VERTEX");
-        PutTextGroup(f, 8, layer);
-        if (mode == eBY_VERTICE)
-        {
-            const int colour = colourOf(MaterialIndexAt(mesh, i));
-            if (colour >= 0) PutIntGroup(f, 62, colour);
-        }
-        PutRealGroup(f, 10, q[0]);
-        PutRealGroup(f, 20, -q[2]);
-        PutRealGroup(f, 30, q[1]);
-        PutIntGroup(f, 70, 192);
-    }
+        int polygon;
+        int count;
+        int corners[4]; // positions in the polygon
+    };
+    ZHookVector<Face> faces;
+    faces.reserve(static_cast<size_t>(polygons));
+    ZHookVector<int> strip;
     for (int p = 0; p < polygons; ++p)
     {
         const int s = mesh->GetPolygonSize(p);
         if (s < 3) continue;
-        int colour = c > 0 ? c : -1;
-        if (mode == eBY_POLYGON) colour = colourOf(MaterialIndexAt(mesh, p));
-        auto putFace = [&](const int* corners, int count) {
+        if (s <= 4)
+        {
+            faces.push_back(Face{p, s, {0, 1, 2, 3}});
+            continue;
+        }
+        strip.resize(static_cast<size_t>(3) * static_cast<size_t>(s - 2));
+        const int written = ZgeTriangulatePolygon(strip.data(), s);
+        for (int t = 0; t + 2 < written; t += 3) faces.push_back(Face{p, 3, {strip[t], strip[t + 1], strip[t + 2], 0}});
+    }
+
+    // One polyface for the whole mesh when its counts fit, with every point; else polyfaces of
+    // consecutive faces, each with the points its faces use.
+    const bool whole = n <= kMaxPolyfaceCount && faces.size() <= size_t(kMaxPolyfaceCount);
+    ZHookVector<int> slot(whole ? 0 : static_cast<size_t>(n), 0); // 1-based number in the current entity
+    ZHookVector<int> used;
+    size_t first = 0;
+    do
+    {
+        size_t end = faces.size();
+        for (int i : used) slot[size_t(i)] = 0; // numbers of the entity before
+        used.clear();
+        if (whole)
+            for (int i = 0; i < n; ++i) used.push_back(i);
+        else
+        {
+            for (end = first; end < faces.size() && end - first < size_t(kMaxPolyfaceCount); ++end)
+            {
+                const Face& face = faces[end];
+                int fresh = 0;
+                for (int k = 0; k < face.count; ++k)
+                {
+                    const int v = mesh->GetPolygonVertex(face.polygon, face.corners[k]);
+                    fresh += v >= 0 && v < n && slot[size_t(v)] == 0;
+                }
+                if (used.size() + size_t(fresh) > size_t(kMaxPolyfaceCount)) break;
+                for (int k = 0; k < face.count; ++k)
+                {
+                    const int v = mesh->GetPolygonVertex(face.polygon, face.corners[k]);
+                    if (v < 0 || v >= n || slot[size_t(v)] != 0) continue;
+                    used.push_back(v);
+                    slot[size_t(v)] = int(used.size());
+                }
+            }
+        }
+        PutTextGroup(f, 0, "POLYLINE");
+        PutTextGroup(f, 8, layer);
+        if (hasMaterials) PutIntGroup(f, 62, c);
+        PutIntGroup(f, 66, 1);
+        PutTextGroup(f, 10, "0.0");
+        PutTextGroup(f, 20, "0.0");
+        PutTextGroup(f, 30, "0.0");
+        PutIntGroup(f, 70, 64);
+        PutIntGroup(f, 71, static_cast<long long>(used.size()));
+        PutIntGroup(f, 72, static_cast<long long>(end - first));
+        for (int i : used)
+        {
+            const ZgeTVector q = g.TransformPoint(points[i]);
+            PutTextGroup(f, 0, "VERTEX");
+            PutTextGroup(f, 8, layer);
+            if (mode == eBY_VERTICE)
+            {
+                const int colour = colourOf(MaterialIndexAt(mesh, i));
+                if (colour >= 0) PutIntGroup(f, 62, colour);
+            }
+            PutRealGroup(f, 10, q[0]);
+            PutRealGroup(f, 20, -q[2]);
+            PutRealGroup(f, 30, q[1]);
+            PutIntGroup(f, 70, 192);
+        }
+        for (size_t at = first; at < end; ++at)
+        {
+            const Face& face = faces[at];
+            int colour = c > 0 ? c : -1;
+            if (mode == eBY_POLYGON) colour = colourOf(MaterialIndexAt(mesh, face.polygon));
             PutTextGroup(f, 0, "VERTEX");
             PutTextGroup(f, 8, layer);
             if (colour >= 0) PutIntGroup(f, 62, colour);
@@ -326,20 +403,14 @@ void ZVyxWriterDxf::WriteEntity(ZVyxNode* node, ZExchangeMesh& geometry, int c)
             PutTextGroup(f, 30, "0.0");
             PutIntGroup(f, 70, 128);
             // Corner numbers 1-based, last corner first.
-            for (int k = 0; k < count; ++k)
-                PutIntGroup(f, 71 + k, static_cast<long long>(mesh->GetPolygonVertex(p, corners[count - 1 - k])) + 1);
-        };
-        if (s <= 4)
-        {
-            const int corners[4] = {0, 1, 2, 3};
-            putFace(corners, s);
-            continue;
+            for (int k = 0; k < face.count; ++k)
+            {
+                const int v = mesh->GetPolygonVertex(face.polygon, face.corners[face.count - 1 - k]);
+                PutIntGroup(f, 71 + k, whole ? static_cast<long long>(v) + 1 : v >= 0 && v < n ? slot[size_t(v)] : 0);
+            }
         }
-        // A long polygon as the triangles that cover it.
-        ZHookVector<int> strip(static_cast<size_t>(3) * static_cast<size_t>(s - 2));
-        const int written = ZgeTriangulatePolygon(strip.data(), s);
-        for (int t = 0; t + 2 < written; t += 3) putFace(strip.data() + t, 3);
-    }
-    PutTextGroup(f, 0, "SEQEND");
+        PutTextGroup(f, 0, "SEQEND");
+        first = end;
+    } while (first < faces.size());
 }
 } // namespace vyxplugins_200602

@@ -460,8 +460,11 @@ void ZVyxWriterObj::WriteMaterial(const ZString& name, ZVyxMaterial* material, Z
     for (int k = 0; k < 3; ++k) PutTriple(f, keys[k], colours[k].mRed, colours[k].mGreen, colours[k].mBlue);
     PutText(f, "illum 2\nNs ");
     PutFixed(f, material->GetShininessFactor() * 100.0);
-    PutText(f, "\nTr ");
+    // "d" is the opacity; "Tr", its complement, for readers that know only that one.
+    PutText(f, "\nd ");
     PutFixed(f, material->GetOpacityFactor());
+    PutText(f, "\nTr ");
+    PutFixed(f, 1.0 - material->GetOpacityFactor());
     PutText(f, "\n");
 }
 

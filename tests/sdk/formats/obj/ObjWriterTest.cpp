@@ -108,6 +108,8 @@ TEST_F(ObjWriter, MaterialRecordsAndNames)
               (std::vector<std::string>{"newmtl Wood", "newmtl Wood1", "newmtl dark_red_paint", "newmtl default"}));
     EXPECT_EQ(LinesStarting(mtl, "map_Kd"), (std::vector<std::string>{"map_Kd a.png", "map_Kd b.png"}));
     EXPECT_EQ(LinesStarting(mtl, "Kd")[0], "Kd 0.500000 0.250000 0.125000");
+    EXPECT_EQ(LinesStarting(mtl, "d ")[0], "d 1.000000");
+    EXPECT_EQ(LinesStarting(mtl, "Tr ")[0], "Tr 0.000000");
     // The default material is the writer's own: gone from the manager afterwards.
     for (int i = 0; i < mManager->GetMaterialCount(); ++i)
         EXPECT_STRNE(mManager->GetMaterial(i)->GetNameWithoutPrefix().Buffer(), "default");

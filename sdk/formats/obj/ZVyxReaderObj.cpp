@@ -440,11 +440,14 @@ ZString ZVyxReaderObj::ResolveLibraryPath(const char* objPath, const char* name)
     }
     const ZString folder = ExtractFilePath(objPath ? objPath : "");
     const ZString path = folder.IsEmpty() ? ZString(name) : CombinePath(folder, name);
+    struct stat info;
+    // A plain name that is a regular file and no link lies in the folder: the usual case, told
+    // without resolving every component of both paths.
+    if (!std::strpbrk(name, "/\\") && lstat(path, &info) == 0 && S_ISREG(info.st_mode)) return path;
     // A symbolic link inside the folder may still lead out of it: compare the real paths.
     char* realFolder = realpath(folder.IsEmpty() ? "." : folder.Buffer(), nullptr);
     char* realFile = realpath(path, nullptr);
     bool inside = false;
-    struct stat info;
     if (realFolder && realFile && stat(realFile, &info) == 0 && S_ISREG(info.st_mode))
     {
         const size_t length = strlen(realFolder);

@@ -38,7 +38,10 @@ public:
     static ZString LayerName(const char* nodeName);
 
 private:
-    void WriteEntity(ZVyxNode* node, const char* layer, ZExchangeMesh& geometry, int colour);
+    // The text of the file gathered in large blocks: a group is a few bytes, too few for a
+    // stream call each.
+    struct Out;
+    void WriteEntity(Out& out, ZVyxNode* node, const char* layer, ZExchangeMesh& geometry, int colour);
 
     vyxplatform::AtomicFileWriter mFile;
     bool mForceTriangulation = true;

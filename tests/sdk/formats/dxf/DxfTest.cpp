@@ -423,6 +423,39 @@ TEST_F(Dxf, MeshesPastThePolyfaceCountsAreCutIntoSeveral)
         }
 }
 
+TEST_F(Dxf, WeldingJoinsPointsWithinAMillionthAcrossCellSides)
+{
+    // Two triangles sharing (0, 1, 0) and a corner given as a and b: within 1e-6 they are one
+    // point (4 in all), whichever side of a 1e-5 cell each lies on; farther apart, two (5).
+    const struct
+    {
+        double a, b;
+        int points;
+    } kRows[] = {{1e-5 - 4e-7, 1e-5 + 4e-7, 4}, {-1e-5 - 4e-7, -1e-5 + 4e-7, 4}, {-3e-7, 3e-7, 4},
+                 {0.5, 0.5 + 9e-7, 4},           {0.5, 0.5 + 2e-6, 5},             {1e-5 - 6e-7, 1e-5 + 6e-7, 5}};
+    const auto face = [](double x0, double y2, double z2) {
+        std::string out = Groups({{0, "3DFACE"}, {8, "L"}});
+        const double p[4][3] = {{x0, 0, 0}, {0, 1, 0}, {1, y2, z2}, {1, y2, z2}};
+        char value[64];
+        for (int k = 0; k < 4; ++k)
+            for (int a = 0; a < 3; ++a)
+            {
+                snprintf(value, sizeof value, "%.12g", p[k][a]);
+                out += Groups({{10 * (a + 1) + k, value}});
+            }
+        return out;
+    };
+    for (const auto& row : kRows)
+    {
+        mScene->Clear();
+        const std::string text = Groups({{0, "SECTION"}, {2, "ENTITIES"}}) + face(row.a, 0, 0) + face(row.b, 0, 1) +
+                                 Groups({{0, "ENDSEC"}, {0, "EOF"}});
+        ASSERT_TRUE(ReadText(text, 0, true)) << row.a;
+        ASSERT_NE(MeshOf(Top(0)), nullptr);
+        EXPECT_EQ(MeshOf(Top(0))->GetControlPointCount(), row.points) << row.a << " " << row.b;
+    }
+}
+
 TEST_F(Dxf, ARefusedFileLeavesTheScene)
 {
     const std::string face = Face3("L", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});

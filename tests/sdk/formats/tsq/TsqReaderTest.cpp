@@ -252,4 +252,39 @@ TEST_F(TsqReader, OptionsOfAnotherFormatAreRefusedAndNoneReadWithTheCurrentFlags
         EXPECT_EQ(scene->GetRootNode()->GetChildCount(), row.read ? 1 : 0);
     }
 }
+
+TEST_F(TsqReader, ARefusedFileLeavesTheScene)
+{
+    // A sound mesh, then one whose face names a point past its three: the read fails after the
+    // first mesh was made.
+    const Bytes points = Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const Bytes good = Chunk(NAMED_OBJECT, {Str("a"), Chunk(N_TRI_OBJECT, {points, Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2)})})});
+    const Bytes bad = Chunk(NAMED_OBJECT, {Str("b"), Chunk(N_TRI_OBJECT, {points, Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 3)})})});
+    const std::string refused = PutFile("refused.tsq", Chunk(M3DMAGIC, {Chunk(MDATA, {good, bad})}));
+    const std::string sound = PutFile("sound.tsq", Chunk(M3DMAGIC, {Chunk(MDATA, {good})}));
+    ZVyxScene* scene = mManager->CreateScene();
+    ZVyxNode* keep = mManager->CreateNode("Keep");
+    scene->GetRootNode()->AddChild(keep);
+    for (int reference = 0; reference < 2; ++reference)
+    {
+        ZStreamOptionstsq options;
+        options.SetOptionValue(ZStreamOptionstsq::eCreateReferenceNode, reference);
+        ZVyxReaderTSQ reader(mManager);
+        ASSERT_TRUE(reader.FileOpen(refused.c_str()));
+        EXPECT_FALSE(reader.Read(scene, &options)) << reference;
+        EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileCorrupted);
+        ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1) << reference;
+        EXPECT_EQ(scene->GetRootNode()->GetChild(0), keep);
+        EXPECT_EQ(keep->GetChildCount(), 0);
+        Unload();
+        ZVyxReaderTSQ again(mManager);
+        ASSERT_TRUE(again.FileOpen(sound.c_str()));
+        ASSERT_TRUE(again.Read(scene, &options)) << reference;
+        ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 2) << reference;
+        ZVyxNode* read = scene->GetRootNode()->GetChild(1);
+        EXPECT_STREQ(read->GetNameWithoutPrefix().Buffer(), reference ? "Vyx_Root" : "a");
+        mManager->DestroyNode(read, true);
+        Unload();
+    }
+}
 } // namespace

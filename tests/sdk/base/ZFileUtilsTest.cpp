@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fcntl.h>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -283,6 +284,51 @@ TEST_F(FolderTest, CopyRemoveRename)
     EXPECT_NE(RemoveFile(PathOf("moved").c_str()), 0);
     EXPECT_FALSE(FileExist(mHome.Path().c_str())); // a folder is not a file
     EXPECT_FALSE(FileExist(""));
+}
+
+TEST_F(FolderTest, SideFileCopiesTakeTheirNameOnlyWhenPlacedAndNeverReplace)
+{
+    // With unnamed temporaries and with hidden named ones: nothing under the target's name
+    // before Place, the whole copy after it, an existing file kept, no temporary left.
+    for (bool unnamed : {true, false})
+    {
+        SCOPED_TRACE(unnamed);
+        vyxplatform::SetUnnamedTemporariesAllowed(unnamed);
+        const std::string folder = PathOf("side" + std::to_string(unnamed));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string source = folder + "/source.bin";
+        vyxtest::Spill(source, std::string(100000, 'S'));
+        vyxtest::Spill(folder + "/taken.png", "MINE");
+        const struct
+        {
+            const char* target;
+            bool staged, placed;
+            const char* content; // afterwards; null: no file
+        } kRows[] = {{"new.png", true, true, nullptr}, {"taken.png", true, true, "MINE"}, {"no/such/dir.png", false, false, nullptr}};
+        for (const auto& row : kRows)
+        {
+            const std::string target = folder + "/" + row.target;
+            const int in = open(source.c_str(), O_RDONLY);
+            ASSERT_GE(in, 0);
+            ZSideFileCopy copy;
+            EXPECT_EQ(copy.Stage(in, target.c_str(), -1), row.staged) << row.target;
+            close(in);
+            EXPECT_EQ(vyxtest::Slurp(target), row.content ? row.content : "") << row.target;
+            EXPECT_EQ(copy.Place(), row.placed) << row.target;
+            const std::string expected = row.content ? row.content : row.placed ? std::string(100000, 'S') : "";
+            EXPECT_EQ(vyxtest::Slurp(target), expected) << row.target;
+        }
+        // A cap below the source's size refuses the copy.
+        const int in = open(source.c_str(), O_RDONLY);
+        ZSideFileCopy capped;
+        EXPECT_FALSE(capped.Stage(in, (folder + "/capped.png").c_str(), 99999));
+        close(in);
+        std::set<std::string> names;
+        ZDirectoryIterator it;
+        for (bool more = it.First(folder.c_str()); more; more = it.Next()) names.insert(it.GetName());
+        EXPECT_EQ(names, (std::set<std::string>{".", "..", "new.png", "source.bin", "taken.png"}));
+    }
+    vyxplatform::SetUnnamedTemporariesAllowed(true);
 }
 
 TEST_F(FolderTest, SizeAndDateTexts)

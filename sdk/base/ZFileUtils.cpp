@@ -74,6 +74,14 @@ ZString NativePath(const char* path)
     return s;
 }
 
+// "C:" at the start: a Windows drive, from a file written there. Elsewhere a ':' is an
+// ordinary character of a name.
+bool HasDrive(const char* path)
+{
+    const char c = path[0];
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
+}
+
 bool StatOf(const char* path, struct stat& st)
 {
     return path && path[0] && stat(path, &st) == 0;
@@ -134,8 +142,7 @@ ZString ChangeFileExtension(const char* path, const char* extension)
 ZString ExtractPathRoot(const char* path)
 {
     if (!path) return ZString();
-    int colon = LastIndexOf(path, ':');
-    if (colon >= 0) return ZString(path, colon + 1);
+    if (HasDrive(path)) return ZString(path, 2);
     if (std::strlen(path) > 2 && IsSep(path[0]) && path[0] == path[1])
     {
         int seps = 0;
@@ -148,7 +155,7 @@ ZString ExtractPathRoot(const char* path)
 
 bool IsRelativePath(const char* path)
 {
-    return path && !std::strchr(path, ':') && !(path[0] == '\\' && path[1] == '\\') && path[0] != '/';
+    return path && !HasDrive(path) && !(path[0] == '\\' && path[1] == '\\') && path[0] != '/';
 }
 
 ZString GetPathComponent(const char* path, int depth)
@@ -258,28 +265,32 @@ ZString NormalizePath(const char* path)
     if (!path) return ZString();
     ZPathPieces pieces(32);
     SplitPath(path, pieces);
+    // Windows forms (a drive, a share) keep their own separator; every path of this system,
+    // relative or absolute, is joined with '/'.
     ZString prefix;
     bool absolute = false;
-    char sep = '\\';
-    if (std::strchr(path, ':'))
+    char sep = '/';
+    if (HasDrive(path))
     {
-        if (pieces.GetCount())
+        ZPathPiece first = pieces.TakeAt(0);
+        if (first.mLength > 2)
         {
-            ZPathPiece first = pieces.TakeAt(0);
-            prefix = ZString(first.mText, first.mLength);
+            // "C:name": the drive, then the rest of the first piece as a name.
+            pieces.InsertAt(0, {first.mText + 2, first.mLength - 2});
+            first.mLength = 2;
         }
+        prefix = ZString(first.mText, first.mLength);
         absolute = true;
+        sep = '\\';
     }
     else if (path[0] == '\\' && path[1] == '\\')
     {
         prefix = "\\";
         absolute = true;
+        sep = '\\';
     }
     else if (path[0] == '/')
-    {
         absolute = true;
-        sep = '/';
-    }
     ZPathPieces kept(32), ups(8);
     for (const ZPathPiece& piece : pieces)
     {
@@ -448,7 +459,7 @@ bool DirectoryExists(const char* folder)
 
 bool CreateDirectoryPath(const char* path)
 {
-    if (!path || !path[0] || std::strchr(path, ':')) return false; // no drives here
+    if (!path || !path[0] || HasDrive(path)) return false; // no drives here
     // The folder part: everything up to the last separator.
     int last = LastSep(path);
     ZString folder = MakeAbsolutePath(last < 0 ? "." : ZString(path, last + 1).Buffer());
@@ -646,6 +657,56 @@ bool IsDirectoryEmpty(const char* folder)
         }
     closedir(dir);
     return empty;
+}
+
+// --- ZSideFileCopy --------------------------------------------------------------------------
+
+bool ZSideFileCopy::Stage(int sourceFd, const char* target, int64_t maxBytes)
+{
+    mTarget = target ? target : "";
+    if (sourceFd < 0 || !mFile.Create(mTarget.Buffer())) return false;
+    const int out = mFile.Descriptor();
+    char block[65536];
+    int64_t total = 0;
+    bool ok = true;
+    while (ok)
+    {
+        const ssize_t got = read(sourceFd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0)
+        {
+            ok = got == 0;
+            break;
+        }
+        total += got;
+        if (maxBytes >= 0 && total > maxBytes) ok = false;
+        for (ssize_t done = 0; ok && done < got;)
+        {
+            const ssize_t put = write(out, block + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            ok = put > 0;
+            if (ok) done += put;
+        }
+    }
+    if (!ok) mFile.Abort();
+    return ok;
+}
+
+bool ZSideFileCopy::Place()
+{
+    if (!mFile.IsActive()) return false;
+    // The bytes reach the disk before the name does.
+    bool ok = fsync(mFile.Descriptor()) == 0;
+    if (ok)
+    {
+        // A link never replaces: a file that took the name since the copy was staged stays.
+        const bool linked = mFile.IsUnnamed() ? linkat(AT_FDCWD, mFile.OpenPath().c_str(), AT_FDCWD, mTarget.Buffer(),
+                                                       AT_SYMLINK_FOLLOW) == 0
+                                              : link(mFile.TempPath().c_str(), mTarget.Buffer()) == 0;
+        ok = linked || errno == EEXIST;
+    }
+    mFile.Abort(); // closes it; a named temporary loses its hidden name
+    return ok;
 }
 
 // --- ZDirectoryIterator ----------------------------------------------------------------------

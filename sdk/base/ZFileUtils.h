@@ -5,6 +5,8 @@
 #include "sdk/base/ZFile.h"
 #include "sdk/base/ZString.h"
 
+#include "platform/Folders.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,10 +28,11 @@ ZString ExtractFilePath(const char* path);
 ZString ExtractFolder(const char* path);
 // The path without its extension (dot included), followed by the given text.
 ZString ChangeFileExtension(const char* path, const char* extension);
-// "C:" forms: up to and including the last ':'. Two leading equal separators: the share root
+// "C:" forms (a letter and ':' at the start): the drive. Two leading equal separators: the share root
 // ("\\srv\share"). Else empty.
 ZString ExtractPathRoot(const char* path);
-// Non-null, no ':', not a share path and not an absolute POSIX path.
+// Non-null, no drive, not a share path and not an absolute POSIX path. A ':' elsewhere is part
+// of a name.
 bool IsRelativePath(const char* path);
 // Depth 0 is the first folder below the root; -1 gives ExtractFolder. The invalid ZString
 // when the path has fewer components.
@@ -48,8 +51,9 @@ ZString MakeTempDirectory(const char* folder, const char* prefix);
 
 // --- Paths built from parts ------------------------------------------------------------------
 
-// Resolves "." and "..", joins with '\' (with '/' for an absolute POSIX path). A path that
-// climbs above its root gives an empty text.
+// Resolves "." and "..". A path of this system, relative or absolute, is joined with '/'; the
+// Windows forms (drive "C:", share "\\srv\share") with '\'. A path that climbs above its root
+// gives an empty text.
 ZString NormalizePath(const char* path);
 ZString CombinePath(const char* folder, const char* name);
 ZString MakeAbsolutePath(const char* path);
@@ -113,6 +117,31 @@ int GetTempFolder(char* buffer, int size);
 char* ReadTextLine(char* buffer, int size, FILE* stream);
 // True when the folder holds nothing but "." and "..", or cannot be read.
 bool IsDirectoryEmpty(const char* folder);
+
+// A file copied beside a save (a texture next to its scene): written under a temporary in the
+// target's folder and given the target's name only by Place, never over an existing file. A
+// save killed at any point leaves no file or the whole copy under that name.
+class ZSideFileCopy : public ZHookAllocated
+{
+public:
+    ZSideFileCopy() = default;
+    ZSideFileCopy(const ZSideFileCopy&) = delete;
+    ZSideFileCopy& operator=(const ZSideFileCopy&) = delete;
+
+    // Copies what the open descriptor holds, at most maxBytes (no limit when negative). False,
+    // nothing left, when the temporary cannot be made, a read or write fails or the cap is
+    // passed.
+    bool Stage(int sourceFd, const char* target, int64_t maxBytes);
+    // Syncs the copy and links it under the target's name; a file that took the name meanwhile
+    // is kept and counts as placed. False when the name could not be given.
+    bool Place();
+    void Abort() { mFile.Abort(); }
+    const ZString& GetTarget() const { return mTarget; }
+
+private:
+    vyxplatform::ReplacementFile mFile;
+    ZString mTarget;
+};
 
 // Enumerates a folder. First takes a folder, or a folder and a pattern of its last component
 // ("dir/*.dll"); "*.*" matches every name. "." and ".." are listed like other entries.

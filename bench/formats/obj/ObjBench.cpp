@@ -1,4 +1,4 @@
-// OBJ files: a generated 1M-triangle file and the egnaro sample read into a scene (parse and
+// OBJ files: a generated 1M-triangle file, the egnaro sample and a cube read into a scene (parse and
 // mesh build) beside tinyobjloader parsing the same file in the same run, the 1M-triangle read
 // beside its one-second budget, and the 1M-triangle write beside its two-second budget.
 #include "bench/BenchTemp.h"
@@ -85,6 +85,13 @@ void BM_ObjReadEgnaroBesideTinyobjloader(benchmark::State& state)
     ReadBesideTiny(state, std::string(VYX_BENCH_SAMPLES_DIR) + "/obj/animal3D_egnaro/egnaro_mesh.obj");
 }
 BENCHMARK(BM_ObjReadEgnaroBesideTinyobjloader)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A small file: the fixed cost of a read shows beside the parse of a few lines.
+void BM_ObjReadCubeBesideTinyobjloader(benchmark::State& state)
+{
+    ReadBesideTiny(state, std::string(VYX_BENCH_SAMPLES_DIR) + "/obj/tinyobjloader/cube.obj");
+}
+BENCHMARK(BM_ObjReadCubeBesideTinyobjloader)->Iterations(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ObjReadMillionBesideOneSecond(benchmark::State& state)
 {

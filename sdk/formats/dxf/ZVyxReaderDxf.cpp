@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unordered_map>
 
 namespace vyxplugins_200602
@@ -102,10 +103,22 @@ struct DxfLists
             points.push_back(p);
             return static_cast<int>(points.size()) - 1;
         }
+        // A point within 1e-6 lies in a neighbouring cell (1e-5 wide) only along an axis where p
+        // is near that side of its own: only those cells are looked at (all of them where the
+        // fraction is not exact enough to tell).
+        long long low[3], high[3];
+        for (int a = 0; a < 3; ++a)
+        {
+            const double scaled = p[a] * 1e5;
+            const double fraction = scaled - static_cast<double>(c[a]);
+            const bool exact = std::fabs(scaled) < 1e12;
+            low[a] = !exact || fraction < 0.2 ? -1 : 0;
+            high[a] = !exact || fraction > 0.8 ? 1 : 0;
+        }
         int best = -1;
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy)
-                for (long long dz = -1; dz <= 1; ++dz)
+        for (long long dx = low[0]; dx <= high[0]; ++dx)
+            for (long long dy = low[1]; dy <= high[1]; ++dy)
+                for (long long dz = low[2]; dz <= high[2]; ++dz)
                 {
                     auto it = cells.find(Key(c[0] + dx, c[1] + dy, c[2] + dz));
                     if (it == cells.end()) continue;
@@ -716,16 +729,18 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         char block[1 << 16];
         size_t n;
         rewind(mFile);
+        // Made once at the file's size: appended block by block it would be copied as it grows.
+        struct stat info;
+        if (fstat(fileno(mFile), &info) == 0 && info.st_size > 0) s.data.reserve(static_cast<size_t>(info.st_size) + 1);
         while ((n = fread(block, 1, sizeof block, mFile)) > 0) s.data.append(block, n);
     }
-    ZVyxNode* parent = root;
-    if (dxf->GetCreateReferenceNode())
-    {
-        parent = mManager->CreateNode("Vyx_Root");
-        if (!parent) return false;
-        root->AddChild(parent);
-        parent->SetDefaultLclRotation(ZgeTVector(90.0, 0.0, 0.0, 1.0));
-    }
+    if (s.data.compare(0, 3, "\xEF\xBB\xBF") == 0) s.pos = 3; // a UTF-8 byte-order mark
+    // Read below a node outside the scene, which joins it only when the whole file was read: a
+    // refused file leaves the caller's scene as it was.
+    const bool reference = dxf->GetCreateReferenceNode();
+    ZVyxNode* parent = mManager->CreateNode(reference ? "Vyx_Root" : "DxfHolder");
+    if (!parent) return false;
+    if (reference) parent->SetDefaultLclRotation(ZgeTVector(90.0, 0.0, 0.0, 1.0));
     DxfGroup g;
     bool ok = false;
     bool done = false;
@@ -763,6 +778,15 @@ bool ZVyxReaderDxf::Read(ZVyxScene* scene, ZStreamOptions* options)
         mStatus.SetErrorCode(eFileCorrupted);
         mMessageText += "The file ends before its end mark\n";
     }
+    if (!ok)
+    {
+        mManager->DestroyNode(parent, true);
+        return false;
+    }
+    if (reference) return root->AddChild(parent);
+    while (ok && parent->GetChildCount() > 0) ok = root->AddChild(parent->GetChild(0));
+    if (!ok) mStatus.SetErrorCode(eUnidentifiedError);
+    mManager->DestroyNode(parent, !ok);
     return ok;
 }
 } // namespace vyxplugins_200602

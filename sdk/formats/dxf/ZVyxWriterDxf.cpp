@@ -9,44 +9,17 @@
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
+#include <charconv>
+#include <cstring>
+#include <set>
+#include <string>
+
 namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-// A group code, right-aligned in three characters, on its own line.
-void PutCode(FILE* f, int code)
-{
-    char text[8] = {' ', ' ', ' ', 0, 0, 0, 0, 0};
-    int n = code < 10 ? 1 : code < 100 ? 2 : 3;
-    for (int i = 0, c = code; i < n; ++i, c /= 10) text[2 - i] = static_cast<char>('0' + c % 10);
-    text[3] = '\n';
-    fputs(text, f);
-}
-
-void PutTextGroup(FILE* f, int code, const char* value)
-{
-    PutCode(f, code);
-    PutText(f, value);
-    PutText(f, "\n");
-}
-
-void PutIntGroup(FILE* f, int code, long long value)
-{
-    PutCode(f, code);
-    PutText(f, "   ");
-    PutInt(f, value);
-    PutText(f, "\n");
-}
-
-void PutRealGroup(FILE* f, int code, double value)
-{
-    PutCode(f, code);
-    PutFixed(f, value);
-    PutText(f, "\n");
-}
-
 // The colour index of the last material of layer 0; 0 without materials.
 int LastMaterialColour(ZVyxMesh* mesh)
 {
@@ -64,7 +37,87 @@ int MaterialIndexAt(ZVyxMesh* mesh, int position)
 }
 } // namespace
 
+struct ZVyxWriterDxf::Out
+{
+    explicit Out(FILE* file) : mFile(file) {}
+    ~Out() { Flush(); }
+    Out(const Out&) = delete;
+    Out& operator=(const Out&) = delete;
+
+    void Flush()
+    {
+        if (mUsed && std::fwrite(mBlock, 1, mUsed, mFile) != mUsed) std::fputc(0, mFile); // leaves the error flag
+        mUsed = 0;
+    }
+    // Room for n more bytes.
+    char* Room(size_t n)
+    {
+        if (mUsed + n > sizeof mBlock) Flush();
+        return mBlock + mUsed;
+    }
+    void Append(const char* text, size_t n)
+    {
+        if (n > sizeof mBlock / 2)
+        {
+            Flush();
+            if (std::fwrite(text, 1, n, mFile) != n) std::fputc(0, mFile);
+            return;
+        }
+        std::memcpy(Room(n), text, n);
+        mUsed += n;
+    }
+    // A group code, right-aligned in three characters, on its own line.
+    void Code(int code)
+    {
+        char* p = Room(8);
+        char text[4] = {' ', ' ', ' ', '\n'};
+        const int n = code < 10 ? 1 : code < 100 ? 2 : 3;
+        for (int i = 0, c = code; i < n; ++i, c /= 10) text[2 - i] = static_cast<char>('0' + c % 10);
+        std::memcpy(p, text, 4);
+        mUsed += 4;
+    }
+    void Text(int code, const char* value)
+    {
+        Code(code);
+        Append(value, std::strlen(value));
+        Append("\n", 1);
+    }
+    void Int(int code, long long value)
+    {
+        Code(code);
+        char* p = Room(40);
+        std::memcpy(p, "   ", 3);
+        const std::to_chars_result r = std::to_chars(p + 3, p + 38, value);
+        *r.ptr = '\n';
+        mUsed += static_cast<size_t>(r.ptr + 1 - p);
+    }
+    void Real(int code, double value)
+    {
+        Code(code);
+        char* p = Room(420);
+        const size_t n = FormatFixed(p, 410, value);
+        p[n] = '\n';
+        mUsed += n + 1;
+    }
+
+    FILE* mFile;
+    size_t mUsed = 0;
+    char mBlock[1 << 16];
+};
+
 ZVyxWriterDxf::ZVyxWriterDxf(ZVyxSdkManager* manager) : ZVyxWriter(manager) {}
+
+ZString ZVyxWriterDxf::LayerName(const char* nodeName)
+{
+    ZString name(nodeName ? nodeName : "");
+    for (int at = name.Find("::"); at >= 0; at = name.Find("::")) name = name.Mid(at + 2);
+    for (int i = 0; i < name.GetLen(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f || std::strchr("<>/\\\":;?*|=`", c)) name[i] = '_';
+    }
+    return name.IsEmpty() ? ZString("_") : name;
+}
 
 ZVyxWriterDxf::~ZVyxWriterDxf()
 {
@@ -176,29 +229,36 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
     mEvaluateDeformations = dxf->GetOptionValue(ZStreamOptionsDxf::eEvaluateDeformations) == 1;
     FILE* f = mFile.Stream();
     const int children = root->GetChildCount();
-    const int descendants = root->GetChildCount(true);
+    // Heap-held: its block is too large for the stack.
+    ZHookUniquePtr<Out> text = ZMakeHookUnique<Out>(f);
+    if (!text)
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        return false;
+    }
+    Out& out = *text;
 
-    PutTextGroup(f, 999, "Veltrix Dxf writer for VYX");
-    PutTextGroup(f, 0, "SECTION");
-    PutTextGroup(f, 2, "HEADER");
-    PutTextGroup(f, 9, "$ACADVER");
-    PutTextGroup(f, 1, "AC1008");
+    out.Text(999, "Veltrix Dxf writer for VYX");
+    out.Text(0, "SECTION");
+    out.Text(2, "HEADER");
+    out.Text(9, "$ACADVER");
+    out.Text(1, "AC1008");
     const char* const axes[3][4] = {{"$UCSORG", "0.0", "0.0", "0.0"}, {"$UCSXDIR", "1.0", "0.0", "0.0"}, {"$UCSYDIR", "0.0", "1.0", "0.0"}};
     for (int a = 0; a < 3; ++a)
     {
         if (a == 2)
         {
-            PutTextGroup(f, 9, "$TILEMODE");
-            PutIntGroup(f, 70, 1);
+            out.Text(9, "$TILEMODE");
+            out.Int(70, 1);
         }
-        PutTextGroup(f, 9, axes[a][0]);
-        PutTextGroup(f, 10, axes[a][1]);
-        PutTextGroup(f, 20, axes[a][2]);
-        PutTextGroup(f, 30, axes[a][3]);
+        out.Text(9, axes[a][0]);
+        out.Text(10, axes[a][1]);
+        out.Text(20, axes[a][2]);
+        out.Text(30, axes[a][3]);
     }
-    PutTextGroup(f, 0, "ENDSEC");
-    PutTextGroup(f, 0, "SECTION");
-    PutTextGroup(f, 2, "TABLES");
+    out.Text(0, "ENDSEC");
+    out.Text(0, "SECTION");
+    out.Text(2, "TABLES");
 
     // The meshes to write, made once: the layer table and the entities use the same.
     ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
@@ -206,6 +266,7 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
         for (int c = 0; c < children; ++c) CollectNodesBelow(root->GetChild(c), nodes);
     ZHookVector<ZHookUniquePtr<ZExchangeMesh>> meshes;
     ZHookVector<ZVyxNode*> meshNodes;
+    ZHookVector<ZString> layers;
     for (int i = 0; i < nodes.GetCount(); ++i)
     {
         if (!nodes[i]->GetVisibility() && !mWriteHidden) continue;
@@ -217,41 +278,54 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
     }
     if (children > 0)
     {
-        PutTextGroup(f, 0, "TABLE");
-        PutTextGroup(f, 2, "LTYPE");
-        PutIntGroup(f, 70, 1);
-        PutTextGroup(f, 0, "LTYPE");
-        PutTextGroup(f, 2, "CONTINUOUS");
-        PutIntGroup(f, 70, 64);
-        PutTextGroup(f, 3, "Solid line");
-        PutIntGroup(f, 72, 65);
-        PutIntGroup(f, 73, 0);
-        PutTextGroup(f, 40, "0.0");
-        PutTextGroup(f, 0, "ENDTAB");
-        PutTextGroup(f, 0, "TABLE");
-        PutTextGroup(f, 2, "LAYER");
-        PutIntGroup(f, 70, descendants);
+        out.Text(0, "TABLE");
+        out.Text(2, "LTYPE");
+        out.Int(70, 1);
+        out.Text(0, "LTYPE");
+        out.Text(2, "CONTINUOUS");
+        out.Int(70, 64);
+        out.Text(3, "Solid line");
+        out.Int(72, 65);
+        out.Int(73, 0);
+        out.Text(40, "0.0");
+        out.Text(0, "ENDTAB");
+        out.Text(0, "TABLE");
+        out.Text(2, "LAYER");
+        out.Int(70, static_cast<long long>(meshes.size()));
+        // Two nodes whose layer names meet take distinct ones, as the reader makes a node a layer.
+        std::set<std::string> taken;
         for (size_t i = 0; i < meshes.size(); ++i)
         {
+            ZString name = LayerName(meshNodes[i]->GetName());
+            for (int n = 1; !taken.insert(name.Buffer()).second; ++n)
+            {
+                name = LayerName(meshNodes[i]->GetName());
+                name += n;
+            }
+            layers.push_back(name);
             const int colour = LastMaterialColour(meshes[i]->GetMesh());
-            PutTextGroup(f, 0, "LAYER");
-            PutTextGroup(f, 2, meshNodes[i]->GetName());
-            PutIntGroup(f, 70, 0);
-            PutIntGroup(f, 62, meshNodes[i]->GetVisibility() ? colour : -colour);
-            PutTextGroup(f, 6, "CONTINUOUS");
+            out.Text(0, "LAYER");
+            out.Text(2, name);
+            out.Int(70, 0);
+            out.Int(62, meshNodes[i]->GetVisibility() ? colour : -colour);
+            out.Text(6, "CONTINUOUS");
         }
-        PutTextGroup(f, 0, "ENDTAB");
+        out.Text(0, "ENDTAB");
     }
-    PutTextGroup(f, 0, "ENDSEC");
-    PutTextGroup(f, 0, "SECTION");
-    PutTextGroup(f, 2, "BLOCKS");
-    PutTextGroup(f, 0, "ENDSEC");
-    PutTextGroup(f, 0, "SECTION");
-    PutTextGroup(f, 2, "ENTITIES");
+    out.Text(0, "ENDSEC");
+    out.Text(0, "SECTION");
+    out.Text(2, "BLOCKS");
+    out.Text(0, "ENDSEC");
+    out.Text(0, "SECTION");
+    out.Text(2, "ENTITIES");
     for (size_t i = 0; i < meshes.size(); ++i)
-        WriteEntity(meshNodes[i], *meshes[i], LastMaterialColour(meshes[i]->GetMesh()));
-    PutTextGroup(f, 0, "ENDSEC");
-    PutTextGroup(f, 0, "EOF");
+    {
+        const ZString layer = i < layers.size() ? layers[i] : LayerName(meshNodes[i]->GetName());
+        WriteEntity(out, meshNodes[i], layer, *meshes[i], LastMaterialColour(meshes[i]->GetMesh()));
+    }
+    out.Text(0, "ENDSEC");
+    out.Text(0, "EOF");
+    out.Flush();
     if (ferror(f))
     {
         mStatus.SetErrorCode(eFileNotCreated);
@@ -263,83 +337,125 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
     return true;
 }
 
-void ZVyxWriterDxf::WriteEntity(ZVyxNode* node, ZExchangeMesh& geometry, int c)
+void ZVyxWriterDxf::WriteEntity(Out& out, ZVyxNode* node, const char* layer, ZExchangeMesh& geometry, int c)
 {
-    FILE* f = mFile.Stream();
     ZVyxMesh* mesh = geometry.GetMesh();
-    const char* layer = node->GetName();
     const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0);
     const int n = mesh->GetControlPointCount();
     const int polygons = mesh->GetPolygonCount();
     const EMappingMode mode = mesh->GetMaterialMappingMode();
     const bool hasMaterials = mesh->GetMaterialCount(0) > 0;
-    // Polygons of more than four corners become triangles; the face count is of the records.
-    long long faces = 0;
-    for (int p = 0; p < polygons; ++p)
-    {
-        const int s = mesh->GetPolygonSize(p);
-        faces += s < 3 ? 0 : s <= 4 ? 1 : s - 2;
-    }
-    PutTextGroup(f, 0, "POLYLINE");
-    PutTextGroup(f, 8, layer);
-    if (hasMaterials) PutIntGroup(f, 62, c);
-    PutIntGroup(f, 66, 1);
-    PutTextGroup(f, 10, "0.0");
-    PutTextGroup(f, 20, "0.0");
-    PutTextGroup(f, 30, "0.0");
-    PutIntGroup(f, 70, 64);
-    PutIntGroup(f, 71, n);
-    PutIntGroup(f, 72, faces);
     if (mEvaluateDeformations) geometry.BakeDeformations(g);
     ZDynamicArrayTemplate<ZgeTVector>& points = geometry.GetPoints();
     auto colourOf = [&](int materialIndex) {
         ZVyxMaterial* material = mesh->GetMaterial(materialIndex, 0);
         return material ? ZVyxWriterDxf::ColorToIndex(material->GetDiffuseColor()) : -1;
     };
-    for (int i = 0; i < n; ++i)
+
+    // The face records: polygons of more than four corners become the triangles that cover them.
+    struct Face
     {
-        const ZgeTVector q = g.TransformPoint(points[i]);
-        PutTextGroup(f, 0, "VERTEX");
-        PutTextGroup(f, 8, layer);
-        if (mode == eBY_VERTICE)
-        {
-            const int colour = colourOf(MaterialIndexAt(mesh, i));
-            if (colour >= 0) PutIntGroup(f, 62, colour);
-        }
-        PutRealGroup(f, 10, q[0]);
-        PutRealGroup(f, 20, -q[2]);
-        PutRealGroup(f, 30, q[1]);
-        PutIntGroup(f, 70, 192);
-    }
+        int polygon;
+        int count;
+        int corners[4]; // positions in the polygon
+    };
+    ZHookVector<Face> faces;
+    faces.reserve(static_cast<size_t>(polygons));
+    ZHookVector<int> strip;
     for (int p = 0; p < polygons; ++p)
     {
         const int s = mesh->GetPolygonSize(p);
         if (s < 3) continue;
-        int colour = c > 0 ? c : -1;
-        if (mode == eBY_POLYGON) colour = colourOf(MaterialIndexAt(mesh, p));
-        auto putFace = [&](const int* corners, int count) {
-            PutTextGroup(f, 0, "VERTEX");
-            PutTextGroup(f, 8, layer);
-            if (colour >= 0) PutIntGroup(f, 62, colour);
-            PutTextGroup(f, 10, "0.0");
-            PutTextGroup(f, 20, "0.0");
-            PutTextGroup(f, 30, "0.0");
-            PutIntGroup(f, 70, 128);
-            // Corner numbers 1-based, last corner first.
-            for (int k = 0; k < count; ++k)
-                PutIntGroup(f, 71 + k, static_cast<long long>(mesh->GetPolygonVertex(p, corners[count - 1 - k])) + 1);
-        };
         if (s <= 4)
         {
-            const int corners[4] = {0, 1, 2, 3};
-            putFace(corners, s);
+            faces.push_back(Face{p, s, {0, 1, 2, 3}});
             continue;
         }
-        // A long polygon as the triangles that cover it.
-        ZHookVector<int> strip(static_cast<size_t>(3) * static_cast<size_t>(s - 2));
+        strip.resize(static_cast<size_t>(3) * static_cast<size_t>(s - 2));
         const int written = ZgeTriangulatePolygon(strip.data(), s);
-        for (int t = 0; t + 2 < written; t += 3) putFace(strip.data() + t, 3);
+        for (int t = 0; t + 2 < written; t += 3) faces.push_back(Face{p, 3, {strip[t], strip[t + 1], strip[t + 2], 0}});
     }
-    PutTextGroup(f, 0, "SEQEND");
+
+    // One polyface for the whole mesh when its counts fit, with every point; else polyfaces of
+    // consecutive faces, each with the points its faces use.
+    const bool whole = n <= kMaxPolyfaceCount && faces.size() <= size_t(kMaxPolyfaceCount);
+    ZHookVector<int> slot(whole ? 0 : static_cast<size_t>(n), 0); // 1-based number in the current entity
+    ZHookVector<int> used;
+    size_t first = 0;
+    do
+    {
+        size_t end = faces.size();
+        for (int i : used) slot[size_t(i)] = 0; // numbers of the entity before
+        used.clear();
+        if (whole)
+            for (int i = 0; i < n; ++i) used.push_back(i);
+        else
+        {
+            for (end = first; end < faces.size() && end - first < size_t(kMaxPolyfaceCount); ++end)
+            {
+                const Face& face = faces[end];
+                int fresh = 0;
+                for (int k = 0; k < face.count; ++k)
+                {
+                    const int v = mesh->GetPolygonVertex(face.polygon, face.corners[k]);
+                    fresh += v >= 0 && v < n && slot[size_t(v)] == 0;
+                }
+                if (used.size() + size_t(fresh) > size_t(kMaxPolyfaceCount)) break;
+                for (int k = 0; k < face.count; ++k)
+                {
+                    const int v = mesh->GetPolygonVertex(face.polygon, face.corners[k]);
+                    if (v < 0 || v >= n || slot[size_t(v)] != 0) continue;
+                    used.push_back(v);
+                    slot[size_t(v)] = int(used.size());
+                }
+            }
+        }
+        out.Text(0, "POLYLINE");
+        out.Text(8, layer);
+        if (hasMaterials) out.Int(62, c);
+        out.Int(66, 1);
+        out.Text(10, "0.0");
+        out.Text(20, "0.0");
+        out.Text(30, "0.0");
+        out.Int(70, 64);
+        out.Int(71, static_cast<long long>(used.size()));
+        out.Int(72, static_cast<long long>(end - first));
+        for (int i : used)
+        {
+            const ZgeTVector q = g.TransformPoint(points[i]);
+            out.Text(0, "VERTEX");
+            out.Text(8, layer);
+            if (mode == eBY_VERTICE)
+            {
+                const int colour = colourOf(MaterialIndexAt(mesh, i));
+                if (colour >= 0) out.Int(62, colour);
+            }
+            out.Real(10, q[0]);
+            out.Real(20, -q[2]);
+            out.Real(30, q[1]);
+            out.Int(70, 192);
+        }
+        for (size_t at = first; at < end; ++at)
+        {
+            const Face& face = faces[at];
+            int colour = c > 0 ? c : -1;
+            if (mode == eBY_POLYGON) colour = colourOf(MaterialIndexAt(mesh, face.polygon));
+            out.Text(0, "VERTEX");
+            out.Text(8, layer);
+            if (colour >= 0) out.Int(62, colour);
+            out.Text(10, "0.0");
+            out.Text(20, "0.0");
+            out.Text(30, "0.0");
+            out.Int(70, 128);
+            // Corner numbers 1-based, last corner first.
+            for (int k = 0; k < face.count; ++k)
+            {
+                const int v = mesh->GetPolygonVertex(face.polygon, face.corners[face.count - 1 - k]);
+                out.Int(71 + k, whole ? static_cast<long long>(v) + 1 : v >= 0 && v < n ? slot[size_t(v)] : 0);
+            }
+        }
+        out.Text(0, "SEQEND");
+        first = end;
+    } while (first < faces.size());
 }
 } // namespace vyxplugins_200602

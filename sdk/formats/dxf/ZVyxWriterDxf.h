@@ -1,8 +1,10 @@
 #pragma once
 // The DXF writer: version "AC1008", one layer and one polyface-mesh POLYLINE per mesh node
 // (NURBS and patches triangulated), vertices in global coordinates with Z up, colours from the
-// meshes' materials as colour indexes. The file replaces its target only when complete; the
-// scene handed to Write is not changed.
+// meshes' materials as colour indexes. A layer is named after its node without the class prefix,
+// with the characters DXF forbids in names replaced; a mesh past the 16-bit counts of a polyface
+// is cut into several polyfaces on its layer. The file replaces its target only when complete;
+// the scene handed to Write is not changed.
 #include "sdk/formats/dxf/ZStreamOptionsDxf.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
 #include "sdk/object/ZVyxColor.h"
@@ -29,9 +31,17 @@ public:
 
     // The nearest DXF colour index of a colour (alpha ignored).
     static int ColorToIndex(const ZVyxColor& colour);
+    // The most vertices and faces one polyface entity holds: its counts are 16-bit groups.
+    static constexpr int kMaxPolyfaceCount = 32767;
+    // The layer name of a node name: no class prefix, '_' for each character DXF forbids in a
+    // symbol name (and for control characters), "_" for an empty name.
+    static ZString LayerName(const char* nodeName);
 
 private:
-    void WriteEntity(ZVyxNode* node, ZExchangeMesh& geometry, int colour);
+    // The text of the file gathered in large blocks: a group is a few bytes, too few for a
+    // stream call each.
+    struct Out;
+    void WriteEntity(Out& out, ZVyxNode* node, const char* layer, ZExchangeMesh& geometry, int colour);
 
     vyxplatform::AtomicFileWriter mFile;
     bool mForceTriangulation = true;

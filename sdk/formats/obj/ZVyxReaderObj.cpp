@@ -53,7 +53,7 @@ inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 class ObjLineSource
 {
 public:
-    explicit ObjLineSource(FILE* f) : mFile(f) {}
+    explicit ObjLineSource(FILE* f) : mFile(f) { Restart(); }
     // 1 a line, 0 the end of the file, -1 a line longer than limit. The line is a view into
     // the read buffer (or into a spill text for a line across two reads), valid until the next
     // call: no line is copied on its way through.
@@ -103,6 +103,9 @@ public:
         rewind(mFile);
         mPos = mLen = 0;
         mLine = 0;
+        // A UTF-8 byte-order mark, as some editors write, is no part of the first line.
+        char mark[3];
+        if (fread(mark, 1, 3, mFile) != 3 || std::memcmp(mark, "\xEF\xBB\xBF", 3) != 0) rewind(mFile);
     }
 
 private:
@@ -437,11 +440,14 @@ ZString ZVyxReaderObj::ResolveLibraryPath(const char* objPath, const char* name)
     }
     const ZString folder = ExtractFilePath(objPath ? objPath : "");
     const ZString path = folder.IsEmpty() ? ZString(name) : CombinePath(folder, name);
+    struct stat info;
+    // A plain name that is a regular file and no link lies in the folder: the usual case, told
+    // without resolving every component of both paths.
+    if (!std::strpbrk(name, "/\\") && lstat(path, &info) == 0 && S_ISREG(info.st_mode)) return path;
     // A symbolic link inside the folder may still lead out of it: compare the real paths.
     char* realFolder = realpath(folder.IsEmpty() ? "." : folder.Buffer(), nullptr);
     char* realFile = realpath(path, nullptr);
     bool inside = false;
-    struct stat info;
     if (realFolder && realFile && stat(realFile, &info) == 0 && S_ISREG(info.st_mode))
     {
         const size_t length = strlen(realFolder);
@@ -489,6 +495,11 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
         const MtlRecord& r = s.records[it->second];
         const ObjText& text = s.libraries[r.file];
         int illum = 2;
+        // "d" is the opacity and "Tr" its complement; "d" wins where both are given. The
+        // project's own libraries of old wrote the opacity as "Tr" and no "d": their header
+        // tells them apart.
+        double dissolve = -1.0, transparency = -1.0;
+        const bool opacityAsTr = text.substr(0, 64).find("# Rollcrest material file") != ObjText::npos;
         size_t at = r.begin;
         while (at < r.end)
         {
@@ -522,8 +533,10 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             }
             else if (key == "Ns" && ReadNumbers(rest, v, 1) == 1)
                 ref.material->SetShininessFactor(v[0] * 0.01);
-            else if ((key == "Tr" || key == "d") && ReadNumbers(rest, v, 1) == 1)
-                ref.material->SetOpacityFactor(v[0]);
+            else if (key == "d" && ReadNumbers(rest, v, 1) == 1)
+                dissolve = v[0];
+            else if (key == "Tr" && ReadNumbers(rest, v, 1) == 1)
+                transparency = v[0];
             else if (key == "map_Kd")
             {
                 while (*rest && IsBlank(*rest)) ++rest;
@@ -532,6 +545,10 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
             }
         }
         if (illum < 2) ref.material->SetShininessFactor(0.0);
+        if (dissolve >= 0.0)
+            ref.material->SetOpacityFactor(dissolve);
+        else if (transparency >= 0.0)
+            ref.material->SetOpacityFactor(opacityAsTr ? transparency : 1.0 - transparency);
         return ref;
     };
 
@@ -749,6 +766,7 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
                     while ((n = fread(block, 1, sizeof block, f)) > 0 && text.size() < (size_t(kMaxStatementLength) << 6))
                         text.append(block, n);
                     fclose(f);
+                    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3); // a byte-order mark
                     s.libraries.push_back(std::move(text));
                     IndexLibrary(s, static_cast<int>(s.libraries.size()) - 1);
                 }

@@ -60,12 +60,27 @@ ZVyxWriterObj::ZVyxWriterObj(ZVyxSdkManager* manager) : ZVyxWriter(manager) {}
 ZVyxWriterObj::~ZVyxWriterObj()
 {
     ReleaseMaterials();
+    DropSideFiles();
     if (mObj.Stream()) mObj.Abort();
+}
+
+void ZVyxWriterObj::DropSideFiles()
+{
+    for (int i = 0; i < mTextureCopies.GetCount(); ++i) delete mTextureCopies[i];
+    mTextureCopies.Clear();
+    if (mMtl.Stream()) mMtl.Abort();
 }
 
 bool ZVyxWriterObj::FileCreate(const char* fileName)
 {
     if (IsFileOpen()) FileClose();
+    // A folder in the target's place refuses the save before any file is written.
+    struct stat target;
+    if (fileName && stat(fileName, &target) == 0 && S_ISDIR(target.st_mode))
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        return false;
+    }
     const ZString folder = ExtractFilePath(fileName ? fileName : "");
     if (!folder.IsEmpty()) CreateDirectoryPath(folder);
     if (!fileName || !*fileName || !mObj.Begin(fileName))
@@ -75,6 +90,7 @@ bool ZVyxWriterObj::FileCreate(const char* fileName)
     }
     mPath = fileName;
     mFailed = false;
+    mSideFileFailed = false;
     return true;
 }
 
@@ -83,14 +99,27 @@ bool ZVyxWriterObj::FileClose()
     bool ok = true;
     if (mObj.Stream())
     {
+        // Side files take their names before the OBJ that refers to them: a save stopped in
+        // between leaves whole files, the old OBJ among them.
+        for (int i = 0; !mFailed && i < mTextureCopies.GetCount(); ++i)
+            if (!mTextureCopies[i]->Place())
+            {
+                mMessageText += "Error writing texture file \"";
+                mMessageText += mTextureCopies[i]->GetTarget();
+                mMessageText += "\".\n";
+                mFailed = true;
+            }
+        if (!mFailed && mMtl.Stream() && !mMtl.Commit()) mFailed = true;
         if (mFailed)
-            mObj.Abort();
-        else if (!mObj.Commit())
         {
-            mStatus.SetErrorCode(eFileNotCreated);
+            mObj.Abort();
             ok = false;
         }
+        else if (!mObj.Commit())
+            ok = false;
+        if (!ok) mStatus.SetErrorCode(eFileNotCreated);
     }
+    DropSideFiles();
     mPath = "";
     return ok;
 }
@@ -118,7 +147,7 @@ void ZVyxWriterObj::Fail(int code)
 {
     mStatus.SetErrorCode(code);
     mFailed = true;
-    if (mMtl.Stream()) mMtl.Abort();
+    DropSideFiles();
     if (mObj.Stream()) mObj.Abort();
 }
 
@@ -168,9 +197,9 @@ bool ZVyxWriterObj::Write(ZVyxScene* scene, ZStreamOptions* options)
         mManager->DestroyMaterial(mDefaultMaterial);
         mDefaultMaterial = nullptr;
     }
-    const bool mtlOk = !mMtl.Stream() || mMtl.Commit();
+    const bool mtlOk = !mMtl.Stream() || !ferror(mMtl.Stream());
     ReleaseMaterials();
-    if (!mtlOk || ferror(f))
+    if (!mtlOk || mSideFileFailed || ferror(f))
     {
         Fail(eFileNotCreated);
         return false;
@@ -208,7 +237,6 @@ void ZVyxWriterObj::ReleaseMaterials()
 {
     for (int i = 0; i < mEntries.GetCount(); ++i) delete mEntries[i];
     mEntries.Clear();
-    if (mMtl.Stream()) mMtl.Abort();
     mMtlName = "";
 }
 
@@ -432,8 +460,11 @@ void ZVyxWriterObj::WriteMaterial(const ZString& name, ZVyxMaterial* material, Z
     for (int k = 0; k < 3; ++k) PutTriple(f, keys[k], colours[k].mRed, colours[k].mGreen, colours[k].mBlue);
     PutText(f, "illum 2\nNs ");
     PutFixed(f, material->GetShininessFactor() * 100.0);
-    PutText(f, "\nTr ");
+    // "d" is the opacity; "Tr", its complement, for readers that know only that one.
+    PutText(f, "\nd ");
     PutFixed(f, material->GetOpacityFactor());
+    PutText(f, "\nTr ");
+    PutFixed(f, 1.0 - material->GetOpacityFactor());
     PutText(f, "\n");
 }
 
@@ -444,6 +475,8 @@ bool ZVyxWriterObj::CopyTextureFile(const char* source)
     // through a symbolic link, is copied, and never over an existing file.
     struct stat info;
     if (lstat(target, &info) == 0) return true;
+    for (int i = 0; i < mTextureCopies.GetCount(); ++i)
+        if (mTextureCopies[i]->GetTarget() == target) return true;
     const int in = IsImageFileName(source) && lstat(source, &info) == 0 && S_ISREG(info.st_mode)
                        ? open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
                        : -1;
@@ -455,31 +488,15 @@ bool ZVyxWriterObj::CopyTextureFile(const char* source)
         mMessageText += "\".\n";
         return false;
     }
-    const int out = open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool ok = out >= 0;
-    char block[1024];
-    while (ok)
-    {
-        const ssize_t got = read(in, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0)
-        {
-            ok = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < got;)
-        {
-            const ssize_t put = write(out, block + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            ok = put > 0;
-            if (ok) done += put;
-        }
-    }
+    // Copied under a temporary now, named in FileClose with the other files of the save.
+    ZSideFileCopy* copy = new ZSideFileCopy();
+    bool ok = copy && copy->Stage(in, target, -1) && mTextureCopies.Add(copy) >= 0;
     close(in);
-    if (out >= 0 && close(out) != 0) ok = false;
     if (!ok)
     {
-        if (out >= 0) unlink(target);
+        delete copy;
+        // The MTL names the texture: a save without it is no whole save.
+        mSideFileFailed = true;
         mMessageText += "Error writing texture file \"";
         mMessageText += target;
         mMessageText += "\".\n";

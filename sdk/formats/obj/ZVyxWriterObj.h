@@ -1,8 +1,11 @@
 #pragma once
 // The OBJ writer: every mesh node (NURBS and patches triangulated) as a group of global vertices,
 // texture coordinates, normals and faces, with an MTL material library beside the file when
-// any geometry carries materials or textures. The OBJ and MTL files replace their targets only
-// when complete; the scene handed to Write is not changed.
+// any geometry carries materials or textures. Every file of a save is written under a temporary
+// and takes its name only in FileClose, once all were written: texture copies first, then the
+// MTL, then the OBJ. A failed save leaves the old files; the scene handed to Write is not
+// changed.
+#include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/obj/ZStreamOptionsObj.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
 #include "sdk/scene/ZVyxRenaming.h"
@@ -30,8 +33,8 @@ public:
     ~ZVyxWriterObj() override;
 
     bool FileCreate(const char* fileName) override;
-    // Puts the written file in its target's place; false (error "File not created", the old
-    // file intact) when that fails. A file whose Write failed is dropped.
+    // Puts the written files in their targets' places; false (error "File not created", the old
+    // files intact) when that fails. The files of a failed Write are dropped.
     bool FileClose() override;
     bool IsFileOpen() override { return mObj.Stream() != nullptr; }
     ZStreamOptions* GetWriteOptions() override { return ZStreamOptionsObj::Create(); }
@@ -54,6 +57,7 @@ private:
     void WriteMaterial(const ZString& name, ZVyxMaterial* material, ZVyxTexture* texture);
     bool CopyTextureFile(const char* source);
     void ReleaseMaterials();
+    void DropSideFiles();
     void Fail(int code);
 
     vyxplatform::AtomicFileWriter mObj;
@@ -70,6 +74,8 @@ private:
     int mNormalCounter = 1;
     ZVyxMaterial* mDefaultMaterial = nullptr;
     ZDynamicArrayTemplate<ZObjMaterialEntry*> mEntries{16};
+    ZDynamicArrayTemplate<vyxplugins_200602_ZBaselib::ZSideFileCopy*> mTextureCopies{4};
+    bool mSideFileFailed = false;
     ZNumberRenamingStrategy mRenaming;
 };
 } // namespace vyxplugins_200602

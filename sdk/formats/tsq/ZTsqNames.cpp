@@ -87,4 +87,20 @@ void RenameForTsq(ZVyxSdkManager* manager)
     for (int i = 0; i < manager->GetMaterialCount(); ++i)
         rename(manager->GetMaterial(i), ZRenamingStrategyTSQ::kMaterialLimit);
 }
+
+ZTsqNamesForSave::ZTsqNamesForSave(ZVyxSdkManager* manager)
+{
+    if (!manager) return;
+    for (int i = 0; i < manager->GetNodeCount(); ++i)
+        mKept.emplace_back(manager->GetNode(i), ZString(manager->GetNode(i)->GetName()));
+    for (int i = 0; i < manager->GetMaterialCount(); ++i)
+        mKept.emplace_back(manager->GetMaterial(i), ZString(manager->GetMaterial(i)->GetName()));
+    RenameForTsq(manager);
+}
+
+ZTsqNamesForSave::~ZTsqNamesForSave()
+{
+    for (const auto& kept : mKept)
+        if (kept.first) kept.first->SetName(kept.second.Buffer(), false);
+}
 } // namespace vyxplugins_200602

@@ -2,6 +2,9 @@
 // Short, distinct names for a TSQ file: objects keep at most 10 characters, materials 16.
 #include "sdk/scene/ZVyxRenaming.h"
 
+#include <utility>
+#include <vector>
+
 namespace vyxplugins_200602
 {
 class ZVyxSdkManager;
@@ -39,4 +42,17 @@ ZString GetTsqName(const char* name);
 // Renames every node, then every material, of the manager with one strategy; the scene keeps the
 // new names.
 void RenameForTsq(ZVyxSdkManager* manager);
+
+// RenameForTsq for the time of a save: the names the objects had come back when it ends.
+class ZTsqNamesForSave
+{
+public:
+    explicit ZTsqNamesForSave(ZVyxSdkManager* manager);
+    ~ZTsqNamesForSave();
+    ZTsqNamesForSave(const ZTsqNamesForSave&) = delete;
+    ZTsqNamesForSave& operator=(const ZTsqNamesForSave&) = delete;
+
+private:
+    std::vector<std::pair<ZVyxObject*, vyxplugins_200602_ZBaselib::ZString>> mKept;
+};
 } // namespace vyxplugins_200602

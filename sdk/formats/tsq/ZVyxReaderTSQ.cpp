@@ -196,8 +196,13 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         mReferenceNode = tsq->IsOn(ZStreamOptionstsq::eCreateReferenceNode);
         mReduceKeys = tsq->IsOn(ZStreamOptionstsq::eReduceKeys);
     }
-    else
-        mStatus.SetErrorCode(eStreamOptionsNotSet); // the read goes on with the current flags
+    else if (options)
+    {
+        // Options of another format: refused rather than read with flags nobody chose, so that a
+        // read either succeeds with no error or fails with one. No options: the current flags.
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        return false;
+    }
 
     // Nothing of an earlier read on this reader is looked up in this one.
     mMaterialObjects.Clear();
@@ -223,15 +228,36 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     mScale = mRescale ? kCentimetresPerInch : 1.0;
+    // Given to the scene with the nodes, once the whole file was read.
+    bool haveAmbient = false;
+    colorftsq ambient{0.0f, 0.0f, 0.0f};
     if (settings)
     {
         if (settings->masterscale > 0.0f && std::isfinite(settings->masterscale)) mScale *= settings->masterscale;
-        const colorftsq ambient = mAmbientLight ? settings->ambientlight : colorftsq{0.0f, 0.0f, 0.0f};
-        if (scene->GetGlobalLightSettings())
-            scene->GetGlobalLightSettings()->SetAmbientColor(ZVyxColor(ambient.red, ambient.green, ambient.blue, 1.0));
+        if (mAmbientLight) ambient = settings->ambientlight;
+        haveAmbient = true;
         ReleaseMeshSettingstsq(&settings);
     }
     mLengthScale = mReferenceNode ? 1.0 : mScale;
+    // The nodes are read below a holder outside the scene, which hands them over only when the
+    // whole file was read: a refused file leaves the caller's scene as it was.
+    struct Holder
+    {
+        ZVyxSdkManager* manager;
+        ZVyxNode* node;
+        ~Holder()
+        {
+            if (node) manager->DestroyNode(node, true);
+        }
+    } holder{mManager, mManager->CreateNode("TsqHolder")};
+    if (!holder.node)
+    {
+        mStatus.SetErrorCode(eUnidentifiedError);
+        Release();
+        return false;
+    }
+    ZVyxNode* const sceneRoot = root;
+    root = holder.node;
     if (mReferenceNode)
     {
         // Every node without a parent of its own goes below "Vyx_Root", which carries the scale.
@@ -354,11 +380,19 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     BuildHierarchy(root);
     mMotions.Clear();
     ReleaseDatabasetsq(&mDatabase);
-    const bool sound = !IsErrorPendingtsq();
+    bool sound = !IsErrorPendingtsq();
     if (!sound) ReportTsqError(mStatus, eFileCorrupted, mMessageText);
     ResetTsqToolkit();
     mFile = nullptr;
-    return sound;
+    bool moved = true;
+    while (sound && moved && holder.node->GetChildCount() > 0) moved = sceneRoot->AddChild(holder.node->GetChild(0));
+    if (sound && !moved) mStatus.SetErrorCode(eUnidentifiedError);
+    if (!sound || !moved) return false;
+    mManager->DestroyNode(holder.node, false);
+    holder.node = nullptr;
+    if (haveAmbient && scene->GetGlobalLightSettings())
+        scene->GetGlobalLightSettings()->SetAmbientColor(ZVyxColor(ambient.red, ambient.green, ambient.blue, 1.0));
+    return true;
 }
 
 bool ZVyxReaderTSQ::CheckTrack(const kftrackgrouptsq& track, const char* name)

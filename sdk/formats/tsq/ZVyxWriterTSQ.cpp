@@ -128,6 +128,38 @@ void ZVyxWriterTSQ::Abandon()
     if (mDatabase) ReleaseDatabasetsq(&mDatabase);
     if (mFile) DiscardTsqFile(mFile); // an unfinished file is dropped, its target kept
     mFile = nullptr;
+    ReleaseSaveState();
+}
+
+void ZVyxWriterTSQ::ReleaseSaveState()
+{
+    for (int i = 0; i < mTextureCopies.GetCount(); ++i) delete mTextureCopies[i];
+    mTextureCopies.Clear();
+    mTextureCopyFailed = false;
+    if (mDefaultMaterial) mManager->DestroyMaterial(mDefaultMaterial);
+    mDefaultMaterial = nullptr;
+}
+
+ZVyxMaterial* ZVyxWriterTSQ::DefaultMaterial()
+{
+    if (!mDefaultMaterial && (mDefaultMaterial = mManager->CreateMaterial("Default")) != nullptr)
+    {
+        mDefaultMaterial->SetAmbientColor(ZVyxColor(0.588, 0.588, 0.588));
+        mDefaultMaterial->SetDiffuseColor(ZVyxColor(0.588, 0.588, 0.588));
+        mDefaultMaterial->SetSpecularColor(ZVyxColor(0, 0, 0));
+    }
+    return mDefaultMaterial;
+}
+
+bool ZVyxWriterTSQ::PlaceTextureCopies()
+{
+    for (int i = 0; i < mTextureCopies.GetCount(); ++i)
+        if (!mTextureCopies[i]->Place())
+        {
+            Report("Error writing texture file ", mTextureCopies[i]->GetTarget());
+            return false;
+        }
+    return true;
 }
 
 bool ZVyxWriterTSQ::FileCreate(const char* fileName)
@@ -138,6 +170,13 @@ bool ZVyxWriterTSQ::FileCreate(const char* fileName)
         return false;
     }
     Abandon();
+    // A folder in the target's place refuses the save before any file is written.
+    struct stat target;
+    if (::stat(fileName, &target) == 0 && S_ISDIR(target.st_mode))
+    {
+        mStatus.SetErrorCode(eFileNotCreated);
+        return false;
+    }
     mFile = OpenTsqFile(fileName, "wb");
     if (!mFile) mStatus.SetErrorCode(eFileNotCreated);
     const char* slash = std::strrchr(fileName, '/');
@@ -225,8 +264,13 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         mReferenceNode = tsq->IsOn(ZStreamOptionstsq::eCreateReferenceNode);
         mCopyTextures = tsq->IsOn(ZStreamOptionstsq::eCopyTextures);
     }
-    else
-        mStatus.SetErrorCode(eStreamOptionsNotSet); // the export goes on with the current switches
+    else if (options)
+    {
+        // Options of another format: refused, as the reader does; no options: the current switches.
+        mStatus.SetErrorCode(eStreamOptionsNotSet);
+        Abandon();
+        return false;
+    }
 
     InitDatabasetsq(&mDatabase);
     if (!IsErrorPendingtsq()) CreateNewDatabasetsq(mDatabase, DB_MESH_FILE);
@@ -239,7 +283,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         Abandon();
         return false;
     }
-    RenameForTsq(mManager);
+    const ZTsqNamesForSave names(mManager);
     mLastFrame = 0;
     mScaleFactor = kInchesPerCentimetre;
     WriteNode(root);
@@ -270,12 +314,23 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         Abandon();
         return false;
     }
+    // The file's bytes are out before any texture copy takes its name: a file that cannot be
+    // written leaves no copy behind, and a copy that cannot be named fails the save.
+    const bool flushed = mFile->stream && fflush(mFile->stream) == 0 && !ferror(mFile->stream);
+    if (!flushed || mTextureCopyFailed || !PlaceTextureCopies())
+    {
+        if (!flushed) Report("Error writing the file ", mFile->name);
+        mStatus.SetErrorCode(eOutOfDiskSpace);
+        Abandon();
+        return false;
+    }
     ReleaseDatabasetsq(&mDatabase);
     CloseAllFilestsq(); // renames the finished file over its target
     mFile = nullptr;
     const bool saved = !IsErrorPendingtsq();
     if (!saved) ReportTsqError(mStatus, eOutOfDiskSpace, mMessageText);
     ResetTsqToolkit();
+    ReleaseSaveState();
     PostprocessScene(scene);
     return saved;
 }
@@ -671,6 +726,8 @@ bool ZVyxWriterTSQ::CopyTextureFile(const char* fileName)
     const ZString destination = mFolder + "/" + base;
     struct stat info;
     if (::stat(destination.Buffer(), &info) == 0) return true; // there already: never replaced
+    for (int i = 0; i < mTextureCopies.GetCount(); ++i)
+        if (mTextureCopies[i]->GetTarget() == destination) return true;
     // Only a regular file is read: no links, devices or pipes, and none past the cap.
     const int in = ::open(fileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return refuse("Unable to locate texture file");
@@ -679,31 +736,14 @@ bool ZVyxWriterTSQ::CopyTextureFile(const char* fileName)
         ::close(in);
         return refuse("Texture file not a regular file or too large, not copied:");
     }
-    const int out = ::open(destination.Buffer(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (out < 0)
-    {
-        ::close(in);
-        return refuse("Error writing texture file");
-    }
-    char buffer[1024];
-    long long total = 0;
-    bool sound = true;
-    for (;;)
-    {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got == 0) break;
-        total += got;
-        if (got < 0 || total > kMaxTextureBytes || ::write(out, buffer, size_t(got)) != got)
-        {
-            sound = false;
-            break;
-        }
-    }
+    // Copied under a temporary now, named once the TSQ file is complete.
+    ZSideFileCopy* copy = new ZSideFileCopy();
+    const bool sound = copy && copy->Stage(in, destination, kMaxTextureBytes) && mTextureCopies.Add(copy) >= 0;
     ::close(in);
-    if (::close(out) != 0) sound = false;
     if (!sound)
     {
-        ::unlink(destination.Buffer()); // no partial copy is left
+        delete copy;
+        mTextureCopyFailed = true;
         return refuse("Error writing texture file");
     }
     return true;
@@ -766,6 +806,7 @@ void ZVyxWriterTSQ::FillMap(texturemaptsq& map, const ZVyxTexture& texture, int 
 materialtsq* ZVyxWriterTSQ::BuildMaterial(ZVyxMesh* mesh, int m, int t1, int t2)
 {
     ZVyxMaterial* source = m >= 0 ? mesh->GetMaterial(m, 0) : nullptr;
+    if (!source && m == 0 && mesh->GetMaterialCount(0) == 0) source = DefaultMaterial();
     ZVyxTexture* first = t1 >= 0 ? mesh->GetTexture(t1, 0) : nullptr;
     ZVyxTexture* second = t2 >= 0 ? mesh->GetTexture(t2, 0) : nullptr;
     if (!IsTsqMapTexture(second)) second = nullptr;
@@ -926,6 +967,9 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
                                                                                   : -1;
         return texture >= 0 && texture < textureCount ? texture : -1;
     };
+    // A textured mesh without material shows its textures through the writer's default material,
+    // number 0.
+    const bool defaultMaterial = mMaterials && materialCount == 0 && textureCount > 0;
     ZDynamicArrayTemplate<long long> faceGroup{256}; // (material, first + 1, second + 1) of each face, -1 for none
     const long long span = textureCount + 1;
 
@@ -935,7 +979,7 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
     {
         if (!IsWritablePolygon(*mesh, polygon, points)) continue;
         const int n = mesh->GetPolygonSize(polygon);
-        int material = -1;
+        int material = defaultMaterial ? 0 : -1;
         if (materialCount > 0)
         {
             const int entry = materialMode == eALL_SAME ? 0

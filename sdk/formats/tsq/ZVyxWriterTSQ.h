@@ -1,16 +1,20 @@
 #pragma once
 // The TSQ writer: the scene's nodes and materials get short distinct names, every mesh node
 // becomes a triangle mesh in file axes (Z up) with smoothing groups and one material group per
-// material, and the toolkit saves the database; the target is replaced only by a complete file.
+// material, and the toolkit saves the database; the target is replaced only by a complete file,
+// and texture copies take their names only once the file is whole. The caller's scene keeps its
+// names; the names are the file's only for the time of the save.
 #include "sdk/formats/tsq/ZStreamOptionstsq.h"
 #include "sdk/formats/vyx/ZVyxWriter.h"
 
+#include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZgeVector.h"
 #include "tsqftk/tsqftk.h"
 
 
 namespace vyxplugins_200602
 {
+class ZVyxMaterial;
 class ZVyxMesh;
 class ZVyxNode;
 class ZVyxTexture;
@@ -52,7 +56,8 @@ public:
     // the mesh's layer 0 (-1 for none); a texture map names its file by its base name only.
     materialtsq* BuildMaterial(ZVyxMesh* mesh, int m, int t1, int t2 = -1);
     // Copies a regular file of at most kMaxTextureBytes beside the TSQ file under its base name,
-    // never over an existing file; false with a line in the report otherwise.
+    // never over an existing file; false with a line in the report otherwise. The copy takes its
+    // name when the TSQ file is complete; a copy that cannot be made fails the save.
     static constexpr long long kMaxTextureBytes = 256ll << 20;
     bool CopyTextureFile(const char* fileName);
 
@@ -96,10 +101,19 @@ private:
     void Report(const char* text, const char* name);
     // A map from a texture: its file's base name, placement and tiling (percent left to the caller).
     void FillMap(texturemaptsq& map, const ZVyxTexture& texture, int index, const char* material);
+    // The material of the faces of a textured mesh without material: the writer's own, made on
+    // first use and destroyed when the save ends, never added to a mesh.
+    ZVyxMaterial* DefaultMaterial();
+    void ReleaseSaveState();
+    // Gives the texture copies their names; false (the rest dropped) when one fails.
+    bool PlaceTextureCopies();
 
     filetsq* mFile = nullptr;
     vyxplugins_200602_ZBaselib::ZString mFolder; // of the file written
     databasetsq* mDatabase = nullptr;
+    ZVyxMaterial* mDefaultMaterial = nullptr;
+    ZDynamicArrayTemplate<vyxplugins_200602_ZBaselib::ZSideFileCopy*> mTextureCopies{4};
+    bool mTextureCopyFailed = false;
     int mMeshCounter = 0;
     uint32_t mLastFrame = 0;
     bool mMaterials = true;

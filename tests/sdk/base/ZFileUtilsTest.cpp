@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fcntl.h>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -59,12 +60,21 @@ TEST(PathTexts, NormalizeTable)
 {
     const TextCase cases[] = {
         {"C:/a/./b/../c/", "C:\\a\\c"},
-        {"a\\..\\..\\b", "..\\b"},
+        {"a\\..\\..\\b", "../b"},
         {"\\\\srv\\share\\x\\..\\y", "\\\\srv\\share\\y"},
         {"C:\\..\\x", ""},
         {"C:", "C:\\"},
         {"C:\\a\\..", "C:\\"},
-        {"a//b///c", "a\\b\\c"},
+        {"a//b///c", "a/b/c"},
+        // This system's relative paths stay relative and are joined with '/'; a backslash
+        // from a file written elsewhere separates too; a ':' is a drive only in "C:".
+        {"w/geometry.mtl", "w/geometry.mtl"},
+        {"./w/./x/../geometry.obj", "w/geometry.obj"},
+        {"maps\\sub\\wood.tga", "maps/sub/wood.tga"},
+        {"../up/a:b.obj", "../up/a:b.obj"},
+        {"ab:c\\d", "ab:c/d"},
+        {"/home/u\\maps\\..\\w.tga", "/home/u/w.tga"},
+        {"C:name", "C:\\name"},
         {"./.", ""},
         {"/home/u/../v/./w/", "/home/v/w"},
         {"/..", ""},
@@ -81,13 +91,33 @@ TEST(PathTexts, CombineAndRelative)
     EXPECT_STREQ(CombinePath("C:\\a\\", "b"), "C:\\a\\b");
     EXPECT_STREQ(CombinePath("/home/u/proj", "maps\\wood.tga"), "/home/u/proj/maps/wood.tga");
     EXPECT_STREQ(CombinePath("/home/u", "/etc/x"), "/etc/x");
+    // Relative folders: joined with '/', never made absolute or turned into one name.
+    const struct
+    {
+        const char* folder;
+        const char* name;
+        const char* expected;
+    } joins[] = {
+        {"w", "geometry.mtl", "w/geometry.mtl"},
+        {"w/", "geometry.mtl", "w/geometry.mtl"},
+        {"./w", "./maps/../geometry.mtl", "w/geometry.mtl"},
+        {"w", "..\\..\\t.tga", "../t.tga"},
+        {"", "ab:c.obj", "ab:c.obj"},
+        {"w", "ab:c.obj", "w/ab:c.obj"},
+        {"/abs/w", "xy:z\\t.tga", "/abs/w/xy:z/t.tga"},
+        {"w", "C:\\maps\\t.tga", "C:\\maps\\t.tga"},
+    };
+    for (const auto& c : joins)
+        EXPECT_STREQ(CombinePath(c.folder, c.name), c.expected) << c.folder << " + " << c.name;
+    EXPECT_TRUE(IsRelativePath("ab:c.obj"));
+    EXPECT_STREQ(ExtractPathRoot("dir/a:b"), "");
     EXPECT_STREQ(GetRelativePath("C:\\p\\q\\s.vyx", "C:\\p\\r\\t.tga"), "../r/t.tga");
     EXPECT_STREQ(GetRelativePath("C:\\P\\Q\\s.vyx", "C:\\p\\q\\t.tga"), "t.tga");
     EXPECT_STREQ(GetRelativePath("C:\\p\\s.vyx", "D:\\p\\t.tga"), "D:\\p\\t.tga");
     EXPECT_STREQ(GetRelativePath("/p/q/s.vyx", "/p/r/t.tga"), "../r/t.tga");
-    EXPECT_STREQ(MakeRelativeFileName("C:\\proj\\scene.vyx", "C:\\proj\\maps\\wood.tga"), "maps\\wood.tga");
+    EXPECT_STREQ(MakeRelativeFileName("C:\\proj\\scene.vyx", "C:\\proj\\maps\\wood.tga"), "maps/wood.tga");
     EXPECT_STREQ(MakeRelativeFileName("C:\\proj\\scene.vyx", "E:\\maps\\wood.tga"), "E:\\maps\\wood.tga");
-    EXPECT_STREQ(MakeRelativeFileName("/proj/scene.vyx", "/proj/maps/wood.tga"), "maps\\wood.tga");
+    EXPECT_STREQ(MakeRelativeFileName("/proj/scene.vyx", "/proj/maps/wood.tga"), "maps/wood.tga");
 }
 
 TEST(PathTexts, AbsoluteAndCurrent)
@@ -254,6 +284,51 @@ TEST_F(FolderTest, CopyRemoveRename)
     EXPECT_NE(RemoveFile(PathOf("moved").c_str()), 0);
     EXPECT_FALSE(FileExist(mHome.Path().c_str())); // a folder is not a file
     EXPECT_FALSE(FileExist(""));
+}
+
+TEST_F(FolderTest, SideFileCopiesTakeTheirNameOnlyWhenPlacedAndNeverReplace)
+{
+    // With unnamed temporaries and with hidden named ones: nothing under the target's name
+    // before Place, the whole copy after it, an existing file kept, no temporary left.
+    for (bool unnamed : {true, false})
+    {
+        SCOPED_TRACE(unnamed);
+        vyxplatform::SetUnnamedTemporariesAllowed(unnamed);
+        const std::string folder = PathOf("side" + std::to_string(unnamed));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string source = folder + "/source.bin";
+        vyxtest::Spill(source, std::string(100000, 'S'));
+        vyxtest::Spill(folder + "/taken.png", "MINE");
+        const struct
+        {
+            const char* target;
+            bool staged, placed;
+            const char* content; // afterwards; null: no file
+        } kRows[] = {{"new.png", true, true, nullptr}, {"taken.png", true, true, "MINE"}, {"no/such/dir.png", false, false, nullptr}};
+        for (const auto& row : kRows)
+        {
+            const std::string target = folder + "/" + row.target;
+            const int in = open(source.c_str(), O_RDONLY);
+            ASSERT_GE(in, 0);
+            ZSideFileCopy copy;
+            EXPECT_EQ(copy.Stage(in, target.c_str(), -1), row.staged) << row.target;
+            close(in);
+            EXPECT_EQ(vyxtest::Slurp(target), row.content ? row.content : "") << row.target;
+            EXPECT_EQ(copy.Place(), row.placed) << row.target;
+            const std::string expected = row.content ? row.content : row.placed ? std::string(100000, 'S') : "";
+            EXPECT_EQ(vyxtest::Slurp(target), expected) << row.target;
+        }
+        // A cap below the source's size refuses the copy.
+        const int in = open(source.c_str(), O_RDONLY);
+        ZSideFileCopy capped;
+        EXPECT_FALSE(capped.Stage(in, (folder + "/capped.png").c_str(), 99999));
+        close(in);
+        std::set<std::string> names;
+        ZDirectoryIterator it;
+        for (bool more = it.First(folder.c_str()); more; more = it.Next()) names.insert(it.GetName());
+        EXPECT_EQ(names, (std::set<std::string>{".", "..", "new.png", "source.bin", "taken.png"}));
+    }
+    vyxplatform::SetUnnamedTemporariesAllowed(true);
 }
 
 TEST_F(FolderTest, SizeAndDateTexts)

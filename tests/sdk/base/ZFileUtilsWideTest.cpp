@@ -17,7 +17,7 @@ TEST(ZFileUtilsWide, NormalizesAsTheNarrowForm)
         bool ok;
     } cases[] = {
         {L"C:/a/./b/../c/", L"C:\\a\\c", true},
-        {L"a\\..\\..\\b", L"..\\b", true},
+        {L"a\\..\\..\\b", L"../b", true},
         {L"\\\\srv\\share\\x\\..\\y", L"\\\\srv\\share\\y", true},
         {L"C:\\..\\x", L"", true}, // above its root: empty, as the narrow form
         {L"/tmp/./x/../Gr\u00fc\u00dfe/\u6728", L"/tmp/Gr\u00fc\u00dfe/\u6728", true},
@@ -32,7 +32,7 @@ TEST(ZFileUtilsWide, NormalizesAsTheNarrowForm)
     // In place, as the system's path buffers are used.
     wchar_t same[kWidePathChars] = L"a/b/../c";
     EXPECT_TRUE(NormalizePathW(same, kWidePathChars, same));
-    EXPECT_STREQ(same, L"a\\c");
+    EXPECT_STREQ(same, L"a/c");
 }
 
 TEST(ZFileUtilsWide, RefusesWhatDoesNotFitOrIsNotUnicode)

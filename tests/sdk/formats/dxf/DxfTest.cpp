@@ -38,10 +38,10 @@ protected:
         mStatus = reader.GetStatusCode();
         return ok;
     }
-    bool ReadText(const std::string& text, int derivation = 0, bool weld = true)
+    bool ReadText(const std::string& text, int derivation = 0, bool weld = true, bool reference = false)
     {
         Spill(PathOf("t.dxf"), text);
-        return Read(PathOf("t.dxf"), derivation, weld);
+        return Read(PathOf("t.dxf"), derivation, weld, reference);
     }
     std::string mMessages;
     int mStatus = 0;
@@ -130,9 +130,9 @@ TEST_F(Dxf, TriangleLayoutAndPointMapping)
     const std::string dxf = WriteScene("tri.dxf");
     // The vertex (1, 2, 3) is written Z up: 10 1, 20 -3, 30 2.
     EXPECT_NE(dxf.find(" 10\n1.000000\n 20\n-3.000000\n 30\n2.000000\n 70\n   192\n"), std::string::npos);
-    EXPECT_NE(dxf.find("  8\nModel::Cube\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n 72\n   2\n 73\n   1\n"),
+    EXPECT_NE(dxf.find("  8\nCube\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n 72\n   2\n 73\n   1\n"),
               std::string::npos);
-    EXPECT_NE(dxf.find("  0\nLAYER\n  2\nModel::Cube\n 70\n   0\n 62\n   0\n"), std::string::npos);
+    EXPECT_NE(dxf.find("  0\nLAYER\n  2\nCube\n 70\n   0\n 62\n   0\n"), std::string::npos);
     EXPECT_EQ(dxf.find(" 62\n   0\n  6"), dxf.find(" 62\n")); // no 62 but the layer's
     EXPECT_EQ(dxf.substr(dxf.size() - 8), "  0\nEOF\n");
 
@@ -140,7 +140,7 @@ TEST_F(Dxf, TriangleLayoutAndPointMapping)
     ASSERT_TRUE(Read(PathOf("tri.dxf"), 0));
     ZVyxMesh* back = MeshOf(Top(0));
     ASSERT_NE(back, nullptr);
-    // The layer "Model::Cube" names the node Cube again.
+    // The layer "Cube" names the node Cube again.
     EXPECT_STREQ(Top(0)->GetName(), "Model::Cube");
     ASSERT_EQ(back->GetControlPointCount(), 3);
     const ZgeTVector& p = back->GetControlPoints()[0];
@@ -190,7 +190,7 @@ TEST_F(Dxf, HiddenRedMeshAndMaterialColours)
     mScene->GetRootNode()->GetChild(0)->SetVisibility(false);
     AddCube("Plain", false);
     const std::string dxf = WriteScene("hidden.dxf");
-    EXPECT_NE(dxf.find("  2\nModel::Hidden\n 70\n   0\n 62\n   -1\n"), std::string::npos);
+    EXPECT_NE(dxf.find("  2\nHidden\n 70\n   0\n 62\n   -1\n"), std::string::npos);
     EXPECT_NE(dxf.find(" 70\n   2\n"), std::string::npos); // two nodes below the root
     mScene = mManager->CreateScene();
     ASSERT_TRUE(Read(PathOf("hidden.dxf"), 0));
@@ -331,6 +331,7 @@ TEST_F(Dxf, EndMarksAndLineEnds)
     } rows[] = {{"EOF with its line end", body + "0\nEOF\n", true},
                 {"EOF without line end", body + "0\nEOF", true},
                 {"CR LF lines", crlf, true},
+                {"a byte-order mark", "\xEF\xBB\xBF" + body + "0\nEOF\n", true},
                 {"no EOF", body, true},
                 {"cut inside the section", body.substr(0, body.size() / 2), false},
                 {"empty", "", false}};
@@ -344,6 +345,141 @@ TEST_F(Dxf, EndMarksAndLineEnds)
             EXPECT_STREQ(Top(0)->GetNameWithoutPrefix().Buffer(), "L");
         }
     }
+}
+
+TEST_F(Dxf, LayerNamesAreNodeNamesDxfAccepts)
+{
+    const struct
+    {
+        const char* node;
+        const char* layer;
+    } kRows[] = {{"Model::Box", "Box"},           {"Box", "Box"},       {"Model::a:b", "a_b"},
+                 {"x<y>z/\\\"|?*=`;", "x_y_z_________"}, {"", "_"},          {"Model::", "_"},
+                 {"tab\there", "tab_here"},       {"Mesh 1.2-x$", "Mesh 1.2-x$"}};
+    for (const auto& row : kRows) EXPECT_STREQ(ZVyxWriterDxf::LayerName(row.node).Buffer(), row.layer) << row.node;
+
+    // Names that meet after the replacement stay apart, and the reader finds each node again.
+    for (const char* name : {"a:b", "a;b", "Wheel"}) AddCube(name, false);
+    const std::string dxf = WriteScene("names.dxf");
+    EXPECT_EQ(dxf.find("::"), std::string::npos);
+    mScene = mManager->CreateScene();
+    ASSERT_TRUE(Read(PathOf("names.dxf"), 0));
+    ASSERT_EQ(TopCount(), 3);
+    const char* expected[3] = {"a_b", "a_b1", "Wheel"};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_STREQ(Top(i)->GetNameWithoutPrefix().Buffer(), expected[i]);
+        ASSERT_NE(MeshOf(Top(i)), nullptr);
+        EXPECT_EQ(MeshOf(Top(i))->GetPolygonCount(), 12);
+    }
+}
+
+TEST_F(Dxf, MeshesPastThePolyfaceCountsAreCutIntoSeveral)
+{
+    // A strip of triangles (i, i + 1, i + 2) over 33,000 points: 32,998 faces.
+    const int points = 33000;
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    mesh->InitControlPoints(points);
+    for (int i = 0; i < points; ++i) mesh->GetControlPoints()[i] = ZgeTVector(i / 2, i % 2, 0, 1);
+    for (int i = 0; i + 2 < points; ++i)
+    {
+        mesh->BeginPolygon();
+        for (int c : {i, i + 1, i + 2}) mesh->AddPolygon(c);
+        mesh->EndPolygon();
+    }
+    ZVyxNode* node = mManager->CreateNode("Strip");
+    node->SetNodeAttribute(mesh);
+    mScene->GetRootNode()->AddChild(node);
+    const std::string dxf = WriteScene("strip.dxf");
+    ASSERT_FALSE(dxf.empty());
+    // No group value past 16 bits.
+    std::vector<long long> counts;
+    size_t polylines = 0;
+    for (size_t at = dxf.find("POLYLINE\n"); at != std::string::npos; at = dxf.find("POLYLINE\n", at + 1))
+    {
+        ++polylines;
+        for (const char* code : {" 71\n", " 72\n"})
+            counts.push_back(std::stoll(dxf.substr(dxf.find(code, at) + 4, 12)));
+    }
+    EXPECT_EQ(polylines, 2u);
+    // Each face takes one new point after the first: 32,767 faces use 32,769 points, past the
+    // limit, so the first polyface ends at 32,765 faces and 32,767 points.
+    EXPECT_EQ(counts, (std::vector<long long>{32767, 32765, 235, 233}));
+    for (size_t at = dxf.find("\n 7"); at != std::string::npos; at = dxf.find("\n 7", at + 1))
+        EXPECT_LE(std::stoll(dxf.substr(dxf.find('\n', at + 1) + 1, 12)), 32767) << at;
+
+    mScene = mManager->CreateScene();
+    ASSERT_TRUE(Read(PathOf("strip.dxf"), 0));
+    ZVyxMesh* back = MeshOf(Top(0));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetPolygonCount(), points - 2);
+    // Every face back on its own three points, in the scene's axes: x, y, z as written.
+    for (int p : {0, 1, 32764, 32765, 32766, points - 3})
+        for (int k = 0; k < 3; ++k)
+        {
+            const ZgeTVector& v = back->GetControlPoints()[back->GetPolygonVertex(p, k)];
+            EXPECT_EQ(v[0], double((p + k) / 2)) << p << "," << k;
+            EXPECT_EQ(v[1], double((p + k) % 2)) << p << "," << k;
+        }
+}
+
+TEST_F(Dxf, WeldingJoinsPointsWithinAMillionthAcrossCellSides)
+{
+    // Two triangles sharing (0, 1, 0) and a corner given as a and b: within 1e-6 they are one
+    // point (4 in all), whichever side of a 1e-5 cell each lies on; farther apart, two (5).
+    const struct
+    {
+        double a, b;
+        int points;
+    } kRows[] = {{1e-5 - 4e-7, 1e-5 + 4e-7, 4}, {-1e-5 - 4e-7, -1e-5 + 4e-7, 4}, {-3e-7, 3e-7, 4},
+                 {0.5, 0.5 + 9e-7, 4},           {0.5, 0.5 + 2e-6, 5},             {1e-5 - 6e-7, 1e-5 + 6e-7, 5}};
+    const auto face = [](double x0, double y2, double z2) {
+        std::string out = Groups({{0, "3DFACE"}, {8, "L"}});
+        const double p[4][3] = {{x0, 0, 0}, {0, 1, 0}, {1, y2, z2}, {1, y2, z2}};
+        char value[64];
+        for (int k = 0; k < 4; ++k)
+            for (int a = 0; a < 3; ++a)
+            {
+                snprintf(value, sizeof value, "%.12g", p[k][a]);
+                out += Groups({{10 * (a + 1) + k, value}});
+            }
+        return out;
+    };
+    for (const auto& row : kRows)
+    {
+        mScene->Clear();
+        const std::string text = Groups({{0, "SECTION"}, {2, "ENTITIES"}}) + face(row.a, 0, 0) + face(row.b, 0, 1) +
+                                 Groups({{0, "ENDSEC"}, {0, "EOF"}});
+        ASSERT_TRUE(ReadText(text, 0, true)) << row.a;
+        ASSERT_NE(MeshOf(Top(0)), nullptr);
+        EXPECT_EQ(MeshOf(Top(0))->GetControlPointCount(), row.points) << row.a << " " << row.b;
+    }
+}
+
+TEST_F(Dxf, ARefusedFileLeavesTheScene)
+{
+    const std::string face = Face3("L", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
+    const std::string head = Groups({{0, "SECTION"}, {2, "ENTITIES"}});
+    const std::string cuts[] = {head + face + face.substr(0, face.size() / 2), head + face + face, head,
+                                Groups({{0, "SECTION"}, {2, "TABLES"}})};
+    ZVyxNode* keep = mManager->CreateNode("Keep");
+    mScene->GetRootNode()->AddChild(keep);
+    for (const std::string& cut : cuts)
+        for (int derivation = 0; derivation < 3; ++derivation)
+            for (bool reference : {false, true})
+            {
+                SCOPED_TRACE(std::to_string(derivation) + (reference ? " with reference node" : ""));
+                EXPECT_FALSE(ReadText(cut, derivation, true, reference));
+                EXPECT_EQ(mStatus, ZVyxReader::eFileCorrupted);
+                ASSERT_EQ(TopCount(), 1);
+                EXPECT_EQ(Top(0), keep);
+                EXPECT_EQ(keep->GetChildCount(), 0);
+            }
+    // The same entities, ended, join the scene beside the node already there.
+    ASSERT_TRUE(ReadText(head + face + Groups({{0, "ENDSEC"}, {0, "EOF"}}), 1, true, true));
+    ASSERT_EQ(TopCount(), 2);
+    EXPECT_STREQ(Top(1)->GetNameWithoutPrefix().Buffer(), "Vyx_Root");
+    EXPECT_EQ(Top(1)->GetChildCount(), 1);
 }
 
 std::string BlockFile(const std::string& blocks, const std::string& entities)

@@ -347,6 +347,51 @@ TEST_F(ObjReader, MaterialsAcrossCaseAndIllumination)
     EXPECT_NE(mMessages.find("Unable to read material \"nothing\" in .mtl file\n"), std::string::npos);
 }
 
+TEST_F(ObjReader, OpacityIsReadByItsMeaning)
+{
+    // "d" is the opacity, "Tr" the transparency; the project's own libraries of old wrote the
+    // opacity as "Tr" under their header.
+    const std::string ownHeader = "# \n# Rollcrest material file\n# Created with Veltrix VYX\n# \n";
+    const struct
+    {
+        std::string mtl;
+        double opacity;
+    } kRows[] = {{"newmtl m\nd 0.25\n", 0.25},
+                 {"newmtl m\nTr 0.25\n", 0.75},
+                 {"newmtl m\nTr 0.9\nd 0.25\n", 0.25},
+                 {"newmtl m\nd 0.25\nTr 0.9\n", 0.25},
+                 {ownHeader + "\nnewmtl m\nKa 0 0 0\nTr 0.25\n", 0.25},
+                 {ownHeader + "\nnewmtl m\nd 0.25\nTr 0.750000\n", 0.25},
+                 {"newmtl m\nKd 1 1 1\n", 1.0}};
+    for (const auto& row : kRows)
+    {
+        mScene->Clear();
+        ASSERT_TRUE(ReadText("v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m\nf 1 2 3\n", row.mtl)) << row.mtl;
+        ZVyxMesh* mesh = MeshOf(Top(0));
+        ASSERT_TRUE(mesh && mesh->GetMaterialCount(0) == 1) << row.mtl;
+        EXPECT_DOUBLE_EQ(mesh->GetMaterial(0, 0)->GetOpacityFactor(), row.opacity) << row.mtl;
+    }
+}
+
+TEST_F(ObjReader, AByteOrderMarkStartsNoStatement)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    Spill(PathOf("b.mtl"), bom + "newmtl m\nd 0.5\n");
+    for (const std::string& first : {std::string("v 0 0 0\nmtllib b.mtl\n"), std::string("mtllib b.mtl\nv 0 0 0\n")})
+    {
+        mScene->Clear();
+        Spill(PathOf("b.obj"), bom + first + "v 1 0 0\nv 0 1 0\nusemtl m\nf 1 2 3\n");
+        ASSERT_TRUE(Read(PathOf("b.obj"))) << first;
+        ZVyxMesh* mesh = MeshOf(Top(0));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetControlPointCount(), 3) << first;
+        EXPECT_EQ(mesh->GetPolygonCount(), 1);
+        EXPECT_EQ(mMessages.find("Unable"), std::string::npos) << mMessages;
+        ASSERT_EQ(mesh->GetMaterialCount(0), 1);
+        EXPECT_EQ(mesh->GetMaterial(0, 0)->GetOpacityFactor(), 0.5);
+    }
+}
+
 TEST_F(ObjReader, StatementLengthIsBounded)
 {
     const int limit = ZVyxReaderObj::kMaxStatementLength;

@@ -1,9 +1,10 @@
 // The OBJ writer: vertex, texture and normal numbering across meshes, material records and
 // names, the MTL file's name, failures that leave the old file, the caller's scene untouched,
-// and which texture files are copied beside the OBJ.
+// which texture files are copied beside the OBJ, and saves that fail or are killed.
 #include "ObjTestSupport.h"
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/formats/obj/ZVyxWriterObj.h"
+#include "tests/support/SaveFaults.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +108,8 @@ TEST_F(ObjWriter, MaterialRecordsAndNames)
               (std::vector<std::string>{"newmtl Wood", "newmtl Wood1", "newmtl dark_red_paint", "newmtl default"}));
     EXPECT_EQ(LinesStarting(mtl, "map_Kd"), (std::vector<std::string>{"map_Kd a.png", "map_Kd b.png"}));
     EXPECT_EQ(LinesStarting(mtl, "Kd")[0], "Kd 0.500000 0.250000 0.125000");
+    EXPECT_EQ(LinesStarting(mtl, "d ")[0], "d 1.000000");
+    EXPECT_EQ(LinesStarting(mtl, "Tr ")[0], "Tr 0.000000");
     // The default material is the writer's own: gone from the manager afterwards.
     for (int i = 0; i < mManager->GetMaterialCount(); ++i)
         EXPECT_STRNE(mManager->GetMaterial(i)->GetNameWithoutPrefix().Buffer(), "default");
@@ -203,5 +206,53 @@ TEST_F(ObjWriter, ForeignOptionsAndAClosedFileFail)
     Spill(PathOf("plain"), "a file, not a folder");
     EXPECT_FALSE(writer.FileCreate(PathOf("plain/x.obj").c_str()));
     EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotOpened);
+}
+
+TEST_F(ObjWriter, ARelativeNameKeepsTheMaterialFileAndTexturesBesideTheFile)
+{
+    ASSERT_EQ(mkdir(PathOf("w").c_str(), 0700), 0);
+    Spill(PathOf("skin.png"), "PNG");
+    ZVyxMesh* m = AddCube("box", false);
+    m->InitMaterialIndices(eALL_SAME);
+    m->AddMaterial(Material("Skin", 1, 1, 1), 0);
+    m->InitTextureIndices(eALL_SAME);
+    m->AddTexture(Texture("skin", "skin.png"), 0);
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(PathOf("").c_str()), 0);
+    ZVyxWriterObj writer(mManager);
+    ZStreamOptionsObj options;
+    const bool saved = writer.FileCreate("w/geometry.obj") && writer.Write(mScene, &options) && writer.FileClose();
+    ASSERT_EQ(chdir(old), 0);
+    ASSERT_TRUE(saved);
+    EXPECT_SAME_FILES(ReadFileSet(PathOf("w")), (FileSet{{"geometry.mtl", Slurp(PathOf("w/geometry.mtl"))},
+                                                 {"geometry.obj", Slurp(PathOf("w/geometry.obj"))},
+                                                 {"skin.png", "PNG"}}));
+    EXPECT_EQ(LinesStarting(Slurp(PathOf("w/geometry.mtl")), "map_Kd"), std::vector<std::string>{"map_Kd skin.png"});
+    const FileSet home = ReadFileSet(PathOf(""));
+    EXPECT_FALSE(home.count("w\\geometry.mtl") || home.count("geometry.mtl") || home.count("w\\geometry.obj"))
+        << Describe(home);
+}
+
+TEST_F(ObjWriter, ASaveIsWholeOrAbsentUnderFaults)
+{
+    ASSERT_EQ(mkdir(PathOf("out").c_str(), 0700), 0);
+    Spill(PathOf("skin.png"), std::string(256 * 1024, 'T'));
+    ZVyxMesh* m = AddCube("box", true);
+    m->InitMaterialIndices(eALL_SAME);
+    m->AddMaterial(Material("Skin", 1, 1, 1), 0);
+    m->InitTextureIndices(eALL_SAME);
+    m->AddTexture(Texture("skin", PathOf("skin.png")), 0);
+    const auto save = [&] { return WriteScene("out/scene.obj") != ""; };
+    // 200 bytes hold no file of the set; 4096 hold the OBJ and MTL but not the texture.
+    CheckSaveFaults(PathOf("out"), "scene.obj", {{"scene.obj", "old obj"}, {"scene.mtl", "old mtl"}}, save, {200, 4096},
+                    1 << 20);
+
+    // A folder in the target's place refuses the save before anything is written.
+    WriteFileSet(PathOf("out"), {});
+    ASSERT_EQ(mkdir(PathOf("out/dir.obj").c_str(), 0700), 0);
+    EXPECT_EQ(WriteScene("out/dir.obj"), "");
+    EXPECT_EQ(mStatus, ZVyxWriter::eFileNotCreated);
+    EXPECT_SAME_FILES(ReadFileSet(PathOf("out")), (FileSet{{"dir.obj", ""}}));
 }
 } // namespace

@@ -186,3 +186,105 @@ TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
     EXPECT_NEAR(first->GetMaterial(0, 0)->GetDiffuseColor().mGreen, 0.25, 1.0 / 255); // 24-bit colours
 }
 } // namespace
+
+namespace
+{
+TEST_F(TsqReader, CameraRangesTakeTheFileScale)
+{
+    // The file's unit: the master scale, times 2.54 centimetres per inch with rescaling on.
+    const struct
+    {
+        float master;
+        int rescale;
+        double scale;
+    } kRows[] = {{1.0f, 1, 2.54}, {2.0f, 1, 5.08}, {2.0f, 0, 2.0}, {0.5f, 0, 0.5}};
+    for (const auto& row : kRows)
+    {
+        SCOPED_TRACE(row.master);
+        SCOPED_TRACE(row.rescale);
+        const std::string path = PutDatabase("cam.tsq", [&](databasetsq* db) {
+            meshsettingstsq* settings = nullptr;
+            InitMeshSettingstsq(&settings);
+            settings->masterscale = row.master;
+            PutMeshSettingstsq(db, settings);
+            ReleaseMeshSettingstsq(&settings);
+            cameratsq* c = nullptr;
+            InitCameratsq(&c);
+            std::snprintf(c->name, sizeof c->name, "%s", "cam");
+            c->pos = {0, 0, 0};
+            c->target = {0, 10, 0};
+            c->fov = 48;
+            c->nearrange = 3;
+            c->farrange = 20;
+            PutCameratsq(db, c);
+            ReleaseCameratsq(&c);
+        });
+        ZStreamOptionstsq options;
+        options.SetOptionValue(ZStreamOptionstsq::eRescale, row.rescale);
+        ZVyxScene* scene = nullptr;
+        ASSERT_TRUE(Import(path, scene, nullptr, &options));
+        ZVyxNode* node = Find(scene->GetRootNode(), "cam");
+        ASSERT_TRUE(node && node->GetCamera());
+        EXPECT_NEAR(node->GetCamera()->GetNearPlane(), 3 * row.scale, 1e-9);
+        EXPECT_NEAR(node->GetCamera()->GetFarPlane(), 20 * row.scale * 10, 1e-9);
+        EXPECT_NEAR(node->GetCamera()->GetDefaultFocalLength(), 50.0, 1e-9); // 2400 / 48
+        Unload();
+    }
+}
+
+TEST_F(TsqReader, OptionsOfAnotherFormatAreRefusedAndNoneReadWithTheCurrentFlags)
+{
+    const std::string path = Mesh({Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2)})});
+    ZVyxScene* scene = mManager->CreateScene();
+    ZStreamOptionsBase other;
+    const struct
+    {
+        ZStreamOptions* options;
+        bool read;
+        int status; // -1: no error
+    } kRows[] = {{&other, false, ZVyxReader::eStreamOptionsNotSet}, {nullptr, true, -1}};
+    for (const auto& row : kRows)
+    {
+        ZVyxReaderTSQ reader(mManager);
+        ASSERT_TRUE(reader.FileOpen(path.c_str()));
+        EXPECT_EQ(reader.Read(scene, row.options), row.read);
+        EXPECT_EQ(reader.GetStatusCode(), row.status);
+        EXPECT_EQ(scene->GetRootNode()->GetChildCount(), row.read ? 1 : 0);
+    }
+}
+
+TEST_F(TsqReader, ARefusedFileLeavesTheScene)
+{
+    // A sound mesh, then one whose face names a point past its three: the read fails after the
+    // first mesh was made.
+    const Bytes points = Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const Bytes good = Chunk(NAMED_OBJECT, {Str("a"), Chunk(N_TRI_OBJECT, {points, Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 2)})})});
+    const Bytes bad = Chunk(NAMED_OBJECT, {Str("b"), Chunk(N_TRI_OBJECT, {points, Chunk(FACE_ARRAY, {U16(1), Face(0, 1, 3)})})});
+    const std::string refused = PutFile("refused.tsq", Chunk(M3DMAGIC, {Chunk(MDATA, {good, bad})}));
+    const std::string sound = PutFile("sound.tsq", Chunk(M3DMAGIC, {Chunk(MDATA, {good})}));
+    ZVyxScene* scene = mManager->CreateScene();
+    ZVyxNode* keep = mManager->CreateNode("Keep");
+    scene->GetRootNode()->AddChild(keep);
+    for (int reference = 0; reference < 2; ++reference)
+    {
+        ZStreamOptionstsq options;
+        options.SetOptionValue(ZStreamOptionstsq::eCreateReferenceNode, reference);
+        ZVyxReaderTSQ reader(mManager);
+        ASSERT_TRUE(reader.FileOpen(refused.c_str()));
+        EXPECT_FALSE(reader.Read(scene, &options)) << reference;
+        EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileCorrupted);
+        ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1) << reference;
+        EXPECT_EQ(scene->GetRootNode()->GetChild(0), keep);
+        EXPECT_EQ(keep->GetChildCount(), 0);
+        Unload();
+        ZVyxReaderTSQ again(mManager);
+        ASSERT_TRUE(again.FileOpen(sound.c_str()));
+        ASSERT_TRUE(again.Read(scene, &options)) << reference;
+        ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 2) << reference;
+        ZVyxNode* read = scene->GetRootNode()->GetChild(1);
+        EXPECT_STREQ(read->GetNameWithoutPrefix().Buffer(), reference ? "Vyx_Root" : "a");
+        mManager->DestroyNode(read, true);
+        Unload();
+    }
+}
+} // namespace

@@ -2,6 +2,7 @@
 #include "ObjTestSupport.h"
 #include "TsqExchangeFixture.h"
 #include "sdk/formats/tsq/ZVyxWriterTSQ.h"
+#include "tests/support/SaveFaults.h"
 #include "tsqftk/tsqftk.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,21 @@ protected:
         return mesh;
     }
 
+    // The quad "Pic" with UVs by control point and the texture file, no material.
+    ZVyxMesh* AddPicture(const std::string& file)
+    {
+        ZVyxMesh* mesh = AddMesh("Pic", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+        mesh->InitTextureIndices(eALL_SAME);
+        ZVyxTexture* texture = mManager->CreateTexture("wood");
+        texture->SetFileName(file.c_str());
+        mesh->AddTexture(texture, 0);
+        mesh->InitTextureUVIndices(eBY_VERTICE);
+        mesh->InitTextureUV(4);
+        for (int i = 0; i < 4; ++i)
+            mesh->GetTextureUV()[i] = ZgeVector2((i == 1 || i == 2) ? 1 : 0, i >= 2 ? 1 : 0);
+        return mesh;
+    }
+
     ZString mReport;
     int mMeshCount = 0;
 };
@@ -91,7 +107,9 @@ TEST_F(TsqWriter, SceneSettingsNamesAndAQuad)
     ASSERT_TRUE(Export(path));
     ASSERT_NE(Load(path), nullptr);
     EXPECT_EQ(mMeshCount, 2);
-    EXPECT_STREQ(Top(0)->GetName(), "Model::Cylinde");
+    // The short names are the file's; the scene keeps its own.
+    EXPECT_STREQ(Top(0)->GetName(), "Model::Cylinder01");
+    EXPECT_STREQ(Top(1)->GetName(), "Model::Cylinder02");
 
     meshsettingstsq* settings = nullptr;
     GetMeshSettingstsq(mDb, &settings);
@@ -248,5 +266,60 @@ TEST_F(TsqWriter, AnUnfinishedExportLeavesTheTargetAsItWas)
     for (const auto& entry : std::filesystem::directory_iterator(mHome.Path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(TsqWriter, ATexturedMeshWithoutMaterialShowsItsTextureThroughADefaultOfTheFileOnly)
+{
+    ASSERT_EQ(mkdir(PathOf("out").c_str(), 0700), 0);
+    Spill(PathOf("wood.jpg"), "JPG");
+    ZVyxMesh* mesh = AddPicture(PathOf("wood.jpg"));
+    const int materials = mManager->GetMaterialCount();
+    ASSERT_TRUE(Export(PathOf("out/pic.tsq")));
+    EXPECT_EQ(mManager->GetMaterialCount(), materials);
+    EXPECT_EQ(mesh->GetMaterialCount(0), 0);
+    EXPECT_STREQ(Top(0)->GetName(), "Model::Pic");
+    EXPECT_EQ(Slurp(PathOf("out/wood.jpg")), "JPG");
+    ASSERT_NE(Load(PathOf("out/pic.tsq")), nullptr);
+    meshtsq* pic = Mesh("Pic");
+    ASSERT_NE(pic, nullptr);
+    ASSERT_EQ(pic->matgroupcount, 1);
+    EXPECT_STREQ(pic->matgroups[0].name, "1.Mat0Tex0");
+    EXPECT_EQ(pic->matgroups[0].facecount, 2);
+    EXPECT_FLOAT_EQ(pic->texverts[2].u, 1.0f);
+    EXPECT_FLOAT_EQ(pic->texverts[2].v, 1.0f);
+    ReleaseMeshtsq(&pic);
+    ASSERT_EQ(GetMaterialCounttsq(mDb), 1u);
+    materialtsq* material = nullptr;
+    GetMaterialByNametsq(mDb, "1.Mat0Tex0", &material);
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->texmap.name, "wood.jpg");
+    EXPECT_FLOAT_EQ(material->texmap.percent, 1.0f);
+    // Colours travel as bytes: 0.588 x 255 = 149.94 is cut to 149.
+    EXPECT_FLOAT_EQ(material->diffuse.red, 149.0f / 255);
+    EXPECT_FLOAT_EQ(material->ambient.green, 149.0f / 255);
+    EXPECT_FLOAT_EQ(material->specular.blue, 0.0f);
+    ReleaseMaterialtsq(&material);
+}
+
+TEST_F(TsqWriter, ASaveIsWholeOrAbsentUnderFaults)
+{
+    ASSERT_EQ(mkdir(PathOf("out").c_str(), 0700), 0);
+    Spill(PathOf("wood.jpg"), std::string(256 * 1024, 'J'));
+    AddPicture(PathOf("wood.jpg"));
+    const auto save = [&] {
+        const bool saved = Export(PathOf("out/pic.tsq"));
+        ClearErrorstsq();
+        return saved;
+    };
+    // 200 bytes hold no file of the set; 4096 hold the TSQ file but not the texture.
+    CheckSaveFaults(PathOf("out"), "pic.tsq", {{"pic.tsq", "old tsq"}}, save, {200, 4096}, 1 << 20);
+
+    // A folder in the target's place refuses the save before anything is written.
+    WriteFileSet(PathOf("out"), {});
+    ASSERT_EQ(mkdir(PathOf("out/dir.tsq").c_str(), 0700), 0);
+    ZVyxWriterTSQ writer(mManager);
+    EXPECT_FALSE(writer.FileCreate(PathOf("out/dir.tsq").c_str()) && writer.Write(mScene, nullptr));
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eFileNotCreated);
+    EXPECT_SAME_FILES(ReadFileSet(PathOf("out")), (FileSet{{"dir.tsq", ""}}));
 }
 } // namespace

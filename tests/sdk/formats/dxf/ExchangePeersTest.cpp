@@ -1,0 +1,273 @@
+// Files written here read by the open peers of their formats (tinyobjloader for OBJ and MTL,
+// ezdxf for DXF): a table of scenes is written, one Python process reads every file, and what
+// the peers report is compared with the scenes: counts, world positions, material values.
+#include "ObjTestSupport.h"
+#include "sdk/formats/dxf/ZVyxWriterDxf.h"
+#include "sdk/formats/obj/ZVyxWriterObj.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+using namespace vyxtest;
+
+namespace
+{
+// Reads each file named on its input lines ("obj <path>" or "dxf <path>") and prints what the
+// peer found, one record a line; exits 3 when a peer is not installed.
+const char kPeerScript[] = R"PY(
+import sys
+try:
+    import tinyobjloader, ezdxf
+except ImportError as e:
+    print("MISSING", e.name)
+    sys.exit(3)
+for line in sys.stdin:
+    kind, path = line.split(None, 1)
+    path = path.strip()
+    if kind == "obj":
+        r = tinyobjloader.ObjReader()
+        config = tinyobjloader.ObjReaderConfig()
+        config.triangulate = False
+        if not r.ParseFromFile(path, config):
+            print("OBJERROR", r.Error().replace("\n", " "))
+            continue
+        a = r.GetAttrib()
+        faces = sum(len(s.mesh.num_face_vertices) for s in r.GetShapes())
+        print("OBJ", len(a.vertices) // 3, len(a.normals) // 3, len(a.texcoords) // 2, faces)
+        v = a.vertices
+        for i in range(0, len(v), 3):
+            print("V", repr(v[i]), repr(v[i + 1]), repr(v[i + 2]))
+        for m in r.GetMaterials():
+            print("MAT", m.name, *[repr(x) for x in list(m.ambient) + list(m.diffuse) + list(m.specular)],
+                  repr(m.dissolve), m.diffuse_texname or "-")
+    else:
+        try:
+            doc = ezdxf.readfile(path)
+        except Exception as e:
+            print("DXFERROR", type(e).__name__, str(e).replace("\n", " "))
+            continue
+        auditor = doc.audit()
+        print("DXF", len(auditor.errors))
+        for layer in doc.layers:
+            if layer.dxf.name not in ("0", "Defpoints"):
+                print("LAYER", layer.dxf.name)
+        for e in doc.modelspace():
+            if e.dxftype() == "POLYLINE" and e.is_poly_face_mesh:
+                points = [v for v in e.vertices if v.is_poly_face_mesh_vertex]
+                faces = [v for v in e.vertices if v.is_face_record]
+                # A face's corners are 1-based point numbers, negative for a hidden edge.
+                corners = [[f.get_dxf_attrib(n, 0) for n in ("vtx0", "vtx1", "vtx2", "vtx3")] for f in faces]
+                bad = sum(1 for c in corners for k, i in enumerate(c) if abs(i) > len(points) or (k < 3 and i == 0))
+                print("POLYFACE", e.dxf.layer, len(points), len(faces), bad)
+                for v in points:
+                    p = v.dxf.location
+                    print("V", repr(p.x), repr(p.y), repr(p.z))
+    sys.stdout.flush()
+)PY";
+
+struct PeerExpected
+{
+    std::vector<std::string> names;           // of the mesh nodes, in writing order
+    std::vector<std::vector<ZgeTVector>> points; // world positions, by node
+    std::vector<int> faces;                   // polygons, by node
+};
+
+class ExchangePeers : public ExchangeFixture
+{
+protected:
+    // The world positions of every mesh node below the root, depth first.
+    void Collect(ZVyxNode* node, PeerExpected& out)
+    {
+        if (ZVyxMesh* mesh = MeshOf(node))
+        {
+            const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0);
+            std::vector<ZgeTVector> world;
+            for (int i = 0; i < mesh->GetControlPointCount(); ++i) world.push_back(g.TransformPoint(mesh->GetControlPoints()[i]));
+            out.names.push_back(node->GetNameWithoutPrefix().Buffer());
+            out.points.push_back(world);
+            out.faces.push_back(mesh->GetPolygonCount());
+        }
+        for (int i = 0; i < node->GetChildCount(); ++i) Collect(node->GetChild(i), out);
+    }
+    template <class Writer, class Options> bool Save(const std::string& path, Options& options)
+    {
+        Writer writer(mManager);
+        bool ok = writer.FileCreate(path.c_str()) && writer.Write(mScene, &options);
+        return writer.FileClose() && ok;
+    }
+};
+
+bool PeerClose(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-5 * std::max(std::fabs(a), std::fabs(b)) + 1e-6;
+}
+
+TEST_F(ExchangePeers, WrittenFilesReadTheSameInThePeers)
+{
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no system Python for the peers";
+    Spill(PathOf("skin.png"), "PNG");
+    const struct
+    {
+        const char* name;
+        std::function<void()> build;
+    } kScenes[] = {
+        {"textured",
+         [&] {
+             ZVyxMesh* box = AddCube("Box:1", true);
+             ZVyxMaterial* skin = Material("Skin", 0.5, 0.25, 0.125);
+             skin->SetAmbientColor(ZVyxColor(0.1, 0.2, 0.3));
+             skin->SetSpecularColor(ZVyxColor(0.9, 0.8, 0.7));
+             skin->SetOpacityFactor(0.75);
+             box->InitMaterialIndices(eALL_SAME);
+             box->AddMaterial(skin, 0);
+             ZVyxTexture* texture = mManager->CreateTexture("skin");
+             texture->SetFileName(PathOf("skin.png").c_str());
+             box->InitTextureIndices(eALL_SAME);
+             box->AddTexture(texture, 0);
+             box->InitTextureUVIndices(eBY_VERTICE);
+             box->InitTextureUV(8);
+             for (int i = 0; i < 8; ++i) box->GetTextureUV()[i] = ZgeVector2(i * 0.125, 1 - i * 0.125);
+         }},
+        {"hierarchy",
+         [&] {
+             AddCube("Parent", false);
+             ZVyxNode* parent = Top(0);
+             parent->SetDefaultLclTranslation(ZgeTVector(2, 3, 4, 1));
+             parent->SetDefaultLclRotation(ZgeTVector(0, 90, 30, 1));
+             AddCube("Child", true, parent);
+             parent->GetChild(0)->SetDefaultLclTranslation(ZgeTVector(1, 0, 0, 1));
+             parent->GetChild(0)->SetDefaultLclScaling(ZgeTVector(2, 2, 2, 1));
+         }},
+    };
+    std::vector<PeerExpected> expected;
+    std::string list;
+    for (const auto& scene : kScenes)
+    {
+        mScene = mManager->CreateScene();
+        scene.build();
+        expected.emplace_back();
+        Collect(mScene->GetRootNode(), expected.back());
+        const std::string base = PathOf(scene.name);
+        ZStreamOptionsObj obj;
+        ZStreamOptionsDxf dxf;
+        dxf.SetForceTriangulation(false);
+        ASSERT_TRUE((Save<ZVyxWriterObj>(base + ".obj", obj))) << scene.name;
+        ASSERT_TRUE((Save<ZVyxWriterDxf>(base + ".dxf", dxf))) << scene.name;
+        list += "obj " + base + ".obj\ndxf " + base + ".dxf\n";
+    }
+
+    // One Python process reads the whole table.
+    Spill(PathOf("peers.py"), kPeerScript);
+    Spill(PathOf("list.txt"), list);
+    const std::string command = "/usr/bin/python3 " + PathOf("peers.py") + " < " + PathOf("list.txt") + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char block[4096];
+    for (size_t n; (n = fread(block, 1, sizeof block, pipe)) > 0;) output.append(block, n);
+    const int status = pclose(pipe);
+    if (output.rfind("MISSING", 0) == 0) GTEST_SKIP() << output;
+    ASSERT_EQ(status, 0) << output;
+
+    std::istringstream in(output);
+    std::string tag;
+    const auto next = [&] {
+        if (!(in >> tag)) tag.clear();
+    };
+    next();
+    for (size_t s = 0; s < expected.size(); ++s)
+    {
+        SCOPED_TRACE(kScenes[s].name);
+        const PeerExpected& e = expected[s];
+        size_t points = 0;
+        int faces = 0;
+        for (size_t m = 0; m < e.points.size(); ++m)
+        {
+            points += e.points[m].size();
+            faces += e.faces[m];
+        }
+        // OBJ: every mesh's points in order, in world space; the polygons as written.
+        ASSERT_EQ(tag, "OBJ") << output;
+        size_t v = 0, vn = 0, vt = 0;
+        int f = 0;
+        in >> v >> vn >> vt >> f;
+        EXPECT_EQ(v, points);
+        EXPECT_EQ(vn, 8u); // each scene holds one cube with normals
+        EXPECT_EQ(vt, s == 0 ? 8u : 0u);
+        EXPECT_EQ(f, faces);
+        next();
+        for (size_t m = 0; m < e.points.size(); ++m)
+            for (const ZgeTVector& p : e.points[m])
+            {
+                double x, y, z;
+                ASSERT_EQ(tag, "V");
+                ASSERT_TRUE(in >> x >> y >> z);
+                EXPECT_TRUE(PeerClose(x, p[0]) && PeerClose(y, p[1]) && PeerClose(z, p[2]))
+                    << e.names[m] << ": " << x << " " << y << " " << z << " where " << p[0] << " " << p[1] << " " << p[2];
+                next();
+            }
+        if (s == 0)
+        {
+            // Ka, Kd, Ks, d and the texture, as the scene has them.
+            ASSERT_EQ(tag, "MAT");
+            std::string name, texture;
+            double values[10];
+            in >> name;
+            for (double& value : values) in >> value;
+            in >> texture;
+            EXPECT_EQ(name, "Skin");
+            const double kWanted[10] = {0.1, 0.2, 0.3, 0.5, 0.25, 0.125, 0.9, 0.8, 0.7, 0.75};
+            for (int k = 0; k < 10; ++k) EXPECT_TRUE(PeerClose(values[k], kWanted[k])) << k << ": " << values[k];
+            EXPECT_EQ(texture, "skin.png");
+            next();
+        }
+        EXPECT_NE(tag, "MAT") << "one material only";
+
+        // DXF: a clean audit, a layer per mesh node under its name, Z up.
+        ASSERT_EQ(tag, "DXF") << output;
+        int errors = -1;
+        in >> errors;
+        EXPECT_EQ(errors, 0);
+        next();
+        std::vector<std::string> layers;
+        for (; tag == "LAYER"; next())
+        {
+            std::string layer;
+            in >> layer;
+            layers.push_back(layer);
+        }
+        std::vector<std::string> names = e.names;
+        for (std::string& n : names)
+            for (char& c : n)
+                if (c == ':') c = '_';
+        EXPECT_EQ(layers, names);
+        for (size_t m = 0; m < e.points.size(); ++m)
+        {
+            ASSERT_EQ(tag, "POLYFACE") << output;
+            std::string layer;
+            size_t count = 0;
+            int polygons = 0, outside = -1;
+            in >> layer >> count >> polygons >> outside;
+            EXPECT_EQ(outside, 0);
+            EXPECT_EQ(layer, names[m]);
+            EXPECT_EQ(count, e.points[m].size());
+            EXPECT_EQ(polygons, e.faces[m]);
+            next();
+            for (const ZgeTVector& p : e.points[m])
+            {
+                double x, y, z;
+                ASSERT_EQ(tag, "V");
+                ASSERT_TRUE(in >> x >> y >> z);
+                EXPECT_TRUE(PeerClose(x, p[0]) && PeerClose(y, -p[2]) && PeerClose(z, p[1]))
+                    << layer << ": " << x << " " << y << " " << z << " where " << p[0] << " " << -p[2] << " " << p[1];
+                next();
+            }
+        }
+    }
+    EXPECT_EQ(tag, "");
+}
+} // namespace

@@ -41,6 +41,14 @@ private:
     // One frame field: a number, or nothing (occluded) when a blank comes first.
     bool ReadField(double& value, bool& empty);
     bool ReadBlank();
+    // The marker count of a header that gives 0, from the column titles; false (with the
+    // reason) when the frames hold columns that no title counts.
+    bool CountMarkerColumns(int& markerCount);
+    // The line of the file the cursor is on, counted from its first.
+    int Line() const;
+
+    int mLineBase = 0;
+    bool mCountedMarkers = false;
 };
 
 // The most markers a marker file may announce; more is taken as a damaged header.

@@ -8,6 +8,9 @@
 #include "sdk/base/ZTime.h"
 #include "sdk/base/ZgeVector.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace vyxplugins_200602
 {
 using ZMarkerPositions = vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<vyxplugins_200602_ZBaselib::ZgeTVector>;
@@ -73,8 +76,25 @@ public:
                             vyxplugins_200602_ZBaselib::ZTime time, int frameNumber) = 0;
     virtual bool EndWrite() = 0;
     const char* GetWriteMessage() const { return mWriteMessage.Buffer(); }
+    // Why the last read refused the file, and where; empty when it gave no reason.
+    const char* GetReadMessage() const { return mReadMessage.Buffer(); }
 
 protected:
+    // Keeps the reason of a refused read (the first given since the last ClearReadMessage); false.
+    bool Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        if (!mReadMessage.IsEmpty()) return false;
+        char text[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        mReadMessage = text;
+        return false;
+    }
+    void ClearReadMessage() { mReadMessage.Clear(); }
+
     vyxplugins_200602_ZBaselib::ZString mWriteMessage;
+    vyxplugins_200602_ZBaselib::ZString mReadMessage;
 };
 } // namespace vyxplugins_200602

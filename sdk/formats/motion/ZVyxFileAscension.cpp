@@ -82,6 +82,7 @@ void ZVyxBrdSamples::Clear()
     mFirstTime = mLastTime = mStart = ZTime();
     mFrameRate = 0.0;
     mLoaded = false;
+    mWarning.Clear();
 }
 
 bool ZVyxBrdSamples::Append(int number, const ZVyxBrdSample& sample)
@@ -136,6 +137,7 @@ void ZVyxBrdSamples::SortSamples()
 bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
 {
     Clear();
+    mLineBase = file.GetLineNumber();
     ZVyxBrdSample sample;
     int sensor = 0;
     for (bool first = true; file.ReadRecord(sample, sensor, first); first = false)
@@ -157,10 +159,34 @@ bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
             mLastTime = sample.mTime;
         }
     }
-    if (!file.IsEnd() || file.IsLineTooLong())
+    if (file.IsLineTooLong())
     {
         Clear();
-        return false;
+        return !file.Error("A line is longer than %d bytes\n", ZTextFile::kMaxLineLength);
+    }
+    if (!file.IsEnd())
+    {
+        // A last line that ends before its record does is a record cut short: the whole records
+        // before it stay, with a warning. A wrong field, or lines after it, refuse the file.
+        const int line = file.GetLineNumber() - mLineBase;
+        const bool ranOut = file.GetCursor() && !*file.GetCursor();
+        if (mRecords == 0 || !ranOut || file.ReadLine())
+        {
+            Clear();
+            return false;
+        }
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "BRD read warning (line %d): the file ends inside a record; the %lld whole records before it "
+                      "were read.\n",
+                      line, static_cast<long long>(mRecords));
+        mWarning = text;
+        file.ClearFirstError();
+    }
+    if (mRecords == 0)
+    {
+        Clear();
+        return !file.Error("No record: the file holds no line of one\n");
     }
     SortSamples();
     // In 64 bits: frames of opposite signs span more than an int holds.
@@ -249,6 +275,11 @@ bool ZVyxReaderAscension::LoadSamples()
     return mSamples.Load(*mFile);
 }
 
+const char* ZVyxReaderAscension::Reason() const
+{
+    return mFile->GetLineNumber() == 0 ? "The file is empty." : mFile->GetFirstError();
+}
+
 bool ZVyxReaderAscension::FileClose()
 {
     mSamples.Clear();
@@ -262,7 +293,7 @@ ZStreamOptions* ZVyxReaderAscension::GetReadOptions(bool)
     if (!LoadSamples())
     {
         options->Destroy();
-        mStatus.SetErrorCode(eFileCorrupted);
+        RefuseSampledFile(mStatus, mMessageText, Reason());
         return nullptr;
     }
     options->SetStartTime(mSamples.GetStart());
@@ -280,7 +311,7 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
         mStatus.SetErrorCode(eFileNotOpened);
         return false;
     }
-    if (!LoadSamples()) return Finish(kMotionImportCorrupted, ZString());
+    if (!LoadSamples()) return RefuseSampledFile(mStatus, mMessageText, Reason());
     ZStreamOptionsMotion* motion = BeginRead(options);
     if (!motion || !scene) return false;
     ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
@@ -312,6 +343,7 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
                   settings.mFramePeriod, holdLast);
     }
     scene->GetRootNode()->AddChild(parent);
+    mMessageText += mSamples.GetWarning();
     motion->SetFrameCount(settings.mFrameCount);
     StoreImportTake(scene, take.Buffer(), settings);
     if (motion->GetTimeMode() != 0 && scene->GetGlobalTimeSettings())

@@ -71,6 +71,8 @@ public:
     int GetFrameCount() const { return mFrameCount; }
     double GetFrameRate() const { return mFrameRate; }
     vyxplugins_200602_ZBaselib::ZTime GetStart() const { return mStart; }
+    // What the load passed over (a last record cut short), or "".
+    const char* GetWarning() const { return mWarning.Buffer(); }
 
 private:
     // Appends to the sensor's samples; false when memory ran out.
@@ -88,6 +90,8 @@ private:
     double mFrameRate = 0.0;
     vyxplugins_200602_ZBaselib::ZTime mStart;
     bool mLoaded = false;
+    int mLineBase = 0; // the file's line count before the load: lines of messages count from it
+    vyxplugins_200602_ZBaselib::ZString mWarning;
 };
 
 class ZVyxReaderAscension : public ZVyxMotionReader<ZVyxFileAscension>
@@ -103,6 +107,8 @@ public:
 
 private:
     bool LoadSamples();
+    // Why the samples did not load.
+    const char* Reason() const;
     ZVyxBrdSamples mSamples;
 };
 

@@ -52,6 +52,11 @@ public:
 private:
     // 1 read, 0 no segment (the end, or one cut short), -1 out of memory.
     int ReadSegment(ZVyxNode* parent, const char* take, const ZVyxMotionImportSettings& settings, bool fromStart);
+    // Keeps the first thing a read passed over ("line N: ...").
+    void Warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    vyxplugins_200602_ZBaselib::ZString mWarning;
+    int mLineBase = 0; // the file's line count before the read: lines of messages count from it
 };
 
 // One segment per flagged node below the export root, sampled relative to it.

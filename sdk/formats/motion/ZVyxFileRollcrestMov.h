@@ -48,6 +48,10 @@ public:
     bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
     // The nodes of a file of that many columns with that many groups; -1 beyond kMaxNodes.
     static int NodeCount(int columns, int groups);
+
+private:
+    // Why a file without a first line of numbers is refused.
+    const char* EmptyOrFirstLine(int columns) const;
 };
 
 // One line per frame of the flagged nodes below the export root, relative to it.

@@ -3,6 +3,8 @@
 // transforms relative to the export root frame by frame, the marker nodes a reader makes and
 // the numbers a writer prints.
 #include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/scene/ZVyxArrays.h"
@@ -59,6 +61,11 @@ ZVyxNode* CreateMarkerParent(ZVyxSdkManager* manager, const char* format, bool o
 void BeginTransformKeys(ZVyxTakeNode* take, int groups, int reserve, vyxplugins_200602_ZFCurve::ZFCurve** curves);
 // Closes the batches and runs the import filters over each group present.
 void EndTransformKeys(vyxplugins_200602_ZFCurve::ZFCurve** curves);
+
+// A refused read of a sampled-motion file: error 0 (file corrupted) with the reason, its line
+// end dropped, as the status text, the reason also added to the message text; false.
+bool RefuseSampledFile(vyxplugins_200602_ZBaselib::ZErrorStatus& status,
+                       vyxplugins_200602_ZBaselib::ZString& messageText, const char* reason);
 
 // Values as a writer prints them: no "-0".
 inline double PrintableNumber(double v)

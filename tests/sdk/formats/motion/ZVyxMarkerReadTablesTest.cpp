@@ -1,5 +1,9 @@
 #include "C3dHandMade.h"
 #include "MotionSceneFixture.h"
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/motion/ZVyxFileAscension.h"
+#include "sdk/formats/motion/ZVyxFilePuppeteer.h"
+#include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
 #include "sdk/formats/motion/ZVyxFileVicon.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
 #include "sdk/scene/ZVyxTakeNode.h"
@@ -305,4 +309,80 @@ TEST_F(MarkerReadFiles, TrcWithoutAMarkerCountTakesItFromTheColumns)
     EXPECT_NEAR(head->GetCurrentTakeNode()->GetLclTranslationZ()->Evaluate(ZTime()), 3.0, 1e-6);
     EXPECT_NEAR(second->GetCurrentTakeNode()->GetLclTranslationY()->Evaluate(ZTime()), 5.0, 1e-6);
     EXPECT_EQ(second->GetCurrentTakeNode()->GetOcclusion()->Evaluate(period), 1.0f);
+}
+
+namespace
+{
+const char kTablesVpmChannels[] = "XTRAN\tYTRAN\tZTRAN\tXROT\tYROT\tZROT\tXSCALE\tYSCALE\tZSCALE\n"
+                                  "INCHES\tINCHES\tINCHES\tDEGREES\tDEGREES\tDEGREES\tPERCENT\tPERCENT\tPERCENT\n";
+
+struct SampledCase
+{
+    const char* name;
+    std::string first;  // two whole frames
+    std::string third;  // a third, whole
+    size_t cutAt;       // where the third is cut
+    std::function<ZVyxReader*(ZVyxSdkManager*)> reader;
+    const char* node;
+    double secondX; // the node's x translation at the second frame
+};
+
+std::vector<SampledCase> SampledCases()
+{
+    return {
+        {"BRD",
+         "0\t0\tP\t1\t2\t3\tQ\t0\t0\t0\t1\t0\t0\n1\t0\tP\t4\t5\t6\tQ\t0\t0\t0\t1\t0\t500000\n",
+         "2\t0\tP\t7\t8\t9\tQ\t0\t0\t0\t1\t1\t0\n", 12, [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); },
+         "Marker0", 4.0},
+        {"VPM",
+         std::string("Segment:\tA\nFrames:\t3\nFrame Time:\t0.5\n") + kTablesVpmChannels +
+             "1 2 3 0 0 0 100 100 100\n4 5 6 0 0 0 100 100 100\n",
+         "7 8 9 0 0 0 100 100 100\n", 3, [](ZVyxSdkManager* m) { return new ZVyxReaderPuppeteer(m); }, "A",
+         4.0 * 2.54},
+        {"MOV", "0 1 2 3 0 0 0 1 1 1\n0.5 4 5 6 0 0 0 1 1 1\n", "1.0 7 8 9 0 0 0 1 1 1\n", 7,
+         [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); }, "Marker0", 4.0},
+    };
+}
+} // namespace
+
+TEST_F(MarkerReadFiles, CutSampledFilesKeepTheirWholeFramesAndEmptyOnesAreRefused)
+{
+    vyxplugins_200602_ZFCurve::SetUseConstantKeyReducer(false);
+    for (const SampledCase& c : SampledCases())
+    {
+        SCOPED_TRACE(c.name);
+        for (bool cut : {false, true})
+        {
+            mManager->DestroyScene(mScene, true);
+            mScene = mManager->CreateScene();
+            const std::string path = mHome.Path() + "/take." + c.name;
+            vyxtest::Spill(path, c.first + (cut ? c.third.substr(0, c.cutAt) : c.third));
+            std::unique_ptr<ZVyxReader> reader(c.reader(mManager));
+            ASSERT_TRUE(reader->FileOpen(path.c_str()));
+            ReadTablesOptions options(static_cast<ZStreamOptionsMotion*>(reader->GetReadOptions(true)));
+            ASSERT_NE(options, nullptr) << reader->GetStatusText();
+            ASSERT_TRUE(reader->Read(mScene, options.get())) << reader->GetStatusText();
+            ZString message;
+            reader->GetMessageText(message);
+            EXPECT_EQ(std::string(message.Buffer()).find("ends inside") != std::string::npos, cut)
+                << message.Buffer();
+            ZVyxNode* node = Find(c.node);
+            ASSERT_NE(node, nullptr);
+            vyxplugins_200602_ZFCurve::ZFCurve* x = node->GetCurrentTakeNode()->GetLclTranslationX();
+            ASSERT_EQ(x->KeyGetCount(), cut ? 2 : 3);
+            EXPECT_NEAR(x->KeyGetValue(1), c.secondX, 1e-5);
+        }
+        // No byte at all: refused with the reason.
+        mManager->DestroyScene(mScene, true);
+        mScene = mManager->CreateScene();
+        const std::string path = mHome.Path() + "/empty." + c.name;
+        vyxtest::Spill(path, "");
+        std::unique_ptr<ZVyxReader> reader(c.reader(mManager));
+        ASSERT_TRUE(reader->FileOpen(path.c_str()));
+        ReadTablesOptions options(static_cast<ZStreamOptionsMotion*>(reader->GetReadOptions(true)));
+        EXPECT_TRUE(!options || !reader->Read(mScene, options.get()));
+        EXPECT_EQ(reader->GetStatusCode(), ZVyxReader::eFileCorrupted);
+        EXPECT_STREQ(reader->GetStatusText(), "The file is empty.");
+        EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
+    }
 }

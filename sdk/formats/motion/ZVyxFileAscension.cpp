@@ -98,6 +98,9 @@ bool ZVyxBrdSamples::Append(int number, const ZVyxBrdSample& sample)
     }
     if (lo == mSensors.GetCount() || mSensors[lo]->mNumber != number)
     {
+        if (mSensors.GetCount() >= kMaxMotionFileNodes) return false;
+        // Grown by doubling: blocks of 16 would copy the table once per 16 sensors.
+        if (mSensors.GetCount() == mSensors.GetCapacity()) mSensors.SetCapacity(2 * mSensors.GetCount() + 16);
         auto* made = new ZVyxBrdSensor(number);
         if (!made || mSensors.InsertAt(lo, made) < 0)
         {
@@ -145,7 +148,9 @@ bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
         sample.mRecord = mRecords;
         if (!Append(sensor, sample))
         {
+            const bool many = mSensors.GetCount() >= kMaxMotionFileNodes;
             Clear();
+            if (many) return !file.Error("Sensor %d: more than the %d sensors a file may hold\n", sensor, kMaxMotionFileNodes);
             return !file.Error("Out of memory\n");
         }
         if (mRecords++ == 0 || sample.mFrame < mFirstFrame)

@@ -40,7 +40,8 @@ class ZVyxBrdSensor : public vyxplugins_200602_ZBaselib::ZHookAllocated
 public:
     explicit ZVyxBrdSensor(int number) : mNumber(number) {}
     int mNumber;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxBrdSample> mSamples{64};
+    // Small first blocks: a file of many sensors may give each a single record.
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxBrdSample> mSamples{4};
     bool mInOrder = true; // every sample came after the one before it
 };
 

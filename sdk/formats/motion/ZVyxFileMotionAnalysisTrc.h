@@ -51,6 +51,6 @@ private:
     bool mCountedMarkers = false;
 };
 
-// The most markers a marker file may announce; more is taken as a damaged header.
-constexpr int kMaxMarkerCount = 1 << 20;
+// The most markers a marker file may announce; more is refused.
+constexpr int kMaxMarkerCount = kMaxMotionFileNodes;
 } // namespace vyxplugins_200602

@@ -13,6 +13,11 @@
 
 namespace vyxplugins_200602
 {
+// The most nodes (markers, segments, sensors) one marker or sampled-motion file may make. A node
+// with its take and curves costs tens of kilobytes while a file names it in a few bytes: beyond
+// this a small file would ask for gigabytes. Captures hold tens to a few thousand.
+inline constexpr int kMaxMotionFileNodes = 10000;
+
 using ZMarkerPositions = vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<vyxplugins_200602_ZBaselib::ZgeTVector>;
 
 // Room for n more positions at the end of frame (zeroed), or null when memory ran out. The

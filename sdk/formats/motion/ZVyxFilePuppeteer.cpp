@@ -65,6 +65,14 @@ bool ZVyxFilePuppeteer::ReadHeader(ZString& name, int& frameCount, double& frame
     return frameTime > 0.0;
 }
 
+int ZVyxFilePuppeteer::CountSegments(int most)
+{
+    int count = 0;
+    for (bool more = Rewind(); more && count <= most; more = ReadLine())
+        if (ReadHeaderKeyword("Segment:")) ++count;
+    return count;
+}
+
 bool ZVyxFilePuppeteer::ReadChannelHeader()
 {
     return ReadLine() && ReadLine();
@@ -217,6 +225,14 @@ bool ZVyxReaderPuppeteer::Read(ZVyxScene* scene, ZStreamOptions* options)
     ZVyxSdkManager* manager = GetSceneManager(scene);
     ZVyxNode* parent = CreateMarkerParent(manager, "VPM", optical);
     if (!parent) return Finish(kMotionImportCorrupted, ZString());
+    // Segments are counted before any is made: a node each costs far more than its lines.
+    if (mFile->CountSegments(kMaxMotionFileNodes) > kMaxMotionFileNodes)
+    {
+        manager->DestroyNode(parent, true);
+        char text[96];
+        std::snprintf(text, sizeof text, "More than the %d segments a file may hold.", kMaxMotionFileNodes);
+        return RefuseSampledFile(mStatus, mMessageText, text);
+    }
     const ZString take = MotionTakeName(mPath.Buffer());
     mWarning.Clear();
     mLineBase = mFile->GetLineNumber();

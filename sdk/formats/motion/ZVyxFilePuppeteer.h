@@ -21,6 +21,8 @@ public:
     // or keyword is missing, a value does not parse, the name is empty, the frame count is
     // negative or the frame time not above 0.
     bool ReadHeader(vyxplugins_200602_ZBaselib::ZString& name, int& frameCount, double& frameTime, bool fromStart);
+    // The lines that begin with "Segment:", counted up to one past most; the file is rewound.
+    int CountSegments(int most);
     // The channel name and unit lines; their words are not checked.
     bool ReadChannelHeader();
     // One frame line: translation in centimetres; the scaling columns must parse but the

@@ -4,6 +4,7 @@
 // enable. Nothing in the file says which groups or how many nodes: both sides use the options.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/formats/motion/ZTextFile.h"
+#include "sdk/formats/motion/ZVyxFileMotionBase.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ class ZVyxReaderRollcrestMov : public ZVyxMotionReader<ZVyxFileRollcrestMov>
 public:
     // Nodes one file may make: each costs a node, a take and nine curves while the file gives
     // only its few numbers.
-    static constexpr int kMaxNodes = 1 << 16;
+    static constexpr int kMaxNodes = kMaxMotionFileNodes;
 
     using ZVyxMotionReader::ZVyxMotionReader;
     // Start at the first time, frame count = lines, the rate from the first ten times.

@@ -85,6 +85,9 @@ bool ZVyxFileVicon::ReadHeader(int& markerCount, ZTime& start, int& frameCount, 
     if (mPointCount <= 0)
         return Refuse(mAnalogPerFrame > 0 ? "Header word 2: no marker points; the file holds analog data only."
                                           : "Header word 2: no marker points.");
+    if (mPointCount > kMaxMotionFileNodes)
+        return Refuse("Header word 2: %d marker points, more than the %d a file may make.", mPointCount,
+                      kMaxMotionFileNodes);
     if (mLastFrame < mFirstFrame - 1)
         return Refuse("Header words 4 and 5: last frame %d before first frame %d.", mLastFrame, mFirstFrame);
     markerCount = mPointCount;

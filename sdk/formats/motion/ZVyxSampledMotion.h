@@ -7,6 +7,7 @@
 #include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
 #include "sdk/base/ZgeMatrix.h"
+#include "sdk/formats/motion/ZVyxFileMotionBase.h"
 #include "sdk/scene/ZVyxArrays.h"
 
 #include <cstdint>
@@ -23,9 +24,10 @@ class ZVyxSdkManager;
 class ZVyxTakeNode;
 
 // Cells (keys, padded values) a file may ask for: a few per value it holds, or a floor for
-// small files with gaps. A file whose counts claim more is refused rather than allocated.
+// small files with gaps. A file whose counts claim more is refused rather than allocated: the
+// work of a read stays linear in the file (a few records cannot span a million frames).
 inline constexpr int64_t kFileCellsPerValue = 16;
-inline constexpr int64_t kMinFileCells = 1 << 20;
+inline constexpr int64_t kMinFileCells = 1 << 16;
 inline bool FitsFileContent(int64_t cells, int64_t valuesHeld)
 {
     const int64_t allowed = valuesHeld > kMinFileCells / kFileCellsPerValue ? valuesHeld * kFileCellsPerValue

@@ -336,7 +336,9 @@ TEST(ViconLoader, HostileParameterSectionsAndHeaders)
          0, true, true},
         {"30000 events", [](C3dBytes&) {}, 1, 1, 30000, true, true},
         {"frames beyond the file", [](C3dBytes&) {}, 1, 65535, 0, true, true},
-        {"65535 points, 65 held", [](C3dBytes&) {}, 65535, 1, 0, true, true},
+        {"10000 points, 65 held", [](C3dBytes&) {}, 10000, 1, 0, true, true},
+        {"10001 points, more than a file may make", [](C3dBytes&) {}, 10001, 1, 0, false, false},
+        {"65535 points", [](C3dBytes&) {}, 65535, 1, 0, false, false},
         {"no points", [](C3dBytes&) {}, 0, 1, 0, false, false},
         {"last frame before the first", [](C3dBytes&) {}, 1, -1, 0, false, false},
     };

@@ -7,6 +7,7 @@
 #include "sdk/formats/motion/ZVyxFileVicon.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
 #include "sdk/scene/ZVyxTakeNode.h"
+#include "tests/support/CountingHooks.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TempHome.h"
 
@@ -237,12 +238,14 @@ const char kTrcHead[] = "PathFileType\t4\t(X/Y/Z)\tt.trc\n"
 
 TEST_F(MarkerReadFiles, RefusalsSayWhatAndWhere)
 {
-    // 65,535 points of one frame in a file of two blocks and eight bytes.
+    // 9,000 points of one frame in a file of two blocks and eight bytes; 65,535 points.
     C3dBytes many(kViconIntel);
-    many.Header(65535, 1, 1, -1.0f, 30.0f, 3);
+    many.Header(9000, 1, 1, -1.0f, 30.0f, 3);
     many.SectionStart(1);
     many.Entry("POINT", -1, 0, {}, "");
     many.PadTo(1024 + 8);
+    std::string most = many.mBytes;
+    most[2] = most[3] = '\xFF';
     // A legal file of analog samples only.
     C3dBytes analog(kViconIntel);
     analog.Header(0, 1, 2, -1.0f, 30.0f, 3, 0, 4);
@@ -268,7 +271,9 @@ TEST_F(MarkerReadFiles, RefusalsSayWhatAndWhere)
         {"short.c3d", std::string(100, '\x02'), [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); },
          "The file ends at byte 100, inside the 512-byte header block.", -1},
         {"many.c3d", many.mBytes, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); },
-         "Byte 1024: 1 frames of 65535 points need 1048560 bytes from the data block; the file holds 8.", -1},
+         "Byte 1024: 1 frames of 9000 points need 144000 bytes from the data block; the file holds 8.", -1},
+        {"most.c3d", most, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); },
+         "Header word 2: 65535 marker points, more than the 10000 a file may make.", -1},
         {"units.trc", std::string(kTrcHead) + "30\t30\t1\t1\tyd\t30\t1\t1\n",
          [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); },
          "Line 3: Units \"yd\" is none of m, cm and mm.", -1},
@@ -384,5 +389,89 @@ TEST_F(MarkerReadFiles, CutSampledFilesKeepTheirWholeFramesAndEmptyOnesAreRefuse
         EXPECT_EQ(reader->GetStatusCode(), ZVyxReader::eFileCorrupted);
         EXPECT_STREQ(reader->GetStatusText(), "The file is empty.");
         EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
+    }
+}
+
+namespace
+{
+std::string RepeatedText(int n, const std::function<std::string(int)>& one)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += one(i);
+    return text;
+}
+} // namespace
+
+// Files that ask for far more than they hold: refused with a reason before the work or memory
+// they ask for is spent (counted by what was allocated, not by the clock).
+TEST_F(MarkerReadFiles, HostileCountsAreRefusedInBoundedMemory)
+{
+    C3dBytes points(kViconIntel);
+    points.Header(65535, 1, 1, -1.0f, 30.0f, 3);
+    points.SectionStart(1);
+    points.PadTo(1024 + 16);
+    const std::string axes = RepeatedText(100000, [](int i) {
+        const std::string n = std::to_string(i + 1);
+        return "\tX" + n + "\tY" + n + "\tZ" + n;
+    });
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::function<ZVyxReader*(ZVyxSdkManager*)> reader;
+        const char* reason; // in the status text
+    } cases[] = {
+        {"points.c3d", points.mBytes, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); },
+         "Header word 2: 65535 marker points"},
+        {"markers.trc",
+         std::string(kTrcHead) + "30\t30\t1\t100000\tmm\t30\t1\t1\nFrame#\tTime" +
+             RepeatedText(100000, [](int i) { return "\tM" + std::to_string(i) + "\t\t"; }) + "\n\t" + axes + "\n",
+         [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); }, "Line 3: NumMarkers is no count"},
+        {"columns.trc", std::string(kTrcHead) + "30\t30\t1\t0\tmm\t30\t1\t1\nFrame#\tTime\n\t" + axes + "\n",
+         [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); },
+         "Line 3: NumMarkers is 0 and the columns name 100000 markers"},
+        {"markers.aoa", "frames = 1 markers = 100000 Hz = 30\n1 2 3\n",
+         [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, false); }, "Line 1: \"markers =\""},
+        {"segments.vpm",
+         RepeatedText(10001,
+                      [](int i) {
+                          return "Segment:\tS" + std::to_string(i) + "\nFrames:\t1\nFrame Time:\t0.5\n" +
+                                 kTablesVpmChannels + "1 2 3 0 0 0 100 100 100\n";
+                      }),
+         [](ZVyxSdkManager* m) { return new ZVyxReaderPuppeteer(m); }, "More than the 10000 segments"},
+        {"sensors.brd",
+         RepeatedText(10001,
+                      [](int i) { return "0\t" + std::to_string(i) + "\tP\t0\t0\t0\tQ\t0\t0\t0\t1\t0\t0\n"; }),
+         [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); }, "): Sensor 10000: more than the 10000 sensors a file may hold"},
+        // 116 bytes whose two records span 505,001 frames.
+        {"frames.brd", "0\t0\tP\t0\t0\t0\tQ\t0\t0\t0\t1\t0\t0\n505000\t0\tP\t1\t1\t1\tQ\t0\t0\t0\t1\t5050\t0\n",
+         [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); }, "): 2 records cannot span frames 505001"},
+        {"nodes.mov", "0" + RepeatedText(10001, [](int) { return " 1 2 3 0 0 0 1 1 1"; }) + "\n",
+         [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); }, "): 90010 columns make more than 10000 nodes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZVyxReader> reader(c.reader(mManager));
+        std::string status;
+        const std::string path = mHome.Path() + "/" + c.name;
+        vyxtest::Spill(path, c.bytes);
+        ASSERT_TRUE(reader->FileOpen(path.c_str()));
+        size_t allocated = 0;
+        bool read = false;
+        {
+            vyxtest::CountingHooks hooks;
+            ReadTablesOptions options(static_cast<ZStreamOptionsMotion*>(reader->GetReadOptions(true)));
+            read = options && reader->Read(mScene, options.get());
+            for (size_t n : hooks.sSizes)
+                allocated += n;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(reader->GetStatusCode(), ZVyxReader::eFileCorrupted);
+        EXPECT_NE(std::string(reader->GetStatusText()).find(c.reason), std::string::npos) << reader->GetStatusText();
+        EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
+        // What a read allocates stays within a few times the file and the line buffer's growth.
+        EXPECT_LT(allocated, 8 * c.bytes.size() + (4u << 20)) << allocated;
     }
 }

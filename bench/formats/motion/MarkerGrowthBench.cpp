@@ -2,7 +2,8 @@
 // into a scene with 1,000, 10,000 and 100,000 elements (markers, points, segments, sensors or
 // nodes) of two frames each. A reader linear in the file shows a flat "ns_per_element" and a
 // flat "peak_per_file_byte" (the most memory the read held at once over the file's size) across
-// the three sizes. C3D and MOV stop at their formats' 65,535 points and 65,536 nodes.
+// the three sizes. A file of more than 10,000 nodes is refused ("refused" 1), its cost shown
+// beside; C3D's header holds at most 65,535 points.
 #include "bench/BenchLimit.h"
 #include "bench/BenchTemp.h"
 #include "sdk/base/ZMemoryHooks.h"
@@ -191,6 +192,7 @@ void BM_MarkerGrowth(benchmark::State& state, const GrowthFormat& format)
     RegisterCharacterClasses();
     double seconds = 0.0;
     int64_t peak = 0;
+    bool refused = false;
     for (auto _ : state)
     {
         ZVyxSdkManager* manager = ZVyxSdkManager::Create();
@@ -200,7 +202,8 @@ void BM_MarkerGrowth(benchmark::State& state, const GrowthFormat& format)
             GrowthHooks hooks;
             ZVyxReader* reader = format.reader(manager);
             ZStreamOptions* options = reader->FileOpen(path.c_str()) ? reader->GetReadOptions(true) : nullptr;
-            if (!options || !reader->Read(scene, options)) state.SkipWithError(reader->GetStatusText());
+            // A refusal is measured too: what refusing a file of that many elements costs.
+            refused = !options || !reader->Read(scene, options);
             if (options) options->Destroy();
             delete reader;
             peak = GrowthHooks::sPeak;
@@ -213,6 +216,7 @@ void BM_MarkerGrowth(benchmark::State& state, const GrowthFormat& format)
     std::remove(path.c_str());
     const double each = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
     state.counters["elements"] = n;
+    state.counters["refused"] = refused ? 1 : 0;
     state.counters["file_bytes"] = static_cast<double>(text.size());
     state.counters["ns_per_element"] = n > 0 ? each * 1e9 / n : 0.0;
     state.counters["peak_bytes"] = static_cast<double>(peak);
@@ -227,7 +231,7 @@ const GrowthFormat kGrowthC3d{"c3d", GrowthC3dText, [](ZVyxSdkManager* m) { retu
 const GrowthFormat kGrowthVpm{"vpm", GrowthVpmText, [](ZVyxSdkManager* m) { return new ZVyxReaderPuppeteer(m); }, 1 << 30};
 const GrowthFormat kGrowthBrd{"brd", GrowthBrdText, [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); }, 1 << 30};
 const GrowthFormat kGrowthMov{"mov", GrowthMovText, [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); },
-                              ZVyxReaderRollcrestMov::kMaxNodes};
+                              1 << 30};
 } // namespace
 
 #define VYX_GROWTH_BENCH(name, format)                                                                                \

@@ -94,6 +94,18 @@ bool ZVyxFileAdaptiveOptics::ReadFrame(ZMarkerPositions& frame, int markerCount,
 
 bool ZVyxFileAdaptiveOptics::WriteHeader(int markerCount, ZTime, int frameCount, double rate, double)
 {
+    // What the reader would refuse is not written.
+    mWriteMessage.Clear();
+    if (markerCount > kMaxMarkerCount)
+    {
+        mWriteMessage = "An AOA file is read with at most 10000 markers.";
+        return false;
+    }
+    if (!(rate > 0.0) || !std::isfinite(rate) || frameCount < 0)
+    {
+        mWriteMessage = "An AOA file needs a frame rate above 0.";
+        return false;
+    }
     Print(0, "frames = %d markers = %d Hz = %g\n", frameCount, markerCount, rate);
     return !PrintFailed();
 }

@@ -358,6 +358,51 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
 
 // ---- the writer ----
 
+namespace
+{
+// The sensor of a node named "Marker<n>" (after its last ':'), n a plain decimal number; -1 else.
+int SensorOfName(const char* full)
+{
+    const char* colon = std::strrchr(full, ':');
+    const char* name = colon ? colon + 1 : full;
+    if (std::strncmp(name, "Marker", 6) != 0 || !name[6]) return -1;
+    long long n = 0;
+    for (const char* p = name + 6; *p; ++p)
+    {
+        if (*p < '0' || *p > '9' || n > INT_MAX / 10) return -1;
+        n = n * 10 + (*p - '0');
+    }
+    // "Marker007" would read back as "Marker7".
+    if (name[6] == '0' && name[7]) return -1;
+    return n <= INT_MAX ? static_cast<int>(n) : -1;
+}
+} // namespace
+
+bool ZVyxWriterAscension::SensorNumbers(const ZDynamicArrayTemplate<ZVyxNode*>& nodes, ZDynamicArrayTemplate<int>& sensors)
+{
+    const int count = nodes.GetCount();
+    if (count > 0 && sensors.SetCount(count) < count) return false;
+    bool named = true;
+    for (int j = 0; j < count && named; ++j)
+    {
+        sensors[j] = SensorOfName(nodes[j]->GetName());
+        named = sensors[j] >= 0;
+    }
+    if (named)
+    {
+        // Two nodes of one number would merge into one sensor.
+        ZDynamicArrayTemplate<int> sorted(64);
+        if (count > 0 && sorted.SetCount(count) < count) return false;
+        std::memcpy(sorted.Data(), sensors.Data(), sizeof(int) * static_cast<size_t>(count));
+        std::sort(sorted.begin(), sorted.end());
+        named = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    }
+    if (!named)
+        for (int j = 0; j < count; ++j)
+            sensors[j] = j;
+    return true;
+}
+
 ZStreamOptions* ZVyxWriterAscension::GetWriteOptions()
 {
     ZStreamOptionsMotion* options = ZStreamOptionsMotion::Create();
@@ -375,6 +420,13 @@ bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!motion) return false;
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
     const bool skipGaps = motion->GetOption(ZStreamOptionsMotion::eExportGapsAsValidData) == 0;
+
+    if (nodes.GetCount() > kMaxMotionFileNodes)
+        return Fail(eUnidentifiedError, "A BRD file is read with at most 10000 sensors.");
+    // The sensor numbers: those of nodes named as the reader names them ("Marker<sensor>"), so
+    // that a file read and written again keeps its sensors and names; else the nodes' order.
+    ZDynamicArrayTemplate<int> sensors(64);
+    if (!SensorNumbers(nodes, sensors)) return Fail(eUnidentifiedError);
 
     const int n = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
     ZTime time = settings.mStart;
@@ -395,7 +447,7 @@ bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
             ZgeAffineMatrix relative = sampler.Relative(node);
             const ZgeTVector t = relative.GetT();
             NormalizeRows3(relative.mData);
-            mFile->WriteRecord(i, j, t, relative.GetQ(), time);
+            mFile->WriteRecord(i, sensors[j], t, relative.GetQ(), time);
         }
     }
     if (mFile->PrintFailed()) return Fail(eOutOfDiskSpace);

@@ -120,5 +120,11 @@ public:
     using ZVyxMotionWriter::ZVyxMotionWriter;
     ZStreamOptions* GetWriteOptions() override;
     bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+
+private:
+    // Each node's sensor number: n for nodes all named "Marker<n>" with distinct n, else their
+    // index. False when memory ran out.
+    static bool SensorNumbers(const vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxNode*>& nodes,
+                              vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int>& sensors);
 };
 } // namespace vyxplugins_200602

@@ -229,6 +229,18 @@ bool ZVyxFileMotionAnalysisTrc::ReadFrame(ZMarkerPositions& frame, int markerCou
 
 bool ZVyxFileMotionAnalysisTrc::WriteHeader(int markerCount, ZTime start, int frameCount, double rate, double)
 {
+    // What the reader would refuse is not written.
+    mWriteMessage.Clear();
+    if (markerCount > kMaxMarkerCount)
+    {
+        mWriteMessage = "A TRC file is read with at most 10000 markers.";
+        return false;
+    }
+    if (!(rate > 0.0) || !std::isfinite(rate) || frameCount < 0)
+    {
+        mWriteMessage = "A TRC file needs a frame rate above 0.";
+        return false;
+    }
     const int first = static_cast<int>(std::lround(start.GetSeconds() * rate + 1.0));
     Print(0, "PathFileType\t4\t(X/Y/Z)\tVeltrix\t\n");
     Print(0, "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\tOrigNumFrames\t\n");
@@ -239,6 +251,15 @@ bool ZVyxFileMotionAnalysisTrc::WriteHeader(int markerCount, ZTime start, int fr
 
 bool ZVyxFileMotionAnalysisTrc::WriteMarkerNames(const ZString* names, int count)
 {
+    // A column title is one word of at most kMaxNameLength bytes: an empty one or a longer one
+    // would move the reader's columns.
+    for (int i = 0; i < count; ++i)
+        if (names[i].IsEmpty() || names[i].GetLen() > kMaxNameLength)
+        {
+            mWriteMessage = names[i].IsEmpty() ? "A TRC marker name may not be empty."
+                                               : "A TRC marker name is read with at most 1023 characters.";
+            return false;
+        }
     Print(0, "Frame#\tTime\t");
     for (int i = 0; i < count; ++i)
         Print(0, "%s\t\t\t", TrcColumnName(names[i].Buffer()).Buffer());

@@ -13,6 +13,8 @@ class ZVyxFileMotionAnalysisTrc : public ZTextFile, public IVyxFileMotionBase
 public:
     // The most groups a frame line may hold beyond the header's markers; more are not read.
     static constexpr int kMaxUnnamedMarkers = 1000;
+    // The longest name the reader takes as one column title (a word of the line reader).
+    static constexpr int kMaxNameLength = 1023;
     explicit ZVyxFileMotionAnalysisTrc(bool messagesEnabled = false);
     ~ZVyxFileMotionAnalysisTrc() override;
 

@@ -24,6 +24,8 @@ namespace
 {
 // The shortest frame line: nine one-digit numbers, their separators and the line end.
 constexpr size_t kMinVpmFrameBytes = 18;
+// The longest segment name the reader takes whole (a word of the line reader).
+constexpr size_t kMaxVpmNameLength = 1023;
 
 // One node at one frame, relative to the export root.
 struct ZVpmRecord
@@ -284,7 +286,12 @@ bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!motion) return false;
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
 
+    if (nodes.GetCount() > kMaxMotionFileNodes)
+        return Fail(eUnidentifiedError, "A VPM file is read with at most 10000 segments.");
     // A segment name is one word: names that would break the file are refused before anything is written.
+    for (ZVyxNode* node : nodes)
+        if (std::strlen(SegmentName(node)) > kMaxVpmNameLength)
+            return Fail(eUnidentifiedError, "A VPM segment name is read with at most 1023 characters.");
     ZString names = "Spaces are not allowed in VPM node names:";
     bool named = true;
     for (ZVyxNode* node : nodes)

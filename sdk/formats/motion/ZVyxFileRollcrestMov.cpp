@@ -295,6 +295,8 @@ bool ZVyxWriterRollcrestMov::Write(ZVyxScene* scene, ZStreamOptions* options)
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
     const int groups = EnabledGroups(*motion);
     if (groups == 0) return Fail(eFileNotCreated, "No animation to export.");
+    if (nodes.GetCount() > kMaxMotionFileNodes)
+        return Fail(eUnidentifiedError, "A MOV file is read with at most 10000 nodes.");
 
     const int n = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
     ZVyxFrameSampler sampler(root);

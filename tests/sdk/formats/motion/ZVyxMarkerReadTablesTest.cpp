@@ -1,7 +1,9 @@
 #include "C3dHandMade.h"
 #include "MotionSceneFixture.h"
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/motion/ZVyxFileAdaptiveOptics.h"
 #include "sdk/formats/motion/ZVyxFileAscension.h"
+#include "sdk/formats/motion/ZVyxFileMotionAnalysisTrc.h"
 #include "sdk/formats/motion/ZVyxFilePuppeteer.h"
 #include "sdk/formats/motion/ZVyxFileRollcrestMov.h"
 #include "sdk/formats/motion/ZVyxFileVicon.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -473,5 +476,133 @@ TEST_F(MarkerReadFiles, HostileCountsAreRefusedInBoundedMemory)
         EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
         // What a read allocates stays within a few times the file and the line buffer's growth.
         EXPECT_LT(allocated, 8 * c.bytes.size() + (4u << 20)) << allocated;
+    }
+}
+
+// Writers refuse, with the reason, what their readers would refuse; the target keeps its old bytes.
+TEST_F(MarkerReadFiles, WritersRefuseWhatTheirReadersRefuse)
+{
+    const std::string path = mHome.Path() + "/refused.txt";
+    struct FileCase
+    {
+        const char* name;
+        std::function<IVyxFileMotionBase*()> file;
+        std::function<bool(IVyxFileMotionBase&)> write;
+        const char* reason;
+    };
+    const ZString names[2] = {ZString("A"), ZString("")};
+    const ZString longName(std::string(1024, 'n').c_str());
+    const FileCase cases[] = {
+        {"TRC, 10001 markers", [] { return new ZVyxFileMotionAnalysisTrc(false); },
+         [](IVyxFileMotionBase& f) { return f.WriteHeader(10001, ZTime(), 1, 30.0, 1.0); },
+         "A TRC file is read with at most 10000 markers."},
+        {"TRC, 10000 markers", [] { return new ZVyxFileMotionAnalysisTrc(false); },
+         [](IVyxFileMotionBase& f) { return f.WriteHeader(10000, ZTime(), 1, 30.0, 1.0); }, ""},
+        {"TRC, rate 0", [] { return new ZVyxFileMotionAnalysisTrc(false); },
+         [](IVyxFileMotionBase& f) { return f.WriteHeader(1, ZTime(), 1, 0.0, 1.0); },
+         "A TRC file needs a frame rate above 0."},
+        {"TRC, an empty name", [] { return new ZVyxFileMotionAnalysisTrc(false); },
+         [&](IVyxFileMotionBase& f) { return f.WriteMarkerNames(names, 2); }, "A TRC marker name may not be empty."},
+        {"TRC, a name of 1024 bytes", [] { return new ZVyxFileMotionAnalysisTrc(false); },
+         [&](IVyxFileMotionBase& f) { return f.WriteMarkerNames(&longName, 1); },
+         "A TRC marker name is read with at most 1023 characters."},
+        {"AOA, 10001 markers", [] { return new ZVyxFileAdaptiveOptics(false); },
+         [](IVyxFileMotionBase& f) { return f.WriteHeader(10001, ZTime(), 1, 30.0, 1.0); },
+         "An AOA file is read with at most 10000 markers."},
+        {"AOA, a rate not a number", [] { return new ZVyxFileAdaptiveOptics(false); },
+         [](IVyxFileMotionBase& f) { return f.WriteHeader(1, ZTime(), 1, std::nan(""), 1.0); },
+         "An AOA file needs a frame rate above 0."},
+    };
+    for (const FileCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<IVyxFileMotionBase> file(c.file());
+        ASSERT_TRUE(file->Open(path.c_str(), "w"));
+        EXPECT_EQ(c.write(*file), !*c.reason);
+        EXPECT_STREQ(file->GetWriteMessage(), c.reason);
+        file->Abort();
+    }
+    // Through the writer: a marker whose name is empty after its namespace.
+    vyxtest::Spill(path, "old");
+    ZVyxNode* marker = mManager->CreateNode("Rig:");
+    marker->SetFlagged(true);
+    mScene->GetRootNode()->AddChild(marker);
+    ZVyxWriterMotionAnalysisTrc writer(mManager);
+    ASSERT_TRUE(writer.FileCreate(path.c_str()));
+    ReadTablesOptions options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+    options->SetFrameRate(0, 30.0);
+    options->SetFrameCount(2);
+    EXPECT_FALSE(writer.Write(mScene, options.get()));
+    writer.FileClose();
+    EXPECT_EQ(writer.GetStatusCode(), ZVyxWriter::eUnidentifiedError);
+    EXPECT_STREQ(writer.GetStatusText(), "A TRC marker name may not be empty.");
+    EXPECT_EQ(vyxtest::Slurp(path), "old");
+}
+
+// BRD sensors and MOV columns carry the names their readers give ("Marker<n>"): a file read and
+// written again keeps them, and writing twice gives the same bytes.
+TEST_F(MarkerReadFiles, SampledFilesReadAndWrittenAgainKeepNamesAndBytes)
+{
+    vyxplugins_200602_ZFCurve::SetUseConstantKeyReducer(false);
+    const struct
+    {
+        const char* extension;
+        std::function<ZVyxReader*(ZVyxSdkManager*)> reader;
+        std::function<ZVyxWriter*(ZVyxSdkManager*)> writer;
+        std::vector<const char*> names;
+    } cases[] = {
+        {"brd", [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); },
+         [](ZVyxSdkManager* m) { return new ZVyxWriterAscension(m); }, {"Marker3", "Marker7"}},
+        {"mov", [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); },
+         [](ZVyxSdkManager* m) { return new ZVyxWriterRollcrestMov(m); }, {"Marker0", "Marker1"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.extension);
+        // Sensors 3 and 7 at (1, 2, 3) and (4, 5, 6) for three frames at 30 per second.
+        const std::string first = mHome.Path() + "/first." + c.extension;
+        {
+            std::string text;
+            if (std::string(c.extension) == "brd")
+                for (int f = 0; f < 3; ++f)
+                    text += std::to_string(f) + "\t3\tP\t1\t2\t3\tQ\t0\t0\t0\t1\t0\t" + std::to_string(f * 33333) +
+                            "\n" + std::to_string(f) + "\t7\tP\t4\t5\t6\tQ\t0\t0\t0\t1\t0\t" +
+                            std::to_string(f * 33333) + "\n";
+            else
+                for (const char* time : {"0", "0.03333333333", "0.06666666667"})
+                    text += std::string(time) + "\t1\t2\t3\t0\t0\t0\t1\t1\t1\t4\t5\t6\t0\t0\t0\t1\t1\t1\n";
+            vyxtest::Spill(first, text);
+        }
+        std::string written[2];
+        std::string from = first;
+        for (int round = 0; round < 2; ++round)
+        {
+            mManager->DestroyScene(mScene, true);
+            mScene = mManager->CreateScene();
+            std::unique_ptr<ZVyxReader> reader(c.reader(mManager));
+            ASSERT_TRUE(reader->FileOpen(from.c_str()));
+            ReadTablesOptions in(static_cast<ZStreamOptionsMotion*>(reader->GetReadOptions(true)));
+            ASSERT_NE(in, nullptr);
+            ASSERT_TRUE(reader->Read(mScene, in.get())) << reader->GetStatusText();
+            reader->FileClose();
+            for (const char* name : c.names)
+            {
+                ZVyxNode* node = Find(name);
+                ASSERT_NE(node, nullptr) << name;
+                node->SetFlagged(true);
+            }
+            const std::string to = mHome.Path() + "/round" + std::to_string(round) + "." + c.extension;
+            std::unique_ptr<ZVyxWriter> writer(c.writer(mManager));
+            ASSERT_TRUE(writer->FileCreate(to.c_str()));
+            ReadTablesOptions out(static_cast<ZStreamOptionsMotion*>(writer->GetWriteOptions()));
+            out->SetFrameRate(0, 30.0);
+            out->SetFrameCount(3);
+            ASSERT_TRUE(writer->Write(mScene, out.get())) << writer->GetStatusText();
+            ASSERT_TRUE(writer->FileClose());
+            written[round] = vyxtest::Slurp(to);
+            from = to;
+        }
+        EXPECT_EQ(written[0], written[1]);
+        EXPECT_NEAR(Find(c.names[1])->GetCurrentTakeNode()->GetLclTranslationY()->KeyGetValue(2), 5.0, 1e-6);
     }
 }

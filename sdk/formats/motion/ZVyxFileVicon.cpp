@@ -158,7 +158,9 @@ bool ZVyxFileVicon::ReadMarkerNames(ZString* names, int count, bool actorPrefix)
     // Units, screen axes and labels are the POINT group's: other groups (ANALOG, ANALYSIS) have
     // units of their own.
     mPointGroup = FindPointGroup();
-    if (!SeekBlock(mParameterBlock - 1) || !Skip(4)) return false;
+    if (!SeekBlock(mParameterBlock - 1) || !Skip(4))
+        return Refuse("Header byte 1: the parameter section at block %d lies past the end of the file.",
+                      mParameterBlock);
     int labelled = 0;
     ZString xScreen, yScreen;
     while (ZViconParameter* p = NextParameter())

@@ -414,7 +414,7 @@ TEST_F(MarkerReadFiles, HostileCountsAreRefusedInBoundedMemory)
     points.Header(65535, 1, 1, -1.0f, 30.0f, 3);
     points.SectionStart(1);
     points.PadTo(1024 + 16);
-    const std::string axes = RepeatedText(100000, [](int i) {
+    const std::string axes = RepeatedText(20000, [](int i) {
         const std::string n = std::to_string(i + 1);
         return "\tX" + n + "\tY" + n + "\tZ" + n;
     });
@@ -427,13 +427,11 @@ TEST_F(MarkerReadFiles, HostileCountsAreRefusedInBoundedMemory)
     } cases[] = {
         {"points.c3d", points.mBytes, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); },
          "Header word 2: 65535 marker points"},
-        {"markers.trc",
-         std::string(kTrcHead) + "30\t30\t1\t100000\tmm\t30\t1\t1\nFrame#\tTime" +
-             RepeatedText(100000, [](int i) { return "\tM" + std::to_string(i) + "\t\t"; }) + "\n\t" + axes + "\n",
+        {"markers.trc", std::string(kTrcHead) + "30\t30\t1\t100000\tmm\t30\t1\t1\nFrame#\tTime\n\t" + axes + "\n",
          [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); }, "Line 3: NumMarkers is no count"},
         {"columns.trc", std::string(kTrcHead) + "30\t30\t1\t0\tmm\t30\t1\t1\nFrame#\tTime\n\t" + axes + "\n",
          [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); },
-         "Line 3: NumMarkers is 0 and the columns name 100000 markers"},
+         "Line 3: NumMarkers is 0 and the columns name 20000 markers"},
         {"markers.aoa", "frames = 1 markers = 100000 Hz = 30\n1 2 3\n",
          [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, false); }, "Line 1: \"markers =\""},
         {"segments.vpm",

@@ -38,7 +38,8 @@ struct GrowthHooks
     GrowthHooks()
     {
         using namespace vyxplugins_200602_ZBaselib;
-        mOld = {nullptr, ZMemoryHooks::mMalloc, ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc, ZMemoryHooks::mFree};
+        mOld = {nullptr, ZMemoryHooks::mMalloc, ZMemoryHooks::mCalloc, ZMemoryHooks::mRealloc,
+                ZMemoryHooks::mFree};
         sLive = sPeak = 0;
         ZAllocatorRecord rec{nullptr, &Malloc, &Calloc, &Realloc, &Free};
         ZInstallAllocator(&rec);
@@ -113,7 +114,8 @@ std::string GrowthAoaText(int n)
 std::string GrowthC3dText(int n)
 {
     std::string b(1024, '\0');
-    auto word = [&](size_t at, int v) {
+    auto word = [&](size_t at, int v)
+    {
         b[at] = static_cast<char>(v & 0xFF);
         b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
     };
@@ -142,7 +144,8 @@ std::string GrowthVpmText(int n)
     std::string t;
     for (int i = 0; i < n; ++i)
         t += "Segment:\tS" + std::to_string(i) +
-             "\nFrames:\t2\nFrame Time:\t0.0333\nXTRAN\tYTRAN\tZTRAN\tXROT\tYROT\tZROT\tXSCALE\tYSCALE\tZSCALE\n"
+             "\nFrames:\t2\nFrame "
+             "Time:\t0.0333\nXTRAN\tYTRAN\tZTRAN\tXROT\tYROT\tZROT\tXSCALE\tYSCALE\tZSCALE\n"
              "INCHES\tINCHES\tINCHES\tDEGREES\tDEGREES\tDEGREES\tPERCENT\tPERCENT\tPERCENT\n"
              "1 2 3 0 0 0 100 100 100\n1 2 4 0 0 0 100 100 100\n";
     return t;
@@ -181,7 +184,8 @@ struct GrowthFormat
 
 void BM_MarkerGrowth(benchmark::State& state, const GrowthFormat& format)
 {
-    const int n = static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
+    const int n =
+        static_cast<int>(state.range(0)) < format.most ? static_cast<int>(state.range(0)) : format.most;
     const std::string path = benchtemp::Path(std::string("growth.") + format.extension);
     const std::string text = format.text(n);
     if (FILE* f = std::fopen(path.c_str(), "wb"))
@@ -223,24 +227,27 @@ void BM_MarkerGrowth(benchmark::State& state, const GrowthFormat& format)
     state.counters["peak_per_file_byte"] = static_cast<double>(peak) / static_cast<double>(text.size());
 }
 
-const GrowthFormat kGrowthTrc{"trc", GrowthTrcText, [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); },
-                              1 << 30};
-const GrowthFormat kGrowthAoa{"aoa", GrowthAoaText, [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, false); },
-                              1 << 30};
-const GrowthFormat kGrowthC3d{"c3d", GrowthC3dText, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }, 65535};
-const GrowthFormat kGrowthVpm{"vpm", GrowthVpmText, [](ZVyxSdkManager* m) { return new ZVyxReaderPuppeteer(m); }, 1 << 30};
-const GrowthFormat kGrowthBrd{"brd", GrowthBrdText, [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); }, 1 << 30};
-const GrowthFormat kGrowthMov{"mov", GrowthMovText, [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); },
-                              1 << 30};
+const GrowthFormat kGrowthTrc{"trc", GrowthTrcText,
+                              [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); }, 1 << 30};
+const GrowthFormat kGrowthAoa{
+    "aoa", GrowthAoaText, [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, false); }, 1 << 30};
+const GrowthFormat kGrowthC3d{"c3d", GrowthC3dText, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); },
+                              65535};
+const GrowthFormat kGrowthVpm{"vpm", GrowthVpmText,
+                              [](ZVyxSdkManager* m) { return new ZVyxReaderPuppeteer(m); }, 1 << 30};
+const GrowthFormat kGrowthBrd{"brd", GrowthBrdText,
+                              [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); }, 1 << 30};
+const GrowthFormat kGrowthMov{"mov", GrowthMovText,
+                              [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); }, 1 << 30};
 } // namespace
 
-#define VYX_GROWTH_BENCH(name, format)                                                                                \
-    BENCHMARK_CAPTURE(BM_MarkerGrowth, name, format)                                                                  \
-        ->Arg(1000)                                                                                                   \
-        ->Arg(10000)                                                                                                  \
-        ->Arg(100000)                                                                                                 \
-        ->Unit(benchmark::kMillisecond)                                                                               \
-        ->UseManualTime()                                                                                             \
+#define VYX_GROWTH_BENCH(name, format)                                                                       \
+    BENCHMARK_CAPTURE(BM_MarkerGrowth, name, format)                                                         \
+        ->Arg(1000)                                                                                          \
+        ->Arg(10000)                                                                                         \
+        ->Arg(100000)                                                                                        \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseManualTime()                                                                                    \
         ->Iterations(1)
 VYX_GROWTH_BENCH(Trc, kGrowthTrc);
 VYX_GROWTH_BENCH(Aoa, kGrowthAoa);

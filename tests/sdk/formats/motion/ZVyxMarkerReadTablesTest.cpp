@@ -47,8 +47,8 @@ struct TablesEntry
 
 // One point of one frame whose file coordinates are (1, 2, 3) and whose fourth word is given,
 // behind the parameter entries given (the groups first).
-std::string OnePointC3d(int processor, bool real, const std::vector<TablesEntry>& entries, float fourth = 0.0f,
-                        int residualWord = 0)
+std::string OnePointC3d(int processor, bool real, const std::vector<TablesEntry>& entries,
+                        float fourth = 0.0f, int residualWord = 0)
 {
     C3dBytes b(processor);
     b.Header(1, 1, 1, real ? -1.0f : 1.0f, 30.0f, 3);
@@ -131,37 +131,72 @@ TEST(MarkerReadTables, C3dUnitsOfThePointGroupAndScreenAxesAsRotations)
         // No screen axes: z up, x to the left: (-x, z, y).
         {"mm", {Group("POINT", -1), Text("UNITS", 1, "mm")}, -0.1, 0.3, 0.2},
         {"mm beside ANALOG:UNITS mV",
-         {Group("POINT", -1), Group("ANALOG", -2), Text("UNITS", 1, "mm"), Text("UNITS", 2, "mV")}, -0.1, 0.3, 0.2},
+         {Group("POINT", -1), Group("ANALOG", -2), Text("UNITS", 1, "mm"), Text("UNITS", 2, "mV")},
+         -0.1,
+         0.3,
+         0.2},
         {"ANALYSIS:UNITS m/s before cm",
-         {Group("ANALYSIS", -2), Group("POINT", -1), Text("UNITS", 2, "m/s"), Text("UNITS", 1, "cm")}, -1.0, 3.0, 2.0},
+         {Group("ANALYSIS", -2), Group("POINT", -1), Text("UNITS", 2, "m/s"), Text("UNITS", 1, "cm")},
+         -1.0,
+         3.0,
+         2.0},
         {"POINT numbered 3, group 1 in volts",
-         {Group("ANALOG", -1), Group("POINT", -3), Text("UNITS", 1, "V "), Text("UNITS", 3, "mm")}, -0.1, 0.3, 0.2},
+         {Group("ANALOG", -1), Group("POINT", -3), Text("UNITS", 1, "V "), Text("UNITS", 3, "mm")},
+         -0.1,
+         0.3,
+         0.2},
         {"in", {Group("POINT", -1), Text("UNITS", 1, "in")}, -2.54, 7.62, 5.08},
         {"ft", {Group("POINT", -1), Text("UNITS", 1, "ft")}, -30.48, 91.44, 60.96},
         {"m", {Group("POINT", -1), Text("UNITS", 1, "m")}, -100.0, 300.0, 200.0},
         // Screen axes in centimetres: X_SCREEN to the scene's x, Y_SCREEN up, z = x cross y.
-        {"+X +Y", {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+X"), Text("Y_SCREEN", 1, "+Y")},
-         1.0, 2.0, 3.0},
-        {"+X +Z", {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+X"), Text("Y_SCREEN", 1, "+Z")},
-         1.0, 3.0, -2.0},
-        {"+Y +Z", {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+Y"), Text("Y_SCREEN", 1, "+Z")},
-         2.0, 3.0, 1.0},
-        {"-X +Z", {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "-X"), Text("Y_SCREEN", 1, "+Z")},
-         -1.0, 3.0, 2.0},
-        {"+Z +Y", {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+Z"), Text("Y_SCREEN", 1, "+Y")},
-         3.0, 2.0, -1.0},
-        {"-Y +X", {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "-Y"), Text("Y_SCREEN", 1, "+X")},
-         -2.0, 1.0, 3.0},
-        {"+X -Y", {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+X"), Text("Y_SCREEN", 1, "-Y")},
-         1.0, -2.0, -3.0},
+        {"+X +Y",
+         {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+X"), Text("Y_SCREEN", 1, "+Y")},
+         1.0,
+         2.0,
+         3.0},
+        {"+X +Z",
+         {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+X"), Text("Y_SCREEN", 1, "+Z")},
+         1.0,
+         3.0,
+         -2.0},
+        {"+Y +Z",
+         {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+Y"), Text("Y_SCREEN", 1, "+Z")},
+         2.0,
+         3.0,
+         1.0},
+        {"-X +Z",
+         {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "-X"), Text("Y_SCREEN", 1, "+Z")},
+         -1.0,
+         3.0,
+         2.0},
+        {"+Z +Y",
+         {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+Z"), Text("Y_SCREEN", 1, "+Y")},
+         3.0,
+         2.0,
+         -1.0},
+        {"-Y +X",
+         {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "-Y"), Text("Y_SCREEN", 1, "+X")},
+         -2.0,
+         1.0,
+         3.0},
+        {"+X -Y",
+         {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+X"), Text("Y_SCREEN", 1, "-Y")},
+         1.0,
+         -2.0,
+         -3.0},
         // Both on one axis: Y_SCREEN rules and x keeps its default, -X.
-        {"+Y +Y", {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+Y"), Text("Y_SCREEN", 1, "+Y")},
-         -1.0, 2.0, -3.0},
+        {"+Y +Y",
+         {Group("POINT", -1), Text("UNITS", 1, "cm"), Text("X_SCREEN", 1, "+Y"), Text("Y_SCREEN", 1, "+Y")},
+         -1.0,
+         2.0,
+         -3.0},
         // Another group's screen axes are not the points'.
         {"ANALOG's screen axes",
          {Group("POINT", -1), Group("ANALOG", -2), Text("UNITS", 1, "cm"), Text("X_SCREEN", 2, "+Y"),
           Text("Y_SCREEN", 2, "+X")},
-         -1.0, 3.0, 2.0},
+         -1.0,
+         3.0,
+         2.0},
     };
     for (int processor : {kViconIntel, kViconMips})
         for (const auto& c : cases)
@@ -214,8 +249,8 @@ class MarkerReadFiles : public motiontest::MotionSceneFixture
 {
 protected:
     // Reads the bytes as a file of that name; the scene root's children afterwards.
-    bool ReadFile(const char* name, const std::string& bytes, ZVyxReaderMotionBase& reader, std::string& status,
-                  int frameCount = -1)
+    bool ReadFile(const char* name, const std::string& bytes, ZVyxReaderMotionBase& reader,
+                  std::string& status, int frameCount = -1)
     {
         const std::string path = mHome.Path() + "/" + name;
         vyxtest::Spill(path, bytes);
@@ -234,9 +269,10 @@ protected:
     vyxtest::TempHome mHome;
 };
 
-const char kTrcHead[] = "PathFileType\t4\t(X/Y/Z)\tt.trc\n"
-                        "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\t"
-                        "OrigNumFrames\n";
+const char kTrcHead[] =
+    "PathFileType\t4\t(X/Y/Z)\tt.trc\n"
+    "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\t"
+    "OrigNumFrames\n";
 } // namespace
 
 TEST_F(MarkerReadFiles, RefusalsSayWhatAndWhere)
@@ -265,8 +301,8 @@ TEST_F(MarkerReadFiles, RefusalsSayWhatAndWhere)
         int frameCount;
     } cases[] = {
         {"empty.c3d", "", [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); }, "The file is empty.", -1},
-        {"empty.trc", "", [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); }, "The file is empty.",
-         -1},
+        {"empty.trc", "", [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); },
+         "The file is empty.", -1},
         {"empty.aoa", "", [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, false); },
          "The file is empty.", -1},
         {"analog.c3d", analog.mBytes, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); },
@@ -280,8 +316,7 @@ TEST_F(MarkerReadFiles, RefusalsSayWhatAndWhere)
         {"units.trc", std::string(kTrcHead) + "30\t30\t1\t1\tyd\t30\t1\t1\n",
          [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); },
          "Line 3: Units \"yd\" is none of m, cm and mm.", -1},
-        {"unnamed.trc",
-         std::string(kTrcHead) + "30\t30\t1\t0\tmm\t30\t1\t1\nFrame#\tTime\n\n1\t0\t1\t2\t3\n",
+        {"unnamed.trc", std::string(kTrcHead) + "30\t30\t1\t0\tmm\t30\t1\t1\nFrame#\tTime\n\n1\t0\t1\t2\t3\n",
          [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); },
          "Line 3: NumMarkers is 0, but the frame lines hold marker columns.", -1},
         {"cut.aoa", "frames = 2 markers = 1 Hz = 30\n1 2 3\n",
@@ -321,15 +356,16 @@ TEST_F(MarkerReadFiles, TrcWithoutAMarkerCountTakesItFromTheColumns)
 
 namespace
 {
-const char kTablesVpmChannels[] = "XTRAN\tYTRAN\tZTRAN\tXROT\tYROT\tZROT\tXSCALE\tYSCALE\tZSCALE\n"
-                                  "INCHES\tINCHES\tINCHES\tDEGREES\tDEGREES\tDEGREES\tPERCENT\tPERCENT\tPERCENT\n";
+const char kTablesVpmChannels[] =
+    "XTRAN\tYTRAN\tZTRAN\tXROT\tYROT\tZROT\tXSCALE\tYSCALE\tZSCALE\n"
+    "INCHES\tINCHES\tINCHES\tDEGREES\tDEGREES\tDEGREES\tPERCENT\tPERCENT\tPERCENT\n";
 
 struct SampledCase
 {
     const char* name;
-    std::string first;  // two whole frames
-    std::string third;  // a third, whole
-    size_t cutAt;       // where the third is cut
+    std::string first; // two whole frames
+    std::string third; // a third, whole
+    size_t cutAt;      // where the third is cut
     std::function<ZVyxReader*(ZVyxSdkManager*)> reader;
     const char* node;
     double secondX; // the node's x translation at the second frame
@@ -338,10 +374,9 @@ struct SampledCase
 std::vector<SampledCase> SampledCases()
 {
     return {
-        {"BRD",
-         "0\t0\tP\t1\t2\t3\tQ\t0\t0\t0\t1\t0\t0\n1\t0\tP\t4\t5\t6\tQ\t0\t0\t0\t1\t0\t500000\n",
-         "2\t0\tP\t7\t8\t9\tQ\t0\t0\t0\t1\t1\t0\n", 12, [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); },
-         "Marker0", 4.0},
+        {"BRD", "0\t0\tP\t1\t2\t3\tQ\t0\t0\t0\t1\t0\t0\n1\t0\tP\t4\t5\t6\tQ\t0\t0\t0\t1\t0\t500000\n",
+         "2\t0\tP\t7\t8\t9\tQ\t0\t0\t0\t1\t1\t0\n", 12,
+         [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); }, "Marker0", 4.0},
         {"VPM",
          std::string("Segment:\tA\nFrames:\t3\nFrame Time:\t0.5\n") + kTablesVpmChannels +
              "1 2 3 0 0 0 100 100 100\n4 5 6 0 0 0 100 100 100\n",
@@ -414,10 +449,12 @@ TEST_F(MarkerReadFiles, HostileCountsAreRefusedInBoundedMemory)
     points.Header(65535, 1, 1, -1.0f, 30.0f, 3);
     points.SectionStart(1);
     points.PadTo(1024 + 16);
-    const std::string axes = RepeatedText(20000, [](int i) {
-        const std::string n = std::to_string(i + 1);
-        return "\tX" + n + "\tY" + n + "\tZ" + n;
-    });
+    const std::string axes = RepeatedText(20000,
+                                          [](int i)
+                                          {
+                                              const std::string n = std::to_string(i + 1);
+                                              return "\tX" + n + "\tY" + n + "\tZ" + n;
+                                          });
     const struct
     {
         const char* name;
@@ -427,8 +464,10 @@ TEST_F(MarkerReadFiles, HostileCountsAreRefusedInBoundedMemory)
     } cases[] = {
         {"points.c3d", points.mBytes, [](ZVyxSdkManager* m) { return new ZVyxReaderVicon(m); },
          "Header word 2: 65535 marker points"},
-        {"markers.trc", std::string(kTrcHead) + "30\t30\t1\t100000\tmm\t30\t1\t1\nFrame#\tTime\n\t" + axes + "\n",
-         [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); }, "Line 3: NumMarkers is no count"},
+        {"markers.trc",
+         std::string(kTrcHead) + "30\t30\t1\t100000\tmm\t30\t1\t1\nFrame#\tTime\n\t" + axes + "\n",
+         [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); },
+         "Line 3: NumMarkers is no count"},
         {"columns.trc", std::string(kTrcHead) + "30\t30\t1\t0\tmm\t30\t1\t1\nFrame#\tTime\n\t" + axes + "\n",
          [](ZVyxSdkManager* m) { return new ZVyxReaderMotionAnalysisTrc(m); },
          "Line 3: NumMarkers is 0 and the columns name 20000 markers"},
@@ -436,20 +475,25 @@ TEST_F(MarkerReadFiles, HostileCountsAreRefusedInBoundedMemory)
          [](ZVyxSdkManager* m) { return new ZVyxReaderAdaptiveOptics(m, false); }, "Line 1: \"markers =\""},
         {"segments.vpm",
          RepeatedText(10001,
-                      [](int i) {
+                      [](int i)
+                      {
                           return "Segment:\tS" + std::to_string(i) + "\nFrames:\t1\nFrame Time:\t0.5\n" +
                                  kTablesVpmChannels + "1 2 3 0 0 0 100 100 100\n";
                       }),
          [](ZVyxSdkManager* m) { return new ZVyxReaderPuppeteer(m); }, "More than the 10000 segments"},
         {"sensors.brd",
-         RepeatedText(10001,
-                      [](int i) { return "0\t" + std::to_string(i) + "\tP\t0\t0\t0\tQ\t0\t0\t0\t1\t0\t0\n"; }),
-         [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); }, "): Sensor 10000: more than the 10000 sensors a file may hold"},
+         RepeatedText(10001, [](int i)
+                      { return "0\t" + std::to_string(i) + "\tP\t0\t0\t0\tQ\t0\t0\t0\t1\t0\t0\n"; }),
+         [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); },
+         "): Sensor 10000: more than the 10000 sensors a file may hold"},
         // 116 bytes whose two records span 505,001 frames.
-        {"frames.brd", "0\t0\tP\t0\t0\t0\tQ\t0\t0\t0\t1\t0\t0\n505000\t0\tP\t1\t1\t1\tQ\t0\t0\t0\t1\t5050\t0\n",
-         [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); }, "): 2 records cannot span frames 505001"},
+        {"frames.brd",
+         "0\t0\tP\t0\t0\t0\tQ\t0\t0\t0\t1\t0\t0\n505000\t0\tP\t1\t1\t1\tQ\t0\t0\t0\t1\t5050\t0\n",
+         [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); },
+         "): 2 records cannot span frames 505001"},
         {"nodes.mov", "0" + RepeatedText(10001, [](int) { return " 1 2 3 0 0 0 1 1 1"; }) + "\n",
-         [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); }, "): 90010 columns make more than 10000 nodes"},
+         [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); },
+         "): 90010 columns make more than 10000 nodes"},
     };
     for (const auto& c : cases)
     {
@@ -470,7 +514,8 @@ TEST_F(MarkerReadFiles, HostileCountsAreRefusedInBoundedMemory)
         }
         EXPECT_FALSE(read);
         EXPECT_EQ(reader->GetStatusCode(), ZVyxReader::eFileCorrupted);
-        EXPECT_NE(std::string(reader->GetStatusText()).find(c.reason), std::string::npos) << reader->GetStatusText();
+        EXPECT_NE(std::string(reader->GetStatusText()).find(c.reason), std::string::npos)
+            << reader->GetStatusText();
         EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
         // What a read allocates stays within a few times the file and the line buffer's growth.
         EXPECT_LT(allocated, 8 * c.bytes.size() + (4u << 20)) << allocated;
@@ -500,7 +545,8 @@ TEST_F(MarkerReadFiles, WritersRefuseWhatTheirReadersRefuse)
          [](IVyxFileMotionBase& f) { return f.WriteHeader(1, ZTime(), 1, 0.0, 1.0); },
          "A TRC file needs a frame rate above 0."},
         {"TRC, an empty name", [] { return new ZVyxFileMotionAnalysisTrc(false); },
-         [&](IVyxFileMotionBase& f) { return f.WriteMarkerNames(names, 2); }, "A TRC marker name may not be empty."},
+         [&](IVyxFileMotionBase& f) { return f.WriteMarkerNames(names, 2); },
+         "A TRC marker name may not be empty."},
         {"TRC, a name of 1024 bytes", [] { return new ZVyxFileMotionAnalysisTrc(false); },
          [&](IVyxFileMotionBase& f) { return f.WriteMarkerNames(&longName, 1); },
          "A TRC marker name is read with at most 1023 characters."},
@@ -549,10 +595,14 @@ TEST_F(MarkerReadFiles, SampledFilesReadAndWrittenAgainKeepNamesAndBytes)
         std::function<ZVyxWriter*(ZVyxSdkManager*)> writer;
         std::vector<const char*> names;
     } cases[] = {
-        {"brd", [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); },
-         [](ZVyxSdkManager* m) { return new ZVyxWriterAscension(m); }, {"Marker3", "Marker7"}},
-        {"mov", [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); },
-         [](ZVyxSdkManager* m) { return new ZVyxWriterRollcrestMov(m); }, {"Marker0", "Marker1"}},
+        {"brd",
+         [](ZVyxSdkManager* m) { return new ZVyxReaderAscension(m); },
+         [](ZVyxSdkManager* m) { return new ZVyxWriterAscension(m); },
+         {"Marker3", "Marker7"}},
+        {"mov",
+         [](ZVyxSdkManager* m) { return new ZVyxReaderRollcrestMov(m); },
+         [](ZVyxSdkManager* m) { return new ZVyxWriterRollcrestMov(m); },
+         {"Marker0", "Marker1"}},
     };
     for (const auto& c : cases)
     {
@@ -563,12 +613,13 @@ TEST_F(MarkerReadFiles, SampledFilesReadAndWrittenAgainKeepNamesAndBytes)
             std::string text;
             if (std::string(c.extension) == "brd")
                 for (int f = 0; f < 3; ++f)
-                    text += std::to_string(f) + "\t3\tP\t1\t2\t3\tQ\t0\t0\t0\t1\t0\t" + std::to_string(f * 33333) +
-                            "\n" + std::to_string(f) + "\t7\tP\t4\t5\t6\tQ\t0\t0\t0\t1\t0\t" +
-                            std::to_string(f * 33333) + "\n";
+                    text += std::to_string(f) + "\t3\tP\t1\t2\t3\tQ\t0.1\t-0.2\t0.3\t0.927362\t0\t" +
+                            std::to_string(f * 33333) + "\n" + std::to_string(f) +
+                            "\t7\tP\t4\t5\t6\tQ\t0\t0\t0\t1\t0\t" + std::to_string(f * 33333) + "\n";
             else
                 for (const char* time : {"0", "0.03333333333", "0.06666666667"})
-                    text += std::string(time) + "\t1\t2\t3\t0\t0\t0\t1\t1\t1\t4\t5\t6\t0\t0\t0\t1\t1\t1\n";
+                    text +=
+                        std::string(time) + "\t1\t2\t3\t10\t-20\t30\t1\t1\t1\t4\t5\t6\t0\t0\t0\t1\t1\t1\n";
             vyxtest::Spill(first, text);
         }
         std::string written[2];

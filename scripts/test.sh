@@ -48,8 +48,8 @@ if [ "${1:-}" = "--sanitize" ]; then
 
   # A short smoke run of each fuzzer (clang's libFuzzer), each on a fresh copy of its seeds:
   # target name, then its seed folder under fuzz/corpus. The memory limit is 8 GB, not
-  # libFuzzer's 2 GB: a marker file may declare up to 65,535 markers, and importing that many
-  # under ASan takes ~3.4 GB (its quarantine included) while staying within the format's bounds.
+  # libFuzzer's 2 GB: a marker or sampled-motion file may make up to 10,000 nodes (a node with
+  # its curves is ~36 KB, 0.4 GB in Release), a few times that under ASan with its quarantine.
   fuzzers=(vyx_binary:binary vyx_ascii:ascii vyx_curves:curves vyx_scene:scene tsq_database:tsq
            motion_bvh:motion_bvh motion_htr:motion_htr motion_asf:motion_asf motion_amc:motion_amc
            motion_trc:motion_trc motion_aoa:motion_aoa motion_c3d:motion_c3d motion_brd:motion_brd motion_vpm:motion_vpm motion_mov:motion_mov tsq_reader:tsq obj:obj dxf:dxf orvscene:orvscene

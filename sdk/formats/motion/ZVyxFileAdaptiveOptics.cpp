@@ -32,26 +32,35 @@ ZVyxFileAdaptiveOptics::~ZVyxFileAdaptiveOptics()
 
 bool ZVyxFileAdaptiveOptics::ReadHeader(int& markerCount, ZTime& start, int& frameCount, double& rate, double& scale)
 {
-    if (!Rewind() || IsEnd()) return false;
+    ClearReadMessage();
+    const int base = GetLineNumber();
+    if (!Rewind() || IsEnd()) return Refuse("The file is empty.");
     for (;;)
     {
         ZString word;
         char* line = Cursor();
         if (ReadString(word) && word.CompareNoCase("frames") == 0) break;
         SetCursor(line);
-        if (!ReadLine()) return false;
+        if (!ReadLine()) return Refuse("No line begins with \"frames\": the header is missing.");
     }
-    if (!ExpectAoaWord(*this, "=") || !ReadInteger(frameCount) || frameCount < 0 ||
-        !ExpectAoaWord(*this, "markers") || !ExpectAoaWord(*this, "=") || !ReadInteger(markerCount) ||
-        markerCount < 0 || markerCount > kMaxMarkerCount || !ExpectAoaWord(*this, "Hz") ||
-        !ExpectAoaWord(*this, "=") || !ReadDouble(rate, 1.0) || !(rate > 0.0) || !std::isfinite(rate))
-        return false;
+    const int line = GetLineNumber() - base;
+    if (!ExpectAoaWord(*this, "=") || !ReadInteger(frameCount) || frameCount < 0)
+        return Refuse("Line %d: \"frames =\" and a count expected.", line);
+    if (!ExpectAoaWord(*this, "markers") || !ExpectAoaWord(*this, "=") || !ReadInteger(markerCount) ||
+        markerCount < 0 || markerCount > kMaxMarkerCount)
+        return Refuse("Line %d: \"markers =\" and a count of at most %d expected.", line, kMaxMarkerCount);
+    if (!ExpectAoaWord(*this, "Hz") || !ExpectAoaWord(*this, "=") || !ReadDouble(rate, 1.0) || !(rate > 0.0) ||
+        !std::isfinite(rate))
+        return Refuse("Line %d: \"Hz =\" and a rate above 0 expected.", line);
     start = ZTime(0);
     scale = 1.0;
+    mLineBase = base;
     // A header that announces more marker lines than the file could hold is damaged.
     const size_t left = GetBytesLeft();
-    return left == 0 || frameCount == 0 ||
-           static_cast<unsigned long long>(markerCount) * kShortestAoaLine <= left;
+    if (left == 0 || frameCount == 0 || static_cast<unsigned long long>(markerCount) * kShortestAoaLine <= left)
+        return true;
+    return Refuse("Line %d: %d markers a frame need more lines than the %zu bytes after it hold.", line, markerCount,
+                  left);
 }
 
 bool ZVyxFileAdaptiveOptics::ReadMarkerNames(ZString* names, int count, bool)
@@ -72,7 +81,9 @@ bool ZVyxFileAdaptiveOptics::ReadFrame(ZMarkerPositions& frame, int markerCount,
     for (int i = 0; i < markerCount; ++i)
     {
         double xyz[3];
-        if (!ReadLine() || !ReadVector(xyz, 1.0)) return false;
+        if (!ReadLine())
+            return Refuse("The file ends after line %d, before the header's frame count.", GetLineNumber() - mLineBase);
+        if (!ReadVector(xyz, 1.0)) return Refuse("Line %d: three coordinates expected.", GetLineNumber() - mLineBase);
         const bool zero = xyz[0] == 0.0 && xyz[1] == 0.0 && xyz[2] == 0.0;
         p[i].Set(xyz[0], xyz[1], xyz[2], exactZeroOccluded && zero ? 1.0 : 0.0);
     }
@@ -83,6 +94,18 @@ bool ZVyxFileAdaptiveOptics::ReadFrame(ZMarkerPositions& frame, int markerCount,
 
 bool ZVyxFileAdaptiveOptics::WriteHeader(int markerCount, ZTime, int frameCount, double rate, double)
 {
+    // What the reader would refuse is not written.
+    mWriteMessage.Clear();
+    if (markerCount > kMaxMarkerCount)
+    {
+        mWriteMessage = "An AOA file is read with at most 10000 markers.";
+        return false;
+    }
+    if (!(rate > 0.0) || !std::isfinite(rate) || frameCount < 0)
+    {
+        mWriteMessage = "An AOA file needs a frame rate above 0.";
+        return false;
+    }
     Print(0, "frames = %d markers = %d Hz = %g\n", frameCount, markerCount, rate);
     return !PrintFailed();
 }

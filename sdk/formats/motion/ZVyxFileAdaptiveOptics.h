@@ -27,5 +27,8 @@ public:
     bool WriteFrame(const vyxplugins_200602_ZBaselib::ZgeTVector* positions, int count,
                     vyxplugins_200602_ZBaselib::ZTime time, int frameNumber) override;
     bool EndWrite() override { return !PrintFailed(); }
+
+private:
+    int mLineBase = 0; // the line count before the header's read, lines of reasons counting from it
 };
 } // namespace vyxplugins_200602

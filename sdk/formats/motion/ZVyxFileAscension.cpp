@@ -82,6 +82,7 @@ void ZVyxBrdSamples::Clear()
     mFirstTime = mLastTime = mStart = ZTime();
     mFrameRate = 0.0;
     mLoaded = false;
+    mWarning.Clear();
 }
 
 bool ZVyxBrdSamples::Append(int number, const ZVyxBrdSample& sample)
@@ -97,6 +98,9 @@ bool ZVyxBrdSamples::Append(int number, const ZVyxBrdSample& sample)
     }
     if (lo == mSensors.GetCount() || mSensors[lo]->mNumber != number)
     {
+        if (mSensors.GetCount() >= kMaxMotionFileNodes) return false;
+        // Grown by doubling: blocks of 16 would copy the table once per 16 sensors.
+        if (mSensors.GetCount() == mSensors.GetCapacity()) mSensors.SetCapacity(2 * mSensors.GetCount() + 16);
         auto* made = new ZVyxBrdSensor(number);
         if (!made || mSensors.InsertAt(lo, made) < 0)
         {
@@ -136,6 +140,7 @@ void ZVyxBrdSamples::SortSamples()
 bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
 {
     Clear();
+    mLineBase = file.GetLineNumber();
     ZVyxBrdSample sample;
     int sensor = 0;
     for (bool first = true; file.ReadRecord(sample, sensor, first); first = false)
@@ -143,7 +148,9 @@ bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
         sample.mRecord = mRecords;
         if (!Append(sensor, sample))
         {
+            const bool many = mSensors.GetCount() >= kMaxMotionFileNodes;
             Clear();
+            if (many) return !file.Error("Sensor %d: more than the %d sensors a file may hold\n", sensor, kMaxMotionFileNodes);
             return !file.Error("Out of memory\n");
         }
         if (mRecords++ == 0 || sample.mFrame < mFirstFrame)
@@ -157,10 +164,34 @@ bool ZVyxBrdSamples::Load(ZVyxFileAscension& file)
             mLastTime = sample.mTime;
         }
     }
-    if (!file.IsEnd() || file.IsLineTooLong())
+    if (file.IsLineTooLong())
     {
         Clear();
-        return false;
+        return !file.Error("A line is longer than %d bytes\n", ZTextFile::kMaxLineLength);
+    }
+    if (!file.IsEnd())
+    {
+        // A last line that ends before its record does is a record cut short: the whole records
+        // before it stay, with a warning. A wrong field, or lines after it, refuse the file.
+        const int line = file.GetLineNumber() - mLineBase;
+        const bool ranOut = file.GetCursor() && !*file.GetCursor();
+        if (mRecords == 0 || !ranOut || file.ReadLine())
+        {
+            Clear();
+            return false;
+        }
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "BRD read warning (line %d): the file ends inside a record; the %lld whole records before it "
+                      "were read.\n",
+                      line, static_cast<long long>(mRecords));
+        mWarning = text;
+        file.ClearFirstError();
+    }
+    if (mRecords == 0)
+    {
+        Clear();
+        return !file.Error("No record: the file holds no line of one\n");
     }
     SortSamples();
     // In 64 bits: frames of opposite signs span more than an int holds.
@@ -249,6 +280,11 @@ bool ZVyxReaderAscension::LoadSamples()
     return mSamples.Load(*mFile);
 }
 
+const char* ZVyxReaderAscension::Reason() const
+{
+    return mFile->GetLineNumber() == 0 ? "The file is empty." : mFile->GetFirstError();
+}
+
 bool ZVyxReaderAscension::FileClose()
 {
     mSamples.Clear();
@@ -262,7 +298,7 @@ ZStreamOptions* ZVyxReaderAscension::GetReadOptions(bool)
     if (!LoadSamples())
     {
         options->Destroy();
-        mStatus.SetErrorCode(eFileCorrupted);
+        RefuseSampledFile(mStatus, mMessageText, Reason());
         return nullptr;
     }
     options->SetStartTime(mSamples.GetStart());
@@ -280,7 +316,7 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
         mStatus.SetErrorCode(eFileNotOpened);
         return false;
     }
-    if (!LoadSamples()) return Finish(kMotionImportCorrupted, ZString());
+    if (!LoadSamples()) return RefuseSampledFile(mStatus, mMessageText, Reason());
     ZStreamOptionsMotion* motion = BeginRead(options);
     if (!motion || !scene) return false;
     ZVyxMotionImportSettings settings = MotionImportSettings(*motion);
@@ -312,6 +348,7 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
                   settings.mFramePeriod, holdLast);
     }
     scene->GetRootNode()->AddChild(parent);
+    mMessageText += mSamples.GetWarning();
     motion->SetFrameCount(settings.mFrameCount);
     StoreImportTake(scene, take.Buffer(), settings);
     if (motion->GetTimeMode() != 0 && scene->GetGlobalTimeSettings())
@@ -320,6 +357,51 @@ bool ZVyxReaderAscension::Read(ZVyxScene* scene, ZStreamOptions* options)
 }
 
 // ---- the writer ----
+
+namespace
+{
+// The sensor of a node named "Marker<n>" (after its last ':'), n a plain decimal number; -1 else.
+int SensorOfName(const char* full)
+{
+    const char* colon = std::strrchr(full, ':');
+    const char* name = colon ? colon + 1 : full;
+    if (std::strncmp(name, "Marker", 6) != 0 || !name[6]) return -1;
+    long long n = 0;
+    for (const char* p = name + 6; *p; ++p)
+    {
+        if (*p < '0' || *p > '9' || n > INT_MAX / 10) return -1;
+        n = n * 10 + (*p - '0');
+    }
+    // "Marker007" would read back as "Marker7".
+    if (name[6] == '0' && name[7]) return -1;
+    return n <= INT_MAX ? static_cast<int>(n) : -1;
+}
+} // namespace
+
+bool ZVyxWriterAscension::SensorNumbers(const ZDynamicArrayTemplate<ZVyxNode*>& nodes, ZDynamicArrayTemplate<int>& sensors)
+{
+    const int count = nodes.GetCount();
+    if (count > 0 && sensors.SetCount(count) < count) return false;
+    bool named = true;
+    for (int j = 0; j < count && named; ++j)
+    {
+        sensors[j] = SensorOfName(nodes[j]->GetName());
+        named = sensors[j] >= 0;
+    }
+    if (named)
+    {
+        // Two nodes of one number would merge into one sensor.
+        ZDynamicArrayTemplate<int> sorted(64);
+        if (count > 0 && sorted.SetCount(count) < count) return false;
+        std::memcpy(sorted.Data(), sensors.Data(), sizeof(int) * static_cast<size_t>(count));
+        std::sort(sorted.begin(), sorted.end());
+        named = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    }
+    if (!named)
+        for (int j = 0; j < count; ++j)
+            sensors[j] = j;
+    return true;
+}
 
 ZStreamOptions* ZVyxWriterAscension::GetWriteOptions()
 {
@@ -338,6 +420,13 @@ bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!motion) return false;
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
     const bool skipGaps = motion->GetOption(ZStreamOptionsMotion::eExportGapsAsValidData) == 0;
+
+    if (nodes.GetCount() > kMaxMotionFileNodes)
+        return Fail(eUnidentifiedError, "A BRD file is read with at most 10000 sensors.");
+    // The sensor numbers: those of nodes named as the reader names them ("Marker<sensor>"), so
+    // that a file read and written again keeps its sensors and names; else the nodes' order.
+    ZDynamicArrayTemplate<int> sensors(64);
+    if (!SensorNumbers(nodes, sensors)) return Fail(eUnidentifiedError);
 
     const int n = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
     ZTime time = settings.mStart;
@@ -358,7 +447,7 @@ bool ZVyxWriterAscension::Write(ZVyxScene* scene, ZStreamOptions* options)
             ZgeAffineMatrix relative = sampler.Relative(node);
             const ZgeTVector t = relative.GetT();
             NormalizeRows3(relative.mData);
-            mFile->WriteRecord(i, j, t, relative.GetQ(), time);
+            mFile->WriteRecord(i, sensors[j], t, relative.GetQ(), time);
         }
     }
     if (mFile->PrintFailed()) return Fail(eOutOfDiskSpace);

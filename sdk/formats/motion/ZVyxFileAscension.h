@@ -40,7 +40,8 @@ class ZVyxBrdSensor : public vyxplugins_200602_ZBaselib::ZHookAllocated
 public:
     explicit ZVyxBrdSensor(int number) : mNumber(number) {}
     int mNumber;
-    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxBrdSample> mSamples{64};
+    // Small first blocks: a file of many sensors may give each a single record.
+    vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxBrdSample> mSamples{4};
     bool mInOrder = true; // every sample came after the one before it
 };
 
@@ -71,6 +72,8 @@ public:
     int GetFrameCount() const { return mFrameCount; }
     double GetFrameRate() const { return mFrameRate; }
     vyxplugins_200602_ZBaselib::ZTime GetStart() const { return mStart; }
+    // What the load passed over (a last record cut short), or "".
+    const char* GetWarning() const { return mWarning.Buffer(); }
 
 private:
     // Appends to the sensor's samples; false when memory ran out.
@@ -88,6 +91,8 @@ private:
     double mFrameRate = 0.0;
     vyxplugins_200602_ZBaselib::ZTime mStart;
     bool mLoaded = false;
+    int mLineBase = 0; // the file's line count before the load: lines of messages count from it
+    vyxplugins_200602_ZBaselib::ZString mWarning;
 };
 
 class ZVyxReaderAscension : public ZVyxMotionReader<ZVyxFileAscension>
@@ -103,6 +108,8 @@ public:
 
 private:
     bool LoadSamples();
+    // Why the samples did not load.
+    const char* Reason() const;
     ZVyxBrdSamples mSamples;
 };
 
@@ -113,5 +120,11 @@ public:
     using ZVyxMotionWriter::ZVyxMotionWriter;
     ZStreamOptions* GetWriteOptions() override;
     bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
+
+private:
+    // Each node's sensor number: n for nodes all named "Marker<n>" with distinct n, else their
+    // index. False when memory ran out.
+    static bool SensorNumbers(const vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<ZVyxNode*>& nodes,
+                              vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<int>& sensors);
 };
 } // namespace vyxplugins_200602

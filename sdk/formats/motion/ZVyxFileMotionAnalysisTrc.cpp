@@ -42,26 +42,31 @@ ZVyxFileMotionAnalysisTrc::~ZVyxFileMotionAnalysisTrc()
 bool ZVyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, ZTime& start, int& frameCount, double& rate,
                                            double& scale)
 {
-    if (!Rewind()) return false;
+    ClearReadMessage();
+    mLineBase = GetLineNumber();
+    mCountedMarkers = false;
+    if (!Rewind()) return IsEnd() ? Refuse("The file is empty.") : Refuse("The file cannot be read.");
     int version = 0;
     ZString any;
     if (!ExpectTrcWord(*this, "PathFileType") || !ReadInteger(version) || (version != 3 && version != 4) ||
         !ExpectTrcWord(*this, "(X/Y/Z)") || !ReadString(any))
-        return false;
+        return Refuse("Line %d: \"PathFileType\", version 3 or 4, \"(X/Y/Z)\" and a file name expected.", Line());
     static const char* const kTitles[] = {"DataRate",     "CameraRate",         "NumFrames",    "NumMarkers",
                                           "Units",        "OrigDataRate",       "OrigDataStartFrame",
                                           "OrigNumFrames"};
     const int titles = version == 4 ? 8 : 5;
-    if (!ReadLine()) return false;
+    if (!ReadLine()) return Refuse("Line %d: the file ends before the header's titles.", Line());
     for (int i = 0; i < titles; ++i)
-        if (!ExpectTrcWord(*this, kTitles[i])) return false;
-    if (!ReadLine()) return false;
+        if (!ExpectTrcWord(*this, kTitles[i])) return Refuse("Line %d: title \"%s\" expected.", Line(), kTitles[i]);
+    if (!ReadLine()) return Refuse("Line %d: the file ends before the header's values.", Line());
     double cameraRate = 0.0;
     ZString units;
-    if (!ReadDouble(rate, 1.0) || !(rate > 0.0) || !std::isfinite(rate) || !ReadDouble(cameraRate, 1.0) ||
-        !ReadInteger(frameCount) || frameCount < 0 || !ReadInteger(markerCount) || markerCount < 0 ||
-        markerCount > kMaxMarkerCount || !ReadString(units))
-        return false;
+    if (!ReadDouble(rate, 1.0) || !(rate > 0.0) || !std::isfinite(rate) || !ReadDouble(cameraRate, 1.0))
+        return Refuse("Line %d: DataRate and CameraRate must be numbers, DataRate above 0.", Line());
+    if (!ReadInteger(frameCount) || frameCount < 0) return Refuse("Line %d: NumFrames is no count.", Line());
+    if (!ReadInteger(markerCount) || markerCount < 0 || markerCount > kMaxMarkerCount)
+        return Refuse("Line %d: NumMarkers is no count of at most %d.", Line(), kMaxMarkerCount);
+    if (!ReadString(units)) return Refuse("Line %d: Units expected.", Line());
     if (units.CompareNoCase("m") == 0)
         scale = 100.0;
     else if (units.CompareNoCase("cm") == 0)
@@ -69,18 +74,57 @@ bool ZVyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, ZTime& start, int& 
     else if (units.CompareNoCase("mm") == 0)
         scale = 0.1;
     else
-        return false;
+        return Refuse("Line %d: Units \"%.40s\" is none of m, cm and mm.", Line(), units.Buffer());
     start = ZTime(0);
     if (version == 4)
     {
         double origRate = 0.0;
         int origStart = 0, origFrames = 0;
-        if (!ReadDouble(origRate, 1.0) || !ReadInteger(origStart) || !ReadInteger(origFrames)) return false;
+        if (!ReadDouble(origRate, 1.0) || !ReadInteger(origStart) || !ReadInteger(origFrames))
+            return Refuse("Line %d: OrigDataRate, OrigDataStartFrame and OrigNumFrames must be numbers.", Line());
         start.SetSeconds((origStart - 1.0) / rate);
     }
     // Every marker takes at least a column title on the names line.
     const size_t left = GetBytesLeft();
-    return left == 0 || static_cast<size_t>(markerCount) <= left;
+    if (left != 0 && static_cast<size_t>(markerCount) > left)
+        return Refuse("Line %d: NumMarkers %d is more than the %zu bytes after it can name.", Line(), markerCount, left);
+    if (markerCount == 0) return CountMarkerColumns(markerCount);
+    return true;
+}
+
+int ZVyxFileMotionAnalysisTrc::Line() const
+{
+    return GetLineNumber() - mLineBase;
+}
+
+bool ZVyxFileMotionAnalysisTrc::CountMarkerColumns(int& markerCount)
+{
+    // A header that counts no markers over columns that hold some: the columns rule. The axes
+    // line gives three titles per marker; without one, the names line a name per marker.
+    const int valuesLine = Line();
+    int names = 0, axes = 0, fields = 0;
+    ZString word;
+    if (ReadLine() && ExpectTrcWord(*this, "Frame#") && ExpectTrcWord(*this, "Time"))
+        while (ReadString(word))
+            ++names;
+    if (ReadLine())
+    {
+        char c = 0;
+        const bool titles = PeekChar(c) && std::toupper(static_cast<unsigned char>(c)) == 'X';
+        while (ReadString(word))
+            ++(titles ? axes : fields);
+    }
+    markerCount = axes > 0 ? axes / 3 : names;
+    // Back to the values line, where the names are read from.
+    if (!Rewind() || !ReadLine() || !ReadLine()) return Refuse("The file cannot be read again.");
+    mLineBase = GetLineNumber() - valuesLine;
+    if (markerCount > kMaxUnnamedMarkers)
+        return Refuse("Line %d: NumMarkers is 0 and the columns name %d markers, more than %d.", valuesLine,
+                      markerCount, kMaxUnnamedMarkers);
+    if (markerCount == 0 && fields > 2)
+        return Refuse("Line %d: NumMarkers is 0, but the frame lines hold marker columns.", valuesLine);
+    mCountedMarkers = markerCount > 0;
+    return true;
 }
 
 bool ZVyxFileMotionAnalysisTrc::NextColumnWord(ZString& word)
@@ -93,11 +137,20 @@ bool ZVyxFileMotionAnalysisTrc::NextColumnWord(ZString& word)
 
 bool ZVyxFileMotionAnalysisTrc::ReadMarkerNames(ZString* names, int count, bool)
 {
-    if (!ReadLine() || !ExpectTrcWord(*this, "Frame#") || !ExpectTrcWord(*this, "Time")) return false;
+    if (!ReadLine() || !ExpectTrcWord(*this, "Frame#") || !ExpectTrcWord(*this, "Time"))
+        return Refuse("Line %d: the column titles \"Frame#\" and \"Time\" expected.", Line());
     ZString word;
     for (int i = 0; i < count; ++i)
     {
-        if (!NextColumnWord(word)) return false;
+        // Counted from the axes line, the names line may name fewer: the rest go unnamed.
+        char c = 0;
+        if (mCountedMarkers && !PeekChar(c))
+        {
+            names[i] = "*Unnamed_";
+            names[i] += i + 1;
+            continue;
+        }
+        if (!NextColumnWord(word)) return Refuse("Line %d: the names of %d markers expected.", Line(), count);
         if (word.Find("Unnamed") >= 0)
         {
             names[i] = "*Unnamed_";
@@ -109,11 +162,12 @@ bool ZVyxFileMotionAnalysisTrc::ReadMarkerNames(ZString* names, int count, bool)
         names[i] = word;
     }
     // Without markers the axes line is all blanks, which the line reader passes over.
-    if (count > 0 && !ReadLine()) return false;
+    if (count > 0 && !ReadLine()) return Refuse("Line %d: the file ends before the axes line.", Line());
     static const char kAxes[3] = {'X', 'Y', 'Z'};
     for (int i = 0; i < count; ++i)
         for (char axis : kAxes)
-            if (!NextColumnWord(word) || std::toupper(static_cast<unsigned char>(word[0])) != axis) return false;
+            if (!NextColumnWord(word) || std::toupper(static_cast<unsigned char>(word[0])) != axis)
+                return Refuse("Line %d: axis title %c%d expected.", Line(), axis, i + 1);
     return true;
 }
 
@@ -143,7 +197,7 @@ bool ZVyxFileMotionAnalysisTrc::ReadFrame(ZMarkerPositions& frame, int markerCou
     // Groups beyond the markers become unnamed markers, each a scene node: a line of millions
     // of groups may not make millions of nodes.
     const long long kept = static_cast<long long>(frame.GetCount()) + markerCount + kMaxUnnamedMarkers;
-    if (!ReadLine()) return false;
+    if (!ReadLine()) return Refuse("The file ends after line %d, before the header's NumFrames.", Line());
     const char* blanks = SetWhiteSpaces(kTrcNoBlanks);
     int number = 0;
     double seconds = 0.0;
@@ -167,7 +221,7 @@ bool ZVyxFileMotionAnalysisTrc::ReadFrame(ZMarkerPositions& frame, int markerCou
         if (!ReadBlank()) break;
     }
     SetWhiteSpaces(blanks);
-    if (!ok) return false;
+    if (!ok) return Refuse("Line %d: a frame number and a time expected.", Line());
     frameIndex = number;
     time.SetSeconds(seconds);
     return true;
@@ -175,6 +229,18 @@ bool ZVyxFileMotionAnalysisTrc::ReadFrame(ZMarkerPositions& frame, int markerCou
 
 bool ZVyxFileMotionAnalysisTrc::WriteHeader(int markerCount, ZTime start, int frameCount, double rate, double)
 {
+    // What the reader would refuse is not written.
+    mWriteMessage.Clear();
+    if (markerCount > kMaxMarkerCount)
+    {
+        mWriteMessage = "A TRC file is read with at most 10000 markers.";
+        return false;
+    }
+    if (!(rate > 0.0) || !std::isfinite(rate) || frameCount < 0)
+    {
+        mWriteMessage = "A TRC file needs a frame rate above 0.";
+        return false;
+    }
     const int first = static_cast<int>(std::lround(start.GetSeconds() * rate + 1.0));
     Print(0, "PathFileType\t4\t(X/Y/Z)\tVeltrix\t\n");
     Print(0, "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\tOrigNumFrames\t\n");
@@ -185,6 +251,15 @@ bool ZVyxFileMotionAnalysisTrc::WriteHeader(int markerCount, ZTime start, int fr
 
 bool ZVyxFileMotionAnalysisTrc::WriteMarkerNames(const ZString* names, int count)
 {
+    // A column title is one word of at most kMaxNameLength bytes: an empty one or a longer one
+    // would move the reader's columns.
+    for (int i = 0; i < count; ++i)
+        if (names[i].IsEmpty() || names[i].GetLen() > kMaxNameLength)
+        {
+            mWriteMessage = names[i].IsEmpty() ? "A TRC marker name may not be empty."
+                                               : "A TRC marker name is read with at most 1023 characters.";
+            return false;
+        }
     Print(0, "Frame#\tTime\t");
     for (int i = 0; i < count; ++i)
         Print(0, "%s\t\t\t", TrcColumnName(names[i].Buffer()).Buffer());

@@ -13,6 +13,8 @@ class ZVyxFileMotionAnalysisTrc : public ZTextFile, public IVyxFileMotionBase
 public:
     // The most groups a frame line may hold beyond the header's markers; more are not read.
     static constexpr int kMaxUnnamedMarkers = 1000;
+    // The longest name the reader takes as one column title (a word of the line reader).
+    static constexpr int kMaxNameLength = 1023;
     explicit ZVyxFileMotionAnalysisTrc(bool messagesEnabled = false);
     ~ZVyxFileMotionAnalysisTrc() override;
 
@@ -41,8 +43,16 @@ private:
     // One frame field: a number, or nothing (occluded) when a blank comes first.
     bool ReadField(double& value, bool& empty);
     bool ReadBlank();
+    // The marker count of a header that gives 0, from the column titles; false (with the
+    // reason) when the frames hold columns that no title counts.
+    bool CountMarkerColumns(int& markerCount);
+    // The line of the file the cursor is on, counted from its first.
+    int Line() const;
+
+    int mLineBase = 0;
+    bool mCountedMarkers = false;
 };
 
-// The most markers a marker file may announce; more is taken as a damaged header.
-constexpr int kMaxMarkerCount = 1 << 20;
+// The most markers a marker file may announce; more is refused.
+constexpr int kMaxMarkerCount = kMaxMotionFileNodes;
 } // namespace vyxplugins_200602

@@ -8,8 +8,16 @@
 #include "sdk/base/ZTime.h"
 #include "sdk/base/ZgeVector.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace vyxplugins_200602
 {
+// The most nodes (markers, segments, sensors) one marker or sampled-motion file may make. A node
+// with its take and curves costs tens of kilobytes while a file names it in a few bytes: beyond
+// this a small file would ask for gigabytes. Captures hold tens to a few thousand.
+inline constexpr int kMaxMotionFileNodes = 10000;
+
 using ZMarkerPositions = vyxplugins_200602_ZBaselib::ZDynamicArrayTemplate<vyxplugins_200602_ZBaselib::ZgeTVector>;
 
 // Room for n more positions at the end of frame (zeroed), or null when memory ran out. The
@@ -73,8 +81,25 @@ public:
                             vyxplugins_200602_ZBaselib::ZTime time, int frameNumber) = 0;
     virtual bool EndWrite() = 0;
     const char* GetWriteMessage() const { return mWriteMessage.Buffer(); }
+    // Why the last read refused the file, and where; empty when it gave no reason.
+    const char* GetReadMessage() const { return mReadMessage.Buffer(); }
 
 protected:
+    // Keeps the reason of a refused read (the first given since the last ClearReadMessage); false.
+    bool Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        if (!mReadMessage.IsEmpty()) return false;
+        char text[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        mReadMessage = text;
+        return false;
+    }
+    void ClearReadMessage() { mReadMessage.Clear(); }
+
     vyxplugins_200602_ZBaselib::ZString mWriteMessage;
+    vyxplugins_200602_ZBaselib::ZString mReadMessage;
 };
 } // namespace vyxplugins_200602

@@ -9,7 +9,9 @@
 #include "sdk/scene/ZVyxSdkManager.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -22,6 +24,8 @@ namespace
 {
 // The shortest frame line: nine one-digit numbers, their separators and the line end.
 constexpr size_t kMinVpmFrameBytes = 18;
+// The longest segment name the reader takes whole (a word of the line reader).
+constexpr size_t kMaxVpmNameLength = 1023;
 
 // One node at one frame, relative to the export root.
 struct ZVpmRecord
@@ -61,6 +65,14 @@ bool ZVyxFilePuppeteer::ReadHeader(ZString& name, int& frameCount, double& frame
     if (!ReadLine() || !ReadHeaderKeyword("Frames:") || !ReadInteger(frameCount) || frameCount < 0) return false;
     if (!ReadLine() || !ReadHeaderKeyword("Frame Time:") || !ReadDouble(frameTime, 1.0)) return false;
     return frameTime > 0.0;
+}
+
+int ZVyxFilePuppeteer::CountSegments(int most)
+{
+    int count = 0;
+    for (bool more = Rewind(); more && count <= most; more = ReadLine())
+        if (ReadHeaderKeyword("Segment:")) ++count;
+    return count;
 }
 
 bool ZVyxFilePuppeteer::ReadChannelHeader()
@@ -112,7 +124,10 @@ ZStreamOptions* ZVyxReaderPuppeteer::GetReadOptions(bool)
     if (!mFile->ReadHeader(name, frames, frameTime, true))
     {
         options->Destroy();
-        mStatus.SetErrorCode(eFileCorrupted);
+        RefuseSampledFile(mStatus, mMessageText,
+                          mFile->IsEnd() && mFile->GetLineNumber() == 0
+                              ? "The file is empty."
+                              : "Line 1: a segment header (\"Segment:\", \"Frames:\", \"Frame Time:\") expected.");
         return nullptr;
     }
     options->SetStartTime(ZTime());
@@ -128,7 +143,16 @@ int ZVyxReaderPuppeteer::ReadSegment(ZVyxNode* parent, const char* take, const Z
     ZString name;
     int frames = 0;
     double frameTime = 0.0;
-    if (!mFile->ReadHeader(name, frames, frameTime, fromStart) || !mFile->ReadChannelHeader()) return 0;
+    const int before = mFile->GetLineNumber();
+    if (!mFile->ReadHeader(name, frames, frameTime, fromStart) || !mFile->ReadChannelHeader())
+    {
+        // The end of the file between segments is the normal end.
+        if (!(mFile->IsEnd() && mFile->GetLineNumber() == before))
+            Warn("line %d: the segment header or its channel lines are cut short or malformed; the segments "
+                 "before it were read.",
+                 mFile->GetLineNumber() - mLineBase);
+        return 0;
+    }
     const int n = settings.mFrameCount < frames ? (settings.mFrameCount > 0 ? settings.mFrameCount : 0) : frames;
     ZVyxSdkManager* manager = GetSdkManager();
     ZVyxNode* node = CreateOpticalMarkerNode(manager, name.Buffer());
@@ -160,11 +184,32 @@ int ZVyxReaderPuppeteer::ReadSegment(ZVyxNode* parent, const char* take, const Z
         }
     }
     EndTransformKeys(curves);
-    if (j < n || !parent->AddChild(node))
+    // A file that ends inside a segment (the last line short, or no line left) keeps the
+    // segment's whole frames; a malformed frame line drops the segment.
+    bool cut = false;
+    if (j < n)
+    {
+        const int line = mFile->GetLineNumber() - mLineBase;
+        cut = mFile->IsEnd() || (mFile->GetCursor() && !*mFile->GetCursor() && !mFile->ReadLine());
+        if (cut)
+            Warn("line %d: the file ends inside segment \"%.64s\", after %d of its %d frames; its whole frames "
+                 "were read.",
+                 line, name.Buffer(), j, n);
+        else
+            Warn("line %d: frame %d of segment \"%.64s\" is not nine numbers; the segments before it were read.",
+                 line, j + 1, name.Buffer());
+    }
+    if (j < n && (!cut || j == 0))
     {
         manager->DestroyNode(node, false);
-        return j < n ? 0 : -1;
+        return 0;
     }
+    if (!parent->AddChild(node))
+    {
+        manager->DestroyNode(node, false);
+        return -1;
+    }
+    if (j < n) return 0;
     // Frames not asked for are passed over, so the next segment is found.
     for (int skipped = n; skipped < frames && mFile->ReadLine(); ++skipped)
     {
@@ -182,7 +227,17 @@ bool ZVyxReaderPuppeteer::Read(ZVyxScene* scene, ZStreamOptions* options)
     ZVyxSdkManager* manager = GetSceneManager(scene);
     ZVyxNode* parent = CreateMarkerParent(manager, "VPM", optical);
     if (!parent) return Finish(kMotionImportCorrupted, ZString());
+    // Segments are counted before any is made: a node each costs far more than its lines.
+    if (mFile->CountSegments(kMaxMotionFileNodes) > kMaxMotionFileNodes)
+    {
+        manager->DestroyNode(parent, true);
+        char text[96];
+        std::snprintf(text, sizeof text, "More than the %d segments a file may hold.", kMaxMotionFileNodes);
+        return RefuseSampledFile(mStatus, mMessageText, text);
+    }
     const ZString take = MotionTakeName(mPath.Buffer());
+    mWarning.Clear();
+    mLineBase = mFile->GetLineNumber();
     int read = ReadSegment(parent, take.Buffer(), settings, true);
     while (read > 0)
         read = ReadSegment(parent, take.Buffer(), settings, false);
@@ -192,11 +247,26 @@ bool ZVyxReaderPuppeteer::Read(ZVyxScene* scene, ZStreamOptions* options)
         // A failed read leaves nothing behind in the manager.
         manager->DestroyNode(parent, true);
         if (read < 0) return OutOfMemory();
-        return Finish(report.IsEmpty() ? kMotionImportCorrupted : kMotionImportDuplicates, report);
+        if (!report.IsEmpty()) return Finish(kMotionImportDuplicates, report);
+        return RefuseSampledFile(mStatus, mMessageText,
+                                 mWarning.IsEmpty() ? "No segment with a frame: the file is empty."
+                                                    : mWarning.Buffer());
     }
     scene->GetRootNode()->AddChild(parent);
+    if (!mWarning.IsEmpty()) mMessageText += ZString("VPM read warning: ") + mWarning + "\n";
     StoreImportTake(scene, take.Buffer(), settings);
     return true;
+}
+
+void ZVyxReaderPuppeteer::Warn(const char* format, ...)
+{
+    if (!mWarning.IsEmpty()) return;
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    mWarning = text;
 }
 
 // ---- the writer ----
@@ -216,7 +286,12 @@ bool ZVyxWriterPuppeteer::Write(ZVyxScene* scene, ZStreamOptions* options)
     if (!motion) return false;
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
 
+    if (nodes.GetCount() > kMaxMotionFileNodes)
+        return Fail(eUnidentifiedError, "A VPM file is read with at most 10000 segments.");
     // A segment name is one word: names that would break the file are refused before anything is written.
+    for (ZVyxNode* node : nodes)
+        if (std::strlen(SegmentName(node)) > kMaxVpmNameLength)
+            return Fail(eUnidentifiedError, "A VPM segment name is read with at most 1023 characters.");
     ZString names = "Spaces are not allowed in VPM node names:";
     bool named = true;
     for (ZVyxNode* node : nodes)

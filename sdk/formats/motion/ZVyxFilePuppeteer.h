@@ -21,6 +21,8 @@ public:
     // or keyword is missing, a value does not parse, the name is empty, the frame count is
     // negative or the frame time not above 0.
     bool ReadHeader(vyxplugins_200602_ZBaselib::ZString& name, int& frameCount, double& frameTime, bool fromStart);
+    // The lines that begin with "Segment:", counted up to one past most; the file is rewound.
+    int CountSegments(int most);
     // The channel name and unit lines; their words are not checked.
     bool ReadChannelHeader();
     // One frame line: translation in centimetres; the scaling columns must parse but the
@@ -52,6 +54,11 @@ public:
 private:
     // 1 read, 0 no segment (the end, or one cut short), -1 out of memory.
     int ReadSegment(ZVyxNode* parent, const char* take, const ZVyxMotionImportSettings& settings, bool fromStart);
+    // Keeps the first thing a read passed over ("line N: ...").
+    void Warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    vyxplugins_200602_ZBaselib::ZString mWarning;
+    int mLineBase = 0; // the file's line count before the read: lines of messages count from it
 };
 
 // One segment per flagged node below the export root, sampled relative to it.

@@ -128,7 +128,7 @@ ZStreamOptions* ZVyxReaderRollcrestMov::GetReadOptions(bool)
     if (columns == 0 || (m > 0 && !(std::fabs(times[0]) <= kMaxMovSeconds)))
     {
         options->Destroy();
-        mStatus.SetErrorCode(eFileCorrupted);
+        RefuseSampledFile(mStatus, mMessageText, EmptyOrFirstLine(columns));
         return nullptr;
     }
     double rate = 0.0;
@@ -159,7 +159,8 @@ bool ZVyxReaderRollcrestMov::Read(ZVyxScene* scene, ZStreamOptions* options)
         return false;
     }
     int columns = 0;
-    if (!mFile->CountColumns(columns) || columns == 0) return Finish(kMotionImportCorrupted, ZString());
+    if (!mFile->CountColumns(columns) || columns == 0)
+        return RefuseSampledFile(mStatus, mMessageText, EmptyOrFirstLine(columns));
     ZStreamOptionsMotion* motion = BeginRead(options);
     if (!motion) return false;
     const int groups = EnabledGroups(*motion);
@@ -174,7 +175,7 @@ bool ZVyxReaderRollcrestMov::Read(ZVyxScene* scene, ZStreamOptions* options)
     if (nodeCount < 0)
     {
         mFile->Error("%d columns make more than %d nodes\n", columns, kMaxNodes);
-        return Finish(kMotionImportCorrupted, ZString());
+        return RefuseSampledFile(mStatus, mMessageText, mFile->GetFirstError());
     }
 
     // Only the numbers a line holds are kept; the ones it lacks read as 0.
@@ -191,11 +192,27 @@ bool ZVyxReaderRollcrestMov::Read(ZVyxScene* scene, ZStreamOptions* options)
             break;
         }
     }
-    const int lines = starts.GetCount();
+    int lines = starts.GetCount();
+    // A last line with fewer numbers than the first, with no line after it, is a frame cut short:
+    // the whole frames before it stay, with a warning.
+    ZString warning;
+    if (lines > 1 && values.GetCount() - starts[lines - 1] < columns && !mFile->ReadLine())
+    {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "MOV read warning: line %d: the file ends inside a frame; the %d whole frames before it were "
+                      "read.\n",
+                      lines, lines - 1);
+        warning = text;
+        values.SetCount(static_cast<int>(starts[lines - 1]));
+        starts.RemoveLast();
+        --lines;
+    }
     if (lines == 0 || !FitsFileContent(static_cast<int64_t>(columns) * lines, values.GetCount()))
     {
         if (lines > 0) mFile->Error("%d lines cannot hold %d columns each\n", lines, columns);
-        return Finish(kMotionImportCorrupted, ZString());
+        return RefuseSampledFile(mStatus, mMessageText,
+                                 lines > 0 ? mFile->GetFirstError() : "No line of numbers: the file is empty.");
     }
     if (AppendGrowing(starts, static_cast<int64_t>(values.GetCount())) < 0) return OutOfMemory();
 
@@ -243,10 +260,18 @@ bool ZVyxReaderRollcrestMov::Read(ZVyxScene* scene, ZStreamOptions* options)
         column += 3 * GroupCount(groups);
     }
     scene->GetRootNode()->AddChild(parent);
+    mMessageText += warning;
     StoreImportTake(scene, take.Buffer(), settings);
     if (motion->GetTimeMode() != 0 && scene->GetGlobalTimeSettings())
         scene->GetGlobalTimeSettings()->SetTimeMode(motion->GetTimeMode());
     return true;
+}
+
+const char* ZVyxReaderRollcrestMov::EmptyOrFirstLine(int columns) const
+{
+    if (mFile->IsEnd() && mFile->GetLineNumber() <= 1) return "The file is empty.";
+    return columns == 0 ? "Line 1: numbers expected (a time, then three per group and node)."
+                        : "Line 1: the first time is out of range.";
 }
 
 // ---- the writer ----
@@ -270,6 +295,8 @@ bool ZVyxWriterRollcrestMov::Write(ZVyxScene* scene, ZStreamOptions* options)
     const ZVyxMotionExportSettings settings = MotionExportSettings(*motion);
     const int groups = EnabledGroups(*motion);
     if (groups == 0) return Fail(eFileNotCreated, "No animation to export.");
+    if (nodes.GetCount() > kMaxMotionFileNodes)
+        return Fail(eUnidentifiedError, "A MOV file is read with at most 10000 nodes.");
 
     const int n = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
     ZVyxFrameSampler sampler(root);

@@ -4,6 +4,7 @@
 // enable. Nothing in the file says which groups or how many nodes: both sides use the options.
 #include "sdk/base/ZDynamicArrayTemplate.h"
 #include "sdk/formats/motion/ZTextFile.h"
+#include "sdk/formats/motion/ZVyxFileMotionBase.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ class ZVyxReaderRollcrestMov : public ZVyxMotionReader<ZVyxFileRollcrestMov>
 public:
     // Nodes one file may make: each costs a node, a take and nine curves while the file gives
     // only its few numbers.
-    static constexpr int kMaxNodes = 1 << 16;
+    static constexpr int kMaxNodes = kMaxMotionFileNodes;
 
     using ZVyxMotionReader::ZVyxMotionReader;
     // Start at the first time, frame count = lines, the rate from the first ten times.
@@ -48,6 +49,10 @@ public:
     bool Read(ZVyxScene* scene, ZStreamOptions* options) override;
     // The nodes of a file of that many columns with that many groups; -1 beyond kMaxNodes.
     static int NodeCount(int columns, int groups);
+
+private:
+    // Why a file without a first line of numbers is refused.
+    const char* EmptyOrFirstLine(int columns) const;
 };
 
 // One line per frame of the flagged nodes below the export root, relative to it.

@@ -29,11 +29,22 @@ int Absolute(int v)
     return v < 0 ? -v : v;
 }
 
-// The fourth value of a real point marks it invalid by bit 15 of its integer part.
+// The fourth value of a real point is its residual word as a number: a negative one marks the
+// point invalid (so does a value that is no number).
 bool IsRealPointValid(float fourth)
 {
-    if (!(fourth > -2147483648.0f && fourth < 2147483648.0f)) return false;
-    return (static_cast<long long>(fourth) & 0x8000) == 0;
+    return fourth >= 0.0f;
+}
+
+// A screen axis text: an optional sign and an axis letter; false for any other.
+bool ParseScreenAxis(const ZString& text, int& axis, int& sign)
+{
+    const char* t = text.Buffer();
+    sign = 1;
+    if (*t == '-' || *t == '+') sign = *t++ == '-' ? -1 : 1;
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*t)));
+    axis = c == 'X' ? 1 : c == 'Y' ? 2 : c == 'Z' ? 3 : 0;
+    return axis != 0;
 }
 } // namespace
 
@@ -61,15 +72,32 @@ bool ZVyxFileVicon::Close()
 bool ZVyxFileVicon::ReadHeader(int& markerCount, ZTime& start, int& frameCount, double& rate, double& scale)
 {
     if (!IsStreamOpen()) return false;
+    ClearReadMessage();
+    if (StreamSize() == 0) return Refuse("The file is empty.");
     mProcessor = GetProcessorType(mStream);
     if (mProcessor < kViconIntel || mProcessor > kViconMips) mProcessor = kViconIntel;
-    if (!ReadHeaderBlock() || mPointCount <= 0 || mLastFrame < mFirstFrame - 1) return false;
+    if (!ReadHeaderBlock())
+    {
+        if (StreamSize() >= 0 && StreamSize() < kBlockSize)
+            return Refuse("The file ends at byte %lld, inside the 512-byte header block.", StreamSize());
+        return Refuse("Byte 2: the header's key is not 0x50 (no C3D header).");
+    }
+    if (mPointCount <= 0)
+        return Refuse(mAnalogPerFrame > 0 ? "Header word 2: no marker points; the file holds analog data only."
+                                          : "Header word 2: no marker points.");
+    if (mPointCount > kMaxMotionFileNodes)
+        return Refuse("Header word 2: %d marker points, more than the %d a file may make.", mPointCount,
+                      kMaxMotionFileNodes);
+    if (mLastFrame < mFirstFrame - 1)
+        return Refuse("Header words 4 and 5: last frame %d before first frame %d.", mLastFrame, mFirstFrame);
     markerCount = mPointCount;
     rate = mFrameRate;
     start.SetSeconds(mFirstFrame / rate);
     frameCount = mLastFrame - mFirstFrame + 1;
     scale = 1.0;
-    return SeekBlock(mParameterBlock - 1);
+    if (!SeekBlock(mParameterBlock - 1))
+        return Refuse("Header byte 1: the parameter block %d lies past the end of the file.", mParameterBlock);
+    return true;
 }
 
 void ZVyxFileVicon::ResetReadingState()
@@ -77,49 +105,77 @@ void ZVyxFileVicon::ResetReadingState()
     mPointGroup = 1;
     mKeepPrefixes = false;
     mUnit = 0.1;
-    mAxisMap[0] = 1;
+    mAxisMap[0] = -1;
     mAxisMap[1] = 3;
     mAxisMap[2] = 2;
 }
 
-void ZVyxFileVicon::ApplyScreenAxis(const char* text, int slot)
+void ZVyxFileVicon::ApplyScreenAxes(const ZString& xText, const ZString& yText)
 {
-    int sign = 1;
-    if (*text == '-' || *text == '+')
+    // Without screen axes the file's z is up and its x points at the viewer's left.
+    int xAxis = 1, xSign = -1, yAxis = 3, ySign = 1;
+    int axis = 0, sign = 1;
+    if (ParseScreenAxis(yText, axis, sign))
     {
-        sign = *text == '-' ? -1 : 1;
-        ++text;
+        yAxis = axis;
+        ySign = sign;
     }
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
-    const int axis = c == 'X' ? 1 : c == 'Y' ? 2 : c == 'Z' ? 3 : 0;
-    if (!axis) return;
-    for (int& entry : mAxisMap)
-        if (Absolute(entry) == axis)
-        {
-            entry = Absolute(mAxisMap[slot]) * sign;
-            break;
-        }
-    mAxisMap[slot] = axis * sign;
+    if (ParseScreenAxis(xText, axis, sign) && axis != yAxis)
+    {
+        xAxis = axis;
+        xSign = sign;
+    }
+    else if (xAxis == yAxis)
+    {
+        xAxis = yAxis == 1 ? 2 : 1;
+        xSign = 1;
+    }
+    // The third axis completes a right-handed frame: X x Y = Z, so the map is a rotation.
+    const int zAxis = 6 - xAxis - yAxis;
+    const int cyclic = (yAxis - xAxis + 3) % 3 == 1 ? 1 : -1;
+    mAxisMap[0] = xAxis * xSign;
+    mAxisMap[1] = yAxis * ySign;
+    mAxisMap[2] = zAxis * xSign * ySign * cyclic;
+}
+
+int ZVyxFileVicon::FindPointGroup()
+{
+    int group = 1;
+    if (!SeekBlock(mParameterBlock - 1) || !Skip(4)) return group;
+    while (ZViconParameter* p = NextParameter())
+    {
+        const bool found = p->IsGroup() && std::strcmp(p->mName, "POINT") == 0;
+        if (found) group = Absolute(p->mNumber);
+        delete p;
+        if (found) break;
+    }
+    return group;
 }
 
 bool ZVyxFileVicon::ReadMarkerNames(ZString* names, int count, bool actorPrefix)
 {
     ResetReadingState();
-    if (!SeekBlock(mParameterBlock - 1) || !Skip(4)) return false;
+    // Units, screen axes and labels are the POINT group's: other groups (ANALOG, ANALYSIS) have
+    // units of their own.
+    mPointGroup = FindPointGroup();
+    if (!SeekBlock(mParameterBlock - 1) || !Skip(4))
+        return Refuse("Header byte 1: the parameter section at block %d lies past the end of the file.",
+                      mParameterBlock);
     int labelled = 0;
+    ZString xScreen, yScreen;
     while (ZViconParameter* p = NextParameter())
     {
         const ZString name(p->mName);
         const bool values = p->GetValueCount() > 0;
-        if (name == "POINT")
-            mPointGroup = Absolute(p->mNumber);
-        else if (name == "LABELS" && p->mNumber == mPointGroup && values)
+        const bool point = p->mNumber == mPointGroup;
+        const bool text = values && p->mType == ZViconParameter::eText;
+        if (name == "LABELS" && point && values)
         {
             const int rows = p->GetRowCount();
             for (int r = 0; r < rows && r < 255 && labelled < count; ++r)
                 names[labelled++] = p->GetRow(r).Trim(0); // trailing blanks
         }
-        else if (name == "UNITS" && values && p->mType == ZViconParameter::eText)
+        else if (name == "UNITS" && point && text)
         {
             const ZString units = p->GetRow(0);
             switch (std::tolower(static_cast<unsigned char>(units[0])))
@@ -131,12 +187,15 @@ bool ZVyxFileVicon::ReadMarkerNames(ZString* names, int count, bool actorPrefix)
             default: break;
             }
         }
-        else if ((name == "X_SCREEN" || name == "Y_SCREEN") && values && p->mType == ZViconParameter::eText)
-            ApplyScreenAxis(p->GetRow(0).Buffer(), name == "X_SCREEN" ? 0 : 1);
+        else if (name == "X_SCREEN" && point && text)
+            xScreen = p->GetRow(0);
+        else if (name == "Y_SCREEN" && point && text)
+            yScreen = p->GetRow(0);
         else if (name == "USES_PREFIXES" && values && actorPrefix)
             mKeepPrefixes = true;
         delete p;
     }
+    ApplyScreenAxes(xScreen, yScreen);
     for (int i = 0; i < count; ++i)
     {
         if (i >= labelled)
@@ -151,7 +210,8 @@ bool ZVyxFileVicon::ReadMarkerNames(ZString* names, int count, bool actorPrefix)
         for (int k = 0; k < n.GetLen(); ++k)
             if (n[k] == ':') n[k] = '_';
     }
-    return mDataBlock >= 1 && SeekBlock(mDataBlock - 1);
+    if (mDataBlock >= 1 && SeekBlock(mDataBlock - 1)) return true;
+    return Refuse("Header word 9: the data block %d lies past the end of the file.", mDataBlock);
 }
 
 long long ZVyxFileVicon::LabelRowsHeld()
@@ -179,15 +239,19 @@ long long ZVyxFileVicon::LabelRowsHeld()
 bool ZVyxFileVicon::CanHoldFrames(int markerCount, int frameCount)
 {
     // Without frames, nothing but their labels backs the points a header declares.
-    if (mLastFrame < mFirstFrame && markerCount > 0 && LabelRowsHeld() < markerCount) return false;
+    if (mLastFrame < mFirstFrame && markerCount > 0 && LabelRowsHeld() < markerCount)
+        return Refuse("Header word 1: %d points, but no frames and fewer labels hold them.", markerCount);
     const long long size = StreamSize();
     if (frameCount <= 0 || markerCount < 0 || size < 0) return true;
-    if (mDataBlock < 1) return false;
+    if (mDataBlock < 1) return Refuse("Header word 9: no data block.");
     const bool real = mScale < 0.0f;
     const long long frameBytes =
         markerCount * (real ? 16LL : 8LL) + static_cast<long long>(mAnalogPerFrame) * (real ? 4 : 2);
-    const long long held = size - (mDataBlock - 1LL) * kBlockSize;
-    return frameBytes == 0 || (held >= 0 && frameCount <= held / frameBytes);
+    const long long from = (mDataBlock - 1LL) * kBlockSize;
+    const long long held = size - from;
+    if (frameBytes == 0 || (held >= 0 && frameCount <= held / frameBytes)) return true;
+    return Refuse("Byte %lld: %d frames of %d points need %lld bytes from the data block; the file holds %lld.", from,
+                  frameCount, markerCount, frameBytes * frameCount, held < 0 ? 0 : held);
 }
 
 bool ZVyxFileVicon::ReadFrame(ZMarkerPositions& frame, int markerCount, ZTime& time, int& frameIndex, ZTime period,
@@ -197,7 +261,9 @@ bool ZVyxFileVicon::ReadFrame(ZMarkerPositions& frame, int markerCount, ZTime& t
     // A frame whose points the rest of the file cannot hold fails before they are laid: a
     // damaged header may declare 65,535 points in a file of a few blocks.
     const long long size = StreamSize();
-    if (markerCount > 0 && size >= 0 && size - Tell() < markerCount * (real ? 16LL : 8LL)) return false;
+    const long long at = Tell();
+    auto cut = [&]() { return Refuse("Byte %lld: the file ends inside frame %d.", at, frameIndex + 1); };
+    if (markerCount > 0 && size >= 0 && size - at < markerCount * (real ? 16LL : 8LL)) return cut();
     ZgeTVector* out = AppendPositions(frame, markerCount);
     if (!out && markerCount > 0) return false;
     for (int i = 0; i < markerCount; ++i)
@@ -208,29 +274,27 @@ bool ZVyxFileVicon::ReadFrame(ZMarkerPositions& frame, int markerCount, ZTime& t
         {
             float v[4];
             for (float& f : v)
-                if (!ReadFloat(f)) return false;
+                if (!ReadFloat(f)) return cut();
             for (int a = 0; a < 3; ++a)
                 xyz[a] = v[a] * mUnit;
             valid = IsRealPointValid(v[3]);
         }
         else
         {
-            int16_t w[3];
-            uint8_t residualAndMask[2];
+            // The fourth word: camera mask (high byte) and residual; negative marks it invalid.
+            int16_t w[4];
             for (int16_t& v : w)
-                if (!ReadWord(v)) return false;
-            if (!ReadBytes(residualAndMask, 2)) return false;
+                if (!ReadWord(v)) return cut();
             for (int a = 0; a < 3; ++a)
                 xyz[a] = w[a] * static_cast<double>(mScale) * mUnit;
-            valid = (residualAndMask[1] & 0x80) == 0;
+            valid = w[3] >= 0;
         }
-        double placed[3] = {0.0, 0.0, 0.0};
-        placed[Absolute(mAxisMap[0]) - 1] = mAxisMap[0] > 0 ? -xyz[0] : xyz[0];
-        placed[Absolute(mAxisMap[1]) - 1] = xyz[1] * Sign(mAxisMap[1]);
-        placed[Absolute(mAxisMap[2]) - 1] = xyz[2] * Sign(mAxisMap[2]);
+        double placed[3];
+        for (int a = 0; a < 3; ++a)
+            placed[a] = xyz[Absolute(mAxisMap[a]) - 1] * Sign(mAxisMap[a]);
         out[i].Set(placed[0], placed[1], placed[2], valid ? 0.0 : 1.0);
     }
-    if (!Skip(static_cast<long long>(mAnalogPerFrame) * (real ? 4 : 2))) return false;
+    if (!Skip(static_cast<long long>(mAnalogPerFrame) * (real ? 4 : 2))) return cut();
     ++frameIndex;
     time += period;
     return true;
@@ -378,7 +442,9 @@ bool ZVyxFileVicon::WriteFrame(const ZgeTVector* positions, int count, ZTime, in
     for (int i = 0; i < count; ++i)
     {
         const ZgeTVector& p = positions[i];
-        const double xyz[3] = {-p.mData[0], p.mData[2], p.mData[1]};
+        // The file's x is the scene's X and its z the scene's Y (up), as X_SCREEN "+X" and
+        // Y_SCREEN "+Z" say; its y is then the scene's -Z, a rotation and no mirror.
+        const double xyz[3] = {p.mData[0], -p.mData[2], p.mData[1]};
         const bool invalid = p.mData[3] > 0.5;
         if (real)
         {

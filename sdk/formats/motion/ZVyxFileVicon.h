@@ -42,11 +42,17 @@ public:
     int mPointGroup = 1;
     bool mKeepPrefixes = false;
     double mUnit = 0.1;
-    int mAxisMap[3] = {1, 3, 2};
+    // For the scene's x, y and z: which file axis (1 to 3) gives it, the sign its direction.
+    int mAxisMap[3] = {-1, 3, 2};
 
 private:
     void ResetReadingState();
-    void ApplyScreenAxis(const char* text, int slot);
+    // The map that takes the Y_SCREEN axis up and the X_SCREEN axis to the scene's x, the third
+    // completing a rotation; an absent or unusable text leaves its axis at the default.
+    void ApplyScreenAxes(const vyxplugins_200602_ZBaselib::ZString& xText,
+                         const vyxplugins_200602_ZBaselib::ZString& yText);
+    // The number of the group named POINT (1 when there is none).
+    int FindPointGroup();
     // The rows of the point group's labels that their entries' bytes hold.
     long long LabelRowsHeld();
 

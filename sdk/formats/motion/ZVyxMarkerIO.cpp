@@ -256,7 +256,7 @@ ZStreamOptions* ZVyxReaderMotionBase::GetReadOptions(bool)
     double rate = 0.0, scale = 1.0;
     if (!mFile->ReadHeader(markers, start, frames, rate, scale))
     {
-        mStatus.SetErrorCode(eFileCorrupted);
+        Corrupted();
         return nullptr;
     }
     ZStreamOptionsMotion* options = ZStreamOptionsMotion::Create();
@@ -266,6 +266,19 @@ ZStreamOptions* ZVyxReaderMotionBase::GetReadOptions(bool)
     options->SetFrameRate(0, rate);
     SetDefaultReadOptions(*options);
     return options;
+}
+
+bool ZVyxReaderMotionBase::Corrupted()
+{
+    const char* reason = mFile ? mFile->GetReadMessage() : "";
+    if (*reason)
+    {
+        mStatus.SetErrorCodeWithText(eFileCorrupted, reason);
+        mMessageText += reason;
+    }
+    else
+        mStatus.SetErrorCode(eFileCorrupted);
+    return false;
 }
 
 bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
@@ -284,11 +297,7 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
     int markers = 0, fileFrames = 0;
     ZTime fileStart;
     double rate = 0.0, scale = 1.0;
-    if (!mFile->ReadHeader(markers, fileStart, fileFrames, rate, scale))
-    {
-        mStatus.SetErrorCode(eFileCorrupted);
-        return false;
-    }
+    if (!mFile->ReadHeader(markers, fileStart, fileFrames, rate, scale)) return Corrupted();
     if (markers == 0) return true;
     if (motion.GetFrameCount() > fileFrames) motion.SetFrameCount(fileFrames);
     const ZVyxMotionImportSettings settings = MotionImportSettings(motion);
@@ -296,18 +305,11 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
 
     // A count the file's bytes cannot back fails here, before names, frames or nodes are made
     // for each marker it declares.
-    if (!mFile->CanHoldFrames(markers, n))
-    {
-        mStatus.SetErrorCode(eFileCorrupted);
-        return false;
-    }
+    if (!mFile->CanHoldFrames(markers, n)) return Corrupted();
     MarkerNames names(markers);
     if (!names.IsValid() || !mFile->ReadMarkerNames(names.Get(), markers,
                                                      motion.GetOption(ZStreamOptionsMotion::eImportActorPrefix) == 1))
-    {
-        mStatus.SetErrorCode(eFileCorrupted);
-        return false;
-    }
+        return Corrupted();
     if (motion.GetOption(ZStreamOptionsMotion::eRenameDuplicateNames) == 1)
     {
         ZNameTable table(8, 64);
@@ -364,11 +366,7 @@ bool ZVyxReaderMotionBase::Read(ZVyxScene* scene, ZStreamOptions* options)
                         now[i].mData[a] = before[i].mData[a];
         }
     }
-    if (!ok || !mFile->HasMoreFrames())
-    {
-        mStatus.SetErrorCode(eFileCorrupted);
-        return false;
-    }
+    if (!ok || !mFile->HasMoreFrames()) return Corrupted();
 
     ZVyxSdkManager* manager = GetSceneManager(scene);
     const int total = markers + unnamed;

@@ -40,6 +40,8 @@ public:
 protected:
     virtual IVyxFileMotionBase* OpenMotionFile(const char* path) = 0;
     virtual void SetDefaultReadOptions(ZStreamOptionsMotion& options) = 0;
+    // Error 0 with the file's reason as the status text (and in the message text); false.
+    bool Corrupted();
     IVyxFileMotionBase* mFile = nullptr;
     ZString mPath;
     ZString mDescription;

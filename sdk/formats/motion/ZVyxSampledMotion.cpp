@@ -75,4 +75,14 @@ void EndTransformKeys(ZFCurve** curves)
     FilterImportedCurves(curves[0] ? curves : nullptr, curves[3] ? curves + 3 : nullptr);
     if (curves[6]) FilterImportedCurves(curves + 6, nullptr);
 }
+
+bool RefuseSampledFile(ZErrorStatus& status, ZString& messageText, const char* reason)
+{
+    ZString text(reason && *reason ? reason : "The file is damaged.");
+    while (!text.IsEmpty() && (text[text.GetLen() - 1] == '\n' || text[text.GetLen() - 1] == '\r'))
+        text = text.Left(text.GetLen() - 1);
+    status.SetErrorCodeWithText(0, text.Buffer());
+    messageText += text;
+    return false;
+}
 } // namespace vyxplugins_200602

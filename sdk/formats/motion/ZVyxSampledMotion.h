@@ -3,8 +3,11 @@
 // transforms relative to the export root frame by frame, the marker nodes a reader makes and
 // the numbers a writer prints.
 #include "sdk/base/ZDynamicArrayTemplate.h"
+#include "sdk/base/ZErrorStatus.h"
+#include "sdk/base/ZString.h"
 #include "sdk/base/ZTime.h"
 #include "sdk/base/ZgeMatrix.h"
+#include "sdk/formats/motion/ZVyxFileMotionBase.h"
 #include "sdk/scene/ZVyxArrays.h"
 
 #include <cstdint>
@@ -21,9 +24,10 @@ class ZVyxSdkManager;
 class ZVyxTakeNode;
 
 // Cells (keys, padded values) a file may ask for: a few per value it holds, or a floor for
-// small files with gaps. A file whose counts claim more is refused rather than allocated.
+// small files with gaps. A file whose counts claim more is refused rather than allocated: the
+// work of a read stays linear in the file (a few records cannot span a million frames).
 inline constexpr int64_t kFileCellsPerValue = 16;
-inline constexpr int64_t kMinFileCells = 1 << 20;
+inline constexpr int64_t kMinFileCells = 1 << 16;
 inline bool FitsFileContent(int64_t cells, int64_t valuesHeld)
 {
     const int64_t allowed = valuesHeld > kMinFileCells / kFileCellsPerValue ? valuesHeld * kFileCellsPerValue
@@ -59,6 +63,11 @@ ZVyxNode* CreateMarkerParent(ZVyxSdkManager* manager, const char* format, bool o
 void BeginTransformKeys(ZVyxTakeNode* take, int groups, int reserve, vyxplugins_200602_ZFCurve::ZFCurve** curves);
 // Closes the batches and runs the import filters over each group present.
 void EndTransformKeys(vyxplugins_200602_ZFCurve::ZFCurve** curves);
+
+// A refused read of a sampled-motion file: error 0 (file corrupted) with the reason, its line
+// end dropped, as the status text, the reason also added to the message text; false.
+bool RefuseSampledFile(vyxplugins_200602_ZBaselib::ZErrorStatus& status,
+                       vyxplugins_200602_ZBaselib::ZString& messageText, const char* reason);
 
 // Values as a writer prints them: no "-0".
 inline double PrintableNumber(double v)

@@ -153,9 +153,10 @@ std::string HandMadeFile(const HandCase& c, int points = 3, int timecodeAt = 102
             }
             else
             {
+                // Residual 7 in the low byte, the camera mask (bit 7 set: invalid) in the high
+                // byte of a word in the processor's order.
                 b.mBytes += b.Words({p[0], p[1], p[2]});
-                b.Byte(7);
-                b.Byte(invalid ? 0x80 : 0x01);
+                b.Word(invalid ? 0x8007 : 0x0107);
             }
         }
     return b.mBytes;
@@ -215,16 +216,17 @@ TEST(ViconLoader, HandMadeFilesOfTheThreeProcessors)
         EXPECT_NEAR(r.start.GetSeconds(), 1.0 / c.rateUsed, 1e-9);
         EXPECT_EQ(r.labels, (std::vector<std::string>{"m000", "m001", "m002"}));
         ASSERT_EQ(r.framesRead, 4);
-        // UNITS "m" (x 100); screen axes +Y, +Z: the map (2, 3, 1), a file point (x, y, z) is (z, -x, y).
+        // UNITS "m" (x 100); screen axes +Y, +Z: the file's y is the scene's x and its z up, so a
+        // file point (x, y, z) is (y, z, x), a rotation.
         const double unit = (c.real ? 1.0 : static_cast<double>(static_cast<float>(c.scaleUsed))) * 100.0;
         for (int f = 0; f < 4; ++f)
             for (int i = 0; i < 3; ++i)
             {
                 const std::array<int, 3> p = FilePoint(i, f);
                 const ZgeTVector& got = r.points[f][i];
-                EXPECT_NEAR(got.mData[0], p[2] * unit, 1e-9) << f << " " << i;
-                EXPECT_NEAR(got.mData[1], -p[0] * unit, 1e-9) << f << " " << i;
-                EXPECT_NEAR(got.mData[2], p[1] * unit, 1e-9) << f << " " << i;
+                EXPECT_NEAR(got.mData[0], p[1] * unit, 1e-9) << f << " " << i;
+                EXPECT_NEAR(got.mData[1], p[2] * unit, 1e-9) << f << " " << i;
+                EXPECT_NEAR(got.mData[2], p[0] * unit, 1e-9) << f << " " << i;
                 EXPECT_EQ(got.mData[3], i == 1 && f == 2 ? 1.0 : 0.0) << f << " " << i;
             }
         // The time code straddles the end of a block and adds one hour.
@@ -252,6 +254,8 @@ TEST(ViconLoader, TimeCodesOutsideATimeOfDayLeaveTheStartAlone)
         {"frames far above an int", {1.0f, 0.0f, 0.0f, 3.0e9f}, 0.0},
         {"minutes not a number", {1.0f, nan, 0.0f, 0.0f}, 0.0},
         {"seconds past 59", {1.0f, 0.0f, 60.0f, 0.0f}, 0.0},
+        {"minutes past 59", {1.0f, 60.0f, 0.0f, 0.0f}, 0.0},
+        {"0:59:59", {0.0f, 59.0f, 59.0f, 0.0f}, 3599.0},
     };
     for (const auto& c : cases)
     {
@@ -332,7 +336,9 @@ TEST(ViconLoader, HostileParameterSectionsAndHeaders)
          0, true, true},
         {"30000 events", [](C3dBytes&) {}, 1, 1, 30000, true, true},
         {"frames beyond the file", [](C3dBytes&) {}, 1, 65535, 0, true, true},
-        {"65535 points, 65 held", [](C3dBytes&) {}, 65535, 1, 0, true, true},
+        {"10000 points, 65 held", [](C3dBytes&) {}, 10000, 1, 0, true, true},
+        {"10001 points, more than a file may make", [](C3dBytes&) {}, 10001, 1, 0, false, false},
+        {"65535 points", [](C3dBytes&) {}, 65535, 1, 0, false, false},
         {"no points", [](C3dBytes&) {}, 0, 1, 0, false, false},
         {"last frame before the first", [](C3dBytes&) {}, 1, -1, 0, false, false},
     };
@@ -421,14 +427,14 @@ TEST(ViconLoader, PublicSamplesOfOneCaptureInEveryForm)
         if (set.points == 26)
         {
             // Frame 1: points 1 and 2 of the capture, (248.58, 226.83, 37.42) and (212.67, 218.33,
-            // 88.92) millimetres as stored; the files' screen axes (+Y, +Z) give (z, -x, y) in centimetres.
+            // 88.92) millimetres as stored; the files' screen axes (+Y, +Z) give (y, z, x) in centimetres.
             const ZgeTVector* p = reference.points[0].data();
-            EXPECT_NEAR(p[0].mData[0], 3.742, 1e-3);
-            EXPECT_NEAR(p[0].mData[1], -24.858, 1e-3);
-            EXPECT_NEAR(p[0].mData[2], 22.683, 1e-3);
-            EXPECT_NEAR(p[1].mData[0], 8.892, 1e-3);
-            EXPECT_NEAR(p[1].mData[1], -21.267, 1e-3);
-            EXPECT_NEAR(p[1].mData[2], 21.833, 1e-3);
+            EXPECT_NEAR(p[0].mData[0], 22.683, 1e-3);
+            EXPECT_NEAR(p[0].mData[1], 3.742, 1e-3);
+            EXPECT_NEAR(p[0].mData[2], 24.858, 1e-3);
+            EXPECT_NEAR(p[1].mData[0], 21.833, 1e-3);
+            EXPECT_NEAR(p[1].mData[1], 8.892, 1e-3);
+            EXPECT_NEAR(p[1].mData[2], 21.267, 1e-3);
         }
     }
     const Read cube = ReadC3d(motiontest::ReadWholeFile(motiontest::SamplePath("c3d/MyCube.c3d")));

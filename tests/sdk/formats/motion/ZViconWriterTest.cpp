@@ -99,8 +99,9 @@ TEST(ViconWriter, HeaderAndParameterBlockBytes)
     params.resize(512, '\0');
     EXPECT_EQ(Hex(w.bytes.substr(512, 512)), Hex(params));
 
-    // (1, 2, 3) cm is (-10, 30, 20) mm on the file's axes; the occluded point has -1 last.
-    const std::string frame = Text({0x20, 0xC2, 0, 0, 0xF0, 0x42, 0, 0, 0xA0, 0x42, 0, 0, 0, 0, 0, 0,
+    // (1, 2, 3) cm is (10, -30, 20) mm on the file's axes (x to the scene's x, z up, as the
+    // screen axes say); the occluded point has -1 last.
+    const std::string frame = Text({0x20, 0x42, 0, 0, 0xF0, 0xC2, 0, 0, 0xA0, 0x42, 0, 0, 0, 0, 0, 0,
                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xC0, 0, 0});
     EXPECT_EQ(Hex(w.bytes.substr(1024)), Hex(frame));
 }

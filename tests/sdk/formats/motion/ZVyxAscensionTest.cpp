@@ -106,7 +106,6 @@ TEST_F(Ascension, RatesTimesAndEmptyFiles)
         {Record(0, 0, 0, "0 0") + Record(1, 0, 0, "1 500000"), 2, 1.0 / 1.5},
         {Record(0, 0, 0, "0 0") + Record(1, 0, 0, "0 2000000"), 2, 0.5},
         {Record(0, 0, 0, "3 0") + Record(4, 0, 0, "3 0"), 5, ZTime::GetFrameRate(0)}, // one time only
-        {"", 1, ZTime::GetFrameRate(0)},
     };
     for (const auto& c : cases)
     {
@@ -117,9 +116,9 @@ TEST_F(Ascension, RatesTimesAndEmptyFiles)
         EXPECT_EQ(options->GetFrameCount(), c.frames) << c.text;
         EXPECT_NEAR(reader.GetSamples().GetFrameRate(), c.rate, 1e-9) << c.text;
     }
-    ASSERT_TRUE(ReadText(""));
-    ASSERT_NE(Find("BRD:reference"), nullptr);
-    EXPECT_EQ(Find("BRD:reference")->GetChildCount(), 0);
+    // An empty file holds no record: refused, the scene left alone.
+    EXPECT_FALSE(ReadText(""));
+    EXPECT_EQ(Find("BRD:reference"), nullptr);
 }
 
 // Records out of frame order are sorted; of two for one frame the later in the file stays.
@@ -160,7 +159,9 @@ TEST_F(Ascension, HostileFilesAreRefused)
         {Record(0, 0, 0, "0 0") + Record(cap / 2 - 1, 1, 0, "1 0"), true},
         {Record(0, 0, 0, "0 0") + Record(cap / 2, 1, 0, "1 0"), false},
         {Record(0, 0, 0, "0 0") + "1\t0\tX\t0\t0\t0\tQ\t0\t0\t0\t1\t0\t0\n", false},
-        {Record(0, 0, 0, "0 0") + "1\t0\tP\t0\t0\t0\tQ\t0\t0\t0\t1\t0\n", false},
+        // A last record cut short is left out, the whole ones before it read.
+        {Record(0, 0, 0, "0 0") + "1\t0\tP\t0\t0\t0\tQ\t0\t0\t0\t1\t0\n", true},
+        {Record(0, 0, 0, "0 0") + "1\t0\tP\t0\t0\t0\tQ\t0\t0\t0\t1\n" + Record(2, 0, 0, "0 0"), false},
         {Record(0, 0, 0, "1e300 0"), false},
     };
     for (const auto& c : cases)

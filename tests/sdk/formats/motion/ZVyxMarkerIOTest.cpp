@@ -500,12 +500,13 @@ TEST_F(MarkerIO, DamagedFilesFailInBoundedMemoryAndLeaveTheScene)
     std::memcpy(&c3d[512], section, sizeof section);
     const unsigned char point[] = {1, 0, 2, 0, 3, 0, 0, 0};
     std::memcpy(&c3d[1536], point, sizeof point);
-    // The same bytes as 65535 points of one frame: a frame of 512 KB in a file of 2 KB.
+    // The same bytes as 10,000 points of one frame: a frame of 80 KB in a file of 2 KB.
     std::string manyPoints = c3d;
-    manyPoints[2] = manyPoints[3] = '\xFF';
+    manyPoints[2] = 0x10;
+    manyPoints[3] = 0x27;
     manyPoints[8] = 1;
     manyPoints[9] = 0;
-    // And as 65535 points of no frames (last frame 0), none of them labelled.
+    // And as 10,000 points of no frames (last frame 0), none of them labelled.
     std::string unlabelled = manyPoints;
     unlabelled[8] = 0;
     struct Case

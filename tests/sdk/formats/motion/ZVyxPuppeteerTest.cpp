@@ -136,7 +136,7 @@ TEST_F(Puppeteer, DamagedFiles)
     } cases[] = {
         {"", -1},
         {"Segment:\tA\nFrames:\t2147483648\nFrame Time:\t0.5\n" + std::string(kVpmChannels), -1},
-        {Segment("A", 2147483647, 1), -1},
+        {Segment("A", 2147483647, 1), 1}, // the file ends inside the segment: its whole frame stays
         {Segment("A", 2147483647, 1) + Segment("B", 1, 1), -1},
         {Segment("A", -1, 0), -1},
         {"Segment:\tA\nFrames:\t1\nFrame Time:\t0\n" + std::string(kVpmChannels), -1},

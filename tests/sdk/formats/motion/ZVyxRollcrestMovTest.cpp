@@ -78,10 +78,11 @@ TEST_F(RollcrestMov, OptionsFromTheTimes)
     }
 }
 
-// Nodes from the column count, short lines padded with zeros, extra columns ignored.
+// Nodes from the column count, short lines padded with zeros, extra columns ignored (a short
+// last line is a cut frame, left out).
 TEST_F(RollcrestMov, ColumnsBecomeMarkerNodes)
 {
-    ASSERT_TRUE(ReadMov("0 1 2 3 4 5 6 99\n1 7\n", 1));
+    ASSERT_TRUE(ReadMov("0 1 2 3 4 5 6 99\n1 7\n2 0 0 0 0 0 0\n", 1));
     ZVyxNode* parent = Find("MOV:reference");
     ASSERT_NE(parent, nullptr);
     ASSERT_EQ(parent->GetChildCount(), 2);

@@ -6,6 +6,8 @@
 #include "sdk/base/ZgeQuaternion.h"
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 
@@ -451,7 +453,14 @@ void ZVyxFileBiovision::WriteMotionHeader(int frameCount, double frameTime)
 {
     Print(0, "%s\n", "MOTION");
     Print(0, "%s\t%d\n", "Frames:", frameCount);
-    Print(0, "%s\t%g\n", "Frame Time:", frameTime);
+    // The shortest text that reads back as the same period: a long take does not drift.
+    char text[40];
+    for (int digits = 6; digits <= 17; ++digits)
+    {
+        std::snprintf(text, sizeof text, "%.*g", digits, frameTime);
+        if (std::strtod(text, nullptr) == frameTime) break;
+    }
+    Print(0, "%s\t%s\n", "Frame Time:", text);
 }
 
 void ZVyxFileBiovision::WriteJointFrame(bool root, const ZgeTVector& translation, const ZgeTVector& rotation,

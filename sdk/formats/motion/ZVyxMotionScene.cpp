@@ -158,6 +158,9 @@ namespace
 // The reducer's band on lengths, as a share of the largest value of the three curves: a band in
 // absolute units would let a skeleton in metres lose a hundred times more than one in centimetres.
 constexpr double kLengthBandShare = 1e-6;
+// The band on angles, in degrees: small enough that a limb keeps its place within a millionth of
+// its length per joint, so that a file written and read back again stays where it was.
+constexpr double kAngleBand = 5e-5;
 
 double LargestValue(ZFCurve** curves)
 {
@@ -195,6 +198,7 @@ void FilterImportedCurves(ZFCurve** translation, ZFCurve** rotation)
     {
         ZFCurveFilterConstantKeyReducer reducer;
         reducer.SetKeepShape(true);
+        reducer.SetKeyValuePrecision(kAngleBand);
         reducer.Apply(rotation, 3);
     }
 }

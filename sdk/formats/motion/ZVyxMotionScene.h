@@ -86,8 +86,8 @@ void NormalizeRows3(double* m);
 void PlaceEndNode(ZVyxNode* end, const vyxplugins_200602_ZBaselib::ZgeTVector& offset);
 
 // The curve filters of imported curves: the constant-key reducer on translations, on a band that
-// scales with their values (either may be
-// null); on rotations the global rotation filter, then the reducer.
+// scales with their values (either may be null); on rotations the global rotation filter, then
+// the reducer on a fixed band of angles.
 void FilterImportedCurves(vyxplugins_200602_ZFCurve::ZFCurve** translation,
                           vyxplugins_200602_ZFCurve::ZFCurve** rotation);
 

@@ -232,7 +232,13 @@ bool ZVyxFileBiovision::ReadMotionHeader()
     mFrameTime = frameTime;
     mFrameRate = 0.0;
     if (frameTime > 0.0 && frameTime < 1.7976931348623157e308)
-        mFrameRate = std::ceil(1.0 / frameTime - 0.5); // nearest, a half rounded down
+    {
+        // A whole rate when the time is one printed to five or six digits (1/30 as 0.0333333), else the
+        // rate the time gives: 29.97 rounded to 30 would drift a second every 17 minutes.
+        const double rate = 1.0 / frameTime;
+        const double whole = std::ceil(rate - 0.5); // nearest, a half rounded down
+        mFrameRate = std::fabs(rate - whole) <= 5e-5 * rate ? whole : rate;
+    }
     return true;
 }
 

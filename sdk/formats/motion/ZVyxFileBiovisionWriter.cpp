@@ -222,7 +222,9 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
             mFile->WriteJointEnd(d);
     }
 
-    mFile->WriteMotionHeader(n, settings.mFramePeriod.GetSeconds());
+    // The period of the rate as given: the period's whole ticks would drift from it.
+    mFile->WriteMotionHeader(n, settings.mFrameRate > 0.0 ? 1.0 / settings.mFrameRate
+                                                          : settings.mFramePeriod.GetSeconds());
     ZHookVector<char> moved(count, 0);
     const double tolerance = 1e-6 * largest;
     ZTime time = settings.mStart;

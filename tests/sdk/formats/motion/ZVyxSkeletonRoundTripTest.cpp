@@ -226,5 +226,5 @@ INSTANTIATE_TEST_SUITE_P(Samples, SkeletonRoundTrip,
                                                               Sample{"bvh/bvh11_cmu_131_01_mixed.bvh", 'b'},
                                                               Sample{"htr/egnaro_skel_anim.htr", 'h'},
                                                               Sample{"backflip", 'a'}, Sample{"pirouette", 'a'}),
-                                            ::testing::Values("BVH")));
+                                            ::testing::Values("BVH", "HTR")));
 } // namespace

@@ -513,7 +513,7 @@ TEST_F(SkeletonWriters, HtrRatesAndEmptyTakes)
         int frames;
         const char* expected;
     } cases[] = {{30.0, 0, "DataFrameRate 30\n"},
-                 {29.97, 0, "DataFrameRate 29\n"},
+                 {29.97, 0, "DataFrameRate 29.97\n"},
                  {24.0, 0, "[Hips]\n[EndOfFile]\n"},
                  {24.0, 1, "[Hips]\n1\t0\t0\t0\t0\t0\t0\t1.0\n[EndOfFile]\n"}};
     for (const auto& c : cases)
@@ -677,6 +677,38 @@ TEST_F(SkeletonWriters, NestedScalingAndMovingJoints)
             EXPECT_NEAR(at[0], p.x, 1e-9) << p.name << " " << c.translation;
             EXPECT_NEAR(at[1], p.y, 1e-9) << p.name << " " << c.translation;
         }
+    }
+}
+} // namespace
+
+namespace
+{
+// Rates written as text that reads back as the rate given: a long take keeps its timing.
+TEST_F(SkeletonWriters, FrameRatesReadBackExactly)
+{
+    ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(0, 0, 0, 0));
+    Key(hips, "R", 0, {0, 10});
+    for (const double rate : {29.97, 23.976, 24.0, 120.0})
+    {
+        const std::string bvhPath = mHome.Path() + "/rate.bvh", htrPath = mHome.Path() + "/rate.htr";
+        for (int format = 0; format < 2; ++format)
+        {
+            ZVyxWriterBiovision bvh(mManager);
+            ZVyxWriterMotionAnalysisHtr htr(mManager);
+            ZVyxWriter& writer = format == 0 ? static_cast<ZVyxWriter&>(bvh) : htr;
+            ASSERT_TRUE(writer.FileCreate((format == 0 ? bvhPath : htrPath).c_str()));
+            Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+            options->SetFrameRate(0, rate);
+            options->SetFrameCount(2);
+            ASSERT_TRUE(writer.Write(mScene, options.get())) << writer.GetStatusText();
+            ASSERT_TRUE(writer.FileClose());
+        }
+        ZVyxFileBiovision bvh(false);
+        ASSERT_TRUE(bvh.Open(bvhPath.c_str(), "r") && bvh.ReadHeader());
+        EXPECT_NEAR(bvh.GetFrameRate(), rate, rate * 1e-15) << rate;
+        ZVyxFileMotionAnalysisHtr htr(false);
+        ASSERT_TRUE(htr.Open(htrPath.c_str(), "r") && htr.ReadHeader());
+        EXPECT_EQ(htr.GetFrameRate(), rate);
     }
 }
 } // namespace

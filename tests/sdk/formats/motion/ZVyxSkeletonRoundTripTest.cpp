@@ -159,7 +159,10 @@ TEST_P(SkeletonRoundTrip, WrittenSkeletonReadsBackWhereItWas)
         if (n->GetChildCount() > 0)
         {
             ASSERT_NE(m, nullptr) << n->GetName();
-            if (n != root) EXPECT_STREQ(m->GetParent()->GetName(), n->GetParent()->GetName()) << n->GetName();
+            if (n != root)
+            {
+                EXPECT_STREQ(m->GetParent()->GetName(), n->GetParent()->GetName()) << n->GetName();
+            }
         }
         if (!m) continue;
         for (int f = 0; f < settings.mFrameCount; ++f)
@@ -169,7 +172,10 @@ TEST_P(SkeletonRoundTrip, WrittenSkeletonReadsBackWhereItWas)
             const auto got = motiontest::GlobalPosition(m, time);
             for (int k = 0; k < 3; ++k)
                 if (std::fabs(got[k] - want[k]) / size > worst)
-                    worst = std::fabs(got[k] - want[k]) / size, worstAt = std::string(n->GetName()) + " frame " + std::to_string(f);
+                {
+                    worst = std::fabs(got[k] - want[k]) / size;
+                    worstAt = std::string(n->GetName()) + " frame " + std::to_string(f);
+                }
         }
     }
     EXPECT_LE(worst, 1e-5) << sample.name << " as " << format << ": " << worstAt;

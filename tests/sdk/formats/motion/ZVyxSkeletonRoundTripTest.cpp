@@ -51,24 +51,8 @@ protected:
     // The sample imported into mScene; answers the frames and their period.
     bool Import(const Sample& s, ZVyxMotionImportSettings& settings)
     {
+        if (s.kind == 'a') return ImportAcclaim(mScene, motiontest::SamplePath((std::string("asf_amc/") + s.name).c_str()), settings);
         ZString report;
-        if (s.kind == 'a')
-        {
-            const std::string base = motiontest::SamplePath((std::string("asf_amc/") + s.name).c_str());
-            ZVyxFileAcclaimAsf asf(false);
-            ZVyxAsfScene* skeleton = nullptr;
-            if (!asf.Open((base + ".asf").c_str(), "r") ||
-                asf.Import(mScene, (base + ".asf").c_str(), settings, report, skeleton) != kMotionImportDone ||
-                !skeleton)
-                return false;
-            ZVyxFileAcclaimAmc amc(false);
-            ZVyxAmcHeader header;
-            bool ok = amc.Open((base + ".amc").c_str(), "r") && amc.ReadHeader(header);
-            ZVyxFileAcclaimAmc::ApplyHeader(header, settings);
-            ok = ok && amc.Import(mScene, (base + ".amc").c_str(), skeleton, settings) == kMotionImportDone;
-            skeleton->Destroy();
-            return ok;
-        }
         const std::string path = motiontest::SamplePath(s.name);
         if (s.kind == 'b')
         {
@@ -84,23 +68,60 @@ protected:
         settings.mFramePeriod = MotionFramePeriod(f.GetFrameRate());
         return f.Import(mScene, path.c_str(), settings, report) == kMotionImportDone;
     }
+    // base.asf and base.amc imported into the scene.
+    static bool ImportAcclaim(ZVyxScene* scene, const std::string& base, ZVyxMotionImportSettings& settings)
+    {
+        ZString report;
+        {
+            ZVyxFileAcclaimAsf asf(false);
+            ZVyxAsfScene* skeleton = nullptr;
+            if (!asf.Open((base + ".asf").c_str(), "r") ||
+                asf.Import(scene, (base + ".asf").c_str(), settings, report, skeleton) != kMotionImportDone ||
+                !skeleton)
+                return false;
+            ZVyxFileAcclaimAmc amc(false);
+            ZVyxAmcHeader header;
+            bool ok = amc.Open((base + ".amc").c_str(), "r") && amc.ReadHeader(header);
+            ZVyxFileAcclaimAmc::ApplyHeader(header, settings);
+            ok = ok && amc.Import(scene, (base + ".amc").c_str(), skeleton, settings) == kMotionImportDone;
+            skeleton->Destroy();
+            return ok;
+        }
+    }
+    // Written as "BVH", "HTR" or "ASF" (path.asf and path.amc) with the import's frames.
     bool Write(const std::string& format, const std::string& path, const ZVyxMotionImportSettings& s)
     {
         ZVyxWriterBiovision bvh(mManager);
         ZVyxWriterMotionAnalysisHtr htr(mManager);
-        ZVyxWriter& writer = format == "BVH" ? static_cast<ZVyxWriter&>(bvh) : htr;
-        if (!writer.FileCreate(path.c_str())) return false;
+        ZVyxWriterAcclaimAsf asf(mManager);
+        ZVyxWriterAcclaimAmc amc(mManager);
+        ZVyxWriter& writer = format == "BVH" ? static_cast<ZVyxWriter&>(bvh)
+                             : format == "HTR" ? static_cast<ZVyxWriter&>(htr)
+                                               : asf;
+        if (!writer.FileCreate((format == "ASF" ? path + ".asf" : path).c_str())) return false;
         Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
         options->SetFrameRate(0, 1.0 / s.mFramePeriod.GetSeconds());
         options->SetFrameCount(s.mFrameCount);
         options->SetStartTime(s.mStart);
-        const bool wrote = writer.Write(mScene, options.get());
+        bool wrote = writer.Write(mScene, options.get());
         EXPECT_TRUE(wrote) << writer.GetStatusText();
-        return writer.FileClose() && wrote;
+        wrote = writer.FileClose() && wrote;
+        if (format != "ASF" || !wrote) return wrote;
+        // The motion follows the skeleton the ASF write left in the options.
+        if (!amc.FileCreate((path + ".amc").c_str())) return false;
+        wrote = amc.Write(mScene, options.get());
+        EXPECT_TRUE(wrote) << amc.GetStatusText();
+        return amc.FileClose() && wrote;
     }
     ZVyxScene* Read(const std::string& format, const std::string& path)
     {
         ZVyxScene* back = mManager->CreateScene();
+        if (format == "ASF")
+        {
+            ZVyxMotionImportSettings settings;
+            EXPECT_TRUE(ImportAcclaim(back, path, settings));
+            return back;
+        }
         ZVyxReaderBiovision bvh(mManager);
         ZVyxReaderMotionAnalysisHtr htr(mManager);
         ZVyxReader& reader = format == "BVH" ? static_cast<ZVyxReader&>(bvh) : htr;
@@ -128,12 +149,17 @@ TEST_P(SkeletonRoundTrip, WrittenSkeletonReadsBackWhereItWas)
     ZVyxNode* root = *std::find_if(a.begin(), a.end(), [](ZVyxNode* n) { return n->GetSkeleton() != nullptr; });
     root->SetFlagged(true);
 
-    const std::string ext = format == std::string("BVH") ? ".bvh" : ".htr";
+    const std::string ext = format == std::string("BVH") ? ".bvh" : format == std::string("HTR") ? ".htr" : "";
     const std::string first = mHome.Path() + "/first" + ext, second = mHome.Path() + "/second" + ext;
     ASSERT_TRUE(Write(format, first, settings));
     ASSERT_TRUE(Write(format, second, settings));
     const std::string text = motiontest::ReadWholeFile(first);
     EXPECT_EQ(text, motiontest::ReadWholeFile(second));
+    if (ext.empty())
+    {
+        for (const char* part : {".asf", ".amc"})
+            EXPECT_EQ(motiontest::ReadWholeFile(first + part), motiontest::ReadWholeFile(second + part)) << part;
+    }
     ZVyxScene* back = Read(format, first);
     ASSERT_NE(back, nullptr);
 
@@ -155,11 +181,13 @@ TEST_P(SkeletonRoundTrip, WrittenSkeletonReadsBackWhereItWas)
     std::string worstAt;
     for (ZVyxNode* n : joints)
     {
-        ZVyxNode* m = back->GetRootNode()->FindChild(n->GetName(), true);
+        // ASF calls its root "root", whatever the skeleton's root was called.
+        const bool renamed = format == std::string("ASF") && n == root;
+        ZVyxNode* m = back->GetRootNode()->FindChild(renamed ? "root" : n->GetName(), true);
         if (n->GetChildCount() > 0)
         {
             ASSERT_NE(m, nullptr) << n->GetName();
-            if (n != root)
+            if (n != root && n->GetParent() != root)
             {
                 EXPECT_STREQ(m->GetParent()->GetName(), n->GetParent()->GetName()) << n->GetName();
             }
@@ -233,4 +261,10 @@ INSTANTIATE_TEST_SUITE_P(Samples, SkeletonRoundTrip,
                                                               Sample{"htr/egnaro_skel_anim.htr", 'h'},
                                                               Sample{"backflip", 'a'}, Sample{"pirouette", 'a'}),
                                             ::testing::Values("BVH", "HTR")));
+INSTANTIATE_TEST_SUITE_P(AsfSamples, SkeletonRoundTrip,
+                         ::testing::Combine(::testing::Values(Sample{"bvh/20tab_test_freebvh_ZYX.bvh", 'b'},
+                                                              Sample{"bvh/20tab_test_mocapbank_ZXY.bvh", 'b'},
+                                                              Sample{"bvh/bvh11_cmu_131_01_mixed.bvh", 'b'},
+                                                              Sample{"backflip", 'a'}, Sample{"pirouette", 'a'}),
+                                            ::testing::Values("ASF")));
 } // namespace

@@ -315,6 +315,9 @@ bool ZVyxFileAcclaimAsf::ReadBonedata()
 
 bool ZVyxFileAcclaimAsf::ReadBone()
 {
+    // Until the hierarchy is read every bone hangs from the root.
+    if (mScene->GetRoot() && mScene->GetRoot()->mChildren.GetCount() >= kMaxBones)
+        return !Error("More than %d bones\n", kMaxBones);
     ZVyxAsfBone* bone = new ZVyxAsfBone;
     if (!bone) return false;
     ResetKeywordCounts(mBoneKeys);

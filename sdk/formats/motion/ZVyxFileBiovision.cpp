@@ -162,6 +162,11 @@ void ZVyxFileBiovision::DeleteJoints()
 
 ZVyxBvhJoint* ZVyxFileBiovision::NewJoint(ZVyxBvhJoint* parent)
 {
+    if (mJoints.GetCount() >= kMaxJoints)
+    {
+        Error("More than %d joints\n", kMaxJoints);
+        return nullptr;
+    }
     ZVyxBvhJoint* joint = new ZVyxBvhJoint;
     if (!joint) return nullptr;
     if (mJoints.Add(joint) < 0)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -153,6 +154,18 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
             if (ZVyxNode* child = e.node->GetChild(i)) pending.push_back(BvhEntry{child, index, e.depth + 1, false, false});
     }
     const size_t count = joints.size();
+    // The reader counts end sites as joints, made-up ones too.
+    size_t written = count;
+    for (const BvhEntry& e : joints)
+        written += e.madeUpEnd ? 1 : 0;
+    if (written > static_cast<size_t>(ZVyxFileBiovision::kMaxJoints))
+    {
+        mRoot = nullptr;
+        char text[128];
+        std::snprintf(text, sizeof text, "Skeleton of more than %d joints cannot be written as BVH.",
+                      ZVyxFileBiovision::kMaxJoints);
+        return Fail(eUnidentifiedError, text);
+    }
     ZVyxNode* above = mFromGlobal ? nullptr : root->GetParent();
     // Every entry's frame at a time (the rest pose without one); the slot past the entries is the
     // frame the root is placed in.

@@ -712,3 +712,34 @@ TEST_F(SkeletonWriters, FrameRatesReadBackExactly)
     }
 }
 } // namespace
+
+namespace
+{
+// The BVH writer refuses more joints than its reader takes (end sites, made-up ones too, count):
+// a root with siblings leaves of one made-up end each is 1 + 2 * siblings joints.
+TEST_F(SkeletonWriters, BvhRefusesMoreJointsThanItsReaderTakes)
+{
+    const int cap = ZVyxFileBiovision::kMaxJoints;
+    for (const int siblings : {(cap - 1) / 2, (cap - 1) / 2 + 1})
+    {
+        ClearScene();
+        ZVyxNode* root = Add("R", nullptr, ZgeTVector(0, 0, 0, 0));
+        for (int i = 0; i < siblings; ++i)
+            Key(Add(("J" + std::to_string(i)).c_str(), root, ZgeTVector(0, 1, 0, 0)), "R", 0, {0});
+        const std::string path = mHome.Path() + "/many.bvh";
+        const Outcome written = WriteAs("BVH", path);
+        const bool fits = 1 + 2 * siblings <= cap;
+        EXPECT_EQ(written.wrote, fits) << siblings;
+        if (fits)
+        {
+            ZVyxFileBiovision f(false);
+            ASSERT_TRUE(f.Open(path.c_str(), "r"));
+            EXPECT_TRUE(f.ReadSkeleton()) << f.GetFirstError();
+            EXPECT_EQ(f.GetJointCount(), 1 + 2 * siblings);
+            continue;
+        }
+        EXPECT_EQ(written.statusText, "Skeleton of more than 4096 joints cannot be written as BVH.");
+        EXPECT_FALSE(std::ifstream(path));
+    }
+}
+} // namespace

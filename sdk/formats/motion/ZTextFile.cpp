@@ -319,6 +319,8 @@ bool ZTextFile::Rewind()
     mNext = mFill = 0;
     mSourceEnd = false;
     mAtStart = true;
+    // Lines are counted again from the start, so that errors name the line they are on.
+    mLineNumber = 0;
     mFirstError.Clear();
     return ReadLine();
 }

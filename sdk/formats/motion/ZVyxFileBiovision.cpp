@@ -188,16 +188,16 @@ bool ZVyxFileBiovision::ReadSkeleton()
     ResetKeywordCounts(mSections);
     for (;;)
     {
-        if (IsEnd()) return false;
+        if (IsEnd()) return !Error("HIERARCHY or MOTION expected before the end of the file\n");
         switch (ReadKeyword(mSections))
         {
         case 0: // HIERARCHY
-            if (!ReadLine() || ReadKeyword(mRootTable) != 0) return false;
+            if (!ReadLine() || ReadKeyword(mRootTable) != 0) return !Error("ROOT expected\n");
             if (!ReadHierarchy()) return false;
-            if (!ReadLine()) return false;
+            if (!ReadLine()) return !Error("MOTION expected before the end of the file\n");
             break;
         case 1: // MOTION
-            if (!ReadLine()) return false;
+            if (!ReadLine()) return !Error("Frames: expected before the end of the file\n");
             return ReadMotionHeader();
         default:
             Error("HIERARCHY or MOTION expected\n");
@@ -212,10 +212,11 @@ bool ZVyxFileBiovision::ReadHeader()
     while (!IsEnd())
     {
         ResetKeywordCounts(mSections);
-        if (ReadKeyword(mSections) == 1) return ReadLine() && ReadMotionHeader();
+        if (ReadKeyword(mSections) == 1)
+            return ReadLine() ? ReadMotionHeader() : !Error("Frames: expected before the end of the file\n");
         ReadLine();
     }
-    return false;
+    return !Error("MOTION expected before the end of the file\n");
 }
 
 bool ZVyxFileBiovision::ReadMotionHeader()
@@ -379,7 +380,16 @@ bool ZVyxFileBiovision::ReadChannels(ZVyxBvhJoint* joint)
 
 bool ZVyxFileBiovision::ReadFrameValues(double* values)
 {
-    return ReadLine() && ReadDoubles(values, mChannelTotal);
+    if (!ReadLine()) return false;
+    char* line = Cursor();
+    if (ReadDoubles(values, mChannelTotal)) return true;
+    // Read again one by one, only to say which value failed.
+    SetCursor(line);
+    int i = 0;
+    while (i < mChannelTotal && ReadDoubles(values + i, 1))
+        ++i;
+    Error("Frame value %d of %d is missing or not a number\n", i + 1, mChannelTotal);
+    return false;
 }
 
 void ZVyxFileBiovision::ReserveFrameKeys(int limit)

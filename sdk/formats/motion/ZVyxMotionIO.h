@@ -70,6 +70,9 @@ protected:
     // The answer of a read: a failure is error 0 with the file's first error or the duplicate
     // names in the message text.
     bool Finish(EMotionImportResult result, const ZString& report);
+    // Error 0 with the file's first error as the status text (what was wrong and on which line)
+    // when the file gave one.
+    void Corrupted();
     // Error 7: memory ran out while the nodes were made.
     bool OutOfMemory()
     {

@@ -55,8 +55,8 @@ TEST(SkeletonCaps, ManySiblingsAreRefusedAtTheCap)
         if (c.reads) continue;
         EXPECT_NE(error.find("More than 4096 joints"), std::string::npos) << error;
         // Sibling k takes lines 6 + 9k to 14 + 9k; the end site of sibling 2047 is joint 4097,
-        // refused at the brace that opens it, line 6 + 9 * 2047 + 5.
-        EXPECT_NE(error.find("line " + std::to_string(6 + 9 * 2047 + 5) + ")"), std::string::npos) << error;
+        // refused on its line, 6 + 9 * 2047 + 4.
+        EXPECT_NE(error.find("line " + std::to_string(6 + 9 * 2047 + 4) + ")"), std::string::npos) << error;
     }
 
     const int bones = ZVyxFileAcclaimAsf::kMaxBones;
@@ -78,6 +78,61 @@ TEST(SkeletonCaps, ManySiblingsAreRefusedAtTheCap)
         {
             EXPECT_NE(error.find("More than 4096 bones"), std::string::npos) << error;
         }
+    }
+}
+} // namespace
+
+#include "HtrHandMade.h"
+#include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSdkManager.h"
+#include "tests/support/TempHome.h"
+
+namespace
+{
+// A refused file says in the reader's status text what was wrong and on which line, whether the
+// header (read for the options) or the body (read into the scene) refuses it.
+TEST(SkeletonCaps, GarbageIsRefusedWithItsReasonAndLine)
+{
+    vyxtest::TempHome home;
+    const std::string bvhHead = "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n";
+    const std::string bvhTail = "}\n}\nMOTION\nFrames: 1\nFrame Time: 0.04\n0 0 0\n";
+    const struct
+    {
+        const char* format;
+        std::string text;
+        const char* status;
+    } cases[] = {
+        {"bvh", bvhHead + "}\nMOTION\nFrames: x\n", "(line 8): Can't read frame count"},
+        {"bvh", bvhHead + "}\n", "(line 6): MOTION expected before the end of the file"},
+        {"bvh", bvhHead + "JOINT B\n{\nOFFSET 0 one 0\n" + bvhTail, "(line 8): Can't read joint offset"},
+        {"bvh", bvhHead + "JOINT B\n{\nOFFSET 0 1 0\nCHANNELS 2 Xrotation Wrotation\n" + bvhTail,
+         "(line 9): Unknown channel name"},
+        // The mark before the first line does not move the line numbers.
+        {"bvh", "\xEF\xBB\xBF" + bvhHead + "}\nMOTION\nFrames: 2\nFrame Time: 0.04\n1 2 3\n4 half 6\n",
+         "(line 11): Frame value 2 of 3 is missing or not a number"},
+        {"htr", "[Header]\nFileType htr\nDataType HTRS\nNumSegments 2\nNumFrames 2\nDataFrameRate fast\n",
+         "(line 6): Can't read data frame rate"},
+        {"htr", motiontest::HtrHeader("RotationUnits Grads\n"), "(line 9): Unknown rotation units"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = home.Path() + "/garbage." + c.format;
+        motiontest::SpillText(path, c.text);
+        ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+        ZVyxScene* scene = manager->CreateScene();
+        ZVyxReaderBiovision bvh(manager);
+        ZVyxReaderMotionAnalysisHtr htr(manager);
+        ZVyxReader& reader = c.format[0] == 'b' ? static_cast<ZVyxReader&>(bvh) : htr;
+        ASSERT_TRUE(reader.FileOpen(path.c_str()));
+        ZStreamOptions* options = reader.GetReadOptions(true);
+        const bool read = options && reader.Read(scene, options);
+        if (options) options->Destroy();
+        EXPECT_FALSE(read) << c.text;
+        EXPECT_EQ(reader.GetStatusCode(), ZVyxReader::eFileCorrupted) << c.text;
+        EXPECT_NE(std::string(reader.GetStatusText()).find(c.status), std::string::npos)
+            << c.text << "\nSTATUS: " << reader.GetStatusText();
+        manager->Destroy();
     }
 }
 } // namespace

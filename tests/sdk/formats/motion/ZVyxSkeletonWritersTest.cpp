@@ -488,13 +488,13 @@ TEST_F(SkeletonWriters, PublicSamplesRoundTrip)
 TEST_F(SkeletonWriters, HtrPublicSampleRoundTrip)
 {
     // Read as the file holds it, and re-expressed against the rest pose (the default): the end
-    // nodes then follow bone axes that the written base rotations do not keep.
+    // nodes stay where they were either way, the writer turning each bone's axes onto its end.
     for (const char* minimize : {"No", "Yes"})
     {
         ZIniFile settings("@Application.txt", false);
         ASSERT_TRUE(settings.SetValue("MotionImportHTR", "MinimizeRotationOffset", minimize, nullptr));
-        RoundTrip<ZVyxReaderMotionAnalysisHtr, ZVyxWriterMotionAnalysisHtr>(
-            mHome.Path(), "htr/egnaro_skel_anim.htr", 1e-3, minimize[0] == 'Y');
+        RoundTrip<ZVyxReaderMotionAnalysisHtr, ZVyxWriterMotionAnalysisHtr>(mHome.Path(),
+                                                                              "htr/egnaro_skel_anim.htr", 1e-3);
     }
 }
 } // namespace

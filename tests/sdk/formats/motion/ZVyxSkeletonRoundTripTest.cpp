@@ -226,6 +226,13 @@ TEST_P(SkeletonRoundTrip, WrittenSkeletonReadsBackWhereItWas)
             }
     }
     ASSERT_EQ(names.size(), raw.size());
+    std::vector<ZVyxNode*> fileJoints(raw.size(), nullptr);
+    for (size_t j = 0; j < raw.size(); ++j)
+    {
+        if (raw[j].endSite) continue;
+        fileJoints[j] = mScene->GetRootNode()->FindChild(names[j].c_str(), true);
+        ASSERT_NE(fileJoints[j], nullptr) << names[j];
+    }
     double fkWorst = 0.0;
     for (int f = 0; f < frames; ++f)
     {
@@ -243,9 +250,7 @@ TEST_P(SkeletonRoundTrip, WrittenSkeletonReadsBackWhereItWas)
             for (size_t j = 0; j < raw.size(); ++j)
             {
                 if (raw[j].endSite) continue;
-                ZVyxNode* n = mScene->GetRootNode()->FindChild(names[j].c_str(), true);
-                ASSERT_NE(n, nullptr) << names[j];
-                const auto want = motiontest::GlobalPosition(n, time);
+                const auto want = motiontest::GlobalPosition(fileJoints[j], time);
                 for (int k = 0; k < 3; ++k)
                     fkWorst = std::max(fkWorst, std::fabs(p[j][k] - want[k]) / size);
             }

@@ -456,6 +456,25 @@ bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
     default:
         return Fail(mFile->PrintFailed() ? eOutOfDiskSpace : eUnidentifiedError);
     }
+    // The reader refuses more bones than its cap: so does the writer (its file then goes).
+    int bones = 0;
+    ZDynamicArrayTemplate<ZVyxAsfBone*> pending(64);
+    if (skeleton->GetRoot()) pending.Add(skeleton->GetRoot());
+    while (pending.GetCount() > 0 && bones <= ZVyxFileAcclaimAsf::kMaxBones)
+    {
+        ZVyxAsfBone* bone = pending[pending.GetCount() - 1];
+        pending.RemoveLast();
+        for (int i = 0; i < bone->mChildren.GetCount(); ++i, ++bones)
+            pending.Add(bone->mChildren[i]);
+    }
+    if (bones > ZVyxFileAcclaimAsf::kMaxBones)
+    {
+        skeleton->Destroy();
+        char text[128];
+        std::snprintf(text, sizeof text, "Skeleton of more than %d bones cannot be written as ASF.",
+                      ZVyxFileAcclaimAsf::kMaxBones);
+        return Fail(eUnidentifiedError, text);
+    }
     if (!ZVyxAsfSkeletonAttachment::Store(motion, skeleton))
     {
         skeleton->Destroy();

@@ -715,6 +715,33 @@ TEST_F(SkeletonWriters, FrameRatesReadBackExactly)
 
 namespace
 {
+// The ASF writer refuses more bones than its reader takes: a root with n turning leaf children,
+// each one unit away, is n bones (the root is none).
+TEST_F(SkeletonWriters, AsfRefusesMoreBonesThanItsReaderTakes)
+{
+    const int cap = ZVyxFileAcclaimAsf::kMaxBones;
+    for (const int children : {cap, cap + 1})
+    {
+        ClearScene();
+        ZVyxNode* root = Add("R", nullptr, ZgeTVector(0, 0, 0, 0));
+        for (int i = 0; i < children; ++i)
+            Key(Add(("J" + std::to_string(i)).c_str(), root, ZgeTVector(0, 1, 0, 0)), "R", 0, {0, 5});
+        const std::string path = mHome.Path() + "/many.asf";
+        const Outcome written = WriteAs("ASF", path);
+        EXPECT_EQ(written.wrote, children <= cap) << children;
+        if (children <= cap)
+        {
+            ZVyxAsfScene scene;
+            ZVyxFileAcclaimAsf f(false);
+            ASSERT_TRUE(f.Open(path.c_str(), "r"));
+            EXPECT_TRUE(f.Read(&scene, false)) << f.GetFirstError();
+            continue;
+        }
+        EXPECT_EQ(written.statusText, "Skeleton of more than 4096 bones cannot be written as ASF.");
+        EXPECT_FALSE(std::ifstream(path));
+    }
+}
+
 // The BVH writer refuses more joints than its reader takes (end sites, made-up ones too, count):
 // a root with siblings leaves of one made-up end each is 1 + 2 * siblings joints.
 TEST_F(SkeletonWriters, BvhRefusesMoreJointsThanItsReaderTakes)

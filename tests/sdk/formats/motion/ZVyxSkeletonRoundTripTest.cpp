@@ -265,11 +265,5 @@ INSTANTIATE_TEST_SUITE_P(Samples, SkeletonRoundTrip,
                                                               Sample{"bvh/bvh11_cmu_131_01_mixed.bvh", 'b'},
                                                               Sample{"htr/egnaro_skel_anim.htr", 'h'},
                                                               Sample{"backflip", 'a'}, Sample{"pirouette", 'a'}),
-                                            ::testing::Values("BVH", "HTR")));
-INSTANTIATE_TEST_SUITE_P(AsfSamples, SkeletonRoundTrip,
-                         ::testing::Combine(::testing::Values(Sample{"bvh/20tab_test_freebvh_ZYX.bvh", 'b'},
-                                                              Sample{"bvh/20tab_test_mocapbank_ZXY.bvh", 'b'},
-                                                              Sample{"bvh/bvh11_cmu_131_01_mixed.bvh", 'b'},
-                                                              Sample{"backflip", 'a'}, Sample{"pirouette", 'a'}),
-                                            ::testing::Values("ASF")));
+                                            ::testing::Values("BVH", "HTR", "ASF")));
 } // namespace

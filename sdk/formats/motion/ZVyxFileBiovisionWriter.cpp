@@ -47,7 +47,7 @@ struct BvhFrame
     double p[3];
 };
 
-BvhFrame FrameOf(const double* m)
+BvhFrame BvhFrameOf(const double* m)
 {
     BvhFrame f;
     for (int row = 0; row < 3; ++row)
@@ -61,15 +61,15 @@ BvhFrame FrameOf(const double* m)
     return f;
 }
 
-BvhFrame Identity()
+BvhFrame BvhIdentityFrame()
 {
     double m[16];
     ZgeMatrixSetIdentity(m);
-    return FrameOf(m);
+    return BvhFrameOf(m);
 }
 
 // A point given in the scene's units, in the axes of frame f, relative to its place.
-ZgeTVector PointIn(const BvhFrame& f, const double* point)
+ZgeTVector BvhPointIn(const BvhFrame& f, const double* point)
 {
     double d[3], t[3];
     for (int i = 0; i < 3; ++i)
@@ -81,7 +81,7 @@ ZgeTVector PointIn(const BvhFrame& f, const double* point)
 
 // The child's axes in the parent's as BVH angles: Y, X, Z (Y applied first), which the channels
 // Zrotation Xrotation Yrotation spell.
-ZgeTVector AnglesIn(const BvhFrame& parent, const BvhFrame& child)
+ZgeTVector BvhAnglesIn(const BvhFrame& parent, const BvhFrame& child)
 {
     double m[16];
     ZgeMatrixSetIdentity(m);
@@ -174,11 +174,11 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
         for (size_t j = 0; j < count; ++j)
         {
             ZVyxNode* node = joints[j].node;
-            frames[j] = FrameOf(time ? node->GetGlobalFromCurrentTake(*time).GetConstData()
+            frames[j] = BvhFrameOf(time ? node->GetGlobalFromCurrentTake(*time).GetConstData()
                                      : node->GetGlobalFromDefaultTake().GetConstData());
         }
-        frames[count] = !above ? Identity()
-                               : FrameOf(time ? above->GetGlobalFromCurrentTake(*time).GetConstData()
+        frames[count] = !above ? BvhIdentityFrame()
+                               : BvhFrameOf(time ? above->GetGlobalFromCurrentTake(*time).GetConstData()
                                               : above->GetGlobalFromDefaultTake().GetConstData());
     };
     const auto parentFrame = [&](size_t j) -> const BvhFrame& {
@@ -193,7 +193,7 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
     double largest = 0.0;
     for (size_t j = 0; j < count; ++j)
     {
-        offsets[j] = PointIn(parentFrame(j), frames[j].p);
+        offsets[j] = BvhPointIn(parentFrame(j), frames[j].p);
         const ZgeTVector& o = offsets[j];
         largest = std::max(largest, std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]));
     }
@@ -227,7 +227,7 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
             double end[3];
             for (int k = 0; k < 3; ++k)
                 end[k] = (m[0] * g[k] + m[1] * g[4 + k] + m[2] * g[8 + k]) * length + g[12 + k];
-            mFile->WriteEndSite(PointIn(frames[j], end), e.depth + 1);
+            mFile->WriteEndSite(BvhPointIn(frames[j], end), e.depth + 1);
         }
         // Close every joint whose subtree ends here.
         const int next = j + 1 < count ? joints[j + 1].depth : 0;
@@ -249,11 +249,11 @@ bool ZVyxWriterBiovision::Write(ZVyxScene* scene, ZStreamOptions* options)
         {
             const BvhEntry& e = joints[j];
             if (e.endSite) continue;
-            const ZgeTVector t = PointIn(parentFrame(j), frames[j].p);
+            const ZgeTVector t = BvhPointIn(parentFrame(j), frames[j].p);
             if (rotationOnly && e.parent >= 0)
                 for (int a = 0; a < 3; ++a)
                     if (std::fabs(t[a] - offsets[j][a]) > tolerance) moved[j] = 1;
-            mFile->WriteJointFrame(e.parent < 0, t, AnglesIn(parentFrame(j), frames[j]), rotationOnly);
+            mFile->WriteJointFrame(e.parent < 0, t, BvhAnglesIn(parentFrame(j), frames[j]), rotationOnly);
         }
         mFile->WriteFrameEnd();
     }

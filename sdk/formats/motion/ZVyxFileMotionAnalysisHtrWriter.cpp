@@ -79,7 +79,7 @@ void FileAngles(double* angles, const double* m)
 }
 
 // The rest place of end relative to node, in node's rigid axes.
-void EndOffset(double* offset, ZVyxNode* node, ZVyxNode* end, ZVyxNode* reference)
+void HtrEndOffset(double* offset, ZVyxNode* node, ZVyxNode* end, ZVyxNode* reference)
 {
     double g[16], e[16], local[16];
     RigidGlobal(g, node, reference, true, ZTime());
@@ -90,7 +90,7 @@ void EndOffset(double* offset, ZVyxNode* node, ZVyxNode* end, ZVyxNode* referenc
 }
 
 // The rotation that takes the direction of v (of that length) onto +Y, as turn * v = (0, length, 0).
-void TurnOntoY(double* turn, const double* v, double length)
+void HtrTurnOntoY(double* turn, const double* v, double length)
 {
     const double u[3] = {v[0] / length, v[1] / length, v[2] / length};
     ZgeMatrixSetIdentity(turn);
@@ -134,11 +134,11 @@ bool CollectSegments(ZVyxNode* root, ZVyxNode* reference, ZDynamicArrayTemplate<
             if (ZVyxWriterMotionAnalysisHtr::IsEndSite(child) && s.mNode->GetChildCount() == 1)
             {
                 double t[3];
-                EndOffset(t, s.mNode, child, reference);
+                HtrEndOffset(t, s.mNode, child, reference);
                 HtrSegment& parent = segments[index];
                 parent.mBoneLength = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
                 parent.mEnded = true;
-                if (parent.mBoneLength > 0.0) TurnOntoY(parent.mTurn, t, parent.mBoneLength);
+                if (parent.mBoneLength > 0.0) HtrTurnOntoY(parent.mTurn, t, parent.mBoneLength);
                 continue;
             }
             HtrSegment next;
@@ -150,7 +150,7 @@ bool CollectSegments(ZVyxNode* root, ZVyxNode* reference, ZDynamicArrayTemplate<
     return true;
 }
 // The segment's written axes: its rigid global after its turn.
-void SegmentGlobal(double* out, const HtrSegment& s, ZVyxNode* reference, bool rest, ZTime time)
+void HtrSegmentGlobal(double* out, const HtrSegment& s, ZVyxNode* reference, bool rest, ZTime time)
 {
     double g[16];
     RigidGlobal(g, s.mNode, reference, rest, time);
@@ -198,7 +198,7 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     {
         HtrSegment& s = segments[i];
         double* g = globals.get() + static_cast<size_t>(i) * 16;
-        SegmentGlobal(g, s, reference, true, ZTime());
+        HtrSegmentGlobal(g, s, reference, true, ZTime());
         RelativeTo(s.mBase, g,
                    s.mParent >= 0 ? globals.get() + static_cast<size_t>(s.mParent) * 16 : nullptr);
         if (!s.mEnded) s.mBoneLength = GetAxisLength(s.mNode);
@@ -211,7 +211,7 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
         {
             const HtrSegment& s = segments[i];
             double* g = globals.get() + static_cast<size_t>(i) * 16;
-            SegmentGlobal(g, s, reference, false, time);
+            HtrSegmentGlobal(g, s, reference, false, time);
             double local[16], change[16];
             RelativeTo(local, g,
                        s.mParent >= 0 ? globals.get() + static_cast<size_t>(s.mParent) * 16 : nullptr);

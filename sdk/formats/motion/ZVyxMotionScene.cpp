@@ -162,7 +162,7 @@ constexpr double kLengthBandShare = 1e-6;
 // its length per joint, so that a file written and read back again stays where it was.
 constexpr double kAngleBand = 5e-5;
 
-double LargestValue(ZFCurve** curves)
+double LargestKeyValue(ZFCurve** curves)
 {
     double largest = 0.0;
     for (int a = 0; a < 3; ++a)
@@ -180,7 +180,7 @@ void FilterImportedCurves(ZFCurve** translation, ZFCurve** rotation)
     {
         ZFCurveFilterConstantKeyReducer reducer;
         reducer.SetKeepShape(true);
-        reducer.SetKeyValuePrecision(kLengthBandShare * LargestValue(translation));
+        reducer.SetKeyValuePrecision(kLengthBandShare * LargestKeyValue(translation));
         reducer.Apply(translation, 3);
     }
     if (!rotation || !rotation[0]) return;

@@ -17,12 +17,12 @@ using namespace vyxplugins_200602;
 
 namespace
 {
-const std::string kMark = "\xEF\xBB\xBF";
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
-class PlainFile : public ZTextFile
+class MarkedPlainFile : public ZTextFile
 {
 public:
-    PlainFile() : ZTextFile("TST", " \t\r\n", "#", true, false) {}
+    MarkedPlainFile() : ZTextFile("TST", " \t\r\n", "#", true, false) {}
 };
 
 TEST(ZTextFileByteOrderMark, TheMarkBeforeTheFirstLineIsSkipped)
@@ -34,25 +34,25 @@ TEST(ZTextFileByteOrderMark, TheMarkBeforeTheFirstLineIsSkipped)
         std::string text;
         const char* first; // the first line's text as read
     } cases[] = {
-        {kMark + "HIERARCHY\nROOT A\n", "HIERARCHY"},
-        {kMark + "\n\nMOTION\n", "MOTION"},            // a blank first line after the mark
-        {"HIERARCHY\n" + kMark + "ROOT A\n", "HIERARCHY"}, // not first: kept (below)
-        {kMark, ""},                                     // nothing but the mark
+        {kByteOrderMark + "HIERARCHY\nROOT A\n", "HIERARCHY"},
+        {kByteOrderMark + "\n\nMOTION\n", "MOTION"},            // a blank first line after the mark
+        {"HIERARCHY\n" + kByteOrderMark + "ROOT A\n", "HIERARCHY"}, // not first: kept (below)
+        {kByteOrderMark, ""},                                     // nothing but the mark
     };
     for (const auto& c : cases)
     {
         motiontest::SpillText(path, c.text);
-        PlainFile memory, disk;
+        MarkedPlainFile memory, disk;
         motiontest::TextSource src(c.text);
         ASSERT_TRUE(src.OpenIn(memory));
         ASSERT_TRUE(disk.Open(path.c_str(), "r"));
-        for (PlainFile* f : {&memory, &disk})
+        for (MarkedPlainFile* f : {&memory, &disk})
         {
             EXPECT_STREQ(f->GetCursor(), c.first) << c.text;
             if (c.text.rfind("HIERARCHY\n", 0) == 0)
             {
                 ASSERT_TRUE(f->ReadLine());
-                EXPECT_EQ(std::string(f->GetCursor()), kMark + "ROOT A");
+                EXPECT_EQ(std::string(f->GetCursor()), kByteOrderMark + "ROOT A");
             }
             f->Rewind();
             EXPECT_STREQ(f->GetCursor(), c.first) << "rewound " << c.text;
@@ -63,19 +63,19 @@ TEST(ZTextFileByteOrderMark, TheMarkBeforeTheFirstLineIsSkipped)
 TEST(ZTextFileByteOrderMark, ReadersTakeMarkedFiles)
 {
     ZVyxFileBiovision bvh(false);
-    motiontest::TextSource bvhText(kMark + motiontest::kHandMadeBvh);
+    motiontest::TextSource bvhText(kByteOrderMark + motiontest::kHandMadeBvh);
     ASSERT_TRUE(bvhText.OpenIn(bvh));
     EXPECT_TRUE(bvh.ReadSkeleton()) << bvh.GetFirstError();
     EXPECT_EQ(bvh.GetJointCount(), 3); // Hips, Chest and the end site
 
     ZVyxFileMotionAnalysisHtr htr(false);
-    motiontest::TextSource htrText(kMark + motiontest::HtrHeader() + motiontest::kHtrBody);
+    motiontest::TextSource htrText(kByteOrderMark + motiontest::HtrHeader() + motiontest::kHtrBody);
     ASSERT_TRUE(htrText.OpenIn(htr));
     EXPECT_TRUE(htr.ReadSkeleton()) << htr.GetFirstError();
     EXPECT_EQ(htr.GetSegmentCount(), 2);
 
     ZVyxFileAcclaimAmc amc(false);
-    motiontest::TextSource amcText(kMark + ":FULLY-SPECIFIED\n:DEGREES\n1\nroot 0 0 0 0 0 0\n2\nroot 0 0 0 0 0 0\n");
+    motiontest::TextSource amcText(kByteOrderMark + ":FULLY-SPECIFIED\n:DEGREES\n1\nroot 0 0 0 0 0 0\n2\nroot 0 0 0 0 0 0\n");
     ASSERT_TRUE(amcText.OpenIn(amc));
     ZVyxAmcHeader header;
     EXPECT_TRUE(amc.ReadHeader(header)) << amc.GetFirstError();

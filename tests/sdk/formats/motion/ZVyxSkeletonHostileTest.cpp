@@ -15,7 +15,7 @@ using namespace vyxplugins_200602;
 namespace
 {
 // A root with siblings joints of one end site each: 1 + 2 * siblings joints in all.
-std::string BvhSiblings(int siblings)
+std::string HostileBvhSiblings(int siblings)
 {
     std::string s = "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n";
     for (int i = 0; i < siblings; ++i)
@@ -24,7 +24,7 @@ std::string BvhSiblings(int siblings)
 }
 
 // A root and bones siblings under it.
-std::string AsfSiblings(int bones)
+std::string HostileAsfSiblings(int bones)
 {
     std::string s = ":root\n  order TX TY TZ RX RY RZ\n  axis XYZ\n  position 0 0 0\n  orientation 0 0 0\n:bonedata\n";
     for (int i = 0; i < bones; ++i)
@@ -46,7 +46,7 @@ TEST(SkeletonCaps, ManySiblingsAreRefusedAtTheCap)
     } bvhCases[] = {{(cap - 1) / 2, true}, {(cap - 1) / 2 + 1, false}, {100000, false}};
     for (const auto& c : bvhCases)
     {
-        motiontest::TextSource src(BvhSiblings(c.siblings));
+        motiontest::TextSource src(HostileBvhSiblings(c.siblings));
         ZVyxFileBiovision f(false);
         ASSERT_TRUE(src.OpenIn(f));
         EXPECT_EQ(f.ReadSkeleton(), c.reads) << c.siblings;
@@ -70,7 +70,7 @@ TEST(SkeletonCaps, ManySiblingsAreRefusedAtTheCap)
         ZVyxAsfScene scene;
         std::string error;
         const bool read = motiontest::ReadText<ZVyxFileAcclaimAsf>(
-            AsfSiblings(c.bones), [&](auto& f) { return f.Read(&scene, false); }, &error);
+            HostileAsfSiblings(c.bones), [&](auto& f) { return f.Read(&scene, false); }, &error);
         EXPECT_EQ(read, c.reads) << c.bones << " " << error;
         ASSERT_NE(scene.GetRoot(), nullptr);
         EXPECT_LE(scene.GetRoot()->mChildren.GetCount(), bones);

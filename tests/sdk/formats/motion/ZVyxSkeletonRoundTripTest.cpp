@@ -31,25 +31,25 @@ namespace
 {
 using motiontest::Options;
 
-struct Sample
+struct RoundTripSample
 {
     const char* name; // below the samples folder; an ASF/AMC pair without extension
     char kind;        // 'b' BVH, 'h' HTR, 'a' ASF/AMC
 };
 
-void Nodes(ZVyxNode* node, std::vector<ZVyxNode*>& out)
+void RoundTripNodes(ZVyxNode* node, std::vector<ZVyxNode*>& out)
 {
     out.push_back(node);
     for (int i = 0; i < node->GetChildCount(); ++i)
-        Nodes(node->GetChild(i), out);
+        RoundTripNodes(node->GetChild(i), out);
 }
 
 class SkeletonRoundTrip : public motiontest::MotionSceneFixture,
-                          public ::testing::WithParamInterface<std::tuple<Sample, const char*>>
+                          public ::testing::WithParamInterface<std::tuple<RoundTripSample, const char*>>
 {
 protected:
     // The sample imported into mScene; answers the frames and their period.
-    bool Import(const Sample& s, ZVyxMotionImportSettings& settings)
+    bool Import(const RoundTripSample& s, ZVyxMotionImportSettings& settings)
     {
         if (s.kind == 'a') return ImportAcclaim(mScene, motiontest::SamplePath((std::string("asf_amc/") + s.name).c_str()), settings);
         ZString report;
@@ -144,7 +144,7 @@ TEST_P(SkeletonRoundTrip, WrittenSkeletonReadsBackWhereItWas)
     ASSERT_TRUE(Import(sample, settings));
     ASSERT_GT(settings.mFrameCount, 1);
     std::vector<ZVyxNode*> a;
-    Nodes(mScene->GetRootNode(), a);
+    RoundTripNodes(mScene->GetRootNode(), a);
     // The export root: the first skeleton node.
     ZVyxNode* root = *std::find_if(a.begin(), a.end(), [](ZVyxNode* n) { return n->GetSkeleton() != nullptr; });
     root->SetFlagged(true);
@@ -260,10 +260,10 @@ TEST_P(SkeletonRoundTrip, WrittenSkeletonReadsBackWhereItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SkeletonRoundTrip,
-                         ::testing::Combine(::testing::Values(Sample{"bvh/20tab_test_freebvh_ZYX.bvh", 'b'},
-                                                              Sample{"bvh/20tab_test_mocapbank_ZXY.bvh", 'b'},
-                                                              Sample{"bvh/bvh11_cmu_131_01_mixed.bvh", 'b'},
-                                                              Sample{"htr/egnaro_skel_anim.htr", 'h'},
-                                                              Sample{"backflip", 'a'}, Sample{"pirouette", 'a'}),
+                         ::testing::Combine(::testing::Values(RoundTripSample{"bvh/20tab_test_freebvh_ZYX.bvh", 'b'},
+                                                              RoundTripSample{"bvh/20tab_test_mocapbank_ZXY.bvh", 'b'},
+                                                              RoundTripSample{"bvh/bvh11_cmu_131_01_mixed.bvh", 'b'},
+                                                              RoundTripSample{"htr/egnaro_skel_anim.htr", 'h'},
+                                                              RoundTripSample{"backflip", 'a'}, RoundTripSample{"pirouette", 'a'}),
                                             ::testing::Values("BVH", "HTR", "ASF")));
 } // namespace

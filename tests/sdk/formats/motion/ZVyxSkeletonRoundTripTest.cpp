@@ -262,8 +262,12 @@ TEST_P(SkeletonRoundTrip, WrittenSkeletonReadsBackWhereItWas)
 INSTANTIATE_TEST_SUITE_P(Samples, SkeletonRoundTrip,
                          ::testing::Combine(::testing::Values(RoundTripSample{"bvh/20tab_test_freebvh_ZYX.bvh", 'b'},
                                                               RoundTripSample{"bvh/20tab_test_mocapbank_ZXY.bvh", 'b'},
-                                                              RoundTripSample{"bvh/bvh11_cmu_131_01_mixed.bvh", 'b'},
                                                               RoundTripSample{"htr/egnaro_skel_anim.htr", 'h'},
-                                                              RoundTripSample{"backflip", 'a'}, RoundTripSample{"pirouette", 'a'}),
+                                                              RoundTripSample{"backflip", 'a'},
+                                                              RoundTripSample{"pirouette", 'a'}),
                                             ::testing::Values("BVH", "HTR", "ASF")));
+// The longest take (700 KB) only through BVH, to keep the sanitizer run short.
+INSTANTIATE_TEST_SUITE_P(LongTake, SkeletonRoundTrip,
+                         ::testing::Combine(::testing::Values(RoundTripSample{"bvh/bvh11_cmu_131_01_mixed.bvh", 'b'}),
+                                            ::testing::Values("BVH")));
 } // namespace

@@ -205,6 +205,7 @@ void ZTextFile::ResetReading()
     mNext = mFill = 0;
     mSourceEnd = true;
     mEnd = true;
+    mAtStart = true;
     EmptyLine();
 }
 
@@ -317,6 +318,9 @@ bool ZTextFile::Rewind()
     }
     mNext = mFill = 0;
     mSourceEnd = false;
+    mAtStart = true;
+    // Lines are counted again from the start, so that errors name the line they are on.
+    mLineNumber = 0;
     mFirstError.Clear();
     return ReadLine();
 }
@@ -421,6 +425,9 @@ bool ZTextFile::ReadLine()
             return false;
         }
         ++mLineNumber;
+        // Editors that save UTF-8 may put a byte-order mark before the first line.
+        if (mAtStart && std::strncmp(line, "\xEF\xBB\xBF", 3) == 0) line += 3;
+        mAtStart = false;
         // Blank and comment-only lines are skipped (a comment character counts before a blank).
         char* p = line;
         while ((mCharClass[static_cast<unsigned char>(*p)] & (kBlank | kComment)) == kBlank)

@@ -151,6 +151,8 @@ private:
     size_t mMemoryRead = 0;
     bool mSourceEnd = true;
     int mLineNumber = 0;
+    // The next physical line is the source's first: a UTF-8 byte-order mark there is skipped.
+    bool mAtStart = true;
     int mCapacity = 0;
     int mNext = 0; // buffer offset of the first byte not yet handed out
     int mFill = 0; // buffer offset behind the bytes read; mBuffer[mFill] stays free for a NUL

@@ -315,6 +315,9 @@ bool ZVyxFileAcclaimAsf::ReadBonedata()
 
 bool ZVyxFileAcclaimAsf::ReadBone()
 {
+    // Until the hierarchy is read every bone hangs from the root.
+    if (mScene->GetRoot() && mScene->GetRoot()->mChildren.GetCount() >= kMaxBones)
+        return !Error("More than %d bones\n", kMaxBones);
     ZVyxAsfBone* bone = new ZVyxAsfBone;
     if (!bone) return false;
     ResetKeywordCounts(mBoneKeys);
@@ -555,9 +558,12 @@ void ZVyxFileAcclaimAsf::WriteBone(ZVyxAsfBone* bone, int& number)
     Print(1, "%s\n", "begin");
     Print(2, "%s %d\n", "id", number++);
     Print(2, "%s %s\n", "name", bone->mName);
-    Print(2, "%s %g %g %g\n", "direction", bone->mDirection[0], bone->mDirection[1], bone->mDirection[2]);
+    // Adding 0 turns a negative zero positive: the sign of a zero is noise of the arithmetic
+    // and would make two writes of one scene differ.
+    Print(2, "%s %g %g %g\n", "direction", bone->mDirection[0] + 0.0, bone->mDirection[1] + 0.0,
+          bone->mDirection[2] + 0.0);
     Print(2, "%s %g\n", "length", bone->mLength);
-    Print(2, "%s %g %g %g %s\n", "axis", bone->mAxis[0], bone->mAxis[1], bone->mAxis[2], "xyz");
+    Print(2, "%s %g %g %g %s\n", "axis", bone->mAxis[0] + 0.0, bone->mAxis[1] + 0.0, bone->mAxis[2] + 0.0, "xyz");
     if (bone->mDofCount > 0)
     {
         Print(2, "%s", "dof");

@@ -12,6 +12,9 @@ class ZVyxFileAcclaimAsf : public ZTextFile
 public:
     // Deeper bone trees are refused: the tree is walked recursively.
     static constexpr int kMaxBoneDepth = 1000;
+    // More bones are refused as they are met: each becomes a scene node of some tens of
+    // kilobytes, so a small file of many bones would otherwise take gigabytes.
+    static constexpr int kMaxBones = 4096;
     static constexpr int kMaxNameLength = 50;
 
     explicit ZVyxFileAcclaimAsf(bool messagesEnabled);

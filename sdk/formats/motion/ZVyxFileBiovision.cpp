@@ -6,6 +6,8 @@
 #include "sdk/base/ZgeQuaternion.h"
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 
@@ -160,6 +162,11 @@ void ZVyxFileBiovision::DeleteJoints()
 
 ZVyxBvhJoint* ZVyxFileBiovision::NewJoint(ZVyxBvhJoint* parent)
 {
+    if (mJoints.GetCount() >= kMaxJoints)
+    {
+        Error("More than %d joints\n", kMaxJoints);
+        return nullptr;
+    }
     ZVyxBvhJoint* joint = new ZVyxBvhJoint;
     if (!joint) return nullptr;
     if (mJoints.Add(joint) < 0)
@@ -181,16 +188,16 @@ bool ZVyxFileBiovision::ReadSkeleton()
     ResetKeywordCounts(mSections);
     for (;;)
     {
-        if (IsEnd()) return false;
+        if (IsEnd()) return !Error("HIERARCHY or MOTION expected before the end of the file\n");
         switch (ReadKeyword(mSections))
         {
         case 0: // HIERARCHY
-            if (!ReadLine() || ReadKeyword(mRootTable) != 0) return false;
+            if (!ReadLine() || ReadKeyword(mRootTable) != 0) return !Error("ROOT expected\n");
             if (!ReadHierarchy()) return false;
-            if (!ReadLine()) return false;
+            if (!ReadLine()) return !Error("MOTION expected before the end of the file\n");
             break;
         case 1: // MOTION
-            if (!ReadLine()) return false;
+            if (!ReadLine()) return !Error("Frames: expected before the end of the file\n");
             return ReadMotionHeader();
         default:
             Error("HIERARCHY or MOTION expected\n");
@@ -205,10 +212,11 @@ bool ZVyxFileBiovision::ReadHeader()
     while (!IsEnd())
     {
         ResetKeywordCounts(mSections);
-        if (ReadKeyword(mSections) == 1) return ReadLine() && ReadMotionHeader();
+        if (ReadKeyword(mSections) == 1)
+            return ReadLine() ? ReadMotionHeader() : !Error("Frames: expected before the end of the file\n");
         ReadLine();
     }
-    return false;
+    return !Error("MOTION expected before the end of the file\n");
 }
 
 bool ZVyxFileBiovision::ReadMotionHeader()
@@ -230,7 +238,13 @@ bool ZVyxFileBiovision::ReadMotionHeader()
     mFrameTime = frameTime;
     mFrameRate = 0.0;
     if (frameTime > 0.0 && frameTime < 1.7976931348623157e308)
-        mFrameRate = std::ceil(1.0 / frameTime - 0.5); // nearest, a half rounded down
+    {
+        // A whole rate when the time is one printed to five or six digits (1/30 as 0.0333333), else the
+        // rate the time gives: 29.97 rounded to 30 would drift a second every 17 minutes.
+        const double rate = 1.0 / frameTime;
+        const double whole = std::ceil(rate - 0.5); // nearest, a half rounded down
+        mFrameRate = std::fabs(rate - whole) <= 5e-5 * rate ? whole : rate;
+    }
     return true;
 }
 
@@ -366,7 +380,16 @@ bool ZVyxFileBiovision::ReadChannels(ZVyxBvhJoint* joint)
 
 bool ZVyxFileBiovision::ReadFrameValues(double* values)
 {
-    return ReadLine() && ReadDoubles(values, mChannelTotal);
+    if (!ReadLine()) return false;
+    char* line = Cursor();
+    if (ReadDoubles(values, mChannelTotal)) return true;
+    // Read again one by one, only to say which value failed.
+    SetCursor(line);
+    int i = 0;
+    while (i < mChannelTotal && ReadDoubles(values + i, 1))
+        ++i;
+    Error("Frame value %d of %d is missing or not a number\n", i + 1, mChannelTotal);
+    return false;
 }
 
 void ZVyxFileBiovision::ReserveFrameKeys(int limit)
@@ -451,7 +474,14 @@ void ZVyxFileBiovision::WriteMotionHeader(int frameCount, double frameTime)
 {
     Print(0, "%s\n", "MOTION");
     Print(0, "%s\t%d\n", "Frames:", frameCount);
-    Print(0, "%s\t%g\n", "Frame Time:", frameTime);
+    // The shortest text that reads back as the same period: a long take does not drift.
+    char text[40];
+    for (int digits = 6; digits <= 17; ++digits)
+    {
+        std::snprintf(text, sizeof text, "%.*g", digits, frameTime);
+        if (std::strtod(text, nullptr) == frameTime) break;
+    }
+    Print(0, "%s\t%s\n", "Frame Time:", text);
 }
 
 void ZVyxFileBiovision::WriteJointFrame(bool root, const ZgeTVector& translation, const ZgeTVector& rotation,

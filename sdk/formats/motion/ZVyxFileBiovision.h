@@ -70,6 +70,9 @@ class ZVyxFileBiovision : public ZTextFile
 public:
     // Deeper joint nesting is refused: the hierarchy is read recursively.
     static constexpr int kMaxJointDepth = 1000;
+    // More joints (end sites counted) are refused as they are met: each becomes a scene node of
+    // some tens of kilobytes, so a small file of many siblings would otherwise take gigabytes.
+    static constexpr int kMaxJoints = 4096;
 
     explicit ZVyxFileBiovision(bool messagesEnabled);
     ~ZVyxFileBiovision() override;

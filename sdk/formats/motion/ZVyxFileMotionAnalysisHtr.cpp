@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -179,9 +181,14 @@ bool ZVyxFileMotionAnalysisHtr::ReadHeaderLine()
         mFrameCount = n < 0 ? 0 : n; // a claim only: nothing is reserved from it
         return true;
     case kKeyDataFrameRate:
-        if (!ReadInteger(n)) return !Error("Can't read data frame rate\n");
-        mFrameRate = n;
+    {
+        // A rate such as 29.97 is kept whole, not cut to its integer.
+        double rate = 0.0;
+        if (!ReadDouble(rate, 1.0) || !(rate >= 0.0 && rate <= 2147483647.0))
+            return !Error("Can't read data frame rate\n");
+        mFrameRate = rate;
         return true;
+    }
     case kKeyEulerRotationOrder:
         if ((k = ReadValueKeyword(gEulerOrders)) < 0) return !Error("Unknown euler rotation order\n");
         mEulerOrder = k;
@@ -550,15 +557,22 @@ bool ZVyxFileMotionAnalysisHtr::ReadFrameSections(int limit, ZTime start, ZTime 
 
 // ---- printers ----
 
-void ZVyxFileMotionAnalysisHtr::WriteHeader(int segmentCount, int frameCount, int frameRate)
+void ZVyxFileMotionAnalysisHtr::WriteHeader(int segmentCount, int frameCount, double frameRate)
 {
+    // The shortest text that reads back as the same rate.
+    char rate[40];
+    for (int digits = 6; digits <= 17; ++digits)
+    {
+        std::snprintf(rate, sizeof rate, "%.*g", digits, frameRate);
+        if (std::strtod(rate, nullptr) == frameRate) break;
+    }
     Print(0, "[Header]\n");
     Print(0, "FileType HTR\n");
     Print(0, "DataType HTRS\n");
     Print(0, "FileVersion 1\n");
     Print(0, "NumSegments %d\n", segmentCount);
     Print(0, "NumFrames %d\n", frameCount);
-    Print(0, "DataFrameRate %d\n", frameRate);
+    Print(0, "DataFrameRate %s\n", rate);
     Print(0, "EulerRotationOrder ZYX\n");
     Print(0, "CalibrationUnits mm\n");
     Print(0, "RotationUnits Degrees\n");

@@ -105,7 +105,7 @@ public:
     int GetFileVersion() const { return mFileVersion; }
     int GetClaimedSegmentCount() const { return mSegmentCount; }
     int GetFrameCount() const { return mFrameCount; }
-    int GetFrameRate() const { return mFrameRate; }
+    double GetFrameRate() const { return mFrameRate; }
     int GetEulerOrder() const { return mEulerOrder; }
     // The rotation-order code of the Euler order (0 XYZ, 2 XZY, 4 YZX, 6 YXZ, 8 ZXY, 10 ZYX).
     int GetRotationOrder() const { return mRotationOrder; }
@@ -144,7 +144,7 @@ public:
                                vyxplugins_200602_ZBaselib::ZString& report);
 
     // Printers of the writer.
-    void WriteHeader(int segmentCount, int frameCount, int frameRate);
+    void WriteHeader(int segmentCount, int frameCount, double frameRate);
     void WriteHierarchyTitle();
     void WriteHierarchyLine(const char* name, const char* parentName);
     void WriteBasePositionTitle();
@@ -174,7 +174,7 @@ private:
     int mFileVersion = 1;
     int mSegmentCount = 0;
     int mFrameCount = 0;
-    int mFrameRate = 60;
+    double mFrameRate = 60.0;
     int mEulerOrder = 0;
     int mCalibrationUnits = 0;
     int mRotationUnits = 0;

@@ -188,6 +188,32 @@ bool ZVyxFileMotionAnalysisHtr::MinimizeRotationOffsets(int frameCount)
             }
         }
     }
+    // The rest pose in the same terms as the keys: every frame turned to the scene's axes, so
+    // each node rests unturned at its place relative to its parent's. Writers that take offsets
+    // from the rest pose and turns from the keys then agree with the keys.
+    ZHookBuffer<double> places = ZMakeHookBuffer<double>(static_cast<size_t>(n) * 3);
+    if (!places) return false;
+    for (int i = 0; i < n; ++i)
+    {
+        const double* g = mSegments[i]->mNode->GetGlobalFromDefaultTake().GetConstData();
+        for (int a = 0; a < 3; ++a)
+            places[static_cast<size_t>(i) * 3 + a] = g[12 + a];
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        ZVyxNode* node = mSegments[i]->mNode;
+        // The root's keys are taken from the scene's origin, as above.
+        double from[3] = {0.0, 0.0, 0.0};
+        if (parents[i] >= 0)
+            for (int a = 0; a < 3; ++a)
+                from[a] = places[static_cast<size_t>(parents[i]) * 3 + a];
+        const ZgeTVector t(places[static_cast<size_t>(i) * 3] - from[0], places[static_cast<size_t>(i) * 3 + 1] - from[1],
+                           places[static_cast<size_t>(i) * 3 + 2] - from[2], 0.0);
+        node->SetDefaultLclTranslation(t);
+        node->SetDefaultLclRotation(ZgeTVector(0.0, 0.0, 0.0, 0.0));
+        ZVyxLimitsAccessor limits(&node->GetLimits());
+        limits.SetDefault(eLIMIT_TRANSLATION, t);
+    }
     // The end nodes lie along their bones' new axes.
     ZDynamicArrayTemplate<int> childCount(n > 0 ? n : 1);
     if (childCount.SetCount(n) != n) return false;

@@ -9,6 +9,7 @@
 #include "sdk/scene/ZVyxNodeFinder.h"
 #include "sdk/scene/ZVyxScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -29,6 +30,10 @@ struct HtrSegment
     int mParent = -1;
     double mBase[16] = {};
     double mBoneLength = 0.0;
+    bool mEnded = false; // the bone length is an end site's
+    // A turn of the segment's axes (first, in its own) that lays its end site along Y, the
+    // file's bone axis; the identity without one.
+    double mTurn[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
 // node's global transform relative to the reference (null: the scene), its rows of unit length:
@@ -73,8 +78,45 @@ void FileAngles(double* angles, const double* m)
         if (std::fabs(angles[a]) < 1e-9) angles[a] = 0.0;
 }
 
-// Depth-first, a node before its children; end sites are left out.
-bool CollectSegments(ZVyxNode* root, ZDynamicArrayTemplate<HtrSegment>& segments)
+// The rest place of end relative to node, in node's rigid axes.
+void HtrEndOffset(double* offset, ZVyxNode* node, ZVyxNode* end, ZVyxNode* reference)
+{
+    double g[16], e[16], local[16];
+    RigidGlobal(g, node, reference, true, ZTime());
+    RigidGlobal(e, end, reference, true, ZTime());
+    RelativeTo(local, e, g);
+    for (int a = 0; a < 3; ++a)
+        offset[a] = local[12 + a];
+}
+
+// The rotation that takes the direction of v (of that length) onto +Y, as turn * v = (0, length, 0).
+void HtrTurnOntoY(double* turn, const double* v, double length)
+{
+    const double u[3] = {v[0] / length, v[1] / length, v[2] / length};
+    ZgeMatrixSetIdentity(turn);
+    // The axis u x Y = (-u.z, 0, u.x); the angle's cosine u.y. Half a turn about X when u is -Y.
+    double k[3] = {-u[2], 0.0, u[0]};
+    const double sine = std::sqrt(k[0] * k[0] + k[2] * k[2]);
+    const double cosine = u[1];
+    if (sine < 1e-12)
+    {
+        if (cosine > 0.0) return;
+        turn[5] = -1.0;
+        turn[10] = -1.0;
+        return;
+    }
+    k[0] /= sine;
+    k[2] /= sine;
+    const double cross[9] = {0.0, -k[2], k[1], k[2], 0.0, -k[0], -k[1], k[0], 0.0};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            turn[r * 4 + c] = (r == c ? cosine : 0.0) + sine * cross[r * 3 + c] + (1.0 - cosine) * k[r] * k[c];
+}
+
+// Depth-first, a node before its children. The only child that is an end site gives its
+// parent's bone length, the parent's axes turned so that it lies along the bone axis; an end site
+// among siblings is a segment of its own, so that it keeps its place.
+bool CollectSegments(ZVyxNode* root, ZVyxNode* reference, ZDynamicArrayTemplate<HtrSegment>& segments)
 {
     ZDynamicArrayTemplate<HtrSegment> stack(16);
     HtrSegment first;
@@ -89,11 +131,14 @@ bool CollectSegments(ZVyxNode* root, ZDynamicArrayTemplate<HtrSegment>& segments
         for (int c = s.mNode->GetChildCount() - 1; c >= 0; --c)
         {
             ZVyxNode* child = s.mNode->GetChild(c);
-            if (ZVyxWriterMotionAnalysisHtr::IsEndSite(child))
+            if (ZVyxWriterMotionAnalysisHtr::IsEndSite(child) && s.mNode->GetChildCount() == 1)
             {
-                // The end lies one bone length away.
-                const ZgeTVector t = child->GetLocalTFromDefaultTake(false);
-                segments[index].mBoneLength = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+                double t[3];
+                HtrEndOffset(t, s.mNode, child, reference);
+                HtrSegment& parent = segments[index];
+                parent.mBoneLength = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+                parent.mEnded = true;
+                if (parent.mBoneLength > 0.0) HtrTurnOntoY(parent.mTurn, t, parent.mBoneLength);
                 continue;
             }
             HtrSegment next;
@@ -103,6 +148,14 @@ bool CollectSegments(ZVyxNode* root, ZDynamicArrayTemplate<HtrSegment>& segments
         }
     }
     return true;
+}
+// The segment's written axes: its rigid global after its turn.
+void HtrSegmentGlobal(double* out, const HtrSegment& s, ZVyxNode* reference, bool rest, ZTime time)
+{
+    double g[16];
+    RigidGlobal(g, s.mNode, reference, rest, time);
+    ZgeMatrixSetIdentity(out);
+    ZgeMatrixMultiply(out, g, s.mTurn); // the turn, then the global
 }
 } // namespace
 
@@ -129,7 +182,7 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     ZVyxNode* reference = settings.mFromGlobalPosition ? nullptr : root->GetParent();
 
     ZDynamicArrayTemplate<HtrSegment> segments(64);
-    if (!CollectSegments(root, segments)) return Fail(eUnidentifiedError);
+    if (!CollectSegments(root, reference, segments)) return Fail(eUnidentifiedError);
     const int n = segments.GetCount();
     const int frames = settings.mFrameCount > 0 ? settings.mFrameCount : 0;
     // Every frame of every joint is held until its section is printed: 6 values each.
@@ -145,10 +198,10 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     {
         HtrSegment& s = segments[i];
         double* g = globals.get() + static_cast<size_t>(i) * 16;
-        RigidGlobal(g, s.mNode, reference, true, ZTime());
+        HtrSegmentGlobal(g, s, reference, true, ZTime());
         RelativeTo(s.mBase, g,
                    s.mParent >= 0 ? globals.get() + static_cast<size_t>(s.mParent) * 16 : nullptr);
-        if (s.mBoneLength == 0.0) s.mBoneLength = GetAxisLength(s.mNode);
+        if (!s.mEnded) s.mBoneLength = GetAxisLength(s.mNode);
     }
     ZTime time = settings.mStart;
     for (int j = 0; j < frames; ++j, time = time + settings.mFramePeriod)
@@ -158,7 +211,7 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
         {
             const HtrSegment& s = segments[i];
             double* g = globals.get() + static_cast<size_t>(i) * 16;
-            RigidGlobal(g, s.mNode, reference, false, time);
+            HtrSegmentGlobal(g, s, reference, false, time);
             double local[16], change[16];
             RelativeTo(local, g,
                        s.mParent >= 0 ? globals.get() + static_cast<size_t>(s.mParent) * 16 : nullptr);
@@ -177,9 +230,9 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     }
 
     ReportProgress(0, "Writing HTR nodes", nullptr, 50.0f);
-    const double period = settings.mFramePeriod.GetSeconds();
-    const double rate = period > 0.0 ? 1.0 / period : 0.0;
-    mFile->WriteHeader(n, frames, rate < 2147483647.0 ? static_cast<int>(rate) : 0);
+    // The rate as given (29.97 stays 29.97), not as the period's whole ticks give it back.
+    const double rate = settings.mFrameRate;
+    mFile->WriteHeader(n, frames, rate > 0.0 && rate < 2147483647.0 ? rate : 0.0);
     mFile->WriteHierarchyTitle();
     for (int i = 0; i < n; ++i)
     {

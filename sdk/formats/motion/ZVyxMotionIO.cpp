@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace vyxplugins_200602
 {
@@ -140,10 +141,24 @@ template <class File> ZStreamOptionsMotion* ZVyxMotionReader<File>::NewOptions()
     return ZStreamOptionsMotion::Create();
 }
 
+template <class File> void ZVyxMotionReader<File>::Corrupted()
+{
+    const char* error = mFile ? mFile->GetFirstError() : "";
+    size_t length = std::strlen(error);
+    while (length > 0 && (error[length - 1] == '\n' || error[length - 1] == '\r'))
+        --length;
+    if (length == 0)
+    {
+        mStatus.SetErrorCode(eFileCorrupted);
+        return;
+    }
+    mStatus.SetErrorCodeWithText(eFileCorrupted, std::string(error, length).c_str());
+}
+
 template <class File> bool ZVyxMotionReader<File>::Finish(EMotionImportResult result, const ZString& report)
 {
     if (result == kMotionImportDone) return true;
-    mStatus.SetErrorCode(eFileCorrupted);
+    Corrupted();
     if (result == kMotionImportDuplicates)
         mMessageText += report;
     else if (mFile->GetFirstError()[0])
@@ -161,7 +176,7 @@ template <class File> ZStreamOptions* ZVyxMotionReader<File>::HeaderOptions()
     options->SetOption(ZStreamOptionsMotion::eImportCreateReferenceNode, 1);
     if (!ok)
     {
-        mStatus.SetErrorCode(eFileCorrupted);
+        Corrupted();
         options->Destroy();
         return nullptr;
     }
@@ -242,7 +257,7 @@ ZStreamOptions* ZVyxReaderAcclaimAmc::GetReadOptions(bool)
     ZVyxAmcHeader header;
     if (!mFile->ReadHeader(header))
     {
-        mStatus.SetErrorCode(eFileCorrupted);
+        Corrupted();
         options->Destroy();
         return nullptr;
     }
@@ -275,7 +290,8 @@ bool ZVyxReaderAcclaimAmc::Read(ZVyxScene* scene, ZStreamOptions* options)
     template bool ZVyxMotionReader<File>::FileClose();                                                     \
     template ZStreamOptionsMotion* ZVyxMotionReader<File>::BeginRead(ZStreamOptions*);                      \
     template ZStreamOptionsMotion* ZVyxMotionReader<File>::NewOptions();                                   \
-    template bool ZVyxMotionReader<File>::Finish(EMotionImportResult, const ZString&);
+    template bool ZVyxMotionReader<File>::Finish(EMotionImportResult, const ZString&);                     \
+    template void ZVyxMotionReader<File>::Corrupted();
 VYX_MOTION_READER_MEMBERS(ZVyxFileBiovision)
 VYX_MOTION_READER_MEMBERS(ZVyxFileMotionAnalysisHtr)
 VYX_MOTION_READER_MEMBERS(ZVyxFileAcclaimAsf)
@@ -439,6 +455,25 @@ bool ZVyxWriterAcclaimAsf::Write(ZVyxScene* scene, ZStreamOptions* options)
         return FailTooDeep("ASF", ZVyxFileAcclaimAsf::kMaxBoneDepth);
     default:
         return Fail(mFile->PrintFailed() ? eOutOfDiskSpace : eUnidentifiedError);
+    }
+    // The reader refuses more bones than its cap: so does the writer (its file then goes).
+    int bones = 0;
+    ZDynamicArrayTemplate<ZVyxAsfBone*> pending(64);
+    if (skeleton->GetRoot()) pending.Add(skeleton->GetRoot());
+    while (pending.GetCount() > 0 && bones <= ZVyxFileAcclaimAsf::kMaxBones)
+    {
+        ZVyxAsfBone* bone = pending[pending.GetCount() - 1];
+        pending.RemoveLast();
+        for (int i = 0; i < bone->mChildren.GetCount(); ++i, ++bones)
+            pending.Add(bone->mChildren[i]);
+    }
+    if (bones > ZVyxFileAcclaimAsf::kMaxBones)
+    {
+        skeleton->Destroy();
+        char text[128];
+        std::snprintf(text, sizeof text, "Skeleton of more than %d bones cannot be written as ASF.",
+                      ZVyxFileAcclaimAsf::kMaxBones);
+        return Fail(eUnidentifiedError, text);
     }
     if (!ZVyxAsfSkeletonAttachment::Store(motion, skeleton))
     {

@@ -70,6 +70,9 @@ protected:
     // The answer of a read: a failure is error 0 with the file's first error or the duplicate
     // names in the message text.
     bool Finish(EMotionImportResult result, const ZString& report);
+    // Error 0 with the file's first error as the status text (what was wrong and on which line)
+    // when the file gave one.
+    void Corrupted();
     // Error 7: memory ran out while the nodes were made.
     bool OutOfMemory()
     {
@@ -209,7 +212,8 @@ public:
     bool Write(ZVyxScene* scene, ZStreamOptions* options) override;
 };
 
-// The skeleton below the export root as a BVH file: offsets from the default take, six channels
+// The skeleton below the export root as a BVH file: every joint where the scene puts it (offsets
+// and angles in the unscaled axes of its parent), six channels
 // for the root (for every joint with option "Translation" at 1) and Z X Y rotations otherwise.
 class ZVyxWriterBiovision : public ZVyxMotionWriter<ZVyxFileBiovision>
 {
@@ -221,11 +225,6 @@ public:
     static bool IsEndSite(ZVyxNode* node);
 
 private:
-    void WriteJoint(ZVyxNode* node, int depth, bool rotationOnly,
-                    const vyxplugins_200602_ZBaselib::ZgeTVector& parentScaling);
-    void WriteJointFrames(ZVyxNode* node, vyxplugins_200602_ZBaselib::ZTime time, bool rotationOnly,
-                          const vyxplugins_200602_ZBaselib::ZgeTVector& parentScaling);
-
     ZVyxNode* mRoot = nullptr;
     bool mFromGlobal = false;
 };

@@ -153,6 +153,25 @@ void PlaceEndNode(ZVyxNode* end, const ZgeTVector& offset)
     SetAxisLength(end, 0.0);
 }
 
+namespace
+{
+// The reducer's band on lengths, as a share of the largest value of the three curves: a band in
+// absolute units would let a skeleton in metres lose a hundred times more than one in centimetres.
+constexpr double kLengthBandShare = 1e-6;
+// The band on angles, in degrees: small enough that a limb keeps its place within a millionth of
+// its length per joint, so that a file written and read back again stays where it was.
+constexpr double kAngleBand = 5e-5;
+
+double LargestKeyValue(ZFCurve** curves)
+{
+    double largest = 0.0;
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; curves[a] && k < curves[a]->KeyGetCount(); ++k)
+            largest = std::max(largest, std::fabs(static_cast<double>(curves[a]->KeyGetValue(k))));
+    return largest;
+}
+} // namespace
+
 void FilterImportedCurves(ZFCurve** translation, ZFCurve** rotation)
 {
     const bool reduce = GetUseConstantKeyReducer();
@@ -161,6 +180,7 @@ void FilterImportedCurves(ZFCurve** translation, ZFCurve** rotation)
     {
         ZFCurveFilterConstantKeyReducer reducer;
         reducer.SetKeepShape(true);
+        reducer.SetKeyValuePrecision(kLengthBandShare * LargestKeyValue(translation));
         reducer.Apply(translation, 3);
     }
     if (!rotation || !rotation[0]) return;
@@ -178,6 +198,7 @@ void FilterImportedCurves(ZFCurve** translation, ZFCurve** rotation)
     {
         ZFCurveFilterConstantKeyReducer reducer;
         reducer.SetKeepShape(true);
+        reducer.SetKeyValuePrecision(kAngleBand);
         reducer.Apply(rotation, 3);
     }
 }

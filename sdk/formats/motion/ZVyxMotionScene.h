@@ -85,8 +85,9 @@ void NormalizeRows3(double* m);
 // An end node at a fixed offset from its parent: translation locked there, axis length 0.
 void PlaceEndNode(ZVyxNode* end, const vyxplugins_200602_ZBaselib::ZgeTVector& offset);
 
-// The curve filters of imported curves: the constant-key reducer on translations (either may be
-// null); on rotations the global rotation filter, then the reducer.
+// The curve filters of imported curves: the constant-key reducer on translations, on a band that
+// scales with their values (either may be null); on rotations the global rotation filter, then
+// the reducer on a fixed band of angles.
 void FilterImportedCurves(vyxplugins_200602_ZFCurve::ZFCurve** translation,
                           vyxplugins_200602_ZFCurve::ZFCurve** rotation);
 

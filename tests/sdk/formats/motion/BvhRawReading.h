@@ -89,8 +89,10 @@ inline std::vector<RawJoint> RawHierarchy(std::istream& in, int& frames)
     return joints;
 }
 
-// Global joint positions from raw values: p = G_parent (R v + t).
-inline std::vector<std::array<double, 3>> RawPositions(const std::vector<RawJoint>& joints, const std::vector<double>& values)
+// Global joint positions from raw values: p = G_parent (R v + t); position channels replace the
+// OFFSET, or with addOffset are added to it (as many readers do).
+inline std::vector<std::array<double, 3>> RawPositions(const std::vector<RawJoint>& joints, const std::vector<double>& values,
+                                                       bool addOffset = false)
 {
     std::vector<Mat3> rot(joints.size());
     std::vector<std::array<double, 3>> pos(joints.size());
@@ -105,7 +107,7 @@ inline std::vector<std::array<double, 3>> RawPositions(const std::vector<RawJoin
             double v = values[at++];
             int axis = ch[0] - 'X';
             if (ch.find("position") != std::string::npos)
-                t[axis] = v;
+                t[axis] = addOffset ? j.offset[axis] + v : v;
             else
                 r = Mul(r, AxisRotation(axis, v));
         }

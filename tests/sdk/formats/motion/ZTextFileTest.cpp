@@ -65,13 +65,14 @@ TEST(ZTextFile, SkipsBlankAndCommentLinesAndCountsThem)
     EXPECT_EQ(f.GetLineNumber(), 7);
     EXPECT_FALSE(f.ReadLine());
     EXPECT_TRUE(f.IsEnd());
-    // Rewinding goes back to the first significant line; the count goes on.
+    // Rewinding goes back to the first significant line and counts again from the start, so
+    // that a report names the line it is about (readers rewind before they read).
     ASSERT_TRUE(f.Rewind());
     EXPECT_STREQ(f.GetCursor(), "first 1");
     EXPECT_FALSE(f.IsEnd());
-    EXPECT_EQ(f.GetLineNumber(), 10);
+    EXPECT_EQ(f.GetLineNumber(), 3);
     f.Error("bad %d\n", 5);
-    EXPECT_STREQ(f.GetFirstError(), "TST read error (line 10): bad 5\n");
+    EXPECT_STREQ(f.GetFirstError(), "TST read error (line 3): bad 5\n");
 }
 
 TEST(ZTextFile, ReportsReachOnlyEnabledSinks)

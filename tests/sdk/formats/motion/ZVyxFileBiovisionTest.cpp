@@ -150,7 +150,7 @@ TEST(ZVyxFileBiovision, FrameRates)
     {
         const char* time;
         double rate;
-    } cases[] = {{"0.0333333", 30}, {"0.00833333", 120}, {"0.033333", 30}, {"0", 0}, {"-1", 0}, {"inf", 0}, {"0.4", 2}};
+    } cases[] = {{"0.0333333", 30}, {"0.00833333", 120}, {"0.033333", 30}, {"0", 0}, {"-1", 0}, {"inf", 0}, {"0.4", 2.5}, {"0.5", 2}};
     for (const auto& c : cases)
     {
         std::string text = std::string("MOTION\nFrames: -4\nFrame Time: ") + c.time + "\n";

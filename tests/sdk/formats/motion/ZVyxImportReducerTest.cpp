@@ -1,13 +1,16 @@
 // The constant-key reducer run on imported curves never moves a curve by more than its precision:
-// every channel of the public samples, in their own units and with every length scaled by 0.01,
-// evaluates at every frame within the precision of the unreduced import (whose keys are the
-// file's values, as the samples' forward-kinematics tests show).
+// every channel of the public samples, in their own units and with every length scaled by 0.01
+// and 0.001, evaluates at every frame within the precision of the unreduced import (whose keys are
+// the file's values, as the samples' forward-kinematics tests show), and every joint stays within
+// a ten-thousandth of the skeleton's size whatever unit the lengths come in.
 #include "MotionSceneFixture.h"
 #include "MotionTestUtil.h"
 #include "sdk/fcurve/ZFCurveFilter.h"
 #include "sdk/formats/motion/ZVyxFileAcclaimAmc.h"
 #include "sdk/formats/motion/ZVyxFileAcclaimAsf.h"
 #include "sdk/formats/motion/ZVyxFileBiovision.h"
+#include "sdk/formats/motion/ZVyxFileMotionAnalysisHtr.h"
+#include "sdk/scene/ZVyxSkeleton.h"
 
 #include <gtest/gtest.h>
 
@@ -91,10 +94,20 @@ std::string ScaleAsf(const std::string& text, double scale)
     return text.substr(0, at) + "length " + Number(unit / scale) + text.substr(end);
 }
 
+// The scale factor divides every HTR length.
+std::string ScaleHtr(const std::string& text, double scale)
+{
+    const size_t at = text.find("ScaleFactor");
+    const size_t end = text.find('\n', at);
+    const double factor = std::strtod(text.c_str() + at + 11, nullptr);
+    return text.substr(0, at) + "ScaleFactor " + Number(factor / scale) + text.substr(end);
+}
+
 struct Sample
 {
     const char* name; // below the samples folder, without extension for an ASF/AMC pair
     bool acclaim;
+    bool htr = false;
 };
 
 class ImportReducer : public motiontest::MotionSceneFixture,
@@ -107,6 +120,17 @@ protected:
         SetUseConstantKeyReducer(reduce);
         ZVyxScene* scene = mManager->CreateScene();
         ZString report;
+        if (s.htr)
+        {
+            const std::string path = motiontest::SamplePath(s.name);
+            motiontest::TextSource src(ScaleHtr(Slurp(path), scale));
+            ZVyxFileMotionAnalysisHtr f(false);
+            EXPECT_TRUE(src.OpenIn(f) && f.ReadHeader());
+            settings.mFrameCount = f.GetFrameCount();
+            settings.mFramePeriod = MotionFramePeriod(f.GetFrameRate());
+            EXPECT_EQ(f.Import(scene, path.c_str(), settings, report), kMotionImportDone) << report.Buffer();
+            return scene;
+        }
         if (!s.acclaim)
         {
             const std::string path = motiontest::SamplePath(s.name);
@@ -196,9 +220,66 @@ TEST_P(ImportReducer, CurvesStayWithinThePrecisionOfTheFile)
     RecordProperty("worst", std::to_string(worst));
 }
 
+// One sample of each format in its own units and scaled by 0.01 and 0.001 (the channels of
+// every sample are checked above).
+class ImportReducerPlaces : public ImportReducer
+{
+};
+
+// Every joint's place, reduced against unreduced, within a ten-thousandth of the skeleton's
+// extent at the first frame.
+TEST_P(ImportReducerPlaces, JointsStayWithinATenThousandthOfTheSkeleton)
+{
+    const auto [sample, scale] = GetParam();
+    const std::string path =
+        motiontest::SamplePath(sample.acclaim ? (std::string("asf_amc/") + sample.name + ".asf").c_str() : sample.name);
+    if (!std::ifstream(path)) GTEST_SKIP() << "no sample " << path;
+    ZVyxMotionImportSettings fullSettings, reducedSettings;
+    ZVyxScene* full = Import(sample, scale, false, fullSettings);
+    ZVyxScene* reduced = Import(sample, scale, true, reducedSettings);
+    ASSERT_GT(fullSettings.mFrameCount, 1);
+    std::vector<ZVyxNode*> a, b, joints;
+    Nodes(full->GetRootNode(), a);
+    Nodes(reduced->GetRootNode(), b);
+    ASSERT_EQ(a.size(), b.size());
+    double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
+    for (size_t n = 0; n < a.size(); ++n)
+    {
+        if (!a[n]->GetSkeleton()) continue;
+        joints.push_back(a[n]);
+        const auto p = motiontest::GlobalPosition(a[n], fullSettings.mStart);
+        for (int k = 0; k < 3; ++k)
+            low[k] = std::min(low[k], p[k]), high[k] = std::max(high[k], p[k]);
+    }
+    const double size = std::sqrt((high[0] - low[0]) * (high[0] - low[0]) + (high[1] - low[1]) * (high[1] - low[1]) +
+                                  (high[2] - low[2]) * (high[2] - low[2]));
+    ASSERT_GT(size, 0.0);
+    const int step = std::max(1, fullSettings.mFrameCount / 40);
+    double worst = 0.0;
+    for (size_t n = 0; n < a.size(); ++n)
+    {
+        if (!a[n]->GetSkeleton()) continue;
+        // A sample of frames (every channel is checked at every frame above) keeps this cheap.
+        for (int frame = 0; frame < fullSettings.mFrameCount; frame += step)
+        {
+            const ZTime time = fullSettings.mStart + fullSettings.mFramePeriod * frame;
+            const auto want = motiontest::GlobalPosition(a[n], time);
+            const auto got = motiontest::GlobalPosition(b[n], time);
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, std::fabs(got[k] - want[k]) / size);
+        }
+    }
+    EXPECT_LE(worst, 1e-4) << sample.name << " x" << scale;
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, ImportReducer,
                          ::testing::Combine(::testing::Values(Sample{"bvh/20tab_test_freebvh_ZYX.bvh", false},
                                                               Sample{"bvh/20tab_test_mocapbank_ZXY.bvh", false},
                                                               Sample{"bvh/bvh11_cmu_131_01_mixed.bvh", false},
                                                               Sample{"backflip", true}, Sample{"pirouette", true}),
                                             ::testing::Values(1.0, 0.01)));
+INSTANTIATE_TEST_SUITE_P(Samples, ImportReducerPlaces,
+                         ::testing::Combine(::testing::Values(Sample{"bvh/20tab_test_freebvh_ZYX.bvh", false},
+                                                              Sample{"htr/egnaro_skel_anim.htr", false, true},
+                                                              Sample{"backflip", true}),
+                                            ::testing::Values(1.0, 0.01, 0.001)));

@@ -157,7 +157,7 @@ TEST_F(SkeletonWriters, HierarchyChannelsAndEndSites)
         "HIERARCHY",
         "ROOT Hips",
         "{",
-        "OFFSET 1 2 3",
+        "OFFSET 0 0 0", // the position channels hold the root's whole place
         "CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation",
         "JOINT Chest",
         "{",
@@ -189,7 +189,7 @@ TEST_F(SkeletonWriters, HierarchyChannelsAndEndSites)
     const size_t motion = head.size() + 5;
     EXPECT_EQ(lines[motion], "MOTION");
     EXPECT_EQ(lines[motion + 1], "Frames:\t2");
-    EXPECT_EQ(lines[motion + 2], "Frame Time:\t0.0333333");
+    EXPECT_EQ(lines[motion + 2], "Frame Time:\t0.03333333333333333"); // reads back as the same period
     // Hips (6), Chest, Arm, Leg (3 each); Hand_EndSite has no values.
     EXPECT_EQ(lines[motion + 3], "1 2 3 0 0 0 90 0 0 0 0 0 0 0 0 ");
     EXPECT_EQ(lines[motion + 4], "7 2 3 0 0 0 90 0 0 0 30 0 0 0 0 ");
@@ -488,13 +488,13 @@ TEST_F(SkeletonWriters, PublicSamplesRoundTrip)
 TEST_F(SkeletonWriters, HtrPublicSampleRoundTrip)
 {
     // Read as the file holds it, and re-expressed against the rest pose (the default): the end
-    // nodes then follow bone axes that the written base rotations do not keep.
+    // nodes stay where they were either way, the writer turning each bone's axes onto its end.
     for (const char* minimize : {"No", "Yes"})
     {
         ZIniFile settings("@Application.txt", false);
         ASSERT_TRUE(settings.SetValue("MotionImportHTR", "MinimizeRotationOffset", minimize, nullptr));
-        RoundTrip<ZVyxReaderMotionAnalysisHtr, ZVyxWriterMotionAnalysisHtr>(
-            mHome.Path(), "htr/egnaro_skel_anim.htr", 1e-3, minimize[0] == 'Y');
+        RoundTrip<ZVyxReaderMotionAnalysisHtr, ZVyxWriterMotionAnalysisHtr>(mHome.Path(),
+                                                                              "htr/egnaro_skel_anim.htr", 1e-3);
     }
 }
 } // namespace
@@ -513,7 +513,7 @@ TEST_F(SkeletonWriters, HtrRatesAndEmptyTakes)
         int frames;
         const char* expected;
     } cases[] = {{30.0, 0, "DataFrameRate 30\n"},
-                 {29.97, 0, "DataFrameRate 29\n"},
+                 {29.97, 0, "DataFrameRate 29.97\n"},
                  {24.0, 0, "[Hips]\n[EndOfFile]\n"},
                  {24.0, 1, "[Hips]\n1\t0\t0\t0\t0\t0\t0\t1.0\n[EndOfFile]\n"}};
     for (const auto& c : cases)
@@ -600,7 +600,7 @@ TEST_F(SkeletonWriters, FromGlobalPositionMovesTheRoot)
         int fromGlobal;
         const char* bvh;
         const char* htr;
-    } cases[] = {{0, "OFFSET 1 2 3\n", "Hips\t10\t20\t30\t"}, {1, "OFFSET 6 2 3\n", "Hips\t60\t20\t30\t"}};
+    } cases[] = {{0, "\n1 2 3 0 0 0 \n", "Hips\t10\t20\t30\t"}, {1, "\n6 2 3 0 0 0 \n", "Hips\t60\t20\t30\t"}};
     for (const auto& c : cases)
         for (int format = 0; format < 2; ++format)
         {
@@ -619,5 +619,154 @@ TEST_F(SkeletonWriters, FromGlobalPositionMovesTheRoot)
             EXPECT_NE(text.find(format == 0 ? c.bvh : c.htr), std::string::npos) << c.fromGlobal << "\n"
                                                                                  << text;
         }
+}
+} // namespace
+
+namespace
+{
+// Scalings compose down the tree: Arm's offset is scaled by Chest's own 3 and Hips' 2. A joint
+// whose translation moves cannot keep it without translation channels: the write goes on and
+// says whose motion it dropped; with translation channels the motion is written.
+TEST_F(SkeletonWriters, NestedScalingAndMovingJoints)
+{
+    ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(0, 0, 0, 0));
+    hips->SetDefaultLclScaling(ZgeTVector(2, 2, 2, 0));
+    ZVyxNode* chest = Add("Chest", hips, ZgeTVector(0, 10, 0, 0));
+    chest->SetDefaultLclScaling(ZgeTVector(3, 3, 3, 0));
+    ZVyxNode* arm = Add("Arm", chest, ZgeTVector(5, 0, 0, 0));
+    Add("Arm_EndSite", arm, ZgeTVector(0, 1, 0, 0));
+    ZVyxNode* leg = Add("Leg", hips, ZgeTVector(0, -4, 0, 0));
+    Add("Leg_EndSite", leg, ZgeTVector(0, -1, 0, 0));
+    Key(hips, "R", 0, {0, 0});
+    Key(chest, "R", 0, {0, 0});
+    Key(arm, "R", 0, {0, 0});
+    Key(leg, "T", 0, {0, 4});
+
+    const struct
+    {
+        int translation;
+        bool warned;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases)
+    {
+        const std::string path = mHome.Path() + "/scaled.bvh";
+        ZVyxWriterBiovision writer(mManager);
+        ASSERT_TRUE(WriteTo(writer, path, 2, c.translation)) << writer.GetStatusText();
+        ZString message;
+        writer.GetMessageText(message);
+        EXPECT_EQ(std::string(message.Buffer()).find("Leg") != std::string::npos, c.warned) << message.Buffer();
+        EXPECT_EQ(std::string(message.Buffer()).find("Arm") != std::string::npos, false) << message.Buffer();
+        EXPECT_EQ(std::string(writer.GetStatusText()).find("warning") != std::string::npos, c.warned);
+
+        ZVyxScene* back = ReadAs("BVH", path);
+        ASSERT_NE(back, nullptr);
+        // Global places worked out by hand: Chest at 2 * 10 up, Arm 2 * 3 * 5 beside it, Leg
+        // 2 * 4 down and, when its motion is kept, 2 * 4 across at the second frame.
+        const struct
+        {
+            const char* name;
+            int frame;
+            double x, y;
+        } places[] = {{"Chest", 0, 0, 20}, {"Arm", 1, 30, 20}, {"Leg", 0, 0, -8},
+                      {"Leg", 1, c.warned ? 0.0 : 8.0, -8}};
+        for (const auto& p : places)
+        {
+            ZVyxNode* node = back->GetRootNode()->FindChild(p.name, true);
+            ASSERT_NE(node, nullptr) << p.name;
+            const auto at = motiontest::GlobalPosition(node, mPeriod * p.frame);
+            EXPECT_NEAR(at[0], p.x, 1e-9) << p.name << " " << c.translation;
+            EXPECT_NEAR(at[1], p.y, 1e-9) << p.name << " " << c.translation;
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// Rates written as text that reads back as the rate given: a long take keeps its timing.
+TEST_F(SkeletonWriters, FrameRatesReadBackExactly)
+{
+    ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(0, 0, 0, 0));
+    Key(hips, "R", 0, {0, 10});
+    for (const double rate : {29.97, 23.976, 24.0, 120.0})
+    {
+        const std::string bvhPath = mHome.Path() + "/rate.bvh", htrPath = mHome.Path() + "/rate.htr";
+        for (int format = 0; format < 2; ++format)
+        {
+            ZVyxWriterBiovision bvh(mManager);
+            ZVyxWriterMotionAnalysisHtr htr(mManager);
+            ZVyxWriter& writer = format == 0 ? static_cast<ZVyxWriter&>(bvh) : htr;
+            ASSERT_TRUE(writer.FileCreate((format == 0 ? bvhPath : htrPath).c_str()));
+            Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+            options->SetFrameRate(0, rate);
+            options->SetFrameCount(2);
+            ASSERT_TRUE(writer.Write(mScene, options.get())) << writer.GetStatusText();
+            ASSERT_TRUE(writer.FileClose());
+        }
+        ZVyxFileBiovision bvh(false);
+        ASSERT_TRUE(bvh.Open(bvhPath.c_str(), "r") && bvh.ReadHeader());
+        EXPECT_NEAR(bvh.GetFrameRate(), rate, rate * 1e-15) << rate;
+        ZVyxFileMotionAnalysisHtr htr(false);
+        ASSERT_TRUE(htr.Open(htrPath.c_str(), "r") && htr.ReadHeader());
+        EXPECT_EQ(htr.GetFrameRate(), rate);
+    }
+}
+} // namespace
+
+namespace
+{
+// The ASF writer refuses more bones than its reader takes: a root with n turning leaf children,
+// each one unit away, is n bones (the root is none).
+TEST_F(SkeletonWriters, AsfRefusesMoreBonesThanItsReaderTakes)
+{
+    const int cap = ZVyxFileAcclaimAsf::kMaxBones;
+    for (const int children : {cap, cap + 1})
+    {
+        ClearScene();
+        ZVyxNode* root = Add("R", nullptr, ZgeTVector(0, 0, 0, 0));
+        for (int i = 0; i < children; ++i)
+            Key(Add(("J" + std::to_string(i)).c_str(), root, ZgeTVector(0, 1, 0, 0)), "R", 0, {0, 5});
+        const std::string path = mHome.Path() + "/many.asf";
+        const Outcome written = WriteAs("ASF", path);
+        EXPECT_EQ(written.wrote, children <= cap) << children;
+        if (children <= cap)
+        {
+            ZVyxAsfScene scene;
+            ZVyxFileAcclaimAsf f(false);
+            ASSERT_TRUE(f.Open(path.c_str(), "r"));
+            EXPECT_TRUE(f.Read(&scene, false)) << f.GetFirstError();
+            continue;
+        }
+        EXPECT_EQ(written.statusText, "Skeleton of more than 4096 bones cannot be written as ASF.");
+        EXPECT_FALSE(std::ifstream(path));
+    }
+}
+
+// The BVH writer refuses more joints than its reader takes (end sites, made-up ones too, count):
+// a root with siblings leaves of one made-up end each is 1 + 2 * siblings joints.
+TEST_F(SkeletonWriters, BvhRefusesMoreJointsThanItsReaderTakes)
+{
+    const int cap = ZVyxFileBiovision::kMaxJoints;
+    for (const int siblings : {(cap - 1) / 2, (cap - 1) / 2 + 1})
+    {
+        ClearScene();
+        ZVyxNode* root = Add("R", nullptr, ZgeTVector(0, 0, 0, 0));
+        for (int i = 0; i < siblings; ++i)
+            Key(Add(("J" + std::to_string(i)).c_str(), root, ZgeTVector(0, 1, 0, 0)), "R", 0, {0});
+        const std::string path = mHome.Path() + "/many.bvh";
+        const Outcome written = WriteAs("BVH", path);
+        const bool fits = 1 + 2 * siblings <= cap;
+        EXPECT_EQ(written.wrote, fits) << siblings;
+        if (fits)
+        {
+            ZVyxFileBiovision f(false);
+            ASSERT_TRUE(f.Open(path.c_str(), "r"));
+            EXPECT_TRUE(f.ReadSkeleton()) << f.GetFirstError();
+            EXPECT_EQ(f.GetJointCount(), 1 + 2 * siblings);
+            continue;
+        }
+        EXPECT_EQ(written.statusText, "Skeleton of more than 4096 joints cannot be written as BVH.");
+        EXPECT_FALSE(std::ifstream(path));
+    }
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 
 #include <cstdio>
@@ -111,6 +112,15 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
             // The writer's own options, filled from the flags above; other formats keep theirs.
             ZStreamOptions* options = exporter->CreateStreamOptions();
             if (auto* vyxOptions = dynamic_cast<ZStreamOptionsVyx*>(options)) exporter->FillStreamOptions(vyxOptions);
+            // Motion files are sampled: every frame of the host's animation range at its rate.
+            if (auto* motion = dynamic_cast<ZStreamOptionsMotion*>(options)) {
+                const int rate = mHost->GetFrameRate() > 0 ? mHost->GetFrameRate() : 30;
+                const ZTime period = ZTime(ZTime::kTicksPerSecond / rate);
+                const int64_t frames = period.Get() > 0 ? (mEnd.Get() - mStart.Get()) / period.Get() + 1 : 1;
+                motion->SetStartTime(mStart);
+                motion->SetFrameRate(0, double(rate));
+                motion->SetFrameCount(int(frames > 0 && frames < 1000000 ? frames : 1));
+            }
             ok = exporter->Export(mScene, options);
             ZVyxIO::DestroyStreamOptions(options);
         }

@@ -9,10 +9,15 @@
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
+#include "sdk/scene/ZVyxScene.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vyxplugins_200602
 {
@@ -96,6 +101,26 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     return answer;
 }
 
+ZString VyxOrvExport::NothingToWrite(int row) const
+{
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row);
+    if (!format || format->mVyxVersion != 0 || !mScene) return ZString();
+    // A mesh file without a mesh, or a motion file without a node, would read back as nothing:
+    // the export says so instead of writing it.
+    const bool meshes = std::strcmp(format->mExtension, "obj") == 0 || std::strcmp(format->mExtension, "dxf") == 0;
+    const bool motion = format->mOptionsClass == &vyxplugins_200602_ZBaselib::ZClassIdOf_ZStreamOptionsMotion;
+    if (!meshes && !motion) return ZString();
+    bool found = false;
+    ForEachNodeBelow(mScene->GetRootNode(), [&](ZVyxNode* node) {
+        found = found || (meshes ? node->GetGeometry() != nullptr : node->IsFlagged(false));
+    });
+    if (found) return ZString();
+    std::string upper = format->mExtension;
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return ZString((std::string("The scene holds no ") + (meshes ? "mesh" : "node") + " to write as " + upper + ".").c_str());
+}
+
 bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
 {
     ZVyxExporter* exporter = mManager.CreateExporter();
@@ -104,7 +129,8 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
     if (exporter) {
         exporter->SetFileFormat(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
         if (IsLimbraBridgeAvailable()) ExportLimbraCharacters(mScene, mHost);
-        if (exporter->Initialize(name)) {
+        reason = NothingToWrite(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
+        if (reason.IsEmpty() && exporter->Initialize(name)) {
             // Initialising drops the writer and resets the flags: the format makes the writer
             // again (its options come from it), then flag 3 asks for texture media embedded.
             exporter->SetFileFormat(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
@@ -120,11 +146,14 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
                 motion->SetStartTime(mStart);
                 motion->SetFrameRate(0, double(rate));
                 motion->SetFrameCount(int(frames > 0 && frames < 1000000 ? frames : 1));
+                // Motion files hold their root in world space: the root node's axis turn and
+                // scale are in it, as the importer expects, though the root node is no joint.
+                motion->SetOption(ZStreamOptionsMotion::eExportFromGlobalPosition, 1);
             }
             ok = exporter->Export(mScene, options);
             ZVyxIO::DestroyStreamOptions(options);
         }
-        if (!ok) reason = exporter->GetStatusText();
+        if (!ok && reason.IsEmpty()) reason = exporter->GetStatusText();
         mManager.DestroyExporter(exporter);
     }
     if (!ok) {

@@ -44,6 +44,8 @@ public:
     // The writer row a file name gets: its extension's row, 0 when it has none we know;
     // kAsciiVyx turns the VYX rows (those with the extension "vyx") into the ASCII row.
     static int ChooseWriterIndex(const char* fileName, bool asciiVyx);
+    // Why the writer row has nothing to write of the built scene; empty when it has something.
+    ZString NothingToWrite(int row) const;
 
     // The scene build; false when the user aborted in the warnings dialog.
     bool ExportScene();

@@ -21,12 +21,15 @@
 #include "sdk/scene/ZVyxTakeInfo.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vyxplugins_200602
 {
@@ -183,6 +186,14 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
     RegisterMediaConverters(&mManager);
     mImporter = mManager.CreateImporter();
     if (!mImporter) return eInitFailed;
+    struct stat info;
+    if (stat(name, &info) == 0 && S_ISDIR(info.st_mode)) {
+        // A folder opens for reading on some systems and would then read as a damaged file.
+        mWarnings->AddDetail(eWarningIoError, ZString((std::string(name) + " is a folder, not a file.").c_str()));
+        mManager.DestroyImporter(mImporter);
+        mImporter = nullptr;
+        return eInitFailed;
+    }
     if (!mImporter->Initialize(name)) {
         mWarnings->AddDetail(eWarningIoError, ZString(mImporter->GetStatusText()));
         mManager.DestroyImporter(mImporter);
@@ -196,6 +207,10 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
         if (strcasecmp(dot + 1, ZVyxImporter::GetReaderExtension(i)) == 0) kind = i;
     bool cancelled = false;
     bool read = false;
+    if (kind < 0) {
+        const std::string why = std::string("No reader for the file type of \"") + name + "\".";
+        mWarnings->AddDetail(eWarningIoError, ZString(why.c_str()));
+    }
     if (kind >= 0) {
         mImporter->SetFileFormat(kind);
         auto readWith = [&](ZStreamOptions* options) {

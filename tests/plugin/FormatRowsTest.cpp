@@ -7,10 +7,6 @@
 #include "host/HostGeometry.h"
 #include "host/HostMaterial.h"
 #include "host/SceneIO.h"
-#include "sdk/formats/collada/ZColladaFormat.h"
-#include "sdk/formats/dxf/ZDxfFormat.h"
-#include "sdk/formats/obj/ZObjFormat.h"
-#include "sdk/formats/tsq/ZTsqFormat.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "tests/plugin/PluginSceneTest.h"
 
@@ -21,6 +17,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+extern "C" int DllMain(vyxplatform::HINSTANCE instance, unsigned long reason, void* reserved);
 
 namespace
 {
@@ -180,15 +178,19 @@ protected:
     void SetUp() override
     {
         PluginSceneTest::SetUp();
-        RegisterObjFormat();
-        RegisterDxfFormat();
-        RegisterTsqFormat();
-        RegisterColladaFormat();
+        // The module's entry registers the formats it offers: the stand-in rows of the exchange
+        // formats are replaced by their writers and readers.
+        RegisterStandardFormats();
+        ASSERT_EQ(DllMain(mModule, 1, nullptr), 1);
     }
     // The file name picks the row; a VYX name takes the ASCII row with the option on.
     int ExportRow(const std::string& text, const std::string& path, int row)
     {
         orvhost::Interface* host = LoadHost(text.c_str());
+        // Ten frames a second over the sampled second: sampled files stay small, and every
+        // time compared falls on a frame.
+        host->SetFrameRate(10);
+        host->SetAnimRange(orvhost::Interval{0, 4800});
         GetVyxOrvUserParams()->SetBool(kAsciiVyx, row == 1);
         VyxOrvExport exporter;
         return exporter.DoExport(path.c_str(), nullptr, host, 1, 0);

@@ -1,7 +1,8 @@
 // Import of a wide hierarchy into an empty host against its limit: 10,000 nodes under one parent
 // in 1 s (rates in nodes per second). 1k, 10k and 100k nodes show whether the import grows
-// faster than the node count; "B/node" is the growth of the resident set over the first import,
-// per node.
+// faster than the node count. "B/node" is the heap in use per node at the end of the first import
+// (the file's scene still held by the importer), "host_B/node" what stays once the importer is
+// gone (the host's nodes).
 #include "bench/BenchLimit.h"
 #include "host/HostApp.h"
 #include "host/SceneIO.h"
@@ -11,9 +12,8 @@
 #include "platform/Registry.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
 
-#include <unistd.h>
+#include <malloc.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -42,15 +42,10 @@ struct WideImportHome
     std::string path;
 };
 
-// The resident set in bytes.
-double ResidentBytes()
+// The heap in use, in bytes.
+double HeapInUse()
 {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
+    return double(mallinfo2().uordblks);
 }
 
 // One parent holding every node, each placed by its index.
@@ -80,20 +75,22 @@ void BM_ImportWideHierarchy(benchmark::State& state)
     }
     GetVyxOrvUserParams()->SetImportMode(kCreate);
     bool first = true;
-    double perNode = 0.0;
+    double perNode = 0.0, hostPerNode = 0.0;
     auto import = [&] {
         host->ResetScene();
-        const double before = ResidentBytes();
+        const double before = HeapInUse();
         orvhost::ImpInterface ii(host);
         {
             VyxOrvImport importer;
             if (importer.DoImport(file.c_str(), &ii, host, 1) != 1) state.SkipWithError("import failed");
-            if (first) perNode = (ResidentBytes() - before) / nodes;
+            if (first) perNode = (HeapInUse() - before) / nodes;
         }
+        if (first) hostPerNode = (HeapInUse() - before) / nodes;
         first = false;
     };
     benchlimit::RunAgainstLimit(state, double(nodes), 10000.0 / 1.0, import);
     state.counters["B/node"] = perNode;
+    state.counters["host_B/node"] = hostPerNode;
 }
 BENCHMARK(BM_ImportWideHierarchy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

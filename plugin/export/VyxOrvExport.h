@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+namespace vyxplugins_200602_ZBaselib
+{
+class ZStreamOptions;
+}
+
 namespace vyxplugins_200602
 {
 class ZVyxScene;
@@ -105,6 +110,11 @@ public:
 
 private:
     bool WriteScene(const char* name, VyxOrvUserParams& params);
+    // Motion options: the host's range and rate, the root in world space; others untouched.
+    void FillMotionOptions(vyxplugins_200602_ZBaselib::ZStreamOptions* options) const;
+    // The ASF file beside an AMC file name; the options holding its skeleton for the AMC writer
+    // (the caller destroys them), or null with the reason.
+    vyxplugins_200602_ZBaselib::ZStreamOptions* WriteSkeletonBeside(const char* name, ZString& reason);
     bool ExportHierarchy(ZVyxNode* sceneRoot, orvhost::INode* hostRoot);
     void ExportNodeTree(orvhost::INode* hostNode, ZVyxNode* parent);
     void MarkSelection(ZVyxNode* node);

@@ -273,7 +273,23 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
             if (!cancelled) {
                 // With prompts suppressed the take is 0 as well, so that pipelines import motion files.
                 ZStreamOptions* options = mImporter->GetReadOptions();
-                readWith(options);
+                if (kind == 11) {
+                    // An AMC file moves the skeleton of the ASF file beside it, read first into
+                    // the same options.
+                    std::string skeleton = name;
+                    skeleton.replace(skeleton.size() - 3, 3, "asf");
+                    mImporter->SetFileFormat(10);
+                    if (mImporter->Initialize(skeleton.c_str()) && mImporter->Import(mScene, options)) {
+                        mImporter->SetFileFormat(11);
+                        if (mImporter->Initialize(name)) readWith(options);
+                    } else {
+                        mWarnings->AddDetail(eWarningIoError,
+                                             ZString(("The skeleton file " + skeleton + " beside it was not read: " +
+                                                      mImporter->GetStatusText()).c_str()));
+                    }
+                } else {
+                    readWith(options);
+                }
                 if (read && asf)
                     for (const std::string& amc : amcFiles) {
                         mImporter->SetFileFormat(11);

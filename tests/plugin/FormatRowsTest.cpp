@@ -251,9 +251,10 @@ const RowCase kRowCases[] = {
     // TRC and C3D: named markers.
     {11, 0, "*", kPosition}, {11, 1, "Hips Spine Head", 0}, {11, 2, "*", kPosition},
     {14, 0, "*", kPosition}, {14, 1, "Hips Spine Head", 0}, {14, 2, "*", kPosition},
-    // ASF: one skeleton; AMC needs the skeleton of an ASF export.
-    {12, 0, "", 0, kSingleRoot}, {12, 1, "", 0}, {12, 2, "", 0, kSingleRoot},
-    {13, 0, "", 0, kSingleRoot}, {13, 1, "", 0, "Stream options not set"}, {13, 2, "", 0, kSingleRoot},
+    // ASF: one skeleton, its first joint named "root"; AMC: its motion, with the ASF file
+    // written beside it and read back with it.
+    {12, 0, "", 0, kSingleRoot}, {12, 1, "Spine", 0}, {12, 2, "", 0, kSingleRoot},
+    {13, 0, "", 0, kSingleRoot}, {13, 1, "Spine", 0}, {13, 2, "", 0, kSingleRoot},
     // AOA and MCD: markers without names.
     {15, 0, "", kMarkers}, {15, 1, "", kMarkers}, {15, 2, "", kMarkers},
     {16, 0, "", kMarkers}, {16, 1, "", kMarkers}, {16, 2, "", kMarkers},
@@ -275,21 +276,26 @@ std::vector<std::string> Words(const std::string& text)
 void ExpectNode(const std::string& name, const NodeState& was, const NodeState& now, unsigned carries)
 {
     SCOPED_TRACE(name);
-    if (carries & kParent) EXPECT_EQ(now.parent, was.parent);
+    if (carries & kParent) {
+        EXPECT_EQ(now.parent, was.parent);
+    }
     for (size_t t = 0; t < was.world.size(); ++t)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 3; ++c)
-                if ((carries & kWorld) || ((carries & kPosition) && r == 3))
+                if ((carries & kWorld) || ((carries & kPosition) && r == 3)) {
                     EXPECT_TRUE(Near(now.world[t].m[r][c], was.world[t].m[r][c]))
                         << "time " << kTimes[t] << " [" << r << "][" << c << "] " << now.world[t].m[r][c]
                         << " was " << was.world[t].m[r][c];
+                }
     if (carries & kPoints) {
         ASSERT_EQ(now.points.size(), was.points.size());
         for (size_t i = 0; i < was.points.size(); ++i)
             for (int c = 0; c < 3; ++c)
                 EXPECT_TRUE(Near(now.points[i][c], was.points[i][c])) << "vertex " << i;
     }
-    if (carries & kMaterial) EXPECT_EQ(now.material, was.material);
+    if (carries & kMaterial) {
+        EXPECT_EQ(now.material, was.material);
+    }
 }
 
 TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
@@ -321,8 +327,12 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
         for (char c : ext)
             prefix += char(std::toupper(static_cast<unsigned char>(c)));
         const auto after = Snapshot(orvhost::GetCOREInterface(), row.row < 2 ? "" : prefix + ":");
-        if (row.carries & kMarkers) EXPECT_EQ(after.size(), before.size() + 2); // the file's two roots
-        if (row.carries & kNodes) EXPECT_GE(after.size(), before.size());
+        if (row.carries & kMarkers) {
+            EXPECT_EQ(after.size(), before.size() + 2); // the file's two roots
+        }
+        if (row.carries & kNodes) {
+            EXPECT_GE(after.size(), before.size());
+        }
         const bool every = std::string(row.nodes) == "*";
         std::vector<std::string> names = every ? std::vector<std::string>() : Words(row.nodes);
         if (every)

@@ -54,6 +54,9 @@ public:
 
     // The scene build; false when the user aborted in the warnings dialog.
     bool ExportScene();
+    // Detaches, children before parents, every node below node whose export flag is clear;
+    // without recursion, however deep the tree.
+    void PruneUnselected(ZVyxNode* node);
     ZVyxScene* GetScene() const { return mScene; }
     ZVyxNode* GetRootNodeField() const { return mRootNode; }
     VyxOrvVyxSdkManager& GetManager() { return mManager; }
@@ -118,7 +121,6 @@ private:
     bool ExportHierarchy(ZVyxNode* sceneRoot, orvhost::INode* hostRoot);
     void ExportNodeTree(orvhost::INode* hostNode, ZVyxNode* parent);
     void MarkSelection(ZVyxNode* node);
-    void PruneUnselected(ZVyxNode* node);
     void ExportNodeAttributes();
     void ExportCamera(VyxOrvNode* node, orvhost::INode* hostNode);
     void ExportLight(VyxOrvNode* node, orvhost::INode* hostNode);

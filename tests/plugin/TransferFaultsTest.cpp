@@ -1,6 +1,8 @@
 // A scene through File > Export and back through File > Import: object offsets, the animation
 // range, scale warnings, and imports that fail.
 #include "plugin/export/VyxOrvExport.h"
+#include "plugin/export/VyxOrvVyxSdkManager.h"
+#include "plugin/import/VyxOrvNode.h"
 #include "plugin/import/VyxOrvImport.h"
 
 #include "host/HostGeometry.h"
@@ -8,6 +10,8 @@
 #include "tests/plugin/PluginSceneTest.h"
 
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 #include <cmath>
 #include <filesystem>
@@ -180,5 +184,53 @@ TEST_F(TransferFaults, FailedImportsLeaveTheHostSceneAlone)
         EXPECT_EQ(orvhost::WriteOrvScene(host), before);
         EXPECT_NE(Log(kImportLogName).find(c.cause), std::string::npos) << Log(kImportLogName);
     }
+}
+} // namespace
+
+namespace
+{
+// Pruning a chain 3000 deep on a thread with a 64 KB stack, too small for a walk that recurses
+// per level: the unflagged leaf and an unflagged side branch leave the tree, the rest stays.
+TEST_F(TransferFaults, PruningADeepChainNeedsNoDeepStack)
+{
+    VyxOrvExport exporter;
+    VyxOrvVyxSdkManager& manager = exporter.GetManager();
+    ZVyxNode* root = manager.CreateBoundNode("Root", nullptr);
+    std::vector<VyxOrvNode*> chain;
+    ZVyxNode* parent = root;
+    for (int i = 0; i < 3000; ++i) {
+        chain.push_back(manager.CreateBoundNode(("N" + std::to_string(i)).c_str(), nullptr));
+        parent->AddChild(chain.back());
+        parent = chain.back();
+    }
+    VyxOrvNode* side = manager.CreateBoundNode("Side", nullptr);
+    chain[1000]->AddChild(side);
+    side->SetExportFlag(false);
+    chain.back()->SetExportFlag(false);
+    struct Run
+    {
+        VyxOrvExport* exporter;
+        ZVyxNode* root;
+    } run{&exporter, root};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 64 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* r = static_cast<Run*>(p);
+                      r->exporter->PruneUnselected(r->root);
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(chain.back()->GetParent(), nullptr);
+    EXPECT_EQ(side->GetParent(), nullptr);
+    EXPECT_EQ(chain[2998]->GetParent(), chain[2997]);
+    EXPECT_EQ(chain[1000]->GetChildCount(), 1);
+    EXPECT_EQ(chain[0]->GetParent(), root);
 }
 } // namespace

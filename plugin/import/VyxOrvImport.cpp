@@ -100,7 +100,16 @@ VyxOrvImport::VyxOrvImport()
     mScene = mManager.CreateScene();
 }
 
-VyxOrvImport::~VyxOrvImport() = default;
+VyxOrvImport::~VyxOrvImport()
+{
+    // Each node's children let go from the last: a connection list gives up its last entry at
+    // once, where the manager's teardown, first node first, would search and shift a wide
+    // node's whole list for every child.
+    for (int n = mManager.GetNodeCount() - 1; n >= 0; --n)
+        if (ZVyxNode* node = mManager.GetNode(n))
+            for (int i = node->GetChildCount() - 1; i >= 0; --i)
+                node->RemoveChild(node->GetChild(i));
+}
 
 int VyxOrvImport::ExtCount()
 {

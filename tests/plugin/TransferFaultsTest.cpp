@@ -7,6 +7,7 @@
 
 #include "host/HostGeometry.h"
 #include "host/SceneIO.h"
+#include "sdk/scene/ZVyxMesh.h"
 #include "tests/plugin/PluginSceneTest.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,23 @@ TEST_F(TransferFaults, ObjectOffsetKeepsEveryVertexInPlace)
         for (const char* name : c.meshes)
             before.push_back(WorldPoints(host->FindNode(name)));
         ASSERT_EQ(Export(host, File("p.vyx")), 1);
+        // The file's own meaning: the node's global transform after its geometric one puts each
+        // vertex where the host had it, turned into the file's Y-up axes ((x, y, z) -> (x, z, -y)).
+        ZVyxScene* file = ReadBack(File("p.vyx"));
+        for (size_t m = 0; m < c.meshes.size(); ++m) {
+            ZVyxNode* node = Find(file->GetRootNode(), c.meshes[m]);
+            ASSERT_NE(node, nullptr);
+            ASSERT_NE(node->GetMesh(), nullptr);
+            const vyxplugins_200602_ZBaselib::ZgeAffineMatrix offset(
+                node->GetGeometricTranslation(0), node->GetGeometricRotation(0), node->GetGeometricScaling(0));
+            for (int v = 0; v < 3; ++v) {
+                const ZgeTVector w = node->GetGlobalFromDefaultTake().TransformPoint(
+                    offset.TransformPoint(node->GetMesh()->GetControlPoints()[v]));
+                const float yUp[3] = {before[m][size_t(v)].x, before[m][size_t(v)].z, -before[m][size_t(v)].y};
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(w.mData[k], yUp[k], 1e-5) << c.meshes[m] << " file vertex " << v << " axis " << k;
+            }
+        }
         host->ResetScene();
         ASSERT_EQ(Import(File("p.vyx")), 1);
         for (size_t m = 0; m < c.meshes.size(); ++m) {

@@ -7,11 +7,17 @@
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNodeFinder.h"
+#include "sdk/scene/ZVyxScene.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vyxplugins_200602
 {
@@ -95,6 +101,69 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     return answer;
 }
 
+ZString VyxOrvExport::NothingToWrite(int row) const
+{
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row);
+    if (!format || format->mVyxVersion != 0 || !mScene) return ZString();
+    // A mesh file without a mesh, or a motion file without a node, would read back as nothing:
+    // the export says so instead of writing it.
+    const bool meshes = std::strcmp(format->mExtension, "obj") == 0 || std::strcmp(format->mExtension, "dxf") == 0;
+    const bool motion = format->mOptionsClass == &vyxplugins_200602_ZBaselib::ZClassIdOf_ZStreamOptionsMotion;
+    if (!meshes && !motion) return ZString();
+    bool found = false;
+    ForEachNodeBelow(mScene->GetRootNode(), [&](ZVyxNode* node) {
+        found = found || (meshes ? node->GetGeometry() != nullptr : node->IsFlagged(false));
+    });
+    if (found) return ZString();
+    std::string upper = format->mExtension;
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return ZString((std::string("The scene holds no ") + (meshes ? "mesh" : "node") + " to write as " + upper + ".").c_str());
+}
+
+void VyxOrvExport::FillMotionOptions(ZStreamOptions* options) const
+{
+    auto* motion = dynamic_cast<ZStreamOptionsMotion*>(options);
+    if (!motion) return;
+    // Motion files are sampled: every frame of the host's animation range at its rate.
+    const int rate = mHost->GetFrameRate() > 0 ? mHost->GetFrameRate() : 30;
+    const ZTime period = ZTime(ZTime::kTicksPerSecond / rate);
+    const int64_t frames = period.Get() > 0 ? (mEnd.Get() - mStart.Get()) / period.Get() + 1 : 1;
+    motion->SetStartTime(mStart);
+    motion->SetFrameRate(0, double(rate));
+    motion->SetFrameCount(int(frames > 0 && frames < 1000000 ? frames : 1));
+    // Motion files hold their root in world space: the root node's axis turn and scale are in
+    // it, as the importer expects, though the root node is no joint.
+    motion->SetOption(ZStreamOptionsMotion::eExportFromGlobalPosition, 1);
+}
+
+ZStreamOptions* VyxOrvExport::WriteSkeletonBeside(const char* name, ZString& reason)
+{
+    std::string path = name;
+    path.replace(path.size() - 3, 3, "asf");
+    int row = 0;
+    while (row < ZVyxExporter::GetWriterCount() && std::strcmp(ZVyxExporter::GetWriterExtension(row), "asf") != 0)
+        ++row;
+    ZVyxExporter* exporter = mManager.CreateExporter();
+    if (!exporter) return nullptr;
+    ZStreamOptions* options = nullptr;
+    if (exporter->Initialize(path.c_str())) {
+        exporter->SetFileFormat(row);
+        options = exporter->CreateStreamOptions();
+        FillMotionOptions(options);
+        if (options && !exporter->Export(mScene, options)) {
+            ZVyxIO::DestroyStreamOptions(options);
+            options = nullptr;
+        }
+    }
+    if (!options)
+        reason = ZString((std::string("The skeleton file ") + path + " was not written: " +
+                          (exporter->GetStatusText() ? exporter->GetStatusText() : ""))
+                             .c_str());
+    mManager.DestroyExporter(exporter);
+    return options;
+}
+
 bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
 {
     ZVyxExporter* exporter = mManager.CreateExporter();
@@ -103,18 +172,29 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
     if (exporter) {
         exporter->SetFileFormat(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
         if (IsLimbraBridgeAvailable()) ExportLimbraCharacters(mScene, mHost);
-        if (exporter->Initialize(name)) {
+        const int row = ChooseWriterIndex(name, params.GetBool(kAsciiVyx));
+        reason = NothingToWrite(row);
+        // An AMC file holds the motion of the skeleton of an ASF file: the ASF file is written
+        // beside it first, and its skeleton travels to the AMC writer in the options.
+        const char* extension = ZVyxExporter::GetWriterExtension(row);
+        ZStreamOptions* skeleton = nullptr;
+        if (reason.IsEmpty() && extension && std::strcmp(extension, "amc") == 0)
+            skeleton = WriteSkeletonBeside(name, reason);
+        if (reason.IsEmpty() && exporter->Initialize(name)) {
             // Initialising drops the writer and resets the flags: the format makes the writer
             // again (its options come from it), then flag 3 asks for texture media embedded.
-            exporter->SetFileFormat(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
+            exporter->SetFileFormat(row);
             exporter->SetOption(3, params.GetBool(kExportEmbedTextures));
             // The writer's own options, filled from the flags above; other formats keep theirs.
-            ZStreamOptions* options = exporter->CreateStreamOptions();
+            ZStreamOptions* options = skeleton ? skeleton : exporter->CreateStreamOptions();
+            skeleton = nullptr;
             if (auto* vyxOptions = dynamic_cast<ZStreamOptionsVyx*>(options)) exporter->FillStreamOptions(vyxOptions);
+            FillMotionOptions(options);
             ok = exporter->Export(mScene, options);
             ZVyxIO::DestroyStreamOptions(options);
         }
-        if (!ok) reason = exporter->GetStatusText();
+        if (skeleton) ZVyxIO::DestroyStreamOptions(skeleton);
+        if (!ok && reason.IsEmpty()) reason = exporter->GetStatusText();
         mManager.DestroyExporter(exporter);
     }
     if (!ok) {

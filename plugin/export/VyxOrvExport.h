@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+namespace vyxplugins_200602_ZBaselib
+{
+class ZStreamOptions;
+}
+
 namespace vyxplugins_200602
 {
 class ZVyxScene;
@@ -44,9 +49,14 @@ public:
     // The writer row a file name gets: its extension's row, 0 when it has none we know;
     // kAsciiVyx turns the VYX rows (those with the extension "vyx") into the ASCII row.
     static int ChooseWriterIndex(const char* fileName, bool asciiVyx);
+    // Why the writer row has nothing to write of the built scene; empty when it has something.
+    ZString NothingToWrite(int row) const;
 
     // The scene build; false when the user aborted in the warnings dialog.
     bool ExportScene();
+    // Detaches, children before parents, every node below node whose export flag is clear;
+    // without recursion, however deep the tree.
+    void PruneUnselected(ZVyxNode* node);
     ZVyxScene* GetScene() const { return mScene; }
     ZVyxNode* GetRootNodeField() const { return mRootNode; }
     VyxOrvVyxSdkManager& GetManager() { return mManager; }
@@ -103,10 +113,14 @@ public:
 
 private:
     bool WriteScene(const char* name, VyxOrvUserParams& params);
+    // Motion options: the host's range and rate, the root in world space; others untouched.
+    void FillMotionOptions(vyxplugins_200602_ZBaselib::ZStreamOptions* options) const;
+    // The ASF file beside an AMC file name; the options holding its skeleton for the AMC writer
+    // (the caller destroys them), or null with the reason.
+    vyxplugins_200602_ZBaselib::ZStreamOptions* WriteSkeletonBeside(const char* name, ZString& reason);
     bool ExportHierarchy(ZVyxNode* sceneRoot, orvhost::INode* hostRoot);
     void ExportNodeTree(orvhost::INode* hostNode, ZVyxNode* parent);
     void MarkSelection(ZVyxNode* node);
-    void PruneUnselected(ZVyxNode* node);
     void ExportNodeAttributes();
     void ExportCamera(VyxOrvNode* node, orvhost::INode* hostNode);
     void ExportLight(VyxOrvNode* node, orvhost::INode* hostNode);

@@ -118,6 +118,12 @@ bool VyxOrvExport::ExportScene()
         MarkSelection(mScene->GetRootNode());
         PruneUnselected(mScene->GetRootNode());
     }
+    // The writers' own mark of what is exported (the motion writers find their root and take
+    // their nodes by it): every node made from a host node and kept by the selection.
+    for (int i = 0; i < mManager.GetNodeCount(); ++i) {
+        auto* node = static_cast<VyxOrvNode*>(mManager.GetNode(i));
+        node->SetFlagged(node->GetHostNode() && node->GetExportFlag());
+    }
     ExportNodeAttributes();
     mHost->ProgressUpdate(30, "Exporting TRS Animation.");
     VyxOrvAnimation animation(mHost, &mManager, mWarnings);
@@ -137,6 +143,9 @@ bool VyxOrvExport::ExportScene()
     // Each kind of scaling listed on its own, the negative first.
     ZVyxNodeFinderBadScale finder;
     finder.SetCheckSkeletonScaling(false);
+    // The scales come from single-precision host values: 1e-6 lies above their rounding (a unit
+    // scale read back as 0.99999994 is uniform) and below any scale a user sets.
+    finder.SetTolerance(1e-6);
     ZDynamicArrayTemplate<ZVyxNode*> scaled[3];
     finder.FindEachKind(mScene->GetRootNode(), scaled);
     for (const auto& [kind, entry] : {std::pair{1, eWarningNegativeScale}, std::pair{2, eWarningNonUniformScale}})
@@ -270,13 +279,36 @@ void VyxOrvExport::MarkSelection(ZVyxNode* root)
 
 void VyxOrvExport::PruneUnselected(ZVyxNode* node)
 {
-    // Children first, over a copy of the child list.
-    std::vector<ZVyxNode*> children;
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        children.push_back(node->GetChild(i));
-    for (ZVyxNode* child : children) {
-        PruneUnselected(child);
-        if (!static_cast<VyxOrvNode*>(child)->GetExportFlag()) node->RemoveChild(child);
+    // Children before their parent, each child list copied before it is changed; a work list
+    // instead of recursion, since a host's hierarchy may be deeper than the call stack allows.
+    struct Item
+    {
+        ZVyxNode* node;
+        std::vector<ZVyxNode*> children;
+        size_t next;
+    };
+    auto open = [](ZVyxNode* n) {
+        Item item{n, {}, 0};
+        item.children.reserve(size_t(n->GetChildCount()));
+        for (int i = 0; i < n->GetChildCount(); ++i)
+            item.children.push_back(n->GetChild(i));
+        return item;
+    };
+    std::vector<Item> work;
+    work.push_back(open(node));
+    while (!work.empty()) {
+        Item& top = work.back();
+        if (top.next < top.children.size()) {
+            ZVyxNode* child = top.children[top.next];
+            work.push_back(open(child));
+            continue;
+        }
+        ZVyxNode* done = top.node;
+        work.pop_back();
+        if (work.empty()) break;
+        Item& parent = work.back();
+        ++parent.next;
+        if (!static_cast<VyxOrvNode*>(done)->GetExportFlag()) parent.node->RemoveChild(done);
     }
 }
 

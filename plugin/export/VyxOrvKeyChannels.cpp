@@ -168,6 +168,10 @@ template <typename K, int Family> class FloatChannel : public ChannelBase<K>
 public:
     using ChannelBase<K>::ChannelBase;
     int GetComponentCount() const override { return 1; }
+    bool GetKeyVector(int, float[3]) override { return false; }
+    float GetKeyFloat(int index) override { return orvhost::ValueComponent(this->HostKey(index).val, 0); }
+    bool EvaluateVector(ZTime, float[3]) override { return false; }
+    float EvaluateFloat(ZTime time) override { return this->template ValueAt<float>(time); }
     void SampleHostValue(ZTime time, ZFCurveKey** keys) override
     {
         ChannelKeyInit(*keys[0], time, this->template ValueAt<float>(time));
@@ -180,6 +184,33 @@ template <typename K, int Family> class Point3Channel : public ChannelBase<K>
 public:
     using ChannelBase<K>::ChannelBase;
     int GetComponentCount() const override { return 3; }
+    // Point3 and scale keys; the rotation channels read their keys their own way.
+    bool GetKeyVector(int index, float out[3]) override
+    {
+        if constexpr (std::is_same_v<decltype(K::val), Point3> || std::is_same_v<decltype(K::val), orvhost::ScaleValue>) {
+            const K h = this->HostKey(index);
+            for (int c = 0; c < 3; ++c)
+                out[c] = orvhost::ValueComponent(h.val, c);
+            return true;
+        }
+        return false;
+    }
+    float GetKeyFloat(int) override { return 0.0f; }
+    bool EvaluateVector(ZTime time, float out[3]) override
+    {
+        Point3 v;
+        if (this->mController->Kind() == orvhost::ValueKind::Scale)
+            v = this->template ValueAt<orvhost::ScaleValue>(time).s;
+        else if (this->mController->Kind() == orvhost::ValueKind::Rotation)
+            v = Family == 0 ? EulerDegrees(this->template ValueAt<Quat>(time))
+                            : orvhost::QuatToEuler(this->template ValueAt<Quat>(time));
+        else
+            v = this->template ValueAt<Point3>(time);
+        for (int c = 0; c < 3; ++c)
+            out[c] = v[c];
+        return true;
+    }
+    float EvaluateFloat(ZTime) override { return 0.0f; }
     void SampleHostValue(ZTime time, ZFCurveKey** keys) override
     {
         Point3 v;
@@ -284,6 +315,13 @@ class VyxOrvChannelTCBRot : public Point3Channel<orvhost::ITCBRotKey, 0>
 {
 public:
     using Point3Channel::Point3Channel;
+    bool GetKeyVector(int index, float out[3]) override
+    {
+        const Point3 e = orvhost::QuatToEuler(orvhost::QuatFromAngAxis(HostKey(index).val));
+        for (int c = 0; c < 3; ++c)
+            out[c] = e[c];
+        return true;
+    }
     void ReadHostKey(int index, ZFCurveKey**, ZFCurveKey** keys) override
     {
         const orvhost::ITCBRotKey h = HostKey(index);
@@ -338,6 +376,13 @@ template <typename K, int Family> class QuatChannel : public Point3Channel<K, Fa
 {
 public:
     using Point3Channel<K, Family>::Point3Channel;
+    bool GetKeyVector(int index, float out[3]) override
+    {
+        const Point3 e = orvhost::QuatToEuler(this->HostKey(index).val);
+        for (int c = 0; c < 3; ++c)
+            out[c] = e[c];
+        return true;
+    }
     void ReadHostKey(int index, ZFCurveKey**, ZFCurveKey** keys) override
     {
         const K h = this->HostKey(index);

@@ -44,6 +44,16 @@ public:
     void SetKeyCount(int count) { mKeys->SetNumKeys(count); }
     // 1 for float channels, 3 for the others.
     virtual int GetComponentCount() const = 0;
+    // Key i's value as three floats: a Point3, the scale factors, or a rotation's Euler angles
+    // in radians; false (out untouched) for float channels.
+    virtual bool GetKeyVector(int index, float out[3]) = 0;
+    // Key i's value on a float channel; 0 on the others.
+    virtual float GetKeyFloat(int index) = 0;
+    // The controller's value at a time as three floats (a rotation as Euler angles: degrees on
+    // the TCB rotation channel, radians on the linear and Bezier ones); false for float channels.
+    virtual bool EvaluateVector(ZTime time, float out[3]) = 0;
+    // The controller's value at a time on a float channel; 0 on the others.
+    virtual float EvaluateFloat(ZTime time) = 0;
     // Host key i from the SDK key of each component (the curves give derivatives and weights).
     virtual void WriteHostKey(int index, ZFCurve** curves, ZFCurveKey** keys) = 0;
     // Host key i into the SDK key of each component; the in-tangent goes into previous.

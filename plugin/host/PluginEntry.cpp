@@ -2,7 +2,11 @@
 #include "plugin/host/ModuleDialogs.h"
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/import/VyxOrvImport.h"
+#include "sdk/formats/collada/ZColladaFormat.h"
+#include "sdk/formats/dxf/ZDxfFormat.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
+#include "sdk/formats/obj/ZObjFormat.h"
+#include "sdk/formats/tsq/ZTsqFormat.h"
 
 #include "sdk/formats/vyx/ZVyxFormat.h"
 
@@ -55,6 +59,11 @@ __attribute__((visibility("default"))) int DllMain(vyxplatform::HINSTANCE instan
     RegisterStandardFormats();
     // The motion files the importer reads (BVH, HTR, ASF and AMC among them).
     RegisterMotionFormats();
+    // The exchange formats: every row of the SDK's tables is offered both ways.
+    RegisterObjFormat();
+    RegisterDxfFormat();
+    RegisterTsqFormat();
+    RegisterColladaFormat();
     return 1;
 }
 

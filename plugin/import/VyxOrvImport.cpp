@@ -21,12 +21,15 @@
 #include "sdk/scene/ZVyxTakeInfo.h"
 #include "sdk/scene/ZVyxTakeNode.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vyxplugins_200602
 {
@@ -97,7 +100,16 @@ VyxOrvImport::VyxOrvImport()
     mScene = mManager.CreateScene();
 }
 
-VyxOrvImport::~VyxOrvImport() = default;
+VyxOrvImport::~VyxOrvImport()
+{
+    // Each node's children let go from the last: a connection list gives up its last entry at
+    // once, where the manager's teardown, first node first, would search and shift a wide
+    // node's whole list for every child.
+    for (int n = mManager.GetNodeCount() - 1; n >= 0; --n)
+        if (ZVyxNode* node = mManager.GetNode(n))
+            for (int i = node->GetChildCount() - 1; i >= 0; --i)
+                node->RemoveChild(node->GetChild(i));
+}
 
 int VyxOrvImport::ExtCount()
 {
@@ -183,6 +195,14 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
     RegisterMediaConverters(&mManager);
     mImporter = mManager.CreateImporter();
     if (!mImporter) return eInitFailed;
+    struct stat info;
+    if (stat(name, &info) == 0 && S_ISDIR(info.st_mode)) {
+        // A folder opens for reading on some systems and would then read as a damaged file.
+        mWarnings->AddDetail(eWarningIoError, ZString((std::string(name) + " is a folder, not a file.").c_str()));
+        mManager.DestroyImporter(mImporter);
+        mImporter = nullptr;
+        return eInitFailed;
+    }
     if (!mImporter->Initialize(name)) {
         mWarnings->AddDetail(eWarningIoError, ZString(mImporter->GetStatusText()));
         mManager.DestroyImporter(mImporter);
@@ -196,6 +216,10 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
         if (strcasecmp(dot + 1, ZVyxImporter::GetReaderExtension(i)) == 0) kind = i;
     bool cancelled = false;
     bool read = false;
+    if (kind < 0) {
+        const std::string why = std::string("No reader for the file type of \"") + name + "\".";
+        mWarnings->AddDetail(eWarningIoError, ZString(why.c_str()));
+    }
     if (kind >= 0) {
         mImporter->SetFileFormat(kind);
         auto readWith = [&](ZStreamOptions* options) {
@@ -258,7 +282,23 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
             if (!cancelled) {
                 // With prompts suppressed the take is 0 as well, so that pipelines import motion files.
                 ZStreamOptions* options = mImporter->GetReadOptions();
-                readWith(options);
+                if (kind == 11) {
+                    // An AMC file moves the skeleton of the ASF file beside it, read first into
+                    // the same options.
+                    std::string skeleton = name;
+                    skeleton.replace(skeleton.size() - 3, 3, "asf");
+                    mImporter->SetFileFormat(10);
+                    if (mImporter->Initialize(skeleton.c_str()) && mImporter->Import(mScene, options)) {
+                        mImporter->SetFileFormat(11);
+                        if (mImporter->Initialize(name)) readWith(options);
+                    } else {
+                        mWarnings->AddDetail(eWarningIoError,
+                                             ZString(("The skeleton file " + skeleton + " beside it was not read: " +
+                                                      mImporter->GetStatusText()).c_str()));
+                    }
+                } else {
+                    readWith(options);
+                }
                 if (read && asf)
                     for (const std::string& amc : amcFiles) {
                         mImporter->SetFileFormat(11);
@@ -361,14 +401,16 @@ bool VyxOrvImport::ImportScene()
     mHost->SuspendAnimate();
     mHost->AnimateOff();
 
+    // The host's own import root is known before any node is made, so that each new node goes
+    // straight under its parent: moving it there later from under the host's root costs a
+    // search of the root's children per node.
+    auto found = mHostNodes.find(Lower(GetRootName().Buffer()));
+    if (found != mHostNodes.end() && NearMatrix(found->second->GetNodeTM(0), mRootConversion, 1e-4f))
+        mImportRoot = found->second;
     mHost->ProgressStart("ORV Node Creation.");
     for (int i = 0; i < sceneRoot->GetChildCount(); ++i)
         CreateNodes(sceneRoot->GetChild(i));
     mHost->ProgressEnd();
-
-    auto found = mHostNodes.find(Lower(GetRootName().Buffer()));
-    if (found != mHostNodes.end() && NearMatrix(found->second->GetNodeTM(0), mRootConversion, 1e-4f))
-        mImportRoot = found->second;
 
     mHost->ProgressStart("Import Hierarchy.");
     bool rootMet = false;
@@ -379,10 +421,7 @@ bool VyxOrvImport::ImportScene()
             rootMet = true;
             mRootScale = float(child->GetDefaultLclScaling().mData[0]);
         }
-        if (AcceptNode(child)) {
-            if (!mImportRoot) mImportRoot = CreateImportRoot();
-            parent = mImportRoot;
-        }
+        if (AcceptNode(child)) parent = ImportRoot();
         BuildHierarchy(child, parent);
     }
     mHost->ProgressEnd();
@@ -401,6 +440,13 @@ bool VyxOrvImport::ImportScene()
     const ZVyxColor ambient = mScene->GetGlobalLightSettings()->GetAmbientColor();
     mHost->ambient = Point3(float(ambient.mRed), float(ambient.mGreen), float(ambient.mBlue));
     SetBoneParameters();
+    // The host's animation range becomes the span of the file's keys.
+    if (params->GetBool(kImportAnimation)) {
+        ZTime start(KTIME_INFINITE), stop(KTIME_MINUS_INFINITE);
+        if (sceneRoot->GetAnimationInterval(start, stop) && start.Get() < stop.Get())
+            mHost->SetAnimRange(orvhost::Interval{orvhost::TimeValue(start.GetSeconds() * 4800.0),
+                                                  orvhost::TimeValue(stop.GetSeconds() * 4800.0)});
+    }
     if (params->GetBool(kImportAddMaterialToEdit)) {
         mHost->ProgressStart("Fill Material Editor.");
         FillMaterialEditor(mScene);
@@ -415,6 +461,7 @@ void VyxOrvImport::CreateNodes(ZVyxNode* top)
 {
     VyxOrvUserParams* params = GetVyxOrvUserParams();
     const int mode = params->GetImportMode();
+    ZVyxNode* sceneRoot = mScene->GetRootNode();
     std::vector<ZVyxNode*> work{top};
     while (!work.empty()) {
         auto* node = static_cast<VyxOrvNode*>(work.back());
@@ -423,14 +470,31 @@ void VyxOrvImport::CreateNodes(ZVyxNode* top)
         if (existing != mHostNodes.end()) {
             node->SetHostNode(existing->second);
             ApplyTransform(node, false);
+            // A file node bound to the host's import root moves it: it serves only while it
+            // still holds the root conversion.
+            if (existing->second == mImportRoot && !NearMatrix(mImportRoot->GetNodeTM(0), mRootConversion, 1e-4f))
+                mImportRoot = nullptr;
         } else if ((mode == kMerge || mode == kCreate) && !IsDroppedRoot(node) && CreateHostNode(node)) {
             // A file root kept as a node of its own stands under the host's root: it takes the
             // conversion itself.
             ApplyTransform(node, IsRootNode(node) && !ZVyxPluginImportBase::AcceptNode(node));
+            // Placed at once where the hierarchy stage would put it, while it is the host
+            // root's last child.
+            auto* parent = static_cast<VyxOrvNode*>(node->GetParent());
+            if (parent && parent != sceneRoot && parent->GetHostNode())
+                orvhost::AttachChild(parent->GetHostNode(), node->GetHostNode(), false);
+            else if (node == top && AcceptNode(node))
+                orvhost::AttachChild(ImportRoot(), node->GetHostNode(), false);
         }
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             work.push_back(node->GetChild(i));
     }
+}
+
+INode* VyxOrvImport::ImportRoot()
+{
+    if (!mImportRoot) mImportRoot = CreateImportRoot();
+    return mImportRoot;
 }
 
 INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
@@ -509,7 +573,8 @@ void VyxOrvImport::BuildHierarchy(ZVyxNode* top, INode* currentParent)
             INode* hostParent = parent && parent != sceneRoot && parent->GetHostNode() ? parent->GetHostNode()
                                                                                       : currentParent;
             // The local transform was set for its file parent: keep it, not the world one.
-            orvhost::AttachChild(hostParent, node->GetHostNode(), false);
+            if (node->GetHostNode()->GetParentNode() != hostParent)
+                orvhost::AttachChild(hostParent, node->GetHostNode(), false);
         }
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             work.push_back(node->GetChild(i));
@@ -530,7 +595,9 @@ void VyxOrvImport::ApplyTransform(VyxOrvNode* node, bool fileRoot)
     host->objOffsetPos = Point3(float(t.mData[0]), float(t.mData[1]), float(t.mData[2]));
     const orvhost::Quat q = orvhost::EulerToQuat(
         Point3(float(r.mData[0] * kDegToRad), float(r.mData[1] * kDegToRad), float(r.mData[2] * kDegToRad)));
-    host->objOffsetRot = orvhost::Quat(-q.x, -q.y, -q.z, q.w);
+    // The host turns the object offset as it turns a node's own rotation, and the export wrote
+    // both the same way (QuatToEuler): the angles come back as they are, not inverted.
+    host->objOffsetRot = q;
     host->objOffsetScale = Point3(float(sc.mData[0]), float(sc.mData[1]), float(sc.mData[2]));
 }
 

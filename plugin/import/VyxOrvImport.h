@@ -115,6 +115,8 @@ private:
     void CreateNodes(ZVyxNode* node);
     orvhost::INode* CreateHostNode(VyxOrvNode* node);
     orvhost::INode* CreateImportRoot();
+    // The import root, made on first need.
+    orvhost::INode* ImportRoot();
     void BuildHierarchy(ZVyxNode* node, orvhost::INode* currentParent);
     void ApplyTransform(VyxOrvNode* node, bool fileRoot);
     void ImportAttributes();

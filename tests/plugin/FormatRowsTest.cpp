@@ -1,0 +1,383 @@
+// Every row of the module's export table, through File > Export and back through File > Import
+// into an empty host: what each format carries comes back, and a row that cannot carry a scene
+// refuses it with its reason.
+#include "plugin/export/VyxOrvExport.h"
+#include "plugin/import/VyxOrvImport.h"
+
+#include "host/HostGeometry.h"
+#include "host/HostMaterial.h"
+#include "host/SceneIO.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "tests/plugin/PluginSceneTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+extern "C" int DllMain(vyxplatform::HINSTANCE instance, unsigned long reason, void* reserved);
+
+namespace
+{
+using namespace vyxplugins_200602;
+
+// A keyed chain: Hips turns about X from 0 to 0.5 rad over one second; Spine and Head follow.
+constexpr char kSkeletonScene[] = R"(orvscene 1
+fps 30
+range 0 4800
+node "Hips" {
+  controller 8197 0
+  pos 0 0 10
+  rot 0 0 0 1
+  scale 1 1 1
+  object 16 9069504 0
+  ctrl rot 36876 8210 0
+  ctrl x 36867 8199 0
+  key 0 0 0 0 0 0.3333 0.3333
+  key 4800 0 0 0 0.5 0.3333 0.3333
+  ctrl y 36867 8199 0
+  value 0
+  ctrl z 36867 8199 0
+  value 0
+  node "Spine" {
+    controller 8197 0
+    pos 0 0 5
+    rot 0 0 0 1
+    scale 1 1 1
+    object 16 9069504 0
+    node "Head" {
+      controller 8197 0
+      pos 0 0 4
+      rot 0 0 0 1
+      scale 1 1 1
+      object 16 9069504 0
+    }
+  }
+}
+)";
+
+// A quad "Body" with UVs and a material, skinned to a two-bone chain.
+constexpr char kMeshScene[] = R"(orvscene 1
+fps 30
+range 0 4800
+stdmtl 0 2 0 "Skin" 1 0.5 0.5 0.5 0.5 0.5 0.5 1 1 1 0.25 1 1 0 0 0 0 0 0 0
+node "Hips" {
+  controller 8197 0
+  pos 0 0 0
+  rot 0 0 0 1
+  scale 1 1 1
+  object 16 9069504 0
+  node "Spine" {
+    controller 8197 0
+    pos 0 0 10
+    rot 0 0 0 1
+    scale 1 1 1
+    object 16 9069504 0
+  }
+}
+node "Body" {
+  controller 8197 0
+  pos 1 2 3
+  rot 0 0 0 1
+  scale 1 1 1
+  trimesh 9 0
+  v 0 0 0
+  v 4 0 0
+  v 4 0 20
+  v 0 0 20
+  f 0 1 0 1 2
+  f 0 1 0 2 3
+  mv 1
+  mv 1 0 0 0
+  mv 1 1 0 0
+  mv 1 1 1 0
+  mv 1 0 1 0
+  mf 1 0 1 2
+  mf 1 0 2 3
+  derived
+  skin on
+  skinbase 1 0 0 0 1 0 0 0 1 0 0 0
+  skinbone "Hips" 1 0 0 0 1 0 0 0 1 0 0 0
+  skinbone "Spine" 1 0 0 0 1 0 0 0 1 0 0 10
+  skinpoint 0 1
+  skinpoint 0 0.75 1 0.25
+  skinpoint 1 1
+  skinpoint 0 0.5 1 0.5
+  mtl 0
+}
+)";
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string ExampleScene()
+{
+    std::string dir = VYX_TEST_DATA_DIR;
+    dir.resize(dir.size() - std::strlen("/data"));
+    return ReadText(dir + "/../../examples/orv_example.orvscene");
+}
+
+// What a host node holds that a file may carry.
+struct NodeState
+{
+    std::string parent;
+    std::vector<orvhost::Matrix3> world; // at the sampled times
+    std::vector<orvhost::Point3> points; // mesh vertices in world space
+    std::string material;
+};
+
+constexpr orvhost::TimeValue kTimes[] = {0, 2400, 4800};
+
+orvhost::HostObject* BaseObject(orvhost::INode* node)
+{
+    orvhost::HostObject* o = node->GetObjectRef();
+    if (o && o->SuperClassID() == 2) o = static_cast<orvhost::DerivedObject*>(o)->GetBaseObject();
+    return o;
+}
+
+// The host's nodes by name, the prefix a reader puts in front of its names taken off.
+std::map<std::string, NodeState> Snapshot(orvhost::Interface* host, const std::string& prefix)
+{
+    std::map<std::string, NodeState> out;
+    auto strip = [&](const std::string& name) {
+        return name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+    };
+    orvhost::ForEachWorldTM(host->GetRootNode(), 0, [&](orvhost::INode* node, const orvhost::Matrix3&) {
+        NodeState& s = out[strip(node->GetName())];
+        orvhost::INode* parent = node->GetParentNode();
+        s.parent = parent && parent != host->GetRootNode() ? strip(parent->GetName()) : "";
+        for (orvhost::TimeValue t : kTimes)
+            s.world.push_back(node->GetNodeTM(t));
+        if (auto* geom = dynamic_cast<orvhost::GeomObject*>(BaseObject(node)))
+            if (auto tri = geom->ConvertToTri(0)) {
+                const orvhost::Matrix3 objectTM = node->GetObjectTM(0);
+                for (const orvhost::MNVert& v : tri->mesh.v)
+                    s.points.push_back(objectTM.Transform(v.p));
+            }
+        if (node->material) s.material = node->material->GetName();
+    });
+    return out;
+}
+
+bool Near(float a, float b)
+{
+    return std::fabs(a - b) <= 1e-6f * std::max(1.0f, std::max(std::fabs(a), std::fabs(b)));
+}
+
+class FormatRows : public vyxtest::PluginSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginSceneTest::SetUp();
+        // The module's entry registers the formats it offers: the stand-in rows of the exchange
+        // formats are replaced by their writers and readers.
+        RegisterStandardFormats();
+        ASSERT_EQ(DllMain(mModule, 1, nullptr), 1);
+    }
+    // The file name picks the row; a VYX name takes the ASCII row with the option on.
+    int ExportRow(const std::string& text, const std::string& path, int row)
+    {
+        orvhost::Interface* host = LoadHost(text.c_str());
+        // Ten frames a second over the sampled second: sampled files stay small, and every
+        // time compared falls on a frame.
+        host->SetFrameRate(10);
+        host->SetAnimRange(orvhost::Interval{0, 4800});
+        GetVyxOrvUserParams()->SetBool(kAsciiVyx, row == 1);
+        VyxOrvExport exporter;
+        return exporter.DoExport(path.c_str(), nullptr, host, 1, 0);
+    }
+    int Import(const std::string& path)
+    {
+        GetVyxOrvUserParams()->SetImportMode(kCreate);
+        GetVyxOrvUserParams()->SetBool(kImportMarkers, true);
+        orvhost::ImpInterface ii(orvhost::GetCOREInterface());
+        VyxOrvImport importer;
+        return importer.DoImport(path.c_str(), &ii, orvhost::GetCOREInterface(), 1);
+    }
+};
+
+// What a row brings back of a scene: the nodes named (all of the scene's for "*") come back
+// under their names with the properties of the mask; or the export refuses with the reason.
+enum : unsigned
+{
+    kParent = 1,    // the same parent
+    kWorld = 2,     // the world matrix at every sampled time
+    kPosition = 4,  // the world position at every sampled time
+    kPoints = 8,    // the mesh vertices in world space
+    kMaterial = 16, // the material's name
+    kMarkers = 32,  // one node per scene node under the file's roots, names not kept
+    kNodes = 64     // at least as many nodes as the scene's, names not kept
+};
+
+struct RowCase
+{
+    int row;           // the exporter's row
+    int scene;         // 0 the bundled example, 1 the keyed skeleton, 2 the skinned mesh
+    const char* nodes; // the nodes checked, "*" for every node of the scene
+    unsigned carries;  // what is checked on them
+    const char* refusal = nullptr;
+};
+
+constexpr unsigned kAll = kParent | kWorld | kPoints | kMaterial;
+constexpr char kSingleRoot[] = "Scene must have a single root node.";
+const RowCase kRowCases[] = {
+    // VYX 6 binary and ASCII: the whole scene. (The encrypted and VYX 5 rows share the
+    // extension; a file name reaches the first two.)
+    {0, 0, "*", kAll}, {0, 1, "*", kAll}, {0, 2, "*", kAll},
+    {1, 0, "*", kAll}, {1, 1, "*", kAll}, {1, 2, "*", kAll},
+    // DXF: the mesh by its name; OBJ: the mesh and its material; neither holds other nodes.
+    {5, 0, "", 0, "The scene holds no mesh to write as DXF."},
+    {5, 1, "", 0, "The scene holds no mesh to write as DXF."}, {5, 2, "Body", 0},
+    {7, 0, "", 0, "The scene holds no mesh to write as OBJ."},
+    {7, 1, "", 0, "The scene holds no mesh to write as OBJ."}, {7, 2, "Body", kMaterial},
+    // TSQ: the mesh and its material; the other nodes as dummies of other names.
+    {6, 0, "", kNodes}, {6, 1, "", kNodes}, {6, 2, "Body", kMaterial},
+    // COLLADA: the hierarchy with its animation; the skinned mesh's material.
+    {8, 0, "*", kParent | kWorld}, {8, 1, "*", kParent | kWorld},
+    {8, 2, "Hips Spine", kParent | kWorld}, {8, 2, "Body", kMaterial},
+    // BVH: one skeleton, its last joint an end site.
+    {9, 0, "", 0, kSingleRoot}, {9, 1, "Hips Spine", kWorld}, {9, 2, "", 0, kSingleRoot},
+    // HTR: one skeleton's joints and where they are.
+    {10, 0, "", 0, kSingleRoot}, {10, 1, "Hips Spine Head", kPosition}, {10, 2, "", 0, kSingleRoot},
+    // TRC and C3D: named markers.
+    {11, 0, "*", kPosition}, {11, 1, "Hips Spine Head", 0}, {11, 2, "*", kPosition},
+    {14, 0, "*", kPosition}, {14, 1, "Hips Spine Head", 0}, {14, 2, "*", kPosition},
+    // ASF: one skeleton, its first joint named "root"; AMC: its motion, with the ASF file
+    // written beside it and read back with it.
+    {12, 0, "", 0, kSingleRoot}, {12, 1, "Spine", 0}, {12, 2, "", 0, kSingleRoot},
+    {13, 0, "", 0, kSingleRoot}, {13, 1, "Spine", 0}, {13, 2, "", 0, kSingleRoot},
+    // AOA and MCD: markers without names.
+    {15, 0, "", kMarkers}, {15, 1, "", kMarkers}, {15, 2, "", kMarkers},
+    {16, 0, "", kMarkers}, {16, 1, "", kMarkers}, {16, 2, "", kMarkers},
+    // VPM: named nodes with their positions; MOV and BRD: nodes without names.
+    {17, 0, "*", kPosition}, {17, 1, "Hips Spine Head", 0}, {17, 2, "*", kWorld},
+    {18, 0, "", kMarkers}, {18, 1, "", kMarkers}, {18, 2, "", kMarkers},
+    {19, 0, "", kMarkers}, {19, 1, "", kMarkers}, {19, 2, "", kMarkers},
+};
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+void ExpectNode(const std::string& name, const NodeState& was, const NodeState& now, unsigned carries)
+{
+    SCOPED_TRACE(name);
+    if (carries & kParent) {
+        EXPECT_EQ(now.parent, was.parent);
+    }
+    for (size_t t = 0; t < was.world.size(); ++t)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                if ((carries & kWorld) || ((carries & kPosition) && r == 3)) {
+                    EXPECT_TRUE(Near(now.world[t].m[r][c], was.world[t].m[r][c]))
+                        << "time " << kTimes[t] << " [" << r << "][" << c << "] " << now.world[t].m[r][c]
+                        << " was " << was.world[t].m[r][c];
+                }
+    if (carries & kPoints) {
+        ASSERT_EQ(now.points.size(), was.points.size());
+        for (size_t i = 0; i < was.points.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_TRUE(Near(now.points[i][c], was.points[i][c])) << "vertex " << i;
+    }
+    if (carries & kMaterial) {
+        EXPECT_EQ(now.material, was.material);
+    }
+}
+
+TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
+{
+    const std::string scenes[] = {ExampleScene(), kSkeletonScene, kMeshScene};
+    ASSERT_GT(scenes[0].size(), 100u);
+    ASSERT_EQ(ZVyxExporter::GetWriterCount(), 20);
+    bool covered[20][3] = {};
+    for (const RowCase& row : kRowCases) {
+        const std::string ext = ZVyxExporter::GetWriterExtension(row.row);
+        SCOPED_TRACE(std::to_string(row.row) + " ." + ext + " scene " + std::to_string(row.scene));
+        covered[row.row][row.scene] = true;
+        orvhost::ResetHostForTests();
+        const std::string path = File(("row" + std::to_string(row.row) + "." + ext).c_str());
+        std::remove(path.c_str());
+        const int exported = ExportRow(scenes[row.scene], path, row.row);
+        const auto before = Snapshot(orvhost::GetCOREInterface(), "");
+        if (row.refusal) {
+            EXPECT_EQ(exported, 0);
+            EXPECT_NE(Log("orv70exp.log").find(row.refusal), std::string::npos) << Log("orv70exp.log");
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        ASSERT_EQ(exported, 1) << Log("orv70exp.log");
+        ASSERT_GT(std::filesystem::file_size(path), 0u);
+        orvhost::GetCOREInterface()->ResetScene();
+        ASSERT_EQ(Import(path), 1) << Log("orv70imp.log");
+        std::string prefix;
+        for (char c : ext)
+            prefix += char(std::toupper(static_cast<unsigned char>(c)));
+        const auto after = Snapshot(orvhost::GetCOREInterface(), row.row < 2 ? "" : prefix + ":");
+        if (row.carries & kMarkers) {
+            EXPECT_EQ(after.size(), before.size() + 2); // the file's two roots
+        }
+        if (row.carries & kNodes) {
+            EXPECT_GE(after.size(), before.size());
+        }
+        const bool every = std::string(row.nodes) == "*";
+        std::vector<std::string> names = every ? std::vector<std::string>() : Words(row.nodes);
+        if (every)
+            for (const auto& entry : before)
+                names.push_back(entry.first);
+        for (const std::string& name : names) {
+            ASSERT_TRUE(before.count(name)) << name;
+            const auto it = after.find(name);
+            ASSERT_NE(it, after.end()) << name << " missing\n" << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
+            ExpectNode(name, before.at(name), it->second, row.carries);
+        }
+    }
+    for (int r = 0; r < 20; ++r)
+        for (int s = 0; s < 3 && (r < 2 || r > 4); ++s)
+            EXPECT_TRUE(covered[r][s]) << "row " << r << " scene " << s;
+}
+
+// An empty host scene: the VYX rows write a file that reads back as empty; every row with
+// nothing to write says so, writes no file and answers 0.
+TEST_F(FormatRows, EmptySceneIsRefusedByTheRowsThatWouldWriteNothing)
+{
+    for (int row = 0; row < ZVyxExporter::GetWriterCount(); ++row) {
+        const std::string ext = ZVyxExporter::GetWriterExtension(row);
+        if (row >= 2 && row <= 4) continue; // reached by no file name
+        SCOPED_TRACE(ext);
+        orvhost::ResetHostForTests();
+        const std::string path = File(("empty" + std::to_string(row) + "." + ext).c_str());
+        const int exported = ExportRow("orvscene 1\n", path, row);
+        if (row < 2 || ext == "dae" || ext == "tsq") {
+            EXPECT_EQ(exported, 1);
+            ASSERT_EQ(Import(path), 1);
+            EXPECT_EQ(orvhost::GetCOREInterface()->GetRootNode()->NumberOfChildren(), 0)
+                << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
+            continue;
+        }
+        std::string upper;
+        for (char c : ext)
+            upper += char(std::toupper(static_cast<unsigned char>(c)));
+        const bool meshes = ext == "obj" || ext == "dxf";
+        EXPECT_EQ(exported, 0);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_NE(Log("orv70exp.log").find(std::string("The scene holds no ") + (meshes ? "mesh" : "node") +
+                                           " to write as " + upper + "."),
+                  std::string::npos)
+            << Log("orv70exp.log");
+    }
+}
+} // namespace

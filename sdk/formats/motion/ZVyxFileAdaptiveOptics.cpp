@@ -33,7 +33,6 @@ ZVyxFileAdaptiveOptics::~ZVyxFileAdaptiveOptics()
 bool ZVyxFileAdaptiveOptics::ReadHeader(int& markerCount, ZTime& start, int& frameCount, double& rate, double& scale)
 {
     ClearReadMessage();
-    const int base = GetLineNumber();
     if (!Rewind() || IsEnd()) return Refuse("The file is empty.");
     for (;;)
     {
@@ -43,7 +42,7 @@ bool ZVyxFileAdaptiveOptics::ReadHeader(int& markerCount, ZTime& start, int& fra
         SetCursor(line);
         if (!ReadLine()) return Refuse("No line begins with \"frames\": the header is missing.");
     }
-    const int line = GetLineNumber() - base;
+    const int line = GetLineNumber();
     if (!ExpectAoaWord(*this, "=") || !ReadInteger(frameCount) || frameCount < 0)
         return Refuse("Line %d: \"frames =\" and a count expected.", line);
     if (!ExpectAoaWord(*this, "markers") || !ExpectAoaWord(*this, "=") || !ReadInteger(markerCount) ||
@@ -54,7 +53,8 @@ bool ZVyxFileAdaptiveOptics::ReadHeader(int& markerCount, ZTime& start, int& fra
         return Refuse("Line %d: \"Hz =\" and a rate above 0 expected.", line);
     start = ZTime(0);
     scale = 1.0;
-    mLineBase = base;
+    // Lines are counted from the rewind on.
+    mLineBase = 0;
     // A header that announces more marker lines than the file could hold is damaged.
     const size_t left = GetBytesLeft();
     if (left == 0 || frameCount == 0 || static_cast<unsigned long long>(markerCount) * kShortestAoaLine <= left)

@@ -43,7 +43,8 @@ bool ZVyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, ZTime& start, int& 
                                            double& scale)
 {
     ClearReadMessage();
-    mLineBase = GetLineNumber();
+    // Lines are counted from the rewind on.
+    mLineBase = 0;
     mCountedMarkers = false;
     if (!Rewind()) return IsEnd() ? Refuse("The file is empty.") : Refuse("The file cannot be read.");
     int version = 0;

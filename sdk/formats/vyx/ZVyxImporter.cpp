@@ -67,27 +67,40 @@ int ImporterStatusOfOpen(int readerStatus)
     }
 }
 
-// The reason of a failed read: the reader's status text, or, when that is only its code's own
-// table text (or empty), the first line of its log that reports an error.
-ZString ReadFailureText(const ZString& readerText, const char* tableText, const ZString& log)
+// The first line of a text that holds more than blanks; empty when none does.
+std::string_view FirstLine(const char* text)
 {
-    if (readerText.GetLen() > 0 && std::strcmp(readerText.Buffer(), tableText) != 0) return readerText;
-    const char* text = log.Buffer();
     for (const char* line = text; line && *line;)
     {
         const char* end = std::strchr(line, '\n');
-        const size_t length = end ? size_t(end - line) : std::strlen(line);
-        const std::string_view view(line, length);
-        if (view.find("ERROR") != std::string_view::npos || view.find("Error") != std::string_view::npos)
+        std::string_view view(line, end ? size_t(end - line) : std::strlen(line));
+        while (!view.empty() && (view.back() == '\r' || view.back() == ' ')) view.remove_suffix(1);
+        if (view.find_first_not_of(" \t") != std::string_view::npos) return view;
+        line = end ? end + 1 : nullptr;
+    }
+    return {};
+}
+
+// The reason of a failed read: the first line of the reader's status text, or, when that is
+// only its code's own table text (or empty), the first line of its log that reports an error.
+ZString ReadFailureText(const ZString& readerText, const char* tableText, const ZString& log)
+{
+    const std::string_view first = FirstLine(readerText.Buffer());
+    if (!first.empty() && first != tableText) return ZString(std::string(first).c_str());
+    for (const char* line = log.Buffer(); line && *line;)
+    {
+        const char* end = std::strchr(line, '\n');
+        const std::string text(line, end ? size_t(end - line) : std::strlen(line));
+        if (text.find("ERROR") != std::string::npos || text.find("Error") != std::string::npos)
         {
             ZString found(tableText);
             found += ": ";
-            found += std::string(view).c_str();
+            found += std::string(FirstLine(text.c_str())).c_str();
             return found;
         }
         line = end ? end + 1 : nullptr;
     }
-    return readerText.GetLen() > 0 ? readerText : ZString(tableText);
+    return ZString(tableText);
 }
 
 // Whether a file name's lower-case extension names a VYX file: it contains the extension of a

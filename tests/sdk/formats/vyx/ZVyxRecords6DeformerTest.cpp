@@ -491,10 +491,9 @@ TEST_F(DeformerRecordRead, LinkRecordsInsideAGeometryBlock)
         EXPECT_EQ(link->GetLink(), Node("Model::Bone"));
         EXPECT_EQ(link->GetAssociateModel(), Node("Model::Helper"));
         EXPECT_EQ(link->GetLinkMode(), ZVyxLink::eADDITIVE);
-        // A link whose points were cut forgets its user data, as the scene model does.
-        const bool cut = row.kept.size() < row.indexes.size();
-        EXPECT_STREQ(link->GetUserDataID().Buffer(), cut ? "" : "id");
-        EXPECT_STREQ(link->GetUserData().Buffer(), cut ? "" : "data");
+        // A link whose points were cut keeps its user data, as the scene model does.
+        EXPECT_STREQ(link->GetUserDataID().Buffer(), "id");
+        EXPECT_STREQ(link->GetUserData().Buffer(), "data");
         const std::vector<int> indices(link->GetControlPointIndices(),
                                        link->GetControlPointIndices() + link->GetControlPointIndicesCount());
         EXPECT_EQ(indices, row.kept);

@@ -315,3 +315,20 @@ TEST(ZVyxChecks, DamagedMainListFailsTheOpenWithTheCorruptionError)
             << r.GetLastErrorString();
     }
 }
+
+// A string or raw value whose four length bytes do not fit in what is left of its list is
+// refused before the length is read (the sanitizer build sees any read past the list).
+TEST(ZVyxChecks, AValueLengthCutByTheListsEndIsRefusedUnread)
+{
+    const Bytes oneI = {'I', 7, 0, 0, 0};
+    for (const Bytes& tail : {Bytes{'S'}, Bytes{'S', 1}, Bytes{'S', 1, 0}, Bytes{'S', 1, 0, 0}, Bytes{'R', 1, 0, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << char(tail[0]) << " and " << tail.size() - 1 << " length bytes");
+        Bytes values = oneI;
+        values.insert(values.end(), tail.begin(), tail.end());
+        EXPECT_FALSE(ParsesAndReads(OneRecord(2, values)));
+    }
+    Bytes whole = oneI;
+    whole.insert(whole.end(), {'S', 1, 0, 0, 0, 'a'});
+    EXPECT_TRUE(ParsesAndReads(OneRecord(2, whole)));
+}

@@ -366,3 +366,38 @@ TEST_F(PivotRoundTrip, AnExportLeavesTheSceneAndItsOptionsAlone)
     ZVyxScene* back = Read(Path("alone.vyx"));
     ExpectNear(Find(back, "Hips")->GetRotationOffset(0), kPivotNodes[0].offset, "rotation offset");
 }
+
+// A node's target rotations come back from a VYX 6 file in either encoding; zero ones are not
+// written at all.
+TEST_F(RoundTrip, TargetRotationsComeBack)
+{
+    const struct
+    {
+        ZgeTVector post, up;
+    } rows[] = {{ZgeTVector(10, 20, 30, 0), ZgeTVector(0, 0, 90, 0)},
+                {ZgeTVector(0, 0, 0, 0), ZgeTVector(-45, 0, 0, 0)},
+                {ZgeTVector(0, 0, 0, 0), ZgeTVector(0, 0, 0, 0)}};
+    for (int mode : {int(ZVyxWriterVyx6::eBinary), int(ZVyxWriterVyx6::eAscii)})
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(testing::Message() << mode << " " << row.post[0] << " " << row.up[0]);
+            ZVyxScene* scene = mManager->CreateScene();
+            ZVyxNode* aim = mManager->CreateNode("Aim");
+            ASSERT_TRUE(scene->GetRootNode()->AddChild(aim));
+            aim->SetPostTargetRotation(row.post);
+            aim->SetUpTargetRotation(row.up);
+            ASSERT_TRUE(Write(scene, Path("aim.vyx"), mode));
+            const std::string bytes = Slurp(Path("aim.vyx"));
+            const bool zero = row.post[0] == 0 && row.up[0] == 0;
+            EXPECT_EQ(bytes.find("PostTargetRotation") != std::string::npos, row.post[0] != 0);
+            EXPECT_EQ(bytes.find("UpTargetRotation") != std::string::npos, !zero);
+            ZVyxScene* back = Read(Path("aim.vyx"));
+            ZVyxNode* read = back->GetRootNode()->FindChild("Model::Aim", true);
+            ASSERT_NE(read, nullptr);
+            for (int c = 0; c < 3; ++c)
+            {
+                EXPECT_EQ(read->GetPostTargetRotation()[c], row.post[c]) << c;
+                EXPECT_EQ(read->GetUpTargetRotation()[c], row.up[c]) << c;
+            }
+        }
+}

@@ -10,6 +10,7 @@
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -400,4 +401,32 @@ TEST_F(RoundTrip, TargetRotationsComeBack)
                 EXPECT_EQ(read->GetUpTargetRotation()[c], row.up[c]) << c;
             }
         }
+}
+
+// A light's gobo path and draw flags come back from a VYX 6 file in either encoding.
+TEST_F(RoundTrip, GobosComeBack)
+{
+    for (int mode : {int(ZVyxWriterVyx6::eBinary), int(ZVyxWriterVyx6::eAscii)})
+    {
+        SCOPED_TRACE(mode);
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxNode* lamp = mManager->CreateNode("Lamp");
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(lamp));
+        auto* light = static_cast<ZVyxLight*>(ZVyxNode::CreateLightOf(mManager));
+        lamp->SetNodeAttribute(light);
+        light->SetGoboPath("/gobos/leaves.tif");
+        light->SetDrawGroundProjection(true);
+        light->SetDrawVolumetricLight(false);
+        light->SetDrawFrontFacingVolumetricLight(true);
+        ASSERT_TRUE(Write(scene, Path("gobo.vyx"), mode));
+        ZVyxScene* back = Read(Path("gobo.vyx"));
+        ZVyxNode* read = back->GetRootNode()->FindChild("Model::Lamp", true);
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(read->GetLight(), nullptr);
+        ASSERT_NE(read->GetLight()->GetGoboPath(), nullptr);
+        EXPECT_STREQ(read->GetLight()->GetGoboPath(), "/gobos/leaves.tif");
+        EXPECT_TRUE(read->GetLight()->GetDrawGroundProjection());
+        EXPECT_FALSE(read->GetLight()->GetDrawVolumetricLight());
+        EXPECT_TRUE(read->GetLight()->GetDrawFrontFacingVolumetricLight());
+    }
 }

@@ -698,3 +698,36 @@ TEST_F(Vyx5ReaderTest, LayerTextureFixUpReachesVersion123)
     EXPECT_EQ(seen[1], "layer 0: Texture::A Texture::B Texture::C | 2\nlayer 1: Texture::C Texture::B | 0 1\n");
     EXPECT_NE(seen[1], seen[2]);
 }
+
+// A link finds its bone by the exact name, letter case included, as the VYX 6 reader does.
+TEST_F(Vyx5ReaderTest, LinksFindTheirBoneByTheExactName)
+{
+    const struct
+    {
+        const char* bone;
+        int links;
+    } rows[] = {{"Model::Bone", 1}, {"Model::BONE", 0}, {"model::bone", 0}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.bone);
+        mScene = mManager->CreateScene();
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& lay) {
+            QuadMesh(lay, [&] {
+                lay.Block("Link", {row.bone}, [&] {
+                    lay.I("Indexes", {0, 2});
+                    lay.D("Weights", {0.5, 1});
+                    lay.D("Transform", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+                    lay.D("TransformLink", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+                });
+            });
+            Model(lay, "Model::Bone", [] {});
+        })) << mVyx5->GetStatusText();
+        ZVyxMesh* mesh = MeshOf("Model::M");
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetLinkCount(), row.links);
+        if (row.links)
+        {
+            EXPECT_EQ(mesh->GetLink(0)->GetLink(), Node("Model::Bone"));
+        }
+    }
+}

@@ -403,7 +403,7 @@ void ExpectTrs(const ZgeAffineMatrix& m, std::vector<double> t, std::vector<doub
 // the VYX 5 reader reads them: the bone found by name, the matrices made absolute (the bone turned
 // 90 degrees about Z and moved 10 along X: a transform 1 along X relative to it lies at 10, 1,
 // 0), the points past the geometry dropped (boundary: 3 kept, 4 dropped), a link to a missing
-// model removed, nothing read without option 4.
+// model (or to a bone's name in other letters) removed, nothing read without option 4.
 TEST_F(DeformerRecordRead, LinkRecordsInsideAGeometryBlock)
 {
     struct Row
@@ -421,6 +421,9 @@ TEST_F(DeformerRecordRead, LinkRecordsInsideAGeometryBlock)
         {"Mesh", "Bone", {3, 4}, true, 1, {3}, {"Point indices past the geometry dropped: Model::Body"}},
         {"Patch", "Bone", {4, 1}, true, 1, {1}, {"Point indices past the geometry dropped: Model::Body"}},
         {"Mesh", "Model::Nowhere", {1}, true, 0, {}, {"Link to a missing model removed: Model::Nowhere"}},
+        // Bone names match exactly, letter case included, as in the VYX 5 reader.
+        {"Mesh", "Model::BONE", {1}, true, 0, {}, {"Link to a missing model removed: Model::BONE"}},
+        {"Patch", "bone", {1}, true, 0, {}, {"Link to a missing model removed: bone"}},
         {"Patch", "Model::Bone", {1}, false, 0, {}, {}},
     };
     const ZgeAffineMatrix bone(ZgeTVector(10, 0, 0, 1), ZgeTVector(0, 0, 90, 1), ZgeTVector(1, 1, 1, 1));

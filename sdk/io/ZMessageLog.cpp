@@ -44,7 +44,7 @@ std::string FolderOf(const char* path)
     return slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
 }
 
-FILE* OpenLogFile(const char* path, bool append, bool& hadContent)
+FILE* OpenLogFile(const char* path, bool append)
 {
     std::string folder = FolderOf(path);
     if (!folder.empty()) vyxplatform::MakeFolderPath(folder);
@@ -58,7 +58,6 @@ FILE* OpenLogFile(const char* path, bool append, bool& hadContent)
         ::close(fd);
         return nullptr;
     }
-    hadContent = st.st_size > 0;
     FILE* stream = fdopen(fd, "a");
     if (!stream) ::close(fd);
     return stream;
@@ -117,9 +116,8 @@ bool ZMessageLog::Flush(int descriptor)
 {
     if (mMessages.GetCount() == 0) return true;
     FILE* stream = nullptr;
-    bool hadContent = false;
     if (descriptor == -1)
-        stream = OpenLogFile(mPath.Buffer(), mAppend, hadContent);
+        stream = OpenLogFile(mPath.Buffer(), mAppend);
     else
     {
         // A stream of our own on a copy, so closing it leaves the caller's descriptor open.
@@ -129,7 +127,6 @@ bool ZMessageLog::Flush(int descriptor)
             stream = fdopen(copy, "a");
             if (!stream) ::close(copy);
         }
-        hadContent = true;
     }
     if (!stream) return false;
 
@@ -138,7 +135,8 @@ bool ZMessageLog::Flush(int descriptor)
         gClock(now);
     else
         GetLocalDateTime(now);
-    if (mAppend && hadContent) fputs("\n\n", stream);
+    // An appended entry begins with two empty lines, the first entry of a new file too.
+    if (mAppend) fputs("\n\n", stream);
     fprintf(stream, "Date: %d/%d/%d %d:%d\n", now.mDay, now.mMonth, now.mYear, now.mHour, now.mMinute);
     fputs(mTitle.Buffer(), stream);
     fputs("\n\n", stream);

@@ -370,6 +370,7 @@ void ZVyxFieldParser::LetGo()
     mOwnedText = nullptr;
     mText = nullptr;
     mTextStart = mTextEnd = mListEnd = 0;
+    mUnclosedAt = 0;
     mOpenValues = nullptr;
     mOpenLength = mCheckedCount = 0;
     mStreamLength = mStreamChecked = mStreamCheckedCount = 0;
@@ -392,8 +393,15 @@ void ZVyxFieldParser::ResetLists()
 
 bool ZVyxFieldParser::Parse()
 {
-    if (mLevel > kMaxDepth) return false;
-    return mBinary ? ParseBinary() : ParseAscii();
+    if (mLevel > kMaxDepth)
+    {
+        Refuse("blocks are nested too deep", mStart);
+        return false;
+    }
+    if (mBinary ? ParseBinary() : ParseAscii()) return true;
+    // What the list's own checks did not name.
+    Refuse("the list of a block is damaged", mStart);
+    return false;
 }
 
 const char* ZVyxFieldParser::OccurrenceName(uint32_t i, uint32_t* length) const
@@ -665,13 +673,27 @@ bool ZVyxFieldParser::ParseBinary()
     uint64_t nameBytes = 0;
     for (;;)
     {
-        if (pos + kNullRecordSize > mLimit) return false;
+        if (pos + kNullRecordSize > mLimit)
+        {
+            Refuse("a list runs past the end of its block or file (cut short?)", pos);
+            return false;
+        }
         uint8_t room[13];
         const uint8_t* head = headAt(pos, room);
-        if (!head) return false;
+        if (!head)
+        {
+            Refuse("a record head cannot be read", pos);
+            return false;
+        }
         uint32_t end = Load32(head, mSwap);
         if (end == 0) break;
-        if (end < pos + kNullRecordSize || end > mLimit) return false;
+        if (end < pos + kNullRecordSize || end > mLimit)
+        {
+            Refuse(end > mLimit ? "a record ends past the end of its block or file (cut short?)"
+                                : "a record's end offset points backwards",
+                   pos);
+            return false;
+        }
         const uint32_t length = Load32(head + 8, mSwap);
         if (length < kDeferredListSize) kept += length;
         nameBytes += head[12];
@@ -706,6 +728,18 @@ bool ZVyxFieldParser::ParseBinary()
     }
     mFill = 0;
 
+    // The first value's letter of a list at hand is checked with the list: a list that starts
+    // with no value is damaged, whatever reads it later.
+    auto firstLetterSound = [this](const uint8_t* values, uint64_t at, const Occurrence& o)
+    {
+        const uint8_t letter = values[0];
+        if (kFixedValueSize[letter] != 0 || letter == 'S' || letter == 'R') return true;
+        char reason[128];
+        std::snprintf(reason, sizeof reason, "the first value of field \"%.*s\" has no value type",
+                      int(o.mNameLength), mNames.mData + o.mNameOffset);
+        Refuse(reason, at);
+        return false;
+    };
     pos = mStart;
     for (;;)
     {
@@ -739,6 +773,10 @@ bool ZVyxFieldParser::ParseBinary()
                 o.mValues = mBytes + (m - mStart);
             else if (const uint8_t* view = mStream->View(m, length))
                 o.mValues = view; // a memory file is read where it lies
+            if (o.mValues)
+            {
+                if (!firstLetterSound(o.mValues, m, o)) return false;
+            }
             else if (length >= kDeferredListSize)
                 o.mFlags |= kDeferred;
             else
@@ -762,7 +800,7 @@ bool ZVyxFieldParser::ParseBinary()
                     if (o.mFlags & kOwnsValues) ZFree(values);
                     return false;
                 }
-                if (!readAt(m, values, length)) return false;
+                if (!readAt(m, values, length) || !firstLetterSound(values, m, o)) return false;
                 pos = end;
                 continue;
             }
@@ -967,7 +1005,20 @@ bool ZVyxFieldParser::LoadDeferred(uint32_t occurrence)
 bool ZVyxFieldParser::Damaged()
 {
     if (mOpen >= 0) mOccurrences[mOpen].mFlags |= kDamaged;
-    if (mErrors->GetErrorCode() < 0) mErrors->SetError(ZVyxErrorCodes::eCorrupted, nullptr);
+    if (mErrors->GetErrorCode() < 0)
+    {
+        if (mOpen >= 0 && mBinary)
+        {
+            uint32_t length = 0;
+            const char* name = OccurrenceName(uint32_t(mOpen), &length);
+            char reason[128];
+            std::snprintf(reason, sizeof reason, "the values of field \"%.*s\" are damaged",
+                          int(length < 64 ? length : 64), name);
+            Refuse(reason, mOccurrences[mOpen].mValueOffset + mCursorByte);
+        }
+        else
+            mErrors->SetError(ZVyxErrorCodes::eCorrupted, nullptr);
+    }
     // Nothing past the damage is read.
     mOpenCount = mCursor;
     return false;
@@ -1067,6 +1118,7 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
     // The top list sees every brace once and notes where each block closes; a block's list
     // then jumps over the blocks inside it, so deep nesting is scanned once, not once a level.
     const bool noteSpans = !mParent && !stopAtFirstBlock;
+    if (noteSpans) mUnclosedAt = 0;
     uint32_t names = 0;
     uint64_t p = 0;
     bool resume = false;
@@ -1171,6 +1223,9 @@ bool ZVyxFieldParser::ScanAscii(bool stopAtFirstBlock)
     if (size > n) return false; // a list longer than 32-bit positions reach
     if (noteSpans)
     {
+        // The text ends inside a block: the list takes the rest of the text as the block's,
+        // and the file that holds it knows it was cut short.
+        if (CountOf(mOpenSpans)) mUnclosedAt = mSpans[mOpenSpans[0]].mOpen + 1;
         for (uint32_t i = 0; i < CountOf(mOpenSpans); ++i)
             mSpans[mOpenSpans[i]].mClose = kRunsToEnd;
         mOpenSpans.SetCount(0);
@@ -1508,6 +1563,57 @@ const uint8_t* ZVyxFieldParser::NextBinary(char letter0, char letter1, uint8_t* 
     return (v[0] == uint8_t(letter0) || v[0] == uint8_t(letter1)) ? v + 1 : nullptr;
 }
 
+void ZVyxFieldParser::Refuse(const char* reason, uint64_t offset)
+{
+    if (mErrors->GetErrorCode() == ZVyxErrorCodes::eCorrupted) return;
+    char text[256];
+    if (mBinary || !mText || offset < mTextStart || offset > mTextEnd)
+        std::snprintf(text, sizeof text, "File is corrupted : %s at byte %llu", reason, (unsigned long long)offset);
+    else
+    {
+        // Lines are counted from the text's start, the file's first line for a file's text.
+        uint64_t line = 1;
+        const char* p = mText;
+        const char* end = mText + (offset - mTextStart);
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr)
+        {
+            ++line;
+            ++p;
+        }
+        std::snprintf(text, sizeof text, "File is corrupted : %s at line %llu", reason, (unsigned long long)line);
+    }
+    mErrors->SetError(ZVyxErrorCodes::eCorrupted, text);
+}
+
+bool ZVyxFieldParser::RefuseUnclosedBlock()
+{
+    if (mBinary || mUnclosedAt == 0 || !mText) return false;
+    const uint64_t open = mUnclosedAt - 1;
+    const char* all = mText + (mStart - mTextStart);
+    const uint64_t brace = open - mStart;
+    uint64_t lineStart = brace;
+    while (lineStart > 0 && all[lineStart - 1] != '\n') --lineStart;
+    while (lineStart < brace && (all[lineStart] == ' ' || all[lineStart] == '\t')) ++lineStart;
+    const void* colon = std::memchr(all + lineStart, ':', size_t(brace - lineStart));
+    const int nameLength = colon ? int(static_cast<const char*>(colon) - (all + lineStart)) : 0;
+    char reason[128];
+    std::snprintf(reason, sizeof reason, "the text ends inside the block of \"%.*s\" opened",
+                  nameLength < 64 ? nameLength : 64, all + lineStart);
+    Refuse(reason, open);
+    return true;
+}
+
+void ZVyxFieldParser::RefuseNumber(const Token& t)
+{
+    char reason[160];
+    uint32_t length = 0;
+    const char* name = mOpen >= 0 ? OccurrenceName(uint32_t(mOpen), &length) : "";
+    const int shown = int(t.mLength < 24 ? t.mLength : 24);
+    std::snprintf(reason, sizeof reason, "field \"%.*s\" holds \"%.*s\" where a number belongs",
+                  int(length < 64 ? length : 64), name, shown, TokenText(t));
+    Refuse(reason, mStart + t.mOffset);
+}
+
 void ZVyxFieldParser::Mismatch(const char* what, uint8_t letter)
 {
     if (letter == 0 || mErrors->GetErrorCode() >= 0) return;
@@ -1654,6 +1760,12 @@ int32_t ZVyxFieldParser::ReadISlow()
     {
         const Token& t = CurrentToken();
         ++mCursor;
+        double d;
+        if (!NumberText(TokenText(t), t.mLength, &d))
+        {
+            RefuseNumber(t);
+            return 0;
+        }
         return ParseInt(TokenText(t), t.mLength);
     }
     uint8_t letter;
@@ -1673,6 +1785,12 @@ int64_t ZVyxFieldParser::ReadLSlow()
     {
         const Token& t = CurrentToken();
         ++mCursor;
+        double d;
+        if (!NumberText(TokenText(t), t.mLength, &d))
+        {
+            RefuseNumber(t);
+            return 0;
+        }
         return ParseInt64(TokenText(t), t.mLength);
     }
     uint8_t letter;
@@ -1692,6 +1810,12 @@ float ZVyxFieldParser::ReadF()
     {
         const Token& t = CurrentToken();
         ++mCursor;
+        double d;
+        if (!NumberText(TokenText(t), t.mLength, &d))
+        {
+            RefuseNumber(t);
+            return 0.0f;
+        }
         return FlushTinyFloat(ParseDouble(TokenText(t), t.mLength));
     }
     uint8_t letter;
@@ -1717,6 +1841,12 @@ double ZVyxFieldParser::ReadDSlow()
     {
         const Token& t = CurrentToken();
         ++mCursor;
+        double d;
+        if (!NumberText(TokenText(t), t.mLength, &d))
+        {
+            RefuseNumber(t);
+            return 0.0;
+        }
         return FlushTinyDouble(ParseDouble(TokenText(t), t.mLength));
     }
     const uint8_t* v = mOpenValues + mCursorByte;

@@ -102,6 +102,9 @@ public:
     ZVyxFieldParser(const ZVyxFieldParser&) = delete;
     ZVyxFieldParser& operator=(const ZVyxFieldParser&) = delete;
 
+    // A top list whose text ends inside a block: sets the corruption error naming the block
+    // and its line, and answers true; false for a text whose blocks all close.
+    bool RefuseUnclosedBlock();
     // Reads the list at the start offset; false when it is damaged.
     bool Parse();
     // Examines the first field only: when it has the name (case matters) and a block, the
@@ -441,6 +444,12 @@ private:
     void Advance();
     char* KeepString(const char* bytes, size_t length, bool join);
     void Mismatch(const char* what, uint8_t letter);
+    // Sets the corruption error with the reason and where it lies (a line in ASCII, a byte
+    // offset in binary), unless the file already holds a corruption error.
+    void Refuse(const char* reason, uint64_t offset);
+    // An ASCII value that is not a number where one is read: the corruption error naming the
+    // open field and the line.
+    void RefuseNumber(const Token& t);
     void FreeValues(bool keepBuffer);
     void CloseCursor()
     {
@@ -490,6 +499,8 @@ private:
     uint32_t mColons = 0;
     char* mOwnedText = nullptr;
     ZVyxList<AsciiOccurrence> mAsciiOccurrences;
+    // The top list's first block never closed: its brace's offset + 1, 0 when every one closes.
+    uint64_t mUnclosedAt = 0;
     ZVyxList<BlockRef> mBlocks;
     ZVyxList<Hole> mHoles;
     ZVyxList<Span> mSpans;         // top list only

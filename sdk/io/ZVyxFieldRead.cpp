@@ -41,7 +41,8 @@ bool ZVyx::FieldReadBlockBegin()
     ZVyxFieldParser* child = mCurrent->CreateChild(&damaged);
     if (!child)
     {
-        if (damaged) mStatus.SetErrorCode(eCorrupted);
+        // The block's parse may have said why and where; that reason is kept.
+        if (damaged && mStatus.GetErrorCode() != eCorrupted) mStatus.SetErrorCode(eCorrupted);
         return false;
     }
     mCurrent = child;

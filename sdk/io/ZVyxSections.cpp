@@ -140,12 +140,15 @@ bool ZVyx::OpenSection(int index)
         ZVyxFieldParser* parser = new ZVyxFieldParser(mStream.get(), &mSink, mSectionStarts[uint32_t(index)],
                                                       limit, mBinary, mSwap, nullptr, 1);
         mRoot = mCurrent = parser;
+        // The parse's own reason for refusing the section, when it gives one, is kept.
         bool ok = parser && parser->Parse();
         if (ok && mBinary) ok = CheckIdentityFields(index);
+        // A text that ends inside a block was cut short.
+        if (ok && !mBinary && parser->RefuseUnclosedBlock()) ok = false;
         if (!ok)
         {
             ResetSectionState();
-            mStatus.SetErrorCode(eCorrupted);
+            if (mStatus.GetErrorCode() != eCorrupted) mStatus.SetErrorCode(eCorrupted);
             return false;
         }
         if (index == 0) mKeptMain = parser;

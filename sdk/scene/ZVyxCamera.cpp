@@ -292,6 +292,14 @@ void ZVyxCamera::TakeNodeAdded(ZVyxTakeNode* takeNode)
     using vyxplugins_200602_ZFCurve::ZFCurveBlock;
     ZFCurveBlock* block = ZFCurveBlock::Open(12 * ZFCurveBlock::SlotBytes(sizeof(ZFCurveNode)) +
                                              11 * ZFCurveBlock::SlotBytes(sizeof(ZFCurve)));
+    // The default take keeps a field of view the caller gave the camera before it was
+    // attached; everything else starts from the channel defaults.
+    const bool own = takeNode == GetDefaultTakeOf(this);
+    double start[8];
+    for (int i = 0; i < 8; ++i)
+        start[i] = i < 3 && own && mFieldOfViewSet[i] ? scalarProperties[i]->GetValueAsDouble()
+                   : i == 3                           ? ComputeFocalLength(static_cast<float>(25.115))
+                                                      : kScalarChannels[i].mDefault;
     ZFCurve* scalars[8] = {};
     for (int i = 0; i < 8; ++i)
         scalars[i] = AddChannelCurve(root, kScalarChannels[i].mName, linker, scalarProperties[i], 0, block);
@@ -301,12 +309,9 @@ void ZVyxCamera::TakeNodeAdded(ZVyxTakeNode* takeNode)
 
     // The colour comes from the default take; while that take is the one being made, its curves
     // hold nothing yet, so the camera's own colour is taken instead of black.
-    const ZVyxColor color = takeNode == GetDefaultTakeOf(this) ? GetBackgroundColor() : GetDefaultBackgroundColor();
+    const ZVyxColor color = own ? GetBackgroundColor() : GetDefaultBackgroundColor();
     for (int i = 0; i < 8; ++i)
-    {
-        const double value = i == 3 ? ComputeFocalLength(static_cast<float>(25.115)) : kScalarChannels[i].mDefault;
-        if (scalars[i]) scalars[i]->SetValue(static_cast<float>(value));
-    }
+        if (scalars[i]) scalars[i]->SetValue(static_cast<float>(start[i]));
     const double rgb[3] = {color.mRed, color.mGreen, color.mBlue};
     for (int i = 0; i < 3; ++i)
         if (axes[i]) axes[i]->SetValue(static_cast<float>(rgb[i]));
@@ -419,6 +424,8 @@ ZVyxCamera& ZVyxCamera::operator=(const ZVyxCamera& other)
     ZVyxCameraProperties& o = *other.mProperties;
     mUpVector = other.mUpVector;
     mLookAt = other.mLookAt;
+    for (int i = 0; i < 3; ++i)
+        mFieldOfViewSet[i] = other.mFieldOfViewSet[i];
     SetPosition(other.GetPosition());
     SetDefaultRoll(PropertyValue(o.GetRollProperty()));
     SetDefaultTurnTable(PropertyValue(o.GetTurnTableProperty()));
@@ -547,16 +554,19 @@ double ZVyxCamera::GetTurnTable() const
 
 void ZVyxCamera::SetFieldOfView(double angle)
 {
+    mFieldOfViewSet[0] = true;
     SetAttributeDefault(this, mProperties->GetFieldOfViewProperty(), &ZVyxTakeNode::GetFieldOfView, Clamp(angle, 1.0, 179.0));
 }
 
 void ZVyxCamera::SetFieldOfViewX(double angle)
 {
+    mFieldOfViewSet[1] = true;
     SetAttributeDefault(this, mProperties->GetFieldOfViewXProperty(), &ZVyxTakeNode::GetFieldOfViewX, Clamp(angle, 1.0, 179.0));
 }
 
 void ZVyxCamera::SetFieldOfViewY(double angle)
 {
+    mFieldOfViewSet[2] = true;
     SetAttributeDefault(this, mProperties->GetFieldOfViewYProperty(), &ZVyxTakeNode::GetFieldOfViewY, Clamp(angle, 1.0, 179.0));
 }
 

@@ -345,6 +345,8 @@ private:
     void UpdateFilmAspectRatio();
 
     ZVyxCameraProperties* mProperties;
+    // Fields of view (plain, X, Y) given by the caller: attaching keeps them.
+    bool mFieldOfViewSet[3] = {false, false, false};
     ZgeTVector mUpVector{0.0, 0.0, 0.0, 0.0};
     ZgeTVector mLookAt{0.0, 0.0, 0.0, 0.0};
     ZString mBackgroundMediaName;

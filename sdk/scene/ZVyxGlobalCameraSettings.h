@@ -82,6 +82,9 @@ public:
     int GetLastErrorID() const { return mError.GetErrorCode(); }
     const char* GetLastErrorString() const { return mError.GetErrorText(); }
 
+    // The scene whose root the default camera is looked for under (a scene's contents traded).
+    void SetScene(ZVyxScene* scene) { mScene = scene; }
+
 private:
     ZVyxSdkManager* mManager;
     ZVyxScene* mScene;

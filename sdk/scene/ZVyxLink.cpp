@@ -86,10 +86,9 @@ void ZVyxLink::KeepControlPointsBelow(int count)
             mIndices[kept] = mIndices[i];
             mWeights[kept++] = mWeights[i];
         }
+    // Only the points go: the link's user data belongs to the link, not to them.
     mIndices.SetCount(kept);
     mWeights.SetCount(kept);
-    mUserDataId = "";
-    mUserData = "";
 }
 
 void ZVyxLink::CopyFrom(const ZVyxLink& other)

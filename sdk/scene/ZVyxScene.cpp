@@ -8,6 +8,7 @@
 #include "sdk/scene/ZVyxVideo.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vyxplugins_200602
 {
@@ -400,5 +401,24 @@ void ZVyxScene::Clear()
     mTimeSettings->RestoreDefaultSettings();
     mCurrentTakeName = "";
     ClearTakeInfoArray(mTakeInfos);
+}
+
+void ZVyxScene::SwapContents(ZVyxScene& other)
+{
+    if (&other == this) return;
+    std::swap(mSceneRoot, other.mSceneRoot);
+    std::swap(mCameraSwitcherNode, other.mCameraSwitcherNode);
+    std::swap(mSwitcherMadeHere, other.mSwitcherMadeHere);
+    mControlSetPlugs.Swap(other.mControlSetPlugs);
+    mCharacterPoses.Swap(other.mCharacterPoses);
+    mPoses.Swap(other.mPoses);
+    std::swap(mLightSettings, other.mLightSettings);
+    std::swap(mCameraSettings, other.mCameraSettings);
+    std::swap(mTimeSettings, other.mTimeSettings);
+    std::swap(mCurrentTakeName, other.mCurrentTakeName);
+    mTakeInfos.Swap(other.mTakeInfos);
+    std::swap(mSceneInfo, other.mSceneInfo);
+    if (mCameraSettings) mCameraSettings->SetScene(this);
+    if (other.mCameraSettings) other.mCameraSettings->SetScene(&other);
 }
 } // namespace vyxplugins_200602

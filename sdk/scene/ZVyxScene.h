@@ -115,6 +115,10 @@ public:
     // Back to the scene as made: what it holds goes, settings and takes are the defaults, and a
     // switcher node given by SetCameraSwitcherNode gives way to a new one.
     void Clear();
+    // Trades everything the scene holds with another scene of the same manager: a read made
+    // into a scene of its own is handed over whole, or not at all. The pose-scene mark and the
+    // error status stay with each scene.
+    void SwapContents(ZVyxScene& other);
 
     // Before a file is written: layer materials and textures become node connections, image
     // files become videos, links become skin and cluster deformers (ZVyxSceneFilePasses.cpp).

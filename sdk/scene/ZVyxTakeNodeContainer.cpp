@@ -322,6 +322,8 @@ ZVyxTakeNode* ZVyxTakeNodeContainer::CreateTakeNode(const char* name)
 ZVyxTakeNode* ZVyxTakeNodeContainer::CreateDefaultTakeNode()
 {
     ZVyxTakeNode* take = CreateTakeNode("Default");
+    // A refused take (one named "Default" exists) leaves the current take as it was.
+    if (!take) return nullptr;
     mCurrentTake = 0;
     TakesChanged();
     return take;

@@ -271,6 +271,15 @@ void LightGoboFlags(const ZVyxLight& light, bool flags[3])
 }
 } // namespace
 
+bool HasGobos(ZVyxScene& scene)
+{
+    ZDynamicArrayTemplate<ZVyxNode*> lights(16);
+    scene.GetSceneRoot()->FillNodeArrayByAttributeType(lights, ZVyxNodeAttribute::eLIGHT, false);
+    for (ZVyxNode* node : lights)
+        if (const ZVyxLight* light = node ? node->GetLight() : nullptr; light && light->GetGoboPath()) return true;
+    return false;
+}
+
 void WriteGoboManager(ZVyx& file, ZVyxScene& scene)
 {
     ZDynamicArrayTemplate<ZVyxNode*> lights(16);

@@ -44,6 +44,8 @@ void WriteGoboManager(ZVyx& file, ZVyxScene& scene);
 // The content of an open "GoboManager" block: each "LightGobo" gives its light (found under the
 // root by name) the path and flags of the first "Gobo" of its name; other lines change nothing.
 void ReadGobos(ZVyx& file, ZVyxScene& scene);
+// Whether a light of the scene has a gobo.
+bool HasGobos(ZVyxScene& scene);
 
 // "Model::" and a producer camera's or the camera switcher's name become the bare name; any other
 // name stays.

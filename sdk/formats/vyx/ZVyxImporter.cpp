@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace vyxplugins_200602
 {
@@ -63,6 +65,42 @@ int ImporterStatusOfOpen(int readerStatus)
     case ZVyxReader::eFileNotOpened: return ZVyxIO::eFileNotOpened;
     default: return ZVyxIO::eUnidentifiedError;
     }
+}
+
+// The first line of a text that holds more than blanks; empty when none does.
+std::string_view FirstLine(const char* text)
+{
+    for (const char* line = text; line && *line;)
+    {
+        const char* end = std::strchr(line, '\n');
+        std::string_view view(line, end ? size_t(end - line) : std::strlen(line));
+        while (!view.empty() && (view.back() == '\r' || view.back() == ' ')) view.remove_suffix(1);
+        if (view.find_first_not_of(" \t") != std::string_view::npos) return view;
+        line = end ? end + 1 : nullptr;
+    }
+    return {};
+}
+
+// The reason of a failed read: the first line of the reader's status text, or, when that is
+// only its code's own table text (or empty), the first line of its log that reports an error.
+ZString ReadFailureText(const ZString& readerText, const char* tableText, const ZString& log)
+{
+    const std::string_view first = FirstLine(readerText.Buffer());
+    if (!first.empty() && first != tableText) return ZString(std::string(first).c_str());
+    for (const char* line = log.Buffer(); line && *line;)
+    {
+        const char* end = std::strchr(line, '\n');
+        const std::string text(line, end ? size_t(end - line) : std::strlen(line));
+        if (text.find("ERROR") != std::string::npos || text.find("Error") != std::string::npos)
+        {
+            ZString found(tableText);
+            found += ": ";
+            found += std::string(FirstLine(text.c_str())).c_str();
+            return found;
+        }
+        line = end ? end + 1 : nullptr;
+    }
+    return ZString(tableText);
 }
 
 // Whether a file name's lower-case extension names a VYX file: it contains the extension of a
@@ -442,7 +480,12 @@ bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options)
             obtained = mReader->GetReadOptions(true);
             if (!obtained)
             {
-                mStatus.SetErrorCode(eUnidentifiedError);
+                // The reader's reason when it gave one.
+                const int code = mReader->GetStatusCode();
+                if (code < 0)
+                    mStatus.SetErrorCode(eUnidentifiedError);
+                else
+                    mStatus.SetErrorCodeWithText(ImporterStatusOfOpen(code), mReader->GetStatusText());
                 return false;
             }
             if (obtained->Is(ZClassIdOf_ZStreamOptionsVyx)) TakeOverOptions(static_cast<ZStreamOptionsVyx*>(obtained));
@@ -451,7 +494,16 @@ bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options)
         options = obtained;
     }
     mCurrentOptions = options;
-    bool ok = mReader->Read(scene, options);
+    // A VYX reader empties its target first: it reads into a scene of the importer's own, which
+    // is handed over only when the whole file was read, so a refused file leaves the caller's.
+    ZVyxScene* own = IsVyxFormat() && scene && mManager ? mManager->CreateScene() : nullptr;
+    if (own) own->SetCharacterPoseScene(scene->IsCharacterPoseScene());
+    bool ok = mReader->Read(own ? own : scene, options);
+    if (own)
+    {
+        if (ok) scene->SwapContents(*own);
+        mManager->DestroyScene(own, true);
+    }
     if (ok && mSceneInfo && scene && mManager)
     {
         if (!scene->GetSceneInfo()) scene->SetSceneInfo(mManager->CreateSceneInfo());
@@ -464,7 +516,15 @@ bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options)
         if (mReader->GetStatusCode() == ZVyxReader::eWrongPassword)
             mStatus.SetErrorCodeWithText(ePasswordError, "File is password protected and the provided password is wrong.");
         else
-            mStatus.SetErrorCodeWithText(eUnidentifiedError, mReader->GetStatusText());
+        {
+            const int code = ImporterStatusOfOpen(mReader->GetStatusCode());
+            ZString text(mReader->GetStatusText());
+            // The reader emptied its own scene, not the caller's.
+            static const char kEmptied[] = "; the scene was left empty";
+            const int kept = text.GetLen() - int(sizeof kEmptied - 1);
+            if (own && kept >= 0 && std::strcmp(text.Buffer() + kept, kEmptied) == 0) text = text.Left(kept);
+            mStatus.SetErrorCodeWithText(code, ReadFailureText(text, mStatus.GetErrorString(code), mMessageText).Buffer());
+        }
     }
     DestroyStreamOptions(obtained);
     return ok;
@@ -507,7 +567,12 @@ bool ZVyxImporter::Import(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     const bool ok = reader.Read(scene, options, file);
     mCurrentOptions = previous;
     reader.GetMessageText(mMessageText);
-    if (!ok) mStatus.SetErrorCodeWithText(eUnidentifiedError, reader.GetStatusText());
+    if (!ok)
+    {
+        const int code = ImporterStatusOfOpen(reader.GetStatusCode());
+        mStatus.SetErrorCodeWithText(
+            code, ReadFailureText(reader.GetStatusText(), mStatus.GetErrorString(code), mMessageText).Buffer());
+    }
     return ok;
 }
 } // namespace vyxplugins_200602

@@ -262,8 +262,22 @@ void ZVyxReaderVyx6::ReadDefinitions(ZStringList& kinds)
     {
         while (mFile->FieldReadBegin("ObjectType"))
         {
-            const char* kind = mFile->FieldReadS();
-            if (kind && *kind && kinds.FindText(kind) < 0) kinds.Add(kind);
+            // Each kind keeps the count of records announced for it.
+            const ZString kind(mFile->FieldReadS());
+            int announced = 0;
+            if (mFile->FieldReadBlockBegin())
+            {
+                announced = mFile->FieldReadNamedI("Count", 0);
+                mFile->FieldReadBlockEnd();
+            }
+            if (!kind.IsEmpty())
+            {
+                const int at = kinds.FindText(kind.Buffer());
+                if (at < 0)
+                    kinds.Add(kind.Buffer(), announced > 0 ? announced : 0);
+                else if (announced > 0)
+                    kinds.SetReferenceAt(at, kinds.GetReferenceAt(at) + announced);
+            }
             mFile->FieldReadEnd();
         }
         mFile->FieldReadBlockEnd();
@@ -271,9 +285,24 @@ void ZVyxReaderVyx6::ReadDefinitions(ZStringList& kinds)
     mFile->FieldReadEnd();
 }
 
+namespace
+{
+constexpr intptr_t kProducerCameraCount = 7;
+}
+
 bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
 {
-    if (!mFile->FieldReadBegin("Objects")) return true;
+    if (!mFile->FieldReadBegin("Objects"))
+    {
+        for (int k = 0; k < kinds.GetCount(); ++k)
+            if (kinds.GetReferenceAt(k) > (*kinds.GetStringAt(k) == "Model" ? kProducerCameraCount : 0))
+            {
+                mStatus.SetErrorCodeWithText(eFileCorrupted,
+                                             "File is corrupted : the objects the definitions announce are missing");
+                return false;
+            }
+        return true;
+    }
     if (mFile->FieldReadBlockBegin())
     {
         for (int k = 0; k < kinds.GetCount(); ++k)
@@ -281,8 +310,10 @@ bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
             const ZString kind(*kinds.GetStringAt(k));
             const ZVyxRecordRow* row = FindVyxRecordRow(kind.Buffer());
             if (!row) Warn("Unknown object kind skipped", kind.Buffer());
+            intptr_t found = 0;
             while (mFile->FieldReadBegin(kind.Buffer()))
             {
+                ++found;
                 if (!row || !row->mRead)
                 {
                     SkipRecord(mFile->FieldReadS());
@@ -297,6 +328,19 @@ bool ZVyxReaderVyx6::ReadObjects(ZVyxScene* scene, const ZStringList& kinds)
                     mFile->FieldReadBlockEnd();
                 }
                 mFile->FieldReadEnd();
+            }
+            // Fewer records than announced: the file lost some. The seven producer cameras
+            // a "Model" count includes may be held by the global settings instead.
+            if (found + (kind == "Model" ? kProducerCameraCount : 0) < kinds.GetReferenceAt(k))
+            {
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "File is corrupted : the objects hold %lld \"%.64s\" records where the definitions announce %lld",
+                              (long long)found, kind.Buffer(), (long long)kinds.GetReferenceAt(k));
+                mStatus.SetErrorCodeWithText(eFileCorrupted, text);
+                mFile->FieldReadBlockEnd();
+                mFile->FieldReadEnd();
+                return false;
             }
         }
         mFile->FieldReadBlockEnd();

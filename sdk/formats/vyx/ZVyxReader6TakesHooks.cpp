@@ -36,7 +36,13 @@ bool ZVyxReaderVyx6::FillReadOptions(IVyxObject* file, ZStreamOptionsVyx* option
     }
     int position = -1;
     if (summary.ReadSummary(position)) return true;
-    if (!parse || !file->OpenMainSection()) return false;
+    if (!parse) return false;
+    if (!file->OpenMainSection())
+    {
+        const int code = file->GetLastErrorID();
+        mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError), file->GetLastErrorString());
+        return false;
+    }
     // A file without "Summary" is scanned; none is added to it, so the file read stays as it was.
     summary.RetrieveContentInformation();
     file->CloseSection();

@@ -70,11 +70,21 @@ void ZVyxWriterVyx6::WriteVersion5Settings(ZVyxScene* scene)
 
 void ZVyxReaderVyx6::ReadVersion5(ZVyxScene* scene)
 {
-    if (mOptions && !mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings)) return;
-    if (!mFile->FieldReadBegin("Version5")) return;
+    const bool settings = !mOptions || mOptions->GetOption(ZStreamOptionsVyx::eGlobalSettings);
+    const bool gobos = !mOptions || mOptions->GetOption(ZStreamOptionsVyx::eGobos);
+    if ((!settings && !gobos) || !mFile->FieldReadBegin("Version5")) return;
     if (mFile->FieldReadBlockBegin())
     {
-        ReadGlobalSettingsRecords(scene);
+        if (settings) ReadGlobalSettingsRecords(scene);
+        if (gobos && mFile->FieldReadBegin("GoboManager"))
+        {
+            if (mFile->FieldReadBlockBegin())
+            {
+                ReadGobos(*mFile, *scene);
+                mFile->FieldReadBlockEnd();
+            }
+            mFile->FieldReadEnd();
+        }
         mFile->FieldReadBlockEnd();
     }
     mFile->FieldReadEnd();

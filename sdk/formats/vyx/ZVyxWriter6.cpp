@@ -7,6 +7,7 @@
 #include "sdk/io/IVyxObject.h"
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/object/ZVyxPropertyHandler.h"
+#include "sdk/formats/vyx/ZVyxGlobalSettingsBlocks.h"
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
@@ -213,7 +214,8 @@ bool ZVyxWriterVyx6::Write(ZVyxScene* scene, ZStreamOptions* options, IVyxObject
     if (CheckFile()) WriteRelations(scene);
     if (CheckFile()) WriteConnections(scene);
     if (CheckFile()) WriteTakes(scene);
-    if (CheckFile() && Option(ZStreamOptionsVyx::eGlobalSettings)) WriteVersion5(scene);
+    if (CheckFile() && (Option(ZStreamOptionsVyx::eGlobalSettings) || (Option(ZStreamOptionsVyx::eGobos) && HasGobos(*scene))))
+        WriteVersion5(scene);
     CheckFile();
     FinishScene(scene);
     FinishDeformers(scene);
@@ -468,7 +470,10 @@ void ZVyxWriterVyx6::WriteVersion5(ZVyxScene* scene)
     }
     mFile->FieldWriteBegin("Version5");
     mFile->FieldWriteBlockBegin();
-    WriteVersion5Settings(scene);
+    if (Option(ZStreamOptionsVyx::eGlobalSettings)) WriteVersion5Settings(scene);
+    // The lights' gobos, which no VYX 6 record holds, in the VYX 5 block the reader looks for
+    // here; a scene without them writes none, as before.
+    if (Option(ZStreamOptionsVyx::eGobos) && HasGobos(*scene)) WriteGoboManager(*mFile, *scene);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
 }

@@ -2,6 +2,7 @@
 // small node attributes written inside the record.
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
 #include "sdk/formats/vyx/ZVyxWriter6.h"
 #include "sdk/io/IVyxObject.h"
 #include "sdk/object/ZProperty.h"
@@ -55,6 +56,13 @@ void ZVyxWriterVyx6::WriteModelBody(ZVyxNode* node)
     WriteMultiLayerAndTake(node);
     WriteVisibilityAndShading(node);
     WriteCulling(node);
+    // The target rotations the reader takes back, written (as by the VYX 5 writer) only when
+    // they are not zero, so a node without them keeps its record as it was.
+    const ZgeTVector zero(0.0, 0.0, 0.0, 0.0);
+    const ZgeTVector post = node->GetPostTargetRotation();
+    if (ZVyxWriterVyx::RotationsDiffer(post, zero, 1e-6)) mFile->FieldWriteNamed3D("PostTargetRotation", post.mData);
+    const ZgeTVector up = node->GetUpTargetRotation();
+    if (ZVyxWriterVyx::RotationsDiffer(up, zero, 1e-6)) mFile->FieldWriteNamed3D("UpTargetRotation", up.mData);
     WriteNodeAttribute(node);
 }
 

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 using namespace vyxplugins_200602_ZBaselib;
 
@@ -281,4 +284,25 @@ TEST(ZMemoryFile, WrittenEndIsTheBytesUsedNotTheBufferSize)
     EXPECT_EQ(file.GetWrittenEnd(), 6u); // kept for the writer to ask after closing
     ASSERT_TRUE(file.SetBuffer(buffer, sizeof buffer));
     EXPECT_EQ(file.GetWrittenEnd(), 0u);
+}
+
+// A close the system refuses (its descriptor already gone) is a failed close, though nothing
+// was left to write and every flush succeeded.
+TEST_F(FileTest, CloseReportsTheSystemsRefusal)
+{
+    const std::string path = PathOf("gone.bin");
+    ZFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), "wb"));
+    // The file's descriptor, found by the name it leads to, is closed behind the file's back.
+    int descriptor = -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target == std::filesystem::path(path)) descriptor = std::stoi(entry.path().filename().string());
+    }
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::close(descriptor), 0);
+    EXPECT_FALSE(file.Close());
+    EXPECT_FALSE(file.IsOpen());
 }

@@ -56,18 +56,18 @@ TEST_F(MessageLogTest, EmptyLogWritesNothing)
     EXPECT_FALSE(vyxplugins_200602_ZBaselib::FileExist((mFolder + "empty.log").c_str()));
 }
 
-TEST_F(MessageLogTest, AppendAddsTwoEmptyLinesOnlyAfterExistingContent)
+TEST_F(MessageLogTest, AppendBeginsEveryEntryWithTwoEmptyLines)
 {
     {
         ZMessageLog log("a.log", "T", true, true); // written by its destructor
         log.AddMessage("m");
     }
-    EXPECT_EQ(Slurp(mFolder + "a.log"), "Date: 5/3/2006 9:7\nT\n\n\tm\n");
+    EXPECT_EQ(Slurp(mFolder + "a.log"), "\n\nDate: 5/3/2006 9:7\nT\n\n\tm\n");
     {
         ZMessageLog log("a.log", "T", true, true);
         log.AddMessage("n");
     }
-    EXPECT_EQ(Slurp(mFolder + "a.log"), "Date: 5/3/2006 9:7\nT\n\n\tm\n\n\nDate: 5/3/2006 9:7\nT\n\n\tn\n");
+    EXPECT_EQ(Slurp(mFolder + "a.log"), "\n\nDate: 5/3/2006 9:7\nT\n\n\tm\n\n\nDate: 5/3/2006 9:7\nT\n\n\tn\n");
 }
 
 TEST_F(MessageLogTest, PlantedLinkIsNotFollowed)

@@ -266,3 +266,69 @@ TEST(ZVyxChecks, RefusedAllocationsWhileCreatingLeaveNothingHeld)
     }
     EXPECT_GT(failures, 1); // the stream set-up and the enciphering layer were both reached
 }
+
+// A file whose main section's list is damaged does not open, and says it is corrupted: the
+// first value of a field with another type letter, and a record's end offset pointing back.
+TEST(ZVyxChecks, DamagedMainListFailsTheOpenWithTheCorruptionError)
+{
+    Bytes good(8192);
+    {
+        ZVyx f;
+        ASSERT_TRUE(f.FileCreateMemory(good.data(), good.size(), true, false, nullptr));
+        f.FieldWriteBegin("Vals");
+        f.FieldWriteI(7);
+        f.FieldWriteL(8);
+        f.FieldWriteF(1.5f);
+        f.FieldWriteD(2.5);
+        f.FieldWriteS("text");
+        f.FieldWriteC('c');
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.FileClose());
+        good.resize(size_t(f.GetWrittenSize()));
+    }
+    const size_t name = Find(good, "\x04Vals");
+    ASSERT_NE(name, std::string::npos);
+    ASSERT_EQ(good[name + 5], 'I');
+    const size_t head = name - 12; // end offset, count, length, then the name's length
+    const struct
+    {
+        const char* what;
+        size_t at;
+        uint32_t value; // the letter, or the end offset
+        const char* reason;
+    } rows[] = {
+        {"first value's letter", name + 5, 'X', "the first value of field \"Vals\" has no value type at byte "},
+        {"end offset backwards", head, 40, "a record's end offset points backwards at byte "},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Bytes file = good;
+        if (row.at == head)
+            std::memcpy(&file[row.at], &row.value, 4);
+        else
+            file[row.at] = uint8_t(row.value);
+        ZVyx r;
+        EXPECT_FALSE(r.FileOpen(file.data(), file.size(), false, true, nullptr));
+        EXPECT_EQ(r.GetLastErrorID(), ZVyx::eCorrupted);
+        EXPECT_EQ(std::string(r.GetLastErrorString()).rfind(std::string("File is corrupted : ") + row.reason, 0), 0u)
+            << r.GetLastErrorString();
+    }
+}
+
+// A string or raw value whose four length bytes do not fit in what is left of its list is
+// refused before the length is read (the sanitizer build sees any read past the list).
+TEST(ZVyxChecks, AValueLengthCutByTheListsEndIsRefusedUnread)
+{
+    const Bytes oneI = {'I', 7, 0, 0, 0};
+    for (const Bytes& tail : {Bytes{'S'}, Bytes{'S', 1}, Bytes{'S', 1, 0}, Bytes{'S', 1, 0, 0}, Bytes{'R', 1, 0, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << char(tail[0]) << " and " << tail.size() - 1 << " length bytes");
+        Bytes values = oneI;
+        values.insert(values.end(), tail.begin(), tail.end());
+        EXPECT_FALSE(ParsesAndReads(OneRecord(2, values)));
+    }
+    Bytes whole = oneI;
+    whole.insert(whole.end(), {'S', 1, 0, 0, 0, 'a'});
+    EXPECT_TRUE(ParsesAndReads(OneRecord(2, whole)));
+}

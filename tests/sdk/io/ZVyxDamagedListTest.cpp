@@ -207,7 +207,9 @@ TEST_F(ZVyxDamagedList, EveryValueBeforeTheDamageAndTheErrorAtIt)
                     const Outcome o = DamagedListReadAll(f, how);
                     EXPECT_EQ(o.read, expected);
                     EXPECT_EQ(o.error, ZVyx::eCorrupted);
-                    EXPECT_EQ(o.text, "File is corrupted");
+                    // The reason names the field and where its damage lies.
+                    EXPECT_EQ(o.text.rfind("File is corrupted : the values of field \"A\" are damaged at byte ", 0), 0u)
+                        << o.text;
                     EXPECT_FALSE(o.wrongValue);
                     // Opened again, a list whose damage was met is refused at once.
                     EXPECT_FALSE(f.FieldReadBegin("A", 0));

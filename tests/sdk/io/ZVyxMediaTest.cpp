@@ -73,7 +73,7 @@ TEST_F(ZVyxMedia, FoldersBesideTheFile)
     EXPECT_EQ(std::string(f.GetRelativeFilePath(PathOf("b.tif").c_str())), "b.tif");
     EXPECT_EQ(std::string(f.GetFullFilePath("scene.rlm/a.tif")), PathOf("scene.rlm/a.tif"));
     EXPECT_STREQ(ZVyx::GetTemporaryFileName("dir/scene.vyx"), "dir/scene.tmp");
-    EXPECT_STREQ(ZVyx::GetTemporaryFileName("dir/scene.fbx"), "dir/scene.fbx.tmp");
+    EXPECT_STREQ(ZVyx::GetTemporaryFileName("dir/scene.orvscene"), "dir/scene.orvscene.tmp");
 }
 
 TEST_F(ZVyxMedia, SameNameTwiceTakesANumberedFolderSameSourceIsWrittenOnce)

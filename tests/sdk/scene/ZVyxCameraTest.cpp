@@ -694,3 +694,41 @@ TEST_F(ZVyxCameraTest, DefaultsKeepEveryDouble)
     mCamera->GetNode()->GetDefaultTakeNode()->GetRoll()->SetValue(5.5f);
     EXPECT_EQ(mCamera->GetDefaultRoll(), 5.5);
 }
+
+// A field of view given before the camera is attached is the default take's after it; one
+// never given is the channel default.
+TEST_F(ZVyxCameraTest, AttachingKeepsAFieldOfViewGivenBefore)
+{
+    const struct
+    {
+        void (ZVyxCamera::*set)(double);
+        const char* channel;
+        double given;
+        double untouchedX; // FieldOfViewX afterwards
+    } rows[] = {
+        {&ZVyxCamera::SetFieldOfView, "FieldOfView", 60.0, 40.0},
+        {&ZVyxCamera::SetFieldOfViewX, "FieldOfViewX", 33.0, 33.0},
+        {&ZVyxCamera::SetFieldOfViewY, "FieldOfViewY", 21.5, 40.0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.channel);
+        ZVyxCamera* camera = mManager->CreateCamera();
+        (camera->*row.set)(row.given);
+        ZVyxNode* node = mManager->CreateNode("Cam");
+        node->SetNodeAttribute(camera);
+        ZFCurveNode* channel = node->GetTakeNode(0)->GetCurveNode()->FindByPath(row.channel);
+        ASSERT_NE(channel, nullptr);
+        ASSERT_NE(channel->GetFCurve(), nullptr);
+        EXPECT_EQ(channel->GetFCurve()->GetValue(), float(row.given));
+        EXPECT_EQ(node->GetDefaultTakeNode()->GetFieldOfViewX()->GetValue(), float(row.untouchedX));
+        if (std::string(row.channel) == "FieldOfView")
+        {
+            EXPECT_EQ(camera->GetDefaultFieldOfView(), row.given);
+        }
+        else
+        {
+            EXPECT_EQ(camera->GetDefaultFieldOfView(), double(float(25.115)));
+        }
+    }
+}

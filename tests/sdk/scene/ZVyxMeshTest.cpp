@@ -292,3 +292,39 @@ TEST_F(ZVyxMeshTest, SplitByCornerAndMergeBack)
     EXPECT_EQ(Values(link->GetControlPointIndices(), link->GetControlPointIndicesCount()), (std::vector<int>{0, 2}));
     EXPECT_EQ(shape->GetControlPointCount(), 4);
 }
+
+// Dropping the points at or past a count keeps every other point with its weight, in order,
+// and the link's user data.
+TEST_F(ZVyxMeshTest, LinkKeepingPointsBelowACountKeepsItsUserData)
+{
+    const struct
+    {
+        int count;
+        std::vector<int> indices;
+        std::vector<double> weights;
+    } rows[] = {
+        {8, {0, 5, 2, 7}, {0.5, 0.25, 1.0, 0.125}},
+        {5, {0, 2}, {0.5, 1.0}},
+        {0, {}, {}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.count);
+        ZVyxLink* link = mManager->CreateLink();
+        const int indices[] = {0, 5, 2, 7};
+        const double weights[] = {0.5, 0.25, 1.0, 0.125};
+        for (int i = 0; i < 4; ++i)
+            link->AddControlPointIndex(indices[i], weights[i]);
+        link->SetUserData("Tag", "kept");
+        link->KeepControlPointsBelow(row.count);
+        ASSERT_EQ(link->GetControlPointIndicesCount(), int(row.indices.size()));
+        for (size_t i = 0; i < row.indices.size(); ++i)
+        {
+            EXPECT_EQ(link->GetControlPointIndices()[i], row.indices[i]);
+            EXPECT_EQ(link->GetControlPointWeights()[i], row.weights[i]);
+        }
+        EXPECT_STREQ(link->GetUserDataID().Buffer(), "Tag");
+        EXPECT_STREQ(link->GetUserData().Buffer(), "kept");
+        mManager->DestroyLink(link);
+    }
+}

@@ -620,7 +620,8 @@ TEST_F(NodeTransformTest, KeptTakeFollowsTakeChanges)
         double x; // translation x at 0.5 s afterwards
     };
     const Case cases[] = {
-        {"default take made again", "Take1", [](ZVyxNode* n, ZVyxNode*) { n->CreateDefaultTakeNode(); }, 2.0},
+        // Refused (the default take exists): the current take stays.
+        {"default take made again", "Take1", [](ZVyxNode* n, ZVyxNode*) { n->CreateDefaultTakeNode(); }, 12.0},
         {"current take removed", "Take1", [](ZVyxNode* n, ZVyxNode*) { n->RemoveTakeNode("Take1"); }, 2.0},
         {"take before it removed", "Take2", [](ZVyxNode* n, ZVyxNode*) { n->RemoveTakeNode("Take1"); }, 22.0},
         {"takes copied", "Take1", [](ZVyxNode* n, ZVyxNode* o) { n->CopyTakeNodes(*o); }, 32.0},

@@ -487,3 +487,14 @@ TEST_F(ZVyxTakeNodeContainerTest, AnimatableChannelsAtOnceAreThoseMadeOneByOne)
     EXPECT_EQ(made.find("\ny"), std::string::npos) << made;
     mManager->DestroyNode(other, true);
 }
+
+// Making the default take again is refused and leaves the current take where it was.
+TEST_F(ZVyxTakeNodeContainerTest, ARefusedDefaultTakeLeavesTheCurrentTake)
+{
+    MakeThreeTakes();
+    const int current = mNode->GetCurrentTakeNodeIndex();
+    ASSERT_GT(current, 0);
+    EXPECT_EQ(mNode->CreateDefaultTakeNode(), nullptr);
+    EXPECT_EQ(mNode->GetCurrentTakeNodeIndex(), current);
+    EXPECT_STREQ(mNode->GetCurrentTakeNodeName(), "B");
+}

@@ -140,7 +140,8 @@ TEST_F(ZVyxUserNotificationTest, OutputAndGoldenLog)
         n.Shutdown();
         EXPECT_EQ(n.GetEntryCount(), -1);
     }
-    const std::string golden = "Date: 14/12/2026 9:5\n"
+    // Each entry, the first of a new file too, begins with two empty lines.
+    const std::string golden = "\n\nDate: 14/12/2026 9:5\n"
                                "Export\n\n"
                                "\t[WARNING] S - D P\n"
                                "\t[WARNING] S - D Q\n"
@@ -315,7 +316,7 @@ TEST_F(ZVyxUserNotificationTest, DefaultLogFolderIsPerUser)
     n.Initialize();
     n.SendImmediately(ZString("S"), ZString("D"), eWARNING, false);
     n.Shutdown();
-    EXPECT_EQ(Slurp(state + "/vyx/export.log"), "Date: 14/12/2026 9:5\nExport\n\n\t[WARNING] S - D\n");
+    EXPECT_EQ(Slurp(state + "/vyx/export.log"), "\n\nDate: 14/12/2026 9:5\nExport\n\n\t[WARNING] S - D\n");
     struct stat st;
     ASSERT_EQ(stat((state + "/vyx").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);

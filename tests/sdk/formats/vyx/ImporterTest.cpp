@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -361,4 +362,49 @@ TEST_F(ImporterTest, AnImportRefusedBeforeReadingLeavesTheTargetScene)
         EXPECT_STREQ(arm->GetChild(0)->GetName(), "Model::Hand");
     }
     motion->Destroy();
+}
+
+// A refused read keeps the reader's status and the first line of its reason: a garbled number
+// in a VYX text file names its field and line, a cut binary file the byte, and a row whose
+// reader is not installed says so with its own code.
+TEST_F(ImporterTest, ARefusedReadKeepsTheReadersStatusAndReason)
+{
+    std::string text = Slurp(WriteScene("a.vyx", ZVyxWriterVyx6::eAscii));
+    const size_t at = text.find("Model: \"Model::Only\"");
+    ASSERT_NE(at, std::string::npos);
+    const size_t version = text.find("Version: ", at);
+    ASSERT_NE(version, std::string::npos);
+    text.replace(version + 9, 1, "1x");
+    const int line = 1 + int(std::count(text.begin(), text.begin() + long(version), '\n'));
+    Spill(Path("garbled.vyx"), text);
+    const std::string binary = Slurp(WriteScene("b.vyx", ZVyxWriterVyx6::eBinary));
+    Spill(Path("cut.vyx"), binary.substr(0, binary.size() / 2));
+    Spill(Path("broken.dae"), "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"><library_geometries>");
+    const struct
+    {
+        const char* file;
+        int code;
+        std::string reason; // the text's start
+    } rows[] = {
+        {"garbled.vyx", ZVyxIO::eFileCorrupted, "File is corrupted : field \"Version\" holds \"1x32\" where a number belongs"},
+        {"cut.vyx", ZVyxIO::eFileCorrupted,
+         "File is corrupted : a record ends past the end of its block or file (cut short?) at byte "},
+        {"broken.dae", ZVyxIO::eFileVersionNotSupportedYet, "COLLADA DAE (*.dae) is not supported yet"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        ZVyxImporter importer(mManager);
+        const bool ok = importer.Initialize(Path(row.file).c_str()) && importer.Import(mScene);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(importer.GetStatusCode(), row.code) << importer.GetStatusText();
+        const std::string got = importer.GetStatusText();
+        EXPECT_EQ(got.rfind(row.reason, 0), 0u) << got;
+        EXPECT_EQ(got.find('\n'), std::string::npos) << got;
+        EXPECT_FALSE(got.empty());
+        if (std::string(row.file) == "garbled.vyx")
+        {
+            EXPECT_NE(got.find(" at line " + std::to_string(line)), std::string::npos) << got;
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalCameraSettings.h"
 #include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -365,4 +366,67 @@ TEST_F(PivotRoundTrip, AnExportLeavesTheSceneAndItsOptionsAlone)
     // What the file needed was still written: the pivots, read back.
     ZVyxScene* back = Read(Path("alone.vyx"));
     ExpectNear(Find(back, "Hips")->GetRotationOffset(0), kPivotNodes[0].offset, "rotation offset");
+}
+
+// A node's target rotations come back from a VYX 6 file in either encoding; zero ones are not
+// written at all.
+TEST_F(RoundTrip, TargetRotationsComeBack)
+{
+    const struct
+    {
+        ZgeTVector post, up;
+    } rows[] = {{ZgeTVector(10, 20, 30, 0), ZgeTVector(0, 0, 90, 0)},
+                {ZgeTVector(0, 0, 0, 0), ZgeTVector(-45, 0, 0, 0)},
+                {ZgeTVector(0, 0, 0, 0), ZgeTVector(0, 0, 0, 0)}};
+    for (int mode : {int(ZVyxWriterVyx6::eBinary), int(ZVyxWriterVyx6::eAscii)})
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(testing::Message() << mode << " " << row.post[0] << " " << row.up[0]);
+            ZVyxScene* scene = mManager->CreateScene();
+            ZVyxNode* aim = mManager->CreateNode("Aim");
+            ASSERT_TRUE(scene->GetRootNode()->AddChild(aim));
+            aim->SetPostTargetRotation(row.post);
+            aim->SetUpTargetRotation(row.up);
+            ASSERT_TRUE(Write(scene, Path("aim.vyx"), mode));
+            const std::string bytes = Slurp(Path("aim.vyx"));
+            const bool zero = row.post[0] == 0 && row.up[0] == 0;
+            EXPECT_EQ(bytes.find("PostTargetRotation") != std::string::npos, row.post[0] != 0);
+            EXPECT_EQ(bytes.find("UpTargetRotation") != std::string::npos, !zero);
+            ZVyxScene* back = Read(Path("aim.vyx"));
+            ZVyxNode* read = back->GetRootNode()->FindChild("Model::Aim", true);
+            ASSERT_NE(read, nullptr);
+            for (int c = 0; c < 3; ++c)
+            {
+                EXPECT_EQ(read->GetPostTargetRotation()[c], row.post[c]) << c;
+                EXPECT_EQ(read->GetUpTargetRotation()[c], row.up[c]) << c;
+            }
+        }
+}
+
+// A light's gobo path and draw flags come back from a VYX 6 file in either encoding.
+TEST_F(RoundTrip, GobosComeBack)
+{
+    for (int mode : {int(ZVyxWriterVyx6::eBinary), int(ZVyxWriterVyx6::eAscii)})
+    {
+        SCOPED_TRACE(mode);
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxNode* lamp = mManager->CreateNode("Lamp");
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(lamp));
+        auto* light = static_cast<ZVyxLight*>(ZVyxNode::CreateLightOf(mManager));
+        lamp->SetNodeAttribute(light);
+        light->SetGoboPath("/gobos/leaves.tif");
+        light->SetDrawGroundProjection(true);
+        light->SetDrawVolumetricLight(false);
+        light->SetDrawFrontFacingVolumetricLight(true);
+        ASSERT_TRUE(Write(scene, Path("gobo.vyx"), mode));
+        ZVyxScene* back = Read(Path("gobo.vyx"));
+        ZVyxNode* read = back->GetRootNode()->FindChild("Model::Lamp", true);
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(read->GetLight(), nullptr);
+        ASSERT_NE(read->GetLight()->GetGoboPath(), nullptr);
+        EXPECT_STREQ(read->GetLight()->GetGoboPath(), "/gobos/leaves.tif");
+        EXPECT_TRUE(read->GetLight()->GetDrawGroundProjection());
+        EXPECT_FALSE(read->GetLight()->GetDrawVolumetricLight());
+        EXPECT_TRUE(read->GetLight()->GetDrawFrontFacingVolumetricLight());
+    }
 }

@@ -367,3 +367,58 @@ TEST_F(GoboBlocks, FirstRecordOfANameWins)
     EXPECT_STREQ(light->GetGoboPath(), "/first.tif");
     EXPECT_FALSE(light->GetDrawVolumetricLight()); // "DrawComponent" missing: every flag off
 }
+
+// "DrawComponent" holds ground projection, volumetric and front-facing volumetric in that
+// order: each flag alone, read from a laid record, lands on its own switch of the light, and
+// a light written with it alone lays it in its own place.
+TEST_F(GoboBlocks, EachDrawComponentFlagIsItsOwnSwitch)
+{
+    const int rows[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row[0] << row[1] << row[2]);
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxLight* light = AddLight(scene, "Lamp", nullptr);
+        MemoryVyx mem(false);
+        ASSERT_TRUE(mem.Write(
+            [&](ZVyx& f)
+            {
+                Block(f, "GoboManager",
+                      [&]
+                      {
+                          Block(f, "Gobo",
+                                [&]
+                                {
+                                    f.FieldWriteNamedS("GoboName", "gobo-0");
+                                    f.FieldWriteNamedS("GoboPath", "/g.tif");
+                                    f.FieldWriteBegin("DrawComponent");
+                                    for (int k = 0; k < 3; ++k)
+                                        f.FieldWriteI(row[k]);
+                                    f.FieldWriteEnd();
+                                });
+                          f.FieldWriteBegin("LightGobo");
+                          f.FieldWriteS("Model::Lamp");
+                          f.FieldWriteS("gobo-0");
+                          f.FieldWriteEnd();
+                      });
+            }));
+        ZVyx f;
+        ASSERT_TRUE(mem.Open(f));
+        ASSERT_TRUE(f.FieldReadBegin("GoboManager"));
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        ReadGobos(f, *scene);
+        EXPECT_EQ(light->GetDrawGroundProjection(), row[0] == 1);
+        EXPECT_EQ(light->GetDrawVolumetricLight(), row[1] == 1);
+        EXPECT_EQ(light->GetDrawFrontFacingVolumetricLight(), row[2] == 1);
+
+        ZVyxScene* written = mManager->CreateScene();
+        ZVyxLight* source = AddLight(written, "Lamp", "/g.tif", row[0] == 1);
+        source->SetDrawVolumetricLight(row[1] == 1);
+        source->SetDrawFrontFacingVolumetricLight(row[2] == 1);
+        MemoryVyx out(false);
+        ASSERT_TRUE(out.Write([&](ZVyx& w) { WriteGoboManager(w, *written); }));
+        const std::string expected =
+            "DrawComponent: " + std::to_string(row[0]) + "," + std::to_string(row[1]) + "," + std::to_string(row[2]) + "\n";
+        EXPECT_NE(out.Text().find(expected), std::string::npos) << out.Text();
+    }
+}

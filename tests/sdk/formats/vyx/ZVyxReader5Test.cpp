@@ -651,3 +651,83 @@ TEST_F(Vyx5ReaderTest, AnOlderCameraRecordLinksItsBackgroundTexture)
         EXPECT_EQ(handler->IsSrcConnected(root->GetTexture(0)->GetPropertyHandler()), row.linked);
     }
 }
+
+// Geometries of version 123 and older have their layer textures fixed up (each layer's direct
+// array grown, by list position, to the largest index it uses); newer ones keep what their
+// records say. The versions on each side of the edge read alike.
+TEST_F(Vyx5ReaderTest, LayerTextureFixUpReachesVersion123)
+{
+    std::vector<std::string> seen;
+    for (int version : {122, 123, 124, 200})
+    {
+        SCOPED_TRACE(version);
+        mScene = mManager->CreateScene();
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& lay) {
+            QuadMesh(lay, [&] {
+                lay.I("GeometryVersion", {version});
+                for (const char* name : {"Texture::A", "Texture::B", "Texture::C"})
+                    lay.Block("Texture", {name}, [] {});
+                lay.I("TextureId", {2});
+                lay.Block("GeometryLayer", {}, [&] {
+                    lay.Block("LayerTextureInfo", {}, [&] {
+                        lay.I("TextureMode", {6});
+                        lay.I("TextureId", {2, 1});
+                    });
+                });
+            });
+        }));
+        ZVyxMesh* mesh = MeshOf("Model::M");
+        ASSERT_NE(mesh, nullptr);
+        std::string text;
+        for (int l = 0; l < mesh->GetLayerCount(); ++l)
+            if (ZVyxLayerElementTexture* textures = mesh->GetLayer(l)->GetTextures())
+            {
+                text += "layer " + std::to_string(l) + ":";
+                for (ZVyxTexture* texture : textures->GetDirectArray())
+                    text += std::string(" ") + (texture ? texture->GetName() : "-");
+                text += " |";
+                for (int index : textures->GetIndexArray())
+                    text += " " + std::to_string(index);
+                text += "\n";
+            }
+        seen.push_back(text);
+    }
+    EXPECT_EQ(seen[1], seen[0]) << "version 123 is fixed up as 122 is";
+    EXPECT_EQ(seen[2], seen[3]) << "version 124 is read as 200 is";
+    // Fixed up: layer 0's index 2 gets the list's first three textures.
+    EXPECT_EQ(seen[1], "layer 0: Texture::A Texture::B Texture::C | 2\nlayer 1: Texture::C Texture::B | 0 1\n");
+    EXPECT_NE(seen[1], seen[2]);
+}
+
+// A link finds its bone by the exact name, letter case included, as the VYX 6 reader does.
+TEST_F(Vyx5ReaderTest, LinksFindTheirBoneByTheExactName)
+{
+    const struct
+    {
+        const char* bone;
+        int links;
+    } rows[] = {{"Model::Bone", 1}, {"Model::BONE", 0}, {"model::bone", 0}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.bone);
+        mScene = mManager->CreateScene();
+        ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& lay) {
+            QuadMesh(lay, [&] {
+                lay.Block("Link", {row.bone}, [&] {
+                    lay.I("Indexes", {0, 2});
+                    lay.D("Weights", {0.5, 1});
+                    lay.D("Transform", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+                    lay.D("TransformLink", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+                });
+            });
+            Model(lay, "Model::Bone", [] {});
+        })) << mVyx5->GetStatusText();
+        ZVyxMesh* mesh = MeshOf("Model::M");
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetLinkCount(), row.links);
+        if (row.links)
+        {
+            EXPECT_EQ(mesh->GetLink(0)->GetLink(), Node("Model::Bone"));
+        }
+    }
+}

@@ -15,6 +15,7 @@
 #include "sdk/formats/vyx/ZVyxReader6.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"

@@ -403,7 +403,7 @@ void ExpectTrs(const ZgeAffineMatrix& m, std::vector<double> t, std::vector<doub
 // the VYX 5 reader reads them: the bone found by name, the matrices made absolute (the bone turned
 // 90 degrees about Z and moved 10 along X: a transform 1 along X relative to it lies at 10, 1,
 // 0), the points past the geometry dropped (boundary: 3 kept, 4 dropped), a link to a missing
-// model removed, nothing read without option 4.
+// model (or to a bone's name in other letters) removed, nothing read without option 4.
 TEST_F(DeformerRecordRead, LinkRecordsInsideAGeometryBlock)
 {
     struct Row
@@ -421,6 +421,9 @@ TEST_F(DeformerRecordRead, LinkRecordsInsideAGeometryBlock)
         {"Mesh", "Bone", {3, 4}, true, 1, {3}, {"Point indices past the geometry dropped: Model::Body"}},
         {"Patch", "Bone", {4, 1}, true, 1, {1}, {"Point indices past the geometry dropped: Model::Body"}},
         {"Mesh", "Model::Nowhere", {1}, true, 0, {}, {"Link to a missing model removed: Model::Nowhere"}},
+        // Bone names match exactly, letter case included, as in the VYX 5 reader.
+        {"Mesh", "Model::BONE", {1}, true, 0, {}, {"Link to a missing model removed: Model::BONE"}},
+        {"Patch", "bone", {1}, true, 0, {}, {"Link to a missing model removed: bone"}},
         {"Patch", "Model::Bone", {1}, false, 0, {}, {}},
     };
     const ZgeAffineMatrix bone(ZgeTVector(10, 0, 0, 1), ZgeTVector(0, 0, 90, 1), ZgeTVector(1, 1, 1, 1));
@@ -491,10 +494,9 @@ TEST_F(DeformerRecordRead, LinkRecordsInsideAGeometryBlock)
         EXPECT_EQ(link->GetLink(), Node("Model::Bone"));
         EXPECT_EQ(link->GetAssociateModel(), Node("Model::Helper"));
         EXPECT_EQ(link->GetLinkMode(), ZVyxLink::eADDITIVE);
-        // A link whose points were cut forgets its user data, as the scene model does.
-        const bool cut = row.kept.size() < row.indexes.size();
-        EXPECT_STREQ(link->GetUserDataID().Buffer(), cut ? "" : "id");
-        EXPECT_STREQ(link->GetUserData().Buffer(), cut ? "" : "data");
+        // A link whose points were cut keeps its user data, as the scene model does.
+        EXPECT_STREQ(link->GetUserDataID().Buffer(), "id");
+        EXPECT_STREQ(link->GetUserData().Buffer(), "data");
         const std::vector<int> indices(link->GetControlPointIndices(),
                                        link->GetControlPointIndices() + link->GetControlPointIndicesCount());
         EXPECT_EQ(indices, row.kept);

@@ -460,6 +460,8 @@ TEST_F(SurfaceRecordRead, ShapePositions)
     } rows[] = {
         {{3, 7}, {0, 1, 0, 0, 1, 0}, true, {{3, 1.0}, {7, 1.0}}, false},
         {{9, 10, -1}, {0, 2, 0, 0, 3, 0, 0, 4, 0}, true, {{9, 2.0}}, true},
+        // The position equal to the count alone: one past the points, skipped with the warning.
+        {{10}, {0, 3, 0}, true, {}, true},
         {{4}, {0, 1, 0, 0, 5, 0}, true, {{4, 1.0}}, false},
         {{3, 7}, {0, 1, 0, 0, 1, 0}, false, {}, false},
     };

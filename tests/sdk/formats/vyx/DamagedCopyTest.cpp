@@ -1,0 +1,202 @@
+// Damaged copies of a scene's file, for each writer and encoding: cut short, one byte changed,
+// one number spoiled. Each import reads the whole scene or fails with the corruption error and
+// its reason, and a failed import leaves the caller's scene as it was; none succeeds with less.
+#include "tests/support/SceneFixture.h"
+#include "SceneFiles.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
+#include "sdk/formats/vyx/ZVyxWriter5.h"
+#include "sdk/formats/vyx/ZVyxWriter6.h"
+#include "sdk/io/ZVyx.h"
+#include "sdk/scene/ZVyxLayer.h"
+#include "sdk/scene/ZVyxMesh.h"
+#include "sdk/scene/ZVyxNode.h"
+#include "sdk/scene/ZVyxNull.h"
+#include "sdk/scene/ZVyxScene.h"
+#include "sdk/scene/ZVyxSceneRoot.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace vyxplugins_200602;
+using vyxtest::Slurp;
+using vyxtest::Spill;
+
+namespace
+{
+// The parts of a scene a damaged file could lose: the nodes in order with their kind, their
+// children and translation, and each mesh's points, polygons and layer arrays.
+std::string DamagedCopyShape(ZVyxScene* scene)
+{
+    std::string text;
+    char line[160];
+    ZVyxSceneRoot* registry = scene->GetSceneRoot();
+    for (int i = 0; i < registry->GetNodeCount(); ++i)
+    {
+        ZVyxNode* node = registry->GetNode(i);
+        const ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+        const ZgeTVector t = node->GetDefaultLclTranslation();
+        std::snprintf(line, sizeof line, "%s kind %d children %d at %g %g %g\n", node->GetName(),
+                      attribute ? int(attribute->GetAttributeType()) : -1, node->GetChildCount(), t.mData[0],
+                      t.mData[1], t.mData[2]);
+        text += line;
+        if (const ZVyxMesh* mesh = dynamic_cast<const ZVyxMesh*>(attribute))
+        {
+            ZVyxLayer* layer = mesh->GetLayer(0);
+            std::snprintf(line, sizeof line, "  points %d polygons %d normals %d uvs %d/%d\n",
+                          mesh->GetControlPointCount(), mesh->GetPolygonCount(),
+                          layer && layer->GetNormals() ? layer->GetNormals()->GetDirectArray().GetCount() : -1,
+                          layer && layer->GetUVs() ? layer->GetUVs()->GetDirectArray().GetCount() : -1,
+                          layer && layer->GetUVs() ? layer->GetUVs()->GetIndexArray().GetCount() : -1);
+            text += line;
+            for (int p = 0; p < mesh->GetControlPointCount(); ++p)
+            {
+                const ZgeTVector& v = mesh->GetControlPoints()[p];
+                std::snprintf(line, sizeof line, "  %g %g %g\n", v.mData[0], v.mData[1], v.mData[2]);
+                text += line;
+            }
+        }
+    }
+    return text;
+}
+
+struct Writer
+{
+    const char* name;
+    int version; // 5 or 6
+    int mode;
+    bool binary;
+};
+const Writer kWriters[] = {
+    {"VYX 6 binary", 6, ZVyxWriterVyx6::eBinary, true},
+    {"VYX 6 ASCII", 6, ZVyxWriterVyx6::eAscii, false},
+    {"VYX 5 binary", 5, ZVyxWriterVyx::eBinary, true},
+    {"VYX 5 ASCII", 5, ZVyxWriterVyx::eAscii, false},
+};
+
+class DamagedCopy : public vyxtest::SceneFixture
+{
+protected:
+    void BuildScene(ZVyxScene* scene)
+    {
+        ZVyxNode* cube = mManager->CreateNode("Cube");
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(cube));
+        cube->SetDefaultLclTranslation(ZgeTVector(1.5, -2.0, 3.25, 0.0));
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        cube->SetNodeAttribute(mesh);
+        ASSERT_TRUE(mesh->InitControlPoints(4));
+        for (int i = 0; i < 4; ++i)
+            mesh->GetControlPoints()[i] = ZgeTVector(i + 1, 0.5 * i, -i - 2, 0.0);
+        mesh->BeginPolygon();
+        for (int v : {0, 1, 2, 3})
+            mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        mesh->CreateLayer();
+        ZVyxLayerElementUV* uvs = mesh->GetLayer(0)->GetOrCreateUVs();
+        uvs->SetMappingMode(eBY_POLYGON_VERTEX);
+        uvs->SetReferenceMode(eINDEX_TO_DIRECT);
+        uvs->GetDirectArray().Add(ZgeVector2(0.25, 0));
+        uvs->GetDirectArray().Add(ZgeVector2(1, 0.5));
+        for (int i = 0; i < 4; ++i)
+            uvs->GetIndexArray().Add(i % 2);
+        ZVyxNode* handle = mManager->CreateNode("Handle");
+        ASSERT_TRUE(cube->AddChild(handle));
+        handle->SetDefaultLclTranslation(ZgeTVector(0, 7, 0, 0));
+        handle->SetNodeAttribute(mManager->CreateNull());
+    }
+    std::string Path(const std::string& name) { return mHome.Path() + "/" + name; }
+
+    // Imports the file into a scene holding one node "Keep": on success the shape read; on
+    // failure "refused", with the status and whether the scene stayed as it was.
+    struct Outcome
+    {
+        std::string shape = "refused";
+        int code = -1;
+        std::string text;
+        bool sceneKept = true;
+    };
+    Outcome Import(const std::string& path)
+    {
+        Outcome o;
+        ZVyxScene* scene = mManager->CreateScene();
+        ZVyxNode* keep = mManager->CreateNode("Keep");
+        EXPECT_TRUE(scene->GetRootNode()->AddChild(keep));
+        ZVyxImporter importer(mManager);
+        if (importer.Initialize(path.c_str()) && importer.Import(scene))
+            o.shape = DamagedCopyShape(scene);
+        else
+        {
+            o.code = importer.GetStatusCode();
+            o.text = importer.GetStatusText();
+            o.sceneKept = scene->GetRootNode()->GetChildCount() == 1 && scene->GetRootNode()->GetChild(0) == keep &&
+                          keep->GetChildCount() == 0;
+        }
+        mManager->DestroyScene(scene, true);
+        return o;
+    }
+    vyxtest::TempHome mHome;
+};
+} // namespace
+
+TEST_F(DamagedCopy, EveryDamageReadsTheWholeSceneOrIsRefusedWithItsReason)
+{
+    ZVyxScene* scene = mManager->CreateScene();
+    BuildScene(scene);
+    for (const Writer& w : kWriters)
+    {
+        SCOPED_TRACE(w.name);
+        const std::string path = Path("sound.vyx");
+        ASSERT_TRUE(w.version == 6 ? vyxtest::WriteSceneFile(mManager, scene, path, w.mode)
+                                   : vyxtest::WriteSceneFile<ZVyxWriterVyx>(mManager, scene, path, w.mode));
+        const std::string sound = Slurp(path);
+        const Outcome whole = Import(path);
+        ASSERT_NE(whole.shape.find("Handle"), std::string::npos) << whole.text;
+        const std::string damaged = Path("damaged.vyx");
+        auto check = [&](const std::string& bytes, const std::string& what, bool mustRefuse)
+        {
+            Spill(damaged, bytes);
+            const Outcome o = Import(damaged);
+            if (o.shape != "refused")
+            {
+                EXPECT_TRUE(!mustRefuse && o.shape == whole.shape) << what << " read as\n" << o.shape;
+                return;
+            }
+            // The reason says where: a line of a text file, a byte of a binary one.
+            EXPECT_TRUE(o.code == ZVyxIO::eFileCorrupted &&
+                        o.text.find(w.binary ? " at byte " : " at line ") != std::string::npos && o.sceneKept)
+                << what << ": " << o.code << " " << o.text << (o.sceneKept ? "" : ", the scene changed");
+        };
+        for (int k = 1; k <= 20; ++k)
+        {
+            const size_t at = sound.size() * size_t(k) / 21;
+            check(sound.substr(0, at), "cut at " + std::to_string(at), false);
+        }
+        for (int k = 1; k <= 20; ++k)
+        {
+            const size_t at = sound.size() * size_t(k) / 21 + 3;
+            std::string bytes = sound;
+            bytes[at] = char(bytes[at] ^ 0x40);
+            check(bytes, "byte " + std::to_string(at) + " changed", false);
+        }
+        // One number of the points spoiled: in ASCII its text, in binary its type letter.
+        std::string bytes = sound;
+        if (w.binary)
+        {
+            const size_t at = bytes.find("Vertices");
+            ASSERT_NE(at, std::string::npos);
+            const size_t letter = at + 8;
+            ASSERT_EQ(bytes[letter], 'D');
+            bytes[letter] = 'X';
+        }
+        else
+        {
+            const size_t at = bytes.find("Vertices: ");
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at + 10, 1, "]]]");
+        }
+        check(bytes, "a number spoiled", true);
+    }
+}

@@ -33,7 +33,7 @@ struct Interval
 class HostObject;
 class Mtl;
 class ICustAttribContainer;
-class AnimControl; // host/HostControl.h
+class AnimControl; // host/HostAnimControl.h
 
 // A host object that answers interfaces by id (controllers, add-on interfaces).
 class InterfaceServer
@@ -52,7 +52,7 @@ public:
     Point3 position;
     Quat rotation;
     Point3 scale{1, 1, 1};
-    // From the sub-controllers where they are set (host/HostControl.h), else the values above.
+    // From the sub-controllers where they are set (host/HostControlSlots.h), else the values above.
     Matrix3 GetValue(TimeValue t) const;
     void SetValue(const Matrix3& m);
     std::shared_ptr<AnimControl> sub[4]; // position, rotation, scale, roll

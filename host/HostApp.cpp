@@ -240,8 +240,8 @@ void Interface::ResetScene()
     unmatchedResumes = 0;
     mRoot = std::make_unique<INode>("Scene Root");
     mTime = 0;
-    mRange = Interval{0, 100 * 160};
-    mFrameRate = 30;
+    mRange = Interval{0, kNewRangeEnd};
+    mFrameRate = kNewFrameRate;
     unitType = 1;
     unitScale = 1.0;
     ambient = Point3(0, 0, 0);

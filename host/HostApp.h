@@ -11,8 +11,10 @@
 
 namespace orvhost
 {
+// Time in ticks: 4800 to the second, so that frames at 24, 25, 30 and 60 a second are whole.
 using TimeValue = int32_t;
 constexpr int kTicksPerSecond = 4800;
+constexpr double kSecondsPerTick = 1.0 / kTicksPerSecond;
 using SClass_ID = uint32_t;
 
 struct Class_ID
@@ -33,7 +35,7 @@ struct Interval
 class HostObject;
 class Mtl;
 class ICustAttribContainer;
-class AnimControl; // host/HostControl.h
+class AnimControl; // host/HostAnimControl.h
 
 // A host object that answers interfaces by id (controllers, add-on interfaces).
 class InterfaceServer
@@ -52,7 +54,7 @@ public:
     Point3 position;
     Quat rotation;
     Point3 scale{1, 1, 1};
-    // From the sub-controllers where they are set (host/HostControl.h), else the values above.
+    // From the sub-controllers where they are set (host/HostControlSlots.h), else the values above.
     Matrix3 GetValue(TimeValue t) const;
     void SetValue(const Matrix3& m);
     std::shared_ptr<AnimControl> sub[4]; // position, rotation, scale, roll
@@ -339,10 +341,14 @@ public:
     void ResetScene();
 
 private:
+    // A new scene's: 30 frames a second, frames 0 to 100.
+    static constexpr int kNewFrameRate = 30;
+    static constexpr TimeValue kNewRangeEnd = 100 * kTicksPerSecond / kNewFrameRate;
+
     std::unique_ptr<INode> mRoot;
     TimeValue mTime = 0;
-    Interval mRange{0, 100 * 160};
-    int mFrameRate = 30;
+    Interval mRange{0, kNewRangeEnd};
+    int mFrameRate = kNewFrameRate;
     int mAppId = 1;
     bool mAnimate = false;
     std::vector<bool> mSuspended;

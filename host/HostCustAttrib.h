@@ -29,7 +29,7 @@ struct ParamDef
     int i = 0;
     Point3 color;
     std::string s;
-    // The animation controller (host/HostControl.h; super-class 0x9003 float, 0x9005 colour).
+    // The animation controller (host/HostAnimControl.h; super-class 0x9003 float, 0x9005 colour).
     std::shared_ptr<AnimControl> controller;
 };
 

@@ -1,5 +1,5 @@
 #include "host/HostModifiers.h"
-#include "host/HostControl.h"
+#include "host/HostAnimControl.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "host/OrvSceneGeometry.h"
 #include "host/OrvSceneMaterial.h"
 #include "host/OrvSceneModifiers.h"
-#include "host/HostControl.h"
+#include "host/OrvSceneControl.h"
 #include "host/OrvSceneSkinPose.h"
 #include "host/OrvTextInternal.h"
 #include "host/HostCustAttrib.h"

@@ -224,6 +224,9 @@ TEST_F(HostControl, HostileControllerLinesFailWithTheirLine)
         {"  ctrl roll 36867 1 2\n  key 0 0 1\n", false},                   // keys of a keyless controller
         {"  ctrl roll 36867 1 2\n  value 1 2\n", false},                   // value count
         {"  ctrl rot 36876 8201 0\n  order 1\n", false},                   // order of a non-Euler controller
+        {"  ctrl pos 36875 294616578 4293796746\n  order 1\n", false},     // order of a position XYZ controller
+        {"  ctrl pos 36875 294616578 4293796746\n  value 1 2 3\n", false}, // an XYZ controller has no value
+        {"  ctrl pos 36875 294616578 4293796746\n  key 0 0 1 2 3\n", false}, // nor keys
         {"  ctrl color 36869 8209 0\n", false},                            // a camera has no colour
         {"  limbra 1\n  limbra 1\n", false},                               // twice
     };

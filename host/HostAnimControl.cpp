@@ -1,85 +1,13 @@
-#include "host/HostControl.h"
-#include "host/HostCustAttrib.h"
-#include "host/HostModifiers.h"
-
-#include "host/OrvTextInternal.h"
+#include "host/HostAnimControl.h"
+#include "host/HostControlStore.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
 namespace orvhost
 {
-// ---------------------------------------------------------------------------------------------
-// Rotations
-void AngAxis::Set(const Quat& q)
-{
-    double n = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
-    if (n <= 0) n = 1;
-    double w = std::clamp(q.w / n, -1.0, 1.0);
-    double s = std::sqrt(std::max(0.0, 1.0 - w * w));
-    angle = float(2.0 * std::acos(w));
-    if (s < 1e-9) {
-        axis = Point3(0, 0, 1);
-        angle = 0;
-        return;
-    }
-    axis = Point3(float(q.x / n / s), float(q.y / n / s), float(q.z / n / s));
-}
-
-Quat QuatFromAngAxis(const AngAxis& a)
-{
-    const double len = std::sqrt(double(a.axis.x) * a.axis.x + double(a.axis.y) * a.axis.y + double(a.axis.z) * a.axis.z);
-    if (len <= 0) return Quat();
-    const double s = std::sin(a.angle / 2.0) / len;
-    return Quat(float(a.axis.x * s), float(a.axis.y * s), float(a.axis.z * s), float(std::cos(a.angle / 2.0)));
-}
-
-namespace
-{
-// The Hamilton product p * q (q acts first on column vectors).
-Quat ControlHamilton(const Quat& p, const Quat& q)
-{
-    return Quat(p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
-                p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z);
-}
-} // namespace
-
-Quat QuatThen(const Quat& a, const Quat& b)
-{
-    return ControlHamilton(b, a);
-}
-
-Quat QuatRelative(const Quat& a, const Quat& b)
-{
-    return ControlHamilton(a, Quat(-b.x, -b.y, -b.z, b.w));
-}
-
-Quat Slerp(const Quat& a, const Quat& b0, float u)
-{
-    Quat b = b0;
-    double d = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
-    if (d < 0) {
-        d = -d;
-        b = Quat(-b.x, -b.y, -b.z, -b.w);
-    }
-    double wa = 1.0 - u, wb = u;
-    if (d < 0.9999) {
-        const double th = std::acos(std::min(d, 1.0));
-        const double s = std::sin(th);
-        wa = std::sin((1.0 - u) * th) / s;
-        wb = std::sin(u * th) / s;
-    }
-    Quat q(float(wa * a.x + wb * b.x), float(wa * a.y + wb * b.y), float(wa * a.z + wb * b.z),
-           float(wa * a.w + wb * b.w));
-    const double n = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
-    return n > 0 ? Quat(float(q.x / n), float(q.y / n), float(q.z / n), float(q.w / n)) : Quat();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Controllers
 ValueKind AnimControl::Kind() const
 {
     switch (mSuper) {
@@ -90,8 +18,6 @@ ValueKind AnimControl::Kind() const
     }
 }
 
-namespace
-{
 int ControlFloatCount(ValueKind k)
 {
     switch (k) {
@@ -102,6 +28,8 @@ int ControlFloatCount(ValueKind k)
     }
 }
 
+namespace
+{
 // A value of any kind as up to seven floats: value, Point3, quaternion, or scale + axis.
 struct ControlValue
 {
@@ -190,8 +118,6 @@ enum class KeyFamily
 };
 
 template <typename K> constexpr int kKeyFloats = int((sizeof(K) - sizeof(IKey)) / sizeof(float));
-// The longest key record (IBezScaleKey) in floats after its time and flags.
-constexpr int kMaxKeyFloats = 19;
 
 // The floats after a key's time and flags, in declaration order.
 template <typename K> void KeyPayload(const K& key, float* out)
@@ -320,6 +246,7 @@ public:
     }
 
     const KeyLayout& Layout() const { return mLayout; }
+    size_t KeyCount() const { return mHeads.size(); }
     const IKey& Head(size_t i) const { return mHeads[i]; }
     const float* Floats(size_t i) const { return mFloats.data() + i * size_t(mLayout.floats); }
 
@@ -707,515 +634,57 @@ ScaleValue GetScale(AnimControl* c, TimeValue t)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The transform controller
-Matrix3 Control::GetValue(TimeValue t) const
+// The stored form
+const float* StoredConstant(const AnimControl* c)
 {
-    const Point3 p = sub[0] ? GetPoint3(sub[0].get(), t) : position;
-    const Quat q = sub[1] ? GetRotation(sub[1].get(), t) : rotation;
-    const Point3 s = sub[2] ? GetScale(sub[2].get(), t).s : scale;
-    return MatrixFromTRS(p, q, s);
+    auto* leaf = dynamic_cast<const LeafControl*>(c);
+    return leaf ? leaf->GetConstant().f : nullptr;
 }
 
-void Control::SetValue(const Matrix3& m)
+bool SetStoredConstant(AnimControl* c, const float* f)
 {
-    AffineParts parts;
-    decomp_affine(m, &parts);
-    position = parts.t;
-    rotation = parts.q;
-    scale = Point3(parts.k.x * parts.f, parts.k.y * parts.f, parts.k.z * parts.f);
-    if (sub[0]) sub[0]->SetValue(0, &position);
-    if (sub[1]) sub[1]->SetValue(0, &rotation);
-    if (sub[2]) {
-        ScaleValue s{scale, Quat()};
-        sub[2]->SetValue(0, &s);
-    }
-}
-
-namespace
-{
-bool SetTmSlot(Control* tm, int slot, SClass_ID super, std::shared_ptr<AnimControl> c)
-{
-    if (!tm || !c || tm->refuseSubControllers || c->SuperClassID() != super) return false;
-    tm->sub[slot] = std::move(c);
-    return true;
-}
-} // namespace
-
-AnimControl* GetPositionController(Control* tm)
-{
-    return tm ? tm->sub[0].get() : nullptr;
-}
-AnimControl* GetRotationController(Control* tm)
-{
-    return tm ? tm->sub[1].get() : nullptr;
-}
-AnimControl* GetScaleController(Control* tm)
-{
-    return tm ? tm->sub[2].get() : nullptr;
-}
-AnimControl* GetRollController(Control* tm)
-{
-    return tm ? tm->sub[3].get() : nullptr;
-}
-bool SetPositionController(Control* tm, std::shared_ptr<AnimControl> c)
-{
-    return SetTmSlot(tm, 0, CTRL_POSITION_CLASS_ID, std::move(c));
-}
-bool SetRotationController(Control* tm, std::shared_ptr<AnimControl> c)
-{
-    return SetTmSlot(tm, 1, CTRL_ROTATION_CLASS_ID, std::move(c));
-}
-bool SetScaleController(Control* tm, std::shared_ptr<AnimControl> c)
-{
-    return SetTmSlot(tm, 2, CTRL_SCALE_CLASS_ID, std::move(c));
-}
-bool SetRollController(Control* tm, std::shared_ptr<AnimControl> c)
-{
-    return SetTmSlot(tm, 3, CTRL_FLOAT_CLASS_ID, std::move(c));
-}
-
-int GetLocalRotationRep(Control* tm, TimeValue)
-{
-    AnimControl* r = GetRotationController(tm);
-    return r ? r->GetRotationRep() : 9;
-}
-
-AnimControl* GetVisController(INode* node)
-{
-    return node ? node->visController.get() : nullptr;
-}
-
-bool SetVisController(INode* node, std::shared_ptr<AnimControl> c)
-{
-    if (!node || !c || c->SuperClassID() != CTRL_FLOAT_CLASS_ID) return false;
-    node->visController = std::move(c);
+    auto* leaf = dynamic_cast<LeafControl*>(c);
+    if (!leaf) return false;
+    ControlValue v;
+    std::copy_n(f, ControlFloatCount(c->Kind()), v.f);
+    leaf->SetConstant(v);
     return true;
 }
 
-float GetVisibility(INode* node, TimeValue t)
+int StoredKeyFloats(const AnimControl* c)
 {
-    if (AnimControl* c = GetVisController(node)) return GetFloat(c, t);
-    return node && node->hidden ? 0.0f : 1.0f;
+    auto* k = dynamic_cast<const KeyframeControl*>(c);
+    return k ? k->Layout().floats : -1;
 }
 
-namespace
+bool StoredKey(const AnimControl* c, int i, IKey& head, const float*& floats)
 {
-void ControlSetWorld(INode* node, TimeValue t, const Matrix3& world)
-{
-    if (!node) return;
-    if (!node->GetTMController()) node->SetTMController(std::make_unique<Control>());
-    INode* parent = node->GetParentNode();
-    const Matrix3 local = parent ? world * Inverse(parent->GetNodeTM(t)) : world;
-    node->GetTMController()->SetValue(local);
-}
-} // namespace
-
-void SetNodeTM(INode* node, TimeValue t, const Matrix3& world)
-{
-    if (!node) return;
-    ++node->nodeTMSets;
-    ControlSetWorld(node, t, world);
-}
-
-void SetImpNodeTransform(ImpNode* node, TimeValue t, const Matrix3& world)
-{
-    if (!node) return;
-    ++node->transformSets;
-    ControlSetWorld(node->GetINode(), t, world);
-}
-
-AnimControl* GetFOVController(GenCamera* camera)
-{
-    return camera ? camera->fovController.get() : nullptr;
-}
-
-bool SetFOVController(GenCamera* camera, std::shared_ptr<AnimControl> c)
-{
-    if (!camera || !c || c->SuperClassID() != CTRL_FLOAT_CLASS_ID) return false;
-    camera->fovController = std::move(c);
+    auto* k = dynamic_cast<const KeyframeControl*>(c);
+    if (!k || i < 0 || size_t(i) >= k->KeyCount()) return false;
+    head = k->Head(size_t(i));
+    floats = k->Floats(size_t(i));
     return true;
 }
 
-float GetFOV(GenCamera* camera, TimeValue t)
+bool AppendStoredKey(AnimControl* c, const IKey& head, const float* f)
 {
-    if (AnimControl* c = GetFOVController(camera)) return GetFloat(c, t);
-    return camera ? camera->fov : 0.0f;
-}
-
-float GetTDist(GenCamera* camera, TimeValue)
-{
-    return camera ? camera->targetDistance : 0.0f;
-}
-
-AnimControl* GetLightController(GenLight* light, LightControllerSlot slot)
-{
-    const int i = int(slot);
-    return light && i >= 0 && i < 4 ? light->controllers[i].get() : nullptr;
-}
-
-bool SetLightController(GenLight* light, LightControllerSlot slot, std::shared_ptr<AnimControl> c)
-{
-    const int i = int(slot);
-    if (!light || !c || i < 0 || i > 3) return false;
-    const SClass_ID want = slot == kLightColor ? CTRL_POINT3_CLASS_ID : CTRL_FLOAT_CLASS_ID;
-    if (c->SuperClassID() != want) return false;
-    light->controllers[i] = std::move(c);
+    auto* k = dynamic_cast<KeyframeControl*>(c);
+    if (!k) return false;
+    k->AppendKey(head, f);
     return true;
 }
 
-Point3 GetLightColor(GenLight* light, TimeValue t)
+int StoredXYZOrder(const AnimControl* c)
 {
-    if (AnimControl* c = GetLightController(light, kLightColor)) return GetPoint3(c, t);
-    return light ? light->color : Point3();
+    auto* xyz = dynamic_cast<const XYZControl*>(c);
+    return xyz ? xyz->order : -1;
 }
 
-float GetIntensity(GenLight* light, TimeValue t)
+bool SetStoredEulerOrder(AnimControl* c, int order)
 {
-    if (AnimControl* c = GetLightController(light, kLightIntensity)) return GetFloat(c, t);
-    return light ? light->intensity : 0.0f;
-}
-
-void SetIntensity(GenLight* light, TimeValue t, float value)
-{
-    if (!light) return;
-    AnimControl* c = GetLightController(light, kLightIntensity);
-    if (!c && GetCOREInterface()->IsAnimating()) {
-        auto made = CreateControl(CTRL_FLOAT_CLASS_ID, Class_ID{0x2007, 0});
-        float v = light->intensity;
-        GetCOREInterface()->SuspendAnimate();
-        made->SetValue(0, &v);
-        GetCOREInterface()->ResumeAnimate();
-        light->controllers[kLightIntensity] = made;
-        c = made.get();
-    }
-    if (c)
-        c->SetValue(t, &value);
-    else
-        light->intensity = value;
-}
-
-float GetHotspot(GenLight* light, TimeValue t)
-{
-    if (AnimControl* c = GetLightController(light, kLightHotspot)) return GetFloat(c, t);
-    return light ? light->hotspot : 0.0f;
-}
-
-float GetFalloff(GenLight* light, TimeValue t)
-{
-    if (AnimControl* c = GetLightController(light, kLightFalloff)) return GetFloat(c, t);
-    return light ? light->falloff : 0.0f;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Limbra
-void* LimbraControl::GetInterface(Interface_ID id)
-{
-    if (id == kLimbraNodeInterfaceId) return static_cast<void*>(static_cast<ILimbraNodeInterface*>(this));
-    if (id == kLimbraRigInterfaceId) return static_cast<void*>(static_cast<ILimbraRigInterface*>(this));
-    return Control::GetInterface(id);
-}
-
-void LimbraControl::Begin(INode* node)
-{
-    ++begins;
-    ++open;
-    log.push_back("begin " + (node ? node->GetName() : std::string()));
-}
-
-void LimbraControl::End(INode* node)
-{
-    ++ends;
-    if (open > 0) --open;
-    log.push_back("end " + (node ? node->GetName() : std::string()));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Scene file lines
-namespace
-{
-std::string ControlFloat(float v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", double(v));
-    return buf;
-}
-
-std::string ControlFloats(const float* f, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += " " + ControlFloat(f[i]);
-    return out;
-}
-
-MorphModifier* ControlNodeMorph(const INode* node)
-{
-    auto* derived = dynamic_cast<DerivedObject*>(node->GetObjectRef());
-    for (int i = 0; derived && i < derived->NumModifiers(); ++i)
-        if (auto* morph = dynamic_cast<MorphModifier*>(derived->GetModifier(i))) return morph;
-    return nullptr;
-}
-
-// The holder of a morph channel's weight controller ("morphN") or of a custom attribute
-// parameter's controller ("caA.P"), with the value kind it takes; null for no such slot.
-std::shared_ptr<AnimControl>* ControlOwnedSlot(INode* node, const std::string& slot, ValueKind& kind)
-{
-    long long a, p;
-    if (slot.rfind("morph", 0) == 0) {
-        MorphModifier* morph = ControlNodeMorph(node);
-        if (!morph || !ParseInt(slot.substr(5), 0, kMorphChannels - 1, a)) return nullptr;
-        kind = ValueKind::Float;
-        return &morph->channels[a].weightController;
-    }
-    const size_t dot = slot.find('.');
-    ICustAttribContainer* container = GetCustAttribContainer(node, false);
-    if (slot.rfind("ca", 0) != 0 || dot == std::string::npos || !container ||
-        !ParseInt(slot.substr(2, dot - 2), 0, container->GetNumCustAttribs() - 1, a))
-        return nullptr;
-    IParamBlock2* block = container->GetCustAttrib(int(a))->GetParamBlock(0);
-    if (!block || !ParseInt(slot.substr(dot + 1), 0, block->NumParams() - 1, p)) return nullptr;
-    ParamDef* param = block->GetParam(int(p));
-    if (param->type == TYPE_STRING) return nullptr;
-    kind = param->type == TYPE_RGBA ? ValueKind::Point3 : ValueKind::Float;
-    return &param->controller;
-}
-
-void WriteControllerLines(AnimControl* c, const char* slot, const std::string& in, std::string& out)
-{
-    if (!c) return;
-    out += in + "ctrl " + slot + " " + std::to_string(c->SuperClassID()) + " " + std::to_string(c->ClassID().a) + " " +
-           std::to_string(c->ClassID().b) + "\n";
-    if (auto* xyz = dynamic_cast<XYZControl*>(c)) {
-        if (xyz->order != 0) out += in + "order " + std::to_string(xyz->order) + "\n";
-        static const char* const kAxes[] = {"x", "y", "z"};
-        for (int i = 0; i < 3; ++i)
-            WriteControllerLines(xyz->GetSubController(i), kAxes[i], in, out);
-        return;
-    }
-    if (auto* k = dynamic_cast<KeyframeControl*>(c)) {
-        for (int i = 0; i < k->GetNumKeys(); ++i) {
-            const IKey& key = k->Head(size_t(i));
-            out += in + "key " + std::to_string(key.time) + " " + std::to_string(key.flags) +
-                   ControlFloats(k->Floats(size_t(i)), k->Layout().floats) + "\n";
-        }
-        if (k->GetNumKeys() == 0)
-            out += in + "value" + ControlFloats(k->GetConstant().f, ControlFloatCount(c->Kind())) + "\n";
-    } else if (auto* leaf = dynamic_cast<LeafControl*>(c)) {
-        out += in + "value" + ControlFloats(leaf->GetConstant().f, ControlFloatCount(c->Kind())) + "\n";
-    }
-}
-} // namespace
-
-void WriteNodeControllers(const INode* node, const std::string& in, std::string& out)
-{
-    Control* tm = node->GetTMController();
-    if (auto* limbra = dynamic_cast<LimbraControl*>(tm)) out += in + "limbra " + std::to_string(limbra->state) + "\n";
-    if (tm) {
-        static const char* const kSlots[] = {"pos", "rot", "scale", "roll"};
-        for (int i = 0; i < 4; ++i)
-            WriteControllerLines(tm->sub[i].get(), kSlots[i], in, out);
-    }
-    WriteControllerLines(node->visController.get(), "vis", in, out);
-    HostObject* o = node->GetObjectRef();
-    if (auto* cam = dynamic_cast<GenCamera*>(o)) {
-        if (cam->targetDistance != 160.0f) out += in + "tdist " + ControlFloat(cam->targetDistance) + "\n";
-        WriteControllerLines(cam->fovController.get(), "fov", in, out);
-    } else if (auto* light = dynamic_cast<GenLight*>(o)) {
-        static const char* const kSlots[] = {"color", "intensity", "hotspot", "falloff"};
-        for (int i = 0; i < 4; ++i)
-            WriteControllerLines(light->controllers[i].get(), kSlots[i], in, out);
-    }
-    if (const MorphModifier* morph = ControlNodeMorph(node))
-        for (int i = 0; i < kMorphChannels; ++i)
-            WriteControllerLines(morph->channels[i].weightController.get(), ("morph" + std::to_string(i)).c_str(), in,
-                                 out);
-    if (ICustAttribContainer* container = GetCustAttribContainer(const_cast<INode*>(node), false))
-        for (int a = 0; a < container->GetNumCustAttribs(); ++a)
-            if (IParamBlock2* block = container->GetCustAttrib(a)->GetParamBlock(0))
-                for (int p = 0; p < block->NumParams(); ++p)
-                    WriteControllerLines(block->GetParam(p)->controller.get(),
-                                         ("ca" + std::to_string(a) + "." + std::to_string(p)).c_str(), in, out);
-}
-
-bool OrvControlReader::IsControlLine(const std::string& k)
-{
-    return k == "ctrl" || k == "key" || k == "value" || k == "limbra" || k == "tdist" || k == "order";
-}
-
-namespace
-{
-bool ControlParseU32(const std::string& w, uint32_t& out)
-{
-    long long v;
-    if (!ParseInt(w, 0, 0xFFFFFFFFll, v)) return false;
-    out = uint32_t(v);
-    return true;
-}
-
-bool ControlParseFloats(const std::vector<std::string>& w, size_t first, int count, float* out)
-{
-    if (w.size() != first + size_t(count)) return false;
-    for (int i = 0; i < count; ++i)
-        if (!ParseFloat(w[first + size_t(i)], out[i])) return false;
-    return true;
-}
-} // namespace
-
-bool OrvControlReader::Line(INode* node, const std::vector<std::string>& w, std::string& err)
-{
-    if (node != mNode) {
-        mNode = node;
-        mLast = mParent = nullptr;
-        mControllers = 0;
-    }
-    const std::string& k = w[0];
-    if (k == "limbra") {
-        long long state;
-        Control* tm = node->GetTMController();
-        if (w.size() != 2 || !ParseInt(w[1], 0, 1000, state) || !tm || dynamic_cast<LimbraControl*>(tm) ||
-            tm->sub[0] || tm->sub[1] || tm->sub[2] || tm->sub[3]) {
-            err = "bad limbra line";
-            return false;
-        }
-        auto limbra = std::make_unique<LimbraControl>();
-        limbra->position = tm->position;
-        limbra->rotation = tm->rotation;
-        limbra->scale = tm->scale;
-        limbra->state = int(state);
-        node->SetTMController(std::move(limbra));
-        return true;
-    }
-    if (k == "tdist") {
-        auto* cam = dynamic_cast<GenCamera*>(node->GetObjectRef());
-        float f;
-        if (!cam || !ControlParseFloats(w, 1, 1, &f)) {
-            err = "bad tdist line";
-            return false;
-        }
-        cam->targetDistance = f;
-        return true;
-    }
-    if (k == "order") {
-        long long order;
-        auto* xyz = dynamic_cast<XYZControl*>(mParent);
-        if (!xyz || xyz->SuperClassID() != CTRL_ROTATION_CLASS_ID || w.size() != 2 ||
-            !ParseInt(w[1], 0, 5, order)) {
-            err = "bad order line";
-            return false;
-        }
-        xyz->order = int(order);
-        return true;
-    }
-    if (k == "ctrl") {
-        uint32_t u[3];
-        if (w.size() != 5 || !ControlParseU32(w[2], u[0]) || !ControlParseU32(w[3], u[1]) ||
-            !ControlParseU32(w[4], u[2])) {
-            err = "expected ctrl SLOT SUPER A B";
-            return false;
-        }
-        if (++mControllers > OrvControlLimits::kMaxControllers) {
-            err = "more than " + std::to_string(OrvControlLimits::kMaxControllers) + " controllers on a node";
-            return false;
-        }
-        if (++mSceneControllers > OrvControlLimits::kMaxSceneControllers) {
-            err = "more than " + std::to_string(OrvControlLimits::kMaxSceneControllers) + " controllers in a scene";
-            return false;
-        }
-        std::shared_ptr<AnimControl> c = CreateControl(u[0], Class_ID{u[1], u[2]});
-        if (!c) {
-            err = "bad controller class";
-            return false;
-        }
-        const std::string& slot = w[1];
-        Control* tm = node->GetTMController();
-        HostObject* o = node->GetObjectRef();
-        auto* cam = dynamic_cast<GenCamera*>(o);
-        auto* light = dynamic_cast<GenLight*>(o);
-        static const char* const kLightSlots[] = {"color", "intensity", "hotspot", "falloff"};
-        bool ok = false, taken = false;
-        AnimControl* made = c.get();
-        if (slot == "x" || slot == "y" || slot == "z") {
-            const int axis = slot[0] - 'x';
-            taken = !mParent;
-            ok = mParent && mParent->SetSubController(axis, c);
-        } else if (slot == "pos" || slot == "rot" || slot == "scale" || slot == "roll") {
-            const int i = slot == "pos" ? 0 : slot == "rot" ? 1 : slot == "scale" ? 2 : 3;
-            taken = tm && tm->sub[i];
-            ok = !taken && (i == 0 ? SetPositionController(tm, c)
-                            : i == 1 ? SetRotationController(tm, c)
-                            : i == 2 ? SetScaleController(tm, c)
-                                     : SetRollController(tm, c));
-            mParent = made;
-        } else if (slot == "vis") {
-            taken = node->visController != nullptr;
-            ok = !taken && SetVisController(node, c);
-            mParent = made;
-        } else if (slot == "fov") {
-            taken = cam && cam->fovController;
-            ok = !taken && SetFOVController(cam, c);
-            mParent = made;
-        } else if (ValueKind kind; auto* owned = ControlOwnedSlot(node, slot, kind)) {
-            taken = *owned != nullptr;
-            ok = !taken && c->Kind() == kind;
-            if (ok) *owned = c;
-            mParent = made;
-        } else {
-            for (int i = 0; i < 4; ++i)
-                if (slot == kLightSlots[i]) {
-                    taken = light && light->controllers[i];
-                    ok = !taken && SetLightController(light, LightControllerSlot(i), c);
-                    mParent = made;
-                }
-        }
-        if (!ok) {
-            err = "controller slot \"" + slot + "\" not taken";
-            return false;
-        }
-        mLast = made;
-        return true;
-    }
-    // "key" and "value": the last opened controller.
-    if (!mLast) {
-        err = "\"" + k + "\" without a controller";
-        return false;
-    }
-    if (k == "value") {
-        auto* leaf = dynamic_cast<LeafControl*>(mLast);
-        IKeyControl* keys = GetKeyControl(mLast);
-        const int n = ControlFloatCount(mLast->Kind());
-        ControlValue v;
-        if (!leaf || (keys && keys->GetNumKeys() > 0) || !ControlParseFloats(w, 1, n, v.f)) {
-            err = "bad value line";
-            return false;
-        }
-        leaf->SetConstant(v);
-        return true;
-    }
-    auto* kc = dynamic_cast<KeyframeControl*>(mLast);
-    if (!kc) {
-        err = "\"key\" on a controller without keys";
-        return false;
-    }
-    const int n = kc->Layout().floats;
-    long long t;
-    IKey key;
-    float f[kMaxKeyFloats];
-    if (w.size() != 3 + size_t(n) || !ParseInt(w[1], INT32_MIN, INT32_MAX, t) || !ControlParseU32(w[2], key.flags) ||
-        !ControlParseFloats(w, 3, n, f)) {
-        err = "bad key line";
-        return false;
-    }
-    if (kc->GetNumKeys() > 0 && kc->Head(size_t(kc->GetNumKeys() - 1)).time >= t) {
-        err = "key times not increasing";
-        return false;
-    }
-    if (mKeys >= OrvControlLimits::kMaxKeys) {
-        err = "more than " + std::to_string(OrvControlLimits::kMaxKeys) + " keys in a scene";
-        return false;
-    }
-    key.time = TimeValue(t);
-    kc->AppendKey(key, f);
-    ++mKeys;
+    auto* xyz = dynamic_cast<XYZControl*>(c);
+    if (!xyz || xyz->SuperClassID() != CTRL_ROTATION_CLASS_ID) return false;
+    xyz->order = order;
     return true;
 }
 } // namespace orvhost

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -845,8 +846,16 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
             *static_cast<bool*>(parser->_private) = true;
             xmlStopParser(parser);
         };
-        doc = xmlCtxtReadFile(context, mPath.Buffer(), nullptr,
-                              XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        // The document is read through the handle FileOpen opened, from its start.
+        std::rewind(mFile);
+        doc = xmlCtxtReadIO(
+            context,
+            [](void* file, char* buffer, int length) -> int {
+                const size_t got = std::fread(buffer, 1, static_cast<size_t>(length), static_cast<FILE*>(file));
+                return got == 0 && std::ferror(static_cast<FILE*>(file)) ? -1 : static_cast<int>(got);
+            },
+            nullptr, mFile, mPath.Buffer(), nullptr,
+            XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         if (!doc && context->lastError.message)
         {
             // Where the parse stopped and why, the message without its line end.

@@ -2,7 +2,7 @@
 
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZHookMemory.h"
-#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"

@@ -5,8 +5,8 @@
 // Rational B-spline surfaces become NURBS nodes; other free-form statements are passed over.
 // Statements are bounded in length; libraries are opened in the OBJ's folder only.
 #include "sdk/base/ZgeVector.h"
+#include "sdk/formats/exchange/ZExchangeFileReader.h"
 #include "sdk/formats/obj/ZStreamOptionsObj.h"
-#include "sdk/formats/obj/ZExchangeFileReader.h"
 #include "sdk/scene/ZVyxRenaming.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "sdk/formats/obj/ZVyxWriterObj.h"
 
 #include "sdk/base/ZFileUtils.h"
-#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"

@@ -1,7 +1,7 @@
 #include "sdk/formats/tsq/ZVyxWriterTSQ.h"
 
 #include "sdk/base/ZgeQuaternion.h"
-#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/formats/tsq/ZTsqNames.h"
 #include "sdk/formats/tsq/ZTsqToolkit.h"
 #include "sdk/object/ZClassInfo.h"

@@ -19,6 +19,7 @@ using vyxplugins_200602_ZBaselib::ZgeVector2;
 class ZVyxMaterial;
 class ZVyxMesh;
 class ZVyxTexture;
+struct ZObjReadPass;
 
 class ZVyxReaderObj : public ZExchangeFileReader
 {
@@ -38,6 +39,7 @@ public:
     static ZString ResolveLibraryPath(const char* objPath, const char* name);
 
 private:
+    friend struct ZObjReadPass;
     ZNumberRenamingStrategy mRenaming;
 };
 } // namespace vyxplugins_200602

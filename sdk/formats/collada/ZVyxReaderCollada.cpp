@@ -29,6 +29,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace vyxplugins_200602
 {
@@ -517,172 +518,244 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
     return true;
 }
 
-bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
+namespace
 {
+// A node's transform elements as they are read: what the rotations' order and the shear check
+// need, and the elements' product.
+struct DaeNodeTransforms
+{
+    DaeNodeTransforms(ZColladaReadState& readState, ZVyxNode* target, DaeText id)
+        : state(readState), node(target), owner(std::move(id))
+    {
+    }
+
+    ZColladaReadState& state;
+    ZVyxNode* node;
+    DaeText owner;
     int positions[3] = {-1, -1, -1};
     int rotations = 0;
     // The elements' product, to find what translate, rotate and scale cannot hold; pivots and
     // pre- or post-rotations leave the node's matrix to the node.
     ZgeAffineMatrix full;
     bool plain = true;
-    const DaeText owner = DaeAttributeText(element, "id");
-    if (!owner.empty()) nodesById.emplace(owner, node);
+
+    void Apply(const ZgeAffineMatrix& matrix)
+    {
+        full *= matrix;
+        ApplyMatrix(node, matrix);
+    }
+};
+
+bool DaeTransformMatrix(DaeNodeTransforms& t, xmlNode* child)
+{
+    double v[16];
+    if (!ScanNumbers(child, v, 16))
+    {
+        t.state.Message(DaeText("ERROR: matrix of node ") + t.node->GetName() + " holds fewer than 16 numbers");
+        return false;
+    }
+    const ZString text = DaeGetContent(child);
+    const char* cursor = text.Buffer();
+    ZgeAffineMatrix matrix;
+    DaeParseMatrix(cursor, matrix);
+    t.Apply(matrix);
+    t.state.AddTarget(t.owner, child, ZColladaTarget::eMatrix, 0, t.node);
+    return true;
+}
+
+bool DaeTransformRotate(DaeNodeTransforms& t, xmlNode* child)
+{
+    ZVyxNode* node = t.node;
+    double angle = 0.0;
+    ZgeTVector direction;
+    const int axis = ReadRotate(child, angle, direction);
+    if (axis < 0)
+    {
+        // About any other axis: the turn goes into the node's rotation (no channel can drive it).
+        if (direction.Length() < 1e-12)
+            t.state.Message(DaeText("Warning: rotate of node ") + node->GetName() + " has no axis; it is left out");
+        else
+            t.Apply(AxisAngleMatrix(direction, angle));
+        return true;
+    }
+    const DaeText sid = DaeAttributeText(child, "sid");
+    const bool pre = sid.rfind("jointOrient", 0) == 0 && sid.size() == 12;
+    const bool post = sid.rfind("post-rotation", 0) == 0 && sid.size() == 14;
+    if (pre || post)
+    {
+        ZgeTVector r = pre ? node->GetPreRotation(0) : node->GetPostRotation(0);
+        r[axis] += angle;
+        if (pre)
+            node->SetPreRotation(0, r);
+        else
+            node->SetPostRotation(0, r);
+        node->SetRotationActive(true);
+        t.plain = false;
+        return true;
+    }
+    t.positions[axis] = t.rotations++;
+    t.state.AddTarget(t.owner, child, ZColladaTarget::eRotate, axis, node);
+    ZgeTVector r(0.0, 0.0, 0.0);
+    r[axis] = angle;
+    ZgeAffineMatrix matrix;
+    matrix.SetR(r);
+    t.Apply(matrix);
+    return true;
+}
+
+// The three numbers of a scale or translate; false, with the message, when it holds fewer.
+bool DaeTransformTriple(DaeNodeTransforms& t, xmlNode* child, ZgeTVector& out)
+{
+    double v[3];
+    if (!ScanNumbers(child, v, 3))
+    {
+        t.state.Message(DaeText("ERROR: ") + DaeNameOf(child) + " of node " + t.node->GetName() + " holds fewer than 3 numbers");
+        return false;
+    }
+    out = ZgeTVector(v[0], v[1], v[2]);
+    return true;
+}
+
+bool DaeTransformScale(DaeNodeTransforms& t, xmlNode* child)
+{
+    ZgeTVector s;
+    if (!DaeTransformTriple(t, child, s)) return false;
+    ZgeAffineMatrix matrix;
+    matrix.SetS(s);
+    t.Apply(matrix);
+    t.state.AddTarget(t.owner, child, ZColladaTarget::eScale, 0, t.node);
+    return true;
+}
+
+// A translate, or one of the pivots and offsets that a sid names.
+bool DaeTransformTranslate(DaeNodeTransforms& t, xmlNode* child)
+{
+    ZgeTVector v;
+    if (!DaeTransformTriple(t, child, v)) return false;
+    const DaeText sid = DaeAttributeText(child, "sid");
+    if (sid == "rotatePivot" || sid == "scalePivot" || sid == "rotatePivotTranslation" || sid == "scalePivotTranslation" ||
+        sid == "rotatePivotInverse" || sid == "scalePivotInverse")
+    {
+        t.plain = false;
+        if (sid == "rotatePivot")
+            t.node->SetRotationPivot(0, v);
+        else if (sid == "scalePivot")
+            t.node->SetScalingPivot(0, v);
+        else if (sid == "rotatePivotTranslation")
+            t.node->SetRotationOffset(0, v);
+        else if (sid == "scalePivotTranslation")
+            t.node->SetScalingOffset(0, v);
+        return true;
+    }
+    ZgeAffineMatrix matrix;
+    matrix.SetT(v);
+    t.Apply(matrix);
+    t.state.AddTarget(t.owner, child, ZColladaTarget::eTranslate, 0, t.node);
+    return true;
+}
+
+// Placed at the eye, looking down -Z at the interest, Y as near the up vector as it can be.
+bool DaeTransformLookAt(DaeNodeTransforms& t, xmlNode* child)
+{
+    double v[9];
+    if (!ScanNumbers(child, v, 9))
+    {
+        t.state.Message(DaeText("ERROR: lookat of node ") + t.node->GetName() + " holds fewer than 9 numbers");
+        return false;
+    }
+    const ZgeTVector eye(v[0], v[1], v[2]), interest(v[3], v[4], v[5]), up(v[6], v[7], v[8]);
+    ZgeTVector forward = interest - eye;
+    ZgeTVector side = forward.CrossProduct(up);
+    if (forward.Length() < 1e-12 || side.Length() < 1e-12 * forward.Length() * up.Length())
+    {
+        t.state.Message(DaeText("Warning: lookat of node ") + t.node->GetName() + " names no direction; it is left out");
+        return true;
+    }
+    forward.Normalize();
+    side.Normalize();
+    const ZgeTVector upright = side.CrossProduct(forward);
+    ZgeAffineMatrix matrix;
+    for (int i = 0; i < 3; ++i)
+    {
+        matrix.mData[i] = side[i];
+        matrix.mData[4 + i] = upright[i];
+        matrix.mData[8 + i] = -forward[i];
+        matrix.mData[12 + i] = eye[i];
+    }
+    t.Apply(matrix);
+    return true;
+}
+
+bool DaeTransformSkew(DaeNodeTransforms& t, xmlNode* child)
+{
+    t.state.WarnOnce(DaeNameOf(child), DaeText("Warning: transform is not supported by VYX: ") + DaeNameOf(child));
+    return true;
+}
+
+bool DaeNodeExtra(DaeNodeTransforms& t, xmlNode*)
+{
+    t.state.WarnOnce("extra", "Warning: Extra node is not supported in node");
+    return true;
+}
+
+bool DaeNodeInstanceNode(DaeNodeTransforms& t, xmlNode*)
+{
+    t.state.WarnOnce("instance_node", "Warning: structure instance_node is not supported");
+    return true;
+}
+
+bool DaeNodeAsset(DaeNodeTransforms& t, xmlNode*)
+{
+    t.state.WarnOnce("asset", "Warning: structure asset is not supported in node");
+    return true;
+}
+
+// The children of a node read for its placement; "node", "boundingbox" and the other
+// "instance..." children are read elsewhere, anything else fails the node.
+const struct
+{
+    const char* name;
+    bool (*read)(DaeNodeTransforms& t, xmlNode* child);
+} kDaeNodeChildren[] = {{"matrix", DaeTransformMatrix},       {"rotate", DaeTransformRotate},
+                        {"scale", DaeTransformScale},         {"translate", DaeTransformTranslate},
+                        {"lookat", DaeTransformLookAt},       {"skew", DaeTransformSkew},
+                        {"extra", DaeNodeExtra},              {"instance_node", DaeNodeInstanceNode},
+                        {"asset", DaeNodeAsset}};
+} // namespace
+
+bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
+{
+    DaeNodeTransforms t(*this, node, DaeAttributeText(element, "id"));
+    if (!t.owner.empty()) nodesById.emplace(t.owner, node);
     const DaeText nodeSid = DaeAttributeText(element, "sid"), nodeName = DaeAttributeText(element, "name");
     if (!nodeSid.empty()) nodesBySid.emplace(nodeSid, node);
     if (!nodeName.empty()) nodesByName.emplace(nodeName, node);
     for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
     {
         const char* name = DaeNameOf(child);
-        const DaeText sid = DaeAttributeText(child, "sid");
-        double v[16];
-        if (DaeIsNamed(child, "matrix"))
-        {
-            if (!ScanNumbers(child, v, 16))
+        bool known = false;
+        for (const auto& row : kDaeNodeChildren)
+            if (DaeIsNamed(child, row.name))
             {
-                Message(DaeText("ERROR: matrix of node ") + node->GetName() + " holds fewer than 16 numbers");
-                return false;
+                if (!row.read(t, child)) return false;
+                known = true;
+                break;
             }
-            const ZString text = DaeGetContent(child);
-            const char* cursor = text.Buffer();
-            ZgeAffineMatrix matrix;
-            DaeParseMatrix(cursor, matrix);
-            full *= matrix;
-            ApplyMatrix(node, matrix);
-            AddTarget(owner, child, ZColladaTarget::eMatrix, 0, node);
-        }
-        else if (DaeIsNamed(child, "rotate"))
-        {
-            double angle = 0.0;
-            ZgeTVector direction;
-            const int axis = ReadRotate(child, angle, direction);
-            if (axis < 0)
-            {
-                // About any other axis: the turn goes into the node's rotation (no channel
-                // can drive it).
-                if (direction.Length() < 1e-12)
-                {
-                    Message(DaeText("Warning: rotate of node ") + node->GetName() + " has no axis; it is left out");
-                    continue;
-                }
-                const ZgeAffineMatrix matrix = AxisAngleMatrix(direction, angle);
-                full *= matrix;
-                ApplyMatrix(node, matrix);
-                continue;
-            }
-            const bool pre = sid.rfind("jointOrient", 0) == 0 && sid.size() == 12;
-            const bool post = sid.rfind("post-rotation", 0) == 0 && sid.size() == 14;
-            if (pre || post)
-            {
-                ZgeTVector r = pre ? node->GetPreRotation(0) : node->GetPostRotation(0);
-                r[axis] += angle;
-                if (pre)
-                    node->SetPreRotation(0, r);
-                else
-                    node->SetPostRotation(0, r);
-                node->SetRotationActive(true);
-                plain = false;
-                continue;
-            }
-            positions[axis] = rotations++;
-            AddTarget(owner, child, ZColladaTarget::eRotate, axis, node);
-            ZgeTVector r(0.0, 0.0, 0.0);
-            r[axis] = angle;
-            ZgeAffineMatrix matrix;
-            matrix.SetR(r);
-            full *= matrix;
-            ApplyMatrix(node, matrix);
-        }
-        else if (DaeIsNamed(child, "scale") || DaeIsNamed(child, "translate"))
-        {
-            if (!ScanNumbers(child, v, 3))
-            {
-                Message(DaeText("ERROR: ") + name + " of node " + node->GetName() + " holds fewer than 3 numbers");
-                return false;
-            }
-            const ZgeTVector t(v[0], v[1], v[2]);
-            if (DaeIsNamed(child, "scale"))
-            {
-                ZgeAffineMatrix matrix;
-                matrix.SetS(t);
-                full *= matrix;
-                ApplyMatrix(node, matrix);
-                AddTarget(owner, child, ZColladaTarget::eScale, 0, node);
-            }
-            else if (sid == "rotatePivot" || sid == "scalePivot" || sid == "rotatePivotTranslation" ||
-                     sid == "scalePivotTranslation" || sid == "rotatePivotInverse" || sid == "scalePivotInverse")
-            {
-                plain = false;
-                if (sid == "rotatePivot")
-                    node->SetRotationPivot(0, t);
-                else if (sid == "scalePivot")
-                    node->SetScalingPivot(0, t);
-                else if (sid == "rotatePivotTranslation")
-                    node->SetRotationOffset(0, t);
-                else if (sid == "scalePivotTranslation")
-                    node->SetScalingOffset(0, t);
-            }
-            else
-            {
-                ZgeAffineMatrix matrix;
-                matrix.SetT(t);
-                full *= matrix;
-                ApplyMatrix(node, matrix);
-                AddTarget(owner, child, ZColladaTarget::eTranslate, 0, node);
-            }
-        }
-        else if (DaeIsNamed(child, "lookat"))
-        {
-            // Placed at the eye, looking down -Z at the interest, Y as near the up vector as
-            // it can be.
-            if (!ScanNumbers(child, v, 9))
-            {
-                Message(DaeText("ERROR: lookat of node ") + node->GetName() + " holds fewer than 9 numbers");
-                return false;
-            }
-            const ZgeTVector eye(v[0], v[1], v[2]), interest(v[3], v[4], v[5]), up(v[6], v[7], v[8]);
-            ZgeTVector forward = interest - eye;
-            ZgeTVector side = forward.CrossProduct(up);
-            if (forward.Length() < 1e-12 || side.Length() < 1e-12 * forward.Length() * up.Length())
-            {
-                Message(DaeText("Warning: lookat of node ") + node->GetName() + " names no direction; it is left out");
-                continue;
-            }
-            forward.Normalize();
-            side.Normalize();
-            const ZgeTVector upright = side.CrossProduct(forward);
-            ZgeAffineMatrix matrix;
-            for (int i = 0; i < 3; ++i)
-            {
-                matrix.mData[i] = side[i];
-                matrix.mData[4 + i] = upright[i];
-                matrix.mData[8 + i] = -forward[i];
-                matrix.mData[12 + i] = eye[i];
-            }
-            full *= matrix;
-            ApplyMatrix(node, matrix);
-        }
-        else if (DaeIsNamed(child, "skew"))
-            WarnOnce(name, DaeText("Warning: transform is not supported by VYX: ") + name);
-        else if (DaeIsNamed(child, "extra"))
-            WarnOnce("extra", "Warning: Extra node is not supported in node");
-        else if (DaeIsNamed(child, "instance_node"))
-            WarnOnce("instance_node", "Warning: structure instance_node is not supported");
-        else if (DaeIsNamed(child, "asset"))
-            WarnOnce("asset", "Warning: structure asset is not supported in node");
-        else if (!DaeIsNamed(child, "node") && !DaeIsNamed(child, "boundingbox") && std::strncmp(name, "instance", 8) != 0)
+        if (!known && !DaeIsNamed(child, "node") && !DaeIsNamed(child, "boundingbox") &&
+            std::strncmp(name, "instance", 8) != 0)
         {
             Message(DaeText("ERROR: structure ") + name + " unknown");
             return false;
         }
     }
-    if (plain)
+    if (t.plain)
     {
         // A shear (or a scale along turned axes) that translate, rotate and scale cannot hold:
         // what they leave is kept for the node's own geometry.
         const ZgeAffineMatrix trs(node->GetDefaultLclTranslation(), node->GetDefaultLclRotation(), node->GetDefaultLclScaling());
-        if (!SameMatrix(trs, full)) shears.emplace(node, trs.Inverse() * full);
+        if (!SameMatrix(trs, t.full)) shears.emplace(node, trs.Inverse() * t.full);
     }
-    const int order = ZVyxReaderCollada::GetRotationOrder(positions, rotations);
+    const int order = ZVyxReaderCollada::GetRotationOrder(t.positions, t.rotations);
     node->SetRotationOrder(0, order);
     if (order != 0)
     {
@@ -694,7 +767,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
         ZgeRotationOrder(2 * order).MatrixToEuler(angles, m);
         node->SetDefaultLclRotation(angles);
     }
-    if (rotations > 0) node->SetRotationActive(true);
+    if (t.rotations > 0) node->SetRotationActive(true);
     return true;
 }
 

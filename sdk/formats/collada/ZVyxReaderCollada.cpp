@@ -544,6 +544,12 @@ struct DaeNodeTransforms
         full *= matrix;
         ApplyMatrix(node, matrix);
     }
+    // An element that channels may drive: applied, and entered as a target of its kind.
+    void ApplyTarget(const ZgeAffineMatrix& matrix, xmlNode* element, int kind, int axis = 0)
+    {
+        Apply(matrix);
+        state.AddTarget(owner, element, kind, axis, node);
+    }
 };
 
 bool DaeTransformMatrix(DaeNodeTransforms& t, xmlNode* child)
@@ -558,8 +564,7 @@ bool DaeTransformMatrix(DaeNodeTransforms& t, xmlNode* child)
     const char* cursor = text.Buffer();
     ZgeAffineMatrix matrix;
     DaeParseMatrix(cursor, matrix);
-    t.Apply(matrix);
-    t.state.AddTarget(t.owner, child, ZColladaTarget::eMatrix, 0, t.node);
+    t.ApplyTarget(matrix, child, ZColladaTarget::eMatrix);
     return true;
 }
 
@@ -594,12 +599,11 @@ bool DaeTransformRotate(DaeNodeTransforms& t, xmlNode* child)
         return true;
     }
     t.positions[axis] = t.rotations++;
-    t.state.AddTarget(t.owner, child, ZColladaTarget::eRotate, axis, node);
     ZgeTVector r(0.0, 0.0, 0.0);
     r[axis] = angle;
     ZgeAffineMatrix matrix;
     matrix.SetR(r);
-    t.Apply(matrix);
+    t.ApplyTarget(matrix, child, ZColladaTarget::eRotate, axis);
     return true;
 }
 
@@ -622,8 +626,7 @@ bool DaeTransformScale(DaeNodeTransforms& t, xmlNode* child)
     if (!DaeTransformTriple(t, child, s)) return false;
     ZgeAffineMatrix matrix;
     matrix.SetS(s);
-    t.Apply(matrix);
-    t.state.AddTarget(t.owner, child, ZColladaTarget::eScale, 0, t.node);
+    t.ApplyTarget(matrix, child, ZColladaTarget::eScale);
     return true;
 }
 
@@ -649,8 +652,7 @@ bool DaeTransformTranslate(DaeNodeTransforms& t, xmlNode* child)
     }
     ZgeAffineMatrix matrix;
     matrix.SetT(v);
-    t.Apply(matrix);
-    t.state.AddTarget(t.owner, child, ZColladaTarget::eTranslate, 0, t.node);
+    t.ApplyTarget(matrix, child, ZColladaTarget::eTranslate);
     return true;
 }
 
@@ -692,35 +694,23 @@ bool DaeTransformSkew(DaeNodeTransforms& t, xmlNode* child)
     return true;
 }
 
-bool DaeNodeExtra(DaeNodeTransforms& t, xmlNode*)
-{
-    t.state.WarnOnce("extra", "Warning: Extra node is not supported in node");
-    return true;
-}
-
-bool DaeNodeInstanceNode(DaeNodeTransforms& t, xmlNode*)
-{
-    t.state.WarnOnce("instance_node", "Warning: structure instance_node is not supported");
-    return true;
-}
-
-bool DaeNodeAsset(DaeNodeTransforms& t, xmlNode*)
-{
-    t.state.WarnOnce("asset", "Warning: structure asset is not supported in node");
-    return true;
-}
-
-// The children of a node read for its placement; "node", "boundingbox" and the other
-// "instance..." children are read elsewhere, anything else fails the node.
+// The children of a node read for its placement, and those passed over with a warning (given
+// once a reader); "node", "boundingbox" and the other "instance..." children are read
+// elsewhere, anything else fails the node.
 const struct
 {
     const char* name;
     bool (*read)(DaeNodeTransforms& t, xmlNode* child);
-} kDaeNodeChildren[] = {{"matrix", DaeTransformMatrix},       {"rotate", DaeTransformRotate},
-                        {"scale", DaeTransformScale},         {"translate", DaeTransformTranslate},
-                        {"lookat", DaeTransformLookAt},       {"skew", DaeTransformSkew},
-                        {"extra", DaeNodeExtra},              {"instance_node", DaeNodeInstanceNode},
-                        {"asset", DaeNodeAsset}};
+    const char* warning;
+} kDaeNodeChildren[] = {{"matrix", DaeTransformMatrix, nullptr},
+                        {"rotate", DaeTransformRotate, nullptr},
+                        {"scale", DaeTransformScale, nullptr},
+                        {"translate", DaeTransformTranslate, nullptr},
+                        {"lookat", DaeTransformLookAt, nullptr},
+                        {"skew", DaeTransformSkew, nullptr},
+                        {"extra", nullptr, "Warning: Extra node is not supported in node"},
+                        {"instance_node", nullptr, "Warning: structure instance_node is not supported"},
+                        {"asset", nullptr, "Warning: structure asset is not supported in node"}};
 } // namespace
 
 bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
@@ -737,7 +727,8 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
         for (const auto& row : kDaeNodeChildren)
             if (DaeIsNamed(child, row.name))
             {
-                if (!row.read(t, child)) return false;
+                if (row.read && !row.read(t, child)) return false;
+                if (row.warning) WarnOnce(row.name, row.warning);
                 known = true;
                 break;
             }

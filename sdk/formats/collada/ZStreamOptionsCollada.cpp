@@ -2,13 +2,23 @@
 
 #include "sdk/object/ZClassInfo.h"
 
+#include <iterator>
+
 namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-ZStreamOptionsCollada::ZStreamOptionsCollada() : mText("")
+namespace
 {
-    ZStreamOptionsCollada::Reset();
+const ZStreamOptionsTable::Row kColladaOptionRows[] = {
+    {ZStreamOptionsCollada::eCreateReferenceNode, 1, "Create Reference Node"},
+    {ZStreamOptionsCollada::eForceTriangulation, 0, "Force Triangulation"},
+    {ZStreamOptionsCollada::eEvaluateDeformations, 1, "Evaluate Link/Shape deformations"}};
+} // namespace
+
+ZStreamOptionsCollada::ZStreamOptionsCollada()
+    : ZStreamOptionsTable(kColladaOptionRows, std::size(kColladaOptionRows)), mText("")
+{
 }
 
 ZStreamOptionsCollada::~ZStreamOptionsCollada()
@@ -22,38 +32,8 @@ ZStreamOptionsCollada& ZStreamOptionsCollada::operator=(const ZStreamOptionsColl
     return *this;
 }
 
-ZStreamOptionsCollada* ZStreamOptionsCollada::Create()
-{
-    ZStreamOptionsCollada* options = new ZStreamOptionsCollada();
-    if (options) options->SetDestroyable(true);
-    return options;
-}
-
-void ZStreamOptionsCollada::Destroy()
-{
-    if (IsDestroyable()) delete this;
-}
-
 VYX_DEFINE_CLASS_IDENTITY(ZStreamOptionsCollada, ZStreamOptionsBase, ZClassIdOf_ZStreamOptionsCollada,
                           ZClassInfoOf_ZStreamOptionsCollada)
-
-void ZStreamOptionsCollada::Reset()
-{
-    ZStreamOptions::Reset();
-    static const struct
-    {
-        int index;
-        const char* label;
-        int value;
-    } kOptions[] = {{eCreateReferenceNode, "Create Reference Node", 1},
-                    {eForceTriangulation, "Force Triangulation", 0},
-                    {eEvaluateDeformations, "Evaluate Link/Shape deformations", 1}};
-    for (const auto& option : kOptions)
-    {
-        SetOptionValue(option.index, option.value);
-        SetOptionLabel(option.index, ZString(option.label));
-    }
-}
 
 void ZStreamOptionsCollada::SetTimeMode(int mode, double rate)
 {

@@ -1,11 +1,12 @@
 #pragma once
 // The options of the COLLADA writer and reader: the three labelled options every format on
-// ZStreamOptionsBase shows, and a text, a time, a count and a frame rate that the reader sets.
-#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+// ZStreamOptionsBase shows (Reset restores those only), and a text, a time, a count and a frame
+// rate that the reader sets.
+#include "sdk/formats/exchange/ZStreamOptionsTable.h"
 
 namespace vyxplugins_200602
 {
-class ZStreamOptionsCollada : public ZStreamOptionsBase
+class ZStreamOptionsCollada : public ZStreamOptionsTable
 {
 public:
     enum EOption
@@ -21,12 +22,8 @@ public:
     // Copies the base options and each entry's value and label.
     ZStreamOptionsCollada& operator=(const ZStreamOptionsCollada& other);
     // Null when memory runs out.
-    static ZStreamOptionsCollada* Create();
-    void Destroy() override;
+    static ZStreamOptionsCollada* Create() { return CreateDestroyable<ZStreamOptionsCollada>(); }
     VYX_DECLARE_CLASS_IDENTITY()
-
-    // Restores the three labelled options only.
-    void Reset() override;
 
     void SetText(const ZString& text) { mText = text; }
     ZString GetText() const { return mText; }

@@ -23,11 +23,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace vyxplugins_200602
 {
@@ -516,172 +518,235 @@ bool ZColladaReadState::ReadNode(xmlNode* element, ZVyxNode* node)
     return true;
 }
 
-bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
+namespace
 {
+// A node's transform elements as they are read: what the rotations' order and the shear check
+// need, and the elements' product.
+struct DaeNodeTransforms
+{
+    DaeNodeTransforms(ZColladaReadState& readState, ZVyxNode* target, DaeText id)
+        : state(readState), node(target), owner(std::move(id))
+    {
+    }
+
+    ZColladaReadState& state;
+    ZVyxNode* node;
+    DaeText owner;
     int positions[3] = {-1, -1, -1};
     int rotations = 0;
     // The elements' product, to find what translate, rotate and scale cannot hold; pivots and
     // pre- or post-rotations leave the node's matrix to the node.
     ZgeAffineMatrix full;
     bool plain = true;
-    const DaeText owner = DaeAttributeText(element, "id");
-    if (!owner.empty()) nodesById.emplace(owner, node);
+
+    void Apply(const ZgeAffineMatrix& matrix)
+    {
+        full *= matrix;
+        ApplyMatrix(node, matrix);
+    }
+    // An element that channels may drive: applied, and entered as a target of its kind.
+    void ApplyTarget(const ZgeAffineMatrix& matrix, xmlNode* element, int kind, int axis = 0)
+    {
+        Apply(matrix);
+        state.AddTarget(owner, element, kind, axis, node);
+    }
+};
+
+bool DaeTransformMatrix(DaeNodeTransforms& t, xmlNode* child)
+{
+    double v[16];
+    if (!ScanNumbers(child, v, 16))
+    {
+        t.state.Message(DaeText("ERROR: matrix of node ") + t.node->GetName() + " holds fewer than 16 numbers");
+        return false;
+    }
+    const ZString text = DaeGetContent(child);
+    const char* cursor = text.Buffer();
+    ZgeAffineMatrix matrix;
+    DaeParseMatrix(cursor, matrix);
+    t.ApplyTarget(matrix, child, ZColladaTarget::eMatrix);
+    return true;
+}
+
+bool DaeTransformRotate(DaeNodeTransforms& t, xmlNode* child)
+{
+    ZVyxNode* node = t.node;
+    double angle = 0.0;
+    ZgeTVector direction;
+    const int axis = ReadRotate(child, angle, direction);
+    if (axis < 0)
+    {
+        // About any other axis: the turn goes into the node's rotation (no channel can drive it).
+        if (direction.Length() < 1e-12)
+            t.state.Message(DaeText("Warning: rotate of node ") + node->GetName() + " has no axis; it is left out");
+        else
+            t.Apply(AxisAngleMatrix(direction, angle));
+        return true;
+    }
+    const DaeText sid = DaeAttributeText(child, "sid");
+    const bool pre = sid.rfind("jointOrient", 0) == 0 && sid.size() == 12;
+    const bool post = sid.rfind("post-rotation", 0) == 0 && sid.size() == 14;
+    if (pre || post)
+    {
+        ZgeTVector r = pre ? node->GetPreRotation(0) : node->GetPostRotation(0);
+        r[axis] += angle;
+        if (pre)
+            node->SetPreRotation(0, r);
+        else
+            node->SetPostRotation(0, r);
+        node->SetRotationActive(true);
+        t.plain = false;
+        return true;
+    }
+    t.positions[axis] = t.rotations++;
+    ZgeTVector r(0.0, 0.0, 0.0);
+    r[axis] = angle;
+    ZgeAffineMatrix matrix;
+    matrix.SetR(r);
+    t.ApplyTarget(matrix, child, ZColladaTarget::eRotate, axis);
+    return true;
+}
+
+// The three numbers of a scale or translate; false, with the message, when it holds fewer.
+bool DaeTransformTriple(DaeNodeTransforms& t, xmlNode* child, ZgeTVector& out)
+{
+    double v[3];
+    if (!ScanNumbers(child, v, 3))
+    {
+        t.state.Message(DaeText("ERROR: ") + DaeNameOf(child) + " of node " + t.node->GetName() + " holds fewer than 3 numbers");
+        return false;
+    }
+    out = ZgeTVector(v[0], v[1], v[2]);
+    return true;
+}
+
+bool DaeTransformScale(DaeNodeTransforms& t, xmlNode* child)
+{
+    ZgeTVector s;
+    if (!DaeTransformTriple(t, child, s)) return false;
+    ZgeAffineMatrix matrix;
+    matrix.SetS(s);
+    t.ApplyTarget(matrix, child, ZColladaTarget::eScale);
+    return true;
+}
+
+// A translate, or one of the pivots and offsets that a sid names.
+bool DaeTransformTranslate(DaeNodeTransforms& t, xmlNode* child)
+{
+    ZgeTVector v;
+    if (!DaeTransformTriple(t, child, v)) return false;
+    const DaeText sid = DaeAttributeText(child, "sid");
+    if (sid == "rotatePivot" || sid == "scalePivot" || sid == "rotatePivotTranslation" || sid == "scalePivotTranslation" ||
+        sid == "rotatePivotInverse" || sid == "scalePivotInverse")
+    {
+        t.plain = false;
+        if (sid == "rotatePivot")
+            t.node->SetRotationPivot(0, v);
+        else if (sid == "scalePivot")
+            t.node->SetScalingPivot(0, v);
+        else if (sid == "rotatePivotTranslation")
+            t.node->SetRotationOffset(0, v);
+        else if (sid == "scalePivotTranslation")
+            t.node->SetScalingOffset(0, v);
+        return true;
+    }
+    ZgeAffineMatrix matrix;
+    matrix.SetT(v);
+    t.ApplyTarget(matrix, child, ZColladaTarget::eTranslate);
+    return true;
+}
+
+// Placed at the eye, looking down -Z at the interest, Y as near the up vector as it can be.
+bool DaeTransformLookAt(DaeNodeTransforms& t, xmlNode* child)
+{
+    double v[9];
+    if (!ScanNumbers(child, v, 9))
+    {
+        t.state.Message(DaeText("ERROR: lookat of node ") + t.node->GetName() + " holds fewer than 9 numbers");
+        return false;
+    }
+    const ZgeTVector eye(v[0], v[1], v[2]), interest(v[3], v[4], v[5]), up(v[6], v[7], v[8]);
+    ZgeTVector forward = interest - eye;
+    ZgeTVector side = forward.CrossProduct(up);
+    if (forward.Length() < 1e-12 || side.Length() < 1e-12 * forward.Length() * up.Length())
+    {
+        t.state.Message(DaeText("Warning: lookat of node ") + t.node->GetName() + " names no direction; it is left out");
+        return true;
+    }
+    forward.Normalize();
+    side.Normalize();
+    const ZgeTVector upright = side.CrossProduct(forward);
+    ZgeAffineMatrix matrix;
+    for (int i = 0; i < 3; ++i)
+    {
+        matrix.mData[i] = side[i];
+        matrix.mData[4 + i] = upright[i];
+        matrix.mData[8 + i] = -forward[i];
+        matrix.mData[12 + i] = eye[i];
+    }
+    t.Apply(matrix);
+    return true;
+}
+
+bool DaeTransformSkew(DaeNodeTransforms& t, xmlNode* child)
+{
+    t.state.WarnOnce(DaeNameOf(child), DaeText("Warning: transform is not supported by VYX: ") + DaeNameOf(child));
+    return true;
+}
+
+// The children of a node read for its placement, and those passed over with a warning (given
+// once a reader); "node", "boundingbox" and the other "instance..." children are read
+// elsewhere, anything else fails the node.
+const struct
+{
+    const char* name;
+    bool (*read)(DaeNodeTransforms& t, xmlNode* child);
+    const char* warning;
+} kDaeNodeChildren[] = {{"matrix", DaeTransformMatrix, nullptr},
+                        {"rotate", DaeTransformRotate, nullptr},
+                        {"scale", DaeTransformScale, nullptr},
+                        {"translate", DaeTransformTranslate, nullptr},
+                        {"lookat", DaeTransformLookAt, nullptr},
+                        {"skew", DaeTransformSkew, nullptr},
+                        {"extra", nullptr, "Warning: Extra node is not supported in node"},
+                        {"instance_node", nullptr, "Warning: structure instance_node is not supported"},
+                        {"asset", nullptr, "Warning: structure asset is not supported in node"}};
+} // namespace
+
+bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
+{
+    DaeNodeTransforms t(*this, node, DaeAttributeText(element, "id"));
+    if (!t.owner.empty()) nodesById.emplace(t.owner, node);
     const DaeText nodeSid = DaeAttributeText(element, "sid"), nodeName = DaeAttributeText(element, "name");
     if (!nodeSid.empty()) nodesBySid.emplace(nodeSid, node);
     if (!nodeName.empty()) nodesByName.emplace(nodeName, node);
     for (xmlNode* child = DaeFirstElement(element->children); child; child = DaeNextElement(child))
     {
         const char* name = DaeNameOf(child);
-        const DaeText sid = DaeAttributeText(child, "sid");
-        double v[16];
-        if (DaeIsNamed(child, "matrix"))
-        {
-            if (!ScanNumbers(child, v, 16))
+        bool known = false;
+        for (const auto& row : kDaeNodeChildren)
+            if (DaeIsNamed(child, row.name))
             {
-                Message(DaeText("ERROR: matrix of node ") + node->GetName() + " holds fewer than 16 numbers");
-                return false;
+                if (row.read && !row.read(t, child)) return false;
+                if (row.warning) WarnOnce(row.name, row.warning);
+                known = true;
+                break;
             }
-            const ZString text = DaeGetContent(child);
-            const char* cursor = text.Buffer();
-            ZgeAffineMatrix matrix;
-            DaeParseMatrix(cursor, matrix);
-            full *= matrix;
-            ApplyMatrix(node, matrix);
-            AddTarget(owner, child, ZColladaTarget::eMatrix, 0, node);
-        }
-        else if (DaeIsNamed(child, "rotate"))
-        {
-            double angle = 0.0;
-            ZgeTVector direction;
-            const int axis = ReadRotate(child, angle, direction);
-            if (axis < 0)
-            {
-                // About any other axis: the turn goes into the node's rotation (no channel
-                // can drive it).
-                if (direction.Length() < 1e-12)
-                {
-                    Message(DaeText("Warning: rotate of node ") + node->GetName() + " has no axis; it is left out");
-                    continue;
-                }
-                const ZgeAffineMatrix matrix = AxisAngleMatrix(direction, angle);
-                full *= matrix;
-                ApplyMatrix(node, matrix);
-                continue;
-            }
-            const bool pre = sid.rfind("jointOrient", 0) == 0 && sid.size() == 12;
-            const bool post = sid.rfind("post-rotation", 0) == 0 && sid.size() == 14;
-            if (pre || post)
-            {
-                ZgeTVector r = pre ? node->GetPreRotation(0) : node->GetPostRotation(0);
-                r[axis] += angle;
-                if (pre)
-                    node->SetPreRotation(0, r);
-                else
-                    node->SetPostRotation(0, r);
-                node->SetRotationActive(true);
-                plain = false;
-                continue;
-            }
-            positions[axis] = rotations++;
-            AddTarget(owner, child, ZColladaTarget::eRotate, axis, node);
-            ZgeTVector r(0.0, 0.0, 0.0);
-            r[axis] = angle;
-            ZgeAffineMatrix matrix;
-            matrix.SetR(r);
-            full *= matrix;
-            ApplyMatrix(node, matrix);
-        }
-        else if (DaeIsNamed(child, "scale") || DaeIsNamed(child, "translate"))
-        {
-            if (!ScanNumbers(child, v, 3))
-            {
-                Message(DaeText("ERROR: ") + name + " of node " + node->GetName() + " holds fewer than 3 numbers");
-                return false;
-            }
-            const ZgeTVector t(v[0], v[1], v[2]);
-            if (DaeIsNamed(child, "scale"))
-            {
-                ZgeAffineMatrix matrix;
-                matrix.SetS(t);
-                full *= matrix;
-                ApplyMatrix(node, matrix);
-                AddTarget(owner, child, ZColladaTarget::eScale, 0, node);
-            }
-            else if (sid == "rotatePivot" || sid == "scalePivot" || sid == "rotatePivotTranslation" ||
-                     sid == "scalePivotTranslation" || sid == "rotatePivotInverse" || sid == "scalePivotInverse")
-            {
-                plain = false;
-                if (sid == "rotatePivot")
-                    node->SetRotationPivot(0, t);
-                else if (sid == "scalePivot")
-                    node->SetScalingPivot(0, t);
-                else if (sid == "rotatePivotTranslation")
-                    node->SetRotationOffset(0, t);
-                else if (sid == "scalePivotTranslation")
-                    node->SetScalingOffset(0, t);
-            }
-            else
-            {
-                ZgeAffineMatrix matrix;
-                matrix.SetT(t);
-                full *= matrix;
-                ApplyMatrix(node, matrix);
-                AddTarget(owner, child, ZColladaTarget::eTranslate, 0, node);
-            }
-        }
-        else if (DaeIsNamed(child, "lookat"))
-        {
-            // Placed at the eye, looking down -Z at the interest, Y as near the up vector as
-            // it can be.
-            if (!ScanNumbers(child, v, 9))
-            {
-                Message(DaeText("ERROR: lookat of node ") + node->GetName() + " holds fewer than 9 numbers");
-                return false;
-            }
-            const ZgeTVector eye(v[0], v[1], v[2]), interest(v[3], v[4], v[5]), up(v[6], v[7], v[8]);
-            ZgeTVector forward = interest - eye;
-            ZgeTVector side = forward.CrossProduct(up);
-            if (forward.Length() < 1e-12 || side.Length() < 1e-12 * forward.Length() * up.Length())
-            {
-                Message(DaeText("Warning: lookat of node ") + node->GetName() + " names no direction; it is left out");
-                continue;
-            }
-            forward.Normalize();
-            side.Normalize();
-            const ZgeTVector upright = side.CrossProduct(forward);
-            ZgeAffineMatrix matrix;
-            for (int i = 0; i < 3; ++i)
-            {
-                matrix.mData[i] = side[i];
-                matrix.mData[4 + i] = upright[i];
-                matrix.mData[8 + i] = -forward[i];
-                matrix.mData[12 + i] = eye[i];
-            }
-            full *= matrix;
-            ApplyMatrix(node, matrix);
-        }
-        else if (DaeIsNamed(child, "skew"))
-            WarnOnce(name, DaeText("Warning: transform is not supported by VYX: ") + name);
-        else if (DaeIsNamed(child, "extra"))
-            WarnOnce("extra", "Warning: Extra node is not supported in node");
-        else if (DaeIsNamed(child, "instance_node"))
-            WarnOnce("instance_node", "Warning: structure instance_node is not supported");
-        else if (DaeIsNamed(child, "asset"))
-            WarnOnce("asset", "Warning: structure asset is not supported in node");
-        else if (!DaeIsNamed(child, "node") && !DaeIsNamed(child, "boundingbox") && std::strncmp(name, "instance", 8) != 0)
+        if (!known && !DaeIsNamed(child, "node") && !DaeIsNamed(child, "boundingbox") &&
+            std::strncmp(name, "instance", 8) != 0)
         {
             Message(DaeText("ERROR: structure ") + name + " unknown");
             return false;
         }
     }
-    if (plain)
+    if (t.plain)
     {
         // A shear (or a scale along turned axes) that translate, rotate and scale cannot hold:
         // what they leave is kept for the node's own geometry.
         const ZgeAffineMatrix trs(node->GetDefaultLclTranslation(), node->GetDefaultLclRotation(), node->GetDefaultLclScaling());
-        if (!SameMatrix(trs, full)) shears.emplace(node, trs.Inverse() * full);
+        if (!SameMatrix(trs, t.full)) shears.emplace(node, trs.Inverse() * t.full);
     }
-    const int order = ZVyxReaderCollada::GetRotationOrder(positions, rotations);
+    const int order = ZVyxReaderCollada::GetRotationOrder(t.positions, t.rotations);
     node->SetRotationOrder(0, order);
     if (order != 0)
     {
@@ -693,7 +758,7 @@ bool ZColladaReadState::ReadNodeTransforms(xmlNode* element, ZVyxNode* node)
         ZgeRotationOrder(2 * order).MatrixToEuler(angles, m);
         node->SetDefaultLclRotation(angles);
     }
-    if (rotations > 0) node->SetRotationActive(true);
+    if (t.rotations > 0) node->SetRotationActive(true);
     return true;
 }
 
@@ -845,8 +910,16 @@ bool ZVyxReaderCollada::Read(ZVyxScene* scene, ZStreamOptions* options)
             *static_cast<bool*>(parser->_private) = true;
             xmlStopParser(parser);
         };
-        doc = xmlCtxtReadFile(context, mPath.Buffer(), nullptr,
-                              XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        // The document is read through the handle FileOpen opened, from its start.
+        std::rewind(mFile);
+        doc = xmlCtxtReadIO(
+            context,
+            [](void* file, char* buffer, int length) -> int {
+                const size_t got = std::fread(buffer, 1, static_cast<size_t>(length), static_cast<FILE*>(file));
+                return got == 0 && std::ferror(static_cast<FILE*>(file)) ? -1 : static_cast<int>(got);
+            },
+            nullptr, mFile, mPath.Buffer(), nullptr,
+            XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         if (!doc && context->lastError.message)
         {
             // Where the parse stopped and why, the message without its line end.

@@ -33,6 +33,87 @@ int InterpolationOf(const DaeText& name)
     if (name == "STEP") return KFCURVE_INTERPOLATION_CONSTANT;
     return name == "BEZIER" ? KFCURVE_INTERPOLATION_CUBIC : 0;
 }
+
+// A matrix channel's angles, key after key, as near the key before as the same turn allows:
+// each angle by whole turns, and the other triple of the same turn (x + 180, 180 - y,
+// z + 180) where that lies nearer.
+void DaeUnwrapMatrixTurns(const DaeSampler& s, int keys, ZHookVector<ZgeTVector>& turns)
+{
+    for (int i = 0; i < keys; ++i)
+    {
+        ZgeAffineMatrix m;
+        for (int k = 0; k < 16; ++k) m.mData[(k % 4) * 4 + k / 4] = s.output.values[i * 16 + k];
+        const ZgeTVector r = m.GetR();
+        if (turns.empty())
+        {
+            turns.push_back(r);
+            continue;
+        }
+        const ZgeTVector& before = turns.back();
+        ZgeTVector best = r;
+        double bestDistance = -1.0;
+        for (const ZgeTVector& candidate : {r, ZgeTVector(r[0] + 180.0, 180.0 - r[1], r[2] + 180.0)})
+        {
+            ZgeTVector near = candidate;
+            double distance = 0.0;
+            for (int a = 0; a < 3; ++a)
+            {
+                near[a] -= 360.0 * std::round((near[a] - before[a]) / 360.0);
+                distance += std::fabs(near[a] - before[a]);
+            }
+            if (bestDistance < 0.0 || distance < bestDistance)
+            {
+                best = near;
+                bestDistance = distance;
+            }
+        }
+        turns.push_back(best);
+    }
+}
+
+// The slopes of curve q of count from the sampler's tangents (one number per value, or a
+// (time, value) point per value).
+void DaeSetTangentSlopes(ZFCurve* curve, const DaeSampler& s, int keys, int count, int q, double scale)
+{
+    const int inWidth = s.haveIn && s.inTangent.values.GetCount() >= static_cast<long long>(keys) * count * 2 ? 2 : 1;
+    const int outWidth = s.haveOut && s.outTangent.values.GetCount() >= static_cast<long long>(keys) * count * 2 ? 2 : 1;
+    for (int i = 0; i < curve->KeyGetCount() && i < keys; ++i)
+    {
+        const long long j = static_cast<long long>(i) * count + q;
+        const double t = curve->KeyGetTime(i).GetSeconds();
+        const double v = curve->KeyGetValue(i);
+        bool haveLeft = false;
+        if (i >= 1 && s.haveIn && j * inWidth + inWidth - 1 < s.inTangent.values.GetCount())
+        {
+            const double dt = t - curve->KeyGetTime(i - 1).GetSeconds();
+            double slope = 0.0;
+            if (inWidth == 2)
+            {
+                const double run = t - s.inTangent.values[j * 2];
+                slope = run > 0.0 ? (v - s.inTangent.values[j * 2 + 1] * scale) / run : 0.0;
+            }
+            else if (dt > 0.0)
+                slope = s.inTangent.values[j] * scale / (dt * curve->KeyGetLeftWeight(i));
+            curve->KeySetLeftDerivative(i, static_cast<float>(slope));
+            haveLeft = true;
+        }
+        if (i + 1 < curve->KeyGetCount() && s.haveOut && j * outWidth + outWidth - 1 < s.outTangent.values.GetCount())
+        {
+            const double dt = curve->KeyGetTime(i + 1).GetSeconds() - t;
+            double slope = 0.0;
+            if (outWidth == 2)
+            {
+                const double run = s.outTangent.values[j * 2] - t;
+                slope = run > 0.0 ? (s.outTangent.values[j * 2 + 1] * scale - v) / run : 0.0;
+            }
+            else if (dt > 0.0)
+                slope = s.outTangent.values[j] * scale / (dt * curve->KeyGetRightWeight(i));
+            curve->KeySetRightDerivative(i, static_cast<float>(slope));
+            if (haveLeft && curve->KeyGetLeftDerivative(i) != curve->KeyGetRightDerivative(i))
+                curve->KeySetBreak(i, true);
+        }
+    }
+}
 } // namespace
 
 void ZColladaReadState::AddTarget(const DaeText& owner, xmlNode* element, int kind, int axis, ZVyxNode* node)
@@ -285,45 +366,8 @@ bool ZColladaReadState::ReadSampler(xmlNode* animation, xmlNode* channel, const 
             Message("ERROR: key time out of range in animation channel " + target);
             return false;
         }
-    // Tangents of one number per value, or of a (time, value) point per value.
-    const int inWidth = s.haveIn && s.inTangent.values.GetCount() >= static_cast<long long>(keys) * perKey * 2 ? 2 : 1;
-    const int outWidth = s.haveOut && s.outTangent.values.GetCount() >= static_cast<long long>(keys) * perKey * 2 ? 2 : 1;
-
-    // A matrix channel's angles, key after key, as near the key before as the same turn allows:
-    // each angle by whole turns, and the other triple of the same turn (x + 180, 180 - y,
-    // z + 180) where that lies nearer.
     ZHookVector<ZgeTVector> turns;
-    if (matrix)
-        for (int i = 0; i < keys; ++i)
-        {
-            ZgeAffineMatrix m;
-            for (int k = 0; k < 16; ++k) m.mData[(k % 4) * 4 + k / 4] = s.output.values[i * 16 + k];
-            const ZgeTVector r = m.GetR();
-            if (turns.empty())
-            {
-                turns.push_back(r);
-                continue;
-            }
-            const ZgeTVector& before = turns.back();
-            ZgeTVector best = r;
-            double bestDistance = -1.0;
-            for (const ZgeTVector& candidate : {r, ZgeTVector(r[0] + 180.0, 180.0 - r[1], r[2] + 180.0)})
-            {
-                ZgeTVector near = candidate;
-                double distance = 0.0;
-                for (int a = 0; a < 3; ++a)
-                {
-                    near[a] -= 360.0 * std::round((near[a] - before[a]) / 360.0);
-                    distance += std::fabs(near[a] - before[a]);
-                }
-                if (bestDistance < 0.0 || distance < bestDistance)
-                {
-                    best = near;
-                    bestDistance = distance;
-                }
-            }
-            turns.push_back(best);
-        }
+    if (matrix) DaeUnwrapMatrixTurns(s, keys, turns);
 
     for (int q = 0; q < count; ++q)
     {
@@ -361,43 +405,7 @@ bool ZColladaReadState::ReadSampler(xmlNode* animation, xmlNode* channel, const 
             }
         }
         // Slopes from the tangents once every key is in place.
-        if (!matrix)
-            for (int i = 0; i < curve->KeyGetCount() && i < keys; ++i)
-            {
-                const long long j = static_cast<long long>(i) * count + q;
-                const double t = curve->KeyGetTime(i).GetSeconds();
-                const double v = curve->KeyGetValue(i);
-                bool haveLeft = false;
-                if (i >= 1 && s.haveIn && j * inWidth + inWidth - 1 < s.inTangent.values.GetCount())
-                {
-                    const double dt = t - curve->KeyGetTime(i - 1).GetSeconds();
-                    double slope = 0.0;
-                    if (inWidth == 2)
-                    {
-                        const double run = t - s.inTangent.values[j * 2];
-                        slope = run > 0.0 ? (v - s.inTangent.values[j * 2 + 1] * scale) / run : 0.0;
-                    }
-                    else if (dt > 0.0)
-                        slope = s.inTangent.values[j] * scale / (dt * curve->KeyGetLeftWeight(i));
-                    curve->KeySetLeftDerivative(i, static_cast<float>(slope));
-                    haveLeft = true;
-                }
-                if (i + 1 < curve->KeyGetCount() && s.haveOut && j * outWidth + outWidth - 1 < s.outTangent.values.GetCount())
-                {
-                    const double dt = curve->KeyGetTime(i + 1).GetSeconds() - t;
-                    double slope = 0.0;
-                    if (outWidth == 2)
-                    {
-                        const double run = s.outTangent.values[j * 2] - t;
-                        slope = run > 0.0 ? (s.outTangent.values[j * 2 + 1] * scale - v) / run : 0.0;
-                    }
-                    else if (dt > 0.0)
-                        slope = s.outTangent.values[j] * scale / (dt * curve->KeyGetRightWeight(i));
-                    curve->KeySetRightDerivative(i, static_cast<float>(slope));
-                    if (haveLeft && curve->KeyGetLeftDerivative(i) != curve->KeyGetRightDerivative(i))
-                        curve->KeySetBreak(i, true);
-                }
-            }
+        if (!matrix) DaeSetTangentSlopes(curve, s, keys, count, q, scale);
         curve->KeyModifyEnd();
     }
     return true;

@@ -1,10 +1,10 @@
 #pragma once
 // The options of the DXF writer and reader.
-#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+#include "sdk/formats/exchange/ZStreamOptionsTable.h"
 
 namespace vyxplugins_200602
 {
-class ZStreamOptionsDxf : public ZStreamOptionsBase
+class ZStreamOptionsDxf : public ZStreamOptionsTable
 {
 public:
     enum EOption
@@ -19,10 +19,8 @@ public:
 
     ZStreamOptionsDxf();
     ~ZStreamOptionsDxf() override;
-    static ZStreamOptionsDxf* Create();
-    void Destroy() override;
+    static ZStreamOptionsDxf* Create() { return CreateDestroyable<ZStreamOptionsDxf>(); }
     VYX_DECLARE_CLASS_IDENTITY()
-    void Reset() override;
     ZStreamOptionsDxf& operator=(const ZStreamOptionsDxf& other)
     {
         CopyFrom(other);

@@ -4,7 +4,7 @@
 // insert's transform; colour indexes become materials. Corner numbers are checked against the
 // mesh's points, and block inserts against cycles and a nesting bound.
 #include "sdk/formats/dxf/ZStreamOptionsDxf.h"
-#include "sdk/formats/obj/ZExchangeFileReader.h"
+#include "sdk/formats/exchange/ZExchangeFileReader.h"
 #include "sdk/object/ZVyxColor.h"
 #include "sdk/scene/ZVyxRenaming.h"
 

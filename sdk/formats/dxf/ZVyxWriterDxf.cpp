@@ -1,7 +1,7 @@
 #include "sdk/formats/dxf/ZVyxWriterDxf.h"
 
 #include "sdk/base/ZHookMemory.h"
-#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/scene/ZVyxGeometryConverter.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The options of the OBJ writer and reader.
-#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+#include "sdk/formats/exchange/ZStreamOptionsTable.h"
 
 namespace vyxplugins_200602
 {
-class ZStreamOptionsObj : public ZStreamOptionsBase
+class ZStreamOptionsObj : public ZStreamOptionsTable
 {
 public:
     enum EOption
@@ -16,10 +16,8 @@ public:
 
     ZStreamOptionsObj();
     ~ZStreamOptionsObj() override;
-    static ZStreamOptionsObj* Create();
-    void Destroy() override;
+    static ZStreamOptionsObj* Create() { return CreateDestroyable<ZStreamOptionsObj>(); }
     VYX_DECLARE_CLASS_IDENTITY()
-    void Reset() override;
     ZStreamOptionsObj& operator=(const ZStreamOptionsObj& other)
     {
         CopyFrom(other);

@@ -2,7 +2,7 @@
 
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/base/ZHookMemory.h"
-#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -458,420 +458,543 @@ ZString ZVyxReaderObj::ResolveLibraryPath(const char* objPath, const char* name)
     free(realFile);
     return inside ? path : ZString("");
 }
-
-bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
+namespace objread
 {
-    ZVyxNode* root = StartRead(scene, options, ZClassIdOf_ZStreamOptionsObj);
-    if (!root) return false;
-    const bool referenceNode =
-        static_cast<ZStreamOptionsObj*>(options)->GetOptionValue(ZStreamOptionsObj::eCreateReferenceNode) == 1;
+// A group's control points, each one (vertex, texture coordinate, normal), with the entry of
+// its texture coordinate (-1 none), the distinct coordinates and each corner's point.
+struct ObjGroupPoints
+{
+    ZHookVector<CornerKey> points;
+    ZHookVector<int> pointUV;
+    ZHookVector<ZgeVector2> uvList;
+    ZHookVector<int> cornerPoint;
+};
+} // namespace objread
+
+// One Read: the statements go through a keyword table to a handler each, then each group
+// becomes a node. A handler answers false when the read fails (the reason already given).
+struct ZObjReadPass
+{
+    ZObjReadPass(ZVyxReaderObj& reader, ZVyxNode* sceneRoot) : r(reader), root(sceneRoot), source(reader.mFile) {}
+
+    bool Fail(const char* what);
+    ObjMaterialRef ReadMaterial(const ObjText& name, bool& found);
+    void SizeLists();
+    int NextStatement();
+    bool ReadStatements();
+
+    bool Vertex();
+    bool Normal();
+    bool TextureCoordinate();
+    bool ParameterVertex();
+    bool Face();
+    bool Group();
+    bool Smoothing();
+    bool UseMaterial();
+    bool MaterialLibrary();
+    bool PassOver() { return true; }
+    bool CurveType();
+    bool Degree();
+    bool Curve();
+    bool Surface();
+
+    bool BuildScene(bool referenceNode);
+    void FillMissingNormals(const ZHookVector<int>& faceOrder);
+    void CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, ObjGroupPoints& out);
+    bool BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& firstOf);
+
+    ZVyxReaderObj& r;
+    ZVyxNode* root;
     ZObjReadState s;
     ObjGroup* current = nullptr;
-    ObjText currentName("default");
+    ObjText currentName{"default"};
     int currentMaterial = -1;
     int smoothing = 0;
     ObjSurface surface;
-    ObjLineSource source(mFile);
+    ObjLineSource source;
     std::string_view line;
     ObjText statement;
-
-    auto fail = [&](const char* what) {
-        mStatus.SetErrorCode(eFileCorrupted);
-        mMessageText += "Line ";
-        mMessageText += static_cast<int>(std::min<long long>(source.Line(), INT_MAX));
-        mMessageText += ": ";
-        mMessageText += what;
-        mMessageText += "\n";
-        return false;
-    };
-
-    // Reads the material record of name, or makes a material of default values.
-    auto readMaterial = [&](const ObjText& name, bool& found) {
-        ObjMaterialRef ref{mManager->CreateMaterial(name.c_str()), nullptr};
-        found = false;
-        auto it = s.recordIndex.find(name);
-        if (it == s.recordIndex.end() || !ref.material) return ref;
-        found = true;
-        const MtlRecord& r = s.records[it->second];
-        const ObjText& text = s.libraries[r.file];
-        int illum = 2;
-        // "d" is the opacity and "Tr" its complement; "d" wins where both are given. The
-        // project's own libraries of old wrote the opacity as "Tr" and no "d": their header
-        // tells them apart.
-        double dissolve = -1.0, transparency = -1.0;
-        const bool opacityAsTr = text.substr(0, 64).find("# Rollcrest material file") != ObjText::npos;
-        size_t at = r.begin;
-        while (at < r.end)
-        {
-            size_t end = text.find('\n', at);
-            if (end == ObjText::npos || end > r.end) end = r.end;
-            ObjText row(text.data() + at, end - at);
-            at = end + 1;
-            TrimEnd(row);
-            size_t p = 0;
-            while (p < row.size() && IsBlank(row[p])) ++p;
-            size_t q = p;
-            while (q < row.size() && !IsBlank(row[q])) ++q;
-            const ObjText key = row.substr(p, q - p);
-            const char* rest = row.c_str() + q;
-            double v[3];
-            if (key == "Ka" || key == "Kd" || key == "Ks")
-            {
-                if (ReadNumbers(rest, v, 3) < 3) continue;
-                const ZVyxColor c(v[0], v[1], v[2], 1.0);
-                if (key == "Ka")
-                    ref.material->SetAmbientColor(c);
-                else if (key == "Kd")
-                    ref.material->SetDiffuseColor(c);
-                else
-                    ref.material->SetSpecularColor(c);
-            }
-            else if (key == "illum")
-            {
-                const char* e;
-                ParseInt(rest, illum, &e);
-            }
-            else if (key == "Ns" && ReadNumbers(rest, v, 1) == 1)
-                ref.material->SetShininessFactor(v[0] * 0.01);
-            else if (key == "d" && ReadNumbers(rest, v, 1) == 1)
-                dissolve = v[0];
-            else if (key == "Tr" && ReadNumbers(rest, v, 1) == 1)
-                transparency = v[0];
-            else if (key == "map_Kd")
-            {
-                while (*rest && IsBlank(*rest)) ++rest;
-                if (!ref.texture) ref.texture = mManager->CreateTexture(name.c_str());
-                if (ref.texture) ref.texture->SetFileName(rest);
-            }
-        }
-        if (illum < 2) ref.material->SetShininessFactor(0.0);
-        if (dissolve >= 0.0)
-            ref.material->SetOpacityFactor(dissolve);
-        else if (transparency >= 0.0)
-            ref.material->SetOpacityFactor(opacityAsTr ? transparency : 1.0 - transparency);
-        return ref;
-    };
-
-    // A first pass counts the lists' lines, so that each list is made once at its size.
-    {
-        size_t counts[4] = {0, 0, 0, 0}; // v, vt, vn, f
-        size_t cornerTokens = 0;
-        while (source.Next(line, kMaxStatementLength) > 0)
-        {
-            size_t b = 0;
-            while (b < line.size() && IsBlank(line[b])) ++b;
-            const char c0 = b < line.size() ? line[b] : 0, c1 = b + 1 < line.size() ? line[b + 1] : 0;
-            if (c0 == 'v' && IsBlank(c1))
-                ++counts[0];
-            else if (c0 == 'v' && c1 == 't')
-                ++counts[1];
-            else if (c0 == 'v' && c1 == 'n')
-                ++counts[2];
-            else if (c0 == 'f' && IsBlank(c1))
-            {
-                ++counts[3];
-                cornerTokens += CountTokens(line.data() + b + 2, line.size() - (b + 2));
-            }
-        }
-        s.vertices.reserve(counts[0]);
-        s.uvs.reserve(counts[1]);
-        s.normals.reserve(counts[2]);
-        s.faces.reserve(counts[3]);
-        s.corners.reserve(cornerTokens);
-        source.Restart();
-    }
-    // The next statement into keyword and rest: its first line, then every line its trailing
-    // backslash continues to. 1 a statement, 0 the end of the file, -1 one too long.
+    // The statement NextStatement gave: its keyword and the text after it.
     std::string_view keyword;
     const char* rest = "";
-    auto nextStatement = [&]() -> int {
-        for (;;)
-        {
-            int got = source.Next(line, kMaxStatementLength);
-            if (got <= 0) return got;
-            size_t p = 0;
-            while (p < line.size() && IsBlank(line[p])) ++p;
-            if (p == line.size()) continue;
-            statement.assign(line.substr(p));
-            TrimEnd(statement);
-            while (!statement.empty() && statement.back() == '\\')
-            {
-                statement.back() = ' ';
-                got = source.Next(line, kMaxStatementLength);
-                if (got < 0 || statement.size() + line.size() > static_cast<size_t>(kMaxStatementLength)) return -1;
-                if (got == 0) break;
-                statement += line;
-                TrimEnd(statement);
-            }
-            size_t k = 0;
-            while (k < statement.size() && k < 20 && !IsBlank(statement[k])) ++k;
-            keyword = std::string_view(statement.data(), k);
-            size_t r = k;
-            while (r < statement.size() && IsBlank(statement[r])) ++r;
-            rest = statement.c_str() + r;
-            return 1;
-        }
-    };
-    for (;;)
-    {
-        int got = nextStatement();
-        if (got < 0) return fail("statement too long");
-        if (got == 0) break;
-        if (statement[0] == '#') continue;
-        double v[5];
+};
 
-        if (keyword == "v")
+namespace objread
+{
+struct ObjKeywordRow
+{
+    std::string_view keyword;
+    bool (ZObjReadPass::*handle)();
+};
+
+// The statements read, the most frequent first; any other keyword is reported once.
+const ObjKeywordRow kObjKeywords[] = {
+    {"v", &ZObjReadPass::Vertex},
+    {"vn", &ZObjReadPass::Normal},
+    {"vt", &ZObjReadPass::TextureCoordinate},
+    {"vp", &ZObjReadPass::ParameterVertex},
+    {"f", &ZObjReadPass::Face},
+    {"g", &ZObjReadPass::Group},
+    {"s", &ZObjReadPass::Smoothing},
+    {"usemtl", &ZObjReadPass::UseMaterial},
+    {"mtllib", &ZObjReadPass::MaterialLibrary},
+    {"mg", &ZObjReadPass::PassOver},
+    {"o", &ZObjReadPass::PassOver},
+    {"bmat", &ZObjReadPass::PassOver},
+    {"step", &ZObjReadPass::PassOver},
+    {"cstype", &ZObjReadPass::CurveType},
+    {"deg", &ZObjReadPass::Degree},
+    {"curv", &ZObjReadPass::Curve},
+    {"curv2", &ZObjReadPass::Curve},
+    {"surf", &ZObjReadPass::Surface}};
+} // namespace objread
+
+bool ZObjReadPass::Fail(const char* what)
+{
+    r.mStatus.SetErrorCode(ZVyxReaderObj::eFileCorrupted);
+    r.mMessageText += "Line ";
+    r.mMessageText += static_cast<int>(std::min<long long>(source.Line(), INT_MAX));
+    r.mMessageText += ": ";
+    r.mMessageText += what;
+    r.mMessageText += "\n";
+    return false;
+}
+
+// Reads the material record of name, or makes a material of default values.
+ObjMaterialRef ZObjReadPass::ReadMaterial(const ObjText& name, bool& found)
+{
+    ObjMaterialRef ref{r.mManager->CreateMaterial(name.c_str()), nullptr};
+    found = false;
+    auto it = s.recordIndex.find(name);
+    if (it == s.recordIndex.end() || !ref.material) return ref;
+    found = true;
+    const MtlRecord& record = s.records[it->second];
+    const ObjText& text = s.libraries[record.file];
+    int illum = 2;
+    // "d" is the opacity and "Tr" its complement; "d" wins where both are given. The
+    // project's own libraries of old wrote the opacity as "Tr" and no "d": their header
+    // tells them apart.
+    double dissolve = -1.0, transparency = -1.0;
+    const bool opacityAsTr = text.substr(0, 64).find("# Rollcrest material file") != ObjText::npos;
+    size_t at = record.begin;
+    while (at < record.end)
+    {
+        size_t end = text.find('\n', at);
+        if (end == ObjText::npos || end > record.end) end = record.end;
+        ObjText row(text.data() + at, end - at);
+        at = end + 1;
+        TrimEnd(row);
+        size_t p = 0;
+        while (p < row.size() && IsBlank(row[p])) ++p;
+        size_t q = p;
+        while (q < row.size() && !IsBlank(row[q])) ++q;
+        const ObjText key = row.substr(p, q - p);
+        const char* args = row.c_str() + q;
+        double v[3];
+        if (key == "Ka" || key == "Kd" || key == "Ks")
         {
-            const int n = ReadNumbers(rest, v, 5);
-            if (n < 3) return fail("a vertex needs three numbers");
-            // Four numbers give w; six are a position and a colour, w stays 1.
-            s.vertices.emplace_back(v[0], v[1], v[2], n == 4 ? v[3] : 1.0);
-        }
-        else if (keyword == "vn")
-        {
-            if (ReadNumbers(rest, v, 3) < 3) return fail("a normal needs three numbers");
-            s.normals.emplace_back(v[0], v[1], v[2], 1.0);
-        }
-        else if (keyword == "vt")
-        {
-            const int n = ReadNumbers(rest, v, 3);
-            if (n < 1) return fail("a texture coordinate needs a number");
-            s.uvs.emplace_back(v[0], n > 1 ? v[1] : 0.0);
-        }
-        else if (keyword == "vp")
-        {
-            if (ReadNumbers(rest, v, 3) < 1) return fail("a parameter vertex needs a number");
-        }
-        else if (keyword == "f")
-        {
-            // Corners: v, v/t, v//n or v/t/n; a vertex number of 0 or none drops the face. They go
-            // straight into the read's corner list and are taken back when the face is dropped.
-            const size_t first = s.corners.size();
-            const char* statementEnd = statement.data() + statement.size();
-            bool parsed = true;
-            bool allNormals = true;
-            const char* c = rest;
-            while (*c && parsed)
-            {
-                while (IsBlank(*c)) ++c;
-                if (!*c) break;
-                // Numbers stop at the blank after them: the token is read in one pass, and its
-                // end found from where the numbers stopped.
-                long long parts[3] = {0, 0, 0};
-                const char* end = c;
-                parsed = ParseCornerNumbers(c, statementEnd, parts, &end);
-                while (*end && !IsBlank(*end)) ++end;
-                const ObjCorner corner{ResolveObjIndex(parts[0], static_cast<int>(s.vertices.size())),
-                                       ResolveObjIndex(parts[1], static_cast<int>(s.uvs.size())),
-                                       ResolveObjIndex(parts[2], static_cast<int>(s.normals.size()))};
-                if (parsed && corner.v >= 0)
-                {
-                    s.corners.push_back(corner);
-                    if (corner.n < 0) allNormals = false;
-                }
-                c = end;
-            }
-            const size_t count = s.corners.size() - first;
-            // A face left with fewer than three corners spans no plane: dropped.
-            if (!parsed || count < 3)
-            {
-                s.corners.resize(first);
-                continue;
-            }
-            if (!current)
-            {
-                const ObjText folded = FoldCase(currentName.c_str());
-                auto it = s.groupIndex.find(folded);
-                if (it == s.groupIndex.end())
-                {
-                    ObjGroup* g = new ObjGroup();
-                    if (!g) return fail("out of memory");
-                    g->name = currentName.c_str();
-                    s.groups.push_back(g);
-                    it = s.groupIndex.emplace(folded, static_cast<int>(s.groups.size()) - 1).first;
-                }
-                current = s.groups[it->second];
-            }
-            const bool textured = currentMaterial >= 0 && s.materials[currentMaterial].texture;
-            current->faceIndex.push_back(static_cast<int>(s.faces.size()));
-            s.faces.push_back(ObjFace{smoothing, currentMaterial, static_cast<int>(first), static_cast<int>(count), allNormals});
-            current->cornerCount += count;
-            if (!allNormals) current->allNormals = false;
-            if (textured)
-                current->someTextured = true;
+            if (ReadNumbers(args, v, 3) < 3) continue;
+            const ZVyxColor c(v[0], v[1], v[2], 1.0);
+            if (key == "Ka")
+                ref.material->SetAmbientColor(c);
+            else if (key == "Kd")
+                ref.material->SetDiffuseColor(c);
             else
-                current->allTextured = false;
+                ref.material->SetSpecularColor(c);
         }
-        else if (keyword == "g")
-        {
-            currentName = rest;
-            for (char& ch : currentName)
-                if (IsBlank(ch)) ch = '_';
-            if (currentName.empty()) currentName = "default";
-            current = nullptr;
-        }
-        else if (keyword == "s")
+        else if (key == "illum")
         {
             const char* e;
-            int value = 0;
-            if (ParseInt(rest, value, &e))
-                smoothing = value;
-            else if (strncmp(rest, "off", 3) == 0 && (rest[3] == '\0' || IsBlank(rest[3])))
-                smoothing = 0;
+            ParseInt(args, illum, &e);
         }
-        else if (keyword == "usemtl")
+        else if (key == "Ns" && ReadNumbers(args, v, 1) == 1)
+            ref.material->SetShininessFactor(v[0] * 0.01);
+        else if (key == "d" && ReadNumbers(args, v, 1) == 1)
+            dissolve = v[0];
+        else if (key == "Tr" && ReadNumbers(args, v, 1) == 1)
+            transparency = v[0];
+        else if (key == "map_Kd")
         {
-            const char* e = rest;
-            while (*e && !IsBlank(*e)) ++e;
-            const ObjText name(rest, static_cast<size_t>(e - rest));
-            if (name.empty()) continue;
-            const ObjText folded = FoldCase(name.c_str());
-            auto it = s.materialIndex.find(folded);
-            if (it == s.materialIndex.end())
-            {
-                bool found = false;
-                const ObjMaterialRef ref = readMaterial(name, found);
-                if (!found)
-                {
-                    mMessageText += "Unable to read material \"";
-                    mMessageText += name.c_str();
-                    mMessageText += "\" in .mtl file\n";
-                }
-                if (ref.texture) s.textureFound = true;
-                s.materials.push_back(ref);
-                it = s.materialIndex.emplace(folded, static_cast<int>(s.materials.size()) - 1).first;
-            }
-            currentMaterial = it->second;
+            while (*args && IsBlank(*args)) ++args;
+            if (!ref.texture) ref.texture = r.mManager->CreateTexture(name.c_str());
+            if (ref.texture) ref.texture->SetFileName(args);
         }
-        else if (keyword == "mtllib")
+    }
+    if (illum < 2) ref.material->SetShininessFactor(0.0);
+    if (dissolve >= 0.0)
+        ref.material->SetOpacityFactor(dissolve);
+    else if (transparency >= 0.0)
+        ref.material->SetOpacityFactor(opacityAsTr ? transparency : 1.0 - transparency);
+    return ref;
+}
+
+// A first pass counts the lists' lines, so that each list is made once at its size.
+void ZObjReadPass::SizeLists()
+{
+    size_t counts[4] = {0, 0, 0, 0}; // v, vt, vn, f
+    size_t cornerTokens = 0;
+    while (source.Next(line, ZVyxReaderObj::kMaxStatementLength) > 0)
+    {
+        size_t b = 0;
+        while (b < line.size() && IsBlank(line[b])) ++b;
+        const char c0 = b < line.size() ? line[b] : 0, c1 = b + 1 < line.size() ? line[b + 1] : 0;
+        if (c0 == 'v' && IsBlank(c1))
+            ++counts[0];
+        else if (c0 == 'v' && c1 == 't')
+            ++counts[1];
+        else if (c0 == 'v' && c1 == 'n')
+            ++counts[2];
+        else if (c0 == 'f' && IsBlank(c1))
         {
-            s.mtllib = true;
-            bool ok = *rest != '\0';
-            for (const char* w = rest; *w;)
-            {
-                while (IsBlank(*w)) ++w;
-                const char* e = w;
-                while (*e && !IsBlank(*e)) ++e;
-                if (e == w) break;
-                const ObjText name(w, static_cast<size_t>(e - w));
-                w = e;
-                const ZString path = ResolveLibraryPath(mPath, name.c_str());
-                FILE* f = path.IsEmpty() ? nullptr : fopen(path, "rb");
-                ObjText text;
-                if (f)
-                {
-                    char block[1 << 16];
-                    size_t n;
-                    // A library larger than a statement limit times 64 is not one.
-                    while ((n = fread(block, 1, sizeof block, f)) > 0 && text.size() < (size_t(kMaxStatementLength) << 6))
-                        text.append(block, n);
-                    fclose(f);
-                    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3); // a byte-order mark
-                    s.libraries.push_back(std::move(text));
-                    IndexLibrary(s, static_cast<int>(s.libraries.size()) - 1);
-                }
-                else
-                    ok = false;
-            }
-            if (!ok) mMessageText += "Unable to load material library\n";
+            ++counts[3];
+            cornerTokens += CountTokens(line.data() + b + 2, line.size() - (b + 2));
         }
-        else if (keyword == "mg" || keyword == "o" || keyword == "bmat" || keyword == "step")
+    }
+    s.vertices.reserve(counts[0]);
+    s.uvs.reserve(counts[1]);
+    s.normals.reserve(counts[2]);
+    s.faces.reserve(counts[3]);
+    s.corners.reserve(cornerTokens);
+    source.Restart();
+}
+
+// The next statement into keyword and rest: its first line, then every line its trailing
+// backslash continues to. 1 a statement, 0 the end of the file, -1 one too long.
+int ZObjReadPass::NextStatement()
+{
+    constexpr int kLimit = ZVyxReaderObj::kMaxStatementLength;
+    for (;;)
+    {
+        int got = source.Next(line, kLimit);
+        if (got <= 0) return got;
+        size_t p = 0;
+        while (p < line.size() && IsBlank(line[p])) ++p;
+        if (p == line.size()) continue;
+        statement.assign(line.substr(p));
+        TrimEnd(statement);
+        while (!statement.empty() && statement.back() == '\\')
         {
+            statement.back() = ' ';
+            got = source.Next(line, kLimit);
+            if (got < 0 || statement.size() + line.size() > static_cast<size_t>(kLimit)) return -1;
+            if (got == 0) break;
+            statement += line;
+            TrimEnd(statement);
         }
-        else if (keyword == "cstype")
+        size_t k = 0;
+        while (k < statement.size() && k < 20 && !IsBlank(statement[k])) ++k;
+        keyword = std::string_view(statement.data(), k);
+        size_t at = k;
+        while (at < statement.size() && IsBlank(statement[at])) ++at;
+        rest = statement.c_str() + at;
+        return 1;
+    }
+}
+
+bool ZObjReadPass::ReadStatements()
+{
+    for (;;)
+    {
+        const int got = NextStatement();
+        if (got < 0) return Fail("statement too long");
+        if (got == 0) return true;
+        if (statement[0] == '#') continue;
+        const ObjKeywordRow* row = nullptr;
+        for (const ObjKeywordRow& candidate : kObjKeywords)
+            if (candidate.keyword == keyword)
+            {
+                row = &candidate;
+                break;
+            }
+        if (row)
         {
-            const char* e = rest;
-            while (*e && !IsBlank(*e)) ++e;
-            std::string_view type(rest, static_cast<size_t>(e - rest));
-            if (type == "rat")
-            {
-                surface.rational = true; // and stays so for the rest of the file
-                while (IsBlank(*e)) ++e;
-                const char* t = e;
-                while (*e && !IsBlank(*e)) ++e;
-                type = std::string_view(t, static_cast<size_t>(e - t));
-            }
-            static constexpr const char* kTypes[] = {"bmatrix", "bezier", "bspline", "cardinal", "taylor"};
-            for (int i = 0; i < 5; ++i)
-                if (type == kTypes[i]) surface.type = i + 1;
-        }
-        else if (keyword == "deg")
-        {
-            const char* e = rest;
-            int degree = 0;
-            if (ParseInt(e, degree, &e)) surface.uDegree = degree;
-            if (ParseInt(e, degree, &e)) surface.vDegree = degree;
-        }
-        else if (keyword == "curv" || keyword == "curv2")
-        {
-            // Free-form curves are passed over up to their "end".
-            while ((got = nextStatement()) > 0 && keyword != "end")
-            {
-            }
-            if (got < 0) return fail("statement too long");
-        }
-        else if (keyword == "surf")
-        {
-            if (surface.type == 0) return fail("a surface before any cstype");
-            ObjSurface& surf = surface;
-            surf.points.clear();
-            surf.u.clear();
-            surf.v.clear();
-            const bool parsed = ParseSurfaceLine(rest, static_cast<int>(s.vertices.size()), surf);
-            while ((got = nextStatement()) > 0 && keyword != "end")
-            {
-                if (keyword == "parm" && (*rest == 'u' || *rest == 'v'))
-                {
-                    ZHookVector<double>& list = *rest == 'u' ? surf.u : surf.v;
-                    const char* e = rest;
-                    while (*e && !IsBlank(*e)) ++e;
-                    const char* stop = e;
-                    for (double value = ParseDouble(e, &stop); stop != e; value = ParseDouble(e, &stop))
-                    {
-                        list.push_back(value);
-                        e = stop;
-                    }
-                }
-            }
-            if (got < 0) return fail("statement too long");
-            // Only rational B-splines become surfaces; the other kinds are passed over quietly.
-            if (surf.type != 3 || !surf.rational) continue;
-            ZVyxMaterial* material = currentMaterial >= 0 ? s.materials[currentMaterial].material : nullptr;
-            ZVyxTexture* texture = currentMaterial >= 0 ? s.materials[currentMaterial].texture : nullptr;
-            ZVyxNurb* nurb = parsed ? BuildObjNurb(mManager, surf, s.vertices, material, texture) : nullptr;
-            if (!nurb)
-            {
-                mMessageText += "Surface skipped: its parameters do not match its control points\n";
-                continue;
-            }
-            ZVyxObjectName nodeName(currentName.c_str());
-            mRenaming.Rename(nodeName);
-            ZVyxNode* node = mManager->CreateNode(nodeName.GetCurrentName());
-            if (!node)
-            {
-                mManager->DestroyNodeAttribute(nurb);
-                return fail("out of memory");
-            }
-            node->SetNodeAttribute(nurb);
-            root->AddChild(node);
+            if (!(this->*row->handle)()) return false;
         }
         else if (s.unsupported.emplace(ObjText(keyword), true).second)
         {
             // Each unknown keyword is reported once.
-            mMessageText += "Object not supported : ";
-            mMessageText += ObjText(keyword).c_str();
-            mMessageText += "\n";
+            r.mMessageText += "Object not supported : ";
+            r.mMessageText += ObjText(keyword).c_str();
+            r.mMessageText += "\n";
         }
     }
+}
 
-    // The scene: groups in name order (without regard to case), each a node with its mesh.
+bool ZObjReadPass::Vertex()
+{
+    double v[5];
+    const int n = ReadNumbers(rest, v, 5);
+    if (n < 3) return Fail("a vertex needs three numbers");
+    // Four numbers give w; six are a position and a colour, w stays 1.
+    s.vertices.emplace_back(v[0], v[1], v[2], n == 4 ? v[3] : 1.0);
+    return true;
+}
+
+bool ZObjReadPass::Normal()
+{
+    double v[3];
+    if (ReadNumbers(rest, v, 3) < 3) return Fail("a normal needs three numbers");
+    s.normals.emplace_back(v[0], v[1], v[2], 1.0);
+    return true;
+}
+
+bool ZObjReadPass::TextureCoordinate()
+{
+    double v[3];
+    const int n = ReadNumbers(rest, v, 3);
+    if (n < 1) return Fail("a texture coordinate needs a number");
+    s.uvs.emplace_back(v[0], n > 1 ? v[1] : 0.0);
+    return true;
+}
+
+bool ZObjReadPass::ParameterVertex()
+{
+    double v[3];
+    if (ReadNumbers(rest, v, 3) < 1) return Fail("a parameter vertex needs a number");
+    return true;
+}
+
+bool ZObjReadPass::Face()
+{
+    // Corners: v, v/t, v//n or v/t/n; a vertex number of 0 or none drops the face. They go
+    // straight into the read's corner list and are taken back when the face is dropped.
+    const size_t first = s.corners.size();
+    const char* statementEnd = statement.data() + statement.size();
+    bool parsed = true;
+    bool allNormals = true;
+    const char* c = rest;
+    while (*c && parsed)
+    {
+        while (IsBlank(*c)) ++c;
+        if (!*c) break;
+        // Numbers stop at the blank after them: the token is read in one pass, and its
+        // end found from where the numbers stopped.
+        long long parts[3] = {0, 0, 0};
+        const char* end = c;
+        parsed = ParseCornerNumbers(c, statementEnd, parts, &end);
+        while (*end && !IsBlank(*end)) ++end;
+        const ObjCorner corner{ZVyxReaderObj::ResolveObjIndex(parts[0], static_cast<int>(s.vertices.size())),
+                               ZVyxReaderObj::ResolveObjIndex(parts[1], static_cast<int>(s.uvs.size())),
+                               ZVyxReaderObj::ResolveObjIndex(parts[2], static_cast<int>(s.normals.size()))};
+        if (parsed && corner.v >= 0)
+        {
+            s.corners.push_back(corner);
+            if (corner.n < 0) allNormals = false;
+        }
+        c = end;
+    }
+    const size_t count = s.corners.size() - first;
+    // A face left with fewer than three corners spans no plane: dropped.
+    if (!parsed || count < 3)
+    {
+        s.corners.resize(first);
+        return true;
+    }
+    if (!current)
+    {
+        const ObjText folded = FoldCase(currentName.c_str());
+        auto it = s.groupIndex.find(folded);
+        if (it == s.groupIndex.end())
+        {
+            ObjGroup* g = new ObjGroup();
+            if (!g) return Fail("out of memory");
+            g->name = currentName.c_str();
+            s.groups.push_back(g);
+            it = s.groupIndex.emplace(folded, static_cast<int>(s.groups.size()) - 1).first;
+        }
+        current = s.groups[it->second];
+    }
+    const bool textured = currentMaterial >= 0 && s.materials[currentMaterial].texture;
+    current->faceIndex.push_back(static_cast<int>(s.faces.size()));
+    s.faces.push_back(ObjFace{smoothing, currentMaterial, static_cast<int>(first), static_cast<int>(count), allNormals});
+    current->cornerCount += count;
+    if (!allNormals) current->allNormals = false;
+    if (textured)
+        current->someTextured = true;
+    else
+        current->allTextured = false;
+    return true;
+}
+
+bool ZObjReadPass::Group()
+{
+    currentName = rest;
+    for (char& ch : currentName)
+        if (IsBlank(ch)) ch = '_';
+    if (currentName.empty()) currentName = "default";
+    current = nullptr;
+    return true;
+}
+
+bool ZObjReadPass::Smoothing()
+{
+    const char* e;
+    int value = 0;
+    if (ParseInt(rest, value, &e))
+        smoothing = value;
+    else if (strncmp(rest, "off", 3) == 0 && (rest[3] == '\0' || IsBlank(rest[3])))
+        smoothing = 0;
+    return true;
+}
+
+bool ZObjReadPass::UseMaterial()
+{
+    const char* e = rest;
+    while (*e && !IsBlank(*e)) ++e;
+    const ObjText name(rest, static_cast<size_t>(e - rest));
+    if (name.empty()) return true;
+    const ObjText folded = FoldCase(name.c_str());
+    auto it = s.materialIndex.find(folded);
+    if (it == s.materialIndex.end())
+    {
+        bool found = false;
+        const ObjMaterialRef ref = ReadMaterial(name, found);
+        if (!found)
+        {
+            r.mMessageText += "Unable to read material \"";
+            r.mMessageText += name.c_str();
+            r.mMessageText += "\" in .mtl file\n";
+        }
+        if (ref.texture) s.textureFound = true;
+        s.materials.push_back(ref);
+        it = s.materialIndex.emplace(folded, static_cast<int>(s.materials.size()) - 1).first;
+    }
+    currentMaterial = it->second;
+    return true;
+}
+
+bool ZObjReadPass::MaterialLibrary()
+{
+    s.mtllib = true;
+    bool ok = *rest != '\0';
+    for (const char* w = rest; *w;)
+    {
+        while (IsBlank(*w)) ++w;
+        const char* e = w;
+        while (*e && !IsBlank(*e)) ++e;
+        if (e == w) break;
+        const ObjText name(w, static_cast<size_t>(e - w));
+        w = e;
+        const ZString path = ZVyxReaderObj::ResolveLibraryPath(r.mPath, name.c_str());
+        FILE* f = path.IsEmpty() ? nullptr : fopen(path, "rb");
+        ObjText text;
+        if (f)
+        {
+            char block[1 << 16];
+            size_t n;
+            // A library larger than a statement limit times 64 is not one.
+            while ((n = fread(block, 1, sizeof block, f)) > 0 &&
+                   text.size() < (size_t(ZVyxReaderObj::kMaxStatementLength) << 6))
+                text.append(block, n);
+            fclose(f);
+            if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3); // a byte-order mark
+            s.libraries.push_back(std::move(text));
+            IndexLibrary(s, static_cast<int>(s.libraries.size()) - 1);
+        }
+        else
+            ok = false;
+    }
+    if (!ok) r.mMessageText += "Unable to load material library\n";
+    return true;
+}
+
+bool ZObjReadPass::CurveType()
+{
+    const char* e = rest;
+    while (*e && !IsBlank(*e)) ++e;
+    std::string_view type(rest, static_cast<size_t>(e - rest));
+    if (type == "rat")
+    {
+        surface.rational = true; // and stays so for the rest of the file
+        while (IsBlank(*e)) ++e;
+        const char* t = e;
+        while (*e && !IsBlank(*e)) ++e;
+        type = std::string_view(t, static_cast<size_t>(e - t));
+    }
+    static constexpr const char* kTypes[] = {"bmatrix", "bezier", "bspline", "cardinal", "taylor"};
+    for (int i = 0; i < 5; ++i)
+        if (type == kTypes[i]) surface.type = i + 1;
+    return true;
+}
+
+bool ZObjReadPass::Degree()
+{
+    const char* e = rest;
+    int degree = 0;
+    if (ParseInt(e, degree, &e)) surface.uDegree = degree;
+    if (ParseInt(e, degree, &e)) surface.vDegree = degree;
+    return true;
+}
+
+bool ZObjReadPass::Curve()
+{
+    // Free-form curves are passed over up to their "end".
+    int got;
+    while ((got = NextStatement()) > 0 && keyword != "end")
+    {
+    }
+    if (got < 0) return Fail("statement too long");
+    return true;
+}
+
+bool ZObjReadPass::Surface()
+{
+    if (surface.type == 0) return Fail("a surface before any cstype");
+    ObjSurface& surf = surface;
+    surf.points.clear();
+    surf.u.clear();
+    surf.v.clear();
+    const bool parsed = ParseSurfaceLine(rest, static_cast<int>(s.vertices.size()), surf);
+    int got;
+    while ((got = NextStatement()) > 0 && keyword != "end")
+    {
+        if (keyword == "parm" && (*rest == 'u' || *rest == 'v'))
+        {
+            ZHookVector<double>& list = *rest == 'u' ? surf.u : surf.v;
+            const char* e = rest;
+            while (*e && !IsBlank(*e)) ++e;
+            const char* stop = e;
+            for (double value = ParseDouble(e, &stop); stop != e; value = ParseDouble(e, &stop))
+            {
+                list.push_back(value);
+                e = stop;
+            }
+        }
+    }
+    if (got < 0) return Fail("statement too long");
+    // Only rational B-splines become surfaces; the other kinds are passed over quietly.
+    if (surf.type != 3 || !surf.rational) return true;
+    ZVyxMaterial* material = currentMaterial >= 0 ? s.materials[currentMaterial].material : nullptr;
+    ZVyxTexture* texture = currentMaterial >= 0 ? s.materials[currentMaterial].texture : nullptr;
+    ZVyxNurb* nurb = parsed ? BuildObjNurb(r.mManager, surf, s.vertices, material, texture) : nullptr;
+    if (!nurb)
+    {
+        r.mMessageText += "Surface skipped: its parameters do not match its control points\n";
+        return true;
+    }
+    ZVyxObjectName nodeName(currentName.c_str());
+    r.mRenaming.Rename(nodeName);
+    ZVyxNode* node = r.mManager->CreateNode(nodeName.GetCurrentName());
+    if (!node)
+    {
+        r.mManager->DestroyNodeAttribute(nurb);
+        return Fail("out of memory");
+    }
+    node->SetNodeAttribute(nurb);
+    root->AddChild(node);
+    return true;
+}
+
+// The scene: groups in name order (without regard to case), each a node with its mesh.
+bool ZObjReadPass::BuildScene(bool referenceNode)
+{
     ZVyxNode* parent = root;
     if (referenceNode)
     {
-        ZString name = ExtractFileName(mPath, false);
+        ZString name = ExtractFileName(r.mPath, false);
         name += "_root";
-        ZVyxNode* reference = mManager->CreateNode(name);
-        if (!reference) return fail("out of memory");
+        ZVyxNode* reference = r.mManager->CreateNode(name);
+        if (!reference) return Fail("out of memory");
         root->AddChild(reference);
         parent = reference;
     }
@@ -883,224 +1006,249 @@ bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
     // group entry by entry, so that many groups over many vertices stay linear.
     ZHookVector<int> firstOf(s.vertices.size(), -1);
     for (int gi : order)
-    {
-        ObjGroup& g = *s.groups[gi];
-        // Faces by smoothing group, then in file order: the walk of both passes below.
-        SortBySmoothing(s, g.faceIndex);
-        const ZHookVector<int>& faceOrder = g.faceIndex;
-        // Missing normals: one per face in smoothing group 0, one per vertex averaged over the
-        // faces of any other group.
-        if (!g.allNormals)
-        {
-            ObjMap<int, int> slots;
-            ZHookVector<ZgeTVector> sums;
-            ZHookVector<char> missing;
-            size_t at = 0;
-            while (at < faceOrder.size())
-            {
-                const int group = s.faces[faceOrder[at]].smoothing;
-                size_t end = at;
-                while (end < faceOrder.size() && s.faces[faceOrder[end]].smoothing == group) ++end;
-                slots.clear();
-                sums.clear();
-                missing.clear();
-                for (size_t i = at; i < end; ++i)
-                {
-                    ObjFace& face = s.faces[faceOrder[i]];
-                    ObjCorner* c = s.corners.data() + face.first;
-                    const ZgeTVector fn = FaceNormal(s.vertices[c[0].v], s.vertices[c[1].v], s.vertices[c[2].v]);
-                    if (group == 0)
-                    {
-                        if (face.allNormals) continue;
-                        s.normals.push_back(fn);
-                        for (int k = 0; k < face.count; ++k) c[k].n = static_cast<int>(s.normals.size()) - 1;
-                        continue;
-                    }
-                    for (int k = 0; k < face.count; ++k)
-                    {
-                        auto slot = slots.emplace(c[k].v, static_cast<int>(sums.size()));
-                        if (slot.second)
-                        {
-                            sums.emplace_back(0.0, 0.0, 0.0, 1.0);
-                            missing.push_back(0);
-                        }
-                        const ZgeTVector& add = c[k].n >= 0 ? s.normals[c[k].n] : fn;
-                        for (int a = 0; a < 3; ++a) sums[slot.first->second][a] += add[a];
-                        if (c[k].n < 0) missing[slot.first->second] = 1;
-                    }
-                }
-                if (group != 0)
-                {
-                    ZHookVector<int> made(sums.size(), -1);
-                    for (size_t i = at; i < end; ++i)
-                    {
-                        ObjFace& face = s.faces[faceOrder[i]];
-                        ObjCorner* c = s.corners.data() + face.first;
-                        for (int k = 0; k < face.count; ++k)
-                        {
-                            if (c[k].n >= 0) continue;
-                            const int slot = slots[c[k].v];
-                            if (made[slot] < 0)
-                            {
-                                ZgeTVector n = sums[slot];
-                                const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-                                if (length > 0.0)
-                                    for (int a = 0; a < 3; ++a) n[a] /= length;
-                                s.normals.push_back(n);
-                                made[slot] = static_cast<int>(s.normals.size()) - 1;
-                            }
-                            c[k].n = made[slot];
-                        }
-                    }
-                }
-                at = end;
-            }
-        }
-
-        // Control points: one per distinct (vertex, texture coordinate, normal), faces walked by
-        // smoothing group, then in file order.
-        // Repeated triples are found through a chain per vertex: most vertices have one entry.
-        ZHookVector<int> nextOf;
-        ZHookVector<CornerKey> points;
-        ZHookVector<int> pointUV;
-        ZHookVector<ZgeVector2> uvList;
-        // The control point of each corner, in the order the faces are walked here and below.
-        ZHookVector<int> cornerPoint;
-        cornerPoint.reserve(g.cornerCount);
-        // A group has at most one control point per corner: reserved at that bound, the lists
-        // never move, and the pages past what is used are never touched.
-        nextOf.reserve(g.cornerCount);
-        points.reserve(g.cornerCount);
-        pointUV.reserve(g.cornerCount);
-        uvList.reserve(g.cornerCount + 1);
-        for (int fi : faceOrder)
-        {
-            const ObjFace& face = s.faces[fi];
-            for (int k = 0; k < face.count; ++k)
-            {
-                const ObjCorner& c = s.corners[face.first + k];
-                int point = firstOf[c.v];
-                while (point >= 0 && (points[point].t != c.t || points[point].n != c.n)) point = nextOf[point];
-                if (point < 0)
-                {
-                    point = static_cast<int>(points.size());
-                    points.push_back(CornerKey{c.v, c.t, c.n});
-                    nextOf.push_back(firstOf[c.v]);
-                    firstOf[c.v] = point;
-                    pointUV.push_back(c.t >= 0 ? static_cast<int>(uvList.size()) : -1);
-                    if (c.t >= 0) uvList.push_back(s.uvs[c.t]);
-                }
-                cornerPoint.push_back(point);
-            }
-        }
-        for (const CornerKey& point : points) firstOf[point.v] = -1;
-        ZVyxMesh* mesh = mManager->CreateMesh();
-        ZVyxObjectName nodeName(g.name);
-        mRenaming.Rename(nodeName);
-        ZVyxNode* node = mManager->CreateNode(nodeName.GetCurrentName());
-        if (!mesh || !node || !mesh->InitControlPoints(static_cast<int>(points.size())) ||
-            !mesh->ReservePolygons(static_cast<int>(g.faceIndex.size()), static_cast<int>(g.cornerCount)))
-        {
-            if (node) mManager->DestroyNode(node, false);
-            if (mesh) mManager->DestroyNodeAttribute(mesh);
-            return fail("out of memory");
-        }
-        mesh->InitNormals(0);
-        ZgeTVector* cp = mesh->GetControlPoints();
-        ZVyxLayerElementNormal* normalElement = mesh->GetLayer(0)->GetNormals();
-        ZDynamicArrayTemplate<ZgeTVector>& normalArray = normalElement->GetDirectArray();
-        normalArray.SetCount(static_cast<int>(points.size()));
-        for (size_t i = 0; i < points.size(); ++i)
-        {
-            cp[i] = s.vertices[points[i].v];
-            normalArray[static_cast<int>(i)] = points[i].n >= 0 ? s.normals[points[i].n] : ZgeTVector(0.0, 0.0, 0.0, 1.0);
-        }
-        mesh->InitMaterialIndices(s.mtllib ? eBY_POLYGON : eALL_SAME);
-        // Corners without a texture coordinate in a mapped mesh share one (0, 0) entry.
-        int noUV = -1;
-        int* uvIndices = nullptr; // one per corner, written as the polygons are added
-        if (!uvList.empty())
-        {
-            for (int u : pointUV)
-                if (u < 0) noUV = static_cast<int>(uvList.size());
-            if (noUV >= 0) uvList.emplace_back(0.0, 0.0);
-            mesh->InitTextureUVIndices(eBY_POLYGON_VERTEX);
-            ZVyxLayerElementUV* uvElement = mesh->GetLayer(0)->GetOrCreateUVs();
-            // Sized once and filled in place: every corner has an index.
-            if (uvElement->GetIndexArray().SetCount(static_cast<int>(g.cornerCount)) != static_cast<int>(g.cornerCount))
-            {
-                mManager->DestroyNode(node, false);
-                mManager->DestroyNodeAttribute(mesh);
-                return fail("out of memory");
-            }
-            uvIndices = uvElement->GetIndexArray().Data();
-            uvElement->GetDirectArray().SetCount(static_cast<int>(uvList.size()));
-            for (size_t i = 0; i < uvList.size(); ++i) uvElement->GetDirectArray()[static_cast<int>(i)] = uvList[i];
-        }
-        ZHookVector<ZVyxMaterial*> meshMaterials;
-        ZHookVector<ZVyxTexture*> meshTextures;
-        if (g.someTextured)
-        {
-            mesh->InitTextureIndices(eBY_POLYGON);
-            if (!g.allTextured)
-            {
-                ZVyxTexture* empty = mManager->CreateTexture("_empty_");
-                if (empty)
-                {
-                    empty->SetDefaultAlpha(0.0);
-                    mesh->AddTexture(empty, 0);
-                    meshTextures.push_back(empty);
-                }
-            }
-        }
-        size_t walked = 0;
-        for (int fi : faceOrder)
-        {
-            const ObjFace& face = s.faces[fi];
-            int materialIndex = 0, textureIndex = 0;
-            if (s.mtllib)
-            {
-                ZVyxMaterial* material = face.material >= 0 ? s.materials[face.material].material : nullptr;
-                if (!material)
-                {
-                    // Faces before any "usemtl" take a default material.
-                    if (!s.defaultMaterial) s.defaultMaterial = mManager->CreateMaterial("default");
-                    material = s.defaultMaterial;
-                }
-                auto mi = std::find(meshMaterials.begin(), meshMaterials.end(), material);
-                if (mi == meshMaterials.end() && material)
-                {
-                    mesh->AddMaterial(material, 0);
-                    meshMaterials.push_back(material);
-                    mi = meshMaterials.end() - 1;
-                }
-                materialIndex = static_cast<int>(mi - meshMaterials.begin());
-                ZVyxTexture* texture = face.material >= 0 ? s.materials[face.material].texture : nullptr;
-                if (texture)
-                {
-                    auto ti = std::find(meshTextures.begin(), meshTextures.end(), texture);
-                    if (ti == meshTextures.end())
-                    {
-                        mesh->AddTexture(texture, 0);
-                        meshTextures.push_back(texture);
-                        ti = meshTextures.end() - 1;
-                    }
-                    textureIndex = static_cast<int>(ti - meshTextures.begin());
-                }
-            }
-            mesh->BeginPolygon(materialIndex, textureIndex, -1);
-            for (int k = 0; k < face.count; ++k)
-            {
-                const int point = cornerPoint[walked++];
-                if (uvIndices) uvIndices[walked - 1] = pointUV[point] >= 0 ? pointUV[point] : noUV;
-                mesh->AddPolygon(point);
-            }
-            mesh->EndPolygon();
-        }
-        node->SetNodeAttribute(mesh);
-        if (s.textureFound) node->SetShadingMode(5);
-        parent->AddChild(node);
-    }
+        if (!BuildGroup(*s.groups[gi], parent, firstOf)) return false;
     return true;
+}
+
+// Missing normals: one per face in smoothing group 0, one per vertex averaged over the faces of
+// any other group.
+void ZObjReadPass::FillMissingNormals(const ZHookVector<int>& faceOrder)
+{
+    ObjMap<int, int> slots;
+    ZHookVector<ZgeTVector> sums;
+    ZHookVector<char> missing;
+    size_t at = 0;
+    while (at < faceOrder.size())
+    {
+        const int group = s.faces[faceOrder[at]].smoothing;
+        size_t end = at;
+        while (end < faceOrder.size() && s.faces[faceOrder[end]].smoothing == group) ++end;
+        slots.clear();
+        sums.clear();
+        missing.clear();
+        for (size_t i = at; i < end; ++i)
+        {
+            ObjFace& face = s.faces[faceOrder[i]];
+            ObjCorner* c = s.corners.data() + face.first;
+            const ZgeTVector fn = FaceNormal(s.vertices[c[0].v], s.vertices[c[1].v], s.vertices[c[2].v]);
+            if (group == 0)
+            {
+                if (face.allNormals) continue;
+                s.normals.push_back(fn);
+                for (int k = 0; k < face.count; ++k) c[k].n = static_cast<int>(s.normals.size()) - 1;
+                continue;
+            }
+            for (int k = 0; k < face.count; ++k)
+            {
+                auto slot = slots.emplace(c[k].v, static_cast<int>(sums.size()));
+                if (slot.second)
+                {
+                    sums.emplace_back(0.0, 0.0, 0.0, 1.0);
+                    missing.push_back(0);
+                }
+                const ZgeTVector& add = c[k].n >= 0 ? s.normals[c[k].n] : fn;
+                for (int a = 0; a < 3; ++a) sums[slot.first->second][a] += add[a];
+                if (c[k].n < 0) missing[slot.first->second] = 1;
+            }
+        }
+        if (group != 0)
+        {
+            ZHookVector<int> made(sums.size(), -1);
+            for (size_t i = at; i < end; ++i)
+            {
+                ObjFace& face = s.faces[faceOrder[i]];
+                ObjCorner* c = s.corners.data() + face.first;
+                for (int k = 0; k < face.count; ++k)
+                {
+                    if (c[k].n >= 0) continue;
+                    const int slot = slots[c[k].v];
+                    if (made[slot] < 0)
+                    {
+                        ZgeTVector n = sums[slot];
+                        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                        if (length > 0.0)
+                            for (int a = 0; a < 3; ++a) n[a] /= length;
+                        s.normals.push_back(n);
+                        made[slot] = static_cast<int>(s.normals.size()) - 1;
+                    }
+                    c[k].n = made[slot];
+                }
+            }
+        }
+        at = end;
+    }
+}
+
+// Control points: one per distinct (vertex, texture coordinate, normal), faces walked by
+// smoothing group, then in file order.
+void ZObjReadPass::CollectPoints(const ObjGroup& g, ZHookVector<int>& firstOf, ObjGroupPoints& out)
+{
+    // Repeated triples are found through a chain per vertex: most vertices have one entry.
+    ZHookVector<int> nextOf;
+    ZHookVector<CornerKey>& points = out.points;
+    ZHookVector<int>& pointUV = out.pointUV;
+    ZHookVector<ZgeVector2>& uvList = out.uvList;
+    ZHookVector<int>& cornerPoint = out.cornerPoint;
+    // The control point of each corner, in the order the faces are walked here and below.
+    cornerPoint.reserve(g.cornerCount);
+    // A group has at most one control point per corner: reserved at that bound, the lists
+    // never move, and the pages past what is used are never touched.
+    nextOf.reserve(g.cornerCount);
+    points.reserve(g.cornerCount);
+    pointUV.reserve(g.cornerCount);
+    uvList.reserve(g.cornerCount + 1);
+    for (int fi : g.faceIndex)
+    {
+        const ObjFace& face = s.faces[fi];
+        for (int k = 0; k < face.count; ++k)
+        {
+            const ObjCorner& c = s.corners[face.first + k];
+            int point = firstOf[c.v];
+            while (point >= 0 && (points[point].t != c.t || points[point].n != c.n)) point = nextOf[point];
+            if (point < 0)
+            {
+                point = static_cast<int>(points.size());
+                points.push_back(CornerKey{c.v, c.t, c.n});
+                nextOf.push_back(firstOf[c.v]);
+                firstOf[c.v] = point;
+                pointUV.push_back(c.t >= 0 ? static_cast<int>(uvList.size()) : -1);
+                if (c.t >= 0) uvList.push_back(s.uvs[c.t]);
+            }
+            cornerPoint.push_back(point);
+        }
+    }
+    for (const CornerKey& point : points) firstOf[point.v] = -1;
+}
+
+bool ZObjReadPass::BuildGroup(ObjGroup& g, ZVyxNode* parent, ZHookVector<int>& firstOf)
+{
+    // Faces by smoothing group, then in file order: the walk of both passes below.
+    SortBySmoothing(s, g.faceIndex);
+    const ZHookVector<int>& faceOrder = g.faceIndex;
+    if (!g.allNormals) FillMissingNormals(faceOrder);
+    ObjGroupPoints collected;
+    CollectPoints(g, firstOf, collected);
+    const ZHookVector<CornerKey>& points = collected.points;
+    const ZHookVector<int>& pointUV = collected.pointUV;
+    ZHookVector<ZgeVector2>& uvList = collected.uvList;
+    const ZHookVector<int>& cornerPoint = collected.cornerPoint;
+    ZVyxMesh* mesh = r.mManager->CreateMesh();
+    ZVyxObjectName nodeName(g.name);
+    r.mRenaming.Rename(nodeName);
+    ZVyxNode* node = r.mManager->CreateNode(nodeName.GetCurrentName());
+    if (!mesh || !node || !mesh->InitControlPoints(static_cast<int>(points.size())) ||
+        !mesh->ReservePolygons(static_cast<int>(g.faceIndex.size()), static_cast<int>(g.cornerCount)))
+    {
+        if (node) r.mManager->DestroyNode(node, false);
+        if (mesh) r.mManager->DestroyNodeAttribute(mesh);
+        return Fail("out of memory");
+    }
+    mesh->InitNormals(0);
+    ZgeTVector* cp = mesh->GetControlPoints();
+    ZVyxLayerElementNormal* normalElement = mesh->GetLayer(0)->GetNormals();
+    ZDynamicArrayTemplate<ZgeTVector>& normalArray = normalElement->GetDirectArray();
+    normalArray.SetCount(static_cast<int>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        cp[i] = s.vertices[points[i].v];
+        normalArray[static_cast<int>(i)] = points[i].n >= 0 ? s.normals[points[i].n] : ZgeTVector(0.0, 0.0, 0.0, 1.0);
+    }
+    mesh->InitMaterialIndices(s.mtllib ? eBY_POLYGON : eALL_SAME);
+    // Corners without a texture coordinate in a mapped mesh share one (0, 0) entry.
+    int noUV = -1;
+    int* uvIndices = nullptr; // one per corner, written as the polygons are added
+    if (!uvList.empty())
+    {
+        for (int u : pointUV)
+            if (u < 0) noUV = static_cast<int>(uvList.size());
+        if (noUV >= 0) uvList.emplace_back(0.0, 0.0);
+        mesh->InitTextureUVIndices(eBY_POLYGON_VERTEX);
+        ZVyxLayerElementUV* uvElement = mesh->GetLayer(0)->GetOrCreateUVs();
+        // Sized once and filled in place: every corner has an index.
+        if (uvElement->GetIndexArray().SetCount(static_cast<int>(g.cornerCount)) != static_cast<int>(g.cornerCount))
+        {
+            r.mManager->DestroyNode(node, false);
+            r.mManager->DestroyNodeAttribute(mesh);
+            return Fail("out of memory");
+        }
+        uvIndices = uvElement->GetIndexArray().Data();
+        uvElement->GetDirectArray().SetCount(static_cast<int>(uvList.size()));
+        for (size_t i = 0; i < uvList.size(); ++i) uvElement->GetDirectArray()[static_cast<int>(i)] = uvList[i];
+    }
+    ZHookVector<ZVyxMaterial*> meshMaterials;
+    ZHookVector<ZVyxTexture*> meshTextures;
+    if (g.someTextured)
+    {
+        mesh->InitTextureIndices(eBY_POLYGON);
+        if (!g.allTextured)
+        {
+            ZVyxTexture* empty = r.mManager->CreateTexture("_empty_");
+            if (empty)
+            {
+                empty->SetDefaultAlpha(0.0);
+                mesh->AddTexture(empty, 0);
+                meshTextures.push_back(empty);
+            }
+        }
+    }
+    size_t walked = 0;
+    for (int fi : faceOrder)
+    {
+        const ObjFace& face = s.faces[fi];
+        int materialIndex = 0, textureIndex = 0;
+        if (s.mtllib)
+        {
+            ZVyxMaterial* material = face.material >= 0 ? s.materials[face.material].material : nullptr;
+            if (!material)
+            {
+                // Faces before any "usemtl" take a default material.
+                if (!s.defaultMaterial) s.defaultMaterial = r.mManager->CreateMaterial("default");
+                material = s.defaultMaterial;
+            }
+            auto mi = std::find(meshMaterials.begin(), meshMaterials.end(), material);
+            if (mi == meshMaterials.end() && material)
+            {
+                mesh->AddMaterial(material, 0);
+                meshMaterials.push_back(material);
+                mi = meshMaterials.end() - 1;
+            }
+            materialIndex = static_cast<int>(mi - meshMaterials.begin());
+            ZVyxTexture* texture = face.material >= 0 ? s.materials[face.material].texture : nullptr;
+            if (texture)
+            {
+                auto ti = std::find(meshTextures.begin(), meshTextures.end(), texture);
+                if (ti == meshTextures.end())
+                {
+                    mesh->AddTexture(texture, 0);
+                    meshTextures.push_back(texture);
+                    ti = meshTextures.end() - 1;
+                }
+                textureIndex = static_cast<int>(ti - meshTextures.begin());
+            }
+        }
+        mesh->BeginPolygon(materialIndex, textureIndex, -1);
+        for (int k = 0; k < face.count; ++k)
+        {
+            const int point = cornerPoint[walked++];
+            if (uvIndices) uvIndices[walked - 1] = pointUV[point] >= 0 ? pointUV[point] : noUV;
+            mesh->AddPolygon(point);
+        }
+        mesh->EndPolygon();
+    }
+    node->SetNodeAttribute(mesh);
+    if (s.textureFound) node->SetShadingMode(5);
+    parent->AddChild(node);
+    return true;
+}
+
+bool ZVyxReaderObj::Read(ZVyxScene* scene, ZStreamOptions* options)
+{
+    ZVyxNode* root = StartRead(scene, options, ZClassIdOf_ZStreamOptionsObj);
+    if (!root) return false;
+    const bool referenceNode =
+        static_cast<ZStreamOptionsObj*>(options)->GetOptionValue(ZStreamOptionsObj::eCreateReferenceNode) == 1;
+    ZObjReadPass pass(*this, root);
+    pass.SizeLists();
+    return pass.ReadStatements() && pass.BuildScene(referenceNode);
 }
 } // namespace vyxplugins_200602

@@ -5,8 +5,8 @@
 // Rational B-spline surfaces become NURBS nodes; other free-form statements are passed over.
 // Statements are bounded in length; libraries are opened in the OBJ's folder only.
 #include "sdk/base/ZgeVector.h"
+#include "sdk/formats/exchange/ZExchangeFileReader.h"
 #include "sdk/formats/obj/ZStreamOptionsObj.h"
-#include "sdk/formats/obj/ZExchangeFileReader.h"
 #include "sdk/scene/ZVyxRenaming.h"
 
 #include <cstdio>
@@ -19,6 +19,7 @@ using vyxplugins_200602_ZBaselib::ZgeVector2;
 class ZVyxMaterial;
 class ZVyxMesh;
 class ZVyxTexture;
+struct ZObjReadPass;
 
 class ZVyxReaderObj : public ZExchangeFileReader
 {
@@ -38,6 +39,7 @@ public:
     static ZString ResolveLibraryPath(const char* objPath, const char* name);
 
 private:
+    friend struct ZObjReadPass;
     ZNumberRenamingStrategy mRenaming;
 };
 } // namespace vyxplugins_200602

@@ -1,7 +1,7 @@
 #include "sdk/formats/obj/ZVyxWriterObj.h"
 
 #include "sdk/base/ZFileUtils.h"
-#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/scene/ZVyxMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
@@ -249,44 +249,16 @@ void ZVyxWriterObj::WriteNode(ZVyxNode* node)
     if (geometry.GetMesh()) WriteMesh(node, geometry);
 }
 
-void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
+int ZVyxWriterObj::WriteTextureCoordinates(ZVyxMesh* mesh, bool& cornerNumbering)
 {
     FILE* f = mObj.Stream();
-    ZVyxMesh* mesh = geometry.GetMesh();
-    const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0);
-    const ZgeAffineMatrix nm = g.Inverse().Transpose();
-    const int vbase = mVertexCounter;
-    const int tbase = mTextureCounter;
-    const int nbase = mNormalCounter;
-
-    PutText(f, "g ");
-    PutText(f, node->GetNameWithoutPrefix());
-    PutText(f, "\n");
-
-    if (mEvaluateDeformations) geometry.BakeDeformations(g);
-    ZDynamicArrayTemplate<ZgeTVector>& points = geometry.GetPoints();
-    ZDynamicArrayTemplate<ZgeTVector>& normals = geometry.GetNormals();
-    const int n = points.GetCount();
-    const bool hasNormals = normals.GetCount() == n && n > 0;
-
-    for (int j = 0; j < n; ++j)
-    {
-        const ZgeTVector q = g.TransformPoint(points[j]);
-        PutTriple(f, "v ", q[0], q[1], q[2]);
-        ++mVertexCounter;
-    }
-
-    // Texture coordinates: "vt" lines and how faces refer to them.
     const ZgeVector2* uvs = mesh->GetTextureUV();
     const int uvCount = uvs ? mesh->GetTextureUVCount() : 0;
     const EMappingMode uvMode = mesh->GetTextureUVMappingMode();
-    const int materialCount = mesh->GetMaterialCount(0);
     const int textureCount = mesh->GetTextureCount(0);
-    const EMappingMode materialMode = mesh->GetMaterialMappingMode();
     const EMappingMode textureMode = mesh->GetTextureMappingMode();
     const int polygons = mesh->GetPolygonCount();
     int written = 0;
-    bool cornerNumbering = false;
     auto putUV = [&](ZgeVector2 uv, bool swap) {
         PutText(f, "vt ");
         PutFixed(f, swap ? uv[1] : uv[0]);
@@ -322,6 +294,45 @@ void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
             }
         }
     }
+    return written;
+}
+
+void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
+{
+    FILE* f = mObj.Stream();
+    ZVyxMesh* mesh = geometry.GetMesh();
+    const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0);
+    const ZgeAffineMatrix nm = g.Inverse().Transpose();
+    const int vbase = mVertexCounter;
+    const int tbase = mTextureCounter;
+    const int nbase = mNormalCounter;
+
+    PutText(f, "g ");
+    PutText(f, node->GetNameWithoutPrefix());
+    PutText(f, "\n");
+
+    if (mEvaluateDeformations) geometry.BakeDeformations(g);
+    ZDynamicArrayTemplate<ZgeTVector>& points = geometry.GetPoints();
+    ZDynamicArrayTemplate<ZgeTVector>& normals = geometry.GetNormals();
+    const int n = points.GetCount();
+    const bool hasNormals = normals.GetCount() == n && n > 0;
+
+    for (int j = 0; j < n; ++j)
+    {
+        const ZgeTVector q = g.TransformPoint(points[j]);
+        PutTriple(f, "v ", q[0], q[1], q[2]);
+        ++mVertexCounter;
+    }
+
+    // Texture coordinates: "vt" lines and how faces refer to them.
+    const EMappingMode uvMode = mesh->GetTextureUVMappingMode();
+    const int materialCount = mesh->GetMaterialCount(0);
+    const int textureCount = mesh->GetTextureCount(0);
+    const EMappingMode materialMode = mesh->GetMaterialMappingMode();
+    const EMappingMode textureMode = mesh->GetTextureMappingMode();
+    const int polygons = mesh->GetPolygonCount();
+    bool cornerNumbering = false;
+    const int written = WriteTextureCoordinates(mesh, cornerNumbering);
     mTextureCounter += written;
     // Faces name texture coordinates only when this mesh wrote the lines they refer to.
     const bool faceUVs = written > 0 && (cornerNumbering || uvMode == eBY_VERTICE || uvMode == eBY_POLYGON_VERTEX);

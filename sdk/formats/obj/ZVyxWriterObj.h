@@ -52,6 +52,9 @@ private:
     bool CreateMaterialFile();
     void WriteNode(ZVyxNode* node);
     void WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry);
+    // The mesh's "vt" lines; answers how many were written, and whether faces number them
+    // corner by corner (a texture per polygon) instead of by the mesh's own indices.
+    int WriteTextureCoordinates(ZVyxMesh* mesh, bool& cornerNumbering);
     // usemtl for the pair, writing its MTL record on first use.
     void UseMaterial(ZVyxMaterial* material, ZVyxTexture* texture, bool keepName);
     void WriteMaterial(const ZString& name, ZVyxMaterial* material, ZVyxTexture* texture);

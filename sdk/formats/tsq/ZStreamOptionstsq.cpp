@@ -2,13 +2,34 @@
 
 #include "sdk/object/ZClassInfo.h"
 
+#include <iterator>
+
 namespace vyxplugins_200602
 {
 using namespace vyxplugins_200602_ZBaselib;
 
-ZStreamOptionstsq::ZStreamOptionstsq()
+namespace
 {
-    ZStreamOptionstsq::Reset();
+// Every entry a switch: index, value, label, direction, parent.
+using Tsq = ZStreamOptionstsq;
+const ZStreamOptionsTable::Row kTsqOptionRows[] = {
+    {Tsq::eCreateReferenceNode, 0, "Create Reference Node", 2, 0},
+    {Tsq::eCopyTextures, 1, "Copy Textures", 1, Tsq::eTextureMapping},
+    {Tsq::eMaterials, 1, "Materials", 2, 0},
+    {Tsq::eTextureMapping, 1, "Texture Mapping", 2, Tsq::eMaterials},
+    {Tsq::eAnim, 1, "Anim", 2, 0},
+    {Tsq::eGeometries, 1, "Geometries", 2, 0},
+    {Tsq::eLights, 1, "Lights", 2, 0},
+    {Tsq::eCamera, 1, "Camera", 2, 0},
+    {Tsq::eAmbientLight, 1, "Ambient Light", 2, 0},
+    {Tsq::eRescale, 1, "Rescale", 2, 0},
+    {Tsq::eReduceKeys, 0, "Reduce Keys", 0, 0},
+    {Tsq::eSmoothGroup, 1, "Smooth Group", 2, 0},
+    {Tsq::eUVPerPolygon, 1, "UV per polygon", 1, 0}};
+} // namespace
+
+ZStreamOptionstsq::ZStreamOptionstsq() : ZStreamOptionsTable(kTsqOptionRows, std::size(kTsqOptionRows))
+{
 }
 
 ZStreamOptionstsq::~ZStreamOptionstsq()
@@ -16,53 +37,12 @@ ZStreamOptionstsq::~ZStreamOptionstsq()
     TearDown();
 }
 
-ZStreamOptionstsq* ZStreamOptionstsq::Create()
-{
-    ZStreamOptionstsq* options = new ZStreamOptionstsq();
-    if (options) options->SetDestroyable(true);
-    return options;
-}
-
-void ZStreamOptionstsq::Destroy()
-{
-    if (IsDestroyable()) delete this;
-}
-
 VYX_DEFINE_CLASS_IDENTITY(ZStreamOptionstsq, ZStreamOptionsBase, ZClassIdOf_ZStreamOptionstsq,
                           ZClassInfoOf_ZStreamOptionstsq)
 
 void ZStreamOptionstsq::Reset()
 {
-    ZStreamOptions::Reset();
-    static const struct
-    {
-        int index;
-        int value;
-        int direction;
-        int parent;
-        const char* label;
-    } kOptions[] = {{eCreateReferenceNode, 0, 2, 0, "Create Reference Node"},
-                    {eCopyTextures, 1, 1, eTextureMapping, "Copy Textures"},
-                    {eMaterials, 1, 2, 0, "Materials"},
-                    {eTextureMapping, 1, 2, eMaterials, "Texture Mapping"},
-                    {eAnim, 1, 2, 0, "Anim"},
-                    {eGeometries, 1, 2, 0, "Geometries"},
-                    {eLights, 1, 2, 0, "Lights"},
-                    {eCamera, 1, 2, 0, "Camera"},
-                    {eAmbientLight, 1, 2, 0, "Ambient Light"},
-                    {eRescale, 1, 2, 0, "Rescale"},
-                    {eReduceKeys, 0, 0, 0, "Reduce Keys"},
-                    {eSmoothGroup, 1, 2, 0, "Smooth Group"},
-                    {eUVPerPolygon, 1, 1, 0, "UV per polygon"}};
-    for (const auto& option : kOptions)
-    {
-        SetOptionValue(option.index, option.value);
-        SetOptionDefined(option.index, true);
-        SetOptionDirection(option.index, option.direction);
-        SetOptionStyle(option.index, 1); // a switch: highest value 1
-        SetOptionLabel(option.index, ZString(option.label));
-        SetOptionParent(option.index, option.parent);
-    }
+    ZStreamOptionsTable::Reset();
     for (int& reserved : mReserved)
         reserved = 0;
 }

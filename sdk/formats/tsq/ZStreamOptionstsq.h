@@ -1,10 +1,10 @@
 #pragma once
 // The options of the TSQ writer and reader: switches only, on when their value is exactly 1.
-#include "sdk/formats/vyx/ZStreamOptionsMotion.h"
+#include "sdk/formats/exchange/ZStreamOptionsTable.h"
 
 namespace vyxplugins_200602
 {
-class ZStreamOptionstsq : public ZStreamOptionsBase
+class ZStreamOptionstsq : public ZStreamOptionsTable
 {
 public:
     enum EOption
@@ -26,8 +26,7 @@ public:
 
     ZStreamOptionstsq();
     ~ZStreamOptionstsq() override;
-    static ZStreamOptionstsq* Create();
-    void Destroy() override;
+    static ZStreamOptionstsq* Create() { return CreateDestroyable<ZStreamOptionstsq>(); }
     VYX_DECLARE_CLASS_IDENTITY()
     void Reset() override;
     bool SupportsTakeName() const override { return true; }

@@ -175,6 +175,129 @@ ZVyxMaterial* ZVyxReaderTSQ::FindMaterial(const char* name) const
     return nullptr;
 }
 
+// True, with the toolkit's error reported and the read's state released, when the toolkit has
+// an error pending.
+bool ZVyxReaderTSQ::ToolkitFailed()
+{
+    if (!IsErrorPendingtsq()) return false;
+    ReportTsqError(mStatus, eFileCorrupted, mMessageText);
+    Release();
+    return true;
+}
+
+bool ZVyxReaderTSQ::ReadMaterials()
+{
+    const uint32_t materials = GetMaterialCounttsq(mDatabase);
+    for (uint32_t i = 0; i < materials && mMaterials; ++i)
+    {
+        materialtsq* record = nullptr;
+        GetMaterialByIndextsq(mDatabase, i, &record);
+        if (ToolkitFailed())
+        {
+            ReleaseMaterialtsq(&record);
+            return false;
+        }
+        if (!record) continue;
+        ZVyxMaterial* material = mManager->CreateMaterial(record->name);
+        if (material)
+        {
+            // The file's specular colour is weighed by its strength, and self-illumination lights
+            // the diffuse colour; a float percentage that is no number counts as 0.
+            const auto colour = [](const colorftsq& c, double factor) {
+                return ZVyxColor(c.red * factor, c.green * factor, c.blue * factor, 1.0);
+            };
+            material->SetAmbientColor(colour(record->ambient, 1.0));
+            material->SetDiffuseColor(colour(record->diffuse, 1.0));
+            material->SetSpecularColor(colour(record->specular, std::isfinite(record->shin2pct) ? record->shin2pct * 4.0 / 3.0 : 0.0));
+            if (std::isfinite(record->shininess))
+                material->SetShininessFactor(record->shininess * 2.0 > 1.0 ? 1.0 : record->shininess * 2.0);
+            material->SetEmissiveColor(colour(record->diffuse, std::isfinite(record->selfilpct) ? record->selfilpct : 0.0));
+            if (std::isfinite(record->transparency)) material->SetOpacityFactor(1.0 - record->transparency);
+            mMaterialObjects.Add(material);
+            const bool first = mTextureMapping && record->texmap.name[0];
+            mMaterialTextures.Add(first ? BuildTexture(record->texmap, int(i), false) : nullptr);
+            mMaterialTextures2.Add(first && record->tex2map.name[0] ? BuildTexture(record->tex2map, int(i), true) : nullptr);
+        }
+        ReleaseMaterialtsq(&record);
+    }
+    return true;
+}
+
+void ZVyxReaderTSQ::SetUpTake(ZVyxScene& scene)
+{
+    ZVyxTakeInfo take;
+    take.mName = kTakeName;
+    int32_t lastFrame = kFramesWithoutKeys;
+    kfsetstsq* sets = nullptr;
+    GetKfSetstsq(mDatabase, &sets);
+    if (IsErrorPendingtsq()) ClearErrorstsq(); // a file without keyframer settings
+    if (sets && sets->animlength > 0 && uint32_t(sets->animlength) <= kMaxKeyFrame) lastFrame = sets->animlength;
+    ReleaseKfSetstsq(&sets);
+    scene.CreateTake(kTakeName);
+    take.mLocalTimeSpan.Set(ZTime(0), TsqFrameTime(uint32_t(lastFrame)));
+    take.mReferenceTimeSpan = take.mLocalTimeSpan;
+    scene.SetTakeInfo(take);
+    scene.SetCurrentTake(kTakeName);
+}
+
+bool ZVyxReaderTSQ::ReadObjectMotions()
+{
+    const uint32_t motions = GetObjectMotionCounttsq(mDatabase);
+    if (ToolkitFailed()) return false;
+    for (uint32_t i = 0; i < motions; ++i)
+    {
+        kfmeshtsq* record = nullptr;
+        GetObjectMotionByIndextsq(mDatabase, i, &record);
+        if (ToolkitFailed())
+        {
+            ReleaseObjectMotiontsq(&record);
+            return false;
+        }
+        const bool read = !record || ReadObjectMotion(*record);
+        ReleaseObjectMotiontsq(&record);
+        if (!read)
+        {
+            mStatus.SetErrorCode(eFileCorrupted);
+            Release();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZVyxReaderTSQ::ReadMeshes(ZVyxNode* root)
+{
+    const uint32_t meshes = GetMeshCounttsq(mDatabase);
+    for (uint32_t i = 0; i < meshes; ++i)
+    {
+        meshtsq* record = nullptr;
+        GetMeshByIndextsq(mDatabase, i, &record);
+        // The toolkit checks every face, group and smoothing index against its counts.
+        if (ToolkitFailed())
+        {
+            ReleaseMeshtsq(&record);
+            return false;
+        }
+        if (record)
+        {
+            ZVyxNode* node = nullptr;
+            const float* pivot = nullptr;
+            for (int m = 0; m < mMotions.GetCount() && !node; ++m)
+                if (std::strcmp(mMotions[m].name, record->name) == 0 && mMotions[m].node->GetNodeAttribute() == nullptr)
+                {
+                    node = mMotions[m].node;
+                    pivot = mMotions[m].pivot;
+                }
+            // A mesh without motion stands under the root where its matrix places it.
+            const bool placed = node == nullptr;
+            if (!node && (node = mManager->CreateNode(record->name)) != nullptr) root->AddChild(node);
+            if (node) BuildMesh(*record, node, placed, pivot);
+        }
+        ReleaseMeshtsq(&record);
+    }
+    return true;
+}
+
 bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
 {
     ZVyxNode* root = scene ? scene->GetRootNode() : nullptr;
@@ -210,19 +333,13 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
     mMaterialTextures2.Clear();
     mMotions.Clear();
 
-    auto failed = [this]() {
-        if (!IsErrorPendingtsq()) return false;
-        ReportTsqError(mStatus, eFileCorrupted, mMessageText);
-        Release();
-        return true;
-    };
     InitDatabasetsq(&mDatabase);
-    if (failed()) return false;
+    if (ToolkitFailed()) return false;
     ReadDatabasetsq(mFile, mDatabase);
-    if (failed()) return false;
+    if (ToolkitFailed()) return false;
     meshsettingstsq* settings = nullptr;
     GetMeshSettingstsq(mDatabase, &settings);
-    if (failed())
+    if (ToolkitFailed())
     {
         ReleaseMeshSettingstsq(&settings);
         return false;
@@ -273,107 +390,17 @@ bool ZVyxReaderTSQ::Read(ZVyxScene* scene, ZStreamOptions* options)
         root = reference;
     }
 
-    const uint32_t materials = GetMaterialCounttsq(mDatabase);
-    for (uint32_t i = 0; i < materials && mMaterials; ++i)
-    {
-        materialtsq* record = nullptr;
-        GetMaterialByIndextsq(mDatabase, i, &record);
-        if (failed())
-        {
-            ReleaseMaterialtsq(&record);
-            return false;
-        }
-        if (!record) continue;
-        ZVyxMaterial* material = mManager->CreateMaterial(record->name);
-        if (material)
-        {
-            // The file's specular colour is weighed by its strength, and self-illumination lights
-            // the diffuse colour; a float percentage that is no number counts as 0.
-            const auto colour = [](const colorftsq& c, double factor) {
-                return ZVyxColor(c.red * factor, c.green * factor, c.blue * factor, 1.0);
-            };
-            material->SetAmbientColor(colour(record->ambient, 1.0));
-            material->SetDiffuseColor(colour(record->diffuse, 1.0));
-            material->SetSpecularColor(colour(record->specular, std::isfinite(record->shin2pct) ? record->shin2pct * 4.0 / 3.0 : 0.0));
-            if (std::isfinite(record->shininess))
-                material->SetShininessFactor(record->shininess * 2.0 > 1.0 ? 1.0 : record->shininess * 2.0);
-            material->SetEmissiveColor(colour(record->diffuse, std::isfinite(record->selfilpct) ? record->selfilpct : 0.0));
-            if (std::isfinite(record->transparency)) material->SetOpacityFactor(1.0 - record->transparency);
-            mMaterialObjects.Add(material);
-            const bool first = mTextureMapping && record->texmap.name[0];
-            mMaterialTextures.Add(first ? BuildTexture(record->texmap, int(i), false) : nullptr);
-            mMaterialTextures2.Add(first && record->tex2map.name[0] ? BuildTexture(record->tex2map, int(i), true) : nullptr);
-        }
-        ReleaseMaterialtsq(&record);
-    }
+    if (!ReadMaterials()) return false;
 
-    ZVyxTakeInfo take;
-    take.mName = kTakeName;
-    int32_t lastFrame = kFramesWithoutKeys;
-    kfsetstsq* sets = nullptr;
-    GetKfSetstsq(mDatabase, &sets);
-    if (IsErrorPendingtsq()) ClearErrorstsq(); // a file without keyframer settings
-    if (sets && sets->animlength > 0 && uint32_t(sets->animlength) <= kMaxKeyFrame) lastFrame = sets->animlength;
-    ReleaseKfSetstsq(&sets);
-    scene->CreateTake(kTakeName);
-    take.mLocalTimeSpan.Set(ZTime(0), TsqFrameTime(uint32_t(lastFrame)));
-    take.mReferenceTimeSpan = take.mLocalTimeSpan;
-    scene->SetTakeInfo(take);
-    scene->SetCurrentTake(kTakeName);
+    SetUpTake(*scene);
 
-    const uint32_t motions = GetObjectMotionCounttsq(mDatabase);
-    if (failed()) return false;
-    for (uint32_t i = 0; i < motions; ++i)
-    {
-        kfmeshtsq* record = nullptr;
-        GetObjectMotionByIndextsq(mDatabase, i, &record);
-        if (failed())
-        {
-            ReleaseObjectMotiontsq(&record);
-            return false;
-        }
-        const bool read = !record || ReadObjectMotion(*record);
-        ReleaseObjectMotiontsq(&record);
-        if (!read)
-        {
-            mStatus.SetErrorCode(eFileCorrupted);
-            Release();
-            return false;
-        }
-    }
+    if (!ReadObjectMotions()) return false;
 
-    const uint32_t meshes = GetMeshCounttsq(mDatabase);
-    for (uint32_t i = 0; i < meshes; ++i)
-    {
-        meshtsq* record = nullptr;
-        GetMeshByIndextsq(mDatabase, i, &record);
-        // The toolkit checks every face, group and smoothing index against its counts.
-        if (failed())
-        {
-            ReleaseMeshtsq(&record);
-            return false;
-        }
-        if (record)
-        {
-            ZVyxNode* node = nullptr;
-            const float* pivot = nullptr;
-            for (int m = 0; m < mMotions.GetCount() && !node; ++m)
-                if (std::strcmp(mMotions[m].name, record->name) == 0 && mMotions[m].node->GetNodeAttribute() == nullptr)
-                {
-                    node = mMotions[m].node;
-                    pivot = mMotions[m].pivot;
-                }
-            // A mesh without motion stands under the root where its matrix places it.
-            const bool placed = node == nullptr;
-            if (!node && (node = mManager->CreateNode(record->name)) != nullptr) root->AddChild(node);
-            if (node) BuildMesh(*record, node, placed, pivot);
-        }
-        ReleaseMeshtsq(&record);
-    }
+    if (!ReadMeshes(root)) return false;
     if (!ReadLightsAndCameras())
     {
         if (!IsErrorPendingtsq()) mStatus.SetErrorCode(eFileCorrupted);
-        if (failed()) return false;
+        if (ToolkitFailed()) return false;
         Release();
         return false;
     }
@@ -609,21 +636,29 @@ bool ZVyxReaderTSQ::ReadObjectMotion(const kfmeshtsq& record)
     return true;
 }
 
+// A light or camera record, kept until the motion of its name makes its node.
+struct ZVyxReaderTSQ::NamedObject
+{
+    ZVyxNodeAttribute* attribute;
+    int kind; // 0 omni, 1 spot, 2 camera
+    char name[TSQ_NODE_NAME_SIZE];
+    colorftsq colour;
+    float multiplier, cone;
+    cameratsq camera;
+    pointtsq pos, target; // where a file without keyframer data places it
+};
+
 bool ZVyxReaderTSQ::ReadLightsAndCameras()
 {
     // Named objects first; their motions, matched by name, make the nodes. Defaults are set once
     // an attribute is on its node, where they are kept.
-    struct Named
-    {
-        ZVyxNodeAttribute* attribute;
-        int kind; // 0 omni, 1 spot, 2 camera
-        char name[TSQ_NODE_NAME_SIZE];
-        colorftsq colour;
-        float multiplier, cone;
-        cameratsq camera;
-        pointtsq pos, target; // where a file without keyframer data places it
-    };
-    ZDynamicArrayTemplate<Named> named{16};
+    ZDynamicArrayTemplate<NamedObject> named{16};
+    if (!CollectLights(named) || !CollectCameras(named)) return false;
+    return ReadOmniMotions(named) && ReadSpotMotions(named) && ReadCameraMotions(named);
+}
+
+bool ZVyxReaderTSQ::CollectLights(ZDynamicArrayTemplate<NamedObject>& named)
+{
     for (int kind = 0; kind < 2 && mLights; ++kind)
     {
         const uint32_t count = kind == 0 ? GetOmnilightCounttsq(mDatabase) : GetSpotlightCounttsq(mDatabase);
@@ -648,15 +683,20 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
                     const ZString gobo = LocalFileName(record->spot->projectorname);
                     if (!gobo.IsEmpty()) light->SetGoboPath(gobo.Buffer());
                 }
-                Named entry{light, kind, {}, record->color, record->multiplier,
-                            record->spot ? record->spot->innercone : 45.0f, {}, record->pos,
-                            record->spot ? record->spot->target : record->pos};
+                NamedObject entry{light, kind, {}, record->color, record->multiplier,
+                                  record->spot ? record->spot->innercone : 45.0f, {}, record->pos,
+                                  record->spot ? record->spot->target : record->pos};
                 std::snprintf(entry.name, sizeof entry.name, "%s", record->name);
                 named.Add(entry);
             }
             ReleaseLighttsq(&record);
         }
     }
+    return true;
+}
+
+bool ZVyxReaderTSQ::CollectCameras(ZDynamicArrayTemplate<NamedObject>& named)
+{
     const uint32_t cameras = mCameras ? GetCameraCounttsq(mDatabase) : 0;
     for (uint32_t i = 0; i < cameras; ++i)
     {
@@ -669,83 +709,92 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         }
         if (ZVyxCamera* camera = mManager->CreateCamera())
         {
-            Named entry{camera, 2, {}, {}, 0.0f, 0.0f, *record, record->pos, record->target};
+            NamedObject entry{camera, 2, {}, {}, 0.0f, 0.0f, *record, record->pos, record->target};
             std::snprintf(entry.name, sizeof entry.name, "%s", record->name);
             named.Add(entry);
         }
         ReleaseCameratsq(&record);
     }
-    // The record of the motion's name (not of its index) gives the attribute and its values.
-    const auto attach = [&](ZVyxNode* node, int kind, const char* name) {
-        for (int i = 0; i < named.GetCount(); ++i)
+    return true;
+}
+
+// The record of the motion's name (not of its index) gives the attribute and its values.
+bool ZVyxReaderTSQ::AttachNamed(ZDynamicArrayTemplate<NamedObject>& named, ZVyxNode* node, int kind, const char* name)
+{
+    for (int i = 0; i < named.GetCount(); ++i)
+    {
+        NamedObject& entry = named[i];
+        if (entry.kind != kind || std::strcmp(entry.name, name) != 0 || entry.attribute->GetNode()) continue;
+        node->SetNodeAttribute(entry.attribute);
+        if (ZVyxLight* light = node->GetLight())
         {
-            Named& entry = named[i];
-            if (entry.kind != kind || std::strcmp(entry.name, name) != 0 || entry.attribute->GetNode()) continue;
-            node->SetNodeAttribute(entry.attribute);
-            if (ZVyxLight* light = node->GetLight())
-            {
-                const colorftsq& c = entry.colour;
-                if (std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue))
-                    light->SetDefaultColor(ZVyxColor(c.red, c.green, c.blue, 1.0));
-                if (std::isfinite(entry.multiplier)) light->SetDefaultIntensity(entry.multiplier * 100.0);
-                if (std::isfinite(entry.cone)) light->SetDefaultConeAngle(entry.cone);
-            }
-            if (ZVyxCamera* camera = node->GetCamera()) SetupCamera(entry.camera, *camera);
-            return true;
+            const colorftsq& c = entry.colour;
+            if (std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue))
+                light->SetDefaultColor(ZVyxColor(c.red, c.green, c.blue, 1.0));
+            if (std::isfinite(entry.multiplier)) light->SetDefaultIntensity(entry.multiplier * 100.0);
+            if (std::isfinite(entry.cone)) light->SetDefaultConeAngle(entry.cone);
         }
-        return false;
-    };
+        if (ZVyxCamera* camera = node->GetCamera()) SetupCamera(entry.camera, *camera);
+        return true;
+    }
+    return false;
+}
 
-    // The target of a spot or camera: a marker node under the target's parent, or beside the node.
-    const auto addTarget = [&](ZVyxNode* node, const char* name, const char* tparent, const char* parent,
-                               const kftrackgrouptsq& track, bool attribute) {
-        char targetName[TSQ_PARENT_NAME_SIZE + 8];
-        std::snprintf(targetName, sizeof targetName, "%s.Target", name);
-        ZVyxNode* target = AddMotionNode(targetName, targetName, "", tparent[0] ? tparent : parent);
-        if (!target) return;
-        if (attribute) target->SetNodeAttribute(mManager->CreateMarker());
-        ReadPositionTrack(target, track);
-        node->SetLookAtNode(target);
-    };
+// The target of a spot or camera: a marker node under the target's parent, or beside the node.
+void ZVyxReaderTSQ::AddTarget(ZVyxNode* node, const char* name, const char* tparent, const char* parent,
+                              const kftrackgrouptsq& track, bool attribute)
+{
+    char targetName[TSQ_PARENT_NAME_SIZE + 8];
+    std::snprintf(targetName, sizeof targetName, "%s.Target", name);
+    ZVyxNode* target = AddMotionNode(targetName, targetName, "", tparent[0] ? tparent : parent);
+    if (!target) return;
+    if (attribute) target->SetNodeAttribute(mManager->CreateMarker());
+    ReadPositionTrack(target, track);
+    node->SetLookAtNode(target);
+}
 
-    // A file without keyframer data for a kind: each object stands where its record places it, one
-    // key a track made from the record.
+// A file without keyframer data for a kind: each object stands where its record places it, one
+// key a track made from the record.
+void ZVyxReaderTSQ::PlaceWithoutMotion(ZDynamicArrayTemplate<NamedObject>& named, int kind)
+{
     keyheadertsq still{};
     const auto track = [&still](void* value) { return kftrackgrouptsq{1, 0, &still, value}; };
-    const auto withoutMotion = [&](int kind) {
-        for (int i = 0; i < named.GetCount(); ++i)
+    for (int i = 0; i < named.GetCount(); ++i)
+    {
+        NamedObject& entry = named[i];
+        if (entry.kind != kind) continue;
+        ZVyxNode* node = AddMotionNode(entry.name, entry.name, "", "");
+        if (!node) continue;
+        AttachNamed(named, node, kind, entry.name);
+        ReadPositionTrack(node, track(&entry.pos));
+        if (kind != 2) ReadColorTrack(node, track(&entry.colour));
+        ZVyxTakeNode* take = node->GetCurrentTakeNode();
+        if (kind == 1)
         {
-            Named& entry = named[i];
-            if (entry.kind != kind) continue;
-            ZVyxNode* node = AddMotionNode(entry.name, entry.name, "", "");
-            if (!node) continue;
-            attach(node, kind, entry.name);
-            ReadPositionTrack(node, track(&entry.pos));
-            if (kind != 2) ReadColorTrack(node, track(&entry.colour));
-            ZVyxTakeNode* take = node->GetCurrentTakeNode();
-            if (kind == 1)
-            {
-                const double cone = ReadScalarTrack(take ? take->GetConeAngle() : nullptr, track(&entry.cone), 45.0);
-                if (node->GetLight()) node->GetLight()->SetDefaultConeAngle(cone);
-                node->SetPostTargetRotation(ZgeTVector(0, 0, 90));
-            }
-            if (kind == 2)
-            {
-                const double fov = ReadScalarTrack(take ? take->GetFieldOfView() : nullptr, track(&entry.camera.fov), 45.0);
-                const double roll = ReadScalarTrack(take ? take->GetRoll() : nullptr, track(&entry.camera.roll), 0.0);
-                if (ZVyxCamera* camera = node->GetCamera())
-                {
-                    camera->SetFieldOfView(fov);
-                    camera->SetDefaultRoll(roll);
-                }
-            }
-            if (kind != 0) addTarget(node, entry.name, "", "", track(&entry.target), true);
+            const double cone = ReadScalarTrack(take ? take->GetConeAngle() : nullptr, track(&entry.cone), 45.0);
+            if (node->GetLight()) node->GetLight()->SetDefaultConeAngle(cone);
+            node->SetPostTargetRotation(ZgeTVector(0, 0, 90));
         }
-    };
+        if (kind == 2)
+        {
+            const double fov = ReadScalarTrack(take ? take->GetFieldOfView() : nullptr, track(&entry.camera.fov), 45.0);
+            const double roll = ReadScalarTrack(take ? take->GetRoll() : nullptr, track(&entry.camera.roll), 0.0);
+            if (ZVyxCamera* camera = node->GetCamera())
+            {
+                camera->SetFieldOfView(fov);
+                camera->SetDefaultRoll(roll);
+            }
+        }
+        if (kind != 0) AddTarget(node, entry.name, "", "", track(&entry.target), true);
+    }
+}
 
+// With a switch off, neither the objects nor the motions of its kind become nodes.
+bool ZVyxReaderTSQ::ReadOmniMotions(ZDynamicArrayTemplate<NamedObject>& named)
+{
     bool sound = true;
     const uint32_t omnis = mLights ? GetOmnilightMotionCounttsq(mDatabase) : 0;
-    if (omnis == 0) withoutMotion(0);
+    if (omnis == 0) PlaceWithoutMotion(named, 0);
     for (uint32_t i = 0; i < omnis && sound; ++i)
     {
         kfomnitsq* m = nullptr;
@@ -754,14 +803,20 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
         if (node)
         {
-            attach(node, 0, m->name);
+            AttachNamed(named, node, 0, m->name);
             ReadPositionTrack(node, m->pos);
             ReadColorTrack(node, m->color);
         }
         ReleaseOmnilightMotiontsq(&m);
     }
+    return sound;
+}
+
+bool ZVyxReaderTSQ::ReadSpotMotions(ZDynamicArrayTemplate<NamedObject>& named)
+{
+    bool sound = true;
     const uint32_t spots = mLights ? GetSpotlightMotionCounttsq(mDatabase) : 0;
-    if (spots == 0 && sound) withoutMotion(1);
+    if (spots == 0) PlaceWithoutMotion(named, 1);
     for (uint32_t i = 0; i < spots && sound; ++i)
     {
         kfspottsq* m = nullptr;
@@ -771,20 +826,25 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
         if (node)
         {
-            const bool light = attach(node, 1, m->name);
+            const bool light = AttachNamed(named, node, 1, m->name);
             ReadPositionTrack(node, m->pos);
             ReadColorTrack(node, m->color);
             ZVyxTakeNode* take = node->GetCurrentTakeNode();
             const double cone = ReadScalarTrack(take ? take->GetConeAngle() : nullptr, m->hot, 45.0);
             if (node->GetLight()) node->GetLight()->SetDefaultConeAngle(cone);
-            addTarget(node, m->name, m->tparent, m->parent, m->tpos, light);
+            AddTarget(node, m->name, m->tparent, m->parent, m->tpos, light);
             node->SetPostTargetRotation(ZgeTVector(0, 0, 90));
         }
         ReleaseSpotlightMotiontsq(&m);
     }
-    // With a switch off, neither the objects nor the motions of its kind become nodes.
+    return sound;
+}
+
+bool ZVyxReaderTSQ::ReadCameraMotions(ZDynamicArrayTemplate<NamedObject>& named)
+{
+    bool sound = true;
     const uint32_t cameraMotions = mCameras ? GetCameraMotionCounttsq(mDatabase) : 0;
-    if (cameraMotions == 0 && sound) withoutMotion(2);
+    if (cameraMotions == 0) PlaceWithoutMotion(named, 2);
     for (uint32_t i = 0; i < cameraMotions && sound; ++i)
     {
         kfcameratsq* m = nullptr;
@@ -794,7 +854,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
         ZVyxNode* node = sound ? AddMotionNode(m->name, m->name, "", m->parent) : nullptr;
         if (node)
         {
-            const bool camera = attach(node, 2, m->name);
+            const bool camera = AttachNamed(named, node, 2, m->name);
             ReadPositionTrack(node, m->pos);
             ZVyxTakeNode* take = node->GetCurrentTakeNode();
             const double fov = ReadScalarTrack(take ? take->GetFieldOfView() : nullptr, m->fov, 45.0);
@@ -804,7 +864,7 @@ bool ZVyxReaderTSQ::ReadLightsAndCameras()
                 c->SetFieldOfView(fov);
                 c->SetDefaultRoll(roll);
             }
-            addTarget(node, m->name, m->tparent, m->parent, m->tpos, camera);
+            AddTarget(node, m->name, m->tparent, m->parent, m->tpos, camera);
         }
         ReleaseCameraMotiontsq(&m);
     }
@@ -904,14 +964,12 @@ void ZVyxReaderTSQ::AddSecondTextureLayer(ZVyxMesh& mesh, const ZDynamicArrayTem
     }
 }
 
-bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix, const float* pivot)
+namespace
 {
-    if (record.facecount == 0 || record.vertexcount == 0) return true;
-    ZVyxMesh* mesh = mManager->CreateMesh();
-    if (!mesh) return false;
-    node->SetNodeAttribute(mesh);
-
-    // The node's placement: the file's local matrix in scene axes, C^-1 A C, its origin scaled.
+// The node's placement: the file's local matrix in scene axes, C^-1 A C, its origin scaled. The
+// answer, the inverse of that placement, takes points into the mesh's own space.
+ZgeAffineMatrix PlaceTsqMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix, double lengthScale)
+{
     double file[4][3];
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
@@ -935,7 +993,7 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
                         value += kToScene[a][r] * file[a][b] * kToScene[b][c];
             else
                 for (int b = 0; b < 3; ++b)
-                    value += file[3][b] * kToScene[b][c] * mLengthScale;
+                    value += file[3][b] * kToScene[b][c] * lengthScale;
             scene.Set(r, c, value);
         }
     const ZgeAffineMatrix placement(scene);
@@ -946,16 +1004,17 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
         node->SetDefaultLclRotation(r);
         node->SetDefaultLclScaling(s);
     }
-    // Points go into the mesh's own space through the mesh's matrix.
-    const ZgeAffineMatrix inverse = ZgeAffineMatrix(t, r, s).Inverse();
+    return ZgeAffineMatrix(t, r, s).Inverse();
+}
 
-    // Control points: one per vertex, and one more wherever faces of disjoint smoothing groups
-    // meet at a vertex. Each vertex keeps a list of its control points, so the split costs the
-    // faces times the groups met at a vertex, not the faces times the vertices.
+// Each vertex keeps a list of its control points, so the split costs the faces times the groups
+// met at a vertex, not the faces times the vertices. vertexOf gets each control point's vertex,
+// corners each face corner's control point.
+void SplitTsqVertices(const meshtsq& record, bool split, ZDynamicArrayTemplate<int>& vertexOf,
+                      ZDynamicArrayTemplate<int>& corners)
+{
     const int vertices = record.vertexcount;
-    const bool split = mSmoothing && record.smoothing && record.smoothingcount >= record.facecount;
     ZDynamicArrayTemplate<SplitEntry> entries{1024};
-    ZDynamicArrayTemplate<int> vertexOf{1024};
     for (int v = 0; v < vertices; ++v)
     {
         entries.Add(SplitEntry{v, 0xFFFFFFFFu, -1});
@@ -964,7 +1023,6 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
     ZDynamicArrayTemplate<char> claimed{1024};
     for (int v = 0; v < vertices; ++v)
         claimed.Add(0);
-    ZDynamicArrayTemplate<int> corners{1024}; // control point of each face corner
     for (int f = 0; f < record.facecount; ++f)
     {
         const facetsq& face = record.faces[f];
@@ -996,8 +1054,50 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
             corners.Add(entries[found].controlPoint);
         }
     }
+}
 
-    const int points = entries.GetCount();
+// Normals: the sum of the faces' unnormalised normals at each control point.
+void SumTsqFaceNormals(ZVyxMesh& mesh, const meshtsq& record, const ZDynamicArrayTemplate<int>& corners, int points)
+{
+    mesh.InitNormals(0);
+    ZgeTVector* normals = mesh.GetNormals();
+    const ZgeTVector* out = mesh.GetControlPoints();
+    for (int c = 0; normals && c < points; ++c)
+        normals[c] = ZgeTVector(0, 0, 0, 1);
+    for (int f = 0; normals && f < record.facecount; ++f)
+    {
+        const ZgeTVector& p0 = out[corners[f * 3]];
+        const ZgeTVector& p1 = out[corners[f * 3 + 1]];
+        const ZgeTVector& p2 = out[corners[f * 3 + 2]];
+        const ZgeTVector a = p2 - p1, b = p0 - p1;
+        ZgeTVector n;
+        ZgeVectorCross(n.mData, a.mData, b.mData);
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i)
+                normals[corners[f * 3 + k]][i] += n[i];
+    }
+    for (int c = 0; normals && c < points; ++c)
+        ZgeVectorNormalize(normals[c].mData, normals[c].mData);
+}
+} // namespace
+
+bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeFromMatrix, const float* pivot)
+{
+    if (record.facecount == 0 || record.vertexcount == 0) return true;
+    ZVyxMesh* mesh = mManager->CreateMesh();
+    if (!mesh) return false;
+    node->SetNodeAttribute(mesh);
+
+    const ZgeAffineMatrix inverse = PlaceTsqMesh(record, node, placeFromMatrix, mLengthScale);
+
+    // Control points: one per vertex, and one more wherever faces of disjoint smoothing groups
+    // meet at a vertex.
+    ZDynamicArrayTemplate<int> vertexOf{1024};
+    ZDynamicArrayTemplate<int> corners{1024}; // control point of each face corner
+    SplitTsqVertices(record, mSmoothing && record.smoothing && record.smoothingcount >= record.facecount, vertexOf,
+                     corners);
+    const int vertices = record.vertexcount;
+    const int points = vertexOf.GetCount();
     mesh->InitControlPoints(points);
     ZgeTVector* out = mesh->GetControlPoints();
     for (int c = 0; c < points; ++c)
@@ -1072,25 +1172,7 @@ bool ZVyxReaderTSQ::BuildMesh(const meshtsq& record, ZVyxNode* node, bool placeF
 
     if (anySecond) AddSecondTextureLayer(*mesh, faceMaterial, faceTexture, faceTexture2);
 
-    // Normals: the sum of the faces' unnormalised normals at each control point.
-    mesh->InitNormals(0);
-    ZgeTVector* normals = mesh->GetNormals();
-    for (int c = 0; normals && c < points; ++c)
-        normals[c] = ZgeTVector(0, 0, 0, 1);
-    for (int f = 0; normals && f < record.facecount; ++f)
-    {
-        const ZgeTVector& p0 = out[corners[f * 3]];
-        const ZgeTVector& p1 = out[corners[f * 3 + 1]];
-        const ZgeTVector& p2 = out[corners[f * 3 + 2]];
-        const ZgeTVector a = p2 - p1, b = p0 - p1;
-        ZgeTVector n;
-        ZgeVectorCross(n.mData, a.mData, b.mData);
-        for (int k = 0; k < 3; ++k)
-            for (int i = 0; i < 3; ++i)
-                normals[corners[f * 3 + k]][i] += n[i];
-    }
-    for (int c = 0; normals && c < points; ++c)
-        ZgeVectorNormalize(normals[c].mData, normals[c].mData);
+    SumTsqFaceNormals(*mesh, record, corners, points);
     return true;
 }
 } // namespace vyxplugins_200602

@@ -59,8 +59,26 @@ private:
     // showing each face's first map (additive) where the first layer shows its second.
     void AddSecondTextureLayer(ZVyxMesh& mesh, const ZDynamicArrayTemplate<int>& materials,
                                const ZDynamicArrayTemplate<int>& first, const ZDynamicArrayTemplate<int>& second);
+    bool ToolkitFailed();
+    // The steps of Read; each false with the reason given and the read's state released.
+    bool ReadMaterials();
+    void SetUpTake(ZVyxScene& scene);
+    bool ReadObjectMotions();
+    bool ReadMeshes(ZVyxNode* root);
     bool ReadObjectMotion(const kfmeshtsq& record);
+    // Lights and cameras: their records first, then the motions that make their nodes.
+    struct NamedObject;
     bool ReadLightsAndCameras();
+    bool CollectLights(ZDynamicArrayTemplate<NamedObject>& named);
+    bool CollectCameras(ZDynamicArrayTemplate<NamedObject>& named);
+    // True when the record of name and kind went on the node.
+    bool AttachNamed(ZDynamicArrayTemplate<NamedObject>& named, ZVyxNode* node, int kind, const char* name);
+    void AddTarget(ZVyxNode* node, const char* name, const char* tparent, const char* parent,
+                   const kftrackgrouptsq& track, bool attribute);
+    void PlaceWithoutMotion(ZDynamicArrayTemplate<NamedObject>& named, int kind);
+    bool ReadOmniMotions(ZDynamicArrayTemplate<NamedObject>& named);
+    bool ReadSpotMotions(ZDynamicArrayTemplate<NamedObject>& named);
+    bool ReadCameraMotions(ZDynamicArrayTemplate<NamedObject>& named);
     void SetupCamera(const cameratsq& record, ZVyxCamera& camera);
     // False (with a message) for a track whose arrays are missing or whose frames pass the limit.
     bool CheckTrack(const kftrackgrouptsq& track, const char* name);

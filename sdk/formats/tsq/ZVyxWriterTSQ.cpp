@@ -1,7 +1,7 @@
 #include "sdk/formats/tsq/ZVyxWriterTSQ.h"
 
 #include "sdk/base/ZgeQuaternion.h"
-#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/formats/tsq/ZTsqNames.h"
 #include "sdk/formats/tsq/ZTsqToolkit.h"
 #include "sdk/object/ZClassInfo.h"
@@ -875,6 +875,88 @@ kfmeshtsq* ZVyxWriterTSQ::BuildObjectMotion(ZVyxNode* node)
     return record;
 }
 
+// The mesh's matrix and its points in the file's axes and units.
+void ZVyxWriterTSQ::PlaceMeshRecord(ZVyxNode* node, meshtsq& record, const ZgeTVector* p, int points)
+{
+    // Mesh points of a TSQ file are in world space: without keyframer nodes to carry the
+    // hierarchy, the node's global placement is the mesh's matrix.
+    ZgeAffineMatrix local = ComputeDefaultGlobalMatrix(node);
+    // Below a reference node the file's units are the reference node's own.
+    for (ZVyxNode* up = node->GetParent(); up; up = up->GetParent())
+        if (IsReferenceNode(up))
+        {
+            local = ComputeDefaultGlobalMatrix(up).Inverse() * local;
+            break;
+        }
+    const ZgeAffineMatrix converted(ConvertPosition(local.GetT()), ConvertRotation(local.GetR()), ConvertScaling(local.GetS()));
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 3; ++col)
+            record.matrix[row * 3 + col] = float(converted.Get(row, col));
+    for (int i = 0; i < points; ++i)
+    {
+        const ZgeTVector v = ConvertPosition(local.TransformPoint(p[i]));
+        record.vertices[i] = {float(v[0]), float(v[1]), float(v[2])};
+    }
+}
+
+void ZVyxWriterTSQ::CopyTextureVertices(ZVyxMesh& mesh, meshtsq& record, int points) const
+{
+    // Texture vertices, one per vertex: by control point, or the last corner's of each point.
+    const ZgeVector2* uvs = mesh.GetTextureUV();
+    const int uvCount = uvs ? mesh.GetTextureUVCount() : 0;
+    const EMappingMode uvMode = mesh.GetTextureUVMappingMode();
+    if (mTextureMapping && mesh.GetTextureCount(0) > 0 && uvMode == eBY_VERTICE)
+        for (int i = 0; i < points && i < uvCount; ++i)
+            record.texverts[i] = {float(uvs[i][0]), float(uvs[i][1])};
+    if (uvMode == eBY_POLYGON_VERTEX)
+        for (int polygon = 0; polygon < mesh.GetPolygonCount(); ++polygon)
+            for (int k = 0; IsWritablePolygon(mesh, polygon, points) && k < mesh.GetPolygonSize(polygon); ++k)
+            {
+                const int uv = mesh.GetTextureUVIndex(polygon, k);
+                if (uv >= 0 && uv < uvCount)
+                    record.texverts[mesh.GetPolygonVertex(polygon, k)] = {float(uvs[uv][0]), float(uvs[uv][1])};
+            }
+}
+
+void ZVyxWriterTSQ::AddMaterialGroups(ZVyxMesh* mesh, meshtsq& record, const ZDynamicArrayTemplate<long long>& faceGroup,
+                                      long long span)
+{
+    // Faces ordered by group, then by face: each run is one material group.
+    ZDynamicArrayTemplate<TsqGroupedFace> grouped{256};
+    for (int f = 0; f < faceGroup.GetCount(); ++f)
+        if (faceGroup[f] >= 0) grouped.Add(TsqGroupedFace{faceGroup[f], f});
+    std::sort(grouped.Data(), grouped.Data() + grouped.GetCount(), [](const TsqGroupedFace& x, const TsqGroupedFace& y) {
+        return x.group != y.group ? x.group < y.group : x.face < y.face;
+    });
+    int groups = 0;
+    for (int i = 0; i < grouped.GetCount(); ++i)
+        groups += i == 0 || grouped[i].group != grouped[i - 1].group;
+    if (groups > 0)
+    {
+        record.matgroupcount = uint16_t(groups);
+        AllocMeshArraystsq(&record, MESH_MATGROUPS);
+        int g = 0;
+        for (int i = 0; i < grouped.GetCount() && !IsErrorPendingtsq();)
+        {
+            int end = i;
+            while (end < grouped.GetCount() && grouped[end].group == grouped[i].group)
+                ++end;
+            const long long key = grouped[i].group;
+            materialtsq* material = BuildMaterial(mesh, int(key / (span * span)), int(key / span % span) - 1, int(key % span) - 1);
+            if (!material) break;
+            PutMaterialtsq(mDatabase, material);
+            std::snprintf(record.matgroups[g].name, sizeof record.matgroups[g].name, "%.15s", material->name);
+            ReleaseMaterialtsq(&material);
+            AllocMatGroupFacestsq(&record, uint16_t(g), uint16_t(end - i));
+            record.matgroups[g].facecount = uint16_t(end - i);
+            for (int at = 0; record.matgroups[g].faces && at < end - i; ++at)
+                record.matgroups[g].faces[at] = uint16_t(grouped[i + at].face);
+            ++g;
+            i = end;
+        }
+    }
+}
+
 meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
 {
     ZExchangeMesh geometry(mManager, node, false);
@@ -907,41 +989,9 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
     ++mMeshCounter;
     CopyTsqName(record->name, sizeof record->name, name);
 
-    // Mesh points of a TSQ file are in world space: without keyframer nodes to carry the
-    // hierarchy, the node's global placement is the mesh's matrix.
-    ZgeAffineMatrix local = ComputeDefaultGlobalMatrix(node);
-    // Below a reference node the file's units are the reference node's own.
-    for (ZVyxNode* up = node->GetParent(); up; up = up->GetParent())
-        if (IsReferenceNode(up))
-        {
-            local = ComputeDefaultGlobalMatrix(up).Inverse() * local;
-            break;
-        }
-    const ZgeAffineMatrix converted(ConvertPosition(local.GetT()), ConvertRotation(local.GetR()), ConvertScaling(local.GetS()));
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 3; ++col)
-            record->matrix[row * 3 + col] = float(converted.Get(row, col));
-    for (int i = 0; i < points; ++i)
-    {
-        const ZgeTVector v = ConvertPosition(local.TransformPoint(p[i]));
-        record->vertices[i] = {float(v[0]), float(v[1]), float(v[2])};
-    }
+    PlaceMeshRecord(node, *record, p, points);
 
-    // Texture vertices, one per vertex: by control point, or the last corner's of each point.
-    const ZgeVector2* uvs = mesh->GetTextureUV();
-    const int uvCount = uvs ? mesh->GetTextureUVCount() : 0;
-    const EMappingMode uvMode = mesh->GetTextureUVMappingMode();
-    if (mTextureMapping && mesh->GetTextureCount(0) > 0 && uvMode == eBY_VERTICE)
-        for (int i = 0; i < points && i < uvCount; ++i)
-            record->texverts[i] = {float(uvs[i][0]), float(uvs[i][1])};
-    if (uvMode == eBY_POLYGON_VERTEX)
-        for (int polygon = 0; polygon < mesh->GetPolygonCount(); ++polygon)
-            for (int k = 0; IsWritablePolygon(*mesh, polygon, points) && k < mesh->GetPolygonSize(polygon); ++k)
-            {
-                const int uv = mesh->GetTextureUVIndex(polygon, k);
-                if (uv >= 0 && uv < uvCount)
-                    record->texverts[mesh->GetPolygonVertex(polygon, k)] = {float(uvs[uv][0]), float(uvs[uv][1])};
-            }
+    CopyTextureVertices(*mesh, *record, points);
 
     // One material group per material of layer 0 and first and second texture that faces use.
     const int materialCount = mMaterials ? mesh->GetMaterialCount(0) : 0;
@@ -1017,40 +1067,7 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
         }
     }
 
-    // Faces ordered by group, then by face: each run is one material group.
-    ZDynamicArrayTemplate<TsqGroupedFace> grouped{256};
-    for (int f = 0; f < faceGroup.GetCount(); ++f)
-        if (faceGroup[f] >= 0) grouped.Add(TsqGroupedFace{faceGroup[f], f});
-    std::sort(grouped.Data(), grouped.Data() + grouped.GetCount(), [](const TsqGroupedFace& x, const TsqGroupedFace& y) {
-        return x.group != y.group ? x.group < y.group : x.face < y.face;
-    });
-    int groups = 0;
-    for (int i = 0; i < grouped.GetCount(); ++i)
-        groups += i == 0 || grouped[i].group != grouped[i - 1].group;
-    if (groups > 0)
-    {
-        record->matgroupcount = uint16_t(groups);
-        AllocMeshArraystsq(record, MESH_MATGROUPS);
-        int g = 0;
-        for (int i = 0; i < grouped.GetCount() && !IsErrorPendingtsq();)
-        {
-            int end = i;
-            while (end < grouped.GetCount() && grouped[end].group == grouped[i].group)
-                ++end;
-            const long long key = grouped[i].group;
-            materialtsq* material = BuildMaterial(mesh, int(key / (span * span)), int(key / span % span) - 1, int(key % span) - 1);
-            if (!material) break;
-            PutMaterialtsq(mDatabase, material);
-            std::snprintf(record->matgroups[g].name, sizeof record->matgroups[g].name, "%.15s", material->name);
-            ReleaseMaterialtsq(&material);
-            AllocMatGroupFacestsq(record, uint16_t(g), uint16_t(end - i));
-            record->matgroups[g].facecount = uint16_t(end - i);
-            for (int at = 0; record->matgroups[g].faces && at < end - i; ++at)
-                record->matgroups[g].faces[at] = uint16_t(grouped[i + at].face);
-            ++g;
-            i = end;
-        }
-    }
+    AddMaterialGroups(mesh, *record, faceGroup, span);
     record->fast = 1;
     return record;
 }

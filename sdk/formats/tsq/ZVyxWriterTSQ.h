@@ -96,6 +96,13 @@ private:
     void SampleTargetKeys(ZVyxNode* node, const vyxplugins_200602_ZBaselib::ZgeTVector& offset, keyheadertsq* keys,
                           pointtsq* values, uint32_t n) const;
     meshtsq* BuildMesh(ZVyxNode* node);
+    // The steps of BuildMesh.
+    void PlaceMeshRecord(ZVyxNode* node, meshtsq& record, const vyxplugins_200602_ZBaselib::ZgeTVector* p, int points);
+    void CopyTextureVertices(ZVyxMesh& mesh, meshtsq& record, int points) const;
+    // Faces by group (material, first texture + 1, second texture + 1 in base span), each run of
+    // a group one material group of the record.
+    void AddMaterialGroups(ZVyxMesh* mesh, meshtsq& record, const ZDynamicArrayTemplate<long long>& faceGroup,
+                           long long span);
     // Releases what the toolkit holds and closes its files, the target kept as it was.
     void Abandon();
     void Report(const char* text, const char* name);

@@ -2,7 +2,7 @@
 // the origin reached by a link whose bone stands at (1, 0, 0) with weight 0.5 and by a link
 // whose bone stands at the origin with weight 1.0.
 #include "ObjTestSupport.h"
-#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxShape.h"
 

@@ -2,7 +2,7 @@
 #include "ObjTestSupport.h"
 #include "TsqExchangeFixture.h"
 #include "TsqTestSupport.h"
-#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
 #include "sdk/formats/tsq/ZVyxWriterTSQ.h"
 

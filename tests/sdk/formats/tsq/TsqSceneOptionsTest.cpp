@@ -2,7 +2,7 @@
 // unrolled rotations on reading, files without keyframer data, and one reader used twice.
 #include "ObjTestSupport.h"
 #include "TsqExchangeFixture.h"
-#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeGeometry.h"
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
 #include "sdk/formats/tsq/ZVyxWriterTSQ.h"
 #include "sdk/scene/ZVyxCamera.h"

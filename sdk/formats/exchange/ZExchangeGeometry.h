@@ -1,5 +1,5 @@
 #pragma once
-// What the OBJ and DXF writers share: the mesh a node is written from (a triangulation or the
+// What the OBJ, DXF and TSQ writers share: the mesh a node is written from (a triangulation or the
 // node's own mesh, never changed), its points and normals with skin links and blend shapes baked
 // in on copies, and numbers in the C locale whatever the process's locale.
 #include "sdk/base/ZDynamicArrayTemplate.h"

@@ -1,4 +1,4 @@
-#include "sdk/formats/obj/ZExchangeFileReader.h"
+#include "sdk/formats/exchange/ZExchangeFileReader.h"
 
 #include "sdk/object/ZStream.h"
 #include "sdk/scene/ZVyxScene.h"

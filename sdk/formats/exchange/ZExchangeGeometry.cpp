@@ -1,4 +1,4 @@
-#include "sdk/formats/obj/ZExchangeGeometry.h"
+#include "sdk/formats/exchange/ZExchangeGeometry.h"
 
 #include "sdk/scene/ZVyxGeometryConverter.h"
 #include "sdk/scene/ZVyxLink.h"

@@ -110,6 +110,32 @@ node "Body" {
 }
 )";
 
+// A triangle "Plate" with an object offset (moved and turned), under a moved, turned and scaled
+// "Arm"; no deformer.
+constexpr char kOffsetMeshScene[] = R"(orvscene 1
+fps 30
+range 0 4800
+node "Arm" {
+  controller 8197 0
+  pos 10 0 0
+  rot 0 0 0.70710677 0.70710677
+  scale 2 2 2
+  object 16 9069504 0
+  node "Plate" {
+    controller 8197 0
+    pos 1 0 0
+    rot 0 0 0 1
+    scale 1 1 1
+    offset 0 0 1 0.70710677 0 0 0.70710677 1 1 3
+    trimesh 9 0
+    v 0 0 0
+    v 1 0 0
+    v 0 1 0
+    f 0 1 0 1 2
+  }
+}
+)";
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path);
@@ -221,7 +247,7 @@ enum : unsigned
 struct RowCase
 {
     int row;           // the exporter's row
-    int scene;         // 0 the bundled example, 1 the keyed skeleton, 2 the skinned mesh
+    int scene;         // 0 the bundled example, 1 the keyed skeleton, 2 the skinned mesh, 3 the offset mesh
     const char* nodes; // the nodes checked, "*" for every node of the scene
     unsigned carries;  // what is checked on them
     const char* refusal = nullptr;
@@ -239,6 +265,10 @@ const RowCase kRowCases[] = {
     {5, 1, "", 0, "The scene holds no mesh to write as DXF."}, {5, 2, "Body", 0},
     {7, 0, "", 0, "The scene holds no mesh to write as OBJ."},
     {7, 1, "", 0, "The scene holds no mesh to write as OBJ."}, {7, 2, "Body", kMaterial},
+    // An offset mesh under a moved, turned and scaled parent: OBJ writes its points where the
+    // host shows them. (The skinned mesh is written where its bones place it, not where its
+    // base object lies, and DXF reads back below a node turned to the file's Z up.)
+    {0, 3, "*", kAll}, {5, 3, "Plate", 0}, {7, 3, "Plate", kPoints},
     // TSQ: the mesh and its material; the other nodes as dummies of other names.
     {6, 0, "", kNodes}, {6, 1, "", kNodes}, {6, 2, "Body", kMaterial},
     // COLLADA: the hierarchy with its animation; the skinned mesh's material.
@@ -291,7 +321,8 @@ void ExpectNode(const std::string& name, const NodeState& was, const NodeState& 
         ASSERT_EQ(now.points.size(), was.points.size());
         for (size_t i = 0; i < was.points.size(); ++i)
             for (int c = 0; c < 3; ++c)
-                EXPECT_TRUE(Near(now.points[i][c], was.points[i][c])) << "vertex " << i;
+                EXPECT_TRUE(Near(now.points[i][c], was.points[i][c]))
+                    << "vertex " << i << " [" << c << "] " << now.points[i][c] << " was " << was.points[i][c];
     }
     if (carries & kMaterial) {
         EXPECT_EQ(now.material, was.material);
@@ -300,10 +331,10 @@ void ExpectNode(const std::string& name, const NodeState& was, const NodeState& 
 
 TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
 {
-    const std::string scenes[] = {ExampleScene(), kSkeletonScene, kMeshScene};
+    const std::string scenes[] = {ExampleScene(), kSkeletonScene, kMeshScene, kOffsetMeshScene};
     ASSERT_GT(scenes[0].size(), 100u);
     ASSERT_EQ(ZVyxExporter::GetWriterCount(), 20);
-    bool covered[20][3] = {};
+    bool covered[20][4] = {};
     for (const RowCase& row : kRowCases) {
         const std::string ext = ZVyxExporter::GetWriterExtension(row.row);
         SCOPED_TRACE(std::to_string(row.row) + " ." + ext + " scene " + std::to_string(row.scene));

@@ -337,10 +337,22 @@ bool ZVyxWriterDxf::Write(ZVyxScene* scene, ZStreamOptions* options)
     return true;
 }
 
+namespace
+{
+// Where the mesh's points lie in the world: the node's global matrix after its geometric offset,
+// which moves the geometry alone, not the children. The file has no hierarchy to carry either.
+ZgeAffineMatrix DxfMeshToWorld(ZVyxNode* node)
+{
+    const ZgeAffineMatrix offset(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
+                                 node->GetGeometricScaling(0));
+    return node->GetGlobalFromDefaultTake(0) * offset;
+}
+} // namespace
+
 void ZVyxWriterDxf::WriteEntity(Out& out, ZVyxNode* node, const char* layer, ZExchangeMesh& geometry, int c)
 {
     ZVyxMesh* mesh = geometry.GetMesh();
-    const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0);
+    const ZgeAffineMatrix g = DxfMeshToWorld(node);
     const int n = mesh->GetControlPointCount();
     const int polygons = mesh->GetPolygonCount();
     const EMappingMode mode = mesh->GetMaterialMappingMode();

@@ -53,6 +53,15 @@ ZVyxLayerElement* TextureElement(ZVyxMesh* mesh)
     return layer ? layer->GetTextures() : nullptr;
 }
 
+// Where the mesh's points lie in the world: the node's global matrix after its geometric offset,
+// which moves the geometry alone, not the children. OBJ has no hierarchy to carry either.
+ZgeAffineMatrix ObjMeshToWorld(ZVyxNode* node)
+{
+    const ZgeAffineMatrix offset(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
+                                 node->GetGeometricScaling(0));
+    return node->GetGlobalFromDefaultTake(0) * offset;
+}
+
 } // namespace
 
 ZVyxWriterObj::ZVyxWriterObj(ZVyxSdkManager* manager) : ZVyxWriter(manager) {}
@@ -301,7 +310,7 @@ void ZVyxWriterObj::WriteMesh(ZVyxNode* node, ZExchangeMesh& geometry)
 {
     FILE* f = mObj.Stream();
     ZVyxMesh* mesh = geometry.GetMesh();
-    const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0);
+    const ZgeAffineMatrix g = ObjMeshToWorld(node);
     const ZgeAffineMatrix nm = g.Inverse().Transpose();
     const int vbase = mVertexCounter;
     const int tbase = mTextureCounter;

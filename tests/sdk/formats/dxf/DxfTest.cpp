@@ -4,6 +4,7 @@
 #include "sdk/formats/dxf/ZVyxReaderDxf.h"
 #include "sdk/formats/dxf/ZVyxWriterDxf.h"
 
+#include <cstdio>
 #include <unistd.h>
 
 using namespace vyxtest;
@@ -150,6 +151,34 @@ TEST_F(Dxf, TriangleLayoutAndPointMapping)
     ASSERT_EQ(back->GetPolygonCount(), 1);
     // 71 3, 72 2, 73 1 read back reversed: the original winding.
     for (int k = 0; k < 3; ++k) EXPECT_EQ(back->GetPolygonVertex(0, k), k);
+}
+
+// The file has no hierarchy: each point is written where the scene places it, through the
+// parents, the pivot and the geometry's own offset, Z up; read back, it lies there again.
+TEST_F(Dxf, MeshesAreWrittenInWorldSpace)
+{
+    AddPlacedTriangle();
+    const std::string dxf = WriteScene("placed.dxf");
+    const double kWorld[3][3] = {{8, 4, 4}, {8, 4, 2}, {6, 4, 2}};
+    for (const auto& w : kWorld)
+    {
+        char record[96];
+        std::snprintf(record, sizeof record, " 10\n%.6f\n 20\n%.6f\n 30\n%.6f\n 70\n   192\n", w[0], -w[2], w[1]);
+        EXPECT_NE(dxf.find(record), std::string::npos) << record;
+    }
+
+    mScene = mManager->CreateScene();
+    ASSERT_TRUE(Read(PathOf("placed.dxf"), 0));
+    ASSERT_EQ(TopCount(), 1);
+    ZVyxMesh* back = MeshOf(Top(0));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetControlPointCount(), 3);
+    const ZgeAffineMatrix g = Top(0)->GetGlobalFromDefaultTake(0);
+    for (int i = 0; i < 3; ++i)
+    {
+        const ZgeTVector p = g.TransformPoint(back->GetControlPoints()[i]);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], kWorld[i][c], 1e-6) << i;
+    }
 }
 
 TEST_F(Dxf, PentagonIsCoveredAndCounted)

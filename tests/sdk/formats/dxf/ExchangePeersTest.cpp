@@ -84,7 +84,10 @@ protected:
     {
         if (ZVyxMesh* mesh = MeshOf(node))
         {
-            const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0);
+            // The node's global matrix after its geometric offset, which moves the mesh alone.
+            const ZgeAffineMatrix g = node->GetGlobalFromDefaultTake(0) *
+                                      ZgeAffineMatrix(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
+                                                      node->GetGeometricScaling(0));
             std::vector<ZgeTVector> world;
             for (int i = 0; i < mesh->GetControlPointCount(); ++i) world.push_back(g.TransformPoint(mesh->GetControlPoints()[i]));
             out.names.push_back(node->GetNameWithoutPrefix().Buffer());
@@ -141,6 +144,12 @@ TEST_F(ExchangePeers, WrittenFilesReadTheSameInThePeers)
              AddCube("Child", true, parent);
              parent->GetChild(0)->SetDefaultLclTranslation(ZgeTVector(1, 0, 0, 1));
              parent->GetChild(0)->SetDefaultLclScaling(ZgeTVector(2, 2, 2, 1));
+             // A pivot and a geometric offset: the child's mesh alone moves, turns and stretches.
+             parent->GetChild(0)->SetDefaultLclRotation(ZgeTVector(0, 0, 45, 1));
+             parent->GetChild(0)->SetRotationPivot(0, ZgeTVector(0, 1, 0, 1));
+             parent->GetChild(0)->SetGeometricTranslation(0, ZgeTVector(0, 0, 1, 1));
+             parent->GetChild(0)->SetGeometricRotation(0, ZgeTVector(90, 0, 0, 1));
+             parent->GetChild(0)->SetGeometricScaling(0, ZgeTVector(1, 1, 3, 1));
          }},
     };
     std::vector<PeerExpected> expected;

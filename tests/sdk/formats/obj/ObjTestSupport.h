@@ -55,6 +55,41 @@ protected:
         return mesh;
     }
 
+    // A triangle (0, 1, 0), (0, 0, 0), (1, 0, 0), each with the normal (0, 0, 1), on a node
+    // "Plate" under "Arm". Arm: moved (10, 0, 0), turned 90 degrees about Z, scaled 2. Plate:
+    // moved (1, 0, 0), turned 90 degrees about Z around the pivot (0, 1, 0), and its geometry
+    // offset by a move (0, 0, 1), a turn of 90 degrees about X and a scale (1, 1, 3).
+    // Worked by hand, the first point lies at (8, 4, 4) in the world, its normal along +Y;
+    // the second at (8, 4, 2); the third at (6, 4, 2).
+    ZVyxMesh* AddPlacedTriangle()
+    {
+        ZVyxMesh* mesh = mManager->CreateMesh();
+        mesh->InitControlPoints(3);
+        mesh->InitNormals(0);
+        const ZgeTVector up(0, 0, 1, 1);
+        mesh->SetControlPointAt(ZgeTVector(0, 1, 0, 1), up, 0);
+        mesh->SetControlPointAt(ZgeTVector(0, 0, 0, 1), up, 1);
+        mesh->SetControlPointAt(ZgeTVector(1, 0, 0, 1), up, 2);
+        mesh->BeginPolygon();
+        for (int c : {0, 1, 2}) mesh->AddPolygon(c);
+        mesh->EndPolygon();
+        ZVyxNode* arm = mManager->CreateNode("Arm");
+        arm->SetDefaultLclTranslation(ZgeTVector(10, 0, 0, 1));
+        arm->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 1));
+        arm->SetDefaultLclScaling(ZgeTVector(2, 2, 2, 1));
+        ZVyxNode* plate = mManager->CreateNode("Plate");
+        plate->SetDefaultLclTranslation(ZgeTVector(1, 0, 0, 1));
+        plate->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 1));
+        plate->SetRotationPivot(0, ZgeTVector(0, 1, 0, 1));
+        plate->SetGeometricTranslation(0, ZgeTVector(0, 0, 1, 1));
+        plate->SetGeometricRotation(0, ZgeTVector(90, 0, 0, 1));
+        plate->SetGeometricScaling(0, ZgeTVector(1, 1, 3, 1));
+        plate->SetNodeAttribute(mesh);
+        arm->AddChild(plate);
+        mScene->GetRootNode()->AddChild(arm);
+        return mesh;
+    }
+
     ZVyxMaterial* Material(const char* name, double r, double g, double b)
     {
         ZVyxMaterial* m = mManager->CreateMaterial(name);

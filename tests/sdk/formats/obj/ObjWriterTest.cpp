@@ -6,6 +6,7 @@
 #include "sdk/formats/obj/ZVyxWriterObj.h"
 #include "tests/support/SaveFaults.h"
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,30 @@ TEST_F(ObjWriter, NormalNumbersFollowTheirOwnLinesAfterAMeshWithoutNormals)
     EXPECT_FALSE(vyxplugins_200602_ZBaselib::FileExist(PathOf("two.mtl").c_str()));
     // The first vertex of the cube at the origin, in fixed notation.
     EXPECT_EQ(LinesStarting(obj, "v ")[0], "v 0.000000 0.000000 0.000000");
+}
+
+// OBJ has no hierarchy: each point and normal is written where the scene places it, through
+// the parents, the pivot and the geometry's own offset.
+TEST_F(ObjWriter, MeshesAreWrittenInWorldSpace)
+{
+    AddPlacedTriangle();
+    const std::string obj = WriteScene("placed.obj");
+    const std::vector<std::string> v = LinesStarting(obj, "v ");
+    const std::vector<std::string> vn = LinesStarting(obj, "vn ");
+    ASSERT_EQ(v.size(), 3u);
+    ASSERT_EQ(vn.size(), 3u);
+    const double kWorld[3][3] = {{8, 4, 4}, {8, 4, 2}, {6, 4, 2}};
+    for (int i = 0; i < 3; ++i)
+    {
+        double p[3] = {}, n[3] = {};
+        ASSERT_EQ(std::sscanf(v[i].c_str(), "v %lf %lf %lf", &p[0], &p[1], &p[2]), 3) << v[i];
+        ASSERT_EQ(std::sscanf(vn[i].c_str(), "vn %lf %lf %lf", &n[0], &n[1], &n[2]), 3) << vn[i];
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(p[c], kWorld[i][c], 1e-6) << v[i];
+            EXPECT_NEAR(n[c], c == 1 ? 1.0 : 0.0, 1e-6) << vn[i];
+        }
+    }
 }
 
 TEST_F(ObjWriter, UVsWithoutMappingGiveNoTextureNumbers)

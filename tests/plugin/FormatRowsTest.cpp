@@ -271,9 +271,9 @@ const RowCase kRowCases[] = {
     {0, 3, "*", kAll}, {5, 3, "Plate", 0}, {7, 3, "Plate", kPoints},
     // TSQ: the mesh and its material; the other nodes as dummies of other names.
     {6, 0, "", kNodes}, {6, 1, "", kNodes}, {6, 2, "Body", kMaterial},
-    // COLLADA: the hierarchy with its animation; the skinned mesh's material.
-    {8, 0, "*", kParent | kWorld}, {8, 1, "*", kParent | kWorld},
-    {8, 2, "Hips Spine", kParent | kWorld}, {8, 2, "Body", kMaterial},
+    // COLLADA: the hierarchy with its animation; the skinned mesh where it stands, its points
+    // and its material.
+    {8, 0, "*", kParent | kWorld}, {8, 1, "*", kParent | kWorld}, {8, 2, "*", kAll},
     // BVH: one skeleton, its last joint an end site.
     {9, 0, "", 0, kSingleRoot}, {9, 1, "Hips Spine", kWorld}, {9, 2, "", 0, kSingleRoot},
     // HTR: one skeleton's joints and where they are.

@@ -398,9 +398,9 @@ void ZColladaBuilder::WriteNodeTree(xmlNode* topParent, ZVyxNode* top)
 void ZColladaBuilder::WriteNodeTransforms(xmlNode* element, ZVyxNode* node)
 {
     ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
+    // A skinned mesh's node keeps its transform too: a skin is placed by its joints and bind
+    // shape matrix, not by the node that instances it, so the node is free to stand where it stands.
     const int type = attribute ? attribute->GetAttributeType() : -1;
-    // A skinned mesh is placed by its bind shape matrix.
-    if (type == ZVyxNodeAttribute::eMESH && static_cast<ZVyxMesh*>(attribute)->GetLinkCount() > 0) return;
 
     // Cameras look down another axis than COLLADA's, spot and directional lights too: the
     // document's post-rotation turns them by 90 degrees; the node itself is left as it is.

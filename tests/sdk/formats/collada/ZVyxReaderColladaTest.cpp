@@ -1522,6 +1522,46 @@ TEST_F(ColladaReader, WrittenSkinReadsBackWithWeightsAndBindMatrices)
     EXPECT_GE(mRead->GetPose(0)->Find(Found("Skin")->GetName()), 0);
 }
 
+// "Rig" at (0, 10, 0) holds "Skin" at (1, 0, 0) turned 90 degrees about Z, bound where it
+// stands to the bone "A" at (0, 5, 0). A point (x, y, z) of the mesh stands in the world at
+// (1 - y, 10 + x, z), through its node and through its bind shape alike.
+TEST_F(ColladaReader, WrittenSkinOnAMovedNodeKeepsItsNodeAndItsPointsInTheWorld)
+{
+    ZVyxNode* rig = AddNode("Rig");
+    rig->SetDefaultLclTranslation(ZgeTVector(0, 10, 0));
+    ZVyxMesh* written = AddTriangle("Skin");
+    ZVyxNode* skin = written->GetNode();
+    ASSERT_TRUE(rig->AddChild(skin));
+    skin->SetDefaultLclTranslation(ZgeTVector(1, 0, 0));
+    skin->SetDefaultLclRotation(ZgeTVector(0, 0, 90));
+    ZVyxNode* bone = AddBone("A");
+    bone->SetDefaultLclTranslation(ZgeTVector(0, 5, 0));
+    ZVyxLink* link = AddLink(written, bone, {{0, 1.0}, {1, 1.0}, {2, 1.0}});
+    link->SetTransformMatrix(skin->GetGlobalFromDefaultTake());
+    link->SetTransformLinkMatrix(bone->GetGlobalFromDefaultTake());
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+
+    ZVyxNode* got = Found("Skin");
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->GetParent(), Found("Rig"));
+    ExpectVector(got->GetDefaultLclTranslation(), ZgeTVector(1, 0, 0), "translation");
+    ExpectVector(got->GetDefaultLclRotation(), ZgeTVector(0, 0, 90), "rotation");
+    ZVyxMesh* mesh = MeshOf(got);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetControlPointCount(), 3);
+    ASSERT_EQ(mesh->GetLinkCount(), 1);
+    const ZgeAffineMatrix global = got->GetGlobalFromDefaultTake();
+    const ZgeAffineMatrix bindShape = mesh->GetLink(0)->GetTransformMatrix();
+    const ZgeTVector world[] = {ZgeTVector(1, 10, 0), ZgeTVector(1, 11, 0), ZgeTVector(0, 12, 0)};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        ExpectVector(global.TransformPoint(mesh->GetControlPoints()[i]), world[i], "point through its node");
+        ExpectVector(bindShape.TransformPoint(mesh->GetControlPoints()[i]), world[i], "point through its bind shape");
+    }
+}
+
 TEST_F(ColladaReader, WrittenMorphReadsBackAsShapesWithTheirWeightCurve)
 {
     ZFCurve* weight = AddMorphedTriangle();

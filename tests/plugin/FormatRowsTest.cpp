@@ -278,18 +278,19 @@ const RowCase kRowCases[] = {
     {9, 0, "", 0, kSingleRoot}, {9, 1, "Hips Spine", kWorld}, {9, 2, "", 0, kSingleRoot},
     // HTR: one skeleton's joints and where they are.
     {10, 0, "", 0, kSingleRoot}, {10, 1, "Hips Spine Head", kPosition}, {10, 2, "", 0, kSingleRoot},
-    // TRC and C3D: named markers.
-    {11, 0, "*", kPosition}, {11, 1, "Hips Spine Head", 0}, {11, 2, "*", kPosition},
-    {14, 0, "*", kPosition}, {14, 1, "Hips Spine Head", 0}, {14, 2, "*", kPosition},
+    // TRC and C3D: named markers, the keyed chain's children moving with their turning root.
+    {11, 0, "*", kPosition}, {11, 1, "Hips Spine Head", kPosition}, {11, 2, "*", kPosition},
+    {14, 0, "*", kPosition}, {14, 1, "Hips Spine Head", kPosition}, {14, 2, "*", kPosition},
     // ASF: one skeleton, its first joint named "root"; AMC: its motion, with the ASF file
     // written beside it and read back with it.
     {12, 0, "", 0, kSingleRoot}, {12, 1, "Spine", 0}, {12, 2, "", 0, kSingleRoot},
     {13, 0, "", 0, kSingleRoot}, {13, 1, "Spine", 0}, {13, 2, "", 0, kSingleRoot},
-    // AOA and MCD: markers without names.
+    // AOA and MCD: markers without names (the file holds only positions).
     {15, 0, "", kMarkers}, {15, 1, "", kMarkers}, {15, 2, "", kMarkers},
     {16, 0, "", kMarkers}, {16, 1, "", kMarkers}, {16, 2, "", kMarkers},
-    // VPM: named nodes with their positions; MOV and BRD: nodes without names.
-    {17, 0, "*", kPosition}, {17, 1, "Hips Spine Head", 0}, {17, 2, "*", kWorld},
+    // VPM: named nodes with their positions, the keyed chain's at every sampled time; MOV and
+    // BRD: nodes without names (neither file holds a free name).
+    {17, 0, "*", kPosition}, {17, 1, "Hips Spine Head", kPosition}, {17, 2, "*", kWorld},
     {18, 0, "", kMarkers}, {18, 1, "", kMarkers}, {18, 2, "", kMarkers},
     {19, 0, "", kMarkers}, {19, 1, "", kMarkers}, {19, 2, "", kMarkers},
 };

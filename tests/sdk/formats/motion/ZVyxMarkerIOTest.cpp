@@ -1,6 +1,7 @@
 #include "MotionSceneFixture.h"
 #include "MotionTestUtil.h"
 #include "sdk/character/ZVyxMarker.h"
+#include "sdk/formats/motion/ZVyxFilePuppeteer.h"
 #include "sdk/formats/motion/ZVyxFileVicon.h"
 #include "sdk/formats/motion/ZVyxMarkerIO.h"
 #include "sdk/formats/motion/ZVyxMotionIO.h"
@@ -16,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vyxplugins_200602;
@@ -546,4 +549,74 @@ TEST_F(MarkerIO, DamagedFilesFailInBoundedMemoryAndLeaveTheScene)
             largest = std::max(largest, n);
         EXPECT_LT(largest, 1u << 20);
     }
+}
+
+// A keyed chain, Hips > Spine > Head, Hips at (0, 0, 10) turning 30 degrees a frame about X, Spine
+// 5 and Head 4 above their parents: the children's world positions at every frame come back from
+// each file written in world space, (0, -d sin a, 10 + d cos a) for a distance d from Hips. The
+// same scene rekeyed to turn the other way and written again gives the new positions.
+TEST_F(MarkerIO, KeyedChainChildrenMoveWithTheirRootAtEveryFrame)
+{
+    SetUseConstantKeyReducer(false);
+    ZVyxNode* hips = MarkerNode(mManager, mScene->GetRootNode(), "Hips", ZgeTVector(0.0, 0.0, 10.0, 0.0));
+    ZVyxNode* spine = MarkerNode(mManager, hips, "Spine", ZgeTVector(0.0, 0.0, 5.0, 0.0));
+    MarkerNode(mManager, spine, "Head", ZgeTVector(0.0, 0.0, 4.0, 0.0));
+    ZFCurve* turn[3];
+    GetTransformCurves(hips, "R", turn);
+    auto keyTurn = [&](double degreesPerFrame) {
+        turn[0]->KeyClear();
+        for (int k = 0; k < kFrames; ++k)
+            turn[0]->KeyAppendFast(kStart + kMarkerPeriod * k, static_cast<float>(degreesPerFrame * k));
+    };
+    // Frames 0 to 3 at 0, 30, 60 and 90 degrees; the second write at 0, -30, -60, -90.
+    const double s30 = 0.5, c30 = std::sqrt(3.0) / 2.0;
+    const double sines[kFrames] = {0.0, s30, c30, 1.0}, cosines[kFrames] = {1.0, c30, s30, 0.0};
+    struct Row
+    {
+        const char* extension;
+        std::function<ZVyxWriter*()> writer;
+        std::function<ZVyxReader*()> reader;
+    };
+    const Row rows[] = {
+        {"trc", [&] { return new ZVyxWriterMotionAnalysisTrc(mManager); },
+         [&] { return new ZVyxReaderMotionAnalysisTrc(mManager); }},
+        {"c3d", [&] { return new ZVyxWriterVicon(mManager); }, [&] { return new ZVyxReaderVicon(mManager); }},
+        {"vpm", [&] { return new ZVyxWriterPuppeteer(mManager); }, [&] { return new ZVyxReaderPuppeteer(mManager); }},
+    };
+    for (const Row& row : rows)
+        for (const double sign : {1.0, -1.0})
+        {
+            SCOPED_TRACE(std::string(row.extension) + (sign > 0 ? " forward" : " back"));
+            keyTurn(30.0 * sign);
+            const std::string path = mHome.Path() + "/chain." + row.extension;
+            std::unique_ptr<ZVyxWriter> writer(row.writer());
+            ASSERT_TRUE(writer->FileCreate(path.c_str()));
+            Options options(static_cast<ZStreamOptionsMotion*>(writer->GetWriteOptions()));
+            options->SetStartTime(kStart);
+            options->SetFrameRate(0, 30.0);
+            options->SetFrameCount(kFrames);
+            options->SetOption(ZStreamOptionsMotion::eExportC3DRealFormat, 1);
+            options->SetOption(ZStreamOptionsMotion::eExportFromGlobalPosition, 1);
+            const bool wrote = writer->Write(mScene, options.get());
+            ASSERT_TRUE(writer->FileClose() && wrote) << writer->GetStatusText();
+
+            std::unique_ptr<ZVyxReader> reader(row.reader());
+            ZVyxScene* back = mManager->CreateScene();
+            ASSERT_TRUE(reader->FileOpen(path.c_str()));
+            Options readOptions(static_cast<ZStreamOptionsMotion*>(reader->GetReadOptions(true)));
+            ASSERT_TRUE(readOptions && reader->Read(back, readOptions.get())) << reader->GetStatusText();
+            const ZTime start = readOptions->GetStartTime();
+            for (const auto& [name, distance] : {std::pair<const char*, double>{"Spine", 5.0}, {"Head", 9.0}})
+            {
+                ZVyxNode* node = back->GetRootNode()->FindChild(name, true);
+                ASSERT_NE(node, nullptr) << name;
+                for (int k = 0; k < kFrames; ++k)
+                {
+                    const auto at = motiontest::GlobalPosition(node, start + kMarkerPeriod * k);
+                    EXPECT_NEAR(at[0], 0.0, 1e-4) << name << " frame " << k;
+                    EXPECT_NEAR(at[1], -sign * distance * sines[k], 1e-4) << name << " frame " << k;
+                    EXPECT_NEAR(at[2], 10.0 + distance * cosines[k], 1e-4) << name << " frame " << k;
+                }
+            }
+        }
 }

@@ -1,10 +1,15 @@
 // What one scene node costs: n nodes built under a scene's root and destroyed with the scene,
 // in time and heap bytes per node, beside the targets (5 us and 5 KB a node; 100,000 nodes in
 // 0.5 s and 500 MB) and, timed in the same run, beside a plain tree with a hash registry and the
-// first touch of as many fresh bytes as the nodes held.
+// first touch of as many fresh bytes as the nodes held. Then the heap bytes per node of what
+// readers make most: an empty node, a node with a copy of a three-point mesh (one geometry
+// instanced by many nodes) and a node keyed on each axis of its translation, rotation and scaling.
+#include "sdk/fcurve/ZFCurve.h"
+#include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxSdkManager.h"
+#include "sdk/scene/ZVyxTakeNode.h"
 
 #include "bench/BenchLimit.h"
 
@@ -138,4 +143,67 @@ void BM_NodeCost(benchmark::State& state)
     state.counters["time_less_touch/target"] = (total - touch) / runs / n / kTargetSecondsPerNode;
 }
 BENCHMARK(BM_NodeCost)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+enum NodeKind
+{
+    kEmptyNode,
+    kMeshCopyNode,
+    kKeyedNode
+};
+
+// Heap bytes per node of n nodes of one kind under the root of a scene. The mesh copied is made
+// before counting; the keyed node's nine transform curves get three keys each.
+double BytesPerNode(NodeKind kind, int n)
+{
+    ZVyxSdkManager* manager = ZVyxSdkManager::Create();
+    ZVyxSceneRoot* sceneRoot = new ZVyxSceneRoot(manager);
+    ZVyxNode* root = sceneRoot->GetRootNode();
+    ZVyxMesh* triangle = manager->CreateMesh();
+    triangle->InitControlPoints(3);
+    triangle->BeginPolygon();
+    for (int v = 0; v < 3; ++v)
+        triangle->AddPolygon(v);
+    triangle->EndPolygon();
+    const size_t before = HeapInUse();
+    char name[32];
+    for (int i = 0; i < n; ++i)
+    {
+        NodeName(name, i);
+        ZVyxNode* node = manager->CreateNode(name);
+        root->AddChild(node);
+        if (kind == kMeshCopyNode)
+        {
+            ZVyxMesh* mesh = manager->CreateMesh();
+            mesh->Copy(*triangle);
+            node->SetNodeAttribute(mesh);
+        }
+        else if (kind == kKeyedNode)
+        {
+            vyxplugins_200602_ZFCurve::ZFCurve* curves[9];
+            node->GetDefaultTakeNode()->GetLclCurves(curves);
+            for (auto* curve : curves)
+                for (int k = 0; curve && k < 3; ++k)
+                {
+                    vyxplugins_200602_ZBaselib::ZTime time;
+                    time.SetSeconds(k);
+                    curve->KeyAppendFast(time, static_cast<float>(k));
+                }
+        }
+    }
+    const double bytes = static_cast<double>(HeapInUse() - before) / n;
+    delete sceneRoot;
+    manager->Destroy();
+    return bytes;
+}
+
+void BM_BytesPerNode(benchmark::State& state)
+{
+    const NodeKind kind = static_cast<NodeKind>(state.range(0));
+    double bytes = 0.0;
+    for (auto _ : state)
+        bytes = BytesPerNode(kind, 10000);
+    state.SetLabel(kind == kEmptyNode ? "empty node" : kind == kMeshCopyNode ? "node, 3-point mesh copy" : "node, 9 curves of 3 keys");
+    state.counters["B_per_node"] = bytes;
+}
+BENCHMARK(BM_BytesPerNode)->DenseRange(kEmptyNode, kKeyedNode)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

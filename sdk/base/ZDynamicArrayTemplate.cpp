@@ -5,9 +5,17 @@
 
 namespace vyxplugins_200602_ZBaselib
 {
+namespace
+{
+// Blocks of up to 64 items are always allocated whole. An array of larger blocks (the points and
+// corners of a mesh) mostly holds a few items: it starts with room for 16 items or what is asked.
+constexpr int kWholeBlocksUpTo = 64;
+constexpr long long kFirstRoom = 16;
+} // namespace
+
 ZDynamicArrayTemplate<void>::ZDynamicArrayTemplate(int blockSize, int itemSize)
-    : mCount(0), mAllocatedBlocks(0), mBlockSize(blockSize < 1 ? 1 : blockSize),
-      mItemSize(itemSize < 1 ? 1 : itemSize), mBuffer(nullptr)
+    : mCount(0), mRoom(0), mBlockSize(blockSize < 1 ? 1 : blockSize), mItemSize(itemSize < 1 ? 1 : itemSize),
+      mBuffer(nullptr)
 {
 }
 
@@ -23,8 +31,9 @@ ZDynamicArrayTemplate<void>& ZDynamicArrayTemplate<void>::operator=(const ZDynam
     Clear();
     mBlockSize = other.mBlockSize;
     mItemSize = other.mItemSize;
-    // The same blocks as appending the other's items one by one, in one allocation.
-    if (other.mCount > 0 && SetBlocks(BlocksFor(other.mCount)))
+    // An array of large blocks gets room for exactly the other's items: most copies (a mesh
+    // instanced on many nodes) are never added to.
+    if (other.mCount > 0 && SetRoom(mBlockSize > kWholeBlocksUpTo ? other.mCount : RoomFor(other.mCount)))
     {
         memcpy(mBuffer, other.mBuffer, static_cast<size_t>(other.mCount) * mItemSize);
         mCount = other.mCount;
@@ -32,27 +41,32 @@ ZDynamicArrayTemplate<void>& ZDynamicArrayTemplate<void>::operator=(const ZDynam
     return *this;
 }
 
-int ZDynamicArrayTemplate<void>::BlocksFor(long long n) const
+int ZDynamicArrayTemplate<void>::RoomFor(long long n) const
 {
-    if (n < 1) return 1;
-    long long blocks = (n + mBlockSize - 1) / mBlockSize;
-    if (blocks * mBlockSize > INT_MAX ||
-        static_cast<unsigned long long>(blocks * mBlockSize) > SIZE_MAX / static_cast<size_t>(mItemSize))
+    if (n < 1) n = 1;
+    long long room = n >= mBlockSize || mBlockSize <= kWholeBlocksUpTo ? (n + mBlockSize - 1) / mBlockSize * mBlockSize
+                                                                       : (n > kFirstRoom ? n : kFirstRoom);
+    if (room > INT_MAX || static_cast<unsigned long long>(room) > SIZE_MAX / static_cast<size_t>(mItemSize))
         return -1;
-    return static_cast<int>(blocks);
+    return static_cast<int>(room);
 }
 
-bool ZDynamicArrayTemplate<void>::SetBlocks(int blocks)
+int ZDynamicArrayTemplate<void>::GrownRoom(long long n) const
 {
-    if (blocks < 0) return false;
-    if (blocks == mAllocatedBlocks) return true;
-    size_t bytes =
-        static_cast<size_t>(blocks) * static_cast<size_t>(mBlockSize) * static_cast<size_t>(mItemSize);
+    const long long doubled = 2LL * mRoom;
+    return n < mBlockSize && doubled > n ? RoomFor(doubled < mBlockSize ? doubled : mBlockSize) : RoomFor(n);
+}
+
+bool ZDynamicArrayTemplate<void>::SetRoom(int room)
+{
+    if (room < 0) return false;
+    if (room == mRoom) return true;
+    size_t bytes = static_cast<size_t>(room) * static_cast<size_t>(mItemSize);
     // realloc grows in place where the heap allows, so block-by-block growth copies little.
     void* grown = ZRealloc(mBuffer, bytes);
     if (!grown) return false;
     mBuffer = grown;
-    mAllocatedBlocks = blocks;
+    mRoom = room;
     return true;
 }
 
@@ -71,10 +85,7 @@ int ZDynamicArrayTemplate<void>::InsertAt(int index, const void* item)
     // buffer has moved or its items have shifted.
     const uintptr_t offset = reinterpret_cast<uintptr_t>(item) - reinterpret_cast<uintptr_t>(mBuffer);
     const bool own = mBuffer && offset < static_cast<size_t>(mCount) * mItemSize;
-    if (mCount >= GetCapacity())
-    {
-        if (BlocksFor(static_cast<long long>(mCount) + 1) < 0 || !SetBlocks(mAllocatedBlocks + 1)) return -1;
-    }
+    if (mCount >= mRoom && !SetRoom(GrownRoom(static_cast<long long>(mCount) + 1))) return -1;
     char* at = static_cast<char*>(ItemAddress(index));
     memmove(at + mItemSize, at, static_cast<size_t>(mCount - index) * mItemSize);
     if (own)
@@ -98,15 +109,14 @@ void ZDynamicArrayTemplate<void>::Clear()
     ZFree(mBuffer);
     mBuffer = nullptr;
     mCount = 0;
-    mAllocatedBlocks = 0;
+    mRoom = 0;
 }
 
 int ZDynamicArrayTemplate<void>::Grow(int n)
 {
     if (n <= 0) return 0;
-    int blocks = BlocksFor(static_cast<long long>(mCount) + n);
-    if (blocks < 0) return -1;
-    if (blocks > mAllocatedBlocks && !SetBlocks(blocks)) return -1;
+    const long long need = static_cast<long long>(mCount) + n;
+    if (need > mRoom && !SetRoom(GrownRoom(need))) return -1;
     // Also clears stale bytes behind the count when nothing was reallocated.
     ZeroFrom(mCount);
     mCount += n;
@@ -124,7 +134,7 @@ int ZDynamicArrayTemplate<void>::SetCount(int n)
 int ZDynamicArrayTemplate<void>::Resize(int n)
 {
     if (n < 0) return -1;
-    if (!SetBlocks(BlocksFor(n))) return -1;
+    if (!SetRoom(RoomFor(n))) return -1;
     // Items between the old and the new count never show stale buffer bytes.
     ZeroFrom(n < mCount ? n : mCount);
     mCount = n;
@@ -134,7 +144,7 @@ int ZDynamicArrayTemplate<void>::Resize(int n)
 int ZDynamicArrayTemplate<void>::SetCapacity(int n)
 {
     if (n <= 0) return GetCapacity();
-    if (!SetBlocks(BlocksFor(n))) return GetCapacity();
+    if (!SetRoom(RoomFor(n))) return GetCapacity();
     if (n < mCount) mCount = n;
     ZeroFrom(mCount);
     return GetCapacity();
@@ -153,15 +163,15 @@ int ZDynamicArrayTemplate<void>::AppendItems(const ZDynamicArrayTemplate& other)
 
 void ZDynamicArrayTemplate<void>::Swap(ZDynamicArrayTemplate& other)
 {
-    int c = mCount, b = mAllocatedBlocks, bs = mBlockSize, is = mItemSize;
+    int c = mCount, r = mRoom, bs = mBlockSize, is = mItemSize;
     void* p = mBuffer;
     mCount = other.mCount;
-    mAllocatedBlocks = other.mAllocatedBlocks;
+    mRoom = other.mRoom;
     mBlockSize = other.mBlockSize;
     mItemSize = other.mItemSize;
     mBuffer = other.mBuffer;
     other.mCount = c;
-    other.mAllocatedBlocks = b;
+    other.mRoom = r;
     other.mBlockSize = bs;
     other.mItemSize = is;
     other.mBuffer = p;

@@ -1,5 +1,8 @@
 #pragma once
-// The SDK's growable array of plain items, grown in whole blocks of the owner's block size.
+// The SDK's growable array of plain items, grown in whole blocks of the owner's block size. An
+// array of blocks over 64 items is sized to what is asked below its first block (at least 16
+// items, doubling up to the block), and its copies hold exactly their items: a three-point mesh
+// does not carry room for 256 points.
 // ZDynamicArrayTemplate<> (void) is the untyped layer that works on raw items of a byte size;
 // ZDynamicArrayTemplate<T> adds value access, searching and copying for one element type.
 // Items are moved as raw memory: arrays of objects hold pointers.
@@ -36,18 +39,19 @@ public:
     int Grow(int n);
     // Grows with zero-filled items or cuts the count, keeping the buffer; answers n or -1.
     int SetCount(int n);
-    // Makes the buffer exactly the whole blocks for n items (at least one) and the count n;
+    // Makes the buffer the room for n items (see RoomFor; at least one item) and the count n;
     // items past the old count read as zero. Answers n, or -1 on failure or a negative n.
     int Resize(int n);
-    // With n <= 0 only answers the capacity; otherwise makes the buffer the whole blocks for n
-    // items (at least one), cutting the count to n. Answers the capacity in items.
+    // With n <= 0 only answers the capacity; otherwise makes the buffer the room for n items,
+    // cutting the count to n. Answers the capacity in items.
     int SetCapacity(int n);
 
     int GetCount() const { return mCount; }
     int GetBlockSize() const { return mBlockSize; }
     int GetItemSize() const { return mItemSize; }
-    int GetAllocatedBlocks() const { return mAllocatedBlocks; }
-    int GetCapacity() const { return mAllocatedBlocks * mBlockSize; }
+    // Blocks the buffer reaches into (a part block counts whole).
+    int GetAllocatedBlocks() const { return static_cast<int>((static_cast<long long>(mRoom) + mBlockSize - 1) / mBlockSize); }
+    int GetCapacity() const { return mRoom; }
     void* GetBuffer() { return mBuffer; }
     const void* GetBuffer() const { return mBuffer; }
     void* ItemAddress(int index)
@@ -65,14 +69,17 @@ public:
     void Swap(ZDynamicArrayTemplate& other);
 
 protected:
-    // Reallocates the buffer to exactly `blocks` blocks; false (nothing changed) on failure.
-    bool SetBlocks(int blocks);
-    // Blocks that n items need, at least one; -1 when that would not fit an int of items.
-    int BlocksFor(long long n) const;
+    // Reallocates the buffer to exactly `room` items; false (nothing changed) on failure.
+    bool SetRoom(int room);
+    // The room for n items (at least one): whole blocks; below one block of over 64 items, n but
+    // at least 16. -1 when that would not fit an int of items.
+    int RoomFor(long long n) const;
+    // The room when n items do not fit: as RoomFor, and below a block at least twice the room.
+    int GrownRoom(long long n) const;
     void ZeroFrom(int index);
 
     int mCount;
-    int mAllocatedBlocks;
+    int mRoom; // items the buffer holds
     int mBlockSize;
     int mItemSize;
     void* mBuffer;
@@ -136,7 +143,7 @@ public:
     // Appends; answers the new item's index, or -1 when the buffer could not grow.
     int Add(const T& value)
     {
-        if (mCount < mAllocatedBlocks * mBlockSize)
+        if (mCount < mRoom)
         {
             memcpy(static_cast<void*>(Data() + mCount), &value, sizeof(T));
             return mCount++;

@@ -129,28 +129,40 @@ struct ZFCurve::KeySlab
 bool ZFCurve::ResizeKeyBuffer(int count)
 {
     if (count < 0 || count > kMaxKeyCount) return false;
+    const int oldEntries = mKeyCapacity / KEY_BLOCK_COUNT;
+    int entries = oldEntries;
     if (mKeyCapacity < count)
     {
-        // A long curve grows its table by half again: a step of 64 entries at a time would make
-        // appending a million keys reallocate it hundreds of times.
-        int oldEntries = mKeyCapacity / KEY_BLOCK_COUNT;
+        // A long curve grows its counted table by half again: a step of 64 entries at a time
+        // would make appending a million keys reallocate it hundreds of times.
         int64_t want = static_cast<int64_t>(oldEntries) + oldEntries / 2;
         int64_t need = (static_cast<int64_t>(count) + kKeysPerTableStep - 1) / kKeysPerTableStep * KEY_TABLE_STEP;
         if (want < need) want = need;
         want = (want + KEY_TABLE_STEP - 1) / KEY_TABLE_STEP * KEY_TABLE_STEP;
         const int64_t most = (static_cast<int64_t>(kMaxKeyCount) + kKeysPerTableStep - 1) / kKeysPerTableStep * KEY_TABLE_STEP;
         if (want > most) want = most;
-        int entries = static_cast<int>(want);
-        auto** table =
-            static_cast<ZFCurveKey**>(ZRealloc(mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(entries)));
-        if (!table && entries > need)
+        entries = static_cast<int>(want);
+    }
+    // The table holds the blocks in use (at least four) and doubles, up to the counted entries.
+    const int blocks = count > 0 ? (count - 1) / KEY_BLOCK_COUNT + 1 : 0;
+    if (blocks > mTableEntries)
+    {
+        int64_t rows = mTableEntries > 2 ? 2LL * mTableEntries : 4;
+        if (rows < blocks) rows = blocks;
+        if (rows > entries) rows = entries;
+        auto** table = static_cast<ZFCurveKey**>(ZRealloc(mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(rows)));
+        if (!table && rows > blocks)
         {
-            entries = static_cast<int>(need);
-            table = static_cast<ZFCurveKey**>(ZRealloc(mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(entries)));
+            rows = blocks;
+            table = static_cast<ZFCurveKey**>(ZRealloc(mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(rows)));
         }
         if (!table) return false;
-        std::memset(table + oldEntries, 0, sizeof(ZFCurveKey*) * static_cast<size_t>(entries - oldEntries));
+        std::memset(table + mTableEntries, 0, sizeof(ZFCurveKey*) * static_cast<size_t>(rows - mTableEntries));
         mBlocks = table;
+        mTableEntries = static_cast<int>(rows);
+    }
+    if (entries != oldEntries)
+    {
         gAllocatedBytes += (entries - oldEntries) / KEY_TABLE_STEP * 256;
         mKeyCapacity = entries * KEY_BLOCK_COUNT;
     }
@@ -220,6 +232,7 @@ void ZFCurve::KeyShrink()
         ZFree(mBlocks);
         gAllocatedBytes -= mKeyCapacity / KEY_BLOCK_COUNT / KEY_TABLE_STEP * 256;
         mBlocks = nullptr;
+        mTableEntries = 0;
         mKeyCapacity = 0;
         mLastBlock = -1;
         return;
@@ -228,12 +241,14 @@ void ZFCurve::KeyShrink()
     if (mKeyCount / kKeysPerTableStep + 1 < mKeyCapacity / kKeysPerTableStep)
     {
         int entries = ((mKeyCount + kKeysPerTableStep - 1) / kKeysPerTableStep) * KEY_TABLE_STEP;
-        auto** table = static_cast<ZFCurveKey**>(ZCalloc(static_cast<size_t>(entries), sizeof(ZFCurveKey*)));
+        const int rows = mTableEntries < entries ? mTableEntries : entries;
+        auto** table = static_cast<ZFCurveKey**>(ZCalloc(static_cast<size_t>(rows), sizeof(ZFCurveKey*)));
         if (!table) return; // keeping the larger table is harmless
         std::memcpy(table, mBlocks, sizeof(ZFCurveKey*) * static_cast<size_t>(mLastBlock + 1));
         ZFree(mBlocks);
         gAllocatedBytes -= (mKeyCapacity / KEY_BLOCK_COUNT - entries) / KEY_TABLE_STEP * 256;
         mBlocks = table;
+        mTableEntries = rows;
         mKeyCapacity = entries * KEY_BLOCK_COUNT;
     }
 }
@@ -248,6 +263,7 @@ void ZFCurve::KeyClear()
         ZFree(mBlocks);
         gAllocatedBytes -= mKeyCapacity / KEY_BLOCK_COUNT / KEY_TABLE_STEP * 256;
         mBlocks = nullptr;
+        mTableEntries = 0;
     }
     mKeyCount = 0;
     mKeyCapacity = 0;
@@ -274,8 +290,8 @@ bool ZFCurve::IsKeyStorageValid() const
     int entries = mKeyCapacity / KEY_BLOCK_COUNT;
     int lastUsed = mKeyCount > 0 ? (mKeyCount - 1) / KEY_BLOCK_COUNT : -1;
     int limit = mLastBlock > lastUsed ? mLastBlock : lastUsed;
-    if (limit >= entries) return false;
-    for (int b = 0; b < entries; ++b)
+    if (limit >= mTableEntries || mTableEntries > entries) return false;
+    for (int b = 0; b < mTableEntries; ++b)
     {
         if ((b <= limit) != (mBlocks[b] != nullptr)) return false;
     }

@@ -517,7 +517,10 @@ private:
         Place mOthers[3];
     };
     mutable FastSegment mFast;
+    // Keys the table is counted for (GetAllocatedBytes); the table itself holds mTableEntries
+    // block pointers, from four doubling up to that count, so a short curve has a small table.
     int mKeyCapacity;
+    int mTableEntries = 0;
     int mLastBlock;
     int mPreExtrapolation;
     int mPreExtrapolationCount;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace vyxplugins_200602_ZBaselib;
@@ -294,6 +295,55 @@ TEST(ZDynamicArrayTemplate, UntypedLayerWorksOnRawRecords)
     typed.Grow(1);
     EXPECT_EQ(typed.GetAt(0).values[4], 5);
     EXPECT_EQ(typed.GetLast().values[4], 0);
+}
+
+TEST(ZDynamicArrayTemplate, SmallArraysOfLargeBlocksAndCopiesHoldWhatTheyAsk)
+{
+    // A three-point mesh's points (32 bytes, 256-item blocks) and corners (4 bytes, 1024): the
+    // first room is 16 items, a copy holds exactly its items, growth doubles up to the block and
+    // goes on in whole blocks.
+    const struct
+    {
+        int blockSize;
+        int itemSize;
+    } cases[] = {{256, 32}, {1024, 4}};
+    for (const auto& c : cases)
+    {
+        CountingHooks hooks;
+        const std::vector<unsigned char> item(static_cast<size_t>(c.itemSize), 7);
+        ZDynamicArrayTemplate<> a(c.blockSize, c.itemSize);
+        for (int i = 0; i < 3; ++i)
+            a.InsertAt(i, item.data());
+        EXPECT_EQ(CountingHooks::sSizes, (std::vector<size_t>{16u * c.itemSize})) << c.blockSize;
+
+        CountingHooks::Reset();
+        ZDynamicArrayTemplate<> copy(a);
+        ZDynamicArrayTemplate<> assigned(16, c.itemSize);
+        assigned = a;
+        const ZDynamicArrayTemplate<> empty(c.blockSize, c.itemSize);
+        ZDynamicArrayTemplate<> emptyCopy(empty);
+        EXPECT_EQ(CountingHooks::sSizes, (std::vector<size_t>{3u * c.itemSize, 3u * c.itemSize})) << c.blockSize;
+        EXPECT_EQ(assigned.GetCapacity(), 3);
+        EXPECT_EQ(assigned.GetBlockSize(), c.blockSize);
+        EXPECT_EQ(emptyCopy.GetBuffer(), nullptr);
+        EXPECT_EQ(memcmp(copy.GetBuffer(), a.GetBuffer(), 3u * c.itemSize), 0);
+
+        CountingHooks::Reset();
+        std::vector<size_t> expected;
+        for (int room = 16; room <= c.blockSize; room *= 2)
+            expected.push_back(static_cast<size_t>(room) * c.itemSize);
+        expected.push_back(2u * c.blockSize * c.itemSize);
+        while (copy.GetCount() <= c.blockSize)
+            copy.InsertAt(copy.GetCount(), item.data());
+        EXPECT_EQ(CountingHooks::sSizes, expected) << c.blockSize;
+        EXPECT_EQ(copy.GetAllocatedBlocks(), 2);
+
+        // Asked sizes: below a block at least 16 items, from a block up whole blocks.
+        EXPECT_EQ(a.Resize(2), 2);
+        EXPECT_EQ(a.GetCapacity(), 16);
+        EXPECT_EQ(a.SetCapacity(100), 100);
+        EXPECT_EQ(a.SetCapacity(c.blockSize + 1), 2 * c.blockSize);
+    }
 }
 
 TEST(ZDynamicArrayTemplate, PointerItemsArePointerSized)

@@ -142,6 +142,31 @@ TEST(ZFCurveStorageTest, StorageGoesThroughTheHooks)
     EXPECT_EQ(hooks.sFrees, hooks.Allocations());
 }
 
+TEST(ZFCurveStorageTest, AShortCurvesTableHoldsOnlyTheBlocksInUse)
+{
+    // The table is counted in steps of 64 entries but holds four blocks at first and doubles:
+    // three keys take four pointers, a 101st key eight.
+    const int before = ZFCurve::GetAllocatedBytes();
+    vyxtest::CountingHooks hooks;
+    {
+        ZFCurve c;
+        for (int i = 0; i < 3; ++i)
+            c.KeyAppendFast(TicksTime(i), static_cast<float>(i));
+        ASSERT_EQ(hooks.sSizes.size(), 2u); // the table, then the first block's slab
+        EXPECT_EQ(hooks.sSizes[0], 4 * sizeof(ZFCurveKey*));
+        EXPECT_EQ(ZFCurve::GetAllocatedBytes() - before, 256 + 1024);
+        for (int i = 3; i < 101; ++i)
+            c.KeyAppendFast(TicksTime(i), static_cast<float>(i));
+        std::vector<size_t> tables;
+        for (size_t size : hooks.sSizes)
+            if (size <= 8 * sizeof(ZFCurveKey*)) tables.push_back(size);
+        EXPECT_EQ(tables, (std::vector<size_t>{4 * sizeof(ZFCurveKey*), 8 * sizeof(ZFCurveKey*)}));
+        EXPECT_TRUE(c.IsKeyStorageValid());
+        EXPECT_EQ(c.KeyGetValue(100), 100.0f);
+    }
+    EXPECT_EQ(ZFCurve::GetAllocatedBytes(), before);
+}
+
 TEST(ZFCurveStorageTest, AppendingKeyByKeyAllocatesAFewDozenTimes)
 {
     vyxtest::CountingHooks hooks;

@@ -76,7 +76,7 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
         auto snap = [frameTicks](orvhost::TimeValue t) {
             vyxplugins_200602_ZBaselib::ZTime z;
             const int64_t frames = int64_t(t) / (frameTicks > 0 ? frameTicks : 1);
-            z.SetSeconds(double(frames * frameTicks) * 0.00020833333333333335);
+            z.SetSeconds(double(frames * frameTicks) * orvhost::kSecondsPerTick);
             return z;
         };
         mStart = snap(range.start);

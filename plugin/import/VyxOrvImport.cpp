@@ -444,8 +444,8 @@ bool VyxOrvImport::ImportScene()
     if (params->GetBool(kImportAnimation)) {
         ZTime start(KTIME_INFINITE), stop(KTIME_MINUS_INFINITE);
         if (sceneRoot->GetAnimationInterval(start, stop) && start.Get() < stop.Get())
-            mHost->SetAnimRange(orvhost::Interval{orvhost::TimeValue(start.GetSeconds() * 4800.0),
-                                                  orvhost::TimeValue(stop.GetSeconds() * 4800.0)});
+            mHost->SetAnimRange(orvhost::Interval{orvhost::TimeValue(start.GetSeconds() * orvhost::kTicksPerSecond),
+                                                  orvhost::TimeValue(stop.GetSeconds() * orvhost::kTicksPerSecond)});
     }
     if (params->GetBool(kImportAddMaterialToEdit)) {
         mHost->ProgressStart("Fill Material Editor.");

@@ -247,7 +247,7 @@ struct VyxOrvAnimationImport
         ZVyxTakeNode* current = node->GetCurrentTakeNode();
         const bool evaluate = current && current != take;
         ZTime now;
-        now.SetSeconds(double(float(a.mHost->GetTime()) * 0.00020833334f));
+        now.SetSeconds(double(float(a.mHost->GetTime()) * float(orvhost::kSecondsPerTick)));
         ZVyxTakeNode* from = evaluate ? current : take;
         if (!from) return;
         ZFCurve* own[9];

@@ -1,5 +1,5 @@
 #include "plugin/export/VyxOrvExport.h"
-#include "plugin/export/VyxOrvExportLimbra.h"
+#include "plugin/common/VyxOrvLimbra.h"
 
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/HostUtilities.h"

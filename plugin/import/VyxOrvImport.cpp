@@ -1,13 +1,13 @@
 #include "plugin/import/VyxOrvImport.h"
 #include "plugin/import/VyxOrvImportCustAttrib.h"
-#include "plugin/export/VyxOrvExportLimbra.h"
+#include "plugin/common/VyxOrvLimbra.h"
 
-#include "plugin/export/VyxOrvTextureConvert.h"
+#include "plugin/common/VyxOrvTextureConvert.h"
 
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/HostUtilities.h"
 #include "plugin/host/ModuleDialogs.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"

@@ -1,6 +1,6 @@
-#include "plugin/export/VyxOrvKeyChannels.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 
-#include "plugin/export/ZVyxWarning.h"
+#include "plugin/common/ZVyxWarning.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxTakeNode.h"

@@ -5,7 +5,7 @@
 // durable replacement of a file of the same size in the same folder (the disk's floor).
 #include "bench/BenchLimit.h"
 #include "host/HostApp.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "platform/Registry.h"
 

@@ -1,5 +1,5 @@
 #include "plugin/export/VyxOrvExport.h"
-#include "plugin/export/VyxOrvExportLimbra.h"
+#include "plugin/common/VyxOrvLimbra.h"
 
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/HostUtilities.h"
@@ -66,8 +66,10 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     int answer = 1;
     int index = 0;
     if (!GetWriterFormatIndex(name, index)) index = 0;
+    // The options dialog is for VYX files alone.
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(index);
     bool run = true;
-    if (!mSuppressPrompts && index <= 2)
+    if (!mSuppressPrompts && format && format->mVyxVersion == 6)
         run = DialogBoxParamA(ExportSlot().instance, kExportDialog, nullptr, ExportDialogProc, 0) > 0;
     if (run) {
         mCurrentTime = host->GetTime();
@@ -76,7 +78,7 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
         auto snap = [frameTicks](orvhost::TimeValue t) {
             vyxplugins_200602_ZBaselib::ZTime z;
             const int64_t frames = int64_t(t) / (frameTicks > 0 ? frameTicks : 1);
-            z.SetSeconds(double(frames * frameTicks) * 0.00020833333333333335);
+            z.SetSeconds(double(frames * frameTicks) * orvhost::kSecondsPerTick);
             return z;
         };
         mStart = snap(range.start);
@@ -170,7 +172,6 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
     bool ok = false;
     ZString reason;
     if (exporter) {
-        exporter->SetFileFormat(ChooseWriterIndex(name, params.GetBool(kAsciiVyx)));
         if (IsLimbraBridgeAvailable()) ExportLimbraCharacters(mScene, mHost);
         const int row = ChooseWriterIndex(name, params.GetBool(kAsciiVyx));
         reason = NothingToWrite(row);
@@ -181,10 +182,11 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
         if (reason.IsEmpty() && extension && std::strcmp(extension, "amc") == 0)
             skeleton = WriteSkeletonBeside(name, reason);
         if (reason.IsEmpty() && exporter->Initialize(name)) {
-            // Initialising drops the writer and resets the flags: the format makes the writer
-            // again (its options come from it), then flag 3 asks for texture media embedded.
+            // The format is set once the file is named (initialising drops any writer and resets
+            // the flags): it makes the writer, whose options come from it; then one flag asks
+            // for texture media embedded.
             exporter->SetFileFormat(row);
-            exporter->SetOption(3, params.GetBool(kExportEmbedTextures));
+            exporter->SetOption(ZVyxExporter::kLegacyOptionEmbedMedia, params.GetBool(kExportEmbedTextures));
             // The writer's own options, filled from the flags above; other formats keep theirs.
             ZStreamOptions* options = skeleton ? skeleton : exporter->CreateStreamOptions();
             skeleton = nullptr;

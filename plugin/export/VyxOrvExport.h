@@ -4,8 +4,8 @@
 // writes it in the format the file's extension names.
 #include "host/SceneIO.h"
 #include "plugin/host/VyxOrvSceneIO.h"
-#include "plugin/export/VyxOrvVyxSdkManager.h"
-#include "plugin/export/ZVyxWarning.h"
+#include "plugin/common/VyxOrvVyxSdkManager.h"
+#include "plugin/common/ZVyxWarning.h"
 #include "host/HostMaterial.h"
 #include "host/HostModifiers.h"
 #include "host/HostMesh.h"

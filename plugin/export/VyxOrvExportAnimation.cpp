@@ -1,13 +1,13 @@
 // The animation export: a node's default transform, its "Take 001" curves from the host's
 // controllers (copied key by key, or sampled), camera and light animation, and the
 // constant-key reducer the export and import run on what they make.
-#include "plugin/export/VyxOrvExportCustAttrib.h"
-#include "plugin/export/VyxOrvKeyChannels.h"
+#include "plugin/common/VyxOrvCustAttrib.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 
-#include "plugin/export/VyxOrvVyxSdkManager.h"
-#include "plugin/export/ZVyxWarning.h"
+#include "plugin/common/VyxOrvVyxSdkManager.h"
+#include "plugin/common/ZVyxWarning.h"
 #include "plugin/host/HostUtilities.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/base/ZgeMatrix.h"

@@ -4,7 +4,7 @@
 
 #include "platform/HeadlessDialogs.h"
 #include "plugin/host/HostUtilities.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxScene.h"
 

@@ -1,8 +1,8 @@
 // Walkon skeletons as VYX characters.
 #include "plugin/export/VyxOrvExportCharacters.h"
-#include "plugin/export/VyxOrvKeyChannels.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 
-#include "plugin/export/VyxOrvVyxSdkManager.h"
+#include "plugin/common/VyxOrvVyxSdkManager.h"
 #include "plugin/host/HostUtilities.h"
 #include "sdk/base/ZgeEuler.h"
 #include "sdk/character/ZVyxCharacter.h"

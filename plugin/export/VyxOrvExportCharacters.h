@@ -3,7 +3,7 @@
 // VYX character with its links, a control rig of effector and FK markers, and the skeleton's
 // animation from the add-on's key lists as TCB keys.
 #include "host/HostWalkon.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 
 #include <array>
 #include <map>

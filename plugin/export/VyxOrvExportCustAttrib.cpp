@@ -1,6 +1,6 @@
-#include "plugin/export/VyxOrvExportCustAttrib.h"
+#include "plugin/common/VyxOrvCustAttrib.h"
 
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/fcurve/ZFCurveNode.h"

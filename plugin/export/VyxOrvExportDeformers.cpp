@@ -2,11 +2,11 @@
 // mesh, and a host skin as links with their bones, weights and bind matrices. Every index the
 // host gives (points, bones) is checked against the arrays it reaches.
 #include "plugin/export/VyxOrvExport.h"
-#include "plugin/export/VyxOrvKeyChannels.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 
 #include "host/HostModifiers.h"
 #include "plugin/host/HostUtilities.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxLink.h"

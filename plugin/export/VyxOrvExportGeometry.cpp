@@ -4,7 +4,7 @@
 
 #include "host/HostGeometry.h"
 #include "plugin/host/HostUtilities.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/scene/ZVyxLayer.h"
 

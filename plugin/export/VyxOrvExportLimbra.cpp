@@ -1,8 +1,8 @@
-#include "plugin/export/VyxOrvExportLimbra.h"
+#include "plugin/common/VyxOrvLimbra.h"
 
 #include "host/HostLimbra.h"
 #include "host/HostScript.h"
-#include "plugin/export/ZVyxWarning.h"
+#include "plugin/common/ZVyxWarning.h"
 #include "plugin/host/HostUtilities.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/character/ZCharacterPropertyDefinition.h"

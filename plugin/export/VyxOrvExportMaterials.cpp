@@ -3,7 +3,7 @@
 #include "plugin/export/VyxOrvExport.h"
 
 #include "plugin/host/HostUtilities.h"
-#include "plugin/import/VyxOrvMaterial.h"
+#include "plugin/common/VyxOrvMaterial.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxTakeNodeContainer.h"

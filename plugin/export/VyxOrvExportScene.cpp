@@ -2,12 +2,12 @@
 // scene of the exporter's manager.
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/export/VyxOrvExportCharacters.h"
-#include "plugin/export/VyxOrvExportCustAttrib.h"
-#include "plugin/export/VyxOrvKeyChannels.h"
-#include "plugin/export/VyxOrvTextureConvert.h"
+#include "plugin/common/VyxOrvCustAttrib.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
+#include "plugin/common/VyxOrvTextureConvert.h"
 
 #include "plugin/host/HostUtilities.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/scene/ZVyxCamera.h"

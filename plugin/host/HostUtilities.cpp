@@ -2,6 +2,7 @@
 
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/scene/ZVyxMesh.h"
 
 #include <strings.h>
@@ -23,9 +24,10 @@ int GetImportExtensionCount()
 
 const char* GetExtensionByIndex(int index)
 {
-    static constexpr int kFormats[] = {0, 9, 10, 12, 13};
-    int format = index >= 1 && index <= 4 ? kFormats[index] : 0;
-    return ZVyxExporter::GetWriterExtension(format);
+    // The formats the export offers, by descriptor id; the first is also the fallback.
+    static constexpr const char* kOfferedFormats[] = {"vyx-binary", "bvh", "htr", "asf", "amc"};
+    const ZVyxFormatDescriptor* format = FindFormat(kOfferedFormats[index >= 1 && index <= 4 ? index : 0]);
+    return format ? format->mExtension : "";
 }
 
 bool GetWriterFormatIndex(const char* fileName, int& index)

@@ -1,16 +1,17 @@
 #include "plugin/import/VyxOrvImport.h"
 #include "plugin/import/VyxOrvImportCustAttrib.h"
-#include "plugin/export/VyxOrvExportLimbra.h"
+#include "plugin/common/VyxOrvLimbra.h"
 
-#include "plugin/export/VyxOrvTextureConvert.h"
+#include "plugin/common/VyxOrvTextureConvert.h"
 
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/HostUtilities.h"
 #include "plugin/host/ModuleDialogs.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxCamera.h"
 #include "sdk/scene/ZVyxGlobalLightSettings.h"
@@ -43,6 +44,14 @@ namespace
 bool ImportAppIdIs(int id)
 {
     return orvhost::GetCOREInterface()->GetAppID() == id;
+}
+
+// The importer's row of the format of the descriptor id; -1 when none reads it.
+int ImportReaderRowOf(const char* id)
+{
+    for (int row = 0; const ZVyxFormatDescriptor* format = ZVyxImporter::GetReaderFormat(row); ++row)
+        if (std::strcmp(format->mId, id) == 0) return row;
+    return -1;
 }
 
 constexpr double kDegToRad = 0.017453292519943295;
@@ -252,13 +261,16 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                 }
                 ZStreamOptions* options = mImporter->GetReadOptions();
                 if (auto* vyx = dynamic_cast<ZStreamOptionsVyx*>(options); vyx && !params->GetBool(kImportCharacter))
-                    vyx->SetOption(8, false);
+                    vyx->SetOption(ZStreamOptionsVyx::eCharacters, false);
                 readWith(options);
                 ZVyxIO::DestroyStreamOptions(options);
                 mScene->SetCurrentTake(takeName.Buffer());
             }
         } else {
-            const bool asf = kind == 10;
+            // ASF and AMC go together: a skeleton, and the motions that move it.
+            const int asfRow = ImportReaderRowOf("asf");
+            const int amcRow = ImportReaderRowOf("amc");
+            const bool asf = kind == asfRow;
             std::vector<std::string> amcFiles;
             if (asf && !mSuppressPrompts) {
                 std::string chosen;
@@ -282,14 +294,14 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
             if (!cancelled) {
                 // With prompts suppressed the take is 0 as well, so that pipelines import motion files.
                 ZStreamOptions* options = mImporter->GetReadOptions();
-                if (kind == 11) {
+                if (kind == amcRow) {
                     // An AMC file moves the skeleton of the ASF file beside it, read first into
                     // the same options.
                     std::string skeleton = name;
                     skeleton.replace(skeleton.size() - 3, 3, "asf");
-                    mImporter->SetFileFormat(10);
+                    mImporter->SetFileFormat(asfRow);
                     if (mImporter->Initialize(skeleton.c_str()) && mImporter->Import(mScene, options)) {
-                        mImporter->SetFileFormat(11);
+                        mImporter->SetFileFormat(amcRow);
                         if (mImporter->Initialize(name)) readWith(options);
                     } else {
                         mWarnings->AddDetail(eWarningIoError,
@@ -301,7 +313,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                 }
                 if (read && asf)
                     for (const std::string& amc : amcFiles) {
-                        mImporter->SetFileFormat(11);
+                        mImporter->SetFileFormat(amcRow);
                         if (mImporter->Initialize(amc.c_str())) mImporter->Import(mScene, options);
                     }
                 ZVyxIO::DestroyStreamOptions(options);
@@ -444,8 +456,8 @@ bool VyxOrvImport::ImportScene()
     if (params->GetBool(kImportAnimation)) {
         ZTime start(KTIME_INFINITE), stop(KTIME_MINUS_INFINITE);
         if (sceneRoot->GetAnimationInterval(start, stop) && start.Get() < stop.Get())
-            mHost->SetAnimRange(orvhost::Interval{orvhost::TimeValue(start.GetSeconds() * 4800.0),
-                                                  orvhost::TimeValue(stop.GetSeconds() * 4800.0)});
+            mHost->SetAnimRange(orvhost::Interval{orvhost::TimeValue(start.GetSeconds() * orvhost::kTicksPerSecond),
+                                                  orvhost::TimeValue(stop.GetSeconds() * orvhost::kTicksPerSecond)});
     }
     if (params->GetBool(kImportAddMaterialToEdit)) {
         mHost->ProgressStart("Fill Material Editor.");

@@ -4,8 +4,8 @@
 // mode says (exclusive merge, merge, or a new scene).
 #include "host/SceneIO.h"
 #include "plugin/host/VyxOrvSceneIO.h"
-#include "plugin/export/VyxOrvVyxSdkManager.h"
-#include "plugin/export/ZVyxWarning.h"
+#include "plugin/common/VyxOrvVyxSdkManager.h"
+#include "plugin/common/ZVyxWarning.h"
 #include "sdk/formats/vyx/ZVyxPluginBase.h"
 
 #include <memory>

@@ -5,11 +5,11 @@
 #include "plugin/import/VyxOrvImport.h"
 
 #include "host/HostModifiers.h"
-#include "plugin/export/VyxOrvKeyChannels.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 #include "plugin/host/ClassDescs.h"
 #include "plugin/host/HostUtilities.h"
 #include "plugin/import/VyxOrvImportCustAttrib.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/base/ZgeMatrix.h"
 #include "sdk/fcurve/ZFCurveBakeLookAt.h"
@@ -247,7 +247,7 @@ struct VyxOrvAnimationImport
         ZVyxTakeNode* current = node->GetCurrentTakeNode();
         const bool evaluate = current && current != take;
         ZTime now;
-        now.SetSeconds(double(float(a.mHost->GetTime()) * 0.00020833334f));
+        now.SetSeconds(double(float(a.mHost->GetTime()) * float(orvhost::kSecondsPerTick)));
         ZVyxTakeNode* from = evaluate ? current : take;
         if (!from) return;
         ZFCurve* own[9];

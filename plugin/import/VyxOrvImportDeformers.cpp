@@ -5,9 +5,9 @@
 
 #include "host/HostControl.h"
 #include "host/HostModifiers.h"
-#include "plugin/export/VyxOrvKeyChannels.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 #include "plugin/host/HostUtilities.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/scene/ZVyxLink.h"
 #include "sdk/scene/ZVyxMesh.h"

@@ -1,8 +1,8 @@
 // Characters of an imported scene into new Limbra rigs.
-#include "plugin/export/VyxOrvExportLimbra.h"
+#include "plugin/common/VyxOrvLimbra.h"
 
 #include "host/HostScript.h"
-#include "plugin/export/ZVyxWarning.h"
+#include "plugin/common/ZVyxWarning.h"
 #include "sdk/character/ZVyxCharacter.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"

@@ -4,8 +4,8 @@
 #include "plugin/import/VyxOrvImport.h"
 
 #include "host/HostMaterial.h"
-#include "plugin/import/VyxOrvMaterial.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvMaterial.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMesh.h"
 #include "sdk/scene/ZVyxScene.h"

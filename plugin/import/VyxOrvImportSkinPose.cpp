@@ -4,7 +4,7 @@
 
 #include "host/HostSkinPose.h"
 #include "plugin/host/HostUtilities.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/scene/ZVyxGeometry.h"
 #include "sdk/scene/ZVyxScene.h"

@@ -1,9 +1,9 @@
 // The channels' key and value reads: key i's value and the controller's value at a time, as
 // one float on float channels and as three on the others (rotations as Euler angles).
-#include "plugin/export/VyxOrvKeyChannels.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 
 #include "host/HostControl.h"
-#include "plugin/export/ZVyxWarning.h"
+#include "plugin/common/ZVyxWarning.h"
 #include "tests/plugin/PluginSceneTest.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "plugin/export/VyxOrvKeyChannels.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 
 #include "host/HostControl.h"
-#include "plugin/export/ZVyxWarning.h"
+#include "plugin/common/ZVyxWarning.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/fcurve/ZFCurveNode.h"
 #include "sdk/scene/ZVyxNode.h"

@@ -3,7 +3,7 @@
 #include "host/HostLimbra.h"
 #include "host/HostScript.h"
 #include "plugin/export/VyxOrvExport.h"
-#include "plugin/export/VyxOrvExportLimbra.h"
+#include "plugin/common/VyxOrvLimbra.h"
 #include "plugin/import/VyxOrvImport.h"
 #include "plugin/host/HostUtilities.h"
 #include "sdk/character/ZCharacterPropertyDefinition.h"

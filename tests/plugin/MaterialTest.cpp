@@ -2,7 +2,7 @@
 #include "host/HostMaterial.h"
 #include "plugin/export/VyxOrvExport.h"
 #include "plugin/import/VyxOrvImport.h"
-#include "plugin/import/VyxOrvMaterial.h"
+#include "plugin/common/VyxOrvMaterial.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/scene/ZVyxLayer.h"
 #include "sdk/scene/ZVyxMesh.h"

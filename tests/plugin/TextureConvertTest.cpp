@@ -1,8 +1,8 @@
-#include "plugin/export/VyxOrvTextureConvert.h"
+#include "plugin/common/VyxOrvTextureConvert.h"
 
 #include "host/HostApp.h"
 #include "platform/Registry.h"
-#include "plugin/export/VyxOrvVyxSdkManager.h"
+#include "plugin/common/VyxOrvVyxSdkManager.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxReader6.h"

@@ -1,8 +1,8 @@
 // A scene through File > Export and back through File > Import: object offsets, the animation
 // range, scale warnings, and imports that fail.
 #include "plugin/export/VyxOrvExport.h"
-#include "plugin/export/VyxOrvVyxSdkManager.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvVyxSdkManager.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "plugin/import/VyxOrvImport.h"
 
 #include "host/HostGeometry.h"

@@ -1,4 +1,4 @@
-#include "plugin/export/ZVyxWarning.h"
+#include "plugin/common/ZVyxWarning.h"
 
 #include "plugin/host/ModuleDialogs.h"
 #include "tests/support/TempHome.h"

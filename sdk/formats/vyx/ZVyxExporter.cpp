@@ -145,7 +145,7 @@ void ZVyxExporter::SetFileFormat(int index)
 void ZVyxExporter::ResetOptions()
 {
     for (int i = 0; i < kLegacyOptionCount; ++i)
-        mLegacyOptions[i] = i != 3;
+        mLegacyOptions[i] = i != kLegacyOptionEmbedMedia;
 }
 
 void ZVyxExporter::SetOption(int index, bool on)
@@ -184,7 +184,7 @@ void ZVyxExporter::FillStreamOptions(ZStreamOptionsVyx* options) const
     options->SetOption(ZStreamOptionsVyx::eGeometry, mLegacyOptions[0]);
     options->SetOption(ZStreamOptionsVyx::eMaterials, mLegacyOptions[1]);
     options->SetOption(ZStreamOptionsVyx::eTextures, mLegacyOptions[2]);
-    options->SetOption(ZStreamOptionsVyx::eEmbedMedia, mLegacyOptions[3]);
+    options->SetOption(ZStreamOptionsVyx::eEmbedMedia, mLegacyOptions[kLegacyOptionEmbedMedia]);
     for (int i = 4; i <= 10; ++i)
         options->SetOption(i, mLegacyOptions[i]);
 }

@@ -91,6 +91,8 @@ public:
     // The standard rows; registered formats follow them (GetWriterCount).
     static constexpr int kFormatCount = 20;
     static constexpr int kLegacyOptionCount = 11;
+    // The legacy flag that asks for texture media embedded in the file (off by default).
+    static constexpr int kLegacyOptionEmbedMedia = 3;
 
     explicit ZVyxExporter(ZVyxSdkManager* manager);
     ~ZVyxExporter() override;

@@ -1,7 +1,7 @@
-#include "plugin/export/VyxOrvVyxSdkManager.h"
+#include "plugin/common/VyxOrvVyxSdkManager.h"
 
-#include "plugin/import/VyxOrvMaterial.h"
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvMaterial.h"
+#include "plugin/common/VyxOrvNode.h"
 #include "sdk/scene/ZVyxPose.h"
 #include "sdk/scene/ZVyxRenaming.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/import/VyxOrvNode.h"
+#include "plugin/common/VyxOrvNode.h"
 
 #include "plugin/host/ModuleDialogs.h"
 #include "plugin/options/VyxOrvUserParams.h"

@@ -1,6 +1,6 @@
-#include "plugin/export/VyxOrvKeyChannels.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 
-#include "plugin/export/ZVyxWarning.h"
+#include "plugin/common/ZVyxWarning.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxTakeNode.h"
@@ -19,7 +19,7 @@ using orvhost::Quat;
 ZTime HostToZTime(orvhost::TimeValue ticks)
 {
     ZTime t;
-    t.SetSeconds(double(ticks) * 0.00020833333333333335);
+    t.SetSeconds(double(ticks) * orvhost::kSecondsPerTick);
     return t;
 }
 
@@ -49,7 +49,7 @@ orvhost::TimeValue ZTimeToHost(ZTime time)
 {
     // Truncated toward zero, past the rounding error of the seconds: a frame time that comes
     // out as 1759.9999999 ticks is tick 1760, not the tick before.
-    double ticks = time.GetSeconds() * 4800.0;
+    double ticks = time.GetSeconds() * orvhost::kTicksPerSecond;
     ticks += ticks >= 0 ? 1e-6 : -1e-6;
     if (!(ticks > -2147483648.0)) return INT32_MIN;
     if (!(ticks < 2147483647.0)) return INT32_MAX;
@@ -65,7 +65,8 @@ namespace
 {
 constexpr double kChannelRadToDeg = 57.29577951308232;
 constexpr double kChannelDegToRad = 0.017453292519943295;
-constexpr float kTicksToSeconds = 4800.0f;
+// Tangents are kept per tick by the host and per second in a file.
+constexpr float kChannelTicksPerSecond = float(orvhost::kTicksPerSecond);
 
 bool SmoothAsUser()
 {
@@ -117,8 +118,8 @@ int64_t BezierFlagsOf(const ZFCurveKey& k)
 
 void DerivativeTangents(ZFCurve* curve, ZTime t, float& in, float& out)
 {
-    in = curve ? float(curve->EvaluateLeftDerivative(t) * -0.00020833333333333335) : 0.0f;
-    out = curve ? float(curve->EvaluateRightDerivative(t) * 0.00020833333333333335) : 0.0f;
+    in = curve ? float(curve->EvaluateLeftDerivative(t) * -orvhost::kSecondsPerTick) : 0.0f;
+    out = curve ? float(curve->EvaluateRightDerivative(t) * orvhost::kSecondsPerTick) : 0.0f;
 }
 
 template <typename K> class ChannelBase : public VyxOrvChannel
@@ -465,7 +466,7 @@ public:
         ChannelKeyInit(k, HostToZTime(h.time), h.val);
         switch (const int out = orvhost::GetOutTanType(h.flags)) {
         case 0:
-            k.mData0 = h.outtan * kTicksToSeconds;
+            k.mData0 = h.outtan * kChannelTicksPerSecond;
             if (asUser) {
                 k.SetTangentMode(KFCURVE_TANGEANT_USER);
                 SetRightWeighted(k, outLen);
@@ -479,7 +480,7 @@ public:
         case 5:
         case 6:
             k.SetTangentMode(KFCURVE_TANGEANT_USER);
-            k.mData0 = h.outtan * kTicksToSeconds;
+            k.mData0 = h.outtan * kChannelTicksPerSecond;
             SetRightWeighted(k, outLen);
             break;
         default:
@@ -491,10 +492,10 @@ public:
         ZFCurveKey& p = *previous[0];
         const int in = orvhost::GetInTanType(h.flags);
         if (in == 0) {
-            p.mData1 = h.intan * -kTicksToSeconds;
+            p.mData1 = h.intan * -kChannelTicksPerSecond;
             if (asUser) SetNextLeftWeighted(p, inLen);
         } else if (in == 5 || in == 6 || std::fabs(outLen - inLen) >= 0.0001f) {
-            p.mData1 = h.intan * -kTicksToSeconds;
+            p.mData1 = h.intan * -kChannelTicksPerSecond;
             SetNextLeftWeighted(p, inLen);
         }
     }
@@ -568,16 +569,16 @@ void BezierPoint3Read(float in, float out, float inLen, float outLen, uint32_t f
     if (previous && previous->GetInterpolation() == KFCURVE_INTERPOLATION_CUBIC) {
         const int mode = previous->GetTangentMode();
         if (mode == 0) {
-            previous->mData1 = in * -kTicksToSeconds;
+            previous->mData1 = in * -kChannelTicksPerSecond;
             if (asUser) SetNextLeftWeighted(*previous, std::fabs(inLen));
         } else if (mode == KFCURVE_TANGEANT_USER || mode == KFCURVE_TANGEANT_BREAK) {
-            previous->mData1 = in * -kTicksToSeconds;
+            previous->mData1 = in * -kChannelTicksPerSecond;
         }
     }
     ChannelKeyInit(k, time, value);
     switch (orvhost::GetOutTanType(flags)) {
     case 0:
-        k.mData0 = out * kTicksToSeconds;
+        k.mData0 = out * kChannelTicksPerSecond;
         if (asUser) {
             k.SetTangentMode(KFCURVE_TANGEANT_USER);
             SetRightWeighted(k, std::fabs(outLen));
@@ -592,7 +593,7 @@ void BezierPoint3Read(float in, float out, float inLen, float outLen, uint32_t f
     case 4:
     case 5:
         k.SetTangentMode(-in == out ? KFCURVE_TANGEANT_USER : KFCURVE_TANGEANT_BREAK);
-        k.mData0 = out * kTicksToSeconds;
+        k.mData0 = out * kChannelTicksPerSecond;
         break;
     default: break;
     }
@@ -632,8 +633,8 @@ public:
         for (int c = 0; c < 3; ++c) {
             ChannelKeyInit(*keys[c], HostToZTime(h.time), *Comp(h.val.s, c));
             keys[c]->SetTangentMode(KFCURVE_TANGEANT_USER);
-            keys[c]->mData0 = *Comp(h.outtan, c) * kTicksToSeconds;
-            previous[c]->mData1 = *Comp(h.intan, c) * -kTicksToSeconds;
+            keys[c]->mData0 = *Comp(h.outtan, c) * kChannelTicksPerSecond;
+            previous[c]->mData1 = *Comp(h.intan, c) * -kChannelTicksPerSecond;
         }
     }
     void WriteHostKey(int index, ZFCurve** curves, ZFCurveKey** keys) override

@@ -1,4 +1,4 @@
-#include "plugin/export/VyxOrvTextureConvert.h"
+#include "plugin/common/VyxOrvTextureConvert.h"
 
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/base/ZFileUtils.h"

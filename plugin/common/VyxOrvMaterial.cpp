@@ -1,6 +1,6 @@
 // Materials and textures between the SDK and the host: host standard materials and bitmap
 // textures made from imported ones, and an SDK material filled from a host material on export.
-#include "plugin/import/VyxOrvMaterial.h"
+#include "plugin/common/VyxOrvMaterial.h"
 
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/base/ZgeEuler.h"

@@ -142,5 +142,8 @@ private:
     vyxplugins_200602_ZBaselib::ZNamePointerMap mTexturesByName{20};
     vyxplugins_200602_ZBaselib::ZNamePointerMap mMaterialsByName{20};
     ZDynamicArrayTemplate<ZVyxTexture*> mUsedTextures{16};
+    // For each material record of the geometry being read, in file order, its slot in the layer:
+    // two records of one name share a slot, and the ids that count the second are moved there.
+    ZDynamicArrayTemplate<int> mMaterialSlots{16};
 };
 } // namespace vyxplugins_200602

@@ -479,6 +479,47 @@ TEST_F(Vyx5RoundTrip, TwoMaterialsByPolygonComeBackAsFromAVersion6File)
     }
 }
 
+// Two equal materials of one name reach the file as "Red" and "Red1" and merge on reading: the
+// polygons that used the second use the one kept, none loses its material.
+TEST_F(Vyx5RoundTrip, EqualMaterialsMergeAndKeepTheirPolygons)
+{
+    ZVyxMesh* mesh = mScene->GetRootNode()->GetChild(3)->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ZVyxMaterial* blue = mManager->CreateMaterial("Blue");
+    blue->SetDiffuse(ZgeRGBVector(0.0, 0.0, 1.0));
+    ASSERT_EQ(mesh->AddMaterial(blue, 0), 0);
+    for (int i = 1; i <= 2; ++i)
+    {
+        ZVyxMaterial* red = mManager->CreateMaterial("Red");
+        red->SetDiffuse(ZgeRGBVector(1.0, 0.0, 0.0));
+        ASSERT_EQ(mesh->AddMaterial(red, 0), i);
+    }
+    ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    materials->SetMappingMode(eBY_POLYGON);
+    materials->SetReferenceMode(eINDEX_TO_DIRECT);
+    materials->GetIndexArray().Empty();
+    materials->GetIndexArray().Add(2);
+    materials->GetIndexArray().Add(0);
+    for (int row : {0, 3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 0 ? "red6.vyx" : row == 3 ? "red5.vyx" : "red5-ascii.vyx");
+        EXPECT_EQ(back->GetSceneRoot()->GetMaterialCount(), 2);
+        ZVyxMesh* read = back->GetRootNode()->GetChild(3)->GetMesh();
+        ASSERT_NE(read, nullptr);
+        const ZVyxLayerElementMaterial* got = read->GetLayer(0)->GetMaterials();
+        ASSERT_NE(got, nullptr);
+        ASSERT_EQ(got->GetIndexArray().GetCount(), 2);
+        const int first = got->GetIndexArray()[0], second = got->GetIndexArray()[1];
+        ASSERT_GE(first, 0);
+        ASSERT_LT(first, got->GetDirectArray().GetCount());
+        ASSERT_GE(second, 0);
+        ASSERT_LT(second, got->GetDirectArray().GetCount());
+        EXPECT_STREQ(got->GetDirectArray()[first]->GetName(), "Material::Red");
+        EXPECT_STREQ(got->GetDirectArray()[second]->GetName(), "Material::Blue");
+    }
+}
+
 TEST_F(Vyx5RoundTrip, GlobalSettingsAndGobosComeBackAsFromAVersion6File)
 {
     ZVyxGlobalLightSettings* lights = mScene->GetGlobalLightSettings();

@@ -772,8 +772,12 @@ void ZVyxReaderVyx::ResolveBackgroundTextures(ZVyxScene* scene)
         ZVyxCamera* camera = node ? node->GetCamera() : nullptr;
         if (!camera || !std::binary_search(asked.Data(), asked.Data() + asked.GetCount(), camera)) continue;
         const char* name = camera->GetBackgroundTextureName();
-        if (auto* texture = static_cast<ZVyxTakeNodeContainer*>(name ? textures.Find(name) : nullptr))
-            camera->ConnectBackgroundTexture(texture);
+        auto* texture = static_cast<ZVyxTakeNodeContainer*>(name ? textures.Find(name) : nullptr);
+        // A texture merged into its twin left its name in the file's registry, leading there.
+        if (void* twin = !texture && name && *name ? mFile->FindObject(name) : nullptr)
+            for (int t = 0; !texture && t < root->GetTextureCount(); ++t)
+                if (root->GetTexture(t) && root->GetTexture(t)->GetPropertyHandler() == twin) texture = root->GetTexture(t);
+        if (texture) camera->ConnectBackgroundTexture(texture);
     }
     asked.Clear();
 }

@@ -432,6 +432,43 @@ TEST_F(Vyx5RoundTrip, ACameraComesBackWithItsSettingsAsFromAVersion6File)
     }
 }
 
+// Camera values that a float cannot hold come back to the last bit from either VYX 5 encoding
+// (each has at most fifteen digits, which the ASCII form keeps).
+TEST_F(Vyx5RoundTrip, CameraValuesComeBackInDoublePrecision)
+{
+    ZVyxCamera* camera = mScene->GetRootNode()->GetChild(2)->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetAspect(ZVyxCamera::eFIXED_RESOLUTION, 720.1, 486.3);
+    camera->SetPixelRatio(1.1);
+    camera->SetNearPlane(0.1);
+    camera->SetFarPlane(9000.123456789);
+    camera->SetDefaultFocalLength(51.123456789);
+    camera->SetBackgroundColor(ZVyxColor(0.1, 0.2, 0.3));
+    camera->SetFocusDistance(250.1);
+    camera->SetSqueezeRatio(1.3);
+    camera->SetBackgroundAlphaTreshold(0.7);
+    camera->SetBackPlaneDistance(100.1);
+    auto values = [](ZVyxCamera* c) {
+        return std::vector<double>{c->GetAspectW(),         c->GetAspectH(),
+                                   c->GetPixelRatio(),      c->GetNearPlane(),
+                                   c->GetFarPlane(),        c->GetDefaultFocalLength(),
+                                   c->GetDefaultBackgroundColor().mRed, c->GetDefaultBackgroundColor().mBlue,
+                                   c->GetFocusDistance(),   c->GetFilmSqueezeRatio(),
+                                   c->GetBackgroundAlphaTreshold(), c->GetBackPlaneDistance()};
+    };
+    const std::vector<double> written = values(camera);
+    EXPECT_EQ(written[3], 0.1);
+    EXPECT_EQ(written[5], 51.123456789);
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 3 ? "fine5.vyx" : "fine5-ascii.vyx");
+        ZVyxCamera* got = back->GetRootNode()->GetChild(2)->GetCamera();
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(values(got), written);
+    }
+}
+
 TEST_F(Vyx5RoundTrip, TwoMaterialsByPolygonComeBackAsFromAVersion6File)
 {
     ZVyxNode* tri = mScene->GetRootNode()->GetChild(3);

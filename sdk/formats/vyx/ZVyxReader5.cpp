@@ -657,7 +657,8 @@ bool ZVyxReaderVyx::ReadNodeAttribute(ZVyxNode* node)
         for (ZProperty* property : properties)
         {
             RecordValue record{property, {}};
-            if (property && property->GetValueAsDoubles(record.mValue.data())) mRecordValues.push_back(record);
+            if (property && property->GetValueAsDoubles(record.mValue.data()))
+                mRecordValues.push_back(record);
         }
         node->SetNodeAttribute(attribute);
     }
@@ -805,7 +806,8 @@ void ZVyxReaderVyx::ResolveBackgroundTextures(ZVyxScene* scene)
         // A texture merged into its twin left its name in the file's registry, leading there.
         if (void* twin = !texture && name && *name ? mFile->FindObject(name) : nullptr)
             for (int t = 0; !texture && t < root->GetTextureCount(); ++t)
-                if (root->GetTexture(t) && root->GetTexture(t)->GetPropertyHandler() == twin) texture = root->GetTexture(t);
+                if (ZVyxTakeNodeContainer* kept = root->GetTexture(t); kept && kept->GetPropertyHandler() == twin)
+                    texture = kept;
         if (texture) camera->ConnectBackgroundTexture(texture);
     }
     asked.Clear();

@@ -146,7 +146,8 @@ void ZVyxReaderVyx::ReadGeometryMaterials(ZVyxGeometry* geometry)
         else
             mManager->DestroyUnplacedMaterial(read);
         // A name read again finds the slot its first record took.
-        ZVyxLayerElementMaterial* placed = geometry->GetLayer(0) ? geometry->GetLayer(0)->GetMaterials() : nullptr;
+        ZVyxLayer* layer = geometry->GetLayer(0);
+        ZVyxLayerElementMaterial* placed = layer ? layer->GetMaterials() : nullptr;
         int slot = !made && placed ? placed->GetDirectArray().Find(material) : -1;
         if (slot < 0 && material) slot = geometry->AddMaterial(material, 0);
         mMaterialSlots.Add(slot);

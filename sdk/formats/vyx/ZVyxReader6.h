@@ -182,7 +182,8 @@ private:
     void SkipRecord(const char* name) { mSkipped.Add(name, this); }
     // The materials and textures each node is connected to, in file order and with repeats: a
     // node's layer indices count these, and a merged twin repeats the object it was merged into.
-    std::unordered_map<vyxplugins_200602_ZBaselib::ZPlug*, std::vector<vyxplugins_200602_ZBaselib::ZPlug*>> mLayerUses;
+    using Plug = vyxplugins_200602_ZBaselib::ZPlug;
+    std::unordered_map<Plug*, std::vector<Plug*>> mLayerUses;
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;
     // Extracted media turned back under another name: pairs of the extracted and the new path.
     vyxplugins_200602_ZBaselib::ZStringList mRestoredMedia;

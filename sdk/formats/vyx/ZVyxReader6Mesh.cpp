@@ -401,7 +401,8 @@ void ZVyxReaderVyx6::CheckLayerIndices(ZVyxScene* scene)
         std::vector<ZPlug*> held[2];
         for (int s = 0; s < handler->GetSrcCount(); ++s)
             for (int k = 0; k < 2; ++k)
-                if (ZPlug* source = handler->GetSrc(s); source && source->Is(classes[k])) held[k].push_back(source);
+                if (ZPlug* source = handler->GetSrc(s); source && source->Is(classes[k]))
+                    held[k].push_back(source);
         // A twin merged away left a repeat among the file's connections: the indices after it
         // count the repeat, and are moved onto the object the node holds.
         std::vector<int> moved[2];

@@ -355,6 +355,9 @@ void ZVyxReaderVyx::ReadLegacyModels()
     }
 }
 
+// A property's values fill at most its value buffer.
+static_assert(sizeof(std::array<double, 8>) >= ZProperty::kValueBufferSize);
+
 bool ZVyxReaderVyx::ReadModel(ZVyxNode* node)
 {
     node->SetOlderVersion(mFile->FieldReadNamedI("Version", 100) < 232);
@@ -378,6 +381,21 @@ bool ZVyxReaderVyx::ReadModel(ZVyxNode* node)
     const bool channels = mFile->FieldGetInstanceCount("Channel") > 0;
     mShared->ReadDefaultTakeChannels(node);
     if (legacy && channels) CopyDefaultTakeToProperties(node);
+    // A channel holds a float: a value it gave back only rounded to one is the record's double.
+    for (RecordValue& record : mRecordValues)
+    {
+        std::array<double, 8> now{};
+        if (!record.mProperty->GetValueAsDoubles(now.data())) continue;
+        bool rounded = false;
+        for (size_t k = 0; k < now.size(); ++k)
+            if (now[k] != record.mValue[k] && now[k] == double(float(record.mValue[k])))
+            {
+                now[k] = record.mValue[k];
+                rounded = true;
+            }
+        if (rounded) record.mProperty->SetValueAsDoubles(now.data());
+    }
+    mRecordValues.clear();
     return true;
 }
 
@@ -631,7 +649,19 @@ bool ZVyxReaderVyx::ReadNodeAttribute(ZVyxNode* node)
         break;
     }
     }
-    if (attribute) node->SetNodeAttribute(attribute);
+    mRecordValues.clear();
+    if (attribute)
+    {
+        ZDynamicArrayTemplate<ZProperty*> properties(16);
+        attribute->GetPropertyList(properties);
+        for (ZProperty* property : properties)
+        {
+            RecordValue record{property, {}};
+            if (property && property->GetValueAsDoubles(record.mValue.data()))
+                mRecordValues.push_back(record);
+        }
+        node->SetNodeAttribute(attribute);
+    }
     mTextures.Clear();
     return true;
 }
@@ -772,8 +802,13 @@ void ZVyxReaderVyx::ResolveBackgroundTextures(ZVyxScene* scene)
         ZVyxCamera* camera = node ? node->GetCamera() : nullptr;
         if (!camera || !std::binary_search(asked.Data(), asked.Data() + asked.GetCount(), camera)) continue;
         const char* name = camera->GetBackgroundTextureName();
-        if (auto* texture = static_cast<ZVyxTakeNodeContainer*>(name ? textures.Find(name) : nullptr))
-            camera->ConnectBackgroundTexture(texture);
+        auto* texture = static_cast<ZVyxTakeNodeContainer*>(name ? textures.Find(name) : nullptr);
+        // A texture merged into its twin left its name in the file's registry, leading there.
+        if (void* twin = !texture && name && *name ? mFile->FindObject(name) : nullptr)
+            for (int t = 0; !texture && t < root->GetTextureCount(); ++t)
+                if (ZVyxTakeNodeContainer* kept = root->GetTexture(t); kept && kept->GetPropertyHandler() == twin)
+                    texture = kept;
+        if (texture) camera->ConnectBackgroundTexture(texture);
     }
     asked.Clear();
 }

@@ -8,6 +8,9 @@
 #include "sdk/base/ZStringList.h"
 #include "sdk/formats/vyx/ZVyxReader.h"
 
+#include <array>
+#include <vector>
+
 namespace vyxplugins_200602
 {
 class IVyxObject;
@@ -142,5 +145,16 @@ private:
     vyxplugins_200602_ZBaselib::ZNamePointerMap mTexturesByName{20};
     vyxplugins_200602_ZBaselib::ZNamePointerMap mMaterialsByName{20};
     ZDynamicArrayTemplate<ZVyxTexture*> mUsedTextures{16};
+    // For each material record of the geometry being read, in file order, its slot in the layer:
+    // two records of one name share a slot, and the ids that count the second are moved there.
+    ZDynamicArrayTemplate<int> mMaterialSlots{16};
+    // The attribute's property values as its record gave them, before the node's default take
+    // overwrites them; put back once the channels are read (ReadModel).
+    struct RecordValue
+    {
+        vyxplugins_200602_ZBaselib::ZProperty* mProperty;
+        std::array<double, 8> mValue;
+    };
+    std::vector<RecordValue> mRecordValues;
 };
 } // namespace vyxplugins_200602

@@ -125,6 +125,7 @@ void ZVyxReaderVyx::ReleaseUnusedTextures(ZVyxGeometry* geometry)
 
 void ZVyxReaderVyx::ReadGeometryMaterials(ZVyxGeometry* geometry)
 {
+    mMaterialSlots.Empty();
     if (!mOptions->GetOption(ZStreamOptionsVyx::eMaterials)) return;
     // Every geometry writes the materials it uses; one name read twice is one material.
     const int sectionVersion = mFile->GetCurrentSectionVersion();
@@ -133,14 +134,24 @@ void ZVyxReaderVyx::ReadGeometryMaterials(ZVyxGeometry* geometry)
         ZVyxMaterial* read = mManager->CreateMaterial("");
         if (read) ReadLegacyMaterialRecord(*mFile, *read, sectionVersion);
         mFile->FieldReadEnd();
-        if (!read) continue;
+        if (!read)
+        {
+            mMaterialSlots.Add(-1);
+            continue;
+        }
         auto* material = static_cast<ZVyxMaterial*>(mMaterialsByName.Find(read->GetName()));
         const bool made = !material;
         if (made && mMaterialsByName.Add(read->GetName(), read) >= 0)
             material = read;
         else
             mManager->DestroyUnplacedMaterial(read);
-        if (material && geometry->AddMaterial(material, 0) < 0 && made)
+        // A name read again finds the slot its first record took.
+        ZVyxLayer* layer = geometry->GetLayer(0);
+        ZVyxLayerElementMaterial* placed = layer ? layer->GetMaterials() : nullptr;
+        int slot = !made && placed ? placed->GetDirectArray().Find(material) : -1;
+        if (slot < 0 && material) slot = geometry->AddMaterial(material, 0);
+        mMaterialSlots.Add(slot);
+        if (material && slot < 0 && made)
         {
             int at = -1;
             if (mMaterialsByName.Find(material->GetName(), &at) == material) mMaterialsByName.RemoveAt(at);
@@ -393,6 +404,9 @@ void ZVyxReaderVyx::ReadMaterials(ZVyxMesh* mesh)
         {
             materials->GetIndexArray().Empty();
             AppendOpenInts(*mFile, materials->GetIndexArray());
+            if (mMaterialSlots.GetCount() > materials->GetDirectArray().GetCount())
+                for (int& v : materials->GetIndexArray())
+                    if (v >= 0 && v < mMaterialSlots.GetCount()) v = mMaterialSlots[v];
         }
         mFile->FieldReadEnd();
     }

@@ -207,6 +207,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
     scene->Clear();
     mNodes.Clear();
     mSkipped.Clear();
+    mLayerUses.clear();
     mOptions = vyxOptions;
     ZStringList kinds;
     ReadDefinitions(kinds);
@@ -250,6 +251,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
         text += "; the scene was left empty";
         mStatus.SetErrorCodeWithText(mStatus.GetErrorCode(), text.Buffer());
     }
+    mLayerUses.clear();
     mFile = ownFile;
     mOptions = nullptr;
     return ok;
@@ -383,6 +385,9 @@ void ZVyxReaderVyx6::ReadConnections()
                 const ZString a(mFile->FieldReadS()), b(mFile->FieldReadS());
                 source = objectOf(a.Buffer());
                 destination = objectOf(b.Buffer());
+                if (source && destination &&
+                    (source->Is(ZClassIdOf_ZVyxMaterialProperties) || source->Is(ZClassIdOf_ZVyxTextureProperties)))
+                    mLayerUses[destination].push_back(source);
             }
             else if (std::strncmp(kind, "PO", 3) == 0)
             {

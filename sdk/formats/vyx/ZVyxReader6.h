@@ -8,6 +8,9 @@
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxReader.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace vyxplugins_200602
 {
 class IVyxObject;
@@ -177,6 +180,10 @@ private:
     // to them go without a warning.
     vyxplugins_200602_ZBaselib::ZNamePointerMap mSkipped{20};
     void SkipRecord(const char* name) { mSkipped.Add(name, this); }
+    // The materials and textures each node is connected to, in file order and with repeats: a
+    // node's layer indices count these, and a merged twin repeats the object it was merged into.
+    using Plug = vyxplugins_200602_ZBaselib::ZPlug;
+    std::unordered_map<Plug*, std::vector<Plug*>> mLayerUses;
     vyxplugins_200602_ZBaselib::ZStringList mWarnings;
     // Extracted media turned back under another name: pairs of the extracted and the new path.
     vyxplugins_200602_ZBaselib::ZStringList mRestoredMedia;

@@ -11,6 +11,7 @@
 #include "sdk/scene/ZVyxSceneRoot.h"
 #include "sdk/scene/ZVyxTexture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -396,13 +397,29 @@ void ZVyxReaderVyx6::CheckLayerIndices(ZVyxScene* scene)
         auto* geometry = node ? dynamic_cast<ZVyxLayerContainer*>(node->GetNodeAttribute()) : nullptr;
         ZObject* handler = node ? node->GetPropertyHandler() : nullptr;
         if (!geometry || !handler) continue;
-        int materials = 0, textures = 0;
+        const int classes[2] = {ZClassIdOf_ZVyxMaterialProperties, ZClassIdOf_ZVyxTextureProperties};
+        std::vector<ZPlug*> held[2];
         for (int s = 0; s < handler->GetSrcCount(); ++s)
-        {
-            ZPlug* source = handler->GetSrc(s);
-            if (source && source->Is(ZClassIdOf_ZVyxMaterialProperties)) ++materials;
-            if (source && source->Is(ZClassIdOf_ZVyxTextureProperties)) ++textures;
-        }
+            for (int k = 0; k < 2; ++k)
+                if (ZPlug* source = handler->GetSrc(s); source && source->Is(classes[k]))
+                    held[k].push_back(source);
+        // A twin merged away left a repeat among the file's connections: the indices after it
+        // count the repeat, and are moved onto the object the node holds.
+        std::vector<int> moved[2];
+        if (auto uses = mLayerUses.find(handler); uses != mLayerUses.end())
+            for (int k = 0; k < 2; ++k)
+            {
+                std::vector<ZPlug*> listed;
+                for (ZPlug* p : uses->second)
+                    if (p->Is(classes[k])) listed.push_back(p);
+                if (listed.size() <= held[k].size()) continue;
+                for (ZPlug* p : listed)
+                {
+                    auto at = std::find(held[k].begin(), held[k].end(), p);
+                    moved[k].push_back(at == held[k].end() ? -2 : int(at - held[k].begin()));
+                }
+            }
+        const int materials = int(held[0].size()), textures = int(held[1].size());
         for (int l = 0; l < geometry->GetLayerCount(); ++l)
         {
             ZVyxLayer* layer = geometry->GetLayer(l);
@@ -412,6 +429,8 @@ void ZVyxReaderVyx6::CheckLayerIndices(ZVyxScene* scene)
             {
                 if (!elements[k]) continue;
                 ZDynamicArrayTemplate<int>& ids = elements[k]->GetIndexArray();
+                for (int& v : ids)
+                    if (v >= 0 && v < int(moved[k].size())) v = moved[k][v];
                 bool within = true;
                 for (int v : ids)
                     within = within && v >= -1 && v < limits[k];

@@ -27,6 +27,24 @@ int OtherConstraintsKept(bool constraints, ZVyxScene* s)
 {
     return constraints ? s->GetConstraintCount() - s->GetCharacterCount() : 0;
 }
+
+// The material, texture or video records "Objects" writes: all of the kind, whatever the
+// options, since nodes and layers name them; announcing fewer would hide them from readers.
+int MediaWritten(ZVyxSceneRoot& root, int type)
+{
+    const int count = type == eVyxObjectMaterial  ? root.GetMaterialCount()
+                      : type == eVyxObjectTexture ? root.GetTextureCount()
+                                                  : root.GetVideoCount();
+    int written = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        ZVyxTakeNodeContainer* object = type == eVyxObjectMaterial  ? root.GetMaterial(i)
+                                        : type == eVyxObjectTexture ? root.GetTexture(i)
+                                                                    : root.GetVideo(i);
+        if (object && object->GetObjectType() == type) ++written;
+    }
+    return written;
+}
 } // namespace
 
 // Rows in "Definitions" order; "Objects" writes models, generic nodes, the scene information,
@@ -44,15 +62,15 @@ const ZVyxRecordRow ZVyxRecordTable::kRows[kVyxRecordCount] = {
      [](Writer& w, ZVyxScene* s) { w.WriteGenericNodes(s); },
      [](Reader& r, ZVyxScene* s, const char* name, const char*) { r.ReadGenericNodeObject(s, name); }},
     {"Material", EVyxRecord::eMaterial, 4,
-     [](const Writer& w, ZVyxScene* s) { return w.Option(Options::eMaterials) ? s->GetSceneRoot()->GetMaterialCount() : 0; },
+     [](const Writer&, ZVyxScene* s) { return MediaWritten(*s->GetSceneRoot(), eVyxObjectMaterial); },
      [](Writer& w, ZVyxScene* s) { w.WriteMaterials(s); },
      [](Reader& r, ZVyxScene* s, const char* name, const char*) { r.ReadMediaObject(s, "Material", name); }},
     {"Texture", EVyxRecord::eTexture, 7,
-     [](const Writer& w, ZVyxScene* s) { return w.Option(Options::eTextures) ? s->GetSceneRoot()->GetTextureCount() : 0; },
+     [](const Writer&, ZVyxScene* s) { return MediaWritten(*s->GetSceneRoot(), eVyxObjectTexture); },
      [](Writer& w, ZVyxScene* s) { w.WriteTextures(s); },
      [](Reader& r, ZVyxScene* s, const char* name, const char*) { r.ReadMediaObject(s, "Texture", name); }},
     {"Video", EVyxRecord::eVideo, 6,
-     [](const Writer& w, ZVyxScene* s) { return w.Option(Options::eVideos) ? s->GetSceneRoot()->GetVideoCount() : 0; },
+     [](const Writer&, ZVyxScene* s) { return MediaWritten(*s->GetSceneRoot(), eVyxObjectVideo); },
      [](Writer& w, ZVyxScene* s) { w.WriteVideos(s); },
      [](Reader& r, ZVyxScene* s, const char* name, const char*) { r.ReadMediaObject(s, "Video", name); }},
     {"SceneInfo", EVyxRecord::eSceneInfo, 2, [](const Writer&, ZVyxScene* s) { return s->GetSceneInfo() ? 1 : 0; },

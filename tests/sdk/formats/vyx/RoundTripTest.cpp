@@ -17,6 +17,8 @@
 #include "sdk/scene/ZVyxNull.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSceneRoot.h"
+#include "sdk/scene/ZVyxTexture.h"
+#include "sdk/scene/ZVyxVideo.h"
 #include "tests/support/FixedFormatClock.h"
 #include "tests/support/TempFiles.h"
 
@@ -429,4 +431,49 @@ TEST_F(RoundTrip, GobosComeBack)
         EXPECT_FALSE(read->GetLight()->GetDrawVolumetricLight());
         EXPECT_TRUE(read->GetLight()->GetDrawFrontFacingVolumetricLight());
     }
+}
+
+// A material, a texture and a video written with the export option of its kind off are still
+// records of the file, announced as such: a reader with every option on gets them all back.
+TEST_F(RoundTrip, RecordsWrittenWithTheirOptionOffComeBack)
+{
+    auto* mesh = dynamic_cast<ZVyxMesh*>(mScene->GetRootNode()->GetChild(0)->GetNodeAttribute());
+    ASSERT_NE(mesh, nullptr);
+    ZVyxMaterial* paint = mManager->CreateMaterial("Paint");
+    paint->SetDiffuse(ZgeRGBVector(0.25, 0.5, 0.75));
+    ASSERT_EQ(mesh->AddMaterial(paint, 0), 0);
+    ZVyxTexture* wood = mManager->CreateTexture("Wood");
+    wood->SetFileName("/maps/wood.jpg");
+    ASSERT_EQ(mesh->AddTexture(wood, 0), 0);
+    ZVyxVideo* clip = mManager->CreateVideo("Clip");
+    clip->SetFileName("/maps/clip.avi");
+    ASSERT_TRUE(mScene->GetSceneRoot()->AddVideo(clip));
+    for (int option : {int(ZStreamOptionsVyx::eMaterials), int(ZStreamOptionsVyx::eTextures),
+                       int(ZStreamOptionsVyx::eVideos)})
+        for (int mode : {int(ZVyxWriterVyx6::eBinary), int(ZVyxWriterVyx6::eAscii)})
+        {
+            SCOPED_TRACE(testing::Message() << option << " " << mode);
+            ZStreamOptionsVyx options;
+            options.SetOption(option, false);
+            {
+                ZVyxWriterVyx6 writer(mManager);
+                writer.SetFileMode(mode);
+                ASSERT_TRUE(writer.FileCreate(Path("off.vyx").c_str()));
+                ASSERT_TRUE(writer.Write(mScene, &options)) << writer.GetStatusText();
+                ASSERT_TRUE(writer.FileClose());
+            }
+            ZVyxScene* back = Read(Path("off.vyx"));
+            ZVyxSceneRoot* root = back->GetSceneRoot();
+            ASSERT_EQ(root->GetMaterialCount(), 1);
+            ZgeRGBVector color;
+            static_cast<ZVyxMaterial*>(root->GetMaterial(0))->GetDiffuse(color);
+            EXPECT_EQ(color[1], 0.5);
+            ASSERT_EQ(root->GetTextureCount(), 1);
+            EXPECT_STREQ(static_cast<ZVyxTexture*>(root->GetTexture(0))->GetFileName(), "/maps/wood.jpg");
+            EXPECT_GE(root->GetVideoCount(), 1);
+            auto* read = dynamic_cast<ZVyxMesh*>(back->GetRootNode()->GetChild(0)->GetNodeAttribute());
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->GetMaterial(0, 0), root->GetMaterial(0));
+            EXPECT_EQ(read->GetTexture(0, 0), root->GetTexture(0));
+        }
 }

@@ -432,6 +432,43 @@ TEST_F(Vyx5RoundTrip, ACameraComesBackWithItsSettingsAsFromAVersion6File)
     }
 }
 
+// Camera values that a float cannot hold come back to the last bit from either VYX 5 encoding
+// (each has at most fifteen digits, which the ASCII form keeps).
+TEST_F(Vyx5RoundTrip, CameraValuesComeBackInDoublePrecision)
+{
+    ZVyxCamera* camera = mScene->GetRootNode()->GetChild(2)->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetAspect(ZVyxCamera::eFIXED_RESOLUTION, 720.1, 486.3);
+    camera->SetPixelRatio(1.1);
+    camera->SetNearPlane(0.1);
+    camera->SetFarPlane(9000.123456789);
+    camera->SetDefaultFocalLength(51.123456789);
+    camera->SetBackgroundColor(ZVyxColor(0.1, 0.2, 0.3));
+    camera->SetFocusDistance(250.1);
+    camera->SetSqueezeRatio(1.3);
+    camera->SetBackgroundAlphaTreshold(0.7);
+    camera->SetBackPlaneDistance(100.1);
+    auto values = [](ZVyxCamera* c) {
+        return std::vector<double>{c->GetAspectW(),         c->GetAspectH(),
+                                   c->GetPixelRatio(),      c->GetNearPlane(),
+                                   c->GetFarPlane(),        c->GetDefaultFocalLength(),
+                                   c->GetDefaultBackgroundColor().mRed, c->GetDefaultBackgroundColor().mBlue,
+                                   c->GetFocusDistance(),   c->GetFilmSqueezeRatio(),
+                                   c->GetBackgroundAlphaTreshold(), c->GetBackPlaneDistance()};
+    };
+    const std::vector<double> written = values(camera);
+    EXPECT_EQ(written[3], 0.1);
+    EXPECT_EQ(written[5], 51.123456789);
+    for (int row : {3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 3 ? "fine5.vyx" : "fine5-ascii.vyx");
+        ZVyxCamera* got = back->GetRootNode()->GetChild(2)->GetCamera();
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(values(got), written);
+    }
+}
+
 TEST_F(Vyx5RoundTrip, TwoMaterialsByPolygonComeBackAsFromAVersion6File)
 {
     ZVyxNode* tri = mScene->GetRootNode()->GetChild(3);
@@ -476,6 +513,47 @@ TEST_F(Vyx5RoundTrip, TwoMaterialsByPolygonComeBackAsFromAVersion6File)
         EXPECT_NEAR(first->GetShininess(), 0.25, 1e-12);
         EXPECT_EQ(first->GetOpacity(), 0.5);
         EXPECT_EQ(second->GetReflectivity(), 0.75);
+    }
+}
+
+// Two equal materials of one name reach the file as "Red" and "Red1" and merge on reading: the
+// polygons that used the second use the one kept, none loses its material.
+TEST_F(Vyx5RoundTrip, EqualMaterialsMergeAndKeepTheirPolygons)
+{
+    ZVyxMesh* mesh = mScene->GetRootNode()->GetChild(3)->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ZVyxMaterial* blue = mManager->CreateMaterial("Blue");
+    blue->SetDiffuse(ZgeRGBVector(0.0, 0.0, 1.0));
+    ASSERT_EQ(mesh->AddMaterial(blue, 0), 0);
+    for (int i = 1; i <= 2; ++i)
+    {
+        ZVyxMaterial* red = mManager->CreateMaterial("Red");
+        red->SetDiffuse(ZgeRGBVector(1.0, 0.0, 0.0));
+        ASSERT_EQ(mesh->AddMaterial(red, 0), i);
+    }
+    ZVyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    materials->SetMappingMode(eBY_POLYGON);
+    materials->SetReferenceMode(eINDEX_TO_DIRECT);
+    materials->GetIndexArray().Empty();
+    materials->GetIndexArray().Add(2);
+    materials->GetIndexArray().Add(0);
+    for (int row : {0, 3, 4})
+    {
+        SCOPED_TRACE(row);
+        ZVyxScene* back = ThroughRow(row, row == 0 ? "red6.vyx" : row == 3 ? "red5.vyx" : "red5-ascii.vyx");
+        EXPECT_EQ(back->GetSceneRoot()->GetMaterialCount(), 2);
+        ZVyxMesh* read = back->GetRootNode()->GetChild(3)->GetMesh();
+        ASSERT_NE(read, nullptr);
+        const ZVyxLayerElementMaterial* got = read->GetLayer(0)->GetMaterials();
+        ASSERT_NE(got, nullptr);
+        ASSERT_EQ(got->GetIndexArray().GetCount(), 2);
+        const int first = got->GetIndexArray()[0], second = got->GetIndexArray()[1];
+        ASSERT_GE(first, 0);
+        ASSERT_LT(first, got->GetDirectArray().GetCount());
+        ASSERT_GE(second, 0);
+        ASSERT_LT(second, got->GetDirectArray().GetCount());
+        EXPECT_STREQ(got->GetDirectArray()[first]->GetName(), "Material::Red");
+        EXPECT_STREQ(got->GetDirectArray()[second]->GetName(), "Material::Blue");
     }
 }
 

@@ -620,7 +620,8 @@ TEST_F(Vyx5ReaderTest, PosesAreReadWhateverTheCharacterOption)
 
 // A camera record older than version 200 names a texture of the scene as its background: the
 // camera's node gets that texture as a source once every model is read; a name no texture has
-// links nothing, and a record of version 200 names media instead.
+// links nothing, and a record of version 200 names media instead. A name whose texture was merged
+// into its twin links the twin.
 TEST_F(Vyx5ReaderTest, AnOlderCameraRecordLinksItsBackgroundTexture)
 {
     struct Row
@@ -628,11 +629,13 @@ TEST_F(Vyx5ReaderTest, AnOlderCameraRecordLinksItsBackgroundTexture)
         int version;
         const char* texture;
         bool linked;
-    } const rows[] = {{150, "Texture::Old", true}, {199, "Texture::Old", true}, {150, "Texture::Other", false},
-                      {200, "Texture::Old", false}};
+        bool twins;
+    } const rows[] = {{150, "Texture::Old", true, false},   {199, "Texture::Old", true, false},
+                      {150, "Texture::Other", false, false}, {200, "Texture::Old", false, false},
+                      {150, "Texture::Old1", true, true}};
     for (const Row& row : rows)
     {
-        SCOPED_TRACE(row.version);
+        SCOPED_TRACE(testing::Message() << row.version << " " << row.texture);
         ASSERT_TRUE(ReadVyx5([&](vyxtest::Lay& l) {
             // The camera comes first: its texture is read after it.
             Model(l, "Model::Shot", [&] {
@@ -640,7 +643,10 @@ TEST_F(Vyx5ReaderTest, AnOlderCameraRecordLinksItsBackgroundTexture)
                 l.I("Version", {row.version});
                 l.S("BackgroundTexture", {row.texture});
             });
-            QuadMesh(l, [&] { l.Block("Texture", {"Texture::Old"}, [] {}); });
+            QuadMesh(l, [&] {
+                l.Block("Texture", {"Texture::Old"}, [] {});
+                if (row.twins) l.Block("Texture", {"Texture::Old1"}, [] {});
+            });
         }));
         ZVyxNode* shot = Node("Model::Shot");
         ASSERT_NE(shot, nullptr);

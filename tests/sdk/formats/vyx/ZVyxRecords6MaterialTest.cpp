@@ -477,10 +477,10 @@ TEST_F(MaterialRoundTrip, CutAndFlippedRecordsNeverCrash)
     EXPECT_EQ(vyxtest::CappedHooks::sRefused, 0);
 }
 
-// Options 1 and 2 govern the announcements and the relations, not the records: with them off,
-// "Objects" still holds the material and the texture, which "Definitions" and "Relations" leave
-// out (so a reader skips them).
-TEST_F(MaterialRoundTrip, OptionsOffLeaveTheRecordsUnannounced)
+// Options 1 and 2 govern the relations, not the records: with them off, "Objects" still holds
+// the material and the texture, "Definitions" announces them (so a reader takes them) and
+// "Relations" leaves them out.
+TEST_F(MaterialRoundTrip, OptionsOffLeaveOutTheRelationsOnly)
 {
     ZVyxScene* scene = BuildScene();
     for (bool on : {true, false})
@@ -502,19 +502,19 @@ TEST_F(MaterialRoundTrip, OptionsOffLeaveTheRecordsUnannounced)
             const size_t at = text.find(what, from);
             return at != std::string::npos && at < to;
         };
-        EXPECT_EQ(between("ObjectType: \"Material\"", 0, objects), on);
-        EXPECT_EQ(between("ObjectType: \"Texture\"", 0, objects), on);
+        EXPECT_TRUE(between("ObjectType: \"Material\" {\n        Count: 2", 0, objects));
+        EXPECT_TRUE(between("ObjectType: \"Texture\"", 0, objects));
         EXPECT_TRUE(between("    Material: \"Material::Red\", \"\" {\n        Version: 101", objects, relations));
         EXPECT_TRUE(between("    Texture: \"Texture::Wood\"", objects, relations));
         EXPECT_EQ(between("    Material: \"Material::Red\", \"\" {\n    }", relations, connections), on);
         EXPECT_EQ(between("    Texture: \"Texture::Wood\"", relations, connections), on);
-        // Read back, the mesh's ids then name nothing: they are dropped with a warning.
+        // Read back, the mesh's ids name the materials and textures again, whatever the options.
         ZVyxScene* back = mManager->CreateScene();
         ZVyxReaderVyx6 reader(mManager);
         ASSERT_TRUE(reader.FileOpen(path.c_str()));
         ZStreamOptionsVyx readOptions;
         EXPECT_TRUE(reader.Read(back, &readOptions));
-        EXPECT_EQ(back->GetSceneRoot()->GetMaterialCount(), on ? 2 : 0);
-        EXPECT_EQ(reader.GetWarningCount() > 0, !on);
+        EXPECT_EQ(back->GetSceneRoot()->GetMaterialCount(), 2);
+        EXPECT_EQ(reader.GetWarningCount(), 0) << (reader.GetWarningCount() ? reader.GetWarning(0) : "");
     }
 }

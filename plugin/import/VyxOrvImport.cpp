@@ -310,6 +310,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                     }
                 } else {
                     readWith(options);
+                    if (read && kind == ImportReaderRowOf("dxf")) TakeDxfHolderUnturned();
                 }
                 if (read && asf)
                     for (const std::string& amc : amcFiles) {
@@ -347,6 +348,17 @@ void VyxOrvImport::PrefixNodeNames(const char* extension)
         for (int i = 0; i < node->GetChildCount(); ++i)
             work.push_back(node->GetChild(i));
     }
+}
+
+// The DXF reader holds the file's meshes, already turned to Y up, under a "Vyx_Root" turned back
+// to the file's Z up. The import's own conversion turns Y up to Z up, so that holder is taken
+// without its turn: kept, the meshes would be turned twice.
+void VyxOrvImport::TakeDxfHolderUnturned()
+{
+    ZVyxNode* root = mScene->GetRootNode();
+    ZVyxNode* holder = root->GetChildCount() > 0 ? root->GetChild(root->GetChildCount() - 1) : nullptr;
+    if (holder && NameOf(holder) == GetRootName().Buffer())
+        holder->SetDefaultLclRotation(ZgeTVector(0, 0, 0, 1));
 }
 
 bool VyxOrvImport::IsOtherRootNode(ZVyxNode* node)

@@ -106,6 +106,7 @@ private:
     };
     EInit InitializeImport(const char* name);
     void PrefixNodeNames(const char* extension);
+    void TakeDxfHolderUnturned();
     bool ImportScene();
     // The root preparation's answers: the reference roots of older files (renamed after the root
     // name), the top-level nodes that go under the import root, the root conversion.

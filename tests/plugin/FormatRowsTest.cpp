@@ -265,15 +265,16 @@ const RowCase kRowCases[] = {
     {5, 1, "", 0, "The scene holds no mesh to write as DXF."}, {5, 2, "Body", 0},
     {7, 0, "", 0, "The scene holds no mesh to write as OBJ."},
     {7, 1, "", 0, "The scene holds no mesh to write as OBJ."}, {7, 2, "Body", kMaterial},
-    // An offset mesh under a moved, turned and scaled parent: OBJ writes its points where the
-    // host shows them. (The skinned mesh is written where its bones place it, not where its
-    // base object lies, and DXF reads back below a node turned to the file's Z up.)
-    {0, 3, "*", kAll}, {5, 3, "Plate", 0}, {7, 3, "Plate", kPoints},
+    // An offset mesh under a moved, turned and scaled parent: DXF and OBJ write its points where
+    // the host shows them, and they come back there. (The skinned mesh is written where its
+    // bones place it, not where its base object lies.)
+    {0, 3, "*", kAll}, {5, 3, "Plate", kPoints}, {7, 3, "Plate", kPoints},
     // TSQ: the mesh and its material; the other nodes as dummies of other names.
     {6, 0, "", kNodes}, {6, 1, "", kNodes}, {6, 2, "Body", kMaterial},
     // COLLADA: the hierarchy with its animation; the skinned mesh where it stands, its points
-    // and its material.
+    // and its material; the offset mesh's parent turned and scaled where it was.
     {8, 0, "*", kParent | kWorld}, {8, 1, "*", kParent | kWorld}, {8, 2, "*", kAll},
+    {8, 3, "*", kParent | kWorld},
     // BVH: one skeleton, its last joint an end site.
     {9, 0, "", 0, kSingleRoot}, {9, 1, "Hips Spine", kWorld}, {9, 2, "", 0, kSingleRoot},
     // HTR: one skeleton's joints and where they are.

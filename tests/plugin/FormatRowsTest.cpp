@@ -272,9 +272,10 @@ const RowCase kRowCases[] = {
     // TSQ: the mesh and its material; the other nodes as dummies of other names.
     {6, 0, "", kNodes}, {6, 1, "", kNodes}, {6, 2, "Body", kMaterial},
     // COLLADA: the hierarchy with its animation; the skinned mesh where it stands, its points
-    // and its material; the offset mesh's parent turned and scaled where it was.
+    // and its material; the offset mesh's parent turned and scaled where it was, and its points
+    // where the host shows them.
     {8, 0, "*", kParent | kWorld}, {8, 1, "*", kParent | kWorld}, {8, 2, "*", kAll},
-    {8, 3, "*", kParent | kWorld},
+    {8, 3, "*", kParent | kWorld | kPoints},
     // BVH: one skeleton, its last joint an end site.
     {9, 0, "", 0, kSingleRoot}, {9, 1, "Hips Spine", kWorld}, {9, 2, "", 0, kSingleRoot},
     // HTR: one skeleton's joints and where they are.

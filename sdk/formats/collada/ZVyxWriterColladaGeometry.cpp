@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace vyxplugins_200602
 {
@@ -145,8 +146,36 @@ xmlNode* ZColladaBuilder::WriteGeometry(ZVyxNode* node, ZVyxMesh* mesh, ZStringL
 bool ZColladaBuilder::WriteMeshSources(xmlNode* meshElement, ZVyxMesh* mesh, const DaeText& base, ZVyxShape* shape)
 {
     const ZVyxGeometryBase& points = shape ? static_cast<const ZVyxGeometryBase&>(*shape) : *mesh;
-    if (!DaeAddVectorSource(meshElement, (base + "-lib-Position").c_str(), points.GetControlPointArray().Data(),
-                            points.GetControlPointCount()))
+    // COLLADA has no geometric offset: a node's offset is baked into its mesh's points and normals so
+    // the children keep the node's own transform. A skin places its points itself and is left alone.
+    ZVyxNode* owner = mesh->GetNode();
+    bool offset = false;
+    ZgeAffineMatrix pointMatrix, normalMatrix;
+    if (owner && mesh->GetLinkCount() == 0)
+    {
+        const ZgeTVector t = owner->GetGeometricTranslation(0), r = owner->GetGeometricRotation(0),
+                         s = owner->GetGeometricScaling(0);
+        for (int k = 0; k < 3; ++k) offset = offset || t[k] != 0.0 || r[k] != 0.0 || s[k] != 1.0;
+        pointMatrix = ZgeAffineMatrix(t, r, s);
+        // Normals take the inverse transpose of the offset's rotation and scaling alone.
+        normalMatrix = ZgeAffineMatrix(ZgeTVector(), r, s).Inverse().Transpose();
+    }
+    const auto moved = [](const ZgeTVector* in, int n, const ZgeAffineMatrix& m, bool unit)
+    {
+        std::vector<ZgeTVector> out(in, in + n);
+        for (ZgeTVector& v : out)
+        {
+            const double w = v[3];
+            v = m.TransformPoint(v);
+            if (unit) v.Normalize();
+            v[3] = w;
+        }
+        return out;
+    };
+    const ZgeTVector* pointData = points.GetControlPointArray().Data();
+    std::vector<ZgeTVector> placed;
+    if (offset) pointData = (placed = moved(pointData, points.GetControlPointCount(), pointMatrix, false)).data();
+    if (!DaeAddVectorSource(meshElement, (base + "-lib-Position").c_str(), pointData, points.GetControlPointCount()))
         return false;
     // A shape's own normals replace the base's where they are as many.
     ZVyxLayerElementNormal* shapeNormals = shape && shape->GetLayer(0) ? shape->GetLayer(0)->GetNormals() : nullptr;
@@ -173,8 +202,11 @@ bool ZColladaBuilder::WriteMeshSources(xmlNode* meshElement, ZVyxMesh* mesh, con
                 if (i == 0 && shapeNormals &&
                     shapeNormals->GetDirectArray().GetCount() == normals->GetDirectArray().GetCount())
                     normals = shapeNormals;
-                source = DaeAddVectorSource(meshElement, (base + "-lib-Normal" + index).c_str(),
-                                            normals->GetDirectArray().Data(), normals->GetDirectArray().GetCount());
+                const int n = normals->GetDirectArray().GetCount();
+                const ZgeTVector* normalData = normals->GetDirectArray().Data();
+                std::vector<ZgeTVector> turned;
+                if (offset) normalData = (turned = moved(normalData, n, normalMatrix, true)).data();
+                source = DaeAddVectorSource(meshElement, (base + "-lib-Normal" + index).c_str(), normalData, n);
             }
             else if (pass == 1 && uvs)
             {

@@ -195,6 +195,42 @@ TEST_F(ColladaReader, WrittenNodesReadBackWithTheirGlobalTransformsAndPivots)
     EXPECT_STREQ(mRead->GetCurrentTakeName(), "Take 001");
 }
 
+// A mesh node's geometric offset moves its geometry alone; COLLADA has none, so the written points
+// (and normals) carry it and the mesh reads back where it stood in the world, the node's own
+// transform unchanged.
+TEST_F(ColladaReader, WrittenGeometricOffsetReadsBackInThePoints)
+{
+    ZVyxMesh* mesh = AddMesh("Moved", {ZgeTVector(0, 0, 0), ZgeTVector(1, 0, 0), ZgeTVector(2, 1, 1)}, {{0, 1, 2}});
+    ZVyxLayerElementNormal* normals = mesh->GetLayer(0)->GetOrCreateNormals();
+    normals->SetMappingMode(eBY_VERTICE);
+    for (int i = 0; i < 3; ++i) normals->GetDirectArray().Add(ZgeTVector(0, 0, 1));
+    ZVyxNode* node = mesh->GetNode();
+    node->SetDefaultLclTranslation(ZgeTVector(1, 2, 3));
+    node->SetGeometricTranslation(0, ZgeTVector(0, 0, 1));
+    node->SetGeometricRotation(0, ZgeTVector(90, 0, 0));
+    node->SetGeometricScaling(0, ZgeTVector(1, 1, 3));
+    ASSERT_TRUE(WriteScene());
+    ASSERT_TRUE(ReadBack()) << (mReadMessages.empty() ? "" : mReadMessages.back());
+    ASSERT_EQ(mRead->GetRootNode()->GetChildCount(), 1);
+    ZVyxNode* got = mRead->GetRootNode()->GetChild(0);
+    ExpectSameGlobal(got, node);
+    ZVyxMesh* read = got->GetMesh();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetControlPointCount(), 3);
+    // Scaled by (1, 1, 3), turned 90 degrees about X, moved up 1, then by the node's (1, 2, 3).
+    const ZgeTVector want[3] = {ZgeTVector(1, 2, 4), ZgeTVector(2, 2, 4), ZgeTVector(3, -1, 5)};
+    const ZgeAffineMatrix world = got->GetGlobalFromDefaultTake(0) *
+                                  ZgeAffineMatrix(got->GetGeometricTranslation(0), got->GetGeometricRotation(0),
+                                                  got->GetGeometricScaling(0));
+    for (int i = 0; i < 3; ++i)
+        ExpectVector(world.TransformPoint(read->GetControlPoints()[i]), want[i], "world point");
+    // The normal (0, 0, 1) through the scaling's inverse and the quarter turn.
+    ZVyxLayerElementNormal* readNormals = read->GetLayer(0) ? read->GetLayer(0)->GetNormals() : nullptr;
+    ASSERT_NE(readNormals, nullptr);
+    ASSERT_GT(readNormals->GetDirectArray().GetCount(), 0);
+    ExpectVector(readNormals->GetDirectArray().GetAt(0), ZgeTVector(0, -1, 0), "normal");
+}
+
 TEST_F(ColladaReader, WrittenEmptySceneReadsBackEmpty)
 {
     ASSERT_TRUE(WriteScene());

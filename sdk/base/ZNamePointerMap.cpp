@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <strings.h>
@@ -173,6 +174,10 @@ int ZNamePointerMap::Add(const char* name, void* value)
     char* copy = static_cast<char*>(ZMalloc(size));
     if (!copy) return -1;
     memcpy(copy, name, size);
+    // Past the hash threshold the pairs' room doubles: growing block by block would copy the
+    // whole array again every few additions, and a reader registers one name per record.
+    const int count = mItems.GetCount();
+    if (count >= kHashThreshold && count <= INT_MAX / 2 && count == mItems.GetCapacity()) mItems.SetCapacity(2 * count);
     if (mItems.Add(ZNamePointerPair{copy, value, HashName(copy)}) < 0)
     {
         ZFree(copy);

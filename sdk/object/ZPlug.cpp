@@ -438,6 +438,18 @@ int ZPlug::IndexOfSrc(const ZPlug* plug) const
     return -1;
 }
 
+bool ZPlug::IsSrcConnected(const ZPlug* plug) const
+{
+    // A plug holding thousands of sources (a parent of a wide hierarchy) is asked from the
+    // source's side, whose list is short. Between plugs that neither are nor have mirrors, each
+    // source entry is paired with the source's destination entry, or with its note of a one-way
+    // destination.
+    if (plug && mSrcCount > 64 && plug->mDstCount < mSrcCount && !(mFlags & kMirror) && !(plug->mFlags & kMirror) &&
+        mMirrors.GetCount() == 0 && plug->mMirrors.GetCount() == 0)
+        return plug->IndexOfDst(this) >= 0 || (plug->mOneWayDsts && plug->mOneWayDsts->Find(const_cast<ZPlug*>(this)) >= 0);
+    return IndexOfSrc(plug) >= 0;
+}
+
 int ZPlug::IndexOfDst(const ZPlug* plug) const
 {
     for (int i = mDstCount - 1; i >= 0; --i)

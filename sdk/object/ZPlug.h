@@ -173,7 +173,7 @@ public:
     int GetDstFlags(int index) const;
     int IndexOfSrc(const ZPlug* plug) const;
     int IndexOfDst(const ZPlug* plug) const;
-    bool IsSrcConnected(const ZPlug* plug) const { return IndexOfSrc(plug) >= 0; }
+    bool IsSrcConnected(const ZPlug* plug) const;
     bool IsDstConnected(const ZPlug* plug) const { return IndexOfDst(plug) >= 0; }
     ZPlug* GetReference() const { return mReference; }
     ZPlug* GetMirrorReference() const { return (mFlags & kMirror) ? mReference : nullptr; }

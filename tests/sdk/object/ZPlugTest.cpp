@@ -167,6 +167,32 @@ TEST_F(PlugFixture, OneWayTargetSendsNoSourceSideEvents)
     EXPECT_EQ(gTrace, expected);
 }
 
+// A plug with many sources answers from the source's side; the answer must stay that of its
+// own list, for two-way and one-way sources alike and after a disconnection.
+TEST_F(PlugFixture, ManySourcesAreFoundFromEitherKindOfConnection)
+{
+    ZPlug d;
+    std::vector<ZPlug> sources(100);
+    for (ZPlug& s : sources)
+        ASSERT_TRUE(d.ConnectSrc(&s));
+    ZPlug oneWay, stranger;
+    ASSERT_TRUE(d.ConnectSrc(&oneWay, ZPlug::kConnectionOneWay));
+    EXPECT_EQ(oneWay.GetDstCount(), 0);
+    EXPECT_TRUE(d.IsSrcConnected(&sources[0]));
+    EXPECT_TRUE(d.IsSrcConnected(&sources[99]));
+    EXPECT_TRUE(d.IsSrcConnected(&oneWay));
+    EXPECT_FALSE(d.IsSrcConnected(&stranger));
+    // The source side holds another destination: still not a source of d.
+    ZPlug other;
+    ASSERT_TRUE(other.ConnectSrc(&stranger));
+    EXPECT_FALSE(d.IsSrcConnected(&stranger));
+    ASSERT_TRUE(d.DisconnectSrc(&sources[50]));
+    ASSERT_TRUE(d.DisconnectSrc(&oneWay));
+    EXPECT_FALSE(d.IsSrcConnected(&sources[50]));
+    EXPECT_FALSE(d.IsSrcConnected(&oneWay));
+    EXPECT_TRUE(d.IsSrcConnected(&sources[51]));
+}
+
 TEST_F(PlugFixture, MirrorsAreAskedAndToldAfterTheirPlug)
 {
     struct Case

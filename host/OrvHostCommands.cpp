@@ -73,28 +73,31 @@ std::map<std::string, off_t> LogSizes()
     return sizes;
 }
 
-// The first message an operation added to a log (messages are the lines that begin with a
-// tab), or "".
-std::string FirstNewLogMessage(const std::map<std::string, off_t>& before)
+// The last message an operation added to a log (messages are the lines that begin with a
+// tab), or "": a failure's entry ends with its most specific detail (the writer's reason).
+std::string LastNewLogMessage(const std::map<std::string, off_t>& before)
 {
     constexpr off_t kMaxRead = 1 << 20;
+    std::string last;
     for (const auto& [path, size] : LogSizes()) {
         auto old = before.find(path);
-        const off_t from = old == before.end() || old->second > size ? 0 : old->second;
+        off_t from = old == before.end() || old->second > size ? 0 : old->second;
         if (size == from) continue;
+        // The last message lies at the end: a long entry is read from its last megabyte.
+        if (size - from > kMaxRead) from = size - kMaxRead;
         std::ifstream in(path, std::ios::binary);
         in.seekg(from);
-        std::string text(size_t(std::min<off_t>(size - from, kMaxRead)), '\0');
+        std::string text(size_t(size - from), '\0');
         in.read(text.data(), std::streamsize(text.size()));
         text.resize(size_t(in.gcount()));
         for (size_t at = 0; at < text.size();) {
             size_t end = text.find('\n', at);
             if (end == std::string::npos) end = text.size();
-            if (text[at] == '\t' && end > at + 1) return text.substr(at + 1, end - at - 1);
+            if (text[at] == '\t' && end > at + 1) last = text.substr(at + 1, end - at - 1);
             at = end + 1;
         }
     }
-    return "";
+    return last;
 }
 
 // The first prompt that found no answer since the count given, or "".
@@ -119,13 +122,13 @@ bool HasExtension(SceneIODescription& io, const std::string& extension)
     return false;
 }
 
-// The reason an export or import failed: the prompt that found no answer, else the first
+// The reason an export or import failed: the prompt that found no answer, else the last
 // message the module logged, else the fallback.
 std::string FailureReason(const std::string& what, size_t prompts, const std::map<std::string, off_t>& logs,
                           const std::string& fallback)
 {
     std::string why = NewPromptFailure(prompts);
-    if (why.empty()) why = FirstNewLogMessage(logs);
+    if (why.empty()) why = LastNewLogMessage(logs);
     if (why.empty()) why = fallback;
     return what + " failed" + (why.empty() ? "" : ": " + why);
 }

@@ -160,9 +160,12 @@ TEST_F(OrvHostCommandLine, ExportAndImportReportTheirFileOrTheirReason)
         {{"load", VYX_ORV_EXAMPLE, "script", "VYXImporterSetParam \"Mode\" \"create\"", "export", Path("p.vyx"),
           "--prompts"},
          1, "export " + Path("p.vyx") + ": 0\n", "orvhost: export of " + Path("p.vyx") + " failed: dialog "},
-        // The module's first logged message is the reason.
+        // The module's last logged message is the reason: the failure's most specific detail.
         {{"load", VYX_ORV_EXAMPLE, "export", missing}, 1, "export " + missing + ": 0\n",
          "orvhost: export of " + missing + " failed: "},
+        {{"load", VYX_ORV_EXAMPLE, "export", Path("e.obj")}, 1, "export " + Path("e.obj") + ": 0\n",
+         "orvhost: export of " + Path("e.obj") + " failed: [WARNING] Export - Unable to create destination "
+         "file.   *** Export failed! *** The scene holds no mesh"},
         {{"import", Path("nothing.vyx")}, 1, "import " + Path("nothing.vyx") + ": 0\n",
          "orvhost: import of " + Path("nothing.vyx") + " failed: "},
         {{"import", Path("scene.foo")}, 1, "import " + Path("scene.foo") + ": 0\n",

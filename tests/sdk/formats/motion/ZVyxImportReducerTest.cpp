@@ -110,10 +110,20 @@ struct Sample
     bool htr = false;
 };
 
+// A sample imported unreduced and reduced, with the nodes of each in the same order.
+struct ImportedPair
+{
+    ZVyxMotionImportSettings full, reduced;
+    std::vector<ZVyxNode*> a, b;
+};
+
 class ImportReducer : public motiontest::MotionSceneFixture,
                       public ::testing::WithParamInterface<std::tuple<Sample, double>>
 {
 protected:
+    // Imports the parameter's sample both ways; false when the sample is not there.
+    bool ImportBoth(ImportedPair& out);
+
     // Imports the sample into a new scene; answers the frame count and period.
     ZVyxScene* Import(const Sample& s, double scale, bool reduce, ZVyxMotionImportSettings& settings)
     {
@@ -166,22 +176,29 @@ void Nodes(ZVyxNode* node, std::vector<ZVyxNode*>& out)
     for (int i = 0; i < node->GetChildCount(); ++i)
         Nodes(node->GetChild(i), out);
 }
+
+bool ImportReducer::ImportBoth(ImportedPair& out)
+{
+    const auto [sample, scale] = GetParam();
+    const std::string path =
+        motiontest::SamplePath(sample.acclaim ? (std::string("asf_amc/") + sample.name + ".asf").c_str() : sample.name);
+    if (!std::ifstream(path)) return false;
+    Nodes(Import(sample, scale, false, out.full)->GetRootNode(), out.a);
+    Nodes(Import(sample, scale, true, out.reduced)->GetRootNode(), out.b);
+    return true;
+}
 } // namespace
 
 TEST_P(ImportReducer, CurvesStayWithinThePrecisionOfTheFile)
 {
     const auto [sample, scale] = GetParam();
-    const std::string path =
-        motiontest::SamplePath(sample.acclaim ? (std::string("asf_amc/") + sample.name + ".asf").c_str() : sample.name);
-    if (!std::ifstream(path)) GTEST_SKIP() << "no sample " << path;
-    ZVyxMotionImportSettings fullSettings, reducedSettings;
-    ZVyxScene* full = Import(sample, scale, false, fullSettings);
-    ZVyxScene* reduced = Import(sample, scale, true, reducedSettings);
+    ImportedPair pair;
+    if (!ImportBoth(pair)) GTEST_SKIP() << "no sample " << sample.name;
+    const ZVyxMotionImportSettings& fullSettings = pair.full;
+    const std::vector<ZVyxNode*>& a = pair.a;
+    const std::vector<ZVyxNode*>& b = pair.b;
     ASSERT_GT(fullSettings.mFrameCount, 1);
-    ASSERT_EQ(fullSettings.mFrameCount, reducedSettings.mFrameCount);
-    std::vector<ZVyxNode*> a, b;
-    Nodes(full->GetRootNode(), a);
-    Nodes(reduced->GetRootNode(), b);
+    ASSERT_EQ(fullSettings.mFrameCount, pair.reduced.mFrameCount);
     ASSERT_EQ(a.size(), b.size());
 
     const double precision = ZFCurveFilterConstantKeyReducer().GetKeyValuePrecision();
@@ -231,16 +248,13 @@ class ImportReducerPlaces : public ImportReducer
 TEST_P(ImportReducerPlaces, JointsStayWithinATenThousandthOfTheSkeleton)
 {
     const auto [sample, scale] = GetParam();
-    const std::string path =
-        motiontest::SamplePath(sample.acclaim ? (std::string("asf_amc/") + sample.name + ".asf").c_str() : sample.name);
-    if (!std::ifstream(path)) GTEST_SKIP() << "no sample " << path;
-    ZVyxMotionImportSettings fullSettings, reducedSettings;
-    ZVyxScene* full = Import(sample, scale, false, fullSettings);
-    ZVyxScene* reduced = Import(sample, scale, true, reducedSettings);
+    ImportedPair pair;
+    if (!ImportBoth(pair)) GTEST_SKIP() << "no sample " << sample.name;
+    const ZVyxMotionImportSettings& fullSettings = pair.full;
+    const std::vector<ZVyxNode*>& a = pair.a;
+    const std::vector<ZVyxNode*>& b = pair.b;
+    std::vector<ZVyxNode*> joints;
     ASSERT_GT(fullSettings.mFrameCount, 1);
-    std::vector<ZVyxNode*> a, b, joints;
-    Nodes(full->GetRootNode(), a);
-    Nodes(reduced->GetRootNode(), b);
     ASSERT_EQ(a.size(), b.size());
     double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
     for (size_t n = 0; n < a.size(); ++n)

@@ -56,6 +56,10 @@ inline std::string SamplePath(const char* relative)
     const char* env = std::getenv("VYX_SAMPLES_DIR");
     return std::string(env && env[0] ? env : VYX_SAMPLES_DIR) + "/" + relative;
 }
+// A test over a public sample skips where the samples do not lie beside the checkout.
+#define MOTIONTEST_SKIP_WITHOUT(path)                                                                   \
+    if (!std::ifstream(path)) GTEST_SKIP() << "no sample " << (path)
+
 inline void SpillText(const std::string& path, const std::string& text)
 {
     std::ofstream(path) << text;

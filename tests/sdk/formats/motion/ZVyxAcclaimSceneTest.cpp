@@ -179,6 +179,7 @@ TEST_P(AcclaimSample, NodesFollowTheFormulas)
 {
     SetUseConstantKeyReducer(false);
     const std::string base = motiontest::SamplePath((std::string("asf_amc/") + GetParam()).c_str());
+    MOTIONTEST_SKIP_WITHOUT(base + ".asf");
     const motiontest::RawSkeleton raw = motiontest::ReadRawAsf(base + ".asf");
     const std::vector<motiontest::RawFrame> frames = motiontest::ReadRawAmc(base + ".amc");
     ASSERT_FALSE(raw.order.empty());

@@ -172,6 +172,7 @@ TEST_P(BiovisionSample, NodesFollowTheRawChannels)
 {
     SetUseConstantKeyReducer(false);
     const std::string path = motiontest::SamplePath(GetParam());
+    MOTIONTEST_SKIP_WITHOUT(path);
     std::ifstream raw(path);
     ASSERT_TRUE(raw) << path;
     int frames = -1;

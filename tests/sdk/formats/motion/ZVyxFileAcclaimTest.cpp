@@ -471,6 +471,7 @@ class AsfAmcSample : public ::testing::TestWithParam<const char*>
 TEST_P(AsfAmcSample, PositionsMatchTheFormulas)
 {
     const std::string base = motiontest::SamplePath((std::string("asf_amc/") + GetParam()).c_str());
+    MOTIONTEST_SKIP_WITHOUT(base + ".asf");
     RawSkeleton raw = motiontest::ReadRawAsf(base + ".asf");
     ASSERT_FALSE(raw.order.empty());
 

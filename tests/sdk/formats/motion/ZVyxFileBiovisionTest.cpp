@@ -421,6 +421,7 @@ class BvhSample : public ::testing::TestWithParam<const char*>
 TEST_P(BvhSample, FrameCountAndPositionsMatchAnIndependentReading)
 {
     const std::string path = motiontest::SamplePath(GetParam());
+    MOTIONTEST_SKIP_WITHOUT(path);
     std::ifstream raw(path);
     ASSERT_TRUE(raw) << path;
     int rawFrames = -1;

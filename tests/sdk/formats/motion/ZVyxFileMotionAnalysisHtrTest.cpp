@@ -332,6 +332,7 @@ TEST(ZVyxFileMotionAnalysisHtr, SampleMatchesAnIndependentReading)
 {
     using motiontest::Mat3;
     const std::string path = motiontest::SamplePath("htr/egnaro_skel_anim.htr");
+    MOTIONTEST_SKIP_WITHOUT(path);
     motiontest::RawHtr raw;
     ASSERT_TRUE(motiontest::ReadRawHtr(path, raw)) << path;
     const int frames = raw.frames;

@@ -142,6 +142,7 @@ TEST_F(HtrScene, SampleNodesFollowTheRawFile)
 {
     SetUseConstantKeyReducer(false);
     const std::string path = motiontest::SamplePath("htr/egnaro_skel_anim.htr");
+    MOTIONTEST_SKIP_WITHOUT(path);
     motiontest::RawHtr raw;
     ASSERT_TRUE(motiontest::ReadRawHtr(path, raw)) << path;
     for (const char* minimize : {"Yes", "No"})

@@ -74,6 +74,7 @@ void ExpectSameTree(ZVyxNode* a, ZVyxNode* b, const char* take, int& curvesCompa
 
 TEST_P(BvhThroughVyx, CurvesComeBackKeyForKey)
 {
+    MOTIONTEST_SKIP_WITHOUT(motiontest::SamplePath(GetParam()));
     ZVyxImporter importer(mManager);
     ASSERT_TRUE(importer.Initialize(motiontest::SamplePath(GetParam()).c_str()));
     ASSERT_TRUE(importer.Import(mScene)) << importer.GetStatusText();

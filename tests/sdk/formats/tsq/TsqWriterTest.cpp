@@ -178,6 +178,38 @@ TEST_F(TsqWriter, FlatFacesTakeBitsOfTheirOwnAndTheSequenceWrapsAtBit30)
     ReleaseMeshtsq(&m);
 }
 
+TEST_F(TsqWriter, FacesMeetingAtAPointShareItsGroupSoTheMeshReadsBackWhole)
+{
+    // Two flat quads apart, each of two triangles on shared points, then a bent strip whose
+    // normals are averaged: a flat piece takes one bit, a piece with a smooth face group 1.
+    ZVyxMesh* mesh = AddMesh("pieces",
+                             {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0},
+                              {9, 0, 0}, {10, 0, 0}, {10, 1, 1}, {9, 1, 1}, {10, 2, 0}},
+                             {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {11, 10, 12}});
+    mesh->InitNormals(0);
+    for (int i = 0; i < mesh->GetControlPointCount(); ++i)
+        mesh->GetNormals()[i] = ZgeTVector(0, 0, 1, 1);
+    mesh->GetNormals()[10] = ZgeTVector(0, 0.7071068, 0.7071068, 1);
+    const std::string path = PathOf("pieces.tsq");
+    ASSERT_TRUE(Export(path));
+    ASSERT_NE(Load(path), nullptr);
+    meshtsq* m = Mesh("pieces");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->facecount, 7);
+    const uint32_t kGroups[7] = {4, 4, 16, 16, 1, 1, 1};
+    for (int f = 0; f < 7; ++f)
+        EXPECT_EQ(m->smoothing[f], kGroups[f]) << f;
+    ReleaseMeshtsq(&m);
+    Unload();
+    // Read back, no point is split.
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
+    ZVyxNode* node = Find(scene->GetRootNode(), "pieces");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(MeshOf(node), nullptr);
+    EXPECT_EQ(MeshOf(node)->GetControlPointCount(), 13);
+}
+
 TEST_F(TsqWriter, MaterialsByPolygonBecomeGroups)
 {
     ZVyxMesh* mesh = AddMesh("two", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},

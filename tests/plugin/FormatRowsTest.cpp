@@ -270,7 +270,7 @@ const RowCase kRowCases[] = {
     // bones place it, not where its base object lies.)
     {0, 3, "*", kAll}, {5, 3, "Plate", kPoints}, {7, 3, "Plate", kPoints},
     // TSQ: the mesh and its material; the other nodes as dummies of other names.
-    {6, 0, "", kNodes}, {6, 1, "", kNodes}, {6, 2, "Body", kMaterial},
+    {6, 0, "", kNodes}, {6, 1, "*", kAll}, {6, 2, "*", kAll}, {6, 3, "*", kAll},
     // COLLADA: the hierarchy with its animation; the skinned mesh where it stands, its points
     // and its material; the offset mesh's parent turned and scaled where it was, and its points
     // where the host shows them.

@@ -7,6 +7,7 @@
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
 #include "sdk/formats/tsq/ZVyxWriterTSQ.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/scene/ZVyxLight.h"
 #include "sdk/scene/ZVyxNode.h"
 #include "sdk/scene/ZVyxScene.h"
 #include "sdk/scene/ZVyxSdkManager.h"
@@ -53,8 +54,9 @@ template <class Change> void ChangeTsqKeys(ZFCurve* const* curves, const ZgeTVec
     }
 }
 
-// The node's place, keys included, turned by turn in its parent's space.
-void TurnTsqNode(ZVyxNode* node, const ZgeAffineMatrix& turn)
+// The node's place, keys included, turned by turn in its parent's space; its orientation too
+// unless the file gives it none (lights, cameras and targets are placed and aimed).
+void TurnTsqNode(ZVyxNode* node, const ZgeAffineMatrix& turn, bool placeOnly)
 {
     const auto place = [&turn](const ZgeTVector& t) { return turn.TransformPoint(t); };
     const auto orient = [&turn](const ZgeTVector& r) {
@@ -64,12 +66,13 @@ void TurnTsqNode(ZVyxNode* node, const ZgeAffineMatrix& turn)
     };
     const ZgeTVector t = node->GetDefaultLclTranslation(), r = node->GetDefaultLclRotation();
     node->SetDefaultLclTranslation(place(t));
-    node->SetDefaultLclRotation(orient(r));
+    if (!placeOnly) node->SetDefaultLclRotation(orient(r));
     ZVyxTakeNode* take = node->GetCurrentTakeNode();
     if (!take) return;
     ZFCurve* translation[3] = {take->GetLclTranslationX(), take->GetLclTranslationY(), take->GetLclTranslationZ()};
-    ZFCurve* rotation[3] = {take->GetLclRotationX(), take->GetLclRotationY(), take->GetLclRotationZ()};
     ChangeTsqKeys(translation, t, place);
+    if (placeOnly) return;
+    ZFCurve* rotation[3] = {take->GetLclRotationX(), take->GetLclRotationY(), take->GetLclRotationZ()};
     ChangeTsqKeys(rotation, r, orient);
     if (rotation[0] && rotation[1] && rotation[2] && rotation[0]->KeyGetCount() > 1)
     {
@@ -113,14 +116,20 @@ void TakeTsqSceneInFileAxes(ZVyxScene& scene)
     }
     // Y up to Z up, a quarter turn about X: the reader's turn of every node, taken back from the
     // top nodes, is carried by the holder alone.
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
+    CollectNodesBelow(holder, nodes);
+    ZDynamicArrayTemplate<ZVyxNode*> targets{16};
+    for (int i = 0; i < nodes.GetCount(); ++i)
+        if (ZVyxNode* target = nodes[i]->GetLookAtNode()) targets.Add(target);
     const ZgeAffineMatrix toFile(ZgeTVector(0, 0, 0), ZgeTVector(90, 0, 0), ZgeTVector(1, 1, 1));
     for (int i = 0; i < holder->GetChildCount(); ++i)
-        TurnTsqNode(holder->GetChild(i), toFile);
+    {
+        ZVyxNode* top = holder->GetChild(i);
+        TurnTsqNode(top, toFile, top->GetLight() || top->GetCamera() || targets.Find(top) >= 0);
+    }
     SetTsqHolderRotation(holder, ZgeTVector(-90, 0, 0));
 
     // Names are compared within this scene only: the manager may hold other scenes.
-    ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
-    CollectNodesBelow(holder, nodes);
     std::unordered_set<std::string> names;
     for (int i = 0; i < nodes.GetCount(); ++i)
         names.insert(nodes[i]->GetNameWithoutPrefix().Buffer());

@@ -175,6 +175,7 @@ void ZVyxWriterTSQ::ReleaseSaveState()
     for (int i = 0; i < mTextureCopies.GetCount(); ++i) delete mTextureCopies[i];
     mTextureCopies.Clear();
     mTextureCopyFailed = false;
+    mFileTargets.Clear();
     if (mDefaultMaterial) mManager->DestroyMaterial(mDefaultMaterial);
     mDefaultMaterial = nullptr;
 }
@@ -322,6 +323,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         Abandon();
         return false;
     }
+    FindFileTargets(root);
     const ZTsqNamesForSave names(mManager);
     mLastFrame = 0;
     mScaleFactor = kInchesPerCentimetre;
@@ -401,6 +403,7 @@ void ZVyxWriterTSQ::WriteNode(ZVyxNode* root)
                 Report("Reference node scaling not usable as the file's scale, ignored: ", node->GetName());
             continue;
         }
+        if (mFileTargets.Find(node) >= 0) continue; // the target track of its spot or camera holds it
         if (IsWrittenAsObject(node) && !IsWrittenAsMesh(node))
         {
             if (node->GetLight())
@@ -446,6 +449,43 @@ bool ZVyxWriterTSQ::IsReferenceNode(ZVyxNode* node) const
 {
     return node && node->GetParent() && std::strncmp(GetTsqName(node->GetName()).Buffer(), "Vyx_Roo", 7) == 0 &&
            !IsWrittenAsObject(node);
+}
+
+namespace
+{
+// No turn or scale of its own, now or in its keys: a place alone.
+bool IsPlaceOnly(ZVyxNode* node)
+{
+    const ZgeTVector r = node->GetDefaultLclRotation(), s = node->GetDefaultLclScaling();
+    bool still = r[0] == 0.0 && r[1] == 0.0 && r[2] == 0.0 && s[0] == 1.0 && s[1] == 1.0 && s[2] == 1.0;
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* curves[6] = {take ? take->GetLclRotationX() : nullptr, take ? take->GetLclRotationY() : nullptr,
+                          take ? take->GetLclRotationZ() : nullptr, take ? take->GetLclScalingX() : nullptr,
+                          take ? take->GetLclScalingY() : nullptr, take ? take->GetLclScalingZ() : nullptr};
+    for (ZFCurve* curve : curves)
+        still = still && (!curve || curve->KeyGetCount() == 0);
+    return still;
+}
+} // namespace
+
+void ZVyxWriterTSQ::FindFileTargets(ZVyxNode* root)
+{
+    // A spot's or camera's look-at node named "<its name>.Target", a childless place of no other
+    // kind: the reader makes it again, under that name, from the target track.
+    mFileTargets.Clear();
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
+    CollectNodesBelow(root, nodes);
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        ZVyxNode* node = nodes[i];
+        ZVyxNode* target = node->GetLookAtNode();
+        const bool aims = node->GetCamera() || (node->GetLight() && node->GetLight()->GetLightType() == ZVyxLight::eSPOT);
+        if (!target || target == node || !aims || !IsWrittenAsObject(node) || IsWrittenAsObject(target)) continue;
+        const ZString own = GetTsqName(node->GetName());
+        if (own.GetLen() > ZRenamingStrategyTSQ::kObjectLimit || target->GetChildCount() > 0 || !IsPlaceOnly(target))
+            continue;
+        if (GetTsqName(target->GetName()) == own + ".Target" && mFileTargets.Find(target) < 0) mFileTargets.Add(target);
+    }
 }
 
 ZgeAffineMatrix ZVyxWriterTSQ::HolderTurn(ZVyxNode* node) const
@@ -508,8 +548,9 @@ uint32_t ZVyxWriterTSQ::TargetReferences(ZVyxNode* node, uint32_t n, char* paren
 {
     ParentReference(node, parent, size);
     ZVyxNode* lookAt = node->GetLookAtNode();
+    // The target keys are the look-at node's place in its parent's space.
     if (lookAt)
-        Reference(lookAt, target, size);
+        Reference(lookAt->GetParent(), target, size);
     else
         std::snprintf(target, size, "%s", parent);
     const uint32_t count = lookAt && FrameCount(lookAt) > n ? FrameCount(lookAt) : n;

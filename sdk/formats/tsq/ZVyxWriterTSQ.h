@@ -94,6 +94,8 @@ private:
     // they are left out of the file, their scale becomes its unit and their turn (an import's
     // change of up axis) is kept on their children.
     vyxplugins_200602_ZBaselib::ZgeAffineMatrix HolderTurn(ZVyxNode* node) const;
+    // The look-at nodes that the target tracks carry, written as no object of their own.
+    void FindFileTargets(ZVyxNode* root);
     // A mesh, or a point or spot light or a camera with its switch on: written under its own name.
     bool IsWrittenAsObject(ZVyxNode* node) const;
     // The parent and target-parent references of a spot or camera; its target key count (n, or
@@ -128,6 +130,7 @@ private:
     ZVyxMaterial* mDefaultMaterial = nullptr;
     ZDynamicArrayTemplate<vyxplugins_200602_ZBaselib::ZSideFileCopy*> mTextureCopies{4};
     bool mTextureCopyFailed = false;
+    ZDynamicArrayTemplate<ZVyxNode*> mFileTargets{4};
     int mMeshCounter = 0;
     uint32_t mLastFrame = 0;
     bool mMaterials = true;

@@ -553,6 +553,72 @@ TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
     EXPECT_NEAR(aim[0], 10.0, 1e-3);
     EXPECT_NEAR(aim[1], 1.0, 1e-3);
 }
+TEST_F(TsqMotion, ALookAtNodeComesBackWhereItStood)
+{
+    // A camera aiming at "<its name>.Target" and a spot aiming at a node of another name, each
+    // target moved away from its parent's origin.
+    ZVyxNode* group = mManager->CreateNode("grp");
+    mScene->GetRootNode()->AddChild(group);
+    group->SetDefaultLclTranslation(ZgeTVector(0, 1, 0));
+    const auto add = [&](const char* name, ZVyxNodeAttribute* attribute, ZVyxNode* parent) {
+        ZVyxNode* node = mManager->CreateNode(name);
+        if (attribute) node->SetNodeAttribute(attribute);
+        parent->AddChild(node);
+        return node;
+    };
+    ZVyxNode* camera = add("lens", mManager->CreateCamera(), group);
+    camera->SetDefaultLclTranslation(ZgeTVector(4, 0, -2));
+    ZVyxNode* aim = add("lens.Target", nullptr, group);
+    aim->SetDefaultLclTranslation(ZgeTVector(3, 1, 0));
+    camera->SetLookAtNode(aim);
+    ZVyxLight* beam = mManager->CreateLight();
+    beam->SetLightType(ZVyxLight::eSPOT);
+    ZVyxNode* spot = add("beam", beam, mScene->GetRootNode());
+    ZVyxNode* mark = add("mark", nullptr, group);
+    mark->SetDefaultLclTranslation(ZgeTVector(0, 0, 5));
+    spot->SetLookAtNode(mark);
+
+    const std::string path = PathOf("aims.tsq");
+    ASSERT_TRUE(Export(path));
+    ASSERT_NE(Load(path), nullptr);
+    // The camera's target is its track alone; the other stays a dummy object of its own.
+    EXPECT_EQ(GetObjectMotionCounttsq(mDb), 2u);
+    kfcameratsq* lens = nullptr;
+    GetCameraMotionByNametsq(mDb, "lens", &lens);
+    ASSERT_NE(lens, nullptr);
+    EXPECT_STREQ(lens->tparent, "$$$DUMMY.grp");
+    ReleaseCameraMotiontsq(&lens);
+    kfspottsq* beamMotion = nullptr;
+    GetSpotlightMotionByNametsq(mDb, "beam", &beamMotion);
+    ASSERT_NE(beamMotion, nullptr);
+    EXPECT_STREQ(beamMotion->tparent, "$$$DUMMY.grp");
+    ReleaseSpotlightMotiontsq(&beamMotion);
+    Unload();
+
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
+    const struct
+    {
+        const char* aimer;
+        const char* target;
+        ZVyxNode* was;
+    } kAims[] = {{"lens", "lens.Target", aim}, {"beam", "beam.Target", mark}};
+    for (const auto& a : kAims)
+    {
+        ZVyxNode* aimer = Find(scene->GetRootNode(), a.aimer);
+        ZVyxNode* target = Find(scene->GetRootNode(), a.target);
+        ASSERT_NE(aimer, nullptr) << a.aimer;
+        ASSERT_NE(target, nullptr) << a.target;
+        EXPECT_EQ(aimer->GetLookAtNode(), target);
+        EXPECT_STREQ(target->GetParent()->GetNameWithoutPrefix(), "$$$DUMMY.grp");
+        const ZgeTVector want = a.was->GetGlobalFromCurrentTake(Frame(0)).GetT();
+        const ZgeTVector got = target->GetGlobalFromCurrentTake(Frame(0)).GetT();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], want[c], 1e-4) << a.target;
+    }
+    EXPECT_EQ(Find(scene->GetRootNode(), "$$$DUMMY.lens.Target"), nullptr);
+}
+
 TEST_F(TsqMotion, MapNamesStayInTheFileFolder)
 {
     struct Row

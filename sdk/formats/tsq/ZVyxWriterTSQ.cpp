@@ -492,7 +492,7 @@ ZgeAffineMatrix ZVyxWriterTSQ::HolderTurn(ZVyxNode* node) const
 {
     ZVyxNode* parent = node ? node->GetParent() : nullptr;
     if (!IsReferenceNode(parent)) return ZgeAffineMatrix();
-    return ZgeAffineMatrix(ZgeTVector(0, 0, 0), ComputeDefaultGlobalMatrix(parent).GetR(), ZgeTVector(1, 1, 1));
+    return ZgeAffineMatrix(ZgeTVector(0, 0, 0), PlacementAtStart(parent).GetR(), ZgeTVector(1, 1, 1));
 }
 
 void ZVyxWriterTSQ::Reference(ZVyxNode* node, char* out, size_t size) const

@@ -92,7 +92,7 @@ private:
 
 // The node's global placement at time 0 as the keyframer samples it: its channels' values where
 // they have keys, their defaults elsewhere.
-ZgeAffineMatrix PlacementAtStart(ZVyxNode* node)
+ZgeAffineMatrix TsqPlacementAtStart(ZVyxNode* node)
 {
     ZgeAffineMatrix m;
     for (ZVyxNode* at = node; at; at = at->GetParent())
@@ -454,7 +454,7 @@ bool ZVyxWriterTSQ::IsReferenceNode(ZVyxNode* node) const
 namespace
 {
 // No turn or scale of its own, now or in its keys: a place alone.
-bool IsPlaceOnly(ZVyxNode* node)
+bool IsTsqPlaceOnly(ZVyxNode* node)
 {
     const ZgeTVector r = node->GetDefaultLclRotation(), s = node->GetDefaultLclScaling();
     bool still = r[0] == 0.0 && r[1] == 0.0 && r[2] == 0.0 && s[0] == 1.0 && s[1] == 1.0 && s[2] == 1.0;
@@ -482,7 +482,7 @@ void ZVyxWriterTSQ::FindFileTargets(ZVyxNode* root)
         const bool aims = node->GetCamera() || (node->GetLight() && node->GetLight()->GetLightType() == ZVyxLight::eSPOT);
         if (!target || target == node || !aims || !IsWrittenAsObject(node) || IsWrittenAsObject(target)) continue;
         const ZString own = GetTsqName(node->GetName());
-        if (own.GetLen() > ZRenamingStrategyTSQ::kObjectLimit || target->GetChildCount() > 0 || !IsPlaceOnly(target))
+        if (own.GetLen() > ZRenamingStrategyTSQ::kObjectLimit || target->GetChildCount() > 0 || !IsTsqPlaceOnly(target))
             continue;
         if (GetTsqName(target->GetName()) == own + ".Target" && mFileTargets.Find(target) < 0) mFileTargets.Add(target);
     }
@@ -492,7 +492,7 @@ ZgeAffineMatrix ZVyxWriterTSQ::HolderTurn(ZVyxNode* node) const
 {
     ZVyxNode* parent = node ? node->GetParent() : nullptr;
     if (!IsReferenceNode(parent)) return ZgeAffineMatrix();
-    return ZgeAffineMatrix(ZgeTVector(0, 0, 0), PlacementAtStart(parent).GetR(), ZgeTVector(1, 1, 1));
+    return ZgeAffineMatrix(ZgeTVector(0, 0, 0), TsqPlacementAtStart(parent).GetR(), ZgeTVector(1, 1, 1));
 }
 
 void ZVyxWriterTSQ::Reference(ZVyxNode* node, char* out, size_t size) const
@@ -973,13 +973,13 @@ void ZVyxWriterTSQ::PlaceMeshRecord(ZVyxNode* node, meshtsq& record, const ZgeTV
     // Mesh points of a TSQ file are in world space: without keyframer nodes to carry the
     // hierarchy, the node's global placement is the mesh's matrix.
     // The placement the keys give at frame 0, where the reader puts the node.
-    ZgeAffineMatrix local = PlacementAtStart(node);
+    ZgeAffineMatrix local = TsqPlacementAtStart(node);
     // Below a reference node the file's units are the reference node's own.
     for (ZVyxNode* up = node->GetParent(); up; up = up->GetParent())
         if (IsReferenceNode(up))
         {
             // Its unit is the file's; its turn stays on what it holds.
-            const ZgeAffineMatrix holder = PlacementAtStart(up);
+            const ZgeAffineMatrix holder = TsqPlacementAtStart(up);
             local = ZgeAffineMatrix(ZgeTVector(0, 0, 0), holder.GetR(), ZgeTVector(1, 1, 1)) * holder.Inverse() * local;
             break;
         }

@@ -10,6 +10,7 @@
 #include "plugin/common/VyxOrvNode.h"
 #include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/tsq/ZTsqFormat.h"
 #include "sdk/formats/vyx/ZStreamOptionsVyx.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
 #include "sdk/formats/vyx/ZVyxImporter.h"
@@ -311,6 +312,8 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                 } else {
                     readWith(options);
                     if (read && kind == ImportReaderRowOf("dxf")) TakeDxfHolderUnturned();
+                    // TSQ files are Z up like the host: the file's own axes, under the root turn.
+                    if (read && kind == ImportReaderRowOf("tsq")) TakeTsqSceneInFileAxes(*mScene);
                 }
                 if (read && asf)
                     for (const std::string& amc : amcFiles) {

@@ -269,8 +269,9 @@ const RowCase kRowCases[] = {
     // the host shows them, and they come back there. (The skinned mesh is written where its
     // bones place it, not where its base object lies.)
     {0, 3, "*", kAll}, {5, 3, "Plate", kPoints}, {7, 3, "Plate", kPoints},
-    // TSQ: the mesh and its material; the other nodes as dummies of other names.
-    {6, 0, "", kNodes}, {6, 1, "", kNodes}, {6, 2, "Body", kMaterial},
+    // TSQ: the whole scene, but that a light or camera has a place and a target, no turn.
+    {6, 0, "Helper Bone01 Bone02 Camera01.Target Spot01.Target", kAll}, {6, 0, "Camera01 Spot01", kParent | kPosition},
+    {6, 1, "*", kAll}, {6, 2, "*", kAll}, {6, 3, "*", kAll},
     // COLLADA: the hierarchy with its animation; the skinned mesh where it stands, its points
     // and its material; the offset mesh's parent turned and scaled where it was, and its points
     // where the host shows them.

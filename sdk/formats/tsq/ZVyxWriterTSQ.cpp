@@ -90,6 +90,18 @@ private:
     int mShift = 2;
 };
 
+// The node's global placement at time 0 as the keyframer samples it: its channels' values where
+// they have keys, their defaults elsewhere.
+ZgeAffineMatrix TsqPlacementAtStart(ZVyxNode* node)
+{
+    ZgeAffineMatrix m;
+    for (ZVyxNode* at = node; at; at = at->GetParent())
+        m = ZgeAffineMatrix(at->EvaluateLocalTranslation(ZTime(0)), at->EvaluateLocalRotation(ZTime(0)),
+                            at->EvaluateLocalScaling(ZTime(0))) *
+            m;
+    return m;
+}
+
 // At least three corners, each on a point.
 bool IsWritablePolygon(const ZVyxMesh& mesh, int polygon, int points)
 {
@@ -114,6 +126,33 @@ bool SameDirection(const ZgeTVector& a, const ZgeTVector& b)
         if (a[i] - b[i] > 1e-6 || b[i] - a[i] > 1e-6) return false;
     return true;
 }
+
+// Points joined by faces into pieces: the faces of one piece meet at points that hold one normal
+// each, so they must share a smoothing group, or a reader splits the points they share.
+class TsqPieces
+{
+public:
+    explicit TsqPieces(int points) : mUp(points > 0 ? points : 1)
+    {
+        for (int i = 0; i < points; ++i)
+            mUp.Add(i);
+    }
+    int Of(int point)
+    {
+        while (mUp[point] != point)
+            point = mUp[point] = mUp[mUp[point]];
+        return point;
+    }
+    void Join(int a, int b)
+    {
+        a = Of(a);
+        b = Of(b);
+        if (a != b) mUp[b] = a;
+    }
+
+private:
+    ZDynamicArrayTemplate<int> mUp;
+};
 } // namespace
 
 ZVyxWriterTSQ::ZVyxWriterTSQ(ZVyxSdkManager* manager) : ZVyxWriter(manager) {}
@@ -136,6 +175,7 @@ void ZVyxWriterTSQ::ReleaseSaveState()
     for (int i = 0; i < mTextureCopies.GetCount(); ++i) delete mTextureCopies[i];
     mTextureCopies.Clear();
     mTextureCopyFailed = false;
+    mFileTargets.Clear();
     if (mDefaultMaterial) mManager->DestroyMaterial(mDefaultMaterial);
     mDefaultMaterial = nullptr;
 }
@@ -283,6 +323,7 @@ bool ZVyxWriterTSQ::Write(ZVyxScene* scene, ZStreamOptions* options)
         Abandon();
         return false;
     }
+    FindFileTargets(root);
     const ZTsqNamesForSave names(mManager);
     mLastFrame = 0;
     mScaleFactor = kInchesPerCentimetre;
@@ -362,6 +403,7 @@ void ZVyxWriterTSQ::WriteNode(ZVyxNode* root)
                 Report("Reference node scaling not usable as the file's scale, ignored: ", node->GetName());
             continue;
         }
+        if (mFileTargets.Find(node) >= 0) continue; // the target track of its spot or camera holds it
         if (IsWrittenAsObject(node) && !IsWrittenAsMesh(node))
         {
             if (node->GetLight())
@@ -409,6 +451,50 @@ bool ZVyxWriterTSQ::IsReferenceNode(ZVyxNode* node) const
            !IsWrittenAsObject(node);
 }
 
+namespace
+{
+// No turn or scale of its own, now or in its keys: a place alone.
+bool IsTsqPlaceOnly(ZVyxNode* node)
+{
+    const ZgeTVector r = node->GetDefaultLclRotation(), s = node->GetDefaultLclScaling();
+    bool still = r[0] == 0.0 && r[1] == 0.0 && r[2] == 0.0 && s[0] == 1.0 && s[1] == 1.0 && s[2] == 1.0;
+    ZVyxTakeNode* take = node->GetCurrentTakeNode();
+    ZFCurve* curves[6] = {take ? take->GetLclRotationX() : nullptr, take ? take->GetLclRotationY() : nullptr,
+                          take ? take->GetLclRotationZ() : nullptr, take ? take->GetLclScalingX() : nullptr,
+                          take ? take->GetLclScalingY() : nullptr, take ? take->GetLclScalingZ() : nullptr};
+    for (ZFCurve* curve : curves)
+        still = still && (!curve || curve->KeyGetCount() == 0);
+    return still;
+}
+} // namespace
+
+void ZVyxWriterTSQ::FindFileTargets(ZVyxNode* root)
+{
+    // A spot's or camera's look-at node named "<its name>.Target", a childless place of no other
+    // kind: the reader makes it again, under that name, from the target track.
+    mFileTargets.Clear();
+    ZDynamicArrayTemplate<ZVyxNode*> nodes{256};
+    CollectNodesBelow(root, nodes);
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        ZVyxNode* node = nodes[i];
+        ZVyxNode* target = node->GetLookAtNode();
+        const bool aims = node->GetCamera() || (node->GetLight() && node->GetLight()->GetLightType() == ZVyxLight::eSPOT);
+        if (!target || target == node || !aims || !IsWrittenAsObject(node) || IsWrittenAsObject(target)) continue;
+        const ZString own = GetTsqName(node->GetName());
+        if (own.GetLen() > ZRenamingStrategyTSQ::kObjectLimit || target->GetChildCount() > 0 || !IsTsqPlaceOnly(target))
+            continue;
+        if (GetTsqName(target->GetName()) == own + ".Target" && mFileTargets.Find(target) < 0) mFileTargets.Add(target);
+    }
+}
+
+ZgeAffineMatrix ZVyxWriterTSQ::HolderTurn(ZVyxNode* node) const
+{
+    ZVyxNode* parent = node ? node->GetParent() : nullptr;
+    if (!IsReferenceNode(parent)) return ZgeAffineMatrix();
+    return ZgeAffineMatrix(ZgeTVector(0, 0, 0), TsqPlacementAtStart(parent).GetR(), ZgeTVector(1, 1, 1));
+}
+
 void ZVyxWriterTSQ::Reference(ZVyxNode* node, char* out, size_t size) const
 {
     // Children of a reference node refer past it, to the scene root.
@@ -431,13 +517,14 @@ void ZVyxWriterTSQ::SampleTargetKeys(ZVyxNode* node, const ZgeTVector& offset, k
                                      uint32_t n) const
 {
     ZVyxNode* target = node->GetLookAtNode();
+    const ZgeAffineMatrix turn = HolderTurn(node), targetTurn = HolderTurn(target);
     for (uint32_t i = 0; i < n; ++i)
     {
         keys[i] = FrameKey(i);
         const ZTime time = FrameTime(i); // every frame, not frame 0 over again
-        const ZgeTVector at = target ? target->EvaluateLocalTranslation(time)
-                                     : ZgeAffineMatrix(node->EvaluateLocalTranslation(time),
-                                                       node->EvaluateLocalRotation(time), ZgeTVector(1, 1, 1))
+        const ZgeTVector at = target ? targetTurn.TransformPoint(target->EvaluateLocalTranslation(time))
+                                     : (turn * ZgeAffineMatrix(node->EvaluateLocalTranslation(time),
+                                                               node->EvaluateLocalRotation(time), ZgeTVector(1, 1, 1)))
                                            .TransformPoint(offset);
         const ZgeTVector v = ConvertPosition(at);
         values[i] = {float(v[0]), float(v[1]), float(v[2])};
@@ -447,11 +534,12 @@ void ZVyxWriterTSQ::SampleTargetKeys(ZVyxNode* node, const ZgeTVector& offset, k
 namespace
 {
 // The name and place of a light's or camera's named object; the name is kept for its motion.
-template <class Record> void NameAndPlace(Record* record, ZVyxNode* node, char (&name)[TSQ_NODE_NAME_SIZE])
+template <class Record>
+void NameAndPlace(Record* record, ZVyxNode* node, char (&name)[TSQ_NODE_NAME_SIZE], const ZgeAffineMatrix& turn)
 {
     std::snprintf(name, sizeof name, "%.10s", GetTsqName(node->GetName()).Buffer());
     std::snprintf(record->name, sizeof record->name, "%s", name);
-    const ZgeTVector position = ZVyxWriterTSQ::ConvertPosition(node->GetDefaultLclTranslation());
+    const ZgeTVector position = ZVyxWriterTSQ::ConvertPosition(turn.TransformPoint(node->GetDefaultLclTranslation()));
     record->pos = {float(position[0]), float(position[1]), float(position[2])};
 }
 } // namespace
@@ -460,8 +548,9 @@ uint32_t ZVyxWriterTSQ::TargetReferences(ZVyxNode* node, uint32_t n, char* paren
 {
     ParentReference(node, parent, size);
     ZVyxNode* lookAt = node->GetLookAtNode();
+    // The target keys are the look-at node's place in its parent's space.
     if (lookAt)
-        Reference(lookAt, target, size);
+        Reference(lookAt->GetParent(), target, size);
     else
         std::snprintf(target, size, "%s", parent);
     const uint32_t count = lookAt && FrameCount(lookAt) > n ? FrameCount(lookAt) : n;
@@ -484,7 +573,7 @@ void ZVyxWriterTSQ::WriteLight(ZVyxNode* node)
         return;
     }
     char name[TSQ_NODE_NAME_SIZE];
-    NameAndPlace(record, node, name);
+    NameAndPlace(record, node, name, HolderTurn(node));
     ZVyxColor colour;
     light->GetDefaultColor(colour);
     PutColor(record->color, colour);
@@ -521,7 +610,7 @@ void ZVyxWriterTSQ::WriteLight(ZVyxNode* node)
         if (!motion) return;
         std::snprintf(motion->name, sizeof motion->name, "%s", name);
         ParentReference(node, motion->parent, sizeof motion->parent);
-        SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n);
+        SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n, HolderTurn(node));
         sampleColour(motion->color.keys, static_cast<colorftsq*>(motion->color.values));
         PutOmnilightMotiontsq(mDatabase, motion);
         ReleaseOmnilightMotiontsq(&motion);
@@ -535,7 +624,7 @@ void ZVyxWriterTSQ::WriteLight(ZVyxNode* node)
     std::snprintf(motion->name, sizeof motion->name, "%s", name);
     std::snprintf(motion->parent, sizeof motion->parent, "%s", parent);
     std::snprintf(motion->tparent, sizeof motion->tparent, "%s", targetParent);
-    SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n);
+    SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n, HolderTurn(node));
     sampleColour(motion->color.keys, static_cast<colorftsq*>(motion->color.values));
     ZFCurve* cone = mAnim && take ? take->GetConeAngle() : nullptr;
     for (uint32_t i = 0; i < n; ++i)
@@ -564,7 +653,7 @@ void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
         return;
     }
     char name[TSQ_NODE_NAME_SIZE];
-    NameAndPlace(record, node, name);
+    NameAndPlace(record, node, name, HolderTurn(node));
     PutCameratsq(mDatabase, record);
     ReleaseCameratsq(&record);
     backgroundtsq* background = nullptr;
@@ -586,7 +675,7 @@ void ZVyxWriterTSQ::WriteCamera(ZVyxNode* node)
     std::snprintf(motion->name, sizeof motion->name, "%s", name);
     std::snprintf(motion->parent, sizeof motion->parent, "%s", parent);
     std::snprintf(motion->tparent, sizeof motion->tparent, "%s", targetParent);
-    SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n);
+    SamplePositionKeys(node, motion->pos.keys, static_cast<pointtsq*>(motion->pos.values), n, HolderTurn(node));
     // The scene's curves are only read: keys are converted as they are sampled.
     ZVyxTakeNode* take = node->GetCurrentTakeNode();
     ZFCurve* fov = mAnim && take ? take->GetFieldOfView() : nullptr;
@@ -648,12 +737,13 @@ uint32_t ZVyxWriterTSQ::FrameCount(ZVyxNode* node) const
     return uint32_t((last < 0 ? 0 : last > kMaxFrame ? kMaxFrame : last) + 1);
 }
 
-void ZVyxWriterTSQ::SamplePositionKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n)
+void ZVyxWriterTSQ::SamplePositionKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n,
+                                       const ZgeAffineMatrix& turn)
 {
     for (uint32_t i = 0; i < n; ++i)
     {
         keys[i] = FrameKey(i);
-        const ZgeTVector v = ConvertPosition(node->EvaluateLocalTranslation(FrameTime(i)));
+        const ZgeTVector v = ConvertPosition(turn.TransformPoint(node->EvaluateLocalTranslation(FrameTime(i))));
         values[i] = {float(v[0]), float(v[1]), float(v[2])};
     }
 }
@@ -670,14 +760,16 @@ void ZVyxWriterTSQ::SampleScaleKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq
     }
 }
 
-void ZVyxWriterTSQ::SampleRotationKeys(ZVyxNode* node, keyheadertsq* keys, kfrotationtsq* values, uint32_t n)
+void ZVyxWriterTSQ::SampleRotationKeys(ZVyxNode* node, keyheadertsq* keys, kfrotationtsq* values, uint32_t n,
+                                       const ZgeAffineMatrix& turn)
 {
     ZgeAffineMatrix previous; // no rotation before key 0
     for (uint32_t i = 0; i < n; ++i)
     {
         keys[i] = FrameKey(i);
-        ZgeAffineMatrix current;
-        current.SetR(node->EvaluateLocalRotation(FrameTime(i)));
+        ZgeAffineMatrix rotation;
+        rotation.SetR(node->EvaluateLocalRotation(FrameTime(i)));
+        const ZgeAffineMatrix current = turn * rotation;
         const ZgeAffineMatrix delta = current * previous.Inverse();
         const ZgeQuaternion q = delta.GetQ();
         double axis[3] = {q[0], q[1], q[2]};
@@ -869,8 +961,8 @@ kfmeshtsq* ZVyxWriterTSQ::BuildObjectMotion(ZVyxNode* node)
     if (n - 1 > mLastFrame) mLastFrame = n - 1;
     std::snprintf(record->name, sizeof record->name, "%.10s", GetTsqName(node->GetName()).Buffer());
     ParentReference(node, record->parent, sizeof record->parent);
-    SamplePositionKeys(node, record->pos.keys, static_cast<pointtsq*>(record->pos.values), n);
-    SampleRotationKeys(node, record->rot.keys, static_cast<kfrotationtsq*>(record->rot.values), n);
+    SamplePositionKeys(node, record->pos.keys, static_cast<pointtsq*>(record->pos.values), n, HolderTurn(node));
+    SampleRotationKeys(node, record->rot.keys, static_cast<kfrotationtsq*>(record->rot.values), n, HolderTurn(node));
     SampleScaleKeys(node, record->scale.keys, static_cast<pointtsq*>(record->scale.values), n);
     return record;
 }
@@ -880,21 +972,29 @@ void ZVyxWriterTSQ::PlaceMeshRecord(ZVyxNode* node, meshtsq& record, const ZgeTV
 {
     // Mesh points of a TSQ file are in world space: without keyframer nodes to carry the
     // hierarchy, the node's global placement is the mesh's matrix.
-    ZgeAffineMatrix local = ComputeDefaultGlobalMatrix(node);
+    // The placement the keys give at frame 0, where the reader puts the node.
+    ZgeAffineMatrix local = TsqPlacementAtStart(node);
     // Below a reference node the file's units are the reference node's own.
     for (ZVyxNode* up = node->GetParent(); up; up = up->GetParent())
         if (IsReferenceNode(up))
         {
-            local = ComputeDefaultGlobalMatrix(up).Inverse() * local;
+            // Its unit is the file's; its turn stays on what it holds.
+            const ZgeAffineMatrix holder = TsqPlacementAtStart(up);
+            local = ZgeAffineMatrix(ZgeTVector(0, 0, 0), holder.GetR(), ZgeTVector(1, 1, 1)) * holder.Inverse() * local;
             break;
         }
     const ZgeAffineMatrix converted(ConvertPosition(local.GetT()), ConvertRotation(local.GetR()), ConvertScaling(local.GetS()));
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 3; ++col)
             record.matrix[row * 3 + col] = float(converted.Get(row, col));
+    // The node's geometric offset moves its geometry alone, not its children: a TSQ file has no
+    // such offset, so it goes into the points.
+    const ZgeAffineMatrix offset(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
+                                 node->GetGeometricScaling(0));
+    const ZgeAffineMatrix placed = local * offset;
     for (int i = 0; i < points; ++i)
     {
-        const ZgeTVector v = ConvertPosition(local.TransformPoint(p[i]));
+        const ZgeTVector v = ConvertPosition(placed.TransformPoint(p[i]));
         record.vertices[i] = {float(v[0]), float(v[1]), float(v[2])};
     }
 }
@@ -1024,6 +1124,8 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
     const long long span = textureCount + 1;
 
     FlatFaceBits flat;
+    TsqPieces pieces(points);
+    ZDynamicArrayTemplate<char> flatFace{256};
     int face = 0;
     for (int polygon = 0; polygon < mesh->GetPolygonCount(); ++polygon)
     {
@@ -1052,19 +1154,34 @@ meshtsq* ZVyxWriterTSQ::BuildMesh(ZVyxNode* node)
             const int b = mesh->GetPolygonVertex(polygon, corners[t + 1]);
             const int c = mesh->GetPolygonVertex(polygon, corners[t + 2]);
             record->faces[face] = {uint16_t(a), uint16_t(b), uint16_t(c), kFaceFlags};
-            uint32_t smoothing = kSmoothGroup;
+            bool isFlat = false;
             if (normals)
             {
                 const ZgeTVector cb = p[c] - p[b], ab = p[a] - p[b];
                 ZgeTVector normal;
                 ZgeVectorCross(normal.mData, cb.mData, ab.mData);
                 ZgeVectorNormalize(normal.mData, normal.mData);
-                if (SameDirection(normal, normals[a]) && SameDirection(normal, normals[b]) && SameDirection(normal, normals[c]))
-                    smoothing = flat.Next();
+                isFlat = SameDirection(normal, normals[a]) && SameDirection(normal, normals[b]) &&
+                         SameDirection(normal, normals[c]);
             }
-            record->smoothing[face] = smoothing;
+            pieces.Join(a, b);
+            pieces.Join(a, c);
+            flatFace.Add(isFlat ? 1 : 0);
             faceGroup.Add(group);
         }
+    }
+    // A piece of flat faces only takes the next flat bit, in the order of its first face; a piece
+    // with any smooth face is smooth throughout.
+    ZDynamicArrayTemplate<uint32_t> pieceGroup{64};
+    for (int i = 0; i < points; ++i)
+        pieceGroup.Add(0);
+    for (int f = 0; f < face; ++f)
+        if (!flatFace[f]) pieceGroup[pieces.Of(record->faces[f].v1)] = kSmoothGroup;
+    for (int f = 0; f < face; ++f)
+    {
+        uint32_t& smoothing = pieceGroup[pieces.Of(record->faces[f].v1)];
+        if (smoothing == 0) smoothing = flat.Next();
+        record->smoothing[f] = smoothing;
     }
 
     AddMaterialGroups(mesh, *record, faceGroup, span);

@@ -71,10 +71,13 @@ public:
     // Key frames of a node: 1 with animation off or no keys, else its last key's frame plus 1.
     uint32_t FrameCount(ZVyxNode* node) const;
     // Samplers of the node's local channels (defaults where a channel has no keys), in file axes.
-    static void SamplePositionKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n);
+    // turn: what a reference node above the node turns its place by (see HolderTurn).
+    static void SamplePositionKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n,
+                                   const vyxplugins_200602_ZBaselib::ZgeAffineMatrix& turn = {});
     static void SampleScaleKeys(ZVyxNode* node, keyheadertsq* keys, pointtsq* values, uint32_t n);
     // Each key the rotation from the previous key's orientation (key 0 from none).
-    static void SampleRotationKeys(ZVyxNode* node, keyheadertsq* keys, kfrotationtsq* values, uint32_t n);
+    static void SampleRotationKeys(ZVyxNode* node, keyheadertsq* keys, kfrotationtsq* values, uint32_t n,
+                                   const vyxplugins_200602_ZBaselib::ZgeAffineMatrix& turn = {});
 
 private:
     void WriteNode(ZVyxNode* node);
@@ -87,6 +90,12 @@ private:
     // A node named "Vyx_Roo..." that is written as no object: the reference node of an import,
     // which carries the file's scale; it is left out and its children refer past it.
     bool IsReferenceNode(ZVyxNode* node) const;
+    // The rotation of the reference nodes right above a node (identity under any other parent):
+    // they are left out of the file, their scale becomes its unit and their turn (an import's
+    // change of up axis) is kept on their children.
+    vyxplugins_200602_ZBaselib::ZgeAffineMatrix HolderTurn(ZVyxNode* node) const;
+    // The look-at nodes that the target tracks carry, written as no object of their own.
+    void FindFileTargets(ZVyxNode* root);
     // A mesh, or a point or spot light or a camera with its switch on: written under its own name.
     bool IsWrittenAsObject(ZVyxNode* node) const;
     // The parent and target-parent references of a spot or camera; its target key count (n, or
@@ -121,6 +130,7 @@ private:
     ZVyxMaterial* mDefaultMaterial = nullptr;
     ZDynamicArrayTemplate<vyxplugins_200602_ZBaselib::ZSideFileCopy*> mTextureCopies{4};
     bool mTextureCopyFailed = false;
+    ZDynamicArrayTemplate<ZVyxNode*> mFileTargets{4};
     int mMeshCounter = 0;
     uint32_t mLastFrame = 0;
     bool mMaterials = true;

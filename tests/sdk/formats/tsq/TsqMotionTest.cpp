@@ -1,6 +1,7 @@
 // TSQ keyframer records: sampled by the writer, turned back into hierarchy and curves by the reader.
 #include "ObjTestSupport.h"
 #include "TsqExchangeFixture.h"
+#include "sdk/formats/tsq/ZTsqFormat.h"
 #include "sdk/formats/tsq/ZVyxReaderTSQ.h"
 #include "sdk/formats/tsq/ZVyxWriterTSQ.h"
 #include "sdk/scene/ZVyxCamera.h"
@@ -255,6 +256,96 @@ TEST_F(TsqMotion, RoundTripKeepsGlobalTransformsAtEveryFrame)
     }
 }
 
+TEST_F(TsqMotion, AReferenceNodesTurnStaysOnWhatItHolds)
+{
+    // A Z-up scene held by a "Vyx_Root" that turns it to Y up, as a Z-up host exports it: the
+    // file is Z up, so what the holder holds is written in its own axes, the offset of the mesh
+    // in its points; read back and taken in the file's axes, every node stands where it stood.
+    ZVyxNode* holder = mManager->CreateNode("Vyx_Root");
+    mScene->GetRootNode()->AddChild(holder);
+    holder->SetDefaultLclRotation(ZgeTVector(-90, 0, 0));
+    ZVyxNode* rig = mManager->CreateNode("rig");
+    holder->AddChild(rig);
+    rig->SetDefaultLclTranslation(ZgeTVector(1, 2, 3));
+    ZVyxTakeNode* take = rig->GetCurrentTakeNode();
+    AddKey(take->GetLclRotationX(), 0, 0);
+    AddKey(take->GetLclRotationX(), 29, 90);
+    AddKey(take->GetLclRotationZ(), 0, 30);
+    AddKey(take->GetLclRotationZ(), 29, -60);
+    AddCube("arm", false, rig);
+    ZVyxNode* arm = rig->GetChild(0);
+    arm->SetDefaultLclTranslation(ZgeTVector(0, 4, 0));
+    arm->SetGeometricTranslation(0, ZgeTVector(0, 0, 1));
+    arm->SetGeometricRotation(0, ZgeTVector(90, 0, 0));
+    arm->SetGeometricScaling(0, ZgeTVector(1, 1, 3));
+    ZVyxNode* tip = mManager->CreateNode("tip");
+    arm->AddChild(tip);
+    tip->SetDefaultLclTranslation(ZgeTVector(2, 0, -1));
+
+    const std::string path = PathOf("held.tsq");
+    ASSERT_TRUE(Export(path));
+    ASSERT_NE(Load(path), nullptr);
+    kfmeshtsq* motion = nullptr;
+    GetObjectMotionByIndextsq(mDb, 0, &motion);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_STREQ(motion->instance, "rig");
+    const pointtsq at = static_cast<pointtsq*>(motion->pos.values)[0];
+    EXPECT_FLOAT_EQ(at.x, 1.0f);
+    EXPECT_FLOAT_EQ(at.y, 2.0f);
+    EXPECT_FLOAT_EQ(at.z, 3.0f);
+    ReleaseObjectMotiontsq(&motion);
+    meshtsq* mesh = nullptr;
+    GetMeshByNametsq(mDb, "arm", &mesh);
+    ASSERT_NE(mesh, nullptr);
+    const ZgeAffineMatrix offset(ZgeTVector(0, 0, 1), ZgeTVector(90, 0, 0), ZgeTVector(1, 1, 3));
+    // Placed by the keys at frame 0, which differ from the defaults.
+    const ZgeAffineMatrix inFile =
+        holder->GetGlobalFromCurrentTake(Frame(0)).Inverse() * arm->GetGlobalFromCurrentTake(Frame(0)) * offset;
+    for (int i = 0; i < 8; ++i)
+    {
+        const ZgeTVector want = inFile.TransformPoint(MeshOf(arm)->GetControlPoints()[i]);
+        EXPECT_NEAR(mesh->vertices[i].x, want[0], 1e-5) << i;
+        EXPECT_NEAR(mesh->vertices[i].y, want[1], 1e-5) << i;
+        EXPECT_NEAR(mesh->vertices[i].z, want[2], 1e-5) << i;
+    }
+    ReleaseMeshtsq(&mesh);
+    Unload();
+
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
+    TakeTsqSceneInFileAxes(*scene);
+    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
+    ZVyxNode* top = scene->GetRootNode()->GetChild(0);
+    EXPECT_STREQ(top->GetNameWithoutPrefix().Buffer(), "Vyx_Root");
+    ZVyxNode* back[3] = {Find(top, "rig"), Find(top, "arm"), Find(top, "tip")};
+    ZVyxNode* source[3] = {rig, arm, tip};
+    for (ZVyxNode* node : back)
+        ASSERT_NE(node, nullptr);
+    EXPECT_EQ(back[0]->GetParent(), top);
+    EXPECT_EQ(back[1]->GetParent(), back[0]);
+    EXPECT_EQ(back[2]->GetParent(), back[1]);
+    for (int frame : {0, 17, 29})
+        for (int n = 0; n < 3; ++n)
+        {
+            const ZgeAffineMatrix want = source[n]->GetGlobalFromCurrentTake(Frame(frame));
+            const ZgeAffineMatrix got = back[n]->GetGlobalFromCurrentTake(Frame(frame));
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(got.Get(r, c), want.Get(r, c), 1e-4) << "node " << n << " frame " << frame << " [" << r << "," << c << "]";
+        }
+    // The points stand where the offset placed them.
+    const ZgeAffineMatrix was = arm->GetGlobalFromCurrentTake(Frame(17)) * offset;
+    const ZgeAffineMatrix now = back[1]->GetGlobalFromCurrentTake(Frame(17));
+    ASSERT_EQ(MeshOf(back[1])->GetControlPointCount(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        const ZgeTVector want = was.TransformPoint(MeshOf(arm)->GetControlPoints()[i]);
+        const ZgeTVector got = now.TransformPoint(MeshOf(back[1])->GetControlPoints()[i]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], want[c], 1e-4) << i;
+    }
+}
+
 TEST_F(TsqMotion, TurnsAccumulateAndKeysOfOneFrameMerge)
 {
     // Two quarter turns about the file's Z: a quarter, then a half turn about the scene's Y.
@@ -462,6 +553,72 @@ TEST_F(TsqMotion, LightsAndCamerasAreWrittenWithTargetsAndReadBackInPlace)
     EXPECT_NEAR(aim[0], 10.0, 1e-3);
     EXPECT_NEAR(aim[1], 1.0, 1e-3);
 }
+TEST_F(TsqMotion, ALookAtNodeComesBackWhereItStood)
+{
+    // A camera aiming at "<its name>.Target" and a spot aiming at a node of another name, each
+    // target moved away from its parent's origin.
+    ZVyxNode* group = mManager->CreateNode("grp");
+    mScene->GetRootNode()->AddChild(group);
+    group->SetDefaultLclTranslation(ZgeTVector(0, 1, 0));
+    const auto add = [&](const char* name, ZVyxNodeAttribute* attribute, ZVyxNode* parent) {
+        ZVyxNode* node = mManager->CreateNode(name);
+        if (attribute) node->SetNodeAttribute(attribute);
+        parent->AddChild(node);
+        return node;
+    };
+    ZVyxNode* camera = add("lens", mManager->CreateCamera(), group);
+    camera->SetDefaultLclTranslation(ZgeTVector(4, 0, -2));
+    ZVyxNode* aim = add("lens.Target", nullptr, group);
+    aim->SetDefaultLclTranslation(ZgeTVector(3, 1, 0));
+    camera->SetLookAtNode(aim);
+    ZVyxLight* beam = mManager->CreateLight();
+    beam->SetLightType(ZVyxLight::eSPOT);
+    ZVyxNode* spot = add("beam", beam, mScene->GetRootNode());
+    ZVyxNode* mark = add("mark", nullptr, group);
+    mark->SetDefaultLclTranslation(ZgeTVector(0, 0, 5));
+    spot->SetLookAtNode(mark);
+
+    const std::string path = PathOf("aims.tsq");
+    ASSERT_TRUE(Export(path));
+    ASSERT_NE(Load(path), nullptr);
+    // The camera's target is its track alone; the other stays a dummy object of its own.
+    EXPECT_EQ(GetObjectMotionCounttsq(mDb), 2u);
+    kfcameratsq* lens = nullptr;
+    GetCameraMotionByNametsq(mDb, "lens", &lens);
+    ASSERT_NE(lens, nullptr);
+    EXPECT_STREQ(lens->tparent, "$$$DUMMY.grp");
+    ReleaseCameraMotiontsq(&lens);
+    kfspottsq* beamMotion = nullptr;
+    GetSpotlightMotionByNametsq(mDb, "beam", &beamMotion);
+    ASSERT_NE(beamMotion, nullptr);
+    EXPECT_STREQ(beamMotion->tparent, "$$$DUMMY.grp");
+    ReleaseSpotlightMotiontsq(&beamMotion);
+    Unload();
+
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
+    const struct
+    {
+        const char* aimer;
+        const char* target;
+        ZVyxNode* was;
+    } kAims[] = {{"lens", "lens.Target", aim}, {"beam", "beam.Target", mark}};
+    for (const auto& a : kAims)
+    {
+        ZVyxNode* aimer = Find(scene->GetRootNode(), a.aimer);
+        ZVyxNode* target = Find(scene->GetRootNode(), a.target);
+        ASSERT_NE(aimer, nullptr) << a.aimer;
+        ASSERT_NE(target, nullptr) << a.target;
+        EXPECT_EQ(aimer->GetLookAtNode(), target);
+        EXPECT_STREQ(target->GetParent()->GetNameWithoutPrefix(), "$$$DUMMY.grp");
+        const ZgeTVector want = a.was->GetGlobalFromCurrentTake(Frame(0)).GetT();
+        const ZgeTVector got = target->GetGlobalFromCurrentTake(Frame(0)).GetT();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], want[c], 1e-4) << a.target;
+    }
+    EXPECT_EQ(Find(scene->GetRootNode(), "$$$DUMMY.lens.Target"), nullptr);
+}
+
 TEST_F(TsqMotion, MapNamesStayInTheFileFolder)
 {
     struct Row

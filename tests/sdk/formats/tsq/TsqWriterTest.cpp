@@ -125,7 +125,7 @@ TEST_F(TsqWriter, SceneSettingsNamesAndAQuad)
     EXPECT_EQ(keys->animlength, 100);
     ReleaseKfSetstsq(&keys);
 
-    meshtsq* quad = Mesh("Cylinde");
+    meshtsq* quad = Mesh("Cylinder01");
     ASSERT_NE(quad, nullptr);
     // The two-corner polygon gives no face.
     ASSERT_EQ(quad->facecount, 2);
@@ -139,7 +139,7 @@ TEST_F(TsqWriter, SceneSettingsNamesAndAQuad)
         EXPECT_EQ(quad->smoothing[f], 1u); // no normals
     }
     ReleaseMeshtsq(&quad);
-    meshtsq* moved = Mesh("Cylinde1");
+    meshtsq* moved = Mesh("Cylinder02");
     ASSERT_NE(moved, nullptr);
     EXPECT_FLOAT_EQ(moved->vertices[0].x, 1.0f);
     EXPECT_FLOAT_EQ(moved->vertices[0].y, -8.0f);
@@ -176,6 +176,38 @@ TEST_F(TsqWriter, FlatFacesTakeBitsOfTheirOwnAndTheSequenceWrapsAtBit30)
     EXPECT_EQ(m->smoothing[15], 4u);
     EXPECT_EQ(m->smoothing[16], 16u);
     ReleaseMeshtsq(&m);
+}
+
+TEST_F(TsqWriter, FacesMeetingAtAPointShareItsGroupSoTheMeshReadsBackWhole)
+{
+    // Two flat quads apart, each of two triangles on shared points, then a bent strip whose
+    // normals are averaged: a flat piece takes one bit, a piece with a smooth face group 1.
+    ZVyxMesh* mesh = AddMesh("pieces",
+                             {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0},
+                              {9, 0, 0}, {10, 0, 0}, {10, 1, 1}, {9, 1, 1}, {10, 2, 0}},
+                             {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {11, 10, 12}});
+    mesh->InitNormals(0);
+    for (int i = 0; i < mesh->GetControlPointCount(); ++i)
+        mesh->GetNormals()[i] = ZgeTVector(0, 0, 1, 1);
+    mesh->GetNormals()[10] = ZgeTVector(0, 0.7071068, 0.7071068, 1);
+    const std::string path = PathOf("pieces.tsq");
+    ASSERT_TRUE(Export(path));
+    ASSERT_NE(Load(path), nullptr);
+    meshtsq* m = Mesh("pieces");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->facecount, 7);
+    const uint32_t kGroups[7] = {4, 4, 16, 16, 1, 1, 1};
+    for (int f = 0; f < 7; ++f)
+        EXPECT_EQ(m->smoothing[f], kGroups[f]) << f;
+    ReleaseMeshtsq(&m);
+    Unload();
+    // Read back, no point is split.
+    ZVyxScene* scene = nullptr;
+    ASSERT_TRUE(Import(path, scene)) << mReadReport;
+    ZVyxNode* node = Find(scene->GetRootNode(), "pieces");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(MeshOf(node), nullptr);
+    EXPECT_EQ(MeshOf(node)->GetControlPointCount(), 13);
 }
 
 TEST_F(TsqWriter, MaterialsByPolygonBecomeGroups)

@@ -40,14 +40,6 @@ bool ZRenamingStrategyTSQ::RenameWithLimit(ZVyxObjectName& name, int limit)
     ZString cut = StripAllPrefixes(name.GetCurrentName());
     // An empty name would be issued as "Name" by the scene; count it under that name.
     if (cut.IsEmpty()) cut = "Name";
-    // A name that fits the field and is not taken stays whole: it is cut only to make room for a
-    // number.
-    if (cut.GetLen() > limit - 3 && cut.GetLen() <= limit && !mIssued.FindExact(cut.Buffer()))
-    {
-        mIssued.Add(cut.Buffer());
-        name.SetCurrentName(cut.Buffer());
-        return false;
-    }
     if (cut.GetLen() > limit - 3) cut = cut.Left(limit - 3);
 
     ZRenamingRecord* record = mFirstSeen.FindExact(cut.Buffer());

@@ -9,9 +9,8 @@ namespace vyxplugins_200602
 {
 class ZVyxSdkManager;
 
-// A name that fits the field and is not taken is kept whole; otherwise it is cut to leave room
-// for a number of three digits, and a cut name seen before gets its count appended (Cylinde,
-// Cylinde1, Cylinde2). Every name handed out is remembered, so that no
+// A name is cut to leave room for a number of three digits; a cut name seen before gets its
+// count appended (Cylinde, Cylinde1, Cylinde2). Every name handed out is remembered, so that no
 // two objects share a name: a numbered name that someone already holds is skipped, and past 999
 // repeats the cut name is shortened to make room for the number.
 class ZRenamingStrategyTSQ : public ZRenamingStrategy

@@ -141,7 +141,7 @@ TEST_F(TsqReader, RoundTripKeepsGlobalPointsAndMaterials)
     ASSERT_TRUE(Import(path, scene));
     ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
     ASSERT_EQ(scene->GetRootNode()->GetChild(0)->GetChildCount(), 1);
-    const char* kNames[2] = {"Model::Cylinder01", "Model::Cylinder02"};
+    const char* kNames[2] = {"Model::Cylinde", "Model::Cylinde1"};
     for (int n = 0; n < 2; ++n)
     {
         ZVyxNode* back = n == 0 ? scene->GetRootNode()->GetChild(0) : scene->GetRootNode()->GetChild(0)->GetChild(0);

@@ -114,7 +114,7 @@ TEST_F(TsqSceneOptions, ReferenceNodeIsWrittenAndReadBothWays)
     {
         bool write, read;
         const char* parent; // of the box's and the lamp's keyframer records
-    } rows[] = {{true, true, "$$$DUMMY.RootNode"}, {false, false, ""}, {false, true, ""}, {true, false, "$$$DUMMY.RootNode"}};
+    } rows[] = {{true, true, "$$$DUMMY.RootNod"}, {false, false, ""}, {false, true, ""}, {true, false, "$$$DUMMY.RootNod"}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(std::string("write ") + (row.write ? "on" : "off") + ", read " + (row.read ? "on" : "off"));
@@ -142,7 +142,7 @@ TEST_F(TsqSceneOptions, ReferenceNodeIsWrittenAndReadBothWays)
         {
             GetObjectMotionByIndextsq(mDb, i, &motion);
             ASSERT_NE(motion, nullptr);
-            roots += std::strcmp(motion->instance, "RootNode") == 0;
+            roots += std::strcmp(motion->instance, "RootNod") == 0;
             references += std::strncmp(motion->instance, "Vyx_Roo", 7) == 0 || std::strncmp(motion->name, "Vyx_Roo", 7) == 0;
             ReleaseObjectMotiontsq(&motion);
         }
@@ -176,7 +176,7 @@ TEST_F(TsqSceneOptions, ReferenceNodeIsWrittenAndReadBothWays)
             // Lengths below it stay in the file's units.
             EXPECT_NEAR(backBox->GetDefaultLclTranslation()[2], 3.0, 1e-5);
             ZVyxNode* parent = backBox->GetParent();
-            EXPECT_STREQ(parent->GetNameWithoutPrefix(), row.write ? "$$$DUMMY.RootNode" : "Vyx_Root");
+            EXPECT_STREQ(parent->GetNameWithoutPrefix(), row.write ? "$$$DUMMY.RootNod" : "Vyx_Root");
             EXPECT_EQ(backLamp->GetParent(), parent);
         }
         else

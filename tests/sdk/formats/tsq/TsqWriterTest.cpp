@@ -125,7 +125,7 @@ TEST_F(TsqWriter, SceneSettingsNamesAndAQuad)
     EXPECT_EQ(keys->animlength, 100);
     ReleaseKfSetstsq(&keys);
 
-    meshtsq* quad = Mesh("Cylinder01");
+    meshtsq* quad = Mesh("Cylinde");
     ASSERT_NE(quad, nullptr);
     // The two-corner polygon gives no face.
     ASSERT_EQ(quad->facecount, 2);
@@ -139,7 +139,7 @@ TEST_F(TsqWriter, SceneSettingsNamesAndAQuad)
         EXPECT_EQ(quad->smoothing[f], 1u); // no normals
     }
     ReleaseMeshtsq(&quad);
-    meshtsq* moved = Mesh("Cylinder02");
+    meshtsq* moved = Mesh("Cylinde1");
     ASSERT_NE(moved, nullptr);
     EXPECT_FLOAT_EQ(moved->vertices[0].x, 1.0f);
     EXPECT_FLOAT_EQ(moved->vertices[0].y, -8.0f);

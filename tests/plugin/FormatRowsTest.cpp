@@ -269,7 +269,8 @@ const RowCase kRowCases[] = {
     // the host shows them, and they come back there. (The skinned mesh is written where its
     // bones place it, not where its base object lies.)
     {0, 3, "*", kAll}, {5, 3, "Plate", kPoints}, {7, 3, "Plate", kPoints},
-    // TSQ: the whole scene, but that a light or camera has a place and a target, no turn.
+    // TSQ: the whole scene under names of at most 7 characters, but that a light or camera has a
+    // place and a target, no turn.
     {6, 0, "Helper Bone01 Bone02 Camera01.Target Spot01.Target", kAll}, {6, 0, "Camera01 Spot01", kParent | kPosition},
     {6, 1, "*", kAll}, {6, 2, "*", kAll}, {6, 3, "*", kAll},
     // COLLADA: the hierarchy with its animation; the skinned mesh where it stands, its points
@@ -307,11 +308,22 @@ std::vector<std::string> Words(const std::string& text)
     return out;
 }
 
-void ExpectNode(const std::string& name, const NodeState& was, const NodeState& now, unsigned carries)
+// The name a row's file gives a node back under: TSQ keeps 7 characters of a name (room for a
+// number), and names a target after its camera or spot.
+std::string StoredName(int row, const std::string& name)
+{
+    if (row != 6) return name;
+    const std::string target = ".Target";
+    const bool isTarget = name.size() > target.size() && name.compare(name.size() - target.size(), target.size(), target) == 0;
+    const std::string base = isTarget ? name.substr(0, name.size() - target.size()) : name;
+    return base.substr(0, 7) + (isTarget ? target : "");
+}
+
+void ExpectNode(int row, const std::string& name, const NodeState& was, const NodeState& now, unsigned carries)
 {
     SCOPED_TRACE(name);
     if (carries & kParent) {
-        EXPECT_EQ(now.parent, was.parent);
+        EXPECT_EQ(now.parent, StoredName(row, was.parent));
     }
     for (size_t t = 0; t < was.world.size(); ++t)
         for (int r = 0; r < 4; ++r)
@@ -375,9 +387,9 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
                 names.push_back(entry.first);
         for (const std::string& name : names) {
             ASSERT_TRUE(before.count(name)) << name;
-            const auto it = after.find(name);
+            const auto it = after.find(StoredName(row.row, name));
             ASSERT_NE(it, after.end()) << name << " missing\n" << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
-            ExpectNode(name, before.at(name), it->second, row.carries);
+            ExpectNode(row.row, name, before.at(name), it->second, row.carries);
         }
     }
     for (int r = 0; r < 20; ++r)

@@ -155,10 +155,9 @@ struct VyxOrvAnimationExport
     bool ExportControllerToCurve(AnimControl* c, ZFCurve* curve, bool sample)
     {
         bool must = sample;
-        VyxOrvChannel* channel = a.CreateChannel(c, must);
+        const std::unique_ptr<VyxOrvChannel> channel = a.CreateChannel(c, must);
         if (!channel) return false;
-        a.CopyControllerToCurve(curve, channel, must);
-        delete channel;
+        a.CopyControllerToCurve(curve, channel.get(), must);
         if (AnimOption(kExportApplyCstKeyRed)) {
             MyZFCurveFilterConstantKeyReducer reducer(true);
             reducer.SetKeepFirstAndLastKeys(true);
@@ -170,10 +169,9 @@ struct VyxOrvAnimationExport
     bool ExportControllerToCurves(AnimControl* c, ZFCurve** curves, bool gimbal, bool sample)
     {
         bool must = sample;
-        VyxOrvChannel* channel = a.CreateChannel(c, must);
+        const std::unique_ptr<VyxOrvChannel> channel = a.CreateChannel(c, must);
         if (!channel) return false;
-        a.CopyControllerToCurves(curves, channel, must);
-        delete channel;
+        a.CopyControllerToCurves(curves, channel.get(), must);
         if (curves[0]->KeyGetCount() > 0) {
             if (gimbal) {
                 ZFCurveFilterGimbleKiller killer;

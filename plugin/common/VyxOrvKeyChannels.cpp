@@ -58,6 +58,19 @@ orvhost::TimeValue ZTimeToHost(ZTime time)
     return orvhost::TimeValue(ticks);
 }
 
+MyZFCurveFilterConstantKeyReducer::MyZFCurveFilterConstantKeyReducer(bool exportSide)
+{
+    VyxOrvUserParams* p = GetVyxOrvUserParams();
+    if (!p) return;
+    SetTranslationPrecision(p->GetNumber(exportSide ? kExportCstKeyRedTPrec : kImportCstKeyRedTPrec));
+    SetRotationPrecision(p->GetNumber(exportSide ? kExportCstKeyRedRPrec : kImportCstKeyRedRPrec));
+    SetScalingPrecision(p->GetNumber(exportSide ? kExportCstKeyRedSPrec : kImportCstKeyRedSPrec));
+    SetDefaultPrecision(p->GetNumber(exportSide ? kExportCstKeyRedOPrec : kImportCstKeyRedOPrec));
+    if (!exportSide) SetKeepOneKey(true);
+}
+
+MyZFCurveFilterConstantKeyReducer::~MyZFCurveFilterConstantKeyReducer() = default;
+
 bool VyxOrvChannel::HasTangentMismatch(int*)
 {
     return false;

@@ -139,8 +139,7 @@ TEST(HostMath, InverseUndoesAnAffineMatrix)
 } // namespace
 
 #include "host/HostApp.h"
-
-#include <pthread.h>
+#include "tests/support/SmallStack.h"
 
 #include <memory>
 #include <string>
@@ -189,38 +188,23 @@ TEST(HostTree, DeepChainWorldTransformsOnASmallStack)
         parent->SetTMController(std::move(ctl));
         chain.push_back(parent);
     }
-    struct Run
-    {
-        std::vector<INode*> nodes;
-        std::vector<Matrix3> worlds;
-    } run{{chain[0], chain[kDepth / 2], chain.back()}, {}};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 64 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(
-                  &thread, &attr,
-                  [](void* p) -> void* {
-                      auto* r = static_cast<Run*>(p);
-                      for (INode* n : r->nodes)
-                          r->worlds.push_back(n->GetNodeTM(0));
-                      return nullptr;
-                  },
-                  &run),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-    ASSERT_EQ(run.worlds.size(), run.nodes.size());
+    const std::vector<INode*> nodes{chain[0], chain[kDepth / 2], chain.back()};
+    std::vector<Matrix3> worlds;
+    ASSERT_TRUE(vyxtest::RunOnSmallStack(64 * 1024, [&] {
+        for (INode* n : nodes)
+            worlds.push_back(n->GetNodeTM(0));
+    }));
+    ASSERT_EQ(worlds.size(), nodes.size());
     size_t checked = 0;
     ForEachWorldTM(&root, 0, [&](INode* n, const Matrix3& world) {
-        for (size_t i = 0; i < run.nodes.size(); ++i)
-            if (n == run.nodes[i]) {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (n == nodes[i]) {
                 SCOPED_TRACE(n->GetName());
-                ExpectMatrixNear(run.worlds[i], world, 0);
+                ExpectMatrixNear(worlds[i], world, 0);
                 ++checked;
             }
     });
-    EXPECT_EQ(checked, run.nodes.size());
+    EXPECT_EQ(checked, nodes.size());
 }
 } // namespace
 

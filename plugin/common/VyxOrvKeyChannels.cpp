@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 
 namespace vyxplugins_200602
 {
@@ -55,6 +57,19 @@ orvhost::TimeValue ZTimeToHost(ZTime time)
     if (!(ticks < 2147483647.0)) return INT32_MAX;
     return orvhost::TimeValue(ticks);
 }
+
+MyZFCurveFilterConstantKeyReducer::MyZFCurveFilterConstantKeyReducer(bool exportSide)
+{
+    VyxOrvUserParams* p = GetVyxOrvUserParams();
+    if (!p) return;
+    SetTranslationPrecision(p->GetNumber(exportSide ? kExportCstKeyRedTPrec : kImportCstKeyRedTPrec));
+    SetRotationPrecision(p->GetNumber(exportSide ? kExportCstKeyRedRPrec : kImportCstKeyRedRPrec));
+    SetScalingPrecision(p->GetNumber(exportSide ? kExportCstKeyRedSPrec : kImportCstKeyRedSPrec));
+    SetDefaultPrecision(p->GetNumber(exportSide ? kExportCstKeyRedOPrec : kImportCstKeyRedOPrec));
+    if (!exportSide) SetKeepOneKey(true);
+}
+
+MyZFCurveFilterConstantKeyReducer::~MyZFCurveFilterConstantKeyReducer() = default;
 
 bool VyxOrvChannel::HasTangentMismatch(int*)
 {
@@ -293,7 +308,6 @@ public:
         this->mKeys->SetKey(index, &h);
     }
 };
-} // namespace
 
 // The twelve channel classes.
 class VyxOrvChannelTCBFloat : public TCBValueChannel<orvhost::ITCBFloatKey, FloatChannel<orvhost::ITCBFloatKey, 0>>
@@ -369,8 +383,6 @@ public:
     using LinearValueChannel::LinearValueChannel;
 };
 
-namespace
-{
 // Rotation keys held as quaternions (linear and Bezier): Euler degrees, linear or with break
 // tangents of slope 0.
 template <typename K, int Family> class QuatChannel : public Point3Channel<K, Family>
@@ -401,7 +413,6 @@ public:
         this->mKeys->SetKey(index, &h);
     }
 };
-} // namespace
 
 class VyxOrvChannelLinearRot : public QuatChannel<orvhost::ILinRotKey, 2>
 {
@@ -414,8 +425,6 @@ public:
     using QuatChannel::QuatChannel;
 };
 
-namespace
-{
 // Bezier tangent walk shared by the float, Point3 and scale channels.
 template <typename K> bool BezierMismatch(IKeyControl* keyControl, int counts[7])
 {
@@ -449,7 +458,6 @@ void SetNextLeftWeighted(ZFCurveKey& k, float weight)
     k.SetTangentWeightMode(KFCURVE_WEIGHTED_NEXT_LEFT, KFCURVE_WEIGHTED_NEXT_LEFT);
     k.SetDataDouble(ZFCurveKey::NextLeftWeight, weight);
 }
-} // namespace
 
 class VyxOrvChannelBezierFloat : public FloatChannel<orvhost::IBezFloatKey, 1>
 {
@@ -533,8 +541,6 @@ public:
     }
 };
 
-namespace
-{
 // Bezier Point3 and scale keys: three components of one host key.
 template <typename K> void BezierVectorWrite(IKeyControl* keyControl, int index, ZFCurve** curves, ZFCurveKey** keys,
                                              Point3& intan, Point3& outtan, Point3& inLen, Point3& outLen, K& h)
@@ -598,7 +604,6 @@ void BezierPoint3Read(float in, float out, float inLen, float outLen, uint32_t f
     default: break;
     }
 }
-} // namespace
 
 class VyxOrvChannelBezierPoint3 : public Point3Channel<orvhost::IBezPoint3Key, 1>
 {
@@ -646,22 +651,68 @@ public:
     }
 };
 
-VyxOrvChannel* CreateBezierFloatChannel(AnimControl* c)
+// What makes a channel kind take samples instead of its keys.
+enum class ChannelSampling
 {
-    IKeyControl* k = orvhost::GetKeyControl(c);
-    return k && c->Kind() == orvhost::ValueKind::Float ? new VyxOrvChannelBezierFloat(c, k) : nullptr;
+    Keys,       // its keys have SDK counterparts
+    Always,     // they have none (TCB keys, linear rotation)
+    ByTangents, // Bezier keys whose tangent kinds the SDK keys cannot carry
+};
+
+struct ChannelKind
+{
+    uint32_t classA; // the controller class id's first part, the one that names its key records
+    orvhost::ValueKind value;
+    ChannelSampling sampling;
+    std::unique_ptr<VyxOrvChannel> (*make)(AnimControl*, IKeyControl*);
+};
+
+template <typename C> std::unique_ptr<VyxOrvChannel> MakeChannel(AnimControl* c, IKeyControl* k)
+{
+    return std::make_unique<C>(c, k);
 }
 
-VyxOrvChannel* CreateBezierPoint3Channel(AnimControl* c)
+using orvhost::ValueKind;
+constexpr ChannelKind kChannelKinds[] = {
+    {0x2001, ValueKind::Float, ChannelSampling::Keys, MakeChannel<VyxOrvChannelLinearFloat>},
+    {0x2002, ValueKind::Point3, ChannelSampling::Keys, MakeChannel<VyxOrvChannelLinearPoint3>},
+    {0x2003, ValueKind::Rotation, ChannelSampling::Always, MakeChannel<VyxOrvChannelLinearRot>},
+    {0x2004, ValueKind::Scale, ChannelSampling::Keys, MakeChannel<VyxOrvChannelLinearScale>},
+    {0x2007, ValueKind::Float, ChannelSampling::ByTangents, MakeChannel<VyxOrvChannelBezierFloat>},
+    {0x2008, ValueKind::Point3, ChannelSampling::ByTangents, MakeChannel<VyxOrvChannelBezierPoint3>},
+    {0x200A, ValueKind::Point3, ChannelSampling::ByTangents, MakeChannel<VyxOrvChannelBezierPoint3>},
+    {0x2011, ValueKind::Point3, ChannelSampling::ByTangents, MakeChannel<VyxOrvChannelBezierPoint3>},
+    {0x2009, ValueKind::Rotation, ChannelSampling::Keys, MakeChannel<VyxOrvChannelBezierQuat>},
+    {0x2010, ValueKind::Scale, ChannelSampling::ByTangents, MakeChannel<VyxOrvChannelBezierScale>},
+    {0x442311, ValueKind::Float, ChannelSampling::Always, MakeChannel<VyxOrvChannelTCBFloat>},
+    {0x442312, ValueKind::Point3, ChannelSampling::Always, MakeChannel<VyxOrvChannelTCBPoint3>},
+    {0x442314, ValueKind::Point3, ChannelSampling::Always, MakeChannel<VyxOrvChannelTCBPoint3>},
+    {0x442313, ValueKind::Rotation, ChannelSampling::Always, MakeChannel<VyxOrvChannelTCBRot>},
+    {0x442315, ValueKind::Scale, ChannelSampling::Always, MakeChannel<VyxOrvChannelTCBScale>},
+};
+
+// A channel of class C on a controller whose values are of the given kind.
+template <typename C> std::unique_ptr<VyxOrvChannel> ChannelOfValue(AnimControl* c, ValueKind value)
 {
     IKeyControl* k = orvhost::GetKeyControl(c);
-    return k && c->Kind() == orvhost::ValueKind::Point3 ? new VyxOrvChannelBezierPoint3(c, k) : nullptr;
+    if (!k || c->Kind() != value) return nullptr;
+    return std::make_unique<C>(c, k);
+}
+} // namespace
+
+std::unique_ptr<VyxOrvChannel> CreateBezierFloatChannel(AnimControl* c)
+{
+    return ChannelOfValue<VyxOrvChannelBezierFloat>(c, ValueKind::Float);
 }
 
-VyxOrvChannel* CreateBezierQuatChannel(AnimControl* c)
+std::unique_ptr<VyxOrvChannel> CreateBezierPoint3Channel(AnimControl* c)
 {
-    IKeyControl* k = orvhost::GetKeyControl(c);
-    return k && c->Kind() == orvhost::ValueKind::Rotation ? new VyxOrvChannelBezierQuat(c, k) : nullptr;
+    return ChannelOfValue<VyxOrvChannelBezierPoint3>(c, ValueKind::Point3);
+}
+
+std::unique_ptr<VyxOrvChannel> CreateBezierQuatChannel(AnimControl* c)
+{
+    return ChannelOfValue<VyxOrvChannelBezierQuat>(c, ValueKind::Rotation);
 }
 
 // ------------------------------------------------------------------------------- the transfers
@@ -670,59 +721,17 @@ VyxOrvAnimation::VyxOrvAnimation(orvhost::Interface* host, VyxOrvVyxSdkManager* 
 {
 }
 
-VyxOrvChannel* VyxOrvAnimation::CreateChannel(AnimControl* c, bool& mustSample)
+std::unique_ptr<VyxOrvChannel> VyxOrvAnimation::CreateChannel(AnimControl* c, bool& mustSample)
 {
     IKeyControl* k = orvhost::GetKeyControl(c);
     if (!k) return nullptr;
-    const orvhost::ValueKind kind = c->Kind();
-    auto fits = [&](orvhost::ValueKind want) { return kind == want; };
-    using orvhost::ValueKind;
-    VyxOrvChannel* channel = nullptr;
-    bool sample = false, bezier = false;
-    switch (c->ClassID().a) {
-    case 0x2001: channel = fits(ValueKind::Float) ? new VyxOrvChannelLinearFloat(c, k) : nullptr; break;
-    case 0x2002: channel = fits(ValueKind::Point3) ? new VyxOrvChannelLinearPoint3(c, k) : nullptr; break;
-    case 0x2003:
-        channel = fits(ValueKind::Rotation) ? new VyxOrvChannelLinearRot(c, k) : nullptr;
-        sample = true;
-        break;
-    case 0x2004: channel = fits(ValueKind::Scale) ? new VyxOrvChannelLinearScale(c, k) : nullptr; break;
-    case 0x2007:
-        channel = fits(ValueKind::Float) ? new VyxOrvChannelBezierFloat(c, k) : nullptr;
-        bezier = true;
-        break;
-    case 0x2008:
-    case 0x200A:
-    case 0x2011:
-        channel = fits(ValueKind::Point3) ? new VyxOrvChannelBezierPoint3(c, k) : nullptr;
-        bezier = true;
-        break;
-    case 0x2009: channel = fits(ValueKind::Rotation) ? new VyxOrvChannelBezierQuat(c, k) : nullptr; break;
-    case 0x2010:
-        channel = fits(ValueKind::Scale) ? new VyxOrvChannelBezierScale(c, k) : nullptr;
-        bezier = true;
-        break;
-    case 0x442311:
-        channel = fits(ValueKind::Float) ? new VyxOrvChannelTCBFloat(c, k) : nullptr;
-        sample = true;
-        break;
-    case 0x442312:
-    case 0x442314:
-        channel = fits(ValueKind::Point3) ? new VyxOrvChannelTCBPoint3(c, k) : nullptr;
-        sample = true;
-        break;
-    case 0x442313:
-        channel = fits(ValueKind::Rotation) ? new VyxOrvChannelTCBRot(c, k) : nullptr;
-        sample = true;
-        break;
-    case 0x442315:
-        channel = fits(ValueKind::Scale) ? new VyxOrvChannelTCBScale(c, k) : nullptr;
-        sample = true;
-        break;
-    default: break;
-    }
-    if (!channel) return nullptr;
-    if (bezier) {
+    const uint32_t classA = c->ClassID().a;
+    const auto kind = std::find_if(std::begin(kChannelKinds), std::end(kChannelKinds),
+                                   [classA](const ChannelKind& e) { return e.classA == classA; });
+    if (kind == std::end(kChannelKinds) || c->Kind() != kind->value) return nullptr;
+    std::unique_ptr<VyxOrvChannel> channel = kind->make(c, k);
+    bool sample = kind->sampling == ChannelSampling::Always;
+    if (kind->sampling == ChannelSampling::ByTangents) {
         int counts[7];
         sample = channel->HasTangentMismatch(counts) || counts[3] > 0 || counts[4] > 0;
     }
@@ -895,9 +904,8 @@ void VyxOrvAnimation::CopyCurveToControllerOrValue(ZFCurve* curve, AnimControl* 
     if (!curve || !controller) return;
     if (curve->KeyGetCount() > 0) {
         bool sample = false;
-        VyxOrvChannel* channel = CreateChannel(controller, sample);
-        if (channel) CopyCurveToController(curve, channel);
-        delete channel;
+        const std::unique_ptr<VyxOrvChannel> channel = CreateChannel(controller, sample);
+        if (channel) CopyCurveToController(curve, channel.get());
         return;
     }
     if (controller->Kind() != orvhost::ValueKind::Float) return;

@@ -10,6 +10,7 @@
 #include "sdk/fcurve/ZFCurveFilter.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace vyxplugins_200602
 {
@@ -69,24 +70,11 @@ protected:
     orvhost::IKeyControl* mKeys;
 };
 
-class VyxOrvChannelTCBFloat;
-class VyxOrvChannelTCBPoint3;
-class VyxOrvChannelTCBRot;
-class VyxOrvChannelTCBScale;
-class VyxOrvChannelBezierFloat;
-class VyxOrvChannelBezierPoint3;
-class VyxOrvChannelBezierQuat;
-class VyxOrvChannelBezierScale;
-class VyxOrvChannelLinearFloat;
-class VyxOrvChannelLinearPoint3;
-class VyxOrvChannelLinearRot;
-class VyxOrvChannelLinearScale;
-
 // A channel of the named class on a controller (its key interface must be of that class's
 // record type); null without key interface.
-VyxOrvChannel* CreateBezierFloatChannel(orvhost::AnimControl* controller);
-VyxOrvChannel* CreateBezierPoint3Channel(orvhost::AnimControl* controller);
-VyxOrvChannel* CreateBezierQuatChannel(orvhost::AnimControl* controller);
+std::unique_ptr<VyxOrvChannel> CreateBezierFloatChannel(orvhost::AnimControl* controller);
+std::unique_ptr<VyxOrvChannel> CreateBezierPoint3Channel(orvhost::AnimControl* controller);
+std::unique_ptr<VyxOrvChannel> CreateBezierQuatChannel(orvhost::AnimControl* controller);
 
 // The constant-key reducer of the export and the import, its precisions from the option set;
 // on import it keeps one key of a constant curve.
@@ -106,9 +94,9 @@ class VyxOrvAnimation
 public:
     VyxOrvAnimation(orvhost::Interface* host, VyxOrvVyxSdkManager* manager, ZVyxWarning* warnings);
 
-    // A new channel for the controller (the caller deletes it), null without key interface or
-    // for a class without channel; mustSample is only ever set.
-    VyxOrvChannel* CreateChannel(orvhost::AnimControl* controller, bool& mustSample);
+    // A new channel for the controller, null without key interface or for a class without
+    // channel; mustSample is only ever set.
+    std::unique_ptr<VyxOrvChannel> CreateChannel(orvhost::AnimControl* controller, bool& mustSample);
 
     int CopyControllerToCurve(ZFCurve* curve, VyxOrvChannel* channel, bool sample);
     int CopyControllerToCurves(ZFCurve** curves, VyxOrvChannel* channel, bool sample);

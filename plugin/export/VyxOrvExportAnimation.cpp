@@ -33,19 +33,6 @@ using vyxplugins_200602_ZBaselib::ZgeMatrixGetScaling;
 using orvhost::AnimControl;
 using orvhost::Point3;
 
-MyZFCurveFilterConstantKeyReducer::MyZFCurveFilterConstantKeyReducer(bool exportSide)
-{
-    VyxOrvUserParams* p = GetVyxOrvUserParams();
-    if (!p) return;
-    SetTranslationPrecision(p->GetNumber(exportSide ? kExportCstKeyRedTPrec : kImportCstKeyRedTPrec));
-    SetRotationPrecision(p->GetNumber(exportSide ? kExportCstKeyRedRPrec : kImportCstKeyRedRPrec));
-    SetScalingPrecision(p->GetNumber(exportSide ? kExportCstKeyRedSPrec : kImportCstKeyRedSPrec));
-    SetDefaultPrecision(p->GetNumber(exportSide ? kExportCstKeyRedOPrec : kImportCstKeyRedOPrec));
-    if (!exportSide) SetKeepOneKey(true);
-}
-
-MyZFCurveFilterConstantKeyReducer::~MyZFCurveFilterConstantKeyReducer() = default;
-
 namespace
 {
 constexpr char kAnimTakeName[] = "Take 001";
@@ -155,10 +142,9 @@ struct VyxOrvAnimationExport
     bool ExportControllerToCurve(AnimControl* c, ZFCurve* curve, bool sample)
     {
         bool must = sample;
-        VyxOrvChannel* channel = a.CreateChannel(c, must);
+        const std::unique_ptr<VyxOrvChannel> channel = a.CreateChannel(c, must);
         if (!channel) return false;
-        a.CopyControllerToCurve(curve, channel, must);
-        delete channel;
+        a.CopyControllerToCurve(curve, channel.get(), must);
         if (AnimOption(kExportApplyCstKeyRed)) {
             MyZFCurveFilterConstantKeyReducer reducer(true);
             reducer.SetKeepFirstAndLastKeys(true);
@@ -170,10 +156,9 @@ struct VyxOrvAnimationExport
     bool ExportControllerToCurves(AnimControl* c, ZFCurve** curves, bool gimbal, bool sample)
     {
         bool must = sample;
-        VyxOrvChannel* channel = a.CreateChannel(c, must);
+        const std::unique_ptr<VyxOrvChannel> channel = a.CreateChannel(c, must);
         if (!channel) return false;
-        a.CopyControllerToCurves(curves, channel, must);
-        delete channel;
+        a.CopyControllerToCurves(curves, channel.get(), must);
         if (curves[0]->KeyGetCount() > 0) {
             if (gimbal) {
                 ZFCurveFilterGimbleKiller killer;
@@ -623,18 +608,5 @@ void CopyCustAttribControllerToCurves(VyxOrvAnimation& animation, AnimControl* c
         e.ExportControllerToCurve(controller, curves[0], false);
     else if (count == 3)
         e.ExportControllerToCurves(controller, curves, false, false);
-}
-
-void CopyCustAttribCurvesToController(VyxOrvAnimation& animation, AnimControl* controller, ZFCurve* const* curves,
-                                      int count)
-{
-    bool sample = false;
-    std::unique_ptr<VyxOrvChannel> channel(animation.CreateChannel(controller, sample));
-    if (!channel || (count != 1 && count != 3)) return;
-    ZFCurve* in[3] = {curves[0], count == 3 ? curves[1] : nullptr, count == 3 ? curves[2] : nullptr};
-    if (count == 1)
-        animation.CopyCurveToController(in[0], channel.get());
-    else
-        animation.CopyCurvesToController(in, channel.get());
 }
 } // namespace vyxplugins_200602

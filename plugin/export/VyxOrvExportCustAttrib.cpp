@@ -51,33 +51,6 @@ bool CaExported(const CustAttrib* attrib)
 }
 } // namespace
 
-VyxOrvCustAttribAnimationHooks& GetCustAttribAnimationHooks()
-{
-    static VyxOrvCustAttribAnimationHooks hooks;
-    return hooks;
-}
-
-int GetCustAttribUserPropertyType(int hostType)
-{
-    switch (hostType) {
-    case orvhost::TYPE_FLOAT: return eUserPropertyReal;
-    case orvhost::TYPE_INT: return eUserPropertyInteger;
-    case orvhost::TYPE_RGBA: return eUserPropertyColor;
-    case orvhost::TYPE_BOOL: return eUserPropertyBool;
-    default: return 0;
-    }
-}
-
-int GetCustAttribHostType(int userPropertyType)
-{
-    switch (userPropertyType) {
-    case eUserPropertyBool: return orvhost::TYPE_BOOL;
-    case eUserPropertyReal: return orvhost::TYPE_FLOAT;
-    case eUserPropertyColor: return orvhost::TYPE_RGBA;
-    default: return orvhost::TYPE_INT;
-    }
-}
-
 void ExportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, orvhost::Interface* ip)
 {
     orvhost::ICustAttribContainer* container = CaExportContainer(node);
@@ -119,6 +92,8 @@ void ExportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation
     for (int i = 0; i < node->GetPropertyCount(); ++i)
         if (node->GetProperty(i)->GetFlag(ZVyxProperty::kFlagUser)) user.push_back(node->GetProperty(i));
     const VyxOrvCustAttribAnimationHooks& hooks = GetCustAttribAnimationHooks();
+    const auto controllerToCurves =
+        hooks.controllerToCurves ? hooks.controllerToCurves : CopyCustAttribControllerToCurves;
     size_t next = 0;
     for (int a = 0; a < container->GetNumCustAttribs(); ++a) {
         CustAttrib* attrib = container->GetCustAttrib(a);
@@ -139,7 +114,7 @@ void ExportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation
             ZFCurveNode* channel = take && take->GetCurveNode()
                                        ? take->GetCurveNode()->FindByPath(property->GetName().Buffer())
                                        : nullptr;
-            if (!channel || !hooks.controllerToCurves) continue;
+            if (!channel) continue;
             const int type = property->GetUserPropertyType();
             const int count = type == eUserPropertyColor || type == eUserPropertyVector ? 3 : 1;
             if (count == 3 && channel->GetCount() < 3) continue;
@@ -151,7 +126,7 @@ void ExportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation
                     if (c) ZFCurve::Destroy(c);
                 continue;
             }
-            hooks.controllerToCurves(animation, p->controller.get(), curves, count);
+            controllerToCurves(animation, p->controller.get(), curves, count);
             // The new curves keep the property's value as their default, which the import
             // gives back to the parameter.
             for (int c = 0; c < count; ++c) {

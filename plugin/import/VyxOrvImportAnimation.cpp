@@ -50,7 +50,7 @@ bool IsWalkonAnim(const AnimControl* c)
 }
 
 // Channels only on controllers whose key records are the channel's.
-VyxOrvChannel* ImportFloatChannel(AnimControl* c)
+std::unique_ptr<VyxOrvChannel> ImportFloatChannel(AnimControl* c)
 {
     return c && c->ClassID() == Class_ID{0x2007, 0} ? CreateBezierFloatChannel(c) : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "host/HostControl.h"
 #include "plugin/common/VyxOrvCustAttrib.h"
+#include "plugin/common/VyxOrvKeyChannels.h"
 #include "plugin/common/VyxOrvVyxSdkManager.h"
 #include "plugin/common/ZVyxWarning.h"
 #include "plugin/common/VyxOrvNode.h"
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace vyxplugins_200602
 {
@@ -360,6 +362,19 @@ void ImportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, VyxOrvScr
         if (!IsFullyMatched(list[i])) EvaluateHostScript(ComposeAttributeScript(list[i], int(i), nodeName).c_str());
 }
 
+void CopyCustAttribCurvesToController(VyxOrvAnimation& animation, orvhost::AnimControl* controller,
+                                      ZFCurve* const* curves, int count)
+{
+    bool sample = false;
+    const std::unique_ptr<VyxOrvChannel> channel = animation.CreateChannel(controller, sample);
+    if (!channel || (count != 1 && count != 3)) return;
+    ZFCurve* in[3] = {curves[0], count == 3 ? curves[1] : nullptr, count == 3 ? curves[2] : nullptr};
+    if (count == 1)
+        animation.CopyCurveToController(in[0], channel.get());
+    else
+        animation.CopyCurvesToController(in, channel.get());
+}
+
 void ImportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation)
 {
     if (!CaMayImport(node) || node->GetPropertyCount() == 0 || !node->GetHostNode()) return;
@@ -368,6 +383,8 @@ void ImportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation
     VyxOrvScriptNames names;
     std::vector<VyxOrvCustAttribDefinition> list = CaDefinitionsFor(node, container, names);
     const VyxOrvCustAttribAnimationHooks& hooks = GetCustAttribAnimationHooks();
+    const auto curvesToController =
+        hooks.curvesToController ? hooks.curvesToController : CopyCustAttribCurvesToController;
     for (const VyxOrvCustAttribDefinition& d : list) {
         for (int k = 0; k < d.count; ++k) {
             CustAttrib* attrib = !d.matched[size_t(k)] && d.secondAttribute ? d.secondAttribute : d.attribute;
@@ -396,7 +413,7 @@ void ImportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation
             bool keys = false;
             for (int c = 0; c < count; ++c)
                 keys = keys || curves[c]->KeyGetCount() > 0;
-            if (!keys || !hooks.curvesToController) continue;
+            if (!keys) continue;
             // Colour channels need not share key times: the copy gets the three sampled at
             // every time any of them has a key, so that none is read past its own keys.
             ZFCurve* aligned[3] = {nullptr, nullptr, nullptr};
@@ -410,7 +427,7 @@ void ImportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation
                     type == orvhost::TYPE_RGBA
                         ? orvhost::CreateControl(orvhost::CTRL_POINT3_CLASS_ID, orvhost::Class_ID{0x2011, 0})
                         : orvhost::CreateControl(orvhost::CTRL_FLOAT_CLASS_ID, orvhost::Class_ID{0x2007, 0});
-            hooks.curvesToController(animation, param->controller.get(), curves, count);
+            curvesToController(animation, param->controller.get(), curves, count);
             for (ZFCurve* c : aligned)
                 if (c) ZFCurve::Destroy(c);
         }

@@ -139,6 +139,11 @@ TEST(HostMath, InverseUndoesAnAffineMatrix)
 } // namespace
 
 #include "host/HostApp.h"
+#include "tests/support/SmallStack.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -163,6 +168,43 @@ TEST(HostTree, WorldTransformsWalkedOnceMatchEachNodesOwn)
     });
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "d"}));
     ExpectMatrixNear(c->GetNodeTM(0), b->GetNodeTM(0), 0);
+}
+
+// A chain as deep as a host scene may be, every level turned differently so that the order of
+// the products shows: the world transforms read on a small stack are the top-down walk's, bit
+// for bit.
+TEST(HostTree, DeepChainWorldTransformsOnASmallStack)
+{
+    constexpr int kDepth = 10000;
+    INode root("root");
+    std::vector<INode*> chain;
+    INode* parent = &root;
+    for (int i = 0; i < kDepth; ++i) {
+        parent = parent->AddChild(std::make_unique<INode>("n" + std::to_string(i)));
+        auto ctl = std::make_unique<Control>();
+        ctl->position = Point3(1, 0.5f * float(i % 3), 0);
+        ctl->rotation = EulerToQuat(Point3(0.01f * float(i % 7), 0.02f * float(i % 5), 0.003f));
+        ctl->scale = i % 2 ? Point3(2, 2, 2) : Point3(0.5f, 0.5f, 0.5f);
+        parent->SetTMController(std::move(ctl));
+        chain.push_back(parent);
+    }
+    const std::vector<INode*> nodes{chain[0], chain[kDepth / 2], chain.back()};
+    std::vector<Matrix3> worlds;
+    ASSERT_TRUE(vyxtest::RunOnSmallStack(64 * 1024, [&] {
+        for (INode* n : nodes)
+            worlds.push_back(n->GetNodeTM(0));
+    }));
+    ASSERT_EQ(worlds.size(), nodes.size());
+    size_t checked = 0;
+    ForEachWorldTM(&root, 0, [&](INode* n, const Matrix3& world) {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (n == nodes[i]) {
+                SCOPED_TRACE(n->GetName());
+                ExpectMatrixNear(worlds[i], world, 0);
+                ++checked;
+            }
+    });
+    EXPECT_EQ(checked, nodes.size());
 }
 } // namespace
 

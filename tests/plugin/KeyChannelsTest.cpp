@@ -322,6 +322,52 @@ TEST_F(KeyChannels, MustBeSampledByTangentKinds)
     }
 }
 
+// The classes that share another's key records read as that one does; controllers without
+// key records of a known class have no channel.
+TEST_F(KeyChannels, SharedKeyRecordsAndClassesWithoutChannel)
+{
+    using namespace orvhost;
+    IBezPoint3Key bez{};
+    bez.time = 1600, bez.val = Point3(1, -2, 3);
+    ITCBPoint3Key tcb{};
+    tcb.time = 1600, tcb.val = Point3(4, 5, -6);
+    const struct
+    {
+        SClass_ID super;
+        Class_ID id;
+        IKey* key1; // null: no channel
+        bool sampled;
+        Point3 value;
+    } rows[] = {
+        {CTRL_POSITION_CLASS_ID, {0x200A, 0}, &bez, false, bez.val},
+        {CTRL_POINT3_CLASS_ID, {0x2011, 0}, &bez, false, bez.val},
+        {CTRL_POSITION_CLASS_ID, {0x442314, 0}, &tcb, true, tcb.val},
+        {CTRL_FLOAT_CLASS_ID, {0x2007, 1}, nullptr, false, {}}, // a class of its own: no keys
+        {CTRL_FLOAT_CLASS_ID, {0x2005, 0}, nullptr, false, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.id.a << " " << r.id.b);
+        auto c = CreateControl(r.super, r.id);
+        ASSERT_TRUE(c);
+        if (IKeyControl* k = GetKeyControl(c.get())) {
+            k->SetNumKeys(2);
+            k->SetKey(1, r.key1);
+        }
+        bool sample = false;
+        const std::unique_ptr<VyxOrvChannel> channel = mAnimation->CreateChannel(c.get(), sample);
+        EXPECT_EQ(sample, r.sampled);
+        if (!r.key1) {
+            EXPECT_FALSE(channel);
+            continue;
+        }
+        ASSERT_TRUE(channel);
+        float v[3] = {};
+        ASSERT_TRUE(channel->GetKeyVector(1, v));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(v[i], r.value[i]) << i;
+    }
+}
+
 TEST_F(KeyChannels, SamplingKeysLessThanAStepApartWritesNothing)
 {
     auto c = orvhost::CreateControl(orvhost::CTRL_FLOAT_CLASS_ID, Class_ID{0x442311, 0});

@@ -36,7 +36,7 @@ int VyxOrvExport::SupportsOptions(int ext, unsigned long options)
 int VyxOrvExport::ChooseWriterIndex(const char* fileName, bool asciiVyx)
 {
     int index = 0;
-    if (!GetWriterFormatIndex(fileName, index)) index = 0;
+    if (!GetWriterFormatIndex(fileName, index)) index = GetWriterRowOf("vyx-binary");
     const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(index);
     if (!asciiVyx || !format || format->mVyxVersion == 0) return index;
     for (int i = 0; i < ZVyxExporter::GetWriterCount(); ++i) {
@@ -64,10 +64,8 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     mSelectedOnly = (options & orvhost::kExportSelected) != 0;
 
     int answer = 1;
-    int index = 0;
-    if (!GetWriterFormatIndex(name, index)) index = 0;
     // The options dialog is for VYX files alone.
-    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(index);
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(ChooseWriterIndex(name, false));
     bool run = true;
     if (!mSuppressPrompts && format && format->mVyxVersion == 6)
         run = DialogBoxParamA(ExportSlot().instance, kExportDialog, nullptr, ExportDialogProc, 0) > 0;
@@ -109,7 +107,7 @@ ZString VyxOrvExport::NothingToWrite(int row) const
     if (!format || format->mVyxVersion != 0 || !mScene) return ZString();
     // A mesh file without a mesh, or a motion file without a node, would read back as nothing:
     // the export says so instead of writing it.
-    const bool meshes = std::strcmp(format->mExtension, "obj") == 0 || std::strcmp(format->mExtension, "dxf") == 0;
+    const bool meshes = std::strcmp(format->mId, "obj") == 0 || std::strcmp(format->mId, "dxf") == 0;
     const bool motion = format->mOptionsClass == &vyxplugins_200602_ZBaselib::ZClassIdOf_ZStreamOptionsMotion;
     if (!meshes && !motion) return ZString();
     bool found = false;
@@ -141,13 +139,16 @@ void VyxOrvExport::FillMotionOptions(ZStreamOptions* options) const
 
 ZStreamOptions* VyxOrvExport::WriteSkeletonBeside(const char* name, ZString& reason)
 {
+    const int row = GetWriterRowOf("asf");
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row);
     std::string path = name;
-    path.replace(path.size() - 3, 3, "asf");
-    int row = 0;
-    while (row < ZVyxExporter::GetWriterCount() && std::strcmp(ZVyxExporter::GetWriterExtension(row), "asf") != 0)
-        ++row;
-    ZVyxExporter* exporter = mManager.CreateExporter();
-    if (!exporter) return nullptr;
+    const size_t dot = path.rfind('.');
+    if (format) path = path.substr(0, dot == std::string::npos ? path.size() : dot) + "." + format->mExtension;
+    ZVyxExporter* exporter = format ? mManager.CreateExporter() : nullptr;
+    if (!exporter) {
+        reason = ZString((std::string("The skeleton file beside ") + name + " was not written: no ASF writer.").c_str());
+        return nullptr;
+    }
     ZStreamOptions* options = nullptr;
     if (exporter->Initialize(path.c_str())) {
         exporter->SetFileFormat(row);
@@ -177,9 +178,8 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
         reason = NothingToWrite(row);
         // An AMC file holds the motion of the skeleton of an ASF file: the ASF file is written
         // beside it first, and its skeleton travels to the AMC writer in the options.
-        const char* extension = ZVyxExporter::GetWriterExtension(row);
         ZStreamOptions* skeleton = nullptr;
-        if (reason.IsEmpty() && extension && std::strcmp(extension, "amc") == 0)
+        if (reason.IsEmpty() && row >= 0 && row == GetWriterRowOf("amc"))
             skeleton = WriteSkeletonBeside(name, reason);
         if (reason.IsEmpty() && exporter->Initialize(name)) {
             // The format is set once the file is named (initialising drops any writer and resets

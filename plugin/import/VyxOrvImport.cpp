@@ -92,12 +92,6 @@ bool NearMatrix(const orvhost::Matrix3& a, const orvhost::Matrix3& b, float tole
     return true;
 }
 
-// The Limbra add-on's class is installed and its interface published.
-bool IsLimbraInstalled()
-{
-    return GetImportExtensionCount() == 5;
-}
-
 // Module-wide state of the import dialog: one import at a time.
 ZVyxImporter* gDialogImporter = nullptr;
 bool gDialogTakes = false;
@@ -166,14 +160,14 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
         if (params->GetImportMode() == kCreate) run = ii->NewScene() != 0;
         result = 1;
         if (run) {
-            if (IsLimbraInstalled()) EvaluateHostScript("LBR_PreMergeAnimation()");
+            if (IsLimbraBridgeAvailable()) EvaluateHostScript("LBR_PreMergeAnimation()");
             result = ImportScene() ? 1 : 0;
             // The log gets the warnings whether or not the dialog shows them.
             if (!mSuppressPrompts && params->GetBool(kShowWarnings))
                 warnings.Output(0, -1, false);
             else
                 warnings.WriteLog(0, -1);
-            if (result && IsLimbraInstalled()) {
+            if (result && IsLimbraBridgeAvailable()) {
                 ImportLimbraCharacters(mScene, host);
                 EvaluateHostScript("LBR_PostMergeAnimation()");
             }
@@ -298,7 +292,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                     // An AMC file moves the skeleton of the ASF file beside it, read first into
                     // the same options.
                     std::string skeleton = name;
-                    skeleton.replace(skeleton.size() - 3, 3, "asf");
+                    skeleton = skeleton.substr(0, skeleton.rfind('.') + 1) + ZVyxImporter::GetReaderExtension(asfRow);
                     mImporter->SetFileFormat(asfRow);
                     if (mImporter->Initialize(skeleton.c_str()) && mImporter->Import(mScene, options)) {
                         mImporter->SetFileFormat(amcRow);
@@ -767,7 +761,7 @@ void FillImportDialog(HWND dialog, VyxOrvUserParams& params)
     for (const ImportCheckRow& row : kImportChecks)
         CheckDlgButton(dialog, row.control, params.GetBool(row.option) ? 1 : 0);
     CheckDlgButton(dialog, 1041, ImportAppIdIs(1) ? 1 : 0);
-    EnableWindow(GetDlgItem(dialog, 1237), IsLimbraInstalled());
+    EnableWindow(GetDlgItem(dialog, 1237), IsLimbraBridgeAvailable());
     SendDlgItemMessageA(dialog, 1239, CB_RESETCONTENT, 0, 0);
     EnableWindow(GetDlgItem(dialog, 1239), gDialogTakes);
     if (gDialogTakes && gDialogImporter) {

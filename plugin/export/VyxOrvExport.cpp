@@ -63,12 +63,18 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     mHost = host;
     mSelectedOnly = (options & orvhost::kExportSelected) != 0;
 
-    int answer = 1;
+    int answer = 0;
     // The options dialog is for VYX files alone.
     const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(ChooseWriterIndex(name, false));
     bool run = true;
-    if (!mSuppressPrompts && format && format->mVyxVersion == 6)
-        run = DialogBoxParamA(ExportSlot().instance, kExportDialog, nullptr, ExportDialogProc, 0) > 0;
+    if (!mSuppressPrompts && format && format->mVyxVersion == 6) {
+        const INT_PTR shown = DialogBoxParamA(ExportSlot().instance, kExportDialog, nullptr, ExportDialogProc, 0);
+        run = shown > 0;
+        // Nothing is written: the answer is 0, and the log says why for the caller.
+        if (!run)
+            LogNote(warnings, "Export", shown == 0 ? "Cancelled in the export dialog: nothing was written."
+                                                   : "The export dialog could not be shown: nothing was written.");
+    }
     if (run) {
         mCurrentTime = host->GetTime();
         const orvhost::Interval range = host->GetAnimRange();

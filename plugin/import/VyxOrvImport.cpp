@@ -92,6 +92,15 @@ bool NearMatrix(const orvhost::Matrix3& a, const orvhost::Matrix3& b, float tole
     return true;
 }
 
+// True for Ok in the import dialog; otherwise nothing is read and the log says why.
+bool ImportDialogConfirmed(INT_PTR answer, ZVyxWarning& warnings)
+{
+    if (answer == 1) return true;
+    LogNote(warnings, "Import", answer == 0 ? "Cancelled in the import dialog: nothing was read."
+                                            : "The import dialog could not be shown: nothing was read.");
+    return false;
+}
+
 // Module-wide state of the import dialog: one import at a time.
 ZVyxImporter* gDialogImporter = nullptr;
 bool gDialogTakes = false;
@@ -154,7 +163,7 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
     int result = 0;
     const EInit init = InitializeImport(name);
     if (init == eInitCancelled) {
-        result = 1; // the user's choice: the host scene stays as it was
+        result = 0; // nothing was imported: the host scene stays as it was, the log says why
     } else if (init == eInitRead) {
         bool run = true;
         if (params->GetImportMode() == kCreate) run = ii->NewScene() != 0;
@@ -240,7 +249,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                 gDialogChoice = 0;
                 const INT_PTR answer = DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr, ImportDialogProc, 0);
                 gDialogImporter = nullptr;
-                cancelled = answer != 1;
+                cancelled = !ImportDialogConfirmed(answer, *mWarnings);
                 take = cancelled ? 0 : gDialogChoice;
             }
             if (!cancelled) {
@@ -282,7 +291,8 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
             if (!mSuppressPrompts) {
                 gDialogImporter = mImporter;
                 gDialogTakes = false;
-                cancelled = DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr, ImportDialogProc, 0) != 1;
+                cancelled = !ImportDialogConfirmed(
+                    DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr, ImportDialogProc, 0), *mWarnings);
                 gDialogImporter = nullptr;
             }
             if (!cancelled) {

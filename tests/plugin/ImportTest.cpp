@@ -206,8 +206,8 @@ TEST_F(Import, DuplicateHostNames)
     }
 }
 
-// A file that cannot be read answers 0 with the reader's reason in the log; Cancel in the
-// import dialog answers 1; neither changes the host scene, in create mode either.
+// A file that cannot be read answers 0 with the reader's reason in the log; so does Cancel in
+// the import dialog, with its own line; neither changes the host scene, in create mode either.
 TEST_F(Import, FailureAndCancelLeaveTheHostAlone)
 {
     const std::string file = ExportScene("orvscene 1\nnode \"FromFile\" {\n}\n");
@@ -221,7 +221,8 @@ TEST_F(Import, FailureAndCancelLeaveTheHostAlone)
     EXPECT_NE(Log(kImportLogName).find("VYX I/O Error"), std::string::npos);
 
     QueueDialogAnswers({kImportDialog, {DialogAction(DialogAction::Press, IDCANCEL)}});
-    EXPECT_EQ(RunImport(file, kCreate, 0), 1);
+    EXPECT_EQ(RunImport(file, kCreate, 0), 0);
+    EXPECT_NE(Log(kImportLogName).find("Cancelled in the import dialog: nothing was read."), std::string::npos);
     EXPECT_EQ(mNewSceneRequests, 0);
     EXPECT_EQ(orvhost::WriteOrvScene(host), before);
     EXPECT_TRUE(host->redrawLog.empty());

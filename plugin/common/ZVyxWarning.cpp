@@ -187,6 +187,12 @@ void LogNote(ZVyxWarning& warnings, const char* summary, const char* description
     warnings.WriteEntryToLog(&entry, -1);
 }
 
+void LogOptionsNotSaved(ZVyxWarning& warnings)
+{
+    LogNote(warnings, "Options",
+            "The options could not be saved (see the options' log): the next session starts from those stored before.");
+}
+
 orvhost::Value EvaluateHostScript(const char* text)
 {
     if (!text) return orvhost::Value();

@@ -101,9 +101,11 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     }
     mHost = nullptr;
     mExpInterface = nullptr;
+    // The file stands whole whatever the store does: a failed save of the options is a warning
+    // in the export's log, not a failed export.
+    if (!params->Save()) LogOptionsNotSaved(warnings);
     warnings.Shutdown();
     mWarnings = nullptr;
-    params->Save();
     return answer;
 }
 

@@ -194,9 +194,11 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
     }
     mHost = nullptr;
     mImpInterface = nullptr;
+    // The scene is imported whatever the store does: a failed save of the options is a warning
+    // in the import's log, not a failed import.
+    if (!params->Save()) LogOptionsNotSaved(warnings);
     warnings.Shutdown();
     mWarnings = nullptr;
-    params->Save();
     return result;
 }
 

@@ -228,6 +228,31 @@ TEST_F(Import, FailureAndCancelLeaveTheHostAlone)
     EXPECT_TRUE(host->redrawLog.empty());
 }
 
+// An options store that cannot be written: the export and the import still answer 1 with their
+// work done, and each log says the options were not saved.
+TEST_F(Import, OptionsNotSavedIsAWarningInTheLog)
+{
+    const std::string file = ExportScene("orvscene 1\nnode \"FromFile\" {\n}\n");
+    const std::string store = mHome.Path() + "/config/vyx";
+    std::filesystem::remove_all(store);
+    std::ofstream(store) << "a file where the store's folder would be";
+    vyxplatform::RegSetStoreFile(nullptr);
+    const char line[] = "[WARNING] Options - The options could not be saved";
+
+    const std::string copy = File("copy.vyx");
+    VyxOrvExport exporter;
+    EXPECT_EQ(exporter.DoExport(copy.c_str(), nullptr, orvhost::GetCOREInterface(), 1, 0), 1);
+    EXPECT_NE(Log(kExportLogName).find(line), std::string::npos) << Log(kExportLogName);
+
+    orvhost::GetCOREInterface()->ResetScene();
+    EXPECT_EQ(RunImport(copy, kMerge), 1);
+    EXPECT_NE(orvhost::GetCOREInterface()->FindNode("FromFile"), nullptr);
+    EXPECT_NE(Log(kImportLogName).find(line), std::string::npos) << Log(kImportLogName);
+
+    std::filesystem::remove(store);
+    vyxplatform::RegSetStoreFile(nullptr);
+}
+
 // With prompts suppressed kImportTakeIndex picks the take: 1 <= x < count, else the last.
 TEST_F(Import, TakeChosenWithPromptsSuppressed)
 {

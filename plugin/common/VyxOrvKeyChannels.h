@@ -17,6 +17,7 @@ class ZVyxNode;
 class ZVyxTakeNode;
 class ZVyxWarning;
 class VyxOrvNode;
+class VyxOrvUserParams;
 class VyxOrvVyxSdkManager;
 using vyxplugins_200602_ZBaselib::ZTime;
 using vyxplugins_200602_ZFCurve::ZFCurve;
@@ -63,10 +64,13 @@ public:
     // key's in-tangent kind; counts[kind] counts the out kinds examined.
     virtual bool HasTangentMismatch(int counts[7]);
     orvhost::AnimControl* GetController() const { return mController; }
+    // Bezier keys read with user tangents kept as they are (the option kExportSmoothKeyAsUser).
+    void SetSmoothAsUser(bool asUser) { mSmoothAsUser = asUser; }
 
 protected:
     orvhost::AnimControl* mController;
     orvhost::IKeyControl* mKeys;
+    bool mSmoothAsUser = false;
 };
 
 class VyxOrvChannelTCBFloat;
@@ -93,7 +97,7 @@ VyxOrvChannel* CreateBezierQuatChannel(orvhost::AnimControl* controller);
 class MyZFCurveFilterConstantKeyReducer : public vyxplugins_200602_ZFCurve::ZFCurveFilterConstantKeyReducer
 {
 public:
-    explicit MyZFCurveFilterConstantKeyReducer(bool exportSide);
+    MyZFCurveFilterConstantKeyReducer(const VyxOrvUserParams& params, bool exportSide);
     ~MyZFCurveFilterConstantKeyReducer() override;
 };
 
@@ -104,7 +108,8 @@ inline constexpr int64_t kMaxSamplesPerRun = 10000000;
 class VyxOrvAnimation
 {
 public:
-    VyxOrvAnimation(orvhost::Interface* host, VyxOrvVyxSdkManager* manager, ZVyxWarning* warnings);
+    VyxOrvAnimation(orvhost::Interface* host, VyxOrvVyxSdkManager* manager, ZVyxWarning* warnings,
+                    const VyxOrvUserParams& params);
 
     // A new channel for the controller (the caller deletes it), null without key interface or
     // for a class without channel; mustSample is only ever set.
@@ -135,6 +140,7 @@ public:
     void ExportShapeWeight(VyxOrvNode* node, orvhost::AnimControl* controller, int shapeIndex);
 
     orvhost::Interface* GetHost() const { return mHost; }
+    const VyxOrvUserParams& GetParams() const { return mParams; }
 
 private:
     friend struct VyxOrvAnimationExport;
@@ -146,6 +152,7 @@ private:
     orvhost::Interface* mHost;
     VyxOrvVyxSdkManager* mManager;
     ZVyxWarning* mWarnings;
+    const VyxOrvUserParams& mParams;
     ZVyxNode* mCurrentNode = nullptr;
     ZVyxNode* mNotedNode = nullptr;
     bool mSamplingRefused = false;

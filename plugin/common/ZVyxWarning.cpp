@@ -190,7 +190,8 @@ void LogNote(ZVyxWarning& warnings, const char* summary, const char* description
 void LogOptionsNotSaved(ZVyxWarning& warnings)
 {
     LogNote(warnings, "Options",
-            "The options could not be saved (see the options' log): the next session starts from those stored before.");
+            "The options could not be saved (see the options' log): the next session starts from those "
+            "stored before.");
 }
 
 orvhost::Value EvaluateHostScript(const char* text)

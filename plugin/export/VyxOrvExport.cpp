@@ -61,6 +61,7 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     mExpInterface = ei;
     mSuppressPrompts = suppressPrompts == 1;
     mHost = host;
+    mParams = params;
     mSelectedOnly = (options & orvhost::kExportSelected) != 0;
 
     int answer = 0;
@@ -68,7 +69,8 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(ChooseWriterIndex(name, false));
     bool run = true;
     if (!mSuppressPrompts && format && format->mVyxVersion == 6) {
-        const INT_PTR shown = DialogBoxParamA(ExportSlot().instance, kExportDialog, nullptr, ExportDialogProc, 0);
+        const INT_PTR shown = DialogBoxParamA(ExportSlot().instance, kExportDialog, nullptr, ExportDialogProc,
+                                              reinterpret_cast<LPARAM>(params));
         run = shown > 0;
         // Nothing is written: the answer is 0, and the log says why for the caller.
         if (!run)
@@ -101,6 +103,7 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     }
     mHost = nullptr;
     mExpInterface = nullptr;
+    mParams = nullptr;
     // The file stands whole whatever the store does: a failed save of the options is a warning
     // in the export's log, not a failed export.
     if (!params->Save()) LogOptionsNotSaved(warnings);
@@ -154,7 +157,8 @@ ZStreamOptions* VyxOrvExport::WriteSkeletonBeside(const char* name, ZString& rea
     if (format) path = path.substr(0, dot == std::string::npos ? path.size() : dot) + "." + format->mExtension;
     ZVyxExporter* exporter = format ? mManager.CreateExporter() : nullptr;
     if (!exporter) {
-        reason = ZString((std::string("The skeleton file beside ") + name + " was not written: no ASF writer.").c_str());
+        const std::string why = std::string("The skeleton file beside ") + name + " was not written: no ASF writer.";
+        reason = ZString(why.c_str());
         return nullptr;
     }
     ZStreamOptions* options = nullptr;
@@ -345,11 +349,17 @@ void FillAdvancedDialog(HWND dialog, VyxOrvUserParams& params)
         }
     }
 }
+// The option set a dialog was opened with (its parameter, kept in the dialog's own word).
+VyxOrvUserParams* ExportDialogParams(HWND dialog, UINT message, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    return reinterpret_cast<VyxOrvUserParams*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
 } // namespace
 
-INT_PTR AdvancedExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR AdvancedExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ExportDialogParams(dialog, message, lParam);
     if (!params) return 0;
     if (message == WM_INITDIALOG) {
         FillAdvancedDialog(dialog, *params);
@@ -382,9 +392,9 @@ INT_PTR AdvancedExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return 0;
 }
 
-INT_PTR ExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR ExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ExportDialogParams(dialog, message, lParam);
     if (!params) return 0;
     if (message == WM_INITDIALOG) {
         FillExportDialog(dialog, *params);
@@ -404,7 +414,10 @@ INT_PTR ExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     case 1112: EnableWindow(GetDlgItem(dialog, 1241), IsDlgButtonChecked(dialog, 1112) != 0); return 1;
     case 1240: ApplyAsciiRule(dialog, *params); return 1;
     case 2040: ApplyGeometriesRule(dialog); return 1;
-    case 1210: DialogBoxParamA(ExportSlot().instance, kAdvancedExportDialog, dialog, AdvancedExportDialogProc, 0); return 1;
+    case 1210:
+        DialogBoxParamA(ExportSlot().instance, kAdvancedExportDialog, dialog, AdvancedExportDialogProc,
+                        reinterpret_cast<LPARAM>(params));
+        return 1;
     default: return 0;
     }
 }

@@ -33,14 +33,13 @@ using vyxplugins_200602_ZBaselib::ZgeMatrixGetScaling;
 using orvhost::AnimControl;
 using orvhost::Point3;
 
-MyZFCurveFilterConstantKeyReducer::MyZFCurveFilterConstantKeyReducer(bool exportSide)
+MyZFCurveFilterConstantKeyReducer::MyZFCurveFilterConstantKeyReducer(const VyxOrvUserParams& params,
+                                                                     bool exportSide)
 {
-    VyxOrvUserParams* p = GetVyxOrvUserParams();
-    if (!p) return;
-    SetTranslationPrecision(p->GetNumber(exportSide ? kExportCstKeyRedTPrec : kImportCstKeyRedTPrec));
-    SetRotationPrecision(p->GetNumber(exportSide ? kExportCstKeyRedRPrec : kImportCstKeyRedRPrec));
-    SetScalingPrecision(p->GetNumber(exportSide ? kExportCstKeyRedSPrec : kImportCstKeyRedSPrec));
-    SetDefaultPrecision(p->GetNumber(exportSide ? kExportCstKeyRedOPrec : kImportCstKeyRedOPrec));
+    SetTranslationPrecision(params.GetNumber(exportSide ? kExportCstKeyRedTPrec : kImportCstKeyRedTPrec));
+    SetRotationPrecision(params.GetNumber(exportSide ? kExportCstKeyRedRPrec : kImportCstKeyRedRPrec));
+    SetScalingPrecision(params.GetNumber(exportSide ? kExportCstKeyRedSPrec : kImportCstKeyRedSPrec));
+    SetDefaultPrecision(params.GetNumber(exportSide ? kExportCstKeyRedOPrec : kImportCstKeyRedOPrec));
     if (!exportSide) SetKeepOneKey(true);
 }
 
@@ -51,12 +50,6 @@ namespace
 constexpr char kAnimTakeName[] = "Take 001";
 constexpr double kAnimRadToDeg = 57.29577951308232;
 constexpr float kAnimRadToDegF = 57.29578f;
-
-bool AnimOption(int id)
-{
-    VyxOrvUserParams* p = GetVyxOrvUserParams();
-    return p && p->GetBool(id);
-}
 
 // The take "Take 001" of a node or node attribute, made current (made when missing).
 ZVyxTakeNode* AnimExportTake(ZVyxTakeNodeContainer* node)
@@ -159,8 +152,8 @@ struct VyxOrvAnimationExport
         if (!channel) return false;
         a.CopyControllerToCurve(curve, channel, must);
         delete channel;
-        if (AnimOption(kExportApplyCstKeyRed)) {
-            MyZFCurveFilterConstantKeyReducer reducer(true);
+        if (a.GetParams().GetBool(kExportApplyCstKeyRed)) {
+            MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
             reducer.SetKeepFirstAndLastKeys(true);
             reducer.Apply(*curve);
         }
@@ -179,8 +172,8 @@ struct VyxOrvAnimationExport
                 ZFCurveFilterGimbleKiller killer;
                 killer.Apply(curves, 3);
             }
-            if (AnimOption(kExportApplyCstKeyRed)) {
-                MyZFCurveFilterConstantKeyReducer reducer(true);
+            if (a.GetParams().GetBool(kExportApplyCstKeyRed)) {
+                MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
                 reducer.SetKeepFirstAndLastKeys(true);
                 reducer.Apply(curves, 3);
             }
@@ -302,8 +295,8 @@ struct VyxOrvAnimationExport
             killer.SetKeySync(false);
             killer.Apply(curves + 3, 3);
         }
-        if (AnimOption(kExportApplyCstKeyRed)) {
-            MyZFCurveFilterConstantKeyReducer reducer(true);
+        if (a.GetParams().GetBool(kExportApplyCstKeyRed)) {
+            MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
             reducer.SetKeepFirstAndLastKeys(true);
             for (int g = first; g < last; g += 3)
                 reducer.Apply(curves + g, 3);
@@ -337,16 +330,15 @@ struct VyxOrvAnimationExport
             SampleValue(curve, start, stop, KFCURVE_INTERPOLATION_LINEAR,
                         [&](orvhost::TimeValue t) { return orvhost::GetVisibility(host, t) * 100.0f; });
         }
-        if (curve.KeyGetCount() > 0 && AnimOption(kExportApplyCstKeyRed)) {
-            MyZFCurveFilterConstantKeyReducer reducer(true);
+        if (curve.KeyGetCount() > 0 && a.GetParams().GetBool(kExportApplyCstKeyRed)) {
+            MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
             reducer.Apply(curve);
         }
     }
 
     void OptionalFilters(ZFCurve& curve)
     {
-        VyxOrvUserParams* p = GetVyxOrvUserParams();
-        if (!p) return;
+        const VyxOrvUserParams* p = &a.GetParams();
         if (p->GetBool(kExportApplyKeyReduce)) {
             ZFCurveFilterKeyReducer reducer;
             reducer.SetPrecision(p->GetNumber(kExportKeyReducePrec));
@@ -354,7 +346,7 @@ struct VyxOrvAnimationExport
             reducer.Apply(curve);
         }
         if (p->GetBool(kExportApplyCstKeyRed)) {
-            MyZFCurveFilterConstantKeyReducer reducer(true);
+            MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
             reducer.Apply(curve);
         }
         if (p->GetBool(kExportApplyKeysOnFrm)) {
@@ -450,8 +442,8 @@ struct VyxOrvAnimationExport
                 }
         }
         auto reduceAndReplace = [&](ZFCurve& curve, ZFCurve* (ZVyxTakeNode::*channel)()) {
-            if (AnimOption(kExportApplyCstKeyRed)) {
-                MyZFCurveFilterConstantKeyReducer reducer(true);
+            if (a.GetParams().GetBool(kExportApplyCstKeyRed)) {
+                MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
                 reducer.Apply(curve);
             }
             if (curve.KeyGetCount() > 0)
@@ -494,7 +486,7 @@ struct VyxOrvAnimationExport
     void ExportTransform(VyxOrvNode* node, orvhost::TimeValue time, ZTime start, ZTime stop)
     {
         orvhost::INode* host = node->GetHostNode();
-        if (AnimOption(kExportWlk2Vyx) && node->IsWalkonBone()) return;
+        if (a.GetParams().GetBool(kExportWlk2Vyx) && node->IsWalkonBone()) return;
         const AnimControllerTable table(host);
         const int c = table.Classify();
         ZFCurve store[10];
@@ -580,7 +572,7 @@ void VyxOrvAnimation::ExportNodeAnimation(VyxOrvNode* node, orvhost::TimeValue t
     mCurrentNode = node;
     e.SetDefaultTransform(node, node->GetDefaultTakeNode(), time);
     const int type = AnimAttributeType(node);
-    if (AnimOption(kExportAnimation)) {
+    if (mParams.GetBool(kExportAnimation)) {
         e.ExportTransform(node, time, start, stop);
         if (type == ZVyxNodeAttribute::eCAMERA)
             e.ExportCameraAnimation(node, time);
@@ -602,7 +594,7 @@ void VyxOrvAnimation::ExportShapeWeight(VyxOrvNode* node, AnimControl* controlle
     if (!curve) return;
     SetCurveColorByIndex(*curve, shapeIndex);
     curve->SetValue(value);
-    if (!AnimOption(kExportAnimation)) return;
+    if (!mParams.GetBool(kExportAnimation)) return;
     bool sample = false;
     std::unique_ptr<VyxOrvChannel> channel(CreateChannel(controller, sample));
     if (!channel || channel->GetKeyCount() < 1) return;

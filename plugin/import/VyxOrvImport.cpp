@@ -101,10 +101,6 @@ bool ImportDialogConfirmed(INT_PTR answer, ZVyxWarning& warnings)
     return false;
 }
 
-// Module-wide state of the import dialog: one import at a time.
-ZVyxImporter* gDialogImporter = nullptr;
-bool gDialogTakes = false;
-int gDialogChoice = 0;
 } // namespace
 
 VyxOrvImport::VyxOrvImport()
@@ -160,6 +156,7 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
     mWarnings = &warnings;
     mImpInterface = ii;
     mHost = host;
+    mParams = params;
     int result = 0;
     const EInit init = InitializeImport(name);
     if (init == eInitCancelled) {
@@ -194,6 +191,7 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
     }
     mHost = nullptr;
     mImpInterface = nullptr;
+    mParams = nullptr;
     // The scene is imported whatever the store does: a failed save of the options is a warning
     // in the import's log, not a failed import.
     if (!params->Save()) LogOptionsNotSaved(warnings);
@@ -204,7 +202,7 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
 
 VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = mParams;
     int take = -1;
     RegisterMediaConverters(&mManager);
     mImporter = mManager.CreateImporter();
@@ -246,13 +244,11 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                 const int x = int(params->GetNumber(kImportTakeIndex));
                 take = x >= 1 && x < n ? x : n;
             } else {
-                gDialogImporter = mImporter;
-                gDialogTakes = true;
-                gDialogChoice = 0;
-                const INT_PTR answer = DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr, ImportDialogProc, 0);
-                gDialogImporter = nullptr;
+                ImportDialogData data{params, mImporter, true};
+                const INT_PTR answer = DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr,
+                                                       ImportDialogProc, reinterpret_cast<LPARAM>(&data));
                 cancelled = !ImportDialogConfirmed(answer, *mWarnings);
-                take = cancelled ? 0 : gDialogChoice;
+                take = cancelled ? 0 : data.choice;
             }
             if (!cancelled) {
                 mTakeIndex = take;
@@ -291,11 +287,10 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
             mHost->ProgressUpdate(50, "");
             take = 0;
             if (!mSuppressPrompts) {
-                gDialogImporter = mImporter;
-                gDialogTakes = false;
-                cancelled = !ImportDialogConfirmed(
-                    DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr, ImportDialogProc, 0), *mWarnings);
-                gDialogImporter = nullptr;
+                ImportDialogData data{params, mImporter, false};
+                const INT_PTR answer = DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr,
+                                                       ImportDialogProc, reinterpret_cast<LPARAM>(&data));
+                cancelled = !ImportDialogConfirmed(answer, *mWarnings);
             }
             if (!cancelled) {
                 // With prompts suppressed the take is 0 as well, so that pipelines import motion files.
@@ -304,7 +299,8 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                     // An AMC file moves the skeleton of the ASF file beside it, read first into
                     // the same options.
                     std::string skeleton = name;
-                    skeleton = skeleton.substr(0, skeleton.rfind('.') + 1) + ZVyxImporter::GetReaderExtension(asfRow);
+                    skeleton = skeleton.substr(0, skeleton.rfind('.') + 1) +
+                               ZVyxImporter::GetReaderExtension(asfRow);
                     mImporter->SetFileFormat(asfRow);
                     if (mImporter->Initialize(skeleton.c_str()) && mImporter->Import(mScene, options)) {
                         mImporter->SetFileFormat(amcRow);
@@ -390,7 +386,7 @@ bool VyxOrvImport::AcceptNode(ZVyxNode* node)
 // Turned Y up to Z up when asked, then scaled by the master scale.
 void VyxOrvImport::GetConversionMatrix(ZgeAffineMatrix& matrix)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     mMasterScale = params->GetMasterScale(true);
     mRootRotation = params->GetBool(kImportZUPRotation) ? 90.0 : 0.0;
     const float s = float(mMasterScale);
@@ -403,7 +399,7 @@ void VyxOrvImport::GetConversionMatrix(ZgeAffineMatrix& matrix)
 
 bool VyxOrvImport::ImportScene()
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     mHost->ProgressStart("VYXplugin File Import");
     mHost->ProgressUpdate(0, "Initialisation.");
     ZVyxNode* sceneRoot = mScene->GetRootNode();
@@ -489,7 +485,7 @@ bool VyxOrvImport::ImportScene()
 
 void VyxOrvImport::CreateNodes(ZVyxNode* top)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     const int mode = params->GetImportMode();
     ZVyxNode* sceneRoot = mScene->GetRootNode();
     std::vector<ZVyxNode*> work{top};
@@ -529,7 +525,7 @@ INode* VyxOrvImport::ImportRoot()
 
 INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     std::unique_ptr<orvhost::HostObject> object;
     std::vector<std::shared_ptr<orvhost::Mtl>> materials;
     const ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
@@ -633,7 +629,7 @@ void VyxOrvImport::ApplyTransform(VyxOrvNode* node, bool fileRoot)
 
 void VyxOrvImport::ImportAttributes()
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     auto hostOf = [this](ZVyxNode* target) -> INode* {
         if (!target) return nullptr;
         if (INode* bound = static_cast<VyxOrvNode*>(target)->GetHostNode()) return bound;
@@ -689,14 +685,14 @@ void VyxOrvImport::ImportAttributes()
                 host->target = hostOf(node->GetLookAtNode());
             }
         }
-        ImportCustomAttributes(node, mManager, scriptNames);
+        ImportCustomAttributes(node, mManager, scriptNames, *params);
         host->hidden = !node->GetVisibility();
     }
 }
 
 void VyxOrvImport::SetBoneParameters()
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     for (ZVyxNode* scene : mCreatedBones) {
         INode* host = static_cast<VyxOrvNode*>(scene)->GetHostNode();
         auto* bone = host ? dynamic_cast<orvhost::BoneObject*>(host->GetObjectRef()) : nullptr;
@@ -743,13 +739,14 @@ const struct
     int mode;
 } kImportModeRadios[] = {{1000, kMerge}, {1021, kExclusiveMerge}, {1020, kCreate}};
 
-void FillImportDialog(HWND dialog, VyxOrvUserParams& params)
+void FillImportDialog(HWND dialog, const ImportDialogData& data)
 {
+    VyxOrvUserParams& params = *data.params;
     SetDlgItemTextA(dialog, 1170, "Build Number: 20060228");
-    if (gDialogTakes) {
+    if (data.takes) {
         SetWindowTextA(dialog, (GetWindowText(dialog) + " 2006.02").c_str());
-    } else if (gDialogImporter) {
-        std::string upper = ZVyxImporter::GetReaderExtension(gDialogImporter->GetFileFormat());
+    } else if (data.importer) {
+        std::string upper = ZVyxImporter::GetReaderExtension(data.importer->GetFileFormat());
         for (char& c : upper)
             c = char(std::toupper(static_cast<unsigned char>(c)));
         SetWindowTextA(dialog, ("Import " + upper + " File").c_str());
@@ -775,19 +772,20 @@ void FillImportDialog(HWND dialog, VyxOrvUserParams& params)
     CheckDlgButton(dialog, 1041, ImportAppIdIs(1) ? 1 : 0);
     EnableWindow(GetDlgItem(dialog, 1237), IsLimbraBridgeAvailable());
     SendDlgItemMessageA(dialog, 1239, CB_RESETCONTENT, 0, 0);
-    EnableWindow(GetDlgItem(dialog, 1239), gDialogTakes);
-    if (gDialogTakes && gDialogImporter) {
+    EnableWindow(GetDlgItem(dialog, 1239), data.takes);
+    if (data.takes && data.importer) {
         SendDlgItemMessageA(dialog, 1239, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("No animation"));
-        const int n = gDialogImporter->GetTakeCount();
+        const int n = data.importer->GetTakeCount();
         for (int i = 0; i < n; ++i)
             SendDlgItemMessageA(dialog, 1239, CB_ADDSTRING, 0,
-                                reinterpret_cast<LPARAM>(gDialogImporter->GetTakeInfo(i)->mName.Buffer()));
+                                reinterpret_cast<LPARAM>(data.importer->GetTakeInfo(i)->mName.Buffer()));
         SendDlgItemMessageA(dialog, 1239, CB_SETCURSEL, WPARAM(n), 0);
     }
 }
 
-void StoreImportDialog(HWND dialog, VyxOrvUserParams& params)
+void StoreImportDialog(HWND dialog, ImportDialogData& data)
 {
+    VyxOrvUserParams& params = *data.params;
     for (const auto& radio : kImportModeRadios)
         if (IsDlgButtonChecked(dialog, radio.control)) {
             params.SetImportMode(radio.mode);
@@ -801,29 +799,31 @@ void StoreImportDialog(HWND dialog, VyxOrvUserParams& params)
         params.SetBool(kImportSkins, false);
         params.SetBool(kImportShapes, false);
     }
-    gDialogChoice = int(SendDlgItemMessageA(dialog, 1239, CB_GETCURSEL, 0, 0));
+    data.choice = int(SendDlgItemMessageA(dialog, 1239, CB_GETCURSEL, 0, 0));
 }
 } // namespace
 
-INT_PTR ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    auto* data = reinterpret_cast<ImportDialogData*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    VyxOrvUserParams* params = data ? data->params : nullptr;
     if (!params) return 0;
     if (message == WM_INITDIALOG) {
-        FillImportDialog(dialog, *params);
+        FillImportDialog(dialog, *data);
         return 1;
     }
     if (message != WM_COMMAND) return 0;
     const int id = int(wParam & 0xFFFF);
     switch (id) {
     case IDOK:
-        StoreImportDialog(dialog, *params);
+        StoreImportDialog(dialog, *data);
         EndDialog(dialog, 1);
         return 1;
     case IDCANCEL: EndDialog(dialog, 0); return 1;
     case 3:
         params->ResetImportParams();
-        FillImportDialog(dialog, *params);
+        FillImportDialog(dialog, *data);
         return 1;
     default: break;
     }
@@ -837,7 +837,7 @@ INT_PTR ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
                 {1208, kAnimationFilterDialog, AnimationFilterDialogProc}};
     for (const auto& m : more)
         if (id == m.button) {
-            DialogBoxParamA(ImportSlot().instance, m.dialog, dialog, m.proc, 0);
+            DialogBoxParamA(ImportSlot().instance, m.dialog, dialog, m.proc, reinterpret_cast<LPARAM>(params));
             return 1;
         }
     for (const auto& radio : kImportModeRadios)
@@ -851,6 +851,13 @@ INT_PTR ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 }
 namespace
 {
+// The option set a dialog was opened with (its parameter, kept in the dialog's own word).
+VyxOrvUserParams* ImportOptionsOf(HWND dialog, UINT message, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    return reinterpret_cast<VyxOrvUserParams*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
 // While the width and height are locked, an edit of one copies into the other; the flag keeps
 // the copy from echoing back.
 bool gBoneEchoing = false;
@@ -890,9 +897,9 @@ void CopyLockedField(HWND dialog, int from, int to)
 }
 } // namespace
 
-INT_PTR BoneParametersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR BoneParametersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ImportOptionsOf(dialog, message, lParam);
     if (!params) return 0;
     if (message == WM_INITDIALOG) {
         FillBoneParameters(dialog, *params);
@@ -918,9 +925,9 @@ INT_PTR BoneParametersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
 }
 
-INT_PTR EnvelopeSystemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR EnvelopeSystemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ImportOptionsOf(dialog, message, lParam);
     if (!params) return 0;
     if (message == WM_INITDIALOG) {
         CheckDlgButton(dialog, 1207, params->GetEnvelopeSystem() == 0 ? 1 : 0);
@@ -939,9 +946,9 @@ INT_PTR EnvelopeSystemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return 1;
 }
 
-INT_PTR AnimationFilterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR AnimationFilterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ImportOptionsOf(dialog, message, lParam);
     if (!params) return 0;
     const ImportCheckRow filters[] = {{1224, kImportApplyCstKeyRed}, {1223, kImportApplyUnroll}, {1225, kImportApplyKeySync}};
     if (message == WM_INITDIALOG) {

@@ -20,6 +20,7 @@ class ZVyxScene;
 class ZVyxNode;
 class VyxOrvNode;
 class VyxOrvAnimation;
+class VyxOrvUserParams;
 }
 namespace orvhost
 {
@@ -146,10 +147,23 @@ private:
     float mRootScale = 1.0f;
     ZVyxWarning* mWarnings = nullptr;
     VyxOrvAnimation* mAnimation = nullptr;
+    // The option set DoImport was handed: every stage of the import reads its options here.
+    VyxOrvUserParams* mParams = nullptr;
 };
 
-// The import dialog (101) and the three it opens: bone parameters (107), envelope system (108)
-// and animation filters (110).
+// What the import dialog (101) is opened with (a pointer to it is its parameter): the option
+// set it shows and stores, the importer whose kind and takes it shows (may be null), whether
+// it offers the takes, and on Ok the combo box's chosen index.
+struct ImportDialogData
+{
+    VyxOrvUserParams* params;
+    ZVyxImporter* importer;
+    bool takes;
+    int choice = 0;
+};
+
+// The import dialog (101) and the three it opens, each with the option set as its parameter:
+// bone parameters (107), envelope system (108) and animation filters (110).
 vyxplatform::INT_PTR ImportDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,
                                       vyxplatform::WPARAM wParam, vyxplatform::LPARAM lParam);
 vyxplatform::INT_PTR BoneParametersDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,

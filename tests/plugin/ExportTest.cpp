@@ -325,7 +325,7 @@ TEST_F(Export, DialogResetAndHostEdition)
                          !IsWindowEnabled(GetDlgItem(dialog, 1242));
         return r;
     };
-    EXPECT_EQ(DialogBoxParamA(mModule, kExportDialog, nullptr, proc, 0), 0);
+    EXPECT_EQ(DialogBoxParamA(mModule, kExportDialog, nullptr, proc, reinterpret_cast<LPARAM>(params)), 0);
     EXPECT_TRUE(disabled);
     EXPECT_FALSE(params->GetBool(kExportSkins));
 }

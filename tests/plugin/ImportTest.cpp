@@ -332,7 +332,9 @@ TEST_F(Import, AdvancedDialogsStoreTheirValues)
     QueueDialogAnswers({kBoneParametersDialog,
                         {A(A::Check, 1201, 1), A(A::SetText, 1202, 0, "2.5"), A(A::SetText, 1204, 0, "80"),
                          A(A::Press, IDOK)}});
-    EXPECT_EQ(DialogBoxParamA(mModule, kBoneParametersDialog, nullptr, BoneParametersDialogProc, 0), 1);
+    EXPECT_EQ(DialogBoxParamA(mModule, kBoneParametersDialog, nullptr, BoneParametersDialogProc, 
+                              reinterpret_cast<LPARAM>(params)),
+              1);
     EXPECT_DOUBLE_EQ(params->GetBoneWidth(), 2.5);
     EXPECT_DOUBLE_EQ(params->GetBoneHeight(), 2.5); // locked: the width's edit copied
     EXPECT_DOUBLE_EQ(params->GetBoneTaper(), 80.0);
@@ -340,12 +342,16 @@ TEST_F(Import, AdvancedDialogsStoreTheirValues)
 
     params->SetEnvelopeSystem(0);
     QueueDialogAnswers({kEnvelopeSystemDialog, {A(A::Check, 1208, 1), A(A::Press, IDOK)}});
-    EXPECT_EQ(DialogBoxParamA(mModule, kEnvelopeSystemDialog, nullptr, EnvelopeSystemDialogProc, 0), 1);
+    EXPECT_EQ(DialogBoxParamA(mModule, kEnvelopeSystemDialog, nullptr, EnvelopeSystemDialogProc, 
+                              reinterpret_cast<LPARAM>(params)),
+              1);
     EXPECT_EQ(params->GetEnvelopeSystem(), 1);
 
     params->SetBool(kImportApplyUnroll, false);
     QueueDialogAnswers({kAnimationFilterDialog, {A(A::Check, 1223, 1), A(A::SetText, 1227, 0, "24"), A(A::Press, IDOK)}});
-    EXPECT_EQ(DialogBoxParamA(mModule, kAnimationFilterDialog, nullptr, AnimationFilterDialogProc, 0), 1);
+    EXPECT_EQ(DialogBoxParamA(mModule, kAnimationFilterDialog, nullptr, AnimationFilterDialogProc, 
+                              reinterpret_cast<LPARAM>(params)),
+              1);
     EXPECT_TRUE(params->GetBool(kImportApplyUnroll));
     EXPECT_DOUBLE_EQ(params->GetSamplingRate(false), 24.0);
 }

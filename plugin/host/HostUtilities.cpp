@@ -4,6 +4,7 @@
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxMesh.h"
 
 #include <strings.h>
@@ -51,6 +52,13 @@ const char* GetExtensionByIndex(int index)
 int GetWriterRowOf(const char* id)
 {
     for (int row = 0; const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row); ++row)
+        if (std::strcmp(format->mId, id) == 0) return row;
+    return -1;
+}
+
+int GetReaderRowOf(const char* id)
+{
+    for (int row = 0; const ZVyxFormatDescriptor* format = ZVyxImporter::GetReaderFormat(row); ++row)
         if (std::strcmp(format->mId, id) == 0) return row;
     return -1;
 }

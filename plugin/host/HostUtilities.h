@@ -40,8 +40,9 @@ using ILimbraRig = orvhost::ILimbraRigInterface;
 // registered for it. Any index past the list answers the VYX extension.
 int GetImportExtensionCount();
 const char* GetExtensionByIndex(int index);
-// The writer row of the format of the descriptor id; -1 when none writes it.
+// The writer (reader) row of the format of the descriptor id; -1 when none writes (reads) it.
 int GetWriterRowOf(const char* id);
+int GetReaderRowOf(const char* id);
 // The first writer row with the file name's extension (any case); false with 0 for a name
 // without ".", false with -1 for an extension no registered writer has.
 bool GetWriterFormatIndex(const char* fileName, int& index);

@@ -46,14 +46,6 @@ bool ImportAppIdIs(int id)
     return orvhost::GetCOREInterface()->GetAppID() == id;
 }
 
-// The importer's row of the format of the descriptor id; -1 when none reads it.
-int ImportReaderRowOf(const char* id)
-{
-    for (int row = 0; const ZVyxFormatDescriptor* format = ZVyxImporter::GetReaderFormat(row); ++row)
-        if (std::strcmp(format->mId, id) == 0) return row;
-    return -1;
-}
-
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr size_t kAmcBufferSize = 2048;
 const char* const kReferenceRoots[] = {"OrvToReelcan_Root", "BVH:reference", "HTR:reference", "ASF:reference",
@@ -269,8 +261,8 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
             }
         } else {
             // ASF and AMC go together: a skeleton, and the motions that move it.
-            const int asfRow = ImportReaderRowOf("asf");
-            const int amcRow = ImportReaderRowOf("amc");
+            const int asfRow = GetReaderRowOf("asf");
+            const int amcRow = GetReaderRowOf("amc");
             const bool asf = kind == asfRow;
             std::vector<std::string> amcFiles;
             if (asf && !mSuppressPrompts) {
@@ -312,7 +304,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                     }
                 } else {
                     readWith(options);
-                    if (read && kind == ImportReaderRowOf("dxf")) TakeDxfHolderUnturned();
+                    if (read && kind == GetReaderRowOf("dxf")) TakeDxfHolderUnturned();
                 }
                 if (read && asf)
                     for (const std::string& amc : amcFiles) {

@@ -207,7 +207,8 @@ TEST_F(Import, DuplicateHostNames)
 }
 
 // A file that cannot be read answers 0 with the reader's reason in the log; so does Cancel in
-// the import dialog, with its own line; neither changes the host scene, in create mode either.
+// the import dialog or a dialog that cannot be shown, each with its own line; none changes the
+// host scene, in create mode either.
 TEST_F(Import, FailureAndCancelLeaveTheHostAlone)
 {
     const std::string file = ExportScene("orvscene 1\nnode \"FromFile\" {\n}\n");
@@ -220,12 +221,19 @@ TEST_F(Import, FailureAndCancelLeaveTheHostAlone)
     EXPECT_EQ(orvhost::WriteOrvScene(host), before);
     EXPECT_NE(Log(kImportLogName).find("VYX I/O Error"), std::string::npos);
 
-    QueueDialogAnswers({kImportDialog, {DialogAction(DialogAction::Press, IDCANCEL)}});
-    EXPECT_EQ(RunImport(file, kCreate, 0), 0);
-    EXPECT_NE(Log(kImportLogName).find("Cancelled in the import dialog: nothing was read."), std::string::npos);
-    EXPECT_EQ(mNewSceneRequests, 0);
-    EXPECT_EQ(orvhost::WriteOrvScene(host), before);
-    EXPECT_TRUE(host->redrawLog.empty());
+    // Cancel, then a dialog with no answers queued (it cannot be shown).
+    for (bool queued : {true, false}) {
+        SCOPED_TRACE(queued);
+        if (queued) QueueDialogAnswers({kImportDialog, {DialogAction(DialogAction::Press, IDCANCEL)}});
+        EXPECT_EQ(RunImport(file, kCreate, 0), 0);
+        EXPECT_NE(Log(kImportLogName).find(queued ? "Cancelled in the import dialog: nothing was read."
+                                                  : "The import dialog could not be shown: nothing was read."),
+                  std::string::npos);
+        EXPECT_EQ(mNewSceneRequests, 0);
+        EXPECT_EQ(orvhost::WriteOrvScene(host), before);
+        EXPECT_TRUE(host->redrawLog.empty());
+    }
+    ResetHeadlessDialogs(); // the unanswered dialog was noted
 }
 
 // An options store that cannot be written: the export and the import still answer 1 with their

@@ -21,6 +21,7 @@ struct Window
     std::vector<std::unique_ptr<Window>> controls;
     bool ended = false;
     INT_PTR result = 0;
+    LPARAM user = 0;
 };
 
 namespace
@@ -133,6 +134,19 @@ bool EndDialog(HWND dialog, INT_PTR result)
     dialog->ended = true;
     dialog->result = result;
     return true;
+}
+
+LPARAM SetWindowLongPtrA(HWND dialog, int index, LPARAM value)
+{
+    if (!dialog || !dialog->isDialog || index != DWLP_USER) return 0;
+    const LPARAM previous = dialog->user;
+    dialog->user = value;
+    return previous;
+}
+
+LPARAM GetWindowLongPtrA(HWND dialog, int index)
+{
+    return dialog && dialog->isDialog && index == DWLP_USER ? dialog->user : 0;
 }
 
 HWND GetDlgItem(HWND dialog, int id)

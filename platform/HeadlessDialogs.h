@@ -82,6 +82,13 @@ const DialogTemplate* FindModuleDialog(HINSTANCE module, int id);
 // template is missing, nothing is queued for it (strict mode) or the answers did not end it.
 INT_PTR DialogBoxParamA(HINSTANCE module, int templateId, HWND parent, DLGPROC proc, LPARAM param);
 bool EndDialog(HWND dialog, INT_PTR result);
+// A dialog's own word (DWLP_USER): where its procedure keeps the data it was opened with.
+enum : int
+{
+    DWLP_USER = 16,
+};
+LPARAM SetWindowLongPtrA(HWND dialog, int index, LPARAM value);
+LPARAM GetWindowLongPtrA(HWND dialog, int index);
 
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);

@@ -12,6 +12,7 @@ namespace vyxplugins_200602
 {
 class VyxOrvAnimation;
 class VyxOrvNode;
+class VyxOrvUserParams;
 class ZVyxSdkManager;
 
 // The attribute class exported only with kExportMRCustomAttributes on.
@@ -43,7 +44,9 @@ VyxOrvCustAttribAnimationHooks& GetCustAttribAnimationHooks();
 int GetCustAttribUserPropertyType(int hostType);
 int GetCustAttribHostType(int userPropertyType);
 
-void ExportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, orvhost::Interface* ip);
+// Mental-ray attributes only with kExportMRCustomAttributes.
+void ExportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, orvhost::Interface* ip,
+                            const VyxOrvUserParams& params);
 // Called by the animation export for each node.
 void ExportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation);
 } // namespace vyxplugins_200602

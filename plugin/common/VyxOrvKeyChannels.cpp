@@ -58,14 +58,13 @@ orvhost::TimeValue ZTimeToHost(ZTime time)
     return orvhost::TimeValue(ticks);
 }
 
-MyZFCurveFilterConstantKeyReducer::MyZFCurveFilterConstantKeyReducer(bool exportSide)
+MyZFCurveFilterConstantKeyReducer::MyZFCurveFilterConstantKeyReducer(const VyxOrvUserParams& params,
+                                                                     bool exportSide)
 {
-    VyxOrvUserParams* p = GetVyxOrvUserParams();
-    if (!p) return;
-    SetTranslationPrecision(p->GetNumber(exportSide ? kExportCstKeyRedTPrec : kImportCstKeyRedTPrec));
-    SetRotationPrecision(p->GetNumber(exportSide ? kExportCstKeyRedRPrec : kImportCstKeyRedRPrec));
-    SetScalingPrecision(p->GetNumber(exportSide ? kExportCstKeyRedSPrec : kImportCstKeyRedSPrec));
-    SetDefaultPrecision(p->GetNumber(exportSide ? kExportCstKeyRedOPrec : kImportCstKeyRedOPrec));
+    SetTranslationPrecision(params.GetNumber(exportSide ? kExportCstKeyRedTPrec : kImportCstKeyRedTPrec));
+    SetRotationPrecision(params.GetNumber(exportSide ? kExportCstKeyRedRPrec : kImportCstKeyRedRPrec));
+    SetScalingPrecision(params.GetNumber(exportSide ? kExportCstKeyRedSPrec : kImportCstKeyRedSPrec));
+    SetDefaultPrecision(params.GetNumber(exportSide ? kExportCstKeyRedOPrec : kImportCstKeyRedOPrec));
     if (!exportSide) SetKeepOneKey(true);
 }
 
@@ -82,12 +81,6 @@ constexpr double kChannelRadToDeg = 57.29577951308232;
 constexpr double kChannelDegToRad = 0.017453292519943295;
 // Tangents are kept per tick by the host and per second in a file.
 constexpr float kChannelTicksPerSecond = float(orvhost::kTicksPerSecond);
-
-bool SmoothAsUser()
-{
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
-    return params && params->GetBool(kExportSmoothKeyAsUser);
-}
 
 void ChannelKeyInit(ZFCurveKey& k, ZTime t, float v)
 {
@@ -469,7 +462,7 @@ public:
         const orvhost::IBezFloatKey h = HostKey(index);
         float inLen = std::fabs(h.inLength), outLen = std::fabs(h.outLength);
         if (h.inLength == -1.0f && h.outLength == -1.0f) inLen = outLen = 0.3333f;
-        const bool asUser = SmoothAsUser();
+        const bool asUser = mSmoothAsUser;
         ZFCurveKey& k = *keys[0];
         ChannelKeyInit(k, HostToZTime(h.time), h.val);
         switch (const int out = orvhost::GetOutTanType(h.flags)) {
@@ -613,7 +606,7 @@ public:
     void ReadHostKey(int index, ZFCurveKey** previous, ZFCurveKey** keys) override
     {
         orvhost::IBezPoint3Key h = HostKey(index);
-        const bool asUser = SmoothAsUser();
+        const bool asUser = mSmoothAsUser;
         for (int c = 0; c < 3; ++c)
             BezierPoint3Read(*Comp(h.intan, c), *Comp(h.outtan, c), *Comp(h.inLength, c), *Comp(h.outLength, c),
                              h.flags, asUser, index > 0 ? previous[c] : nullptr, *keys[c], HostToZTime(h.time),
@@ -716,8 +709,9 @@ std::unique_ptr<VyxOrvChannel> CreateBezierQuatChannel(AnimControl* c)
 }
 
 // ------------------------------------------------------------------------------- the transfers
-VyxOrvAnimation::VyxOrvAnimation(orvhost::Interface* host, VyxOrvVyxSdkManager* manager, ZVyxWarning* warnings)
-    : mHost(host), mManager(manager), mWarnings(warnings)
+VyxOrvAnimation::VyxOrvAnimation(orvhost::Interface* host, VyxOrvVyxSdkManager* manager, ZVyxWarning* warnings,
+                                 const VyxOrvUserParams& params)
+    : mHost(host), mManager(manager), mWarnings(warnings), mParams(params)
 {
 }
 
@@ -741,8 +735,7 @@ std::unique_ptr<VyxOrvChannel> VyxOrvAnimation::CreateChannel(AnimControl* c, bo
 
 bool VyxOrvAnimation::GetSamplingStep(ZTime start, ZTime stop, ZTime& step)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
-    const double rate = params ? params->GetSamplingRate(false) : 0.0;
+    const double rate = mParams.GetSamplingRate(false);
     bool ok = rate > 0.0 && std::isfinite(rate);
     if (ok) {
         step.SetSeconds(1.0 / rate);
@@ -778,6 +771,7 @@ int VyxOrvAnimation::CopyToCurves(ZFCurve** curves, int count, VyxOrvChannel* ch
                     curves[d]->KeyBulkEnd(curves[d]->KeyGetCount());
                 return 0;
             }
+        channel->SetSmoothAsUser(mParams.GetBool(kExportSmoothKeyAsUser));
         for (int i = 0; i < n; ++i) {
             for (int c = 0; c < count; ++c) {
                 keys[c] = curves[c]->KeyGetPtr(i);

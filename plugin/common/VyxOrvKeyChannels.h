@@ -18,6 +18,7 @@ class ZVyxNode;
 class ZVyxTakeNode;
 class ZVyxWarning;
 class VyxOrvNode;
+class VyxOrvUserParams;
 class VyxOrvVyxSdkManager;
 using vyxplugins_200602_ZBaselib::ZTime;
 using vyxplugins_200602_ZFCurve::ZFCurve;
@@ -64,10 +65,13 @@ public:
     // key's in-tangent kind; counts[kind] counts the out kinds examined.
     virtual bool HasTangentMismatch(int counts[7]);
     orvhost::AnimControl* GetController() const { return mController; }
+    // Bezier keys read with user tangents kept as they are (the option kExportSmoothKeyAsUser).
+    void SetSmoothAsUser(bool asUser) { mSmoothAsUser = asUser; }
 
 protected:
     orvhost::AnimControl* mController;
     orvhost::IKeyControl* mKeys;
+    bool mSmoothAsUser = false;
 };
 
 // A channel of the named class on a controller (its key interface must be of that class's
@@ -81,7 +85,7 @@ std::unique_ptr<VyxOrvChannel> CreateBezierQuatChannel(orvhost::AnimControl* con
 class MyZFCurveFilterConstantKeyReducer : public vyxplugins_200602_ZFCurve::ZFCurveFilterConstantKeyReducer
 {
 public:
-    explicit MyZFCurveFilterConstantKeyReducer(bool exportSide);
+    MyZFCurveFilterConstantKeyReducer(const VyxOrvUserParams& params, bool exportSide);
     ~MyZFCurveFilterConstantKeyReducer() override;
 };
 
@@ -92,7 +96,8 @@ inline constexpr int64_t kMaxSamplesPerRun = 10000000;
 class VyxOrvAnimation
 {
 public:
-    VyxOrvAnimation(orvhost::Interface* host, VyxOrvVyxSdkManager* manager, ZVyxWarning* warnings);
+    VyxOrvAnimation(orvhost::Interface* host, VyxOrvVyxSdkManager* manager, ZVyxWarning* warnings,
+                    const VyxOrvUserParams& params);
 
     // A new channel for the controller, null without key interface or for a class without
     // channel; mustSample is only ever set.
@@ -123,6 +128,7 @@ public:
     void ExportShapeWeight(VyxOrvNode* node, orvhost::AnimControl* controller, int shapeIndex);
 
     orvhost::Interface* GetHost() const { return mHost; }
+    const VyxOrvUserParams& GetParams() const { return mParams; }
 
 private:
     friend struct VyxOrvAnimationExport;
@@ -134,6 +140,7 @@ private:
     orvhost::Interface* mHost;
     VyxOrvVyxSdkManager* mManager;
     ZVyxWarning* mWarnings;
+    const VyxOrvUserParams& mParams;
     ZVyxNode* mCurrentNode = nullptr;
     ZVyxNode* mNotedNode = nullptr;
     bool mSamplingRefused = false;

@@ -48,7 +48,8 @@ bool IsGhostTexture(const ZVyxTexture* texture)
     return (alpha > -kMaterialEpsilon && alpha < kMaterialEpsilon) || !file || !*file;
 }
 
-std::shared_ptr<orvhost::StdMat> VyxOrvMaterial::GetHostMaterial(ZVyxTexture* texture)
+std::shared_ptr<orvhost::StdMat> VyxOrvMaterial::GetHostMaterial(ZVyxTexture* texture,
+                                                                 const VyxOrvUserParams& params)
 {
     if (IsGhostTexture(texture)) texture = nullptr;
     for (const auto& [cached, host] : mTextureCache)
@@ -62,8 +63,7 @@ std::shared_ptr<orvhost::StdMat> VyxOrvMaterial::GetHostMaterial(ZVyxTexture* te
             host->mapAmount[orvhost::kDiffuseMap] = 1.0f;
             host->mapEnabled[orvhost::kDiffuseMap] = true;
             host->SetName(host->GetName() + "_" + MaterialShortName(*texture));
-            const VyxOrvUserParams* params = GetVyxOrvUserParams();
-            if (params && params->GetBool(kImportEnableTexDisplay)) host->flags |= 0x8;
+            if (params.GetBool(kImportEnableTexDisplay)) host->flags |= 0x8;
         }
     }
     mTextureCache.emplace_back(texture, host);

@@ -12,6 +12,8 @@
 
 namespace vyxplugins_200602
 {
+class VyxOrvUserParams;
+
 class VyxOrvMaterial : public ZVyxMaterial
 {
 public:
@@ -19,7 +21,7 @@ public:
 
     // The host material of this material with the texture (null or a ghost: the plain one),
     // made on first use.
-    std::shared_ptr<orvhost::StdMat> GetHostMaterial(ZVyxTexture* texture);
+    std::shared_ptr<orvhost::StdMat> GetHostMaterial(ZVyxTexture* texture, const VyxOrvUserParams& params);
     // A new host standard material from this material's values.
     std::shared_ptr<orvhost::StdMat> CreateHostMaterial();
     // Export: this material's values from the host material.

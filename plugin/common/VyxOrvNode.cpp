@@ -249,11 +249,9 @@ bool ComputeVertexNormals(const orvhost::MNMesh& mesh, VyxOrvVertexNormalTable& 
 }
 
 bool ComputeVertexNormals(const orvhost::MNMesh& mesh, VyxOrvVertexNormalTable& vertexNormals,
-                          VyxOrvFaceNormalTable& faceNormals)
+                          VyxOrvFaceNormalTable& faceNormals, const VyxOrvUserParams& params)
 {
-    const VyxOrvUserParams* params = GetVyxOrvUserParams();
-    return ComputeVertexNormals(mesh, vertexNormals, faceNormals,
-                                params && params->GetBool(kExportGeomNormalPerPoly));
+    return ComputeVertexNormals(mesh, vertexNormals, faceNormals, params.GetBool(kExportGeomNormalPerPoly));
 }
 
 void VyxOrvShapeNodeList::Add(ZVyxNode* node)

@@ -14,6 +14,7 @@
 namespace vyxplugins_200602
 {
 using vyxplugins_200602_ZBaselib::ZgeTVector;
+class VyxOrvUserParams;
 
 // Data the character export attaches to a node.
 class VyxOrvCharacterData : public ZHookAllocated
@@ -130,7 +131,7 @@ bool ComputeVertexNormals(const orvhost::MNMesh& mesh, VyxOrvVertexNormalTable& 
                           VyxOrvFaceNormalTable& faceNormals, bool smoothingGroups);
 // The variant chosen by the option kExportGeomNormalPerPoly.
 bool ComputeVertexNormals(const orvhost::MNMesh& mesh, VyxOrvVertexNormalTable& vertexNormals,
-                          VyxOrvFaceNormalTable& faceNormals);
+                          VyxOrvFaceNormalTable& faceNormals, const VyxOrvUserParams& params);
 
 // The nodes offered in the shape-node dialog, each once, in the order added.
 class VyxOrvShapeNodeList : public ZHookAllocated

@@ -1,6 +1,5 @@
 #include "plugin/common/VyxOrvTextureConvert.h"
 
-#include "plugin/options/VyxOrvUserParams.h"
 #include "sdk/base/ZFileUtils.h"
 #include "sdk/scene/ZVyxSdkManager.h"
 
@@ -102,10 +101,12 @@ bool WriteTga(const char* path, const ZImageInfo* image)
     return ok;
 }
 
+// The SDK calls the converters without a context: the export states its wish before writing.
+bool gConvertToTiff = false;
+
 bool ConvertToTiffWanted()
 {
-    const VyxOrvUserParams* params = GetVyxOrvUserParams();
-    return params && params->GetBool(kExportConvert_2Tiff);
+    return gConvertToTiff;
 }
 
 // Ours, a real folder and closed to others.
@@ -214,6 +215,11 @@ int ConvertTiff(int mode, ZString& fileName, ZImageInfo* image)
     RemoveFile(fileName.Buffer());
     fileName = target;
     return 0;
+}
+
+void SetConvertTexturesToTiff(bool convert)
+{
+    gConvertToTiff = convert;
 }
 
 bool RegisterMediaConverters(ZVyxSdkManager* manager)

@@ -14,6 +14,9 @@ bool LoadHostBitmap(const char* path, ZImageInfo* image);
 // as a new file: an existing file (or link) of that name is left alone and the answer is false.
 bool WriteHostBitmap(const char* path, ZImageInfo* image);
 
+// Whether the converters turn pictures into TIFF files before embedding (the option
+// kExportConvert_2Tiff of the export that runs them); off until set.
+void SetConvertTexturesToTiff(bool convert);
 // Converters (direction 0 before embedding, 1 after extracting); 0 means done.
 int ConvertImageToTiff(int mode, ZString& fileName, ZImageInfo* image);
 int ConvertTiff(int mode, ZString& fileName, ZImageInfo* image);

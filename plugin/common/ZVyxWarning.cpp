@@ -181,6 +181,19 @@ INT_PTR WarningsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
+void LogNote(ZVyxWarning& warnings, const char* summary, const char* description)
+{
+    const ZVyxUserNotificationEntry entry(eWARNING, ZString(summary), ZString(description), ZString(""), false);
+    warnings.WriteEntryToLog(&entry, -1);
+}
+
+void LogOptionsNotSaved(ZVyxWarning& warnings)
+{
+    LogNote(warnings, "Options",
+            "The options could not be saved (see the options' log): the next session starts from those "
+            "stored before.");
+}
+
 orvhost::Value EvaluateHostScript(const char* text)
 {
     if (!text) return orvhost::Value();

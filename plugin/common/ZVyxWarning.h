@@ -75,6 +75,12 @@ bool ShowWarningsDialog(const ZVyxWarningShowList& entries, vyxplatform::HINSTAN
 vyxplatform::INT_PTR WarningsDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,
                                         vyxplatform::WPARAM wParam, vyxplatform::LPARAM lParam);
 
+// Writes one line to the collector's log outside its fixed entries: for what the caller should
+// read there (an operation given up, an options save that failed), not for the warnings dialog.
+void LogNote(ZVyxWarning& warnings, const char* summary, const char* description);
+// The line a failed save of the option set leaves in an export's or import's log.
+void LogOptionsNotSaved(ZVyxWarning& warnings);
+
 // Runs host script text through the host's engine: the resulting value, or undefined when the
 // text fails (or is null).
 orvhost::Value EvaluateHostScript(const char* text);

@@ -36,7 +36,7 @@ int VyxOrvExport::SupportsOptions(int ext, unsigned long options)
 int VyxOrvExport::ChooseWriterIndex(const char* fileName, bool asciiVyx)
 {
     int index = 0;
-    if (!GetWriterFormatIndex(fileName, index)) index = 0;
+    if (!GetWriterFormatIndex(fileName, index)) index = GetWriterRowOf("vyx-binary");
     const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(index);
     if (!asciiVyx || !format || format->mVyxVersion == 0) return index;
     for (int i = 0; i < ZVyxExporter::GetWriterCount(); ++i) {
@@ -61,16 +61,22 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     mExpInterface = ei;
     mSuppressPrompts = suppressPrompts == 1;
     mHost = host;
+    mParams = params;
     mSelectedOnly = (options & orvhost::kExportSelected) != 0;
 
-    int answer = 1;
-    int index = 0;
-    if (!GetWriterFormatIndex(name, index)) index = 0;
+    int answer = 0;
     // The options dialog is for VYX files alone.
-    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(index);
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(ChooseWriterIndex(name, false));
     bool run = true;
-    if (!mSuppressPrompts && format && format->mVyxVersion == 6)
-        run = DialogBoxParamA(ExportSlot().instance, kExportDialog, nullptr, ExportDialogProc, 0) > 0;
+    if (!mSuppressPrompts && format && format->mVyxVersion == 6) {
+        const INT_PTR shown = DialogBoxParamA(ExportSlot().instance, kExportDialog, nullptr, ExportDialogProc,
+                                              reinterpret_cast<LPARAM>(params));
+        run = shown > 0;
+        // Nothing is written: the answer is 0, and the log says why for the caller.
+        if (!run)
+            LogNote(warnings, "Export", shown == 0 ? "Cancelled in the export dialog: nothing was written."
+                                                   : "The export dialog could not be shown: nothing was written.");
+    }
     if (run) {
         mCurrentTime = host->GetTime();
         const orvhost::Interval range = host->GetAnimRange();
@@ -97,9 +103,12 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
     }
     mHost = nullptr;
     mExpInterface = nullptr;
+    mParams = nullptr;
+    // The file stands whole whatever the store does: a failed save of the options is a warning
+    // in the export's log, not a failed export.
+    if (!params->Save()) LogOptionsNotSaved(warnings);
     warnings.Shutdown();
     mWarnings = nullptr;
-    params->Save();
     return answer;
 }
 
@@ -109,7 +118,7 @@ ZString VyxOrvExport::NothingToWrite(int row) const
     if (!format || format->mVyxVersion != 0 || !mScene) return ZString();
     // A mesh file without a mesh, or a motion file without a node, would read back as nothing:
     // the export says so instead of writing it.
-    const bool meshes = std::strcmp(format->mExtension, "obj") == 0 || std::strcmp(format->mExtension, "dxf") == 0;
+    const bool meshes = std::strcmp(format->mId, "obj") == 0 || std::strcmp(format->mId, "dxf") == 0;
     const bool motion = format->mOptionsClass == &vyxplugins_200602_ZBaselib::ZClassIdOf_ZStreamOptionsMotion;
     if (!meshes && !motion) return ZString();
     bool found = false;
@@ -141,13 +150,17 @@ void VyxOrvExport::FillMotionOptions(ZStreamOptions* options) const
 
 ZStreamOptions* VyxOrvExport::WriteSkeletonBeside(const char* name, ZString& reason)
 {
+    const int row = GetWriterRowOf("asf");
+    const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row);
     std::string path = name;
-    path.replace(path.size() - 3, 3, "asf");
-    int row = 0;
-    while (row < ZVyxExporter::GetWriterCount() && std::strcmp(ZVyxExporter::GetWriterExtension(row), "asf") != 0)
-        ++row;
-    ZVyxExporter* exporter = mManager.CreateExporter();
-    if (!exporter) return nullptr;
+    const size_t dot = path.rfind('.');
+    if (format) path = path.substr(0, dot == std::string::npos ? path.size() : dot) + "." + format->mExtension;
+    ZVyxExporter* exporter = format ? mManager.CreateExporter() : nullptr;
+    if (!exporter) {
+        const std::string why = std::string("The skeleton file beside ") + name + " was not written: no ASF writer.";
+        reason = ZString(why.c_str());
+        return nullptr;
+    }
     ZStreamOptions* options = nullptr;
     if (exporter->Initialize(path.c_str())) {
         exporter->SetFileFormat(row);
@@ -177,9 +190,8 @@ bool VyxOrvExport::WriteScene(const char* name, VyxOrvUserParams& params)
         reason = NothingToWrite(row);
         // An AMC file holds the motion of the skeleton of an ASF file: the ASF file is written
         // beside it first, and its skeleton travels to the AMC writer in the options.
-        const char* extension = ZVyxExporter::GetWriterExtension(row);
         ZStreamOptions* skeleton = nullptr;
-        if (reason.IsEmpty() && extension && std::strcmp(extension, "amc") == 0)
+        if (reason.IsEmpty() && row >= 0 && row == GetWriterRowOf("amc"))
             skeleton = WriteSkeletonBeside(name, reason);
         if (reason.IsEmpty() && exporter->Initialize(name)) {
             // The format is set once the file is named (initialising drops any writer and resets
@@ -337,11 +349,17 @@ void FillAdvancedDialog(HWND dialog, VyxOrvUserParams& params)
         }
     }
 }
+// The option set a dialog was opened with (its parameter, kept in the dialog's own word).
+VyxOrvUserParams* ExportDialogParams(HWND dialog, UINT message, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    return reinterpret_cast<VyxOrvUserParams*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
 } // namespace
 
-INT_PTR AdvancedExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR AdvancedExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ExportDialogParams(dialog, message, lParam);
     if (!params) return 0;
     if (message == WM_INITDIALOG) {
         FillAdvancedDialog(dialog, *params);
@@ -374,9 +392,9 @@ INT_PTR AdvancedExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return 0;
 }
 
-INT_PTR ExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR ExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ExportDialogParams(dialog, message, lParam);
     if (!params) return 0;
     if (message == WM_INITDIALOG) {
         FillExportDialog(dialog, *params);
@@ -396,7 +414,10 @@ INT_PTR ExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     case 1112: EnableWindow(GetDlgItem(dialog, 1241), IsDlgButtonChecked(dialog, 1112) != 0); return 1;
     case 1240: ApplyAsciiRule(dialog, *params); return 1;
     case 2040: ApplyGeometriesRule(dialog); return 1;
-    case 1210: DialogBoxParamA(ExportSlot().instance, kAdvancedExportDialog, dialog, AdvancedExportDialogProc, 0); return 1;
+    case 1210:
+        DialogBoxParamA(ExportSlot().instance, kAdvancedExportDialog, dialog, AdvancedExportDialogProc,
+                        reinterpret_cast<LPARAM>(params));
+        return 1;
     default: return 0;
     }
 }

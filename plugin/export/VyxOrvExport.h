@@ -40,8 +40,8 @@ public:
 
     int ExtCount() override { return 1; }
     const char* Ext(int n) override;
-    // 1 when the file was written or the user cancelled the export dialog; 0 when the write
-    // failed or the user aborted in the warnings dialog.
+    // 1 when the file was written; 0 when nothing was: the export dialog did not end with Ok,
+    // the user aborted in the warnings dialog, or the write failed.
     int DoExport(const char* name, orvhost::ExpInterface* ei, orvhost::Interface* i, int suppressPrompts = 0,
                  unsigned long options = 0) override;
     int SupportsOptions(int ext, unsigned long options) override;
@@ -141,6 +141,8 @@ private:
     vyxplugins_200602_ZBaselib::ZTime mStart, mEnd;
     ZVyxNode* mRootNode = nullptr;
     ZVyxWarning* mWarnings = nullptr;
+    // The option set DoExport was handed: every stage of the export reads its options here.
+    const VyxOrvUserParams* mParams = nullptr;
     // Objects made by conversions during the export, kept until the exporter goes.
     std::vector<std::unique_ptr<orvhost::HostObject>> mConvertedObjects;
 };
@@ -148,10 +150,12 @@ private:
 // Removes the init transforms of a node and its subtree.
 void ClearInitTMs(ZVyxNode* node);
 
-// The export dialog (2009): options in, options out on Ok; Cancel stores nothing.
+// The export dialog (2009), opened with the option set (a VyxOrvUserParams*) as its parameter:
+// options in, options out on Ok; Cancel stores nothing.
 vyxplatform::INT_PTR ExportDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,
                                       vyxplatform::WPARAM wParam, vyxplatform::LPARAM lParam);
-// The advanced export dialog (109): the geometry classes and their export forms.
+// The advanced export dialog (109), opened with the option set as its parameter: the geometry
+// classes and their export forms.
 vyxplatform::INT_PTR AdvancedExportDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,
                                               vyxplatform::WPARAM wParam, vyxplatform::LPARAM lParam);
 } // namespace vyxplugins_200602

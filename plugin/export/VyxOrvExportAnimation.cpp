@@ -39,12 +39,6 @@ constexpr char kAnimTakeName[] = "Take 001";
 constexpr double kAnimRadToDeg = 57.29577951308232;
 constexpr float kAnimRadToDegF = 57.29578f;
 
-bool AnimOption(int id)
-{
-    VyxOrvUserParams* p = GetVyxOrvUserParams();
-    return p && p->GetBool(id);
-}
-
 // The take "Take 001" of a node or node attribute, made current (made when missing).
 ZVyxTakeNode* AnimExportTake(ZVyxTakeNodeContainer* node)
 {
@@ -145,8 +139,8 @@ struct VyxOrvAnimationExport
         const std::unique_ptr<VyxOrvChannel> channel = a.CreateChannel(c, must);
         if (!channel) return false;
         a.CopyControllerToCurve(curve, channel.get(), must);
-        if (AnimOption(kExportApplyCstKeyRed)) {
-            MyZFCurveFilterConstantKeyReducer reducer(true);
+        if (a.GetParams().GetBool(kExportApplyCstKeyRed)) {
+            MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
             reducer.SetKeepFirstAndLastKeys(true);
             reducer.Apply(*curve);
         }
@@ -164,8 +158,8 @@ struct VyxOrvAnimationExport
                 ZFCurveFilterGimbleKiller killer;
                 killer.Apply(curves, 3);
             }
-            if (AnimOption(kExportApplyCstKeyRed)) {
-                MyZFCurveFilterConstantKeyReducer reducer(true);
+            if (a.GetParams().GetBool(kExportApplyCstKeyRed)) {
+                MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
                 reducer.SetKeepFirstAndLastKeys(true);
                 reducer.Apply(curves, 3);
             }
@@ -287,8 +281,8 @@ struct VyxOrvAnimationExport
             killer.SetKeySync(false);
             killer.Apply(curves + 3, 3);
         }
-        if (AnimOption(kExportApplyCstKeyRed)) {
-            MyZFCurveFilterConstantKeyReducer reducer(true);
+        if (a.GetParams().GetBool(kExportApplyCstKeyRed)) {
+            MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
             reducer.SetKeepFirstAndLastKeys(true);
             for (int g = first; g < last; g += 3)
                 reducer.Apply(curves + g, 3);
@@ -322,16 +316,15 @@ struct VyxOrvAnimationExport
             SampleValue(curve, start, stop, KFCURVE_INTERPOLATION_LINEAR,
                         [&](orvhost::TimeValue t) { return orvhost::GetVisibility(host, t) * 100.0f; });
         }
-        if (curve.KeyGetCount() > 0 && AnimOption(kExportApplyCstKeyRed)) {
-            MyZFCurveFilterConstantKeyReducer reducer(true);
+        if (curve.KeyGetCount() > 0 && a.GetParams().GetBool(kExportApplyCstKeyRed)) {
+            MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
             reducer.Apply(curve);
         }
     }
 
     void OptionalFilters(ZFCurve& curve)
     {
-        VyxOrvUserParams* p = GetVyxOrvUserParams();
-        if (!p) return;
+        const VyxOrvUserParams* p = &a.GetParams();
         if (p->GetBool(kExportApplyKeyReduce)) {
             ZFCurveFilterKeyReducer reducer;
             reducer.SetPrecision(p->GetNumber(kExportKeyReducePrec));
@@ -339,7 +332,7 @@ struct VyxOrvAnimationExport
             reducer.Apply(curve);
         }
         if (p->GetBool(kExportApplyCstKeyRed)) {
-            MyZFCurveFilterConstantKeyReducer reducer(true);
+            MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
             reducer.Apply(curve);
         }
         if (p->GetBool(kExportApplyKeysOnFrm)) {
@@ -435,8 +428,8 @@ struct VyxOrvAnimationExport
                 }
         }
         auto reduceAndReplace = [&](ZFCurve& curve, ZFCurve* (ZVyxTakeNode::*channel)()) {
-            if (AnimOption(kExportApplyCstKeyRed)) {
-                MyZFCurveFilterConstantKeyReducer reducer(true);
+            if (a.GetParams().GetBool(kExportApplyCstKeyRed)) {
+                MyZFCurveFilterConstantKeyReducer reducer(a.GetParams(), true);
                 reducer.Apply(curve);
             }
             if (curve.KeyGetCount() > 0)
@@ -479,7 +472,7 @@ struct VyxOrvAnimationExport
     void ExportTransform(VyxOrvNode* node, orvhost::TimeValue time, ZTime start, ZTime stop)
     {
         orvhost::INode* host = node->GetHostNode();
-        if (AnimOption(kExportWlk2Vyx) && node->IsWalkonBone()) return;
+        if (a.GetParams().GetBool(kExportWlk2Vyx) && node->IsWalkonBone()) return;
         const AnimControllerTable table(host);
         const int c = table.Classify();
         ZFCurve store[10];
@@ -565,7 +558,7 @@ void VyxOrvAnimation::ExportNodeAnimation(VyxOrvNode* node, orvhost::TimeValue t
     mCurrentNode = node;
     e.SetDefaultTransform(node, node->GetDefaultTakeNode(), time);
     const int type = AnimAttributeType(node);
-    if (AnimOption(kExportAnimation)) {
+    if (mParams.GetBool(kExportAnimation)) {
         e.ExportTransform(node, time, start, stop);
         if (type == ZVyxNodeAttribute::eCAMERA)
             e.ExportCameraAnimation(node, time);
@@ -587,7 +580,7 @@ void VyxOrvAnimation::ExportShapeWeight(VyxOrvNode* node, AnimControl* controlle
     if (!curve) return;
     SetCurveColorByIndex(*curve, shapeIndex);
     curve->SetValue(value);
-    if (!AnimOption(kExportAnimation)) return;
+    if (!mParams.GetBool(kExportAnimation)) return;
     bool sample = false;
     std::unique_ptr<VyxOrvChannel> channel(CreateChannel(controller, sample));
     if (!channel || channel->GetKeyCount() < 1) return;

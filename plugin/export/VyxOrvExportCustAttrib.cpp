@@ -42,16 +42,16 @@ orvhost::ICustAttribContainer* CaExportContainer(VyxOrvNode* node)
     return c && c->GetNumCustAttribs() > 0 ? c : nullptr;
 }
 
-bool CaExported(const CustAttrib* attrib)
+bool CaExported(const CustAttrib* attrib, const VyxOrvUserParams& params)
 {
     if (!attrib) return false;
     if (attrib->ClassID() != kMRCustAttribClass) return true;
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
-    return params && params->GetBool(kExportMRCustomAttributes);
+    return params.GetBool(kExportMRCustomAttributes);
 }
 } // namespace
 
-void ExportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, orvhost::Interface* ip)
+void ExportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, orvhost::Interface* ip,
+                            const VyxOrvUserParams& params)
 {
     orvhost::ICustAttribContainer* container = CaExportContainer(node);
     if (!container) return;
@@ -59,7 +59,7 @@ void ExportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, orvhost::
     for (int a = 0; a < n; ++a) {
         if (ip) ip->ProgressUpdate(int(double(a) / n * 100.0), "Exporting Custom Attributes");
         CustAttrib* attrib = container->GetCustAttrib(a);
-        if (!CaExported(attrib)) continue;
+        if (!CaExported(attrib, params)) continue;
         const std::string prefix =
             std::string(node->GetNameWithoutPrefix().Buffer()) + "." + attrib->GetName() + ".";
         orvhost::IParamBlock2* block = attrib->GetParamBlock(0);
@@ -97,7 +97,7 @@ void ExportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation
     size_t next = 0;
     for (int a = 0; a < container->GetNumCustAttribs(); ++a) {
         CustAttrib* attrib = container->GetCustAttrib(a);
-        if (!CaExported(attrib)) continue;
+        if (!CaExported(attrib, animation.GetParams())) continue;
         orvhost::IParamBlock2* block = attrib->GetParamBlock(0);
         for (int i = 0; block && i < block->NumParams(); ++i) {
             const ParamDef* p = block->GetParam(i);

@@ -199,7 +199,7 @@ bool VyxOrvExport::ExportNurbsShape(VyxOrvNode* node, const char* name, const or
 
 void VyxOrvExport::ExportShapeWeight(VyxOrvNode* node, orvhost::AnimControl* controller, int shapeIndex)
 {
-    VyxOrvAnimation animation(mHost, &mManager, mWarnings);
+    VyxOrvAnimation animation(mHost, &mManager, mWarnings, *mParams);
     animation.ExportShapeWeight(node, controller, shapeIndex);
 }
 
@@ -318,7 +318,7 @@ bool VyxOrvExport::CollectCarnixBones(orvhost::CarnixModifier& context, CarnixBo
 Matrix3 VyxOrvExport::CarnixBindTransform(INode* node, orvhost::CarnixModifier& carnix)
 {
     Matrix3 m = node->GetNodeTM(mCurrentTime);
-    if (GetVyxOrvUserParams()->GetBool(kExportBindPose)) carnix.GetInitNodeTM(node, m);
+    if (mParams->GetBool(kExportBindPose)) carnix.GetInitNodeTM(node, m);
     if (IsWalkonController(GetEffectiveTMController(node))) m = RemoveScale(m);
     return Rooted(m);
 }

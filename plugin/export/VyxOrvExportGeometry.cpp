@@ -125,7 +125,7 @@ double SixDecimals(float alpha)
 
 void VyxOrvExport::ExportNodeGeometry(VyxOrvNode* node, INode* host)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     Modifier* switched[2] = {FindModifier(host, kSkinModifierClass), FindModifier(host, kMorphModifierClass)};
     for (Modifier*& m : switched) {
         if (m && m->IsEnabled())
@@ -148,7 +148,7 @@ void VyxOrvExport::ExportNodeGeometry(VyxOrvNode* node, INode* host)
 
 void VyxOrvExport::ExportGeometry(VyxOrvNode* node)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     INode* host = node->GetHostNode();
     node->SetNodeAttribute(nullptr);
     // In the bind pose: the stack down to the first envelope modifier is switched off, so the
@@ -235,7 +235,7 @@ bool VyxOrvExport::ExportMesh(VyxOrvNode* node, const MNMesh& host)
         return false;
     };
     if (!vertexNormals || !faceNormals || host.VNum() == 0 || host.FNum() == 0 ||
-        !ComputeVertexNormals(host, *vertexNormals, *faceNormals))
+        !ComputeVertexNormals(host, *vertexNormals, *faceNormals, *mParams))
         return drop();
     const int count = vertexNormals->GetRecordCount();
     auto* mesh = static_cast<VyxOrvMesh*>(mManager.CreateMesh());

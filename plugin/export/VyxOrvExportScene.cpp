@@ -102,13 +102,14 @@ double RootScaleX(ZVyxSdkManager& manager)
 
 bool VyxOrvExport::ExportScene()
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     mHost->ProgressUpdate(0, "");
     INode* hostRoot = mHost->GetRootNode();
     mScene = mManager.CreateScene();
     mRootNode = nullptr;
     RegisterMediaConverters(&mManager);
     if (!mScene || !params) return true; // nothing to build; the write reports it
+    SetConvertTexturesToTiff(params->GetBool(kExportConvert_2Tiff));
     const Point3& a = mHost->ambient;
     mScene->GetGlobalLightSettings()->SetAmbientColor(ZVyxColor(a.x, a.y, a.z, 1.0));
 
@@ -126,7 +127,7 @@ bool VyxOrvExport::ExportScene()
     }
     ExportNodeAttributes();
     mHost->ProgressUpdate(30, "Exporting TRS Animation.");
-    VyxOrvAnimation animation(mHost, &mManager, mWarnings);
+    VyxOrvAnimation animation(mHost, &mManager, mWarnings, *mParams);
     for (int i = 0; i < mManager.GetNodeCount(); ++i)
         if (auto* node = static_cast<VyxOrvNode*>(mManager.GetNode(i)); node->GetExportFlag())
             animation.ExportNodeAnimation(node, mCurrentTime, mStart, mEnd);
@@ -181,7 +182,7 @@ void VyxOrvExport::CheckNodeNames()
 
 bool VyxOrvExport::ExportHierarchy(ZVyxNode* sceneRoot, INode* hostRoot)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     INode* hostVyxRoot = nullptr;
     for (int i = 0; i < hostRoot->NumberOfChildren() && !hostVyxRoot; ++i)
         if (hostRoot->GetChildNode(i)->GetName().rfind(kRootName, 0) == 0) hostVyxRoot = hostRoot->GetChildNode(i);
@@ -314,7 +315,7 @@ void VyxOrvExport::PruneUnselected(ZVyxNode* node)
 
 void VyxOrvExport::ExportNodeAttributes()
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     const double rootScaleX = mRootNode ? mRootNode->GetDefaultLclScaling().mData[0] : 1.0;
     for (int i = 0; i < mManager.GetNodeCount(); ++i) {
         auto* node = static_cast<VyxOrvNode*>(mManager.GetNode(i));
@@ -360,7 +361,7 @@ void VyxOrvExport::ExportNodeAttributes()
             ExportNodeGeometry(node, host);
         }
         // Geometry (super-class 0x10 and mesh conversions) is the geometry stage's.
-        ExportCustomAttributes(node, mManager, mHost);
+        ExportCustomAttributes(node, mManager, mHost, *params);
     }
 }
 
@@ -433,7 +434,7 @@ void VyxOrvExport::PostProcessScene()
         mManager.GetNode(i)->SetPivotState(1, 0);
     }
     if (PreparePivotSets(mScene->GetRootNode())) {
-        VyxOrvUserParams* params = GetVyxOrvUserParams();
+        const VyxOrvUserParams* params = mParams;
         mScene->GetRootNode()->ConvertPivotAnimation(0, params ? params->GetSamplingRate(false) : 30.0, true);
     }
 }

@@ -1,12 +1,15 @@
 #include "plugin/host/HostUtilities.h"
+#include "plugin/common/VyxOrvLimbra.h"
 
 #include "sdk/fcurve/ZFCurve.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "sdk/formats/vyx/ZVyxFormat.h"
+#include "sdk/formats/vyx/ZVyxImporter.h"
 #include "sdk/scene/ZVyxMesh.h"
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyxplugins_200602
@@ -14,20 +17,50 @@ namespace vyxplugins_200602
 using orvhost::GetCOREInterface;
 using orvhost::Point3;
 
+namespace
+{
+// The formats File > Import lists, by descriptor id; the first is also the fallback of an index
+// out of range. Without the Limbra add-on only the first is listed.
+constexpr const char* kOfferedFormats[] = {"vyx-binary", "bvh", "htr", "asf", "amc"};
+
+// The n-th offered format that a registered reader reads, or null.
+const ZVyxFormatDescriptor* OfferedFormat(int n)
+{
+    for (const char* id : kOfferedFormats) {
+        const ZVyxFormatDescriptor* format = FindFormat(id);
+        if (format && format->mReaderDescription && n-- == 0) return format;
+    }
+    return nullptr;
+}
+} // namespace
+
 int GetImportExtensionCount()
 {
-    orvhost::Interface* host = GetCOREInterface();
-    bool limbra = host->GetDllDir().FindClass(0x1020, kLimbraAddOnClass) &&
-                  orvhost::GetCOREInterface(kLimbraAddOnInterface);
-    return limbra ? 5 : 1;
+    int count = 0;
+    while (OfferedFormat(count))
+        ++count;
+    return IsLimbraBridgeAvailable() ? count : std::min(count, 1);
 }
 
 const char* GetExtensionByIndex(int index)
 {
-    // The formats the export offers, by descriptor id; the first is also the fallback.
-    static constexpr const char* kOfferedFormats[] = {"vyx-binary", "bvh", "htr", "asf", "amc"};
-    const ZVyxFormatDescriptor* format = FindFormat(kOfferedFormats[index >= 1 && index <= 4 ? index : 0]);
+    const ZVyxFormatDescriptor* format = index >= 0 ? OfferedFormat(index) : nullptr;
+    if (!format) format = FindFormat(kOfferedFormats[0]);
     return format ? format->mExtension : "";
+}
+
+int GetWriterRowOf(const char* id)
+{
+    for (int row = 0; const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row); ++row)
+        if (std::strcmp(format->mId, id) == 0) return row;
+    return -1;
+}
+
+int GetReaderRowOf(const char* id)
+{
+    for (int row = 0; const ZVyxFormatDescriptor* format = ZVyxImporter::GetReaderFormat(row); ++row)
+        if (std::strcmp(format->mId, id) == 0) return row;
+    return -1;
 }
 
 bool GetWriterFormatIndex(const char* fileName, int& index)
@@ -35,13 +68,12 @@ bool GetWriterFormatIndex(const char* fileName, int& index)
     index = 0;
     const char* dot = fileName ? std::strrchr(fileName, '.') : nullptr;
     if (!dot) return false;
-    for (int i = 0; i < ZVyxExporter::kFormatCount; ++i) {
-        const char* ext = ZVyxExporter::GetWriterExtension(i);
-        if (ext && strcasecmp(ext, dot + 1) == 0) {
-            index = i;
+    // Every registered writer row, in table order: the first with the extension is taken.
+    for (int row = 0; const ZVyxFormatDescriptor* format = ZVyxExporter::GetWriterFormat(row); ++row)
+        if (format->mExtension && strcasecmp(format->mExtension, dot + 1) == 0) {
+            index = row;
             return true;
         }
-    }
     index = -1;
     return false;
 }

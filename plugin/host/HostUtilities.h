@@ -35,8 +35,16 @@ inline constexpr Class_ID kNurbsSurfaceClass{0x76A11646, 313008891u};
 using ILimbraNode = orvhost::ILimbraNodeInterface;
 using ILimbraRig = orvhost::ILimbraRigInterface;
 
+// The extensions File > Import lists: the VYX format's, and with the Limbra add-on the motion
+// formats' (BVH, HTR, ASF, AMC), each found by its descriptor and listed while a reader is
+// registered for it. Any index past the list answers the VYX extension.
 int GetImportExtensionCount();
 const char* GetExtensionByIndex(int index);
+// The writer (reader) row of the format of the descriptor id; -1 when none writes (reads) it.
+int GetWriterRowOf(const char* id);
+int GetReaderRowOf(const char* id);
+// The first writer row with the file name's extension (any case); false with 0 for a name
+// without ".", false with -1 for an extension no registered writer has.
 bool GetWriterFormatIndex(const char* fileName, int& index);
 Control* GetEffectiveTMController(INode* node);
 bool IsLimbraNode(INode* node);

@@ -47,14 +47,6 @@ bool ImportAppIdIs(int id)
     return orvhost::GetCOREInterface()->GetAppID() == id;
 }
 
-// The importer's row of the format of the descriptor id; -1 when none reads it.
-int ImportReaderRowOf(const char* id)
-{
-    for (int row = 0; const ZVyxFormatDescriptor* format = ZVyxImporter::GetReaderFormat(row); ++row)
-        if (std::strcmp(format->mId, id) == 0) return row;
-    return -1;
-}
-
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr size_t kAmcBufferSize = 2048;
 const char* const kReferenceRoots[] = {"OrvToReelcan_Root", "BVH:reference", "HTR:reference", "ASF:reference",
@@ -93,16 +85,15 @@ bool NearMatrix(const orvhost::Matrix3& a, const orvhost::Matrix3& b, float tole
     return true;
 }
 
-// The Limbra add-on's class is installed and its interface published.
-bool IsLimbraInstalled()
+// True for Ok in the import dialog; otherwise nothing is read and the log says why.
+bool ImportDialogConfirmed(INT_PTR answer, ZVyxWarning& warnings)
 {
-    return GetImportExtensionCount() == 5;
+    if (answer == 1) return true;
+    LogNote(warnings, "Import", answer == 0 ? "Cancelled in the import dialog: nothing was read."
+                                            : "The import dialog could not be shown: nothing was read.");
+    return false;
 }
 
-// Module-wide state of the import dialog: one import at a time.
-ZVyxImporter* gDialogImporter = nullptr;
-bool gDialogTakes = false;
-int gDialogChoice = 0;
 } // namespace
 
 VyxOrvImport::VyxOrvImport()
@@ -158,23 +149,24 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
     mWarnings = &warnings;
     mImpInterface = ii;
     mHost = host;
+    mParams = params;
     int result = 0;
     const EInit init = InitializeImport(name);
     if (init == eInitCancelled) {
-        result = 1; // the user's choice: the host scene stays as it was
+        result = 0; // nothing was imported: the host scene stays as it was, the log says why
     } else if (init == eInitRead) {
         bool run = true;
         if (params->GetImportMode() == kCreate) run = ii->NewScene() != 0;
         result = 1;
         if (run) {
-            if (IsLimbraInstalled()) EvaluateHostScript("LBR_PreMergeAnimation()");
+            if (IsLimbraBridgeAvailable()) EvaluateHostScript("LBR_PreMergeAnimation()");
             result = ImportScene() ? 1 : 0;
             // The log gets the warnings whether or not the dialog shows them.
             if (!mSuppressPrompts && params->GetBool(kShowWarnings))
                 warnings.Output(0, -1, false);
             else
                 warnings.WriteLog(0, -1);
-            if (result && IsLimbraInstalled()) {
+            if (result && IsLimbraBridgeAvailable()) {
                 ImportLimbraCharacters(mScene, host);
                 EvaluateHostScript("LBR_PostMergeAnimation()");
             }
@@ -192,15 +184,18 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
     }
     mHost = nullptr;
     mImpInterface = nullptr;
+    mParams = nullptr;
+    // The scene is imported whatever the store does: a failed save of the options is a warning
+    // in the import's log, not a failed import.
+    if (!params->Save()) LogOptionsNotSaved(warnings);
     warnings.Shutdown();
     mWarnings = nullptr;
-    params->Save();
     return result;
 }
 
 VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = mParams;
     int take = -1;
     RegisterMediaConverters(&mManager);
     mImporter = mManager.CreateImporter();
@@ -242,13 +237,11 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                 const int x = int(params->GetNumber(kImportTakeIndex));
                 take = x >= 1 && x < n ? x : n;
             } else {
-                gDialogImporter = mImporter;
-                gDialogTakes = true;
-                gDialogChoice = 0;
-                const INT_PTR answer = DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr, ImportDialogProc, 0);
-                gDialogImporter = nullptr;
-                cancelled = answer != 1;
-                take = cancelled ? 0 : gDialogChoice;
+                ImportDialogData data{params, mImporter, true};
+                const INT_PTR answer = DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr,
+                                                       ImportDialogProc, reinterpret_cast<LPARAM>(&data));
+                cancelled = !ImportDialogConfirmed(answer, *mWarnings);
+                take = cancelled ? 0 : data.choice;
             }
             if (!cancelled) {
                 mTakeIndex = take;
@@ -269,8 +262,8 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
             }
         } else {
             // ASF and AMC go together: a skeleton, and the motions that move it.
-            const int asfRow = ImportReaderRowOf("asf");
-            const int amcRow = ImportReaderRowOf("amc");
+            const int asfRow = GetReaderRowOf("asf");
+            const int amcRow = GetReaderRowOf("amc");
             const bool asf = kind == asfRow;
             std::vector<std::string> amcFiles;
             if (asf && !mSuppressPrompts) {
@@ -287,10 +280,10 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
             mHost->ProgressUpdate(50, "");
             take = 0;
             if (!mSuppressPrompts) {
-                gDialogImporter = mImporter;
-                gDialogTakes = false;
-                cancelled = DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr, ImportDialogProc, 0) != 1;
-                gDialogImporter = nullptr;
+                ImportDialogData data{params, mImporter, false};
+                const INT_PTR answer = DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr,
+                                                       ImportDialogProc, reinterpret_cast<LPARAM>(&data));
+                cancelled = !ImportDialogConfirmed(answer, *mWarnings);
             }
             if (!cancelled) {
                 // With prompts suppressed the take is 0 as well, so that pipelines import motion files.
@@ -299,7 +292,8 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                     // An AMC file moves the skeleton of the ASF file beside it, read first into
                     // the same options.
                     std::string skeleton = name;
-                    skeleton.replace(skeleton.size() - 3, 3, "asf");
+                    skeleton = skeleton.substr(0, skeleton.rfind('.') + 1) +
+                               ZVyxImporter::GetReaderExtension(asfRow);
                     mImporter->SetFileFormat(asfRow);
                     if (mImporter->Initialize(skeleton.c_str()) && mImporter->Import(mScene, options)) {
                         mImporter->SetFileFormat(amcRow);
@@ -311,9 +305,9 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                     }
                 } else {
                     readWith(options);
-                    if (read && kind == ImportReaderRowOf("dxf")) TakeDxfHolderUnturned();
+                    if (read && kind == GetReaderRowOf("dxf")) TakeDxfHolderUnturned();
                     // TSQ files are Z up like the host: the file's own axes, under the root turn.
-                    if (read && kind == ImportReaderRowOf("tsq")) TakeTsqSceneInFileAxes(*mScene);
+                    if (read && kind == GetReaderRowOf("tsq")) TakeTsqSceneInFileAxes(*mScene);
                 }
                 if (read && asf)
                     for (const std::string& amc : amcFiles) {
@@ -387,7 +381,7 @@ bool VyxOrvImport::AcceptNode(ZVyxNode* node)
 // Turned Y up to Z up when asked, then scaled by the master scale.
 void VyxOrvImport::GetConversionMatrix(ZgeAffineMatrix& matrix)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     mMasterScale = params->GetMasterScale(true);
     mRootRotation = params->GetBool(kImportZUPRotation) ? 90.0 : 0.0;
     const float s = float(mMasterScale);
@@ -400,7 +394,7 @@ void VyxOrvImport::GetConversionMatrix(ZgeAffineMatrix& matrix)
 
 bool VyxOrvImport::ImportScene()
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     mHost->ProgressStart("VYXplugin File Import");
     mHost->ProgressUpdate(0, "Initialisation.");
     ZVyxNode* sceneRoot = mScene->GetRootNode();
@@ -486,7 +480,7 @@ bool VyxOrvImport::ImportScene()
 
 void VyxOrvImport::CreateNodes(ZVyxNode* top)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     const int mode = params->GetImportMode();
     ZVyxNode* sceneRoot = mScene->GetRootNode();
     std::vector<ZVyxNode*> work{top};
@@ -526,7 +520,7 @@ INode* VyxOrvImport::ImportRoot()
 
 INode* VyxOrvImport::CreateHostNode(VyxOrvNode* node)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     std::unique_ptr<orvhost::HostObject> object;
     std::vector<std::shared_ptr<orvhost::Mtl>> materials;
     const ZVyxNodeAttribute* attribute = node->GetNodeAttribute();
@@ -630,7 +624,7 @@ void VyxOrvImport::ApplyTransform(VyxOrvNode* node, bool fileRoot)
 
 void VyxOrvImport::ImportAttributes()
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     auto hostOf = [this](ZVyxNode* target) -> INode* {
         if (!target) return nullptr;
         if (INode* bound = static_cast<VyxOrvNode*>(target)->GetHostNode()) return bound;
@@ -686,14 +680,14 @@ void VyxOrvImport::ImportAttributes()
                 host->target = hostOf(node->GetLookAtNode());
             }
         }
-        ImportCustomAttributes(node, mManager, scriptNames);
+        ImportCustomAttributes(node, mManager, scriptNames, *params);
         host->hidden = !node->GetVisibility();
     }
 }
 
 void VyxOrvImport::SetBoneParameters()
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     for (ZVyxNode* scene : mCreatedBones) {
         INode* host = static_cast<VyxOrvNode*>(scene)->GetHostNode();
         auto* bone = host ? dynamic_cast<orvhost::BoneObject*>(host->GetObjectRef()) : nullptr;
@@ -740,13 +734,14 @@ const struct
     int mode;
 } kImportModeRadios[] = {{1000, kMerge}, {1021, kExclusiveMerge}, {1020, kCreate}};
 
-void FillImportDialog(HWND dialog, VyxOrvUserParams& params)
+void FillImportDialog(HWND dialog, const ImportDialogData& data)
 {
+    VyxOrvUserParams& params = *data.params;
     SetDlgItemTextA(dialog, 1170, "Build Number: 20060228");
-    if (gDialogTakes) {
+    if (data.takes) {
         SetWindowTextA(dialog, (GetWindowText(dialog) + " 2006.02").c_str());
-    } else if (gDialogImporter) {
-        std::string upper = ZVyxImporter::GetReaderExtension(gDialogImporter->GetFileFormat());
+    } else if (data.importer) {
+        std::string upper = ZVyxImporter::GetReaderExtension(data.importer->GetFileFormat());
         for (char& c : upper)
             c = char(std::toupper(static_cast<unsigned char>(c)));
         SetWindowTextA(dialog, ("Import " + upper + " File").c_str());
@@ -770,21 +765,22 @@ void FillImportDialog(HWND dialog, VyxOrvUserParams& params)
     for (const ImportCheckRow& row : kImportChecks)
         CheckDlgButton(dialog, row.control, params.GetBool(row.option) ? 1 : 0);
     CheckDlgButton(dialog, 1041, ImportAppIdIs(1) ? 1 : 0);
-    EnableWindow(GetDlgItem(dialog, 1237), IsLimbraInstalled());
+    EnableWindow(GetDlgItem(dialog, 1237), IsLimbraBridgeAvailable());
     SendDlgItemMessageA(dialog, 1239, CB_RESETCONTENT, 0, 0);
-    EnableWindow(GetDlgItem(dialog, 1239), gDialogTakes);
-    if (gDialogTakes && gDialogImporter) {
+    EnableWindow(GetDlgItem(dialog, 1239), data.takes);
+    if (data.takes && data.importer) {
         SendDlgItemMessageA(dialog, 1239, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("No animation"));
-        const int n = gDialogImporter->GetTakeCount();
+        const int n = data.importer->GetTakeCount();
         for (int i = 0; i < n; ++i)
             SendDlgItemMessageA(dialog, 1239, CB_ADDSTRING, 0,
-                                reinterpret_cast<LPARAM>(gDialogImporter->GetTakeInfo(i)->mName.Buffer()));
+                                reinterpret_cast<LPARAM>(data.importer->GetTakeInfo(i)->mName.Buffer()));
         SendDlgItemMessageA(dialog, 1239, CB_SETCURSEL, WPARAM(n), 0);
     }
 }
 
-void StoreImportDialog(HWND dialog, VyxOrvUserParams& params)
+void StoreImportDialog(HWND dialog, ImportDialogData& data)
 {
+    VyxOrvUserParams& params = *data.params;
     for (const auto& radio : kImportModeRadios)
         if (IsDlgButtonChecked(dialog, radio.control)) {
             params.SetImportMode(radio.mode);
@@ -798,29 +794,31 @@ void StoreImportDialog(HWND dialog, VyxOrvUserParams& params)
         params.SetBool(kImportSkins, false);
         params.SetBool(kImportShapes, false);
     }
-    gDialogChoice = int(SendDlgItemMessageA(dialog, 1239, CB_GETCURSEL, 0, 0));
+    data.choice = int(SendDlgItemMessageA(dialog, 1239, CB_GETCURSEL, 0, 0));
 }
 } // namespace
 
-INT_PTR ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    auto* data = reinterpret_cast<ImportDialogData*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    VyxOrvUserParams* params = data ? data->params : nullptr;
     if (!params) return 0;
     if (message == WM_INITDIALOG) {
-        FillImportDialog(dialog, *params);
+        FillImportDialog(dialog, *data);
         return 1;
     }
     if (message != WM_COMMAND) return 0;
     const int id = int(wParam & 0xFFFF);
     switch (id) {
     case IDOK:
-        StoreImportDialog(dialog, *params);
+        StoreImportDialog(dialog, *data);
         EndDialog(dialog, 1);
         return 1;
     case IDCANCEL: EndDialog(dialog, 0); return 1;
     case 3:
         params->ResetImportParams();
-        FillImportDialog(dialog, *params);
+        FillImportDialog(dialog, *data);
         return 1;
     default: break;
     }
@@ -834,7 +832,7 @@ INT_PTR ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
                 {1208, kAnimationFilterDialog, AnimationFilterDialogProc}};
     for (const auto& m : more)
         if (id == m.button) {
-            DialogBoxParamA(ImportSlot().instance, m.dialog, dialog, m.proc, 0);
+            DialogBoxParamA(ImportSlot().instance, m.dialog, dialog, m.proc, reinterpret_cast<LPARAM>(params));
             return 1;
         }
     for (const auto& radio : kImportModeRadios)
@@ -848,6 +846,13 @@ INT_PTR ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 }
 namespace
 {
+// The option set a dialog was opened with (its parameter, kept in the dialog's own word).
+VyxOrvUserParams* ImportOptionsOf(HWND dialog, UINT message, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    return reinterpret_cast<VyxOrvUserParams*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
 // While the width and height are locked, an edit of one copies into the other; the flag keeps
 // the copy from echoing back.
 bool gBoneEchoing = false;
@@ -887,9 +892,9 @@ void CopyLockedField(HWND dialog, int from, int to)
 }
 } // namespace
 
-INT_PTR BoneParametersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR BoneParametersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ImportOptionsOf(dialog, message, lParam);
     if (!params) return 0;
     if (message == WM_INITDIALOG) {
         FillBoneParameters(dialog, *params);
@@ -915,9 +920,9 @@ INT_PTR BoneParametersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
 }
 
-INT_PTR EnvelopeSystemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR EnvelopeSystemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ImportOptionsOf(dialog, message, lParam);
     if (!params) return 0;
     if (message == WM_INITDIALOG) {
         CheckDlgButton(dialog, 1207, params->GetEnvelopeSystem() == 0 ? 1 : 0);
@@ -936,9 +941,9 @@ INT_PTR EnvelopeSystemDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return 1;
 }
 
-INT_PTR AnimationFilterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR AnimationFilterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    VyxOrvUserParams* params = ImportOptionsOf(dialog, message, lParam);
     if (!params) return 0;
     const ImportCheckRow filters[] = {{1224, kImportApplyCstKeyRed}, {1223, kImportApplyUnroll}, {1225, kImportApplyKeySync}};
     if (message == WM_INITDIALOG) {

@@ -20,6 +20,7 @@ class ZVyxScene;
 class ZVyxNode;
 class VyxOrvNode;
 class VyxOrvAnimation;
+class VyxOrvUserParams;
 }
 namespace orvhost
 {
@@ -37,8 +38,8 @@ public:
 
     int ExtCount() override;
     const char* Ext(int n) override;
-    // 1 when the import ran or the user cancelled it; 0 when the file could not be read (the
-    // host scene is then untouched).
+    // 1 when the import ran; 0 when the file could not be read or the import dialog did not
+    // end with Ok (the host scene is then untouched).
     int DoImport(const char* name, orvhost::ImpInterface* ii, orvhost::Interface* i, int suppressPrompts = 0) override;
 
     // The take read: 0 none, t the t-th take; -1 when nothing was read.
@@ -146,10 +147,23 @@ private:
     float mRootScale = 1.0f;
     ZVyxWarning* mWarnings = nullptr;
     VyxOrvAnimation* mAnimation = nullptr;
+    // The option set DoImport was handed: every stage of the import reads its options here.
+    VyxOrvUserParams* mParams = nullptr;
 };
 
-// The import dialog (101) and the three it opens: bone parameters (107), envelope system (108)
-// and animation filters (110).
+// What the import dialog (101) is opened with (a pointer to it is its parameter): the option
+// set it shows and stores, the importer whose kind and takes it shows (may be null), whether
+// it offers the takes, and on Ok the combo box's chosen index.
+struct ImportDialogData
+{
+    VyxOrvUserParams* params;
+    ZVyxImporter* importer;
+    bool takes;
+    int choice = 0;
+};
+
+// The import dialog (101) and the three it opens, each with the option set as its parameter:
+// bone parameters (107), envelope system (108) and animation filters (110).
 vyxplatform::INT_PTR ImportDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,
                                       vyxplatform::WPARAM wParam, vyxplatform::LPARAM lParam);
 vyxplatform::INT_PTR BoneParametersDialogProc(vyxplatform::HWND dialog, vyxplatform::UINT message,

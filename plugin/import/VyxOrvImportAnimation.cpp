@@ -36,12 +36,6 @@ namespace
 {
 constexpr double kImportAnimDegToRad = 0.017453292519943295;
 
-bool ImportAnimOption(int id)
-{
-    VyxOrvUserParams* p = GetVyxOrvUserParams();
-    return p && p->GetBool(id);
-}
-
 bool IsWalkonAnim(const AnimControl* c)
 {
     if (!c) return false;
@@ -166,9 +160,9 @@ struct VyxOrvAnimationImport
         AnimControl* c = tm ? tm->sub[slot].get() : nullptr;
         if (!tm || IsWalkonAnim(c)) return;
         int out = 0, summary = 1;
-        if (ImportAnimOption(kImportAnimation)) {
-            if (ImportAnimOption(kImportApplyCstKeyRed)) {
-                if (!reducer) reducer.emplace(false);
+        if (a.GetParams().GetBool(kImportAnimation)) {
+            if (a.GetParams().GetBool(kImportApplyCstKeyRed)) {
+                if (!reducer) reducer.emplace(a.GetParams(), false);
                 reducer->Apply(curves, 3);
             }
             summary = CurveSummary(curves, out);
@@ -197,8 +191,8 @@ struct VyxOrvAnimationImport
     void ImportRotation(Control* tm, ZFCurve** curves)
     {
         if (!curves[0] || !curves[1] || !curves[2]) return;
-        if (tm && !IsWalkonAnim(tm->sub[1].get()) && ImportAnimOption(kImportAnimation) &&
-            ImportAnimOption(kImportApplyUnroll))
+        if (tm && !IsWalkonAnim(tm->sub[1].get()) && a.GetParams().GetBool(kImportAnimation) &&
+            a.GetParams().GetBool(kImportApplyUnroll))
             Unroll(curves);
         ImportVector(tm, 1, curves);
     }
@@ -308,16 +302,15 @@ struct VyxOrvAnimationImport
         auto* camera = dynamic_cast<ZVyxCamera*>(node->GetNodeAttribute());
         ZVyxTakeNode* take = node->GetCurrentTakeNode();
         if (!hostCamera || hostCamera->SuperClassID() != 0x20 || !take) return;
-        const bool zUp = ImportAnimOption(kImportZUPRotation);
+        const bool zUp = a.GetParams().GetBool(kImportZUPRotation);
         if ((!zUp || node->GetUpVectorNode()) && node->GetLookAtNode()) {
             ZTime start(KTIME_INFINITE), stop(KTIME_MINUS_INFINITE), step;
             bool keyed = node->GetAnimationInterval(start, stop);
             keyed = node->GetLookAtNode()->GetAnimationInterval(start, stop) || keyed;
             if (!keyed || a.GetSamplingStep(start, stop, step)) {
-                VyxOrvUserParams* p = GetVyxOrvUserParams();
                 const ZgeTVector up = zUp ? node->mUpVector : ZgeTVector(0, 0, 1, 0);
                 ZFCurveBakeLookAt(node->GetLookAtBakingNode(), false, true, true,
-                                  float(p ? p->GetSamplingRate(false) : 30.0), &up, nullptr);
+                                  float(a.GetParams().GetSamplingRate(false)), &up, nullptr);
             }
         }
         if (!node->GetLookAtNode()) {
@@ -575,13 +568,13 @@ void VyxOrvImport::ImportPlainNodeAnimation(ZVyxNode* scene, int& counter)
         }
     }
     ZVyxNode* shapeNode = ChooseShapeNodeOf(node, host, mSuppressPrompts);
-    if (FindModifier(host, orvhost::kMorphModifierClass) && ImportAnimOption(kImportShapes))
+    if (FindModifier(host, orvhost::kMorphModifierClass) && mParams->GetBool(kImportShapes))
         ImportShapeAnimation(static_cast<VyxOrvNode*>(shapeNode), host);
 }
 
 void VyxOrvImport::ImportCharacterNodeAnimation(ZVyxNode* scene, int& counter)
 {
-    if (!ImportAnimOption(kImportAnimation)) return;
+    if (!mParams->GetBool(kImportAnimation)) return;
     auto* node = static_cast<VyxOrvNode*>(scene);
     ++counter;
     orvhost::INode* host = node->GetHostNode();
@@ -597,7 +590,7 @@ void VyxOrvImport::ImportCharacterNodeAnimation(ZVyxNode* scene, int& counter)
 
 void VyxOrvImport::ImportAnimation(ZVyxNode* root)
 {
-    VyxOrvAnimation animation(mHost, &mManager, mWarnings);
+    VyxOrvAnimation animation(mHost, &mManager, mWarnings, *mParams);
     mAnimation = &animation;
     std::vector<ZVyxNode*> plain, limbra;
     CollectAnimatedNodes(root, plain, limbra);

@@ -133,9 +133,9 @@ bool CaAlignKeyTimes(ZFCurve* const* curves, ZFCurve** out)
 }
 
 std::vector<VyxOrvCustAttribDefinition> CaDefinitionsFor(VyxOrvNode* node, orvhost::ICustAttribContainer* container,
-                                                         VyxOrvScriptNames& names)
+                                                         VyxOrvScriptNames& names, const VyxOrvUserParams& params)
 {
-    std::vector<VyxOrvCustAttribDefinition> list = BuildAttributeDefinitions(node, names);
+    std::vector<VyxOrvCustAttribDefinition> list = BuildAttributeDefinitions(node, names, params);
     if (!list.empty()) {
         if (container) MatchExistingAttributes(*container, list, names);
         FillUnmatchedParameters(list, names);
@@ -213,10 +213,10 @@ void SplitVectorUserProperties(VyxOrvNode* node, ZVyxSdkManager& manager)
     }
 }
 
-std::vector<VyxOrvCustAttribDefinition> BuildAttributeDefinitions(VyxOrvNode* node, VyxOrvScriptNames& names)
+std::vector<VyxOrvCustAttribDefinition> BuildAttributeDefinitions(VyxOrvNode* node, VyxOrvScriptNames& names,
+                                                                  const VyxOrvUserParams& params)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
-    const bool create = params && params->GetImportMode() == kCreate;
+    const bool create = params.GetImportMode() == kCreate;
     struct Group
     {
         std::string name;
@@ -349,14 +349,15 @@ std::string ComposeAttributeScript(const VyxOrvCustAttribDefinition& d, int i, c
            "custAttributes.add " + orvhost::QuoteScriptNodePath(nodeName) + " " + var + " #unique";
 }
 
-void ImportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, VyxOrvScriptNames& names)
+void ImportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, VyxOrvScriptNames& names,
+                            const VyxOrvUserParams& params)
 {
     if (!CaMayImport(node)) return;
     SplitVectorUserProperties(node, manager);
     if (node->GetPropertyCount() == 0) return;
     orvhost::INode* host = node->GetHostNode();
     std::vector<VyxOrvCustAttribDefinition> list =
-        CaDefinitionsFor(node, host ? orvhost::GetCustAttribContainer(host, false) : nullptr, names);
+        CaDefinitionsFor(node, host ? orvhost::GetCustAttribContainer(host, false) : nullptr, names, params);
     const std::string nodeName = host ? host->GetName() : CaText(node->GetNameWithoutPrefix());
     for (size_t i = 0; i < list.size(); ++i)
         if (!IsFullyMatched(list[i])) EvaluateHostScript(ComposeAttributeScript(list[i], int(i), nodeName).c_str());
@@ -381,7 +382,7 @@ void ImportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation
     orvhost::ICustAttribContainer* container = orvhost::GetCustAttribContainer(node->GetHostNode(), false);
     if (!container) return;
     VyxOrvScriptNames names;
-    std::vector<VyxOrvCustAttribDefinition> list = CaDefinitionsFor(node, container, names);
+    std::vector<VyxOrvCustAttribDefinition> list = CaDefinitionsFor(node, container, names, animation.GetParams());
     const VyxOrvCustAttribAnimationHooks& hooks = GetCustAttribAnimationHooks();
     const auto curvesToController =
         hooks.curvesToController ? hooks.curvesToController : CopyCustAttribCurvesToController;

@@ -14,6 +14,7 @@ namespace vyxplugins_200602
 {
 class VyxOrvAnimation;
 class VyxOrvNode;
+class VyxOrvUserParams;
 class VyxOrvVyxSdkManager;
 class ZVyxProperty;
 class ZVyxSdkManager;
@@ -54,7 +55,9 @@ struct VyxOrvCustAttribDefinition
 };
 
 void SplitVectorUserProperties(VyxOrvNode* node, ZVyxSdkManager& manager);
-std::vector<VyxOrvCustAttribDefinition> BuildAttributeDefinitions(VyxOrvNode* node, VyxOrvScriptNames& names);
+// A new scene (import mode kCreate) keeps every property in group 0.
+std::vector<VyxOrvCustAttribDefinition> BuildAttributeDefinitions(VyxOrvNode* node, VyxOrvScriptNames& names,
+                                                                  const VyxOrvUserParams& params);
 void MatchExistingAttributes(orvhost::ICustAttribContainer& container, std::vector<VyxOrvCustAttribDefinition>& list,
                              VyxOrvScriptNames& names);
 void FillUnmatchedParameters(std::vector<VyxOrvCustAttribDefinition>& list, VyxOrvScriptNames& names);
@@ -63,7 +66,9 @@ bool IsFullyMatched(const VyxOrvCustAttribDefinition& definition);
 // attribute of the name exists, then named name + "_1").
 std::string ComposeAttributeScript(const VyxOrvCustAttribDefinition& definition, int i, const std::string& nodeName);
 
-void ImportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, VyxOrvScriptNames& names);
+// A new scene (import mode kCreate) takes every attribute as new.
+void ImportCustomAttributes(VyxOrvNode* node, ZVyxSdkManager& manager, VyxOrvScriptNames& names,
+                            const VyxOrvUserParams& params);
 // Called by the animation import for each node: values, then keys.
 void ImportCustomAttributeAnimation(VyxOrvNode* node, VyxOrvAnimation& animation);
 } // namespace vyxplugins_200602

@@ -83,7 +83,7 @@ void VyxOrvImport::ImportEnvelopes()
             continue;
         const bool carnix = FindModifier(host, orvhost::kCarnixModifierClass) != nullptr;
         const bool skin = FindModifier(host, orvhost::kSkinModifierClass) != nullptr;
-        const int system = GetVyxOrvUserParams()->GetEnvelopeSystem();
+        const int system = mParams->GetEnvelopeSystem();
         if ((carnix && !skin) || (!carnix && !skin && system == 1))
             ImportCarnixEnvelope(node);
         else if (skin || system == 0)
@@ -263,7 +263,7 @@ bool VyxOrvImport::ImportCarnixEnvelope(VyxOrvNode* node)
 
 orvhost::HostObject* VyxOrvImport::CreateMorpher(VyxOrvNode* node, INode* host)
 {
-    VyxOrvUserParams* params = GetVyxOrvUserParams();
+    const VyxOrvUserParams* params = mParams;
     ZVyxGeometry* geometry = EnvelopeGeometry(node);
     if (!host || !host->GetObjectRef() || !geometry || geometry->GetShapeCount() == 0 ||
         !params->GetBool(kImportShapes) || !IsMorphInstalled())

@@ -72,7 +72,8 @@ bool VyxOrvImport::BuildMeshMaterials(VyxOrvNode* node, std::vector<std::shared_
     // The list index of a (material, texture) pair, its host material appended at first use.
     auto entry = [&](ZVyxMaterial* material, ZVyxTexture* texture) {
         if (!material) return 0;
-        const std::shared_ptr<orvhost::StdMat> host = static_cast<VyxOrvMaterial*>(material)->GetHostMaterial(texture);
+        const std::shared_ptr<orvhost::StdMat> host =
+            static_cast<VyxOrvMaterial*>(material)->GetHostMaterial(texture, *mParams);
         auto found = std::find(list.begin(), list.end(), host);
         if (found != list.end()) return int(found - list.begin());
         list.push_back(host);

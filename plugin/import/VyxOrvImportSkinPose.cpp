@@ -53,7 +53,7 @@ void VyxOrvImport::ImportEnvelopeStage()
         poses = mManager.GetBindPoseCount(mScene);
     }
     ImportEnvelopes();
-    if (GetVyxOrvUserParams()->GetImportMode() != kCreate || poses == 0) return;
+    if (mParams->GetImportMode() != kCreate || poses == 0) return;
     for (int i = 0; i < mManager.GetNodeCount(); ++i) {
         auto* node = static_cast<VyxOrvNode*>(mManager.GetNode(i));
         Matrix3 global;

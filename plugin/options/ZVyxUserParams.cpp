@@ -266,12 +266,12 @@ bool ZVyxUserParams::AddParams(const ZVyxUserParamEntryList& list)
     return true;
 }
 
-ZString ZVyxUserParams::GetUnitText(bool import)
+ZString ZVyxUserParams::GetUnitText(bool import) const
 {
     return GetText(import ? kImportMasterUnitStr : kExportMasterUnitStr);
 }
 
-double ZVyxUserParams::GetMasterScale(bool import)
+double ZVyxUserParams::GetMasterScale(bool import) const
 {
     return GetNumber(import ? kImportMasterScale : kExportMasterScale);
 }
@@ -281,7 +281,7 @@ void ZVyxUserParams::SetMasterScale(double value, bool import)
     SetNumber(import ? kImportMasterScale : kExportMasterScale, value);
 }
 
-double ZVyxUserParams::GetSamplingRate(bool import)
+double ZVyxUserParams::GetSamplingRate(bool import) const
 {
     return GetNumber(import ? kImportSamplingRate : kExportSamplingRate);
 }

@@ -159,10 +159,10 @@ public:
     virtual void Load() = 0;
     // False when the options could not be stored.
     virtual bool Save() = 0;
-    virtual ZString GetUnitText(bool import);
-    virtual double GetMasterScale(bool import);
+    virtual ZString GetUnitText(bool import) const;
+    virtual double GetMasterScale(bool import) const;
     virtual void SetMasterScale(double value, bool import);
-    virtual double GetSamplingRate(bool import);
+    virtual double GetSamplingRate(bool import) const;
     virtual void SetSamplingRate(double value, bool import);
     // The host's system unit as a unit code (0 generic, 1 inch, 2 feet, 3 yard, 4 mile,
     // 5 millimeter, 6 centimeter, 7 meter, 8 kilometer).

@@ -81,7 +81,8 @@ protected:
         VyxOrvNode* node = mExportManager.CreateBoundNode(name, host);
         if (parent) parent->AddChild(node);
         if (attribute) node->SetNodeAttribute(attribute);
-        VyxOrvAnimation animation(orvhost::GetCOREInterface(), &mExportManager, mWarnings.get());
+        VyxOrvAnimation animation(orvhost::GetCOREInterface(), &mExportManager, mWarnings.get(),
+                                  *GetVyxOrvUserParams());
         animation.ExportNodeAnimation(node, 0, HostToZTime(0), HostToZTime(4800));
         return node;
     }
@@ -314,7 +315,8 @@ TEST_F(AnimationTransfer, ShapeWeightDefaultAndKeys)
     orvhost::ILinFloatKey a{{0, 0}, 0.0f}, b{{4800, 0}, 100.0f};
     k->SetKey(0, &a), k->SetKey(1, &b);
     orvhost::GetCOREInterface()->SetTime(2400);
-    VyxOrvAnimation animation(orvhost::GetCOREInterface(), &mExportManager, mWarnings.get());
+    VyxOrvAnimation animation(orvhost::GetCOREInterface(), &mExportManager, mWarnings.get(),
+                                  *GetVyxOrvUserParams());
     animation.ExportShapeWeight(node, weight.get(), 1);
     ZFCurve* standing = mesh->GetShapeChannelCurve(node->GetDefaultTakeNode(), 1);
     ASSERT_NE(standing, nullptr);
@@ -347,7 +349,8 @@ protected:
     }
     void Import(VyxOrvNode* node)
     {
-        VyxOrvAnimation animation(orvhost::GetCOREInterface(), &mImportManager, mWarnings.get());
+        VyxOrvAnimation animation(orvhost::GetCOREInterface(), &mImportManager, mWarnings.get(),
+                                  *GetVyxOrvUserParams());
         animation.ImportNodeAnimation(node);
     }
     static void Key(ZFCurve* c, orvhost::TimeValue t, float v, int interpolation = KFCURVE_INTERPOLATION_CUBIC)

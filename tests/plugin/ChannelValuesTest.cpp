@@ -6,6 +6,8 @@
 #include "plugin/common/ZVyxWarning.h"
 #include "tests/plugin/PluginSceneTest.h"
 
+#include "plugin/options/VyxOrvUserParams.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,7 +37,7 @@ TEST_F(ChannelValues, KeysAndValuesByKind)
     using namespace orvhost;
     ZVyxWarning warnings(kExportLogName, kExportLogTitle, mModule, nullptr);
     warnings.Initialize();
-    VyxOrvAnimation animation(GetCOREInterface(), nullptr, &warnings);
+    VyxOrvAnimation animation(GetCOREInterface(), nullptr, &warnings, *GetVyxOrvUserParams());
     const float quarter = 1.5707964f;
     const ChannelValueRow rows[] = {
         {"linear float", CTRL_FLOAT_CLASS_ID, 0x2001,

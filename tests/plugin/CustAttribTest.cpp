@@ -310,8 +310,8 @@ TEST_F(CustAttrib, HostileNamesChangeOnlyThemselves)
         p->SetDouble(2.5);
         orvhost::ClearScriptLog();
         VyxOrvScriptNames names;
-        ImportCustomAttributes(node, manager, names);
-        VyxOrvAnimation animation(host, &manager, nullptr);
+        ImportCustomAttributes(node, manager, names, *GetVyxOrvUserParams());
+        VyxOrvAnimation animation(host, &manager, nullptr, *GetVyxOrvUserParams());
         ImportCustomAttributeAnimation(node, animation);
         EXPECT_EQ(orvhost::ScriptLog().size(), 1u);
         return orvhost::ScriptLog().empty() ? std::string() : orvhost::ScriptLog()[0];
@@ -435,8 +435,8 @@ TEST_F(CustAttrib, ColourChannelsReachTheCopyOnSharedKeyTimes)
     channel->Get(0)->GetFCurve()->KeyAppendFast(two, 1.0f);
     channel->Get(1)->GetFCurve()->KeyAppendFast(one, 0.5f);
     VyxOrvScriptNames names;
-    ImportCustomAttributes(node, manager, names);
-    VyxOrvAnimation animation(host, &manager, nullptr);
+    ImportCustomAttributes(node, manager, names, *GetVyxOrvUserParams());
+    VyxOrvAnimation animation(host, &manager, nullptr, *GetVyxOrvUserParams());
     ImportCustomAttributeAnimation(node, animation);
     ASSERT_EQ(seen.size(), 3u);
     for (int c = 0; c < 3; ++c) {

@@ -196,22 +196,33 @@ TEST_F(Export, NamingWarningOnlyForATrailingBlank)
     }
 }
 
-// Abort in the warnings dialog and a failed write answer 0; Cancel in the export dialog
-// answers 1; neither writes a file, and Cancel leaves the stored options as they were.
+// Cancel in the export dialog, a dialog that could not be shown, Abort in the warnings dialog
+// and a failed write all answer 0 and write no file; the log says why, and Cancel leaves the
+// stored options as they were.
 TEST_F(Export, AnswersOfCancelAbortAndFailedWrites)
 {
     const char scene[] = "orvscene 1\nnode \"Box01 \" {\n}\n";
     orvhost::Interface* host = Host(scene);
     GetVyxOrvUserParams()->SetBool(kExportCameras, false);
     ResetVyxOrvUserParamsForTests(); // stored
+    const struct
     {
-        QueueDialogAnswers({kExportDialog,
-                            {DialogAction(DialogAction::Check, 2046, 1), DialogAction(DialogAction::Press, IDCANCEL)}});
+        bool queued;
+        const char* logged;
+    } dialogRows[] = {{true, "Cancelled in the export dialog: nothing was written."},
+                      {false, "The export dialog could not be shown: nothing was written."}};
+    for (const auto& row : dialogRows) {
+        SCOPED_TRACE(row.logged);
+        if (row.queued)
+            QueueDialogAnswers({kExportDialog,
+                                {DialogAction(DialogAction::Check, 2046, 1), DialogAction(DialogAction::Press, IDCANCEL)}});
         VyxOrvExport exporter;
-        EXPECT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 0, 0), 1);
+        EXPECT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 0, 0), 0);
         EXPECT_FALSE(std::filesystem::exists(File()));
+        EXPECT_NE(LogText().find(row.logged), std::string::npos) << LogText();
         ResetVyxOrvUserParamsForTests();
         EXPECT_FALSE(GetVyxOrvUserParams()->GetBool(kExportCameras));
+        ResetHeadlessDialogs(); // the unanswered dialog was noted
     }
     {
         QueueDialogAnswers({kExportDialog, {DialogAction(DialogAction::Press, IDOK)}});
@@ -314,7 +325,7 @@ TEST_F(Export, DialogResetAndHostEdition)
                          !IsWindowEnabled(GetDlgItem(dialog, 1242));
         return r;
     };
-    EXPECT_EQ(DialogBoxParamA(mModule, kExportDialog, nullptr, proc, 0), 0);
+    EXPECT_EQ(DialogBoxParamA(mModule, kExportDialog, nullptr, proc, reinterpret_cast<LPARAM>(params)), 0);
     EXPECT_TRUE(disabled);
     EXPECT_FALSE(params->GetBool(kExportSkins));
 }

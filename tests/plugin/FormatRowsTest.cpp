@@ -5,10 +5,12 @@
 #include "plugin/import/VyxOrvImport.h"
 
 #include "host/HostGeometry.h"
+#include "plugin/host/HostUtilities.h"
 #include "host/HostMaterial.h"
 #include "host/SceneIO.h"
 #include "sdk/formats/vyx/ZVyxExporter.h"
 #include "tests/plugin/PluginSceneTest.h"
+#include "tests/support/FormatGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -395,6 +397,31 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
     for (int r = 0; r < 20; ++r)
         for (int s = 0; s < 3 && (r < 2 || r > 4); ++s)
             EXPECT_TRUE(covered[r][s]) << "row " << r << " scene " << s;
+}
+
+// The AMC row writes its skeleton file through the ASF format's descriptor, under that
+// format's extension, and the import reads it back from there.
+TEST_F(FormatRows, AmcSkeletonFollowsTheAsfDescriptor)
+{
+    ZVyxFormatDescriptor asf = *FindFormat("asf");
+    asf.mExtension = "skl";
+    vyxtest::FormatGuard guard(asf);
+    const std::string path = File("walk.amc");
+    ASSERT_EQ(ExportRow(kSkeletonScene, path, GetWriterRowOf("amc")), 1) << Log("orv70exp.log");
+    EXPECT_TRUE(std::filesystem::exists(File("walk.skl")));
+    EXPECT_FALSE(std::filesystem::exists(File("walk.asf")));
+    const auto before = Snapshot(orvhost::GetCOREInterface(), "");
+    orvhost::GetCOREInterface()->ResetScene();
+    ASSERT_EQ(Import(path), 1) << Log("orv70imp.log");
+    const auto after = Snapshot(orvhost::GetCOREInterface(), "AMC:");
+    ASSERT_TRUE(after.count("Spine")) << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
+    // AMC keeps six decimals of its angles: the turned Spine comes back within 1e-4.
+    const NodeState& was = before.at("Spine");
+    const NodeState& now = after.at("Spine");
+    ASSERT_EQ(now.world.size(), was.world.size());
+    for (size_t t = 0; t < was.world.size(); ++t)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(now.world[t].m[3][c], was.world[t].m[3][c], 1e-4) << "time " << kTimes[t];
 }
 
 // An empty host scene: the VYX rows write a file that reads back as empty; every row with

@@ -1,6 +1,9 @@
 #include "plugin/host/HostUtilities.h"
 
 #include "sdk/fcurve/ZFCurve.h"
+#include "sdk/formats/vyx/ZVyxExporter.h"
+#include "sdk/formats/vyx/ZVyxFormat.h"
+#include "tests/support/FormatGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,33 @@ TEST_F(HostUtilities, WriterFormatFromTheFileName)
         EXPECT_EQ(GetWriterFormatIndex(r.name, index), r.found) << r.name;
         EXPECT_EQ(index, r.index) << r.name;
     }
+}
+
+// Rows are found among every registered writer, the standard ones and those registered after.
+TEST_F(HostUtilities, WriterFormatOfARegisteredRow)
+{
+    const ZVyxFormatDescriptor extra = {"test-pts", "Points (*.pts)", nullptr, "pts", 0, eVyxEncodingNone,
+                                        nullptr, nullptr, nullptr};
+    vyxtest::FormatGuard guard(extra);
+    int index = -1;
+    EXPECT_TRUE(GetWriterFormatIndex("cloud.PTS", index));
+    EXPECT_EQ(index, GetWriterRowOf("test-pts"));
+    EXPECT_STREQ(ZVyxExporter::GetWriterFormat(index)->mId, "test-pts");
+    EXPECT_EQ(GetWriterRowOf("no-such-format"), -1);
+}
+
+// The listed import extensions follow the descriptors: a format whose reader is gone leaves
+// the list, and the next one takes its place.
+TEST_F(HostUtilities, ImportExtensionsFollowTheReaders)
+{
+    orvhost::SetAddOn(Host(), "limbra", true);
+    ZVyxFormatDescriptor htr = *FindFormat("htr");
+    htr.mReaderDescription = nullptr;
+    vyxtest::FormatGuard guard(htr);
+    EXPECT_EQ(GetImportExtensionCount(), 4);
+    const char* const expected[] = {"vyx", "bvh", "asf", "amc", "vyx"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(GetExtensionByIndex(i), expected[i]) << i;
 }
 
 TEST_F(HostUtilities, ExtensionsByIndex)

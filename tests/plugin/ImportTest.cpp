@@ -206,8 +206,9 @@ TEST_F(Import, DuplicateHostNames)
     }
 }
 
-// A file that cannot be read answers 0 with the reader's reason in the log; Cancel in the
-// import dialog answers 1; neither changes the host scene, in create mode either.
+// A file that cannot be read answers 0 with the reader's reason in the log; so does Cancel in
+// the import dialog or a dialog that cannot be shown, each with its own line; none changes the
+// host scene, in create mode either.
 TEST_F(Import, FailureAndCancelLeaveTheHostAlone)
 {
     const std::string file = ExportScene("orvscene 1\nnode \"FromFile\" {\n}\n");
@@ -220,11 +221,44 @@ TEST_F(Import, FailureAndCancelLeaveTheHostAlone)
     EXPECT_EQ(orvhost::WriteOrvScene(host), before);
     EXPECT_NE(Log(kImportLogName).find("VYX I/O Error"), std::string::npos);
 
-    QueueDialogAnswers({kImportDialog, {DialogAction(DialogAction::Press, IDCANCEL)}});
-    EXPECT_EQ(RunImport(file, kCreate, 0), 1);
-    EXPECT_EQ(mNewSceneRequests, 0);
-    EXPECT_EQ(orvhost::WriteOrvScene(host), before);
-    EXPECT_TRUE(host->redrawLog.empty());
+    // Cancel, then a dialog with no answers queued (it cannot be shown).
+    for (bool queued : {true, false}) {
+        SCOPED_TRACE(queued);
+        if (queued) QueueDialogAnswers({kImportDialog, {DialogAction(DialogAction::Press, IDCANCEL)}});
+        EXPECT_EQ(RunImport(file, kCreate, 0), 0);
+        EXPECT_NE(Log(kImportLogName).find(queued ? "Cancelled in the import dialog: nothing was read."
+                                                  : "The import dialog could not be shown: nothing was read."),
+                  std::string::npos);
+        EXPECT_EQ(mNewSceneRequests, 0);
+        EXPECT_EQ(orvhost::WriteOrvScene(host), before);
+        EXPECT_TRUE(host->redrawLog.empty());
+    }
+    ResetHeadlessDialogs(); // the unanswered dialog was noted
+}
+
+// An options store that cannot be written: the export and the import still answer 1 with their
+// work done, and each log says the options were not saved.
+TEST_F(Import, OptionsNotSavedIsAWarningInTheLog)
+{
+    const std::string file = ExportScene("orvscene 1\nnode \"FromFile\" {\n}\n");
+    const std::string store = mHome.Path() + "/config/vyx";
+    std::filesystem::remove_all(store);
+    std::ofstream(store) << "a file where the store's folder would be";
+    vyxplatform::RegSetStoreFile(nullptr);
+    const char line[] = "[WARNING] Options - The options could not be saved";
+
+    const std::string copy = File("copy.vyx");
+    VyxOrvExport exporter;
+    EXPECT_EQ(exporter.DoExport(copy.c_str(), nullptr, orvhost::GetCOREInterface(), 1, 0), 1);
+    EXPECT_NE(Log(kExportLogName).find(line), std::string::npos) << Log(kExportLogName);
+
+    orvhost::GetCOREInterface()->ResetScene();
+    EXPECT_EQ(RunImport(copy, kMerge), 1);
+    EXPECT_NE(orvhost::GetCOREInterface()->FindNode("FromFile"), nullptr);
+    EXPECT_NE(Log(kImportLogName).find(line), std::string::npos) << Log(kImportLogName);
+
+    std::filesystem::remove(store);
+    vyxplatform::RegSetStoreFile(nullptr);
 }
 
 // With prompts suppressed kImportTakeIndex picks the take: 1 <= x < count, else the last.
@@ -306,7 +340,9 @@ TEST_F(Import, AdvancedDialogsStoreTheirValues)
     QueueDialogAnswers({kBoneParametersDialog,
                         {A(A::Check, 1201, 1), A(A::SetText, 1202, 0, "2.5"), A(A::SetText, 1204, 0, "80"),
                          A(A::Press, IDOK)}});
-    EXPECT_EQ(DialogBoxParamA(mModule, kBoneParametersDialog, nullptr, BoneParametersDialogProc, 0), 1);
+    EXPECT_EQ(DialogBoxParamA(mModule, kBoneParametersDialog, nullptr, BoneParametersDialogProc, 
+                              reinterpret_cast<LPARAM>(params)),
+              1);
     EXPECT_DOUBLE_EQ(params->GetBoneWidth(), 2.5);
     EXPECT_DOUBLE_EQ(params->GetBoneHeight(), 2.5); // locked: the width's edit copied
     EXPECT_DOUBLE_EQ(params->GetBoneTaper(), 80.0);
@@ -314,12 +350,16 @@ TEST_F(Import, AdvancedDialogsStoreTheirValues)
 
     params->SetEnvelopeSystem(0);
     QueueDialogAnswers({kEnvelopeSystemDialog, {A(A::Check, 1208, 1), A(A::Press, IDOK)}});
-    EXPECT_EQ(DialogBoxParamA(mModule, kEnvelopeSystemDialog, nullptr, EnvelopeSystemDialogProc, 0), 1);
+    EXPECT_EQ(DialogBoxParamA(mModule, kEnvelopeSystemDialog, nullptr, EnvelopeSystemDialogProc, 
+                              reinterpret_cast<LPARAM>(params)),
+              1);
     EXPECT_EQ(params->GetEnvelopeSystem(), 1);
 
     params->SetBool(kImportApplyUnroll, false);
     QueueDialogAnswers({kAnimationFilterDialog, {A(A::Check, 1223, 1), A(A::SetText, 1227, 0, "24"), A(A::Press, IDOK)}});
-    EXPECT_EQ(DialogBoxParamA(mModule, kAnimationFilterDialog, nullptr, AnimationFilterDialogProc, 0), 1);
+    EXPECT_EQ(DialogBoxParamA(mModule, kAnimationFilterDialog, nullptr, AnimationFilterDialogProc, 
+                              reinterpret_cast<LPARAM>(params)),
+              1);
     EXPECT_TRUE(params->GetBool(kImportApplyUnroll));
     EXPECT_DOUBLE_EQ(params->GetSamplingRate(false), 24.0);
 }

@@ -32,7 +32,7 @@ protected:
         mHost = orvhost::GetCOREInterface();
         mWarnings = std::make_unique<ZVyxWarning>(kExportLogName, kExportLogTitle, mModule, nullptr);
         mWarnings->Initialize();
-        mAnimation = std::make_unique<VyxOrvAnimation>(mHost, nullptr, mWarnings.get());
+        mAnimation = std::make_unique<VyxOrvAnimation>(mHost, nullptr, mWarnings.get(), *GetVyxOrvUserParams());
     }
     void TearDown() override
     {

@@ -239,7 +239,7 @@ TEST(VertexNormals, TheOptionChoosesTheVariant)
     VyxOrvFaceNormalTable faces(16);
     for (bool perPoly : {true, false}) {
         GetVyxOrvUserParams()->SetBool(kExportGeomNormalPerPoly, perPoly);
-        ASSERT_TRUE(ComputeVertexNormals(Cube(true), table, faces));
+        ASSERT_TRUE(ComputeVertexNormals(Cube(true), table, faces, *GetVyxOrvUserParams()));
         EXPECT_EQ(table.GetRecordCount(), perPoly ? 24 : 8);
     }
     ResetVyxOrvUserParamsForTests();

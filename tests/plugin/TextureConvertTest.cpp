@@ -63,11 +63,12 @@ protected:
     }
     void TearDown() override
     {
+        SetConvertTexturesToTiff(false);
         ResetVyxOrvUserParamsForTests();
         orvhost::ResetHostForTests();
         vyxplatform::RegSetStoreFile(nullptr);
     }
-    void SetConvert(bool on) { GetVyxOrvUserParams()->SetBool(kExportConvert_2Tiff, on); }
+    void SetConvert(bool on) { SetConvertTexturesToTiff(on); }
     std::string WriteTiff(const char* name, bool compress)
     {
         ZImageInfo image;

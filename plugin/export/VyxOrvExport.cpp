@@ -72,7 +72,10 @@ int VyxOrvExport::DoExport(const char* name, orvhost::ExpInterface* ei, orvhost:
         const INT_PTR shown = DialogBoxParamA(ExportSlot().instance, kExportDialog, nullptr, ExportDialogProc,
                                               reinterpret_cast<LPARAM>(params));
         run = shown > 0;
-        // Nothing is written: the answer is 0, and the log says why for the caller.
+        // Nothing is written, and the log says why. Cancel is the user's choice, not a failure:
+        // it answers 1 as the host expects, so that no failure is reported; a dialog that could
+        // not be shown answers 0.
+        if (shown == 0) answer = 1;
         if (!run)
             LogNote(warnings, "Export", shown == 0 ? "Cancelled in the export dialog: nothing was written."
                                                    : "The export dialog could not be shown: nothing was written.");

@@ -40,8 +40,8 @@ public:
 
     int ExtCount() override { return 1; }
     const char* Ext(int n) override;
-    // 1 when the file was written; 0 when nothing was: the export dialog did not end with Ok,
-    // the user aborted in the warnings dialog, or the write failed.
+    // 1 when the file was written or the user cancelled the export dialog; 0 when the dialog
+    // could not be shown, the user aborted in the warnings dialog, or the write failed.
     int DoExport(const char* name, orvhost::ExpInterface* ei, orvhost::Interface* i, int suppressPrompts = 0,
                  unsigned long options = 0) override;
     int SupportsOptions(int ext, unsigned long options) override;

@@ -153,7 +153,7 @@ int VyxOrvImport::DoImport(const char* name, orvhost::ImpInterface* ii, orvhost:
     int result = 0;
     const EInit init = InitializeImport(name);
     if (init == eInitCancelled) {
-        result = 0; // nothing was imported: the host scene stays as it was, the log says why
+        result = 1; // the user's choice: the host scene stays as it was, the log says so
     } else if (init == eInitRead) {
         bool run = true;
         if (params->GetImportMode() == kCreate) run = ii->NewScene() != 0;
@@ -220,6 +220,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
     for (int i = 0; dot && i < ZVyxImporter::GetReaderCount() && kind < 0; ++i)
         if (strcasecmp(dot + 1, ZVyxImporter::GetReaderExtension(i)) == 0) kind = i;
     bool cancelled = false;
+    bool dialogFailed = false; // the dialog could not be shown: a failure, not the user's choice
     bool read = false;
     if (kind < 0) {
         const std::string why = std::string("No reader for the file type of \"") + name + "\".";
@@ -241,6 +242,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                 const INT_PTR answer = DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr,
                                                        ImportDialogProc, reinterpret_cast<LPARAM>(&data));
                 cancelled = !ImportDialogConfirmed(answer, *mWarnings);
+                dialogFailed = answer < 0;
                 take = cancelled ? 0 : data.choice;
             }
             if (!cancelled) {
@@ -284,6 +286,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
                 const INT_PTR answer = DialogBoxParamA(ImportSlot().instance, kImportDialog, nullptr,
                                                        ImportDialogProc, reinterpret_cast<LPARAM>(&data));
                 cancelled = !ImportDialogConfirmed(answer, *mWarnings);
+                dialogFailed = answer < 0;
             }
             if (!cancelled) {
                 // With prompts suppressed the take is 0 as well, so that pipelines import motion files.
@@ -327,7 +330,7 @@ VyxOrvImport::EInit VyxOrvImport::InitializeImport(const char* name)
     mHost->ProgressEnd();
     mManager.DestroyImporter(mImporter);
     mImporter = nullptr;
-    if (cancelled) return eInitCancelled;
+    if (cancelled) return dialogFailed ? eInitFailed : eInitCancelled;
     return read ? eInitRead : eInitFailed;
 }
 

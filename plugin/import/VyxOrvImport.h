@@ -38,8 +38,8 @@ public:
 
     int ExtCount() override;
     const char* Ext(int n) override;
-    // 1 when the import ran; 0 when the file could not be read or the import dialog did not
-    // end with Ok (the host scene is then untouched).
+    // 1 when the import ran or the user cancelled the import dialog; 0 when the file could not
+    // be read or the dialog could not be shown. The host scene is untouched but by a run.
     int DoImport(const char* name, orvhost::ImpInterface* ii, orvhost::Interface* i, int suppressPrompts = 0) override;
 
     // The take read: 0 none, t the t-th take; -1 when nothing was read.

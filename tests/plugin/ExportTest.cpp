@@ -196,9 +196,10 @@ TEST_F(Export, NamingWarningOnlyForATrailingBlank)
     }
 }
 
-// Cancel in the export dialog, a dialog that could not be shown, Abort in the warnings dialog
-// and a failed write all answer 0 and write no file; the log says why, and Cancel leaves the
-// stored options as they were.
+// Cancel in the export dialog writes no file and answers 1 (the user's choice, no failure for
+// the host to report); a dialog that could not be shown, Abort in the warnings dialog and a
+// failed write answer 0 and write no file. The log says why, and Cancel leaves the stored
+// options as they were.
 TEST_F(Export, AnswersOfCancelAbortAndFailedWrites)
 {
     const char scene[] = "orvscene 1\nnode \"Box01 \" {\n}\n";
@@ -208,16 +209,17 @@ TEST_F(Export, AnswersOfCancelAbortAndFailedWrites)
     const struct
     {
         bool queued;
+        int answer;
         const char* logged;
-    } dialogRows[] = {{true, "Cancelled in the export dialog: nothing was written."},
-                      {false, "The export dialog could not be shown: nothing was written."}};
+    } dialogRows[] = {{true, 1, "Cancelled in the export dialog: nothing was written."},
+                      {false, 0, "The export dialog could not be shown: nothing was written."}};
     for (const auto& row : dialogRows) {
         SCOPED_TRACE(row.logged);
         if (row.queued)
             QueueDialogAnswers({kExportDialog,
                                 {DialogAction(DialogAction::Check, 2046, 1), DialogAction(DialogAction::Press, IDCANCEL)}});
         VyxOrvExport exporter;
-        EXPECT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 0, 0), 0);
+        EXPECT_EQ(exporter.DoExport(File().c_str(), nullptr, host, 0, 0), row.answer);
         EXPECT_FALSE(std::filesystem::exists(File()));
         EXPECT_NE(LogText().find(row.logged), std::string::npos) << LogText();
         ResetVyxOrvUserParamsForTests();

@@ -206,9 +206,9 @@ TEST_F(Import, DuplicateHostNames)
     }
 }
 
-// A file that cannot be read answers 0 with the reader's reason in the log; so does Cancel in
-// the import dialog or a dialog that cannot be shown, each with its own line; none changes the
-// host scene, in create mode either.
+// A file that cannot be read answers 0 with the reader's reason in the log; so does a dialog
+// that cannot be shown; Cancel in the import dialog answers 1 (the user's choice); each logs its
+// own line, and none changes the host scene, in create mode either.
 TEST_F(Import, FailureAndCancelLeaveTheHostAlone)
 {
     const std::string file = ExportScene("orvscene 1\nnode \"FromFile\" {\n}\n");
@@ -225,7 +225,7 @@ TEST_F(Import, FailureAndCancelLeaveTheHostAlone)
     for (bool queued : {true, false}) {
         SCOPED_TRACE(queued);
         if (queued) QueueDialogAnswers({kImportDialog, {DialogAction(DialogAction::Press, IDCANCEL)}});
-        EXPECT_EQ(RunImport(file, kCreate, 0), 0);
+        EXPECT_EQ(RunImport(file, kCreate, 0), queued ? 1 : 0);
         EXPECT_NE(Log(kImportLogName).find(queued ? "Cancelled in the import dialog: nothing was read."
                                                   : "The import dialog could not be shown: nothing was read."),
                   std::string::npos);

@@ -276,17 +276,19 @@ const RowCase kRowCases[] = {
     // where the host shows them.
     {8, 0, "*", kParent | kWorld}, {8, 1, "*", kParent | kWorld}, {8, 2, "*", kAll},
     {8, 3, "*", kParent | kWorld | kPoints},
-    // BVH: one skeleton, its last joint an end site.
-    {9, 0, "", 0, kSingleRoot}, {9, 1, "Hips Spine", kWorld}, {9, 2, "", 0, kSingleRoot},
+    // BVH: one skeleton; the unkeyed leaf joint is written as its parent's end site and comes
+    // back as the end node named after that parent, where the joint stood.
+    {9, 0, "", 0, kSingleRoot}, {9, 1, "Hips Spine Head=Spine_End", kWorld}, {9, 2, "", 0, kSingleRoot},
     // HTR: one skeleton's joints and where they are.
     {10, 0, "", 0, kSingleRoot}, {10, 1, "Hips Spine Head", kPosition}, {10, 2, "", 0, kSingleRoot},
     // TRC and C3D: named markers, the keyed chain's children moving with their turning root.
     {11, 0, "*", kPosition}, {11, 1, "Hips Spine Head", kPosition}, {11, 2, "*", kPosition},
     {14, 0, "*", kPosition}, {14, 1, "Hips Spine Head", kPosition}, {14, 2, "*", kPosition},
     // ASF: one skeleton, its first joint named "root"; AMC: its motion, with the ASF file
-    // written beside it and read back with it.
+    // written beside it and read back with it. The unkeyed leaf is the end of its parent's
+    // bone and comes back as that bone's end node.
     {12, 0, "", 0, kSingleRoot}, {12, 1, "Spine", 0}, {12, 2, "", 0, kSingleRoot},
-    {13, 0, "", 0, kSingleRoot}, {13, 1, "Spine", 0}, {13, 2, "", 0, kSingleRoot},
+    {13, 0, "", 0, kSingleRoot}, {13, 1, "Hips=root Spine Head=Spine_End", kWorld}, {13, 2, "", 0, kSingleRoot},
     // AOA and MCD: markers without names (the file holds only positions).
     {15, 0, "", kMarkers}, {15, 1, "", kMarkers}, {15, 2, "", kMarkers},
     {16, 0, "", kMarkers}, {16, 1, "", kMarkers}, {16, 2, "", kMarkers},
@@ -372,10 +374,14 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
         if (every)
             for (const auto& entry : before)
                 names.push_back(entry.first);
-        for (const std::string& name : names) {
+        for (const std::string& word : names) {
+            // "Head=Spine_End": the scene's Head comes back under the file's name Spine_End.
+            const size_t split = word.find('=');
+            const std::string name = word.substr(0, split);
+            const std::string back = split == std::string::npos ? name : word.substr(split + 1);
             ASSERT_TRUE(before.count(name)) << name;
-            const auto it = after.find(name);
-            ASSERT_NE(it, after.end()) << name << " missing\n" << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
+            const auto it = after.find(back);
+            ASSERT_NE(it, after.end()) << back << " missing\n" << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
             ExpectNode(name, before.at(name), it->second, row.carries);
         }
     }

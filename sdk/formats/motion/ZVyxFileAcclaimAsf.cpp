@@ -560,10 +560,11 @@ void ZVyxFileAcclaimAsf::WriteBone(ZVyxAsfBone* bone, int& number)
     Print(2, "%s %s\n", "name", bone->mName);
     // Adding 0 turns a negative zero positive: the sign of a zero is noise of the arithmetic
     // and would make two writes of one scene differ.
-    Print(2, "%s %g %g %g\n", "direction", bone->mDirection[0] + 0.0, bone->mDirection[1] + 0.0,
+    // Ten digits: six would move a joint by more than float rounding once read back.
+    Print(2, "%s %.10g %.10g %.10g\n", "direction", bone->mDirection[0] + 0.0, bone->mDirection[1] + 0.0,
           bone->mDirection[2] + 0.0);
-    Print(2, "%s %g\n", "length", bone->mLength);
-    Print(2, "%s %g %g %g %s\n", "axis", bone->mAxis[0] + 0.0, bone->mAxis[1] + 0.0, bone->mAxis[2] + 0.0, "xyz");
+    Print(2, "%s %.10g\n", "length", bone->mLength);
+    Print(2, "%s %.10g %.10g %.10g %s\n", "axis", bone->mAxis[0] + 0.0, bone->mAxis[1] + 0.0, bone->mAxis[2] + 0.0, "xyz");
     if (bone->mDofCount > 0)
     {
         Print(2, "%s", "dof");

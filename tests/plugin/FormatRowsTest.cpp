@@ -279,8 +279,8 @@ const RowCase kRowCases[] = {
     // BVH: one skeleton; the unkeyed leaf joint is written as its parent's end site and comes
     // back as the end node named after that parent, where the joint stood.
     {9, 0, "", 0, kSingleRoot}, {9, 1, "Hips Spine Head=Spine_End", kWorld}, {9, 2, "", 0, kSingleRoot},
-    // HTR: one skeleton's joints and where they are.
-    {10, 0, "", 0, kSingleRoot}, {10, 1, "Hips Spine Head", kPosition}, {10, 2, "", 0, kSingleRoot},
+    // HTR: one skeleton's joints, each turned and placed where it was.
+    {10, 0, "", 0, kSingleRoot}, {10, 1, "Hips Spine Head", kWorld}, {10, 2, "", 0, kSingleRoot},
     // TRC and C3D: named markers, the keyed chain's children moving with their turning root.
     {11, 0, "*", kPosition}, {11, 1, "Hips Spine Head", kPosition}, {11, 2, "*", kPosition},
     {14, 0, "*", kPosition}, {14, 1, "Hips Spine Head", kPosition}, {14, 2, "*", kPosition},

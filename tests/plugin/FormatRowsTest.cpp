@@ -241,7 +241,8 @@ enum : unsigned
     kPoints = 8,    // the mesh vertices in world space
     kMaterial = 16, // the material's name
     kMarkers = 32,  // one node per scene node under the file's roots, names not kept
-    kNodes = 64     // at least as many nodes as the scene's, names not kept
+    kNodes = 64,    // at least as many nodes as the scene's, names not kept
+    kRest = 128     // kWorld and kPosition at the first sampled time only: the file holds no motion
 };
 
 struct RowCase
@@ -284,10 +285,10 @@ const RowCase kRowCases[] = {
     // TRC and C3D: named markers, the keyed chain's children moving with their turning root.
     {11, 0, "*", kPosition}, {11, 1, "Hips Spine Head", kPosition}, {11, 2, "*", kPosition},
     {14, 0, "*", kPosition}, {14, 1, "Hips Spine Head", kPosition}, {14, 2, "*", kPosition},
-    // ASF: one skeleton, its first joint named "root"; AMC: its motion, with the ASF file
-    // written beside it and read back with it. The unkeyed leaf is the end of its parent's
+    // ASF: one skeleton at rest, its first joint named "root"; AMC: its motion, with the ASF
+    // file written beside it and read back with it. The unkeyed leaf is the end of its parent's
     // bone and comes back as that bone's end node.
-    {12, 0, "", 0, kSingleRoot}, {12, 1, "Spine", 0}, {12, 2, "", 0, kSingleRoot},
+    {12, 0, "", 0, kSingleRoot}, {12, 1, "Hips=root Spine Head=Spine_End", kWorld | kRest}, {12, 2, "", 0, kSingleRoot},
     {13, 0, "", 0, kSingleRoot}, {13, 1, "Hips=root Spine Head=Spine_End", kWorld}, {13, 2, "", 0, kSingleRoot},
     // AOA and MCD: markers without names (the file holds only positions).
     {15, 0, "", kMarkers}, {15, 1, "", kMarkers}, {15, 2, "", kMarkers},
@@ -314,7 +315,7 @@ void ExpectNode(const std::string& name, const NodeState& was, const NodeState& 
     if (carries & kParent) {
         EXPECT_EQ(now.parent, was.parent);
     }
-    for (size_t t = 0; t < was.world.size(); ++t)
+    for (size_t t = 0; t < ((carries & kRest) ? 1 : was.world.size()); ++t)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 3; ++c)
                 if ((carries & kWorld) || ((carries & kPosition) && r == 3)) {

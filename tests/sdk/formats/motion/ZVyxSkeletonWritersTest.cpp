@@ -727,8 +727,8 @@ TEST_F(SkeletonWriters, FrameRatesReadBackExactly)
 
 namespace
 {
-// The ASF writer refuses more bones than its reader takes: a root with n turning leaf children,
-// each one unit away, is n bones (the root is none).
+// The ASF writer refuses more bones than its reader takes: a root with n turning leaf children
+// where it stands is n bones (the root is none; children away from it would add a Dummy each).
 TEST_F(SkeletonWriters, AsfRefusesMoreBonesThanItsReaderTakes)
 {
     const int cap = ZVyxFileAcclaimAsf::kMaxBones;
@@ -737,7 +737,7 @@ TEST_F(SkeletonWriters, AsfRefusesMoreBonesThanItsReaderTakes)
         ClearScene();
         ZVyxNode* root = Add("R", nullptr, ZgeTVector(0, 0, 0, 0));
         for (int i = 0; i < children; ++i)
-            Key(Add(("J" + std::to_string(i)).c_str(), root, ZgeTVector(0, 1, 0, 0)), "R", 0, {0, 5});
+            Key(Add(("J" + std::to_string(i)).c_str(), root, ZgeTVector(0, 0, 0, 0)), "R", 0, {0, 5});
         const std::string path = mHome.Path() + "/many.asf";
         const Outcome written = WriteAs("ASF", path);
         EXPECT_EQ(written.wrote, children <= cap) << children;
@@ -751,6 +751,42 @@ TEST_F(SkeletonWriters, AsfRefusesMoreBonesThanItsReaderTakes)
         }
         EXPECT_EQ(written.statusText, "Skeleton of more than 4096 bones cannot be written as ASF.");
         EXPECT_FALSE(std::ifstream(path));
+    }
+}
+
+// An ASF file alone holds the skeleton at rest: the root turned and away from the origin, two
+// arms starting at one place beside it, turned keyed leaves. Every joint read back rests where
+// and as it rested (the root under the name "root").
+TEST_F(SkeletonWriters, AsfSkeletonReadsBackInItsRestPose)
+{
+    ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(1, 2, 3, 0));
+    hips->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 0));
+    ZVyxNode* left = Add("ArmL", hips, ZgeTVector(2, 0, 0, 0));
+    left->SetDefaultLclRotation(ZgeTVector(30, 0, 0, 0));
+    ZVyxNode* hand = Add("HandL", left, ZgeTVector(0, 5, 0, 0));
+    hand->SetDefaultLclRotation(ZgeTVector(0, 45, 0, 0));
+    ZVyxNode* right = Add("ArmR", hips, ZgeTVector(2, 0, 0, 0));
+    right->SetDefaultLclRotation(ZgeTVector(0, 0, -20, 0));
+    Key(hand, "R", 0, {0, 5});
+    Key(right, "R", 0, {0, 5});
+    const std::string path = mHome.Path() + "/rest.asf";
+    const Outcome written = WriteAs("ASF", path);
+    ASSERT_TRUE(written.wrote) << written.statusText;
+    ZVyxScene* back = ReadAs("ASF", path);
+    ASSERT_NE(back, nullptr);
+    const std::pair<const char*, const char*> joints[] = {
+        {"Hips", "root"}, {"ArmL", "ArmL"}, {"HandL", "HandL"}, {"ArmR", "ArmR"}};
+    for (const auto& [name, readName] : joints)
+    {
+        ZVyxNode* node = back->GetRootNode()->FindChild(readName, true);
+        ASSERT_NE(node, nullptr) << readName;
+        const double* a = Find(name)->GetGlobalFromDefaultTake().GetConstData();
+        const double* b = node->GetGlobalFromDefaultTake().GetConstData();
+        for (int k = 0; k < 15; ++k)
+            if (k % 4 != 3)
+            {
+                EXPECT_NEAR(b[k], a[k], 1e-6) << name << " element " << k;
+            }
     }
 }
 

@@ -288,8 +288,10 @@ const RowCase kRowCases[] = {
     // ASF: one skeleton at rest, its first joint named "root"; AMC: its motion, with the ASF
     // file written beside it and read back with it. The unkeyed leaf is the end of its parent's
     // bone and comes back as that bone's end node.
-    {12, 0, "", 0, kSingleRoot}, {12, 1, "Hips=root Spine Head=Spine_End", kWorld | kRest}, {12, 2, "", 0, kSingleRoot},
-    {13, 0, "", 0, kSingleRoot}, {13, 1, "Hips=root Spine Head=Spine_End", kWorld}, {13, 2, "", 0, kSingleRoot},
+    {12, 0, "", 0, kSingleRoot}, {12, 1, "Hips=root Spine Head=Spine_End", kWorld | kRest},
+    {12, 2, "", 0, kSingleRoot},
+    {13, 0, "", 0, kSingleRoot}, {13, 1, "Hips=root Spine Head=Spine_End", kWorld},
+    {13, 2, "", 0, kSingleRoot},
     // AOA and MCD: markers without names (the file holds only positions).
     {15, 0, "", kMarkers}, {15, 1, "", kMarkers}, {15, 2, "", kMarkers},
     {16, 0, "", kMarkers}, {16, 1, "", kMarkers}, {16, 2, "", kMarkers},

@@ -146,7 +146,8 @@ public:
     // The skeleton of the tree below rootNode: scale is the scaling applied above it; fromGlobal
     // takes the root's rest from its place in the scene rather than under its parent. False when
     // memory runs out or, with tooDeep set, the tree is deeper than the ASF reader accepts.
-    bool BuildFromScene(ZVyxNode* rootNode, bool translation, bool fromGlobal, const double* scale, bool& tooDeep);
+    bool BuildFromScene(ZVyxNode* rootNode, bool translation, bool fromGlobal, const double* scale,
+                        bool& tooDeep);
     bool BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale, int depth,
                        bool& tooDeep);
     void SetBoneFromTransform(ZVyxAsfBone* bone, const double* t, const double* r, const double* scale);

@@ -337,8 +337,8 @@ bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool transla
         const double zero[3] = {0.0, 0.0, 0.0};
         const ZgeTVector t = n >= 1 ? node->GetChild(0)->GetDefaultLclTranslation() : ZgeTVector();
         const ZgeTVector r = node->GetDefaultLclRotation();
-        SetBoneFromTransform(bone, split || n == 0 ? zero : t.mData, bone == mRoot ? mRoot->mRestRotation : r.mData,
-                             scaled);
+        SetBoneFromTransform(bone, split || n == 0 ? zero : t.mData,
+                             bone == mRoot ? mRoot->mRestRotation : r.mData, scaled);
     }
     for (int i = 0; i < n; ++i)
     {

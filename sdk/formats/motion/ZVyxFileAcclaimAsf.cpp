@@ -577,7 +577,8 @@ void ZVyxFileAcclaimAsf::WriteBone(ZVyxAsfBone* bone, int& number)
     Print(2, "%s %.10g %.10g %.10g\n", "direction", bone->mDirection[0] + 0.0, bone->mDirection[1] + 0.0,
           bone->mDirection[2] + 0.0);
     Print(2, "%s %.10g\n", "length", bone->mLength);
-    Print(2, "%s %.10g %.10g %.10g %s\n", "axis", bone->mAxis[0] + 0.0, bone->mAxis[1] + 0.0, bone->mAxis[2] + 0.0, "xyz");
+    Print(2, "%s %.10g %.10g %.10g %s\n", "axis", bone->mAxis[0] + 0.0, bone->mAxis[1] + 0.0,
+          bone->mAxis[2] + 0.0, "xyz");
     if (bone->mDofCount > 0)
     {
         Print(2, "%s", "dof");

@@ -199,25 +199,21 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     ZHookBuffer<double> values = ZMakeHookBuffer<double>(perFrame * static_cast<size_t>(frames));
     if (!globals || !values) return Fail(eUnidentifiedError);
 
-    // Base positions: each joint's rest place relative to its parent, its base axes turned from
-    // the parent's by the two bone turns alone. A reader takes every segment's base orientation
-    // out of its keys (the rotation offset it minimises); base axes that differ from the scene's
-    // only by the turns give the joints back their own orientation, end sites along the bone.
+    // Base positions: each joint's rest place relative to its parent, its base axes turned only
+    // by its bone turn (a turned segment has no segment below it, so its parent is unturned). A
+    // reader takes every segment's base orientation out of its keys (the rotation offset it
+    // minimises); base axes that differ from the scene's only by the turn give the joints back
+    // their own orientation, end sites along the bone.
     for (int i = 0; i < n; ++i)
     {
         HtrSegment& s = segments[i];
         double* g = globals.get() + static_cast<size_t>(i) * 16;
         HtrSegmentGlobal(g, s, reference, true, ZTime());
-        const HtrSegment* parent = s.mParent >= 0 ? &segments[s.mParent] : nullptr;
-        RelativeTo(s.mBase, g, parent ? globals.get() + static_cast<size_t>(s.mParent) * 16 : nullptr);
+        RelativeTo(s.mBase, g,
+                   s.mParent >= 0 ? globals.get() + static_cast<size_t>(s.mParent) * 16 : nullptr);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
-            {
-                double v = 0.0; // this turn, then the inverse of the parent's
-                for (int k = 0; k < 3; ++k)
-                    v += s.mTurn[r * 4 + k] * (parent ? parent->mTurn[c * 4 + k] : (c == k ? 1.0 : 0.0));
-                s.mBase[r * 4 + c] = v;
-            }
+                s.mBase[r * 4 + c] = s.mTurn[r * 4 + c];
         if (!s.mEnded) s.mBoneLength = GetAxisLength(s.mNode);
     }
     ZTime time = settings.mStart;

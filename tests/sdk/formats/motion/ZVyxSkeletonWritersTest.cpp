@@ -534,61 +534,76 @@ TEST_F(SkeletonWriters, HtrRatesAndEmptyTakes)
 
 TEST_F(SkeletonWriters, HtrHeaderAndRoundTrip)
 {
-    ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(1, 2, 3, 0));
-    hips->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 0));
-    ZVyxNode* chest = Add("Chest", hips, ZgeTVector(0, 10, 0, 0));
-    ZVyxNode* end = Add("Chest_End", chest, ZgeTVector(0, 4, 0, 0));
-    PlaceEndNode(end, ZgeTVector(0, 4, 0, 0));
-    Key(hips, "T", 0, {1, 5});
-    Key(hips, "R", 2, {90, 60});
-    Key(chest, "R", 0, {0, 30});
-    const std::string path = mHome.Path() + "/out.htr";
-    ZVyxWriterMotionAnalysisHtr writer(mManager);
-    ASSERT_TRUE(writer.FileCreate(path.c_str()));
-    Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
-    options->SetFrameRate(0, 30.0);
-    options->SetFrameCount(2);
-    ASSERT_TRUE(writer.Write(mScene, options.get())) << writer.GetStatusText();
-    ASSERT_TRUE(writer.FileClose());
-    const std::string text = motiontest::ReadWholeFile(path);
-    // The base holds each joint's rest place, unturned (the bone already lies along Y); the
-    // frames hold the whole turn.
-    for (const char* line :
-         {"NumSegments 2\n", "NumFrames 2\n", "DataFrameRate 30\n", "EulerRotationOrder ZYX\n",
-          "[SegmentNames&Hierarchy]\nHips\tGLOBAL\nChest\tHips\n[BasePosition]\n",
-          "Hips\t10\t20\t30\t0\t0\t0\t10\n", // millimetres; the default bone length
-          "Chest\t0\t100\t0\t0\t0\t0\t40\n",  // bone length: the end's distance
-          "[Hips]\n1\t0\t0\t0\t0\t0\t90\t1.0\n2\t40\t0\t0\t0\t0\t60\t1.0\n[Chest]\n"
-          "1\t0\t0\t0\t0\t0\t0\t1.0\n2\t0\t0\t0\t30\t0\t0\t1.0\n"})
-        EXPECT_NE(text.find(line), std::string::npos) << line << text;
-
-    // Read back with and without the reader's rotation offset minimising: every joint's world
-    // matrix (the end's place) at both frames.
-    for (const char* minimize : {"Yes", "No"})
+    // The end along the file's bone axis Y (the bytes are checked), and off it: the segment's base
+    // axes then turn to lay the bone along Y.
+    const ZgeTVector ends[] = {ZgeTVector(0, 4, 0, 0), ZgeTVector(4, 0, 0, 0), ZgeTVector(0, 0, -4, 0)};
+    for (const ZgeTVector& endAt : ends)
     {
-        SCOPED_TRACE(minimize);
-        ZIniFile settings("@Application.txt", false);
-        ASSERT_TRUE(settings.SetValue("MotionImportHTR", "MinimizeRotationOffset", minimize, nullptr));
-        auto other = std::unique_ptr<ZVyxSdkManager, ManagerDeleter>(ZVyxSdkManager::Create());
-        ZVyxScene* scene = other->CreateScene();
-        ZVyxReaderMotionAnalysisHtr reader(other.get());
-        ASSERT_TRUE(reader.FileOpen(path.c_str()));
-        Options in(static_cast<ZStreamOptionsMotion*>(reader.GetReadOptions(true)));
-        ASSERT_NE(in, nullptr);
-        in->SetOption(ZStreamOptionsMotion::eImportCreateReferenceNode, 0);
-        ASSERT_TRUE(reader.Read(scene, in.get()));
-        for (const char* name : {"Hips", "Chest", "Chest_End"})
-            for (int f = 0; f < 2; ++f)
-            {
-                ZVyxNode* back = scene->GetRootNode()->FindChild(name, true);
-                ASSERT_NE(back, nullptr) << name;
-                const double* a = Find(name)->GetGlobalFromCurrentTake(mPeriod * f).GetConstData();
-                const double* b = back->GetGlobalFromCurrentTake(mPeriod * f).GetConstData();
-                for (int k = std::string(name) == "Chest_End" ? 12 : 0; k < 15; ++k)
-                    if (k % 4 != 3) {
-                        EXPECT_NEAR(a[k], b[k], 1e-4) << name << " frame " << f << " element " << k;
-                    }
-            }
+        SCOPED_TRACE(testing::Message() << "end " << endAt[0] << " " << endAt[1] << " " << endAt[2]);
+        ClearScene();
+        ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(1, 2, 3, 0));
+        hips->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 0));
+        ZVyxNode* chest = Add("Chest", hips, ZgeTVector(0, 10, 0, 0));
+        ZVyxNode* end = Add("Chest_End", chest, endAt);
+        PlaceEndNode(end, endAt);
+        Key(hips, "T", 0, {1, 5});
+        Key(hips, "R", 2, {90, 60});
+        Key(chest, "R", 0, {0, 30});
+        const std::string path = mHome.Path() + "/out.htr";
+        ZVyxWriterMotionAnalysisHtr writer(mManager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+        options->SetFrameRate(0, 30.0);
+        options->SetFrameCount(2);
+        ASSERT_TRUE(writer.Write(mScene, options.get())) << writer.GetStatusText();
+        ASSERT_TRUE(writer.FileClose());
+        const std::string text = motiontest::ReadWholeFile(path);
+        // The base holds each joint's rest place, unturned (the bone already lies along Y); the
+        // frames hold the whole turn.
+        if (endAt[1] > 0.0)
+        {
+            for (const char* line :
+                 {"NumSegments 2\n", "NumFrames 2\n", "DataFrameRate 30\n", "EulerRotationOrder ZYX\n",
+                  "[SegmentNames&Hierarchy]\nHips\tGLOBAL\nChest\tHips\n[BasePosition]\n",
+                  "Hips\t10\t20\t30\t0\t0\t0\t10\n", // millimetres; the default bone length
+                  "Chest\t0\t100\t0\t0\t0\t0\t40\n",  // bone length: the end's distance
+                  "[Hips]\n1\t0\t0\t0\t0\t0\t90\t1.0\n2\t40\t0\t0\t0\t0\t60\t1.0\n[Chest]\n"
+                  "1\t0\t0\t0\t0\t0\t0\t1.0\n2\t0\t0\t0\t30\t0\t0\t1.0\n"})
+                EXPECT_NE(text.find(line), std::string::npos) << line << text;
+        }
+
+        // Read back with and without the reader's rotation offset minimising: every joint's world
+        // matrix (the end's place) at both frames.
+        for (const char* minimize : {"Yes", "No"})
+        {
+            SCOPED_TRACE(minimize);
+            ZIniFile settings("@Application.txt", false);
+            ASSERT_TRUE(settings.SetValue("MotionImportHTR", "MinimizeRotationOffset", minimize, nullptr));
+            auto other = std::unique_ptr<ZVyxSdkManager, ManagerDeleter>(ZVyxSdkManager::Create());
+            ZVyxScene* scene = other->CreateScene();
+            ZVyxReaderMotionAnalysisHtr reader(other.get());
+            ASSERT_TRUE(reader.FileOpen(path.c_str()));
+            Options in(static_cast<ZStreamOptionsMotion*>(reader.GetReadOptions(true)));
+            ASSERT_NE(in, nullptr);
+            in->SetOption(ZStreamOptionsMotion::eImportCreateReferenceNode, 0);
+            ASSERT_TRUE(reader.Read(scene, in.get()));
+            // Without the minimising, the joints keep the turned base axes the file gives them.
+            const bool turned = std::string(minimize) == "No" && endAt[1] <= 0.0;
+            for (const char* name : {"Hips", "Chest", "Chest_End"})
+                for (int f = 0; f < 2; ++f)
+                {
+                    ZVyxNode* back = scene->GetRootNode()->FindChild(name, true);
+                    ASSERT_NE(back, nullptr) << name;
+                    const double* a = Find(name)->GetGlobalFromCurrentTake(mPeriod * f).GetConstData();
+                    const double* b = back->GetGlobalFromCurrentTake(mPeriod * f).GetConstData();
+                    const bool placeOnly = turned || std::string(name) == "Chest_End";
+                    for (int k = placeOnly ? 12 : 0; k < 15; ++k)
+                        if (k % 4 != 3)
+                        {
+                            EXPECT_NEAR(a[k], b[k], 1e-4) << name << " frame " << f << " element " << k;
+                        }
+                }
+        }
     }
 }
 } // namespace

@@ -243,7 +243,8 @@ enum : unsigned
     kPoints = 8,    // the mesh vertices in world space
     kMaterial = 16, // the material's name
     kMarkers = 32,  // one node per scene node under the file's roots, names not kept
-    kNodes = 64     // at least as many nodes as the scene's, names not kept
+    kNodes = 64,    // at least as many nodes as the scene's, names not kept
+    kRest = 128     // kWorld and kPosition at the first sampled time only: the file holds no motion
 };
 
 struct RowCase
@@ -280,17 +281,21 @@ const RowCase kRowCases[] = {
     // where the host shows them.
     {8, 0, "*", kParent | kWorld}, {8, 1, "*", kParent | kWorld}, {8, 2, "*", kAll},
     {8, 3, "*", kParent | kWorld | kPoints},
-    // BVH: one skeleton, its last joint an end site.
-    {9, 0, "", 0, kSingleRoot}, {9, 1, "Hips Spine", kWorld}, {9, 2, "", 0, kSingleRoot},
-    // HTR: one skeleton's joints and where they are.
-    {10, 0, "", 0, kSingleRoot}, {10, 1, "Hips Spine Head", kPosition}, {10, 2, "", 0, kSingleRoot},
+    // BVH: one skeleton; the unkeyed leaf joint is written as its parent's end site and comes
+    // back as the end node named after that parent, where the joint stood.
+    {9, 0, "", 0, kSingleRoot}, {9, 1, "Hips Spine Head=Spine_End", kWorld}, {9, 2, "", 0, kSingleRoot},
+    // HTR: one skeleton's joints, each turned and placed where it was.
+    {10, 0, "", 0, kSingleRoot}, {10, 1, "Hips Spine Head", kWorld}, {10, 2, "", 0, kSingleRoot},
     // TRC and C3D: named markers, the keyed chain's children moving with their turning root.
     {11, 0, "*", kPosition}, {11, 1, "Hips Spine Head", kPosition}, {11, 2, "*", kPosition},
     {14, 0, "*", kPosition}, {14, 1, "Hips Spine Head", kPosition}, {14, 2, "*", kPosition},
-    // ASF: one skeleton, its first joint named "root"; AMC: its motion, with the ASF file
-    // written beside it and read back with it.
-    {12, 0, "", 0, kSingleRoot}, {12, 1, "Spine", 0}, {12, 2, "", 0, kSingleRoot},
-    {13, 0, "", 0, kSingleRoot}, {13, 1, "Spine", 0}, {13, 2, "", 0, kSingleRoot},
+    // ASF: one skeleton at rest, its first joint named "root"; AMC: its motion, with the ASF
+    // file written beside it and read back with it. The unkeyed leaf is the end of its parent's
+    // bone and comes back as that bone's end node.
+    {12, 0, "", 0, kSingleRoot}, {12, 1, "Hips=root Spine Head=Spine_End", kWorld | kRest},
+    {12, 2, "", 0, kSingleRoot},
+    {13, 0, "", 0, kSingleRoot}, {13, 1, "Hips=root Spine Head=Spine_End", kWorld},
+    {13, 2, "", 0, kSingleRoot},
     // AOA and MCD: markers without names (the file holds only positions).
     {15, 0, "", kMarkers}, {15, 1, "", kMarkers}, {15, 2, "", kMarkers},
     {16, 0, "", kMarkers}, {16, 1, "", kMarkers}, {16, 2, "", kMarkers},
@@ -327,7 +332,7 @@ void ExpectNode(int row, const std::string& name, const NodeState& was, const No
     if (carries & kParent) {
         EXPECT_EQ(now.parent, StoredName(row, was.parent));
     }
-    for (size_t t = 0; t < was.world.size(); ++t)
+    for (size_t t = 0; t < ((carries & kRest) ? 1 : was.world.size()); ++t)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 3; ++c)
                 if ((carries & kWorld) || ((carries & kPosition) && r == 3)) {
@@ -387,10 +392,14 @@ TEST_F(FormatRows, EveryExportRowReadsBackWhatItCarries)
         if (every)
             for (const auto& entry : before)
                 names.push_back(entry.first);
-        for (const std::string& name : names) {
+        for (const std::string& word : names) {
+            // "Head=Spine_End": the scene's Head comes back under the file's name Spine_End.
+            const size_t split = word.find('=');
+            const std::string name = word.substr(0, split);
+            const std::string back = split == std::string::npos ? StoredName(row.row, name) : word.substr(split + 1);
             ASSERT_TRUE(before.count(name)) << name;
-            const auto it = after.find(StoredName(row.row, name));
-            ASSERT_NE(it, after.end()) << name << " missing\n" << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
+            const auto it = after.find(back);
+            ASSERT_NE(it, after.end()) << back << " missing\n" << orvhost::WriteOrvScene(orvhost::GetCOREInterface());
             ExpectNode(row.row, name, before.at(name), it->second, row.carries);
         }
     }

@@ -151,7 +151,9 @@ void ZVyxAsfBone::ComputeRestPose()
 {
     if (!mParent)
     {
+        // The root's offset is its position; its bones start there, not that far beyond it.
         mRestTranslation = mOffset;
+        mOffset = ZgeTVector(0.0, 0.0, 0.0, 1.0);
         ZgeMatrixToEuler(mRestRotation, mAxisMatrix.mData);
     }
     else

@@ -143,9 +143,11 @@ public:
     // The root bone's node tree; null when a node cannot be made.
     ZVyxNode* CreateNodes(ZVyxSdkManager* manager, const char* takeName, bool limits);
     bool MergeIntoNodes(ZVyxSdkManager* manager, ZVyxNode* parent, const char* takeName, bool limits);
-    // The skeleton of the tree below rootNode: scale is the scaling applied above it. False when
+    // The skeleton of the tree below rootNode: scale is the scaling applied above it; fromGlobal
+    // takes the root's rest from its place in the scene rather than under its parent. False when
     // memory runs out or, with tooDeep set, the tree is deeper than the ASF reader accepts.
-    bool BuildFromScene(ZVyxNode* rootNode, bool translation, const double* scale, bool& tooDeep);
+    bool BuildFromScene(ZVyxNode* rootNode, bool translation, bool fromGlobal, const double* scale,
+                        bool& tooDeep);
     bool BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool translation, const double* scale, int depth,
                        bool& tooDeep);
     void SetBoneFromTransform(ZVyxAsfBone* bone, const double* t, const double* r, const double* scale);

@@ -314,9 +314,12 @@ bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool transla
     const ZgeTVector s = node->GetDefaultLclScaling();
     const double scaled[3] = {s[0] * scale[0], s[1] * scale[1], s[2] * scale[2]};
     bool split = false;
-    if (n == 1 && bone == mRoot)
+    if (bone == mRoot)
     {
-        split = node->GetChild(0)->GetDefaultLclTranslation().Length() > 0.0;
+        // The root's bones start where the root stands: a child placed away from it hangs from
+        // a Dummy bone that reaches it, however many children there are.
+        for (int i = 0; i < n && !split; ++i)
+            split = node->GetChild(i)->GetDefaultLclTranslation().Length() > 0.0;
     }
     else if (n > 1)
     {
@@ -328,12 +331,14 @@ bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool transla
                 split = split || std::fabs(t[a] - first[a]) > 1e-6;
         }
     }
-    if (n >= 1)
     {
+        // Every bone takes its node's rest turn, the root's and a leaf's too, so that the
+        // directions and axes below are the skeleton's own and a leaf rests as its node did.
         const double zero[3] = {0.0, 0.0, 0.0};
-        const ZgeTVector t = node->GetChild(0)->GetDefaultLclTranslation();
+        const ZgeTVector t = n >= 1 ? node->GetChild(0)->GetDefaultLclTranslation() : ZgeTVector();
         const ZgeTVector r = node->GetDefaultLclRotation();
-        SetBoneFromTransform(bone, split ? zero : t.mData, bone == mRoot ? zero : r.mData, scaled);
+        SetBoneFromTransform(bone, split || n == 0 ? zero : t.mData,
+                             bone == mRoot ? mRoot->mRestRotation : r.mData, scaled);
     }
     for (int i = 0; i < n; ++i)
     {
@@ -374,12 +379,34 @@ bool ZVyxAsfScene::BuildFromNode(ZVyxNode* node, ZVyxAsfBone* bone, bool transla
     return true;
 }
 
-bool ZVyxAsfScene::BuildFromScene(ZVyxNode* rootNode, bool translation, const double* scale, bool& tooDeep)
+bool ZVyxAsfScene::BuildFromScene(ZVyxNode* rootNode, bool translation, bool fromGlobal, const double* scale,
+                                  bool& tooDeep)
 {
     tooDeep = false;
     std::snprintf(mName, sizeof mName, "%s", "ASF");
     mLengthUnit = 1.0;
     SetRoot(ZVyxAsfBone::CreateRoot(rootNode));
+    if (mRoot)
+    {
+        // The root's rest place and turn, written as its position and orientation: in the scene
+        // when the motion is taken from there, as the AMC root lines then are.
+        if (fromGlobal && rootNode->GetParent())
+        {
+            double g[16];
+            ZgeMatrixCopyAll(g, rootNode->GetGlobalFromDefaultTake().GetConstData());
+            mRoot->mRestTranslation = ZgeTVector(g[12], g[13], g[14], 1.0);
+            NormalizeRows3(g);
+            ZgeMatrixToEuler(mRoot->mRestRotation, g);
+        }
+        else
+        {
+            const ZgeTVector t = rootNode->GetDefaultLclTranslation();
+            const ZgeTVector r = rootNode->GetDefaultLclRotation();
+            mRoot->mRestTranslation = ZgeTVector(t[0] * scale[0], t[1] * scale[1], t[2] * scale[2], 1.0);
+            for (int a = 0; a < 3; ++a)
+                mRoot->mRestRotation[a] = r[a];
+        }
+    }
     if (!mRoot || !BuildFromNode(rootNode, mRoot, translation, scale, 0, tooDeep)) return false;
     mRoot->PruneStillLeaves();
     // A skeleton the reader cannot read back is not written.
@@ -446,7 +473,7 @@ EMotionExportResult ZVyxFileAcclaimAsf::Export(ZVyxNode* rootNode, const ZVyxMot
     ZVyxAsfScene* built = new ZVyxAsfScene;
     if (!built) return kMotionExportWriteFailed;
     bool tooDeep = false;
-    if (!built->BuildFromScene(rootNode, settings.mTranslation, scale, tooDeep))
+    if (!built->BuildFromScene(rootNode, settings.mTranslation, settings.mFromGlobalPosition, scale, tooDeep))
     {
         built->Destroy();
         if (!tooDeep) return kMotionExportWriteFailed;

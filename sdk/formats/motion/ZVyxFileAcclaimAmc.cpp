@@ -227,7 +227,7 @@ void ZVyxFileAcclaimAmc::WriteBoneLine(const char* name, int dofCount, const dou
 {
     Print(0, "%s ", name);
     for (int i = 0; i < dofCount; ++i)
-        Print(0, " %g", values[i]);
+        Print(0, " %.10g", values[i]); // six digits would move the joints by more than float rounding
     Print(0, "\n");
 }
 } // namespace vyxplugins_200602

@@ -106,6 +106,10 @@ bool ZVyxFileAcclaimAsf::Read(ZVyxAsfScene* scene, bool collapse)
                 result = false;
                 break;
             }
+            // The root's position is in the file's length unit, as its bones' lengths are.
+            if (mScene->mLengthUnit > 0.0)
+                for (int a = 0; a < 3; ++a)
+                    root->mOffset[a] = root->mOffset[a] / mScene->mLengthUnit * 2.54;
             root->ComputeRestPose();
             if (collapse) root->CollapseBonesWithoutDof();
             break;
@@ -540,8 +544,17 @@ void ZVyxFileAcclaimAsf::WriteRoot()
         for (int i = 0; i < root->mDofCount; ++i)
             Print(0, " %s", AsfDofWord(root->mDof[i]));
     Print(0, "\n");
-    Print(1, "%s %g %g %g\n", "position", 0.0, 0.0, 0.0);
-    Print(1, "%s %g %g %g\n", "orientation", 0.0, 0.0, 0.0);
+    // The root's rest place in the file's inches and its rest turn.
+    ZgeTVector position(0.0, 0.0, 0.0, 1.0);
+    double orientation[3] = {0.0, 0.0, 0.0};
+    if (ZVyxAsfBone* root = mScene->GetRoot())
+        for (int a = 0; a < 3; ++a)
+        {
+            position[a] = root->mRestTranslation[a] * mScene->mLengthUnit / 2.54 + 0.0;
+            orientation[a] = root->mAxis[a] + 0.0;
+        }
+    Print(1, "%s %.10g %.10g %.10g\n", "position", position[0], position[1], position[2]);
+    Print(1, "%s %.10g %.10g %.10g\n", "orientation", orientation[0], orientation[1], orientation[2]);
 }
 
 void ZVyxFileAcclaimAsf::WriteBonedata()
@@ -560,10 +573,12 @@ void ZVyxFileAcclaimAsf::WriteBone(ZVyxAsfBone* bone, int& number)
     Print(2, "%s %s\n", "name", bone->mName);
     // Adding 0 turns a negative zero positive: the sign of a zero is noise of the arithmetic
     // and would make two writes of one scene differ.
-    Print(2, "%s %g %g %g\n", "direction", bone->mDirection[0] + 0.0, bone->mDirection[1] + 0.0,
+    // Ten digits: six would move a joint by more than float rounding once read back.
+    Print(2, "%s %.10g %.10g %.10g\n", "direction", bone->mDirection[0] + 0.0, bone->mDirection[1] + 0.0,
           bone->mDirection[2] + 0.0);
-    Print(2, "%s %g\n", "length", bone->mLength);
-    Print(2, "%s %g %g %g %s\n", "axis", bone->mAxis[0] + 0.0, bone->mAxis[1] + 0.0, bone->mAxis[2] + 0.0, "xyz");
+    Print(2, "%s %.10g\n", "length", bone->mLength);
+    Print(2, "%s %.10g %.10g %.10g %s\n", "axis", bone->mAxis[0] + 0.0, bone->mAxis[1] + 0.0,
+          bone->mAxis[2] + 0.0, "xyz");
     if (bone->mDofCount > 0)
     {
         Print(2, "%s", "dof");

@@ -70,12 +70,18 @@ void RelativeTo(double* out, const double* child, const double* parent)
     ZgeMatrixInverseMultiply(out, parent, child);
 }
 
+// Rounding noise of the matrix products, printed as 0.
+double HtrClean(double v)
+{
+    return std::fabs(v) < 1e-9 ? 0.0 : v;
+}
+
 // The file's three rotation values of a rotation matrix.
 void FileAngles(double* angles, const double* m)
 {
     ZgeMatrixToEulerOrder(angles, m, kHtrEulerOrderZYX);
     for (int a = 0; a < 3; ++a)
-        if (std::fabs(angles[a]) < 1e-9) angles[a] = 0.0;
+        angles[a] = HtrClean(angles[a]);
 }
 
 // The rest place of end relative to node, in node's rigid axes.
@@ -193,7 +199,11 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
     ZHookBuffer<double> values = ZMakeHookBuffer<double>(perFrame * static_cast<size_t>(frames));
     if (!globals || !values) return Fail(eUnidentifiedError);
 
-    // Base positions: the rest pose, each joint relative to its parent.
+    // Base positions: each joint's rest place relative to its parent, its base axes turned only
+    // by its bone turn (a turned segment has no segment below it, so its parent is unturned). A
+    // reader takes every segment's base orientation out of its keys (the rotation offset it
+    // minimises); base axes that differ from the scene's only by the turn give the joints back
+    // their own orientation, end sites along the bone.
     for (int i = 0; i < n; ++i)
     {
         HtrSegment& s = segments[i];
@@ -201,6 +211,9 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
         HtrSegmentGlobal(g, s, reference, true, ZTime());
         RelativeTo(s.mBase, g,
                    s.mParent >= 0 ? globals.get() + static_cast<size_t>(s.mParent) * 16 : nullptr);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                s.mBase[r * 4 + c] = s.mTurn[r * 4 + c];
         if (!s.mEnded) s.mBoneLength = GetAxisLength(s.mNode);
     }
     ZTime time = settings.mStart;
@@ -224,7 +237,7 @@ bool ZVyxWriterMotionAnalysisHtr::Write(ZVyxScene* scene, ZStreamOptions* option
                                         local[r * 4 + 2] * s.mBase[c * 4 + 2];
             double* v = values.get() + (static_cast<size_t>(i) * static_cast<size_t>(frames) + j) * 6;
             for (int a = 0; a < 3; ++a)
-                v[a] = (local[12 + a] - s.mBase[12 + a]) * kMillimetresPerUnit;
+                v[a] = HtrClean((local[12 + a] - s.mBase[12 + a]) * kMillimetresPerUnit);
             FileAngles(v + 3, change);
         }
     }

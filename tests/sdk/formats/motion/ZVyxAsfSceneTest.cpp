@@ -120,8 +120,8 @@ TEST(ZVyxAsfScene, RestPoseAndCollapse)
     ZgeEulerToMatrix(a->mAxisMatrix.mData, a->mAxis);
     ZgeMatrixTranspose3x3(a->mAxisInverse.mData, a->mAxisMatrix.mData);
     root->ComputeRestPose();
-    EXPECT_EQ(root->mRestTranslation[2], 3.0);
-    EXPECT_NEAR(a->mRestTranslation[0], 1.0, 1e-12); // root's offset
+    EXPECT_EQ(root->mRestTranslation[2], 3.0); // the root's offset is its place
+    EXPECT_NEAR(a->mRestTranslation[0], 0.0, 1e-12); // A starts where the root stands
     EXPECT_NEAR(b->mRestTranslation[0], 10.0, 1e-12);
     EXPECT_NEAR(b->mRestTranslation[1], 0.0, 1e-12);
     EXPECT_NEAR(b->mRestRotation[2], -90.0, 1e-12);
@@ -133,10 +133,10 @@ TEST(ZVyxAsfScene, RestPoseAndCollapse)
     ASSERT_EQ(root->mChildren.GetCount(), 1);
     EXPECT_EQ(root->mChildren[0], b);
     EXPECT_EQ(b->mParent, root);
-    // B now starts at the root's offset plus A's offset, in the root's frame.
-    EXPECT_NEAR(b->mParentOffset[0], 1.0, 1e-12);
-    EXPECT_NEAR(b->mParentOffset[1], 12.0, 1e-12);
-    EXPECT_NEAR(b->mRestTranslation[1], 12.0, 1e-12);
+    // B now starts at A's end, in the root's frame.
+    EXPECT_NEAR(b->mParentOffset[0], 0.0, 1e-12);
+    EXPECT_NEAR(b->mParentOffset[1], 10.0, 1e-12);
+    EXPECT_NEAR(b->mRestTranslation[1], 10.0, 1e-12);
 }
 
 TEST(ZVyxAsfScene, ZeroLengthBoneGivesZeroRestTranslationBelowIt)

@@ -91,7 +91,7 @@ TEST(ZVyxFileAcclaimAsf, HandMadeSkeleton)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->mDofCount, 6);
     EXPECT_EQ(root->mDof[3], kAsfRx);
-    EXPECT_EQ(root->mRestTranslation[2], 3.0); // the position, as written
+    EXPECT_DOUBLE_EQ(root->mRestTranslation[2], 3.0 / 2 * 2.54); // the position, in the length unit
     ZVyxAsfBone* hip = root->FindBone("hip");
     ZVyxAsfBone* femur = root->FindBone("femur");
     ZVyxAsfBone* toe = root->FindBone("toe");
@@ -119,9 +119,9 @@ TEST(ZVyxFileAcclaimAsf, CollapseRemovesTheDoflessBone)
     ZVyxAsfBone* femur = root->FindBone("femur");
     ASSERT_NE(femur, nullptr);
     EXPECT_EQ(femur->mParent, root);
-    // The hip's start (the root's position) plus the hip's extent.
-    EXPECT_NEAR(femur->mParentOffset[0], 1.0, 1e-9);
-    EXPECT_NEAR(femur->mParentOffset[1], 2.0 + 12.7, 1e-9);
+    // The hip's start (where the root stands) plus the hip's extent.
+    EXPECT_NEAR(femur->mParentOffset[0], 0.0, 1e-9);
+    EXPECT_NEAR(femur->mParentOffset[1], 12.7, 1e-9);
 }
 
 TEST(ZVyxFileAcclaimAsf, FailuresTable)

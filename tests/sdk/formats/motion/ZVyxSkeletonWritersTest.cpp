@@ -534,50 +534,77 @@ TEST_F(SkeletonWriters, HtrRatesAndEmptyTakes)
 
 TEST_F(SkeletonWriters, HtrHeaderAndRoundTrip)
 {
-    ZIniFile settings("@Application.txt", false);
-    ASSERT_TRUE(settings.SetValue("MotionImportHTR", "MinimizeRotationOffset", "No", nullptr));
-    ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(1, 2, 3, 0));
-    hips->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 0));
-    ZVyxNode* chest = Add("Chest", hips, ZgeTVector(0, 10, 0, 0));
-    ZVyxNode* end = Add("Chest_End", chest, ZgeTVector(0, 4, 0, 0));
-    PlaceEndNode(end, ZgeTVector(0, 4, 0, 0));
-    Key(hips, "T", 0, {1, 5});
-    Key(hips, "R", 2, {90, 60});
-    Key(chest, "R", 0, {0, 30});
-    const std::string path = mHome.Path() + "/out.htr";
-    ZVyxWriterMotionAnalysisHtr writer(mManager);
-    ASSERT_TRUE(writer.FileCreate(path.c_str()));
-    Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
-    options->SetFrameRate(0, 30.0);
-    options->SetFrameCount(2);
-    ASSERT_TRUE(writer.Write(mScene, options.get())) << writer.GetStatusText();
-    ASSERT_TRUE(writer.FileClose());
-    const std::string text = motiontest::ReadWholeFile(path);
-    for (const char* line :
-         {"NumSegments 2\n", "NumFrames 2\n", "DataFrameRate 30\n", "EulerRotationOrder ZYX\n",
-          "[SegmentNames&Hierarchy]\nHips\tGLOBAL\nChest\tHips\n[BasePosition]\n",
-          "Hips\t10\t20\t30\t0\t0\t90\t10\n", // millimetres; the default bone length
-          "Chest\t0\t100\t0\t0\t0\t0\t40\n",  // bone length: the end's distance
-          "[Hips]\n1\t0\t0\t0\t0\t0\t0\t1.0\n2\t40\t0\t0\t0\t0\t-30\t1.0\n[Chest]\n"})
-        EXPECT_NE(text.find(line), std::string::npos) << line << text;
-
-    auto other = std::unique_ptr<ZVyxSdkManager, ManagerDeleter>(ZVyxSdkManager::Create());
-    ZVyxScene* scene = other->CreateScene();
-    ZVyxReaderMotionAnalysisHtr reader(other.get());
-    ASSERT_TRUE(reader.FileOpen(path.c_str()));
-    Options in(static_cast<ZStreamOptionsMotion*>(reader.GetReadOptions(true)));
-    ASSERT_NE(in, nullptr);
-    in->SetOption(ZStreamOptionsMotion::eImportCreateReferenceNode, 0);
-    ASSERT_TRUE(reader.Read(scene, in.get()));
-    for (const char* name : {"Hips", "Chest", "Chest_End"})
-        for (int f = 0; f < 2; ++f)
+    // The end along the file's bone axis Y (the bytes are checked), and off it: the segment's base
+    // axes then turn to lay the bone along Y.
+    const ZgeTVector ends[] = {ZgeTVector(0, 4, 0, 0), ZgeTVector(4, 0, 0, 0), ZgeTVector(0, 0, -4, 0)};
+    for (const ZgeTVector& endAt : ends)
+    {
+        SCOPED_TRACE(testing::Message() << "end " << endAt[0] << " " << endAt[1] << " " << endAt[2]);
+        ClearScene();
+        ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(1, 2, 3, 0));
+        hips->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 0));
+        ZVyxNode* chest = Add("Chest", hips, ZgeTVector(0, 10, 0, 0));
+        ZVyxNode* end = Add("Chest_End", chest, endAt);
+        PlaceEndNode(end, endAt);
+        Key(hips, "T", 0, {1, 5});
+        Key(hips, "R", 2, {90, 60});
+        Key(chest, "R", 0, {0, 30});
+        const std::string path = mHome.Path() + "/out.htr";
+        ZVyxWriterMotionAnalysisHtr writer(mManager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        Options options(static_cast<ZStreamOptionsMotion*>(writer.GetWriteOptions()));
+        options->SetFrameRate(0, 30.0);
+        options->SetFrameCount(2);
+        ASSERT_TRUE(writer.Write(mScene, options.get())) << writer.GetStatusText();
+        ASSERT_TRUE(writer.FileClose());
+        const std::string text = motiontest::ReadWholeFile(path);
+        // The base holds each joint's rest place, unturned (the bone already lies along Y); the
+        // frames hold the whole turn.
+        if (endAt[1] > 0.0)
         {
-            const auto a = motiontest::GlobalPosition(Find(name), mPeriod * f);
-            const auto b =
-                motiontest::GlobalPosition(scene->GetRootNode()->FindChild(name, true), mPeriod * f);
-            for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(a[k], b[k], 1e-4) << name << " frame " << f << " axis " << k;
+            for (const char* line :
+                 {"NumSegments 2\n", "NumFrames 2\n", "DataFrameRate 30\n", "EulerRotationOrder ZYX\n",
+                  "[SegmentNames&Hierarchy]\nHips\tGLOBAL\nChest\tHips\n[BasePosition]\n",
+                  "Hips\t10\t20\t30\t0\t0\t0\t10\n", // millimetres; the default bone length
+                  "Chest\t0\t100\t0\t0\t0\t0\t40\n",  // bone length: the end's distance
+                  "[Hips]\n1\t0\t0\t0\t0\t0\t90\t1.0\n2\t40\t0\t0\t0\t0\t60\t1.0\n[Chest]\n"
+                  "1\t0\t0\t0\t0\t0\t0\t1.0\n2\t0\t0\t0\t30\t0\t0\t1.0\n"})
+                EXPECT_NE(text.find(line), std::string::npos) << line << text;
         }
+
+        // Read back with and without the reader's rotation offset minimising: every joint's world
+        // matrix (the end's place) at both frames.
+        for (const char* minimize : {"Yes", "No"})
+        {
+            SCOPED_TRACE(minimize);
+            ZIniFile settings("@Application.txt", false);
+            ASSERT_TRUE(settings.SetValue("MotionImportHTR", "MinimizeRotationOffset", minimize, nullptr));
+            auto other = std::unique_ptr<ZVyxSdkManager, ManagerDeleter>(ZVyxSdkManager::Create());
+            ZVyxScene* scene = other->CreateScene();
+            ZVyxReaderMotionAnalysisHtr reader(other.get());
+            ASSERT_TRUE(reader.FileOpen(path.c_str()));
+            Options in(static_cast<ZStreamOptionsMotion*>(reader.GetReadOptions(true)));
+            ASSERT_NE(in, nullptr);
+            in->SetOption(ZStreamOptionsMotion::eImportCreateReferenceNode, 0);
+            ASSERT_TRUE(reader.Read(scene, in.get()));
+            // Without the minimising, the joints keep the turned base axes the file gives them.
+            const bool turned = std::string(minimize) == "No" && endAt[1] <= 0.0;
+            for (const char* name : {"Hips", "Chest", "Chest_End"})
+                for (int f = 0; f < 2; ++f)
+                {
+                    ZVyxNode* back = scene->GetRootNode()->FindChild(name, true);
+                    ASSERT_NE(back, nullptr) << name;
+                    const double* a = Find(name)->GetGlobalFromCurrentTake(mPeriod * f).GetConstData();
+                    const double* b = back->GetGlobalFromCurrentTake(mPeriod * f).GetConstData();
+                    const bool placeOnly = turned || std::string(name) == "Chest_End";
+                    for (int k = placeOnly ? 12 : 0; k < 15; ++k)
+                        if (k % 4 != 3)
+                        {
+                            EXPECT_NEAR(a[k], b[k], 1e-4) << name << " frame " << f << " element " << k;
+                        }
+                }
+        }
+    }
 }
 } // namespace
 
@@ -715,8 +742,8 @@ TEST_F(SkeletonWriters, FrameRatesReadBackExactly)
 
 namespace
 {
-// The ASF writer refuses more bones than its reader takes: a root with n turning leaf children,
-// each one unit away, is n bones (the root is none).
+// The ASF writer refuses more bones than its reader takes: a root with n turning leaf children
+// where it stands is n bones (the root is none; children away from it would add a Dummy each).
 TEST_F(SkeletonWriters, AsfRefusesMoreBonesThanItsReaderTakes)
 {
     const int cap = ZVyxFileAcclaimAsf::kMaxBones;
@@ -725,7 +752,7 @@ TEST_F(SkeletonWriters, AsfRefusesMoreBonesThanItsReaderTakes)
         ClearScene();
         ZVyxNode* root = Add("R", nullptr, ZgeTVector(0, 0, 0, 0));
         for (int i = 0; i < children; ++i)
-            Key(Add(("J" + std::to_string(i)).c_str(), root, ZgeTVector(0, 1, 0, 0)), "R", 0, {0, 5});
+            Key(Add(("J" + std::to_string(i)).c_str(), root, ZgeTVector(0, 0, 0, 0)), "R", 0, {0, 5});
         const std::string path = mHome.Path() + "/many.asf";
         const Outcome written = WriteAs("ASF", path);
         EXPECT_EQ(written.wrote, children <= cap) << children;
@@ -739,6 +766,42 @@ TEST_F(SkeletonWriters, AsfRefusesMoreBonesThanItsReaderTakes)
         }
         EXPECT_EQ(written.statusText, "Skeleton of more than 4096 bones cannot be written as ASF.");
         EXPECT_FALSE(std::ifstream(path));
+    }
+}
+
+// An ASF file alone holds the skeleton at rest: the root turned and away from the origin, two
+// arms starting at one place beside it, turned keyed leaves. Every joint read back rests where
+// and as it rested (the root under the name "root").
+TEST_F(SkeletonWriters, AsfSkeletonReadsBackInItsRestPose)
+{
+    ZVyxNode* hips = Add("Hips", nullptr, ZgeTVector(1, 2, 3, 0));
+    hips->SetDefaultLclRotation(ZgeTVector(0, 0, 90, 0));
+    ZVyxNode* left = Add("ArmL", hips, ZgeTVector(2, 0, 0, 0));
+    left->SetDefaultLclRotation(ZgeTVector(30, 0, 0, 0));
+    ZVyxNode* hand = Add("HandL", left, ZgeTVector(0, 5, 0, 0));
+    hand->SetDefaultLclRotation(ZgeTVector(0, 45, 0, 0));
+    ZVyxNode* right = Add("ArmR", hips, ZgeTVector(2, 0, 0, 0));
+    right->SetDefaultLclRotation(ZgeTVector(0, 0, -20, 0));
+    Key(hand, "R", 0, {0, 5});
+    Key(right, "R", 0, {0, 5});
+    const std::string path = mHome.Path() + "/rest.asf";
+    const Outcome written = WriteAs("ASF", path);
+    ASSERT_TRUE(written.wrote) << written.statusText;
+    ZVyxScene* back = ReadAs("ASF", path);
+    ASSERT_NE(back, nullptr);
+    const std::pair<const char*, const char*> joints[] = {
+        {"Hips", "root"}, {"ArmL", "ArmL"}, {"HandL", "HandL"}, {"ArmR", "ArmR"}};
+    for (const auto& [name, readName] : joints)
+    {
+        ZVyxNode* node = back->GetRootNode()->FindChild(readName, true);
+        ASSERT_NE(node, nullptr) << readName;
+        const double* a = Find(name)->GetGlobalFromDefaultTake().GetConstData();
+        const double* b = node->GetGlobalFromDefaultTake().GetConstData();
+        for (int k = 0; k < 15; ++k)
+            if (k % 4 != 3)
+            {
+                EXPECT_NEAR(b[k], a[k], 1e-6) << name << " element " << k;
+            }
     }
 }
 

@@ -73,7 +73,7 @@ bool ZVyxReaderVyx6::FileOpen(const char* fileName)
     if (!mOwnFile->FileOpen(path.Buffer(), false, false, &info))
     {
         int code = mOwnFile->GetLastErrorID();
-        mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError),
+        mStatus.SetErrorCodeWithText(StatusOfFileError(code),
                                      mOwnFile->GetLastErrorString());
         return false;
     }
@@ -180,7 +180,7 @@ bool ZVyxReaderVyx6::Read(ZVyxScene* scene, ZStreamOptions* options, IVyxObject*
             if (!mFile->OpenMainSection())
             {
                 int code = mFile->GetLastErrorID();
-                mStatus.SetErrorCodeWithText(code >= 0 && code <= 4 ? code : int(eUnidentifiedError),
+                mStatus.SetErrorCodeWithText(StatusOfFileError(code),
                                              mFile->GetLastErrorString());
                 ok = false;
             }

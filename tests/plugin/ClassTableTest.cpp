@@ -2,6 +2,7 @@
 // initialiser has entered its start-up classes beside the object layer's own
 // (tests/sdk/object/ZClassInfoTest.cpp), at the ids they have always had.
 #include "sdk/object/ZClassInfo.h"
+#include "tests/support/ClassTableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,7 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-struct ClassTableRow
-{
-    int mId;
-    const char* mName;
-    const char* mParent;
-};
-
-const ClassTableRow kLayerClasses[] = {
+const vyxtest::ClassTableRow kLayerClasses[] = {
     {3, "ZFCurveFilter", "ZObject"},
     {4, "ZFCurveFilterConstantKeyReducer", "ZFCurveFilter"},
     {9, "ZFCurveFilterGimbleKiller", "ZFCurveFilter"},
@@ -60,18 +54,8 @@ const ClassTableRow kLayerClasses[] = {
 
 TEST(ClassTable, EveryLayerEntersItsStartUpClasses)
 {
-    for (const ClassTableRow& row : kLayerClasses)
-    {
-        SCOPED_TRACE(row.mName);
-        const ZClassInfo* info = ZClassInfoTable::GetClassInfo(row.mId);
-        ASSERT_NE(info, nullptr);
-        EXPECT_STREQ(info->GetClassName(), row.mName);
-        EXPECT_EQ(info->GetClassId(), row.mId);
-        EXPECT_EQ(ZClassInfoTable::FindClassId(row.mName), row.mId);
-        ASSERT_NE(info->GetParent(), nullptr);
-        EXPECT_STREQ(info->GetParent()->GetClassName(), row.mParent);
-        EXPECT_FALSE(info->IsHeapAllocated());
-    }
+    for (const vyxtest::ClassTableRow& row : kLayerClasses)
+        vyxtest::ExpectClassTableRow(row);
     // With the object layer's, every start-up id is taken, and the run-time ids follow.
     for (int id = 3; id < ZClassInfoTable::kFirstRuntimeClassId; ++id)
         EXPECT_NE(ZClassInfoTable::GetClassInfo(id), nullptr) << id;

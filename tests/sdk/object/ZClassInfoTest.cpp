@@ -1,5 +1,6 @@
 #include "sdk/object/ZClassInfo.h"
 #include "sdk/object/ZPlug.h"
+#include "tests/support/ClassTableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,9 @@ using namespace vyxplugins_200602_ZBaselib;
 
 namespace
 {
-struct TableRow
-{
-    int mId;
-    const char* mName;
-    const char* mParent; // null for none
-};
-
 // This layer's part of the start-up class table, ids, names and parents; the layers above
 // enter the others (tests/plugin/ClassTableTest.cpp).
-const TableRow kTable[] = {
+const vyxtest::ClassTableRow kTable[] = {
     {-1, "None", nullptr},
     {1, "ZObject", "ZPlug"},
     {2, "ZPlug", nullptr},
@@ -42,22 +36,9 @@ const TableRow kTable[] = {
 TEST(ZClassInfoTable, MatchesTheStartUpTable)
 {
     std::set<int> ids;
-    for (const TableRow& row : kTable)
+    for (const vyxtest::ClassTableRow& row : kTable)
     {
-        SCOPED_TRACE(row.mName);
-        const ZClassInfo* info = ZClassInfoTable::GetClassInfo(row.mId);
-        ASSERT_NE(info, nullptr);
-        EXPECT_STREQ(info->GetClassName(), row.mName);
-        EXPECT_EQ(info->GetClassId(), row.mId);
-        EXPECT_EQ(ZClassInfoTable::FindClassId(row.mName), row.mId);
-        if (row.mParent)
-        {
-            ASSERT_NE(info->GetParent(), nullptr);
-            EXPECT_STREQ(info->GetParent()->GetClassName(), row.mParent);
-        }
-        else
-            EXPECT_EQ(info->GetParent(), nullptr);
-        EXPECT_FALSE(info->IsHeapAllocated());
+        vyxtest::ExpectClassTableRow(row);
         EXPECT_TRUE(ids.insert(row.mId).second);
     }
     EXPECT_EQ(ZClassInfoTable::GetClassInfo(0), nullptr);
